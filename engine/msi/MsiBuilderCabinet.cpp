@@ -1,0 +1,90 @@
+// The cabinet layout of the file packing: every file of the File table compressed into one LZX
+// cabinet under its File key, in File table order, and the cabinet stored in the database as the
+// stream that the Media row names ("#" + stream name). The cabinet is built in a temporary file,
+// which goes once its bytes are in the database, whether the step succeeds or not.
+
+#include "engine/msi/MsiTools.h"
+
+#include "engine/cabinet/Compress.h"
+#include "engine/files/PathHelpers.h"
+#include "engine/model/GuidText.h"
+
+namespace {
+
+// The error behind a failed call of the cabinet writer: the Windows error when there is one,
+// else the writer's own code, else the cabinet-creation code; never 0.
+UINT CabinetError(const Cabinet::CCompress& writer)
+{
+    if (writer.GetWindowsError() != 0)
+        return writer.GetWindowsError();
+    if (writer.GetOwnError() != 0)
+        return writer.GetOwnError();
+    if (writer.GetFciError().erfOper != 0)
+        return static_cast<UINT>(writer.GetFciError().erfOper);
+    return ERROR_GEN_FAILURE;
+}
+
+class TempCabinet {
+public:
+    TempCabinet() : m_path(MakeTempFileName()) {}
+    TempCabinet(const TempCabinet&) = delete;
+    TempCabinet& operator=(const TempCabinet&) = delete;
+    ~TempCabinet()
+    {
+        if (!m_path.IsEmpty())
+            DeleteFileW(m_path);
+    }
+    const CString& Path() const { return m_path; }
+
+private:
+    CString m_path;
+};
+
+} // namespace
+
+UINT CMsiTools::CompressFiles()
+{
+    const TempCabinet cabinet;
+    if (cabinet.Path().IsEmpty()) {
+        const DWORD error = GetLastError();
+        return error != 0 ? error : ERROR_PATH_NOT_FOUND;
+    }
+    int count = 0;
+    {
+        Cabinet::CCompress writer;
+        if (!writer.CreateCabinet(cabinet.Path())) {
+            AppendOutputFormat(L"> I/O error: '%s'", writer.GetErrorText());
+            return CabinetError(writer);
+        }
+        const CFeatures& projects = m_package->m_projects;
+        for (int p = 0; p < projects.GetSize(); ++p) {
+            const CFeature& project = projects[p];
+            for (int i = 0; i < project.m_files.GetSize(); ++i) {
+                CFileEntry entry = project.m_files[i];
+                if (entry.m_kind != CFileEntry::kindFile)
+                    continue;
+                entry.m_path = RedirectTempPath(entry.m_path, project.m_id);
+                const CString source = entry.GetSourcePath(SourceBaseFolder());
+                AppendOutputFormat(L"> CompressFile: '%s'", source.GetString());
+                if (!writer.AddFile(source, L"F_" + entry.m_id)) {
+                    AppendOutputFormat(L"> I/O error: '%s'", writer.GetErrorText());
+                    return CabinetError(writer);
+                }
+                ++count;
+            }
+        }
+        if (!writer.FlushAndClose()) {
+            AppendOutputFormat(L"> I/O error: '%s'", writer.GetErrorText());
+            return CabinetError(writer);
+        }
+    }
+
+    const CString streamName = L"_" + NewGuidStringBare();
+    UniqueMsiHandle view;
+    UINT result = InsertRow(view, L"INSERT INTO `_Streams` (`Name`, `Data`) VALUES (?, ?)",
+                            {streamName, MsiValue::Stream(cabinet.Path())});
+    if (result != ERROR_SUCCESS)
+        return result;
+    return InsertRow(view, L"INSERT INTO `Media` (`DiskId`, `LastSequence`, `Cabinet`) VALUES (1, ?, ?)",
+                     {count, L"#" + streamName});
+}

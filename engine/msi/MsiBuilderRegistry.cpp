@@ -1,0 +1,93 @@
+// Registry values: every value of every project that the service step did not take becomes a
+// Registry row with a component of its own (the registry row as its key path) in the project's
+// feature. Root and key records write nothing: a key without values is not created.
+
+#include "engine/msi/MsiTools.h"
+
+#include "engine/model/GuidText.h"
+
+namespace {
+
+// The Root column of a key path's root text; false for a root that is not one of the five.
+bool RootNumber(const CString& rootText, int& root)
+{
+    static constexpr struct {
+        const wchar_t* text;
+        int root;
+    } kRoots[] = {
+        {L"HKEY_CLASSES_ROOT\\", 0},
+        {L"HKEY_CURRENT_USER\\", 1},
+        {L"HKEY_LOCAL_MACHINE\\", 2},
+        {L"HKEY_USERS\\", 3},
+        {L"Per User/Machine Hive\\", -1}, // the machine's or the user's hive, by the installation
+    };
+    for (const auto& known : kRoots) {
+        if (rootText == known.text) {
+            root = known.root;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+CString MakeRegistryValueText(int valueType, const CString& value)
+{
+    switch (valueType) {
+    case CRegistryEntry::typeBinary:
+        return L"#x" + value;
+    case CRegistryEntry::typeDword:
+        return L"#" + value;
+    case CRegistryEntry::typeExpandString:
+        return L"#%" + value;
+    case CRegistryEntry::typeString:
+        // Windows Installer reads a leading "#" as a type mark; "##" keeps it a string's "#".
+        return value.Left(1) == L"#" ? L"#" + value : value;
+    default:
+        return value;
+    }
+}
+
+UINT CMsiTools::WriteRegistryTable()
+{
+    UniqueMsiHandle view;
+    const CFeatures& projects = m_package->m_projects;
+    for (int p = 0; p < projects.GetSize(); ++p) {
+        const CFeature& project = projects[p];
+        const CString featureKey = MakeFeatureKey(project.m_id);
+        for (const CRegistryEntry& value : project.m_registry) {
+            if (value.m_kind != CRegistryEntry::kindValue || value.m_taken)
+                continue;
+            const int slash = value.m_keyPath.Find(L'\\');
+            int root = 0;
+            if (!RootNumber(value.m_keyPath.Left(slash + 1), root)) {
+                AppendOutputFormat(L"> !Error: Unknown registry root of key %s.", value.m_keyPath.GetString());
+                return ERROR_INVALID_DATA;
+            }
+            CString key = value.m_keyPath.Mid(slash + 1);
+            key.Trim(L'\\');
+
+            const CString registryKey = L"R_" + value.m_id;
+            const CString componentKey = L"C_" + value.m_id;
+            UINT result = InsertRow(view,
+                L"INSERT INTO `Registry` (`Registry`, `Root`, `Key`, `Name`, `Value`, `Component_`) "
+                L"VALUES (?, ?, ?, ?, ?, ?)",
+                {registryKey, root, key, value.m_valueName, MakeRegistryValueText(value.m_valueType, value.m_value),
+                 componentKey});
+            if (result != ERROR_SUCCESS)
+                return result;
+            result = InsertRow(view,
+                L"INSERT INTO `Component` (`Component`, `ComponentId`, `Directory_`, `Attributes`, `Condition`, "
+                L"`KeyPath`) VALUES (?, ?, 'TARGETDIR', 4, ?, ?)",
+                {componentKey, NewGuidString(), value.m_condition, registryKey});
+            if (result != ERROR_SUCCESS)
+                return result;
+            result = InsertRow(view, L"INSERT INTO `FeatureComponents` (`Feature_`, `Component_`) VALUES (?, ?)",
+                               {featureKey, componentKey}, 2);
+            if (result != ERROR_SUCCESS)
+                return result;
+        }
+    }
+    return ERROR_SUCCESS;
+}
