@@ -8,21 +8,31 @@ set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(${TARNWICK_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/_deps/googletest EXCLUDE_FROM_ALL SYSTEM)
 include(GoogleTest)
 
-# tarnwick_add_test(NAME name SOURCES ... LIBRARIES ... LABELS unit|gui|e2e)
+# tarnwick_add_test(NAME name SOURCES ... LIBRARIES ... LABELS unit|gui|e2e [SERIAL]
+#                   [LOCKS resource...])
 # One test executable whose GoogleTest cases are discovered when the tests run, so that the build
-# itself never starts Wine.
+# itself never starts Wine. SERIAL runs its cases with no other test beside them: for tests that
+# watch the whole machine (every file change of the drive, whole registry hives), where the other
+# tests' own work would be seen, or be disturbed. LOCKS names shared machine state that the cases
+# change or read whole (for example "uninstall-entries": the system's list of installed
+# programs); tests holding the same lock never run at the same time.
 function(tarnwick_add_test)
-    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+    cmake_parse_arguments(T "SERIAL" "NAME" "SOURCES;LIBRARIES;LABELS;LOCKS" ${ARGN})
     if(NOT T_LABELS)
         set(T_LABELS unit)
     endif()
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE testsupport ${T_LIBRARIES} GTest::gtest_main GTest::gmock)
     # Tests only run in the 64-bit build; the 32-bit one just has to compile them.
+    set(run_serial FALSE)
+    if(T_SERIAL)
+        set(run_serial TRUE)
+    endif()
     if(CMAKE_CROSSCOMPILING_EMULATOR)
         gtest_discover_tests(${T_NAME}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+            PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300 RUN_SERIAL ${run_serial}
+                       RESOURCE_LOCK "${T_LOCKS}")
     endif()
 endfunction()
