@@ -16,6 +16,12 @@ include(GoogleTest)
 # tests' own work would be seen, or be disturbed. LOCKS names shared machine state that the cases
 # change or read whole (for example "uninstall-entries": the system's list of installed
 # programs); tests holding the same lock never run at the same time.
+#
+# "desktop-input" is the lock of tests that need the foreground or the pointer (real input, focus,
+# what lies under a screen point). When scripts/lib/run-tests gives them a display and a Wine
+# prefix of their own (TARNWICK_INPUT_DISPLAY, _WINEPREFIX and _HOME), they run there: the windows
+# that the other tests open and activate on the shared display cannot cover their windows or take
+# the foreground from them.
 function(tarnwick_add_test)
     cmake_parse_arguments(T "SERIAL" "NAME" "SOURCES;LIBRARIES;LABELS;LOCKS" ${ARGN})
     if(NOT T_LABELS)
@@ -40,10 +46,18 @@ function(tarnwick_add_test)
         # first, and a test holding two locks would run beside the holders of the second.
         if(T_LOCKS)
             set(locks_script ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_locks.cmake)
-            file(WRITE ${locks_script}
-                "if(DEFINED ${T_NAME}_TESTS)\n"
-                "    set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES RESOURCE_LOCK \"${T_LOCKS}\")\n"
-                "endif()\n")
+            string(CONCAT script "if(DEFINED ${T_NAME}_TESTS)\n"
+                "    set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES RESOURCE_LOCK \"${T_LOCKS}\")\n")
+            if("desktop-input" IN_LIST T_LOCKS)
+                # (the environment is read when CTest runs)
+                string(APPEND script
+                    "    if(DEFINED ENV{TARNWICK_INPUT_DISPLAY})\n"
+                    "        set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES ENVIRONMENT\n"
+                    "            \"DISPLAY=\$ENV{TARNWICK_INPUT_DISPLAY};WINEPREFIX=\$ENV{TARNWICK_INPUT_WINEPREFIX};HOME=\$ENV{TARNWICK_INPUT_HOME}\")\n"
+                    "    endif()\n")
+            endif()
+            string(APPEND script "endif()\n")
+            file(WRITE ${locks_script} "${script}")
             set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${locks_script})
         endif()
     endif()

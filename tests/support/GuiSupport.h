@@ -8,7 +8,8 @@
 // windows it tests: input is only handled while the test pumps (PumpUntil). Nothing here sleeps a
 // fixed time; every wait ends as soon as its condition holds, with wide limits for loaded machines.
 // The foreground window and the pointer belong to the whole display: a test program that sends
-// input declares LOCKS desktop-input in its tarnwick_add_test, so no two such tests run at once.
+// input declares LOCKS desktop-input in its tarnwick_add_test, so no two such tests run at once,
+// and scripts/lib/run-tests gives those tests a display of their own.
 
 #include "framework/Handle.h"
 

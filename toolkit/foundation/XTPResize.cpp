@@ -305,6 +305,9 @@ BOOL CXTPResize::SavePlacement(const wchar_t* lpszSection)
     placement.length = sizeof(placement);
     if (!::GetWindowPlacement(host, &placement))
         return FALSE;
+    // Stored as the structure is: 44 bytes on both architectures, so that the 32-bit and the
+    // 64-bit program read each other's saved placement.
+    static_assert(sizeof(WINDOWPLACEMENT) == 44);
     return app->WriteProfileBinary(lpszSection, L"WindowPlacement", reinterpret_cast<LPBYTE>(&placement),
                                    sizeof(placement));
 }

@@ -15,6 +15,7 @@
 
 #include <cwchar>
 #include <string.h>
+#include <utility>
 
 IMPLEMENT_MARKUPCLASS(nullptr, CXTPMarkupFont, CXTPMarkupObject, nullptr, nullptr)
 
@@ -110,6 +111,12 @@ INT_PTR CXTPMarkupContext::CTooltipContext::OnToolHitTest(CWnd* wnd, CPoint poin
         info->lpszText = _wcsdup(info->lpszText);
     return tool;
 }
+
+// The tool identifier is the element's address: a 32-bit cut of it would name another element
+// (or none) once addresses lie above 4 GB, and the tool's uId carries it whole on both architectures.
+static_assert(sizeof(std::declval<CXTPMarkupContext::CTooltipContext&>().OnToolHitTest(HWND{}, POINT{}, nullptr))
+              == sizeof(void*));
+static_assert(sizeof(TOOLINFOW{}.uId) == sizeof(void*));
 
 INT_PTR CXTPMarkupContext::CTooltipContext::OnToolHitTest(HWND host, POINT point, TOOLINFOW* info)
 {

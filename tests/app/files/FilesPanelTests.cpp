@@ -420,26 +420,15 @@ TEST_F(PickerTest, OnlyAFileRowSelectedByMouseOrKeyboardEnablesOk)
     EXPECT_EQ(dialog.m_selection, L"Temp\\setup.exe");
 }
 
-// Drags with real input from one screen point to another, in steps.
+// Drags with real input from one screen point to another in six steps, each waited for until the
+// system reports the pointer there, so that the bar sees every move before the release.
 void Drag(POINT from, POINT to)
 {
-    ::SetCursorPos(from.x, from.y);
-    INPUT down{};
-    down.type = INPUT_MOUSE;
-    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    ::SendInput(1, &down, sizeof(INPUT));
-    for (int step = 1; step <= 6; ++step) {
-        ::Sleep(20);   // lets the dialog thread see each move as its own message
-        ::SetCursorPos(from.x + (to.x - from.x) * step / 6, from.y + (to.y - from.y) * step / 6);
-        INPUT move{};
-        move.type = INPUT_MOUSE;
-        move.mi.dwFlags = MOUSEEVENTF_MOVE;
-        ::SendInput(1, &move, sizeof(INPUT));
-    }
-    INPUT up{};
-    up.type = INPUT_MOUSE;
-    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ::SendInput(1, &up, sizeof(INPUT));
+    EXPECT_TRUE(MovePointerTo(from));
+    EXPECT_TRUE(PressButton(MouseButton::Left, true));
+    for (int step = 1; step <= 6; ++step)
+        EXPECT_TRUE(MovePointerTo(POINT{from.x + (to.x - from.x) * step / 6, from.y + (to.y - from.y) * step / 6}));
+    EXPECT_TRUE(PressButton(MouseButton::Left, false));
 }
 
 TEST_F(PickerTest, DraggingTheBarWidensTheTreeWithinItsRange)

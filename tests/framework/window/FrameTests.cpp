@@ -385,7 +385,13 @@ protected:
             BringToForeground(frame->m_hWnd);
             RECT item{};
             ::GetMenuItemRect(frame->m_hWnd, ::GetMenu(frame->m_hWnd), static_cast<UINT>(index), &item);
-            if (!ClickAt({(item.left + item.right) / 2, (item.top + item.bottom) / 2}))
+            // Two clicks in a row on one spot of the bar are a double click, which opens nothing:
+            // each click lands a quarter of the item's width off its centre, on the other side
+            // from the click before (half the item's width is wider than a double click's square).
+            const int offset = (item.right - item.left) / 4;
+            m_clickLeftOfCentre = !m_clickLeftOfCentre;
+            const int x = (item.left + item.right) / 2 + (m_clickLeftOfCentre ? -offset : offset);
+            if (!ClickAt({x, (item.top + item.bottom) / 2}))
                 continue;
             RunUntil([&] { return done; }, 6000);
         }
@@ -396,6 +402,7 @@ protected:
 
     CTestApp app;
     CTestFrame* frame = nullptr;
+    bool m_clickLeftOfCentre = false;
 };
 
 // ---- start-up and routing ----
