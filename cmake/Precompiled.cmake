@@ -17,6 +17,8 @@
 # needs. The shipped code the tests link keeps the build type's flags.
 set(TARNWICK_TEST_COMPILE_OPTIONS -Og -g1)
 
+option(TARNWICK_PRECOMPILED_HEADERS "Compile the shared system headers once per flag set" ON)
+
 set(TARNWICK_PCH_SYSTEM_HEADERS
     <windows.h> <commctrl.h>
     <algorithm> <atomic> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <cwchar> <cwctype>
@@ -78,8 +80,10 @@ endfunction()
 # under tests/) gets the test options, and, when it links GoogleTest, the test header; everything
 # else the shipped code's header. Called once, after every folder is added.
 function(tarnwick_use_precompiled_headers)
-    _tarnwick_pch_owner(tarnwick_pch_shipped HEADERS ${TARNWICK_PCH_SYSTEM_HEADERS})
-    if(TARGET GTest::gtest)
+    if(TARNWICK_PRECOMPILED_HEADERS)
+        _tarnwick_pch_owner(tarnwick_pch_shipped HEADERS ${TARNWICK_PCH_SYSTEM_HEADERS})
+    endif()
+    if(TARNWICK_PRECOMPILED_HEADERS AND TARGET GTest::gtest)
         _tarnwick_pch_owner(tarnwick_pch_tests HEADERS ${TARNWICK_PCH_TEST_HEADERS}
             OPTIONS ${TARNWICK_TEST_COMPILE_OPTIONS} LIBRARIES GTest::gtest GTest::gmock)
     endif()
@@ -101,7 +105,7 @@ function(tarnwick_use_precompiled_headers)
             if(TARGET tarnwick_pch_tests AND "gtest" IN_LIST closure)
                 target_precompile_headers(${target} REUSE_FROM tarnwick_pch_tests)
             endif()
-        else()
+        elseif(TARGET tarnwick_pch_shipped)
             target_precompile_headers(${target} REUSE_FROM tarnwick_pch_shipped)
         endif()
     endforeach()
