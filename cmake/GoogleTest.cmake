@@ -18,10 +18,15 @@ include(GoogleTest)
 # programs); tests holding the same lock never run at the same time.
 #
 # "desktop-input" is the lock of tests that need the foreground or the pointer (real input, focus,
-# what lies under a screen point). When scripts/lib/run-tests gives them a display and a Wine
-# prefix of their own (TARNWICK_INPUT_DISPLAY, _WINEPREFIX and _HOME), they run there: the windows
-# that the other tests open and activate on the shared display cannot cover their windows or take
-# the foreground from them.
+# what lies under a screen point).
+#
+# scripts/lib/run-tests offers a few private desktops, each a virtual display with a Wine prefix
+# and home of its own, to CTest as the resource "desktops" (TARNWICK_DESKTOPS names their folder).
+# When it does, each "desktop-input" test takes one of them instead of its locks: a test alone on
+# its desktop has the foreground, the pointer and the prefix's machine state (installed programs,
+# the script desktop) to itself, and several such tests run at once, each on its own. Run by hand
+# without run-tests, they keep their locks. SERIAL tests stay alone on the whole machine either
+# way: the end-to-end roads and the whole-drive watches also count on nothing else running.
 function(tarnwick_add_test)
     cmake_parse_arguments(T "SERIAL" "NAME" "SOURCES;LIBRARIES;LABELS;LOCKS" ${ARGN})
     if(NOT T_LABELS)
@@ -41,24 +46,25 @@ function(tarnwick_add_test)
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
             PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300 RUN_SERIAL ${run_serial})
-        # The locks are set on the discovered cases by a script of their own that CTest reads
-        # after the discovery's: passed through the discovery, a list of locks loses all but its
-        # first, and a test holding two locks would run beside the holders of the second.
-        if(T_LOCKS)
-            set(locks_script ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_locks.cmake)
-            string(CONCAT script "if(DEFINED ${T_NAME}_TESTS)\n"
-                "    set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES RESOURCE_LOCK \"${T_LOCKS}\")\n")
-            if("desktop-input" IN_LIST T_LOCKS)
-                # (the environment is read when CTest runs)
-                string(APPEND script
-                    "    if(DEFINED ENV{TARNWICK_INPUT_DISPLAY})\n"
-                    "        set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES ENVIRONMENT\n"
-                    "            \"DISPLAY=\$ENV{TARNWICK_INPUT_DISPLAY};WINEPREFIX=\$ENV{TARNWICK_INPUT_WINEPREFIX};HOME=\$ENV{TARNWICK_INPUT_HOME}\")\n"
-                    "    endif()\n")
-            endif()
-            string(APPEND script "endif()\n")
-            file(WRITE ${locks_script} "${script}")
-            set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${locks_script})
+        # The locks and desktops are set on the discovered cases by a script of their own that
+        # CTest reads after the discovery's (and when it runs, so that it sees run-tests'
+        # environment): passed through the discovery, a list of locks loses all but its first,
+        # and a test holding two locks would run beside the holders of the second.
+        if(NOT T_LOCKS)
+            return()
         endif()
+        set(tests "\${${T_NAME}_TESTS}")
+        set(body "set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK \"${T_LOCKS}\")\n")
+        if("desktop-input" IN_LIST T_LOCKS AND NOT T_SERIAL)
+            string(CONCAT body
+                "if(DEFINED ENV{TARNWICK_DESKTOPS})\n"
+                "    set_tests_properties(${tests} PROPERTIES RESOURCE_GROUPS desktops:1)\n"
+                "else()\n"
+                "    ${body}"
+                "endif()\n")
+        endif()
+        set(locks_script ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_locks.cmake)
+        file(WRITE ${locks_script} "if(DEFINED ${T_NAME}_TESTS)\n${body}endif()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${locks_script})
     endif()
 endfunction()

@@ -41,3 +41,22 @@ tarnwick_wine_start_server() {
 tarnwick_wine_stop_server() {
     wineserver -k >/dev/null 2>&1 || true
 }
+
+# tarnwick_wine_desktop: when CTest gave the test one of run-tests' private desktops (the
+# "desktops" resource, see cmake/GoogleTest.cmake), points DISPLAY, WINEPREFIX and HOME at that
+# desktop's display, prefix and home. CTest names the desktop as CTEST_RESOURCE_GROUP_0_DESKTOPS,
+# e.g. "id:2,slots:1"; run-tests made it under TARNWICK_DESKTOPS/2.
+tarnwick_wine_desktop() {
+    local group=${CTEST_RESOURCE_GROUP_0_DESKTOPS:-}
+    [ -n "$group" ] && [ -n "${TARNWICK_DESKTOPS:-}" ] || return 0
+    local id=${group#id:}
+    id=${id%%,*}
+    local root=$TARNWICK_DESKTOPS/$id
+    if [ ! -s "$root/display" ]; then
+        echo "wine-env: desktop $id has no display in $root" >&2
+        return 1
+    fi
+    export DISPLAY
+    DISPLAY=$(head -n 1 "$root/display")
+    export WINEPREFIX=$root/prefix HOME=$root/home
+}

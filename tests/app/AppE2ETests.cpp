@@ -406,9 +406,16 @@ TEST(Program, EnterAndEscInAPanelNeitherEndNorHideIt)
     HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
     ASSERT_NE(tree, nullptr);
 
-    ASSERT_TRUE(BringToForeground(main));
-    ASSERT_TRUE(ClickCentre(name));
-    ASSERT_TRUE(WaitFor([&] { return FocusOfThread(main) == name; }, 20000)) << "the name box has no focus";
+    // Putting the caret into the box is only the set-up here: a click that went astray (the
+    // program still settling its first layout, the foreground taken back for a moment) is made
+    // again rather than failing the test.
+    bool focused = false;
+    for (int attempt = 0; attempt < 3 && !focused; ++attempt) {
+        ASSERT_TRUE(BringToForeground(main));
+        ASSERT_TRUE(ClickCentre(name));
+        focused = WaitFor([&] { return FocusOfThread(main) == name; }, 5000);
+    }
+    ASSERT_TRUE(focused) << "the name box has no focus";
     ASSERT_TRUE(PressKeys({VK_RETURN}));
     ASSERT_TRUE(PressKeys({VK_ESCAPE}));
     ASSERT_TRUE(PressKeys({VK_END}));

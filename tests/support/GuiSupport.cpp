@@ -196,6 +196,20 @@ bool MovePointerToClient(HWND window, POINT client)
     return ::ClientToScreen(window, &client) && MovePointerTo(client);
 }
 
+bool WaitWithPointerAt(POINT screen, const std::function<bool()>& condition, DWORD timeoutMs)
+{
+    const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
+    while (!condition()) {
+        if (::GetTickCount64() >= deadline)
+            return false;
+        POINT at{};
+        if (::GetCursorPos(&at) && (at.x != screen.x || at.y != screen.y))
+            ::SetCursorPos(screen.x, screen.y);
+        ::Sleep(10);
+    }
+    return true;
+}
+
 namespace {
 
 // The buttons this process holds down through PressButton. A test that fails between its press

@@ -50,6 +50,12 @@ enum class MouseButton { Left, Right };
 bool MovePointerTo(POINT screen);
 // The same at a point of window's client area.
 bool MovePointerToClient(HWND window, POINT client);
+// Waits, without pumping (for helper threads beside a modal loop), until condition holds, and
+// meanwhile puts the pointer back on screen whenever it is found elsewhere: Wine now and then
+// hands a window a pointer motion it read from the display before the last move, under load
+// even after the move was reported done, and a drag then ends up back where it was. False on
+// time-out.
+bool WaitWithPointerAt(POINT screen, const std::function<bool()>& condition, DWORD timeoutMs = kGuiTimeoutMs);
 // Presses (down) or releases a mouse button where the pointer is.
 bool PressButton(MouseButton button, bool down);
 // Lets go of the buttons that PressButton holds down. Run after every test: a test that failed

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -166,24 +167,39 @@ TEST_F(RecorderTest, FramesTheControlUnderThePointerThinAndThickWhileCtrlIsHeld)
     bool thin = false;
     bool thick = false;
     bool thinAgain = false;
+    std::string afterRelease;
     Record([&](HWND recorder) {
         mainHidden = WaitFor([&] { return !::IsWindowVisible(main.m_hWnd); }, kGuiTimeoutMs);
         topmost = IsTopmost(recorder);
         thin = PointAtAndWaitForFrame(edit);
         ASSERT_TRUE(Key(VK_CONTROL, true));
-        thick = WaitFor([&] { return ScreenPixel(edge) == kThickFrame && ScreenPixel(inner) == kThickFrame; },
-                        kGuiTimeoutMs);
+        const POINT centre = Centre(edit);
+        thick = WaitFor([&] {
+            KeepPointerAt(centre);
+            return ScreenPixel(edge) == kThickFrame && ScreenPixel(inner) == kThickFrame;
+        }, kGuiTimeoutMs);
         ASSERT_TRUE(Key(VK_CONTROL, false));
         thinAgain = WaitFor([&] {
+            KeepPointerAt(centre);
             const COLORREF at = ScreenPixel(inner);
             return ScreenPixel(edge) == kThinFrame && at != kThickFrame && at != kThinFrame;
         }, kGuiTimeoutMs);
+        std::ostringstream seen;
+        POINT at = {};
+        ::GetCursorPos(&at);
+        DWORD_PTR answer = 0;
+        const bool answers = ::SendMessageTimeoutW(recorder, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &answer) != 0;
+        seen << std::hex << ScreenPixel(edge) << " at the edge, " << ScreenPixel(inner) << " inside; Ctrl "
+             << ((::GetAsyncKeyState(VK_CONTROL) & 0x8000) ? "down" : "up") << std::dec << "; pointer " << at.x << ","
+             << at.y << (::WindowFromPoint(at) == edit ? " (the edit)" : " (not the edit)") << "; recorder "
+             << (answers ? "answers" : "does not answer");
+        afterRelease = seen.str();
     });
     EXPECT_TRUE(mainHidden) << "the main window stays visible while recording";
     EXPECT_TRUE(topmost);
     EXPECT_TRUE(thin) << "no 4 px light red frame on the edit";
     EXPECT_TRUE(thick) << "no 7 px red frame while Ctrl is held";
-    EXPECT_TRUE(thinAgain) << "the thick frame stayed after Ctrl was released";
+    EXPECT_TRUE(thinAgain) << "the thick frame stayed after Ctrl was released: " << afterRelease;
     // "Stop Record": the frame is wiped and the main window is back
     EXPECT_TRUE(::IsWindowVisible(main.m_hWnd));
     EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(edge) != kThinFrame; }, kGuiTimeoutMs)) << "the frame stayed";
@@ -212,9 +228,16 @@ TEST_F(RecorderTest, TheThickFrameIsWipedFromAWindowInFrontOfTheControl)
     Record([&](HWND) {
         thin = PointAtAndWaitForFrame(edit);
         ASSERT_TRUE(Key(VK_CONTROL, true));
-        thick = WaitFor([&] { return ScreenPixel(inner) == kThickFrame; }, kGuiTimeoutMs);
+        const POINT centre = Centre(edit);
+        thick = WaitFor([&] {
+            KeepPointerAt(centre);
+            return ScreenPixel(inner) == kThickFrame;
+        }, kGuiTimeoutMs);
         ASSERT_TRUE(Key(VK_CONTROL, false));
-        wiped = WaitFor([&] { return ScreenPixel(inner) == RGB(255, 255, 255); }, kGuiTimeoutMs);
+        wiped = WaitFor([&] {
+            KeepPointerAt(centre);
+            return ScreenPixel(inner) == RGB(255, 255, 255);
+        }, kGuiTimeoutMs);
     });
     EXPECT_TRUE(thin);
     EXPECT_TRUE(thick) << "no thick frame drawn over the window in front";

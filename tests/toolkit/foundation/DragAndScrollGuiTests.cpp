@@ -415,9 +415,10 @@ TEST_F(ScrollBarGui, ThumbDraggedFarSidewaysSnapsBack)
         PressButton(MouseButton::Left, true);
         WaitFromDriver([&] { return bar.lastThumb.load() == 20; });    // the drag began
         MovePointerTo(along);
-        followed = WaitFromDriver([&] { return bar.thumbTop.load() == startTop + 40; });
+        followed = testsupport::WaitWithPointerAt(along, [&] { return bar.thumbTop.load() == startTop + 40; });
         MovePointerTo(sideways);
-        snapped = WaitFromDriver([&] { return bar.thumbTop.load() == startTop && bar.lastThumb.load() == 20; });
+        snapped = testsupport::WaitWithPointerAt(
+            sideways, [&] { return bar.thumbTop.load() == startTop && bar.lastThumb.load() == 20; });
         PressButton(MouseButton::Left, false);
     });
     EXPECT_TRUE(testsupport::PumpUntil([&] { return trackingDone.load(); }, 2 * kGuiTimeoutMs));

@@ -358,11 +358,11 @@ TEST_F(MarkupScrollViewerWindowTest, ThumbDraggedOutsideItsTrackingRectangleRetu
         };
         if (!WaitOn([&] { return m_log.invalidations.load() > 0; }))
             return fail("the drag did not start");
-        if (!MovePointerTo(inside) || !WaitOn([&] { return m_log.Last() == expected; }))
+        if (!MovePointerTo(inside) || !WaitWithPointerAt(inside, [&] { return m_log.Last() == expected; }))
             return fail("the offset did not follow the thumb");
-        if (!MovePointerTo(outside) || !WaitOn([&] { return m_log.Last() == 0; }))
+        if (!MovePointerTo(outside) || !WaitWithPointerAt(outside, [&] { return m_log.Last() == 0; }))
             return fail("the thumb did not return to where the drag began");
-        if (!MovePointerTo(inside) || !WaitOn([&] { return m_log.Last() == expected; }))
+        if (!MovePointerTo(inside) || !WaitWithPointerAt(inside, [&] { return m_log.Last() == expected; }))
             return fail("the thumb did not follow again");
         return {};
     }));
