@@ -139,6 +139,28 @@ TEST_F(Exports, APackageWithoutWrappedProjectsRunsNothingAtInstallOrRemoval)
     EXPECT_EQ("Uninstall process 'Repackaged' is completed successfully.", testsupport::Utf8(lines[2].View()));
 }
 
+// Points this process's temporary folder (TMP, which GetTempPathW reads first) at a folder of the
+// test's own while it lives, so that the temporary files counted are this test's alone: the main
+// prefix's Temp folder is shared with the tests running beside it.
+class PrivateTempFolder {
+public:
+    explicit PrivateTempFolder(const CString& folder)
+    {
+        wchar_t old[MAX_PATH] = {};
+        const DWORD length = GetEnvironmentVariableW(L"TMP", old, MAX_PATH);
+        m_had = length > 0 && length < MAX_PATH;
+        m_old = m_had ? CString(old) : CString();
+        SetEnvironmentVariableW(L"TMP", folder + L"\\");
+    }
+    ~PrivateTempFolder() { SetEnvironmentVariableW(L"TMP", m_had ? m_old.GetString() : nullptr); }
+    PrivateTempFolder(const PrivateTempFolder&) = delete;
+    PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
+
+private:
+    bool m_had = false;
+    CString m_old;
+};
+
 // Temporary files that a settings copy would leave behind.
 int CountTemporaryCopies()
 {
@@ -167,6 +189,8 @@ TEST_F(Exports, SettingsThatCannotBeReadFailTheInstallAndLeaveNoCopy)
     };
     for (const auto& row : rows) {
         testsupport::ScratchFolder folder;
+        testsupport::ScratchFolder temp;
+        const PrivateTempFolder privateTemp(temp.Path());
         const int copiesBefore = CountTemporaryCopies();
         VeltLibrary velt(row.resource ? VeltWithBytes(folder.Path(), row.bytes) : VeltWithPackage(folder.Path(), nullptr));
         InstallerSession session;
