@@ -53,15 +53,12 @@ function(tarnwick_add_test)
         if(NOT T_LOCKS)
             return()
         endif()
-        # Tests that hold a lock or a desktop wait for each other, one chain per lock, and the
-        # longest chains are about as long as the whole run: a high cost starts them first when
-        # CTest has no times of its own yet (a fresh clone), and the free tests fill the rest.
         set(tests "\${${T_NAME}_TESTS}")
-        set(body "set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK \"${T_LOCKS}\" COST 100)\n")
+        set(body "set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK \"${T_LOCKS}\")\n")
         if("desktop-input" IN_LIST T_LOCKS AND NOT T_SERIAL)
             string(CONCAT body
                 "if(DEFINED ENV{TARNWICK_DESKTOPS})\n"
-                "    set_tests_properties(${tests} PROPERTIES RESOURCE_GROUPS desktops:1 COST 100)\n"
+                "    set_tests_properties(${tests} PROPERTIES RESOURCE_GROUPS desktops:1)\n"
                 "else()\n"
                 "    ${body}"
                 "endif()\n")
