@@ -177,7 +177,8 @@ TEST_F(WizardWindows, Bug_TheStartPageRefusesANameThatCannotBeAFolderBeforeGoing
         });
         open.Press(PSBTN_NEXT);
         ASSERT_TRUE(box.Wait()) << Utf8(row.name);
-        PumpPending();
+        // the wizard takes the activation back from the closed box through posted messages
+        PumpUntil([&] { return ::GetDlgCtrlID(::GetFocus()) == row.focus; });
         EXPECT_NE(said.find(row.says), std::wstring::npos) << Utf8(row.name) << ": " << Utf8(said);
         EXPECT_EQ(open.Active(), 0) << Utf8(row.name);
         EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), row.focus) << Utf8(row.name);

@@ -71,6 +71,25 @@ inline bool Key(WORD key, bool down)
     return ::SendInput(1, &input, sizeof(input)) == 1;
 }
 
+// Presses Ctrl and waits until the system has reported it down four times in a row, pressing it
+// again whenever it reads up. Wine takes the modifier keys' state back from the display when one
+// of its windows gains the display's focus, and the display never saw the key: a recorder just
+// shown can still be taking the focus while the key goes down, and a click right after would
+// then go through as a plain one.
+inline bool HoldCtrl(DWORD timeoutMs = testsupport::kGuiTimeoutMs)
+{
+    if (!Key(VK_CONTROL, true))
+        return false;
+    int steady = 0;
+    return testsupport::WaitFor([&] {
+        if (::GetAsyncKeyState(VK_CONTROL) & 0x8000)
+            return ++steady >= 4;
+        steady = 0;
+        Key(VK_CONTROL, true);
+        return false;
+    }, timeoutMs);
+}
+
 // What the recorder's frame check saw, for a failure message: the pixel, the pointer and the
 // window under it.
 inline std::string DescribeFrameMiss(HWND control)
@@ -139,9 +158,9 @@ inline bool CtrlClickAt(POINT point)
 {
     if (!PointAt(point))
         return false;
-    KeepPointerAt(point);
-    if (!Key(VK_CONTROL, true))
+    if (!HoldCtrl())
         return false;
+    KeepPointerAt(point);
     const bool clicked = testsupport::PressButton(testsupport::MouseButton::Left, true) &&
                          testsupport::PressButton(testsupport::MouseButton::Left, false);
     return Key(VK_CONTROL, false) && clicked;
