@@ -174,16 +174,14 @@ TEST_F(RecorderTest, FramesTheControlUnderThePointerThinAndThickWhileCtrlIsHeld)
         thin = PointAtAndWaitForFrame(edit);
         ASSERT_TRUE(Key(VK_CONTROL, true));
         const POINT centre = Centre(edit);
-        thick = WaitFor([&] {
-            KeepPointerAt(centre);
+        thick = testsupport::WaitWithPointerAt(centre, [&] {
             return ScreenPixel(edge) == kThickFrame && ScreenPixel(inner) == kThickFrame;
-        }, kGuiTimeoutMs);
+        });
         ASSERT_TRUE(Key(VK_CONTROL, false));
-        thinAgain = WaitFor([&] {
-            KeepPointerAt(centre);
+        thinAgain = testsupport::WaitWithPointerAt(centre, [&] {
             const COLORREF at = ScreenPixel(inner);
             return ScreenPixel(edge) == kThinFrame && at != kThickFrame && at != kThinFrame;
-        }, kGuiTimeoutMs);
+        });
         std::ostringstream seen;
         POINT at = {};
         ::GetCursorPos(&at);
@@ -229,15 +227,13 @@ TEST_F(RecorderTest, TheThickFrameIsWipedFromAWindowInFrontOfTheControl)
         thin = PointAtAndWaitForFrame(edit);
         ASSERT_TRUE(Key(VK_CONTROL, true));
         const POINT centre = Centre(edit);
-        thick = WaitFor([&] {
-            KeepPointerAt(centre);
+        thick = testsupport::WaitWithPointerAt(centre, [&] {
             return ScreenPixel(inner) == kThickFrame;
-        }, kGuiTimeoutMs);
+        });
         ASSERT_TRUE(Key(VK_CONTROL, false));
-        wiped = WaitFor([&] {
-            KeepPointerAt(centre);
+        wiped = testsupport::WaitWithPointerAt(centre, [&] {
             return ScreenPixel(inner) == RGB(255, 255, 255);
-        }, kGuiTimeoutMs);
+        });
     });
     EXPECT_TRUE(thin);
     EXPECT_TRUE(thick) << "no thick frame drawn over the window in front";
