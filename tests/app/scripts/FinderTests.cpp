@@ -174,14 +174,16 @@ TEST_F(RecorderTest, FramesTheControlUnderThePointerThinAndThickWhileCtrlIsHeld)
         thin = PointAtAndWaitForFrame(edit);
         ASSERT_TRUE(Key(VK_CONTROL, true));
         const POINT centre = Centre(edit);
-        thick = testsupport::WaitWithPointerAt(centre, [&] {
+        thick = WaitFor([&] {
+            KeepPointerAt(centre);
             return ScreenPixel(edge) == kThickFrame && ScreenPixel(inner) == kThickFrame;
-        });
+        }, kGuiTimeoutMs);
         ASSERT_TRUE(Key(VK_CONTROL, false));
-        thinAgain = testsupport::WaitWithPointerAt(centre, [&] {
+        thinAgain = WaitFor([&] {
+            KeepPointerAt(centre);
             const COLORREF at = ScreenPixel(inner);
             return ScreenPixel(edge) == kThinFrame && at != kThickFrame && at != kThinFrame;
-        });
+        }, kGuiTimeoutMs);
         std::ostringstream seen;
         POINT at = {};
         ::GetCursorPos(&at);
@@ -227,13 +229,15 @@ TEST_F(RecorderTest, TheThickFrameIsWipedFromAWindowInFrontOfTheControl)
         thin = PointAtAndWaitForFrame(edit);
         ASSERT_TRUE(Key(VK_CONTROL, true));
         const POINT centre = Centre(edit);
-        thick = testsupport::WaitWithPointerAt(centre, [&] {
+        thick = WaitFor([&] {
+            KeepPointerAt(centre);
             return ScreenPixel(inner) == kThickFrame;
-        });
+        }, kGuiTimeoutMs);
         ASSERT_TRUE(Key(VK_CONTROL, false));
-        wiped = testsupport::WaitWithPointerAt(centre, [&] {
+        wiped = WaitFor([&] {
+            KeepPointerAt(centre);
             return ScreenPixel(inner) == RGB(255, 255, 255);
-        });
+        }, kGuiTimeoutMs);
     });
     EXPECT_TRUE(thin);
     EXPECT_TRUE(thick) << "no thick frame drawn over the window in front";

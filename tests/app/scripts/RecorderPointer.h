@@ -113,7 +113,10 @@ inline bool PointAtAndWaitForFrame(HWND control, DWORD timeoutMs = testsupport::
     const POINT edge = FrameEdge(control);
     if (!PointAt(centre))
         return false;
-    return testsupport::WaitWithPointerAt(centre, [&] { return ScreenPixel(edge) == kThinFrame; }, timeoutMs);
+    return testsupport::WaitFor([&] {
+        KeepPointerAt(centre);
+        return ScreenPixel(edge) == kThinFrame;
+    }, timeoutMs);
 }
 
 // Points at the control, waits for the thin frame, holds Ctrl until the recorder has drawn its
@@ -135,8 +138,10 @@ inline bool CtrlClickFramed(HWND control, std::string& why, DWORD timeoutMs = te
         why = "Ctrl could not be pressed";
         return false;
     }
-    const bool thick =
-        testsupport::WaitWithPointerAt(centre, [&] { return ScreenPixel(edge) == kThickFrame; }, timeoutMs);
+    const bool thick = testsupport::WaitFor([&] {
+        KeepPointerAt(centre);
+        return ScreenPixel(edge) == kThickFrame;
+    }, timeoutMs);
     if (!thick)
         why = "no thick frame while Ctrl was held; " + DescribeFrameMiss(control);
     const bool clicked = thick && testsupport::PressButton(testsupport::MouseButton::Left, true) &&
