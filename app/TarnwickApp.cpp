@@ -9,6 +9,7 @@
 #include "engine/replay/JobProcess.h"
 
 #include "resources/app/AppResource.h"
+#include "toolkit/markup/XTPMarkupContext.h"
 
 #include "framework/window/DocTemplate.h"
 
@@ -29,6 +30,7 @@ BOOL CtarnwickApp::InitInstance()
 
     INITCOMMONCONTROLSEX controls{sizeof(controls), 0xFF};
     ::InitCommonControlsEx(&controls);
+    XTPMarkupInstallServices();
 
     if (!CWinApp::InitInstance())
         return FALSE;

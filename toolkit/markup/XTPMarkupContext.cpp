@@ -727,3 +727,5 @@ const XTP_MARKUP_SERVICES kMarkupServices = {
 };
 [[maybe_unused]] const bool kMarkupServicesInstalled = (XTPSetMarkupServices(&kMarkupServices), true);
 } // namespace
+
+void XTPMarkupInstallServices() { XTPSetMarkupServices(&kMarkupServices); }

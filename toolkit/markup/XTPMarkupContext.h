@@ -228,3 +228,7 @@ BOOL RelayMessageToMarkupContext(CXTPMarkupContext* context, UINT message, WPARA
                                  LRESULT* result);
 SIZE MeasureMarkupElement(CXTPMarkupUIElement* element, int availableWidth, int availableHeight);
 void RenderMarkupElement(CXTPMarkupUIElement* element, HDC dc, const RECT* rect);
+
+// Hands foundation (tip windows, buttons, the status bar) the engine's seam table. A program calls
+// it once at start-up, before it makes any window that may show markup; calling it again is harmless.
+void XTPMarkupInstallServices();
