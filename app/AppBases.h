@@ -1,10 +1,22 @@
 #pragma once
 // The base classes of the program's windows, one name each. The program's classes derive from
-// these names only, so moving a class onto another base (a toolkit control in place of the
-// framework's plain one) is a change of one line here.
+// these names, so moving a class onto another base is a change of one line here, plus the
+// IMPLEMENT_* lines of its classes: a run-time class is found by pasting the base's own name, so
+// those lines must spell the base out (an alias does not resolve there).
+//
+// The controls the editor shows (trees, the output list, the owner-drawn buttons, the splitter
+// panels, the resizable dialogs and panels, the folder browser) are the toolkit's; the others are
+// still the framework's plain classes. Dialog templates whose plain controls the program keeps plain
+// (the pickers' trees, the filter pages' list box) declare the framework's class directly.
 
-#include "app/FolderBrowse.h"
-#include "app/ResizeDialog.h"
+#include "toolkit/foundation/XTPBrowseDialog.h"
+#include "toolkit/foundation/XTPButton.h"
+#include "toolkit/foundation/XTPListBox.h"
+#include "toolkit/foundation/XTPOfficeBorder.h"
+#include "toolkit/foundation/XTPResize.h"
+#include "toolkit/foundation/XTPSplitterWnd.h"
+#include "toolkit/foundation/XTPTreeCtrl.h"
+#include "toolkit/foundation/XTPTreeView.h"
 
 #include "framework/window/ControlBar.h"
 #include "framework/window/CommonDialog.h"
@@ -16,21 +28,22 @@
 #include "framework/window/View.h"
 
 using AppDialog = CDialog;
-using AppResizeDialog = CResizeDialog;
-using AppTreeCtrl = CTreeCtrl;
-using AppListBox = CListBox;
-using AppButton = CButton;
+// The dialog site of the command bars wraps this once they exist.
+using AppResizeDialog = CXTPResizeDialog;
+using AppTreeCtrl = CXTPTreeCtrl;
+using AppListBox = CXTPListBox;
+using AppButton = CXTPButton;
 using AppEdit = CEdit;
 using AppListCtrl = CListCtrl;
 using AppComboBox = CComboBox;
 using AppFrameBase = CFrameWnd;
 using AppView = CView;
-using AppTreeView = CTreeView;
+using AppTreeView = CXTPTreeView;
 using AppListView = CListView;
-using AppSplitterWnd = CSplitterWnd;
+using AppSplitterWnd = CXTPSplitterWnd;
 using AppStatusBar = CStatusBar;
 using AppToolBar = CToolBar;
 using AppPropertySheet = CPropertySheet;
 using AppPropertyPage = CPropertyPage;
 using AppFileDialog = CFileDialog;
-using AppBrowseDialog = CFolderBrowseDialog;
+using AppBrowseDialog = CXTPBrowseDialog;

@@ -80,8 +80,9 @@ private:
     CImageList m_toolbarImages;
     AppSplitterWnd m_outerSplitter;    // rows: the work area, the output list
     AppSplitterWnd m_innerSplitter;    // columns: the tree, the view
-    COutputList m_output;
-    CProjectsTree m_tree;
+    // Both draw the toolkit's flat one-pixel frame in place of the system's client edge.
+    CXTPOfficeBorder<COutputList, 1> m_output;
+    CXTPOfficeBorder<CProjectsTree, 1> m_tree;
     CtarnwickView* m_view = nullptr;   // not owned: a view deletes itself
 
     DECLARE_MESSAGE_MAP()

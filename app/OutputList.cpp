@@ -4,9 +4,11 @@
 
 BOOL COutputList::CreateList(CWnd* parent, UINT id)
 {
+    // The toolkit list box adds owner drawing and LBS_HASSTRINGS as it is created, so the lines
+    // stay readable with LB_GETTEXT.
     if (!Create(0x50B00001, CRect(0, 0, 0, 0), parent, id))
         return FALSE;
-    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    SetListFont(TRUE);
     return TRUE;
 }
 

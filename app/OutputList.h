@@ -14,7 +14,7 @@
 class COutputList : public AppListBox {
 public:
     // Creates the list as a child of parent (child, visible, border, both scroll bars, notify)
-    // with the system's standard GUI font.
+    // with the toolkit's standard font.
     BOOL CreateList(CWnd* parent, UINT id = 0);
     void AppendLine(const wchar_t* text);
     void Clear();

@@ -6,7 +6,7 @@
 
 #include "resources/app/AppResource.h"
 
-IMPLEMENT_DYNAMIC(CSettingsPanel, CResizeDialog)
+IMPLEMENT_DYNAMIC(CSettingsPanel, CXTPResizeDialog)
 IMPLEMENT_DYNAMIC(CProjectPanel, CSettingsPanel)
 IMPLEMENT_DYNAMIC(CFeaturePanel, CSettingsPanel)
 
@@ -50,12 +50,12 @@ CProjectSettings* CProjectPanel::CurrentPackage()
 
 BOOL CProjectPanel::OnInitDialog()
 {
+    SetOptionFlags(xtpResizeNoSizeIcon);
     const BOOL result = CSettingsPanel::OnInitDialog();
-    SetOptionFlags(kNoSizeGripper);
     for (int id : {IDC_PACKAGE_DETAILS, IDC_PRODUCT_NAME, IDC_PRODUCT_VERSION, IDC_COMPANY_NAME, IDC_SUPPORT_INFO,
                    IDC_SUPPORT_URL, IDC_SUPPORT_PHONE, IDC_COMMENT, IDC_LAUNCH_CONDITION, IDC_INSTALLER_OPTIONS})
-        SetControlAnchors(id, 0, 0, 1, 0);
-    SetControlAnchors(IDC_HIDDEN_IN_LIST, 0.5, 0, 1, 0);
+        SetControlAnchors(id, CXTPResizeFactorRect(0, 0, 1, 0));
+    SetControlAnchors(IDC_HIDDEN_IN_LIST, CXTPResizeFactorRect(0.5, 0, 1, 0));
     return result;
 }
 
@@ -118,11 +118,11 @@ CFeature* CFeaturePanel::CurrentProject()
 
 BOOL CFeaturePanel::OnInitDialog()
 {
+    SetOptionFlags(xtpResizeNoSizeIcon);
     const BOOL result = CSettingsPanel::OnInitDialog();
-    SetOptionFlags(kNoSizeGripper);
     for (int id : {IDC_PROJECT_NAME, IDC_PROJECT_DESCRIPTION, IDC_PROJECT_CONDITIONS, IDC_PROJECT_GROUP,
                    IDC_PROJECT_OPTIONS})
-        SetControlAnchors(id, 0, 0, 1, 0);
+        SetControlAnchors(id, CXTPResizeFactorRect(0, 0, 1, 0));
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/replay/JobProcess.h"
 
 #include "resources/app/AppResource.h"
+#include "toolkit/foundation/XTPPropExchangeRegistry.h"
 #include "toolkit/markup/XTPMarkupContext.h"
 
 #include "framework/window/DocTemplate.h"
@@ -49,6 +50,8 @@ BOOL CtarnwickApp::InitInstance()
 
     AfxEnableControlContainer();
     SetRegistryKey(kRegistryCompany);
+    // The toolkit's own saved state (bars, panes, dialog placements) lives beside the profile.
+    CXTPPropExchangeRegistry::SetApplicationKey(ToolkitRegistryKey(m_pszRegistryKey, m_pszProfileName));
 
     if (!CreateMainWindow())
         return FALSE;
@@ -94,6 +97,13 @@ CString MainWindowTitle()
     CString title;
     title.Format(L"%s %s", kProductNameWithEdition, CFileVersionInfo().GetProductVersion().GetString());
     return title;
+}
+
+CString ToolkitRegistryKey(const wchar_t* company, const wchar_t* profile)
+{
+    CString key;
+    key.Format(L"Software\\%s\\%s", company ? company : L"", profile ? profile : L"");
+    return key;
 }
 
 CString AboutBuildText()

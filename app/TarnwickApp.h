@@ -42,6 +42,9 @@ private:
 
 // "Tarnwick Professional 3.6": the product name and the program's ProductVersion.
 CString MainWindowTitle();
+// "Software\<company>\<profile>": the key below HKEY_CURRENT_USER that holds the program's
+// profile, where the toolkit keeps its saved state too.
+CString ToolkitRegistryKey(const wchar_t* company, const wchar_t* profile);
 // "Tarnwick Professional build 3.6.0": the product name and the program's FileVersion.
 CString AboutBuildText();
 

@@ -87,9 +87,9 @@ void CBuildDialog::OnBrowse()
             start = documents;
     }
     AppBrowseDialog browse(this);
-    browse.SetSelPath(start);
+    browse.SetFolderPath(start);
     if (browse.DoModal() == IDOK)
-        SetDlgItemText(IDC_OUTPUT_FOLDER, browse.GetSelPath());
+        SetDlgItemText(IDC_OUTPUT_FOLDER, browse.GetFolderPath());
 }
 
 void CBuildDialog::OnOK()

@@ -13,9 +13,9 @@ const wchar_t* const kPhases[] = {L"Install", L"Commit", L"Rollback", L"Uninstal
 
 // ---- CCustomActionsTree ----
 
-IMPLEMENT_DYNCREATE(CCustomActionsTree, CTreeView)
+IMPLEMENT_DYNCREATE(CCustomActionsTree, CXTPTreeView)
 
-BEGIN_MESSAGE_MAP(CCustomActionsTree, CTreeView)
+BEGIN_MESSAGE_MAP(CCustomActionsTree, AppTreeView)
     ON_WM_CREATE()
 END_MESSAGE_MAP()
 
@@ -57,7 +57,7 @@ void CCustomActionsTree::ShowPhases()
 
 IMPLEMENT_DYNCREATE(CCustomActionsList, CListView)
 
-BEGIN_MESSAGE_MAP(CCustomActionsList, CListView)
+BEGIN_MESSAGE_MAP(CCustomActionsList, AppListView)
     ON_WM_CREATE()
 END_MESSAGE_MAP()
 
@@ -81,7 +81,7 @@ int CCustomActionsList::OnCreate(LPCREATESTRUCTW lpCreateStruct)
 
 // ---- CCustomActionsPanel ----
 
-IMPLEMENT_DYNAMIC(CCustomActionsPanel, CSplitterWnd)
+IMPLEMENT_DYNAMIC(CCustomActionsPanel, CXTPSplitterWnd)
 
 bool CCustomActionsPanel::CreatePanel(CWnd* parent, UINT id)
 {
@@ -93,6 +93,7 @@ bool CCustomActionsPanel::CreatePanes()
     if (!CreateView(0, 0, RUNTIME_CLASS(CCustomActionsTree), CSize(200, 0), nullptr) ||
         !CreateView(0, 1, RUNTIME_CLASS(CCustomActionsList), CSize(0, 200), nullptr))
         return false;
+    SetFlatLook(TRUE);
     m_tree = dynamic_cast<CCustomActionsTree*>(GetPane(0, 0));
     m_list = dynamic_cast<CCustomActionsList*>(GetPane(0, 1));
     return m_tree && m_list;

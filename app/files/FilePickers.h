@@ -84,7 +84,7 @@ private:
     void DoDataExchange(CDataExchange* pDX) override;
 
     CSplitterControl m_splitter;
-    AppTreeCtrl m_tree;
+    CTreeCtrl m_tree;
     AppListCtrl m_list;
     CImageList m_images;
     CFileEntries* m_entries;   // not owned
@@ -109,7 +109,7 @@ protected:
 private:
     void DoDataExchange(CDataExchange* pDX) override;
 
-    AppTreeCtrl m_tree;
+    CTreeCtrl m_tree;
     CImageList m_images;
     CFileEntries* m_entries;   // not owned
 

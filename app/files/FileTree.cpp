@@ -53,7 +53,7 @@ CFeature* FilesContext::CurrentProject() const
 
 // ---- CFileTree ----
 
-IMPLEMENT_DYNCREATE(CFileTree, CTreeView)
+IMPLEMENT_DYNCREATE(CFileTree, CXTPTreeView)
 
 BEGIN_MESSAGE_MAP(CFileTree, AppTreeView)
     ON_WM_CREATE()

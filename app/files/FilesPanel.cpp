@@ -1,6 +1,6 @@
 #include "app/files/FilesPanel.h"
 
-IMPLEMENT_DYNAMIC(CFilesPanel, CSplitterWnd)
+IMPLEMENT_DYNAMIC(CFilesPanel, CXTPSplitterWnd)
 
 BOOL CFilesPanel::CreatePanes()
 {
@@ -9,6 +9,7 @@ BOOL CFilesPanel::CreatePanes()
     if (!CreateView(0, 0, RUNTIME_CLASS(CFileTree), CSize(200, 0), &context) ||
         !CreateView(0, 1, RUNTIME_CLASS(CFileList), CSize(0, 200), &context))
         return FALSE;
+    SetFlatLook(TRUE);
     m_tree = dynamic_cast<CFileTree*>(GetPane(0, 0));
     m_list = dynamic_cast<CFileList*>(GetPane(0, 1));
     if (!m_tree || !m_list)

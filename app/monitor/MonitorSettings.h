@@ -56,7 +56,7 @@ protected:
     void OnRemove();
     void OnEdit();
 
-    AppListBox m_list;
+    CListBox m_list;
     CExludeList& m_filter;    // not owned: a filter of the package list
 
     DECLARE_MESSAGE_MAP()

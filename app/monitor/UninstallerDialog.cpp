@@ -26,7 +26,7 @@ constexpr Column kColumns[] = {
 constexpr int kCommandColumn = 3;
 } // namespace
 
-IMPLEMENT_DYNAMIC(CUninstallerDialog, CResizeDialog)
+IMPLEMENT_DYNAMIC(CUninstallerDialog, CXTPResizeDialog)
 
 BEGIN_MESSAGE_MAP(CUninstallerDialog, AppResizeDialog)
     ON_NOTIFY(LVN_ITEMCHANGED, IDC_PROGRAMS_LIST, OnItemChanged)
@@ -43,11 +43,11 @@ BOOL CUninstallerDialog::OnInitDialog()
 {
     AppResizeDialog::OnInitDialog();
     m_list.SubclassDlgItem(IDC_PROGRAMS_LIST, this);
-    SetControlAnchors(IDC_PROGRAMS_LIST, 0, 0, 1, 1);
-    SetControlAnchors(IDC_SHOW_UPDATES, 0, 1, 0, 1);
-    SetControlAnchors(IDC_SHOW_MSI, 0, 1, 0, 1);
+    SetControlAnchors(IDC_PROGRAMS_LIST, CXTPResizeFactorRect(0, 0, 1, 1));
+    SetControlAnchors(IDC_SHOW_UPDATES, CXTPResizeFactorRect(0, 1, 0, 1));
+    SetControlAnchors(IDC_SHOW_MSI, CXTPResizeFactorRect(0, 1, 0, 1));
     for (int id : {IDC_UNINSTALL, IDCANCEL, IDC_PROGRAMS_REFRESH})
-        SetControlAnchors(id, 1, 1, 1, 1);
+        SetControlAnchors(id, CXTPResizeFactorRect(1, 1, 1, 1));
 
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | kListStyles);
     for (int column = 0; column < static_cast<int>(std::size(kColumns)); ++column)

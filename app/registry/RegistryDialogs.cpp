@@ -203,17 +203,18 @@ void CRegValueDlg::OnEditLarge()
 
 // ---- CEditValDlg ----
 
-IMPLEMENT_DYNAMIC(CEditValDlg, CResizeDialog)
+IMPLEMENT_DYNAMIC(CEditValDlg, CXTPResizeDialog)
 
 CEditValDlg::CEditValDlg(CWnd* pParent) : AppResizeDialog(IDD_EDIT_VALUE, pParent) {}
 
 BOOL CEditValDlg::OnInitDialog()
 {
+    // No gripper: the edit box reaches into the corner. Set before the layout starts, which makes it.
+    SetOptionFlags(xtpResizeNoSizeIcon);
     const BOOL result = AppResizeDialog::OnInitDialog();
-    SetOptionFlags(kNoSizeGripper);
-    SetControlAnchors(IDC_EDIT_VALUE_TEXT, 0, 0, 1, 1);
-    SetControlAnchors(IDOK, 1, 1, 1, 1);
-    SetControlAnchors(IDCANCEL, 1, 1, 1, 1);
+    SetControlAnchors(IDC_EDIT_VALUE_TEXT, CXTPResizeFactorRect(0, 0, 1, 1));
+    SetControlAnchors(IDOK, CXTPResizeFactorRect(1, 1, 1, 1));
+    SetControlAnchors(IDCANCEL, CXTPResizeFactorRect(1, 1, 1, 1));
     return result;
 }
 

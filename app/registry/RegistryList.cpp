@@ -28,7 +28,7 @@ bool LoadRegistryImages(CImageList& images)
 
 IMPLEMENT_DYNCREATE(CRegistryList, CListView)
 
-BEGIN_MESSAGE_MAP(CRegistryList, CListView)
+BEGIN_MESSAGE_MAP(CRegistryList, AppListView)
     ON_WM_CREATE()
     ON_WM_CONTEXTMENU()
     ON_NOTIFY_REFLECT(NM_DBLCLK, OnDblClk)

@@ -3,7 +3,7 @@
 #include "app/registry/RegistryList.h"
 #include "app/registry/RegistryTree.h"
 
-IMPLEMENT_DYNAMIC(CRegistryPanel, CSplitterWnd)
+IMPLEMENT_DYNAMIC(CRegistryPanel, CXTPSplitterWnd)
 
 bool CRegistryPanel::CreatePanel(CWnd* parent, UINT id)
 {
@@ -15,6 +15,7 @@ bool CRegistryPanel::CreatePanes()
     if (!CreateView(0, 0, RUNTIME_CLASS(CRegistryTree), CSize(200, 0), nullptr) ||
         !CreateView(0, 1, RUNTIME_CLASS(CRegistryList), CSize(0, 200), nullptr))
         return false;
+    SetFlatLook(TRUE);
     m_tree = dynamic_cast<CRegistryTree*>(GetPane(0, 0));
     m_list = dynamic_cast<CRegistryList*>(GetPane(0, 1));
     return m_tree && m_list;

@@ -30,9 +30,9 @@ CString& KeyPathOf(CRegistryEntry& record)
 
 } // namespace
 
-IMPLEMENT_DYNCREATE(CRegistryTree, CTreeView)
+IMPLEMENT_DYNCREATE(CRegistryTree, CXTPTreeView)
 
-BEGIN_MESSAGE_MAP(CRegistryTree, CTreeView)
+BEGIN_MESSAGE_MAP(CRegistryTree, AppTreeView)
     ON_WM_CREATE()
     ON_WM_CONTEXTMENU()
     ON_NOTIFY_REFLECT(TVN_SELCHANGEDW, OnSelChanged)

@@ -52,7 +52,7 @@ struct TestThreadArgs {
 
 } // namespace
 
-IMPLEMENT_DYNAMIC(CScriptPanel, CResizeDialog)
+IMPLEMENT_DYNAMIC(CScriptPanel, CXTPResizeDialog)
 
 BEGIN_MESSAGE_MAP(CScriptPanel, AppResizeDialog)
     ON_WM_TIMER()
@@ -94,14 +94,14 @@ BOOL CScriptPanel::CreatePanel(CWnd* parent)
 
 BOOL CScriptPanel::OnInitDialog()
 {
+    SetOptionFlags(xtpResizeNoSizeIcon);
     AppResizeDialog::OnInitDialog();
-    SetOptionFlags(kNoSizeGripper);
-    SetControlAnchors(IDC_SCRIPT_GROUP, 0, 0, 1, 0);
-    SetControlAnchors(IDC_SCRIPT_SETUP_PATH, 0, 0, 1, 0);
-    SetControlAnchors(IDC_SCRIPT_BROWSE, 1, 0, 1, 0);
-    SetControlAnchors(IDC_SCRIPT_ARGUMENTS, 0, 0, 1, 0);
-    SetControlAnchors(IDC_SCRIPT_ARGUMENTS_BUTTON, 1, 0, 1, 0);
-    SetControlAnchors(IDC_SCRIPT_STEPS, 0, 0, 1, 1);
+    SetControlAnchors(IDC_SCRIPT_GROUP, CXTPResizeFactorRect(0, 0, 1, 0));
+    SetControlAnchors(IDC_SCRIPT_SETUP_PATH, CXTPResizeFactorRect(0, 0, 1, 0));
+    SetControlAnchors(IDC_SCRIPT_BROWSE, CXTPResizeFactorRect(1, 0, 1, 0));
+    SetControlAnchors(IDC_SCRIPT_ARGUMENTS, CXTPResizeFactorRect(0, 0, 1, 0));
+    SetControlAnchors(IDC_SCRIPT_ARGUMENTS_BUTTON, CXTPResizeFactorRect(1, 0, 1, 0));
+    SetControlAnchors(IDC_SCRIPT_STEPS, CXTPResizeFactorRect(0, 0, 1, 1));
     m_header.SetClickHandler([this](const CString& tag) { OnHyperlinkClick(tag); });
 
     // the buttons show their icon on the left, before the caption

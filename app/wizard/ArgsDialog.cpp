@@ -25,10 +25,10 @@ void CArgsDialog::DoDataExchange(CDataExchange* pDX)
 BOOL CArgsDialog::OnInitDialog()
 {
     AppResizeDialog::OnInitDialog();
-    SetControlAnchors(IDC_ARGUMENTS, 0, 0, 1, 0);
-    SetControlAnchors(IDC_MARKUP_LABEL, 0, 0, 1, 1);
-    SetControlAnchors(IDOK, 1, 1, 1, 1);
-    SetControlAnchors(IDCANCEL, 1, 1, 1, 1);
+    SetControlAnchors(IDC_ARGUMENTS, CXTPResizeFactorRect(0, 0, 1, 0));
+    SetControlAnchors(IDC_MARKUP_LABEL, CXTPResizeFactorRect(0, 0, 1, 1));
+    SetControlAnchors(IDOK, CXTPResizeFactorRect(1, 1, 1, 1));
+    SetControlAnchors(IDCANCEL, CXTPResizeFactorRect(1, 1, 1, 1));
     m_help.SetClickHandler([this](const CString& tag) { OnHyperlinkClick(tag); });
 
     CParseManifest maker;

@@ -104,10 +104,10 @@ void CStartPropertyPage::OnBrowseLocation()
 {
     UpdateData(TRUE);
     AppBrowseDialog browse(this);
-    browse.SetSelPath(m_wizard.m_location);
+    browse.SetFolderPath(m_wizard.m_location);
     if (browse.DoModal() != IDOK)
         return;
-    m_wizard.m_location = browse.GetSelPath();
+    m_wizard.m_location = browse.GetFolderPath();
     UpdateData(FALSE);
 }
 
