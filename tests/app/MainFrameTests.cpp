@@ -5,6 +5,10 @@
 
 #include "app/MainFrame.h"
 #include "app/TarnwickView.h"
+#include "app/registry/RegistryTree.h"
+
+#include "toolkit/foundation/XTPColorManager.h"
+#include "toolkit/foundation/XTPOfficeBorder.h"
 
 #include "engine/storage/Projects.h"
 
@@ -76,6 +80,26 @@ BEGIN_MESSAGE_MAP(CKeyPanel, CWnd)
     ON_COMMAND(ID_PANEL_DELETE, OnPanelDelete)
     ON_COMMAND(ID_PANEL_ENTER, OnPanelEnter)
 END_MESSAGE_MAP()
+
+// Pumps the way the program's loop does, each message offered to PreTranslateMessage first (the
+// focus window up to the frame and its accelerators), until condition holds.
+bool PumpThroughFrameworkUntil(const std::function<bool()>& condition, DWORD timeoutMs = kGuiTimeoutMs)
+{
+    const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
+    while (!condition()) {
+        MSG msg;
+        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            AfxPumpMessage();
+            continue;
+        }
+        const ULONGLONG now = ::GetTickCount64();
+        if (now >= deadline)
+            return false;
+        ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::min<ULONGLONG>(50, deadline - now)),
+                                      QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    return true;
+}
 
 CRect WindowRect(HWND window)
 {
@@ -492,4 +516,171 @@ TEST_F(FrameTest, OpenInExplorerOpensTheOutputFolderOfTheSelectedPackageAndNever
     EXPECT_NE(told.find(L"tool.exe"), std::wstring::npos) << Utf8(told);
     EXPECT_EQ(opened.size(), 1u);
     Close(frame);
+}
+
+TEST_F(FrameTest, EnterInTheFileAndRegistryTreesTogglesTheSelectedNodeAndEditsNothing)
+{
+    CMainFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    CFeature& project = projects[0].m_projects[0];
+    CFileEntry folder;
+    folder.m_path = L"ProgramFilesFolder\\App\\";
+    folder.m_kind = CFileEntry::kindFolder;
+    project.m_files.Add(folder);
+    CRegistryEntry key;
+    key.m_kind = CRegistryEntry::kindKey;
+    key.m_keyPath = L"HKEY_CURRENT_USER\\Software\\Vendor\\";
+    project.m_registry.Add(key);
+
+    // Enter is the accelerator of the edit command (32785): in these trees it must never get there.
+    // Should it, the edit dialog would hold the test in its modal loop; close it, so the count fails.
+    MessageRecorder commands(frame->m_hWnd, {WM_COMMAND});
+    ModalDriver closer({L"#32770", nullptr}, [](HWND dialog) { PostClick(dialog, IDCANCEL); });
+    CProjectsTree& tree = frame->Tree();
+    CtarnwickView* view = frame->MainView();
+    ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+    const auto expanded = [](HWND window, HTREEITEM item) {
+        return (::SendMessageW(window, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_EXPANDED) &
+                TVIS_EXPANDED) != 0;
+    };
+    const auto toggleByEnter = [&](HWND inner, HTREEITEM item) {
+        ASSERT_NE(item, nullptr);
+        ::SendMessageW(inner, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+        ::SetFocus(inner);
+        ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == inner; }));
+        const bool before = expanded(inner, item);
+        for (const bool after : {!before, before}) {
+            ASSERT_TRUE(PressKeys({VK_RETURN}));
+            EXPECT_TRUE(PumpThroughFrameworkUntil([&] { return expanded(inner, item) == after; }))
+                << "expanded " << after;
+        }
+    };
+
+    tree.SelectItem(FindTreeItem(tree, L"Files"));
+    CFilesPanel* files = tree.FilesPanel();
+    ASSERT_TRUE(PumpUntil([&] { return view->ShownPanel() == files; }));
+    HWND fileTree = files->Tree()->m_hWnd;
+    toggleByEnter(fileTree, reinterpret_cast<HTREEITEM>(::SendMessageW(fileTree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
+
+    tree.SelectItem(FindTreeItem(tree, L"Registry"));
+    ASSERT_TRUE(PumpUntil([&] { return view->ShownPanel() == &tree.RegistryPanel(); }));
+    HWND registryTree = tree.RegistryPanel().Tree()->m_hWnd;
+    toggleByEnter(registryTree, FindTreeItem(registryTree, L"HKEY_CURRENT_USER"));
+
+    const auto& seen = commands.Messages();
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const RecordedMessage& m) { return LOWORD(m.wParam) == 32785; }),
+              0);
+    EXPECT_EQ(FindProcessWindow({L"#32770", nullptr}), nullptr);
+    Close(frame);
+}
+
+namespace {
+
+// The one-pixel toolkit frame around a window: its top and left edges in one colour, its bottom
+// and right edges in the other, as the screen shows them.
+::testing::AssertionResult HasToolkitFrame(HWND window)
+{
+    CRect rect;
+    ::GetWindowRect(window, &rect);
+    // one pixel of frame, not the system's two-pixel client edge
+    POINT origin{0, 0};
+    ::ClientToScreen(window, &origin);
+    if (origin.x != rect.left + 1 || origin.y != rect.top + 1)
+        return ::testing::AssertionFailure() << "the client area starts at " << origin.x - rect.left << ","
+                                             << origin.y - rect.top << " inside the window";
+    const RgbImage image = CaptureScreen(rect);
+    if (image.IsEmpty() || image.width < 4 || image.height < 4)
+        return ::testing::AssertionFailure() << "no capture of " << rect.Width() << "x" << rect.Height();
+    const COLORREF topLeft = XTPOfficeBorderColor(TRUE);
+    const COLORREF bottomRight = XTPOfficeBorderColor(FALSE);
+    const int w = image.width, h = image.height;
+    struct Edge {
+        const char* name;
+        RECT region;
+        COLORREF colour;
+    };
+    for (const Edge& edge : {Edge{"top", {0, 0, w - 1, 1}, topLeft}, Edge{"left", {0, 0, 1, h - 1}, topLeft},
+                             Edge{"bottom", {1, h - 1, w, h}, bottomRight},
+                             Edge{"right", {w - 1, 1, w, h}, bottomRight}}) {
+        if (!RegionIs(image, edge.region, edge.colour))
+            return ::testing::AssertionFailure() << "the " << edge.name << " edge is not 0x" << std::hex << edge.colour;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The share of region's pixels (in window's client coordinates) that the screen shows in colour.
+double ShareOfColour(HWND window, CRect region, COLORREF colour)
+{
+    ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&region), 2);
+    const RgbImage image = CaptureScreen(region);
+    if (image.IsEmpty())
+        return 0;
+    return static_cast<double>(CountColour(image, {0, 0, image.width, image.height}, colour)) /
+           (static_cast<double>(image.width) * image.height);
+}
+
+bool ClassicLookRun()
+{
+    const char* value = std::getenv("TARNWICK_CLASSIC_LOOK");
+    return value && std::string(value) == "1";
+}
+
+} // namespace
+
+// The packages tree and the output list in the toolkit's look: the flat frame in place of the
+// client edge, the selection in the colour manager's colours, the list's own item height.
+class ToolkitLookTest : public FrameTest {
+protected:
+    void ExpectToolkitLook()
+    {
+        CMainFrame* frame = Open();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+        CProjectsTree& tree = frame->Tree();
+        tree.SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == tree.m_hWnd; }));
+        const wchar_t* line = L"> the output list in the toolkit's colours";
+        frame->SendMessage(WM_APP_APPEND_OUTPUT, reinterpret_cast<WPARAM>(line), 0);
+        ASSERT_TRUE(PumpUntil([&] { return frame->IsOutputWindowOpen(); }));
+        ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpPending();
+
+        CXTPColorManager* colours = GetColorManager();
+        const COLORREF highlight = colours->GetColor(COLOR_HIGHLIGHT);
+        HWND list = frame->OutputList().m_hWnd;
+        EXPECT_TRUE(PumpUntil([&] { return HasToolkitFrame(tree.m_hWnd) && HasToolkitFrame(list); }));
+        EXPECT_TRUE(HasToolkitFrame(tree.m_hWnd));
+        EXPECT_TRUE(HasToolkitFrame(list));
+
+        // the selected node, focused: its label on the highlight colour
+        HTREEITEM selected = tree.GetSelectedItem();
+        ASSERT_NE(selected, nullptr);
+        CRect label;
+        *reinterpret_cast<HTREEITEM*>(&label) = selected;
+        ASSERT_TRUE(::SendMessageW(tree.m_hWnd, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+        EXPECT_TRUE(PumpUntil([&] { return ShareOfColour(tree.m_hWnd, label, highlight) > 0.5; }))
+            << ShareOfColour(tree.m_hWnd, label, highlight);
+
+        // the selected line: the toolkit's item height and the highlight colour
+        EXPECT_EQ(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), ::GetSystemMetrics(SM_CYMENU) - 2);
+        const int last = static_cast<int>(::SendMessageW(list, LB_GETCURSEL, 0, 0));
+        ASSERT_GE(last, 0);
+        CRect item;
+        ASSERT_NE(::SendMessageW(list, LB_GETITEMRECT, last, reinterpret_cast<LPARAM>(&item)), LB_ERR);
+        EXPECT_TRUE(PumpUntil([&] { return ShareOfColour(list, item, highlight) > 0.5; }))
+            << ShareOfColour(list, item, highlight);
+        Close(frame);
+    }
+};
+
+TEST_F(ToolkitLookTest, TheTreeAndTheOutputListDrawInTheToolkitsColours)
+{
+    ExpectToolkitLook();
+}
+
+TEST_F(ToolkitLookTest, ClassicTreeAndOutputListDrawInTheToolkitsColours)
+{
+    if (!ClassicLookRun())
+        GTEST_SKIP() << "needs visual styles off and TARNWICK_CLASSIC_LOOK=1";
+    ExpectToolkitLook();
 }

@@ -406,14 +406,13 @@ std::string MessageName(UINT message)
     return hex;
 }
 
-RgbImage CaptureClient(HWND window, CaptureMethod method)
-{
-    RECT client{};
-    if (!::GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0)
-        return {};
-    const int width = client.right;
-    const int height = client.bottom;
+namespace {
 
+// Copies width x height pixels through copy, which draws into the memory context it is given.
+RgbImage CapturePixels(int width, int height, const std::function<bool(HDC memory)>& copy)
+{
+    if (width <= 0 || height <= 0)
+        return {};
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
@@ -427,15 +426,7 @@ RgbImage CaptureClient(HWND window, CaptureMethod method)
     if (!dib || !bits || !memory)
         return {};
     const HGDIOBJ old = ::SelectObject(memory.Get(), dib.Get());
-    bool copied = false;
-    if (method == CaptureMethod::Screen) {
-        if (HDC source = ::GetDC(window)) {
-            copied = ::BitBlt(memory.Get(), 0, 0, width, height, source, 0, 0, SRCCOPY) != FALSE;
-            ::ReleaseDC(window, source);
-        }
-    } else {
-        copied = ::PrintWindow(window, memory.Get(), PW_CLIENTONLY) != FALSE;
-    }
+    const bool copied = copy(memory.Get());
     ::GdiFlush();
     ::SelectObject(memory.Get(), old);
     if (!copied)
@@ -451,6 +442,40 @@ RgbImage CaptureClient(HWND window, CaptureMethod method)
         image.pixels[i] = RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
     }
     return image;
+}
+
+} // namespace
+
+RgbImage CaptureClient(HWND window, CaptureMethod method)
+{
+    RECT client{};
+    if (!::GetClientRect(window, &client))
+        return {};
+    return CapturePixels(client.right, client.bottom, [&](HDC memory) {
+        if (method == CaptureMethod::Print)
+            return ::PrintWindow(window, memory, PW_CLIENTONLY) != FALSE;
+        HDC source = ::GetDC(window);
+        if (!source)
+            return false;
+        const bool copied = ::BitBlt(memory, 0, 0, client.right, client.bottom, source, 0, 0, SRCCOPY) != FALSE;
+        ::ReleaseDC(window, source);
+        return copied;
+    });
+}
+
+RgbImage CaptureScreen(const RECT& screen)
+{
+    const int width = screen.right - screen.left;
+    const int height = screen.bottom - screen.top;
+    return CapturePixels(width, height, [&](HDC memory) {
+        HDC source = ::GetDC(nullptr);
+        if (!source)
+            return false;
+        const bool copied =
+            ::BitBlt(memory, 0, 0, width, height, source, screen.left, screen.top, SRCCOPY) != FALSE;
+        ::ReleaseDC(nullptr, source);
+        return copied;
+    });
 }
 
 int CountColour(const RgbImage& image, const RECT& region, COLORREF colour, int tolerance)

@@ -164,6 +164,9 @@ enum class CaptureMethod {
 // The client area of window; empty when the capture failed. For Print, the window must paint on
 // WM_PRINTCLIENT as well as WM_PAINT (the system's controls do).
 RgbImage CaptureClient(HWND window, CaptureMethod method = CaptureMethod::Screen);
+// What the screen shows in a rectangle of screen coordinates (a window's frame included when it
+// is the window rectangle); empty when the capture failed.
+RgbImage CaptureScreen(const RECT& screen);
 
 // How many pixels of region (clipped to the image) have colour, each channel within tolerance.
 int CountColour(const RgbImage& image, const RECT& region, COLORREF colour, int tolerance = 0);

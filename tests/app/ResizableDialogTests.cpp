@@ -1,0 +1,104 @@
+// The program's resizable dialogs on the toolkit's layout, driven the way a user resizes them: a
+// real drag of the size gripper in the corner, after which every anchored control has followed
+// its edges and the gripper sits in the new corner.
+
+#include "app/wizard/ArgsDialog.h"
+
+#include "resources/app/AppResource.h"
+
+#include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include "framework/window/WinApp.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace testsupport;
+
+namespace {
+
+class CTestApp : public CWinApp {
+public:
+    CTestApp() : CWinApp(L"Tarnwick Professional") {}
+};
+
+CRect ClientRectOfChild(HWND dialog, int id)
+{
+    CRect rect;
+    HWND child = ::GetDlgItem(dialog, id);
+    if (!child)
+        return rect;
+    ::GetWindowRect(child, &rect);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+CSize ClientSize(HWND window)
+{
+    CRect client;
+    ::GetClientRect(window, &client);
+    return client.Size();
+}
+
+} // namespace
+
+TEST(ResizableDialog, TheArgumentsDialogGrowsByItsGripperAndItsControlsFollowTheirAnchors)
+{
+    CTestApp app;
+    ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
+    CArgsDialog dialog;
+    dialog.m_arguments = L"/quiet";
+
+    constexpr int kGripperId = CXTPResize::kSizeIconId;
+    const int ids[] = {IDC_ARGUMENTS, IDC_MARKUP_LABEL, IDOK, IDCANCEL, kGripperId};
+    std::map<int, CRect> before, after;
+    CSize sizeBefore, sizeAfter;
+    bool grew = false;
+    RunModal({L"#32770", L"Edit Command line parameters"}, [&] { return dialog.DoModal(); }, [&](HWND window) {
+        if (!BringToForeground(window))
+            return;
+        for (int id : ids)
+            before[id] = ClientRectOfChild(window, id);
+        sizeBefore = ClientSize(window);
+        HWND gripper = ::GetDlgItem(window, kGripperId);
+        if (!gripper)
+            return;
+        CRect grip;
+        ::GetWindowRect(gripper, &grip);
+        const CPoint start = grip.CenterPoint();
+        const CPoint end = start + CSize(120, 80);
+        MovePointerTo(start);
+        PressButton(MouseButton::Left, true);
+        // the sizing loop follows the pointer in steps, as a hand moves it
+        for (int step = 1; step <= 4; ++step)
+            MovePointerTo(start + CSize(120 * step / 4, 80 * step / 4));
+        WaitWithPointerAt(end, [&] { return ClientSize(window).cx >= sizeBefore.cx + 120; });
+        PressButton(MouseButton::Left, false);
+        grew = WaitFor([&] {
+            const CSize now = ClientSize(window);
+            return now.cx == sizeBefore.cx + 120 && now.cy == sizeBefore.cy + 80 &&
+                   ClientRectOfChild(window, IDOK).left == before[IDOK].left + 120;
+        });
+        sizeAfter = ClientSize(window);
+        for (int id : ids)
+            after[id] = ClientRectOfChild(window, id);
+    });
+    ReleaseHeldButtons();
+
+    ASSERT_TRUE(grew) << "client " << sizeBefore.cx << "x" << sizeBefore.cy << " -> " << sizeAfter.cx << "x"
+                      << sizeAfter.cy;
+    const int dx = sizeAfter.cx - sizeBefore.cx, dy = sizeAfter.cy - sizeBefore.cy;
+    const auto expectMoved = [&](int id, int left, int top, int right, int bottom) {
+        const CRect& was = before[id];
+        const CRect& is = after[id];
+        EXPECT_EQ(is, CRect(was.left + left, was.top + top, was.right + right, was.bottom + bottom))
+            << "control " << id;
+    };
+    expectMoved(IDC_ARGUMENTS, 0, 0, dx, 0);        // stretches sideways
+    expectMoved(IDC_MARKUP_LABEL, 0, 0, dx, dy);    // stretches both ways
+    expectMoved(IDOK, dx, dy, dx, dy);              // keeps to the bottom-right corner
+    expectMoved(IDCANCEL, dx, dy, dx, dy);
+    expectMoved(kGripperId, dx, dy, dx, dy);
+}
