@@ -1,7 +1,8 @@
 // The install-script panel hosted by the packages tree in a plain window: the script nodes fill
-// it (fields, header, owner-data rows), it keeps its place on Enter and Esc, deletes and opens the
-// step menu from the keyboard, and while a test replays it refuses what would change the steps,
-// the tree refuses deleting the tested project and the program refuses to close.
+// it (fields, header, owner-data rows), the header shows its image and opens only web addresses
+// when clicked, the panel keeps its place on Enter and Esc, deletes and opens the step menu from
+// the keyboard, and while a test replays it refuses what would change the steps, the tree refuses
+// deleting the tested project and the program refuses to close.
 
 #include "app/ProjectsTree.h"
 #include "app/scripts/ScriptPanel.h"
