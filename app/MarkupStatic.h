@@ -1,68 +1,41 @@
 #pragma once
-// CMarkupStatic: a label that shows a small markup document, with hyperlinks that report their
-// Tag when clicked. It stands in for the toolkit's markup label until that renders here, with the
-// same interface (SetMarkupText, a Click handler given the hyperlink's Tag), and understands what
-// the program's own documents use: TextBlock (one paragraph each), Hyperlink with a Tag, and
-// LineBreak; every other element only passes its content on, and the text outside text blocks
-// (the documents' layout tabs) is dropped. Entities (&lt; &gt; &amp; &apos; &quot; and numeric
-// ones) become their characters, so escaped text shows as text.
+// CMarkupStatic: a static control of a dialog template that shows a short markup document (a
+// border with text, an image and hyperlinks) in place of plain text. Dialogs attach it to their
+// template's control through data exchange, so it keeps that control's place, size and style; the
+// template must give SS_NOTIFY, or a static lets the mouse through to its parent and no
+// hyperlink is ever hovered or clicked.
 //
-// The label draws itself: runs of words wrapped at its width, hyperlinks in the system's hot-track
-// colour and underlined. Its window text is the plain text shown (paragraphs on lines of their
-// own), so other programs and tests read what it shows with WM_GETTEXT.
+// The control is its own markup host: every message is offered to the host first (hover, cursor,
+// clicks), and what the host handles goes no further. A hyperlink click does nothing until the
+// owner registers a Click handler with this control's host:
+//     label.AddHandler(CXTPMarkupHyperlink::m_pClickEvent,
+//                      CreateMarkupClassDelegate<COwner>(this, &COwner::OnHyperlinkClick));
+// Text from outside the program must be escaped before it is pasted into a document.
 
-#include "app/AppBases.h"
+#include "framework/window/Controls.h"
+#include "toolkit/markup/XTPMarkupContext.h"
 
-#include <functional>
-#include <vector>
+class CXTPMarkupUIElement;
 
-// One piece of a parsed document in reading order.
-struct MarkupRun {
-    enum class Kind { text, link, lineBreak };
-    Kind kind = Kind::text;
-    CString text;    // shown text, entities resolved, blanks folded
-    CString tag;     // a hyperlink's Tag, entities resolved
-};
-
-// Parses the document; malformed parts are shown as far as they go, never more.
-std::vector<MarkupRun> ParseMarkupRuns(const CString& markup);
-// The text the runs show: line breaks as "\r\n".
-CString MarkupPlainText(const std::vector<MarkupRun>& runs);
-
-class CMarkupStatic : public CWnd {
+class CMarkupStatic : public CStatic, public CXTPMarkupContext {
 public:
-    using ClickHandler = std::function<void(const CString& tag)>;
+    CMarkupStatic() = default;
+    // The host's part dies with the object: its elements must go first.
+    ~CMarkupStatic() override;
 
-    // Shows the document (an empty text shows nothing) and repaints.
-    void SetMarkupText(const CString& markup);
-    const CString& GetMarkupText() const { return m_markup; }
-    // Called with the Tag of a clicked hyperlink.
-    void SetClickHandler(ClickHandler handler) { m_onClick = std::move(handler); }
-
-    const std::vector<MarkupRun>& Runs() const { return m_runs; }
-    // The hyperlinks in reading order: their count, Tag and the client rectangle of their first
-    // piece (empty before the label has been laid out).
-    int LinkCount() const;
-    CString LinkTag(int link) const;
-    CRect LinkRect(int link);
+    // Parses the document into a new root that replaces (and releases) the shown one, and
+    // repaints without erasing. An empty text, or one that does not parse, shows only the
+    // background.
+    void SetMarkupText(const wchar_t* markup);
+    // The shown document's root; null when there is none. Lent.
+    CXTPMarkupUIElement* GetMarkupElement() const { return m_pUIElement; }
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnPaint();
 
 private:
-    // A laid-out piece of text: where it is drawn, and the link it belongs to (-1 none).
-    struct Piece {
-        CRect rect;
-        CString text;
-        int link = -1;
-    };
-    void Layout(HDC dc);
-    void Paint();
-    int LinkAt(CPoint point);
+    CXTPMarkupUIElement* m_pUIElement = nullptr;    // one reference
 
-    CString m_markup;
-    std::vector<MarkupRun> m_runs;
-    std::vector<Piece> m_pieces;
-    bool m_layoutValid = false;
-    ClickHandler m_onClick;
+    DECLARE_MESSAGE_MAP()
 };

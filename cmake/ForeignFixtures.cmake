@@ -28,6 +28,16 @@ function(tarnwick_add_foreign_fixture)
     if(F_RC)
         set(rc_object ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}-${F_ARCH}.res.o)
         list(APPEND depends ${CMAKE_CURRENT_SOURCE_DIR}/${F_RC})
+        # The files the script pulls in (manifests, icons) are inputs too: a changed manifest must
+        # rebuild the program that carries it.
+        file(READ ${CMAKE_CURRENT_SOURCE_DIR}/${F_RC} rc_text)
+        string(REGEX MATCHALL "\"[^\"]+\"" rc_files "${rc_text}")
+        foreach(quoted ${rc_files})
+            string(REPLACE "\"" "" included "${quoted}")
+            if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${included} AND NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${included})
+                list(APPEND depends ${CMAKE_CURRENT_SOURCE_DIR}/${included})
+            endif()
+        endforeach()
         list(APPEND commands COMMAND ${triplet}-windres -DUNICODE -D_UNICODE
             -I ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${F_RC} -O coff -o ${rc_object})
     endif()

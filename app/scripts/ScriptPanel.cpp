@@ -19,6 +19,10 @@
 #include "resources/app/AppResource.h"
 #include "resources/app/ScriptsResource.h"
 
+#include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/markup/XTPMarkupInline.h"
+#include "toolkit/markup/XTPMarkupValues.h"
+
 #include <commctrl.h>
 #include <shellapi.h>
 
@@ -34,6 +38,8 @@ constexpr int kActionColumnWidth = 450;
 constexpr int kResultColumnWidth = 240;
 // The row images are drawn on white, which is their transparent colour.
 constexpr COLORREF kImageMask = RGB(255, 255, 255);
+// The command id under which the shared image manager keeps the header's image.
+constexpr UINT kHeaderImageId = 12;
 // The buttons' alignment bits, and left alignment among them.
 constexpr LONG kButtonAlignMask = 0xF00;
 constexpr LONG kButtonAlignLeft = 0x100;
@@ -102,7 +108,11 @@ BOOL CScriptPanel::OnInitDialog()
     SetControlAnchors(IDC_SCRIPT_ARGUMENTS, CXTPResizeFactorRect(0, 0, 1, 0));
     SetControlAnchors(IDC_SCRIPT_ARGUMENTS_BUTTON, CXTPResizeFactorRect(1, 0, 1, 0));
     SetControlAnchors(IDC_SCRIPT_STEPS, CXTPResizeFactorRect(0, 0, 1, 1));
-    m_header.SetClickHandler([this](const CString& tag) { OnHyperlinkClick(tag); });
+    m_header.AddHandler(CXTPMarkupHyperlink::m_pClickEvent,
+                        CreateMarkupClassDelegate<CScriptPanel>(this, &CScriptPanel::OnHyperlinkClick));
+    // the header documents show this image with <Image Source='12'/>
+    const UINT headerImage = kHeaderImageId;
+    GetGlobalImageManager()->AddIconsFromBitmapResourceId(IDB_SCRIPT_HEADER, &headerImage, 1, 0, 0);
 
     // the buttons show their icon on the left, before the caption
     m_recordIcon = static_cast<HICON>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_SCRIPT_RECORD),
@@ -234,8 +244,17 @@ void CScriptPanel::UpdateHeader()
         m_header.SetMarkupText(MakeScriptHeaderMarkup(exists, makerName, webLink));
 }
 
-void CScriptPanel::OnHyperlinkClick(const CString& tag)
+void CScriptPanel::OnHyperlinkClick(CXTPMarkupObject* sender, CXTPMarkupRoutedEventArgs* args)
 {
+    if (!sender || !sender->IsKindOf(CXTPMarkupHyperlink::MarkupType()))
+        return;
+    if (args)
+        args->SetHandled();
+    const CXTPMarkupString* value =
+        MarkupDynamicCast<CXTPMarkupString>(sender->GetValue(CXTPMarkupFrameworkElement::m_pTagProperty));
+    if (!value)
+        return;
+    const CString tag = value->GetBuffer();
     // a Tag may come from the setup program's own manifest: only web addresses are opened, so a
     // header can never make the shell run a program
     if (!IsWebAddressTag(tag))

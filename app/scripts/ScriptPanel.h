@@ -75,7 +75,8 @@ public:
     void EditSelectedStep();
     void DeleteSelectedStep();
     void ShowStepMenuAtItem();
-    void OnHyperlinkClick(const CString& tag);
+    // The header's Click handler: a hyperlink whose Tag is a web address opens it.
+    void OnHyperlinkClick(CXTPMarkupObject* sender, CXTPMarkupRoutedEventArgs* args);
 
     // How a web address of the header is opened; the shell's "open" by default.
     void SetOpener(std::function<void(const CString&)> opener) { m_open = std::move(opener); }

@@ -4,6 +4,9 @@
 
 #include "engine/detection/ParseManifest.h"
 
+#include "toolkit/markup/XTPMarkupInline.h"
+#include "toolkit/markup/XTPMarkupValues.h"
+
 #include "resources/app/AppResource.h"
 
 #include <shellapi.h>
@@ -29,7 +32,8 @@ BOOL CArgsDialog::OnInitDialog()
     SetControlAnchors(IDC_MARKUP_LABEL, CXTPResizeFactorRect(0, 0, 1, 1));
     SetControlAnchors(IDOK, CXTPResizeFactorRect(1, 1, 1, 1));
     SetControlAnchors(IDCANCEL, CXTPResizeFactorRect(1, 1, 1, 1));
-    m_help.SetClickHandler([this](const CString& tag) { OnHyperlinkClick(tag); });
+    m_help.AddHandler(CXTPMarkupHyperlink::m_pClickEvent,
+                      CreateMarkupClassDelegate<CArgsDialog>(this, &CArgsDialog::OnHyperlinkClick));
 
     CParseManifest maker;
     const bool recognised = maker.Detect(m_path) != 0;
@@ -47,8 +51,17 @@ BOOL CArgsDialog::OnInitDialog()
     return TRUE;
 }
 
-void CArgsDialog::OnHyperlinkClick(const CString& tag)
+void CArgsDialog::OnHyperlinkClick(CXTPMarkupObject* sender, CXTPMarkupRoutedEventArgs* args)
 {
+    if (!sender || !sender->IsKindOf(CXTPMarkupHyperlink::MarkupType()))
+        return;
+    if (args)
+        args->SetHandled();
+    const CXTPMarkupString* value =
+        MarkupDynamicCast<CXTPMarkupString>(sender->GetValue(CXTPMarkupFrameworkElement::m_pTagProperty));
+    if (!value)
+        return;
+    const CString tag = value->GetBuffer();
     if (IsWebAddressTag(tag)) {
         CString address = tag;
         address.Trim();

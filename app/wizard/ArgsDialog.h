@@ -7,6 +7,8 @@
 #include "app/AppBases.h"
 #include "app/MarkupStatic.h"
 
+#include <functional>
+
 class CArgsDialog : public AppResizeDialog {
 public:
     explicit CArgsDialog(CWnd* parent = nullptr);
@@ -14,9 +16,8 @@ public:
     CString m_path;        // the setup program, set before DoModal
     CString m_arguments;   // set before DoModal; read after OK
 
-    // What a hyperlink click does with its Tag (public so that a test can also click through the
-    // label it owns).
-    void OnHyperlinkClick(const CString& tag);
+    // The help label's Click handler: a web address is opened, any other Tag is a switch.
+    void OnHyperlinkClick(CXTPMarkupObject* sender, CXTPMarkupRoutedEventArgs* args);
     CMarkupStatic& HelpLabel() { return m_help; }
 
     // How a web address is opened; the shell's "open" by default.

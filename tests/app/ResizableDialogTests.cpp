@@ -56,6 +56,8 @@ TEST(ResizableDialog, TheArgumentsDialogGrowsByItsGripperAndItsControlsFollowThe
     std::map<int, CRect> before, after;
     CSize sizeBefore, sizeAfter;
     bool grew = false;
+    bool sizing = false;
+    int stepsFollowed = 0;
     RunModal({L"#32770", L"Edit Command line parameters"}, [&] { return dialog.DoModal(); }, [&](HWND window) {
         if (!BringToForeground(window))
             return;
@@ -68,13 +70,24 @@ TEST(ResizableDialog, TheArgumentsDialogGrowsByItsGripperAndItsControlsFollowThe
         CRect grip;
         ::GetWindowRect(gripper, &grip);
         const CPoint start = grip.CenterPoint();
-        const CPoint end = start + CSize(120, 80);
         MovePointerTo(start);
         PressButton(MouseButton::Left, true);
-        // the sizing loop follows the pointer in steps, as a hand moves it
-        for (int step = 1; step <= 4; ++step)
-            MovePointerTo(start + CSize(120 * step / 4, 80 * step / 4));
-        WaitWithPointerAt(end, [&] { return ClientSize(window).cx >= sizeBefore.cx + 120; });
+        // The dialog's thread enters its sizing loop when it gets to the press; moves made before
+        // that would be lost, so the hand waits for the loop, then moves in steps.
+        const DWORD thread = ::GetWindowThreadProcessId(window, nullptr);
+        sizing = WaitFor([&] {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof(info);
+            return ::GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMOVESIZE) != 0;
+        });
+        // Each step is held until the dialog has followed it, so a loaded machine loses none.
+        for (int step = 1; step <= 4; ++step) {
+            const CSize by(120 * step / 4, 80 * step / 4);
+            stepsFollowed += WaitWithPointerAt(start + by, [&] {
+                const CSize now = ClientSize(window);
+                return now.cx == sizeBefore.cx + by.cx && now.cy == sizeBefore.cy + by.cy;
+            });
+        }
         PressButton(MouseButton::Left, false);
         grew = WaitFor([&] {
             const CSize now = ClientSize(window);
@@ -87,8 +100,8 @@ TEST(ResizableDialog, TheArgumentsDialogGrowsByItsGripperAndItsControlsFollowThe
     });
     ReleaseHeldButtons();
 
-    ASSERT_TRUE(grew) << "client " << sizeBefore.cx << "x" << sizeBefore.cy << " -> " << sizeAfter.cx << "x"
-                      << sizeAfter.cy;
+    ASSERT_TRUE(grew) << "sizing loop seen " << sizing << ", steps followed " << stepsFollowed << ", client "
+                      << sizeBefore.cx << "x" << sizeBefore.cy << " -> " << sizeAfter.cx << "x" << sizeAfter.cy;
     const int dx = sizeAfter.cx - sizeBefore.cx, dy = sizeAfter.cy - sizeBefore.cy;
     const auto expectMoved = [&](int id, int left, int top, int right, int bottom) {
         const CRect& was = before[id];

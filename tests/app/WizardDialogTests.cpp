@@ -10,6 +10,7 @@
 
 #include "resources/app/AppResource.h"
 
+#include "tests/app/MarkupTreeSupport.h"
 #include "tests/support/AppDriver.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
@@ -20,6 +21,12 @@
 
 #include <objbase.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace markuptree;
 using namespace testsupport;
 
 namespace {
@@ -76,10 +83,20 @@ struct OpenWizard {
     BOOL created = FALSE;
 };
 
+// Records the Click events that reach it.
+struct ClickLog {
+    void OnClick(CXTPMarkupObject* sender, CXTPMarkupRoutedEventArgs*)
+    {
+        tags.push_back(StringValue(sender, CXTPMarkupFrameworkElement::m_pTagProperty));
+    }
+    std::vector<std::wstring> tags;
+};
+
 } // namespace
 
 TEST_F(WizardWindows, Bug_ManifestTextInTheHeaderShowsAsTextWithoutALinkOfItsOwn)
 {
+    ClickLog clicks;
     CFeature project;
     CProjects projects;
     OpenWizard open(project, projects);
@@ -87,15 +104,38 @@ TEST_F(WizardWindows, Bug_ManifestTextInTheHeaderShowsAsTextWithoutALinkOfItsOwn
     CStartPropertyPage& start = open.wizard.StartPage();
     ASSERT_NE(start.m_hWnd, nullptr);
     start.TakeInstaller(Fixture(L"wizard_hostile.exe"));
-
-    CMarkupStatic& header = start.Header();
-    ASSERT_NE(header.m_hWnd, nullptr);
-    const std::wstring shown = WindowText(header.m_hWnd);
-    EXPECT_NE(shown.find(L"</hyperlink><hyperlink tag='http://evil.example/'>x & 'q'"), std::wstring::npos)
-        << Utf8(shown);
-    EXPECT_EQ(header.LinkCount(), 0) << "the manifest added a link: " << Utf8(header.LinkTag(0).GetString());
     EXPECT_EQ(open.wizard.m_recognised, 0);
     EXPECT_EQ(project.m_name, CString(L"wizard_hostile"));
+
+    // the manifest's tags, entities and quotes are text of the document, not elements
+    CMarkupStatic& header = start.Header();
+    ASSERT_NE(header.m_hWnd, nullptr);
+    const MarkupContent shown = ReadMarkup(header.GetMarkupElement());
+    EXPECT_NE(shown.text.find(L"</hyperlink><hyperlink tag='http://evil.example/'>x & 'q' <b>bold</b>"),
+              std::wstring::npos)
+        << Utf8(shown.text);
+    ASSERT_EQ(shown.links.size(), 1u) << "the manifest added a link: " << Utf8(shown.links.back().tag);
+    EXPECT_EQ(shown.links[0].tag, L"") << "an unknown maker has no web address";
+    EXPECT_EQ(shown.links[0].text, L"");
+    EXPECT_EQ(shown.boldSpans, 0);
+
+    // and pressing on that text raises no Click at all
+    header.AddHandler(CXTPMarkupHyperlink::m_pClickEvent,
+                      CreateMarkupClassDelegate<ClickLog>(&clicks, &ClickLog::OnClick));
+    ASSERT_TRUE(BringToForeground(open.wizard.m_hWnd));
+    std::optional<RECT> evil;
+    ASSERT_TRUE(PumpUntil([&] { return (evil = TextPiece(header.GetMarkupElement(), L"evil.example")).has_value(); }))
+        << "the text was never laid out";
+    // the line may run past the label's edge
+    RECT client{};
+    header.GetClientRect(&client);
+    POINT at = Centre(*evil);
+    at.x = std::min<LONG>(at.x, client.right - 2);
+    MessageRecorder ups(header.m_hWnd, {WM_LBUTTONUP});
+    ASSERT_TRUE(ClickClient(header.m_hWnd, at));
+    ASSERT_TRUE(PumpUntil([&] { return ups.Contains(WM_LBUTTONUP); })) << "the click never reached the header";
+    PumpPending();
+    EXPECT_TRUE(clicks.tags.empty()) << Utf8(clicks.tags.front());
 }
 
 TEST_F(WizardWindows, ScriptModeGoesStraightToFinishAndBackWalksThePathTaken)
@@ -107,7 +147,10 @@ TEST_F(WizardWindows, ScriptModeGoesStraightToFinishAndBackWalksThePathTaken)
     open.wizard.StartPage().TakeInstaller(Fixture(L"detect_innosetup.exe"));
     EXPECT_EQ(open.wizard.m_recognised, 1);
     EXPECT_EQ(project.m_name, CString(L"detect_innosetup"));
-    EXPECT_NE(WindowText(open.wizard.StartPage().Header().m_hWnd).find(L"Inno Setup Installer"), std::wstring::npos);
+    const MarkupContent header = ReadMarkup(open.wizard.StartPage().Header().GetMarkupElement());
+    EXPECT_EQ(header.text, L"Inno Setup Installer www.jrsoftware.org");
+    ASSERT_EQ(header.links.size(), 1u);
+    EXPECT_EQ(header.links[0].tag, L"www.jrsoftware.org");
 
     open.Press(PSBTN_NEXT);
     ASSERT_TRUE(PumpUntil([&] { return open.Active() == 1; })) << "the mode page did not come";
@@ -199,33 +242,32 @@ TEST_F(WizardWindows, ArgumentsDialogFillsTheSwitchesAndAddsAClickedSwitchOnce)
     EXPECT_EQ(arguments, CString(L"/VERYSILENT /SUPPRESSMSGBOXES /NORESTART")) << "blank arguments take the switches";
 
     CMarkupStatic& help = dialog.HelpLabel();
-    int spLink = -1;
-    int webLink = -1;
-    for (int i = 0; i < help.LinkCount(); ++i) {
-        if (help.LinkTag(i) == L"/SP-")
-            spLink = i;
-        if (help.LinkTag(i) == L"www.jrsoftware.org")
-            webLink = i;
-    }
-    ASSERT_GE(spLink, 0);
-    ASSERT_GE(webLink, 0);
     ASSERT_TRUE(BringToForeground(dialog.m_hWnd));
-    const auto click = [&](int link) {
-        const CRect rect = help.LinkRect(link);
-        ASSERT_FALSE(rect.IsRectEmpty()) << "link " << link << " is not shown";
-        ASSERT_TRUE(ClickClient(help.m_hWnd, rect.CenterPoint()));
+    MessageRecorder ups(help.m_hWnd, {WM_LBUTTONUP});
+    // clicks the link with the Tag and waits until the label has handled the button's release
+    const auto click = [&](const wchar_t* tag) {
+        std::optional<RECT> link;
+        ASSERT_TRUE(PumpUntil([&] { return (link = LinkPiece(help.GetMarkupElement(), tag)).has_value(); }))
+            << Utf8(tag) << " is not shown";
+        RECT client{};
+        help.GetClientRect(&client);
+        ASSERT_TRUE(::PtInRect(&client, Centre(*link))) << Utf8(tag) << " lies outside the label";
+        const size_t before = ups.Count(WM_LBUTTONUP);
+        ASSERT_TRUE(ClickClient(help.m_hWnd, Centre(*link)));
+        ASSERT_TRUE(PumpUntil([&] { return ups.Count(WM_LBUTTONUP) > before; }));
+        PumpPending();
     };
-    click(spLink);
+    click(L"/SP-");
     ASSERT_TRUE(PumpUntil([&] {
         dialog.GetDlgItemText(IDC_ARGUMENTS, arguments);
         return arguments.Find(L"/SP-") >= 0;
     })) << Utf8(arguments.GetString());
-    click(spLink);
-    PumpUntil([] { return false; }, 500);
+    click(L"/SP-");
     dialog.GetDlgItemText(IDC_ARGUMENTS, arguments);
     EXPECT_EQ(arguments, CString(L"/VERYSILENT /SUPPRESSMSGBOXES /NORESTART /SP-"));
+    EXPECT_TRUE(opened.empty()) << "a switch is not opened";
 
-    click(webLink);
+    click(L"www.jrsoftware.org");
     ASSERT_TRUE(PumpUntil([&] { return !opened.empty(); }));
     EXPECT_EQ(opened, std::vector<CString>{L"www.jrsoftware.org"});
     dialog.GetDlgItemText(IDC_ARGUMENTS, arguments);
@@ -242,8 +284,11 @@ TEST_F(WizardWindows, AnUnrecognisedProgramShowsNoHelpAndKeepsTypedArguments)
     CString arguments;
     dialog.GetDlgItemText(IDC_ARGUMENTS, arguments);
     EXPECT_EQ(arguments, CString(L"/typed"));
-    EXPECT_EQ(dialog.HelpLabel().LinkCount(), 0);
-    EXPECT_EQ(WindowText(dialog.HelpLabel().m_hWnd), L" \r\n");
+    // an empty bold line (the name and its link are empty) and no help
+    const MarkupContent help = ReadMarkup(dialog.HelpLabel().GetMarkupElement());
+    EXPECT_EQ(help.text.find_first_not_of(L" \n"), std::wstring::npos) << Utf8(help.text);
+    ASSERT_EQ(help.links.size(), 1u);
+    EXPECT_EQ(help.links[0].tag, L"");
     dialog.DestroyWindow();
 }
 

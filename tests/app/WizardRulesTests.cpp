@@ -3,19 +3,23 @@
 // hyperlink's Tag does, and adding a finished project to the list.
 
 #include "app/ActionsMenu.h"
-#include "app/MarkupStatic.h"
 #include "app/NodeData.h"
 #include "app/build/BuildDialog.h"
 #include "app/wizard/WizardRules.h"
 
+#include "engine/detection/ParseManifest.h"
 #include "engine/storage/PackageFile.h"
 
 #include "resources/app/AppResource.h"
 
+#include "tests/app/MarkupTreeSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <objbase.h>
+
+using namespace markuptree;
 using namespace testsupport;
 
 inline void PrintTo(const CString& text, std::ostream* os)
@@ -31,14 +35,6 @@ CFeature Project(const wchar_t* name, int mode = CFeature::modeGuiScript)
     project.m_name = name;
     project.m_conversionMode = mode;
     return project;
-}
-
-int CountLinks(const std::vector<MarkupRun>& runs)
-{
-    int links = 0;
-    for (const MarkupRun& run : runs)
-        links += run.kind == MarkupRun::Kind::link ? 1 : 0;
-    return links;
 }
 
 } // namespace
@@ -101,37 +97,69 @@ TEST(WizardRules, TheInstallerReplacesEverythingUnderTempEachTimeTheStartPageIsL
 TEST(WizardRules, Bug_MakerTextIsEscapedSoASetupProgramCannotAddAHyperlink)
 {
     // a manifest's description as the fallback maker name, crafted to open a link of its own
-    const CString hostile = L"Installer info tag: x</Hyperlink><Hyperlink Tag='http://evil.example/'>Click</Hyperlink>"
-                            L" & 'quoted' <b>";
-    const std::vector<MarkupRun> header = ParseMarkupRuns(MakeWizardHeaderMarkup(hostile, L""));
-    EXPECT_EQ(CountLinks(header), 0) << "an empty web address shows no link, and the name none at all";
-    EXPECT_EQ(MarkupPlainText(header), hostile + L" ");
+    const std::wstring hostile = L"Installer info tag: x</Hyperlink><Hyperlink Tag='http://evil.example/'>Click"
+                                 L"</Hyperlink> & 'quoted' <b>bold</b>";
+    const ParsedMarkup header(MakeWizardHeaderMarkup(hostile.c_str(), L""));
+    ASSERT_NE(header.Root(), nullptr) << "the header does not parse";
+    const MarkupContent shown = header.Content();
+    EXPECT_EQ(shown.text, hostile + L" ");
+    ASSERT_EQ(shown.links.size(), 1u) << "the name added a link";
+    EXPECT_EQ(shown.links[0].tag, L"") << "an empty web address";
+    EXPECT_EQ(shown.links[0].text, L"");
+    EXPECT_EQ(shown.boldSpans, 0);
+    EXPECT_EQ(shown.imageSources, std::vector<std::wstring>{L"12"});
 
-    const std::vector<MarkupRun> withLink =
-        ParseMarkupRuns(MakeWizardHeaderMarkup(L"Inno Setup Installer", L"www.jrsoftware.org?a=1&b='2'"));
-    ASSERT_EQ(CountLinks(withLink), 1);
-    EXPECT_EQ(withLink[1].tag, CString(L"www.jrsoftware.org?a=1&b='2'"));
-    EXPECT_EQ(withLink[1].text, CString(L"www.jrsoftware.org?a=1&b='2'"));
+    const ParsedMarkup withLink(MakeWizardHeaderMarkup(L"Inno Setup Installer", L"www.jrsoftware.org?a=1&b='2'"));
+    ASSERT_NE(withLink.Root(), nullptr);
+    const MarkupContent linked = withLink.Content();
+    ASSERT_EQ(linked.links.size(), 1u);
+    EXPECT_EQ(linked.links[0].tag, L"www.jrsoftware.org?a=1&b='2'");
+    EXPECT_EQ(linked.links[0].text, L"www.jrsoftware.org?a=1&b='2'");
+    EXPECT_EQ(linked.text, L"Inno Setup Installer www.jrsoftware.org?a=1&b='2'");
 
     // an error text standing in for the help is text; a recognised maker's help is markup
-    const CString error = L"The system cannot find the file <x> & 'y' (0x2)";
-    const std::vector<MarkupRun> errorHelp = ParseMarkupRuns(MakeArgsHelpMarkup(L"", L"", error, false));
-    EXPECT_EQ(CountLinks(errorHelp), 0);
-    EXPECT_NE(MarkupPlainText(errorHelp).Find(error), -1) << Utf8(MarkupPlainText(errorHelp).GetString());
-    const std::vector<MarkupRun> help = ParseMarkupRuns(MakeArgsHelpMarkup(
-        L"NSIS", L"nsis.sourceforge.io", L"Switches:<LineBreak/><Hyperlink Tag='/S' >/S</Hyperlink> silent", true));
-    ASSERT_EQ(CountLinks(help), 2);
-    EXPECT_EQ(MarkupPlainText(help), CString(L"NSIS nsis.sourceforge.io\r\nSwitches:\r\n/S silent"));
+    const std::wstring error = L"The system cannot find the file <x> & 'y' (0x2)";
+    const ParsedMarkup errorHelp(MakeArgsHelpMarkup(L"", L"", error.c_str(), false));
+    ASSERT_NE(errorHelp.Root(), nullptr);
+    EXPECT_EQ(errorHelp.Content().links.size(), 1u) << "only the template's empty link";
+    EXPECT_EQ(errorHelp.Content().text, error);
+    const ParsedMarkup help(MakeArgsHelpMarkup(L"NSIS", L"nsis.sourceforge.io",
+                                               L"Switches:<LineBreak/><Hyperlink Tag='/S' >/S</Hyperlink> silent", true));
+    ASSERT_NE(help.Root(), nullptr);
+    const MarkupContent helpShown = help.Content();
+    ASSERT_EQ(helpShown.links.size(), 2u);
+    EXPECT_EQ(helpShown.links[1].tag, L"/S");
+    EXPECT_EQ(helpShown.text, L"NSIS nsis.sourceforge.io\nSwitches:\n/S silent");
 }
 
-TEST(WizardRules, MarkupTextShowsEntitiesAsTextAndFoldsBlanks)
+// Every maker of the installer table, as the arguments dialog shows it: the toolkit parses the
+// help, the web address is the first link and every switch of the help is a link of its own.
+TEST(WizardRules, EveryMakersHelpParsesWithTheWebAddressAndEachSwitchAsLinks)
 {
-    const std::vector<MarkupRun> runs = ParseMarkupRuns(
-        L"<Border>\t\t<TextBlock>a &lt;b&gt;\t &amp;  &apos;c&apos; &quot;d&quot; &#65;&#x42;</TextBlock>\t</Border>");
-    EXPECT_EQ(MarkupPlainText(runs), CString(L"a <b> & 'c' \"d\" AB"));
-    EXPECT_TRUE(ParseMarkupRuns(L"").empty());
-    EXPECT_TRUE(ParseMarkupRuns(L"text outside any block").empty());
-    EXPECT_EQ(MarkupPlainText(ParseMarkupRuns(L"<TextBlock>cut <Hyperlink")), CString(L"cut "));
+    ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    // one manifest text per rule of the detection
+    for (const wchar_t* keywords : {L"installshield", L"inno", L"nsis", L"smart install", L"tarma", L"winzip sfx",
+                                    L"7z sfx", L"winrar sfx", L"factory", L"gdgsoft.pb", L"autoit"}) {
+        SCOPED_TRACE(Utf8(keywords));
+        CParseManifest maker;
+        maker.m_strManifestName = keywords;
+        ASSERT_EQ(maker.MatchInstallerType(), 1);
+        const ParsedMarkup help(
+            MakeArgsHelpMarkup(maker.m_strInstallerName, maker.m_strWebLink, maker.m_strHelp, true));
+        ASSERT_NE(help.Root(), nullptr) << Utf8(maker.m_strHelp.GetString());
+        const MarkupContent shown = help.Content();
+        int switches = 0;
+        for (int at = maker.m_strHelp.Find(L"<Hyperlink"); at >= 0; at = maker.m_strHelp.Find(L"<Hyperlink", at + 1))
+            ++switches;
+        ASSERT_EQ(shown.links.size(), static_cast<size_t>(switches) + 1);
+        EXPECT_EQ(shown.links[0].tag, maker.m_strWebLink.GetString());
+        EXPECT_EQ(shown.links[0].text, maker.m_strWebLink.GetString());
+        for (size_t i = 1; i < shown.links.size(); ++i)
+            EXPECT_EQ(shown.links[i].text, shown.links[i].tag) << "a switch shows its own Tag";
+        EXPECT_EQ(shown.text.find(L'<'), std::wstring::npos) << "markup left as text: " << Utf8(shown.text);
+        EXPECT_EQ(shown.text.rfind(maker.m_strInstallerName.GetString(), 0), 0u) << Utf8(shown.text);
+    }
+    ::CoUninitialize();
 }
 
 TEST(WizardRules, OnlyWebAddressesAreOpenedAndASwitchIsAppendedOnce)

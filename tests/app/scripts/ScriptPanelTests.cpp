@@ -1,7 +1,8 @@
 // The install-script panel hosted by the packages tree in a plain window: the script nodes fill
-// it (fields, header, owner-data rows), it keeps its place on Enter and Esc, deletes and opens the
-// step menu from the keyboard, and while a test replays it refuses what would change the steps,
-// the tree refuses deleting the tested project and the program refuses to close.
+// it (fields, header, owner-data rows), the header shows its image and opens only web addresses
+// when clicked, the panel keeps its place on Enter and Esc, deletes and opens the step menu from
+// the keyboard, and while a test replays it refuses what would change the steps, the tree refuses
+// deleting the tested project and the program refuses to close.
 
 #include "app/ProjectsTree.h"
 #include "app/scripts/ScriptPanel.h"
@@ -12,11 +13,13 @@
 #include "engine/replay/ScriptActions.h"
 #include "engine/storage/Projects.h"
 
+#include "framework/Handle.h"
 #include "framework/window/WinApp.h"
 
 #include "resources/app/AppResource.h"
 #include "resources/app/ScriptsResource.h"
 
+#include "tests/app/MarkupTreeSupport.h"
 #include "tests/app/ProjectsTreeHost.h"
 #include "tests/support/AppDriver.h"
 #include "tests/support/GuiSupport.h"
@@ -27,9 +30,12 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+using namespace markuptree;
 using namespace projectstreetest;
 using namespace testsupport;
 
@@ -137,10 +143,11 @@ TEST_F(ScriptPanelTest, ScriptNodesFillFieldsHeaderAndRows)
     EXPECT_TRUE(Enabled(IDC_SCRIPT_SETUP_PATH));
     EXPECT_TRUE(Enabled(IDC_SCRIPT_BROWSE));
     EXPECT_TRUE(Enabled(IDC_SCRIPT_ARGUMENTS_BUTTON)) << "the maker was recognised";
-    EXPECT_NE(WindowText(panel.Header().m_hWnd).find(L"Inno Setup"), std::wstring::npos)
-        << Utf8(WindowText(panel.Header().m_hWnd));
-    ASSERT_EQ(panel.Header().LinkCount(), 1);
-    EXPECT_TRUE(IsWebAddressTag(panel.Header().LinkTag(0)));
+    const MarkupContent header = ReadMarkup(panel.Header().GetMarkupElement());
+    EXPECT_EQ(header.text, L"Inno Setup Installer www.jrsoftware.org");
+    ASSERT_EQ(header.links.size(), 1u);
+    EXPECT_EQ(header.links[0].tag, L"www.jrsoftware.org");
+    EXPECT_EQ(header.imageSources, std::vector<std::wstring>{L"12"});
 
     CListCtrl& list = panel.StepList();
     EXPECT_TRUE(list.GetStyle() & LVS_OWNERDATA);
@@ -180,17 +187,125 @@ TEST_F(ScriptPanelTest, ScriptNodesFillFieldsHeaderAndRows)
     EXPECT_EQ(Text(IDC_SCRIPT_SETUP_PATH), L"");
     EXPECT_TRUE(projects[0].m_projects[0].m_installerPath.IsEmpty());
     EXPECT_FALSE(Enabled(IDC_SCRIPT_ARGUMENTS_BUTTON));
-    EXPECT_EQ(WindowText(panel.Header().m_hWnd), L"Please, select the installer file.");
+    EXPECT_EQ(ReadMarkup(panel.Header().GetMarkupElement()).text, L"Please, select the installer file.");
     EXPECT_EQ(list.GetItemCount(), 0);
+}
 
-    // only web addresses of the header are opened
+TEST_F(ScriptPanelTest, TheHeaderShowsItsImageAndARealClickOpensOnlyAWebAddress)
+{
+    SelectScript(L"One", L"Install Script");
+    CMarkupStatic& header = Panel().Header();
     std::vector<CString> opened;
-    panel.SetOpener([&](const CString& address) { opened.push_back(address); });
-    panel.OnHyperlinkClick(L" http://maker.example/ ");
-    panel.OnHyperlinkClick(L"C:\\windows\\system32\\calc.exe");
-    panel.OnHyperlinkClick(L"/SILENT");
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], CString(L"http://maker.example/"));
+    Panel().SetOpener([&](const CString& address) { opened.push_back(address); });
+    ASSERT_TRUE(BringToForeground(host.m_hWnd));
+
+    // the shared image manager's picture 12 is bitmap 139, drawn as it is but for its key colour
+    std::optional<RECT> image;
+    ASSERT_TRUE(PumpUntil([&] {
+        image = ImageRect(header.GetMarkupElement());
+        return image && image->right > image->left;
+    })) << "the image has no size";
+    const UniqueGdiObject bitmap(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_SCRIPT_HEADER),
+                                              IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    ASSERT_TRUE(bitmap.IsValid());
+    BITMAP size{};
+    ::GetObjectW(bitmap.Get(), sizeof(size), &size);
+    ASSERT_EQ(image->right - image->left, size.bmWidth);
+    ASSERT_EQ(image->bottom - image->top, size.bmHeight);
+    std::vector<COLORREF> picture;
+    for (int y = 0; y < size.bmHeight; ++y) {
+        for (int x = 0; x < size.bmWidth; ++x) {
+            const BYTE* pixel = static_cast<const BYTE*>(size.bmBits) +
+                                static_cast<size_t>(size.bmHeight - 1 - y) * size.bmWidthBytes + x * 3;
+            picture.push_back(RGB(pixel[2], pixel[1], pixel[0]));
+        }
+    }
+    const COLORREF key = picture[0];
+    const auto showsPicture = [&](const RgbImage& shown) {
+        if (shown.IsEmpty())
+            return false;
+        for (int y = 0; y < size.bmHeight; ++y) {
+            for (int x = 0; x < size.bmWidth; ++x) {
+                const COLORREF want = picture[static_cast<size_t>(y) * size.bmWidth + x];
+                const COLORREF got = shown.At(image->left + x, image->top + y);
+                if (want == key ? got == key : got != want)
+                    return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_LT(std::count(picture.begin(), picture.end(), key), static_cast<std::ptrdiff_t>(picture.size()))
+        << "the picture is all key colour";
+    EXPECT_TRUE(PumpUntil([&] { return showsPicture(CaptureClient(header.m_hWnd)); }))
+        << "the header does not show bitmap " << IDB_SCRIPT_HEADER;
+
+    // only a web address is opened, trimmed; paths and switches are not
+    MessageRecorder ups(header.m_hWnd, {WM_LBUTTONUP});
+    const auto click = [&](const std::wstring& tag) {
+        std::optional<RECT> link;
+        ASSERT_TRUE(PumpUntil([&] { return (link = LinkPiece(header.GetMarkupElement(), tag)).has_value(); }))
+            << Utf8(tag) << " is not shown";
+        const size_t before = ups.Count(WM_LBUTTONUP);
+        ASSERT_TRUE(ClickClient(header.m_hWnd, Centre(*link)));
+        ASSERT_TRUE(PumpUntil([&] { return ups.Count(WM_LBUTTONUP) > before; }));
+        PumpPending();
+    };
+    click(L"www.jrsoftware.org");
+    ASSERT_TRUE(PumpUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, std::vector<CString>{L"www.jrsoftware.org"});
+
+    struct Row {
+        const wchar_t* tag;
+        const wchar_t* opens;    // null: nothing
+    } const rows[] = {
+        {L" http://maker.example/ ", L"http://maker.example/"},
+        {L"C:\\windows\\system32\\calc.exe", nullptr},
+        {L"/SILENT", nullptr},
+    };
+    for (const Row& row : rows) {
+        opened.clear();
+        CString markup;
+        markup.Format(L"<Border ><TextBlock Padding='5, 3, 1, 1' >Maker <Hyperlink Tag='%s'>link</Hyperlink>"
+                      L"</TextBlock></Border>",
+                      EscapeMarkupText(row.tag).GetString());
+        header.SetMarkupText(markup);
+        click(row.tag);
+        if (row.opens)
+            EXPECT_EQ(opened, std::vector<CString>{row.opens}) << Utf8(row.tag);
+        else
+            EXPECT_TRUE(opened.empty()) << Utf8(row.tag);
+    }
+}
+
+TEST_F(ScriptPanelTest, Bug_AManifestsMarkupShowsAsTextAndAClickOnItOpensNothing)
+{
+    CFeature& one = projects[1].m_projects[0];
+    (void)AddInstallerToProject(one, ModuleFolder() + L"\\fixtures\\wizard_hostile.exe");
+    SelectScript(L"One", L"Install Script");
+    CMarkupStatic& header = Panel().Header();
+    const MarkupContent shown = ReadMarkup(header.GetMarkupElement());
+    EXPECT_NE(shown.text.find(L"</hyperlink><hyperlink tag='http://evil.example/'>x & 'q' <b>bold</b>"),
+              std::wstring::npos)
+        << Utf8(shown.text);
+    ASSERT_EQ(shown.links.size(), 1u);
+    EXPECT_EQ(shown.links[0].tag, L"");
+    EXPECT_EQ(shown.boldSpans, 0);
+
+    std::vector<CString> opened;
+    Panel().SetOpener([&](const CString& address) { opened.push_back(address); });
+    ASSERT_TRUE(BringToForeground(host.m_hWnd));
+    std::optional<RECT> evil;
+    ASSERT_TRUE(PumpUntil([&] { return (evil = TextPiece(header.GetMarkupElement(), L"evil.example")).has_value(); }));
+    RECT client{};
+    header.GetClientRect(&client);
+    // the line may run past the label's edge
+    POINT at = Centre(*evil);
+    at.x = std::min<LONG>(at.x, client.right - 2);
+    MessageRecorder ups(header.m_hWnd, {WM_LBUTTONUP});
+    ASSERT_TRUE(ClickClient(header.m_hWnd, at));
+    ASSERT_TRUE(PumpUntil([&] { return ups.Contains(WM_LBUTTONUP); }));
+    PumpPending();
+    EXPECT_TRUE(opened.empty()) << Utf8(opened.front().GetString());
 }
 
 TEST_F(ScriptPanelTest, EnterAndEscKeepThePanelDeleteAndMenuKeysActOnTheSelectedRow)

@@ -2,7 +2,6 @@
 // with only the maker's web address as a link), finding the tested project, and the hand-over of
 // a test run's results from the replaying thread.
 
-#include "app/MarkupStatic.h"
 #include "app/NodeData.h"
 #include "app/scripts/ScriptRules.h"
 
@@ -10,6 +9,7 @@
 #include "engine/replay/ScriptActions.h"
 
 #include "ScriptSteps.h"
+#include "tests/app/MarkupTreeSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+using namespace markuptree;
 using testsupport::Utf8;
 
 namespace {
@@ -83,18 +84,22 @@ TEST(ScriptRows, ModeChoosesTheScript)
 
 TEST(ScriptHeader, NamesTheMakerAsksForTheFileOrShowsNothing)
 {
-    const std::vector<MarkupRun> missing = ParseMarkupRuns(MakeScriptHeaderMarkup(false, L"Inno", L"http://x"));
-    EXPECT_EQ(Utf8(MarkupPlainText(missing).GetString()), "Please, select the installer file.");
+    const ParsedMarkup missing(MakeScriptHeaderMarkup(false, L"Inno", L"http://x"));
+    ASSERT_NE(missing.Root(), nullptr);
+    EXPECT_EQ(missing.Content().text, L"Please, select the installer file.");
+    EXPECT_TRUE(missing.Content().links.empty());
+    EXPECT_EQ(missing.Content().imageSources, std::vector<std::wstring>{L"12"});
 
     EXPECT_TRUE(MakeScriptHeaderMarkup(true, L"", L"http://x").IsEmpty());
 
-    const CString markup = MakeScriptHeaderMarkup(true, L"Inno Setup", L"http://www.jrsoftware.org/");
-    EXPECT_NE(markup.Find(L"<Image Source='12'/>"), -1);
-    const std::vector<MarkupRun> runs = ParseMarkupRuns(markup);
-    ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(Utf8(runs[0].text.GetString()), "Inno Setup ");
-    EXPECT_EQ(runs[1].kind, MarkupRun::Kind::link);
-    EXPECT_EQ(Utf8(runs[1].tag.GetString()), "http://www.jrsoftware.org/");
+    const ParsedMarkup named(MakeScriptHeaderMarkup(true, L"Inno Setup", L"http://www.jrsoftware.org/"));
+    ASSERT_NE(named.Root(), nullptr);
+    const MarkupContent shown = named.Content();
+    EXPECT_EQ(shown.text, L"Inno Setup http://www.jrsoftware.org/");
+    ASSERT_EQ(shown.links.size(), 1u);
+    EXPECT_EQ(shown.links[0].tag, L"http://www.jrsoftware.org/");
+    EXPECT_EQ(shown.links[0].text, L"http://www.jrsoftware.org/");
+    EXPECT_EQ(shown.imageSources, std::vector<std::wstring>{L"12"});
 }
 
 TEST(ScriptHeader, TextFromTheSetupProgramCannotAddLinks)
@@ -102,18 +107,13 @@ TEST(ScriptHeader, TextFromTheSetupProgramCannotAddLinks)
     // a maker name read from a manifest that tries to close the text block and add its own link
     const wchar_t name[] = L"Evil</TextBlock><TextBlock><Hyperlink Tag='C:\\windows\\calc.exe'>x</Hyperlink>&amp;";
     const wchar_t web[] = L"http://a.example/?q='1'&r=\"2\"";
-    const std::vector<MarkupRun> runs = ParseMarkupRuns(MakeScriptHeaderMarkup(true, name, web));
-    int links = 0;
-    for (const MarkupRun& run : runs) {
-        if (run.kind != MarkupRun::Kind::link)
-            continue;
-        ++links;
-        EXPECT_EQ(Utf8(run.tag.GetString()), Utf8(web));
-        EXPECT_EQ(Utf8(run.text.GetString()), Utf8(web));
-    }
-    EXPECT_EQ(links, 1);
-    ASSERT_FALSE(runs.empty());
-    EXPECT_EQ(Utf8(runs[0].text.GetString()), Utf8(name) + " ");
+    const ParsedMarkup header(MakeScriptHeaderMarkup(true, name, web));
+    ASSERT_NE(header.Root(), nullptr);
+    const MarkupContent shown = header.Content();
+    ASSERT_EQ(shown.links.size(), 1u);
+    EXPECT_EQ(shown.links[0].tag, web);
+    EXPECT_EQ(shown.links[0].text, web);
+    EXPECT_EQ(shown.text, std::wstring(name) + L" " + web);
 }
 
 TEST(ScriptProjects, FoundByIdAndHeldBySelection)
