@@ -68,3 +68,58 @@ function(tarnwick_add_test)
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${locks_script})
     endif()
 endfunction()
+
+# tarnwick_add_classic_look_test(NAME name PROGRAMS target... [FILTER pattern] [LABELS ...]
+#                                [TIMEOUT seconds] [DESKTOP])
+# Runs the cases of the test programs that match FILTER (a GoogleTest filter, "*Classic*" unless
+# given) once more with visual styles off, through tests/support/classic-look.sh: it switches the
+# prefix's visual style off, starts each program with TARNWICK_CLASSIC_LOOK=1 (cases ask
+# testsupport::ClassicLookRequested and skip in every other run) and puts the style back. It fails
+# when a program fails, runs no matching case or skips one. The programs stay ordinary tests as
+# well; this only adds the one test that runs them in the classic look.
+#
+# The switch holds for every program of the prefix while the run lasts, so the run is alone on the
+# machine. With DESKTOP it takes one of run-tests' private desktops instead when there are any
+# (see tarnwick_add_test): the desktop's prefix is then its own, its programs have the foreground
+# and the pointer, and the other tests go on beside it. Run by hand, without desktops, it is alone.
+function(tarnwick_add_classic_look_test)
+    cmake_parse_arguments(C "DESKTOP" "NAME;FILTER;TIMEOUT" "PROGRAMS;LABELS" ${ARGN})
+    if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+        return()
+    endif()
+    if(NOT C_FILTER)
+        set(C_FILTER "*Classic*")
+    endif()
+    if(NOT C_LABELS)
+        set(C_LABELS gui)
+    endif()
+    if(NOT C_TIMEOUT)
+        set(C_TIMEOUT 600)
+    endif()
+    set(command bash ${CMAKE_SOURCE_DIR}/tests/support/classic-look.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+        ${C_FILTER})
+    foreach(program IN LISTS C_PROGRAMS)
+        list(APPEND command $<TARGET_FILE:${program}>)
+    endforeach()
+    if(NOT C_DESKTOP)
+        add_test(NAME ${C_NAME} COMMAND ${command})
+        set_tests_properties(${C_NAME} PROPERTIES LABELS "${C_LABELS}" RUN_SERIAL TRUE TIMEOUT ${C_TIMEOUT})
+        return()
+    endif()
+    # Whether there are desktops is known only when CTest runs (run-tests exports TARNWICK_DESKTOPS),
+    # so the test is declared by a script that CTest reads then.
+    set(arguments)
+    foreach(argument IN LISTS command)
+        string(APPEND arguments " [==[${argument}]==]")
+    endforeach()
+    set(properties "LABELS [==[${C_LABELS}]==] TIMEOUT ${C_TIMEOUT}")
+    string(CONCAT body
+        "add_test([==[${C_NAME}]==]${arguments})\n"
+        "if(DEFINED ENV{TARNWICK_DESKTOPS})\n"
+        "    set_tests_properties([==[${C_NAME}]==] PROPERTIES ${properties} RESOURCE_GROUPS desktops:1)\n"
+        "else()\n"
+        "    set_tests_properties([==[${C_NAME}]==] PROPERTIES ${properties} RUN_SERIAL TRUE)\n"
+        "endif()\n")
+    file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${C_NAME}_include.cmake CONTENT "${body}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${C_NAME}_include.cmake)
+endfunction()

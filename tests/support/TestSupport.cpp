@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 namespace testsupport {
 
@@ -130,6 +131,12 @@ ChildResult RunChild(const wchar_t* commandLine, DWORD timeoutMs, const wchar_t*
     }
     GetExitCodeProcess(processHandle.Get(), &result.exitCode);
     return result;
+}
+
+bool ClassicLookRequested()
+{
+    const char* value = std::getenv("TARNWICK_CLASSIC_LOOK");
+    return value && std::string_view(value) == "1";
 }
 
 std::string Utf8(std::wstring_view text)

@@ -59,6 +59,11 @@ std::string Utf8(std::wstring_view text);
 // Hex dump of bytes for assertion messages.
 std::string Hex(const std::vector<uint8_t>& bytes, size_t maxBytes = 64);
 
+// True in a test program that a classic-look run started (tarnwick_add_classic_look_test): visual
+// styles were switched off in the prefix before the process started. A process started with them
+// on keeps them, so cases drawn in the classic look skip unless this holds.
+bool ClassicLookRequested();
+
 // Waits until condition() holds, checking every 50 ms, up to timeoutMs; true when it did. The
 // default limit is wide on purpose: CI runs the suite in parallel on a loaded machine, and a wait
 // on a condition costs nothing when the condition comes quickly.

@@ -1,8 +1,8 @@
 #pragma once
 // The seam between foundation and the markup engine. Foundation (tip windows, buttons, the status
-// bar) reaches markup only through this table of nine operations; the markup library fills it when
-// it is linked in. While it is empty every call behaves as for a null context or element: nothing
-// is made, parsed, relayed, measured or drawn.
+// bar) reaches markup only through this table of nine operations; a program that shows markup fills
+// it once at start-up with the markup library's XTPMarkupInstallServices. While it is empty every
+// call behaves as for a null context or element: nothing is made, parsed, relayed, measured or drawn.
 
 #include <windows.h>
 

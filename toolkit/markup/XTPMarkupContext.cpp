@@ -717,15 +717,17 @@ void RenderMarkupElement(CXTPMarkupUIElement* element, HDC dc, const RECT* rect)
     element->Render(&drawing);
 }
 
-// Foundation's tip windows, buttons and status bar reach the engine through its seam table; linking
-// this file in fills it.
+// Foundation's tip windows, buttons and status bar reach the engine through its seam table, which
+// the program fills by calling XTPMarkupInstallServices. A static initialiser here would not do: the
+// linker takes this object file from the library only when something names it, and a program that
+// shows markup only in foundation controls names nothing of it, so its table would stay empty and
+// every markup text would silently show nothing.
 namespace {
 const XTP_MARKUP_SERVICES kMarkupServices = {
     CreateMarkupContext,          ReleaseMarkupContext,         ReleaseMarkupElement,
     ParseMarkupText,              SetMarkupContextDefaults,     RelayMessageToElementContext,
     RelayMessageToMarkupContext,  MeasureMarkupElement,         RenderMarkupElement,
 };
-[[maybe_unused]] const bool kMarkupServicesInstalled = (XTPSetMarkupServices(&kMarkupServices), true);
 } // namespace
 
 void XTPMarkupInstallServices() { XTPSetMarkupServices(&kMarkupServices); }

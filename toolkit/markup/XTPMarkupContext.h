@@ -231,4 +231,5 @@ void RenderMarkupElement(CXTPMarkupUIElement* element, HDC dc, const RECT* rect)
 
 // Hands foundation (tip windows, buttons, the status bar) the engine's seam table. A program calls
 // it once at start-up, before it makes any window that may show markup; calling it again is harmless.
+// Nothing else fills the table: linking the library in shows no markup in foundation's controls.
 void XTPMarkupInstallServices();

@@ -5,7 +5,6 @@
 
 #include "framework/window/Dc.h"
 #include "toolkit/foundation/XTPMarkupServices.h"
-#include "toolkit/markup/XTPMarkupContext.h"
 
 #include "tests/support/DibCanvas.h"
 
@@ -23,9 +22,8 @@ protected:
 
     void SetUp() override
     {
-        // Using the engine once installs its services behind the seam.
-        CXTPMarkupContext* probe = CreateMarkupContext(nullptr);
-        ReleaseMarkupContext(&probe);
+        // Installed before the first test, as the program installs them at start-up (this program
+        // links toolkit_markup_services_environment); linking the engine in fills nothing by itself.
         ASSERT_NE(XTPGetMarkupServices(), nullptr);
         ASSERT_TRUE(dialog.Create());
     }

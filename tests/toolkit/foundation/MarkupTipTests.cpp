@@ -1,12 +1,11 @@
 // The markup tip window through the foundation's markup seam, with the markup engine linked in:
-// the engine fills the seam, a markup text is measured and drawn as markup, anything else as
-// plain text.
+// the engine's services fill the seam, a markup text is measured and drawn as markup, anything
+// else as plain text.
 
 #include "framework/window/Dc.h"
 #include "tests/support/DibCanvas.h"
 #include "toolkit/foundation/XTPMarkupServices.h"
 #include "toolkit/foundation/XTPToolTipContext.h"
-#include "toolkit/markup/XTPMarkupContext.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +15,8 @@ class MarkupTipTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Naming the engine's flat interface links it in, and with it the table it installs.
-        CXTPMarkupContext* probe = CreateMarkupContext(nullptr);
-        ReleaseMarkupContext(&probe);
+        // Installed before the first test, as the program installs them at start-up (this program
+        // links toolkit_markup_services_environment); linking the engine in fills nothing by itself.
         ASSERT_NE(XTPGetMarkupServices(), nullptr);
         m_tip = std::make_unique<CXTPToolTipContext::CMarkupToolTip>(&m_context);
     }

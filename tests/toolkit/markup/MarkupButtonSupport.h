@@ -9,18 +9,15 @@
 #include "toolkit/markup/XTPMarkupContext.h"
 #include "toolkit/markup/XTPMarkupToggleButton.h"
 
-#include <cstdlib>
+#include "tests/support/TestSupport.h"
+
 #include <string>
 #include <vector>
 
 namespace markuptests {
 
 // The classic-look cases run only in a process started after visual styles were turned off.
-inline bool ClassicLookRequested()
-{
-    const char* value = std::getenv("TARNWICK_CLASSIC_LOOK");
-    return value && std::string(value) == "1";
-}
+using testsupport::ClassicLookRequested;
 
 inline std::wstring MarkupName(CXTPMarkupObject* object)
 {

@@ -5,11 +5,11 @@
 #include "toolkit/markup/XTPMarkupScrollBar.h"
 #include "toolkit/markup/XTPMarkupScrollViewer.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <ostream>
 
 // Rectangles compared and printed by value in the expectations (RECT is a global type, so these
@@ -25,13 +25,8 @@ inline void PrintTo(const RECT& rc, std::ostream* os)
 
 namespace markuptests {
 
-// The classic-look pass starts the test programs with TARNWICK_CLASSIC_LOOK=1 after switching the
-// visual style off; cases named "Classic" skip in every other run.
-inline bool ClassicLookRequested()
-{
-    const char* value = std::getenv("TARNWICK_CLASSIC_LOOK");
-    return value && std::strcmp(value, "1") == 0;
-}
+// Cases named "Classic" run in the classic-look pass and skip in every other run.
+using testsupport::ClassicLookRequested;
 
 struct ExpectedGeometry {
     int thumb;       // thumb length
