@@ -619,12 +619,6 @@ double ShareOfColour(HWND window, CRect region, COLORREF colour)
            (static_cast<double>(image.width) * image.height);
 }
 
-bool ClassicLookRun()
-{
-    const char* value = std::getenv("TARNWICK_CLASSIC_LOOK");
-    return value && std::string(value) == "1";
-}
-
 } // namespace
 
 // The packages tree and the output list in the toolkit's look: the flat frame in place of the
@@ -680,7 +674,7 @@ TEST_F(ToolkitLookTest, TheTreeAndTheOutputListDrawInTheToolkitsColours)
 
 TEST_F(ToolkitLookTest, ClassicTreeAndOutputListDrawInTheToolkitsColours)
 {
-    if (!ClassicLookRun())
+    if (!ClassicLookRequested())
         GTEST_SKIP() << "needs visual styles off and TARNWICK_CLASSIC_LOOK=1";
     ExpectToolkitLook();
 }
