@@ -93,7 +93,8 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCTW lpcs, CCreateContext* pContext)
     m_view = dynamic_cast<CtarnwickView*>(m_innerSplitter.GetPane(0, 1));
     if (!m_view)
         return FALSE;
-    m_view->StartPage().SetOnNewProject([this] { m_tree.NewProject(); });
+    // the start page's link runs the wizard as the File menu's command does
+    m_view->SetOnNewProject([this] { OnNewProject(); });
 
     // The tree makes its panels as children of the view, so the view comes first.
     ProjectsTreeArgs args = m_treeArgs;

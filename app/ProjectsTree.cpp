@@ -5,6 +5,7 @@
 #include "app/PackageCommands.h"
 #include "app/PackageDeletion.h"
 #include "app/SelectionMemory.h"
+#include "app/TarnwickView.h"
 
 #include "engine/files/Globals.h"
 #include "engine/files/PathHelpers.h"
@@ -99,6 +100,8 @@ int CProjectsTree::OnCreate(LPCREATESTRUCTW lpCreateStruct)
             m_scriptPanel->SetSaver([this] { return SaveProjects(); });
     }
 
+    ShowStartPage();
+
     const CString dataFile = DataFilePath();
     const CString defaultFile = m_args.defaultDataFile.IsEmpty() ? GetDefaultDataFilePath() : m_args.defaultDataFile;
     if (!LoadDataFileOrDefault(dataFile, defaultFile, *m_projects) &&
@@ -115,6 +118,16 @@ int CProjectsTree::OnCreate(LPCREATESTRUCTW lpCreateStruct)
     m_opened.Load(COpenedPackages::ListPathFor(dataFile));
     FillTree();
     return 0;
+}
+
+void CProjectsTree::ShowStartPage()
+{
+    // only the program's own view hosts markup: a host of another kind shows no page
+    auto* view = dynamic_cast<CtarnwickView*>(m_host);
+    if (!view)
+        return;
+    if (CXTPMarkupUIElement* root = BuildPageResource(view, AfxGetInstanceHandle(), IDR_START_PAGE))
+        view->SetStartPage(root);
 }
 
 void CProjectsTree::FillTree()

@@ -109,6 +109,10 @@ public:
     // Called with each wizard before it runs (the monitor page is added here).
     void SetWizardPreparation(std::function<void(CWizard&)> prepare) { m_prepareWizard = std::move(prepare); }
 
+    // Loads the program's start page into the main view, in place of the page it showed; when the
+    // resource cannot be read or built the view keeps what it had.
+    void ShowStartPage();
+
     // Command 32784: saves, runs the build dialog on the selected node's package and, on OK,
     // builds a copy of that package on a worker thread; TRUE when the thread was started.
     BOOL BuildSelectedPackage();

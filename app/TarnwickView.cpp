@@ -1,5 +1,15 @@
 #include "app/TarnwickView.h"
 
+#include "toolkit/foundation/XTPDrawHelpers.h"
+#include "toolkit/foundation/XTPPropExchangeXMLNode.h"
+#include "toolkit/markup/XTPMarkupBuilder.h"
+#include "toolkit/markup/XTPMarkupDrawingContext.h"
+#include "toolkit/markup/XTPMarkupFrameworkElement.h"
+#include "toolkit/markup/XTPMarkupInline.h"
+#include "toolkit/markup/XTPMarkupParser.h"
+#include "toolkit/markup/XTPMarkupUIElement.h"
+#include "toolkit/markup/XTPMarkupValues.h"
+
 #include "framework/window/Dc.h"
 
 IMPLEMENT_DYNCREATE(CtarnwickDoc, CDocument)
@@ -13,39 +23,96 @@ BOOL CtarnwickDoc::OnNewDocument()
 IMPLEMENT_DYNCREATE(CtarnwickView, CView)
 
 BEGIN_MESSAGE_MAP(CtarnwickView, AppView)
-    ON_WM_CREATE()
     ON_WM_SIZE()
     ON_WM_ERASEBKGND()
+    ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 namespace {
-constexpr UINT kStartPageId = 0xFFFF;
+// The page's units are pixels of a 96 dots-per-inch screen.
+constexpr int kScreenDpi = 96;
+} // namespace
+
+CXTPMarkupUIElement* BuildPageResource(CXTPMarkupContext* context, HMODULE module, UINT id)
+{
+    if (!context)
+        return nullptr;
+    CXTPPropExchangeXMLNode page(TRUE, nullptr, L"Page");
+    if (!page.LoadFromResource(module, MAKEINTRESOURCEW(id), L"XML"))
+        return nullptr;
+    // the DOM's own text, which no longer carries the byte-order mark or an encoding to honour
+    const CString xml = page.GetXML(FALSE);
+    if (xml.IsEmpty())
+        return nullptr;
+    CXTPMarkupParser parser;
+    parser.SetBuffer(xml.GetString(), xml.GetString() + xml.GetLength());
+    CXTPMarkupBuilder builder(context);
+    return builder.Parse(&parser);
 }
 
 CtarnwickView::CtarnwickView() : m_hosting(this)
 {
-    m_hosting.SetOnChange([this](bool panelShown) {
-        if (m_startPage.m_hWnd)
-            m_startPage.ShowWindow(panelShown ? SW_HIDE : SW_SHOW);
-    });
+    AddHandler(CXTPMarkupHyperlink::m_pClickEvent,
+               CreateMarkupClassDelegate<CtarnwickView>(this, &CtarnwickView::OnHyperlinkClick));
+}
+
+CtarnwickView::~CtarnwickView()
+{
+    // Every element of the page holds a reference to this context, which dies with the view: the
+    // page goes first.
+    ReleaseMarkupElement(&m_pStartPage);
+}
+
+void CtarnwickView::SetStartPage(CXTPMarkupUIElement* root)
+{
+    // the old page's hover ends with its events, before its elements go
+    if (m_pStartPage)
+        EndMouseOver();
+    CXTPMarkupUIElement* old = m_pStartPage;
+    m_pStartPage = root;
+    ReleaseMarkupElement(&old);
+    if (m_hWnd)
+        Invalidate(FALSE);
 }
 
 BOOL CtarnwickView::PreCreateWindow(CREATESTRUCTW& cs)
 {
     if (!AppView::PreCreateWindow(cs))
         return FALSE;
-    // the hosted panel and the start page paint themselves
+    // the hosted panel paints itself
     cs.style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     return TRUE;
 }
 
-int CtarnwickView::OnCreate(LPCREATESTRUCTW lpcs)
+void CtarnwickView::OnInitialUpdate()
 {
-    if (AppView::OnCreate(lpcs) == -1)
-        return -1;
-    if (!m_startPage.CreatePage(this, CRect(0, 0, lpcs->cx, lpcs->cy), kStartPageId))
-        return -1;
-    return 0;
+    AppView::OnInitialUpdate();
+    // from here on the page's elements can ask this window for repaints, the capture and the cursor
+    m_hContextWnd = m_hWnd;
+}
+
+BOOL CtarnwickView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (m_pStartPage && HandleMessage(m_pStartPage, message, wParam, lParam, pResult))
+        return TRUE;
+    return AppView::OnWndMsg(message, wParam, lParam, pResult);
+}
+
+void CtarnwickView::OnPrepareDC(CDC* pDC, void* pInfo)
+{
+    AppView::OnPrepareDC(pDC, pInfo);
+    if (!pDC || !pDC->IsPrinting())
+        return;
+    pDC->SetMapMode(MM_ANISOTROPIC);
+    pDC->SetViewportExt(pDC->GetDeviceCaps(LOGPIXELSX), pDC->GetDeviceCaps(LOGPIXELSY));
+    pDC->SetWindowExt(kScreenDpi, kScreenDpi);
+}
+
+void CtarnwickView::OnPaint()
+{
+    CPaintDC paint(this);
+    CXTPBufferDC buffer(paint);
+    OnDraw(&buffer);
 }
 
 void CtarnwickView::OnDraw(CDC* pDC)
@@ -53,14 +120,23 @@ void CtarnwickView::OnDraw(CDC* pDC)
     CRect client;
     GetClientRect(&client);
     ::FillRect(pDC->m_hDC, &client, ::GetSysColorBrush(COLOR_WINDOW));
+    CXTPMarkupDrawingContext dc(static_cast<CXTPMarkupContext*>(this), pDC->m_hDC, nullptr);
+    if (!m_pStartPage || m_nPainting)
+        return;
+    m_nPainting = 1;
+    m_pStartPage->Measure(&dc, client.Width(), client.Height());
+    m_pStartPage->Arrange(client);
+    m_pStartPage->Render(&dc);
+    m_nPainting = 0;
 }
 
 void CtarnwickView::OnSize(UINT nType, int cx, int cy)
 {
     AppView::OnSize(nType, cx, cy);
-    if (m_startPage.m_hWnd)
-        m_startPage.MoveWindow(0, 0, cx, cy);
     m_hosting.OnSize(cx, cy);
+    // the page is laid out for the whole client area, so all of it moves, not only what was uncovered
+    if (!m_hosting.Current())
+        Invalidate(FALSE);
 }
 
 BOOL CtarnwickView::OnEraseBkgnd(CDC* pDC)
@@ -72,4 +148,16 @@ BOOL CtarnwickView::OnEraseBkgnd(CDC* pDC)
         ::ExcludeClipRect(pDC->m_hDC, covered.left, covered.top, covered.right, covered.bottom);
     }
     return AppView::OnEraseBkgnd(pDC);
+}
+
+void CtarnwickView::OnHyperlinkClick(CXTPMarkupObject* sender, CXTPMarkupRoutedEventArgs* args)
+{
+    if (!sender || !sender->IsKindOf(CXTPMarkupHyperlink::MarkupType()))
+        return;
+    if (args)
+        args->SetHandled();
+    // any text will do: the page has one link, and its Tag only says that it is live
+    if (MarkupDynamicCast<CXTPMarkupString>(sender->GetValue(CXTPMarkupFrameworkElement::m_pTagProperty)) &&
+        m_onNewProject)
+        m_onNewProject();
 }

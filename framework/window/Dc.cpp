@@ -222,6 +222,20 @@ POINT CDC::OffsetWindowOrg(int dx, int dy)
     return old;
 }
 
+SIZE CDC::SetViewportExt(int cx, int cy)
+{
+    SIZE old = {0, 0};
+    ::SetViewportExtEx(m_hDC, cx, cy, &old);
+    return old;
+}
+
+SIZE CDC::SetWindowExt(int cx, int cy)
+{
+    SIZE old = {0, 0};
+    ::SetWindowExtEx(m_hDC, cx, cy, &old);
+    return old;
+}
+
 void CDC::DPtoLP(LPPOINT points, int count) const { ::DPtoLP(m_hAttribDC, points, count); }
 void CDC::DPtoLP(LPRECT rect) const { ::DPtoLP(m_hAttribDC, reinterpret_cast<LPPOINT>(rect), 2); }
 void CDC::LPtoDP(LPPOINT points, int count) const { ::LPtoDP(m_hAttribDC, points, count); }

@@ -17,6 +17,10 @@ public:
 
     HDC m_hDC = nullptr;          // output context
     HDC m_hAttribDC = nullptr;    // attribute context; the same as m_hDC here
+    // Set by whoever draws a page for a printer, so that a view's OnPrepareDC can scale for it.
+    BOOL m_bPrinting = FALSE;
+
+    BOOL IsPrinting() const { return m_bPrinting; }
 
     operator HDC() const { return m_hDC; }
     HDC GetSafeHdc() const { return m_hDC; }
@@ -81,6 +85,9 @@ public:
     POINT SetWindowOrg(int x, int y);
     POINT SetWindowOrg(POINT point);
     POINT OffsetWindowOrg(int dx, int dy);
+    // Extents of the isotropic and anisotropic mapping modes; each answers the previous extent.
+    SIZE SetViewportExt(int cx, int cy);
+    SIZE SetWindowExt(int cx, int cy);
     void DPtoLP(LPPOINT points, int count = 1) const;
     void DPtoLP(LPRECT rect) const;
     void LPtoDP(LPPOINT points, int count = 1) const;

@@ -11,6 +11,9 @@
 #define IDB_TREE_NODES 130
 #define IDB_TOOLBAR_ICONS 138
 
+// The start page: a markup document of type "XML" (UTF-8 with a byte-order mark).
+#define IDR_START_PAGE 163
+
 // Dialogs.
 #define IDD_ABOUTBOX 100
 #define IDD_PACKAGE_PANEL 105

@@ -215,10 +215,10 @@ TEST_F(FrameTest, ShowsBarsTheTreeBesideTheViewAndEnablesCommandsBySelection)
     EXPECT_TRUE(Enabled(frame, ID_DELETE_ITEM));
     EXPECT_FALSE(Enabled(frame, ID_BUILD_PACKAGE));
 
-    // Start Page lets the panel go
+    // Start Page lets the panel go, uncovering the view
     frame->SendMessage(WM_COMMAND, ID_VIEW_START_PAGE);
     EXPECT_EQ(view->ShownPanel(), nullptr);
-    EXPECT_TRUE(view->StartPage().IsWindowVisible());
+    EXPECT_FALSE(::IsWindowVisible(tree.PackagePanel().m_hWnd));
     Close(frame);
 }
 

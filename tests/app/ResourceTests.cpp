@@ -143,3 +143,18 @@ TEST(Resources, StringsPicturesAndPanelTemplatesAreThere)
         EXPECT_EQ(static_cast<short>(words[12]), expected.cy) << expected.id;
     }
 }
+
+TEST(Resources, TheStartPageIsAMarkupPageInUtf8WithAByteOrderMark)
+{
+    HRSRC found = ::FindResourceW(Module(), MAKEINTRESOURCEW(163), L"XML");
+    ASSERT_NE(found, nullptr);
+    const DWORD size = ::SizeofResource(Module(), found);
+    const auto* bytes = static_cast<const char*>(::LockResource(::LoadResource(Module(), found)));
+    ASSERT_NE(bytes, nullptr);
+    const std::string text(bytes, size);
+    ASSERT_GT(text.size(), 3u);
+    EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(text.substr(3, 5), "<Page");
+    EXPECT_NE(text.find("xmlns=\"http://schemas.microsoft.com/winfx/2006/xaml/presentation\""), std::string::npos);
+    EXPECT_NE(text.find("xmlns:x=\"http://schemas.microsoft.com/winfx/2006/xaml\""), std::string::npos);
+}

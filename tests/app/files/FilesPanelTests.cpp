@@ -455,14 +455,15 @@ TEST_F(PickerTest, DraggingTheBarWidensTheTreeWithinItsRange)
         ::GetWindowRect(bar, &b);
         const POINT centre{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
         Drag(centre, POINT{centre.x + 30, centre.y});
-        WaitFor([&] { return width(tree) != tree0; }, kGuiTimeoutMs);
+        // The panes may follow the drag's steps as they come: wait for the end, not the first move.
+        WaitFor([&] { return width(tree) == tree0 + 30 && width(list) == list0 - 30; }, kGuiTimeoutMs);
         widened = width(tree) - tree0;
         narrowed = list0 - width(list);
         // a drag far beyond the range stops 50 pixels from where the bar started
         ::GetWindowRect(bar, &b);
         const POINT now{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
         Drag(now, POINT{now.x + 200, now.y});
-        WaitFor([&] { return width(tree) != tree0 + widened; }, kGuiTimeoutMs);
+        WaitFor([&] { return width(tree) == tree0 + 50; }, kGuiTimeoutMs);
         clamped = width(tree) - tree0;
         ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
     });
