@@ -46,6 +46,7 @@ struct TreeWalk {
 BEGIN_MESSAGE_MAP(CProjectsTree, AppTreeCtrl)
     ON_WM_CREATE()
     ON_NOTIFY_REFLECT(TVN_SELCHANGEDW, OnSelChanged)
+    ON_NOTIFY_REFLECT(NM_RCLICK, OnRightClick)
     ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
@@ -488,6 +489,14 @@ void CProjectsTree::OpenOutputFolder()
         m_args.openFolder(choice.folder);
     else
         ::ShellExecuteW(nullptr, L"open", choice.folder, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void CProjectsTree::OnRightClick(NMHDR*, LRESULT* pResult)
+{
+    // Some tree controls send the menu request to their parent, whose default handling passes it
+    // up under the parent's own name, and the frame would not see the tree in it: ask here.
+    SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hWnd), static_cast<LPARAM>(::GetMessagePos()));
+    *pResult = 1;
 }
 
 void CProjectsTree::OnContextMenu(CWnd* window, CPoint point)

@@ -131,6 +131,7 @@ protected:
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
     int OnCreate(LPCREATESTRUCTW lpCreateStruct);
     void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnRightClick(NMHDR* pNMHDR, LRESULT* pResult);
 
 private:
     // The caret node when its state says it is selected; null otherwise.

@@ -319,6 +319,59 @@ TEST_F(FrameTest, TheKeyboardContextMenuOfTheTreeOpensBesideItsCorner)
     Close(frame);
 }
 
+TEST_F(FrameTest, ARightClickOnTheTreeOpensItsMenuWhereThePointerIs)
+{
+    CMainFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    CProjectsTree& tree = frame->Tree();
+    ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+
+    // The menu runs its own loop inside the tree's handler: a worker watches it and closes it.
+    const auto rightClick = [&](CPoint client) {
+        std::atomic<int> items{-1};
+        std::atomic<bool> found{false};
+        RECT rect{};
+        std::thread watcher([&] {
+            const ULONGLONG end = ::GetTickCount64() + 60000;
+            while (::GetTickCount64() < end) {
+                HWND menu = ::FindWindowW(L"#32768", nullptr);
+                if (menu && ::IsWindowVisible(menu)) {
+                    ::GetWindowRect(menu, &rect);
+                    HMENU handle = reinterpret_cast<HMENU>(::SendMessageW(menu, MN_GETHMENU, 0, 0));
+                    items = handle ? ::GetMenuItemCount(handle) : -1;
+                    found = true;
+                    ::PostMessageW(frame->m_hWnd, WM_CANCELMODE, 0, 0);
+                    ::PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+                    return;
+                }
+                ::Sleep(20);
+            }
+        });
+        EXPECT_TRUE(ClickClient(tree.m_hWnd, client, MouseButton::Right));
+        EXPECT_TRUE(PumpUntil([&] { return found.load(); }, 60000));
+        watcher.join();
+        CPoint screen = client;
+        tree.ClientToScreen(&screen);
+        EXPECT_EQ(rect.left, screen.x);
+        EXPECT_EQ(rect.top, screen.y);
+        return items.load();
+    };
+
+    // on a node: that node's actions
+    HTREEITEM package = FindTreeItem(tree, L"Empty");
+    CRect label;
+    *reinterpret_cast<HTREEITEM*>(&label) = package;
+    ASSERT_TRUE(::SendMessageW(tree.m_hWnd, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+    tree.SelectItem(package);
+    EXPECT_GT(rightClick(label.CenterPoint()), 0);
+    // below every node, with nothing selected: the package commands of the File menu
+    tree.SelectItem(nullptr);
+    CRect client;
+    tree.GetClientRect(&client);
+    EXPECT_EQ(rightClick(CPoint(client.Width() / 2, client.bottom - 10)), 2);
+    Close(frame);
+}
+
 TEST_F(FrameTest, DeleteAndEnterGoToThePanelThatHasTheFocus)
 {
     CMainFrame* frame = Open();
