@@ -54,7 +54,19 @@ void CXTPDrawHelpers::GradientFill(CDC* dc, LPCRECT rect, COLORREF from, COLORRE
 {
     if (!rect || ::IsRectEmpty(rect))
         return;
-    if (IsLowColorDC(dc ? dc->GetSafeHdc() : nullptr) || from == to) {
+    if (!dc) {
+        // No context means the screen, the same device the low-colour test asks about then.
+        // The screen context is taken by hand: a failure here must not throw out of a paint.
+        HDC screen = ::GetDC(nullptr);
+        if (!screen)
+            return;
+        CDC screenDC;
+        screenDC.Attach(screen);
+        GradientFill(&screenDC, rect, from, to, horizontal);
+        ::ReleaseDC(nullptr, screenDC.Detach());
+        return;
+    }
+    if (IsLowColorDC(dc->GetSafeHdc()) || from == to) {
         dc->FillSolidRect(rect, from);
         return;
     }
