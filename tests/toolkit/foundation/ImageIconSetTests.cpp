@@ -201,22 +201,52 @@ TEST(ImageIconSets, ASchema7IconHoldsThreeRecordsAndLyingBlocksLeaveItEmpty)
 
 TEST(ImageIconSets, CutAndFlippedSavedStreamsLoadOrFailWithinTheirData)
 {
+    // Each stream sits right before an inaccessible page, so a read past its end faults.
     CXTPImageManager saved;
     Fill(saved);
     const auto bytes = Save(saved);
     ASSERT_GT(bytes.size(), 100u);
+    {
+        CXTPImageManager whole;
+        ASSERT_TRUE(LoadSets(whole, bytes));
+        ASSERT_NE(nullptr, whole.FindIconSet(100));
+        EXPECT_EQ(2u, whole.FindIconSet(100)->GetIcons().size());
+    }
+    // An icon whose data breaks off is kept empty, so only a cut inside the last icon's data
+    // (the plain one at 32) may load, and then with the alpha icon before it whole.
+    int cutsLoaded = 0;
     for (size_t length = 0; length < bytes.size(); length += (length < 200 ? 1 : 97)) {
         CXTPImageManager manager;
-        LoadSets(manager, std::vector<BYTE>(bytes.begin(), bytes.begin() + length));
+        if (!LoadSets(manager, std::vector<BYTE>(bytes.begin(), bytes.begin() + length)))
+            continue;
+        ++cutsLoaded;
+        SCOPED_TRACE("cut at " + std::to_string(length) + " of " + std::to_string(bytes.size()));
+        CXTPImageManagerIcon* alpha = manager.LookupIcon(100, 16);
+        ASSERT_TRUE(alpha && alpha->IsAlpha());
+        EXPECT_EQ(16, alpha->GetHeight());
+        const auto& icons = manager.FindIconSet(100)->GetIcons();
+        ASSERT_EQ(1u, icons.count(32));
+        EXPECT_TRUE(icons.at(32)->IsEmpty());
     }
+    EXPECT_GT(cutsLoaded, 0);
+    // A flipped byte may still make a readable stream; what loads from one must be a manager
+    // that saves and loads again, and what fails must fail cleanly.
+    int loaded = 0, failed = 0;
     for (size_t at = 0; at < std::min<size_t>(bytes.size(), 160); ++at)
         for (BYTE flip : {BYTE{0x01}, BYTE{0x10}, BYTE{0x80}, BYTE{0xFF}}) {
             auto copy = bytes;
             copy[at] ^= flip;
             CXTPImageManager manager;
-            LoadSets(manager, copy);
+            if (!LoadSets(manager, copy)) {
+                ++failed;
+                continue;
+            }
+            ++loaded;
+            CXTPImageManager again;
+            EXPECT_TRUE(LoadSets(again, Save(manager))) << "byte " << at << " flipped by " << int{flip};
         }
-    SUCCEED() << "no crash and no read past the data";
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(failed, 0);
 }
 
 using Exchange = std::function<void(CXTPPropExchange*)>;

@@ -2,10 +2,13 @@
 
 #include "toolkit/foundation/XTPMenuSoundPlayer.h"
 
+#include "tests/support/GuiSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <mmsystem.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -148,17 +151,39 @@ TEST(MenuSoundPlayer, AWorkerThatNeverEndsIsTerminatedAfterTenWaits)
     EXPECT_LT(elapsed, 10000u);
 }
 
+// The real PlaySoundW behind a hook that notes each call as it comes back.
+std::atomic<int> g_systemSoundsReturned{0};
+std::atomic<bool> g_systemPurgeReturned{false};
+
+BOOL WINAPI SystemSound(LPCWSTR sound, HMODULE module, DWORD flags)
+{
+    const BOOL played = ::PlaySoundW(sound, module, flags);
+    if (sound)
+        ++g_systemSoundsReturned;
+    else
+        g_systemPurgeReturned = true;
+    return played;
+}
+
 TEST(MenuSoundPlayer, TheSystemSoundCallReturnsUnderWine)
 {
-    // The real PlaySoundW with the player's flags: the prefix has no sound scheme, so the
-    // aliases play nothing, and the worker still ends promptly.
-    CXTPMenuSoundPlayer player;
+    // The prefix has no sound scheme, so with the player's flags the aliases play nothing; each
+    // call must still come back, and the worker must end by itself rather than be terminated.
+    g_systemSoundsReturned = 0;
+    g_systemPurgeReturned = false;
+    CXTPMenuSoundPlayer::Hooks hooks;
+    hooks.playSound = SystemSound;
+    CXTPMenuSoundPlayer player(hooks);
     player.Play(CXTPMenuSoundPlayer::SoundCommand);
+    ASSERT_TRUE(testsupport::PumpUntil([] { return g_systemSoundsReturned.load() == 1; }))
+        << "the MenuCommand call did not return";
     player.Play(CXTPMenuSoundPlayer::SoundPopup);
-    const DWORD start = GetTickCount();
+    ASSERT_TRUE(testsupport::PumpUntil([] { return g_systemSoundsReturned.load() == 2; }))
+        << "the MenuPopup call did not return";
     player.StopThread();
-    EXPECT_LT(GetTickCount() - start, 2000u);
-    EXPECT_EQ(&GetMenuSoundPlayer(), &GetMenuSoundPlayer());
+    // Terminating the worker would have cut it off before its closing purge.
+    EXPECT_TRUE(g_systemPurgeReturned.load());
+    EXPECT_EQ(2, g_systemSoundsReturned.load());
 }
 
 } // namespace
