@@ -601,7 +601,9 @@ void WriteArchiveBitmap(CArchive& archive, HBITMAP bitmap)
     }
     const WORD bitCount = description.bmBitsPixel == 1 ? 1 : description.bmBitsPixel <= 4 ? 4
                         : description.bmBitsPixel <= 8 ? 8 : description.bmBitsPixel <= 24 ? 24 : 32;
-    const size_t colours = bitCount == 4 ? 16 : bitCount == 8 ? 256 : bitCount == 1 ? 2 : 3;
+    // Only 4- and 8-bit blocks size their colour table; every other depth keeps three DWORDs,
+    // which hold a mask's two palette entries as well as the masks of the deeper pictures.
+    const size_t colours = bitCount == 4 ? 16 : bitCount == 8 ? 256 : 3;
     std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD), 0);
     auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
     header->biSize = sizeof(BITMAPINFOHEADER);

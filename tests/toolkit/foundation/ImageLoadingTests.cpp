@@ -482,6 +482,88 @@ TEST(ImageLoading, SavedBitmapBlocksRoundTripAndLyingHeadersAreRefused)
     }
 }
 
+// An 8 x 4 mask, one byte per row: a set bit is a white (transparent) pixel.
+constexpr BYTE kMaskRows[4] = {0xF0, 0x0F, 0xAA, 0x55};
+
+void ExpectMaskPixels(HBITMAP bitmap, const char* what)
+{
+    ASSERT_NE(nullptr, bitmap) << what;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const COLORREF expected = (kMaskRows[y] & (0x80 >> x)) ? RGB(255, 255, 255) : RGB(0, 0, 0);
+            EXPECT_EQ(expected, GetPixel(memory, x, y) & 0xFFFFFF) << what << " at " << x << ", " << y;
+        }
+    SelectObject(memory, old);
+    DeleteDC(memory);
+}
+
+TEST(ImageLoading, MasksAreStoredWithThreeDwordsAfterTheHeaderAndTwoEntryHeadersStillLoad)
+{
+    const WORD wordRows[4] = {kMaskRows[0], kMaskRows[1], kMaskRows[2], kMaskRows[3]};
+    HBITMAP mask = CreateBitmap(8, 4, 1, 1, wordRows);
+    CMemFile file;
+    {
+        CArchive archive(&file, CArchive::store);
+        WriteArchiveBitmap(archive, mask);
+        archive.Close();
+    }
+    DeleteObject(mask);
+
+    // The stored form: a 52-byte header block whose palette is black then white.
+    file.SeekToBegin();
+    {
+        CArchive archive(&file, CArchive::load);
+        ASSERT_EQ(52u, archive.ReadCount());
+        BYTE info[52] = {};
+        ASSERT_EQ(52u, archive.Read(info, 52));
+        BITMAPINFOHEADER header;
+        std::memcpy(&header, info, sizeof(header));
+        EXPECT_EQ(1, header.biBitCount);
+        const DWORD* entries = reinterpret_cast<const DWORD*>(info + 40);
+        EXPECT_EQ(0x000000u, entries[0] & 0xFFFFFF);
+        EXPECT_EQ(0xFFFFFFu, entries[1] & 0xFFFFFF);
+        EXPECT_EQ(16u, archive.ReadCount()) << "four rows of one DWORD";
+    }
+    file.SeekToBegin();
+    {
+        CArchive archive(&file, CArchive::load);
+        HBITMAP back = ReadArchiveBitmap(archive);
+        ExpectMaskPixels(back, "written block");
+        DeleteObject(back);
+    }
+
+    // Blocks stored before with only the two palette entries (48 bytes) read the same.
+    BITMAPINFOHEADER header = {};
+    header.biSize = 40;
+    header.biWidth = 8;
+    header.biHeight = 4;
+    header.biPlanes = 1;
+    header.biBitCount = 1;
+    std::vector<BYTE> info(48, 0);
+    std::memcpy(info.data(), &header, sizeof(header));
+    const DWORD palette[2] = {0x000000, 0xFFFFFF};
+    std::memcpy(info.data() + 40, palette, sizeof(palette));
+    BYTE pixels[16] = {};
+    for (int y = 0; y < 4; ++y)
+        pixels[(3 - y) * 4] = kMaskRows[y];    // bottom-up rows
+    CMemFile old;
+    {
+        CArchive archive(&old, CArchive::store);
+        archive.WriteCount(48);
+        archive.Write(info.data(), 48);
+        archive.WriteCount(16);
+        archive.Write(pixels, 16);
+        archive.Close();
+    }
+    old.SeekToBegin();
+    CArchive archive(&old, CArchive::load);
+    HBITMAP back = ReadArchiveBitmap(archive);
+    ExpectMaskPixels(back, "two-entry block");
+    DeleteObject(back);
+}
+
 } // namespace
 
 namespace {
