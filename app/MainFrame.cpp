@@ -60,6 +60,10 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs)
     return TRUE;
 }
 
+void CMainFrame::OnUpdateFrameTitle(BOOL)
+{
+}
+
 int CMainFrame::OnCreate(LPCREATESTRUCTW lpcs)
 {
     if (AppFrameBase::OnCreate(lpcs) == -1)

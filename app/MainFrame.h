@@ -44,6 +44,9 @@ public:
     CImageList& ToolbarImages() { return m_toolbarImages; }
 
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
+    // The caption is the product's, set once at start-up: neither the document's name nor a change
+    // of the active view (a panel's tree taking the focus) rebuilds it.
+    void OnUpdateFrameTitle(BOOL bAddToTitle) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
 protected:

@@ -4,6 +4,7 @@
 // the hosted panel covering the view through resizes.
 
 #include "app/MainFrame.h"
+#include "app/TarnwickApp.h"
 #include "app/TarnwickView.h"
 #include "app/registry/RegistryTree.h"
 
@@ -222,6 +223,47 @@ TEST_F(FrameTest, ShowsBarsTheTreeBesideTheViewAndEnablesCommandsBySelection)
     Close(frame);
 }
 
+TEST_F(FrameTest, TheProgramsTitleStaysWhateverViewIsActiveAndWhateverTheDocumentIsCalled)
+{
+    CMainFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    const CString title = MainWindowTitle();
+    frame->SetWindowText(title);
+    const auto caption = [&] {
+        CString text;
+        frame->GetWindowText(text);
+        return text;
+    };
+    // what the idle loop does after each burst of messages: the frame's pending title update too
+    const auto idle = [&] {
+        frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+        frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+        PumpPending();
+    };
+
+    // a click into the registry panel's key tree makes that tree the frame's active view
+    CProjectsTree& tree = frame->Tree();
+    tree.SelectItem(FindTreeItem(tree, L"Registry"));
+    ASSERT_TRUE(PumpUntil([&] { return frame->MainView()->ShownPanel() == &tree.RegistryPanel(); }));
+    CRegistryTree* keys = tree.RegistryPanel().Tree();
+    ASSERT_NE(keys, nullptr);
+    ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+    CRect client;
+    keys->GetClientRect(&client);
+    ASSERT_TRUE(ClickClient(keys->m_hWnd, CPoint(client.Width() / 2, client.bottom - 5)));
+    ASSERT_TRUE(PumpThroughFrameworkUntil([&] { return frame->GetActiveView() == keys; }));
+    idle();
+    EXPECT_EQ(Utf8(caption().GetString()), Utf8(title.GetString())) << "after the key tree took the focus";
+
+    // back on the main view, with the document named as a new one is
+    frame->SendMessage(WM_COMMAND, ID_VIEW_START_PAGE);
+    document.SetTitle(L"Untitled");
+    idle();
+    EXPECT_EQ(frame->GetActiveView(), frame->MainView());
+    EXPECT_EQ(Utf8(caption().GetString()), Utf8(title.GetString())) << "after the document got its name";
+    Close(frame);
+}
+
 TEST_F(FrameTest, LinesFromAWorkerOpenTheCollapsedOutputRowArriveInOrderAndTheLastIsSelected)
 {
     CMainFrame* frame = Open();
@@ -266,6 +308,33 @@ TEST_F(FrameTest, AnOutputMessageWithLParamOneOnlyOpensTheRow)
     frame->SendMessage(WM_APP_APPEND_OUTPUT, reinterpret_cast<WPARAM>(L"not added"), 1);
     EXPECT_TRUE(frame->IsOutputWindowOpen());
     EXPECT_EQ(frame->OutputList().GetCount(), 0);
+    Close(frame);
+}
+
+TEST_F(FrameTest, TheBuildDialogOpensCentredOnTheMainWindow)
+{
+    CMainFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    frame->Tree().SelectItem(FindTreeItem(frame->Tree(), L"Repack"));
+    ASSERT_TRUE(Enabled(frame, ID_BUILD_PACKAGE));
+
+    std::wstring title;
+    CRect dialog;
+    CRect owner;
+    ModalDriver build({L"#32770", nullptr}, [&](HWND window) {
+        title = WindowText(window);
+        ::GetWindowRect(window, &dialog);
+        ::GetWindowRect(::GetWindow(window, GW_OWNER), &owner);
+        PostClick(window, IDCANCEL);
+    });
+    ASSERT_TRUE(::PostMessageW(frame->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_BUILD_PACKAGE, 0), 0));
+    ASSERT_TRUE(PumpThroughFrameworkUntil([&] { return build.Wait(0); }));
+    ASSERT_EQ(Utf8(title), "Build Office");
+    EXPECT_EQ(owner, WindowRect(frame->m_hWnd));
+    const CPoint centre = dialog.CenterPoint();
+    const CPoint ownerCentre = owner.CenterPoint();
+    EXPECT_NEAR(centre.x, ownerCentre.x, 2) << "dialog " << dialog.left << "," << dialog.top;
+    EXPECT_NEAR(centre.y, ownerCentre.y, 2) << "dialog " << dialog.left << "," << dialog.top;
     Close(frame);
 }
 
