@@ -20,6 +20,7 @@
 
 class CXTPMarkupContext;
 class CXTPMarkupParser;
+struct CXTPMarkupResourceScope;
 class CXTPMarkupUIElement;
 
 class CXTPMarkupBuilderException : public CException {
@@ -133,7 +134,7 @@ private:
     CXTPMarkupObject* ResolveResource(const wchar_t* argument);
     CXTPMarkupObject* FindResource(CXTPMarkupObject* key);
     void ReleaseAll();
-    static void ApplyStyles(CXTPMarkupObject* object);
+    static void ApplyStyles(CXTPMarkupObject* object, const CXTPMarkupResourceScope* outer, bool scopesKnown);
 
     CString m_strLastError;
     CXTPMarkupContext* m_pMarkupContext;
