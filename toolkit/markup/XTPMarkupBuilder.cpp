@@ -310,6 +310,8 @@ void CXTPMarkupBuilder::OnStartTag(const wchar_t* name)
 {
     if (m_stack.empty() && m_pRoot)
         ThrowBuilderException(L"There are multiple root elements");
+    if (static_cast<int>(m_stack.size()) >= maxNestingDepth)
+        ThrowBuilderException(L"Elements are nested more than %d levels deep", maxNestingDepth);
     FlushText(m_stack.empty() ? nullptr : m_stack.back(), true);
 
     CXTPMarkupObject* object = nullptr;

@@ -119,6 +119,10 @@ public:
     [[noreturn]] static void ThrowBuilderException(const wchar_t* format, ...);
 
     static constexpr int systemColorCount = 31;
+    // Open elements (property elements count) a document may nest. Measuring, arranging,
+    // rendering, hit testing and releasing a tree recurse once per level, so this keeps the
+    // deepest document well inside the program's 2 MB main-thread stack.
+    static constexpr int maxNestingDepth = 2000;
 
 private:
     enum CacheKind { cacheBrush, cacheColor, cacheBrushKey, cacheColorKey };
