@@ -214,19 +214,29 @@ CXTPMarkupUIElement* CXTPMarkupBuilder::Parse(CXTPMarkupParser* parser)
         MarkupRelease(root);
         return nullptr;
     }
-    ApplyStyles(element);
+    ApplyStyles(element, nullptr, true);
     return element;
 }
 
-void CXTPMarkupBuilder::ApplyStyles(CXTPMarkupObject* object)
+void CXTPMarkupBuilder::ApplyStyles(CXTPMarkupObject* object, const CXTPMarkupResourceScope* outer, bool scopesKnown)
 {
+    // The scopes above a child are known only while the walk follows the children's own parent
+    // links; a child that names another parent looks its resources up the long way.
+    CXTPMarkupResourceScope own{object, outer};
+    const CXTPMarkupResourceScope* inner = MarkupIsResourceScope(object) ? &own : outer;
     const int count = object->GetLogicalChildrenCount();
     for (int i = 0; i < count; ++i) {
         if (CXTPMarkupObject* child = object->GetLogicalChild(i))
-            ApplyStyles(child);
+            ApplyStyles(child, inner, scopesKnown && child->GetLogicalParent() == object);
     }
-    if (CXTPMarkupInputElement* element = MarkupDynamicCast<CXTPMarkupInputElement>(object))
-        element->OnApplyStyle();
+    if (CXTPMarkupInputElement* element = MarkupDynamicCast<CXTPMarkupInputElement>(object)) {
+        if (scopesKnown) {
+            CXTPMarkupResourceScopeHint hint(element, outer);
+            element->OnApplyStyle();
+        } else {
+            element->OnApplyStyle();
+        }
+    }
 }
 
 void CXTPMarkupBuilder::BuildTokens(CXTPMarkupParser* parser)
@@ -300,6 +310,8 @@ void CXTPMarkupBuilder::OnStartTag(const wchar_t* name)
 {
     if (m_stack.empty() && m_pRoot)
         ThrowBuilderException(L"There are multiple root elements");
+    if (static_cast<int>(m_stack.size()) >= maxNestingDepth)
+        ThrowBuilderException(L"Elements are nested more than %d levels deep", maxNestingDepth);
     FlushText(m_stack.empty() ? nullptr : m_stack.back(), true);
 
     CXTPMarkupObject* object = nullptr;

@@ -20,6 +20,7 @@
 
 class CXTPMarkupContext;
 class CXTPMarkupParser;
+struct CXTPMarkupResourceScope;
 class CXTPMarkupUIElement;
 
 class CXTPMarkupBuilderException : public CException {
@@ -118,6 +119,10 @@ public:
     [[noreturn]] static void ThrowBuilderException(const wchar_t* format, ...);
 
     static constexpr int systemColorCount = 31;
+    // Open elements (property elements count) a document may nest. Measuring, arranging,
+    // rendering, hit testing and releasing a tree recurse once per level, so this keeps the
+    // deepest document well inside the program's 2 MB main-thread stack.
+    static constexpr int maxNestingDepth = 2000;
 
 private:
     enum CacheKind { cacheBrush, cacheColor, cacheBrushKey, cacheColorKey };
@@ -133,7 +138,7 @@ private:
     CXTPMarkupObject* ResolveResource(const wchar_t* argument);
     CXTPMarkupObject* FindResource(CXTPMarkupObject* key);
     void ReleaseAll();
-    static void ApplyStyles(CXTPMarkupObject* object);
+    static void ApplyStyles(CXTPMarkupObject* object, const CXTPMarkupResourceScope* outer, bool scopesKnown);
 
     CString m_strLastError;
     CXTPMarkupContext* m_pMarkupContext;

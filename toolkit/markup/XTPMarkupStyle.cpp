@@ -181,26 +181,73 @@ CXTPMarkupResourceDictionary* MarkupGetOwnResources(CXTPMarkupObject* object)
         object->CXTPMarkupObject::GetLocalValue(CXTPMarkupStyle::m_pResourcesProperty));
 }
 
+namespace {
+
+// One step of a lookup: the object's own resources, then its style's; stop is set after a style.
+CXTPMarkupObject* FindResourceIn(CXTPMarkupObject* walk, const CXTPMarkupObject* key, bool* stop)
+{
+    if (CXTPMarkupResourceDictionary* own = MarkupGetOwnResources(walk)) {
+        if (CXTPMarkupObject* found = own->Lookup(key))
+            return found;
+    }
+    if (CXTPMarkupInputElement* element = MarkupDynamicCast<CXTPMarkupInputElement>(walk)) {
+        CXTPMarkupStyle* style = MarkupDynamicCast<CXTPMarkupStyle>(element->GetStyle());
+        if (CXTPMarkupResourceDictionary* resources = style ? style->GetResources() : nullptr) {
+            if (CXTPMarkupObject* found = resources->Lookup(key))
+                return found;
+        }
+    }
+    *stop = walk->IsKindOf(CXTPMarkupStyle::MarkupType());
+    return nullptr;
+}
+
+} // namespace
+
+CXTPMarkupResourceScopeHint* CXTPMarkupResourceScopeHint::s_pCurrent = nullptr;
+
+CXTPMarkupResourceScopeHint::CXTPMarkupResourceScopeHint(CXTPMarkupObject* element,
+                                                         const CXTPMarkupResourceScope* scopes)
+    : m_pElement(element), m_pScopes(scopes), m_pPrevious(s_pCurrent)
+{
+    s_pCurrent = this;
+}
+
+CXTPMarkupResourceScopeHint::~CXTPMarkupResourceScopeHint()
+{
+    s_pCurrent = m_pPrevious;
+}
+
+bool MarkupIsResourceScope(CXTPMarkupObject* object)
+{
+    if (!object)
+        return false;
+    if (MarkupGetOwnResources(object) || object->IsKindOf(CXTPMarkupStyle::MarkupType()))
+        return true;
+    const CXTPMarkupInputElement* element = MarkupDynamicCast<CXTPMarkupInputElement>(object);
+    const CXTPMarkupStyle* style = element ? MarkupDynamicCast<CXTPMarkupStyle>(element->GetStyle()) : nullptr;
+    return style && style->GetResources();
+}
+
 CXTPMarkupObject* MarkupFindResource(CXTPMarkupObject* object, const CXTPMarkupObject* key)
 {
     if (!object || !key)
         return nullptr;
     if (CXTPMarkupResourceDictionary* dictionary = MarkupDynamicCast<CXTPMarkupResourceDictionary>(object))
         return dictionary->Lookup(key);
-    for (CXTPMarkupObject* walk = object; walk; walk = walk->GetLogicalParent()) {
-        if (CXTPMarkupResourceDictionary* own = MarkupGetOwnResources(walk)) {
-            if (CXTPMarkupObject* found = own->Lookup(key))
+    bool stop = false;
+    const CXTPMarkupResourceScopeHint* hint = CXTPMarkupResourceScopeHint::s_pCurrent;
+    if (hint && hint->m_pElement == object) {
+        if (CXTPMarkupObject* found = FindResourceIn(object, key, &stop))
+            return found;
+        for (const CXTPMarkupResourceScope* scope = hint->m_pScopes; scope && !stop; scope = scope->pOuter) {
+            if (CXTPMarkupObject* found = FindResourceIn(scope->pObject, key, &stop))
                 return found;
         }
-        if (CXTPMarkupInputElement* element = MarkupDynamicCast<CXTPMarkupInputElement>(walk)) {
-            CXTPMarkupStyle* style = MarkupDynamicCast<CXTPMarkupStyle>(element->GetStyle());
-            if (CXTPMarkupResourceDictionary* resources = style ? style->GetResources() : nullptr) {
-                if (CXTPMarkupObject* found = resources->Lookup(key))
-                    return found;
-            }
-        }
-        if (walk->IsKindOf(CXTPMarkupStyle::MarkupType()))
-            break;
+        return nullptr;
+    }
+    for (CXTPMarkupObject* walk = object; walk && !stop; walk = walk->GetLogicalParent()) {
+        if (CXTPMarkupObject* found = FindResourceIn(walk, key, &stop))
+            return found;
     }
     return nullptr;
 }

@@ -2,8 +2,11 @@
 // with an Auto and a star column, a border and a wrapping text block with a bold run and a
 // hyperlink. Timed, each the best of five: parsing it; parsing the same text as XML with the
 // platform's DOM document for comparison; the first measure and arrange at 1024 wide; the
-// relayout after one run's text changes; and a 1024 x 768 render with GDI+ running. Ends with
+// relayout after one run's text changes; and a 1024 x 768 render with GDI+ running. Then parsing
+// a document of 2,000 nested elements, whose cost must grow with its size, not with its depth
+// squared. Ends with
 //   markup 10k: parse <p> ms (<r>x MSXML), layout <l> ms, relayout <c> ms, render <d> ms
+//   markup 2000 deep: parse <p> ms
 #include "toolkit/markup/XTPMarkupContext.h"
 #include "toolkit/markup/XTPMarkupDrawingContext.h"
 #include "toolkit/markup/XTPMarkupGrid.h"
@@ -24,6 +27,7 @@ namespace {
 
 constexpr int kRows = 1000;
 constexpr int kRounds = 5;
+constexpr int kDepth = 2000;
 
 double Now()
 {
@@ -59,6 +63,18 @@ std::wstring MakeDocument(int* elements)
         *elements += 12;
     }
     text += L"</StackPanel></Page>";
+    return text;
+}
+
+// Borders nested kDepth deep, each with a margin, around a line of text.
+std::wstring MakeDeepDocument()
+{
+    std::wstring text;
+    for (int i = 0; i < kDepth - 1; ++i)
+        text += L"<Border Margin='1'>";
+    text += L"<TextBlock>innermost</TextBlock>";
+    for (int i = 0; i < kDepth - 1; ++i)
+        text += L"</Border>";
     return text;
 }
 
@@ -113,6 +129,16 @@ int main()
         return took;
     });
     const double dom = ParseWithDom(text);
+    const std::wstring deepText = MakeDeepDocument();
+    const double deepParse = Best([&] {
+        const double start = Now();
+        CXTPMarkupUIElement* root = context->Parse(deepText.c_str());
+        const double took = Now() - start;
+        if (!root)
+            return 1e30;
+        root->Release();
+        return took;
+    });
 
     double layout = 1e30, relayout = 1e30, render = 1e30;
     HDC screen = GetDC(nullptr);
@@ -166,5 +192,9 @@ int main()
                 gdiPlus ? "running" : "not running");
     std::printf("markup 10k: parse %.1f ms (%.2fx MSXML), layout %.1f ms, relayout %.2f ms, render %.1f ms\n", parse,
                 dom > 0 ? parse / dom : 0.0, layout, relayout, render);
+    if (deepParse < 1e30)
+        std::printf("markup %d deep: parse %.1f ms\n", kDepth, deepParse);
+    else
+        std::printf("markup %d deep: the document does not parse\n", kDepth);
     return 0;
 }

@@ -198,6 +198,25 @@ TEST_F(MarkupBuilderTest, DocumentTable)
     }
 }
 
+// A document far deeper than any the engine can lay out is refused where it goes too deep, before
+// anything recurses over it, and nothing of it stays alive.
+TEST_F(MarkupBuilderTest, TooDeepADocumentFailsAtTheElementTooMany)
+{
+    const int limit = CXTPMarkupBuilder::maxNestingDepth;
+    std::wstring text = L"<Border>\n";
+    for (int i = 1; i < 100000; ++i)
+        text += L"<Border>";
+    for (int i = 1; i < 100000; ++i)
+        text += L"</Border>";
+    text += L"</Border>";
+    const LONG before = CXTPMarkupObject::GetLiveObjectCount();
+    // The element too many is the limit-th start tag of 8 characters on line 2, read to its end.
+    EXPECT_EQ("error: Elements are nested more than " + std::to_string(limit) + " levels deep. Line 2, position " +
+                  std::to_string(limit * 8 + 1),
+              Build(text.c_str()));
+    EXPECT_EQ(before, CXTPMarkupObject::GetLiveObjectCount());
+}
+
 TEST_F(MarkupBuilderTest, EventAttributeWithoutContextSaysSo)
 {
     EXPECT_EQ("error: Markup Context is NULL. Line 1, position 41",

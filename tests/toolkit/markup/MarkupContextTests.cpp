@@ -1,11 +1,15 @@
 // The markup context without real input: its flat interface on null, the font cache and the
 // drawing context's font, handlers in order, and the message handling driven by messages handed
-// straight to HandleMessage on a hidden host window (the window test drives it with real input).
+// straight to HandleMessage on a hidden host window (the window test drives it with real input);
+// and documents as deep as the builder allows, taken through every phase on the program's stack.
 
 #include "MarkupDocumentSupport.h"
 
+#include "tests/support/GuiSupport.h"
+#include "toolkit/markup/XTPMarkupBuilder.h"
 #include "toolkit/markup/XTPMarkupDrawingContext.h"
 #include "toolkit/markup/XTPMarkupInputElement.h"
+#include "toolkit/markup/XTPMarkupParser.h"
 
 #include <string>
 #include <vector>
@@ -458,4 +462,112 @@ TEST_F(MarkupContextTest, KeysAndFocusMessagesAreLeftUnhandled)
     root->Release();
 }
 
+// tarnwick.exe is linked with the linker's default stack reserve (2 MB), less than a test program
+// may get; the deepest document must survive every phase on that.
+constexpr SIZE_T kProgramStackReserve = 2 * 1024 * 1024;
+
+// The deepest document the builder takes, of one element kind per level around an innermost
+// border named "inner", run through parse, measure, arrange, render, mouse input and release on a
+// thread with the program's stack. (On that stack the heaviest kind here still gets through
+// half as deep again.)
+struct DeepRun {
+    CXTPMarkupContext* context = nullptr;
+    std::wstring text;
+    std::wstring error;
+    std::wstring mouseOver;
+    bool pressed = false;
+};
+
+DWORD WINAPI RunDeepDocument(void* parameter)
+{
+    DeepRun* run = static_cast<DeepRun*>(parameter);
+    CXTPMarkupParser parser;
+    parser.SetBuffer(run->text.c_str(), run->text.c_str() + run->text.size());
+    CXTPMarkupUIElement* root = nullptr;
+    {
+        CXTPMarkupBuilder builder(run->context);
+        root = builder.Parse(&parser);
+        run->error = builder.GetLastError();
+    }
+    if (!root)
+        return 0;
+    {
+        CXTPMarkupDrawingContext dc(run->context);
+        root->Measure(&dc, 200, 100);
+    }
+    root->Arrange(RECT{0, 0, 200, 100});
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 100);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    {
+        CXTPMarkupDrawingContext dc(run->context, memory, nullptr);
+        root->Render(&dc);
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    LRESULT result = 0;
+    run->context->HandleMessage(root, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), &result);
+    if (CXTPMarkupInputElement* over = run->context->GetMouseOverElement()) {
+        const CXTPMarkupString* name =
+            MarkupDynamicCast<CXTPMarkupString>(over->GetValue(CXTPMarkupFrameworkElement::m_pNameProperty));
+        run->mouseOver = name ? name->GetBuffer() : L"?";
+    }
+    run->context->HandleMessage(root, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5), &result);
+    run->context->HandleMessage(root, WM_LBUTTONUP, 0, MAKELPARAM(5, 5), &result);
+    run->context->HandleMessage(root, WM_MOUSELEAVE, 0, 0, &result);
+    run->pressed = true;
+    root->Release();
+    return 0;
+}
+
+TEST_F(MarkupContextTest, TheDeepestAllowedDocumentGoesThroughEveryPhaseOnTheProgramsStack)
+{
+    struct Level {
+        const wchar_t* open;
+        const wchar_t* close;
+        bool innerUnderMouse; // nothing of the level's own lies over the innermost border
+    };
+    // Each kind nests through its own measure, arrange, render and hit-test paths.
+    const Level kLevels[] = {
+        {L"<Border Background='White'>", L"</Border>", true},
+        {L"<Grid Background='White'>", L"</Grid>", true},
+        {L"<StackPanel Background='White'>", L"</StackPanel>", true},
+        {L"<DockPanel Background='White'>", L"</DockPanel>", true},
+        {L"<Button>", L"</Button>", false},
+        {L"<ScrollViewer VerticalScrollBarVisibility='Disabled'>", L"</ScrollViewer>", false},
+    };
+    const int depth = CXTPMarkupBuilder::maxNestingDepth;
+    for (const Level& level : kLevels) {
+        SCOPED_TRACE(::testing::Message() << "level " << Narrow(level.open));
+        DeepRun run;
+        run.context = m_pContext;
+        for (int i = 1; i < depth; ++i)
+            run.text += level.open;
+        run.text += L"<Border x:Name='inner' Height='20' VerticalAlignment='Top' Background='Red'/>";
+        for (int i = 1; i < depth; ++i)
+            run.text += level.close;
+        HANDLE thread =
+            CreateThread(nullptr, kProgramStackReserve, RunDeepDocument, &run, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+        ASSERT_NE(nullptr, thread);
+        // The host window lives on this thread: its messages are pumped while the run goes on.
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }, 120000));
+        CloseHandle(thread);
+        ASSERT_EQ(L"", run.error);
+        // The mouse reached an element at the bottom of the tree, through every level's hit test.
+        if (level.innerUnderMouse)
+            EXPECT_EQ(L"inner", run.mouseOver);
+        else
+            EXPECT_NE(L"", run.mouseOver);
+        EXPECT_TRUE(run.pressed);
+
+        // One level more is refused.
+        const std::wstring deeper = L"<Border>" + run.text + L"</Border>";
+        EXPECT_EQ(nullptr, m_pContext->Parse(deeper.c_str()));
+    }
+}
+
 } // namespace
+

@@ -128,6 +128,12 @@ TEST_F(MarkupStyleTest, ValuesComeLocalThenStyleThenBase)
          L"<Setter Property='FontSize' Value='18'/></Style></StackPanel.Resources>"
          L"<TextBlock x:Name='t'/></StackPanel></StackPanel>",
          18, CLR_INVALID},
+        {"an implicit style in an ancestor's style's resources, past levels with other resources or none",
+         L"<StackPanel><StackPanel.Style><Style><Style.Resources><Style TargetType='TextBlock'>"
+         L"<Setter Property='FontSize' Value='16'/></Style></Style.Resources></Style></StackPanel.Style>"
+         L"<Border><StackPanel><StackPanel.Resources><SolidColorBrush x:Key='ink' Color='#00FF00'/>"
+         L"</StackPanel.Resources><Border><TextBlock x:Name='t'/></Border></StackPanel></Border></StackPanel>",
+         16, CLR_INVALID},
         {"a style's value reaches descendants of inheriting properties",
          L"<TextBlock><TextBlock.Style><Style TargetType='TextBlock'>"
          L"<Setter Property='FontSize' Value='21'/></Style></TextBlock.Style><Run x:Name='t'>a</Run></TextBlock>",
