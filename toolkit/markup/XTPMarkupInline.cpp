@@ -3,6 +3,7 @@
 #include "toolkit/foundation/XTPOsVersion.h"
 #include "toolkit/markup/XTPMarkupBrush.h"
 #include "toolkit/markup/XTPMarkupBuilder.h"
+#include "toolkit/markup/XTPMarkupButton.h"
 #include "toolkit/markup/XTPMarkupContext.h"
 #include "toolkit/markup/XTPMarkupConverters.h"
 #include "toolkit/markup/XTPMarkupDrawingContext.h"
@@ -517,8 +518,10 @@ void CXTPMarkupHyperlink::RegisterMarkupClass()
     CXTPMarkupType::RegisterProperties(CXTPMarkupSetter::MarkupType());
     CXTPMarkupType::RegisterProperties(CXTPMarkupTrigger::MarkupType());
     CXTPMarkupType::RegisterProperties(CXTPMarkupSolidColorBrush::MarkupType());
-    m_pClickEvent = CXTPMarkupRoutedEvent::RegisterRoutedEvent(L"Click", CXTPMarkupRoutedEvent::flagBubbling,
-                                                               MarkupType());
+    // One "Click" for links and buttons: a handler bound to either event hears both, and a
+    // Click attribute on a Hyperlink finds the event under the link's own type.
+    CXTPMarkupType::RegisterProperties(CXTPMarkupButtonBase::MarkupType());
+    m_pClickEvent = static_cast<CXTPMarkupRoutedEvent*>(CXTPMarkupButtonBase::m_pClickEvent->AddOwner(MarkupType()));
 
     // Underlined, blue, the hand cursor; red while the mouse is over it. Local values override.
     CXTPMarkupStyle* style = new CXTPMarkupStyle();

@@ -224,6 +224,7 @@ public:
 
     BOOL IsPressed() const { return m_bPressed; }
 
+    // The buttons' "Click" (CXTPMarkupButtonBase::m_pClickEvent), the same event object.
     static CXTPMarkupRoutedEvent* m_pClickEvent;
     static void RegisterMarkupClass();
 

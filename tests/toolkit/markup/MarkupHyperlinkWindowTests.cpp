@@ -3,10 +3,12 @@
 // on the context records what it receives. The pointer is moved and the button pressed with
 // SendInput; the test asserts first on what the elements and Windows report, then on pixels.
 
+#include "MarkupButtonSupport.h"
 #include "MarkupDocumentSupport.h"
 #include "MarkupHostWindow.h"
 
 #include "tests/support/GuiSupport.h"
+#include "toolkit/markup/XTPMarkupButton.h"
 #include "toolkit/markup/XTPMarkupInline.h"
 #include "toolkit/markup/XTPMarkupTextBlock.h"
 
@@ -137,6 +139,124 @@ TEST_F(MarkupHyperlinkWindowTest, DragsThatOnlyStartOrEndOnTheLinkRunNothing)
     PumpPending();
     EXPECT_TRUE(m_senders.empty());
     EXPECT_FALSE(Link()->IsPressed());
+}
+
+// A link and a push button in one window, with a context handler bound to each one's Click event:
+// links and buttons share one Click, so each handler hears the clicks of both.
+class SharedClickWindowTest : public MarkupTest {
+public:
+    void OnButtonClick(CXTPMarkupObject* sender, CXTPMarkupRoutedEventArgs* args)
+    {
+        m_buttonClicks.push_back(Heard(sender, args));
+    }
+    void OnLinkClick(CXTPMarkupObject* sender, CXTPMarkupRoutedEventArgs* args)
+    {
+        m_linkClicks.push_back(Heard(sender, args));
+    }
+
+protected:
+    void SetUp() override
+    {
+        m_hWnd = CreateMarkupHost(300, 120, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        ASSERT_NE(nullptr, m_hWnd);
+        MarkupTest::SetUp();
+        m_pContext = CreateMarkupContext(m_hWnd);
+        m_pContext->AddHandler(CXTPMarkupButtonBase::m_pClickEvent,
+                               CreateMarkupClassDelegate(this, &SharedClickWindowTest::OnButtonClick));
+        m_pContext->AddHandler(CXTPMarkupHyperlink::m_pClickEvent,
+                               CreateMarkupClassDelegate(this, &SharedClickWindowTest::OnLinkClick));
+        g_markupHost.root = ParseMarkupText(
+            m_pContext, L"<StackPanel Background='White'>"
+                        L"<TextBlock x:Name='text' FontSize='20' HorizontalAlignment='Left'>"
+                        L"<Hyperlink Tag='link'>Open a sample</Hyperlink></TextBlock>"
+                        L"<Button x:Name='push' Tag='button' Width='100' Height='30' HorizontalAlignment='Left'>"
+                        L"Push</Button>"
+                        L"</StackPanel>");
+        ASSERT_NE(nullptr, g_markupHost.root);
+        ASSERT_TRUE(BringToForeground(m_hWnd));
+        InvalidateRect(m_hWnd, nullptr, FALSE);
+        ASSERT_TRUE(PumpUntil([] { return g_markupHost.paints > 0; }));
+        ASSERT_TRUE(MovePointerToClient(m_hWnd, kOutside));
+        ASSERT_TRUE(PumpUntil([this] {
+            CXTPMarkupInputElement* over = m_pContext->GetMouseOverElement();
+            return over == nullptr || over == g_markupHost.root;
+        }));
+    }
+    void TearDown() override
+    {
+        PressButton(MouseButton::Left, false);
+        ReleaseMarkupElement(&g_markupHost.root);
+        EXPECT_EQ(1, m_pContext->GetRefCount());
+        ReleaseMarkupContext(&m_pContext);
+        DestroyWindow(m_hWnd);
+        MarkupTest::TearDown();
+    }
+
+    static std::wstring Heard(CXTPMarkupObject* sender, CXTPMarkupRoutedEventArgs* args)
+    {
+        const CXTPMarkupString* tag =
+            MarkupDynamicCast<CXTPMarkupString>(sender->GetValue(CXTPMarkupFrameworkElement::m_pTagProperty));
+        const bool fromSource = args->GetSource() == sender;
+        return std::wstring(tag ? tag->GetBuffer() : L"?") + (fromSource ? L"" : L" (not the source)");
+    }
+    CXTPMarkupInputElement* Named(const wchar_t* name)
+    {
+        return MarkupDynamicCast<CXTPMarkupInputElement>(FindNamed(g_markupHost.root, name));
+    }
+    // The left-aligned text block holds the link alone, so its centre is on the link's text.
+    POINT CentreOf(const wchar_t* name)
+    {
+        const RECT rc = m_pContext->GetElementRect(Named(name));
+        return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    }
+    bool IsOver(CXTPMarkupObject* element)
+    {
+        for (CXTPMarkupObject* walk = m_pContext->GetMouseOverElement(); walk; walk = walk->GetLogicalParent()) {
+            if (walk == element)
+                return true;
+        }
+        return false;
+    }
+
+    static constexpr POINT kOutside = {280, 110};
+
+    HWND m_hWnd = nullptr;
+    CXTPMarkupContext* m_pContext = nullptr;
+    std::vector<std::wstring> m_buttonClicks;
+    std::vector<std::wstring> m_linkClicks;
+};
+
+TEST_F(SharedClickWindowTest, EachClickHandlerHearsBothTheLinkAndTheButton)
+{
+    EXPECT_EQ(CXTPMarkupButtonBase::m_pClickEvent, CXTPMarkupHyperlink::m_pClickEvent);
+    auto* block = MarkupDynamicCast<CXTPMarkupTextBlock>(Named(L"text"));
+    ASSERT_NE(nullptr, block);
+    CXTPMarkupObject* link = block->GetInlines()->GetInline(0);
+    ASSERT_NE(nullptr, MarkupDynamicCast<CXTPMarkupHyperlink>(link));
+    const struct {
+        const wchar_t* target;     // the element the pointer is put on
+        CXTPMarkupObject* hovered; // the element that must see the pointer before the press
+        const wchar_t* tag;
+    } cases[] = {
+        {L"text", link, L"link"},
+        {L"push", Named(L"push"), L"button"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.tag));
+        m_buttonClicks.clear();
+        m_linkClicks.clear();
+        ASSERT_TRUE(MovePointerToClient(m_hWnd, CentreOf(c.target)));
+        ASSERT_TRUE(PumpUntil([&] { return IsOver(c.hovered); }));
+        ASSERT_TRUE(PressButton(MouseButton::Left, true));
+        PumpPending();
+        ASSERT_TRUE(PressButton(MouseButton::Left, false));
+        ASSERT_TRUE(PumpUntil([&] { return !m_buttonClicks.empty() || !m_linkClicks.empty(); }));
+        // A later move proves the button-up was dispatched completely before the check.
+        ASSERT_TRUE(MovePointerToClient(m_hWnd, kOutside));
+        ASSERT_TRUE(PumpUntil([&] { return !IsOver(c.hovered); }));
+        EXPECT_EQ(std::vector<std::wstring>{c.tag}, m_buttonClicks);
+        EXPECT_EQ(std::vector<std::wstring>{c.tag}, m_linkClicks);
+    }
 }
 
 } // namespace
