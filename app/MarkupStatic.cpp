@@ -4,7 +4,22 @@
 #include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/markup/XTPMarkupDrawingContext.h"
+#include "toolkit/markup/XTPMarkupInline.h"
 #include "toolkit/markup/XTPMarkupUIElement.h"
+#include "toolkit/markup/XTPMarkupValues.h"
+
+std::optional<CString> ClaimedHyperlinkTag(CXTPMarkupObject* sender, CXTPMarkupRoutedEventArgs* args)
+{
+    if (!sender || !sender->IsKindOf(CXTPMarkupHyperlink::MarkupType()))
+        return std::nullopt;
+    if (args)
+        args->SetHandled();
+    const CXTPMarkupString* value =
+        MarkupDynamicCast<CXTPMarkupString>(sender->GetValue(CXTPMarkupFrameworkElement::m_pTagProperty));
+    if (!value)
+        return std::nullopt;
+    return CString(value->GetBuffer());
+}
 
 BEGIN_MESSAGE_MAP(CMarkupStatic, CStatic)
     ON_WM_PAINT()

@@ -13,9 +13,20 @@
 // Text from outside the program must be escaped before it is pasted into a document.
 
 #include "framework/window/Controls.h"
+#include "framework/String.h"
 #include "toolkit/markup/XTPMarkupContext.h"
 
+#include <optional>
+
+class CXTPMarkupObject;
+class CXTPMarkupRoutedEventArgs;
 class CXTPMarkupUIElement;
+
+// The opening of every hyperlink Click handler of the program. Click is shared with the markup
+// buttons, so a handler also hears button clicks: those are left alone (not handled, no answer).
+// A hyperlink's click is marked handled and its "Tag" answered when that is a string, even an
+// empty one; a link without a string Tag answers nothing.
+std::optional<CString> ClaimedHyperlinkTag(CXTPMarkupObject* sender, CXTPMarkupRoutedEventArgs* args);
 
 class CMarkupStatic : public CStatic, public CXTPMarkupContext {
 public:

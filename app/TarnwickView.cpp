@@ -1,5 +1,7 @@
 #include "app/TarnwickView.h"
 
+#include "app/MarkupStatic.h"
+
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPPropExchangeXMLNode.h"
 #include "toolkit/markup/XTPMarkupBuilder.h"
@@ -152,12 +154,7 @@ BOOL CtarnwickView::OnEraseBkgnd(CDC* pDC)
 
 void CtarnwickView::OnHyperlinkClick(CXTPMarkupObject* sender, CXTPMarkupRoutedEventArgs* args)
 {
-    if (!sender || !sender->IsKindOf(CXTPMarkupHyperlink::MarkupType()))
-        return;
-    if (args)
-        args->SetHandled();
     // any text will do: the page has one link, and its Tag only says that it is live
-    if (MarkupDynamicCast<CXTPMarkupString>(sender->GetValue(CXTPMarkupFrameworkElement::m_pTagProperty)) &&
-        m_onNewProject)
+    if (ClaimedHyperlinkTag(sender, args) && m_onNewProject)
         m_onNewProject();
 }

@@ -246,15 +246,10 @@ void CScriptPanel::UpdateHeader()
 
 void CScriptPanel::OnHyperlinkClick(CXTPMarkupObject* sender, CXTPMarkupRoutedEventArgs* args)
 {
-    if (!sender || !sender->IsKindOf(CXTPMarkupHyperlink::MarkupType()))
+    const std::optional<CString> claimed = ClaimedHyperlinkTag(sender, args);
+    if (!claimed)
         return;
-    if (args)
-        args->SetHandled();
-    const CXTPMarkupString* value =
-        MarkupDynamicCast<CXTPMarkupString>(sender->GetValue(CXTPMarkupFrameworkElement::m_pTagProperty));
-    if (!value)
-        return;
-    const CString tag = value->GetBuffer();
+    const CString& tag = *claimed;
     // a Tag may come from the setup program's own manifest: only web addresses are opened, so a
     // header can never make the shell run a program
     if (!IsWebAddressTag(tag))

@@ -53,15 +53,10 @@ BOOL CArgsDialog::OnInitDialog()
 
 void CArgsDialog::OnHyperlinkClick(CXTPMarkupObject* sender, CXTPMarkupRoutedEventArgs* args)
 {
-    if (!sender || !sender->IsKindOf(CXTPMarkupHyperlink::MarkupType()))
+    const std::optional<CString> claimed = ClaimedHyperlinkTag(sender, args);
+    if (!claimed)
         return;
-    if (args)
-        args->SetHandled();
-    const CXTPMarkupString* value =
-        MarkupDynamicCast<CXTPMarkupString>(sender->GetValue(CXTPMarkupFrameworkElement::m_pTagProperty));
-    if (!value)
-        return;
-    const CString tag = value->GetBuffer();
+    const CString& tag = *claimed;
     if (IsWebAddressTag(tag)) {
         CString address = tag;
         address.Trim();

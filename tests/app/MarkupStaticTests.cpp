@@ -12,6 +12,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "toolkit/foundation/XTPColorManager.h"
+#include "toolkit/markup/XTPMarkupButton.h"
 
 #include <gtest/gtest.h>
 
@@ -222,4 +223,49 @@ TEST_F(MarkupLabelTest, TheMouseReachesTheMarkupHostFirstAndAClickRunsTheOwnersH
     ASSERT_EQ(log.senders.size(), 1u);
     EXPECT_EQ(log.senders[0], hyperlink);
     EXPECT_EQ(log.tags[0], L"target");
+}
+
+// Click is shared by links and buttons, so the program's link handlers hear button clicks too:
+// only a hyperlink is claimed (marked handled), and only a string Tag is answered, an empty one too.
+TEST_F(MarkupLabelTest, OnlyAHyperlinksClickIsClaimedAndItsStringTagAnswered)
+{
+    CMarkupStatic label;
+    label.SetMarkupText(L"<StackPanel><TextBlock><Hyperlink Tag='target'>a</Hyperlink> <Hyperlink>b</Hyperlink>"
+                        L" <Hyperlink Tag=''>c</Hyperlink></TextBlock><Button Tag='button'>d</Button></StackPanel>");
+    std::vector<CXTPMarkupHyperlink*> links;
+    CXTPMarkupObject* button = nullptr;
+    WalkMarkup(label.GetMarkupElement(), [&](CXTPMarkupObject* object) {
+        if (auto* link = MarkupDynamicCast<CXTPMarkupHyperlink>(object))
+            links.push_back(link);
+        if (object->IsKindOf(CXTPMarkupButtonBase::MarkupType()))
+            button = object;
+    });
+    ASSERT_EQ(links.size(), 3u);
+    ASSERT_NE(button, nullptr);
+
+    const struct {
+        const char* name;
+        CXTPMarkupObject* sender;
+        const wchar_t* tag;    // null: no answer
+        bool claimed;
+    } cases[] = {
+        {"link with a Tag", links[0], L"target", true},
+        {"link without a Tag", links[1], nullptr, true},
+        {"link with an empty Tag", links[2], L"", true},
+        {"button with a Tag", button, nullptr, false},
+        {"no sender", nullptr, nullptr, false},
+    };
+    const auto text = [](const std::optional<CString>& tag) {
+        return tag ? std::optional<std::wstring>(static_cast<const wchar_t*>(*tag)) : std::nullopt;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::wstring> expected = c.tag ? std::optional<std::wstring>(c.tag) : std::nullopt;
+        auto* args = new CXTPMarkupRoutedEventArgs(CXTPMarkupButtonBase::m_pClickEvent, c.sender);
+        EXPECT_EQ(text(ClaimedHyperlinkTag(c.sender, args)), expected);
+        EXPECT_EQ(args->IsHandled() != FALSE, c.claimed);
+        args->Release();
+        // handlers may be called without arguments
+        EXPECT_EQ(text(ClaimedHyperlinkTag(c.sender, nullptr)), expected);
+    }
 }
