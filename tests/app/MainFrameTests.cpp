@@ -17,6 +17,7 @@
 
 #include "resources/app/AppResource.h"
 
+#include "tests/app/MainFrameFixture.h"
 #include "tests/support/AppDriver.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
@@ -34,11 +35,6 @@
 using namespace testsupport;
 
 namespace {
-
-class CTestApp : public CWinApp {
-public:
-    CTestApp() : CWinApp(L"Tarnwick Professional") {}
-};
 
 CFeature Project(const wchar_t* name, int mode)
 {
@@ -109,7 +105,7 @@ CRect WindowRect(HWND window)
     return rect;
 }
 
-class FrameTest : public ::testing::Test {
+class FrameTest : public mainframetests::MainFrameFixture {
 protected:
     void SetUp() override
     {
@@ -120,32 +116,6 @@ protected:
         ASSERT_TRUE(CreatePackage(L"Empty", scratch.Path(), made));
         made[0].m_projects.Add(Project(L"Repack", CFeature::modeRepackage));
         ASSERT_TRUE(SaveDataFile(dataFile, made));
-        document.m_bAutoDelete = FALSE;    // the test owns it
-    }
-
-    CMainFrame* Open()
-    {
-        auto* frame = new CMainFrame;
-        frame->TreeArgs().projects = &projects;
-        frame->TreeArgs().dataFile = dataFile;
-        frame->TreeArgs().defaultDataFile = ModuleFolder() + L"\\tarnwick.dat";
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(CtarnwickView);
-        context.m_pCurrentDoc = &document;
-        if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context))
-            return nullptr;    // a failed frame deletes itself
-        app.m_pMainWnd = frame;
-        frame->InitialUpdateFrame(&document, TRUE);
-        frame->SetWindowPos(nullptr, 20, 20, 900, 600, SWP_NOZORDER | SWP_SHOWWINDOW);
-        frame->RecalcLayout();
-        return frame;
-    }
-
-    void Close(CMainFrame* frame)
-    {
-        app.m_pMainWnd = nullptr;
-        frame->DestroyWindow();
-        AfxDeleteTempMaps();
     }
 
     static bool Enabled(CMainFrame* frame, UINT id)
@@ -154,12 +124,6 @@ protected:
         frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &query, nullptr);
         return query.enabled;
     }
-
-    CTestApp app;
-    ScratchFolder scratch;
-    CString dataFile;
-    CProjects projects;
-    CtarnwickDoc document;
 };
 
 } // namespace

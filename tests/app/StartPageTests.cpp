@@ -20,6 +20,7 @@
 #include "toolkit/markup/XTPMarkupInline.h"
 #include "toolkit/markup/XTPMarkupTextBlock.h"
 
+#include "tests/app/MainFrameFixture.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -42,11 +43,6 @@ namespace {
 constexpr UINT kInstallerTableId = 4;
 // The wizard's title as Windows shows it: its pages' caption.
 constexpr wchar_t kWizardPageCaption[] = L"Tarnwick - New Project";
-
-class CTestApp : public CWinApp {
-public:
-    CTestApp() : CWinApp(L"Tarnwick Professional") {}
-};
 
 // Every object of the type below root, in document order.
 template <class T>
@@ -141,7 +137,7 @@ bool CentredIn(const CRect& rect, int width)
     return rect.Width() > 0 && std::abs(rect.left - (width - rect.right)) <= 1;
 }
 
-class StartPageTest : public ::testing::Test {
+class StartPageTest : public mainframetests::MainFrameFixture {
 protected:
     void SetUp() override
     {
@@ -157,23 +153,9 @@ protected:
         project.m_conversionMode = CFeature::modeRepackage;
         made[0].m_projects.Add(project);
         ASSERT_TRUE(SaveDataFile(dataFile, made));
-        document.m_bAutoDelete = FALSE;    // the test owns it
 
-        frame = new CMainFrame;
-        frame->TreeArgs().projects = &projects;
-        frame->TreeArgs().dataFile = dataFile;
-        frame->TreeArgs().defaultDataFile = ModuleFolder() + L"\\tarnwick.dat";
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(CtarnwickView);
-        context.m_pCurrentDoc = &document;
-        if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context)) {
-            frame = nullptr;    // a failed frame deletes itself
-            FAIL() << "no main frame";
-        }
-        app.m_pMainWnd = frame;
-        frame->InitialUpdateFrame(&document, TRUE);
-        frame->SetWindowPos(nullptr, 20, 20, 900, 600, SWP_NOZORDER | SWP_SHOWWINDOW);
-        frame->RecalcLayout();
+        frame = Open();
+        ASSERT_NE(frame, nullptr) << "no main frame";
         view = frame->MainView();
         ASSERT_NE(view, nullptr);
         // the remembered node shows its panel; the Start Page command uncovers the page
@@ -185,11 +167,7 @@ protected:
 
     void TearDown() override
     {
-        if (frame) {
-            app.m_pMainWnd = nullptr;
-            frame->DestroyWindow();
-        }
-        AfxDeleteTempMaps();
+        Close(frame);
         ::CoUninitialize();
     }
 
@@ -242,11 +220,6 @@ protected:
         return seen;
     }
 
-    CTestApp app;
-    ScratchFolder scratch;
-    CString dataFile;
-    CProjects projects;
-    CtarnwickDoc document;
     CMainFrame* frame = nullptr;    // deletes itself with its window
     CtarnwickView* view = nullptr;  // not owned: dies with the frame
 };
