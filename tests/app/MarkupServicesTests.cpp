@@ -14,10 +14,11 @@
 #include "framework/window/WinApp.h"
 
 #include "tests/support/DibCanvas.h"
+#include "tests/support/MarkupButtonFixture.h"
 
 #include <gtest/gtest.h>
 
-using testsupport::DibCanvas;
+using namespace testsupport;
 
 namespace {
 
@@ -40,25 +41,6 @@ public:
 constexpr wchar_t kRedBlock[] = L"<StackPanel Width='20' Height='10' Background='#FFFF0000'/>";
 constexpr COLORREF kRed = RGB(255, 0, 0);
 
-// Where the button's theme puts its caption.
-CRect CaptionRect(CXTPButton& button)
-{
-    DibCanvas canvas(10, 10);
-    HGDIOBJ old = ::SelectObject(canvas.DC(), reinterpret_cast<HFONT>(button.SendMessage(WM_GETFONT)));
-    CRect text, image;
-    UINT format = 0;
-    button.GetTheme()->CalcLayout(CDC::FromHandle(canvas.DC()), &button, text, format, image);
-    ::SelectObject(canvas.DC(), old);
-    return text;
-}
-
-void PrintButton(CXTPButton& button, DibCanvas& canvas)
-{
-    canvas.Clear();
-    button.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT);
-    ::GdiFlush();
-}
-
 } // namespace
 
 // One process, in start-up order: the seam's state before the call is what every control made
@@ -71,8 +53,7 @@ TEST(MarkupServices, FoundationControlsShowMarkupOnlyAfterTheProgramInstallsTheE
     ASSERT_TRUE(host.CreateHost());
     CXTPButton button;
     ASSERT_TRUE(button.Create(kRedBlock, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 250, 50), &host, 100));
-    button.SendMessage(WM_CONTROL_SET_THEME, 6); // plain: no visual style draws over the caption
-    button.SetShowFocus(FALSE);
+    ShowCaptionAlone(button);
     DibCanvas canvas(240, 40);
 
     ASSERT_EQ(nullptr, XTPGetMarkupServices()) << "the seam is filled before the program asked for it";
@@ -80,7 +61,7 @@ TEST(MarkupServices, FoundationControlsShowMarkupOnlyAfterTheProgramInstallsTheE
     EXPECT_EQ(nullptr, button.GetMarkupContext());
     EXPECT_EQ(nullptr, button.GetMarkupUIElement());
     EXPECT_GT(CaptionRect(button).Width(), 100) << "the markup is measured as its plain text";
-    PrintButton(button, canvas);
+    PrintButton(button.m_hWnd, canvas);
     EXPECT_EQ(0, canvas.Count(kRed)) << "nothing of the markup is drawn";
 
     XTPMarkupInstallServices();
@@ -91,7 +72,7 @@ TEST(MarkupServices, FoundationControlsShowMarkupOnlyAfterTheProgramInstallsTheE
     const CRect caption = CaptionRect(button);
     EXPECT_EQ(20, caption.Width());
     EXPECT_EQ(10, caption.Height());
-    PrintButton(button, canvas);
+    PrintButton(button.m_hWnd, canvas);
     EXPECT_EQ(kRed, canvas.At(caption.left + 10, caption.top + 5));
     EXPECT_EQ(20 * 10, canvas.Count(kRed)) << "the block, and nothing else, in red";
 

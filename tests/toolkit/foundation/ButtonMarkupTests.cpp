@@ -7,6 +7,7 @@
 #include "toolkit/foundation/XTPMarkupServices.h"
 
 #include "tests/support/DibCanvas.h"
+#include "tests/support/MarkupButtonFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,17 +29,6 @@ protected:
         ASSERT_TRUE(dialog.Create());
     }
     void TearDown() override { dialog.DestroyWindow(); }
-
-    CRect TextRect(CProbeButton& button)
-    {
-        DibCanvas canvas(10, 10);
-        HGDIOBJ old = ::SelectObject(canvas.DC(), reinterpret_cast<HFONT>(button.SendMessage(WM_GETFONT)));
-        CRect text, image;
-        UINT format = 0;
-        button.GetTheme()->CalcLayout(CDC::FromHandle(canvas.DC()), &button, text, format, image);
-        ::SelectObject(canvas.DC(), old);
-        return text;
-    }
 };
 
 } // namespace
@@ -46,14 +36,13 @@ protected:
 TEST_F(ButtonMarkupTest, TheCaptionIsMeasuredAndDrawnAsMarkup)
 {
     CProbeButton& push = dialog.Button(IDC_PUSH);
-    push.SendMessage(WM_CONTROL_SET_THEME, 6);
-    push.SetShowFocus(FALSE);
+    ShowCaptionAlone(push);
     push.EnableMarkup();
     push.SetWindowText(L"<StackPanel Width='20' Height='10' Background='#FFFF0000'/>");
     ASSERT_NE(nullptr, push.GetMarkupUIElement());
 
     const SIZE size = ClientSize(push.m_hWnd);
-    CRect text = TextRect(push);
+    CRect text = CaptionRect(push);
     EXPECT_EQ(20, text.Width());
     EXPECT_EQ(10, text.Height());
     EXPECT_EQ((size.cx - 20) / 2, text.left) << "centred like plain text";
@@ -64,7 +53,7 @@ TEST_F(ButtonMarkupTest, TheCaptionIsMeasuredAndDrawnAsMarkup)
 
     // a new text is parsed again
     push.SetWindowText(L"<StackPanel Width='30' Height='12' Background='#FF0000FF'/>");
-    text = TextRect(push);
+    text = CaptionRect(push);
     EXPECT_EQ(30, text.Width());
     EXPECT_EQ(12, text.Height());
     PrintButton(push.m_hWnd, canvas);
@@ -73,5 +62,5 @@ TEST_F(ButtonMarkupTest, TheCaptionIsMeasuredAndDrawnAsMarkup)
     // without markup the same text is just text
     push.EnableMarkup(FALSE);
     EXPECT_EQ(nullptr, push.GetMarkupUIElement());
-    EXPECT_GT(TextRect(push).Width(), 30);
+    EXPECT_GT(CaptionRect(push).Width(), 30);
 }

@@ -12,6 +12,7 @@
 #include "framework/window/WinApp.h"
 
 #include "tests/support/DibCanvas.h"
+#include "tests/support/MarkupButtonFixture.h"
 
 #include <map>
 #include <vector>
@@ -123,12 +124,7 @@ private:
 };
 
 // The button's client area as drawn on WM_PRINTCLIENT into a white canvas of its size.
-inline void PrintButton(HWND button, testsupport::DibCanvas& canvas)
-{
-    canvas.Clear();
-    ::SendMessageW(button, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT);
-    ::GdiFlush();
-}
+using testsupport::PrintButton;
 
 inline SIZE ClientSize(HWND window)
 {
