@@ -1,8 +1,9 @@
 // Saves and loads a package with one project of 20,000 file entries and 20,000 registry entries
 // through the enciphered package-file layer, and reports the package file's MB/s and entries per
-// second each way. The last line, "package load MB/s: <x>", is the figure to watch. Two more lines
-// split the load in its halves: the file layer alone (reading and deciphering every unit) and the
-// records alone (parsing the plain stream from memory).
+// second each way. The last line, "package load MB/s: <x> = <r> x the file layer", is the figure to
+// watch: the ratio of the whole load to the file layer alone, both measured in this run (the goal
+// is in bench/formats). Two more lines split the load in its halves: the file layer alone (reading
+// and deciphering every unit) and the records alone (parsing the plain stream from memory).
 #include "engine/storage/Aes.h"
 #include "engine/storage/FileEx.h"
 #include "engine/storage/PackageFile.h"
@@ -149,6 +150,6 @@ int main()
                 entries / bestLoad);
     std::printf("  of which file layer alone: %.1f ms, %.1f MB/s\n", bestDecipher * 1e3, megabytes / bestDecipher);
     std::printf("  of which records from memory: %.1f ms, %.1f MB/s\n", bestParse * 1e3, megabytes / bestParse);
-    std::printf("package load MB/s: %.1f\n", megabytes / bestLoad);
+    std::printf("package load MB/s: %.1f = %.2f x the file layer\n", megabytes / bestLoad, bestDecipher / bestLoad);
     return 0;
 }
