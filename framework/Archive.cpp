@@ -115,11 +115,29 @@ UINT CArchive::Read(void* buffer, UINT count)
     return done;
 }
 
-CArchive& CArchive::LoadItem(void* value, UINT size)
+CArchive& CArchive::LoadItemThroughRead(void* value, UINT size)
 {
     if (Read(value, size) != size)
         AfxThrowArchiveException(CArchiveException::endOfFile, FileName());
     return *this;
+}
+
+ULONGLONG CArchive::GetLoadingBytesLeft() const
+{
+    if (IsStoring())
+        return 0;
+    ULONGLONG left = m_peeked.size() + (m_end - m_next);
+    if (!m_file)
+        return left;
+    try {
+        const ULONGLONG length = m_file->GetLength();
+        const ULONGLONG position = m_file->GetPosition();
+        if (length > position)
+            left += length - position;
+    } catch (const CException&) {
+        // a file without a length still serves its bytes; the hint just knows of none
+    }
+    return left;
 }
 
 void CArchive::Close()

@@ -18,6 +18,7 @@
 #include "framework/File.h"
 #include "framework/String.h"
 
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -37,6 +38,10 @@ public:
 
     // Reads up to count bytes; returns fewer only at the end of the data.
     UINT Read(void* buffer, UINT count);
+    // Loading: about how many bytes are still to come: those the archive holds plus those the file
+    // holds past its position. Only a hint for sizing what is read: a file that buffers on its own
+    // may hold a few more, and one that cannot tell its length counts as holding none.
+    ULONGLONG GetLoadingBytesLeft() const;
     void Write(const void* buffer, UINT count);
     void Flush();
     void Close();   // flushes a storing archive and detaches the file
@@ -100,7 +105,18 @@ public:
 
 private:
     CArchive& StoreItem(const void* value, UINT size);
-    CArchive& LoadItem(void* value, UINT size);
+    // Items are read by the million when a large package loads: one that lies whole in the
+    // buffer is copied here, anything else (peeked bytes, a refill, the end) goes through Read.
+    CArchive& LoadItem(void* value, UINT size)
+    {
+        if (IsLoading() && m_peeked.empty() && m_end - m_next >= size) {
+            std::memcpy(value, m_buffer.data() + m_next, size);
+            m_next += size;
+            return *this;
+        }
+        return LoadItemThroughRead(value, size);
+    }
+    CArchive& LoadItemThroughRead(void* value, UINT size);
     void CheckStoring() const;
     void CheckLoading() const;
     bool FillBuffer();

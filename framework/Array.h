@@ -32,6 +32,8 @@ public:
         m_items.resize(static_cast<size_t>(std::max(newSize, 0)));
     }
     void FreeExtra() { m_items.shrink_to_fit(); }
+    // Makes room for count elements in all, so that adding up to that many moves none of them.
+    void Reserve(int count) { m_items.reserve(static_cast<size_t>(std::max(count, 0))); }
     void RemoveAll() { m_items.clear(); }
 
     const TYPE& GetAt(int index) const { return m_items[Checked(index)]; }

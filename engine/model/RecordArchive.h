@@ -9,6 +9,7 @@
 
 #include "framework/Archive.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace recordarchive {
@@ -37,10 +38,18 @@ void ExchangeRaw(CArchive& ar, void* data, UINT size);
 void ExchangeSpareTexts(CArchive& ar, int count);
 void ExchangeSpareInts(CArchive& ar, int count);
 
+// Every record ends with seven spare texts and at least seven spare ints: 35 stored bytes at the
+// least.
+constexpr ULONGLONG kMinStoredRecordBytes = 35;
+
 // A list: its int32 count, then each record in order. Loading empties the list first and appends
-// a copy of every record read; a count of 0 or less is an empty list. A damaged count costs no
-// memory of its own: every record is read before the next is made, so the archive's end-of-file
-// exception stops the loop.
+// every record read; a count of 0 or less is an empty list.
+//
+// The list is sized once for its count: grown one record at a time, a list of 20,000 entries is
+// moved to a fresh block some fifteen times, and under Wine each block of that size is new memory
+// that faults in page by page. A damaged count must not cost memory of its own, so the room made is
+// no more than the bytes still to come could hold; the records are then read one by one, and the
+// archive's end-of-file exception stops the loop.
 template <class List>
 void ExchangeList(CArchive& ar, List& list)
 {
@@ -53,6 +62,10 @@ void ExchangeList(CArchive& ar, List& list)
     int count = 0;
     ar >> count;
     list.RemoveAll();
+    if (count > 0) {
+        const ULONGLONG fit = ar.GetLoadingBytesLeft() / kMinStoredRecordBytes;
+        list.Reserve(static_cast<int>(std::min<ULONGLONG>(static_cast<ULONGLONG>(count), fit)));
+    }
     // One temporary serves every record and is moved into the list: loading sets each stored
     // field and clears the ones that are not stored, so nothing carries over from the record
     // before, and a default record (with its fresh GUID) is made once per list, not per record.

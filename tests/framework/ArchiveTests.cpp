@@ -284,4 +284,64 @@ TEST(ArchiveBuffering, DestructorFlushesAnUnclosedStoringArchive)
     EXPECT_EQ(4u, file.GetLength());
 }
 
+// Items lying whole in the buffer are served apart from those cut by a refill or waiting behind a
+// peek: every mix of the three must read the same values.
+TEST(ArchiveItems, ItemsAcrossRefillsAndPeeksReadTheSameValues)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        for (int i = 0; i < 200; ++i)
+            ar << static_cast<BYTE>(i) << static_cast<WORD>(i * 3) << (i * 1000003)
+               << static_cast<ULONGLONG>(i) * 0x100000001ull;
+        ar.Close();
+    }
+    struct Case {
+        int bufferSize;
+        UINT peekEvery; // peek this many bytes before every item of that number; 0: never
+    };
+    for (const Case c : {Case{4096, 0}, Case{16, 0}, Case{17, 0}, Case{16, 3}, Case{23, 5}}) {
+        SCOPED_TRACE(testing::Message() << "buffer " << c.bufferSize << ", peek every " << c.peekEvery);
+        CMemFile source(file.Data().data(), static_cast<UINT>(file.Data().size()));
+        CArchive ar(&source, CArchive::load, c.bufferSize);
+        for (int i = 0; i < 200; ++i) {
+            if (c.peekEvery && i % 2 == 0) {
+                BYTE ahead[16] = {};
+                ASSERT_EQ(c.peekEvery, ar.Peek(ahead, c.peekEvery));
+                ASSERT_EQ(static_cast<BYTE>(i), ahead[0]);
+            }
+            BYTE b = 0; WORD w = 0; int n = 0; ULONGLONG q = 0;
+            ar >> b >> w >> n >> q;
+            ASSERT_EQ(static_cast<BYTE>(i), b);
+            ASSERT_EQ(static_cast<WORD>(i * 3), w);
+            ASSERT_EQ(i * 1000003, n);
+            ASSERT_EQ(static_cast<ULONGLONG>(i) * 0x100000001ull, q);
+        }
+        BYTE past = 0;
+        EXPECT_THROW(ar >> past, CArchiveException);
+    }
+}
+
+// A hint for sizing what is read: the archive's own bytes plus the file's bytes past its position.
+TEST(ArchiveBuffering, LoadingBytesLeftCountsTheBufferPeeksAndTheFile)
+{
+    std::vector<BYTE> data(10000, 0x5A);
+    CMemFile file(data.data(), static_cast<UINT>(data.size()));
+    CArchive ar(&file, CArchive::load, 4096);
+    EXPECT_EQ(10000u, ar.GetLoadingBytesLeft());
+    BYTE bytes[5000] = {};
+    ASSERT_EQ(3u, ar.Read(bytes, 3));
+    EXPECT_EQ(9997u, ar.GetLoadingBytesLeft()); // 4093 in the buffer, 5904 in the file
+    ASSERT_EQ(10u, ar.Peek(bytes, 10));
+    EXPECT_EQ(9997u, ar.GetLoadingBytesLeft());
+    ASSERT_EQ(5000u, ar.Read(bytes, 5000));
+    EXPECT_EQ(4997u, ar.GetLoadingBytesLeft());
+    ASSERT_EQ(4997u, ar.Read(bytes, 5000));
+    EXPECT_EQ(0u, ar.GetLoadingBytesLeft());
+
+    CMemFile target(data.data(), static_cast<UINT>(data.size()));
+    CArchive storing(&target, CArchive::store);
+    EXPECT_EQ(0u, storing.GetLoadingBytesLeft());
+}
+
 } // namespace

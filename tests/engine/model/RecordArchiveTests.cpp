@@ -414,4 +414,48 @@ TEST(PackageLoad, HugeCountOnShortDataStopsAtTheEnd)
     EXPECT_THROW(Load(list, bytes), CArchiveException);
 }
 
+// Loading sizes a list from the bytes its file says are left; the records read decide the list all
+// the same, whether the file tells the truth, too little or nothing.
+TEST(PackageLoad, ListsLoadWholeWhateverTheFileSaysIsLeft)
+{
+    class LengthFile : public CMemFile {
+    public:
+        enum Claim { truth, nothingLeft, cannotTell };
+        LengthFile(const Bytes& bytes, Claim claim)
+            : CMemFile(bytes.data(), static_cast<UINT>(bytes.size())), m_claim(claim)
+        {
+        }
+        ULONGLONG GetLength() const override
+        {
+            if (m_claim == cannotTell)
+                AfxThrowFileException(CFileException::genericException, ERROR_INVALID_FUNCTION);
+            return m_claim == nothingLeft ? GetPosition() : CMemFile::GetLength();
+        }
+
+    private:
+        Claim m_claim;
+    };
+
+    CFileEntries stored;
+    for (int i = 0; i < 500; ++i) {
+        CFileEntry entry;
+        entry.m_kind = CFileEntry::kindFile;
+        entry.m_path.Format(L"ProgramFilesFolder\\App\\file%03d.dll", i);
+        stored.Add(entry);
+    }
+    const Bytes bytes = Store(stored);
+    for (const auto claim : {LengthFile::truth, LengthFile::nothingLeft, LengthFile::cannotTell}) {
+        SCOPED_TRACE(testing::Message() << "claim " << claim);
+        LengthFile file(bytes, claim);
+        CArchive ar(&file, CArchive::load);
+        CFileEntries loaded;
+        ASSERT_NO_THROW(loaded.Serialize(ar));
+        ASSERT_EQ(500, loaded.GetSize());
+        for (int i = 0; i < 500; ++i) {
+            ASSERT_TRUE(loaded[i].m_path == stored[i].m_path) << i;
+            ASSERT_TRUE(loaded[i].m_id == stored[i].m_id) << i;
+        }
+    }
+}
+
 } // namespace
