@@ -4,6 +4,7 @@
 
 #include "framework/window/Dc.h"
 #include "toolkit/foundation/XTPAuxData.h"
+#include "toolkit/foundation/XTPAuxData.h"
 #include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -406,7 +407,7 @@ void CXTPToolTipContext::FilterToolTipMessage(CWnd* wnd, UINT message, WPARAM wP
         msg.time = ::GetMessageTime();
 
         // 5. The same tool again.
-        const bool sameTool = ti.hwnd == m_lastTool.hwnd && ti.uId == m_lastTool.uId;
+        const bool sameTool = ToolRecordsEqual(&ti, &m_lastTool) != FALSE;
         if (sameTool && ::EqualRect(&ti.rect, &m_lastTool.rect)) {
             if (hit != -1)
                 RelayToolTipMessage(msg);
