@@ -115,6 +115,12 @@ BOOL CXTPAuxData::CreateFontFrom(const LOGFONTW& logFont, CFont& font, int weigh
     return font.CreateFontIndirect(&lf) && font.GetSafeHandle() != nullptr;
 }
 
+BOOL CXTPAuxData::CreateAuxFont(const LOGFONTW& logFont, CFont& font, int weight, BYTE underline, int orientation,
+                                int escapement)
+{
+    return CreateFontFrom(logFont, font, weight, underline, orientation, escapement);
+}
+
 BOOL CXTPAuxData::UpdateFonts()
 {
     DeleteFonts();
@@ -123,37 +129,44 @@ BOOL CXTPAuxData::UpdateFonts()
     LOGFONTW base = metrics.lfMenuFont;
     base.lfCharSet = GetResourceManager()->GetFontCharset();
 
-    // Every font is attempted: one that GDI refuses must not leave the rest unmade.
-    BOOL ok = TRUE;
-    ok &= CreateFontFrom(base, font);
-    ok &= CreateFontFrom(base, fontBold, FW_BOLD);
-    ok &= CreateFontFrom(base, fontULine, -1, 1);
+    // A GDI that refuses one font is out of handles or memory: the later fonts are not tried.
+    if (!CreateAuxFont(base, font) || !CreateAuxFont(base, fontBold, FW_BOLD) ||
+        !CreateAuxFont(base, fontULine, -1, 1))
+        return FALSE;
 
     if (_wcsicmp(metrics.lfMenuFont.lfFaceName, L"Tahoma") != 0 && IsFontInstalled(L"Arial"))
         wcscpy(base.lfFaceName, L"Arial");
     wcscpy(m_verticalFace, base.lfFaceName);
-    ok &= CreateFontFrom(base, fontVert, -1, 0xFF, 900, 2700);
-    ok &= CreateFontFrom(base, fontVertBold, FW_BOLD, 0xFF, 900, 2700);
+    if (!CreateAuxFont(base, fontVert, -1, 0xFF, 900, 2700) ||
+        !CreateAuxFont(base, fontVertBold, FW_BOLD, 0xFF, 900, 2700))
+        return FALSE;
 
     LOGFONTW iconTitle;
     GetIconTitleLogFont(&iconTitle);
-    ok &= CreateFontFrom(iconTitle, fontIconTitle);
-    ok &= CreateFontFrom(iconTitle, fontIconTitleBold, FW_BOLD);
-    ok &= CreateFontFrom(metrics.lfStatusFont, fontStatus);
-    ok &= CreateFontFrom(metrics.lfSmCaptionFont, fontSmCaption);
+    if (!CreateAuxFont(iconTitle, fontIconTitle) || !CreateAuxFont(iconTitle, fontIconTitleBold, FW_BOLD) ||
+        !CreateAuxFont(metrics.lfStatusFont, fontStatus) || !CreateAuxFont(metrics.lfSmCaptionFont, fontSmCaption))
+        return FALSE;
 
     LOGFONTW symbol;
     ClearLogFont(symbol);
     symbol.lfHeight = iconTitle.lfHeight;
     symbol.lfCharSet = DEFAULT_CHARSET;
     wcscpy(symbol.lfFaceName, L"Marlett");
-    ok &= CreateFontFrom(symbol, fontMarlett);
-    return ok;
+    return CreateAuxFont(symbol, fontMarlett);
 }
 
 BOOL IsDropDownControlType(int type)
 {
     return type == 2 || type == 3 || type == 5;
+}
+
+BOOL ToolRecordsEqual(const TOOLINFOW* first, const TOOLINFOW* second)
+{
+    if (!first || !second) {
+        const TOOLINFOW* present = first ? first : second;
+        return !present || present->hwnd == nullptr;
+    }
+    return first->hwnd == second->hwnd && first->uId == second->uId;
 }
 
 LOGFONTW& ClearLogFont(LOGFONTW& logFont)

@@ -1,12 +1,14 @@
 #pragma once
 // The colours, metrics, cursors and fonts that the stand-alone controls share (caption, list
-// box, splitter window), made once on first use. Every font and cursor is made on its own: one
-// that fails (a resource module without a cursor, a font GDI refuses) does not leave the others
-// unmade; the functions still report the failure.
+// box, splitter window), made once on first use. Every cursor is loaded on its own: one that is
+// missing (a resource module without it) does not leave the others unloaded. The fonts are made in
+// a fixed order and the first that GDI refuses ends the sequence: the fonts made before it stay,
+// the rest stay empty.
 
 #include "framework/window/Gdi.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 class CXTPAuxData {
 public:
@@ -19,7 +21,8 @@ public:
     void UpdateAuxMetrics();
     // FALSE when any cursor is missing (the others are still loaded).
     BOOL LoadAuxCursors();
-    // FALSE when any font cannot be made (the others are still made).
+    // Order: normal, bold, underlined, vertical, vertical bold, icon title, icon title bold,
+    // status, small caption, symbol. FALSE at the first font that cannot be made.
     BOOL UpdateFonts();
     void DeleteFonts();
     static BOOL CreateFontFrom(const LOGFONTW& logFont, CFont& font, int weight = -1, BYTE underline = 0xFF,
@@ -57,6 +60,9 @@ protected:
     // The resource cursor of an id (through the resource manager); tests answer for a module
     // without some cursors.
     virtual HCURSOR LoadResourceCursor(UINT id);
+    // Makes one of the shared fonts (CreateFontFrom); tests answer for a GDI that refuses one.
+    virtual BOOL CreateAuxFont(const LOGFONTW& logFont, CFont& font, int weight = -1, BYTE underline = 0xFF,
+                               int orientation = -1, int escapement = -1);
 
     wchar_t m_verticalFace[LF_FACESIZE] = {};
 
@@ -69,6 +75,9 @@ CXTPAuxData& GetAuxData();
 // Command-bar control types 2 and 3 (popups) and 5 (combo box).
 BOOL IsDropDownControlType(int type);
 LOGFONTW& ClearLogFont(LOGFONTW& logFont);
+// Whether two tool records name the same tool: the same window and the same tool id. A null
+// record stands for an empty one, so it equals a record without a window.
+BOOL ToolRecordsEqual(const TOOLINFOW* first, const TOOLINFOW* second);
 // Reads the non-client metrics with the 500-byte record that every Windows since 2000 accepts:
 // with this project's WINVER the structure is 504 bytes, which older systems refuse.
 BOOL GetNonClientMetrics(NONCLIENTMETRICSW* metrics);

@@ -6,25 +6,52 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
 
+// Where the encoded bytes come from: a block of memory, or a framework file read from its
+// current position.
 struct PngSource {
-    const BYTE* data;
-    size_t size;
-    size_t position;
+    const BYTE* data = nullptr;
+    size_t size = 0;
+    size_t position = 0;
+    CFile* file = nullptr; // not owned
 };
+
+// Fills buffer with exactly count bytes; false when the source has fewer or the file fails.
+// A framework file throws on a failed read: the exception is caught here, because it must not
+// unwind through libpng's C frames.
+bool ReadSource(PngSource& source, BYTE* buffer, size_t count)
+{
+    if (!source.file) {
+        if (count > source.size - source.position)
+            return false;
+        std::memcpy(buffer, source.data + source.position, count);
+        source.position += count;
+        return true;
+    }
+    try {
+        while (count > 0) {
+            const UINT chunk = static_cast<UINT>(count < 0x10000000 ? count : 0x10000000);
+            const UINT got = source.file->Read(buffer, chunk);
+            if (got == 0)
+                return false;
+            buffer += got;
+            count -= got;
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 // libpng reports every failure through png_error, which long-jumps back to ReadPngRows; no C++
 // exception is ever thrown through libpng's C frames.
 void PngRead(png_structp png, png_bytep buffer, size_t count)
 {
     auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (!source || count > source->size - source->position)
+    if (!source || !ReadSource(*source, buffer, count))
         png_error(png, "read past the end of the data");
-    std::memcpy(buffer, source->data + source->position, count);
-    source->position += count;
 }
 
 void PngError(png_structp png, png_const_charp)
@@ -115,21 +142,16 @@ bool Decode(DecodeState& state, PngSource& source, XTPPngRows& out)
 
 } // namespace
 
-bool ReadPngRows(const void* data, size_t size, XTPPngRows& out)
-{
-    std::free(out.rows);
-    out.rows = nullptr;
-    out.width = out.height = 0;
-    out.channels = 0;
-    if (!data || size < 8 || png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) != 0)
-        return false;
+namespace {
 
+// The signature has been read from the source already (8 bytes).
+bool ReadPngRowsFrom(PngSource& source, XTPPngRows& out)
+{
     DecodeState state;
     state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &PngError, &PngWarning);
     if (!state.png)
         return false;
     state.info = png_create_info_struct(state.png);
-    PngSource source{static_cast<const BYTE*>(data), size, 8};
     const bool decoded = state.info && Decode(state, source, out);
 
     std::free(state.rowPointers);
@@ -142,6 +164,41 @@ bool ReadPngRows(const void* data, size_t size, XTPPngRows& out)
     }
     out.rows = state.rows;
     return true;
+}
+
+void ClearRows(XTPPngRows& out)
+{
+    std::free(out.rows);
+    out.rows = nullptr;
+    out.width = out.height = 0;
+    out.channels = 0;
+}
+
+} // namespace
+
+bool ReadPngRows(const void* data, size_t size, XTPPngRows& out)
+{
+    ClearRows(out);
+    if (!data || size < 8 || png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) != 0)
+        return false;
+    PngSource source;
+    source.data = static_cast<const BYTE*>(data);
+    source.size = size;
+    source.position = 8;
+    return ReadPngRowsFrom(source, out);
+}
+
+bool ReadPngRows(CFile* file, XTPPngRows& out)
+{
+    ClearRows(out);
+    if (!file)
+        return false;
+    PngSource source;
+    source.file = file;
+    BYTE signature[8];
+    if (!ReadSource(source, signature, sizeof(signature)) || png_sig_cmp(signature, 0, 8) != 0)
+        return false;
+    return ReadPngRowsFrom(source, out);
 }
 
 HBITMAP MakeDibFromRows(const BYTE* rows, unsigned width, unsigned height, int channels)
@@ -183,19 +240,34 @@ void CXTPGraphicBitmapPng::Reset()
     DeleteObject();
 }
 
+BOOL CXTPGraphicBitmapPng::AttachRows(XTPPngRows& decoded)
+{
+    HBITMAP dib = MakeDibFromRows(decoded.rows, decoded.width, decoded.height, decoded.channels);
+    std::free(decoded.rows);
+    decoded.rows = nullptr;
+    if (!dib)
+        return FALSE;
+    Attach(dib);
+    m_alpha = decoded.channels == 4;
+    return TRUE;
+}
+
 BOOL CXTPGraphicBitmapPng::LoadFromMemory(const void* data, size_t size)
 {
     Reset();
     XTPPngRows decoded;
     if (!ReadPngRows(data, size, decoded))
         return FALSE;
-    HBITMAP dib = MakeDibFromRows(decoded.rows, decoded.width, decoded.height, decoded.channels);
-    std::free(decoded.rows);
-    if (!dib)
+    return AttachRows(decoded);
+}
+
+BOOL CXTPGraphicBitmapPng::LoadFromStream(CFile* file)
+{
+    Reset();
+    XTPPngRows decoded;
+    if (!ReadPngRows(file, decoded))
         return FALSE;
-    Attach(dib);
-    m_alpha = decoded.channels == 4;
-    return TRUE;
+    return AttachRows(decoded);
 }
 
 BOOL CXTPGraphicBitmapPng::LoadFromResource(HMODULE module, HRSRC resource)
@@ -208,6 +280,7 @@ BOOL CXTPGraphicBitmapPng::LoadFromResource(HMODULE module, HRSRC resource)
     const DWORD size = SizeofResource(module, resource);
     if (!data || size <= 9)
         return FALSE;
+    // Decoded in place: a memory file would copy the locked bytes first.
     return LoadFromMemory(data, size);
 }
 
@@ -217,16 +290,5 @@ BOOL CXTPGraphicBitmapPng::LoadFromFile(const wchar_t* path)
     CFile file;
     if (!path || !file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
         return FALSE;
-    try {
-        const ULONGLONG length = file.GetLength();
-        // A PNG larger than the pixel cap cannot decode to anything we would keep.
-        if (length < 8 || length > kMaxPixelBytes)
-            return FALSE;
-        std::vector<BYTE> bytes(static_cast<size_t>(length));
-        if (file.Read(bytes.data(), static_cast<UINT>(bytes.size())) != bytes.size())
-            return FALSE;
-        return LoadFromMemory(bytes.data(), bytes.size());
-    } catch (const CException&) {
-        return FALSE;
-    }
+    return LoadFromStream(&file);
 }

@@ -5,6 +5,9 @@
 
 #include "framework/window/Gdi.h"
 
+class CFile;
+struct XTPPngRows;
+
 class CXTPGraphicBitmapPng : public CBitmap {
 public:
     // Images wider or taller than this, or holding more pixel bytes than the byte cap, are
@@ -19,11 +22,15 @@ public:
     // resource: found by the caller (type "PNG") in module.
     BOOL LoadFromResource(HMODULE module, HRSRC resource);
     BOOL LoadFromMemory(const void* data, size_t size);
+    // Decodes from the file's current position; the file stays open and is not rewound.
+    BOOL LoadFromStream(CFile* file);
 
     BOOL IsAlpha() const { return m_alpha; }
 
 private:
     void Reset();
+    // Builds the DIB from decoded rows (freed here) and attaches it.
+    BOOL AttachRows(XTPPngRows& decoded);
 
     BOOL m_alpha = FALSE;
 };
@@ -33,6 +40,8 @@ struct XTPPngRows {
     unsigned width = 0;
     unsigned height = 0;
     int channels = 0;
+    // Red, green, blue of the image's bKGD chunk (16-bit samples keep their low byte); left as the
+    // caller set it when the image has none.
     BYTE background[3] = {127, 127, 127};
     BYTE* rows = nullptr; // malloc'd; the caller frees it
 };
@@ -40,5 +49,8 @@ struct XTPPngRows {
 // Decodes PNG bytes. True with the rows filled; false (rows null) for anything that is not a
 // whole, decodable PNG within the caps. No exception leaves it and none crosses libpng.
 bool ReadPngRows(const void* data, size_t size, XTPPngRows& out);
+// The same from a framework file, read from its current position. A short or failing read is a
+// failure like any damaged data.
+bool ReadPngRows(CFile* file, XTPPngRows& out);
 // A top-down 32-bit DIB section from decoded rows of 3 or 4 channels; null when it cannot be made.
 HBITMAP MakeDibFromRows(const BYTE* rows, unsigned width, unsigned height, int channels);

@@ -4,6 +4,7 @@
 
 #include "framework/window/Dc.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
+#include "toolkit/foundation/XTPEventSource.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPLockGuard.h"
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -366,6 +368,7 @@ CXTPResourceImages::CXTPResourceImages()
 
 CXTPResourceImages::~CXTPResourceImages()
 {
+    SetEventSource(nullptr);
     ClearCache();
     if (m_bOwnsModule && m_hModule)
         ::FreeLibrary(m_hModule);
@@ -387,6 +390,16 @@ void CXTPResourceImages::SetHandle(HMODULE module, const wchar_t* styleName, BOO
     LoadStyle();
 }
 
+void CXTPResourceImages::SetEventSource(CXTPEventSource* source)
+{
+    if (source == m_pEventSource)
+        return;
+    if (source)
+        source->InternalAddRef();
+    if (CXTPEventSource* old = std::exchange(m_pEventSource, source))
+        old->InternalRelease();
+}
+
 HRSRC CXTPResourceImages::FindStyleTextResource(HMODULE module)
 {
     HRSRC found = nullptr;
@@ -398,18 +411,19 @@ BOOL CXTPResourceImages::LoadStyle()
 {
     ClearCache();
     m_pTextStart = m_pTextEnd = nullptr;
-    if (!m_hModule)
-        return FALSE;
+    // Without a module nothing is looked up: a null module would search the program's own file.
     HRSRC resource = nullptr;
-    if (!m_strStyleName.IsEmpty()) {
-        resource = ::FindResourceW(m_hModule, m_strStyleName, L"TEXTFILE");
-    } else {
-        resource = ::FindResourceW(m_hModule, L"OFFICE2007BLUE_INI", L"TEXTFILE");
-        if (resource)
-            m_strStyleName = L"OFFICE2007BLUE_INI";
+    if (m_hModule) {
+        if (!m_strStyleName.IsEmpty()) {
+            resource = ::FindResourceW(m_hModule, m_strStyleName, L"TEXTFILE");
+        } else {
+            resource = ::FindResourceW(m_hModule, L"OFFICE2007BLUE_INI", L"TEXTFILE");
+            if (resource)
+                m_strStyleName = L"OFFICE2007BLUE_INI";
+        }
+        if (!resource && m_strStyleName.IsEmpty())
+            resource = FindStyleTextResource(m_hModule);
     }
-    if (!resource && m_strStyleName.IsEmpty())
-        resource = FindStyleTextResource(m_hModule);
     if (resource) {
         HGLOBAL global = ::LoadResource(m_hModule, resource);
         const char* text = global ? static_cast<const char*>(::LockResource(global)) : nullptr;
@@ -418,6 +432,10 @@ BOOL CXTPResourceImages::LoadStyle()
             m_pTextEnd = text + ::SizeofResource(m_hModule, resource);
         }
     }
+    // Fired whether or not a text was found: the listeners must drop what they read from the
+    // previous style either way. The premultiply flag is not yet read when they hear it.
+    if (m_pEventSource)
+        m_pEventSource->Fire(kStyleChangedEvent, 0, 0, 0);
     m_bPremultiply = GetInt(L"Global", L"PremultiplyImages", 0) != 0;
     return m_pTextStart != nullptr;
 }

@@ -16,6 +16,7 @@
 #include <windows.h>
 
 class CDC;
+class CXTPEventSource;
 class CXTPResourceImages;
 
 class CXTPResourceImage : public CCmdTarget {
@@ -76,8 +77,15 @@ public:
     CXTPResourceImages();
     ~CXTPResourceImages() override;
 
+    // Fired (three zero arguments) by every LoadStyle, whether or not a style text was found.
+    static constexpr UINT kStyleChangedEvent = 10575;
+
     void SetHandle(HMODULE module, const wchar_t* styleName = nullptr, BOOL owns = FALSE);
     BOOL LoadStyle();
+    // The source that announces style changes. The store holds one reference to it (dropped when
+    // another is set, or null, and at destruction); none is attached unless a caller sets one.
+    void SetEventSource(CXTPEventSource* source);
+    CXTPEventSource* GetEventSource() const { return m_pEventSource; }
     BOOL IsValid() const { return m_pTextStart != nullptr; }
 
     CString GetValue(const wchar_t* section, const wchar_t* key) const;
@@ -115,6 +123,7 @@ private:
     BOOL m_bOwnsModule = FALSE;
     CRITICAL_SECTION m_lock;
     BOOL m_bPremultiply = FALSE;
+    CXTPEventSource* m_pEventSource = nullptr; // one reference held
     CMapStringToPtr m_cache;
 };
 

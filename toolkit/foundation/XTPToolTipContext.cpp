@@ -3,6 +3,7 @@
 #include "toolkit/foundation/XTPToolTipContext.h"
 
 #include "framework/window/Dc.h"
+#include "framework/window/WinApp.h"
 #include "toolkit/foundation/XTPAuxData.h"
 #include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
@@ -14,6 +15,8 @@
 #include "toolkit/foundation/XTPResourceImage.h"
 #include "toolkit/foundation/XTPResourceManager.h"
 #include "toolkit/foundation/XTPRichRender.h"
+
+#include <mshtmhst.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -406,7 +409,7 @@ void CXTPToolTipContext::FilterToolTipMessage(CWnd* wnd, UINT message, WPARAM wP
         msg.time = ::GetMessageTime();
 
         // 5. The same tool again.
-        const bool sameTool = ti.hwnd == m_lastTool.hwnd && ti.uId == m_lastTool.uId;
+        const bool sameTool = ToolRecordsEqual(&ti, &m_lastTool) != FALSE;
         if (sameTool && ::EqualRect(&ti.rect, &m_lastTool.rect)) {
             if (hit != -1)
                 RelayToolTipMessage(msg);
@@ -1174,18 +1177,209 @@ void CXTPToolTipContext::CMarkupToolTip::DrawContent(CDC* dc, TOOLITEM* tool, CR
     XTPMarkup::Render(m_pElement, dc->GetSafeHdc(), &rect);
 }
 
+namespace {
+
+// The browser's site: a client site that offers nothing, and a document host that keeps the
+// browser's own user interface (context menu, toolbars, borders, scroll bars) out of the tip.
+class HtmlTipSite final : public IOleClientSite, public IDocHostUIHandler {
+public:
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleClientSite))
+            *object = static_cast<IOleClientSite*>(this);
+        else if (IsEqualIID(iid, kIidDocHostUIHandler))
+            *object = static_cast<IDocHostUIHandler*>(this);
+        else {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(::InterlockedIncrement(&m_refs)); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const LONG refs = ::InterlockedDecrement(&m_refs);
+        if (refs == 0)
+            delete this;
+        return static_cast<ULONG>(refs);
+    }
+
+    // IOleClientSite
+    HRESULT STDMETHODCALLTYPE SaveObject() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker** moniker) override
+    {
+        if (moniker)
+            *moniker = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetContainer(IOleContainer** container) override
+    {
+        if (container)
+            *container = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE ShowObject() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE OnShowWindow(BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE RequestNewObjectLayout() override { return E_NOTIMPL; }
+
+    // IDocHostUIHandler
+    HRESULT STDMETHODCALLTYPE ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetHostInfo(DOCHOSTUIINFO* info) override
+    {
+        if (!info)
+            return E_POINTER;
+        info->dwFlags = DOCHOSTUIFLAG_DIALOG | DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_SCROLL_NO | DOCHOSTUIFLAG_THEME;
+        info->dwDoubleClick = DOCHOSTUIDBLCLK_DEFAULT;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
+                                     IOleInPlaceUIWindow*) override
+    {
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE HideUI() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE UpdateUI() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE EnableModeless(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnDocWindowActivate(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnFrameWindowActivate(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override { return S_OK; }
+    // S_FALSE: the browser handles its keys itself.
+    HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG, const GUID*, DWORD) override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE GetOptionKeyPath(LPOLESTR* key, DWORD) override
+    {
+        if (key)
+            *key = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetDropTarget(IDropTarget*, IDropTarget** target) override
+    {
+        if (target)
+            *target = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetExternal(IDispatch** external) override
+    {
+        if (external)
+            *external = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE TranslateUrl(DWORD, LPWSTR, LPWSTR* out) override
+    {
+        if (out)
+            *out = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE FilterDataObject(IDataObject*, IDataObject** out) override
+    {
+        if (out)
+            *out = nullptr;
+        return E_NOTIMPL;
+    }
+
+    // {BD3F23C0-D43E-11CF-893B-00AA00BDCE1A}; spelled out because the import library does not
+    // carry it.
+    static constexpr IID kIidDocHostUIHandler = {
+        0xbd3f23c0, 0xd43e, 0x11cf, {0x89, 0x3b, 0x00, 0xaa, 0x00, 0xbd, 0xce, 0x1a}};
+
+private:
+    ~HtmlTipSite() = default;
+    LONG m_refs = 1;
+};
+
+} // namespace
+
+CXTPToolTipContext::CHTMLToolTip::CHTMLToolTip(CXTPToolTipContext* context)
+    : CXTPToolTipContextToolTip(context), m_pSite(new HtmlTipSite)
+{
+    AfxEnableControlContainer();
+}
+
+CXTPToolTipContext::CHTMLToolTip::~CHTMLToolTip()
+{
+    // The browser goes before the site it was handed.
+    m_pView.reset();
+    if (m_pSite)
+        m_pSite->Release();
+}
+
+CString CXTPToolTipContext::CHTMLToolTip::BuildBlankPage(HFONT font, COLORREF background)
+{
+    CString face = L"Arial";
+    int height = 11;
+    LOGFONTW logFont{};
+    if (font && ::GetObjectW(font, sizeof(logFont), &logFont)) {
+        face = logFont.lfFaceName;
+        height = std::abs(static_cast<int>(logFont.lfHeight));
+    }
+    CString colour;
+    colour.Format(L"#%0.2x%0.2x%0.2x", GetRValue(background), GetGValue(background), GetBValue(background));
+    CString page;
+    page.Format(L"about:<head><style> body {font-family:%s; font-size:%i;}table {font-family:%s; font-size:%i;}"
+                L"</style></head><body topmargin=0 leftmargin=0 bottommargin=0 rightmargin=0 bgColor=%s></body>",
+                static_cast<const wchar_t*>(face), height, static_cast<const wchar_t*>(face), height,
+                static_cast<const wchar_t*>(colour));
+    return page;
+}
+
+CSize CXTPToolTipContext::CHTMLToolTip::FitWidth(IXTPHtmlTipView& view, int maxTipWidth)
+{
+    view.MoveView(0, 0, kTargetWidth, kInitialViewSize);
+    const int targetHeight = view.GetScrollSize().cy;
+    int low = 0;
+    int high = 2 * maxTipWidth;
+    int best = -1;
+    while (low <= high) {
+        const int middle = low + (high - low) / 2;
+        view.MoveView(0, 0, middle, targetHeight);
+        const CSize scroll = view.GetScrollSize();
+        if (scroll.cx > middle && scroll.cy <= targetHeight)
+            return CSize(scroll.cx, targetHeight); // a word wider than the window: its own width
+        if (scroll.cx > middle || scroll.cy > targetHeight) {
+            low = middle + 1;
+        } else {
+            best = middle;
+            high = middle - 1;
+        }
+    }
+    return CSize(best >= 0 ? best : maxTipWidth, targetHeight);
+}
+
+std::unique_ptr<IXTPHtmlTipView> CXTPToolTipContext::CHTMLToolTip::CreateView()
+{
+    // The framework's control containment hosts no ActiveX control, so the browser is never made
+    // here and nothing of it can be driven.
+    CWnd browser;
+    if (browser.CreateControl(L"{8856F961-340A-11D0-A96B-00C04FD705A2}", nullptr, WS_VISIBLE | WS_CHILD,
+                              CRect(0, 0, kInitialViewSize, kInitialViewSize), this, kBrowserId))
+        browser.DestroyWindow();
+    return nullptr;
+}
+
 CSize CXTPToolTipContext::CHTMLToolTip::CalcToolSize(TOOLITEM* tool)
 {
-    if (m_bBrowserFailed || GetToolText(*tool).IsEmpty())
+    if (m_bBrowserFailed)
         return CSize(0, 0);
-    // The browser control is made on first use; the framework's containment answers FALSE.
-    CWnd browser;
-    if (!browser.CreateControl(L"{8856F961-340A-11D0-A96B-00C04FD705A2}", nullptr, WS_VISIBLE | WS_CHILD,
-                               CRect(0, 0, 200, 200), this, 0xE900)) {
-        m_bBrowserFailed = TRUE;
+    const CString text = GetToolText(*tool);
+    if (text.IsEmpty())
         return CSize(0, 0);
+    if (!m_pView) {
+        m_pView = CreateView();
+        if (!m_pView) {
+            m_bBrowserFailed = TRUE;
+            return CSize(0, 0);
+        }
     }
-    browser.DestroyWindow();
-    m_bBrowserFailed = TRUE;
-    return CSize(0, 0);
+    if (!m_pView->SetBodyHtml(text))
+        return CSize(0, 0);
+    int maxWidth = m_pContext->GetMaxTipWidth();
+    if (maxWidth == -1)
+        maxWidth = ::GetSystemMetrics(SM_CXSCREEN);
+    const CSize fit = FitWidth(*m_pView, maxWidth);
+    const CRect& margin = m_pContext->GetMargin();
+    m_pView->MoveView(margin.left + 3, margin.top + 3, fit.cx, fit.cy);
+    return CSize(fit.cx + margin.left + margin.right + 6, fit.cy + margin.top + margin.bottom + 6);
 }

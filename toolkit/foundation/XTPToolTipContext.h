@@ -15,6 +15,7 @@
 #include "framework/window/Wnd.h"
 
 #include <commctrl.h>
+#include <ole2.h>
 
 #include <memory>
 
@@ -246,15 +247,56 @@ private:
     CXTPMarkupUIElement* m_pElement = nullptr;
 };
 
-// A hosted browser control lays the tip out. The framework hosts no ActiveX controls, so the
-// control cannot be made and the tip measures (0, 0): no tip.
+// What the HTML tip needs of its browser: the body's markup, the browser's place, and the size
+// the body scrolls to at the browser's current size.
+class IXTPHtmlTipView {
+public:
+    virtual ~IXTPHtmlTipView() = default;
+    // The body's inner HTML becomes html; FALSE when the document cannot take it.
+    virtual BOOL SetBodyHtml(const CString& html) = 0;
+    // Places the browser in the tip's client area.
+    virtual void MoveView(int x, int y, int width, int height) = 0;
+    // The body's scroll width and height at the browser's current size.
+    virtual CSize GetScrollSize() = 0;
+};
+
+// A hosted browser control lays the tip out and shows the tool text as HTML; nothing is drawn
+// over the background. The browser is made on the first measurement. The framework hosts no
+// ActiveX controls, so here it cannot be made: the tip then measures (0, 0), no tip, and does
+// not try again.
 class CXTPToolTipContext::CHTMLToolTip : public CXTPToolTipContextToolTip {
 public:
-    using CXTPToolTipContextToolTip::CXTPToolTipContextToolTip;
+    // The browser's size while the blank page loads, and the width at which the height that the
+    // text needs is read (the height the narrowest fitting width must not exceed).
+    static constexpr int kInitialViewSize = 200;
+    static constexpr int kTargetWidth = 650;
+    static constexpr UINT kBrowserId = 0xE900;
+
+    explicit CHTMLToolTip(CXTPToolTipContext* context);
+    ~CHTMLToolTip() override;
+
     CSize CalcToolSize(TOOLITEM* tool) override;
     void DrawContent(CDC*, TOOLITEM*, CRect) override {}
 
+    // The blank page the browser first loads: the font (face "Arial" and height 11 without one) and
+    // the tip's background colour.
+    static CString BuildBlankPage(HFONT font, COLORREF background);
+    // The narrowest width (searched by bisection from 0 to twice maxTipWidth) at which the text is
+    // no taller than at kTargetWidth; cx the width, cy that height. A word wider than the window
+    // ends the search with the content's own width; no fitting width gives maxTipWidth.
+    static CSize FitWidth(IXTPHtmlTipView& view, int maxTipWidth);
+    // The site handed to the browser: its client site, which also answers for IDocHostUIHandler.
+    // No reference is added.
+    IOleClientSite* GetClientSite() const { return m_pSite; }
+    BOOL HasBrowserFailed() const { return m_bBrowserFailed; }
+
+protected:
+    // The browser with the blank page loaded, or null when it cannot be made.
+    virtual std::unique_ptr<IXTPHtmlTipView> CreateView();
+
 private:
+    std::unique_ptr<IXTPHtmlTipView> m_pView;
+    IOleClientSite* m_pSite = nullptr; // one reference held
     BOOL m_bBrowserFailed = FALSE;
 };
 

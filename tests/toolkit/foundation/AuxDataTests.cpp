@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // A resource module that lacks cursor 9308.
@@ -114,4 +116,104 @@ TEST(AuxData, DropDownControlTypes)
 {
     for (int type = 0; type < 12; ++type)
         EXPECT_EQ(type == 2 || type == 3 || type == 5, IsDropDownControlType(type) != FALSE) << "type " << type;
+}
+
+namespace {
+
+// A GDI that refuses the font of one place in the creation order. Wine's CreateFontIndirectW
+// accepts any LOGFONT it is given (it fails only without handle room), so the refusal is made here.
+class AuxDataRefusingFont : public CXTPAuxData {
+public:
+    explicit AuxDataRefusingFont(int refused) : m_refused(refused) {}
+    int m_refused;
+    int m_calls = 0;
+
+protected:
+    BOOL CreateAuxFont(const LOGFONTW& logFont, CFont& font, int weight, BYTE underline, int orientation,
+                       int escapement) override
+    {
+        if (m_calls++ == m_refused) {
+            font.DeleteObject();
+            return FALSE;
+        }
+        return CXTPAuxData::CreateAuxFont(logFont, font, weight, underline, orientation, escapement);
+    }
+};
+
+}    // namespace
+
+TEST(AuxData, AFontThatCannotBeMadeEndsTheSequenceAndKeepsTheFontsBeforeIt)
+{
+    // The order in which UpdateFonts makes them.
+    const auto fontsOf = [](CXTPAuxData& data) {
+        return std::vector<const CFont*>{&data.font,          &data.fontBold,          &data.fontULine,
+                                         &data.fontVert,      &data.fontVertBold,      &data.fontIconTitle,
+                                         &data.fontIconTitleBold, &data.fontStatus,    &data.fontSmCaption,
+                                         &data.fontMarlett};
+    };
+    for (int refused : {0, 1, 3, 5, 8, 9}) {
+        SCOPED_TRACE(testing::Message() << "font " << refused << " refused");
+        AuxDataRefusingFont data(refused);    // the constructor already made the fonts once
+        data.m_calls = 0;
+        ASSERT_NE(nullptr, data.fontMarlett.GetSafeHandle());
+        EXPECT_FALSE(data.UpdateFonts());
+        EXPECT_EQ(refused + 1, data.m_calls) << "no font is tried after the refused one";
+        const auto fonts = fontsOf(data);
+        for (int i = 0; i < static_cast<int>(fonts.size()); ++i)
+            EXPECT_EQ(i < refused, fonts[i]->GetSafeHandle() != nullptr) << "font " << i;
+        // Once GDI makes them again, a new update makes all ten.
+        data.m_refused = -1;
+        data.m_calls = 0;
+        EXPECT_TRUE(data.UpdateFonts());
+        EXPECT_EQ(10, data.m_calls);
+        for (const CFont* font : fonts)
+            EXPECT_NE(nullptr, font->GetSafeHandle());
+    }
+}
+
+TEST(AuxData, ToolRecordsAreEqualByWindowAndIdOnly)
+{
+    const HWND window = ::GetDesktopWindow();
+    TOOLINFOW base = {};
+    base.cbSize = sizeof(base);
+    base.hwnd = window;
+    base.uId = 7;
+    base.uFlags = TTF_SUBCLASS;
+    base.rect = {1, 2, 3, 4};
+    base.lpszText = const_cast<wchar_t*>(L"text");
+
+    TOOLINFOW noWindow = {};
+    noWindow.uId = 7;
+
+    struct Row {
+        const char* what;
+        const TOOLINFOW* first;
+        TOOLINFOW second;
+        bool secondIsNull;
+        bool equal;
+    };
+    const auto with = [&base](auto change) {
+        TOOLINFOW copy = base;
+        change(copy);
+        return copy;
+    };
+    const Row rows[] = {
+        {"identical", &base, base, false, true},
+        {"other window", &base, with([](TOOLINFOW& t) { t.hwnd = reinterpret_cast<HWND>(0x1234); }), false, false},
+        {"other id", &base, with([](TOOLINFOW& t) { t.uId = 8; }), false, false},
+        {"other flags", &base, with([](TOOLINFOW& t) { t.uFlags = TTF_IDISHWND; }), false, true},
+        {"other rectangle", &base, with([](TOOLINFOW& t) { t.rect = {9, 9, 19, 19}; }), false, true},
+        {"other text", &base, with([](TOOLINFOW& t) { t.lpszText = const_cast<wchar_t*>(L"else"); }), false, true},
+        {"other size", &base, with([](TOOLINFOW& t) { t.cbSize = 40; }), false, true},
+        {"absent against a window", &base, {}, true, false},
+        {"absent against no window, any id", &noWindow, {}, true, true},
+        {"no window, other id", &noWindow, with([](TOOLINFOW& t) { t = TOOLINFOW{}; }), false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const TOOLINFOW* second = row.secondIsNull ? nullptr : &row.second;
+        EXPECT_EQ(row.equal, ToolRecordsEqual(row.first, second) != FALSE);
+        EXPECT_EQ(row.equal, ToolRecordsEqual(second, row.first) != FALSE) << "either order";
+    }
+    EXPECT_TRUE(ToolRecordsEqual(nullptr, nullptr));
 }

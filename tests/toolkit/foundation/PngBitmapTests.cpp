@@ -4,6 +4,8 @@
 #include "tests/toolkit/foundation/ImageTestSupport.h"
 #include "toolkit/foundation/XTPGraphicBitmapPng.h"
 
+#include "framework/File.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +173,143 @@ TEST(PngBitmap, CutAndFlippedCopiesEitherDecodeOrFailWithinTheirData)
             else
                 EXPECT_EQ(nullptr, png.GetSafeHandle());
         }
+    }
+}
+
+// A whole PNG of 8-bit samples: IHDR, the extra chunks, one IDAT of the filter-0 rows, IEND.
+std::vector<BYTE> MakePng(uint32_t width, uint32_t height, BYTE colourType, BYTE bitDepth,
+                          const std::vector<std::vector<BYTE>>& rows, const std::vector<BYTE>& extra = {})
+{
+    std::vector<BYTE> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<BYTE> ihdr;
+    for (uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            ihdr.push_back(static_cast<BYTE>(v >> shift));
+    for (BYTE b : {bitDepth, colourType, BYTE{0}, BYTE{0}, BYTE{0}})
+        ihdr.push_back(b);
+    std::vector<BYTE> raw;
+    for (const auto& row : rows) {
+        raw.push_back(0);
+        raw.insert(raw.end(), row.begin(), row.end());
+    }
+    std::vector<BYTE> packed(compressBound(static_cast<uLong>(raw.size())));
+    uLongf packedSize = static_cast<uLongf>(packed.size());
+    EXPECT_EQ(Z_OK, compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size())));
+    packed.resize(packedSize);
+    for (const auto& chunk : {Chunk("IHDR", ihdr), extra, Chunk("IDAT", packed), Chunk("IEND", {})})
+        png.insert(png.end(), chunk.begin(), chunk.end());
+    return png;
+}
+
+std::vector<BYTE> Be16(std::initializer_list<uint16_t> values)
+{
+    std::vector<BYTE> out;
+    for (uint16_t v : values) {
+        out.push_back(static_cast<BYTE>(v >> 8));
+        out.push_back(static_cast<BYTE>(v));
+    }
+    return out;
+}
+
+// A file whose reads fail the way a disk error does: by throwing.
+class ThrowingFile : public CMemFile {
+public:
+    using CMemFile::CMemFile;
+    UINT Read(void* buffer, UINT count) override
+    {
+        if (GetPosition() + count > m_failAt)
+            AfxThrowFileException(CFileException::hardIO);
+        return CMemFile::Read(buffer, count);
+    }
+    ULONGLONG m_failAt = 0;
+};
+
+TEST(PngBitmap, StreamsReportTheBackgroundChunkOrKeepTheCallersColour)
+{
+    struct Case {
+        const char* name;
+        std::vector<BYTE> png;
+        std::array<BYTE, 3> background;
+        int channels;
+    };
+    const std::vector<BYTE> rgbaPixel = {10, 20, 30, 128};
+    const std::vector<Case> cases = {
+        {"rgba without bKGD", MakePng(1, 1, 6, 8, {rgbaPixel}), {127, 127, 127}, 4},
+        {"rgba with bKGD", MakePng(1, 1, 6, 8, {rgbaPixel}, Chunk("bKGD", Be16({200, 100, 50}))), {200, 100, 50}, 3},
+        // Grey stores one sample; it stands for all three.
+        {"grey with bKGD", MakePng(2, 1, 0, 8, {{0, 255}}, Chunk("bKGD", Be16({77}))), {77, 77, 77}, 3},
+        // A palette background is an index; the colour comes from the palette.
+        {"palette with bKGD", MakePng(2, 1, 3, 8, {{0, 1}}, [] {
+             auto chunks = Chunk("PLTE", {1, 2, 3, 40, 50, 60});
+             const auto bkgd = Chunk("bKGD", {1});
+             chunks.insert(chunks.end(), bkgd.begin(), bkgd.end());
+             return chunks;
+         }()), {40, 50, 60}, 3},
+        // 16-bit samples hand back their low byte.
+        {"16-bit rgb with bKGD", MakePng(1, 1, 2, 16, {Be16({0x1111, 0x2222, 0x3333})},
+                                          Chunk("bKGD", Be16({0x12AB, 0x34CD, 0x56EF}))), {0xAB, 0xCD, 0xEF}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMemFile file(c.png.data(), static_cast<UINT>(c.png.size()));
+        XTPPngRows rows;
+        ASSERT_TRUE(ReadPngRows(&file, rows));
+        EXPECT_EQ(c.background, (std::array<BYTE, 3>{rows.background[0], rows.background[1], rows.background[2]}));
+        EXPECT_EQ(c.channels, rows.channels);
+        std::free(rows.rows);
+        // The memory decoder hands back the same colour.
+        XTPPngRows fromMemory;
+        ASSERT_TRUE(ReadPngRows(c.png.data(), c.png.size(), fromMemory));
+        EXPECT_EQ(0, std::memcmp(rows.background, fromMemory.background, 3));
+        std::free(fromMemory.rows);
+    }
+}
+
+TEST(PngBitmap, LoadsFromAStreamAtItsCurrentPosition)
+{
+    const auto original = imagetest::ReadFixture(L"rgba.png");
+    ASSERT_FALSE(original.empty());
+    // Some bytes in front: the stream is decoded from where it stands, not from its start.
+    std::vector<BYTE> bytes = {'x', 'y', 'z'};
+    bytes.insert(bytes.end(), original.begin(), original.end());
+    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+    file.Seek(3, CFile::begin);
+    CXTPGraphicBitmapPng fromStream, fromFile;
+    ASSERT_TRUE(fromStream.LoadFromStream(&file));
+    ASSERT_TRUE(fromFile.LoadFromFile(imagetest::ImageFixture(L"rgba.png")));
+    EXPECT_TRUE(fromStream.IsAlpha());
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            ASSERT_EQ(DibPixel(static_cast<HBITMAP>(fromFile), x, y), DibPixel(static_cast<HBITMAP>(fromStream), x, y))
+                << x << "," << y;
+}
+
+TEST(PngBitmap, StreamsThatAreCutShortForeignOrFailingLeaveNoBitmap)
+{
+    const auto original = imagetest::ReadFixture(L"interlaced.png");
+    ASSERT_FALSE(original.empty());
+    auto expectRefused = [](CFile* file, const char* what) {
+        SCOPED_TRACE(what);
+        CXTPGraphicBitmapPng png;
+        ASSERT_TRUE(png.LoadFromFile(imagetest::ImageFixture(L"rgba.png")));
+        EXPECT_FALSE(png.LoadFromStream(file));
+        EXPECT_EQ(nullptr, png.GetSafeHandle());
+        EXPECT_FALSE(png.IsAlpha());
+    };
+    // Every cut: inside the signature, the header, the image data and the end chunk.
+    for (size_t length = 0; length < original.size(); ++length) {
+        CMemFile cut(original.data(), static_cast<UINT>(length));
+        expectRefused(&cut, ("cut at " + std::to_string(length)).c_str());
+    }
+    const std::vector<BYTE> bmp = imagetest::ReadFixture(L"rgba32.bmp");
+    CMemFile foreign(bmp.data(), static_cast<UINT>(bmp.size()));
+    expectRefused(&foreign, "a bitmap file");
+    expectRefused(nullptr, "no file");
+    // A read that throws, in the signature and in the middle of the pixel data.
+    for (ULONGLONG failAt : {ULONGLONG{4}, ULONGLONG{original.size() / 2}}) {
+        ThrowingFile failing(original.data(), static_cast<UINT>(original.size()));
+        failing.m_failAt = failAt;
+        expectRefused(&failing, ("read failing at " + std::to_string(failAt)).c_str());
     }
 }
 

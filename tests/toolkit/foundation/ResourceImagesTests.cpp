@@ -3,6 +3,7 @@
 // sections and is compared pixel by pixel.
 
 #include "framework/window/Dc.h"
+#include "toolkit/foundation/XTPEventSource.h"
 #include "toolkit/foundation/XTPResourceImage.h"
 
 #include "tests/support/TestSupport.h"
@@ -230,6 +231,88 @@ TEST_F(ResourceImagesTest, MagentaOfAPlainBitmapBecomesTransparent)
     keyed->DrawImageTransparent(canvas.dc(), CRect(0, 0, 10, 10), CRect(0, 0, 10, 10), CRect(0, 0, 0, 0),
                                 static_cast<COLORREF>(-1));
     EXPECT_EQ(canvas.At(2, 5), RGB(255, 0, 255));
+}
+
+// Records each style-changed event with what the store showed while it was being delivered.
+class StyleListener : public IXTPEventSink {
+public:
+    explicit StyleListener(CXTPResourceImages& images) : m_images(images) {}
+    void OnEvent(UINT event, DWORD_PTR first, DWORD_PTR second, DWORD_PTR third) override
+    {
+        m_heard.push_back({event, first, second, third, m_images.IsValid() != FALSE});
+    }
+    struct Heard {
+        UINT event;
+        DWORD_PTR first, second, third;
+        bool validDuringEvent;
+    };
+    CXTPResourceImages& m_images;
+    std::vector<Heard> m_heard;
+};
+
+// Notes its own end, so that the store's reference can be seen to keep it alive.
+class WatchedSource : public CXTPEventSource {
+public:
+    explicit WatchedSource(bool* deleted) : m_deleted(deleted) {}
+    ~WatchedSource() override { *m_deleted = true; }
+    bool* m_deleted;
+};
+
+TEST_F(ResourceImagesTest, EveryStyleLoadIsAnnouncedToTheAttachedSource)
+{
+    bool deleted = false;
+    {
+        CXTPResourceImages images;
+        auto* source = new WatchedSource(&deleted);
+        images.SetEventSource(source);
+        source->InternalRelease(); // the store's reference is now the only one
+        ASSERT_FALSE(deleted);
+        ASSERT_EQ(images.GetEventSource(), source);
+
+        StyleListener listener(images);
+        const DWORD cookie = source->Advise(CXTPResourceImages::kStyleChangedEvent, &listener);
+        ASSERT_NE(cookie, 0u);
+
+        struct Row {
+            const char* what;
+            HMODULE module;
+            bool found;
+        };
+        // A module without style text is announced too: listeners must drop the old style.
+        const Row rows[] = {
+            {"module with a style text", FixtureModule(), true},
+            {"program without style text", ::GetModuleHandleW(nullptr), false},
+            {"no module", nullptr, false},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            listener.m_heard.clear();
+            images.SetHandle(row.module);
+            ASSERT_EQ(listener.m_heard.size(), 1u);
+            const StyleListener::Heard& heard = listener.m_heard[0];
+            EXPECT_EQ(heard.event, 10575u);
+            EXPECT_EQ(heard.first, 0u);
+            EXPECT_EQ(heard.second, 0u);
+            EXPECT_EQ(heard.third, 0u);
+            EXPECT_EQ(heard.validDuringEvent, row.found) << "the new text is in place when the event comes";
+            EXPECT_EQ(images.LoadStyle() != FALSE, row.found);
+            EXPECT_EQ(listener.m_heard.size(), 2u) << "a second load is announced again";
+        }
+
+        // Detached: loads are silent, and the store's reference is gone with it.
+        source->InternalAddRef();
+        images.SetEventSource(nullptr);
+        listener.m_heard.clear();
+        images.SetHandle(FixtureModule());
+        EXPECT_TRUE(listener.m_heard.empty());
+        images.SetEventSource(source);
+        source->InternalRelease();
+        source->Unadvise(cookie);
+        images.LoadStyle();
+        EXPECT_TRUE(listener.m_heard.empty()) << "an unadvised listener hears nothing";
+        EXPECT_FALSE(deleted);
+    }
+    EXPECT_TRUE(deleted) << "the store releases its source when it ends";
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
 #include "ImageTestSupport.h"
+#include "HtmlTipTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -363,15 +364,64 @@ TEST_F(ToolTipTest, EveryStyleShowsItsKindOfTip)
     }
 }
 
-TEST_F(ToolTipTest, TheHtmlStyleShowsNoTipAndDoesNotHang)
+TEST_F(ToolTipTest, TheHtmlStyleWithoutABrowserShowsNoTipAndDoesNotHang)
 {
-    // The test prefix has no HTML engine and the framework hosts no browser control: the tip
-    // measures nothing. Real HTML layout is not tested for that reason.
+    // The framework hosts no browser control (and this Wine has no HTML engine): the tip gives up
+    // at its first measurement and stays hidden.
     m_context->SetStyle(xtpToolTipHTML);
     MakeHost();
     Hover(1);
     EXPECT_FALSE(PumpUntil([&] { return TipVisible(); }, 1500));
     EXPECT_LT(m_host->m_longestFilter, 5000u);
+    auto* html = dynamic_cast<CXTPToolTipContext::CHTMLToolTip*>(m_context->GetToolTip());
+    ASSERT_NE(nullptr, html);
+    EXPECT_TRUE(PumpUntil([&] { return html->HasBrowserFailed() != FALSE; }));
+}
+
+// A context whose HTML tips lay out through the stand-in browser.
+class FlowHtmlContext : public CXTPToolTipContext {
+public:
+    CWnd* CreateToolTip(CWnd* owner) override
+    {
+        if (GetStyle() != xtpToolTipHTML)
+            return CXTPToolTipContext::CreateToolTip(owner);
+        m_tip = new htmltiptest::FlowHtmlTip(this);
+        return m_tip;
+    }
+    htmltiptest::FlowHtmlTip* m_tip = nullptr; // owned by the context once handed over
+};
+
+TEST_F(ToolTipTest, TheHtmlTipWindowTakesTheSizeItsBrowserLaysOut)
+{
+    auto context = std::make_unique<FlowHtmlContext>();
+    FlowHtmlContext* flow = context.get();
+    m_context = std::move(context);
+    m_context->SetStyle(xtpToolTipHTML);
+    m_context->SetMargin(CRect(1, 2, 3, 4));
+    MakeHost();
+    Hover(1); // "Alpha": five characters, 50 pixels wide
+    ASSERT_TRUE(PumpUntil([&] { return TipVisible(); }));
+    ASSERT_NE(nullptr, flow->m_tip);
+    ASSERT_NE(nullptr, flow->m_tip->m_view);
+    EXPECT_EQ(CString(L"Alpha"), flow->m_tip->m_view->m_body);
+
+    CRect tip;
+    ::GetWindowRect(TipWindow(), &tip);
+    EXPECT_EQ(CSize(50 + 1 + 3 + 6, htmltiptest::FlowView::kLineHeight + 2 + 4 + 6), tip.Size());
+    EXPECT_EQ(CRect(1 + 3, 2 + 3, 1 + 3 + 50, 2 + 3 + htmltiptest::FlowView::kLineHeight), flow->m_tip->m_view->m_place);
+    // Below the cursor, like every toolkit tip.
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    EXPECT_GT(tip.top, cursor.y);
+
+    // Nothing is drawn over the background: the plain tip background fills the inside.
+    const testsupport::RgbImage image = testsupport::CaptureClient(TipWindow());
+    ASSERT_FALSE(image.IsEmpty());
+    for (int x = 2; x < image.width - 2; x += 7)
+        EXPECT_EQ(m_context->GetTipBkColor(), image.At(x, image.height / 2)) << "x " << x;
+
+    MovePointerTo(POINT{m_host->CentreOf(1).x, m_host->CentreOf(1).y + 200});
+    EXPECT_TRUE(PumpUntil([&] { return !TipVisible(); }));
 }
 
 } // namespace
