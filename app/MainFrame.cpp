@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 
 #include "app/ActionsMenu.h"
+#include "app/TarnwickApp.h"
 #include "app/TarnwickView.h"
 #include "app/monitor/MonitorSettings.h"
 #include "app/monitor/UninstallerDialog.h"
@@ -57,6 +58,11 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs)
     if (!AppFrameBase::PreCreateWindow(cs))
         return FALSE;
     cs.style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    // The frame exists, hidden, while a first start's wizard runs inside its creation; other
+    // programs see its caption from then on, so it is the product's from the start rather than
+    // the template's until start-up ends.
+    m_strTitle = MainWindowTitle();
+    cs.lpszName = m_strTitle;
     return TRUE;
 }
 

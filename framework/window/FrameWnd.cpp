@@ -180,7 +180,9 @@ BOOL CFrameWnd::Create(const wchar_t* lpszClassName, const wchar_t* lpszWindowNa
                        const RECT& rect, CWnd* pParentWnd, const wchar_t* lpszMenuName, DWORD dwExStyle,
                        CCreateContext* pContext)
 {
-    m_strTitle = lpszWindowName ? lpszWindowName : L"";
+    // LoadFrame passes m_strTitle's own buffer: assigning it frees the text the window would be
+    // created with, so the window takes its name from the member once it holds the copy.
+    m_strTitle = CString(lpszWindowName ? lpszWindowName : L"");
     HMENU hMenu = nullptr;
     if (lpszMenuName && !(dwStyle & WS_CHILD)) {
         hMenu = ::LoadMenuW(::GetModuleHandleW(nullptr), lpszMenuName);
@@ -193,7 +195,7 @@ BOOL CFrameWnd::Create(const wchar_t* lpszClassName, const wchar_t* lpszWindowNa
     // FWS_ bits are the frame's, not the window class's: they stay in m_dwFrameStyle.
     m_dwFrameStyle = dwStyle & (FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS);
     const DWORD style = (dwStyle & WS_CHILD) ? dwStyle : (dwStyle & ~m_dwFrameStyle);
-    if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, style, rect.left, rect.top, cx, cy,
+    if (!CreateEx(dwExStyle, lpszClassName, m_strTitle, style, rect.left, rect.top, cx, cy,
                   pParentWnd->GetSafeHwnd(), hMenu, pContext)) {
         if (hMenu)
             ::DestroyMenu(hMenu);

@@ -428,3 +428,75 @@ TEST(Program, EnterAndEscInAPanelNeitherEndNorHideIt)
     EXPECT_TRUE(program.IsRunning());
     ASSERT_TRUE(program.Close());
 }
+
+namespace {
+
+// The program's main window, shown or hidden: the top-level window that holds the packages tree.
+// On a first start it exists, hidden, while the wizard runs, and the driver finds only windows
+// that are shown.
+HWND MainWindowOf(DWORD processId)
+{
+    struct Search {
+        DWORD processId;
+        HWND found;
+    } search{processId, nullptr};
+    ::EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            wchar_t className[64] = {};
+            ::GetClassNameW(window, className, static_cast<int>(std::size(className)));
+            if (owner != s->processId || std::wcscmp(className, L"#32770") == 0)
+                return TRUE;
+            bool holdsTree = false;
+            ::EnumChildWindows(
+                window,
+                [](HWND child, LPARAM found) -> BOOL {
+                    wchar_t name[64] = {};
+                    ::GetClassNameW(child, name, static_cast<int>(std::size(name)));
+                    *reinterpret_cast<bool*>(found) = std::wcscmp(name, WC_TREEVIEWW) == 0;
+                    return !*reinterpret_cast<bool*>(found);
+                },
+                reinterpret_cast<LPARAM>(&holdsTree));
+            if (!holdsTree)
+                return TRUE;
+            s->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+} // namespace
+
+TEST(Program, Bug_TheHiddenMainWindowCarriesTheProgramsTitleWhileAFirstStartsWizardRuns)
+{
+    ASSERT_TRUE(AppDriver::ResetDataFolder());
+    HMODULE module = nullptr;
+    const CFileVersionInfo version = ProgramVersion(module);
+    ASSERT_NE(module, nullptr);
+    const std::wstring expected = (L"Tarnwick Professional " + version.GetProductVersion()).GetString();
+    ::FreeLibrary(module);
+
+    AppDriver program;
+    ASSERT_TRUE(program.Start());
+    HWND wizard = program.WaitForTopLevel({L"#32770", nullptr, -1}, 120000);
+    ASSERT_NE(wizard, nullptr) << "a first start shows no wizard";
+    HWND frame = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (frame = MainWindowOf(program.ProcessId())) != nullptr; }, 20000))
+        << "no main window behind the wizard";
+    EXPECT_FALSE(::IsWindowVisible(frame)) << "the main window shows before the wizard ends";
+
+    // both ways another program reads a caption: the text the system keeps for the window, and
+    // the window's own answer to WM_GETTEXT
+    wchar_t kept[256] = {};
+    ::GetWindowTextW(frame, kept, static_cast<int>(std::size(kept)));
+    EXPECT_EQ(Utf8(kept), Utf8(expected));
+    EXPECT_EQ(Utf8(WindowText(frame)), Utf8(expected));
+
+    HWND main = program.MainWindowPastTheWizard();
+    ASSERT_EQ(main, frame);
+    EXPECT_EQ(Utf8(WindowText(main)), Utf8(expected));
+    ASSERT_TRUE(program.Close());
+}

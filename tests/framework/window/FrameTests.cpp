@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,7 @@ public:
     std::vector<BOOL> ncActivates;              // wParam of each WM_NCACTIVATE received
     std::function<void(HMENU)> onMenuIdle;      // runs while a popup of the menu bar is open
     HMENU openPopup = nullptr;
+    std::wstring textAtCreate;                  // the caption the window was created with
 
     void OnFrameCommand() { g_log.push_back("frame"); }
     void OnBothCommand() { g_log.push_back("frame-both"); }
@@ -277,6 +279,9 @@ public:
 protected:
     int OnCreate(LPCREATESTRUCTW cs)
     {
+        wchar_t text[128] = {};
+        ::GetWindowTextW(m_hWnd, text, static_cast<int>(std::size(text)));
+        textAtCreate = text;
         if (CFrameWnd::OnCreate(cs) == -1)
             return -1;
         if (g_withBars) {
@@ -429,6 +434,14 @@ TEST_F(FrameTest, NewDocumentMakesFrameAndViewFromTheTemplate)
     app.OnFileNew();
     EXPECT_EQ(app.m_pMainWnd, frame);
     EXPECT_EQ(frame->GetActiveView(), view);
+}
+
+// The caption is the template's from the window's creation on, before the document's name joins
+// it: programs that read it meanwhile (while a dialog of the frame's creation is up) see it.
+TEST_F(FrameTest, Bug_TheFrameIsCreatedWithTheTemplatesTitle)
+{
+    StartProgram(ClientKind::SingleView, false);
+    EXPECT_EQ(frame->textAtCreate, L"Frame Tests");
 }
 
 TEST_F(FrameTest, ProgramTitleSurvivesIdleUntilTheDocumentIsRenamed)
