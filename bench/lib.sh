@@ -2,12 +2,13 @@
 # Wine prefix of their own (kept in build/bench-wine between runs).
 bench_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# bench_build TARGET...: configures build/bench-x86_64 once (Release) and builds the targets.
+# bench_build TARGET...: configures build/bench-x86_64 once (Release) and builds the targets. The
+# benchmarks exist only in a tree configured with testing on; only the named targets are built.
 bench_build() {
     "$bench_root/scripts/setup"
     local dir="$bench_root/build/bench-x86_64"
     if [ ! -f "$dir/build.ninja" ]; then
-        cmake -S "$bench_root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+        cmake -S "$bench_root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
             -DCMAKE_TOOLCHAIN_FILE="$bench_root/cmake/toolchain-x86_64.cmake" \
             -DTARNWICK_DEPS_DIR="$bench_root/build/_deps" >/dev/null || return 1
     fi
