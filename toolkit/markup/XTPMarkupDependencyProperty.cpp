@@ -169,15 +169,15 @@ void ReleaseMarkupPropertyMap()
 // ---- Property stores
 
 CXTPMarkupProperties::CXTPMarkupProperties(CXTPMarkupObject* owner)
-    : m_values(static_cast<size_t>(CXTPMarkupDependencyProperty::GetPropertyCount()), nullptr), m_pOwner(owner)
+    : m_nCount(CXTPMarkupDependencyProperty::GetPropertyCount()), m_pOwner(owner)
 {
 }
 
 CXTPMarkupProperties::~CXTPMarkupProperties()
 {
-    for (CXTPMarkupObject*& value : m_values) {
-        if (value)
-            Drop(std::exchange(value, nullptr));
+    for (Entry& entry : m_entries) {
+        if (entry.value)
+            Drop(std::exchange(entry.value, nullptr));
     }
 }
 
@@ -190,11 +190,42 @@ void CXTPMarkupProperties::Drop(CXTPMarkupObject* value)
     value->Release();
 }
 
+std::vector<CXTPMarkupProperties::Entry>::iterator CXTPMarkupProperties::Find(int index)
+{
+    return std::lower_bound(m_entries.begin(), m_entries.end(), index,
+                            [](const Entry& entry, int wanted) { return entry.index < wanted; });
+}
+
+std::vector<CXTPMarkupProperties::Entry>::const_iterator CXTPMarkupProperties::Find(int index) const
+{
+    return std::lower_bound(m_entries.begin(), m_entries.end(), index,
+                            [](const Entry& entry, int wanted) { return entry.index < wanted; });
+}
+
 CXTPMarkupObject* CXTPMarkupProperties::Get(int index) const
 {
-    if (index < 0 || index >= GetCount())
+    if (index < 0 || index >= m_nCount)
         return nullptr;
-    return m_values[static_cast<size_t>(index)];
+    const auto found = Find(index);
+    return found != m_entries.end() && found->index == index ? found->value : nullptr;
+}
+
+CXTPMarkupObject* CXTPMarkupProperties::Exchange(int index, CXTPMarkupObject* value)
+{
+    auto found = Find(index);
+    if (found != m_entries.end() && found->index == index) {
+        CXTPMarkupObject* old = std::exchange(found->value, value);
+        if (!value)
+            m_entries.erase(found);
+        return old;
+    }
+    if (value) {
+        const ptrdiff_t at = found - m_entries.begin();
+        if (m_entries.capacity() == 0)
+            m_entries.reserve(4); // most objects set only a few; reserving invalidates found
+        m_entries.insert(m_entries.begin() + at, Entry{index, value});
+    }
+    return nullptr;
 }
 
 void CXTPMarkupProperties::Set(int index, CXTPMarkupObject* value)
@@ -203,18 +234,19 @@ void CXTPMarkupProperties::Set(int index, CXTPMarkupObject* value)
         MarkupRelease(value); // an event or an unregistered record has no slot
         return;
     }
-    if (index >= GetCount()) {
+    if (index >= m_nCount) {
         if (!value)
             return;
         // A property registered after this store was made still gets its slot.
-        m_values.resize(static_cast<size_t>(std::max(index + 1, CXTPMarkupDependencyProperty::GetPropertyCount())),
-                        nullptr);
+        m_nCount = std::max(index + 1, CXTPMarkupDependencyProperty::GetPropertyCount());
     }
-    CXTPMarkupObject* old = std::exchange(m_values[static_cast<size_t>(index)], nullptr);
-    if (old)
+    // The old value goes before the new one comes: when both are the same object, it must end up
+    // with this store's owner as its parent.
+    if (CXTPMarkupObject* old = Exchange(index, nullptr))
         Drop(old);
     if (value) {
-        m_values[static_cast<size_t>(index)] = value;
+        if (CXTPMarkupObject* displaced = Exchange(index, value))
+            Drop(displaced); // stored meanwhile by whatever the drop set off
         if (m_pOwner)
             value->SetLogicalParent(m_pOwner);
     }
@@ -222,17 +254,15 @@ void CXTPMarkupProperties::Set(int index, CXTPMarkupObject* value)
 
 void CXTPMarkupProperties::Copy(const CXTPMarkupProperties* other)
 {
-    if (!other)
+    if (!other || other == this)
         return;
-    if (other->GetCount() > GetCount())
-        m_values.resize(static_cast<size_t>(other->GetCount()), nullptr);
-    for (int i = 0; i < other->GetCount(); ++i) {
-        CXTPMarkupObject* value = other->m_values[static_cast<size_t>(i)];
-        if (!value)
+    m_nCount = std::max(m_nCount, other->m_nCount);
+    for (size_t i = 0; i < other->m_entries.size(); ++i) {
+        const Entry entry = other->m_entries[i];
+        if (!entry.value)
             continue;
-        value->AddRef();
-        CXTPMarkupObject* old = std::exchange(m_values[static_cast<size_t>(i)], value);
-        if (old)
+        entry.value->AddRef();
+        if (CXTPMarkupObject* old = Exchange(entry.index, entry.value))
             Drop(old);
     }
 }

@@ -89,13 +89,16 @@ private:
 
 // The local values of one object, one slot per property index, each holding one reference.
 // Reading past the end answers null and storing past it grows the store: properties registered
-// after the store was made still get a slot.
+// after the store was made still get a slot. Only the slots that hold a value take memory, kept in
+// index order: an element sets a handful of its many properties, and thousands of stores as large
+// as the property count would cost a document's build far more than the lookups save.
 class CXTPMarkupProperties : public CXTPMarkupObject {
 public:
     // owner: the object whose values these are (values get it as logical parent); may be null.
     explicit CXTPMarkupProperties(CXTPMarkupObject* owner);
 
-    int GetCount() const { return static_cast<int>(m_values.size()); }
+    // The number of slots: the property count when the store was made, or more once it grew.
+    int GetCount() const { return m_nCount; }
     CXTPMarkupObject* Get(int index) const; // lent
     // Puts value (taking over its reference) into the slot, releasing what was there; null clears.
     void Set(int index, CXTPMarkupObject* value);
@@ -106,9 +109,21 @@ protected:
     ~CXTPMarkupProperties() override;
 
 private:
-    void Drop(CXTPMarkupObject* value);
+    struct Entry {
+        int index;
+        CXTPMarkupObject* value; // one reference; null only while a slot is being replaced
+    };
 
-    std::vector<CXTPMarkupObject*> m_values;
+    void Drop(CXTPMarkupObject* value);
+    // The first entry whose index is not below index.
+    std::vector<Entry>::iterator Find(int index);
+    std::vector<Entry>::const_iterator Find(int index) const;
+    // Detaches the slot's value (the caller drops it) and keeps value there, without touching
+    // any parent link.
+    CXTPMarkupObject* Exchange(int index, CXTPMarkupObject* value);
+
+    std::vector<Entry> m_entries; // in index order
+    int m_nCount;
     CXTPMarkupObject* m_pOwner; // not owned
 };
 
