@@ -7,7 +7,8 @@ bench_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bench_build() {
     "$bench_root/scripts/setup"
     local dir="$bench_root/build/bench-x86_64"
-    if [ ! -f "$dir/build.ninja" ]; then
+    # (configured again when an older tree was made without testing)
+    if [ ! -f "$dir/build.ninja" ] || ! grep -qx "BUILD_TESTING:BOOL=ON" "$dir/CMakeCache.txt"; then
         cmake -S "$bench_root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
             -DCMAKE_TOOLCHAIN_FILE="$bench_root/cmake/toolchain-x86_64.cmake" \
             -DTARNWICK_DEPS_DIR="$bench_root/build/_deps" >/dev/null || return 1
