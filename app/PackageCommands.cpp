@@ -1,11 +1,10 @@
 #include "app/PackageCommands.h"
 
+#include "app/AppBases.h"
 #include "app/NodeData.h"
 
 #include "engine/files/Globals.h"
 #include "engine/files/PathHelpers.h"
-
-#include <commdlg.h>
 
 #include <iterator>
 
@@ -60,25 +59,19 @@ OpenResult OpenPackageFromUser(HWND owner, CProjects& projects, CString* message
     // the room is checked first: choosing a file only to be told the list is full wastes a step
     if (!HasRoomForPackage(projects, message))
         return OpenResult::failed;
-    wchar_t file[MAX_PATH * 4] = L"";
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = owner;
-    dialog.lpstrFilter = L"Tarnwick Project\0*.tkpj\0All Files (*.*)\0*.*\0";
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = static_cast<DWORD>(std::size(file));
-    dialog.lpstrInitialDir = DataFolder.GetString();
-    dialog.lpstrDefExt = L"tkpj";
-    dialog.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
-    if (!::GetOpenFileNameW(&dialog)) {
-        if (::CommDlgExtendedError() == 0)
+    // the framework's dialog, so that it opens centred on the owner as the program's dialogs do
+    AppFileDialog dialog(TRUE, L"tkpj", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST,
+                         L"Tarnwick Project|*.tkpj|All Files (*.*)|*.*||", owner ? CWnd::FromHandle(owner) : nullptr);
+    dialog.m_ofn.lpstrInitialDir = DataFolder.GetString();
+    if (dialog.DoModal() != IDOK) {
+        const DWORD error = dialog.GetExtendedError();
+        if (error == 0)
             return OpenResult::cancelled;
         if (message)
-            message->Format(L"The file dialog could not be shown (error 0x%lX).",
-                            static_cast<unsigned long>(::CommDlgExtendedError()));
+            message->Format(L"The file dialog could not be shown (error 0x%lX).", static_cast<unsigned long>(error));
         return OpenResult::failed;
     }
-    return OpenPackageAt(file, projects, message);
+    return OpenPackageAt(dialog.GetPathName(), projects, message);
 }
 
 bool CreatePackageForProject(const CString& projectName, const CString& location, CProjects& projects,

@@ -104,6 +104,16 @@ INT_PTR CCommonDialog::DoModal()
     return result;
 }
 
+LRESULT CCommonDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+    // The system sizes its dialog (its controls, a saved size, a child template) while it handles
+    // WM_INITDIALOG: only afterwards is the size final.
+    if (message == WM_INITDIALOG && m_hWnd && m_hWndOwner && !(GetStyle() & WS_CHILD))
+        CenterWindow(CWnd::FromHandle(m_hWndOwner));
+    return result;
+}
+
 // ---- CFileDialog --------------------------------------------------------------------------------
 
 IMPLEMENT_DYNAMIC(CFileDialog, CCommonDialog)

@@ -9,6 +9,11 @@
 // dialog window the call creates, before its first message, so m_hWnd is the dialog and the
 // object's message table sees the dialog's messages. After the dialog is destroyed the object is
 // empty again and can run once more.
+//
+// The system places its dialog at the owner's top-left corner (a template at 0, 0 is placed
+// relative to the owner), and a flag asking it to centre would centre on the work area: once the
+// dialog has laid itself out (after its WM_INITDIALOG, before it is first shown), the object centres
+// it on its owner, kept within the owner's monitor.
 
 #include "framework/window/Wnd.h"
 
@@ -34,6 +39,8 @@ public:
 protected:
     // Runs the system dialog, owned by m_hWndOwner; IDOK or IDCANCEL. Sets m_dwExtendedError.
     virtual INT_PTR RunModal() = 0;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     HWND m_hWndOwner = nullptr;    // valid while DoModal runs
     DWORD m_dwExtendedError = 0;

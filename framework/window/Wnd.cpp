@@ -11,6 +11,7 @@
 #include "framework/window/WinApp.h"
 #include "framework/window/WinThread.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <mutex>
@@ -992,8 +993,22 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
     ::GetWindowRect(m_hWnd, &own);
     const int width = own.right - own.left;
     const int height = own.bottom - own.top;
-    ::SetWindowPos(m_hWnd, nullptr, (area.left + area.right - width) / 2, (area.top + area.bottom - height) / 2,
-                   0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    int left = (area.left + area.right - width) / 2;
+    int top = (area.top + area.bottom - height) / 2;
+    if (!(GetStyle() & WS_CHILD)) {
+        // An owner near a screen edge would push the window partly off the screen: keep it within
+        // the work area of the owner's monitor, its top-left corner first when it is larger.
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        const HMONITOR screen = center ? ::MonitorFromWindow(center, MONITOR_DEFAULTTONEAREST)
+                                     : ::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST);
+        if (::GetMonitorInfoW(screen, &monitor)) {
+            const RECT& work = monitor.rcWork;
+            left = std::max(static_cast<int>(work.left), std::min(left, static_cast<int>(work.right) - width));
+            top = std::max(static_cast<int>(work.top), std::min(top, static_cast<int>(work.bottom) - height));
+        }
+    }
+    ::SetWindowPos(m_hWnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void AfxSetWindowText(HWND hWndCtrl, const wchar_t* lpszNew)

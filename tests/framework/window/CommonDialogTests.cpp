@@ -13,6 +13,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -369,6 +370,50 @@ TEST_F(FileDialogTest, CancelLeavesNoSelectionAndNoError)
     EXPECT_FALSE(dialog.IsBufferTooSmall());
     EXPECT_EQ(nullptr, dialog.GetStartPosition());
     EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
+}
+
+
+// The system would put the dialog at its owner's top-left corner; it opens centred on the owner,
+// pushed back within the work area when the owner sits at or over an edge of the screen.
+TEST_F(FileDialogTest, OpensCentredOnItsOwnerWithinTheWorkArea)
+{
+    RECT work{};
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    struct Placement {
+        const char* name;
+        int left, top, width, height;
+    };
+    const Placement placements[] = {
+        {"in the middle", work.left + 150, work.top + 120, 700, 500},
+        {"small, at the top-left corner", work.left, work.top, 200, 120},
+        {"over the bottom-right edge", work.right - 150, work.bottom - 100, 400, 300},
+    };
+    for (const Placement& placement : placements) {
+        SCOPED_TRACE(placement.name);
+        ASSERT_TRUE(owner.SetWindowPos(nullptr, placement.left, placement.top, placement.width, placement.height,
+                                       SWP_NOZORDER | SWP_NOACTIVATE));
+        CFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, L"All Files (*.*)|*.*||", &owner);
+        dialog.m_ofn.lpstrTitle = kDialogTitle;
+        dialog.m_ofn.lpstrInitialDir = folder.Path();
+        CRect shown;
+        CRect ownerRect;
+        ModalDriver driver({L"#32770", kDialogTitle}, [&](HWND box) {
+            ::GetWindowRect(box, &shown);
+            ::GetWindowRect(::GetWindow(box, GW_OWNER), &ownerRect);
+            ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+        });
+        EXPECT_EQ(IDCANCEL, dialog.DoModal());
+        ASSERT_TRUE(driver.Wait());
+        CRect ownerNow;
+        owner.GetWindowRect(&ownerNow);
+        ASSERT_EQ(ownerRect, ownerNow) << "the dialog's owner is another window";
+
+        const CPoint centre = ownerRect.CenterPoint();
+        const LONG left = std::clamp(centre.x - shown.Width() / 2, work.left, work.right - shown.Width());
+        const LONG top = std::clamp(centre.y - shown.Height() / 2, work.top, work.bottom - shown.Height());
+        EXPECT_NEAR(shown.left, left, 2) << "dialog at " << shown.left << "," << shown.top;
+        EXPECT_NEAR(shown.top, top, 2) << "dialog at " << shown.left << "," << shown.top;
+    }
 }
 
 } // namespace
