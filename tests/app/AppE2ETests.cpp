@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <iterator>
 #include <string>
@@ -498,5 +499,171 @@ TEST(Program, Bug_TheHiddenMainWindowCarriesTheProgramsTitleWhileAFirstStartsWiz
     HWND main = program.MainWindowPastTheWizard();
     ASSERT_EQ(main, frame);
     EXPECT_EQ(Utf8(WindowText(main)), Utf8(expected));
+    ASSERT_TRUE(program.Close());
+}
+
+namespace {
+
+std::string DescribeRect(const RECT& rect)
+{
+    return "(" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ", " + std::to_string(rect.right) +
+           ", " + std::to_string(rect.bottom) + ")";
+}
+
+} // namespace
+
+// On a first start the output row is folded away until a build writes to it; View > Output
+// unfolds it, so a new user can find the pane before the first build.
+TEST(Program, ViewOutputShowsTheOutputListAfterAFirstStart)
+{
+    constexpr UINT kViewOutputCommand = 32781;
+    // the output list sits in the lower row of the frame's splitter: the second row's pane id
+    constexpr int kOutputListId = 0xE900 + 16;
+
+    ASSERT_TRUE(AppDriver::ResetDataFolder());
+    AppDriver program;
+    ASSERT_TRUE(program.Start());
+    HWND main = program.MainWindowPastTheWizard();
+    ASSERT_NE(main, nullptr) << "the program showed no window";
+    HWND list = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (list = FindDescendant(main, {L"ListBox", nullptr, kOutputListId})) != nullptr; },
+                        20000))
+        << "no output list";
+
+    ASSERT_TRUE(program.PostCommand(kViewOutputCommand));
+    RECT client{};
+    RECT shown{};
+    const auto inClientArea = [&] {
+        ::GetClientRect(main, &client);
+        ::MapWindowPoints(main, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        ::GetWindowRect(list, &shown);
+        RECT common{};
+        return ::IsWindowVisible(list) && shown.bottom > shown.top && shown.right > shown.left &&
+               ::IntersectRect(&common, &client, &shown) && ::EqualRect(&common, &shown);
+    };
+    EXPECT_TRUE(WaitFor(inClientArea, 20000))
+        << "the output list is at " << DescribeRect(shown) << ", the frame's client area at " << DescribeRect(client);
+    ASSERT_TRUE(program.Close());
+}
+
+namespace {
+
+// Pixels inside a group box (below its caption, within its etched frame) that are not the dialog
+// background, leaving out the visible controls of the box's panel; -1 when the screen cannot be
+// read.
+int ForeignPixelsInGroupBox(HWND box, COLORREF background)
+{
+    HWND panel = ::GetParent(box);
+    RECT outer{};
+    ::GetWindowRect(box, &outer);
+    // the caption's line: a text line of the dialog font, about 8 dialog units
+    const int caption = ::MulDiv(8, HIWORD(::GetDialogBaseUnits()), 8);
+    const RECT inside = {outer.left + 3, outer.top + caption + 2, outer.right - 3, outer.bottom - 3};
+    if (inside.right <= inside.left || inside.bottom <= inside.top)
+        return -1;
+    std::vector<RECT> controls;
+    for (HWND child = ::GetWindow(panel, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (child == box || !::IsWindowVisible(child))
+            continue;
+        RECT rect{};
+        ::GetWindowRect(child, &rect);
+        ::InflateRect(&rect, 1, 1);
+        controls.push_back(rect);
+    }
+    const RgbImage image = CaptureScreen(inside);
+    if (image.width == 0)
+        return -1;
+    int foreign = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const POINT at = {inside.left + x, inside.top + y};
+            const bool onControl =
+                std::any_of(controls.begin(), controls.end(), [&](const RECT& c) { return ::PtInRect(&c, at); });
+            if (!onControl && image.At(x, y) != background)
+                ++foreign;
+        }
+    }
+    return foreign;
+}
+
+} // namespace
+
+// Going from a panel of white trees and lists to a settings panel, the settings panel's group
+// boxes must show the dialog background, not what the panel before left on the screen.
+TEST(Program, ASettingsPanelsGroupBoxesShowNothingOfThePanelShownBefore)
+{
+    ASSERT_TRUE(AppDriver::ResetDataFolder());
+    ScratchFolder scratch;
+    CProjects made;
+    ASSERT_TRUE(CreatePackage(L"Office", scratch.Path(), made));
+    ASSERT_TRUE(CreatePackage(L"Tools", scratch.Path(), made));
+    made[0].m_projects.Add(Project(L"Repack", CFeature::modeRepackage));
+    made[1].m_projects.Add(Project(L"Script", CFeature::modeGuiScript));
+    ASSERT_TRUE(SaveDataFile(AppDriver::DataFolder() + L"\\tarnwick.dat", made));
+
+    AppDriver program;
+    ASSERT_TRUE(program.Start());
+    HWND main = program.WaitForMainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(BringToForeground(main));
+    HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+    ASSERT_NE(tree, nullptr);
+    const auto next = [&](HTREEITEM item, UINT code) {
+        return reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+    };
+    // a node is chosen as a user does, with a click on its label
+    const auto select = [&](HTREEITEM item) {
+        RECT label{};
+        return TreeItemLabelRect(tree, item, &label) &&
+               ClickAt({(label.left + label.right) / 2, (label.top + label.bottom) / 2});
+    };
+    const HTREEITEM office = next(nullptr, TVGN_ROOT);
+    const HTREEITEM repack = next(office, TVGN_CHILD);
+    const HTREEITEM registry = next(next(repack, TVGN_CHILD), TVGN_NEXT);
+    const HTREEITEM tools = next(office, TVGN_NEXT);
+    const HTREEITEM script = next(tools, TVGN_CHILD);
+    const HTREEITEM installScript = next(next(next(script, TVGN_CHILD), TVGN_NEXT), TVGN_NEXT);
+    ASSERT_TRUE(registry && installScript);
+
+    const COLORREF background = ::GetSysColor(COLOR_3DFACE);
+    struct Switch {
+        const char* name;
+        HTREEITEM from;
+        HTREEITEM to;
+        std::vector<int> boxes;
+    };
+    const Switch switches[] = {
+        {"registry, then the project", registry, repack, {1079, 1099}},
+        {"install script, then the package", installScript, tools, {1011, 1013, 1017}},
+    };
+    // the view that hosts the panels: the second pane of the splitter beside the tree
+    HWND view = FindDescendant(main, {nullptr, nullptr, 0xE901});
+    ASSERT_NE(view, nullptr);
+    const auto mostlyWindowColour = [&] {
+        RECT area{};
+        ::GetClientRect(view, &area);
+        ::MapWindowPoints(view, nullptr, reinterpret_cast<POINT*>(&area), 2);
+        const RgbImage image = CaptureScreen(area);
+        const RECT whole = {0, 0, image.width, image.height};
+        return image.width > 0 &&
+               CountColour(image, whole, ::GetSysColor(COLOR_WINDOW)) > image.width * image.height / 2;
+    };
+    for (const Switch& step : switches) {
+        SCOPED_TRACE(step.name);
+        // the panel before fills most of the view with its white trees and lists
+        ASSERT_TRUE(select(step.from));
+        ASSERT_TRUE(WaitFor(mostlyWindowColour, 20000)) << "the panel before did not show";
+
+        ASSERT_TRUE(select(step.to));
+        for (int id : step.boxes) {
+            HWND box = nullptr;
+            ASSERT_TRUE(WaitFor([&] { return (box = FindDescendant(main, {L"Button", nullptr, id})) && ::IsWindowVisible(box); },
+                                20000))
+                << "group box " << id << " did not show";
+            int foreign = 0;
+            EXPECT_TRUE(WaitFor([&] { return (foreign = ForeignPixelsInGroupBox(box, background)) == 0; }, 10000))
+                << "group box " << id << ": " << foreign << " pixels inside are not the dialog background";
+        }
+    }
     ASSERT_TRUE(program.Close());
 }

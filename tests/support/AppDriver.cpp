@@ -409,6 +409,22 @@ std::wstring ReadSelectedTreeItem(HWND tree)
     return block.IsValid() ? TreeItemText(tree, block, item) : std::wstring();
 }
 
+bool TreeItemLabelRect(HWND tree, HTREEITEM item, RECT* screen)
+{
+    ::SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+    // the item goes in where the rectangle comes out
+    RemoteBlock block(tree, sizeof(RECT));
+    RECT rect{};
+    *reinterpret_cast<HTREEITEM*>(&rect) = item;
+    if (!block.IsValid() || !block.Write(0, &rect, sizeof(rect)) ||
+        !::SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(block.Address())) ||
+        !block.Read(0, &rect, sizeof(rect)))
+        return false;
+    ::MapWindowPoints(tree, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    *screen = rect;
+    return true;
+}
+
 std::vector<std::wstring> ReadListViewColumn(HWND list, int column)
 {
     std::vector<std::wstring> rows;

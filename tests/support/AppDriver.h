@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <commctrl.h>
+
 namespace testsupport {
 
 // What a window search matches; unset fields match anything. Only visible windows match.
@@ -103,6 +105,8 @@ HWND FindDescendant(HWND parent, const AppWindowQuery& query);
 std::vector<std::wstring> ReadTreeItems(HWND tree);
 // The label of the tree's selected item; empty when none.
 std::wstring ReadSelectedTreeItem(HWND tree);
+// The screen rectangle of an item's label, made visible first; false when the item has none.
+bool TreeItemLabelRect(HWND tree, HTREEITEM item, RECT* screen);
 // The texts of one column of a list-view's rows.
 std::vector<std::wstring> ReadListViewColumn(HWND list, int column = 0);
 // The lines of a list box.
