@@ -680,11 +680,22 @@ TEST_F(DialogTest, PopupMenuShowsAndTheItemChosenByKeysSendsItsCommandToTheOwner
         DWORD_PTR answer = 0;
         ::SendMessageTimeoutW(popup, MN_GETHMENU, 0, 0, SMTO_NORMAL, 5000, &answer);
         shown = reinterpret_cast<HMENU>(answer);
-        // Down until "Second" is lit, however the menu starts out.
-        for (int i = 0; i < 4 && !secondLit; ++i) {
+        const auto lit = [&]() -> UINT {
+            for (UINT id = 4001; id <= 4003; ++id) {
+                if (::GetMenuState(shown, id, MF_BYCOMMAND) & MF_HILITE)
+                    return id;
+            }
+            return 0;
+        };
+        // Down until "Second" is lit, however the menu starts out: one key at a time, each awaited
+        // until the lit item moves, so that a slow menu never gets a second key that would carry
+        // it past "Second" before Return.
+        for (int i = 0; i < 4 && lit() != 4002; ++i) {
+            const UINT before = lit();
             PressKeys({VK_DOWN});
-            secondLit = WaitFor([&] { return (::GetMenuState(shown, 4002, MF_BYCOMMAND) & MF_HILITE) != 0; }, 2000);
+            WaitFor([&] { return lit() != before; }, 20000);
         }
+        secondLit = lit() == 4002;
         PressKeys({VK_RETURN});
     });
     RECT rect;
