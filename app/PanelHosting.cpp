@@ -47,8 +47,13 @@ bool CPanelHosting::Commit()
 
 void CPanelHosting::OnSize(int cx, int cy)
 {
-    if (CWnd* shown = Current())
+    if (CWnd* shown = Current()) {
         shown->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOREDRAW);
+        // Moved without a repaint, the panel would keep whatever the view showed where it grew:
+        // at start-up, where the panel is shown before the frame has its size, the captions and
+        // buttons that its layout does not move were never drawn at all.
+        shown->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    }
 }
 
 void CPanelHosting::Detach()

@@ -667,3 +667,58 @@ TEST(Program, ASettingsPanelsGroupBoxesShowNothingOfThePanelShownBefore)
     }
     ASSERT_TRUE(program.Close());
 }
+
+// The install-script panel chosen at the last exit comes back at start-up, shown before the frame
+// has its size: its buttons and header must be drawn then, not only after something covers and
+// uncovers them.
+TEST(Program, ThePanelShownAtStartUpDrawsAllItsControls)
+{
+    ASSERT_TRUE(AppDriver::ResetDataFolder());
+    ScratchFolder scratch;
+    CProjects made;
+    ASSERT_TRUE(CreatePackage(L"Tools", scratch.Path(), made));
+    made[0].m_projects.Add(Project(L"Script", CFeature::modeGuiScript));
+    ASSERT_TRUE(SaveDataFile(AppDriver::DataFolder() + L"\\tarnwick.dat", made));
+    {
+        AppDriver program;
+        ASSERT_TRUE(program.Start());
+        HWND main = program.WaitForMainWindow();
+        ASSERT_NE(main, nullptr);
+        ASSERT_TRUE(BringToForeground(main));
+        HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+        ASSERT_NE(tree, nullptr);
+        const auto next = [&](HTREEITEM item, UINT code) {
+            return reinterpret_cast<HTREEITEM>(
+                ::SendMessageW(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+        };
+        const HTREEITEM script = next(next(nullptr, TVGN_ROOT), TVGN_CHILD);
+        const HTREEITEM installScript = next(next(next(script, TVGN_CHILD), TVGN_NEXT), TVGN_NEXT);
+        RECT label{};
+        ASSERT_TRUE(TreeItemLabelRect(tree, installScript, &label));
+        ASSERT_TRUE(ClickAt({(label.left + label.right) / 2, (label.top + label.bottom) / 2}));
+        ASSERT_TRUE(WaitFor([&] { return ReadSelectedTreeItem(tree) == L"Install Script"; }, 20000));
+        ASSERT_TRUE(program.Close());
+    }
+
+    AppDriver program;
+    ASSERT_TRUE(program.Start());
+    HWND main = program.WaitForMainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(BringToForeground(main));
+    const COLORREF background = ::GetSysColor(COLOR_3DFACE);
+    // each control shows something of its own: a frame, a caption, an image
+    const auto drawn = [&](HWND control) {
+        RECT rect{};
+        ::GetWindowRect(control, &rect);
+        const RgbImage image = CaptureScreen(rect);
+        const RECT whole = {0, 0, image.width, image.height};
+        return image.width > 0 && CountColour(image, whole, background) < image.width * image.height;
+    };
+    for (int id : {1008, 1007, 1032}) {
+        HWND control = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (control = FindDescendant(main, {nullptr, nullptr, id})) != nullptr; }, 20000))
+            << "no control " << id;
+        EXPECT_TRUE(WaitFor([&] { return drawn(control); }, 10000)) << "control " << id << " shows only the background";
+    }
+    ASSERT_TRUE(program.Close());
+}
