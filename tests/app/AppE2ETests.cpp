@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <initializer_list>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <commctrl.h>
@@ -114,6 +116,26 @@ CString SaveOnePackage(const ScratchFolder& scratch, const wchar_t* package, con
     return SaveDataFile(dataFile, made) ? dataFile : CString();
 }
 
+// Packages with their projects (name and conversion mode) saved as the program's data file, after
+// emptying the data folder.
+struct PackageSpec {
+    const wchar_t* name;
+    std::vector<std::pair<const wchar_t*, int>> projects;
+};
+bool SavePackages(const ScratchFolder& scratch, std::initializer_list<PackageSpec> packages)
+{
+    if (!AppDriver::ResetDataFolder())
+        return false;
+    CProjects made;
+    for (const PackageSpec& package : packages) {
+        if (!CreatePackage(package.name, scratch.Path(), made))
+            return false;
+        for (const auto& [project, mode] : package.projects)
+            made[made.GetSize() - 1].m_projects.Add(Project(project, mode));
+    }
+    return SaveDataFile(AppDriver::DataFolder() + L"\\tarnwick.dat", made);
+}
+
 // Renames the project shown in the panel and waits for the tree to follow.
 bool RenameShownProject(HWND main, const wchar_t* name)
 {
@@ -129,16 +151,11 @@ bool RenameShownProject(HWND main, const wchar_t* name)
 
 TEST(Program, ListsThePackagesRenamesAProjectLiveAndSelectsTheSameNodeAfterARestart)
 {
-    ASSERT_TRUE(AppDriver::ResetDataFolder());
     ScratchFolder scratch;
-    CProjects made;
-    ASSERT_TRUE(CreatePackage(L"Office", scratch.Path(), made));
-    ASSERT_TRUE(CreatePackage(L"Tools", scratch.Path(), made));
-    made[0].m_projects.Add(Project(L"Repack", CFeature::modeRepackage));
-    made[1].m_projects.Add(Project(L"Script", CFeature::modeGuiScript));
-    made[1].m_projects.Add(Project(L"Other", CFeature::modeGuiScript));
+    ASSERT_TRUE(SavePackages(scratch, {{L"Office", {{L"Repack", CFeature::modeRepackage}}},
+                                       {L"Tools", {{L"Script", CFeature::modeGuiScript},
+                                                   {L"Other", CFeature::modeGuiScript}}}}));
     const CString dataFile = AppDriver::DataFolder() + L"\\tarnwick.dat";
-    ASSERT_TRUE(SaveDataFile(dataFile, made));
 
     AppDriver program;
     ASSERT_TRUE(program.Start());
@@ -154,9 +171,7 @@ TEST(Program, ListsThePackagesRenamesAProjectLiveAndSelectsTheSameNodeAfterARest
     EXPECT_EQ(ReadSelectedTreeItem(tree), L"Repack");
 
     // select the project "Script" as a user would, by its position: the project panel shows it
-    const auto next = [&](HTREEITEM item, UINT code) {
-        return reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
-    };
+    const auto next = [&](HTREEITEM item, UINT code) { return NextTreeItem(tree, item, code); };
     const HTREEITEM tools = next(next(nullptr, TVGN_ROOT), TVGN_NEXT);
     const HTREEITEM script = next(tools, TVGN_CHILD);
     ::SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(script));
@@ -592,14 +607,9 @@ int ForeignPixelsInGroupBox(HWND box, COLORREF background)
 // boxes must show the dialog background, not what the panel before left on the screen.
 TEST(Program, ASettingsPanelsGroupBoxesShowNothingOfThePanelShownBefore)
 {
-    ASSERT_TRUE(AppDriver::ResetDataFolder());
     ScratchFolder scratch;
-    CProjects made;
-    ASSERT_TRUE(CreatePackage(L"Office", scratch.Path(), made));
-    ASSERT_TRUE(CreatePackage(L"Tools", scratch.Path(), made));
-    made[0].m_projects.Add(Project(L"Repack", CFeature::modeRepackage));
-    made[1].m_projects.Add(Project(L"Script", CFeature::modeGuiScript));
-    ASSERT_TRUE(SaveDataFile(AppDriver::DataFolder() + L"\\tarnwick.dat", made));
+    ASSERT_TRUE(SavePackages(scratch, {{L"Office", {{L"Repack", CFeature::modeRepackage}}},
+                                       {L"Tools", {{L"Script", CFeature::modeGuiScript}}}}));
 
     AppDriver program;
     ASSERT_TRUE(program.Start());
@@ -608,15 +618,9 @@ TEST(Program, ASettingsPanelsGroupBoxesShowNothingOfThePanelShownBefore)
     ASSERT_TRUE(BringToForeground(main));
     HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
     ASSERT_NE(tree, nullptr);
-    const auto next = [&](HTREEITEM item, UINT code) {
-        return reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
-    };
+    const auto next = [&](HTREEITEM item, UINT code) { return NextTreeItem(tree, item, code); };
     // a node is chosen as a user does, with a click on its label
-    const auto select = [&](HTREEITEM item) {
-        RECT label{};
-        return TreeItemLabelRect(tree, item, &label) &&
-               ClickAt({(label.left + label.right) / 2, (label.top + label.bottom) / 2});
-    };
+    const auto select = [&](HTREEITEM item) { return ClickTreeItem(tree, item); };
     const HTREEITEM office = next(nullptr, TVGN_ROOT);
     const HTREEITEM repack = next(office, TVGN_CHILD);
     const HTREEITEM registry = next(next(repack, TVGN_CHILD), TVGN_NEXT);
@@ -673,12 +677,8 @@ TEST(Program, ASettingsPanelsGroupBoxesShowNothingOfThePanelShownBefore)
 // uncovers them.
 TEST(Program, ThePanelShownAtStartUpDrawsAllItsControls)
 {
-    ASSERT_TRUE(AppDriver::ResetDataFolder());
     ScratchFolder scratch;
-    CProjects made;
-    ASSERT_TRUE(CreatePackage(L"Tools", scratch.Path(), made));
-    made[0].m_projects.Add(Project(L"Script", CFeature::modeGuiScript));
-    ASSERT_TRUE(SaveDataFile(AppDriver::DataFolder() + L"\\tarnwick.dat", made));
+    ASSERT_TRUE(SavePackages(scratch, {{L"Tools", {{L"Script", CFeature::modeGuiScript}}}}));
     {
         AppDriver program;
         ASSERT_TRUE(program.Start());
@@ -687,15 +687,10 @@ TEST(Program, ThePanelShownAtStartUpDrawsAllItsControls)
         ASSERT_TRUE(BringToForeground(main));
         HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
         ASSERT_NE(tree, nullptr);
-        const auto next = [&](HTREEITEM item, UINT code) {
-            return reinterpret_cast<HTREEITEM>(
-                ::SendMessageW(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
-        };
+        const auto next = [&](HTREEITEM item, UINT code) { return NextTreeItem(tree, item, code); };
         const HTREEITEM script = next(next(nullptr, TVGN_ROOT), TVGN_CHILD);
         const HTREEITEM installScript = next(next(next(script, TVGN_CHILD), TVGN_NEXT), TVGN_NEXT);
-        RECT label{};
-        ASSERT_TRUE(TreeItemLabelRect(tree, installScript, &label));
-        ASSERT_TRUE(ClickAt({(label.left + label.right) / 2, (label.top + label.bottom) / 2}));
+        ASSERT_TRUE(ClickTreeItem(tree, installScript));
         ASSERT_TRUE(WaitFor([&] { return ReadSelectedTreeItem(tree) == L"Install Script"; }, 20000));
         ASSERT_TRUE(program.Close());
     }

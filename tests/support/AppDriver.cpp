@@ -409,20 +409,24 @@ std::wstring ReadSelectedTreeItem(HWND tree)
     return block.IsValid() ? TreeItemText(tree, block, item) : std::wstring();
 }
 
-bool TreeItemLabelRect(HWND tree, HTREEITEM item, RECT* screen)
+HTREEITEM NextTreeItem(HWND tree, HTREEITEM item, UINT code)
+{
+    return reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+}
+
+bool ClickTreeItem(HWND tree, HTREEITEM item)
 {
     ::SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
     // the item goes in where the rectangle comes out
     RemoteBlock block(tree, sizeof(RECT));
-    RECT rect{};
-    *reinterpret_cast<HTREEITEM*>(&rect) = item;
-    if (!block.IsValid() || !block.Write(0, &rect, sizeof(rect)) ||
+    RECT label{};
+    *reinterpret_cast<HTREEITEM*>(&label) = item;
+    if (!block.IsValid() || !block.Write(0, &label, sizeof(label)) ||
         !::SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(block.Address())) ||
-        !block.Read(0, &rect, sizeof(rect)))
+        !block.Read(0, &label, sizeof(label)))
         return false;
-    ::MapWindowPoints(tree, nullptr, reinterpret_cast<POINT*>(&rect), 2);
-    *screen = rect;
-    return true;
+    ::MapWindowPoints(tree, nullptr, reinterpret_cast<POINT*>(&label), 2);
+    return ClickAt({(label.left + label.right) / 2, (label.top + label.bottom) / 2});
 }
 
 std::vector<std::wstring> ReadListViewColumn(HWND list, int column)

@@ -105,8 +105,11 @@ HWND FindDescendant(HWND parent, const AppWindowQuery& query);
 std::vector<std::wstring> ReadTreeItems(HWND tree);
 // The label of the tree's selected item; empty when none.
 std::wstring ReadSelectedTreeItem(HWND tree);
-// The screen rectangle of an item's label, made visible first; false when the item has none.
-bool TreeItemLabelRect(HWND tree, HTREEITEM item, RECT* screen);
+// TVM_GETNEXTITEM: the item related to item by code (TVGN_ROOT, TVGN_CHILD, TVGN_NEXT...).
+HTREEITEM NextTreeItem(HWND tree, HTREEITEM item, UINT code);
+// Clicks the centre of an item's label with real input, after making it visible; false when the
+// item has no label on the screen or the click could not be sent.
+bool ClickTreeItem(HWND tree, HTREEITEM item);
 // The texts of one column of a list-view's rows.
 std::vector<std::wstring> ReadListViewColumn(HWND list, int column = 0);
 // The lines of a list box.

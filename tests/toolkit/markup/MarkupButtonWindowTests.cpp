@@ -46,16 +46,8 @@ protected:
         ASSERT_NE(nullptr, m_hWnd);
         MarkupTest::SetUp();
         m_pContext = CreateMarkupContext(m_hWnd);
-        g_markupHost.root = ParseMarkupText(m_pContext, kDocument);
-        ASSERT_NE(nullptr, g_markupHost.root);
-        ASSERT_TRUE(BringToForeground(m_hWnd));
-        InvalidateRect(m_hWnd, nullptr, FALSE);
-        ASSERT_TRUE(PumpUntil([] { return g_markupHost.paints > 0; }));
-        ASSERT_TRUE(MovePointerToClient(m_hWnd, kOutside));
-        ASSERT_TRUE(PumpUntil([this] {
-            CXTPMarkupInputElement* over = m_pContext->GetMouseOverElement();
-            return over == nullptr || over == g_markupHost.root;
-        }));
+        ASSERT_TRUE(ShowHostedDocument(m_hWnd, m_pContext, kDocument));
+        ASSERT_TRUE(RestPointerOutside(m_hWnd, m_pContext, kOutside));
         // Added after the build: building with IsChecked raised the checked events already.
         m_log.RecordContext(m_pContext);
     }

@@ -6,6 +6,7 @@
 
 #include "MarkupTestSupport.h"
 
+#include "tests/support/GuiSupport.h"
 #include "toolkit/markup/XTPMarkupContext.h"
 
 namespace markuptests {
@@ -70,6 +71,34 @@ inline HWND CreateMarkupHost(int width, int height, HBRUSH fill)
     RegisterClassW(&wc);
     return CreateWindowExW(0, wc.lpszClassName, L"markup host", WS_POPUP | WS_VISIBLE, 100, 100, width, height,
                            nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+// Makes text the host's document, brings the host to the front and waits for its first paint.
+inline ::testing::AssertionResult ShowHostedDocument(HWND host, CXTPMarkupContext* context, const wchar_t* text)
+{
+    g_markupHost.root = ParseMarkupText(context, text);
+    if (!g_markupHost.root)
+        return ::testing::AssertionFailure() << "the document did not parse";
+    if (!testsupport::BringToForeground(host))
+        return ::testing::AssertionFailure() << "the host did not come to the foreground";
+    InvalidateRect(host, nullptr, FALSE);
+    if (!testsupport::PumpUntil([] { return g_markupHost.paints > 0; }))
+        return ::testing::AssertionFailure() << "the host never painted";
+    return ::testing::AssertionSuccess();
+}
+
+// Moves the pointer to a client point that no element under test covers and waits until the
+// context has it over nothing, or over the root's own background.
+inline ::testing::AssertionResult RestPointerOutside(HWND host, CXTPMarkupContext* context, POINT client)
+{
+    if (!testsupport::MovePointerToClient(host, client))
+        return ::testing::AssertionFailure() << "the pointer did not move";
+    if (!testsupport::PumpUntil([context] {
+            CXTPMarkupInputElement* over = context->GetMouseOverElement();
+            return over == nullptr || over == g_markupHost.root;
+        }))
+        return ::testing::AssertionFailure() << "the context still has the pointer over an element";
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace markuptests

@@ -40,13 +40,10 @@ protected:
         m_pContext = CreateMarkupContext(m_hWnd);
         m_pContext->AddHandler(CXTPMarkupHyperlink::m_pClickEvent,
                                CreateMarkupClassDelegate(this, &MarkupHyperlinkWindowTest::OnClick));
-        g_markupHost.root = ParseMarkupText(m_pContext, L"<TextBlock HorizontalAlignment='Center' VerticalAlignment='Center'"
-                                                  L" FontSize='20'><Hyperlink Tag='x'>Open a sample</Hyperlink>"
-                                                  L"</TextBlock>");
-        ASSERT_NE(nullptr, g_markupHost.root);
-        ASSERT_TRUE(BringToForeground(m_hWnd));
-        InvalidateRect(m_hWnd, nullptr, FALSE);
-        ASSERT_TRUE(PumpUntil([] { return g_markupHost.paints > 0; }));
+        ASSERT_TRUE(ShowHostedDocument(m_hWnd, m_pContext,
+                                       L"<TextBlock HorizontalAlignment='Center' VerticalAlignment='Center'"
+                                       L" FontSize='20'><Hyperlink Tag='x'>Open a sample</Hyperlink>"
+                                       L"</TextBlock>"));
         // The text's rectangle in the window: the block is centred and holds one piece.
         auto* block = MarkupDynamicCast<CXTPMarkupTextBlock>(g_markupHost.root);
         ASSERT_EQ(1u, block->GetLines().size());
@@ -165,22 +162,15 @@ protected:
                                CreateMarkupClassDelegate(this, &SharedClickWindowTest::OnButtonClick));
         m_pContext->AddHandler(CXTPMarkupHyperlink::m_pClickEvent,
                                CreateMarkupClassDelegate(this, &SharedClickWindowTest::OnLinkClick));
-        g_markupHost.root = ParseMarkupText(
-            m_pContext, L"<StackPanel Background='White'>"
-                        L"<TextBlock x:Name='text' FontSize='20' HorizontalAlignment='Left'>"
-                        L"<Hyperlink Tag='link'>Open a sample</Hyperlink></TextBlock>"
-                        L"<Button x:Name='push' Tag='button' Width='100' Height='30' HorizontalAlignment='Left'>"
-                        L"Push</Button>"
-                        L"</StackPanel>");
-        ASSERT_NE(nullptr, g_markupHost.root);
-        ASSERT_TRUE(BringToForeground(m_hWnd));
-        InvalidateRect(m_hWnd, nullptr, FALSE);
-        ASSERT_TRUE(PumpUntil([] { return g_markupHost.paints > 0; }));
-        ASSERT_TRUE(MovePointerToClient(m_hWnd, kOutside));
-        ASSERT_TRUE(PumpUntil([this] {
-            CXTPMarkupInputElement* over = m_pContext->GetMouseOverElement();
-            return over == nullptr || over == g_markupHost.root;
-        }));
+        ASSERT_TRUE(ShowHostedDocument(
+            m_hWnd, m_pContext,
+            L"<StackPanel Background='White'>"
+            L"<TextBlock x:Name='text' FontSize='20' HorizontalAlignment='Left'>"
+            L"<Hyperlink Tag='link'>Open a sample</Hyperlink></TextBlock>"
+            L"<Button x:Name='push' Tag='button' Width='100' Height='30' HorizontalAlignment='Left'>"
+            L"Push</Button>"
+            L"</StackPanel>"));
+        ASSERT_TRUE(RestPointerOutside(m_hWnd, m_pContext, kOutside));
     }
     void TearDown() override
     {

@@ -175,11 +175,7 @@ protected:
     {
         const std::wstring text = L"<ScrollViewer><Border Height='" + std::to_wstring(contentHeight) +
                                   L"' Background='White'/></ScrollViewer>";
-        g_markupHost.root = ParseMarkupText(m_pContext, text.c_str());
-        ASSERT_NE(nullptr, g_markupHost.root);
-        ASSERT_TRUE(BringToForeground(m_hWnd));
-        InvalidateRect(m_hWnd, nullptr, FALSE);
-        ASSERT_TRUE(PumpUntil([] { return g_markupHost.paints > 0; }));
+        ASSERT_TRUE(ShowHostedDocument(m_hWnd, m_pContext, text.c_str()));
         ASSERT_NE(nullptr, Bar());
         ASSERT_TRUE(MovePointerToClient(m_hWnd, POINT{40, 50}));
         ASSERT_TRUE(PumpUntil([this] { return m_pContext->GetMouseOverElement() == Viewer()->GetContent(); }));

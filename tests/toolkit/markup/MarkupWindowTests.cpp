@@ -37,22 +37,15 @@ protected:
         // the context lets it go.
         MarkupTest::SetUp();
         m_pContext = CreateMarkupContext(m_hWnd);
-        g_markupHost.root = ParseMarkupText(
-            m_pContext, L"<StackPanel x:Name='panel' Orientation='Horizontal' Background='White'>"
-                        L"<StackPanel x:Name='left' Width='100' Height='60' Background='#FFFF0000'/>"
-                        L"<StackPanel x:Name='right' Width='100' Height='60' Background='#FF0000FF' Cursor='Hand'/>"
-                        L"</StackPanel>");
-        ASSERT_NE(nullptr, g_markupHost.root);
-        ASSERT_TRUE(BringToForeground(m_hWnd));
-        InvalidateRect(m_hWnd, nullptr, FALSE);
-        ASSERT_TRUE(PumpUntil([] { return g_markupHost.paints > 0; }));
+        ASSERT_TRUE(ShowHostedDocument(
+            m_hWnd, m_pContext,
+            L"<StackPanel x:Name='panel' Orientation='Horizontal' Background='White'>"
+            L"<StackPanel x:Name='left' Width='100' Height='60' Background='#FFFF0000'/>"
+            L"<StackPanel x:Name='right' Width='100' Height='60' Background='#FF0000FF' Cursor='Hand'/>"
+            L"</StackPanel>"));
         // Start with the pointer outside both children: over the panel's own background, or over
         // nothing when the move arrived before the window was under the pointer.
-        ASSERT_TRUE(MovePointerToClient(m_hWnd, POINT{250, 70}));
-        ASSERT_TRUE(PumpUntil([this] {
-            CXTPMarkupInputElement* over = m_pContext->GetMouseOverElement();
-            return over == nullptr || over == Panel();
-        }));
+        ASSERT_TRUE(RestPointerOutside(m_hWnd, m_pContext, POINT{250, 70}));
     }
     void TearDown() override
     {
