@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -275,30 +276,43 @@ TEST_F(FrameTest, AnOutputMessageWithLParamOneOnlyOpensTheRow)
     Close(frame);
 }
 
-TEST_F(FrameTest, TheBuildDialogOpensCentredOnTheMainWindow)
+TEST_F(FrameTest, TheBuildDialogAndTheAboutBoxOpenCentredOnTheMainWindow)
 {
     CMainFrame* frame = Open();
     ASSERT_NE(frame, nullptr);
     frame->Tree().SelectItem(FindTreeItem(frame->Tree(), L"Repack"));
     ASSERT_TRUE(Enabled(frame, ID_BUILD_PACKAGE));
 
-    std::wstring title;
-    CRect dialog;
-    CRect owner;
-    ModalDriver build({L"#32770", nullptr}, [&](HWND window) {
-        title = WindowText(window);
-        ::GetWindowRect(window, &dialog);
-        ::GetWindowRect(::GetWindow(window, GW_OWNER), &owner);
-        PostClick(window, IDCANCEL);
-    });
-    ASSERT_TRUE(::PostMessageW(frame->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_BUILD_PACKAGE, 0), 0));
-    ASSERT_TRUE(PumpThroughFrameworkUntil([&] { return build.Wait(0); }));
-    ASSERT_EQ(Utf8(title), "Build Office");
-    EXPECT_EQ(owner, WindowRect(frame->m_hWnd));
-    const CPoint centre = dialog.CenterPoint();
-    const CPoint ownerCentre = owner.CenterPoint();
-    EXPECT_NEAR(centre.x, ownerCentre.x, 2) << "dialog " << dialog.left << "," << dialog.top;
-    EXPECT_NEAR(centre.y, ownerCentre.y, 2) << "dialog " << dialog.left << "," << dialog.top;
+    struct Case {
+        const char* title;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"Build Office",
+         [&] { ::PostMessageW(frame->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_BUILD_PACKAGE, 0), 0); }},
+        // the application object runs the About box on the main window
+        {"Tarnwick Professional", [] { CAboutDialog().DoModal(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::wstring title;
+        CRect dialog;
+        CRect owner;
+        ModalDriver driver({L"#32770", nullptr}, [&](HWND window) {
+            title = WindowText(window);
+            ::GetWindowRect(window, &dialog);
+            ::GetWindowRect(::GetWindow(window, GW_OWNER), &owner);
+            PostClick(window, IDCANCEL);
+        });
+        c.open();
+        ASSERT_TRUE(PumpThroughFrameworkUntil([&] { return driver.Wait(0); }));
+        ASSERT_EQ(Utf8(title), c.title);
+        EXPECT_EQ(owner, WindowRect(frame->m_hWnd));
+        const CPoint centre = dialog.CenterPoint();
+        const CPoint ownerCentre = owner.CenterPoint();
+        EXPECT_NEAR(centre.x, ownerCentre.x, 2) << "dialog " << dialog.left << "," << dialog.top;
+        EXPECT_NEAR(centre.y, ownerCentre.y, 2) << "dialog " << dialog.left << "," << dialog.top;
+    }
     Close(frame);
 }
 
