@@ -3,12 +3,16 @@
 // second each way. The last line, "package load MB/s: <x> = <r> x the file layer", is the figure to
 // watch: the ratio of the whole load to the file layer alone, both measured in this run (the goal
 // is in bench/formats). Two more lines split the load in its halves: the file layer alone (reading
-// and deciphering every unit) and the records alone (parsing the plain stream from memory).
+// and deciphering every unit) and the records alone (parsing the plain stream from memory). The
+// last two before it show how much of the load is the first touch of the memory the records fill,
+// which no parsing can avoid and which varies from machine to machine far more than the parsing.
 #include "engine/storage/Aes.h"
 #include "engine/storage/FileEx.h"
 #include "engine/storage/PackageFile.h"
 
 #include "framework/Archive.h"
+
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -102,6 +106,34 @@ double ParseSeconds(CProjectSettings& package)
     return Seconds(start, end);
 }
 
+// Bytes of private memory the process has committed. (PagefileUsage, not PrivateUsage: Wine
+// leaves the latter at 0.)
+SIZE_T CommittedBytes()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)))
+        return 0;
+    return counters.PagefileUsage;
+}
+
+// Seconds to touch that many bytes of memory fresh from the system, page by page. A load must
+// fill that much new memory with its records, and on some machines (virtual ones above all) each
+// first touch of a page costs several microseconds: this shows what part of the load that is.
+double FreshMemorySeconds(SIZE_T bytes)
+{
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    void* block = VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!block)
+        return 0;
+    for (SIZE_T at = 0; at < bytes; at += 4096)
+        static_cast<volatile BYTE*>(block)[at] = 1;
+    QueryPerformanceCounter(&end);
+    VirtualFree(block, 0, MEM_RELEASE);
+    return Seconds(start, end);
+}
+
 } // namespace
 
 int main()
@@ -137,6 +169,16 @@ int main()
         }
     }
 
+    SIZE_T recordBytes = 0;
+    {
+        const SIZE_T before = CommittedBytes();
+        CProjectSettings loaded;
+        if (LoadPackageFile(path, loaded) == 1 && CommittedBytes() > before)
+            recordBytes = CommittedBytes() - before;
+    }
+    double bestFresh = 1e9;
+    for (int round = 0; round < kRounds; ++round)
+        bestFresh = std::min(bestFresh, FreshMemorySeconds(recordBytes));
     WIN32_FILE_ATTRIBUTE_DATA data{};
     GetFileAttributesExW(path, GetFileExInfoStandard, &data);
     DeleteFileW(path);
@@ -150,6 +192,10 @@ int main()
                 entries / bestLoad);
     std::printf("  of which file layer alone: %.1f ms, %.1f MB/s\n", bestDecipher * 1e3, megabytes / bestDecipher);
     std::printf("  of which records from memory: %.1f ms, %.1f MB/s\n", bestParse * 1e3, megabytes / bestParse);
+    std::printf("  memory the loaded package takes: %.1f MB; touching as much fresh memory alone: %.1f ms\n",
+                static_cast<double>(recordBytes) / 1e6, bestFresh * 1e3);
+    std::printf("  the load less that: %.1f ms = %.2f x the file layer\n", (bestLoad - bestFresh) * 1e3,
+                bestDecipher / std::max(bestLoad - bestFresh, bestDecipher));
     std::printf("package load MB/s: %.1f = %.2f x the file layer\n", megabytes / bestLoad, bestDecipher / bestLoad);
     return 0;
 }
