@@ -169,6 +169,40 @@ bool BringToForeground(HWND window, DWORD timeoutMs)
         timeoutMs);
 }
 
+namespace {
+
+bool PointerIsAt(POINT screen)
+{
+    POINT at{};
+    return ::GetCursorPos(&at) && at.x == screen.x && at.y == screen.y;
+}
+
+// How long one round trip may take: a thread busy for longer is not reading its events anyway (ms).
+constexpr UINT kSettleTripMs = 1000;
+
+// Lets the thread of a window read every event it has been sent so far: two round trips through
+// its message queue. When the window is this thread's, a look at the queue that removes nothing
+// does it: the messages are left to the loop of the test, which may relay or filter them.
+void LetWindowThreadReadItsEvents(HWND window)
+{
+    if (!window)
+        return;
+    for (int trip = 0; trip < 2; ++trip) {
+        if (::GetWindowThreadProcessId(window, nullptr) == ::GetCurrentThreadId()) {
+            MSG msg;
+            ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+            continue;
+        }
+        DWORD_PTR result = 0;
+        ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kSettleTripMs, &result);
+    }
+}
+
+// Rounds of letting the pointer's echoes land before a move gives up.
+constexpr int kSettleRounds = 10;
+
+} // namespace
+
 bool MovePointerTo(POINT screen)
 {
     INPUT move{};
@@ -178,17 +212,35 @@ bool MovePointerTo(POINT screen)
     move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     if (::SendInput(1, &move, sizeof(move)) != 1)
         return false;
-    auto there = [screen] {
-        POINT at{};
-        return ::GetCursorPos(&at) && at.x == screen.x && at.y == screen.y;
-    };
+    const auto there = [screen] { return PointerIsAt(screen); };
     // The system and Wine round normalised coordinates differently; if the pointer landed a
     // pixel off, put it on the point itself at once (button events carry no position, and a
     // window that reads the pointer's position when the move arrives must see the right one).
     // A late landing of the normalised move may still undo the correction: correct once more.
     if (!there())
         ::SetCursorPos(screen.x, screen.y);
-    return PumpUntil(there, kPointerExactMs) || (::SetCursorPos(screen.x, screen.y) && PumpUntil(there, kPointerMs));
+    if (!PumpUntil(there, kPointerExactMs) && !(::SetCursorPos(screen.x, screen.y) && PumpUntil(there, kPointerMs)))
+        return false;
+    // Wine tells the X server of each move, and the server echoes it back as pointer motion to
+    // the thread whose window is under the pointer (or holds the capture). That thread turns the
+    // echo into a move of its own when it next reads its events, which may be after later moves:
+    // the pointer then jumps back to an earlier point, and a window tracking a drag sees that
+    // point last (one drag in twenty, measured). So wait until those threads have read their
+    // events with the pointer still here, and put it back when an echo moved it.
+    for (int round = 0; round < kSettleRounds; ++round) {
+        GUITHREADINFO foreground{};
+        foreground.cbSize = sizeof(foreground);
+        const HWND capture = ::GetGUIThreadInfo(0, &foreground) ? foreground.hwndCapture : nullptr;
+        const HWND under = ::WindowFromPoint(screen);
+        LetWindowThreadReadItsEvents(under);
+        if (capture && ::GetWindowThreadProcessId(capture, nullptr) != ::GetWindowThreadProcessId(under, nullptr))
+            LetWindowThreadReadItsEvents(capture);
+        if (there())
+            return true;
+        ::SetCursorPos(screen.x, screen.y);
+        PumpUntil(there, kPointerMs);
+    }
+    return there();
 }
 
 bool MovePointerToClient(HWND window, POINT client)
