@@ -22,11 +22,13 @@ include(GoogleTest)
 #
 # scripts/lib/run-tests offers a few private desktops, each a virtual display with a Wine prefix
 # and home of its own, to CTest as the resource "desktops" (TARNWICK_DESKTOPS names their folder).
-# When it does, each "desktop-input" test takes one of them instead of its locks: a test alone on
-# its desktop has the foreground, the pointer and the prefix's machine state (installed programs,
-# the script desktop) to itself, and several such tests run at once, each on its own. Run by hand
-# without run-tests, they keep their locks. SERIAL tests stay alone on the whole machine either
-# way: the end-to-end roads and the whole-drive watches also count on nothing else running.
+# When it does, each "desktop-input" test and each SERIAL test takes one of them instead of its
+# locks and of running alone: a test alone on its desktop has the foreground, the pointer and the
+# prefix's machine state (its drive, its registry hives, the installed programs, the script
+# desktop, the one instance of the program) to itself, which is all that the end-to-end roads and
+# the whole-drive watches need of being alone, and several such tests run at once, each on its
+# own, beside the tests of the main prefix. Run by hand without run-tests, they keep their locks
+# and SERIAL runs them alone on the machine.
 function(tarnwick_add_test)
     cmake_parse_arguments(T "SERIAL" "NAME" "SOURCES;LIBRARIES;LABELS;LOCKS" ${ARGN})
     if(NOT T_LABELS)
@@ -50,15 +52,18 @@ function(tarnwick_add_test)
         # CTest reads after the discovery's (and when it runs, so that it sees run-tests'
         # environment): passed through the discovery, a list of locks loses all but its first,
         # and a test holding two locks would run beside the holders of the second.
-        if(NOT T_LOCKS)
+        if(NOT T_LOCKS AND NOT T_SERIAL)
             return()
         endif()
         set(tests "\${${T_NAME}_TESTS}")
-        set(body "set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK \"${T_LOCKS}\")\n")
-        if("desktop-input" IN_LIST T_LOCKS AND NOT T_SERIAL)
+        set(body "")
+        if(T_LOCKS)
+            set(body "set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK \"${T_LOCKS}\")\n")
+        endif()
+        if("desktop-input" IN_LIST T_LOCKS OR T_SERIAL)
             string(CONCAT body
                 "if(DEFINED ENV{TARNWICK_DESKTOPS})\n"
-                "    set_tests_properties(${tests} PROPERTIES RESOURCE_GROUPS desktops:1)\n"
+                "    set_tests_properties(${tests} PROPERTIES RUN_SERIAL FALSE RESOURCE_GROUPS desktops:1)\n"
                 "else()\n"
                 "    ${body}"
                 "endif()\n")
