@@ -32,6 +32,7 @@ class CView;
 constexpr UINT WM_SIZEPARENT = 0x0361;        // lParam: AFX_SIZEPARENTPARAMS*
 constexpr UINT WM_SETMESSAGESTRING = 0x0362;  // wParam: string id, or lParam: the text
 constexpr UINT WM_INITIALUPDATE = 0x0364;     // sent once to every descendant of a new frame
+constexpr UINT WM_COMMANDHELP = 0x0365;       // lParam: the help context (id + 0x10000 for commands)
 constexpr UINT WM_FLOATSTATUS = 0x036D;       // wParam: FS_ bits
 constexpr UINT WM_POPMESSAGESTRING = 0x0375;  // the same as WM_SETMESSAGESTRING, unless suppressed
 
@@ -59,6 +60,7 @@ enum : UINT {
     ID_APP_ABOUT = 0xE140,
     ID_APP_EXIT = 0xE141,          // 57665
     ID_HELP_FINDER = 0xE143,
+    ID_HELP = 0xE146,              // 57670, F1
     ID_WINDOW_NEW = 0xE130,
     ID_WINDOW_ARRANGE = 0xE131,
     ID_WINDOW_CASCADE = 0xE132,
