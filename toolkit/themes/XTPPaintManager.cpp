@@ -1,0 +1,650 @@
+#include "toolkit/themes/XTPPaintManager.h"
+
+#include "toolkit/foundation/XTPAuxData.h"
+#include "toolkit/foundation/XTPDrawHelpers.h"
+#include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPOsVersion.h"
+#include "toolkit/foundation/XTPResourceManager.h"
+#include "toolkit/foundation/XTPScrollBase.h"
+#include "toolkit/foundation/XTPShadowManager.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cwchar>
+
+namespace {
+
+// The visual-style colour of a status pane's text: part 1, state 0, TMT_TEXTCOLOR.
+constexpr int kStatusPanePart = 1;
+constexpr int kTextColorProperty = 3803;
+
+// The smallest control height, whatever the font.
+constexpr int kMinControlHeight = 22;
+
+CXTPPaintManager* g_pGlobalPaintManager = nullptr;
+bool g_bLinkSourceInstalled = false;
+bool g_bExitHooked = false;
+
+CXTPPaintManagerLink* GlobalPaintManagerLink()
+{
+    return GetGlobalPaintManager();
+}
+
+// Foundation reaches the process-wide paint manager through its link from now on.
+void InstallLinkSource()
+{
+    if (!g_bLinkSourceInstalled) {
+        g_bLinkSourceInstalled = true;
+        SetGlobalPaintManagerSource(&GlobalPaintManagerLink);
+    }
+}
+
+void CopyFace(LOGFONTW& logFont, const wchar_t* face)
+{
+    wcsncpy(logFont.lfFaceName, face, LF_FACESIZE - 1);
+    logFont.lfFaceName[LF_FACESIZE - 1] = L'\0';
+}
+
+// Makes paintManager process-wide with the given theme number and refreshes it. The installed
+// one is released only when it is a different object: releasing first and then installing the
+// same pointer would install an object the release may just have deleted.
+void InstallGlobalPaintManager(CXTPPaintManager* paintManager, int theme)
+{
+    CXTPPaintManager* previous = g_pGlobalPaintManager;
+    g_pGlobalPaintManager = paintManager;
+    if (previous && previous != paintManager)
+        previous->InternalRelease();
+    paintManager->m_nThemeNumber = theme;
+    paintManager->RefreshMetrics();
+    InstallLinkSource();
+    if (!g_bExitHooked) {
+        // Registered after the first refresh, so the release runs before the destructors of the
+        // statics that refresh made (the colour manager, the GDI handle map).
+        g_bExitHooked = true;
+        std::atexit(&ReleaseGlobalPaintManager);
+    }
+}
+
+}    // namespace
+
+// ---- CXTPPaintManagerFont ------------------------------------------------------------------------
+
+void CXTPPaintManagerFont::SetStandardFont(const LOGFONTW* logFont)
+{
+    if (!logFont || (!m_bStandardFont && m_hObject))
+        return;
+    DeleteObject();
+    CreateFontIndirect(logFont);
+}
+
+void CXTPPaintManagerFont::SetCustomFont(const LOGFONTW* logFont)
+{
+    if (!logFont) {
+        m_bStandardFont = TRUE;
+        return;
+    }
+    DeleteObject();
+    CreateFontIndirect(logFont);
+    m_bStandardFont = FALSE;
+}
+
+// ---- construction --------------------------------------------------------------------------------
+
+CXTPPaintManager::CXTPPaintManager()
+{
+    m_pSliderPaintManager = std::make_unique<CXTPSliderPaintManager>(this);
+    if (HMODULE user32 = ::GetModuleHandleW(L"USER32")) {
+        m_pfnSetLayeredWindowAttributes = reinterpret_cast<PFNSETLAYEREDWINDOWATTRIBUTES>(
+            reinterpret_cast<void*>(::GetProcAddress(user32, "SetLayeredWindowAttributes")));
+    }
+    m_rcRectangle.SetRectEmpty();
+    m_themeStatus = std::make_unique<CXTPWinThemeWrapper>();
+    m_themeButton = std::make_unique<CXTPWinThemeWrapper>();
+    m_pShadowManager = new CXTPShadowManager();
+
+    InstallLinkSource();
+}
+
+CXTPPaintManager::~CXTPPaintManager()
+{
+    // The gallery, progress, frame and ribbon painters are never made yet: nothing to free.
+    if (m_pShadowManager)
+        m_pShadowManager->InternalRelease();
+}
+
+// ---- slots whose drawing comes with the bars and controls ----------------------------------------
+
+CSize CXTPPaintManager::DrawControlOnPopupBar(CDC*, CXTPControl*, BOOL)
+{
+    return CSize(0, 0);    // the drawing comes with the bars
+}
+
+CSize CXTPPaintManager::DrawControlOnBar(CDC*, CXTPControl*, BOOL)
+{
+    return CSize(0, 0);    // the drawing comes with the bars
+}
+
+CSize CXTPPaintManager::DrawControlComboBox(CDC*, CXTPControl*, BOOL)
+{
+    return CSize(0, 0);    // the drawing comes with the bars
+}
+
+COLORREF CXTPPaintManager::GetEditBackgroundColor(CXTPControl*)
+{
+    return GetColor(COLOR_WINDOW);    // disabled controls (colour 15) come with the controls
+}
+
+CSize CXTPPaintManager::DrawControlEdit(CDC*, CXTPControl*, BOOL)
+{
+    return CSize(0, 0);    // the drawing comes with the bars
+}
+
+void CXTPPaintManager::DrawControlEntry(CDC*, CXTPControl*)
+{
+    // the drawing comes with the bars
+}
+
+COLORREF CXTPPaintManager::GetControlTextColor(CXTPControl*)
+{
+    return GetColor(COLOR_BTNTEXT);    // state colours come with the controls
+}
+
+CSize CXTPPaintManager::DrawCommandBarGripper(CDC*, CXTPCommandBar*, BOOL)
+{
+    return CSize(0, 0);    // the drawing comes with the bars
+}
+
+void CXTPPaintManager::DrawStatusBarPane(CDC*, CRect, CXTPStatusBarPane*)
+{
+    // the drawing comes with the status bar
+}
+
+void CXTPPaintManager::DrawStatusBarButtonFace(CDC*, CRect, CXTPStatusBarPane*)
+{
+    // the drawing comes with the status bar
+}
+
+int CXTPPaintManager::DrawStatusBarSwitchPane(CDC*, CRect, CXTPStatusBarPane*)
+{
+    return 0;    // the drawing comes with the status bar
+}
+
+void CXTPPaintManager::DrawStatusPaneBorder(CDC*, CRect, CXTPStatusBarPane*, BOOL)
+{
+    // the drawing comes with the status bar
+}
+
+void CXTPPaintManager::DrawStatusPaneDivider(CDC*, CRect, CXTPStatusBarPane*)
+{
+    // the drawing comes with the status bar
+}
+
+void CXTPPaintManager::DrawStatusBarSizeGrip(CDC*, CRect)
+{
+    // the drawing comes with the status bar
+}
+
+void CXTPPaintManager::FillDockBarBackground(CDC*, CXTPDockBar*)
+{
+    // the drawing comes with the dock bars
+}
+
+void CXTPPaintManager::FillMessageBarBackground(CDC*, CXTPMessageBar*)
+{
+    // the drawing comes with the message bar
+}
+
+void CXTPPaintManager::DrawMessageBarButton(CDC*, CXTPMessageBarButton*)
+{
+    // the drawing comes with the message bar
+}
+
+void CXTPPaintManager::FillStatusBarBackground(CDC*, CWnd*)
+{
+    // the drawing comes with the status bar
+}
+
+CSize CXTPPaintManager::DrawSpecialControl(CDC*, int, CXTPControl*, CXTPCommandBar*, BOOL, LPVOID)
+{
+    return CSize(0, 0);    // the drawing comes with the bars
+}
+
+CRect CXTPPaintManager::GetCommandBarMargins(CXTPCommandBar*)
+{
+    return CRect(2, 2, 2, 2);
+}
+
+CRect CXTPPaintManager::GetSplitButtonCommandRect(CXTPControl*)
+{
+    return CRect(0, 0, 0, 0);    // the split part comes with the controls
+}
+
+void CXTPPaintManager::PreparePopupBar(CXTPPopupBar*)
+{
+}
+
+CSize CXTPPaintManager::DrawCheckBoxMark(CDC*, CRect, BOOL, BOOL, BOOL, BOOL, BOOL)
+{
+    return CSize(0, 0);    // the drawing comes with the controls
+}
+
+CSize CXTPPaintManager::DrawRadioButtonMark(CDC*, CRect, BOOL, BOOL, BOOL, BOOL, BOOL)
+{
+    return CSize(0, 0);    // the drawing comes with the controls
+}
+
+void CXTPPaintManager::FillIconColumn(CDC*, int, int, int, int, BOOL)
+{
+}
+
+CFont* CXTPPaintManager::GetControlFont(CXTPControl*)
+{
+    return &m_fontCommandBar;    // the bold and vertical choices come with the controls
+}
+
+CFont* CXTPPaintManager::GetCommandBarFont(CXTPCommandBar*)
+{
+    return &m_fontCommandBar;    // the vertical choice comes with the bars
+}
+
+int CXTPPaintManager::GetControlTextOrientation(CXTPControl*)
+{
+    return 2;    // the bar's own orientation and docked side come with the bars
+}
+
+void CXTPPaintManager::DrawCheckMark(CDC*, CRect, BOOL, COLORREF)
+{
+    // the drawing comes with the controls
+}
+
+void CXTPPaintManager::DrawRadioMark(CDC*, CRect, BOOL, COLORREF)
+{
+    // the drawing comes with the controls
+}
+
+void CXTPPaintManager::DrawComboArrow(CDC*, CRect, COLORREF)
+{
+    // the drawing comes with the controls
+}
+
+void CXTPPaintManager::DrawControlMDIButton(CDC*, CXTPControl*)
+{
+    // the drawing comes with the controls
+}
+
+void CXTPPaintManager::DrawDropDownArrow(CDC*, CXTPControl*, CPoint, BOOL, BOOL, BOOL, BOOL)
+{
+    // the drawing comes with the controls
+}
+
+void CXTPPaintManager::AnimatePopupBar(CDC*, CDC*, CRect, int)
+{
+    // the animation comes with the popup bars
+}
+
+int CXTPPaintManager::AnimateExpanding(CXTPPopupBar*, CDC*, CDC*, BOOL)
+{
+    return 0;    // the animation comes with the popup bars
+}
+
+void CXTPPaintManager::AdjustRightToLeftCaption(CString&)
+{
+}
+
+int CXTPPaintManager::GetIconColumnWidth(CXTPCommandBar*)
+{
+    return 0;    // popup bars, the only ones with an icon column, come later
+}
+
+CXTPControlGalleryPaintManager* CXTPPaintManager::GetGalleryPaintManager()
+{
+    return m_pGalleryPaintManager;
+}
+
+CXTPSliderPaintManager* CXTPPaintManager::GetSliderPaintManager()
+{
+    return m_pSliderPaintManager.get();
+}
+
+CXTPProgressPaintManager* CXTPPaintManager::GetProgressPaintManager()
+{
+    return m_pProgressPaintManager;
+}
+
+CXTPFramePaintManager* CXTPPaintManager::GetFramePaintManager()
+{
+    return m_pFramePaintManager;    // made on first request once the frame painter exists
+}
+
+CXTPRibbonPaintManager* CXTPPaintManager::GetRibbonPaintManager()
+{
+    return m_pRibbonPaintManager;    // made on first request once the ribbon painter exists
+}
+
+void CXTPPaintManager::FillWorkspace(CDC* dc, CRect rect)
+{
+    dc->FillSolidRect(&rect, GetColor(COLOR_APPWORKSPACE));
+}
+
+void CXTPPaintManager::DrawKeyboardTip(CDC*, CXTPCommandBarKeyboardTip*, BOOL)
+{
+    // the drawing comes with the keyboard tips
+}
+
+BOOL CXTPPaintManager::IsFlatBarFace(CXTPCommandBar*)
+{
+    return m_bFlatToolBar;    // the menu bar's own member is read once the bar type exists
+}
+
+CSize CXTPPaintManager::GetButtonSize(CXTPCommandBar*)
+{
+    return CSize(0, 0);    // the bar's icon size comes with the bars
+}
+
+int CXTPPaintManager::DrawControlText(CDC*, const CString&, CRect, UINT, BOOL, BOOL, BOOL)
+{
+    return 0;    // the drawing comes with the controls
+}
+
+// ---- refresh -------------------------------------------------------------------------------------
+
+void CXTPPaintManager::RefreshMetrics()
+{
+    UpdateFonts();
+    UpdateColors();
+
+    m_pShadowManager->m_clrShadow = 0;
+
+    m_clrStatusTextColor = GetColor(COLOR_BTNTEXT);
+    m_clrGrayTextColor = GetColor(COLOR_GRAYTEXT);
+    m_clrInfoTextColor = GetColor(COLOR_INFOTEXT);
+    m_clrFloatingCaption.SetStandardValue(GetColor(COLOR_BTNSHADOW));
+    m_clrFloatingCaptionText.SetStandardValue(GetColor(COLOR_BTNHIGHLIGHT));
+    m_grcFace.SetStandardValue(GetColor(COLOR_BTNFACE), GetColor(COLOR_BTNSHADOW), 0.5f);
+
+    m_themeStatus->CloseThemeData();
+    if (m_bUseStatusBarTheme && m_themeStatus->OpenThemeData(nullptr, L"STATUS")) {
+        COLORREF color = 0;
+        if (SUCCEEDED(m_themeStatus->GetThemeColor(kStatusPanePart, 0, kTextColorProperty, &color)))
+            m_clrStatusTextColor = color;
+    }
+    m_themeButton->CloseThemeData();
+    if (m_bUseButtonTheme)
+        m_themeButton->OpenThemeData(nullptr, L"BUTTON");
+
+    // The gallery and progress painters, and the frame and ribbon ones, are never made yet.
+    m_pSliderPaintManager->RefreshMetrics();
+}
+
+void CXTPPaintManager::UpdateColors()
+{
+    RefreshToolkitColors();
+    CXTPColorManager* manager = GetColorManager();
+    for (int i = 0; i < XPCOLOR_COUNT; ++i)
+        m_arrColor[i].SetStandardValue(manager->GetColor(i));
+}
+
+BOOL CXTPPaintManager::ReadNonClientMetrics(NONCLIENTMETRICSW* metrics) const
+{
+    return m_nonClientMetrics ? m_nonClientMetrics(metrics) : GetNonClientMetrics(metrics);
+}
+
+void CXTPPaintManager::ApplyClearType(LOGFONTW& logFont) const
+{
+    if (m_bClearTypeFonts && GetOsVersionCache().IsWinXPOrLater())
+        logFont.lfQuality = CLEARTYPE_QUALITY;
+}
+
+void CXTPPaintManager::UpdateFonts()
+{
+    NONCLIENTMETRICSW metrics = {};
+    ReadNonClientMetrics(&metrics);
+    BYTE charset = GetResourceManager()->GetFontCharset();
+
+    if (m_bUseSystemMenuFont) {
+        const LOGFONTW& menu = metrics.lfMenuFont;
+        LOGFONTW logFont = {};
+        logFont.lfHeight = menu.lfHeight;
+        // Menu fonts smaller than 8 points are too small for bar captions.
+        if (logFont.lfHeight < 0 && logFont.lfHeight >= -10)
+            logFont.lfHeight = -11;
+        logFont.lfWeight = menu.lfWeight;
+        logFont.lfItalic = menu.lfItalic;
+        logFont.lfQuality = menu.lfQuality;
+        CopyFace(logFont, menu.lfFaceName);
+        logFont.lfCharSet = charset;
+        if (m_nFontHeight > 0)
+            logFont.lfHeight = (m_nFontHeight < 13 ? 11 : m_nFontHeight) * 120 / 96;
+        ApplyClearType(logFont);
+        SetCommandBarsFont(&logFont, TRUE);
+    }
+
+    auto prepared = [&](LOGFONTW logFont) {
+        logFont.lfCharSet = charset;
+        ApplyClearType(logFont);
+        return logFont;
+    };
+    LOGFONTW smallCaption = prepared(metrics.lfSmCaptionFont);
+    m_fontRegular.SetStandardFont(&smallCaption);
+
+    LOGFONTW iconTitle = {};
+    GetIconTitleLogFont(&iconTitle);
+    iconTitle = prepared(iconTitle);
+    m_fontSecond.SetStandardFont(&iconTitle);
+    iconTitle.lfWeight = FW_BOLD;
+    m_fontSecondBold.SetStandardFont(&iconTitle);
+
+    LOGFONTW status = prepared(metrics.lfStatusFont);
+    m_fontStatus.SetStandardFont(&status);
+}
+
+void CXTPPaintManager::SetCommandBarsFont(const LOGFONTW* logFont, BOOL useSystem)
+{
+    m_bUseSystemMenuFont = useSystem;
+    if (!logFont)
+        return;
+
+    LOGFONTW font = *logFont;
+    ApplyClearType(font);
+    m_fontCommandBar.DeleteObject();
+    m_fontCommandBarBold.DeleteObject();
+    m_fontCommandBarVert.DeleteObject();
+    m_fontCommandBarVertBold.DeleteObject();
+    m_fontSecondBold.DeleteObject();
+
+    if (m_strFaceName.CompareNoCase(font.lfFaceName) == 0)
+        m_bFaceMatchesSystem = TRUE;
+    if (useSystem && m_bFaceMatchesSystem && FontExists(m_strFaceName))
+        CopyFace(font, m_strFaceName);
+
+    m_fontCommandBar.CreateFontIndirect(&font);
+    LOGFONTW bold = font;
+    bold.lfWeight = FW_BOLD;
+    m_fontCommandBarBold.CreateFontIndirect(&bold);
+
+    CString verticalFace;
+    GetDefaultUIFontFace(verticalFace, m_bFaceMatchesSystem);
+    LOGFONTW vertical = font;
+    vertical.lfEscapement = 2700;
+    vertical.lfOrientation = 900;
+    CopyFace(vertical, verticalFace);
+    m_fontCommandBarVert.CreateFontIndirect(&vertical);
+    vertical.lfWeight = FW_BOLD;
+    m_fontCommandBarVertBold.CreateFontIndirect(&vertical);
+
+    HDC screen = ::GetDC(nullptr);
+    HGDIOBJ previous = ::SelectObject(screen, m_fontCommandBar.GetSafeHandle());
+    SIZE space = {};
+    ::GetTextExtentPoint32W(screen, L" ", 1, &space);
+    ::SelectObject(screen, previous);
+    ::ReleaseDC(nullptr, screen);
+    m_nTextHeight = space.cy + 6;
+}
+
+// ---- colours -------------------------------------------------------------------------------------
+
+COLORREF CXTPPaintManager::GetColor(COLORREF color) const
+{
+    if (color < static_cast<COLORREF>(XPCOLOR_COUNT))
+        return m_arrColor[color].GetEffective();
+    return color;
+}
+
+void CXTPPaintManager::SetColors(int count, const int* indices, const COLORREF* values)
+{
+    for (int i = 0; i < count; ++i) {
+        if (indices[i] >= 0 && indices[i] < XPCOLOR_COUNT)
+            m_arrColor[indices[i]].SetStandardValue(values[i]);
+    }
+}
+
+int CXTPPaintManager::GetCurrentSystemTheme() const
+{
+    CXTPColorManager* manager = GetColorManager();
+    if (m_nColorScheme == 7)
+        return manager->IsLunaColorsDisabled() ? 0 : manager->GetCurrentSystemTheme();
+    if (m_nColorScheme == 6)
+        return manager->GetSystemTheme();
+    return m_nColorScheme;
+}
+
+// ---- metrics -------------------------------------------------------------------------------------
+
+int CXTPPaintManager::GetControlHeight() const
+{
+    return std::max(m_nTextHeight, kMinControlHeight);
+}
+
+int CXTPPaintManager::GetSplitDropDownWidth() const
+{
+    int height = m_nTextHeight;
+    if (m_nControlHeight <= 0)
+        height = height >= 19 ? height + 3 : 22;
+    return 2 * height - 17;
+}
+
+CSize CXTPPaintManager::GetAutoIconSize(BOOL large) const
+{
+    if (!m_bScaleIconsWithFont)
+        return large ? CSize(32, 32) : CSize(16, 16);
+    int height = GetControlHeight();
+    int steps = (large ? 2 * height - 8 : height - 4) / 8;
+    int side = std::max(steps, 2) * 8;
+    return CSize(side, side);
+}
+
+CSize CXTPPaintManager::ScaleIconSize(const CXTPImageManagerIcon* icon, int wantedWidth, int wantedHeight)
+{
+    if (!icon || icon->GetWidth() <= 0 || icon->GetHeight() <= 0)
+        return CSize(wantedWidth, wantedHeight);
+    int width = icon->GetWidth();
+    int height = icon->GetHeight();
+    if (wantedHeight + 1 < wantedWidth * height / width)
+        return CSize(wantedHeight * width / height, wantedHeight);
+    return CSize(wantedWidth, wantedWidth * height / width);
+}
+
+// ---- lines and fills -----------------------------------------------------------------------------
+
+void CXTPPaintManager::HorizontalLine(CDC* dc, int x1, int y, int x2, COLORREF color)
+{
+    dc->FillSolidRect(x1, y, x2 - x1, 1, GetColor(color));
+}
+
+void CXTPPaintManager::VerticalLine(CDC* dc, int x, int y1, int y2, COLORREF color)
+{
+    dc->FillSolidRect(x, y1, 1, y2 - y1, GetColor(color));
+}
+
+void CXTPPaintManager::DrawLine(CDC* dc, int x1, int y1, int x2, int y2, COLORREF color)
+{
+    if (y1 == y2) {
+        HorizontalLine(dc, std::min(x1, x2), y1, std::max(x1, x2), color);
+    } else if (x1 == x2) {
+        VerticalLine(dc, x1, std::min(y1, y2), std::max(y1, y2), color);
+    } else {
+        CXTPPenDC pen(dc->GetSafeHdc(), GetColor(color));
+        DrawPenLine(dc, x1, y1, x2, y2);
+    }
+}
+
+void CXTPPaintManager::DrawPenLine(CDC* dc, int x1, int y1, int x2, int y2)
+{
+    ::MoveToEx(dc->GetSafeHdc(), x1, y1, nullptr);
+    ::LineTo(dc->GetSafeHdc(), x2, y2);
+}
+
+void CXTPPaintManager::FillRectAndFrame(CDC* dc, CRect rect, COLORREF frameColor, COLORREF fillColor)
+{
+    constexpr COLORREF kNone = static_cast<COLORREF>(-1);
+    if (fillColor != kNone)
+        dc->FillSolidRect(&rect, GetColor(fillColor));
+    if (frameColor != kNone && frameColor != fillColor)
+        dc->Draw3dRect(&rect, GetColor(frameColor), GetColor(frameColor));
+}
+
+void CXTPPaintManager::Draw3dRect(CDC* dc, CRect rect, COLORREF topLeft, COLORREF bottomRight)
+{
+    dc->Draw3dRect(&rect, GetColor(topLeft), GetColor(bottomRight));
+}
+
+void CXTPPaintManager::GradientFill(CDC* dc, CRect rect, COLORREF color1, COLORREF color2, BOOL horizontal,
+                                    LPCRECT clip)
+{
+    GetDrawHelpers()->GradientFillClipped(dc, &rect, GetColor(color1), GetColor(color2), horizontal,
+                                          clip ? clip : static_cast<LPCRECT>(&rect));
+}
+
+void CXTPPaintManager::StripCaptionAmpersands(CString& text)
+{
+    StripAmpersands(text);
+}
+
+BOOL CXTPPaintManager::FontExists(const wchar_t* faceName)
+{
+    return IsFontInstalled(faceName);
+}
+
+// ---- the factory and the process-wide paint manager ----------------------------------------------
+
+CXTPPaintManager* CreatePaintTheme(int)
+{
+    // No theme class is built yet: every number, the Default theme's among them, makes nothing.
+    return nullptr;
+}
+
+void SetCustomPaintManager(CXTPPaintManager* paintManager)
+{
+    if (!paintManager) {
+        paintManager = CreatePaintTheme(xtpThemeDefault);
+        if (paintManager)
+            InstallGlobalPaintManager(paintManager, xtpThemeDefault);
+        return;
+    }
+    InstallGlobalPaintManager(paintManager, xtpThemeCustom);
+}
+
+void SetGlobalPaintTheme(int theme)
+{
+    if (CXTPPaintManager* paintManager = CreatePaintTheme(theme))
+        InstallGlobalPaintManager(paintManager, theme);
+}
+
+void ReleaseGlobalPaintManager()
+{
+    CXTPPaintManager* paintManager = g_pGlobalPaintManager;
+    g_pGlobalPaintManager = nullptr;
+    if (g_bLinkSourceInstalled) {
+        g_bLinkSourceInstalled = false;
+        SetGlobalPaintManagerSource(nullptr);
+    }
+    if (paintManager)
+        paintManager->InternalRelease();
+}
+
+CXTPPaintManager* GetGlobalPaintManager()
+{
+    if (!g_pGlobalPaintManager)
+        SetGlobalPaintTheme(xtpThemeDefault);
+    return g_pGlobalPaintManager;
+}
