@@ -1,0 +1,663 @@
+#include "toolkit/commandbars/XTPCommandBars.h"
+
+#include "framework/window/DocTemplate.h"
+#include "framework/window/Document.h"
+#include "framework/window/FrameWnd.h"
+#include "framework/window/MdiFrame.h"
+#include "framework/window/WinApp.h"
+#include "toolkit/commandbars/XTPDockBar.h"
+#include "toolkit/foundation/XTPColorManager.h"
+#include "toolkit/foundation/XTPHookManager.h"
+#include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPMenuSoundPlayer.h"
+#include "toolkit/foundation/XTPPropExchangeIniFile.h"
+#include "toolkit/foundation/XTPPropExchangeRegistry.h"
+#include "toolkit/foundation/XTPToolTipContext.h"
+#include "toolkit/themes/XTPPaintManager.h"
+
+IMPLEMENT_DYNAMIC(CXTPCommandBarList, CCmdTarget)
+IMPLEMENT_DYNAMIC(CXTPCommandBarsContextMenus, CXTPCommandBarList)
+IMPLEMENT_DYNCREATE(CXTPCommandBars, CCmdTarget)
+
+namespace {
+
+// A dock bar takes part in docking within this many pixels outside its window rectangle.
+constexpr int kDockNearPixels = 20;
+
+// The four dock bars in the order of the dock-bar array: top, bottom, left, right.
+struct DockBarSpec {
+    UINT id;
+    DWORD sideBits;
+};
+constexpr DockBarSpec kDockBars[4] = {
+    {XTP_IDW_DOCKBAR_TOP, XTP_DOCKBAR_TOP},
+    {XTP_IDW_DOCKBAR_BOTTOM, XTP_DOCKBAR_BOTTOM},
+    {XTP_IDW_DOCKBAR_LEFT, XTP_DOCKBAR_LEFT},
+    {XTP_IDW_DOCKBAR_RIGHT, XTP_DOCKBAR_RIGHT},
+};
+
+constexpr DWORD kDockBarWindowStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+
+// The tooltip style bit the bars' tips add (no prefix processing of their texts).
+constexpr DWORD kBarTipStyle = 2;
+
+// The idle flag a frame keeps for a layout left to the next idle update.
+constexpr UINT kIdleLayout = CFrameWnd::idleLayout;
+
+bool IsNearDockBar(const CXTPDockBar* dockBar, CPoint point)
+{
+    if (!dockBar || !dockBar->GetSafeHwnd())
+        return false;
+    if (!(dockBar->GetBarStyle() & (XTP_DOCKBAR_ALIGN_HORZ | XTP_DOCKBAR_ALIGN_VERT)))
+        return false;
+    RECT rect;
+    dockBar->GetWindowRect(&rect);
+    return rect.left - kDockNearPixels < point.x && point.x < rect.right + kDockNearPixels &&
+           rect.top - kDockNearPixels < point.y && point.y < rect.bottom + kDockNearPixels;
+}
+
+bool BelongsToForegroundProcess(HWND window)
+{
+    HWND foreground = ::GetForegroundWindow();
+    if (!window || !foreground)
+        return false;
+    DWORD foregroundProcess = 0;
+    DWORD windowProcess = 0;
+    ::GetWindowThreadProcessId(foreground, &foregroundProcess);
+    ::GetWindowThreadProcessId(window, &windowProcess);
+    return foregroundProcess == windowProcess;
+}
+
+} // namespace
+
+XTP_COMMANDBARS_CLASSES& GetCommandBarsClasses()
+{
+    static XTP_COMMANDBARS_CLASSES classes = [] {
+        XTP_COMMANDBARS_CLASSES initial;
+        initial.pDockBarClass = RUNTIME_CLASS(CXTPDockBar);
+        return initial;
+    }();
+    return classes;
+}
+
+// ---- CXTPCommandBarList -----------------------------------------------------------------------------
+
+CXTPCommandBarList::~CXTPCommandBarList()
+{
+    RemoveAll();
+}
+
+void CXTPCommandBarList::Add(CXTPCommandBar* bar)
+{
+    m_arrBars.Add(bar);
+}
+
+CXTPCommandBar* CXTPCommandBarList::GetAt(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    return static_cast<CXTPCommandBar*>(m_arrBars[index]);
+}
+
+BOOL CXTPCommandBarList::Contains(const CXTPCommandBar* bar) const
+{
+    return FindPointerInArray(m_arrBars, bar) != -1;
+}
+
+CXTPCommandBar* CXTPCommandBarList::FindById(int) const
+{
+    // Bar ids are kept by the bar class; no bar can be in a list before it exists.
+    return nullptr;
+}
+
+void CXTPCommandBarList::RemoveAll()
+{
+    // The references are released through the bar class, which brings the bars that fill this.
+    m_arrBars.RemoveAll();
+}
+
+void CXTPCommandBarsContextMenus::Add(CXTPCommandBar* bar)
+{
+    CXTPCommandBarList::Add(bar);
+}
+
+// ---- CXTPControlDragTracker ---------------------------------------------------------------------------
+
+void CXTPControlDragTracker::Register(CXTPCommandBar* bar)
+{
+    if (bar && FindPointerInArray(m_arrBars, bar) == -1)
+        m_arrBars.Add(bar);
+}
+
+void CXTPControlDragTracker::Unregister(CXTPCommandBar* bar)
+{
+    const int index = FindPointerInArray(m_arrBars, bar);
+    if (index != -1)
+        m_arrBars.RemoveAt(index);
+}
+
+// ---- ProfileExchangeHolder ------------------------------------------------------------------------------
+
+ProfileExchangeHolder::ProfileExchangeHolder(BOOL loading, const wchar_t* section)
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return;
+    if (app->m_pszRegistryKey && *app->m_pszRegistryKey) {
+        m_hAppKey = app->GetAppRegistryKey();
+        if (m_hAppKey)
+            m_pExchange = new CXTPPropExchangeRegistry(loading, m_hAppKey, section);
+        return;
+    }
+    auto* ini = new CXTPPropExchangeIniFile(loading, nullptr, section);
+    if (app->m_pszProfileName)
+        ini->AssignFile(app->m_pszProfileName);
+    m_pExchange = ini;
+}
+
+ProfileExchangeHolder::~ProfileExchangeHolder()
+{
+    if (m_pExchange)
+        m_pExchange->InternalRelease();
+    if (m_hAppKey)
+        ::RegCloseKey(m_hAppKey);
+}
+
+// ---- CXTPCommandBars: life ------------------------------------------------------------------------------
+
+CXTPCommandBars::CXTPCommandBars()
+{
+    m_pDragTracker = std::make_unique<CXTPControlDragTracker>(this);
+    m_pOptions = new CXTPCommandBarsOptions;
+    m_pOptions->m_pCommandBars = this;
+    m_pToolTipContext = new CXTPToolTipContext;
+    m_pToolTipContext->ModifyTipStyle(0, kBarTipStyle);
+    m_pContextMenus = new CXTPCommandBarsContextMenus(this);
+    // Made now so that the first menu sound does not wait for the player's start.
+    GetMenuSoundPlayer();
+    m_pOptions->SetKeyboardCuesMode(xtpKeyboardCuesShowWindowsDefault);
+}
+
+CXTPCommandBars::~CXTPCommandBars()
+{
+    m_pCustomizeSelection = nullptr;
+    m_pContextMenus->RemoveAll();
+    m_pContextMenus->InternalRelease();
+    RemoveAllToolBars();
+    for (CXTPDockBar*& dockBar : m_pDocks) {
+        delete dockBar;    // destroys its window
+        dockBar = nullptr;
+    }
+    m_pDragTracker.reset();
+    if (m_pPaintManager)
+        m_pPaintManager->InternalRelease();
+    if (m_pImageManager)
+        m_pImageManager->InternalRelease();
+    m_pToolTipContext->InternalRelease();
+    m_pOptions->InternalRelease();
+    GetMenuSoundPlayer().StopThread();
+    m_arrToolBars.RemoveAll();
+    m_arrKeyboardTips.RemoveAll();
+}
+
+// ---- site and creation ------------------------------------------------------------------------------------
+
+void CXTPCommandBars::SetSite(CWnd* site)
+{
+    m_pFrame = site;
+    if (!site || !site->GetSafeHwnd())
+        return;
+    AFX_CMDHANDLERINFO info;
+    m_bCustomizeAvail = site->OnCmdMsg(XTP_ID_CUSTOMIZE, CN_COMMAND, nullptr, &info);
+    m_bRightToLeft = (site->GetExStyle() & WS_EX_LAYOUTRTL) != 0;
+}
+
+BOOL CXTPCommandBars::CreateDockBars()
+{
+    if (!m_pFrame || !m_pFrame->GetSafeHwnd())
+        return FALSE;
+    const CRuntimeClass* dockBarClass = GetCommandBarsClasses().pDockBarClass;
+    for (int side = 0; side < 4; side++) {
+        if (m_pDocks[side])
+            continue;
+        CObject* object = dockBarClass ? dockBarClass->CreateObject() : nullptr;
+        auto* dockBar = object && object->IsKindOf(RUNTIME_CLASS(CXTPDockBar)) ? static_cast<CXTPDockBar*>(object) : nullptr;
+        if (!dockBar) {
+            delete object;
+            return FALSE;
+        }
+        if (!dockBar->Create(m_pFrame, kDockBarWindowStyle | kDockBars[side].sideBits, kDockBars[side].id, this)) {
+            delete dockBar;
+            return FALSE;
+        }
+        m_pDocks[side] = dockBar;
+    }
+    return TRUE;
+}
+
+CXTPDockBar* CXTPCommandBars::GetDockBar(int side) const
+{
+    return side >= 0 && side < 4 ? m_pDocks[side] : nullptr;
+}
+
+CXTPMenuBar* CXTPCommandBars::CreateMenuBar(const wchar_t*, UINT)
+{
+    // Made from the process-wide menu-bar class, which the menu bar sets when it is built.
+    if (!GetCommandBarsClasses().pMenuBarClass)
+        return nullptr;
+    return nullptr;
+}
+
+CXTPToolBar* CXTPCommandBars::CreateToolBar(const wchar_t*, int, const CRuntimeClass* toolBarClass)
+{
+    if (!toolBarClass)
+        toolBarClass = GetCommandBarsClasses().pToolBarClass;
+    if (!toolBarClass)
+        return nullptr;
+    return nullptr;
+}
+
+CXTPToolBar* CXTPCommandBars::CreateCustomToolBar(const wchar_t*, int, BOOL)
+{
+    if (!GetCommandBarsClasses().pToolBarClass)
+        return nullptr;
+    return nullptr;
+}
+
+CXTPPopupBar* CXTPCommandBars::CreatePopupBar(CXTPCommandBars*)
+{
+    if (!GetCommandBarsClasses().pPopupBarClass)
+        return nullptr;
+    return nullptr;
+}
+
+CXTPToolBar* CXTPCommandBars::GetAt(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    return static_cast<CXTPToolBar*>(m_arrToolBars[index]);
+}
+
+int CXTPCommandBars::FindIndex(const CXTPToolBar* toolBar) const
+{
+    return FindPointerInArray(m_arrToolBars, toolBar);
+}
+
+CXTPToolBar* CXTPCommandBars::GetToolBarById(int barId) const
+{
+    // Id 0 is what a bar has before it is given one, so it never names a bar.
+    if (barId == 0)
+        return nullptr;
+    // Bar ids are read through the toolbar class; the list is empty until it exists.
+    return nullptr;
+}
+
+void CXTPCommandBars::RemoveToolBar(CXTPToolBar* toolBar)
+{
+    const int index = FindIndex(toolBar);
+    if (index == -1)
+        return;
+    m_arrToolBars.RemoveAt(index);
+}
+
+void CXTPCommandBars::RemoveAllToolBars()
+{
+    const BOOL wasLocked = m_bLayoutLocked;
+    m_bLayoutLocked = TRUE;
+    m_arrToolBars.RemoveAll();
+    m_bLayoutLocked = wasLocked;
+    RelayoutFrame(TRUE);
+}
+
+void CXTPCommandBars::ToggleVisible(int index)
+{
+    if (!GetAt(index))
+        return;
+    m_pOptions->bDirtyState = TRUE;
+}
+
+CXTPDockBar* CXTPCommandBars::CanDock(CPoint point, CXTPDockBar* preferred) const
+{
+    if (IsNearDockBar(preferred, point))
+        return preferred;
+    for (CXTPDockBar* dockBar : m_pDocks) {
+        if (IsNearDockBar(dockBar, point))
+            return dockBar;
+    }
+    return nullptr;
+}
+
+void CXTPCommandBars::ApplyDelayedFrameLayout()
+{
+    if (!IsFrameSite())
+        return;
+    auto* frame = static_cast<CFrameWnd*>(m_pFrame);
+    if (frame->m_nIdleFlags & kIdleLayout) {
+        frame->RecalcLayout(TRUE);
+        frame->m_nIdleFlags &= ~kIdleLayout;
+    }
+}
+
+// ---- virtual slots that the bar classes fill --------------------------------------------------------------
+
+CXTPMenuBar* CXTPCommandBars::GetMenuBar() const
+{
+    // The toolbar with bar id 1 when it is a menu bar.
+    return nullptr;
+}
+
+void CXTPCommandBars::ShowToolbarsContextMenu(CXTPCommandBar*, CPoint) {}
+
+CXTPPopupBar* CXTPCommandBars::CreateToolbarsContextMenu()
+{
+    return CreatePopupBar(this);
+}
+
+void CXTPCommandBars::AddHiddenControlsToExpandMenu(CXTPToolBar*, CXTPPopupBar*) {}
+void CXTPCommandBars::AddAddRemoveMenuToExpandMenu(CXTPToolBar*, CXTPPopupBar*) {}
+
+void CXTPCommandBars::AddToolBarBand(CXTPToolBar*)
+{
+    // Bands need the toolkit's rebar, which this program does not have.
+}
+
+void CXTPCommandBars::RemoveToolBarBand(CXTPToolBar*) {}
+void CXTPCommandBars::OnTrackingChanged(CXTPCommandBar*, BOOL) {}
+void CXTPCommandBars::SaveBarList(CXTPPropExchange*) {}
+void CXTPCommandBars::LoadBarList(CXTPPropExchange*) {}
+void CXTPCommandBars::CollectBarsForSaving(CXTPCommandBarList*) {}
+void CXTPCommandBars::MergeLoadedBars(CXTPCommandBarList*) {}
+void CXTPCommandBars::CollectKeyboardTipsOfBar(CXTPCommandBar*) {}
+
+// ---- layout -----------------------------------------------------------------------------------------------
+
+BOOL CXTPCommandBars::IsFrameSite() const
+{
+    return m_pFrame && m_pFrame->IsKindOf(RUNTIME_CLASS(CFrameWnd));
+}
+
+void CXTPCommandBars::RelayoutFrame(BOOL delay)
+{
+    if (m_bLayoutLocked || !m_pFrame || !m_pFrame->GetSafeHwnd())
+        return;
+    if (IsFrameSite()) {
+        auto* frame = static_cast<CFrameWnd*>(m_pFrame);
+        if (delay)
+            frame->m_nIdleFlags |= kIdleLayout;
+        else
+            frame->RecalcLayout(TRUE);
+        return;
+    }
+    RECT client;
+    m_pFrame->GetClientRect(&client);
+    m_pFrame->SendMessage(WM_SIZE, 0, MAKELPARAM(client.right - client.left, client.bottom - client.top));
+}
+
+UINT CXTPCommandBars::GetActiveDocTemplateId()
+{
+    if (!m_pFrame || !m_pFrame->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)))
+        return 0;
+    CMDIChildWnd* child = static_cast<CMDIFrameWnd*>(m_pFrame)->MDIGetActive();
+    if (!child)
+        return m_nMenuResourceId;
+    CDocument* document = child->GetActiveDocument();
+    if (!document)
+        return child->m_nIDHelp;
+    const HMENU shared = child->m_hMenuShared;
+    CDocTemplate* docTemplate = document->GetDocTemplate();
+    if (docTemplate && docTemplate->IsKindOf(RUNTIME_CLASS(CMultiDocTemplate)) &&
+        (!shared || docTemplate->m_hMenuShared == shared))
+        return docTemplate->m_nIDResource;
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return 0;
+    for (int i = 0; i < app->GetDocTemplateCount(); i++) {
+        CDocTemplate* candidate = app->GetDocTemplate(i);
+        if (candidate->IsKindOf(RUNTIME_CLASS(CMultiDocTemplate)) && candidate->m_hMenuShared == shared)
+            return candidate->m_nIDResource;
+    }
+    return 0;
+}
+
+void CXTPCommandBars::RedrawToolBars()
+{
+    // Each toolbar redraws itself through the toolbar class; without it the list is empty.
+}
+
+void CXTPCommandBars::RedrawCommandBars()
+{
+    if (!m_pFrame || !m_pFrame->GetSafeHwnd())
+        return;
+    const BOOL wasLocked = m_bLayoutLocked;
+    m_bLayoutLocked = TRUE;
+    RedrawToolBars();
+    for (HWND child = ::GetWindow(m_pFrame->GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        ::InvalidateRect(child, nullptr, FALSE);
+    m_bLayoutLocked = wasLocked;
+    RelayoutFrame(FALSE);
+    m_pFrame->SetWindowPos(nullptr, 0, 0, 0, 0,
+                           SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    m_pFrame->SendMessage(WM_NCPAINT);
+}
+
+void CXTPCommandBars::OnSetPreviewMode(BOOL preview)
+{
+    if (m_bPreviewMode == preview)
+        return;
+    m_bPreviewMode = preview;
+}
+
+void CXTPCommandBars::EndAllTracking()
+{
+    // Tracking is kept by the thread's mouse manager; with no manager nothing tracks.
+}
+
+// ---- shared services ----------------------------------------------------------------------------------------
+
+CXTPPaintManager* CXTPCommandBars::ResolvePaintManager() const
+{
+    return m_pPaintManager ? m_pPaintManager : GetGlobalPaintManager();
+}
+
+CXTPImageManager* CXTPCommandBars::ResolveImageManager() const
+{
+    return m_pImageManager ? m_pImageManager : GetGlobalImageManager();
+}
+
+void CXTPCommandBars::SetPaintManager(CXTPPaintManager* paintManager)
+{
+    if (paintManager)
+        paintManager->InternalAddRef();
+    if (m_pPaintManager)
+        m_pPaintManager->InternalRelease();
+    m_pPaintManager = paintManager;
+}
+
+void CXTPCommandBars::SetImageManager(CXTPImageManager* imageManager)
+{
+    if (imageManager)
+        imageManager->InternalAddRef();
+    if (m_pImageManager)
+        m_pImageManager->InternalRelease();
+    m_pImageManager = imageManager;
+}
+
+BOOL CXTPCommandBars::IsRightToLeftLayout() const
+{
+    if (m_bRightToLeft)
+        return TRUE;
+    return m_pFrame && m_pFrame->GetSafeHwnd() && (m_pFrame->GetExStyle() & WS_EX_LAYOUTRTL) != 0;
+}
+
+BOOL CXTPCommandBars::IsFrameHookActive() const
+{
+    // This program never installs a frame-skin hook.
+    return FALSE;
+}
+
+// ---- options and adaptive menus ----------------------------------------------------------------------------------
+
+BOOL CXTPCommandBars::IsCommandHidden(UINT id)
+{
+    BOOL value = FALSE;
+    return m_pOptions->m_mapHiddenCommands.Lookup(id, value) && !m_pOptions->m_mapUsedCommands.Lookup(id, value);
+}
+
+BOOL CXTPCommandBars::IsControlHidden(CXTPControl*)
+{
+    // The command id and the popup test (recursive over a popup's controls) read the control class.
+    return FALSE;
+}
+
+void CXTPCommandBars::MarkCommandUsed(UINT id)
+{
+    if (!IsCommandHidden(id))
+        return;
+    m_pOptions->m_mapUsedCommands.SetAt(id, TRUE);
+    m_pOptions->bDirtyState = TRUE;
+}
+
+void CXTPCommandBars::SaveOptions(const wchar_t* profileName)
+{
+    CString section;
+    section.Format(L"%s-Options", profileName);
+    ProfileExchangeHolder px(FALSE, section);
+    if (!px.Get())
+        return;
+    px->EmptySection();
+    m_pOptions->DoPropExchange(px.Get(), TRUE);
+}
+
+void CXTPCommandBars::LoadOptions(const wchar_t* profileName)
+{
+    CString section;
+    section.Format(L"%s-Options", profileName);
+    ProfileExchangeHolder px(TRUE, section);
+    if (!px.Get())
+        return;
+    m_pOptions->DoPropExchange(px.Get(), TRUE);
+}
+
+// ---- customize mode ---------------------------------------------------------------------------------------------
+
+void CXTPCommandBars::SetCustomizeMode(BOOL customize)
+{
+    m_pOptions->bDirtyState = TRUE;
+    m_bCustomizeMode = customize;
+    m_bCustomizeModeCopy = customize;
+    SetCustomizeSelection(nullptr);
+    SetKeyboardCuesShown(customize);
+}
+
+void CXTPCommandBars::SetCustomizeSelection(CXTPControl* control)
+{
+    if (control == m_pCustomizeSelection)
+        return;
+    // The redraw and the reference on the controls are done through the control class.
+    m_pCustomizeSelection = control;
+    CWnd* target = m_pDragTracker->GetCustomizeDialog();
+    if (!target)
+        target = m_pFrame;
+    if (target && target->GetSafeHwnd())
+        target->SendMessage(XTPWM_CUSTOMIZESELECTIONCHANGED, 0, 0);
+}
+
+// ---- keyboard cues ----------------------------------------------------------------------------------------------
+
+void CXTPCommandBars::SetKeyboardCuesShown(BOOL show)
+{
+    if (m_bCustomizeMode)
+        show = TRUE;
+    if (!m_bKeyboardCuesOnDemand || m_bKeyboardCuesShown == show)
+        return;
+    m_bKeyboardCuesShown = show;
+    RedrawToolBars();
+}
+
+// ---- the site's messages ------------------------------------------------------------------------------------------
+
+BOOL CXTPCommandBars::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    (void)lParam;
+    switch (message) {
+    case WM_CLOSE:
+        // Closing the site under an open customize dialog would pull the bars from under it.
+        if (m_pDragTracker->GetCustomizeDialog()) {
+            if (result)
+                *result = 0;
+            return TRUE;
+        }
+        return FALSE;
+    case WM_SYSCOLORCHANGE: {
+        GetColorManager()->RefreshColors();
+        if (CXTPPaintManager* paintManager = ResolvePaintManager())
+            paintManager->RefreshMetrics();
+        if (CXTPImageManager* imageManager = ResolveImageManager())
+            imageManager->ResetGeneratedImages();
+        RedrawCommandBars();
+        return FALSE;
+    }
+    case WM_SETTINGCHANGE:
+        if (CXTPPaintManager* paintManager = ResolvePaintManager())
+            paintManager->RefreshMetrics();
+        RedrawCommandBars();
+        return FALSE;
+    case WM_ACTIVATEAPP:
+        if (!wParam)
+            EndAllTracking();
+        return FALSE;
+    case WM_CANCELMODE:
+        EndAllTracking();
+        return FALSE;
+    case WM_SYSCOMMAND:
+        if (wParam == SC_KEYMENU || (wParam != 0 && LOWORD(wParam) == 0))
+            return FALSE;
+        if (!m_bCustomizeMode)
+            EndAllTracking();
+        return FALSE;
+    case WM_COMMAND: {
+        // The edit window of a bar's edit or combo box takes its commands first; those controls
+        // are not built yet, so no focus window is one.
+        if (LOWORD(wParam) == ID_HELP && m_nHelpIdOfSelection > 0 && m_pFrame && m_pFrame->GetSafeHwnd()) {
+            AFX_CMDHANDLERINFO info;
+            if (m_pFrame->OnCmdMsg(ID_HELP, CN_COMMAND, nullptr, &info)) {
+                m_pFrame->SendMessage(WM_COMMANDHELP, 0, m_nHelpIdOfSelection + 0x10000);
+                if (result)
+                    *result = 1;
+                return TRUE;
+            }
+        }
+        return FALSE;
+    }
+    case WM_IDLEUPDATECMDUI:
+        // Floating toolbars run their idle update here; docked ones get the frame's own.
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CXTPCommandBars::PreTranslateFrameMessage(MSG* msg)
+{
+    if (!msg)
+        return FALSE;
+    const UINT message = msg->message;
+    // No mouse manager locks or tracks anything until the bars that use it exist.
+    const bool tracking = false;
+
+    if (message == WM_SYSKEYDOWN && (msg->lParam & (1 << 29)) && !tracking && m_pFrame &&
+        BelongsToForegroundProcess(m_pFrame->GetSafeHwnd())) {
+        if (msg->wParam == VK_MENU) {
+            SetKeyboardCuesShown(TRUE);
+            return FALSE;
+        }
+        // Alt+letter goes to the bars' mnemonics, which come with the menu bar.
+    }
+    if ((message == WM_SYSKEYUP || message == WM_KEYUP) && m_bKeyboardCuesOnDemand && m_bKeyboardCuesShown &&
+        !tracking)
+        SetKeyboardCuesShown(FALSE);
+
+    // Context-menu keys and the wheel while a bar tracks, and the shortcuts, need the keyboard
+    // and shortcut managers; without them nothing is consumed.
+    return FALSE;
+}

@@ -1,0 +1,339 @@
+#pragma once
+// CXTPCommandBars: the owner of every command bar of one site window (a frame or a dialog). It
+// makes the four dock bars, keeps the toolbars and the context menus, the shared options and
+// tooltip context, resolves the paint and image managers for its bars, and filters the site's
+// messages and keystrokes before the site dispatches them.
+//
+// The bars themselves (toolbars, menu bar, popup bars), the shortcut manager, the actions, the
+// keyboard tips and the per-thread mouse and keyboard managers are separate classes that plug in
+// here; until they exist their members stay null and what needs them does nothing, so the
+// interfaces below do not change when they arrive.
+//
+// Everything runs on the thread that owns the site window.
+
+#include "framework/Array.h"
+#include "framework/CmdTarget.h"
+#include "framework/Rect.h"
+#include "framework/String.h"
+#include "toolkit/commandbars/XTPCommandBarsOptions.h"
+
+#include <memory>
+
+class CWnd;
+class CXTPCommandBars;
+class CFrameWnd;
+class CMenu;
+class CXTPCommandBar;
+class CXTPCommandBarKeyboardTip;
+class CXTPControl;
+class CXTPControlActions;
+class CXTPDockBar;
+class CXTPImageManager;
+class CXTPKeyboardManager;
+class CXTPMouseManager;
+class CXTPPaintManager;
+class CXTPPopupBar;
+class CXTPPropExchange;
+class CXTPShortcutManager;
+class CXTPToolBar;
+class CXTPMenuBar;
+class CXTPToolTipContext;
+
+// ---- messages to the site (wParam, lParam as noted) ------------------------------------------------
+
+constexpr UINT XTPWM_TOOLBARVISIBLECHANGED = 0x2855;    // the toolbar, its new visibility
+constexpr UINT XTPWM_CONTROLSELECTED = 0x2856;          // the selected control or 0, 0
+constexpr UINT XTPWM_CUSTOMIZESELECTIONCHANGED = 0x2857; // 0, 0: to the customize dialog, else the site
+constexpr UINT XTPWM_TRACKINGMODECHANGED = 0x2858;      // the menu bar, 0
+constexpr UINT XTPWM_CONTROLRBUTTONUP = 0x2859;         // POINT* (client), the control; 1 = handled
+constexpr UINT XTPWM_TRACKINGKEYDOWN = 0x285A;          // XTP_COMMANDBARS_KEY*, the bar
+constexpr UINT XTPWM_INITCOMMANDSPOPUP = 0x285B;        // 0, the popup bar
+constexpr UINT XTPWM_TOOLBARCONTEXTMENU = 0x285C;       // the toolbar, the popup bar
+constexpr UINT XTPWM_UNINITCOMMANDSPOPUP = 0x285D;      // 0, the popup bar
+constexpr UINT XTPWM_BEFORECREATECONTROL = 0x285E;      // 0, XTP_COMMANDBARS_CREATECONTROL*; non-zero = handled
+constexpr UINT XTPWM_AFTERCREATECONTROL = 0x285F;       // 0, XTP_COMMANDBARS_CREATECONTROL*
+constexpr UINT XTPWM_GETMDICHILDICON = 0x2860;          // 0, 0 (to the active MDI child): an HICON or 0
+constexpr UINT XTPWM_CREATECOMMANDBAR = 0x2861;         // 0, XTP_COMMANDBARS_CREATEBAR*
+constexpr UINT XTPWM_CONTROLNOTIFY = 0x2862;            // the command id, NMXTPCONTROL*; non-zero = handled
+constexpr UINT XTPWM_TOOLBARRESET = 0x2864;             // 0, the bar
+constexpr UINT XTPWM_TEAROFFPOPUP = 0x2867;             // the new toolbar, the popup bar
+constexpr UINT XTPWM_SHELLAUTOCOMPLETESTART = 0x2872;   // 0, 0 (posted to a control's edit window)
+
+// The command a site handles when it offers customisation.
+constexpr UINT XTP_ID_CUSTOMIZE = 35001;
+
+// A key arriving while a bar tracks (XTPWM_TRACKINGKEYDOWN).
+struct XTP_COMMANDBARS_KEY {
+    UINT key = 0;
+    LPARAM keyData = 0;
+};
+
+// XTPWM_BEFORECREATECONTROL / XTPWM_AFTERCREATECONTROL.
+struct XTP_COMMANDBARS_CREATECONTROL {
+    int nID = 0;
+    CXTPControl* pControl = nullptr;     // out: the site may put its own control here
+    int reserved = 0;
+    int nIndex = 0;                      // the item's position in the menu
+    CMenu* pMenu = nullptr;
+    CXTPCommandBar* pCommandBar = nullptr;
+    CString strCaption;
+    int controlType = 0;
+    int buttonStyle = 0;
+};
+
+// XTPWM_CREATECOMMANDBAR; fields a sender does not use are 0.
+struct XTP_COMMANDBARS_CREATEBAR {
+    CXTPCommandBar* pCommandBar = nullptr;   // in and out
+    BOOL bPopup = FALSE;
+    BOOL bExpandBar = FALSE;
+    BOOL bCustomBar = FALSE;
+    BOOL bTearOffBar = FALSE;
+    const wchar_t* lpcstrCaption = nullptr;
+    int nID = 0;
+};
+
+// XTPWM_CONTROLNOTIFY: a notification head (window 0, id = the command, code) and the control.
+struct NMXTPCONTROL {
+    NMHDR hdr = {};
+    CXTPControl* pControl = nullptr;
+};
+constexpr UINT XTP_CN_EXECUTE = 100;
+
+// ---- the bar list -----------------------------------------------------------------------------------
+
+// An ordered list of bars whose references it holds.
+class CXTPCommandBarList : public CCmdTarget {
+    DECLARE_DYNAMIC(CXTPCommandBarList)
+public:
+    explicit CXTPCommandBarList(CXTPCommandBars* commandBars = nullptr) : m_pCommandBars(commandBars) {}
+    ~CXTPCommandBarList() override;
+
+    // Appends the bar and takes over the caller's reference.
+    virtual void Add(CXTPCommandBar* bar);
+    CXTPCommandBar* GetAt(int index) const;
+    int GetCount() const { return static_cast<int>(m_arrBars.GetSize()); }
+    BOOL Contains(const CXTPCommandBar* bar) const;
+    // The first bar with the bar id; the id comes from the bar class, so an empty list or a list
+    // of bars without ids finds nothing.
+    CXTPCommandBar* FindById(int barId) const;
+    // Releases every bar.
+    void RemoveAll();
+
+protected:
+    CXTPCommandBars* m_pCommandBars; // not owned
+    CPtrArray m_arrBars;             // CXTPCommandBar*, reference held
+};
+
+// The popup bars registered as context menus.
+class CXTPCommandBarsContextMenus : public CXTPCommandBarList {
+    DECLARE_DYNAMIC(CXTPCommandBarsContextMenus)
+public:
+    explicit CXTPCommandBarsContextMenus(CXTPCommandBars* commandBars) : CXTPCommandBarList(commandBars) {}
+    // Also marks the popup bar as a context menu (done by the popup-bar class when it is built).
+    void Add(CXTPCommandBar* bar) override;
+};
+
+// ---- the customize drag source ------------------------------------------------------------------------
+
+// The link between the bars and an open customize dialog, and the bars a customize drag can drop
+// on. The drag loop itself belongs to the customisation code.
+class CXTPControlDragTracker {
+public:
+    explicit CXTPControlDragTracker(CXTPCommandBars* commandBars) : m_pCommandBars(commandBars) {}
+    CXTPControlDragTracker(const CXTPControlDragTracker&) = delete;
+    CXTPControlDragTracker& operator=(const CXTPControlDragTracker&) = delete;
+
+    void Register(CXTPCommandBar* bar);
+    void Unregister(CXTPCommandBar* bar);
+    int GetRegisteredCount() const { return static_cast<int>(m_arrBars.GetSize()); }
+
+    // The open customize dialog (null when none); the dialog registers itself while it is open.
+    void SetCustomizeDialog(CWnd* dialog) { m_pCustomizeDialog = dialog; }
+    CWnd* GetCustomizeDialog() const { return m_pCustomizeDialog; }
+
+private:
+    CXTPCommandBars* m_pCommandBars; // not owned: the owner
+    CWnd* m_pCustomizeDialog = nullptr; // not owned
+    CPtrArray m_arrBars;             // CXTPCommandBar*, not owned
+};
+
+// ---- the profile exchange -------------------------------------------------------------------------------
+
+// A property exchange on one section of the application's profile: the registry store under the
+// application's key when it has a registry key, else the ini store on its profile file. Null
+// (Get) without an application.
+class ProfileExchangeHolder {
+public:
+    ProfileExchangeHolder(BOOL loading, const wchar_t* section);
+    ProfileExchangeHolder(const ProfileExchangeHolder&) = delete;
+    ProfileExchangeHolder& operator=(const ProfileExchangeHolder&) = delete;
+    ~ProfileExchangeHolder();
+
+    CXTPPropExchange* Get() const { return m_pExchange; }
+    CXTPPropExchange* operator->() const { return m_pExchange; }
+
+private:
+    HKEY m_hAppKey = nullptr;        // owned; outlives the exchange that stores under it
+    CXTPPropExchange* m_pExchange = nullptr; // owned (reference)
+};
+
+// ---- the process-wide bar classes ------------------------------------------------------------------------
+
+// What the command bars make their bars from. Each bar class sets its entry when it is built;
+// until then the entry is null and making such a bar answers null.
+struct XTP_COMMANDBARS_CLASSES {
+    const CRuntimeClass* pToolBarClass = nullptr;
+    const CRuntimeClass* pMenuBarClass = nullptr;
+    const CRuntimeClass* pPopupBarClass = nullptr;
+    const CRuntimeClass* pPopupToolBarClass = nullptr;
+    const CRuntimeClass* pDockBarClass = nullptr;
+};
+XTP_COMMANDBARS_CLASSES& GetCommandBarsClasses();
+
+// ---- the manager ---------------------------------------------------------------------------------------
+
+class CXTPCommandBars : public CCmdTarget {
+    DECLARE_DYNCREATE(CXTPCommandBars)
+public:
+    CXTPCommandBars();
+    ~CXTPCommandBars() override;
+
+    // ---- virtual slots, in order ----
+    virtual CXTPMenuBar* GetMenuBar() const;
+    // Re-lays out the site: a frame at once (or at the next idle update with delay), another site
+    // by a WM_SIZE of its client size. Nothing while layout is locked or without a site window.
+    virtual void RelayoutFrame(BOOL delay = FALSE);
+    virtual BOOL IsCommandHidden(UINT id);
+    virtual BOOL IsControlHidden(CXTPControl* control);
+    // The menu resource id of the active document template (MDI frames), else 0.
+    virtual UINT GetActiveDocTemplateId();
+    virtual void ShowToolbarsContextMenu(CXTPCommandBar* toolBar, CPoint point);
+    virtual CXTPPopupBar* CreateToolbarsContextMenu();
+    virtual void AddHiddenControlsToExpandMenu(CXTPToolBar* toolBar, CXTPPopupBar* expandBar);
+    virtual void AddAddRemoveMenuToExpandMenu(CXTPToolBar* toolBar, CXTPPopupBar* expandBar);
+    virtual void AddToolBarBand(CXTPToolBar* toolBar);
+    virtual void RemoveToolBarBand(CXTPToolBar* toolBar);
+    virtual void OnTrackingChanged(CXTPCommandBar* bar, BOOL tracking);
+    virtual CXTPToolBar* CreateCustomToolBar(const wchar_t* title, int id, BOOL tearOff = FALSE);
+    virtual void SaveBarList(CXTPPropExchange* px);
+    virtual void LoadBarList(CXTPPropExchange* px);
+    virtual void CollectBarsForSaving(CXTPCommandBarList* list);
+    virtual void MergeLoadedBars(CXTPCommandBarList* list);
+    virtual void CollectKeyboardTipsOfBar(CXTPCommandBar* bar);
+
+    // ---- site and creation ----
+    // Stores the site, asks it (without running anything) whether it handles the customize
+    // command, and notes a right-to-left layout.
+    void SetSite(CWnd* site);
+    CWnd* GetSite() const { return m_pFrame; }
+    // The four dock bars (top, bottom, left, right) as children of the site; FALSE when one
+    // cannot be made, so that the site's creation fails instead of an exception crossing its
+    // window procedure.
+    [[nodiscard]] BOOL CreateDockBars();
+    // side 0 top, 1 bottom, 2 left, 3 right; null above 3 or before CreateDockBars.
+    CXTPDockBar* GetDockBar(int side) const;
+    // Null while the bar classes do not exist, or when the window or the menu cannot be made.
+    CXTPMenuBar* CreateMenuBar(const wchar_t* title, UINT menuId);
+    CXTPToolBar* CreateToolBar(const wchar_t* title, int position, const CRuntimeClass* toolBarClass = nullptr);
+    // A popup bar of the process-wide popup class with the command bars set; the caller releases
+    // it. Null while there is no popup-bar class.
+    static CXTPPopupBar* CreatePopupBar(CXTPCommandBars* commandBars);
+
+    int GetCount() const { return static_cast<int>(m_arrToolBars.GetSize()); }
+    CXTPToolBar* GetAt(int index) const;
+    int FindIndex(const CXTPToolBar* toolBar) const;
+    // Id 0 finds nothing, even when a bar has id 0.
+    CXTPToolBar* GetToolBarById(int barId) const;
+    void RemoveToolBar(CXTPToolBar* toolBar);
+    void RemoveAllToolBars();
+    void ToggleVisible(int index);
+
+    // The dock bar near the screen point: the preferred one when the point lies inside its window
+    // rectangle grown by 20 pixels, else the first such of top, bottom, left, right; null when none.
+    CXTPDockBar* CanDock(CPoint point, CXTPDockBar* preferred = nullptr) const;
+    // Runs a frame layout that was left for the idle update.
+    void ApplyDelayedFrameLayout();
+
+    // ---- shared services ----
+    // The own paint manager, else the process-wide one (null while there is none).
+    CXTPPaintManager* ResolvePaintManager() const;
+    CXTPImageManager* ResolveImageManager() const;
+    // Takes a reference; null goes back to the process-wide one.
+    void SetPaintManager(CXTPPaintManager* paintManager);
+    void SetImageManager(CXTPImageManager* imageManager);
+    CXTPCommandBarsOptions* GetCommandBarsOptions() const { return m_pOptions; }
+    CXTPShortcutManager* GetShortcutManager() const { return m_pShortcutManager; }
+    CXTPToolTipContext* GetToolTipContext() const { return m_pToolTipContext; }
+    CXTPCommandBarsContextMenus* GetContextMenus() const { return m_pContextMenus; }
+    CXTPControlDragTracker* GetDragTracker() const { return m_pDragTracker.get(); }
+    BOOL IsRightToLeftLayout() const;
+    BOOL IsFrameHookActive() const;
+    BOOL IsCustomizeAvail() const { return m_bCustomizeAvail; }
+
+    // ---- options and adaptive menus ----
+    void MarkCommandUsed(UINT id);
+    // The "%s-Options" section of the profile; saving empties it first. User options only.
+    void SaveOptions(const wchar_t* profileName);
+    void LoadOptions(const wchar_t* profileName);
+
+    // ---- customize mode ----
+    void SetCustomizeMode(BOOL customize);
+    BOOL IsCustomizeMode() const { return m_bCustomizeMode; }
+    void SetCustomizeSelection(CXTPControl* control);
+    CXTPControl* GetCustomizeSelection() const { return m_pCustomizeSelection; }
+
+    // ---- keyboard cues ----
+    void SetKeyboardCuesShown(BOOL show);
+    BOOL AreKeyboardCuesShown() const { return m_bKeyboardCuesShown; }
+    BOOL AreKeyboardCuesOnDemand() const { return m_bKeyboardCuesOnDemand; }
+
+    // ---- the site's messages ----
+    // TRUE when the message is consumed (*result then holds the answer).
+    BOOL OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // TRUE when the keystroke is consumed.
+    BOOL PreTranslateFrameMessage(MSG* msg);
+    void OnSetPreviewMode(BOOL preview);
+    // After a theme or colour change: every bar re-laid out and the site redrawn with its frame.
+    void RedrawCommandBars();
+    static void EndAllTracking();
+    void LockLayout(BOOL lock) { m_bLayoutLocked = lock; }
+    BOOL IsLayoutLocked() const { return m_bLayoutLocked; }
+
+    int m_nHelpIdOfSelection = 0;    // help id of the selected control (F1)
+
+private:
+    friend class CXTPCommandBarsOptions;
+
+    BOOL IsFrameSite() const;
+    void RedrawToolBars();
+
+    CPtrArray m_arrKeyboardTips;                      // CXTPCommandBarKeyboardTip*
+    CXTPCommandBar* m_pKeyboardTipsBar = nullptr;     // not owned
+    int m_nKeyboardTipsLevel = 0;
+    int m_nTypedTipChars = 0;
+    std::unique_ptr<CXTPControlDragTracker> m_pDragTracker;
+    CXTPPaintManager* m_pPaintManager = nullptr;      // reference held
+    CXTPImageManager* m_pImageManager = nullptr;      // reference held
+    CXTPControl* m_pCustomizeSelection = nullptr;     // reference held (by the control class)
+    BOOL m_bCustomizeMode = FALSE;
+    BOOL m_bCustomizeAvail = FALSE;
+    WORD m_nMenuResourceId = 0;
+    BOOL m_bEnableActions = FALSE;
+    BOOL m_bCustomizeModeCopy = FALSE;
+    CXTPCommandBarsOptions* m_pOptions = nullptr;     // reference held
+    CXTPCommandBarsContextMenus* m_pContextMenus = nullptr; // reference held
+    CPtrArray m_arrToolBars;                          // CXTPToolBar*, reference held
+    CXTPDockBar* m_pDocks[4] = {};                    // owned
+    CWnd* m_pFrame = nullptr;                         // not owned: the site
+    CXTPToolTipContext* m_pToolTipContext = nullptr;  // reference held
+    CXTPMouseManager* m_pMouseManager = nullptr;      // not owned: the thread's
+    CXTPKeyboardManager* m_pKeyboardManager = nullptr; // not owned: the thread's
+    BOOL m_bKeyboardCuesShown = TRUE;
+    CXTPShortcutManager* m_pShortcutManager = nullptr; // owned, once the class exists
+    CXTPControlActions* m_pActions = nullptr;          // owned, once the class exists
+    void* m_pFrameHook = nullptr;                      // none in this program
+    BOOL m_bLayoutLocked = FALSE;
+    BOOL m_bKeyboardCuesOnDemand = FALSE;
+    BOOL m_bRightToLeft = FALSE;
+    BOOL m_bPreviewMode = FALSE;
+};
