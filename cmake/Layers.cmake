@@ -3,6 +3,10 @@
 #     framework (core) <- framework_window <- toolkit libraries <- program
 #     framework (core) <- toolkit_exchange <- engine areas, velt_runtime, velt
 #
+# The toolkit libraries are toolkit_foundation, toolkit_markup and toolkit_commandbars (the command
+# bars with their paint managers and themes, which use each other: one library over both folders),
+# and those still to come; none of them links the engine or the program.
+#
 # Sources include project headers by their path from the source root ("framework/String.h",
 # "engine/model/FileEntry.h"), but the source root itself is on no include path. Each library
 # stages its own headers as links under ${CMAKE_BINARY_DIR}/include/<target>/<path from the
@@ -119,6 +123,26 @@ function(tarnwick_check_layers)
                 message(SEND_ERROR "${target} links ${linked}, directly or through another "
                     "target: the engine, velt.bin and the framework core use the framework core "
                     "and toolkit_exchange only")
+            endif()
+        endforeach()
+    endforeach()
+    # The toolkit sits below the engine's users: it never reaches the engine or the program.
+    set(toolkit_targets "")
+    file(GLOB toolkit_folders LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/toolkit/*)
+    foreach(folder ${toolkit_folders})
+        if(EXISTS ${folder}/CMakeLists.txt)
+            get_directory_property(more DIRECTORY ${folder} BUILDSYSTEM_TARGETS)
+            list(APPEND toolkit_targets ${more})
+        endif()
+    endforeach()
+    set(engine_side app engine ${targets})
+    list(REMOVE_ITEM engine_side framework toolkit_exchange)
+    foreach(target ${toolkit_targets})
+        tarnwick_link_closure(${target} closure)
+        foreach(linked ${closure})
+            if(linked IN_LIST engine_side)
+                message(SEND_ERROR "${target} links ${linked}, directly or through another target: "
+                    "the toolkit never uses the engine or the program")
             endif()
         endforeach()
     endforeach()

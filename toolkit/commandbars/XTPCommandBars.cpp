@@ -6,6 +6,7 @@
 #include "framework/window/MdiFrame.h"
 #include "framework/window/WinApp.h"
 #include "toolkit/commandbars/XTPDockBar.h"
+#include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPHookManager.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -196,6 +197,8 @@ CXTPCommandBars::~CXTPCommandBars()
     m_pToolTipContext->InternalRelease();
     m_pOptions->InternalRelease();
     GetMenuSoundPlayer().StopThread();
+    delete m_pFrameHook;
+    m_pFrameHook = nullptr;
     m_arrToolBars.RemoveAll();
     m_arrKeyboardTips.RemoveAll();
 }
@@ -491,7 +494,27 @@ BOOL CXTPCommandBars::IsRightToLeftLayout() const
 
 BOOL CXTPCommandBars::IsFrameHookActive() const
 {
-    // This program never installs a frame-skin hook.
+    return m_pFrameHook && m_pFrameHook->IsSkinEnabled() && m_pFrameHook->IsActive();
+}
+
+void CXTPCommandBars::SetFrameHook(CXTPFrameSkinHook* hook)
+{
+    if (hook == m_pFrameHook)
+        return;
+    delete m_pFrameHook;
+    m_pFrameHook = hook;
+}
+
+void CXTPCommandBars::SaveBarStateProfile(const wchar_t*, BOOL)
+{
+    // The bars write themselves; with no bar class built there is nothing of theirs to store.
+}
+
+void CXTPCommandBars::LoadBarStateProfile(const wchar_t*, BOOL) {}
+
+BOOL CXTPCommandBars::ShortcutManagerOwnsAccelerators() const
+{
+    // The shortcut manager keeps the table it loaded; until it exists the frame's table serves.
     return FALSE;
 }
 

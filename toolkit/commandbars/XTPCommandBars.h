@@ -28,6 +28,7 @@ class CXTPCommandBarKeyboardTip;
 class CXTPControl;
 class CXTPControlActions;
 class CXTPDockBar;
+class CXTPFrameSkinHook;
 class CXTPImageManager;
 class CXTPKeyboardManager;
 class CXTPMouseManager;
@@ -268,6 +269,9 @@ public:
     CXTPControlDragTracker* GetDragTracker() const { return m_pDragTracker.get(); }
     BOOL IsRightToLeftLayout() const;
     BOOL IsFrameHookActive() const;
+    // The frame-skin hook, owned from here on (null removes it); this program installs none.
+    void SetFrameHook(CXTPFrameSkinHook* hook);
+    CXTPFrameSkinHook* GetFrameHook() const { return m_pFrameHook; }
     BOOL IsCustomizeAvail() const { return m_bCustomizeAvail; }
 
     // ---- options and adaptive menus ----
@@ -275,6 +279,13 @@ public:
     // The "%s-Options" section of the profile; saving empties it first. User options only.
     void SaveOptions(const wchar_t* profileName);
     void LoadOptions(const wchar_t* profileName);
+    // The bars with their controls under the profile name. Nothing is stored while there are no
+    // bar classes to save.
+    void SaveBarStateProfile(const wchar_t* profileName, BOOL onlyCustomized = FALSE);
+    void LoadBarStateProfile(const wchar_t* profileName, BOOL silent = FALSE);
+    // TRUE when the shortcut manager keeps an accelerator table of its own, so that the site's
+    // resource accelerators must not translate keys as well.
+    BOOL ShortcutManagerOwnsAccelerators() const;
 
     // ---- customize mode ----
     void SetCustomizeMode(BOOL customize);
@@ -331,7 +342,7 @@ private:
     BOOL m_bKeyboardCuesShown = TRUE;
     CXTPShortcutManager* m_pShortcutManager = nullptr; // owned, once the class exists
     CXTPControlActions* m_pActions = nullptr;          // owned, once the class exists
-    void* m_pFrameHook = nullptr;                      // none in this program
+    CXTPFrameSkinHook* m_pFrameHook = nullptr;         // owned; none in this program
     BOOL m_bLayoutLocked = FALSE;
     BOOL m_bKeyboardCuesOnDemand = FALSE;
     BOOL m_bRightToLeft = FALSE;

@@ -1,0 +1,58 @@
+#include "toolkit/commandbars/XTPFrameWnd.h"
+
+IMPLEMENT_DYNCREATE(CXTPFrameWnd, CFrameWnd)
+
+BOOL XTPFocusKeepsItsKeys(const MSG* msg)
+{
+    if (!msg || msg->message < WM_KEYDOWN || msg->message > WM_SYSDEADCHAR)
+        return FALSE;
+    if (msg->wParam == VK_TAB || msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)
+        return FALSE;
+    // Only the edit window of a command-bar edit or combo box keeps its keys, and no bar holds
+    // such a control yet.
+    return FALSE;
+}
+
+BOOL XTPCreateSiteCommandBars(CWnd* site, const CRuntimeClass* commandBarsClass, CXTPCommandBars*& commandBars)
+{
+    XTPReleaseSiteCommandBars(commandBars);
+    CObject* made = commandBarsClass ? commandBarsClass->CreateObject() : nullptr;
+    if (!made)
+        return FALSE;
+    if (!made->IsKindOf(RUNTIME_CLASS(CXTPCommandBars))) {
+        delete made;
+        return FALSE;
+    }
+    commandBars = static_cast<CXTPCommandBars*>(made);
+    commandBars->SetSite(site);
+    if (!commandBars->CreateDockBars()) {
+        XTPReleaseSiteCommandBars(commandBars);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void XTPReleaseSiteCommandBars(CXTPCommandBars*& commandBars)
+{
+    // (cleared first: releasing destroys windows, whose messages reach the site again)
+    if (CXTPCommandBars* released = commandBars) {
+        commandBars = nullptr;
+        released->InternalRelease();
+    }
+}
+
+void XTPSaveSiteCommandBars(CXTPCommandBars* commandBars, const wchar_t* profileName)
+{
+    if (!commandBars)
+        return;
+    commandBars->SaveOptions(profileName);
+    commandBars->SaveBarStateProfile(profileName, FALSE);
+}
+
+void XTPLoadSiteCommandBars(CXTPCommandBars* commandBars, const wchar_t* profileName, BOOL silent)
+{
+    if (!commandBars)
+        return;
+    commandBars->LoadOptions(profileName);
+    commandBars->LoadBarStateProfile(profileName, silent);
+}
