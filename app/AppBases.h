@@ -4,11 +4,14 @@
 // IMPLEMENT_* lines of its classes: a run-time class is found by pasting the base's own name, so
 // those lines must spell the base out (an alias does not resolve there).
 //
-// The controls the editor shows (trees, the output list, the owner-drawn buttons, the splitter
-// panels, the resizable dialogs and panels, the folder browser) are the toolkit's; the others are
+// The main frame and the controls the editor shows (trees, the output list, the owner-drawn
+// buttons, the splitter panels, the resizable dialogs and panels, the folder browser) are the
+// toolkit's; the frame and the resizable dialogs are command-bar sites. The others are
 // still the framework's plain classes. Dialog templates whose plain controls the program keeps plain
 // (the pickers' trees, the filter pages' list box) declare the framework's class directly.
 
+#include "toolkit/commandbars/XTPDialogBase.h"
+#include "toolkit/commandbars/XTPFrameWnd.h"
 #include "toolkit/foundation/XTPBrowseDialog.h"
 #include "toolkit/foundation/XTPButton.h"
 #include "toolkit/foundation/XTPListBox.h"
@@ -28,15 +31,14 @@
 #include "framework/window/View.h"
 
 using AppDialog = CDialog;
-// The dialog site of the command bars wraps this once they exist.
-using AppResizeDialog = CXTPResizeDialog;
+using AppResizeDialog = CXTPDialogBase<CXTPResizeDialog>;
 using AppTreeCtrl = CXTPTreeCtrl;
 using AppListBox = CXTPListBox;
 using AppButton = CXTPButton;
 using AppEdit = CEdit;
 using AppListCtrl = CListCtrl;
 using AppComboBox = CComboBox;
-using AppFrameBase = CFrameWnd;
+using AppFrameBase = CXTPFrameWnd;
 using AppView = CView;
 using AppTreeView = CXTPTreeView;
 using AppListView = CListView;

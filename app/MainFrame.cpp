@@ -19,7 +19,7 @@
 #include <iterator>
 
 // The runtime-class macros take the base by its own name, not its alias.
-IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+IMPLEMENT_DYNCREATE(CMainFrame, CXTPFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, AppFrameBase)
     ON_WM_CREATE()

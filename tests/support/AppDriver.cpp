@@ -156,7 +156,12 @@ bool AppDriver::ResetDataFolder()
 
 bool AppDriver::Start(const wchar_t* arguments)
 {
-    CString commandLine = L"\"" + ProgramPath() + L"\"";
+    return StartProgram(ProgramPath(), arguments);
+}
+
+bool AppDriver::StartProgram(const CString& path, const wchar_t* arguments)
+{
+    CString commandLine = L"\"" + path + L"\"";
     if (arguments && *arguments)
         commandLine += CString(L" ") + arguments;
     std::vector<wchar_t> buffer(commandLine.GetString(), commandLine.GetString() + commandLine.GetLength() + 1);

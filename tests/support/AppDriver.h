@@ -48,6 +48,8 @@ public:
 
     // Starts the program with the arguments; true once it runs (not yet that it has a window).
     bool Start(const wchar_t* arguments = L"");
+    // Starts another program of the test folder the same way (a sample program of a library).
+    bool StartProgram(const CString& path, const wchar_t* arguments = L"");
     // Waits for the program's main window: a visible top-level window of its process with the
     // given class (any when null); null after the time-out.
     HWND WaitForMainWindow(const wchar_t* className = nullptr, DWORD timeoutMs = 60000);

@@ -1,60 +1,25 @@
-// The command-bar manager on a real frame under Xvfb: the four dock bars it makes, docking
-// near their real rectangles, and the frame messages it filters before the frame sees them.
+// The command-bar manager on the sample's frame under Xvfb, the frame being its site: the four dock
+// bars it makes, a creation that fails, docking near their real rectangles, and the frame messages
+// it filters before the frame sees them.
 
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPDockBar.h"
 
 #include "framework/window/FrameWnd.h"
 
+#include "barsample/BarSampleFrame.h"
+#include "barsample/BarSampleResource.h"
+
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
+
+#include "CommandBarsTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-// A plain frame that offers its messages to the command bars the way a site does.
-class CBarsTestFrame : public CFrameWnd {
-public:
-    CXTPCommandBars* bars = nullptr;    // reference held
-    int helpCommands = 0;
-    std::vector<LPARAM> commandHelp;    // lParam of each WM_COMMANDHELP
-
-    ~CBarsTestFrame() override
-    {
-        if (bars)
-            bars->InternalRelease();
-    }
-
-    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
-    {
-        if (bars && bars->OnFrameMessage(message, wParam, lParam, result))
-            return TRUE;
-        return CFrameWnd::OnWndMsg(message, wParam, lParam, result);
-    }
-    BOOL PreTranslateMessage(MSG* msg) override
-    {
-        if (bars && bars->PreTranslateFrameMessage(msg))
-            return TRUE;
-        return CFrameWnd::PreTranslateMessage(msg);
-    }
-
-protected:
-    void OnHelp() { helpCommands++; }
-    LRESULT OnCommandHelp(WPARAM, LPARAM lParam)
-    {
-        commandHelp.push_back(lParam);
-        return TRUE;
-    }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(CBarsTestFrame, CFrameWnd)
-    ON_COMMAND(ID_HELP, OnHelp)
-    ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
-END_MESSAGE_MAP()
 
 // A dock bar whose window can never be made.
 class CRefusedDockBar : public CXTPDockBar {
@@ -64,16 +29,17 @@ public:
 };
 IMPLEMENT_DYNCREATE(CRefusedDockBar, CXTPDockBar)
 
-// A frame with its command bars set up; the frame deletes itself when its window goes.
+// The sample's frame, loaded from its resources with its command bars made; the frame deletes itself
+// when its window goes. Its profile is a registry key of the test's own.
 class CommandBarsFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        frame = new CBarsTestFrame;
-        const RECT rect = {100, 100, 700, 540};
-        ASSERT_TRUE(frame->Create(nullptr, L"Command bars", WS_OVERLAPPEDWINDOW | WS_VISIBLE, rect));
-        frame->bars = new CXTPCommandBars;
-        frame->bars->SetSite(frame);
+        frame = new CBarSampleFrame;
+        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+        frame->SetWindowPos(nullptr, 100, 100, 600, 440, SWP_NOZORDER | SWP_SHOWWINDOW);
+        bars = frame->GetCommandBars();
+        ASSERT_NE(nullptr, bars);
     }
     void TearDown() override
     {
@@ -84,14 +50,15 @@ protected:
     }
     HWND hwnd() const { return frame->GetSafeHwnd(); }
 
-    CBarsTestFrame* frame = nullptr;
+    RegistryApp app{L"CommandBarsSite"};
+    CBarSampleFrame* frame = nullptr;
+    CXTPCommandBars* bars = nullptr;    // the frame's
 };
 
 } // namespace
 
 TEST_F(CommandBarsFrameTest, CreatesTheFourDockBars)
 {
-    ASSERT_TRUE(frame->bars->CreateDockBars());
     struct Expected {
         const wchar_t* name;
         UINT id;
@@ -112,42 +79,85 @@ TEST_F(CommandBarsFrameTest, CreatesTheFourDockBars)
         const DWORD style = static_cast<DWORD>(::GetWindowLongW(dockBar, GWL_STYLE));
         EXPECT_EQ(static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN), style & 0xFFFF0000u);
         EXPECT_EQ(e.sideBits, style & 0xFFFFu);
-        CXTPDockBar* object = frame->bars->GetDockBar(e.side);
+        CXTPDockBar* object = bars->GetDockBar(e.side);
         ASSERT_NE(nullptr, object);
         EXPECT_EQ(dockBar, object->GetSafeHwnd());
         EXPECT_EQ(e.side, object->GetPosition());
-        EXPECT_EQ(frame->bars, object->GetCommandBars());
+        EXPECT_EQ(bars, object->GetCommandBars());
     }
     wchar_t className[64] = {};
-    ::GetClassNameW(frame->bars->GetDockBar(0)->GetSafeHwnd(), className, 64);
+    ::GetClassNameW(bars->GetDockBar(0)->GetSafeHwnd(), className, 64);
     EXPECT_STREQ(L"XTPDockBar", className);
     WNDCLASSW wc = {};
     ASSERT_TRUE(::GetClassInfoW(::GetModuleHandleW(nullptr), L"XTPDockBar", &wc));
     EXPECT_EQ(0u, wc.style);
 }
 
-TEST_F(CommandBarsFrameTest, DockBarThatCannotBeCreatedFailsTheCreation)
+// A site whose command bars cannot be made fails its creation (-1 from WM_CREATE, FALSE from
+// LoadFrame) and keeps no command bars; no exception crosses the window procedure.
+TEST_F(CommandBarsFrameTest, CommandBarsThatCannotBeMadeFailTheFramesCreation)
 {
+    struct Case {
+        const char* name;
+        const CRuntimeClass* commandBarsClass;
+        const CRuntimeClass* dockBarClass;
+    };
+    const Case cases[] = {
+        {"a dock bar refuses its window", RUNTIME_CLASS(CXTPCommandBars), RUNTIME_CLASS(CRefusedDockBar)},
+        {"the class is no command bars", RUNTIME_CLASS(CXTPDockBar), nullptr},
+        {"no class", nullptr, nullptr},
+    };
     XTP_COMMANDBARS_CLASSES& classes = GetCommandBarsClasses();
-    const CRuntimeClass* original = classes.pDockBarClass;
+    const CRuntimeClass* originalDockBar = classes.pDockBarClass;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.dockBarClass)
+            classes.pDockBarClass = c.dockBarClass;
+        CBarSampleFrame::s_pCommandBarsClass = c.commandBarsClass;
+        auto* failing = new CBarSampleFrame;    // deletes itself with its window
+        EXPECT_FALSE(failing->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+        classes.pDockBarClass = originalDockBar;
+        CBarSampleFrame::s_pCommandBarsClass = RUNTIME_CLASS(CXTPCommandBars);
+        testsupport::PumpPending();
+    }
+    // On an existing site the manager answers FALSE and keeps no dock bar.
+    CXTPCommandBars* fresh = new CXTPCommandBars;
+    fresh->SetSite(frame);
     classes.pDockBarClass = RUNTIME_CLASS(CRefusedDockBar);
-    const BOOL created = frame->bars->CreateDockBars();
-    classes.pDockBarClass = original;
-
+    const BOOL created = fresh->CreateDockBars();
+    classes.pDockBarClass = originalDockBar;
     EXPECT_FALSE(created);
-    EXPECT_EQ(nullptr, ::FindWindowExW(hwnd(), nullptr, L"XTPDockBar", nullptr));
-    EXPECT_EQ(nullptr, frame->bars->GetDockBar(0));
+    EXPECT_EQ(nullptr, fresh->GetDockBar(0));
+    fresh->InternalRelease();
+}
+
+TEST_F(CommandBarsFrameTest, TheSiteOwnsItsCommandBarsAndRoutesThroughThem)
+{
+    EXPECT_TRUE(frame->IsKindOf(RUNTIME_CLASS(CXTPFrameWnd)));
+    EXPECT_EQ(frame, bars->GetSite());
+    // Made again, the first command bars and their dock bars go.
+    ASSERT_TRUE(frame->CreateCommandBars());
+    EXPECT_NE(nullptr, frame->GetCommandBars());
+    int dockBars = 0;
+    for (HWND child = ::GetWindow(hwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[64] = {};
+        ::GetClassNameW(child, className, 64);
+        dockBars += std::wstring(className) == L"XTPDockBar";
+    }
+    EXPECT_EQ(4, dockBars);
+    bars = frame->GetCommandBars();
+    // The frame keeps the resource accelerators while no shortcut manager owns a table.
+    EXPECT_NE(nullptr, frame->m_hAccelTable);
 }
 
 // The dock bars get rectangles of the test's own (their row layout belongs to the toolbars); a
 // point picks a dock bar while it lies less than 20 pixels outside its rectangle.
 TEST_F(CommandBarsFrameTest, CanDockNearTheRealDockBarRectangles)
 {
-    ASSERT_TRUE(frame->bars->CreateDockBars());
-    CXTPDockBar* top = frame->bars->GetDockBar(0);
-    CXTPDockBar* bottom = frame->bars->GetDockBar(1);
-    CXTPDockBar* left = frame->bars->GetDockBar(2);
-    CXTPDockBar* right = frame->bars->GetDockBar(3);
+    CXTPDockBar* top = bars->GetDockBar(0);
+    CXTPDockBar* bottom = bars->GetDockBar(1);
+    CXTPDockBar* left = bars->GetDockBar(2);
+    CXTPDockBar* right = bars->GetDockBar(3);
     RECT client;
     frame->GetClientRect(&client);
     const int w = client.right;
@@ -190,64 +200,65 @@ TEST_F(CommandBarsFrameTest, CanDockNearTheRealDockBarRectangles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.expected, frame->bars->CanDock(CPoint(c.point.x, c.point.y), c.preferred));
+        EXPECT_EQ(c.expected, bars->CanDock(CPoint(c.point.x, c.point.y), c.preferred));
     }
 }
 
 TEST_F(CommandBarsFrameTest, CloseIsRefusedWhileACustomizeDialogIsOpen)
 {
-    ASSERT_TRUE(frame->bars->CreateDockBars());
     CWnd dialog;
     const RECT rect = {0, 0, 100, 50};
     ASSERT_TRUE(dialog.CreateEx(0, AfxRegisterWndClass(0), L"Customize", WS_POPUP, rect, nullptr, 0));
-    frame->bars->GetDragTracker()->SetCustomizeDialog(&dialog);
+    bars->GetDragTracker()->SetCustomizeDialog(&dialog);
 
     frame->SendMessage(WM_CLOSE);
     testsupport::PumpPending();
     EXPECT_TRUE(::IsWindow(hwnd())) << "the frame closed under the customize dialog";
 
-    frame->bars->GetDragTracker()->SetCustomizeDialog(nullptr);
+    bars->GetDragTracker()->SetCustomizeDialog(nullptr);
     dialog.DestroyWindow();
     const HWND window = hwnd();
     ::SendMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(testsupport::PumpUntil([window] { return !::IsWindow(window); }));
     frame = nullptr;
+    // Closing saved the options under the sample's profile name.
+    EXPECT_FALSE(RegistryValueNames(app.SectionPath(L"CommandBars-Options")).empty());
 }
 
 TEST_F(CommandBarsFrameTest, F1OverASelectedControlAsksForItsHelp)
 {
-    frame->bars->m_nHelpIdOfSelection = 500;
+    bars->m_nHelpIdOfSelection = 500;
     frame->SendMessage(WM_COMMAND, ID_HELP);
-    EXPECT_EQ(std::vector<LPARAM>{500 + 0x10000}, frame->commandHelp);
-    EXPECT_EQ(0, frame->helpCommands) << "the help command was consumed";
+    EXPECT_EQ(std::vector<LPARAM>{500 + 0x10000}, frame->m_commandHelp);
+    EXPECT_EQ(0, frame->m_nHelpCommands) << "the help command was consumed";
 
-    frame->bars->m_nHelpIdOfSelection = 0;
+    bars->m_nHelpIdOfSelection = 0;
     frame->SendMessage(WM_COMMAND, ID_HELP);
-    EXPECT_EQ(1u, frame->commandHelp.size());
-    EXPECT_EQ(1, frame->helpCommands) << "without a selected control F1 is the frame's own";
+    EXPECT_EQ(1u, frame->m_commandHelp.size());
+    EXPECT_EQ(1, frame->m_nHelpCommands) << "without a selected control F1 is the frame's own";
 }
 
 TEST_F(CommandBarsFrameTest, RelayoutWaitsForTheIdleUpdateAndTheLock)
 {
     frame->m_nIdleFlags = 0;
-    frame->bars->RelayoutFrame(TRUE);
+    bars->RelayoutFrame(TRUE);
     EXPECT_EQ(static_cast<UINT>(CFrameWnd::idleLayout), frame->m_nIdleFlags & CFrameWnd::idleLayout);
-    frame->bars->ApplyDelayedFrameLayout();
+    bars->ApplyDelayedFrameLayout();
     EXPECT_EQ(0u, frame->m_nIdleFlags & CFrameWnd::idleLayout);
 
-    frame->bars->LockLayout(TRUE);
-    frame->bars->RelayoutFrame(TRUE);
+    bars->LockLayout(TRUE);
+    bars->RelayoutFrame(TRUE);
     EXPECT_EQ(0u, frame->m_nIdleFlags & CFrameWnd::idleLayout) << "a locked layout does nothing";
-    frame->bars->LockLayout(FALSE);
+    bars->LockLayout(FALSE);
 }
 
 TEST_F(CommandBarsFrameTest, CustomizeModeShowsTheCuesAndMarksTheOptions)
 {
-    frame->bars->GetCommandBarsOptions()->bDirtyState = FALSE;
-    frame->bars->SetCustomizeMode(TRUE);
-    EXPECT_TRUE(frame->bars->IsCustomizeMode());
-    EXPECT_TRUE(frame->bars->AreKeyboardCuesShown());
-    EXPECT_TRUE(frame->bars->GetCommandBarsOptions()->bDirtyState);
-    frame->bars->SetCustomizeMode(FALSE);
-    EXPECT_FALSE(frame->bars->IsCustomizeMode());
+    bars->GetCommandBarsOptions()->bDirtyState = FALSE;
+    bars->SetCustomizeMode(TRUE);
+    EXPECT_TRUE(bars->IsCustomizeMode());
+    EXPECT_TRUE(bars->AreKeyboardCuesShown());
+    EXPECT_TRUE(bars->GetCommandBarsOptions()->bDirtyState);
+    bars->SetCustomizeMode(FALSE);
+    EXPECT_FALSE(bars->IsCustomizeMode());
 }

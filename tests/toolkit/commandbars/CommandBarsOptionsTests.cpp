@@ -12,6 +12,8 @@
 
 #include "tests/support/TestSupport.h"
 
+#include "CommandBarsTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cwchar>
@@ -24,30 +26,6 @@ namespace {
 const std::set<std::wstring> kUserOptionKeys = {
     L"Schema",           L"AlwaysShowFullMenus", L"ShowFullAfterDelay", L"ToolBarScreenTips",
     L"ToolBarAccelTips", L"LargeIcons",          L"Animation",
-};
-
-// An application whose profile lives under HKCU\Software\TarnwickTests\<name>, removed at the end.
-class RegistryApp {
-public:
-    RegistryApp() : m_app(Name())
-    {
-        m_app.SetRegistryKey(L"TarnwickTests");
-        m_path = CString(L"Software\\TarnwickTests\\") + m_app.m_pszProfileName;
-        RegDeleteTreeW(HKEY_CURRENT_USER, m_path);
-    }
-    ~RegistryApp() { RegDeleteTreeW(HKEY_CURRENT_USER, m_path); }
-
-    CString SectionPath(const wchar_t* section) const { return m_path + L"\\" + section; }
-
-private:
-    static CString Name()
-    {
-        CString name;
-        name.Format(L"CommandBarsOptions-%lu", GetCurrentProcessId());
-        return name;
-    }
-    CWinApp m_app;
-    CString m_path;
 };
 
 // An application whose profile is an ini file in a scratch folder.
@@ -66,23 +44,6 @@ private:
     CWinApp m_app;
     CString m_path;
 };
-
-std::set<std::wstring> RegistryValueNames(const wchar_t* path)
-{
-    std::set<std::wstring> names;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return names;
-    UniqueRegKey owned(key);
-    for (DWORD i = 0;; i++) {
-        wchar_t name[256];
-        DWORD length = 256;
-        if (RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        names.insert(name);
-    }
-    return names;
-}
 
 std::set<std::wstring> IniKeyNames(const wchar_t* file, const wchar_t* section)
 {

@@ -1,0 +1,84 @@
+// The command-bar sample run as its own process: its frame comes up as a command-bar site with the
+// four dock bars, its accelerators still reach the frame, and closing it saves the command bars'
+// options into its profile, which the next start reads back.
+
+#include "barsample/BarSampleResource.h"
+
+#include "tests/support/AppDriver.h"
+#include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include "CommandBarsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::WaitFor;
+using testsupport::WindowText;
+
+const CString kProfileKey = CString(L"Software\\") + BARSAMPLE_REGISTRY_KEY + L"\\" + BARSAMPLE_APP_NAME;
+
+CString SamplePath()
+{
+    return testsupport::ModuleFolder() + L"\\toolkit_commandbars_sample.exe";
+}
+
+bool ToForeground(HWND window)
+{
+    return WaitFor(
+        [&] {
+            ::SetForegroundWindow(window);
+            return ::GetForegroundWindow() == window;
+        },
+        20000);
+}
+
+} // namespace
+
+TEST(BarSampleTest, TheFrameIsASiteWhoseOptionsSurviveARestart)
+{
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, kProfileKey);
+    const CString optionsKey = kProfileKey + L"\\" + BARSAMPLE_PROFILE_NAME + L"-Options";
+
+    testsupport::AppDriver sample;
+    ASSERT_TRUE(sample.StartProgram(SamplePath()));
+    HWND frame = sample.WaitForMainWindow();
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(L"Bar Sample", WindowText(frame));
+    struct DockBar {
+        const wchar_t* name;
+        int id;
+    };
+    for (const DockBar& dock : {DockBar{L"xtpBarTop", 59419}, DockBar{L"xtpBarBottom", 59422},
+                                DockBar{L"xtpBarLeft", 59420}, DockBar{L"xtpBarRight", 59421}}) {
+        HWND window = ::FindWindowExW(frame, nullptr, L"XTPDockBar", dock.name);
+        EXPECT_NE(nullptr, window) << testsupport::Utf8(dock.name);
+        EXPECT_EQ(dock.id, ::GetDlgCtrlID(window)) << testsupport::Utf8(dock.name);
+    }
+
+    // The frame's accelerator, through the site's key handling.
+    HWND status = ::GetDlgItem(frame, 0xE801);
+    ASSERT_NE(nullptr, status);
+    ASSERT_TRUE(ToForeground(frame));
+    testsupport::PressKeys({VK_CONTROL, 'K'});
+    EXPECT_TRUE(WaitFor([&] { return WindowText(status) == L"Count 1"; }, 20000)) << "Ctrl+K did not count";
+
+    ASSERT_TRUE(sample.Close());
+    DWORD code = 0;
+    ASSERT_TRUE(sample.WaitForExit(0, &code));
+    EXPECT_EQ(static_cast<DWORD>(BARSAMPLE_EXIT_BASE + 1), code);
+    const std::set<std::wstring> saved = RegistryValueNames(optionsKey);
+    EXPECT_EQ(1u, saved.count(L"Schema")) << "closing saved no options";
+    EXPECT_EQ(1u, saved.count(L"LargeIcons"));
+
+    // A second start reads them and saves them again on closing.
+    testsupport::AppDriver again;
+    ASSERT_TRUE(again.StartProgram(SamplePath()));
+    ASSERT_NE(nullptr, again.WaitForMainWindow());
+    ASSERT_TRUE(again.Close());
+    ASSERT_TRUE(again.WaitForExit(0, &code));
+    EXPECT_EQ(static_cast<DWORD>(BARSAMPLE_EXIT_BASE), code);
+    EXPECT_EQ(saved, RegistryValueNames(optionsKey));
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, kProfileKey);
+}
