@@ -5,44 +5,16 @@
 #include "toolkit/commandbars/XTPFrameWnd.h"
 
 template <class TBase>
-class CXTPDialogBase : public TBase {
+class CXTPDialogBase : public CXTPCommandBarsSiteBase<TBase> {
 public:
-    CXTPDialogBase() = default;
-    explicit CXTPDialogBase(UINT nIDTemplate, CWnd* pParentWnd = nullptr) : TBase(nIDTemplate, pParentWnd) {}
-    ~CXTPDialogBase() override { ReleaseCommandBars(); }
-
-    // ---- virtual slots, after those of the base ----
-    // As for a frame; a dialog checks the creation too.
-    virtual BOOL CreateCommandBars(const CRuntimeClass* commandBarsClass = RUNTIME_CLASS(CXTPCommandBars))
-    {
-        return XTPCreateSiteCommandBars(this, commandBarsClass, m_pCommandBars);
-    }
-    virtual void SaveCommandBars(const wchar_t* profileName) { XTPSaveSiteCommandBars(m_pCommandBars, profileName); }
-    virtual void LoadCommandBars(const wchar_t* profileName, BOOL silent = FALSE)
-    {
-        XTPLoadSiteCommandBars(m_pCommandBars, profileName, silent);
-    }
-
-    CXTPCommandBars* GetCommandBars() const { return m_pCommandBars; }
+    using CXTPCommandBarsSiteBase<TBase>::CXTPCommandBarsSiteBase;
 
     BOOL PreTranslateMessage(MSG* msg) override
     {
         if (XTPFocusKeepsItsKeys(msg))
             return FALSE;
-        if (m_pCommandBars && m_pCommandBars->PreTranslateFrameMessage(msg))
+        if (this->m_pCommandBars && this->m_pCommandBars->PreTranslateFrameMessage(msg))
             return TRUE;
         return TBase::PreTranslateMessage(msg);
     }
-
-    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
-    {
-        if (m_pCommandBars && m_pCommandBars->OnFrameMessage(message, wParam, lParam, result))
-            return TRUE;
-        return TBase::OnWndMsg(message, wParam, lParam, result);
-    }
-
-protected:
-    void ReleaseCommandBars() { XTPReleaseSiteCommandBars(m_pCommandBars); }
-
-    CXTPCommandBars* m_pCommandBars = nullptr; // reference held
 };

@@ -4,8 +4,8 @@
 //
 // CXTPCommandBarsSiteBase<TBase> holds the command bars and does the routing; CXTPFrameWndBase<TBase>
 // adds what only frames have (accelerators handed over to the shortcut manager, print preview);
-// CXTPFrameWnd is the frame programs derive their main window from. The dialog template lives in
-// XTPDialogBase.h.
+// CXTPFrameWnd is the frame programs derive their main window from. The dialog template
+// (XTPDialogBase.h) changes only the order in which keys are offered.
 //
 // Order for a frame: a key first meets the frame's own translation (its accelerators), then the
 // command bars; a message first meets the command bars, then the frame's message table.
@@ -13,6 +13,8 @@
 #include "toolkit/commandbars/XTPCommandBars.h"
 
 #include "framework/window/FrameWnd.h"
+
+#include <utility>
 
 struct CPrintPreviewState;
 
@@ -35,7 +37,11 @@ void XTPLoadSiteCommandBars(CXTPCommandBars* commandBars, const wchar_t* profile
 template <class TBase>
 class CXTPCommandBarsSiteBase : public TBase {
 public:
-    CXTPCommandBarsSiteBase() = default;
+    // (the base's own constructors: a dialog's template id and parent)
+    template <class... Args>
+    explicit CXTPCommandBarsSiteBase(Args&&... args) : TBase(std::forward<Args>(args)...)
+    {
+    }
     ~CXTPCommandBarsSiteBase() override { ReleaseCommandBars(); }
 
     // ---- virtual slots, after those of the base ----

@@ -3,7 +3,9 @@
 // it filters before the frame sees them.
 
 #include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPDialogBase.h"
 #include "toolkit/commandbars/XTPDockBar.h"
+#include "toolkit/foundation/XTPResize.h"
 
 #include "framework/window/FrameWnd.h"
 
@@ -261,4 +263,38 @@ TEST_F(CommandBarsFrameTest, CustomizeModeShowsTheCuesAndMarksTheOptions)
     EXPECT_TRUE(bars->GetCommandBarsOptions()->bDirtyState);
     bars->SetCustomizeMode(FALSE);
     EXPECT_FALSE(bars->IsCustomizeMode());
+}
+
+// A resizable dialog as a site: its command bars are made on request with their dock bars inside
+// it, and they see its messages first.
+TEST_F(CommandBarsFrameTest, AResizableDialogIsASiteWhenItMakesCommandBars)
+{
+    CXTPDialogBase<CXTPResizeDialog> dialog(IDD_SAMPLE_DIALOG, frame);
+    ASSERT_TRUE(dialog.Create(IDD_SAMPLE_DIALOG, frame));
+    dialog.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(::IsWindowVisible(dialog.GetSafeHwnd()));
+    EXPECT_EQ(nullptr, dialog.GetCommandBars()) << "a dialog has command bars only when it makes them";
+    dialog.SaveCommandBars(L"Dialog");    // nothing to save, and no failure
+    EXPECT_TRUE(RegistryValueNames(app.SectionPath(L"Dialog-Options")).empty());
+
+    ASSERT_TRUE(dialog.CreateCommandBars());
+    CXTPCommandBars* dialogBars = dialog.GetCommandBars();
+    ASSERT_NE(nullptr, dialogBars);
+    EXPECT_EQ(&dialog, dialogBars->GetSite());
+    for (const wchar_t* name : {L"xtpBarTop", L"xtpBarBottom", L"xtpBarLeft", L"xtpBarRight"})
+        EXPECT_NE(nullptr, ::FindWindowExW(dialog.GetSafeHwnd(), nullptr, L"XTPDockBar", name)) << testsupport::Utf8(name);
+
+    CWnd customize;
+    const RECT rect = {0, 0, 100, 50};
+    ASSERT_TRUE(customize.CreateEx(0, AfxRegisterWndClass(0), L"Customize", WS_POPUP, rect, nullptr, 0));
+    dialogBars->GetDragTracker()->SetCustomizeDialog(&customize);
+    dialog.SendMessage(WM_CLOSE);
+    testsupport::PumpPending();
+    EXPECT_TRUE(::IsWindowVisible(dialog.GetSafeHwnd())) << "the dialog closed under the customize dialog";
+    dialogBars->GetDragTracker()->SetCustomizeDialog(nullptr);
+    customize.DestroyWindow();
+
+    dialog.SaveCommandBars(L"Dialog");
+    EXPECT_EQ(1u, RegistryValueNames(app.SectionPath(L"Dialog-Options")).count(L"Schema"));
+    dialog.DestroyWindow();
 }

@@ -7,6 +7,8 @@
 #define ID_SAMPLE_ORPHAN 32791
 // Bound to the Alt key alone: the frame's accelerators must see a key before the command bars.
 #define ID_SAMPLE_ALT 32792
+// A resizable dialog that the tests make a command-bar site.
+#define IDD_SAMPLE_DIALOG 200
 
 // The exit code: the high part marks it as the sample's, the low part counts the commands.
 #define BARSAMPLE_EXIT_BASE 0x5B000000
