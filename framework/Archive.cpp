@@ -368,9 +368,24 @@ CArchive& CArchive::operator>>(CString& text)
         AfxThrowArchiveException(CArchiveException::badIndex, FileName());
 
     if (unicode) {
-        // Straight into the string, slice by slice, so a damaged length allocates no more than
-        // the data behind it holds.
+        if (length == 0) {
+            text = CString();
+            return *this;
+        }
         CString loaded;
+        if (length <= static_cast<ULONGLONG>(CStringArena::kMaxCarvedLength)) {
+            // Texts of this size are read by the hundred thousand when a package loads: each one
+            // goes into a block carved from the archive's arena rather than a heap block of its
+            // own. A damaged length costs no more than one such block.
+            const UINT bytes = static_cast<UINT>(length) * sizeof(wchar_t);
+            wchar_t* target = loaded.GetBufferSetLength(static_cast<int>(length), m_texts);
+            if (Read(target, bytes) != bytes)
+                AfxThrowArchiveException(CArchiveException::endOfFile, FileName());
+            text = std::move(loaded);
+            return *this;
+        }
+        // Longer ones straight into the string, slice by slice, so a damaged length allocates no
+        // more than the data behind it holds.
         for (ULONGLONG done = 0; done < length;) {
             const UINT units = static_cast<UINT>(std::min<ULONGLONG>(length - done, kTextSliceUnits));
             wchar_t* target = loaded.GetBufferSetLength(static_cast<int>(done + units)) + done;
