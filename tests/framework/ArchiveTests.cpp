@@ -128,6 +128,32 @@ TEST(ArchiveText, ManyTextsAcrossRefillsOutliveTheArchive)
         ASSERT_TRUE(read[static_cast<size_t>(i)] == written[static_cast<size_t>(i)]) << "text " << i;
 }
 
+// Bytes taken ahead by Peek (part of a prefix, a whole prefix, some units) are the text's first
+// bytes all the same.
+TEST(ArchiveText, TextsAfterAPeekReadTheSame)
+{
+    const CString texts[] = {L"abc", L"", L"hello, world", CString(L'q', 300)};
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        for (const CString& text : texts)
+            ar << text;
+        ar.Close();
+    }
+    for (const UINT peek : {1u, 4u, 6u}) {
+        CMemFile source(file.Data().data(), static_cast<UINT>(file.Data().size()));
+        CArchive ar(&source, CArchive::load);
+        for (const CString& expected : texts) {
+            BYTE ahead[8] = {};
+            ASSERT_EQ(peek, ar.Peek(ahead, peek));
+            CString text;
+            ar >> text;
+            EXPECT_TRUE(text == expected) << "peeking " << peek << " bytes before \"" << expected.Left(20).GetString()
+                                          << "\" gave \"" << text.Left(20).GetString() << "\"";
+        }
+    }
+}
+
 TEST(ArchiveText, ReadsSingleByteForm)
 {
     struct Case { const char* name; Bytes bytes; CString expected; };
