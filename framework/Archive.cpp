@@ -362,15 +362,49 @@ CArchive& CArchive::operator<<(const CString& text)
 
 CArchive& CArchive::operator>>(CString& text)
 {
+    // Nearly every text of a package is short and lies whole in the buffer: its prefix is
+    // FF FE FF and a length byte, and its units are copied straight into a carved block. Any
+    // other case (a longer length form, the single-byte form, a refill, peeked bytes) goes the
+    // general way below.
+    if (IsLoading() && m_peeked.empty() && m_end - m_next >= 4) {
+        const BYTE* at = m_buffer.data() + m_next;
+        const size_t units = at[3];
+        const size_t bytes = units * sizeof(wchar_t);
+        if (at[0] == kLengthEscape && (at[1] | at[2] << 8) == kUnicodeMarker && units < kLengthEscape &&
+            m_end - m_next - 4 >= bytes) {
+            CString loaded;
+            if (units > 0)
+                std::memcpy(loaded.GetBufferSetLength(static_cast<int>(units), m_texts), at + 4, bytes);
+            m_next += 4 + bytes;
+            text = std::move(loaded);
+            return *this;
+        }
+    }
+
     bool unicode = false;
     const ULONGLONG length = ReadStringLength(unicode);
     if (length > static_cast<ULONGLONG>(INT_MAX / sizeof(wchar_t)))
         AfxThrowArchiveException(CArchiveException::badIndex, FileName());
 
     if (unicode) {
-        // Straight into the string, slice by slice, so a damaged length allocates no more than
-        // the data behind it holds.
+        if (length == 0) {
+            text = CString();
+            return *this;
+        }
         CString loaded;
+        if (length <= static_cast<ULONGLONG>(CStringArena::kMaxCarvedLength)) {
+            // Texts of this size are read by the hundred thousand when a package loads: each one
+            // goes into a block carved from the archive's arena rather than a heap block of its
+            // own. A damaged length costs no more than one such block.
+            const UINT bytes = static_cast<UINT>(length) * sizeof(wchar_t);
+            wchar_t* target = loaded.GetBufferSetLength(static_cast<int>(length), m_texts);
+            if (Read(target, bytes) != bytes)
+                AfxThrowArchiveException(CArchiveException::endOfFile, FileName());
+            text = std::move(loaded);
+            return *this;
+        }
+        // Longer ones straight into the string, slice by slice, so a damaged length allocates no
+        // more than the data behind it holds.
         for (ULONGLONG done = 0; done < length;) {
             const UINT units = static_cast<UINT>(std::min<ULONGLONG>(length - done, kTextSliceUnits));
             wchar_t* target = loaded.GetBufferSetLength(static_cast<int>(done + units)) + done;

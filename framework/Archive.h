@@ -128,6 +128,7 @@ private:
     size_t m_next = 0;             // storing: bytes buffered; loading: next byte to serve
     size_t m_end = 0;              // loading: bytes in the buffer
     std::vector<BYTE> m_peeked;    // loading: bytes taken from the buffer by Peek, served first
+    CStringArena m_texts;          // loading: where the texts read are carved
 
     // Reference maps of classes and objects; index 0 stands for null.
     struct LoadEntry {

@@ -85,12 +85,74 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ArchiveTextForm, testing::Values(
     LengthForm{0, {0xFF, 0xFE, 0xFF, 0x00}},
     LengthForm{1, {0xFF, 0xFE, 0xFF, 0x01}},
     LengthForm{254, {0xFF, 0xFE, 0xFF, 0xFE}},
+    // the longest text carved from the loading archive's arena, and the shortest read in slices
+    LengthForm{4096, {0xFF, 0xFE, 0xFF, 0xFF, 0x00, 0x10}},
+    LengthForm{4097, {0xFF, 0xFE, 0xFF, 0xFF, 0x01, 0x10}},
     LengthForm{255, {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0x00}},
     LengthForm{65533, {0xFF, 0xFE, 0xFF, 0xFF, 0xFD, 0xFF}},
     LengthForm{65534, {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00}},
     LengthForm{65535, {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}},
     LengthForm{70000, {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00}}),
     [](const testing::TestParamInfo<LengthForm>& info) { return "Length" + std::to_string(info.param.length); });
+
+// Thousands of texts of every length up to a few hundred units, read through a buffer so small
+// that most of them straddle a refill, fill many of the arena's slabs; each must come back whole,
+// and stay so after the archive (and its arena) is gone and other texts have been freed.
+TEST(ArchiveText, ManyTextsAcrossRefillsOutliveTheArchive)
+{
+    constexpr int kTexts = 3000;
+    std::vector<CString> written;
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store, 100);
+        for (int i = 0; i < kTexts; ++i) {
+            CString text = Text(i % 300);
+            if (!text.IsEmpty())
+                text.SetAt(0, static_cast<wchar_t>(0x3000 + i)); // no two alike
+            ar << text;
+            written.push_back(text);
+        }
+        ar.Close();
+    }
+    std::vector<CString> read(kTexts);
+    {
+        const Bytes bytes = file.Data();
+        CMemFile source(bytes.data(), static_cast<UINT>(bytes.size()));
+        CArchive ar(&source, CArchive::load, 64);
+        for (CString& text : read)
+            ar >> text;
+    }
+    for (int i = 0; i < kTexts; i += 2)
+        read[static_cast<size_t>(i)] = CString();
+    for (int i = 1; i < kTexts; i += 2)
+        ASSERT_TRUE(read[static_cast<size_t>(i)] == written[static_cast<size_t>(i)]) << "text " << i;
+}
+
+// Bytes taken ahead by Peek (part of a prefix, a whole prefix, some units) are the text's first
+// bytes all the same.
+TEST(ArchiveText, TextsAfterAPeekReadTheSame)
+{
+    const CString texts[] = {L"abc", L"", L"hello, world", CString(L'q', 300)};
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        for (const CString& text : texts)
+            ar << text;
+        ar.Close();
+    }
+    for (const UINT peek : {1u, 4u, 6u}) {
+        CMemFile source(file.Data().data(), static_cast<UINT>(file.Data().size()));
+        CArchive ar(&source, CArchive::load);
+        for (const CString& expected : texts) {
+            BYTE ahead[8] = {};
+            ASSERT_EQ(peek, ar.Peek(ahead, peek));
+            CString text;
+            ar >> text;
+            EXPECT_TRUE(text == expected) << "peeking " << peek << " bytes before \"" << expected.Left(20).GetString()
+                                          << "\" gave \"" << text.Left(20).GetString() << "\"";
+        }
+    }
+}
 
 TEST(ArchiveText, ReadsSingleByteForm)
 {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -176,6 +177,156 @@ TEST(CString, CopiesAreIndependentAcrossThreads)
     for (int f : failures)
         EXPECT_EQ(0, f);
     EXPECT_TRUE(shared == CString(L'z', 1000));
+}
+
+// Every edit whose argument is the string's own text, in a block that is large enough and in one
+// that must grow: the argument has to be read before the old block goes or is overwritten.
+TEST(CString, EditsThatReadTheirOwnText)
+{
+    struct Case { const char* name; void (*edit)(CString&); const wchar_t* expected; };
+    const Case cases[] = {
+        {"append itself", [](CString& s) { s += s; }, L"abcdefabcdef"},
+        {"append its own tail", [](CString& s) { s += s.GetString() + 4; }, L"abcdefef"},
+        {"append a part of itself", [](CString& s) { s.Append(s.GetString() + 1, 2); }, L"abcdefbc"},
+        {"assign its own tail", [](CString& s) { s = s.GetString() + 2; }, L"cdef"},
+        {"assign itself", [](CString& s) { s = s; }, L"abcdef"},
+        {"insert itself", [](CString& s) { s.Insert(3, s.GetString()); }, L"abcabcdefdef"},
+        {"format with itself", [](CString& s) { s.AppendFormat(L"<%s>", s.GetString()); }, L"abcdef<abcdef>"},
+    };
+    for (const Case& c : cases) {
+        CString roomy = L"abcdef";
+        roomy.Preallocate(100);
+        c.edit(roomy);
+        EXPECT_EQ(std::wstring(c.expected), W(roomy)) << c.name << " (room enough)";
+        CString tight(L"abcdef", 6);
+        c.edit(tight);
+        EXPECT_EQ(std::wstring(c.expected), W(tight)) << c.name << " (growing)";
+    }
+}
+
+TEST(CString, EmptyStringsAndBuffers)
+{
+    CString s;
+    EXPECT_EQ(std::wstring(L""), s.GetString());
+    wchar_t* buffer = s.GetBuffer();
+    ASSERT_NE(nullptr, buffer);
+    EXPECT_EQ(L'\0', buffer[0]);
+    s.ReleaseBuffer();
+    EXPECT_TRUE(s.IsEmpty());
+
+    s = L"text";
+    s.Empty();
+    EXPECT_TRUE(s.IsEmpty());
+    EXPECT_EQ(std::wstring(L""), s.GetString());
+    s.GetBufferSetLength(3);
+    EXPECT_TRUE(s == CString(L"\0\0\0", 3)) << "new units are NULs";
+
+    CString moved = L"moved away";
+    CString target = std::move(moved);
+    EXPECT_TRUE(moved.IsEmpty());
+    EXPECT_EQ(L"moved away", W(target));
+}
+
+TEST(CString, AppendingOneCharacterAtATime)
+{
+    CString s;
+    std::wstring expected;
+    for (int i = 0; i < 20000; ++i) {
+        const wchar_t ch = static_cast<wchar_t>(L'a' + i % 26);
+        s.AppendChar(ch);
+        expected.push_back(ch);
+    }
+    EXPECT_EQ(expected, W(s));
+}
+
+CString Carved(CStringArena& arena, const std::wstring& text)
+{
+    CString s;
+    wchar_t* units = s.GetBufferSetLength(static_cast<int>(text.size()), arena);
+    std::copy(text.begin(), text.end(), units);
+    return s;
+}
+
+std::wstring Numbered(const wchar_t* prefix, int i)
+{
+    return prefix + std::to_wstring(i) + std::wstring(static_cast<size_t>(i % 97), L'x');
+}
+
+// A carved string is edited, grown, copied and moved like any other, and outlives its arena.
+TEST(CStringArena, CarvedStringsAreOrdinaryStrings)
+{
+    CString a, b, c;
+    {
+        CStringArena arena;
+        a = Carved(arena, L"alpha");
+        b = Carved(arena, L"bravo");
+        c = Carved(arena, std::wstring(CStringArena::kMaxCarvedLength + 1, L'c'));
+    }
+    EXPECT_EQ(L"alpha", W(a));
+    EXPECT_EQ(CStringArena::kMaxCarvedLength + 1, c.GetLength());
+    a.SetAt(0, L'A');
+    a += L" and a good deal more than the block holds";
+    EXPECT_EQ(L"Alpha and a good deal more than the block holds", W(a));
+    CString copy = b;
+    copy.MakeUpper();
+    EXPECT_EQ(L"bravo", W(b));
+    EXPECT_EQ(L"BRAVO", W(copy));
+    b = L"br";
+    EXPECT_EQ(L"br", W(b));
+    CString moved = std::move(b);
+    EXPECT_EQ(L"br", W(moved));
+}
+
+// A slab is reused only once every string carved from it is gone: strings kept from a first batch
+// must be intact after their neighbours were freed and a second batch was carved, on threads that
+// free and edit strings while the arena carves more.
+TEST(CStringArena, SlabsAreReusedOnlyWhenEmpty)
+{
+    constexpr int kStrings = 20000; // many slabs' worth
+    constexpr int kThreads = 4;
+    std::vector<CString> first(kStrings);
+    {
+        CStringArena arena;
+        for (int i = 0; i < kStrings; ++i)
+            first[static_cast<size_t>(i)] = Carved(arena, Numbered(L"first", i));
+    }
+    std::vector<std::unique_ptr<std::vector<CString>>> handed(kThreads);
+    for (int t = 0; t < kThreads; ++t)
+        handed[static_cast<size_t>(t)] = std::make_unique<std::vector<CString>>();
+    for (int i = 0; i < kStrings; ++i) {
+        if (i % 3 != 0)
+            handed[static_cast<size_t>(i % kThreads)]->push_back(std::move(first[static_cast<size_t>(i)]));
+    }
+    std::vector<CString> second(kStrings);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([strings = handed[static_cast<size_t>(t)].get()] {
+            for (CString& s : *strings) {
+                s.SetAt(0, L'F');
+                s += L"!";
+                s = CString();
+            }
+            strings->clear();
+        });
+    }
+    {
+        CStringArena arena;
+        for (int i = 0; i < kStrings; ++i)
+            second[static_cast<size_t>(i)] = Carved(arena, Numbered(L"second", i));
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    {
+        CStringArena arena;
+        for (int i = 0; i < kStrings; ++i)
+            second.push_back(Carved(arena, Numbered(L"third", i)));
+    }
+    for (int i = 0; i < kStrings; i += 3)
+        ASSERT_EQ(Numbered(L"first", i), W(first[static_cast<size_t>(i)])) << "kept string " << i;
+    for (int i = 0; i < kStrings; ++i) {
+        ASSERT_EQ(Numbered(L"second", i), W(second[static_cast<size_t>(i)])) << "second batch " << i;
+        ASSERT_EQ(Numbered(L"third", i), W(second[static_cast<size_t>(kStrings + i)])) << "third batch " << i;
+    }
 }
 
 } // namespace

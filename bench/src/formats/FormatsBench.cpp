@@ -6,6 +6,9 @@
 // and deciphering every unit) and the records alone (parsing the plain stream from memory). The
 // last two before it show how much of the load is the first touch of the memory the records fill,
 // which no parsing can avoid and which varies from machine to machine far more than the parsing.
+// The loaded texts live in slabs that the strings keep for reuse once freed (see CStringArena), so
+// the best round reuses the memory of the round before for them; the first load of the run has
+// none to reuse and is shown apart.
 #include "engine/storage/Aes.h"
 #include "engine/storage/FileEx.h"
 #include "engine/storage/PackageFile.h"
@@ -142,7 +145,7 @@ int main()
     const CString path = TempPackagePath();
     const double entries = kFileEntries + kRegistryEntries;
 
-    double bestSave = 1e9, bestLoad = 1e9, bestDecipher = 1e9, bestParse = 1e9;
+    double bestSave = 1e9, bestLoad = 1e9, bestDecipher = 1e9, bestParse = 1e9, firstLoad = 0;
     for (int round = 0; round < kRounds; ++round) {
         LARGE_INTEGER start, end;
         QueryPerformanceCounter(&start);
@@ -161,6 +164,8 @@ int main()
         }
         QueryPerformanceCounter(&end);
         bestLoad = std::min(bestLoad, Seconds(start, end));
+        if (round == 0)
+            firstLoad = Seconds(start, end);
         bestDecipher = std::min(bestDecipher, DecipherSeconds(path));
         bestParse = std::min(bestParse, ParseSeconds(package));
         if (loaded.m_projects.GetSize() != 1 || loaded.m_projects[0].m_files.GetSize() != kFileEntries) {
@@ -192,7 +197,8 @@ int main()
                 entries / bestLoad);
     std::printf("  of which file layer alone: %.1f ms, %.1f MB/s\n", bestDecipher * 1e3, megabytes / bestDecipher);
     std::printf("  of which records from memory: %.1f ms, %.1f MB/s\n", bestParse * 1e3, megabytes / bestParse);
-    std::printf("  memory the loaded package takes: %.1f MB; touching as much fresh memory alone: %.1f ms\n",
+    std::printf("  first load of the run, all of its memory fresh: %.1f ms\n", firstLoad * 1e3);
+    std::printf("  fresh memory a later load takes: %.1f MB; touching as much fresh memory alone: %.1f ms\n",
                 static_cast<double>(recordBytes) / 1e6, bestFresh * 1e3);
     std::printf("  the load less that: %.1f ms = %.2f x the file layer\n", (bestLoad - bestFresh) * 1e3,
                 bestDecipher / std::max(bestLoad - bestFresh, bestDecipher));
