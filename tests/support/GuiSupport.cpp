@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 namespace testsupport {
@@ -201,9 +203,117 @@ void LetWindowThreadReadItsEvents(HWND window)
 // Rounds of letting the pointer's echoes land before a move gives up.
 constexpr int kSettleRounds = 10;
 
-} // namespace
+// How long a window's thread gets to take a move from its queue before the move is delivered
+// again (ms). Only a lost move waits this long; a thread merely slow to take it gets one more.
+constexpr DWORD kMoveTakenMs = 1000;
+// Deliveries of a lost move after the first.
+constexpr int kMoveRedeliveries = 5;
 
-bool MovePointerTo(POINT screen)
+// The last pointer move each watched thread has taken from its queue, written by the hook on
+// that thread and read by the thread that moved the pointer.
+struct TakenMove {
+    POINT at{};
+    unsigned count = 0;   // moves taken since the watch began
+};
+std::mutex g_takenMovesLock;
+// By thread id, guarded by g_takenMovesLock. One watch at a time per thread: the pointer is the
+// display's, and no two threads of a test move it at once.
+std::map<DWORD, TakenMove> g_takenMoves;
+
+LRESULT CALLBACK TakenMoveHook(int code, WPARAM removed, LPARAM lParam)
+{
+    const auto* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && removed == PM_REMOVE && (msg->message == WM_MOUSEMOVE || msg->message == WM_NCMOUSEMOVE)) {
+        std::lock_guard<std::mutex> lock(g_takenMovesLock);
+        auto found = g_takenMoves.find(::GetCurrentThreadId());
+        if (found != g_takenMoves.end()) {
+            found->second.at = msg->pt;
+            ++found->second.count;
+        }
+    }
+    return ::CallNextHookEx(nullptr, code, removed, lParam);
+}
+
+using UniqueHook = UniqueHandle<ZeroEmptyTraits<HHOOK, ::UnhookWindowsHookEx>>;
+
+// Watches which pointer moves the threads of this process that will receive a move to a point
+// take from their queues: the thread of the window under the point and that of the window
+// holding the capture. Windows of other processes are not watched (a hook there needs a DLL),
+// nor this thread's own: it sends the move and takes it afterwards, so the move cannot meet a
+// retrieval under way, and its messages are left to the test's loop, which may relay them.
+//
+// Wine's server merges a new mouse move into the last one queued, even when the window's thread
+// has already been handed that one and is about to remove it: the new position is then removed
+// with it, unseen. Real input comes from the window thread's own display connection and never
+// meets this, but a move sent from another thread (a helper driving a modal loop) does: under
+// load a few drags in a hundred lost a step, and a dragged splitter then stopped a step short,
+// although the pointer and the release were where they should be.
+class TakenMoveWatch {
+public:
+    explicit TakenMoveWatch(POINT target)
+    {
+        GUITHREADINFO foreground{};
+        foreground.cbSize = sizeof(foreground);
+        const HWND capture = ::GetGUIThreadInfo(0, &foreground) ? foreground.hwndCapture : nullptr;
+        for (HWND window : {capture, ::WindowFromPoint(target)}) {
+            DWORD process = 0;
+            const DWORD thread = window ? ::GetWindowThreadProcessId(window, &process) : 0;
+            if (!thread || process != ::GetCurrentProcessId() || thread == ::GetCurrentThreadId() || Watches(thread))
+                continue;
+            {
+                std::lock_guard<std::mutex> lock(g_takenMovesLock);
+                g_takenMoves[thread] = TakenMove{};
+            }
+            UniqueHook hook(::SetWindowsHookExW(WH_GETMESSAGE, TakenMoveHook, nullptr, thread));
+            if (!hook) {
+                std::lock_guard<std::mutex> lock(g_takenMovesLock);
+                g_takenMoves.erase(thread);
+                continue;
+            }
+            m_watched.push_back(Watched{thread, std::move(hook)});
+        }
+    }
+    TakenMoveWatch(const TakenMoveWatch&) = delete;
+    TakenMoveWatch& operator=(const TakenMoveWatch&) = delete;
+    ~TakenMoveWatch()
+    {
+        for (Watched& watched : m_watched) {
+            watched.hook.Reset();
+            std::lock_guard<std::mutex> lock(g_takenMovesLock);
+            g_takenMoves.erase(watched.thread);
+        }
+    }
+
+    bool Empty() const { return m_watched.empty(); }
+
+    // True when the last move a watched thread took went to the point: that thread's windows
+    // know where the pointer is. A move taken later elsewhere (an echo of an earlier point)
+    // makes it false again.
+    bool LastTakenAt(POINT point) const
+    {
+        std::lock_guard<std::mutex> lock(g_takenMovesLock);
+        return std::any_of(m_watched.begin(), m_watched.end(), [point](const Watched& watched) {
+            const TakenMove& move = g_takenMoves[watched.thread];
+            return move.count > 0 && move.at.x == point.x && move.at.y == point.y;
+        });
+    }
+
+private:
+    bool Watches(DWORD thread) const
+    {
+        return std::any_of(m_watched.begin(), m_watched.end(), [thread](const Watched& w) { return w.thread == thread; });
+    }
+
+    struct Watched {
+        DWORD thread;
+        UniqueHook hook;
+    };
+    std::vector<Watched> m_watched;
+};
+
+// MovePointerTo up to the point where the system reports the pointer there and the threads that
+// read the display's pointer motion have caught up.
+bool LandPointer(POINT screen)
 {
     INPUT move{};
     move.type = INPUT_MOUSE;
@@ -241,6 +351,34 @@ bool MovePointerTo(POINT screen)
         PumpUntil(there, kPointerMs);
     }
     return there();
+}
+
+} // namespace
+
+bool MovePointerTo(POINT screen)
+{
+    // A move to where the pointer already is makes no message at all: nothing to watch for.
+    const bool moves = !PointerIsAt(screen);
+    // Watched before the move is sent, so that a window thread quick to take it is seen doing so.
+    TakenMoveWatch watch(screen);
+    if (!LandPointer(screen))
+        return false;
+    if (!moves || watch.Empty())
+        return true;
+    const auto taken = [&watch, screen] { return watch.LastTakenAt(screen); };
+    for (int delivery = 0;; ++delivery) {
+        if (PumpUntil(taken, kMoveTakenMs))
+            return true;
+        if (delivery == kMoveRedeliveries)
+            break;
+        // Deliver the move again. Wine drops a move to where the pointer already is, so go by a
+        // neighbouring pixel: a window tracking the pointer sees that one, then the point.
+        const POINT neighbour{screen.x > 0 ? screen.x - 1 : screen.x + 1, screen.y};
+        if (!LandPointer(neighbour) || !LandPointer(screen))
+            return false;
+    }
+    // The pointer is there; a window thread that never takes its moves shows in the test's own checks.
+    return PointerIsAt(screen);
 }
 
 bool MovePointerToClient(HWND window, POINT client)

@@ -46,7 +46,10 @@ bool BringToForeground(HWND window, DWORD timeoutMs = kGuiTimeoutMs);
 enum class MouseButton { Left, Right };
 
 // Moves the pointer (no button changes) to a screen point and waits until the system reports it
-// there; false when it does not get there.
+// there; false when it does not get there. When a window of this process is under the point or
+// holds the capture, it also waits until that window's thread has taken the move from its queue,
+// and delivers the move again (by a neighbouring pixel) when Wine lost it, so that a window
+// tracking a drag has seen each point before the next input.
 bool MovePointerTo(POINT screen);
 // The same at a point of window's client area.
 bool MovePointerToClient(HWND window, POINT client);

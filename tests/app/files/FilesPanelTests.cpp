@@ -421,7 +421,8 @@ TEST_F(PickerTest, OnlyAFileRowSelectedByMouseOrKeyboardEnablesOk)
 }
 
 // Drags with real input from one screen point to another in six steps, each waited for until the
-// system reports the pointer there, so that the bar sees every move before the release.
+// system reports the pointer there and the bar's thread has taken the move, so that the bar sees
+// every move before the release.
 void Drag(POINT from, POINT to)
 {
     EXPECT_TRUE(MovePointerTo(from));
