@@ -89,8 +89,12 @@ bool MsiinfoCustomActions(const CString& package, const CString& outputFile, std
         }
         return converted;
     };
-    const std::string script =
-        "msiinfo export '" + unixPath(package) + "' CustomAction > '" + unixPath(outputFile) + "' 2>&1";
+    // The process handle of a Unix program may be signalled before the program is done (under
+    // load, the export was once read with its header lines only): the text goes to a file beside
+    // it first and takes the output's name only when whole.
+    const std::string output = unixPath(outputFile);
+    const std::string script = "msiinfo export '" + unixPath(package) + "' CustomAction > '" + output +
+                               ".part' 2>&1; mv '" + output + ".part' '" + output + "'";
     std::wstring line = L"Z:\\bin\\sh -c \"" + std::wstring(script.begin(), script.end()) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -101,7 +105,7 @@ bool MsiinfoCustomActions(const CString& package, const CString& outputFile, std
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
     std::vector<uint8_t> bytes;
-    WaitFor([&] { return ReadAllBytes(outputFile, bytes) && !bytes.empty(); }, 10000);
+    WaitFor([&] { return ReadAllBytes(outputFile, bytes) && !bytes.empty(); }, 60000);
     text.assign(bytes.begin(), bytes.end());
     return true;
 }
