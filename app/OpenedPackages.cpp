@@ -8,15 +8,6 @@
 
 namespace {
 
-CString FullPath(const CString& path)
-{
-    wchar_t buffer[MAX_PATH * 4];
-    const DWORD length = ::GetFullPathNameW(path, static_cast<DWORD>(std::size(buffer)), buffer, nullptr);
-    if (length == 0 || length >= std::size(buffer))
-        return path;
-    return CString(buffer, static_cast<int>(length));
-}
-
 constexpr wchar_t kByteOrderMark = 0xFEFF;
 
 } // namespace
@@ -64,7 +55,7 @@ bool COpenedPackages::Save(const CString& listFile, const CProjects& projects)
     std::vector<CString> kept;
     for (const CString& path : m_paths) {
         for (const CString& listed : projects.m_packagePaths) {
-            if (SamePathNoCase(FullPath(listed), path)) {
+            if (SamePathNoCase(GetFullPath(listed), path)) {
                 kept.push_back(path);
                 break;
             }
@@ -89,12 +80,12 @@ bool COpenedPackages::Save(const CString& listFile, const CProjects& projects)
 void COpenedPackages::Add(const CString& packagePath)
 {
     if (!packagePath.IsEmpty() && !Contains(packagePath))
-        m_paths.push_back(FullPath(packagePath));
+        m_paths.push_back(GetFullPath(packagePath));
 }
 
 void COpenedPackages::Remove(const CString& packagePath)
 {
-    const CString full = FullPath(packagePath);
+    const CString full = GetFullPath(packagePath);
     m_paths.erase(std::remove_if(m_paths.begin(), m_paths.end(),
                                  [&](const CString& path) { return SamePathNoCase(path, full); }),
                   m_paths.end());
@@ -102,6 +93,6 @@ void COpenedPackages::Remove(const CString& packagePath)
 
 bool COpenedPackages::Contains(const CString& packagePath) const
 {
-    const CString full = FullPath(packagePath);
+    const CString full = GetFullPath(packagePath);
     return std::any_of(m_paths.begin(), m_paths.end(), [&](const CString& path) { return SamePathNoCase(path, full); });
 }

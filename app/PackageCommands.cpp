@@ -10,20 +10,11 @@
 
 namespace {
 
-CString FullPath(const CString& path)
-{
-    wchar_t buffer[MAX_PATH * 4];
-    const DWORD length = ::GetFullPathNameW(path, static_cast<DWORD>(std::size(buffer)), buffer, nullptr);
-    if (length == 0 || length >= std::size(buffer))
-        return path;
-    return CString(buffer, static_cast<int>(length));
-}
-
 bool IsListed(const CProjects& projects, const CString& path)
 {
-    const CString full = FullPath(path);
+    const CString full = GetFullPath(path);
     for (const CString& listed : projects.m_packagePaths)
-        if (SamePathNoCase(FullPath(listed), full))
+        if (SamePathNoCase(GetFullPath(listed), full))
             return true;
     return false;
 }

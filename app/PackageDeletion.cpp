@@ -10,18 +10,9 @@
 
 namespace {
 
-CString FullPath(const CString& path)
-{
-    wchar_t buffer[MAX_PATH * 4];
-    const DWORD length = ::GetFullPathNameW(path, MAX_PATH * 4, buffer, nullptr);
-    if (length == 0 || length >= MAX_PATH * 4)
-        return path;
-    return CString(buffer, static_cast<int>(length));
-}
-
 CString NormalFolder(const CString& path)
 {
-    CString folder = FullPath(path);
+    CString folder = GetFullPath(path);
     TrimTrailingBackslashes(folder);
     return folder;
 }
@@ -79,7 +70,7 @@ PackageDeletionPlan PlanPackageDeletion(const CString& packagePath, bool openedP
                                         const std::vector<CString>& protectedFolders)
 {
     PackageDeletionPlan plan;
-    const CString file = FullPath(packagePath);
+    const CString file = GetFullPath(packagePath);
     plan.file = file;
     if (openedPackage)
         return plan;

@@ -1,6 +1,7 @@
 #include "app/ProjectsTree.h"
 
 #include "app/AppPaths.h"
+#include "app/ImageMask.h"
 #include "app/NodeData.h"
 #include "app/PackageCommands.h"
 #include "app/PackageDeletion.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr DWORD kTreeStyle = 0x54000027;    // child, visible, clip siblings, buttons, lines, lines at root, show selection
-constexpr COLORREF kMaskColour = RGB(255, 0, 255);
 
 constexpr wchar_t kConfirmDeletePackage[] =
     L"Are you sure you want to delete this project?\nClick NO to remove item from tree\nClick YES to permanently "

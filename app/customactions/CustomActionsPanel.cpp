@@ -1,11 +1,12 @@
 #include "app/customactions/CustomActionsPanel.h"
 
+#include "app/ImageMask.h"
+
 #include "framework/window/Gdi.h"
 
 #include <commctrl.h>
 
 namespace {
-const COLORREF kMaskColour = RGB(255, 0, 255);
 // The files editor's image strip; its image 0, a root folder, stands for a phase.
 constexpr UINT kPhaseImagesBitmap = 152;
 const wchar_t* const kPhases[] = {L"Install", L"Commit", L"Rollback", L"Uninstall"};

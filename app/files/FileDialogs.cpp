@@ -18,11 +18,6 @@
 namespace {
 const wchar_t kIconFilter[] = L"Executable Files (*.exe)|*.exe|DLL Files (*.dll)|*.dll|Icon Files (*.ico)|*.ico|| ";
 
-CString NamePart(const CString& path)
-{
-    return path.Mid(path.ReverseFind(L'\\') + 1);
-}
-
 // The icon at index of the file, or null; ExtractIconW answers 1 for a file that is no module.
 HICON ExtractUsableIcon(const CString& file, UINT index)
 {
@@ -55,7 +50,7 @@ void CFileDlg::DoDataExchange(CDataExchange* pDX)
     AppDialog::DoDataExchange(pDX);
     DDX_Text(pDX, IDC_FILE_CONDITION, m_edit.m_condition);
     if (!pDX->m_bSaveAndValidate) {
-        CString name = NamePart(m_edit.m_path);
+        CString name = GetNamePart(m_edit.m_path);
         DDX_Text(pDX, IDC_ENTRY_NAME, name);
         m_vital = (m_edit.m_attributes & CFileEntry::attrVital) ? 1 : 0;
         m_readOnly = (m_edit.m_attributes & CFileEntry::attrReadOnly) ? 1 : 0;
@@ -153,7 +148,7 @@ void CShortcutDlg::DoDataExchange(CDataExchange* pDX)
     int advertised = m_edit.m_attributes ? 1 : 0;
     DDX_Check(pDX, IDC_SHORTCUT_ADVERTISED, advertised);
     if (!pDX->m_bSaveAndValidate) {
-        CString name = NamePart(m_edit.m_path);
+        CString name = GetNamePart(m_edit.m_path);
         DDX_Text(pDX, IDC_ENTRY_NAME, name);
         DDX_Text(pDX, IDC_SHORTCUT_TARGET, m_edit.m_sourcePath);
         return;

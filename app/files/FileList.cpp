@@ -1,5 +1,6 @@
 #include "app/files/FilesPanel.h"
 
+#include "app/ImageMask.h"
 #include "app/TreeItems.h"
 #include "app/files/FileDialogs.h"
 #include "app/files/FileRules.h"
@@ -17,18 +18,12 @@
 #include <vector>
 
 namespace {
-constexpr COLORREF kMaskColour = RGB(255, 0, 255);
 // The open dialog's name buffer, in characters: room for a few hundred names of a multiple
 // selection.
 constexpr DWORD kAddFilesBufferChars = 26101;
 const wchar_t kSetupProgramQuestion[] = L"File \"%s\" is used in the Install Script. Delete anyway?";
 
 enum Column { columnName = 0, columnType = 1, columnSize = 2, columnSource = 3 };
-
-CString NamePart(const CString& path)
-{
-    return path.Mid(path.ReverseFind(L'\\') + 1);
-}
 
 void OpenAndSelect(const CString& file)
 {
@@ -193,7 +188,7 @@ void CFileList::AddFiles(const std::vector<CString>& paths)
         CFileEntry entry;
         entry.m_kind = CFileEntry::kindFile;
         entry.m_sourcePath = path;
-        const CString name = NamePart(path);
+        const CString name = GetNamePart(path);
         entry.m_path = m_folder + name;
         // a file that cannot be read keeps the new entry's defaults: it is still listed, and the
         // build reports the missing file
@@ -244,11 +239,11 @@ void CFileList::OnNewShortcut()
     int row = -1;
     if (CFileEntry* existing = m_entries->FindByPath(entry.m_path)) {
         m_entries->RemoveAt(static_cast<int>(existing - m_entries->GetData()));
-        row = FindRow(NamePart(entry.m_path));
+        row = FindRow(GetNamePart(entry.m_path));
     }
     m_entries->Add(entry);
     if (row < 0) {
-        row = list.InsertItem(list.GetItemCount(), NamePart(entry.m_path), imageShortcut);
+        row = list.InsertItem(list.GetItemCount(), GetNamePart(entry.m_path), imageShortcut);
         list.SetItemText(row, columnType, L"Shortcut");
     }
     list.SetItemText(row, columnSource, entry.m_sourcePath);
@@ -268,13 +263,13 @@ void CFileList::OnEdit()
         CFileDlg dialog(this);
         if (!dialog.Init(m_entries, path) || dialog.DoModal() != IDOK)
             return;
-        list.SetItemText(row, columnName, NamePart(dialog.Entry()->m_path));
+        list.SetItemText(row, columnName, GetNamePart(dialog.Entry()->m_path));
     } else if (type == L"Shortcut") {
         CShortcutDlg dialog(this);
         dialog.m_outputFolder = m_context ? m_context->OutputFolder() : CString();
         if (!dialog.Init(m_entries, path) || dialog.DoModal() != IDOK)
             return;
-        list.SetItemText(row, columnName, NamePart(dialog.Entry()->m_path));
+        list.SetItemText(row, columnName, GetNamePart(dialog.Entry()->m_path));
         list.SetItemText(row, columnSource, dialog.Entry()->m_sourcePath);
     } else if (type == L"Folder" && m_tree) {
         m_tree->SelectChild(text);

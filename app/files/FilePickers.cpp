@@ -1,5 +1,6 @@
 #include "app/files/FilePickers.h"
 
+#include "app/ImageMask.h"
 #include "app/TreeItems.h"
 #include "app/files/FileRules.h"
 
@@ -13,7 +14,6 @@
 #include <vector>
 
 namespace {
-constexpr COLORREF kMaskColour = RGB(255, 0, 255);
 constexpr COLORREF kTrackerColour = RGB(200, 200, 200);
 // How far the picker's bar may move to either side, in pixels.
 constexpr int kSplitterRange = 50;

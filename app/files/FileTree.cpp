@@ -1,5 +1,6 @@
 #include "app/files/FilesPanel.h"
 
+#include "app/ImageMask.h"
 #include "app/TreeItems.h"
 #include "app/files/FileRules.h"
 #include "app/files/FolderDialog.h"
@@ -16,8 +17,6 @@
 #include <shlwapi.h>
 
 namespace {
-// Magenta marks the transparent pixels of the image strip.
-constexpr COLORREF kMaskColour = RGB(255, 0, 255);
 // Exactly: child, visible, clip siblings, buttons, lines at root, label edits, selection always shown.
 constexpr DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TVS_HASBUTTONS | TVS_LINESATROOT |
                              TVS_EDITLABELS | TVS_SHOWSELALWAYS;

@@ -1,5 +1,7 @@
 #include "app/monitor/UninstallerDialog.h"
 
+#include "app/ImageMask.h"
+
 #include "engine/files/LocalFormat.h"
 
 #include "framework/ResourceHandle.h"
@@ -12,8 +14,6 @@
 #include <cwchar>
 
 namespace {
-// The default program image's transparent colour.
-constexpr COLORREF kMaskColour = RGB(255, 0, 255);
 // Full-row selection and info tips.
 constexpr DWORD kListStyles = LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP;
 

@@ -1,5 +1,6 @@
 #include "app/registry/RegistryList.h"
 
+#include "app/ImageMask.h"
 #include "app/registry/RegistryDialogs.h"
 #include "app/registry/RegistryRules.h"
 #include "app/registry/RegistryTree.h"
@@ -14,7 +15,6 @@
 #include <commctrl.h>
 
 namespace {
-const COLORREF kMaskColour = RGB(255, 0, 255);
 enum Column { columnName = 0, columnType = 1, columnValue = 2 };
 } // namespace
 

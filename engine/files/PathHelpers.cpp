@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <iterator>
 
 void TrimTrailingBackslashes(CString& text)
 {
@@ -24,6 +25,20 @@ CString GetFolderPartWithSlash(const CString& path)
 {
     const int slash = path.ReverseFind(L'\\');
     return slash < 0 ? CString() : path.Left(slash + 1);
+}
+
+CString GetNamePart(const CString& path)
+{
+    return path.Mid(path.ReverseFind(L'\\') + 1);
+}
+
+CString GetFullPath(const CString& path)
+{
+    wchar_t buffer[MAX_PATH * 4];
+    const DWORD length = ::GetFullPathNameW(path, static_cast<DWORD>(std::size(buffer)), buffer, nullptr);
+    if (length == 0 || length >= std::size(buffer))
+        return path;
+    return CString(buffer, static_cast<int>(length));
 }
 
 int ComparePathsNoCase(const CString& a, const CString& b)

@@ -1,6 +1,6 @@
 #pragma once
 // Small text helpers for paths, shared by the editor, the monitor and the builder. None of them
-// touches the file system except MakeTempFileName.
+// touches the file system except MakeTempFileName (GetFullPath reads the current folder only).
 
 #include "framework/String.h"
 
@@ -15,6 +15,11 @@ void TrimLeadingBackslashes(CString& text);
 CString GetFolderPart(const CString& path);
 // The text up to and including the last backslash; empty when there is none.
 CString GetFolderPartWithSlash(const CString& path);
+// The text after the last backslash: the whole text when there is none.
+CString GetNamePart(const CString& path);
+// The path made absolute against the current folder, with "." and ".." resolved
+// (GetFullPathNameW); the path as given when it has no full form.
+CString GetFullPath(const CString& path);
 
 // Orders two paths as the file system tells names apart: ordinally, without regard to case by
 // the system's own upper-case table (CompareStringOrdinal): accented and other non-ASCII letters

@@ -69,22 +69,17 @@
 #define ID_OPEN_IN_EXPLORER 32815
 #define ID_VIEW_START_PAGE 32821
 
-// The framework's standard command ids that the menus use (guarded: the framework may name them).
-#ifndef ID_APP_ABOUT
+// The framework's standard command ids that the menus use. C++ code has them from
+// framework/window/FrameWnd.h as enumerators, and a macro of the same name seen before that header
+// would turn its enumerators into numbers: only the resource compiler gets these.
+#ifdef RC_INVOKED
 #define ID_APP_ABOUT 0xE140
-#endif
-#ifndef ID_APP_EXIT
 #define ID_APP_EXIT 0xE141
-#endif
-#ifndef ID_HELP_INDEX
-#define ID_HELP_INDEX 0xE142
-#endif
-#ifndef ID_VIEW_STATUS_BAR
 #define ID_VIEW_STATUS_BAR 0xE801
-#endif
-#ifndef AFX_IDS_IDLEMESSAGE
 #define AFX_IDS_IDLEMESSAGE 0xE001
 #endif
+// (the framework has no index command of its own)
+#define ID_HELP_INDEX 0xE142
 #define ID_HELP_CONTENTS ID_HELP_INDEX
 
 // Window messages that worker threads send to the main window.

@@ -37,7 +37,7 @@ using namespace testsupport;
 
 namespace {
 
-CFeature Project(const wchar_t* name, int mode)
+CFeature FrameProject(const wchar_t* name, int mode)
 {
     CFeature project;
     project.m_name = name;
@@ -115,7 +115,7 @@ protected:
         CProjects made;
         ASSERT_TRUE(CreatePackage(L"Office", scratch.Path(), made));
         ASSERT_TRUE(CreatePackage(L"Empty", scratch.Path(), made));
-        made[0].m_projects.Add(Project(L"Repack", CFeature::modeRepackage));
+        made[0].m_projects.Add(FrameProject(L"Repack", CFeature::modeRepackage));
         ASSERT_TRUE(SaveDataFile(dataFile, made));
     }
 

@@ -25,9 +25,9 @@ using namespace testsupport;
 
 namespace {
 
-class CTestApp : public CWinApp {
+class CLabelTestApp : public CWinApp {
 public:
-    CTestApp() : CWinApp(L"Markup Label Tests") {}
+    CLabelTestApp() : CWinApp(L"Markup Label Tests") {}
 };
 
 // What the parent answers to WM_CTLCOLORSTATIC; null: no brush.
@@ -102,7 +102,7 @@ protected:
         return PumpUntil([&] { return RegionIs(CaptureClient(label), Client(label), colour); });
     }
 
-    CTestApp app;
+    CLabelTestApp app;
     HWND parent = nullptr;
 };
 

@@ -21,13 +21,13 @@ using namespace testsupport;
 
 namespace {
 
-class CTestApp : public CWinApp {
+class COutputTestApp : public CWinApp {
 public:
-    CTestApp() : CWinApp(L"Output Tests") {}
+    COutputTestApp() : CWinApp(L"Output Tests") {}
 };
 
 // Stands for the main window: it answers the two output messages for its list.
-class CHost : public CWnd {
+class COutputHost : public CWnd {
 public:
     COutputList list;
     int paneShown = 0;
@@ -55,9 +55,9 @@ protected:
 
 TEST(OutputList, LinesSentFromAWorkerArriveInOrderAndTheLastIsSelected)
 {
-    CTestApp app;
+    COutputTestApp app;
     ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
-    CHost host;
+    COutputHost host;
     ASSERT_TRUE(host.CreateHost());
     app.m_pMainWnd = &host;
 

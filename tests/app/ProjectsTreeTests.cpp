@@ -25,15 +25,9 @@
 using namespace projectstreetest;
 using namespace testsupport;
 
-// Failure text shows texts as text.
-inline void PrintTo(const CString& text, std::ostream* os)
-{
-    *os << '"' << Utf8(text.GetString()) << '"';
-}
-
 namespace {
 
-CFeature Project(const wchar_t* name, int mode)
+CFeature TreeProject(const wchar_t* name, int mode)
 {
     CFeature project;
     project.m_name = name;
@@ -51,10 +45,10 @@ protected:
         CProjects made;
         ASSERT_TRUE(CreatePackage(L"Office", scratch.Path(), made));
         ASSERT_TRUE(CreatePackage(L"Tools", scratch.Path(), made));
-        made[0].m_projects.Add(Project(L"Repack", CFeature::modeRepackage));
-        made[1].m_projects.Add(Project(L"One", CFeature::modeGuiScript));
-        made[1].m_projects.Add(Project(L"Two", CFeature::modeCommandLine));
-        made[1].m_projects.Add(Project(L"Three", CFeature::modeRepackage));
+        made[0].m_projects.Add(TreeProject(L"Repack", CFeature::modeRepackage));
+        made[1].m_projects.Add(TreeProject(L"One", CFeature::modeGuiScript));
+        made[1].m_projects.Add(TreeProject(L"Two", CFeature::modeCommandLine));
+        made[1].m_projects.Add(TreeProject(L"Three", CFeature::modeRepackage));
         ASSERT_TRUE(SaveDataFile(dataFile, made));
     }
     void Start(CHost& host, CProjects& projects)

@@ -19,9 +19,9 @@ using namespace testsupport;
 
 namespace {
 
-class CTestApp : public CWinApp {
+class CResizeTestApp : public CWinApp {
 public:
-    CTestApp() : CWinApp(L"Tarnwick Professional") {}
+    CResizeTestApp() : CWinApp(L"Tarnwick Professional") {}
 };
 
 CRect ClientRectOfChild(HWND dialog, int id)
@@ -46,7 +46,7 @@ CSize ClientSize(HWND window)
 
 TEST(ResizableDialog, TheArgumentsDialogGrowsByItsGripperAndItsControlsFollowTheirAnchors)
 {
-    CTestApp app;
+    CResizeTestApp app;
     ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
     CArgsDialog dialog;
     dialog.m_arguments = L"/quiet";

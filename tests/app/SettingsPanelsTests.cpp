@@ -20,22 +20,16 @@
 
 using namespace testsupport;
 
-// Failure text shows texts as text.
-inline void PrintTo(const CString& text, std::ostream* os)
-{
-    *os << '"' << Utf8(text.GetString()) << '"';
-}
-
 namespace {
 
-class CTestApp : public CWinApp {
+class CPanelsTestApp : public CWinApp {
 public:
-    CTestApp() : CWinApp(L"Panel Tests") {}
+    CPanelsTestApp() : CWinApp(L"Panel Tests") {}
 };
 
 // A plain top-level window standing for the main view: it stretches its one panel over its
 // client area.
-class CHost : public CWnd {
+class CSettingsHost : public CWnd {
 public:
     CWnd* panel = nullptr;   // not owned
 
@@ -162,8 +156,8 @@ protected:
         TypeText(text);
     }
 
-    CTestApp app;
-    CHost host;
+    CPanelsTestApp app;
+    CSettingsHost host;
     FakeSite site;
     CProjects projects;
 };

@@ -22,14 +22,9 @@
 using namespace markuptree;
 using namespace testsupport;
 
-inline void PrintTo(const CString& text, std::ostream* os)
-{
-    *os << '"' << Utf8(text.GetString()) << '"';
-}
-
 namespace {
 
-CFeature Project(const wchar_t* name, int mode = CFeature::modeGuiScript)
+CFeature WizardProject(const wchar_t* name, int mode = CFeature::modeGuiScript)
 {
     CFeature project;
     project.m_name = name;
@@ -57,8 +52,8 @@ TEST(WizardRules, ProposesTheInstallersNameCutBeforeItsLastDotAndMakesItUniqueFo
     CProjects projects;
     ASSERT_TRUE(CreatePackage(L"setup", scratch.Path(), projects));
     ASSERT_TRUE(CreatePackage(L"Tools", scratch.Path(), projects));
-    projects[1].m_projects.Add(Project(L"setup"));
-    projects[1].m_projects.Add(Project(L"setup(1)"));
+    projects[1].m_projects.Add(WizardProject(L"setup"));
+    projects[1].m_projects.Add(WizardProject(L"setup(1)"));
     EXPECT_EQ(MakeUniqueProjectName(L"setup", kNewPackageChoice, projects), CString(L"setup(1)"));
     EXPECT_EQ(MakeUniqueProjectName(L"setup", 1, projects), CString(L"setup")) << "package setup has no projects";
     EXPECT_EQ(MakeUniqueProjectName(L"setup", 2, projects), CString(L"setup(2)"));
@@ -71,7 +66,7 @@ TEST(WizardRules, TheInstallerReplacesEverythingUnderTempEachTimeTheStartPageIsL
     const CString installer = scratch / L"setup.exe";
     ASSERT_TRUE(WriteAllBytes(installer, std::vector<uint8_t>(1234, 0x4D)));
     ASSERT_TRUE(::SetFileAttributesW(installer, FILE_ATTRIBUTE_READONLY));
-    CFeature project = Project(L"setup");
+    CFeature project = WizardProject(L"setup");
     CFileEntry kept;
     kept.m_kind = CFileEntry::kindRoot;
     kept.m_path = L"ProgramFilesFolder\\";
@@ -224,7 +219,7 @@ TEST(WizardRules, Bug_FinishCreatesTheNewPackageUnderTheNameAndFolderFixedAtTheS
     ASSERT_TRUE(::CreateDirectoryW(folder, nullptr));
     ASSERT_TRUE(WriteAllBytes(folder + L"\\captured.dll", {1, 2, 3}));
 
-    const NewProjectResult added = AddWizardProject(Project(L"Tool"), kNewPackageChoice, scratch.Path(), name, projects);
+    const NewProjectResult added = AddWizardProject(WizardProject(L"Tool"), kNewPackageChoice, scratch.Path(), name, projects);
     ASSERT_TRUE(added.added) << Utf8(added.message.GetString());
     EXPECT_TRUE(added.createdPackage);
     ASSERT_EQ(projects.GetSize(), 2);
@@ -239,7 +234,7 @@ TEST(WizardRules, Bug_FinishCreatesTheNewPackageUnderTheNameAndFolderFixedAtTheS
     EXPECT_TRUE(FileExists(folder + L"\\captured.dll"));
 
     // adding to an existing package appends
-    const NewProjectResult second = AddWizardProject(Project(L"Second"), 1, L"ignored", L"", projects);
+    const NewProjectResult second = AddWizardProject(WizardProject(L"Second"), 1, L"ignored", L"", projects);
     ASSERT_TRUE(second.added);
     EXPECT_EQ(second.packageIndex, 0);
     EXPECT_EQ(projects[0].m_projects.GetSize(), 1);
@@ -265,13 +260,13 @@ TEST(WizardRules, Bug_AFailedPackageAtFinishIsReportedAndAddsNothing)
     ASSERT_TRUE(::CreateDirectoryW(scratch / L"Holder", nullptr));
     ASSERT_TRUE(WriteAllBytes(scratch / L"Holder\\Holder.tkpj", {1}));
     for (const Row& row : rows) {
-        const NewProjectResult result = AddWizardProject(Project(L"p"), kNewPackageChoice, row.location, row.name, projects);
+        const NewProjectResult result = AddWizardProject(WizardProject(L"p"), kNewPackageChoice, row.location, row.name, projects);
         EXPECT_FALSE(result.added) << row.what;
         EXPECT_FALSE(result.message.IsEmpty()) << row.what;
         EXPECT_EQ(projects.GetSize(), 1) << row.what;
         EXPECT_EQ(projects.m_packagePaths.GetSize(), 1) << row.what;
     }
-    const NewProjectResult gone = AddWizardProject(Project(L"p"), 5, L"", L"", projects);
+    const NewProjectResult gone = AddWizardProject(WizardProject(L"p"), 5, L"", L"", projects);
     EXPECT_FALSE(gone.added);
     EXPECT_FALSE(gone.message.IsEmpty());
 }
@@ -327,9 +322,9 @@ TEST(BuildRules, TheDebugOptionShowsOnlyForScriptOrCommandLineProjects)
 {
     CProjectSettings package;
     EXPECT_FALSE(PackageShowsDebugOption(package));
-    package.m_projects.Add(Project(L"a", CFeature::modeRepackage));
+    package.m_projects.Add(WizardProject(L"a", CFeature::modeRepackage));
     EXPECT_FALSE(PackageShowsDebugOption(package));
-    package.m_projects.Add(Project(L"b", CFeature::modeCommandLine));
+    package.m_projects.Add(WizardProject(L"b", CFeature::modeCommandLine));
     EXPECT_TRUE(PackageShowsDebugOption(package));
     package.m_projects[1].m_conversionMode = CFeature::modeGuiScript;
     EXPECT_TRUE(PackageShowsDebugOption(package));

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr DWORD kWaitMs = 30000;
+constexpr DWORD kLockWaitMs = 30000;
 
 // Whether another thread can take the lock right now (critical sections are re-entrant, so
 // only another thread can tell whether this one still holds it).
@@ -25,7 +25,7 @@ bool FreeForAnotherThread(CCriticalSection& section)
         return 0;
     };
     UniqueKernelHandle thread(::CreateThread(nullptr, 0, entry, &probe, 0, nullptr));
-    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(thread.Get(), kWaitMs));
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(thread.Get(), kLockWaitMs));
     return probe.took != FALSE;
 }
 
@@ -63,11 +63,11 @@ TEST(Sync, TimedLockGivesUpWhileAnotherThreadHoldsIt)
         auto* s = static_cast<Shared*>(parameter);
         CSingleLock lock(s->section, TRUE);
         ::SetEvent(s->holding);
-        ::WaitForSingleObject(s->release, kWaitMs);
+        ::WaitForSingleObject(s->release, kLockWaitMs);
         return 0;
     };
     UniqueKernelHandle holder(::CreateThread(nullptr, 0, entry, &shared, 0, nullptr));
-    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(holding.Get(), kWaitMs));
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(holding.Get(), kLockWaitMs));
     {
         CSingleLock lock(&section);
         EXPECT_FALSE(lock.Lock(0));
@@ -75,9 +75,9 @@ TEST(Sync, TimedLockGivesUpWhileAnotherThreadHoldsIt)
         EXPECT_FALSE(lock.IsLocked());
     }
     ::SetEvent(release.Get());
-    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(holder.Get(), kWaitMs));
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(holder.Get(), kLockWaitMs));
     CSingleLock lock(&section);
-    EXPECT_TRUE(lock.Lock(kWaitMs));
+    EXPECT_TRUE(lock.Lock(kLockWaitMs));
 }
 
 TEST(Sync, CountersUnderTheLockAddUp)
@@ -103,7 +103,7 @@ TEST(Sync, CountersUnderTheLockAddUp)
     for (int i = 0; i < kThreads; ++i)
         threads.emplace_back(::CreateThread(nullptr, 0, entry, &shared, 0, nullptr));
     for (auto& thread : threads)
-        ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(thread.Get(), kWaitMs));
+        ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(thread.Get(), kLockWaitMs));
     EXPECT_EQ(static_cast<long long>(kThreads) * kRounds, shared.total);
 }
 

@@ -6,6 +6,7 @@
 #include "framework/String.h"
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,3 +82,10 @@ bool WaitFor(Condition condition, DWORD timeoutMs = 60000)
 }
 
 } // namespace testsupport
+
+// How GoogleTest shows a CString in a failure message (found by argument-dependent lookup, so in
+// the global namespace like CString): quoted, as UTF-8. Defined once here for every test source.
+inline void PrintTo(const CString& text, std::ostream* os)
+{
+    *os << '"' << testsupport::Utf8(text.View()) << '"';
+}

@@ -22,11 +22,6 @@ constexpr int kMarkTextGap = 3;
 constexpr int kArrowAreaWidth = 16;
 constexpr int kArrowReserve = 12;
 
-COLORREF Xc(int index)
-{
-    return GetColorManager()->GetColor(index);
-}
-
 BOOL IsThreeState(BYTE type)
 {
     return type == BS_3STATE || type == BS_AUTO3STATE;
@@ -120,13 +115,13 @@ void CXTPButtonTheme::RefreshMetrics(CXTPButton* pButton)
 {
     m_pThemeWrapper->OpenThemeData(pButton->GetSafeHwnd(), L"BUTTON");
     RefreshToolkitColors();
-    m_crTextDisabled.SetStandardValue(Xc(COLOR_GRAYTEXT));
-    m_crBorderHilite.SetStandardValue(Xc(COLOR_BTNFACE));
-    m_crBorderShadow.SetStandardValue(Xc(COLOR_BTNSHADOW));
-    m_crBorder3DHilite.SetStandardValue(Xc(COLOR_BTNHIGHLIGHT));
-    m_crBorder3DShadow.SetStandardValue(Xc(COLOR_3DDKSHADOW));
-    m_crBack.SetStandardValue(Xc(COLOR_BTNFACE));
-    m_crText.SetStandardValue(Xc(COLOR_BTNTEXT));
+    m_crTextDisabled.SetStandardValue(ManagerColour(COLOR_GRAYTEXT));
+    m_crBorderHilite.SetStandardValue(ManagerColour(COLOR_BTNFACE));
+    m_crBorderShadow.SetStandardValue(ManagerColour(COLOR_BTNSHADOW));
+    m_crBorder3DHilite.SetStandardValue(ManagerColour(COLOR_BTNHIGHLIGHT));
+    m_crBorder3DShadow.SetStandardValue(ManagerColour(COLOR_3DDKSHADOW));
+    m_crBack.SetStandardValue(ManagerColour(COLOR_BTNFACE));
+    m_crText.SetStandardValue(ManagerColour(COLOR_BTNTEXT));
 }
 
 COLORREF CXTPButtonTheme::GetTextColor(CXTPButton* pButton)
@@ -227,8 +222,8 @@ void CXTPButtonTheme::DrawFocusFrame(CDC* pDC, CXTPButton* pButton)
         return;
     CRect rect = pButton->GetButtonRect();
     rect.DeflateRect(m_nFocusInset, m_nFocusInset);
-    pDC->SetTextColor(Xc(COLOR_BTNTEXT));
-    pDC->SetBkColor(Xc(COLOR_WINDOW));
+    pDC->SetTextColor(ManagerColour(COLOR_BTNTEXT));
+    pDC->SetBkColor(ManagerColour(COLOR_WINDOW));
     pDC->DrawFocusRect(&rect);
 }
 
@@ -444,7 +439,7 @@ void CXTPButtonTheme::DrawDropDownArrow(CDC* pDC, CXTPButton* pButton)
     if ((pButton->IsPushed() || pButton->GetChecked()) && m_bOffsetHiLiteText && !IsVisualStyleActive(pButton))
         area.OffsetRect(1, 1);
     const BOOL enabled = pButton->IsWindowEnabled();
-    const COLORREF color = Xc(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    const COLORREF color = ManagerColour(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
     const int cx = (area.left + area.right) / 2;
     const int cy = (area.top + area.bottom) / 2;
     switch (pButton->GetPushButtonStyle()) {
@@ -458,7 +453,7 @@ void CXTPButtonTheme::DrawDropDownArrow(CDC* pDC, CXTPButton* pButton)
         DrawFilledTriangle(pDC, POINT{cx - 3, cy - 2}, POINT{cx + 5, cy - 2}, POINT{cx + 1, cy + 2}, color);
         COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
         if (!IsVisualStyleActive(pButton))
-            shadow = enabled ? static_cast<COLORREF>(m_crBorderShadow) : Xc(COLOR_GRAYTEXT);
+            shadow = enabled ? static_cast<COLORREF>(m_crBorderShadow) : ManagerColour(COLOR_GRAYTEXT);
         pDC->FillSolidRect(area.left, area.top, 1, area.Height(), shadow);
         pDC->FillSolidRect(area.left + 1, area.top, 1, area.Height(), ::GetSysColor(COLOR_BTNHIGHLIGHT));
         break;
@@ -645,8 +640,8 @@ void CXTPButtonTheme::DrawCheckLabel(CDC* pDC, CXTPButton* pButton)
         focus.right = std::min<int>(bounds.right, focus.left + m_cxEdge + content.cx);
         focus.top = std::max<int>(y - m_cyBorder, bounds.top);
         focus.bottom = std::min<int>(bounds.bottom, focus.top + content.cy + m_cyEdge);
-        pDC->SetTextColor(Xc(COLOR_BTNTEXT));
-        pDC->SetBkColor(Xc(COLOR_WINDOW));
+        pDC->SetTextColor(ManagerColour(COLOR_BTNTEXT));
+        pDC->SetBkColor(ManagerColour(COLOR_WINDOW));
         pDC->DrawFocusRect(&focus);
     }
 }

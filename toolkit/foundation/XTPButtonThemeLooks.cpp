@@ -14,11 +14,6 @@
 
 namespace {
 
-COLORREF Xc(int index)
-{
-    return GetColorManager()->GetColor(index);
-}
-
 // Toolkit colour indexes these looks use beyond the system ones.
 constexpr int kColorToolbarFace = 30;      // XPCOLOR_TOOLBAR_FACE
 constexpr int kColorHighlight = 31;        // hot face
@@ -92,12 +87,12 @@ void CXTPButtonFlatTheme::DrawButtonBackground(CDC* pDC, CXTPButton* pButton)
     CRect rect = pButton->GetButtonRect();
     FillSolid(pDC, rect, pButton->GetBackColor());
     if (pButton->GetButtonType() == BS_DEFPUSHBUTTON) {
-        Frame(pDC, rect, Xc(COLOR_WINDOWFRAME));
+        Frame(pDC, rect, ManagerColour(COLOR_WINDOWFRAME));
         rect.DeflateRect(1, 1);
     }
-    Frame(pDC, rect, Xc(COLOR_WINDOWFRAME));
+    Frame(pDC, rect, ManagerColour(COLOR_WINDOWFRAME));
     rect.DeflateRect(1, 1);
-    Frame(pDC, rect, Xc(COLOR_WINDOW));
+    Frame(pDC, rect, ManagerColour(COLOR_WINDOW));
 }
 
 // ---- ultra-flat ----
@@ -114,16 +109,16 @@ void CXTPButtonUltraFlatTheme::RefreshMetrics(CXTPButton* pButton)
 {
     CXTPButtonTheme::RefreshMetrics(pButton);
     const COLORREF back = pButton->GetBackColor();
-    m_crBorderHilite.SetStandardValue(Xc(COLOR_BTNSHADOW));
-    m_crBorderShadow.SetStandardValue(Xc(COLOR_BTNSHADOW));
+    m_crBorderHilite.SetStandardValue(ManagerColour(COLOR_BTNSHADOW));
+    m_crBorderShadow.SetStandardValue(ManagerColour(COLOR_BTNSHADOW));
     m_crBack.SetStandardValue(back);
     m_crText.SetStandardValue(pButton->GetTextColor());
-    m_crBackPushed.SetStandardValue(CXTPColorManager::MixColors(Xc(COLOR_BTNSHADOW), back, 50));
-    const COLORREF hot = CXTPColorManager::MixColors(back, Xc(COLOR_WINDOW), 30);
+    m_crBackPushed.SetStandardValue(CXTPColorManager::MixColors(ManagerColour(COLOR_BTNSHADOW), back, 50));
+    const COLORREF hot = CXTPColorManager::MixColors(back, ManagerColour(COLOR_WINDOW), 30);
     m_crBackHilite.SetStandardValue(hot);
     m_crTextHilite.SetStandardValue(pButton->GetTextColor());
     // Each term truncated on its own, as the integer arithmetic of the look always did.
-    const COLORREF face = Xc(kColorToolbarFace), window = Xc(COLOR_WINDOW);
+    const COLORREF face = ManagerColour(kColorToolbarFace), window = ManagerColour(COLOR_WINDOW);
     auto channel = [](int h, int f, int w) { return h * 10 / 100 + f * 50 / 100 + w * 40 / 100; };
     m_crBackChecked.SetStandardValue(RGB(channel(GetRValue(hot), GetRValue(face), GetRValue(window)),
                                          channel(GetGValue(hot), GetGValue(face), GetGValue(window)),
@@ -168,16 +163,16 @@ COLORREF CXTPButtonUltraFlatTheme::GetMarkFaceColor(CXTPButton* pButton) const
             return m_crBackPushed;
         if (hot || pressed)
             return m_crBackHilite;
-        return Xc(COLOR_WINDOW);
+        return ManagerColour(COLOR_WINDOW);
     }
-    return (hot && pressed) ? Xc(COLOR_BTNFACE) : Xc(COLOR_WINDOW);
+    return (hot && pressed) ? ManagerColour(COLOR_BTNFACE) : ManagerColour(COLOR_WINDOW);
 }
 
 void CXTPButtonUltraFlatTheme::DrawCheckMark(CDC* pDC, CXTPButton* pButton)
 {
     const CRect rect = CalcRect(pDC, pButton, xtpButtonPartCheckMark);
     const BOOL enabled = pButton->IsWindowEnabled();
-    COLORREF fill = Xc(COLOR_BTNFACE), frame = Xc(kColorDisabledMark);
+    COLORREF fill = ManagerColour(COLOR_BTNFACE), frame = ManagerColour(kColorDisabledMark);
     if (enabled) {
         fill = GetMarkFaceColor(pButton);
         frame = (pButton->IsHot() || pButton->IsPushed()) ? static_cast<COLORREF>(m_crBorderHilite)
@@ -189,7 +184,7 @@ void CXTPButtonUltraFlatTheme::DrawCheckMark(CDC* pDC, CXTPButton* pButton)
     const int checked = pButton->GetChecked();
     if (!checked)
         return;
-    const COLORREF tick = (enabled && checked != BST_INDETERMINATE) ? Xc(COLOR_BTNTEXT) : Xc(kColorDisabledMark);
+    const COLORREF tick = (enabled && checked != BST_INDETERMINATE) ? ManagerColour(COLOR_BTNTEXT) : ManagerColour(kColorDisabledMark);
     const int cx = (rect.left + rect.right) / 2;
     const int cy = (rect.top + rect.bottom) / 2 + 1;
     // A mirrored context flips x itself, so the tick is mirrored back to keep its shape.
@@ -205,7 +200,7 @@ void CXTPButtonUltraFlatTheme::DrawRadioMark(CDC* pDC, CXTPButton* pButton)
 {
     const CRect rect = CalcRect(pDC, pButton, xtpButtonPartRadioMark);
     const BOOL enabled = pButton->IsWindowEnabled();
-    COLORREF fill = Xc(kColorDisabledRadioFace), border = Xc(kColorDisabledMark);
+    COLORREF fill = ManagerColour(kColorDisabledRadioFace), border = ManagerColour(kColorDisabledMark);
     if (enabled) {
         fill = GetMarkFaceColor(pButton);
         border = (m_bUseThemeColors && (pButton->IsHot() || pButton->IsPushed()))
@@ -216,7 +211,7 @@ void CXTPButtonUltraFlatTheme::DrawRadioMark(CDC* pDC, CXTPButton* pButton)
     const int checked = pButton->GetChecked();
     if (!checked)
         return;
-    const COLORREF dot = (enabled && checked != BST_INDETERMINATE) ? Xc(COLOR_BTNTEXT) : Xc(kColorDisabledMark);
+    const COLORREF dot = (enabled && checked != BST_INDETERMINATE) ? ManagerColour(COLOR_BTNTEXT) : ManagerColour(kColorDisabledMark);
     XTPDrawAntialiasedDisc(pDC, CRect(rect.left + 4, rect.top + 4, rect.left + 9, rect.top + 9), dot, dot);
 }
 
@@ -272,14 +267,14 @@ CXTPButtonOfficeXPTheme::CXTPButtonOfficeXPTheme()
 void CXTPButtonOfficeXPTheme::RefreshMetrics(CXTPButton* pButton)
 {
     CXTPButtonUltraFlatTheme::RefreshMetrics(pButton);
-    m_crBorderHilite.SetStandardValue(Xc(kColorHighlightBorder));
-    m_crBorderShadow.SetStandardValue(Xc(COLOR_BTNSHADOW));
-    m_crBack.SetStandardValue(Xc(kColorToolbarFace));
-    m_crText.SetStandardValue(Xc(kColorToolbarText));
-    m_crBackPushed.SetStandardValue(Xc(kColorHighlightPushed));
-    m_crBackHilite.SetStandardValue(Xc(kColorHighlight));
-    m_crTextHilite.SetStandardValue(Xc(kColorHighlightText));
-    m_crBackChecked.SetStandardValue(Xc(kColorHighlightChecked));
+    m_crBorderHilite.SetStandardValue(ManagerColour(kColorHighlightBorder));
+    m_crBorderShadow.SetStandardValue(ManagerColour(COLOR_BTNSHADOW));
+    m_crBack.SetStandardValue(ManagerColour(kColorToolbarFace));
+    m_crText.SetStandardValue(ManagerColour(kColorToolbarText));
+    m_crBackPushed.SetStandardValue(ManagerColour(kColorHighlightPushed));
+    m_crBackHilite.SetStandardValue(ManagerColour(kColorHighlight));
+    m_crTextHilite.SetStandardValue(ManagerColour(kColorHighlightText));
+    m_crBackChecked.SetStandardValue(ManagerColour(kColorHighlightChecked));
 }
 
 void CXTPButtonOfficeXPTheme::DrawButtonBackground(CDC* pDC, CXTPButton* pButton)

@@ -28,10 +28,8 @@ constexpr int kGradientHot = 9;
 
 constexpr UINT kCaptionTextFlags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 
-COLORREF Colour(int index) { return GetColorManager()->GetColor(index); }
-
-bool IsIdle(CXTPButton* button) { return !button->IsHot() && !button->IsPushed() && !button->GetChecked(); }
-bool IsDown(CXTPButton* button) { return button->IsPushed() || button->GetChecked(); }
+bool IsButtonIdle(CXTPButton* button) { return !button->IsHot() && !button->IsPushed() && !button->GetChecked(); }
+bool IsButtonDown(CXTPButton* button) { return button->IsPushed() || button->GetChecked(); }
 
 void FrameSolid(CDC* dc, const CRect& rect, COLORREF colour) { dc->Draw3dRect(&rect, colour, colour); }
 
@@ -81,8 +79,8 @@ CXTPCaptionTheme::CXTPCaptionTheme() = default;
 
 void CXTPCaptionTheme::RefreshMetrics(CXTPCaption* /*caption*/)
 {
-    m_clrShadow.SetStandardValue(Colour(kShadow));
-    m_clrHighlight.SetStandardValue(Colour(kHighlight));
+    m_clrShadow.SetStandardValue(ManagerColour(kShadow));
+    m_clrHighlight.SetStandardValue(ManagerColour(kHighlight));
 }
 
 void CXTPCaptionTheme::DrawCaptionBack(CDC* dc, CXTPCaption* caption, const CRect& rectIn)
@@ -144,7 +142,7 @@ void CXTPCaptionThemeOfficeXP::DrawCaptionBack(CDC* dc, CXTPCaption* caption, co
         rect.DeflateRect(caption->GetBorder(), caption->GetBorder());
         dc->FillSolidRect(&rect, caption->GetInnerColor());
     } else {
-        dc->Draw3dRect(&rect, Colour(kHighlight), Colour(kShadow));
+        dc->Draw3dRect(&rect, ManagerColour(kHighlight), ManagerColour(kShadow));
     }
 }
 
@@ -155,7 +153,7 @@ void CXTPCaptionThemeOffice2003::DrawCaptionBack(CDC* dc, CXTPCaption* caption, 
     CRect rect(rectIn);
     dc->SetBkMode(TRANSPARENT);
     CXTPColorManager* colors = GetColorManager();
-    const COLORREF line = Colour(kCaptionLine);
+    const COLORREF line = ManagerColour(kCaptionLine);
     if (caption->IsTextButton()) {
         GetDrawHelpers()->GradientFillColorGradient(dc, &rect, colors->Gradient(kGradientPinCaption), FALSE);
         FrameSolid(dc, rect, line);
@@ -171,25 +169,25 @@ CXTPCaptionButtonTheme::CXTPCaptionButtonTheme() { m_bOffsetHiLiteText = FALSE; 
 
 void CXTPCaptionButtonTheme::DrawButtonBackground(CDC* dc, CXTPButton* button)
 {
-    if (IsIdle(button)) {
+    if (IsButtonIdle(button)) {
         FillIdleFace(dc, button, m_crBack);
         return;
     }
     CRect rect = button->GetButtonRect();
-    dc->FillSolidRect(&rect, Colour(kFace));
-    if (IsDown(button))
-        dc->Draw3dRect(&rect, Colour(kShadow), Colour(kHighlight));
+    dc->FillSolidRect(&rect, ManagerColour(kFace));
+    if (IsButtonDown(button))
+        dc->Draw3dRect(&rect, ManagerColour(kShadow), ManagerColour(kHighlight));
     else
-        dc->Draw3dRect(&rect, Colour(kHighlight), Colour(kShadow));
+        dc->Draw3dRect(&rect, ManagerColour(kHighlight), ManagerColour(kShadow));
 }
 
 COLORREF CXTPCaptionButtonTheme::GetTextColor(CXTPButton* button)
 {
     if (!button->IsWindowEnabled())
-        return Colour(kGrayText);
-    if (IsIdle(button))
+        return ManagerColour(kGrayText);
+    if (IsButtonIdle(button))
         return IdleTextColour(button, m_crText);
-    return Colour(kButtonText);
+    return ManagerColour(kButtonText);
 }
 
 void CXTPCaptionButtonTheme::DrawCaptionButtonText(CDC* dc, CXTPButton* button)
@@ -201,20 +199,20 @@ CXTPCaptionButtonThemeOfficeXP::CXTPCaptionButtonThemeOfficeXP() { m_bOffsetHiLi
 
 void CXTPCaptionButtonThemeOfficeXP::DrawButtonBackground(CDC* dc, CXTPButton* button)
 {
-    if (IsIdle(button)) {
+    if (IsButtonIdle(button)) {
         FillIdleFace(dc, button, m_crBack);
         return;
     }
     CRect rect = button->GetButtonRect();
-    dc->FillSolidRect(&rect, Colour(IsDown(button) ? kXPPressedBack : kXPHotBack));
-    FrameSolid(dc, rect, Colour(kXPFrame));
+    dc->FillSolidRect(&rect, ManagerColour(IsButtonDown(button) ? kXPPressedBack : kXPHotBack));
+    FrameSolid(dc, rect, ManagerColour(kXPFrame));
 }
 
 COLORREF CXTPCaptionButtonThemeOfficeXP::GetTextColor(CXTPButton* button)
 {
     if (!button->IsWindowEnabled())
-        return Colour(kGrayText);
-    if (IsIdle(button))
+        return ManagerColour(kGrayText);
+    if (IsButtonIdle(button))
         return IdleTextColour(button, m_crText);
     return m_crTextHilite;
 }
@@ -237,7 +235,7 @@ void CXTPCaptionButtonThemeOffice2003::DrawButtonBackground(CDC* dc, CXTPButton*
     }
     CXTPColorManager* colors = GetColorManager();
     const CRect rect = button->GetButtonRect();
-    if (IsIdle(button)) {
+    if (IsButtonIdle(button)) {
         // The caption's own gradient, laid where the caption has it, so the idle button is
         // seamless with the caption around it.
         CRect captionRect;
@@ -247,7 +245,7 @@ void CXTPCaptionButtonThemeOffice2003::DrawButtonBackground(CDC* dc, CXTPButton*
         GetDrawHelpers()->GradientFillColorGradient(dc, &captionRect, colors->Gradient(gradient), FALSE, &rect);
         return;
     }
-    GetDrawHelpers()->GradientFillColorGradient(dc, &rect, colors->Gradient(IsDown(button) ? kGradientPressed : kGradientHot),
+    GetDrawHelpers()->GradientFillColorGradient(dc, &rect, colors->Gradient(IsButtonDown(button) ? kGradientPressed : kGradientHot),
                                                 FALSE);
     FrameSolid(dc, rect, colors->GetLunaColor(kXPFrame));
 }
@@ -255,8 +253,8 @@ void CXTPCaptionButtonThemeOffice2003::DrawButtonBackground(CDC* dc, CXTPButton*
 COLORREF CXTPCaptionButtonThemeOffice2003::GetTextColor(CXTPButton* button)
 {
     if (!button->IsWindowEnabled())
-        return Colour(kGrayText);
-    if (IsIdle(button))
+        return ManagerColour(kGrayText);
+    if (IsButtonIdle(button))
         return IdleTextColour(button, m_crText);
     return m_crTextHilite;
 }

@@ -131,4 +131,6 @@ protected:
 };
 
 CXTPColorManager* GetColorManager();
+// One colour of the process-wide manager: a system colour index or one of the toolkit's own.
+inline COLORREF ManagerColour(int index) { return GetColorManager()->GetColor(index); }
 void RefreshToolkitColors();

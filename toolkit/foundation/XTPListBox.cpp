@@ -24,11 +24,6 @@ constexpr int kOfficeSelectedText = 45;
 constexpr int kOfficeSelectedBack = 31;
 constexpr int kOfficeSelectedFrame = 32;
 
-COLORREF Colour(int index)
-{
-    return GetColorManager()->GetColor(index);
-}
-
 // 0 hot, 1 selected with the focus, 2 selected and hot, 3 selected without the focus.
 int ItemImageState(bool selected, bool hot, bool focused)
 {
@@ -108,7 +103,7 @@ void CXTPListBox::SetListFont(BOOL bUse)
 
 COLORREF CXTPListBox::GetBackColor()
 {
-    return Colour(COLOR_WINDOW);
+    return ManagerColour(COLOR_WINDOW);
 }
 
 void CXTPListBox::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct)
@@ -127,18 +122,18 @@ void CXTPListBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
         const BOOL enabled = IsWindowEnabled();
         const bool selected = (lpDrawItemStruct->itemState & ODS_SELECTED) != 0;
         COLORREF back = GetBackColor();
-        COLORREF text = Colour(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+        COLORREF text = ManagerColour(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
         CRect textRect(item);
         textRect.DeflateRect(m_nTextMargin, 0);
 
         if (selected) {
-            back = Colour(enabled ? COLOR_HIGHLIGHT : COLOR_GRAYTEXT);
-            text = Colour(COLOR_HIGHLIGHTTEXT);
+            back = ManagerColour(enabled ? COLOR_HIGHLIGHT : COLOR_GRAYTEXT);
+            text = ManagerColour(COLOR_HIGHLIGHTTEXT);
         }
         if (m_nStyle == xtpListBoxOfficeXP && selected && enabled) {
-            text = Colour(kOfficeSelectedText);
-            back = Colour(kOfficeSelectedBack);
-            dc->Draw3dRect(&item, Colour(kOfficeSelectedFrame), Colour(kOfficeSelectedFrame));
+            text = ManagerColour(kOfficeSelectedText);
+            back = ManagerColour(kOfficeSelectedBack);
+            dc->Draw3dRect(&item, ManagerColour(kOfficeSelectedFrame), ManagerColour(kOfficeSelectedFrame));
             item.DeflateRect(1, 1);
             // A font taller than the item would paint its text cell over the frame.
             textRect.top = item.top;

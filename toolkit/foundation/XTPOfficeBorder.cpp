@@ -17,11 +17,6 @@ constexpr int kOffice2003Frame = 54;
 constexpr int kNativeXPFrame = 57;
 constexpr int kFlatFrame = 52;
 
-COLORREF Colour(int index)
-{
-    return GetColorManager()->GetColor(index);
-}
-
 void FrameRect(HDC dc, const RECT& rect, COLORREF topLeft, COLORREF bottomRight)
 {
     const int width = rect.right - rect.left;
@@ -48,13 +43,13 @@ COLORREF XTPOfficeBorderColor(BOOL bTopLeft)
     switch (GetGlobalPaintThemeNumber()) {
     case kThemeDefault:
     case kThemeOfficeXP:
-        return Colour(bTopLeft ? COLOR_3DSHADOW : COLOR_3DHIGHLIGHT);
+        return ManagerColour(bTopLeft ? COLOR_3DSHADOW : COLOR_3DHIGHLIGHT);
     case kThemeOffice2003:
-        return Colour(kOffice2003Frame);
+        return ManagerColour(kOffice2003Frame);
     case kThemeNativeXP:
-        return Colour(kNativeXPFrame);
+        return ManagerColour(kNativeXPFrame);
     default:
-        return Colour(kFlatFrame);
+        return ManagerColour(kFlatFrame);
     }
 }
 
@@ -69,7 +64,7 @@ void XTPDrawOfficeBorder(HWND window, HDC dc, COLORREF topLeft, COLORREF bottomR
     ::ClientToScreen(window, &clientOrigin);
     if (clientOrigin.y - windowRect.top >= 2) {
         ::InflateRect(&frame, -1, -1);
-        const COLORREF window5 = Colour(COLOR_WINDOW);
+        const COLORREF window5 = ManagerColour(COLOR_WINDOW);
         FrameRect(dc, frame, window5, window5);
     }
 }

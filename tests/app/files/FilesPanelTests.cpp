@@ -29,11 +29,6 @@
 
 using namespace testsupport;
 
-inline void PrintTo(const CString& text, std::ostream* os)
-{
-    *os << '"' << Utf8(text.View()) << '"';
-}
-
 namespace {
 
 class CTestApp : public CWinApp {

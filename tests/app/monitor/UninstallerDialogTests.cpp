@@ -29,9 +29,9 @@ namespace {
 const wchar_t kDialogTitle[] = L"Installed Programs";
 const wchar_t kKeyPrefix[] = L"TarnwickTest.";
 
-class CTestApp : public CWinApp {
+class CUninstallerTestApp : public CWinApp {
 public:
-    CTestApp() : CWinApp(L"Installed Programs Tests") {}
+    CUninstallerTestApp() : CWinApp(L"Installed Programs Tests") {}
 };
 
 // A 16x16 icon file of one colour, so that an entry can name a file that surely has an icon.
@@ -285,7 +285,7 @@ protected:
         return result;
     }
 
-    CTestApp app;
+    CUninstallerTestApp app;
     ScratchFolder scratch;
     std::wstring iconPath;
     std::wstring ranMarker;

@@ -22,14 +22,14 @@ using namespace testsupport;
 
 namespace {
 
-class CTestApp : public CWinApp {
+class CDialogsTestApp : public CWinApp {
 public:
-    CTestApp() : CWinApp(L"Registry Dialog Tests") {}
+    CDialogsTestApp() : CWinApp(L"Registry Dialog Tests") {}
 };
 
 const wchar_t kKey[] = L"HKEY_CURRENT_USER\\Software\\Tarnwick Reg\\";
 
-CRegistryEntry Value(const wchar_t* name, int type, const wchar_t* data)
+CRegistryEntry ValueUnderKey(const wchar_t* name, int type, const wchar_t* data)
 {
     CRegistryEntry record;
     record.m_kind = CRegistryEntry::kindValue;
@@ -123,7 +123,7 @@ protected:
         return RunModal({L"#32770", title}, [&] { return dialog.DoModal(); }, drive);
     }
 
-    CTestApp app;
+    CDialogsTestApp app;
     CRegistryEntries records;
 };
 
@@ -137,7 +137,7 @@ TEST_F(RegistryDialogTest, BinaryTextsAreStoredAsTypedOrRefusedSilently)
         {L"0aFF", true}, {L"abc", true}, {L"", true},
         {L"0x0A", false}, {L"0a FF", false}, {L"zz", false},
     };
-    records.Add(Value(L"bin", CRegistryEntry::typeBinary, L"01"));
+    records.Add(ValueUnderKey(L"bin", CRegistryEntry::typeBinary, L"01"));
     for (const Row& row : rows) {
         SCOPED_TRACE(Utf8(row.typed));
         std::wstring title;
@@ -178,7 +178,7 @@ TEST_F(RegistryDialogTest, DwordTextsAreUnsignedAndACapturedNegativeShowsAndStor
         {L"5", L"abc", nullptr},
         {L"5", L"-1", nullptr},
     };
-    records.Add(Value(L"dw", CRegistryEntry::typeDword, L""));
+    records.Add(ValueUnderKey(L"dw", CRegistryEntry::typeDword, L""));
     CRegistryEntry& record = records[records.GetSize() - 1];
     for (const Row& row : rows) {
         SCOPED_TRACE(Utf8(row.typed ? row.typed : row.stored));
@@ -211,8 +211,8 @@ TEST_F(RegistryDialogTest, DwordTextsAreUnsignedAndACapturedNegativeShowsAndStor
 
 TEST_F(RegistryDialogTest, AValueCannotTakeAnotherValuesNameInAnyCase)
 {
-    records.Add(Value(L"First", CRegistryEntry::typeString, L"1"));
-    records.Add(Value(L"Second", CRegistryEntry::typeExpandString, L"%TEMP%"));
+    records.Add(ValueUnderKey(L"First", CRegistryEntry::typeString, L"1"));
+    records.Add(ValueUnderKey(L"Second", CRegistryEntry::typeExpandString, L"%TEMP%"));
     bool clashKeptOpen = false;
     std::wstring title;
     const INT_PTR result = RunValueDialog(L"second", L"Edit String", [&](HWND dialog) {
@@ -239,7 +239,7 @@ TEST_F(RegistryDialogTest, AValueCannotTakeAnotherValuesNameInAnyCase)
 
 TEST_F(RegistryDialogTest, AMultiStringIsEditedAsLinesAndKeptOnlyByOk)
 {
-    records.Add(Value(L"multi", CRegistryEntry::typeMultiString, L"a[~]b"));
+    records.Add(ValueUnderKey(L"multi", CRegistryEntry::typeMultiString, L"a[~]b"));
     CRegistryEntry& record = records[records.GetSize() - 1];
     for (const bool ok : {false, true}) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");

@@ -32,9 +32,9 @@ using namespace recordertest;
 
 namespace {
 
-class CTestApp : public CWinApp {
+class CFinderTestApp : public CWinApp {
 public:
-    CTestApp() : CWinApp(L"Recorder Tests") {}
+    CFinderTestApp() : CWinApp(L"Recorder Tests") {}
 };
 
 constexpr wchar_t kRecorderTitle[] = L"Select Control...";
@@ -142,7 +142,7 @@ protected:
     }
 
     replaytest::DesktopLock desktop; // replay tests click the same kind of program
-    CTestApp app;
+    CFinderTestApp app;
     replaytest::SetupProgramRun run;
     HWND wizard = nullptr;
     CMsgActions script;
@@ -316,7 +316,7 @@ TEST_F(RecorderTest, CtrlClickOutsideTheSetupProgramRecordsNothingAndIsSwallowed
 TEST(RecorderCandidates, ASetupProgramWithManyProcessesIsStillFramed)
 {
     replaytest::DesktopLock desktop;
-    CTestApp app;
+    CFinderTestApp app;
     ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
     OutsideWindow outside({620, 60});
     {

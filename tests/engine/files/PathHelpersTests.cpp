@@ -38,17 +38,19 @@ TEST(PathHelpers, FolderParts)
         const wchar_t* path;
         const wchar_t* folder;
         const wchar_t* folderWithSlash;
+        const wchar_t* name;
     } cases[] = {
-        {L"C:\\dir\\file.tkpj", L"C:\\dir", L"C:\\dir\\"},
-        {L"file.tkpj", L"", L""},
-        {L"C:\\dir\\", L"C:\\dir", L"C:\\dir\\"},
+        {L"C:\\dir\\file.tkpj", L"C:\\dir", L"C:\\dir\\", L"file.tkpj"},
+        {L"file.tkpj", L"", L"", L"file.tkpj"},
+        {L"C:\\dir\\", L"C:\\dir", L"C:\\dir\\", L""},
         {L"\"C:\\Program Files\\Tarnwick\\tarnwick.exe\"", L"\"C:\\Program Files\\Tarnwick",
-         L"\"C:\\Program Files\\Tarnwick\\"},
-        {L"", L"", L""},
+         L"\"C:\\Program Files\\Tarnwick\\", L"tarnwick.exe\""},
+        {L"", L"", L"", L""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CString(c.folder), GetFolderPart(c.path)) << c.path;
         EXPECT_EQ(CString(c.folderWithSlash), GetFolderPartWithSlash(c.path)) << c.path;
+        EXPECT_EQ(CString(c.name), GetNamePart(c.path)) << c.path;
     }
 }
 

@@ -77,7 +77,7 @@ TEST(WideBuffer, ReserveDetectsAStringThatOverranItsArray)
     }
 }
 
-bool IsFolder(const CString& path)
+bool FolderExists(const CString& path)
 {
     const DWORD attributes = GetFileAttributesW(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -88,12 +88,12 @@ TEST(CreateDirectoryTree, CreatesEveryMissingLevel)
     testsupport::ScratchFolder scratch;
     const CString deep = scratch / L"a\\b\\c\\";
     EXPECT_EQ(0u, CreateDirectoryTree(deep));
-    EXPECT_TRUE(IsFolder(scratch / L"a"));
-    EXPECT_TRUE(IsFolder(scratch / L"a\\b"));
-    EXPECT_TRUE(IsFolder(scratch / L"a\\b\\c"));
+    EXPECT_TRUE(FolderExists(scratch / L"a"));
+    EXPECT_TRUE(FolderExists(scratch / L"a\\b"));
+    EXPECT_TRUE(FolderExists(scratch / L"a\\b\\c"));
     EXPECT_EQ(0u, CreateDirectoryTree(deep)) << "an existing folder is success";
     EXPECT_EQ(0u, CreateDirectoryTree(scratch / L"a\\b\\c\\d")) << "one level below an existing one";
-    EXPECT_TRUE(IsFolder(scratch / L"a\\b\\c\\d"));
+    EXPECT_TRUE(FolderExists(scratch / L"a\\b\\c\\d"));
 }
 
 TEST(CreateDirectoryTree, ReportsTheFirstFailure)

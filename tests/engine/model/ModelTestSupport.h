@@ -12,12 +12,6 @@
 #include <type_traits>
 #include <vector>
 
-// Lets gtest print CString values in its failure messages.
-inline void PrintTo(const CString& text, std::ostream* out)
-{
-    *out << '"' << testsupport::Utf8(text.View()) << '"';
-}
-
 namespace modeltest {
 
 using Bytes = std::vector<uint8_t>;

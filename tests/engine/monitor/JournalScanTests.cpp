@@ -75,7 +75,7 @@ std::vector<BYTE> FileRecord(const std::vector<NameAttribute>& names, WORD seque
     return record;
 }
 
-std::vector<BYTE> Folder(const wchar_t* name, ULONGLONG parent, WORD sequence = 1)
+std::vector<BYTE> FolderRecord(const wchar_t* name, ULONGLONG parent, WORD sequence = 1)
 {
     return FileRecord({{name, parent, 1}}, sequence);
 }
@@ -245,8 +245,8 @@ protected:
     {
         MonitorTest::SetUp();
         drive = testsupport::Utf8(GetSystemDrive().View());
-        volume.records[kProgramFiles] = Folder(L"Program Files", Ref(ntfs::kRootSegment, 5));
-        volume.records[kApp] = Folder(L"App", Ref(kProgramFiles));
+        volume.records[kProgramFiles] = FolderRecord(L"Program Files", Ref(ntfs::kRootSegment, 5));
+        volume.records[kApp] = FolderRecord(L"App", Ref(kProgramFiles));
     }
 
     std::string drive;
@@ -300,12 +300,12 @@ TEST_F(JournalScan, RecordsUnderAFolderThatCannotBeNamedAreDropped)
     const ULONGLONG kZeroLength = 44; // an attribute of length 0
     const ULONGLONG kLoop = 45;      // names itself as its own parent
     const ULONGLONG kDosOnly = 46;   // only a DOS short name
-    volume.records[kReused] = Folder(L"Reused", Ref(kApp), 2);
+    volume.records[kReused] = FolderRecord(L"Reused", Ref(kApp), 2);
     volume.failingSegments[kFailing] = true;
-    std::vector<BYTE> zero = Folder(L"Zero", Ref(kApp));
+    std::vector<BYTE> zero = FolderRecord(L"Zero", Ref(kApp));
     Put<DWORD>(zero, ntfs::kRecordHeaderSize + ntfs::kAttributeLength, 0);
     volume.records[kZeroLength] = zero;
-    volume.records[kLoop] = Folder(L"Loop", Ref(kLoop));
+    volume.records[kLoop] = FolderRecord(L"Loop", Ref(kLoop));
     volume.records[kDosOnly] = FileRecord({{L"DOSNAM~1", Ref(kApp), 2}});
     VolumeScope scope(volume);
 

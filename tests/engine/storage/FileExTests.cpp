@@ -53,7 +53,7 @@ struct ReadingFile : CipherFile {
     explicit ReadingFile(const CString& path) : CipherFile(path, kAesDecipher) {}
 };
 
-Bytes Pattern(size_t length, int seed = 0)
+Bytes SeededPattern(size_t length, int seed = 0)
 {
     Bytes bytes(length);
     for (size_t i = 0; i < length; ++i)
@@ -183,7 +183,7 @@ TEST(FileEx, AnyRequestSizeIsServed)
             WritingFile out(path);
             int seed = 0;
             for (UINT size : c.writes) {
-                const Bytes chunk = Pattern(size, ++seed);
+                const Bytes chunk = SeededPattern(size, ++seed);
                 out.file.Write(chunk.data(), size);
                 all.insert(all.end(), chunk.begin(), chunk.end());
             }
@@ -206,11 +206,11 @@ TEST(FileEx, AnyRequestSizeIsServed)
 TEST(FileEx, EqualFirstPiecesGiveEqualFirstUnits)
 {
     ScratchFolder scratch;
-    const Bytes first = Pattern(4095);
+    const Bytes first = SeededPattern(4095);
     for (const wchar_t* name : {L"a.bin", L"b.bin"}) {
         WritingFile out(scratch / name);
         out.file.Write(first.data(), 4095);
-        const Bytes rest = Pattern(name[0] == L'a' ? 10 : 3000, name[0]);
+        const Bytes rest = SeededPattern(name[0] == L'a' ? 10 : 3000, name[0]);
         out.file.Write(rest.data(), static_cast<UINT>(rest.size()));
         out.file.Close();
     }
@@ -228,7 +228,7 @@ TEST(FileEx, DamagedUnitFailsTheReadAndIsNeverUsed)
     const CString good = scratch / L"good.bin";
     {
         WritingFile out(good);
-        const Bytes data = Pattern(6000);
+        const Bytes data = SeededPattern(6000);
         out.file.Write(data.data(), 6000);
         out.file.Close();
     }

@@ -82,7 +82,7 @@ Bytes PlainOfDataFile(CProjects& projects)
 }
 
 // Pieces of 4095 bytes, one unit each: the shape the loader expects of any file.
-Bytes Encipher(const Bytes& plain)
+Bytes EncipherPieces(const Bytes& plain)
 {
     AesContext context;
     EXPECT_EQ(0, AesInitContext(&context, kAesEncipher));
@@ -113,23 +113,23 @@ std::vector<Mutant> MutantsOf(const Bytes& plain, unsigned seed, bool everyOffse
     std::mt19937 random(seed);
     const auto at = [&](size_t size) { return static_cast<size_t>(random() % size); };
     std::vector<Mutant> mutants;
-    const Bytes cipher = Encipher(plain);
+    const Bytes cipher = EncipherPieces(plain);
 
     const size_t step = std::max<size_t>(1, plain.size() / 250);
     for (size_t cut = 0; cut < plain.size(); cut += step)
-        mutants.push_back({"plain cut at " + std::to_string(cut), Encipher(Bytes(plain.begin(), plain.begin() + cut))});
+        mutants.push_back({"plain cut at " + std::to_string(cut), EncipherPieces(Bytes(plain.begin(), plain.begin() + cut))});
     for (int i = 0; i < 300; ++i) {
         Bytes bytes = plain;
         const size_t where = at(bytes.size());
         bytes[where] ^= static_cast<uint8_t>(1 + random() % 255);
-        mutants.push_back({"plain byte flipped at " + std::to_string(where), Encipher(bytes)});
+        mutants.push_back({"plain byte flipped at " + std::to_string(where), EncipherPieces(bytes)});
     }
     const uint32_t nearLimits[] = {0x7FFFFFFF, 0x80000000, 0x7FFFFFF0, 0xFFFFFFFF, 0x40000000, 0x3FFFFFFF, 0x10000};
     for (int i = 0; i < 350; ++i) {
         Bytes bytes = plain;
         const size_t where = at(bytes.size());
         PutInt(bytes, where, nearLimits[i % std::size(nearLimits)]);
-        mutants.push_back({"int near 2^31 at " + std::to_string(where), Encipher(bytes)});
+        mutants.push_back({"int near 2^31 at " + std::to_string(where), EncipherPieces(bytes)});
     }
     // every list count and every length sits at some offset: give each offset a value near 2^31
     if (everyOffset) {
@@ -137,7 +137,7 @@ std::vector<Mutant> MutantsOf(const Bytes& plain, unsigned seed, bool everyOffse
             Bytes bytes = plain;
             PutInt(bytes, where, nearLimits[where % 4]);
             mutants.push_back({"int " + std::to_string(nearLimits[where % 4]) + " at " + std::to_string(where),
-                               Encipher(bytes)});
+                               EncipherPieces(bytes)});
         }
     }
     // every text header given a huge 32-bit or 64-bit length
@@ -153,13 +153,13 @@ std::vector<Mutant> MutantsOf(const Bytes& plain, unsigned seed, bool everyOffse
             bytes.resize(bytes.size() + 4);
             PutInt(bytes, bytes.size() - 4, length);
             bytes.insert(bytes.end(), plain.begin() + i + 4, plain.end());
-            mutants.push_back({"text length " + std::to_string(length) + " at " + std::to_string(i), Encipher(bytes)});
+            mutants.push_back({"text length " + std::to_string(length) + " at " + std::to_string(i), EncipherPieces(bytes)});
         }
         Bytes bytes(plain.begin(), plain.begin() + i + 3);
         const uint8_t wide[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
         bytes.insert(bytes.end(), wide, wide + std::size(wide));
         bytes.insert(bytes.end(), plain.begin() + i + 4, plain.end());
-        mutants.push_back({"64-bit text length at " + std::to_string(i), Encipher(bytes)});
+        mutants.push_back({"64-bit text length at " + std::to_string(i), EncipherPieces(bytes)});
     }
     for (int i = 0; i < 200; ++i) {
         const size_t size = at(cipher.size() + 40);

@@ -13,12 +13,12 @@
 
 namespace {
 
-std::string Rgb(COLORREF c)
+std::string ColourText(COLORREF c)
 {
     return "RGB(" + std::to_string(GetRValue(c)) + ", " + std::to_string(GetGValue(c)) + ", " +
            std::to_string(GetBValue(c)) + ")";
 }
-#define EXPECT_RGB(expected, actual) EXPECT_EQ(Rgb(expected), Rgb(actual))
+#define EXPECT_COLOUR(expected, actual) EXPECT_EQ(ColourText(expected), ColourText(actual))
 
 // The system colours with a few replaced.
 CXTPColorManager::SystemColorProvider Colours(std::map<int, COLORREF> replaced)
@@ -59,9 +59,9 @@ TEST(ColorManager, LightenedFaceIsColour48)
     };
     for (const Case& c : cases) {
         CXTPColorManager manager(Colours({{COLOR_BTNFACE, c.face}}), NoStyle());
-        EXPECT_RGB(c.expected, manager.GetColor(48)) << "face " << Rgb(c.face);
+        EXPECT_COLOUR(c.expected, manager.GetColor(48)) << "face " << ColourText(c.face);
         // Colour 22 is the face plus 15 per channel.
-        EXPECT_RGB(RGB(std::min(GetRValue(c.face) + 15, 255), std::min(GetGValue(c.face) + 15, 255),
+        EXPECT_COLOUR(RGB(std::min(GetRValue(c.face) + 15, 255), std::min(GetGValue(c.face) + 15, 255),
                        std::min(GetBValue(c.face) + 15, 255)),
                    manager.GetColor(22));
     }
@@ -75,10 +75,10 @@ TEST(ColorManager, HighContrastBlackFace)
                                       {COLOR_HIGHLIGHT, highlight},
                                       {COLOR_BTNSHADOW, RGB(128, 128, 128)}}),
                              NoStyle());
-    EXPECT_RGB(RGB(127, 127, 127), manager.GetColor(49));
-    EXPECT_RGB(highlight, manager.GetColor(31));
-    EXPECT_RGB(highlight, manager.GetColor(36));
-    EXPECT_RGB(RGB(255, 255, 255), manager.GetColor(32));    // button text
+    EXPECT_COLOUR(RGB(127, 127, 127), manager.GetColor(49));
+    EXPECT_COLOUR(highlight, manager.GetColor(31));
+    EXPECT_COLOUR(highlight, manager.GetColor(36));
+    EXPECT_COLOUR(RGB(255, 255, 255), manager.GetColor(32));    // button text
 }
 
 TEST(ColorManager, ClassicMixesAndDerivedColours)
@@ -88,19 +88,19 @@ TEST(ColorManager, ClassicMixesAndDerivedColours)
                              NoStyle());
     EXPECT_EQ(0, manager.GetCurrentSystemTheme());
     // Colour 49: the shadow darkened so that its brightest channel loses 43.
-    EXPECT_RGB(RGB(85, 85, 85), manager.GetColor(49));
+    EXPECT_COLOUR(RGB(85, 85, 85), manager.GetColor(49));
     // 34 is three quarters of 31, 53 is 30, 58 is 40.
     COLORREF c31 = manager.GetColor(31);
-    EXPECT_RGB(RGB(GetRValue(c31) * 3 / 4, GetGValue(c31) * 3 / 4, GetBValue(c31) * 3 / 4), manager.GetColor(34));
-    EXPECT_RGB(manager.GetColor(30), manager.GetColor(53));
-    EXPECT_RGB(manager.GetColor(40), manager.GetColor(58));
+    EXPECT_COLOUR(RGB(GetRValue(c31) * 3 / 4, GetGValue(c31) * 3 / 4, GetBValue(c31) * 3 / 4), manager.GetColor(34));
+    EXPECT_COLOUR(manager.GetColor(30), manager.GetColor(53));
+    EXPECT_COLOUR(manager.GetColor(40), manager.GetColor(58));
     // Classic gradients.
-    EXPECT_RGB(shadow, manager.grcCaption.clrLight.GetStandardColor());
-    EXPECT_RGB(CXTPColorManager::MixColors(face, window, 215), manager.grcDockBar.clrDark.GetStandardColor());
-    EXPECT_RGB(CXTPColorManager::MixColors(face, shadow, 95), manager.grcMenuExpanded.clrDark.GetStandardColor());
+    EXPECT_COLOUR(shadow, manager.grcCaption.clrLight.GetStandardColor());
+    EXPECT_COLOUR(CXTPColorManager::MixColors(face, window, 215), manager.grcDockBar.clrDark.GetStandardColor());
+    EXPECT_COLOUR(CXTPColorManager::MixColors(face, shadow, 95), manager.grcMenuExpanded.clrDark.GetStandardColor());
     // Fixed at construction, whatever the system.
-    EXPECT_RGB(RGB(255, 213, 140), manager.grcLunaChecked.clrLight.GetStandardColor());
-    EXPECT_RGB(RGB(255, 212, 151), manager.grcLunaSelected.clrDark.GetStandardColor());
+    EXPECT_COLOUR(RGB(255, 213, 140), manager.grcLunaChecked.clrLight.GetStandardColor());
+    EXPECT_COLOUR(RGB(255, 212, 151), manager.grcLunaSelected.clrDark.GetStandardColor());
 }
 
 TEST(ColorManager, GetColorOverridesAndPlainValues)
@@ -110,8 +110,8 @@ TEST(ColorManager, GetColorOverridesAndPlainValues)
     EXPECT_EQ(63u, manager.GetColor(63));
     EXPECT_EQ(RGB(1, 2, 3), manager.GetColor(RGB(1, 2, 3)));
     manager.SetCustomColor(40, RGB(9, 9, 9));
-    EXPECT_RGB(RGB(9, 9, 9), manager.GetColor(40));
-    EXPECT_RGB(RGB(9, 9, 9), manager.GetLunaColor(40));    // no scheme entry: as GetColor
+    EXPECT_COLOUR(RGB(9, 9, 9), manager.GetColor(40));
+    EXPECT_COLOUR(RGB(9, 9, 9), manager.GetLunaColor(40));    // no scheme entry: as GetColor
 }
 
 TEST(ColorManager, SchemesFromTheStyleNames)
@@ -146,10 +146,10 @@ TEST(ColorManager, SchemesFromTheStyleNames)
         if (c.luna30 == static_cast<COLORREF>(-1))
             EXPECT_EQ(manager.GetColor(30), manager.GetLunaColor(30));
         else
-            EXPECT_RGB(c.luna30, manager.GetLunaColor(30));
+            EXPECT_COLOUR(c.luna30, manager.GetLunaColor(30));
         COLORREF face = manager.GetColor(COLOR_BTNFACE), window = manager.GetColor(COLOR_WINDOW);
         COLORREF expected = c.gradient3First ? c.gradient3First : CXTPColorManager::MixColors(face, window, 205);
-        EXPECT_RGB(expected, manager.grcToolBar.clrLight.GetStandardColor());
+        EXPECT_COLOUR(expected, manager.grcToolBar.clrLight.GetStandardColor());
         EXPECT_FLOAT_EQ(c.gradient3Factor, manager.grcToolBar.fGradientFactor);
     }
 }
@@ -170,10 +170,10 @@ TEST(ColorManager, LowColourKeepsClassicRulesAndSolidGradients)
     manager.SetLowColorOverride(1);
     manager.RefreshColors();
     EXPECT_EQ(0, manager.GetSystemTheme());
-    EXPECT_RGB(face, manager.GetColor(30));    // no mixes on a low-colour screen
-    EXPECT_RGB(face, manager.grcToolBar.clrLight.GetStandardColor());
-    EXPECT_RGB(face, manager.grcToolBar.clrDark.GetStandardColor());
-    EXPECT_RGB(face, manager.grcDockBar.clrDark.GetStandardColor());
+    EXPECT_COLOUR(face, manager.GetColor(30));    // no mixes on a low-colour screen
+    EXPECT_COLOUR(face, manager.grcToolBar.clrLight.GetStandardColor());
+    EXPECT_COLOUR(face, manager.grcToolBar.clrDark.GetStandardColor());
+    EXPECT_COLOUR(face, manager.grcDockBar.clrDark.GetStandardColor());
 }
 
 TEST(ColorManager, ContrastRoutines)
@@ -240,9 +240,9 @@ TEST(ColorManager, RealRefreshGivesTheClassicScheme)
     RefreshToolkitColors();
     CXTPColorManager* manager = GetColorManager();
     EXPECT_EQ(0, manager->GetCurrentSystemTheme());
-    EXPECT_RGB(::GetSysColor(COLOR_BTNSHADOW), manager->grcCaption.clrLight.GetStandardColor());
-    EXPECT_RGB(::GetSysColor(COLOR_BTNFACE), manager->grcShortcutBarGripper.clrLight.GetStandardColor());
-    EXPECT_RGB(CXTPColorManager::MixColors(::GetSysColor(COLOR_BTNFACE), ::GetSysColor(COLOR_WINDOW), 205),
+    EXPECT_COLOUR(::GetSysColor(COLOR_BTNSHADOW), manager->grcCaption.clrLight.GetStandardColor());
+    EXPECT_COLOUR(::GetSysColor(COLOR_BTNFACE), manager->grcShortcutBarGripper.clrLight.GetStandardColor());
+    EXPECT_COLOUR(CXTPColorManager::MixColors(::GetSysColor(COLOR_BTNFACE), ::GetSysColor(COLOR_WINDOW), 205),
                manager->grcToolBar.clrLight.GetStandardColor());
     EXPECT_EQ(manager->GetColor(30), manager->GetLunaColor(30));
 }

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <vector>
 
+using imagetest::LeftHalfIcon;
 using testsupport::DibCanvas;
 
 namespace {
@@ -89,25 +90,6 @@ OSVERSIONINFOW VersionRecord(DWORD platform, DWORD major, DWORD minor)
     record.dwMajorVersion = major;
     record.dwMinorVersion = minor;
     return record;
-}
-
-// A 16 x 16 icon, colour where the mask is opaque (the left half), transparent on the right.
-HICON LeftHalfIcon(COLORREF colour)
-{
-    void* bits = nullptr;
-    HBITMAP dib = CreateAlphaDibSection(nullptr, 16, 16, &bits);
-    const DWORD bgr = GetBValue(colour) | GetGValue(colour) << 8 | GetRValue(colour) << 16;
-    for (int i = 0; i < 256; ++i)
-        static_cast<DWORD*>(bits)[i] = i % 16 < 8 ? bgr : 0;
-    WORD rows[16];
-    for (WORD& row : rows)
-        row = 0xFF00; // left byte 0x00 (opaque), right byte 0xFF (transparent)
-    HBITMAP mask = CreateBitmap(16, 16, 1, 1, rows);
-    ICONINFO info = {TRUE, 0, 0, mask, dib};
-    HICON icon = CreateIconIndirect(&info);
-    DeleteObject(dib);
-    DeleteObject(mask);
-    return icon;
 }
 
 TEST(ImageDrawing, AlphaBlendLaysPremultipliedPixelsOverTheTargetWithOrWithoutMsimg32)

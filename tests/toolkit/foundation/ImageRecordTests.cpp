@@ -17,30 +17,11 @@
 #include <cmath>
 #include <vector>
 
+using imagetest::LeftHalfIcon;
+using imagetest::kWhite;
 using testsupport::DibCanvas;
 
 namespace {
-
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-
-// A 16 x 16 plain icon: the colour on the left half (mask opaque), transparent on the right.
-HICON LeftHalfIcon(COLORREF colour)
-{
-    void* bits = nullptr;
-    HBITMAP dib = CreateAlphaDibSection(nullptr, 16, 16, &bits);
-    const DWORD bgr = GetBValue(colour) | GetGValue(colour) << 8 | GetRValue(colour) << 16;
-    for (int i = 0; i < 256; ++i)
-        static_cast<DWORD*>(bits)[i] = i % 16 < 8 ? bgr : 0;
-    WORD rows[16];
-    for (WORD& row : rows)
-        row = 0xFF00;
-    HBITMAP mask = CreateBitmap(16, 16, 1, 1, rows);
-    ICONINFO info = {TRUE, 0, 0, mask, dib};
-    HICON icon = CreateIconIndirect(&info);
-    DeleteObject(dib);
-    DeleteObject(mask);
-    return icon;
-}
 
 // An opaque 32-bit bitmap of width x height whose row y (from the top) has colour rows[y].
 HBITMAP RowsBitmap(int width, const std::vector<COLORREF>& rows)

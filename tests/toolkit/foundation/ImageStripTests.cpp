@@ -16,7 +16,7 @@ namespace {
 
 // A 16 x 16 icon: colour (with the alpha byte) where the mask is opaque; the right half of the
 // mask is transparent.
-HICON MakeIcon(DWORD bgra, bool halfTransparent = true)
+HICON StripIcon(DWORD bgra, bool halfTransparent = true)
 {
     void* bits = nullptr;
     HBITMAP colour = CreateAlphaDibSection(nullptr, 16, 16, &bits);
@@ -64,7 +64,7 @@ struct Canvas {
 TEST(ImageStrip, SlotsAreReusedMostRecentlyFreedFirstAndTheStripEmpties)
 {
     CXTPImageManagerResource strip(16, 16);
-    HICON icon = MakeIcon(0x00204060);
+    HICON icon = StripIcon(0x00204060);
     XTPImageSlot* slots[3] = {};
     for (auto& slot : slots)
         slot = strip.AddIcon(icon);
@@ -96,7 +96,7 @@ TEST(ImageStrip, SlotsAreReusedMostRecentlyFreedFirstAndTheStripEmpties)
 TEST(ImageStrip, FreeingEverySlotDeletesBothStrips)
 {
     CXTPImageManagerResource strip(16, 16);
-    HICON icon = MakeIcon(0x00204060);
+    HICON icon = StripIcon(0x00204060);
     std::vector<XTPImageSlot*> slots;
     for (int i = 0; i < 3; ++i)
         slots.push_back(strip.AddIcon(icon));
@@ -116,7 +116,7 @@ TEST(ImageStrip, PlainSlotsDrawWithTheirMaskOverTheBackground)
 {
     XTPSetComCtlVersionOverride(0x50051);
     CXTPImageManagerResource strip(16, 16);
-    HICON icon = MakeIcon(0x00204060);
+    HICON icon = StripIcon(0x00204060);
     XTPImageSlot* slot = strip.AddIcon(icon);
     ASSERT_NE(nullptr, slot);
     EXPECT_FALSE(slot->alpha);
@@ -145,7 +145,7 @@ TEST(ImageStrip, PlainSlotsDrawWithTheirMaskOverTheBackground)
 
 TEST(ImageStrip, AlphaIconsArePackedAsAlphaSlotsOnlyWithCommonControls6)
 {
-    HICON icon = MakeIcon(0x80804000, false); // alpha 128, not premultiplied: r 0x80, g 0x40, b 0
+    HICON icon = StripIcon(0x80804000, false); // alpha 128, not premultiplied: r 0x80, g 0x40, b 0
     XTPSetComCtlVersionOverride(0x60000);
     CXTPImageManagerResource strip(16, 16);
     XTPImageSlot* slot = strip.AddIcon(icon);
@@ -164,7 +164,7 @@ TEST(ImageStrip, AlphaIconsArePackedAsAlphaSlotsOnlyWithCommonControls6)
     EXPECT_EQ(128, DibPixel(copy.alphaBitmap, 3, 3)[3]);
     DeleteObject(copy.alphaBitmap);
 
-    HICON flat = MakeIcon(0x00204060, false); // every alpha byte 0
+    HICON flat = StripIcon(0x00204060, false); // every alpha byte 0
     XTPImageSlot* plain = strip.AddIcon(flat);
     ASSERT_NE(nullptr, plain);
     EXPECT_FALSE(plain->alpha) << "alpha bytes all 0: packed as a plain icon";

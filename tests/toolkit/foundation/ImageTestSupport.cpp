@@ -1,6 +1,7 @@
 #include "tests/toolkit/foundation/ImageTestSupport.h"
 
 #include "tests/support/TestSupport.h"
+#include "toolkit/foundation/XTPImageManager.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,23 @@ HICON SolidIcon(int size, COLORREF colour)
     return icon;
 }
 
+HICON LeftHalfIcon(COLORREF colour)
+{
+    void* bits = nullptr;
+    HBITMAP dib = CreateAlphaDibSection(nullptr, 16, 16, &bits);
+    const DWORD bgr = GetBValue(colour) | GetGValue(colour) << 8 | GetRValue(colour) << 16;
+    for (int i = 0; i < 256; ++i)
+        static_cast<DWORD*>(bits)[i] = i % 16 < 8 ? bgr : 0;
+    WORD rows[16];
+    for (WORD& row : rows)
+        row = 0xFF00;
+    HBITMAP mask = CreateBitmap(16, 16, 1, 1, rows);
+    ICONINFO info = {TRUE, 0, 0, mask, dib};
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(dib);
+    DeleteObject(mask);
+    return icon;
+}
 
 SIZE BitmapSize(HBITMAP bitmap)
 {

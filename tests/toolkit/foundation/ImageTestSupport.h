@@ -33,6 +33,11 @@ std::vector<BYTE> DibRows(HBITMAP dib);
 SIZE BitmapSize(HBITMAP bitmap);
 // An opaque square icon of one colour, made on the screen's format; the caller destroys it.
 HICON SolidIcon(int size, COLORREF colour);
+// A 16 x 16 icon: the colour on its left half (mask opaque), transparent on the right; the caller
+// destroys it.
+HICON LeftHalfIcon(COLORREF colour);
+// The background that the drawing cases paint over.
+constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 class GuardedBuffer {
 public:

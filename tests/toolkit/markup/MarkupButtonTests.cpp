@@ -25,12 +25,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-std::string Describe(const RECT& rc)
-{
-    return "(" + std::to_string(rc.left) + ", " + std::to_string(rc.top) + ", " + std::to_string(rc.right) + ", " +
-           std::to_string(rc.bottom) + ")";
-}
-
 class MarkupButtonTest : public MarkupContextLayoutTest {
 protected:
     void TearDown() override

@@ -21,7 +21,6 @@ namespace {
 
 using Canvas = testsupport::DibCanvas;
 
-const COLORREF kWhite = RGB(255, 255, 255);
 
 std::string Show(COLORREF color)
 {

@@ -76,12 +76,6 @@ struct GridCase {
     std::vector<std::pair<const wchar_t*, RECT>> rects; // every child's rectangle
 };
 
-std::string Describe(const RECT& rc)
-{
-    return "(" + std::to_string(rc.left) + ", " + std::to_string(rc.top) + ", " + std::to_string(rc.right) + ", " +
-           std::to_string(rc.bottom) + ")";
-}
-
 } // namespace
 
 class MarkupGridTest : public MarkupLayoutTest {};

@@ -23,15 +23,6 @@ using testsupport::DibCanvas;
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-
-std::string Describe(const RECT& rc)
-{
-    return "(" + std::to_string(rc.left) + ", " + std::to_string(rc.top) + ", " + std::to_string(rc.right) + ", " +
-           std::to_string(rc.bottom) + ")";
-}
 
 CXTPMarkupBorder* MakeBorder(int thickness, int padding, COLORREF frame, COLORREF background)
 {

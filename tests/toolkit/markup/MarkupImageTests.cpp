@@ -17,7 +17,6 @@ using testsupport::DibCanvas;
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 // The rule the fixture script fills the keyed bitmap with (columns 0..7 are the green key).
 COLORREF KeyColour(int x, int y)
@@ -25,7 +24,7 @@ COLORREF KeyColour(int x, int y)
     return RGB(8 * x - 1, 40, 15 * y + 10);
 }
 
-std::string Narrow(const wchar_t* text)
+std::string AsciiText(const wchar_t* text)
 {
     std::string out;
     for (; *text; ++text)
@@ -101,7 +100,7 @@ TEST_F(MarkupImageTest, StretchTableForA32By16Picture)
 TEST_F(MarkupImageTest, GreenKeyLeavesTheBackgroundAndOtherPixelsAreTheSources)
 {
     for (const wchar_t* source : {L"file", L"res://#138", L"res://LOGO"}) {
-        SCOPED_TRACE(Narrow(source));
+        SCOPED_TRACE(AsciiText(source));
         const std::wstring text =
             wcscmp(source, L"file") == 0 ? FileSource(L"images/markup/key-32x16.bmp") : std::wstring(source);
         DibCanvas canvas(40, 20);
@@ -136,7 +135,7 @@ TEST_F(MarkupImageTest, IconFilePicksTheImageNearestTheAvailableWidth)
     };
     for (const std::wstring& source : {FileSource(L"images/markup/sizes.ico"), std::wstring(L"res://SIZES")}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(Narrow(source.c_str()) + " in " + std::to_string(c.available));
+            SCOPED_TRACE(AsciiText(source.c_str()) + " in " + std::to_string(c.available));
             CXTPMarkupImage* image = MakeImage(source, CXTPMarkupImage::stretchNone);
             CXTPMarkupDrawingContext dc;
             const SIZE size = image->MeasureOverride(&dc, c.available, 100);
@@ -202,7 +201,7 @@ TEST_F(MarkupImageTest, CommandIdComesFromTheContextsImageManager)
     image->Release();
 
     for (const wchar_t* none : {L"0", L"-4242", L"abc", L"4243", L"file://C:\\missing.bmp", L"res://#999"}) {
-        SCOPED_TRACE(Narrow(none));
+        SCOPED_TRACE(AsciiText(none));
         DibCanvas empty(30, 30);
         CXTPMarkupImage* nothing = MakeImage(none, CXTPMarkupImage::stretchUniform);
         LayoutAndRender(nothing, empty);

@@ -347,12 +347,6 @@ std::vector<LayoutRow> LayoutRows()
     };
 }
 
-std::string Describe(const RECT& rc)
-{
-    return "(" + std::to_string(rc.left) + ", " + std::to_string(rc.top) + ", " + std::to_string(rc.right) + ", " +
-           std::to_string(rc.bottom) + ")";
-}
-
 } // namespace
 
 class MarkupLayoutTableTest : public MarkupLayoutTest {};

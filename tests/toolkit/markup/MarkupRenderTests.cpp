@@ -11,15 +11,12 @@ using namespace markuptests;
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 128, 0);
 constexpr COLORREF kYellow = RGB(255, 255, 0);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kCyan = RGB(0, 255, 255);
 constexpr COLORREF kGray = RGB(128, 128, 128);
 constexpr COLORREF kOrange = RGB(255, 128, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
 
 
 std::string Hex(COLORREF color)
@@ -27,12 +24,6 @@ std::string Hex(COLORREF color)
     char text[16];
     snprintf(text, sizeof(text), "#%02X%02X%02X", GetRValue(color), GetGValue(color), GetBValue(color));
     return text;
-}
-
-std::string Describe(const RECT& rc)
-{
-    return "(" + std::to_string(rc.left) + ", " + std::to_string(rc.top) + ", " + std::to_string(rc.right) + ", " +
-           std::to_string(rc.bottom) + ")";
 }
 
 CXTPMarkupPanel* ColouredPanel(COLORREF color, int width, int height)

@@ -17,10 +17,7 @@ using testsupport::DibCanvas;
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
 
 class MarkupShapeTest : public MarkupContextLayoutTest {
 protected:

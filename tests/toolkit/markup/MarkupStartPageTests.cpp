@@ -19,18 +19,11 @@ using testsupport::DibCanvas;
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kFrame = RGB(0x76, 0x76, 0x76);
 
 const wchar_t kBody[] = L"Turn a setup program into a Windows Installer package: choose the program, watch what it "
                         L"installs, then build the package from what was recorded. Every step can be repeated "
                         L"and every package rebuilt from its project.";
-
-std::string Describe(const RECT& rc)
-{
-    return "(" + std::to_string(rc.left) + ", " + std::to_string(rc.top) + ", " + std::to_string(rc.right) + ", " +
-           std::to_string(rc.bottom) + ")";
-}
 
 CXTPMarkupUIElement* FindByName(CXTPMarkupObject* root, const wchar_t* name)
 {

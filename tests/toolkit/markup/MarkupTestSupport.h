@@ -9,7 +9,21 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace markuptests {
+
+// Colours the drawing tests paint with and read back.
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+// A rectangle as "(left, top, right, bottom)", for failure messages.
+inline std::string Describe(const RECT& rc)
+{
+    return "(" + std::to_string(rc.left) + ", " + std::to_string(rc.top) + ", " + std::to_string(rc.right) + ", " +
+           std::to_string(rc.bottom) + ")";
+}
 
 // Makes what lives for the whole process (types, registered properties, the shared values) before
 // the count is taken, so that only what a test makes and forgets shows up.
