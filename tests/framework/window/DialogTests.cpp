@@ -700,6 +700,9 @@ TEST_F(DialogTest, PopupMenuShowsAndTheItemChosenByKeysSendsItsCommandToTheOwner
     });
     RECT rect;
     owner.GetWindowRect(&rect);
+    // The pointer rests away from where the menu opens, so that only the keys light its items,
+    // wherever the test before left the pointer.
+    ASSERT_TRUE(MovePointerTo({rect.right + 60, rect.bottom + 60}));
     EXPECT_TRUE(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, rect.left + 30, rect.top + 50, &owner));
     ASSERT_TRUE(driver.Wait());
     EXPECT_EQ(shown, menu.m_hMenu);
