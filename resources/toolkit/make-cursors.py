@@ -62,6 +62,14 @@ def split_both():
     return s, (15, 15)
 
 
+def customize_resize():
+    # a control's side edge dragged wider or narrower in customize mode: one bar, arrows both ways
+    s = set()
+    arrow_lr(s, 15, 15, 11, 1)
+    vline(s, 15, 6, 24)
+    return s, (15, 15)
+
+
 def hand():
     s = set()
     for x in range(6, 9):           # index finger
@@ -109,6 +117,6 @@ def write_cursor(path, shape, hotspot):
 
 here = os.path.dirname(os.path.abspath(__file__))
 for name, maker in (("split-columns", split_columns), ("split-rows", split_rows),
-                    ("split-both", split_both), ("hand", hand)):
+                    ("split-both", split_both), ("customize-resize", customize_resize), ("hand", hand)):
     shape, hotspot = maker()
     write_cursor(os.path.join(here, "cursors", name + ".cur"), shape, hotspot)

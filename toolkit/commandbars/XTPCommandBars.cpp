@@ -9,6 +9,9 @@
 #include "framework/window/MdiFrame.h"
 #include "framework/window/WinApp.h"
 #include "toolkit/commandbars/XTPCommandBar.h"
+#include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPControlAction.h"
+#include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPDockBar.h"
 #include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
@@ -178,6 +181,7 @@ CXTPCommandBars::CXTPCommandBars()
     m_pOptions->m_pCommandBars = this;
     m_pToolTipContext = new CXTPToolTipContext;
     m_pToolTipContext->ModifyTipStyle(0, kBarTipStyle);
+    m_pActions = new CXTPControlActions(this);
     m_pContextMenus = new CXTPCommandBarsContextMenus(this);
     // Made now so that the first menu sound does not wait for the player's start.
     GetMenuSoundPlayer();
@@ -186,6 +190,8 @@ CXTPCommandBars::CXTPCommandBars()
 
 CXTPCommandBars::~CXTPCommandBars()
 {
+    if (m_pCustomizeSelection)
+        m_pCustomizeSelection->InternalRelease();
     m_pCustomizeSelection = nullptr;
     m_pContextMenus->RemoveAll();
     m_pContextMenus->InternalRelease();
@@ -202,6 +208,10 @@ CXTPCommandBars::~CXTPCommandBars()
     m_pToolTipContext->InternalRelease();
     m_pOptions->InternalRelease();
     GetMenuSoundPlayer().StopThread();
+    // Each action lets go of its controls first, so that none keeps a pointer to it.
+    m_pActions->RemoveAll();
+    m_pActions->InternalRelease();
+    m_pActions = nullptr;
     delete m_pFrameHook;
     m_pFrameHook = nullptr;
     m_arrToolBars.RemoveAll();
@@ -563,6 +573,18 @@ BOOL CXTPCommandBars::ShortcutManagerOwnsAccelerators() const
     return FALSE;
 }
 
+// ---- actions -------------------------------------------------------------------------------------------------------
+
+CXTPControlAction* CXTPCommandBars::CreateAction(int id)
+{
+    return m_pActions->CreateAction(id);
+}
+
+CXTPControlAction* CXTPCommandBars::FindAction(int id) const
+{
+    return m_pActions->FindAction(id);
+}
+
 // ---- options and adaptive menus ----------------------------------------------------------------------------------
 
 BOOL CXTPCommandBars::IsCommandHidden(UINT id)
@@ -571,10 +593,26 @@ BOOL CXTPCommandBars::IsCommandHidden(UINT id)
     return m_pOptions->m_mapHiddenCommands.Lookup(id, value) && !m_pOptions->m_mapUsedCommands.Lookup(id, value);
 }
 
-BOOL CXTPCommandBars::IsControlHidden(CXTPControl*)
+BOOL CXTPCommandBars::IsControlHidden(CXTPControl* control)
 {
-    // The command id and the popup test (recursive over a popup's controls) read the control class.
-    return FALSE;
+    if (!control)
+        return FALSE;
+    if (IsCommandHidden(static_cast<UINT>(control->GetID())))
+        return TRUE;
+    if (!m_pOptions->bAutoHideUnusedPopups || control->GetType() < xtpControlPopup ||
+        control->GetType() > xtpControlSplitButtonPopup)
+        return FALSE;
+    // A popup whose every item is hidden is hidden too; an empty one is not (it may be filled
+    // when it opens).
+    CXTPCommandBar* popupBar = control->GetSubBar();
+    CXTPControls* controls = popupBar ? popupBar->GetControls() : nullptr;
+    if (!controls || controls->GetCount() == 0)
+        return FALSE;
+    for (int i = 0; i < controls->GetCount(); i++) {
+        if (!IsControlHidden(controls->GetAt(i)))
+            return FALSE;
+    }
+    return TRUE;
 }
 
 void CXTPCommandBars::MarkCommandUsed(UINT id)
@@ -621,8 +659,17 @@ void CXTPCommandBars::SetCustomizeSelection(CXTPControl* control)
 {
     if (control == m_pCustomizeSelection)
         return;
-    // The redraw and the reference on the controls are done through the control class.
+    // The redraw query repaints a control with or without its customize frame.
+    if (CXTPControl* old = m_pCustomizeSelection) {
+        m_pCustomizeSelection = nullptr;
+        old->OnCmdMsg(XTP_CONTROL_REDRAW_QUERY_ID, XTP_CONTROL_REDRAW_QUERY_CODE, nullptr, nullptr);
+        old->InternalRelease();
+    }
     m_pCustomizeSelection = control;
+    if (control) {
+        control->InternalAddRef();
+        control->OnCmdMsg(XTP_CONTROL_REDRAW_QUERY_ID, XTP_CONTROL_REDRAW_QUERY_CODE, nullptr, nullptr);
+    }
     CWnd* target = m_pDragTracker->GetCustomizeDialog();
     if (!target)
         target = m_pFrame;

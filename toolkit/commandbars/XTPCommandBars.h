@@ -26,6 +26,7 @@ class CMenu;
 class CXTPCommandBar;
 class CXTPCommandBarKeyboardTip;
 class CXTPControl;
+class CXTPControlAction;
 class CXTPControlActions;
 class CXTPDockBar;
 class CXTPFrameSkinHook;
@@ -274,6 +275,16 @@ public:
     CXTPFrameSkinHook* GetFrameHook() const { return m_pFrameHook; }
     BOOL IsCustomizeAvail() const { return m_bCustomizeAvail; }
 
+    // ---- actions ----
+    // Controls made from menus and by id then share an action per command; off unless turned on.
+    void EnableActions(BOOL enable = TRUE) { m_bEnableActions = enable; }
+    BOOL IsActionsEnabled() const { return m_bEnableActions; }
+    CXTPControlActions* GetActions() const { return m_pActions; }
+    // The action of the id, made (with the id's string resource as its prompt) when missing.
+    CXTPControlAction* CreateAction(int id);
+    // The action of the id, else null.
+    CXTPControlAction* FindAction(int id) const;
+
     // ---- options and adaptive menus ----
     void MarkCommandUsed(UINT id);
     // The "%s-Options" section of the profile; saving empties it first. User options only.
@@ -335,7 +346,7 @@ private:
     std::unique_ptr<CXTPControlDragTracker> m_pDragTracker;
     CXTPPaintManager* m_pPaintManager = nullptr;      // reference held
     CXTPImageManager* m_pImageManager = nullptr;      // reference held
-    CXTPControl* m_pCustomizeSelection = nullptr;     // reference held (by the control class)
+    CXTPControl* m_pCustomizeSelection = nullptr;     // reference held
     BOOL m_bCustomizeMode = FALSE;
     BOOL m_bCustomizeAvail = FALSE;
     WORD m_nMenuResourceId = 0;
@@ -351,7 +362,7 @@ private:
     CXTPKeyboardManager* m_pKeyboardManager = nullptr; // not owned: the thread's
     BOOL m_bKeyboardCuesShown = TRUE;
     CXTPShortcutManager* m_pShortcutManager = nullptr; // owned, once the class exists
-    CXTPControlActions* m_pActions = nullptr;          // owned, once the class exists
+    CXTPControlActions* m_pActions = nullptr;          // reference held
     CXTPFrameSkinHook* m_pFrameHook = nullptr;         // owned; none in this program
     BOOL m_bLayoutLocked = FALSE;
     BOOL m_bKeyboardCuesOnDemand = FALSE;

@@ -98,6 +98,11 @@ enum : int {
     xtpActionShortcut = 7,
 };
 
+// The command-target query (id, code) that redraws a control: the command bars send it to the
+// controls they frame in customize mode.
+constexpr UINT XTP_CONTROL_REDRAW_QUERY_ID = 1;
+constexpr int XTP_CONTROL_REDRAW_QUERY_CODE = -2;
+
 // The cursor resource of a control's resizing edges in customize mode.
 constexpr UINT XTP_IDC_COMMANDBARS_RESIZE = 9972;
 // The timer of a pressed auto-repeat button (on its bar's window).
@@ -319,6 +324,7 @@ protected:
     }
 
     DECLARE_INTERFACE_MAP()
+protected:
 
     // ---- fields, in order -------------------------------------------------------------------------------
     DWORD_PTR m_nTag = 0;
@@ -365,6 +371,19 @@ protected:
     CSize m_szIcon;
 };
 
+// Serialization schema of the control classes: 38, versionable (the high bit).
+constexpr UINT XTP_CONTROL_SCHEMA = VERSIONABLE_SCHEMA | 38;
+
+// A prompt string "description\ntooltip\ncaption\nkeyboard tip" in its parts (missing ones empty).
+struct XTP_PROMPT_PARTS {
+    BOOL hasBreak = FALSE;   // the prompt has at least one line break
+    CString description;
+    CString tooltip;
+    CString caption;
+    CString keyboardTip;
+};
+XTP_PROMPT_PARTS SplitPromptString(const CString& prompt);
+
 // Fills description, tooltip, caption (when empty) and keyboard tip (when empty) from a prompt
 // "description\ntooltip\ncaption\nkeyboard tip".
 void ApplyPromptString(CXTPControl* control, const CString& prompt);
@@ -374,6 +393,24 @@ void ApplyPromptString(CXTPControl* control, const CString& prompt);
 LRESULT SendControlNotification(CXTPControl* control, CWnd* window, UINT code, NMXTPCONTROL* record = nullptr);
 // XTP_CN_EXECUTE, and WM_COMMAND with the id when nobody answered it.
 void ExecuteCommand(CXTPControl* control, CWnd* window);
+
+// The customize-mode resizing of a control by one of its side edges: a 2-pixel inverted frame on
+// the desktop follows the pointer while the capture window holds the mouse.
+struct XTP_RESIZE_TRACK {
+    HWND captureWindow = nullptr;   // not owned: takes the capture; pointer moves are in its client
+    CRect screenRect;               // in: the control on the screen; out: where the frame ended
+    BOOL rightEdge = TRUE;          // which side edge moves
+    int pointerOffset = 0;          // the moving edge's x minus the pointer's x when the drag began
+    int minWidth = 0;               // the frame is never narrower
+};
+enum XTPResizeTrackResult : int {
+    xtpResizeCancelled = 0,   // Escape, or the capture went elsewhere
+    xtpResizeCommitted = 1,   // the left button was released
+    xtpResizeQuit = 2,        // WM_QUIT arrived; it is posted again for the loop outside
+};
+// Runs the loop. Messages it does not own go through the thread's PumpMessage. On every way out
+// the frame is erased, the capture released, the desktop unlocked and its DC released.
+[[nodiscard]] int TrackCustomizeResize(XTP_RESIZE_TRACK& track);
 
 // Holds one reference on a command target for a scope: what a control's handler runs may release
 // the last other reference (closing a menu removes its controls).

@@ -29,6 +29,8 @@ public:
     void SetVisible(BOOL visible);
     // The caption as shown: the caption, else the tooltip.
     CString GetCaption() const;
+    // The caption itself, empty when none was given.
+    const CString& GetOwnCaption() const { return m_strCaption; }
     // Cut at the first tab; tells every control of the action.
     void SetCaption(const wchar_t* caption);
     const CString& GetTooltip() const { return m_strTooltip; }
@@ -41,7 +43,8 @@ public:
     void SetEditHint(const wchar_t* hint) { m_strEditHint = hint; }
     const CString& GetKeyboardTip() const { return m_strKeyboardTip; }
     void SetKeyboardTip(const wchar_t* tip) { m_strKeyboardTip = tip; }
-    // "description\ntooltip\ncaption\nkeyboard tip".
+    // "description\ntooltip\ncaption\nkeyboard tip": tooltip and description always, caption and
+    // keyboard tip only when the action has none.
     void SetPrompt(const wchar_t* prompt);
     // The attached object (a gallery takes its items from it); a reference is held.
     void SetTarget(CCmdTarget* target);
@@ -59,6 +62,8 @@ private:
     // Called by the controls as they join and leave.
     void AddControl(CXTPControl* control);
     void RemoveControl(CXTPControl* control);
+    // Makes every control leave the action; each is left enabled and unchecked.
+    void DetachAllControls();
     // Tells every control about the property, before (changing) or after the change.
     void NotifyChanging(int property);
     void NotifyChanged(int property);
@@ -86,9 +91,12 @@ public:
     explicit CXTPControlActions(CXTPCommandBars* commandBars) : m_pCommandBars(commandBars) {}
     ~CXTPControlActions() override;
 
+    // Command ids that can have an action: 1..0xFFFFFFE.
+    static BOOL IsActionId(int id) { return id >= 1 && id <= 0xFFFFFFE; }
     // Binary search; null for an id outside 1..0xFFFFFFE or one without action.
     CXTPControlAction* FindAction(int id) const;
-    // The existing action, else a new one whose prompt is the id's string resource.
+    // The existing action, else a new one whose prompt is the id's string resource. Null for an
+    // id outside 1..0xFFFFFFE: FindAction could never find such an action again.
     CXTPControlAction* CreateAction(int id);
     void RemoveAll();
     int GetCount() const { return static_cast<int>(m_arrActions.GetSize()); }

@@ -51,6 +51,7 @@ public:
     // A new collection of this class with copies of the non-temporary controls.
     CXTPControls* Duplicate(BOOL recursive = FALSE);
     void CreateOriginalControls();
+    // Takes over the caller's reference; the old original controls are released.
     void SetOriginalControls(CXTPOriginalControls* original);
     CXTPOriginalControls* GetOriginalControls() const { return m_pOriginalControls; }
     void ReleaseOriginalControls();

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace testsupport;
 
@@ -27,18 +29,41 @@ protected:
         MakeBar(captions);
         ASSERT_TRUE(BringToForeground(frame->m_hWnd));
     }
-    // Presses the control with the left button and lets go over the point given (client
-    // coordinates of the bar).
-    void PressAndReleaseAt(int index, POINT release)
+    // Holds the left button down over the control while whileHeld runs on a thread of its own:
+    // the press runs the button's loop on this thread until the button is let go, so the hand
+    // that lets go must be another thread's. whileHeld starts once the loop has the capture.
+    void HoldButtonOn(int index, const std::function<void()>& whileHeld)
     {
         ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, CentreOf(index)));
-        ASSERT_TRUE(PressButton(MouseButton::Left, true));
-        // The press runs the button's loop; it shows as the control's pressed state.
-        ASSERT_TRUE(PumpUntil([&] { return bar->GetControl(index)->GetPressed() == 1; }));
-        ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, release));
-        ASSERT_TRUE(PressButton(MouseButton::Left, false));
-        ASSERT_TRUE(PumpUntil([&] { return bar->GetControl(index)->GetPressed() != 1; }));
+        const DWORD thread = ::GetCurrentThreadId();
+        const HWND barWindow = bar->m_hWnd;
+        std::atomic<bool> done{false};
+        std::thread hand([&] {
+            const bool captured = WaitFor(
+                [&] {
+                    GUITHREADINFO info{};
+                    info.cbSize = sizeof(info);
+                    return ::GetGUIThreadInfo(thread, &info) && info.hwndCapture == barWindow;
+                },
+                kGuiTimeoutMs);
+            if (captured)
+                whileHeld();
+            PressButton(MouseButton::Left, false);
+            done = true;
+        });
+        const bool pressed = PressButton(MouseButton::Left, true);
+        const bool finished = PumpUntil([&] { return done.load(); });
+        hand.join();
+        ASSERT_TRUE(pressed);
+        ASSERT_TRUE(finished);
+        ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == nullptr; }));
         PumpPending();
+    }
+    // Presses the control and lets go over the point given (client coordinates of the bar).
+    void PressAndReleaseAt(int index, POINT release)
+    {
+        ClientToScreen(bar->m_hWnd, &release);
+        HoldButtonOn(index, [&] { MovePointerTo(release); });
     }
 };
 
@@ -71,7 +96,8 @@ TEST_F(CommandBarInputTest, ClickNotifiesTheFrameThenSendsTheCommandUnlessTheNot
             EXPECT_EQ(c.expected[i].id, frame->events[i].id) << i;
             EXPECT_EQ(c.expected[i].code, frame->events[i].code) << i;
         }
-        EXPECT_EQ(2, bar->GetControl(0)->GetPressed()) << "executed: shown pressed until the next update";
+        EXPECT_EQ(0, bar->GetControl(0)->GetPressed()) << "the update after the command let go of it";
+        EXPECT_EQ(nullptr, ::GetCapture());
     }
 }
 
@@ -94,13 +120,11 @@ TEST_F(CommandBarInputTest, HeldAutoRepeatButtonExecutesAtOnceAndThenEveryInterv
 {
     MakeForegroundBar({L"Repeat"});
     bar->GetControl(0)->SetExecuteOnPressInterval(100);
-    ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, CentreOf(0)));
-    ASSERT_TRUE(PressButton(MouseButton::Left, true));
-    ASSERT_TRUE(PumpUntil([&] { return frame->CommandCount(ID_TEST_PLAIN) >= 1; }));
-    const ULONGLONG first = ::GetTickCount64();
-    ASSERT_TRUE(PumpUntil([&] { return ::GetTickCount64() - first >= 550; }, 5000));
-    ASSERT_TRUE(PressButton(MouseButton::Left, false));
-    ASSERT_TRUE(PumpUntil([&] { return bar->GetControl(0)->GetPressed() == 0; }));
+    HoldButtonOn(0, [] {
+        const ULONGLONG pressed = ::GetTickCount64();
+        WaitFor([&] { return ::GetTickCount64() - pressed >= 550; }, 5000);
+    });
+    EXPECT_EQ(0, bar->GetControl(0)->GetPressed());
     const size_t held = frame->CommandCount(ID_TEST_PLAIN);
     // One at the press and about five repeats; timers under load come late, never early.
     EXPECT_GE(held, 3u);
@@ -227,4 +251,41 @@ TEST_F(CommandBarInputTest, TrackingBarTakesTheKeysUntilAltAClickElsewhereOrDeac
         EXPECT_FALSE(XTPMouseManager()->IsTracked(bar));
     }
     edit.DestroyWindow();
+}
+
+namespace {
+
+// Posts WM_QUIT with code 42 from inside the press loop, once the pressed control shows pressed.
+CXTPControl* g_quitWhenPressed = nullptr;
+void CALLBACK QuitWhenPressed(HWND, UINT, UINT_PTR id, DWORD)
+{
+    if (g_quitWhenPressed && g_quitWhenPressed->GetPressed() == 1) {
+        ::KillTimer(nullptr, id);
+        g_quitWhenPressed = nullptr;
+        ::PostQuitMessage(42);
+    }
+}
+
+} // namespace
+
+// A quit arriving while a button is held ends the press loop without executing, lets go of the
+// capture and leaves the quit, with its code, for the loop outside.
+TEST_F(CommandBarInputTest, QuitDuringAPressEndsTheLoopAndIsPassedOn)
+{
+    MakeForegroundBar({L"Plain"});
+    ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, CentreOf(0)));
+    g_quitWhenPressed = bar->GetControl(0);
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, QuitWhenPressed);
+    ASSERT_TRUE(PressButton(MouseButton::Left, true));
+    // The pump stops at the quit the loop passed on.
+    PumpUntil([] { return false; }, kGuiTimeoutMs);
+    ::KillTimer(nullptr, timer);
+    MSG quit{};
+    ASSERT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit was passed on";
+    EXPECT_EQ(42u, quit.wParam);
+    EXPECT_EQ(nullptr, ::GetCapture());
+    EXPECT_EQ(0, bar->GetControl(0)->GetPressed());
+    ASSERT_TRUE(PressButton(MouseButton::Left, false));
+    PumpPending();
+    EXPECT_TRUE(frame->events.empty()) << "nothing executed";
 }

@@ -1,0 +1,1210 @@
+// The control base: texts, state, the execution road to the site, the customize-mode resizing
+// and the accessible object of one item. Everything runs on the bar's user-interface thread.
+//
+// A control's handlers may run code that takes the control or its bar away: a command closes the
+// window that holds the toolbar, a popup closes and removes its controls. Execute and the resize
+// loop therefore hold references on both while they run, and look at the bar's window again
+// before they touch it afterwards.
+
+#include "toolkit/commandbars/XTPControl.h"
+
+#include "framework/window/Wnd.h"
+#include "toolkit/commandbars/XTPCommandBar.h"
+#include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPControlAction.h"
+#include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/foundation/XTPCurrentThread.h"
+#include "toolkit/foundation/XTPDrawHelpers.h"
+#include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPMenuSoundPlayer.h"
+#include "toolkit/foundation/XTPResourceManager.h"
+#include "toolkit/themes/XTPPaintManager.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+IMPLEMENT_SERIAL(CXTPControl, CCmdTarget, XTP_CONTROL_SCHEMA)
+
+BEGIN_INTERFACE_MAP(CXTPControl, CCmdTarget)
+    INTERFACE_PART(CXTPControl, __uuidof(IAccessible), Accessible)
+END_INTERFACE_MAP()
+
+namespace {
+
+// How close to a side edge (in pixels) the pointer must be for a customize-mode resize.
+constexpr int kResizeEdgePixels = 3;
+// The inverted frame's line width while resizing.
+constexpr int kResizeFrameWidth = 2;
+
+// Accessible roles and states (oleacc's values).
+constexpr long kRoleMenuItem = 12;          // ROLE_SYSTEM_MENUITEM
+constexpr long kRolePushButton = 43;        // ROLE_SYSTEM_PUSHBUTTON
+constexpr long kRoleButtonMenu = 57;        // ROLE_SYSTEM_BUTTONMENU
+constexpr long kStateUnavailable = 0x1;
+constexpr long kStateSelectedFocusedHot = 0x86;   // selected | focused | hot-tracked
+constexpr long kStatePressed = 0x8;
+constexpr long kStateChecked = 0x10;
+constexpr long kStateInvisible = 0x8000;
+constexpr long kStateFocusable = 0x100000;
+constexpr long kStateHasPopup = 0x40000000;
+
+// The bar type of a ribbon, whose controls are buttons to an accessibility client like a
+// toolbar's.
+constexpr int kRibbonBarType = 3;
+
+// The hide flags a copy does not take over: they belong to the layout of the bar the original
+// control sits in, not to the control.
+constexpr DWORD kLayoutHideFlags = xtpHideWrap | xtpHideDockingPosition | xtpHideScroll | xtpHideExpand;
+
+CWnd* RoutingWindowOf(const CXTPControl* control)
+{
+    CXTPCommandBar* bar = control->GetParent();
+    return bar ? bar->GetCommandRoutingWindow() : nullptr;
+}
+
+// Ends the tracking that executing a command closes: only the root popup's own tracking when it
+// was run nested above other popups, else every bar's tracking of the thread.
+void EndTrackingForCommand(CXTPCommandBar* rootBar)
+{
+    if (rootBar && rootBar->GetKeepOtherPopups())
+        rootBar->EndTracking();
+    else
+        CXTPCommandBars::EndAllTracking();
+}
+
+// The popup control whose popup is `bar`, when bar is an open popup of a parent bar.
+CXTPControl* PopupControlOf(CXTPCommandBar* bar)
+{
+    if (!bar || !bar->IsPopupBar())
+        return nullptr;
+    CXTPCommandBar* parentBar = bar->GetParentBar();
+    CXTPControls* controls = parentBar ? parentBar->GetControls() : nullptr;
+    CXTPControl* control = controls ? controls->GetAt(parentBar->GetPopupedIndex()) : nullptr;
+    return control && control->GetSubBar() == bar ? control : nullptr;
+}
+
+// The drawing and the measuring of a control go through the same paint-manager slot; `draw`
+// tells which.
+CSize PaintControl(CXTPControl* control, CDC* dc, BOOL draw)
+{
+    CXTPPaintManager* paintManager = control->ResolvePaintManager();
+    if (!paintManager)
+        return CSize(0, 0);
+    switch (control->GetType()) {
+    case xtpControlEdit:
+        return paintManager->DrawControlEdit(dc, control, draw);
+    case xtpControlComboBox:
+        return paintManager->DrawControlComboBox(dc, control, draw);
+    default: {
+        CXTPCommandBar* bar = control->GetParent();
+        if (bar && bar->GetType() == xtpBarTypePopup)
+            return paintManager->DrawControlOnPopupBar(dc, control, draw);
+        return paintManager->DrawControlOnBar(dc, control, draw);
+    }
+    }
+}
+
+// The cursor over a resizable control's edges; the system's west-east arrows when the program
+// was linked without the toolkit's resources.
+HCURSOR LoadResizeCursor()
+{
+    if (HCURSOR cursor = GetResourceManager()->LoadCursor(XTP_IDC_COMMANDBARS_RESIZE))
+        return cursor;
+    return ::LoadCursorW(nullptr, IDC_SIZEWE);
+}
+
+BSTR AllocBstr(const CString& text)
+{
+    return ::SysAllocStringLen(text.GetString(), static_cast<UINT>(text.GetLength()));
+}
+
+bool IsSelf(const VARIANT& childId)
+{
+    return CXTPAccessible::ChildIdFromVariant(&childId) == CHILDID_SELF;
+}
+
+} // namespace
+
+// ---- the document-template sets ---------------------------------------------------------------------
+
+void CXTPControl::CDocTemplateMap::Copy(const CDocTemplateMap& other)
+{
+    RemoveAll();
+    POSITION pos = other.GetStartPosition();
+    while (pos) {
+        UINT id = 0;
+        BOOL value = FALSE;
+        other.GetNextAssoc(pos, id, value);
+        SetAt(id, value);
+    }
+}
+
+// ---- life -----------------------------------------------------------------------------------------------
+
+CXTPControl::CXTPControl() = default;
+
+CXTPControl::~CXTPControl()
+{
+    // Directly, not through SetAction: a virtual call from here would not reach the kind's
+    // override anyway, and the bar must not be asked for a layout by a control going away.
+    if (m_pAction)
+        m_pAction->RemoveControl(this);
+    m_pAction = nullptr;
+}
+
+CXTPControl* CXTPControl::Clone(BOOL recursive)
+{
+    auto* clone = static_cast<CXTPControl*>(GetRuntimeClass()->CreateObject());
+    if (clone)
+        clone->CopyFrom(this, recursive);
+    return clone;
+}
+
+BOOL CXTPControl::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (nID == XTP_CONTROL_REDRAW_QUERY_ID && nCode == XTP_CONTROL_REDRAW_QUERY_CODE) {
+        InvalidateOnBar(FALSE);
+        return TRUE;
+    }
+    return CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+// ---- texts and ids --------------------------------------------------------------------------------------
+
+CString CXTPControl::GetCaption() const
+{
+    if (!m_strCustomCaption.IsEmpty())
+        return m_strCustomCaption;
+    if (!m_strCaption.IsEmpty())
+        return m_strCaption;
+    return m_pAction ? m_pAction->GetCaption() : CString();
+}
+
+CString CXTPControl::GetDescription() const
+{
+    if (!m_strDescriptionText.IsEmpty() || !m_pAction)
+        return m_strDescriptionText;
+    return m_pAction->GetDescription();
+}
+
+CString CXTPControl::GetTooltip() const
+{
+    if (!m_strTooltipText.IsEmpty() || !m_pAction)
+        return m_strTooltipText;
+    return m_pAction->GetTooltip();
+}
+
+void CXTPControl::SetCaption(const wchar_t* caption)
+{
+    CString text(caption);
+    const int tab = text.Find(L'\t');
+    BOOL shortcutChanged = FALSE;
+    if (tab != -1) {
+        const CString shortcut = text.Mid(tab + 1);
+        text = text.Left(tab);
+        shortcutChanged = shortcut != m_strShortcutTextAuto;
+        m_strShortcutTextAuto = shortcut;
+    }
+    if (text != m_strCaption) {
+        m_strCaption = text;
+        OnCaptionChanged();
+        RequestBarLayout();
+    } else if (shortcutChanged) {
+        RequestBarLayout();
+    }
+}
+
+void CXTPControl::SetCaptionFromResource(UINT stringId)
+{
+    BOOL failed = FALSE;
+    const CString text = GetResourceManager()->LoadString(stringId, &failed);
+    if (!failed)
+        SetCaption(text);
+}
+
+void CXTPControl::SetID(int id)
+{
+    if (id == m_nId)
+        return;
+    BOOL failed = FALSE;
+    const CString prompt = GetResourceManager()->LoadString(static_cast<UINT>(id), &failed);
+    if (!failed)
+        ApplyPromptString(this, prompt);
+    m_nId = id;
+}
+
+CString CXTPControl::GetShortcutLabel() const
+{
+    if (!m_strShortcutText.IsEmpty())
+        return m_strShortcutText;
+    if (m_pAction && !m_pAction->GetShortcutText().IsEmpty())
+        return m_pAction->GetShortcutText();
+    return m_strShortcutTextAuto;
+}
+
+CString CXTPControl::GetKeyboardTipText() const
+{
+    if (!m_strKeyboardTip.IsEmpty() || !m_pAction)
+        return m_strKeyboardTip;
+    return m_pAction->GetKeyboardTip();
+}
+
+int CXTPControl::GetIconIdUsed() const
+{
+    if (m_nCustomIconId != 0)
+        return m_nCustomIconId;
+    if (m_nIconId > 0)
+        return m_nIconId;
+    if (m_pAction)
+        return m_pAction->GetIconId() > 0 ? m_pAction->GetIconId() : m_pAction->GetID();
+    return m_nId;
+}
+
+XTP_PROMPT_PARTS SplitPromptString(const CString& prompt)
+{
+    XTP_PROMPT_PARTS parts;
+    parts.hasBreak = prompt.Find(L'\n') != -1;
+    if (!parts.hasBreak) {
+        parts.description = prompt;
+        parts.tooltip = prompt;
+        return parts;
+    }
+    // Empty parts count: "desc\ntip\n\nK" has an empty caption and the keyboard tip "K".
+    CString* fields[] = {&parts.description, &parts.tooltip, &parts.caption, &parts.keyboardTip};
+    int start = 0;
+    for (CString* field : fields) {
+        const int end = prompt.Find(L'\n', start);
+        *field = end == -1 ? prompt.Mid(start) : prompt.Mid(start, end - start);
+        if (end == -1)
+            break;
+        start = end + 1;
+    }
+    return parts;
+}
+
+void ApplyPromptString(CXTPControl* control, const CString& prompt)
+{
+    if (!control || prompt.IsEmpty())
+        return;
+    const XTP_PROMPT_PARTS parts = SplitPromptString(prompt);
+    control->SetTooltip(parts.tooltip);
+    control->SetDescription(parts.description);
+    if (control->GetOwnCaption().IsEmpty())
+        control->SetCaption(parts.caption.IsEmpty() ? parts.tooltip : parts.caption);
+    if (control->GetKeyboardTipText().IsEmpty())
+        control->SetKeyboardTip(parts.keyboardTip);
+}
+
+// ---- state ------------------------------------------------------------------------------------------------
+
+BOOL CXTPControl::GetEnabled() const
+{
+    if (m_pParent) {
+        const int override = m_pParent->GetControlEnabledOverride(this);
+        if (override != -1)
+            return override;
+    }
+    if (m_nEnabled != -1)
+        return m_nEnabled;
+    return m_pAction ? m_pAction->GetEnabled() : TRUE;
+}
+
+int CXTPControl::GetChecked() const
+{
+    if (m_nChecked != -1)
+        return m_nChecked;
+    return m_pAction ? m_pAction->GetChecked() : 0;
+}
+
+void CXTPControl::SetBeginGroup(BOOL beginGroup)
+{
+    if (m_bBeginGroup == beginGroup)
+        return;
+    m_bBeginGroup = beginGroup;
+    RequestBarLayout();
+}
+
+void CXTPControl::SetEnabled(int enabled)
+{
+    if (m_nEnabled == enabled)
+        return;
+    m_nEnabled = enabled;
+    OnEnabledChanged();
+    InvalidateOnBar(TRUE);
+}
+
+void CXTPControl::SetChecked(int checked)
+{
+    if (m_nChecked == checked)
+        return;
+    m_nChecked = checked;
+    InvalidateOnBar(TRUE);
+}
+
+void CXTPControl::SetRect(int left, int top, int right, int bottom)
+{
+    m_rcControl.SetRect(left, top, right, bottom);
+}
+
+BOOL CXTPControl::IsVisible(DWORD mask) const
+{
+    if (m_dwHideFlags & ~mask)
+        return FALSE;
+    return !m_pAction || m_pAction->IsVisible();
+}
+
+void CXTPControl::SetVisible(BOOL visible)
+{
+    const DWORD flags = visible ? (m_dwHideFlags & ~xtpHideGeneric) : (m_dwHideFlags | xtpHideGeneric);
+    if (flags == m_dwHideFlags)
+        return;
+    SetHideFlags(flags);
+    RequestBarLayout();
+}
+
+void CXTPControl::SetDefaultItem(BOOL defaultItem)
+{
+    if (m_bDefaultItem == defaultItem)
+        return;
+    m_bDefaultItem = defaultItem;
+    RequestBarLayout();
+}
+
+void CXTPControl::SetRarelyUsed(BOOL rarelyUsed)
+{
+    m_bRarelyUsed = rarelyUsed;
+    if (!rarelyUsed)
+        m_dwHideFlags &= ~xtpHideExpand;
+}
+
+void CXTPControl::SetStyle(int style)
+{
+    if (m_buttonStyle == style)
+        return;
+    m_buttonStyle = style;
+    RequestBarLayout();
+}
+
+int CXTPControl::GetEffectiveStyle() const
+{
+    if (m_buttonCustomStyle != -1)
+        return m_buttonCustomStyle;
+    if (m_buttonStyle != xtpButtonAutomatic)
+        return m_buttonStyle;
+    if (m_buttonKindStyle != xtpButtonAutomatic)
+        return m_buttonKindStyle;
+    return m_pParent ? m_pParent->GetDefaultButtonStyle() : xtpButtonAutomatic;
+}
+
+void CXTPControl::SetWidth(int width)
+{
+    if (m_nWidth == width)
+        return;
+    m_nWidth = width;
+    RequestBarLayout();
+}
+
+void CXTPControl::SetHeight(int height)
+{
+    if (m_nHeight == height)
+        return;
+    m_nHeight = height;
+    RequestBarLayout();
+}
+
+CSize CXTPControl::GetButtonSize() const
+{
+    return m_pParent ? m_pParent->GetButtonSize() : CSize(0, 0);
+}
+
+CSize CXTPControl::GetIconSize() const
+{
+    if (m_szIcon.cx != 0 || m_szIcon.cy != 0)
+        return m_szIcon;
+    return m_pParent ? m_pParent->GetIconSize() : CSize(0, 0);
+}
+
+BOOL CXTPControl::IsCaptionVisible() const
+{
+    if (m_pParent && m_pParent->GetType() == xtpBarTypePopup)
+        return TRUE;
+    if (GetCaption().IsEmpty())
+        return FALSE;
+    switch (GetEffectiveStyle()) {
+    case xtpButtonCaption:
+    case xtpButtonIconAndCaption:
+    case xtpButtonIconAndCaptionBelow:
+        return TRUE;
+    case xtpButtonIcon:
+        return FALSE;
+    default:
+        break;
+    }
+    switch (m_controlType) {
+    case xtpControlButton:
+    case xtpControlButtonPopup:
+    case xtpControlSplitButtonPopup:
+        return GetIcon(0) == nullptr;
+    case xtpControlPopup:
+    case xtpControlLabel:
+    case xtpControlCheckBox:
+    case xtpControlRadioButton:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+CXTPImageManagerIcon* CXTPControl::GetIcon(int width) const
+{
+    const int id = GetIconIdUsed();
+    if (id == 0)
+        return nullptr;
+    CXTPImageManager* imageManager = ResolveImageManager();
+    return imageManager ? imageManager->LookupIcon(static_cast<UINT>(id), width) : nullptr;
+}
+
+BOOL CXTPControl::IsEqual(CXTPControl* other) const
+{
+    if (!other)
+        return FALSE;
+    return GetEffectiveStyle() == other->GetEffectiveStyle() && m_controlType == other->m_controlType &&
+           m_nId == other->m_nId && m_dwFlags == other->m_dwFlags && m_bBeginGroup == other->m_bBeginGroup &&
+           GetIconIdUsed() == other->GetIconIdUsed() && m_strCaption == other->m_strCaption &&
+           m_strTooltipText == other->m_strTooltipText && m_strDescriptionText == other->m_strDescriptionText &&
+           m_strCustomCaption == other->m_strCustomCaption && m_buttonCustomStyle == other->m_buttonCustomStyle &&
+           m_strParameter == other->m_strParameter &&
+           (m_dwHideFlags & xtpHideCustomize) == (other->m_dwHideFlags & xtpHideCustomize) &&
+           m_nWidth == other->m_nWidth;
+}
+
+void CXTPControl::CopyFrom(CXTPControl* other, BOOL /*recursive*/)
+{
+    if (!other || other == this)
+        return;
+    m_nId = other->m_nId;
+    SetAction(other->m_pAction);
+    m_nTag = other->m_nTag;
+    m_dwFlags = other->m_dwFlags;
+    m_controlType = other->m_controlType;
+    m_strCaption = other->m_strCaption;
+    m_strShortcutText = other->m_strShortcutText;
+    m_strShortcutTextAuto = other->m_strShortcutTextAuto;
+    m_strTooltipText = other->m_strTooltipText;
+    m_strDescriptionText = other->m_strDescriptionText;
+    m_strParameter = other->m_strParameter;
+    m_strKeyboardTip = other->m_strKeyboardTip;
+    m_nCustomIconId = other->m_nCustomIconId;
+    m_nIconId = other->m_nIconId;
+    m_nHelpId = other->m_nHelpId;
+    m_bTemporary = other->m_bTemporary;
+    m_strCustomCaption = other->m_strCustomCaption;
+    m_strCategory = other->m_strCategory;
+    m_dwHideFlags = other->m_dwHideFlags & ~kLayoutHideFlags;
+    m_bDefaultItem = other->m_bDefaultItem;
+    m_nEnabled = other->m_nEnabled;
+    m_nChecked = other->m_nChecked;
+    m_buttonCustomStyle = other->m_buttonCustomStyle;
+    m_buttonStyle = other->m_buttonStyle;
+    m_nWidth = std::max(other->m_nWidth, GetCustomizeMinWidth());
+    m_nHeight = other->m_nHeight;
+    m_szIcon = other->m_szIcon;
+    m_bBeginGroup = other->m_bBeginGroup;
+    m_bCloseSubMenuOnClick = other->m_bCloseSubMenuOnClick;
+    m_nExecuteOnPressInterval = other->m_nExecuteOnPressInterval;
+    m_mapDocTemplatesAssigned.Copy(other->m_mapDocTemplatesAssigned);
+    m_mapDocTemplatesExcluded.Copy(other->m_mapDocTemplatesExcluded);
+    OnCaptionChanged();
+}
+
+void CXTPControl::ExchangeProperties(CXTPPropExchange* /*px*/)
+{
+    // The saved state of controls comes with the bar state's exchange.
+}
+
+BOOL CXTPControl::CanBeCustomized() const
+{
+    return m_pParent && m_pParent->IsCustomizable() && !(m_dwFlags & xtpFlagNoMovable);
+}
+
+// ---- where it lives -------------------------------------------------------------------------------------
+
+CXTPCommandBars* CXTPControl::GetCommandBars() const
+{
+    if (m_pParent) {
+        if (CXTPCommandBars* commandBars = m_pParent->FindCommandBars())
+            return commandBars;
+    }
+    return m_pControls ? m_pControls->GetCommandBars() : nullptr;
+}
+
+void CXTPControl::RequestBarLayout()
+{
+    // The bar lays itself out at its next idle update; controls change in batches.
+    if (m_pParent)
+        m_pParent->m_dwPendingWork |= 1;
+}
+
+void CXTPControl::InvalidateOnBar(BOOL animate)
+{
+    if (m_pParent && IsVisible())
+        m_pParent->Redraw(&m_rcControl, animate);
+}
+
+CXTPPaintManager* CXTPControl::ResolvePaintManager() const
+{
+    if (m_pParent)
+        return m_pParent->ResolvePaintManager();
+    if (CXTPCommandBars* commandBars = GetCommandBars())
+        return commandBars->ResolvePaintManager();
+    return GetGlobalPaintManager();
+}
+
+CXTPImageManager* CXTPControl::ResolveImageManager() const
+{
+    if (m_pParent)
+        return m_pParent->ResolveImageManager();
+    if (CXTPCommandBars* commandBars = GetCommandBars())
+        return commandBars->ResolveImageManager();
+    return GetGlobalImageManager();
+}
+
+BOOL CXTPControl::IsParentInCustomizeMode() const
+{
+    CXTPCommandBars* commandBars = GetCommandBars();
+    return commandBars && commandBars->IsCustomizeMode();
+}
+
+CSize CXTPControl::Measure(CDC* dc)
+{
+    return PaintControl(this, dc, FALSE);
+}
+
+void CXTPControl::Draw(CDC* dc)
+{
+    PaintControl(this, dc, TRUE);
+}
+
+// ---- actions ------------------------------------------------------------------------------------------------
+
+void CXTPControl::SetAction(CXTPControlAction* action)
+{
+    if (action == m_pAction)
+        return;
+    if (m_pAction) {
+        m_pAction->RemoveControl(this);
+        m_pAction = nullptr;
+        SetStateRaw(1, 0);
+    }
+    if (action) {
+        action->AddControl(this);
+        m_pAction = action;
+        SetStateRaw(-1, -1);
+        m_nId = action->GetID();
+        // Own texts would hide the action's, which every control of the command shares.
+        m_strCaption.Empty();
+        m_strTooltipText.Empty();
+        m_strDescriptionText.Empty();
+        m_strCategory.Empty();
+        m_strShortcutText.Empty();
+        m_strKeyboardTip.Empty();
+    }
+    RequestBarLayout();
+}
+
+void CXTPControl::OnActionChanged(int property)
+{
+    if (property == xtpActionCaption)
+        OnCaptionChanged();
+    else if (property == xtpActionEnabled)
+        OnEnabledChanged();
+}
+
+void CXTPControl::OnRemoved()
+{
+    SetAction(nullptr);
+}
+
+void CXTPControl::CollectBarsForSaving(void* barList)
+{
+    if (CXTPCommandBar* subBar = GetSubBar())
+        subBar->CollectBarsForSaving(barList);
+}
+
+// ---- execution -----------------------------------------------------------------------------------------------
+
+void CXTPControl::Execute()
+{
+    GetMenuSoundPlayer().Play(CXTPMenuSoundPlayer::SoundCommand);
+
+    CXTPCommandBar* bar = m_pParent;
+    m_nPressed = !bar || bar->GetPosition() != xtpBarPopup ? 2 : 0;
+
+    if (CXTPCommandBars* commandBars = GetCommandBars()) {
+        if (m_nId != 0)
+            commandBars->MarkCommandUsed(static_cast<UINT>(m_nId));
+        // Choosing an item of a submenu uses the submenu's command as well (adaptive menus).
+        CXTPControl* popupControl = PopupControlOf(bar);
+        if (popupControl && popupControl->GetID() != 0)
+            commandBars->MarkCommandUsed(static_cast<UINT>(popupControl->GetID()));
+    }
+
+    CXTPCommandBar* rootBar = bar ? bar->GetRootParentBar() : nullptr;
+    if (int* returnTarget = rootBar ? rootBar->GetReturnCommandTarget() : nullptr) {
+        // A popup run for its answer: the caller gets the id, the site gets no command.
+        *returnTarget = m_nId;
+        EndTrackingForCommand(rootBar);
+        return;
+    }
+
+    // The command may close the window that holds the bar or remove the bar: both objects stay
+    // alive until the end, and the bar is touched afterwards only while its window still exists.
+    CXTPReferenceHold<CXTPControl> holdControl(this);
+    CXTPReferenceHold<CXTPCommandBar> holdBar(bar);
+    const HWND barWindow = bar ? bar->GetSafeHwnd() : nullptr;
+
+    if (m_bCloseSubMenuOnClick)
+        EndTrackingForCommand(rootBar);
+    if (m_nId != 0)
+        ExecuteCommand(this, bar ? bar->GetCommandRoutingWindow() : nullptr);
+
+    if (!m_bCloseSubMenuOnClick || m_nPressed) {
+        m_nPressed = 0;
+        const bool barAlive = barWindow && ::IsWindow(barWindow) && bar->GetSafeHwnd() == barWindow;
+        if (barAlive) {
+            bar->OnIdleUpdate();
+            if (m_pParent == bar)
+                InvalidateOnBar(FALSE);
+        }
+    }
+}
+
+LRESULT CXTPControl::NotifySite(UINT code)
+{
+    NMXTPCONTROL record;
+    return NotifySiteWithRecord(code, &record);
+}
+
+LRESULT CXTPControl::NotifySiteWithRecord(UINT code, NMXTPCONTROL* record)
+{
+    if (!m_pParent)
+        return 0;
+    return SendControlNotification(this, m_pParent->GetCommandRoutingWindow(), code, record);
+}
+
+LRESULT SendControlNotification(CXTPControl* control, CWnd* window, UINT code, NMXTPCONTROL* record)
+{
+    if (!control)
+        return 0;
+    if (!window)
+        window = RoutingWindowOf(control);
+    if (!window || !window->GetSafeHwnd())
+        return 0;
+    NMXTPCONTROL ownRecord;
+    if (!record)
+        record = &ownRecord;
+    const UINT id = static_cast<UINT>(control->GetID());
+    record->hdr.hwndFrom = nullptr;
+    record->hdr.idFrom = id;
+    record->hdr.code = code;
+    record->pControl = control;
+
+    if (LRESULT answer = window->SendMessage(XTPWM_CONTROLNOTIFY, id, reinterpret_cast<LPARAM>(record)))
+        return answer;
+    // The ON_NOTIFY entries of the window's command road (the frame, its view, the document).
+    LRESULT result = 0;
+    AFX_NOTIFY notify = {&result, &record->hdr};
+    if (window->OnCmdMsg(id, static_cast<int>(MAKELONG(code, WM_NOTIFY)), &notify, nullptr))
+        return result;
+    return 0;
+}
+
+void ExecuteCommand(CXTPControl* control, CWnd* window)
+{
+    if (!control)
+        return;
+    if (!window)
+        window = RoutingWindowOf(control);
+    if (!window || !window->GetSafeHwnd())
+        return;
+    if (SendControlNotification(control, window, XTP_CN_EXECUTE) != 0)
+        return;
+    // The notification may have destroyed the window (a handler that closes it and answers 0).
+    if (window->GetSafeHwnd())
+        window->SendMessage(WM_COMMAND, static_cast<WPARAM>(control->GetID()), 0);
+}
+
+// ---- selection and mouse ------------------------------------------------------------------------------------
+
+BOOL CXTPControl::SetSelectionState(int state)
+{
+    if (m_nSelected == state)
+        return FALSE;
+    CXTPCommandBar* bar = m_pParent;
+    if (bar && (state == xtpSelectedByKeyboardForward || state == xtpSelectedByKeyboardBackward)) {
+        // Moving on with the keys closes the popup that another control has open.
+        const int open = bar->GetPopupedIndex();
+        if (open != -1 && open != m_nIndex)
+            bar->OpenControlPopup(-1);
+    }
+    m_nSelected = state;
+    if (bar)
+        bar->OnControlSelected(state != xtpNotSelected, this);
+    // A disabled control shows no hot state, so the mouse passing over it changes nothing.
+    if (state == xtpSelectedByMouse && !GetEnabled())
+        return TRUE;
+    InvalidateOnBar(state == xtpNotSelected);
+    return TRUE;
+}
+
+void CXTPControl::OnLButtonDown(CPoint point)
+{
+    if (IsParentInCustomizeMode() && !CanBeCustomized())
+        return;
+    OnClick(FALSE, point);
+}
+
+BOOL CXTPControl::OnLButtonDblClk(CPoint point)
+{
+    OnClick(FALSE, point);
+    return TRUE;
+}
+
+void CXTPControl::OnHoverOpen()
+{
+    CXTPCommandBar* bar = m_pParent;
+    if (!bar)
+        return;
+    const BOOL closed = bar->GetPopupedIndex() != -1;
+    bar->OpenControlPopup(-1);
+    if (closed && bar->GetTrackingMode() == 2 && !bar->IsPopupBar())
+        bar->SetTrackingState(0);
+}
+
+// ---- customize mode -------------------------------------------------------------------------------------------
+
+BOOL CXTPControl::IsOnResizeEdge(CPoint point) const
+{
+    if (!IsCustomizeResizable() || !m_rcControl.PtInRect(point))
+        return FALSE;
+    return point.x < m_rcControl.left + kResizeEdgePixels || point.x >= m_rcControl.right - kResizeEdgePixels;
+}
+
+void CXTPControl::OnCustomizeMouseMove(CPoint point)
+{
+    if (IsOnResizeEdge(point))
+        ::SetCursor(LoadResizeCursor());
+}
+
+void CXTPControl::OnCustomizeDragOverControl(CXTPControl* /*dragged*/, CPoint /*point*/)
+{
+    if (!m_pParent)
+        return;
+    m_pParent->OpenControlPopup(-1);
+    m_pParent->ClearSelection();
+}
+
+BOOL CXTPControl::CustomizeResize(CPoint point)
+{
+    CXTPCommandBar* bar = m_pParent;
+    if (!bar || !bar->GetSafeHwnd() || !IsOnResizeEdge(point))
+        return FALSE;
+    CXTPReferenceHold<CXTPControl> holdControl(this);
+    CXTPReferenceHold<CXTPCommandBar> holdBar(bar);
+
+    CXTPCommandBars* commandBars = GetCommandBars();
+    if (commandBars)
+        commandBars->SetCustomizeSelection(nullptr);
+    bar->Redraw();
+    bar->UpdateWindow();
+
+    XTP_RESIZE_TRACK track;
+    track.captureWindow = bar->GetSafeHwnd();
+    track.screenRect = m_rcControl;
+    bar->ClientToScreen(&track.screenRect);
+    // A press in the left edge's pixels moves the left edge, anywhere else the right one.
+    track.rightEdge = point.x - m_rcControl.left > kResizeEdgePixels - 1;
+    CPoint screenPoint = point;
+    bar->ClientToScreen(&screenPoint);
+    track.pointerOffset = (track.rightEdge ? track.screenRect.right : track.screenRect.left) - screenPoint.x;
+    track.minWidth = GetCustomizeMinWidth();
+    const int oldWidth = track.screenRect.Width();
+
+    const int result = TrackCustomizeResize(track);
+
+    if (commandBars)
+        commandBars->SetCustomizeSelection(this);
+    if (!bar->GetSafeHwnd())
+        return TRUE;
+    if (result == xtpResizeCommitted && track.screenRect.Width() != oldWidth) {
+        int width = track.screenRect.Width();
+        if (bar->GetType() == xtpBarTypePopup) {
+            // A popup's controls are measured without the icon column the bar adds to each.
+            if (CXTPPaintManager* paintManager = ResolvePaintManager())
+                width -= paintManager->GetIconColumnWidth(bar);
+        }
+        SetWidth(width);
+        bar->RecalcLayout();
+    }
+    bar->Redraw();
+    return TRUE;
+}
+
+void CXTPControl::CustomizeStartDrag(CPoint point)
+{
+    CXTPCommandBar* bar = m_pParent;
+    if (!bar)
+        return;
+    const int open = bar->GetPopupedIndex();
+    if (open != -1 && open != m_nIndex)
+        bar->OpenControlPopup(-1);
+    bar->ClearSelection();
+
+    CXTPCommandBars* commandBars = GetCommandBars();
+    if (!commandBars)
+        return;
+    if (commandBars->GetCustomizeSelection() == this && IsCustomizeResizable() && CustomizeResize(point))
+        return;
+    commandBars->SetCustomizeSelection(this);
+    // A locked control can be framed but not moved. Moving needs the drag source's loop, which
+    // the customisation code brings; until then framing the control is all a drag does.
+}
+
+namespace {
+
+// The desktop state of one resize: the capture, the update lock, the DC and the frame drawn. Every
+// way out of the loop puts them back in this order.
+class CResizeTrackScope {
+public:
+    explicit CResizeTrackScope(HWND captureWindow) : m_captureWindow(captureWindow)
+    {
+        ::SetCapture(captureWindow);
+        m_desktop = ::GetDesktopWindow();
+        m_locked = ::LockWindowUpdate(m_desktop);
+        // DCX_LOCKWINDOWUPDATE draws through the lock we hold; without the lock (another window
+        // holds it) plain drawing is all there is.
+        m_dc = ::GetDCEx(m_desktop, nullptr, DCX_WINDOW | DCX_CACHE | (m_locked ? DCX_LOCKWINDOWUPDATE : 0));
+    }
+    CResizeTrackScope(const CResizeTrackScope&) = delete;
+    CResizeTrackScope& operator=(const CResizeTrackScope&) = delete;
+    ~CResizeTrackScope()
+    {
+        if (m_frameShown)
+            InvertFrame(m_frame);
+        if (::GetCapture() == m_captureWindow)
+            ::ReleaseCapture();
+        if (m_locked)
+            ::LockWindowUpdate(nullptr);
+        if (m_dc)
+            ::ReleaseDC(m_desktop, m_dc);
+    }
+
+    // Inverts the old frame away and draws the new one.
+    void ShowFrame(const CRect& rect)
+    {
+        if (m_frameShown && rect == m_frame)
+            return;
+        if (m_frameShown)
+            InvertFrame(m_frame);
+        m_frame = rect;
+        m_frameShown = true;
+        InvertFrame(m_frame);
+    }
+
+private:
+    void InvertFrame(const CRect& rect) const
+    {
+        if (!m_dc)
+            return;
+        const int w = kResizeFrameWidth;
+        ::PatBlt(m_dc, rect.left, rect.top, rect.Width(), w, DSTINVERT);
+        ::PatBlt(m_dc, rect.left, rect.bottom - w, rect.Width(), w, DSTINVERT);
+        ::PatBlt(m_dc, rect.left, rect.top + w, w, rect.Height() - 2 * w, DSTINVERT);
+        ::PatBlt(m_dc, rect.right - w, rect.top + w, w, rect.Height() - 2 * w, DSTINVERT);
+    }
+
+    HWND m_captureWindow;            // not owned
+    HWND m_desktop = nullptr;        // not owned
+    BOOL m_locked = FALSE;
+    HDC m_dc = nullptr;              // owned: released to the desktop window
+    CRect m_frame;
+    bool m_frameShown = false;
+};
+
+// Takes one message the loop does not own and dispatches it through the thread's pump; false
+// when it was WM_QUIT, which is then posted again for the loop outside.
+bool PumpOtherMessage()
+{
+    if (CWinThread* thread = GetCurrentThreadOrApp()) {
+        if (thread->PumpMessage())
+            return true;
+        ::PostQuitMessage(static_cast<int>(thread->m_msgCur.wParam));
+        return false;
+    }
+    MSG msg;
+    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) {
+        ::PostQuitMessage(static_cast<int>(msg.wParam));
+        return false;
+    }
+    if (got > 0) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    return true;
+}
+
+} // namespace
+
+int TrackCustomizeResize(XTP_RESIZE_TRACK& track)
+{
+    CResizeTrackScope scope(track.captureWindow);
+    ::SetCursor(LoadResizeCursor());
+    CRect rect = track.screenRect;
+    scope.ShowFrame(rect);
+
+    int result = xtpResizeCancelled;
+    for (;;) {
+        if (::GetCapture() != track.captureWindow)
+            break;
+        MSG msg;
+        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            ::WaitMessage();
+            continue;
+        }
+        const UINT message = msg.message;
+        const bool owned = message == WM_QUIT || message == WM_MOUSEMOVE || message == WM_LBUTTONUP ||
+                           (message == WM_KEYDOWN && msg.wParam == VK_ESCAPE);
+        if (!owned) {
+            if (!PumpOtherMessage()) {
+                result = xtpResizeQuit;
+                break;
+            }
+            continue;
+        }
+        ::PeekMessageW(&msg, nullptr, message, message, PM_REMOVE);
+        if (message == WM_QUIT) {
+            // Swallowing it would leave the program running after the resize: hand it on.
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            result = xtpResizeQuit;
+            break;
+        }
+        if (message == WM_KEYDOWN)
+            break;
+        if (message == WM_LBUTTONUP) {
+            result = xtpResizeCommitted;
+            break;
+        }
+        POINT pointer = {GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+        ::ClientToScreen(track.captureWindow, &pointer);
+        const int edge = pointer.x + track.pointerOffset;
+        if (track.rightEdge)
+            rect.right = std::max(edge, static_cast<int>(rect.left) + track.minWidth);
+        else
+            rect.left = std::min(edge, static_cast<int>(rect.right) - track.minWidth);
+        scope.ShowFrame(rect);
+    }
+    if (result == xtpResizeCommitted)
+        track.screenRect = rect;
+    return result;
+}
+
+// ---- accessibility -------------------------------------------------------------------------------------------
+
+CString CXTPControl::AccGetName() const
+{
+    CString name = GetCaption();
+    StripAmpersands(name);
+    if (name.IsEmpty())
+        return GetTooltip();
+    const CString shortcut = GetShortcutLabel();
+    if (!shortcut.IsEmpty())
+        name += L"\t" + shortcut;
+    return name;
+}
+
+long CXTPControl::AccGetRole() const
+{
+    if (m_pParent && (m_pParent->GetType() == xtpBarTypeNormal || m_pParent->GetType() == kRibbonBarType))
+        return GetSubBar() ? kRoleButtonMenu : kRolePushButton;
+    return kRoleMenuItem;
+}
+
+long CXTPControl::AccGetState() const
+{
+    long state = kStateFocusable;
+    if (m_nSelected != xtpNotSelected)
+        state |= kStateSelectedFocusedHot;
+    if (!IsVisible() || (m_pParent && !m_pParent->IsVisible()))
+        state |= kStateInvisible;
+    if (!GetEnabled())
+        state |= kStateUnavailable;
+    if (GetChecked())
+        state |= kStateChecked;
+    if (GetPressed())
+        state |= kStatePressed;
+    if (GetSubBar())
+        state |= kStateHasPopup;
+    return state;
+}
+
+HRESULT CXTPControl::get_accParent(IDispatch** parent)
+{
+    if (!parent)
+        return E_POINTER;
+    *parent = nullptr;
+    if (!m_pParent)
+        return E_FAIL;
+    IAccessible* accessible = m_pParent->GetAccessible();
+    accessible->AddRef();
+    *parent = accessible;
+    return S_OK;
+}
+
+HRESULT CXTPControl::get_accChildCount(long* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = GetSubBar() ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT CXTPControl::get_accChild(VARIANT childId, IDispatch** child)
+{
+    if (!child)
+        return E_POINTER;
+    *child = nullptr;
+    CXTPCommandBar* subBar = GetSubBar();
+    if (!subBar || ChildIdFromVariant(&childId) != 1)
+        return E_INVALIDARG;
+    IAccessible* accessible = subBar->GetAccessible();
+    accessible->AddRef();
+    *child = accessible;
+    return S_OK;
+}
+
+HRESULT CXTPControl::get_accName(VARIANT childId, BSTR* name)
+{
+    if (!name)
+        return E_POINTER;
+    *name = nullptr;
+    if (!IsSelf(childId))
+        return E_INVALIDARG;
+    *name = AllocBstr(AccGetName());
+    return S_OK;
+}
+
+HRESULT CXTPControl::get_accDescription(VARIANT childId, BSTR* description)
+{
+    if (!description)
+        return E_POINTER;
+    *description = nullptr;
+    if (!IsSelf(childId))
+        return E_INVALIDARG;
+    *description = AllocBstr(GetDescription());
+    return S_OK;
+}
+
+HRESULT CXTPControl::get_accRole(VARIANT childId, VARIANT* role)
+{
+    if (!role)
+        return E_POINTER;
+    ::VariantInit(role);
+    if (!IsSelf(childId))
+        return E_INVALIDARG;
+    role->vt = VT_I4;
+    role->lVal = AccGetRole();
+    return S_OK;
+}
+
+HRESULT CXTPControl::get_accState(VARIANT childId, VARIANT* state)
+{
+    if (!state)
+        return E_POINTER;
+    ::VariantInit(state);
+    if (!IsSelf(childId))
+        return E_INVALIDARG;
+    state->vt = VT_I4;
+    state->lVal = AccGetState();
+    return S_OK;
+}
+
+HRESULT CXTPControl::get_accKeyboardShortcut(VARIANT childId, BSTR* shortcut)
+{
+    if (!shortcut)
+        return E_POINTER;
+    *shortcut = nullptr;
+    if (!IsSelf(childId))
+        return E_INVALIDARG;
+    // The mnemonic: the character after a single "&" ("&&" is a literal ampersand).
+    const CString caption = GetCaption();
+    for (int i = 0; i + 1 < caption.GetLength(); i++) {
+        if (caption[i] != L'&')
+            continue;
+        if (caption[i + 1] != L'&') {
+            *shortcut = AllocBstr(CString(caption[i + 1]));
+            return S_OK;
+        }
+        i++;
+    }
+    return S_FALSE;
+}
+
+HRESULT CXTPControl::get_accDefaultAction(VARIANT childId, BSTR* action)
+{
+    if (!action)
+        return E_POINTER;
+    *action = nullptr;
+    if (!IsSelf(childId))
+        return E_INVALIDARG;
+    *action = ::SysAllocString(L"Click");
+    return S_OK;
+}
+
+HRESULT CXTPControl::accDoDefaultAction(VARIANT childId)
+{
+    if (!IsSelf(childId))
+        return E_INVALIDARG;
+    OnClick(TRUE);
+    return S_OK;
+}
+
+HRESULT CXTPControl::accSelect(long /*flags*/, VARIANT childId)
+{
+    if (!IsSelf(childId))
+        return E_INVALIDARG;
+    if (!m_pParent)
+        return E_FAIL;
+    m_pParent->SetTrackingState(1, FALSE, FALSE);
+    m_pParent->SelectControl(m_nIndex, FALSE);
+    return S_OK;
+}
+
+HRESULT CXTPControl::accLocation(long* left, long* top, long* width, long* height, VARIANT childId)
+{
+    if (!left || !top || !width || !height)
+        return E_POINTER;
+    *left = *top = *width = *height = 0;
+    if (!IsSelf(childId))
+        return E_INVALIDARG;
+    if (!m_pParent || !m_pParent->GetSafeHwnd())
+        return E_FAIL;
+    CRect rect = m_rcControl;
+    m_pParent->ClientToScreen(&rect);
+    *left = rect.left;
+    *top = rect.top;
+    *width = rect.Width();
+    *height = rect.Height();
+    return S_OK;
+}
+
+HRESULT CXTPControl::accHitTest(long /*left*/, long /*top*/, VARIANT* child)
+{
+    if (!child)
+        return E_POINTER;
+    ::VariantInit(child);
+    child->vt = VT_I4;
+    child->lVal = CHILDID_SELF;
+    return S_OK;
+}

@@ -1,0 +1,266 @@
+#include "toolkit/commandbars/XTPControlAction.h"
+
+#include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/foundation/XTPResourceManager.h"
+
+IMPLEMENT_DYNAMIC(CXTPControlAction, CCmdTarget)
+IMPLEMENT_DYNAMIC(CXTPControlActions, CCmdTarget)
+
+namespace {
+
+// Properties whose change moves or resizes the controls, not just repaints them.
+bool ChangesLayout(int property)
+{
+    return property == xtpActionVisible || property == xtpActionCaption || property == xtpActionIcon ||
+           property == xtpActionShortcut;
+}
+
+} // namespace
+
+// ---- CXTPControlAction ------------------------------------------------------------------------------
+
+CXTPControlAction::~CXTPControlAction()
+{
+    // The owner makes every control leave before it releases the action; a control still listed
+    // here would keep a pointer to freed memory, so let go of them too.
+    DetachAllControls();
+    SetTarget(nullptr);
+}
+
+void CXTPControlAction::DetachAllControls()
+{
+    while (GetCount() > 0) {
+        CXTPControl* control = GetAt(GetCount() - 1);
+        control->SetAction(nullptr);
+        // (a kind whose SetAction forgot to leave must not keep the loop going)
+        RemoveControl(control);
+    }
+}
+
+CXTPControl* CXTPControlAction::GetAt(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    return static_cast<CXTPControl*>(m_arrControls[index]);
+}
+
+void CXTPControlAction::AddControl(CXTPControl* control)
+{
+    if (control && FindPointerInArray(m_arrControls, control) == -1)
+        m_arrControls.Add(control);
+}
+
+void CXTPControlAction::RemoveControl(CXTPControl* control)
+{
+    const int index = FindPointerInArray(m_arrControls, control);
+    if (index != -1)
+        m_arrControls.RemoveAt(index);
+}
+
+void CXTPControlAction::NotifyChanging(int property)
+{
+    for (int i = 0; i < GetCount(); i++)
+        GetAt(i)->OnActionChanging(property);
+}
+
+void CXTPControlAction::NotifyChanged(int property)
+{
+    for (int i = 0; i < GetCount(); i++) {
+        CXTPControl* control = GetAt(i);
+        control->OnActionChanged(property);
+        if (ChangesLayout(property))
+            control->RequestBarLayout();
+        else
+            control->InvalidateOnBar(FALSE);
+    }
+}
+
+BOOL CXTPControlAction::GetEnabled() const
+{
+    // Every command can be dragged about while the bars are customized, whatever its state.
+    CXTPCommandBars* commandBars = m_pActions ? m_pActions->GetCommandBars() : nullptr;
+    if (commandBars && commandBars->IsCustomizeMode())
+        return TRUE;
+    return m_bEnabled;
+}
+
+void CXTPControlAction::SetEnabled(BOOL enabled)
+{
+    if (m_bEnabled == enabled)
+        return;
+    NotifyChanging(xtpActionEnabled);
+    m_bEnabled = enabled;
+    NotifyChanged(xtpActionEnabled);
+}
+
+void CXTPControlAction::SetChecked(BOOL checked)
+{
+    if (m_bChecked == checked)
+        return;
+    NotifyChanging(xtpActionChecked);
+    m_bChecked = checked;
+    NotifyChanged(xtpActionChecked);
+}
+
+void CXTPControlAction::SetVisible(BOOL visible)
+{
+    if (m_bVisible == visible)
+        return;
+    NotifyChanging(xtpActionVisible);
+    m_bVisible = visible;
+    NotifyChanged(xtpActionVisible);
+}
+
+void CXTPControlAction::SetIconId(int id)
+{
+    if (m_nIconId == id)
+        return;
+    NotifyChanging(xtpActionIcon);
+    m_nIconId = id;
+    NotifyChanged(xtpActionIcon);
+}
+
+CString CXTPControlAction::GetCaption() const
+{
+    return m_strCaption.IsEmpty() ? m_strTooltip : m_strCaption;
+}
+
+void CXTPControlAction::SetCaption(const wchar_t* caption)
+{
+    // A menu caption carries its shortcut after a tab; the controls show the shortcut apart.
+    CString text(caption);
+    const int tab = text.Find(L'\t');
+    if (tab != -1)
+        text = text.Left(tab);
+    if (text == m_strCaption)
+        return;
+    NotifyChanging(xtpActionCaption);
+    m_strCaption = text;
+    NotifyChanged(xtpActionCaption);
+}
+
+void CXTPControlAction::SetTooltip(const wchar_t* tooltip)
+{
+    if (m_strTooltip == tooltip)
+        return;
+    NotifyChanging(xtpActionTooltip);
+    m_strTooltip = tooltip;
+    NotifyChanged(xtpActionTooltip);
+}
+
+void CXTPControlAction::SetDescription(const wchar_t* description)
+{
+    if (m_strDescription == description)
+        return;
+    NotifyChanging(xtpActionDescription);
+    m_strDescription = description;
+    NotifyChanged(xtpActionDescription);
+}
+
+void CXTPControlAction::SetShortcutText(const wchar_t* text)
+{
+    if (m_strShortcutText == text)
+        return;
+    NotifyChanging(xtpActionShortcut);
+    m_strShortcutText = text;
+    NotifyChanged(xtpActionShortcut);
+}
+
+void CXTPControlAction::SetPrompt(const wchar_t* prompt)
+{
+    const CString text(prompt);
+    if (text.IsEmpty())
+        return;
+    const XTP_PROMPT_PARTS parts = SplitPromptString(text);
+    SetTooltip(parts.tooltip);
+    SetDescription(parts.description);
+    // Unlike a control, the action does not copy its tooltip into an empty caption: GetCaption
+    // already falls back to the tooltip, and an empty caption is what lets the first menu item
+    // of the command give the action its caption.
+    if (m_strCaption.IsEmpty() && !parts.caption.IsEmpty())
+        SetCaption(parts.caption);
+    if (m_strKeyboardTip.IsEmpty())
+        m_strKeyboardTip = parts.keyboardTip;
+}
+
+void CXTPControlAction::SetTarget(CCmdTarget* target)
+{
+    if (target == m_pTarget)
+        return;
+    if (target)
+        target->InternalAddRef();
+    if (m_pTarget)
+        m_pTarget->InternalRelease();
+    m_pTarget = target;
+}
+
+// ---- CXTPControlActions -----------------------------------------------------------------------------
+
+CXTPControlActions::~CXTPControlActions()
+{
+    RemoveAll();
+}
+
+CXTPControlAction* CXTPControlActions::GetAt(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    return static_cast<CXTPControlAction*>(m_arrActions[index]);
+}
+
+CXTPControlAction* CXTPControlActions::FindAction(int id) const
+{
+    if (!IsActionId(id))
+        return nullptr;
+    int low = 0;
+    int high = GetCount() - 1;
+    while (low <= high) {
+        const int middle = low + (high - low) / 2;
+        CXTPControlAction* action = GetAt(middle);
+        if (action->GetID() == id)
+            return action;
+        if (action->GetID() < id)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return nullptr;
+}
+
+CXTPControlAction* CXTPControlActions::CreateAction(int id)
+{
+    if (!IsActionId(id))
+        return nullptr;
+    if (CXTPControlAction* existing = FindAction(id))
+        return existing;
+
+    auto* action = new CXTPControlAction(this, id);
+    BOOL failed = FALSE;
+    const CString prompt = GetResourceManager()->LoadString(static_cast<UINT>(id), &failed);
+    if (!failed)
+        action->SetPrompt(prompt);
+
+    // Before the first action with a greater id, found by the same halving as FindAction.
+    int low = 0;
+    int high = GetCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (GetAt(middle)->GetID() < id)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    m_arrActions.InsertAt(low, action);
+    return action;
+}
+
+void CXTPControlActions::RemoveAll()
+{
+    for (int i = 0; i < GetCount(); i++) {
+        CXTPControlAction* action = GetAt(i);
+        action->DetachAllControls();
+        action->InternalRelease();
+    }
+    m_arrActions.RemoveAll();
+}

@@ -1,0 +1,162 @@
+#include "toolkit/commandbars/XTPControlButton.h"
+
+#include "toolkit/commandbars/XTPCommandBar.h"
+#include "toolkit/foundation/XTPCurrentThread.h"
+
+#include <windowsx.h>
+
+IMPLEMENT_SERIAL(CXTPControlButton, CXTPControl, XTP_CONTROL_SCHEMA)
+
+CXTPControlButton::CXTPControlButton()
+{
+    m_controlType = xtpControlButton;
+}
+
+void CXTPControlButton::CopyFrom(CXTPControl* other, BOOL recursive)
+{
+    CXTPControl::CopyFrom(other, recursive);
+}
+
+CXTPControl* CXTPControlButton::Clone(BOOL recursive)
+{
+    // A kind derived from the button keeps its class when it is creatable by name; one that is
+    // not still clones into a plain button rather than into nothing.
+    if (CXTPControl* clone = CXTPControl::Clone(recursive))
+        return clone;
+    auto* clone = new CXTPControlButton;
+    clone->CopyFrom(this, recursive);
+    return clone;
+}
+
+void CXTPControlButton::ExchangeProperties(CXTPPropExchange* px)
+{
+    CXTPControl::ExchangeProperties(px);
+}
+
+// ---- the press loop -------------------------------------------------------------------------------------
+
+void CXTPControlButton::OnLButtonUp(CPoint)
+{
+    CXTPCommandBar* bar = GetParent();
+    if (!bar || !GetEnabled())
+        return;
+    if (bar->GetType() == xtpBarTypePopup || bar->GetPosition() == xtpBarPopup)
+        Execute();
+}
+
+void CXTPControlButton::OnClick(BOOL keyboard, CPoint point)
+{
+    if (!GetEnabled())
+        return;
+    CXTPCommandBar* bar = GetParent();
+    if (IsParentInCustomizeMode()) {
+        if (bar) {
+            bar->OpenControlPopup(-1);
+            bar->SelectControl(-1);
+        }
+        CustomizeStartDrag(point);
+        return;
+    }
+    if (keyboard) {
+        Execute();
+        return;
+    }
+    if (bar && bar->IsPopupBar() && m_nExecuteOnPressInterval <= 0)
+        return;
+    TrackPress(CRect());
+}
+
+void CXTPControlButton::TrackPress(CRect rect)
+{
+    CXTPCommandBar* bar = GetParent();
+    if (!bar || !bar->GetSafeHwnd())
+        return;
+    if (rect.IsRectEmpty())
+        rect = m_rcControl;
+    CXTPReferenceHold<CXTPControl> holdControl(this);
+    CXTPReferenceHold<CXTPCommandBar> holdBar(bar);
+    const HWND barWindow = bar->GetSafeHwnd();
+
+    bar->OpenControlPopup(-1);
+    bar->SelectControl(m_nIndex);
+    m_nPressed = 1;
+    InvalidateOnBar();
+    const BOOL repeating = m_nExecuteOnPressInterval > 0;
+
+    ::SetCapture(barWindow);
+    if (repeating) {
+        ::SetTimer(barWindow, XTP_TID_PRESS_REPEAT, static_cast<UINT>(m_nExecuteOnPressInterval), nullptr);
+        ExecuteCommand(this, bar->GetCommandRoutingWindow());
+    }
+
+    BOOL releasedInside = FALSE;
+    BOOL quit = FALSE;
+    WPARAM quitCode = 0;
+    CWinThread* thread = GetCurrentThreadOrApp();
+    while (::GetCapture() == barWindow && ::IsWindow(barWindow)) {
+        MSG msg;
+        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+        if (!got || msg.message == WM_QUIT) {
+            quit = TRUE;
+            quitCode = msg.wParam;
+            break;
+        }
+        if (msg.message == WM_LBUTTONUP) {
+            CPoint at(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
+            if (msg.hwnd != barWindow) {
+                ::ClientToScreen(msg.hwnd, &at);
+                ::ScreenToClient(barWindow, &at);
+            }
+            releasedInside = m_nSelected != xtpNotSelected && rect.PtInRect(at);
+            break;
+        }
+        if (msg.message == WM_TIMER && msg.hwnd == barWindow && msg.wParam == XTP_TID_PRESS_REPEAT) {
+            if (m_nSelected != xtpNotSelected)
+                ExecuteCommand(this, bar->GetCommandRoutingWindow());
+            continue;
+        }
+        if (msg.message == WM_MOUSEMOVE && msg.hwnd == barWindow) {
+            const CPoint at(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
+            const int state = rect.PtInRect(at) ? xtpSelectedByMouse : xtpNotSelected;
+            if (state != m_nSelected) {
+                m_nSelected = state;
+                InvalidateOnBar();
+            }
+            continue;
+        }
+        if (!thread || !thread->PreTranslateMessage(&msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+
+    const BOOL barAlive = ::IsWindow(barWindow);
+    if (barAlive)
+        ::KillTimer(barWindow, XTP_TID_PRESS_REPEAT);
+    m_nPressed = releasedInside && !repeating && bar->GetPosition() != xtpBarPopup ? 2 : 0;
+    if (::GetCapture() == barWindow)
+        ::ReleaseCapture();
+    if (quit) {
+        // The loop outside ends too, with the code it was asked to end with.
+        ::PostQuitMessage(static_cast<int>(quitCode));
+        m_nPressed = 0;
+        if (barAlive)
+            InvalidateOnBar();
+        return;
+    }
+    if (!barAlive)
+        return;
+    if (!repeating && m_nSelected != xtpNotSelected) {
+        bar->SelectControl(-1);
+        m_nSelected = xtpNotSelected;
+        bar->SetLastPressedIndex(m_nIndex);
+    }
+    if (releasedInside) {
+        if (!repeating)
+            Execute();
+        else if (bar->IsPopupBar() && m_bCloseSubMenuOnClick)
+            Execute();
+    }
+    if (::IsWindow(barWindow))
+        InvalidateOnBar();
+}
