@@ -13,6 +13,10 @@
 class CArchive;
 class CObject;
 
+// Marks a serialisation schema (IMPLEMENT_SERIAL) as versionable: a reader accepts older schemas
+// and asks the archive for the one the data was written with.
+constexpr UINT VERSIONABLE_SCHEMA = 0x80000000u;
+
 struct CRuntimeClass {
     const char* m_lpszClassName;
     int m_nObjectSize;

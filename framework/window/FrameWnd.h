@@ -33,6 +33,9 @@ constexpr UINT WM_SIZEPARENT = 0x0361;        // lParam: AFX_SIZEPARENTPARAMS*
 constexpr UINT WM_SETMESSAGESTRING = 0x0362;  // wParam: string id, or lParam: the text
 constexpr UINT WM_INITIALUPDATE = 0x0364;     // sent once to every descendant of a new frame
 constexpr UINT WM_COMMANDHELP = 0x0365;       // lParam: the help context (id + 0x10000 for commands)
+// Asked of the window under the pointer while its frame is in context-help mode: the help context
+// of the point (lParam: the client point), 0 for none.
+constexpr UINT WM_HELPHITTEST = 0x0366;
 constexpr UINT WM_FLOATSTATUS = 0x036D;       // wParam: FS_ bits
 constexpr UINT WM_POPMESSAGESTRING = 0x0375;  // the same as WM_SETMESSAGESTRING, unless suppressed
 
@@ -151,6 +154,9 @@ public:
     enum { idleMenu = 1, idleTitle = 2, idleNotify = 4, idleLayout = 8 };
     UINT m_nIdleFlags = 0;
     BOOL m_bInRecalcLayout = FALSE;
+    // Context-help mode: the frame asks the windows it clicks for their help context
+    // (WM_HELPHITTEST) instead of running them. Nothing here enters it; bars read it.
+    BOOL m_bHelpMode = FALSE;
 
     // ---- views ----
     CView* GetActiveView() const { return m_pViewActive; }

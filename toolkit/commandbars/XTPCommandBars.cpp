@@ -1,5 +1,8 @@
 #include "toolkit/commandbars/XTPCommandBars.h"
 
+#include "toolkit/commandbars/XTPCommandBar.h"
+#include "toolkit/commandbars/XTPMouseManager.h"
+
 #include "framework/window/DocTemplate.h"
 #include "framework/window/Document.h"
 #include "framework/window/FrameWnd.h"
@@ -11,6 +14,7 @@
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPDockBar.h"
 #include "toolkit/commandbars/XTPFrameSkinHook.h"
+#include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPHookManager.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -376,7 +380,45 @@ void CXTPCommandBars::AddToolBarBand(CXTPToolBar*)
 }
 
 void CXTPCommandBars::RemoveToolBarBand(CXTPToolBar*) {}
-void CXTPCommandBars::OnTrackingChanged(CXTPCommandBar*, BOOL) {}
+void CXTPCommandBars::OnTrackingChanged(CXTPCommandBar*, BOOL tracking)
+{
+    CXTPMouseManager* mouse = GetThreadMouseManager();
+    if (!tracking && m_bKeyboardCuesOnDemand && mouse->GetTrackedCount() == 0)
+        SetKeyboardCuesShown(FALSE);
+    if (m_nKeyboardTipsLevel > 0 && m_pOptions->bShowKeyboardTips) {
+        CloseKeyboardTips();
+        if (mouse->GetTrackedCount() > 0) {
+            CXTPCommandBar* last = mouse->GetTrackedAt(mouse->GetTrackedCount() - 1);
+            if (last->GetSafeHwnd())
+                last->SetTimer(XTP_TID_SHOWKEYBOARDTIPS, 0);
+        }
+    }
+    if (m_pToolTipContext)
+        m_pToolTipContext->CancelToolTip();
+}
+
+void CXTPCommandBars::CloseKeyboardTips()
+{
+    // The tip windows come with the keyboard-tip code; until then the list stays empty.
+    m_arrKeyboardTips.RemoveAll();
+    m_pKeyboardTipsBar = nullptr;
+    m_nKeyboardTipsLevel = 0;
+    m_nTypedTipChars = 0;
+}
+
+CXTPMouseManager* CXTPCommandBars::GetThreadMouseManager()
+{
+    if (!m_pMouseManager)
+        m_pMouseManager = XTPMouseManager();
+    return m_pMouseManager;
+}
+
+CXTPKeyboardManager* CXTPCommandBars::GetThreadKeyboardManager()
+{
+    if (!m_pKeyboardManager)
+        m_pKeyboardManager = XTPKeyboardManager();
+    return m_pKeyboardManager;
+}
 void CXTPCommandBars::SaveBarList(CXTPPropExchange*) {}
 void CXTPCommandBars::LoadBarList(CXTPPropExchange*) {}
 void CXTPCommandBars::CollectBarsForSaving(CXTPCommandBarList*) {}
@@ -463,7 +505,9 @@ void CXTPCommandBars::OnSetPreviewMode(BOOL preview)
 
 void CXTPCommandBars::EndAllTracking()
 {
-    // Tracking is kept by the thread's mouse manager; with no manager nothing tracks.
+    // Tracking is kept by the thread's mouse manager; a thread without one tracks nothing.
+    if (CXTPMouseManager* mouse = XTPMouseManagerIfAny())
+        mouse->SendTrackLost();
 }
 
 // ---- shared services ----------------------------------------------------------------------------------------

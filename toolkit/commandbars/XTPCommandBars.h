@@ -304,6 +304,12 @@ public:
     void SetCustomizeSelection(CXTPControl* control);
     CXTPControl* GetCustomizeSelection() const { return m_pCustomizeSelection; }
 
+    // ---- keyboard tips ----
+    CXTPCommandBar* GetKeyboardTipsBar() const { return m_pKeyboardTipsBar; }
+    int GetKeyboardTipsLevel() const { return m_nKeyboardTipsLevel; }
+    // Forgets every tip, the tip bar and the level.
+    void CloseKeyboardTips();
+
     // ---- keyboard cues ----
     void SetKeyboardCuesShown(BOOL show);
     BOOL AreKeyboardCuesShown() const { return m_bKeyboardCuesShown; }
@@ -317,7 +323,11 @@ public:
     void OnSetPreviewMode(BOOL preview);
     // After a theme or colour change: every bar re-laid out and the site redrawn with its frame.
     void RedrawCommandBars();
+    // Ends the tracking of every bar of the calling thread (its mouse manager's track-lost).
     static void EndAllTracking();
+    // The calling thread's managers, cached here on first use.
+    CXTPMouseManager* GetThreadMouseManager();
+    CXTPKeyboardManager* GetThreadKeyboardManager();
     void LockLayout(BOOL lock) { m_bLayoutLocked = lock; }
     BOOL IsLayoutLocked() const { return m_bLayoutLocked; }
 

@@ -112,5 +112,7 @@ private:
 // The calling thread's managers, made on first use.
 CXTPMouseManager* XTPMouseManager();
 CXTPKeyboardManager* XTPKeyboardManager();
-// The calling thread's mouse manager when it has one (nothing is made).
+// The calling thread's managers when it has them (nothing is made): for destructors, which may
+// run while the thread ends.
 CXTPMouseManager* XTPMouseManagerIfAny();
+CXTPKeyboardManager* XTPKeyboardManagerIfAny();

@@ -676,6 +676,12 @@ TEST_F(DialogTest, PopupMenuShowsAndTheItemChosenByKeysSendsItsCommandToTheOwner
     menu.AppendMenu(MF_STRING, 4003, L"Third");
     HMENU shown = nullptr;
     bool secondLit = false;
+    // What the owner and the desktop went through, for the failure message: a menu closed by
+    // something other than the keys shows here.
+    MessageRecorder seen(owner.m_hWnd, {WM_CANCELMODE, WM_ACTIVATE, WM_ACTIVATEAPP, WM_KILLFOCUS, WM_ENTERMENULOOP,
+                                        WM_EXITMENULOOP, WM_COMMAND});
+    HWND foregroundAtReturn = nullptr;
+    bool popupShownAtReturn = false;
     ModalDriver driver({L"#32768", nullptr}, [&](HWND popup) {
         DWORD_PTR answer = 0;
         ::SendMessageTimeoutW(popup, MN_GETHMENU, 0, 0, SMTO_NORMAL, 5000, &answer);
@@ -696,6 +702,8 @@ TEST_F(DialogTest, PopupMenuShowsAndTheItemChosenByKeysSendsItsCommandToTheOwner
             WaitFor([&] { return lit() != before; }, 20000);
         }
         secondLit = lit() == 4002;
+        foregroundAtReturn = ::GetForegroundWindow();
+        popupShownAtReturn = ::IsWindowVisible(popup) != FALSE;
         PressKeys({VK_RETURN});
     });
     RECT rect;
@@ -707,7 +715,14 @@ TEST_F(DialogTest, PopupMenuShowsAndTheItemChosenByKeysSendsItsCommandToTheOwner
     ASSERT_TRUE(driver.Wait());
     EXPECT_EQ(shown, menu.m_hMenu);
     EXPECT_TRUE(secondLit);
-    EXPECT_TRUE(RunUntil([&] { return owner.chosen == 4002u; }));
+    EXPECT_TRUE(RunUntil([&] { return owner.chosen == 4002u; }))
+        << "owner " << owner.m_hWnd << ", foreground at Return " << foregroundAtReturn << ", menu shown then "
+        << popupShownAtReturn << ", the owner's messages (message:wParam):" << [&] {
+               std::string list;
+               for (const RecordedMessage& message : seen.Messages())
+                   list += " " + std::to_string(message.message) + ":" + std::to_string(message.wParam);
+               return list;
+           }();
     owner.DestroyWindow();
 }
 

@@ -1,0 +1,230 @@
+// The bar base under real input: clicks that execute, the held button that repeats, the press
+// that is taken back, the hot control an accessibility client sees, and a tracking bar that owns
+// the keyboard until Alt, a click elsewhere or a switch to another application ends it.
+
+#include "toolkit/commandbars/XTPMouseManager.h"
+
+#include "framework/window/Controls.h"
+
+#include "BarTestSupport.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <oleacc.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace testsupport;
+
+namespace {
+
+class CommandBarInputTest : public BarTest {
+protected:
+    void MakeForegroundBar(std::initializer_list<const wchar_t*> captions)
+    {
+        MakeBar(captions);
+        ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+    }
+    // Presses the control with the left button and lets go over the point given (client
+    // coordinates of the bar).
+    void PressAndReleaseAt(int index, POINT release)
+    {
+        ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, CentreOf(index)));
+        ASSERT_TRUE(PressButton(MouseButton::Left, true));
+        // The press runs the button's loop; it shows as the control's pressed state.
+        ASSERT_TRUE(PumpUntil([&] { return bar->GetControl(index)->GetPressed() == 1; }));
+        ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, release));
+        ASSERT_TRUE(PressButton(MouseButton::Left, false));
+        ASSERT_TRUE(PumpUntil([&] { return bar->GetControl(index)->GetPressed() != 1; }));
+        PumpPending();
+    }
+};
+
+} // namespace
+
+// A click runs the execute notification first, then WM_COMMAND; a frame that answers the
+// notification gets no WM_COMMAND.
+TEST_F(CommandBarInputTest, ClickNotifiesTheFrameThenSendsTheCommandUnlessTheNotificationWasAnswered)
+{
+    struct Case {
+        const char* name;
+        BOOL answer;
+        std::vector<CBarTestFrame::Event> expected;
+    };
+    const Case cases[] = {
+        {"unanswered", FALSE, {{XTPWM_CONTROLNOTIFY, ID_TEST_PLAIN, XTP_CN_EXECUTE}, {WM_COMMAND, ID_TEST_PLAIN, 0}}},
+        {"answered", TRUE, {{XTPWM_CONTROLNOTIFY, ID_TEST_PLAIN, XTP_CN_EXECUTE}}},
+    };
+    MakeForegroundBar({L"Plain"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->events.clear();
+        frame->answerNotify = c.answer;
+        ASSERT_TRUE(ClickClient(bar->m_hWnd, CentreOf(0)));
+        ASSERT_TRUE(PumpUntil([&] { return frame->events.size() >= c.expected.size(); }));
+        PumpPending();
+        ASSERT_EQ(c.expected.size(), frame->events.size());
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(c.expected[i].message, frame->events[i].message) << i;
+            EXPECT_EQ(c.expected[i].id, frame->events[i].id) << i;
+            EXPECT_EQ(c.expected[i].code, frame->events[i].code) << i;
+        }
+        EXPECT_EQ(2, bar->GetControl(0)->GetPressed()) << "executed: shown pressed until the next update";
+    }
+}
+
+TEST_F(CommandBarInputTest, PressReleasedOutsideTheButtonSendsNothing)
+{
+    MakeForegroundBar({L"Plain", L"Other"});
+    const CRect second = bar->GetControl(1)->GetRect();
+    PressAndReleaseAt(0, {second.right + 40, second.CenterPoint().y});
+    EXPECT_TRUE(frame->events.empty());
+    EXPECT_EQ(0, bar->GetControl(0)->GetPressed());
+    EXPECT_EQ(nullptr, ::GetCapture());
+
+    // Back over the button before the release: it executes after all.
+    PressAndReleaseAt(0, CentreOf(0));
+    EXPECT_EQ(1u, frame->CommandCount(ID_TEST_PLAIN));
+}
+
+// Held down, a button with a press interval executes at once and then once per interval.
+TEST_F(CommandBarInputTest, HeldAutoRepeatButtonExecutesAtOnceAndThenEveryInterval)
+{
+    MakeForegroundBar({L"Repeat"});
+    bar->GetControl(0)->SetExecuteOnPressInterval(100);
+    ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, CentreOf(0)));
+    ASSERT_TRUE(PressButton(MouseButton::Left, true));
+    ASSERT_TRUE(PumpUntil([&] { return frame->CommandCount(ID_TEST_PLAIN) >= 1; }));
+    const ULONGLONG first = ::GetTickCount64();
+    ASSERT_TRUE(PumpUntil([&] { return ::GetTickCount64() - first >= 550; }, 5000));
+    ASSERT_TRUE(PressButton(MouseButton::Left, false));
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetControl(0)->GetPressed() == 0; }));
+    const size_t held = frame->CommandCount(ID_TEST_PLAIN);
+    // One at the press and about five repeats; timers under load come late, never early.
+    EXPECT_GE(held, 3u);
+    EXPECT_LE(held, 7u);
+    for (size_t i = 1; i < frame->commandTimes.size(); ++i)
+        EXPECT_GE(frame->commandTimes[i] - frame->commandTimes[i - 1], 80u) << "repeat " << i;
+    PumpPending();
+    EXPECT_EQ(held, frame->CommandCount(ID_TEST_PLAIN)) << "nothing more after the release";
+}
+
+// The control under the pointer is hot; a client sees it focused, hot-tracked and selected.
+TEST_F(CommandBarInputTest, ControlUnderThePointerIsHotForAnAccessibilityClient)
+{
+    ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
+    MakeForegroundBar({L"One", L"Two"});
+    ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, CentreOf(1)));
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetHotIndex() == 1; }));
+    IAccessible* accessible = nullptr;
+    ASSERT_EQ(S_OK, bar->GetWindowAccessibleObject(bar->m_hWnd, OBJID_CLIENT, __uuidof(IAccessible),
+                                                   reinterpret_cast<void**>(&accessible)));
+    VARIANT child;
+    ::VariantInit(&child);
+    child.vt = VT_I4;
+    child.lVal = 2;
+    VARIANT state;
+    ASSERT_EQ(S_OK, accessible->get_accState(child, &state));
+    EXPECT_EQ(0x300086, state.lVal);
+    accessible->Release();
+
+    // Leaving the bar clears the hot control (the mouse manager's leave polling).
+    RECT window{};
+    frame->GetWindowRect(&window);
+    ASSERT_TRUE(MovePointerTo({window.right + 30, window.bottom + 30}));
+    EXPECT_TRUE(PumpUntil([&] { return bar->GetHotIndex() == -1; }));
+    ::CoUninitialize();
+}
+
+namespace {
+
+// An edit window in the frame that counts the characters it gets.
+class CCountingEdit : public CEdit {
+public:
+    int chars = 0;
+
+protected:
+    void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
+    {
+        ++chars;
+        CEdit::OnChar(nChar, nRepCnt, nFlags);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCountingEdit, CEdit)
+    ON_WM_CHAR()
+END_MESSAGE_MAP()
+
+// Counts the key presses the thread's keyboard hooks see; installed after the bar's hook, it sees
+// each key first and passes it on to the bar's.
+class KeyPressWatch {
+public:
+    KeyPressWatch() { s_presses = 0; m_hook = ::SetWindowsHookExW(WH_KEYBOARD, Proc, nullptr, ::GetCurrentThreadId()); }
+    KeyPressWatch(const KeyPressWatch&) = delete;
+    KeyPressWatch& operator=(const KeyPressWatch&) = delete;
+    ~KeyPressWatch() { ::UnhookWindowsHookEx(m_hook); }
+    int Presses() const { return s_presses; }
+
+private:
+    static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HC_ACTION && !(lParam & 0x80000000))
+            ++s_presses;
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline int s_presses = 0;
+    HHOOK m_hook;
+};
+
+} // namespace
+
+// While the bar tracks it owns the keyboard: a key typed never reaches the focused window. Alt
+// alone, a click elsewhere in the frame and the application's deactivation each end it.
+TEST_F(CommandBarInputTest, TrackingBarTakesTheKeysUntilAltAClickElsewhereOrDeactivationEndsIt)
+{
+    MakeForegroundBar({L"One", L"Two"});
+    CCountingEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(20, 120, 200, 145), frame, 101));
+    edit.SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == edit.m_hWnd; }));
+    // The edit takes keys when nothing tracks.
+    ASSERT_TRUE(TypeText(L"a"));
+    ASSERT_TRUE(PumpUntil([&] { return edit.chars == 1; }));
+
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"Alt alone", [] { PressKeys({VK_MENU}); }},
+        {"a click on the frame's client area",
+         [&] {
+             CRect client;
+             frame->GetClientRect(&client);
+             ClickClient(frame->m_hWnd, {client.right - 20, client.bottom - 60});
+         }},
+        {"the application deactivated", [&] { frame->SendMessage(WM_ACTIVATEAPP, FALSE, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+        edit.SetFocus();
+        ASSERT_TRUE(bar->SetTrackingState(1, TRUE, TRUE));
+        const int before = edit.chars;
+        {
+            KeyPressWatch watch;
+            ASSERT_TRUE(PressKeys({'B'}));
+            ASSERT_TRUE(PumpUntil([&] { return watch.Presses() >= 1; }));
+            PumpPending();
+        }
+        EXPECT_EQ(before, edit.chars) << "the tracking bar's hook ate the key";
+        EXPECT_TRUE(bar->IsTrackingMode());
+        c.end();
+        EXPECT_TRUE(PumpUntil([&] { return !bar->IsTrackingMode(); }));
+        EXPECT_FALSE(XTPMouseManager()->IsTracked(bar));
+    }
+    edit.DestroyWindow();
+}

@@ -1,0 +1,253 @@
+// The bar base on a real frame without real input: the command-UI update through the frame's
+// handlers, selection and popup rules, context-help hit tests, the sizes every bar works out, the
+// hit test of a shaped popup, and what an accessibility client reads through oleacc.
+
+#include "toolkit/commandbars/XTPCommandBarsOptions.h"
+#include "toolkit/commandbars/XTPMouseManager.h"
+
+#include "framework/window/FrameWnd.h"
+
+#include "BarTestSupport.h"
+
+#include "tests/support/TestSupport.h"
+#include "tests/toolkit/themes/TestPaintManager.h"
+
+#include <oleacc.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CommandBarTest : public BarTest {};
+
+VARIANT Child(long id)
+{
+    VARIANT child;
+    ::VariantInit(&child);
+    child.vt = VT_I4;
+    child.lVal = id;
+    return child;
+}
+
+} // namespace
+
+// The frame's update handlers reach the controls through the idle update; a command nobody
+// handles is disabled, a control updated by hand keeps what the program set, and a control
+// hidden only by the program is still updated (its state is right when it shows again).
+TEST_F(CommandBarTest, IdleUpdateAppliesTheFramesHandlersToTheControls)
+{
+    MakeBar({L"Plain", L"Disabled", L"Checked", L"Old name", L"No handler", L"Manual", L"Hidden"});
+    CXTPControl* manual = bar->GetControl(5);
+    manual->SetFlags(manual->GetFlags() | xtpFlagManualUpdate);
+    manual->SetChecked(1);
+    CXTPControl* hidden = bar->GetControl(6);
+    hidden->SetVisible(FALSE);
+
+    bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+
+    EXPECT_TRUE(bar->GetControl(0)->GetEnabled());
+    EXPECT_FALSE(bar->GetControl(1)->GetEnabled());
+    EXPECT_EQ(1, bar->GetControl(2)->GetChecked());
+    EXPECT_EQ(CString(L"Renamed"), bar->GetControl(3)->GetCaption());
+    EXPECT_FALSE(bar->GetControl(4)->GetEnabled()) << "no handler, and the options disable such commands";
+    EXPECT_TRUE(manual->GetEnabled()) << "flag 8: the update leaves the control alone";
+    EXPECT_EQ(1, manual->GetChecked());
+    EXPECT_FALSE(hidden->GetEnabled()) << "hidden by the program only: still updated";
+
+    // Without the option a command without handler stays enabled.
+    frame->GetCommandBars()->GetCommandBarsOptions()->bDisableCommandIfNoHandler = FALSE;
+    bar->GetControl(4)->SetEnabled(TRUE);
+    bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_TRUE(bar->GetControl(4)->GetEnabled());
+}
+
+// Disabling through the update unchecks a control that the same update did not check.
+TEST_F(CommandBarTest, UpdateObjectUnchecksWhatItDisablesUnlessItCheckedIt)
+{
+    MakeBar({L"One"});
+    CXTPControl* control = bar->GetControl(0);
+    CXTPCommandBar::CCommandBarCmdUI state;
+    state.m_pControl = control;
+    control->SetChecked(1);
+    state.Enable(FALSE);
+    EXPECT_EQ(0, control->GetChecked());
+    EXPECT_FALSE(control->GetEnabled());
+
+    CXTPCommandBar::CCommandBarCmdUI second;
+    second.m_pControl = control;
+    second.SetCheck(1);
+    second.Enable(FALSE);
+    EXPECT_EQ(1, control->GetChecked());
+    second.SetText(L"Texted");
+    EXPECT_EQ(CString(L"Texted"), control->GetCaption());
+}
+
+TEST_F(CommandBarTest, SelectionAndPopupRules)
+{
+    MakeBar({L"One", L"Two"});
+    EXPECT_TRUE(bar->SelectControl(1));
+    EXPECT_EQ(1, bar->GetHotIndex());
+    EXPECT_EQ(xtpSelectedByMouse, bar->GetControl(1)->GetSelectionState());
+    EXPECT_FALSE(bar->SelectControl(1)) << "the selected index again does nothing";
+    EXPECT_TRUE(bar->SelectControl(0, xtpSelectedByKeyboardBackward));
+    EXPECT_EQ(xtpNotSelected, bar->GetControl(1)->GetSelectionState());
+    EXPECT_EQ(xtpSelectedByKeyboardBackward, bar->GetControl(0)->GetSelectionState());
+    EXPECT_FALSE(bar->SelectControl(7)) << "no control there";
+    EXPECT_TRUE(bar->SelectControl(-1));
+    EXPECT_EQ(-1, bar->GetHotIndex());
+
+    // A disabled control's popup cannot open, and the open index stays -1.
+    bar->GetControl(0)->SetEnabled(FALSE);
+    EXPECT_FALSE(bar->OpenControlPopup(0));
+    EXPECT_EQ(-1, bar->GetPopupedIndex());
+    // A button has no popup to open: the tracking it started ends with the refusal's reset.
+    EXPECT_FALSE(bar->OpenControlPopup(1));
+    EXPECT_EQ(-1, bar->GetPopupedIndex());
+    bar->SetTrackingState(0);
+}
+
+TEST_F(CommandBarTest, TrackingStateRegistersTheBarWithTheThreadsManagers)
+{
+    MakeBar({L"One", L"Two"});
+    CXTPMouseManager* mouse = XTPMouseManager();
+    ASSERT_TRUE(bar->SetTrackingState(1, TRUE, TRUE));
+    EXPECT_TRUE(mouse->IsTracked(bar));
+    EXPECT_TRUE(XTPKeyboardManager()->IsHookTarget(bar));
+    EXPECT_NE(nullptr, XTPKeyboardManager()->GetKeyboardHook());
+    EXPECT_EQ(0, bar->GetHotIndex()) << "select-first picks the first navigable control";
+    EXPECT_FALSE(bar->SetTrackingState(2)) << "already tracking: only the mode changes";
+    EXPECT_EQ(2, bar->GetTrackingMode());
+    EXPECT_FALSE(mouse->IsTrackedOtherThan(bar));
+
+    CXTPCommandBars::EndAllTracking();
+    EXPECT_FALSE(bar->IsTrackingMode());
+    EXPECT_FALSE(mouse->IsTracked(bar));
+    EXPECT_EQ(nullptr, XTPKeyboardManager()->GetKeyboardHook()) << "no target left: the hooks go";
+    EXPECT_EQ(nullptr, XTPKeyboardManager()->GetCallWndProcHook());
+}
+
+// A frame in context-help mode asks the bar what is under a point.
+TEST_F(CommandBarTest, HelpHitTestAnswersTheControlsHelpContext)
+{
+    MakeBar({L"One", L"Two"});
+    bar->GetControl(1)->SetHelpId(77);
+    const POINT first = CentreOf(0);
+    const POINT second = CentreOf(1);
+    EXPECT_EQ(ID_TEST_PLAIN + 0x10000, bar->SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(first.x, first.y)));
+    EXPECT_EQ(77 + 0x10000, bar->SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(second.x, second.y)));
+    EXPECT_EQ(100 + 0x50000, bar->SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(400, 5)))
+        << "no control: the bar's own id";
+
+    // Outside help mode the hit test is the window's own; in help mode a button is client area.
+    CPoint screen(first);
+    bar->ClientToScreen(&screen);
+    EXPECT_EQ(HTCLIENT, bar->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)));
+    frame->m_bHelpMode = TRUE;
+    EXPECT_EQ(HTCLIENT, bar->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)));
+    frame->m_bHelpMode = FALSE;
+}
+
+// The icon and button sizes every bar works out from its own sizes, the options and the paint
+// manager.
+TEST_F(CommandBarTest, IconAndButtonSizesFollowTheBarTheOptionsAndThePaintManager)
+{
+    MakeBar({L"One"});
+    CXTPCommandBarsOptions* options = frame->GetCommandBars()->GetCommandBarsOptions();
+    TestPaintManager* paintManager = new TestPaintManager;
+    frame->GetCommandBars()->SetPaintManager(paintManager);
+    paintManager->InternalRelease();
+
+    struct Case {
+        const char* name;
+        CSize ownIcon, ownButton, optionIcons, optionLarge;
+        BOOL large;
+        CSize icon, button;
+    };
+    const Case cases[] = {
+        {"all defaults", {0, 0}, {0, 0}, {0, 0}, {0, 0}, FALSE, {16, 16}, {22, 22}},
+        {"the options' size", {0, 0}, {0, 0}, {20, 18}, {0, 0}, FALSE, {20, 18}, {26, 24}},
+        {"the bar's own icon size wins", {24, 24}, {0, 0}, {20, 18}, {0, 0}, FALSE, {24, 24}, {30, 30}},
+        {"own button size", {0, 0}, {40, 30}, {0, 0}, {0, 0}, FALSE, {16, 16}, {40, 30}},
+        {"large icons from the paint manager", {0, 0}, {0, 0}, {0, 0}, {0, 0}, TRUE, {32, 32}, {38, 38}},
+        {"large icons from the options", {0, 0}, {0, 0}, {0, 0}, {28, 28}, TRUE, {28, 28}, {34, 34}},
+        {"large icons but an own button size", {0, 0}, {30, 30}, {20, 20}, {28, 28}, TRUE, {20, 20}, {30, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->SetIconSize(c.ownIcon);
+        bar->SetButtonSize(c.ownButton);
+        options->szIcons = c.optionIcons;
+        options->szLargeIcons = c.optionLarge;
+        options->bLargeIcons = c.large;
+        EXPECT_EQ(c.icon, bar->GetIconSize());
+        EXPECT_EQ(c.button, bar->GetButtonSize());
+    }
+
+    // Without command bars: 16 x 16, and twice the own icon size for large icons.
+    CTestBar lone;
+    EXPECT_EQ(CSize(16, 16), lone.GetIconSize());
+    EXPECT_EQ(CSize(32, 32), lone.GetLargeIconSize());
+    lone.SetIconSize(CSize(20, 20));
+    EXPECT_EQ(CSize(40, 40), lone.GetLargeIconSize());
+    EXPECT_EQ(CSize(26, 26), lone.GetButtonSize());
+}
+
+// A popup with a window region is hit only inside the region.
+TEST_F(CommandBarTest, PopupHitTestHonoursTheWindowRegion)
+{
+    MakeBar({L"One"});
+    CRect window;
+    bar->GetWindowRect(&window);
+    const CPoint corner(window.left + 1, window.top + 1);
+    const CPoint middle(window.left + window.Width() / 2, window.top + window.Height() / 2);
+    EXPECT_TRUE(bar->HitTestBar(corner));
+    EXPECT_FALSE(bar->HitTestBar(CPoint(window.right + 5, window.top)));
+    bar->SetPosition(xtpBarPopup);
+    EXPECT_TRUE(bar->HitTestBar(corner)) << "no region: the whole window";
+    ::SetWindowRgn(bar->m_hWnd, ::CreateEllipticRgn(0, 0, window.Width(), window.Height()), FALSE);
+    EXPECT_FALSE(bar->HitTestBar(corner));
+    EXPECT_TRUE(bar->HitTestBar(middle));
+    bar->SetPosition(xtpBarTop);
+    EXPECT_TRUE(bar->HitTestBar(corner)) << "docked bars ignore regions";
+}
+
+// An accessibility client reads the bar and its controls through oleacc.
+TEST_F(CommandBarTest, AccessibilityClientReadsTheBarAndItsControls)
+{
+    ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
+    MakeBar({L"&Open\tCtrl+O", L"Save"});
+    IAccessible* accessible = nullptr;
+    ASSERT_EQ(S_OK, bar->GetWindowAccessibleObject(bar->m_hWnd, OBJID_CLIENT, __uuidof(IAccessible),
+                                                   reinterpret_cast<void**>(&accessible)));
+    ASSERT_NE(nullptr, accessible);
+    long count = 0;
+    EXPECT_EQ(S_OK, accessible->get_accChildCount(&count));
+    EXPECT_EQ(2, count);
+    BSTR name = nullptr;
+    ASSERT_EQ(S_OK, accessible->get_accName(Child(CHILDID_SELF), &name));
+    EXPECT_STREQ(L"Test bar", name);
+    ::SysFreeString(name);
+    ASSERT_EQ(S_OK, accessible->get_accName(Child(1), &name));
+    EXPECT_STREQ(L"Open\tCtrl+O", name);
+    ::SysFreeString(name);
+    VARIANT role;
+    ASSERT_EQ(S_OK, accessible->get_accRole(Child(CHILDID_SELF), &role));
+    EXPECT_EQ(ROLE_SYSTEM_TOOLBAR, role.lVal);
+    ASSERT_EQ(S_OK, accessible->get_accRole(Child(2), &role));
+    EXPECT_EQ(ROLE_SYSTEM_MENUITEM, role.lVal);
+    VARIANT state;
+    ASSERT_EQ(S_OK, accessible->get_accState(Child(2), &state));
+    EXPECT_EQ(0x300000, state.lVal);
+    bar->SelectControl(1);
+    ASSERT_EQ(S_OK, accessible->get_accState(Child(2), &state));
+    EXPECT_EQ(0x300086, state.lVal);
+    bar->SetType(xtpBarTypeMenuBar);
+    ASSERT_EQ(S_OK, accessible->get_accRole(Child(CHILDID_SELF), &role));
+    EXPECT_EQ(ROLE_SYSTEM_MENUBAR, role.lVal);
+    bar->SetType(xtpBarTypePopup);
+    ASSERT_EQ(S_OK, accessible->get_accRole(Child(CHILDID_SELF), &role));
+    EXPECT_EQ(ROLE_SYSTEM_MENUPOPUP, role.lVal);
+    bar->SetType(xtpBarTypeNormal);
+    accessible->Release();
+    ::CoUninitialize();
+}

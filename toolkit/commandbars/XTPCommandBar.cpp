@@ -1,0 +1,1324 @@
+#include "toolkit/commandbars/XTPCommandBar.h"
+
+#include "framework/window/Dc.h"
+#include "framework/window/FrameWnd.h"
+#include "framework/window/Menu.h"
+#include "framework/window/WinThread.h"
+#include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPControlAction.h"
+#include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/foundation/XTPDrawHelpers.h"
+#include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPToolTipContext.h"
+#include "toolkit/themes/XTPPaintManager.h"
+
+#include <oleacc.h>
+
+IMPLEMENT_SERIAL(CXTPCommandBar, CWnd, VERSIONABLE_SCHEMA | 38)
+
+BEGIN_MESSAGE_MAP(CXTPCommandBar, CWnd)
+    ON_WM_MOUSEMOVE()
+    ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+    ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdate)
+    ON_WM_CREATE()
+    ON_WM_DESTROY()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONDBLCLK()
+    // Nothing is erased: painting fills the whole bar through a buffer.
+    TARNWICK_WND_ENTRY(WM_ERASEBKGND, return TRUE;)
+    ON_WM_PAINT()
+    ON_MESSAGE(WM_PRINTCLIENT, OnPrintClient)
+    ON_WM_MOUSELEAVE()
+    ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
+    ON_WM_NCHITTEST()
+    TARNWICK_WND_ENTRY(WM_NCLBUTTONDOWN, self->OnNcLButtonDown(static_cast<UINT>(call.wParam), TARNWICK_POINT_LPARAM); return 0;)
+    ON_WM_TIMER()
+    ON_WM_LBUTTONUP()
+    ON_WM_RBUTTONUP()
+    ON_WM_RBUTTONDOWN()
+    TARNWICK_WND_ENTRY(WM_NCMOUSEMOVE, self->OnNcMouseMove(static_cast<UINT>(call.wParam), TARNWICK_POINT_LPARAM); return 0;)
+    ON_MESSAGE(WM_GETOBJECT, OnGetObject)
+END_MESSAGE_MAP()
+
+BEGIN_INTERFACE_MAP(CXTPCommandBar, CWnd)
+    INTERFACE_PART(CXTPCommandBar, __uuidof(IAccessible), Accessible)
+END_INTERFACE_MAP()
+
+namespace {
+
+// Whether the foreground window belongs to this process: bars of an application in the
+// background do not hot-track under a passing pointer.
+BOOL IsForegroundApplication()
+{
+    const HWND foreground = ::GetForegroundWindow();
+    DWORD process = 0;
+    return foreground && ::GetWindowThreadProcessId(foreground, &process) && process == ::GetCurrentProcessId();
+}
+
+CXTPCommandBarsOptions* OptionsOf(const CXTPCommandBars* commandBars)
+{
+    return commandBars ? commandBars->GetCommandBarsOptions() : nullptr;
+}
+
+// The caption as an accessibility client reads it: without "&", then a tab and the shortcut.
+CString AccessibleCaption(const CXTPControl* control)
+{
+    return control->AccGetName();
+}
+
+} // namespace
+
+// ---- the command-UI object ------------------------------------------------------------------------
+
+void CXTPCommandBar::CCommandBarCmdUI::Enable(BOOL on)
+{
+    m_bEnableChanged = TRUE;
+    if (!m_pControl)
+        return;
+    if (m_pControl->GetAction()) {
+        // The action decides for all its controls; the control only follows it or not.
+        m_pControl->SetEnabled(on ? -1 : 0);
+        return;
+    }
+    m_pControl->SetEnabled(on);
+    if (!on && !m_bCheckedChanged)
+        m_pControl->SetChecked(0);
+}
+
+void CXTPCommandBar::CCommandBarCmdUI::SetCheck(int check)
+{
+    m_bCheckedChanged = TRUE;
+    if (m_pControl)
+        m_pControl->SetChecked(check);
+}
+
+void CXTPCommandBar::CCommandBarCmdUI::SetText(const wchar_t* text)
+{
+    if (m_pControl)
+        m_pControl->SetCaption(text);
+}
+
+// ---- construction --------------------------------------------------------------------------------------
+
+CXTPCommandBar::CXTPCommandBar()
+{
+    m_pControls = new CXTPControls;
+    m_pControls->SetParent(this);
+}
+
+CXTPCommandBar::~CXTPCommandBar()
+{
+    // The window is gone or going: tracking ends without touching it.
+    if (m_nTrackingMode)
+        CXTPCommandBar::SetTrackingState(0, FALSE, FALSE);
+    if (CXTPKeyboardManager* keyboard = XTPKeyboardManagerIfAny())
+        keyboard->RemoveHookTarget(this);
+    if (CXTPMouseManager* mouse = XTPMouseManagerIfAny())
+        mouse->ForgetBar(this);
+    if (m_pControls) {
+        m_pControls->RemoveAll();
+        m_pControls->SetParent(nullptr);
+        m_pControls->InternalRelease();
+        m_pControls = nullptr;
+    }
+    if (m_pPaintManager)
+        m_pPaintManager->InternalRelease();
+    if (m_pImageManager)
+        m_pImageManager->InternalRelease();
+    if (m_pToolTipContext)
+        m_pToolTipContext->InternalRelease();
+}
+
+void CXTPCommandBar::OnFinalRelease()
+{
+    if (m_hWnd)
+        DestroyWindow();
+    CCmdTarget::OnFinalRelease();
+}
+
+BOOL CXTPCommandBar::RegisterWindowClass()
+{
+    static const BOOL registered = [] {
+        WNDCLASSW windowClass{};
+        if (::GetClassInfoW(::GetModuleHandleW(nullptr), kClassName, &windowClass))
+            return TRUE;
+        windowClass.style = CS_DBLCLKS;
+        windowClass.lpfnWndProc = ::DefWindowProcW;
+        windowClass.hInstance = ::GetModuleHandleW(nullptr);
+        windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.lpszClassName = kClassName;
+        return ::RegisterClassW(&windowClass) != 0 ? TRUE : FALSE;
+    }();
+    return registered;
+}
+
+BOOL CXTPCommandBar::CreateBarWindow(CWnd* parent, const CRect& rect, UINT id)
+{
+    if (!RegisterWindowClass())
+        return FALSE;
+    return CreateEx(0, kClassName, m_strTitle, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rect,
+                    parent, id);
+}
+
+int CXTPCommandBar::OnCreate(LPCREATESTRUCTW createStruct)
+{
+    if (CWnd::OnCreate(createStruct) == -1)
+        return -1;
+    if (m_pCommandBars && m_barPosition != xtpBarListBox)
+        m_pCommandBars->GetDragTracker()->Register(this);
+    if (m_pCommandBars) {
+        CXTPToolTipContext* context = m_pCommandBars->GetToolTipContext();
+        if (context)
+            context->InternalAddRef();
+        if (m_pToolTipContext)
+            m_pToolTipContext->InternalRelease();
+        m_pToolTipContext = context;
+    } else if (!IsPopupBar()) {
+        EnableToolTips(TRUE);
+    }
+    return 0;
+}
+
+void CXTPCommandBar::OnDestroy()
+{
+    if (m_pCommandBars && m_barPosition != xtpBarListBox)
+        m_pCommandBars->GetDragTracker()->Unregister(this);
+    if (m_nTrackingMode)
+        SetTrackingState(0, FALSE, FALSE);
+    KillTimer(XTP_TID_ANIMATION);
+    CWnd::OnDestroy();
+}
+
+void CXTPCommandBar::DestroyBar()
+{
+    if (m_nTrackingMode)
+        SetTrackingState(0, FALSE, FALSE);
+    if (CXTPKeyboardManager* keyboard = XTPKeyboardManagerIfAny())
+        keyboard->RemoveHookTarget(this);
+    if (CXTPMouseManager* mouse = XTPMouseManagerIfAny())
+        mouse->ForgetBar(this);
+    m_pControls->RemoveAll();
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+CXTPCommandBar* CXTPCommandBar::CloneBar(BOOL recursive)
+{
+    auto* clone = static_cast<CXTPCommandBar*>(GetRuntimeClass()->CreateObject());
+    if (clone)
+        clone->CopyFrom(this, recursive);
+    return clone;
+}
+
+void CXTPCommandBar::CopyFrom(CXTPCommandBar* other, BOOL recursive)
+{
+    m_barType = other->m_barType;
+    m_barPosition = other->m_barPosition;
+    m_nBarID = other->m_nBarID;
+    m_dwFlags = other->m_dwFlags;
+    m_dwStyle = other->m_dwStyle;
+    m_strTitle = other->m_strTitle;
+    m_bCustomizable = other->m_bCustomizable;
+    m_nMRUWidth = other->m_nMRUWidth;
+    m_szIcons = other->m_szIcons;
+    m_szButtons = other->m_szButtons;
+    m_pCommandBars = other->m_pCommandBars;
+    m_buttonStyle = other->m_buttonStyle;
+    m_pControls->CopyFrom(other->m_pControls, recursive);
+}
+
+void CXTPCommandBar::ExchangeProperties(CXTPPropExchange*)
+{
+    // The saved state of bars is written by the state code, which reads the fields directly.
+}
+
+// ---- lookup ----------------------------------------------------------------------------------------------
+
+CXTPCommandBar* CXTPCommandBar::GetRootParentBar() const
+{
+    const CXTPCommandBar* bar = this;
+    while (CXTPCommandBar* parent = bar->GetParentBar())
+        bar = parent;
+    return const_cast<CXTPCommandBar*>(bar);
+}
+
+CXTPCommandBars* CXTPCommandBar::FindCommandBars() const
+{
+    for (const CXTPCommandBar* bar = this; bar; bar = bar->GetParentBar()) {
+        if (bar->m_pCommandBars)
+            return bar->m_pCommandBars;
+    }
+    return nullptr;
+}
+
+BOOL CXTPCommandBar::InCustomizeMode() const
+{
+    CXTPCommandBars* commandBars = FindCommandBars();
+    return commandBars && commandBars->IsCustomizeMode();
+}
+
+CXTPPaintManager* CXTPCommandBar::ResolvePaintManager() const
+{
+    if (m_pPaintManager)
+        return m_pPaintManager;
+    if (CXTPCommandBars* commandBars = FindCommandBars())
+        return commandBars->ResolvePaintManager();
+    if (CXTPCommandBar* root = GetRootParentBar(); root->m_pPaintManager)
+        return root->m_pPaintManager;
+    return GetGlobalPaintManager();
+}
+
+CXTPImageManager* CXTPCommandBar::ResolveImageManager() const
+{
+    if (m_pImageManager)
+        return m_pImageManager;
+    if (CXTPCommandBars* commandBars = FindCommandBars())
+        return commandBars->ResolveImageManager();
+    if (CXTPCommandBar* root = GetRootParentBar(); root->m_pImageManager)
+        return root->m_pImageManager;
+    return GetGlobalImageManager();
+}
+
+void CXTPCommandBar::SetPaintManager(CXTPPaintManager* paintManager)
+{
+    if (paintManager)
+        paintManager->InternalAddRef();
+    if (m_pPaintManager)
+        m_pPaintManager->InternalRelease();
+    m_pPaintManager = paintManager;
+}
+
+void CXTPCommandBar::SetImageManager(CXTPImageManager* imageManager)
+{
+    if (imageManager)
+        imageManager->InternalAddRef();
+    if (m_pImageManager)
+        m_pImageManager->InternalRelease();
+    m_pImageManager = imageManager;
+}
+
+CWnd* CXTPCommandBar::GetSiteWindow() const
+{
+    if (CXTPCommandBars* commandBars = FindCommandBars(); commandBars && commandBars->GetSite())
+        return commandBars->GetSite();
+    const CXTPCommandBar* root = GetRootParentBar();
+    if (root->m_pOwner)
+        return root->m_pOwner;
+    if (root->m_hWnd) {
+        HWND above = ::GetWindow(root->m_hWnd, GW_OWNER);
+        if (!above)
+            above = ::GetParent(root->m_hWnd);
+        if (above)
+            return CWnd::FromHandle(above);
+    }
+    return AfxGetMainWnd();
+}
+
+CWnd* CXTPCommandBar::GetCommandRoutingWindow() const
+{
+    const CXTPCommandBar* bar = this;
+    for (;;) {
+        if (bar->m_pCommandWindow)
+            return bar->m_pCommandWindow;
+        if (bar->m_hWnd) {
+            if (HWND owner = ::GetWindow(bar->m_hWnd, GW_OWNER))
+                return CWnd::FromHandle(owner);
+        }
+        CXTPCommandBar* parent = bar->GetParentBar();
+        if (!parent)
+            return bar->GetSiteWindow();
+        bar = parent;
+    }
+}
+
+CFrameWnd* CXTPCommandBar::GetSiteFrame() const
+{
+    CWnd* site = GetSiteWindow();
+    return site && site->IsKindOf(RUNTIME_CLASS(CFrameWnd)) ? static_cast<CFrameWnd*>(site) : nullptr;
+}
+
+BOOL CXTPCommandBar::IsSiteInHelpMode() const
+{
+    CFrameWnd* frame = GetSiteFrame();
+    return frame && frame->m_bHelpMode;
+}
+
+int CXTPCommandBar::GetControlCount() const
+{
+    return m_pControls ? m_pControls->GetCount() : 0;
+}
+
+CXTPControl* CXTPCommandBar::GetControl(int index) const
+{
+    return m_pControls ? m_pControls->GetAt(index) : nullptr;
+}
+
+CXTPControl* CXTPCommandBar::GetSelected() const
+{
+    return GetControl(m_nSelected);
+}
+
+void CXTPCommandBar::SetControls(CXTPControls* controls)
+{
+    if (controls == m_pControls)
+        return;
+    if (m_pControls) {
+        m_pControls->SetParent(nullptr);
+        m_pControls->InternalRelease();
+    }
+    m_pControls = controls;
+    if (m_pControls)
+        m_pControls->SetParent(this);
+}
+
+BOOL CXTPCommandBar::IsRightToLeft() const
+{
+    return m_hWnd && (GetExStyle() & (WS_EX_LAYOUTRTL | WS_EX_RTLREADING)) != 0;
+}
+
+BOOL CXTPCommandBar::IsTopBarOfSkinnedFrame() const
+{
+    CXTPCommandBars* commandBars = FindCommandBars();
+    return m_barPosition == xtpBarTop && commandBars && commandBars->IsFrameHookActive();
+}
+
+int CXTPCommandBar::GetKeyboardTipsLevel() const
+{
+    CXTPCommandBars* commandBars = FindCommandBars();
+    return commandBars && commandBars->GetKeyboardTipsBar() == this ? commandBars->GetKeyboardTipsLevel() : 0;
+}
+
+void CXTPCommandBar::CloseOwnerKeyboardTips()
+{
+    if (CXTPCommandBars* commandBars = FindCommandBars())
+        commandBars->CloseKeyboardTips();
+}
+
+void CXTPCommandBar::RedrawWithParents()
+{
+    for (CXTPCommandBar* bar = this; bar; bar = bar->GetParentBar())
+        bar->Redraw();
+}
+
+void CXTPCommandBar::ShowStatusText(const CString& text)
+{
+    CXTPCommandBars* commandBars = FindCommandBars();
+    if (CXTPCommandBarsOptions* options = OptionsOf(commandBars); options && !options->bShowStatusBarDescriptions)
+        return;
+    CWnd* site = GetSiteWindow();
+    if (!site || !site->GetSafeHwnd())
+        return;
+    if (!text.IsEmpty())
+        site->SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(static_cast<const wchar_t*>(text)));
+    else
+        site->SendMessage(WM_POPMESSAGESTRING, AFX_IDS_IDLEMESSAGE, 0);
+}
+
+BOOL CXTPCommandBar::AreKeyboardCuesShown() const
+{
+    CXTPCommandBars* commandBars = FindCommandBars();
+    return commandBars ? commandBars->AreKeyboardCuesShown() : TRUE;
+}
+
+void CXTPCommandBar::SetAnimationEnabled(BOOL enable)
+{
+    m_bAnimationEnabled = enable;
+    Redraw();
+}
+
+// ---- sizes -------------------------------------------------------------------------------------------------
+
+CSize CXTPCommandBar::GetIconSize() const
+{
+    if (m_szIcons.cx > 0 && m_szIcons.cy > 0)
+        return m_szIcons;
+    CXTPCommandBars* commandBars = FindCommandBars();
+    if (!commandBars)
+        return CSize(16, 16);
+    CXTPCommandBarsOptions* options = commandBars->GetCommandBarsOptions();
+    BOOL large = FALSE;
+    CSize size;
+    if (IsPopupBar()) {
+        size = options->szPopupIcons;
+    } else if (options->bLargeIcons && m_szButtons == CSize(0, 0)) {
+        size = options->szLargeIcons;
+        large = TRUE;
+    } else {
+        size = options->szIcons;
+    }
+    if (size.cx > 0 && size.cy > 0)
+        return size;
+    CXTPPaintManager* paintManager = ResolvePaintManager();
+    if (!paintManager)
+        return large ? CSize(32, 32) : CSize(16, 16);
+    return paintManager->GetAutoIconSize(large);
+}
+
+CSize CXTPCommandBar::GetLargeIconSize() const
+{
+    CXTPCommandBars* commandBars = FindCommandBars();
+    if (!commandBars) {
+        if (m_szIcons.cx > 0 && m_szIcons.cy > 0)
+            return CSize(m_szIcons.cx * 2, m_szIcons.cy * 2);
+        return CSize(32, 32);
+    }
+    if (m_szButtons != CSize(0, 0) && m_szIcons.cx > 0 && m_szIcons.cy > 0)
+        return m_szIcons;
+    const CSize large = commandBars->GetCommandBarsOptions()->szLargeIcons;
+    if (large.cx > 0 && large.cy > 0)
+        return large;
+    if (CXTPPaintManager* paintManager = ResolvePaintManager())
+        return paintManager->GetAutoIconSize(TRUE);
+    const CSize icon = GetIconSize();
+    return CSize(icon.cx * 2, icon.cy * 2);
+}
+
+CSize CXTPCommandBar::GetButtonSize() const
+{
+    if (m_szButtons.cx > 0 && m_szButtons.cy > 0)
+        return m_szButtons;
+    const CSize icon = GetIconSize();
+    return CSize(icon.cx + 6, icon.cy + 6);
+}
+
+BOOL CXTPCommandBar::IsTextBelowIcons() const
+{
+    if (m_nShowTextBelowIcons != 2)
+        return m_nShowTextBelowIcons != 0;
+    CXTPCommandBars* commandBars = FindCommandBars();
+    return commandBars ? commandBars->GetCommandBarsOptions()->bShowTextBelowIcons : FALSE;
+}
+
+// ---- controls ----------------------------------------------------------------------------------------------
+
+BOOL CXTPCommandBar::BuildFromMenu(CMenu* menu, BOOL removeOld)
+{
+    if (!menu || !menu->GetSafeHmenu() || !::IsMenu(menu->GetSafeHmenu()))
+        return FALSE;
+    if (removeOld)
+        m_pControls->RemoveAll();
+    if (!m_pControls->BuildFromMenu(menu))
+        return FALSE;
+    if (CFrameWnd* frame = GetParentFrame())
+        frame->m_nIdleFlags |= CFrameWnd::idleNotify | CFrameWnd::idleLayout;
+    return TRUE;
+}
+
+void CXTPCommandBar::OnControlsChanged()
+{
+    m_dwPendingWork |= 1;
+    m_nSelected = -1;
+    m_nPopuped = -1;
+}
+
+void CXTPCommandBar::OnControlSelected(BOOL selected, CXTPControl* control)
+{
+    if (!control)
+        return;
+    if (CWnd* site = GetSiteWindow(); site && site->GetSafeHwnd())
+        site->SendMessage(XTPWM_CONTROLSELECTED, selected ? reinterpret_cast<WPARAM>(control) : 0, 0);
+    if (CXTPCommandBars* commandBars = FindCommandBars()) {
+        int helpId = 0;
+        if (selected) {
+            CXTPControlAction* action = control->GetAction();
+            if (control->GetHelpId() > 0)
+                helpId = control->GetHelpId();
+            else if (action && action->GetHelpId() > 0)
+                helpId = action->GetHelpId();
+            else if (action)
+                helpId = action->GetID();
+            else
+                helpId = control->GetID();
+        }
+        commandBars->m_nHelpIdOfSelection = helpId;
+    }
+    if (control->GetIndex() != m_nLastPressedIndex) {
+        m_nLastPressedIndex = -1;
+        ShowStatusText(selected ? control->GetDescription() : CString());
+    } else if (!selected) {
+        m_nLastPressedIndex = -1;
+    }
+}
+
+// ---- selection, popups and tracking ---------------------------------------------------------------------
+
+BOOL CXTPCommandBar::SelectControl(int index, BOOL keyboard)
+{
+    if (index == m_nSelected)
+        return FALSE;
+    m_nSelectedByKeyboard = keyboard;
+    if (!m_hWnd)
+        return FALSE;
+    if (CXTPControl* old = GetControl(m_nSelected)) {
+        old->OnMouseMove(CPoint(-1, -1));
+        old->SetSelectionState(xtpNotSelected);
+    }
+    m_nSelected = index;
+    if (index == -1) {
+        KillTimer(XTP_TID_HOVER);
+        return TRUE;
+    }
+    CXTPControl* control = GetControl(index);
+    if (!control)
+        return FALSE;
+    if (keyboard) {
+        EnsureVisible(control);
+        control->SetSelectionState(keyboard > 1 ? keyboard : xtpSelectedByKeyboardForward);
+    } else {
+        control->SetSelectionState(xtpSelectedByMouse);
+    }
+    if (m_nTrackingMode)
+        RaiseWinEvent(EVENT_OBJECT_FOCUS, m_hWnd, OBJID_MENU, index + 1);
+    XTPMouseManager()->SetHotBar(this);
+    if (!keyboard && m_bHotTrackDuringPopup)
+        SetTimer(XTP_TID_HOVER, 300);
+    return TRUE;
+}
+
+BOOL CXTPCommandBar::OpenControlPopup(int index, BOOL keyboard)
+{
+    if (index == m_nPopuped)
+        return FALSE;
+    if (CXTPControl* open = GetControl(m_nPopuped)) {
+        m_nPopuped = -1;
+        open->SetPopupOpen(FALSE);
+    }
+    m_nPopuped = -1;
+    if (index == -1)
+        return TRUE;
+    CXTPControl* control = GetControl(index);
+    if (!control || !control->GetEnabled())
+        return FALSE;
+    m_nPopuped = index;
+    SetTrackingState(2, FALSE, keyboard);
+    SelectControl(index, keyboard);
+    if (!m_nTrackingMode) {
+        SelectControl(-1);
+        m_nPopuped = -1;
+        return FALSE;
+    }
+    {
+        // Opening runs the popup's own loop, which may end with this bar released.
+        CXTPReferenceHold<CXTPCommandBar> hold(this);
+        if (!control->SetPopupOpen(TRUE)) {
+            m_nPopuped = -1;
+            return FALSE;
+        }
+    }
+    CXTPCommandBarsOptions* options = OptionsOf(FindCommandBars());
+    if (options && options->bShowFullAfterDelay && m_hWnd)
+        SetTimer(XTP_TID_EXPANDED_POPUP, 5000);
+    return TRUE;
+}
+
+BOOL CXTPCommandBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
+{
+    if ((m_nTrackingMode && mode) || m_nTrackingMode == mode) {
+        m_nTrackingMode = mode;
+        return FALSE;
+    }
+    CXTPMouseManager* mouse = XTPMouseManager();
+    CXTPKeyboardManager* keyboardManager = XTPKeyboardManager();
+    if (mode) {
+        m_nTrackingMode = mode;
+        if (m_barType == xtpBarTypeMenuBar) {
+            if (CWnd* site = GetSiteWindow(); site && site->GetSafeHwnd())
+                site->SendMessage(XTPWM_TRACKINGMODECHANGED, reinterpret_cast<WPARAM>(this), 0);
+        }
+        m_bTrackOnHover = !selectFirst && !keyboard;
+        m_nSelectedByKeyboard = keyboard;
+        if (m_bHideCaret) {
+            HWND focus = ::GetFocus();
+            if (!focus) {
+                CWnd* site = GetSiteWindow();
+                focus = site ? site->GetSafeHwnd() : nullptr;
+            }
+            m_hwndFocus = focus;
+            if (m_hwndFocus)
+                ::HideCaret(m_hwndFocus);
+        }
+        mouse->AddTracked(this);
+        keyboardManager->AddHookTarget(this);
+        ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+        if (selectFirst) {
+            const int first = m_pControls->FindNextNavigable(-1, 1);
+            SelectControl(first, xtpSelectedByKeyboardForward);
+        }
+    } else {
+        m_nTrackingMode = 0;
+        m_bTrackOnHover = FALSE;
+        mouse->RemoveTracked(this);
+        keyboardManager->RemoveHookTarget(this);
+        OpenControlPopup(-1);
+        if (selectFirst)
+            SelectControl(-1);
+        if (m_hwndFocus) {
+            if (::IsWindow(m_hwndFocus))
+                ::ShowCaret(m_hwndFocus);
+            m_hwndFocus = nullptr;
+        }
+        Redraw();
+        if (mouse->GetTrackedCount() == 0)
+            mouse->SetHotBar(nullptr);
+        if (m_hWnd && ::GetFocus() == m_hWnd) {
+            if (CWnd* parent = GetParent()) {
+                HWND next = ::GetNextDlgTabItem(parent->m_hWnd, m_hWnd, FALSE);
+                if (next && next != m_hWnd)
+                    ::SetFocus(next);
+            }
+        }
+        m_nLockMouseMove = 0;
+    }
+    if (CXTPCommandBars* commandBars = FindCommandBars())
+        commandBars->OnTrackingChanged(this, mode != 0);
+    return TRUE;
+}
+
+// ---- keys and the wheel while tracking ---------------------------------------------------------------------
+
+int CXTPCommandBar::OnHookMessage(HWND, UINT message, WPARAM& wParam, LPARAM& lParam, LRESULT&)
+{
+    if (!m_nTrackingMode)
+        return 0;
+    if (message == WM_KEYDOWN) {
+        // A nested popup above this bar owns the keys.
+        if (m_nLockMouseMove > 0)
+            return 1;
+        // An unhandled key is left to the other targets; when none takes it, it is eaten anyway.
+        return HandleTrackingKey(static_cast<UINT>(wParam), lParam) ? 1 : 0;
+    }
+    if (message == WM_MOUSEWHEEL) {
+        CXTPControl* hot = GetSelected();
+        if (hot && hot->IsFocused() && hot->OnHookMouseWheel(wParam))
+            return 1;
+        const HWND focus = ::GetFocus();
+        if (focus && focus != m_hWnd && ::IsChild(m_hWnd, focus))
+            return 2;
+        return 1;
+    }
+    return 0;
+}
+
+// ---- the command-UI update ----------------------------------------------------------------------------------
+
+void CXTPCommandBar::OnIdleUpdate(WPARAM, LPARAM)
+{
+    if (!m_hWnd || !IsWindowVisible())
+        return;
+    UpdateDocTemplateVisibility();
+    UpdateCommandUI();
+    if (m_dwPendingWork & 2)
+        Redraw();
+    if (m_dwPendingWork & 1) {
+        m_dwPendingWork &= ~1u;
+        RecalcLayout();
+    }
+}
+
+LRESULT CXTPCommandBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam)
+{
+    OnIdleUpdate(wParam, lParam);
+    return 0;
+}
+
+LRESULT CXTPCommandBar::OnInitialUpdate(WPARAM wParam, LPARAM lParam)
+{
+    OnIdleUpdate(wParam, lParam);
+    return 0;
+}
+
+void CXTPCommandBar::UpdateDocTemplateVisibility()
+{
+    CXTPCommandBars* commandBars = FindCommandBars();
+    if (!commandBars)
+        return;
+    const UINT active = commandBars->GetActiveDocTemplateId();
+    if (!active)
+        return;
+    BOOL changed = FALSE;
+    for (int i = 0; i < GetControlCount(); ++i) {
+        CXTPControl* control = GetControl(i);
+        BOOL hide = FALSE;
+        BOOL value = FALSE;
+        if (!control->GetDocTemplatesAssigned().IsEmpty() && !control->GetDocTemplatesAssigned().Lookup(active, value))
+            hide = TRUE;
+        if (!control->GetDocTemplatesExcluded().IsEmpty() && control->GetDocTemplatesExcluded().Lookup(active, value))
+            hide = TRUE;
+        const DWORD before = control->GetHideFlags();
+        const DWORD after = hide ? before | xtpHideDocTemplate : before & ~DWORD(xtpHideDocTemplate);
+        if (after != before) {
+            control->SetHideFlags(after);
+            changed = TRUE;
+        }
+    }
+    if (changed)
+        m_dwPendingWork |= 1;
+}
+
+void CXTPCommandBar::UpdateCommandUI()
+{
+    if (!m_hWnd)
+        return;
+    CWnd* target = GetCommandRoutingWindow();
+    if (!target)
+        return;
+    CXTPCommandBarsOptions* options = OptionsOf(FindCommandBars());
+    const BOOL disableIfNoHandler = options ? options->bDisableCommandIfNoHandler : FALSE;
+    const BOOL customize = InCustomizeMode();
+    const BOOL noNotifications = GetRootParentBar()->m_bNoNotifications;
+
+    CCommandBarCmdUI state;
+    state.m_pOther = this;
+    state.m_nIndexMax = static_cast<UINT>(GetControlCount());
+    for (int i = 0; i < GetControlCount(); ++i) {
+        CXTPControl* control = GetControl(i);
+        if (!control->IsVisible(xtpHideGeneric | xtpHideScroll | xtpHideExpand))
+            continue;
+        control->OnIdleUpdate();
+        if (noNotifications || (control->GetFlags() & xtpFlagManualUpdate))
+            continue;
+        state.m_nIndex = static_cast<UINT>(i);
+        state.m_nID = static_cast<UINT>(control->GetID());
+        state.m_pControl = control;
+        state.m_bCheckedChanged = FALSE;
+        state.m_bEnableChanged = FALSE;
+        state.m_bContinueRouting = FALSE;
+        // The bar's own handlers first: the reflected update, then the one for the id.
+        if (CCmdTarget::OnCmdMsg(0, static_cast<int>(MAKELONG(0xFFFF, WM_REFLECT_BASE + WM_COMMAND)), &state,
+                                 nullptr))
+            continue;
+        if (CCmdTarget::OnCmdMsg(state.m_nID, CN_UPDATE_COMMAND_UI, &state, nullptr))
+            continue;
+        if (!customize)
+            state.DoUpdate(target, disableIfNoHandler);
+        else if (control->GetOwnEnabled() != -1)
+            control->SetEnabled(TRUE);
+    }
+    UpdateDialogControls(target, disableIfNoHandler);
+}
+
+// ---- redraw and painting ----------------------------------------------------------------------------------
+
+void CXTPCommandBar::UnlockRedraw()
+{
+    if (m_nLockRedraw > 0 && --m_nLockRedraw == 0 && (m_dwPendingWork & 2))
+        Redraw();
+}
+
+void CXTPCommandBar::Redraw(LPCRECT rect, BOOL)
+{
+    if (m_nLockRedraw >= 1) {
+        m_dwPendingWork |= 2;
+        return;
+    }
+    if (!rect)
+        m_dwPendingWork &= ~2u;
+    if (m_hWnd && IsWindowVisible())
+        ::InvalidateRect(m_hWnd, rect, FALSE);
+}
+
+CRect CXTPCommandBar::GetBorders()
+{
+    CXTPPaintManager* paintManager = ResolvePaintManager();
+    return paintManager ? paintManager->GetCommandBarMargins(this) : CRect(0, 0, 0, 0);
+}
+
+void CXTPCommandBar::FillBackground(CDC* dc)
+{
+    if (CXTPPaintManager* paintManager = ResolvePaintManager())
+        paintManager->DrawCommandBarFrame(dc, this);
+}
+
+void CXTPCommandBar::DrawBar(CDC* dc, CRect clip)
+{
+    if (!dc)
+        return;
+    CXTPPaintManager* paintManager = ResolvePaintManager();
+    FillBackground(dc);
+    if (paintManager && (HasGripper() || m_barPosition == xtpBarFloating))
+        paintManager->DrawCommandBarGripper(dc, this, TRUE);
+    dc->SetBkMode(TRANSPARENT);
+    CFont* oldFont = paintManager ? dc->SelectObject(paintManager->GetCommandBarFont(this)) : nullptr;
+    const BOOL customize = InCustomizeMode();
+    CXTPCommandBars* commandBars = FindCommandBars();
+    CXTPControl* customizeSelection = customize && commandBars ? commandBars->GetCustomizeSelection() : nullptr;
+    BOOL first = TRUE;
+    for (int i = 0; i < GetControlCount(); ++i) {
+        CXTPControl* control = GetControl(i);
+        if (control->GetParent() != this || !control->IsVisible())
+            continue;
+        if (control->GetBeginGroup() && !first && paintManager)
+            paintManager->DrawCommandBarSeparator(dc, this, control, TRUE);
+        first = FALSE;
+        CRect meet;
+        if (meet.IntersectRect(control->GetRect(), clip))
+            control->Draw(dc);
+        if (control == customizeSelection) {
+            CRect frame = control->GetRect();
+            dc->Draw3dRect(frame, RGB(0, 0, 0), RGB(0, 0, 0));
+            frame.DeflateRect(1, 1);
+            dc->Draw3dRect(frame, RGB(0, 0, 0), RGB(0, 0, 0));
+        }
+    }
+    if (oldFont)
+        dc->SelectObject(oldFont);
+    // The insertion marker of a customize drag is drawn by the customisation code.
+}
+
+void CXTPCommandBar::OnPaint()
+{
+    CPaintDC paintDC(this);
+    CRect client;
+    GetClientRect(&client);
+    CXTPBufferDC buffer(paintDC);
+    CRect clip(paintDC.m_ps.rcPaint);
+    DrawBar(&buffer, clip.IsRectEmpty() ? client : clip);
+}
+
+LRESULT CXTPCommandBar::OnPrintClient(WPARAM wParam, LPARAM)
+{
+    CRect client;
+    GetClientRect(&client);
+    CDC* dc = AfxDcFromHandle(reinterpret_cast<HDC>(wParam));
+    CXTPBufferDC buffer(dc->GetSafeHdc(), client);
+    DrawBar(&buffer, client);
+    return 1;
+}
+
+// ---- hot tracking --------------------------------------------------------------------------------------
+
+void CXTPCommandBar::HotTrackAt(CPoint point)
+{
+    if (!m_hWnd)
+        return;
+    CXTPMouseManager* mouse = XTPMouseManager();
+    if (mouse->IsTrackedOtherThan(this))
+        return;
+    if (mouse->IsTrackingModeLocked() && !m_bIgnoreMouseLock)
+        return;
+    if (!m_nTrackingMode && !IsForegroundApplication() && m_barPosition != xtpBarPopup)
+        return;
+    if (InCustomizeMode()) {
+        CXTPCommandBars* commandBars = FindCommandBars();
+        if (CXTPControl* selection = commandBars ? commandBars->GetCustomizeSelection() : nullptr;
+            selection && selection->GetParent() == this)
+            selection->OnCustomizeMouseMove(point);
+        return;
+    }
+    if (m_nPopuped != -1 && !m_bHotTrackDuringPopup)
+        return;
+    int candidate = m_nTrackingMode ? m_nSelected : -1;
+    if (IsPopupBar() && m_nPopuped == -1 && !m_nSelectedByKeyboard)
+        candidate = -1;
+    if (CXTPControl* hit = m_pControls->HitTest(point)) {
+        candidate = hit->GetIndex();
+        mouse->TrackMouseLeave(m_hWnd);
+        hit->OnMouseMove(point);
+    }
+    SelectControl(candidate, FALSE);
+}
+
+void CXTPCommandBar::OnMouseMove(UINT, CPoint point)
+{
+    if (m_nLockMouseMove > 0)
+        return;
+    HotTrackAt(point);
+}
+
+void CXTPCommandBar::OnMouseLeave()
+{
+    CXTPMouseManager* mouse = XTPMouseManager();
+    if (mouse->IsTrackingModeLocked() || m_nLockMouseMove > 0)
+        return;
+    if (m_nTrackingMode && !(IsPopupBar() && m_nPopuped == -1))
+        return;
+    SelectControl(-1, FALSE);
+}
+
+void CXTPCommandBar::OnNcMouseMove(UINT, CPoint)
+{
+    OnMouseLeave();
+    Default();
+}
+
+// ---- buttons ----------------------------------------------------------------------------------------------
+
+void CXTPCommandBar::OnLButtonDown(UINT flags, CPoint point)
+{
+    CXTPControl* control = m_pControls->HitTest(point);
+    if (m_barPosition == xtpBarPopup && m_barType == xtpBarTypeNormal && m_nPopuped != -1) {
+        CXTPControl* open = GetControl(m_nPopuped);
+        if (open && open != control) {
+            const BOOL openWasHot = m_nPopuped == m_nSelected;
+            OpenControlPopup(-1);
+            if (openWasHot)
+                SelectControl(-1);
+        }
+    }
+    if (!control) {
+        CWnd::OnLButtonDown(flags, point);
+        return;
+    }
+    CXTPCommandBars* commandBars = FindCommandBars();
+    const CRuntimeClass* toolBarClass = GetCommandBarsClasses().pToolBarClass;
+    const BOOL isToolBar = toolBarClass && IsKindOf(toolBarClass);
+    if (::GetKeyState(VK_MENU) < 0 && isToolBar && commandBars && !InCustomizeMode() && control->CanBeCustomized() &&
+        commandBars->IsCustomizeAvail() && commandBars->GetCommandBarsOptions()->bAltDragCustomization) {
+        // Alt+drag moves a button without the customize dialog.
+        commandBars->SetCustomizeMode(TRUE);
+        OpenControlPopup(-1);
+        SelectControl(-1);
+        control->CustomizeStartDrag(point);
+        commandBars->SetCustomizeMode(FALSE);
+        commandBars->RelayoutFrame();
+        CXTPCommandBars::EndAllTracking();
+        return;
+    }
+    control->OnLButtonDown(point);
+}
+
+void CXTPCommandBar::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (InCustomizeMode())
+        return;
+    if (CXTPControl* control = m_pControls->HitTest(point))
+        control->OnLButtonUp(point);
+    else
+        CWnd::OnLButtonUp(flags, point);
+}
+
+void CXTPCommandBar::OnLButtonDblClk(UINT, CPoint point)
+{
+    if (InCustomizeMode())
+        return;
+    if (CXTPControl* control = m_pControls->HitTest(point))
+        control->OnLButtonDblClk(point);
+}
+
+void CXTPCommandBar::OnRButtonDown(UINT flags, CPoint point)
+{
+    CXTPControl* control = m_pControls->HitTest(point);
+    if (control && control->OnRButtonDown(point))
+        return;
+    CXTPCommandBars* commandBars = FindCommandBars();
+    if (IsCustomizable() && InCustomizeMode() && commandBars) {
+        if (control && control->IsVisible() && control->CanBeCustomized()) {
+            OpenControlPopup(-1);
+            SelectControl(-1);
+            commandBars->SetCustomizeSelection(control);
+            // The customize context menu opens with the customize dialog's code.
+        }
+        return;
+    }
+    CWnd::OnRButtonDown(flags, point);
+}
+
+void CXTPCommandBar::OnRButtonUp(UINT flags, CPoint point)
+{
+    if (InCustomizeMode())
+        return;
+    BOOL consumed = FALSE;
+    if (CXTPControl* control = m_pControls->HitTest(point)) {
+        CWnd* site = GetSiteWindow();
+        if (site && site->GetSafeHwnd() &&
+            site->SendMessage(XTPWM_CONTROLRBUTTONUP, reinterpret_cast<WPARAM>(&point),
+                              reinterpret_cast<LPARAM>(control)) == 1)
+            return;
+        if (GetRootParentBar()->m_bRightButtonSelects) {
+            control->OnLButtonUp(point);
+            consumed = TRUE;
+        } else {
+            consumed = control->OnRButtonUp(point);
+        }
+    }
+    if (consumed)
+        return;
+    CXTPCommandBar* root = GetRootParentBar();
+    if (root != this) {
+        CPoint screen = point;
+        ClientToScreen(&screen);
+        root->OnChildRButtonUp(this, screen);
+        return;
+    }
+    CWnd::OnRButtonUp(flags, point);
+}
+
+// ---- context help ---------------------------------------------------------------------------------------
+
+LRESULT CXTPCommandBar::OnNcHitTest(CPoint point)
+{
+    if (!IsSiteInHelpMode())
+        return Default();
+    CPoint client = point;
+    ScreenToClient(&client);
+    CXTPControl* control = m_pControls->HitTest(client);
+    if (control && control->GetType() >= xtpControlPopup && control->GetType() <= xtpControlSplitButtonPopup &&
+        control->GetID() == 0)
+        return HTMENU;
+    return HTCLIENT;
+}
+
+void CXTPCommandBar::OnNcLButtonDown(UINT, CPoint point)
+{
+    if (!IsSiteInHelpMode()) {
+        Default();
+        return;
+    }
+    CPoint client = point;
+    ScreenToClient(&client);
+    OnLButtonDown(0, client);
+}
+
+LRESULT CXTPCommandBar::OnHelpHitTest(WPARAM, LPARAM lParam)
+{
+    const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    if (CXTPControl* control = m_pControls->HitTest(point)) {
+        if (control->GetHelpId() > 0)
+            return control->GetHelpId() + XTP_HELPHITTEST_CONTROL;
+        if (CXTPControlAction* action = control->GetAction())
+            return (action->GetHelpId() > 0 ? action->GetHelpId() : action->GetID()) + XTP_HELPHITTEST_CONTROL;
+        return control->GetID() + XTP_HELPHITTEST_CONTROL;
+    }
+    const int dialogId = GetDlgCtrlID();
+    return dialogId != 0 ? dialogId + XTP_HELPHITTEST_BAR : 0;
+}
+
+// ---- timers --------------------------------------------------------------------------------------------
+
+void CXTPCommandBar::OnTimer(UINT_PTR id)
+{
+    CWnd::OnTimer(id);
+    switch (id) {
+    case XTP_TID_SHOWKEYBOARDTIPS:
+        KillTimer(id);
+        if (XTPMouseManager()->GetHotBar() == this && GetKeyboardTipsLevel() == 0) {
+            // Keyboard tips open with their own code.
+        }
+        break;
+    case XTP_TID_HOVER: {
+        if (m_nLockMouseMove > 0)
+            break;
+        KillTimer(id);
+        if (CXTPControl* hot = GetSelected())
+            hot->OnHoverOpen();
+        break;
+    }
+    case XTP_TID_EXPANDED_POPUP:
+        if (m_nLockMouseMove > 0)
+            break;
+        KillTimer(id);
+        // Expanding a popup's hidden items belongs to the popup controls.
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- hit test ----------------------------------------------------------------------------------------------
+
+BOOL CXTPCommandBar::HitTestBar(CPoint screenPoint) const
+{
+    if (!m_hWnd)
+        return FALSE;
+    CRect window;
+    GetWindowRect(&window);
+    if (!window.PtInRect(screenPoint))
+        return FALSE;
+    if (m_barPosition == xtpBarPopup) {
+        HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+        const int kind = ::GetWindowRgn(m_hWnd, region);
+        BOOL inside = TRUE;
+        if (kind != ERROR && kind != NULLREGION)
+            inside = ::PtInRegion(region, screenPoint.x - window.left, screenPoint.y - window.top);
+        ::DeleteObject(region);
+        return inside;
+    }
+    return TRUE;
+}
+
+// ---- message dispatch --------------------------------------------------------------------------------------
+
+BOOL CXTPCommandBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (m_pToolTipContext && message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
+        POINT cursor{};
+        ::GetCursorPos(&cursor);
+        m_pToolTipContext->FilterToolTipMessage(this, message, wParam, lParam, cursor);
+    }
+    return CWnd::OnWndMsg(message, wParam, lParam, pResult);
+}
+
+// ---- customize drag support ----------------------------------------------------------------------------------
+// The customize dialog's drag and drop lands with the customisation code; these keep the marker
+// and the selection consistent meanwhile.
+
+void CXTPCommandBar::OnCustomizeDragEnter(CXTPControl*, CPoint) {}
+
+void CXTPCommandBar::OnCustomizeDragLeave()
+{
+    m_rcMarker.SetRectEmpty();
+    Redraw();
+}
+
+void CXTPCommandBar::OnCustomizeDragOver(CXTPControl*, CPoint) {}
+
+void CXTPCommandBar::OnCustomizeDrop(CXTPControl*, int& dropEffect, CPoint, CPoint)
+{
+    dropEffect = 0;
+    m_rcMarker.SetRectEmpty();
+}
+
+BOOL CXTPCommandBar::FindInsertPosition(CXTPControl*, CPoint, CRect& marker, int& index, BOOL& after)
+{
+    marker.SetRectEmpty();
+    index = -1;
+    after = FALSE;
+    return FALSE;
+}
+
+// ---- accessibility --------------------------------------------------------------------------------------------
+
+LRESULT CXTPCommandBar::OnGetObject(WPARAM wParam, LPARAM lParam)
+{
+    const LONG objectId = static_cast<LONG>(lParam);
+    if (objectId > 0 && objectId <= 0xFFFFFE) {
+        if (CXTPControl* control = m_pControls->FindControl(objectId))
+            return MakeGetObjectResult(__uuidof(IAccessible), wParam, control->GetAccessible());
+    } else if (objectId == OBJID_CLIENT || objectId == OBJID_MENU) {
+        return MakeGetObjectResult(__uuidof(IAccessible), wParam, GetAccessible());
+    }
+    return Default();
+}
+
+HRESULT CXTPCommandBar::get_accParent(IDispatch** parent)
+{
+    if (!parent)
+        return E_INVALIDARG;
+    *parent = nullptr;
+    if (IsPopupBar()) {
+        // A popup bar's parent is the control that opened it; the popup classes answer that.
+        return S_FALSE;
+    }
+    if (!m_hWnd)
+        return E_FAIL;
+    return GetWindowAccessibleObject(m_hWnd, OBJID_WINDOW, __uuidof(IDispatch), reinterpret_cast<void**>(parent));
+}
+
+HRESULT CXTPCommandBar::get_accChildCount(long* count)
+{
+    if (!count)
+        return E_INVALIDARG;
+    *count = GetControlCount();
+    return S_OK;
+}
+
+HRESULT CXTPCommandBar::get_accChild(VARIANT childId, IDispatch** child)
+{
+    if (!child)
+        return E_INVALIDARG;
+    *child = nullptr;
+    const long id = ChildIdFromVariant(&childId);
+    CXTPControl* control = GetControl(id - 1);
+    if (!control)
+        return E_INVALIDARG;
+    IAccessible* accessible = control->GetAccessible();
+    accessible->AddRef();
+    *child = accessible;
+    return S_OK;
+}
+
+HRESULT CXTPCommandBar::get_accName(VARIANT childId, BSTR* name)
+{
+    if (!name)
+        return E_INVALIDARG;
+    const long id = ChildIdFromVariant(&childId);
+    if (id == CHILDID_SELF) {
+        *name = ::SysAllocString(m_strTitle);
+        return S_OK;
+    }
+    CXTPControl* control = GetControl(id - 1);
+    if (!control)
+        return E_INVALIDARG;
+    *name = ::SysAllocString(AccessibleCaption(control));
+    return S_OK;
+}
+
+HRESULT CXTPCommandBar::get_accRole(VARIANT childId, VARIANT* role)
+{
+    if (!role)
+        return E_INVALIDARG;
+    const long id = ChildIdFromVariant(&childId);
+    ::VariantInit(role);
+    role->vt = VT_I4;
+    if (id == CHILDID_SELF) {
+        role->lVal = m_barType == xtpBarTypeMenuBar ? ROLE_SYSTEM_MENUBAR
+                     : m_barType == xtpBarTypePopup ? ROLE_SYSTEM_MENUPOPUP
+                                                    : ROLE_SYSTEM_TOOLBAR;
+        return S_OK;
+    }
+    if (!GetControl(id - 1))
+        return E_INVALIDARG;
+    role->lVal = ROLE_SYSTEM_MENUITEM;
+    return S_OK;
+}
+
+HRESULT CXTPCommandBar::get_accState(VARIANT childId, VARIANT* state)
+{
+    if (!state)
+        return E_INVALIDARG;
+    const long id = ChildIdFromVariant(&childId);
+    ::VariantInit(state);
+    state->vt = VT_I4;
+    if (id == CHILDID_SELF) {
+        state->lVal = IsWindowVisible() ? 0 : STATE_SYSTEM_INVISIBLE;
+        return S_OK;
+    }
+    if (!GetControl(id - 1))
+        return E_INVALIDARG;
+    state->lVal = STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE;
+    if (id - 1 == m_nSelected)
+        state->lVal |= STATE_SYSTEM_FOCUSED | STATE_SYSTEM_HOTTRACKED | STATE_SYSTEM_SELECTED;
+    return S_OK;
+}
+
+HRESULT CXTPCommandBar::accLocation(long* left, long* top, long* width, long* height, VARIANT childId)
+{
+    if (!left || !top || !width || !height)
+        return E_INVALIDARG;
+    const long id = ChildIdFromVariant(&childId);
+    CRect rect;
+    if (id == CHILDID_SELF) {
+        GetWindowRect(&rect);
+    } else {
+        CXTPControl* control = GetControl(id - 1);
+        if (!control)
+            return E_INVALIDARG;
+        rect = control->GetRect();
+        ClientToScreen(&rect);
+    }
+    *left = rect.left;
+    *top = rect.top;
+    *width = rect.Width();
+    *height = rect.Height();
+    return S_OK;
+}
+
+HRESULT CXTPCommandBar::accHitTest(long left, long top, VARIANT* child)
+{
+    if (!child)
+        return E_INVALIDARG;
+    ::VariantInit(child);
+    CPoint point(left, top);
+    ScreenToClient(&point);
+    if (CXTPControl* control = m_pControls->HitTest(point)) {
+        child->vt = VT_DISPATCH;
+        child->pdispVal = control->GetAccessible();
+        child->pdispVal->AddRef();
+        return S_OK;
+    }
+    child->vt = VT_I4;
+    child->lVal = CHILDID_SELF;
+    return S_OK;
+}
