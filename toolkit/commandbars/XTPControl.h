@@ -371,8 +371,8 @@ protected:
     CSize m_szIcon;
 };
 
-// Serialization schema of the control classes: 38, versionable (the high bit).
-constexpr UINT XTP_CONTROL_SCHEMA = 0x80000000u | 38;
+// Serialization schema of the control classes.
+constexpr UINT XTP_CONTROL_SCHEMA = VERSIONABLE_SCHEMA | 38;
 
 // A prompt string "description\ntooltip\ncaption\nkeyboard tip" in its parts (missing ones empty).
 struct XTP_PROMPT_PARTS {
