@@ -316,6 +316,16 @@ protected:
     friend class CXTPControls;
     friend class CXTPControlAction;
 
+    // Stores a changed value that moves or resizes the control and asks the bar for a layout.
+    template <typename T>
+    void SetLayoutValue(T& field, T value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        RequestBarLayout();
+    }
+
     // Sets the own enabled and checked values without the redraw (the action's join and leave).
     void SetStateRaw(int enabled, int checked)
     {
