@@ -124,6 +124,31 @@ bool IsSelf(const VARIANT& childId)
     return CXTPAccessible::ChildIdFromVariant(&childId) == CHILDID_SELF;
 }
 
+// A control has no children of its own to answer for (its sub-bar answers for itself): the text
+// and number properties answer for the control only.
+HRESULT AnswerText(const VARIANT& childId, BSTR* out, const CString& text)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (!IsSelf(childId))
+        return E_INVALIDARG;
+    *out = AllocBstr(text);
+    return S_OK;
+}
+
+HRESULT AnswerNumber(const VARIANT& childId, VARIANT* out, long value)
+{
+    if (!out)
+        return E_POINTER;
+    ::VariantInit(out);
+    if (!IsSelf(childId))
+        return E_INVALIDARG;
+    out->vt = VT_I4;
+    out->lVal = value;
+    return S_OK;
+}
+
 } // namespace
 
 // ---- the document-template sets ---------------------------------------------------------------------
@@ -319,10 +344,7 @@ int CXTPControl::GetChecked() const
 
 void CXTPControl::SetBeginGroup(BOOL beginGroup)
 {
-    if (m_bBeginGroup == beginGroup)
-        return;
-    m_bBeginGroup = beginGroup;
-    RequestBarLayout();
+    SetLayoutValue(m_bBeginGroup, beginGroup);
 }
 
 void CXTPControl::SetEnabled(int enabled)
@@ -365,10 +387,7 @@ void CXTPControl::SetVisible(BOOL visible)
 
 void CXTPControl::SetDefaultItem(BOOL defaultItem)
 {
-    if (m_bDefaultItem == defaultItem)
-        return;
-    m_bDefaultItem = defaultItem;
-    RequestBarLayout();
+    SetLayoutValue(m_bDefaultItem, defaultItem);
 }
 
 void CXTPControl::SetRarelyUsed(BOOL rarelyUsed)
@@ -380,10 +399,7 @@ void CXTPControl::SetRarelyUsed(BOOL rarelyUsed)
 
 void CXTPControl::SetStyle(int style)
 {
-    if (m_buttonStyle == style)
-        return;
-    m_buttonStyle = style;
-    RequestBarLayout();
+    SetLayoutValue(m_buttonStyle, style);
 }
 
 int CXTPControl::GetEffectiveStyle() const
@@ -399,18 +415,12 @@ int CXTPControl::GetEffectiveStyle() const
 
 void CXTPControl::SetWidth(int width)
 {
-    if (m_nWidth == width)
-        return;
-    m_nWidth = width;
-    RequestBarLayout();
+    SetLayoutValue(m_nWidth, width);
 }
 
 void CXTPControl::SetHeight(int height)
 {
-    if (m_nHeight == height)
-        return;
-    m_nHeight = height;
-    RequestBarLayout();
+    SetLayoutValue(m_nHeight, height);
 }
 
 CSize CXTPControl::GetButtonSize() const
@@ -936,23 +946,13 @@ private:
 // when it was WM_QUIT, which is then posted again for the loop outside.
 bool PumpOtherMessage()
 {
-    if (CWinThread* thread = GetCurrentThreadOrApp()) {
-        if (thread->PumpMessage())
-            return true;
-        ::PostQuitMessage(static_cast<int>(thread->m_msgCur.wParam));
-        return false;
-    }
-    MSG msg;
-    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0) {
-        ::PostQuitMessage(static_cast<int>(msg.wParam));
-        return false;
-    }
-    if (got > 0) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-    return true;
+    CWinThread* thread = GetCurrentThreadOrApp();
+    if (!thread)
+        return AfxPumpMessage() != FALSE;    // posts a WM_QUIT it takes again itself
+    if (thread->PumpMessage())
+        return true;
+    ::PostQuitMessage(static_cast<int>(thread->m_msgCur.wParam));
+    return false;
 }
 
 } // namespace
@@ -1086,48 +1086,22 @@ HRESULT CXTPControl::get_accChild(VARIANT childId, IDispatch** child)
 
 HRESULT CXTPControl::get_accName(VARIANT childId, BSTR* name)
 {
-    if (!name)
-        return E_POINTER;
-    *name = nullptr;
-    if (!IsSelf(childId))
-        return E_INVALIDARG;
-    *name = AllocBstr(AccGetName());
-    return S_OK;
+    return AnswerText(childId, name, AccGetName());
 }
 
 HRESULT CXTPControl::get_accDescription(VARIANT childId, BSTR* description)
 {
-    if (!description)
-        return E_POINTER;
-    *description = nullptr;
-    if (!IsSelf(childId))
-        return E_INVALIDARG;
-    *description = AllocBstr(GetDescription());
-    return S_OK;
+    return AnswerText(childId, description, GetDescription());
 }
 
 HRESULT CXTPControl::get_accRole(VARIANT childId, VARIANT* role)
 {
-    if (!role)
-        return E_POINTER;
-    ::VariantInit(role);
-    if (!IsSelf(childId))
-        return E_INVALIDARG;
-    role->vt = VT_I4;
-    role->lVal = AccGetRole();
-    return S_OK;
+    return AnswerNumber(childId, role, AccGetRole());
 }
 
 HRESULT CXTPControl::get_accState(VARIANT childId, VARIANT* state)
 {
-    if (!state)
-        return E_POINTER;
-    ::VariantInit(state);
-    if (!IsSelf(childId))
-        return E_INVALIDARG;
-    state->vt = VT_I4;
-    state->lVal = AccGetState();
-    return S_OK;
+    return AnswerNumber(childId, state, AccGetState());
 }
 
 HRESULT CXTPControl::get_accKeyboardShortcut(VARIANT childId, BSTR* shortcut)
@@ -1153,13 +1127,7 @@ HRESULT CXTPControl::get_accKeyboardShortcut(VARIANT childId, BSTR* shortcut)
 
 HRESULT CXTPControl::get_accDefaultAction(VARIANT childId, BSTR* action)
 {
-    if (!action)
-        return E_POINTER;
-    *action = nullptr;
-    if (!IsSelf(childId))
-        return E_INVALIDARG;
-    *action = ::SysAllocString(L"Click");
-    return S_OK;
+    return AnswerText(childId, action, L"Click");
 }
 
 HRESULT CXTPControl::accDoDefaultAction(VARIANT childId)

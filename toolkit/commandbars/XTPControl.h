@@ -316,6 +316,16 @@ protected:
     friend class CXTPControls;
     friend class CXTPControlAction;
 
+    // Stores a changed value that moves or resizes the control and asks the bar for a layout.
+    template <typename T>
+    void SetLayoutValue(T& field, T value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        RequestBarLayout();
+    }
+
     // Sets the own enabled and checked values without the redraw (the action's join and leave).
     void SetStateRaw(int enabled, int checked)
     {
@@ -371,7 +381,7 @@ protected:
     CSize m_szIcon;
 };
 
-// Serialization schema of the control classes: 38, versionable (the high bit).
+// Serialization schema of the control classes.
 constexpr UINT XTP_CONTROL_SCHEMA = VERSIONABLE_SCHEMA | 38;
 
 // A prompt string "description\ntooltip\ncaption\nkeyboard tip" in its parts (missing ones empty).

@@ -87,38 +87,22 @@ BOOL CXTPControlAction::GetEnabled() const
 
 void CXTPControlAction::SetEnabled(BOOL enabled)
 {
-    if (m_bEnabled == enabled)
-        return;
-    NotifyChanging(xtpActionEnabled);
-    m_bEnabled = enabled;
-    NotifyChanged(xtpActionEnabled);
+    ChangeProperty(m_bEnabled, enabled, xtpActionEnabled);
 }
 
 void CXTPControlAction::SetChecked(BOOL checked)
 {
-    if (m_bChecked == checked)
-        return;
-    NotifyChanging(xtpActionChecked);
-    m_bChecked = checked;
-    NotifyChanged(xtpActionChecked);
+    ChangeProperty(m_bChecked, checked, xtpActionChecked);
 }
 
 void CXTPControlAction::SetVisible(BOOL visible)
 {
-    if (m_bVisible == visible)
-        return;
-    NotifyChanging(xtpActionVisible);
-    m_bVisible = visible;
-    NotifyChanged(xtpActionVisible);
+    ChangeProperty(m_bVisible, visible, xtpActionVisible);
 }
 
 void CXTPControlAction::SetIconId(int id)
 {
-    if (m_nIconId == id)
-        return;
-    NotifyChanging(xtpActionIcon);
-    m_nIconId = id;
-    NotifyChanged(xtpActionIcon);
+    ChangeProperty(m_nIconId, id, xtpActionIcon);
 }
 
 CString CXTPControlAction::GetCaption() const
@@ -133,38 +117,22 @@ void CXTPControlAction::SetCaption(const wchar_t* caption)
     const int tab = text.Find(L'\t');
     if (tab != -1)
         text = text.Left(tab);
-    if (text == m_strCaption)
-        return;
-    NotifyChanging(xtpActionCaption);
-    m_strCaption = text;
-    NotifyChanged(xtpActionCaption);
+    ChangeProperty(m_strCaption, text, xtpActionCaption);
 }
 
 void CXTPControlAction::SetTooltip(const wchar_t* tooltip)
 {
-    if (m_strTooltip == tooltip)
-        return;
-    NotifyChanging(xtpActionTooltip);
-    m_strTooltip = tooltip;
-    NotifyChanged(xtpActionTooltip);
+    ChangeProperty(m_strTooltip, tooltip, xtpActionTooltip);
 }
 
 void CXTPControlAction::SetDescription(const wchar_t* description)
 {
-    if (m_strDescription == description)
-        return;
-    NotifyChanging(xtpActionDescription);
-    m_strDescription = description;
-    NotifyChanged(xtpActionDescription);
+    ChangeProperty(m_strDescription, description, xtpActionDescription);
 }
 
 void CXTPControlAction::SetShortcutText(const wchar_t* text)
 {
-    if (m_strShortcutText == text)
-        return;
-    NotifyChanging(xtpActionShortcut);
-    m_strShortcutText = text;
-    NotifyChanged(xtpActionShortcut);
+    ChangeProperty(m_strShortcutText, text, xtpActionShortcut);
 }
 
 void CXTPControlAction::SetPrompt(const wchar_t* prompt)

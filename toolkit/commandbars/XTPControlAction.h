@@ -67,6 +67,16 @@ private:
     // Tells every control about the property, before (changing) or after the change.
     void NotifyChanging(int property);
     void NotifyChanged(int property);
+    // Stores a new value of the property between the two notices; nothing when it is unchanged.
+    template <typename Field, typename Value>
+    void ChangeProperty(Field& field, const Value& value, int property)
+    {
+        if (field == value)
+            return;
+        NotifyChanging(property);
+        field = value;
+        NotifyChanged(property);
+    }
 
     CCmdTarget* m_pTarget = nullptr;      // reference held
     int m_nId;

@@ -47,44 +47,34 @@ bool IsPopupKind(int type)
     return type >= xtpControlPopup && type <= xtpControlSplitButtonPopup;
 }
 
+// Buttons whose command ids make them lists of their own (windows, workspace actions, toolbars),
+// by the factory and by the menu import alike.
+bool IsListButtonId(int id)
+{
+    return id == kIdWindowList || id == kIdWorkspaceActions || id == kIdToolbarsList;
+}
+
 // The control the factory makes for a type and command id; null for the kinds this build has no
 // class for yet.
 CXTPControl* CreateFactoryControl(int type, int id, BOOL temporary)
 {
-    if (type != xtpControlButton)
+    if (type != xtpControlButton || IsListButtonId(id))
         return nullptr;
-    switch (id) {
-    case kIdWindowList:
-    case kIdWorkspaceActions:
-    case kIdToolbarsList:
+    // A temporary copy of the recent-file list is a plain button.
+    if (id == kIdRecentFileList && !temporary)
         return nullptr;
-    case kIdRecentFileList:
-        // A temporary copy of the recent-file list is a plain button.
-        return temporary ? new CXTPControlButton : nullptr;
-    default:
-        return new CXTPControlButton;
-    }
+    return new CXTPControlButton;
 }
 
 // The control the menu import makes for an item; null for the kinds this build has no class for
 // yet (type 7, custom, is never made from a menu).
 CXTPControl* CreateMenuItemControl(int type, int id, const CString& caption)
 {
-    if (type != xtpControlButton)
+    if (type != xtpControlButton || IsListButtonId(id))
         return nullptr;
-    switch (id) {
-    case kIdWindowList:
-    case kIdWorkspaceActions:
-    case kIdFileMruFirst:
-    case kIdToolbarsList:
+    if (id == kIdFileMruFirst || (id == kIdOleVerbFirst && caption == kOleVerbsCaption))
         return nullptr;
-    case kIdOleVerbFirst:
-        if (caption == kOleVerbsCaption)
-            return nullptr;
-        return new CXTPControlButton;
-    default:
-        return new CXTPControlButton;
-    }
+    return new CXTPControlButton;
 }
 
 } // namespace

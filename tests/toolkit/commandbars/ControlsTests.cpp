@@ -4,6 +4,7 @@
 // answers the create-control messages), the execution road to a real window, and the
 // customize-mode resize loop on a real capture.
 
+#include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPCommandBarsOptions.h"
 #include "toolkit/commandbars/XTPControl.h"
@@ -756,6 +757,90 @@ TEST_F(ControlsTest, ExecuteCommandNotifiesFirstAndCommandsWhenUnanswered)
         EXPECT_EQ(XTP_CN_EXECUTE, window.lastRecord.hdr.code);
         EXPECT_EQ(nullptr, window.lastRecord.hdr.hwndFrom);
         window.DestroyWindow();
+    }
+}
+
+// A bar that writes its idle updates and its end into the test's log.
+class CProbeBar : public CXTPCommandBar {
+public:
+    explicit CProbeBar(std::vector<std::string>& log) : m_log(log) {}
+    ~CProbeBar() override { m_log.push_back("bar deleted"); }
+    void OnIdleUpdate(WPARAM wParam = 0, LPARAM lParam = 0) override
+    {
+        m_log.push_back("idle update");
+        CXTPCommandBar::OnIdleUpdate(wParam, lParam);
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+// The bar's parent and command window, whose command handler takes the bar away as the test asks:
+// a command that closes the window holding a toolbar, or one that removes the toolbar.
+class CBarHost : public CWnd {
+public:
+    enum Effect { kLeaveBar, kDestroyBarWindow, kRemoveBar };
+
+    explicit CBarHost(std::vector<std::string>& log) : m_log(log) {}
+    BOOL Make()
+    {
+        return CreateEx(0, nullptr, L"bar host", WS_POPUP, 0, 0, 300, 60, nullptr, nullptr);
+    }
+
+    Effect effect = kLeaveBar;
+    CXTPCommandBar* bar = nullptr;    // the test's reference is handed to the handler for kRemoveBar
+
+protected:
+    BOOL OnCommand(WPARAM, LPARAM) override
+    {
+        m_log.push_back("command");
+        if (effect != kLeaveBar)
+            bar->DestroyWindow();
+        if (effect == kRemoveBar) {
+            bar->InternalRelease();
+            m_log.push_back("released");
+        }
+        return TRUE;
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+TEST_F(ControlsTest, ExecuteOutlivesACommandThatTakesTheBarAway)
+{
+    struct Case {
+        const char* name;
+        CBarHost::Effect effect;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"the bar stays: its idle update follows the command", CBarHost::kLeaveBar,
+         {"command", "idle update", "returned", "bar deleted"}},
+        {"the bar's window is gone: no idle update", CBarHost::kDestroyBarWindow,
+         {"command", "returned", "bar deleted"}},
+        {"the bar is removed: it lives until Execute lets go of it", CBarHost::kRemoveBar,
+         {"command", "released", "bar deleted", "returned"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        CBarHost host(log);
+        ASSERT_TRUE(host.Make());
+        auto* bar = new CProbeBar(log);
+        bar->SetCommandWindow(&host);
+        CXTPControl* button = bar->GetControls()->Add(xtpControlButton, 32860);
+        ASSERT_NE(nullptr, button);
+        ASSERT_TRUE(bar->CreateBarWindow(&host, CRect(0, 0, 200, 30)));
+        host.bar = bar;
+        host.effect = c.effect;
+
+        button->Execute();
+        log.push_back("returned");
+        if (c.effect != CBarHost::kRemoveBar)
+            bar->InternalRelease();
+        EXPECT_EQ(c.expected, log);
+        host.DestroyWindow();
     }
 }
 
