@@ -10,6 +10,7 @@
 #include "framework/Rect.h"
 #include "framework/String.h"
 
+class CDC;
 class CMenu;
 class CWnd;
 class CXTPCommandBar;
@@ -17,6 +18,41 @@ class CXTPCommandBars;
 class CXTPControl;
 class CXTPOriginalControls;
 class CXTPPropExchange;
+
+// Layout flags: the framework's control-bar layout flags and three of the toolkit's own.
+enum XTPLayoutFlags : DWORD {
+    xtpLayoutStretch = 0x1,        // in: fill the given length; out: a control was wrapped or hidden
+    xtpLayoutHorz = 0x2,
+    xtpLayoutMRUWidth = 0x4,       // the bar's MRUWidth is the length
+    xtpLayoutHorzDock = 0x8,
+    xtpLayoutVertDock = 0x10,      // controls run top to bottom, rows become columns
+    xtpLayoutLengthIsHeight = 0x20,
+    xtpLayoutCommit = 0x40,        // write the result to the controls
+    xtpLayoutHideWrap = 0x80,      // hide what does not fit instead of wrapping
+    xtpLayoutFloatShape = 0x100,   // shape a new floating bar from its MRUWidth
+};
+
+// The bar flag that asks for the stacked layout: large buttons in columns that shrink to fit.
+constexpr DWORD xtpBarFlagStackedLayout = 0x200000;
+
+// One control's place in a layout; made for each layout and written back on commit.
+struct XTP_LAYOUT_RECORD {
+    CRect rcControl;           // where the control goes
+    CRect rcRow;               // the box of its row (column), the control's layout rectangle
+    CSize szControl;           // measured
+    BOOL bVisible = FALSE;     // visible when the wrap hide flag is ignored
+    BOOL bWrap = FALSE;        // begins a new row (column)
+    BOOL bHidden = FALSE;      // no room
+    BOOL bBeginGroup = FALSE;
+    int nStyle = 0;            // effective style
+    CXTPControl* pControl = nullptr;   // not owned
+};
+
+// The gaps of one layout: the bar's separator size (between groups) and control spacing.
+struct XTP_LAYOUT_GAPS {
+    CSize szSeparator;   // cx within a row, cy between rows
+    CSize szSpacing;     // the same, between controls of one group
+};
 
 class CXTPControls : public CCmdTarget {
     DECLARE_DYNCREATE(CXTPControls)
@@ -81,6 +117,18 @@ public:
                           BOOL skipRarelyUsed = TRUE) const;
     int GetVisibleCount(BOOL strict = FALSE) const;
     CXTPControl* GetVisibleAt(int n, BOOL strict = FALSE) const;
+
+    // ---- layout ----
+    // The row layout of toolbars and menu bars (and the stacked layout of bars with
+    // xtpBarFlagStackedLayout). layoutFlags is in and out: xtpLayoutStretch is added when a control
+    // was wrapped or hidden. Without a bar the gaps are 0.
+    void CalcLayout(CSize& size, CDC* dc, int length, DWORD& layoutFlags, const CRect& borders, int minLength = 0);
+    // The column layout of popup menus: a column ends at the maximum height (0: none) or at a
+    // control with xtpFlagWrapRow; fixedWidth 1..29999 sets the last column's outer width.
+    void CalcPopupLayout(CSize& size, CDC* dc, int maxHeight, int fixedWidth, const CRect& borders);
+    void ApplyLayoutRecord(const XTP_LAYOUT_RECORD& record);
+    // The visible controls of this bar in first..end-1 get the width, their left edges kept.
+    void SetColumnWidth(int first, int end, int width);
 
     // ---- menu import ----
     BOOL BuildFromMenu(CMenu* menu);
