@@ -6,6 +6,7 @@
 #include "toolkit/themes/XTPDefaultTheme.h"
 
 #include "toolkit/commandbars/XTPCommandBar.h"
+#include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/foundation/XTPImageManager.h"
 
 #include "tests/support/DibCanvas.h"
@@ -529,4 +530,80 @@ TEST(PaintManagerSurroundings, Bug_AnimationWithoutStepsOrWithNegativeTimeDrawsN
             EXPECT_LT(elapsed, 1000) << "type " << type << ", steps " << c.steps << ", time " << c.time;
         }
     }
+}
+
+// ---- popups and fields ---------------------------------------------------------------------------
+
+TEST(DefaultTheme, PopupExclusionRectFollowsTheBarOfTheOpeningControl)
+{
+    ThemePtr theme = MakeTheme(0);
+    CXTPCommandBar toolbar;
+    toolbar.SetPosition(xtpBarTop);
+    CXTPCommandBar menu;
+    menu.SetType(xtpBarTypePopup);
+    menu.SetPosition(xtpBarPopup);
+    const CRect start(10, 10, 30, 30);
+    const struct {
+        const char* name;
+        CXTPCommandBar* bar;
+        int controlType;
+        BOOL vertical;
+        CRect expected;
+    } cases[] = {
+        {"no bar", nullptr, xtpControlPopup, FALSE, start},
+        {"combo box", &toolbar, xtpControlComboBox, FALSE, start},
+        {"menu item", &menu, xtpControlPopup, FALSE, CRect(11, 10, 29, 30)},
+        {"vertical toolbar", &toolbar, xtpControlPopup, TRUE, CRect(10, 9, 30, 31)},
+        {"horizontal toolbar", &toolbar, xtpControlPopup, FALSE, CRect(9, 10, 31, 30)},
+    };
+    for (const auto& c : cases) {
+        CXTPControl control;
+        control.SetParentBar(c.bar);
+        control.SetType(c.controlType);
+        CRect rect = start;
+        theme->AdjustPopupExclusionRect(rect, &control, c.vertical);
+        EXPECT_EQ(c.expected, rect) << c.name;
+    }
+}
+
+TEST(DefaultTheme, SpinButtonsSinkThePressedHalfAndGreyTheirArrowsWhenDisabled)
+{
+    ThemePtr theme = MakeTheme(0);
+    auto* defaultTheme = static_cast<CXTPDefaultTheme*>(theme.get());
+    const COLORREF shadow = theme->GetColor(COLOR_BTNSHADOW);
+    const COLORREF window = theme->GetColor(COLOR_WINDOW);
+    ASSERT_NE(shadow, window);
+    // An 18 x 20 spin rectangle: up button (1, 1, 17, 10), down button (1, 10, 17, 19).
+    const struct {
+        const char* name;
+        BOOL enabled;
+        BOOL selected;
+        int pressed;
+        COLORREF upTopLeft;
+        COLORREF downTopLeft;
+        int arrow;
+    } cases[] = {
+        {"up pressed", TRUE, TRUE, 4, shadow, window, COLOR_BTNTEXT},
+        {"down pressed", TRUE, TRUE, 5, window, shadow, COLOR_BTNTEXT},
+        {"hot, none pressed", TRUE, TRUE, 0, window, window, COLOR_BTNTEXT},
+        {"disabled", FALSE, TRUE, 4, kUntouched, kUntouched, COLOR_GRAYTEXT},
+    };
+    auto canvas = Canvas(18, 20);
+    for (const auto& c : cases) {
+        Paint(*canvas, kUntouched);
+        defaultTheme->DrawSpinButtons(DcOf(*canvas), CRect(0, 0, 18, 20), c.enabled, c.selected, c.pressed);
+        EXPECT_EQ(c.upTopLeft, canvas->At(1, 1)) << c.name;
+        EXPECT_EQ(c.downTopLeft, canvas->At(1, 10)) << c.name;
+        EXPECT_EQ(theme->GetColor(c.arrow), canvas->At(9, 5)) << c.name << ": up arrow";
+        EXPECT_EQ(theme->GetColor(c.arrow), canvas->At(9, 14)) << c.name << ": down arrow";
+    }
+
+    // Enabled but not hot: one flat face framed in the window colour, no 3-D edges.
+    Paint(*canvas, kUntouched);
+    defaultTheme->DrawSpinButtons(DcOf(*canvas), CRect(0, 0, 18, 20), TRUE, FALSE, 0);
+    const RgbImage idle = ImageOf(*canvas);
+    EXPECT_EQ(kUntouched, idle.At(0, 0));
+    EXPECT_TRUE(RegionIs(idle, CRect(1, 1, 17, 2), window));
+    EXPECT_TRUE(RegionIs(idle, CRect(1, 18, 17, 19), window));
+    EXPECT_EQ(theme->GetColor(COLOR_BTNFACE), idle.At(3, 3));
 }
