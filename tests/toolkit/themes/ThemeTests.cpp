@@ -607,3 +607,33 @@ TEST(DefaultTheme, SpinButtonsSinkThePressedHalfAndGreyTheirArrowsWhenDisabled)
     EXPECT_TRUE(RegionIs(idle, CRect(1, 18, 17, 19), window));
     EXPECT_EQ(theme->GetColor(COLOR_BTNFACE), idle.At(3, 3));
 }
+
+TEST(DefaultTheme, CommandListRowHighlightsItsTextAreaAndPointsAtSubmenus)
+{
+    ThemePtr theme = MakeTheme(0);
+    const int textHeight = theme->GetTextHeight();
+    const int box = std::max(textHeight, 16 + 4);
+    EXPECT_EQ(CSize(box, std::max(textHeight, 16 + 4)),
+              theme->DrawCommandListItem(nullptr, nullptr, CRect(), FALSE, FALSE, nullptr));
+
+    auto canvas = Canvas(120, 24);
+    const CRect row(0, 0, 120, 24);
+    EXPECT_EQ(CSize(0, 0), theme->DrawCommandListItem(DcOf(*canvas), nullptr, row, TRUE, TRUE, nullptr));
+    EXPECT_TRUE(RegionIs(ImageOf(*canvas), row, theme->GetColor(COLOR_BTNFACE))) << "a row without control";
+
+    const struct {
+        BOOL selected;
+        int area;
+        int text;
+    } cases[] = {{TRUE, COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT}, {FALSE, COLOR_BTNFACE, COLOR_BTNTEXT}};
+    for (const auto& c : cases) {
+        CXTPControl control;
+        control.SetType(xtpControlPopup);
+        Paint(*canvas, kUntouched);
+        theme->DrawCommandListItem(DcOf(*canvas), &control, row, c.selected, TRUE, nullptr);
+        const RgbImage image = ImageOf(*canvas);
+        EXPECT_TRUE(RegionIs(image, CRect(0, 0, box, 24), theme->GetColor(COLOR_BTNFACE))) << c.selected;
+        EXPECT_TRUE(RegionIs(image, CRect(box, 0, box + 20, 24), theme->GetColor(c.area))) << c.selected;
+        EXPECT_EQ(theme->GetColor(c.text), image.At(120 - 11, 12)) << c.selected << ": submenu arrow";
+    }
+}
