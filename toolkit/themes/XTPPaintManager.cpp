@@ -1,5 +1,7 @@
 #include "toolkit/themes/XTPPaintManager.h"
 
+#include "toolkit/themes/XTPDefaultTheme.h"
+
 #include "toolkit/foundation/XTPAuxData.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -154,56 +156,6 @@ CSize CXTPPaintManager::DrawCommandBarGripper(CDC*, CXTPCommandBar*, BOOL)
     return CSize(0, 0);    // the drawing comes with the bars
 }
 
-void CXTPPaintManager::DrawStatusBarPane(CDC*, CRect, CXTPStatusBarPane*)
-{
-    // the drawing comes with the status bar
-}
-
-void CXTPPaintManager::DrawStatusBarButtonFace(CDC*, CRect, CXTPStatusBarPane*)
-{
-    // the drawing comes with the status bar
-}
-
-int CXTPPaintManager::DrawStatusBarSwitchPane(CDC*, CRect, CXTPStatusBarPane*)
-{
-    return 0;    // the drawing comes with the status bar
-}
-
-void CXTPPaintManager::DrawStatusPaneBorder(CDC*, CRect, CXTPStatusBarPane*, BOOL)
-{
-    // the drawing comes with the status bar
-}
-
-void CXTPPaintManager::DrawStatusPaneDivider(CDC*, CRect, CXTPStatusBarPane*)
-{
-    // the drawing comes with the status bar
-}
-
-void CXTPPaintManager::DrawStatusBarSizeGrip(CDC*, CRect)
-{
-    // the drawing comes with the status bar
-}
-
-void CXTPPaintManager::FillDockBarBackground(CDC*, CXTPDockBar*)
-{
-    // the drawing comes with the dock bars
-}
-
-void CXTPPaintManager::FillMessageBarBackground(CDC*, CXTPMessageBar*)
-{
-    // the drawing comes with the message bar
-}
-
-void CXTPPaintManager::DrawMessageBarButton(CDC*, CXTPMessageBarButton*)
-{
-    // the drawing comes with the message bar
-}
-
-void CXTPPaintManager::FillStatusBarBackground(CDC*, CWnd*)
-{
-    // the drawing comes with the status bar
-}
-
 CSize CXTPPaintManager::DrawSpecialControl(CDC*, int, CXTPControl*, CXTPCommandBar*, BOOL, LPVOID)
 {
     return CSize(0, 0);    // the drawing comes with the bars
@@ -277,16 +229,6 @@ void CXTPPaintManager::DrawDropDownArrow(CDC*, CXTPControl*, CPoint, BOOL, BOOL,
     // the drawing comes with the controls
 }
 
-void CXTPPaintManager::AnimatePopupBar(CDC*, CDC*, CRect, int)
-{
-    // the animation comes with the popup bars
-}
-
-int CXTPPaintManager::AnimateExpanding(CXTPPopupBar*, CDC*, CDC*, BOOL)
-{
-    return 0;    // the animation comes with the popup bars
-}
-
 void CXTPPaintManager::AdjustRightToLeftCaption(CString&)
 {
 }
@@ -319,16 +261,6 @@ CXTPFramePaintManager* CXTPPaintManager::GetFramePaintManager()
 CXTPRibbonPaintManager* CXTPPaintManager::GetRibbonPaintManager()
 {
     return m_pRibbonPaintManager;    // made on first request once the ribbon painter exists
-}
-
-void CXTPPaintManager::FillWorkspace(CDC* dc, CRect rect)
-{
-    dc->FillSolidRect(&rect, GetColor(COLOR_APPWORKSPACE));
-}
-
-void CXTPPaintManager::DrawKeyboardTip(CDC*, CXTPCommandBarKeyboardTip*, BOOL)
-{
-    // the drawing comes with the keyboard tips
 }
 
 BOOL CXTPPaintManager::IsFlatBarFace(CXTPCommandBar*)
@@ -607,10 +539,11 @@ BOOL CXTPPaintManager::FontExists(const wchar_t* faceName)
 
 // ---- the factory and the process-wide paint manager ----------------------------------------------
 
-CXTPPaintManager* CreatePaintTheme(int)
+CXTPPaintManager* CreatePaintTheme(int theme)
 {
-    // No theme class is built yet: every number, the Default theme's among them, makes nothing.
-    return nullptr;
+    CXTPPaintManager* paintManager = CreateDefaultFamilyTheme(theme);
+    paintManager->m_nThemeNumber = theme;
+    return paintManager;
 }
 
 void SetCustomPaintManager(CXTPPaintManager* paintManager)

@@ -281,6 +281,16 @@ public:
     int m_nColorScheme = 7;                  // see GetCurrentSystemTheme
     CXTPShadowManager* m_pShadowManager = nullptr;    // one reference, released with this
 
+    // ---- status-bar metrics and glass fills (bodies in XTPPaintManagerSurroundings.cpp) -------
+    // Fills rect through a 32-bit DIB whose pixels carry alpha 255 (colour through GetColor), so
+    // the fill stays visible on a glass frame.
+    void FillRectOpaque(CDC* dc, CRect rect, COLORREF color);
+    // Sets the alpha byte of every pixel of rect to 255, keeping its colours, so that what GDI
+    // drew there stays visible on a glass frame.
+    void MakeRectOpaque(CDC* dc, CRect rect);
+    int m_nStatusBarMinHeight = 0;           // the status bar is never lower than this
+    CRect m_rcStatusBarBorder{0, 0, 0, 0};   // margins inside the status bar (left, top, right, bottom)
+
 protected:
     // Quality 5 when ClearType is asked for and the system has it (Windows XP or later).
     void ApplyClearType(LOGFONTW& logFont) const;
@@ -291,8 +301,8 @@ protected:
 
 // ---- the factory and the process-wide paint manager ----------------------------------------------
 
-// The theme of the number with a reference count of 1 and the number recorded; null while no
-// theme class is built.
+// The theme of the number with a reference count of 1 and the number recorded; numbers without a
+// theme class of their own get the Default theme.
 CXTPPaintManager* CreatePaintTheme(int theme);
 // Makes paintManager process-wide, its theme number 10, and refreshes it. The previous one is
 // released; installing the one already installed keeps it. Null installs theme 0 from the
@@ -302,6 +312,5 @@ void SetCustomPaintManager(CXTPPaintManager* paintManager);
 void SetGlobalPaintTheme(int theme);
 // Releases the process-wide paint manager and clears it (also at process exit).
 void ReleaseGlobalPaintManager();
-// The process-wide paint manager, installing theme 0 when there is none; null while the factory
-// makes none.
+// The process-wide paint manager, installing theme 0 when there is none.
 CXTPPaintManager* GetGlobalPaintManager();

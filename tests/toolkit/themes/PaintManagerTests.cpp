@@ -1,4 +1,4 @@
-// The paint-manager core through a paint manager of the test's own (no theme class exists yet):
+// The paint-manager core through a paint manager of the test's own (the themes have their own tests):
 // its colour table against the colour manager, the command-bar fonts from the system's metrics
 // (fed through the metrics seam where a system value must be forced), the metrics from a text
 // height measured here, and the life of the process-wide paint manager.
@@ -273,8 +273,8 @@ TEST(PaintManager, OwnsItsShadowAndSliderPainters)
 
 TEST(GlobalPaintManager, InstallReplaceAndRelease)
 {
-    // Nothing installed: the factory has no theme yet, and foundation's stand-in answers 0.
-    EXPECT_EQ(nullptr, GetGlobalPaintManager());
+    // Nothing installed: foundation's stand-in answers 0.
+    ReleaseGlobalPaintManager();
     EXPECT_EQ(0, GetGlobalPaintThemeNumber());
 
     bool firstDeleted = false;
@@ -291,22 +291,19 @@ TEST(GlobalPaintManager, InstallReplaceAndRelease)
     EXPECT_EQ(first, GetGlobalPaintManager());
     EXPECT_EQ(1, static_cast<LONG>(first->m_dwRef));
 
-    // Null asks the factory for theme 0; while it makes nothing the installed one stays.
+    // Null asks the factory for theme 0, which replaces the installed one.
     SetCustomPaintManager(nullptr);
-    SetGlobalPaintTheme(0);
-    EXPECT_FALSE(firstDeleted);
-    EXPECT_EQ(first, GetGlobalPaintManager());
-    EXPECT_EQ(10, first->GetCurrentTheme());
+    EXPECT_TRUE(firstDeleted);
+    ASSERT_NE(nullptr, GetGlobalPaintManager());
+    EXPECT_EQ(0, GetGlobalPaintManager()->GetCurrentTheme());
 
     bool secondDeleted = false;
     auto* second = new TestPaintManager(2, &secondDeleted);
     SetCustomPaintManager(second);
-    EXPECT_TRUE(firstDeleted);
     EXPECT_EQ(second, GetGlobalPaintManager());
     EXPECT_EQ(2, GetGlobalPaintThemeNumber());
 
     ReleaseGlobalPaintManager();
     EXPECT_TRUE(secondDeleted);
-    EXPECT_EQ(nullptr, GetGlobalPaintManager());
     EXPECT_EQ(0, GetGlobalPaintThemeNumber());
 }

@@ -1,0 +1,639 @@
+// The Default and Visual Studio 6 themes and the paint manager's drawing around the bars, checked
+// on the pixels of a DIB. Expected colours come from the theme's colour table (GetColor), never
+// from literals: Wine's face colour is not the classic grey. Canvases start magenta, a colour no
+// theme draws, so that an untouched pixel is never mistaken for the highlight white.
+
+#include "toolkit/themes/XTPDefaultTheme.h"
+
+#include "toolkit/commandbars/XTPCommandBar.h"
+#include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/foundation/XTPImageManager.h"
+
+#include "tests/support/DibCanvas.h"
+#include "tests/support/GuiSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <set>
+#include <utility>
+
+using testsupport::CountColour;
+using testsupport::DibCanvas;
+using testsupport::RegionIs;
+using testsupport::RgbImage;
+using testsupport::SameRegion;
+
+namespace {
+
+constexpr COLORREF kUntouched = RGB(255, 0, 255);
+
+struct ReleasePaintManager {
+    void operator()(CXTPPaintManager* paintManager) const { paintManager->InternalRelease(); }
+};
+using ThemePtr = std::unique_ptr<CXTPPaintManager, ReleasePaintManager>;
+
+// A theme from the factory, refreshed as installing would.
+ThemePtr MakeTheme(int number)
+{
+    ThemePtr theme(CreatePaintTheme(number));
+    theme->RefreshMetrics();
+    return theme;
+}
+
+RgbImage ImageOf(const DibCanvas& canvas)
+{
+    RgbImage image;
+    image.width = canvas.Width();
+    image.height = canvas.Height();
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x)
+            image.pixels.push_back(canvas.At(x, y));
+    return image;
+}
+
+void Paint(DibCanvas& canvas, COLORREF color)
+{
+    CDC::FromHandle(canvas.DC())->FillSolidRect(0, 0, canvas.Width(), canvas.Height(), color);
+}
+
+// A canvas in one colour.
+std::unique_ptr<DibCanvas> Canvas(int width, int height, COLORREF color = kUntouched)
+{
+    auto canvas = std::make_unique<DibCanvas>(width, height);
+    Paint(*canvas, color);
+    return canvas;
+}
+
+CDC* DcOf(const DibCanvas& canvas)
+{
+    return CDC::FromHandle(canvas.DC());
+}
+
+}    // namespace
+
+// ---- the factory ---------------------------------------------------------------------------------
+
+TEST(ThemeFactory, DefaultForZeroAndUnknownNumbersVisualStudio6ForEight)
+{
+    const struct {
+        int number;
+        bool visualStudio6;
+    } cases[] = {{0, false}, {8, true}, {42, false}, {-1, false}, {11, false}};
+    for (const auto& c : cases) {
+        ThemePtr theme(CreatePaintTheme(c.number));
+        ASSERT_NE(nullptr, dynamic_cast<CXTPDefaultTheme*>(theme.get())) << "theme " << c.number;
+        EXPECT_EQ(c.visualStudio6, dynamic_cast<CXTPVisualStudio6Theme*>(theme.get()) != nullptr)
+            << "theme " << c.number;
+        EXPECT_EQ(c.number, theme->GetCurrentTheme());
+        EXPECT_EQ(0, theme->GetBaseThemeNumber());
+        EXPECT_EQ(1, static_cast<LONG>(theme->m_dwRef));
+    }
+}
+
+TEST(ThemeFactory, GlobalPaintManagerIsMadeAsTheDefaultThemeOnFirstUse)
+{
+    ReleaseGlobalPaintManager();
+    CXTPPaintManager* global = GetGlobalPaintManager();
+    ASSERT_NE(nullptr, dynamic_cast<CXTPDefaultTheme*>(global));
+    EXPECT_EQ(0, global->GetCurrentTheme());
+    EXPECT_GT(global->GetTextHeight(), 6) << "installing refreshes the metrics";
+
+    SetGlobalPaintTheme(8);
+    EXPECT_NE(nullptr, dynamic_cast<CXTPVisualStudio6Theme*>(GetGlobalPaintManager()));
+    ReleaseGlobalPaintManager();
+}
+
+TEST(DefaultTheme, RefreshGivesFloatingCaptionsTheActiveCaptionColours)
+{
+    ThemePtr theme = MakeTheme(0);
+    EXPECT_EQ(theme->GetColor(COLOR_ACTIVECAPTION), theme->m_clrFloatingCaption.GetEffective());
+    EXPECT_EQ(theme->GetColor(COLOR_CAPTIONTEXT), theme->m_clrFloatingCaptionText.GetEffective());
+    EXPECT_FALSE(theme->GetIconOptions()->bUseFadedIcons);
+    EXPECT_FALSE(theme->GetIconOptions()->bIconsWithShadow);
+}
+
+// ---- control faces -------------------------------------------------------------------------------
+
+namespace {
+
+enum class Face { None, Raised, Sunken, Dithered, Highlight };
+
+const char* FaceName(Face face)
+{
+    switch (face) {
+    case Face::None: return "none";
+    case Face::Raised: return "raised";
+    case Face::Sunken: return "sunken";
+    case Face::Dithered: return "dithered and sunken";
+    case Face::Highlight: return "highlight fill";
+    }
+    return "?";
+}
+
+// What DrawRectangle left on (4, 4, 28, 24) of a magenta canvas.
+Face ReadFace(const CXTPPaintManager& theme, const DibCanvas& canvas)
+{
+    const COLORREF shadow = theme.GetColor(COLOR_BTNSHADOW);
+    const COLORREF light = theme.GetColor(COLOR_BTNHIGHLIGHT);
+    const COLORREF face = theme.GetColor(COLOR_BTNFACE);
+    const COLORREF topLeft = canvas.At(4, 4);
+    const COLORREF bottomRight = canvas.At(27, 23);
+    const COLORREF inside = canvas.At(12, 12);
+    if (topLeft == kUntouched && bottomRight == kUntouched && inside == kUntouched)
+        return Face::None;
+    if (topLeft == theme.GetColor(COLOR_HIGHLIGHT) && inside == topLeft && bottomRight == topLeft)
+        return Face::Highlight;
+    if (topLeft == light && bottomRight == shadow && inside == kUntouched)
+        return Face::Raised;
+    if (topLeft == shadow && bottomRight == light) {
+        if (inside == kUntouched)
+            return Face::Sunken;
+        // The checkerboard: neighbours differ, diagonal neighbours agree, only face and light.
+        const COLORREF right = canvas.At(13, 12);
+        const bool pattern = inside != right && inside == canvas.At(13, 13) &&
+                             (inside == face || inside == light) && (right == face || right == light);
+        if (pattern)
+            return Face::Dithered;
+    }
+    ADD_FAILURE() << std::hex << "unexpected face: top-left " << topLeft << ", bottom-right " << bottomRight
+                  << ", inside " << inside;
+    return Face::None;
+}
+
+}    // namespace
+
+TEST(DefaultTheme, DrawRectangleGivesEachStateItsFace)
+{
+    const struct {
+        const char* name;
+        BOOL selected;
+        BOOL pressed;
+        BOOL enabled;
+        BOOL checked;
+        BOOL popuped;
+        int barType;
+        BOOL flatPopupHighlight;
+        Face expected;
+    } cases[] = {
+        {"idle toolbar button", 0, 0, 1, 0, 0, xtpBarTypeNormal, 0, Face::None},
+        {"hot", 1, 0, 1, 0, 0, xtpBarTypeNormal, 0, Face::Raised},
+        {"hot and pressed", 1, 1, 1, 0, 0, xtpBarTypeNormal, 0, Face::Sunken},
+        {"pressed, pointer away", 0, 1, 1, 0, 0, xtpBarTypeNormal, 0, Face::Raised},
+        {"pressed until update", 0, 2, 1, 0, 0, xtpBarTypeNormal, 0, Face::Sunken},
+        {"popuped", 1, 0, 1, 0, 1, xtpBarTypeNormal, 0, Face::Sunken},
+        {"checked, not hot", 0, 0, 1, 1, 0, xtpBarTypeNormal, 0, Face::Dithered},
+        {"checked and hot", 1, 0, 1, 1, 0, xtpBarTypeNormal, 0, Face::Sunken},
+        {"indeterminate, not hot", 0, 0, 1, 2, 0, xtpBarTypeNormal, 0, Face::Dithered},
+        {"disabled, checked", 0, 0, 0, 1, 0, xtpBarTypeNormal, 0, Face::Sunken},
+        {"disabled, keyboard-selected", 2, 0, 0, 0, 0, xtpBarTypeNormal, 0, Face::Sunken},
+        {"disabled, hot", 1, 0, 0, 0, 0, xtpBarTypeNormal, 0, Face::None},
+        {"menu item, hot", 1, 0, 1, 0, 0, xtpBarTypePopup, 0, Face::Highlight},
+        {"menu item, idle", 0, 0, 1, 0, 0, xtpBarTypePopup, 0, Face::None},
+        {"checked menu item, idle", 0, 0, 1, 1, 0, xtpBarTypePopup, 0, Face::Dithered},
+        {"checked menu item, hot", 1, 0, 1, 1, 0, xtpBarTypePopup, 0, Face::Sunken},
+        {"flat highlight, checked and hot", 1, 0, 1, 1, 0, xtpBarTypePopup, 1, Face::Dithered},
+    };
+    ThemePtr theme = MakeTheme(0);
+    auto canvas = Canvas(32, 28);
+    for (const auto& c : cases) {
+        Paint(*canvas, kUntouched);
+        theme->m_bFlatPopupHighlight = c.flatPopupHighlight;
+        theme->DrawRectangle(DcOf(*canvas), CRect(4, 4, 28, 24), c.selected, c.pressed, c.enabled, c.checked,
+                             c.popuped, c.barType, xtpBarPopup);
+        EXPECT_STREQ(FaceName(c.expected), FaceName(ReadFace(*theme, *canvas))) << c.name;
+    }
+}
+
+TEST(DefaultTheme, CheckedPatternIsTheEightByEightDitherAnchoredAtTheOrigin)
+{
+    ThemePtr theme = MakeTheme(0);
+    auto canvas = Canvas(16, 16);
+    static_cast<CXTPDefaultTheme*>(theme.get())->FillCheckedPattern(DcOf(*canvas), CRect(0, 0, 16, 16));
+    const COLORREF face = theme->GetColor(COLOR_BTNFACE);
+    const COLORREF light = theme->GetColor(COLOR_BTNHIGHLIGHT);
+    ASSERT_NE(face, light);
+    // Row bits 0x55 and 0xAA, most significant bit leftmost: a set bit takes the background (face).
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ((x + y) % 2 == 1 ? face : light, canvas->At(x, y)) << x << "," << y;
+}
+
+TEST(DefaultTheme, RectangleTextColourByState)
+{
+    ThemePtr theme = MakeTheme(0);
+    const struct {
+        const char* name;
+        BOOL selected;
+        BOOL enabled;
+        BOOL checked;
+        int barType;
+        int position;
+        int expected;
+    } cases[] = {
+        {"hot menu item", 1, 1, 0, xtpBarTypePopup, xtpBarPopup, COLOR_HIGHLIGHTTEXT},
+        {"hot checked menu item keeps its text colour", 1, 1, 1, xtpBarTypePopup, xtpBarPopup, COLOR_BTNTEXT},
+        {"idle menu item", 0, 1, 0, xtpBarTypePopup, xtpBarPopup, COLOR_BTNTEXT},
+        {"disabled menu item", 1, 0, 0, xtpBarTypePopup, xtpBarPopup, COLOR_GRAYTEXT},
+        {"toolbar button", 1, 1, 0, xtpBarTypeNormal, xtpBarTop, COLOR_BTNTEXT},
+        {"disabled toolbar button", 0, 0, 0, xtpBarTypeNormal, xtpBarTop, COLOR_GRAYTEXT},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(theme->GetColor(c.expected),
+                  theme->GetRectangleTextColor(c.selected, 0, c.enabled, c.checked, 0, c.barType, c.position))
+            << c.name;
+    }
+    // A theme that reads menu text from COLOR_MENUTEXT does so at position 5 only.
+    auto* defaultTheme = static_cast<CXTPDefaultTheme*>(theme.get());
+    defaultTheme->m_nMenuTextColor = COLOR_MENUTEXT;
+    EXPECT_EQ(theme->GetColor(COLOR_MENUTEXT), theme->GetRectangleTextColor(0, 0, 1, 0, 0, xtpBarTypeNormal, xtpBarPopup));
+    EXPECT_EQ(theme->GetColor(COLOR_BTNTEXT), theme->GetRectangleTextColor(0, 0, 1, 0, 0, xtpBarTypeNormal, xtpBarTop));
+}
+
+// ---- icons ---------------------------------------------------------------------------------------
+
+namespace {
+
+// A 16 x 16 opaque 24-bit icon in one colour.
+HICON MakeSolidIcon(COLORREF color)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = 16;
+    info.bmiHeader.biHeight = 16;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP colour = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    auto* bytes = static_cast<BYTE*>(bits);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            BYTE* pixel = bytes + y * 48 + x * 3;
+            pixel[0] = GetBValue(color);
+            pixel[1] = GetGValue(color);
+            pixel[2] = GetRValue(color);
+        }
+    const WORD opaque[16] = {};
+    HBITMAP mask = ::CreateBitmap(16, 16, 1, 1, opaque);
+    ICONINFO iconInfo = {TRUE, 0, 0, mask, colour};
+    HICON icon = ::CreateIconIndirect(&iconInfo);
+    ::DeleteObject(mask);
+    ::DeleteObject(colour);
+    return icon;
+}
+
+}    // namespace
+
+TEST(DefaultTheme, DisabledIconWithoutDisabledImagesIsAnEmbossedSilhouette)
+{
+    ThemePtr theme = MakeTheme(0);
+    theme->GetIconOptions()->bUseDisabledIcons = FALSE;
+    const COLORREF red = RGB(200, 0, 0);
+    HICON handle = MakeSolidIcon(red);
+    auto* icon = new CXTPImageManagerIcon(1, 16, 16);
+    ASSERT_TRUE(icon->SetNormalIcon(handle));
+    ::DestroyIcon(handle);
+    ASSERT_FALSE(icon->HasAlphaImage());
+
+    auto canvas = Canvas(24, 24);
+    theme->DrawControlIcon(DcOf(*canvas), CPoint(2, 2), CSize(16, 16), icon, FALSE, FALSE, FALSE, FALSE, FALSE, TRUE);
+    const RgbImage disabled = ImageOf(*canvas);
+    EXPECT_TRUE(RegionIs(disabled, CRect(2, 2, 18, 18), theme->GetColor(COLOR_BTNSHADOW)));
+    EXPECT_TRUE(RegionIs(disabled, CRect(18, 3, 19, 19), theme->GetColor(COLOR_BTNHIGHLIGHT))) << "right edge";
+    EXPECT_TRUE(RegionIs(disabled, CRect(3, 18, 19, 19), theme->GetColor(COLOR_BTNHIGHLIGHT))) << "bottom edge";
+    EXPECT_EQ(kUntouched, disabled.At(18, 2));
+    EXPECT_EQ(kUntouched, disabled.At(2, 18));
+    EXPECT_EQ(0, CountColour(disabled, CRect(0, 0, 24, 24), red));
+
+    // Enabled, the same icon draws its own colours in place.
+    Paint(*canvas, kUntouched);
+    theme->DrawControlIcon(DcOf(*canvas), CPoint(2, 2), CSize(16, 16), icon, FALSE, FALSE, TRUE, FALSE, FALSE, TRUE);
+    EXPECT_TRUE(RegionIs(ImageOf(*canvas), CRect(2, 2, 18, 18), red));
+    icon->InternalRelease();
+}
+
+// ---- bars ----------------------------------------------------------------------------------------
+
+TEST(DefaultTheme, GrippersReserveSixPixelsAndVisualStudio6TenForItsDoubleGripper)
+{
+    ThemePtr classic = MakeTheme(0);
+    ThemePtr visualStudio6 = MakeTheme(8);
+    const struct {
+        int position;
+        CSize classic;
+        CSize visualStudio6;
+    } cases[] = {
+        {xtpBarTop, CSize(6, 0), CSize(10, 0)},
+        {xtpBarBottom, CSize(6, 0), CSize(10, 0)},
+        {xtpBarLeft, CSize(0, 8), CSize(0, 10)},
+        {xtpBarRight, CSize(0, 8), CSize(0, 10)},
+        {xtpBarPopup, CSize(0, 0), CSize(0, 0)},
+    };
+    CXTPCommandBar bar;
+    for (const auto& c : cases) {
+        bar.SetPosition(c.position);
+        EXPECT_EQ(c.classic, classic->DrawCommandBarGripper(nullptr, &bar, FALSE)) << "position " << c.position;
+        EXPECT_EQ(c.visualStudio6, visualStudio6->DrawCommandBarGripper(nullptr, &bar, FALSE))
+            << "position " << c.position;
+    }
+}
+
+TEST(DefaultTheme, BarMetricsMarginsAndSeparators)
+{
+    ThemePtr theme = MakeTheme(0);
+    CXTPCommandBar toolbar;
+    toolbar.SetPosition(xtpBarTop);
+    CXTPCommandBar popup;
+    popup.SetType(xtpBarTypePopup);
+    popup.SetPosition(xtpBarPopup);
+
+    EXPECT_EQ(CRect(2, 2, 2, 2), theme->GetCommandBarMargins(&toolbar));
+    EXPECT_EQ(CRect(3, 3, 3, 3), theme->GetCommandBarMargins(&popup));
+    EXPECT_EQ(CSize(6, 6), theme->DrawCommandBarSeparator(nullptr, &toolbar, nullptr, FALSE));
+    EXPECT_EQ(CSize(8, 8), theme->DrawCommandBarSeparator(nullptr, &popup, nullptr, FALSE));
+
+    // Icons + 4, but never less than the text height.
+    const CSize icon = toolbar.GetIconSize();
+    const int textHeight = theme->GetTextHeight();
+    EXPECT_EQ(CSize(std::max<int>(textHeight, icon.cx + 4), std::max<int>(textHeight, icon.cy + 4)),
+              theme->GetButtonSize(&toolbar));
+}
+
+TEST(DefaultTheme, TearOffStripAndResizeGripperDots)
+{
+    ThemePtr theme = MakeTheme(0);
+    auto canvas = Canvas(40, 20);
+    EXPECT_EQ(CSize(0, 8), theme->DrawTearOffStrip(DcOf(*canvas), CRect(0, 0, 40, 8), TRUE, TRUE));
+    RgbImage image = ImageOf(*canvas);
+    EXPECT_TRUE(RegionIs(image, CRect(0, 0, 40, 7), theme->GetColor(COLOR_ACTIVECAPTION)));
+    EXPECT_EQ(kUntouched, image.At(0, 7)) << "the strip's last row stays";
+
+    // The corner gripper: three dots, each a colour-38 square with a window-coloured one
+    // offset by a pixel down-right.
+    Paint(*canvas, kUntouched);
+    theme->DrawPopupBarResizeGripper(DcOf(*canvas), CRect(0, 0, 40, 20), 1);
+    image = ImageOf(*canvas);
+    const COLORREF dot = theme->GetColor(38);
+    const COLORREF window = theme->GetColor(COLOR_WINDOW);
+    for (const POINT p : {POINT{37, 17}, POINT{33, 17}, POINT{37, 13}}) {
+        EXPECT_TRUE(RegionIs(image, CRect(p.x - 1, p.y - 1, p.x + 1, p.y + 1), dot)) << p.x << "," << p.y;
+        EXPECT_EQ(window, image.At(p.x + 1, p.y + 1)) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(3 * 4, CountColour(image, CRect(0, 0, 40, 20), dot));
+}
+
+// ---- the status bar ------------------------------------------------------------------------------
+
+TEST(PaintManagerSurroundings, SizeGripDrawsThreeRidgesOfTwoShadowLinesAndALightOne)
+{
+    ThemePtr theme = MakeTheme(0);
+    constexpr int w = 40;
+    constexpr int h = 20;
+    auto canvas = Canvas(w, h);
+    theme->DrawStatusBarSizeGrip(DcOf(*canvas), CRect(0, 0, w, h));
+
+    // Each line runs up and right at 45 degrees and leaves out its end point.
+    std::set<std::pair<int, int>> shadow;
+    std::set<std::pair<int, int>> light;
+    auto line = [](std::set<std::pair<int, int>>& into, int x1, int y1, int x2) {
+        for (int x = x1, y = y1; x < x2; ++x, --y)
+            into.insert({x, y});
+    };
+    for (int i = 0; i <= 8; i += 4) {
+        line(shadow, w - i - 3, h - 2, w - 1);
+        line(shadow, w - i - 4, h - 2, w - 1);
+        line(light, w - i - 5, h - 2, w - 1);
+    }
+    const COLORREF shadowColor = theme->GetColor(COLOR_BTNSHADOW);
+    const COLORREF lightColor = theme->GetColor(COLOR_BTNHIGHLIGHT);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF expected = shadow.count({x, y}) ? shadowColor : light.count({x, y}) ? lightColor : kUntouched;
+            ASSERT_EQ(expected, canvas->At(x, y)) << x << "," << y;
+        }
+}
+
+TEST(PaintManagerSurroundings, PaneDividerIsASunkenFrameTwoPixelsLeftOfThePane)
+{
+    ThemePtr theme = MakeTheme(0);
+    auto canvas = Canvas(60, 20);
+    theme->DrawStatusPaneDivider(DcOf(*canvas), CRect(20, 2, 50, 18), nullptr);
+    const RgbImage image = ImageOf(*canvas);
+    EXPECT_TRUE(RegionIs(image, CRect(18, 2, 19, 17), theme->GetColor(COLOR_BTNSHADOW)));
+    EXPECT_TRUE(RegionIs(image, CRect(19, 2, 20, 18), theme->GetColor(COLOR_BTNHIGHLIGHT)));
+    EXPECT_EQ(theme->GetColor(COLOR_BTNHIGHLIGHT), image.At(18, 17));
+    EXPECT_EQ(60 * 20 - 2 * 16, CountColour(image, CRect(0, 0, 60, 20), kUntouched));
+}
+
+TEST(PaintManagerSurroundings, WorkspaceAndOpaqueFills)
+{
+    ThemePtr theme = MakeTheme(0);
+    auto canvas = Canvas(20, 20);
+    theme->FillWorkspace(DcOf(*canvas), CRect(0, 0, 10, 20));
+    theme->FillRectOpaque(DcOf(*canvas), CRect(10, 0, 20, 10), COLOR_BTNFACE);
+    const RgbImage image = ImageOf(*canvas);
+    EXPECT_TRUE(RegionIs(image, CRect(0, 0, 10, 20), theme->GetColor(COLOR_APPWORKSPACE)));
+    EXPECT_TRUE(RegionIs(image, CRect(10, 0, 20, 10), theme->GetColor(COLOR_BTNFACE)));
+    EXPECT_TRUE(RegionIs(image, CRect(10, 10, 20, 20), kUntouched));
+
+    // Making an area opaque keeps its colours.
+    theme->MakeRectOpaque(DcOf(*canvas), CRect(0, 0, 20, 20));
+    EXPECT_TRUE(SameRegion(ImageOf(*canvas), CRect(0, 0, 20, 20), image, POINT{0, 0}));
+}
+
+// ---- popup animations ----------------------------------------------------------------------------
+
+namespace {
+
+// The popup's finished image: every pixel its own colour, so a misplaced copy shows.
+std::unique_ptr<DibCanvas> PopupImage(int width, int height)
+{
+    auto canvas = Canvas(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            ::SetPixelV(canvas->DC(), x, y, RGB(x * 5, y * 5, 128));
+    return canvas;
+}
+
+}    // namespace
+
+TEST(PaintManagerSurroundings, PopupAnimationsEndWithThePopupsImage)
+{
+    ThemePtr theme = MakeTheme(0);
+    theme->m_nAnimationSteps = 4;
+    theme->m_nAnimationTime = 40;
+    constexpr int w = 48;
+    constexpr int h = 30;
+    auto source = PopupImage(w, h);
+    const RgbImage expected = ImageOf(*source);
+
+    const struct {
+        const char* name;
+        int type;
+        bool draws;
+    } cases[] = {{"unfold", 2, true}, {"slide", 3, true}, {"fade", 4, true}, {"random", 1, false},
+                 {"none", 5, false}, {"system default", 0, false}};
+    for (const auto& c : cases) {
+        auto window = Canvas(w, h);
+        const auto start = std::chrono::steady_clock::now();
+        theme->AnimatePopupBar(DcOf(*window), DcOf(*source), CRect(0, 0, w, h), c.type);
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        if (c.draws) {
+            EXPECT_TRUE(SameRegion(ImageOf(*window), CRect(0, 0, w, h), expected, POINT{0, 0})) << c.name;
+            // Sleeps are never shorter than asked: at least three of the four 10 ms frames wait.
+            EXPECT_GE(elapsed, 30) << c.name;
+        } else {
+            EXPECT_TRUE(RegionIs(ImageOf(*window), CRect(0, 0, w, h), kUntouched)) << c.name;
+            EXPECT_LT(elapsed, 20) << c.name << " returns at once";
+        }
+    }
+}
+
+TEST(PaintManagerSurroundings, Bug_AnimationWithoutStepsOrWithNegativeTimeDrawsNoFramesAndDoesNotWait)
+{
+    ThemePtr theme = MakeTheme(0);
+    constexpr int w = 32;
+    constexpr int h = 20;
+    auto source = PopupImage(w, h);
+    const struct {
+        int steps;
+        int time;
+        CRect rect;
+    } cases[] = {
+        {0, 100, CRect(0, 0, w, h)},
+        {-3, 100, CRect(0, 0, w, h)},
+        {10, -1, CRect(0, 0, w, h)},
+        {10, -100000, CRect(0, 0, w, h)},
+        {1, 100, CRect(0, 0, w, h)},              // fade: one step has no frame between old and new
+        {10, 100, CRect(0, 0, 30000, 30000)},     // fade: images too large to make are skipped
+    };
+    for (const auto& c : cases) {
+        theme->m_nAnimationSteps = c.steps;
+        theme->m_nAnimationTime = c.time;
+        const int types[] = {2, 3, 4};
+        for (int type : types) {
+            if (c.rect.Width() > w && type != 4)
+                continue;
+            if (c.steps == 1 && type != 4)
+                continue;
+            auto window = Canvas(w, h);
+            const auto start = std::chrono::steady_clock::now();
+            theme->AnimatePopupBar(DcOf(*window), DcOf(*source), c.rect, type);
+            const auto elapsed =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                    .count();
+            EXPECT_TRUE(RegionIs(ImageOf(*window), CRect(0, 0, w, h), kUntouched))
+                << "type " << type << ", steps " << c.steps << ", time " << c.time;
+            EXPECT_LT(elapsed, 1000) << "type " << type << ", steps " << c.steps << ", time " << c.time;
+        }
+    }
+}
+
+// ---- popups and fields ---------------------------------------------------------------------------
+
+TEST(DefaultTheme, PopupExclusionRectFollowsTheBarOfTheOpeningControl)
+{
+    ThemePtr theme = MakeTheme(0);
+    CXTPCommandBar toolbar;
+    toolbar.SetPosition(xtpBarTop);
+    CXTPCommandBar menu;
+    menu.SetType(xtpBarTypePopup);
+    menu.SetPosition(xtpBarPopup);
+    const CRect start(10, 10, 30, 30);
+    const struct {
+        const char* name;
+        CXTPCommandBar* bar;
+        int controlType;
+        BOOL vertical;
+        CRect expected;
+    } cases[] = {
+        {"no bar", nullptr, xtpControlPopup, FALSE, start},
+        {"combo box", &toolbar, xtpControlComboBox, FALSE, start},
+        {"menu item", &menu, xtpControlPopup, FALSE, CRect(11, 10, 29, 30)},
+        {"vertical toolbar", &toolbar, xtpControlPopup, TRUE, CRect(10, 9, 30, 31)},
+        {"horizontal toolbar", &toolbar, xtpControlPopup, FALSE, CRect(9, 10, 31, 30)},
+    };
+    for (const auto& c : cases) {
+        CXTPControl control;
+        control.SetParentBar(c.bar);
+        control.SetType(c.controlType);
+        CRect rect = start;
+        theme->AdjustPopupExclusionRect(rect, &control, c.vertical);
+        EXPECT_EQ(c.expected, rect) << c.name;
+    }
+}
+
+TEST(DefaultTheme, SpinButtonsSinkThePressedHalfAndGreyTheirArrowsWhenDisabled)
+{
+    ThemePtr theme = MakeTheme(0);
+    auto* defaultTheme = static_cast<CXTPDefaultTheme*>(theme.get());
+    const COLORREF shadow = theme->GetColor(COLOR_BTNSHADOW);
+    const COLORREF window = theme->GetColor(COLOR_WINDOW);
+    ASSERT_NE(shadow, window);
+    // An 18 x 20 spin rectangle: up button (1, 1, 17, 10), down button (1, 10, 17, 19).
+    const struct {
+        const char* name;
+        BOOL enabled;
+        BOOL selected;
+        int pressed;
+        COLORREF upTopLeft;
+        COLORREF downTopLeft;
+        int arrow;
+    } cases[] = {
+        {"up pressed", TRUE, TRUE, 4, shadow, window, COLOR_BTNTEXT},
+        {"down pressed", TRUE, TRUE, 5, window, shadow, COLOR_BTNTEXT},
+        {"hot, none pressed", TRUE, TRUE, 0, window, window, COLOR_BTNTEXT},
+        {"disabled", FALSE, TRUE, 4, kUntouched, kUntouched, COLOR_GRAYTEXT},
+    };
+    auto canvas = Canvas(18, 20);
+    for (const auto& c : cases) {
+        Paint(*canvas, kUntouched);
+        defaultTheme->DrawSpinButtons(DcOf(*canvas), CRect(0, 0, 18, 20), c.enabled, c.selected, c.pressed);
+        EXPECT_EQ(c.upTopLeft, canvas->At(1, 1)) << c.name;
+        EXPECT_EQ(c.downTopLeft, canvas->At(1, 10)) << c.name;
+        EXPECT_EQ(theme->GetColor(c.arrow), canvas->At(9, 5)) << c.name << ": up arrow";
+        EXPECT_EQ(theme->GetColor(c.arrow), canvas->At(9, 14)) << c.name << ": down arrow";
+    }
+
+    // Enabled but not hot: one flat face framed in the window colour, no 3-D edges.
+    Paint(*canvas, kUntouched);
+    defaultTheme->DrawSpinButtons(DcOf(*canvas), CRect(0, 0, 18, 20), TRUE, FALSE, 0);
+    const RgbImage idle = ImageOf(*canvas);
+    EXPECT_EQ(kUntouched, idle.At(0, 0));
+    EXPECT_TRUE(RegionIs(idle, CRect(1, 1, 17, 2), window));
+    EXPECT_TRUE(RegionIs(idle, CRect(1, 18, 17, 19), window));
+    EXPECT_EQ(theme->GetColor(COLOR_BTNFACE), idle.At(3, 3));
+}
+
+TEST(DefaultTheme, CommandListRowHighlightsItsTextAreaAndPointsAtSubmenus)
+{
+    ThemePtr theme = MakeTheme(0);
+    const int textHeight = theme->GetTextHeight();
+    const int box = std::max(textHeight, 16 + 4);
+    EXPECT_EQ(CSize(box, std::max(textHeight, 16 + 4)),
+              theme->DrawCommandListItem(nullptr, nullptr, CRect(), FALSE, FALSE, nullptr));
+
+    auto canvas = Canvas(120, 24);
+    const CRect row(0, 0, 120, 24);
+    EXPECT_EQ(CSize(0, 0), theme->DrawCommandListItem(DcOf(*canvas), nullptr, row, TRUE, TRUE, nullptr));
+    EXPECT_TRUE(RegionIs(ImageOf(*canvas), row, theme->GetColor(COLOR_BTNFACE))) << "a row without control";
+
+    const struct {
+        BOOL selected;
+        int area;
+        int text;
+    } cases[] = {{TRUE, COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT}, {FALSE, COLOR_BTNFACE, COLOR_BTNTEXT}};
+    for (const auto& c : cases) {
+        CXTPControl control;
+        control.SetType(xtpControlPopup);
+        Paint(*canvas, kUntouched);
+        theme->DrawCommandListItem(DcOf(*canvas), &control, row, c.selected, TRUE, nullptr);
+        const RgbImage image = ImageOf(*canvas);
+        EXPECT_TRUE(RegionIs(image, CRect(0, 0, box, 24), theme->GetColor(COLOR_BTNFACE))) << c.selected;
+        EXPECT_TRUE(RegionIs(image, CRect(box, 0, box + 20, 24), theme->GetColor(c.area))) << c.selected;
+        EXPECT_EQ(theme->GetColor(c.text), image.At(120 - 11, 12)) << c.selected << ": submenu arrow";
+    }
+}

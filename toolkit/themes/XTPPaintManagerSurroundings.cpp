@@ -1,0 +1,261 @@
+// The paint manager's drawing of what surrounds the command bars: the status bar, dock bars,
+// message bars, the MDI workspace and keyboard tips, and the animations with which popups open.
+//
+// The animations run on the user-interface thread and block it for about the animation time; they
+// sleep between frames, so a bad step count or time must never reach the division or the Sleep
+// (a negative time converted to a DWORD sleeps for about 49 days).
+
+#include "toolkit/themes/XTPPaintManager.h"
+
+#include "toolkit/commandbars/XTPDockBar.h"
+#include "toolkit/foundation/XTPDrawHelpers.h"
+#include "toolkit/foundation/XTPImageManager.h"
+
+#include <climits>
+#include <cstdint>
+
+namespace {
+
+// Visual-style parts of the "STATUS" class: the size grip, and its width at the right edge.
+constexpr int kStatusGripperPart = 3;
+constexpr int kStatusGripperWidth = 18;
+
+// The popup animation types the popup bar chooses; others (none, random already resolved) do nothing.
+constexpr int kAnimateUnfold = 2;
+constexpr int kAnimateSlide = 3;
+constexpr int kAnimateFade = 4;
+
+// A 32-bit DIB section owned by image, with its pixels; null pixels when it cannot be made.
+BYTE* MakeDib(CBitmap& image, HDC dc, int width, int height)
+{
+    void* bits = nullptr;
+    if (!image.Attach(CreateAlphaDibSection(dc, width, height, &bits)))
+        return nullptr;
+    return static_cast<BYTE*>(bits);
+}
+
+// Whether a 32-bit image of this size stays below what a DIB section can address; a byte count
+// computed past INT_MAX must not reach CreateDIBSection at all.
+bool FitsDibSection(int width, int height)
+{
+    return width > 0 && height > 0 && static_cast<int64_t>(width) * height * 4 <= INT_MAX;
+}
+
+// A 32-bit image of a rectangle's size, selected into a memory context of its own.
+struct ScratchImage {
+    CBitmap image;
+    CDC memory;    // declared after the image: deleted first, it lets go of the image
+    BYTE* bits = nullptr;
+    size_t pixels = 0;
+
+    bool Make(CDC* dc, int width, int height)
+    {
+        if (!FitsDibSection(width, height))
+            return false;
+        bits = MakeDib(image, dc->GetSafeHdc(), width, height);
+        if (!bits || !memory.CreateCompatibleDC(dc))
+            return false;
+        memory.SelectObject(&image);
+        pixels = static_cast<size_t>(width) * height;
+        return true;
+    }
+    size_t PixelCount() const { return pixels; }
+};
+
+void SleepFor(int milliseconds)
+{
+    if (milliseconds > 0)
+        ::Sleep(static_cast<DWORD>(milliseconds));
+}
+
+}    // namespace
+
+// ---- the status bar ------------------------------------------------------------------------------
+
+void CXTPPaintManager::FillStatusBarBackground(CDC*, CWnd*)
+{
+    // the drawing comes with the status bar
+}
+
+void CXTPPaintManager::DrawStatusPaneBorder(CDC*, CRect, CXTPStatusBarPane*, BOOL)
+{
+    // the drawing comes with the status bar
+}
+
+void CXTPPaintManager::DrawStatusPaneDivider(CDC* dc, CRect rect, CXTPStatusBarPane*)
+{
+    Draw3dRect(dc, CRect(rect.left - 2, rect.top, rect.left, rect.bottom), COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+}
+
+void CXTPPaintManager::DrawStatusBarSizeGrip(CDC* dc, CRect clientRect)
+{
+    if (m_bUseStatusBarTheme && m_themeStatus->GetThemeHandle()) {
+        const CRect grip(clientRect.right - kStatusGripperWidth, clientRect.top, clientRect.right, clientRect.bottom);
+        m_themeStatus->DrawThemeBackground(dc->GetSafeHdc(), kStatusGripperPart, 0, &grip, nullptr);
+        return;
+    }
+    // Three diagonal ridges, each two shadow lines above one highlight line; a pen line leaves out
+    // its end point, so each ridge ends on the edge's last pixel.
+    const int w = clientRect.right;
+    const int h = clientRect.bottom;
+    for (int i = 0; i <= 8; i += 4) {
+        DrawLine(dc, w - i - 3, h - 2, w - 1, h - i - 4, COLOR_BTNSHADOW);
+        DrawLine(dc, w - i - 4, h - 2, w - 1, h - i - 5, COLOR_BTNSHADOW);
+        DrawLine(dc, w - i - 5, h - 2, w - 1, h - i - 6, COLOR_BTNHIGHLIGHT);
+    }
+}
+
+void CXTPPaintManager::DrawStatusBarButtonFace(CDC*, CRect, CXTPStatusBarPane*)
+{
+    // the drawing comes with the status bar
+}
+
+int CXTPPaintManager::DrawStatusBarSwitchPane(CDC*, CRect, CXTPStatusBarPane*)
+{
+    return 0;    // the drawing comes with the status bar
+}
+
+void CXTPPaintManager::DrawStatusBarPane(CDC*, CRect, CXTPStatusBarPane*)
+{
+    // the drawing comes with the status bar
+}
+
+// ---- dock bars, message bars, workspace, keyboard tips -------------------------------------------
+
+void CXTPPaintManager::FillDockBarBackground(CDC* dc, CXTPDockBar* dockBar)
+{
+    CRect client(0, 0, 0, 0);
+    InitClientRectOfWnd(client, dockBar);
+    dc->FillSolidRect(&client, GetColor(COLOR_BTNFACE));
+}
+
+void CXTPPaintManager::FillMessageBarBackground(CDC*, CXTPMessageBar*)
+{
+    // the drawing comes with the message bar
+}
+
+void CXTPPaintManager::DrawMessageBarButton(CDC*, CXTPMessageBarButton*)
+{
+    // the drawing comes with the message bar
+}
+
+void CXTPPaintManager::FillWorkspace(CDC* dc, CRect rect)
+{
+    dc->FillSolidRect(&rect, GetColor(COLOR_APPWORKSPACE));
+}
+
+void CXTPPaintManager::DrawKeyboardTip(CDC*, CXTPCommandBarKeyboardTip*, BOOL)
+{
+    // the drawing comes with the keyboard tips
+}
+
+// ---- animations ----------------------------------------------------------------------------------
+
+void CXTPPaintManager::AnimatePopupBar(CDC* destination, CDC* source, CRect rect, int animationType)
+{
+    const int steps = m_nAnimationSteps;
+    const int time = m_nAnimationTime;
+    if (steps <= 0 || time < 0 || rect.IsRectEmpty())
+        return;
+    const int width = rect.Width();
+    const int height = rect.Height();
+    const int frameTime = time / steps;
+    HDC dest = destination->GetSafeHdc();
+    HDC src = source->GetSafeHdc();
+
+    switch (animationType) {
+    case kAnimateUnfold:
+        for (int k = 1; k <= steps; ++k) {
+            const int cx = k * width / steps;
+            const int cy = k * height / steps;
+            ::BitBlt(dest, rect.left, rect.top, cx, cy, src, width - cx, height - cy, SRCCOPY);
+            SleepFor(frameTime);
+        }
+        break;
+    case kAnimateSlide:
+        for (int k = 1; k <= steps; ++k) {
+            const int cy = k * height / steps;
+            ::BitBlt(dest, rect.left, rect.top, width, cy, src, 0, height - cy, SRCCOPY);
+            SleepFor(frameTime);
+        }
+        break;
+    case kAnimateFade: {
+        if (steps < 2 || !FitsDibSection(width, height))
+            return;
+        CBitmap newImage;
+        CBitmap oldImage;
+        CBitmap work;
+        const BYTE* fresh = MakeDib(newImage, dest, width, height);
+        const BYTE* old = MakeDib(oldImage, dest, width, height);
+        BYTE* out = MakeDib(work, dest, width, height);
+        // Declared after the images: deleted first, it lets go of the one selected into it.
+        CDC memory;
+        if (!fresh || !old || !out || !memory.CreateCompatibleDC(destination))
+            return;    // the popup simply paints without fading in
+
+        memory.SelectObject(&newImage);
+        ::BitBlt(memory, 0, 0, width, height, src, 0, 0, SRCCOPY);
+        memory.SelectObject(&oldImage);
+        ::BitBlt(memory, 0, 0, width, height, dest, 0, 0, SRCCOPY);
+        memory.SelectObject(&work);
+        ::GdiFlush();
+
+        const size_t pixels = static_cast<size_t>(width) * height;
+        for (int k = 1; k < steps; ++k) {
+            const DWORD frameStart = ::GetTickCount();
+            const int a = 255 * k / steps;
+            for (size_t i = 0; i < pixels; ++i) {
+                // Blue, green and red; the fourth byte is left as it is.
+                for (size_t c = 0; c < 3; ++c) {
+                    const size_t at = i * 4 + c;
+                    out[at] = static_cast<BYTE>((fresh[at] * a + old[at] * (255 - a)) >> 8);
+                }
+            }
+            ::BitBlt(dest, rect.left, rect.top, width, height, memory, 0, 0, SRCCOPY);
+            // Slow frames use up their own wait, so the whole fade keeps to the time.
+            const DWORD spent = ::GetTickCount() - frameStart;
+            if (spent < static_cast<DWORD>(frameTime))
+                SleepFor(frameTime - static_cast<int>(spent));
+        }
+        // The last frame is the popup itself, even before its own painting catches up.
+        memory.SelectObject(&newImage);
+        ::BitBlt(dest, rect.left, rect.top, width, height, memory, 0, 0, SRCCOPY);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+int CXTPPaintManager::AnimateExpanding(CXTPPopupBar*, CDC*, CDC*, BOOL)
+{
+    return 0;    // the animation comes with the popup bars
+}
+
+// ---- opaque fills for glass ----------------------------------------------------------------------
+
+void CXTPPaintManager::FillRectOpaque(CDC* dc, CRect rect, COLORREF color)
+{
+    ScratchImage scratch;
+    if (!scratch.Make(dc, rect.Width(), rect.Height()))
+        return;
+    const COLORREF rgb = GetColor(color);
+    const DWORD pixel = 0xFF000000u | (static_cast<DWORD>(GetRValue(rgb)) << 16) |
+                        (static_cast<DWORD>(GetGValue(rgb)) << 8) | GetBValue(rgb);
+    auto* bits = reinterpret_cast<DWORD*>(scratch.bits);
+    for (size_t i = 0; i < scratch.PixelCount(); ++i)
+        bits[i] = pixel;
+    ::BitBlt(dc->GetSafeHdc(), rect.left, rect.top, rect.Width(), rect.Height(), scratch.memory, 0, 0, SRCCOPY);
+}
+
+void CXTPPaintManager::MakeRectOpaque(CDC* dc, CRect rect)
+{
+    ScratchImage scratch;
+    if (!scratch.Make(dc, rect.Width(), rect.Height()))
+        return;
+    ::BitBlt(scratch.memory, 0, 0, rect.Width(), rect.Height(), dc->GetSafeHdc(), rect.left, rect.top, SRCCOPY);
+    ::GdiFlush();
+    for (size_t i = 0; i < scratch.PixelCount(); ++i)
+        scratch.bits[i * 4 + 3] = 0xFF;
+    ::BitBlt(dc->GetSafeHdc(), rect.left, rect.top, rect.Width(), rect.Height(), scratch.memory, 0, 0, SRCCOPY);
+}
