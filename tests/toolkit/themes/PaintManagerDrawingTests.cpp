@@ -381,3 +381,58 @@ TEST(PaintManagerDrawing, MenuBarPopupDrawsNoArrowButAToolbarPopupDoes)
             EXPECT_GE(black, 5);
     }
 }
+
+TEST(PaintManagerDrawing, TwoWordCaptionBelowTheIconGoesOnTwoLines)
+{
+    struct Case {
+        const wchar_t* caption;
+        bool secondLine;
+    };
+    for (const Case& c : {Case{L"New Window", true}, Case{L"Cut", false}}) {
+        SCOPED_TRACE(testsupport::Utf8(CString(c.caption).View()));
+        testsupport::DibCanvas canvas(100, 40);
+        CanvasDC dc(canvas);
+        TestPaintManager paintManager;
+        paintManager.RefreshMetrics();
+        BarFixture fixture(xtpBarTypeNormal, xtpBarTop);
+        CXTPControl* control = fixture.Add(xtpControlButton, c.caption, xtpButtonIconAndCaptionBelow, true);
+        CXTPFontDC font(dc.Get(), paintManager.GetCommandBarRegularFont());
+        dc->SetBkMode(TRANSPARENT);
+        dc->SetTextColor(RGB(0, 0, 0));
+        paintManager.DrawTwoLineCaption(dc.Get(), control, CRect(0, 0, 100, 40), TRUE, FALSE, FALSE);
+
+        const testsupport::RgbImage image = ImageOf(canvas);
+        const COLORREF white = RGB(255, 255, 255);
+        const int upper = 100 * 20 - testsupport::CountColour(image, RECT{0, 0, 100, 20}, white);
+        const int lower = 100 * 20 - testsupport::CountColour(image, RECT{0, 20, 100, 40}, white);
+        EXPECT_GT(upper, 0) << "the first line is in the upper half";
+        EXPECT_EQ(c.secondLine, lower > 0) << "the second line is in the lower half";
+    }
+}
+
+TEST(PaintManagerDrawing, ExpandButtonsTakeTheFarEndOfTheirBar)
+{
+    struct Case {
+        int position;
+        CRect expected;
+    };
+    const SIZE barSize = {200, 26};
+    const Case cases[] = {
+        {xtpBarTop, CRect(187, 2, 198, 24)},
+        {xtpBarBottom, CRect(187, 2, 198, 24)},
+        {xtpBarLeft, CRect(2, 13, 198, 24)},
+        {xtpBarPopup, CRect(2, 13, 198, 24)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        TestPaintManager paintManager;
+        BarFixture fixture(xtpBarTypeNormal, c.position);
+        CXTPControl* expand = fixture.Add(xtpControlButton, L"");
+        SIZE parameter = barSize;
+        EXPECT_EQ(CSize(0, 0), paintManager.DrawSpecialControl(nullptr, 0, expand, fixture.Bar(), FALSE, &parameter));
+        EXPECT_EQ(c.expected, expand->GetRect());
+    }
+    TestPaintManager paintManager;
+    EXPECT_EQ(CSize(0, 12), paintManager.DrawSpecialControl(nullptr, 1, nullptr, nullptr, FALSE, nullptr))
+        << "the expand item of a popup is 12 high";
+}
