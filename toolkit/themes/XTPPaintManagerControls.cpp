@@ -34,11 +34,13 @@ constexpr int kCheckBoxPart = 3;
 constexpr int kMarlettTenthsAt96 = 80;
 
 // The DC to measure with: the given one when it has a handle, else the screen's for the scope.
+// Drawing always uses the given DC: a DC without a handle is passed through (its calls fail
+// quietly) rather than drawing onto the screen.
 class CMeasureDC {
 public:
-    explicit CMeasureDC(CDC* dc)
+    explicit CMeasureDC(CDC* dc, BOOL draw = FALSE)
     {
-        if (dc && dc->GetSafeHdc()) {
+        if (draw || (dc && dc->GetSafeHdc())) {
             m_pDC = dc;
         } else {
             m_screen.Attach(::GetDC(nullptr));
@@ -425,7 +427,9 @@ CSize CXTPPaintManager::DrawCaptionBesideIcon(CDC* dc, CXTPControl* control, CRe
 
 CSize CXTPPaintManager::DrawControlOnBar(CDC* dc, CXTPControl* control, BOOL draw)
 {
-    CMeasureDC measure(dc);
+    if (draw && !dc)
+        return CSize(0, 0);
+    CMeasureDC measure(dc, draw);
     CDC* target = measure.Get();
     CXTPCommandBar* bar = control->GetParent();
     const int type = control->GetType();
@@ -603,7 +607,9 @@ CSize CXTPPaintManager::DrawControlOnBar(CDC* dc, CXTPControl* control, BOOL dra
 
 CSize CXTPPaintManager::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOOL draw)
 {
-    CMeasureDC measure(dc);
+    if (draw && !dc)
+        return CSize(0, 0);
+    CMeasureDC measure(dc, draw);
     CDC* target = measure.Get();
     CXTPCommandBar* bar = control->GetParent();
     const int type = control->GetType();
@@ -686,7 +692,9 @@ CSize CXTPPaintManager::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOO
 // drop-down button width) in the control for its own layout.
 static CSize DrawFieldLabel(CXTPPaintManager* paintManager, CDC* dc, CXTPControl* control, BOOL draw, BOOL combo)
 {
-    CMeasureDC measure(dc);
+    if (draw && !dc)
+        return CSize(0, 0);
+    CMeasureDC measure(dc, draw);
     CDC* target = measure.Get();
     CXTPCommandBar* bar = control->GetParent();
     const BOOL onPopup = BarType(control) == xtpBarTypePopup;
