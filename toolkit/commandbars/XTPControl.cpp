@@ -89,20 +89,7 @@ CXTPControl* PopupControlOf(CXTPCommandBar* bar)
 CSize PaintControl(CXTPControl* control, CDC* dc, BOOL draw)
 {
     CXTPPaintManager* paintManager = control->ResolvePaintManager();
-    if (!paintManager)
-        return CSize(0, 0);
-    switch (control->GetType()) {
-    case xtpControlEdit:
-        return paintManager->DrawControlEdit(dc, control, draw);
-    case xtpControlComboBox:
-        return paintManager->DrawControlComboBox(dc, control, draw);
-    default: {
-        CXTPCommandBar* bar = control->GetParent();
-        if (bar && bar->GetType() == xtpBarTypePopup)
-            return paintManager->DrawControlOnPopupBar(dc, control, draw);
-        return paintManager->DrawControlOnBar(dc, control, draw);
-    }
-    }
+    return paintManager ? paintManager->DrawControl(dc, control, draw) : CSize(0, 0);
 }
 
 // The cursor over a resizable control's edges; the system's west-east arrows when the program

@@ -262,6 +262,20 @@ public:
     int GetExecuteOnPressInterval() const { return m_nExecuteOnPressInterval; }
     void SetExecuteOnPressInterval(int interval) { m_nExecuteOnPressInterval = interval; }
     void SetIconSize(CSize size) { m_szIcon = size; }
+    // The label in front of an edit or combo field, measured by the paint manager; the changed
+    // flag tells the control's own layout to move its field.
+    int GetLabelWidth() const { return m_nLabelWidth; }
+    void SetLabelWidth(int width)
+    {
+        if (m_nLabelWidth != width)
+            m_bLabelWidthChanged = TRUE;
+        m_nLabelWidth = width;
+    }
+    BOOL IsLabelWidthChanged() const { return m_bLabelWidthChanged; }
+    void ClearLabelWidthChanged() { m_bLabelWidthChanged = FALSE; }
+    // The width of a combo box's drop-down button, measured with the control's height.
+    int GetDropDownButtonWidth() const { return m_nDropDownButtonWidth; }
+    void SetDropDownButtonWidth(int width) { m_nDropDownButtonWidth = width; }
     CDocTemplateMap& GetDocTemplatesAssigned() { return m_mapDocTemplatesAssigned; }
     CDocTemplateMap& GetDocTemplatesExcluded() { return m_mapDocTemplatesExcluded; }
 
@@ -379,6 +393,9 @@ protected:
     int m_nHeight = 0;
     int m_nExecuteOnPressInterval = 0;
     CSize m_szIcon;
+    int m_nLabelWidth = 0;
+    BOOL m_bLabelWidthChanged = FALSE;
+    int m_nDropDownButtonWidth = 0;
 };
 
 // Serialization schema of the control classes.

@@ -1,6 +1,8 @@
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include "toolkit/themes/XTPDefaultTheme.h"
+#include "toolkit/commandbars/XTPCommandBar.h"
+#include "toolkit/commandbars/XTPControl.h"
 
 #include "toolkit/foundation/XTPAuxData.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
@@ -114,128 +116,71 @@ CXTPPaintManager::~CXTPPaintManager()
         m_pShadowManager->InternalRelease();
 }
 
-// ---- slots whose drawing comes with the bars and controls ----------------------------------------
-
-CSize CXTPPaintManager::DrawControlOnPopupBar(CDC*, CXTPControl*, BOOL)
-{
-    return CSize(0, 0);    // the drawing comes with the bars
-}
-
-CSize CXTPPaintManager::DrawControlOnBar(CDC*, CXTPControl*, BOOL)
-{
-    return CSize(0, 0);    // the drawing comes with the bars
-}
-
-CSize CXTPPaintManager::DrawControlComboBox(CDC*, CXTPControl*, BOOL)
-{
-    return CSize(0, 0);    // the drawing comes with the bars
-}
-
-COLORREF CXTPPaintManager::GetEditBackgroundColor(CXTPControl*)
-{
-    return GetColor(COLOR_WINDOW);    // disabled controls (colour 15) come with the controls
-}
-
-CSize CXTPPaintManager::DrawControlEdit(CDC*, CXTPControl*, BOOL)
-{
-    return CSize(0, 0);    // the drawing comes with the bars
-}
-
-void CXTPPaintManager::DrawControlEntry(CDC*, CXTPControl*)
-{
-    // the drawing comes with the bars
-}
-
-COLORREF CXTPPaintManager::GetControlTextColor(CXTPControl*)
-{
-    return GetColor(COLOR_BTNTEXT);    // state colours come with the controls
-}
-
-CSize CXTPPaintManager::DrawCommandBarGripper(CDC*, CXTPCommandBar*, BOOL)
-{
-    return CSize(0, 0);    // the drawing comes with the bars
-}
-
-CSize CXTPPaintManager::DrawSpecialControl(CDC*, int, CXTPControl*, CXTPCommandBar*, BOOL, LPVOID)
-{
-    return CSize(0, 0);    // the drawing comes with the bars
-}
+// ---- metrics of bars and controls -------------------------------------------------------------------
 
 CRect CXTPPaintManager::GetCommandBarMargins(CXTPCommandBar*)
 {
     return CRect(2, 2, 2, 2);
 }
 
-CRect CXTPPaintManager::GetSplitButtonCommandRect(CXTPControl*)
+CRect CXTPPaintManager::GetSplitButtonCommandRect(CXTPControl* control)
 {
-    return CRect(0, 0, 0, 0);    // the split part comes with the controls
+    CRect rect = control->GetRect();
+    CXTPCommandBar* bar = control->GetParent();
+    if (bar && bar->GetType() == xtpBarTypePopup) {
+        rect.right -= m_nSplitWidthOnPopups;
+    } else if (control->GetEffectiveStyle() == xtpButtonIconAndCaptionBelow) {
+        if (GetControlTextOrientation(control) == 1)
+            rect.left += GetSplitDropDownWidth();
+        else
+            rect.bottom -= GetSplitDropDownWidth();
+    } else {
+        rect.right -= m_nSplitWidthOnBars + 1;
+    }
+    return rect;
 }
 
 void CXTPPaintManager::PreparePopupBar(CXTPPopupBar*)
 {
 }
 
-CSize CXTPPaintManager::DrawCheckBoxMark(CDC*, CRect, BOOL, BOOL, BOOL, BOOL, BOOL)
-{
-    return CSize(0, 0);    // the drawing comes with the controls
-}
-
-CSize CXTPPaintManager::DrawRadioButtonMark(CDC*, CRect, BOOL, BOOL, BOOL, BOOL, BOOL)
-{
-    return CSize(0, 0);    // the drawing comes with the controls
-}
-
 void CXTPPaintManager::FillIconColumn(CDC*, int, int, int, int, BOOL)
 {
 }
 
-CFont* CXTPPaintManager::GetControlFont(CXTPControl*)
+CFont* CXTPPaintManager::GetControlFont(CXTPControl* control)
 {
-    return &m_fontCommandBar;    // the bold and vertical choices come with the controls
+    const BOOL bold = control && control->GetDefaultItem();
+    if (GetControlTextOrientation(control) == 1)
+        return bold ? &m_fontCommandBarVertBold : &m_fontCommandBarVert;
+    return bold ? &m_fontCommandBarBold : &m_fontCommandBar;
 }
 
-CFont* CXTPPaintManager::GetCommandBarFont(CXTPCommandBar*)
+CFont* CXTPPaintManager::GetCommandBarFont(CXTPCommandBar* bar)
 {
-    return &m_fontCommandBar;    // the vertical choice comes with the bars
+    const int position = bar ? bar->GetPosition() : xtpBarTop;
+    const BOOL vertical = position == xtpBarLeft || position == xtpBarRight;
+    return vertical ? &m_fontCommandBarVert : &m_fontCommandBar;
 }
 
-int CXTPPaintManager::GetControlTextOrientation(CXTPControl*)
+int CXTPPaintManager::GetControlTextOrientation(CXTPControl* control)
 {
-    return 2;    // the bar's own orientation and docked side come with the bars
-}
-
-void CXTPPaintManager::DrawCheckMark(CDC*, CRect, BOOL, COLORREF)
-{
-    // the drawing comes with the controls
-}
-
-void CXTPPaintManager::DrawRadioMark(CDC*, CRect, BOOL, COLORREF)
-{
-    // the drawing comes with the controls
-}
-
-void CXTPPaintManager::DrawComboArrow(CDC*, CRect, COLORREF)
-{
-    // the drawing comes with the controls
-}
-
-void CXTPPaintManager::DrawControlMDIButton(CDC*, CXTPControl*)
-{
-    // the drawing comes with the controls
-}
-
-void CXTPPaintManager::DrawDropDownArrow(CDC*, CXTPControl*, CPoint, BOOL, BOOL, BOOL, BOOL)
-{
-    // the drawing comes with the controls
+    // Bars carry no orientation of their own yet: the docked side decides.
+    CXTPCommandBar* bar = control ? control->GetParent() : nullptr;
+    const int position = bar ? bar->GetPosition() : xtpBarTop;
+    return position == xtpBarLeft || position == xtpBarRight ? 1 : 2;
 }
 
 void CXTPPaintManager::AdjustRightToLeftCaption(CString&)
 {
 }
 
-int CXTPPaintManager::GetIconColumnWidth(CXTPCommandBar*)
+int CXTPPaintManager::GetIconColumnWidth(CXTPCommandBar* bar)
 {
-    return 0;    // popup bars, the only ones with an icon column, come later
+    // No popup bar shows a check column beside its icons yet, so the column is one button wide.
+    if (!bar || bar->GetType() != xtpBarTypePopup)
+        return 0;
+    return GetButtonSize(bar).cx + 1;
 }
 
 CXTPControlGalleryPaintManager* CXTPPaintManager::GetGalleryPaintManager()
@@ -263,20 +208,18 @@ CXTPRibbonPaintManager* CXTPPaintManager::GetRibbonPaintManager()
     return m_pRibbonPaintManager;    // made on first request once the ribbon painter exists
 }
 
-BOOL CXTPPaintManager::IsFlatBarFace(CXTPCommandBar*)
+BOOL CXTPPaintManager::IsFlatBarFace(CXTPCommandBar* bar)
 {
-    return m_bFlatToolBar;    // the menu bar's own member is read once the bar type exists
+    return bar && bar->GetType() == xtpBarTypeMenuBar ? m_bFlatMenuBar : m_bFlatToolBar;
 }
 
-CSize CXTPPaintManager::GetButtonSize(CXTPCommandBar*)
+CSize CXTPPaintManager::GetButtonSize(CXTPCommandBar* bar)
 {
-    return CSize(0, 0);    // the bar's icon size comes with the bars
+    const CSize icon = bar ? bar->GetIconSize() : CSize(16, 16);
+    return CSize(std::max(m_nTextHeight, static_cast<int>(icon.cx)) + 4,
+                 std::max(m_nTextHeight, static_cast<int>(icon.cy) + 6));
 }
 
-int CXTPPaintManager::DrawControlText(CDC*, const CString&, CRect, UINT, BOOL, BOOL, BOOL)
-{
-    return 0;    // the drawing comes with the controls
-}
 
 // ---- refresh -------------------------------------------------------------------------------------
 

@@ -169,7 +169,8 @@ public:
     virtual void DrawKeyboardTip(CDC* dc, CXTPCommandBarKeyboardTip* tip, BOOL flag);
     virtual BOOL IsFlatBarFace(CXTPCommandBar* bar);
     virtual CSize GetButtonSize(CXTPCommandBar* bar);
-    virtual int DrawControlText(CDC* dc, const CString& text, CRect rect, UINT format, BOOL draw, BOOL selected,
+    // One line of control text. Measuring (draw FALSE) leaves rect set to the text's extent.
+    virtual int DrawControlText(CDC* dc, const CString& text, CRect& rect, UINT format, BOOL draw, BOOL selected,
                                 BOOL enabled);
 
     // ---- the link foundation sees ------------------------------------------------------------
@@ -203,6 +204,33 @@ public:
     // The wanted size with the icon's proportions kept inside it; the wanted size without an icon.
     static CSize ScaleIconSize(const CXTPImageManagerIcon* icon, int wantedWidth, int wantedHeight);
     XTP_ICON_OPTIONS* GetIconOptions() { return &m_iconOptions; }
+
+    // Every control's drawing and measuring: edit and combo boxes to their slots, other controls
+    // to DrawControlOnPopupBar on popup bars and to DrawControlOnBar elsewhere.
+    CSize DrawControl(CDC* dc, CXTPControl* control, BOOL draw);
+
+    // ---- pieces of control drawing shared by the slots and the themes ------------------------------
+    // The measured size with the control's fixed width and height put in (swapped on vertical bars).
+    CSize ApplyControlSize(CXTPControl* control, CSize size, BOOL vertical) const;
+    // The icon size a control is drawn with: large icons for a caption-below split button off popups.
+    CSize GetControlIconSize(CXTPControl* control) const;
+    // 0 hidden, else shown: the paint manager's own setting unless it follows the bar's.
+    BOOL AreKeyboardCuesShown(CXTPCommandBar* bar) const;
+    // The control's caption (and drop-down arrow) on one line; measuring gives the size, drawing (0, 0).
+    CSize DrawControlCaptionText(CDC* dc, CXTPControl* control, CRect rect, BOOL draw, BOOL vertical, BOOL centred,
+                                 BOOL arrow);
+    // One line of caption; plain is the caption without "&".
+    void DrawControlCaption(CDC* dc, CXTPControl* control, const CString& caption, const CString& plain, CRect rect,
+                            BOOL vertical, BOOL centred);
+    // The caption below an icon on up to two lines, with the arrow on the second.
+    CSize DrawTwoLineCaption(CDC* dc, CXTPControl* control, CRect rect, BOOL draw, BOOL vertical, BOOL arrow);
+    // Splits at the space nearest the middle; the whole caption is the first line when none fits.
+    static void SplitCaption(const CString& caption, CString& first, CString& second);
+    // A caption beside (or, vertically, below) an icon of button size, or centred without one.
+    CSize DrawCaptionBesideIcon(CDC* dc, CXTPControl* control, CRect rect, BOOL draw, BOOL arrow, CSize button,
+                                BOOL iconShown);
+    // DrawText, or on a glass caption composited through the visual style so the text keeps its alpha.
+    void DrawTextOnGlass(CDC* dc, const CString& text, CRect rect, UINT format, BOOL glass);
 
     // ---- lines and fills (colours through GetColor) ------------------------------------------
     void HorizontalLine(CDC* dc, int x1, int y, int x2, COLORREF color);

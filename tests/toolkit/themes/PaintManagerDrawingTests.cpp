@@ -1,0 +1,438 @@
+// The base drawing and measuring of controls. Layouts are measured through a paint manager whose
+// text measuring gives 10 pixels per character and 13 of height, so that the expected sizes are
+// the round numbers worked out by hand whatever fonts the prefix has; drawing goes into a DIB.
+
+#include "toolkit/themes/XTPPaintManager.h"
+
+#include "toolkit/commandbars/XTPCommandBar.h"
+#include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/foundation/XTPDrawHelpers.h"
+#include "toolkit/foundation/XTPImageManager.h"
+
+#include "tests/support/DibCanvas.h"
+#include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
+#include "tests/toolkit/foundation/ImageTestSupport.h"
+
+#include "TestPaintManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kCharWidth = 10;
+constexpr int kTextHeight = 13;
+constexpr int kIconId = 7;
+
+// Measures text in round numbers and records the enabled value the text colour was asked with.
+class FixedTextPaintManager : public TestPaintManager {
+public:
+    int DrawControlText(CDC* dc, const CString& text, CRect& rect, UINT format, BOOL draw, BOOL selected,
+                        BOOL enabled) override
+    {
+        if (draw)
+            return TestPaintManager::DrawControlText(dc, text, rect, format, draw, selected, enabled);
+        CString plain = text;
+        StripCaptionAmpersands(plain);
+        rect.right = rect.left + kCharWidth * plain.GetLength();
+        rect.bottom = rect.top + kTextHeight;
+        return kTextHeight;
+    }
+    COLORREF GetRectangleTextColor(BOOL, BOOL, BOOL enabled, BOOL, BOOL, int, int) override
+    {
+        lastEnabled = enabled;
+        return RGB(0, 0, 0);
+    }
+
+    int lastEnabled = -1;
+};
+
+// A bar (no window) with an image manager holding one 16 x 16 icon, and controls on it.
+class BarFixture {
+public:
+    BarFixture(int barType, int position) : m_bar(new CXTPCommandBar), m_images(new CXTPImageManager)
+    {
+        m_bar->SetType(barType);
+        m_bar->SetPosition(position);
+        m_bar->SetIconSize(CSize(16, 16));
+        m_bar->SetButtonSize(CSize(23, 22));
+        m_icon = imagetest::SolidIcon(16, RGB(255, 0, 0));
+        m_images->SetIcon(m_icon, kIconId, 16, 16);
+        m_bar->SetImageManager(m_images);
+    }
+    BarFixture(const BarFixture&) = delete;
+    BarFixture& operator=(const BarFixture&) = delete;
+    ~BarFixture()
+    {
+        for (CXTPControl* control : m_controls)
+            control->InternalRelease();
+        m_bar->InternalRelease();
+        m_images->InternalRelease();
+        ::DestroyIcon(m_icon);
+    }
+
+    CXTPControl* Add(int type, const wchar_t* caption, int style = xtpButtonAutomatic, bool icon = false)
+    {
+        auto* control = new CXTPControl;
+        control->SetType(type);
+        control->SetParentBar(m_bar);
+        control->SetCaption(caption);
+        control->SetStyle(style);
+        if (icon)
+            control->SetIconId(kIconId);
+        m_controls.push_back(control);
+        return control;
+    }
+    CXTPCommandBar* Bar() const { return m_bar; }
+
+private:
+    CXTPCommandBar* m_bar;
+    CXTPImageManager* m_images;
+    HICON m_icon = nullptr;
+    std::vector<CXTPControl*> m_controls;
+};
+
+// A CDC over a DIB canvas for the scope.
+class CanvasDC {
+public:
+    explicit CanvasDC(testsupport::DibCanvas& canvas) { m_dc.Attach(canvas.DC()); }
+    CanvasDC(const CanvasDC&) = delete;
+    CanvasDC& operator=(const CanvasDC&) = delete;
+    ~CanvasDC() { m_dc.Detach(); }
+    CDC* operator->() { return &m_dc; }
+    CDC* Get() { return &m_dc; }
+
+private:
+    CDC m_dc;
+};
+
+testsupport::RgbImage ImageOf(const testsupport::DibCanvas& canvas)
+{
+    testsupport::RgbImage image;
+    image.width = canvas.Width();
+    image.height = canvas.Height();
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x)
+            image.pixels.push_back(canvas.At(x, y));
+    return image;
+}
+
+}    // namespace
+
+// ---- measuring -----------------------------------------------------------------------------------
+
+TEST(PaintManagerControlMeasure, WorkedExamples)
+{
+    struct Case {
+        const char* name;
+        int barType;
+        int type;
+        int style;
+        bool icon;
+        bool textBelowIcons;
+        const wchar_t* caption;    // 10 pixels a character
+        const wchar_t* shortcut;
+        CSize expected;
+    };
+    const Case cases[] = {
+        // caption 50 + shortcut 40 + text gap 4 + icon column 24 - 1 + 32; the bar's button height
+        {"menu item with shortcut", xtpBarTypePopup, xtpControlButton, xtpButtonAutomatic, false, false, L"Fifty",
+         L"Ctrl", CSize(149, 22)},
+        // caption 40 + button 23 + 3, the button's height
+        {"button with icon and caption", xtpBarTypeNormal, xtpControlButton, xtpButtonIconAndCaption, true, false,
+         L"Open", nullptr, CSize(66, 22)},
+        // max(23, 30 + 10) wide, 22 + 13 high
+        {"text below icons", xtpBarTypeNormal, xtpControlButton, xtpButtonIconAndCaption, true, true, L"Thr", nullptr,
+         CSize(40, 35)},
+        // max(23, 20 + 10) = 30 is raised to the height
+        {"text below icons, narrow caption", xtpBarTypeNormal, xtpControlButton, xtpButtonIconAndCaption, true, true,
+         L"Tw", nullptr, CSize(35, 35)},
+        // the arrow's 10 pixels are counted though the menu bar draws none: 40 + 10 + 6
+        {"menu-bar popup", xtpBarTypeMenuBar, xtpControlPopup, xtpButtonAutomatic, false, false, L"&File", nullptr,
+         CSize(56, 19)},
+        {"toolbar popup in automatic style shows no icon", xtpBarTypeNormal, xtpControlPopup, xtpButtonAutomatic,
+         true, false, L"&File", nullptr, CSize(56, 19)},
+        // without icon the button counts 22 wide: 20 + 8, max(22, 13 + 6)
+        {"caption-only button", xtpBarTypeNormal, xtpControlButton, xtpButtonCaption, false, false, L"Go", nullptr,
+         CSize(28, 22)},
+        {"icon-only button is the button size", xtpBarTypeNormal, xtpControlButton, xtpButtonIcon, true, false,
+         L"Open", nullptr, CSize(23, 22)},
+        // the split part adds the split width on bars (11)
+        {"split button with icon and caption", xtpBarTypeNormal, xtpControlSplitButtonPopup, xtpButtonIconAndCaption,
+         true, false, L"Open", nullptr, CSize(77, 22)},
+        // mark 13 + 5 before the centred caption (20 + 8, max(22, 19))
+        {"check box", xtpBarTypeNormal, xtpControlCheckBox, xtpButtonCaption, false, false, L"On", nullptr,
+         CSize(46, 22)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixedTextPaintManager paintManager;
+        paintManager.RefreshMetrics();
+        paintManager.m_nTextHeight = 19;    // GetButtonSize (19 + 4) gives the 24-pixel icon column
+        BarFixture fixture(c.barType, c.barType == xtpBarTypePopup ? xtpBarPopup : xtpBarTop);
+        fixture.Bar()->SetShowTextBelowIcons(c.textBelowIcons ? 1 : 0);
+        CXTPControl* control = fixture.Add(c.type, c.caption, c.style, c.icon);
+        if (c.shortcut)
+            control->SetShortcutText(c.shortcut);
+
+        const CSize size = paintManager.DrawControl(nullptr, control, FALSE);
+        EXPECT_EQ(c.expected.cx, size.cx);
+        EXPECT_EQ(c.expected.cy, size.cy);
+    }
+}
+
+TEST(PaintManagerControlMeasure, FixedWidthAndHeightWinAndSwapOnVerticalBars)
+{
+    FixedTextPaintManager paintManager;
+    paintManager.RefreshMetrics();
+    BarFixture fixture(xtpBarTypeNormal, xtpBarLeft);
+    CXTPControl* control = fixture.Add(xtpControlButton, L"Open", xtpButtonIcon, true);
+    control->SetWidth(50);
+
+    // on a bar docked left the fixed width is the control's length, which runs downwards
+    const CSize size = paintManager.DrawControlOnBar(nullptr, control, FALSE);
+    EXPECT_EQ(23, size.cx);
+    EXPECT_EQ(50, size.cy);
+}
+
+TEST(PaintManagerControlMeasure, ComboStoresItsDropDownButtonAndLabelWidths)
+{
+    struct Case {
+        int controlHeight;
+        int expectedButton;
+    };
+    // MulDiv(22, 9, 14) is 14, one more is 15 (also the least); MulDiv(24, 9, 14) + 1 is 16
+    for (const Case& c : {Case{22, 15}, Case{24, 16}, Case{10, 15}}) {
+        SCOPED_TRACE(c.controlHeight);
+        FixedTextPaintManager paintManager;
+        paintManager.RefreshMetrics();
+        paintManager.m_nControlHeight = c.controlHeight;
+        BarFixture fixture(xtpBarTypeNormal, xtpBarTop);
+        CXTPControl* combo = fixture.Add(xtpControlComboBox, L"Name", xtpButtonCaption);
+        combo->SetWidth(120);
+
+        const CSize size = paintManager.DrawControl(nullptr, combo, FALSE);
+        EXPECT_EQ(c.expectedButton, combo->GetDropDownButtonWidth());
+        EXPECT_EQ(CSize(120, c.controlHeight), size);
+        EXPECT_EQ(40 + 5, combo->GetLabelWidth()) << "caption 40 + 5, no icon";
+        EXPECT_TRUE(combo->IsLabelWidthChanged());
+        combo->ClearLabelWidthChanged();
+        paintManager.DrawControl(nullptr, combo, FALSE);
+        EXPECT_FALSE(combo->IsLabelWidthChanged()) << "the same width again is no change";
+    }
+}
+
+TEST(PaintManagerControlMeasure, SplitCaptionAtTheSpaceNearestTheMiddle)
+{
+    struct Case {
+        const wchar_t* caption;
+        const wchar_t* first;
+        const wchar_t* second;
+    };
+    const Case cases[] = {
+        {L"New Window", L"New", L"Window"},
+        {L"Save As Copy", L"Save As", L"Copy"},
+        {L"A BCD", L"A BCD", L""},          // the left index never goes below 2
+        {L"A B", L"A B", L""},              // shorter than 4
+        {L" Lead", L" Lead", L""},          // the first space is the first character
+        {L"Paste", L"Paste", L""},
+    };
+    for (const Case& c : cases) {
+        CString first;
+        CString second;
+        CXTPPaintManager::SplitCaption(c.caption, first, second);
+        EXPECT_EQ(CString(c.first), first) << testsupport::Utf8(CString(c.caption).View());
+        EXPECT_EQ(CString(c.second), second) << testsupport::Utf8(CString(c.caption).View());
+    }
+}
+
+// ---- colours -------------------------------------------------------------------------------------
+
+TEST(PaintManagerControlColours, SplitButtonGreysTheTextOfThePartItSitsOn)
+{
+    struct Case {
+        int style;
+        int enabled;
+        int textEnabled;
+    };
+    const Case cases[] = {
+        {xtpButtonIconAndCaption, 5, 0},        // command part disabled: its caption is grey
+        {xtpButtonIconAndCaption, 4, 1},        // only the arrow is grey
+        {xtpButtonIconAndCaptionBelow, 4, 0},   // below the icon the caption sits on the arrow part
+        {xtpButtonIconAndCaptionBelow, 5, 1},
+        {xtpButtonIconAndCaption, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << ", enabled " << c.enabled);
+        FixedTextPaintManager paintManager;
+        BarFixture fixture(xtpBarTypeNormal, xtpBarTop);
+        CXTPControl* split = fixture.Add(xtpControlSplitButtonPopup, L"Undo", c.style, true);
+        split->SetEnabled(c.enabled);
+        paintManager.GetControlTextColor(split);
+        EXPECT_EQ(c.textEnabled, paintManager.lastEnabled);
+    }
+}
+
+TEST(PaintManagerControlColours, EditBackgroundIsWindowOrFace)
+{
+    FixedTextPaintManager paintManager;
+    paintManager.RefreshMetrics();
+    BarFixture fixture(xtpBarTypeNormal, xtpBarTop);
+    CXTPControl* edit = fixture.Add(xtpControlEdit, L"Find");
+    EXPECT_EQ(::GetSysColor(COLOR_WINDOW), paintManager.GetEditBackgroundColor(edit));
+    edit->SetEnabled(FALSE);
+    EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), paintManager.GetEditBackgroundColor(edit));
+}
+
+// ---- drawing -------------------------------------------------------------------------------------
+
+TEST(PaintManagerGlyphs, CheckMarkOnAMirroredDCComesOutTheUsualWayRound)
+{
+    // 19 wide so the mirror maps the centre column onto itself: what differs is only the shape.
+    for (bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored ? "right-to-left DC" : "left-to-right DC");
+        testsupport::DibCanvas canvas(19, 19);
+        CanvasDC dc(canvas);
+        if (mirrored)
+            SetDeviceLayout(canvas.DC(), LAYOUT_RTL);
+        ASSERT_EQ(mirrored, static_cast<bool>(IsDCMirrored(dc.Get())));
+        TestPaintManager paintManager;
+        paintManager.RefreshMetrics();
+        const COLORREF text = paintManager.GetColor(COLOR_BTNTEXT);
+        paintManager.DrawCheckMark(dc.Get(), CRect(0, 0, 19, 19), TRUE, COLOR_BTNTEXT);
+        SetDeviceLayout(canvas.DC(), 0);
+
+        const testsupport::RgbImage image = ImageOf(canvas);
+        int left = image.width, right = -1, top = image.height, bottom = -1;
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                if (image.At(x, y) != text)
+                    continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        ASSERT_LE(left, right) << "nothing drawn";
+        EXPECT_GT(bottom, 9) << "the vertex lies below the centre row";
+        // the short arm is on the left: the bottom row's pixels sit nearer the left edge
+        int bottomX = -1;
+        for (int x = left; x <= right; ++x)
+            if (image.At(x, bottom) == text)
+                bottomX = x;
+        EXPECT_LT(bottomX - left, right - bottomX) << "vertex " << bottomX << " in " << left << ".." << right;
+        EXPECT_EQ(0, testsupport::CountColour(image, RECT{0, 0, 19, 4}, text)) << "nothing far above the mark";
+    }
+}
+
+TEST(PaintManagerText, HiddenKeyboardCuesDrawTheCaptionWithoutAmpersandOrUnderline)
+{
+    // the same caption drawn with "&" and cues hidden, and without "&": the same pixels
+    auto draw = [](const wchar_t* caption, int cues) {
+        auto canvas = std::make_unique<testsupport::DibCanvas>(80, 24);
+        CanvasDC dc(*canvas);
+        TestPaintManager paintManager;
+        paintManager.RefreshMetrics();
+        paintManager.m_nKeyboardCues = cues;
+        BarFixture fixture(xtpBarTypeNormal, xtpBarTop);
+        CXTPControl* control = fixture.Add(xtpControlButton, caption, xtpButtonCaption);
+        CXTPFontDC font(dc.Get(), paintManager.GetCommandBarRegularFont());
+        dc->SetBkMode(TRANSPARENT);
+        paintManager.DrawControlCaption(dc.Get(), control, caption, L"File", CRect(2, 2, 78, 22), FALSE, FALSE);
+        return ImageOf(*canvas);
+    };
+    const testsupport::RgbImage plain = draw(L"File", 0);
+    const testsupport::RgbImage hidden = draw(L"&File", 0);
+    const testsupport::RgbImage shown = draw(L"&File", 1);
+    const RECT all = {0, 0, 80, 24};
+    EXPECT_GT(testsupport::CountColour(plain, all, RGB(255, 255, 255)), 0);
+    EXPECT_TRUE(testsupport::SameRegion(plain, all, hidden, POINT{0, 0})) << "no ampersand, no underline";
+    EXPECT_FALSE(testsupport::SameRegion(plain, all, shown, POINT{0, 0})) << "cues shown underline the F";
+}
+
+TEST(PaintManagerDrawing, MenuBarPopupDrawsNoArrowButAToolbarPopupDoes)
+{
+    // the text colour is black: an arrow would be black pixels to the right of the caption
+    for (int barType : {xtpBarTypeMenuBar, xtpBarTypeNormal}) {
+        SCOPED_TRACE(barType == xtpBarTypeMenuBar ? "menu bar" : "toolbar");
+        testsupport::DibCanvas canvas(120, 30);
+        CanvasDC dc(canvas);
+        FixedTextPaintManager paintManager;
+        paintManager.RefreshMetrics();
+        BarFixture fixture(barType, xtpBarTop);
+        CXTPControl* popup = fixture.Add(xtpControlPopup, L"File");
+        popup->SetRect(0, 0, 120, 30);
+        paintManager.DrawControl(dc.Get(), popup, TRUE);
+
+        // measured 40 wide, the caption and the arrow's 5 pixels are centred in 120: the caption
+        // starts at 37 and the arrow's point sits 5 after its end
+        const testsupport::RgbImage image = ImageOf(canvas);
+        const int arrowX = 37 + 40 + 5;
+        const RECT arrowArea = {arrowX - 4, 12, arrowX + 4, 19};
+        const int black = testsupport::CountColour(image, arrowArea, RGB(0, 0, 0));
+        if (barType == xtpBarTypeMenuBar)
+            EXPECT_EQ(0, black);
+        else
+            EXPECT_GE(black, 5);
+    }
+}
+
+TEST(PaintManagerDrawing, TwoWordCaptionBelowTheIconGoesOnTwoLines)
+{
+    struct Case {
+        const wchar_t* caption;
+        bool secondLine;
+    };
+    for (const Case& c : {Case{L"New Window", true}, Case{L"Cut", false}}) {
+        SCOPED_TRACE(testsupport::Utf8(CString(c.caption).View()));
+        testsupport::DibCanvas canvas(100, 40);
+        CanvasDC dc(canvas);
+        TestPaintManager paintManager;
+        paintManager.RefreshMetrics();
+        BarFixture fixture(xtpBarTypeNormal, xtpBarTop);
+        CXTPControl* control = fixture.Add(xtpControlButton, c.caption, xtpButtonIconAndCaptionBelow, true);
+        CXTPFontDC font(dc.Get(), paintManager.GetCommandBarRegularFont());
+        dc->SetBkMode(TRANSPARENT);
+        dc->SetTextColor(RGB(0, 0, 0));
+        paintManager.DrawTwoLineCaption(dc.Get(), control, CRect(0, 0, 100, 40), TRUE, FALSE, FALSE);
+
+        const testsupport::RgbImage image = ImageOf(canvas);
+        const COLORREF white = RGB(255, 255, 255);
+        const int upper = 100 * 20 - testsupport::CountColour(image, RECT{0, 0, 100, 20}, white);
+        const int lower = 100 * 20 - testsupport::CountColour(image, RECT{0, 20, 100, 40}, white);
+        EXPECT_GT(upper, 0) << "the first line is in the upper half";
+        EXPECT_EQ(c.secondLine, lower > 0) << "the second line is in the lower half";
+    }
+}
+
+TEST(PaintManagerDrawing, ExpandButtonsTakeTheFarEndOfTheirBar)
+{
+    struct Case {
+        int position;
+        CRect expected;
+    };
+    const SIZE barSize = {200, 26};
+    const Case cases[] = {
+        {xtpBarTop, CRect(187, 2, 198, 24)},
+        {xtpBarBottom, CRect(187, 2, 198, 24)},
+        {xtpBarLeft, CRect(2, 13, 198, 24)},
+        {xtpBarPopup, CRect(2, 13, 198, 24)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        TestPaintManager paintManager;
+        BarFixture fixture(xtpBarTypeNormal, c.position);
+        CXTPControl* expand = fixture.Add(xtpControlButton, L"");
+        SIZE parameter = barSize;
+        EXPECT_EQ(CSize(0, 0), paintManager.DrawSpecialControl(nullptr, 0, expand, fixture.Bar(), FALSE, &parameter));
+        EXPECT_EQ(c.expected, expand->GetRect());
+    }
+    TestPaintManager paintManager;
+    EXPECT_EQ(CSize(0, 12), paintManager.DrawSpecialControl(nullptr, 1, nullptr, nullptr, FALSE, nullptr))
+        << "the expand item of a popup is 12 high";
+}
