@@ -9,6 +9,7 @@
 
 #include "BarTestSupport.h"
 
+#include "tests/support/DibCanvas.h"
 #include "tests/support/TestSupport.h"
 #include "tests/toolkit/themes/TestPaintManager.h"
 
@@ -250,4 +251,53 @@ TEST_F(CommandBarTest, AccessibilityClientReadsTheBarAndItsControls)
     bar->SetType(xtpBarTypeNormal);
     accessible->Release();
     ::CoUninitialize();
+}
+
+// The bar draws its controls through the process-wide theme (the Default one here): a checked
+// button that is not hot shows the checked dither of the face and highlight colours inside its
+// frame, and loses it when the pointer makes it hot. Drawn by the bar itself on WM_PRINTCLIENT.
+TEST_F(CommandBarTest, CheckedButtonShowsTheDitherUntilItIsHot)
+{
+    MakeBar({L"Checked"});
+    CXTPControl* control = bar->GetControl(0);
+    control->SetChecked(1);
+    CXTPPaintManager* paintManager = bar->ResolvePaintManager();
+    ASSERT_NE(nullptr, paintManager);
+    const COLORREF face = paintManager->GetColor(COLOR_BTNFACE);
+    const COLORREF highlight = paintManager->GetColor(COLOR_BTNHIGHLIGHT);
+    ASSERT_NE(face, highlight);
+
+    CRect client;
+    bar->GetClientRect(&client);
+    testsupport::DibCanvas canvas(client.Width(), client.Height());
+    // A strip inside the frame, away from the caption in the middle.
+    CRect strip = control->GetRect();
+    strip.DeflateRect(2, 2);
+    strip.right = strip.left + 6;
+    strip.bottom = strip.top + 3;
+    const auto countIn = [&](COLORREF colour) {
+        int count = 0;
+        for (int y = strip.top; y < strip.bottom; ++y)
+            for (int x = strip.left; x < strip.right; ++x)
+                count += canvas.At(x, y) == colour;
+        return count;
+    };
+    const auto neighboursAlike = [&](COLORREF colour) {
+        for (int y = strip.top; y < strip.bottom; ++y)
+            for (int x = strip.left; x + 1 < strip.right; ++x)
+                if (canvas.At(x, y) == colour && canvas.At(x + 1, y) == colour)
+                    return true;
+        return false;
+    };
+
+    bar->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT);
+    const int area = strip.Width() * strip.Height();
+    EXPECT_EQ(area / 2, countIn(highlight));
+    EXPECT_EQ(area / 2, countIn(face));
+    EXPECT_FALSE(neighboursAlike(highlight)) << "a dither: highlight and face alternate";
+
+    bar->SelectControl(0);
+    canvas.Clear();
+    bar->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT);
+    EXPECT_LT(countIn(highlight), area / 2) << "hot: the dither is gone";
 }
