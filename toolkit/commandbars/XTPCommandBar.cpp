@@ -62,12 +62,6 @@ CXTPCommandBarsOptions* OptionsOf(const CXTPCommandBars* commandBars)
     return commandBars ? commandBars->GetCommandBarsOptions() : nullptr;
 }
 
-// The caption as an accessibility client reads it: without "&", then a tab and the shortcut.
-CString AccessibleCaption(const CXTPControl* control)
-{
-    return control->AccGetName();
-}
-
 } // namespace
 
 // ---- the command-UI object ------------------------------------------------------------------------
@@ -113,10 +107,7 @@ CXTPCommandBar::~CXTPCommandBar()
     // The window is gone or going: tracking ends without touching it.
     if (m_nTrackingMode)
         CXTPCommandBar::SetTrackingState(0, FALSE, FALSE);
-    if (CXTPKeyboardManager* keyboard = XTPKeyboardManagerIfAny())
-        keyboard->RemoveHookTarget(this);
-    if (CXTPMouseManager* mouse = XTPMouseManagerIfAny())
-        mouse->ForgetBar(this);
+    LeaveThreadManagers();
     if (m_pControls) {
         m_pControls->RemoveAll();
         m_pControls->SetParent(nullptr);
@@ -129,6 +120,15 @@ CXTPCommandBar::~CXTPCommandBar()
         m_pImageManager->InternalRelease();
     if (m_pToolTipContext)
         m_pToolTipContext->InternalRelease();
+}
+
+void CXTPCommandBar::LeaveThreadManagers()
+{
+    // Only managers that exist: a bar destroyed while its thread ends must not make new ones.
+    if (CXTPKeyboardManager* keyboard = XTPKeyboardManagerIfAny())
+        keyboard->RemoveHookTarget(this);
+    if (CXTPMouseManager* mouse = XTPMouseManagerIfAny())
+        mouse->ForgetBar(this);
 }
 
 void CXTPCommandBar::OnFinalRelease()
@@ -195,10 +195,7 @@ void CXTPCommandBar::DestroyBar()
 {
     if (m_nTrackingMode)
         SetTrackingState(0, FALSE, FALSE);
-    if (CXTPKeyboardManager* keyboard = XTPKeyboardManagerIfAny())
-        keyboard->RemoveHookTarget(this);
-    if (CXTPMouseManager* mouse = XTPMouseManagerIfAny())
-        mouse->ForgetBar(this);
+    LeaveThreadManagers();
     m_pControls->RemoveAll();
     if (m_hWnd)
         DestroyWindow();
@@ -1092,10 +1089,8 @@ void CXTPCommandBar::OnTimer(UINT_PTR id)
     CWnd::OnTimer(id);
     switch (id) {
     case XTP_TID_SHOWKEYBOARDTIPS:
+        // Reopening the keyboard tips of this bar belongs to the keyboard-tip code.
         KillTimer(id);
-        if (XTPMouseManager()->GetHotBar() == this && GetKeyboardTipsLevel() == 0) {
-            // Keyboard tips open with their own code.
-        }
         break;
     case XTP_TID_HOVER: {
         if (m_nLockMouseMove > 0)
@@ -1241,7 +1236,7 @@ HRESULT CXTPCommandBar::get_accName(VARIANT childId, BSTR* name)
     CXTPControl* control = GetControl(id - 1);
     if (!control)
         return E_INVALIDARG;
-    *name = ::SysAllocString(AccessibleCaption(control));
+    *name = ::SysAllocString(control->AccGetName());
     return S_OK;
 }
 

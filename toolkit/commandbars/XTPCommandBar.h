@@ -283,6 +283,8 @@ protected:
     // The hot-tracking step of a mouse move at the client point (also relayed by the mouse
     // manager while the bar tracks).
     void HotTrackAt(CPoint point);
+    // Takes the bar off the thread's keyboard-hook targets and out of its mouse manager.
+    void LeaveThreadManagers();
     friend class CXTPMouseManager;
     friend class CXTPControl;
 

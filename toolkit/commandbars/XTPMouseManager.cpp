@@ -92,12 +92,17 @@ void CXTPMouseManager::AddTracked(CXTPCommandBar* bar)
         m_arrTracked.Add(bar);
 }
 
-void CXTPMouseManager::RemoveTracked(CXTPCommandBar* bar)
+void CXTPMouseManager::RemoveFromTracked(const CXTPCommandBar* bar)
 {
     for (INT_PTR i = m_arrTracked.GetSize() - 1; i >= 0; --i) {
         if (m_arrTracked[i] == bar)
             m_arrTracked.RemoveAt(i);
     }
+}
+
+void CXTPMouseManager::RemoveTracked(CXTPCommandBar* bar)
+{
+    RemoveFromTracked(bar);
     if (m_arrTracked.GetSize() == 0) {
         ResetMousePosition();
         m_bEatNextButtonUp = FALSE;
@@ -169,12 +174,17 @@ BOOL CXTPMouseManager::IsOutsideClick(const CXTPCommandBar* bar, UINT message) c
     }
     if (m_arrTracked.GetSize() == 0)
         return TRUE;
+    return !IsInTrustedWindow(cursor) && !IsImeWindow(::WindowFromPoint(cursor));
+}
+
+BOOL CXTPMouseManager::IsInTrustedWindow(POINT screenPoint) const
+{
     for (INT_PTR i = 0; i < m_arrTrusted.GetSize(); ++i) {
         RECT rect{};
-        if (::IsWindowVisible(m_arrTrusted[i]) && ::GetWindowRect(m_arrTrusted[i], &rect) && ::PtInRect(&rect, cursor))
-            return FALSE;
+        if (::IsWindowVisible(m_arrTrusted[i]) && ::GetWindowRect(m_arrTrusted[i], &rect) && ::PtInRect(&rect, screenPoint))
+            return TRUE;
     }
-    return !IsImeWindow(::WindowFromPoint(cursor));
+    return FALSE;
 }
 
 void CXTPMouseManager::AddTrustedWindow(HWND window)
@@ -205,10 +215,7 @@ void CXTPMouseManager::TrackMouseLeave(HWND window)
 
 void CXTPMouseManager::ForgetBar(const CXTPCommandBar* bar)
 {
-    for (INT_PTR i = m_arrTracked.GetSize() - 1; i >= 0; --i) {
-        if (m_arrTracked[i] == bar)
-            m_arrTracked.RemoveAt(i);
-    }
+    RemoveFromTracked(bar);
     if (m_pHotBar == bar)
         m_pHotBar = nullptr;
 }
@@ -296,12 +303,7 @@ void CXTPMouseManager::OnHookMouse(UINT message, CPoint point)
         }
         return;
     }
-    for (INT_PTR i = 0; i < m_arrTrusted.GetSize(); ++i) {
-        RECT rect{};
-        if (::IsWindowVisible(m_arrTrusted[i]) && ::GetWindowRect(m_arrTrusted[i], &rect) && ::PtInRect(&rect, point))
-            return;
-    }
-    if (IsImeWindow(under))
+    if (IsInTrustedWindow(point) || IsImeWindow(under))
         return;
     // Copied first: ending tracking changes the list.
     CTrackArray bars;

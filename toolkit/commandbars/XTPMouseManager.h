@@ -72,6 +72,10 @@ private:
     static LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam);
     static void CALLBACK MouseLeaveTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
     void RelayToTrackedBar(CXTPCommandBar* bar, UINT message, CPoint point);
+    // Takes the bar off the tracked list, nothing more (no reset of the pointer's position).
+    void RemoveFromTracked(const CXTPCommandBar* bar);
+    // Whether a visible trusted window holds the screen point: its clicks end no tracking.
+    BOOL IsInTrustedWindow(POINT screenPoint) const;
 
     int m_nLock = 0;
     CTrackArray m_arrTracked;                 // not owned, in the order they began tracking
