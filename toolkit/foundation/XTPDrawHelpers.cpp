@@ -390,6 +390,11 @@ void CXTPBufferDC::Init(int width, int height)
         Attach(memory);
         m_bitmap.Attach(bitmap);
         m_hOldBitmap = ::SelectObject(m_hDC, bitmap);
+        // A memory DC starts left to right. Drawn that way for a mirrored target, the copy back
+        // would mirror the finished picture: text read backwards and glyphs flipped. With the
+        // target's layout the buffer mirrors as the target would and the copy keeps it as drawn.
+        // (Set once the bitmap is in: Wine mirrors about the width the DC has when it is set.)
+        ::SetLayout(m_hDC, ::GetLayout(m_hDestDC));
         m_bBuffered = TRUE;
         return;
     }

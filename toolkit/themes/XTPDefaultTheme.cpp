@@ -241,9 +241,12 @@ void CXTPDefaultTheme::DrawSplitButtonFrame(CDC* dc, CXTPControl* control, CRect
         dropDown.left = command.right;
     }
 
-    DrawRectangle(dc, command, selectedOrPopuped, pressed, enabled, checked, FALSE, xtpBarTypeNormal, position);
+    // Enabled value 5 leaves only the drop-down working and 4 only the command: the part that
+    // does not work is drawn as disabled, so it shows no hot or pressed frame.
+    DrawRectangle(dc, command, selectedOrPopuped, pressed, enabled && enabledValue != 5, checked, FALSE,
+                  xtpBarTypeNormal, position);
     if ((selected || pressed || popuped) && enabled)
-        DrawRectangle(dc, dropDown, TRUE, FALSE, enabled, FALSE, popuped, xtpBarTypeNormal, position);
+        DrawRectangle(dc, dropDown, TRUE, FALSE, enabledValue != 4, FALSE, popuped, xtpBarTypeNormal, position);
     if (!captionBelow) {
         // Enabled value 4 keeps the command working while the drop-down is disabled.
         DrawDropDownArrow(dc, control, CPoint(rect.right - 7, rect.CenterPoint().y), selectedOrPopuped, popuped,

@@ -463,7 +463,6 @@ CSize CXTPPaintManager::DrawControlOnBar(CDC* dc, CXTPControl* control, BOOL dra
         const BOOL radio = type == xtpControlRadioButton;
         const CSize mark = radio ? DrawRadioButtonMark(target, CRect(), FALSE, selected, pressed, checked, enabled)
                                  : DrawCheckBoxMark(target, CRect(), FALSE, selected, pressed, checked, enabled);
-        CSize size;
         if (draw) {
             target->SetTextColor(GetControlTextColor(control));
             CRect markRect = vertical ? CRect(CPoint(centre.x - mark.cx / 2, rect.top + 3), mark)
@@ -477,17 +476,17 @@ CSize CXTPPaintManager::DrawControlOnBar(CDC* dc, CXTPControl* control, BOOL dra
                 DrawRadioButtonMark(target, markRect, TRUE, selected, pressed, checked, enabled);
             else
                 DrawCheckBoxMark(target, markRect, TRUE, selected, pressed, checked, enabled);
-            size = DrawCaptionBesideIcon(target, control, captionRect, TRUE, FALSE, button, FALSE);
+            DrawCaptionBesideIcon(target, control, captionRect, TRUE, FALSE, button, FALSE);
             if (selected == xtpSelectedByKeyboardForward || selected == xtpSelectedByKeyboardBackward) {
                 target->SetTextColor(GetColor(COLOR_BTNTEXT));
                 target->SetBkColor(GetColor(COLOR_BTNFACE));
                 target->DrawFocusRect(&captionRect);
             }
-        } else {
-            const CSize caption = DrawCaptionBesideIcon(target, control, rect, FALSE, FALSE, button, FALSE);
-            size = vertical ? CSize(caption.cx, caption.cy + kMarkSize + kMarkGap)
-                            : CSize(caption.cx + kMarkSize + kMarkGap, caption.cy);
         }
+        // Drawing answers the measured size too, mark included, so the two never disagree.
+        const CSize caption = DrawCaptionBesideIcon(target, control, CRect(0, 0, 0, 0), FALSE, FALSE, button, FALSE);
+        const CSize size = vertical ? CSize(caption.cx, caption.cy + kMarkSize + kMarkGap)
+                                    : CSize(caption.cx + kMarkSize + kMarkGap, caption.cy);
         return ApplyControlSize(control, size, vertical);
     }
 

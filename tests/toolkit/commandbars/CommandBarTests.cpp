@@ -9,11 +9,18 @@
 
 #include "BarTestSupport.h"
 
+#include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/themes/XTPPaintManager.h"
+
 #include "tests/support/DibCanvas.h"
 #include "tests/support/TestSupport.h"
 #include "tests/toolkit/themes/TestPaintManager.h"
 
 #include <oleacc.h>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +35,65 @@ VARIANT Child(long id)
     child.vt = VT_I4;
     child.lVal = id;
     return child;
+}
+
+// What the bar draws on WM_PRINTCLIENT into a canvas of its client size; with rightToLeft the
+// canvas's layout is mirrored first, as for a window laid out right to left.
+testsupport::RgbImage PrintBar(CXTPCommandBar* bar, bool rightToLeft = false)
+{
+    CRect client;
+    bar->GetClientRect(&client);
+    testsupport::DibCanvas canvas(client.Width(), client.Height());
+    if (rightToLeft)
+        ::SetLayout(canvas.DC(), LAYOUT_RTL);
+    bar->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT);
+    ::SetLayout(canvas.DC(), 0);
+    testsupport::RgbImage image;
+    image.width = canvas.Width();
+    image.height = canvas.Height();
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x)
+            image.pixels.push_back(canvas.At(x, y));
+    return image;
+}
+
+// A 16 x 16 opaque 24-bit icon in one colour (no alpha image, so no disabled image is implied).
+HICON MakeOpaqueIcon(COLORREF color)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = 16;
+    info.bmiHeader.biHeight = 16;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP colour = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    auto* bytes = static_cast<BYTE*>(bits);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            BYTE* pixel = bytes + y * 48 + x * 3;
+            pixel[0] = GetBValue(color);
+            pixel[1] = GetGValue(color);
+            pixel[2] = GetRValue(color);
+        }
+    const WORD opaque[16] = {};
+    HBITMAP mask = ::CreateBitmap(16, 16, 1, 1, opaque);
+    ICONINFO iconInfo = {TRUE, 0, 0, mask, colour};
+    HICON icon = ::CreateIconIndirect(&iconInfo);
+    ::DeleteObject(mask);
+    ::DeleteObject(colour);
+    return icon;
+}
+
+// Gives the bar a refreshed theme of its own from the factory (the bar keeps the only reference).
+CXTPPaintManager* UseTheme(CXTPCommandBar* bar, int number)
+{
+    CXTPPaintManager* theme = CreatePaintTheme(number);
+    theme->RefreshMetrics();
+    bar->SetPaintManager(theme);
+    theme->InternalRelease();
+    return theme;
 }
 
 } // namespace
@@ -300,4 +366,123 @@ TEST_F(CommandBarTest, CheckedButtonShowsTheDitherUntilItIsHot)
     canvas.Clear();
     bar->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT);
     EXPECT_LT(countIn(highlight), area / 2) << "hot: the dither is gone";
+}
+
+// Without disabled images a disabled 24-bit icon is embossed: its silhouette in the shadow colour
+// over the same silhouette in the highlight colour one pixel down and right, none of its own
+// colours left. The button is icon-only, so the icon is centred in it.
+TEST_F(CommandBarTest, DisabledIconWithoutDisabledImagesIsEmbossedOnTheBar)
+{
+    MakeBar({L"Plain"});
+    CXTPPaintManager* theme = UseTheme(bar, xtpThemeDefault);
+    theme->GetIconOptions()->bUseDisabledIcons = FALSE;
+    const COLORREF red = RGB(200, 0, 0);
+    auto* images = new CXTPImageManager;
+    HICON icon = MakeOpaqueIcon(red);
+    ASSERT_TRUE(images->SetIcon(icon, ID_TEST_PLAIN, 16, 16));
+    ::DestroyIcon(icon);
+    bar->SetImageManager(images);
+    images->InternalRelease();
+    CXTPControl* control = bar->GetControl(0);
+    control->SetStyle(xtpButtonIcon);
+    bar->RecalcLayout();
+
+    const CPoint centre = control->GetRect().CenterPoint();
+    const CRect at(centre.x - 8, centre.y - 8, centre.x + 8, centre.y + 8);
+    const COLORREF shadow = theme->GetColor(COLOR_BTNSHADOW);
+    const COLORREF highlight = theme->GetColor(COLOR_BTNHIGHLIGHT);
+
+    const testsupport::RgbImage enabled = PrintBar(bar);
+    EXPECT_TRUE(testsupport::RegionIs(enabled, at, red)) << "enabled: the icon's own colours";
+
+    control->SetEnabled(FALSE);
+    const testsupport::RgbImage disabled = PrintBar(bar);
+    EXPECT_TRUE(testsupport::RegionIs(disabled, at, shadow)) << "the silhouette in the shadow colour";
+    EXPECT_TRUE(testsupport::RegionIs(disabled, CRect(at.right, at.top + 1, at.right + 1, at.bottom + 1), highlight))
+        << "its highlight copy shows one pixel right";
+    EXPECT_TRUE(testsupport::RegionIs(disabled, CRect(at.left + 1, at.bottom, at.right + 1, at.bottom + 1), highlight))
+        << "... and one pixel down";
+    EXPECT_NE(highlight, disabled.At(at.right, at.top)) << "the copy is offset, not grown";
+    EXPECT_EQ(0, testsupport::CountColour(disabled, control->GetRect(), red));
+}
+
+// A docked bar's gripper: the Default theme draws one raised bar 3 pixels wide and reserves 6
+// pixels, Visual Studio 6 draws two and reserves 10. Columns past the reservation are plain face.
+TEST_F(CommandBarTest, VisualStudio6ReservesATenPixelDoubleGripperWhereTheDefaultThemeReservesSix)
+{
+    MakeBar({});
+    bar->SetPosition(xtpBarTop);
+    ASSERT_TRUE(bar->HasGripper());
+    struct Case {
+        int theme;
+        int reserved;
+        std::vector<int> lightColumns;    // the left edges of the raised bars
+    };
+    const Case cases[] = {
+        {xtpThemeDefault, 6, {3}},
+        {xtpThemeVisualStudio6, 10, {3, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "theme " << c.theme);
+        CXTPPaintManager* theme = UseTheme(bar, c.theme);
+        EXPECT_EQ(CSize(c.reserved, 0), theme->DrawCommandBarGripper(nullptr, bar, FALSE));
+        const COLORREF face = theme->GetColor(COLOR_BTNFACE);
+        const COLORREF light = theme->GetColor(COLOR_BTNHIGHLIGHT);
+        const COLORREF shadow = theme->GetColor(COLOR_BTNSHADOW);
+
+        const testsupport::RgbImage image = PrintBar(bar);
+        const int bottom = image.height - 3;
+        for (int left : c.lightColumns) {
+            EXPECT_TRUE(testsupport::RegionIs(image, CRect(left, 3, left + 1, bottom - 1), light)) << left;
+            EXPECT_TRUE(testsupport::RegionIs(image, CRect(left + 1, 4, left + 2, bottom - 1), face)) << left;
+            EXPECT_TRUE(testsupport::RegionIs(image, CRect(left + 2, 4, left + 3, bottom), shadow)) << left;
+        }
+        EXPECT_TRUE(testsupport::RegionIs(image, CRect(c.reserved - 1, 4, c.reserved, bottom), shadow))
+            << "the last bar ends at the reservation's last column";
+        EXPECT_TRUE(testsupport::RegionIs(image, CRect(c.reserved, 1, c.reserved + 8, image.height - 1), face))
+            << "nothing of the gripper past it";
+    }
+}
+
+// A checked menu item without an icon shows a check mark in its icon box. On a right-to-left
+// canvas the box lands at the right end, and the mark keeps its usual shape: short arm on the
+// left, vertex below the middle (the mirror would otherwise flip it).
+TEST_F(CommandBarTest, CheckMarkOnARightToLeftPopupLandsMirroredTheUsualWayRound)
+{
+    MakeBar({L"Checked"});
+    CXTPPaintManager* theme = UseTheme(bar, xtpThemeDefault);
+    bar->SetType(xtpBarTypePopup);
+    bar->SetPosition(xtpBarPopup);
+    CXTPControl* control = bar->GetControl(0);
+    control->SetChecked(1);
+    control->SetStyle(xtpButtonCaption);
+    CRect client;
+    bar->GetClientRect(&client);
+    control->SetRect(3, 3, client.right - 3, 3 + 22);
+    const COLORREF text = theme->GetColor(COLOR_BTNTEXT);
+    const int box = std::max(theme->GetTextHeight(), 16 + 4);
+
+    for (bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+        const testsupport::RgbImage image = PrintBar(bar, rightToLeft);
+        const int boxLeft = rightToLeft ? client.right - 3 - box : 3;
+        const CRect boxRect(boxLeft, 3, boxLeft + box, 3 + 22);
+        int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;
+        for (int y = boxRect.top; y < boxRect.bottom; ++y)
+            for (int x = boxRect.left; x < boxRect.right; ++x)
+                if (image.At(x, y) == text) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_LE(left, right) << "no mark in the box at " << boxLeft;
+        EXPECT_GT(bottom, boxRect.CenterPoint().y) << "the vertex lies below the middle";
+        int vertexX = -1;
+        for (int x = left; x <= right; ++x)
+            if (image.At(x, bottom) == text)
+                vertexX = x;
+        EXPECT_LT(vertexX - left, right - vertexX) << "short arm on the left: vertex " << vertexX << " in " << left
+                                                   << ".." << right;
+    }
 }

@@ -219,6 +219,34 @@ TEST(DrawHelpersBufferDC, WithoutABitmapDrawsStraightOntoTheTarget)
     EXPECT_RGB(RGB(0, 0, 255), canvas.At(0, 0));
 }
 
+// Drawing through a buffer over a right-to-left target lands where drawing on the target itself
+// would: mirrored, and not mirrored back again by the copy (a left-to-right buffer would flip
+// every glyph and put the picture the wrong way round).
+TEST(DrawHelpersBufferDC, OnAMirroredTargetDrawsAsTheTargetWould)
+{
+    auto draw = [](CDC* dc) {
+        dc->FillSolidRect(0, 0, 60, 20, RGB(0, 0, 255));
+        dc->FillSolidRect(5, 5, 10, 3, RGB(255, 0, 0));    // a bar near the logical left
+    };
+    DibCanvas direct(60, 20);
+    SetDCLayout(direct.dc(), LAYOUT_RTL);
+    draw(direct.dc());
+    DibCanvas buffered(60, 20);
+    SetDCLayout(buffered.dc(), LAYOUT_RTL);
+    {
+        CXTPBufferDC buffer(buffered.dc()->GetSafeHdc(), CRect(0, 0, 60, 20));
+        ASSERT_TRUE(buffer.IsBuffered());
+        EXPECT_TRUE(IsDCMirrored(&buffer));
+        draw(&buffer);
+    }
+    EXPECT_RGB(RGB(255, 0, 0), direct.At(50, 6)) << "the platform mirrors the bar to the right";
+    // (Wine mirrors a filled rectangle one pixel left, so the fill leaves the last column: the
+    // buffer's copy shows its unpainted pixel there, the target its white one.)
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 59; ++x)
+            ASSERT_EQ(Rgb(direct.At(x, y)), Rgb(buffered.At(x, y))) << x << "," << y;
+}
+
 TEST(DrawHelpersWrappers, EachPutsBackTheObjectFromBeforeIt)
 {
     DibCanvas canvas(10, 10);

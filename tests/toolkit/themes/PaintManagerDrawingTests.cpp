@@ -1,6 +1,11 @@
 // The base drawing and measuring of controls. Layouts are measured through a paint manager whose
 // text measuring gives 10 pixels per character and 13 of height, so that the expected sizes are
 // the round numbers worked out by hand whatever fonts the prefix has; drawing goes into a DIB.
+//
+// The marks and the status grip follow the "BUTTON" and "STATUS" visual styles when asked to and
+// compare with the platform's own drawing of the same part. Cases named Classic need visual
+// styles off (TARNWICK_CLASSIC_LOOK=1, the classic-look pass) and skip otherwise; the themed
+// cases skip in that pass.
 
 #include "toolkit/themes/XTPPaintManager.h"
 
@@ -18,8 +23,13 @@
 
 #include <gtest/gtest.h>
 
+#include <uxtheme.h>
+
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -435,4 +445,179 @@ TEST(PaintManagerDrawing, ExpandButtonsTakeTheFarEndOfTheirBar)
     TestPaintManager paintManager;
     EXPECT_EQ(CSize(0, 12), paintManager.DrawSpecialControl(nullptr, 1, nullptr, nullptr, FALSE, nullptr))
         << "the expand item of a popup is 12 high";
+}
+
+// ---- visual styles and their classic fallbacks ---------------------------------------------------
+
+namespace {
+
+// One state of a check box or radio button mark with what the platform draws for it: the
+// "BUTTON" part and state, and the DrawFrameControl flags of the classic look.
+struct MarkCase {
+    const char* name;
+    bool radio;
+    BOOL selected;
+    BOOL pressed;
+    BOOL checked;    // 2: mixed
+    BOOL enabled;
+    int themedState;
+    UINT classicFlags;
+};
+
+const MarkCase kMarkCases[] = {
+    {"check box", false, FALSE, FALSE, 0, TRUE, 1, DFCS_BUTTONCHECK},
+    {"check box hot", false, TRUE, FALSE, 0, TRUE, 2, DFCS_BUTTONCHECK},
+    {"check box hot and pressed", false, TRUE, TRUE, 0, TRUE, 3, DFCS_BUTTONCHECK | DFCS_PUSHED},
+    // pressed without the pointer over it: the style shows it normal, the frame control pushed
+    {"check box pressed, not hot", false, FALSE, TRUE, 0, TRUE, 1, DFCS_BUTTONCHECK | DFCS_PUSHED},
+    {"check box checked", false, FALSE, FALSE, 1, TRUE, 5, DFCS_BUTTONCHECK | DFCS_CHECKED},
+    {"check box mixed", false, FALSE, FALSE, 2, TRUE, 9, DFCS_BUTTONCHECK | DFCS_CHECKED | DFCS_INACTIVE},
+    {"check box checked, disabled", false, FALSE, FALSE, 1, FALSE, 8,
+     DFCS_BUTTONCHECK | DFCS_CHECKED | DFCS_INACTIVE},
+    {"radio button", true, FALSE, FALSE, 0, TRUE, 1, DFCS_BUTTONRADIO},
+    {"radio button checked and hot", true, TRUE, FALSE, 1, TRUE, 6, DFCS_BUTTONRADIO | DFCS_CHECKED},
+    {"radio button disabled", true, FALSE, FALSE, 0, FALSE, 4, DFCS_BUTTONRADIO | DFCS_INACTIVE},
+};
+
+constexpr int kCheckBoxPart = 3;
+constexpr int kRadioButtonPart = 2;
+constexpr int kStatusGripperPart = 3;
+// The mark's square on a canvas with a margin round it, where anything drawn outside would show.
+const CRect kMarkRect(3, 3, 16, 16);
+const RECT kMarkCanvas = {0, 0, 19, 19};
+
+// The canvas after draw, as an image.
+testsupport::RgbImage Drawn(const RECT& size, const std::function<void(CDC*)>& draw)
+{
+    testsupport::DibCanvas canvas(size.right, size.bottom);
+    CanvasDC dc(canvas);
+    draw(dc.Get());
+    return ImageOf(canvas);
+}
+
+// The platform's own drawing of a part of a visual-style class.
+testsupport::RgbImage ThemedPart(const RECT& size, const wchar_t* classList, int part, int state, const RECT& at)
+{
+    return Drawn(size, [&](CDC* dc) {
+        HTHEME theme = ::OpenThemeData(nullptr, classList);
+        ASSERT_NE(nullptr, theme) << "the visual style has no such class";
+        ::DrawThemeBackground(theme, dc->GetSafeHdc(), part, state, &at, nullptr);
+        ::CloseThemeData(theme);
+    });
+}
+
+testsupport::RgbImage FrameControl(UINT flags)
+{
+    return Drawn(kMarkCanvas, [&](CDC* dc) {
+        CRect at = kMarkRect;
+        ::DrawFrameControl(dc->GetSafeHdc(), &at, DFC_BUTTON, flags);
+    });
+}
+
+testsupport::RgbImage MarkOf(CXTPPaintManager& paintManager, const MarkCase& c)
+{
+    return Drawn(kMarkCanvas, [&](CDC* dc) {
+        const CSize size =
+            c.radio ? paintManager.DrawRadioButtonMark(dc, kMarkRect, TRUE, c.selected, c.pressed, c.checked, c.enabled)
+                    : paintManager.DrawCheckBoxMark(dc, kMarkRect, TRUE, c.selected, c.pressed, c.checked, c.enabled);
+        EXPECT_EQ(CSize(13, 13), size);
+    });
+}
+
+// Every mark case drawn by the paint manager equals the frame control's glyph of its flags.
+void ExpectFrameControlMarks(CXTPPaintManager& paintManager)
+{
+    for (const MarkCase& c : kMarkCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(testsupport::SameRegion(MarkOf(paintManager, c), kMarkCanvas, FrameControl(c.classicFlags),
+                                            POINT{0, 0}));
+    }
+}
+
+// The classic size grip's pixels on a w x h canvas: three ridges of two shadow lines and a
+// highlight one, running up and right at 45 degrees to the bottom-right corner.
+void ExpectClassicSizeGrip(CXTPPaintManager& paintManager, const testsupport::RgbImage& image)
+{
+    std::set<std::pair<int, int>> shadow;
+    std::set<std::pair<int, int>> light;
+    const int w = image.width;
+    const int h = image.height;
+    auto line = [](std::set<std::pair<int, int>>& into, int x1, int y1, int x2) {
+        for (int x = x1, y = y1; x < x2; ++x, --y)
+            into.insert({x, y});
+    };
+    for (int i = 0; i <= 8; i += 4) {
+        line(shadow, w - i - 3, h - 2, w - 1);
+        line(shadow, w - i - 4, h - 2, w - 1);
+        line(light, w - i - 5, h - 2, w - 1);
+    }
+    const COLORREF white = RGB(255, 255, 255);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF expected = shadow.count({x, y})  ? paintManager.GetColor(COLOR_BTNSHADOW)
+                                      : light.count({x, y}) ? paintManager.GetColor(COLOR_BTNHIGHLIGHT)
+                                                            : white;
+            ASSERT_EQ(expected, image.At(x, y)) << x << "," << y;
+        }
+}
+
+const RECT kStatusCanvas = {0, 0, 60, 22};
+
+}    // namespace
+
+TEST(PaintManagerVisualStyles, MarksAndSizeGripAreTheVisualStylesPartsWhenAskedFor)
+{
+    if (testsupport::ClassicLookRequested())
+        GTEST_SKIP() << "visual styles are off in this process";
+    TestPaintManager paintManager;
+    paintManager.m_bUseButtonTheme = TRUE;
+    paintManager.m_bUseStatusBarTheme = TRUE;
+    paintManager.RefreshMetrics();
+    ASSERT_NE(nullptr, paintManager.GetButtonTheme()->GetThemeHandle()) << "a visual style is active by default";
+    ASSERT_NE(nullptr, paintManager.GetStatusTheme()->GetThemeHandle());
+
+    for (const MarkCase& c : kMarkCases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::RgbImage expected =
+            ThemedPart(kMarkCanvas, L"BUTTON", c.radio ? kRadioButtonPart : kCheckBoxPart, c.themedState, kMarkRect);
+        ASSERT_LT(testsupport::CountColour(expected, kMarkCanvas, RGB(255, 255, 255)), 19 * 19) << "the style drew";
+        EXPECT_TRUE(testsupport::SameRegion(MarkOf(paintManager, c), kMarkCanvas, expected, POINT{0, 0}));
+    }
+
+    // the grip is the style's gripper part over the bar's right 18 pixels, and nothing else
+    const testsupport::RgbImage grip =
+        Drawn(kStatusCanvas, [&](CDC* dc) { paintManager.DrawStatusBarSizeGrip(dc, CRect(kStatusCanvas)); });
+    const testsupport::RgbImage expected =
+        ThemedPart(kStatusCanvas, L"STATUS", kStatusGripperPart, 0, RECT{60 - 18, 0, 60, 22});
+    ASSERT_LT(testsupport::CountColour(expected, kStatusCanvas, RGB(255, 255, 255)), 60 * 22) << "the style drew";
+    EXPECT_TRUE(testsupport::SameRegion(grip, kStatusCanvas, expected, POINT{0, 0}));
+}
+
+TEST(PaintManagerVisualStyles, WithoutTheStylesTheMarksAreFrameControlsAndTheGripIsDrawnByHand)
+{
+    // not asked for: the classic look whatever the system's
+    TestPaintManager paintManager;
+    paintManager.RefreshMetrics();
+    ASSERT_EQ(nullptr, paintManager.GetButtonTheme()->GetThemeHandle());
+    ExpectFrameControlMarks(paintManager);
+    ExpectClassicSizeGrip(paintManager, Drawn(kStatusCanvas, [&](CDC* dc) {
+        paintManager.DrawStatusBarSizeGrip(dc, CRect(kStatusCanvas));
+    }));
+}
+
+TEST(PaintManagerVisualStyles, ClassicLookFallsBackToFrameControlsAndTheHandDrawnGrip)
+{
+    if (!testsupport::ClassicLookRequested())
+        GTEST_SKIP() << "needs visual styles off and TARNWICK_CLASSIC_LOOK=1";
+    // asked for, but the styles do not open with visual styles off
+    TestPaintManager paintManager;
+    paintManager.m_bUseButtonTheme = TRUE;
+    paintManager.m_bUseStatusBarTheme = TRUE;
+    paintManager.RefreshMetrics();
+    ASSERT_EQ(nullptr, paintManager.GetButtonTheme()->GetThemeHandle());
+    ASSERT_EQ(nullptr, paintManager.GetStatusTheme()->GetThemeHandle());
+    ExpectFrameControlMarks(paintManager);
+    ExpectClassicSizeGrip(paintManager, Drawn(kStatusCanvas, [&](CDC* dc) {
+        paintManager.DrawStatusBarSizeGrip(dc, CRect(kStatusCanvas));
+    }));
 }
