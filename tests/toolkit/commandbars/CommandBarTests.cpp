@@ -486,3 +486,32 @@ TEST_F(CommandBarTest, CheckMarkOnARightToLeftPopupLandsMirroredTheUsualWayRound
                                                    << ".." << right;
     }
 }
+
+// A floating bar carries its caption: the active-caption colour from (3, 3) to 3 pixels short of
+// the right edge, 15 pixels high with the prefix's small font, its title at the left in the
+// caption's text colour and the right end kept free for the caption buttons.
+TEST_F(CommandBarTest, FloatingBarDrawsItsTitleOnTheCaptionColours)
+{
+    MakeBar({});
+    CXTPPaintManager* theme = UseTheme(bar, xtpThemeDefault);
+    bar->SetPosition(xtpBarFloating);
+    CRect client;
+    bar->GetClientRect(&client);
+    CClientDC dc(bar);
+    const CSize caption = theme->DrawCommandBarGripper(&dc, bar, FALSE);
+    const int right = client.right - 3;
+    ASSERT_EQ(right - 3, caption.cx);
+    const int bottom = caption.cy + 3;
+    EXPECT_GE(bottom, 18);
+    EXPECT_EQ(CSize(0, 0), theme->DrawCommandBarGripper(nullptr, bar, FALSE)) << "no DC, no caption";
+
+    const COLORREF back = theme->GetColor(COLOR_ACTIVECAPTION);
+    const COLORREF text = theme->GetColor(COLOR_CAPTIONTEXT);
+    ASSERT_NE(back, text);
+    const testsupport::RgbImage image = PrintBar(bar);
+    const int titleEnd = right - 2 * (bottom - 3);
+    EXPECT_TRUE(testsupport::RegionIs(image, CRect(titleEnd, 3, right, bottom), back)) << "the free right end";
+    EXPECT_GT(testsupport::CountColour(image, CRect(5, 3, titleEnd, bottom), text), 10) << "the title";
+    EXPECT_EQ(0, testsupport::CountColour(image, CRect(3, bottom, right, client.bottom - 2), back))
+        << "nothing of the caption below it";
+}

@@ -26,6 +26,7 @@
 #include <uxtheme.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <set>
@@ -621,3 +622,132 @@ TEST(PaintManagerVisualStyles, ClassicLookFallsBackToFrameControlsAndTheHandDraw
         paintManager.DrawStatusBarSizeGrip(dc, CRect(kStatusCanvas));
     }));
 }
+
+TEST(PaintManagerText, DisabledTextIsEmbossedUnlessSelectedOrSwitchedOff)
+{
+    // Black text on magenta: an embossed copy shows as pixels of the highlight colour.
+    const struct {
+        const char* name;
+        BOOL enabled;
+        BOOL selected;
+        BOOL embossed;
+        bool expectHighlight;
+    } cases[] = {
+        {"disabled", FALSE, FALSE, TRUE, true},
+        {"enabled", TRUE, FALSE, TRUE, false},
+        {"disabled but selected", FALSE, TRUE, TRUE, false},
+        {"disabled, embossing off", FALSE, FALSE, FALSE, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::DibCanvas canvas(80, 24);
+        CanvasDC dc(canvas);
+        dc->FillSolidRect(0, 0, 80, 24, RGB(255, 0, 255));
+        TestPaintManager paintManager;
+        paintManager.RefreshMetrics();
+        paintManager.m_bEmbossedDisabledText = c.embossed;
+        CXTPFontDC font(dc.Get(), paintManager.GetCommandBarRegularFont());
+        dc->SetBkMode(TRANSPARENT);
+        dc->SetTextColor(RGB(0, 0, 0));
+        CRect rect(2, 2, 78, 22);
+        paintManager.DrawControlText(dc.Get(), L"Wide", rect, DT_LEFT, TRUE, c.selected, c.enabled);
+
+        const testsupport::RgbImage image = ImageOf(canvas);
+        const RECT all = {0, 0, 80, 24};
+        const COLORREF highlight = paintManager.GetColor(COLOR_BTNHIGHLIGHT);
+        EXPECT_GT(testsupport::CountColour(image, all, RGB(0, 0, 0)), 0) << "the text itself";
+        EXPECT_EQ(c.expectHighlight, testsupport::CountColour(image, all, highlight) > 0);
+        if (c.expectHighlight) {
+            // the copy lies one pixel right and down: the leftmost column and top row of the
+            // text are never highlight
+            int left = 80, top = 24;
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 80; ++x)
+                    if (image.At(x, y) != RGB(255, 0, 255)) {
+                        left = std::min(left, x);
+                        top = std::min(top, y);
+                    }
+            EXPECT_EQ(0, testsupport::CountColour(image, RECT{left, 0, left + 1, 24}, highlight));
+            EXPECT_EQ(0, testsupport::CountColour(image, RECT{0, top, 80, top + 1}, highlight));
+        }
+    }
+}
+
+namespace {
+
+// The bounding box of the pixels of a colour, empty when there are none.
+CRect BoundsOf(const testsupport::RgbImage& image, COLORREF color)
+{
+    CRect bounds(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.At(x, y) == color)
+                bounds.UnionRect(bounds.IsRectEmpty() ? CRect(x, y, x + 1, y + 1) : bounds, CRect(x, y, x + 1, y + 1));
+    return bounds.IsRectEmpty() ? CRect(0, 0, 0, 0) : bounds;
+}
+
+}    // namespace
+
+// The caption's close button (kind 2) and the MDI buttons show a "Marlett" glyph, 8 points at 96
+// DPI, centred: in the caption's text colour while the button is neither hot nor pressed, in the
+// control's text colour otherwise. The expected glyph is the platform's own text in that font.
+TEST(PaintManagerGlyphs, CloseAndMdiButtonsDrawTheirMarlettGlyphCentred)
+{
+    ASSERT_TRUE(CXTPPaintManager::FontExists(L"Marlett")) << "the prefix has Wine's fonts";
+    const COLORREF captionText = RGB(0, 0, 255);
+    const COLORREF controlText = RGB(0, 0, 0);    // the test paint manager's text colour
+    const struct {
+        const char* name;
+        bool mdi;
+        const wchar_t* glyph;
+        int selected;
+        int pressed;
+        COLORREF expected;
+    } cases[] = {
+        {"close button", false, L"r", 0, 0, captionText},
+        {"hot close button", false, L"r", 1, 0, controlText},
+        {"pressed close button", false, L"r", 0, 1, controlText},
+        {"MDI restore button", true, L"2", 0, 0, controlText},
+        {"MDI close button", true, L"r", 0, 0, controlText},
+    };
+    const CRect rect(10, 4, 26, 20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPaintManager paintManager;
+        paintManager.RefreshMetrics();
+        paintManager.m_clrFloatingCaptionText.SetStandardValue(captionText);
+        BarFixture fixture(xtpBarTypeNormal, xtpBarFloating);
+        CXTPControl* button = fixture.Add(xtpControlButton, L"");
+        button->SetRect(rect.left, rect.top, rect.right, rect.bottom);
+        button->SetParameter(c.glyph);
+        button->SetSelectionState(c.selected);
+        button->SetPressed(c.pressed);
+
+        const testsupport::RgbImage drawn = Drawn(RECT{0, 0, 36, 24}, [&](CDC* dc) {
+            if (c.mdi)
+                paintManager.DrawControlMDIButton(dc, button);
+            else
+                paintManager.DrawSpecialControl(dc, 2, button, fixture.Bar(), TRUE, nullptr);
+        });
+        const testsupport::RgbImage expected = Drawn(RECT{0, 0, 36, 24}, [&](CDC* dc) {
+            LOGFONTW logFont = {};
+            logFont.lfHeight = -::MulDiv(80, 96, 720);
+            logFont.lfCharSet = DEFAULT_CHARSET;
+            lstrcpynW(logFont.lfFaceName, L"Marlett", LF_FACESIZE);
+            HFONT font = ::CreateFontIndirectW(&logFont);
+            HGDIOBJ previous = ::SelectObject(dc->GetSafeHdc(), font);
+            ::SetBkMode(dc->GetSafeHdc(), TRANSPARENT);
+            ::SetTextColor(dc->GetSafeHdc(), c.expected);
+            RECT at = rect;
+            ::DrawTextW(dc->GetSafeHdc(), c.glyph, 1, &at, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            ::SelectObject(dc->GetSafeHdc(), previous);
+            ::DeleteObject(font);
+        });
+        ASSERT_GT(testsupport::CountColour(expected, RECT{0, 0, 36, 24}, c.expected), 4) << "the font drew";
+        EXPECT_TRUE(testsupport::SameRegion(drawn, RECT{0, 0, 36, 24}, expected, POINT{0, 0}));
+        const CRect glyph = BoundsOf(drawn, c.expected);
+        EXPECT_TRUE(CRect(rect).PtInRect(glyph.TopLeft()) && glyph.right <= rect.right && glyph.bottom <= rect.bottom)
+            << "inside the button";
+    }
+}
+

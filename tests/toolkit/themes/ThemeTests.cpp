@@ -637,3 +637,37 @@ TEST(DefaultTheme, CommandListRowHighlightsItsTextAreaAndPointsAtSubmenus)
         EXPECT_EQ(theme->GetColor(c.text), image.At(120 - 11, 12)) << c.selected << ": submenu arrow";
     }
 }
+
+// A split button works through both parts unless its enabled value says otherwise: 5 leaves only
+// the drop-down working, 4 only the command. Hot, the part that works is raised and the other
+// stays flat; the arrow is grey only when the drop-down does not work.
+TEST(DefaultTheme, HotSplitButtonRaisesOnlyThePartsThatWork)
+{
+    ThemePtr theme = MakeTheme(0);
+    const COLORREF light = theme->GetColor(COLOR_BTNHIGHLIGHT);
+    const struct {
+        int enabled;
+        bool commandRaised;
+        bool dropDownRaised;
+        int arrow;
+    } cases[] = {
+        {1, true, true, COLOR_BTNTEXT},
+        {5, false, true, COLOR_BTNTEXT},
+        {4, true, false, COLOR_GRAYTEXT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "enabled " << c.enabled);
+        CXTPControl control;
+        control.SetType(xtpControlSplitButtonPopup);
+        control.SetStyle(xtpButtonIconAndCaption);
+        control.SetEnabled(c.enabled);
+        control.SetSelectionState(xtpSelectedByMouse);
+        auto canvas = Canvas(40, 22);
+        theme->DrawSplitButtonFrame(DcOf(*canvas), &control, CRect(0, 0, 40, 22));
+        const RgbImage image = ImageOf(*canvas);
+        // the command part is all but the right 12 pixels
+        EXPECT_EQ(c.commandRaised, RegionIs(image, CRect(0, 0, 27, 1), light)) << "command part's top edge";
+        EXPECT_EQ(c.dropDownRaised, RegionIs(image, CRect(28, 0, 39, 1), light)) << "drop-down part's top edge";
+        EXPECT_EQ(theme->GetColor(c.arrow), image.At(40 - 7, 11 - 1)) << "the arrow";
+    }
+}
