@@ -751,3 +751,77 @@ TEST(PaintManagerGlyphs, CloseAndMdiButtonsDrawTheirMarlettGlyphCentred)
     }
 }
 
+
+// A check box on a toolbar: the frame control's mark 3 pixels in and centred across, the caption
+// after mark and gap, and a focus rectangle round the caption area only while the keyboard
+// selected it. Drawing answers the size that measuring does.
+TEST(PaintManagerDrawing, CheckBoxOnABarShowsItsMarkAndAKeyboardFocusRectangle)
+{
+    const COLORREF white = RGB(255, 255, 255);
+    for (int selected : {xtpNotSelected, xtpSelectedByMouse, xtpSelectedByKeyboardForward}) {
+        SCOPED_TRACE(testing::Message() << "selected " << selected);
+        TestPaintManager paintManager;
+        paintManager.RefreshMetrics();
+        BarFixture fixture(xtpBarTypeNormal, xtpBarTop);
+        CXTPControl* box = fixture.Add(xtpControlCheckBox, L"On", xtpButtonCaption);
+        box->SetRect(0, 0, 60, 22);
+        box->SetChecked(1);
+        box->SetSelectionState(selected);
+        const CSize measured = paintManager.DrawControl(nullptr, box, FALSE);
+
+        CSize drawnSize;
+        const testsupport::RgbImage drawn = Drawn(RECT{0, 0, 60, 22}, [&](CDC* dc) {
+            dc->SetBkMode(TRANSPARENT);
+            drawnSize = paintManager.DrawControl(dc, box, TRUE);
+        });
+        EXPECT_EQ(measured, drawnSize);
+        // the mark is 13 x 13 at (3, (22 - 13) / 2 rounded as the centre gives)
+        const int top = 11 - 13 / 2;
+        EXPECT_TRUE(testsupport::SameRegion(drawn, RECT{3, top, 16, top + 13},
+                                            FrameControl(DFCS_BUTTONCHECK | DFCS_CHECKED), POINT{3, 3}));
+        const int focusPixels = 60 - 18 - testsupport::CountColour(drawn, RECT{18, 0, 60, 1}, white);
+        if (selected == xtpSelectedByKeyboardForward)
+            EXPECT_GE(focusPixels, 10) << "a dotted frame along the caption area's top";
+        else
+            EXPECT_EQ(0, focusPixels);
+    }
+}
+
+// The expand button at the end of a toolbar points down (across a side-docked bar: left) and
+// adds a double chevron when some of the bar's controls are hidden.
+TEST(PaintManagerGlyphs, ExpandButtonAddsAChevronWhenControlsAreHidden)
+{
+    const COLORREF black = RGB(0, 0, 0);    // the test paint manager's text colour
+    const struct {
+        int position;
+        CRect rect;
+        RECT arrow;      // where the triangle is
+        RECT chevron;    // where the chevron is
+    } cases[] = {
+        {xtpBarTop, CRect(0, 0, 11, 22), RECT{3, 14, 8, 17}, RECT{1, 3, 10, 11}},
+        {xtpBarLeft, CRect(0, 0, 22, 11), RECT{4, 3, 7, 8}, RECT{13, 0, 20, 10}},
+    };
+    for (const auto& c : cases) {
+        for (BOOL hidden : {FALSE, TRUE}) {
+            SCOPED_TRACE(testing::Message() << "position " << c.position << (hidden ? ", hidden" : ""));
+            TestPaintManager paintManager;
+            paintManager.RefreshMetrics();
+            BarFixture fixture(xtpBarTypeNormal, c.position);
+            CXTPControl* expand = fixture.Add(xtpControlButton, L"");
+            expand->SetRect(c.rect.left, c.rect.top, c.rect.right, c.rect.bottom);
+            const testsupport::RgbImage image = Drawn(RECT{0, 0, 24, 24}, [&](CDC* dc) {
+                BOOL parameter = hidden;
+                paintManager.DrawSpecialControl(dc, 0, expand, fixture.Bar(), TRUE, &parameter);
+            });
+            EXPECT_GE(testsupport::CountColour(image, c.arrow, black), 5) << "the arrow";
+            const int chevron = testsupport::CountColour(image, c.chevron, black);
+            if (hidden)
+                EXPECT_GE(chevron, 12) << "four strokes of the chevron";
+            else
+                EXPECT_EQ(0, chevron);
+            EXPECT_EQ(0, testsupport::CountColour(image, RECT{0, 0, 24, 24}, black) -
+                             testsupport::CountColour(image, c.rect, black))
+                << "nothing outside the button";
+        }
+    }
+}
