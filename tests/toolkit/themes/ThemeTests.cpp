@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <set>
@@ -669,5 +670,57 @@ TEST(DefaultTheme, HotSplitButtonRaisesOnlyThePartsThatWork)
         EXPECT_EQ(c.commandRaised, RegionIs(image, CRect(0, 0, 27, 1), light)) << "command part's top edge";
         EXPECT_EQ(c.dropDownRaised, RegionIs(image, CRect(28, 0, 39, 1), light)) << "drop-down part's top edge";
         EXPECT_EQ(theme->GetColor(c.arrow), image.At(40 - 7, 11 - 1)) << "the arrow";
+    }
+}
+
+// A hot menu item: the row right of the icon box in the highlight colour with the caption in the
+// highlight text colour, the icon box left alone, the shortcut ending 19 pixels before the right
+// edge and a submenu's arrow in the text colour near the edge.
+TEST(DefaultTheme, HotMenuItemHighlightsItsRowAndRightAlignsItsShortcut)
+{
+    ThemePtr theme = MakeTheme(0);
+    const COLORREF highlight = theme->GetColor(COLOR_HIGHLIGHT);
+    const COLORREF highlightText = theme->GetColor(COLOR_HIGHLIGHTTEXT);
+    ASSERT_NE(highlight, highlightText);
+    CXTPCommandBar bar;
+    bar.SetType(xtpBarTypePopup);
+    bar.SetPosition(xtpBarPopup);
+    const int box = std::max(theme->GetTextHeight(), static_cast<int>(bar.GetIconSize().cx) + 4);
+    const struct {
+        const char* name;
+        int type;
+        const wchar_t* shortcut;
+    } cases[] = {{"command with shortcut", xtpControlButton, L"Ctrl+O"}, {"submenu", xtpControlPopup, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTPControl item;
+        item.SetType(c.type);
+        item.SetParentBar(&bar);
+        item.SetCaption(L"Open");
+        if (c.shortcut)
+            item.SetShortcutText(c.shortcut);
+        item.SetRect(0, 0, 200, 22);
+        item.SetSelectionState(xtpSelectedByMouse);
+        auto canvas = Canvas(200, 22);
+        theme->DrawControl(DcOf(*canvas), &item, TRUE);
+        const RgbImage image = ImageOf(*canvas);
+
+        EXPECT_EQ(0, CountColour(image, CRect(0, 0, box, 22), highlight)) << "the icon box is not the row";
+        const int row = CountColour(image, CRect(box, 0, 200, 22), highlight);
+        const int text = CountColour(image, CRect(box, 0, 200, 22), highlightText);
+        EXPECT_EQ((200 - box) * 22, row + text) << "the row is highlight with its text on it";
+        EXPECT_GT(text, 20);
+        int rightmost = -1;
+        for (int y = 0; y < 22; ++y)
+            for (int x = 120; x < 200; ++x)
+                if (image.At(x, y) == highlightText)
+                    rightmost = std::max(rightmost, x);
+        if (c.shortcut) {
+            EXPECT_GE(rightmost, 200 - 19 - 4) << "the shortcut ends at the right";
+            EXPECT_LT(rightmost, 200 - 19);
+        } else {
+            EXPECT_EQ(200 - 8, rightmost) << "the arrow's point";
+            EXPECT_EQ(highlightText, image.At(200 - 11, 11)) << "the arrow's back";
+        }
     }
 }
