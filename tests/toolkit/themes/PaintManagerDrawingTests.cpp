@@ -825,3 +825,70 @@ TEST(PaintManagerGlyphs, ExpandButtonAddsAChevronWhenControlsAreHidden)
         }
     }
 }
+
+// The combo arrow's half width is width / 2 - 4, at least 2 (from width / 2 of 5 down); its top
+// edge sits half its height above the middle. The radio mark is a filled disc of 6 pixels across
+// the middle, its square's corners left alone.
+TEST(PaintManagerGlyphs, ComboArrowAndRadioMarkShapes)
+{
+    const COLORREF color = RGB(0, 0, 200);
+    const struct {
+        int width;
+        int half;
+    } arrows[] = {{10, 2}, {11, 2}, {12, 2}, {16, 4}, {24, 8}};
+    for (const auto& c : arrows) {
+        SCOPED_TRACE(testing::Message() << "width " << c.width);
+        TestPaintManager paintManager;
+        const CRect rect(0, 0, c.width, 20);
+        const testsupport::RgbImage image =
+            Drawn(RECT{0, 0, 30, 20}, [&](CDC* dc) { paintManager.DrawComboArrow(dc, rect, color); });
+        const int cx = c.width / 2;
+        const int y = 10 - c.half / 2;
+        EXPECT_EQ(CRect(cx - c.half, y, cx + c.half + 1, y + c.half + 1), BoundsOf(image, color));
+    }
+
+    TestPaintManager paintManager;
+    const testsupport::RgbImage radio =
+        Drawn(RECT{0, 0, 20, 20}, [&](CDC* dc) { paintManager.DrawRadioMark(dc, CRect(0, 0, 20, 20), TRUE, color); });
+    EXPECT_TRUE(testsupport::RegionIs(radio, RECT{9, 9, 11, 11}, color)) << "the middle is filled";
+    EXPECT_EQ(0, testsupport::CountColour(radio, RECT{0, 0, 20, 6}, color)) << "nothing above the disc";
+    EXPECT_EQ(0, testsupport::CountColour(radio, RECT{0, 14, 20, 20}, color)) << "nothing below it";
+    EXPECT_NE(color, radio.At(7, 7)) << "a corner of its square is left";
+}
+
+// Text on a glass caption is composited through the visual style when it opens, else drawn as
+// DrawText would: either way the text lands where DrawText puts it and what is under the rest of
+// the rectangle stays.
+TEST(PaintManagerText, TextOnGlassLandsWhereDrawTextPutsItAndKeepsTheBackground)
+{
+    const COLORREF back = RGB(0, 128, 0);
+    const COLORREF ink = RGB(255, 255, 0);
+    TestPaintManager paintManager;
+    paintManager.RefreshMetrics();
+    const CRect rect(4, 2, 116, 22);
+    auto draw = [&](BOOL glass) {
+        return Drawn(RECT{0, 0, 120, 24}, [&](CDC* dc) {
+            dc->FillSolidRect(0, 0, 120, 24, back);
+            CXTPFontDC font(dc, paintManager.GetCommandBarRegularFont());
+            dc->SetBkMode(TRANSPARENT);
+            dc->SetTextColor(ink);
+            paintManager.DrawTextOnGlass(dc, L"Wide text", rect, DT_SINGLELINE | DT_VCENTER, glass);
+        });
+    };
+    const testsupport::RgbImage plain = draw(FALSE);
+    const testsupport::RgbImage glass = draw(TRUE);
+    const CRect plainBounds = BoundsOf(plain, ink);
+    ASSERT_FALSE(plainBounds.IsRectEmpty());
+    // composited text may be smoothed differently: compare where the ink is, not each pixel
+    CRect glassInk(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 120; ++x)
+            if (glass.At(x, y) != back)
+                glassInk.UnionRect(glassInk.left == INT_MAX ? CRect(x, y, x + 1, y + 1) : glassInk,
+                                   CRect(x, y, x + 1, y + 1));
+    ASSERT_NE(INT_MAX, glassInk.left) << "the text was drawn";
+    EXPECT_LE(std::abs(glassInk.left - plainBounds.left), 1);
+    EXPECT_LE(std::abs(glassInk.right - plainBounds.right), 2);
+    EXPECT_TRUE(testsupport::RegionIs(glass, RECT{0, 0, 120, 2}, back)) << "above the rectangle";
+    EXPECT_TRUE(testsupport::RegionIs(glass, RECT{plainBounds.right + 3, 2, 116, 22}, back)) << "after the text";
+}
