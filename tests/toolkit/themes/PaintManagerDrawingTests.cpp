@@ -621,6 +621,23 @@ TEST(PaintManagerVisualStyles, ClassicLookFallsBackToFrameControlsAndTheHandDraw
     ExpectClassicSizeGrip(paintManager, Drawn(kStatusCanvas, [&](CDC* dc) {
         paintManager.DrawStatusBarSizeGrip(dc, CRect(kStatusCanvas));
     }));
+
+    // text on glass without the style is plain DrawText, pixel for pixel
+    const RECT canvas = {0, 0, 80, 20};
+    auto text = [&](bool glass) {
+        return Drawn(canvas, [&](CDC* dc) {
+            CXTPFontDC font(dc, paintManager.GetCommandBarRegularFont());
+            dc->SetBkMode(TRANSPARENT);
+            CRect rect(2, 2, 78, 18);
+            if (glass)
+                paintManager.DrawTextOnGlass(dc, L"Glass", rect, DT_SINGLELINE | DT_VCENTER, TRUE);
+            else
+                ::DrawTextW(dc->GetSafeHdc(), L"Glass", -1, &rect, DT_SINGLELINE | DT_VCENTER);
+        });
+    };
+    const testsupport::RgbImage expected = text(false);
+    ASSERT_LT(testsupport::CountColour(expected, canvas, RGB(255, 255, 255)), 80 * 20);
+    EXPECT_TRUE(testsupport::SameRegion(text(true), canvas, expected, POINT{0, 0}));
 }
 
 TEST(PaintManagerText, DisabledTextIsEmbossedUnlessSelectedOrSwitchedOff)
