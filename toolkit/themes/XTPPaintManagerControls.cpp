@@ -858,6 +858,9 @@ CSize CXTPPaintManager::DrawRadioButtonMark(CDC* dc, CRect rect, BOOL draw, BOOL
 CSize CXTPPaintManager::DrawSpecialControl(CDC* dc, int kind, CXTPControl* control, CXTPCommandBar* bar, BOOL draw,
                                            LPVOID parameter)
 {
+    // Every kind places or draws the control; only the popup's expand item has a size without one.
+    if (!control)
+        return kind == 1 ? CSize(0, 12) : CSize(0, 0);
     const int position = bar ? bar->GetPosition() : xtpBarTop;
     const BOOL sideways = position == xtpBarLeft || position == xtpBarRight || position == xtpBarPopup;
     switch (kind) {
@@ -962,5 +965,7 @@ CSize CXTPPaintManager::DrawCommandBarGripper(CDC* dc, CXTPCommandBar* bar, BOOL
         CRect title(5, 3, right - 2 * (bottom - 3), bottom);
         dc->DrawText(bar->GetTitle(), &title, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
     }
-    return CSize(right - 3, bottom - 3);
+    // A bar narrower than its insets (or without a window yet) has no room for a caption: a
+    // negative width would move its controls left of the border.
+    return CSize(std::max(0, right - 3), bottom - 3);
 }

@@ -446,6 +446,17 @@ TEST(PaintManagerDrawing, ExpandButtonsTakeTheFarEndOfTheirBar)
     TestPaintManager paintManager;
     EXPECT_EQ(CSize(0, 12), paintManager.DrawSpecialControl(nullptr, 1, nullptr, nullptr, FALSE, nullptr))
         << "the expand item of a popup is 12 high";
+    // without a control nothing is placed or drawn
+    testsupport::DibCanvas canvas(20, 20);
+    CanvasDC dc(canvas);
+    for (int kind : {0, 2, 3})
+        EXPECT_EQ(CSize(0, 0), paintManager.DrawSpecialControl(dc.Get(), kind, nullptr, nullptr, TRUE, nullptr))
+            << "kind " << kind;
+    EXPECT_EQ(CSize(0, 12), paintManager.DrawSpecialControl(dc.Get(), 1, nullptr, nullptr, TRUE, nullptr));
+
+    // a floating bar without a window yet has no room for a caption
+    BarFixture floating(xtpBarTypeNormal, xtpBarFloating);
+    EXPECT_EQ(0, paintManager.DrawCommandBarGripper(dc.Get(), floating.Bar(), FALSE).cx);
 }
 
 // ---- visual styles and their classic fallbacks ---------------------------------------------------
