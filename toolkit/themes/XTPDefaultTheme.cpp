@@ -500,17 +500,49 @@ CSize CXTPDefaultTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOO
 
 // ---- edit and combo fields -----------------------------------------------------------------------
 
+// The field of an edit or combo control: right of its label to its right edge. The text inside,
+// spin buttons and buddy buttons belong to the edit and combo controls, which draw them over it.
+static CRect FieldRect(CXTPControl* control)
+{
+    CRect field = control->GetRect();
+    field.left = std::min(field.right, field.left + control->GetLabelWidth());
+    return field;
+}
+
 CSize CXTPDefaultTheme::DrawControlEdit(CDC* dc, CXTPControl* control, BOOL draw)
 {
-    // The field right of the label needs the edit control's label width and spin buttons; until
-    // that class exists the base draws the label and measures.
-    return CXTPPaintManager::DrawControlEdit(dc, control, draw);
+    const CSize size = CXTPPaintManager::DrawControlEdit(dc, control, draw);
+    if (!draw || !dc)
+        return size;
+    const CRect field = FieldRect(control);
+    const BOOL enabled = control->GetEnabled() != 0;
+    if (enabled) {
+        CRect inside = field;
+        inside.DeflateRect(1, 1);
+        dc->FillSolidRect(&inside, GetEditBackgroundColor(control));
+    }
+    DrawControlEditFrame(dc, field, enabled, control->GetSelectionState());
+    return size;
 }
 
 CSize CXTPDefaultTheme::DrawControlComboBox(CDC* dc, CXTPControl* control, BOOL draw)
 {
-    // As DrawControlEdit: the field needs the combo box's label and button widths.
-    return CXTPPaintManager::DrawControlComboBox(dc, control, draw);
+    const CSize size = CXTPPaintManager::DrawControlComboBox(dc, control, draw);
+    if (!draw || !dc)
+        return size;
+    const CRect field = FieldRect(control);
+    const BOOL enabled = control->GetEnabled() != 0;
+    const int selected = control->GetSelectionState();
+    if (enabled) {
+        CRect inside = field;
+        inside.DeflateRect(1, 1);
+        dc->FillSolidRect(&inside, GetEditBackgroundColor(control));
+    }
+    const int buttonWidth = std::min(control->GetDropDownButtonWidth(), static_cast<int>(field.Width()));
+    DrawComboButton(dc, CRect(field.right - buttonWidth, field.top, field.right, field.bottom), enabled, selected,
+                    control->IsPopupOpen());
+    DrawControlEditFrame(dc, field, enabled, selected);
+    return size;
 }
 
 void CXTPDefaultTheme::DrawControlEditFrame(CDC* dc, CRect rect, BOOL enabled, BOOL selected)

@@ -724,3 +724,62 @@ TEST(DefaultTheme, HotMenuItemHighlightsItsRowAndRightAlignsItsShortcut)
         }
     }
 }
+
+// Edit and combo fields on a toolbar, right of their label: filled with the window colour inside
+// a face-coloured frame, sunken while hot; disabled, only a highlight frame. A combo box adds its
+// drop-down button (its stored width at the right) with the arrow in the text colour.
+TEST(DefaultTheme, EditAndComboFieldsRightOfTheirLabels)
+{
+    ThemePtr theme = MakeTheme(0);
+    CXTPCommandBar bar;
+    const struct {
+        const char* name;
+        int type;
+        BOOL enabled;
+        int selected;
+    } cases[] = {
+        {"edit", xtpControlEdit, TRUE, 0},
+        {"hot edit", xtpControlEdit, TRUE, xtpSelectedByMouse},
+        {"disabled edit", xtpControlEdit, FALSE, 0},
+        {"combo box", xtpControlComboBox, TRUE, 0},
+        {"hot combo box", xtpControlComboBox, TRUE, xtpSelectedByMouse},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTPControl control;
+        control.SetType(c.type);
+        control.SetParentBar(&bar);
+        control.SetCaption(L"Find");
+        control.SetStyle(xtpButtonCaption);
+        control.SetWidth(120);
+        control.SetEnabled(c.enabled);
+        const CSize size = theme->DrawControl(nullptr, &control, FALSE);    // stores the label width
+        const int label = control.GetLabelWidth();
+        ASSERT_GT(label, 5);
+        control.SetRect(0, 0, size.cx, size.cy);
+        control.SetSelectionState(c.selected);
+        auto canvas = Canvas(size.cx, size.cy);
+        DcOf(*canvas)->SetBkMode(TRANSPARENT);    // as a bar draws its controls
+        theme->DrawControl(DcOf(*canvas), &control, TRUE);
+        const RgbImage image = ImageOf(*canvas);
+        const CRect field(label, 0, size.cx, size.cy);
+
+        const COLORREF outer = c.selected ? theme->GetColor(COLOR_BTNSHADOW) : kUntouched;
+        EXPECT_EQ(c.enabled ? outer : kUntouched, image.At(field.left, field.top)) << "outer edge";
+        const COLORREF frame = theme->GetColor(c.enabled ? COLOR_BTNFACE : COLOR_BTNHIGHLIGHT);
+        EXPECT_TRUE(RegionIs(image, CRect(field.left + 1, 1, field.left + 2, size.cy - 1), frame)) << "inner frame";
+        const COLORREF inside = c.enabled ? theme->GetColor(COLOR_WINDOW) : kUntouched;
+        EXPECT_TRUE(RegionIs(image, CRect(field.left + 2, 2, field.left + 20, size.cy - 2), inside)) << "inside";
+        EXPECT_TRUE(RegionIs(image, CRect(0, 0, label, 1), kUntouched)) << "the field starts after the label";
+        if (c.type == xtpControlComboBox) {
+            const int button = control.GetDropDownButtonWidth();
+            ASSERT_GE(button, 15);
+            const CRect buttonRect(size.cx - button, 2, size.cx - 2, size.cy - 2);
+            EXPECT_GE(CountColour(image, buttonRect, theme->GetColor(COLOR_BTNTEXT)), 5) << "the arrow";
+            EXPECT_EQ(0, CountColour(image, CRect(buttonRect.left + 2, buttonRect.top + 1, buttonRect.right - 1,
+                                                  buttonRect.bottom - 1),
+                                     theme->GetColor(COLOR_WINDOW)))
+                << "the button has the face, not the field's colour";
+        }
+    }
+}
