@@ -783,3 +783,63 @@ TEST(DefaultTheme, EditAndComboFieldsRightOfTheirLabels)
         }
     }
 }
+
+// The icon of each control state: a picture per state (normal red, hot green, checked blue,
+// pressed yellow) shows which image is drawn and where. Pressed pictures sit one pixel right and
+// down; a mixed check is the checked picture's silhouette in the shadow colour; an unknown
+// pressed value draws nothing.
+TEST(DefaultTheme, ControlIconOfEveryState)
+{
+    ThemePtr theme = MakeTheme(0);
+    const COLORREF normal = RGB(200, 0, 0);
+    const COLORREF hot = RGB(0, 200, 0);
+    const COLORREF checked = RGB(0, 0, 200);
+    const COLORREF pressed = RGB(200, 200, 0);
+    auto* icon = new CXTPImageManagerIcon(1, 16, 16);
+    HICON normalIcon = MakeSolidIcon(normal);
+    ASSERT_TRUE(icon->SetNormalIcon(normalIcon));
+    ::DestroyIcon(normalIcon);
+    CXTPIconImage hotImage, checkedImage, pressedImage;
+    hotImage.SetIcon(MakeSolidIcon(hot));
+    checkedImage.SetIcon(MakeSolidIcon(checked));
+    pressedImage.SetIcon(MakeSolidIcon(pressed));
+    icon->SetHotImage(hotImage);
+    icon->SetCheckedImage(checkedImage);
+    icon->SetPressedImage(pressedImage);
+
+    const COLORREF shadow = theme->GetColor(COLOR_BTNSHADOW);
+    const struct {
+        const char* name;
+        BOOL selected;
+        int pressed;
+        int checked;
+        BOOL popuped;
+        COLORREF expected;    // kUntouched: nothing drawn
+        int offset;
+    } cases[] = {
+        {"normal", FALSE, 0, 0, FALSE, normal, 0},
+        {"hot", TRUE, 0, 0, FALSE, hot, 0},
+        {"hot and pressed", TRUE, 1, 0, FALSE, pressed, 1},
+        {"pressed under the pointer", FALSE, 1, 0, FALSE, pressed, 1},
+        {"held pressed", FALSE, 2, 0, FALSE, pressed, 1},
+        {"checked", FALSE, 0, 1, FALSE, checked, 0},
+        {"checked and hot", TRUE, 0, 1, FALSE, checked, 0},
+        {"popup open", TRUE, 0, 0, TRUE, normal, 0},
+        {"popup open, checked", FALSE, 0, 1, TRUE, checked, 0},
+        {"mixed", FALSE, 0, 2, FALSE, shadow, 0},
+        {"unknown pressed value", FALSE, 4, 0, FALSE, kUntouched, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto canvas = Canvas(24, 24);
+        theme->DrawControlIcon(DcOf(*canvas), CPoint(4, 4), CSize(16, 16), icon, c.selected, c.pressed, TRUE,
+                               c.checked, c.popuped, TRUE);
+        const RgbImage image = ImageOf(*canvas);
+        const CRect at(4 + c.offset, 4 + c.offset, 20 + c.offset, 20 + c.offset);
+        EXPECT_TRUE(RegionIs(image, at, c.expected));
+        EXPECT_EQ(16 * 16, 24 * 24 - CountColour(image, CRect(0, 0, 24, 24), kUntouched) +
+                               (c.expected == kUntouched ? 16 * 16 : 0))
+            << "only the picture is drawn";
+    }
+    icon->InternalRelease();
+}
