@@ -515,3 +515,43 @@ TEST_F(CommandBarTest, FloatingBarDrawsItsTitleOnTheCaptionColours)
     EXPECT_EQ(0, testsupport::CountColour(image, CRect(3, bottom, right, client.bottom - 2), back))
         << "nothing of the caption below it";
 }
+
+// The bar's face and frame in the Default theme: docked bars raised unless their face is flat;
+// floating bars and popups an outer frame of face and dark shadow with a raised one inside it.
+TEST_F(CommandBarTest, BarFramesFollowThePositionAndTheFlatFace)
+{
+    MakeBar({});
+    CXTPPaintManager* theme = UseTheme(bar, xtpThemeDefault);
+    const COLORREF face = theme->GetColor(COLOR_BTNFACE);
+    const COLORREF light = theme->GetColor(COLOR_BTNHIGHLIGHT);
+    const COLORREF shadow = theme->GetColor(COLOR_BTNSHADOW);
+    const COLORREF dark = theme->GetColor(COLOR_3DDKSHADOW);
+    bar->SetBarStyle(bar->GetBarStyle() & ~XTP_CBRS_GRIPPER);
+    const struct {
+        const char* name;
+        int position;
+        BOOL flat;
+        COLORREF topLeft, bottomRight;              // the outermost pixels
+        COLORREF innerTopLeft, innerBottomRight;    // one pixel in
+    } cases[] = {
+        {"docked", xtpBarTop, FALSE, light, shadow, face, face},
+        {"docked, flat face", xtpBarTop, TRUE, face, face, face, face},
+        {"floating", xtpBarFloating, FALSE, face, dark, light, shadow},
+        {"floating, flat face", xtpBarFloating, TRUE, face, dark, light, shadow},
+        {"popup", xtpBarPopup, FALSE, face, dark, light, shadow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->SetPosition(c.position);
+        theme->m_bFlatToolBar = c.flat;
+        const testsupport::RgbImage image = PrintBar(bar);
+        const int w = image.width;
+        const int h = image.height;
+        // (the floating caption covers the top of a floating bar from (3, 3): read the left edge)
+        EXPECT_EQ(c.topLeft, image.At(0, h / 2)) << "left edge";
+        EXPECT_EQ(c.bottomRight, image.At(w / 2, h - 1)) << "bottom edge";
+        EXPECT_EQ(c.innerTopLeft, image.At(1, h / 2)) << "one pixel in on the left";
+        EXPECT_EQ(c.innerBottomRight, image.At(w / 2, h - 2)) << "one pixel in at the bottom";
+        EXPECT_EQ(face, image.At(w / 2, h / 2 + 4)) << "the face";
+    }
+}
