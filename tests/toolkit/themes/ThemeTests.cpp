@@ -843,3 +843,45 @@ TEST(DefaultTheme, ControlIconOfEveryState)
     }
     icon->InternalRelease();
 }
+
+// A separator is a 2-pixel sunken line before its control: across a popup item's top (or down
+// the side of one that starts a new column), down before a toolbar control (or across above one
+// that starts a new row), across above a control of a side-docked bar (or down beside its column).
+TEST(DefaultTheme, SeparatorsSitBeforeTheirControl)
+{
+    ThemePtr theme = MakeTheme(0);
+    const CRect control(40, 30, 80, 52);
+    const CRect row(2, 28, 110, 54);
+    const struct {
+        const char* name;
+        int barType;
+        int position;
+        BOOL wrap;
+        CRect line;
+    } cases[] = {
+        {"menu item", xtpBarTypePopup, xtpBarPopup, FALSE, CRect(51, 25, 69, 27)},
+        {"menu item in a new column", xtpBarTypePopup, xtpBarPopup, TRUE, CRect(35, 31, 37, 51)},
+        {"toolbar control", xtpBarTypeNormal, xtpBarTop, FALSE, CRect(36, 28, 38, 54)},
+        {"toolbar control in a new row", xtpBarTypeNormal, xtpBarTop, TRUE, CRect(6, 24, 110, 26)},
+        {"side-docked control", xtpBarTypeNormal, xtpBarLeft, FALSE, CRect(2, 26, 110, 28)},
+        {"side-docked control in a new column", xtpBarTypeNormal, xtpBarRight, TRUE, CRect(112, 32, 114, 54)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTPCommandBar bar;
+        bar.SetType(c.barType);
+        bar.SetPosition(c.position);
+        CXTPControl item;
+        item.SetParentBar(&bar);
+        item.SetRect(control.left, control.top, control.right, control.bottom);
+        item.SetLayoutRect(row);
+        item.SetWrap(c.wrap);
+        auto canvas = Canvas(120, 60);
+        theme->DrawCommandBarSeparator(DcOf(*canvas), &bar, &item, TRUE);
+        const RgbImage image = ImageOf(*canvas);
+        EXPECT_EQ(120 * 60 - c.line.Width() * c.line.Height(), CountColour(image, CRect(0, 0, 120, 60), kUntouched))
+            << "only the line is drawn";
+        EXPECT_EQ(theme->GetColor(COLOR_BTNSHADOW), image.At(c.line.left, c.line.top)) << "sunken: shadow first";
+        EXPECT_EQ(theme->GetColor(COLOR_BTNHIGHLIGHT), image.At(c.line.right - 1, c.line.bottom - 1));
+    }
+}
