@@ -1,6 +1,8 @@
 // The bar base on a real frame without real input: the command-UI update through the frame's
 // handlers, selection and popup rules, context-help hit tests, the sizes every bar works out, the
-// hit test of a shaped popup, and what an accessibility client reads through oleacc.
+// hit test of a shaped popup, and what an accessibility client reads through oleacc. Then what the
+// bar draws on WM_PRINTCLIENT in the classic themes: faces, frames, grippers, icons, the floating
+// caption and a right-to-left popup's check mark, with colours read from the bar's theme.
 
 #include "toolkit/commandbars/XTPCommandBarsOptions.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
