@@ -453,21 +453,21 @@ CSize CXTPOffice2003Theme::DrawCommandBarSeparator(CDC* dc, CXTPCommandBar* bar,
     if (IsSideDocked(position)) {
         if (wrap) {
             DrawLine(dc, row.right + 2, row.top + s, row.right + 2, row.bottom, 39);
-            DrawLine(dc, row.right + 3, row.top + s + 1, row.right + 3, row.bottom, COLOR_WINDOW);
+            DrawLine(dc, row.right + 3, row.top + s + 1, row.right + 3, row.bottom, COLOR_BTNHIGHLIGHT);
         } else {
             DrawLine(dc, row.left + s, c.top - 4, row.right - s, c.top - 4, 39);
             if (!m_bSeparatorWithoutHighlight)
-                DrawLine(dc, row.left + s + 1, c.top - 3, row.right - s + 1, c.top - 3, COLOR_WINDOW);
+                DrawLine(dc, row.left + s + 1, c.top - 3, row.right - s + 1, c.top - 3, COLOR_BTNHIGHLIGHT);
         }
         return CSize(0, 0);
     }
     if (!wrap) {
         DrawLine(dc, c.left - 4, row.top + s, c.left - 4, row.bottom - s, 39);
         if (!m_bSeparatorWithoutHighlight)
-            DrawLine(dc, c.left - 3, row.top + s + 1, c.left - 3, row.bottom - s + 1, COLOR_WINDOW);
+            DrawLine(dc, c.left - 3, row.top + s + 1, c.left - 3, row.bottom - s + 1, COLOR_BTNHIGHLIGHT);
     } else if (position != xtpBarFloating) {
         DrawLine(dc, row.left + s, row.top - 4, row.right, row.top - 4, 39);
-        DrawLine(dc, row.left + s + 1, row.top - 3, row.right, row.top - 3, COLOR_WINDOW);
+        DrawLine(dc, row.left + s + 1, row.top - 3, row.right, row.top - 3, COLOR_BTNHIGHLIGHT);
     }
     return CSize(0, 0);
 }
@@ -523,7 +523,7 @@ CSize CXTPOffice2003Theme::DrawTearOffStrip(CDC* dc, CRect rect, BOOL selected, 
         const int half = inner.Width() / 2 > 42 ? 32 : inner.Width() / 2 - 10;
         if (half > 0) {
             for (int x = centre - half + 3; x - 3 < centre + half; x += 4) {
-                dc->FillSolidRect(x - 2, 5, 2, 2, GetColor(COLOR_WINDOW));
+                dc->FillSolidRect(x - 2, 5, 2, 2, GetColor(COLOR_BTNHIGHLIGHT));
                 dc->FillSolidRect(x - 3, 4, 2, 2, GetColor(38));
             }
         }
@@ -547,7 +547,7 @@ void CXTPOffice2003Theme::DrawStatusBarSizeGrip(CDC* dc, CRect clientRect)
         pen.SetColor(GetColor(COLOR_BTNSHADOW));
         for (int k = 0; k < 3; ++k)
             DrawPenLine(dc, w - i - k, h - 1, w, h - i - 1 - k);
-        pen.SetColor(GetColor(COLOR_WINDOW));
+        pen.SetColor(GetColor(COLOR_BTNHIGHLIGHT));
         DrawPenLine(dc, w - i - 3, h - 1, w, h - i - 4);
     }
 }
@@ -659,7 +659,7 @@ CSize CXTPOffice2003Theme::DrawSpecialControl(CDC* dc, int kind, CXTPControl* co
         }
         CRect shadow = rect;
         shadow.OffsetRect(1, 1);
-        DrawExpandGlyph(dc, sideways, shadow, hidden, GetColor(COLOR_WINDOW));
+        DrawExpandGlyph(dc, sideways, shadow, hidden, GetColor(COLOR_BTNHIGHLIGHT));
         DrawExpandGlyph(dc, sideways, rect, hidden, GetColor(popuped || !selected ? 46 : 45));
         return CSize(0, 0);
     }

@@ -62,6 +62,11 @@ CRect CXTPOfficeTheme::ClientRectOf(CXTPCommandBar* bar)
     return rect;
 }
 
+BOOL CXTPOfficeTheme::IsSideDocked(int position)
+{
+    return position == xtpBarLeft || position == xtpBarRight;
+}
+
 BOOL CXTPOfficeTheme::FirstRowBox(CXTPCommandBar* bar, CRect& row)
 {
     for (int i = 0; bar && i < bar->GetControlCount(); ++i) {

@@ -60,7 +60,7 @@ protected:
     static BOOL FirstRowBox(CXTPCommandBar* bar, CRect& row);
     static CRect ClientRectOf(CXTPCommandBar* bar);
     // Docked at the left or right edge: such bars run top to bottom.
-    static BOOL IsSideDocked(int position) { return position == xtpBarLeft || position == xtpBarRight; }
+    static BOOL IsSideDocked(int position);
     // The colour manager's mix: weight parts of a, out of 100 below 100, else out of 1000.
     static COLORREF Mix(COLORREF a, COLORREF b, int weight) { return CXTPColorManager::MixColors(a, b, weight); }
 };

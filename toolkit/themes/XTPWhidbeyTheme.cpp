@@ -308,11 +308,11 @@ CSize CXTPVisualStudio2008Theme::DrawCommandBarSeparator(CDC* dc, CXTPCommandBar
     const CRect row = control->GetLayoutRect();
     if (control->GetWrap()) {
         VerticalLine(dc, c.left - 2, row.top - 1, row.bottom + 1, 39);
-        VerticalLine(dc, c.left - 1, row.top - 1, row.bottom + 1, COLOR_WINDOW);
+        VerticalLine(dc, c.left - 1, row.top - 1, row.bottom + 1, COLOR_BTNHIGHLIGHT);
     } else {
         const int x1 = c.left + GetIconColumnWidth(bar) + m_nTextGap - 1;
         HorizontalLine(dc, x1, c.top - 2, c.right + 1, 39);
-        HorizontalLine(dc, x1, c.top - 1, c.right + 1, COLOR_WINDOW);
+        HorizontalLine(dc, x1, c.top - 1, c.right + 1, COLOR_BTNHIGHLIGHT);
     }
     return CSize(0, 0);
 }
@@ -336,7 +336,7 @@ void CXTPVisualStudio2008Theme::FillIconColumn(CDC* dc, int left, int top, int w
     const CRect column(left, top, left + width, top + height);
     GetDrawHelpers()->GradientFillColorGradient(dc, &column, flag ? m_grcExpandedColumn : m_grcIconColumn, TRUE);
     VerticalLine(dc, column.right, top, top + height, 39);
-    VerticalLine(dc, column.right + 1, top, top + height, COLOR_WINDOW);
+    VerticalLine(dc, column.right + 1, top, top + height, COLOR_BTNHIGHLIGHT);
 }
 
 // ---- Visual Studio 2010 --------------------------------------------------------------------------
