@@ -355,7 +355,7 @@ void CXTPOffice2003Theme::DrawCommandBarFrame(CDC* dc, CXTPCommandBar* bar)
         FillGradient(dc, CRect(0, 1, w, split), m_grcToolBar, FALSE);
         if (split < h - 1)
             dc->FillSolidRect(0, split, w, h - 1 - split, m_grcToolBar.clrDark.GetEffective());
-        HorizontalLine(dc, 5, h - 1, 5 + w - 7, m_clrToolbarShadow.GetEffective());
+        dc->FillSolidRect(5, h - 1, w - 7, 1, m_clrToolbarShadow.GetEffective());
         return;
     }
     if (IsSideDocked(position)) {
@@ -372,7 +372,7 @@ void CXTPOffice2003Theme::DrawCommandBarFrame(CDC* dc, CXTPCommandBar* bar)
         CRect row;
         const int split = FirstRowBox(bar, row) ? row.right + 1 : w;
         FillGradient(dc, CRect(1, 0, split, h), m_grcToolBar, TRUE);
-        VerticalLine(dc, w - 1, 5, 5 + h - 7, m_clrToolbarShadow.GetEffective());
+        dc->FillSolidRect(w - 1, 5, 1, h - 7, m_clrToolbarShadow.GetEffective());
         return;
     }
     if (position == xtpBarFloating && UsesFloatingToolbarLook(bar)) {
@@ -558,7 +558,10 @@ void CXTPOffice2003Theme::DrawStatusPaneBorder(CDC* dc, CRect rect, CXTPStatusBa
         CXTPPaintManager::DrawStatusPaneBorder(dc, rect, pane, lastPane);
         return;
     }
-    FillRectAndFrame(dc, rect, m_clrStatusPaneBorder.GetEffective(), -1);
+    // Drawn directly: a member colour is an RGB value even when it is dark enough to look like
+    // a colour index to GetColor.
+    const COLORREF border = m_clrStatusPaneBorder.GetEffective();
+    dc->Draw3dRect(&rect, border, border);
 }
 
 void CXTPOffice2003Theme::FillDockBarBackground(CDC* dc, CXTPDockBar* dockBar)

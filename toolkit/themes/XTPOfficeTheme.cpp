@@ -25,6 +25,10 @@ constexpr int kMarkSide = 13;
 // Colour distance below which the check mark turns white: a checked face close to black.
 constexpr float kCheckMarkContrast = 50.0f;
 
+// Black that GetColor passes on as a colour: plain RGB(0, 0, 0) is 0, which it reads as colour
+// index 0. The palette-relative form draws the same black on every true-colour surface.
+constexpr COLORREF kMarkBlack = PALETTERGB(0, 0, 0);
+
 int CheckedOf(CXTPControl* control)
 {
     return control->GetChecked();
@@ -486,7 +490,7 @@ CSize CXTPOfficeTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOOL
             // White on a face dark enough that black would vanish.
             const BOOL farFromBlack = CXTPColorManager::ColorDistanceExceeds(RGB(0, 0, 0), GetColor(36), TRUE,
                                                                              kCheckMarkContrast);
-            markColor = farFromBlack ? RGB(0, 0, 0) : RGB(255, 255, 255);
+            markColor = farFromBlack ? kMarkBlack : RGB(255, 255, 255);
         }
         if (type == xtpControlRadioButton)
             DrawRadioMark(dc, check, enabled, markColor);

@@ -450,10 +450,12 @@ CSize CXTPVisualStudio2010Theme::DrawCommandBarSeparator(CDC* dc, CXTPCommandBar
     const CRect c = control->GetRect();
     const CRect row = control->GetLayoutRect();
     const COLORREF color = m_clrPopupSeparator.GetEffective();
-    if (control->GetWrap())
-        VerticalLine(dc, c.left - 2, row.top - 1, row.bottom + 1, color);
-    else
-        HorizontalLine(dc, c.left + GetIconColumnWidth(bar) + m_nTextGap - 1, c.top - 2, c.right + 1, color);
+    if (control->GetWrap()) {
+        dc->FillSolidRect(c.left - 2, row.top - 1, 1, row.Height() + 2, color);
+    } else {
+        const int x1 = c.left + GetIconColumnWidth(bar) + m_nTextGap - 1;
+        dc->FillSolidRect(x1, c.top - 2, c.right + 1 - x1, 1, color);
+    }
     return CSize(0, 0);
 }
 

@@ -621,3 +621,90 @@ TEST(OfficeThemes, FoundationFollowsTheInstalledTheme)
     }
     ReleaseGlobalPaintManager();
 }
+
+// ---- popup items and marks -----------------------------------------------------------------------
+
+// A checked item without an icon gets a check mark in its square: black on the usual light face,
+// white once the checked face (colour 36) comes close to black.
+TEST(OfficeThemes, PopupCheckMarkTurnsWhiteOnADarkCheckedFace)
+{
+    ThemePtr theme = MakeTheme(1);
+    CXTPCommandBar popup;
+    popup.SetType(xtpBarTypePopup);
+    popup.SetPosition(xtpBarPopup);
+    CXTPControl control;
+    control.SetParentBar(&popup);
+    control.SetRect(0, 0, 120, 24);
+    control.SetChecked(1);
+    const CRect square(4, 2, 28, 22);    // around the check square, inside the item
+
+    const struct {
+        COLORREF checkedFace;    // CLR_INVALID: the theme's own
+        COLORREF mark;
+        COLORREF notMark;
+    } cases[] = {
+        {CLR_INVALID, RGB(0, 0, 0), RGB(255, 255, 255)},
+        {RGB(20, 20, 30), RGB(255, 255, 255), RGB(0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        if (c.checkedFace != CLR_INVALID)
+            theme->m_arrColor[36].SetCustomValue(c.checkedFace);
+        ASSERT_TRUE(CXTPColorManager::ColorDistanceExceeds(RGB(0, 0, 0), theme->GetColor(36), TRUE, 50) ==
+                    (c.checkedFace == CLR_INVALID))
+            << "the case's face is on the expected side of the threshold";
+        auto canvas = Canvas(130, 24);
+        theme->DrawControl(DcOf(*canvas), &control, TRUE);
+        const RgbImage image = ImageOf(*canvas);
+        EXPECT_GT(CountColour(image, square, c.mark), 4) << "mark " << Hex(c.mark);
+        EXPECT_EQ(0, CountColour(image, square, c.notMark)) << "no " << Hex(c.notMark);
+    }
+    control.SetParentBar(nullptr);
+}
+
+// With the "BUTTON" visual style in use, check boxes are the base look; without it, the Office
+// box: border 52 around a window-coloured face.
+TEST(OfficeThemes, CheckBoxTakesTheBaseLookWhileTheButtonStyleIsActive)
+{
+    ThemePtr office = MakeTheme(1);
+    office->m_bUseButtonTheme = TRUE;
+    office->RefreshMetrics();
+    if (!office->GetButtonTheme()->GetThemeHandle())
+        GTEST_SKIP() << "no visual style is active: the classic runner covers the Office box";
+    ThemePtr classic = MakeTheme(0);
+    classic->m_bUseButtonTheme = TRUE;
+    classic->RefreshMetrics();
+
+    auto styled = Canvas(13, 13);
+    auto base = Canvas(13, 13);
+    EXPECT_EQ(CSize(13, 13), office->DrawCheckBoxMark(DcOf(*styled), CRect(0, 0, 13, 13), TRUE, FALSE, FALSE, TRUE,
+                                                      TRUE));
+    classic->DrawCheckBoxMark(DcOf(*base), CRect(0, 0, 13, 13), TRUE, FALSE, FALSE, TRUE, TRUE);
+    const RgbImage styledImage = ImageOf(*styled);
+    EXPECT_TRUE(testsupport::SameRegion(styledImage, CRect(0, 0, 13, 13), ImageOf(*base), POINT{0, 0}));
+
+    office->m_bUseButtonTheme = FALSE;
+    auto own = Canvas(13, 13);
+    office->DrawCheckBoxMark(DcOf(*own), CRect(0, 0, 13, 13), TRUE, FALSE, FALSE, FALSE, TRUE);
+    const RgbImage ownImage = ImageOf(*own);
+    EXPECT_EQ(Hex(office->GetColor(52)), Hex(ownImage.At(0, 0)));
+    EXPECT_TRUE(RegionIs(ownImage, CRect(1, 1, 12, 12), office->GetColor(COLOR_WINDOW)));
+}
+
+// ---- Visual Studio 2010 status bar ---------------------------------------------------------------
+
+TEST(OfficeThemes, VisualStudio2010SizeGripIsATriangleOfTenDots)
+{
+    ThemePtr theme = MakeTheme(9);
+    if (!theme->GetStatusTheme()->GetThemeHandle())
+        GTEST_SKIP() << "no \"STATUS\" visual style: the Office 2003 grip is drawn instead";
+    auto canvas = Canvas(40, 30);
+    theme->DrawStatusBarSizeGrip(DcOf(*canvas), CRect(0, 0, 40, 30));
+    const RgbImage image = ImageOf(*canvas);
+    EXPECT_EQ(10, CountColour(image, CRect(0, 0, 40, 30), RGB(248, 249, 250)));
+    EXPECT_EQ(10, CountColour(image, CRect(0, 0, 40, 30), RGB(170, 183, 205)));
+    EXPECT_EQ(Hex(RGB(248, 249, 250)), Hex(image.At(36, 26)));
+    EXPECT_EQ(Hex(RGB(170, 183, 205)), Hex(image.At(37, 27)));
+    EXPECT_EQ(Hex(RGB(248, 249, 250)), Hex(image.At(27, 26))) << "four dots in the bottom row";
+    EXPECT_EQ(Hex(RGB(248, 249, 250)), Hex(image.At(36, 17))) << "one in the top row";
+    EXPECT_EQ(kUntouched, image.At(33, 17));
+}
