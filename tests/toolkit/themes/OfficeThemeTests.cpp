@@ -1,7 +1,8 @@
 // The Office family of themes (Office, Office 2003, Whidbey, Visual Studio 2008 and 2010) on the
 // pixels of DIB sections and through their refreshed colours. Visual-style schemes are forced
 // through the colour manager's theme-name seam and the system version through the version cache;
-// both are given back after each case. Canvases start magenta, a colour no theme draws.
+// both are given back after each case. Canvases start magenta, a colour no theme draws. Cases
+// named Classic need visual styles off (TARNWICK_CLASSIC_LOOK=1) and skip otherwise.
 
 #include "toolkit/themes/XTPWhidbeyTheme.h"
 
@@ -15,6 +16,7 @@
 
 #include "tests/support/DibCanvas.h"
 #include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -707,4 +709,35 @@ TEST(OfficeThemes, VisualStudio2010SizeGripIsATriangleOfTenDots)
     EXPECT_EQ(Hex(RGB(248, 249, 250)), Hex(image.At(27, 26))) << "four dots in the bottom row";
     EXPECT_EQ(Hex(RGB(248, 249, 250)), Hex(image.At(36, 17))) << "one in the top row";
     EXPECT_EQ(kUntouched, image.At(33, 17));
+}
+
+// ---- with visual styles off ----------------------------------------------------------------------
+
+// Asked to use the "BUTTON" style while none is active, the check box is the Office box.
+TEST(OfficeThemes, CheckBoxClassicIsTheOfficeBoxWhateverTheButtonStyleSetting)
+{
+    if (!testsupport::ClassicLookRequested())
+        GTEST_SKIP() << "needs visual styles off (the classic-look run)";
+    ThemePtr office = MakeTheme(1);
+    office->m_bUseButtonTheme = TRUE;
+    office->RefreshMetrics();
+    auto canvas = Canvas(13, 13);
+    office->DrawCheckBoxMark(DcOf(*canvas), CRect(0, 0, 13, 13), TRUE, TRUE, FALSE, FALSE, TRUE);
+    const RgbImage image = ImageOf(*canvas);
+    EXPECT_EQ(Hex(office->GetColor(32)), Hex(image.At(0, 0))) << "hot: border 32";
+    EXPECT_TRUE(RegionIs(image, CRect(1, 1, 12, 12), office->GetColor(31))) << "and fill 31";
+}
+
+// Without the "STATUS" style the Visual Studio 2010 grip is the Office 2003 one: diagonal lines.
+TEST(OfficeThemes, VisualStudio2010SizeGripClassicIsTheDiagonalLines)
+{
+    if (!testsupport::ClassicLookRequested())
+        GTEST_SKIP() << "needs visual styles off (the classic-look run)";
+    ThemePtr theme = MakeTheme(9);
+    auto canvas = Canvas(40, 30);
+    theme->DrawStatusBarSizeGrip(DcOf(*canvas), CRect(0, 0, 40, 30));
+    const RgbImage image = ImageOf(*canvas);
+    EXPECT_EQ(0, CountColour(image, CRect(0, 0, 40, 30), RGB(248, 249, 250)));
+    EXPECT_EQ(Hex(theme->GetColor(COLOR_BTNSHADOW)), Hex(image.At(39, 29)));
+    EXPECT_EQ(Hex(theme->GetColor(COLOR_BTNHIGHLIGHT)), Hex(image.At(37, 29)));
 }
