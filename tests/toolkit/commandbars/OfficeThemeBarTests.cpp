@@ -165,3 +165,42 @@ TEST_F(OfficeThemeBarTest, Office2003TwoRowToolbarHasItsGradientBehindTheFirstRo
     EXPECT_FALSE(Near(canvas->At(250, 3), end, 40)) << "the first row starts light";
     EXPECT_EQ(Hex(RGB(0, 0, 200)), Hex(canvas->At(100, 59))) << "the shadow line";
 }
+
+// The gripper of a toolbar docked at the top: Office draws short lines in colour 38 on every
+// other row, Office 2003 two-tone dots every four pixels (a light square under a dark one).
+TEST_F(OfficeThemeBarTest, DockedGrippersAreLinesInOfficeAndDotsInOffice2003)
+{
+    SetGlobalPaintTheme(1);
+    MakeBar({});    // no captions over the gripper
+    bar->SetPosition(xtpBarTop);
+    bar->SetBarStyle(bar->GetBarStyle() | XTP_CBRS_GRIPPER);
+    bar->MoveWindow(0, 0, 200, 30);
+    CXTPPaintManager* office = bar->ResolvePaintManager();
+    ASSERT_EQ(1, office->GetBaseThemeNumber());
+    auto canvas = Print(bar);
+    const COLORREF dark = office->GetColor(38);
+    for (int y = 5; y < 25; y += 2) {
+        EXPECT_EQ(Hex(dark), Hex(canvas->At(3, y))) << "y " << y;
+        EXPECT_EQ(Hex(dark), Hex(canvas->At(5, y))) << "y " << y;
+        EXPECT_NE(Hex(dark), Hex(canvas->At(6, y))) << "the line ends before x 6";
+        EXPECT_NE(Hex(dark), Hex(canvas->At(4, y + 1))) << "every other row";
+    }
+
+    SetGlobalPaintTheme(2);
+    CXTPPaintManager* office2003 = bar->ResolvePaintManager();
+    ASSERT_EQ(2, office2003->GetBaseThemeNumber());
+    canvas = Print(bar);
+    const COLORREF dot = office2003->GetColor(38);
+    const COLORREF light = office2003->GetColor(COLOR_WINDOW);
+    int dots = 0;
+    for (int y = 5; y < 30; y += 4) {
+        if (y + 3 - 3 >= 30 - 7)
+            break;
+        EXPECT_EQ(Hex(dot), Hex(canvas->At(6, y))) << "y " << y;
+        EXPECT_EQ(Hex(dot), Hex(canvas->At(7, y + 1))) << "the dark square is drawn last";
+        EXPECT_EQ(Hex(light), Hex(canvas->At(8, y + 2))) << "the light square's far corner";
+        ++dots;
+    }
+    EXPECT_EQ(5, dots);
+    EXPECT_NE(Hex(dot), Hex(canvas->At(6, 25))) << "no dot past the end";
+}

@@ -472,6 +472,77 @@ TEST(OfficeThemes, TearOffStripLinesOnlyOnWideStrips)
     }
 }
 
+// Under a colour scheme the Office 2003 faces of bar controls are the highlight gradients, across
+// the bar (vertical on horizontal bars, horizontal on side bars); popup items keep the Office table.
+TEST(OfficeThemes, Office2003SchemeFacesAreHighlightGradients)
+{
+    ThemePtr theme = MakeTheme(2);
+    theme->m_nColorScheme = 1;
+    theme->RefreshMetrics();
+    auto* office2003 = As<CXTPOffice2003Theme>(theme);
+    ASSERT_TRUE(office2003->m_bSchemeColorsApplied);
+    const struct {
+        const char* name;
+        BOOL selected, pressed, enabled, checked;
+        int barType, position;
+        int border;
+        const CXTPPaintManagerColorGradient* face;    // null: solid colour solidFill
+        int solidFill;
+    } cases[] = {
+        {"hot", 1, 0, TRUE, 0, xtpBarTypeNormal, xtpBarTop, 32, &office2003->m_grcHotHighlight, kNone},
+        {"hot on a side bar", 1, 0, TRUE, 0, xtpBarTypeNormal, xtpBarLeft, 32, &office2003->m_grcHotHighlight, kNone},
+        {"pressed", 1, 1, TRUE, 0, xtpBarTypeNormal, xtpBarTop, 50, &office2003->m_grcPressedHighlight, kNone},
+        {"checked", 0, 0, TRUE, 1, xtpBarTypeNormal, xtpBarTop, 37, &office2003->m_grcCheckedHighlight, kNone},
+        {"indeterminate", 0, 0, TRUE, 2, xtpBarTypeNormal, xtpBarTop, 50, nullptr, 51},
+        {"disabled, keyboard-selected, checked", 2, 0, FALSE, 1, xtpBarTypeNormal, xtpBarTop, 50,
+         &office2003->m_grcPressedHighlight, kNone},
+        {"hot popup item: the Office table", 1, 0, TRUE, 0, xtpBarTypePopup, xtpBarPopup, 32, nullptr, 31},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto canvas = Canvas(20, 20);
+        theme->DrawRectangle(DcOf(*canvas), CRect(0, 0, 20, 20), c.selected, c.pressed, c.enabled, c.checked, FALSE,
+                             c.barType, c.position);
+        const RgbImage image = ImageOf(*canvas);
+        EXPECT_EQ(Hex(theme->GetColor(c.border)), Hex(image.At(0, 0)));
+        if (!c.face) {
+            EXPECT_TRUE(RegionIs(image, CRect(1, 1, 19, 19), theme->GetColor(c.solidFill)));
+            continue;
+        }
+        const COLORREF first = c.face->clrLight.GetEffective();
+        const COLORREF second = c.face->clrDark.GetEffective();
+        // The gradient's start along its direction: the first inner row, or column on side bars.
+        const BOOL acrossX = c.position == xtpBarLeft;
+        const CRect start = acrossX ? CRect(1, 1, 2, 19) : CRect(1, 1, 19, 2);
+        const CRect end = acrossX ? CRect(18, 1, 19, 19) : CRect(1, 18, 19, 19);
+        EXPECT_TRUE(RegionIs(image, start, first, 8)) << "starts at " << Hex(first);
+        EXPECT_TRUE(RegionIs(image, end, second, 8)) << "ends at " << Hex(second);
+    }
+}
+
+TEST(OfficeThemes, ExpandButtonTakesTheFarEndOfTheBar)
+{
+    ThemePtr theme = MakeTheme(2);
+    const struct {
+        int position;
+        CRect expected;
+    } cases[] = {
+        {xtpBarTop, CRect(88, 1, 100, 26)},
+        {xtpBarLeft, CRect(0, 14, 100, 26)},
+        {xtpBarPopup, CRect(0, 14, 100, 26)},
+    };
+    for (const auto& c : cases) {
+        CXTPCommandBar bar;
+        bar.SetPosition(c.position);
+        CXTPControl control;
+        SIZE barSize = {100, 26};
+        EXPECT_EQ(CSize(0, 0), theme->DrawSpecialControl(nullptr, 0, &control, &bar, FALSE, &barSize));
+        EXPECT_EQ(c.expected, control.GetRect()) << "position " << c.position;
+    }
+    CXTPControl item;
+    EXPECT_EQ(CSize(0, 18), theme->DrawSpecialControl(nullptr, 1, &item, nullptr, FALSE, nullptr));
+}
+
 // ---- corners, outlines and clipping --------------------------------------------------------------
 
 TEST(OfficeThemes, ExcludeRectCornersSparesExactlyTheFourCorners)
