@@ -204,3 +204,38 @@ TEST_F(OfficeThemeBarTest, DockedGrippersAreLinesInOfficeAndDotsInOffice2003)
     EXPECT_EQ(5, dots);
     EXPECT_NE(Hex(dot), Hex(canvas->At(6, 25))) << "no dot past the end";
 }
+
+// Visual Studio 2010: a toolbar docked at the top is a flat face inside a rounded outline in the
+// toolbar shadow colour, whose corner pixels blend into the face; the menu bar is a gradient from
+// top to bottom where the system has scheme colours (Vista on), else the dock bar's colour.
+TEST_F(OfficeThemeBarTest, VisualStudio2010ToolbarHasARoundedOutlineAndTheMenuBarAGradient)
+{
+    SetGlobalPaintTheme(9);
+    MakeBar({});
+    bar->SetPosition(xtpBarTop);
+    bar->MoveWindow(0, 0, 200, 30);
+    auto* theme = dynamic_cast<CXTPVisualStudio2010Theme*>(Theme());
+    ASSERT_NE(nullptr, theme);
+    const COLORREF shadow = theme->m_clrToolbarShadow.GetEffective();
+    const COLORREF face = theme->m_grcToolBar.clrDark.GetEffective();
+    ASSERT_NE(shadow, face);
+
+    auto canvas = Print(bar);
+    EXPECT_EQ(Hex(shadow), Hex(canvas->At(5, 1))) << "the outline's top line";
+    EXPECT_EQ(Hex(shadow), Hex(canvas->At(2, 4))) << "its left line";
+    EXPECT_EQ(Hex(shadow), Hex(canvas->At(3, 2))) << "the corner's diagonal pixel";
+    EXPECT_EQ(Hex(BlendColors(shadow, face, 60 / 255.0)), Hex(canvas->At(3, 1)));
+    EXPECT_EQ(Hex(BlendColors(shadow, face, 120 / 255.0)), Hex(canvas->At(4, 1)));
+    EXPECT_EQ(Hex(canvas->At(2, 0)), Hex(canvas->At(2, 1))) << "the corner itself shows the dock bar";
+    EXPECT_EQ(Hex(face), Hex(canvas->At(100, 15)));
+
+    bar->SetType(xtpBarTypeMenuBar);
+    canvas = Print(bar);
+    if (theme->m_bSchemeColorsApplied) {
+        EXPECT_TRUE(Near(canvas->At(100, 0), RGB(200, 209, 224), 2)) << Hex(canvas->At(100, 0));
+        EXPECT_TRUE(Near(canvas->At(100, 29), RGB(174, 185, 205), 2)) << Hex(canvas->At(100, 29));
+        EXPECT_EQ(Hex(canvas->At(10, 10)), Hex(canvas->At(190, 10))) << "constant along each row";
+    } else {
+        EXPECT_EQ(Hex(theme->m_grcDockBar.clrDark.GetEffective()), Hex(canvas->At(100, 15)));
+    }
+}
