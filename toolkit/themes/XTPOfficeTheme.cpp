@@ -29,11 +29,6 @@ constexpr float kCheckMarkContrast = 50.0f;
 // index 0. The palette-relative form draws the same black on every true-colour surface.
 constexpr COLORREF kMarkBlack = PALETTERGB(0, 0, 0);
 
-int CheckedOf(CXTPControl* control)
-{
-    return control->GetChecked();
-}
-
 }    // namespace
 
 BOOL XTPOfficeEffectiveEnabled(CXTPControl* control)
@@ -118,9 +113,8 @@ void CXTPOfficeTheme::FillPopupJoint(CDC* dc, CXTPCommandBar* popup, CXTPControl
 // ---- control faces -------------------------------------------------------------------------------
 
 void CXTPOfficeTheme::DrawRectangle(CDC* dc, CRect rect, BOOL selected, BOOL pressed, BOOL enabled, BOOL checked,
-                                    BOOL popuped, int barType, int barPosition)
+                                    BOOL popuped, int, int barPosition)
 {
-    (void)barType;
     const BOOL inPopup = barPosition == xtpBarPopup;
     if (!enabled) {
         if (selected == 2 || selected == 3)
@@ -225,7 +219,7 @@ void CXTPOfficeTheme::DrawSplitButtonFrame(CDC* dc, CXTPControl* control, CRect 
     const int pressed = control->GetPressed();
     const int enabledValue = control->GetEnabled();
     const BOOL enabled = enabledValue != 0;
-    const int checked = CheckedOf(control);
+    const int checked = control->GetChecked();
     const BOOL popuped = control->IsPopupOpen();
     const int position = control->GetParent() ? control->GetParent()->GetPosition() : xtpBarTop;
     const int w = m_nSplitWidthOnBars;
@@ -442,7 +436,7 @@ CSize CXTPOfficeTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOOL
     const int type = control->GetType();
     const BOOL selected = control->GetSelectionState() != 0;
     const BOOL enabled = XTPOfficeEffectiveEnabled(control);
-    const int checked = CheckedOf(control);
+    const int checked = control->GetChecked();
     const BOOL popuped = control->IsPopupOpen();
     const CSize iconSize = GetControlIconSize(control);
     const int columnWidth = bar ? GetIconColumnWidth(bar) : 0;
