@@ -5,6 +5,7 @@
 
 #include "toolkit/themes/XTPWhidbeyTheme.h"
 
+#include "toolkit/commandbars/XTPDockBar.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 
 #include "BarTestSupport.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -238,4 +240,36 @@ TEST_F(OfficeThemeBarTest, VisualStudio2010ToolbarHasARoundedOutlineAndTheMenuBa
     } else {
         EXPECT_EQ(Hex(theme->m_grcDockBar.clrDark.GetEffective()), Hex(canvas->At(100, 15)));
     }
+}
+
+// Office 2003 dock bars: the top one carries the dock-bar gradient from left to right, the right
+// one the gradient's end colour alone (it continues where the bars beside it end).
+TEST_F(OfficeThemeBarTest, Office2003DockBarsAreTheGradientAndTheRightOneItsEndColour)
+{
+    SetGlobalPaintTheme(2);
+    MakeBar({});
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    CXTPDockBar* top = bars->GetDockBar(0);
+    CXTPDockBar* right = bars->GetDockBar(3);
+    ASSERT_NE(nullptr, top);
+    ASSERT_NE(nullptr, right);
+    ::MoveWindow(top->GetSafeHwnd(), 0, 0, 300, 30, TRUE);
+    ::MoveWindow(right->GetSafeHwnd(), 300, 30, 30, 100, TRUE);
+    CXTPOffice2003Theme* theme = Theme();
+    ASSERT_NE(nullptr, theme);
+    theme->m_grcDockBar.SetStandardValue(RGB(0, 0, 0), RGB(250, 250, 250));
+
+    DibCanvas topCanvas(300, 30);
+    theme->FillDockBarBackground(CDC::FromHandle(topCanvas.DC()), top);
+    // At least half a screen wide: at 300 pixels the gradient is not yet at its end.
+    const int halfScreen = ::GetSystemMetrics(SM_CXFULLSCREEN) / 2;
+    const int expected = 250 * 299 / std::max(300, halfScreen);
+    EXPECT_TRUE(Near(topCanvas.At(0, 10), RGB(0, 0, 0), 2)) << Hex(topCanvas.At(0, 10));
+    EXPECT_TRUE(Near(topCanvas.At(299, 10), RGB(expected, expected, expected), 3)) << Hex(topCanvas.At(299, 10));
+    EXPECT_EQ(Hex(topCanvas.At(150, 0)), Hex(topCanvas.At(150, 29))) << "constant down each column";
+
+    DibCanvas rightCanvas(30, 100);
+    theme->FillDockBarBackground(CDC::FromHandle(rightCanvas.DC()), right);
+    EXPECT_EQ(Hex(RGB(250, 250, 250)), Hex(rightCanvas.At(0, 0)));
+    EXPECT_EQ(Hex(RGB(250, 250, 250)), Hex(rightCanvas.At(29, 99)));
 }
