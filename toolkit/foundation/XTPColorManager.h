@@ -92,6 +92,8 @@ public:
     void SetThemeNameSource(ThemeNameSource source) { m_themeSource = std::move(source); }
     // Low-colour answer for tests: -1 asks the screen.
     void SetLowColorOverride(int lowColor) { m_lowColorOverride = lowColor; }
+    // A display of 8 bits per pixel or fewer (or the override's answer).
+    BOOL IsLowColor() const;
 
     CXTPPaintManagerColorGradient grcCaption;           // gradient 0
     CXTPPaintManagerColorGradient grcDockBar;           // 1
@@ -112,7 +114,6 @@ protected:
     void SetClassicColors();
     void FillSchemeColors();
     void RefreshGradients();
-    BOOL IsLowColor() const;
     int SchemeInForce() const;
     void SetStd(int index, COLORREF color) { m_arrStandardColor[index] = color; }
 

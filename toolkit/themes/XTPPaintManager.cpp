@@ -1,6 +1,7 @@
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include "toolkit/themes/XTPDefaultTheme.h"
+#include "toolkit/themes/XTPWhidbeyTheme.h"
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControl.h"
 
@@ -484,7 +485,9 @@ BOOL CXTPPaintManager::FontExists(const wchar_t* faceName)
 
 CXTPPaintManager* CreatePaintTheme(int theme)
 {
-    CXTPPaintManager* paintManager = CreateDefaultFamilyTheme(theme);
+    CXTPPaintManager* paintManager = CreateOfficeFamilyTheme(theme);
+    if (!paintManager)
+        paintManager = CreateDefaultFamilyTheme(theme);
     paintManager->m_nThemeNumber = theme;
     return paintManager;
 }
