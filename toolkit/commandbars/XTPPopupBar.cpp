@@ -239,6 +239,9 @@ BOOL CXTPPopupBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
         // Let the windows uncovered by the popup repaint before the next one opens.
         ::Sleep(1);
         m_pControlPopup = nullptr;
+        // Popups open expanded only until the tracking that expanded one ends.
+        if (CXTPMouseManager* mouse = XTPMouseManagerIfAny(); mouse && mouse->GetTrackedCount() == 0)
+            mouse->SetPopupsExpanded(FALSE);
     }
     if (site && site->GetSafeHwnd())
         site->UpdateWindow();
@@ -319,7 +322,9 @@ BOOL CXTPPopupBar::Popup(CXTPControl* parentControl, BOOL selectFirst)
     // 7. tracking and the first command-UI update
     SetTrackingState(1, selectFirst, selectFirst);
     m_dwPendingWork &= ~1u;
-    OnIdleUpdate();
+    // (not OnIdleUpdate: that skips hidden windows, and an animated popup is still hidden here)
+    UpdateDocTemplateVisibility();
+    UpdateCommandUI();
     if (!::IsWindow(window) || m_hWnd != window) {
         UnlockRedraw();
         return TRUE;
