@@ -516,6 +516,7 @@ CRect CXTPPopupBar::CalcPopupRect(CPoint anchor, CSize size)
 
     // 6. scrolling belongs to menus only
     m_bScrolling = scrolling && m_barType == xtpBarTypePopup && m_barPosition == xtpBarPopup;
+    m_nLayoutWidth = size.cx;
     if (m_bScrolling) {
         if (!wasScrolling)
             m_nFirstShown = 0;
@@ -638,6 +639,7 @@ CSize CXTPPopupBar::ComputeLayout(int length, DWORD)
     else
         m_rcTearOffGripper.SetRectEmpty();
     m_rcLayoutBorders = borders;
+    m_nLayoutWidth = size.cx;
     m_bDynamicLayout = FALSE;
     return size;
 }
@@ -855,15 +857,7 @@ void CXTPPopupBar::LayoutScrolled(int height, BOOL fromLast)
         y += h;
     }
 
-    CRect client(0, 0, 0, height);
-    if (m_hWnd) {
-        CRect window;
-        GetClientRect(&window);
-        client.right = window.right;
-    }
-    const int right = (client.right > 0 ? client.right : m_rcTearOffGripper.right + borders.right) - borders.right;
-    CRect baseBorders = borders;
-    baseBorders.bottom -= m_nExpandHeight + m_nResizeHeight;
+    const int right = m_nLayoutWidth - borders.right;
     m_scrollUp.rc = first > 0 ? CRect(borders.left, top, right, top + kScrollAreaHeight) : CRect(0, 0, 0, 0);
     m_scrollDown.rc =
         last < count ? CRect(borders.left, bottom - kScrollAreaHeight, right, bottom) : CRect(0, 0, 0, 0);
@@ -1190,6 +1184,16 @@ LRESULT CXTPPopupBar::OnFloatStatus(WPARAM wParam, LPARAM)
 
 BOOL CXTPPopupBar::HandleTrackingKey(UINT key, LPARAM keyData)
 {
+    // The thread's keyboard hook sees keys before the modal loops do: while one runs, Esc ends it
+    // by taking its capture away, and every other key is swallowed.
+    if (m_bTearOffTracking || m_bResizeTracking) {
+        if (key == VK_ESCAPE) {
+            m_bLoopCancelled = TRUE;
+            if (::GetCapture() == m_hWnd)
+                ::ReleaseCapture();
+        }
+        return TRUE;
+    }
     if (key == VK_DOWN && m_bHiddenItems && !m_bExpanded) {
         const BOOL control = ::GetKeyState(VK_CONTROL) < 0;
         const int next = m_pControls->FindNextNavigable(m_nSelected, 1);
@@ -1253,6 +1257,7 @@ void CXTPPopupBar::TrackTearOff()
     m_pTearOffBar = nullptr;
     SetCapture();
     m_bTearOffTracking = TRUE;
+    m_bLoopCancelled = FALSE;
     CRect gripper = m_rcTearOffGripper;
     ClientToScreen(&gripper);
     gripper.InflateRect(kTearOffSlack, kTearOffSlack);
@@ -1381,6 +1386,15 @@ void CXTPPopupBar::TrackResize()
     const int startHeight = gallery->GetHeight() > 0 ? gallery->GetHeight() : gallery->GetRect().Height();
     const int minWidth = std::max(gallery->GetCustomizeMinWidth(), 0);
     const BOOL mirrored = IsRightToLeft();
+    m_bResizeTracking = TRUE;
+    m_bLoopCancelled = FALSE;
+    auto restore = [&] {
+        if (m_nResizeMode & 1)
+            gallery->SetWidth(startWidth);
+        if (m_nResizeMode & 2)
+            gallery->SetHeight(startHeight);
+        RelayoutInPlace();
+    };
     while (::IsWindow(window) && ::GetCapture() == window) {
         MSG msg;
         const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
@@ -1410,11 +1424,7 @@ void CXTPPopupBar::TrackResize()
             continue;
         }
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
-            if (m_nResizeMode & 1)
-                gallery->SetWidth(startWidth);
-            if (m_nResizeMode & 2)
-                gallery->SetHeight(startHeight);
-            RelayoutInPlace();
+            m_bLoopCancelled = TRUE;
             break;
         }
         if (msg.message == WM_LBUTTONUP)
@@ -1424,6 +1434,10 @@ void CXTPPopupBar::TrackResize()
     }
     if (::GetCapture() == window)
         ::ReleaseCapture();
+    m_bResizeTracking = FALSE;
+    if (m_bLoopCancelled && ::IsWindow(window))
+        restore();
+    m_bLoopCancelled = FALSE;
 }
 
 // ---- copying and the selection -------------------------------------------------------------------------

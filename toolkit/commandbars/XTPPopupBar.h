@@ -242,6 +242,9 @@ protected:
     int m_nExpandHeight = 0;                   // of the expand button while it shows
     int m_nResizeHeight = 0;                   // of the resize gripper strip
     int m_nPendingAnimation = xtpAnimateNone;  // chosen while opening, run by AnimatePopup
+    int m_nLayoutWidth = 0;                    // the width the scrolled layout spans
+    BOOL m_bResizeTracking = FALSE;            // the gallery resize loop runs
+    BOOL m_bLoopCancelled = FALSE;             // Esc ended the running loop
 };
 
 // The popup laid out in rows like a toolbar (a toolbar's expand popup).

@@ -519,7 +519,8 @@ TEST_F(PopupBarTest, TheTearOffLoopEndsOnEscAndPassesAQuitOn)
     ASSERT_TRUE(::IsWindow(window));
 
     // A quit posted while the loop runs ends it and reaches the loop outside with its code.
-    ASSERT_TRUE(MovePointerTo(start));
+    // (pressed a little aside, so that the second press is no double click)
+    ASSERT_TRUE(MovePointerTo({start.x + 12, start.y}));
     PumpPending();
     std::atomic<bool> posted{false};
     std::thread hand([&] {
@@ -583,6 +584,23 @@ TEST_F(PopupBarTest, DraggingTheResizeGripperSizesTheGalleryNeverBelowItsMinimum
     ::ClientToScreen(window, &again);
     DragFrom(again, window, [&] { MovePointerTo({again.x - 400, again.y}); WaitFor([] { return false; }, 300); });
     EXPECT_EQ(40, gallery->GetWidth());
+
+    // Esc puts the sizes back as they were before the drag.
+    const CSize before(gallery->GetWidth(), gallery->GetHeight());
+    const CRect last = popup->GetResizeGripperRect();
+    POINT third = {last.right - 3, last.CenterPoint().y};
+    ::ClientToScreen(window, &third);
+    DragFrom(third, window, [&] {
+        MovePointerTo({third.x + 60, third.y + 40});
+        WaitFor([] { return false; }, 300);
+        PressKeys({VK_ESCAPE});
+        WaitFor([&] { return ::GetCapture() == nullptr; }, 300);
+        // (released where the drag began: the button-up is no click outside the menu)
+        MovePointerTo(third);
+    });
+    EXPECT_EQ(nullptr, ::GetCapture());
+    EXPECT_EQ(before, CSize(gallery->GetWidth(), gallery->GetHeight()));
+    EXPECT_TRUE(::IsWindow(window)) << "Esc ends the drag, not the menu";
 }
 
 // ---- animation and shadows -------------------------------------------------------------------------------
