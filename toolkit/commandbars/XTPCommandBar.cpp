@@ -1317,3 +1317,10 @@ HRESULT CXTPCommandBar::accHitTest(long left, long top, VARIANT* child)
     child->lVal = CHILDID_SELF;
     return S_OK;
 }
+
+// ---- the modal loop of a popup run ---------------------------------------------------------------------------
+
+BOOL CXTPCommandBar::PumpTrackingMessages()
+{
+    return TRUE;
+}

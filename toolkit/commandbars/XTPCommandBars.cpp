@@ -776,3 +776,15 @@ BOOL CXTPCommandBars::PreTranslateFrameMessage(MSG* msg)
     // and shortcut managers; without them nothing is consumed.
     return FALSE;
 }
+
+// ---- popup runs ---------------------------------------------------------------------------------------------
+
+int CXTPCommandBars::RunPopupBar(CXTPPopupBar*, UINT, int, int, CWnd*, LPCRECT, CWnd*)
+{
+    return 0;
+}
+
+int CXTPCommandBars::RunMenuAsPopup(CMenu*, UINT, int, int, CWnd*, LPCRECT)
+{
+    return 0;
+}
