@@ -291,6 +291,7 @@ protected:
     void LeaveThreadManagers();
     friend class CXTPMouseManager;
     friend class CXTPControl;
+    friend class CXTPPopupBar;   // clears its parent bar's open popup and tracked-by-mouse mark
 
     DECLARE_MESSAGE_MAP()
     DECLARE_INTERFACE_MAP()

@@ -15,6 +15,7 @@
 #include "toolkit/commandbars/XTPDockBar.h"
 #include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPHookManager.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -84,6 +85,8 @@ XTP_COMMANDBARS_CLASSES& GetCommandBarsClasses()
     static XTP_COMMANDBARS_CLASSES classes = [] {
         XTP_COMMANDBARS_CLASSES initial;
         initial.pDockBarClass = RUNTIME_CLASS(CXTPDockBar);
+        initial.pPopupBarClass = RUNTIME_CLASS(CXTPPopupBar);
+        initial.pPopupToolBarClass = RUNTIME_CLASS(CXTPPopupToolBar);
         return initial;
     }();
     return classes;
@@ -282,11 +285,21 @@ CXTPToolBar* CXTPCommandBars::CreateCustomToolBar(const wchar_t*, int, BOOL)
     return nullptr;
 }
 
-CXTPPopupBar* CXTPCommandBars::CreatePopupBar(CXTPCommandBars*)
+CXTPPopupBar* CXTPCommandBars::CreatePopupBar(CXTPCommandBars* commandBars)
 {
-    if (!GetCommandBarsClasses().pPopupBarClass)
+    const CRuntimeClass* popupClass = GetCommandBarsClasses().pPopupBarClass;
+    if (!popupClass)
         return nullptr;
-    return nullptr;
+    CObject* object = popupClass->CreateObject();
+    if (!object)
+        return nullptr;
+    if (!object->IsKindOf(RUNTIME_CLASS(CXTPPopupBar))) {
+        delete object;
+        return nullptr;
+    }
+    auto* popupBar = static_cast<CXTPPopupBar*>(object);
+    popupBar->SetCommandBars(commandBars);
+    return popupBar;
 }
 
 CXTPToolBar* CXTPCommandBars::GetAt(int index) const
