@@ -237,6 +237,10 @@ public:
 
     // ---- selection and tracking ----------------------------------------------------------------
     BOOL OpenControlPopup(int index, BOOL keyboard = FALSE);
+    // The modal loop of a popup run: pumps the thread's messages while this bar tracks. A click
+    // outside the tracked bars ends tracking; a WM_QUIT taken here is posted again for the loop
+    // outside. FALSE when it ended on WM_QUIT.
+    BOOL PumpTrackingMessages();
     void UpdateCommandUI();
     void UpdateDocTemplateVisibility();
 

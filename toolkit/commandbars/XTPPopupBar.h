@@ -130,6 +130,8 @@ public:
     void SetShowShadow(BOOL show) { m_bShowShadow = show; }
     CXTPControl* GetParentControl() const { return m_pControlPopup; }
     int GetDirection() const { return m_popupFlags; }
+    // A context menu's alignment at its point (XTPPopupDirection bits), set before TrackAt.
+    void SetDirection(int direction) { m_popupFlags = direction; }
     CPoint GetAnchor() const { return m_ptPopup; }
     CRect GetExcludeRect() const { return m_rcExclude; }
     void SetContextMenu(BOOL contextMenu) { m_bContextMenu = contextMenu; }
