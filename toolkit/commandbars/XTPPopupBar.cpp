@@ -15,6 +15,7 @@
 #include "framework/window/Gdi.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
@@ -389,17 +390,15 @@ void CXTPPopupBar::UpdatePopupDirection()
 void CXTPPopupBar::AdjustExcludeRect(CRect& rect, BOOL beside)
 {
     // The popup control adjusts the rectangle of its own popup; other controls leave it.
-    CXTPControl* control = m_pControlPopup;
-    if (!control)
-        return;
-    const CRuntimeClass* popupControlClass = CRuntimeClass::FromName(L"CXTPControlPopup");
-    if (!popupControlClass || !control->IsKindOf(popupControlClass))
-        return;
-    if (CXTPPaintManager* paintManager = ResolvePaintManager())
-        paintManager->AdjustPopupExclusionRect(rect, control, beside);
+    if (m_pControlPopup && m_pControlPopup->IsKindOf(RUNTIME_CLASS(CXTPControlPopup)))
+        static_cast<CXTPControlPopup*>(m_pControlPopup)->AdjustExcludeRect(rect, beside);
 }
 
-void CXTPPopupBar::ParentUpdateShadow() {}
+void CXTPPopupBar::ParentUpdateShadow()
+{
+    if (m_pControlPopup && m_pControlPopup->IsKindOf(RUNTIME_CLASS(CXTPControlPopup)))
+        static_cast<CXTPControlPopup*>(m_pControlPopup)->UpdateShadow();
+}
 
 CRect CXTPPopupBar::CalcPopupRect(CPoint anchor, CSize size)
 {

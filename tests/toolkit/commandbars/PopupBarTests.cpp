@@ -4,6 +4,8 @@
 // real drag, the opening animations ending in the popup's own painting, the drop shadow, and what
 // closing leaves behind.
 
+#include "framework/window/Menu.h"   // (the popup control header names CMenu)
+#include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/foundation/XTPShadowManager.h"
@@ -336,6 +338,31 @@ TEST_F(PopupBarTest, APopupOfABarControlOpensByTheBarsPosition)
         PumpPending();
         EXPECT_EQ(nullptr, popup->GetParentControl()) << "closing forgets the parent control";
     }
+}
+
+TEST_F(PopupBarTest, ClickingADropDownOnABarNearTheScreenBottomOpensItsMenuAboveIt)
+{
+    const CRect work = WorkArea();
+    frame->SetWindowPos(nullptr, 100, work.bottom - 60, 500, 300, SWP_NOZORDER);
+    bar->SetPosition(xtpBarTop);
+    CXTPControl* dropDown = bar->GetControls()->Add(xtpControlPopup, 0);
+    ASSERT_NE(nullptr, dropDown);
+    ASSERT_TRUE(dropDown->IsKindOf(RUNTIME_CLASS(CXTPControlPopup)));
+    dropDown->SetCaption(L"Menu");
+    CXTPPopupBar* popup = MakePopup(6);
+    static_cast<CXTPControlPopup*>(dropDown)->SetCommandBar(popup);
+    bar->RecalcLayout();
+    PumpPending();
+    ASSERT_TRUE(ClickClient(bar->m_hWnd, CentreOf(dropDown->GetIndex())));
+    ASSERT_TRUE(PumpUntil([&] { return popup->IsVisible() == TRUE; }));
+    CRect control = dropDown->GetRect();
+    bar->ClientToScreen(&control);
+    const CRect rect = WindowRectOf(popup);
+    EXPECT_EQ(dropDown, popup->GetParentControl());
+    EXPECT_LE(rect.bottom, control.top + 1) << "above the control";
+    EXPECT_GE(rect.bottom, control.top - 2);
+    EXPECT_LE(rect.bottom, work.bottom);
+    EXPECT_GE(rect.top, work.top);
 }
 
 TEST_F(PopupBarTest, APopupWhoseParentBarHasNoWindowDoesNotOpen)
