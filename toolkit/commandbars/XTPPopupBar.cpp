@@ -33,6 +33,7 @@ IMPLEMENT_SERIAL(CXTPPopupToolBar, CXTPPopupBar, VERSIONABLE_SCHEMA | 38)
 IMPLEMENT_SERIAL(CXTPPopupBarExpandButton, CXTPControlButton, XTP_CONTROL_SCHEMA)
 
 BEGIN_MESSAGE_MAP(CXTPPopupBar, CXTPCommandBar)
+    ON_WM_DESTROY()
     ON_WM_MOUSEMOVE()
     // A menu never takes the activation from the window it belongs to.
     TARNWICK_WND_ENTRY(WM_MOUSEACTIVATE, return MA_NOACTIVATE;)
@@ -181,9 +182,19 @@ BOOL CXTPPopupBar::CreatePopupWindow()
     return TRUE;
 }
 
+void CXTPPopupBar::OnDestroy()
+{
+    // Destroyed from outside (its owner went): tracking ends without destroying it again.
+    m_bInDestroy = TRUE;
+    m_scrollDown.Stop();
+    m_scrollUp.Stop();
+    CXTPCommandBar::OnDestroy();
+    m_bInDestroy = FALSE;
+}
+
 BOOL CXTPPopupBar::DestroyWindow()
 {
-    if (!m_hWnd)
+    if (!m_hWnd || m_bInDestroy)
         return FALSE;
     m_scrollDown.Stop();
     m_scrollUp.Stop();

@@ -485,6 +485,21 @@ TEST_F(PopupBarTest, ClosingDestroysTheWindowKeepsTheObjectAndTellsTheSite)
     EXPECT_NE(nullptr, popup->GetSafeHwnd());
 }
 
+TEST_F(PopupBarTest, AnOpenPopupEndsQuietlyWhenItsSiteIsDestroyed)
+{
+    CXTPPopupBar* popup = MakePopup(3);
+    ASSERT_TRUE(OpenAt(popup, 200, 200));
+    const HWND window = popup->GetSafeHwnd();
+    frame->DestroyWindow();
+    frame = nullptr;
+    popup->SetCommandBars(nullptr);    // they went with the frame
+    PumpPending();
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_FALSE(popup->GetSafeHwnd());
+    EXPECT_FALSE(popup->IsTrackingMode());
+    EXPECT_EQ(0, XTPMouseManager()->GetTrackedCount());
+}
+
 TEST_F(PopupBarTest, ClickingAnItemRunsItsCommandAndClosesTheMenu)
 {
     CXTPPopupBar* popup = MakePopup(3);
