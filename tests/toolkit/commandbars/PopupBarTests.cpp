@@ -294,26 +294,33 @@ TEST_F(PopupBarTest, APopupOfABarControlOpensByTheBarsPosition)
         const char* name;
         int position;
         int frameTop;    // where the frame (and its bar) sits on the screen
+        DWORD controlFlags;
         int direction;
         std::function<void(const CRect& popup, const CRect& control)> check;
     };
     const Case cases[] = {
-        {"docked at the top: below its control", xtpBarTop, 100, xtpPopupDown,
+        {"docked at the top: below its control", xtpBarTop, 100, 0, xtpPopupDown,
          [](const CRect& p, const CRect& c) {
              EXPECT_EQ(c.bottom, p.top);
              EXPECT_EQ(c.left, p.left);
          }},
-        {"near the screen bottom: above its control", xtpBarTop, work.bottom - 60, xtpPopupDown,
+        {"a control whose popup opens left: below it, right edges aligned", xtpBarTop, 100, 0x4,
+         xtpPopupDown | xtpPopupLeft,
+         [](const CRect& p, const CRect& c) {
+             EXPECT_EQ(c.bottom, p.top);
+             EXPECT_EQ(c.right, p.right);
+         }},
+        {"near the screen bottom: above its control", xtpBarTop, work.bottom - 60, 0, xtpPopupDown,
          [](const CRect& p, const CRect& c) {
              EXPECT_EQ(c.top, p.bottom);
              EXPECT_EQ(c.left, p.left);
          }},
-        {"docked left: beside it, to the right", xtpBarLeft, 100, 0,
+        {"docked left: beside it, to the right", xtpBarLeft, 100, 0, 0,
          [](const CRect& p, const CRect& c) {
              EXPECT_EQ(c.right, p.left);
              EXPECT_EQ(c.top, p.top);
          }},
-        {"docked right: beside it, to the left", xtpBarRight, 100, xtpPopupLeft,
+        {"docked right: beside it, to the left", xtpBarRight, 100, 0, xtpPopupLeft,
          [](const CRect& p, const CRect& c) {
              EXPECT_EQ(c.left, p.right);
              EXPECT_EQ(c.top, p.top);
@@ -326,6 +333,7 @@ TEST_F(PopupBarTest, APopupOfABarControlOpensByTheBarsPosition)
         PumpPending();
         CXTPPopupBar* popup = MakePopup(6);
         CXTPControl* parent = bar->GetControl(1);
+        parent->SetFlags(c.controlFlags);
         ASSERT_TRUE(popup->Popup(parent, FALSE));
         ASSERT_TRUE(PumpUntil([&] { return popup->IsVisible() == TRUE; }));
         CRect control = parent->GetRect();
@@ -718,6 +726,34 @@ TEST_F(PopupBarTest, WithTheAlwaysBitTheShadowDarkensTheFrameRightOfAndBelowTheP
         PumpPending();
     }
     shadows->SetLayered(layered);
+}
+
+TEST_F(PopupBarTest, AnAnimatedExpansionEndsWithTheWholeMenuOnTheScreen)
+{
+    options()->bAlwaysShowFullMenus = FALSE;
+    options()->m_mapHiddenCommands.SetAt(kFirstItemId + 1, TRUE);
+    options()->m_mapHiddenCommands.SetAt(kFirstItemId + 2, TRUE);
+    paint()->m_nAnimationTime = 60;
+    for (int animation : {xtpAnimateUnfold, xtpAnimateFade}) {
+        SCOPED_TRACE(animation);
+        options()->animationType = animation;
+        CXTPPopupBar* popup = MakePopup(5);
+        ASSERT_TRUE(OpenAt(popup, 250, 150));
+        ASSERT_TRUE(popup->HasHiddenItems());
+        const int before = WindowRectOf(popup).Height();
+        ASSERT_TRUE(popup->Expand());
+        PumpPending();
+        EXPECT_GT(WindowRectOf(popup).Height(), before);
+        EXPECT_TRUE(popup->GetControl(1)->IsVisible());
+        const RgbImage screen = CaptureClient(popup->GetSafeHwnd(), CaptureMethod::Screen);
+        const RgbImage own = CaptureClient(popup->GetSafeHwnd(), CaptureMethod::Print);
+        ASSERT_FALSE(screen.IsEmpty());
+        EXPECT_TRUE(SameRegion(screen, CRect(0, 0, screen.width, screen.height), own, {0, 0}));
+        EXPECT_FALSE(popup->Expand()) << "once is enough";
+        CXTPCommandBars::EndAllTracking();
+        PumpPending();
+    }
+    paint()->m_nAnimationTime = 100;
 }
 
 TEST_F(PopupBarTest, ExpandingWithNoStepsOrANegativeTimeDrawsNothingAndReturnsAtOnce)
