@@ -12,6 +12,7 @@
 #include "toolkit/commandbars/XTPPopupBar.h"
 
 #include "framework/window/Dc.h"
+#include "framework/window/FrameWnd.h"
 #include "framework/window/Gdi.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControl.h"
@@ -34,6 +35,8 @@ IMPLEMENT_SERIAL(CXTPPopupBarExpandButton, CXTPControlButton, XTP_CONTROL_SCHEMA
 
 BEGIN_MESSAGE_MAP(CXTPPopupBar, CXTPCommandBar)
     ON_WM_DESTROY()
+    ON_WM_NCCREATE()
+    ON_MESSAGE(WM_NCACTIVATE, OnNcActivateMessage)
     ON_WM_MOUSEMOVE()
     // A menu never takes the activation from the window it belongs to.
     TARNWICK_WND_ENTRY(WM_MOUSEACTIVATE, return MA_NOACTIVATE;)
@@ -288,8 +291,10 @@ BOOL CXTPPopupBar::Popup(CXTPControl* parentControl, BOOL selectFirst)
 {
     // 1. the parent control and the window
     m_pControlPopup = parentControl;
-    if (!CreatePopupWindow())
+    if (!CreatePopupWindow()) {
+        m_pControlPopup = nullptr;
         return FALSE;
+    }
     const HWND window = m_hWnd;
     CXTPReferenceHold<CXTPCommandBar> hold(this);
 
@@ -1183,6 +1188,30 @@ void CXTPPopupBar::OnTimer(UINT_PTR id)
         CXTPCommandBar::OnTimer(id);
         return;
     }
+}
+
+BOOL CXTPPopupBar::OnNcCreate(LPCREATESTRUCTW createStruct)
+{
+    if (!CWnd::OnNcCreate(createStruct))
+        return FALSE;
+    // A bar window starts in the activation state of the frame it belongs to.
+    if (createStruct && (createStruct->style & kBarStyleBit)) {
+        const HWND owner = createStruct->hwndParent ? ::GetAncestor(createStruct->hwndParent, GA_ROOT) : nullptr;
+        const HWND foreground = ::GetForegroundWindow();
+        const BOOL active = owner && (foreground == owner ||
+                                      (foreground == ::GetLastActivePopup(owner) &&
+                                       ::SendMessageW(foreground, WM_FLOATSTATUS, FS_SYNCACTIVE, 0) != 0));
+        ::SendMessageW(m_hWnd, WM_FLOATSTATUS, active ? FS_ACTIVATE : FS_DEACTIVATE, 0);
+    }
+    return TRUE;
+}
+
+LRESULT CXTPPopupBar::OnNcActivateMessage(WPARAM wParam, LPARAM)
+{
+    // The frame's caption keeps its active look while a menu shows: activation is swallowed.
+    if (wParam)
+        return 0;
+    return Default();
 }
 
 LRESULT CXTPPopupBar::OnFloatStatus(WPARAM wParam, LPARAM)
