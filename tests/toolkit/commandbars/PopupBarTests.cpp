@@ -164,6 +164,7 @@ TEST_F(PopupBarTest, CreatedByTheCommandBarsAsAToolWindowOwnedByTheSite)
     wchar_t className[64] = {};
     ::GetClassNameW(window, className, 64);
     EXPECT_STREQ(L"XTPPopupBar", className);
+    EXPECT_EQ(static_cast<ULONG_PTR>(CS_DBLCLKS | CS_SAVEBITS), ::GetClassLongPtrW(window, GCL_STYLE) & (CS_DBLCLKS | CS_SAVEBITS));
     EXPECT_TRUE(::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
     EXPECT_TRUE(::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_EQ(frame->m_hWnd, ::GetWindow(window, GW_OWNER));
@@ -273,6 +274,30 @@ TEST_F(PopupBarTest, RestingOnTheBottomScrollAreaScrollsToTheLastItemAndStops)
     popup->GetClientRect(&client);
     EXPECT_LE(popup->GetControl(59)->GetRect().bottom, client.bottom);
     ASSERT_TRUE(MovePointerTo({10, 10}));
+}
+
+TEST_F(PopupBarTest, SelectingAnItemHiddenByScrollingMovesTheSliceToIt)
+{
+    CXTPPopupBar* popup = MakePopup(60);
+    ASSERT_TRUE(OpenAt(popup, 300, 100));
+    ASSERT_TRUE(popup->IsScrolling());
+    popup->SelectControl(0, xtpSelectedByKeyboardForward);
+    // Up from the first item wraps to the last one, far below the slice.
+    ASSERT_TRUE(PressKeys({VK_UP}));
+    ASSERT_TRUE(PumpUntil([&] { return popup->GetHotIndex() == 59; }));
+    EXPECT_TRUE(popup->GetControl(59)->IsVisible());
+    EXPECT_FALSE(popup->GetControl(0)->IsVisible());
+    EXPECT_EQ(60, popup->GetLastShown());
+    CRect client;
+    popup->GetClientRect(&client);
+    EXPECT_LE(popup->GetControl(59)->GetRect().bottom, client.bottom);
+    EXPECT_GE(popup->GetControl(popup->GetFirstShown())->GetRect().top, popup->GetScrollUp().rc.bottom);
+    // And down from there wraps back to the top.
+    ASSERT_TRUE(PressKeys({VK_DOWN}));
+    ASSERT_TRUE(PumpUntil([&] { return popup->GetHotIndex() == 0; }));
+    EXPECT_TRUE(popup->GetControl(0)->IsVisible());
+    EXPECT_EQ(0, popup->GetFirstShown());
+    EXPECT_TRUE(popup->GetScrollUp().rc.IsRectEmpty());
 }
 
 TEST_F(PopupBarTest, AnItemWiderThanAThirdOfTheWorkAreaIsCut)
