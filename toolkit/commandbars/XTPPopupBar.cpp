@@ -168,11 +168,9 @@ BOOL CXTPPopupBar::CreatePopupWindow()
     if (commandBars) {
         if (commandBars->IsRightToLeftLayout())
             exStyle |= WS_EX_LAYOUTRTL;
-    } else {
-        CXTPImageManager* imageManager = ResolveImageManager();
-        (void)imageManager;
-        if (site && site->GetSafeHwnd() && (site->GetExStyle() & WS_EX_LAYOUTRTL))
-            exStyle |= WS_EX_LAYOUTRTL;
+    } else if (site && site->GetSafeHwnd() && (site->GetExStyle() & WS_EX_LAYOUTRTL)) {
+        // (the image manager keeps no right-to-left setting here: the site's layout decides)
+        exStyle |= WS_EX_LAYOUTRTL;
     }
     const DWORD style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | kBarStyleBit;
     if (!CreateEx(exStyle, kPopupClassName, m_strTitle, style, 0, 0, 0, 0, site ? site->GetSafeHwnd() : nullptr,
@@ -822,11 +820,12 @@ void CXTPPopupBar::LayoutScrolled(int height, BOOL fromLast)
     const CRect borders = m_rcLayoutBorders;
     const int top = borders.top;
     const int bottom = height - borders.bottom;
-    // A control's slot is its height and the separator gap above it in the full layout.
-    auto slot = [&](int i) {
-        const CRect rect = at(i)->GetLayoutRect().IsRectEmpty() ? at(i)->GetRect() : at(i)->GetRect();
-        return rect.Height();
-    };
+    // A control's slot is its height and the separator gap above it when it begins a group (the
+    // first control of the slice drops its gap when placed).
+    CXTPPaintManager* paintManager = ResolvePaintManager();
+    const int separator = paintManager ? paintManager->DrawCommandBarSeparator(nullptr, this, nullptr, FALSE).cy : 0;
+    auto gap = [&](int i) { return i > 0 && at(i)->GetBeginGroup() ? separator : 0; };
+    auto slot = [&](int i) { return at(i)->GetRect().Height() + gap(i); };
 
     int first = std::clamp(m_nFirstShown, 0, std::max(count - 1, 0));
     int last = first;
@@ -866,10 +865,11 @@ void CXTPPopupBar::LayoutScrolled(int height, BOOL fromLast)
             continue;
         }
         control->SetHideFlags(control->GetHideFlags() & ~DWORD(xtpHideScroll));
+        if (i != first)
+            y += gap(i);
         const CRect rect = control->GetRect();
-        const int h = slot(i);
-        control->SetRect(rect.left, y, rect.right, y + h);
-        y += h;
+        control->SetRect(rect.left, y, rect.right, y + rect.Height());
+        y += rect.Height();
     }
 
     const int right = m_nLayoutWidth - borders.right;

@@ -258,6 +258,8 @@ TEST_F(PopupBarTest, AMenuTallerThanTheScreenScrollsBetweenItsScrollAreas)
 TEST_F(PopupBarTest, RestingOnTheBottomScrollAreaScrollsToTheLastItemAndStops)
 {
     CXTPPopupBar* popup = MakePopup(60);
+    for (int i = 7; i < 60; i += 7)
+        popup->GetControl(i)->SetBeginGroup(TRUE);
     ASSERT_TRUE(OpenAt(popup, 300, 100));
     ASSERT_TRUE(popup->IsScrolling());
     const POINT area = ScreenCentre(popup, popup->GetScrollDown().rc);
@@ -273,6 +275,13 @@ TEST_F(PopupBarTest, RestingOnTheBottomScrollAreaScrollsToTheLastItemAndStops)
     CRect client;
     popup->GetClientRect(&client);
     EXPECT_LE(popup->GetControl(59)->GetRect().bottom, client.bottom);
+    // The slice keeps its order and the gaps of its groups, below the top scroll area.
+    int previousBottom = popup->GetScrollUp().rc.bottom;
+    for (int i = popup->GetFirstShown(); i < 60; ++i) {
+        const CRect rect = popup->GetControl(i)->GetRect();
+        EXPECT_GE(rect.top, previousBottom + (i % 7 == 0 && i != popup->GetFirstShown() ? 1 : 0)) << "item " << i;
+        previousBottom = rect.bottom;
+    }
     ASSERT_TRUE(MovePointerTo({10, 10}));
 }
 
