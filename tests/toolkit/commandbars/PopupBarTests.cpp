@@ -527,6 +527,44 @@ TEST_F(PopupBarTest, ClosingDestroysTheWindowKeepsTheObjectAndTellsTheSite)
     EXPECT_NE(nullptr, popup->GetSafeHwnd());
 }
 
+// The site hears of the popup before it shows, while it can still fill it.
+TEST_F(PopupBarTest, TheSiteFillsThePopupBeforeItShows)
+{
+    struct Seen {
+        int calls = 0;
+        BOOL windowExisted = FALSE;
+        BOOL visible = TRUE;
+    } seen;
+    const SUBCLASSPROC proc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                 DWORD_PTR data) -> LRESULT {
+        if (message == XTPWM_INITCOMMANDSPOPUP) {
+            auto* record = reinterpret_cast<Seen*>(data);
+            auto* popup = reinterpret_cast<CXTPPopupBar*>(lParam);
+            ++record->calls;
+            record->windowExisted = popup->GetSafeHwnd() != nullptr;
+            record->visible = popup->GetSafeHwnd() && ::IsWindowVisible(popup->GetSafeHwnd());
+            popup->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"Added by the site");
+            return 0;
+        }
+        return ::DefSubclassProc(window, message, wParam, lParam);
+    };
+    ASSERT_TRUE(::SetWindowSubclass(frame->m_hWnd, proc, 1, reinterpret_cast<DWORD_PTR>(&seen)));
+    CXTPPopupBar* popup = MakePopup(2);
+    const bool opened = OpenAt(popup, 200, 200);
+    ::RemoveWindowSubclass(frame->m_hWnd, proc, 1);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(1, seen.calls);
+    EXPECT_TRUE(seen.windowExisted);
+    EXPECT_FALSE(seen.visible);
+    ASSERT_EQ(3, popup->GetControlCount());
+    CXTPControl* added = popup->GetControl(2);
+    EXPECT_TRUE(added->IsVisible());
+    CRect client;
+    popup->GetClientRect(&client);
+    EXPECT_LE(added->GetRect().bottom, client.bottom) << "laid out with the others";
+    EXPECT_GT(added->GetRect().top, popup->GetControl(1)->GetRect().top);
+}
+
 TEST_F(PopupBarTest, AnOpenPopupEndsQuietlyWhenItsSiteIsDestroyed)
 {
     CXTPPopupBar* popup = MakePopup(3);
