@@ -603,6 +603,12 @@ TEST_F(PopupBarTest, DraggingTheTearOffGripperAwayHidesThePopupAndBackShowsIt)
     const HWND window = popup->GetSafeHwnd();
     const POINT start = ScreenCentre(popup, gripper);
 
+    // The gripper lights up under the pointer and goes dark when it leaves.
+    ASSERT_TRUE(MovePointerTo(start));
+    EXPECT_TRUE(PumpUntil([&] { return popup->IsTearOffSelected() == TRUE; }));
+    ASSERT_TRUE(MovePointerTo(ScreenCentre(popup, popup->GetControl(2)->GetRect())));
+    EXPECT_TRUE(PumpUntil([&] { return popup->IsTearOffSelected() == FALSE; }));
+
     std::atomic<bool> hiddenAway{false};
     std::atomic<bool> shownBack{false};
     DragFrom(start, window, [&] {
@@ -693,6 +699,9 @@ TEST_F(PopupBarTest, DraggingTheResizeGripperSizesTheGalleryNeverBelowItsMinimum
     const HWND window = popup->GetSafeHwnd();
     POINT start = {gripper.right - 3, gripper.CenterPoint().y};
     ::ClientToScreen(window, &start);
+    ASSERT_TRUE(MovePointerTo(start));
+    EXPECT_TRUE(PumpUntil([] { return ::GetCursor() == ::LoadCursorW(nullptr, IDC_SIZENWSE); }))
+        << "both sizes change: the diagonal cursor";
 
     DragFrom(start, window, [&] { MovePointerTo({start.x + 30, start.y + 20}); WaitFor([] { return false; }, 300); });
     EXPECT_EQ(nullptr, ::GetCapture());
@@ -826,6 +835,33 @@ TEST_F(PopupBarTest, AnAnimatedExpansionEndsWithTheWholeMenuOnTheScreen)
         PumpPending();
     }
     paint()->m_nAnimationTime = 100;
+}
+
+TEST_F(PopupBarTest, TheAnimationChoiceResolvesRandomAndKeepsTheNamedKinds)
+{
+    CXTPPopupBar* popup = MakePopup(1);
+    struct Case {
+        int option;
+        int expected;
+    };
+    for (const Case& c : {Case{xtpAnimateUnfold, xtpAnimateUnfold}, Case{xtpAnimateSlide, xtpAnimateSlide},
+                          Case{xtpAnimateFade, xtpAnimateFade}, Case{xtpAnimateNone, xtpAnimateNone},
+                          Case{42, xtpAnimateNone}}) {
+        options()->animationType = c.option;
+        EXPECT_EQ(c.expected, popup->ChooseAnimation()) << "option " << c.option;
+    }
+    options()->animationType = xtpAnimateRandom;
+    bool seen[6] = {};
+    for (int i = 0; i < 60; ++i) {
+        const int chosen = popup->ChooseAnimation();
+        ASSERT_TRUE(chosen >= xtpAnimateUnfold && chosen <= xtpAnimateFade) << chosen;
+        seen[chosen] = true;
+    }
+    EXPECT_TRUE(seen[xtpAnimateUnfold] && seen[xtpAnimateSlide] && seen[xtpAnimateFade]);
+    // Without command bars nothing animates.
+    CXTPPopupBar* loose = static_cast<CXTPPopupBar*>(RUNTIME_CLASS(CXTPPopupBar)->CreateObject());
+    EXPECT_EQ(xtpAnimateNone, loose->ChooseAnimation());
+    loose->InternalRelease();
 }
 
 TEST_F(PopupBarTest, ExpandingWithNoStepsOrANegativeTimeDrawsNothingAndReturnsAtOnce)
