@@ -1504,6 +1504,7 @@ void CXTPPopupBar::CopyFrom(CXTPCommandBar* other, BOOL recursive)
     m_bShowShadow = popup->m_bShowShadow;
     m_rcBorders = popup->m_rcBorders;
     m_bContextMenu = popup->m_bContextMenu;
+    m_bDoubleGripper = popup->m_bDoubleGripper;
 }
 
 CXTPCommandBar* CXTPPopupBar::CloneBar(BOOL recursive)
