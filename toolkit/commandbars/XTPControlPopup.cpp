@@ -9,7 +9,6 @@
 
 #include "toolkit/commandbars/XTPControlPopup.h"
 
-#include "framework/window/Menu.h"
 #include "framework/window/Wnd.h"
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
@@ -162,20 +161,6 @@ void CXTPControlPopup::SetCommandBar(CXTPCommandBar* bar)
     if (m_pCommandBar)
         m_pCommandBar->InternalRelease();
     m_pCommandBar = bar;
-}
-
-BOOL CXTPControlPopup::SetCommandBar(CMenu* menu)
-{
-    if (!menu || !::IsMenu(menu->GetSafeHmenu()))
-        return FALSE;
-    if (!m_pCommandBar) {
-        CXTPCommandBar* bar = CXTPCommandBars::CreatePopupBar(GetCommandBars());
-        if (!bar)
-            return FALSE;
-        SetCommandBar(bar);
-        bar->InternalRelease();
-    }
-    return m_pCommandBar->BuildFromMenu(menu, TRUE);
 }
 
 BOOL CXTPControlPopup::SharesPopupWith(CXTPControl* other) const
@@ -459,12 +444,14 @@ void CXTPControlPopup::OnCustomizeDragOverControl(CXTPControl* dragged, CPoint)
 
 BOOL CXTPControlPopup::CanDropOnBar(CXTPCommandBar* bar, CPoint, int&)
 {
-    if (!m_pCommandBar)
+    if (!m_pCommandBar || !bar)
         return TRUE;
+    // Open submenus lead back through their parent bars; closed ones only through the controls
+    // that hold them.
     int depth = 0;
     for (CXTPCommandBar* above = bar; above && depth <= kMaxPopupDepth; above = above->GetParentBar(), ++depth) {
         if (above == m_pCommandBar)
             return FALSE;
     }
-    return TRUE;
+    return !ContainsPopupBar(m_pCommandBar, bar, 0);
 }
