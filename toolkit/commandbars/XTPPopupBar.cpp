@@ -12,9 +12,11 @@
 #include "toolkit/commandbars/XTPPopupBar.h"
 
 #include "framework/window/Dc.h"
+#include "framework/window/FrameWnd.h"
 #include "framework/window/Gdi.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
@@ -32,6 +34,9 @@ IMPLEMENT_SERIAL(CXTPPopupToolBar, CXTPPopupBar, VERSIONABLE_SCHEMA | 38)
 IMPLEMENT_SERIAL(CXTPPopupBarExpandButton, CXTPControlButton, XTP_CONTROL_SCHEMA)
 
 BEGIN_MESSAGE_MAP(CXTPPopupBar, CXTPCommandBar)
+    ON_WM_DESTROY()
+    ON_WM_NCCREATE()
+    ON_MESSAGE(WM_NCACTIVATE, OnNcActivateMessage)
     ON_WM_MOUSEMOVE()
     // A menu never takes the activation from the window it belongs to.
     TARNWICK_WND_ENTRY(WM_MOUSEACTIVATE, return MA_NOACTIVATE;)
@@ -163,11 +168,9 @@ BOOL CXTPPopupBar::CreatePopupWindow()
     if (commandBars) {
         if (commandBars->IsRightToLeftLayout())
             exStyle |= WS_EX_LAYOUTRTL;
-    } else {
-        CXTPImageManager* imageManager = ResolveImageManager();
-        (void)imageManager;
-        if (site && site->GetSafeHwnd() && (site->GetExStyle() & WS_EX_LAYOUTRTL))
-            exStyle |= WS_EX_LAYOUTRTL;
+    } else if (site && site->GetSafeHwnd() && (site->GetExStyle() & WS_EX_LAYOUTRTL)) {
+        // (the image manager keeps no right-to-left setting here: the site's layout decides)
+        exStyle |= WS_EX_LAYOUTRTL;
     }
     const DWORD style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | kBarStyleBit;
     if (!CreateEx(exStyle, kPopupClassName, m_strTitle, style, 0, 0, 0, 0, site ? site->GetSafeHwnd() : nullptr,
@@ -180,9 +183,19 @@ BOOL CXTPPopupBar::CreatePopupWindow()
     return TRUE;
 }
 
+void CXTPPopupBar::OnDestroy()
+{
+    // Destroyed from outside (its owner went): tracking ends without destroying it again.
+    m_bInDestroy = TRUE;
+    m_scrollDown.Stop();
+    m_scrollUp.Stop();
+    CXTPCommandBar::OnDestroy();
+    m_bInDestroy = FALSE;
+}
+
 BOOL CXTPPopupBar::DestroyWindow()
 {
-    if (!m_hWnd)
+    if (!m_hWnd || m_bInDestroy)
         return FALSE;
     m_scrollDown.Stop();
     m_scrollUp.Stop();
@@ -239,6 +252,9 @@ BOOL CXTPPopupBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
         // Let the windows uncovered by the popup repaint before the next one opens.
         ::Sleep(1);
         m_pControlPopup = nullptr;
+        // Popups open expanded only until the tracking that expanded one ends.
+        if (CXTPMouseManager* mouse = XTPMouseManagerIfAny(); mouse && mouse->GetTrackedCount() == 0)
+            mouse->SetPopupsExpanded(FALSE);
     }
     if (site && site->GetSafeHwnd())
         site->UpdateWindow();
@@ -273,8 +289,10 @@ BOOL CXTPPopupBar::Popup(CXTPControl* parentControl, BOOL selectFirst)
 {
     // 1. the parent control and the window
     m_pControlPopup = parentControl;
-    if (!CreatePopupWindow())
+    if (!CreatePopupWindow()) {
+        m_pControlPopup = nullptr;
         return FALSE;
+    }
     const HWND window = m_hWnd;
     CXTPReferenceHold<CXTPCommandBar> hold(this);
 
@@ -319,7 +337,9 @@ BOOL CXTPPopupBar::Popup(CXTPControl* parentControl, BOOL selectFirst)
     // 7. tracking and the first command-UI update
     SetTrackingState(1, selectFirst, selectFirst);
     m_dwPendingWork &= ~1u;
-    OnIdleUpdate();
+    // (not OnIdleUpdate: that skips hidden windows, and an animated popup is still hidden here)
+    UpdateDocTemplateVisibility();
+    UpdateCommandUI();
     if (!::IsWindow(window) || m_hWnd != window) {
         UnlockRedraw();
         return TRUE;
@@ -384,17 +404,15 @@ void CXTPPopupBar::UpdatePopupDirection()
 void CXTPPopupBar::AdjustExcludeRect(CRect& rect, BOOL beside)
 {
     // The popup control adjusts the rectangle of its own popup; other controls leave it.
-    CXTPControl* control = m_pControlPopup;
-    if (!control)
-        return;
-    const CRuntimeClass* popupControlClass = CRuntimeClass::FromName(L"CXTPControlPopup");
-    if (!popupControlClass || !control->IsKindOf(popupControlClass))
-        return;
-    if (CXTPPaintManager* paintManager = ResolvePaintManager())
-        paintManager->AdjustPopupExclusionRect(rect, control, beside);
+    if (m_pControlPopup && m_pControlPopup->IsKindOf(RUNTIME_CLASS(CXTPControlPopup)))
+        static_cast<CXTPControlPopup*>(m_pControlPopup)->AdjustExcludeRect(rect, beside);
 }
 
-void CXTPPopupBar::ParentUpdateShadow() {}
+void CXTPPopupBar::ParentUpdateShadow()
+{
+    if (m_pControlPopup && m_pControlPopup->IsKindOf(RUNTIME_CLASS(CXTPControlPopup)))
+        static_cast<CXTPControlPopup*>(m_pControlPopup)->UpdateShadow();
+}
 
 CRect CXTPPopupBar::CalcPopupRect(CPoint anchor, CSize size)
 {
@@ -511,6 +529,7 @@ CRect CXTPPopupBar::CalcPopupRect(CPoint anchor, CSize size)
 
     // 6. scrolling belongs to menus only
     m_bScrolling = scrolling && m_barType == xtpBarTypePopup && m_barPosition == xtpBarPopup;
+    m_nLayoutWidth = size.cx;
     if (m_bScrolling) {
         if (!wasScrolling)
             m_nFirstShown = 0;
@@ -633,6 +652,7 @@ CSize CXTPPopupBar::ComputeLayout(int length, DWORD)
     else
         m_rcTearOffGripper.SetRectEmpty();
     m_rcLayoutBorders = borders;
+    m_nLayoutWidth = size.cx;
     m_bDynamicLayout = FALSE;
     return size;
 }
@@ -800,11 +820,12 @@ void CXTPPopupBar::LayoutScrolled(int height, BOOL fromLast)
     const CRect borders = m_rcLayoutBorders;
     const int top = borders.top;
     const int bottom = height - borders.bottom;
-    // A control's slot is its height and the separator gap above it in the full layout.
-    auto slot = [&](int i) {
-        const CRect rect = at(i)->GetLayoutRect().IsRectEmpty() ? at(i)->GetRect() : at(i)->GetRect();
-        return rect.Height();
-    };
+    // A control's slot is its height and the separator gap above it when it begins a group (the
+    // first control of the slice drops its gap when placed).
+    CXTPPaintManager* paintManager = ResolvePaintManager();
+    const int separator = paintManager ? paintManager->DrawCommandBarSeparator(nullptr, this, nullptr, FALSE).cy : 0;
+    auto gap = [&](int i) { return i > 0 && at(i)->GetBeginGroup() ? separator : 0; };
+    auto slot = [&](int i) { return at(i)->GetRect().Height() + gap(i); };
 
     int first = std::clamp(m_nFirstShown, 0, std::max(count - 1, 0));
     int last = first;
@@ -844,21 +865,14 @@ void CXTPPopupBar::LayoutScrolled(int height, BOOL fromLast)
             continue;
         }
         control->SetHideFlags(control->GetHideFlags() & ~DWORD(xtpHideScroll));
+        if (i != first)
+            y += gap(i);
         const CRect rect = control->GetRect();
-        const int h = slot(i);
-        control->SetRect(rect.left, y, rect.right, y + h);
-        y += h;
+        control->SetRect(rect.left, y, rect.right, y + rect.Height());
+        y += rect.Height();
     }
 
-    CRect client(0, 0, 0, height);
-    if (m_hWnd) {
-        CRect window;
-        GetClientRect(&window);
-        client.right = window.right;
-    }
-    const int right = (client.right > 0 ? client.right : m_rcTearOffGripper.right + borders.right) - borders.right;
-    CRect baseBorders = borders;
-    baseBorders.bottom -= m_nExpandHeight + m_nResizeHeight;
+    const int right = m_nLayoutWidth - borders.right;
     m_scrollUp.rc = first > 0 ? CRect(borders.left, top, right, top + kScrollAreaHeight) : CRect(0, 0, 0, 0);
     m_scrollDown.rc =
         last < count ? CRect(borders.left, bottom - kScrollAreaHeight, right, bottom) : CRect(0, 0, 0, 0);
@@ -1176,6 +1190,30 @@ void CXTPPopupBar::OnTimer(UINT_PTR id)
     }
 }
 
+BOOL CXTPPopupBar::OnNcCreate(LPCREATESTRUCTW createStruct)
+{
+    if (!CWnd::OnNcCreate(createStruct))
+        return FALSE;
+    // A bar window starts in the activation state of the frame it belongs to.
+    if (createStruct && (createStruct->style & kBarStyleBit)) {
+        const HWND owner = createStruct->hwndParent ? ::GetAncestor(createStruct->hwndParent, GA_ROOT) : nullptr;
+        const HWND foreground = ::GetForegroundWindow();
+        const BOOL active = owner && (foreground == owner ||
+                                      (foreground == ::GetLastActivePopup(owner) &&
+                                       ::SendMessageW(foreground, WM_FLOATSTATUS, FS_SYNCACTIVE, 0) != 0));
+        ::SendMessageW(m_hWnd, WM_FLOATSTATUS, active ? FS_ACTIVATE : FS_DEACTIVATE, 0);
+    }
+    return TRUE;
+}
+
+LRESULT CXTPPopupBar::OnNcActivateMessage(WPARAM wParam, LPARAM)
+{
+    // The frame's caption keeps its active look while a menu shows: activation is swallowed.
+    if (wParam)
+        return 0;
+    return Default();
+}
+
 LRESULT CXTPPopupBar::OnFloatStatus(WPARAM wParam, LPARAM)
 {
     return (wParam & kFloatStatusSyncActive) && (GetStyle() & kBarStyleBit) ? TRUE : FALSE;
@@ -1185,6 +1223,16 @@ LRESULT CXTPPopupBar::OnFloatStatus(WPARAM wParam, LPARAM)
 
 BOOL CXTPPopupBar::HandleTrackingKey(UINT key, LPARAM keyData)
 {
+    // The thread's keyboard hook sees keys before the modal loops do: while one runs, Esc ends it
+    // by taking its capture away, and every other key is swallowed.
+    if (m_bTearOffTracking || m_bResizeTracking) {
+        if (key == VK_ESCAPE) {
+            m_bLoopCancelled = TRUE;
+            if (::GetCapture() == m_hWnd)
+                ::ReleaseCapture();
+        }
+        return TRUE;
+    }
     if (key == VK_DOWN && m_bHiddenItems && !m_bExpanded) {
         const BOOL control = ::GetKeyState(VK_CONTROL) < 0;
         const int next = m_pControls->FindNextNavigable(m_nSelected, 1);
@@ -1248,6 +1296,7 @@ void CXTPPopupBar::TrackTearOff()
     m_pTearOffBar = nullptr;
     SetCapture();
     m_bTearOffTracking = TRUE;
+    m_bLoopCancelled = FALSE;
     CRect gripper = m_rcTearOffGripper;
     ClientToScreen(&gripper);
     gripper.InflateRect(kTearOffSlack, kTearOffSlack);
@@ -1376,6 +1425,15 @@ void CXTPPopupBar::TrackResize()
     const int startHeight = gallery->GetHeight() > 0 ? gallery->GetHeight() : gallery->GetRect().Height();
     const int minWidth = std::max(gallery->GetCustomizeMinWidth(), 0);
     const BOOL mirrored = IsRightToLeft();
+    m_bResizeTracking = TRUE;
+    m_bLoopCancelled = FALSE;
+    auto restore = [&] {
+        if (m_nResizeMode & 1)
+            gallery->SetWidth(startWidth);
+        if (m_nResizeMode & 2)
+            gallery->SetHeight(startHeight);
+        RelayoutInPlace();
+    };
     while (::IsWindow(window) && ::GetCapture() == window) {
         MSG msg;
         const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
@@ -1405,11 +1463,7 @@ void CXTPPopupBar::TrackResize()
             continue;
         }
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
-            if (m_nResizeMode & 1)
-                gallery->SetWidth(startWidth);
-            if (m_nResizeMode & 2)
-                gallery->SetHeight(startHeight);
-            RelayoutInPlace();
+            m_bLoopCancelled = TRUE;
             break;
         }
         if (msg.message == WM_LBUTTONUP)
@@ -1419,6 +1473,10 @@ void CXTPPopupBar::TrackResize()
     }
     if (::GetCapture() == window)
         ::ReleaseCapture();
+    m_bResizeTracking = FALSE;
+    if (m_bLoopCancelled && ::IsWindow(window))
+        restore();
+    m_bLoopCancelled = FALSE;
 }
 
 // ---- copying and the selection -------------------------------------------------------------------------
@@ -1446,6 +1504,7 @@ void CXTPPopupBar::CopyFrom(CXTPCommandBar* other, BOOL recursive)
     m_bShowShadow = popup->m_bShowShadow;
     m_rcBorders = popup->m_rcBorders;
     m_bContextMenu = popup->m_bContextMenu;
+    m_bDoubleGripper = popup->m_bDoubleGripper;
 }
 
 CXTPCommandBar* CXTPPopupBar::CloneBar(BOOL recursive)

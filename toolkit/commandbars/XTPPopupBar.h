@@ -174,6 +174,9 @@ public:
 
 protected:
     // ---- message handlers ----
+    void OnDestroy();
+    BOOL OnNcCreate(LPCREATESTRUCTW createStruct);
+    LRESULT OnNcActivateMessage(WPARAM wParam, LPARAM lParam);
     void OnMouseMove(UINT flags, CPoint point);
     void OnLButtonDown(UINT flags, CPoint point);
     BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
@@ -244,6 +247,10 @@ protected:
     int m_nExpandHeight = 0;                   // of the expand button while it shows
     int m_nResizeHeight = 0;                   // of the resize gripper strip
     int m_nPendingAnimation = xtpAnimateNone;  // chosen while opening, run by AnimatePopup
+    int m_nLayoutWidth = 0;                    // the width the scrolled layout spans
+    BOOL m_bResizeTracking = FALSE;            // the gallery resize loop runs
+    BOOL m_bLoopCancelled = FALSE;             // Esc ended the running loop
+    BOOL m_bInDestroy = FALSE;                 // WM_DESTROY runs: the window is going anyway
 };
 
 // The popup laid out in rows like a toolbar (a toolbar's expand popup).
