@@ -198,11 +198,12 @@ BOOL CXTPControlPopup::SetPopupOpen(BOOL open)
     CXTPReferenceHold<CXTPControl> holdControl(this);
     CXTPCommandBar* popupBar = m_pCommandBar;
     CXTPReferenceHold<CXTPCommandBar> holdPopup(popupBar);
+    // The popup bar runs UpdateShadow itself once its own shadow is in place: a second call here
+    // would lay a second shadow over the control's.
     if (!popupBar->Popup(this, IsKeyboardState(m_nSelected))) {
         m_bPopup = FALSE;
         return FALSE;
     }
-    UpdateShadow();
     return TRUE;
 }
 
