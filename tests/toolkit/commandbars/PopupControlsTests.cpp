@@ -350,6 +350,43 @@ TEST_F(PopupControlsTest, QuitDuringRunEndsItAndReachesTheOuterLoop)
     EXPECT_EQ(0, XTPMouseManager()->GetTrackedCount());
 }
 
+// A message the run's loop takes after its tracking ended belongs to the loop outside: it is posted
+// again, not handled inside the finished run. Tracking ends here from the message hook, while
+// GetMessage takes the message, as a message sent from another thread would end it.
+namespace {
+constexpr UINT kLateMessage = WM_APP + 40;
+bool g_endTrackingOnTake = false;
+LRESULT CALLBACK EndTrackingOnTake(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == kLateMessage && g_endTrackingOnTake) {
+        g_endTrackingOnTake = false;
+        CXTPCommandBars::EndAllTracking();
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+} // namespace
+
+TEST_F(PopupControlsTest, MessageTakenAfterTrackingEndedIsPostedAgainForTheOuterLoop)
+{
+    MakeForegroundBar();
+    HHOOK hook = ::SetWindowsHookExW(WH_GETMESSAGE, EndTrackingOnTake, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
+    g_endTrackingOnTake = true;
+    const int result = RunTestMenu(TPM_RETURNCMD, FramePoint(40, 40), {WaitForPopups(1), Do([] {
+                                                                           ::PostThreadMessageW(::GetCurrentThreadId(),
+                                                                                                kLateMessage, 5, 6);
+                                                                       })});
+    ::UnhookWindowsHookEx(hook);
+    EXPECT_EQ(0, result);
+    EXPECT_FALSE(g_endTrackingOnTake) << "the loop never took the message";
+    MSG msg{};
+    ASSERT_TRUE(::PeekMessageW(&msg, nullptr, kLateMessage, kLateMessage, PM_REMOVE)) << "the message was lost";
+    EXPECT_EQ(5u, msg.wParam);
+    EXPECT_EQ(6, msg.lParam);
+    EXPECT_TRUE(ShownPopups().empty());
+}
+
 // The menu key (WM_CONTEXTMENU with lParam -1) shows the mnemonics even while the system hides
 // them; a click's context menu does not.
 TEST_F(PopupControlsTest, MenuKeyContextMenuShowsKeyboardCues)
