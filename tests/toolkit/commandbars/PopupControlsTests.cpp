@@ -504,6 +504,25 @@ TEST_F(PopupControlsTest, ClickOpensThePopupBelowTheControlAndClickingAgainClose
     EXPECT_TRUE(ShownPopups().empty());
 }
 
+// While a bar tracks with a popup open, moving onto another menu title opens that one's popup
+// in place of the first, as across a menu bar.
+TEST_F(PopupControlsTest, MovingOntoAnotherTitleWhileAPopupIsOpenSwitchesPopups)
+{
+    MakeForegroundBar();
+    CXTPControlPopup* first = AddPopupControl(xtpControlPopup, L"First", {ID_TEST_PLAIN});
+    CXTPControlPopup* second = AddPopupControl(xtpControlPopup, L"Second", {ID_TEST_CHECKED});
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(ClickAt(ScreenPointOf(first)));
+    ASSERT_TRUE(PumpUntil([&] { return first->IsPopupOpen(); }));
+    ASSERT_TRUE(MovePointerTo(ScreenPointOf(second)));
+    EXPECT_TRUE(PumpUntil([&] { return second->IsPopupOpen() && TopPopup() == second->GetSubBar(); }));
+    EXPECT_FALSE(first->IsPopupOpen());
+    EXPECT_EQ(1u, ShownPopups().size());
+    EXPECT_EQ(second->GetIndex(), bar->GetPopupedIndex());
+    CXTPCommandBars::EndAllTracking();
+    PumpPending();
+}
+
 // Resting on a submenu item opens its submenu beside the menu after the hover delay.
 TEST_F(PopupControlsTest, RestingOnASubmenuItemOpensTheSubmenu)
 {
@@ -649,7 +668,9 @@ TEST_F(PopupControlsTest, ExecutingAHiddenCommandOfAnAdaptiveMenuMarksItUsed)
     auto* popup = static_cast<CXTPPopupBar*>(control->GetSubBar());
     EXPECT_TRUE(popup->HasHiddenItems());
     EXPECT_FALSE(hidden->IsVisible());
-    ASSERT_TRUE(PressKeys({VK_CONTROL, VK_DOWN}));
+    // The bar's full-menus delay ends (its timer, sent rather than waited for): the open
+    // submenu shows its rarely used items.
+    bar->SendMessage(WM_TIMER, XTP_TID_EXPANDED_POPUP);
     ASSERT_TRUE(PumpUntil([&] { return popup->IsExpanded() && hidden->IsVisible(); }));
     ASSERT_TRUE(ClickAt(ScreenPointOf(hidden)));
     EXPECT_TRUE(PumpUntil([&] { return frame->CommandCount(ID_TEST_CHECKED) == 1; }))
