@@ -10,6 +10,7 @@
 #include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/foundation/XTPPropExchangeRegistry.h"
 
 #include "framework/window/Menu.h"
 
@@ -803,4 +804,54 @@ TEST_F(PopupControlsTest, PopupControlWithoutBarExecutesLikeAButton)
     EXPECT_FALSE(control->SetPopupOpen(TRUE));
     control->ActivateByKeyboardTip();
     EXPECT_EQ(2u, frame->CommandCount(ID_TEST_PLAIN));
+}
+
+// A popup control saves its popup bar by the bar's id ("CommandBarId") and keeps the id it loads
+// until the bars are all there; without a bar nothing is written.
+TEST_F(PopupControlsTest, CommandBarIdIsSavedAndKeptPendingWhenLoaded)
+{
+    CString path;
+    path.Format(L"Software\\TarnwickTests\\PopupExchange-%lu", ::GetCurrentProcessId());
+    HKEY raw = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &raw,
+                                               nullptr));
+    UniqueRegKey key(raw);
+    struct Case {
+        const char* name;
+        int barId;       // 0: the control has no popup bar
+        DWORD stored;    // what the registry holds afterwards (0: no value)
+    };
+    const Case cases[] = {{"with a bar", 7, 7}, {"without a bar", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::RegDeleteTreeW(raw, L"Control");
+        CXTPControlPopup* saved = CXTPControlPopup::CreateControlPopup(xtpControlPopup);
+        if (c.barId) {
+            CXTPPopupBar* popup = CXTPCommandBars::CreatePopupBar(nullptr);
+            ASSERT_NE(nullptr, popup);
+            popup->SetBarID(c.barId);
+            saved->SetCommandBar(popup);
+            popup->InternalRelease();
+        }
+        {
+            CXTPPropExchangeRegistry store(FALSE, raw, L"Control");
+            saved->ExchangeProperties(&store);
+        }
+        DWORD value = 0;
+        DWORD size = sizeof(value);
+        const LSTATUS read =
+            ::RegGetValueW(raw, L"Control", L"CommandBarId", RRF_RT_REG_DWORD, nullptr, &value, &size);
+        EXPECT_EQ(c.stored, read == ERROR_SUCCESS ? value : 0u);
+
+        CXTPControlPopup* loaded = CXTPControlPopup::CreateControlPopup(xtpControlPopup);
+        {
+            CXTPPropExchangeRegistry load(TRUE, raw, L"Control");
+            loaded->ExchangeProperties(&load);
+        }
+        EXPECT_EQ(c.barId, loaded->GetPendingBarId());
+        EXPECT_EQ(nullptr, loaded->GetSubBar());
+        saved->InternalRelease();
+        loaded->InternalRelease();
+    }
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, path);
 }
