@@ -437,23 +437,35 @@ TEST_F(PopupControlsTest, NestedRunLocksTheTrackedBarsForItsTime)
     CXTPPopupBar* nested = CXTPCommandBars::CreatePopupBar(frame->GetCommandBars());
     ASSERT_NE(nullptr, nested);
     FillPopup(nested, {ID_TEST_RENAMED});
-    int outerLockInRun = -1;
-    int barLockInRun = -1;
-    InputScript script({WaitForPopups(2), Do([&] {
-                            outerLockInRun = outer->GetMouseMoveLockCount();
-                            barLockInRun = bar->GetMouseMoveLockCount();
-                        }),
-                        ClickItem(0)});
-    const POINT at = FramePoint(300, 60);
-    EXPECT_EQ(static_cast<int>(ID_TEST_RENAMED),
-              CXTPCommandBars::RunPopupBar(nested, TPM_RECURSE | TPM_RETURNCMD, at.x, at.y, frame));
-    EXPECT_TRUE(script.Finished());
-    EXPECT_EQ(1, outerLockInRun);
-    EXPECT_EQ(1, barLockInRun);
-    EXPECT_EQ(0, outer->GetMouseMoveLockCount());
-    EXPECT_EQ(0, bar->GetMouseMoveLockCount());
-    EXPECT_TRUE(outer->IsTrackingMode()) << "the popup below the nested run stays open";
-    EXPECT_TRUE(control->IsPopupOpen());
+    struct Case {
+        const char* name;
+        InputScript::Step end;
+        int expectedResult;
+    };
+    const Case cases[] = {
+        {"chosen", ClickItem(0), static_cast<int>(ID_TEST_RENAMED)},
+        {"Esc", Keys({VK_ESCAPE}), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int outerLockInRun = -1;
+        int barLockInRun = -1;
+        InputScript script({WaitForPopups(2), Do([&] {
+                                outerLockInRun = outer->GetMouseMoveLockCount();
+                                barLockInRun = bar->GetMouseMoveLockCount();
+                            }),
+                            c.end});
+        const POINT at = FramePoint(300, 60);
+        EXPECT_EQ(c.expectedResult,
+                  CXTPCommandBars::RunPopupBar(nested, TPM_RECURSE | TPM_RETURNCMD, at.x, at.y, frame));
+        EXPECT_TRUE(script.Finished());
+        EXPECT_EQ(1, outerLockInRun);
+        EXPECT_EQ(1, barLockInRun);
+        EXPECT_EQ(0, outer->GetMouseMoveLockCount());
+        EXPECT_EQ(0, bar->GetMouseMoveLockCount());
+        EXPECT_TRUE(outer->IsTrackingMode()) << "the popup below the nested run stays open";
+        EXPECT_TRUE(control->IsPopupOpen());
+    }
     nested->InternalRelease();
     CXTPCommandBars::EndAllTracking();
     PumpPending();
