@@ -307,7 +307,9 @@ void CXTPControlPopup::OnClick(BOOL keyboard, CPoint point)
             if (enabled == xtpSplitDropDownDisabled)
                 return;
         }
-        if (customize && m_pCommandBar && !m_pCommandBar->IsCustomizable())
+        // In customize mode a popup that must not be customized stays shut, and a control
+        // without one is only dragged.
+        if (customize && (!m_pCommandBar || !m_pCommandBar->IsCustomizable()))
             open = FALSE;
         if (open && !bar->OpenControlPopup(m_nIndex, FALSE))
             return;

@@ -656,6 +656,11 @@ TEST_F(PopupControlsTest, SplitButtonEnabledValuesDecideWhatTheKeyboardAndTheArr
     ASSERT_TRUE(ClickAt(ScreenPointOf(onBar, -3)));
     EXPECT_FALSE(PumpUntil([&] { return !ShownPopups().empty(); }, 500));
     onBar->SetEnabled(1);
+    // Its command part runs through the press loop and opens nothing.
+    ASSERT_TRUE(ClickAt(ScreenPointOf(onBar, 4)));
+    EXPECT_TRUE(PumpUntil([&] { return frame->CommandCount(ID_TEST_CHECKED) == 1; }));
+    EXPECT_TRUE(ShownPopups().empty());
+    EXPECT_EQ(nullptr, ::GetCapture());
     EXPECT_TRUE(onBar->SetPopupOpen(TRUE)) << "with the drop-down enabled it opens";
     CXTPCommandBars::EndAllTracking();
     onBar->SetPopupOpen(FALSE);
