@@ -1255,6 +1255,8 @@ BOOL CXTPPopupBar::HandleTrackingKey(UINT key, LPARAM keyData)
     case VK_ESCAPE:
         if (CXTPCommandBar* parent = GetParentBar(); parent && parent->IsPopupBar())
             parent->OpenControlPopup(-1);
+        else if (m_bKeepOtherPopups)
+            EndTracking();    // a run nested above other popups closes only itself
         else
             CXTPCommandBars::EndAllTracking();
         return TRUE;
