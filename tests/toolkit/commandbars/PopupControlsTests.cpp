@@ -471,6 +471,69 @@ TEST_F(PopupControlsTest, NestedRunLocksTheTrackedBarsForItsTime)
     PumpPending();
 }
 
+// A frame that answers the toolbars context menu's 0x285C: it notes the call and adds an item
+// unless told to leave the menu empty.
+class CToolbarsMenuFrame : public CBarTestFrame {
+public:
+    int asked = 0;
+    BOOL fill = TRUE;
+    CXTPCommandBar* toolBarAsked = nullptr;    // not owned
+
+protected:
+    LRESULT OnToolbarsMenu(WPARAM wParam, LPARAM lParam)
+    {
+        ++asked;
+        toolBarAsked = reinterpret_cast<CXTPCommandBar*>(wParam);
+        auto* popup = reinterpret_cast<CXTPPopupBar*>(lParam);
+        if (fill)
+            popup->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CToolbarsMenuFrame, CBarTestFrame)
+    ON_MESSAGE(XTPWM_TOOLBARCONTEXTMENU, OnToolbarsMenu)
+END_MESSAGE_MAP()
+
+// The toolbars context menu asks the site first: an item it adds shows and runs; a menu it leaves
+// empty does not show; in customize mode there is none at all.
+TEST_F(PopupControlsTest, ToolbarsContextMenuShowsWhatTheSiteLeavesInIt)
+{
+    auto* site = new CToolbarsMenuFrame;
+    ASSERT_TRUE(site->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+    site->SetWindowPos(nullptr, 100, 100, 500, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+    ASSERT_TRUE(BringToForeground(site->m_hWnd));
+    CXTPCommandBars* commandBars = site->GetCommandBars();
+    commandBars->GetCommandBarsOptions()->animationType = xtpAnimateNone;
+    auto* toolBar = new CTestBar;    // only passed on to the site
+    const CPoint at(200, 200);
+
+    {
+        size_t shown = 0;
+        InputScript script({WaitForPopups(1), Do([&] { shown = ShownPopups().size(); }), ClickItem(0)});
+        commandBars->ShowToolbarsContextMenu(toolBar, at);
+        EXPECT_TRUE(script.Finished());
+        EXPECT_EQ(1u, shown);
+        EXPECT_EQ(1, site->asked);
+        EXPECT_EQ(toolBar, site->toolBarAsked);
+        EXPECT_EQ(1u, site->CommandCount(ID_TEST_PLAIN));
+    }
+    site->fill = FALSE;
+    commandBars->ShowToolbarsContextMenu(toolBar, at);
+    EXPECT_EQ(2, site->asked);
+    EXPECT_TRUE(ShownPopups().empty());
+    EXPECT_EQ(0, XTPMouseManager()->GetTrackedCount());
+
+    commandBars->SetCustomizeMode(TRUE);
+    commandBars->ShowToolbarsContextMenu(toolBar, at);
+    commandBars->SetCustomizeMode(FALSE);
+    EXPECT_EQ(2, site->asked) << "customize mode shows no toolbars menu";
+    toolBar->InternalRelease();
+    site->DestroyWindow();
+    PumpPending();
+}
+
 // ---- popup controls on a bar -------------------------------------------------------------------------
 
 // A click on a drop-down opens its popup below it; a click on the open drop-down closes it.
