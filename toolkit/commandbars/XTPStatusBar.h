@@ -12,6 +12,7 @@
 // bar without owning it, and loses it when the bar lets the pane go. User-interface thread only.
 
 #include "framework/window/ControlBar.h"
+#include "framework/window/Gdi.h"
 #include "toolkit/commandbars/XTPControlButton.h"
 
 #include <vector>

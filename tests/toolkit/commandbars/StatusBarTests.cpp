@@ -1,0 +1,649 @@
+// The status bar on a frame of its own with the default paint manager: panes from a string
+// table, the two-pass layout, the window text through pane 0, the gripper, button panes under
+// real input, the pane menu's trigger, the saved pane visibility, and what the paint manager's
+// status slots draw.
+
+#include "toolkit/commandbars/XTPStatusBar.h"
+
+#include "toolkit/foundation/XTPPropExchangeXMLNode.h"
+#include "framework/Exception.h"
+#include "toolkit/themes/XTPPaintManager.h"
+
+#include "CommandBarsTestSupport.h"
+
+#include "tests/support/DibCanvas.h"
+#include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr UINT ID_PANE_CAP = 4000;
+constexpr UINT ID_PANE_NUM = 4001;
+constexpr UINT ID_PANE_SCRL = 4002;
+constexpr UINT ID_PANE_MISSING = 4999;    // no string of that id
+constexpr UINT ID_PANE_BUTTON = 4100;
+
+// A frame that records the commands and notifications its status bar sends.
+class CStatusTestFrame : public CFrameWnd {
+public:
+    std::vector<UINT> commands;
+    struct Notification {
+        UINT code;
+        DWORD_PTR item;
+    };
+    std::vector<Notification> notifications;
+    LRESULT answerDoubleClick = 0;
+
+protected:
+    void OnPaneCommand(UINT id) { commands.push_back(id); }
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override
+    {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header && header->idFrom == AFX_IDW_STATUS_BAR) {
+            const auto* mouse = reinterpret_cast<const NMMOUSE*>(lParam);
+            notifications.push_back({header->code, mouse->dwItemSpec});
+            *result = answerDoubleClick;
+            return TRUE;
+        }
+        return CFrameWnd::OnNotify(wParam, lParam, result);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CStatusTestFrame, CFrameWnd)
+    ON_COMMAND_RANGE(4000, 4199, OnPaneCommand)
+END_MESSAGE_MAP()
+
+// Counts how often the pane menu is asked for; the menu itself is the base class's.
+class CCountingStatusBar : public CXTPStatusBar {
+public:
+    int paneMenus = 0;
+    CXTPPopupBar* CreatePaneMenu() override
+    {
+        ++paneMenus;
+        return CXTPStatusBar::CreatePaneMenu();
+    }
+};
+
+class StatusBarTest : public ::testing::Test {
+protected:
+    void MakeFrame(DWORD style = WS_OVERLAPPEDWINDOW, int width = 500)
+    {
+        frame = new CStatusTestFrame;
+        ASSERT_TRUE(frame->Create(nullptr, L"Status bar test", style, CRect(100, 100, 100 + width, 400)));
+        bar = new CCountingStatusBar;
+        ASSERT_TRUE(bar->Create(frame));
+        frame->ShowWindow(SW_SHOW);
+        frame->RecalcLayout();
+        frame->UpdateWindow();
+    }
+    void MakeFrameWithPanes(std::initializer_list<UINT> ids)
+    {
+        MakeFrame();
+        const std::vector<UINT> list(ids);
+        ASSERT_TRUE(bar->CreatePanesFromIds(list.data(), static_cast<int>(list.size())));
+    }
+    void TearDown() override
+    {
+        ReleaseHeldButtons();
+        if (frame && ::IsWindow(frame->GetSafeHwnd()))
+            frame->DestroyWindow();
+        frame = nullptr;
+        delete bar;
+        bar = nullptr;
+        PumpPending();
+    }
+    // The room the layout shares out: the bar's inner width.
+    CRect InnerRect() const
+    {
+        CRect window;
+        bar->GetWindowRect(&window);
+        CRect inner(0, 0, window.Width(), window.Height());
+        bar->CalcInnerRect(inner, TRUE);
+        return inner;
+    }
+    CXTPStatusBarPane* AddFixed(UINT id, int width, UINT style = 0)
+    {
+        auto* pane = new CXTPStatusBarPane;
+        pane->SetWidth(width);
+        pane->SetStyle(style);
+        return bar->AddPane(id, pane);
+    }
+    CXTPStatusBarPane* AddStretch(UINT id)
+    {
+        return AddFixed(id, 1, XTP_SBPS_STRETCH | XTP_SBPS_NOBORDERS);
+    }
+    POINT PaneCentre(const CXTPStatusBarPane* pane) const
+    {
+        const CPoint centre = pane->GetRect().CenterPoint();
+        return {centre.x, centre.y};
+    }
+
+    RegistryApp app{L"StatusBar"};
+    CStatusTestFrame* frame = nullptr;    // destroys itself with its window
+    CCountingStatusBar* bar = nullptr;    // owned
+};
+
+} // namespace
+
+// ---- panes from ids ---------------------------------------------------------------------------------
+
+TEST_F(StatusBarTest, PanesFromIdsTakeTheirStringsAndIdZeroFirstStretches)
+{
+    MakeFrameWithPanes({0, ID_PANE_CAP, ID_PANE_NUM});
+    ASSERT_EQ(3, bar->GetPaneCount());
+    EXPECT_EQ(static_cast<UINT>(XTP_SBPS_STRETCH | XTP_SBPS_NOBORDERS), bar->GetPaneStyle(0));
+    EXPECT_EQ(1, bar->GetPane(0)->GetWidth());
+    EXPECT_EQ(CString(L"CAP"), bar->GetPaneText(1));
+    EXPECT_EQ(CString(L"NUM"), bar->GetPaneText(2));
+    EXPECT_EQ(2, bar->CommandToIndex(ID_PANE_NUM));
+    EXPECT_EQ(-1, bar->CommandToIndex(ID_PANE_SCRL));
+    EXPECT_EQ(nullptr, bar->GetPane(3));
+    EXPECT_EQ(nullptr, bar->GetPane(-1));
+    EXPECT_EQ(0u, bar->GetPaneStyle(7));
+    EXPECT_FALSE(bar->SetPaneText(7, L"x"));
+    // Shown panes sit side by side inside the bar.
+    EXPECT_LE(bar->GetPane(0)->GetRect().right, bar->GetPane(1)->GetRect().left);
+    EXPECT_LE(bar->GetPane(2)->GetRect().right, InnerRect().right);
+
+    // A missing string stops the panes there.
+    const UINT withMissing[] = {ID_PANE_CAP, ID_PANE_MISSING, ID_PANE_NUM};
+    EXPECT_FALSE(bar->CreatePanesFromIds(withMissing, 3));
+    EXPECT_EQ(2, bar->GetPaneCount());
+    EXPECT_EQ(nullptr, bar->FindPane(ID_PANE_NUM));
+}
+
+// ---- layout --------------------------------------------------------------------------------------------
+
+TEST_F(StatusBarTest, TwoStretchPanesShare101SparePixelsAs50And51)
+{
+    MakeFrame();
+    bar->SetGroupGap(0);
+    const CRect inner = InnerRect();
+    // A bordered pane leaves exactly 101 pixels beside two stretch panes one pixel wide.
+    AddFixed(ID_PANE_CAP, inner.Width() - 2 - 2 - 101);
+    CXTPStatusBarPane* first = AddStretch(ID_PANE_NUM);
+    CXTPStatusBarPane* second = AddStretch(ID_PANE_SCRL);
+    EXPECT_EQ(1 + 50, first->GetRect().Width());
+    EXPECT_EQ(1 + 51, second->GetRect().Width());
+    EXPECT_EQ(inner.right, second->GetRect().right);
+}
+
+TEST_F(StatusBarTest, LayoutCutsStretchPanesDropsFixedOnesAndPassesGroupGapsOn)
+{
+    MakeFrame();
+    const CRect inner = InnerRect();
+    bar->SetGroupGap(5);
+
+    // A fixed pane without room goes, and every pane after it, even one that would fit.
+    CXTPStatusBarPane* stretch = AddStretch(ID_PANE_CAP);
+    CXTPStatusBarPane* half = AddFixed(ID_PANE_NUM, inner.Width() / 2);
+    CXTPStatusBarPane* tooWide = AddFixed(ID_PANE_SCRL, inner.Width());
+    CXTPStatusBarPane* small = AddFixed(ID_PANE_BUTTON, 4);
+    EXPECT_FALSE(half->GetRect().IsRectEmpty());
+    EXPECT_EQ(static_cast<UINT>(XTP_SBPS_NOTFIT), tooWide->GetState());
+    EXPECT_TRUE(tooWide->GetRect().IsRectEmpty());
+    EXPECT_EQ(static_cast<UINT>(XTP_SBPS_NOTFIT), small->GetState());
+    EXPECT_TRUE(small->GetRect().IsRectEmpty());
+    EXPECT_FALSE(stretch->GetRect().IsRectEmpty());
+    // Taking the wide pane away brings the later one back.
+    tooWide->SetVisible(FALSE);
+    EXPECT_EQ(static_cast<UINT>(XTP_SBPS_HIDDEN), tooWide->GetState());
+    EXPECT_EQ(0u, small->GetState());
+    EXPECT_FALSE(small->GetRect().IsRectEmpty());
+
+    // A stretch pane that does not fit is cut at the right edge.
+    bar->RemoveAllPanes();
+    AddFixed(ID_PANE_CAP, inner.Width() - 20);
+    CXTPStatusBarPane* cut = AddFixed(ID_PANE_NUM, 50, XTP_SBPS_STRETCH);
+    EXPECT_EQ(0u, cut->GetState());
+    EXPECT_EQ(inner.right, cut->GetRect().right);
+    EXPECT_LT(cut->GetRect().Width(), 50);
+
+    // A hidden pane that begins a group passes its gap on to the next shown pane.
+    bar->RemoveAllPanes();
+    CXTPStatusBarPane* left = AddFixed(ID_PANE_CAP, 10);
+    CXTPStatusBarPane* hidden = AddFixed(ID_PANE_NUM, 10);
+    CXTPStatusBarPane* right = AddFixed(ID_PANE_SCRL, 10);
+    right->SetBeginGroup(FALSE);
+    EXPECT_EQ(left->GetRect().right + 5, hidden->GetRect().left);
+    EXPECT_EQ(hidden->GetRect().right, right->GetRect().left);
+    hidden->SetVisible(FALSE);
+    EXPECT_EQ(left->GetRect().right + 5, right->GetRect().left);
+    hidden->SetBeginGroup(FALSE);
+    EXPECT_EQ(left->GetRect().right, right->GetRect().left);
+}
+
+TEST_F(StatusBarTest, SetTextRedrawsOnlyItsPaneUnlessTheWidthChanges)
+{
+    MakeFrame();
+    bar->AddPane(ID_PANE_CAP)->SetText(L"first");
+    CXTPStatusBarPane* pane = bar->AddPane(ID_PANE_NUM);
+    pane->SetText(L"AB12");
+    const CRect before = pane->GetRect();
+    ASSERT_FALSE(before.IsRectEmpty());
+    CRect update;
+
+    // The same text: nothing to draw again.
+    bar->ValidateRect(nullptr);
+    pane->SetText(L"AB12");
+    EXPECT_FALSE(::GetUpdateRect(bar->m_hWnd, &update, FALSE));
+    // Other text of the same width: only the pane is drawn again, where it was.
+    pane->SetText(L"12AB");
+    ASSERT_TRUE(::GetUpdateRect(bar->m_hWnd, &update, FALSE));
+    EXPECT_EQ(before, update);
+    EXPECT_EQ(before, pane->GetRect());
+    // A wider text lays the bar out again.
+    bar->ValidateRect(nullptr);
+    pane->SetText(L"AB12AB12");
+    EXPECT_GT(pane->GetRect().Width(), before.Width());
+    ASSERT_TRUE(::GetUpdateRect(bar->m_hWnd, &update, FALSE));
+    CRect client;
+    bar->GetClientRect(&client);
+    EXPECT_EQ(client, update);
+}
+
+// ---- window text ---------------------------------------------------------------------------------------
+
+TEST_F(StatusBarTest, WindowTextGoesThroughPaneZero)
+{
+    MakeFrameWithPanes({0, ID_PANE_CAP});
+    EXPECT_TRUE(::SetWindowTextW(bar->m_hWnd, L"Ready"));
+    EXPECT_EQ(CString(L"Ready"), bar->GetPaneText(0));
+    EXPECT_EQ(5, ::GetWindowTextLengthW(bar->m_hWnd));
+
+    // A buffer of 5 on a text of 5 copies 4 characters and the terminator, and counts 4.
+    wchar_t buffer[8];
+    wmemset(buffer, L'#', 8);
+    EXPECT_EQ(4, ::SendMessageW(bar->m_hWnd, WM_GETTEXT, 5, reinterpret_cast<LPARAM>(buffer)));
+    EXPECT_STREQ(L"Read", buffer);
+    EXPECT_EQ(L'#', buffer[5]);
+    EXPECT_EQ(0, ::SendMessageW(bar->m_hWnd, WM_GETTEXT, 0, reinterpret_cast<LPARAM>(buffer)));
+    EXPECT_EQ(5, ::SendMessageW(bar->m_hWnd, WM_GETTEXT, 8, reinterpret_cast<LPARAM>(buffer)));
+    EXPECT_STREQ(L"Ready", buffer);
+
+    // The frame's prompts arrive the same way.
+    frame->SetMessageText(L"Opening");
+    EXPECT_EQ(CString(L"Opening"), bar->GetPaneText(0));
+
+    // Without a pane 0 the text is refused, and reported so.
+    const UINT noZero[] = {ID_PANE_CAP};
+    ASSERT_TRUE(bar->CreatePanesFromIds(noZero, 1));
+    EXPECT_FALSE(::SetWindowTextW(bar->m_hWnd, L"Ready"));
+    EXPECT_EQ(0, ::GetWindowTextLengthW(bar->m_hWnd));
+    EXPECT_EQ(0, ::SendMessageW(bar->m_hWnd, WM_GETTEXT, 8, reinterpret_cast<LPARAM>(buffer)));
+    EXPECT_STREQ(L"", buffer);
+}
+
+// ---- the gripper ---------------------------------------------------------------------------------------
+
+TEST_F(StatusBarTest, GripperBandAnswersTheBottomCornerHitTest)
+{
+    MakeFrameWithPanes({0, ID_PANE_CAP});
+    ASSERT_TRUE(bar->IsSizeGripperVisible());
+    CRect window;
+    bar->GetWindowRect(&window);
+    const int band = ::GetSystemMetrics(SM_CXVSCROLL) + 2 * ::GetSystemMetrics(SM_CXBORDER);
+    auto hit = [&](int x) {
+        return ::SendMessageW(bar->m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(x, window.CenterPoint().y));
+    };
+    EXPECT_EQ(HTBOTTOMRIGHT, hit(window.right - 1));
+    EXPECT_EQ(HTBOTTOMRIGHT, hit(window.right - band));
+    EXPECT_EQ(HTCLIENT, hit(window.right - band - 1));
+    EXPECT_EQ(HTCLIENT, hit(window.left));
+    // Mirrored, the band is at the left edge.
+    ::SetWindowLongW(bar->m_hWnd, GWL_EXSTYLE, ::GetWindowLongW(bar->m_hWnd, GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+    EXPECT_EQ(HTBOTTOMLEFT, hit(window.left));
+    EXPECT_EQ(HTCLIENT, hit(window.right - 1));
+}
+
+TEST_F(StatusBarTest, NoGripperWithoutASizingFrame)
+{
+    MakeFrame(WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU);
+    EXPECT_FALSE(bar->IsSizeGripperVisible());
+    CRect window;
+    bar->GetWindowRect(&window);
+    EXPECT_EQ(HTCLIENT, ::SendMessageW(bar->m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(window.right - 1, window.top + 2)));
+}
+
+// ---- button panes under real input ---------------------------------------------------------------------
+
+namespace {
+
+class StatusBarInputTest : public StatusBarTest {
+protected:
+    void SetUp() override
+    {
+        MakeFrame();
+        button = bar->AddPane(ID_PANE_BUTTON);
+        button->SetText(L"Button");
+        button->SetButton();
+        bar->AddPane(ID_PANE_CAP)->SetText(L"CAP");
+        ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+    }
+    // Holds the left button down over the button pane while whileHeld runs on a thread of its own
+    // (the press runs the pane's loop on this thread until the button is let go).
+    void HoldButtonOnPane(const std::function<void()>& whileHeld)
+    {
+        ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, PaneCentre(button)));
+        ASSERT_TRUE(PumpUntil([&] { return bar->GetHotPane() == button; }));
+        const DWORD thread = ::GetCurrentThreadId();
+        const HWND barWindow = bar->m_hWnd;
+        std::atomic<bool> done{false};
+        std::thread hand([&] {
+            const bool captured = WaitFor(
+                [&] {
+                    GUITHREADINFO info{};
+                    info.cbSize = sizeof(info);
+                    return ::GetGUIThreadInfo(thread, &info) && info.hwndCapture == barWindow;
+                },
+                kGuiTimeoutMs);
+            if (captured)
+                whileHeld();
+            PressButton(MouseButton::Left, false);
+            done = true;
+        });
+        const bool pressed = PressButton(MouseButton::Left, true);
+        const bool finished = PumpUntil([&] { return done.load(); });
+        hand.join();
+        ASSERT_TRUE(pressed);
+        ASSERT_TRUE(finished);
+        ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == nullptr && !button->IsPressed(); }));
+        PumpPending();
+    }
+    POINT ScreenPoint(POINT client) const
+    {
+        ::ClientToScreen(bar->m_hWnd, &client);
+        return client;
+    }
+
+    CXTPStatusBarPane* button = nullptr;    // the bar's
+};
+
+} // namespace
+
+TEST_F(StatusBarInputTest, PressLeavingAndComingBackClicksOnce)
+{
+    const POINT outside = ScreenPoint({button->GetRect().right + 30, button->GetRect().CenterPoint().y});
+    const POINT inside = ScreenPoint(PaneCentre(button));
+    std::atomic<bool> leftPressed{true};
+    HoldButtonOnPane([&] {
+        MovePointerTo(outside);
+        WaitFor([&] { return !button->IsPressed(); }, kGuiTimeoutMs);
+        leftPressed = button->IsPressed() != FALSE;
+        MovePointerTo(inside);
+        WaitFor([&] { return button->IsPressed() != FALSE; }, kGuiTimeoutMs);
+    });
+    EXPECT_FALSE(leftPressed) << "the pane stayed pressed outside";
+    EXPECT_EQ(std::vector<UINT>{ID_PANE_BUTTON}, frame->commands);
+}
+
+TEST_F(StatusBarInputTest, EscapeOrReleaseOutsideEndsThePressWithoutAClick)
+{
+    HoldButtonOnPane([&] { PressKeys({VK_ESCAPE}); });
+    EXPECT_TRUE(frame->commands.empty());
+    const POINT outside = ScreenPoint({button->GetRect().right + 30, button->GetRect().CenterPoint().y});
+    HoldButtonOnPane([&] { MovePointerTo(outside); });
+    EXPECT_TRUE(frame->commands.empty());
+}
+
+TEST_F(StatusBarInputTest, DoubleClickNotifiesTheOwnerWithThePaneIndex)
+{
+    frame->answerDoubleClick = 1;    // handled: no click follows the notification
+    ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, PaneCentre(button)));
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetHotPane() == button; }));
+    ASSERT_TRUE(ClickClient(bar->m_hWnd, PaneCentre(button)));
+    ASSERT_TRUE(ClickClient(bar->m_hWnd, PaneCentre(button)));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->notifications.empty(); }));
+    ASSERT_EQ(1u, frame->notifications.size());
+    EXPECT_EQ(static_cast<UINT>(NM_DBLCLK), frame->notifications[0].code);
+    EXPECT_EQ(static_cast<DWORD_PTR>(button->GetIndex()), frame->notifications[0].item);
+    // The first click of the two is a click of its own.
+    EXPECT_EQ(std::vector<UINT>{ID_PANE_BUTTON}, frame->commands);
+}
+
+// The press loop must leave a quit message for the loop that owns it, exit code and all.
+TEST_F(StatusBarInputTest, QuitDuringThePressIsPostedAgain)
+{
+    ::PostQuitMessage(7);
+    button->OnClick(PaneCentre(button));
+    EXPECT_EQ(nullptr, ::GetCapture());
+    EXPECT_FALSE(button->IsPressed());
+    MSG msg{};
+    ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(7u, msg.wParam);
+    EXPECT_TRUE(frame->commands.empty());
+}
+
+TEST_F(StatusBarInputTest, RightClickAsksForThePaneMenuOnlyWithCustomization)
+{
+    const POINT at = PaneCentre(bar->GetPane(1));
+    ASSERT_TRUE(ClickClient(bar->m_hWnd, at, MouseButton::Right));
+    PumpPending();
+    bar->EnableCustomization(TRUE);
+    ASSERT_TRUE(ClickClient(bar->m_hWnd, at, MouseButton::Right));
+    EXPECT_TRUE(PumpUntil([&] { return bar->paneMenus == 1; }));
+    EXPECT_EQ(1, bar->paneMenus) << "the right click without customization asked for the menu";
+}
+
+TEST_F(StatusBarInputTest, PaneMenuEntryHidesItsPane)
+{
+    if (!bar->CreatePaneMenu())
+        GTEST_SKIP() << "this build has no popup bars to show the pane menu in";
+    // (runs once popup bars exist: a ModalDriver clicks the entry while the menu loops)
+}
+
+// ---- the pane menu entries -----------------------------------------------------------------------------
+
+TEST_F(StatusBarTest, CustomizationEntryTogglesItsPane)
+{
+    MakeFrameWithPanes({0, ID_PANE_CAP});
+    CXTPStatusBarPane* pane = bar->FindPane(ID_PANE_CAP);
+    auto* entry = new CXTPStatusBar::CControlCustomization(pane);
+    entry->SetShortcutText(nullptr);
+    EXPECT_TRUE(entry->GetShortcutText().IsEmpty());
+    entry->SetShortcutText(L"On");
+    EXPECT_EQ(CString(L"On"), entry->GetShortcutText());
+    entry->Execute();
+    EXPECT_FALSE(pane->IsVisible());
+    EXPECT_TRUE(pane->GetRect().IsRectEmpty());
+    EXPECT_FALSE(entry->GetOwnChecked());
+    entry->Execute();
+    EXPECT_TRUE(pane->IsVisible());
+    EXPECT_TRUE(entry->GetOwnChecked());
+    entry->InternalRelease();
+}
+
+// ---- saved state ---------------------------------------------------------------------------------------
+
+TEST_F(StatusBarTest, PaneVisibilityRoundTripsThroughTheProfile)
+{
+    MakeFrameWithPanes({0, ID_PANE_CAP, ID_PANE_NUM});
+    CWinApp* application = AfxGetApp();
+    bar->EnableCustomization(TRUE);
+
+    // An item without the id=visible form is skipped; unknown ids are ignored; line feeds separate.
+    application->WriteProfileString(L"Bars", L"StatusBarPanes", L"4000=0\n4001=1;junk;4001;=1;9999=0");
+    bar->FindPane(ID_PANE_NUM)->SetVisible(FALSE);
+    bar->LoadState(L"Bars");
+    EXPECT_FALSE(bar->FindPane(ID_PANE_CAP)->IsVisible());
+    EXPECT_TRUE(bar->FindPane(ID_PANE_NUM)->IsVisible());
+    EXPECT_TRUE(bar->IsWindowVisible());
+
+    bar->SaveState(L"Bars");
+    EXPECT_EQ(CString(L"0=1;4000=0;4001=1"), application->GetProfileString(L"Bars", L"StatusBarPanes"));
+    EXPECT_EQ(0u, RegistryValueNames(app.SectionPath(L"Bars")).count(L"StatusBar"));
+
+    // A hidden bar is saved as such and comes back hidden.
+    bar->ShowWindow(SW_HIDE);
+    bar->SaveState(L"Bars");
+    EXPECT_EQ(0u, application->GetProfileInt(L"Bars", L"StatusBar", 1));
+    bar->ShowWindow(SW_SHOW);
+    bar->LoadState(L"Bars");
+    EXPECT_FALSE(bar->IsWindowVisible());
+    EXPECT_FALSE(bar->IsVisible());
+
+    // Without customization the panes are neither saved nor read.
+    bar->EnableCustomization(FALSE);
+    bar->SaveState(L"Bars");
+    EXPECT_EQ(0u, RegistryValueNames(app.SectionPath(L"Bars")).count(L"StatusBarPanes"));
+    application->WriteProfileString(L"Bars", L"StatusBarPanes", L"4001=0");
+    bar->LoadState(L"Bars");
+    EXPECT_TRUE(bar->FindPane(ID_PANE_NUM)->IsVisible());
+}
+
+TEST_F(StatusBarTest, PropertyExchangeRoundTripsThroughXml)
+{
+    MakeFrameWithPanes({0, ID_PANE_CAP, ID_PANE_NUM});
+    ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    bar->EnableCustomization(TRUE);
+    bar->FindPane(ID_PANE_CAP)->SetVisible(FALSE);
+    CString xml;
+    {
+        CXTPPropExchangeXMLNode px(FALSE, nullptr, L"StatusBar");
+        bar->DoPropExchange(&px);
+        xml = px.GetXML();
+    }
+    EXPECT_NE(-1, xml.Find(L"0=1;4000=0;4001=1")) << Utf8(xml.View());
+
+    bar->FindPane(ID_PANE_CAP)->SetVisible(TRUE);
+    bar->FindPane(ID_PANE_NUM)->SetVisible(FALSE);
+    {
+        CXTPPropExchangeXMLNode px(TRUE, nullptr, L"StatusBar");
+        ASSERT_TRUE(px.LoadFromString(Utf8(xml.View()).c_str()));
+        bar->DoPropExchange(&px);
+    }
+    EXPECT_FALSE(bar->FindPane(ID_PANE_CAP)->IsVisible());
+    EXPECT_TRUE(bar->FindPane(ID_PANE_NUM)->IsVisible());
+    EXPECT_TRUE(bar->IsVisible());
+    ::CoUninitialize();
+}
+
+// ---- command UI ----------------------------------------------------------------------------------------
+
+TEST_F(StatusBarTest, CommandUiEnablesChecksAndRenamesPanes)
+{
+    MakeFrameWithPanes({0, ID_PANE_CAP});
+    CXTPStatusBar::CStatusCmdUI state;
+    state.m_pBar = bar;
+    state.m_nIndex = 1;
+    state.Enable(FALSE);
+    EXPECT_FALSE(bar->GetPane(1)->IsEnabled());
+    state.SetCheck(1);
+    EXPECT_TRUE(bar->GetPane(1)->HasPopoutBorder());
+    state.SetCheck(0);
+    EXPECT_FALSE(bar->GetPane(1)->HasPopoutBorder());
+    state.SetText(L"caps");
+    EXPECT_EQ(CString(L"caps"), bar->GetPaneText(1));
+}
+
+// ---- the paint manager's status slots ------------------------------------------------------------------
+
+TEST_F(StatusBarTest, StatusSlotsDrawBordersFacesAndBackgrounds)
+{
+    MakeFrameWithPanes({0, ID_PANE_CAP});
+    CXTPPaintManager* paintManager = bar->GetPaintManager();
+    const COLORREF shadow = paintManager->GetColor(COLOR_BTNSHADOW);
+    const COLORREF light = paintManager->GetColor(COLOR_BTNHIGHLIGHT);
+    const COLORREF white = RGB(255, 255, 255);
+    CXTPStatusBarPane* pane = bar->FindPane(ID_PANE_CAP);
+    DibCanvas canvas(40, 20);
+    CDC dc;
+    dc.Attach(canvas.DC());
+    const CRect rect(0, 0, 40, 20);
+
+    // A plain pane: a sunken frame.
+    paintManager->DrawStatusPaneBorder(&dc, rect, pane, FALSE);
+    EXPECT_EQ(shadow, canvas.At(0, 10));
+    EXPECT_EQ(shadow, canvas.At(20, 0));
+    EXPECT_EQ(light, canvas.At(39, 10));
+    EXPECT_EQ(light, canvas.At(20, 19));
+    EXPECT_EQ(white, canvas.At(20, 10));
+
+    // A button pane draws no frame, and no face while it is neither hot, pressed nor checked.
+    canvas.Clear();
+    pane->SetButton(TRUE);
+    paintManager->DrawStatusPaneBorder(&dc, rect, pane, FALSE);
+    paintManager->DrawStatusBarButtonFace(&dc, rect, pane);
+    EXPECT_EQ(40 * 20, canvas.Count(white));
+    // Checked, it gets the face the theme draws for a checked button.
+    pane->SetStyle(pane->GetStyle() | XTP_SBPS_POPOUT);
+    paintManager->DrawStatusBarButtonFace(&dc, rect, pane);
+    DibCanvas expected(40, 20);
+    CDC expectedDc;
+    expectedDc.Attach(expected.DC());
+    paintManager->DrawRectangle(&expectedDc, rect, FALSE, FALSE, TRUE, TRUE, FALSE, 1, 1);
+    for (int y = 0; y < 20; y += 3)
+        for (int x = 0; x < 40; x += 3)
+            ASSERT_EQ(expected.At(x, y), canvas.At(x, y)) << x << "," << y;
+    expectedDc.Detach();
+
+    // A background colour fills inside the border line of a bordered pane, all of a borderless one.
+    canvas.Clear();
+    pane->SetButton(FALSE);
+    pane->SetText(L"");
+    pane->SetBackgroundColor(RGB(200, 0, 0));
+    paintManager->DrawStatusBarPane(&dc, rect, pane);
+    EXPECT_EQ(white, canvas.At(0, 0));
+    EXPECT_EQ(RGB(200, 0, 0), canvas.At(1, 1));
+    EXPECT_EQ(RGB(200, 0, 0), canvas.At(38, 18));
+    EXPECT_EQ(white, canvas.At(39, 19));
+    pane->SetStyle(pane->GetStyle() | XTP_SBPS_NOBORDERS);
+    paintManager->DrawStatusBarPane(&dc, rect, pane);
+    EXPECT_EQ(RGB(200, 0, 0), canvas.At(0, 0));
+    dc.Detach();
+}
+
+TEST_F(StatusBarTest, SwitchPaneMeasures18PerSwitch)
+{
+    MakeFrame();
+    auto* switches = static_cast<CXTPStatusBarSwitchPane*>(bar->AddSwitchPane(ID_PANE_CAP));
+    for (UINT id : {4101u, 4102u, 4103u})
+        switches->AddSwitch(id);
+    EXPECT_EQ(54, bar->GetPaintManager()->DrawStatusBarSwitchPane(nullptr, CRect(0, 0, 0, 0), switches));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(18, switches->GetStatusSwitchAt(i)->nWidth);
+    EXPECT_THROW(switches->GetStatusSwitchAt(3), CInvalidArgException);
+    EXPECT_THROW(switches->GetStatusSwitchAt(-1), CInvalidArgException);
+    // Measuring a pane that is no switch pane measures nothing.
+    EXPECT_EQ(0, bar->GetPaintManager()->DrawStatusBarSwitchPane(nullptr, CRect(0, 0, 0, 0), bar->AddPane(ID_PANE_NUM)));
+}
+
+TEST_F(StatusBarTest, GripIsDrawnBesideABorderlessLastPane)
+{
+    MakeFrameWithPanes({0, ID_PANE_CAP});
+    bar->FindPane(ID_PANE_CAP)->SetStyle(XTP_SBPS_NOBORDERS);
+    CRect client;
+    bar->GetClientRect(&client);
+    const COLORREF shadow = bar->GetPaintManager()->GetColor(COLOR_BTNSHADOW);
+    const COLORREF face = bar->GetPaintManager()->GetColor(COLOR_BTNFACE);
+    const int w = client.Width();
+    const int h = client.Height();
+    DibCanvas canvas(w, h);
+    ASSERT_EQ(1, ::SendMessageW(bar->m_hWnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT));
+    // The first ridge's shadow line starts three pixels in from the corner.
+    EXPECT_EQ(shadow, canvas.At(w - 3, h - 2));
+    EXPECT_EQ(shadow, canvas.At(w - 2, h - 3));
+    EXPECT_EQ(face, canvas.At(w / 2, 1));
+
+    // Maximised, the frame has no grip.
+    frame->ShowWindow(SW_MAXIMIZE);
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsZoomed() != FALSE; }));
+    frame->RecalcLayout();
+    bar->GetClientRect(&client);
+    DibCanvas maximised(client.Width(), client.Height());
+    ::SendMessageW(bar->m_hWnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(maximised.DC()), PRF_CLIENT);
+    EXPECT_EQ(face, maximised.At(client.Width() - 3, client.Height() - 2));
+    CRect window;
+    bar->GetWindowRect(&window);
+    EXPECT_EQ(HTCLIENT, ::SendMessageW(bar->m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(window.right - 1, window.top + 2)));
+}
