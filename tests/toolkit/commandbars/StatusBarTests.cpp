@@ -6,6 +6,7 @@
 #include "toolkit/commandbars/XTPStatusBar.h"
 
 #include "toolkit/foundation/XTPPropExchangeXMLNode.h"
+#include "toolkit/foundation/XTPToolTipContext.h"
 #include "framework/Exception.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -45,6 +47,11 @@ public:
 
 protected:
     void OnPaneCommand(UINT id) { commands.push_back(id); }
+    void OnUpdateNum(CCmdUI* cmdUI)
+    {
+        cmdUI->Enable(FALSE);
+        cmdUI->SetText(L"num");
+    }
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override
     {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
@@ -61,6 +68,7 @@ protected:
 
 BEGIN_MESSAGE_MAP(CStatusTestFrame, CFrameWnd)
     ON_COMMAND_RANGE(4000, 4199, OnPaneCommand)
+    ON_UPDATE_COMMAND_UI(4001, OnUpdateNum)
 END_MESSAGE_MAP()
 
 // Counts how often the pane menu is asked for; the menu itself is the base class's.
@@ -160,6 +168,75 @@ TEST_F(StatusBarTest, PanesFromIdsTakeTheirStringsAndIdZeroFirstStretches)
     EXPECT_FALSE(bar->CreatePanesFromIds(withMissing, 3));
     EXPECT_EQ(2, bar->GetPaneCount());
     EXPECT_EQ(nullptr, bar->FindPane(ID_PANE_NUM));
+}
+
+TEST_F(StatusBarTest, BarIsAsHighAsItsFontAndDrawsItsWholeWindow)
+{
+    MakeFrameWithPanes({0, ID_PANE_CAP});
+    CXTPPaintManager* paintManager = bar->GetPaintManager();
+    int textHeight = 0;
+    {
+        CClientDC dc(bar);
+        CFont* old = dc.SelectObject(bar->GetFont());
+        textHeight = dc.GetTextExtent(L"X", 1).cy;
+        dc.SelectObject(old);
+    }
+    const CRect margins = paintManager->m_rcStatusBarBorder;
+    const int fromFont =
+        textHeight + static_cast<int>(margins.top + margins.bottom) + 2 * ::GetSystemMetrics(SM_CYBORDER) + 2;
+    const int expected = std::max({fromFont, 20, paintManager->m_nStatusBarMinHeight});
+    CRect window;
+    bar->GetWindowRect(&window);
+    EXPECT_EQ(expected, window.Height());
+    // The two-pixel top border lies inside the client area.
+    CRect client;
+    bar->GetClientRect(&client);
+    EXPECT_EQ(window.Size(), client.Size());
+    // The frame's client area ends where the bar begins.
+    CRect frameClient;
+    frame->GetClientRect(&frameClient);
+    frame->ClientToScreen(&frameClient);
+    EXPECT_EQ(frameClient.bottom, window.bottom);
+
+    ::SendMessageW(bar->m_hWnd, XTP_SB_SETMINHEIGHT, 40, 0);
+    frame->RecalcLayout();
+    bar->GetWindowRect(&window);
+    EXPECT_EQ(40, window.Height());
+}
+
+TEST_F(StatusBarTest, IdleUpdateRunsPaneHandlersAndTheDelayedHide)
+{
+    MakeFrameWithPanes({0, ID_PANE_CAP, ID_PANE_NUM});
+    ::SendMessageW(bar->m_hWnd, WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_FALSE(bar->FindPane(ID_PANE_NUM)->IsEnabled());
+    EXPECT_EQ(CString(L"num"), bar->FindPane(ID_PANE_NUM)->GetText());
+    // A pane without any handler keeps its state, whatever the disable flag says.
+    EXPECT_TRUE(bar->FindPane(ID_PANE_CAP)->IsEnabled());
+
+    bar->DelayShow(FALSE);
+    EXPECT_TRUE(bar->IsWindowVisible());
+    ::SendMessageW(bar->m_hWnd, WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_FALSE(bar->IsWindowVisible());
+    bar->DelayShow(TRUE);
+    ::SendMessageW(bar->m_hWnd, WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_TRUE(bar->IsWindowVisible());
+}
+
+TEST_F(StatusBarTest, PaneTooltipsComeFromTheToolHitTest)
+{
+    MakeFrameWithPanes({0, ID_PANE_CAP});
+    CXTPStatusBarPane* pane = bar->FindPane(ID_PANE_CAP);
+    const CPoint inside = pane->GetRect().CenterPoint();
+    TOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    EXPECT_EQ(-1, bar->OnToolHitTest(inside, &info)) << "a pane without a tip has no tool";
+    pane->SetTooltip(L"Caps Lock");
+    ASSERT_EQ(static_cast<INT_PTR>(ID_PANE_CAP), bar->OnToolHitTest(inside, &info));
+    EXPECT_EQ(bar->m_hWnd, info.hwnd);
+    EXPECT_EQ(pane->GetRect(), CRect(info.rect));
+    EXPECT_STREQ(L"Caps Lock", info.lpszText);
+    ::free(info.lpszText);    // the tool record's copy of the text
+    EXPECT_EQ(-1, bar->OnToolHitTest(CPoint(-5, -5), &info));
 }
 
 // ---- layout --------------------------------------------------------------------------------------------
