@@ -12,6 +12,7 @@
 #include "toolkit/commandbars/XTPStatusBar.h"
 
 #include "framework/window/WinApp.h"
+#include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
@@ -416,6 +417,9 @@ void CXTPStatusBar::CStatusCmdUI::SetText(const wchar_t* text)
 
 CXTPStatusBar::CControlCustomization::CControlCustomization(CXTPStatusBarPane* pane) : m_pPane(pane)
 {
+    // The entry carries the pane's id but is no command: a command-UI update would disable it
+    // (nothing handles the id) and overwrite its check, which shows the pane's visibility.
+    SetFlags(GetFlags() | xtpFlagManualUpdate);
     if (m_pPane)
         m_pPane->InternalAddRef();
 }
@@ -428,6 +432,13 @@ CXTPStatusBar::CControlCustomization::~CControlCustomization()
 
 void CXTPStatusBar::CControlCustomization::Execute()
 {
+    // The menu closes as it does for any command; only the pane changes.
+    CXTPCommandBar* bar = GetParent();
+    CXTPCommandBar* rootBar = bar ? bar->GetRootParentBar() : nullptr;
+    if (rootBar && rootBar->GetKeepOtherPopups())
+        rootBar->EndTracking();
+    else if (rootBar)
+        CXTPCommandBars::EndAllTracking();
     if (!m_pPane)
         return;
     m_pPane->SetVisible(!m_pPane->IsVisible());
@@ -932,7 +943,15 @@ CXTPPopupBar* CXTPStatusBar::CreatePaneMenu()
     if (!popupBar)
         return nullptr;
     CXTPControls* controls = popupBar->GetControls();
-    if (CXTPControl* title = controls->AddNew(xtpControlLabel, XTP_IDS_CUSTOMIZE_STATUSBAR)) {
+    CXTPControl* title = controls->AddNew(xtpControlLabel, XTP_IDS_CUSTOMIZE_STATUSBAR);
+    if (!title) {
+        // Without a label class the title is a button of the label's type that runs nothing.
+        auto* button = new CXTPControlButton;
+        button->SetType(xtpControlLabel);
+        button->SetEnabled(FALSE);
+        title = controls->AddPrepared(button, XTP_IDS_CUSTOMIZE_STATUSBAR);
+    }
+    if (title) {
         title->SetCaptionFromResource(XTP_IDS_CUSTOMIZE_STATUSBAR);
         title->SetDefaultItem(TRUE);
     }

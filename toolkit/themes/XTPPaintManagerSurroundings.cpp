@@ -26,8 +26,8 @@ namespace {
 constexpr int kStatusGripperPart = 3;
 constexpr int kStatusGripperWidth = 18;
 // The background, a pane's border, and the border of the last pane (which holds the grip).
-constexpr int kStatusBackgroundPart = 0;
-constexpr int kStatusPanePart = 1;
+constexpr int kStatusBarBackgroundPart = 0;
+constexpr int kStatusPaneBorderPart = 1;
 constexpr int kStatusGripperPanePart = 2;
 // Every switch of a switch pane is this wide.
 constexpr int kStatusSwitchWidth = 18;
@@ -89,7 +89,7 @@ void CXTPPaintManager::FillStatusBarBackground(CDC* dc, CWnd* statusBar)
     CRect client(0, 0, 0, 0);
     InitClientRectOfWnd(client, statusBar);
     if (m_bUseStatusBarTheme && m_themeStatus->GetThemeHandle()) {
-        m_themeStatus->DrawThemeBackground(dc->GetSafeHdc(), kStatusBackgroundPart, 0, &client, nullptr);
+        m_themeStatus->DrawThemeBackground(dc->GetSafeHdc(), kStatusBarBackgroundPart, 0, &client, nullptr);
         return;
     }
     dc->FillSolidRect(&client, GetColor(COLOR_BTNFACE));
@@ -98,7 +98,7 @@ void CXTPPaintManager::FillStatusBarBackground(CDC* dc, CWnd* statusBar)
 void CXTPPaintManager::DrawStatusPaneBorder(CDC* dc, CRect rect, CXTPStatusBarPane* pane, BOOL lastPane)
 {
     if (m_bUseStatusBarTheme && m_themeStatus->GetThemeHandle()) {
-        m_themeStatus->DrawThemeBackground(dc->GetSafeHdc(), lastPane ? kStatusGripperPanePart : kStatusPanePart, 0,
+        m_themeStatus->DrawThemeBackground(dc->GetSafeHdc(), lastPane ? kStatusGripperPanePart : kStatusPaneBorderPart, 0,
                                            &rect, nullptr);
         return;
     }

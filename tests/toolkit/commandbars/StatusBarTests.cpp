@@ -5,6 +5,9 @@
 
 #include "toolkit/commandbars/XTPStatusBar.h"
 
+#include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
+
 #include "toolkit/foundation/XTPPropExchangeXMLNode.h"
 #include "toolkit/foundation/XTPToolTipContext.h"
 #include "framework/Exception.h"
@@ -75,10 +78,13 @@ END_MESSAGE_MAP()
 class CCountingStatusBar : public CXTPStatusBar {
 public:
     int paneMenus = 0;
+    std::atomic<CXTPPopupBar*> lastMenu{nullptr};    // the last menu made, while it runs
     CXTPPopupBar* CreatePaneMenu() override
     {
         ++paneMenus;
-        return CXTPStatusBar::CreatePaneMenu();
+        CXTPPopupBar* menu = CXTPStatusBar::CreatePaneMenu();
+        lastMenu = menu;
+        return menu;
     }
 };
 
@@ -501,43 +507,113 @@ TEST_F(StatusBarInputTest, QuitDuringThePressIsPostedAgain)
     EXPECT_TRUE(frame->commands.empty());
 }
 
-TEST_F(StatusBarInputTest, RightClickAsksForThePaneMenuOnlyWithCustomization)
+TEST_F(StatusBarInputTest, RightClickOpensThePaneMenuOnlyWithCustomization)
 {
     const POINT at = PaneCentre(bar->GetPane(1));
     ASSERT_TRUE(ClickClient(bar->m_hWnd, at, MouseButton::Right));
     PumpPending();
+    EXPECT_EQ(0, bar->paneMenus);
+
+    // With customization the menu opens; Esc closes it.
     bar->EnableCustomization(TRUE);
+    ModalDriver driver({L"XTPPopupBar", nullptr}, [](HWND) { PressKeys({VK_ESCAPE}); });
     ASSERT_TRUE(ClickClient(bar->m_hWnd, at, MouseButton::Right));
-    EXPECT_TRUE(PumpUntil([&] { return bar->paneMenus == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return bar->paneMenus == 1 && driver.Wait(0); }));
+    ASSERT_TRUE(PumpUntil([&] { return FindProcessWindow({L"XTPPopupBar", nullptr}) == nullptr; }));
     EXPECT_EQ(1, bar->paneMenus) << "the right click without customization asked for the menu";
+    EXPECT_TRUE(bar->GetPane(1)->IsVisible());
 }
 
 TEST_F(StatusBarInputTest, PaneMenuEntryHidesItsPane)
 {
-    if (!bar->CreatePaneMenu())
-        GTEST_SKIP() << "this build has no popup bars to show the pane menu in";
-    // (runs once popup bars exist: a ModalDriver clicks the entry while the menu loops)
+    bar->EnableCustomization(TRUE);
+    CXTPStatusBarPane* cap = bar->FindPane(ID_PANE_CAP);
+    // The menu runs its own loop on this thread; the entry is clicked from a helper thread. The
+    // entries follow the title in pane order: the button pane's, then CAP's.
+    std::atomic<bool> clicked{false};
+    std::atomic<bool> closed{false};
+    CRect entryRect;
+    ModalDriver driver({L"XTPPopupBar", nullptr}, [&](HWND popup) {
+        CXTPPopupBar* menu = bar->lastMenu;
+        if (menu && menu->GetControls()->GetCount() == 3) {
+            entryRect = menu->GetControls()->GetAt(2)->GetRect();
+            POINT entry = entryRect.CenterPoint();
+            ::ClientToScreen(popup, &entry);
+            MovePointerTo(entry);
+            PressButton(MouseButton::Left, true);
+            PressButton(MouseButton::Left, false);
+            clicked = true;
+        }
+        // A menu the click did not close must not keep the test waiting for ever.
+        closed = WaitFor([&] { return !::IsWindowVisible(popup); }, 5000);
+        if (!closed)
+            PressKeys({VK_ESCAPE});
+    });
+    ASSERT_TRUE(ClickClient(bar->m_hWnd, PaneCentre(cap), MouseButton::Right));
+    ASSERT_TRUE(PumpUntil([&] { return driver.Wait(0); }));
+    EXPECT_TRUE(clicked) << "the menu had no entry for CAP";
+    EXPECT_TRUE(closed) << "clicking the entry at " << entryRect.left << "," << entryRect.top << " left the menu open";
+    EXPECT_FALSE(cap->IsVisible());
+    ASSERT_TRUE(PumpUntil([&] { return FindProcessWindow({L"XTPPopupBar", nullptr}) == nullptr; }));
+    EXPECT_TRUE(cap->GetRect().IsRectEmpty());
+    EXPECT_TRUE(bar->FindPane(ID_PANE_BUTTON)->IsVisible());
+    EXPECT_TRUE(frame->commands.empty()) << "the entry toggles its pane and sends no command";
 }
 
 // ---- the pane menu entries -----------------------------------------------------------------------------
 
-TEST_F(StatusBarTest, CustomizationEntryTogglesItsPane)
+TEST_F(StatusBarTest, PaneMenuListsTheCustomizablePanes)
 {
-    MakeFrameWithPanes({0, ID_PANE_CAP});
-    CXTPStatusBarPane* pane = bar->FindPane(ID_PANE_CAP);
-    auto* entry = new CXTPStatusBar::CControlCustomization(pane);
-    entry->SetShortcutText(nullptr);
-    EXPECT_TRUE(entry->GetShortcutText().IsEmpty());
-    entry->SetShortcutText(L"On");
-    EXPECT_EQ(CString(L"On"), entry->GetShortcutText());
-    entry->Execute();
-    EXPECT_FALSE(pane->IsVisible());
-    EXPECT_TRUE(pane->GetRect().IsRectEmpty());
-    EXPECT_FALSE(entry->GetOwnChecked());
-    entry->Execute();
-    EXPECT_TRUE(pane->IsVisible());
-    EXPECT_TRUE(entry->GetOwnChecked());
-    entry->InternalRelease();
+    MakeFrameWithPanes({0, ID_PANE_CAP, ID_PANE_NUM, ID_PANE_SCRL});
+    bar->FindPane(ID_PANE_NUM)->SetVisible(FALSE);
+    bar->FindPane(ID_PANE_NUM)->SetCustomizationCaption(L"Num Lock");
+    bar->FindPane(ID_PANE_NUM)->SetCustomizationValue(L"On");
+    bar->FindPane(ID_PANE_SCRL)->SetCustomizable(FALSE);
+    CXTPPopupBar* menu = bar->CreatePaneMenu();
+    ASSERT_NE(nullptr, menu);
+    CXTPControls* controls = menu->GetControls();
+    ASSERT_EQ(3, controls->GetCount()) << "the title, then CAP and NUM: pane 0 and SCRL are not listed";
+    CXTPControl* title = controls->GetAt(0);
+    EXPECT_EQ(xtpControlLabel, title->GetType());
+    EXPECT_EQ(static_cast<int>(XTP_IDS_CUSTOMIZE_STATUSBAR), title->GetID());
+    EXPECT_EQ(CString(L"Customize Status Bar"), title->GetOwnCaption());
+    EXPECT_TRUE(title->GetDefaultItem());
+
+    struct Entry {
+        const wchar_t* caption;
+        const wchar_t* value;
+        BOOL beginGroup;
+        int checked;
+    };
+    const Entry expected[] = {{L"CAP", L"", FALSE, TRUE}, {L"Num Lock", L"On", TRUE, FALSE}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        CXTPControl* entry = controls->GetAt(i + 1);
+        EXPECT_EQ(CString(expected[i].caption), entry->GetOwnCaption());
+        EXPECT_EQ(CString(expected[i].value), entry->GetShortcutText());
+        EXPECT_EQ(expected[i].beginGroup, entry->GetBeginGroup());
+        EXPECT_EQ(expected[i].checked, entry->GetOwnChecked());
+    }
+
+    // Executing an entry toggles its pane and the entry's check.
+    CXTPControl* num = controls->GetAt(2);
+    num->Execute();
+    EXPECT_TRUE(bar->FindPane(ID_PANE_NUM)->IsVisible());
+    EXPECT_TRUE(num->GetOwnChecked());
+    num->Execute();
+    EXPECT_FALSE(bar->FindPane(ID_PANE_NUM)->IsVisible());
+    EXPECT_FALSE(num->GetOwnChecked());
+    menu->InternalRelease();
+}
+
+TEST_F(StatusBarTest, ShortcutTextTakesNullAsEmpty)
+{
+    auto* control = new CXTPControlButton;
+    control->SetShortcutText(L"Ctrl+S");
+    EXPECT_EQ(CString(L"Ctrl+S"), control->GetShortcutText());
+    control->SetShortcutText(nullptr);
+    EXPECT_TRUE(control->GetShortcutText().IsEmpty());
+    control->InternalRelease();
 }
 
 // ---- saved state ---------------------------------------------------------------------------------------
