@@ -16,6 +16,7 @@
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPMarkupServices.h"
@@ -24,12 +25,6 @@
 #include "toolkit/foundation/XTPToolTipContext.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
-#if __has_include("toolkit/commandbars/XTPPopupBar.h")
-#include "toolkit/commandbars/XTPPopupBar.h"
-#define XTP_STATUSBAR_HAS_POPUP_BAR 1
-#else
-#define XTP_STATUSBAR_HAS_POPUP_BAR 0
-#endif
 
 #include <windowsx.h>
 
@@ -938,7 +933,6 @@ void CXTPStatusBar::SetHotPane(CXTPStatusBarPane* pane, CPoint point)
 
 CXTPPopupBar* CXTPStatusBar::CreatePaneMenu()
 {
-#if XTP_STATUSBAR_HAS_POPUP_BAR
     CXTPPopupBar* popupBar = CXTPCommandBars::CreatePopupBar(m_pCommandBars);
     if (!popupBar)
         return nullptr;
@@ -969,24 +963,16 @@ CXTPPopupBar* CXTPStatusBar::CreatePaneMenu()
         first = false;
     }
     return popupBar;
-#else
-    return nullptr;    // no popup bars in this build
-#endif
 }
 
 void CXTPStatusBar::ShowPaneMenu(CPoint screenPoint)
 {
     CXTPPopupBar* popupBar = CreatePaneMenu();
-#if XTP_STATUSBAR_HAS_POPUP_BAR
     if (!popupBar)
         return;
     if (popupBar->GetControls()->GetCount() > 0)
         CXTPCommandBars::RunPopupBar(popupBar, 0, screenPoint.x, screenPoint.y, this);
     popupBar->InternalRelease();
-#else
-    (void)popupBar;
-    (void)screenPoint;
-#endif
 }
 
 // ---- saved state ---------------------------------------------------------------------------------

@@ -291,7 +291,7 @@ public:
     virtual void DrawSizeGripper(CDC* dc, CRect rect);
     virtual void OnPaneClick(CXTPStatusBarPane* pane);
     virtual void OnSwitchClick(CXTPStatusBarSwitchPane::SWITCH* paneSwitch, UINT id);
-    // The pane menu, or null when there is no popup bar to put it in.
+    // The pane menu with one reference for the caller; null when no popup bar can be made.
     virtual CXTPPopupBar* CreatePaneMenu();
 
 protected:
