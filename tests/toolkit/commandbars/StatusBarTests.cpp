@@ -9,6 +9,7 @@
 #include "toolkit/commandbars/XTPPopupBar.h"
 
 #include "toolkit/foundation/XTPPropExchangeXMLNode.h"
+#include "toolkit/foundation/XTPMarkupServices.h"
 #include "toolkit/foundation/XTPToolTipContext.h"
 #include "framework/Exception.h"
 #include "toolkit/themes/XTPPaintManager.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -333,6 +335,40 @@ TEST_F(StatusBarTest, SetTextRedrawsOnlyItsPaneUnlessTheWidthChanges)
     CRect client;
     bar->GetClientRect(&client);
     EXPECT_EQ(client, update);
+}
+
+TEST_F(StatusBarTest, MarkupPanesAreAsWideAsTheirElements)
+{
+    MakeFrame();
+    bar->EnableMarkup(TRUE);
+    ASSERT_NE(nullptr, bar->GetMarkupContext());
+    CXTPStatusBarPane* pane = bar->AddPane(ID_PANE_CAP);
+    pane->SetText(L"<TextBlock>Markup <Bold>pane</Bold></TextBlock>");
+    CXTPMarkupUIElement* element = pane->GetMarkupUIElement();
+    ASSERT_NE(nullptr, element);
+    const int measured = XTPMarkup::Measure(element, INT_MAX, INT_MAX).cx;
+    ASSERT_GT(measured, 0);
+    EXPECT_EQ(measured + 3 + 3, pane->CalcBestWidth());
+    EXPECT_EQ(measured + 3 + 3 + 2, pane->GetRect().Width());
+
+    // Text that is not markup is measured as plain text.
+    pane->SetText(L"<TextBlock>unclosed");
+    EXPECT_EQ(nullptr, pane->GetMarkupUIElement());
+    int plain = 0;
+    {
+        CClientDC dc(bar);
+        CFont* old = dc.SelectObject(bar->GetFont());
+        plain = dc.GetTextExtent(CString(L"<TextBlock>unclosed")).cx;
+        dc.SelectObject(old);
+    }
+    EXPECT_EQ(plain + 3 + 3, pane->CalcBestWidth());
+
+    // Markup off: the panes let go of their elements.
+    pane->SetText(L"<TextBlock>again</TextBlock>");
+    ASSERT_NE(nullptr, pane->GetMarkupUIElement());
+    bar->EnableMarkup(FALSE);
+    EXPECT_EQ(nullptr, pane->GetMarkupUIElement());
+    EXPECT_EQ(nullptr, bar->GetMarkupContext());
 }
 
 // ---- window text ---------------------------------------------------------------------------------------
