@@ -70,13 +70,10 @@ CXTPStatusBarPane::CXTPStatusBarPane() = default;
 
 CXTPStatusBarPane::~CXTPStatusBarPane()
 {
-    if (m_hWndPane && ::IsWindow(m_hWndPane)) {
+    if (m_hWndPane && ::IsWindow(m_hWndPane))
         ::DestroyWindow(m_hWndPane);
-        if (m_bAutoDelete)
-            delete m_pChildObject;
-    } else if (m_bAutoDelete) {
+    if (m_bAutoDelete)
         delete m_pChildObject;
-    }
     XTPMarkup::ReleaseElement(&m_pMarkupUIElement);
 }
 
