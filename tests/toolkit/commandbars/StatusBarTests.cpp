@@ -371,6 +371,42 @@ TEST_F(StatusBarTest, MarkupPanesAreAsWideAsTheirElements)
     EXPECT_EQ(nullptr, bar->GetMarkupContext());
 }
 
+TEST_F(StatusBarTest, ChildControlsFollowTheirPanes)
+{
+    MakeFrame();
+    CXTPStatusBarPane* bordered = AddFixed(ID_PANE_CAP, 60);
+    CXTPStatusBarPane* borderless = AddFixed(ID_PANE_NUM, 60, XTP_SBPS_NOBORDERS);
+    auto makeChild = [&] {
+        return ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 1, 1, bar->m_hWnd, nullptr, nullptr, nullptr);
+    };
+    const HWND first = makeChild();
+    const HWND second = makeChild();
+    bordered->SetChildHandle(first);
+    borderless->SetChildHandle(second);
+    bar->RecalcLayout();
+    auto childRect = [&](HWND child) {
+        CRect rect;
+        ::GetWindowRect(child, &rect);
+        bar->ScreenToClient(&rect);
+        return rect;
+    };
+    const int edge = ::GetSystemMetrics(SM_CXEDGE);
+    CRect inside = bordered->GetRect();
+    inside.DeflateRect(edge, edge);
+    EXPECT_TRUE(::IsWindowVisible(first));
+    EXPECT_EQ(inside, childRect(first));
+    EXPECT_EQ(borderless->GetRect(), childRect(second));
+
+    // A hidden pane hides its control.
+    bordered->SetVisible(FALSE);
+    EXPECT_FALSE(::IsWindowVisible(first));
+    EXPECT_TRUE(::IsWindowVisible(second));
+    // The pane destroys its control with itself.
+    bar->RemoveAllPanes();
+    EXPECT_FALSE(::IsWindow(first));
+    EXPECT_FALSE(::IsWindow(second));
+}
+
 // ---- window text ---------------------------------------------------------------------------------------
 
 TEST_F(StatusBarTest, WindowTextGoesThroughPaneZero)
