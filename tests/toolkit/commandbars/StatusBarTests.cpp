@@ -828,6 +828,55 @@ TEST_F(StatusBarTest, StatusSlotsDrawBordersFacesAndBackgrounds)
     dc.Detach();
 }
 
+TEST_F(StatusBarTest, PaneTextFollowsItsAlignmentAndTheDisabledTextOption)
+{
+    MakeFrameWithPanes({0, ID_PANE_CAP});
+    CXTPPaintManager* paintManager = bar->GetPaintManager();
+    CXTPStatusBarPane* pane = bar->FindPane(ID_PANE_CAP);
+    pane->SetText(L"II");
+    pane->SetTextColor(RGB(0, 0, 0));
+    const int width = 120;
+    const int height = 20;
+    // The columns that hold text: anything not white.
+    auto inkColumns = [&](int alignment, int& first, int& last) {
+        pane->SetTextAlignment(alignment);
+        DibCanvas canvas(width, height);
+        CDC dc;
+        dc.Attach(canvas.DC());
+        paintManager->DrawStatusBarPane(&dc, CRect(0, 0, width, height), pane);
+        dc.Detach();
+        first = width;
+        last = -1;
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y)
+                if (canvas.At(x, y) != RGB(255, 255, 255)) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+    };
+    const CRect padding = pane->GetPadding();
+    int first = 0;
+    int last = 0;
+    inkColumns(0, first, last);
+    ASSERT_GE(last, first) << "no text was drawn";
+    const int textWidth = last - first + 1;
+    EXPECT_LE(first, padding.left + 2);
+    inkColumns(2, first, last);
+    EXPECT_GE(last, width - padding.right - 3);
+    EXPECT_LE(last, width - padding.right);
+    inkColumns(1, first, last);
+    EXPECT_NEAR((first + last + 1) / 2.0, (padding.left + width - padding.right) / 2.0, 2.0);
+    EXPECT_EQ(textWidth, last - first + 1);
+
+    // A disabled pane shows its text only while the bar draws disabled text.
+    pane->SetEnabled(FALSE);
+    inkColumns(0, first, last);
+    EXPECT_GE(last, first);
+    bar->SetDrawDisabledText(FALSE);
+    inkColumns(0, first, last);
+    EXPECT_EQ(-1, last);
+}
+
 TEST_F(StatusBarTest, SwitchPaneMeasures18PerSwitch)
 {
     MakeFrame();
