@@ -174,6 +174,9 @@ public:
 
 protected:
     // ---- message handlers ----
+    void OnDestroy();
+    BOOL OnNcCreate(LPCREATESTRUCTW createStruct);
+    LRESULT OnNcActivateMessage(WPARAM wParam, LPARAM lParam);
     void OnMouseMove(UINT flags, CPoint point);
     void OnLButtonDown(UINT flags, CPoint point);
     BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
@@ -247,6 +250,7 @@ protected:
     int m_nLayoutWidth = 0;                    // the width the scrolled layout spans
     BOOL m_bResizeTracking = FALSE;            // the gallery resize loop runs
     BOOL m_bLoopCancelled = FALSE;             // Esc ended the running loop
+    BOOL m_bInDestroy = FALSE;                 // WM_DESTROY runs: the window is going anyway
 };
 
 // The popup laid out in rows like a toolbar (a toolbar's expand popup).
