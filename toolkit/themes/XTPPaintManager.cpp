@@ -2,6 +2,7 @@
 
 #include "toolkit/themes/XTPDefaultTheme.h"
 #include "toolkit/themes/XTPWhidbeyTheme.h"
+#include "toolkit/themes/XTPProgressPaintManager.h"
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControl.h"
 
@@ -98,6 +99,7 @@ void CXTPPaintManagerFont::SetCustomFont(const LOGFONTW* logFont)
 CXTPPaintManager::CXTPPaintManager()
 {
     m_pSliderPaintManager = std::make_unique<CXTPSliderPaintManager>(this);
+    m_pProgressPaintManager = new CXTPProgressPaintManager(this);
     if (HMODULE user32 = ::GetModuleHandleW(L"USER32")) {
         m_pfnSetLayeredWindowAttributes = reinterpret_cast<PFNSETLAYEREDWINDOWATTRIBUTES>(
             reinterpret_cast<void*>(::GetProcAddress(user32, "SetLayeredWindowAttributes")));
@@ -112,7 +114,8 @@ CXTPPaintManager::CXTPPaintManager()
 
 CXTPPaintManager::~CXTPPaintManager()
 {
-    // The gallery, progress, frame and ribbon painters are never made yet: nothing to free.
+    // The gallery, frame and ribbon painters are never made yet: nothing to free for them.
+    delete m_pProgressPaintManager;
     if (m_pShadowManager)
         m_pShadowManager->InternalRelease();
 }
@@ -248,8 +251,9 @@ void CXTPPaintManager::RefreshMetrics()
     if (m_bUseButtonTheme)
         m_themeButton->OpenThemeData(nullptr, L"BUTTON");
 
-    // The gallery and progress painters, and the frame and ribbon ones, are never made yet.
+    // The gallery painter, and the frame and ribbon ones, are never made yet.
     m_pSliderPaintManager->RefreshMetrics();
+    m_pProgressPaintManager->RefreshMetrics();
 }
 
 void CXTPPaintManager::UpdateColors()

@@ -10,8 +10,10 @@
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPDockBar.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/commandbars/XTPStatusBar.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPMarkupServices.h"
 
 #include <algorithm>
 #include <climits>
@@ -23,6 +25,12 @@ namespace {
 // Visual-style parts of the "STATUS" class: the size grip, and its width at the right edge.
 constexpr int kStatusGripperPart = 3;
 constexpr int kStatusGripperWidth = 18;
+// The background, a pane's border, and the border of the last pane (which holds the grip).
+constexpr int kStatusBarBackgroundPart = 0;
+constexpr int kStatusPaneBorderPart = 1;
+constexpr int kStatusGripperPanePart = 2;
+// Every switch of a switch pane is this wide.
+constexpr int kStatusSwitchWidth = 18;
 
 // The popup animation types the popup bar chooses; others (none, random already resolved) do nothing.
 constexpr int kAnimateUnfold = 2;
@@ -76,14 +84,27 @@ void SleepFor(int milliseconds)
 
 // ---- the status bar ------------------------------------------------------------------------------
 
-void CXTPPaintManager::FillStatusBarBackground(CDC*, CWnd*)
+void CXTPPaintManager::FillStatusBarBackground(CDC* dc, CWnd* statusBar)
 {
-    // the drawing comes with the status bar
+    CRect client(0, 0, 0, 0);
+    InitClientRectOfWnd(client, statusBar);
+    if (m_bUseStatusBarTheme && m_themeStatus->GetThemeHandle()) {
+        m_themeStatus->DrawThemeBackground(dc->GetSafeHdc(), kStatusBarBackgroundPart, 0, &client, nullptr);
+        return;
+    }
+    dc->FillSolidRect(&client, GetColor(COLOR_BTNFACE));
 }
 
-void CXTPPaintManager::DrawStatusPaneBorder(CDC*, CRect, CXTPStatusBarPane*, BOOL)
+void CXTPPaintManager::DrawStatusPaneBorder(CDC* dc, CRect rect, CXTPStatusBarPane* pane, BOOL lastPane)
 {
-    // the drawing comes with the status bar
+    if (m_bUseStatusBarTheme && m_themeStatus->GetThemeHandle()) {
+        m_themeStatus->DrawThemeBackground(dc->GetSafeHdc(), lastPane ? kStatusGripperPanePart : kStatusPaneBorderPart, 0,
+                                           &rect, nullptr);
+        return;
+    }
+    // A button pane draws its own face instead of a sunken frame.
+    if (!pane->IsButton())
+        Draw3dRect(dc, rect, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
 }
 
 void CXTPPaintManager::DrawStatusPaneDivider(CDC* dc, CRect rect, CXTPStatusBarPane*)
@@ -109,19 +130,107 @@ void CXTPPaintManager::DrawStatusBarSizeGrip(CDC* dc, CRect clientRect)
     }
 }
 
-void CXTPPaintManager::DrawStatusBarButtonFace(CDC*, CRect, CXTPStatusBarPane*)
+void CXTPPaintManager::DrawStatusBarButtonFace(CDC* dc, CRect rect, CXTPStatusBarPane* pane)
 {
-    // the drawing comes with the status bar
+    const BOOL hot = pane->IsHot();
+    if (hot || pane->IsPressed() || pane->IsChecked())
+        DrawRectangle(dc, rect, hot, pane->IsPressed(), TRUE, pane->IsChecked(), FALSE, 1, 1);
 }
 
-int CXTPPaintManager::DrawStatusBarSwitchPane(CDC*, CRect, CXTPStatusBarPane*)
+int CXTPPaintManager::DrawStatusBarSwitchPane(CDC* dc, CRect rect, CXTPStatusBarPane* pane)
 {
-    return 0;    // the drawing comes with the status bar
+    auto* switches = dynamic_cast<CXTPStatusBarSwitchPane*>(pane);
+    if (!switches)
+        return 0;
+    const int count = switches->GetStatusSwitchCount();
+    if (!dc) {
+        // Measuring: every switch gets the same width.
+        for (int i = 0; i < count; ++i)
+            switches->GetStatusSwitchAt(i)->nWidth = kStatusSwitchWidth;
+        return count * kStatusSwitchWidth;
+    }
+    CXTPStatusBar* bar = pane->GetStatusBar();
+    CXTPImageManager* images = bar ? bar->GetImageManager() : nullptr;
+    int x = rect.left;
+    for (int i = 0; i < count; ++i) {
+        const CXTPStatusBarSwitchPane::SWITCH* item = switches->GetStatusSwitchAt(i);
+        const CRect slot(x, rect.top, x + item->nWidth, rect.bottom);
+        x = slot.right;
+        const BOOL enabled = pane->IsEnabled() && item->bEnabled;
+        DrawRectangle(dc, slot, item->bHot, item->bPressed, enabled, item->bChecked, FALSE, 1, 0);
+        CXTPImageManagerIcon* icon = images ? images->LookupIcon(item->nID, 0) : nullptr;
+        if (!icon)
+            continue;
+        CXTPIconImage& image = !enabled ? icon->GetDisabledImage()
+                                        : (item->bChecked ? icon->GetCheckedImage() : icon->GetNormalImage());
+        const int left = slot.left + (slot.Width() - icon->GetWidth()) / 2;
+        const int top = slot.top + (slot.Height() - icon->GetHeight()) / 2;
+        icon->Draw(dc->GetSafeHdc(), left, top, image, icon->GetWidth(), icon->GetHeight());
+    }
+    return 0;
 }
 
-void CXTPPaintManager::DrawStatusBarPane(CDC*, CRect, CXTPStatusBarPane*)
+void CXTPPaintManager::DrawStatusBarPane(CDC* dc, CRect rect, CXTPStatusBarPane* pane)
 {
-    // the drawing comes with the status bar
+    CXTPStatusBar* bar = pane->GetStatusBar();
+    if (pane->GetBackgroundColor() != static_cast<COLORREF>(-1)) {
+        CRect fill = rect;
+        if (pane->HasBorders())
+            fill.DeflateRect(1, 1);
+        dc->FillSolidRect(&fill, pane->GetBackgroundColor());
+    }
+    if (pane->IsButton())
+        DrawStatusBarButtonFace(dc, rect, pane);
+
+    CFont* font = pane->GetFont();
+    CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
+    const CRect padding = pane->GetPadding();
+    rect.DeflateRect(padding.left, padding.top, padding.right, padding.bottom);
+
+    const BOOL enabled = pane->IsEnabled();
+    COLORREF textColor = m_clrStatusTextColor;
+    if (pane->IsButton() && (pane->IsHot() || pane->IsPressed()))
+        textColor = GetRectangleTextColor(pane->IsHot(), pane->IsPressed(), enabled, FALSE, FALSE, 1, 1);
+    if (!enabled)
+        textColor = pane->GetTextGrayColor() != static_cast<COLORREF>(-1) ? pane->GetTextGrayColor() : m_clrGrayTextColor;
+    else if (pane->GetTextColor() != static_cast<COLORREF>(-1))
+        textColor = pane->GetTextColor();
+    CXTPMarkupUIElement* markup = pane->GetMarkupUIElement();
+    if (bar)
+        XTPMarkup::SetDefaults(bar->GetMarkupContext(), font ? static_cast<HFONT>(font->GetSafeHandle()) : nullptr,
+                               textColor);
+
+    const CString& text = pane->GetText();
+    CXTPImageManagerIcon* icon = pane->GetImage();
+    int contentWidth = markup ? XTPMarkup::Measure(markup, INT_MAX, INT_MAX).cx : dc->GetTextExtent(text).cx;
+    if (icon)
+        contentWidth += icon->GetWidth() + (text.IsEmpty() ? 0 : 2);
+    if (contentWidth < rect.Width()) {
+        if (pane->GetTextAlignment() == 2)
+            rect.left = rect.right - contentWidth;
+        else if (pane->GetTextAlignment() == 1)
+            rect.left += (rect.Width() - contentWidth) / 2;
+    }
+
+    if (icon && icon->GetWidth() <= rect.Width()) {
+        CXTPIconImage& image = enabled ? icon->GetNormalImage() : icon->GetDisabledImage();
+        const int top = rect.top + (rect.Height() - icon->GetHeight()) / 2;
+        icon->Draw(dc->GetSafeHdc(), rect.left, top, image, icon->GetWidth(), icon->GetHeight());
+        rect.left += icon->GetWidth() + 2;
+    }
+
+    if (enabled || !bar || bar->GetDrawDisabledText()) {
+        if (markup) {
+            XTPMarkup::Measure(markup, rect.Width(), rect.Height());
+            XTPMarkup::Render(markup, dc->GetSafeHdc(), &rect);
+        } else {
+            dc->SetBkMode(TRANSPARENT);
+            dc->SetTextColor(textColor);
+            dc->DrawText(text, &rect, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS);
+        }
+    }
+    if (oldFont)
+        dc->SelectObject(oldFont);
 }
 
 // ---- dock bars, message bars, workspace, keyboard tips -------------------------------------------

@@ -4,6 +4,7 @@
 // height measured here, and the life of the process-wide paint manager.
 
 #include "toolkit/themes/XTPPaintManager.h"
+#include "toolkit/themes/XTPProgressPaintManager.h"
 
 #include "toolkit/foundation/XTPAuxData.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -256,7 +257,7 @@ TEST(PaintManagerDrawing, LinesAndFramesResolveColourIndices)
     EXPECT_EQ(36, canvas.Count(RGB(0, 0, 200)));
 }
 
-TEST(PaintManager, OwnsItsShadowAndSliderPainters)
+TEST(PaintManager, OwnsItsShadowSliderAndProgressPainters)
 {
     TestPaintManager paintManager;
     paintManager.GetShadowManager()->m_clrShadow = RGB(1, 2, 3);
@@ -266,7 +267,8 @@ TEST(PaintManager, OwnsItsShadowAndSliderPainters)
     ASSERT_NE(nullptr, paintManager.GetSliderPaintManager());
     EXPECT_EQ(static_cast<CXTPPaintManagerLink*>(&paintManager), paintManager.GetSliderPaintManager()->GetOwner());
     EXPECT_EQ(nullptr, paintManager.GetGalleryPaintManager());
-    EXPECT_EQ(nullptr, paintManager.GetProgressPaintManager());
+    ASSERT_NE(nullptr, paintManager.GetProgressPaintManager());
+    EXPECT_EQ(&paintManager, paintManager.GetProgressPaintManager()->m_pPaintManager);
     EXPECT_EQ(nullptr, paintManager.GetRibbonPaintManager());
     EXPECT_EQ(nullptr, paintManager.GetFramePaintManager());
 }

@@ -1,0 +1,97 @@
+// Progress drawing. The filled width is the inner width scaled by the position's share of the
+// range; the fill never leaves the inner rectangle, whatever position and range it is given.
+
+#include "toolkit/themes/XTPProgressPaintManager.h"
+
+#include "toolkit/commandbars/XTPControlProgress.h"
+#include "toolkit/themes/XTPPaintManager.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// Parts of the "PROGRESS" class and its metrics.
+constexpr int kBarPart = 1;
+constexpr int kChunkPart = 3;
+constexpr int kChunkSizeProperty = 2411;    // TMT_PROGRESSCHUNKSIZE
+constexpr int kSpaceSizeProperty = 2412;    // TMT_PROGRESSSPACESIZE
+constexpr int kDefaultSpace = 2;
+
+}    // namespace
+
+CXTPProgressPaintManager::CXTPProgressPaintManager(CXTPPaintManager* owner)
+    : m_themeProgress(std::make_unique<CXTPWinThemeWrapper>()), m_pPaintManager(owner)
+{
+}
+
+CXTPProgressPaintManager::~CXTPProgressPaintManager() = default;
+
+void CXTPProgressPaintManager::RefreshMetrics()
+{
+    m_themeProgress->OpenThemeData(nullptr, L"PROGRESS");
+}
+
+BOOL CXTPProgressPaintManager::UsesVisualStyle()
+{
+    const int theme = m_pPaintManager ? m_pPaintManager->GetThemeNumber() : 0;
+    return theme != xtpThemeDefault && theme != xtpThemeOffice && m_themeProgress->GetThemeHandle() &&
+           m_themeProgress->IsAppThemed();
+}
+
+int CXTPProgressPaintManager::FilledWidth(int width, int position, int minimum, int maximum)
+{
+    // MulDiv of a zero range answers -1: nothing is filled.
+    if (maximum <= minimum || width <= 0)
+        return 0;
+    const int64_t filled = static_cast<int64_t>(width) * (static_cast<int64_t>(position) - minimum) /
+                           (static_cast<int64_t>(maximum) - minimum);
+    return static_cast<int>(std::clamp<int64_t>(filled, 0, width));
+}
+
+void CXTPProgressPaintManager::DrawProgress(CDC* dc, CXTPProgressBase* progress)
+{
+    if (!dc || !progress)
+        return;
+    const CRect rect = progress->GetProgressRect();
+    int minimum = 0;
+    int maximum = 0;
+    progress->GetRange(minimum, maximum);
+    const BOOL themed = UsesVisualStyle();
+    CRect inner = rect;
+    if (themed)
+        inner.DeflateRect(4, 3);
+    else
+        inner.DeflateRect(2, 2);
+    const int filled = FilledWidth(inner.Width(), progress->GetPos(), minimum, maximum);
+
+    if (!themed) {
+        CXTPPaintManager* colors = m_pPaintManager;
+        const COLORREF face = colors ? colors->GetColor(COLOR_BTNFACE) : ::GetSysColor(COLOR_BTNFACE);
+        const COLORREF frame = colors ? colors->GetColor(COLOR_BTNSHADOW) : ::GetSysColor(COLOR_BTNSHADOW);
+        const COLORREF fill = colors ? colors->GetColor(COLOR_HIGHLIGHT) : ::GetSysColor(COLOR_HIGHLIGHT);
+        dc->FillSolidRect(&rect, face);
+        dc->Draw3dRect(&rect, frame, frame);
+        if (inner.Width() >= 2 && filled > 0)
+            dc->FillSolidRect(inner.left, inner.top, filled, inner.Height(), fill);
+        return;
+    }
+
+    HDC hdc = dc->GetSafeHdc();
+    m_themeProgress->DrawThemeBackground(hdc, kBarPart, 0, &rect, nullptr);
+    int chunk = 0;
+    if (FAILED(m_themeProgress->GetThemeInt(kChunkPart, 0, kChunkSizeProperty, &chunk)) || chunk <= 0)
+        chunk = std::max(1, inner.Height() * 2 / 3);
+    int space = 0;
+    if (FAILED(m_themeProgress->GetThemeInt(kChunkPart, 0, kSpaceSizeProperty, &space)) || space < 0)
+        space = kDefaultSpace;
+    const int count = (filled + space + chunk - 1) / (chunk + space);
+    for (int i = 0; i < count; ++i) {
+        const int left = inner.left + i * (chunk + space);
+        if (left >= inner.right)
+            break;
+        const CRect piece(left, inner.top, std::min<int>(left + chunk, inner.right - 1), inner.bottom);
+        if (piece.right > piece.left)
+            m_themeProgress->DrawThemeBackground(hdc, kChunkPart, 0, &piece, nullptr);
+    }
+}
