@@ -342,8 +342,9 @@ void CXTPToolBar::SetOutOfPlay(CXTPControl* control, BOOL out)
 {
     if (!control)
         return;
+    // Back in play it is shown whatever the layout marked it while it was out.
     const DWORD flags = control->GetHideFlags();
-    control->SetHideFlags(out ? (flags | xtpHideGeneric) : (flags & ~xtpHideGeneric));
+    control->SetHideFlags(out ? (flags | xtpHideGeneric) : (flags & ~(xtpHideGeneric | xtpHideWrap)));
 }
 
 BOOL CXTPToolBar::AnyControlWrapHidden() const
