@@ -1386,3 +1386,38 @@ void CXTPCommandBar::BuildFromCommandIds(const UINT* ids, int count)
         }
     }
 }
+
+// ---- tooltips -------------------------------------------------------------------------------------------
+
+INT_PTR CXTPCommandBar::OnToolHitTest(CPoint point, tagTOOLINFOW* toolInfo) const
+{
+    if (m_nPopuped != -1 || (m_nTrackingMode == 2 && !IsPopupBar()))
+        return -1;
+    if (CXTPMouseManager* mouse = XTPMouseManagerIfAny();
+        mouse && (mouse->IsTrackingModeLocked() || mouse->IsTrackedOtherThan(this)))
+        return -1;
+    CXTPCommandBars* commandBars = FindCommandBars();
+    CXTPCommandBarsOptions* options = OptionsOf(commandBars);
+    if (options && !options->bToolBarScreenTips)
+        return -1;
+    CXTPControl* control = m_pControls->HitTest(point);
+    if (!control)
+        return -1;
+    if (IsPopupBar() && !(options && options->bShowPopupBarToolTips) && !(control->GetFlags() & xtpFlagShowPopupBarTip))
+        return -1;
+    const INT_PTR own = control->OnToolHitTest(point, toolInfo);
+    if (own != -1)
+        return own;
+    CString tip = control->GetTooltip();
+    if (tip.IsEmpty())
+        return -1;
+    if (options && options->bToolBarAccelTips && tip[0] != L'<') {
+        const CString shortcut = control->GetShortcutLabel();
+        if (!shortcut.IsEmpty())
+            tip += L" (" + shortcut + L")";
+    }
+    CXTPToolTipContext::SetToolInfoEx(toolInfo, m_hWnd, static_cast<UINT_PTR>(control->GetID()), control->GetRect(),
+                                      tip, tip, control->GetDescription(),
+                                      reinterpret_cast<DWORD_PTR>(ResolveImageManager()));
+    return control->GetID();
+}

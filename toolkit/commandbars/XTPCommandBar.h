@@ -132,6 +132,10 @@ public:
     virtual CXTPCommandBar* CloneBar(BOOL recursive = FALSE);
 
     void OnFinalRelease() override;
+    // The tip of the control under the point: none while a popup of the bar is open, while the bar
+    // tracks from the keyboard, while the thread's bars are locked or another bar tracks, or with
+    // the options' screen tips off. Answers the control's id, -1 for no tip.
+    INT_PTR OnToolHitTest(CPoint point, tagTOOLINFOW* toolInfo) const override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     // The hook-able part: keys and wheel while tracking.
     int OnHookMessage(HWND hWnd, UINT message, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;

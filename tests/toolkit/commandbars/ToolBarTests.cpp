@@ -5,7 +5,11 @@
 #include "ToolBarTestSupport.h"
 #include "ToolBarTestsResource.h"
 
+#include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPToolTipContext.h"
+
+#include <cstdlib>
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include "tests/support/DibCanvas.h"
@@ -447,6 +451,66 @@ TEST_F(ToolBarTest, ToolbarsAreFoundByIdAndRemovedWithTheirDockEntries)
     EXPECT_EQ(nullptr, commandBars->GetToolBarById(12));
     EXPECT_EQ(1, commandBars->GetDockBar(2)->GetEntryCount()) << "only the leading row end is left";
     EXPECT_EQ(0, RectInParent(commandBars->GetDockBar(2)).Width());
+}
+
+// ---- tooltips -------------------------------------------------------------------------------------------
+
+TEST_F(ToolBarTest, ToolTipsCarryTheShortcutUnlessMarkupAndNoneWhileLockedOrSwitchedOff)
+{
+    CXTPToolBar* bar = AddBar(L"Tips", 1);
+    ASSERT_NE(nullptr, bar);
+    CXTPControl* control = bar->GetControls()->FindControl(7001);
+    control->SetShortcutText(L"Ctrl+K");
+    CXTPCommandBarsOptions* options = commandBars->GetCommandBarsOptions();
+    CXTPMouseManager* mouse = XTPMouseManager();
+    struct Case {
+        const char* name;
+        const wchar_t* tip;
+        BOOL accelTips;
+        BOOL screenTips;
+        bool locked;
+        const wchar_t* expected;   // null: no tip
+    };
+    const Case cases[] = {
+        {"plain", L"Count", FALSE, TRUE, false, L"Count"},
+        {"with the shortcut", L"Count", TRUE, TRUE, false, L"Count (Ctrl+K)"},
+        {"markup keeps its text", L"<b>Count</b>", TRUE, TRUE, false, L"<b>Count</b>"},
+        {"screen tips off", L"Count", TRUE, FALSE, false, nullptr},
+        {"bars locked", L"Count", TRUE, TRUE, true, nullptr},
+    };
+    const CPoint centre = control->GetRect().CenterPoint();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        control->SetTooltip(c.tip);
+        options->bToolBarAccelTips = c.accelTips;
+        options->bToolBarScreenTips = c.screenTips;
+        if (c.locked)
+            mouse->LockTrackingMode(TRUE);
+        XTP_TOOLTIP_TOOLINFO_EX extra{};
+        TOOLINFOW info{};
+        info.cbSize = kToolInfoExSize;
+        info.lParam = reinterpret_cast<LPARAM>(&extra);
+        const INT_PTR hit = bar->OnToolHitTest(centre, &info);
+        if (c.locked)
+            mouse->LockTrackingMode(FALSE);
+        if (!c.expected) {
+            EXPECT_EQ(-1, hit);
+            EXPECT_EQ(nullptr, info.lpszText);
+            continue;
+        }
+        EXPECT_EQ(7001, hit);
+        ASSERT_NE(nullptr, info.lpszText);
+        EXPECT_STREQ(c.expected, info.lpszText);
+        EXPECT_EQ(control->GetRect(), CRect(info.rect));
+        EXPECT_EQ(bar->GetSafeHwnd(), info.hwnd);
+        std::free(info.lpszText);
+        std::free(extra.lpszTitle);
+        std::free(extra.lpszDescription);
+    }
+    // Nothing over empty space.
+    TOOLINFOW info{};
+    info.cbSize = kToolInfoSize;
+    EXPECT_EQ(-1, bar->OnToolHitTest(CPoint(1, 1), &info));
 }
 
 } // namespace
