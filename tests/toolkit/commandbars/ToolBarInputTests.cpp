@@ -250,4 +250,23 @@ TEST_F(ToolBarInputTest, DoubleClickDocksAFloatingBarWhereItWasDockedAndFloatsOn
     EXPECT_EQ(floated, CPoint(ScreenRect(bar).TopLeft()));
 }
 
+TEST_F(ToolBarInputTest, DraggingAFloatingBarsRightEdgeRewrapsItKeepingItsLeftEdge)
+{
+    CXTPToolBar* bar = AddBar(L"Floating", 6, xtpBarFloating);
+    ASSERT_NE(nullptr, bar);
+    const CRect client = FrameClientOnScreen();
+    bar->SetWindowPos(nullptr, client.left + 100, client.top + 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const CRect before = ScreenRect(bar);
+    const POINT edge{before.right - 2, before.CenterPoint().y};
+    ASSERT_EQ(HTRIGHT, bar->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(edge.x, edge.y)));
+    const POINT to{before.left + before.Width() / 2, edge.y};
+    Drag(bar, edge, [&] { MoveInSteps(edge, to, 2); });
+    const CRect after = ScreenRect(bar);
+    EXPECT_EQ(before.TopLeft(), after.TopLeft());
+    EXPECT_LE(after.Width(), before.Width() / 2 + 2);
+    EXPECT_GT(after.Height(), before.Height()) << "the buttons wrapped to more rows";
+    EXPECT_EQ(after.Width(), bar->GetMRUWidth()) << "remembered for the next floating layout";
+    EXPECT_TRUE(bar->IsFloating());
+}
+
 } // namespace

@@ -453,6 +453,58 @@ TEST_F(ToolBarTest, ToolbarsAreFoundByIdAndRemovedWithTheirDockEntries)
     EXPECT_EQ(0, RectInParent(commandBars->GetDockBar(2)).Width());
 }
 
+TEST_F(ToolBarTest, ResetBringsBackTheResourceButtonsOfABuiltInBarOnly)
+{
+    CXTPToolBar* bar = AddBar(L"Resource", 0);
+    ASSERT_NE(nullptr, bar);
+    ASSERT_TRUE(bar->LoadToolBarResource(IDR_TOOLBAR16, FALSE));
+    bar->GetControls()->Remove(bar->GetControls()->FindControl(ID_TB16_FIRST));
+    bar->GetControls()->Add(xtpControlButton, 7200);
+    EXPECT_TRUE(bar->NeedsSaving());
+
+    bar->SetBuiltIn(FALSE);
+    bar->Reset(FALSE);
+    EXPECT_EQ(nullptr, bar->GetControls()->FindControl(ID_TB16_FIRST)) << "a user's bar is not reset";
+
+    bar->SetBuiltIn(TRUE);
+    bar->Reset(FALSE);
+    ASSERT_NE(nullptr, bar->GetControls()->FindControl(ID_TB16_FIRST));
+    EXPECT_NE(nullptr, bar->GetControls()->FindControl(ID_TB16_SECOND));
+    EXPECT_EQ(nullptr, bar->GetControls()->FindControl(7200));
+    EXPECT_TRUE(bar->GetControls()->FindControl(ID_TB16_SECOND)->GetBeginGroup());
+    EXPECT_FALSE(bar->NeedsSaving());
+}
+
+// A toolbar straight in a frame without dock bars takes its strip through the frame's layout.
+TEST(ToolBarSizeParent, ABarInAPlainFrameTakesTheTopStripOfItsLayout)
+{
+    RegistryApp app{L"ToolBarPlain"};
+    auto* plain = new CFrameWnd;
+    ASSERT_TRUE(plain->Create(nullptr, L"Plain", WS_OVERLAPPEDWINDOW, CRect(100, 100, 600, 400)));
+    plain->ShowWindow(SW_SHOWNA);
+    auto* bar = new CXTPToolBar;
+    bar->SetPosition(xtpBarTop);
+    for (int i = 0; i < 3; ++i)
+        bar->GetControls()->Add(xtpControlButton, 7001 + i)->SetCaption(L"B");
+    ASSERT_TRUE(bar->CreateBarWindow(plain, FALSE));
+    bar->ModifyStyle(0, WS_VISIBLE);
+    CRect rest(0, 0, 0, 0);
+    plain->RecalcLayout();
+    plain->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposQuery, &rest, nullptr, TRUE);
+    const CSize size = bar->CalcDockedSize(10000, xtpLayoutHorz | xtpLayoutHorzDock | xtpLayoutHideWrap);
+    CRect rect;
+    bar->GetWindowRect(&rect);
+    plain->ScreenToClient(&rect);
+    EXPECT_EQ(CRect(0, 0, size.cx, size.cy), rect);
+    EXPECT_EQ(size.cy, rest.top) << "the rest of the frame starts under it";
+    bar->ShowWindow(SW_HIDE);
+    plain->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposQuery, &rest, nullptr, TRUE);
+    EXPECT_EQ(0, rest.top) << "a hidden bar takes nothing";
+    bar->InternalRelease();
+    plain->DestroyWindow();
+    PumpPending();
+}
+
 // ---- tooltips -------------------------------------------------------------------------------------------
 
 TEST_F(ToolBarTest, ToolTipsCarryTheShortcutUnlessMarkupAndNoneWhileLockedOrSwitchedOff)
