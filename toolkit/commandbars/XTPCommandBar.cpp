@@ -1,5 +1,6 @@
 #include "toolkit/commandbars/XTPCommandBar.h"
 
+#include "framework/ResourceHandle.h"
 #include "framework/window/Dc.h"
 #include "framework/window/FrameWnd.h"
 #include "framework/window/Menu.h"
@@ -17,6 +18,7 @@
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include <oleacc.h>
+#include <vector>
 
 IMPLEMENT_SERIAL(CXTPCommandBar, CWnd, VERSIONABLE_SCHEMA | 38)
 
@@ -1370,4 +1372,106 @@ BOOL CXTPCommandBar::PumpTrackingMessages()
         }
     }
     return TRUE;
+}
+
+// ---- toolbar resources ----------------------------------------------------------------------------------
+
+BOOL CXTPCommandBar::LoadToolBarResource(UINT id, BOOL loadIcons)
+{
+    m_pControls->RemoveAll();
+    std::vector<UINT> items;
+    SIZE bitmapSize = {0, 0};
+    if (!::LoadToolBarResource(AfxGetResourceHandle(), id, items, bitmapSize, true))
+        return FALSE;
+    BuildFromCommandIds(items.data(), static_cast<int>(items.size()));
+    if (!loadIcons)
+        return TRUE;
+    std::vector<UINT> commands;
+    for (UINT item : items) {
+        if (item != 0)
+            commands.push_back(item);
+    }
+    CXTPImageManager* imageManager = ResolveImageManager();
+    if (!imageManager || commands.empty() ||
+        !imageManager->AddIconsFromBitmapResourceId(id, commands.data(), static_cast<int>(commands.size()),
+                                                    bitmapSize.cx, bitmapSize.cy))
+        return FALSE;
+    if (bitmapSize.cx != 16)
+        SetIconSize(CSize(bitmapSize.cx, bitmapSize.cy));
+    return TRUE;
+}
+
+void CXTPCommandBar::BuildFromCommandIds(const UINT* ids, int count)
+{
+    CWnd* site = GetSiteWindow();
+    if (site && !site->GetSafeHwnd())
+        site = nullptr;
+    BOOL beginGroup = FALSE;
+    for (int i = 0; i < count; ++i) {
+        if (ids[i] == 0) {
+            beginGroup = TRUE;
+            continue;
+        }
+        XTP_COMMANDBARS_CREATECONTROL record;
+        record.nID = static_cast<int>(ids[i]);
+        record.nIndex = i;
+        record.pCommandBar = this;
+        record.controlType = xtpControlButton;
+        if (site)
+            site->SendMessage(XTPWM_BEFORECREATECONTROL, 0, reinterpret_cast<LPARAM>(&record));
+        CXTPControl* control = nullptr;
+        if (record.pControl) {
+            control = m_pControls->InsertAt(record.pControl);
+        } else {
+            control = m_pControls->AddNew(record.controlType, record.nID);
+            if (!control)
+                continue;
+            if (record.buttonStyle != control->GetStyle())
+                control->SetStyle(record.buttonStyle);
+            if (record.controlType == xtpControlPopup)
+                control->SetIconId(record.nID);
+        }
+        if (beginGroup)
+            control->SetBeginGroup(TRUE);
+        beginGroup = FALSE;
+        if (site) {
+            record.pControl = control;
+            site->SendMessage(XTPWM_AFTERCREATECONTROL, 0, reinterpret_cast<LPARAM>(&record));
+        }
+    }
+}
+
+// ---- tooltips -------------------------------------------------------------------------------------------
+
+INT_PTR CXTPCommandBar::OnToolHitTest(CPoint point, tagTOOLINFOW* toolInfo) const
+{
+    if (m_nPopuped != -1 || (m_nTrackingMode == 2 && !IsPopupBar()))
+        return -1;
+    if (CXTPMouseManager* mouse = XTPMouseManagerIfAny();
+        mouse && (mouse->IsTrackingModeLocked() || mouse->IsTrackedOtherThan(this)))
+        return -1;
+    CXTPCommandBars* commandBars = FindCommandBars();
+    CXTPCommandBarsOptions* options = OptionsOf(commandBars);
+    if (options && !options->bToolBarScreenTips)
+        return -1;
+    CXTPControl* control = m_pControls->HitTest(point);
+    if (!control)
+        return -1;
+    if (IsPopupBar() && !(options && options->bShowPopupBarToolTips) && !(control->GetFlags() & xtpFlagShowPopupBarTip))
+        return -1;
+    const INT_PTR own = control->OnToolHitTest(point, toolInfo);
+    if (own != -1)
+        return own;
+    CString tip = control->GetTooltip();
+    if (tip.IsEmpty())
+        return -1;
+    if (options && options->bToolBarAccelTips && tip[0] != L'<') {
+        const CString shortcut = control->GetShortcutLabel();
+        if (!shortcut.IsEmpty())
+            tip += L" (" + shortcut + L")";
+    }
+    CXTPToolTipContext::SetToolInfoEx(toolInfo, m_hWnd, static_cast<UINT_PTR>(control->GetID()), control->GetRect(),
+                                      tip, tip, control->GetDescription(),
+                                      reinterpret_cast<DWORD_PTR>(ResolveImageManager()));
+    return control->GetID();
 }

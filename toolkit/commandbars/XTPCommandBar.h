@@ -81,13 +81,16 @@ public:
     virtual BOOL SetTrackingState(int mode, BOOL selectFirst = TRUE, BOOL keyboard = FALSE);
     virtual BOOL BuildFromMenu(CMenu* menu, BOOL removeOld = TRUE);
     virtual BOOL SelectControl(int index, BOOL keyboard = FALSE);
-    virtual BOOL LoadToolBarResource(UINT /*id*/, BOOL /*loadIcons*/ = TRUE) { return FALSE; }
+    // Replaces the controls by those of the toolbar resource (type 241) of the id and, with
+    // loadIcons, adds the bitmap of the same id to the image manager; FALSE for id 0, a missing or
+    // damaged resource or a bitmap that cannot be loaded.
+    virtual BOOL LoadToolBarResource(UINT id, BOOL loadIcons = TRUE);
     virtual CSize GetIconSize() const;
     virtual CSize GetButtonSize() const;
     virtual BOOL Popup(CXTPControl* /*parentControl*/, BOOL /*keyboard*/ = FALSE) { return FALSE; }
     virtual void SetVisible(BOOL /*visible*/) {}
     virtual BOOL IsVisible() const { return FALSE; }
-    virtual BOOL CanDockAt(int /*position*/) const { return FALSE; }
+    virtual BOOL CanDockAt(int /*position*/) { return FALSE; }
     virtual void OnCustomizeDragEnter(CXTPControl* control, CPoint point);
     virtual void OnCustomizeDragLeave();
     virtual void OnCustomizeDragOver(CXTPControl* control, CPoint point);
@@ -129,9 +132,17 @@ public:
     virtual CXTPCommandBar* CloneBar(BOOL recursive = FALSE);
 
     void OnFinalRelease() override;
+    // The tip of the control under the point: none while a popup of the bar is open, while the bar
+    // tracks from the keyboard, while the thread's bars are locked or another bar tracks, or with
+    // the options' screen tips off. Answers the control's id, -1 for no tip.
+    INT_PTR OnToolHitTest(CPoint point, tagTOOLINFOW* toolInfo) const override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     // The hook-able part: keys and wheel while tracking.
     int OnHookMessage(HWND hWnd, UINT message, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
+
+    // Adds a control per id; a 0 makes the next control begin a group. The site may supply or
+    // adjust each control (XTPWM_BEFORECREATECONTROL, XTPWM_AFTERCREATECONTROL).
+    void BuildFromCommandIds(const UINT* ids, int count);
 
     // ---- lookup ------------------------------------------------------------------------------------
     CXTPCommandBar* GetRootParentBar() const;
@@ -295,6 +306,7 @@ protected:
 
     DECLARE_MESSAGE_MAP()
     DECLARE_INTERFACE_MAP()
+protected:
 
     // ---- fields, in order ------------------------------------------------------------------------
     BOOL m_bIgnoreMouseLock = FALSE;

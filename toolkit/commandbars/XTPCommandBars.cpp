@@ -13,9 +13,11 @@
 #include "toolkit/commandbars/XTPControlAction.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPDockBar.h"
+#include "toolkit/commandbars/XTPDockContext.h"
 #include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPHookManager.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -100,6 +102,7 @@ XTP_COMMANDBARS_CLASSES& GetCommandBarsClasses()
         initial.pDockBarClass = RUNTIME_CLASS(CXTPDockBar);
         initial.pPopupBarClass = RUNTIME_CLASS(CXTPPopupBar);
         initial.pPopupToolBarClass = RUNTIME_CLASS(CXTPPopupToolBar);
+        initial.pToolBarClass = RUNTIME_CLASS(CXTPToolBar);
         return initial;
     }();
     return classes;
@@ -129,16 +132,22 @@ BOOL CXTPCommandBarList::Contains(const CXTPCommandBar* bar) const
     return FindPointerInArray(m_arrBars, bar) != -1;
 }
 
-CXTPCommandBar* CXTPCommandBarList::FindById(int) const
+CXTPCommandBar* CXTPCommandBarList::FindById(int barId) const
 {
-    // Bar ids are kept by the bar class; no bar can be in a list before it exists.
+    for (int i = 0; i < GetCount(); ++i) {
+        if (GetAt(i)->GetBarID() == barId)
+            return GetAt(i);
+    }
     return nullptr;
 }
 
 void CXTPCommandBarList::RemoveAll()
 {
-    // The references are released through the bar class, which brings the bars that fill this.
+    CPtrArray bars;
+    bars.Copy(m_arrBars);
     m_arrBars.RemoveAll();
+    for (INT_PTR i = 0; i < bars.GetSize(); ++i)
+        static_cast<CXTPCommandBar*>(bars[i])->InternalRelease();
 }
 
 void CXTPCommandBarsContextMenus::Add(CXTPCommandBar* bar)
@@ -282,20 +291,103 @@ CXTPMenuBar* CXTPCommandBars::CreateMenuBar(const wchar_t*, UINT)
     return nullptr;
 }
 
-CXTPToolBar* CXTPCommandBars::CreateToolBar(const wchar_t*, int, const CRuntimeClass* toolBarClass)
+namespace {
+
+CXTPToolBar* MakeToolBar(const CRuntimeClass* toolBarClass)
 {
-    if (!toolBarClass)
-        toolBarClass = GetCommandBarsClasses().pToolBarClass;
-    if (!toolBarClass)
-        return nullptr;
+    CObject* object = toolBarClass ? toolBarClass->CreateObject() : nullptr;
+    if (object && object->IsKindOf(RUNTIME_CLASS(CXTPToolBar)))
+        return static_cast<CXTPToolBar*>(object);
+    delete object;
     return nullptr;
 }
 
-CXTPToolBar* CXTPCommandBars::CreateCustomToolBar(const wchar_t*, int, BOOL)
+} // namespace
+
+CXTPToolBar* CXTPCommandBars::CreateToolBar(const wchar_t* title, int position, const CRuntimeClass* toolBarClass)
 {
-    if (!GetCommandBarsClasses().pToolBarClass)
+    if (!toolBarClass)
+        toolBarClass = GetCommandBarsClasses().pToolBarClass;
+    CXTPToolBar* toolBar = MakeToolBar(toolBarClass);
+    if (!toolBar || !AddToolBar(toolBar, title, position))
         return nullptr;
-    return nullptr;
+    return toolBar;
+}
+
+BOOL CXTPCommandBars::AddToolBar(CXTPToolBar* toolBar, const wchar_t* title, int position)
+{
+    if (!toolBar)
+        return FALSE;
+    toolBar->SetCommandBars(this);
+    toolBar->SetTitle(title);
+    if (!toolBar->CanDockAt(position)) {
+        toolBar->DestroyBar();
+        toolBar->InternalRelease();
+        return FALSE;
+    }
+    m_arrToolBars.Add(toolBar);
+    return TRUE;
+}
+
+CXTPToolBar* CXTPCommandBars::CreateCustomToolBar(const wchar_t* title, int id, BOOL tearOff)
+{
+    CXTPToolBar* toolBar = MakeToolBar(GetCommandBarsClasses().pToolBarClass);
+    if (!toolBar)
+        return nullptr;
+    toolBar->SetCommandBars(this);
+    if (m_pFrame && m_pFrame->GetSafeHwnd()) {
+        XTP_COMMANDBARS_CREATEBAR record;
+        record.pCommandBar = toolBar;
+        record.bCustomBar = TRUE;
+        record.bTearOffBar = tearOff;
+        record.lpcstrCaption = title;
+        record.nID = id;
+        m_pFrame->SendMessage(XTPWM_CREATECOMMANDBAR, 0, reinterpret_cast<LPARAM>(&record));
+    }
+    toolBar->SetTitle(title);
+    if (!toolBar->CanDockAt(tearOff ? xtpBarFloating : xtpBarTop)) {
+        toolBar->DestroyBar();
+        toolBar->InternalRelease();
+        return nullptr;
+    }
+    m_arrToolBars.Add(toolBar);
+    toolBar->SetBarID(id);
+    toolBar->SetBuiltIn(FALSE);
+    toolBar->SetTearOff(tearOff);
+    if (!tearOff)
+        RelayoutFrame(FALSE);
+    AddToolBarBand(toolBar);
+    return toolBar;
+}
+
+BOOL CXTPCommandBars::DockCommandBar(CXTPToolBar* toolBar, LPCRECT screenRect, CXTPDockBar* dockBar)
+{
+    if (!toolBar || !dockBar)
+        return FALSE;
+    const int side = dockBar->GetPosition();
+    if (!(toolBar->GetFlags() & (1u << side)))
+        return FALSE;
+    // A floating window becomes a child again before the dock bar adopts it.
+    if (toolBar->GetSafeHwnd() && (toolBar->GetStyle() & WS_POPUP))
+        toolBar->CreateBarWindow(dockBar, FALSE);
+    dockBar->DockCommandBar(toolBar, screenRect);
+    toolBar->SetPosition(side);
+    return TRUE;
+}
+
+BOOL CXTPCommandBars::DockCommandBarAt(CXTPToolBar* toolBar, int side)
+{
+    return DockCommandBar(toolBar, nullptr, GetDockBar(side));
+}
+
+BOOL CXTPCommandBars::FloatCommandBar(CXTPToolBar* toolBar)
+{
+    if (!toolBar || !(toolBar->GetFlags() & xtpBarFlagFloating))
+        return FALSE;
+    if (CXTPDockBar* dockBar = toolBar->GetDockBar())
+        dockBar->RemoveCommandBar(toolBar);
+    toolBar->SetPosition(xtpBarFloating);
+    return TRUE;
 }
 
 CXTPPopupBar* CXTPCommandBars::CreatePopupBar(CXTPCommandBars* commandBars)
@@ -332,31 +424,64 @@ CXTPToolBar* CXTPCommandBars::GetToolBarById(int barId) const
     // Id 0 is what a bar has before it is given one, so it never names a bar.
     if (barId == 0)
         return nullptr;
-    // Bar ids are read through the toolbar class; the list is empty until it exists.
+    for (int i = 0; i < GetCount(); ++i) {
+        if (GetAt(i)->GetBarID() == barId)
+            return GetAt(i);
+    }
     return nullptr;
 }
+
+namespace {
+
+// Hides the bar, takes it out of its dock bar and destroys it; the caller releases it.
+void DismantleToolBar(CXTPCommandBars* commandBars, CXTPToolBar* toolBar)
+{
+    if (toolBar->GetSafeHwnd())
+        toolBar->ShowWindow(SW_HIDE);
+    if (CXTPDockBar* dockBar = toolBar->GetDockBar())
+        dockBar->RemoveCommandBar(toolBar);
+    commandBars->RemoveToolBarBand(toolBar);
+    toolBar->DestroyBar();
+}
+
+} // namespace
 
 void CXTPCommandBars::RemoveToolBar(CXTPToolBar* toolBar)
 {
     const int index = FindIndex(toolBar);
     if (index == -1)
         return;
-    m_arrToolBars.RemoveAt(index);
+    DismantleToolBar(this, toolBar);
+    RelayoutFrame(FALSE);
+    // Found again: destroying the window may have run code that changed the list.
+    const int now = FindIndex(toolBar);
+    if (now != -1)
+        m_arrToolBars.RemoveAt(now);
+    toolBar->InternalRelease();
 }
 
 void CXTPCommandBars::RemoveAllToolBars()
 {
     const BOOL wasLocked = m_bLayoutLocked;
     m_bLayoutLocked = TRUE;
+    CPtrArray toolBars;
+    toolBars.Copy(m_arrToolBars);
     m_arrToolBars.RemoveAll();
+    for (INT_PTR i = 0; i < toolBars.GetSize(); ++i) {
+        auto* toolBar = static_cast<CXTPToolBar*>(toolBars[i]);
+        DismantleToolBar(this, toolBar);
+        toolBar->InternalRelease();
+    }
     m_bLayoutLocked = wasLocked;
     RelayoutFrame(TRUE);
 }
 
 void CXTPCommandBars::ToggleVisible(int index)
 {
-    if (!GetAt(index))
+    CXTPToolBar* toolBar = GetAt(index);
+    if (!toolBar)
         return;
+    toolBar->SetVisible(!toolBar->IsVisible());
     m_pOptions->bDirtyState = TRUE;
 }
 
@@ -525,7 +650,8 @@ UINT CXTPCommandBars::GetActiveDocTemplateId()
 
 void CXTPCommandBars::RedrawToolBars()
 {
-    // Each toolbar redraws itself through the toolbar class; without it the list is empty.
+    for (int i = 0; i < GetCount(); ++i)
+        GetAt(i)->Redraw();
 }
 
 void CXTPCommandBars::RedrawCommandBars()
@@ -534,6 +660,13 @@ void CXTPCommandBars::RedrawCommandBars()
         return;
     const BOOL wasLocked = m_bLayoutLocked;
     m_bLayoutLocked = TRUE;
+    for (int i = 0; i < GetCount(); ++i) {
+        CXTPToolBar* toolBar = GetAt(i);
+        for (int c = 0; c < toolBar->GetControlCount(); ++c)
+            toolBar->GetControl(c)->OnThemeChanged();
+        if (toolBar->IsVisible())
+            toolBar->RecalcLayout();
+    }
     RedrawToolBars();
     for (HWND child = ::GetWindow(m_pFrame->GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
         ::InvalidateRect(child, nullptr, FALSE);
@@ -549,6 +682,8 @@ void CXTPCommandBars::OnSetPreviewMode(BOOL preview)
     if (m_bPreviewMode == preview)
         return;
     m_bPreviewMode = preview;
+    for (int i = 0; i < GetCount(); ++i)
+        GetAt(i)->OnSetPreviewMode(preview);
 }
 
 void CXTPCommandBars::EndAllTracking()
@@ -743,6 +878,15 @@ BOOL CXTPCommandBars::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam,
 {
     (void)lParam;
     switch (message) {
+    case XTPWM_REMOVETEAROFF: {
+        // A tear-off bar hidden by its own handler; it may have been removed meanwhile.
+        auto* toolBar = reinterpret_cast<CXTPToolBar*>(wParam);
+        if (FindIndex(toolBar) != -1 && !toolBar->IsVisible())
+            RemoveToolBar(toolBar);
+        if (result)
+            *result = 0;
+        return TRUE;
+    }
     case WM_CLOSE:
         // Closing the site under an open customize dialog would pull the bars from under it.
         if (m_pDragTracker->GetCustomizeDialog()) {
@@ -794,6 +938,11 @@ BOOL CXTPCommandBars::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam,
     }
     case WM_IDLEUPDATECMDUI:
         // Floating toolbars run their idle update here; docked ones get the frame's own.
+        for (int i = 0; i < GetCount(); ++i) {
+            CXTPToolBar* toolBar = GetAt(i);
+            if (toolBar->IsFloating() && toolBar->IsVisible() && toolBar->GetSafeHwnd())
+                toolBar->OnIdleUpdate(wParam, lParam);
+        }
         return FALSE;
     default:
         return FALSE;

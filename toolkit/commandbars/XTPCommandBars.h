@@ -262,6 +262,16 @@ public:
     void RemoveAllToolBars();
     void ToggleVisible(int index);
 
+    // Gives the bar the command bars and the title, makes its window at the position (0..3 docked,
+    // 4 floating) and appends it; on failure the bar is released and FALSE answered.
+    BOOL AddToolBar(CXTPToolBar* toolBar, const wchar_t* title, int position);
+    // Docks the bar in the dock bar (at the screen rectangle when given) when its flags allow that
+    // side; FALSE without a dock bar or when refused.
+    BOOL DockCommandBar(CXTPToolBar* toolBar, LPCRECT screenRect, CXTPDockBar* dockBar);
+    BOOL DockCommandBarAt(CXTPToolBar* toolBar, int side);
+    // Takes the bar out of its dock bar and makes it floating when it may float.
+    BOOL FloatCommandBar(CXTPToolBar* toolBar);
+
     // The dock bar near the screen point: the preferred one when the point lies inside its window
     // rectangle grown by 20 pixels, else the first such of top, bottom, left, right; null when none.
     CXTPDockBar* CanDock(CPoint point, CXTPDockBar* preferred = nullptr) const;
