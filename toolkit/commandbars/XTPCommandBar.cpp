@@ -61,11 +61,6 @@ BOOL IsForegroundApplication()
     return foreground && ::GetWindowThreadProcessId(foreground, &process) && process == ::GetCurrentProcessId();
 }
 
-CXTPCommandBarsOptions* OptionsOf(const CXTPCommandBars* commandBars)
-{
-    return commandBars ? commandBars->GetCommandBarsOptions() : nullptr;
-}
-
 } // namespace
 
 // ---- the command-UI object ------------------------------------------------------------------------
@@ -406,7 +401,7 @@ void CXTPCommandBar::RedrawWithParents()
 void CXTPCommandBar::ShowStatusText(const CString& text)
 {
     CXTPCommandBars* commandBars = FindCommandBars();
-    if (CXTPCommandBarsOptions* options = OptionsOf(commandBars); options && !options->bShowStatusBarDescriptions)
+    if (CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(commandBars); options && !options->bShowStatusBarDescriptions)
         return;
     CWnd* site = GetSiteWindow();
     if (!site || !site->GetSafeHwnd())
@@ -608,7 +603,7 @@ BOOL CXTPCommandBar::OpenControlPopup(int index, BOOL keyboard)
             return FALSE;
         }
     }
-    CXTPCommandBarsOptions* options = OptionsOf(FindCommandBars());
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(FindCommandBars());
     if (options && options->bShowFullAfterDelay && m_hWnd)
         SetTimer(XTP_TID_EXPANDED_POPUP, 5000);
     return TRUE;
@@ -765,7 +760,7 @@ void CXTPCommandBar::UpdateCommandUI()
     CWnd* target = GetCommandRoutingWindow();
     if (!target)
         return;
-    CXTPCommandBarsOptions* options = OptionsOf(FindCommandBars());
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(FindCommandBars());
     const BOOL disableIfNoHandler = options ? options->bDisableCommandIfNoHandler : FALSE;
     const BOOL customize = InCustomizeMode();
     const BOOL noNotifications = GetRootParentBar()->m_bNoNotifications;
@@ -1451,7 +1446,7 @@ INT_PTR CXTPCommandBar::OnToolHitTest(CPoint point, tagTOOLINFOW* toolInfo) cons
         mouse && (mouse->IsTrackingModeLocked() || mouse->IsTrackedOtherThan(this)))
         return -1;
     CXTPCommandBars* commandBars = FindCommandBars();
-    CXTPCommandBarsOptions* options = OptionsOf(commandBars);
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(commandBars);
     if (options && !options->bToolBarScreenTips)
         return -1;
     CXTPControl* control = m_pControls->HitTest(point);

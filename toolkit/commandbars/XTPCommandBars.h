@@ -286,6 +286,11 @@ public:
     void SetPaintManager(CXTPPaintManager* paintManager);
     void SetImageManager(CXTPImageManager* imageManager);
     CXTPCommandBarsOptions* GetCommandBarsOptions() const { return m_pOptions; }
+    // The options of the command bars given, or null without them (bars before they have a site).
+    static CXTPCommandBarsOptions* OptionsOf(const CXTPCommandBars* commandBars)
+    {
+        return commandBars ? commandBars->m_pOptions : nullptr;
+    }
     CXTPShortcutManager* GetShortcutManager() const { return m_pShortcutManager; }
     CXTPToolTipContext* GetToolTipContext() const { return m_pToolTipContext; }
     CXTPCommandBarsContextMenus* GetContextMenus() const { return m_pContextMenus; }

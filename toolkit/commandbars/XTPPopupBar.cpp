@@ -72,12 +72,7 @@ constexpr WPARAM kFloatStatusSyncActive = 0x40;
 // Layout flags of the popup toolbar: horizontal, committed, a balanced floating shape.
 constexpr DWORD kPopupToolBarLayout = xtpLayoutHorz | xtpLayoutCommit | xtpLayoutFloatShape;
 // Layout flags of a floating toolbar measured for the tear-off.
-constexpr DWORD kFloatingLayout = xtpLayoutHorz | xtpLayoutMRUWidth | xtpLayoutCommit;
-
-CXTPCommandBarsOptions* OptionsOf(const CXTPCommandBars* commandBars)
-{
-    return commandBars ? commandBars->GetCommandBarsOptions() : nullptr;
-}
+constexpr DWORD kTearOffMeasureLayout = xtpLayoutHorz | xtpLayoutMRUWidth | xtpLayoutCommit;
 
 // A toolbar derives from the bar class alone, so the two pointers are the same object; the
 // toolbar class is only declared where this is compiled.
@@ -145,7 +140,7 @@ BOOL CXTPPopupBar::CreatePopupWindow()
     if (m_hWnd)
         return TRUE;
     CXTPCommandBars* commandBars = FindCommandBars();
-    CXTPCommandBarsOptions* options = OptionsOf(commandBars);
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(commandBars);
     const UINT classStyle = CS_DBLCLKS | (!options || options->bUseSystemSaveBitsStyle ? CS_SAVEBITS : 0);
 
     WNDCLASSW windowClass{};
@@ -265,7 +260,7 @@ BOOL CXTPPopupBar::SelectControl(int index, BOOL keyboard)
     if (!CXTPCommandBar::SelectControl(index, keyboard))
         return FALSE;
     CXTPControl* selected = GetControl(index);
-    CXTPCommandBarsOptions* options = OptionsOf(FindCommandBars());
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(FindCommandBars());
     if (m_hWnd) {
         if (selected && selected == FindExpandButton() && options && options->bShowFullAfterDelay)
             SetTimer(XTP_TID_EXPANDEDPOPUP, kExpandDelay);
@@ -436,7 +431,7 @@ CRect CXTPPopupBar::CalcPopupRect(CPoint anchor, CSize size)
     }
 
     // 3. the no-scroll rule: columns instead of scrolling
-    CXTPCommandBarsOptions* options = OptionsOf(FindCommandBars());
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(FindCommandBars());
     const BOOL noScroll = (options && options->bFlyByPopupPlacement) || m_bNoScroll;
 
     // 4. vertically
@@ -657,7 +652,7 @@ CSize CXTPPopupBar::ComputeLayout(int length, DWORD)
 void CXTPPopupBar::HideRarelyUsedControls()
 {
     CXTPCommandBars* commandBars = FindCommandBars();
-    CXTPCommandBarsOptions* options = OptionsOf(commandBars);
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(commandBars);
     CXTPControl* expand = FindExpandButton();
     m_bHiddenItems = FALSE;
     if (!commandBars || options->bAlwaysShowFullMenus) {
@@ -938,7 +933,7 @@ void CXTPPopupBar::EnsureVisible(CXTPControl* control)
 
 int CXTPPopupBar::ChooseAnimation() const
 {
-    CXTPCommandBarsOptions* options = OptionsOf(FindCommandBars());
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(FindCommandBars());
     if (!options || (m_hWnd && ::GetWindow(m_hWnd, GW_CHILD)))
         return xtpAnimateNone;
     int type = options->animationType;
@@ -1243,7 +1238,7 @@ BOOL CXTPPopupBar::HandleTrackingKey(UINT key, LPARAM keyData)
 void CXTPPopupBar::CollectShortcutTexts()
 {
     CXTPCommandBars* commandBars = FindCommandBars();
-    CXTPCommandBarsOptions* options = OptionsOf(commandBars);
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(commandBars);
     if (!options || !options->bAutoUpdateShortcuts)
         return;
     // Context menus show no shortcut texts unless the options ask for them.
@@ -1364,7 +1359,7 @@ void CXTPPopupBar::ShowTearOffToolBar(BOOL inside, CPoint point)
     m_pTearOffBar = bar;
     if (CWnd* site = GetSiteWindow(); site && site->GetSafeHwnd())
         site->SendMessage(XTPWM_TEAROFFPOPUP, reinterpret_cast<WPARAM>(bar), reinterpret_cast<LPARAM>(this));
-    m_szTearOffBar = bar->ComputeLayout(-1, kFloatingLayout);
+    m_szTearOffBar = bar->ComputeLayout(-1, kTearOffMeasureLayout);
     MoveTearOffBar(point);
     bar->OnIdleUpdate();
     bar->Redraw();

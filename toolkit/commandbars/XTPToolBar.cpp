@@ -39,11 +39,6 @@ constexpr int kSizingBand = 3;
 // A floating bar's border on every side.
 constexpr int kFloatingBorder = 3;
 
-CXTPCommandBarsOptions* OptionsOf(CXTPCommandBars* commandBars)
-{
-    return commandBars ? commandBars->GetCommandBarsOptions() : nullptr;
-}
-
 } // namespace
 
 // ---- the special controls ---------------------------------------------------------------------------
@@ -471,7 +466,7 @@ CSize CXTPToolBar::ComputeLayout(int length, DWORD layoutFlags)
         close->SetRect(size.cx - 3 - caption, 3, size.cx - 3, caption + 3);
         SetOutOfPlay(close, FALSE);
     }
-    CXTPCommandBarsOptions* options = OptionsOf(m_pCommandBars);
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(m_pCommandBars);
     const BOOL showAlways = options ? options->bShowExpandButtonAlways : TRUE;
     if (expand && m_bShowExpandButton && m_pCommandBars && showAlways) {
         const int right = close ? static_cast<int>(close->GetRect().left) : static_cast<int>(size.cx) - 3;
@@ -713,7 +708,7 @@ LRESULT CXTPToolBar::OnNcActivate(WPARAM wParam, LPARAM)
 LRESULT CXTPToolBar::OnFloatStatus(WPARAM wParam, LPARAM)
 {
     if (IsFloating() && m_bVisible && m_hWnd) {
-        CXTPCommandBarsOptions* options = OptionsOf(m_pCommandBars);
+        CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(m_pCommandBars);
         const BOOL sync = options ? options->bSyncFloatingBars : TRUE;
         HWND top = ::GetWindow(m_hWnd, GW_OWNER);
         if (top)
