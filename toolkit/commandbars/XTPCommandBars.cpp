@@ -17,6 +17,7 @@
 #include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/commandbars/XTPShortcutManager.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPHookManager.h"
@@ -208,6 +209,7 @@ CXTPCommandBars::CXTPCommandBars()
     m_pToolTipContext->ModifyTipStyle(0, kBarTipStyle);
     m_pActions = new CXTPControlActions(this);
     m_pContextMenus = new CXTPCommandBarsContextMenus(this);
+    m_pShortcutManager = new CXTPShortcutManager(this);
     // Made now so that the first menu sound does not wait for the player's start.
     GetMenuSoundPlayer();
     m_pOptions->SetKeyboardCuesMode(xtpKeyboardCuesShowWindowsDefault);
@@ -241,6 +243,8 @@ CXTPCommandBars::~CXTPCommandBars()
     m_pFrameHook = nullptr;
     m_arrToolBars.RemoveAll();
     m_arrKeyboardTips.RemoveAll();
+    m_pShortcutManager->InternalRelease();
+    m_pShortcutManager = nullptr;
 }
 
 // ---- site and creation ------------------------------------------------------------------------------------
@@ -682,6 +686,7 @@ void CXTPCommandBars::OnSetPreviewMode(BOOL preview)
     if (m_bPreviewMode == preview)
         return;
     m_bPreviewMode = preview;
+    m_pShortcutManager->OnPreviewMode(preview);
     for (int i = 0; i < GetCount(); ++i)
         GetAt(i)->OnSetPreviewMode(preview);
 }
@@ -743,17 +748,22 @@ void CXTPCommandBars::SetFrameHook(CXTPFrameSkinHook* hook)
     m_pFrameHook = hook;
 }
 
-void CXTPCommandBars::SaveBarStateProfile(const wchar_t*, BOOL)
+void CXTPCommandBars::SaveBarStateProfile(const wchar_t* profileName, BOOL)
 {
     // The bars write themselves; with no bar class built there is nothing of theirs to store.
+    // The shortcuts follow the bars.
+    m_pShortcutManager->SaveToProfile(profileName);
 }
 
-void CXTPCommandBars::LoadBarStateProfile(const wchar_t*, BOOL) {}
+void CXTPCommandBars::LoadBarStateProfile(const wchar_t* profileName, BOOL)
+{
+    m_pShortcutManager->LoadFromProfile(profileName);
+}
 
 BOOL CXTPCommandBars::ShortcutManagerOwnsAccelerators() const
 {
-    // The shortcut manager keeps the table it loaded; until it exists the frame's table serves.
-    return FALSE;
+    // Only a manager that keeps initial shortcuts stores and restores the site's keys itself.
+    return m_pShortcutManager->GetInitialShortcuts() != nullptr;
 }
 
 // ---- actions -------------------------------------------------------------------------------------------------------
@@ -969,8 +979,9 @@ BOOL CXTPCommandBars::PreTranslateFrameMessage(MSG* msg)
         !tracking)
         SetKeyboardCuesShown(FALSE);
 
-    // Context-menu keys and the wheel while a bar tracks, and the shortcuts, need the keyboard
-    // and shortcut managers; without them nothing is consumed.
+    // Context-menu keys and the wheel while a bar tracks need the keyboard manager.
+    if (message >= WM_KEYDOWN && message <= WM_SYSDEADCHAR && m_pShortcutManager->TranslateShortcut(msg))
+        return TRUE;
     return FALSE;
 }
 
