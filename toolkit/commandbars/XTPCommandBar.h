@@ -114,9 +114,12 @@ public:
     virtual BOOL AllowsWidePopupItems() const { return FALSE; }
     virtual void CollectKeyboardTips() {}
     virtual void ActivateKeyboardTip(void* /*tip*/) {}
-    virtual BOOL HandleTrackingKey(UINT /*key*/, LPARAM /*keyData*/) { return FALSE; }
+    // 0 passes the key to the next tracking bar, 1 consumes it, 2 leaves it to the focused window.
+    virtual BOOL HandleTrackingKey(UINT key, LPARAM keyData);
     virtual CSize ComputeLayout(int /*length*/, DWORD /*layoutFlags*/) { return CSize(0, 0); }
-    virtual BOOL HandleNavigationKey(int /*keyClass*/) { return FALSE; }
+    // Key classes: 0 next, 1 previous, 2 collapse, 3 expand, 4 escape, 5 return, 6 home, 7 end,
+    // 8 and 9 previous and next along a horizontal bar, 10 the site's system menu.
+    virtual BOOL HandleNavigationKey(int keyClass);
     virtual void OnControlsChanged();
     virtual void CopyFrom(CXTPCommandBar* other, BOOL recursive = FALSE);
     virtual BOOL HitTestBar(CPoint screenPoint) const;
@@ -175,6 +178,9 @@ public:
     BOOL IsTopBarOfSkinnedFrame() const;
     int GetKeyboardTipsLevel() const;
     void CloseOwnerKeyboardTips();
+    // The control whose mnemonic (else first letter) is the key, starting after the hot control
+    // and going once around; ambiguous when another control shares it. -1 when none.
+    int FindMnemonicControl(UINT key, BOOL* ambiguous) const;
     void RedrawWithParents();
     // WM_SETMESSAGESTRING with the text to the site, WM_POPMESSAGESTRING for an empty one.
     void ShowStatusText(const CString& text);

@@ -973,7 +973,9 @@ BOOL CXTPCommandBars::PreTranslateFrameMessage(MSG* msg)
             SetKeyboardCuesShown(TRUE);
             return FALSE;
         }
-        // Alt+letter goes to the bars' mnemonics, which come with the menu bar.
+        // Alt+letter goes to the bars' mnemonics.
+        if (msg->wParam != VK_SHIFT && msg->wParam != VK_CONTROL && OnAltLetter(static_cast<UINT>(msg->wParam)))
+            return TRUE;
     }
     if ((message == WM_SYSKEYUP || message == WM_KEYUP) && m_bKeyboardCuesOnDemand && m_bKeyboardCuesShown &&
         !tracking)
@@ -1059,4 +1061,123 @@ int CXTPCommandBars::RunMenuAsPopup(CMenu* menu, UINT flags, int x, int y, CWnd*
         result = RunPopupBar(popupBar, flags, x, y, nullptr, exclude, commandWindow);
     popupBar->InternalRelease();
     return result;
+}
+
+// ---- keyboard navigation ------------------------------------------------------------------------------------
+
+namespace {
+
+BOOL IsToolBarShownAndNotEmpty(const CXTPToolBar* toolBar)
+{
+    return toolBar && toolBar->IsVisible() && toolBar->GetSafeHwnd() && toolBar->GetControls()->GetVisibleCount() > 0;
+}
+
+} // namespace
+
+int CXTPCommandBars::FindNextVisibleToolBar(int start, int step) const
+{
+    const int count = GetCount();
+    if (count == 0 || step == 0)
+        return -1;
+    int index = (start == -1 && step < 0) ? count - 1 : start + step;
+    BOOL wrapped = FALSE;
+    for (;;) {
+        if (index >= count || index < 0) {
+            if (wrapped || start == -1)
+                return -1;
+            wrapped = TRUE;
+            index = index >= count ? 0 : count - 1;
+        }
+        if (IsToolBarShownAndNotEmpty(GetAt(index)))
+            return index;
+        if (index == start)
+            return start;
+        index += step;
+    }
+}
+
+BOOL CXTPCommandBars::SetToolBarFocus(CXTPCommandBar* toolBar, int direction)
+{
+    if (!toolBar)
+        return FALSE;
+    CXTPCommandBar* target = toolBar;
+    if (direction != 0) {
+        if (GetCount() < 2)
+            return FALSE;
+        const int from = FindIndex(static_cast<CXTPToolBar*>(toolBar));
+        const int next = FindNextVisibleToolBar(from, direction > 0 ? 1 : -1);
+        if (next == -1 || next == from)
+            return FALSE;
+        target = GetAt(next);
+    }
+    CXTPReferenceHold<CXTPCommandBar> hold(target);
+    EndAllTracking();
+    SetKeyboardCuesShown(TRUE);
+    m_nKeyboardTipsLevel = 1;
+    target->SetTrackingState(1, FALSE, TRUE);
+    const BOOL menuBar = target->GetType() == 0;
+    const int first = target->GetControls()->FindNextNavigable(-1, 1, TRUE, menuBar);
+    if (first != -1)
+        target->SelectControl(first, xtpSelectedByKeyboardForward);
+    return TRUE;
+}
+
+BOOL CXTPCommandBars::OnAltLetter(UINT virtualKey)
+{
+    if (m_pOptions->keyboardCuesUse == xtpKeyboardCuesUseNone)
+        return FALSE;
+    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9 && !m_pOptions->bUseNumPadMnemonics)
+        return FALSE;
+    if (::MapVirtualKeyW(virtualKey, MAPVK_VK_TO_CHAR) == 0)
+        return FALSE;
+
+    CXTPCommandBar* target = nullptr;
+    for (int i = 0; i < GetCount() && !target; ++i) {
+        if (GetAt(i)->IsTrackingMode())
+            target = GetAt(i);
+    }
+    if (!target) {
+        CXTPCommandBar* menuBar = reinterpret_cast<CXTPCommandBar*>(GetMenuBar());
+        if (menuBar && menuBar->IsVisible())
+            target = menuBar;
+    }
+    if (!target && (m_pOptions->keyboardCuesUse & xtpKeyboardCuesUseAll)) {
+        const int first = FindNextVisibleToolBar(-1, 1);
+        if (first != -1)
+            target = GetAt(first);
+    }
+    if (!target || !target->IsVisible())
+        return FALSE;
+    if (target->TakesKey(virtualKey))
+        return TRUE;
+
+    // The target bar first, then (when the options allow it) the other shown toolbars in order.
+    BOOL ambiguous = FALSE;
+    CXTPCommandBar* bar = target;
+    int index = target->FindMnemonicControl(virtualKey, &ambiguous);
+    if (index == -1 && (m_pOptions->keyboardCuesUse & xtpKeyboardCuesUseAll)) {
+        const int from = FindIndex(static_cast<CXTPToolBar*>(target));
+        for (int next = FindNextVisibleToolBar(from, 1); next != -1 && next != from && index == -1;
+             next = FindNextVisibleToolBar(next, 1)) {
+            bar = GetAt(next);
+            index = bar->FindMnemonicControl(virtualKey, &ambiguous);
+            if (next == FindNextVisibleToolBar(next, 1))
+                break;
+        }
+    }
+    if (index == -1)
+        return FALSE;
+
+    CXTPReferenceHold<CXTPCommandBar> hold(bar);
+    if (!bar->IsTrackingMode())
+        EndAllTracking();
+    SetKeyboardCuesShown(TRUE);
+    m_nKeyboardTipsLevel = 1;
+    bar->SetTrackingState(1, FALSE, TRUE);
+    bar->SelectControl(index, TRUE);
+    if (!ambiguous) {
+        if (CXTPControl* control = bar->GetControl(index))
+            control->ActivateByKeyboardTip();
+    }
+    return TRUE;
 }

@@ -337,6 +337,15 @@ public:
     // Forgets every tip, the tip bar and the level.
     void CloseKeyboardTips();
 
+    // ---- keyboard navigation ----
+    // Alt+letter (or a letter in a tracking toolbar): TRUE when a control was reached.
+    virtual BOOL OnAltLetter(UINT virtualKey);
+    // Starts keyboard navigation in the toolbar, or (direction 1 or -1) in the next shown one.
+    BOOL SetToolBarFocus(CXTPCommandBar* toolBar, int direction = 0);
+    // The next toolbar that is shown and not empty, walking from start by step and wrapping
+    // once; -1 when none.
+    int FindNextVisibleToolBar(int start, int step) const;
+
     // ---- keyboard cues ----
     void SetKeyboardCuesShown(BOOL show);
     BOOL AreKeyboardCuesShown() const { return m_bKeyboardCuesShown; }
