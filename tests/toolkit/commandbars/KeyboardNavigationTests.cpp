@@ -1,0 +1,292 @@
+// The keyboard in tracking bars on the sample's frame, by real key presses: mnemonics and first
+// letters in a menu (a shared letter selects, a unique one runs), arrows into and out of a
+// submenu, Escape back to the parent, Home and End; Ctrl+Tab between toolbars; and the shortcut
+// manager's wait for the second chord of a pair (driven through the thread's queue, since the wait
+// is a nested loop on this thread).
+
+#include "framework/window/Menu.h"   // (the popup control header names CMenu)
+#include "toolkit/commandbars/XTPControlPopup.h"
+#include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/commandbars/XTPShortcutManager.h"
+#include "toolkit/commandbars/XTPToolBar.h"
+
+#include "BarTestSupport.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace testsupport;
+
+namespace {
+
+class KeyboardNavigationTest : public BarTest {
+protected:
+    void SetUp() override
+    {
+        MakeBar({L"One", L"Two"});
+        ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+        frame->GetCommandBars()->GetCommandBarsOptions()->animationType = xtpAnimateNone;
+    }
+    void TearDown() override
+    {
+        CXTPCommandBars::EndAllTracking();
+        for (CXTPPopupBar* popup : popups)
+            popup->InternalRelease();
+        popups.clear();
+        BarTest::TearDown();
+    }
+    CXTPPopupBar* MakePopup(std::initializer_list<const wchar_t*> captions, UINT firstId)
+    {
+        CXTPPopupBar* popup = CXTPCommandBars::CreatePopupBar(frame->GetCommandBars());
+        EXPECT_NE(nullptr, popup);
+        if (!popup)
+            return nullptr;
+        popups.push_back(popup);
+        UINT id = firstId;
+        for (const wchar_t* caption : captions)
+            popup->GetControls()->Add(xtpControlButton, static_cast<int>(id++))->SetCaption(caption);
+        return popup;
+    }
+    ::testing::AssertionResult Open(CXTPPopupBar* popup)
+    {
+        if (!popup->TrackAt(200, 200))
+            return ::testing::AssertionFailure() << "TrackAt answered FALSE";
+        if (!PumpUntil([&] { return popup->IsVisible() == TRUE; }))
+            return ::testing::AssertionFailure() << "the popup did not show";
+        PumpPending();
+        return ::testing::AssertionSuccess();
+    }
+    // Presses the key and waits until the condition holds.
+    ::testing::AssertionResult Press(std::initializer_list<WORD> keys, const std::function<bool()>& until)
+    {
+        if (!PressKeys(keys))
+            return ::testing::AssertionFailure() << "the keys could not be sent";
+        if (!PumpUntil(until))
+            return ::testing::AssertionFailure() << "nothing happened";
+        PumpPending();
+        return ::testing::AssertionSuccess();
+    }
+
+    std::vector<CXTPPopupBar*> popups;
+};
+
+// "&File" and "&Find" share F: F selects the first without running it, F again the second; a
+// letter only one item answers to runs it, and a caption without "&" answers to its first letter
+// in a tracking menu.
+TEST_F(KeyboardNavigationTest, SharedMnemonicsSelectAndUniqueOnesRun)
+{
+    // (the test frame enables only some of its commands)
+    CXTPPopupBar* popup = MakePopup({L"&File", L"&Find", L"Open", L"E&xit"}, ID_TEST_PLAIN);
+    popup->GetControl(1)->SetID(ID_TEST_CHECKED);
+    popup->GetControl(2)->SetID(ID_TEST_CHECKED);
+    popup->GetControl(3)->SetID(ID_TEST_PLAIN);
+    ASSERT_TRUE(Open(popup));
+
+    ASSERT_TRUE(Press({'F'}, [&] { return popup->GetHotIndex() == 0; }));
+    EXPECT_TRUE(popup->IsTrackingMode());
+    ASSERT_TRUE(Press({'F'}, [&] { return popup->GetHotIndex() == 1; }));
+    ASSERT_TRUE(Press({'F'}, [&] { return popup->GetHotIndex() == 0; })) << "the search goes around";
+    EXPECT_TRUE(frame->events.empty()) << "an ambiguous letter runs nothing";
+
+    ASSERT_TRUE(Press({VK_END}, [&] { return popup->GetHotIndex() == 3; }));
+    ASSERT_TRUE(Press({VK_HOME}, [&] { return popup->GetHotIndex() == 0; }));
+    ASSERT_TRUE(Press({VK_UP}, [&] { return popup->GetHotIndex() == 3; })) << "Up wraps to the last item";
+    ASSERT_TRUE(Press({VK_DOWN}, [&] { return popup->GetHotIndex() == 0; }));
+
+    ASSERT_TRUE(Press({'X'}, [&] { return frame->CommandCount(ID_TEST_PLAIN) == 1; }));
+    EXPECT_FALSE(popup->IsTrackingMode()) << "running the item closes the menu";
+}
+
+TEST_F(KeyboardNavigationTest, FirstLetterRunsAnItemOfATrackingMenu)
+{
+    CXTPPopupBar* popup = MakePopup({L"&File", L"Open"}, ID_TEST_PLAIN);
+    popup->GetControl(1)->SetID(ID_TEST_CHECKED);
+    ASSERT_TRUE(Open(popup));
+    ASSERT_TRUE(Press({'O'}, [&] { return frame->CommandCount(ID_TEST_CHECKED) == 1; }));
+
+    // With first letters switched off, O finds nothing and the menu stays.
+    frame->GetCommandBars()->GetCommandBarsOptions()->keyboardCuesUse = xtpKeyboardCuesUseAmpersandOnly;
+    ASSERT_TRUE(Open(popup));
+    ASSERT_TRUE(PressKeys({'O'}));
+    PumpPending();
+    ASSERT_TRUE(Press({'F'}, [&] { return frame->CommandCount(ID_TEST_PLAIN) == 1; }));
+    EXPECT_EQ(1u, frame->CommandCount(ID_TEST_CHECKED));
+    frame->GetCommandBars()->GetCommandBarsOptions()->keyboardCuesUse = xtpKeyboardCuesUseAll;
+}
+
+// Right opens a submenu with its first item selected, Left closes it again; Escape in the submenu
+// goes back to the parent, which keeps tracking; Escape there ends the menu.
+TEST_F(KeyboardNavigationTest, ArrowsAndEscapeWalkSubmenus)
+{
+    CXTPPopupBar* sub = MakePopup({L"Alpha", L"Beta"}, ID_TEST_CHECKED);
+    CXTPPopupBar* popup = MakePopup({L"Plain"}, ID_TEST_PLAIN);
+    CXTPControl* more = popup->GetControls()->Add(xtpControlPopup, 0);
+    more->SetCaption(L"&More");
+    static_cast<CXTPControlPopup*>(more)->SetCommandBar(sub);
+    ASSERT_TRUE(Open(popup));
+
+    ASSERT_TRUE(Press({VK_DOWN}, [&] { return popup->GetHotIndex() == 0; }));
+    ASSERT_TRUE(Press({VK_DOWN}, [&] { return popup->GetHotIndex() == 1; }));
+    ASSERT_TRUE(Press({VK_RIGHT}, [&] { return sub->IsVisible() == TRUE; }));
+    ASSERT_TRUE(PumpUntil([&] { return sub->GetHotIndex() == 0; })) << "opened from the keyboard: first item hot";
+    ASSERT_TRUE(Press({VK_DOWN}, [&] { return sub->GetHotIndex() == 1; }));
+    ASSERT_TRUE(Press({VK_LEFT}, [&] { return !sub->IsVisible(); }));
+    EXPECT_TRUE(popup->IsTrackingMode());
+    EXPECT_EQ(1, popup->GetHotIndex());
+
+    ASSERT_TRUE(Press({VK_RIGHT}, [&] { return sub->IsVisible() == TRUE; }));
+    ASSERT_TRUE(Press({VK_ESCAPE}, [&] { return !sub->IsVisible(); }));
+    EXPECT_TRUE(popup->IsTrackingMode()) << "Escape goes back one level only";
+    ASSERT_TRUE(Press({VK_ESCAPE}, [&] { return !popup->IsTrackingMode(); }));
+    EXPECT_TRUE(frame->events.empty());
+}
+
+// Ctrl+Tab moves keyboard tracking to the next shown toolbar, Ctrl+Shift+Tab back; with a single
+// toolbar nothing moves.
+TEST_F(KeyboardNavigationTest, CtrlTabMovesBetweenToolBars)
+{
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    std::vector<CXTPToolBar*> toolBars;
+    for (int i = 0; i < bars->GetCount(); ++i)
+        toolBars.push_back(bars->GetAt(i));
+    const int existing = bars->GetCount();
+    for (const wchar_t* title : {L"First", L"Second"}) {
+        CXTPToolBar* toolBar = bars->CreateToolBar(title, xtpBarTop);
+        ASSERT_NE(nullptr, toolBar);
+        toolBar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"Go");
+        toolBar->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED)->SetCaption(L"Stop");
+        toolBars.push_back(toolBar);
+    }
+    bars->RelayoutFrame();
+    PumpPending();
+    // Only the two new bars count when the frame has no others.
+    std::vector<CXTPToolBar*> shown;
+    for (int i = 0; i < bars->GetCount(); ++i) {
+        if (bars->FindNextVisibleToolBar(i - 1, 1) == i)
+            shown.push_back(bars->GetAt(i));
+    }
+    ASSERT_GE(shown.size(), 2u) << existing << " toolbars before";
+
+    CXTPToolBar* first = shown[0];
+    CXTPToolBar* second = shown[1];
+    ASSERT_TRUE(bars->SetToolBarFocus(first));
+    ASSERT_TRUE(first->IsTrackingMode());
+    EXPECT_EQ(0, first->GetHotIndex());
+    ASSERT_TRUE(Press({VK_CONTROL, VK_TAB}, [&] { return second->IsTrackingMode(); }));
+    EXPECT_FALSE(first->IsTrackingMode());
+    EXPECT_EQ(0, second->GetHotIndex());
+    ASSERT_TRUE(Press({VK_RIGHT}, [&] { return second->GetHotIndex() == 1; }));
+    ASSERT_TRUE(Press({VK_CONTROL, VK_SHIFT, VK_TAB}, [&] { return first->IsTrackingMode(); }));
+
+    // Alone, the bar keeps the keyboard.
+    for (size_t i = 1; i < shown.size(); ++i)
+        shown[i]->SetVisible(FALSE);
+    PumpPending();
+    EXPECT_FALSE(bars->SetToolBarFocus(first, 1));
+    CXTPCommandBars::EndAllTracking();
+}
+
+// ---- the chord wait ----------------------------------------------------------------------------------
+
+struct ChordStep {
+    HWND site;
+    HWND statusBar;
+    std::vector<MSG> post;     // posted once the wait runs
+    std::wstring statusSeen;
+    HWND captureSeen;
+};
+ChordStep* g_chord = nullptr;
+
+void CALLBACK PostChordSteps(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    if (!g_chord)
+        return;
+    g_chord->statusSeen = WindowText(g_chord->statusBar);
+    g_chord->captureSeen = ::GetCapture();
+    for (const MSG& msg : g_chord->post) {
+        if (msg.message == WM_QUIT)
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+        else
+            ::PostMessageW(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+    }
+}
+
+TEST_F(KeyboardNavigationTest, ChordPairWaitsForItsSecondKey)
+{
+    CXTPShortcutManager* manager = frame->GetCommandBars()->GetShortcutManager();
+    XTP_SHORTCUTMANAGER_ACCEL pair;
+    pair.cmd = ID_TEST_PLAIN;
+    pair.key[0] = {FVIRTKEY | FCONTROL, 0, 'K'};
+    pair.key[1] = {FVIRTKEY | FCONTROL, 0, 'C'};
+    manager->SetShortcutRecords(&pair, 1);
+    HWND statusBar = ::GetDlgItem(frame->m_hWnd, AFX_IDW_STATUS_BAR);
+    ASSERT_NE(nullptr, statusBar);
+    HWND site = frame->m_hWnd;
+
+    struct Case {
+        const char* what;
+        std::vector<MSG> post;
+        size_t commands;
+        bool quitLeft;
+    };
+    const Case cases[] = {
+        {"Ctrl alone keeps waiting, Ctrl+C runs",
+         {{site, WM_KEYDOWN, VK_CONTROL, 0, 0, {}}, {site, WM_KEYDOWN, 'C', 0, 0, {}}}, 1, false},
+        {"Ctrl+X runs nothing", {{site, WM_KEYDOWN, 'X', 0, 0, {}}}, 0, false},
+        {"a click ends the wait", {{site, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5), 0, {}}}, 0, false},
+        {"a quit ends the wait and is left for the loop outside", {{nullptr, WM_QUIT, 7, 0, 0, {}}}, 0, true},
+    };
+    BYTE saved[256];
+    ASSERT_TRUE(::GetKeyboardState(saved));
+    PumpPending();    // (the frame's own "Ready" must not arrive during the first wait)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->events.clear();
+        BYTE state[256] = {};
+        state[VK_CONTROL] = state[VK_LCONTROL] = 0x80;
+        ASSERT_TRUE(::SetKeyboardState(state));
+
+        ChordStep step{site, statusBar, c.post, L"", nullptr};
+        g_chord = &step;
+        ::SetTimer(nullptr, 0, 10, PostChordSteps);
+        MSG key{site, WM_KEYDOWN, 'K', 0, 0, {}};
+        EXPECT_TRUE(manager->TranslateShortcut(&key));
+        g_chord = nullptr;
+
+        EXPECT_EQ(L"(Ctrl+K) was pressed. Waiting for second key of chord...", step.statusSeen);
+        EXPECT_EQ(site, step.captureSeen) << "the site holds the capture while it waits";
+        EXPECT_EQ(c.commands, frame->CommandCount(ID_TEST_PLAIN));
+        EXPECT_EQ(nullptr, ::GetCapture());
+        EXPECT_EQ(0, manager->m_nDisableShortcuts);
+        EXPECT_EQ(std::wstring::npos, WindowText(statusBar).find(L"Waiting for second key"))
+            << "the chord message goes when the wait ends";
+        MSG quit;
+        EXPECT_EQ(c.quitLeft, ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE);
+    }
+    ::SetKeyboardState(saved);
+
+    // A single chord is sent at once; print preview turns shortcuts off.
+    XTP_SHORTCUTMANAGER_ACCEL single;
+    single.cmd = ID_TEST_CHECKED;
+    single.key[0] = {FVIRTKEY | FSHIFT, 0, VK_F5};
+    manager->SetShortcutRecords(&single, 1);
+    BYTE shift[256] = {};
+    shift[VK_SHIFT] = 0x80;
+    ::SetKeyboardState(shift);
+    MSG f5{site, WM_KEYDOWN, VK_F5, 0, 0, {}};
+    frame->GetCommandBars()->OnSetPreviewMode(TRUE);
+    EXPECT_FALSE(manager->TranslateShortcut(&f5));
+    frame->GetCommandBars()->OnSetPreviewMode(FALSE);
+    EXPECT_TRUE(manager->TranslateShortcut(&f5));
+    EXPECT_EQ(1u, frame->CommandCount(ID_TEST_CHECKED));
+    ::SetKeyboardState(saved);
+    manager->SetShortcutRecords(nullptr, 0);
+}
+
+} // namespace
