@@ -12,6 +12,8 @@
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPShortcutManager.h"
+#include "toolkit/commandbars/XTPKeyboardTip.h"
+#include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/foundation/XTPCurrentThread.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -1090,8 +1092,9 @@ void CXTPCommandBar::OnTimer(UINT_PTR id)
     CWnd::OnTimer(id);
     switch (id) {
     case XTP_TID_SHOWKEYBOARDTIPS:
-        // Reopening the keyboard tips of this bar belongs to the keyboard-tip code.
         KillTimer(id);
+        if (CXTPCommandBars* commandBars = FindCommandBars(); commandBars && m_nTrackingMode)
+            commandBars->OpenKeyboardTips(this, 1);
         break;
     case XTP_TID_HOVER: {
         if (m_nLockMouseMove > 0)
@@ -1631,6 +1634,11 @@ BOOL CXTPCommandBar::HandleNavigationKey(int keyClass)
         OpenControlPopup(m_nSelected, TRUE);
         return TRUE;
     case 4: {
+        if (const int level = GetKeyboardTipsLevel(); level >= 2) {
+            if (CXTPCommandBars* commandBars = FindCommandBars())
+                commandBars->OpenKeyboardTips(this, level - 1);
+            return TRUE;
+        }
         CXTPCommandBar* parent = GetParentBar();
         if (parent && IsPopupBar()) {
             // Back to the parent, which keeps tracking with the item that opened this popup.
@@ -1753,6 +1761,10 @@ BOOL CXTPCommandBar::HandleTrackingKey(UINT key, LPARAM keyData)
 
     if (::MapVirtualKeyW(key, MAPVK_VK_TO_CHAR) == 0)
         return TRUE;
+    if (commandBars && !ctrl && GetKeyboardTipsLevel() > 0 && commandBars->GetKeyboardTipCount() > 0) {
+        commandBars->OnKeyboardTipChar(key);
+        return TRUE;
+    }
     if (!IsPopupBar() && commandBars && commandBars->OnAltLetter(key))
         return TRUE;
     if (!ctrl) {
@@ -1770,4 +1782,55 @@ BOOL CXTPCommandBar::HandleTrackingKey(UINT key, LPARAM keyData)
     if (key != VK_SHIFT && key != VK_CONTROL)
         ::MessageBeep(0);
     return TRUE;
+}
+
+// ---- keyboard tips --------------------------------------------------------------------------------------------
+
+void CXTPCommandBar::CollectKeyboardTips()
+{
+    CXTPCommandBars* commandBars = FindCommandBars();
+    if (!commandBars)
+        return;
+    for (int i = 0; i < GetControlCount(); ++i) {
+        CXTPControl* control = GetControl(i);
+        const CString caption = control->GetCaption();
+        if (!control->IsVisible() || caption.IsEmpty() || (control->GetFlags() & xtpFlagSkipFocus) ||
+            control->GetType() == xtpControlGallery)
+            continue;
+        const CRect rect = control->GetRect();
+        auto* tip = new CXTPCommandBarKeyboardTip(commandBars, control, caption, CPoint(rect.left + 12, rect.bottom - 11),
+                                                  0, control->GetEnabled());
+        const CString text = control->GetKeyboardTipText();
+        if (!text.IsEmpty())
+            tip->m_strTip = text;
+        commandBars->AddKeyboardTip(tip);
+    }
+    if (IsPopupBar())
+        return;
+    for (int i = 0; i < commandBars->GetCount(); ++i) {
+        CXTPToolBar* toolBar = commandBars->GetAt(i);
+        if (toolBar == this || !toolBar->IsVisible() || !toolBar->GetSafeHwnd() ||
+            toolBar->GetControls()->GetVisibleCount() == 0)
+            continue;
+        CRect rect;
+        toolBar->GetWindowRect(&rect);
+        commandBars->AddKeyboardTip(
+            new CXTPCommandBarKeyboardTip(commandBars, toolBar, toolBar->GetTitle(), rect.TopLeft(), 0, TRUE));
+    }
+}
+
+void CXTPCommandBar::ActivateKeyboardTip(void* tipPointer)
+{
+    auto* tip = static_cast<CXTPCommandBarKeyboardTip*>(tipPointer);
+    if (!tip)
+        return;
+    // Activating may close the tips, and the tip with them.
+    CCmdTarget* target = tip->m_pTarget;
+    CXTPCommandBars* commandBars = tip->m_pCommandBars;
+    if (auto* control = dynamic_cast<CXTPControl*>(target)) {
+        CXTPReferenceHold<CXTPControl> hold(control);
+        control->ActivateByKeyboardTip();
+    } else if (auto* toolBar = dynamic_cast<CXTPToolBar*>(target); toolBar && commandBars) {
+        commandBars->SetToolBarFocus(toolBar);
+    }
 }

@@ -112,8 +112,11 @@ public:
     virtual CRect GetBorders();
     virtual void FillBackground(CDC* dc);
     virtual BOOL AllowsWidePopupItems() const { return FALSE; }
-    virtual void CollectKeyboardTips() {}
-    virtual void ActivateKeyboardTip(void* /*tip*/) {}
+    // Appends the tips of this bar's controls (and, for a bar that is no popup, of the other
+    // shown toolbars) to the command bars' list.
+    virtual void CollectKeyboardTips();
+    // tip: the CXTPCommandBarKeyboardTip typed; its control runs, its toolbar takes the keyboard.
+    virtual void ActivateKeyboardTip(void* tip);
     // 0 passes the key to the next tracking bar, 1 consumes it, 2 leaves it to the focused window.
     virtual BOOL HandleTrackingKey(UINT key, LPARAM keyData);
     virtual CSize ComputeLayout(int /*length*/, DWORD /*layoutFlags*/) { return CSize(0, 0); }

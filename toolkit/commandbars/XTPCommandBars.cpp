@@ -18,6 +18,7 @@
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/commandbars/XTPShortcutManager.h"
+#include "toolkit/commandbars/XTPKeyboardTip.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPHookManager.h"
@@ -27,6 +28,9 @@
 #include "toolkit/foundation/XTPPropExchangeRegistry.h"
 #include "toolkit/foundation/XTPToolTipContext.h"
 #include "toolkit/themes/XTPPaintManager.h"
+
+#include <algorithm>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CXTPCommandBarList, CCmdTarget)
 IMPLEMENT_DYNAMIC(CXTPCommandBarsContextMenus, CXTPCommandBarList)
@@ -242,7 +246,7 @@ CXTPCommandBars::~CXTPCommandBars()
     delete m_pFrameHook;
     m_pFrameHook = nullptr;
     m_arrToolBars.RemoveAll();
-    m_arrKeyboardTips.RemoveAll();
+    CloseKeyboardTips();
     m_pShortcutManager->InternalRelease();
     m_pShortcutManager = nullptr;
 }
@@ -576,7 +580,12 @@ void CXTPCommandBars::OnTrackingChanged(CXTPCommandBar*, BOOL tracking)
 
 void CXTPCommandBars::CloseKeyboardTips()
 {
-    // The tip windows come with the keyboard-tip code; until then the list stays empty.
+    for (INT_PTR i = 0; i < m_arrKeyboardTips.GetSize(); ++i) {
+        auto* tip = static_cast<CXTPCommandBarKeyboardTip*>(m_arrKeyboardTips.GetAt(i));
+        if (tip->GetSafeHwnd())
+            tip->DestroyWindow();
+        delete tip;
+    }
     m_arrKeyboardTips.RemoveAll();
     m_pKeyboardTipsBar = nullptr;
     m_nKeyboardTipsLevel = 0;
@@ -600,7 +609,11 @@ void CXTPCommandBars::SaveBarList(CXTPPropExchange*) {}
 void CXTPCommandBars::LoadBarList(CXTPPropExchange*) {}
 void CXTPCommandBars::CollectBarsForSaving(CXTPCommandBarList*) {}
 void CXTPCommandBars::MergeLoadedBars(CXTPCommandBarList*) {}
-void CXTPCommandBars::CollectKeyboardTipsOfBar(CXTPCommandBar*) {}
+void CXTPCommandBars::CollectKeyboardTipsOfBar(CXTPCommandBar* bar)
+{
+    if (bar)
+        bar->CollectKeyboardTips();
+}
 
 // ---- layout -----------------------------------------------------------------------------------------------
 
@@ -1180,4 +1193,193 @@ BOOL CXTPCommandBars::OnAltLetter(UINT virtualKey)
             control->ActivateByKeyboardTip();
     }
     return TRUE;
+}
+
+// ---- keyboard tips --------------------------------------------------------------------------------------------
+
+namespace {
+
+// The character the tip's caption starts its tip with: the mnemonic, else the first character.
+wchar_t FirstTipChar(const CString& caption)
+{
+    const int ampersand = FindMnemonicAmpersand(caption);
+    if (ampersand >= 0 && ampersand + 1 < caption.GetLength())
+        return caption[ampersand + 1];
+    return caption[0];
+}
+
+// A second character for a tip of a group that shares its first: the first letter of a later
+// word, else the next character of the caption, else a digit; never one already used, so that
+// every tip of the group stays reachable.
+wchar_t SecondTipChar(const CXTPCommandBarKeyboardTip* tip, CString& used)
+{
+    const CString& caption = tip->m_strCaption;
+    for (int i = 1; i < caption.GetLength(); ++i) {
+        if (caption[i - 1] == L' ' && used.Find(caption[i]) < 0) {
+            used += caption[i];
+            return caption[i];
+        }
+    }
+    int start = caption.GetLength() > 0 && caption[0] == L'&' ? 1 : 0;
+    if (start < caption.GetLength() && caption[start] == tip->m_strTip[0])
+        ++start;
+    for (int i = start; i < caption.GetLength(); ++i) {
+        if (used.Find(caption[i]) < 0) {
+            used += caption[i];
+            return caption[i];
+        }
+    }
+    // Counters: digits, and letters once the digits run out.
+    for (const wchar_t* counters : {L"123456789", L"ABCDEFGHIJKLMNOPQRSTUVWXYZ"}) {
+        for (const wchar_t* c = counters; *c; ++c) {
+            if (used.Find(*c) < 0) {
+                used += *c;
+                return *c;
+            }
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+void CXTPCommandBars::OpenKeyboardTips(CXTPCommandBar* bar, int level)
+{
+    CloseKeyboardTips();
+    if (!m_pOptions->bShowKeyboardTips || !bar || !bar->GetSafeHwnd())
+        return;
+    if (m_pToolTipContext)
+        m_pToolTipContext->CancelToolTip();
+    bar->UpdateWindow();
+    m_nKeyboardTipsLevel = level;
+    m_pKeyboardTipsBar = bar;
+    m_nTypedTipChars = 0;
+    CollectKeyboardTipsOfBar(bar);
+    if (m_arrKeyboardTips.GetSize() == 0) {
+        m_pKeyboardTipsBar = nullptr;
+        return;
+    }
+    CXTPPaintManager* paintManager = ResolvePaintManager();
+    CClientDC dc(bar);
+    CFont* oldFont = paintManager ? dc.SelectObject(&paintManager->m_fontStatus) : nullptr;
+
+    // Pass 1: the texts.
+    for (INT_PTR i = m_arrKeyboardTips.GetSize() - 1; i >= 0; --i) {
+        auto* tip = static_cast<CXTPCommandBarKeyboardTip*>(m_arrKeyboardTips.GetAt(i));
+        if (!tip->m_strTip.IsEmpty()) {
+            tip->m_bExplicit = TRUE;
+            continue;
+        }
+        tip->m_strCaption.MakeUpper();
+        if (tip->m_strCaption.IsEmpty()) {
+            m_arrKeyboardTips.RemoveAt(i);
+            delete tip;
+            continue;
+        }
+        if (!tip->m_strPrefix.IsEmpty())
+            tip->m_strTip = tip->m_strPrefix;
+        else
+            tip->m_strTip = CString(FirstTipChar(tip->m_strCaption));
+    }
+
+    // Pass 2: tips sharing a first character get a second one.
+    const INT_PTR count = m_arrKeyboardTips.GetSize();
+    for (INT_PTR i = 0; i < count; ++i) {
+        auto* tip = static_cast<CXTPCommandBarKeyboardTip*>(m_arrKeyboardTips.GetAt(i));
+        if (tip->m_strTip.IsEmpty())
+            continue;
+        std::vector<CXTPCommandBarKeyboardTip*> group{tip};
+        CString used(L"& ");
+        for (INT_PTR j = i + 1; j < count; ++j) {
+            auto* other = static_cast<CXTPCommandBarKeyboardTip*>(m_arrKeyboardTips.GetAt(j));
+            if (other->m_strTip.IsEmpty() || other->m_strTip[0] != tip->m_strTip[0])
+                continue;
+            group.push_back(other);
+            if (other->m_strTip.GetLength() == 2)
+                used += other->m_strTip[1];
+        }
+        if (group.size() < 2)
+            continue;
+        for (CXTPCommandBarKeyboardTip* member : group) {
+            if (member->m_strTip.GetLength() != 1)
+                continue;
+            if (const wchar_t second = SecondTipChar(member, used))
+                member->m_strTip += second;
+        }
+    }
+
+    // Pass 3: the windows.
+    const BOOL rightToLeft = bar->IsRightToLeft();
+    const wchar_t* windowClass = AfxRegisterWndClass(CS_SAVEBITS, ::LoadCursorW(nullptr, IDC_ARROW));
+    for (INT_PTR i = 0; i < m_arrKeyboardTips.GetSize(); ++i) {
+        auto* tip = static_cast<CXTPCommandBarKeyboardTip*>(m_arrKeyboardTips.GetAt(i));
+        if (!tip->m_bVisible)
+            continue;
+        const CSize extent = dc.GetTextExtent(tip->m_strTip);
+        const CSize size(std::max(16, static_cast<int>(extent.cx) + 6), std::max(15, static_cast<int>(extent.cy) + 2));
+        POINT anchor = tip->m_pt;
+        if (dynamic_cast<CXTPControl*>(tip->m_pTarget))
+            ::ClientToScreen(bar->GetSafeHwnd(), &anchor);
+        int left = anchor.x;
+        if (tip->m_nAlign & 0x1)
+            left -= size.cx / 2;
+        else if ((tip->m_nAlign & 0x2) || rightToLeft)
+            left -= size.cx;
+        int top = anchor.y;
+        if (tip->m_nAlign & 0x4)
+            top -= size.cy / 2;
+        else if (tip->m_nAlign & 0x8)
+            top -= size.cy;
+        const DWORD exStyle = WS_EX_TOOLWINDOW | (tip->m_bEnabled ? 0 : WS_EX_LAYERED);
+        if (!tip->CreateEx(exStyle, windowClass, nullptr, WS_POPUP, CRect(left, top, left + size.cx, top + size.cy),
+                           bar, 0))
+            continue;
+        ::SetWindowPos(tip->GetSafeHwnd(), HWND_TOPMOST, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        if (paintManager)
+            paintManager->DrawKeyboardTip(nullptr, tip, TRUE);
+        if (!tip->m_bEnabled)
+            ::SetLayeredWindowAttributes(tip->GetSafeHwnd(), 0, 150, LWA_ALPHA);
+    }
+    if (oldFont)
+        dc.SelectObject(oldFont);
+
+    // Pass 4: shown together.
+    for (INT_PTR i = 0; i < m_arrKeyboardTips.GetSize(); ++i) {
+        auto* tip = static_cast<CXTPCommandBarKeyboardTip*>(m_arrKeyboardTips.GetAt(i));
+        if (tip->m_bVisible && tip->GetSafeHwnd())
+            ::SetWindowPos(tip->GetSafeHwnd(), nullptr, 0, 0, 0, 0,
+                           SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
+    }
+}
+
+void CXTPCommandBars::OnKeyboardTipChar(UINT virtualKey)
+{
+    for (INT_PTR i = 0; i < m_arrKeyboardTips.GetSize(); ++i) {
+        auto* tip = static_cast<CXTPCommandBarKeyboardTip*>(m_arrKeyboardTips.GetAt(i));
+        const CString& text = tip->m_strTip;
+        if (m_nTypedTipChars >= text.GetLength() || !IsCharForVirtualKey(text[m_nTypedTipChars], virtualKey))
+            continue;
+        if (m_nTypedTipChars == text.GetLength() - 1) {
+            if (!tip->m_bEnabled)
+                ::MessageBeep(0);
+            else if (m_pKeyboardTipsBar)
+                m_pKeyboardTipsBar->ActivateKeyboardTip(tip);
+            return;
+        }
+        ++m_nTypedTipChars;
+        const CString typed = text.Left(m_nTypedTipChars);
+        for (INT_PTR j = m_arrKeyboardTips.GetSize() - 1; j >= 0; --j) {
+            auto* other = static_cast<CXTPCommandBarKeyboardTip*>(m_arrKeyboardTips.GetAt(j));
+            if (other->m_strTip.Left(m_nTypedTipChars) == typed)
+                continue;
+            if (other->GetSafeHwnd())
+                other->DestroyWindow();
+            m_arrKeyboardTips.RemoveAt(j);
+            delete other;
+        }
+        return;
+    }
+    if (virtualKey != VK_SHIFT && virtualKey != VK_CONTROL)
+        ::MessageBeep(0);
 }

@@ -334,8 +334,19 @@ public:
     // ---- keyboard tips ----
     CXTPCommandBar* GetKeyboardTipsBar() const { return m_pKeyboardTipsBar; }
     int GetKeyboardTipsLevel() const { return m_nKeyboardTipsLevel; }
-    // Forgets every tip, the tip bar and the level.
+    // Destroys every tip window and forgets the tips, the tip bar and the level.
     void CloseKeyboardTips();
+    // Shows the tips of the bar at the level (when the options' keyboard-tips switch is on).
+    void OpenKeyboardTips(CXTPCommandBar* bar, int level);
+    // A key typed while tips show: narrows them, activates the one completed or beeps.
+    void OnKeyboardTipChar(UINT virtualKey);
+    // Takes the tip over (the bars collect their tips through this).
+    void AddKeyboardTip(CXTPCommandBarKeyboardTip* tip) { m_arrKeyboardTips.Add(tip); }
+    int GetKeyboardTipCount() const { return static_cast<int>(m_arrKeyboardTips.GetSize()); }
+    CXTPCommandBarKeyboardTip* GetKeyboardTip(int index) const
+    {
+        return static_cast<CXTPCommandBarKeyboardTip*>(m_arrKeyboardTips.GetAt(index));
+    }
 
     // ---- keyboard navigation ----
     // Alt+letter (or a letter in a tracking toolbar): TRUE when a control was reached.

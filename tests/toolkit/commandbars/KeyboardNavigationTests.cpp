@@ -6,6 +6,7 @@
 
 #include "framework/window/Menu.h"   // (the popup control header names CMenu)
 #include "toolkit/commandbars/XTPControlPopup.h"
+#include "toolkit/commandbars/XTPKeyboardTip.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/commandbars/XTPShortcutManager.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -287,6 +289,142 @@ TEST_F(KeyboardNavigationTest, ChordPairWaitsForItsSecondKey)
     EXPECT_EQ(1u, frame->CommandCount(ID_TEST_CHECKED));
     ::SetKeyboardState(saved);
     manager->SetShortcutRecords(nullptr, 0);
+}
+
+// ---- keyboard tips ----------------------------------------------------------------------------------------
+
+class KeyboardTipsTest : public BarTest {
+protected:
+    void TearDown() override
+    {
+        if (frame) {
+            frame->GetCommandBars()->CloseKeyboardTips();
+            frame->GetCommandBars()->GetCommandBarsOptions()->bShowKeyboardTips = FALSE;
+        }
+        CXTPCommandBars::EndAllTracking();
+        BarTest::TearDown();
+    }
+    std::vector<std::wstring> TipTexts() const
+    {
+        std::vector<std::wstring> texts;
+        CXTPCommandBars* bars = frame->GetCommandBars();
+        // (the frame's other toolbars get tips too)
+        for (int i = 0; i < bars->GetKeyboardTipCount(); ++i) {
+            if (dynamic_cast<CXTPControl*>(bars->GetKeyboardTip(i)->m_pTarget))
+                texts.emplace_back(bars->GetKeyboardTip(i)->m_strTip.GetString());
+        }
+        return texts;
+    }
+    CXTPCommandBarKeyboardTip* TipOf(const CXTPControl* control) const
+    {
+        CXTPCommandBars* bars = frame->GetCommandBars();
+        for (int i = 0; i < bars->GetKeyboardTipCount(); ++i) {
+            if (bars->GetKeyboardTip(i)->m_pTarget == control)
+                return bars->GetKeyboardTip(i);
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(KeyboardTipsTest, SwitchedOffNoTipWindowIsMade)
+{
+    MakeBar({L"&Save", L"&Apply"});
+    frame->GetCommandBars()->OpenKeyboardTips(bar, 1);
+    EXPECT_EQ(0, frame->GetCommandBars()->GetKeyboardTipCount());
+}
+
+// Mnemonics give one-letter tips, captions sharing a first letter two-letter ones from later
+// words; typing the first letter hides the others, the second runs the control; a disabled
+// control's tip is translucent and typing it runs nothing.
+TEST_F(KeyboardTipsTest, TypingATipNarrowsThenRunsItsControl)
+{
+    MakeBar({L"&Save", L"&Apply", L"Print Preview", L"Page Setup", L"&Zoom"});
+    bar->GetControl(1)->SetID(ID_TEST_CHECKED);
+    bar->GetControl(2)->SetID(ID_TEST_PLAIN);
+    bar->GetControl(3)->SetID(ID_TEST_CHECKED);
+    bar->GetControl(4)->SetID(ID_TEST_PLAIN);
+    bar->GetControl(4)->SetEnabled(FALSE);
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    bars->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
+    ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+    ASSERT_TRUE(bar->SetTrackingState(1, FALSE, TRUE));
+    bars->OpenKeyboardTips(bar, 1);
+    EXPECT_EQ((std::vector<std::wstring>{L"S", L"A", L"PP", L"PS", L"Z"}), TipTexts());
+
+    // Each tip is a tool window of its own just below the control's left part.
+    CXTPCommandBarKeyboardTip* saveTip = TipOf(bar->GetControl(0));
+    ASSERT_NE(nullptr, saveTip);
+    ASSERT_TRUE(saveTip->GetSafeHwnd());
+    EXPECT_TRUE(::IsWindowVisible(saveTip->GetSafeHwnd()));
+    EXPECT_TRUE(saveTip->GetExStyle() & WS_EX_TOOLWINDOW);
+    // (a child bar cannot own a window: its top-level window does)
+    EXPECT_EQ(::GetAncestor(bar->GetSafeHwnd(), GA_ROOT), ::GetWindow(saveTip->GetSafeHwnd(), GW_OWNER));
+    CRect tipRect;
+    saveTip->GetWindowRect(&tipRect);
+    POINT anchor = {bar->GetControl(0)->GetRect().left + 12, bar->GetControl(0)->GetRect().bottom - 11};
+    ::ClientToScreen(bar->GetSafeHwnd(), &anchor);
+    EXPECT_EQ(anchor.x, tipRect.left);
+    EXPECT_EQ(anchor.y, tipRect.top);
+    EXPECT_GE(tipRect.Width(), 16);
+    EXPECT_GE(tipRect.Height(), 15);
+
+    CXTPCommandBarKeyboardTip* zoomTip = TipOf(bar->GetControl(4));
+    ASSERT_NE(nullptr, zoomTip);
+    ASSERT_TRUE(zoomTip->GetExStyle() & WS_EX_LAYERED);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(::GetLayeredWindowAttributes(zoomTip->GetSafeHwnd(), nullptr, &alpha, &flags));
+    EXPECT_EQ(150, alpha);
+    EXPECT_TRUE(flags & LWA_ALPHA);
+    EXPECT_FALSE(saveTip->GetExStyle() & WS_EX_LAYERED);
+
+    // The disabled tip only beeps.
+    ASSERT_TRUE(PressKeys({'Z'}));
+    PumpPending();
+    EXPECT_TRUE(frame->events.empty());
+    EXPECT_EQ(5u, TipTexts().size());
+
+    ASSERT_TRUE(PressKeys({'P'}));
+    ASSERT_TRUE(PumpUntil([&] { return TipTexts().size() == 2; }));
+    EXPECT_EQ((std::vector<std::wstring>{L"PP", L"PS"}), TipTexts());
+    ASSERT_TRUE(PressKeys({'S'}));
+    ASSERT_TRUE(PumpUntil([&] { return frame->CommandCount(ID_TEST_CHECKED) == 1; }));
+    EXPECT_EQ(0u, frame->CommandCount(ID_TEST_PLAIN));
+}
+
+// Every tip of a group stays reachable: a counter never repeats a character a caption gave, and
+// more members than digits go on with letters.
+TEST_F(KeyboardTipsTest, TipsOfOneGroupAreAlwaysDistinct)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<const wchar_t*> captions;
+    };
+    const Case cases[] = {
+        {"a counter digit and a caption's next character", {L"Q", L"Q1", L"Q2"}},
+        {"more members than digits", {L"Q", L"Q", L"Q", L"Q", L"Q", L"Q", L"Q", L"Q", L"Q", L"Q", L"Q"}},
+        {"later words that repeat", {L"Go Back", L"Go Back", L"Go Bye"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (bar) {
+            bar->InternalRelease();
+            bar = nullptr;
+        }
+        if (frame && ::IsWindow(frame->GetSafeHwnd()))
+            frame->DestroyWindow();
+        frame = nullptr;
+        PumpPending();
+        MakeBar(c.captions);
+        frame->GetCommandBars()->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
+        frame->GetCommandBars()->OpenKeyboardTips(bar, 1);
+        const std::vector<std::wstring> texts = TipTexts();
+        ASSERT_EQ(c.captions.size(), texts.size());
+        EXPECT_EQ(texts.size(), std::set<std::wstring>(texts.begin(), texts.end()).size());
+        for (const std::wstring& text : texts)
+            EXPECT_EQ(2u, text.size()) << testsupport::Utf8(text);
+        frame->GetCommandBars()->CloseKeyboardTips();
+    }
 }
 
 } // namespace
