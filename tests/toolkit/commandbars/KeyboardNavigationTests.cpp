@@ -14,7 +14,9 @@
 
 #include "BarTestSupport.h"
 
+#include "tests/support/DibCanvas.h"
 #include "tests/support/TestSupport.h"
+#include "toolkit/themes/XTPPaintManager.h"
 
 #include <gtest/gtest.h>
 
@@ -424,6 +426,59 @@ TEST_F(KeyboardTipsTest, TipsOfOneGroupAreAlwaysDistinct)
         for (const std::wstring& text : texts)
             EXPECT_EQ(2u, text.size()) << testsupport::Utf8(text);
         frame->GetCommandBars()->CloseKeyboardTips();
+    }
+}
+
+// The base theme's tip: info background framed in the button shadow, the text in the info text
+// colour, or in the grey text colour for a disabled control; the set-up call (flag 1) draws nothing.
+TEST_F(KeyboardTipsTest, TheDefaultThemeDrawsEnabledAndDisabledTips)
+{
+    MakeBar({L"&W", L"&M"});
+    bar->GetControl(1)->SetEnabled(FALSE);
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    bars->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
+    bars->OpenKeyboardTips(bar, 1);
+    CXTPPaintManager* paint = bars->ResolvePaintManager();
+    ASSERT_NE(nullptr, paint);
+
+    struct Case {
+        const char* what;
+        int control;
+        COLORREF text;
+        COLORREF otherText;
+    };
+    const Case cases[] = {
+        {"enabled", 0, paint->GetColor(COLOR_INFOTEXT), paint->GetColor(COLOR_GRAYTEXT)},
+        {"disabled", 1, paint->GetColor(COLOR_GRAYTEXT), paint->GetColor(COLOR_INFOTEXT)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CXTPCommandBarKeyboardTip* tip = TipOf(bar->GetControl(c.control));
+        ASSERT_NE(nullptr, tip);
+        CRect client;
+        tip->GetClientRect(&client);
+        DibCanvas canvas(client.Width(), client.Height());
+        CDC* dc = CDC::FromHandle(canvas.DC());
+        paint->DrawKeyboardTip(dc, tip, TRUE);
+        EXPECT_EQ(RGB(255, 255, 255), canvas.At(client.Width() / 2, client.Height() / 2)) << "flag 1 draws nothing";
+
+        paint->DrawKeyboardTip(dc, tip, FALSE);
+        const COLORREF frameColour = ::GetSysColor(COLOR_BTNSHADOW);
+        EXPECT_EQ(frameColour, canvas.At(0, 0));
+        EXPECT_EQ(frameColour, canvas.At(client.Width() - 1, client.Height() - 1));
+        EXPECT_EQ(paint->GetColor(COLOR_INFOBK), canvas.At(1, 1));
+        int textPixels = 0;
+        int otherPixels = 0;
+        for (int y = 1; y < client.Height() - 1; ++y) {
+            for (int x = 1; x < client.Width() - 1; ++x) {
+                textPixels += canvas.At(x, y) == c.text;
+                otherPixels += canvas.At(x, y) == c.otherText;
+            }
+        }
+        EXPECT_GT(textPixels, 4) << "the letter is drawn in its colour";
+        if (c.text != c.otherText) {
+            EXPECT_EQ(0, otherPixels);
+        }
     }
 }
 
