@@ -18,6 +18,7 @@
 #include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/commandbars/XTPShortcutManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPMenuSoundPlayer.h"
 #include "toolkit/foundation/XTPMonitorApi.h"
@@ -1248,8 +1249,18 @@ void CXTPPopupBar::CollectShortcutTexts()
     if (contextMenu && !options->bShowContextMenuAccelerators) {
         for (int i = 0; i < GetControlCount(); ++i)
             GetControl(i)->SetShortcutTextAuto(L"");
+        return;
     }
-    // The texts themselves come from the shortcut manager, which fills them when it exists.
+    // A command without a shortcut keeps the text its caption brought after a tab.
+    CXTPShortcutManager* shortcuts = commandBars->GetShortcutManager();
+    for (int i = 0; shortcuts && i < GetControlCount(); ++i) {
+        CXTPControl* control = GetControl(i);
+        if (control->GetID() <= 0)
+            continue;
+        CString text = control->GetShortcutTextAuto();
+        if (shortcuts->GetShortcutText(control->GetID(), text))
+            control->SetShortcutTextAuto(text);
+    }
 }
 
 // ---- the tear-off loop -----------------------------------------------------------------------------------

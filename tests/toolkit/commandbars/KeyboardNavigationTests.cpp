@@ -195,6 +195,28 @@ TEST_F(KeyboardNavigationTest, CtrlTabMovesBetweenToolBars)
     CXTPCommandBars::EndAllTracking();
 }
 
+// Menu items show the shortcut of their command: the frame's accelerator table while the
+// shortcut manager holds none, its own records once it does; a caption's own text after a tab
+// stays for a command without one.
+TEST_F(KeyboardNavigationTest, MenuItemsShowTheirShortcuts)
+{
+    CXTPPopupBar* popup = MakePopup({L"&Count", L"Tabbed\tF9"}, ID_TEST_PLAIN);
+    popup->GetControl(0)->SetID(ID_SAMPLE_COUNT);
+    ASSERT_TRUE(Open(popup));
+    EXPECT_EQ(L"Ctrl+K", std::wstring(popup->GetControl(0)->GetShortcutTextAuto().GetString()));
+    EXPECT_EQ(L"F9", std::wstring(popup->GetControl(1)->GetShortcutTextAuto().GetString()));
+    CXTPCommandBars::EndAllTracking();
+
+    XTP_SHORTCUTMANAGER_ACCEL own;
+    own.cmd = ID_SAMPLE_COUNT;
+    own.key[0] = {FVIRTKEY | FCONTROL | FSHIFT, 0, 'N'};
+    frame->GetCommandBars()->GetShortcutManager()->SetShortcutRecords(&own, 1);
+    ASSERT_TRUE(Open(popup));
+    EXPECT_EQ(L"Ctrl+Shift+N", std::wstring(popup->GetControl(0)->GetShortcutTextAuto().GetString()));
+    EXPECT_EQ(L"F9", std::wstring(popup->GetControl(1)->GetShortcutTextAuto().GetString()));
+    frame->GetCommandBars()->GetShortcutManager()->SetShortcutRecords(nullptr, 0);
+}
+
 // ---- the chord wait ----------------------------------------------------------------------------------
 
 struct ChordStep {
