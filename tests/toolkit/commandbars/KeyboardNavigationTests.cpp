@@ -217,6 +217,42 @@ TEST_F(KeyboardNavigationTest, MenuItemsShowTheirShortcuts)
     frame->GetCommandBars()->GetShortcutManager()->SetShortcutRecords(nullptr, 0);
 }
 
+// Alt+letter reaches the toolbars' mnemonics when the options let cues work in every bar; "2"
+// (none) and the menu-only setting without a menu bar turn it off.
+TEST_F(KeyboardNavigationTest, AltLetterReachesToolBarMnemonicsUnlessTheOptionsForbidIt)
+{
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    CXTPToolBar* toolBar = bars->CreateToolBar(L"Letters", xtpBarTop);
+    ASSERT_NE(nullptr, toolBar);
+    toolBar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"&Go");
+    toolBar->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED)->SetCaption(L"&Stop");
+    bars->RelayoutFrame();
+    PumpPending();
+    CXTPCommandBarsOptions* options = bars->GetCommandBarsOptions();
+
+    struct Case {
+        const char* what;
+        int cuesUse;
+        BOOL reached;
+    };
+    const Case cases[] = {
+        {"cues in every bar", xtpKeyboardCuesUseAll, TRUE},
+        {"no cues", xtpKeyboardCuesUseNone, FALSE},
+        {"menu only, no menu bar", xtpKeyboardCuesUseMenuOnly, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->events.clear();
+        options->keyboardCuesUse = c.cuesUse;
+        EXPECT_EQ(c.reached, bars->OnAltLetter('S'));
+        PumpPending();
+        EXPECT_EQ(c.reached ? 1u : 0u, frame->CommandCount(ID_TEST_CHECKED));
+        EXPECT_FALSE(bars->OnAltLetter(VK_F4)) << "a key without a character";
+        CXTPCommandBars::EndAllTracking();
+    }
+    options->keyboardCuesUse = xtpKeyboardCuesUseAll;
+}
+
 // ---- the chord wait ----------------------------------------------------------------------------------
 
 struct ChordStep {
