@@ -1164,16 +1164,26 @@ BOOL CXTPCommandBars::OnAltLetter(UINT virtualKey)
     if (target->TakesKey(virtualKey))
         return TRUE;
 
+    // First letters count only in a menu bar or a bar that tracks: elsewhere a caption without
+    // "&" must not take the site's Alt+letter keys.
+    auto findIn = [virtualKey](CXTPCommandBar* candidate, BOOL* ambiguousOut) {
+        const int found = candidate->FindMnemonicControl(virtualKey, ambiguousOut);
+        if (found == -1 || candidate->IsTrackingMode() || candidate->GetType() == 0)
+            return found;
+        const CString caption = candidate->GetControl(found)->GetCaption();
+        const int ampersand = FindMnemonicAmpersand(caption);
+        return ampersand >= 0 && ampersand + 1 < caption.GetLength() ? found : -1;
+    };
     // The target bar first, then (when the options allow it) the other shown toolbars in order.
     BOOL ambiguous = FALSE;
     CXTPCommandBar* bar = target;
-    int index = target->FindMnemonicControl(virtualKey, &ambiguous);
+    int index = findIn(target, &ambiguous);
     if (index == -1 && (m_pOptions->keyboardCuesUse & xtpKeyboardCuesUseAll)) {
         const int from = FindIndex(static_cast<CXTPToolBar*>(target));
         for (int next = FindNextVisibleToolBar(from, 1); next != -1 && next != from && index == -1;
              next = FindNextVisibleToolBar(next, 1)) {
             bar = GetAt(next);
-            index = bar->FindMnemonicControl(virtualKey, &ambiguous);
+            index = findIn(bar, &ambiguous);
             if (next == FindNextVisibleToolBar(next, 1))
                 break;
         }

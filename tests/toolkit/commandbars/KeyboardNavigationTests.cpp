@@ -226,6 +226,7 @@ TEST_F(KeyboardNavigationTest, AltLetterReachesToolBarMnemonicsUnlessTheOptionsF
     ASSERT_NE(nullptr, toolBar);
     toolBar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"&Go");
     toolBar->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED)->SetCaption(L"&Stop");
+    toolBar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"Pause");
     bars->RelayoutFrame();
     PumpPending();
     CXTPCommandBarsOptions* options = bars->GetCommandBarsOptions();
@@ -248,6 +249,7 @@ TEST_F(KeyboardNavigationTest, AltLetterReachesToolBarMnemonicsUnlessTheOptionsF
         PumpPending();
         EXPECT_EQ(c.reached ? 1u : 0u, frame->CommandCount(ID_TEST_CHECKED));
         EXPECT_FALSE(bars->OnAltLetter(VK_F4)) << "a key without a character";
+        EXPECT_FALSE(bars->OnAltLetter('P')) << "a first letter does not count in a bar that does not track";
         CXTPCommandBars::EndAllTracking();
     }
     options->keyboardCuesUse = xtpKeyboardCuesUseAll;
