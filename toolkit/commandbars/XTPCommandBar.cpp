@@ -1,5 +1,6 @@
 #include "toolkit/commandbars/XTPCommandBar.h"
 
+#include "framework/ResourceHandle.h"
 #include "framework/window/Dc.h"
 #include "framework/window/FrameWnd.h"
 #include "framework/window/Menu.h"
@@ -10,6 +11,9 @@
 #include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/commandbars/XTPShortcutManager.h"
+#include "toolkit/commandbars/XTPKeyboardTip.h"
+#include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/foundation/XTPCurrentThread.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -17,6 +21,7 @@
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include <oleacc.h>
+#include <vector>
 
 IMPLEMENT_SERIAL(CXTPCommandBar, CWnd, VERSIONABLE_SCHEMA | 38)
 
@@ -57,11 +62,6 @@ BOOL IsForegroundApplication()
     const HWND foreground = ::GetForegroundWindow();
     DWORD process = 0;
     return foreground && ::GetWindowThreadProcessId(foreground, &process) && process == ::GetCurrentProcessId();
-}
-
-CXTPCommandBarsOptions* OptionsOf(const CXTPCommandBars* commandBars)
-{
-    return commandBars ? commandBars->GetCommandBarsOptions() : nullptr;
 }
 
 } // namespace
@@ -404,7 +404,7 @@ void CXTPCommandBar::RedrawWithParents()
 void CXTPCommandBar::ShowStatusText(const CString& text)
 {
     CXTPCommandBars* commandBars = FindCommandBars();
-    if (CXTPCommandBarsOptions* options = OptionsOf(commandBars); options && !options->bShowStatusBarDescriptions)
+    if (CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(commandBars); options && !options->bShowStatusBarDescriptions)
         return;
     CWnd* site = GetSiteWindow();
     if (!site || !site->GetSafeHwnd())
@@ -606,7 +606,7 @@ BOOL CXTPCommandBar::OpenControlPopup(int index, BOOL keyboard)
             return FALSE;
         }
     }
-    CXTPCommandBarsOptions* options = OptionsOf(FindCommandBars());
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(FindCommandBars());
     if (options && options->bShowFullAfterDelay && m_hWnd)
         SetTimer(XTP_TID_EXPANDED_POPUP, 5000);
     return TRUE;
@@ -686,7 +686,8 @@ int CXTPCommandBar::OnHookMessage(HWND, UINT message, WPARAM& wParam, LPARAM& lP
         if (m_nLockMouseMove > 0)
             return 1;
         // An unhandled key is left to the other targets; when none takes it, it is eaten anyway.
-        return HandleTrackingKey(static_cast<UINT>(wParam), lParam) ? 1 : 0;
+        const BOOL answer = HandleTrackingKey(static_cast<UINT>(wParam), lParam);
+        return answer == 2 ? 2 : (answer ? 1 : 0);
     }
     if (message == WM_MOUSEWHEEL) {
         CXTPControl* hot = GetSelected();
@@ -763,7 +764,7 @@ void CXTPCommandBar::UpdateCommandUI()
     CWnd* target = GetCommandRoutingWindow();
     if (!target)
         return;
-    CXTPCommandBarsOptions* options = OptionsOf(FindCommandBars());
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(FindCommandBars());
     const BOOL disableIfNoHandler = options ? options->bDisableCommandIfNoHandler : FALSE;
     const BOOL customize = InCustomizeMode();
     const BOOL noNotifications = GetRootParentBar()->m_bNoNotifications;
@@ -1091,8 +1092,9 @@ void CXTPCommandBar::OnTimer(UINT_PTR id)
     CWnd::OnTimer(id);
     switch (id) {
     case XTP_TID_SHOWKEYBOARDTIPS:
-        // Reopening the keyboard tips of this bar belongs to the keyboard-tip code.
         KillTimer(id);
+        if (CXTPCommandBars* commandBars = FindCommandBars(); commandBars && m_nTrackingMode)
+            commandBars->OpenKeyboardTips(this, 1);
         break;
     case XTP_TID_HOVER: {
         if (m_nLockMouseMove > 0)
@@ -1370,4 +1372,465 @@ BOOL CXTPCommandBar::PumpTrackingMessages()
         }
     }
     return TRUE;
+}
+
+// ---- toolbar resources ----------------------------------------------------------------------------------
+
+BOOL CXTPCommandBar::LoadToolBarResource(UINT id, BOOL loadIcons)
+{
+    m_pControls->RemoveAll();
+    std::vector<UINT> items;
+    SIZE bitmapSize = {0, 0};
+    if (!::LoadToolBarResource(AfxGetResourceHandle(), id, items, bitmapSize, true))
+        return FALSE;
+    BuildFromCommandIds(items.data(), static_cast<int>(items.size()));
+    if (!loadIcons)
+        return TRUE;
+    std::vector<UINT> commands;
+    for (UINT item : items) {
+        if (item != 0)
+            commands.push_back(item);
+    }
+    CXTPImageManager* imageManager = ResolveImageManager();
+    if (!imageManager || commands.empty() ||
+        !imageManager->AddIconsFromBitmapResourceId(id, commands.data(), static_cast<int>(commands.size()),
+                                                    bitmapSize.cx, bitmapSize.cy))
+        return FALSE;
+    if (bitmapSize.cx != 16)
+        SetIconSize(CSize(bitmapSize.cx, bitmapSize.cy));
+    return TRUE;
+}
+
+void CXTPCommandBar::BuildFromCommandIds(const UINT* ids, int count)
+{
+    CWnd* site = GetSiteWindow();
+    if (site && !site->GetSafeHwnd())
+        site = nullptr;
+    BOOL beginGroup = FALSE;
+    for (int i = 0; i < count; ++i) {
+        if (ids[i] == 0) {
+            beginGroup = TRUE;
+            continue;
+        }
+        XTP_COMMANDBARS_CREATECONTROL record;
+        record.nID = static_cast<int>(ids[i]);
+        record.nIndex = i;
+        record.pCommandBar = this;
+        record.controlType = xtpControlButton;
+        if (site)
+            site->SendMessage(XTPWM_BEFORECREATECONTROL, 0, reinterpret_cast<LPARAM>(&record));
+        CXTPControl* control = nullptr;
+        if (record.pControl) {
+            control = m_pControls->InsertAt(record.pControl);
+        } else {
+            control = m_pControls->AddNew(record.controlType, record.nID);
+            if (!control)
+                continue;
+            if (record.buttonStyle != control->GetStyle())
+                control->SetStyle(record.buttonStyle);
+            if (record.controlType == xtpControlPopup)
+                control->SetIconId(record.nID);
+        }
+        if (beginGroup)
+            control->SetBeginGroup(TRUE);
+        beginGroup = FALSE;
+        if (site) {
+            record.pControl = control;
+            site->SendMessage(XTPWM_AFTERCREATECONTROL, 0, reinterpret_cast<LPARAM>(&record));
+        }
+    }
+}
+
+// ---- tooltips -------------------------------------------------------------------------------------------
+
+INT_PTR CXTPCommandBar::OnToolHitTest(CPoint point, tagTOOLINFOW* toolInfo) const
+{
+    if (m_nPopuped != -1 || (m_nTrackingMode == 2 && !IsPopupBar()))
+        return -1;
+    if (CXTPMouseManager* mouse = XTPMouseManagerIfAny();
+        mouse && (mouse->IsTrackingModeLocked() || mouse->IsTrackedOtherThan(this)))
+        return -1;
+    CXTPCommandBars* commandBars = FindCommandBars();
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(commandBars);
+    if (options && !options->bToolBarScreenTips)
+        return -1;
+    CXTPControl* control = m_pControls->HitTest(point);
+    if (!control)
+        return -1;
+    if (IsPopupBar() && !(options && options->bShowPopupBarToolTips) && !(control->GetFlags() & xtpFlagShowPopupBarTip))
+        return -1;
+    const INT_PTR own = control->OnToolHitTest(point, toolInfo);
+    if (own != -1)
+        return own;
+    CString tip = control->GetTooltip();
+    if (tip.IsEmpty())
+        return -1;
+    if (options && options->bToolBarAccelTips && tip[0] != L'<') {
+        const CString shortcut = control->GetShortcutLabel();
+        if (!shortcut.IsEmpty())
+            tip += L" (" + shortcut + L")";
+    }
+    CXTPToolTipContext::SetToolInfoEx(toolInfo, m_hWnd, static_cast<UINT_PTR>(control->GetID()), control->GetRect(),
+                                      tip, tip, control->GetDescription(),
+                                      reinterpret_cast<DWORD_PTR>(ResolveImageManager()));
+    return control->GetID();
+}
+
+// ---- keyboard navigation and mnemonics --------------------------------------------------------------------
+
+namespace {
+
+bool IsHeld(int virtualKey)
+{
+    return ::GetKeyState(virtualKey) < 0;
+}
+
+// The character a caption answers to: the one after its mnemonic ampersand (explicit), else its
+// first character. 0 for an empty caption.
+wchar_t MnemonicCharOf(const CString& caption, BOOL* explicitMnemonic)
+{
+    *explicitMnemonic = FALSE;
+    if (caption.IsEmpty())
+        return 0;
+    const int ampersand = FindMnemonicAmpersand(caption);
+    if (ampersand >= 0 && ampersand + 1 < caption.GetLength()) {
+        *explicitMnemonic = TRUE;
+        return caption[ampersand + 1];
+    }
+    return caption[0];
+}
+
+} // namespace
+
+int CXTPCommandBar::FindMnemonicControl(UINT key, BOOL* ambiguous) const
+{
+    if (ambiguous)
+        *ambiguous = FALSE;
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(FindCommandBars());
+    const BOOL firstLetters = !options || !(options->keyboardCuesUse & xtpKeyboardCuesUseAmpersandOnly);
+    int explicitMatch = -1;
+    int firstLetterMatch = -1;
+    BOOL firstLetterAmbiguous = FALSE;
+    const int first = m_pControls->FindNextNavigable(m_nSelected, 1);
+    for (int index = first; index != -1;) {
+        CXTPControl* control = GetControl(index);
+        const CString caption = control->GetCaption();
+        if (!caption.IsEmpty() && control->GetEnabled()) {
+            BOOL isExplicit = FALSE;
+            const wchar_t character = MnemonicCharOf(caption, &isExplicit);
+            if (character && IsCharForVirtualKey(character, key)) {
+                if (isExplicit) {
+                    if (explicitMatch != -1) {
+                        if (ambiguous)
+                            *ambiguous = TRUE;
+                        return explicitMatch;
+                    }
+                    explicitMatch = index;
+                } else if (firstLetters) {
+                    if (firstLetterMatch == -1)
+                        firstLetterMatch = index;
+                    else
+                        firstLetterAmbiguous = TRUE;
+                }
+            }
+        }
+        index = m_pControls->FindNextNavigable(index, 1);
+        if (index == first)
+            break;
+    }
+    if (explicitMatch != -1)
+        return explicitMatch;
+    if (firstLetterMatch != -1 && ambiguous)
+        *ambiguous = firstLetterAmbiguous;
+    return firstLetterMatch;
+}
+
+BOOL CXTPCommandBar::HandleNavigationKey(int keyClass)
+{
+    if (keyClass == 10) {
+        if (m_barType != xtpBarTypeMenuBar)
+            return FALSE;
+        CWnd* site = GetSiteWindow();
+        CXTPCommandBars::EndAllTracking();
+        if (site && site->GetSafeHwnd())
+            site->PostMessage(WM_SYSCOMMAND, SC_KEYMENU, 32);
+        return TRUE;
+    }
+    if (keyClass == 8)
+        keyClass = 1;
+    else if (keyClass == 9)
+        keyClass = 0;
+    if (keyClass == 0 || keyClass == 1)
+        CloseOwnerKeyboardTips();
+
+    const bool popupToolBar = m_barPosition == xtpBarPopup && m_barType == xtpBarTypeNormal;
+    CXTPControl* hot = GetSelected();
+    const bool hotIsEnabledPopup = hot && CXTPControl::IsPopupControlType(hot->GetType()) && hot->GetEnabled();
+    if (popupToolBar && m_nPopuped != -1 && m_nPopuped == m_nSelected) {
+        if (keyClass == 0)
+            return FALSE;
+        if (keyClass == 1)
+            keyClass = 2;
+    }
+    // Up on a menu-bar item opens it like Down.
+    if (keyClass == 2 && m_nPopuped == -1 && (popupToolBar || !GetParentBar()) && hotIsEnabledPopup)
+        keyClass = 3;
+
+    if ((keyClass == 2 || keyClass == 3) && m_nPopuped == -1 && (popupToolBar || m_barPosition == xtpBarFloating)) {
+        const int step = keyClass == 3 ? 1 : -1;
+        const int state = keyClass == 3 ? xtpSelectedByKeyboardForward : xtpSelectedByKeyboardBackward;
+        if (!hot) {
+            const int index = keyClass == 3 ? m_pControls->FindNextNavigable(-1, 1)
+                                            : m_pControls->FindNextNavigable(GetControlCount(), -1);
+            if (index != -1)
+                SelectControl(index, state);
+            return TRUE;
+        }
+        if (!hotIsEnabledPopup) {
+            // Into the next row, to the control below (or above) the hot one.
+            const CRect from = hot->GetRect();
+            int candidate = -1;
+            int rowTop = 0;
+            for (int index = m_pControls->FindNextNavigable(m_nSelected, step); index != -1 && index != m_nSelected;
+                 index = m_pControls->FindNextNavigable(index, step)) {
+                const CRect rect = GetControl(index)->GetRect();
+                if (candidate == -1) {
+                    if (rect.top == from.top)
+                        continue;
+                    candidate = index;
+                    rowTop = rect.top;
+                } else if (rect.top != rowTop) {
+                    break;
+                } else {
+                    candidate = index;
+                }
+                if (step > 0 ? rect.right > from.left : rect.left <= from.left)
+                    break;
+            }
+            if (candidate != -1)
+                SelectControl(candidate, state);
+            return TRUE;
+        }
+    }
+
+    switch (keyClass) {
+    case 0:
+    case 1: {
+        const int index = m_pControls->FindNextNavigable(m_nSelected, keyClass == 0 ? 1 : -1);
+        if (index != -1)
+            SelectControl(index, keyClass == 0 ? xtpSelectedByKeyboardForward : xtpSelectedByKeyboardBackward);
+        return TRUE;
+    }
+    case 2:
+        if (m_nPopuped == -1)
+            return FALSE;
+        OpenControlPopup(-1);
+        SetTrackingState(1);
+        return TRUE;
+    case 3:
+        if (!hotIsEnabledPopup || m_nPopuped == m_nSelected)
+            return FALSE;
+        hot->SetSelectionState(xtpSelectedByKeyboardForward);
+        OpenControlPopup(m_nSelected, TRUE);
+        return TRUE;
+    case 4: {
+        if (const int level = GetKeyboardTipsLevel(); level >= 2) {
+            if (CXTPCommandBars* commandBars = FindCommandBars())
+                commandBars->OpenKeyboardTips(this, level - 1);
+            return TRUE;
+        }
+        CXTPCommandBar* parent = GetParentBar();
+        if (parent && IsPopupBar()) {
+            // Back to the parent, which keeps tracking with the item that opened this popup.
+            CXTPReferenceHold<CXTPCommandBar> hold(this);
+            parent->OpenControlPopup(-1);
+            parent->SetTrackingState(1);
+            SetTrackingState(0);
+        } else {
+            SetTrackingState(0);
+            SelectControl(-1);
+        }
+        return TRUE;
+    }
+    case 5:
+        if (!hot)
+            return TRUE;
+        hot->SetSelectionState(xtpSelectedByKeyboardForward);
+        hot->OnClick(TRUE);
+        return TRUE;
+    case 6:
+    case 7: {
+        const int index = keyClass == 6 ? m_pControls->FindNextNavigable(-1, 1)
+                                        : m_pControls->FindNextNavigable(GetControlCount(), -1);
+        if (index != -1)
+            SelectControl(index, keyClass == 6 ? xtpSelectedByKeyboardForward : xtpSelectedByKeyboardBackward);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CXTPCommandBar::HandleTrackingKey(UINT key, LPARAM keyData)
+{
+    if (InCustomizeMode() || IsSiteInHelpMode())
+        return 2;
+    if (m_nLockMouseMove > 0)
+        return TRUE;
+    CXTPReferenceHold<CXTPCommandBar> hold(this);
+    if (CWnd* site = GetSiteWindow(); site && site->GetSafeHwnd()) {
+        XTP_COMMANDBARS_KEY record;
+        record.key = key;
+        record.keyData = keyData;
+        site->SendMessage(XTPWM_TRACKINGKEYDOWN, reinterpret_cast<WPARAM>(&record), reinterpret_cast<LPARAM>(this));
+        if (!m_hWnd)
+            return TRUE;
+    }
+    if (CXTPControl* hot = GetSelected(); hot && hot->IsFocused()) {
+        const int answer = hot->OnHookKeyDown(key, keyData);
+        if (answer == 1 || answer == 2)
+            return answer;
+    }
+    if (!m_hWnd)
+        return TRUE;
+
+    CXTPCommandBars* commandBars = FindCommandBars();
+    const bool ctrl = IsHeld(VK_CONTROL);
+    const bool shift = IsHeld(VK_SHIFT);
+    switch (key) {
+    case VK_TAB: {
+        CXTPCommandBar* root = GetRootParentBar();
+        if (ctrl && commandBars && root && !root->IsPopupBar() && root->m_barType != xtpBarTypePopup &&
+            commandBars->SetToolBarFocus(root, shift ? -1 : 1))
+            return TRUE;
+        HandleNavigationKey(shift ? 1 : 0);
+        if (CXTPControl* hot = GetSelected(); hot && !(hot->GetFlags() & xtpFlagSkipFocus))
+            hot->SetFocused(TRUE);
+        return TRUE;
+    }
+    case VK_RETURN:
+        HandleNavigationKey(5);
+        return TRUE;
+    case VK_ESCAPE:
+        HandleNavigationKey(4);
+        return TRUE;
+    case VK_SPACE:
+        if (HandleNavigationKey(10))
+            return TRUE;
+        break;
+    default:
+        break;
+    }
+
+    if (key != VK_SPACE) {
+        const HWND focus = ::GetFocus();
+        if (focus && focus != m_hWnd && ::IsChild(m_hWnd, focus))
+            return 2;
+    }
+    const bool horizontal = m_barPosition == xtpBarTop || m_barPosition == xtpBarBottom ||
+                            m_barPosition == xtpBarFloating ||
+                            (m_barPosition == xtpBarPopup && m_barType == xtpBarTypeNormal);
+    const bool rtl = IsRightToLeft() != FALSE;
+    int keyClass = -1;
+    switch (key) {
+    case VK_END:
+        keyClass = 7;
+        break;
+    case VK_HOME:
+        keyClass = 6;
+        break;
+    case VK_LEFT:
+    case VK_RIGHT: {
+        const bool left = (key == VK_LEFT) != rtl;
+        keyClass = horizontal ? (left ? 8 : 9) : (left ? 2 : 3);
+        break;
+    }
+    case VK_UP:
+        keyClass = horizontal ? 2 : 1;
+        break;
+    case VK_DOWN:
+        keyClass = horizontal ? 3 : 0;
+        break;
+    case 0:
+        return TRUE;
+    default:
+        break;
+    }
+    if (keyClass != -1)
+        return HandleNavigationKey(keyClass);
+
+    if (::MapVirtualKeyW(key, MAPVK_VK_TO_CHAR) == 0)
+        return TRUE;
+    if (commandBars && !ctrl && GetKeyboardTipsLevel() > 0 && commandBars->GetKeyboardTipCount() > 0) {
+        commandBars->OnKeyboardTipChar(key);
+        return TRUE;
+    }
+    if (!IsPopupBar() && commandBars && commandBars->OnAltLetter(key))
+        return TRUE;
+    if (!ctrl) {
+        BOOL ambiguous = FALSE;
+        const int index = FindMnemonicControl(key, &ambiguous);
+        if (index != -1) {
+            SelectControl(index, TRUE);
+            if (!ambiguous) {
+                if (CXTPControl* control = GetControl(index))
+                    control->ActivateByKeyboardTip();
+            }
+            return TRUE;
+        }
+    }
+    if (key != VK_SHIFT && key != VK_CONTROL)
+        ::MessageBeep(0);
+    return TRUE;
+}
+
+// ---- keyboard tips --------------------------------------------------------------------------------------------
+
+void CXTPCommandBar::CollectKeyboardTips()
+{
+    CXTPCommandBars* commandBars = FindCommandBars();
+    if (!commandBars)
+        return;
+    for (int i = 0; i < GetControlCount(); ++i) {
+        CXTPControl* control = GetControl(i);
+        const CString caption = control->GetCaption();
+        if (!control->IsVisible() || caption.IsEmpty() || (control->GetFlags() & xtpFlagSkipFocus) ||
+            control->GetType() == xtpControlGallery)
+            continue;
+        const CRect rect = control->GetRect();
+        auto* tip = new CXTPCommandBarKeyboardTip(commandBars, control, caption, CPoint(rect.left + 12, rect.bottom - 11),
+                                                  0, control->GetEnabled());
+        const CString text = control->GetKeyboardTipText();
+        if (!text.IsEmpty())
+            tip->m_strTip = text;
+        commandBars->AddKeyboardTip(tip);
+    }
+    if (IsPopupBar())
+        return;
+    for (int i = 0; i < commandBars->GetCount(); ++i) {
+        CXTPToolBar* toolBar = commandBars->GetAt(i);
+        if (toolBar == this || !toolBar->IsVisible() || !toolBar->GetSafeHwnd() ||
+            toolBar->GetControls()->GetVisibleCount() == 0)
+            continue;
+        CRect rect;
+        toolBar->GetWindowRect(&rect);
+        commandBars->AddKeyboardTip(
+            new CXTPCommandBarKeyboardTip(commandBars, toolBar, toolBar->GetTitle(), rect.TopLeft(), 0, TRUE));
+    }
+}
+
+void CXTPCommandBar::ActivateKeyboardTip(void* tipPointer)
+{
+    auto* tip = static_cast<CXTPCommandBarKeyboardTip*>(tipPointer);
+    if (!tip)
+        return;
+    // Activating may close the tips, and the tip with them.
+    CCmdTarget* target = tip->m_pTarget;
+    CXTPCommandBars* commandBars = tip->m_pCommandBars;
+    if (auto* control = dynamic_cast<CXTPControl*>(target)) {
+        CXTPReferenceHold<CXTPControl> hold(control);
+        control->ActivateByKeyboardTip();
+    } else if (auto* toolBar = dynamic_cast<CXTPToolBar*>(target); toolBar && commandBars) {
+        commandBars->SetToolBarFocus(toolBar);
+    }
 }

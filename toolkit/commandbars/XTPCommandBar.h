@@ -81,13 +81,16 @@ public:
     virtual BOOL SetTrackingState(int mode, BOOL selectFirst = TRUE, BOOL keyboard = FALSE);
     virtual BOOL BuildFromMenu(CMenu* menu, BOOL removeOld = TRUE);
     virtual BOOL SelectControl(int index, BOOL keyboard = FALSE);
-    virtual BOOL LoadToolBarResource(UINT /*id*/, BOOL /*loadIcons*/ = TRUE) { return FALSE; }
+    // Replaces the controls by those of the toolbar resource (type 241) of the id and, with
+    // loadIcons, adds the bitmap of the same id to the image manager; FALSE for id 0, a missing or
+    // damaged resource or a bitmap that cannot be loaded.
+    virtual BOOL LoadToolBarResource(UINT id, BOOL loadIcons = TRUE);
     virtual CSize GetIconSize() const;
     virtual CSize GetButtonSize() const;
     virtual BOOL Popup(CXTPControl* /*parentControl*/, BOOL /*keyboard*/ = FALSE) { return FALSE; }
     virtual void SetVisible(BOOL /*visible*/) {}
     virtual BOOL IsVisible() const { return FALSE; }
-    virtual BOOL CanDockAt(int /*position*/) const { return FALSE; }
+    virtual BOOL CanDockAt(int /*position*/) { return FALSE; }
     virtual void OnCustomizeDragEnter(CXTPControl* control, CPoint point);
     virtual void OnCustomizeDragLeave();
     virtual void OnCustomizeDragOver(CXTPControl* control, CPoint point);
@@ -109,11 +112,17 @@ public:
     virtual CRect GetBorders();
     virtual void FillBackground(CDC* dc);
     virtual BOOL AllowsWidePopupItems() const { return FALSE; }
-    virtual void CollectKeyboardTips() {}
-    virtual void ActivateKeyboardTip(void* /*tip*/) {}
-    virtual BOOL HandleTrackingKey(UINT /*key*/, LPARAM /*keyData*/) { return FALSE; }
+    // Appends the tips of this bar's controls (and, for a bar that is no popup, of the other
+    // shown toolbars) to the command bars' list.
+    virtual void CollectKeyboardTips();
+    // tip: the CXTPCommandBarKeyboardTip typed; its control runs, its toolbar takes the keyboard.
+    virtual void ActivateKeyboardTip(void* tip);
+    // 0 passes the key to the next tracking bar, 1 consumes it, 2 leaves it to the focused window.
+    virtual BOOL HandleTrackingKey(UINT key, LPARAM keyData);
     virtual CSize ComputeLayout(int /*length*/, DWORD /*layoutFlags*/) { return CSize(0, 0); }
-    virtual BOOL HandleNavigationKey(int /*keyClass*/) { return FALSE; }
+    // Key classes: 0 next, 1 previous, 2 collapse, 3 expand, 4 escape, 5 return, 6 home, 7 end,
+    // 8 and 9 previous and next along a horizontal bar, 10 the site's system menu.
+    virtual BOOL HandleNavigationKey(int keyClass);
     virtual void OnControlsChanged();
     virtual void CopyFrom(CXTPCommandBar* other, BOOL recursive = FALSE);
     virtual BOOL HitTestBar(CPoint screenPoint) const;
@@ -129,9 +138,17 @@ public:
     virtual CXTPCommandBar* CloneBar(BOOL recursive = FALSE);
 
     void OnFinalRelease() override;
+    // The tip of the control under the point: none while a popup of the bar is open, while the bar
+    // tracks from the keyboard, while the thread's bars are locked or another bar tracks, or with
+    // the options' screen tips off. Answers the control's id, -1 for no tip.
+    INT_PTR OnToolHitTest(CPoint point, tagTOOLINFOW* toolInfo) const override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     // The hook-able part: keys and wheel while tracking.
     int OnHookMessage(HWND hWnd, UINT message, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
+
+    // Adds a control per id; a 0 makes the next control begin a group. The site may supply or
+    // adjust each control (XTPWM_BEFORECREATECONTROL, XTPWM_AFTERCREATECONTROL).
+    void BuildFromCommandIds(const UINT* ids, int count);
 
     // ---- lookup ------------------------------------------------------------------------------------
     CXTPCommandBar* GetRootParentBar() const;
@@ -164,6 +181,9 @@ public:
     BOOL IsTopBarOfSkinnedFrame() const;
     int GetKeyboardTipsLevel() const;
     void CloseOwnerKeyboardTips();
+    // The control whose mnemonic (else first letter) is the key, starting after the hot control
+    // and going once around; ambiguous when another control shares it. -1 when none.
+    int FindMnemonicControl(UINT key, BOOL* ambiguous) const;
     void RedrawWithParents();
     // WM_SETMESSAGESTRING with the text to the site, WM_POPMESSAGESTRING for an empty one.
     void ShowStatusText(const CString& text);
@@ -295,6 +315,7 @@ protected:
 
     DECLARE_MESSAGE_MAP()
     DECLARE_INTERFACE_MAP()
+protected:
 
     // ---- fields, in order ------------------------------------------------------------------------
     BOOL m_bIgnoreMouseLock = FALSE;

@@ -13,9 +13,13 @@
 #include "toolkit/commandbars/XTPControlAction.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPDockBar.h"
+#include "toolkit/commandbars/XTPDockContext.h"
 #include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/commandbars/XTPShortcutManager.h"
+#include "toolkit/commandbars/XTPKeyboardTip.h"
+#include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPHookManager.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -24,6 +28,9 @@
 #include "toolkit/foundation/XTPPropExchangeRegistry.h"
 #include "toolkit/foundation/XTPToolTipContext.h"
 #include "toolkit/themes/XTPPaintManager.h"
+
+#include <algorithm>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CXTPCommandBarList, CCmdTarget)
 IMPLEMENT_DYNAMIC(CXTPCommandBarsContextMenus, CXTPCommandBarList)
@@ -100,6 +107,7 @@ XTP_COMMANDBARS_CLASSES& GetCommandBarsClasses()
         initial.pDockBarClass = RUNTIME_CLASS(CXTPDockBar);
         initial.pPopupBarClass = RUNTIME_CLASS(CXTPPopupBar);
         initial.pPopupToolBarClass = RUNTIME_CLASS(CXTPPopupToolBar);
+        initial.pToolBarClass = RUNTIME_CLASS(CXTPToolBar);
         return initial;
     }();
     return classes;
@@ -129,16 +137,22 @@ BOOL CXTPCommandBarList::Contains(const CXTPCommandBar* bar) const
     return FindPointerInArray(m_arrBars, bar) != -1;
 }
 
-CXTPCommandBar* CXTPCommandBarList::FindById(int) const
+CXTPCommandBar* CXTPCommandBarList::FindById(int barId) const
 {
-    // Bar ids are kept by the bar class; no bar can be in a list before it exists.
+    for (int i = 0; i < GetCount(); ++i) {
+        if (GetAt(i)->GetBarID() == barId)
+            return GetAt(i);
+    }
     return nullptr;
 }
 
 void CXTPCommandBarList::RemoveAll()
 {
-    // The references are released through the bar class, which brings the bars that fill this.
+    CPtrArray bars;
+    bars.Copy(m_arrBars);
     m_arrBars.RemoveAll();
+    for (INT_PTR i = 0; i < bars.GetSize(); ++i)
+        static_cast<CXTPCommandBar*>(bars[i])->InternalRelease();
 }
 
 void CXTPCommandBarsContextMenus::Add(CXTPCommandBar* bar)
@@ -199,6 +213,7 @@ CXTPCommandBars::CXTPCommandBars()
     m_pToolTipContext->ModifyTipStyle(0, kBarTipStyle);
     m_pActions = new CXTPControlActions(this);
     m_pContextMenus = new CXTPCommandBarsContextMenus(this);
+    m_pShortcutManager = new CXTPShortcutManager(this);
     // Made now so that the first menu sound does not wait for the player's start.
     GetMenuSoundPlayer();
     m_pOptions->SetKeyboardCuesMode(xtpKeyboardCuesShowWindowsDefault);
@@ -231,7 +246,9 @@ CXTPCommandBars::~CXTPCommandBars()
     delete m_pFrameHook;
     m_pFrameHook = nullptr;
     m_arrToolBars.RemoveAll();
-    m_arrKeyboardTips.RemoveAll();
+    CloseKeyboardTips();
+    m_pShortcutManager->InternalRelease();
+    m_pShortcutManager = nullptr;
 }
 
 // ---- site and creation ------------------------------------------------------------------------------------
@@ -282,20 +299,103 @@ CXTPMenuBar* CXTPCommandBars::CreateMenuBar(const wchar_t*, UINT)
     return nullptr;
 }
 
-CXTPToolBar* CXTPCommandBars::CreateToolBar(const wchar_t*, int, const CRuntimeClass* toolBarClass)
+namespace {
+
+CXTPToolBar* MakeToolBar(const CRuntimeClass* toolBarClass)
 {
-    if (!toolBarClass)
-        toolBarClass = GetCommandBarsClasses().pToolBarClass;
-    if (!toolBarClass)
-        return nullptr;
+    CObject* object = toolBarClass ? toolBarClass->CreateObject() : nullptr;
+    if (object && object->IsKindOf(RUNTIME_CLASS(CXTPToolBar)))
+        return static_cast<CXTPToolBar*>(object);
+    delete object;
     return nullptr;
 }
 
-CXTPToolBar* CXTPCommandBars::CreateCustomToolBar(const wchar_t*, int, BOOL)
+} // namespace
+
+CXTPToolBar* CXTPCommandBars::CreateToolBar(const wchar_t* title, int position, const CRuntimeClass* toolBarClass)
 {
-    if (!GetCommandBarsClasses().pToolBarClass)
+    if (!toolBarClass)
+        toolBarClass = GetCommandBarsClasses().pToolBarClass;
+    CXTPToolBar* toolBar = MakeToolBar(toolBarClass);
+    if (!toolBar || !AddToolBar(toolBar, title, position))
         return nullptr;
-    return nullptr;
+    return toolBar;
+}
+
+BOOL CXTPCommandBars::AddToolBar(CXTPToolBar* toolBar, const wchar_t* title, int position)
+{
+    if (!toolBar)
+        return FALSE;
+    toolBar->SetCommandBars(this);
+    toolBar->SetTitle(title);
+    if (!toolBar->CanDockAt(position)) {
+        toolBar->DestroyBar();
+        toolBar->InternalRelease();
+        return FALSE;
+    }
+    m_arrToolBars.Add(toolBar);
+    return TRUE;
+}
+
+CXTPToolBar* CXTPCommandBars::CreateCustomToolBar(const wchar_t* title, int id, BOOL tearOff)
+{
+    CXTPToolBar* toolBar = MakeToolBar(GetCommandBarsClasses().pToolBarClass);
+    if (!toolBar)
+        return nullptr;
+    toolBar->SetCommandBars(this);
+    if (m_pFrame && m_pFrame->GetSafeHwnd()) {
+        XTP_COMMANDBARS_CREATEBAR record;
+        record.pCommandBar = toolBar;
+        record.bCustomBar = TRUE;
+        record.bTearOffBar = tearOff;
+        record.lpcstrCaption = title;
+        record.nID = id;
+        m_pFrame->SendMessage(XTPWM_CREATECOMMANDBAR, 0, reinterpret_cast<LPARAM>(&record));
+    }
+    toolBar->SetTitle(title);
+    if (!toolBar->CanDockAt(tearOff ? xtpBarFloating : xtpBarTop)) {
+        toolBar->DestroyBar();
+        toolBar->InternalRelease();
+        return nullptr;
+    }
+    m_arrToolBars.Add(toolBar);
+    toolBar->SetBarID(id);
+    toolBar->SetBuiltIn(FALSE);
+    toolBar->SetTearOff(tearOff);
+    if (!tearOff)
+        RelayoutFrame(FALSE);
+    AddToolBarBand(toolBar);
+    return toolBar;
+}
+
+BOOL CXTPCommandBars::DockCommandBar(CXTPToolBar* toolBar, LPCRECT screenRect, CXTPDockBar* dockBar)
+{
+    if (!toolBar || !dockBar)
+        return FALSE;
+    const int side = dockBar->GetPosition();
+    if (!(toolBar->GetFlags() & (1u << side)))
+        return FALSE;
+    // A floating window becomes a child again before the dock bar adopts it.
+    if (toolBar->GetSafeHwnd() && (toolBar->GetStyle() & WS_POPUP))
+        toolBar->CreateBarWindow(dockBar, FALSE);
+    dockBar->DockCommandBar(toolBar, screenRect);
+    toolBar->SetPosition(side);
+    return TRUE;
+}
+
+BOOL CXTPCommandBars::DockCommandBarAt(CXTPToolBar* toolBar, int side)
+{
+    return DockCommandBar(toolBar, nullptr, GetDockBar(side));
+}
+
+BOOL CXTPCommandBars::FloatCommandBar(CXTPToolBar* toolBar)
+{
+    if (!toolBar || !(toolBar->GetFlags() & xtpBarFlagFloating))
+        return FALSE;
+    if (CXTPDockBar* dockBar = toolBar->GetDockBar())
+        dockBar->RemoveCommandBar(toolBar);
+    toolBar->SetPosition(xtpBarFloating);
+    return TRUE;
 }
 
 CXTPPopupBar* CXTPCommandBars::CreatePopupBar(CXTPCommandBars* commandBars)
@@ -332,31 +432,64 @@ CXTPToolBar* CXTPCommandBars::GetToolBarById(int barId) const
     // Id 0 is what a bar has before it is given one, so it never names a bar.
     if (barId == 0)
         return nullptr;
-    // Bar ids are read through the toolbar class; the list is empty until it exists.
+    for (int i = 0; i < GetCount(); ++i) {
+        if (GetAt(i)->GetBarID() == barId)
+            return GetAt(i);
+    }
     return nullptr;
 }
+
+namespace {
+
+// Hides the bar, takes it out of its dock bar and destroys it; the caller releases it.
+void DismantleToolBar(CXTPCommandBars* commandBars, CXTPToolBar* toolBar)
+{
+    if (toolBar->GetSafeHwnd())
+        toolBar->ShowWindow(SW_HIDE);
+    if (CXTPDockBar* dockBar = toolBar->GetDockBar())
+        dockBar->RemoveCommandBar(toolBar);
+    commandBars->RemoveToolBarBand(toolBar);
+    toolBar->DestroyBar();
+}
+
+} // namespace
 
 void CXTPCommandBars::RemoveToolBar(CXTPToolBar* toolBar)
 {
     const int index = FindIndex(toolBar);
     if (index == -1)
         return;
-    m_arrToolBars.RemoveAt(index);
+    DismantleToolBar(this, toolBar);
+    RelayoutFrame(FALSE);
+    // Found again: destroying the window may have run code that changed the list.
+    const int now = FindIndex(toolBar);
+    if (now != -1)
+        m_arrToolBars.RemoveAt(now);
+    toolBar->InternalRelease();
 }
 
 void CXTPCommandBars::RemoveAllToolBars()
 {
     const BOOL wasLocked = m_bLayoutLocked;
     m_bLayoutLocked = TRUE;
+    CPtrArray toolBars;
+    toolBars.Copy(m_arrToolBars);
     m_arrToolBars.RemoveAll();
+    for (INT_PTR i = 0; i < toolBars.GetSize(); ++i) {
+        auto* toolBar = static_cast<CXTPToolBar*>(toolBars[i]);
+        DismantleToolBar(this, toolBar);
+        toolBar->InternalRelease();
+    }
     m_bLayoutLocked = wasLocked;
     RelayoutFrame(TRUE);
 }
 
 void CXTPCommandBars::ToggleVisible(int index)
 {
-    if (!GetAt(index))
+    CXTPToolBar* toolBar = GetAt(index);
+    if (!toolBar)
         return;
+    toolBar->SetVisible(!toolBar->IsVisible());
     m_pOptions->bDirtyState = TRUE;
 }
 
@@ -447,7 +580,12 @@ void CXTPCommandBars::OnTrackingChanged(CXTPCommandBar*, BOOL tracking)
 
 void CXTPCommandBars::CloseKeyboardTips()
 {
-    // The tip windows come with the keyboard-tip code; until then the list stays empty.
+    for (INT_PTR i = 0; i < m_arrKeyboardTips.GetSize(); ++i) {
+        auto* tip = static_cast<CXTPCommandBarKeyboardTip*>(m_arrKeyboardTips.GetAt(i));
+        if (tip->GetSafeHwnd())
+            tip->DestroyWindow();
+        delete tip;
+    }
     m_arrKeyboardTips.RemoveAll();
     m_pKeyboardTipsBar = nullptr;
     m_nKeyboardTipsLevel = 0;
@@ -471,7 +609,11 @@ void CXTPCommandBars::SaveBarList(CXTPPropExchange*) {}
 void CXTPCommandBars::LoadBarList(CXTPPropExchange*) {}
 void CXTPCommandBars::CollectBarsForSaving(CXTPCommandBarList*) {}
 void CXTPCommandBars::MergeLoadedBars(CXTPCommandBarList*) {}
-void CXTPCommandBars::CollectKeyboardTipsOfBar(CXTPCommandBar*) {}
+void CXTPCommandBars::CollectKeyboardTipsOfBar(CXTPCommandBar* bar)
+{
+    if (bar)
+        bar->CollectKeyboardTips();
+}
 
 // ---- layout -----------------------------------------------------------------------------------------------
 
@@ -525,7 +667,8 @@ UINT CXTPCommandBars::GetActiveDocTemplateId()
 
 void CXTPCommandBars::RedrawToolBars()
 {
-    // Each toolbar redraws itself through the toolbar class; without it the list is empty.
+    for (int i = 0; i < GetCount(); ++i)
+        GetAt(i)->Redraw();
 }
 
 void CXTPCommandBars::RedrawCommandBars()
@@ -534,6 +677,13 @@ void CXTPCommandBars::RedrawCommandBars()
         return;
     const BOOL wasLocked = m_bLayoutLocked;
     m_bLayoutLocked = TRUE;
+    for (int i = 0; i < GetCount(); ++i) {
+        CXTPToolBar* toolBar = GetAt(i);
+        for (int c = 0; c < toolBar->GetControlCount(); ++c)
+            toolBar->GetControl(c)->OnThemeChanged();
+        if (toolBar->IsVisible())
+            toolBar->RecalcLayout();
+    }
     RedrawToolBars();
     for (HWND child = ::GetWindow(m_pFrame->GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
         ::InvalidateRect(child, nullptr, FALSE);
@@ -549,6 +699,9 @@ void CXTPCommandBars::OnSetPreviewMode(BOOL preview)
     if (m_bPreviewMode == preview)
         return;
     m_bPreviewMode = preview;
+    m_pShortcutManager->OnPreviewMode(preview);
+    for (int i = 0; i < GetCount(); ++i)
+        GetAt(i)->OnSetPreviewMode(preview);
 }
 
 void CXTPCommandBars::EndAllTracking()
@@ -608,17 +761,22 @@ void CXTPCommandBars::SetFrameHook(CXTPFrameSkinHook* hook)
     m_pFrameHook = hook;
 }
 
-void CXTPCommandBars::SaveBarStateProfile(const wchar_t*, BOOL)
+void CXTPCommandBars::SaveBarStateProfile(const wchar_t* profileName, BOOL)
 {
     // The bars write themselves; with no bar class built there is nothing of theirs to store.
+    // The shortcuts follow the bars.
+    m_pShortcutManager->SaveToProfile(profileName);
 }
 
-void CXTPCommandBars::LoadBarStateProfile(const wchar_t*, BOOL) {}
+void CXTPCommandBars::LoadBarStateProfile(const wchar_t* profileName, BOOL)
+{
+    m_pShortcutManager->LoadFromProfile(profileName);
+}
 
 BOOL CXTPCommandBars::ShortcutManagerOwnsAccelerators() const
 {
-    // The shortcut manager keeps the table it loaded; until it exists the frame's table serves.
-    return FALSE;
+    // Only a manager that keeps initial shortcuts stores and restores the site's keys itself.
+    return m_pShortcutManager->GetInitialShortcuts() != nullptr;
 }
 
 // ---- actions -------------------------------------------------------------------------------------------------------
@@ -743,6 +901,15 @@ BOOL CXTPCommandBars::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam,
 {
     (void)lParam;
     switch (message) {
+    case XTPWM_REMOVETEAROFF: {
+        // A tear-off bar hidden by its own handler; it may have been removed meanwhile.
+        auto* toolBar = reinterpret_cast<CXTPToolBar*>(wParam);
+        if (FindIndex(toolBar) != -1 && !toolBar->IsVisible())
+            RemoveToolBar(toolBar);
+        if (result)
+            *result = 0;
+        return TRUE;
+    }
     case WM_CLOSE:
         // Closing the site under an open customize dialog would pull the bars from under it.
         if (m_pDragTracker->GetCustomizeDialog()) {
@@ -794,6 +961,11 @@ BOOL CXTPCommandBars::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam,
     }
     case WM_IDLEUPDATECMDUI:
         // Floating toolbars run their idle update here; docked ones get the frame's own.
+        for (int i = 0; i < GetCount(); ++i) {
+            CXTPToolBar* toolBar = GetAt(i);
+            if (toolBar->IsFloating() && toolBar->IsVisible() && toolBar->GetSafeHwnd())
+                toolBar->OnIdleUpdate(wParam, lParam);
+        }
         return FALSE;
     default:
         return FALSE;
@@ -814,14 +986,17 @@ BOOL CXTPCommandBars::PreTranslateFrameMessage(MSG* msg)
             SetKeyboardCuesShown(TRUE);
             return FALSE;
         }
-        // Alt+letter goes to the bars' mnemonics, which come with the menu bar.
+        // Alt+letter goes to the bars' mnemonics.
+        if (msg->wParam != VK_SHIFT && msg->wParam != VK_CONTROL && OnAltLetter(static_cast<UINT>(msg->wParam)))
+            return TRUE;
     }
     if ((message == WM_SYSKEYUP || message == WM_KEYUP) && m_bKeyboardCuesOnDemand && m_bKeyboardCuesShown &&
         !tracking)
         SetKeyboardCuesShown(FALSE);
 
-    // Context-menu keys and the wheel while a bar tracks, and the shortcuts, need the keyboard
-    // and shortcut managers; without them nothing is consumed.
+    // Context-menu keys and the wheel while a bar tracks need the keyboard manager.
+    if (message >= WM_KEYDOWN && message <= WM_SYSDEADCHAR && m_pShortcutManager->TranslateShortcut(msg))
+        return TRUE;
     return FALSE;
 }
 
@@ -902,4 +1077,322 @@ int CXTPCommandBars::RunMenuAsPopup(CMenu* menu, UINT flags, int x, int y, CWnd*
         result = RunPopupBar(popupBar, flags, x, y, nullptr, exclude, commandWindow);
     popupBar->InternalRelease();
     return result;
+}
+
+// ---- keyboard navigation ------------------------------------------------------------------------------------
+
+namespace {
+
+BOOL IsToolBarShownAndNotEmpty(const CXTPToolBar* toolBar)
+{
+    return toolBar && toolBar->IsVisible() && toolBar->GetSafeHwnd() && toolBar->GetControls()->GetVisibleCount() > 0;
+}
+
+} // namespace
+
+int CXTPCommandBars::FindNextVisibleToolBar(int start, int step) const
+{
+    const int count = GetCount();
+    if (count == 0 || step == 0)
+        return -1;
+    int index = (start == -1 && step < 0) ? count - 1 : start + step;
+    BOOL wrapped = FALSE;
+    for (;;) {
+        if (index >= count || index < 0) {
+            if (wrapped || start == -1)
+                return -1;
+            wrapped = TRUE;
+            index = index >= count ? 0 : count - 1;
+        }
+        if (IsToolBarShownAndNotEmpty(GetAt(index)))
+            return index;
+        if (index == start)
+            return start;
+        index += step;
+    }
+}
+
+BOOL CXTPCommandBars::SetToolBarFocus(CXTPCommandBar* toolBar, int direction)
+{
+    if (!toolBar)
+        return FALSE;
+    CXTPCommandBar* target = toolBar;
+    if (direction != 0) {
+        if (GetCount() < 2)
+            return FALSE;
+        const int from = FindIndex(static_cast<CXTPToolBar*>(toolBar));
+        const int next = FindNextVisibleToolBar(from, direction > 0 ? 1 : -1);
+        if (next == -1 || next == from)
+            return FALSE;
+        target = GetAt(next);
+    }
+    CXTPReferenceHold<CXTPCommandBar> hold(target);
+    EndAllTracking();
+    SetKeyboardCuesShown(TRUE);
+    m_nKeyboardTipsLevel = 1;
+    target->SetTrackingState(1, FALSE, TRUE);
+    const BOOL menuBar = target->GetType() == 0;
+    const int first = target->GetControls()->FindNextNavigable(-1, 1, TRUE, menuBar);
+    if (first != -1)
+        target->SelectControl(first, xtpSelectedByKeyboardForward);
+    return TRUE;
+}
+
+BOOL CXTPCommandBars::OnAltLetter(UINT virtualKey)
+{
+    if (m_pOptions->keyboardCuesUse == xtpKeyboardCuesUseNone)
+        return FALSE;
+    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9 && !m_pOptions->bUseNumPadMnemonics)
+        return FALSE;
+    if (::MapVirtualKeyW(virtualKey, MAPVK_VK_TO_CHAR) == 0)
+        return FALSE;
+
+    CXTPCommandBar* target = nullptr;
+    for (int i = 0; i < GetCount() && !target; ++i) {
+        if (GetAt(i)->IsTrackingMode())
+            target = GetAt(i);
+    }
+    if (!target) {
+        CXTPCommandBar* menuBar = reinterpret_cast<CXTPCommandBar*>(GetMenuBar());
+        if (menuBar && menuBar->IsVisible())
+            target = menuBar;
+    }
+    if (!target && (m_pOptions->keyboardCuesUse & xtpKeyboardCuesUseAll)) {
+        const int first = FindNextVisibleToolBar(-1, 1);
+        if (first != -1)
+            target = GetAt(first);
+    }
+    if (!target || !target->IsVisible())
+        return FALSE;
+    if (target->TakesKey(virtualKey))
+        return TRUE;
+
+    // First letters count only in a menu bar or a bar that tracks: elsewhere a caption without
+    // "&" must not take the site's Alt+letter keys.
+    auto findIn = [virtualKey](CXTPCommandBar* candidate, BOOL* ambiguousOut) {
+        const int found = candidate->FindMnemonicControl(virtualKey, ambiguousOut);
+        if (found == -1 || candidate->IsTrackingMode() || candidate->GetType() == 0)
+            return found;
+        const CString caption = candidate->GetControl(found)->GetCaption();
+        const int ampersand = FindMnemonicAmpersand(caption);
+        return ampersand >= 0 && ampersand + 1 < caption.GetLength() ? found : -1;
+    };
+    // The target bar first, then (when the options allow it) the other shown toolbars in order.
+    BOOL ambiguous = FALSE;
+    CXTPCommandBar* bar = target;
+    int index = findIn(target, &ambiguous);
+    if (index == -1 && (m_pOptions->keyboardCuesUse & xtpKeyboardCuesUseAll)) {
+        const int from = FindIndex(static_cast<CXTPToolBar*>(target));
+        for (int next = FindNextVisibleToolBar(from, 1); next != -1 && next != from && index == -1;
+             next = FindNextVisibleToolBar(next, 1)) {
+            bar = GetAt(next);
+            index = findIn(bar, &ambiguous);
+            if (next == FindNextVisibleToolBar(next, 1))
+                break;
+        }
+    }
+    if (index == -1)
+        return FALSE;
+
+    CXTPReferenceHold<CXTPCommandBar> hold(bar);
+    if (!bar->IsTrackingMode())
+        EndAllTracking();
+    SetKeyboardCuesShown(TRUE);
+    m_nKeyboardTipsLevel = 1;
+    bar->SetTrackingState(1, FALSE, TRUE);
+    bar->SelectControl(index, TRUE);
+    if (!ambiguous) {
+        if (CXTPControl* control = bar->GetControl(index))
+            control->ActivateByKeyboardTip();
+    }
+    return TRUE;
+}
+
+// ---- keyboard tips --------------------------------------------------------------------------------------------
+
+namespace {
+
+// The character the tip's caption starts its tip with: the mnemonic, else the first character.
+wchar_t FirstTipChar(const CString& caption)
+{
+    const int ampersand = FindMnemonicAmpersand(caption);
+    if (ampersand >= 0 && ampersand + 1 < caption.GetLength())
+        return caption[ampersand + 1];
+    return caption[0];
+}
+
+// A second character for a tip of a group that shares its first: the first letter of a later
+// word, else the next character of the caption, else a digit; never one already used, so that
+// every tip of the group stays reachable.
+wchar_t SecondTipChar(const CXTPCommandBarKeyboardTip* tip, CString& used)
+{
+    const CString& caption = tip->m_strCaption;
+    for (int i = 1; i < caption.GetLength(); ++i) {
+        if (caption[i - 1] == L' ' && used.Find(caption[i]) < 0) {
+            used += caption[i];
+            return caption[i];
+        }
+    }
+    int start = caption.GetLength() > 0 && caption[0] == L'&' ? 1 : 0;
+    if (start < caption.GetLength() && caption[start] == tip->m_strTip[0])
+        ++start;
+    for (int i = start; i < caption.GetLength(); ++i) {
+        if (used.Find(caption[i]) < 0) {
+            used += caption[i];
+            return caption[i];
+        }
+    }
+    // Counters: digits, and letters once the digits run out.
+    for (const wchar_t* counters : {L"123456789", L"ABCDEFGHIJKLMNOPQRSTUVWXYZ"}) {
+        for (const wchar_t* c = counters; *c; ++c) {
+            if (used.Find(*c) < 0) {
+                used += *c;
+                return *c;
+            }
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+void CXTPCommandBars::OpenKeyboardTips(CXTPCommandBar* bar, int level)
+{
+    CloseKeyboardTips();
+    if (!m_pOptions->bShowKeyboardTips || !bar || !bar->GetSafeHwnd())
+        return;
+    if (m_pToolTipContext)
+        m_pToolTipContext->CancelToolTip();
+    bar->UpdateWindow();
+    m_nKeyboardTipsLevel = level;
+    m_pKeyboardTipsBar = bar;
+    m_nTypedTipChars = 0;
+    CollectKeyboardTipsOfBar(bar);
+    if (m_arrKeyboardTips.GetSize() == 0) {
+        m_pKeyboardTipsBar = nullptr;
+        return;
+    }
+    CXTPPaintManager* paintManager = ResolvePaintManager();
+    CClientDC dc(bar);
+    CFont* oldFont = paintManager ? dc.SelectObject(&paintManager->m_fontStatus) : nullptr;
+
+    // Pass 1: the texts.
+    for (INT_PTR i = m_arrKeyboardTips.GetSize() - 1; i >= 0; --i) {
+        auto* tip = static_cast<CXTPCommandBarKeyboardTip*>(m_arrKeyboardTips.GetAt(i));
+        if (!tip->m_strTip.IsEmpty()) {
+            tip->m_bExplicit = TRUE;
+            continue;
+        }
+        tip->m_strCaption.MakeUpper();
+        if (tip->m_strCaption.IsEmpty()) {
+            m_arrKeyboardTips.RemoveAt(i);
+            delete tip;
+            continue;
+        }
+        if (!tip->m_strPrefix.IsEmpty())
+            tip->m_strTip = tip->m_strPrefix;
+        else
+            tip->m_strTip = CString(FirstTipChar(tip->m_strCaption));
+    }
+
+    // Pass 2: tips sharing a first character get a second one.
+    const INT_PTR count = m_arrKeyboardTips.GetSize();
+    for (INT_PTR i = 0; i < count; ++i) {
+        auto* tip = static_cast<CXTPCommandBarKeyboardTip*>(m_arrKeyboardTips.GetAt(i));
+        if (tip->m_strTip.IsEmpty())
+            continue;
+        std::vector<CXTPCommandBarKeyboardTip*> group{tip};
+        CString used(L"& ");
+        for (INT_PTR j = i + 1; j < count; ++j) {
+            auto* other = static_cast<CXTPCommandBarKeyboardTip*>(m_arrKeyboardTips.GetAt(j));
+            if (other->m_strTip.IsEmpty() || other->m_strTip[0] != tip->m_strTip[0])
+                continue;
+            group.push_back(other);
+            if (other->m_strTip.GetLength() == 2)
+                used += other->m_strTip[1];
+        }
+        if (group.size() < 2)
+            continue;
+        for (CXTPCommandBarKeyboardTip* member : group) {
+            if (member->m_strTip.GetLength() != 1)
+                continue;
+            if (const wchar_t second = SecondTipChar(member, used))
+                member->m_strTip += second;
+        }
+    }
+
+    // Pass 3: the windows.
+    const BOOL rightToLeft = bar->IsRightToLeft();
+    const wchar_t* windowClass = AfxRegisterWndClass(CS_SAVEBITS, ::LoadCursorW(nullptr, IDC_ARROW));
+    for (INT_PTR i = 0; i < m_arrKeyboardTips.GetSize(); ++i) {
+        auto* tip = static_cast<CXTPCommandBarKeyboardTip*>(m_arrKeyboardTips.GetAt(i));
+        if (!tip->m_bVisible)
+            continue;
+        const CSize extent = dc.GetTextExtent(tip->m_strTip);
+        const CSize size(std::max(16, static_cast<int>(extent.cx) + 6), std::max(15, static_cast<int>(extent.cy) + 2));
+        POINT anchor = tip->m_pt;
+        if (dynamic_cast<CXTPControl*>(tip->m_pTarget))
+            ::ClientToScreen(bar->GetSafeHwnd(), &anchor);
+        int left = anchor.x;
+        if (tip->m_nAlign & 0x1)
+            left -= size.cx / 2;
+        else if ((tip->m_nAlign & 0x2) || rightToLeft)
+            left -= size.cx;
+        int top = anchor.y;
+        if (tip->m_nAlign & 0x4)
+            top -= size.cy / 2;
+        else if (tip->m_nAlign & 0x8)
+            top -= size.cy;
+        const DWORD exStyle = WS_EX_TOOLWINDOW | (tip->m_bEnabled ? 0 : WS_EX_LAYERED);
+        if (!tip->CreateEx(exStyle, windowClass, nullptr, WS_POPUP, CRect(left, top, left + size.cx, top + size.cy),
+                           bar, 0))
+            continue;
+        ::SetWindowPos(tip->GetSafeHwnd(), HWND_TOPMOST, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        if (paintManager)
+            paintManager->DrawKeyboardTip(nullptr, tip, TRUE);
+        if (!tip->m_bEnabled)
+            ::SetLayeredWindowAttributes(tip->GetSafeHwnd(), 0, 150, LWA_ALPHA);
+    }
+    if (oldFont)
+        dc.SelectObject(oldFont);
+
+    // Pass 4: shown together.
+    for (INT_PTR i = 0; i < m_arrKeyboardTips.GetSize(); ++i) {
+        auto* tip = static_cast<CXTPCommandBarKeyboardTip*>(m_arrKeyboardTips.GetAt(i));
+        if (tip->m_bVisible && tip->GetSafeHwnd())
+            ::SetWindowPos(tip->GetSafeHwnd(), nullptr, 0, 0, 0, 0,
+                           SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
+    }
+}
+
+void CXTPCommandBars::OnKeyboardTipChar(UINT virtualKey)
+{
+    for (INT_PTR i = 0; i < m_arrKeyboardTips.GetSize(); ++i) {
+        auto* tip = static_cast<CXTPCommandBarKeyboardTip*>(m_arrKeyboardTips.GetAt(i));
+        const CString& text = tip->m_strTip;
+        if (m_nTypedTipChars >= text.GetLength() || !IsCharForVirtualKey(text[m_nTypedTipChars], virtualKey))
+            continue;
+        if (m_nTypedTipChars == text.GetLength() - 1) {
+            if (!tip->m_bEnabled)
+                ::MessageBeep(0);
+            else if (m_pKeyboardTipsBar)
+                m_pKeyboardTipsBar->ActivateKeyboardTip(tip);
+            return;
+        }
+        ++m_nTypedTipChars;
+        const CString typed = text.Left(m_nTypedTipChars);
+        for (INT_PTR j = m_arrKeyboardTips.GetSize() - 1; j >= 0; --j) {
+            auto* other = static_cast<CXTPCommandBarKeyboardTip*>(m_arrKeyboardTips.GetAt(j));
+            if (other->m_strTip.Left(m_nTypedTipChars) == typed)
+                continue;
+            if (other->GetSafeHwnd())
+                other->DestroyWindow();
+            m_arrKeyboardTips.RemoveAt(j);
+            delete other;
+        }
+        return;
+    }
+    if (virtualKey != VK_SHIFT && virtualKey != VK_CONTROL)
+        ::MessageBeep(0);
 }

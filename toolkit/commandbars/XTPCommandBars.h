@@ -262,6 +262,16 @@ public:
     void RemoveAllToolBars();
     void ToggleVisible(int index);
 
+    // Gives the bar the command bars and the title, makes its window at the position (0..3 docked,
+    // 4 floating) and appends it; on failure the bar is released and FALSE answered.
+    BOOL AddToolBar(CXTPToolBar* toolBar, const wchar_t* title, int position);
+    // Docks the bar in the dock bar (at the screen rectangle when given) when its flags allow that
+    // side; FALSE without a dock bar or when refused.
+    BOOL DockCommandBar(CXTPToolBar* toolBar, LPCRECT screenRect, CXTPDockBar* dockBar);
+    BOOL DockCommandBarAt(CXTPToolBar* toolBar, int side);
+    // Takes the bar out of its dock bar and makes it floating when it may float.
+    BOOL FloatCommandBar(CXTPToolBar* toolBar);
+
     // The dock bar near the screen point: the preferred one when the point lies inside its window
     // rectangle grown by 20 pixels, else the first such of top, bottom, left, right; null when none.
     CXTPDockBar* CanDock(CPoint point, CXTPDockBar* preferred = nullptr) const;
@@ -276,6 +286,11 @@ public:
     void SetPaintManager(CXTPPaintManager* paintManager);
     void SetImageManager(CXTPImageManager* imageManager);
     CXTPCommandBarsOptions* GetCommandBarsOptions() const { return m_pOptions; }
+    // The options of the command bars given, or null without them (bars before they have a site).
+    static CXTPCommandBarsOptions* OptionsOf(const CXTPCommandBars* commandBars)
+    {
+        return commandBars ? commandBars->m_pOptions : nullptr;
+    }
     CXTPShortcutManager* GetShortcutManager() const { return m_pShortcutManager; }
     CXTPToolTipContext* GetToolTipContext() const { return m_pToolTipContext; }
     CXTPCommandBarsContextMenus* GetContextMenus() const { return m_pContextMenus; }
@@ -319,8 +334,28 @@ public:
     // ---- keyboard tips ----
     CXTPCommandBar* GetKeyboardTipsBar() const { return m_pKeyboardTipsBar; }
     int GetKeyboardTipsLevel() const { return m_nKeyboardTipsLevel; }
-    // Forgets every tip, the tip bar and the level.
+    // Destroys every tip window and forgets the tips, the tip bar and the level.
     void CloseKeyboardTips();
+    // Shows the tips of the bar at the level (when the options' keyboard-tips switch is on).
+    void OpenKeyboardTips(CXTPCommandBar* bar, int level);
+    // A key typed while tips show: narrows them, activates the one completed or beeps.
+    void OnKeyboardTipChar(UINT virtualKey);
+    // Takes the tip over (the bars collect their tips through this).
+    void AddKeyboardTip(CXTPCommandBarKeyboardTip* tip) { m_arrKeyboardTips.Add(tip); }
+    int GetKeyboardTipCount() const { return static_cast<int>(m_arrKeyboardTips.GetSize()); }
+    CXTPCommandBarKeyboardTip* GetKeyboardTip(int index) const
+    {
+        return static_cast<CXTPCommandBarKeyboardTip*>(m_arrKeyboardTips.GetAt(index));
+    }
+
+    // ---- keyboard navigation ----
+    // Alt+letter (or a letter in a tracking toolbar): TRUE when a control was reached.
+    virtual BOOL OnAltLetter(UINT virtualKey);
+    // Starts keyboard navigation in the toolbar, or (direction 1 or -1) in the next shown one.
+    BOOL SetToolBarFocus(CXTPCommandBar* toolBar, int direction = 0);
+    // The next toolbar that is shown and not empty, walking from start by step and wrapping
+    // once; -1 when none.
+    int FindNextVisibleToolBar(int start, int step) const;
 
     // ---- keyboard cues ----
     void SetKeyboardCuesShown(BOOL show);

@@ -19,6 +19,7 @@
 #include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/commandbars/XTPShortcutManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPMenuSoundPlayer.h"
 #include "toolkit/foundation/XTPMonitorApi.h"
@@ -75,12 +76,7 @@ constexpr WPARAM kFloatStatusSyncActive = 0x40;
 // Layout flags of the popup toolbar: horizontal, committed, a balanced floating shape.
 constexpr DWORD kPopupToolBarLayout = xtpLayoutHorz | xtpLayoutCommit | xtpLayoutFloatShape;
 // Layout flags of a floating toolbar measured for the tear-off.
-constexpr DWORD kFloatingLayout = xtpLayoutHorz | xtpLayoutMRUWidth | xtpLayoutCommit;
-
-CXTPCommandBarsOptions* OptionsOf(const CXTPCommandBars* commandBars)
-{
-    return commandBars ? commandBars->GetCommandBarsOptions() : nullptr;
-}
+constexpr DWORD kTearOffMeasureLayout = xtpLayoutHorz | xtpLayoutMRUWidth | xtpLayoutCommit;
 
 // A toolbar derives from the bar class alone, so the two pointers are the same object; the
 // toolbar class is only declared where this is compiled.
@@ -148,7 +144,7 @@ BOOL CXTPPopupBar::CreatePopupWindow()
     if (m_hWnd)
         return TRUE;
     CXTPCommandBars* commandBars = FindCommandBars();
-    CXTPCommandBarsOptions* options = OptionsOf(commandBars);
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(commandBars);
     const UINT classStyle = CS_DBLCLKS | (!options || options->bUseSystemSaveBitsStyle ? CS_SAVEBITS : 0);
 
     WNDCLASSW windowClass{};
@@ -266,7 +262,7 @@ BOOL CXTPPopupBar::SelectControl(int index, BOOL keyboard)
     if (!CXTPCommandBar::SelectControl(index, keyboard))
         return FALSE;
     CXTPControl* selected = GetControl(index);
-    CXTPCommandBarsOptions* options = OptionsOf(FindCommandBars());
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(FindCommandBars());
     if (m_hWnd) {
         if (selected && selected == FindExpandButton() && options && options->bShowFullAfterDelay)
             SetTimer(XTP_TID_EXPANDEDPOPUP, kExpandDelay);
@@ -439,7 +435,7 @@ CRect CXTPPopupBar::CalcPopupRect(CPoint anchor, CSize size)
     }
 
     // 3. the no-scroll rule: columns instead of scrolling
-    CXTPCommandBarsOptions* options = OptionsOf(FindCommandBars());
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(FindCommandBars());
     const BOOL noScroll = (options && options->bFlyByPopupPlacement) || m_bNoScroll;
 
     // 4. vertically
@@ -660,7 +656,7 @@ CSize CXTPPopupBar::ComputeLayout(int length, DWORD)
 void CXTPPopupBar::HideRarelyUsedControls()
 {
     CXTPCommandBars* commandBars = FindCommandBars();
-    CXTPCommandBarsOptions* options = OptionsOf(commandBars);
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(commandBars);
     CXTPControl* expand = FindExpandButton();
     m_bHiddenItems = FALSE;
     if (!commandBars || options->bAlwaysShowFullMenus) {
@@ -943,7 +939,7 @@ void CXTPPopupBar::EnsureVisible(CXTPControl* control)
 
 int CXTPPopupBar::ChooseAnimation() const
 {
-    CXTPCommandBarsOptions* options = OptionsOf(FindCommandBars());
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(FindCommandBars());
     if (!options || (m_hWnd && ::GetWindow(m_hWnd, GW_CHILD)))
         return xtpAnimateNone;
     int type = options->animationType;
@@ -1274,7 +1270,7 @@ BOOL CXTPPopupBar::HandleTrackingKey(UINT key, LPARAM keyData)
 void CXTPPopupBar::CollectShortcutTexts()
 {
     CXTPCommandBars* commandBars = FindCommandBars();
-    CXTPCommandBarsOptions* options = OptionsOf(commandBars);
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(commandBars);
     if (!options || !options->bAutoUpdateShortcuts)
         return;
     // Context menus show no shortcut texts unless the options ask for them.
@@ -1284,8 +1280,18 @@ void CXTPPopupBar::CollectShortcutTexts()
     if (contextMenu && !options->bShowContextMenuAccelerators) {
         for (int i = 0; i < GetControlCount(); ++i)
             GetControl(i)->SetShortcutTextAuto(L"");
+        return;
     }
-    // The texts themselves come from the shortcut manager, which fills them when it exists.
+    // A command without a shortcut keeps the text its caption brought after a tab.
+    CXTPShortcutManager* shortcuts = commandBars->GetShortcutManager();
+    for (int i = 0; shortcuts && i < GetControlCount(); ++i) {
+        CXTPControl* control = GetControl(i);
+        if (control->GetID() <= 0)
+            continue;
+        CString text = control->GetShortcutTextAuto();
+        if (shortcuts->GetShortcutText(control->GetID(), text))
+            control->SetShortcutTextAuto(text);
+    }
 }
 
 // ---- the tear-off loop -----------------------------------------------------------------------------------
@@ -1395,7 +1401,7 @@ void CXTPPopupBar::ShowTearOffToolBar(BOOL inside, CPoint point)
     m_pTearOffBar = bar;
     if (CWnd* site = GetSiteWindow(); site && site->GetSafeHwnd())
         site->SendMessage(XTPWM_TEAROFFPOPUP, reinterpret_cast<WPARAM>(bar), reinterpret_cast<LPARAM>(this));
-    m_szTearOffBar = bar->ComputeLayout(-1, kFloatingLayout);
+    m_szTearOffBar = bar->ComputeLayout(-1, kTearOffMeasureLayout);
     MoveTearOffBar(point);
     bar->OnIdleUpdate();
     bar->Redraw();

@@ -570,7 +570,7 @@ bool LoadIconGroupImages(HMODULE module, LPCWSTR name, int width, int height, st
     return true;
 }
 
-bool LoadToolBarResource(HMODULE module, UINT id, std::vector<UINT>& ids, SIZE& buttonSize)
+bool LoadToolBarResource(HMODULE module, UINT id, std::vector<UINT>& ids, SIZE& buttonSize, bool keepSeparators)
 {
     ids.clear();
     buttonSize = SIZE{0, 0};
@@ -584,7 +584,7 @@ bool LoadToolBarResource(HMODULE module, UINT id, std::vector<UINT>& ids, SIZE& 
         return false;
     for (size_t i = 0; i < count; ++i) {
         const WORD command = ReadLE<WORD>(bytes.data + 8 + 2 * i);
-        if (command != 0)
+        if (command != 0 || keepSeparators)
             ids.push_back(command);
     }
     buttonSize = SIZE{ReadLE<WORD>(bytes.data + 2), ReadLE<WORD>(bytes.data + 4)};

@@ -99,9 +99,10 @@ bool LoadIconGroupImages(HMODULE module, LPCWSTR name, int width, int height,
                          std::vector<XTPLoadedIconImage>& out);
 
 // A toolbar resource (type 241): version, button width, button height, item count, then the
-// command ids, 0 for a separator. ids receives the non-separator ids in order. False for a
-// missing or short resource.
-bool LoadToolBarResource(HMODULE module, UINT id, std::vector<UINT>& ids, SIZE& buttonSize);
+// command ids, 0 for a separator. ids receives the non-separator ids in order, or every item with
+// keepSeparators (bars start their groups at the zeros). False for a missing or short resource.
+bool LoadToolBarResource(HMODULE module, UINT id, std::vector<UINT>& ids, SIZE& buttonSize,
+                         bool keepSeparators = false);
 
 // The bitmap block of the saved icon form: a count H, then (when H is not 0) H bytes of
 // BITMAPINFO, a count P and P bytes of DIB pixels. Reading checks the header it is given and

@@ -9,6 +9,7 @@
 
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPDockBar.h"
+#include "toolkit/commandbars/XTPKeyboardTip.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/commandbars/XTPStatusBar.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
@@ -257,9 +258,21 @@ void CXTPPaintManager::FillWorkspace(CDC* dc, CRect rect)
     dc->FillSolidRect(&rect, GetColor(COLOR_APPWORKSPACE));
 }
 
-void CXTPPaintManager::DrawKeyboardTip(CDC*, CXTPCommandBarKeyboardTip*, BOOL)
+void CXTPPaintManager::DrawKeyboardTip(CDC* dc, CXTPCommandBarKeyboardTip* tip, BOOL flag)
 {
-    // the drawing comes with the keyboard tips
+    // A non-zero flag is the call made while the tip window is set up (a theme may shape the
+    // window there); the base theme draws only on paint.
+    if (flag || !dc || !tip || !tip->GetSafeHwnd())
+        return;
+    CRect client;
+    tip->GetClientRect(&client);
+    CFont* oldFont = dc->SelectObject(&m_fontStatus);
+    dc->FillSolidRect(&client, GetColor(24));
+    dc->Draw3dRect(&client, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNSHADOW));
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(GetColor(tip->m_bEnabled ? 23 : 17));
+    dc->DrawText(tip->m_strTip, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    dc->SelectObject(oldFont);
 }
 
 // ---- animations ----------------------------------------------------------------------------------

@@ -1,0 +1,272 @@
+// Toolbars dragged by real input: by their grippers between the dock bars and floating, onto each
+// other, with Esc in the middle, to the edge of the screen, and docked back by a double click.
+
+#include "ToolBarTestSupport.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+using namespace testsupport;
+
+namespace {
+
+class ToolBarInputTest : public ToolBarFrameTest {
+protected:
+    void SetUp() override
+    {
+        ToolBarFrameTest::SetUp();
+        ASSERT_TRUE(BringToForeground(frame->GetSafeHwnd()));
+    }
+
+    // Presses the left button at the screen point and runs the hand on a thread of its own once
+    // the bar holds the capture (the drag loop runs on this thread until the button is let go);
+    // the hand's last step lets go, unless it did itself.
+    void Drag(CXTPToolBar* bar, POINT from, const std::function<void()>& hand)
+    {
+        ASSERT_TRUE(MovePointerTo(from));
+        const DWORD thread = ::GetCurrentThreadId();
+        const HWND window = bar->GetSafeHwnd();
+        std::atomic<bool> done{false};
+        std::thread other([&] {
+            const bool captured = WaitFor(
+                [&] {
+                    GUITHREADINFO info{};
+                    info.cbSize = sizeof(info);
+                    return ::GetGUIThreadInfo(thread, &info) && info.hwndCapture == window;
+                },
+                kGuiTimeoutMs);
+            if (captured)
+                hand();
+            PressButton(MouseButton::Left, false);
+            done = true;
+        });
+        const bool pressed = PressButton(MouseButton::Left, true);
+        const bool finished = PumpUntil([&] { return done.load(); });
+        other.join();
+        ASSERT_TRUE(pressed);
+        ASSERT_TRUE(finished);
+        ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == nullptr; }));
+        PumpPending();
+    }
+    // Moves in a few steps, each taken by the loop before the next.
+    static void MoveInSteps(POINT from, POINT to, int steps = 4)
+    {
+        for (int i = 1; i <= steps; ++i)
+            MovePointerTo({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+    }
+    // A point of the gripper of a docked bar, or of the caption of a floating one, on screen.
+    static POINT GripPoint(CXTPToolBar* bar)
+    {
+        CRect client;
+        bar->GetClientRect(&client);
+        POINT point;
+        if (bar->IsFloating())
+            point = {5, 5};
+        else if (bar->GetPosition() == xtpBarLeft || bar->GetPosition() == xtpBarRight)
+            point = {client.Width() / 2, 3};
+        else
+            point = {3, client.Height() / 2};
+        ::ClientToScreen(bar->GetSafeHwnd(), &point);
+        return point;
+    }
+    CRect FrameClientOnScreen() const
+    {
+        CRect client;
+        frame->GetClientRect(&client);
+        frame->ClientToScreen(&client);
+        return client;
+    }
+};
+
+TEST_F(ToolBarInputTest, GripperDragsABarToTheLeftDockBarThenFloatingThenBackToTheTop)
+{
+    AddBar(L"Other", 3);
+    CXTPToolBar* bar = AddBar(L"Moving", 4);
+    ASSERT_NE(nullptr, bar);
+    const CRect client = FrameClientOnScreen();
+    CXTPDockBar* top = commandBars->GetDockBar(0);
+    CXTPDockBar* left = commandBars->GetDockBar(2);
+
+    // To the left side, half-way down.
+    POINT from = GripPoint(bar);
+    POINT to{client.left + 4, client.top + client.Height() / 2};
+    Drag(bar, from, [&] { MoveInSteps(from, to); });
+    EXPECT_EQ(left, bar->GetDockBar());
+    EXPECT_EQ(xtpBarLeft, bar->GetPosition());
+    EXPECT_EQ(left->GetSafeHwnd(), ::GetParent(bar->GetSafeHwnd()));
+    EXPECT_EQ(std::vector<std::vector<CXTPToolBar*>>{{bar}}, Rows(left));
+    EXPECT_EQ(-1, top->FindBar(bar));
+    CRect rect = ScreenRect(bar);
+    EXPECT_GT(rect.Height(), rect.Width()) << "runs down the side";
+    CRect leftRect = ScreenRect(left);
+    EXPECT_EQ(rect.Width(), leftRect.Width()) << "the dock bar is as wide as its bar";
+    EXPECT_TRUE(leftRect.PtInRect(rect.TopLeft()));
+
+    // Into the middle of the frame: floating there, the pointer on the bar.
+    from = GripPoint(bar);
+    to = {client.CenterPoint().x, client.CenterPoint().y};
+    Drag(bar, from, [&] { MoveInSteps(from, to); });
+    EXPECT_TRUE(bar->IsFloating());
+    EXPECT_EQ(nullptr, bar->GetDockBar());
+    EXPECT_EQ(-1, left->FindBar(bar));
+    EXPECT_TRUE(bar->GetStyle() & WS_POPUP);
+    EXPECT_EQ(frame->GetSafeHwnd(), ::GetWindow(bar->GetSafeHwnd(), GW_OWNER));
+    rect = ScreenRect(bar);
+    EXPECT_TRUE(rect.PtInRect(to));
+    EXPECT_GT(rect.Width(), rect.Height()) << "one row";
+    EXPECT_EQ(0, ScreenRect(left).Width()) << "the empty left dock bar gives its strip back";
+    EXPECT_EQ(CPoint(rect.TopLeft()), bar->GetDockContext()->GetRememberedFloatPos());
+
+    // By the caption back onto the top dock bar: near it, it docks in a row of its own under the
+    // other bar's (the floating shape is taller); moved up, it joins the other bar's row.
+    from = GripPoint(bar);
+    const CRect other = ScreenRect(commandBars->GetAt(0));
+    to = {other.right + 60, other.bottom + 12};
+    Drag(bar, from, [&] {
+        MoveInSteps(from, to);
+        MovePointerTo({to.x, other.top + 2});
+    });
+    EXPECT_EQ(top, bar->GetDockBar());
+    EXPECT_EQ(xtpBarTop, bar->GetPosition());
+    EXPECT_TRUE(bar->GetStyle() & WS_CHILD);
+    EXPECT_EQ(top->GetSafeHwnd(), ::GetParent(bar->GetSafeHwnd()));
+    rect = ScreenRect(bar);
+    EXPECT_EQ(other.top, rect.top) << "in the other bar's row";
+    EXPECT_GE(rect.left, other.right);
+    EXPECT_EQ(1u, Rows(top).size());
+}
+
+TEST_F(ToolBarInputTest, ABarDraggedOntoAnotherInItsRowIsPushedRightOfIt)
+{
+    CXTPToolBar* first = AddBar(L"First", 3);
+    CXTPToolBar* second = AddBar(L"Second", 3);
+    ASSERT_TRUE(first && second);
+    CXTPDockBar* top = commandBars->GetDockBar(0);
+    // The second bar to the first row, far right, then dragged onto the first bar's right half.
+    POINT from = GripPoint(second);
+    const CRect a = ScreenRect(first);
+    POINT to{a.right + 150, a.CenterPoint().y};
+    Drag(second, from, [&] { MoveInSteps(from, to); });
+    ASSERT_EQ(1u, Rows(top).size());
+    ASSERT_EQ(a.right + 150 - 3, ScreenRect(second).left) << "where it was dropped";
+
+    from = GripPoint(second);
+    to = {a.right - 10, a.CenterPoint().y};
+    Drag(second, from, [&] { MoveInSteps(from, to); });
+    const CRect b = ScreenRect(second);
+    EXPECT_EQ(a, ScreenRect(first)) << "the first bar stays";
+    EXPECT_EQ(a.right, b.left);
+    EXPECT_EQ(a.top, b.top);
+    EXPECT_EQ(1u, Rows(top).size());
+}
+
+TEST_F(ToolBarInputTest, EscapeEndsADragWhereTheLastMoveLeftTheBar)
+{
+    CXTPToolBar* bar = AddBar(L"Floating", 3, xtpBarFloating);
+    ASSERT_NE(nullptr, bar);
+    const CRect client = FrameClientOnScreen();
+    bar->SetWindowPos(nullptr, client.left + 150, client.top + 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const CRect start = ScreenRect(bar);
+    const POINT from = GripPoint(bar);
+    const POINT last{from.x + 60, from.y + 50};
+    CRect atEscape;
+    Drag(bar, from, [&] {
+        MoveInSteps(from, last, 3);
+        PressKeys({VK_ESCAPE});
+        WaitFor([&] { return ::GetCapture() == nullptr; }, 2000);
+        atEscape = ScreenRect(bar);
+        // After the loop, moves no longer drag.
+        MovePointerTo({last.x + 40, last.y});
+    });
+    const CRect end = ScreenRect(bar);
+    EXPECT_EQ(start.left + 60, end.left);
+    EXPECT_EQ(start.top + 50, end.top);
+    EXPECT_EQ(atEscape, end);
+    EXPECT_TRUE(bar->IsFloating());
+}
+
+TEST_F(ToolBarInputTest, AFloatingBarDraggedToTheScreenCornerKeepsTenPixelsOnTheWorkArea)
+{
+    CXTPToolBar* bar = AddBar(L"Floating", 3, xtpBarFloating);
+    ASSERT_NE(nullptr, bar);
+    const CRect client = FrameClientOnScreen();
+    bar->SetWindowPos(nullptr, client.left + 150, client.top + 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const CRect work = CXTPDockContext::WorkAreaAt(client.CenterPoint());
+    const POINT from = GripPoint(bar);
+    const POINT corner{work.right - 1, work.bottom - 1};
+    Drag(bar, from, [&] { MoveInSteps(from, corner); });
+    const CRect rect = ScreenRect(bar);
+    EXPECT_EQ(work.right - XTP_KEEP_ON_WORKAREA, rect.left);
+    EXPECT_EQ(work.bottom - XTP_KEEP_ON_WORKAREA, rect.top);
+    EXPECT_TRUE(bar->IsFloating());
+}
+
+TEST_F(ToolBarInputTest, DoubleClickDocksAFloatingBarWhereItWasDockedAndFloatsOnlyWithTheOption)
+{
+    AddBar(L"Other", 3);
+    CXTPToolBar* bar = AddBar(L"Moving", 3);
+    ASSERT_NE(nullptr, bar);
+    CXTPDockBar* top = commandBars->GetDockBar(0);
+    // Into the first row, right of the other bar: that is where it belongs from now on.
+    const CRect other = ScreenRect(commandBars->GetAt(0));
+    POINT from = GripPoint(bar);
+    POINT to{other.right + 80, other.CenterPoint().y};
+    Drag(bar, from, [&] { MoveInSteps(from, to); });
+    const CRect docked = ScreenRect(bar);
+    ASSERT_EQ(other.top, docked.top);
+
+    // A double click on the gripper does nothing without DblClickFloat.
+    const POINT grip = GripPoint(bar);
+    ASSERT_TRUE(ClickAt(grip));
+    ASSERT_TRUE(ClickAt(grip));
+    PumpPending();
+    EXPECT_EQ(top, bar->GetDockBar());
+    EXPECT_EQ(docked, ScreenRect(bar));
+
+    // Floated by a drag, docked back by a double click on its caption.
+    const CRect client = FrameClientOnScreen();
+    from = GripPoint(bar);
+    to = {client.CenterPoint().x, client.CenterPoint().y + 40};
+    Drag(bar, from, [&] { MoveInSteps(from, to); });
+    ASSERT_TRUE(bar->IsFloating());
+    const POINT caption = GripPoint(bar);
+    ASSERT_TRUE(ClickAt(caption));
+    ASSERT_TRUE(ClickAt(caption));
+    ASSERT_TRUE(PumpUntil([&] { return !bar->IsFloating(); }));
+    PumpPending();
+    EXPECT_EQ(top, bar->GetDockBar());
+    EXPECT_EQ(docked, ScreenRect(bar));
+
+    // With the option a double click floats it where it last floated.
+    commandBars->GetCommandBarsOptions()->bDblClickFloat = TRUE;
+    const CPoint floated = bar->GetDockContext()->GetRememberedFloatPos();
+    const POINT again = GripPoint(bar);
+    ASSERT_TRUE(ClickAt(again));
+    ASSERT_TRUE(ClickAt(again));
+    ASSERT_TRUE(PumpUntil([&] { return bar->IsFloating(); }));
+    EXPECT_EQ(floated, CPoint(ScreenRect(bar).TopLeft()));
+}
+
+TEST_F(ToolBarInputTest, DraggingAFloatingBarsRightEdgeRewrapsItKeepingItsLeftEdge)
+{
+    CXTPToolBar* bar = AddBar(L"Floating", 6, xtpBarFloating);
+    ASSERT_NE(nullptr, bar);
+    const CRect client = FrameClientOnScreen();
+    bar->SetWindowPos(nullptr, client.left + 100, client.top + 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const CRect before = ScreenRect(bar);
+    const POINT edge{before.right - 2, before.CenterPoint().y};
+    ASSERT_EQ(HTRIGHT, bar->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(edge.x, edge.y)));
+    const POINT to{before.left + before.Width() / 2, edge.y};
+    Drag(bar, edge, [&] { MoveInSteps(edge, to, 2); });
+    const CRect after = ScreenRect(bar);
+    EXPECT_EQ(before.TopLeft(), after.TopLeft());
+    EXPECT_LE(after.Width(), before.Width() / 2 + 2);
+    EXPECT_GT(after.Height(), before.Height()) << "the buttons wrapped to more rows";
+    EXPECT_EQ(after.Width(), bar->GetMRUWidth()) << "remembered for the next floating layout";
+    EXPECT_TRUE(bar->IsFloating());
+}
+
+} // namespace

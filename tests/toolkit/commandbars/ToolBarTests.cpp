@@ -1,0 +1,568 @@
+// Toolbars on the sample's frame without input: loading toolbar resources, the docked and floating
+// layouts with their special buttons, the rows of the dock bars (insertion, pushing, shrinking and
+// wrapping) and the removal of a hidden tear-off bar.
+
+#include "ToolBarTestSupport.h"
+#include "ToolBarTestsResource.h"
+
+#include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPToolTipContext.h"
+
+#include <cstdlib>
+#include "toolkit/themes/XTPPaintManager.h"
+
+#include "tests/support/DibCanvas.h"
+
+using namespace testsupport;
+
+namespace {
+
+class ToolBarTest : public ToolBarFrameTest {};
+
+// ---- toolbar resources ----------------------------------------------------------------------------
+
+TEST_F(ToolBarTest, LoadToolBarResourceBuildsButtonsWithGroupsAndIconsOfTheResourceWidth)
+{
+    struct Case {
+        UINT id;
+        std::vector<int> ids;
+        std::vector<BOOL> groups;
+        CSize ownIconSize;   // 0 x 0: the default stays
+        CSize iconSize;      // of the first icon stored
+    };
+    const Case cases[] = {
+        {IDR_TOOLBAR16, {ID_TB16_FIRST, ID_TB16_SECOND}, {FALSE, TRUE}, CSize(0, 0), CSize(16, 15)},
+        {IDR_TOOLBAR24, {ID_TB24_FIRST, ID_TB24_SECOND}, {FALSE, FALSE}, CSize(24, 24), CSize(24, 24)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        CXTPToolBar* bar = AddBar(L"Resource", 1);
+        ASSERT_NE(nullptr, bar);
+        ASSERT_TRUE(bar->LoadToolBarResource(c.id));
+        EXPECT_EQ(static_cast<int>(c.id), bar->GetBarID());
+        ASSERT_EQ(static_cast<int>(c.ids.size()), bar->GetControlCount()) << "the old button is gone";
+        for (size_t i = 0; i < c.ids.size(); ++i) {
+            EXPECT_EQ(c.ids[i], bar->GetControl(static_cast<int>(i))->GetID()) << i;
+            EXPECT_EQ(c.groups[i], bar->GetControl(static_cast<int>(i))->GetBeginGroup()) << i;
+        }
+        EXPECT_EQ(c.ownIconSize, bar->GetOwnIconSize());
+        CXTPImageManagerIcon* icon = bar->ResolveImageManager()->LookupIcon(c.ids[0], c.iconSize.cx);
+        ASSERT_NE(nullptr, icon);
+        EXPECT_EQ(c.iconSize.cx, icon->GetImageSize().cx);
+        EXPECT_EQ(c.iconSize.cy, icon->GetImageSize().cy);
+        ASSERT_NE(nullptr, bar->GetControls()->GetOriginalControls()) << "the resource's buttons are the originals";
+        EXPECT_EQ(static_cast<int>(c.ids.size()), bar->GetControls()->GetOriginalControls()->GetCount());
+        EXPECT_FALSE(bar->NeedsSaving());
+        commandBars->RemoveToolBar(bar);
+    }
+}
+
+TEST_F(ToolBarTest, LoadToolBarResourceRefusesDamagedOrMissingResources)
+{
+    struct Case {
+        const char* name;
+        UINT id;
+        BOOL loadIcons;
+    };
+    const Case cases[] = {
+        {"count beyond the block", IDR_TOOLBAR_TRUNCATED, FALSE},
+        {"shorter than the header", IDR_TOOLBAR_SHORT, FALSE},
+        {"id 0", 0, FALSE},
+        {"no such resource", 399, FALSE},
+        {"no bitmap", IDR_TOOLBAR_NOBITMAP, TRUE},
+    };
+    CXTPToolBar* bar = AddBar(L"Resource", 0);
+    ASSERT_NE(nullptr, bar);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->GetControls()->Add(xtpControlButton, 7100);
+        EXPECT_FALSE(bar->LoadToolBarResource(c.id, c.loadIcons));
+    }
+    EXPECT_EQ(nullptr, bar->GetControls()->FindControl(ID_TB16_SECOND)) << "nothing read past the truncated block";
+}
+
+// ---- docked layout ----------------------------------------------------------------------------------
+
+TEST_F(ToolBarTest, NarrowingTheFrameHidesTheLastButtonsBehindAMarkedExpandButton)
+{
+    CXTPToolBar* bar = AddBar(L"Wide", 12);
+    ASSERT_NE(nullptr, bar);
+    ASSERT_EQ(0, HiddenForRoom(bar));
+    CXTPControl* expand = bar->FindExpandButton();
+    ASSERT_NE(nullptr, expand);
+    ASSERT_TRUE(expand->IsVisible()) << "shown always by default";
+
+    // The mark: the chevrons in the upper part of the button, in the control text colour.
+    auto markPixels = [&] {
+        bar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        CRect client;
+        bar->GetClientRect(&client);
+        DibCanvas canvas(client.Width(), client.Height());
+        bar->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT);
+        const CRect rect = expand->GetRect();
+        const COLORREF text = bar->ResolvePaintManager()->GetControlTextColor(expand);
+        int count = 0;
+        for (int y = rect.top; y < std::min(rect.top + 10, rect.bottom - 8); ++y)
+            for (int x = rect.left; x < rect.right; ++x)
+                count += canvas.At(x, y) == text ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(0, markPixels());
+
+    const CRect wide = ScreenRect(bar);
+    SetFrameWidth(wide.Width() / 2);
+    const int hidden = HiddenForRoom(bar);
+    EXPECT_GT(hidden, 0);
+    for (int i = 0; i < 12; ++i) {
+        // Only the last buttons go.
+        CXTPControl* control = bar->GetControls()->FindControl(7001 + i);
+        EXPECT_EQ(i >= 12 - hidden ? static_cast<DWORD>(xtpHideWrap) : 0u, control->GetHideFlags()) << i;
+    }
+    CRect client;
+    bar->GetClientRect(&client);
+    EXPECT_LE(expand->GetRect().right, client.right);
+    EXPECT_GT(markPixels(), 0);
+
+    SetFrameWidth(640);
+    EXPECT_EQ(0, HiddenForRoom(bar));
+    EXPECT_EQ(0, markPixels());
+}
+
+TEST_F(ToolBarTest, DockedSizeReservesTheExpandButtonOnlyWhenItIsNeeded)
+{
+    CXTPToolBar* bar = AddBar(L"Sizes", 4);
+    ASSERT_NE(nullptr, bar);
+    const DWORD horizontal = xtpLayoutHorz | xtpLayoutHorzDock | xtpLayoutHideWrap;
+    const CSize always = bar->CalcDockedSize(1000, horizontal | xtpLayoutCommit);
+
+    commandBars->GetCommandBarsOptions()->bShowExpandButtonAlways = FALSE;
+    const CSize fitting = bar->CalcDockedSize(1000, horizontal | xtpLayoutCommit);
+    EXPECT_EQ(always.cx - XTP_EXPAND_BUTTON_RESERVE, fitting.cx) << "every button fits: no room kept";
+    EXPECT_FALSE(bar->FindExpandButton()->IsVisible());
+
+    // A size query keeps the compact length plus the button.
+    const CSize compact = bar->CalcDockedSize(1, horizontal);
+    const CSize query = bar->CalcDockedSize(5, horizontal);
+    EXPECT_GE(query.cx, compact.cx);
+    const CSize small = bar->CalcDockedSize(5, horizontal | xtpLayoutCommit);
+    EXPECT_TRUE(bar->FindExpandButton()->IsVisible()) << "buttons were hidden for room " << bar->FindExpandButton()->GetHideFlags();
+    EXPECT_GT(HiddenForRoom(bar), 0);
+    (void)small;
+}
+
+TEST_F(ToolBarTest, FloatingCaptionHasTheCloseButtonOnlyWhenCloseableAndTheExpandButtonOnlyWhenAlwaysShown)
+{
+    struct Case {
+        BOOL closeable;
+        BOOL always;
+        bool close;
+        bool expand;
+    };
+    const Case cases[] = {
+        {TRUE, TRUE, true, true},
+        {TRUE, FALSE, true, false},
+        {FALSE, TRUE, false, true},
+        {FALSE, FALSE, false, false},
+    };
+    CXTPToolBar* bar = AddBar(L"Floating", 3, xtpBarFloating);
+    ASSERT_NE(nullptr, bar);
+    ASSERT_TRUE(bar->IsFloating());
+    EXPECT_TRUE(bar->GetStyle() & WS_POPUP);
+    EXPECT_EQ(frame->GetSafeHwnd(), ::GetWindow(bar->GetSafeHwnd(), GW_OWNER));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.closeable << c.always);
+        bar->SetCloseable(c.closeable);
+        commandBars->GetCommandBarsOptions()->bShowExpandButtonAlways = c.always;
+        bar->RecalcLayout();
+        CRect client;
+        bar->GetClientRect(&client);
+        CXTPControl* close = bar->FindHideButton();
+        CXTPControl* expand = bar->FindExpandButton();
+        EXPECT_EQ(c.close, close && close->IsVisible());
+        EXPECT_EQ(c.expand, expand && expand->IsVisible());
+        if (c.close && close) {
+            EXPECT_EQ(client.right - 3, close->GetRect().right) << "at the caption's right end";
+            EXPECT_EQ(3, close->GetRect().top);
+        }
+        if (c.close && c.expand && close && expand) {
+            EXPECT_EQ(close->GetRect().left, expand->GetRect().right) << "directly left of the close button";
+        }
+        for (int i = 0; i < 3; ++i)
+            EXPECT_GT(bar->GetControls()->FindControl(7001 + i)->GetRect().top, 3 + close->GetRect().Height())
+                << "buttons below the caption";
+    }
+}
+
+// ---- hiding --------------------------------------------------------------------------------------------
+
+TEST_F(ToolBarTest, HidingATearOffBarThroughItsCloseButtonRemovesItOnlyAfterTheHandlerReturned)
+{
+    CXTPToolBar* tearOff = commandBars->CreateCustomToolBar(L"Torn", 4711, TRUE);
+    ASSERT_NE(nullptr, tearOff);
+    tearOff->GetControls()->Add(xtpControlButton, 7001)->SetCaption(L"B");
+    tearOff->RecalcLayout();
+    CXTPControl* close = tearOff->FindHideButton();
+    ASSERT_NE(nullptr, close);
+    const HWND window = tearOff->GetSafeHwnd();
+
+    close->InternalAddRef();
+    close->Execute();
+    // Still there while the code that pressed the button runs.
+    EXPECT_NE(-1, commandBars->FindIndex(tearOff));
+    EXPECT_TRUE(::IsWindow(window));
+    EXPECT_FALSE(::IsWindowVisible(window));
+    EXPECT_EQ(tearOff, close->GetParent());
+    close->InternalRelease();
+
+    ASSERT_TRUE(PumpUntil([&] { return commandBars->GetToolBarById(4711) == nullptr; }));
+    EXPECT_FALSE(::IsWindow(window));
+
+    // An ordinary bar is only hidden.
+    CXTPToolBar* plain = AddBar(L"Plain", 2, xtpBarFloating);
+    ASSERT_NE(nullptr, plain);
+    plain->FindHideButton()->Execute();
+    PumpPending();
+    EXPECT_NE(-1, commandBars->FindIndex(plain));
+    EXPECT_FALSE(plain->IsVisible());
+}
+
+TEST_F(ToolBarTest, HidingADockedBarGivesItsRowBackToTheFrame)
+{
+    CXTPToolBar* first = AddBar(L"First", 3);
+    CXTPToolBar* second = AddBar(L"Second", 3);
+    ASSERT_TRUE(first && second);
+    CXTPDockBar* top = commandBars->GetDockBar(0);
+    const int twoRows = RectInParent(top).Height();
+    EXPECT_EQ(RectInParent(first).bottom, RectInParent(second).top) << "two rows, one under the other";
+    commandBars->ToggleVisible(commandBars->FindIndex(first));
+    PumpPending();
+    EXPECT_FALSE(first->IsVisible());
+    EXPECT_EQ(0, RectInParent(second).top);
+    EXPECT_LT(RectInParent(top).Height(), twoRows);
+    EXPECT_TRUE(commandBars->GetCommandBarsOptions()->bDirtyState);
+}
+
+// ---- rows of the dock bars ------------------------------------------------------------------------------
+
+TEST_F(ToolBarTest, DockingAtARectangleJoinsTheRowUnderItOrOpensARowOnARowEdge)
+{
+    CXTPToolBar* first = AddBar(L"First", 3);
+    CXTPToolBar* second = AddBar(L"Second", 3);
+    CXTPToolBar* moving = AddBar(L"Moving", 2);
+    ASSERT_TRUE(first && second && moving);
+    CXTPDockBar* top = commandBars->GetDockBar(0);
+    ASSERT_EQ(3u, Rows(top).size());
+    const CRect firstRow = RectInParent(first);
+
+    // Inside the first row, right of its bar: it shares that row.
+    CRect rect(firstRow.right + 40, firstRow.top + 2, firstRow.right + 90, firstRow.bottom - 2);
+    top->ClientToScreen(&rect);
+    ASSERT_TRUE(commandBars->DockCommandBar(moving, &rect, top));
+    Relayout();
+    auto rows = Rows(top);
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_EQ((std::vector<CXTPToolBar*>{moving, first}), rows[0]) << "at the start of the row";
+    EXPECT_EQ(firstRow.top, RectInParent(moving).top);
+    EXPECT_EQ(firstRow.right + 40, RectInParent(moving).left) << "where it was dropped";
+
+    // Its centre exactly on the first row's lower edge: a row of its own between the two.
+    const int edge = RectInParent(first).bottom;
+    rect = CRect(10, edge - 5, 60, edge + 5);
+    top->ClientToScreen(&rect);
+    ASSERT_TRUE(commandBars->DockCommandBar(moving, &rect, top));
+    Relayout();
+    rows = Rows(top);
+    ASSERT_EQ(3u, rows.size());
+    EXPECT_EQ(std::vector<CXTPToolBar*>{moving}, rows[1]);
+    EXPECT_EQ(RectInParent(first).bottom, RectInParent(moving).top);
+    EXPECT_EQ(RectInParent(moving).bottom, RectInParent(second).top);
+}
+
+TEST_F(ToolBarTest, AStretchedBarSitsAloneInItsRowAndSpansIt)
+{
+    CXTPToolBar* first = AddBar(L"First", 3);
+    CXTPToolBar* stretched = AddBar(L"Stretched", 2);
+    ASSERT_TRUE(first && stretched);
+    stretched->ModifyFlags(xtpBarFlagStretched, 0);
+    CXTPDockBar* top = commandBars->GetDockBar(0);
+    CRect rect = RectInParent(first);
+    rect.OffsetRect(rect.Width() + 20, 0);
+    top->ClientToScreen(&rect);
+    ASSERT_TRUE(commandBars->DockCommandBar(stretched, &rect, top));
+    Relayout();
+    const auto rows = Rows(top);
+    ASSERT_EQ(2u, rows.size());
+    for (const auto& row : rows)
+        EXPECT_EQ(1u, row.size());
+    CRect client;
+    top->GetClientRect(&client);
+    EXPECT_EQ(client.Width(), RectInParent(stretched).Width());
+}
+
+TEST_F(ToolBarTest, ARowTooShortShrinksItsBarsToTheirMinimumThenWrapsTheLast)
+{
+    // Wide buttons, so that two of them are more than the narrowest frame can hold.
+    SetFrameWidth(1000);
+    CXTPToolBar* first = AddBar(L"First", 4);
+    CXTPToolBar* second = AddBar(L"Second", 4);
+    ASSERT_TRUE(first && second);
+    for (CXTPToolBar* bar : {first, second})
+        for (int i = 0; i < 4; ++i)
+            bar->GetControls()->FindControl(7001 + i)->SetCaption(L"A wide caption");
+    Relayout();
+    CXTPDockBar* top = commandBars->GetDockBar(0);
+    const int firstWidth = RectInParent(first).Width();
+    const int secondWidth = RectInParent(second).Width();
+    CRect rect = RectInParent(first);
+    rect.OffsetRect(firstWidth + 5, 0);
+    top->ClientToScreen(&rect);
+    ASSERT_TRUE(commandBars->DockCommandBar(second, &rect, top));
+    Relayout();
+    ASSERT_EQ(1u, Rows(top).size());
+    ASSERT_EQ(1, top->GetLaidOutRowCount());
+
+    const CSize compact = first->CalcDockedSize(1, top->GetBarLayoutFlags(first));
+    const int frameChrome = ScreenRect(frame).Width() - RectInParent(top).Width();
+    // Room for both, but not at their full lengths: both shrink, still in one row.
+    SetFrameWidth(frameChrome + firstWidth + secondWidth - 40);
+    EXPECT_EQ(1, top->GetLaidOutRowCount());
+    CRect a = RectInParent(first);
+    CRect b = RectInParent(second);
+    EXPECT_EQ(a.top, b.top);
+    EXPECT_LE(a.right, b.left) << "no overlap";
+    EXPECT_LE(b.right, RectInParent(top).Width());
+    EXPECT_GT(HiddenForRoom(first) + HiddenForRoom(second), 0);
+
+    // Less than both minimums: the last one goes to a row of its own.
+    SetFrameWidth(frameChrome + compact.cx + compact.cx / 2);
+    EXPECT_EQ(2, top->GetLaidOutRowCount());
+    a = RectInParent(first);
+    b = RectInParent(second);
+    EXPECT_EQ(a.bottom, b.top);
+    EXPECT_EQ(1u, Rows(top).size()) << "the extra row exists only in the layout";
+
+    SetFrameWidth(1000);
+    EXPECT_EQ(1, top->GetLaidOutRowCount());
+    EXPECT_EQ(RectInParent(first).top, RectInParent(second).top);
+}
+
+TEST_F(ToolBarTest, OverlappingBarsArePushedRightInTheirDockOrderAndKeptInsideTheRow)
+{
+    CXTPToolBar* first = AddBar(L"First", 3);
+    CXTPToolBar* second = AddBar(L"Second", 3);
+    ASSERT_TRUE(first && second);
+    CXTPDockBar* top = commandBars->GetDockBar(0);
+    const CRect a = RectInParent(first);
+    struct Case {
+        const char* name;
+        int left;          // where the second bar is dropped, relative to the first's left
+        bool secondFirst;  // the dropped bar ends up left of the other
+    };
+    const Case cases[] = {
+        {"onto its right half", a.Width() / 2, false},
+        {"onto its left half", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRect rect = RectInParent(second);
+        rect.OffsetRect(a.left + c.left - rect.left, a.top - rect.top);
+        top->ClientToScreen(&rect);
+        ASSERT_TRUE(commandBars->DockCommandBar(second, &rect, top));
+        Relayout();
+        ASSERT_EQ(1u, Rows(top).size());
+        const CRect x = RectInParent(first);
+        const CRect y = RectInParent(second);
+        EXPECT_EQ(x.top, y.top);
+        if (c.secondFirst)
+            EXPECT_EQ(y.right, x.left);
+        else
+            EXPECT_EQ(x.right, y.left);
+    }
+
+    // Dropped past the row's end: pulled back inside.
+    CRect rect = RectInParent(second);
+    const int width = RectInParent(top).Width();
+    rect.OffsetRect(width - 10 - rect.left, a.top - rect.top);
+    top->ClientToScreen(&rect);
+    ASSERT_TRUE(commandBars->DockCommandBar(second, &rect, top));
+    Relayout();
+    EXPECT_EQ(width, RectInParent(second).right);
+}
+
+TEST_F(ToolBarTest, RowBarsByPositionFollowTheirLeftEdges)
+{
+    CXTPToolBar* first = AddBar(L"First", 2);
+    CXTPToolBar* second = AddBar(L"Second", 2);
+    ASSERT_TRUE(first && second);
+    CXTPDockBar* top = commandBars->GetDockBar(0);
+    CRect rect = RectInParent(first);
+    rect.OffsetRect(300, 0);
+    top->ClientToScreen(&rect);
+    commandBars->DockCommandBar(first, &rect, top);
+    rect = RectInParent(second);
+    rect.OffsetRect(0, -rect.top);
+    top->ClientToScreen(&rect);
+    commandBars->DockCommandBar(second, &rect, top);
+    Relayout();
+    ASSERT_EQ(1u, Rows(top).size());
+    std::vector<CXTPToolBar*> bars;
+    top->GetRowBarsByPosition(top->FindBar(first), bars);
+    EXPECT_EQ((std::vector<CXTPToolBar*>{second, first}), bars);
+}
+
+TEST_F(ToolBarTest, KeepOnWorkAreaLeavesTenPixelsOnEverySide)
+{
+    const CRect work(0, 0, 1000, 700);
+    struct Case {
+        CRect rect;
+        CRect expected;
+    };
+    const Case cases[] = {
+        {CRect(100, 100, 200, 150), CRect(100, 100, 200, 150)},
+        {CRect(100, 695, 200, 745), CRect(100, 690, 200, 740)},
+        {CRect(100, -60, 200, -10), CRect(100, -40, 200, 10)},
+        {CRect(995, 100, 1095, 150), CRect(990, 100, 1090, 150)},
+        {CRect(-150, 100, -50, 150), CRect(-90, 100, 10, 150)},
+        {CRect(990, 690, 1090, 740), CRect(990, 690, 1090, 740)},
+    };
+    for (const Case& c : cases) {
+        CRect rect = c.rect;
+        CXTPDockContext::KeepOnWorkArea(rect, work);
+        EXPECT_EQ(c.expected, rect) << c.rect.left << "," << c.rect.top;
+    }
+}
+
+TEST_F(ToolBarTest, ToolbarsAreFoundByIdAndRemovedWithTheirDockEntries)
+{
+    CXTPToolBar* first = AddBar(L"First", 2);
+    CXTPToolBar* second = AddBar(L"Second", 2, xtpBarLeft);
+    ASSERT_TRUE(first && second);
+    first->SetBarID(11);
+    second->SetBarID(12);
+    EXPECT_EQ(second, commandBars->GetToolBarById(12));
+    EXPECT_EQ(nullptr, commandBars->GetToolBarById(0));
+    EXPECT_EQ(commandBars->GetDockBar(2), second->GetDockBar());
+    EXPECT_EQ(xtpBarLeft, second->GetPosition());
+    CRect left = RectInParent(second);
+    EXPECT_GT(left.Height(), left.Width()) << "docked on the left it runs down";
+
+    commandBars->RemoveToolBar(second);
+    EXPECT_EQ(nullptr, commandBars->GetToolBarById(12));
+    EXPECT_EQ(1, commandBars->GetDockBar(2)->GetEntryCount()) << "only the leading row end is left";
+    EXPECT_EQ(0, RectInParent(commandBars->GetDockBar(2)).Width());
+}
+
+TEST_F(ToolBarTest, ResetBringsBackTheResourceButtonsOfABuiltInBarOnly)
+{
+    CXTPToolBar* bar = AddBar(L"Resource", 0);
+    ASSERT_NE(nullptr, bar);
+    ASSERT_TRUE(bar->LoadToolBarResource(IDR_TOOLBAR16, FALSE));
+    bar->GetControls()->Remove(bar->GetControls()->FindControl(ID_TB16_FIRST));
+    bar->GetControls()->Add(xtpControlButton, 7200);
+    EXPECT_TRUE(bar->NeedsSaving());
+
+    bar->SetBuiltIn(FALSE);
+    bar->Reset(FALSE);
+    EXPECT_EQ(nullptr, bar->GetControls()->FindControl(ID_TB16_FIRST)) << "a user's bar is not reset";
+
+    bar->SetBuiltIn(TRUE);
+    bar->Reset(FALSE);
+    ASSERT_NE(nullptr, bar->GetControls()->FindControl(ID_TB16_FIRST));
+    EXPECT_NE(nullptr, bar->GetControls()->FindControl(ID_TB16_SECOND));
+    EXPECT_EQ(nullptr, bar->GetControls()->FindControl(7200));
+    EXPECT_TRUE(bar->GetControls()->FindControl(ID_TB16_SECOND)->GetBeginGroup());
+    EXPECT_FALSE(bar->NeedsSaving());
+}
+
+// A toolbar straight in a frame without dock bars takes its strip through the frame's layout.
+TEST(ToolBarSizeParent, ABarInAPlainFrameTakesTheTopStripOfItsLayout)
+{
+    RegistryApp app{L"ToolBarPlain"};
+    auto* plain = new CFrameWnd;
+    ASSERT_TRUE(plain->Create(nullptr, L"Plain", WS_OVERLAPPEDWINDOW, CRect(100, 100, 600, 400)));
+    plain->ShowWindow(SW_SHOWNA);
+    auto* bar = new CXTPToolBar;
+    bar->SetPosition(xtpBarTop);
+    for (int i = 0; i < 3; ++i)
+        bar->GetControls()->Add(xtpControlButton, 7001 + i)->SetCaption(L"B");
+    ASSERT_TRUE(bar->CreateBarWindow(plain, FALSE));
+    bar->ModifyStyle(0, WS_VISIBLE);
+    CRect rest(0, 0, 0, 0);
+    plain->RecalcLayout();
+    plain->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposQuery, &rest, nullptr, TRUE);
+    const CSize size = bar->CalcDockedSize(10000, xtpLayoutHorz | xtpLayoutHorzDock | xtpLayoutHideWrap);
+    CRect rect;
+    bar->GetWindowRect(&rect);
+    plain->ScreenToClient(&rect);
+    EXPECT_EQ(CRect(0, 0, size.cx, size.cy), rect);
+    EXPECT_EQ(size.cy, rest.top) << "the rest of the frame starts under it";
+    bar->ShowWindow(SW_HIDE);
+    plain->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposQuery, &rest, nullptr, TRUE);
+    EXPECT_EQ(0, rest.top) << "a hidden bar takes nothing";
+    bar->InternalRelease();
+    plain->DestroyWindow();
+    PumpPending();
+}
+
+// ---- tooltips -------------------------------------------------------------------------------------------
+
+TEST_F(ToolBarTest, ToolTipsCarryTheShortcutUnlessMarkupAndNoneWhileLockedOrSwitchedOff)
+{
+    CXTPToolBar* bar = AddBar(L"Tips", 1);
+    ASSERT_NE(nullptr, bar);
+    CXTPControl* control = bar->GetControls()->FindControl(7001);
+    control->SetShortcutText(L"Ctrl+K");
+    CXTPCommandBarsOptions* options = commandBars->GetCommandBarsOptions();
+    CXTPMouseManager* mouse = XTPMouseManager();
+    struct Case {
+        const char* name;
+        const wchar_t* tip;
+        BOOL accelTips;
+        BOOL screenTips;
+        bool locked;
+        const wchar_t* expected;   // null: no tip
+    };
+    const Case cases[] = {
+        {"plain", L"Count", FALSE, TRUE, false, L"Count"},
+        {"with the shortcut", L"Count", TRUE, TRUE, false, L"Count (Ctrl+K)"},
+        {"markup keeps its text", L"<b>Count</b>", TRUE, TRUE, false, L"<b>Count</b>"},
+        {"screen tips off", L"Count", TRUE, FALSE, false, nullptr},
+        {"bars locked", L"Count", TRUE, TRUE, true, nullptr},
+    };
+    const CPoint centre = control->GetRect().CenterPoint();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        control->SetTooltip(c.tip);
+        options->bToolBarAccelTips = c.accelTips;
+        options->bToolBarScreenTips = c.screenTips;
+        if (c.locked)
+            mouse->LockTrackingMode(TRUE);
+        XTP_TOOLTIP_TOOLINFO_EX extra{};
+        TOOLINFOW info{};
+        info.cbSize = kToolInfoExSize;
+        info.lParam = reinterpret_cast<LPARAM>(&extra);
+        const INT_PTR hit = bar->OnToolHitTest(centre, &info);
+        if (c.locked)
+            mouse->LockTrackingMode(FALSE);
+        if (!c.expected) {
+            EXPECT_EQ(-1, hit);
+            EXPECT_EQ(nullptr, info.lpszText);
+            continue;
+        }
+        EXPECT_EQ(7001, hit);
+        ASSERT_NE(nullptr, info.lpszText);
+        EXPECT_STREQ(c.expected, info.lpszText);
+        EXPECT_EQ(control->GetRect(), CRect(info.rect));
+        EXPECT_EQ(bar->GetSafeHwnd(), info.hwnd);
+        std::free(info.lpszText);
+        std::free(extra.lpszTitle);
+        std::free(extra.lpszDescription);
+    }
+    // Nothing over empty space.
+    TOOLINFOW info{};
+    info.cbSize = kToolInfoSize;
+    EXPECT_EQ(-1, bar->OnToolHitTest(CPoint(1, 1), &info));
+}
+
+} // namespace
