@@ -85,6 +85,8 @@ void CXTPDockContext::StartDrag(CPoint point)
         CRect window;
         bar->GetWindowRect(&window);
         m_ptMRUFloatPos = window.TopLeft();
+        // Above its frame, which the press that started the drag may have raised meanwhile.
+        ::SetWindowPos(bar->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         if (wasDocked) {
             // Docking it again (a double click) returns it to where it was before this drag.
             m_uMRUDockPosition = dockSide;
@@ -141,7 +143,10 @@ BOOL CXTPDockContext::Track()
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
             break;     // the bar stays where the last move put it
         if (msg.message == WM_MOUSEMOVE) {
-            const CPoint point(msg.pt);
+            // Where the pointer is now: queued moves may have been merged, and the bar follows
+            // the pointer, not the history of its moves.
+            CPoint point(msg.pt);
+            ::GetCursorPos(&point);
             if (point != m_ptLast) {
                 if (m_nMode == XTP_DOCKCONTEXT_MOVE)
                     OnMove(point);

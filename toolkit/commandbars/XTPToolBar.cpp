@@ -175,8 +175,9 @@ BOOL CXTPToolBar::CreateBarWindow(CWnd* parent, BOOL floating)
             ::SetParent(m_hWnd, nullptr);
         ModifyStyle(WS_CHILD, WS_POPUP | XTP_MFS_SYNCACTIVE);
         ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-        if (owner && (::GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST))
-            ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        // A new owner does not reorder the windows: the bar goes above its frame now.
+        const HWND above = owner && (::GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) ? HWND_TOPMOST : HWND_TOP;
+        ::SetWindowPos(m_hWnd, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     } else {
         ModifyStyle(WS_POPUP, WS_CHILD);
     }
