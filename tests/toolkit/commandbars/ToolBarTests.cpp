@@ -505,6 +505,37 @@ TEST(ToolBarSizeParent, ABarInAPlainFrameTakesTheTopStripOfItsLayout)
     PumpPending();
 }
 
+TEST_F(ToolBarTest, FloatingBarsNeverTakeActivationAndReportSizingBandsOnTheirEdges)
+{
+    CXTPToolBar* docked = AddBar(L"Docked", 2);
+    CXTPToolBar* floating = AddBar(L"Floating", 3, xtpBarFloating);
+    ASSERT_TRUE(docked && floating);
+    const LPARAM click = MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN);
+    EXPECT_EQ(MA_NOACTIVATE, floating->SendMessage(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(frame->GetSafeHwnd()), click));
+    EXPECT_NE(MA_NOACTIVATE, docked->SendMessage(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(frame->GetSafeHwnd()), click));
+
+    const CRect rect = ScreenRect(floating);
+    struct Case {
+        POINT point;
+        LRESULT expected;
+    };
+    const Case cases[] = {
+        {{rect.CenterPoint().x, rect.top + 1}, HTTOP},
+        {{rect.CenterPoint().x, rect.bottom - 2}, HTBOTTOM},
+        {{rect.left + 1, rect.CenterPoint().y}, HTLEFT},
+        {{rect.right - 1, rect.CenterPoint().y}, HTRIGHT},
+        {{rect.left + 4, rect.top + 4}, HTCLIENT},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, floating->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(c.point.x, c.point.y)))
+            << c.point.x - rect.left << "," << c.point.y - rect.top;
+    const CRect bar = ScreenRect(docked);
+    EXPECT_EQ(HTCLIENT, docked->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(bar.left + 1, bar.top + 1)))
+        << "a docked bar has no sizing bands";
+    EXPECT_EQ(0, floating->SendMessage(WM_CLOSE)) << "closing goes through the bars, not WM_CLOSE";
+    EXPECT_TRUE(::IsWindow(floating->GetSafeHwnd()));
+}
+
 // ---- tooltips -------------------------------------------------------------------------------------------
 
 TEST_F(ToolBarTest, ToolTipsCarryTheShortcutUnlessMarkupAndNoneWhileLockedOrSwitchedOff)
