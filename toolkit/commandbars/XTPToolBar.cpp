@@ -12,6 +12,7 @@
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include <algorithm>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CXTPToolBar, CXTPCommandBar)
 
@@ -119,6 +120,138 @@ void CXTPToolBar::CControlButtonHide::Execute()
     bar->InternalAddRef();
     bar->SetVisible(FALSE);
     bar->InternalRelease();
+}
+
+CXTPToolBar::CControlButtonCustomize::CControlButtonCustomize(CXTPToolBar* toolBar, CXTPControl* control)
+    : m_pToolBar(toolBar), m_pTarget(control)
+{
+    m_pToolBar->InternalAddRef();
+    if (m_pTarget)
+        m_pTarget->InternalAddRef();
+    SetID(control ? 0 : XTP_ID_TOOLBAR_RESET);
+    SetFlags(xtpFlagManualUpdate);
+    SetTemporary(TRUE);
+}
+
+CXTPToolBar::CControlButtonCustomize::~CControlButtonCustomize()
+{
+    if (m_pTarget)
+        m_pTarget->InternalRelease();
+    m_pToolBar->InternalRelease();
+}
+
+void CXTPToolBar::CControlButtonCustomize::Execute()
+{
+    if (!m_pTarget) {
+        CXTPCommandBars::EndAllTracking();
+        m_pToolBar->Reset(TRUE);
+        return;
+    }
+    const DWORD flags = m_pTarget->GetHideFlags() ^ xtpHideCustomize;
+    m_pTarget->SetHideFlags(flags);
+    SetChecked((flags & xtpHideCustomize) ? 0 : 1);
+    if (CXTPCommandBars* commandBars = m_pToolBar->GetCommandBars())
+        commandBars->GetCommandBarsOptions()->bDirtyState = TRUE;
+    if (CXTPCommandBar* bar = m_pTarget->GetParent())
+        bar->RecalcLayout();
+    InvalidateOnBar();
+}
+
+namespace {
+
+// The index of the first control from 'from' on with the id and type of 'control', else -1.
+int FindMatchingControlIndex(const std::vector<CXTPControl*>& controls, const CXTPControl* control, size_t from)
+{
+    for (size_t i = from; i < controls.size(); ++i) {
+        if (controls[i]->GetID() == control->GetID() && controls[i]->GetType() == control->GetType())
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::vector<CXTPControl*> ControlList(const CXTPControls* controls)
+{
+    std::vector<CXTPControl*> list;
+    for (int i = 0; controls && i < controls->GetCount(); ++i)
+        list.push_back(controls->GetAt(i));
+    return list;
+}
+
+} // namespace
+
+void CXTPToolBar::FillAddRemoveButtons(CXTPCommandBar* popup)
+{
+    if (!popup)
+        return;
+    CXTPOriginalControls* originalControls = m_pControls->GetOriginalControls();
+    const std::vector<CXTPControl*> allOriginals = ControlList(originalControls);
+    std::vector<CXTPControl*> originals = allOriginals;
+
+    // The user's hidden buttons go; the originals among them come back below at their places.
+    for (int i = m_pControls->GetCount() - 1; i >= 0; --i) {
+        if (m_pControls->GetAt(i)->GetHideFlags() & xtpHideCustomize)
+            m_pControls->RemoveAt(i);
+    }
+
+    std::vector<CXTPControl*> walked;
+    size_t original = 0;
+    int index = 0;
+    while (index < m_pControls->GetCount() || original < originals.size()) {
+        const std::vector<CXTPControl*> current = ControlList(m_pControls);
+        if (original < originals.size() &&
+            FindMatchingControlIndex(current, originals[original], static_cast<size_t>(index)) == -1) {
+            // Deleted by the user: back in its place, hidden by the user.
+            CXTPControl* copy = m_pControls->AddCopyOf(originals[original], index);
+            if (copy) {
+                copy->SetHideFlags(copy->GetHideFlags() | xtpHideCustomize);
+                walked.push_back(copy);
+                ++index;
+            }
+            ++original;
+            continue;
+        }
+        if (index >= m_pControls->GetCount())
+            break;
+        CXTPControl* control = m_pControls->GetAt(index);
+        walked.push_back(control);
+        ++index;
+        if (original < originals.size() && control->GetID() == originals[original]->GetID() &&
+            control->GetType() == originals[original]->GetType()) {
+            ++original;
+            continue;
+        }
+        // Another control: an original it matches further on is not inserted later.
+        const int later = FindMatchingControlIndex(originals, control, original + 1);
+        if (later != -1)
+            originals.erase(originals.begin() + later);
+    }
+
+    CXTPControls* items = popup->GetControls();
+    for (CXTPControl* control : walked) {
+        const int id = control->GetID();
+        if (id == XTP_ID_TOOLBAR_EXPAND || id == XTP_ID_TOOLBAR_HIDE)
+            continue;
+        if (control->GetAction() && !control->IsVisible(~0u))
+            continue;
+        if (control->GetHideFlags() & (xtpHideGeneric | xtpHideDocTemplate | xtpHideRibbonTab))
+            continue;
+        if (!control->CanBeCustomized())
+            continue;
+        auto* item = new CControlButtonCustomize(this, control);
+        items->InsertAt(item);
+        item->SetCaption(control->GetCaption());
+        if (control->GetType() >= xtpControlButton && control->GetType() <= xtpControlSplitButtonPopup)
+            item->SetIconId(control->GetIconIdUsed());
+        item->SetShortcutText(control->GetShortcutLabel());
+        item->SetEnabled(FindMatchingControlIndex(allOriginals, control, 0) != -1);
+        item->SetChecked((control->GetHideFlags() & xtpHideCustomize) ? 0 : 1);
+    }
+    if (m_bBuiltIn && !m_bTearOff && originalControls) {
+        auto* reset = new CControlButtonCustomize(this, nullptr);
+        items->InsertAt(reset);
+        reset->SetCaption(L"&Reset Toolbar");
+        reset->SetBeginGroup(TRUE);
+    }
 }
 
 // ---- life ---------------------------------------------------------------------------------------------

@@ -76,6 +76,21 @@ public:
         void Execute() override;
     };
 
+    // An item of the add-or-remove-buttons submenu: a check item that shows or hides one control
+    // of the toolbar, or (id 9123) the item that resets the toolbar.
+    class CControlButtonCustomize : public CXTPControlButton {
+    public:
+        // control null: the reset item. Holds a reference on the control and the toolbar.
+        CControlButtonCustomize(CXTPToolBar* toolBar, CXTPControl* control);
+        ~CControlButtonCustomize() override;
+        void Execute() override;
+        CXTPControl* GetTargetControl() const { return m_pTarget; }
+
+    private:
+        CXTPToolBar* m_pToolBar;
+        CXTPControl* m_pTarget;
+    };
+
     CXTPToolBar();
     ~CXTPToolBar() override;
 
@@ -128,6 +143,11 @@ public:
     CXTPControl* GetExpandButton();
     CXTPControl* FindExpandButton() const;
     CXTPControl* FindHideButton() const;
+
+    // Fills the add-or-remove-buttons submenu: the original buttons the user deleted come back
+    // hidden by the user, every button gets a check item (enabled when it is an original one), and
+    // a built-in bar gets the reset item last.
+    void FillAddRemoveButtons(CXTPCommandBar* popup);
 
     // Print preview hides the bar and brings it back afterwards.
     void OnSetPreviewMode(BOOL preview);

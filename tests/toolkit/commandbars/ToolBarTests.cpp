@@ -475,6 +475,63 @@ TEST_F(ToolBarTest, ResetBringsBackTheResourceButtonsOfABuiltInBarOnly)
     EXPECT_FALSE(bar->NeedsSaving());
 }
 
+TEST_F(ToolBarTest, AddOrRemoveButtonsBringsBackDeletedOriginalsHiddenAndListsAddedButtonsDisabled)
+{
+    CXTPToolBar* bar = AddBar(L"Resource", 0);
+    ASSERT_NE(nullptr, bar);
+    ASSERT_TRUE(bar->LoadToolBarResource(IDR_TOOLBAR16, FALSE));
+    bar->GetControls()->Remove(bar->GetControls()->FindControl(ID_TB16_FIRST));
+    bar->GetControls()->Add(xtpControlButton, 7200)->SetCaption(L"Added");
+    auto* menu = new CXTPCommandBar;
+    bar->FillAddRemoveButtons(menu);
+
+    struct Item {
+        int target;      // the control's id; 0 for the reset item
+        BOOL enabled;
+        int checked;
+    };
+    const Item expected[] = {
+        {ID_TB16_FIRST, TRUE, 0},
+        {ID_TB16_SECOND, TRUE, 1},
+        {7200, FALSE, 1},
+        {0, TRUE, 0},
+    };
+    ASSERT_EQ(4, menu->GetControlCount());
+    for (int i = 0; i < 4; ++i) {
+        auto* item = static_cast<CXTPToolBar::CControlButtonCustomize*>(menu->GetControl(i));
+        CXTPControl* target = item->GetTargetControl();
+        EXPECT_EQ(expected[i].target, target ? target->GetID() : 0) << i;
+        EXPECT_EQ(expected[i].enabled, item->GetEnabled()) << i;
+        if (target) {
+            EXPECT_EQ(expected[i].checked, item->GetChecked()) << i;
+        }
+    }
+    EXPECT_EQ(XTP_ID_TOOLBAR_RESET, menu->GetControl(3)->GetID());
+    EXPECT_TRUE(menu->GetControl(3)->GetBeginGroup());
+
+    // The deleted original is back at its place, hidden by the user.
+    CXTPControl* restored = bar->GetControls()->FindControl(ID_TB16_FIRST);
+    ASSERT_NE(nullptr, restored);
+    EXPECT_LT(restored->GetIndex(), bar->GetControls()->FindControl(ID_TB16_SECOND)->GetIndex());
+    EXPECT_EQ(static_cast<DWORD>(xtpHideCustomize), restored->GetHideFlags());
+
+    // Its item shows it again; another hides its button.
+    menu->GetControl(0)->Execute();
+    EXPECT_EQ(0u, restored->GetHideFlags());
+    EXPECT_EQ(1, menu->GetControl(0)->GetChecked());
+    menu->GetControl(1)->Execute();
+    EXPECT_TRUE(bar->GetControls()->FindControl(ID_TB16_SECOND)->GetHideFlags() & xtpHideCustomize);
+    EXPECT_TRUE(commandBars->GetCommandBarsOptions()->bDirtyState);
+    menu->InternalRelease();
+
+    // A bar of the user's gets no reset item.
+    bar->SetBuiltIn(FALSE);
+    menu = new CXTPCommandBar;
+    bar->FillAddRemoveButtons(menu);
+    EXPECT_EQ(nullptr, menu->GetControls()->FindControl(XTP_ID_TOOLBAR_RESET));
+    menu->InternalRelease();
+}
+
 // A toolbar straight in a frame without dock bars takes its strip through the frame's layout.
 TEST(ToolBarSizeParent, ABarInAPlainFrameTakesTheTopStripOfItsLayout)
 {
