@@ -8,8 +8,10 @@
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPControlAction.h"
+#include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/foundation/XTPCurrentThread.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPToolTipContext.h"
@@ -1106,7 +1108,8 @@ void CXTPCommandBar::OnTimer(UINT_PTR id)
         if (m_nLockMouseMove > 0)
             break;
         KillTimer(id);
-        // Expanding a popup's hidden items belongs to the popup controls.
+        if (CXTPControl* open = GetControl(m_nPopuped); open && open->IsKindOf(RUNTIME_CLASS(CXTPControlPopup)))
+            static_cast<CXTPControlPopup*>(open)->OnExpandTimer();
         break;
     default:
         break;
@@ -1420,4 +1423,55 @@ INT_PTR CXTPCommandBar::OnToolHitTest(CPoint point, tagTOOLINFOW* toolInfo) cons
                                       tip, tip, control->GetDescription(),
                                       reinterpret_cast<DWORD_PTR>(ResolveImageManager()));
     return control->GetID();
+}
+
+// ---- the modal loop of a popup run ---------------------------------------------------------------------------
+
+BOOL CXTPCommandBar::PumpTrackingMessages()
+{
+    // Handlers run from here may release the last other reference (a command closing the menu).
+    CXTPReferenceHold<CXTPCommandBar> hold(this);
+    CWinThread* thread = GetCurrentThreadOrApp();
+    CXTPMouseManager* mouse = XTPMouseManager();
+    BOOL idleDone = FALSE;
+    while (m_nTrackingMode) {
+        MSG msg;
+        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            // Idle time once per empty queue: the command-UI update of the thread's frames (count
+            // 0) and nothing more. Count 1 would free the thread's temporary window objects, and
+            // the run holds some of those (its owner may be one).
+            if (!idleDone && thread) {
+                idleDone = TRUE;
+                thread->OnIdle(0);
+                continue;
+            }
+            ::WaitMessage();
+            continue;
+        }
+        if (mouse->IsOutsideClick(this, msg.message)) {
+            // The click stays queued for the window under it.
+            SetTrackingState(0, TRUE, FALSE);
+            return TRUE;
+        }
+        if (!::GetMessageW(&msg, nullptr, 0, 0)) {
+            // The loop outside must see the quit too, with the code it was asked to end with.
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            return FALSE;
+        }
+        if (!m_nTrackingMode) {
+            // Taken after tracking stopped (GetMessage ran sent messages first): it belongs to the
+            // loop outside.
+            ::PostMessageW(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+            break;
+        }
+        if (msg.message == WM_KICKIDLE)
+            continue;
+        if (msg.message != WM_PAINT && msg.message != WM_TIMER)
+            idleDone = FALSE;
+        if (!thread || !thread->PreTranslateMessage(&msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+    return TRUE;
 }

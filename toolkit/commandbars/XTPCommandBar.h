@@ -248,6 +248,10 @@ public:
 
     // ---- selection and tracking ----------------------------------------------------------------
     BOOL OpenControlPopup(int index, BOOL keyboard = FALSE);
+    // The modal loop of a popup run: pumps the thread's messages while this bar tracks. A click
+    // outside the tracked bars ends tracking; a WM_QUIT taken here is posted again for the loop
+    // outside. FALSE when it ended on WM_QUIT.
+    BOOL PumpTrackingMessages();
     void UpdateCommandUI();
     void UpdateDocTemplateVisibility();
 
@@ -298,6 +302,7 @@ protected:
     void LeaveThreadManagers();
     friend class CXTPMouseManager;
     friend class CXTPControl;
+    friend class CXTPPopupBar;   // clears its parent bar's open popup and tracked-by-mouse mark
 
     DECLARE_MESSAGE_MAP()
     DECLARE_INTERFACE_MAP()

@@ -16,6 +16,7 @@
 #include "toolkit/commandbars/XTPDockContext.h"
 #include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPHookManager.h"
@@ -26,11 +27,26 @@
 #include "toolkit/foundation/XTPToolTipContext.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
+#include <vector>
+
 IMPLEMENT_DYNAMIC(CXTPCommandBarList, CCmdTarget)
 IMPLEMENT_DYNAMIC(CXTPCommandBarsContextMenus, CXTPCommandBarList)
 IMPLEMENT_DYNCREATE(CXTPCommandBars, CCmdTarget)
 
 namespace {
+
+// The TrackPopupMenu flags a popup run understands.
+constexpr UINT kRunKeepOpen = 0x1;          // TPM_RECURSE: nested above the popups already open
+constexpr UINT kRunRightButton = 0x2;       // TPM_RIGHTBUTTON
+constexpr UINT kRunRightAlign = 0x8;        // TPM_RIGHTALIGN
+constexpr UINT kRunBottomAlign = 0x20;      // TPM_BOTTOMALIGN
+constexpr UINT kRunNoNotify = 0x80;         // TPM_NONOTIFY
+constexpr UINT kRunReturnCommand = 0x100;   // TPM_RETURNCMD
+// The owner styles that make a context menu open to the left of its point.
+constexpr LONG kRightToLeftStyles = WS_EX_LAYOUTRTL | WS_EX_RIGHT;
+
+// The toolbar-list control of the toolbars context menu.
+constexpr int kToolbarsListId = 0xE800;
 
 // A dock bar takes part in docking within this many pixels outside its window rectangle.
 constexpr int kDockNearPixels = 20;
@@ -87,6 +103,8 @@ XTP_COMMANDBARS_CLASSES& GetCommandBarsClasses()
         XTP_COMMANDBARS_CLASSES initial;
         initial.pDockBarClass = RUNTIME_CLASS(CXTPDockBar);
         initial.pToolBarClass = RUNTIME_CLASS(CXTPToolBar);
+        initial.pPopupBarClass = RUNTIME_CLASS(CXTPPopupBar);
+        initial.pPopupToolBarClass = RUNTIME_CLASS(CXTPPopupToolBar);
         return initial;
     }();
     return classes;
@@ -374,11 +392,21 @@ BOOL CXTPCommandBars::FloatCommandBar(CXTPToolBar* toolBar)
     return TRUE;
 }
 
-CXTPPopupBar* CXTPCommandBars::CreatePopupBar(CXTPCommandBars*)
+CXTPPopupBar* CXTPCommandBars::CreatePopupBar(CXTPCommandBars* commandBars)
 {
-    if (!GetCommandBarsClasses().pPopupBarClass)
+    const CRuntimeClass* popupClass = GetCommandBarsClasses().pPopupBarClass;
+    if (!popupClass)
         return nullptr;
-    return nullptr;
+    CObject* object = popupClass->CreateObject();
+    if (!object)
+        return nullptr;
+    if (!object->IsKindOf(RUNTIME_CLASS(CXTPPopupBar))) {
+        delete object;
+        return nullptr;
+    }
+    auto* popupBar = static_cast<CXTPPopupBar*>(object);
+    popupBar->SetCommandBars(commandBars);
+    return popupBar;
 }
 
 CXTPToolBar* CXTPCommandBars::GetAt(int index) const
@@ -489,14 +517,55 @@ CXTPMenuBar* CXTPCommandBars::GetMenuBar() const
     return nullptr;
 }
 
-void CXTPCommandBars::ShowToolbarsContextMenu(CXTPCommandBar*, CPoint) {}
+void CXTPCommandBars::ShowToolbarsContextMenu(CXTPCommandBar* toolBar, CPoint point)
+{
+    if (m_bCustomizeMode)
+        return;
+    CXTPPopupBar* popupBar = CreateToolbarsContextMenu();
+    if (!popupBar)
+        return;
+    if (m_pFrame && m_pFrame->GetSafeHwnd())
+        m_pFrame->SendMessage(XTPWM_TOOLBARCONTEXTMENU, reinterpret_cast<WPARAM>(toolBar),
+                              reinterpret_cast<LPARAM>(popupBar));
+    // A site that emptied the menu does not want one.
+    if (popupBar->GetControlCount() > 0)
+        RunPopupBar(popupBar, IsRightToLeftLayout() ? kRunRightAlign : 0, point.x, point.y);
+    popupBar->InternalRelease();
+}
 
 CXTPPopupBar* CXTPCommandBars::CreateToolbarsContextMenu()
 {
-    return CreatePopupBar(this);
+    CXTPPopupBar* popupBar = CreatePopupBar(this);
+    // The toolbar list expands to one check item per toolbar once its control class exists;
+    // until then the factory makes nothing for it and the menu stays empty for the site to fill.
+    if (popupBar)
+        popupBar->GetControls()->Add(xtpControlButton, kToolbarsListId);
+    return popupBar;
 }
 
-void CXTPCommandBars::AddHiddenControlsToExpandMenu(CXTPToolBar*, CXTPPopupBar*) {}
+void CXTPCommandBars::AddHiddenControlsToExpandMenu(CXTPToolBar* toolBar, CXTPPopupBar* expandBar)
+{
+    CXTPDockBar* dockBar = toolBar ? toolBar->GetDockBar() : nullptr;
+    if (!dockBar || !expandBar)
+        return;
+    // Every bar of the row lends the buttons it had no room for, in the row's order.
+    std::vector<CXTPToolBar*> row;
+    dockBar->GetRowBarsByPosition(dockBar->FindBar(toolBar), row);
+    for (CXTPToolBar* bar : row) {
+        for (int i = 0; i < bar->GetControlCount(); ++i) {
+            CXTPControl* control = bar->GetControl(i);
+            if (control->GetHideFlags() != xtpHideWrap)
+                continue;
+            if (CXTPControl* copy = expandBar->GetControls()->AddCopyOf(control)) {
+                copy->SetHideFlags(0);
+                copy->SetBeginGroup(FALSE);
+            }
+        }
+    }
+}
+
+// The add-or-remove submenus come with the toolbar's list of its buttons (FillAddRemoveButtons);
+// the expand menu does not offer them yet.
 void CXTPCommandBars::AddAddRemoveMenuToExpandMenu(CXTPToolBar*, CXTPPopupBar*) {}
 
 void CXTPCommandBars::AddToolBarBand(CXTPToolBar*)
@@ -924,4 +993,83 @@ BOOL CXTPCommandBars::PreTranslateFrameMessage(MSG* msg)
     // Context-menu keys and the wheel while a bar tracks, and the shortcuts, need the keyboard
     // and shortcut managers; without them nothing is consumed.
     return FALSE;
+}
+
+// ---- popup runs ---------------------------------------------------------------------------------------------
+
+int CXTPCommandBars::RunPopupBar(CXTPPopupBar* popupBar, UINT flags, int x, int y, CWnd* owner, LPCRECT exclude,
+                                 CWnd* commandWindow)
+{
+    if (!popupBar)
+        return 0;
+    // A command of the menu may release the popup's last other reference.
+    CXTPReferenceHold<CXTPCommandBar> hold(popupBar);
+    CXTPCommandBars* commandBars = popupBar->GetCommandBars();
+    if (const MSG* current = AfxGetCurrentMessage();
+        current && current->message == WM_CONTEXTMENU && current->lParam == -1 && commandBars) {
+        // Opened from the keyboard (the menu key): the mnemonics show.
+        commandBars->SetKeyboardCuesShown(TRUE);
+    }
+
+    if (!owner)
+        owner = popupBar->GetSiteWindow();
+    popupBar->SetOwnerWindow(owner);
+    popupBar->SetCommandWindow(commandWindow);
+    if (owner && owner->GetSafeHwnd() && (owner->GetExStyle() & kRightToLeftStyles))
+        flags |= kRunRightAlign;
+
+    // With the return flag the control that executes writes its id here instead of sending it.
+    int result = 1;
+    if (flags & kRunReturnCommand) {
+        result = 0;
+        popupBar->SetReturnCommandTarget(&result);
+    }
+    popupBar->SetRunFlags((flags & kRunRightButton) != 0, (flags & kRunNoNotify) != 0, (flags & kRunKeepOpen) != 0);
+    popupBar->SetDirection(((flags & kRunRightAlign) ? xtpPopupLeft : 0) |
+                           ((flags & kRunBottomAlign) ? xtpPopupUp : xtpPopupDown));
+
+    CXTPMouseManager* mouse = XTPMouseManager();
+    const BOOL nested = (flags & kRunKeepOpen) != 0;
+    if (nested) {
+        if (mouse->GetTrackedCount() > 0 && mouse->GetTrackedAt(0)->GetMouseMoveLockCount() > 0)
+            mouse->EndUnlockedTracking();
+        mouse->LockMouseMove(TRUE);
+    } else {
+        EndAllTracking();
+        ::ReleaseCapture();
+    }
+
+    // The release of the click that opened the menu must not choose an item under it.
+    mouse->SetEatNextButtonUp(TRUE);
+    if (popupBar->TrackAt(x, y, exclude)) {
+        // A quit ends the loop with the popup still open: the run is over, so is its menu.
+        if (!popupBar->PumpTrackingMessages() && popupBar->IsTrackingMode())
+            popupBar->SetTrackingState(0);
+    } else {
+        result = 0;
+    }
+    if (nested)
+        mouse->LockMouseMove(FALSE);
+
+    // The result lives in this frame: a later run of the same popup must not write through the
+    // pointer, nor inherit this run's flags.
+    popupBar->SetReturnCommandTarget(nullptr);
+    popupBar->SetRunFlags(FALSE, FALSE, FALSE);
+    return result;
+}
+
+int CXTPCommandBars::RunMenuAsPopup(CMenu* menu, UINT flags, int x, int y, CWnd* commandWindow, LPCRECT exclude)
+{
+    if (!menu || !::IsMenu(menu->GetSafeHmenu()))
+        return 0;
+    CXTPPopupBar* popupBar = CreatePopupBar(this);
+    if (!popupBar)
+        return 0;
+    popupBar->SetOwnerWindow(m_pFrame);
+    popupBar->SetCommandBars(this);
+    int result = 0;
+    if (popupBar->BuildFromMenu(menu, TRUE))
+        result = RunPopupBar(popupBar, flags, x, y, nullptr, exclude, commandWindow);
+    popupBar->InternalRelease();
+    return result;
 }

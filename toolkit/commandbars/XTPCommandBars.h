@@ -241,6 +241,18 @@ public:
     // it. Null while there is no popup-bar class.
     static CXTPPopupBar* CreatePopupBar(CXTPCommandBars* commandBars);
 
+    // ---- popup runs ----
+    // Runs the popup bar as a context menu at the screen point until it closes. flags are the
+    // TrackPopupMenu values: 0x1 keep the popups already open (nested), 0x2 the right button
+    // selects too, 0x8 right-align, 0x20 bottom-align, 0x80 no notifications and no command-UI
+    // update, 0x100 return the chosen id instead of executing it. Returns that id (0 when the
+    // menu was dismissed) with 0x100, else 1; 0 without a popup bar or when it cannot open.
+    static int RunPopupBar(CXTPPopupBar* popupBar, UINT flags, int x, int y, CWnd* owner = nullptr,
+                           LPCRECT exclude = nullptr, CWnd* commandWindow = nullptr);
+    // A temporary popup bar built from the Windows menu, run as above; 0 for an invalid menu.
+    int RunMenuAsPopup(CMenu* menu, UINT flags, int x, int y, CWnd* commandWindow = nullptr,
+                       LPCRECT exclude = nullptr);
+
     int GetCount() const { return static_cast<int>(m_arrToolBars.GetSize()); }
     CXTPToolBar* GetAt(int index) const;
     int FindIndex(const CXTPToolBar* toolBar) const;

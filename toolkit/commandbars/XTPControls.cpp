@@ -1,10 +1,11 @@
 // The control collection: membership with the index, collection and bar of every control kept up
 // to date, the control factory, the searches of the bars, and the conversion of Windows menus.
 //
-// The factory makes only the kinds whose classes this build has: plain buttons. The other kinds
-// (popups, edit and combo boxes, labels, check boxes, galleries, the window list and the other
-// special buttons) answer null until their classes land, and the menu import skips their items,
-// unless the site supplies a control of its own for an item.
+// The factory makes only the kinds whose classes this build has: plain buttons and popup controls
+// (types 2 to 4, each with a popup bar). The other kinds (edit and combo boxes, labels, check
+// boxes, galleries, the window list and the other special buttons) answer null until their
+// classes land, and the menu import skips their items, unless the site supplies a control of its
+// own for an item.
 
 #include "toolkit/commandbars/XTPControls.h"
 
@@ -15,7 +16,10 @@
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPControlAction.h"
 #include "toolkit/commandbars/XTPControlButton.h"
+#include "toolkit/commandbars/XTPControlPopup.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/foundation/XTPResourceManager.h"
+#include "toolkit/themes/XTPPaintManager.h"
 
 #include <cwchar>
 
@@ -58,6 +62,8 @@ bool IsListButtonId(int id)
 // class for yet.
 CXTPControl* CreateFactoryControl(int type, int id, BOOL temporary)
 {
+    if (IsPopupKind(type))
+        return CXTPControlPopup::CreateControlPopup(type);
     if (type != xtpControlButton || IsListButtonId(id))
         return nullptr;
     // A temporary copy of the recent-file list is a plain button.
@@ -70,11 +76,69 @@ CXTPControl* CreateFactoryControl(int type, int id, BOOL temporary)
 // yet (type 7, custom, is never made from a menu).
 CXTPControl* CreateMenuItemControl(int type, int id, const CString& caption)
 {
+    if (IsPopupKind(type))
+        return CXTPControlPopup::CreateControlPopup(type);
     if (type != xtpControlButton || IsListButtonId(id))
         return nullptr;
     if (id == kIdFileMruFirst || (id == kIdOleVerbFirst && caption == kOleVerbsCaption))
         return nullptr;
     return new CXTPControlButton;
+}
+
+// The window the create-bar message goes to: the command bars' site, else the bar's
+// command-routing window.
+CWnd* SiteForBars(CXTPCommandBars* commandBars, CXTPCommandBar* bar)
+{
+    CWnd* site = commandBars ? commandBars->GetSite() : nullptr;
+    if (!site && bar)
+        site = bar->GetCommandRoutingWindow();
+    return site && site->GetSafeHwnd() ? site : nullptr;
+}
+
+// A popup control's new popup bar (one reference for the caller): the site's own when it puts one
+// into the create-bar record, else a popup bar of the command bars. Null without either.
+CXTPCommandBar* MakePopupBarFor(CXTPCommandBars* commandBars, CXTPCommandBar* bar, CString& title, int id)
+{
+    XTP_COMMANDBARS_CREATEBAR record;
+    record.bPopup = TRUE;
+    record.lpcstrCaption = title;
+    record.nID = id;
+    if (CWnd* site = SiteForBars(commandBars, bar))
+        site->SendMessage(XTPWM_CREATECOMMANDBAR, 0, reinterpret_cast<LPARAM>(&record));
+    // The site may have pointed the title elsewhere; copied before anything can change it.
+    if (record.lpcstrCaption && record.lpcstrCaption != static_cast<const wchar_t*>(title))
+        title = record.lpcstrCaption;
+    // A bar the site made hands its creation reference over with the record.
+    CXTPCommandBar* popupBar = record.pCommandBar;
+    if (!popupBar)
+        popupBar = CXTPCommandBars::CreatePopupBar(commandBars);
+    if (popupBar)
+        popupBar->SetTitle(title);
+    return popupBar;
+}
+
+// The first submenu of the menu resource with the id and its text; FALSE when there is none.
+BOOL LoadFirstSubMenu(int id, CMenu& menu, HMENU& subMenu, CString& text)
+{
+    if (id <= 0 || !GetResourceManager()->LoadMenu(&menu, static_cast<UINT>(id)))
+        return FALSE;
+    subMenu = ::GetSubMenu(menu.GetSafeHmenu(), 0);
+    if (!subMenu)
+        return FALSE;
+    GetResourceManager()->GetMenuItemText(&menu, 0, text, MF_BYPOSITION);
+    return TRUE;
+}
+
+// Builds the popup bar from the submenu (removing what it had).
+void BuildPopupBarFromMenu(CXTPCommandBar* popupBar, HMENU subMenu)
+{
+    if (!popupBar || !subMenu)
+        return;
+    CMenu wrapper;
+    wrapper.Attach(subMenu);
+    popupBar->BuildFromMenu(&wrapper, TRUE);
+    // The submenu belongs to its parent menu, which destroys it.
+    wrapper.Detach();
 }
 
 } // namespace
@@ -303,6 +367,26 @@ CXTPControl* CXTPControls::AddNew(int type, int id, const wchar_t* parameter, in
     CXTPControl* control = CreateFactoryControl(type, id, temporary);
     if (!control)
         return nullptr;
+    if (IsPopupKind(type)) {
+        auto* popup = static_cast<CXTPControlPopup*>(control);
+        CXTPCommandBars* commandBars = GetCommandBars();
+        CXTPCommandBar* popupBar = nullptr;
+        if (id <= 0) {
+            popupBar = CXTPCommandBars::CreatePopupBar(commandBars);
+        } else {
+            // A command id names the menu resource the popup shows, when there is one.
+            CMenu menu;
+            HMENU subMenu = nullptr;
+            CString caption;
+            LoadFirstSubMenu(id, menu, subMenu, caption);
+            popupBar = MakePopupBarFor(commandBars, m_pParent, caption, id);
+            popup->SetCaption(caption);
+            BuildPopupBarFromMenu(popupBar, subMenu);
+        }
+        popup->SetCommandBar(popupBar);
+        if (popupBar)
+            popupBar->InternalRelease();
+    }
     control->SetType(type);
     return AddPrepared(control, id, parameter, before, temporary);
 }
@@ -541,6 +625,23 @@ CXTPControl* CXTPControls::AddMenuItem(CMenu* menu, int position)
         control = CreateMenuItemControl(type, id, caption);
         if (!control)
             return nullptr;
+        if (IsPopupKind(type)) {
+            CString title = caption;
+            CXTPPaintManager::StripCaptionAmpersands(title);
+            CXTPCommandBar* popupBar = MakePopupBarFor(GetCommandBars(), m_pParent, title, id);
+            if (subMenu) {
+                BuildPopupBarFromMenu(popupBar, subMenu);
+            } else if (id != 0) {
+                CMenu resource;
+                HMENU resourceSub = nullptr;
+                CString ignored;
+                if (LoadFirstSubMenu(id, resource, resourceSub, ignored))
+                    BuildPopupBarFromMenu(popupBar, resourceSub);
+            }
+            static_cast<CXTPControlPopup*>(control)->SetCommandBar(popupBar);
+            if (popupBar)
+                popupBar->InternalRelease();
+        }
         control->SetType(type);
         if (style != control->GetStyle())
             control->SetStyle(style);

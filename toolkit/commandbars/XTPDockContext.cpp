@@ -12,7 +12,7 @@
 namespace {
 
 // The floating layout: one row at the most-recently-used width, committed.
-constexpr DWORD kFloatingLayout = xtpLayoutCommit | xtpLayoutMRUWidth | xtpLayoutHorz;
+constexpr DWORD kDockFloatingLayout = xtpLayoutCommit | xtpLayoutMRUWidth | xtpLayoutHorz;
 
 } // namespace
 
@@ -196,7 +196,7 @@ void CXTPDockContext::OnMove(CPoint point)
         bar->CanDockAt(xtpBarFloating);
     if (!bar->IsFloating())
         return;
-    const CSize size = bar->ComputeLayout(0, kFloatingLayout);
+    const CSize size = bar->ComputeLayout(0, kDockFloatingLayout);
     m_rectTracking = CRect(m_rectTracking.TopLeft(), size);
     ClampPointIntoRect(m_rectTracking, point);
     KeepOnWorkArea(m_rectTracking, WorkAreaAt(point));
@@ -307,7 +307,7 @@ BOOL CXTPDockContext::ToggleDocking()
             return FALSE;
         m_uMRUDockPosition = side;
         m_rectMRUDockPos = dockRect;
-        const CSize size = bar->ComputeLayout(0, kFloatingLayout);
+        const CSize size = bar->ComputeLayout(0, kDockFloatingLayout);
         bar->SetWindowPos(nullptr, position.x, position.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
         m_ptMRUFloatPos = position;
         commandBars->RelayoutFrame(FALSE);

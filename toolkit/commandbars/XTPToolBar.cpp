@@ -8,6 +8,7 @@
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPDockBar.h"
 #include "toolkit/commandbars/XTPDockContext.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
@@ -36,11 +37,11 @@ END_MESSAGE_MAP()
 namespace {
 
 // The sizing band of a floating toolbar.
-constexpr int kSizingBand = 3;
+constexpr int kToolBarSizingBand = 3;
 // A floating bar's border on every side.
-constexpr int kFloatingBorder = 3;
+constexpr int kToolBarFloatingBorder = 3;
 
-CXTPCommandBarsOptions* OptionsOf(CXTPCommandBars* commandBars)
+CXTPCommandBarsOptions* ToolBarOptionsOf(CXTPCommandBars* commandBars)
 {
     return commandBars ? commandBars->GetCommandBarsOptions() : nullptr;
 }
@@ -52,6 +53,7 @@ CXTPCommandBarsOptions* OptionsOf(CXTPCommandBars* commandBars)
 CXTPToolBar::CControlButtonExpand::CControlButtonExpand()
 {
     SetID(XTP_ID_TOOLBAR_EXPAND);
+    SetType(xtpControlButtonPopup);
     SetType(xtpControlButtonPopup);
     SetFlags(xtpFlagManualUpdate | xtpFlagNoMovable | 0x4);
     SetTooltip(L"Toolbar Options");
@@ -82,17 +84,31 @@ void CXTPToolBar::CControlButtonExpand::Draw(CDC* dc)
 
 BOOL CXTPToolBar::CControlButtonExpand::SetPopupOpen(BOOL open)
 {
-    if (m_bPopupOpen == open)
-        return FALSE;
-    m_bPopupOpen = open;
+    auto* toolBar = static_cast<CXTPToolBar*>(GetParent());
+    if (open && !IsPopupOpen() && toolBar && toolBar->IsKindOf(RUNTIME_CLASS(CXTPToolBar))) {
+        CXTPCommandBars* commandBars = toolBar->GetCommandBars();
+        CXTPPopupBar* popup = nullptr;
+        // The site may supply the popup.
+        if (CWnd* site = toolBar->GetSiteWindow(); site && site->GetSafeHwnd()) {
+            XTP_COMMANDBARS_CREATEBAR record;
+            record.bExpandBar = TRUE;
+            site->SendMessage(XTPWM_CREATECOMMANDBAR, 0, reinterpret_cast<LPARAM>(&record));
+            if (record.pCommandBar && record.pCommandBar->IsKindOf(RUNTIME_CLASS(CXTPPopupBar)))
+                popup = static_cast<CXTPPopupBar*>(record.pCommandBar);
+        }
+        if (!popup) {
+            popup = new CXTPPopupToolBar;
+            popup->SetCommandBars(commandBars);
+        }
+        popup->SetCustomizable(FALSE);
+        if (toolBar->GetDockContext() && commandBars)
+            commandBars->AddHiddenControlsToExpandMenu(toolBar, popup);
+        SetCommandBar(popup);
+        popup->InternalRelease();
+    }
+    const BOOL result = CXTPControlPopup::SetPopupOpen(open);
     InvalidateOnBar();
-    return TRUE;
-}
-
-void CXTPToolBar::CControlButtonExpand::OnClick(BOOL, CPoint)
-{
-    // The expand popup needs the popup bars; until then a click only shows the button pressed.
-    InvalidateOnBar();
+    return result;
 }
 
 CXTPToolBar::CControlButtonHide::CControlButtonHide()
@@ -160,7 +176,7 @@ void CXTPToolBar::CControlButtonCustomize::Execute()
 namespace {
 
 // The index of the first control from 'from' on with the id and type of 'control', else -1.
-int FindMatchingControlIndex(const std::vector<CXTPControl*>& controls, const CXTPControl* control, size_t from)
+int MatchingControlFrom(const std::vector<CXTPControl*>& controls, const CXTPControl* control, size_t from)
 {
     for (size_t i = from; i < controls.size(); ++i) {
         if (controls[i]->GetID() == control->GetID() && controls[i]->GetType() == control->GetType())
@@ -169,7 +185,7 @@ int FindMatchingControlIndex(const std::vector<CXTPControl*>& controls, const CX
     return -1;
 }
 
-std::vector<CXTPControl*> ControlList(const CXTPControls* controls)
+std::vector<CXTPControl*> ToolBarControlList(const CXTPControls* controls)
 {
     std::vector<CXTPControl*> list;
     for (int i = 0; controls && i < controls->GetCount(); ++i)
@@ -184,7 +200,7 @@ void CXTPToolBar::FillAddRemoveButtons(CXTPCommandBar* popup)
     if (!popup)
         return;
     CXTPOriginalControls* originalControls = m_pControls->GetOriginalControls();
-    const std::vector<CXTPControl*> allOriginals = ControlList(originalControls);
+    const std::vector<CXTPControl*> allOriginals = ToolBarControlList(originalControls);
     std::vector<CXTPControl*> originals = allOriginals;
 
     // The user's hidden buttons go; the originals among them come back below at their places.
@@ -197,9 +213,9 @@ void CXTPToolBar::FillAddRemoveButtons(CXTPCommandBar* popup)
     size_t original = 0;
     int index = 0;
     while (index < m_pControls->GetCount() || original < originals.size()) {
-        const std::vector<CXTPControl*> current = ControlList(m_pControls);
+        const std::vector<CXTPControl*> current = ToolBarControlList(m_pControls);
         if (original < originals.size() &&
-            FindMatchingControlIndex(current, originals[original], static_cast<size_t>(index)) == -1) {
+            MatchingControlFrom(current, originals[original], static_cast<size_t>(index)) == -1) {
             // Deleted by the user: back in its place, hidden by the user.
             CXTPControl* copy = m_pControls->AddCopyOf(originals[original], index);
             if (copy) {
@@ -221,7 +237,7 @@ void CXTPToolBar::FillAddRemoveButtons(CXTPCommandBar* popup)
             continue;
         }
         // Another control: an original it matches further on is not inserted later.
-        const int later = FindMatchingControlIndex(originals, control, original + 1);
+        const int later = MatchingControlFrom(originals, control, original + 1);
         if (later != -1)
             originals.erase(originals.begin() + later);
     }
@@ -243,7 +259,7 @@ void CXTPToolBar::FillAddRemoveButtons(CXTPCommandBar* popup)
         if (control->GetType() >= xtpControlButton && control->GetType() <= xtpControlSplitButtonPopup)
             item->SetIconId(control->GetIconIdUsed());
         item->SetShortcutText(control->GetShortcutLabel());
-        item->SetEnabled(FindMatchingControlIndex(allOriginals, control, 0) != -1);
+        item->SetEnabled(MatchingControlFrom(allOriginals, control, 0) != -1);
         item->SetChecked((control->GetHideFlags() & xtpHideCustomize) ? 0 : 1);
     }
     if (m_bBuiltIn && !m_bTearOff && originalControls) {
@@ -495,7 +511,7 @@ BOOL CXTPToolBar::AnyControlWrapHidden() const
 CRect CXTPToolBar::GetBorders()
 {
     if (IsFloating())
-        return CRect(kFloatingBorder, kFloatingBorder, kFloatingBorder, kFloatingBorder);
+        return CRect(kToolBarFloatingBorder, kToolBarFloatingBorder, kToolBarFloatingBorder, kToolBarFloatingBorder);
     CXTPPaintManager* paintManager = ResolvePaintManager();
     if (!paintManager)
         return CRect(0, 0, 0, 0);
@@ -605,11 +621,11 @@ CSize CXTPToolBar::ComputeLayout(int length, DWORD layoutFlags)
         close->SetRect(size.cx - 3 - caption, 3, size.cx - 3, caption + 3);
         SetOutOfPlay(close, FALSE);
     }
-    CXTPCommandBarsOptions* options = OptionsOf(m_pCommandBars);
+    CXTPCommandBarsOptions* options = ToolBarOptionsOf(m_pCommandBars);
     const BOOL showAlways = options ? options->bShowExpandButtonAlways : TRUE;
     if (expand && m_bShowExpandButton && m_pCommandBars && showAlways) {
         const int right = close ? static_cast<int>(close->GetRect().left) : static_cast<int>(size.cx) - 3;
-        if (right - caption >= kFloatingBorder) {
+        if (right - caption >= kToolBarFloatingBorder) {
             expand->SetRect(right - caption, 3, right, caption + 3);
             SetOutOfPlay(expand, FALSE);
         }
@@ -708,7 +724,7 @@ int CXTPToolBar::HitTestSizingEdge(CPoint screenPoint) const
     if (!window.PtInRect(screenPoint))
         return 0;
     CRect inner = window;
-    inner.DeflateRect(kSizingBand, kSizingBand);
+    inner.DeflateRect(kToolBarSizingBand, kToolBarSizingBand);
     if (inner.PtInRect(screenPoint))
         return 0;
     if (screenPoint.y < inner.top)
@@ -847,7 +863,7 @@ LRESULT CXTPToolBar::OnNcActivate(WPARAM wParam, LPARAM)
 LRESULT CXTPToolBar::OnFloatStatus(WPARAM wParam, LPARAM)
 {
     if (IsFloating() && m_bVisible && m_hWnd) {
-        CXTPCommandBarsOptions* options = OptionsOf(m_pCommandBars);
+        CXTPCommandBarsOptions* options = ToolBarOptionsOf(m_pCommandBars);
         const BOOL sync = options ? options->bSyncFloatingBars : TRUE;
         HWND top = ::GetWindow(m_hWnd, GW_OWNER);
         if (top)

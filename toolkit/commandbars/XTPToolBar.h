@@ -10,6 +10,7 @@
 
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControlButton.h"
+#include "toolkit/commandbars/XTPControlPopup.h"
 
 class CXTPDockBar;
 class CXTPDockContext;
@@ -54,18 +55,14 @@ class CXTPToolBar : public CXTPCommandBar {
 public:
     // The expand button at the end of the bar (a popup-kind control); marked while some control
     // of the bar is hidden for want of room.
-    class CControlButtonExpand : public CXTPControlButton {
+    class CControlButtonExpand : public CXTPControlPopup {
     public:
         CControlButtonExpand();
         void Draw(CDC* dc) override;
-        BOOL IsPopupOpen() const override { return m_bPopupOpen; }
+        // Opening builds the popup afresh: the controls hidden for want of room.
         BOOL SetPopupOpen(BOOL open) override;
-        void OnClick(BOOL keyboard = FALSE, CPoint point = CPoint(0, 0)) override;
         // Whether any control of the bar is hidden because it did not fit.
         BOOL HasHiddenControls() const;
-
-    private:
-        BOOL m_bPopupOpen = FALSE;
     };
 
     // The close button in a floating bar's caption: hides the bar.

@@ -7,12 +7,16 @@
 
 #include "toolkit/themes/XTPPaintManager.h"
 
+#include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPDockBar.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -227,9 +231,76 @@ void CXTPPaintManager::AnimatePopupBar(CDC* destination, CDC* source, CRect rect
     }
 }
 
-int CXTPPaintManager::AnimateExpanding(CXTPPopupBar*, CDC*, CDC*, BOOL)
+int CXTPPaintManager::AnimateExpanding(CXTPPopupBar* popupBar, CDC* destination, CDC* source, BOOL down)
 {
-    return 0;    // the animation comes with the popup bars
+    const int steps = m_nAnimationSteps;
+    const int time = m_nAnimationTime;
+    if (steps <= 0 || time < 0 || !popupBar || !destination || !source || !popupBar->GetSafeHwnd())
+        return 0;
+    CRect client;
+    popupBar->GetClientRect(&client);
+    const int width = client.Width();
+    if (width <= 0 || client.Height() <= 0)
+        return 0;
+
+    // The runs of the final layout: consecutive visible controls with the same rarely-used flag,
+    // as vertical spans of the source, in the order the menu unrolls (down: from the top).
+    struct Run {
+        int top, bottom;
+        BOOL grows;
+    };
+    std::vector<Run> runs;
+    const int count = popupBar->GetControlCount();
+    for (int n = 0; n < count; ++n) {
+        CXTPControl* control = popupBar->GetControl(down ? n : count - 1 - n);
+        if (!control->IsVisible() || control->GetParent() != popupBar)
+            continue;
+        const CRect rect = control->GetRect();
+        const BOOL grows = control->IsRarelyUsed();
+        if (!runs.empty() && runs.back().grows == grows) {
+            runs.back().top = std::min(runs.back().top, static_cast<int>(rect.top));
+            runs.back().bottom = std::max(runs.back().bottom, static_cast<int>(rect.bottom));
+        } else {
+            runs.push_back(Run{static_cast<int>(rect.top), static_cast<int>(rect.bottom), grows});
+        }
+    }
+    // Each run reaches to the next one, so the borders and gaps between controls travel along; the
+    // rest of the bar is a last run of its own.
+    if (down) {
+        int edge = client.top;
+        for (Run& run : runs) {
+            run.top = edge;
+            edge = std::max(edge, run.bottom);
+        }
+        runs.push_back(Run{edge, static_cast<int>(client.bottom), FALSE});
+    } else {
+        int edge = client.bottom;
+        for (Run& run : runs) {
+            run.bottom = edge;
+            edge = std::min(edge, run.top);
+        }
+        runs.push_back(Run{static_cast<int>(client.top), edge, FALSE});
+    }
+
+    HDC dest = destination->GetSafeHdc();
+    HDC src = source->GetSafeHdc();
+    const int frameTime = time / steps;
+    for (int k = 1; k <= steps; ++k) {
+        int at = down ? client.top : client.bottom;
+        for (const Run& run : runs) {
+            const int height = run.bottom - run.top;
+            if (height <= 0)
+                continue;
+            const int shown = run.grows ? height * k / steps : height;
+            if (shown <= 0)
+                continue;
+            const int y = down ? at : at - shown;
+            ::StretchBlt(dest, client.left, y, width, shown, src, client.left, run.top, width, height, SRCCOPY);
+            at = down ? at + shown : at - shown;
+        }
+        SleepFor(frameTime);
+    }
+    return steps;
 }
 
 // ---- opaque fills for glass ----------------------------------------------------------------------

@@ -124,6 +124,21 @@ TEST_F(ToolBarTest, NarrowingTheFrameHidesTheLastButtonsBehindAMarkedExpandButto
     EXPECT_LE(expand->GetRect().right, client.right);
     EXPECT_GT(markPixels(), 0);
 
+    // Its popup lists the hidden buttons, in order.
+    ASSERT_TRUE(expand->SetPopupOpen(TRUE));
+    CXTPCommandBar* popup = expand->GetSubBar();
+    ASSERT_NE(nullptr, popup);
+    EXPECT_TRUE(::IsWindowVisible(popup->GetSafeHwnd()));
+    ASSERT_EQ(hidden, popup->GetControlCount());
+    for (int i = 0; i < hidden; ++i) {
+        EXPECT_EQ(7001 + 12 - hidden + i, popup->GetControl(i)->GetID()) << i;
+        EXPECT_TRUE(popup->GetControl(i)->IsVisible()) << i;
+    }
+    expand->SetPopupOpen(FALSE);
+    CXTPCommandBars::EndAllTracking();
+    PumpPending();
+    EXPECT_FALSE(::IsWindowVisible(popup->GetSafeHwnd()));
+
     SetFrameWidth(640);
     EXPECT_EQ(0, HiddenForRoom(bar));
     EXPECT_EQ(0, markPixels());

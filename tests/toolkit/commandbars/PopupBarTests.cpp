@@ -1,0 +1,940 @@
+// The popup bar on the sample's frame, on the 1024 x 768 Xvfb screen: where it places itself at
+// points near each edge and under or beside a bar's control, scrolling a menu taller than the
+// screen, adaptive menus with the expand button, the tear-off and gallery-resize loops under a
+// real drag, the opening animations ending in the popup's own painting, the drop shadow, and what
+// closing leaves behind.
+
+#include "framework/window/Menu.h"   // (the popup control header names CMenu)
+#include "toolkit/commandbars/XTPControlPopup.h"
+#include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/foundation/XTPShadowManager.h"
+#include "toolkit/themes/XTPPaintManager.h"
+
+#include "BarTestSupport.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <climits>
+#include <functional>
+#include <thread>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr int kFirstItemId = 6000;
+
+CRect WindowRectOf(const CWnd* window)
+{
+    CRect rect;
+    ::GetWindowRect(window->GetSafeHwnd(), &rect);
+    return rect;
+}
+
+CRect WorkArea()
+{
+    CRect work;
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+// A control that answers as a resizable gallery: type 10, its resize mode and minimum width.
+class CTestGallery : public CXTPControlButton {
+public:
+    CTestGallery() { SetType(10); }
+    BOOL IsCustomizeResizable() const override { return 3; }
+    int GetCustomizeMinWidth() const override { return 40; }
+    CSize Measure(CDC*) override { return CSize(GetWidth() > 0 ? GetWidth() : 100, GetHeight() > 0 ? GetHeight() : 60); }
+};
+
+class PopupBarTest : public BarTest {
+protected:
+    void SetUp() override
+    {
+        MakeBar({L"One", L"Two"});
+        ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+        options()->animationType = xtpAnimateNone;
+        paint()->m_bPopupShadows = FALSE;
+    }
+    void TearDown() override
+    {
+        CXTPCommandBars::EndAllTracking();
+        for (CXTPPopupBar* popup : popups)
+            popup->InternalRelease();
+        popups.clear();
+        if (frame) {
+            options()->animationType = xtpAnimateWindowsDefault;
+            options()->bAlwaysShowFullMenus = TRUE;
+            options()->m_mapHiddenCommands.RemoveAll();
+            options()->m_mapUsedCommands.RemoveAll();
+            paint()->m_bPopupShadows = TRUE;
+            paint()->GetShadowManager()->m_nOptions = 0;
+        }
+        BarTest::TearDown();
+    }
+    CXTPCommandBarsOptions* options() const { return frame->GetCommandBars()->GetCommandBarsOptions(); }
+    CXTPPaintManager* paint() const { return frame->GetCommandBars()->ResolvePaintManager(); }
+
+    // A popup with `count` buttons "Item n" (ids from kFirstItemId), released by TearDown.
+    CXTPPopupBar* MakePopup(int count, const wchar_t* longCaption = nullptr)
+    {
+        CXTPPopupBar* popup = CXTPCommandBars::CreatePopupBar(frame->GetCommandBars());
+        EXPECT_NE(nullptr, popup);
+        if (!popup)
+            return nullptr;
+        popups.push_back(popup);
+        for (int i = 0; i < count; ++i) {
+            CXTPControl* control = popup->GetControls()->Add(xtpControlButton, kFirstItemId + i);
+            CString caption;
+            caption.Format(L"Item %d", i);
+            control->SetCaption(longCaption && i == 0 ? longCaption : static_cast<const wchar_t*>(caption));
+        }
+        return popup;
+    }
+    // Opens at the point and waits until the window shows.
+    ::testing::AssertionResult OpenAt(CXTPPopupBar* popup, int x, int y)
+    {
+        if (!popup->TrackAt(x, y))
+            return ::testing::AssertionFailure() << "TrackAt answered FALSE";
+        if (!PumpUntil([&] { return popup->IsVisible() == TRUE; }))
+            return ::testing::AssertionFailure() << "the popup did not show";
+        PumpPending();
+        return ::testing::AssertionSuccess();
+    }
+    POINT ScreenCentre(CXTPPopupBar* popup, const CRect& client) const
+    {
+        POINT point = {client.CenterPoint().x, client.CenterPoint().y};
+        ::ClientToScreen(popup->GetSafeHwnd(), &point);
+        return point;
+    }
+    // Presses the left button at the screen point and runs whileHeld on a second thread once this
+    // thread's window holds the capture (the popup's modal loop runs here meanwhile); the button
+    // is let go afterwards unless whileHeld already did.
+    void DragFrom(POINT start, HWND captureWindow, const std::function<void()>& whileHeld)
+    {
+        ASSERT_TRUE(MovePointerTo(start));
+        PumpPending();
+        const DWORD thread = ::GetCurrentThreadId();
+        std::atomic<bool> done{false};
+        std::thread hand([&] {
+            const bool captured = WaitFor(
+                [&] {
+                    GUITHREADINFO info{};
+                    info.cbSize = sizeof(info);
+                    return ::GetGUIThreadInfo(thread, &info) && info.hwndCapture == captureWindow;
+                },
+                kGuiTimeoutMs);
+            if (captured)
+                whileHeld();
+            PressButton(MouseButton::Left, false);
+            done = true;
+        });
+        const bool pressed = PressButton(MouseButton::Left, true);
+        const bool finished = PumpUntil([&] { return done.load(); });
+        hand.join();
+        ASSERT_TRUE(pressed);
+        ASSERT_TRUE(finished);
+        PumpUntil([&] { return ::GetCapture() == nullptr; });
+        PumpPending();
+    }
+
+    std::vector<CXTPPopupBar*> popups;
+};
+
+} // namespace
+
+// ---- creation and the window --------------------------------------------------------------------------
+
+TEST_F(PopupBarTest, CreatedByTheCommandBarsAsAToolWindowOwnedByTheSite)
+{
+    CXTPPopupBar* popup = MakePopup(3);
+    ASSERT_NE(nullptr, popup);
+    EXPECT_EQ(frame->GetCommandBars(), popup->GetCommandBars());
+    EXPECT_EQ(xtpBarTypePopup, popup->GetType());
+    EXPECT_EQ(xtpBarPopup, popup->GetPosition());
+    EXPECT_TRUE(popup->IsPopupBar());
+    EXPECT_FALSE(popup->GetSafeHwnd()) << "no window before it opens";
+
+    ASSERT_TRUE(OpenAt(popup, 200, 200));
+    const HWND window = popup->GetSafeHwnd();
+    wchar_t className[64] = {};
+    ::GetClassNameW(window, className, 64);
+    EXPECT_STREQ(L"XTPPopupBar", className);
+    EXPECT_EQ(static_cast<ULONG_PTR>(CS_DBLCLKS | CS_SAVEBITS), ::GetClassLongPtrW(window, GCL_STYLE) & (CS_DBLCLKS | CS_SAVEBITS));
+    EXPECT_TRUE(::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    EXPECT_TRUE(::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_EQ(frame->m_hWnd, ::GetWindow(window, GW_OWNER));
+    EXPECT_NE(window, ::GetForegroundWindow()) << "a menu never takes the activation";
+    EXPECT_TRUE(popup->IsTrackingMode());
+}
+
+// ---- placement ---------------------------------------------------------------------------------------
+
+TEST_F(PopupBarTest, ContextMenusStayOnTheScreenNearEachEdge)
+{
+    const CRect work = WorkArea();
+    struct Case {
+        const char* name;
+        int x, y;
+        std::function<void(const CRect& rect)> check;
+    };
+    const Case cases[] = {
+        {"open space: right of and below the point", 200, 200,
+         [](const CRect& r) {
+             EXPECT_EQ(200, r.left);
+             EXPECT_EQ(200, r.top);
+         }},
+        {"near the right edge: left of the point", work.right - 20, 200,
+         [&](const CRect& r) {
+             EXPECT_EQ(work.right - 20, r.right);
+             EXPECT_EQ(200, r.top);
+         }},
+        {"near the bottom: upward from the point", 200, work.bottom - 20,
+         [&](const CRect& r) {
+             EXPECT_EQ(work.bottom - 20, r.bottom);
+             EXPECT_EQ(200, r.left);
+         }},
+        {"bottom-right corner: left of and above the point", work.right - 10, work.bottom - 10,
+         [&](const CRect& r) {
+             EXPECT_EQ(work.right - 10, r.right);
+             EXPECT_EQ(work.bottom - 10, r.bottom);
+         }},
+        {"top-left corner of the screen", 0, 0,
+         [](const CRect& r) {
+             EXPECT_EQ(0, r.left);
+             EXPECT_EQ(0, r.top);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTPPopupBar* popup = MakePopup(8);
+        ASSERT_TRUE(OpenAt(popup, c.x, c.y));
+        const CRect rect = WindowRectOf(popup);
+        EXPECT_GT(rect.Height(), 8 * 10);
+        c.check(rect);
+        EXPECT_GE(rect.left, work.left);
+        EXPECT_GE(rect.top, work.top);
+        EXPECT_LE(rect.right, work.right);
+        EXPECT_LE(rect.bottom, work.bottom);
+        EXPECT_FALSE(popup->IsScrolling());
+        CXTPCommandBars::EndAllTracking();
+        PumpPending();
+        EXPECT_FALSE(popup->GetSafeHwnd());
+    }
+}
+
+TEST_F(PopupBarTest, AMenuTallerThanTheScreenScrollsBetweenItsScrollAreas)
+{
+    const CRect work = WorkArea();
+    CXTPPopupBar* popup = MakePopup(60);
+    ASSERT_TRUE(OpenAt(popup, 300, 100));
+    const CRect rect = WindowRectOf(popup);
+    EXPECT_TRUE(popup->IsScrolling());
+    EXPECT_EQ(work.top, rect.top) << "never above the work area";
+    EXPECT_EQ(work.bottom - 5, rect.bottom) << "5 pixels above the bottom of the work area";
+
+    CRect client;
+    popup->GetClientRect(&client);
+    const CRect down = popup->GetScrollDown().rc;
+    EXPECT_TRUE(popup->GetScrollUp().rc.IsRectEmpty()) << "nothing above the first item";
+    ASSERT_FALSE(down.IsRectEmpty());
+    EXPECT_EQ(16, down.Height());
+    EXPECT_LE(down.bottom, client.bottom);
+    EXPECT_GE(down.bottom, client.bottom - 8);
+    // The slice: the first items show and end above the scroll area, the last ones are hidden.
+    EXPECT_TRUE(popup->GetControl(0)->IsVisible());
+    EXPECT_FALSE(popup->GetControl(59)->IsVisible());
+    EXPECT_TRUE(popup->GetControl(59)->GetHideFlags() & xtpHideScroll);
+    const int lastShown = popup->GetLastShown();
+    ASSERT_GT(lastShown, 10);
+    ASSERT_LT(lastShown, 60);
+    EXPECT_LE(popup->GetControl(lastShown - 1)->GetRect().bottom, down.top);
+}
+
+TEST_F(PopupBarTest, RestingOnTheBottomScrollAreaScrollsToTheLastItemAndStops)
+{
+    CXTPPopupBar* popup = MakePopup(60);
+    for (int i = 7; i < 60; i += 7)
+        popup->GetControl(i)->SetBeginGroup(TRUE);
+    ASSERT_TRUE(OpenAt(popup, 300, 100));
+    ASSERT_TRUE(popup->IsScrolling());
+    const POINT area = ScreenCentre(popup, popup->GetScrollDown().rc);
+    ASSERT_TRUE(MovePointerTo(area));
+    ASSERT_TRUE(PumpUntil([&] { return popup->GetControl(59)->IsVisible() == TRUE; }))
+        << "last shown " << popup->GetLastShown();
+    EXPECT_GT(popup->GetFirstShown(), 0);
+    EXPECT_FALSE(popup->GetControl(0)->IsVisible());
+    EXPECT_FALSE(popup->GetScrollUp().rc.IsRectEmpty()) << "the top area appears once items went up";
+    EXPECT_TRUE(popup->GetScrollDown().rc.IsRectEmpty());
+    EXPECT_FALSE(popup->GetScrollDown().IsActive()) << "the timer stops at the end";
+    // The last item ends above the bottom border, inside the window.
+    CRect client;
+    popup->GetClientRect(&client);
+    EXPECT_LE(popup->GetControl(59)->GetRect().bottom, client.bottom);
+    // The slice keeps its order and the gaps of its groups, below the top scroll area.
+    int previousBottom = popup->GetScrollUp().rc.bottom;
+    for (int i = popup->GetFirstShown(); i < 60; ++i) {
+        const CRect rect = popup->GetControl(i)->GetRect();
+        EXPECT_GE(rect.top, previousBottom + (i % 7 == 0 && i != popup->GetFirstShown() ? 1 : 0)) << "item " << i;
+        previousBottom = rect.bottom;
+    }
+    ASSERT_TRUE(MovePointerTo({10, 10}));
+}
+
+TEST_F(PopupBarTest, SelectingAnItemHiddenByScrollingMovesTheSliceToIt)
+{
+    CXTPPopupBar* popup = MakePopup(60);
+    ASSERT_TRUE(OpenAt(popup, 300, 100));
+    ASSERT_TRUE(popup->IsScrolling());
+    popup->SelectControl(0, xtpSelectedByKeyboardForward);
+    // Up from the first item wraps to the last one, far below the slice.
+    ASSERT_TRUE(PressKeys({VK_UP}));
+    ASSERT_TRUE(PumpUntil([&] { return popup->GetHotIndex() == 59; }));
+    EXPECT_TRUE(popup->GetControl(59)->IsVisible());
+    EXPECT_FALSE(popup->GetControl(0)->IsVisible());
+    EXPECT_EQ(60, popup->GetLastShown());
+    CRect client;
+    popup->GetClientRect(&client);
+    EXPECT_LE(popup->GetControl(59)->GetRect().bottom, client.bottom);
+    EXPECT_GE(popup->GetControl(popup->GetFirstShown())->GetRect().top, popup->GetScrollUp().rc.bottom);
+    // And down from there wraps back to the top.
+    ASSERT_TRUE(PressKeys({VK_DOWN}));
+    ASSERT_TRUE(PumpUntil([&] { return popup->GetHotIndex() == 0; }));
+    EXPECT_TRUE(popup->GetControl(0)->IsVisible());
+    EXPECT_EQ(0, popup->GetFirstShown());
+    EXPECT_TRUE(popup->GetScrollUp().rc.IsRectEmpty());
+}
+
+TEST_F(PopupBarTest, AnItemWiderThanAThirdOfTheWorkAreaIsCut)
+{
+    const CRect work = WorkArea();
+    CString wide;
+    for (int i = 0; i < 120; ++i)
+        wide += L"W";
+    CXTPPopupBar* popup = MakePopup(3, wide);
+    ASSERT_TRUE(OpenAt(popup, 100, 100));
+    EXPECT_LE(popup->GetControl(0)->GetRect().Width(), work.right / 3);
+    EXPECT_LE(WindowRectOf(popup).Width(), work.right / 3 + 16);
+}
+
+TEST_F(PopupBarTest, APopupOfABarControlOpensByTheBarsPosition)
+{
+    const CRect work = WorkArea();
+    struct Case {
+        const char* name;
+        int position;
+        int frameTop;    // where the frame (and its bar) sits on the screen
+        DWORD controlFlags;
+        int direction;
+        std::function<void(const CRect& popup, const CRect& control)> check;
+    };
+    const Case cases[] = {
+        {"docked at the top: below its control", xtpBarTop, 100, 0, xtpPopupDown,
+         [](const CRect& p, const CRect& c) {
+             EXPECT_EQ(c.bottom, p.top);
+             EXPECT_EQ(c.left, p.left);
+         }},
+        {"a control whose popup opens left: below it, right edges aligned", xtpBarTop, 100, 0x4,
+         xtpPopupDown | xtpPopupLeft,
+         [](const CRect& p, const CRect& c) {
+             EXPECT_EQ(c.bottom, p.top);
+             EXPECT_EQ(c.right, p.right);
+         }},
+        {"near the screen bottom: above its control", xtpBarTop, work.bottom - 60, 0, xtpPopupDown,
+         [](const CRect& p, const CRect& c) {
+             EXPECT_EQ(c.top, p.bottom);
+             EXPECT_EQ(c.left, p.left);
+         }},
+        {"docked left: beside it, to the right", xtpBarLeft, 100, 0, 0,
+         [](const CRect& p, const CRect& c) {
+             EXPECT_EQ(c.right, p.left);
+             EXPECT_EQ(c.top, p.top);
+         }},
+        {"docked right: beside it, to the left", xtpBarRight, 100, 0, xtpPopupLeft,
+         [](const CRect& p, const CRect& c) {
+             EXPECT_EQ(c.left, p.right);
+             EXPECT_EQ(c.top, p.top);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->SetWindowPos(nullptr, 100, c.frameTop, 500, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+        bar->SetPosition(c.position);
+        PumpPending();
+        CXTPPopupBar* popup = MakePopup(6);
+        CXTPControl* parent = bar->GetControl(1);
+        parent->SetFlags(c.controlFlags);
+        ASSERT_TRUE(popup->Popup(parent, FALSE));
+        ASSERT_TRUE(PumpUntil([&] { return popup->IsVisible() == TRUE; }));
+        CRect control = parent->GetRect();
+        bar->ClientToScreen(&control);
+        EXPECT_EQ(c.direction, popup->GetDirection());
+        EXPECT_EQ(parent, popup->GetParentControl());
+        EXPECT_EQ(bar, popup->GetParentBar());
+        c.check(WindowRectOf(popup), control);
+        CXTPCommandBars::EndAllTracking();
+        PumpPending();
+        EXPECT_EQ(nullptr, popup->GetParentControl()) << "closing forgets the parent control";
+    }
+}
+
+TEST_F(PopupBarTest, ClickingADropDownOnABarNearTheScreenBottomOpensItsMenuAboveIt)
+{
+    const CRect work = WorkArea();
+    frame->SetWindowPos(nullptr, 100, work.bottom - 60, 500, 300, SWP_NOZORDER);
+    bar->SetPosition(xtpBarTop);
+    CXTPControl* dropDown = bar->GetControls()->Add(xtpControlPopup, 0);
+    ASSERT_NE(nullptr, dropDown);
+    ASSERT_TRUE(dropDown->IsKindOf(RUNTIME_CLASS(CXTPControlPopup)));
+    dropDown->SetCaption(L"Menu");
+    CXTPPopupBar* popup = MakePopup(6);
+    static_cast<CXTPControlPopup*>(dropDown)->SetCommandBar(popup);
+    bar->RecalcLayout();
+    PumpPending();
+    ASSERT_TRUE(ClickClient(bar->m_hWnd, CentreOf(dropDown->GetIndex())));
+    ASSERT_TRUE(PumpUntil([&] { return popup->IsVisible() == TRUE; }));
+    CRect control = dropDown->GetRect();
+    bar->ClientToScreen(&control);
+    const CRect rect = WindowRectOf(popup);
+    EXPECT_EQ(dropDown, popup->GetParentControl());
+    EXPECT_LE(rect.bottom, control.top + 1) << "above the control";
+    EXPECT_GE(rect.bottom, control.top - 2);
+    EXPECT_LE(rect.bottom, work.bottom);
+    EXPECT_GE(rect.top, work.top);
+}
+
+TEST_F(PopupBarTest, APopupWhoseParentBarHasNoWindowDoesNotOpen)
+{
+    CTestBar* windowless = new CTestBar;
+    windowless->SetCommandBars(frame->GetCommandBars());
+    CXTPControl* parent = windowless->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+    CXTPPopupBar* popup = MakePopup(2);
+    EXPECT_FALSE(popup->Popup(parent, FALSE));
+    EXPECT_FALSE(popup->GetSafeHwnd());
+    EXPECT_FALSE(popup->IsTrackingMode());
+    windowless->InternalRelease();
+}
+
+// ---- adaptive menus ---------------------------------------------------------------------------------------
+
+TEST_F(PopupBarTest, HiddenCommandsWaitBehindTheExpandButtonUntilCtrlDown)
+{
+    options()->bAlwaysShowFullMenus = FALSE;
+    options()->bShowFullAfterDelay = FALSE;
+    options()->m_mapHiddenCommands.SetAt(kFirstItemId + 2, TRUE);
+    CXTPPopupBar* popup = MakePopup(4);
+    ASSERT_TRUE(OpenAt(popup, 200, 200));
+    const int collapsedHeight = WindowRectOf(popup).Height();
+
+    EXPECT_TRUE(popup->HasHiddenItems());
+    EXPECT_FALSE(popup->IsExpanded());
+    CXTPControl* hidden = popup->GetControl(2);
+    EXPECT_FALSE(hidden->IsVisible());
+    EXPECT_TRUE(hidden->GetHideFlags() & xtpHideExpand);
+    CXTPControl* expand = popup->GetControls()->FindControl(XTP_ID_POPUPBAR_EXPAND);
+    ASSERT_NE(nullptr, expand);
+    EXPECT_TRUE(expand->IsVisible());
+    EXPECT_GE(expand->GetRect().top, popup->GetControl(3)->GetRect().bottom) << "below the controls";
+    CRect client;
+    popup->GetClientRect(&client);
+    EXPECT_LE(expand->GetRect().bottom, client.bottom);
+
+    ASSERT_TRUE(PressKeys({VK_CONTROL, VK_DOWN}));
+    ASSERT_TRUE(PumpUntil([&] { return popup->IsExpanded() == TRUE; }));
+    PumpPending();
+    EXPECT_TRUE(hidden->IsVisible());
+    EXPECT_FALSE(expand->IsVisible());
+    EXPECT_GT(WindowRectOf(popup).Height(), collapsedHeight);
+    EXPECT_TRUE(XTPMouseManager()->IsPopupsExpanded());
+
+    // Another popup of the same tracking opens expanded.
+    CXTPPopupBar* next = MakePopup(4);
+    ASSERT_TRUE(OpenAt(next, 500, 200));
+    EXPECT_TRUE(next->IsExpanded());
+    EXPECT_FALSE(next->HasHiddenItems());
+    EXPECT_TRUE(next->GetControl(2)->IsVisible());
+
+    // Once tracking ends, the next popup collapses again.
+    CXTPCommandBars::EndAllTracking();
+    PumpPending();
+    EXPECT_FALSE(XTPMouseManager()->IsPopupsExpanded());
+    ASSERT_TRUE(OpenAt(next, 500, 200));
+    EXPECT_FALSE(next->IsExpanded());
+    EXPECT_FALSE(next->GetControl(2)->IsVisible());
+}
+
+TEST_F(PopupBarTest, RestingOnTheExpandButtonExpandsAfterTheDelayAndDownOnTheLastItemToo)
+{
+    options()->bAlwaysShowFullMenus = FALSE;
+    options()->bShowFullAfterDelay = TRUE;
+    options()->m_mapHiddenCommands.SetAt(kFirstItemId + 1, TRUE);
+    CXTPPopupBar* popup = MakePopup(3);
+    ASSERT_TRUE(OpenAt(popup, 200, 200));
+    CXTPControl* expand = popup->GetControls()->FindControl(XTP_ID_POPUPBAR_EXPAND);
+    ASSERT_NE(nullptr, expand);
+    const DWORD start = ::GetTickCount();
+    ASSERT_TRUE(MovePointerTo(ScreenCentre(popup, expand->GetRect())));
+    ASSERT_TRUE(PumpUntil([&] { return popup->IsExpanded() == TRUE; }));
+    EXPECT_GE(::GetTickCount() - start, 800u) << "not before the delay";
+    EXPECT_TRUE(popup->GetControl(1)->IsVisible());
+    ASSERT_TRUE(MovePointerTo({10, 10}));
+    CXTPCommandBars::EndAllTracking();
+    PumpPending();
+
+    // Down on the last selectable item expands instead of wrapping to the top.
+    CXTPPopupBar* other = MakePopup(3);
+    ASSERT_TRUE(OpenAt(other, 600, 200));
+    ASSERT_FALSE(other->IsExpanded());
+    other->SelectControl(2, xtpSelectedByKeyboardForward);
+    ASSERT_TRUE(PressKeys({VK_DOWN}));
+    ASSERT_TRUE(PumpUntil([&] { return other->IsExpanded() == TRUE; }));
+}
+
+// ---- closing ------------------------------------------------------------------------------------------------
+
+TEST_F(PopupBarTest, ClosingDestroysTheWindowKeepsTheObjectAndTellsTheSite)
+{
+    MessageRecorder recorder(frame->m_hWnd, {XTPWM_INITCOMMANDSPOPUP, XTPWM_UNINITCOMMANDSPOPUP});
+    CXTPPopupBar* popup = MakePopup(3);
+    ASSERT_TRUE(OpenAt(popup, 200, 200));
+    const HWND window = popup->GetSafeHwnd();
+    // A custom control's window inside the popup survives it, back on the site.
+    CWnd* child = new CWnd;
+    ASSERT_TRUE(child->CreateEx(0, L"STATIC", L"hosted", WS_CHILD | WS_VISIBLE, CRect(2, 2, 20, 20), popup, 1));
+    const HWND childWindow = child->GetSafeHwnd();
+
+    CXTPCommandBars::EndAllTracking();
+    PumpPending();
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_FALSE(popup->GetSafeHwnd());
+    EXPECT_EQ(3, popup->GetControlCount());
+    ASSERT_TRUE(::IsWindow(childWindow));
+    EXPECT_EQ(frame->m_hWnd, ::GetParent(childWindow));
+    EXPECT_FALSE(::IsWindowVisible(childWindow));
+    ::DestroyWindow(childWindow);
+    delete child;
+
+    ExpectMessages(recorder, {{XTPWM_INITCOMMANDSPOPUP}, {XTPWM_UNINITCOMMANDSPOPUP}}, "open and close");
+    ASSERT_TRUE(recorder.Last(XTPWM_UNINITCOMMANDSPOPUP));
+    EXPECT_EQ(reinterpret_cast<LPARAM>(popup), recorder.Last(XTPWM_UNINITCOMMANDSPOPUP)->lParam);
+
+    // The same object opens again.
+    ASSERT_TRUE(OpenAt(popup, 200, 200));
+    EXPECT_NE(nullptr, popup->GetSafeHwnd());
+}
+
+// The site hears of the popup before it shows, while it can still fill it.
+TEST_F(PopupBarTest, TheSiteFillsThePopupBeforeItShows)
+{
+    struct Seen {
+        int calls = 0;
+        BOOL windowExisted = FALSE;
+        BOOL visible = TRUE;
+    } seen;
+    const SUBCLASSPROC proc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                 DWORD_PTR data) -> LRESULT {
+        if (message == XTPWM_INITCOMMANDSPOPUP) {
+            auto* record = reinterpret_cast<Seen*>(data);
+            auto* popup = reinterpret_cast<CXTPPopupBar*>(lParam);
+            ++record->calls;
+            record->windowExisted = popup->GetSafeHwnd() != nullptr;
+            record->visible = popup->GetSafeHwnd() && ::IsWindowVisible(popup->GetSafeHwnd());
+            popup->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"Added by the site");
+            return 0;
+        }
+        return ::DefSubclassProc(window, message, wParam, lParam);
+    };
+    ASSERT_TRUE(::SetWindowSubclass(frame->m_hWnd, proc, 1, reinterpret_cast<DWORD_PTR>(&seen)));
+    CXTPPopupBar* popup = MakePopup(2);
+    const bool opened = OpenAt(popup, 200, 200);
+    ::RemoveWindowSubclass(frame->m_hWnd, proc, 1);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(1, seen.calls);
+    EXPECT_TRUE(seen.windowExisted);
+    EXPECT_FALSE(seen.visible);
+    ASSERT_EQ(3, popup->GetControlCount());
+    CXTPControl* added = popup->GetControl(2);
+    EXPECT_TRUE(added->IsVisible());
+    CRect client;
+    popup->GetClientRect(&client);
+    EXPECT_LE(added->GetRect().bottom, client.bottom) << "laid out with the others";
+    EXPECT_GT(added->GetRect().top, popup->GetControl(1)->GetRect().top);
+}
+
+TEST_F(PopupBarTest, AnOpenPopupEndsQuietlyWhenItsSiteIsDestroyed)
+{
+    CXTPPopupBar* popup = MakePopup(3);
+    ASSERT_TRUE(OpenAt(popup, 200, 200));
+    const HWND window = popup->GetSafeHwnd();
+    frame->DestroyWindow();
+    frame = nullptr;
+    popup->SetCommandBars(nullptr);    // they went with the frame
+    PumpPending();
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_FALSE(popup->GetSafeHwnd());
+    EXPECT_FALSE(popup->IsTrackingMode());
+    EXPECT_EQ(0, XTPMouseManager()->GetTrackedCount());
+}
+
+TEST_F(PopupBarTest, ClickingAnItemRunsItsCommandAndClosesTheMenu)
+{
+    CXTPPopupBar* popup = MakePopup(3);
+    popup->GetControl(1)->SetID(ID_TEST_PLAIN);
+    ASSERT_TRUE(OpenAt(popup, 200, 200));
+    ASSERT_TRUE(ClickAt(ScreenCentre(popup, popup->GetControl(1)->GetRect())));
+    ASSERT_TRUE(PumpUntil([&] { return frame->CommandCount(ID_TEST_PLAIN) == 1; }));
+    EXPECT_FALSE(popup->GetSafeHwnd());
+}
+
+// ---- tear-off ----------------------------------------------------------------------------------------------
+
+TEST_F(PopupBarTest, DraggingTheTearOffGripperAwayHidesThePopupAndBackShowsIt)
+{
+    CXTPPopupBar* popup = MakePopup(4);
+    popup->SetTearOffPopup(L"Torn", 0xE810, 200);
+    ASSERT_TRUE(OpenAt(popup, 300, 200));
+    const CRect gripper = popup->GetTearOffGripperRect();
+    ASSERT_FALSE(gripper.IsRectEmpty());
+    EXPECT_LE(gripper.bottom, popup->GetControl(0)->GetRect().top) << "above the controls";
+    const HWND window = popup->GetSafeHwnd();
+    const POINT start = ScreenCentre(popup, gripper);
+
+    // The gripper lights up under the pointer and goes dark when it leaves.
+    ASSERT_TRUE(MovePointerTo(start));
+    EXPECT_TRUE(PumpUntil([&] { return popup->IsTearOffSelected() == TRUE; }));
+    ASSERT_TRUE(MovePointerTo(ScreenCentre(popup, popup->GetControl(2)->GetRect())));
+    EXPECT_TRUE(PumpUntil([&] { return popup->IsTearOffSelected() == FALSE; }));
+
+    std::atomic<bool> hiddenAway{false};
+    std::atomic<bool> shownBack{false};
+    DragFrom(start, window, [&] {
+        MovePointerTo({start.x + 5, start.y + 5});    // within 10 pixels: still the popup
+        MovePointerTo({start.x + 40, start.y + 60});
+        hiddenAway = WaitFor([&] { return !::IsWindowVisible(window); }, kGuiTimeoutMs);
+        MovePointerTo({start.x + 3, start.y + 2});
+        shownBack = WaitFor([&] { return ::IsWindowVisible(window) != FALSE; }, kGuiTimeoutMs);
+    });
+    EXPECT_TRUE(hiddenAway) << "more than 10 pixels away hides the popup";
+    EXPECT_TRUE(shownBack) << "back within 10 pixels shows it again";
+    EXPECT_EQ(nullptr, ::GetCapture());
+    EXPECT_TRUE(popup->IsVisible()) << "released on the gripper: the menu stays open";
+    EXPECT_EQ(nullptr, popup->GetTearOffBar());
+}
+
+TEST_F(PopupBarTest, TheTearOffLoopEndsOnEscAndPassesAQuitOn)
+{
+    CXTPPopupBar* popup = MakePopup(4);
+    popup->SetTearOffPopup(L"Torn", 0xE810, 200);
+    ASSERT_TRUE(OpenAt(popup, 300, 200));
+    const HWND window = popup->GetSafeHwnd();
+    const POINT start = ScreenCentre(popup, popup->GetTearOffGripperRect());
+    const DWORD thread = ::GetCurrentThreadId();
+
+    // Esc ends the loop with the button still held.
+    DragFrom(start, window, [&] {
+        PressKeys({VK_ESCAPE});
+        WaitFor([&] {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof(info);
+            return ::GetGUIThreadInfo(thread, &info) && info.hwndCapture == nullptr;
+        }, kGuiTimeoutMs);
+    });
+    EXPECT_EQ(nullptr, ::GetCapture());
+    ASSERT_TRUE(::IsWindow(window));
+
+    // A quit posted while the loop runs ends it and reaches the loop outside with its code.
+    // (pressed a little aside, so that the second press is no double click)
+    ASSERT_TRUE(MovePointerTo({start.x + 12, start.y}));
+    PumpPending();
+    std::atomic<bool> posted{false};
+    std::thread hand([&] {
+        const bool captured = WaitFor([&] {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof(info);
+            return ::GetGUIThreadInfo(thread, &info) && info.hwndCapture == window;
+        }, kGuiTimeoutMs);
+        if (captured)
+            posted = ::PostThreadMessageW(thread, WM_QUIT, 42, 0) != FALSE;
+    });
+    ASSERT_TRUE(PressButton(MouseButton::Left, true));
+    // Our own loop: it must see the quit that the popup's loop took and posted again.
+    MSG msg{};
+    bool sawQuit = false;
+    const ULONGLONG deadline = ::GetTickCount64() + kGuiTimeoutMs;
+    while (!sawQuit && ::GetTickCount64() < deadline) {
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                sawQuit = true;
+                break;
+            }
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::MsgWaitForMultipleObjectsEx(0, nullptr, 20, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    hand.join();
+    PressButton(MouseButton::Left, false);
+    EXPECT_TRUE(posted);
+    ASSERT_TRUE(sawQuit);
+    EXPECT_EQ(42u, msg.wParam);
+    EXPECT_EQ(nullptr, ::GetCapture());
+}
+
+// ---- the gallery resize loop -----------------------------------------------------------------------------
+
+TEST_F(PopupBarTest, DraggingTheResizeGripperSizesTheGalleryNeverBelowItsMinimum)
+{
+    CXTPPopupBar* popup = MakePopup(1);
+    auto* gallery = new CTestGallery;
+    popup->GetControls()->AddPrepared(gallery, 7000);
+    ASSERT_TRUE(OpenAt(popup, 200, 200));
+    EXPECT_EQ(3, popup->GetResizeMode());
+    const CRect gripper = popup->GetResizeGripperRect();
+    ASSERT_FALSE(gripper.IsRectEmpty());
+    const int startHeight = WindowRectOf(popup).Height();
+    const HWND window = popup->GetSafeHwnd();
+    POINT start = {gripper.right - 3, gripper.CenterPoint().y};
+    ::ClientToScreen(window, &start);
+    ASSERT_TRUE(MovePointerTo(start));
+    EXPECT_TRUE(PumpUntil([] { return ::GetCursor() == ::LoadCursorW(nullptr, IDC_SIZENWSE); }))
+        << "both sizes change: the diagonal cursor";
+
+    DragFrom(start, window, [&] { MovePointerTo({start.x + 30, start.y + 20}); WaitFor([] { return false; }, 300); });
+    EXPECT_EQ(nullptr, ::GetCapture());
+    EXPECT_GE(gallery->GetWidth(), 120);
+    EXPECT_GE(gallery->GetHeight(), 70);
+    EXPECT_GE(WindowRectOf(popup).Height(), startHeight + 15);
+
+    // Far to the left: the gallery keeps its minimum width.
+    const CRect moved = popup->GetResizeGripperRect();
+    POINT again = {moved.right - 3, moved.CenterPoint().y};
+    ::ClientToScreen(window, &again);
+    DragFrom(again, window, [&] { MovePointerTo({again.x - 400, again.y}); WaitFor([] { return false; }, 300); });
+    EXPECT_EQ(40, gallery->GetWidth());
+
+    // Esc puts the sizes back as they were before the drag.
+    const CSize before(gallery->GetWidth(), gallery->GetHeight());
+    const CRect last = popup->GetResizeGripperRect();
+    POINT third = {last.right - 3, last.CenterPoint().y};
+    ::ClientToScreen(window, &third);
+    DragFrom(third, window, [&] {
+        MovePointerTo({third.x + 60, third.y + 40});
+        WaitFor([] { return false; }, 300);
+        PressKeys({VK_ESCAPE});
+        WaitFor([&] { return ::GetCapture() == nullptr; }, 300);
+        // (released where the drag began: the button-up is no click outside the menu)
+        MovePointerTo(third);
+    });
+    EXPECT_EQ(nullptr, ::GetCapture());
+    EXPECT_EQ(before, CSize(gallery->GetWidth(), gallery->GetHeight()));
+    EXPECT_TRUE(::IsWindow(window)) << "Esc ends the drag, not the menu";
+}
+
+// ---- animation and shadows -------------------------------------------------------------------------------
+
+TEST_F(PopupBarTest, EveryOpeningAnimationEndsWithThePopupsOwnPainting)
+{
+    paint()->m_nAnimationTime = 60;
+    for (int animation : {xtpAnimateUnfold, xtpAnimateSlide, xtpAnimateFade}) {
+        SCOPED_TRACE(animation);
+        options()->animationType = animation;
+        CXTPPopupBar* popup = MakePopup(5);
+        EXPECT_EQ(animation, popup->ChooseAnimation());
+        ASSERT_TRUE(OpenAt(popup, 200 + animation * 40, 150));
+        PumpPending();
+        const RgbImage screen = CaptureClient(popup->GetSafeHwnd(), CaptureMethod::Screen);
+        const RgbImage own = CaptureClient(popup->GetSafeHwnd(), CaptureMethod::Print);
+        ASSERT_FALSE(screen.IsEmpty());
+        ASSERT_FALSE(own.IsEmpty());
+        EXPECT_TRUE(SameRegion(screen, CRect(0, 0, screen.width, screen.height), own, {0, 0}));
+        CXTPCommandBars::EndAllTracking();
+        PumpPending();
+    }
+    paint()->m_nAnimationTime = 100;
+}
+
+TEST_F(PopupBarTest, WithTheAlwaysBitTheShadowDarkensTheFrameRightOfAndBelowThePopup)
+{
+    paint()->m_bPopupShadows = TRUE;
+    CXTPShadowManager* shadows = paint()->GetShadowManager();
+    // Sum of the RGB channels over a strip of the screen.
+    auto brightness = [](const CRect& strip) {
+        const RgbImage image = CaptureScreen(strip);
+        long long sum = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const COLORREF c = image.At(x, y);
+                sum += GetRValue(c) + GetGValue(c) + GetBValue(c);
+            }
+        return sum;
+    };
+    // The solid strips: what Xvfb shows of layered windows depends on the X server.
+    const BOOL layered = shadows->IsLayered();
+    shadows->SetLayered(FALSE);
+    for (int options : {static_cast<int>(CXTPShadowManager::xtpShadowAlways), 0}) {
+        SCOPED_TRACE(options ? "always bit set" : "bit clear");
+        shadows->m_nOptions = options;
+        CXTPPopupBar* popup = MakePopup(4);
+        popup->SetMaxHeight(0);
+        // Measure where it will go, then look at the frame there before and after.
+        ASSERT_TRUE(OpenAt(popup, 200, 200));
+        const CRect rect = WindowRectOf(popup);
+        CXTPCommandBars::EndAllTracking();
+        PumpPending();
+        frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpPending();
+        const CRect right(rect.right, rect.top + 10, rect.right + 2, rect.bottom - 10);
+        const CRect below(rect.left + 10, rect.bottom, rect.right - 10, rect.bottom + 2);
+        const long long rightBefore = brightness(right);
+        const long long belowBefore = brightness(below);
+
+        ASSERT_TRUE(OpenAt(popup, 200, 200));
+        ASSERT_EQ(rect, WindowRectOf(popup));
+        PumpPending();
+        if (options) {
+            ASSERT_TRUE(PumpUntil([&] { return brightness(right) < rightBefore && brightness(below) < belowBefore; }))
+                << "right " << brightness(right) << " of " << rightBefore << ", below " << brightness(below)
+                << " of " << belowBefore;
+        } else {
+            EXPECT_EQ(rightBefore, brightness(right));
+            EXPECT_EQ(belowBefore, brightness(below));
+        }
+        CXTPCommandBars::EndAllTracking();
+        PumpPending();
+    }
+    shadows->SetLayered(layered);
+}
+
+TEST_F(PopupBarTest, AnAnimatedExpansionEndsWithTheWholeMenuOnTheScreen)
+{
+    options()->bAlwaysShowFullMenus = FALSE;
+    options()->m_mapHiddenCommands.SetAt(kFirstItemId + 1, TRUE);
+    options()->m_mapHiddenCommands.SetAt(kFirstItemId + 2, TRUE);
+    paint()->m_nAnimationTime = 60;
+    for (int animation : {xtpAnimateUnfold, xtpAnimateFade}) {
+        SCOPED_TRACE(animation);
+        options()->animationType = animation;
+        CXTPPopupBar* popup = MakePopup(5);
+        ASSERT_TRUE(OpenAt(popup, 250, 150));
+        ASSERT_TRUE(popup->HasHiddenItems());
+        const int before = WindowRectOf(popup).Height();
+        ASSERT_TRUE(popup->Expand());
+        PumpPending();
+        EXPECT_GT(WindowRectOf(popup).Height(), before);
+        EXPECT_TRUE(popup->GetControl(1)->IsVisible());
+        const RgbImage screen = CaptureClient(popup->GetSafeHwnd(), CaptureMethod::Screen);
+        const RgbImage own = CaptureClient(popup->GetSafeHwnd(), CaptureMethod::Print);
+        ASSERT_FALSE(screen.IsEmpty());
+        EXPECT_TRUE(SameRegion(screen, CRect(0, 0, screen.width, screen.height), own, {0, 0}));
+        EXPECT_FALSE(popup->Expand()) << "once is enough";
+        CXTPCommandBars::EndAllTracking();
+        PumpPending();
+    }
+    paint()->m_nAnimationTime = 100;
+}
+
+TEST_F(PopupBarTest, TheAnimationChoiceResolvesRandomAndKeepsTheNamedKinds)
+{
+    CXTPPopupBar* popup = MakePopup(1);
+    struct Case {
+        int option;
+        int expected;
+    };
+    for (const Case& c : {Case{xtpAnimateUnfold, xtpAnimateUnfold}, Case{xtpAnimateSlide, xtpAnimateSlide},
+                          Case{xtpAnimateFade, xtpAnimateFade}, Case{xtpAnimateNone, xtpAnimateNone},
+                          Case{42, xtpAnimateNone}}) {
+        options()->animationType = c.option;
+        EXPECT_EQ(c.expected, popup->ChooseAnimation()) << "option " << c.option;
+    }
+    options()->animationType = xtpAnimateRandom;
+    bool seen[6] = {};
+    for (int i = 0; i < 60; ++i) {
+        const int chosen = popup->ChooseAnimation();
+        ASSERT_TRUE(chosen >= xtpAnimateUnfold && chosen <= xtpAnimateFade) << chosen;
+        seen[chosen] = true;
+    }
+    EXPECT_TRUE(seen[xtpAnimateUnfold] && seen[xtpAnimateSlide] && seen[xtpAnimateFade]);
+    // Without command bars nothing animates.
+    CXTPPopupBar* loose = static_cast<CXTPPopupBar*>(RUNTIME_CLASS(CXTPPopupBar)->CreateObject());
+    EXPECT_EQ(xtpAnimateNone, loose->ChooseAnimation());
+    loose->InternalRelease();
+}
+
+TEST_F(PopupBarTest, ExpandingWithNoStepsOrANegativeTimeDrawsNothingAndReturnsAtOnce)
+{
+    CXTPPopupBar* popup = MakePopup(3);
+    ASSERT_TRUE(OpenAt(popup, 200, 200));
+    CClientDC windowDC(popup);
+    CDC memory;
+    ASSERT_TRUE(memory.CreateCompatibleDC(&windowDC));
+    CBitmap bitmap;
+    CRect client;
+    popup->GetClientRect(&client);
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&windowDC, client.Width(), client.Height()));
+    memory.SelectObject(&bitmap);
+    struct Case {
+        int steps, time, expected;
+    };
+    const Case cases[] = {{0, 100, 0}, {-3, 100, 0}, {10, -50, 0}, {INT_MIN, INT_MIN, 0}, {2, 0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.steps << " steps, " << c.time << " ms");
+        paint()->m_nAnimationSteps = c.steps;
+        paint()->m_nAnimationTime = c.time;
+        const ULONGLONG start = ::GetTickCount64();
+        EXPECT_EQ(c.expected, paint()->AnimateExpanding(popup, &windowDC, &memory, TRUE));
+        EXPECT_LT(::GetTickCount64() - start, 1000u);
+    }
+    paint()->m_nAnimationSteps = 10;
+    paint()->m_nAnimationTime = 100;
+}
+
+// ---- copies and queries ---------------------------------------------------------------------------------
+
+TEST_F(PopupBarTest, CopiesCarryThePopupsOwnPropertiesAndTheCheckedCommandIsFound)
+{
+    CXTPPopupBar* popup = MakePopup(4);
+    popup->SetTearOffPopup(L"Tools", 812, 300);
+    popup->SetShowShadow(FALSE);
+    popup->SetContextMenu(TRUE);
+    popup->SetBorders(CRect(1, 2, 3, 4));
+    CXTPCommandBar* copy = popup->CloneBar(FALSE);
+    ASSERT_NE(nullptr, copy);
+    ASSERT_TRUE(copy->IsKindOf(RUNTIME_CLASS(CXTPPopupBar)));
+    auto* clone = static_cast<CXTPPopupBar*>(copy);
+    EXPECT_TRUE(clone->IsTearOffPopup());
+    EXPECT_EQ(CString(L"Tools"), clone->GetTearOffCaption());
+    EXPECT_EQ(812u, clone->GetTearOffId());
+    EXPECT_EQ(300, clone->GetTearOffWidth());
+    EXPECT_FALSE(clone->GetShowShadow());
+    EXPECT_TRUE(clone->IsContextMenu());
+    EXPECT_EQ(4, clone->GetControlCount());
+    copy->InternalRelease();
+
+    EXPECT_EQ(-1, popup->GetSelectedCommand());
+    popup->GetControl(2)->SetChecked(1);
+    EXPECT_EQ(kFirstItemId + 2, popup->GetSelectedCommand());
+    EXPECT_EQ(2, popup->GetSelectedCommand(TRUE));
+    popup->GetControl(2)->SetVisible(FALSE);
+    EXPECT_EQ(-1, popup->GetSelectedCommand()) << "hidden controls do not count";
+}
+
+TEST_F(PopupBarTest, APopupToolBarLaysItsControlsOutInRows)
+{
+    auto* toolBar = static_cast<CXTPPopupBar*>(RUNTIME_CLASS(CXTPPopupToolBar)->CreateObject());
+    ASSERT_NE(nullptr, toolBar);
+    toolBar->SetCommandBars(frame->GetCommandBars());
+    popups.push_back(toolBar);
+    EXPECT_EQ(xtpBarTypeNormal, toolBar->GetType());
+    for (int i = 0; i < 3; ++i)
+        toolBar->GetControls()->Add(xtpControlButton, kFirstItemId + i)->SetCaption(L"B");
+    ASSERT_TRUE(OpenAt(toolBar, 200, 200));
+    const CRect first = toolBar->GetControl(0)->GetRect();
+    const CRect second = toolBar->GetControl(1)->GetRect();
+    EXPECT_EQ(first.top, second.top) << "one row";
+    EXPECT_GT(second.left, first.left);
+    EXPECT_EQ(2, first.left) << "the popup toolbar's own left border";
+}
