@@ -16,6 +16,7 @@
 #include "toolkit/commandbars/XTPDockContext.h"
 #include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/foundation/XTPColorManager.h"
@@ -564,9 +565,38 @@ void CXTPCommandBars::AddHiddenControlsToExpandMenu(CXTPToolBar* toolBar, CXTPPo
     }
 }
 
-// The add-or-remove submenus come with the toolbar's list of its buttons (FillAddRemoveButtons);
-// the expand menu does not offer them yet.
-void CXTPCommandBars::AddAddRemoveMenuToExpandMenu(CXTPToolBar*, CXTPPopupBar*) {}
+void CXTPCommandBars::AddAddRemoveMenuToExpandMenu(CXTPToolBar* toolBar, CXTPPopupBar* expandBar)
+{
+    if (!toolBar || !expandBar)
+        return;
+    std::vector<CXTPToolBar*> row;
+    if (CXTPDockBar* dockBar = toolBar->GetDockBar())
+        dockBar->GetRowBarsByPosition(dockBar->FindBar(toolBar), row);
+    else
+        row.push_back(toolBar);
+    for (CXTPToolBar* bar : row) {
+        CXTPControl* item = expandBar->GetControls()->Add(xtpControlPopup, 0);
+        if (!item)
+            continue;
+        CString caption = bar->GetTitle();
+        caption.Replace(L"&", L"&&");
+        item->SetCaption(caption);
+        item->SetFlags(item->GetFlags() | xtpFlagManualUpdate);
+        const BOOL enabled = m_bCustomizeAvail && bar->IsBuiltIn() && bar->IsCustomizable();
+        item->SetEnabled(enabled);
+        if (!enabled || !item->IsKindOf(RUNTIME_CLASS(CXTPControlPopup)))
+            continue;
+        if (CXTPPopupBar* buttons = CreatePopupBar(this)) {
+            bar->FillAddRemoveButtons(buttons);
+            static_cast<CXTPControlPopup*>(item)->SetCommandBar(buttons);
+            buttons->InternalRelease();
+        }
+    }
+    if (m_bCustomizeAvail) {
+        if (CXTPControl* customize = expandBar->GetControls()->Add(xtpControlButton, XTP_ID_CUSTOMIZE))
+            customize->SetBeginGroup(TRUE);
+    }
+}
 
 void CXTPCommandBars::AddToolBarBand(CXTPToolBar*)
 {

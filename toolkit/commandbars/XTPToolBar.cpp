@@ -101,8 +101,23 @@ BOOL CXTPToolBar::CControlButtonExpand::SetPopupOpen(BOOL open)
             popup->SetCommandBars(commandBars);
         }
         popup->SetCustomizable(FALSE);
-        if (toolBar->GetDockContext() && commandBars)
+        if (toolBar->GetDockContext() && commandBars) {
             commandBars->AddHiddenControlsToExpandMenu(toolBar, popup);
+            if (commandBars->GetCommandBarsOptions()->bShowExpandButtonAlways || commandBars->IsCustomizeAvail()) {
+                const int before = popup->GetControlCount();
+                CXTPControl* addRemove = popup->GetControls()->Add(xtpControlPopup, XTP_ID_TOOLBAR_ADDREMOVE);
+                if (addRemove && addRemove->IsKindOf(RUNTIME_CLASS(CXTPControlPopup))) {
+                    addRemove->SetCaption(L"&Add or Remove Buttons");
+                    addRemove->SetFlags(addRemove->GetFlags() | xtpFlagManualUpdate);
+                    addRemove->SetBeginGroup(before > 1);
+                    if (CXTPPopupBar* submenu = CXTPCommandBars::CreatePopupBar(commandBars)) {
+                        commandBars->AddAddRemoveMenuToExpandMenu(toolBar, submenu);
+                        static_cast<CXTPControlPopup*>(addRemove)->SetCommandBar(submenu);
+                        submenu->InternalRelease();
+                    }
+                }
+            }
+        }
         SetCommandBar(popup);
         popup->InternalRelease();
     }

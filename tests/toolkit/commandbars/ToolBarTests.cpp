@@ -129,11 +129,21 @@ TEST_F(ToolBarTest, NarrowingTheFrameHidesTheLastButtonsBehindAMarkedExpandButto
     CXTPCommandBar* popup = expand->GetSubBar();
     ASSERT_NE(nullptr, popup);
     EXPECT_TRUE(::IsWindowVisible(popup->GetSafeHwnd()));
-    ASSERT_EQ(hidden, popup->GetControlCount());
     for (int i = 0; i < hidden; ++i) {
         EXPECT_EQ(7001 + 12 - hidden + i, popup->GetControl(i)->GetID()) << i;
         EXPECT_TRUE(popup->GetControl(i)->IsVisible()) << i;
     }
+    // Then the add-or-remove submenu, a group of its own, with an entry per bar of the row
+    // (disabled: the sample does not offer customisation).
+    ASSERT_EQ(hidden + 1, popup->GetControlCount());
+    CXTPControl* addRemove = popup->GetControls()->FindControl(XTP_ID_TOOLBAR_ADDREMOVE);
+    ASSERT_NE(nullptr, addRemove);
+    EXPECT_EQ(hidden, addRemove->GetIndex());
+    EXPECT_EQ(hidden > 1, addRemove->GetBeginGroup());
+    ASSERT_NE(nullptr, addRemove->GetSubBar());
+    ASSERT_EQ(1, addRemove->GetSubBar()->GetControlCount());
+    EXPECT_EQ(CString(L"Wide"), addRemove->GetSubBar()->GetControl(0)->GetCaption());
+    EXPECT_FALSE(addRemove->GetSubBar()->GetControl(0)->GetEnabled());
     expand->SetPopupOpen(FALSE);
     CXTPCommandBars::EndAllTracking();
     PumpPending();
