@@ -618,6 +618,49 @@ TEST_F(ToolBarTest, FloatingBarsNeverTakeActivationAndReportSizingBandsOnTheirEd
     EXPECT_TRUE(::IsWindow(floating->GetSafeHwnd()));
 }
 
+// A sample frame that notes which bar asked for the toolbars context menu and empties the menu, so
+// that it does not run.
+class CContextMenuFrame : public CBarSampleFrame {
+public:
+    std::vector<CXTPCommandBar*> asked;
+
+protected:
+    LRESULT OnToolbarContextMenu(WPARAM wParam, LPARAM lParam)
+    {
+        asked.push_back(reinterpret_cast<CXTPCommandBar*>(wParam));
+        if (auto* popup = reinterpret_cast<CXTPCommandBar*>(lParam))
+            popup->GetControls()->RemoveAll();
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CContextMenuFrame, CBarSampleFrame)
+    ON_MESSAGE(XTPWM_TOOLBARCONTEXTMENU, OnToolbarContextMenu)
+END_MESSAGE_MAP()
+
+TEST(ToolBarContextMenu, TheRightButtonOnABarOrADockBarAsksForTheToolbarsMenu)
+{
+    RegistryApp app{L"ToolBarMenu"};
+    auto* site = new CContextMenuFrame;
+    ASSERT_TRUE(site->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+    site->SetWindowPos(nullptr, 100, 80, 640, 420, SWP_NOZORDER | SWP_SHOWWINDOW);
+    CXTPCommandBars* bars = site->GetCommandBars();
+    CXTPToolBar* bar = bars->CreateToolBar(L"Menu", xtpBarTop);
+    ASSERT_NE(nullptr, bar);
+    bar->GetControls()->Add(xtpControlButton, 7001)->SetCaption(L"B");
+    bars->RelayoutFrame(FALSE);
+    bar->SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(2, 5));
+    bars->GetDockBar(0)->SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(2, 2));
+    EXPECT_EQ((std::vector<CXTPCommandBar*>{bar, nullptr}), site->asked);
+    bars->SetCustomizeMode(TRUE);
+    bar->SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(2, 5));
+    EXPECT_EQ(2u, site->asked.size()) << "not in customize mode";
+    bars->SetCustomizeMode(FALSE);
+    site->DestroyWindow();
+    PumpPending();
+}
+
 // ---- tooltips -------------------------------------------------------------------------------------------
 
 TEST_F(ToolBarTest, ToolTipsCarryTheShortcutUnlessMarkupAndNoneWhileLockedOrSwitchedOff)
