@@ -549,11 +549,59 @@ CXTPPopupBar* CXTPCommandBars::CreateToolbarsContextMenu()
     return popupBar;
 }
 
-// Both fillers of a toolbar's expand menu walk the toolbar's dock row and read the toolbar's own
-// state (built-in, customizable, its add-or-remove list), which only the toolbar class knows:
-// until it exists they add nothing.
-void CXTPCommandBars::AddHiddenControlsToExpandMenu(CXTPToolBar*, CXTPPopupBar*) {}
-void CXTPCommandBars::AddAddRemoveMenuToExpandMenu(CXTPToolBar*, CXTPPopupBar*) {}
+void CXTPCommandBars::AddHiddenControlsToExpandMenu(CXTPToolBar* toolBar, CXTPPopupBar* expandBar)
+{
+    CXTPDockBar* dockBar = toolBar ? toolBar->GetDockBar() : nullptr;
+    if (!dockBar || !expandBar)
+        return;
+    // Every bar of the row lends the buttons it had no room for, in the row's order.
+    std::vector<CXTPToolBar*> row;
+    dockBar->GetRowBarsByPosition(dockBar->FindBar(toolBar), row);
+    for (CXTPToolBar* bar : row) {
+        for (int i = 0; i < bar->GetControlCount(); ++i) {
+            CXTPControl* control = bar->GetControl(i);
+            if (control->GetHideFlags() != xtpHideWrap)
+                continue;
+            if (CXTPControl* copy = expandBar->GetControls()->AddCopyOf(control)) {
+                copy->SetHideFlags(0);
+                copy->SetBeginGroup(FALSE);
+            }
+        }
+    }
+}
+
+void CXTPCommandBars::AddAddRemoveMenuToExpandMenu(CXTPToolBar* toolBar, CXTPPopupBar* expandBar)
+{
+    if (!toolBar || !expandBar)
+        return;
+    std::vector<CXTPToolBar*> row;
+    if (CXTPDockBar* dockBar = toolBar->GetDockBar())
+        dockBar->GetRowBarsByPosition(dockBar->FindBar(toolBar), row);
+    else
+        row.push_back(toolBar);
+    for (CXTPToolBar* bar : row) {
+        CXTPControl* item = expandBar->GetControls()->Add(xtpControlPopup, 0);
+        if (!item)
+            continue;
+        CString caption = bar->GetTitle();
+        caption.Replace(L"&", L"&&");
+        item->SetCaption(caption);
+        item->SetFlags(item->GetFlags() | xtpFlagManualUpdate);
+        const BOOL enabled = m_bCustomizeAvail && bar->IsBuiltIn() && bar->IsCustomizable();
+        item->SetEnabled(enabled);
+        if (!enabled || !item->IsKindOf(RUNTIME_CLASS(CXTPControlPopup)))
+            continue;
+        if (CXTPPopupBar* buttons = CreatePopupBar(this)) {
+            bar->FillAddRemoveButtons(buttons);
+            static_cast<CXTPControlPopup*>(item)->SetCommandBar(buttons);
+            buttons->InternalRelease();
+        }
+    }
+    if (m_bCustomizeAvail) {
+        if (CXTPControl* customize = expandBar->GetControls()->Add(xtpControlButton, XTP_ID_CUSTOMIZE))
+            customize->SetBeginGroup(TRUE);
+    }
+}
 
 void CXTPCommandBars::AddToolBarBand(CXTPToolBar*)
 {

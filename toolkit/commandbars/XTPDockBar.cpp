@@ -27,15 +27,15 @@ namespace {
 constexpr DWORD kKeptStyleBits = 0x40FFFF;
 
 // Lengths a dock bar starts with when it is asked to stretch.
-constexpr int kStretchedLength = 0x7FFF;
+constexpr int kDockStretchedLength = 0x7FFF;
 
 // Row coordinates: along the row is x, across it y; vertical dock bars swap the two.
-CRect SwapXY(const CRect& rect)
+CRect DockSwapXY(const CRect& rect)
 {
     return CRect(rect.top, rect.left, rect.bottom, rect.right);
 }
 
-CSize SwapXY(CSize size)
+CSize DockSwapXY(CSize size)
 {
     return CSize(size.cy, size.cx);
 }
@@ -260,9 +260,9 @@ CSize CXTPDockBar::CalcDockBarSize(int length, DWORD layoutFlags, AFX_SIZEPARENT
     CSize size(0, 0);
     if (layoutFlags & xtpLayoutStretch) {
         if (horizontal)
-            size.cx = kStretchedLength;
+            size.cx = kDockStretchedLength;
         else
-            size.cy = kStretchedLength;
+            size.cy = kDockStretchedLength;
     }
     HDWP hdwp = params && params->hDWP ? ::BeginDeferWindowPos(GetEntryCount()) : nullptr;
     int origin = 0;
@@ -331,7 +331,7 @@ int CXTPDockBar::AdjustRow(const std::vector<CXTPToolBar*>& row, int originX, in
         const DWORD flags = GetBarLayoutFlags(bar);
         CSize size = bar->CalcDockedSize(length, flags);
         if (!horizontal)
-            size = SwapXY(size);
+            size = DockSwapXY(size);
         int along = 0;
         if (CXTPDockContext* context = bar->GetDockContext()) {
             const CRect remembered = context->GetRememberedDockRect();
@@ -419,7 +419,7 @@ int CXTPDockBar::AdjustRow(const std::vector<CXTPToolBar*>& row, int originX, in
     for (DOCK_INFO& info : records) {
         CSize size = info.pBar->CalcDockedSize(info.rcBar.Width(), GetBarLayoutFlags(info.pBar));
         if (!horizontal)
-            size = SwapXY(size);
+            size = DockSwapXY(size);
         thickness = std::max(thickness, static_cast<int>(size.cy));
     }
     if (!hdwp && !(params && params->hDWP))
@@ -441,10 +441,10 @@ int CXTPDockBar::AdjustRow(const std::vector<CXTPToolBar*>& row, int originX, in
         }
         CSize size = bar->CalcDockedSize(span, flags);
         if (!horizontal)
-            size = SwapXY(size);
+            size = DockSwapXY(size);
         CRect place(left, across, left + size.cx, across + thickness);
         if (!horizontal)
-            place = SwapXY(place);
+            place = DockSwapXY(place);
         if (CXTPDockContext* context = bar->GetDockContext())
             context->SetRememberedDockSide(GetPosition());
         CRect window;

@@ -12,7 +12,7 @@
 namespace {
 
 // The floating layout: one row at the most-recently-used width, committed.
-constexpr DWORD kFloatingLayout = xtpLayoutCommit | xtpLayoutMRUWidth | xtpLayoutHorz;
+constexpr DWORD kDockFloatingLayout = xtpLayoutCommit | xtpLayoutMRUWidth | xtpLayoutHorz;
 
 } // namespace
 
@@ -85,6 +85,8 @@ void CXTPDockContext::StartDrag(CPoint point)
         CRect window;
         bar->GetWindowRect(&window);
         m_ptMRUFloatPos = window.TopLeft();
+        // Above its frame, which the press that started the drag may have raised meanwhile.
+        ::SetWindowPos(bar->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         if (wasDocked) {
             // Docking it again (a double click) returns it to where it was before this drag.
             m_uMRUDockPosition = dockSide;
@@ -141,7 +143,10 @@ BOOL CXTPDockContext::Track()
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
             break;     // the bar stays where the last move put it
         if (msg.message == WM_MOUSEMOVE) {
-            const CPoint point(msg.pt);
+            // Where the pointer is now: queued moves may have been merged, and the bar follows
+            // the pointer, not the history of its moves.
+            CPoint point(msg.pt);
+            ::GetCursorPos(&point);
             if (point != m_ptLast) {
                 if (m_nMode == XTP_DOCKCONTEXT_MOVE)
                     OnMove(point);
@@ -191,7 +196,7 @@ void CXTPDockContext::OnMove(CPoint point)
         bar->CanDockAt(xtpBarFloating);
     if (!bar->IsFloating())
         return;
-    const CSize size = bar->ComputeLayout(0, kFloatingLayout);
+    const CSize size = bar->ComputeLayout(0, kDockFloatingLayout);
     m_rectTracking = CRect(m_rectTracking.TopLeft(), size);
     ClampPointIntoRect(m_rectTracking, point);
     KeepOnWorkArea(m_rectTracking, WorkAreaAt(point));
@@ -302,7 +307,7 @@ BOOL CXTPDockContext::ToggleDocking()
             return FALSE;
         m_uMRUDockPosition = side;
         m_rectMRUDockPos = dockRect;
-        const CSize size = bar->ComputeLayout(0, kFloatingLayout);
+        const CSize size = bar->ComputeLayout(0, kDockFloatingLayout);
         bar->SetWindowPos(nullptr, position.x, position.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
         m_ptMRUFloatPos = position;
         commandBars->RelayoutFrame(FALSE);

@@ -8,10 +8,12 @@
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPDockBar.h"
 #include "toolkit/commandbars/XTPDockContext.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include <algorithm>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CXTPToolBar, CXTPCommandBar)
 
@@ -35,9 +37,9 @@ END_MESSAGE_MAP()
 namespace {
 
 // The sizing band of a floating toolbar.
-constexpr int kSizingBand = 3;
+constexpr int kToolBarSizingBand = 3;
 // A floating bar's border on every side.
-constexpr int kFloatingBorder = 3;
+constexpr int kToolBarFloatingBorder = 3;
 
 } // namespace
 
@@ -46,6 +48,7 @@ constexpr int kFloatingBorder = 3;
 CXTPToolBar::CControlButtonExpand::CControlButtonExpand()
 {
     SetID(XTP_ID_TOOLBAR_EXPAND);
+    SetType(xtpControlButtonPopup);
     SetType(xtpControlButtonPopup);
     SetFlags(xtpFlagManualUpdate | xtpFlagNoMovable | 0x4);
     SetTooltip(L"Toolbar Options");
@@ -76,17 +79,46 @@ void CXTPToolBar::CControlButtonExpand::Draw(CDC* dc)
 
 BOOL CXTPToolBar::CControlButtonExpand::SetPopupOpen(BOOL open)
 {
-    if (m_bPopupOpen == open)
-        return FALSE;
-    m_bPopupOpen = open;
+    auto* toolBar = static_cast<CXTPToolBar*>(GetParent());
+    if (open && !IsPopupOpen() && toolBar && toolBar->IsKindOf(RUNTIME_CLASS(CXTPToolBar))) {
+        CXTPCommandBars* commandBars = toolBar->GetCommandBars();
+        CXTPPopupBar* popup = nullptr;
+        // The site may supply the popup.
+        if (CWnd* site = toolBar->GetSiteWindow(); site && site->GetSafeHwnd()) {
+            XTP_COMMANDBARS_CREATEBAR record;
+            record.bExpandBar = TRUE;
+            site->SendMessage(XTPWM_CREATECOMMANDBAR, 0, reinterpret_cast<LPARAM>(&record));
+            if (record.pCommandBar && record.pCommandBar->IsKindOf(RUNTIME_CLASS(CXTPPopupBar)))
+                popup = static_cast<CXTPPopupBar*>(record.pCommandBar);
+        }
+        if (!popup) {
+            popup = new CXTPPopupToolBar;
+            popup->SetCommandBars(commandBars);
+        }
+        popup->SetCustomizable(FALSE);
+        if (toolBar->GetDockContext() && commandBars) {
+            commandBars->AddHiddenControlsToExpandMenu(toolBar, popup);
+            if (commandBars->GetCommandBarsOptions()->bShowExpandButtonAlways || commandBars->IsCustomizeAvail()) {
+                const int before = popup->GetControlCount();
+                CXTPControl* addRemove = popup->GetControls()->Add(xtpControlPopup, XTP_ID_TOOLBAR_ADDREMOVE);
+                if (addRemove && addRemove->IsKindOf(RUNTIME_CLASS(CXTPControlPopup))) {
+                    addRemove->SetCaption(L"&Add or Remove Buttons");
+                    addRemove->SetFlags(addRemove->GetFlags() | xtpFlagManualUpdate);
+                    addRemove->SetBeginGroup(before > 1);
+                    if (CXTPPopupBar* submenu = CXTPCommandBars::CreatePopupBar(commandBars)) {
+                        commandBars->AddAddRemoveMenuToExpandMenu(toolBar, submenu);
+                        static_cast<CXTPControlPopup*>(addRemove)->SetCommandBar(submenu);
+                        submenu->InternalRelease();
+                    }
+                }
+            }
+        }
+        SetCommandBar(popup);
+        popup->InternalRelease();
+    }
+    const BOOL result = CXTPControlPopup::SetPopupOpen(open);
     InvalidateOnBar();
-    return TRUE;
-}
-
-void CXTPToolBar::CControlButtonExpand::OnClick(BOOL, CPoint)
-{
-    // The expand popup needs the popup bars; until then a click only shows the button pressed.
-    InvalidateOnBar();
+    return result;
 }
 
 CXTPToolBar::CControlButtonHide::CControlButtonHide()
@@ -114,6 +146,138 @@ void CXTPToolBar::CControlButtonHide::Execute()
     bar->InternalAddRef();
     bar->SetVisible(FALSE);
     bar->InternalRelease();
+}
+
+CXTPToolBar::CControlButtonCustomize::CControlButtonCustomize(CXTPToolBar* toolBar, CXTPControl* control)
+    : m_pToolBar(toolBar), m_pTarget(control)
+{
+    m_pToolBar->InternalAddRef();
+    if (m_pTarget)
+        m_pTarget->InternalAddRef();
+    SetID(control ? 0 : XTP_ID_TOOLBAR_RESET);
+    SetFlags(xtpFlagManualUpdate);
+    SetTemporary(TRUE);
+}
+
+CXTPToolBar::CControlButtonCustomize::~CControlButtonCustomize()
+{
+    if (m_pTarget)
+        m_pTarget->InternalRelease();
+    m_pToolBar->InternalRelease();
+}
+
+void CXTPToolBar::CControlButtonCustomize::Execute()
+{
+    if (!m_pTarget) {
+        CXTPCommandBars::EndAllTracking();
+        m_pToolBar->Reset(TRUE);
+        return;
+    }
+    const DWORD flags = m_pTarget->GetHideFlags() ^ xtpHideCustomize;
+    m_pTarget->SetHideFlags(flags);
+    SetChecked((flags & xtpHideCustomize) ? 0 : 1);
+    if (CXTPCommandBars* commandBars = m_pToolBar->GetCommandBars())
+        commandBars->GetCommandBarsOptions()->bDirtyState = TRUE;
+    if (CXTPCommandBar* bar = m_pTarget->GetParent())
+        bar->RecalcLayout();
+    InvalidateOnBar();
+}
+
+namespace {
+
+// The index of the first control from 'from' on with the id and type of 'control', else -1.
+int MatchingControlFrom(const std::vector<CXTPControl*>& controls, const CXTPControl* control, size_t from)
+{
+    for (size_t i = from; i < controls.size(); ++i) {
+        if (controls[i]->GetID() == control->GetID() && controls[i]->GetType() == control->GetType())
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::vector<CXTPControl*> ToolBarControlList(const CXTPControls* controls)
+{
+    std::vector<CXTPControl*> list;
+    for (int i = 0; controls && i < controls->GetCount(); ++i)
+        list.push_back(controls->GetAt(i));
+    return list;
+}
+
+} // namespace
+
+void CXTPToolBar::FillAddRemoveButtons(CXTPCommandBar* popup)
+{
+    if (!popup)
+        return;
+    CXTPOriginalControls* originalControls = m_pControls->GetOriginalControls();
+    const std::vector<CXTPControl*> allOriginals = ToolBarControlList(originalControls);
+    std::vector<CXTPControl*> originals = allOriginals;
+
+    // The user's hidden buttons go; the originals among them come back below at their places.
+    for (int i = m_pControls->GetCount() - 1; i >= 0; --i) {
+        if (m_pControls->GetAt(i)->GetHideFlags() & xtpHideCustomize)
+            m_pControls->RemoveAt(i);
+    }
+
+    std::vector<CXTPControl*> walked;
+    size_t original = 0;
+    int index = 0;
+    while (index < m_pControls->GetCount() || original < originals.size()) {
+        const std::vector<CXTPControl*> current = ToolBarControlList(m_pControls);
+        if (original < originals.size() &&
+            MatchingControlFrom(current, originals[original], static_cast<size_t>(index)) == -1) {
+            // Deleted by the user: back in its place, hidden by the user.
+            CXTPControl* copy = m_pControls->AddCopyOf(originals[original], index);
+            if (copy) {
+                copy->SetHideFlags(copy->GetHideFlags() | xtpHideCustomize);
+                walked.push_back(copy);
+                ++index;
+            }
+            ++original;
+            continue;
+        }
+        if (index >= m_pControls->GetCount())
+            break;
+        CXTPControl* control = m_pControls->GetAt(index);
+        walked.push_back(control);
+        ++index;
+        if (original < originals.size() && control->GetID() == originals[original]->GetID() &&
+            control->GetType() == originals[original]->GetType()) {
+            ++original;
+            continue;
+        }
+        // Another control: an original it matches further on is not inserted later.
+        const int later = MatchingControlFrom(originals, control, original + 1);
+        if (later != -1)
+            originals.erase(originals.begin() + later);
+    }
+
+    CXTPControls* items = popup->GetControls();
+    for (CXTPControl* control : walked) {
+        const int id = control->GetID();
+        if (id == XTP_ID_TOOLBAR_EXPAND || id == XTP_ID_TOOLBAR_HIDE)
+            continue;
+        if (control->GetAction() && !control->IsVisible(~0u))
+            continue;
+        if (control->GetHideFlags() & (xtpHideGeneric | xtpHideDocTemplate | xtpHideRibbonTab))
+            continue;
+        if (!control->CanBeCustomized())
+            continue;
+        auto* item = new CControlButtonCustomize(this, control);
+        items->InsertAt(item);
+        item->SetCaption(control->GetCaption());
+        if (control->GetType() >= xtpControlButton && control->GetType() <= xtpControlSplitButtonPopup)
+            item->SetIconId(control->GetIconIdUsed());
+        item->SetShortcutText(control->GetShortcutLabel());
+        item->SetEnabled(MatchingControlFrom(allOriginals, control, 0) != -1);
+        item->SetChecked((control->GetHideFlags() & xtpHideCustomize) ? 0 : 1);
+    }
+    if (m_bBuiltIn && !m_bTearOff && originalControls) {
+        auto* reset = new CControlButtonCustomize(this, nullptr);
+        items->InsertAt(reset);
+        reset->SetCaption(L"&Reset Toolbar");
+        reset->SetBeginGroup(TRUE);
+    }
 }
 
 // ---- life ---------------------------------------------------------------------------------------------
@@ -170,8 +334,9 @@ BOOL CXTPToolBar::CreateBarWindow(CWnd* parent, BOOL floating)
             ::SetParent(m_hWnd, nullptr);
         ModifyStyle(WS_CHILD, WS_POPUP | XTP_MFS_SYNCACTIVE);
         ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-        if (owner && (::GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST))
-            ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        // A new owner does not reorder the windows: the bar goes above its frame now.
+        const HWND above = owner && (::GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) ? HWND_TOPMOST : HWND_TOP;
+        ::SetWindowPos(m_hWnd, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     } else {
         ModifyStyle(WS_POPUP, WS_CHILD);
     }
@@ -356,7 +521,7 @@ BOOL CXTPToolBar::AnyControlWrapHidden() const
 CRect CXTPToolBar::GetBorders()
 {
     if (IsFloating())
-        return CRect(kFloatingBorder, kFloatingBorder, kFloatingBorder, kFloatingBorder);
+        return CRect(kToolBarFloatingBorder, kToolBarFloatingBorder, kToolBarFloatingBorder, kToolBarFloatingBorder);
     CXTPPaintManager* paintManager = ResolvePaintManager();
     if (!paintManager)
         return CRect(0, 0, 0, 0);
@@ -470,7 +635,7 @@ CSize CXTPToolBar::ComputeLayout(int length, DWORD layoutFlags)
     const BOOL showAlways = options ? options->bShowExpandButtonAlways : TRUE;
     if (expand && m_bShowExpandButton && m_pCommandBars && showAlways) {
         const int right = close ? static_cast<int>(close->GetRect().left) : static_cast<int>(size.cx) - 3;
-        if (right - caption >= kFloatingBorder) {
+        if (right - caption >= kToolBarFloatingBorder) {
             expand->SetRect(right - caption, 3, right, caption + 3);
             SetOutOfPlay(expand, FALSE);
         }
@@ -569,7 +734,7 @@ int CXTPToolBar::HitTestSizingEdge(CPoint screenPoint) const
     if (!window.PtInRect(screenPoint))
         return 0;
     CRect inner = window;
-    inner.DeflateRect(kSizingBand, kSizingBand);
+    inner.DeflateRect(kToolBarSizingBand, kToolBarSizingBand);
     if (inner.PtInRect(screenPoint))
         return 0;
     if (screenPoint.y < inner.top)

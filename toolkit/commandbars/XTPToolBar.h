@@ -10,6 +10,7 @@
 
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControlButton.h"
+#include "toolkit/commandbars/XTPControlPopup.h"
 
 class CXTPDockBar;
 class CXTPDockContext;
@@ -54,18 +55,14 @@ class CXTPToolBar : public CXTPCommandBar {
 public:
     // The expand button at the end of the bar (a popup-kind control); marked while some control
     // of the bar is hidden for want of room.
-    class CControlButtonExpand : public CXTPControlButton {
+    class CControlButtonExpand : public CXTPControlPopup {
     public:
         CControlButtonExpand();
         void Draw(CDC* dc) override;
-        BOOL IsPopupOpen() const override { return m_bPopupOpen; }
+        // Opening builds the popup afresh: the controls hidden for want of room.
         BOOL SetPopupOpen(BOOL open) override;
-        void OnClick(BOOL keyboard = FALSE, CPoint point = CPoint(0, 0)) override;
         // Whether any control of the bar is hidden because it did not fit.
         BOOL HasHiddenControls() const;
-
-    private:
-        BOOL m_bPopupOpen = FALSE;
     };
 
     // The close button in a floating bar's caption: hides the bar.
@@ -74,6 +71,21 @@ public:
         CControlButtonHide();
         void Draw(CDC* dc) override;
         void Execute() override;
+    };
+
+    // An item of the add-or-remove-buttons submenu: a check item that shows or hides one control
+    // of the toolbar, or (id 9123) the item that resets the toolbar.
+    class CControlButtonCustomize : public CXTPControlButton {
+    public:
+        // control null: the reset item. Holds a reference on the control and the toolbar.
+        CControlButtonCustomize(CXTPToolBar* toolBar, CXTPControl* control);
+        ~CControlButtonCustomize() override;
+        void Execute() override;
+        CXTPControl* GetTargetControl() const { return m_pTarget; }
+
+    private:
+        CXTPToolBar* m_pToolBar;
+        CXTPControl* m_pTarget;
     };
 
     CXTPToolBar();
@@ -128,6 +140,11 @@ public:
     CXTPControl* GetExpandButton();
     CXTPControl* FindExpandButton() const;
     CXTPControl* FindHideButton() const;
+
+    // Fills the add-or-remove-buttons submenu: the original buttons the user deleted come back
+    // hidden by the user, every button gets a check item (enabled when it is an original one), and
+    // a built-in bar gets the reset item last.
+    void FillAddRemoveButtons(CXTPCommandBar* popup);
 
     // Print preview hides the bar and brings it back afterwards.
     void OnSetPreviewMode(BOOL preview);

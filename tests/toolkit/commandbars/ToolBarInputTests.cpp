@@ -51,12 +51,37 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == nullptr; }));
         PumpPending();
     }
-    // Moves in a few steps, each taken by the loop before the next.
-    static void MoveInSteps(POINT from, POINT to, int steps = 4)
+    // Moves in a few steps, each taken by the loop before the next, then holds the pointer at the
+    // end until settled() (read from the hand's thread: window rectangles and styles) holds.
+    static void MoveInSteps(POINT from, POINT to, const std::function<bool()>& settled, int steps = 4)
     {
         for (int i = 1; i <= steps; ++i)
             MovePointerTo({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+        // Wine may hand the loop a late echo of an earlier step after the last one: then the
+        // pointer goes a pixel aside and back, which the loop follows to the end point again.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (WaitWithPointerAt(to, settled, 3000)) {
+                MovePointerTo(to);
+                if (settled())
+                    return;
+            }
+            MovePointerTo({to.x - 1, to.y});
+            MovePointerTo(to);
+        }
     }
+    // Two clicks at the point, sent at once so that they make a double click.
+    static bool DoubleClickAt(POINT screen)
+    {
+        if (!MovePointerTo(screen))
+            return false;
+        INPUT clicks[4] = {};
+        for (int i = 0; i < 4; ++i) {
+            clicks[i].type = INPUT_MOUSE;
+            clicks[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+        }
+        return ::SendInput(4, clicks, sizeof(INPUT)) == 4;
+    }
+    static bool IsPopup(HWND window) { return (::GetWindowLongW(window, GWL_STYLE) & WS_POPUP) != 0; }
     // A point of the gripper of a docked bar, or of the caption of a floating one, on screen.
     static POINT GripPoint(CXTPToolBar* bar)
     {
@@ -93,7 +118,8 @@ TEST_F(ToolBarInputTest, GripperDragsABarToTheLeftDockBarThenFloatingThenBackToT
     // To the left side, half-way down.
     POINT from = GripPoint(bar);
     POINT to{client.left + 4, client.top + client.Height() / 2};
-    Drag(bar, from, [&] { MoveInSteps(from, to); });
+    const HWND window = bar->GetSafeHwnd();
+    Drag(bar, from, [&] { MoveInSteps(from, to, [&] { return ::GetParent(window) == left->GetSafeHwnd(); }); });
     EXPECT_EQ(left, bar->GetDockBar());
     EXPECT_EQ(xtpBarLeft, bar->GetPosition());
     EXPECT_EQ(left->GetSafeHwnd(), ::GetParent(bar->GetSafeHwnd()));
@@ -108,7 +134,7 @@ TEST_F(ToolBarInputTest, GripperDragsABarToTheLeftDockBarThenFloatingThenBackToT
     // Into the middle of the frame: floating there, the pointer on the bar.
     from = GripPoint(bar);
     to = {client.CenterPoint().x, client.CenterPoint().y};
-    Drag(bar, from, [&] { MoveInSteps(from, to); });
+    Drag(bar, from, [&] { MoveInSteps(from, to, [&] { return IsPopup(window) && ScreenRect(bar).PtInRect(to); }); });
     EXPECT_TRUE(bar->IsFloating());
     EXPECT_EQ(nullptr, bar->GetDockBar());
     EXPECT_EQ(-1, left->FindBar(bar));
@@ -126,8 +152,10 @@ TEST_F(ToolBarInputTest, GripperDragsABarToTheLeftDockBarThenFloatingThenBackToT
     const CRect other = ScreenRect(commandBars->GetAt(0));
     to = {other.right + 60, other.bottom + 12};
     Drag(bar, from, [&] {
-        MoveInSteps(from, to);
-        MovePointerTo({to.x, other.top + 2});
+        MoveInSteps(from, to, [&] { return ::GetParent(window) == top->GetSafeHwnd(); });
+        const POINT up{to.x, other.top + 2};
+        MovePointerTo(up);
+        WaitWithPointerAt(up, [&] { return ScreenRect(bar).top == other.top; });
     });
     EXPECT_EQ(top, bar->GetDockBar());
     EXPECT_EQ(xtpBarTop, bar->GetPosition());
@@ -149,13 +177,13 @@ TEST_F(ToolBarInputTest, ABarDraggedOntoAnotherInItsRowIsPushedRightOfIt)
     POINT from = GripPoint(second);
     const CRect a = ScreenRect(first);
     POINT to{a.right + 150, a.CenterPoint().y};
-    Drag(second, from, [&] { MoveInSteps(from, to); });
+    Drag(second, from, [&] { MoveInSteps(from, to, [&] { return ScreenRect(second).left == a.right + 147; }); });
     ASSERT_EQ(1u, Rows(top).size());
     ASSERT_EQ(a.right + 150 - 3, ScreenRect(second).left) << "where it was dropped";
 
     from = GripPoint(second);
     to = {a.right - 10, a.CenterPoint().y};
-    Drag(second, from, [&] { MoveInSteps(from, to); });
+    Drag(second, from, [&] { MoveInSteps(from, to, [&] { return ScreenRect(second).left == a.right; }); });
     const CRect b = ScreenRect(second);
     EXPECT_EQ(a, ScreenRect(first)) << "the first bar stays";
     EXPECT_EQ(a.right, b.left);
@@ -174,7 +202,8 @@ TEST_F(ToolBarInputTest, EscapeEndsADragWhereTheLastMoveLeftTheBar)
     const POINT last{from.x + 60, from.y + 50};
     CRect atEscape;
     Drag(bar, from, [&] {
-        MoveInSteps(from, last, 3);
+        MoveInSteps(
+            from, last, [&] { return ScreenRect(bar).TopLeft() == CPoint(start.left + 60, start.top + 50); }, 3);
         PressKeys({VK_ESCAPE});
         WaitFor([&] { return ::GetCapture() == nullptr; }, 2000);
         atEscape = ScreenRect(bar);
@@ -196,8 +225,11 @@ TEST_F(ToolBarInputTest, AFloatingBarDraggedToTheScreenCornerKeepsTenPixelsOnThe
     bar->SetWindowPos(nullptr, client.left + 150, client.top + 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     const CRect work = CXTPDockContext::WorkAreaAt(client.CenterPoint());
     const POINT from = GripPoint(bar);
-    const POINT corner{work.right - 1, work.bottom - 1};
-    Drag(bar, from, [&] { MoveInSteps(from, corner); });
+    // (a few pixels in: Wine rounds moves onto the screen's last pixels unreliably; grabbed 5
+    // pixels into the caption, the bar would still leave less than 10 pixels there)
+    const POINT corner{work.right - 3, work.bottom - 3};
+    const CPoint kept(work.right - XTP_KEEP_ON_WORKAREA, work.bottom - XTP_KEEP_ON_WORKAREA);
+    Drag(bar, from, [&] { MoveInSteps(from, corner, [&] { return ScreenRect(bar).TopLeft() == kept; }); });
     const CRect rect = ScreenRect(bar);
     EXPECT_EQ(work.right - XTP_KEEP_ON_WORKAREA, rect.left);
     EXPECT_EQ(work.bottom - XTP_KEEP_ON_WORKAREA, rect.top);
@@ -214,14 +246,14 @@ TEST_F(ToolBarInputTest, DoubleClickDocksAFloatingBarWhereItWasDockedAndFloatsOn
     const CRect other = ScreenRect(commandBars->GetAt(0));
     POINT from = GripPoint(bar);
     POINT to{other.right + 80, other.CenterPoint().y};
-    Drag(bar, from, [&] { MoveInSteps(from, to); });
+    Drag(bar, from, [&] { MoveInSteps(from, to, [&] { return ScreenRect(bar).top == other.top; }); });
     const CRect docked = ScreenRect(bar);
     ASSERT_EQ(other.top, docked.top);
 
     // A double click on the gripper does nothing without DblClickFloat.
     const POINT grip = GripPoint(bar);
-    ASSERT_TRUE(ClickAt(grip));
-    ASSERT_TRUE(ClickAt(grip));
+    ASSERT_TRUE(DoubleClickAt(grip));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == nullptr && !(::GetAsyncKeyState(VK_LBUTTON) & 0x8000); }));
     PumpPending();
     EXPECT_EQ(top, bar->GetDockBar());
     EXPECT_EQ(docked, ScreenRect(bar));
@@ -230,11 +262,17 @@ TEST_F(ToolBarInputTest, DoubleClickDocksAFloatingBarWhereItWasDockedAndFloatsOn
     const CRect client = FrameClientOnScreen();
     from = GripPoint(bar);
     to = {client.CenterPoint().x, client.CenterPoint().y + 40};
-    Drag(bar, from, [&] { MoveInSteps(from, to); });
+    const HWND window = bar->GetSafeHwnd();
+    Drag(bar, from, [&] { MoveInSteps(from, to, [&] { return IsPopup(window) && ScreenRect(bar).PtInRect(to); }); });
     ASSERT_TRUE(bar->IsFloating());
     const POINT caption = GripPoint(bar);
-    ASSERT_TRUE(ClickAt(caption));
-    ASSERT_TRUE(ClickAt(caption));
+    // Now and then Wine restacks the frame above its new owned popup after the drag (the press
+    // that started it on the docked bar raises the frame late); the bar is brought up again the way
+    // a click on it would.
+    if (::WindowFromPoint(caption) != bar->GetSafeHwnd())
+        ::SetWindowPos(bar->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_TRUE(PumpUntil([&] { return ::WindowFromPoint(caption) == bar->GetSafeHwnd(); }));
+    ASSERT_TRUE(DoubleClickAt(caption));
     ASSERT_TRUE(PumpUntil([&] { return !bar->IsFloating(); }));
     PumpPending();
     EXPECT_EQ(top, bar->GetDockBar());
@@ -244,8 +282,7 @@ TEST_F(ToolBarInputTest, DoubleClickDocksAFloatingBarWhereItWasDockedAndFloatsOn
     commandBars->GetCommandBarsOptions()->bDblClickFloat = TRUE;
     const CPoint floated = bar->GetDockContext()->GetRememberedFloatPos();
     const POINT again = GripPoint(bar);
-    ASSERT_TRUE(ClickAt(again));
-    ASSERT_TRUE(ClickAt(again));
+    ASSERT_TRUE(DoubleClickAt(again));
     ASSERT_TRUE(PumpUntil([&] { return bar->IsFloating(); }));
     EXPECT_EQ(floated, CPoint(ScreenRect(bar).TopLeft()));
 }
@@ -260,7 +297,7 @@ TEST_F(ToolBarInputTest, DraggingAFloatingBarsRightEdgeRewrapsItKeepingItsLeftEd
     const POINT edge{before.right - 2, before.CenterPoint().y};
     ASSERT_EQ(HTRIGHT, bar->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(edge.x, edge.y)));
     const POINT to{before.left + before.Width() / 2, edge.y};
-    Drag(bar, edge, [&] { MoveInSteps(edge, to, 2); });
+    Drag(bar, edge, [&] { MoveInSteps(edge, to, [&] { return ScreenRect(bar).Width() <= before.Width() / 2 + 2; }, 2); });
     const CRect after = ScreenRect(bar);
     EXPECT_EQ(before.TopLeft(), after.TopLeft());
     EXPECT_LE(after.Width(), before.Width() / 2 + 2);

@@ -124,6 +124,31 @@ TEST_F(ToolBarTest, NarrowingTheFrameHidesTheLastButtonsBehindAMarkedExpandButto
     EXPECT_LE(expand->GetRect().right, client.right);
     EXPECT_GT(markPixels(), 0);
 
+    // Its popup lists the hidden buttons, in order.
+    ASSERT_TRUE(expand->SetPopupOpen(TRUE));
+    CXTPCommandBar* popup = expand->GetSubBar();
+    ASSERT_NE(nullptr, popup);
+    EXPECT_TRUE(::IsWindowVisible(popup->GetSafeHwnd()));
+    for (int i = 0; i < hidden; ++i) {
+        EXPECT_EQ(7001 + 12 - hidden + i, popup->GetControl(i)->GetID()) << i;
+        EXPECT_TRUE(popup->GetControl(i)->IsVisible()) << i;
+    }
+    // Then the add-or-remove submenu, a group of its own, with an entry per bar of the row
+    // (disabled: the sample does not offer customisation).
+    ASSERT_EQ(hidden + 1, popup->GetControlCount());
+    CXTPControl* addRemove = popup->GetControls()->FindControl(XTP_ID_TOOLBAR_ADDREMOVE);
+    ASSERT_NE(nullptr, addRemove);
+    EXPECT_EQ(hidden, addRemove->GetIndex());
+    EXPECT_EQ(hidden > 1, addRemove->GetBeginGroup());
+    ASSERT_NE(nullptr, addRemove->GetSubBar());
+    ASSERT_EQ(1, addRemove->GetSubBar()->GetControlCount());
+    EXPECT_EQ(CString(L"Wide"), addRemove->GetSubBar()->GetControl(0)->GetCaption());
+    EXPECT_FALSE(addRemove->GetSubBar()->GetControl(0)->GetEnabled());
+    expand->SetPopupOpen(FALSE);
+    CXTPCommandBars::EndAllTracking();
+    PumpPending();
+    EXPECT_FALSE(::IsWindowVisible(popup->GetSafeHwnd()));
+
     SetFrameWidth(640);
     EXPECT_EQ(0, HiddenForRoom(bar));
     EXPECT_EQ(0, markPixels());
@@ -475,6 +500,63 @@ TEST_F(ToolBarTest, ResetBringsBackTheResourceButtonsOfABuiltInBarOnly)
     EXPECT_FALSE(bar->NeedsSaving());
 }
 
+TEST_F(ToolBarTest, AddOrRemoveButtonsBringsBackDeletedOriginalsHiddenAndListsAddedButtonsDisabled)
+{
+    CXTPToolBar* bar = AddBar(L"Resource", 0);
+    ASSERT_NE(nullptr, bar);
+    ASSERT_TRUE(bar->LoadToolBarResource(IDR_TOOLBAR16, FALSE));
+    bar->GetControls()->Remove(bar->GetControls()->FindControl(ID_TB16_FIRST));
+    bar->GetControls()->Add(xtpControlButton, 7200)->SetCaption(L"Added");
+    auto* menu = new CXTPCommandBar;
+    bar->FillAddRemoveButtons(menu);
+
+    struct Item {
+        int target;      // the control's id; 0 for the reset item
+        BOOL enabled;
+        int checked;
+    };
+    const Item expected[] = {
+        {ID_TB16_FIRST, TRUE, 0},
+        {ID_TB16_SECOND, TRUE, 1},
+        {7200, FALSE, 1},
+        {0, TRUE, 0},
+    };
+    ASSERT_EQ(4, menu->GetControlCount());
+    for (int i = 0; i < 4; ++i) {
+        auto* item = static_cast<CXTPToolBar::CControlButtonCustomize*>(menu->GetControl(i));
+        CXTPControl* target = item->GetTargetControl();
+        EXPECT_EQ(expected[i].target, target ? target->GetID() : 0) << i;
+        EXPECT_EQ(expected[i].enabled, item->GetEnabled()) << i;
+        if (target) {
+            EXPECT_EQ(expected[i].checked, item->GetChecked()) << i;
+        }
+    }
+    EXPECT_EQ(XTP_ID_TOOLBAR_RESET, menu->GetControl(3)->GetID());
+    EXPECT_TRUE(menu->GetControl(3)->GetBeginGroup());
+
+    // The deleted original is back at its place, hidden by the user.
+    CXTPControl* restored = bar->GetControls()->FindControl(ID_TB16_FIRST);
+    ASSERT_NE(nullptr, restored);
+    EXPECT_LT(restored->GetIndex(), bar->GetControls()->FindControl(ID_TB16_SECOND)->GetIndex());
+    EXPECT_EQ(static_cast<DWORD>(xtpHideCustomize), restored->GetHideFlags());
+
+    // Its item shows it again; another hides its button.
+    menu->GetControl(0)->Execute();
+    EXPECT_EQ(0u, restored->GetHideFlags());
+    EXPECT_EQ(1, menu->GetControl(0)->GetChecked());
+    menu->GetControl(1)->Execute();
+    EXPECT_TRUE(bar->GetControls()->FindControl(ID_TB16_SECOND)->GetHideFlags() & xtpHideCustomize);
+    EXPECT_TRUE(commandBars->GetCommandBarsOptions()->bDirtyState);
+    menu->InternalRelease();
+
+    // A bar of the user's gets no reset item.
+    bar->SetBuiltIn(FALSE);
+    menu = new CXTPCommandBar;
+    bar->FillAddRemoveButtons(menu);
+    EXPECT_EQ(nullptr, menu->GetControls()->FindControl(XTP_ID_TOOLBAR_RESET));
+    menu->InternalRelease();
+}
+
 // A toolbar straight in a frame without dock bars takes its strip through the frame's layout.
 TEST(ToolBarSizeParent, ABarInAPlainFrameTakesTheTopStripOfItsLayout)
 {
@@ -502,6 +584,80 @@ TEST(ToolBarSizeParent, ABarInAPlainFrameTakesTheTopStripOfItsLayout)
     EXPECT_EQ(0, rest.top) << "a hidden bar takes nothing";
     bar->InternalRelease();
     plain->DestroyWindow();
+    PumpPending();
+}
+
+TEST_F(ToolBarTest, FloatingBarsNeverTakeActivationAndReportSizingBandsOnTheirEdges)
+{
+    CXTPToolBar* docked = AddBar(L"Docked", 2);
+    CXTPToolBar* floating = AddBar(L"Floating", 3, xtpBarFloating);
+    ASSERT_TRUE(docked && floating);
+    const LPARAM click = MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN);
+    EXPECT_EQ(MA_NOACTIVATE, floating->SendMessage(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(frame->GetSafeHwnd()), click));
+    EXPECT_NE(MA_NOACTIVATE, docked->SendMessage(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(frame->GetSafeHwnd()), click));
+
+    const CRect rect = ScreenRect(floating);
+    struct Case {
+        POINT point;
+        LRESULT expected;
+    };
+    const Case cases[] = {
+        {{rect.CenterPoint().x, rect.top + 1}, HTTOP},
+        {{rect.CenterPoint().x, rect.bottom - 2}, HTBOTTOM},
+        {{rect.left + 1, rect.CenterPoint().y}, HTLEFT},
+        {{rect.right - 1, rect.CenterPoint().y}, HTRIGHT},
+        {{rect.left + 4, rect.top + 4}, HTCLIENT},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, floating->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(c.point.x, c.point.y)))
+            << c.point.x - rect.left << "," << c.point.y - rect.top;
+    const CRect bar = ScreenRect(docked);
+    EXPECT_EQ(HTCLIENT, docked->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(bar.left + 1, bar.top + 1)))
+        << "a docked bar has no sizing bands";
+    EXPECT_EQ(0, floating->SendMessage(WM_CLOSE)) << "closing goes through the bars, not WM_CLOSE";
+    EXPECT_TRUE(::IsWindow(floating->GetSafeHwnd()));
+}
+
+// A sample frame that notes which bar asked for the toolbars context menu and empties the menu, so
+// that it does not run.
+class CContextMenuFrame : public CBarSampleFrame {
+public:
+    std::vector<CXTPCommandBar*> asked;
+
+protected:
+    LRESULT OnToolbarContextMenu(WPARAM wParam, LPARAM lParam)
+    {
+        asked.push_back(reinterpret_cast<CXTPCommandBar*>(wParam));
+        if (auto* popup = reinterpret_cast<CXTPCommandBar*>(lParam))
+            popup->GetControls()->RemoveAll();
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CContextMenuFrame, CBarSampleFrame)
+    ON_MESSAGE(XTPWM_TOOLBARCONTEXTMENU, OnToolbarContextMenu)
+END_MESSAGE_MAP()
+
+TEST(ToolBarContextMenu, TheRightButtonOnABarOrADockBarAsksForTheToolbarsMenu)
+{
+    RegistryApp app{L"ToolBarMenu"};
+    auto* site = new CContextMenuFrame;
+    ASSERT_TRUE(site->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+    site->SetWindowPos(nullptr, 100, 80, 640, 420, SWP_NOZORDER | SWP_SHOWWINDOW);
+    CXTPCommandBars* bars = site->GetCommandBars();
+    CXTPToolBar* bar = bars->CreateToolBar(L"Menu", xtpBarTop);
+    ASSERT_NE(nullptr, bar);
+    bar->GetControls()->Add(xtpControlButton, 7001)->SetCaption(L"B");
+    bars->RelayoutFrame(FALSE);
+    bar->SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(2, 5));
+    bars->GetDockBar(0)->SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(2, 2));
+    EXPECT_EQ((std::vector<CXTPCommandBar*>{bar, nullptr}), site->asked);
+    bars->SetCustomizeMode(TRUE);
+    bar->SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(2, 5));
+    EXPECT_EQ(2u, site->asked.size()) << "not in customize mode";
+    bars->SetCustomizeMode(FALSE);
+    site->DestroyWindow();
     PumpPending();
 }
 
