@@ -344,6 +344,17 @@ void CXTPControlEditCtrl::ApplyCharFormat(const CHARFORMAT2W& format, COLORREF b
     SendMessage(EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(background));
 }
 
+BOOL CXTPControlEditCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && m_pControl) {
+        m_pControl->OnWindowChanged();
+        if (pResult)
+            *pResult = 0;
+        return TRUE;
+    }
+    return CXTPCommandBarEditCtrl::OnChildNotify(message, wParam, lParam, pResult);
+}
+
 LRESULT CXTPControlEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     CXTPControlEdit* control = m_pControl;
@@ -420,12 +431,6 @@ LRESULT CXTPControlEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
         return 1;
     case WM_DESTROY:
         control->OnWindowDestroyed();
-        break;
-    case WM_COMMAND + WM_REFLECT_BASE:
-        if (HIWORD(wParam) == EN_CHANGE) {
-            control->OnWindowChanged();
-            return 0;
-        }
         break;
     default:
         break;

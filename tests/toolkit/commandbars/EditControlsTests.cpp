@@ -127,8 +127,11 @@ TEST_F(EditControlsTest, ClickFocusesAndSelectsAllTypingNotifiesAndEscapeRestore
     EXPECT_EQ(L"old", WindowText(window));
 
     ASSERT_TRUE(ClickCentre(window));
-    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == window && Selection(window) == std::make_pair(0, 3); }))
-        << "focused with the whole text selected";
+    // (a rich edit's select-all also covers its closing paragraph mark)
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == window && Selection(window).first == 0 && Selection(window).second >= 3; }))
+        << "focused with the whole text selected; focus " << ::GetFocus() << " window " << window << " sel "
+        << Selection(window).first << "," << Selection(window).second << " focused " << edit->IsFocused()
+        << " tracking " << bar->IsTrackingMode() << " selected " << bar->GetSelected();
     EXPECT_TRUE(edit->IsFocused());
     EXPECT_TRUE(bar->IsTrackingMode()) << "the bar tracks the keyboard for the box";
     EXPECT_EQ(1u, frame->NoteCount(XTP_FN_SETFOCUS));
@@ -398,6 +401,10 @@ TEST_F(EditControlsTest, TheWindowListShowsTheFirstNineChildrenWithTheActiveOneC
         ASSERT_TRUE(child->Create(nullptr, title, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, mdi));
     }
     PumpPending();
+    // The fifth child is the active one (not the last made, to tell activation from order).
+    ::SendMessageW(mdi->m_hWndMDIClient, WM_MDIACTIVATE,
+                   reinterpret_cast<WPARAM>(::GetDlgItem(mdi->m_hWndMDIClient, AFX_IDM_FIRST_MDICHILD + 4)), 0);
+    PumpPending();
     HWND active = reinterpret_cast<HWND>(::SendMessageW(mdi->m_hWndMDIClient, WM_MDIGETACTIVE, 0, 0));
     ASSERT_NE(nullptr, active);
 
@@ -425,7 +432,7 @@ TEST_F(EditControlsTest, TheWindowListShowsTheFirstNineChildrenWithTheActiveOneC
                 EXPECT_EQ(active, child);
             }
         }
-        EXPECT_LE(checked, 1);
+        EXPECT_EQ(1, checked);
         EXPECT_EQ(L"&3 R&&D 3", menu->GetControl(3)->GetCaption()) << "the child's & shows as itself";
     }
     menu->InternalRelease();
@@ -660,7 +667,7 @@ TEST_F(EditControlsTest, AHostedWindowFollowsVerticalOptionsAndSurvivesRemoval)
         ASSERT_NE(nullptr, hosted);
         EXPECT_EQ(hosted, CXTPControlCustom::FindWindowById(commandBars, id)) << "found in the site";
 
-        CXTPToolBar* bar = AddToolBar(xtpBarLeft);
+        CXTPToolBar* bar = AddToolBar(xtpBarTop);
         auto* custom = new CXTPControlCustom;
         EXPECT_EQ(CSize(0, 0), custom->GetSize()) << "no window size until one is given";
         bar->GetControls()->AddPrepared(custom, 0);
@@ -669,8 +676,15 @@ TEST_F(EditControlsTest, AHostedWindowFollowsVerticalOptionsAndSurvivesRemoval)
         custom->SetVerticalPositionOption(c.option);
         custom->SetControl(hosted);
         Relayout();
-        EXPECT_EQ(c.controlVisible, custom->IsVisible());
         EXPECT_EQ(bar->GetSafeHwnd(), ::GetParent(hosted)) << "re-parented into the bar";
+        EXPECT_TRUE(::IsWindowVisible(hosted));
+        CRect placed;
+        ::GetWindowRect(hosted, &placed);
+        EXPECT_EQ(CSize(40, 20), placed.Size());
+
+        ASSERT_TRUE(commandBars->DockCommandBarAt(bar, xtpBarLeft));
+        Relayout();
+        EXPECT_EQ(c.controlVisible, custom->IsVisible());
         EXPECT_EQ(c.windowVisible, ::IsWindowVisible(hosted) != FALSE);
 
         bar->GetControls()->Remove(custom);
