@@ -290,6 +290,64 @@ TEST_F(EditControlsTest, AHeldSpinButtonStepsAtOnceThenAfterAboutHalfASecondThen
     EXPECT_FALSE(edit->GetPressed());
 }
 
+TEST_F(EditControlsTest, AQuitDuringSpinTrackingEndsTheLoopAndIsPostedAgain)
+{
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControlEdit* edit = AddEdit(bar, L"0");
+    edit->ShowSpinButtons(TRUE);
+    Relayout();
+    const CRect spin = edit->GetSpinButtonsRect();
+    ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, {spin.CenterPoint().x, spin.bottom - 3}));
+
+    const DWORD thread = ::GetCurrentThreadId();
+    const HWND barWindow = bar->m_hWnd;
+    std::atomic<bool> posted{false};
+    std::thread quitter([&] {
+        if (WaitFor(
+                [&] {
+                    GUITHREADINFO info{};
+                    info.cbSize = sizeof(info);
+                    return ::GetGUIThreadInfo(thread, &info) && info.hwndCapture == barWindow;
+                },
+                kGuiTimeoutMs))
+            posted = ::PostThreadMessageW(thread, WM_QUIT, 7, 0) != FALSE;
+    });
+    ASSERT_TRUE(PressButton(MouseButton::Left, true));
+    // The press runs the loop inside this pump; the quit ends it.
+    MSG quit = {};
+    const bool sawQuit = PumpUntil([&] { return posted.load() && ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE); });
+    quitter.join();
+    ReleaseHeldButtons();
+    ASSERT_TRUE(posted.load());
+    EXPECT_TRUE(sawQuit) << "the quit is posted again for the loop outside";
+    EXPECT_EQ(7u, quit.wParam);
+    EXPECT_EQ(nullptr, ::GetCapture());
+    EXPECT_FALSE(edit->GetPressed());
+    EXPECT_EQ(L"-1", edit->GetEditText()) << "the one step at the press, downward";
+}
+
+TEST_F(EditControlsTest, AHyperlinkOpensItsTooltipTargetAndNothingWithoutOne)
+{
+    static std::vector<std::wstring> opened;
+    opened.clear();
+    auto* saved = CXTPControlHyperlink::s_openTarget;
+    CXTPControlHyperlink::s_openTarget = [](const wchar_t* target) {
+        opened.push_back(target);
+        return 33;
+    };
+    CXTPToolBar* bar = AddToolBar();
+    auto* link = new CXTPControlHyperlink;
+    bar->GetControls()->AddPrepared(link, 0);
+    link->SetCaption(L"Home page");
+    link->OnClick(TRUE);
+    EXPECT_TRUE(opened.empty()) << "an empty target opens nothing (the shell would open the current folder)";
+    link->SetTooltip(L"https://example.invalid/");
+    link->OnClick(TRUE);
+    ASSERT_EQ(1u, opened.size());
+    EXPECT_EQ(L"https://example.invalid/", opened[0]) << "the target is the tooltip, not the caption";
+    CXTPControlHyperlink::s_openTarget = saved;
+}
+
 TEST_F(EditControlsTest, OnAToolbarDockedLeftTheEditBoxDisappears)
 {
     CXTPToolBar* bar = AddToolBar(xtpBarLeft);
