@@ -194,8 +194,8 @@ int CXTPControlComboBoxAutoCompleteWnd::OnHookMessage(HWND, UINT message, WPARAM
         result = 2;
         return 2;
     }
-    // Keys are the bar's to handle; this target only keeps them from being eaten.
-    return message == WM_KEYDOWN ? 2 : 0;
+    // Keys are the bar's to handle (the focused box's key hook asks HandleKey itself).
+    return 0;
 }
 
 // ---- the text-box window -------------------------------------------------------------------------
