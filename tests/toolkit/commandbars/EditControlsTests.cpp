@@ -18,6 +18,8 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <shlwapi.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -346,6 +348,32 @@ TEST_F(EditControlsTest, AHyperlinkOpensItsTooltipTargetAndNothingWithoutOne)
     ASSERT_EQ(1u, opened.size());
     EXPECT_EQ(L"https://example.invalid/", opened[0]) << "the target is the tooltip, not the caption";
     CXTPControlHyperlink::s_openTarget = saved;
+}
+
+TEST_F(EditControlsTest, TheShellSuggestionWindowIsTakenAsTheBoxsOwn)
+{
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControlEdit* edit = AddEdit(bar, L"");
+    edit->EnableShellAutoComplete(SHACF_FILESYSTEM | SHACF_AUTOSUGGEST_FORCE_ON);
+    Relayout();
+    const HWND window = EditWindow(edit);
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(ClickCentre(window));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == window; }));
+    MessageRecorder recorder(window, {XTP_WM_SHELLAUTOCOMPLETESTART});
+    ASSERT_TRUE(TypeText(L"C:\\w"));
+    HWND suggestions = nullptr;
+    const bool shown = PumpUntil(
+        [&] {
+            suggestions = ::FindWindowW(L"Auto-Suggest Dropdown", nullptr);
+            return suggestions && ::IsWindowVisible(suggestions);
+        },
+        3000);
+    if (!shown)
+        GTEST_SKIP() << "this system's shell auto-complete shows no \"Auto-Suggest Dropdown\" window";
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Contains(XTP_WM_SHELLAUTOCOMPLETESTART); }))
+        << "the box hears that the suggestions opened";
+    EXPECT_TRUE(bar->IsTrackingMode()) << "the suggestions do not end the box's editing";
 }
 
 TEST_F(EditControlsTest, OnAToolbarDockedLeftTheEditBoxDisappears)
