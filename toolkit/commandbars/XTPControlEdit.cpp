@@ -14,6 +14,7 @@
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPResourceManager.h"
+#include "toolkit/themes/XTPDefaultTheme.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include <algorithm>
@@ -713,7 +714,10 @@ void CXTPControlEdit::Draw(CDC* dc)
         }
     };
     const CRect spin = GetSpinButtonsRect();
-    if (!spin.IsRectEmpty()) {
+    auto* theme = dynamic_cast<CXTPDefaultTheme*>(paintManager);
+    if (!spin.IsRectEmpty() && theme) {
+        theme->DrawEditSpinButtons(dc, this);
+    } else if (!spin.IsRectEmpty()) {
         const CRect upper(spin.left, spin.top, spin.right, spin.CenterPoint().y);
         const CRect lower(spin.left, spin.CenterPoint().y, spin.right, spin.bottom);
         drawButton(upper, m_nPressed && m_nSelected == xtpEditSpinUp, TRUE, TRUE);
