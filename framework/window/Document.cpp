@@ -11,6 +11,7 @@
 #include <algorithm>
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
+IMPLEMENT_DYNAMIC(COleDocument, CDocument)
 
 CDocument::~CDocument()
 {

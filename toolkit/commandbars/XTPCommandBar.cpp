@@ -685,6 +685,13 @@ int CXTPCommandBar::OnHookMessage(HWND, UINT message, WPARAM& wParam, LPARAM& lP
         // A nested popup above this bar owns the keys.
         if (m_nLockMouseMove > 0)
             return 1;
+        // A focused control (a text box, a check box) sees its keys before the bar: 1 it took the
+        // key, 2 its window gets it as usual, 0 the bar goes on.
+        if (CXTPControl* focused = GetSelected(); focused && focused->IsFocused()) {
+            const int answer = focused->OnHookKeyDown(static_cast<UINT>(wParam), lParam);
+            if (answer != 0)
+                return answer;
+        }
         // An unhandled key is left to the other targets; when none takes it, it is eaten anyway.
         const BOOL answer = HandleTrackingKey(static_cast<UINT>(wParam), lParam);
         return answer == 2 ? 2 : (answer ? 1 : 0);

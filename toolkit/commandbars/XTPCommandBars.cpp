@@ -542,8 +542,7 @@ void CXTPCommandBars::ShowToolbarsContextMenu(CXTPCommandBar* toolBar, CPoint po
 CXTPPopupBar* CXTPCommandBars::CreateToolbarsContextMenu()
 {
     CXTPPopupBar* popupBar = CreatePopupBar(this);
-    // The toolbar list expands to one check item per toolbar once its control class exists;
-    // until then the factory makes nothing for it and the menu stays empty for the site to fill.
+    // The toolbars list expands at every layout of the menu into one check item per toolbar.
     if (popupBar)
         popupBar->GetControls()->Add(xtpControlButton, kToolbarsListId);
     return popupBar;

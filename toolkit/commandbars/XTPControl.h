@@ -205,7 +205,7 @@ public:
     const CString& GetOwnTooltip() const { return m_strTooltipText; }
     void SetDescription(const wchar_t* text) { m_strDescriptionText = text; }
     const CString& GetOwnDescription() const { return m_strDescriptionText; }
-    void SetParameter(const wchar_t* text) { m_strParameter = text; }
+    void SetParameter(const wchar_t* text) { m_strParameter = text ? text : L""; }
     const CString& GetParameter() const { return m_strParameter; }
     void SetKeyboardTip(const wchar_t* text) { m_strKeyboardTip = text; }
     CString GetKeyboardTipText() const;

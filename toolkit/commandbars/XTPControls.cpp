@@ -1,11 +1,9 @@
 // The control collection: membership with the index, collection and bar of every control kept up
 // to date, the control factory, the searches of the bars, and the conversion of Windows menus.
 //
-// The factory makes only the kinds whose classes this build has: plain buttons and popup controls
-// (types 2 to 4, each with a popup bar). The other kinds (edit and combo boxes, labels, check
-// boxes, galleries, the window list and the other special buttons) answer null until their
-// classes land, and the menu import skips their items, unless the site supplies a control of its
-// own for an item.
+// The factory makes every kind but the gallery (type 10), which comes with the ribbon: for it the
+// factory answers null and the menu import skips the item, unless the site supplies a control of
+// its own.
 
 #include "toolkit/commandbars/XTPControls.h"
 
@@ -16,6 +14,9 @@
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPControlAction.h"
 #include "toolkit/commandbars/XTPControlButton.h"
+#include "toolkit/commandbars/XTPControlCustom.h"
+#include "toolkit/commandbars/XTPControlEdit.h"
+#include "toolkit/commandbars/XTPControlExt.h"
 #include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/foundation/XTPResourceManager.h"
@@ -58,30 +59,72 @@ bool IsListButtonId(int id)
     return id == kIdWindowList || id == kIdWorkspaceActions || id == kIdToolbarsList;
 }
 
-// The control the factory makes for a type and command id; null for the kinds this build has no
-// class for yet.
+// The kinds with a class of their own beyond buttons and popups (type 10, the gallery, comes
+// with the ribbon and answers null here).
+CXTPControl* CreateSpecialKind(int type)
+{
+    switch (type) {
+    case xtpControlEdit:
+        return new CXTPControlEdit;
+    case xtpControlCustom:
+        return new CXTPControlCustom;
+    case xtpControlLabel:
+        return new CXTPControlLabel;
+    case xtpControlCheckBox:
+        return new CXTPControlCheckBox;
+    case xtpControlRadioButton:
+        return new CXTPControlRadioButton;
+    default:
+        return nullptr;
+    }
+}
+
+// The button for a command id that makes it a list of its own.
+CXTPControl* CreateListButton(int id)
+{
+    switch (id) {
+    case kIdWindowList:
+        return new CXTPControlWindowList;
+    case kIdWorkspaceActions:
+        return new CXTPControlWorkspaceActions;
+    case kIdToolbarsList:
+        return new CXTPControlToolbars;
+    default:
+        return nullptr;
+    }
+}
+
+// The control the factory makes for a type and command id; null for a kind this build has no
+// class for.
 CXTPControl* CreateFactoryControl(int type, int id, BOOL temporary)
 {
     if (IsPopupKind(type))
         return CXTPControlPopup::CreateControlPopup(type);
-    if (type != xtpControlButton || IsListButtonId(id))
-        return nullptr;
+    if (type != xtpControlButton)
+        return CreateSpecialKind(type);
+    if (IsListButtonId(id))
+        return CreateListButton(id);
     // A temporary copy of the recent-file list is a plain button.
     if (id == kIdRecentFileList && !temporary)
-        return nullptr;
+        return new CXTPControlRecentFileList;
     return new CXTPControlButton;
 }
 
-// The control the menu import makes for an item; null for the kinds this build has no class for
-// yet (type 7, custom, is never made from a menu).
+// The control the menu import makes for an item (type 7, custom, is never made from a menu).
 CXTPControl* CreateMenuItemControl(int type, int id, const CString& caption)
 {
     if (IsPopupKind(type))
         return CXTPControlPopup::CreateControlPopup(type);
-    if (type != xtpControlButton || IsListButtonId(id))
+    if (type == xtpControlCustom)
         return nullptr;
-    if (id == kIdFileMruFirst || (id == kIdOleVerbFirst && caption == kOleVerbsCaption))
-        return nullptr;
+    if (type != xtpControlButton)
+        return CreateSpecialKind(type);
+    if (IsListButtonId(id))
+        return CreateListButton(id);
+    if (id == kIdFileMruFirst)
+        return new CXTPControlRecentFileList;
+    if (id == kIdOleVerbFirst && caption == kOleVerbsCaption)
+        return new CXTPControlOleItems;
     return new CXTPControlButton;
 }
 

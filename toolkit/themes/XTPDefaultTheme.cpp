@@ -4,6 +4,7 @@
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPCommandBarsOptions.h"
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPControlEdit.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
 
@@ -579,9 +580,12 @@ void CXTPDefaultTheme::DrawComboButton(CDC* dc, CRect rect, BOOL enabled, BOOL s
     DrawComboArrow(dc, rect, GetColor(COLOR_BTNTEXT));
 }
 
-void CXTPDefaultTheme::DrawEditSpinButtons(CDC*, CXTPControlEdit*)
+void CXTPDefaultTheme::DrawEditSpinButtons(CDC* dc, CXTPControlEdit* edit)
 {
-    // The spin rectangle and pressed part come with the edit control; it calls DrawSpinButtons.
+    // The selection state names the half under the pointer (4 up, 5 down); pressed, that half.
+    const int state = edit->GetSelectionState();
+    DrawSpinButtons(dc, edit->GetSpinButtonsRect(), edit->GetEnabled(), state != xtpNotSelected,
+                    edit->GetPressed() ? state : 0);
 }
 
 void CXTPDefaultTheme::DrawSpinButtons(CDC* dc, CRect spinRect, BOOL enabled, BOOL selected, int pressed)

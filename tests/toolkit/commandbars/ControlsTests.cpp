@@ -289,35 +289,36 @@ TEST_F(ControlsTest, FactoryMakesOnlyTheKindsItHas)
         int type;
         int id;
         BOOL temporary;
-        bool made;
+        const char* madeClass;   // null: nothing made
     };
     const Case cases[] = {
-        {"type 0", 0, 1, FALSE, false},
-        {"type 12", 12, 1, FALSE, false},
-        {"button", xtpControlButton, 1, FALSE, true},
-        {"popup", xtpControlPopup, 1, FALSE, true},
-        {"button popup", xtpControlButtonPopup, 1, FALSE, true},
-        {"split button popup", xtpControlSplitButtonPopup, 1, FALSE, true},
-        {"combo box", xtpControlComboBox, 1, FALSE, false},
-        {"edit", xtpControlEdit, 1, FALSE, false},
-        {"custom", xtpControlCustom, 1, FALSE, false},
-        {"label", xtpControlLabel, 1, FALSE, false},
-        {"check box", xtpControlCheckBox, 1, FALSE, false},
-        {"gallery", xtpControlGallery, 1, FALSE, false},
-        {"radio button", xtpControlRadioButton, 1, FALSE, false},
-        {"window list", xtpControlButton, 35000, FALSE, false},
-        {"workspace actions", xtpControlButton, 35002, FALSE, false},
-        {"toolbars list", xtpControlButton, 0xE800, FALSE, false},
-        {"recent files", xtpControlButton, 35003, FALSE, false},
-        {"a temporary recent-files button", xtpControlButton, 35003, TRUE, true},
+        {"type 0", 0, 1, FALSE, nullptr},
+        {"type 12", 12, 1, FALSE, nullptr},
+        {"button", xtpControlButton, 1, FALSE, "CXTPControlButton"},
+        {"popup", xtpControlPopup, 1, FALSE, "CXTPControlPopup"},
+        {"button popup", xtpControlButtonPopup, 1, FALSE, "CXTPControlPopup"},
+        {"split button popup", xtpControlSplitButtonPopup, 1, FALSE, "CXTPControlPopup"},
+        {"combo box", xtpControlComboBox, 1, FALSE, nullptr},
+        {"edit", xtpControlEdit, 1, FALSE, "CXTPControlEdit"},
+        {"custom", xtpControlCustom, 1, FALSE, "CXTPControlCustom"},
+        {"label", xtpControlLabel, 1, FALSE, "CXTPControlLabel"},
+        {"check box", xtpControlCheckBox, 1, FALSE, "CXTPControlCheckBox"},
+        {"gallery", xtpControlGallery, 1, FALSE, nullptr},
+        {"radio button", xtpControlRadioButton, 1, FALSE, "CXTPControlRadioButton"},
+        {"window list", xtpControlButton, 35000, FALSE, "CXTPControlWindowList"},
+        {"workspace actions", xtpControlButton, 35002, FALSE, "CXTPControlWorkspaceActions"},
+        {"toolbars list", xtpControlButton, 0xE800, FALSE, "CXTPControlToolbars"},
+        {"recent files", xtpControlButton, 35003, FALSE, "CXTPControlRecentFileList"},
+        {"a temporary recent-files button", xtpControlButton, 35003, TRUE, "CXTPControlButton"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int count = controls->GetCount();
         CXTPControl* control = controls->Add(c.type, c.id, L"", -1, c.temporary);
-        EXPECT_EQ(c.made, control != nullptr);
-        EXPECT_EQ(count + (c.made ? 1 : 0), controls->GetCount());
+        EXPECT_EQ(c.madeClass != nullptr, control != nullptr);
+        EXPECT_EQ(count + (c.madeClass ? 1 : 0), controls->GetCount());
         if (control) {
+            EXPECT_STREQ(c.madeClass, control->GetRuntimeClass()->m_lpszClassName);
             EXPECT_EQ(c.type, control->GetType());
             EXPECT_EQ(c.temporary, control->IsTemporary());
         }
@@ -423,7 +424,7 @@ TEST_F(ControlsTest, ChangeTypeAtAnIndexOutsideChangesNothing)
         EXPECT_EQ(22, controls->GetAt(1)->GetID());
     }
     // A kind the factory cannot make leaves the control in place.
-    EXPECT_EQ(nullptr, controls->ChangeTypeAt(0, xtpControlEdit));
+    EXPECT_EQ(nullptr, controls->ChangeTypeAt(0, xtpControlGallery));
     EXPECT_EQ(21, controls->GetAt(0)->GetID());
 
     // Changing to a kind it can make puts a copy where the control was.

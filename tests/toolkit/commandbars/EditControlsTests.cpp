@@ -1,0 +1,784 @@
+// Edit boxes, the special controls and hosted windows on real bars of the sample's frame: focus,
+// typing, Escape, the hint, held spin buttons and the vertical docking under real input; the
+// placeholders' expansions on an MDI frame and with recent-file lists; the markup label, the
+// selector's growth under a held drag and a hosted window's visibility.
+
+#include "toolkit/commandbars/XTPControlCustom.h"
+#include "toolkit/commandbars/XTPControlEdit.h"
+#include "toolkit/commandbars/XTPControlExt.h"
+#include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/commandbars/XTPToolBar.h"
+
+#include "framework/window/Dc.h"
+#include "framework/window/MdiFrame.h"
+#include "framework/window/WinApp.h"
+
+#include "BarTestSupport.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <shlwapi.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <climits>
+#include <thread>
+
+using namespace testsupport;
+
+namespace {
+
+// The test frame that also keeps the time of every control notification and may answer one code.
+class CEditTestFrame : public CBarTestFrame {
+public:
+    struct Note {
+        UINT code;
+        DWORD time;
+    };
+    std::vector<Note> notes;
+    std::atomic<int> executes{0};
+    UINT answeredCode = 0;   // notifications with this code answer 1
+
+    size_t NoteCount(UINT code) const
+    {
+        size_t count = 0;
+        for (const Note& note : notes)
+            count += note.code == code;
+        return count;
+    }
+
+protected:
+    LRESULT OnNotifyTimed(WPARAM, LPARAM lParam)
+    {
+        const auto* record = reinterpret_cast<const NMXTPCONTROL*>(lParam);
+        const UINT code = record ? record->hdr.code : 0;
+        notes.push_back({code, ::GetTickCount()});
+        if (code == XTP_CN_EXECUTE)
+            ++executes;
+        return code == answeredCode ? 1 : 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CEditTestFrame, CBarTestFrame)
+    ON_MESSAGE(XTPWM_CONTROLNOTIFY, OnNotifyTimed)
+END_MESSAGE_MAP()
+
+class EditControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame = new CEditTestFrame;
+        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+        frame->SetWindowPos(nullptr, 100, 80, 640, 420, SWP_NOZORDER | SWP_SHOWWINDOW);
+        commandBars = frame->GetCommandBars();
+        ASSERT_NE(nullptr, commandBars);
+        ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+    }
+    void TearDown() override
+    {
+        ReleaseHeldButtons();
+        if (frame && ::IsWindow(frame->GetSafeHwnd()))
+            frame->DestroyWindow();
+        frame = nullptr;
+        PumpPending();
+    }
+    CXTPToolBar* AddToolBar(int position = xtpBarTop)
+    {
+        CXTPToolBar* bar = commandBars->CreateToolBar(L"Fields", position);
+        return bar;
+    }
+    CXTPControlEdit* AddEdit(CXTPToolBar* bar, const wchar_t* text)
+    {
+        auto* edit = static_cast<CXTPControlEdit*>(bar->GetControls()->Add(xtpControlEdit, ID_TEST_PLAIN));
+        edit->SetEditText(text);
+        return edit;
+    }
+    void Relayout()
+    {
+        commandBars->RelayoutFrame(FALSE);
+        PumpPending();
+    }
+    static HWND EditWindow(CXTPControlEdit* edit) { return edit->GetEditCtrl() ? edit->GetEditCtrl()->GetSafeHwnd() : nullptr; }
+    static std::pair<int, int> Selection(HWND window)
+    {
+        DWORD start = 0;
+        DWORD end = 0;
+        ::SendMessageW(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        return {static_cast<int>(start), static_cast<int>(end)};
+    }
+
+    RegistryApp app{L"EditControls"};
+    CEditTestFrame* frame = nullptr;
+    CXTPCommandBars* commandBars = nullptr;
+};
+
+// ---- the edit box --------------------------------------------------------------------------------
+
+TEST_F(EditControlsTest, ClickFocusesAndSelectsAllTypingNotifiesAndEscapeRestores)
+{
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControlEdit* edit = AddEdit(bar, L"old");
+    Relayout();
+    const HWND window = EditWindow(edit);
+    ASSERT_NE(nullptr, window) << "made at the first layout";
+    ASSERT_TRUE(::IsWindowVisible(window));
+    EXPECT_EQ(bar->GetSafeHwnd(), ::GetParent(window));
+    EXPECT_EQ(L"old", WindowText(window));
+
+    ASSERT_TRUE(ClickCentre(window));
+    // (a rich edit's select-all also covers its closing paragraph mark)
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == window && Selection(window).first == 0 && Selection(window).second >= 3; }))
+        << "focused with the whole text selected; focus " << ::GetFocus() << " window " << window << " sel "
+        << Selection(window).first << "," << Selection(window).second << " focused " << edit->IsFocused()
+        << " tracking " << bar->IsTrackingMode() << " selected " << bar->GetSelected();
+    EXPECT_TRUE(edit->IsFocused());
+    EXPECT_TRUE(bar->IsTrackingMode()) << "the bar tracks the keyboard for the box";
+    EXPECT_EQ(1u, frame->NoteCount(XTP_FN_SETFOCUS));
+    EXPECT_EQ(0u, frame->NoteCount(XTP_FN_CHANGE)) << "focusing changes nothing";
+
+    ASSERT_TRUE(TypeText(L"new"));
+    ASSERT_TRUE(PumpUntil([&] { return edit->GetEditText() == L"new"; }));
+    EXPECT_GE(frame->NoteCount(XTP_FN_CHANGE), 1u) << "typing is a user change";
+
+    // Programmatic changes are silent, focused or not.
+    const size_t changes = frame->NoteCount(XTP_FN_CHANGE);
+    edit->SetEditText(L"set by the program");
+    PumpPending();
+    EXPECT_EQ(changes, frame->NoteCount(XTP_FN_CHANGE));
+    ASSERT_TRUE(TypeText(L"x"));
+    ASSERT_TRUE(PumpUntil([&] { return frame->NoteCount(XTP_FN_CHANGE) > changes; }));
+
+    ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(PumpUntil([&] { return !edit->IsFocused() && ::GetFocus() != window; }));
+    EXPECT_EQ(L"old", edit->GetEditText()) << "Escape brings back the text from before editing";
+    EXPECT_EQ(1u, frame->NoteCount(XTP_FN_KILLFOCUS));
+    EXPECT_FALSE(XTPMouseManager()->IsTrackingModeLocked()) << "the hover lock is given back";
+}
+
+TEST_F(EditControlsTest, TheHintShowsGreyWhileEmptyAndUnfocusedAndIsNeverTheText)
+{
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControlEdit* edit = AddEdit(bar, L"");
+    edit->SetEditHint(L"Search here");
+    Relayout();
+    const HWND window = EditWindow(edit);
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(::UpdateWindow(window));
+    EXPECT_EQ(L"Search here", WindowText(window));
+    EXPECT_EQ(L"", edit->GetEditText());
+
+    const COLORREF grey = ::GetSysColor(COLOR_GRAYTEXT);
+    const COLORREF ink = ::GetSysColor(COLOR_WINDOWTEXT);
+    RECT client;
+    ::GetClientRect(window, &client);
+    RgbImage image;
+    ASSERT_TRUE(PumpUntil([&] {
+        image = CaptureClient(window);
+        return !image.IsEmpty() && CountColour(image, client, grey, 24) > 10;
+    })) << "the hint is drawn in the grey text colour";
+    EXPECT_EQ(0, CountColour(image, client, ink, 8)) << "no normal ink while the hint shows";
+
+    ASSERT_TRUE(ClickCentre(window));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == window; }));
+    EXPECT_EQ(L"", WindowText(window)) << "focus takes the hint away";
+    ASSERT_TRUE(TypeText(L"W"));
+    ASSERT_TRUE(PumpUntil([&] { return edit->GetEditText() == L"W"; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        image = CaptureClient(window);
+        return !image.IsEmpty() && CountColour(image, client, ink, 8) > 5;
+    })) << "typed text in the window text colour";
+
+    // Emptied and left: the hint is back, and still not the text.
+    ASSERT_TRUE(PressKeys({VK_BACK}));
+    ASSERT_TRUE(PumpUntil([&] { return edit->GetEditText().IsEmpty(); }));
+    ::SetFocus(frame->m_hWnd);
+    ASSERT_TRUE(PumpUntil([&] { return WindowText(window) == L"Search here"; }));
+    EXPECT_EQ(L"", edit->GetEditText());
+}
+
+TEST_F(EditControlsTest, SpinStepsGoToTheNextMultipleAndSaturate)
+{
+    struct Case {
+        const wchar_t* text;
+        int step;
+        int direction;
+        int expected;
+    };
+    const Case cases[] = {
+        {L"7", 5, 1, 15},   // 12, then on to the next multiple upward
+        {L"7", 5, -1, 0},   // 2, then on down to 0
+        {L"10", 5, 1, 15},
+        {L"-7", 5, 1, 0},
+        {L"-7", 5, -1, -15},
+        {L"abc", 1, 1, 1},  // not a number reads 0
+        {L"2147483647", 1, 1, INT_MAX},             // no overflow past the top
+        {L"99999999999", 20, 1, INT_MAX - (INT_MAX % 20)},
+        {L"-2147483648", 1, -1, INT_MIN},
+        {L"-99999999999", 5, -1, INT_MIN - (INT_MIN % 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "text " << c.text << " step " << c.step << " dir " << c.direction);
+        EXPECT_EQ(c.expected, XTPNextSpinValue(c.text, c.step, c.direction));
+    }
+
+    // Through the control: the text and the execute notification; a site that takes the spin
+    // request keeps the text.
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControlEdit* edit = AddEdit(bar, L"7");
+    edit->ShowSpinButtons(TRUE);
+    Relayout();
+    edit->OnSpin(5, 1);
+    EXPECT_EQ(L"15", edit->GetEditText());
+    EXPECT_EQ(1u, frame->NoteCount(XTP_FN_SPINUP));
+    EXPECT_EQ(1, frame->executes.load());
+    frame->answeredCode = XTP_FN_SPINDOWN;
+    edit->OnSpin(5, -1);
+    EXPECT_EQ(L"15", edit->GetEditText()) << "the site handled it";
+    EXPECT_EQ(1, frame->executes.load());
+}
+
+TEST_F(EditControlsTest, AHeldSpinButtonStepsAtOnceThenAfterAboutHalfASecondThenFaster)
+{
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControlEdit* edit = AddEdit(bar, L"0");
+    edit->ShowSpinButtons(TRUE);
+    Relayout();
+    const CRect spin = edit->GetSpinButtonsRect();
+    ASSERT_FALSE(spin.IsRectEmpty());
+    const POINT upper = {spin.CenterPoint().x, spin.top + spin.Height() / 4};
+    ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, upper));
+
+    // The loop runs on this thread while the button is held: another thread lets go once four
+    // steps were taken.
+    const DWORD thread = ::GetCurrentThreadId();
+    const HWND barWindow = bar->m_hWnd;
+    std::atomic<bool> done{false};
+    std::thread hand([&] {
+        const bool captured = WaitFor(
+            [&] {
+                GUITHREADINFO info{};
+                info.cbSize = sizeof(info);
+                return ::GetGUIThreadInfo(thread, &info) && info.hwndCapture == barWindow;
+            },
+            kGuiTimeoutMs);
+        if (captured)
+            WaitFor([&] { return frame->executes.load() >= 4; }, kGuiTimeoutMs);
+        PressButton(MouseButton::Left, false);
+        done = true;
+    });
+    const bool pressed = PressButton(MouseButton::Left, true);
+    const bool finished = PumpUntil([&] { return done.load(); });
+    hand.join();
+    ASSERT_TRUE(pressed);
+    ASSERT_TRUE(finished);
+    ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == nullptr; }));
+
+    std::vector<DWORD> times;
+    for (const auto& note : frame->notes)
+        if (note.code == XTP_CN_EXECUTE)
+            times.push_back(note.time);
+    ASSERT_GE(times.size(), 4u);
+    const DWORD first = times[1] - times[0];
+    EXPECT_GE(first, 450u) << "the second step waits for the first interval";
+    EXPECT_LE(first, 1500u);
+    EXPECT_LT(times[2] - times[1], 450u) << "then the short interval";
+    EXPECT_LT(times[3] - times[2], 450u);
+    CString expected;
+    expected.Format(L"%d", static_cast<int>(times.size()));
+    EXPECT_EQ(expected, edit->GetEditText()) << "steps of 1 within the first two seconds";
+    EXPECT_FALSE(edit->GetPressed());
+}
+
+TEST_F(EditControlsTest, AQuitDuringSpinTrackingEndsTheLoopAndIsPostedAgain)
+{
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControlEdit* edit = AddEdit(bar, L"0");
+    edit->ShowSpinButtons(TRUE);
+    Relayout();
+    const CRect spin = edit->GetSpinButtonsRect();
+    ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, {spin.CenterPoint().x, spin.bottom - 3}));
+
+    const DWORD thread = ::GetCurrentThreadId();
+    const HWND barWindow = bar->m_hWnd;
+    std::atomic<bool> posted{false};
+    std::thread quitter([&] {
+        if (WaitFor(
+                [&] {
+                    GUITHREADINFO info{};
+                    info.cbSize = sizeof(info);
+                    return ::GetGUIThreadInfo(thread, &info) && info.hwndCapture == barWindow;
+                },
+                kGuiTimeoutMs))
+            posted = ::PostThreadMessageW(thread, WM_QUIT, 7, 0) != FALSE;
+    });
+    ASSERT_TRUE(PressButton(MouseButton::Left, true));
+    // The press runs the loop inside this pump; the quit ends it.
+    MSG quit = {};
+    const bool sawQuit = PumpUntil([&] { return posted.load() && ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE); });
+    quitter.join();
+    ReleaseHeldButtons();
+    ASSERT_TRUE(posted.load());
+    EXPECT_TRUE(sawQuit) << "the quit is posted again for the loop outside";
+    EXPECT_EQ(7u, quit.wParam);
+    EXPECT_EQ(nullptr, ::GetCapture());
+    EXPECT_FALSE(edit->GetPressed());
+    EXPECT_EQ(L"-1", edit->GetEditText()) << "the one step at the press, downward";
+}
+
+TEST_F(EditControlsTest, AHyperlinkOpensItsTooltipTargetAndNothingWithoutOne)
+{
+    static std::vector<std::wstring> opened;
+    opened.clear();
+    auto* saved = CXTPControlHyperlink::s_openTarget;
+    CXTPControlHyperlink::s_openTarget = [](const wchar_t* target) {
+        opened.push_back(target);
+        return 33;
+    };
+    CXTPToolBar* bar = AddToolBar();
+    auto* link = new CXTPControlHyperlink;
+    bar->GetControls()->AddPrepared(link, 0);
+    link->SetCaption(L"Home page");
+    link->OnClick(TRUE);
+    EXPECT_TRUE(opened.empty()) << "an empty target opens nothing (the shell would open the current folder)";
+    link->SetTooltip(L"https://example.invalid/");
+    link->OnClick(TRUE);
+    ASSERT_EQ(1u, opened.size());
+    EXPECT_EQ(L"https://example.invalid/", opened[0]) << "the target is the tooltip, not the caption";
+    CXTPControlHyperlink::s_openTarget = saved;
+}
+
+TEST_F(EditControlsTest, TheShellSuggestionWindowIsTakenAsTheBoxsOwn)
+{
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControlEdit* edit = AddEdit(bar, L"");
+    edit->EnableShellAutoComplete(SHACF_FILESYSTEM | SHACF_AUTOSUGGEST_FORCE_ON);
+    Relayout();
+    const HWND window = EditWindow(edit);
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(ClickCentre(window));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == window; }));
+    MessageRecorder recorder(window, {XTP_WM_SHELLAUTOCOMPLETESTART});
+    ASSERT_TRUE(TypeText(L"C:\\w"));
+    HWND suggestions = nullptr;
+    const bool shown = PumpUntil(
+        [&] {
+            suggestions = ::FindWindowW(L"Auto-Suggest Dropdown", nullptr);
+            return suggestions && ::IsWindowVisible(suggestions);
+        },
+        3000);
+    if (!shown)
+        GTEST_SKIP() << "this system's shell auto-complete shows no \"Auto-Suggest Dropdown\" window";
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Contains(XTP_WM_SHELLAUTOCOMPLETESTART); }))
+        << "the box hears that the suggestions opened";
+    EXPECT_TRUE(bar->IsTrackingMode()) << "the suggestions do not end the box's editing";
+}
+
+TEST_F(EditControlsTest, OnAToolbarDockedLeftTheEditBoxDisappears)
+{
+    CXTPToolBar* bar = AddToolBar(xtpBarLeft);
+    CXTPControl* button = bar->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED);
+    button->SetCaption(L"B");
+    CXTPControlEdit* edit = AddEdit(bar, L"text");
+    Relayout();
+    EXPECT_TRUE(button->IsVisible());
+    EXPECT_FALSE(edit->IsVisible());
+    EXPECT_TRUE(edit->GetHideFlags() & xtpHideDockingPosition);
+    const HWND window = EditWindow(edit);
+    EXPECT_TRUE(!window || !::IsWindowVisible(window));
+
+    CXTPToolBar* top = AddToolBar(xtpBarTop);
+    CXTPControlEdit* shown = AddEdit(top, L"text");
+    Relayout();
+    EXPECT_TRUE(shown->IsVisible());
+    ASSERT_NE(nullptr, EditWindow(shown));
+    EXPECT_TRUE(::IsWindowVisible(EditWindow(shown)));
+}
+
+TEST_F(EditControlsTest, CutCopyAndPasteFollowSelectionReadOnlyAndClipboard)
+{
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControlEdit* edit = AddEdit(bar, L"hello");
+    Relayout();
+    CXTPControlEditCtrl* window = edit->GetEditCtrl();
+    ASSERT_NE(nullptr, window);
+    ASSERT_NE(nullptr, window->GetSafeHwnd());
+
+    auto setClipboard = [&](const wchar_t* text) {
+        ASSERT_TRUE(::OpenClipboard(frame->m_hWnd));
+        ::EmptyClipboard();
+        if (text) {
+            const size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+            HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+            memcpy(::GlobalLock(memory), text, bytes);
+            ::GlobalUnlock(memory);
+            ::SetClipboardData(CF_UNICODETEXT, memory);
+        }
+        ::CloseClipboard();
+    };
+    struct Case {
+        const char* name;
+        int selStart, selEnd;
+        BOOL readOnly;
+        const wchar_t* clipboard;
+        BOOL cut, copy, paste;
+    };
+    const Case cases[] = {
+        {"no selection, clipboard empty", 0, 0, FALSE, nullptr, FALSE, FALSE, FALSE},
+        {"selection, clipboard text", 0, 3, FALSE, L"clip", TRUE, TRUE, TRUE},
+        {"no selection, clipboard text", 2, 2, FALSE, L"clip", FALSE, FALSE, TRUE},
+        {"read-only with selection", 0, 3, TRUE, L"clip", FALSE, TRUE, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setClipboard(c.clipboard);
+        edit->SetReadOnly(c.readOnly);
+        window->SetSel(c.selStart, c.selEnd);
+        EXPECT_EQ(c.cut, window->IsEditCommandEnabled(0xE123));
+        EXPECT_EQ(c.copy, window->IsEditCommandEnabled(0xE122));
+        EXPECT_EQ(c.paste, window->IsEditCommandEnabled(0xE125));
+    }
+    // Disabled: neither cut nor paste.
+    edit->SetReadOnly(FALSE);
+    edit->SetEnabled(FALSE);
+    window->SetSel(0, 3);
+    EXPECT_FALSE(window->IsEditCommandEnabled(0xE123));
+    EXPECT_FALSE(window->IsEditCommandEnabled(0xE125));
+    setClipboard(nullptr);
+}
+
+// ---- numbered captions and the placeholders ------------------------------------------------------
+
+TEST(FormatNumberedCaption, NumbersAndEscapesAmpersands)
+{
+    struct Case {
+        const wchar_t* text;
+        int number;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {L"Doc", 0, L"Doc"},
+        {L"Doc", 1, L"&1 Doc"},
+        {L"Doc", 9, L"&9 Doc"},
+        {L"Doc", 10, L"1&0 Doc"},
+        {L"Doc", 11, L"11 Doc"},
+        {L"R&D", 2, L"&2 R&&D"},
+        {L"&&", 0, L"&&&&"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CString(c.expected), FormatNumberedCaption(c.text, c.number)) << c.text << " " << c.number;
+}
+
+class CTestMdiSite : public CXTPFrameWndBase<CMDIFrameWnd> {};
+
+TEST_F(EditControlsTest, TheWindowListShowsTheFirstNineChildrenWithTheActiveOneChecked)
+{
+    auto* mdi = new CTestMdiSite;
+    ASSERT_TRUE(mdi->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+    ASSERT_TRUE(mdi->CreateCommandBars());
+    mdi->SetWindowPos(nullptr, 60, 60, 600, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
+    ASSERT_NE(nullptr, mdi->m_hWndMDIClient);
+    for (int i = 1; i <= 12; ++i) {
+        CString title;
+        title.Format(i == 3 ? L"R&D %d" : L"Doc %d", i);
+        auto* child = new CMDIChildWnd;
+        ASSERT_TRUE(child->Create(nullptr, title, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, mdi));
+    }
+    PumpPending();
+    // The fifth child is the active one (not the last made, to tell activation from order).
+    ::SendMessageW(mdi->m_hWndMDIClient, WM_MDIACTIVATE,
+                   reinterpret_cast<WPARAM>(::GetDlgItem(mdi->m_hWndMDIClient, AFX_IDM_FIRST_MDICHILD + 4)), 0);
+    PumpPending();
+    HWND active = reinterpret_cast<HWND>(::SendMessageW(mdi->m_hWndMDIClient, WM_MDIGETACTIVE, 0, 0));
+    ASSERT_NE(nullptr, active);
+
+    CXTPPopupBar* menu = CXTPCommandBars::CreatePopupBar(mdi->GetCommandBars());
+    ASSERT_NE(nullptr, menu);
+    auto* list = dynamic_cast<CXTPControlWindowList*>(menu->GetControls()->Add(xtpControlButton, XTP_ID_WINDOWLIST));
+    ASSERT_NE(nullptr, list) << "the factory makes the window list for its id";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first expansion" : "second expansion");
+        list->OnBeforeLayout(0);
+        ASSERT_EQ(10, menu->GetControlCount()) << "nine items after the placeholder, never more";
+        EXPECT_FALSE(list->IsVisible()) << "the placeholder hides behind its items";
+        int checked = 0;
+        for (int i = 1; i <= 9; ++i) {
+            CXTPControl* item = menu->GetControl(i);
+            HWND child = ::GetDlgItem(mdi->m_hWndMDIClient, item->GetID());
+            ASSERT_NE(nullptr, child);
+            const CString expected = FormatNumberedCaption(WindowText(child).c_str(), i);
+            EXPECT_EQ(expected, item->GetCaption());
+            EXPECT_EQ(CString(L"&") + static_cast<wchar_t>(L'0' + i), expected.Left(2));
+            EXPECT_TRUE(item->IsTemporary());
+            EXPECT_EQ(i == 1, item->GetBeginGroup());
+            if (item->GetChecked()) {
+                ++checked;
+                EXPECT_EQ(active, child);
+            }
+        }
+        EXPECT_EQ(1, checked);
+        EXPECT_EQ(L"&3 R&&D 3", menu->GetControl(3)->GetCaption()) << "the child's & shows as itself";
+    }
+    menu->InternalRelease();
+    mdi->DestroyWindow();
+    PumpPending();
+}
+
+class RecentFilesTest : public EditControlsTest {
+protected:
+    void TearDown() override
+    {
+        if (CWinApp* winApp = AfxGetApp()) {
+            delete winApp->m_pRecentFileList;
+            winApp->m_pRecentFileList = nullptr;
+        }
+        if (menu)
+            menu->InternalRelease();
+        EditControlsTest::TearDown();
+    }
+    CXTPControlRecentFileList* MakeMenu()
+    {
+        menu = CXTPCommandBars::CreatePopupBar(commandBars);
+        menu->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"Open");
+        auto* list = dynamic_cast<CXTPControlRecentFileList*>(menu->GetControls()->Add(xtpControlButton, XTP_ID_FILE_MRU));
+        if (list)
+            list->SetCaption(L"Recent files");
+        menu->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED)->SetCaption(L"Exit");
+        return list;
+    }
+    CXTPPopupBar* menu = nullptr;
+};
+
+TEST_F(RecentFilesTest, TenFilesAreNumberedWithEscapedNamesAndReExpansionDoesNotDuplicate)
+{
+    auto* files = new CRecentFileList(0, L"Recent File List", L"File%d", 10);
+    AfxGetApp()->m_pRecentFileList = files;
+    for (int i = 10; i >= 1; --i) {
+        CString path;
+        path.Format(i == 2 ? L"C:\\docs\\R&D %d.txt" : L"C:\\docs\\file%d.txt", i);
+        files->Add(path);
+    }
+    CXTPControlRecentFileList* list = MakeMenu();
+    ASSERT_NE(nullptr, list);
+    for (int round = 0; round < 2; ++round) {
+        list->OnBeforeLayout(0);
+        ASSERT_EQ(13, menu->GetControlCount()) << "round " << round;
+    }
+    EXPECT_FALSE(list->IsVisible());
+    CXTPControl* first = menu->GetControl(2);
+    EXPECT_EQ(XTP_ID_FILE_MRU_FILE1, first->GetID());
+    EXPECT_TRUE(first->GetBeginGroup());
+    EXPECT_EQ(L"C:\\docs\\file1.txt", first->GetParameter());
+    EXPECT_EQ(0, menu->GetControl(3)->GetCaption().Find(L"&2 ")) << menu->GetControl(3)->GetCaption().GetString();
+    EXPECT_NE(-1, menu->GetControl(3)->GetCaption().Find(L"R&&D 2.txt"));
+    EXPECT_EQ(0, menu->GetControl(11)->GetCaption().Find(L"1&0 ")) << menu->GetControl(11)->GetCaption().GetString();
+    EXPECT_EQ(L"Exit", menu->GetControl(12)->GetCaption());
+}
+
+TEST_F(RecentFilesTest, AnEmptyListShowsItsOwnCaptionDisabled)
+{
+    AfxGetApp()->m_pRecentFileList = new CRecentFileList(0, L"Recent File List", L"File%d", 4);
+    CXTPControlRecentFileList* list = MakeMenu();
+    ASSERT_NE(nullptr, list);
+    list->OnBeforeLayout(0);
+    EXPECT_EQ(3, menu->GetControlCount());
+    EXPECT_TRUE(list->IsVisible());
+    EXPECT_FALSE(list->GetEnabled());
+}
+
+TEST_F(RecentFilesTest, PinnableCaptionsReplaceNamesButOnlyForThePinnableClass)
+{
+    auto* pinnable = new PinnableRecentFileList(0, L"File%d", 4);
+    AfxGetApp()->m_pRecentFileList = pinnable;
+    pinnable->Add(L"C:\\docs\\second.txt");
+    pinnable->Add(L"C:\\docs\\first.txt");
+    ASSERT_NE(nullptr, pinnable->GetItemAt(0));
+    EXPECT_EQ(nullptr, pinnable->GetItemAt(2)) << "no record for an empty entry";
+    EXPECT_EQ(nullptr, pinnable->GetItemAt(-1));
+    pinnable->GetItemAt(1)->caption = L"Budget";
+    pinnable->GetItemAt(1)->iconId = 77;
+    // Adding an entry already listed moves it and its record to the top.
+    pinnable->Add(L"C:\\docs\\second.txt");
+    EXPECT_EQ(L"Budget", pinnable->GetItemAt(0)->caption);
+
+    CXTPControlRecentFileList* list = MakeMenu();
+    ASSERT_NE(nullptr, list);
+    list->OnBeforeLayout(0);
+    ASSERT_EQ(5, menu->GetControlCount());
+    EXPECT_EQ(L"&1 Budget", menu->GetControl(2)->GetCaption());
+    EXPECT_EQ(77, menu->GetControl(2)->GetIconId());
+    EXPECT_EQ(L"&2 ", menu->GetControl(3)->GetCaption().Left(3));
+    EXPECT_NE(-1, menu->GetControl(3)->GetCaption().Find(L"first.txt")) << "no caption: the name";
+
+    // A plain list whose menu caption merely reads the same has no pin records to read.
+    menu->InternalRelease();
+    menu = nullptr;
+    delete AfxGetApp()->m_pRecentFileList;
+    auto* plain = new CRecentFileList(0, L"Recent File List", L"File%d", 4);
+    plain->m_strOriginal = PinnableRecentFileList::kSectionName;
+    plain->Add(L"C:\\docs\\plain.txt");
+    AfxGetApp()->m_pRecentFileList = plain;
+    list = MakeMenu();
+    list->OnBeforeLayout(0);
+    ASSERT_EQ(4, menu->GetControlCount());
+    EXPECT_NE(-1, menu->GetControl(2)->GetCaption().Find(L"plain.txt"));
+}
+
+TEST_F(EditControlsTest, TheToolbarsMenuListsCloseableToolbarsCheckedWhenVisible)
+{
+    CXTPToolBar* shown = AddToolBar();
+    shown->SetTitle(L"Format & Style");
+    shown->SetCloseable(TRUE);
+    CXTPToolBar* hidden = commandBars->CreateToolBar(L"Hidden", xtpBarTop);
+    hidden->SetCloseable(TRUE);
+    hidden->SetVisible(FALSE);
+    CXTPToolBar* fixed = commandBars->CreateToolBar(L"Fixed", xtpBarTop);
+    fixed->SetCloseable(FALSE);
+    Relayout();
+
+    CXTPPopupBar* menu = commandBars->CreateToolbarsContextMenu();
+    ASSERT_NE(nullptr, menu);
+    ASSERT_GE(menu->GetControlCount(), 1);
+    auto* placeholder = dynamic_cast<CXTPControlToolbars*>(menu->GetControl(0));
+    ASSERT_NE(nullptr, placeholder);
+    for (int round = 0; round < 2; ++round)
+        placeholder->OnBeforeLayout(0);
+    std::vector<CString> captions;
+    for (int i = 1; i < menu->GetControlCount(); ++i) {
+        auto* item = dynamic_cast<CXTPControlToolbars::CXTPControlToolbar*>(menu->GetControl(i));
+        ASSERT_NE(nullptr, item);
+        captions.push_back(item->GetCaption());
+        CXTPToolBar* toolBar = commandBars->GetAt(static_cast<int>(item->GetTag()));
+        EXPECT_EQ(toolBar->IsVisible() ? 1 : 0, item->GetChecked()) << static_cast<const wchar_t*>(item->GetCaption());
+    }
+    ASSERT_EQ(2u, captions.size()) << "the fixed toolbar is not listed";
+    EXPECT_EQ(L"Format && Style", captions[0]);
+    EXPECT_EQ(L"Hidden", captions[1]);
+
+    // Executing an item flips its toolbar.
+    menu->GetControl(2)->Execute();
+    PumpPending();
+    EXPECT_TRUE(hidden->IsVisible());
+    menu->InternalRelease();
+}
+
+// ---- labels, the selector and hosted windows -----------------------------------------------------
+
+TEST_F(EditControlsTest, AMarkupLabelMeasuresItsRunsAndUnparsableTextDrawsPlain)
+{
+    CXTPToolBar* bar = AddToolBar();
+    auto* bold = new CXTPControlMarkupLabel;
+    bar->GetControls()->AddPrepared(bold, 0);
+    bold->SetCaption(L"<TextBlock><Bold>Quarterly report</Bold></TextBlock>");
+    auto* regular = new CXTPControlMarkupLabel;
+    bar->GetControls()->AddPrepared(regular, 0);
+    regular->SetCaption(L"<TextBlock>Quarterly report</TextBlock>");
+    auto* broken = new CXTPControlMarkupLabel;
+    bar->GetControls()->AddPrepared(broken, 0);
+    broken->SetCaption(L"<TextBlock>Quarterly report");
+    auto* plain = new CXTPControlLabel;
+    bar->GetControls()->AddPrepared(plain, 0);
+    plain->SetCaption(L"<TextBlock>Quarterly report");
+    Relayout();
+
+    ASSERT_TRUE(bold->HasMarkupElement());
+    ASSERT_TRUE(regular->HasMarkupElement());
+    EXPECT_FALSE(broken->HasMarkupElement());
+    CClientDC dc(bar);
+    const CSize boldSize = bold->Measure(&dc);
+    const CSize regularSize = regular->Measure(&dc);
+    EXPECT_GT(boldSize.cx, regularSize.cx) << "bold glyphs are wider";
+    EXPECT_GT(regularSize.cy, 0);
+    EXPECT_EQ(plain->Measure(&dc), broken->Measure(&dc)) << "no element: measured as the plain label";
+    EXPECT_EQ(xtpNotSelected, plain->GetSelectionState());
+}
+
+TEST_F(EditControlsTest, DraggingTheSelectorPastItsRightEdgeGrowsItUpToTheMaximum)
+{
+    CXTPToolBar* bar = AddToolBar();
+    auto* selector = new CXTPControlSelector;
+    selector->m_szItemsCount = CSize(3, 2);
+    selector->m_szItem = CSize(20, 12);
+    bar->GetControls()->AddPrepared(selector, ID_TEST_PLAIN);
+    // Room on the bar to the right of the grid, where the drag goes.
+    CXTPControl* spacer = bar->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED);
+    spacer->SetCaption(L"Spacer");
+    spacer->SetStyle(xtpButtonCaption);
+    spacer->SetWidth(400);
+    Relayout();
+    frame->SetWindowPos(nullptr, 0, 0, 900, 400, SWP_NOZORDER | SWP_NOMOVE);
+    Relayout();
+    ASSERT_EQ(CSize(3, 2), selector->GetShownGrid());
+    const CRect start = selector->GetRect();
+    ASSERT_EQ(60, start.Width());
+
+    ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, {start.left + 5, start.top + 5}));
+    ASSERT_TRUE(PumpUntil([&] { return selector->GetSelection() == CSize(1, 1); }));
+    ASSERT_TRUE(PressButton(MouseButton::Left, true));
+    int lastColumns = selector->GetShownGrid().cx;
+    for (int x = start.right + 5; x < start.left + 20 * 15; x += 10) {
+        ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, {x, start.top + 5}));
+        PumpPending();
+        const int columns = selector->GetShownGrid().cx;
+        EXPECT_LE(columns - lastColumns, 1) << "column by column";
+        lastColumns = columns;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return selector->GetShownGrid().cx == 12; }));
+    EXPECT_EQ(2, selector->GetShownGrid().cy) << "moving right grows only the columns";
+    ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, {start.left + 20 * 11 + 5, start.top + 5}));
+    ASSERT_TRUE(PumpUntil([&] { return selector->GetSelection() == CSize(12, 1); }));
+    ASSERT_TRUE(PressButton(MouseButton::Left, false));
+    ASSERT_TRUE(PumpUntil([&] { return selector->GetResult() == CSize(12, 1); }));
+}
+
+TEST_F(EditControlsTest, AHostedWindowFollowsVerticalOptionsAndSurvivesRemoval)
+{
+    struct Case {
+        int option;
+        BOOL controlVisible;
+        BOOL windowVisible;
+    };
+    const Case cases[] = {
+        {CXTPControlCustom::xtpVerticalHide, FALSE, FALSE},
+        {CXTPControlCustom::xtpVerticalShow, TRUE, TRUE},
+        {CXTPControlCustom::xtpVerticalButton, TRUE, FALSE},
+    };
+    int id = 4401;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        HWND hosted = ::CreateWindowExW(0, L"BUTTON", L"Hosted", WS_CHILD | WS_VISIBLE, 0, 0, 40, 20, frame->m_hWnd,
+                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+        ASSERT_NE(nullptr, hosted);
+        EXPECT_EQ(hosted, CXTPControlCustom::FindWindowById(commandBars, id)) << "found in the site";
+
+        CXTPToolBar* bar = AddToolBar(xtpBarTop);
+        auto* custom = new CXTPControlCustom;
+        EXPECT_EQ(CSize(0, 0), custom->GetSize()) << "no window size until one is given";
+        bar->GetControls()->AddPrepared(custom, 0);
+        custom->SetCaption(L"Hosted");
+        custom->SetSize(CSize(40, 20));
+        custom->SetVerticalPositionOption(c.option);
+        custom->SetControl(hosted);
+        Relayout();
+        EXPECT_EQ(bar->GetSafeHwnd(), ::GetParent(hosted)) << "re-parented into the bar";
+        EXPECT_TRUE(::IsWindowVisible(hosted));
+        CRect placed;
+        ::GetWindowRect(hosted, &placed);
+        EXPECT_EQ(CSize(40, 20), placed.Size());
+
+        ASSERT_TRUE(commandBars->DockCommandBarAt(bar, xtpBarLeft));
+        Relayout();
+        EXPECT_EQ(c.controlVisible, custom->IsVisible());
+        EXPECT_EQ(c.windowVisible, ::IsWindowVisible(hosted) != FALSE);
+
+        bar->GetControls()->Remove(custom);
+        PumpPending();
+        EXPECT_TRUE(::IsWindow(hosted)) << "removal never destroys the application's window";
+        EXPECT_FALSE(::IsWindowVisible(hosted));
+        ++id;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,1163 @@
+// The edit control of bars, its text-box window and the shell auto-complete link.
+
+#include "toolkit/commandbars/XTPControlEdit.h"
+
+#include "framework/CmdUI.h"
+#include "framework/window/Dc.h"
+#include "framework/window/Wnd.h"
+#include "toolkit/commandbars/XTPCommandBar.h"
+#include "toolkit/commandbars/XTPControlAction.h"
+#include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/foundation/XTPDrawHelpers.h"
+#include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPPropExchange.h"
+#include "toolkit/foundation/XTPResourceManager.h"
+#include "toolkit/themes/XTPDefaultTheme.h"
+#include "toolkit/themes/XTPPaintManager.h"
+
+#include <algorithm>
+#include <climits>
+#include <cwchar>
+#include <cwctype>
+#include <string>
+
+IMPLEMENT_DYNAMIC(CXTPCommandBarEditCtrl, CEdit)
+IMPLEMENT_DYNAMIC(CXTPControlEditCtrl, CXTPCommandBarEditCtrl)
+IMPLEMENT_SERIAL(CXTPControlEdit, CXTPControl, XTP_CONTROL_SCHEMA)
+
+namespace {
+
+constexpr UINT kIdEditCut = 0xE123;
+constexpr UINT kIdEditCopy = 0xE122;
+constexpr UINT kIdEditPaste = 0xE125;
+constexpr UINT kFirstSpinInterval = 530;
+constexpr UINT kSpinInterval = 100;
+
+// The process's rich-edit library, freed when the process ends.
+struct RichEditLibraryHolder {
+    XTP_RICHEDIT_LIBRARY library;
+    RichEditLibraryHolder()
+    {
+        if ((library.module = ::LoadLibraryW(L"RICHED20.DLL")) != nullptr) {
+            library.className = L"RichEdit20W";
+            library.version2 = TRUE;
+        } else if ((library.module = ::LoadLibraryW(L"RICHED32.DLL")) != nullptr) {
+            library.className = L"RICHEDIT";
+        }
+    }
+    ~RichEditLibraryHolder()
+    {
+        if (library.module)
+            ::FreeLibrary(library.module);
+    }
+    RichEditLibraryHolder(const RichEditLibraryHolder&) = delete;
+    RichEditLibraryHolder& operator=(const RichEditLibraryHolder&) = delete;
+};
+
+// The auto-complete link of the thread that watches the shell's suggestion window.
+thread_local CXTPControlComboBoxAutoCompleteWnd* t_currentAutoComplete = nullptr;
+thread_local HHOOK t_autoCompleteHook = nullptr;
+
+}  // namespace
+
+const XTP_RICHEDIT_LIBRARY& GetRichEditLibrary()
+{
+    static RichEditLibraryHolder holder;
+    return holder.library;
+}
+
+int XTPNextSpinValue(const CString& text, int step, int direction)
+{
+    // Read saturating: a text beyond the int range counts as the nearest limit.
+    const wchar_t* digits = text;
+    wchar_t* end = nullptr;
+    long long value = std::wcstoll(digits, &end, 10);
+    if (end == digits)
+        value = 0;
+    value = std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, value));
+    if (step <= 0)
+        step = 1;
+    const int sign = direction > 0 ? 1 : -1;
+    value += static_cast<long long>(step) * sign;
+    // On to the next multiple of the step in the direction, without leaving the int range.
+    long long remainder = value % step;
+    if (remainder != 0) {
+        if (sign > 0)
+            value += remainder > 0 ? step - remainder : -remainder;
+        else
+            value -= remainder > 0 ? remainder : step + remainder;
+    }
+    if (value > INT_MAX)
+        value = INT_MAX - (INT_MAX % step);
+    if (value < INT_MIN)
+        value = INT_MIN - (INT_MIN % step);
+    return static_cast<int>(value);
+}
+
+// ---- auto-complete link --------------------------------------------------------------------------
+
+CXTPControlComboBoxAutoCompleteWnd::~CXTPControlComboBoxAutoCompleteWnd()
+{
+    EnableHook(FALSE);
+}
+
+HRESULT CXTPControlComboBoxAutoCompleteWnd::Attach(HWND edit, DWORD flags)
+{
+    m_hwndEdit = edit;
+    m_dwFlags = flags;
+    HMODULE shell = ::LoadLibraryW(L"shlwapi.dll");
+    if (!shell)
+        return E_FAIL;
+    using AutoCompleteFn = HRESULT(WINAPI*)(HWND, DWORD);
+    auto autoComplete = reinterpret_cast<AutoCompleteFn>(reinterpret_cast<void*>(::GetProcAddress(shell, "SHAutoComplete")));
+    const HRESULT result = autoComplete ? autoComplete(edit, flags) : E_FAIL;
+    ::FreeLibrary(shell);
+    return result;
+}
+
+void CXTPControlComboBoxAutoCompleteWnd::EnableHook(BOOL enable)
+{
+    if (enable) {
+        if (!t_autoCompleteHook) {
+            t_autoCompleteHook = ::SetWindowsHookExW(WH_CALLWNDPROC, CallWndProcHook, nullptr, ::GetCurrentThreadId());
+            XTPKeyboardManager()->AddHookTarget(this);
+            t_currentAutoComplete = this;
+        }
+    } else if (t_currentAutoComplete == this) {
+        if (t_autoCompleteHook)
+            ::UnhookWindowsHookEx(t_autoCompleteHook);
+        t_autoCompleteHook = nullptr;
+        XTPKeyboardManager()->RemoveHookTarget(this);
+        t_currentAutoComplete = nullptr;
+    }
+    if (!enable)
+        SetSuggestionWindow(nullptr);
+}
+
+LRESULT CALLBACK CXTPControlComboBoxAutoCompleteWnd::CallWndProcHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    CXTPControlComboBoxAutoCompleteWnd* link = t_currentAutoComplete;
+    if (code == HC_ACTION && link) {
+        const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (message->message == WM_WINDOWPOSCHANGING) {
+            const auto* pos = reinterpret_cast<const WINDOWPOS*>(message->lParam);
+            if ((pos->flags & SWP_SHOWWINDOW) && !link->m_hwndSuggestions) {
+                wchar_t className[64] = {};
+                ::GetClassNameW(message->hwnd, className, static_cast<int>(sizeof(className) / sizeof(className[0])));
+                if (std::wcscmp(className, L"Auto-Suggest Dropdown") == 0) {
+                    link->SetSuggestionWindow(message->hwnd);
+                    ::PostMessageW(link->m_hwndEdit, XTP_WM_SHELLAUTOCOMPLETESTART, 0, 0);
+                }
+            } else if ((pos->flags & SWP_HIDEWINDOW) && message->hwnd == link->m_hwndSuggestions) {
+                link->SetSuggestionWindow(nullptr);
+            }
+        }
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+BOOL CXTPControlComboBoxAutoCompleteWnd::HandleKey(UINT key, LPARAM)
+{
+    if (!m_hwndSuggestions || !::IsWindowVisible(m_hwndSuggestions) || (::GetKeyState(VK_MENU) & 0x8000))
+        return FALSE;
+    if (key != VK_PRIOR && key != VK_NEXT && key != VK_UP && key != VK_DOWN)
+        return FALSE;
+    HWND list = ::GetWindow(::GetWindow(m_hwndSuggestions, GW_CHILD), GW_HWNDNEXT);
+    if (!list)
+        return FALSE;
+    ::SendMessageW(list, WM_KEYDOWN, key, 0);
+    return TRUE;
+}
+
+void CXTPControlComboBoxAutoCompleteWnd::HideSuggestions()
+{
+    if (m_hwndSuggestions && ::IsWindow(m_hwndSuggestions))
+        ::ShowWindow(m_hwndSuggestions, SW_HIDE);
+}
+
+void CXTPControlComboBoxAutoCompleteWnd::SetSuggestionWindow(HWND window)
+{
+    if (m_hwndSuggestions == window)
+        return;
+    CXTPMouseManager* mouse = XTPMouseManager();
+    if (m_hwndSuggestions)
+        mouse->RemoveTrustedWindow(m_hwndSuggestions);
+    m_hwndSuggestions = window;
+    if (window)
+        mouse->AddTrustedWindow(window);
+}
+
+int CXTPControlComboBoxAutoCompleteWnd::OnHookMessage(HWND, UINT message, WPARAM&, LPARAM&, LRESULT& result)
+{
+    if (message == WM_MOUSEWHEEL && m_hwndSuggestions && ::IsWindowVisible(m_hwndSuggestions)) {
+        result = 2;
+        return 2;
+    }
+    // Keys are the bar's to handle (the focused box's key hook asks HandleKey itself).
+    return 0;
+}
+
+// ---- the text-box window -------------------------------------------------------------------------
+
+BOOL CXTPCommandBarEditCtrl::CreateEdit(DWORD style, CWnd* parent)
+{
+    const XTP_RICHEDIT_LIBRARY& library = GetRichEditLibrary();
+    const RECT empty = {0, 0, 0, 0};
+    if (!CreateEx(0, library.className, L"", style, empty, parent, 0))
+        return FALSE;
+    if (library.module) {
+        SendMessage(EM_SETEVENTMASK, 0, ENM_CHANGE);
+        SendMessage(EM_SETTEXTMODE, TM_PLAINTEXT | TM_SINGLELEVELUNDO, 0);
+    }
+    return TRUE;
+}
+
+BOOL CXTPCommandBarEditCtrl::IsEditCommandEnabled(UINT id) const
+{
+    if (!m_hWnd)
+        return FALSE;
+    DWORD start = 0;
+    DWORD end = 0;
+    ::SendMessageW(m_hWnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const BOOL hasSelection = start != end;
+    const BOOL writable = !(::GetWindowLongW(m_hWnd, GWL_STYLE) & ES_READONLY) && ::IsWindowEnabled(m_hWnd);
+    switch (id) {
+    case kIdEditCopy:
+        return hasSelection;
+    case kIdEditCut:
+        return hasSelection && writable;
+    case kIdEditPaste:
+        return writable && ::IsClipboardFormatAvailable(CF_TEXT);
+    default:
+        return TRUE;
+    }
+}
+
+BOOL CXTPCommandBarEditCtrl::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (nID == kIdEditCopy || nID == kIdEditCut || nID == kIdEditPaste) {
+        if (nCode == CN_UPDATE_COMMAND_UI) {
+            if (pExtra)
+                static_cast<CCmdUI*>(pExtra)->Enable(IsEditCommandEnabled(nID));
+            return TRUE;
+        }
+        if (nCode == CN_COMMAND) {
+            if (!pHandlerInfo)
+                SendMessage(nID == kIdEditCopy ? WM_COPY : nID == kIdEditCut ? WM_CUT : WM_PASTE);
+            return TRUE;
+        }
+    }
+    return CEdit::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CXTPCommandBarEditCtrl::ForwardEditKey(UINT key, LPARAM keyData)
+{
+    const BOOL ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    const BOOL clipboardKey = ctrl && (key == 'C' || key == 'V' || key == 'X' || key == 'Z');
+    if (!clipboardKey && key != VK_BACK && !(key >= VK_PRIOR && key <= VK_DELETE))
+        return FALSE;
+    MSG message = {m_hWnd, WM_KEYDOWN, key, keyData, 0, {0, 0}};
+    ::IsDialogMessageW(m_hWnd, &message);
+    return TRUE;
+}
+
+void CXTPCommandBarEditCtrl::SetTextSilently(const CString& text)
+{
+    // Both steps are the program's, not the user's: neither may reach the control as a change.
+    m_bSettingText = TRUE;
+    ::SetWindowTextW(m_hWnd, L"");
+    ::SetWindowTextW(m_hWnd, text);
+    m_bSettingText = FALSE;
+}
+
+CString CXTPCommandBarEditCtrl::GetEditWindowText() const
+{
+    if (!m_hWnd)
+        return CString();
+    if (GetRichEditLibrary().version2) {
+        GETTEXTLENGTHEX lengthQuery = {GTL_DEFAULT | GTL_NUMCHARS, 1200};
+        const LRESULT length = ::SendMessageW(m_hWnd, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&lengthQuery), 0);
+        if (length <= 0)
+            return CString();
+        std::wstring buffer(static_cast<size_t>(length) + 1, L'\0');
+        GETTEXTEX query = {};
+        query.cb = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+        query.flags = GT_DEFAULT;
+        query.codepage = 1200;
+        ::SendMessageW(m_hWnd, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&query), reinterpret_cast<LPARAM>(buffer.data()));
+        return CString(buffer.c_str());
+    }
+    const int length = ::GetWindowTextLengthW(m_hWnd);
+    std::wstring buffer(static_cast<size_t>(length) + 1, L'\0');
+    ::GetWindowTextW(m_hWnd, buffer.data(), length + 1);
+    return CString(buffer.c_str());
+}
+
+BOOL CXTPCommandBarEditCtrl::ShowContextMenu(CXTPControl* control, CPoint point)
+{
+    CString prompt;
+    if (!GetResourceManager()->LoadStringTo(prompt, kIdEditCut))
+        return FALSE;
+    CXTPCommandBar* bar = control ? control->GetParent() : nullptr;
+    CXTPMouseManager* mouse = XTPMouseManager();
+    mouse->LockTrackingMode(FALSE);
+
+    // A click that focused the box has a select-all queued: it takes effect before the menu.
+    MSG pending;
+    if (::PeekMessageW(&pending, m_hWnd, EM_SETSEL, EM_SETSEL, PM_NOREMOVE))
+        SetSel(0, -1);
+
+    CXTPPopupBar* popup = CXTPCommandBars::CreatePopupBar(control ? control->GetCommandBars() : nullptr);
+    if (popup) {
+        const UINT ids[] = {kIdEditCut, kIdEditCopy, kIdEditPaste};
+        for (UINT id : ids) {
+            if (CXTPControl* item = popup->GetControls()->Add(xtpControlButton, static_cast<int>(id)))
+                item->SetEnabled(IsEditCommandEnabled(id));
+        }
+        UINT flags = TPM_RETURNCMD | TPM_NONOTIFY | TPM_RECURSE;
+        if (bar && bar->GetSafeHwnd() && (::GetWindowLongW(bar->GetSafeHwnd(), GWL_EXSTYLE) & (WS_EX_LAYOUTRTL | WS_EX_RIGHT)))
+            flags |= TPM_RIGHTALIGN;
+        const int chosen = CXTPCommandBars::RunPopupBar(popup, flags, point.x, point.y, this);
+        if (chosen == static_cast<int>(kIdEditCut))
+            SendMessage(WM_CUT);
+        else if (chosen == static_cast<int>(kIdEditCopy))
+            SendMessage(WM_COPY);
+        else if (chosen == static_cast<int>(kIdEditPaste))
+            SendMessage(WM_PASTE);
+        popup->InternalRelease();
+    }
+    mouse->LockTrackingMode(TRUE);
+    if (bar) {
+        bar->Redraw();
+        bar->UpdateWindow();
+    }
+    return TRUE;
+}
+
+void CXTPControlEditCtrl::ApplyCharFormat(const CHARFORMAT2W& format, COLORREF background)
+{
+    if (!m_hWnd || !GetRichEditLibrary().module)
+        return;
+    SendMessage(EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+    SendMessage(EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+    SendMessage(EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(background));
+}
+
+BOOL CXTPControlEditCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && m_pControl) {
+        m_pControl->OnWindowChanged();
+        if (pResult)
+            *pResult = 0;
+        return TRUE;
+    }
+    return CXTPCommandBarEditCtrl::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+LRESULT CXTPControlEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CXTPControlEdit* control = m_pControl;
+    if (!control)
+        return CXTPCommandBarEditCtrl::WindowProc(message, wParam, lParam);
+    CXTPCommandBar* bar = control->GetParent();
+    const BOOL customize = control->IsParentInCustomizeMode();
+    switch (message) {
+    case WM_SETFOCUS:
+        if (!customize) {
+            control->OnSetFocus(reinterpret_cast<HWND>(wParam));
+            const LRESULT result = CXTPCommandBarEditCtrl::WindowProc(message, wParam, lParam);
+            SendMessage(EM_SETSEL, 0, 0);
+            SendMessage(EM_SCROLLCARET);
+            PostMessage(EM_SETSEL, 0, -1);
+            return result;
+        }
+        break;
+    case WM_KILLFOCUS:
+        m_bImeComposing = FALSE;
+        control->OnKillFocus();
+        break;
+    case WM_IME_STARTCOMPOSITION:
+        m_bImeComposing = TRUE;
+        break;
+    case WM_IME_ENDCOMPOSITION:
+        m_bImeComposing = FALSE;
+        break;
+    case WM_KEYDOWN:
+        if (wParam == VK_RETURN && ::GetFocus() == m_hWnd) {
+            control->Execute();
+            return 0;
+        }
+        break;
+    case WM_LBUTTONDOWN:
+        if (customize) {
+            if (control->CanBeCustomized()) {
+                POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                ::MapWindowPoints(m_hWnd, bar ? bar->GetSafeHwnd() : nullptr, &point, 1);
+                control->OnClick(FALSE, CPoint(point.x, point.y));
+            }
+            return 0;
+        }
+        break;
+    case WM_RBUTTONDOWN: {
+        POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (customize) {
+            if (bar && bar->GetSafeHwnd()) {
+                ::MapWindowPoints(m_hWnd, bar->GetSafeHwnd(), &point, 1);
+                bar->SendMessage(WM_RBUTTONDOWN, wParam, MAKELPARAM(point.x, point.y));
+            }
+            return 0;
+        }
+        if (::GetFocus() != m_hWnd)
+            SetFocus();
+        ::ClientToScreen(m_hWnd, &point);
+        CXTPReferenceHold<CXTPControl> hold(control);
+        if (ShowContextMenu(control, CPoint(point.x, point.y)))
+            return 0;
+        break;
+    }
+    case WM_CONTEXTMENU:
+        return 0;
+    case WM_MOUSEMOVE: {
+        const LRESULT result = CXTPCommandBarEditCtrl::WindowProc(message, wParam, lParam);
+        if (bar && bar->GetSafeHwnd()) {
+            POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ::MapWindowPoints(m_hWnd, bar->GetSafeHwnd(), &point, 1);
+            bar->SendMessage(WM_MOUSEMOVE, wParam, MAKELPARAM(point.x, point.y));
+        }
+        return result;
+    }
+    case XTP_WM_TOOLTIPQUERY:
+        return 1;
+    case WM_DESTROY:
+        control->OnWindowDestroyed();
+        break;
+    default:
+        break;
+    }
+    return CXTPCommandBarEditCtrl::WindowProc(message, wParam, lParam);
+}
+
+// ---- the control ---------------------------------------------------------------------------------
+
+CXTPControlEdit::CXTPControlEdit()
+{
+    m_controlType = xtpControlEdit;
+    m_nWidth = 100;
+}
+
+CXTPControlEdit::~CXTPControlEdit()
+{
+    DestroyEditWindow();
+    delete m_pEdit;
+    m_pEdit = nullptr;
+    delete m_pAutoComplete;
+    m_pAutoComplete = nullptr;
+}
+
+void CXTPControlEdit::DestroyEditWindow()
+{
+    if (!m_pEdit)
+        return;
+    if (m_pEdit->GetSafeHwnd()) {
+        m_pEdit->DestroyWindow();
+    }
+    m_pEdit->m_pControl = nullptr;
+    delete m_pEdit;
+    m_pEdit = nullptr;
+}
+
+BOOL CXTPControlEdit::HasEditWindow() const
+{
+    return m_pEdit && m_pEdit->GetSafeHwnd();
+}
+
+BOOL CXTPControlEdit::IsWindowShowable() const
+{
+    CXTPCommandBar* bar = GetParent();
+    return GetControls() && bar && bar->GetSafeHwnd() && IsVisible();
+}
+
+BOOL CXTPControlEdit::IsHintShowing() const
+{
+    return m_bHintShowing && HasEditWindow();
+}
+
+CString CXTPControlEdit::GetEditHint() const
+{
+    if (!m_strEditHint.IsEmpty())
+        return m_strEditHint;
+    return m_pAction ? m_pAction->GetEditHint() : CString();
+}
+
+CString CXTPControlEdit::GetDisplayedText() const
+{
+    if (m_bTextStale && HasEditWindow()) {
+        m_strEditText = m_pEdit->GetEditWindowText();
+        m_bTextStale = FALSE;
+    }
+    return m_strEditText;
+}
+
+void CXTPControlEdit::SetDisplayedText(const CString& text)
+{
+    if (HasEditWindow() && m_pEdit->GetEditWindowText() != text)
+        m_pEdit->SetTextSilently(text);
+    m_strEditText = text;
+    m_bTextStale = FALSE;
+}
+
+CString CXTPControlEdit::GetEditText() const
+{
+    if (m_bHintShowing)
+        return CString();
+    return GetDisplayedText();
+}
+
+void CXTPControlEdit::SetEditText(const CString& text)
+{
+    const CString hint = GetEditHint();
+    const BOOL focused = HasEditWindow() && ::GetFocus() == m_pEdit->GetSafeHwnd();
+    if (text.IsEmpty() && !hint.IsEmpty() && HasEditWindow() && !focused) {
+        m_bHintShowing = TRUE;
+        SetDisplayedText(hint);
+    } else {
+        m_bHintShowing = FALSE;
+        SetDisplayedText(text);
+    }
+    ApplyColours();
+}
+
+void CXTPControlEdit::SetEditHint(const CString& hint)
+{
+    const BOOL showing = m_bHintShowing;
+    if (showing)
+        SetEditText(CString());   // the window drops the old hint below
+    m_strEditHint = hint;
+    if (showing || GetEditText().IsEmpty())
+        SetEditText(showing ? CString() : GetEditText());
+}
+
+void CXTPControlEdit::SetReadOnly(BOOL readOnly)
+{
+    m_bReadOnly = readOnly;
+    if (HasEditWindow())
+        m_pEdit->SendMessage(EM_SETREADONLY, readOnly);
+}
+
+void CXTPControlEdit::SetTextLimit(int limit)
+{
+    m_nTextLimit = limit;
+    if (HasEditWindow() && limit)
+        m_pEdit->SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(limit));
+}
+
+void CXTPControlEdit::EnableShellAutoComplete(DWORD flags)
+{
+    m_dwShellAutoCompleteFlags = flags;
+    delete m_pAutoComplete;
+    m_pAutoComplete = nullptr;
+    if (!HasEditWindow() || flags == 0)
+        return;
+    m_pAutoComplete = new CXTPControlComboBoxAutoCompleteWnd;
+    if (FAILED(m_pAutoComplete->Attach(m_pEdit->GetSafeHwnd(), flags))) {
+        delete m_pAutoComplete;
+        m_pAutoComplete = nullptr;
+    }
+}
+
+CRect CXTPControlEdit::GetSpinButtonsRect() const
+{
+    if (!m_bShowSpinButtons)
+        return CRect(0, 0, 0, 0);
+    return CRect(m_rcControl.right - 18, m_rcControl.top + 1, m_rcControl.right - 1, m_rcControl.bottom - 1);
+}
+
+CRect CXTPControlEdit::GetBuddyButtonRect() const
+{
+    if (m_nBuddyButtonId <= 0)
+        return CRect(0, 0, 0, 0);
+    CRect rect(m_rcControl.right - 19, m_rcControl.top + 1, m_rcControl.right - 1, m_rcControl.bottom - 1);
+    if (m_bShowSpinButtons)
+        rect.OffsetRect(-17, 0);
+    return rect;
+}
+
+void CXTPControlEdit::GetCharFormat(CHARFORMAT2W& format)
+{
+    format = CHARFORMAT2W{};
+    format.cbSize = GetRichEditLibrary().version2 ? sizeof(CHARFORMAT2W) : sizeof(CHARFORMATW);
+    format.dwMask = CFM_COLOR | CFM_BACKCOLOR;
+    format.dwEffects = 0;
+    if (!GetEnabled() || m_bHintShowing)
+        format.crTextColor = ::GetSysColor(COLOR_GRAYTEXT);
+    else
+        format.crTextColor = ::GetSysColor(COLOR_WINDOWTEXT);
+    CXTPPaintManager* paintManager = ResolvePaintManager();
+    format.crBackColor = paintManager ? paintManager->GetEditBackgroundColor(this) : ::GetSysColor(COLOR_WINDOW);
+}
+
+void CXTPControlEdit::ApplyColours()
+{
+    if (!HasEditWindow())
+        return;
+    CHARFORMAT2W format;
+    GetCharFormat(format);
+    m_pEdit->ApplyCharFormat(format, format.crBackColor);
+}
+
+void CXTPControlEdit::AdjustEditRect(CRect& rect)
+{
+    CXTPImageManager* images = m_nEditIconId > 0 ? ResolveImageManager() : nullptr;
+    if (CXTPImageManagerIcon* icon = images ? images->LookupIcon(static_cast<UINT>(m_nEditIconId), 16) : nullptr)
+        rect.left += icon->GetWidth() + 2;
+}
+
+void CXTPControlEdit::DrawEditIcon(CDC* dc, int left, int top, int, int bottom)
+{
+    CXTPImageManager* images = m_nEditIconId > 0 ? ResolveImageManager() : nullptr;
+    CXTPImageManagerIcon* icon = images ? images->LookupIcon(static_cast<UINT>(m_nEditIconId), 16) : nullptr;
+    if (!icon)
+        return;
+    const int y = top + (bottom - top - icon->GetHeight()) / 2;
+    if (GetEnabled())
+        icon->DrawNormal(dc->GetSafeHdc(), left, y);
+    else
+        icon->Draw(dc->GetSafeHdc(), left, y, icon->GetDisabledImage());
+}
+
+void CXTPControlEdit::SetRect(int left, int top, int right, int bottom)
+{
+    const CRect rect(left, top, right, bottom);
+    const CString text = GetEditText();
+    CXTPCommandBar* bar = GetParent();
+    if (!m_pEdit) {
+        m_pEdit = CreateEditControl();
+        m_pEdit->m_pControl = this;
+    }
+    HWND barWindow = bar ? bar->GetSafeHwnd() : nullptr;
+    if (m_pEdit->GetSafeHwnd() &&
+        ((::GetWindowLongW(m_pEdit->GetSafeHwnd(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) ||
+         ::GetParent(m_pEdit->GetSafeHwnd()) != barWindow)) {
+        m_pEdit->DestroyWindow();
+    }
+    const BOOL labelMoved = IsLabelWidthChanged();
+    if (rect == m_rcControl && m_pEdit->GetSafeHwnd() && !m_bReplacePending && !labelMoved)
+        return;
+    m_rcControl = rect;
+    if (!barWindow)
+        return;
+    if (!m_pEdit->GetSafeHwnd()) {
+        if (!m_pEdit->CreateEdit(m_dwEditStyle | WS_CHILD | ES_AUTOHSCROLL, bar))
+            return;   // no window: the text stays in the cache
+        m_pEdit->EnableWindow(GetEnabled());
+        if (m_dwShellAutoCompleteFlags)
+            EnableShellAutoComplete(m_dwShellAutoCompleteFlags);
+        if (m_nTextLimit)
+            m_pEdit->SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(m_nTextLimit));
+    }
+    CXTPPaintManager* paintManager = ResolvePaintManager();
+    if (CFont* font = paintManager ? paintManager->GetControlFont(this) : nullptr)
+        m_pEdit->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font->GetSafeHandle()), FALSE);
+    m_pEdit->SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+    if (::GetFocus() != m_pEdit->GetSafeHwnd())
+        SetEditText(text);
+    ApplyColours();
+    m_pEdit->SendMessage(EM_SETREADONLY, m_bReadOnly);
+
+    CRect window = rect;
+    window.right -= m_nBuddyButtonId > 0 ? 21 : 3;
+    if (m_bShowSpinButtons)
+        window.right -= 17;
+    window.left += GetLabelWidth() + 4;
+    window.top += 3;
+    window.bottom -= 3;
+    AdjustEditRect(window);
+    m_pEdit->MoveWindow(window.left, window.top, window.Width(), window.Height(), TRUE);
+    ::SetWindowPos(m_pEdit->GetSafeHwnd(), nullptr, 0, 0, 0, 0,
+                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE |
+                       (IsWindowShowable() ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    ClearLabelWidthChanged();
+    m_bReplacePending = FALSE;
+}
+
+void CXTPControlEdit::Draw(CDC* dc)
+{
+    CXTPControl::Draw(dc);
+    CXTPCommandBar* bar = GetParent();
+    if (!bar || bar->GetType() == xtpBarTypePopup)
+        return;
+    // The field: the box's background with a frame, the edit icon, the spin and buddy buttons.
+    CXTPPaintManager* paintManager = ResolvePaintManager();
+    CRect field = m_rcControl;
+    field.left += GetLabelWidth();
+    const COLORREF background = paintManager ? paintManager->GetEditBackgroundColor(this) : ::GetSysColor(COLOR_WINDOW);
+    const BOOL hot = GetSelectionState() != xtpNotSelected || m_bFocused;
+    dc->FillSolidRect(&field, background);
+    const COLORREF frame = ::GetSysColor(hot ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW);
+    dc->Draw3dRect(&field, frame, frame);
+    if (m_nEditIconId > 0)
+        DrawEditIcon(dc, field.left + 3, field.top, field.right, field.bottom);
+    auto drawButton = [&](CRect button, BOOL pressed, BOOL up, BOOL arrow) {
+        dc->FillSolidRect(&button, ::GetSysColor(pressed ? COLOR_BTNSHADOW : COLOR_BTNFACE));
+        const CPoint centre = button.CenterPoint();
+        const COLORREF ink = ::GetSysColor(GetEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+        if (arrow) {
+            for (int row = 0; row < 3; ++row) {
+                const int y = up ? centre.y - 1 + row : centre.y + 1 - row;
+                dc->FillSolidRect(centre.x - row, y, row * 2 + 1, 1, ink);
+            }
+        } else {
+            for (int dot = -3; dot <= 3; dot += 3)
+                dc->FillSolidRect(centre.x + dot, centre.y, 1, 1, ink);
+        }
+    };
+    const CRect spin = GetSpinButtonsRect();
+    auto* theme = dynamic_cast<CXTPDefaultTheme*>(paintManager);
+    if (!spin.IsRectEmpty() && theme) {
+        theme->DrawEditSpinButtons(dc, this);
+    } else if (!spin.IsRectEmpty()) {
+        const CRect upper(spin.left, spin.top, spin.right, spin.CenterPoint().y);
+        const CRect lower(spin.left, spin.CenterPoint().y, spin.right, spin.bottom);
+        drawButton(upper, m_nPressed && m_nSelected == xtpEditSpinUp, TRUE, TRUE);
+        drawButton(lower, m_nPressed && m_nSelected == xtpEditSpinDown, FALSE, TRUE);
+    }
+    const CRect buddy = GetBuddyButtonRect();
+    if (!buddy.IsRectEmpty())
+        drawButton(buddy, m_nPressed && m_nSelected == xtpEditBuddy, FALSE, FALSE);
+}
+
+void CXTPControlEdit::OnEnabledChanged()
+{
+    if (HasEditWindow())
+        m_pEdit->EnableWindow(GetEnabled());
+    ApplyColours();
+}
+
+BOOL CXTPControlEdit::IsCaptionVisible() const
+{
+    CXTPCommandBar* bar = GetParent();
+    if (bar && bar->GetType() == xtpBarTypePopup)
+        return TRUE;
+    if (GetCaption().IsEmpty())
+        return FALSE;
+    const int style = GetEffectiveStyle();
+    if (style == xtpButtonCaption || style == xtpButtonIconAndCaption || style == xtpButtonIconAndCaptionBelow)
+        return TRUE;
+    return m_bShowLabel;
+}
+
+BOOL CXTPControlEdit::IsEqual(CXTPControl* other) const
+{
+    return CXTPControl::IsEqual(other) && dynamic_cast<CXTPControlEdit*>(other) != nullptr;
+}
+
+void CXTPControlEdit::SetHideFlags(DWORD flags)
+{
+    if (flags == m_dwHideFlags)
+        return;
+    m_dwHideFlags = flags;
+    if (HasEditWindow())
+        m_pEdit->ShowWindow(IsWindowShowable() ? SW_SHOWNA : SW_HIDE);
+    RequestBarLayout();
+}
+
+void CXTPControlEdit::OnBeforeLayout(DWORD layoutFlags)
+{
+    // Text boxes have no place on a vertically docked bar.
+    SetHideFlags((layoutFlags & 0x10) ? (m_dwHideFlags | xtpHideDockingPosition)
+                                      : (m_dwHideFlags & ~xtpHideDockingPosition));
+}
+
+void CXTPControlEdit::ExchangeProperties(CXTPPropExchange* px)
+{
+    CXTPControl::ExchangeProperties(px);
+    ExchangeBoolProperty(px, L"HasLabel", m_bShowLabel, FALSE);
+    ExchangeBoolProperty(px, L"ReadOnly", m_bReadOnly, FALSE);
+    ExchangeStringPropertyDefault(px, L"EditHint", m_strEditHint, L"");
+    long value = static_cast<long>(m_dwShellAutoCompleteFlags);
+    ExchangeLongPropertyDefault(px, L"ShellAutoCompleteFlags", value, 0);
+    m_dwShellAutoCompleteFlags = static_cast<DWORD>(value);
+    value = static_cast<long>(m_dwEditStyle);
+    ExchangeLongPropertyDefault(px, L"EditStyle", value, 0);
+    m_dwEditStyle = static_cast<DWORD>(value);
+    ExchangeBoolProperty(px, L"ShowSpinButtons", m_bShowSpinButtons, FALSE);
+    value = m_nEditIconId;
+    ExchangeLongPropertyDefault(px, L"EditIconId", value, 0);
+    m_nEditIconId = static_cast<int>(value);
+    value = m_nTextLimit;
+    ExchangeLongPropertyDefault(px, L"TextLimit", value, 0);
+    m_nTextLimit = static_cast<int>(value);
+    value = m_nBuddyButtonId;
+    ExchangeLongPropertyDefault(px, L"BuddyButtonId", value, 0);
+    m_nBuddyButtonId = static_cast<int>(value);
+    if (px->IsLoading())
+        EnableShellAutoComplete(m_dwShellAutoCompleteFlags);
+}
+
+void CXTPControlEdit::ActivateByKeyboardTip()
+{
+    if (CXTPCommandBars* commandBars = GetCommandBars())
+        commandBars->CloseKeyboardTips();
+    SetFocused(TRUE);
+}
+
+void CXTPControlEdit::CopyFrom(CXTPControl* other, BOOL recursive)
+{
+    CXTPControl::CopyFrom(other, recursive);
+    auto* edit = dynamic_cast<CXTPControlEdit*>(other);
+    if (!edit || edit == this)
+        return;
+    m_dwEditStyle = edit->m_dwEditStyle;
+    SetEditText(edit->GetEditText());
+    m_bShowLabel = edit->m_bShowLabel;
+    m_bReadOnly = edit->m_bReadOnly;
+    m_strEditHint = edit->m_strEditHint;
+    EnableShellAutoComplete(edit->m_dwShellAutoCompleteFlags);
+    m_bShowSpinButtons = edit->m_bShowSpinButtons;
+    m_nTextLimit = edit->m_nTextLimit;
+    m_nBuddyButtonId = edit->m_nBuddyButtonId;
+}
+
+void CXTPControlEdit::OnClick(BOOL keyboard, CPoint point)
+{
+    if (IsParentInCustomizeMode()) {
+        CustomizeStartDrag(point);
+        return;
+    }
+    if (keyboard) {
+        if (HasEditWindow() && ::GetFocus() == m_pEdit->GetSafeHwnd())
+            Execute();
+        return;
+    }
+    if (GetSpinButtonsRect().PtInRect(point) && GetEnabled() && !m_bReadOnly) {
+        TrackSpinButtons(point);
+        return;
+    }
+    if (GetBuddyButtonRect().PtInRect(point) && GetEnabled()) {
+        TrackBuddyButton();
+        return;
+    }
+    SetFocused(TRUE);
+}
+
+void CXTPControlEdit::SetFocused(BOOL focused)
+{
+    if (focused == m_bFocused)
+        return;
+    CXTPCommandBar* bar = GetParent();
+    CXTPMouseManager* mouse = XTPMouseManager();
+    if (focused) {
+        if (!HasEditWindow())
+            return;
+        m_bFocused = TRUE;
+        // Tracking first: entering it hides the caret of the window that has the focus, which
+        // must not be the box's own.
+        if (bar) {
+            bar->SetTrackingState(1, FALSE, TRUE);
+            bar->SelectControl(GetIndex(), TRUE);
+        }
+        if (::GetFocus() != m_pEdit->GetSafeHwnd())
+            m_pEdit->SetFocus();
+        mouse->LockTrackingMode(TRUE);
+        NotifySite(XTP_FN_SETFOCUS);
+    } else {
+        m_bFocused = FALSE;
+        if (HasEditWindow() && ::GetFocus() == m_pEdit->GetSafeHwnd()) {
+            HWND back = bar ? bar->GetSiteWindow() ? bar->GetSiteWindow()->GetSafeHwnd() : nullptr : nullptr;
+            ::SetFocus(back);
+        }
+        mouse->LockTrackingMode(FALSE);
+        NotifySite(XTP_FN_KILLFOCUS);
+    }
+    InvalidateOnBar(TRUE);
+}
+
+void CXTPControlEdit::OnSetFocus(HWND)
+{
+    if (m_bHintShowing) {
+        m_bHintShowing = FALSE;
+        SetDisplayedText(CString());
+        ApplyColours();
+    }
+    m_strLastText = GetEditText();
+    if (CXTPCommandBar* bar = GetParent())
+        bar->OpenControlPopup(-1);
+    SetFocused(TRUE);
+    if (m_pAutoComplete)
+        m_pAutoComplete->EnableHook(TRUE);
+}
+
+void CXTPControlEdit::OnKillFocus()
+{
+    if (GetDisplayedText().IsEmpty())
+        SetEditText(CString());
+    SetFocused(FALSE);
+    if (m_pAutoComplete)
+        m_pAutoComplete->EnableHook(FALSE);
+}
+
+void CXTPControlEdit::OnWindowChanged()
+{
+    m_bTextStale = TRUE;
+    if (m_pEdit->IsSettingText())
+        return;
+    if (::GetFocus() == m_pEdit->GetSafeHwnd() && !m_bHintShowing) {
+        CXTPReferenceHold<CXTPControl> hold(this);
+        OnEditChanged();
+    }
+    if (HasEditWindow()) {
+        m_pEdit->SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+        ApplyColours();
+    }
+}
+
+void CXTPControlEdit::OnWindowDestroyed()
+{
+    if (m_pEdit && m_pEdit->GetSafeHwnd() && !m_bHintShowing) {
+        m_strEditText = m_pEdit->GetEditWindowText();
+        m_bTextStale = FALSE;
+    }
+}
+
+int CXTPControlEdit::OnHookKeyDown(UINT key, LPARAM keyData)
+{
+    if (!m_bFocused || !HasEditWindow())
+        return 0;
+    if (m_pEdit->IsImeComposing())
+        return 2;
+    if (key == VK_TAB || key == VK_RETURN)
+        return 0;
+    CXTPCommandBar* bar = GetParent();
+    if (key == VK_ESCAPE) {
+        SetEditText(m_strLastText);
+        SetFocused(FALSE);
+        return bar && bar->GetType() == xtpBarTypePopup ? 1 : 0;
+    }
+    const BOOL alt = (::GetKeyState(VK_MENU) & 0x8000) != 0;
+    const BOOL ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    if (alt && !ctrl)
+        return 0;   // the bar's mnemonic handling
+    if ((key == VK_UP || key == VK_DOWN) && m_bShowSpinButtons && GetEnabled() && !m_bReadOnly) {
+        OnSpin(1, key == VK_UP ? 1 : -1);
+        if (::GetFocus() == m_pEdit->GetSafeHwnd()) {
+            m_pEdit->SetSel(0, -1);
+            m_pEdit->SendMessage(EM_SCROLLCARET);
+        }
+        return 1;
+    }
+    if (m_pAutoComplete && m_pAutoComplete->HandleKey(key, keyData))
+        return 1;
+    return 2;
+}
+
+void CXTPControlEdit::SetParentBar(CXTPCommandBar* bar)
+{
+    if (!bar && m_pEdit && m_pEdit->GetSafeHwnd())
+        m_pEdit->DestroyWindow();
+    CXTPControl::SetParentBar(bar);
+}
+
+void CXTPControlEdit::OnMouseMove(CPoint point)
+{
+    if (!GetEnabled() || m_nSelected == xtpNotSelected)
+        return;
+    int state = m_nSelected;
+    const CRect spin = GetSpinButtonsRect();
+    const CRect buddy = GetBuddyButtonRect();
+    if (spin.PtInRect(point))
+        state = point.y < spin.CenterPoint().y ? xtpEditSpinUp : xtpEditSpinDown;
+    else if (state == xtpEditSpinUp || state == xtpEditSpinDown)
+        state = xtpSelectedByMouse;
+    if (buddy.PtInRect(point))
+        state = xtpEditBuddy;
+    else if (state == xtpEditBuddy)
+        state = xtpSelectedByMouse;
+    if (state != m_nSelected) {
+        m_nSelected = state;
+        InvalidateOnBar(TRUE);
+    }
+}
+
+void CXTPControlEdit::OnHoverOpen()
+{
+    if (XTPMouseManager()->IsTrackingModeLocked())
+        return;
+    CXTPControl::OnHoverOpen();
+}
+
+BOOL CXTPControlEdit::SetSelectionState(int state)
+{
+    const BOOL result = CXTPControl::SetSelectionState(state);
+    if (state == xtpNotSelected)
+        SetFocused(FALSE);
+    ApplyColours();
+    return result;
+}
+
+void CXTPControlEdit::OnRemoved()
+{
+    if (HasEditWindow()) {
+        m_pEdit->ShowWindow(SW_HIDE);
+        if (!GetControls())
+            m_pEdit->DestroyWindow();
+    }
+    CXTPControl::OnRemoved();
+}
+
+void CXTPControlEdit::OnActionChanged(int property)
+{
+    CXTPControl::OnActionChanged(property);
+    if (property == xtpActionVisible && HasEditWindow())
+        m_pEdit->ShowWindow(IsWindowShowable() ? SW_SHOWNA : SW_HIDE);
+    if (property == xtpActionTooltip && GetEditText().IsEmpty())
+        SetEditText(CString());
+}
+
+void CXTPControlEdit::OnActionChanging(int property)
+{
+    if (property == xtpActionTooltip && m_bHintShowing) {
+        m_bHintShowing = FALSE;
+        SetDisplayedText(CString());
+    }
+}
+
+CXTPControl* CXTPControlEdit::Clone(BOOL recursive)
+{
+    auto* copy = new CXTPControlEdit;
+    copy->CopyFrom(this, recursive);
+    return copy;
+}
+
+void CXTPControlEdit::OnSpin(int step, int direction)
+{
+    NMXTPUPDOWN record;
+    record.iDelta = step * direction;
+    if (NotifySiteWithRecord(direction > 0 ? XTP_FN_SPINUP : XTP_FN_SPINDOWN, &record))
+        return;
+    CString text;
+    text.Format(L"%i", XTPNextSpinValue(GetEditText(), step, direction));
+    SetEditText(text);
+    NotifySite(XTP_CN_EXECUTE);
+}
+
+void CXTPControlEdit::TrackSpinButtons(CPoint point)
+{
+    CXTPCommandBar* bar = GetParent();
+    if (!bar || !bar->GetSafeHwnd())
+        return;
+    CXTPReferenceHold<CXTPControl> hold(this);
+    bar->SelectControl(-1);
+    bar->SelectControl(GetIndex());
+    const CRect spin = GetSpinButtonsRect();
+    const BOOL up = point.y < spin.CenterPoint().y;
+    const CRect half = up ? CRect(spin.left, spin.top, spin.right, spin.CenterPoint().y)
+                          : CRect(spin.left, spin.CenterPoint().y, spin.right, spin.bottom);
+    const int pressedState = up ? static_cast<int>(xtpEditSpinUp) : static_cast<int>(xtpEditSpinDown);
+    const int direction = up ? 1 : -1;
+    m_nPressed = TRUE;
+    m_nSelected = pressedState;
+    InvalidateOnBar();
+    OnSpin(1, direction);
+
+    HWND barWindow = bar->GetSafeHwnd();
+    ::SetCapture(barWindow);
+    ::SetTimer(barWindow, XTP_TID_SPIN, kFirstSpinInterval, nullptr);
+    DWORD start = ::GetTickCount();
+    BOOL fastInterval = FALSE;
+    while (::GetCapture() == barWindow) {
+        MSG message;
+        if (!::GetMessageW(&message, nullptr, 0, 0)) {
+            // The loop outside must see the quit too.
+            ::PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        if (message.message == WM_LBUTTONUP)
+            break;
+        if (message.message == WM_MOUSEMOVE) {
+            const CPoint at(GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam));
+            CPoint client = at;
+            if (message.hwnd != barWindow) {
+                POINT p = at;
+                ::MapWindowPoints(message.hwnd, barWindow, &p, 1);
+                client = p;
+            }
+            const int state = half.PtInRect(client) ? xtpSelectedByMouse : xtpNotSelected;
+            const int shown = state ? pressedState : xtpNotSelected;
+            if ((m_nSelected != xtpNotSelected) != (shown != xtpNotSelected)) {
+                m_nSelected = shown;
+                start = ::GetTickCount();
+                InvalidateOnBar(TRUE);
+            }
+            continue;
+        }
+        if (message.message == WM_TIMER && message.hwnd == barWindow && message.wParam == XTP_TID_SPIN) {
+            if (m_nSelected != xtpNotSelected) {
+                const DWORD held = ::GetTickCount() - start;
+                OnSpin(held >= 5120 ? 20 : held >= 2048 ? 5 : 1, direction);
+            }
+            if (!fastInterval) {
+                ::SetTimer(barWindow, XTP_TID_SPIN, kSpinInterval, nullptr);
+                fastInterval = TRUE;
+            }
+            continue;
+        }
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    ::KillTimer(barWindow, XTP_TID_SPIN);
+    m_nPressed = FALSE;
+    if (::GetCapture() == barWindow)
+        ::ReleaseCapture();
+    m_nSelected = xtpSelectedByMouse;
+    InvalidateOnBar();
+    if (bar->GetPosition() != xtpBarPopup && !m_bFocused)
+        bar->SetTrackingState(0);
+}
+
+void CXTPControlEdit::TrackBuddyButton()
+{
+    CXTPCommandBar* bar = GetParent();
+    if (!bar || !bar->GetSafeHwnd())
+        return;
+    CXTPReferenceHold<CXTPControl> hold(this);
+    bar->SelectControl(GetIndex());
+    const CRect buddy = GetBuddyButtonRect();
+    m_nPressed = TRUE;
+    m_nSelected = xtpEditBuddy;
+    InvalidateOnBar();
+    HWND barWindow = bar->GetSafeHwnd();
+    ::SetCapture(barWindow);
+    while (::GetCapture() == barWindow) {
+        MSG message;
+        if (!::GetMessageW(&message, nullptr, 0, 0)) {
+            ::PostQuitMessage(static_cast<int>(message.wParam));
+            m_nSelected = xtpSelectedByMouse;   // a quit never counts as a click
+            break;
+        }
+        if (message.message == WM_LBUTTONUP)
+            break;
+        if (message.message == WM_MOUSEMOVE) {
+            POINT p = {GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)};
+            if (message.hwnd != barWindow)
+                ::MapWindowPoints(message.hwnd, barWindow, &p, 1);
+            const int state = buddy.PtInRect(p) ? static_cast<int>(xtpEditBuddy) : static_cast<int>(xtpSelectedByMouse);
+            if (state != m_nSelected) {
+                m_nSelected = state;
+                InvalidateOnBar(TRUE);
+            }
+            continue;
+        }
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    const BOOL clicked = m_nSelected == xtpEditBuddy;
+    m_nPressed = FALSE;
+    m_nSelected = xtpSelectedByMouse;
+    if (::GetCapture() == barWindow)
+        ::ReleaseCapture();
+    InvalidateOnBar();
+    if (clicked)
+        NotifySite(XTP_FN_BUDDYBUTTONCLICK);
+}
