@@ -12,6 +12,7 @@
 #include "toolkit/commandbars/XTPPopupBar.h"
 
 #include "framework/window/Dc.h"
+#include "framework/window/FrameWnd.h"
 #include "framework/window/Gdi.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControl.h"
