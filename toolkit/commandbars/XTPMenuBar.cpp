@@ -658,6 +658,11 @@ int CXTPMenuBar::OnSiteMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_MDICREATE:
     case WM_MDIDESTROY:
     case WM_MDIACTIVATE:
+    // The client is told of these too; a child maximized or restored through them may not be
+    // the hooked one yet.
+    case WM_MDIMAXIMIZE:
+    case WM_MDIRESTORE:
+    case WM_MDINEXT:
         PostMdiRefresh();
         return 0;
     case WM_SYSCOMMAND: {

@@ -95,6 +95,8 @@ protected:
             delete child;
             return nullptr;
         }
+        // Shown and activated as a document's frame is once it is made.
+        child->ShowWindow(SW_SHOW);
         PumpPending();
         return child;
     }
@@ -189,7 +191,8 @@ TEST_F(MenuBarTest, AMaximizedChildBringsItsSystemMenuFirstAndItsButtonsLast)
     const DWORD flags = menuBar->GetFlags();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        menuBar->ModifyFlags(c.barFlags, xtpFlagAddMDISysPopup | xtpFlagHideClose);
+        menuBar->ModifyFlags(0, xtpFlagAddMDISysPopup | xtpFlagHideClose);
+        menuBar->ModifyFlags(c.barFlags, 0);
         CRecordingChild* child = NewChild(c.childStyle);
         ASSERT_NE(nullptr, child);
         const HWND childWindow = child->GetSafeHwnd();
