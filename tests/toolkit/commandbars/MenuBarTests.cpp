@@ -10,8 +10,12 @@
 #include "toolkit/commandbars/XTPMenuBar.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 
+#include "framework/window/DocTemplate.h"
+#include "framework/window/Document.h"
 #include "framework/window/MdiFrame.h"
 #include "framework/window/Menu.h"
+#include "framework/window/View.h"
+#include "framework/window/WinApp.h"
 
 #include "tests/support/GuiSupport.h"
 
@@ -61,6 +65,19 @@ public:
         return CMDIChildWnd::OnWndMsg(message, wParam, lParam, result);
     }
 };
+
+// A document and a view of the document template whose menu the bar switches to.
+class CMenuBarDoc : public CDocument {
+    DECLARE_DYNCREATE(CMenuBarDoc)
+};
+IMPLEMENT_DYNCREATE(CMenuBarDoc, CDocument)
+
+class CMenuBarView : public CView {
+    DECLARE_DYNCREATE(CMenuBarView)
+public:
+    void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CMenuBarView, CView)
 
 class MenuBarTest : public ::testing::Test {
 protected:
@@ -348,4 +365,37 @@ TEST_F(MenuBarTest, EachDocumentMenuKeepsItsOwnControlSet)
     menuBar->GetControls()->Remove(menuBar->GetControl(0));
     menuBar->Reset(FALSE);
     EXPECT_EQ(titles, menuBar->GetControlCount());
+}
+
+TEST_F(MenuBarTest, ADocumentOfATemplateShowsThatTemplatesMenuAndClosingItTheFramesAgain)
+{
+    CWinApp app(L"Menu Bar Tests");
+    ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
+    app.m_pMainWnd = frame;
+    auto* docTemplate = new CMultiDocTemplate(IDR_MB_DOCUMENT, RUNTIME_CLASS(CMenuBarDoc), RUNTIME_CLASS(CMDIChildWnd),
+                                              RUNTIME_CLASS(CMenuBarView));
+    app.AddDocTemplate(docTemplate);
+    ASSERT_NE(nullptr, docTemplate->m_hMenuShared);
+
+    CDocument* document = docTemplate->OpenDocumentFile(nullptr);
+    ASSERT_NE(nullptr, document);
+    // The frame's MDI menu switch arrives at the bar instead of the window's menu.
+    EXPECT_TRUE(PumpUntil([&] { return menuBar->GetCurrentMenuId() == static_cast<UINT>(IDR_MB_DOCUMENT); }));
+    EXPECT_EQ(nullptr, ::GetMenu(frameWindow));
+    ASSERT_EQ(3, menuBar->GetControlCount());
+    EXPECT_EQ(CString(L"&Edit"), menuBar->GetControl(1)->GetCaption());
+    EXPECT_NE(nullptr, menuBar->GetHookedChild());
+
+    // The last document closed: the frame's own menu comes back, in the bar.
+    CMDIChildWnd* child = frame->MDIGetActive();
+    ASSERT_NE(nullptr, child);
+    child->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(PumpUntil([&] { return menuBar->GetCurrentMenuId() == static_cast<UINT>(IDR_MB_MDIFRAME); }));
+    EXPECT_EQ(titles, menuBar->GetControlCount());
+    EXPECT_EQ(nullptr, ::GetMenu(frameWindow));
+
+    // The frame goes while the application object still holds the template.
+    app.m_pMainWnd = nullptr;
+    ::DestroyWindow(frameWindow);
+    PumpPending();
 }
