@@ -1041,10 +1041,13 @@ int CXTPCommandBars::RunPopupBar(CXTPPopupBar* popupBar, UINT flags, int x, int 
 
     // The release of the click that opened the menu must not choose an item under it.
     mouse->SetEatNextButtonUp(TRUE);
-    if (popupBar->TrackAt(x, y, exclude))
-        popupBar->PumpTrackingMessages();
-    else
+    if (popupBar->TrackAt(x, y, exclude)) {
+        // A quit ends the loop with the popup still open: the run is over, so is its menu.
+        if (!popupBar->PumpTrackingMessages() && popupBar->IsTrackingMode())
+            popupBar->SetTrackingState(0);
+    } else {
         result = 0;
+    }
     if (nested)
         mouse->LockMouseMove(FALSE);
 

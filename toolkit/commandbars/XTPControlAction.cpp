@@ -2,6 +2,7 @@
 
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/foundation/XTPHookManager.h"
 #include "toolkit/foundation/XTPResourceManager.h"
 
 IMPLEMENT_DYNAMIC(CXTPControlAction, CCmdTarget)

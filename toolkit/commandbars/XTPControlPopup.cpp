@@ -9,7 +9,6 @@
 
 #include "toolkit/commandbars/XTPControlPopup.h"
 
-#include "framework/window/Menu.h"
 #include "framework/window/Wnd.h"
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
@@ -164,20 +163,6 @@ void CXTPControlPopup::SetCommandBar(CXTPCommandBar* bar)
     m_pCommandBar = bar;
 }
 
-BOOL CXTPControlPopup::SetCommandBar(CMenu* menu)
-{
-    if (!menu || !::IsMenu(menu->GetSafeHmenu()))
-        return FALSE;
-    if (!m_pCommandBar) {
-        CXTPCommandBar* bar = CXTPCommandBars::CreatePopupBar(GetCommandBars());
-        if (!bar)
-            return FALSE;
-        SetCommandBar(bar);
-        bar->InternalRelease();
-    }
-    return m_pCommandBar->BuildFromMenu(menu, TRUE);
-}
-
 BOOL CXTPControlPopup::SharesPopupWith(CXTPControl* other) const
 {
     const CXTPCommandBar* target = other ? other->GetSubBar() : nullptr;
@@ -213,11 +198,12 @@ BOOL CXTPControlPopup::SetPopupOpen(BOOL open)
     CXTPReferenceHold<CXTPControl> holdControl(this);
     CXTPCommandBar* popupBar = m_pCommandBar;
     CXTPReferenceHold<CXTPCommandBar> holdPopup(popupBar);
+    // The popup bar runs UpdateShadow itself once its own shadow is in place: a second call here
+    // would lay a second shadow over the control's.
     if (!popupBar->Popup(this, IsKeyboardState(m_nSelected))) {
         m_bPopup = FALSE;
         return FALSE;
     }
-    UpdateShadow();
     return TRUE;
 }
 
@@ -321,7 +307,9 @@ void CXTPControlPopup::OnClick(BOOL keyboard, CPoint point)
             if (enabled == xtpSplitDropDownDisabled)
                 return;
         }
-        if (customize && m_pCommandBar && !m_pCommandBar->IsCustomizable())
+        // In customize mode a popup that must not be customized stays shut, and a control
+        // without one is only dragged.
+        if (customize && (!m_pCommandBar || !m_pCommandBar->IsCustomizable()))
             open = FALSE;
         if (open && !bar->OpenControlPopup(m_nIndex, FALSE))
             return;
@@ -459,12 +447,14 @@ void CXTPControlPopup::OnCustomizeDragOverControl(CXTPControl* dragged, CPoint)
 
 BOOL CXTPControlPopup::CanDropOnBar(CXTPCommandBar* bar, CPoint, int&)
 {
-    if (!m_pCommandBar)
+    if (!m_pCommandBar || !bar)
         return TRUE;
+    // Open submenus lead back through their parent bars; closed ones only through the controls
+    // that hold them.
     int depth = 0;
     for (CXTPCommandBar* above = bar; above && depth <= kMaxPopupDepth; above = above->GetParentBar(), ++depth) {
         if (above == m_pCommandBar)
             return FALSE;
     }
-    return TRUE;
+    return !ContainsPopupBar(m_pCommandBar, bar, 0);
 }

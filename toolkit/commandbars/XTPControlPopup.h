@@ -62,8 +62,6 @@ public:
 
     // Releases the current popup bar and holds a reference on the new one (null allowed).
     void SetCommandBar(CXTPCommandBar* bar);
-    // The popup bar of a menu resource's first submenu, built from it.
-    BOOL SetCommandBar(CMenu* menu);
     // TRUE when this control's popup bar, or that of a popup control anywhere inside it, is the
     // other control's sub-bar; FALSE when either side has none.
     BOOL SharesPopupWith(CXTPControl* other) const;

@@ -35,6 +35,8 @@ IMPLEMENT_SERIAL(CXTPPopupBarExpandButton, CXTPControlButton, XTP_CONTROL_SCHEMA
 
 BEGIN_MESSAGE_MAP(CXTPPopupBar, CXTPCommandBar)
     ON_WM_DESTROY()
+    ON_WM_NCCREATE()
+    ON_MESSAGE(WM_NCACTIVATE, OnNcActivateMessage)
     ON_WM_MOUSEMOVE()
     // A menu never takes the activation from the window it belongs to.
     TARNWICK_WND_ENTRY(WM_MOUSEACTIVATE, return MA_NOACTIVATE;)
@@ -161,11 +163,9 @@ BOOL CXTPPopupBar::CreatePopupWindow()
     if (commandBars) {
         if (commandBars->IsRightToLeftLayout())
             exStyle |= WS_EX_LAYOUTRTL;
-    } else {
-        CXTPImageManager* imageManager = ResolveImageManager();
-        (void)imageManager;
-        if (site && site->GetSafeHwnd() && (site->GetExStyle() & WS_EX_LAYOUTRTL))
-            exStyle |= WS_EX_LAYOUTRTL;
+    } else if (site && site->GetSafeHwnd() && (site->GetExStyle() & WS_EX_LAYOUTRTL)) {
+        // (the image manager keeps no right-to-left setting here: the site's layout decides)
+        exStyle |= WS_EX_LAYOUTRTL;
     }
     const DWORD style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | kBarStyleBit;
     if (!CreateEx(exStyle, kPopupClassName, m_strTitle, style, 0, 0, 0, 0, site ? site->GetSafeHwnd() : nullptr,
@@ -284,8 +284,10 @@ BOOL CXTPPopupBar::Popup(CXTPControl* parentControl, BOOL selectFirst)
 {
     // 1. the parent control and the window
     m_pControlPopup = parentControl;
-    if (!CreatePopupWindow())
+    if (!CreatePopupWindow()) {
+        m_pControlPopup = nullptr;
         return FALSE;
+    }
     const HWND window = m_hWnd;
     CXTPReferenceHold<CXTPCommandBar> hold(this);
 
@@ -813,11 +815,12 @@ void CXTPPopupBar::LayoutScrolled(int height, BOOL fromLast)
     const CRect borders = m_rcLayoutBorders;
     const int top = borders.top;
     const int bottom = height - borders.bottom;
-    // A control's slot is its height and the separator gap above it in the full layout.
-    auto slot = [&](int i) {
-        const CRect rect = at(i)->GetLayoutRect().IsRectEmpty() ? at(i)->GetRect() : at(i)->GetRect();
-        return rect.Height();
-    };
+    // A control's slot is its height and the separator gap above it when it begins a group (the
+    // first control of the slice drops its gap when placed).
+    CXTPPaintManager* paintManager = ResolvePaintManager();
+    const int separator = paintManager ? paintManager->DrawCommandBarSeparator(nullptr, this, nullptr, FALSE).cy : 0;
+    auto gap = [&](int i) { return i > 0 && at(i)->GetBeginGroup() ? separator : 0; };
+    auto slot = [&](int i) { return at(i)->GetRect().Height() + gap(i); };
 
     int first = std::clamp(m_nFirstShown, 0, std::max(count - 1, 0));
     int last = first;
@@ -857,10 +860,11 @@ void CXTPPopupBar::LayoutScrolled(int height, BOOL fromLast)
             continue;
         }
         control->SetHideFlags(control->GetHideFlags() & ~DWORD(xtpHideScroll));
+        if (i != first)
+            y += gap(i);
         const CRect rect = control->GetRect();
-        const int h = slot(i);
-        control->SetRect(rect.left, y, rect.right, y + h);
-        y += h;
+        control->SetRect(rect.left, y, rect.right, y + rect.Height());
+        y += rect.Height();
     }
 
     const int right = m_nLayoutWidth - borders.right;
@@ -1181,6 +1185,30 @@ void CXTPPopupBar::OnTimer(UINT_PTR id)
     }
 }
 
+BOOL CXTPPopupBar::OnNcCreate(LPCREATESTRUCTW createStruct)
+{
+    if (!CWnd::OnNcCreate(createStruct))
+        return FALSE;
+    // A bar window starts in the activation state of the frame it belongs to.
+    if (createStruct && (createStruct->style & kBarStyleBit)) {
+        const HWND owner = createStruct->hwndParent ? ::GetAncestor(createStruct->hwndParent, GA_ROOT) : nullptr;
+        const HWND foreground = ::GetForegroundWindow();
+        const BOOL active = owner && (foreground == owner ||
+                                      (foreground == ::GetLastActivePopup(owner) &&
+                                       ::SendMessageW(foreground, WM_FLOATSTATUS, FS_SYNCACTIVE, 0) != 0));
+        ::SendMessageW(m_hWnd, WM_FLOATSTATUS, active ? FS_ACTIVATE : FS_DEACTIVATE, 0);
+    }
+    return TRUE;
+}
+
+LRESULT CXTPPopupBar::OnNcActivateMessage(WPARAM wParam, LPARAM)
+{
+    // The frame's caption keeps its active look while a menu shows: activation is swallowed.
+    if (wParam)
+        return 0;
+    return Default();
+}
+
 LRESULT CXTPPopupBar::OnFloatStatus(WPARAM wParam, LPARAM)
 {
     return (wParam & kFloatStatusSyncActive) && (GetStyle() & kBarStyleBit) ? TRUE : FALSE;
@@ -1222,6 +1250,8 @@ BOOL CXTPPopupBar::HandleTrackingKey(UINT key, LPARAM keyData)
     case VK_ESCAPE:
         if (CXTPCommandBar* parent = GetParentBar(); parent && parent->IsPopupBar())
             parent->OpenControlPopup(-1);
+        else if (m_bKeepOtherPopups)
+            EndTracking();    // a run nested above other popups closes only itself
         else
             CXTPCommandBars::EndAllTracking();
         return TRUE;
@@ -1471,6 +1501,7 @@ void CXTPPopupBar::CopyFrom(CXTPCommandBar* other, BOOL recursive)
     m_bShowShadow = popup->m_bShowShadow;
     m_rcBorders = popup->m_rcBorders;
     m_bContextMenu = popup->m_bContextMenu;
+    m_bDoubleGripper = popup->m_bDoubleGripper;
 }
 
 CXTPCommandBar* CXTPPopupBar::CloneBar(BOOL recursive)

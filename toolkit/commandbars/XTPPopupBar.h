@@ -175,6 +175,8 @@ public:
 protected:
     // ---- message handlers ----
     void OnDestroy();
+    BOOL OnNcCreate(LPCREATESTRUCTW createStruct);
+    LRESULT OnNcActivateMessage(WPARAM wParam, LPARAM lParam);
     void OnMouseMove(UINT flags, CPoint point);
     void OnLButtonDown(UINT flags, CPoint point);
     BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);

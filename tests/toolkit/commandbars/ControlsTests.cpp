@@ -295,9 +295,9 @@ TEST_F(ControlsTest, FactoryMakesOnlyTheKindsItHas)
         {"type 0", 0, 1, FALSE, false},
         {"type 12", 12, 1, FALSE, false},
         {"button", xtpControlButton, 1, FALSE, true},
-        {"popup", xtpControlPopup, 1, FALSE, false},
-        {"button popup", xtpControlButtonPopup, 1, FALSE, false},
-        {"split button popup", xtpControlSplitButtonPopup, 1, FALSE, false},
+        {"popup", xtpControlPopup, 1, FALSE, true},
+        {"button popup", xtpControlButtonPopup, 1, FALSE, true},
+        {"split button popup", xtpControlSplitButtonPopup, 1, FALSE, true},
         {"combo box", xtpControlComboBox, 1, FALSE, false},
         {"edit", xtpControlEdit, 1, FALSE, false},
         {"custom", xtpControlCustom, 1, FALSE, false},
@@ -609,16 +609,20 @@ protected:
 TEST_F(MenuImportTest, ConvertsTheItems)
 {
     ASSERT_TRUE(controls->BuildFromMenu(&menu));
-    // Without a popup class and without a site the submenu item gives no control; 0xFF00 never
-    // does.
+    // The submenu item becomes a popup control holding the submenu; 0xFF00 never gives a control.
     ExpectImported(controls, {
                                  {ID_IMPORT_NEW, L"&New", false, false, 0, true, false},
                                  {ID_IMPORT_OPEN, L"&Open", true, false, 0, true, false},
                                  {ID_IMPORT_COLUMN, L"Column", true, true, 0, true, false},
                                  {ID_IMPORT_PLAIN_COLUMN, L"Plain column", false, true, 0, true, false},
                                  {ID_IMPORT_CHECKED_GRAYED, L"Checked and grayed", true, false, 1, false, false},
+                                 {ID_IMPORT_ACTIONS, L"Actions", false, false, 0, true, false},
                                  {ID_IMPORT_LAST, L"&Last", false, false, 0, true, true},
                              });
+    CXTPCommandBar* actions = controls->GetAt(5)->GetSubBar();
+    ASSERT_NE(nullptr, actions);
+    ASSERT_EQ(1, actions->GetControlCount());
+    EXPECT_EQ(ID_IMPORT_INNER, actions->GetControl(0)->GetID());
     CXTPControl* first = controls->GetAt(0);
     EXPECT_EQ("Ctrl+N", Text(first->GetShortcutLabel()));
     EXPECT_EQ("New", Text(first->GetTooltip()));    // the prompt of the id
@@ -672,6 +676,7 @@ TEST_F(MenuImportTest, ActionsOwnTheStateAndTakeTheMenuCaptions)
                                  {ID_IMPORT_COLUMN, L"Column", true, true, 0, true, false},
                                  {ID_IMPORT_PLAIN_COLUMN, L"Plain column", false, true, 0, true, false},
                                  {ID_IMPORT_CHECKED_GRAYED, L"Checked and grayed", true, false, 0, true, false},
+                                 {ID_IMPORT_ACTIONS, L"Actions", false, false, 0, true, false},
                                  {ID_IMPORT_LAST, L"&Last", false, false, 0, true, true},
                              });
     CXTPControlAction* open = bars->FindAction(ID_IMPORT_OPEN);

@@ -164,6 +164,7 @@ TEST_F(PopupBarTest, CreatedByTheCommandBarsAsAToolWindowOwnedByTheSite)
     wchar_t className[64] = {};
     ::GetClassNameW(window, className, 64);
     EXPECT_STREQ(L"XTPPopupBar", className);
+    EXPECT_EQ(static_cast<ULONG_PTR>(CS_DBLCLKS | CS_SAVEBITS), ::GetClassLongPtrW(window, GCL_STYLE) & (CS_DBLCLKS | CS_SAVEBITS));
     EXPECT_TRUE(::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
     EXPECT_TRUE(::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_EQ(frame->m_hWnd, ::GetWindow(window, GW_OWNER));
@@ -257,6 +258,8 @@ TEST_F(PopupBarTest, AMenuTallerThanTheScreenScrollsBetweenItsScrollAreas)
 TEST_F(PopupBarTest, RestingOnTheBottomScrollAreaScrollsToTheLastItemAndStops)
 {
     CXTPPopupBar* popup = MakePopup(60);
+    for (int i = 7; i < 60; i += 7)
+        popup->GetControl(i)->SetBeginGroup(TRUE);
     ASSERT_TRUE(OpenAt(popup, 300, 100));
     ASSERT_TRUE(popup->IsScrolling());
     const POINT area = ScreenCentre(popup, popup->GetScrollDown().rc);
@@ -272,7 +275,38 @@ TEST_F(PopupBarTest, RestingOnTheBottomScrollAreaScrollsToTheLastItemAndStops)
     CRect client;
     popup->GetClientRect(&client);
     EXPECT_LE(popup->GetControl(59)->GetRect().bottom, client.bottom);
+    // The slice keeps its order and the gaps of its groups, below the top scroll area.
+    int previousBottom = popup->GetScrollUp().rc.bottom;
+    for (int i = popup->GetFirstShown(); i < 60; ++i) {
+        const CRect rect = popup->GetControl(i)->GetRect();
+        EXPECT_GE(rect.top, previousBottom + (i % 7 == 0 && i != popup->GetFirstShown() ? 1 : 0)) << "item " << i;
+        previousBottom = rect.bottom;
+    }
     ASSERT_TRUE(MovePointerTo({10, 10}));
+}
+
+TEST_F(PopupBarTest, SelectingAnItemHiddenByScrollingMovesTheSliceToIt)
+{
+    CXTPPopupBar* popup = MakePopup(60);
+    ASSERT_TRUE(OpenAt(popup, 300, 100));
+    ASSERT_TRUE(popup->IsScrolling());
+    popup->SelectControl(0, xtpSelectedByKeyboardForward);
+    // Up from the first item wraps to the last one, far below the slice.
+    ASSERT_TRUE(PressKeys({VK_UP}));
+    ASSERT_TRUE(PumpUntil([&] { return popup->GetHotIndex() == 59; }));
+    EXPECT_TRUE(popup->GetControl(59)->IsVisible());
+    EXPECT_FALSE(popup->GetControl(0)->IsVisible());
+    EXPECT_EQ(60, popup->GetLastShown());
+    CRect client;
+    popup->GetClientRect(&client);
+    EXPECT_LE(popup->GetControl(59)->GetRect().bottom, client.bottom);
+    EXPECT_GE(popup->GetControl(popup->GetFirstShown())->GetRect().top, popup->GetScrollUp().rc.bottom);
+    // And down from there wraps back to the top.
+    ASSERT_TRUE(PressKeys({VK_DOWN}));
+    ASSERT_TRUE(PumpUntil([&] { return popup->GetHotIndex() == 0; }));
+    EXPECT_TRUE(popup->GetControl(0)->IsVisible());
+    EXPECT_EQ(0, popup->GetFirstShown());
+    EXPECT_TRUE(popup->GetScrollUp().rc.IsRectEmpty());
 }
 
 TEST_F(PopupBarTest, AnItemWiderThanAThirdOfTheWorkAreaIsCut)
@@ -294,26 +328,33 @@ TEST_F(PopupBarTest, APopupOfABarControlOpensByTheBarsPosition)
         const char* name;
         int position;
         int frameTop;    // where the frame (and its bar) sits on the screen
+        DWORD controlFlags;
         int direction;
         std::function<void(const CRect& popup, const CRect& control)> check;
     };
     const Case cases[] = {
-        {"docked at the top: below its control", xtpBarTop, 100, xtpPopupDown,
+        {"docked at the top: below its control", xtpBarTop, 100, 0, xtpPopupDown,
          [](const CRect& p, const CRect& c) {
              EXPECT_EQ(c.bottom, p.top);
              EXPECT_EQ(c.left, p.left);
          }},
-        {"near the screen bottom: above its control", xtpBarTop, work.bottom - 60, xtpPopupDown,
+        {"a control whose popup opens left: below it, right edges aligned", xtpBarTop, 100, 0x4,
+         xtpPopupDown | xtpPopupLeft,
+         [](const CRect& p, const CRect& c) {
+             EXPECT_EQ(c.bottom, p.top);
+             EXPECT_EQ(c.right, p.right);
+         }},
+        {"near the screen bottom: above its control", xtpBarTop, work.bottom - 60, 0, xtpPopupDown,
          [](const CRect& p, const CRect& c) {
              EXPECT_EQ(c.top, p.bottom);
              EXPECT_EQ(c.left, p.left);
          }},
-        {"docked left: beside it, to the right", xtpBarLeft, 100, 0,
+        {"docked left: beside it, to the right", xtpBarLeft, 100, 0, 0,
          [](const CRect& p, const CRect& c) {
              EXPECT_EQ(c.right, p.left);
              EXPECT_EQ(c.top, p.top);
          }},
-        {"docked right: beside it, to the left", xtpBarRight, 100, xtpPopupLeft,
+        {"docked right: beside it, to the left", xtpBarRight, 100, 0, xtpPopupLeft,
          [](const CRect& p, const CRect& c) {
              EXPECT_EQ(c.left, p.right);
              EXPECT_EQ(c.top, p.top);
@@ -326,6 +367,7 @@ TEST_F(PopupBarTest, APopupOfABarControlOpensByTheBarsPosition)
         PumpPending();
         CXTPPopupBar* popup = MakePopup(6);
         CXTPControl* parent = bar->GetControl(1);
+        parent->SetFlags(c.controlFlags);
         ASSERT_TRUE(popup->Popup(parent, FALSE));
         ASSERT_TRUE(PumpUntil([&] { return popup->IsVisible() == TRUE; }));
         CRect control = parent->GetRect();
@@ -485,6 +527,44 @@ TEST_F(PopupBarTest, ClosingDestroysTheWindowKeepsTheObjectAndTellsTheSite)
     EXPECT_NE(nullptr, popup->GetSafeHwnd());
 }
 
+// The site hears of the popup before it shows, while it can still fill it.
+TEST_F(PopupBarTest, TheSiteFillsThePopupBeforeItShows)
+{
+    struct Seen {
+        int calls = 0;
+        BOOL windowExisted = FALSE;
+        BOOL visible = TRUE;
+    } seen;
+    const SUBCLASSPROC proc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                 DWORD_PTR data) -> LRESULT {
+        if (message == XTPWM_INITCOMMANDSPOPUP) {
+            auto* record = reinterpret_cast<Seen*>(data);
+            auto* popup = reinterpret_cast<CXTPPopupBar*>(lParam);
+            ++record->calls;
+            record->windowExisted = popup->GetSafeHwnd() != nullptr;
+            record->visible = popup->GetSafeHwnd() && ::IsWindowVisible(popup->GetSafeHwnd());
+            popup->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"Added by the site");
+            return 0;
+        }
+        return ::DefSubclassProc(window, message, wParam, lParam);
+    };
+    ASSERT_TRUE(::SetWindowSubclass(frame->m_hWnd, proc, 1, reinterpret_cast<DWORD_PTR>(&seen)));
+    CXTPPopupBar* popup = MakePopup(2);
+    const bool opened = OpenAt(popup, 200, 200);
+    ::RemoveWindowSubclass(frame->m_hWnd, proc, 1);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(1, seen.calls);
+    EXPECT_TRUE(seen.windowExisted);
+    EXPECT_FALSE(seen.visible);
+    ASSERT_EQ(3, popup->GetControlCount());
+    CXTPControl* added = popup->GetControl(2);
+    EXPECT_TRUE(added->IsVisible());
+    CRect client;
+    popup->GetClientRect(&client);
+    EXPECT_LE(added->GetRect().bottom, client.bottom) << "laid out with the others";
+    EXPECT_GT(added->GetRect().top, popup->GetControl(1)->GetRect().top);
+}
+
 TEST_F(PopupBarTest, AnOpenPopupEndsQuietlyWhenItsSiteIsDestroyed)
 {
     CXTPPopupBar* popup = MakePopup(3);
@@ -522,6 +602,12 @@ TEST_F(PopupBarTest, DraggingTheTearOffGripperAwayHidesThePopupAndBackShowsIt)
     EXPECT_LE(gripper.bottom, popup->GetControl(0)->GetRect().top) << "above the controls";
     const HWND window = popup->GetSafeHwnd();
     const POINT start = ScreenCentre(popup, gripper);
+
+    // The gripper lights up under the pointer and goes dark when it leaves.
+    ASSERT_TRUE(MovePointerTo(start));
+    EXPECT_TRUE(PumpUntil([&] { return popup->IsTearOffSelected() == TRUE; }));
+    ASSERT_TRUE(MovePointerTo(ScreenCentre(popup, popup->GetControl(2)->GetRect())));
+    EXPECT_TRUE(PumpUntil([&] { return popup->IsTearOffSelected() == FALSE; }));
 
     std::atomic<bool> hiddenAway{false};
     std::atomic<bool> shownBack{false};
@@ -613,6 +699,9 @@ TEST_F(PopupBarTest, DraggingTheResizeGripperSizesTheGalleryNeverBelowItsMinimum
     const HWND window = popup->GetSafeHwnd();
     POINT start = {gripper.right - 3, gripper.CenterPoint().y};
     ::ClientToScreen(window, &start);
+    ASSERT_TRUE(MovePointerTo(start));
+    EXPECT_TRUE(PumpUntil([] { return ::GetCursor() == ::LoadCursorW(nullptr, IDC_SIZENWSE); }))
+        << "both sizes change: the diagonal cursor";
 
     DragFrom(start, window, [&] { MovePointerTo({start.x + 30, start.y + 20}); WaitFor([] { return false; }, 300); });
     EXPECT_EQ(nullptr, ::GetCapture());
@@ -718,6 +807,61 @@ TEST_F(PopupBarTest, WithTheAlwaysBitTheShadowDarkensTheFrameRightOfAndBelowTheP
         PumpPending();
     }
     shadows->SetLayered(layered);
+}
+
+TEST_F(PopupBarTest, AnAnimatedExpansionEndsWithTheWholeMenuOnTheScreen)
+{
+    options()->bAlwaysShowFullMenus = FALSE;
+    options()->m_mapHiddenCommands.SetAt(kFirstItemId + 1, TRUE);
+    options()->m_mapHiddenCommands.SetAt(kFirstItemId + 2, TRUE);
+    paint()->m_nAnimationTime = 60;
+    for (int animation : {xtpAnimateUnfold, xtpAnimateFade}) {
+        SCOPED_TRACE(animation);
+        options()->animationType = animation;
+        CXTPPopupBar* popup = MakePopup(5);
+        ASSERT_TRUE(OpenAt(popup, 250, 150));
+        ASSERT_TRUE(popup->HasHiddenItems());
+        const int before = WindowRectOf(popup).Height();
+        ASSERT_TRUE(popup->Expand());
+        PumpPending();
+        EXPECT_GT(WindowRectOf(popup).Height(), before);
+        EXPECT_TRUE(popup->GetControl(1)->IsVisible());
+        const RgbImage screen = CaptureClient(popup->GetSafeHwnd(), CaptureMethod::Screen);
+        const RgbImage own = CaptureClient(popup->GetSafeHwnd(), CaptureMethod::Print);
+        ASSERT_FALSE(screen.IsEmpty());
+        EXPECT_TRUE(SameRegion(screen, CRect(0, 0, screen.width, screen.height), own, {0, 0}));
+        EXPECT_FALSE(popup->Expand()) << "once is enough";
+        CXTPCommandBars::EndAllTracking();
+        PumpPending();
+    }
+    paint()->m_nAnimationTime = 100;
+}
+
+TEST_F(PopupBarTest, TheAnimationChoiceResolvesRandomAndKeepsTheNamedKinds)
+{
+    CXTPPopupBar* popup = MakePopup(1);
+    struct Case {
+        int option;
+        int expected;
+    };
+    for (const Case& c : {Case{xtpAnimateUnfold, xtpAnimateUnfold}, Case{xtpAnimateSlide, xtpAnimateSlide},
+                          Case{xtpAnimateFade, xtpAnimateFade}, Case{xtpAnimateNone, xtpAnimateNone},
+                          Case{42, xtpAnimateNone}}) {
+        options()->animationType = c.option;
+        EXPECT_EQ(c.expected, popup->ChooseAnimation()) << "option " << c.option;
+    }
+    options()->animationType = xtpAnimateRandom;
+    bool seen[6] = {};
+    for (int i = 0; i < 60; ++i) {
+        const int chosen = popup->ChooseAnimation();
+        ASSERT_TRUE(chosen >= xtpAnimateUnfold && chosen <= xtpAnimateFade) << chosen;
+        seen[chosen] = true;
+    }
+    EXPECT_TRUE(seen[xtpAnimateUnfold] && seen[xtpAnimateSlide] && seen[xtpAnimateFade]);
+    // Without command bars nothing animates.
+    CXTPPopupBar* loose = static_cast<CXTPPopupBar*>(RUNTIME_CLASS(CXTPPopupBar)->CreateObject());
+    EXPECT_EQ(xtpAnimateNone, loose->ChooseAnimation());
+    loose->InternalRelease();
 }
 
 TEST_F(PopupBarTest, ExpandingWithNoStepsOrANegativeTimeDrawsNothingAndReturnsAtOnce)
