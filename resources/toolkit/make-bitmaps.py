@@ -5,6 +5,8 @@
 # caption-glyphs.bmp: a 64 x 15 strip of four 16 x 15 glyphs for the caption bar and its pop-up,
 # on magenta (the image lists that cut the strip take magenta as their mask colour):
 #   0 push pin, 1 push pin under the mouse, 2 close, 3 close in the Aero look.
+# menubar-icons.bmp: a 64 x 16 strip of the system commands' icons on the menu bar's system menu,
+# on magenta: 0 restore, 1 minimize, 2 maximize, 3 close.
 import os
 import struct
 
@@ -88,21 +90,96 @@ GLYPHS = [
     ],
 ]
 
+SYSTEM_ICONS = [
+    [   # 0 restore: two overlapping windows
+        "................",
+        "................",
+        "................",
+        ".....XXXXXXX....",
+        ".....XXXXXXX....",
+        ".....X.....X....",
+        "...XXXXXXX.X....",
+        "...XXXXXXX.X....",
+        "...X.....XXX....",
+        "...X.....X......",
+        "...X.....X......",
+        "...XXXXXXX......",
+        "................",
+        "................",
+        "................",
+        "................",
+    ],
+    [   # 1 minimize: a bar at the bottom
+        "................",
+        "................",
+        "................",
+        "................",
+        "................",
+        "................",
+        "................",
+        "................",
+        "................",
+        "................",
+        "....XXXXXX......",
+        "....XXXXXX......",
+        "................",
+        "................",
+        "................",
+        "................",
+    ],
+    [   # 2 maximize: one large window
+        "................",
+        "................",
+        "................",
+        "...XXXXXXXXX....",
+        "...XXXXXXXXX....",
+        "...X.......X....",
+        "...X.......X....",
+        "...X.......X....",
+        "...X.......X....",
+        "...X.......X....",
+        "...X.......X....",
+        "...XXXXXXXXX....",
+        "................",
+        "................",
+        "................",
+        "................",
+    ],
+    [   # 3 close: a two-pixel cross
+        "................",
+        "................",
+        "................",
+        "....XX....XX....",
+        ".....XX..XX.....",
+        "......XXXX......",
+        ".......XX.......",
+        "......XXXX......",
+        ".....XX..XX.....",
+        "....XX....XX....",
+        "................",
+        "................",
+        "................",
+        "................",
+        "................",
+        "................",
+    ],
+]
+
 WIDTH, HEIGHT = 16 * len(GLYPHS), 15
 
 
-def write_bmp(path, pixel):
-    row_size = (WIDTH * 3 + 3) & ~3
+def write_bmp(path, pixel, width=WIDTH, height=HEIGHT):
+    row_size = (width * 3 + 3) & ~3
     rows = []
-    for y in range(HEIGHT - 1, -1, -1):    # bottom-up rows
+    for y in range(height - 1, -1, -1):    # bottom-up rows
         row = bytearray()
-        for x in range(WIDTH):
+        for x in range(width):
             r, g, b = pixel(x, y)
             row += bytes((b, g, r))
         row += b"\0" * (row_size - len(row))
         rows.append(bytes(row))
     image = b"".join(rows)
-    info = struct.pack("<IiiHHIIiiII", 40, WIDTH, HEIGHT, 1, 24, 0, len(image), 2835, 2835, 0, 0)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(image), 2835, 2835, 0, 0)
     header = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(image), 0, 0, 14 + len(info))
     with open(path, "wb") as f:
         f.write(header + info + image)
@@ -110,7 +187,11 @@ def write_bmp(path, pixel):
 
 for glyph in GLYPHS:
     assert len(glyph) == HEIGHT and all(len(row) == 16 for row in glyph)
+for glyph in SYSTEM_ICONS:
+    assert len(glyph) == 16 and all(len(row) == 16 for row in glyph)
 
 here = os.path.dirname(os.path.abspath(__file__))
 write_bmp(os.path.join(here, "bitmaps", "caption-glyphs.bmp"),
           lambda x, y: COLOURS[GLYPHS[x // 16][y][x % 16]])
+write_bmp(os.path.join(here, "bitmaps", "menubar-icons.bmp"),
+          lambda x, y: COLOURS[SYSTEM_ICONS[x // 16][y][x % 16]], 16 * len(SYSTEM_ICONS), 16)

@@ -14,6 +14,7 @@
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPDockBar.h"
 #include "toolkit/commandbars/XTPDockContext.h"
+#include "toolkit/commandbars/XTPMenuBar.h"
 #include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
@@ -108,6 +109,7 @@ XTP_COMMANDBARS_CLASSES& GetCommandBarsClasses()
         initial.pPopupBarClass = RUNTIME_CLASS(CXTPPopupBar);
         initial.pPopupToolBarClass = RUNTIME_CLASS(CXTPPopupToolBar);
         initial.pToolBarClass = RUNTIME_CLASS(CXTPToolBar);
+        initial.pMenuBarClass = RUNTIME_CLASS(CXTPMenuBar);
         return initial;
     }();
     return classes;
@@ -291,12 +293,31 @@ CXTPDockBar* CXTPCommandBars::GetDockBar(int side) const
     return side >= 0 && side < 4 ? m_pDocks[side] : nullptr;
 }
 
-CXTPMenuBar* CXTPCommandBars::CreateMenuBar(const wchar_t*, UINT)
+CXTPMenuBar* CXTPCommandBars::CreateMenuBar(const wchar_t* title, UINT menuId)
 {
-    // Made from the process-wide menu-bar class, which the menu bar sets when it is built.
-    if (!GetCommandBarsClasses().pMenuBarClass)
+    const CRuntimeClass* menuBarClass = GetCommandBarsClasses().pMenuBarClass;
+    CObject* object = menuBarClass ? menuBarClass->CreateObject() : nullptr;
+    if (!object || !object->IsKindOf(RUNTIME_CLASS(CXTPMenuBar))) {
+        delete object;
         return nullptr;
-    return nullptr;
+    }
+    auto* menuBar = static_cast<CXTPMenuBar*>(object);
+    menuBar->SetCommandBars(this);
+    menuBar->SetTitle(title);
+    menuBar->SetBarID(1);
+    if (!menuBar->CanDockAt(xtpBarTop) || !menuBar->LoadMenu(menuId)) {
+        if (CXTPDockBar* dockBar = menuBar->GetDockBar())
+            dockBar->RemoveCommandBar(menuBar);
+        menuBar->DestroyBar();
+        menuBar->InternalRelease();
+        return nullptr;
+    }
+    if (menuId) {
+        menuBar->GetControls()->CreateOriginalControls();
+        m_nMenuResourceId = static_cast<WORD>(menuId);
+    }
+    m_arrToolBars.Add(menuBar);
+    return menuBar;
 }
 
 namespace {
@@ -519,8 +540,8 @@ void CXTPCommandBars::ApplyDelayedFrameLayout()
 
 CXTPMenuBar* CXTPCommandBars::GetMenuBar() const
 {
-    // The toolbar with bar id 1 when it is a menu bar.
-    return nullptr;
+    CXTPToolBar* toolBar = GetToolBarById(1);
+    return toolBar && toolBar->IsKindOf(RUNTIME_CLASS(CXTPMenuBar)) ? static_cast<CXTPMenuBar*>(toolBar) : nullptr;
 }
 
 void CXTPCommandBars::ShowToolbarsContextMenu(CXTPCommandBar* toolBar, CPoint point)

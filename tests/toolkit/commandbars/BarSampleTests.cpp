@@ -82,3 +82,85 @@ TEST(BarSampleTest, TheFrameIsASiteWhoseOptionsSurviveARestart)
     EXPECT_EQ(saved, RegistryValueNames(optionsKey));
     ::RegDeleteTreeW(HKEY_CURRENT_USER, kProfileKey);
 }
+
+namespace {
+
+// The shown popup bar among the thread's windows (popup bars are top-level windows).
+HWND FindShownPopupBar(DWORD thread)
+{
+    HWND found = nullptr;
+    ::EnumThreadWindows(
+        thread,
+        [](HWND window, LPARAM param) -> BOOL {
+            wchar_t name[64] = {};
+            ::GetClassNameW(window, name, 64);
+            if (std::wstring(name) != L"XTPPopupBar" || !::IsWindowVisible(window))
+                return TRUE;
+            *reinterpret_cast<HWND*>(param) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+} // namespace
+
+TEST(BarSampleTest, TheMenuBarAndAToolbarTakeClicks)
+{
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, kProfileKey);
+    testsupport::AppDriver sample;
+    ASSERT_TRUE(sample.StartProgram(SamplePath(), L"/bars"));
+    HWND frame = sample.WaitForMainWindow();
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(nullptr, ::GetMenu(frame)) << "the menu bar took the frame's menu";
+    HWND top = ::FindWindowExW(frame, nullptr, L"XTPDockBar", L"xtpBarTop");
+    ASSERT_NE(nullptr, top);
+    HWND menuBar = ::FindWindowExW(top, nullptr, L"XTPToolBar", L"Menu Bar");
+    HWND standard = ::FindWindowExW(top, nullptr, L"XTPToolBar", L"Standard");
+    ASSERT_NE(nullptr, menuBar);
+    ASSERT_NE(nullptr, standard);
+    EXPECT_NE(nullptr, ::FindWindowExW(top, nullptr, L"XTPToolBar", L"Second"));
+    HWND status = ::GetDlgItem(frame, 0xE801);
+    ASSERT_NE(nullptr, status);
+    ASSERT_TRUE(ToForeground(frame));
+
+    // "&File" is the bar's first title, just past the gripper.
+    RECT bar{};
+    ::GetWindowRect(menuBar, &bar);
+    const POINT title = {bar.left + 22, (bar.top + bar.bottom) / 2};
+    ASSERT_TRUE(testsupport::ClickAt(title));
+    const DWORD thread = ::GetWindowThreadProcessId(frame, nullptr);
+    HWND popup = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (popup = FindShownPopupBar(thread)) != nullptr; }, 20000));
+    RECT placed{};
+    ::GetWindowRect(popup, &placed);
+    EXPECT_GT(placed.top, title.y) << "the popup opens under its title";
+    EXPECT_LE(placed.top, bar.bottom + 2);
+    EXPECT_LE(placed.left, title.x);
+
+    // The "&Count" item: found by moving down the popup until the status bar shows its prompt.
+    POINT item = {placed.left + 40, placed.top + 2};
+    bool onCount = false;
+    for (; item.y < placed.bottom && !onCount; item.y += 4) {
+        ASSERT_TRUE(testsupport::MovePointerTo(item));
+        onCount = WaitFor([&] { return WindowText(status) == L"Counts one more"; }, 300);
+    }
+    ASSERT_TRUE(onCount) << "no item of the popup showed the prompt of Count";
+    item.y -= 4;
+    ASSERT_TRUE(testsupport::ClickAt(item));
+    EXPECT_TRUE(WaitFor([&] { return !::IsWindowVisible(popup); }, 20000));
+
+    // The first button of "Standard" counts as well: two commands in all (the status bar shows
+    // the second; the exit code counts both).
+    RECT buttons{};
+    ::GetWindowRect(standard, &buttons);
+    ASSERT_TRUE(testsupport::ClickAt({buttons.left + 20, (buttons.top + buttons.bottom) / 2}));
+    EXPECT_TRUE(WaitFor([&] { return WindowText(status) == L"Count 2"; }, 20000))
+        << "the button did not count: " << testsupport::Utf8(WindowText(status).c_str());
+
+    ASSERT_TRUE(sample.Close());
+    DWORD code = 0;
+    ASSERT_TRUE(sample.WaitForExit(0, &code));
+    EXPECT_EQ(static_cast<DWORD>(BARSAMPLE_EXIT_BASE + 2), code);
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, kProfileKey);
+}

@@ -1,10 +1,16 @@
 // The command-bar sample program: one frame that is a command-bar site, its profile in the
-// registry. The tests that start it count commands through its exit code.
+// registry. The tests that start it count commands through its exit code. Started with "/bars" it
+// shows a menu bar and two toolbars.
 
 #include "BarSampleFrame.h"
 #include "BarSampleResource.h"
 
+#include "toolkit/commandbars/XTPMenuBar.h"
+#include "toolkit/commandbars/XTPToolBar.h"
+
 #include "framework/window/WinApp.h"
+
+#include <cwchar>
 
 namespace {
 
@@ -21,6 +27,11 @@ public:
             return FALSE;
         }
         m_pMainWnd = frame;
+        if (m_lpCmdLine && std::wcsstr(m_lpCmdLine, L"/bars") && !AddBars(frame)) {
+            frame->DestroyWindow();
+            m_bStarted = false;
+            return FALSE;
+        }
         frame->SetWindowText(L"Bar Sample");
         frame->ShowWindow(SW_SHOW);
         frame->UpdateWindow();
@@ -33,6 +44,25 @@ public:
     }
 
 private:
+    // The menu bar from the frame's menu, "Standard" from its toolbar resource, and a second
+    // toolbar of the same commands in the other order.
+    static bool AddBars(CBarSampleFrame* frame)
+    {
+        CXTPCommandBars* commandBars = frame->GetCommandBars();
+        if (!commandBars || !commandBars->CreateMenuBar(L"Menu Bar", IDR_MAINFRAME))
+            return false;
+        CXTPToolBar* standard = commandBars->CreateToolBar(L"Standard", xtpBarTop);
+        if (!standard || !standard->LoadToolBarResource(IDR_MAINFRAME))
+            return false;
+        CXTPToolBar* second = commandBars->CreateToolBar(L"Second", xtpBarTop);
+        if (!second)
+            return false;
+        static const UINT kSecondIds[] = {ID_SAMPLE_ORPHAN, ID_SAMPLE_COUNT};
+        second->BuildFromCommandIds(kSecondIds, static_cast<int>(sizeof(kSecondIds) / sizeof(kSecondIds[0])));
+        frame->RecalcLayout();
+        return true;
+    }
+
     bool m_bStarted = true;
 };
 
