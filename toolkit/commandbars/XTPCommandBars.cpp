@@ -1221,7 +1221,7 @@ BOOL CXTPCommandBars::OnAltLetter(UINT virtualKey)
             target = GetAt(i);
     }
     if (!target) {
-        CXTPCommandBar* menuBar = reinterpret_cast<CXTPCommandBar*>(GetMenuBar());
+        CXTPCommandBar* menuBar = GetMenuBar();
         if (menuBar && menuBar->IsVisible())
             target = menuBar;
     }

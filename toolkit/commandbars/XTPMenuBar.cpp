@@ -598,16 +598,9 @@ void CXTPMenuBar::UpdateMdiButtons()
 
 BOOL CXTPMenuBar::StartKeyboardNavigation()
 {
-    // The shared start of keyboard navigation: every other bar stops tracking, the cues show,
-    // and the first control that is not an MDI control is selected.
-    CXTPCommandBars::EndAllTracking();
-    if (m_pCommandBars)
-        m_pCommandBars->SetKeyboardCuesShown(TRUE);
-    SetTrackingState(1, FALSE, TRUE);
-    const int index = m_pControls->FindNextNavigable(-1, 1, TRUE, TRUE);
-    if (index < 0)
-        return FALSE;
-    return SelectControl(index, TRUE);
+    // The command bars own the keyboard focus of bars: every other bar stops tracking, the cues
+    // show and the first control that is not an MDI control is selected.
+    return m_pCommandBars ? m_pCommandBars->SetToolBarFocus(this) : FALSE;
 }
 
 UINT CXTPMenuBar::GetMenuIdOf(HMENU menu) const
