@@ -348,11 +348,15 @@ TEST(TabStripPixels, PropertyPageEdgesRaiseTheSelectedTabAndJoinItToThePage)
     EXPECT_EQ(dark, canvas.At(143, 15));
     EXPECT_EQ(shadow, canvas.At(180, 15));
     EXPECT_EQ(dark, canvas.At(181, 15));
-    // The page's frame: its top line (y = 30) is light except under the selected tab.
-    EXPECT_EQ(light, canvas.At(200, 30));
+    // The selected tab's sides run down to the header's last row, where its face joins the page;
+    // the page's frame lies 2 outside the client area, the header repainted over its top line.
+    EXPECT_EQ(light, canvas.At(60, 30));
     EXPECT_EQ(face, canvas.At(100, 30));
+    EXPECT_EQ(dark, canvas.At(143, 29));
     EXPECT_EQ(dark, canvas.At(299, 60));
     EXPECT_EQ(shadow, canvas.At(298, 60));
+    EXPECT_EQ(dark, canvas.At(150, 119));
+    EXPECT_EQ(shadow, canvas.At(150, 118));
     EXPECT_EQ(light, canvas.At(0, 60));
 }
 
