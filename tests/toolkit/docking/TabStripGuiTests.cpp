@@ -43,21 +43,39 @@ public:
                 ::TranslateMessage(&msg);
                 ::DispatchMessageW(&msg);
             }
+            m_quitCode = static_cast<int>(msg.wParam);
+            if (::IsWindow(m_hwnd))
+                ::DestroyWindow(m_hwnd);
+            m_finished = true;
             delete m_strip;
             m_paint->InternalRelease();
         });
-        PumpUntil([&] { return ready.load(); });
-        BringToForeground(m_hwnd);
+        PumpUntil([&] { return ready.load(); }, 60000);
+        Activate();
     }
     StripWindow(const StripWindow&) = delete;
     StripWindow& operator=(const StripWindow&) = delete;
     ~StripWindow()
     {
         ReleaseHeldButtons();
-        ::PostMessageW(m_hwnd, WM_CLOSE, 0, 0);
+        if (!m_finished)
+            ::PostMessageW(m_hwnd, WM_CLOSE, 0, 0);
+        // Pumped while waiting: closing may send this thread messages (activation moves on).
+        PumpUntil([&] { return m_finished.load(); }, 60000);
         m_thread.join();
     }
 
+    // Makes the window the foreground and focus window, from its own thread (the system lets the
+    // thread that owns a window activate it), and waits until the system reports it.
+    bool Activate()
+    {
+        Run([&](TestStrip&, CXTPTabPaintManager&) {
+            ::SetForegroundWindow(m_hwnd);
+            ::SetActiveWindow(m_hwnd);
+            ::SetFocus(m_hwnd);
+        });
+        return PumpUntil([&] { return ::GetForegroundWindow() == m_hwnd; }) || BringToForeground(m_hwnd);
+    }
     // Runs f on the host thread (also while one of the strip's loops runs there).
     void Run(const std::function<void(TestStrip&, CXTPTabPaintManager&)>& f)
     {
@@ -69,6 +87,16 @@ public:
     {
         ::ClientToScreen(m_hwnd, &client);
         return client;
+    }
+    // Whether the host thread's own loop has ended, and with which WM_QUIT code.
+    bool Finished() const { return m_finished.load(); }
+    int QuitCode() const { return m_quitCode.load(); }
+    // Whether the window holds the mouse capture (asked on the host thread).
+    bool Captured()
+    {
+        bool captured = false;
+        Run([&](TestStrip&, CXTPTabPaintManager&) { captured = ::GetCapture() == m_hwnd; });
+        return captured;
     }
     // Left presses handled so far (each returns when its loop is over).
     int Presses() const { return m_presses.load(); }
@@ -148,6 +176,8 @@ private:
     CXTPTabPaintManager* m_paint = nullptr;    // owned by the host thread
     TestStrip* m_strip = nullptr;              // owned by the host thread
     std::atomic<int> m_presses{0};
+    std::atomic<bool> m_finished{false};
+    std::atomic<int> m_quitCode{-1};
 };
 
 // Centre of tab i of a strip of 60-pixel tabs on top (2 + 60 i + 30, 3 + 14).
@@ -263,8 +293,7 @@ TEST(TabStripInput, ArrowKeysSwapUnderARightToLeftLayout)
             strip.AddTabs({60, 60, 60});
             strip.SetSelectedIndex(1);
         });
-        ::SetForegroundWindow(host.Hwnd());
-        ASSERT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == host.Hwnd(); }));
+        ASSERT_TRUE(host.Activate());
         int selected = -1;
         ASSERT_TRUE(PressKeys({VK_LEFT}));
         ASSERT_TRUE(PumpUntil([&] {
@@ -299,6 +328,73 @@ TEST(TabStripInput, ClosingTheSelectedLastTabFromItsOwnButtonSelectsTheNewLast)
         EXPECT_EQ(2, strip.GetItemCount());
         EXPECT_EQ(1, strip.GetSelectedIndex());
     });
+}
+
+TEST(TabStripInput, ATabDeletedWhileALoopRunsIsNeitherClickedNorSelectedAgain)
+{
+    // The click loop: the pressed tab goes away before the release inside it.
+    {
+        StripWindow host;
+        host.Run([](TestStrip& strip, CXTPTabPaintManager& paint) {
+            strip.AddTabs({60, 60, 60});
+            strip.SetSelectedIndex(0);
+            strip.SetReorderAllowed(FALSE);
+            paint.m_bSelectOnButtonDown = FALSE;
+        });
+        ASSERT_TRUE(MovePointerTo(host.Screen(TabCentre(1))));
+        ASSERT_TRUE(PressButton(MouseButton::Left, true));
+        ASSERT_TRUE(PumpUntil([&] { return host.Captured(); }));
+        host.Run([](TestStrip& strip, CXTPTabPaintManager&) {
+            EXPECT_EQ(strip.GetItem(1), strip.GetPressedItem());
+            strip.DeleteItem(1);
+            EXPECT_EQ(nullptr, strip.GetPressedItem()) << "deleting the pressed tab forgets it";
+        });
+        ASSERT_TRUE(PressButton(MouseButton::Left, false));
+        ASSERT_TRUE(PumpUntil([&] { return host.Presses() == 1; }));
+        host.Run([](TestStrip& strip, CXTPTabPaintManager&) {
+            EXPECT_TRUE(strip.clicks.empty());
+            EXPECT_EQ(0, strip.GetSelectedIndex());
+        });
+    }
+    // The reorder loop: the selection it remembers goes away during the drag.
+    {
+        StripWindow host;
+        CXTPTabManagerItem* dragged = nullptr;
+        host.Run([&](TestStrip& strip, CXTPTabPaintManager&) {
+            strip.AddTabs({60, 60, 60});
+            strip.SetSelectedIndex(2);
+            dragged = strip.GetItem(0);
+        });
+        ASSERT_TRUE(MovePointerTo(host.Screen(TabCentre(0))));
+        ASSERT_TRUE(PressButton(MouseButton::Left, true));
+        ASSERT_TRUE(PumpUntil([&] { return host.Captured(); }));
+        host.Run([](TestStrip& strip, CXTPTabPaintManager&) { strip.DeleteItem(2); });
+        ASSERT_TRUE(PressButton(MouseButton::Left, false));
+        ASSERT_TRUE(PumpUntil([&] { return host.Presses() == 1; }));
+        host.Run([&](TestStrip& strip, CXTPTabPaintManager&) {
+            EXPECT_EQ(2, strip.GetItemCount());
+            EXPECT_EQ(dragged, strip.GetSelectedItem());
+            EXPECT_EQ(std::vector<int>{0}, strip.clicks);
+        });
+    }
+}
+
+TEST(TabStripInput, AQuitMetInsideALoopEndsItAndReachesTheOuterLoop)
+{
+    StripWindow host;
+    host.Run([](TestStrip& strip, CXTPTabPaintManager& paint) {
+        strip.AddTabs({60, 60, 60});
+        strip.SetReorderAllowed(FALSE);
+        paint.m_bSelectOnButtonDown = FALSE;
+    });
+    ASSERT_TRUE(MovePointerTo(host.Screen(TabCentre(1))));
+    ASSERT_TRUE(PressButton(MouseButton::Left, true));
+    ASSERT_TRUE(PumpUntil([&] { return host.Captured(); }));
+    host.Run([](TestStrip&, CXTPTabPaintManager&) { ::PostQuitMessage(7); });
+    ASSERT_TRUE(PumpUntil([&] { return host.Finished(); }));
+    EXPECT_EQ(7, host.QuitCode());
+    EXPECT_EQ(1, host.Presses());
+    ReleaseHeldButtons();
 }
 
 // ---- pixels ----
