@@ -408,6 +408,22 @@ TEST_F(TabLayout, NextSelectableSkipsHiddenAndDisabledTabs)
     EXPECT_FALSE(empty.PerformKeyDown(nullptr, VK_HOME));
 }
 
+TEST_F(TabLayout, LeftAndRightSwapUnderARightToLeftWindow)
+{
+    strip.AddTabs({60, 60, 60});
+    for (DWORD exStyle : {0ul, static_cast<unsigned long>(WS_EX_LAYOUTRTL)}) {
+        HWND window = ::CreateWindowExW(exStyle, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(nullptr, window);
+        strip.SetSelectedIndex(1);
+        EXPECT_TRUE(strip.PerformKeyDown(window, VK_LEFT));
+        EXPECT_EQ(exStyle ? 2 : 0, strip.GetSelectedIndex()) << (exStyle ? "right to left" : "left to right");
+        strip.SetSelectedIndex(1);
+        EXPECT_TRUE(strip.PerformKeyDown(window, VK_RIGHT));
+        EXPECT_EQ(exStyle ? 0 : 2, strip.GetSelectedIndex());
+        ::DestroyWindow(window);
+    }
+}
+
 TEST_F(TabLayout, HitTestIsLimitedToTheHeader)
 {
     strip.AddTabs({60, 80, 40});
@@ -441,6 +457,30 @@ TEST_F(TabLayout, PerTabCloseButtonsFollowModeSelectionAndClosable)
     EXPECT_FALSE(strip.IsNavigateButtonVisible(close));
     strip.GetItem(0)->SetClosable(TRUE);
     EXPECT_TRUE(strip.IsNavigateButtonVisible(close));
+}
+
+TEST_F(TabLayout, ArrowTooltipsFollowTheStripsOrientation)
+{
+    strip.AddTabs({60, 60, 60, 60, 60, 60, 60, 60, 60, 60});
+    struct Case {
+        int position;
+        const wchar_t* left;
+        const wchar_t* right;
+    } cases[] = {{xtpTabPositionTop, L"Scroll Left", L"Scroll Right"},
+                 {xtpTabPositionLeft, L"Scroll Up", L"Scroll Down"},
+                 {xtpTabPositionBottom, L"Scroll Left", L"Scroll Right"}};
+    for (const auto& c : cases) {
+        paint.SetPosition(c.position);
+        strip.Layout(CRect(0, 0, 300, 300));
+        EXPECT_STREQ(c.left, strip.FindNavigateButton(xtpTabNavigateButtonLeft)->GetTooltip().GetString());
+        EXPECT_STREQ(c.right, strip.FindNavigateButton(xtpTabNavigateButtonRight)->GetTooltip().GetString());
+        const CRect right = strip.FindNavigateButton(xtpTabNavigateButtonRight)->GetRect();
+        TOOLINFOW ti = {};
+        ti.cbSize = sizeof(ti);
+        EXPECT_EQ(1, strip.OnToolHitTest(nullptr, right.CenterPoint(), &ti)) << "a button's tooltip, its index as id";
+        EXPECT_STREQ(c.right, ti.lpszText);
+        ToolTipTexts::FreeToolInfoTexts(ti);
+    }
 }
 
 TEST_F(TabLayout, TooltipsByMode)

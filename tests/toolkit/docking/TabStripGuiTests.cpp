@@ -61,8 +61,12 @@ public:
         if (!m_finished)
             ::PostMessageW(m_hwnd, WM_CLOSE, 0, 0);
         // Pumped while waiting: closing may send this thread messages (activation moves on).
-        PumpUntil([&] { return m_finished.load(); }, 60000);
-        m_thread.join();
+        if (PumpUntil([&] { return m_finished.load(); }, 60000)) {
+            m_thread.join();
+        } else {
+            ADD_FAILURE() << "the strip's window thread did not end";
+            m_thread.detach();
+        }
     }
 
     // Makes the window the foreground and focus window, from its own thread (the system lets the
@@ -282,26 +286,6 @@ TEST(TabStripInput, HoldingTheRightArrowScrollsInStepsUntilItDisables)
     });
     EXPECT_GE(elapsed, 17u * 20u);
     EXPECT_LT(elapsed, 15000u);
-}
-
-TEST(TabStripInput, ArrowKeysSwapUnderARightToLeftLayout)
-{
-    for (DWORD exStyle : {0ul, static_cast<unsigned long>(WS_EX_LAYOUTRTL)}) {
-        SCOPED_TRACE(exStyle ? "right to left" : "left to right");
-        StripWindow host(exStyle);
-        host.Run([](TestStrip& strip, CXTPTabPaintManager&) {
-            strip.AddTabs({60, 60, 60});
-            strip.SetSelectedIndex(1);
-        });
-        ASSERT_TRUE(host.Activate());
-        int selected = -1;
-        ASSERT_TRUE(PressKeys({VK_LEFT}));
-        ASSERT_TRUE(PumpUntil([&] {
-            host.Run([&](TestStrip& strip, CXTPTabPaintManager&) { selected = strip.GetSelectedIndex(); });
-            return selected != 1;
-        }));
-        EXPECT_EQ(exStyle ? 2 : 0, selected);
-    }
 }
 
 TEST(TabStripInput, ClosingTheSelectedLastTabFromItsOwnButtonSelectsTheNewLast)
