@@ -126,6 +126,17 @@ function(tarnwick_check_layers)
             endif()
         endforeach()
     endforeach()
+    # The tab strips reach markup only through the foundation's seam and never the command bars,
+    # which use them.
+    if(TARGET toolkit_docking)
+        tarnwick_link_closure(toolkit_docking closure)
+        foreach(linked toolkit_markup toolkit_commandbars)
+            if(linked IN_LIST closure)
+                message(SEND_ERROR "toolkit_docking links ${linked}, directly or through another "
+                    "target: the tab strips use the framework, the window layer and the foundation")
+            endif()
+        endforeach()
+    endif()
     # The toolkit sits below the engine's users: it never reaches the engine or the program.
     set(toolkit_targets "")
     file(GLOB toolkit_folders LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/toolkit/*)

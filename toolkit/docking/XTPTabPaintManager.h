@@ -1,0 +1,225 @@
+#pragma once
+// The tab paint manager measures, lays out and draws the strips attached to it. It holds the
+// options that every strip of one kind shares and two exchangeable strategies chosen by number:
+// an appearance set (the shape of tabs and header) and a colour set (the colours and fills).
+#include "toolkit/docking/XTPTabManager.h"
+#include "toolkit/foundation/XTPColorManager.h"
+#include "framework/window/Gdi.h"
+
+class CXTPTabPaintManager;
+
+// Appearance numbers and colour-set numbers.
+enum XTPTabAppearanceStyle { xtpTabAppearancePropertyPage = 0 };
+enum XTPTabColorStyle { xtpTabColorDefault = 1 };
+
+class CXTPTabPaintManagerColorSet {
+public:
+    CXTPTabPaintManagerColorSet() = default;
+    CXTPTabPaintManagerColorSet(const CXTPTabPaintManagerColorSet&) = delete;
+    CXTPTabPaintManagerColorSet& operator=(const CXTPTabPaintManagerColorSet&) = delete;
+    virtual ~CXTPTabPaintManagerColorSet() = default;
+
+    virtual void RefreshMetrics();
+    virtual void SetTabTextColor(CDC* pDC, CXTPTabManagerItem* item);
+    virtual void FillHeader(CDC* pDC, CRect rc, CXTPTabManager* manager);
+    virtual COLORREF FillClientArea(CDC* pDC, CRect rc, CXTPTabManager* manager);
+    virtual void FillStateButton(CDC* pDC, CRect rc, CXTPTabManagerItem* item);
+    virtual COLORREF FillTab(CDC* pDC, CRect rc, CXTPTabManagerItem* item);
+    virtual void AdjustHeaderClip(CDC*, CRect, CXTPTabManager*) {}
+    virtual void FillNavigateButton(CDC* pDC, CXTPTabManagerNavigateButton* button, CRect& rc) = 0;
+    virtual COLORREF GetTabFaceColor(CXTPTabManagerItem* item) const;
+    virtual BOOL IsAppThemed() const { return FALSE; }
+
+    // Fills rc with a header gradient; an outer colour of -2 is the classic 8 x 8 dither.
+    void FillGradient(CDC* pDC, CRect rc, COLORREF outer, COLORREF inner, int position) const;
+
+    CXTPPaintManagerColorGradient m_clrHeaderFace;
+    CXTPPaintManagerColorGradient m_clrAutoHideFace;
+    CXTPPaintManagerColor m_clrFrameBorder;
+    CXTPPaintManagerColor m_clrControlFace;
+    CXTPPaintManagerColor m_clrPaneFace;
+    CXTPPaintManagerColor m_clrActiveHighlight;
+    CXTPPaintManagerColor m_clrSelectedFace;
+    CXTPPaintManagerColor m_clrHighlightFace;
+    CXTPPaintManagerColor m_clrPressedFace;
+    CXTPPaintManagerColor m_clrNormalFace;
+    CXTPPaintManagerColor m_clrNormalText;
+    CXTPPaintManagerColor m_clrInactiveText;
+    CXTPPaintManagerColor m_clrSelectedText;
+    CXTPPaintManagerColor m_clrHighlightText;
+    CXTPPaintManagerColor m_clrDisabledText;
+    CXTPPaintManagerColorGradient m_clrButtonSelected;
+    CXTPPaintManagerColorGradient m_clrButtonBorderHot;
+    CXTPPaintManagerColor m_csPropertyPage[3];    // 3-D highlight, shadow, dark shadow
+    CXTPPaintManagerColor m_clrTabBorder;
+    CXTPPaintManagerColor m_clrSelectedTabBorder;
+    CXTPPaintManagerColor m_clrTabLightLine;
+    CXTPPaintManagerColor m_clrTabLightLine2;
+    // Excel tab borders: selected group, then the normal group (outer, outer 2, outer right,
+    // inner light, inner shadow, inner extra).
+    CXTPPaintManagerColor m_csExcelSelected[6];
+    CXTPPaintManagerColor m_csExcelNormal[6];
+    CXTPPaintManagerColor m_clrSpare;
+    CXTPTabPaintManager* m_pPaintManager = nullptr;    // not owned
+};
+
+class CXTPTabPaintManagerAppearanceSet {
+public:
+    CXTPTabPaintManagerAppearanceSet() = default;
+    CXTPTabPaintManagerAppearanceSet(const CXTPTabPaintManagerAppearanceSet&) = delete;
+    CXTPTabPaintManagerAppearanceSet& operator=(const CXTPTabPaintManagerAppearanceSet&) = delete;
+    virtual ~CXTPTabPaintManagerAppearanceSet() = default;
+
+    virtual void RefreshMetrics();
+    virtual CRect GetHeaderRect(CRect rc, CXTPTabManager* manager);
+    virtual CRect GetHeaderClipRect(CDC* pDC, CXTPTabManager* manager);
+    virtual CRect GetClientRect(CRect rc, CXTPTabManager* manager);
+    virtual CRect GetHeaderMargin() const { return m_rcHeaderMargin; }
+    virtual CRect GetClientMargin() const;
+    virtual int GetItemLength(CDC* pDC, CXTPTabManagerItem* item);
+    virtual int GetTabHeight(const CXTPTabManager* manager) const;
+    virtual CRect GetTabDrawRect(const CXTPTabManagerItem* item) const;
+    virtual void DrawTabControl(CXTPTabManager* manager, CDC* pDC, CRect rc);
+    virtual CRect FillClient(CDC* pDC, CXTPTabManager* manager);
+    virtual void RepositionTabs(CXTPTabManager* manager, CDC* pDC, CRect rc);
+    virtual void AdjustClientRect(CXTPTabManager* manager, CRect& rc);
+    virtual void DrawSingleTab(CDC*, CXTPTabManagerItem*) {}
+    virtual void FillFramePart(CDC* pDC, CRect rc, int part);
+    virtual int GetSupportedColorSets() const { return 95; }
+    virtual int GetPreferredColorSet() const { return xtpTabColorDefault; }
+    virtual void DrawText(CDC* pDC, CXTPTabManager* manager, const CString& text, LPRECT rc, UINT format);
+    virtual void DrawTabImage(CDC*, CXTPTabManagerItem*, CRect) {}
+
+    static void InflateRectForTabPosition(CRect& rc, int left, int headerSide, int right, int farSide, int position);
+    static void DeflateRectForTabPosition(CRect& rc, int left, int headerSide, int right, int farSide, int position);
+    int GetMultiRowHeaderHeight(const CXTPTabManager* manager) const;
+    int GetRowHeight() const { return m_nRowHeight; }
+
+    CRect m_rcHeaderMargin;
+    int m_nRowGap = -2;
+    int m_nRowHeight = 18;
+    CXTPTabPaintManager* m_pPaintManager = nullptr;    // not owned
+    BOOL m_bDrawTowardSelected = FALSE;
+};
+
+class CXTPTabPaintManager : public CCmdTarget {
+public:
+    // The classic look: the default colours of the system's 3-D elements.
+    class CColorSetDefault : public CXTPTabPaintManagerColorSet {
+    public:
+        void RefreshMetrics() override;
+        void FillNavigateButton(CDC* pDC, CXTPTabManagerNavigateButton* button, CRect& rc) override;
+    };
+    // The property-page tab: raised 3-D outline, the selected tab joined to the page.
+    class CAppearanceSetPropertyPage : public CXTPTabPaintManagerAppearanceSet {
+    public:
+        CAppearanceSetPropertyPage() { m_rcHeaderMargin = CRect(2, 3, 6, 0); }
+        CRect GetHeaderClipRect(CDC* pDC, CXTPTabManager* manager) override;
+        CRect GetClientMargin() const override;
+        CRect FillClient(CDC* pDC, CXTPTabManager* manager) override;
+        void DrawSingleTab(CDC* pDC, CXTPTabManagerItem* item) override;
+        int GetSupportedColorSets() const override { return 13; }
+    };
+
+    CXTPTabPaintManager();
+    ~CXTPTabPaintManager() override;
+
+    virtual void DrawTabControl(CXTPTabManager* manager, CDC* pDC, CRect rcControl);
+    virtual void AdjustClientRect(CXTPTabManager* manager, CRect& rc);
+    virtual void RepositionTabControl(CXTPTabManager* manager, CDC* pDC, CRect rcControl);
+    virtual void DrawNavigateButton(CDC* pDC, CXTPTabManagerNavigateButton* button, CRect& rc);
+    virtual int DrawTabContent(CDC* pDC, CXTPTabManagerItem* item, CRect rc, BOOL bDraw);
+    virtual void RefreshMetrics();
+    virtual void OnPropertyChanged();
+    virtual void DrawFocusRect(CDC* pDC, CXTPTabManagerItem* item, CRect rc);
+
+    CXTPTabPaintManagerAppearanceSet* SetAppearance(int appearance);
+    CXTPTabPaintManagerAppearanceSet* SetAppearanceSet(CXTPTabPaintManagerAppearanceSet* set);
+    CXTPTabPaintManagerColorSet* SetColor(int color);
+    CXTPTabPaintManagerColorSet* SetColorSet(CXTPTabPaintManagerColorSet* set);
+    CXTPTabPaintManagerAppearanceSet* GetAppearanceSet() const { return m_pAppearanceSet; }
+    CXTPTabPaintManagerColorSet* GetColorSet() const { return m_pColorSet; }
+    int GetAppearance() const { return m_nAppearance; }
+    int GetColor() const { return m_nColor; }
+    void SetPosition(int position);
+    int GetPosition() const { return m_tabPosition; }
+    void SetLayout(int layout);
+    int GetLayout() const { return m_tabLayout; }
+    void SetFontIndirect(const LOGFONTW* logFont, BOOL bUseSystemFont = FALSE);
+    CFont* GetFont(BOOL bVertical) { return bVertical ? &m_fntVerticalNormal : &m_fntNormal; }
+    CFont* GetBoldFont(BOOL bVertical) { return bVertical ? &m_fntVerticalBold : &m_fntBold; }
+    BOOL IsLunaColorsDisabled() const;
+
+    void AddAtom(CXTPTabManagerAtom* atom);
+    void RemoveAtom(CXTPTabManagerAtom* atom);
+
+    // Layout (single row, multi-row, shrinking, scrolling into view).
+    void RepositionTabs(CXTPTabManager* manager, CDC* pDC, CRect rc);
+    void RepositionTabsMultiRow(CXTPTabManager* manager, CDC* pDC, CRect rc);
+    int ComputeRows(CXTPTabManager* manager, CDC* pDC, int rowLength);
+    BOOL FillRows(CXTPTabManager* manager, int rowLength, int row, int remaining);
+    void ShrinkTabs(CXTPTabManager* manager, int available);
+    CRect GetHeaderRectWithButtons(CXTPTabManager* manager, CRect rc);
+    void EnsureItemVisible(CXTPTabManager* manager, CXTPTabManagerItem* item);
+
+    // Drawing.
+    void DrawTabControlDefault(CXTPTabManager* manager, CDC* pDC, CRect rc);
+    void DrawRow(CXTPTabManager* manager, CDC* pDC, CRect rcClip, int row);
+    int MeasureCaption(CDC* pDC, const CString& text, UINT format) const;
+    void DrawCaptionWithEllipsis(CDC* pDC, CXTPTabManager* manager, const CString& text, CRect rc, UINT format);
+    // The text DrawCaptionWithEllipsis shows in a given width (what it draws, for callers and tests).
+    CString EllipsisCaption(CDC* pDC, const CString& text, int width, UINT format) const;
+
+    // Options.
+    BOOL m_bHotTracking = FALSE;
+    BOOL m_bShowIcons = TRUE;
+    BOOL m_bBoldSelected = FALSE;
+    BOOL m_bBoldNormal = FALSE;
+    BOOL m_bDisableLunaColors = FALSE;
+    BOOL m_bOneNoteColors = FALSE;    // coloured tabs
+    int m_clientFrame = 0;
+    BOOL m_bStaticFrame = FALSE;
+    CRect m_rcClientMargin;
+    CRect m_rcControlMargin;
+    CRect m_rcButtonMargin;    // tab inset
+    CRect m_rcButtonTextPadding = CRect(6, 0, 6, 0);    // caption margin
+    BOOL m_bInvertGradient = FALSE;
+    BOOL m_bFillBackground = TRUE;
+    CSize m_szIcon = CSize(16, 16);
+    BOOL m_bDrawTextPathEllipsis = FALSE;    // middle ellipsis
+    BOOL m_bDrawTextEndEllipsis = TRUE;
+    BOOL m_bDrawTextNoPrefix = TRUE;
+    UINT m_nDrawTextFormat = DT_VCENTER;
+    BOOL m_bDrawTextHidePrefix = FALSE;    // strip ampersands
+    BOOL m_bMultiRowFixedSelection = FALSE;    // keep row order
+    BOOL m_bMultiRowJustified = TRUE;
+    BOOL m_bDrawFocusRect = TRUE;
+    int m_nDragOverSelection = 2;
+    int m_nItemExtraLength = 0;
+    BOOL m_bSelectOnButtonDown = TRUE;
+    BOOL m_bClearTypeTextQuality = FALSE;
+    BOOL m_bRotateImageOnVerticalDraw = FALSE;
+    BOOL m_bClipHeader = TRUE;
+    CSize m_szNavigateButton = CSize(14, 15);
+    BOOL m_bShowTabs = TRUE;
+    int m_nMinTabWidth = 0;
+    int m_nMaxTabWidth = 0;
+    int m_nFixedTabWidth = 70;
+    int m_toolBehaviour = 2;    // tooltip mode
+    BOOL m_bVerticalTextTopToBottom = TRUE;
+    BOOL m_bUseStandardFont = TRUE;
+    int m_nItemColor = 0;       // coloured-tab counter
+
+protected:
+    CXTPTabPaintManagerAppearanceSet* m_pAppearanceSet = nullptr;
+    CXTPTabPaintManagerColorSet* m_pColorSet = nullptr;
+    std::vector<CXTPTabManagerAtom*> m_arrAtoms;    // not owned
+    int m_nAppearance = 0;
+    int m_nColor = 0;
+    int m_tabPosition = xtpTabPositionTop;
+    int m_tabLayout = xtpTabLayoutAutoSize;
+    CFont m_fntNormal;
+    CFont m_fntBold;
+    CFont m_fntVerticalNormal;
+    CFont m_fntVerticalBold;
+};
