@@ -62,14 +62,19 @@ private:
     {
         InputScript* self = s_current;
         // A step that pumps (moving the pointer waits for the move to arrive) meets its own timer.
-        if (!self || self->m_busy || self->m_next == self->m_steps.size())
+        if (!self || self->m_busy)
             return;
         self->m_busy = true;
+        const bool stepsLeft = self->m_next < self->m_steps.size();
         if (::GetTickCount64() > self->m_deadline) {
-            self->m_timedOut = true;
-            self->m_next = self->m_steps.size();
-            CXTPCommandBars::EndAllTracking();
-        } else if (self->m_steps[self->m_next]()) {
+            // Steps left, or a menu that outlived its script (a click that missed): end the run so
+            // that the test fails instead of hanging.
+            if (stepsLeft || XTPMouseManager()->GetTrackedCount() > 0) {
+                self->m_timedOut = true;
+                self->m_next = self->m_steps.size();
+                CXTPCommandBars::EndAllTracking();
+            }
+        } else if (stepsLeft && self->m_steps[self->m_next]()) {
             ++self->m_next;
         }
         self->m_busy = false;
@@ -131,6 +136,15 @@ InputScript::Step ClickItem(int index, MouseButton button = MouseButton::Left)
     return [index, button] {
         CXTPPopupBar* popup = TopPopup();
         return popup && ClickAt(ScreenPointOf(popup->GetControl(index)), button);
+    };
+}
+// Clicks the item of the top popup that runs the command (menus may hold more than the test put in).
+InputScript::Step ClickCommand(int id)
+{
+    return [id] {
+        CXTPPopupBar* popup = TopPopup();
+        CXTPControl* control = popup ? popup->GetControls()->FindControl(0, id, TRUE, FALSE) : nullptr;
+        return control && ClickAt(ScreenPointOf(control));
     };
 }
 InputScript::Step Keys(std::initializer_list<WORD> chord)
@@ -485,8 +499,11 @@ protected:
         ++asked;
         toolBarAsked = reinterpret_cast<CXTPCommandBar*>(wParam);
         auto* popup = reinterpret_cast<CXTPPopupBar*>(lParam);
+        // The menu comes with the list of toolbars; a site that wants none empties it.
         if (fill)
             popup->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+        else
+            popup->GetControls()->RemoveAll();
         return 0;
     }
     DECLARE_MESSAGE_MAP()
@@ -496,8 +513,8 @@ BEGIN_MESSAGE_MAP(CToolbarsMenuFrame, CBarTestFrame)
     ON_MESSAGE(XTPWM_TOOLBARCONTEXTMENU, OnToolbarsMenu)
 END_MESSAGE_MAP()
 
-// The toolbars context menu asks the site first: an item it adds shows and runs; a menu it leaves
-// empty does not show; in customize mode there is none at all.
+// The toolbars context menu asks the site first: an item it adds shows and runs; a menu it empties
+// does not show; in customize mode there is none at all.
 TEST_F(PopupControlsTest, ToolbarsContextMenuShowsWhatTheSiteLeavesInIt)
 {
     auto* site = new CToolbarsMenuFrame;
@@ -511,7 +528,7 @@ TEST_F(PopupControlsTest, ToolbarsContextMenuShowsWhatTheSiteLeavesInIt)
 
     {
         size_t shown = 0;
-        InputScript script({WaitForPopups(1), Do([&] { shown = ShownPopups().size(); }), ClickItem(0)});
+        InputScript script({WaitForPopups(1), Do([&] { shown = ShownPopups().size(); }), ClickCommand(ID_TEST_PLAIN)});
         commandBars->ShowToolbarsContextMenu(toolBar, at);
         EXPECT_TRUE(script.Finished());
         EXPECT_EQ(1u, shown);
@@ -520,7 +537,11 @@ TEST_F(PopupControlsTest, ToolbarsContextMenuShowsWhatTheSiteLeavesInIt)
         EXPECT_EQ(1u, site->CommandCount(ID_TEST_PLAIN));
     }
     site->fill = FALSE;
-    commandBars->ShowToolbarsContextMenu(toolBar, at);
+    {
+        InputScript guard({});
+        commandBars->ShowToolbarsContextMenu(toolBar, at);
+        EXPECT_FALSE(guard.TimedOut()) << "an emptied menu must not run";
+    }
     EXPECT_EQ(2, site->asked);
     EXPECT_TRUE(ShownPopups().empty());
     EXPECT_EQ(0, XTPMouseManager()->GetTrackedCount());
