@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace testsupport {
 
@@ -442,6 +443,29 @@ bool PressButton(MouseButton button, bool down)
     else
         g_heldButtons &= ~ButtonBit(button);
     return true;
+}
+
+bool HoldLeftButtonWhile(HWND captureWindow, const std::function<void()>& whileHeld)
+{
+    const DWORD thread = ::GetCurrentThreadId();
+    std::atomic<bool> done{false};
+    std::thread hand([&] {
+        const bool captured = WaitFor(
+            [&] {
+                GUITHREADINFO info{};
+                info.cbSize = sizeof(info);
+                return ::GetGUIThreadInfo(thread, &info) && info.hwndCapture == captureWindow;
+            },
+            kGuiTimeoutMs);
+        if (captured)
+            whileHeld();
+        PressButton(MouseButton::Left, false);
+        done = true;
+    });
+    const bool pressed = PressButton(MouseButton::Left, true);
+    const bool finished = PumpUntil([&] { return done.load(); });
+    hand.join();
+    return pressed && finished;
 }
 
 bool ClickAt(POINT screen, MouseButton button)

@@ -61,6 +61,13 @@ bool MovePointerToClient(HWND window, POINT client);
 bool WaitWithPointerAt(POINT screen, const std::function<bool()>& condition, DWORD timeoutMs = kGuiTimeoutMs);
 // Presses (down) or releases a mouse button where the pointer is.
 bool PressButton(MouseButton button, bool down);
+// Presses the left button where the pointer is and lets go from a second thread: a press that
+// runs its own loop on this thread (a button's press loop, a drag) pumps here until the release,
+// so the hand that lets go must be another thread's. whileHeld runs on that thread once
+// captureWindow holds this thread's capture (it must not pump: use WaitFor or
+// WaitWithPointerAt); the button is let go afterwards unless whileHeld already did. False when
+// the press could not be sent or the release did not come back in time.
+bool HoldLeftButtonWhile(HWND captureWindow, const std::function<void()>& whileHeld);
 // Lets go of the buttons that PressButton holds down. Run after every test: a test that failed
 // between its press and its release leaves no button held for the tests after it.
 void ReleaseHeldButtons();

@@ -462,7 +462,13 @@ TEST_F(PropertySheetTest, FailingExchangeOnLeavingShowsThePromptAndKeepsThePage)
         seen.stayedOnOne = PageNumber(hSheet) == 1;
         // The correction is put straight into the edit: the typing was shown above, and keys
         // typed while the foreground comes back from the prompt could go astray.
-        WaitFor([&] { return ::IsWindowEnabled(hSheet) && ::GetForegroundWindow() == hSheet; });
+        // Under load the sheet was seen to stay behind after the prompt closed, the request above
+        // notwithstanding: ask again until the foreground is the sheet's.
+        WaitFor([&] {
+            if (::GetForegroundWindow() != hSheet)
+                ::SetForegroundWindow(hSheet);
+            return ::IsWindowEnabled(hSheet) && ::GetForegroundWindow() == hSheet;
+        });
         ::SetWindowTextW(number, L"42");
         Click(hSheet, ID_WIZNEXT);
         seen.leftAfterFix = WaitForPage(hSheet, 2, PSWIZB_BACK | PSWIZB_NEXT);

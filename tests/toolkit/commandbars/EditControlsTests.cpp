@@ -253,27 +253,8 @@ TEST_F(EditControlsTest, AHeldSpinButtonStepsAtOnceThenAfterAboutHalfASecondThen
 
     // The loop runs on this thread while the button is held: another thread lets go once four
     // steps were taken.
-    const DWORD thread = ::GetCurrentThreadId();
-    const HWND barWindow = bar->m_hWnd;
-    std::atomic<bool> done{false};
-    std::thread hand([&] {
-        const bool captured = WaitFor(
-            [&] {
-                GUITHREADINFO info{};
-                info.cbSize = sizeof(info);
-                return ::GetGUIThreadInfo(thread, &info) && info.hwndCapture == barWindow;
-            },
-            kGuiTimeoutMs);
-        if (captured)
-            WaitFor([&] { return frame->executes.load() >= 4; }, kGuiTimeoutMs);
-        PressButton(MouseButton::Left, false);
-        done = true;
-    });
-    const bool pressed = PressButton(MouseButton::Left, true);
-    const bool finished = PumpUntil([&] { return done.load(); });
-    hand.join();
-    ASSERT_TRUE(pressed);
-    ASSERT_TRUE(finished);
+    ASSERT_TRUE(HoldLeftButtonWhile(bar->m_hWnd,
+                                    [&] { WaitFor([&] { return frame->executes.load() >= 4; }, kGuiTimeoutMs); }));
     ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == nullptr; }));
 
     std::vector<DWORD> times;

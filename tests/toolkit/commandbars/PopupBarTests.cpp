@@ -118,26 +118,7 @@ protected:
     {
         ASSERT_TRUE(MovePointerTo(start));
         PumpPending();
-        const DWORD thread = ::GetCurrentThreadId();
-        std::atomic<bool> done{false};
-        std::thread hand([&] {
-            const bool captured = WaitFor(
-                [&] {
-                    GUITHREADINFO info{};
-                    info.cbSize = sizeof(info);
-                    return ::GetGUIThreadInfo(thread, &info) && info.hwndCapture == captureWindow;
-                },
-                kGuiTimeoutMs);
-            if (captured)
-                whileHeld();
-            PressButton(MouseButton::Left, false);
-            done = true;
-        });
-        const bool pressed = PressButton(MouseButton::Left, true);
-        const bool finished = PumpUntil([&] { return done.load(); });
-        hand.join();
-        ASSERT_TRUE(pressed);
-        ASSERT_TRUE(finished);
+        ASSERT_TRUE(HoldLeftButtonWhile(captureWindow, whileHeld));
         PumpUntil([&] { return ::GetCapture() == nullptr; });
         PumpPending();
     }

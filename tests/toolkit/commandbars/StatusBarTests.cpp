@@ -491,27 +491,7 @@ protected:
     {
         ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, PaneCentre(button)));
         ASSERT_TRUE(PumpUntil([&] { return bar->GetHotPane() == button; }));
-        const DWORD thread = ::GetCurrentThreadId();
-        const HWND barWindow = bar->m_hWnd;
-        std::atomic<bool> done{false};
-        std::thread hand([&] {
-            const bool captured = WaitFor(
-                [&] {
-                    GUITHREADINFO info{};
-                    info.cbSize = sizeof(info);
-                    return ::GetGUIThreadInfo(thread, &info) && info.hwndCapture == barWindow;
-                },
-                kGuiTimeoutMs);
-            if (captured)
-                whileHeld();
-            PressButton(MouseButton::Left, false);
-            done = true;
-        });
-        const bool pressed = PressButton(MouseButton::Left, true);
-        const bool finished = PumpUntil([&] { return done.load(); });
-        hand.join();
-        ASSERT_TRUE(pressed);
-        ASSERT_TRUE(finished);
+        ASSERT_TRUE(HoldLeftButtonWhile(bar->m_hWnd, whileHeld));
         ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == nullptr && !button->IsPressed(); }));
         PumpPending();
     }
