@@ -125,14 +125,20 @@ TEST(WindowPath, IdenticalDialogsAreRankedInListOrder)
     SetupProgramRun run(L"/twin");
     ASSERT_NE(nullptr, run.WaitForMainWindow());
     CScriptActions engine;
+    // The listing is taken again until both wizards are up: one taken while the second is still
+    // being made and shown may hold the first wizard's box twice.
+    HWND first = nullptr;
+    HWND second = nullptr;
     ASSERT_TRUE(WaitFor([&] {
         ListSetupWindows(engine);
-        return engine.FindWindowByPath(L"setupprog.exe", L"#32770--1\\edit-0\\-1") == 1;
-    })) << "the second wizard's edit box was not listed";
-    HWND second = engine.CurrentWindow();
-    ASSERT_EQ(1, engine.FindWindowByPath(L"setupprog.exe", L"#32770--1\\edit-0\\-0"));
-    HWND first = engine.CurrentWindow();
-    EXPECT_NE(first, second);
+        if (engine.FindWindowByPath(L"setupprog.exe", L"#32770--1\\edit-0\\-1") != 1)
+            return false;
+        second = engine.CurrentWindow();
+        if (engine.FindWindowByPath(L"setupprog.exe", L"#32770--1\\edit-0\\-0") != 1)
+            return false;
+        first = engine.CurrentWindow();
+        return first != second;
+    })) << "the two wizards' edit boxes were not listed apart";
     EXPECT_NE(GetParent(first), GetParent(second));
     // Paths compare exactly: another case or a missing rank finds nothing.
     EXPECT_EQ(0, engine.FindWindowByPath(L"setupprog.exe", L"#32770--1\\Edit-0\\-0"));

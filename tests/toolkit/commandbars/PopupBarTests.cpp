@@ -591,15 +591,25 @@ TEST_F(PopupBarTest, DraggingTheTearOffGripperAwayHidesThePopupAndBackShowsIt)
     EXPECT_TRUE(PumpUntil([&] { return popup->IsTearOffSelected() == FALSE; }));
 
     std::atomic<bool> hiddenAway{false};
+    std::atomic<bool> toolBarShown{false};
     std::atomic<bool> shownBack{false};
+    MessageRecorder site(frame->m_hWnd, {XTPWM_TEAROFFPOPUP});
     DragFrom(start, window, [&] {
         MovePointerTo({start.x + 5, start.y + 5});    // within 10 pixels: still the popup
         MovePointerTo({start.x + 40, start.y + 60});
         hiddenAway = WaitFor([&] { return !::IsWindowVisible(window); }, kGuiTimeoutMs);
+        toolBarShown = WaitFor(
+            [&] {
+                CXTPCommandBar* torn = popup->GetTearOffBar();
+                return torn && ::IsWindowVisible(torn->GetSafeHwnd());
+            },
+            kGuiTimeoutMs);
         MovePointerTo({start.x + 3, start.y + 2});
         shownBack = WaitFor([&] { return ::IsWindowVisible(window) != FALSE; }, kGuiTimeoutMs);
     });
     EXPECT_TRUE(hiddenAway) << "more than 10 pixels away hides the popup";
+    EXPECT_TRUE(toolBarShown) << "and shows a floating toolbar at the pointer";
+    EXPECT_EQ(1u, site.Count(XTPWM_TEAROFFPOPUP)) << "the site hears of the new toolbar";
     EXPECT_TRUE(shownBack) << "back within 10 pixels shows it again";
     EXPECT_EQ(nullptr, ::GetCapture());
     EXPECT_TRUE(popup->IsVisible()) << "released on the gripper: the menu stays open";
