@@ -15,6 +15,7 @@
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include "tests/support/DibCanvas.h"
+#include "tests/toolkit/foundation/ImageTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/toolkit/themes/TestPaintManager.h"
 
@@ -59,34 +60,6 @@ testsupport::RgbImage PrintBar(CXTPCommandBar* bar, bool rightToLeft = false)
     return image;
 }
 
-// A 16 x 16 opaque 24-bit icon in one colour (no alpha image, so no disabled image is implied).
-HICON MakeOpaqueIcon(COLORREF color)
-{
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = 16;
-    info.bmiHeader.biHeight = 16;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP colour = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    auto* bytes = static_cast<BYTE*>(bits);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            BYTE* pixel = bytes + y * 48 + x * 3;
-            pixel[0] = GetBValue(color);
-            pixel[1] = GetGValue(color);
-            pixel[2] = GetRValue(color);
-        }
-    const WORD opaque[16] = {};
-    HBITMAP mask = ::CreateBitmap(16, 16, 1, 1, opaque);
-    ICONINFO iconInfo = {TRUE, 0, 0, mask, colour};
-    HICON icon = ::CreateIconIndirect(&iconInfo);
-    ::DeleteObject(mask);
-    ::DeleteObject(colour);
-    return icon;
-}
 
 // Gives the bar a refreshed theme of its own from the factory (the bar keeps the only reference).
 CXTPPaintManager* UseTheme(CXTPCommandBar* bar, int number)
@@ -380,7 +353,7 @@ TEST_F(CommandBarTest, DisabledIconWithoutDisabledImagesIsEmbossedOnTheBar)
     theme->GetIconOptions()->bUseDisabledIcons = FALSE;
     const COLORREF red = RGB(200, 0, 0);
     auto* images = new CXTPImageManager;
-    HICON icon = MakeOpaqueIcon(red);
+    HICON icon = imagetest::Solid24BitIcon(red);
     ASSERT_TRUE(images->SetIcon(icon, ID_TEST_PLAIN, 16, 16));
     ::DestroyIcon(icon);
     bar->SetImageManager(images);

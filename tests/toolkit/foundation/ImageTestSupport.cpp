@@ -94,6 +94,36 @@ HICON SolidIcon(int size, COLORREF colour)
     return icon;
 }
 
+HICON Solid24BitIcon(COLORREF colour)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = 16;
+    info.bmiHeader.biHeight = 16;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap)
+        return nullptr;
+    auto* bytes = static_cast<BYTE*>(bits);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            BYTE* pixel = bytes + y * 48 + x * 3;    // 16 pixels of 3 bytes: rows need no padding
+            pixel[0] = GetBValue(colour);
+            pixel[1] = GetGValue(colour);
+            pixel[2] = GetRValue(colour);
+        }
+    const WORD opaque[16] = {};
+    HBITMAP mask = CreateBitmap(16, 16, 1, 1, opaque);
+    ICONINFO iconInfo = {TRUE, 0, 0, mask, bitmap};
+    HICON icon = CreateIconIndirect(&iconInfo);
+    DeleteObject(mask);
+    DeleteObject(bitmap);
+    return icon;
+}
+
 HICON LeftHalfIcon(COLORREF colour)
 {
     void* bits = nullptr;

@@ -10,6 +10,7 @@
 #include "toolkit/foundation/XTPImageManager.h"
 
 #include "tests/support/DibCanvas.h"
+#include "tests/toolkit/foundation/ImageTestSupport.h"
 #include "tests/support/GuiSupport.h"
 
 #include <gtest/gtest.h>
@@ -254,45 +255,12 @@ TEST(DefaultTheme, RectangleTextColourByState)
 
 // ---- icons ---------------------------------------------------------------------------------------
 
-namespace {
-
-// A 16 x 16 opaque 24-bit icon in one colour.
-HICON MakeSolidIcon(COLORREF color)
-{
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = 16;
-    info.bmiHeader.biHeight = 16;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP colour = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    auto* bytes = static_cast<BYTE*>(bits);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            BYTE* pixel = bytes + y * 48 + x * 3;
-            pixel[0] = GetBValue(color);
-            pixel[1] = GetGValue(color);
-            pixel[2] = GetRValue(color);
-        }
-    const WORD opaque[16] = {};
-    HBITMAP mask = ::CreateBitmap(16, 16, 1, 1, opaque);
-    ICONINFO iconInfo = {TRUE, 0, 0, mask, colour};
-    HICON icon = ::CreateIconIndirect(&iconInfo);
-    ::DeleteObject(mask);
-    ::DeleteObject(colour);
-    return icon;
-}
-
-}    // namespace
-
 TEST(DefaultTheme, DisabledIconWithoutDisabledImagesIsAnEmbossedSilhouette)
 {
     ThemePtr theme = MakeTheme(0);
     theme->GetIconOptions()->bUseDisabledIcons = FALSE;
     const COLORREF red = RGB(200, 0, 0);
-    HICON handle = MakeSolidIcon(red);
+    HICON handle = imagetest::Solid24BitIcon(red);
     auto* icon = new CXTPImageManagerIcon(1, 16, 16);
     ASSERT_TRUE(icon->SetNormalIcon(handle));
     ::DestroyIcon(handle);
@@ -796,13 +764,13 @@ TEST(DefaultTheme, ControlIconOfEveryState)
     const COLORREF checked = RGB(0, 0, 200);
     const COLORREF pressed = RGB(200, 200, 0);
     auto* icon = new CXTPImageManagerIcon(1, 16, 16);
-    HICON normalIcon = MakeSolidIcon(normal);
+    HICON normalIcon = imagetest::Solid24BitIcon(normal);
     ASSERT_TRUE(icon->SetNormalIcon(normalIcon));
     ::DestroyIcon(normalIcon);
     CXTPIconImage hotImage, checkedImage, pressedImage;
-    hotImage.SetIcon(MakeSolidIcon(hot));
-    checkedImage.SetIcon(MakeSolidIcon(checked));
-    pressedImage.SetIcon(MakeSolidIcon(pressed));
+    hotImage.SetIcon(imagetest::Solid24BitIcon(hot));
+    checkedImage.SetIcon(imagetest::Solid24BitIcon(checked));
+    pressedImage.SetIcon(imagetest::Solid24BitIcon(pressed));
     icon->SetHotImage(hotImage);
     icon->SetCheckedImage(checkedImage);
     icon->SetPressedImage(pressedImage);
