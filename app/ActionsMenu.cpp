@@ -1,10 +1,19 @@
 #include "app/ActionsMenu.h"
 
+#include "app/MainFrame.h"
 #include "app/NodeData.h"
 
 #include "resources/app/AppResource.h"
 
-#include <iterator>
+#include "toolkit/commandbars/XTPCommandBar.h"
+#include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPControls.h"
+
+#include "framework/window/Menu.h"
+#include "framework/window/WinApp.h"
+
+// The runtime-class macros take the base by its own name, not its alias.
+IMPLEMENT_DYNCREATE(CPackageActionsMenu, CXTPControlButton)
 
 int ActionsSubmenuFor(const TreeSelection& selection)
 {
@@ -20,56 +29,47 @@ int ActionsSubmenuFor(const TreeSelection& selection)
     }
 }
 
-bool IsActionsPopup(HMENU popup)
+void CPackageActionsMenu::OnBeforeLayout(DWORD)
 {
-    const int count = ::GetMenuItemCount(popup);
-    if (count <= 0)
-        return false;
-    bool any = false;
-    for (int i = 0; i < count; ++i) {
-        const UINT id = ::GetMenuItemID(popup, i);
-        switch (id) {
-        case ID_NO_ACTIONS:
-        case ID_BUILD_PACKAGE:
-        case ID_OPEN_IN_EXPLORER:
-        case ID_DELETE_ITEM:
-            any = true;
-            break;
-        case 0:    // a separator
-            break;
-        default:
-            return false;
-        }
-    }
-    return any;
+    CXTPCommandBar* bar = GetParent();
+    CXTPControls* controls = GetControls();
+    if (!bar || bar->GetType() != xtpBarTypePopup || !controls)
+        return;
+    // what an earlier opening added goes first, so that the actions never show twice
+    const int next = GetIndex() + 1;
+    while (CXTPControl* following = controls->GetAt(next))
+        controls->Remove(following);
+    SetHideFlags(0);
+
+    CXTPCommandBars* commandBars = GetCommandBars();
+    if (commandBars && commandBars->IsCustomizeMode())
+        return;
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (!frame || !frame->Tree().m_hWnd)
+        return;
+    const int submenu = ActionsSubmenuFor(frame->Tree().Selection());
+    if (submenu < 0)
+        return;
+    CMenu actions;
+    if (!actions.LoadMenu(IDR_ACTIONS_MENU))
+        return;
+    CMenu* source = actions.GetSubMenu(submenu);
+    if (source && controls->BuildFromMenu(source) && controls->GetCount() > next)
+        SetHideFlags(xtpHideGeneric);
+    actions.DestroyMenu();
 }
 
-bool FillActionsPopup(HMENU popup, HMENU actionsMenu, const TreeSelection& selection)
+BOOL CPackageActionsMenu::CanDropOnBar(CXTPCommandBar* bar, CPoint, int& effect)
 {
-    if (!popup)
-        return false;
-    while (::GetMenuItemCount(popup) > 0)
-        ::DeleteMenu(popup, 0, MF_BYPOSITION);
-    const int submenu = ActionsSubmenuFor(selection);
-    HMENU source = submenu >= 0 && actionsMenu ? ::GetSubMenu(actionsMenu, submenu) : nullptr;
-    if (!source) {
-        ::AppendMenuW(popup, MF_STRING, ID_NO_ACTIONS, L"No Actions");
-        return true;
-    }
-    const int count = ::GetMenuItemCount(source);
-    for (int i = 0; i < count; ++i) {
-        wchar_t text[128] = L"";
-        MENUITEMINFOW item{};
-        item.cbSize = sizeof(item);
-        item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
-        item.dwTypeData = text;
-        item.cch = static_cast<UINT>(std::size(text));
-        if (!::GetMenuItemInfoW(source, static_cast<UINT>(i), TRUE, &item))
-            continue;
-        if (item.fType & MFT_SEPARATOR)
-            ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
-        else
-            ::AppendMenuW(popup, MF_STRING, item.wID, text);
-    }
-    return true;
+    if (bar && bar->GetType() == xtpBarTypePopup)
+        return TRUE;
+    effect = 0;    // no drop
+    return FALSE;
+}
+
+CXTPControl* CPackageActionsMenu::Clone(BOOL recursive)
+{
+    auto* clone = new CPackageActionsMenu;
+    clone->CopyFrom(this, recursive);
+    return clone;
 }

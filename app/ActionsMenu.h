@@ -1,20 +1,29 @@
 #pragma once
 // The "&Actions" menu: the commands that apply to the node selected in the packages tree, taken
-// from menu 158 each time the menu opens. With no selection it keeps its one placeholder item,
-// "No Actions", which no handler enables.
+// from menu 158 each time the menu is laid out. The menu resource holds one placeholder item, "No
+// Actions" (32811); the main frame answers the command bars' control creation for that id with a
+// CPackageActionsMenu, which stays as the placeholder and puts the actions after itself. With no
+// selection the placeholder shows, disabled because no handler takes its command.
 
 #include "app/CommandRules.h"
 
-#include <windows.h>
+#include "toolkit/commandbars/XTPControlButton.h"
 
 // The submenu of menu 158 for the selection: 1 a package node, 2 a project node, 3 any other
 // node; -1 with no selection.
 int ActionsSubmenuFor(const TreeSelection& selection);
 
-// True when the popup is the actions menu: it holds the placeholder or one of the actions and
-// nothing from another menu.
-bool IsActionsPopup(HMENU popup);
+class CPackageActionsMenu : public CXTPControlButton {
+    // Creatable by name: saved bar state stores its controls by class name.
+    DECLARE_DYNCREATE(CPackageActionsMenu)
+public:
+    CPackageActionsMenu() = default;
+    ~CPackageActionsMenu() override = default;
 
-// Empties the popup and fills it with the chosen submenu's items of menu (loaded by the caller),
-// or with the placeholder when there is none. True when the popup was filled.
-bool FillActionsPopup(HMENU popup, HMENU actionsMenu, const TreeSelection& selection);
+    // In a popup bar (outside customisation): replaces what follows it by the actions of the
+    // tree's selection and hides itself while there are any.
+    void OnBeforeLayout(DWORD layoutFlags) override;
+    // Only into menus: a toolbar cannot show what the placeholder stands for.
+    BOOL CanDropOnBar(CXTPCommandBar* bar, CPoint point, int& effect) override;
+    CXTPControl* Clone(BOOL recursive = FALSE) override;
+};

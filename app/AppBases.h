@@ -4,14 +4,15 @@
 // IMPLEMENT_* lines of its classes: a run-time class is found by pasting the base's own name, so
 // those lines must spell the base out (an alias does not resolve there).
 //
-// The main frame and the controls the editor shows (trees, the output list, the owner-drawn
-// buttons, the splitter panels, the resizable dialogs and panels, the folder browser) are the
-// toolkit's; the frame and the resizable dialogs are command-bar sites. The others are
+// The main frame with its status bar and the controls the editor shows (trees, the output list,
+// the owner-drawn buttons, the splitter panels, the resizable dialogs and panels, the folder
+// browser) are the toolkit's; the frame and the resizable dialogs are command-bar sites. The others are
 // still the framework's plain classes. Dialog templates whose plain controls the program keeps plain
 // (the pickers' trees, the filter pages' list box) declare the framework's class directly.
 
 #include "toolkit/commandbars/XTPDialogBase.h"
 #include "toolkit/commandbars/XTPFrameWnd.h"
+#include "toolkit/commandbars/XTPStatusBar.h"
 #include "toolkit/foundation/XTPBrowseDialog.h"
 #include "toolkit/foundation/XTPButton.h"
 #include "toolkit/foundation/XTPListBox.h"
@@ -43,8 +44,7 @@ using AppView = CView;
 using AppTreeView = CXTPTreeView;
 using AppListView = CListView;
 using AppSplitterWnd = CXTPSplitterWnd;
-using AppStatusBar = CStatusBar;
-using AppToolBar = CToolBar;
+using AppStatusBar = CXTPStatusBar;
 using AppPropertySheet = CPropertySheet;
 using AppPropertyPage = CPropertyPage;
 using AppFileDialog = CFileDialog;

@@ -10,6 +10,12 @@
 
 #include "resources/app/AppResource.h"
 
+#include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPMenuBar.h"
+#include "toolkit/commandbars/XTPToolBar.h"
+#include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/themes/XTPPaintManager.h"
+
 #include "framework/window/Menu.h"
 #include "framework/window/WinApp.h"
 
@@ -21,8 +27,9 @@
 // The runtime-class macros take the base by its own name, not its alias.
 IMPLEMENT_DYNCREATE(CMainFrame, CXTPFrameWnd)
 
-BEGIN_MESSAGE_MAP(CMainFrame, AppFrameBase)
+BEGIN_MESSAGE_MAP(CMainFrame, CXTPFrameWnd)
     ON_WM_CREATE()
+    ON_MESSAGE(XTPWM_BEFORECREATECONTROL, OnCreateControl)
     ON_WM_CLOSE()
     ON_WM_CONTEXTMENU()
     ON_MESSAGE(WM_APP_CLEAR_OUTPUT, OnOutputMessage)
@@ -48,6 +55,8 @@ constexpr DWORD kStatusBarStyle = 0x56008200;
 // One stretching message pane.
 constexpr UINT kIndicators[] = {0};
 constexpr COLORREF kToolbarMask = RGB(255, 0, 255);
+// The main window's look: the Visual Studio 2008 theme of the command bars.
+constexpr int kFrameTheme = 7;
 } // namespace
 
 CMainFrame::CMainFrame() = default;
@@ -75,19 +84,45 @@ int CMainFrame::OnCreate(LPCREATESTRUCTW lpcs)
     if (AppFrameBase::OnCreate(lpcs) == -1)
         return -1;
     if (!m_statusBar.Create(this, kStatusBarStyle, AFX_IDW_STATUS_BAR) ||
-        !m_statusBar.SetIndicators(kIndicators, 1))
+        !m_statusBar.CreatePanesFromIds(kIndicators, static_cast<int>(std::size(kIndicators))))
         return -1;
-    if (!m_toolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY) ||
-        !m_toolBar.LoadToolBar(IDR_MAINFRAME))
+    if (!CreateBars())
         return -1;
-    // the command icons come from their own 16 by 16 strip, not the toolbar resource's bitmap
-    if (m_toolbarImages.Create(IDB_TOOLBAR_ICONS, 16, 2, kToolbarMask)) {
-        m_toolBar.SendMessage(TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_toolbarImages.GetSafeHandle()));
-        m_toolBar.SetSizes(CSize(16 + 7, 16 + 7), CSize(16, 16));
-    }
     // the builder's and the monitor's lines come here
     SetOutputWindow(m_hWnd);
     return 0;
+}
+
+bool CMainFrame::CreateBars()
+{
+    if (!CreateCommandBars())
+        return false;
+    CXTPCommandBars* bars = GetCommandBars();
+    m_statusBar.SetCommandBars(bars);
+    if (!bars->CreateMenuBar(L"Menu Bar", IDR_MAINFRAME))
+        return false;
+    CXTPToolBar* standard = bars->CreateToolBar(L"Standard", xtpBarTop);
+    // the command icons come from their own 16 by 16 strip, not the toolbar resource's bitmap
+    if (!standard || !standard->LoadToolBarResource(IDR_MAINFRAME, FALSE))
+        return false;
+    if (CXTPImageManager* images = bars->ResolveImageManager()) {
+        images->SetTransparentColor(kToolbarMask);
+        images->AddToolBarIcons(IDR_MAINFRAME, IDB_TOOLBAR_ICONS);
+    }
+    SetGlobalPaintTheme(kFrameTheme);
+    LoadCommandBars(kCommandBarsProfile);
+    // after loading, so that a saved state never turns it back on
+    bars->GetCommandBarsOptions()->bShowExpandButtonAlways = FALSE;
+    return true;
+}
+
+LRESULT CMainFrame::OnCreateControl(WPARAM, LPARAM lParam)
+{
+    auto* record = reinterpret_cast<XTP_COMMANDBARS_CREATECONTROL*>(lParam);
+    if (!record || record->nID != ID_NO_ACTIONS)
+        return FALSE;
+    record->pControl = new CPackageActionsMenu;
+    return TRUE;
 }
 
 BOOL CMainFrame::OnCreateClient(LPCREATESTRUCTW lpcs, CCreateContext* pContext)
@@ -234,18 +269,6 @@ void CMainFrame::OnBuildPackage()
         m_tree.BuildSelectedPackage();
 }
 
-void CMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
-{
-    // the actions menu is rebuilt for the selection each time it opens, then enabled as usual
-    if (!bSysMenu && pPopupMenu && IsActionsPopup(pPopupMenu->m_hMenu)) {
-        HMENU actions = ::LoadMenuW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDR_ACTIONS_MENU));
-        FillActionsPopup(pPopupMenu->m_hMenu, actions, m_tree.m_hWnd ? m_tree.Selection() : TreeSelection{});
-        if (actions)
-            ::DestroyMenu(actions);
-    }
-    AppFrameBase::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
-}
-
 void CMainFrame::OnUpdateBuildPackage(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(m_tree.m_hWnd && m_tree.CanBuild());
@@ -265,6 +288,8 @@ bool CMainFrame::CanClose()
         AfxMessageBox(message, MB_OK | MB_ICONINFORMATION);
         return false;
     }
+    // the bars first: whatever the projects' save answers, the look the user left is kept
+    SaveCommandBars(kCommandBarsProfile);
     if (!m_tree.m_hWnd || m_tree.SaveProjects())
         return true;
     return AfxMessageBox(kSaveFailedClosePrompt, MB_YESNO | MB_ICONWARNING) == IDYES;

@@ -1,12 +1,13 @@
 #pragma once
-// CMainFrame: the program's only top-level window. It carries the menu, the toolbar and the status
-// bar ("Ready" and the command prompts), and a static splitter: the packages tree beside the main
+// CMainFrame: the program's only top-level window. It carries the command bars (the menu bar and
+// the "Standard" toolbar, kept between runs under "CommandBars"), the status bar ("Ready" and the
+// command prompts), and a static splitter: the packages tree beside the main
 // view, and below both the output list, whose row starts collapsed. It enables the commands by the
 // tree's selection, hands Delete and Enter (the accelerators) to the panel that has the focus,
 // passes WM_CONTEXTMENU on to the tree, and takes the two output messages of the worker threads.
 //
-// Closing is refused while a worker runs; otherwise the tree saves the package list first, and
-// when that fails the user may stay.
+// Closing is refused while a worker runs; otherwise the bars are saved, then the tree saves the
+// package list, and when that fails the user may stay.
 
 #include "app/AppBases.h"
 #include "app/OutputList.h"
@@ -39,9 +40,8 @@ public:
     void ShowOutputWindow();
     bool IsOutputWindowOpen() const;
 
-    // The toolbar's command icons: bitmap 138 cut into 16 by 16 images in the order of the
-    // toolbar's buttons (separators skipped), magenta transparent.
-    CImageList& ToolbarImages() { return m_toolbarImages; }
+    // The profile name of the saved command bars.
+    static constexpr const wchar_t* kCommandBarsProfile = L"CommandBars";
 
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
     // The caption is the product's, set once at start-up: neither the document's name nor a change
@@ -60,9 +60,9 @@ protected:
     void OnNewProject();
     void OnOpenProject();
     void OnOpenInExplorer();
-    // The "&Actions" menu (and the tree's context menu, which is the same submenu) shows the
-    // actions of the selected node in place of its placeholder before it opens.
-    void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) override;
+    // The command bars make a control for a menu item: the "&Actions" placeholder becomes the
+    // package actions menu (also when the tree's context menu shows that submenu).
+    LRESULT OnCreateControl(WPARAM wParam, LPARAM lParam);
     void OnDeleteItem();
     void OnViewOutput();
     void OnViewStartPage();
@@ -74,13 +74,13 @@ protected:
     void OnBuildPackage();
 
 private:
+    // The menu bar, the "Standard" toolbar with its icons, the theme and the saved state.
+    bool CreateBars();
     // Refuses while a worker runs; then saves; a failed save asks whether to close anyway.
     bool CanClose();
 
     ProjectsTreeArgs m_treeArgs;
     AppStatusBar m_statusBar;
-    AppToolBar m_toolBar;
-    CImageList m_toolbarImages;
     AppSplitterWnd m_outerSplitter;    // rows: the work area, the output list
     AppSplitterWnd m_innerSplitter;    // columns: the tree, the view
     // Both draw the toolkit's flat one-pixel frame in place of the system's client edge.

@@ -12,6 +12,10 @@
 #include "engine/files/PathHelpers.h"
 #include "engine/storage/PackageFile.h"
 
+#include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPFrameWnd.h"
+
+#include "framework/window/Menu.h"
 #include "framework/window/WinApp.h"
 
 #include "resources/app/AppResource.h"
@@ -508,18 +512,24 @@ void CProjectsTree::OnContextMenu(CWnd* window, CPoint point)
         ClientToScreen(&point);
         point.Offset(5, 5);
     }
-    HMENU menu = ::LoadMenuW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
-    if (!menu)
+    // The menu runs through the main window's command bars, so it looks like the menu bar's, its
+    // "&Actions" placeholder turns into the actions of the selection, and its commands go to the
+    // main window.
+    auto* owner = dynamic_cast<CXTPFrameWnd*>(AfxGetMainWnd());
+    CXTPCommandBars* bars = owner && owner->m_hWnd ? owner->GetCommandBars() : nullptr;
+    if (!bars)
+        return;
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_MAINFRAME))
         return;
     const bool selected = HasSelection();
-    HMENU popup = ::GetSubMenu(menu, selected ? 1 : 0);
+    CMenu* popup = menu.GetSubMenu(selected ? 1 : 0);
     if (popup && !selected) {
         // the File menu without its separator and Exit: the two package commands
-        while (::GetMenuItemCount(popup) > 2)
-            ::DeleteMenu(popup, static_cast<UINT>(::GetMenuItemCount(popup) - 1), MF_BYPOSITION);
+        for (int last = static_cast<int>(popup->GetMenuItemCount()) - 1; last >= 2; --last)
+            popup->DeleteMenu(static_cast<UINT>(last), MF_BYPOSITION);
     }
-    CWnd* owner = AfxGetMainWnd();
-    if (popup && owner && owner->m_hWnd)
-        ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, 0, owner->m_hWnd, nullptr);
-    ::DestroyMenu(menu);
+    if (popup)
+        bars->RunMenuAsPopup(popup, TPM_RIGHTBUTTON, point.x, point.y, owner);
+    menu.DestroyMenu();
 }

@@ -34,6 +34,8 @@ protected:
         frame->TreeArgs().projects = &projects;
         frame->TreeArgs().dataFile = dataFile;
         frame->TreeArgs().defaultDataFile = testsupport::ModuleFolder() + L"\\tarnwick.dat";
+        if (frameOpenFolder)
+            frame->TreeArgs().openFolder = frameOpenFolder;
         CCreateContext context;
         context.m_pNewViewClass = RUNTIME_CLASS(CtarnwickView);
         context.m_pCurrentDoc = &document;
@@ -61,6 +63,8 @@ protected:
     CString dataFile;
     CProjects projects;
     CtarnwickDoc document;
+    // Set before Open: records the folders the tree would open in place of the shell.
+    decltype(ProjectsTreeArgs::openFolder) frameOpenFolder;
 };
 
 } // namespace mainframetests

@@ -3,12 +3,17 @@
 // row collapsed until a worker writes to it, the commands' enabling by the tree's selection, and
 // the hosted panel covering the view through resizes.
 
+#include "app/ActionsMenu.h"
 #include "app/MainFrame.h"
 #include "app/TarnwickApp.h"
 #include "app/TarnwickView.h"
 #include "app/registry/RegistryTree.h"
 
+#include "toolkit/commandbars/XTPMenuBar.h"
+#include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/foundation/XTPColorManager.h"
+#include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/themes/XTPWhidbeyTheme.h"
 #include "toolkit/foundation/XTPOfficeBorder.h"
 
 #include "engine/storage/Projects.h"
@@ -17,8 +22,10 @@
 
 #include "resources/app/AppResource.h"
 
+#include "tests/app/FramePopups.h"
 #include "tests/app/MainFrameFixture.h"
 #include "tests/support/AppDriver.h"
+#include "tests/support/DibCanvas.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -26,6 +33,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -106,6 +114,38 @@ CRect WindowRect(HWND window)
     return rect;
 }
 
+// The "Standard" toolbar of the frame's command bars; null when there is none.
+CXTPToolBar* StandardBar(CMainFrame* frame)
+{
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    for (int i = 0; bars && i < bars->GetCount(); ++i)
+        if (bars->GetAt(i)->GetTitle() == L"Standard")
+            return bars->GetAt(i);
+    return nullptr;
+}
+
+// The command ids of a bar's own controls (not those the bar adds itself), -1 where a group starts.
+std::vector<int> CommandIds(const CXTPCommandBar* bar)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < bar->GetControlCount(); ++i) {
+        if (bar->GetControl(i)->IsTemporary())
+            continue;
+        if (i > 0 && bar->GetControl(i)->GetBeginGroup())
+            ids.push_back(-1);
+        ids.push_back(bar->GetControl(i)->GetID());
+    }
+    return ids;
+}
+
+std::vector<std::string> Captions(const CXTPCommandBar* bar)
+{
+    std::vector<std::string> captions;
+    for (int i = 0; i < bar->GetControlCount(); ++i)
+        captions.push_back(Utf8(bar->GetControl(i)->GetCaption().GetString()));
+    return captions;
+}
+
 class FrameTest : public mainframetests::MainFrameFixture {
 protected:
     void SetUp() override
@@ -143,9 +183,25 @@ TEST_F(FrameTest, ShowsBarsTheTreeBesideTheViewAndEnablesCommandsBySelection)
         << Utf8(frame->StatusBar().GetPaneText(0).GetString());
     frame->SendMessage(WM_SETMESSAGESTRING, ID_DELETE_ITEM);
     EXPECT_EQ(frame->StatusBar().GetPaneText(0), CString(L"Delete Item"));
-    HWND toolbar = ::GetDlgItem(frame->m_hWnd, AFX_IDW_TOOLBAR);
-    ASSERT_NE(toolbar, nullptr);
-    EXPECT_EQ(::SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0), 7);
+    EXPECT_EQ(::GetDlgCtrlID(frame->StatusBar().m_hWnd), AFX_IDW_STATUS_BAR);
+    EXPECT_EQ(frame->StatusBar().GetStyle() & 0xFFFF0000u, 0x56000000u) << "child, visible, clipping";
+    EXPECT_EQ(frame->StatusBar().GetBarStyle() & CBRS_ALIGN_ANY, static_cast<DWORD>(CBRS_ALIGN_BOTTOM));
+    EXPECT_EQ(frame->StatusBar().GetCommandBars(), frame->GetCommandBars()) << "drawn by the bars' paint manager";
+
+    // the menu and the toolbar are command bars: the frame has no menu of its own
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(::GetMenu(frame->m_hWnd), nullptr);
+    CXTPMenuBar* menuBar = bars->GetMenuBar();
+    ASSERT_NE(menuBar, nullptr);
+    EXPECT_EQ(Utf8(menuBar->GetTitle().GetString()), "Menu Bar");
+    EXPECT_EQ(Captions(menuBar), (std::vector<std::string>{"&File", "&Actions", "&View", "&Tools", "&Options", "&Help"}));
+    CXTPToolBar* standard = StandardBar(frame);
+    ASSERT_NE(standard, nullptr);
+    EXPECT_TRUE(standard->IsVisible());
+    EXPECT_EQ(CommandIds(standard), (std::vector<int>{ID_NEW_PROJECT, ID_OPEN_PROJECT, ID_DELETE_ITEM, -1,
+                                                      ID_BUILD_PACKAGE, -1, ID_HELP_CONTENTS}));
+    EXPECT_FALSE(bars->GetCommandBarsOptions()->bShowExpandButtonAlways);
 
     // the tree at the left, the view beside it, the output row collapsed below both
     const CRect treeRect = WindowRect(tree.m_hWnd);
@@ -316,6 +372,30 @@ TEST_F(FrameTest, TheBuildDialogAndTheAboutBoxOpenCentredOnTheMainWindow)
     Close(frame);
 }
 
+namespace {
+
+// What the top popup showed when it opened.
+struct SeenPopup {
+    CRect rect;
+    std::vector<std::string> items;
+    bool found = false;
+};
+
+// A watch that notes the first popup that shows and closes it.
+framepopups::PopupWatch::Step NoteAndClose(SeenPopup& seen)
+{
+    return [&seen](const std::vector<CXTPPopupBar*>& shown) {
+        CXTPPopupBar* popup = shown.back();
+        popup->GetWindowRect(&seen.rect);
+        seen.items = framepopups::ShownItems(popup);
+        seen.found = true;
+        CXTPCommandBars::EndAllTracking();
+        return true;
+    };
+}
+
+} // namespace
+
 TEST_F(FrameTest, TheKeyboardContextMenuOfTheTreeOpensBesideItsCorner)
 {
     CMainFrame* frame = Open();
@@ -324,98 +404,92 @@ TEST_F(FrameTest, TheKeyboardContextMenuOfTheTreeOpensBesideItsCorner)
     CPoint corner(0, 0);
     tree.ClientToScreen(&corner);
 
-    // The menu runs its own loop inside the tree's handler: a worker watches it and closes it.
-    struct Seen {
-        RECT rect{};
-        int items = -1;
-        bool found = false;
-    };
-    const auto open = [&](bool selected) {
-        if (!selected)
-            tree.SelectItem(nullptr);
-        Seen seen;
-        std::thread watcher([&] {
-            const ULONGLONG end = ::GetTickCount64() + 60000;
-            while (::GetTickCount64() < end) {
-                HWND menu = ::FindWindowW(L"#32768", nullptr);
-                if (menu && ::IsWindowVisible(menu)) {
-                    ::GetWindowRect(menu, &seen.rect);
-                    HMENU items = reinterpret_cast<HMENU>(::SendMessageW(menu, MN_GETHMENU, 0, 0));
-                    seen.items = items ? ::GetMenuItemCount(items) : -1;
-                    seen.found = true;
-                    ::PostMessageW(frame->m_hWnd, WM_CANCELMODE, 0, 0);
-                    ::PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-                    return;
-                }
-                ::Sleep(20);
-            }
-        });
+    const auto open = [&] {
+        SeenPopup seen;
+        framepopups::PopupWatch watch(NoteAndClose(seen));
         tree.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree.m_hWnd), MAKELPARAM(-1, -1));
-        watcher.join();
+        EXPECT_FALSE(watch.TimedOut());
         return seen;
     };
 
-    const Seen withNode = open(true);
+    tree.SelectItem(FindTreeItem(tree, L"Repack"));
+    const SeenPopup withNode = open();
     ASSERT_TRUE(withNode.found) << "no menu opened";
     EXPECT_EQ(withNode.rect.left, corner.x + 5);
     EXPECT_EQ(withNode.rect.top, corner.y + 5);
-    EXPECT_EQ(withNode.items, 4) << "the actions of the selected node";
-    const Seen without = open(false);
+    EXPECT_EQ(withNode.items, (std::vector<std::string>{"&Build MSI Package:on", "&Open in Explorer:on", "-",
+                                                        "&Delete Project:on"}))
+        << "the actions of the selected node";
+    tree.SelectItem(nullptr);
+    const SeenPopup without = open();
     ASSERT_TRUE(without.found);
-    EXPECT_EQ(without.items, 2) << "the two package commands of the File menu";
+    EXPECT_EQ(without.items, (std::vector<std::string>{"Add New &Project...:on", "&Open Project...:on"}))
+        << "the two package commands of the File menu";
     Close(frame);
 }
 
-TEST_F(FrameTest, ARightClickOnTheTreeOpensItsMenuWhereThePointerIs)
+TEST_F(FrameTest, ARightClickOnTheTreeOpensItsMenuWhereThePointerIsAndRunsTheChosenItem)
 {
+    std::vector<CString> opened;
+    frameOpenFolder = [&](const CString& folder) { opened.push_back(folder); };
     CMainFrame* frame = Open();
     ASSERT_NE(frame, nullptr);
     CProjectsTree& tree = frame->Tree();
     ASSERT_TRUE(BringToForeground(frame->m_hWnd));
-
-    // The menu runs its own loop inside the tree's handler: a worker watches it and closes it.
+    const auto labelOf = [&](const wchar_t* text) {
+        HTREEITEM item = FindTreeItem(tree, text);
+        CRect label;
+        *reinterpret_cast<HTREEITEM*>(&label) = item;
+        EXPECT_TRUE(::SendMessageW(tree.m_hWnd, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+        return label;
+    };
     const auto rightClick = [&](CPoint client) {
-        std::atomic<int> items{-1};
-        std::atomic<bool> found{false};
-        RECT rect{};
-        std::thread watcher([&] {
-            const ULONGLONG end = ::GetTickCount64() + 60000;
-            while (::GetTickCount64() < end) {
-                HWND menu = ::FindWindowW(L"#32768", nullptr);
-                if (menu && ::IsWindowVisible(menu)) {
-                    ::GetWindowRect(menu, &rect);
-                    HMENU handle = reinterpret_cast<HMENU>(::SendMessageW(menu, MN_GETHMENU, 0, 0));
-                    items = handle ? ::GetMenuItemCount(handle) : -1;
-                    found = true;
-                    ::PostMessageW(frame->m_hWnd, WM_CANCELMODE, 0, 0);
-                    ::PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-                    return;
-                }
-                ::Sleep(20);
-            }
-        });
-        EXPECT_TRUE(ClickClient(tree.m_hWnd, client, MouseButton::Right));
-        EXPECT_TRUE(PumpUntil([&] { return found.load(); }, 60000));
-        watcher.join();
+        SeenPopup seen;
+        {
+            framepopups::PopupWatch watch(NoteAndClose(seen));
+            EXPECT_TRUE(ClickClient(tree.m_hWnd, client, MouseButton::Right));
+            EXPECT_TRUE(PumpUntil([&] { return watch.Done(); }));
+            EXPECT_FALSE(watch.TimedOut());
+        }
         CPoint screen = client;
         tree.ClientToScreen(&screen);
-        EXPECT_EQ(rect.left, screen.x);
-        EXPECT_EQ(rect.top, screen.y);
-        return items.load();
+        EXPECT_EQ(seen.rect.left, screen.x);
+        EXPECT_EQ(seen.rect.top, screen.y);
+        return seen.items;
     };
 
-    // on a node: that node's actions
-    HTREEITEM package = FindTreeItem(tree, L"Empty");
-    CRect label;
-    *reinterpret_cast<HTREEITEM*>(&label) = package;
-    ASSERT_TRUE(::SendMessageW(tree.m_hWnd, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
-    tree.SelectItem(package);
-    EXPECT_GT(rightClick(label.CenterPoint()), 0);
+    // on a "Registry" node: the one action of such a node, the same as in "&Actions"
+    tree.SelectItem(FindTreeItem(tree, L"Registry"));
+    EXPECT_EQ(rightClick(labelOf(L"Registry").CenterPoint()), (std::vector<std::string>{"&Build MSI Package:on"}));
     // below every node, with nothing selected: the package commands of the File menu
     tree.SelectItem(nullptr);
     CRect client;
     tree.GetClientRect(&client);
-    EXPECT_EQ(rightClick(CPoint(client.Width() / 2, client.bottom - 10)), 2);
+    EXPECT_EQ(rightClick(CPoint(client.Width() / 2, client.bottom - 10)),
+              (std::vector<std::string>{"Add New &Project...:on", "&Open Project...:on"}));
+
+    // on a package: its actions; choosing "&Open in Explorer" runs it for that package
+    tree.SelectItem(FindTreeItem(tree, L"Office"));
+    {
+        std::vector<std::string> items;
+        framepopups::PopupWatch watch([&](const std::vector<CXTPPopupBar*>& shown) {
+            CXTPPopupBar* popup = shown.back();
+            items = framepopups::ShownItems(popup);
+            CXTPControl* explorer = popup->GetControls()->FindControl(ID_OPEN_IN_EXPLORER);
+            if (explorer)
+                ClickAt(framepopups::CentreOnScreen(explorer));
+            else
+                CXTPCommandBars::EndAllTracking();
+            return true;
+        });
+        ASSERT_TRUE(ClickClient(tree.m_hWnd, labelOf(L"Office").CenterPoint(), MouseButton::Right));
+        EXPECT_TRUE(PumpUntil([&] { return !opened.empty(); }));
+        EXPECT_FALSE(watch.TimedOut());
+        EXPECT_EQ(items, (std::vector<std::string>{"&Build MSI Package:on", "&Open in Explorer:on", "-",
+                                                   "&Delete Package:on"}));
+    }
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(Utf8(opened[0].GetString()), Utf8(projects[0].m_outputFolder.GetString()));
     Close(frame);
 }
 
@@ -451,121 +525,259 @@ TEST_F(FrameTest, DeleteAndEnterGoToThePanelThatHasTheFocus)
     Close(frame);
 }
 
+
 namespace {
 
-// Pixels with a strong colour of their own (not a grey, white or black of a disabled picture).
-int CountColourful(const RgbImage& image, const RECT& region)
+// A bar's own drawing of its client area.
+RgbImage PrintBar(CXTPCommandBar* bar)
 {
-    int count = 0;
-    for (int y = std::max(0, static_cast<int>(region.top)); y < std::min(image.height, static_cast<int>(region.bottom)); ++y)
-        for (int x = std::max(0, static_cast<int>(region.left)); x < std::min(image.width, static_cast<int>(region.right)); ++x) {
-            const COLORREF c = image.At(x, y);
-            const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
-            if (std::max({r, g, b}) - std::min({r, g, b}) > 80)
-                ++count;
-        }
-    return count;
+    CRect client;
+    bar->GetClientRect(&client);
+    DibCanvas canvas(client.Width(), client.Height());
+    bar->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT);
+    RgbImage image;
+    image.width = client.Width();
+    image.height = client.Height();
+    image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            image.pixels[static_cast<size_t>(y) * image.width + x] = canvas.At(x, y);
+    return image;
 }
 
-// The items of a popup as "text:enabled", separators as "-".
-std::vector<std::string> MenuItems(HMENU menu)
+// Whether each channel of the colour lies between those of the two ends (give or take one).
+bool Between(COLORREF colour, COLORREF a, COLORREF b)
 {
-    std::vector<std::string> items;
-    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
-        const UINT state = ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
-        if (state & MF_SEPARATOR) {
-            items.push_back("-");
-            continue;
-        }
-        wchar_t text[128] = L"";
-        ::GetMenuStringW(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
-        items.push_back(Utf8(text) + ((state & (MF_GRAYED | MF_DISABLED)) ? ":off" : ":on"));
-    }
-    return items;
+    const auto within = [](int value, int x, int y) { return value >= std::min(x, y) - 1 && value <= std::max(x, y) + 1; };
+    return within(GetRValue(colour), GetRValue(a), GetRValue(b)) && within(GetGValue(colour), GetGValue(a), GetGValue(b)) &&
+           within(GetBValue(colour), GetBValue(a), GetBValue(b));
+}
+
+std::string Hex(COLORREF colour)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%06lX", static_cast<unsigned long>(colour & 0xFFFFFF));
+    return text;
 }
 
 } // namespace
 
-TEST_F(FrameTest, ToolbarIconsComeFromTheirOwnStripAndDisabledButtonsLoseTheirColour)
+TEST_F(FrameTest, TheBarsDrawInTheVisualStudio2008ThemeWithTheCommandIconsOfTheirOwnStrip)
 {
     CMainFrame* frame = Open();
     ASSERT_NE(frame, nullptr);
-    HWND toolbar = ::GetDlgItem(frame->m_hWnd, AFX_IDW_TOOLBAR);
-    ASSERT_NE(toolbar, nullptr);
-    const auto images = reinterpret_cast<HIMAGELIST>(::SendMessageW(toolbar, TB_GETIMAGELIST, 0, 0));
-    EXPECT_EQ(images, frame->ToolbarImages().GetSafeHandle());
-    int cx = 0, cy = 0;
-    ASSERT_TRUE(ImageList_GetIconSize(images, &cx, &cy));
-    EXPECT_EQ(cx, 16);
-    EXPECT_EQ(cy, 16);
-    EXPECT_EQ(ImageList_GetImageCount(images), 5) << "one picture per button, separators skipped";
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    ASSERT_NE(bars, nullptr);
+    auto* theme = dynamic_cast<CXTPVisualStudio2008Theme*>(bars->ResolvePaintManager());
+    ASSERT_NE(theme, nullptr) << "theme 7";
+    CXTPImageManager* images = bars->ResolveImageManager();
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(Hex(images->GetTransparentColor()), Hex(RGB(255, 0, 255)));
+    for (const UINT id : {ID_NEW_PROJECT, ID_OPEN_PROJECT, ID_DELETE_ITEM, ID_BUILD_PACKAGE, ID_HELP_CONTENTS})
+        EXPECT_TRUE(images->HasIcon(id, 16)) << id;
 
-    const auto deleteButton = [&] {
-        RECT rect{};
-        ::SendMessageW(toolbar, TB_GETRECT, ID_DELETE_ITEM, reinterpret_cast<LPARAM>(&rect));
-        return rect;
-    };
+    CXTPToolBar* standard = StandardBar(frame);
+    ASSERT_NE(standard, nullptr);
+    CXTPControl* deleteButton = standard->GetControls()->FindControl(ID_DELETE_ITEM);
+    ASSERT_NE(deleteButton, nullptr);
     const auto stateAfterIdle = [&] {
         frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
-        return ::SendMessageW(toolbar, TB_ISBUTTONENABLED, ID_DELETE_ITEM, 0) != 0;
+        return deleteButton->GetEnabled() != FALSE;
     };
 
-    // a project is selected: Delete is enabled and shows its red cross
+    // a project is selected: Delete is enabled and shows its red cross, magenta nowhere
     ASSERT_TRUE(stateAfterIdle());
-    RgbImage enabled = CaptureClient(toolbar, CaptureMethod::Print);
+    const RgbImage enabled = PrintBar(standard);
     ASSERT_FALSE(enabled.IsEmpty());
-    EXPECT_GT(CountColour(enabled, deleteButton(), RGB(200, 40, 40), 30), 10) << "the enabled cross is red";
+    EXPECT_GT(CountColour(enabled, deleteButton->GetRect(), RGB(200, 40, 40), 30), 10) << "the enabled cross is red";
     const RECT whole{0, 0, enabled.width, enabled.height};
     EXPECT_EQ(CountColour(enabled, whole, RGB(255, 0, 255), 8), 0) << "magenta is transparent";
 
-    // "Files" cannot be deleted: the button is disabled, drawn without its colours
+    // the toolbar's face: the theme's gradient from its top row, its shadow line at the bottom
+    const int middle = enabled.width / 2;
+    EXPECT_EQ(Hex(enabled.At(middle, enabled.height - 1)), Hex(theme->m_clrToolbarShadow.GetEffective()));
+    const COLORREF light = theme->m_grcToolBar.clrLight.GetEffective();
+    const COLORREF dark = theme->m_grcToolBar.clrDark.GetEffective();
+    for (const int y : {1, enabled.height / 2})
+        EXPECT_TRUE(Between(enabled.At(deleteButton->GetRect().left - 1, y), light, dark))
+            << "row " << y << ": " << Hex(enabled.At(deleteButton->GetRect().left - 1, y)) << " not between "
+            << Hex(light) << " and " << Hex(dark);
+
+    // the menu bar lies flat on the dock bars' gradient, right of its last item
+    CXTPMenuBar* menuBar = bars->GetMenuBar();
+    ASSERT_NE(menuBar, nullptr);
+    const RgbImage menu = PrintBar(menuBar);
+    ASSERT_FALSE(menu.IsEmpty());
+    const CRect last = menuBar->GetControl(menuBar->GetControlCount() - 1)->GetRect();
+    ASSERT_LT(last.right + 10, menu.width);
+    const COLORREF behind = menu.At(last.right + 10, menu.height / 2);
+    EXPECT_TRUE(Between(behind, theme->m_grcDockBar.clrLight.GetEffective(), theme->m_grcDockBar.clrDark.GetEffective()))
+        << Hex(behind);
+
+    // "Files" cannot be deleted: the button is disabled and its cross loses its red
     frame->Tree().SelectItem(FindTreeItem(frame->Tree(), L"Files"));
     ASSERT_FALSE(stateAfterIdle());
-    RgbImage disabled = CaptureClient(toolbar, CaptureMethod::Print);
+    const RgbImage disabled = PrintBar(standard);
     ASSERT_FALSE(disabled.IsEmpty());
-    EXPECT_EQ(CountColourful(disabled, deleteButton()), 0) << "a disabled button keeps no colour";
-    EXPECT_GT(CountColour(disabled, deleteButton(), ::GetSysColor(COLOR_BTNSHADOW), 8), 5)
-        << "its picture shows in the shadow colour";
-    EXPECT_EQ(CountColour(disabled, whole, RGB(255, 0, 255), 8), 0);
+    EXPECT_EQ(CountColour(disabled, deleteButton->GetRect(), RGB(200, 40, 40), 30), 0);
     Close(frame);
 }
 
-TEST_F(FrameTest, TheActionsMenuShowsTheActionsOfTheSelectedNodeOrItsPlaceholder)
+TEST_F(FrameTest, AClickOnAToolbarButtonRunsItsCommand)
 {
     CMainFrame* frame = Open();
     ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+    CXTPToolBar* standard = StandardBar(frame);
+    ASSERT_NE(standard, nullptr);
+    CXTPControl* open = standard->GetControls()->FindControl(ID_OPEN_PROJECT);
+    ASSERT_NE(open, nullptr);
+    // the command opens the system's file dialog, which the driver cancels
+    std::wstring title;
+    ModalDriver dialog({L"#32770", nullptr}, [&](HWND window) {
+        title = WindowText(window);
+        PostClick(window, IDCANCEL);
+    });
+    ASSERT_TRUE(ClickAt(framepopups::CentreOnScreen(open)));
+    EXPECT_TRUE(PumpThroughFrameworkUntil([&] { return dialog.Wait(0); }));
+    EXPECT_FALSE(title.empty());
+    Close(frame);
+}
+
+namespace {
+
+// Opens a menu of the menu bar with a click and hands its popup to the step.
+bool OpenMenuBarItem(CMainFrame* frame, int index, const framepopups::PopupWatch::Step& step)
+{
+    CXTPMenuBar* menuBar = frame->GetCommandBars()->GetMenuBar();
+    if (!menuBar || index >= menuBar->GetControlCount())
+        return false;
+    framepopups::PopupWatch watch(step);
+    if (!ClickAt(framepopups::CentreOnScreen(menuBar->GetControl(index))))
+        return false;
+    const bool done = PumpUntil([&] { return watch.Done(); });
+    // the menu bar leaves its tracking once the popup is gone
+    PumpUntil([&] { return framepopups::ShownPopupBars().empty(); });
+    return done && !watch.TimedOut();
+}
+
+} // namespace
+
+TEST_F(FrameTest, TheActionsMenuShowsTheActionsOfTheSelectedNodeOnceOrItsDisabledPlaceholder)
+{
+    CMainFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(BringToForeground(frame->m_hWnd));
     CProjectsTree& tree = frame->Tree();
-    HMENU actions = ::GetSubMenu(::GetMenu(frame->m_hWnd), 1);
-    ASSERT_NE(actions, nullptr);
     const auto open = [&] {
-        frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(actions), 1);
-        return MenuItems(actions);
+        std::vector<std::string> items;
+        EXPECT_TRUE(OpenMenuBarItem(frame, 1, [&](const std::vector<CXTPPopupBar*>& shown) {
+            items = framepopups::ShownItems(shown.back());
+            CXTPCommandBars::EndAllTracking();
+            return true;
+        }));
+        return items;
     };
+    using Items = std::vector<std::string>;
+    struct Case {
+        const wchar_t* node;    // null: nothing selected
+        Items items;
+    };
+    const Case cases[] = {
+        {nullptr, {"No Actions:off"}},
+        {L"Registry", {"&Build MSI Package:on"}},
+        {L"Registry", {"&Build MSI Package:on"}},    // opened again: nothing twice
+        {L"Office", {"&Build MSI Package:on", "&Open in Explorer:on", "-", "&Delete Package:on"}},
+        {L"Repack", {"&Build MSI Package:on", "&Open in Explorer:on", "-", "&Delete Project:on"}},
+        // a package without a project: Build greyed
+        {L"Empty", {"&Build MSI Package:off", "&Open in Explorer:on", "-", "&Delete Package:on"}},
+        {nullptr, {"No Actions:off"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node ? Utf8(c.node) : "no selection");
+        tree.SelectItem(c.node ? FindTreeItem(tree, c.node) : nullptr);
+        EXPECT_EQ(open(), c.items);
+    }
+    Close(frame);
+}
 
-    tree.SelectItem(nullptr);
-    EXPECT_EQ(open(), (std::vector<std::string>{"No Actions:off"}));
-    tree.SelectItem(FindTreeItem(tree, L"Office"));
-    EXPECT_EQ(open(), (std::vector<std::string>{"&Build MSI Package:on", "&Open in Explorer:on", "-",
-                                                "&Delete Package:on"}));
-    EXPECT_EQ(open(), (std::vector<std::string>{"&Build MSI Package:on", "&Open in Explorer:on", "-",
-                                                "&Delete Package:on"}))
-        << "opening it again adds nothing twice";
-    tree.SelectItem(FindTreeItem(tree, L"Repack"));
-    EXPECT_EQ(open(), (std::vector<std::string>{"&Build MSI Package:on", "&Open in Explorer:on", "-",
-                                                "&Delete Project:on"}));
-    tree.SelectItem(FindTreeItem(tree, L"Registry"));
-    EXPECT_EQ(open(), (std::vector<std::string>{"&Build MSI Package:on"}));
-    // a package without a project: the same actions, Build greyed
-    tree.SelectItem(FindTreeItem(tree, L"Empty"));
-    EXPECT_EQ(open(), (std::vector<std::string>{"&Build MSI Package:off", "&Open in Explorer:on", "-",
-                                                "&Delete Package:on"}));
-    tree.SelectItem(nullptr);
-    EXPECT_EQ(open(), (std::vector<std::string>{"No Actions:off"}));
+TEST_F(FrameTest, AMenuItemsPromptShowsInTheStatusBarWhileItIsHot)
+{
+    CMainFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+    ASSERT_TRUE(PumpUntil([&] { return frame->StatusBar().GetPaneText(0) == L"Ready"; }));
+    std::string prompt;
+    bool moved = false;
+    EXPECT_TRUE(OpenMenuBarItem(frame, 0, [&](const std::vector<CXTPPopupBar*>& shown) {
+        CXTPControl* item = shown.back()->GetControls()->FindControl(ID_NEW_PROJECT);
+        if (!item)
+            return false;
+        if (!moved) {
+            moved = MovePointerTo(framepopups::CentreOnScreen(item));
+            return false;
+        }
+        prompt = Utf8(frame->StatusBar().GetPaneText(0).GetString());
+        if (prompt != "Add New Project")
+            return false;
+        CXTPCommandBars::EndAllTracking();
+        return true;
+    }));
+    EXPECT_EQ(prompt, "Add New Project");
+    // the menu gone and the pointer off the bars, the idle text comes back
+    CRect view;
+    frame->MainView()->GetWindowRect(&view);
+    ASSERT_TRUE(MovePointerTo(view.CenterPoint()));
+    EXPECT_TRUE(PumpThroughFrameworkUntil([&] { return frame->StatusBar().GetPaneText(0) == L"Ready"; }))
+        << Utf8(frame->StatusBar().GetPaneText(0).GetString());
+    Close(frame);
+}
 
-    // the other menus are left as they are
-    HMENU file = ::GetSubMenu(::GetMenu(frame->m_hWnd), 0);
-    frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
-    EXPECT_EQ(::GetMenuItemCount(file), 4);
+TEST_F(FrameTest, TheActionsPlaceholderStaysWhileCustomisingIsCreatableByNameAndKeepsToMenus)
+{
+    CMainFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    CXTPMenuBar* menuBar = bars->GetMenuBar();
+    ASSERT_NE(menuBar, nullptr);
+    CXTPCommandBar* actions = menuBar->GetControl(1)->GetSubBar();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_EQ(actions->GetControlCount(), 1);
+    auto* placeholder = dynamic_cast<CPackageActionsMenu*>(actions->GetControl(0));
+    ASSERT_NE(placeholder, nullptr) << "the frame made the actions menu for 32811";
+    EXPECT_EQ(placeholder->GetID(), ID_NO_ACTIONS);
+
+    // with a node selected, a layout adds its actions and hides the placeholder ...
+    frame->Tree().SelectItem(FindTreeItem(frame->Tree(), L"Office"));
+    placeholder->OnBeforeLayout(0);
+    EXPECT_EQ(actions->GetControlCount(), 4);
+    EXPECT_FALSE(placeholder->IsVisible());
+    // ... but while customising only the placeholder shows
+    bars->SetCustomizeMode(TRUE);
+    placeholder->OnBeforeLayout(0);
+    EXPECT_EQ(actions->GetControlCount(), 1);
+    EXPECT_TRUE(placeholder->IsVisible());
+    bars->SetCustomizeMode(FALSE);
+
+    // a toolbar refuses it, a menu takes it
+    int effect = 1;
+    EXPECT_FALSE(placeholder->CanDropOnBar(StandardBar(frame), CPoint(1, 1), effect));
+    EXPECT_EQ(effect, 0);
+    effect = 1;
+    EXPECT_TRUE(placeholder->CanDropOnBar(actions, CPoint(1, 1), effect));
+    EXPECT_EQ(effect, 1);
+
+    // saved bars name it by its class; a copy is of its class too
+    const CRuntimeClass* byName = CRuntimeClass::FromName("CPackageActionsMenu");
+    ASSERT_EQ(byName, RUNTIME_CLASS(CPackageActionsMenu));
+    CObject* made = byName->CreateObject();
+    EXPECT_NE(dynamic_cast<CPackageActionsMenu*>(made), nullptr);
+    delete made;
+    CXTPControl* copy = placeholder->Clone();
+    ASSERT_NE(dynamic_cast<CPackageActionsMenu*>(copy), nullptr);
+    EXPECT_EQ(copy->GetID(), ID_NO_ACTIONS);
+    EXPECT_EQ(Utf8(copy->GetCaption().GetString()), "No Actions");
+    copy->InternalRelease();
     Close(frame);
 }
 

@@ -271,50 +271,36 @@ TEST(WizardRules, Bug_AFailedPackageAtFinishIsReportedAndAddsNothing)
     EXPECT_FALSE(gone.message.IsEmpty());
 }
 
-TEST(ActionsMenu, ShowsTheActionsOfTheSelectedNodeAndIsRebuiltEachTimeItOpens)
+TEST(ActionsMenu, TheSubmenuOfMenu158FollowsTheKindOfTheSelectedNode)
 {
-    HMENU actions = ::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_ACTIONS_MENU));
-    ASSERT_NE(actions, nullptr);
-    HMENU popup = ::CreatePopupMenu();
-    ::AppendMenuW(popup, MF_STRING, ID_NO_ACTIONS, L"No Actions");
-    ASSERT_TRUE(IsActionsPopup(popup));
-
-    const auto ids = [&] {
-        std::vector<UINT> found;
-        for (int i = 0; i < ::GetMenuItemCount(popup); ++i)
-            found.push_back(::GetMenuItemID(popup, i));
-        return found;
-    };
     struct Row {
         const char* what;
         TreeSelection selection;
-        std::vector<UINT> items;
+        int submenu;
     } const rows[] = {
-        {"package", {true, MakeNodeData(NodeKind::package, 0, 0)},
-         {ID_BUILD_PACKAGE, ID_OPEN_IN_EXPLORER, 0, ID_DELETE_ITEM}},
-        {"project", {true, MakeNodeData(NodeKind::project, 0, 0)},
-         {ID_BUILD_PACKAGE, ID_OPEN_IN_EXPLORER, 0, ID_DELETE_ITEM}},
-        {"registry", {true, MakeNodeData(NodeKind::registry, 0, 0)}, {ID_BUILD_PACKAGE}},
-        {"registry again", {true, MakeNodeData(NodeKind::registry, 0, 0)}, {ID_BUILD_PACKAGE}},
-        {"nothing", {}, {ID_NO_ACTIONS}},
+        {"package", {true, MakeNodeData(NodeKind::package, 2, 0)}, 1},
+        {"project", {true, MakeNodeData(NodeKind::project, 0, 3)}, 2},
+        {"files", {true, MakeNodeData(NodeKind::files, 0, 0)}, 3},
+        {"registry", {true, MakeNodeData(NodeKind::registry, 0, 0)}, 3},
+        {"install script", {true, MakeNodeData(NodeKind::installScript, 0, 0)}, 3},
+        {"nothing", {}, -1},
     };
-    for (const Row& row : rows) {
-        ASSERT_TRUE(IsActionsPopup(popup)) << row.what;
-        ASSERT_TRUE(FillActionsPopup(popup, actions, row.selection));
-        EXPECT_EQ(ids(), row.items) << row.what;
-    }
-    wchar_t text[64] = L"";
-    ::GetMenuStringW(popup, 0, text, 64, MF_BYPOSITION);
-    EXPECT_STREQ(text, L"No Actions");
-    FillActionsPopup(popup, actions, {true, MakeNodeData(NodeKind::project, 0, 0)});
-    ::GetMenuStringW(popup, 3, text, 64, MF_BYPOSITION);
-    EXPECT_STREQ(text, L"&Delete Project");
+    for (const Row& row : rows)
+        EXPECT_EQ(ActionsSubmenuFor(row.selection), row.submenu) << row.what;
 
-    HMENU file = ::CreatePopupMenu();
-    ::AppendMenuW(file, MF_STRING, ID_NEW_PROJECT, L"Add New &Project...");
-    EXPECT_FALSE(IsActionsPopup(file)) << "another menu is left alone";
-    ::DestroyMenu(file);
-    ::DestroyMenu(popup);
+    // the submenus hold what the menu shows for those nodes
+    HMENU actions = ::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_ACTIONS_MENU));
+    ASSERT_NE(actions, nullptr);
+    const auto ids = [&](int submenu) {
+        std::vector<UINT> found;
+        HMENU popup = ::GetSubMenu(actions, submenu);
+        for (int i = 0; popup && i < ::GetMenuItemCount(popup); ++i)
+            found.push_back(::GetMenuItemID(popup, i));
+        return found;
+    };
+    EXPECT_EQ(ids(1), (std::vector<UINT>{ID_BUILD_PACKAGE, ID_OPEN_IN_EXPLORER, 0, ID_DELETE_ITEM}));
+    EXPECT_EQ(ids(2), (std::vector<UINT>{ID_BUILD_PACKAGE, ID_OPEN_IN_EXPLORER, 0, ID_DELETE_ITEM}));
+    EXPECT_EQ(ids(3), (std::vector<UINT>{ID_BUILD_PACKAGE}));
     ::DestroyMenu(actions);
 }
 

@@ -151,7 +151,18 @@ bool AppDriver::ResetDataFolder()
     const CString folder = DataFolder();
     if (FileExists(folder) && !RemoveTree(folder))
         return false;
-    return ::CreateDirectoryW(folder, nullptr) != FALSE;
+    return ::CreateDirectoryW(folder, nullptr) != FALSE && ResetProgramKey();
+}
+
+CString AppDriver::ProgramKey()
+{
+    return L"Software\\Morvalund\\tarnwick";
+}
+
+bool AppDriver::ResetProgramKey()
+{
+    const LSTATUS status = ::RegDeleteTreeW(HKEY_CURRENT_USER, ProgramKey());
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
 }
 
 bool AppDriver::Start(const wchar_t* arguments)

@@ -43,8 +43,14 @@ public:
     static CString ProgramPath();
     // The program's data folder: "Tarnwick" under the user's Documents folder.
     static CString DataFolder();
-    // Empties the data folder (the program then starts as on a first run); true when it is empty.
+    // Empties the data folder and removes the program's registry key (ProgramKey), so that the
+    // program starts as on a first run; true when both are gone.
     static bool ResetDataFolder();
+    // The program's registry key under HKEY_CURRENT_USER, where the toolkit keeps the bars' and
+    // panes' state: "Software\Morvalund\tarnwick".
+    static CString ProgramKey();
+    // Removes that key with everything below it; true when it is gone (or was never there).
+    static bool ResetProgramKey();
 
     // Starts the program with the arguments; true once it runs (not yet that it has a window).
     bool Start(const wchar_t* arguments = L"");
