@@ -1,6 +1,6 @@
 // The program's main window on its command bars, through the program itself: the menu bar and the
 // "Standard" toolbar of a first run in the Visual Studio 2008 look, a toolbar button clicked with
-// real input, and the bars' state kept between runs.
+// real input, and the bars' state kept between runs (a damaged state gives the first run's bars).
 
 #include "toolkit/themes/XTPPaintManager.h"
 #include "toolkit/themes/XTPWhidbeyTheme.h"
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -139,4 +140,105 @@ TEST(MainWindow, AToolbarButtonClickedWithTheMouseRunsItsCommand)
     EXPECT_TRUE(AppDriver::PressButton(dialog, IDCANCEL));
     EXPECT_TRUE(WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, 20000));
     ASSERT_TRUE(program.Close());
+}
+
+namespace {
+
+// Overwrites every value below the program's saved command bars with bytes that no reader takes.
+bool DamageSavedCommandBars()
+{
+    HKEY program = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, AppDriver::ProgramKey(), 0, KEY_ALL_ACCESS, &program) != ERROR_SUCCESS)
+        return false;
+    int damaged = 0;
+    // every subkey whose name starts with the profile name, and their subkeys
+    std::vector<std::wstring> pending;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD length = static_cast<DWORD>(std::size(name));
+        if (::RegEnumKeyExW(program, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        if (std::wstring(name).rfind(L"CommandBars", 0) == 0)
+            pending.push_back(name);
+    }
+    while (!pending.empty()) {
+        const std::wstring path = pending.back();
+        pending.pop_back();
+        HKEY key = nullptr;
+        if (::RegOpenKeyExW(program, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+            continue;
+        for (DWORD i = 0;; ++i) {
+            wchar_t name[256];
+            DWORD length = static_cast<DWORD>(std::size(name));
+            if (::RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            pending.push_back(path + L"\\" + name);
+        }
+        std::vector<std::wstring> values;
+        for (DWORD i = 0;; ++i) {
+            wchar_t name[256];
+            DWORD length = static_cast<DWORD>(std::size(name));
+            if (::RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            values.push_back(name);
+        }
+        static const BYTE kGarbage[] = {0xFF, 0x13, 0x00, 0x7F, 0xEE, 0x01, 0x80, 0x42, 0x00, 0xFF, 0xFF, 0xFF};
+        for (const std::wstring& value : values)
+            if (::RegSetValueExW(key, value.c_str(), 0, REG_BINARY, kGarbage, sizeof(kGarbage)) == ERROR_SUCCESS)
+                ++damaged;
+        ::RegCloseKey(key);
+    }
+    ::RegCloseKey(program);
+    return damaged > 0;
+}
+
+} // namespace
+
+// Waits for the saved command-bar state, which the program's calls already ask for.
+TEST(MainWindow, DISABLED_AToolbarHiddenByTheUserStaysHiddenAfterARestart)
+{
+    ASSERT_TRUE(AppDriver::ResetDataFolder());
+    {
+        AppDriver program;
+        ASSERT_TRUE(program.Start());
+        HWND main = program.MainWindowPastTheWizard();
+        ASSERT_NE(main, nullptr);
+        HWND standard = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (standard = StandardBarOf(main)) != nullptr; }, 20000));
+        ASSERT_TRUE(BringToForeground(main));
+        // the toolbars' context menu lists the one toolbar that can close: "Standard", checked
+        ASSERT_TRUE(ClickAt(ScreenRectOf(standard).CenterPoint(), MouseButton::Right));
+        HWND menu = program.WaitForTopLevel({L"XTPPopupBar", nullptr});
+        ASSERT_NE(menu, nullptr) << "no toolbars menu";
+        ASSERT_TRUE(ClickAt(ScreenRectOf(menu).CenterPoint()));
+        ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(standard); }, 20000)) << "the toolbar still shows";
+        ASSERT_TRUE(program.Close());
+    }
+    AppDriver again;
+    ASSERT_TRUE(again.Start());
+    HWND main = again.MainWindowPastTheWizard();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return MenuBarOf(main) != nullptr; }, 20000));
+    EXPECT_EQ(StandardBarOf(main), nullptr) << "the toolbar came back";
+    ASSERT_TRUE(again.Close());
+}
+
+// Waits for the saved command-bar state, which the program's calls already ask for.
+TEST(MainWindow, DISABLED_ADamagedSavedStateGivesTheFirstRunBars)
+{
+    ASSERT_TRUE(AppDriver::ResetDataFolder());
+    {
+        AppDriver program;
+        ASSERT_TRUE(program.Start());
+        ASSERT_NE(program.MainWindowPastTheWizard(), nullptr);
+        ASSERT_TRUE(program.Close());
+    }
+    ASSERT_TRUE(DamageSavedCommandBars()) << "closing saved no command bars to damage";
+    AppDriver again;
+    ASSERT_TRUE(again.Start());
+    HWND main = again.MainWindowPastTheWizard();
+    ASSERT_NE(main, nullptr) << "a damaged state must not keep the program from starting";
+    EXPECT_TRUE(WaitFor([&] { return MenuBarOf(main) && StandardBarOf(main); }, 20000))
+        << "the first run's menu bar and toolbar";
+    ASSERT_TRUE(again.Close());
 }
