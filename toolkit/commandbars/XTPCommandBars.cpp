@@ -1068,9 +1068,9 @@ BOOL CXTPCommandBars::PreTranslateFrameMessage(MSG* msg)
         SetKeyboardCuesShown(FALSE);
 
     // The system decides whether Alt was pressed alone from the key messages its window procedure
-    // saw, and it never saw the letter consumed above (Wine then sends SC_KEYMENU when Alt goes up,
-    // even as WM_KEYUP): that release would start the menu bar's keyboard navigation again and
-    // close the menu the letter opened, or enter the menu bar after a toolbar button ran.
+    // saw, and it never saw the letter consumed above nor, while a bar tracks, its release (Wine
+    // then sends SC_KEYMENU when Alt goes up, even as WM_KEYUP): that release would start the menu
+    // bar's keyboard navigation again and close the menu the letter opened.
     if ((message == WM_SYSKEYUP || message == WM_KEYUP) && msg->wParam == VK_MENU && m_bEatAltRelease) {
         m_bEatAltRelease = FALSE;
         return TRUE;

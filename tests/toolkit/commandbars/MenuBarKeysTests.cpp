@@ -336,11 +336,11 @@ TEST_F(MenuBarKeysTest, KeyboardCuesUseNoneTurnsAltLetterOff)
     MakeFrame(IDR_MK_MENU);
     ASSERT_TRUE(PressUntil({VK_MENU, 'S'}, [&] { return frame->CommandCount(ID_TEST_CHECKED) == 1; }))
         << "a toolbar's mnemonic";
-    // The release of that Alt is no Alt pressed alone: the next Alt enters the menu bar (had the
-    // release entered it, this press would leave it).
-    ASSERT_TRUE(EnterMenuBar());
-    CXTPCommandBars::EndAllTracking();
-    PumpPending();
+    // The release of that Alt is no Alt pressed alone: no bar has the keyboard, and the next key
+    // reaches the frame.
+    MessageRecorder keys(frame->m_hWnd, {WM_KEYDOWN});
+    ASSERT_TRUE(PressUntil({VK_F7}, [&] { return keys.Contains(WM_KEYDOWN); })) << "a bar took the keyboard";
+    EXPECT_FALSE(menuBar->IsTrackingMode());
 
     bars->GetCommandBarsOptions()->keyboardCuesUse = xtpKeyboardCuesUseNone;
     for (WORD letter : {WORD('V'), WORD('S')}) {
