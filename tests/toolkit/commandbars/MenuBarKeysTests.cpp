@@ -14,6 +14,7 @@
 
 #include "toolkit/commandbars/XTPCommandBarsOptions.h"
 #include "toolkit/commandbars/XTPFrameWnd.h"
+#include "toolkit/commandbars/XTPKeyboardTip.h"
 #include "toolkit/commandbars/XTPMenuBar.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/commandbars/XTPShortcutManager.h"
@@ -29,6 +30,7 @@
 
 #include <atomic>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,31 +192,32 @@ TEST_F(MenuBarKeysTest, AltAloneEntersTheMenuBarUnlessShiftIsHeld)
     EXPECT_TRUE(frame->events.empty());
 }
 
-// Alt+letter opens its title with the first item selected; the menu stays open once Alt is let
-// go; Escape closes it back to the title and Escape again leaves the bar.
+// Alt+letter opens its title with the first item selected, and the menu stays open once Alt is
+// let go; Escape closes it back to the title and Escape again leaves the bar; the letter of an
+// item runs it.
 TEST_F(MenuBarKeysTest, AltLetterOpensItsTitle)
 {
     MakeFrame(IDR_MK_MENU);
-    CXTPCommandBar* edit = SubBar(menuBar, 1);
-    ASSERT_NE(nullptr, edit);
-    ASSERT_TRUE(PressUntil({VK_MENU, 'E'}, [&] { return IsShown(edit) && edit->GetHotIndex() == 0; }));
-    apppump::RunUntil([] { return false; }, 100);
-    EXPECT_TRUE(IsShown(edit)) << "releasing Alt closed the menu";
+    CXTPCommandBar* file = SubBar(menuBar, 0);
+    ASSERT_NE(nullptr, file);
+    ASSERT_TRUE(PressUntil({VK_MENU, 'F'}, [&] { return IsShown(file) && file->GetHotIndex() == 0; }));
+    // (a menu closed by the release of Alt would open again on Down, at its first item)
+    ASSERT_TRUE(PressUntil({VK_DOWN}, [&] { return file->GetHotIndex() == 1; })) << "releasing Alt closed the menu";
+    EXPECT_TRUE(IsShown(file));
     EXPECT_TRUE(menuBar->IsTrackingMode());
-    EXPECT_EQ(1, menuBar->GetHotIndex());
+    EXPECT_EQ(0, menuBar->GetHotIndex());
     EXPECT_TRUE(bars->AreKeyboardCuesShown());
     EXPECT_TRUE(frame->keyMenus.empty());
 
-    ASSERT_TRUE(PressUntil({VK_ESCAPE}, [&] { return !IsShown(edit); }));
+    ASSERT_TRUE(PressUntil({VK_ESCAPE}, [&] { return !IsShown(file); }));
     EXPECT_TRUE(menuBar->IsTrackingMode());
-    EXPECT_EQ(1, menuBar->GetHotIndex());
+    EXPECT_EQ(0, menuBar->GetHotIndex());
     ASSERT_TRUE(PressUntil({VK_ESCAPE}, [&] { return !menuBar->IsTrackingMode(); }));
     EXPECT_EQ(-1, menuBar->GetHotIndex());
 
-    // The letter of an item runs it.
-    ASSERT_TRUE(PressUntil({VK_MENU, 'E'}, [&] { return IsShown(edit); }));
-    ASSERT_TRUE(PressUntil({'U'}, [&] { return frame->CommandCount(ID_MK_RUN) == 1; }));
-    EXPECT_TRUE(apppump::RunUntil([&] { return !IsShown(edit) && !menuBar->IsTrackingMode(); }));
+    ASSERT_TRUE(PressUntil({VK_MENU, 'F'}, [&] { return IsShown(file); }));
+    ASSERT_TRUE(PressUntil({'O'}, [&] { return frame->CommandCount(ID_MK_RUN) == 1; }));
+    EXPECT_TRUE(apppump::RunUntil([&] { return !IsShown(file) && !menuBar->IsTrackingMode(); }));
 }
 
 // "&File" and "&Find" share F: Alt+F selects File without opening it, F then Find, F File again;
@@ -223,7 +226,6 @@ TEST_F(MenuBarKeysTest, ALetterTwoTitlesShareSelectsThemInTurn)
 {
     MakeFrame(IDR_MK_SHARED);
     ASSERT_TRUE(PressUntil({VK_MENU, 'F'}, [&] { return menuBar->IsTrackingMode() && menuBar->GetHotIndex() == 0; }));
-    apppump::RunUntil([] { return false; }, 100);
     EXPECT_EQ(-1, menuBar->GetPopupedIndex());
     ASSERT_TRUE(PressUntil({'F'}, [&] { return menuBar->GetHotIndex() == 1; }));
     EXPECT_EQ(-1, menuBar->GetPopupedIndex());
@@ -415,6 +417,60 @@ TEST_F(MenuBarKeysTest, AChordPairTypedForRealWaitsInTheStatusBar)
         EXPECT_EQ(nullptr, ::GetCapture());
     }
     manager->SetShortcutRecords(nullptr, 0);
+}
+
+// With the keyboard-tips switch on, Alt shows tips beside the titles and the other toolbars; a
+// title's tip opens it (and its items get tips of their own), and a letter two tips share narrows
+// them to those two until the second letter reaches the toolbar.
+TEST_F(MenuBarKeysTest, KeyboardTipsOnTheMenuBarReachTitlesAndToolBars)
+{
+    MakeFrame(IDR_MK_MENU);
+    bars->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
+    auto tipOf = [&](CCmdTarget* target) -> std::wstring {
+        for (int i = 0; i < bars->GetKeyboardTipCount(); ++i) {
+            if (bars->GetKeyboardTip(i)->m_pTarget == target)
+                return bars->GetKeyboardTip(i)->m_strTip.GetString();
+        }
+        return L"";
+    };
+    auto tipsOf = [&](CXTPCommandBar* bar) {
+        return bars->GetKeyboardTipCount() > 0 && !tipOf(bar->GetControl(0)).empty();
+    };
+
+    ASSERT_TRUE(PressUntil({VK_MENU}, [&] { return menuBar->IsTrackingMode() && tipsOf(menuBar); }));
+    // "&File" and the toolbar "First" share F; the others answer to one letter.
+    const std::wstring fileTip = tipOf(menuBar->GetControl(0));
+    const std::wstring firstTip = tipOf(toolBars[0]);
+    EXPECT_EQ(L"E", tipOf(menuBar->GetControl(1)));
+    EXPECT_EQ(L"V", tipOf(menuBar->GetControl(2)));
+    EXPECT_EQ(L"S", tipOf(toolBars[1]));
+    ASSERT_EQ(2u, fileTip.size());
+    ASSERT_EQ(2u, firstTip.size());
+    EXPECT_EQ(L'F', fileTip[0]);
+    EXPECT_NE(fileTip, firstTip);
+    std::set<std::wstring> texts;
+    for (int i = 0; i < bars->GetKeyboardTipCount(); ++i) {
+        CXTPCommandBarKeyboardTip* tip = bars->GetKeyboardTip(i);
+        texts.insert(tip->m_strTip.GetString());
+        EXPECT_TRUE(tip->GetSafeHwnd() && ::IsWindowVisible(tip->GetSafeHwnd())) << Utf8(tip->m_strTip.GetString());
+    }
+    EXPECT_EQ(static_cast<size_t>(bars->GetKeyboardTipCount()), texts.size()) << "every tip can be typed";
+
+    CXTPCommandBar* edit = SubBar(menuBar, 1);
+    ASSERT_TRUE(PressUntil({'E'}, [&] { return IsShown(edit) && tipsOf(edit); }));
+    EXPECT_EQ(L"U", tipOf(edit->GetControl(0)));
+    EXPECT_TRUE(tipOf(menuBar->GetControl(0)).empty()) << "the titles' tips went";
+    ASSERT_TRUE(PressUntil({'U'}, [&] { return frame->CommandCount(ID_MK_RUN) == 1; }));
+    ASSERT_TRUE(apppump::RunUntil([&] { return !menuBar->IsTrackingMode() && bars->GetKeyboardTipCount() == 0; }));
+
+    ASSERT_TRUE(PressUntil({VK_MENU}, [&] { return tipsOf(menuBar); }));
+    ASSERT_TRUE(PressUntil({'F'}, [&] { return bars->GetKeyboardTipCount() == 2; }));
+    EXPECT_EQ(fileTip, tipOf(menuBar->GetControl(0)));
+    EXPECT_EQ(firstTip, tipOf(toolBars[0]));
+    ASSERT_TRUE(PressUntil({static_cast<WORD>(towupper(firstTip[1]))}, [&] { return toolBars[0]->IsTrackingMode(); }));
+    EXPECT_EQ(0, toolBars[0]->GetHotIndex());
+    EXPECT_FALSE(menuBar->IsTrackingMode());
+    EXPECT_FALSE(IsShown(SubBar(menuBar, 0)));
 }
 
 // ---- an MDI frame ---------------------------------------------------------------------------------------
