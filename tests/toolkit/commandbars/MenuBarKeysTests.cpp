@@ -471,6 +471,17 @@ TEST_F(MenuBarKeysTest, KeyboardTipsOnTheMenuBarReachTitlesAndToolBars)
     EXPECT_EQ(0, toolBars[0]->GetHotIndex());
     EXPECT_FALSE(menuBar->IsTrackingMode());
     EXPECT_FALSE(IsShown(SubBar(menuBar, 0)));
+
+    // Escape from a deeper level of tips (as a ribbon opens them) goes back one level in the same
+    // bar, which keeps tracking.
+    ASSERT_TRUE(apppump::RunUntil([&] { return tipsOf(toolBars[0]); }));
+    bars->OpenKeyboardTips(toolBars[0], 2);
+    ASSERT_EQ(2, bars->GetKeyboardTipsLevel());
+    ASSERT_TRUE(PressUntil({VK_ESCAPE}, [&] { return bars->GetKeyboardTipsLevel() == 1; }));
+    EXPECT_TRUE(toolBars[0]->IsTrackingMode());
+    EXPECT_TRUE(tipsOf(toolBars[0]));
+    ASSERT_TRUE(PressUntil({VK_ESCAPE}, [&] { return !toolBars[0]->IsTrackingMode(); }));
+    EXPECT_TRUE(apppump::RunUntil([&] { return bars->GetKeyboardTipCount() == 0; }));
 }
 
 // ---- an MDI frame ---------------------------------------------------------------------------------------
