@@ -42,7 +42,7 @@ static_assert(ID_MK_RUN == ID_TEST_PLAIN && ID_MK_OTHER == ID_TEST_CHECKED, "the
 namespace {
 
 // The lParam of every SC_KEYMENU that reached a frame's own handling (nothing of the bars took it).
-bool KeepKeyMenu(UINT message, WPARAM wParam, LPARAM lParam, std::vector<LPARAM>& kept, LRESULT* result)
+bool MenuKeysKeepKeyMenu(UINT message, WPARAM wParam, LPARAM lParam, std::vector<LPARAM>& kept, LRESULT* result)
 {
     if (message != WM_SYSCOMMAND || (wParam & 0xFFF0) != SC_KEYMENU)
         return false;
@@ -65,7 +65,7 @@ public:
     }
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
     {
-        if (KeepKeyMenu(message, wParam, lParam, keyMenus, result))
+        if (MenuKeysKeepKeyMenu(message, wParam, lParam, keyMenus, result))
             return TRUE;
         return CBarTestFrame::OnWndMsg(message, wParam, lParam, result);
     }
@@ -91,13 +91,13 @@ private:
     BOOL m_original = FALSE;
 };
 
-bool IsShown(CXTPCommandBar* bar)
+bool MenuKeysShown(CXTPCommandBar* bar)
 {
     return bar && bar->GetSafeHwnd() && bar->IsWindowVisible();
 }
 
 // Presses the keys, then runs the framework's loop until the condition holds.
-::testing::AssertionResult PressUntil(std::initializer_list<WORD> keys, const std::function<bool()>& until)
+::testing::AssertionResult MenuKeysPress(std::initializer_list<WORD> keys, const std::function<bool()>& until)
 {
     if (!PressKeys(keys))
         return ::testing::AssertionFailure() << "the keys could not be sent";
@@ -152,7 +152,7 @@ protected:
     // Alt alone, and the menu bar tracking with its first title hot.
     ::testing::AssertionResult EnterMenuBar()
     {
-        return PressUntil({VK_MENU}, [&] { return menuBar->IsTrackingMode() && menuBar->GetHotIndex() == 0; });
+        return MenuKeysPress({VK_MENU}, [&] { return menuBar->IsTrackingMode() && menuBar->GetHotIndex() == 0; });
     }
 
     RegistryApp app{L"MenuBarKeys"};
@@ -174,7 +174,7 @@ TEST_F(MenuBarKeysTest, AltAloneEntersTheMenuBarUnlessShiftIsHeld)
     ASSERT_TRUE(bars->AreKeyboardCuesOnDemand());
     ASSERT_FALSE(bars->AreKeyboardCuesShown());
 
-    ASSERT_TRUE(PressUntil({VK_SHIFT, VK_MENU}, [&] { return !frame->keyMenus.empty(); }))
+    ASSERT_TRUE(MenuKeysPress({VK_SHIFT, VK_MENU}, [&] { return !frame->keyMenus.empty(); }))
         << "the system's request for the menu never came";
     EXPECT_EQ(std::vector<LPARAM>{0}, frame->keyMenus);
     EXPECT_FALSE(menuBar->IsTrackingMode());
@@ -188,7 +188,7 @@ TEST_F(MenuBarKeysTest, AltAloneEntersTheMenuBarUnlessShiftIsHeld)
     EXPECT_TRUE(frame->keyMenus.empty()) << "the menu bar took the request";
 
     // Alt again leaves the bar.
-    ASSERT_TRUE(PressUntil({VK_MENU}, [&] { return !menuBar->IsTrackingMode(); }));
+    ASSERT_TRUE(MenuKeysPress({VK_MENU}, [&] { return !menuBar->IsTrackingMode(); }));
     EXPECT_TRUE(frame->events.empty());
 }
 
@@ -200,24 +200,24 @@ TEST_F(MenuBarKeysTest, AltLetterOpensItsTitle)
     MakeFrame(IDR_MK_MENU);
     CXTPCommandBar* file = SubBar(menuBar, 0);
     ASSERT_NE(nullptr, file);
-    ASSERT_TRUE(PressUntil({VK_MENU, 'F'}, [&] { return IsShown(file) && file->GetHotIndex() == 0; }));
+    ASSERT_TRUE(MenuKeysPress({VK_MENU, 'F'}, [&] { return MenuKeysShown(file) && file->GetHotIndex() == 0; }));
     // (a menu closed by the release of Alt would open again on Down, at its first item)
-    ASSERT_TRUE(PressUntil({VK_DOWN}, [&] { return file->GetHotIndex() == 1; })) << "releasing Alt closed the menu";
-    EXPECT_TRUE(IsShown(file));
+    ASSERT_TRUE(MenuKeysPress({VK_DOWN}, [&] { return file->GetHotIndex() == 1; })) << "releasing Alt closed the menu";
+    EXPECT_TRUE(MenuKeysShown(file));
     EXPECT_TRUE(menuBar->IsTrackingMode());
     EXPECT_EQ(0, menuBar->GetHotIndex());
     EXPECT_TRUE(bars->AreKeyboardCuesShown());
     EXPECT_TRUE(frame->keyMenus.empty());
 
-    ASSERT_TRUE(PressUntil({VK_ESCAPE}, [&] { return !IsShown(file); }));
+    ASSERT_TRUE(MenuKeysPress({VK_ESCAPE}, [&] { return !MenuKeysShown(file); }));
     EXPECT_TRUE(menuBar->IsTrackingMode());
     EXPECT_EQ(0, menuBar->GetHotIndex());
-    ASSERT_TRUE(PressUntil({VK_ESCAPE}, [&] { return !menuBar->IsTrackingMode(); }));
+    ASSERT_TRUE(MenuKeysPress({VK_ESCAPE}, [&] { return !menuBar->IsTrackingMode(); }));
     EXPECT_EQ(-1, menuBar->GetHotIndex());
 
-    ASSERT_TRUE(PressUntil({VK_MENU, 'F'}, [&] { return IsShown(file); }));
-    ASSERT_TRUE(PressUntil({'O'}, [&] { return frame->CommandCount(ID_MK_RUN) == 1; }));
-    EXPECT_TRUE(apppump::RunUntil([&] { return !IsShown(file) && !menuBar->IsTrackingMode(); }));
+    ASSERT_TRUE(MenuKeysPress({VK_MENU, 'F'}, [&] { return MenuKeysShown(file); }));
+    ASSERT_TRUE(MenuKeysPress({'O'}, [&] { return frame->CommandCount(ID_MK_RUN) == 1; }));
+    EXPECT_TRUE(apppump::RunUntil([&] { return !MenuKeysShown(file) && !menuBar->IsTrackingMode(); }));
 }
 
 // "&File" and "&Find" share F: Alt+F selects File without opening it, F then Find, F File again;
@@ -225,15 +225,15 @@ TEST_F(MenuBarKeysTest, AltLetterOpensItsTitle)
 TEST_F(MenuBarKeysTest, ALetterTwoTitlesShareSelectsThemInTurn)
 {
     MakeFrame(IDR_MK_SHARED);
-    ASSERT_TRUE(PressUntil({VK_MENU, 'F'}, [&] { return menuBar->IsTrackingMode() && menuBar->GetHotIndex() == 0; }));
+    ASSERT_TRUE(MenuKeysPress({VK_MENU, 'F'}, [&] { return menuBar->IsTrackingMode() && menuBar->GetHotIndex() == 0; }));
     EXPECT_EQ(-1, menuBar->GetPopupedIndex());
-    ASSERT_TRUE(PressUntil({'F'}, [&] { return menuBar->GetHotIndex() == 1; }));
+    ASSERT_TRUE(MenuKeysPress({'F'}, [&] { return menuBar->GetHotIndex() == 1; }));
     EXPECT_EQ(-1, menuBar->GetPopupedIndex());
-    ASSERT_TRUE(PressUntil({'F'}, [&] { return menuBar->GetHotIndex() == 0; }));
+    ASSERT_TRUE(MenuKeysPress({'F'}, [&] { return menuBar->GetHotIndex() == 0; }));
     EXPECT_EQ(-1, menuBar->GetPopupedIndex());
 
     CXTPCommandBar* help = SubBar(menuBar, 2);
-    ASSERT_TRUE(PressUntil({'H'}, [&] { return IsShown(help); }));
+    ASSERT_TRUE(MenuKeysPress({'H'}, [&] { return MenuKeysShown(help); }));
     EXPECT_EQ(2, menuBar->GetPopupedIndex());
     EXPECT_TRUE(frame->events.empty());
 }
@@ -263,28 +263,28 @@ TEST_F(MenuBarKeysTest, ArrowsWalkTitlesMenusAndSubmenus)
         ASSERT_NE(nullptr, recent);
 
         ASSERT_TRUE(EnterMenuBar());
-        ASSERT_TRUE(PressUntil({c.forward}, [&] { return menuBar->GetHotIndex() == 1; }));
-        ASSERT_TRUE(PressUntil({c.back}, [&] { return menuBar->GetHotIndex() == 0; }));
-        ASSERT_TRUE(PressUntil({c.back}, [&] { return menuBar->GetHotIndex() == 2; })) << "the titles wrap";
-        ASSERT_TRUE(PressUntil({c.forward}, [&] { return menuBar->GetHotIndex() == 0; }));
+        ASSERT_TRUE(MenuKeysPress({c.forward}, [&] { return menuBar->GetHotIndex() == 1; }));
+        ASSERT_TRUE(MenuKeysPress({c.back}, [&] { return menuBar->GetHotIndex() == 0; }));
+        ASSERT_TRUE(MenuKeysPress({c.back}, [&] { return menuBar->GetHotIndex() == 2; })) << "the titles wrap";
+        ASSERT_TRUE(MenuKeysPress({c.forward}, [&] { return menuBar->GetHotIndex() == 0; }));
 
-        ASSERT_TRUE(PressUntil({VK_DOWN}, [&] { return IsShown(file) && file->GetHotIndex() == 0; }));
-        ASSERT_TRUE(PressUntil({VK_DOWN}, [&] { return file->GetHotIndex() == 1; }));
-        ASSERT_TRUE(PressUntil({c.forward}, [&] { return IsShown(recent) && recent->GetHotIndex() == 0; }));
-        ASSERT_TRUE(PressUntil({VK_DOWN}, [&] { return recent->GetHotIndex() == 1; }));
-        ASSERT_TRUE(PressUntil({c.back}, [&] { return !IsShown(recent); }));
-        EXPECT_TRUE(IsShown(file));
+        ASSERT_TRUE(MenuKeysPress({VK_DOWN}, [&] { return MenuKeysShown(file) && file->GetHotIndex() == 0; }));
+        ASSERT_TRUE(MenuKeysPress({VK_DOWN}, [&] { return file->GetHotIndex() == 1; }));
+        ASSERT_TRUE(MenuKeysPress({c.forward}, [&] { return MenuKeysShown(recent) && recent->GetHotIndex() == 0; }));
+        ASSERT_TRUE(MenuKeysPress({VK_DOWN}, [&] { return recent->GetHotIndex() == 1; }));
+        ASSERT_TRUE(MenuKeysPress({c.back}, [&] { return !MenuKeysShown(recent); }));
+        EXPECT_TRUE(MenuKeysShown(file));
         EXPECT_EQ(1, file->GetHotIndex());
-        ASSERT_TRUE(PressUntil({c.forward}, [&] { return IsShown(recent); }));
-        ASSERT_TRUE(PressUntil({VK_ESCAPE}, [&] { return !IsShown(recent); }));
-        EXPECT_TRUE(IsShown(file)) << "Escape closes one level";
-        ASSERT_TRUE(PressUntil({VK_ESCAPE}, [&] { return !IsShown(file); }));
+        ASSERT_TRUE(MenuKeysPress({c.forward}, [&] { return MenuKeysShown(recent); }));
+        ASSERT_TRUE(MenuKeysPress({VK_ESCAPE}, [&] { return !MenuKeysShown(recent); }));
+        EXPECT_TRUE(MenuKeysShown(file)) << "Escape closes one level";
+        ASSERT_TRUE(MenuKeysPress({VK_ESCAPE}, [&] { return !MenuKeysShown(file); }));
         EXPECT_TRUE(menuBar->IsTrackingMode());
         EXPECT_EQ(0, menuBar->GetHotIndex());
 
-        ASSERT_TRUE(PressUntil({VK_UP}, [&] { return IsShown(file); })) << "Up on a title opens it too";
-        ASSERT_TRUE(PressUntil({VK_ESCAPE}, [&] { return !IsShown(file); }));
-        ASSERT_TRUE(PressUntil({VK_ESCAPE}, [&] { return !menuBar->IsTrackingMode(); }));
+        ASSERT_TRUE(MenuKeysPress({VK_UP}, [&] { return MenuKeysShown(file); })) << "Up on a title opens it too";
+        ASSERT_TRUE(MenuKeysPress({VK_ESCAPE}, [&] { return !MenuKeysShown(file); }));
+        ASSERT_TRUE(MenuKeysPress({VK_ESCAPE}, [&] { return !menuBar->IsTrackingMode(); }));
         EXPECT_TRUE(frame->events.empty());
         TearDown();
     }
@@ -297,7 +297,7 @@ TEST_F(MenuBarKeysTest, SpaceAsksTheFrameForItsWindowMenu)
     MessageRecorder recorder(frame->m_hWnd, {WM_SYSCOMMAND});
     ASSERT_TRUE(EnterMenuBar());
     recorder.Clear();    // (the bar took Alt's request)
-    ASSERT_TRUE(PressUntil({VK_SPACE}, [&] { return recorder.Contains(WM_SYSCOMMAND); }));
+    ASSERT_TRUE(MenuKeysPress({VK_SPACE}, [&] { return recorder.Contains(WM_SYSCOMMAND); }));
     ExpectMessages(recorder, {{WM_SYSCOMMAND, SC_KEYMENU, 32}}, "Space in the menu bar");
     EXPECT_FALSE(menuBar->IsTrackingMode());
     EXPECT_EQ(std::vector<LPARAM>{32}, frame->keyMenus) << "the request reaches the frame's own handling";
@@ -311,23 +311,23 @@ TEST_F(MenuBarKeysTest, CtrlTabMovesBetweenTheBars)
     CXTPToolBar* first = toolBars[0];
     CXTPToolBar* second = toolBars[1];
     ASSERT_TRUE(EnterMenuBar());
-    ASSERT_TRUE(PressUntil({VK_CONTROL, VK_TAB}, [&] { return first->IsTrackingMode(); }));
+    ASSERT_TRUE(MenuKeysPress({VK_CONTROL, VK_TAB}, [&] { return first->IsTrackingMode(); }));
     EXPECT_FALSE(menuBar->IsTrackingMode());
     EXPECT_EQ(0, first->GetHotIndex());
-    ASSERT_TRUE(PressUntil({VK_RIGHT}, [&] { return first->GetHotIndex() == 1; }));
-    ASSERT_TRUE(PressUntil({VK_CONTROL, VK_TAB}, [&] { return second->IsTrackingMode(); }));
+    ASSERT_TRUE(MenuKeysPress({VK_RIGHT}, [&] { return first->GetHotIndex() == 1; }));
+    ASSERT_TRUE(MenuKeysPress({VK_CONTROL, VK_TAB}, [&] { return second->IsTrackingMode(); }));
     EXPECT_FALSE(first->IsTrackingMode());
-    ASSERT_TRUE(PressUntil({VK_CONTROL, VK_TAB}, [&] { return menuBar->IsTrackingMode(); })) << "around to the menu bar";
+    ASSERT_TRUE(MenuKeysPress({VK_CONTROL, VK_TAB}, [&] { return menuBar->IsTrackingMode(); })) << "around to the menu bar";
     EXPECT_EQ(0, menuBar->GetHotIndex());
-    ASSERT_TRUE(PressUntil({VK_CONTROL, VK_SHIFT, VK_TAB}, [&] { return second->IsTrackingMode(); }));
-    ASSERT_TRUE(PressUntil({VK_CONTROL, VK_SHIFT, VK_TAB}, [&] { return first->IsTrackingMode(); }));
+    ASSERT_TRUE(MenuKeysPress({VK_CONTROL, VK_SHIFT, VK_TAB}, [&] { return second->IsTrackingMode(); }));
+    ASSERT_TRUE(MenuKeysPress({VK_CONTROL, VK_SHIFT, VK_TAB}, [&] { return first->IsTrackingMode(); }));
 
     // From an open menu of the menu bar.
-    ASSERT_TRUE(PressUntil({VK_CONTROL, VK_SHIFT, VK_TAB}, [&] { return menuBar->IsTrackingMode(); }));
+    ASSERT_TRUE(MenuKeysPress({VK_CONTROL, VK_SHIFT, VK_TAB}, [&] { return menuBar->IsTrackingMode(); }));
     CXTPCommandBar* file = SubBar(menuBar, 0);
-    ASSERT_TRUE(PressUntil({VK_DOWN}, [&] { return IsShown(file); }));
-    ASSERT_TRUE(PressUntil({VK_CONTROL, VK_TAB}, [&] { return first->IsTrackingMode(); }));
-    EXPECT_FALSE(IsShown(file));
+    ASSERT_TRUE(MenuKeysPress({VK_DOWN}, [&] { return MenuKeysShown(file); }));
+    ASSERT_TRUE(MenuKeysPress({VK_CONTROL, VK_TAB}, [&] { return first->IsTrackingMode(); }));
+    EXPECT_FALSE(MenuKeysShown(file));
     EXPECT_TRUE(frame->events.empty());
 }
 
@@ -336,21 +336,21 @@ TEST_F(MenuBarKeysTest, CtrlTabMovesBetweenTheBars)
 TEST_F(MenuBarKeysTest, KeyboardCuesUseNoneTurnsAltLetterOff)
 {
     MakeFrame(IDR_MK_MENU);
-    ASSERT_TRUE(PressUntil({VK_MENU, 'S'}, [&] { return frame->CommandCount(ID_TEST_CHECKED) == 1; }))
+    ASSERT_TRUE(MenuKeysPress({VK_MENU, 'S'}, [&] { return frame->CommandCount(ID_TEST_CHECKED) == 1; }))
         << "a toolbar's mnemonic";
     // The release of that Alt is no Alt pressed alone: no bar has the keyboard, and the next key
     // reaches the frame.
     MessageRecorder keys(frame->m_hWnd, {WM_KEYDOWN});
-    ASSERT_TRUE(PressUntil({VK_F7}, [&] { return keys.Contains(WM_KEYDOWN); })) << "a bar took the keyboard";
+    ASSERT_TRUE(MenuKeysPress({VK_F7}, [&] { return keys.Contains(WM_KEYDOWN); })) << "a bar took the keyboard";
     EXPECT_FALSE(menuBar->IsTrackingMode());
 
     bars->GetCommandBarsOptions()->keyboardCuesUse = xtpKeyboardCuesUseNone;
     for (WORD letter : {WORD('V'), WORD('S')}) {
         frame->keyMenus.clear();
-        ASSERT_TRUE(PressUntil({VK_MENU, letter}, [&] { return !frame->keyMenus.empty(); }));
+        ASSERT_TRUE(MenuKeysPress({VK_MENU, letter}, [&] { return !frame->keyMenus.empty(); }));
         EXPECT_EQ(std::vector<LPARAM>{static_cast<LPARAM>(towlower(letter))}, frame->keyMenus);
         EXPECT_FALSE(menuBar->IsTrackingMode());
-        EXPECT_FALSE(IsShown(SubBar(menuBar, 2)));
+        EXPECT_FALSE(MenuKeysShown(SubBar(menuBar, 2)));
     }
     EXPECT_EQ(1u, frame->CommandCount(ID_TEST_CHECKED));
 }
@@ -437,7 +437,7 @@ TEST_F(MenuBarKeysTest, KeyboardTipsOnTheMenuBarReachTitlesAndToolBars)
         return bars->GetKeyboardTipCount() > 0 && !tipOf(bar->GetControl(0)).empty();
     };
 
-    ASSERT_TRUE(PressUntil({VK_MENU}, [&] { return menuBar->IsTrackingMode() && tipsOf(menuBar); }));
+    ASSERT_TRUE(MenuKeysPress({VK_MENU}, [&] { return menuBar->IsTrackingMode() && tipsOf(menuBar); }));
     // "&File" and the toolbar "First" share F; the others answer to one letter.
     const std::wstring fileTip = tipOf(menuBar->GetControl(0));
     const std::wstring firstTip = tipOf(toolBars[0]);
@@ -457,30 +457,30 @@ TEST_F(MenuBarKeysTest, KeyboardTipsOnTheMenuBarReachTitlesAndToolBars)
     EXPECT_EQ(static_cast<size_t>(bars->GetKeyboardTipCount()), texts.size()) << "every tip can be typed";
 
     CXTPCommandBar* edit = SubBar(menuBar, 1);
-    ASSERT_TRUE(PressUntil({'E'}, [&] { return IsShown(edit) && tipsOf(edit); }));
+    ASSERT_TRUE(MenuKeysPress({'E'}, [&] { return MenuKeysShown(edit) && tipsOf(edit); }));
     EXPECT_EQ(L"U", tipOf(edit->GetControl(0)));
     EXPECT_TRUE(tipOf(menuBar->GetControl(0)).empty()) << "the titles' tips went";
-    ASSERT_TRUE(PressUntil({'U'}, [&] { return frame->CommandCount(ID_MK_RUN) == 1; }));
+    ASSERT_TRUE(MenuKeysPress({'U'}, [&] { return frame->CommandCount(ID_MK_RUN) == 1; }));
     ASSERT_TRUE(apppump::RunUntil([&] { return !menuBar->IsTrackingMode() && bars->GetKeyboardTipCount() == 0; }));
 
-    ASSERT_TRUE(PressUntil({VK_MENU}, [&] { return tipsOf(menuBar); }));
-    ASSERT_TRUE(PressUntil({'F'}, [&] { return bars->GetKeyboardTipCount() == 2; }));
+    ASSERT_TRUE(MenuKeysPress({VK_MENU}, [&] { return tipsOf(menuBar); }));
+    ASSERT_TRUE(MenuKeysPress({'F'}, [&] { return bars->GetKeyboardTipCount() == 2; }));
     EXPECT_EQ(fileTip, tipOf(menuBar->GetControl(0)));
     EXPECT_EQ(firstTip, tipOf(toolBars[0]));
-    ASSERT_TRUE(PressUntil({static_cast<WORD>(towupper(firstTip[1]))}, [&] { return toolBars[0]->IsTrackingMode(); }));
+    ASSERT_TRUE(MenuKeysPress({static_cast<WORD>(towupper(firstTip[1]))}, [&] { return toolBars[0]->IsTrackingMode(); }));
     EXPECT_EQ(0, toolBars[0]->GetHotIndex());
     EXPECT_FALSE(menuBar->IsTrackingMode());
-    EXPECT_FALSE(IsShown(SubBar(menuBar, 0)));
+    EXPECT_FALSE(MenuKeysShown(SubBar(menuBar, 0)));
 
     // Escape from a deeper level of tips (as a ribbon opens them) goes back one level in the same
     // bar, which keeps tracking.
     ASSERT_TRUE(apppump::RunUntil([&] { return tipsOf(toolBars[0]); }));
     bars->OpenKeyboardTips(toolBars[0], 2);
     ASSERT_EQ(2, bars->GetKeyboardTipsLevel());
-    ASSERT_TRUE(PressUntil({VK_ESCAPE}, [&] { return bars->GetKeyboardTipsLevel() == 1; }));
+    ASSERT_TRUE(MenuKeysPress({VK_ESCAPE}, [&] { return bars->GetKeyboardTipsLevel() == 1; }));
     EXPECT_TRUE(toolBars[0]->IsTrackingMode());
     EXPECT_TRUE(tipsOf(toolBars[0]));
-    ASSERT_TRUE(PressUntil({VK_ESCAPE}, [&] { return !toolBars[0]->IsTrackingMode(); }));
+    ASSERT_TRUE(MenuKeysPress({VK_ESCAPE}, [&] { return !toolBars[0]->IsTrackingMode(); }));
     EXPECT_TRUE(apppump::RunUntil([&] { return bars->GetKeyboardTipCount() == 0; }));
 }
 
@@ -496,7 +496,7 @@ public:
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
     {
-        if (KeepKeyMenu(message, wParam, lParam, keyMenus, result))
+        if (MenuKeysKeepKeyMenu(message, wParam, lParam, keyMenus, result))
             return TRUE;
         return CMenuKeysMdiFrameBase::OnWndMsg(message, wParam, lParam, result);
     }
@@ -534,13 +534,13 @@ TEST(MenuBarKeysMdi, TheKeysPassTheMaximizedChildsControlsBy)
     ASSERT_TRUE(BringToForeground(frameWindow));
     ASSERT_EQ(child->m_hWnd, ::GetFocus()) << "the keys go to the child";
 
-    ASSERT_TRUE(PressUntil({VK_MENU}, [&] { return menuBar->IsTrackingMode(); }));
+    ASSERT_TRUE(MenuKeysPress({VK_MENU}, [&] { return menuBar->IsTrackingMode(); }));
     EXPECT_EQ(1, menuBar->GetHotIndex()) << "the first title, not the system menu";
-    ASSERT_TRUE(PressUntil({VK_END}, [&] { return menuBar->GetHotIndex() == titles; })) << "the last title";
-    ASSERT_TRUE(PressUntil({VK_RIGHT}, [&] { return menuBar->GetHotIndex() == 0; }))
+    ASSERT_TRUE(MenuKeysPress({VK_END}, [&] { return menuBar->GetHotIndex() == titles; })) << "the last title";
+    ASSERT_TRUE(MenuKeysPress({VK_RIGHT}, [&] { return menuBar->GetHotIndex() == 0; }))
         << "past the buttons to the system menu";
-    ASSERT_TRUE(PressUntil({VK_LEFT}, [&] { return menuBar->GetHotIndex() == titles; }));
-    ASSERT_TRUE(PressUntil({VK_ESCAPE}, [&] { return !menuBar->IsTrackingMode(); }));
+    ASSERT_TRUE(MenuKeysPress({VK_LEFT}, [&] { return menuBar->GetHotIndex() == titles; }));
+    ASSERT_TRUE(MenuKeysPress({VK_ESCAPE}, [&] { return !menuBar->IsTrackingMode(); }));
     EXPECT_TRUE(frame->keyMenus.empty());
 
     CXTPCommandBars::EndAllTracking();
