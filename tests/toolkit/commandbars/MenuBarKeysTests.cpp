@@ -2,8 +2,9 @@
 // real key presses through the framework's own loop (which offers each key to the frame first, as
 // the program's loop does): Alt alone and Alt+letter, letters shared by two titles, arrows through
 // titles, menus and submenus in both reading directions, Space for the window menu, Ctrl+Tab
-// between the bars, the option that turns Alt+letter off, and an MDI frame whose maximized child
-// puts its controls into the bar.
+// between the bars, the option that turns Alt+letter off, a chord pair waiting in the status bar,
+// keyboard tips with their switch on, and an MDI frame whose maximized child puts its controls
+// into the bar.
 //
 // The frames keep the system-menu requests that reach their own handling: let through, the system
 // would open the window menu in a modal loop that only keys end.
