@@ -1045,24 +1045,44 @@ BOOL CXTPCommandBars::PreTranslateFrameMessage(MSG* msg)
     if (!msg)
         return FALSE;
     const UINT message = msg->message;
-    // No mouse manager locks or tracks anything until the bars that use it exist.
-    const bool tracking = false;
+    CXTPMouseManager* mouse = GetThreadMouseManager();
+    const bool tracking = mouse->GetTrackedCount() > 0;
 
-    if (message == WM_SYSKEYDOWN && (msg->lParam & (1 << 29)) && !tracking && m_pFrame &&
+    if (message == WM_SYSKEYDOWN && (msg->lParam & (1 << 29)) && !tracking && !mouse->IsTrackingModeLocked() &&
+        m_pFrame &&
         BelongsToForegroundProcess(m_pFrame->GetSafeHwnd())) {
         if (msg->wParam == VK_MENU) {
+            if (!(msg->lParam & (1 << 30)))
+                m_bEatAltRelease = FALSE;
             SetKeyboardCuesShown(TRUE);
             return FALSE;
         }
         // Alt+letter goes to the bars' mnemonics.
-        if (msg->wParam != VK_SHIFT && msg->wParam != VK_CONTROL && OnAltLetter(static_cast<UINT>(msg->wParam)))
+        if (msg->wParam != VK_SHIFT && msg->wParam != VK_CONTROL && OnAltLetter(static_cast<UINT>(msg->wParam))) {
+            m_bEatAltRelease = TRUE;
             return TRUE;
+        }
     }
     if ((message == WM_SYSKEYUP || message == WM_KEYUP) && m_bKeyboardCuesOnDemand && m_bKeyboardCuesShown &&
         !tracking)
         SetKeyboardCuesShown(FALSE);
 
-    // Context-menu keys and the wheel while a bar tracks need the keyboard manager.
+    // The system decides whether Alt was pressed alone from the key messages its window procedure
+    // saw, and it never saw the letter consumed above nor, while a bar tracks, its release (Wine
+    // then sends SC_KEYMENU when Alt goes up, even as WM_KEYUP): that release would start the menu
+    // bar's keyboard navigation again and close the menu the letter opened.
+    if ((message == WM_SYSKEYUP || message == WM_KEYUP) && msg->wParam == VK_MENU && m_bEatAltRelease) {
+        m_bEatAltRelease = FALSE;
+        return TRUE;
+    }
+    // While a bar tracks, its keyboard manager has the keys' releases and the context-menu key.
+    if ((message == WM_CONTEXTMENU || message == WM_SYSKEYUP) && tracking) {
+        XTPKeyboardManager()->ProcessKeyboardHooks(message, msg->wParam, msg->lParam);
+        return TRUE;
+    }
+    if (message == WM_MOUSEWHEEL && XTPKeyboardManager()->GetHookTargetCount() > 0)
+        return XTPKeyboardManager()->ProcessKeyboardHooks(message, msg->wParam, msg->lParam);
+
     if (message >= WM_KEYDOWN && message <= WM_SYSDEADCHAR && m_pShortcutManager->TranslateShortcut(msg))
         return TRUE;
     return FALSE;
@@ -1235,30 +1255,10 @@ BOOL CXTPCommandBars::OnAltLetter(UINT virtualKey)
     if (target->TakesKey(virtualKey))
         return TRUE;
 
-    // First letters count only in a menu bar or a bar that tracks: elsewhere a caption without
-    // "&" must not take the site's Alt+letter keys.
-    auto findIn = [virtualKey](CXTPCommandBar* candidate, BOOL* ambiguousOut) {
-        const int found = candidate->FindMnemonicControl(virtualKey, ambiguousOut);
-        if (found == -1 || candidate->IsTrackingMode() || candidate->GetType() == 0)
-            return found;
-        const CString caption = candidate->GetControl(found)->GetCaption();
-        const int ampersand = FindMnemonicAmpersand(caption);
-        return ampersand >= 0 && ampersand + 1 < caption.GetLength() ? found : -1;
-    };
-    // The target bar first, then (when the options allow it) the other shown toolbars in order.
     BOOL ambiguous = FALSE;
-    CXTPCommandBar* bar = target;
-    int index = findIn(target, &ambiguous);
-    if (index == -1 && (m_pOptions->keyboardCuesUse & xtpKeyboardCuesUseAll)) {
-        const int from = FindIndex(static_cast<CXTPToolBar*>(target));
-        for (int next = FindNextVisibleToolBar(from, 1); next != -1 && next != from && index == -1;
-             next = FindNextVisibleToolBar(next, 1)) {
-            bar = GetAt(next);
-            index = findIn(bar, &ambiguous);
-            if (next == FindNextVisibleToolBar(next, 1))
-                break;
-        }
-    }
+    CXTPControl* control = FindMnemonicControl(target, virtualKey, &ambiguous);
+    CXTPCommandBar* bar = control ? control->GetParent() : nullptr;
+    const int index = bar ? control->GetIndex() : -1;
     if (index == -1)
         return FALSE;
 
@@ -1270,10 +1270,94 @@ BOOL CXTPCommandBars::OnAltLetter(UINT virtualKey)
     bar->SetTrackingState(1, FALSE, TRUE);
     bar->SelectControl(index, TRUE);
     if (!ambiguous) {
-        if (CXTPControl* control = bar->GetControl(index))
-            control->ActivateByKeyboardTip();
+        CXTPReferenceHold<CXTPControl> holdControl(control);
+        control->ActivateByKeyboardTip();
     }
     return TRUE;
+}
+
+int CXTPCommandBars::FindNextNavigableControl(CXTPControls*& controls, int start) const
+{
+    if (!controls)
+        return -1;
+    const int index = controls->FindNextNavigable(start, 1);
+    if (!(m_pOptions->keyboardCuesUse & xtpKeyboardCuesUseAll) || (index != -1 && index > start))
+        return index;
+    // Past the end of this bar: the following shown toolbars in list order, around to this one.
+    auto* toolBar = dynamic_cast<CXTPToolBar*>(controls->GetParent());
+    const int from = toolBar ? FindIndex(toolBar) : -1;
+    if (from == -1)
+        return index;
+    int next = from;
+    // (bounded: a start bar that is hidden is never met again)
+    for (int step = 0; step <= GetCount(); ++step) {
+        next = FindNextVisibleToolBar(next, 1);
+        if (next == -1)
+            break;
+        CXTPControls* candidate = GetAt(next)->GetControls();
+        const int first = candidate->FindNextNavigable(-1, 1);
+        if (first != -1) {
+            controls = candidate;
+            return first;
+        }
+        if (next == from)
+            break;
+    }
+    return index;
+}
+
+CXTPControl* CXTPCommandBars::FindMnemonicControl(CXTPCommandBar* startBar, UINT key, BOOL* ambiguous) const
+{
+    if (ambiguous)
+        *ambiguous = FALSE;
+    if (!startBar)
+        return nullptr;
+    const BOOL firstLetters = !(m_pOptions->keyboardCuesUse & xtpKeyboardCuesUseAmpersandOnly);
+    CXTPControls* controls = startBar->GetControls();
+    int index = FindNextNavigableControl(controls, startBar->GetHotIndex());
+    CXTPControls* const firstControls = controls;
+    const int firstIndex = index;
+    CXTPControl* explicitMatch = nullptr;
+    CXTPControl* firstLetterMatch = nullptr;
+    BOOL firstLetterAmbiguous = FALSE;
+    // Bounded as well: a start bar that is not shown is never walked back into.
+    int visits = startBar->GetControlCount();
+    for (int i = 0; i < GetCount(); ++i)
+        visits += GetAt(i)->GetControlCount();
+    for (; index != -1 && visits > 0; --visits) {
+        CXTPControl* control = controls->GetAt(index);
+        const CString caption = control->GetCaption();
+        if (!caption.IsEmpty() && control->GetEnabled() && control->IsCaptionVisible()) {
+            const int ampersand = FindMnemonicAmpersand(caption);
+            const BOOL isExplicit = ampersand >= 0 && ampersand + 1 < caption.GetLength();
+            const wchar_t character = isExplicit ? caption[ampersand + 1] : caption[0];
+            if (IsCharForVirtualKey(character, key)) {
+                if (isExplicit) {
+                    if (explicitMatch) {
+                        if (ambiguous)
+                            *ambiguous = TRUE;
+                        return explicitMatch;
+                    }
+                    explicitMatch = control;
+                } else if (CXTPCommandBar* bar = control->GetParent();
+                           firstLetters && bar && (bar->GetType() == xtpBarTypeMenuBar || bar->IsTrackingMode())) {
+                    // Elsewhere a caption without "&" must not take the site's Alt+letter keys.
+                    if (!firstLetterMatch)
+                        firstLetterMatch = control;
+                    else
+                        firstLetterAmbiguous = TRUE;
+                }
+            }
+        }
+        index = FindNextNavigableControl(controls, index);
+        if (controls == firstControls && index == firstIndex)
+            break;
+    }
+    if (explicitMatch)
+        return explicitMatch;
+    if (firstLetterMatch && ambiguous)
+        *ambiguous = firstLetterAmbiguous;
+    return firstLetterMatch;
 }
 
 // ---- keyboard tips --------------------------------------------------------------------------------------------

@@ -26,6 +26,7 @@ class CMenu;
 class CXTPCommandBar;
 class CXTPCommandBarKeyboardTip;
 class CXTPControl;
+class CXTPControls;
 class CXTPControlAction;
 class CXTPControlActions;
 class CXTPDockBar;
@@ -356,6 +357,15 @@ public:
     // The next toolbar that is shown and not empty, walking from start by step and wrapping
     // once; -1 when none.
     int FindNextVisibleToolBar(int start, int step) const;
+    // The next navigable control after start in controls; with the options' "use in all bars"
+    // bit the walk goes on through the following shown toolbars and around (controls then names
+    // the collection the index belongs to). -1 when there is none.
+    int FindNextNavigableControl(CXTPControls*& controls, int start) const;
+    // The control whose mnemonic answers to the key, searched from after the start bar's hot
+    // control (across the shown toolbars when the options say so): an explicit mnemonic wins, a
+    // first letter counts only on the menu bar or a tracking bar. *ambiguous tells whether another
+    // control answers too. Null when none does.
+    CXTPControl* FindMnemonicControl(CXTPCommandBar* startBar, UINT key, BOOL* ambiguous) const;
 
     // ---- keyboard cues ----
     void SetKeyboardCuesShown(BOOL show);
@@ -390,6 +400,8 @@ private:
     CXTPCommandBar* m_pKeyboardTipsBar = nullptr;     // not owned
     int m_nKeyboardTipsLevel = 0;
     int m_nTypedTipChars = 0;
+    // Alt+letter reached a control: the release of that Alt is not Alt pressed alone.
+    BOOL m_bEatAltRelease = FALSE;
     std::unique_ptr<CXTPControlDragTracker> m_pDragTracker;
     CXTPPaintManager* m_pPaintManager = nullptr;      // reference held
     CXTPImageManager* m_pImageManager = nullptr;      // reference held

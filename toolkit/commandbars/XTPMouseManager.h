@@ -97,6 +97,7 @@ public:
     void AddHookTarget(CXTPHookManagerHookAble* target);
     void RemoveHookTarget(CXTPHookManagerHookAble* target);
     BOOL IsHookTarget(const CXTPHookManagerHookAble* target) const;
+    int GetHookTargetCount() const { return static_cast<int>(m_arrTargets.GetSize()); }
     // The targets from the last added to the first; the first non-zero answer decides (1 eaten,
     // 2 passed on); TRUE (eaten) when every target answers 0 or there is none.
     BOOL ProcessKeyboardHooks(UINT message, WPARAM wParam, LPARAM lParam);
