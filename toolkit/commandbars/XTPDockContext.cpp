@@ -227,13 +227,10 @@ void CXTPDockContext::OnResizeDialogBar(CPoint point)
     CRect meet;
     if (!meet.IntersectRect(m_rectTracking, WorkAreaAt(point)))
         return;
-    // A rectangle the bar refuses (below its minimum) is not remembered either: the edge waits
-    // where it was until the pointer comes back.
-    if (!bar->ResizeToRect(m_rectTracking, m_nMode)) {
-        m_rectTracking = before;
-        return;
-    }
-    bar->Redraw();
+    // The tracking rectangle keeps following the pointer; the bar refuses the sizes below its
+    // minimum and takes the next one it accepts.
+    if (bar->ResizeToRect(m_rectTracking, m_nMode))
+        bar->Redraw();
 }
 
 void CXTPDockContext::OnResizeToolBar(CPoint point)
