@@ -9,7 +9,9 @@
 #include "toolkit/commandbars/XTPControlDragTracker.h"
 #include "toolkit/commandbars/XTPDialogBar.h"
 
+#include "tests/support/DibCanvas.h"
 #include "tests/support/TestSupport.h"
+#include "toolkit/foundation/XTPColorManager.h"
 
 #include <algorithm>
 #include <atomic>
@@ -206,6 +208,40 @@ TEST_F(InsertPositionTest, HiddenOrNotCustomizableBarsRefuseTheDrag)
     bar->SetVisible(FALSE);
     EXPECT_EQ(0, bar->OnCustomizeDragEnter(dragged, point));
     dragged->InternalRelease();
+}
+
+// The marker inverts its shape with colour 15: drawn twice, the picture is as before.
+TEST_F(InsertPositionTest, MarkerShapesAreInvertedInPlace)
+{
+    CDropTableBar* bar = MakeBar(xtpBarTop, xtpBarTypeNormal, {});
+    const COLORREF inverted = RGB(255, 255, 255) ^ GetColorManager()->GetColor(15);
+    struct {
+        const char* name;
+        BOOL vertical;
+        RECT marker;
+        std::vector<POINT> on, off;
+    } shapes[] = {
+        // a band across a control of a vertical bar: ends at the left and right, a bar between
+        {"vertical", TRUE, {10, 10, 30, 16}, {{10, 10}, {10, 15}, {11, 11}, {29, 15}, {28, 11}, {20, 12}, {20, 13}},
+         {{11, 10}, {20, 11}, {20, 14}, {28, 10}, {9, 12}, {30, 12}}},
+        // a band at a control's side in a horizontal bar: ends at the top and bottom, a bar between
+        {"horizontal", FALSE, {10, 10, 16, 30}, {{10, 10}, {15, 10}, {11, 11}, {15, 29}, {11, 28}, {12, 20}, {13, 20}},
+         {{10, 11}, {11, 20}, {14, 20}, {10, 28}, {12, 9}, {12, 30}}},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        DibCanvas canvas(40, 40);
+        CDC dc;
+        dc.Attach(canvas.DC());
+        bar->DrawInsertionMarker(&dc, CRect(shape.marker), shape.vertical);
+        for (const POINT& point : shape.on)
+            EXPECT_EQ(inverted, canvas.At(point.x, point.y)) << point.x << "," << point.y;
+        for (const POINT& point : shape.off)
+            EXPECT_EQ(RGB(255, 255, 255), canvas.At(point.x, point.y)) << point.x << "," << point.y;
+        bar->DrawInsertionMarker(&dc, CRect(shape.marker), shape.vertical);
+        EXPECT_EQ(40 * 40, canvas.Count(RGB(255, 255, 255)));
+        dc.Detach();
+    }
 }
 
 // ---- the drop ----------------------------------------------------------------------------------------
@@ -649,6 +685,27 @@ TEST_F(DialogBarTest, FloatingBarHostsItsWindowAndRefusesToShrinkBelowFiftyPixel
         EXPECT_EQ(size.accepted, bar->ResizeToRect(wanted, HTBOTTOMRIGHT)) << size.width << " x " << size.height;
         EXPECT_EQ(size.accepted ? wanted : before, ScreenRect(bar)) << size.width << " x " << size.height;
         ExpectChildFills(bar, &child);
+    }
+}
+
+TEST_F(DialogBarTest, WithoutCloseButtonTheCaptionReachesTheRightMargin)
+{
+    CXTPDialogBar* bar = MakeFloatingDialogBar();
+    ASSERT_NE(nullptr, bar);
+    bar->SetCloseable(FALSE);
+    bar->SetCaption(L"Own caption");
+    bar->RecalcLayout();
+    CRect client;
+    bar->GetClientRect(&client);
+    for (int i = 0; i < bar->GetControlCount(); ++i) {
+        CXTPControl* control = bar->GetControl(i);
+        if (control->GetID() == XTP_ID_TOOLBAR_HIDE) {
+            EXPECT_FALSE(control->IsVisible());
+        }
+        if (control->GetID() == XTP_ID_DIALOGBAR_CAPTION) {
+            EXPECT_EQ(client.right - 3, control->GetRect().right);
+            EXPECT_EQ(L"Own caption", CString(control->GetCaption()));
+        }
     }
 }
 
