@@ -731,6 +731,53 @@ TEST_F(DialogBarTest, SizingEdgesOfAFloatingBar)
     EXPECT_NE(HTBOTTOMRIGHT, bar->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(w.right - 1, w.bottom - 1)));
 }
 
+// Docked bars offer only the edges that face the frame's client area.
+TEST_F(DialogBarTest, SizingEdgesOfDockedBarsAndTheirClientSizes)
+{
+    CXTPDialogBar* bar = MakeFloatingDialogBar();
+    ASSERT_NE(nullptr, bar);
+    struct {
+        const char* name;
+        int side;
+        BOOL stretched;
+        LRESULT top, bottom, left, right;   // the answers at the middle of each edge (0: none)
+    } cases[] = {
+        {"top", xtpBarTop, FALSE, 0, HTBOTTOM, 0, HTRIGHT},
+        {"top, stretched", xtpBarTop, TRUE, 0, HTBOTTOM, 0, 0},
+        {"bottom", xtpBarBottom, FALSE, HTTOP, 0, 0, HTRIGHT},
+        {"left", xtpBarLeft, FALSE, 0, HTBOTTOM, 0, HTRIGHT},
+        {"left, stretched", xtpBarLeft, TRUE, 0, 0, 0, HTRIGHT},
+        {"right", xtpBarRight, FALSE, 0, HTBOTTOM, HTLEFT, 0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const DWORD stretch = xtpBarFlagStretched;
+        bar->ModifyFlags(row.stretched ? stretch : 0u, row.stretched ? 0u : stretch);
+        ASSERT_TRUE(commandBars->DockCommandBarAt(bar, row.side));
+        Relayout();
+        const CRect w = ScreenRect(bar);
+        const auto edgeAt = [&](int x, int y) {
+            const int code = bar->HitTestDialogBarEdge(CPoint(x, y));
+            return static_cast<LRESULT>(code);
+        };
+        EXPECT_EQ(row.top, edgeAt(w.CenterPoint().x, w.top + 1));
+        EXPECT_EQ(row.bottom, edgeAt(w.CenterPoint().x, w.bottom - 2));
+        EXPECT_EQ(row.left, edgeAt(w.left + 1, w.CenterPoint().y));
+        EXPECT_EQ(row.right, edgeAt(w.right - 2, w.CenterPoint().y));
+    }
+    // A docked bar takes the width from the side edges and the height from the others.
+    bar->ModifyFlags(0, xtpBarFlagStretched);
+    ASSERT_TRUE(commandBars->DockCommandBarAt(bar, xtpBarLeft));
+    const CRect margins = bar->GetClientMargins();
+    const CSize before = bar->GetDockingClientSize();
+    ASSERT_TRUE(bar->ResizeToRect(CRect(0, 0, 150, 90), HTRIGHT));
+    EXPECT_EQ(CSize(150 - margins.left - margins.right, before.cy), bar->GetDockingClientSize());
+    ASSERT_TRUE(bar->ResizeToRect(CRect(0, 0, 70, 120), HTBOTTOM));
+    EXPECT_EQ(CSize(150 - margins.left - margins.right, 120 - margins.top - margins.bottom),
+              bar->GetDockingClientSize());
+    EXPECT_FALSE(bar->ResizeToRect(CRect(0, 0, 40, 120), HTRIGHT));
+}
+
 // The corner dragged by real input: the bar follows down to 50 x 50 and no further.
 TEST_F(DialogBarTest, CornerDragStopsAtTheMinimumSize)
 {
