@@ -1000,10 +1000,13 @@ void CXTPCommandBar::OnLButtonUp(UINT flags, CPoint point)
         CWnd::OnLButtonUp(flags, point);
 }
 
-void CXTPCommandBar::OnLButtonDblClk(UINT, CPoint point)
+void CXTPCommandBar::OnLButtonDblClk(UINT flags, CPoint point)
 {
-    if (InCustomizeMode())
+    // A second press soon after the first is a press too in customize mode: it starts a drag.
+    if (InCustomizeMode()) {
+        OnLButtonDown(flags, point);
         return;
+    }
     if (CXTPControl* control = m_pControls->HitTest(point))
         control->OnLButtonDblClk(point);
 }

@@ -119,6 +119,9 @@ int CXTPControlDragTracker::TrackLoop()
         }
         if (got == -1)
             return xtpDropCancelled;
+        // Windows the pointer passes may have set their own cursor meanwhile (WM_SETCURSOR is
+        // sent while GetMessage waits): the drag's cursor comes back with every message.
+        UpdateCursor();
         switch (msg.message) {
         case WM_KEYDOWN:
             if (msg.wParam == VK_ESCAPE)
@@ -150,7 +153,9 @@ int CXTPControlDragTracker::TrackLoop()
                 if (CXTPCommandBar* bar = control->GetParent(); bar && bar->GetSafeHwnd())
                     control->OnCustomizeDragOverControl(control, DragTrackerToClient(bar->GetSafeHwnd(), m_ptStart));
             }
-            m_bMove = (msg.wParam & MK_CONTROL) == 0;
+            // Ctrl as it is now: a move the system makes up after a key (a cursor change) can
+            // carry a stale MK_CONTROL, and the key state of the queue lags behind it as well.
+            m_bMove = ::GetAsyncKeyState(VK_CONTROL) >= 0;
             OnDragOver(point);
             result = xtpDropNone;
             if (!(msg.wParam & MK_LBUTTON))

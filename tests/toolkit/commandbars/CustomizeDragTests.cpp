@@ -501,6 +501,17 @@ TEST_F(CustomizeDragTest, EscCancelsWithNoChange)
     ExpectCancelledBy([] { PressKeys({VK_ESCAPE}); });
 }
 
+// Pressed again at once, the control makes a double click: in customize mode that is a press
+// as well and starts the next drag.
+TEST_F(CustomizeDragTest, ASecondDragRightAfterTheFirstStartsToo)
+{
+    ExpectCancelledBy([] { PressKeys({VK_ESCAPE}); });
+    ExpectCancelledBy([] {
+        PressButton(MouseButton::Right, true);
+        PressButton(MouseButton::Right, false);
+    });
+}
+
 TEST_F(CustomizeDragTest, SelfDropOverFourPixelsOnlyMarksAGroup)
 {
     CXTPControl* control = source->GetControl(2);
