@@ -720,6 +720,39 @@ TEST_F(DialogBarTest, WithoutCloseButtonTheCaptionReachesTheRightMargin)
     }
 }
 
+// The caption opens a menu only when the menu has controls; the bar is active while the focus is
+// in its hosted window.
+TEST_F(DialogBarTest, CaptionMenuAndActiveState)
+{
+    CXTPDialogBar* bar = MakeFloatingDialogBar();
+    ASSERT_NE(nullptr, bar);
+    const auto caption = [&]() -> CXTPDialogBar::CControlCaptionPopup* {
+        for (int i = 0; i < bar->GetControlCount(); ++i) {
+            if (bar->GetControl(i)->GetID() == XTP_ID_DIALOGBAR_CAPTION)
+                return static_cast<CXTPDialogBar::CControlCaptionPopup*>(bar->GetControl(i));
+        }
+        return nullptr;
+    };
+    ASSERT_NE(nullptr, caption());
+    EXPECT_FALSE(caption()->HasItems());
+    EXPECT_FALSE(caption()->SetPopupOpen(TRUE));
+
+    bar->GetCaptionPopupBar()->GetControls()->Add(xtpControlButton, 7201);
+    bar->RecalcLayout();
+    EXPECT_TRUE(caption()->HasItems());
+    bar->EnableCaptionPopup(FALSE);
+    bar->RecalcLayout();
+    EXPECT_FALSE(caption()->HasItems());
+
+    ASSERT_TRUE(BringToForeground(frame->GetSafeHwnd()));
+    child.SetFocus();
+    bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_TRUE(bar->IsActive());
+    frame->SetFocus();
+    bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_FALSE(bar->IsActive());
+}
+
 TEST_F(DialogBarTest, SizingEdgesOfAFloatingBar)
 {
     CXTPDialogBar* bar = MakeFloatingDialogBar();
