@@ -421,12 +421,20 @@ TEST_F(CustomizeDragTest, MoveLandsAtTheMarkersPlace)
     CXTPControlDragTracker* tracker = commandBars->GetDragTracker();
     bool markerShown = false;
     bool moveCursor = false;
+    bool noDropCursor = false;
+    CRect client;
+    frame->GetClientRect(&client);
+    frame->ClientToScreen(&client);
+    const POINT between = {client.CenterPoint().x, client.CenterPoint().y};   // on no bar
     Drag(from, [&] {
-        markerShown = MoveAndWait(from, to, [&] {
+        const HCURSOR noDrop = tracker->GetDragCursor(XTP_IDC_COMMANDBARS_DRAGDELETE);
+        noDropCursor = MoveAndWait(from, between, [&] { return !tracker->GetTarget() && CurrentCursor() == noDrop; });
+        markerShown = MoveAndWait(between, to, [&] {
             return tracker->GetTarget() == target && target->GetInsertionMarker() == expected;
         });
         moveCursor = CurrentCursor() == tracker->GetDragCursor(XTP_IDC_COMMANDBARS_DRAGMOVE);
     });
+    EXPECT_TRUE(noDropCursor);
     EXPECT_TRUE(markerShown);
     EXPECT_TRUE(moveCursor);
     EXPECT_EQ((std::vector<UINT>{7001, 7003, 7004}), Ids(source));
