@@ -84,6 +84,54 @@ def hand():
     return s, (7, 1)
 
 
+def pointer(s):
+    # the arrow of the drag cursors, tip at (1, 1)
+    for y in range(1, 17):
+        hline(s, 1, 1 + min(y - 1, 10) if y < 12 else 1 + (16 - y), y)
+    for i in range(5):                      # the tail
+        hline(s, 5 + i // 2, 6 + i // 2, 12 + i)
+
+
+def drag_box(s):
+    # the dragged control: a small dotted frame below the arrow's tail
+    for x in range(10, 24, 2):
+        s.add((x, 20))
+        s.add((x, 29))
+    for y in range(20, 30, 2):
+        s.add((10, y))
+        s.add((23, y))
+
+
+def drag_move():
+    s = set()
+    pointer(s)
+    drag_box(s)
+    return s, (1, 1)
+
+
+def drag_copy():
+    # moving plus a "+" beside the frame
+    s = set()
+    pointer(s)
+    drag_box(s)
+    hline(s, 25, 31, 24)
+    hline(s, 25, 31, 25)
+    vline(s, 27, 21, 28)
+    vline(s, 28, 21, 28)
+    return s, (1, 1)
+
+
+def drag_delete():
+    # no place to drop: the frame crossed out
+    s = set()
+    pointer(s)
+    drag_box(s)
+    for i in range(10):
+        s.add((12 + i, 20 + i))
+        s.add((21 - i, 20 + i))
+    return s, (1, 1)
+
+
 def write_cursor(path, shape, hotspot):
     black, _ = shape, None
     rim = set()
@@ -117,6 +165,7 @@ def write_cursor(path, shape, hotspot):
 
 here = os.path.dirname(os.path.abspath(__file__))
 for name, maker in (("split-columns", split_columns), ("split-rows", split_rows),
-                    ("split-both", split_both), ("customize-resize", customize_resize), ("hand", hand)):
+                    ("split-both", split_both), ("customize-resize", customize_resize), ("hand", hand),
+                    ("drag-move", drag_move), ("drag-copy", drag_copy), ("drag-delete", drag_delete)):
     shape, hotspot = maker()
     write_cursor(os.path.join(here, "cursors", name + ".cur"), shape, hotspot)

@@ -5,6 +5,7 @@
 #include "framework/window/FrameWnd.h"
 #include "framework/window/Menu.h"
 #include "framework/window/WinThread.h"
+#include "toolkit/commandbars/XTPCommandBarAnimation.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPControlAction.h"
@@ -14,6 +15,7 @@
 #include "toolkit/commandbars/XTPShortcutManager.h"
 #include "toolkit/commandbars/XTPKeyboardTip.h"
 #include "toolkit/commandbars/XTPToolBar.h"
+#include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPCurrentThread.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -21,6 +23,7 @@
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include <oleacc.h>
+#include <cstdlib>
 #include <vector>
 
 IMPLEMENT_SERIAL(CXTPCommandBar, CWnd, VERSIONABLE_SCHEMA | 38)
@@ -98,7 +101,7 @@ void CXTPCommandBar::CCommandBarCmdUI::SetText(const wchar_t* text)
 
 // ---- construction --------------------------------------------------------------------------------------
 
-CXTPCommandBar::CXTPCommandBar()
+CXTPCommandBar::CXTPCommandBar() : m_pAnimation(std::make_unique<CXTPCommandBarAnimation>(this))
 {
     m_pControls = new CXTPControls;
     m_pControls->SetParent(this);
@@ -189,7 +192,7 @@ void CXTPCommandBar::OnDestroy()
         m_pCommandBars->GetDragTracker()->Unregister(this);
     if (m_nTrackingMode)
         SetTrackingState(0, FALSE, FALSE);
-    KillTimer(XTP_TID_ANIMATION);
+    m_pAnimation->OnDestroy();
     CWnd::OnDestroy();
 }
 
@@ -423,9 +426,13 @@ BOOL CXTPCommandBar::AreKeyboardCuesShown() const
 
 void CXTPCommandBar::SetAnimationEnabled(BOOL enable)
 {
-    m_bAnimationEnabled = enable;
+    m_pAnimation->SetAnimationEnabled(enable);
     Redraw();
 }
+
+BOOL CXTPCommandBar::GetAnimationEnabled() const { return m_pAnimation->GetAnimationEnabled(); }
+
+void CXTPCommandBar::SetAnimationHelperFlag(BOOL on) { m_pAnimation->SetBufferedPainting(on); }
 
 // ---- sizes -------------------------------------------------------------------------------------------------
 
@@ -814,7 +821,7 @@ void CXTPCommandBar::UnlockRedraw()
         Redraw();
 }
 
-void CXTPCommandBar::Redraw(LPCRECT rect, BOOL)
+void CXTPCommandBar::Redraw(LPCRECT rect, BOOL animate)
 {
     if (m_nLockRedraw >= 1) {
         m_dwPendingWork |= 2;
@@ -823,7 +830,7 @@ void CXTPCommandBar::Redraw(LPCRECT rect, BOOL)
     if (!rect)
         m_dwPendingWork &= ~2u;
     if (m_hWnd && IsWindowVisible())
-        ::InvalidateRect(m_hWnd, rect, FALSE);
+        m_pAnimation->RedrawRect(rect, animate);
 }
 
 CRect CXTPCommandBar::GetBorders()
@@ -871,17 +878,14 @@ void CXTPCommandBar::DrawBar(CDC* dc, CRect clip)
     }
     if (oldFont)
         dc->SelectObject(oldFont);
-    // The insertion marker of a customize drag is drawn by the customisation code.
+    if (!m_rcMarker.IsRectEmpty())
+        DrawInsertionMarker(dc, m_rcMarker, m_bVerticalMarker);
 }
 
 void CXTPCommandBar::OnPaint()
 {
     CPaintDC paintDC(this);
-    CRect client;
-    GetClientRect(&client);
-    CXTPBufferDC buffer(paintDC);
-    CRect clip(paintDC.m_ps.rcPaint);
-    DrawBar(&buffer, clip.IsRectEmpty() ? client : clip);
+    m_pAnimation->OnPaint(paintDC);
 }
 
 LRESULT CXTPCommandBar::OnPrintClient(WPARAM wParam, LPARAM)
@@ -996,10 +1000,13 @@ void CXTPCommandBar::OnLButtonUp(UINT flags, CPoint point)
         CWnd::OnLButtonUp(flags, point);
 }
 
-void CXTPCommandBar::OnLButtonDblClk(UINT, CPoint point)
+void CXTPCommandBar::OnLButtonDblClk(UINT flags, CPoint point)
 {
-    if (InCustomizeMode())
+    // A second press soon after the first is a press too in customize mode: it starts a drag.
+    if (InCustomizeMode()) {
+        OnLButtonDown(flags, point);
         return;
+    }
     if (CXTPControl* control = m_pControls->HitTest(point))
         control->OnLButtonDblClk(point);
 }
@@ -1098,6 +1105,9 @@ void CXTPCommandBar::OnTimer(UINT_PTR id)
 {
     CWnd::OnTimer(id);
     switch (id) {
+    case XTP_TID_ANIMATION:
+        m_pAnimation->OnAnimationTimer();
+        break;
     case XTP_TID_SHOWKEYBOARDTIPS:
         KillTimer(id);
         if (CXTPCommandBars* commandBars = FindCommandBars(); commandBars && m_nTrackingMode)
@@ -1157,32 +1167,208 @@ BOOL CXTPCommandBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     return CWnd::OnWndMsg(message, wParam, lParam, pResult);
 }
 
-// ---- customize drag support ----------------------------------------------------------------------------------
-// The customize dialog's drag and drop lands with the customisation code; these keep the marker
-// and the selection consistent meanwhile.
+// ---- customize drop targets ----------------------------------------------------------------------------
+// In customize mode every bar is a drop target of the drag tracker: while a control moves over it
+// the bar shows where the control would go, and a drop inserts a copy there.
 
-void CXTPCommandBar::OnCustomizeDragEnter(CXTPControl*, CPoint) {}
+namespace {
+
+constexpr int kInsertMarkerBand = 6;         // width of the marker band, in pixels
+constexpr int kSelfDropThreshold = 4;        // a self-drop moving less changes nothing
+
+BOOL DropTargetIsVertical(const CXTPCommandBar* bar)
+{
+    return bar->GetPosition() == xtpBarLeft || bar->GetPosition() == xtpBarRight ||
+           bar->GetType() == xtpBarTypePopup;
+}
+
+// The next visible control after index, or null.
+CXTPControl* DropTargetNextVisible(const CXTPCommandBar* bar, int index)
+{
+    for (int i = index + 1; i < bar->GetControlCount(); ++i) {
+        CXTPControl* control = bar->GetControl(i);
+        if (control->IsVisible())
+            return control;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void CXTPCommandBar::DrawInsertionMarker(CDC* dc, const CRect& marker, BOOL vertical) const
+{
+    if (!dc || marker.IsRectEmpty())
+        return;
+    CBrush brush;
+    if (!brush.CreateSolidBrush(GetColorManager()->GetColor(15)))
+        return;
+    CBrush* old = dc->SelectObject(&brush);
+    const int l = marker.left, t = marker.top, r = marker.right, b = marker.bottom;
+    const int w = marker.Width(), h = marker.Height();
+    if (vertical) {
+        // two horizontal rims (top and bottom) joined by a bar down the middle
+        dc->PatBlt(l, t, 1, h, PATINVERT);
+        dc->PatBlt(l + 1, t + 1, 1, h - 2, PATINVERT);
+        dc->PatBlt(r - 1, t, 1, h, PATINVERT);
+        dc->PatBlt(r - 2, t + 1, 1, h - 2, PATINVERT);
+        dc->PatBlt(l + 2, t + 2, w - 4, 2, PATINVERT);
+    } else {
+        dc->PatBlt(l, t, w, 1, PATINVERT);
+        dc->PatBlt(l + 1, t + 1, w - 2, 1, PATINVERT);
+        dc->PatBlt(l, b - 1, w, 1, PATINVERT);
+        dc->PatBlt(l + 1, b - 2, w - 2, 1, PATINVERT);
+        dc->PatBlt(l + 2, t + 2, 2, h - 4, PATINVERT);
+    }
+    dc->SelectObject(old);
+}
+
+BOOL CXTPCommandBar::FindInsertPosition(CXTPControl* dragged, CPoint point, CRect& marker, int& index, BOOL& after)
+{
+    const BOOL vertical = DropTargetIsVertical(this);
+    marker.SetRectEmpty();
+    index = -1;
+    after = FALSE;
+    BOOL haveDistance = FALSE;
+    int bestDistance = 0;
+    for (int i = 0; i < GetControlCount(); ++i) {
+        CXTPControl* control = GetControl(i);
+        if (!control->IsVisible() || !control->CanBeCustomized())
+            continue;
+        const CRect rect = control->GetRect();
+        if (m_bMultiColumn) {
+            if (!vertical && (point.y < rect.top || point.y >= rect.bottom))
+                continue;
+            if (vertical && (point.x < rect.left || point.x >= rect.right))
+                continue;
+        } else if (control->GetWrap() && i > 0) {
+            // A new row (column) beyond the point ends the search; one the point lies in or
+            // beyond starts the comparison afresh. Rows run top down, columns left to right.
+            if (!vertical ? point.y < rect.top : point.x < rect.left)
+                break;
+            haveDistance = FALSE;
+        }
+        const CPoint centre = rect.CenterPoint();
+        const int distance = vertical ? std::abs(point.y - centre.y) : std::abs(point.x - centre.x);
+        if (!haveDistance || distance < bestDistance) {
+            haveDistance = TRUE;
+            bestDistance = distance;
+            index = i;
+            after = vertical ? centre.y < point.y : centre.x < point.x;
+        }
+    }
+    m_bVerticalMarker = vertical;
+    if (index == -1) {
+        m_bVerticalMarker = FALSE;
+        if (!HasNoDropPositionWhenEmpty()) {
+            CRect client;
+            GetClientRect(&client);
+            marker.SetRect(client.left + 2, client.top + 2, client.left + 8, client.bottom - 2);
+            after = TRUE;
+        }
+        return !marker.IsRectEmpty();
+    }
+    CXTPControl* best = GetControl(index);
+    if (best == dragged)
+        return TRUE;
+    const CRect rect = best->GetRect();
+    CXTPControl* next = DropTargetNextVisible(this, index);
+    if (vertical) {
+        if (!after)
+            marker.SetRect(rect.left, rect.top, rect.right, rect.top + kInsertMarkerBand);
+        else if (!next || next->GetBeginGroup())
+            marker.SetRect(rect.left, rect.bottom - kInsertMarkerBand, rect.right, rect.bottom);
+        else
+            marker.SetRect(rect.left, rect.bottom, rect.right, rect.bottom + kInsertMarkerBand);
+    } else {
+        if (!after)
+            marker.SetRect(rect.left, rect.top, rect.left + kInsertMarkerBand, rect.bottom);
+        else if (!next || next->GetBeginGroup() || next->GetWrap())
+            marker.SetRect(rect.right - kInsertMarkerBand, rect.top, rect.right, rect.bottom);
+        else
+            marker.SetRect(rect.right, rect.top, rect.right + kInsertMarkerBand, rect.bottom);
+    }
+    return TRUE;
+}
+
+int CXTPCommandBar::OnCustomizeDragEnter(CXTPControl* control, CPoint point)
+{
+    m_rcMarker.SetRectEmpty();
+    return OnCustomizeDragOver(control, point);
+}
 
 void CXTPCommandBar::OnCustomizeDragLeave()
 {
+    if (m_rcMarker.IsRectEmpty())
+        return;
     m_rcMarker.SetRectEmpty();
     Redraw();
 }
 
-void CXTPCommandBar::OnCustomizeDragOver(CXTPControl*, CPoint) {}
-
-void CXTPCommandBar::OnCustomizeDrop(CXTPControl*, int& dropEffect, CPoint, CPoint)
+int CXTPCommandBar::OnCustomizeDragOver(CXTPControl* control, CPoint point)
 {
-    dropEffect = 0;
-    m_rcMarker.SetRectEmpty();
+    if (!FindCommandBars() || !IsCustomizable() || !IsVisible() || !control)
+        return 0;
+    CRect marker;
+    int index = -1;
+    BOOL after = FALSE;
+    FindInsertPosition(control, point, marker, index, after);
+    if (CXTPControl* hit = m_pControls->HitTest(point)) {
+        if (!GetParentBar() && hit->GetIndex() != m_nPopuped)
+            CXTPCommandBars::EndAllTracking();
+        hit->OnCustomizeDragOverControl(control, point);
+    }
+    int effect = xtpDropMove;
+    if (!control->CanDropOnBar(this, point, effect) || effect == 0) {
+        if (!m_rcMarker.IsRectEmpty()) {
+            m_rcMarker.SetRectEmpty();
+            Redraw();
+        }
+        return 0;
+    }
+    if (marker != m_rcMarker) {
+        m_rcMarker = marker;
+        Redraw();
+    }
+    return effect;
 }
 
-BOOL CXTPCommandBar::FindInsertPosition(CXTPControl*, CPoint, CRect& marker, int& index, BOOL& after)
+void CXTPCommandBar::OnCustomizeDrop(CXTPControl* control, int& dropEffect, CPoint start, CPoint end)
 {
-    marker.SetRectEmpty();
-    index = -1;
-    after = FALSE;
-    return FALSE;
+    CRect marker;
+    int index = -1;
+    BOOL after = FALSE;
+    if (control)
+        FindInsertPosition(control, end, marker, index, after);
+    CXTPControl* target = index >= 0 ? GetControl(index) : nullptr;
+    if (!control) {
+        dropEffect = 0;
+    } else if (target != control) {
+        if (after)
+            ++index;
+        OpenControlPopup(-1);
+        SelectControl(-1);
+        CXTPControl* before = index >= 0 ? GetControl(index) : nullptr;
+        BOOL beginGroup = FALSE;
+        if (before && before->GetBeginGroup()) {
+            // the group starts with the new control now
+            before->SetBeginGroup(FALSE);
+            beginGroup = TRUE;
+        }
+        if (CXTPControl* copy = m_pControls->AddCopyOf(control, index)) {
+            copy->SetBeginGroup(beginGroup);
+            if (CXTPCommandBars* commandBars = FindCommandBars())
+                commandBars->SetCustomizeSelection(copy);
+        } else if (beginGroup) {
+            before->SetBeginGroup(TRUE);
+        }
+    } else {
+        if (std::abs(end.x - start.x) > kSelfDropThreshold || std::abs(end.y - start.y) > kSelfDropThreshold)
+            control->SetBeginGroup(after && index != 0);
+        dropEffect = 5;
+    }
+    RecalcLayout();
+    m_rcMarker.SetRectEmpty();
+    Redraw();
 }
 
 // ---- accessibility --------------------------------------------------------------------------------------------

@@ -16,8 +16,11 @@
 #include "toolkit/foundation/XTPAccessible.h"
 #include "toolkit/foundation/XTPHookManager.h"
 
+#include <memory>
+
 class CDC;
 class CFrameWnd;
+class CXTPCommandBarAnimation;
 class CXTPCommandBars;
 class CXTPControl;
 class CXTPControls;
@@ -91,9 +94,13 @@ public:
     virtual void SetVisible(BOOL /*visible*/) {}
     virtual BOOL IsVisible() const { return FALSE; }
     virtual BOOL CanDockAt(int /*position*/) { return FALSE; }
-    virtual void OnCustomizeDragEnter(CXTPControl* control, CPoint point);
+    // Customize drops (client points). Enter and over answer the drop effect: 0 refuses the drag,
+    // otherwise the marker shows where the control would go. Drop inserts a copy there (or, for
+    // the control dropped on itself, only moves its group mark) and sets the effect to 5 for the
+    // latter.
+    virtual int OnCustomizeDragEnter(CXTPControl* control, CPoint point);
     virtual void OnCustomizeDragLeave();
-    virtual void OnCustomizeDragOver(CXTPControl* control, CPoint point);
+    virtual int OnCustomizeDragOver(CXTPControl* control, CPoint point);
     virtual void OnCustomizeDrop(CXTPControl* control, int& dropEffect, CPoint start, CPoint end);
     virtual BOOL IsCustomizable() const { return m_bCustomizable; }
     virtual void RecalcLayout() {}
@@ -104,6 +111,8 @@ public:
     virtual BOOL KeepsFloatingSize() const { return FALSE; }
     virtual BOOL HasNoDropPositionWhenEmpty() const { return FALSE; }
     virtual BOOL IsPopupBar() const { return FALSE; }
+    // TRUE for bars that host a window below a caption (XTPDialogBar.h).
+    virtual BOOL IsDialogBar() const { return FALSE; }
     virtual void ExchangeProperties(CXTPPropExchange* px);
     virtual BOOL AreKeyboardCuesShown() const;
     virtual void Redraw(LPCRECT rect = nullptr, BOOL animate = FALSE);
@@ -131,6 +140,9 @@ public:
     virtual void RestoreCommandBarReferences(void* /*list*/) {}
     virtual void DestroyBar();
     virtual int GetControlEnabledOverride(const CXTPControl* /*control*/) const { return -1; }
+    // Where a control dropped at the client point would go: the index of the nearest control and
+    // the side (after), and the 6-pixel marker band. index -1 when no control is near; the marker
+    // is empty when the nearest control is the dragged one. TRUE when a place was found.
     virtual BOOL FindInsertPosition(CXTPControl* dragged, CPoint point, CRect& marker, int& index, BOOL& after);
     virtual void OnIdleUpdate(WPARAM = 0, LPARAM = 0);
     virtual BOOL TakesKey(UINT /*key*/) const { return FALSE; }
@@ -247,9 +259,13 @@ public:
     BOOL GetCustomizeDialogPresent() const { return m_bCustomizeDialogPresent; }
     void SetCustomizeDialogPresent(BOOL present) { m_bCustomizeDialogPresent = present; }
     CRect GetInsertionMarker() const { return m_rcMarker; }
+    BOOL IsInsertionMarkerVertical() const { return m_bVerticalMarker; }
+    // Inverts the marker's shape in the rectangle (drawing it twice removes it).
+    void DrawInsertionMarker(CDC* dc, const CRect& marker, BOOL vertical) const;
     void SetAnimationEnabled(BOOL enable);
-    BOOL GetAnimationEnabled() const { return m_bAnimationEnabled; }
-    void SetAnimationHelperFlag(BOOL on) { m_bAnimationHelper = on; }
+    BOOL GetAnimationEnabled() const;
+    void SetAnimationHelperFlag(BOOL on);
+    CXTPCommandBarAnimation* GetAnimation() const { return m_pAnimation.get(); }
 
     // The redraw lock: while it is held, Redraw only marks pending work 2.
     void LockRedraw() { ++m_nLockRedraw; }
@@ -358,10 +374,8 @@ protected:
     BOOL m_bMultiColumn = FALSE;
     int m_buttonStyle = 0;
     CXTPToolTipContext* m_pToolTipContext = nullptr; // reference held
-    // The animation object arrives with the customisation code; until then its two switches
-    // live here and painting is double-buffered directly.
-    BOOL m_bAnimationEnabled = FALSE;
-    BOOL m_bAnimationHelper = FALSE;
+    // Painting through a back buffer and the fades of animated redraws.
+    std::unique_ptr<CXTPCommandBarAnimation> m_pAnimation;
     CSize m_szControlSpacing;
     int m_nLastPressedIndex = -1;
 };

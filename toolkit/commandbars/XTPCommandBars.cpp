@@ -162,21 +162,6 @@ void CXTPCommandBarsContextMenus::Add(CXTPCommandBar* bar)
     CXTPCommandBarList::Add(bar);
 }
 
-// ---- CXTPControlDragTracker ---------------------------------------------------------------------------
-
-void CXTPControlDragTracker::Register(CXTPCommandBar* bar)
-{
-    if (bar && FindPointerInArray(m_arrBars, bar) == -1)
-        m_arrBars.Add(bar);
-}
-
-void CXTPControlDragTracker::Unregister(CXTPCommandBar* bar)
-{
-    const int index = FindPointerInArray(m_arrBars, bar);
-    if (index != -1)
-        m_arrBars.RemoveAt(index);
-}
-
 // ---- ProfileExchangeHolder ------------------------------------------------------------------------------
 
 ProfileExchangeHolder::ProfileExchangeHolder(BOOL loading, const wchar_t* section)

@@ -16,6 +16,7 @@
 #include "framework/Rect.h"
 #include "framework/String.h"
 #include "toolkit/commandbars/XTPCommandBarsOptions.h"
+#include "toolkit/commandbars/XTPControlDragTracker.h"
 
 #include <memory>
 
@@ -134,30 +135,6 @@ public:
     explicit CXTPCommandBarsContextMenus(CXTPCommandBars* commandBars) : CXTPCommandBarList(commandBars) {}
     // Also marks the popup bar as a context menu (done by the popup-bar class when it is built).
     void Add(CXTPCommandBar* bar) override;
-};
-
-// ---- the customize drag source ------------------------------------------------------------------------
-
-// The link between the bars and an open customize dialog, and the bars a customize drag can drop
-// on. The drag loop itself belongs to the customisation code.
-class CXTPControlDragTracker {
-public:
-    explicit CXTPControlDragTracker(CXTPCommandBars* commandBars) : m_pCommandBars(commandBars) {}
-    CXTPControlDragTracker(const CXTPControlDragTracker&) = delete;
-    CXTPControlDragTracker& operator=(const CXTPControlDragTracker&) = delete;
-
-    void Register(CXTPCommandBar* bar);
-    void Unregister(CXTPCommandBar* bar);
-    int GetRegisteredCount() const { return static_cast<int>(m_arrBars.GetSize()); }
-
-    // The open customize dialog (null when none); the dialog registers itself while it is open.
-    void SetCustomizeDialog(CWnd* dialog) { m_pCustomizeDialog = dialog; }
-    CWnd* GetCustomizeDialog() const { return m_pCustomizeDialog; }
-
-private:
-    CXTPCommandBars* m_pCommandBars; // not owned: the owner
-    CWnd* m_pCustomizeDialog = nullptr; // not owned
-    CPtrArray m_arrBars;             // CXTPCommandBar*, not owned
 };
 
 // ---- the profile exchange -------------------------------------------------------------------------------

@@ -864,8 +864,30 @@ void CXTPControl::CustomizeStartDrag(CPoint point)
     if (commandBars->GetCustomizeSelection() == this && IsCustomizeResizable() && CustomizeResize(point))
         return;
     commandBars->SetCustomizeSelection(this);
-    // A locked control can be framed but not moved. Moving needs the drag source's loop, which
-    // the customisation code brings; until then framing the control is all a drag does.
+    // A locked control can be framed but not moved.
+    if (m_dwFlags & xtpFlagNoMovable)
+        return;
+    // The drop may destroy a popup bar; the bar and the control stay alive until the end.
+    bar->InternalAddRef();
+    InternalAddRef();
+    const int result = commandBars->GetDragTracker()->DoDragDrop(this, FALSE);
+    if ((result == xtpDropNone || result == xtpDropMove) && m_pControls) {
+        // Moved elsewhere, or dragged off every bar: the control leaves this bar.
+        bar->OpenControlPopup(-1);
+        bar->ClearSelection();
+        if (commandBars->GetCustomizeSelection() == this)
+            commandBars->SetCustomizeSelection(nullptr);
+        CXTPControls* controls = m_pControls;
+        CXTPControl* next = m_nIndex + 1 < controls->GetCount() ? controls->GetAt(m_nIndex + 1) : nullptr;
+        if (next && m_bBeginGroup)
+            next->SetBeginGroup(TRUE);
+        if (next && m_nIndex == 0)
+            next->SetBeginGroup(FALSE);
+        controls->Remove(this);
+        bar->RecalcLayout();
+    }
+    InternalRelease();
+    bar->InternalRelease();
 }
 
 namespace {

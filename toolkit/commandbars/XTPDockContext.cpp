@@ -3,6 +3,7 @@
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPCommandBarsOptions.h"
 #include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPDialogBar.h"
 #include "toolkit/commandbars/XTPDockBar.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPToolBar.h"
@@ -150,6 +151,8 @@ BOOL CXTPDockContext::Track()
             if (point != m_ptLast) {
                 if (m_nMode == XTP_DOCKCONTEXT_MOVE)
                     OnMove(point);
+                else if (bar->IsDialogBar())
+                    OnResizeDialogBar(point);
                 else
                     OnResizeToolBar(point);
             }
@@ -203,6 +206,31 @@ void CXTPDockContext::OnMove(CPoint point)
     bar->SetWindowPos(nullptr, m_rectTracking.left, m_rectTracking.top, m_rectTracking.Width(),
                       m_rectTracking.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     bar->Redraw();
+}
+
+void CXTPDockContext::OnResizeDialogBar(CPoint point)
+{
+    auto* bar = static_cast<CXTPDialogBar*>(m_pBar);
+    const CSize delta = point - m_ptLast;
+    m_ptLast = point;
+    const CRect before = m_rectTracking;
+    if (m_nMode == HTLEFT || m_nMode == HTTOPLEFT || m_nMode == HTBOTTOMLEFT)
+        m_rectTracking.left += delta.cx;
+    if (m_nMode == HTRIGHT || m_nMode == HTTOPRIGHT || m_nMode == HTBOTTOMRIGHT)
+        m_rectTracking.right += delta.cx;
+    if (m_nMode >= HTTOP && m_nMode <= HTTOPRIGHT)
+        m_rectTracking.top += delta.cy;
+    if (m_nMode >= HTBOTTOM && m_nMode <= HTBOTTOMRIGHT)
+        m_rectTracking.bottom += delta.cy;
+    if (m_rectTracking.Size() == before.Size())
+        return;
+    CRect meet;
+    if (!meet.IntersectRect(m_rectTracking, WorkAreaAt(point)))
+        return;
+    // The tracking rectangle keeps following the pointer; the bar refuses the sizes below its
+    // minimum and takes the next one it accepts.
+    if (bar->ResizeToRect(m_rectTracking, m_nMode))
+        bar->Redraw();
 }
 
 void CXTPDockContext::OnResizeToolBar(CPoint point)

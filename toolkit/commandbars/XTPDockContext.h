@@ -52,6 +52,7 @@ public:
 protected:
     void OnMove(CPoint point);
     void OnResizeToolBar(CPoint point);
+    void OnResizeDialogBar(CPoint point);
     CXTPCommandBars* GetCommandBars() const;
 
     CXTPToolBar* m_pBar;              // not owned: the owner

@@ -1,0 +1,887 @@
+// Customisation by drag and drop on the sample's frame: where a dropped control would go (a table
+// of bar shapes), the drop itself, the drag loop under real input (move, copy with Ctrl, Esc and
+// the right button, a control dropped on itself), the fade of a changed button and the resizing
+// of a floating dialog bar.
+
+#include "ToolBarTestSupport.h"
+
+#include "toolkit/commandbars/XTPCommandBarAnimation.h"
+#include "toolkit/commandbars/XTPControlDragTracker.h"
+#include "toolkit/commandbars/XTPDialogBar.h"
+
+#include "tests/support/DibCanvas.h"
+#include "tests/support/TestSupport.h"
+#include "toolkit/foundation/XTPColorManager.h"
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+using namespace testsupport;
+
+namespace {
+
+// The test's buttons on a bar, in order: the toolbar's own expand button is no part of it.
+std::vector<UINT> TestButtonIds(CXTPCommandBar* bar)
+{
+    std::vector<UINT> ids;
+    for (int i = 0; i < bar->GetControlCount(); ++i) {
+        const int id = bar->GetControl(i)->GetID();
+        if (id >= 7000 && id < 8000)
+            ids.push_back(static_cast<UINT>(id));
+    }
+    return ids;
+}
+
+// ---- where a drop goes ------------------------------------------------------------------------------
+
+// A bar whose controls keep the rectangles the test gives them.
+class CDropTableBar : public CXTPCommandBar {
+public:
+    BOOL IsVisible() const override { return TRUE; }
+    BOOL HasNoDropPositionWhenEmpty() const override { return noEmptyBand; }
+    BOOL noEmptyBand = FALSE;
+};
+
+struct DropControl {
+    RECT rect;
+    BOOL beginGroup = FALSE;
+    BOOL wrap = FALSE;       // starts a new row (column)
+    BOOL locked = FALSE;     // xtpFlagNoMovable: not customizable
+};
+
+struct InsertCase {
+    const char* name;
+    int position;                  // the bar's position; xtpBarPopup with popup type below
+    int barType;
+    BOOL multiColumn;
+    std::vector<DropControl> controls;
+    POINT point;
+    int dragged;                   // index of the dragged control on this bar, -1: from elsewhere
+    int index;
+    BOOL after;
+    RECT marker;
+};
+
+// Three 20 x 20 buttons in a row, and the same stacked.
+const std::vector<DropControl> kRow = {{{0, 0, 20, 20}}, {{20, 0, 40, 20}}, {{40, 0, 60, 20}}};
+const std::vector<DropControl> kColumn = {{{0, 0, 20, 20}}, {{0, 20, 20, 40}}, {{0, 40, 20, 60}}};
+
+const InsertCase kInsertCases[] = {
+    {"left of the first centre: before it, inside its left edge", xtpBarTop, xtpBarTypeNormal, FALSE, kRow, {5, 10},
+     -1, 0, FALSE, {0, 0, 6, 20}},
+    {"right of a centre with a neighbour: just right of it", xtpBarTop, xtpBarTypeNormal, FALSE, kRow, {15, 10}, -1,
+     0, TRUE, {20, 0, 26, 20}},
+    {"right of the last centre: inside its right edge", xtpBarTop, xtpBarTypeNormal, FALSE, kRow, {55, 10}, -1, 2,
+     TRUE, {54, 0, 60, 20}},
+    {"beyond the bar's end: still after the last", xtpBarTop, xtpBarTypeNormal, FALSE, kRow, {90, 10}, -1, 2, TRUE,
+     {54, 0, 60, 20}},
+    {"the next control begins a group: inside the right edge", xtpBarTop, xtpBarTypeNormal, FALSE,
+     {{{0, 0, 20, 20}}, {{20, 0, 40, 20}, TRUE}, {{40, 0, 60, 20}}}, {15, 10}, -1, 0, TRUE, {14, 0, 20, 20}},
+    {"the nearest control is the dragged one: no marker", xtpBarTop, xtpBarTypeNormal, FALSE, kRow, {25, 10}, 1, 1,
+     FALSE, {0, 0, 0, 0}},
+    {"a locked control is passed by", xtpBarTop, xtpBarTypeNormal, FALSE,
+     {{{0, 0, 20, 20}}, {{20, 0, 40, 20}, FALSE, FALSE, TRUE}, {{40, 0, 60, 20}}}, {28, 10}, -1, 0, TRUE,
+     {20, 0, 26, 20}},
+    {"vertical bar: below a centre, just below the control", xtpBarLeft, xtpBarTypeNormal, FALSE, kColumn,
+     {10, 35}, -1, 1, TRUE, {0, 40, 20, 46}},
+    {"vertical bar: above the first centre, across its top", xtpBarRight, xtpBarTypeNormal, FALSE, kColumn, {10, 3},
+     -1, 0, FALSE, {0, 0, 20, 6}},
+    {"vertical bar: below the last, inside its bottom edge", xtpBarLeft, xtpBarTypeNormal, FALSE, kColumn, {10, 58},
+     -1, 2, TRUE, {0, 54, 20, 60}},
+    {"second row: the row the point is in wins", xtpBarTop, xtpBarTypeNormal, FALSE,
+     {{{0, 0, 20, 20}}, {{20, 0, 40, 20}}, {{0, 20, 20, 40}, FALSE, TRUE}, {{20, 20, 40, 40}}}, {5, 30}, -1, 2, FALSE,
+     {0, 20, 6, 40}},
+    {"first row: the next row does not take the point", xtpBarTop, xtpBarTypeNormal, FALSE,
+     {{{0, 0, 20, 20}}, {{20, 0, 40, 20}}, {{0, 20, 20, 40}, FALSE, TRUE}, {{20, 20, 40, 40}}}, {35, 5}, -1, 1, TRUE,
+     {34, 0, 40, 20}},
+    // A wrapped vertical bar runs its columns left to right: a point in the first column must not
+    // be taken by a later column.
+    {"vertical bar, first column of two", xtpBarLeft, xtpBarTypeNormal, FALSE,
+     {{{0, 0, 20, 20}}, {{0, 20, 20, 40}}, {{20, 0, 40, 20}, FALSE, TRUE}, {{20, 20, 40, 40}}}, {10, 5}, -1, 0, FALSE,
+     {0, 0, 20, 6}},
+    {"vertical bar, second column of two", xtpBarLeft, xtpBarTypeNormal, FALSE,
+     {{{0, 0, 20, 20}}, {{0, 20, 20, 40}}, {{20, 0, 40, 20}, FALSE, TRUE}, {{20, 20, 40, 40}}}, {30, 25}, -1, 3,
+     FALSE, {20, 20, 40, 26}},
+    {"popup columns: only the column under the point", xtpBarPopup, xtpBarTypePopup, TRUE,
+     {{{0, 0, 50, 20}}, {{0, 20, 50, 40}}, {{50, 0, 100, 20}, FALSE, TRUE}, {{50, 20, 100, 40}}}, {70, 28}, -1, 3,
+     FALSE, {50, 20, 100, 26}},
+};
+
+class InsertPositionTest : public ToolBarFrameTest {
+protected:
+    CDropTableBar* MakeBar(int position, int barType, const std::vector<DropControl>& controls)
+    {
+        auto* bar = new CDropTableBar;
+        bar->SetCommandBars(commandBars);
+        bar->SetPosition(position);
+        bar->SetType(barType);
+        for (size_t i = 0; i < controls.size(); ++i) {
+            CXTPControl* control = bar->GetControls()->Add(xtpControlButton, static_cast<int>(7501 + i));
+            const RECT& r = controls[i].rect;
+            control->SetRect(r.left, r.top, r.right, r.bottom);
+            control->SetBeginGroup(controls[i].beginGroup);
+            control->SetWrap(controls[i].wrap);
+            if (controls[i].locked)
+                control->SetFlags(control->GetFlags() | xtpFlagNoMovable);
+        }
+        bars.push_back(bar);
+        return bar;
+    }
+    void TearDown() override
+    {
+        for (CDropTableBar* bar : bars) {
+            if (bar->GetSafeHwnd())
+                bar->DestroyWindow();
+            bar->InternalRelease();
+        }
+        bars.clear();
+        ToolBarFrameTest::TearDown();
+    }
+    std::vector<CDropTableBar*> bars;
+};
+
+TEST_F(InsertPositionTest, TableOfBarShapes)
+{
+    for (const InsertCase& row : kInsertCases) {
+        SCOPED_TRACE(row.name);
+        CDropTableBar* bar = MakeBar(row.position, row.barType, row.controls);
+        bar->SetMultiColumn(row.multiColumn);
+        CXTPControl* outside = nullptr;
+        CXTPControl* dragged = row.dragged >= 0 ? bar->GetControl(row.dragged) : nullptr;
+        if (!dragged) {
+            outside = new CXTPControlButton;
+            dragged = outside;
+        }
+        CRect marker(-1, -1, -1, -1);
+        int index = -2;
+        BOOL after = -1;
+        bar->FindInsertPosition(dragged, row.point, marker, index, after);
+        EXPECT_EQ(row.index, index);
+        EXPECT_EQ(row.after, after);
+        EXPECT_EQ(CRect(row.marker), marker);
+        if (outside)
+            outside->InternalRelease();
+    }
+}
+
+TEST_F(InsertPositionTest, EmptyBarOffersABandAtItsStartUnlessItDeclines)
+{
+    CDropTableBar* bar = MakeBar(xtpBarTop, xtpBarTypeNormal, {{{0, 0, 20, 20}, FALSE, FALSE, TRUE}});
+    ASSERT_TRUE(bar->CreateBarWindow(frame, CRect(0, 0, 200, 30)));
+    CXTPControlButton* dragged = new CXTPControlButton;
+    CRect marker;
+    int index = 0;
+    BOOL after = FALSE;
+    bar->FindInsertPosition(dragged, CPoint(50, 10), marker, index, after);
+    EXPECT_EQ(-1, index);
+    EXPECT_TRUE(after);
+    EXPECT_EQ(CRect(2, 2, 8, 28), marker);
+    EXPECT_FALSE(bar->IsInsertionMarkerVertical());
+
+    bar->noEmptyBand = TRUE;
+    bar->FindInsertPosition(dragged, CPoint(50, 10), marker, index, after);
+    EXPECT_EQ(-1, index);
+    EXPECT_TRUE(marker.IsRectEmpty());
+    dragged->InternalRelease();
+}
+
+TEST_F(InsertPositionTest, HiddenOrNotCustomizableBarsRefuseTheDrag)
+{
+    CXTPToolBar* bar = AddBar(L"Target", 3);
+    ASSERT_NE(nullptr, bar);
+    CXTPControlButton* dragged = new CXTPControlButton;
+    const CRect first = bar->GetControl(0)->GetRect();
+    const CPoint point(first.left + 2, first.CenterPoint().y);
+
+    EXPECT_NE(0, bar->OnCustomizeDragEnter(dragged, point));
+    EXPECT_EQ(CRect(first.left, first.top, first.left + 6, first.bottom), bar->GetInsertionMarker());
+    bar->OnCustomizeDragLeave();
+    EXPECT_TRUE(bar->GetInsertionMarker().IsRectEmpty());
+
+    bar->SetCustomizable(FALSE);
+    EXPECT_EQ(0, bar->OnCustomizeDragEnter(dragged, point));
+    EXPECT_TRUE(bar->GetInsertionMarker().IsRectEmpty());
+    bar->SetCustomizable(TRUE);
+
+    bar->SetVisible(FALSE);
+    EXPECT_EQ(0, bar->OnCustomizeDragEnter(dragged, point));
+    dragged->InternalRelease();
+}
+
+// The marker inverts its shape with colour 15: drawn twice, the picture is as before.
+TEST_F(InsertPositionTest, MarkerShapesAreInvertedInPlace)
+{
+    CDropTableBar* bar = MakeBar(xtpBarTop, xtpBarTypeNormal, {});
+    const COLORREF inverted = RGB(255, 255, 255) ^ GetColorManager()->GetColor(15);
+    struct {
+        const char* name;
+        BOOL vertical;
+        RECT marker;
+        std::vector<POINT> on, off;
+    } shapes[] = {
+        // a band across a control of a vertical bar: ends at the left and right, a bar between
+        {"vertical", TRUE, {10, 10, 30, 16}, {{10, 10}, {10, 15}, {11, 11}, {29, 15}, {28, 11}, {20, 12}, {20, 13}},
+         {{11, 10}, {20, 11}, {20, 14}, {28, 10}, {9, 12}, {30, 12}}},
+        // a band at a control's side in a horizontal bar: ends at the top and bottom, a bar between
+        {"horizontal", FALSE, {10, 10, 16, 30}, {{10, 10}, {15, 10}, {11, 11}, {15, 29}, {11, 28}, {12, 20}, {13, 20}},
+         {{10, 11}, {11, 20}, {14, 20}, {10, 28}, {12, 9}, {12, 30}}},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        DibCanvas canvas(40, 40);
+        CDC dc;
+        dc.Attach(canvas.DC());
+        bar->DrawInsertionMarker(&dc, CRect(shape.marker), shape.vertical);
+        for (const POINT& point : shape.on)
+            EXPECT_EQ(inverted, canvas.At(point.x, point.y)) << point.x << "," << point.y;
+        for (const POINT& point : shape.off)
+            EXPECT_EQ(RGB(255, 255, 255), canvas.At(point.x, point.y)) << point.x << "," << point.y;
+        bar->DrawInsertionMarker(&dc, CRect(shape.marker), shape.vertical);
+        EXPECT_EQ(40 * 40, canvas.Count(RGB(255, 255, 255)));
+        dc.Detach();
+    }
+}
+
+// ---- the drop ----------------------------------------------------------------------------------------
+
+TEST_F(InsertPositionTest, DropInsertsACopyThatTakesOverTheGroupMark)
+{
+    CXTPToolBar* source = AddBar(L"Source", 2, xtpBarTop, 7001);
+    CXTPToolBar* target = AddBar(L"Target", 3, xtpBarTop, 7101);
+    ASSERT_TRUE(source && target);
+    target->GetControl(1)->SetBeginGroup(TRUE);
+    Relayout();
+    CXTPControl* dragged = source->GetControl(1);
+    const CRect second = target->GetControl(1)->GetRect();
+    // before the second control, which begins a group: the copy begins it now
+    const CPoint point(second.left + 1, second.CenterPoint().y);
+    int effect = xtpDropMove;
+    target->OnCustomizeDrop(dragged, effect, point, point);
+    ASSERT_EQ((std::vector<UINT>{7101, 7002, 7102, 7103}), TestButtonIds(target));
+    EXPECT_NE(dragged, target->GetControl(1));
+    EXPECT_TRUE(target->GetControl(1)->GetBeginGroup());
+    EXPECT_FALSE(target->GetControl(2)->GetBeginGroup());
+    EXPECT_EQ(target->GetControl(1), commandBars->GetCustomizeSelection());
+    EXPECT_EQ(xtpDropMove, effect);
+    EXPECT_EQ((std::vector<UINT>{7001, 7002}), TestButtonIds(source));   // the caller removes a moved original
+    EXPECT_TRUE(target->GetInsertionMarker().IsRectEmpty());
+}
+
+TEST_F(InsertPositionTest, SelfDropChangesOnlyTheGroupMarkBeyondFourPixels)
+{
+    CXTPToolBar* bar = AddBar(L"Bar", 3);
+    ASSERT_NE(nullptr, bar);
+    CXTPControl* control = bar->GetControl(1);
+    const CRect rect = control->GetRect();
+    const CPoint start(rect.CenterPoint().x - 2, rect.CenterPoint().y);
+    struct {
+        int dx;
+        BOOL beginGroup;
+    } moves[] = {{4, FALSE}, {5, TRUE}};
+    for (const auto& move : moves) {
+        control->SetBeginGroup(FALSE);
+        int effect = xtpDropMove;
+        bar->OnCustomizeDrop(control, effect, start, CPoint(start.x + move.dx, start.y));
+        EXPECT_EQ(xtpDropCancelled, effect) << move.dx;
+        EXPECT_EQ((std::vector<UINT>{7001, 7002, 7003}), TestButtonIds(bar)) << move.dx;
+        EXPECT_EQ(move.beginGroup, control->GetBeginGroup()) << move.dx;
+    }
+    // the first control never gets a group mark
+    CXTPControl* first = bar->GetControl(0);
+    const CRect firstRect = first->GetRect();
+    int effect = xtpDropMove;
+    bar->OnCustomizeDrop(first, effect, CPoint(firstRect.left + 1, 5), CPoint(firstRect.right - 2, 5));
+    EXPECT_FALSE(first->GetBeginGroup());
+}
+
+// ---- the drag loop under real input --------------------------------------------------------------
+
+class CustomizeDragTest : public ToolBarFrameTest {
+protected:
+    void SetUp() override
+    {
+        ToolBarFrameTest::SetUp();
+        source = AddBar(L"Source", 4, xtpBarTop, 7001);
+        target = AddBar(L"Target", 4, xtpBarBottom, 7101);
+        ASSERT_TRUE(source && target);
+        ASSERT_TRUE(BringToForeground(frame->GetSafeHwnd()));
+        commandBars->SetCustomizeMode(TRUE);
+        // customize mode enables every button, with or without a handler
+        source->UpdateCommandUI();
+        target->UpdateCommandUI();
+        Relayout();
+    }
+    void TearDown() override
+    {
+        ReleaseKey(VK_CONTROL);
+        if (commandBars)
+            commandBars->SetCustomizeMode(FALSE);
+        ToolBarFrameTest::TearDown();
+    }
+    static void ReleaseKey(WORD key)
+    {
+        if (::GetAsyncKeyState(key) >= 0)
+            return;
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        input.ki.dwFlags = KEYEVENTF_KEYUP;
+        ::SendInput(1, &input, sizeof(input));
+    }
+    static bool SendKey(WORD key, bool down)
+    {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+        return ::SendInput(1, &input, sizeof(input)) == 1;
+    }
+    static POINT Centre(CXTPCommandBar* bar, int index)
+    {
+        const CRect rect = bar->GetControl(index)->GetRect();
+        POINT point = {rect.CenterPoint().x, rect.CenterPoint().y};
+        ::ClientToScreen(bar->GetSafeHwnd(), &point);
+        return point;
+    }
+    // Presses the left button on the point and runs the hand on a thread of its own once the
+    // site holds the capture (the drag loop runs on this thread); the button goes up afterwards
+    // unless the hand let it go. Answers whether the drag ran.
+    void Drag(POINT from, const std::function<void()>& hand)
+    {
+        ASSERT_TRUE(MovePointerTo(from));
+        const DWORD thread = ::GetCurrentThreadId();
+        const HWND site = frame->GetSafeHwnd();
+        std::atomic<bool> done{false};
+        std::atomic<bool> captured{false};
+        std::thread other([&] {
+            captured = WaitFor(
+                [&] {
+                    GUITHREADINFO info{};
+                    info.cbSize = sizeof(info);
+                    return ::GetGUIThreadInfo(thread, &info) && info.hwndCapture == site;
+                },
+                kGuiTimeoutMs);
+            if (captured)
+                hand();
+            PressButton(MouseButton::Left, false);
+            done = true;
+        });
+        const bool pressed = PressButton(MouseButton::Left, true);
+        const bool finished = PumpUntil([&] { return done.load(); });
+        other.join();
+        ASSERT_TRUE(pressed);
+        ASSERT_TRUE(finished);
+        ASSERT_TRUE(captured.load()) << "the drag loop never took the capture";
+        ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == nullptr; }));
+        PumpPending();
+    }
+    // Moves the pointer to the point in steps and waits there until the condition holds.
+    static bool MoveAndWait(POINT from, POINT to, const std::function<bool()>& condition)
+    {
+        for (int i = 1; i <= 4; ++i)
+            MovePointerTo({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (WaitWithPointerAt(to, condition, 3000))
+                return true;
+            MovePointerTo({to.x - 1, to.y});
+        }
+        return false;
+    }
+    static HCURSOR CurrentCursor()
+    {
+        CURSORINFO info{};
+        info.cbSize = sizeof(info);
+        return ::GetCursorInfo(&info) ? info.hCursor : nullptr;
+    }
+    static std::vector<UINT> Ids(CXTPCommandBar* bar) { return TestButtonIds(bar); }
+    // Where the pointer goes on the target: 3 pixels into its second control, so the marker is
+    // the band inside that control's left edge.
+    POINT DropPoint(CRect* expectedMarker) const
+    {
+        const CRect rect = target->GetControl(1)->GetRect();
+        *expectedMarker = CRect(rect.left, rect.top, rect.left + 6, rect.bottom);
+        POINT point = {rect.left + 3, rect.CenterPoint().y};
+        ::ClientToScreen(target->GetSafeHwnd(), &point);
+        return point;
+    }
+
+    void ExpectCancelledBy(const std::function<void()>& cancel);
+
+    CXTPToolBar* source = nullptr;
+    CXTPToolBar* target = nullptr;
+};
+
+TEST_F(CustomizeDragTest, MoveLandsAtTheMarkersPlace)
+{
+    CRect expected;
+    const POINT to = DropPoint(&expected);
+    const POINT from = Centre(source, 1);
+    CXTPControlDragTracker* tracker = commandBars->GetDragTracker();
+    bool markerShown = false;
+    bool moveCursor = false;
+    bool noDropCursor = false;
+    CRect client;
+    frame->GetClientRect(&client);
+    frame->ClientToScreen(&client);
+    const POINT between = {client.CenterPoint().x, client.CenterPoint().y};   // on no bar
+    Drag(from, [&] {
+        const HCURSOR noDrop = tracker->GetDragCursor(XTP_IDC_COMMANDBARS_DRAGDELETE);
+        noDropCursor = MoveAndWait(from, between, [&] { return !tracker->GetTarget() && CurrentCursor() == noDrop; });
+        markerShown = MoveAndWait(between, to, [&] {
+            return tracker->GetTarget() == target && target->GetInsertionMarker() == expected;
+        });
+        moveCursor = CurrentCursor() == tracker->GetDragCursor(XTP_IDC_COMMANDBARS_DRAGMOVE);
+    });
+    EXPECT_TRUE(noDropCursor);
+    EXPECT_TRUE(markerShown);
+    EXPECT_TRUE(moveCursor);
+    EXPECT_EQ((std::vector<UINT>{7001, 7003, 7004}), Ids(source));
+    EXPECT_EQ((std::vector<UINT>{7101, 7002, 7102, 7103, 7104}), Ids(target));
+    EXPECT_TRUE(target->GetInsertionMarker().IsRectEmpty());
+    EXPECT_FALSE(tracker->IsDragging());
+}
+
+TEST_F(CustomizeDragTest, CtrlShowsTheCopyCursorAndCopies)
+{
+    CRect expected;
+    const POINT to = DropPoint(&expected);
+    const POINT from = Centre(source, 2);
+    CXTPControlDragTracker* tracker = commandBars->GetDragTracker();
+    const HCURSOR copyCursor = tracker->GetDragCursor(XTP_IDC_COMMANDBARS_DRAGCOPY);
+    const HCURSOR moveCursor = tracker->GetDragCursor(XTP_IDC_COMMANDBARS_DRAGMOVE);
+    // the cursors are the toolkit's own, not the system's stand-ins
+    EXPECT_EQ(::LoadCursorW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(9105)), copyCursor);
+    EXPECT_EQ(::LoadCursorW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(9106)), moveCursor);
+    bool copyShown = false;
+    bool moveBack = false;
+    bool copyAgain = false;
+    Drag(from, [&] {
+        MoveAndWait(from, to, [&] { return tracker->GetTarget() == target; });
+        SendKey(VK_CONTROL, true);
+        copyShown = WaitFor([&] { return CurrentCursor() == copyCursor; }, kGuiTimeoutMs);
+        SendKey(VK_CONTROL, false);
+        moveBack = WaitFor([&] { return CurrentCursor() == moveCursor; }, kGuiTimeoutMs);
+        SendKey(VK_CONTROL, true);
+        copyAgain = WaitFor([&] { return CurrentCursor() == copyCursor; }, kGuiTimeoutMs);
+    });
+    ReleaseKey(VK_CONTROL);
+    EXPECT_TRUE(copyShown);
+    EXPECT_TRUE(moveBack);
+    EXPECT_TRUE(copyAgain);
+    EXPECT_EQ((std::vector<UINT>{7001, 7002, 7003, 7004}), Ids(source));
+    EXPECT_EQ((std::vector<UINT>{7101, 7003, 7102, 7103, 7104}), Ids(target));
+}
+
+// Esc or the right button in the middle of a drag: nothing changes on either bar.
+void CustomizeDragTest::ExpectCancelledBy(const std::function<void()>& cancel)
+{
+    const std::vector<UINT> sourceBefore = Ids(source);
+    const std::vector<UINT> targetBefore = Ids(target);
+    CXTPControlDragTracker* tracker = commandBars->GetDragTracker();
+    CRect expected;
+    const POINT to = DropPoint(&expected);
+    const POINT from = Centre(source, 0);
+    bool cancelled = false;
+    Drag(from, [&] {
+        MoveAndWait(from, to, [&] { return target->GetInsertionMarker() == expected; });
+        cancel();
+        // the loop lets the capture go at once; the left button is still down
+        cancelled = WaitFor([&] { return !tracker->IsDragging(); }, kGuiTimeoutMs);
+    });
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(sourceBefore, Ids(source));
+    EXPECT_EQ(targetBefore, Ids(target));
+    EXPECT_TRUE(target->GetInsertionMarker().IsRectEmpty());
+}
+
+TEST_F(CustomizeDragTest, RightButtonCancelsWithNoChange)
+{
+    ExpectCancelledBy([] {
+        PressButton(MouseButton::Right, true);
+        PressButton(MouseButton::Right, false);
+    });
+}
+
+TEST_F(CustomizeDragTest, EscCancelsWithNoChange)
+{
+    ExpectCancelledBy([] { PressKeys({VK_ESCAPE}); });
+}
+
+// Pressed again at once, the control makes a double click: in customize mode that is a press
+// as well and starts the next drag.
+TEST_F(CustomizeDragTest, ASecondDragRightAfterTheFirstStartsToo)
+{
+    ExpectCancelledBy([] { PressKeys({VK_ESCAPE}); });
+    ExpectCancelledBy([] {
+        PressButton(MouseButton::Right, true);
+        PressButton(MouseButton::Right, false);
+    });
+}
+
+TEST_F(CustomizeDragTest, SelfDropOverFourPixelsOnlyMarksAGroup)
+{
+    CXTPControl* control = source->GetControl(2);
+    ASSERT_FALSE(control->GetBeginGroup());
+    const CRect rect = control->GetRect();
+    POINT from = {rect.left + 3, rect.CenterPoint().y};
+    ::ClientToScreen(source->GetSafeHwnd(), &from);
+    const POINT to = {from.x + rect.Width() - 6, from.y};   // right of its centre, still on it
+    Drag(from, [&] { MoveAndWait(from, to, [&] { return commandBars->GetDragTracker()->GetTarget() == source; }); });
+    EXPECT_EQ((std::vector<UINT>{7001, 7002, 7003, 7004}), Ids(source));
+    EXPECT_EQ(control, source->GetControl(2));
+    EXPECT_TRUE(control->GetBeginGroup());
+}
+
+TEST_F(CustomizeDragTest, AClickWithoutMovingSelectsAndKeepsTheControl)
+{
+    CXTPControl* control = source->GetControl(1);
+    Drag(Centre(source, 1), [] {});
+    EXPECT_EQ((std::vector<UINT>{7001, 7002, 7003, 7004}), Ids(source));
+    EXPECT_EQ(control, commandBars->GetCustomizeSelection());
+}
+
+// The loop must give WM_QUIT back to the loop outside, and the capture with it.
+TEST_F(CustomizeDragTest, QuitEndsTheDragAndIsPostedAgain)
+{
+    const std::vector<UINT> before = Ids(source);
+    const HWND site = frame->GetSafeHwnd();
+    const DWORD thread = ::GetCurrentThreadId();
+    std::thread other([&] {
+        WaitFor(
+            [&] {
+                GUITHREADINFO info{};
+                info.cbSize = sizeof(info);
+                return ::GetGUIThreadInfo(thread, &info) && info.hwndCapture == site;
+            },
+            kGuiTimeoutMs);
+        ::PostThreadMessageW(thread, WM_QUIT, 42, 0);
+    });
+    CXTPControl* control = source->GetControl(1);
+    const int result = commandBars->GetDragTracker()->DoDragDrop(control, FALSE);
+    other.join();
+    EXPECT_EQ(xtpDropCancelled, result);
+    EXPECT_EQ(nullptr, ::GetCapture());
+    MSG msg{};
+    ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(42u, msg.wParam);
+    EXPECT_EQ(before, Ids(source));
+}
+
+// ---- fades -----------------------------------------------------------------------------------------------
+
+class BarFadeTest : public ToolBarFrameTest {};
+
+TEST_F(BarFadeTest, AChangedButtonFadesInSixStepsAnUnchangedRedrawStartsNone)
+{
+    CXTPToolBar* bar = AddBar(L"Fading", 3);
+    ASSERT_NE(nullptr, bar);
+    ASSERT_TRUE(MovePointerTo({2, 2}));   // no hot control
+    bar->UpdateCommandUI();   // the buttons' states settled before anything fades
+    bar->SetAnimationEnabled(TRUE);
+    CXTPCommandBarAnimation* animation = bar->GetAnimation();
+    ::UpdateWindow(bar->GetSafeHwnd());
+    ASSERT_TRUE(PumpUntil([&] { return animation->HasBackBuffer(); }));
+
+    MessageRecorder timers(bar->GetSafeHwnd(), {WM_TIMER});
+    CXTPControl* control = bar->GetControl(1);
+    const CRect rect = control->GetRect();
+    bar->Redraw(&rect, TRUE);
+    EXPECT_EQ(0, animation->GetFadeCount()) << "nothing changed, nothing to fade";
+
+    const RgbImage before = CaptureClient(bar->GetSafeHwnd());
+    const DWORD start = ::GetTickCount();
+    control->SetChecked(TRUE);
+    EXPECT_EQ(1, animation->GetFadeCount());
+    ASSERT_TRUE(PumpUntil([&] { return animation->GetFadeCount() == 0; }));
+    const DWORD elapsed = ::GetTickCount() - start;
+    size_t ticks = 0;
+    for (const RecordedMessage& message : timers.Messages())
+        ticks += message.wParam == XTP_TID_ANIMATION ? 1 : 0;
+    // the first step is drawn at once, the other five on ticks of 50 ms
+    EXPECT_GE(ticks, static_cast<size_t>(CXTPCommandBarAnimation::kFadeSteps - 1));
+    EXPECT_GE(elapsed, 200u);
+    EXPECT_LT(elapsed, 10000u);
+
+    // The fade ends on the checked picture: what a full repaint shows, and not the old one.
+    const RgbImage faded = CaptureClient(bar->GetSafeHwnd());
+    bar->Redraw();
+    ::UpdateWindow(bar->GetSafeHwnd());
+    const RgbImage repainted = CaptureClient(bar->GetSafeHwnd());
+    EXPECT_TRUE(SameRegion(faded, rect, repainted, {rect.left, rect.top}));
+    EXPECT_FALSE(SameRegion(faded, rect, before, {rect.left, rect.top}));
+}
+
+// WM_PRINTCLIENT draws the bar whether or not it paints through a back buffer, and the screen
+// shows the same picture.
+TEST_F(BarFadeTest, PrintClientDrawsTheBarWithAnimationOn)
+{
+    CXTPToolBar* bar = AddBar(L"Printed", 3);
+    ASSERT_NE(nullptr, bar);
+    ASSERT_TRUE(MovePointerTo({2, 2}));
+    ::UpdateWindow(bar->GetSafeHwnd());
+    const RgbImage plain = CaptureClient(bar->GetSafeHwnd(), CaptureMethod::Print);
+    bar->SetAnimationEnabled(TRUE);
+    ::UpdateWindow(bar->GetSafeHwnd());
+    ASSERT_TRUE(bar->GetAnimation()->HasBackBuffer());
+    const RgbImage animated = CaptureClient(bar->GetSafeHwnd(), CaptureMethod::Print);
+    const RgbImage screen = CaptureClient(bar->GetSafeHwnd());
+    CRect client;
+    bar->GetClientRect(&client);
+    EXPECT_TRUE(SameRegion(plain, client, animated, {0, 0}));
+    EXPECT_TRUE(SameRegion(screen, client, animated, {0, 0}));
+}
+
+// ---- the dialog bar ---------------------------------------------------------------------------------------
+
+class DialogBarTest : public ToolBarFrameTest {
+protected:
+    CXTPDialogBar* MakeFloatingDialogBar()
+    {
+        auto* bar = static_cast<CXTPDialogBar*>(
+            commandBars->CreateToolBar(L"Properties", xtpBarFloating, RUNTIME_CLASS(CXTPDialogBar)));
+        if (!bar)
+            return nullptr;
+        bar->SetCloseable(TRUE);
+        child.CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"hosted", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), bar, 1);
+        bar->SetChild(&child);
+        bar->RecalcLayout();
+        PumpPending();
+        return bar;
+    }
+    // The hosted window fills the bar inside the margins and below the caption.
+    static void ExpectChildFills(CXTPDialogBar* bar, CWnd* hosted)
+    {
+        CRect client;
+        bar->GetClientRect(&client);
+        const CRect margins = bar->GetClientMargins();
+        CRect placed;
+        hosted->GetWindowRect(&placed);
+        ::MapWindowPoints(nullptr, bar->GetSafeHwnd(), reinterpret_cast<POINT*>(&placed), 2);
+        EXPECT_EQ(CRect(margins.left, margins.top, client.right - margins.right, client.bottom - margins.bottom),
+                  placed);
+    }
+    CWnd child;
+};
+
+TEST_F(DialogBarTest, FloatingBarHostsItsWindowAndRefusesToShrinkBelowFiftyPixels)
+{
+    CXTPDialogBar* bar = MakeFloatingDialogBar();
+    ASSERT_NE(nullptr, bar);
+    ASSERT_TRUE(bar->IsFloating());
+    const CRect margins = bar->GetClientMargins();
+    EXPECT_EQ(3, margins.left);
+    EXPECT_GT(margins.top, 3);   // the caption lies below the top margin
+    CRect window = ScreenRect(bar);
+    EXPECT_EQ(200 + margins.left + margins.right, window.Width());
+    EXPECT_EQ(200 + margins.top + margins.bottom, window.Height());
+    ExpectChildFills(bar, &child);
+
+    // the close button sits at the caption's right end, the caption control left of it
+    CXTPControl* close = nullptr;
+    CXTPControl* caption = nullptr;
+    for (int i = 0; i < bar->GetControlCount(); ++i) {
+        if (bar->GetControl(i)->GetID() == XTP_ID_TOOLBAR_HIDE)
+            close = bar->GetControl(i);
+        if (bar->GetControl(i)->GetID() == XTP_ID_DIALOGBAR_CAPTION)
+            caption = bar->GetControl(i);
+    }
+    ASSERT_TRUE(close && caption);
+    CRect client;
+    bar->GetClientRect(&client);
+    EXPECT_EQ(client.right - 3, close->GetRect().right);
+    EXPECT_EQ(close->GetRect().left, caption->GetRect().right);
+    EXPECT_EQ(L"Properties", CString(caption->GetCaption()));
+
+    struct {
+        int width, height;
+        BOOL accepted;
+    } sizes[] = {{49, 120, FALSE}, {120, 49, FALSE}, {30, 30, FALSE}, {50, 50, TRUE}, {160, 130, TRUE}};
+    for (const auto& size : sizes) {
+        const CRect before = ScreenRect(bar);
+        const CRect wanted(before.left, before.top, before.left + size.width, before.top + size.height);
+        EXPECT_EQ(size.accepted, bar->ResizeToRect(wanted, HTBOTTOMRIGHT)) << size.width << " x " << size.height;
+        EXPECT_EQ(size.accepted ? wanted : before, ScreenRect(bar)) << size.width << " x " << size.height;
+        ExpectChildFills(bar, &child);
+    }
+}
+
+TEST_F(DialogBarTest, WithoutCloseButtonTheCaptionReachesTheRightMargin)
+{
+    CXTPDialogBar* bar = MakeFloatingDialogBar();
+    ASSERT_NE(nullptr, bar);
+    bar->SetCloseable(FALSE);
+    bar->SetCaption(L"Own caption");
+    bar->RecalcLayout();
+    CRect client;
+    bar->GetClientRect(&client);
+    for (int i = 0; i < bar->GetControlCount(); ++i) {
+        CXTPControl* control = bar->GetControl(i);
+        if (control->GetID() == XTP_ID_TOOLBAR_HIDE) {
+            EXPECT_FALSE(control->IsVisible());
+        }
+        if (control->GetID() == XTP_ID_DIALOGBAR_CAPTION) {
+            EXPECT_EQ(client.right - 3, control->GetRect().right);
+            EXPECT_EQ(L"Own caption", CString(control->GetCaption()));
+        }
+    }
+}
+
+// The caption opens a menu only when the menu has controls; the bar is active while the focus is
+// in its hosted window.
+TEST_F(DialogBarTest, CaptionMenuAndActiveState)
+{
+    CXTPDialogBar* bar = MakeFloatingDialogBar();
+    ASSERT_NE(nullptr, bar);
+    const auto caption = [&]() -> CXTPDialogBar::CControlCaptionPopup* {
+        for (int i = 0; i < bar->GetControlCount(); ++i) {
+            if (bar->GetControl(i)->GetID() == XTP_ID_DIALOGBAR_CAPTION)
+                return static_cast<CXTPDialogBar::CControlCaptionPopup*>(bar->GetControl(i));
+        }
+        return nullptr;
+    };
+    ASSERT_NE(nullptr, caption());
+    EXPECT_FALSE(caption()->HasItems());
+    EXPECT_FALSE(caption()->SetPopupOpen(TRUE));
+
+    bar->GetCaptionPopupBar()->GetControls()->Add(xtpControlButton, 7201);
+    bar->RecalcLayout();
+    EXPECT_TRUE(caption()->HasItems());
+    bar->EnableCaptionPopup(FALSE);
+    bar->RecalcLayout();
+    EXPECT_FALSE(caption()->HasItems());
+
+    ASSERT_TRUE(BringToForeground(frame->GetSafeHwnd()));
+    child.SetFocus();
+    bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_TRUE(bar->IsActive());
+    frame->SetFocus();
+    bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_FALSE(bar->IsActive());
+}
+
+TEST_F(DialogBarTest, SizingEdgesOfAFloatingBar)
+{
+    CXTPDialogBar* bar = MakeFloatingDialogBar();
+    ASSERT_NE(nullptr, bar);
+    const CRect w = ScreenRect(bar);
+    struct {
+        POINT point;
+        LRESULT code;
+    } cases[] = {
+        {{w.left, w.top}, HTTOPLEFT},           {{w.right - 1, w.top}, HTTOPRIGHT},
+        {{w.left, w.bottom - 1}, HTBOTTOMLEFT}, {{w.right - 1, w.bottom - 1}, HTBOTTOMRIGHT},
+        {{w.CenterPoint().x, w.top + 1}, HTTOP}, {{w.CenterPoint().x, w.bottom - 2}, HTBOTTOM},
+        {{w.left + 2, w.CenterPoint().y}, HTLEFT}, {{w.right - 3, w.CenterPoint().y}, HTRIGHT},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(row.code, bar->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(row.point.x, row.point.y)))
+            << row.point.x << "," << row.point.y;
+    }
+    bar->SetResizable(FALSE);
+    EXPECT_NE(HTBOTTOMRIGHT, bar->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(w.right - 1, w.bottom - 1)));
+}
+
+// Docked bars offer only the edges that face the frame's client area.
+TEST_F(DialogBarTest, SizingEdgesOfDockedBarsAndTheirClientSizes)
+{
+    CXTPDialogBar* bar = MakeFloatingDialogBar();
+    ASSERT_NE(nullptr, bar);
+    struct {
+        const char* name;
+        int side;
+        BOOL stretched;
+        LRESULT top, bottom, left, right;   // the answers at the middle of each edge (0: none)
+    } cases[] = {
+        {"top", xtpBarTop, FALSE, 0, HTBOTTOM, 0, HTRIGHT},
+        {"top, stretched", xtpBarTop, TRUE, 0, HTBOTTOM, 0, 0},
+        {"bottom", xtpBarBottom, FALSE, HTTOP, 0, 0, HTRIGHT},
+        {"left", xtpBarLeft, FALSE, 0, HTBOTTOM, 0, HTRIGHT},
+        {"left, stretched", xtpBarLeft, TRUE, 0, 0, 0, HTRIGHT},
+        {"right", xtpBarRight, FALSE, 0, HTBOTTOM, HTLEFT, 0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const DWORD stretch = xtpBarFlagStretched;
+        bar->ModifyFlags(row.stretched ? stretch : 0u, row.stretched ? 0u : stretch);
+        ASSERT_TRUE(commandBars->DockCommandBarAt(bar, row.side));
+        Relayout();
+        const CRect w = ScreenRect(bar);
+        const auto edgeAt = [&](int x, int y) {
+            const int code = bar->HitTestDialogBarEdge(CPoint(x, y));
+            return static_cast<LRESULT>(code);
+        };
+        EXPECT_EQ(row.top, edgeAt(w.CenterPoint().x, w.top + 1));
+        EXPECT_EQ(row.bottom, edgeAt(w.CenterPoint().x, w.bottom - 2));
+        EXPECT_EQ(row.left, edgeAt(w.left + 1, w.CenterPoint().y));
+        EXPECT_EQ(row.right, edgeAt(w.right - 2, w.CenterPoint().y));
+    }
+    // A docked bar takes the width from the side edges and the height from the others.
+    bar->ModifyFlags(0, xtpBarFlagStretched);
+    ASSERT_TRUE(commandBars->DockCommandBarAt(bar, xtpBarLeft));
+    const CRect margins = bar->GetClientMargins();
+    const CSize before = bar->GetDockingClientSize();
+    ASSERT_TRUE(bar->ResizeToRect(CRect(0, 0, 150, 90), HTRIGHT));
+    EXPECT_EQ(CSize(150 - margins.left - margins.right, before.cy), bar->GetDockingClientSize());
+    ASSERT_TRUE(bar->ResizeToRect(CRect(0, 0, 70, 120), HTBOTTOM));
+    EXPECT_EQ(CSize(150 - margins.left - margins.right, 120 - margins.top - margins.bottom),
+              bar->GetDockingClientSize());
+    EXPECT_FALSE(bar->ResizeToRect(CRect(0, 0, 40, 120), HTRIGHT));
+}
+
+// The corner dragged by real input: the bar follows down to 50 x 50 and no further.
+TEST_F(DialogBarTest, CornerDragStopsAtTheMinimumSize)
+{
+    CXTPDialogBar* bar = MakeFloatingDialogBar();
+    ASSERT_NE(nullptr, bar);
+    ASSERT_TRUE(BringToForeground(frame->GetSafeHwnd()));
+    const CRect start = ScreenRect(bar);
+    const POINT from = {start.right - 1, start.bottom - 1};
+    ASSERT_TRUE(MovePointerTo(from));
+    const DWORD thread = ::GetCurrentThreadId();
+    const HWND window = bar->GetSafeHwnd();
+    std::atomic<bool> done{false};
+    bool grew = false;
+    bool stopped = false;
+    std::thread other([&] {
+        const bool captured = WaitFor(
+            [&] {
+                GUITHREADINFO info{};
+                info.cbSize = sizeof(info);
+                return ::GetGUIThreadInfo(thread, &info) && info.hwndCapture == window;
+            },
+            kGuiTimeoutMs);
+        if (captured) {
+            const POINT wide = {start.left + 260, start.top + 240};
+            grew = WaitWithPointerAt(wide, [&] { return ScreenRect(bar).Width() == 261; }, 5000);
+            // through a rectangle below the minimum to one just above it: the bar never
+            // goes below 50 x 50 on the way
+            int smallest = ScreenRect(bar).Width();
+            const auto watch = [&](int width) {
+                const CRect now = ScreenRect(bar);
+                smallest = std::min({smallest, static_cast<int>(now.Width()), static_cast<int>(now.Height())});
+                return now.Width() == width;
+            };
+            MovePointerTo({start.left + 20, start.top + 20});
+            const bool settled = WaitWithPointerAt({start.left + 60, start.top + 60}, [&] { return watch(61); }, 5000);
+            stopped = settled && smallest >= 50;
+        }
+        PressButton(MouseButton::Left, false);
+        done = true;
+    });
+    const bool pressed = PressButton(MouseButton::Left, true);
+    const bool finished = PumpUntil([&] { return done.load(); });
+    other.join();
+    ASSERT_TRUE(pressed);
+    ASSERT_TRUE(finished);
+    PumpPending();
+    EXPECT_TRUE(grew);
+    EXPECT_TRUE(stopped);
+    const CRect end = ScreenRect(bar);
+    EXPECT_GE(end.Width(), 50);
+    EXPECT_GE(end.Height(), 50);
+    ExpectChildFills(bar, &child);
+}
+
+} // namespace

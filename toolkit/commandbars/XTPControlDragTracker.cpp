@@ -1,0 +1,224 @@
+#include "toolkit/commandbars/XTPControlDragTracker.h"
+
+#include "framework/window/Wnd.h"
+#include "toolkit/commandbars/XTPCommandBar.h"
+#include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/foundation/XTPResourceManager.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+int DragTrackerIndexOf(const CPtrArray& bars, const CXTPCommandBar* bar)
+{
+    for (INT_PTR i = 0; i < bars.GetSize(); ++i) {
+        if (bars.GetAt(i) == bar)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+CPoint DragTrackerToClient(HWND window, CPoint screen)
+{
+    POINT point = screen;
+    ::ScreenToClient(window, &point);
+    return CPoint(point);
+}
+
+} // namespace
+
+void CXTPControlDragTracker::Register(CXTPCommandBar* bar)
+{
+    if (bar && DragTrackerIndexOf(m_arrBars, bar) == -1)
+        m_arrBars.Add(bar);
+}
+
+void CXTPControlDragTracker::Unregister(CXTPCommandBar* bar)
+{
+    const int index = DragTrackerIndexOf(m_arrBars, bar);
+    if (index != -1)
+        m_arrBars.RemoveAt(index);
+    // A target destroyed during the drag (a popup closing) is forgotten, not sent drag-leave.
+    if (m_pTarget == bar)
+        m_pTarget = nullptr;
+}
+
+HCURSOR CXTPControlDragTracker::GetDragCursor(UINT id)
+{
+    HCURSOR* slot = id == XTP_IDC_COMMANDBARS_DRAGCOPY   ? &m_hCursorCopy
+                    : id == XTP_IDC_COMMANDBARS_DRAGMOVE ? &m_hCursorMove
+                                                         : &m_hCursorDelete;
+    if (!*slot)
+        *slot = GetResourceManager()->LoadCursor(id);
+    if (!*slot) {
+        // A program without the toolkit's resources still shows the drag's state.
+        *slot = ::LoadCursorW(nullptr, id == XTP_IDC_COMMANDBARS_DRAGDELETE ? IDC_NO : IDC_ARROW);
+    }
+    return *slot;
+}
+
+void CXTPControlDragTracker::UpdateCursor()
+{
+    UINT id = XTP_IDC_COMMANDBARS_DRAGDELETE;
+    if (m_pTarget)
+        id = IsMoving() ? XTP_IDC_COMMANDBARS_DRAGMOVE : XTP_IDC_COMMANDBARS_DRAGCOPY;
+    ::SetCursor(GetDragCursor(id));
+}
+
+int CXTPControlDragTracker::DoDragDrop(CXTPControl* control, BOOL copyOnly)
+{
+    if (!m_pCommandBars || !control || m_pDragged)
+        return 0;
+    CWnd* capture = m_pCaptureWindow ? m_pCaptureWindow : m_pCommandBars->GetSite();
+    if (!capture || !capture->GetSafeHwnd())
+        return 0;
+    m_hwndCapture = capture->GetSafeHwnd();
+    // The drop can close the popup that holds the control; the control lives until the end.
+    control->InternalAddRef();
+    m_pDragged = control;
+    m_bMove = TRUE;
+    m_bCopyOnly = copyOnly;
+    m_pTarget = nullptr;
+    m_bDragStarted = FALSE;
+    POINT start{};
+    ::GetCursorPos(&start);
+    m_ptStart = start;
+
+    ::SetCapture(m_hwndCapture);
+    UpdateCursor();
+    const int result = TrackLoop();
+    if (m_pTarget) {
+        m_pTarget->OnCustomizeDragLeave();
+        m_pTarget = nullptr;
+    }
+    if (::GetCapture() == m_hwndCapture)
+        ::ReleaseCapture();
+    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    m_pDragged = nullptr;
+    m_hwndCapture = nullptr;
+    control->InternalRelease();
+    return result;
+}
+
+int CXTPControlDragTracker::TrackLoop()
+{
+    CXTPControl* control = m_pDragged;
+    const int dragX = std::max(1, ::GetSystemMetrics(SM_CXDRAG));
+    const int dragY = std::max(1, ::GetSystemMetrics(SM_CYDRAG));
+    BOOL firstMove = TRUE;
+    int result = xtpDropCancelled;
+    while (::GetCapture() == m_hwndCapture) {
+        MSG msg{};
+        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            // The loop outside must see the quit too.
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            return xtpDropCancelled;
+        }
+        if (got == -1)
+            return xtpDropCancelled;
+        // Windows the pointer passes may have set their own cursor meanwhile (WM_SETCURSOR is
+        // sent while GetMessage waits): the drag's cursor comes back with every message.
+        UpdateCursor();
+        switch (msg.message) {
+        case WM_KEYDOWN:
+            if (msg.wParam == VK_ESCAPE)
+                return xtpDropCancelled;
+            if (msg.wParam == VK_CONTROL && m_bMove) {
+                m_bMove = FALSE;
+                UpdateCursor();
+            }
+            break;
+        case WM_KEYUP:
+            if (msg.wParam == VK_CONTROL && !m_bMove) {
+                m_bMove = TRUE;
+                UpdateCursor();
+            }
+            break;
+        case WM_MOUSEMOVE: {
+            const CPoint point(msg.pt);
+            if (!m_bDragStarted) {
+                // Moves inside the drag threshold are the jitter of a click.
+                if (std::abs(point.x - m_ptStart.x) < dragX && std::abs(point.y - m_ptStart.y) < dragY) {
+                    if (!(msg.wParam & MK_LBUTTON))
+                        return xtpDropCancelled;
+                    break;
+                }
+                m_bDragStarted = TRUE;
+            }
+            if (firstMove) {
+                firstMove = FALSE;
+                if (CXTPCommandBar* bar = control->GetParent(); bar && bar->GetSafeHwnd())
+                    control->OnCustomizeDragOverControl(control, DragTrackerToClient(bar->GetSafeHwnd(), m_ptStart));
+            }
+            // Ctrl as it is now: a move the system makes up after a key (a cursor change) can
+            // carry a stale MK_CONTROL, and the key state of the queue lags behind it as well.
+            m_bMove = ::GetAsyncKeyState(VK_CONTROL) >= 0;
+            OnDragOver(point);
+            result = xtpDropNone;
+            if (!(msg.wParam & MK_LBUTTON))
+                goto finished;
+            break;
+        }
+        case WM_LBUTTONUP:
+            goto finished;
+        case WM_RBUTTONDOWN:
+            return xtpDropCancelled;
+        default:
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+            break;
+        }
+    }
+    // The capture went elsewhere (another window took it, or the desktop switched).
+    return xtpDropCancelled;
+
+finished:
+    if (!m_bDragStarted)
+        return xtpDropCancelled;
+    if (CXTPCommandBar* target = m_pTarget) {
+        result = IsMoving() ? xtpDropMove : xtpDropCopy;
+        POINT end{};
+        ::GetCursorPos(&end);
+        const HWND window = target->GetSafeHwnd();
+        m_pTarget = nullptr;
+        target->OnCustomizeDrop(control, result, DragTrackerToClient(window, m_ptStart),
+                                DragTrackerToClient(window, CPoint(end)));
+    }
+    return result;
+}
+
+void CXTPControlDragTracker::OnDragOver(CPoint screen)
+{
+    const HWND under = ::WindowFromPoint(screen);
+    CXTPCommandBar* found = nullptr;
+    for (INT_PTR i = m_arrBars.GetSize() - 1; i >= 0 && !found; --i) {
+        auto* bar = static_cast<CXTPCommandBar*>(m_arrBars.GetAt(i));
+        const HWND window = bar->GetSafeHwnd();
+        if (!window || !::IsWindowVisible(window))
+            continue;
+        RECT rect{};
+        ::GetWindowRect(window, &rect);
+        if (!::PtInRect(&rect, screen))
+            continue;
+        if (under == window || ::IsChild(window, under))
+            found = bar;
+    }
+    if (found && found == m_pTarget) {
+        // A bar that stops accepting (a control it refuses) is no target any more.
+        if (!found->OnCustomizeDragOver(m_pDragged, DragTrackerToClient(found->GetSafeHwnd(), screen))) {
+            found->OnCustomizeDragLeave();
+            m_pTarget = nullptr;
+        }
+    } else {
+        if (m_pTarget) {
+            m_pTarget->OnCustomizeDragLeave();
+            m_pTarget = nullptr;
+        }
+        if (found && found->OnCustomizeDragEnter(m_pDragged, DragTrackerToClient(found->GetSafeHwnd(), screen)))
+            m_pTarget = found;
+    }
+    UpdateCursor();
+}
