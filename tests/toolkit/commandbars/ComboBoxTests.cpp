@@ -7,6 +7,7 @@
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/foundation/XTPPropExchangeXMLNode.h"
+#include "toolkit/themes/XTPPaintManager.h"
 
 #include "BarTestSupport.h"
 
@@ -187,6 +188,28 @@ TEST_F(ComboBoxTest, ListStyleEscapeWithoutFocusGivesTheOpeningSelectionBack)
     EXPECT_EQ(0u, NoteCount(CBN_SELENDOK));
 }
 
+TEST_F(ComboBoxTest, AFocusedListStyleComboTakesLettersAndTheWheelAndAClickClosesItsOpenList)
+{
+    CXTPControlComboBox* combo = AddCombo(FALSE, {L"alpha", L"bravo", L"charlie"});
+    combo->SetCurSel(0);
+    combo->SetFocused(TRUE);   // as Tab or a keyboard tip would
+    ASSERT_TRUE(combo->IsFocused());
+    EXPECT_EQ(1u, NoteCount(CBN_SETFOCUS));
+
+    ASSERT_TRUE(PressKeys({'C'}));
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 2; })) << combo->GetCurSel();
+    EXPECT_FALSE(ListShown(combo)) << "letters select without opening the list";
+    ASSERT_TRUE(Wheel(WHEEL_DELTA));
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 1; })) << combo->GetCurSel();
+
+    ASSERT_TRUE(ClickAt(ScreenPointOf(combo, 20)));
+    ASSERT_TRUE(PumpUntil([&] { return ListShown(combo); }));
+    ASSERT_TRUE(ClickAt(ScreenPointOf(combo, 20)));
+    ASSERT_TRUE(PumpUntil([&] { return !ListShown(combo); })) << "a second click on the field closes the list";
+    EXPECT_EQ(1, combo->GetCurSel());
+    EXPECT_EQ(1u, NoteCount(CBN_CLOSEUP));
+}
+
 TEST_F(ComboBoxTest, TypingAPrefixCompletesFromTheListAndBackspaceDoesNotCompleteAgain)
 {
     // The search starts after the first item and wraps to it last: "ap" finds "apple" (item 1)
@@ -313,30 +336,44 @@ TEST_F(ComboBoxTest, TheListIsAsHighAsTheItemsItShows)
     }
 }
 
-TEST_F(ComboBoxTest, AListStyleFieldShowsTheSelectedItemsText)
+TEST_F(ComboBoxTest, AListStyleFieldShowsTheSelectedItemsTextInEveryFieldTheme)
 {
-    CXTPControlComboBox* combo = AddCombo(FALSE, {L"WWWWWW", L""});
-    const HWND barWindow = combo->GetParent()->GetSafeHwnd();
-    CRect text = combo->GetRect();
-    text.left += combo->GetLabelWidth() + 3;
-    text.right -= combo->GetDropDownButtonWidth() + 2;
-    text.DeflateRect(0, 3);
-    const COLORREF ink = ::GetSysColor(COLOR_WINDOWTEXT);
-
-    auto inkPixels = [&] {
-        combo->GetParent()->Redraw();
-        ::UpdateWindow(barWindow);
-        PumpPending();
-        const RgbImage image = CaptureClient(barWindow);
-        return image.IsEmpty() ? -1 : CountColour(image, text, ink, 16);
+    struct Theme {
+        const char* name;
+        int number;
     };
-    combo->SetCurSel(1);
-    const int empty = inkPixels();
-    ASSERT_GE(empty, 0);
-    combo->SetCurSel(0);
-    int shown = 0;
-    ASSERT_TRUE(PumpUntil([&] { return (shown = inkPixels()) > empty + 20; }))
-        << "the selected item's text is drawn in the field: " << shown << " ink pixels, " << empty << " without";
+    const Theme themes[] = {{"default", xtpThemeDefault}, {"office", xtpThemeOffice}};
+    for (const Theme& theme : themes) {
+        SCOPED_TRACE(theme.name);
+        CXTPPaintManager* paintManager = CreatePaintTheme(theme.number);
+        ASSERT_NE(nullptr, paintManager);
+        paintManager->RefreshMetrics();
+        commandBars->SetPaintManager(paintManager);
+        paintManager->InternalRelease();
+        CXTPControlComboBox* combo = AddCombo(FALSE, {L"WWWWWW", L""});
+        const HWND barWindow = combo->GetParent()->GetSafeHwnd();
+        CRect text = combo->GetRect();
+        text.left += combo->GetLabelWidth() + 3;
+        text.right -= combo->GetDropDownButtonWidth() + 2;
+        text.DeflateRect(0, 3);
+        const COLORREF ink = ::GetSysColor(COLOR_WINDOWTEXT);
+
+        auto inkPixels = [&] {
+            combo->GetParent()->Redraw();
+            ::UpdateWindow(barWindow);
+            PumpPending();
+            const RgbImage image = CaptureClient(barWindow);
+            return image.IsEmpty() ? -1 : CountColour(image, text, ink, 16);
+        };
+        combo->SetCurSel(1);
+        const int empty = inkPixels();
+        ASSERT_GE(empty, 0);
+        combo->SetCurSel(0);
+        int shown = 0;
+        ASSERT_TRUE(PumpUntil([&] { return (shown = inkPixels()) > empty + 20; }))
+            << "the selected item's text is drawn in the field: " << shown << " ink pixels, " << empty << " without";
+        combo->GetParent()->GetControls()->Remove(combo);
+    }
 }
 
 // ---- the stored item list --------------------------------------------------------------------------------
