@@ -671,6 +671,13 @@ CXTPControlComboBox::CXTPControlComboBox(CXTPCommandBars* commandBars)
 
 CXTPControlComboBox::~CXTPControlComboBox()
 {
+    // A list still open for this combo (the combo went while it showed) must not call back into
+    // it: it forgets the combo first, then closes.
+    if (CXTPControlComboBoxPopupBar* list = GetList(); list && list->GetParentControl() == this) {
+        list->SetParentControl(nullptr);
+        if (list->IsTrackingMode())
+            list->SetTrackingState(0);
+    }
     DestroyEditWindow();
     delete m_pAutoComplete;
     m_pAutoComplete = nullptr;
