@@ -570,15 +570,21 @@ LRESULT CXTPControlComboBoxList::WindowProc(UINT message, WPARAM wParam, LPARAM 
     default:
         break;
     }
-    if (message == WM_REFLECT_BASE + WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        return TRUE;
-    }
-    if (message == WM_REFLECT_BASE + WM_MEASUREITEM) {
-        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-        return TRUE;
-    }
     return DefWindowProc(message, wParam, lParam);
+}
+
+BOOL CXTPControlComboBoxList::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_DRAWITEM) {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    } else if (message == WM_MEASUREITEM) {
+        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+    } else {
+        return CXTPControlComboBoxPopupBar::OnChildNotify(message, wParam, lParam, pResult);
+    }
+    if (pResult)
+        *pResult = TRUE;
+    return TRUE;
 }
 
 void CXTPControlComboBoxList::ExchangeProperties(CXTPPropExchange* px)

@@ -111,6 +111,8 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The owner-drawn items' WM_DRAWITEM and WM_MEASUREITEM, reflected by the site.
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void PaintBuffered();
     void PaintFrame();
 

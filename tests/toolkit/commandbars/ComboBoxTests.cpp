@@ -376,6 +376,37 @@ TEST_F(ComboBoxTest, AListStyleFieldShowsTheSelectedItemsTextInEveryFieldTheme)
     }
 }
 
+TEST_F(ComboBoxTest, AnOwnerDrawnListIsMadeUnderTheSiteAndDrawsItsItemsThroughTheCombo)
+{
+    CXTPControlComboBox* combo = AddCombo(FALSE, {});
+    CXTPControlComboBoxList* list = combo->GetComboList();
+    list->DestroyListWindow();
+    list->SetListStyle(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS);
+    list->SetCommandBars(commandBars);
+    ASSERT_TRUE(list->CreateListWindow());
+    const HWND window = list->GetSafeHwnd();
+    EXPECT_EQ(frame->GetSafeHwnd(), ::GetWindow(window, GW_OWNER)) << "owned by the site";
+    EXPECT_EQ(0, ::GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) << "a popup once made";
+    EXPECT_NE(0, ::GetWindowLongPtrW(window, GWL_STYLE) & WS_POPUP);
+    combo->AddString(L"WWWWWW");
+    combo->AddString(L"MMMMMM");
+    combo->SetCurSel(-1);
+
+    ASSERT_TRUE(ClickAt(ScreenPointOf(combo, 20)));
+    ASSERT_TRUE(PumpUntil([&] { return ListShown(combo); }));
+    RECT client;
+    ::GetClientRect(window, &client);
+    const COLORREF ink = ::GetSysColor(COLOR_WINDOWTEXT);
+    int inked = 0;
+    // Without the reflected WM_DRAWITEM an owner-drawn list shows nothing but its background.
+    ASSERT_TRUE(PumpUntil([&] {
+        const RgbImage image = CaptureClient(window);
+        return !image.IsEmpty() && (inked = CountColour(image, client, ink, 16)) > 40;
+    })) << "the combo draws the items' texts: " << inked << " ink pixels";
+    ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(PumpUntil([&] { return !ListShown(combo); }));
+}
+
 // ---- the stored item list --------------------------------------------------------------------------------
 
 TEST_F(ComboBoxTest, ItemsLoadStopsAtTheFirstMissingItemAndANegativeCountLoadsNone)
