@@ -15,6 +15,7 @@
 #include "toolkit/commandbars/XTPControlAction.h"
 #include "toolkit/commandbars/XTPControlButton.h"
 #include "toolkit/commandbars/XTPControlCustom.h"
+#include "toolkit/commandbars/XTPControlComboBox.h"
 #include "toolkit/commandbars/XTPControlEdit.h"
 #include "toolkit/commandbars/XTPControlExt.h"
 #include "toolkit/commandbars/XTPControlPopup.h"
@@ -64,6 +65,8 @@ bool IsListButtonId(int id)
 CXTPControl* CreateSpecialKind(int type)
 {
     switch (type) {
+    case xtpControlComboBox:
+        return new CXTPControlComboBox;
     case xtpControlEdit:
         return new CXTPControlEdit;
     case xtpControlCustom:

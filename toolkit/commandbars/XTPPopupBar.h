@@ -129,6 +129,8 @@ public:
     BOOL GetShowShadow() const { return m_bShowShadow; }
     void SetShowShadow(BOOL show) { m_bShowShadow = show; }
     CXTPControl* GetParentControl() const { return m_pControlPopup; }
+    // For popups that open themselves (a combo box's drop-down list).
+    void SetParentControl(CXTPControl* control) { m_pControlPopup = control; }
     int GetDirection() const { return m_popupFlags; }
     // A context menu's alignment at its point (XTPPopupDirection bits), set before TrackAt.
     void SetDirection(int direction) { m_popupFlags = direction; }

@@ -934,14 +934,8 @@ CXTPPopupBar* CXTPStatusBar::CreatePaneMenu()
     if (!popupBar)
         return nullptr;
     CXTPControls* controls = popupBar->GetControls();
+    // The title is a label: never hot, skipped by the keyboard, left alone by the command UI.
     CXTPControl* title = controls->AddNew(xtpControlLabel, XTP_IDS_CUSTOMIZE_STATUSBAR);
-    if (!title) {
-        // Without a label class the title is a button of the label's type that runs nothing.
-        auto* button = new CXTPControlButton;
-        button->SetType(xtpControlLabel);
-        button->SetEnabled(FALSE);
-        title = controls->AddPrepared(button, XTP_IDS_CUSTOMIZE_STATUSBAR);
-    }
     if (title) {
         title->SetCaptionFromResource(XTP_IDS_CUSTOMIZE_STATUSBAR);
         title->SetDefaultItem(TRUE);

@@ -4,6 +4,7 @@
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPCommandBarsOptions.h"
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPControlComboBox.h"
 #include "toolkit/commandbars/XTPControlEdit.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -540,6 +541,10 @@ CSize CXTPDefaultTheme::DrawControlComboBox(CDC* dc, CXTPControl* control, BOOL 
         dc->FillSolidRect(&inside, GetEditBackgroundColor(control));
     }
     const int buttonWidth = std::min(control->GetDropDownButtonWidth(), static_cast<int>(field.Width()));
+    if (auto* combo = dynamic_cast<CXTPControlComboBox*>(control)) {
+        CXTPFontDC font(dc, &m_fontSecond);
+        combo->DrawText(dc, CRect(field.left + 3, field.top + 1, field.right - buttonWidth + 1, field.bottom - 1));
+    }
     DrawComboButton(dc, CRect(field.right - buttonWidth, field.top, field.right, field.bottom), enabled, selected,
                     control->IsPopupOpen());
     DrawControlEditFrame(dc, field, enabled, selected);

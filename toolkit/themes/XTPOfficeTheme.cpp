@@ -4,6 +4,7 @@
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPCommandBarsOptions.h"
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPControlComboBox.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -510,8 +511,48 @@ CSize CXTPOfficeTheme::DrawControlEdit(CDC* dc, CXTPControl* control, BOOL draw)
 
 CSize CXTPOfficeTheme::DrawControlComboBox(CDC* dc, CXTPControl* control, BOOL draw)
 {
-    // As DrawControlEdit: the field needs the combo box's label and button widths.
-    return CXTPPaintManager::DrawControlComboBox(dc, control, draw);
+    const CSize size = CXTPPaintManager::DrawControlComboBox(dc, control, draw);
+    if (!draw || !dc)
+        return size;
+    // The field right of the label; the drop-down button at its right end.
+    CRect field = control->GetRect();
+    field.left = std::min(field.right, field.left + control->GetLabelWidth());
+    const int buttonWidth = std::min(control->GetDropDownButtonWidth(), static_cast<int>(field.Width()));
+    const CRect button(field.right - buttonWidth, field.top, field.right, field.bottom);
+    // (an RGB value, never a colour index: drawn directly, not through GetColor)
+    const COLORREF background = GetEditBackgroundColor(control);
+    const BOOL enabled = control->GetEnabled() != 0;
+    const int selected = control->GetSelectionState();
+    const BOOL dropped = control->IsPopupOpen();
+    const BOOL onPopup = control->GetParent() && control->GetParent()->GetType() == xtpBarTypePopup;
+    if (enabled) {
+        dc->FillSolidRect(CRect(field.left, field.top, button.left, field.bottom), background);
+        if (selected) {
+            dc->Draw3dRect(&field, GetColor(32), GetColor(32));
+            DrawRectangle(dc, button, TRUE, dropped, TRUE, FALSE, FALSE, xtpBarTypeNormal,
+                          control->GetParent() ? control->GetParent()->GetPosition() : xtpBarTop);
+        } else if (onPopup) {
+            dc->Draw3dRect(&field, GetColor(53), GetColor(53));
+            CRect inner = button;
+            inner.DeflateRect(1, 1);
+            FillRectAndFrame(dc, inner, 5, 53);
+        } else {
+            CRect inner = field;
+            inner.DeflateRect(1, 1);
+            dc->Draw3dRect(&inner, background, background);
+        }
+    } else {
+        const CRect inner(field.left + 1, field.top, field.right, field.bottom);
+        dc->FillSolidRect(&inner, background);
+        const COLORREF frame = GetColor(selected == 2 || selected == 3 ? 32 : 40);
+        dc->Draw3dRect(&inner, frame, frame);
+    }
+    if (auto* combo = dynamic_cast<CXTPControlComboBox*>(control)) {
+        CXTPFontDC font(dc, &m_fontSecond);
+        combo->DrawText(dc, CRect(field.left + 3, field.top + 1, button.left + 1, field.bottom - 1));
+    }
+    DrawComboArrow(dc, button, GetColor(!enabled ? 40 : dropped ? 47 : selected ? 45 : 46));
+    return size;
 }
 
 // ---- the customisation command list --------------------------------------------------------------

@@ -298,7 +298,7 @@ TEST_F(ControlsTest, FactoryMakesOnlyTheKindsItHas)
         {"popup", xtpControlPopup, 1, FALSE, "CXTPControlPopup"},
         {"button popup", xtpControlButtonPopup, 1, FALSE, "CXTPControlPopup"},
         {"split button popup", xtpControlSplitButtonPopup, 1, FALSE, "CXTPControlPopup"},
-        {"combo box", xtpControlComboBox, 1, FALSE, nullptr},
+        {"combo box", xtpControlComboBox, 1, FALSE, "CXTPControlComboBox"},
         {"edit", xtpControlEdit, 1, FALSE, "CXTPControlEdit"},
         {"custom", xtpControlCustom, 1, FALSE, "CXTPControlCustom"},
         {"label", xtpControlLabel, 1, FALSE, "CXTPControlLabel"},

@@ -5,6 +5,7 @@
 
 #include "toolkit/commandbars/XTPStatusBar.h"
 
+#include "toolkit/commandbars/XTPControlExt.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 
@@ -630,6 +631,8 @@ TEST_F(StatusBarTest, PaneMenuListsTheCustomizablePanes)
     EXPECT_EQ(static_cast<int>(XTP_IDS_CUSTOMIZE_STATUSBAR), title->GetID());
     EXPECT_EQ(CString(L"Customize Status Bar"), title->GetOwnCaption());
     EXPECT_TRUE(title->GetDefaultItem());
+    EXPECT_TRUE(title->IsKindOf(RUNTIME_CLASS(CXTPControlLabel))) << "a label, never a hot or clickable button";
+    EXPECT_TRUE(title->GetFlags() & xtpFlagSkipFocus) << "keyboard navigation passes the title by";
 
     struct Entry {
         const wchar_t* caption;

@@ -1,0 +1,522 @@
+// Combo boxes on a toolbar of the sample's frame under real input: opening the list from the
+// keyboard, first-letter selection in the list style, completion while typing, Escape giving back
+// text and selection, the wheel on a focused combo, the list's height, the list drawing the
+// selected text, and the item list read from a damaged store.
+
+#include "toolkit/commandbars/XTPControlComboBox.h"
+#include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/commandbars/XTPToolBar.h"
+#include "toolkit/foundation/XTPPropExchangeXMLNode.h"
+#include "toolkit/themes/XTPPaintManager.h"
+
+#include "BarTestSupport.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace testsupport;
+
+namespace {
+
+class ComboBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame = new CBarTestFrame;
+        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+        frame->SetWindowPos(nullptr, 100, 80, 640, 420, SWP_NOZORDER | SWP_SHOWWINDOW);
+        commandBars = frame->GetCommandBars();
+        ASSERT_NE(nullptr, commandBars);
+        ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+    }
+    void TearDown() override
+    {
+        ReleaseHeldButtons();
+        if (frame && ::IsWindow(frame->GetSafeHwnd()))
+            frame->DestroyWindow();
+        frame = nullptr;
+        PumpPending();
+    }
+    // A combo with the items on a new toolbar at the top; editable or list style.
+    CXTPControlComboBox* AddCombo(BOOL editable, std::initializer_list<const wchar_t*> items)
+    {
+        CXTPToolBar* bar = commandBars->CreateToolBar(L"Combos", xtpBarTop);
+        auto* combo = static_cast<CXTPControlComboBox*>(bar->GetControls()->Add(xtpControlComboBox, ID_TEST_PLAIN));
+        combo->SetWidth(160);
+        combo->SetDropDownListStyle(editable);
+        for (const wchar_t* item : items)
+            combo->AddString(item);
+        commandBars->RelayoutFrame(FALSE);
+        PumpPending();
+        return combo;
+    }
+    size_t NoteCount(UINT code) const
+    {
+        size_t count = 0;
+        for (const CBarTestFrame::Event& event : frame->events)
+            count += event.message == XTPWM_CONTROLNOTIFY && event.code == code;
+        return count;
+    }
+    static HWND EditWindow(CXTPControlComboBox* combo)
+    {
+        return combo->GetEditCtrl() ? combo->GetEditCtrl()->GetSafeHwnd() : nullptr;
+    }
+    static HWND ListWindow(CXTPControlComboBox* combo)
+    {
+        return combo->GetComboList() ? combo->GetComboList()->GetSafeHwnd() : nullptr;
+    }
+    static bool ListShown(CXTPControlComboBox* combo)
+    {
+        const HWND list = ListWindow(combo);
+        return combo->IsPopupOpen() && list && ::IsWindowVisible(list);
+    }
+    static std::pair<int, int> Selection(HWND window)
+    {
+        DWORD start = 0;
+        DWORD end = 0;
+        ::SendMessageW(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        return {static_cast<int>(start), static_cast<int>(end)};
+    }
+    // The combo's field on the screen (its rectangle on the toolbar).
+    static POINT ScreenPointOf(CXTPControlComboBox* combo, int dx)
+    {
+        const CRect rect = combo->GetRect();
+        POINT point = {rect.left + dx, rect.CenterPoint().y};
+        ::ClientToScreen(combo->GetParent()->GetSafeHwnd(), &point);
+        return point;
+    }
+    static bool Wheel(int delta)
+    {
+        INPUT input = {};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+        input.mi.mouseData = static_cast<DWORD>(delta);
+        return ::SendInput(1, &input, sizeof(input)) == 1;
+    }
+    // Clicks into the text box of an editable combo and waits for the combo to take the focus.
+    bool FocusEditable(CXTPControlComboBox* combo)
+    {
+        const HWND edit = EditWindow(combo);
+        return edit && ClickCentre(edit) && PumpUntil([&] { return ::GetFocus() == edit && combo->IsFocused(); });
+    }
+
+    RegistryApp app{L"ComboBoxes"};
+    CBarTestFrame* frame = nullptr;
+    CXTPCommandBars* commandBars = nullptr;
+};
+
+// ---- the keyboard ------------------------------------------------------------------------------------
+
+TEST_F(ComboBoxTest, AltDownAndF4OpenAndCloseTheListOfAFocusedCombo)
+{
+    CXTPControlComboBox* combo = AddCombo(TRUE, {L"cherry", L"apple", L"banana"});
+    ASSERT_TRUE(FocusEditable(combo));
+
+    struct Step {
+        std::initializer_list<WORD> keys;
+        bool open;
+    };
+    const Step steps[] = {{{VK_MENU, VK_DOWN}, true}, {{VK_F4}, false}, {{VK_F4}, true}, {{VK_MENU, VK_UP}, false}};
+    size_t opened = 0;
+    for (const Step& step : steps) {
+        ASSERT_TRUE(PressKeys(step.keys));
+        ASSERT_TRUE(PumpUntil([&] { return ListShown(combo) == step.open; }))
+            << "step " << (&step - steps) << ": the list should be " << (step.open ? "open" : "closed");
+        opened += step.open;
+        EXPECT_EQ(opened, NoteCount(CBN_DROPDOWN));
+        EXPECT_EQ(opened - (step.open ? 1 : 0), NoteCount(CBN_CLOSEUP));
+        EXPECT_TRUE(combo->IsFocused()) << "toggling the list keeps the focus in the combo";
+    }
+    EXPECT_EQ(EditWindow(combo), ::GetFocus());
+}
+
+TEST_F(ComboBoxTest, ListStyleLettersSelectByFirstLetterAndEnterConfirms)
+{
+    CXTPControlComboBox* combo = AddCombo(FALSE, {L"alpha", L"bravo", L"beta", L"charlie"});
+    combo->SetCurSel(0);
+    EXPECT_EQ(nullptr, EditWindow(combo)) << "the list style has no text box";
+
+    // A click on the field opens the list.
+    ASSERT_TRUE(ClickAt(ScreenPointOf(combo, 20)));
+    ASSERT_TRUE(PumpUntil([&] { return ListShown(combo); }));
+    const HWND list = ListWindow(combo);
+    EXPECT_EQ(0, ::GetWindowLongPtrW(list, GWL_STYLE) & WS_CHILD) << "the list is a popup window";
+
+    struct Typed {
+        WORD key;
+        int selection;
+    };
+    // "b" twice walks through the items starting with it, "c" jumps on, "a" wraps to the top.
+    const Typed typed[] = {{'B', 1}, {'B', 2}, {'C', 3}, {'A', 0}};
+    for (const Typed& step : typed) {
+        ASSERT_TRUE(PressKeys({step.key}));
+        ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == step.selection; }))
+            << "key " << static_cast<char>(step.key) << ": selection " << combo->GetCurSel() << ", expected "
+            << step.selection;
+        EXPECT_TRUE(ListShown(combo)) << "letters keep the list open";
+    }
+    ASSERT_TRUE(PressKeys({'C'}));
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 3; }));
+    EXPECT_EQ(CString(L"charlie"), combo->GetEditText());
+    EXPECT_GE(NoteCount(CBN_SELCHANGE), 5u);
+
+    ASSERT_TRUE(PressKeys({VK_RETURN}));
+    ASSERT_TRUE(PumpUntil([&] { return !ListShown(combo); }));
+    EXPECT_EQ(1u, NoteCount(CBN_SELENDOK)) << "Enter confirms the selection";
+    EXPECT_EQ(0u, NoteCount(CBN_SELENDCANCEL));
+    EXPECT_EQ(3, combo->GetCurSel()) << "a confirmed selection stays";
+    EXPECT_EQ(1u, frame->CommandCount(ID_TEST_PLAIN)) << "and the combo's command runs";
+}
+
+TEST_F(ComboBoxTest, ListStyleEscapeWithoutFocusGivesTheOpeningSelectionBack)
+{
+    CXTPControlComboBox* combo = AddCombo(FALSE, {L"alpha", L"bravo", L"charlie"});
+    combo->SetCurSel(1);
+    ASSERT_TRUE(ClickAt(ScreenPointOf(combo, 20)));
+    ASSERT_TRUE(PumpUntil([&] { return ListShown(combo); }));
+    ASSERT_TRUE(PressKeys({'C'}));
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 2; }));
+    ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(PumpUntil([&] { return !ListShown(combo); }));
+    EXPECT_EQ(1, combo->GetCurSel()) << "an unconfirmed close takes the selection back";
+    EXPECT_EQ(CString(L"bravo"), combo->GetEditText());
+    EXPECT_EQ(1u, NoteCount(CBN_SELENDCANCEL));
+    EXPECT_EQ(0u, NoteCount(CBN_SELENDOK));
+}
+
+TEST_F(ComboBoxTest, AFocusedListStyleComboTakesLettersAndTheWheelAndAClickClosesItsOpenList)
+{
+    CXTPControlComboBox* combo = AddCombo(FALSE, {L"alpha", L"bravo", L"charlie"});
+    combo->SetCurSel(0);
+    combo->SetFocused(TRUE);   // as Tab or a keyboard tip would
+    ASSERT_TRUE(combo->IsFocused());
+    EXPECT_EQ(1u, NoteCount(CBN_SETFOCUS));
+
+    ASSERT_TRUE(PressKeys({'C'}));
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 2; })) << combo->GetCurSel();
+    EXPECT_FALSE(ListShown(combo)) << "letters select without opening the list";
+    ASSERT_TRUE(Wheel(WHEEL_DELTA));
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 1; })) << combo->GetCurSel();
+
+    ASSERT_TRUE(ClickAt(ScreenPointOf(combo, 20)));
+    ASSERT_TRUE(PumpUntil([&] { return ListShown(combo); }));
+    ASSERT_TRUE(ClickAt(ScreenPointOf(combo, 20)));
+    ASSERT_TRUE(PumpUntil([&] { return !ListShown(combo); })) << "a second click on the field closes the list";
+    EXPECT_EQ(1, combo->GetCurSel());
+    EXPECT_EQ(1u, NoteCount(CBN_CLOSEUP));
+}
+
+TEST_F(ComboBoxTest, TypingAPrefixCompletesFromTheListAndBackspaceDoesNotCompleteAgain)
+{
+    // The search starts after the first item and wraps to it last: "ap" finds "apple" (item 1)
+    // before "apricot"; "ch" finds "cherry" (item 0) only after the wrap.
+    CXTPControlComboBox* combo = AddCombo(TRUE, {L"cherry", L"Apple", L"apricot", L"banana"});
+    combo->SetAutoComplete(TRUE);
+    const HWND edit = EditWindow(combo);
+    ASSERT_TRUE(FocusEditable(combo));
+
+    ASSERT_TRUE(TypeText(L"ap"));
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetEditText() == L"apple" || combo->GetEditText() == L"Apple"; }))
+        << "got " << Utf8(combo->GetEditText().View());
+    EXPECT_EQ(CString(L"Apple"), combo->GetEditText()) << "the list's spelling replaces the typed text";
+    // (a rich edit's selection to the end also covers its closing paragraph mark)
+    EXPECT_EQ(2, Selection(edit).first) << "the completed tail \"ple\" is selected";
+    EXPECT_GE(Selection(edit).second, 5);
+    EXPECT_EQ(1, combo->GetCurSel()) << "the completed item is the list's selection";
+    EXPECT_GE(NoteCount(CBN_EDITCHANGE), 2u);
+
+    // Backspace removes the tail; the two letters left are not completed again.
+    ASSERT_TRUE(PressKeys({VK_BACK}));
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetEditText() == L"Ap"; })) << Utf8(combo->GetEditText().View());
+    PumpPending();
+    EXPECT_EQ(CString(L"Ap"), combo->GetEditText());
+    EXPECT_EQ(-1, combo->GetCurSel()) << "no item equals the text";
+
+    // Typing goes on completing.
+    ASSERT_TRUE(TypeText(L"r"));
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetEditText() == L"apricot"; })) << Utf8(combo->GetEditText().View());
+    EXPECT_EQ(3, Selection(edit).first);
+    EXPECT_GE(Selection(edit).second, 7);
+
+    // Delete too: the selected tail goes and nothing comes back.
+    ASSERT_TRUE(PressKeys({VK_DELETE}));
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetEditText() == L"apr"; })) << Utf8(combo->GetEditText().View());
+
+    // Wrapping: "ch" is only found at the first item, searched last.
+    ASSERT_TRUE(PressKeys({VK_CONTROL, 'A'}));
+    ASSERT_TRUE(TypeText(L"ch"));
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetEditText() == L"cherry"; })) << Utf8(combo->GetEditText().View());
+    EXPECT_EQ(0, combo->GetCurSel());
+}
+
+TEST_F(ComboBoxTest, EscapeInTheOpenListRestoresTextAndSelectionFromTheFocus)
+{
+    CXTPControlComboBox* combo = AddCombo(TRUE, {L"cherry", L"apple", L"banana"});
+    combo->SetCurSel(0);
+    ASSERT_EQ(CString(L"cherry"), combo->GetEditText());
+    ASSERT_TRUE(FocusEditable(combo));
+
+    ASSERT_TRUE(PressKeys({VK_MENU, VK_DOWN}));
+    ASSERT_TRUE(PumpUntil([&] { return ListShown(combo); }));
+    ASSERT_TRUE(PressKeys({VK_DOWN}));
+    ASSERT_TRUE(PressKeys({VK_DOWN}));
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 2; })) << combo->GetCurSel();
+    EXPECT_EQ(CString(L"banana"), combo->GetEditText()) << "the list's keys take the item into the text";
+
+    ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(PumpUntil([&] { return !ListShown(combo) && !combo->IsFocused(); }));
+    EXPECT_EQ(CString(L"cherry"), combo->GetEditText());
+    EXPECT_EQ(0, combo->GetCurSel());
+    EXPECT_NE(EditWindow(combo), ::GetFocus()) << "Escape leaves the combo";
+    EXPECT_EQ(1u, NoteCount(CBN_KILLFOCUS));
+    EXPECT_EQ(0u, NoteCount(CBN_SELENDOK));
+    EXPECT_FALSE(XTPMouseManager()->IsTrackingModeLocked()) << "the locks of list and focus are given back";
+}
+
+// ---- the wheel -----------------------------------------------------------------------------------------
+
+TEST_F(ComboBoxTest, TheWheelStepsAFocusedClosedComboAndLeavesAnOpenOneAlone)
+{
+    CXTPControlComboBox* combo = AddCombo(TRUE, {L"one", L"two", L"three"});
+    combo->SetCurSel(0);
+    ASSERT_TRUE(FocusEditable(combo));
+
+    ASSERT_TRUE(Wheel(-WHEEL_DELTA));
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 1; })) << combo->GetCurSel();
+    EXPECT_EQ(CString(L"two"), combo->GetEditText());
+    ASSERT_TRUE(Wheel(WHEEL_DELTA));
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 0; })) << combo->GetCurSel();
+    EXPECT_EQ(CString(L"one"), combo->GetEditText());
+
+    ASSERT_TRUE(PressKeys({VK_F4}));
+    ASSERT_TRUE(PumpUntil([&] { return ListShown(combo); }));
+    const size_t changes = NoteCount(CBN_SELCHANGE);
+    ASSERT_TRUE(Wheel(-WHEEL_DELTA));
+    // The wheel reaches the thread through its queue; a key pressed after it is handled after it.
+    ASSERT_TRUE(PressKeys({VK_SHIFT}));
+    PumpPending();
+    EXPECT_EQ(0, combo->GetCurSel()) << "the open list is not stepped by the combo";
+    EXPECT_EQ(changes, NoteCount(CBN_SELCHANGE));
+}
+
+// ---- the list's height and drawing -------------------------------------------------------------------
+
+TEST_F(ComboBoxTest, TheListIsAsHighAsTheItemsItShows)
+{
+    struct Case {
+        int visibleItems;
+        int items;
+        int expectedRows;
+    };
+    const Case cases[] = {{12, 3, 3}, {2, 5, 2}, {12, 0, 1}};
+    for (const Case& test : cases) {
+        CXTPControlComboBox* combo = AddCombo(FALSE, {});
+        for (int i = 0; i < test.items; ++i)
+            combo->AddString((L"item " + std::to_wstring(i)).c_str());
+        combo->SetDropDownItemCount(test.visibleItems);
+        ASSERT_TRUE(ClickAt(ScreenPointOf(combo, 20)));
+        ASSERT_TRUE(PumpUntil([&] { return ListShown(combo); }));
+        const HWND list = ListWindow(combo);
+        const int itemHeight = static_cast<int>(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+        RECT window;
+        ::GetWindowRect(list, &window);
+        EXPECT_EQ(itemHeight * test.expectedRows + 4, window.bottom - window.top)
+            << test.items << " items, " << test.visibleItems << " visible";
+        EXPECT_EQ(combo->GetRect().Width(), window.right - window.left) << "as wide as the combo";
+        POINT below = {combo->GetRect().left, combo->GetRect().bottom};
+        ::ClientToScreen(combo->GetParent()->GetSafeHwnd(), &below);
+        EXPECT_NEAR(below.y, window.top, 2) << "the list drops below the field";
+        ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+        ASSERT_TRUE(PumpUntil([&] { return !ListShown(combo); }));
+        combo->GetParent()->GetControls()->Remove(combo);
+    }
+}
+
+TEST_F(ComboBoxTest, AListStyleFieldShowsTheSelectedItemsTextInEveryFieldTheme)
+{
+    struct Theme {
+        const char* name;
+        int number;
+    };
+    const Theme themes[] = {{"default", xtpThemeDefault}, {"office", xtpThemeOffice}};
+    for (const Theme& theme : themes) {
+        SCOPED_TRACE(theme.name);
+        CXTPPaintManager* paintManager = CreatePaintTheme(theme.number);
+        ASSERT_NE(nullptr, paintManager);
+        paintManager->RefreshMetrics();
+        commandBars->SetPaintManager(paintManager);
+        paintManager->InternalRelease();
+        CXTPControlComboBox* combo = AddCombo(FALSE, {L"WWWWWW", L""});
+        const HWND barWindow = combo->GetParent()->GetSafeHwnd();
+        CRect text = combo->GetRect();
+        text.left += combo->GetLabelWidth() + 3;
+        text.right -= combo->GetDropDownButtonWidth() + 2;
+        text.DeflateRect(0, 3);
+        const COLORREF ink = ::GetSysColor(COLOR_WINDOWTEXT);
+
+        auto inkPixels = [&] {
+            combo->GetParent()->Redraw();
+            ::UpdateWindow(barWindow);
+            PumpPending();
+            const RgbImage image = CaptureClient(barWindow);
+            return image.IsEmpty() ? -1 : CountColour(image, text, ink, 16);
+        };
+        combo->SetCurSel(1);
+        const int empty = inkPixels();
+        ASSERT_GE(empty, 0);
+        combo->SetCurSel(0);
+        int shown = 0;
+        ASSERT_TRUE(PumpUntil([&] { return (shown = inkPixels()) > empty + 20; }))
+            << "the selected item's text is drawn in the field: " << shown << " ink pixels, " << empty << " without";
+        combo->GetParent()->GetControls()->Remove(combo);
+    }
+}
+
+TEST_F(ComboBoxTest, AnOwnerDrawnListIsMadeUnderTheSiteAndDrawsItsItemsThroughTheCombo)
+{
+    CXTPControlComboBox* combo = AddCombo(FALSE, {});
+    CXTPControlComboBoxList* list = combo->GetComboList();
+    list->DestroyListWindow();
+    list->SetListStyle(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS);
+    list->SetCommandBars(commandBars);
+    ASSERT_TRUE(list->CreateListWindow());
+    const HWND window = list->GetSafeHwnd();
+    EXPECT_EQ(frame->GetSafeHwnd(), ::GetWindow(window, GW_OWNER)) << "owned by the site";
+    EXPECT_EQ(0, ::GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) << "a popup once made";
+    EXPECT_NE(0, ::GetWindowLongPtrW(window, GWL_STYLE) & WS_POPUP);
+    combo->AddString(L"WWWWWW");
+    combo->AddString(L"MMMMMM");
+    combo->SetCurSel(-1);
+
+    ASSERT_TRUE(ClickAt(ScreenPointOf(combo, 20)));
+    ASSERT_TRUE(PumpUntil([&] { return ListShown(combo); }));
+    RECT client;
+    ::GetClientRect(window, &client);
+    const COLORREF ink = ::GetSysColor(COLOR_WINDOWTEXT);
+    int inked = 0;
+    // Without the reflected WM_DRAWITEM an owner-drawn list shows nothing but its background.
+    ASSERT_TRUE(PumpUntil([&] {
+        const RgbImage image = CaptureClient(window);
+        return !image.IsEmpty() && (inked = CountColour(image, client, ink, 16)) > 40;
+    })) << "the combo draws the items' texts: " << inked << " ink pixels";
+    ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(PumpUntil([&] { return !ListShown(combo); }));
+}
+
+// ---- the stored item list --------------------------------------------------------------------------------
+
+TEST_F(ComboBoxTest, ItemsLoadStopsAtTheFirstMissingItemAndANegativeCountLoadsNone)
+{
+    ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    struct Stored {
+        const char* name;
+        long count;
+        std::vector<const wchar_t*> items;   // nullptr: the item is missing from the store
+        std::vector<std::wstring> expected;
+    };
+    const Stored cases[] = {
+        {"complete", 3, {L"one", L"two", L"three"}, {L"one", L"two", L"three"}},
+        {"gap", 4, {L"one", L"two", nullptr, L"four"}, {L"one", L"two"}},
+        {"count beyond the items", 1000, {L"one"}, {L"one"}},
+        {"negative count", -5, {L"one", L"two"}, {}},
+    };
+    for (const Stored& stored : cases) {
+        CString xml;
+        {
+            CXTPPropExchangeXMLNode px(FALSE, nullptr, L"List");
+            CXTPPropExchangeSection items(px.GetSection(L"Items"));
+            long count = stored.count;
+            const long none = 0;
+            items->ExchangeValue(L"Count", VT_I4, &count, &none);
+            for (size_t i = 0; i < stored.items.size(); ++i) {
+                if (!stored.items[i])
+                    continue;
+                CString name;
+                name.Format(L"Item%i", static_cast<int>(i));
+                CString text = stored.items[i];
+                ExchangeStringProperty(items.Get(), name, text);
+            }
+            xml = px.GetXML();
+        }
+        auto* list = new CXTPControlComboBoxList;
+        list->AddString(L"old item");
+        {
+            CXTPPropExchangeXMLNode px(TRUE, nullptr, L"List");
+            ASSERT_TRUE(px.LoadFromString(Utf8(xml.View()).c_str()));
+            list->ExchangeProperties(&px);
+        }
+        std::vector<std::wstring> loaded;
+        for (int i = 0; i < list->GetCount(); ++i) {
+            CString text;
+            list->GetText(i, text);
+            loaded.emplace_back(text.GetString());
+        }
+        EXPECT_EQ(stored.expected, loaded) << stored.name;
+        list->InternalRelease();
+    }
+
+    // A round trip keeps texts, data and the icon id.
+    auto* source = new CXTPControlComboBox;
+    source->AddString(L"first");
+    source->AddString(L"second");
+    source->GetComboList()->SetItemData(1, 77);
+    source->GetComboList()->SetListIconId(300);
+    CString xml;
+    {
+        CXTPPropExchangeXMLNode px(FALSE, nullptr, L"List");
+        source->GetComboList()->ExchangeProperties(&px);
+        xml = px.GetXML();
+    }
+    source->InternalRelease();
+    auto* copy = new CXTPControlComboBoxList;
+    {
+        CXTPPropExchangeXMLNode px(TRUE, nullptr, L"List");
+        ASSERT_TRUE(px.LoadFromString(Utf8(xml.View()).c_str()));
+        copy->ExchangeProperties(&px);
+    }
+    ASSERT_EQ(2, copy->GetCount()) << Utf8(xml.View());
+    EXPECT_EQ(77u, copy->GetItemData(1));
+    EXPECT_EQ(300, copy->GetListIconId());
+    copy->InternalRelease();
+    ::CoUninitialize();
+}
+
+// ---- copies --------------------------------------------------------------------------------------------
+
+TEST_F(ComboBoxTest, ARecursiveCopyClonesTheListAndAPlainCopySharesIt)
+{
+    auto* source = new CXTPControlComboBox;
+    source->SetDropDownListStyle(TRUE);
+    source->SetAutoComplete(TRUE);
+    source->SetDropDownItemCount(5);
+    source->SetEditHint(L"Find");
+    source->AddString(L"first");
+    source->AddString(L"second");
+
+    CXTPControl* shared = source->Clone(FALSE);
+    CXTPControl* cloned = source->Clone(TRUE);
+    auto* sharedCombo = dynamic_cast<CXTPControlComboBox*>(shared);
+    auto* clonedCombo = dynamic_cast<CXTPControlComboBox*>(cloned);
+    ASSERT_NE(nullptr, sharedCombo);
+    ASSERT_NE(nullptr, clonedCombo);
+    EXPECT_EQ(source->GetComboList(), sharedCombo->GetComboList());
+    ASSERT_NE(source->GetComboList(), clonedCombo->GetComboList());
+    EXPECT_EQ(2, clonedCombo->GetCount()) << "the clone's list has its own items";
+    clonedCombo->AddString(L"third");
+    EXPECT_EQ(2, source->GetCount());
+    for (CXTPControlComboBox* copy : {sharedCombo, clonedCombo}) {
+        EXPECT_TRUE(copy->GetDropDownListStyle());
+        EXPECT_TRUE(copy->GetAutoComplete());
+        EXPECT_EQ(5, copy->GetDropDownItemCount());
+        EXPECT_EQ(CString(L"Find"), copy->GetEditHint());
+    }
+    shared->InternalRelease();
+    cloned->InternalRelease();
+    source->InternalRelease();
+}
+
+} // namespace
