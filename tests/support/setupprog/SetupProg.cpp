@@ -9,6 +9,9 @@
 //   /twin              show a second, identical wizard dialog beside the first
 //   /children:<n>      start n copies of this program that wait without a window (/hang)
 //   /hang              show nothing and never end
+//   /slowpress:<ms>    the wizard is busy that long after each left press and release it is
+//                      given (once the control has handled it) and, just after a control got the
+//                      focus, before it reads its next message: as a program on a loaded machine
 //   /lock:<file>       hold the file open with no sharing until the program ends
 //   /install:<folder>  on finishing: write files, a shortcut, HKCU and HKLM values and an
 //                      Uninstall entry whose UninstallString runs this program with /uninstall
@@ -60,6 +63,7 @@ struct Options {
     bool twin = false;
     bool hang = false;
     int children = 0;
+    DWORD slowPressMs = 0;
     std::wstring lockFile;
     std::wstring installFolder;
     std::wstring uninstallFolder;
@@ -148,6 +152,8 @@ void ParseOptions()
             g_options.hang = true;
         else if (StartsWithSwitch(arg, L"children", value))
             g_options.children = _wtoi(value.c_str());
+        else if (StartsWithSwitch(arg, L"slowpress", value))
+            g_options.slowPressMs = static_cast<DWORD>(wcstoul(value.c_str(), nullptr, 10));
         else if (StartsWithSwitch(arg, L"lock", value))
             g_options.lockFile = value;
         else if (StartsWithSwitch(arg, L"install", value))
@@ -619,8 +625,22 @@ INT_PTR CALLBACK WizardProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     return FALSE;
 }
 
+// Posted to the wizard's thread when a control got the focus: the loop then stays busy for a
+// while before it reads on (/slowpress).
+const UINT kBusyMessage = WM_APP + 7;
+
+LRESULT CALLBACK FocusBusyHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->message == WM_SETFOCUS)
+        PostThreadMessageW(GetCurrentThreadId(), kBusyMessage, 0, 0);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 void RunWizard()
 {
+    if (g_options.slowPressMs)
+        SetWindowsHookExW(WH_CALLWNDPROCRET, FocusBusyHook, nullptr, GetCurrentThreadId());
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     static Wizard first;
@@ -639,10 +659,16 @@ void RunWizard()
     }
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (message.message == kBusyMessage && !message.hwnd) {
+            Sleep(g_options.slowPressMs);
+            continue;
+        }
         if (!IsDialogMessageW(GetActiveWindow(), &message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
+        if ((message.message == WM_LBUTTONDOWN || message.message == WM_LBUTTONUP) && g_options.slowPressMs)
+            Sleep(g_options.slowPressMs);
     }
     End(g_mainDialog, g_options.exitCode);
 }
