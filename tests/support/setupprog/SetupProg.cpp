@@ -7,7 +7,8 @@
 //   /exitcode:<n>      exit code when the wizard finishes or is closed (default 0; Cancel gives 1602)
 //   /silent            no window: do the install or uninstall work at once and end
 //   /twin              show a second, identical wizard dialog beside the first
-//   /children:<n>      start n copies of this program that wait without a window (/hang)
+//   /children:<n>      start n copies of this program that wait without a window (/hang), each
+//                      one running before the next is started (result key children: how many)
 //   /hang              show nothing and never end
 //   /slowpress:<ms>    the wizard is busy that long after each left press and release it is
 //                      given (once the control has handled it) and, just after a control got the
@@ -64,6 +65,7 @@ struct Options {
     bool hang = false;
     int children = 0;
     DWORD slowPressMs = 0;
+    ULONG_PTR readyEvent = 0; // /ready:<handle>: an inherited event a /hang child sets once running
     std::wstring lockFile;
     std::wstring installFolder;
     std::wstring uninstallFolder;
@@ -152,6 +154,8 @@ void ParseOptions()
             g_options.hang = true;
         else if (StartsWithSwitch(arg, L"children", value))
             g_options.children = _wtoi(value.c_str());
+        else if (StartsWithSwitch(arg, L"ready", value))
+            g_options.readyEvent = static_cast<ULONG_PTR>(wcstoull(value.c_str(), nullptr, 10));
         else if (StartsWithSwitch(arg, L"slowpress", value))
             g_options.slowPressMs = static_cast<DWORD>(wcstoul(value.c_str(), nullptr, 10));
         else if (StartsWithSwitch(arg, L"lock", value))
@@ -213,20 +217,45 @@ void RecordStart()
     ExitProcess(exitCode);
 }
 
-void StartChildren()
+// How long a child may take to run its first line before the next one is started anyway (ms).
+const DWORD kChildReadyMs = 60000;
+
+// Starts one waiting child and waits until it runs. Under a heavy load a Wine process now and then
+// ends at once, before its program ran: such a start is made once more, so that the tests that
+// count this program's processes see every child they asked for.
+bool StartChild(const std::wstring& self)
 {
-    std::wstring self = ModulePath();
-    for (int i = 0; i < g_options.children; ++i) {
-        std::wstring line = L"\"" + self + L"\" /hang";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SECURITY_ATTRIBUTES inherited = {sizeof(inherited), nullptr, TRUE};
+        HANDLE ready = CreateEventW(&inherited, TRUE, FALSE, nullptr);
+        if (!ready)
+            return false;
+        std::wstring line = L"\"" + self + L"\" /hang /ready:" + std::to_wstring(reinterpret_cast<ULONG_PTR>(ready));
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION process = {};
-        if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-            CloseHandle(process.hThread);
-            CloseHandle(process.hProcess);
+        if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+            CloseHandle(ready);
+            continue;
         }
+        HANDLE waits[2] = {ready, process.hProcess};
+        const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, kChildReadyMs);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        CloseHandle(ready);
+        if (woken != WAIT_OBJECT_0 + 1)
+            return true; // running (or slow to say so)
     }
-    g_result["children"] = std::to_string(g_options.children);
+    return false;
+}
+
+void StartChildren()
+{
+    std::wstring self = ModulePath();
+    int started = 0;
+    for (int i = 0; i < g_options.children; ++i)
+        started += StartChild(self) ? 1 : 0;
+    g_result["children"] = std::to_string(started);
 }
 
 // ---- install and uninstall ----
@@ -680,6 +709,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     g_instance = instance;
     ParseOptions();
     if (g_options.hang) {
+        if (g_options.readyEvent)
+            SetEvent(reinterpret_cast<HANDLE>(g_options.readyEvent));
         Sleep(INFINITE);
         return 0;
     }
