@@ -65,7 +65,7 @@ struct Options {
     bool hang = false;
     int children = 0;
     DWORD slowPressMs = 0;
-    ULONG_PTR readyEvent = 0; // /ready:<handle>: an inherited event a /hang child sets once running
+    std::wstring readyEvent; // /ready:<name>: the event a /hang child sets once it runs
     std::wstring lockFile;
     std::wstring installFolder;
     std::wstring uninstallFolder;
@@ -155,7 +155,7 @@ void ParseOptions()
         else if (StartsWithSwitch(arg, L"children", value))
             g_options.children = _wtoi(value.c_str());
         else if (StartsWithSwitch(arg, L"ready", value))
-            g_options.readyEvent = static_cast<ULONG_PTR>(wcstoull(value.c_str(), nullptr, 10));
+            g_options.readyEvent = value;
         else if (StartsWithSwitch(arg, L"slowpress", value))
             g_options.slowPressMs = static_cast<DWORD>(wcstoul(value.c_str(), nullptr, 10));
         else if (StartsWithSwitch(arg, L"lock", value))
@@ -223,18 +223,21 @@ const DWORD kChildReadyMs = 60000;
 // Starts one waiting child and waits until it runs. Under a heavy load a Wine process now and then
 // ends at once, before its program ran: such a start is made once more, so that the tests that
 // count this program's processes see every child they asked for.
-bool StartChild(const std::wstring& self)
+bool StartChild(const std::wstring& self, int index)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        SECURITY_ATTRIBUTES inherited = {sizeof(inherited), nullptr, TRUE};
-        HANDLE ready = CreateEventW(&inherited, TRUE, FALSE, nullptr);
+        // Named, not inherited: a child that inherited handles would keep its parent's output
+        // pipes open for as long as it waits.
+        const std::wstring name = L"setupprog-ready-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                  std::to_wstring(index) + L"-" + std::to_wstring(attempt);
+        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
         if (!ready)
             return false;
-        std::wstring line = L"\"" + self + L"\" /hang /ready:" + std::to_wstring(reinterpret_cast<ULONG_PTR>(ready));
+        std::wstring line = L"\"" + self + L"\" /hang /ready:" + name;
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION process = {};
-        if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
             CloseHandle(ready);
             continue;
         }
@@ -254,7 +257,7 @@ void StartChildren()
     std::wstring self = ModulePath();
     int started = 0;
     for (int i = 0; i < g_options.children; ++i)
-        started += StartChild(self) ? 1 : 0;
+        started += StartChild(self, i) ? 1 : 0;
     g_result["children"] = std::to_string(started);
 }
 
@@ -709,8 +712,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     g_instance = instance;
     ParseOptions();
     if (g_options.hang) {
-        if (g_options.readyEvent)
-            SetEvent(reinterpret_cast<HANDLE>(g_options.readyEvent));
+        if (!g_options.readyEvent.empty()) {
+            if (HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, g_options.readyEvent.c_str())) {
+                SetEvent(ready);
+                CloseHandle(ready);
+            }
+        }
         Sleep(INFINITE);
         return 0;
     }
