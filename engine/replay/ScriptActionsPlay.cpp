@@ -150,6 +150,30 @@ bool WaitForTreeState(HWND tree, CRemoteBlock& block, HTREEITEM item, int before
     }
 }
 
+// How long a click waits for the control's thread to take the press, and then the release (ms).
+// A thread that takes longer is hung or the control does not capture; the click goes on then.
+constexpr DWORD kClickPressTakenMs = 1000;
+constexpr DWORD kClickReleaseTakenMs = 5000;
+constexpr DWORD kClickPollMs = 5;
+
+// Waits until the thread reports window as its capture window (held true) or no longer does
+// (held false); false on time-out or when the thread cannot be asked.
+bool WaitForClickCapture(DWORD thread, HWND window, bool held, DWORD timeoutMs)
+{
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        if (!GetGUIThreadInfo(thread, &info))
+            return false;
+        if ((info.hwndCapture == window) == held)
+            return true;
+        if (GetTickCount64() >= end)
+            return false;
+        Sleep(kClickPollMs);
+    }
+}
+
 } // namespace
 
 CString MsgActionKindName(int kind)
@@ -244,11 +268,26 @@ bool CScriptActions::ActOnWindow(CMsgAction& action, CString& outcome)
     }
 }
 
+// A click is posted as a press and a release. A control that captures the mouse on the press (a
+// button, a check box, an edit, a list or tree) only acts on the release while it still holds the
+// capture, and a button lets the capture go when it loses the focus. The replay itself moves the
+// focus at the start of the next step: were that to reach the control between its press and its
+// release, the release would click nothing (a check box stayed unchecked on a loaded machine). The
+// message sent between the two does not prevent it, since a thread takes sent messages before
+// posted ones: its answer can come before the press was even read. So the click waits until the
+// control's thread reports the control as its capture (the press was taken) before it posts the
+// release, and until it no longer does (the release was taken) before the step ends. A control
+// that never captures costs the press wait once and is then clicked as before.
 void CScriptActions::ClickControl(const CMsgAction& action)
 {
-    PostMessageW(m_hCurrentWnd, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(action));
-    SendRemote(m_hCurrentWnd, WM_USER, 0, 0);
-    PostMessageW(m_hCurrentWnd, WM_LBUTTONUP, 0, PointParam(action));
+    HWND window = m_hCurrentWnd;
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(action));
+    SendRemote(window, WM_USER, 0, 0);
+    const bool pressed = WaitForClickCapture(thread, window, true, kClickPressTakenMs);
+    PostMessageW(window, WM_LBUTTONUP, 0, PointParam(action));
+    if (pressed)
+        (void)WaitForClickCapture(thread, window, false, kClickReleaseTakenMs);
 }
 
 void CScriptActions::SetControlText(const CMsgAction& action)

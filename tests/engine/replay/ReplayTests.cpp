@@ -200,6 +200,28 @@ TEST_F(Replay, CheckBoxIsClickedOnlyWhenItsStateMustChange)
     EXPECT_EQ("1", result["agree"]);
 }
 
+TEST_F(Replay, AClickIsWholeBeforeTheNextStepMovesTheFocus)
+{
+    // The program takes half a second over each press and release, as on a loaded machine: it is
+    // still busy with one click when the next one comes, and answers the message sent between
+    // press and release before it even reads the press. Each step gives the focus to its own
+    // control; a check box or radio button that loses the focus between its press and its
+    // release lets its capture go, and the release then clicks nothing.
+    SetupProgramRun run(L"/slowpress:500");
+    ASSERT_NE(nullptr, run.WaitForMainWindow());
+    CMsgActions script = Script({
+        Step(CMsgAction::kindClick, CMsgAction::controlCheckBox, kAgreePath),
+        Step(CMsgAction::kindClick, CMsgAction::controlRadioButton, kCustomPath),
+        Step(CMsgAction::kindClick, CMsgAction::controlButton, kNextPath),
+    });
+    CScriptActions engine;
+    EXPECT_EQ(0, engine.PlayActions(script, false));
+    Result result = run.CloseAndRead();
+    EXPECT_EQ("1", result["agree"]);
+    EXPECT_EQ("1", result["custom"]);
+    EXPECT_EQ("1", result["clicks.next"]);
+}
+
 TEST_F(Replay, ListBoxItemIsSelectedByTextOrByIndex)
 {
     SetupProgramRun run;

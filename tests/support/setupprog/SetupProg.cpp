@@ -7,8 +7,12 @@
 //   /exitcode:<n>      exit code when the wizard finishes or is closed (default 0; Cancel gives 1602)
 //   /silent            no window: do the install or uninstall work at once and end
 //   /twin              show a second, identical wizard dialog beside the first
-//   /children:<n>      start n copies of this program that wait without a window (/hang)
+//   /children:<n>      start n copies of this program that wait without a window (/hang), each
+//                      one running before the next is started (result key children: how many)
 //   /hang              show nothing and never end
+//   /slowpress:<ms>    the wizard is busy that long after each left press and release it is
+//                      given (once the control has handled it) and, just after a control got the
+//                      focus, before it reads its next message: as a program on a loaded machine
 //   /lock:<file>       hold the file open with no sharing until the program ends
 //   /install:<folder>  on finishing: write files, a shortcut, HKCU and HKLM values and an
 //                      Uninstall entry whose UninstallString runs this program with /uninstall
@@ -60,6 +64,8 @@ struct Options {
     bool twin = false;
     bool hang = false;
     int children = 0;
+    DWORD slowPressMs = 0;
+    std::wstring readyEvent; // /ready:<name>: the event a /hang child sets once it runs
     std::wstring lockFile;
     std::wstring installFolder;
     std::wstring uninstallFolder;
@@ -148,6 +154,10 @@ void ParseOptions()
             g_options.hang = true;
         else if (StartsWithSwitch(arg, L"children", value))
             g_options.children = _wtoi(value.c_str());
+        else if (StartsWithSwitch(arg, L"ready", value))
+            g_options.readyEvent = value;
+        else if (StartsWithSwitch(arg, L"slowpress", value))
+            g_options.slowPressMs = static_cast<DWORD>(wcstoul(value.c_str(), nullptr, 10));
         else if (StartsWithSwitch(arg, L"lock", value))
             g_options.lockFile = value;
         else if (StartsWithSwitch(arg, L"install", value))
@@ -207,20 +217,48 @@ void RecordStart()
     ExitProcess(exitCode);
 }
 
-void StartChildren()
+// How long a child may take to run its first line before the next one is started anyway (ms).
+const DWORD kChildReadyMs = 60000;
+
+// Starts one waiting child and waits until it runs. Under a heavy load a Wine process now and then
+// ends at once, before its program ran: such a start is made once more, so that the tests that
+// count this program's processes see every child they asked for.
+bool StartChild(const std::wstring& self, int index)
 {
-    std::wstring self = ModulePath();
-    for (int i = 0; i < g_options.children; ++i) {
-        std::wstring line = L"\"" + self + L"\" /hang";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // Named, not inherited: a child that inherited handles would keep its parent's output
+        // pipes open for as long as it waits.
+        const std::wstring name = L"setupprog-ready-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                  std::to_wstring(index) + L"-" + std::to_wstring(attempt);
+        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+        if (!ready)
+            return false;
+        std::wstring line = L"\"" + self + L"\" /hang /ready:" + name;
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION process = {};
-        if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-            CloseHandle(process.hThread);
-            CloseHandle(process.hProcess);
+        if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+            CloseHandle(ready);
+            continue;
         }
+        HANDLE waits[2] = {ready, process.hProcess};
+        const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, kChildReadyMs);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        CloseHandle(ready);
+        if (woken != WAIT_OBJECT_0 + 1)
+            return true; // running (or slow to say so)
     }
-    g_result["children"] = std::to_string(g_options.children);
+    return false;
+}
+
+void StartChildren()
+{
+    std::wstring self = ModulePath();
+    int started = 0;
+    for (int i = 0; i < g_options.children; ++i)
+        started += StartChild(self, i) ? 1 : 0;
+    g_result["children"] = std::to_string(started);
 }
 
 // ---- install and uninstall ----
@@ -619,8 +657,22 @@ INT_PTR CALLBACK WizardProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     return FALSE;
 }
 
+// Posted to the wizard's thread when a control got the focus: the loop then stays busy for a
+// while before it reads on (/slowpress).
+const UINT kBusyMessage = WM_APP + 7;
+
+LRESULT CALLBACK FocusBusyHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->message == WM_SETFOCUS)
+        PostThreadMessageW(GetCurrentThreadId(), kBusyMessage, 0, 0);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 void RunWizard()
 {
+    if (g_options.slowPressMs)
+        SetWindowsHookExW(WH_CALLWNDPROCRET, FocusBusyHook, nullptr, GetCurrentThreadId());
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     static Wizard first;
@@ -639,10 +691,16 @@ void RunWizard()
     }
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (message.message == kBusyMessage && !message.hwnd) {
+            Sleep(g_options.slowPressMs);
+            continue;
+        }
         if (!IsDialogMessageW(GetActiveWindow(), &message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
+        if ((message.message == WM_LBUTTONDOWN || message.message == WM_LBUTTONUP) && g_options.slowPressMs)
+            Sleep(g_options.slowPressMs);
     }
     End(g_mainDialog, g_options.exitCode);
 }
@@ -654,6 +712,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     g_instance = instance;
     ParseOptions();
     if (g_options.hang) {
+        if (!g_options.readyEvent.empty()) {
+            if (HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, g_options.readyEvent.c_str())) {
+                SetEvent(ready);
+                CloseHandle(ready);
+            }
+        }
         Sleep(INFINITE);
         return 0;
     }

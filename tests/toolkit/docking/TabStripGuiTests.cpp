@@ -288,6 +288,26 @@ TEST(TabStripInput, HoldingTheRightArrowScrollsInStepsUntilItDisables)
     EXPECT_LT(elapsed, 15000u);
 }
 
+TEST(TabStripInput, ArrowKeysSwapUnderARightToLeftLayout)
+{
+    for (DWORD exStyle : {0ul, static_cast<unsigned long>(WS_EX_LAYOUTRTL)}) {
+        SCOPED_TRACE(exStyle ? "right to left" : "left to right");
+        StripWindow host(exStyle);
+        host.Run([](TestStrip& strip, CXTPTabPaintManager&) {
+            strip.AddTabs({60, 60, 60});
+            strip.SetSelectedIndex(1);
+        });
+        ASSERT_TRUE(host.Activate());
+        int selected = -1;
+        ASSERT_TRUE(PressKeys({VK_LEFT}));
+        ASSERT_TRUE(PumpUntil([&] {
+            host.Run([&](TestStrip& strip, CXTPTabPaintManager&) { selected = strip.GetSelectedIndex(); });
+            return selected != 1;
+        }));
+        EXPECT_EQ(exStyle ? 2 : 0, selected);
+    }
+}
+
 TEST(TabStripInput, ClosingTheSelectedLastTabFromItsOwnButtonSelectsTheNewLast)
 {
     StripWindow host;
