@@ -270,6 +270,7 @@ protected:
         ::RegDeleteTreeW(HKEY_CURRENT_USER, kStateKey);
         ::SetFileAttributesW(StateControlsFile(), FILE_ATTRIBUTE_NORMAL);
         ::DeleteFileW(StateControlsFile());
+        ::RemoveDirectoryW(StateControlsFile() + L".new");
     }
     void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, kStateKey); }
 };
@@ -370,6 +371,19 @@ TEST_F(CommandBarsStateTest, ALargeStreamGoesToAHiddenFileAndLoadsBackEqual)
     const StateSection kept = ReadStateSection(L"CommandBars-Controls");
     EXPECT_EQ(1, StateDword(kept, L"LoadFromFile"));
     ::RemoveDirectoryW(path + L".new");
+}
+
+TEST_F(CommandBarsStateTest, AControlsStreamThatCannotBeWrittenKeepsTheLastGoodOne)
+{
+    ASSERT_NO_FATAL_FAILURE(RunStateSample(L"/arrange /close"));
+    const StateSection good = ReadStateSection(L"CommandBars-Controls");
+    ASSERT_EQ(1u, good.count(L"Controls"));
+
+    ASSERT_NO_FATAL_FAILURE(RunStateSample(L"/unsaveable /close"));
+    const StateSection kept = ReadStateSection(L"CommandBars-Controls");
+    ASSERT_EQ(1u, kept.count(L"Controls")) << "the section was deleted";
+    EXPECT_TRUE(good.at(L"Controls").data == kept.at(L"Controls").data);
+    EXPECT_EQ(0, StateDword(kept, L"LoadFromFile"));
 }
 
 TEST_F(CommandBarsStateTest, ASavedScreenSizeScalesFloatingPositions)

@@ -7,12 +7,15 @@
 //                 the first button of "Standard" to the end of "Second"
 //   /many         adds 60 hidden toolbars of the user's own, with 35 buttons of made-up captions
 //                 each (a controls stream far over what the profile keeps)
+//   /unsaveable   adds to "Second" a control whose class name is too long for a stream, so
+//                 that writing the controls stream fails
 //   /report PATH  writes what the frame shows to PATH (UTF-8 lines, see WriteReport)
 //   /close        closes the frame (saving its state) once the above is done
 
 #include "../barsample/BarSampleResource.h"
 
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPControlButton.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPDockBar.h"
 #include "toolkit/commandbars/XTPFrameWnd.h"
@@ -34,6 +37,17 @@ constexpr int kFirstOwnBarId = 1000;
 constexpr int kOwnBars = 60;
 constexpr int kOwnBarButtons = 35;
 constexpr UINT kStateSampleWork = WM_APP + 71;
+
+} // namespace
+
+// A control that no stream can hold: an archive refuses class names over 64 characters.
+class CStateSampleControlWhoseClassNameIsLongerThanAnyArchiveKeepsForIt : public CXTPControlButton {
+    DECLARE_SERIAL(CStateSampleControlWhoseClassNameIsLongerThanAnyArchiveKeepsForIt)
+};
+IMPLEMENT_SERIAL(CStateSampleControlWhoseClassNameIsLongerThanAnyArchiveKeepsForIt, CXTPControlButton,
+                 XTP_CONTROL_SCHEMA)
+
+namespace {
 
 std::string StateSampleUtf8(const wchar_t* text)
 {
@@ -90,6 +104,10 @@ protected:
             Arrange();
         if (m_strCommandLine.Find(L"/many") >= 0)
             AddOwnBars();
+        if (m_strCommandLine.Find(L"/unsaveable") >= 0) {
+            if (CXTPToolBar* second = GetCommandBars()->GetToolBarById(kSecondBarId))
+                second->GetControls()->InsertAt(new CStateSampleControlWhoseClassNameIsLongerThanAnyArchiveKeepsForIt);
+        }
         RecalcLayout();
         const int report = m_strCommandLine.Find(L"/report ");
         if (report >= 0) {
@@ -139,6 +157,8 @@ protected:
                 return;
             bar->SetBarID(kFirstOwnBarId + i);
             bar->SetBuiltIn(FALSE);
+            // Hidden first: a shown bar lays itself out again for every button added.
+            bar->SetVisible(FALSE);
             for (int j = 0; j < kOwnBarButtons; ++j) {
                 CXTPControl* control = bar->GetControls()->Add(xtpControlButton, 40000 + j);
                 if (!control)
@@ -151,7 +171,6 @@ protected:
                 }
                 control->SetCaption(caption);
             }
-            bar->SetVisible(FALSE);
         }
     }
 
