@@ -145,6 +145,7 @@ const CRuntimeClass* const* XTPCommandBarsStreamClasses(int* count)
         RUNTIME_CLASS(CXTPControlCheckBox),
         RUNTIME_CLASS(CXTPControlRadioButton),
         RUNTIME_CLASS(CXTPControlSelector),
+        RUNTIME_CLASS(CXTPPopupBarExpandButton),
     };
     if (count)
         *count = static_cast<int>(sizeof(classes) / sizeof(classes[0]));

@@ -452,6 +452,11 @@ TEST_F(CommandBarsStateTest, DamagedStatesBringUpTheBuiltInBars)
              SetStateDword(p, L"CommandBars-DockBar1", L"Bar#2", 0);
              SetStateDword(p, L"CommandBars-DockBar2", L"Bar#2", kStandardId);
          }},
+        {"one bar id in two placement records",
+         [](StateProfile& p) {
+             SetStateDword(p, StateBarSection(kSecondId), L"BarID", kThirdId);
+             SetStateDword(p, StateBarSection(kSecondId), L"Floating", 0);
+         }},
         {"MRUDockID 7", [](StateProfile& p) { SetStateDword(p, StateBarSection(kStandardId), L"MRUDockID", 7); }},
         {"floating position far left of the screen",
          [](StateProfile& p) {
