@@ -588,6 +588,16 @@ void CXTPControl::ExchangeProperties(CXTPPropExchange* px)
     ExchangeStringPropertyDefault(px, L"CustomCaption", m_strCustomCaption, L"");
     if (schema > 1)
         ExchangeStringPropertyDefault(px, L"Category", m_strCategory, L"");
+    const auto* params = static_cast<const XTP_COMMANDBARS_PROPEXCHANGE_PARAM*>(px->m_pContext);
+    if (m_nCustomIconId > 0) {
+        // The icon the user drew travels with the control; both directions find the image
+        // manager the same way, so that a positional stream stays in step.
+        CXTPImageManager* images = params && params->pCommandBars ? params->pCommandBars->ResolveImageManager()
+                                                                  : GetGlobalImageManager();
+        CXTPPropExchangeSection icon(px->GetSection(L"CustomIcon"));
+        if (images && icon)
+            images->ExchangeIconSet(static_cast<UINT>(m_nCustomIconId), icon.Get());
+    }
     if (schema > 3) {
         ExchangeControlTemplateSet(px, L"DocTemplatesExcluded", m_mapDocTemplatesExcluded);
         ExchangeControlTemplateSet(px, L"DocTemplatesAssigned", m_mapDocTemplatesAssigned);
@@ -617,7 +627,6 @@ void CXTPControl::ExchangeProperties(CXTPPropExchange* px)
         ExchangeSizeProperty(px, L"IconSize", m_szIcon, CSize(0, 0));
     if (!px->IsLoading())
         return;
-    auto* params = static_cast<const XTP_COMMANDBARS_PROPEXCHANGE_PARAM*>(px->m_pContext);
     if (params && params->pCommandBars && params->pCommandBars->IsActionsEnabled()) {
         if (CXTPControlAction* action = params->pCommandBars->FindAction(m_nId))
             SetAction(action);
