@@ -19,6 +19,7 @@
 #include "toolkit/foundation/XTPCurrentThread.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPToolTipContext.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
@@ -231,9 +232,50 @@ void CXTPCommandBar::CopyFrom(CXTPCommandBar* other, BOOL recursive)
     m_pControls->CopyFrom(other->m_pControls, recursive);
 }
 
-void CXTPCommandBar::ExchangeProperties(CXTPPropExchange*)
+namespace {
+
+template <typename T>
+void ExchangeBarLong(CXTPPropExchange* px, const wchar_t* name, T& field, long defaultValue)
 {
-    // The saved state of bars is written by the state code, which reads the fields directly.
+    long value = static_cast<long>(field);
+    ExchangeLongPropertyDefault(px, name, value, defaultValue);
+    if (px->IsLoading())
+        field = static_cast<T>(value);
+}
+
+} // namespace
+
+void CXTPCommandBar::ExchangeProperties(CXTPPropExchange* px)
+{
+    if (!px)
+        return;
+    const int schema = px->m_nSchema;
+    ExchangeBarLong(px, L"Type", m_barType, 1);
+    ExchangeBarLong(px, L"Position", m_barPosition, 0);
+    ExchangeBarLong(px, L"BarID", m_nBarID, 0);
+    ExchangeBarLong(px, L"Flags", m_dwFlags, 0);
+    ExchangeBarLong(px, L"Style", m_dwStyle, 0);
+    ExchangeStringPropertyDefault(px, L"Title", m_strTitle, L"");
+    ExchangeBoolProperty(px, L"Customizable", m_bCustomizable, TRUE);
+    ExchangeBarLong(px, L"MRUWidth", m_nMRUWidth, 0);
+    if (schema > 2)
+        ExchangeSizeProperty(px, L"IconSize", m_szIcons, CSize(0, 0));
+    if (schema > 17) {
+        ExchangeSizeProperty(px, L"ButtonSize", m_szButtons, CSize(0, 0));
+        // 2 (follow the options) is no BOOL, but the key has always been stored as one.
+        ExchangeBoolProperty(px, L"ShowTextBelowIcons", m_nShowTextBelowIcons, 2);
+        ExchangeBoolProperty(px, L"EnableAnimation", m_bAnimationEnabled, FALSE);
+    }
+    if (schema > 18)
+        ExchangeBarLong(px, L"DefaultButtonStyle", m_buttonStyle, 0);
+    if (px->IsLoading()) {
+        if (auto* params = static_cast<const XTP_COMMANDBARS_PROPEXCHANGE_PARAM*>(px->m_pContext))
+            SetCommandBars(params->pCommandBars);
+        m_pControls->SetCommandBars(m_pCommandBars);
+    }
+    CXTPPropExchangeSection controls(px->GetSection(L"Controls"));
+    if (controls)
+        m_pControls->ExchangeProperties(controls.Get());
 }
 
 // ---- lookup ----------------------------------------------------------------------------------------------

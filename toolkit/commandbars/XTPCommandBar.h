@@ -136,8 +136,10 @@ public:
     virtual void CopyFrom(CXTPCommandBar* other, BOOL recursive = FALSE);
     virtual BOOL HitTestBar(CPoint screenPoint) const;
     virtual void CollectShortcutTexts() {}
-    virtual void CollectBarsForSaving(void* /*list*/) {}
-    virtual void RestoreCommandBarReferences(void* /*list*/) {}
+    // Appends the bar (and the bars its controls open) to the CXTPCommandBarList once.
+    virtual void CollectBarsForSaving(void* list);
+    // Turns the bar ids its popup controls read from a stream into bars of the list.
+    virtual void RestoreCommandBarReferences(void* list);
     virtual void DestroyBar();
     virtual int GetControlEnabledOverride(const CXTPControl* /*control*/) const { return -1; }
     // Where a control dropped at the client point would go: the index of the nearest control and

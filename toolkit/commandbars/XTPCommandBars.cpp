@@ -658,10 +658,6 @@ CXTPKeyboardManager* CXTPCommandBars::GetThreadKeyboardManager()
         m_pKeyboardManager = XTPKeyboardManager();
     return m_pKeyboardManager;
 }
-void CXTPCommandBars::SaveBarList(CXTPPropExchange*) {}
-void CXTPCommandBars::LoadBarList(CXTPPropExchange*) {}
-void CXTPCommandBars::CollectBarsForSaving(CXTPCommandBarList*) {}
-void CXTPCommandBars::MergeLoadedBars(CXTPCommandBarList*) {}
 void CXTPCommandBars::CollectKeyboardTipsOfBar(CXTPCommandBar* bar)
 {
     if (bar)
@@ -812,18 +808,6 @@ void CXTPCommandBars::SetFrameHook(CXTPFrameSkinHook* hook)
         return;
     delete m_pFrameHook;
     m_pFrameHook = hook;
-}
-
-void CXTPCommandBars::SaveBarStateProfile(const wchar_t* profileName, BOOL)
-{
-    // The bars write themselves; with no bar class built there is nothing of theirs to store.
-    // The shortcuts follow the bars.
-    m_pShortcutManager->SaveToProfile(profileName);
-}
-
-void CXTPCommandBars::LoadBarStateProfile(const wchar_t* profileName, BOOL)
-{
-    m_pShortcutManager->LoadFromProfile(profileName);
 }
 
 BOOL CXTPCommandBars::ShortcutManagerOwnsAccelerators() const

@@ -42,6 +42,8 @@ class CXTPShortcutManager;
 class CXTPToolBar;
 class CXTPMenuBar;
 class CXTPToolTipContext;
+class CXTPBarStateInfo;
+class CFile;
 
 // ---- messages to the site (wParam, lParam as noted) ------------------------------------------------
 
@@ -170,6 +172,21 @@ struct XTP_COMMANDBARS_CLASSES {
 };
 XTP_COMMANDBARS_CLASSES& GetCommandBarsClasses();
 
+// ---- the saved state --------------------------------------------------------------------------------------
+
+// What every bar and control exchange of the controls stream is given (the store's m_pContext
+// points here).
+struct XTP_COMMANDBARS_PROPEXCHANGE_PARAM {
+    BOOL bSaveOnlyCustomized = TRUE;     // only built-in bars the user changed, and own bars
+    BOOL bLoadSilent = FALSE;            // no questions while merging
+    BOOL bSaveOriginalControls = TRUE;   // the original collections travel with the controls
+    CXTPCommandBars* pCommandBars = nullptr; // not owned: loaded bars attach to it
+};
+
+// The command-bar classes a stream may name, so that a program that names none of them still
+// links and registers them (framework/Object.h). count receives the number of entries.
+const CRuntimeClass* const* XTPCommandBarsStreamClasses(int* count);
+
 // ---- the manager ---------------------------------------------------------------------------------------
 
 class CXTPCommandBars : public CCmdTarget {
@@ -195,10 +212,11 @@ public:
     virtual void RemoveToolBarBand(CXTPToolBar* toolBar);
     virtual void OnTrackingChanged(CXTPCommandBar* bar, BOOL tracking);
     virtual CXTPToolBar* CreateCustomToolBar(const wchar_t* title, int id, BOOL tearOff = FALSE);
-    virtual void SaveBarList(CXTPPropExchange* px);
-    virtual void LoadBarList(CXTPPropExchange* px);
-    virtual void CollectBarsForSaving(CXTPCommandBarList* list);
-    virtual void MergeLoadedBars(CXTPCommandBarList* list);
+    virtual void SaveBarList(CXTPPropExchange* px, CXTPCommandBarList* list);
+    // FALSE when a bar cannot be made; an archive error is let through to the caller.
+    virtual BOOL LoadBarList(CXTPPropExchange* px, CXTPCommandBarList* list);
+    virtual void CollectBarsForSaving(CXTPCommandBarList* list, const XTP_COMMANDBARS_PROPEXCHANGE_PARAM& params);
+    virtual void MergeLoadedBars(CXTPCommandBarList* list, BOOL silent);
     virtual void CollectKeyboardTipsOfBar(CXTPCommandBar* bar);
 
     // ---- site and creation ----
@@ -295,10 +313,23 @@ public:
     // The "%s-Options" section of the profile; saving empties it first. User options only.
     void SaveOptions(const wchar_t* profileName);
     void LoadOptions(const wchar_t* profileName);
-    // The bars with their controls under the profile name. Nothing is stored while there are no
-    // bar classes to save.
+    // The bars' placements, the dock bars' rows and (on sites that offer customisation) the
+    // controls stream under the profile name; then the shortcuts.
     void SaveBarStateProfile(const wchar_t* profileName, BOOL onlyCustomized = FALSE);
     void LoadBarStateProfile(const wchar_t* profileName, BOOL silent = FALSE);
+    // The pieces of the saved state (XTPCommandBarsState.cpp).
+    void GetBarStateInfo(CXTPBarStateInfo& state) const;
+    void SetBarStateInfo(CXTPBarStateInfo& state);
+    void SaveDockBarsState(const wchar_t* profileName);
+    void LoadDockBarsState(const wchar_t* profileName);
+    // Where a controls stream too large for the profile goes: the path set here, else a file in
+    // the user's application-data folder, else beside the program.
+    CString GetControlsFileName(const wchar_t* profileName) const;
+    void SetControlsFileName(const wchar_t* path) { m_strControlsFileName = path ? path : L""; }
+    // The controls stream of the bars to keep, and its reading back and merging; FALSE when an
+    // archive error stopped it (nothing is merged then).
+    [[nodiscard]] BOOL SaveControlsStream(CFile* file, const XTP_COMMANDBARS_PROPEXCHANGE_PARAM& params);
+    [[nodiscard]] BOOL LoadControlsFromFile(CFile* file, BOOL silent);
     // TRUE when the shortcut manager keeps an accelerator table of its own, so that the site's
     // resource accelerators must not translate keys as well.
     BOOL ShortcutManagerOwnsAccelerators() const;
@@ -404,4 +435,5 @@ private:
     BOOL m_bKeyboardCuesOnDemand = FALSE;
     BOOL m_bRightToLeft = FALSE;
     BOOL m_bPreviewMode = FALSE;
+    CString m_strControlsFileName;
 };

@@ -515,9 +515,123 @@ void CXTPControl::CopyFrom(CXTPControl* other, BOOL /*recursive*/)
     OnCaptionChanged();
 }
 
-void CXTPControl::ExchangeProperties(CXTPPropExchange* /*px*/)
+namespace {
+
+// A long property kept in an int-sized field.
+template <typename T>
+void ExchangeControlLong(CXTPPropExchange* px, const wchar_t* name, T& field, long defaultValue)
 {
-    // The saved state of controls comes with the bar state's exchange.
+    long value = static_cast<long>(field);
+    ExchangeLongPropertyDefault(px, name, value, defaultValue);
+    if (px->IsLoading())
+        field = static_cast<T>(value);
+}
+
+// A set of document-template menu ids: its count, then each id. A count larger than the bytes
+// left in a positional stream is damage, not data.
+void ExchangeControlTemplateSet(CXTPPropExchange* px, const wchar_t* name, CXTPControl::CDocTemplateMap& map)
+{
+    if (!px->IsBinaryStore() && px->IsStoring() && map.GetCount() == 0)
+        return;
+    CXTPPropExchangeSection section(px->GetSection(name));
+    if (!section)
+        return;
+    if (px->IsStoring()) {
+        long count = static_cast<long>(map.GetCount());
+        ExchangeLongPropertyDefault(section.Get(), L"Count", count, 0);
+        POSITION position = map.GetStartPosition();
+        for (long i = 0; position; ++i) {
+            UINT id = 0;
+            BOOL value = FALSE;
+            map.GetNextAssoc(position, id, value);
+            long stored = static_cast<long>(id);
+            CString key;
+            key.Format(L"Id%ld", i);
+            ExchangeLongPropertyDefault(section.Get(), key, stored, 0);
+        }
+        return;
+    }
+    map.RemoveAll();
+    long count = 0;
+    ExchangeLongPropertyDefault(section.Get(), L"Count", count, 0);
+    if (count <= 0 || count > 0xFFFF)
+        return;
+    for (long i = 0; i < count; ++i) {
+        long id = 0;
+        CString key;
+        key.Format(L"Id%ld", i);
+        ExchangeLongPropertyDefault(section.Get(), key, id, 0);
+        map.SetAt(static_cast<UINT>(id), TRUE);
+    }
+}
+
+} // namespace
+
+void CXTPControl::ExchangeProperties(CXTPPropExchange* px)
+{
+    if (!px)
+        return;
+    const int schema = px->m_nSchema;
+    ExchangeControlLong(px, L"Type", m_controlType, 1);
+    ExchangeControlLong(px, L"Id", m_nId, -1);
+    ExchangeControlLong(px, L"IconId", m_nIconId, 0);
+    ExchangeBoolProperty(px, L"BeginGroup", m_bBeginGroup, FALSE);
+    ExchangeControlLong(px, L"Tag", m_nTag, 0);
+    ExchangeControlLong(px, L"Flags", m_dwFlags, 0);
+    ExchangeControlLong(px, L"HideFlags", m_dwHideFlags, 0);
+    ExchangeStringPropertyDefault(px, L"Caption", m_strCaption, L"");
+    ExchangeStringPropertyDefault(px, L"ShortcutText", m_strShortcutText, L"");
+    ExchangeStringPropertyDefault(px, L"TooltipText", m_strTooltipText, L"");
+    ExchangeStringPropertyDefault(px, L"DescriptionText", m_strDescriptionText, L"");
+    ExchangeStringPropertyDefault(px, L"Parameter", m_strParameter, L"");
+    ExchangeControlLong(px, L"CustomIconId", m_nCustomIconId, 0);
+    ExchangeStringPropertyDefault(px, L"CustomCaption", m_strCustomCaption, L"");
+    if (schema > 1)
+        ExchangeStringPropertyDefault(px, L"Category", m_strCategory, L"");
+    const auto* params = static_cast<const XTP_COMMANDBARS_PROPEXCHANGE_PARAM*>(px->m_pContext);
+    if (m_nCustomIconId > 0) {
+        // The icon the user drew travels with the control; both directions find the image
+        // manager the same way, so that a positional stream stays in step.
+        CXTPImageManager* images = params && params->pCommandBars ? params->pCommandBars->ResolveImageManager()
+                                                                  : GetGlobalImageManager();
+        CXTPPropExchangeSection icon(px->GetSection(L"CustomIcon"));
+        if (images && icon)
+            images->ExchangeIconSet(static_cast<UINT>(m_nCustomIconId), icon.Get());
+    }
+    if (schema > 3) {
+        ExchangeControlTemplateSet(px, L"DocTemplatesExcluded", m_mapDocTemplatesExcluded);
+        ExchangeControlTemplateSet(px, L"DocTemplatesAssigned", m_mapDocTemplatesAssigned);
+        ExchangeBoolProperty(px, L"DefaultItem", m_bDefaultItem, FALSE);
+    }
+    if (schema > 6)
+        ExchangeBoolProperty(px, L"CloseSubMenuOnClick", m_bCloseSubMenuOnClick, TRUE);
+    if (schema > 7) {
+        ExchangeControlLong(px, L"CustomStyle", m_buttonCustomStyle, -1);
+        if (px->IsLoading() && schema < 18 && m_buttonCustomStyle == 0)
+            m_buttonCustomStyle = -1;
+    }
+    if (schema > 16)
+        ExchangeControlLong(px, L"HelpId", m_nHelpId, 0);
+    if (schema > 17)
+        ExchangeControlLong(px, L"Style", m_buttonStyle, 0);
+    if (schema > 18) {
+        ExchangeControlLong(px, L"Width", m_nWidth, 0);
+        ExchangeControlLong(px, L"Height", m_nHeight, 0);
+        ExchangeControlLong(px, L"ExecuteOnPressInterval", m_nExecuteOnPressInterval, 0);
+    }
+    if (schema > 22)
+        ExchangeStringPropertyDefault(px, L"ShortcutTextAuto", m_strShortcutTextAuto, L"");
+    if (schema > 23)
+        ExchangeStringPropertyDefault(px, L"KeyboardTip", m_strKeyboardTip, L"");
+    if (schema > 25)
+        ExchangeSizeProperty(px, L"IconSize", m_szIcon, CSize(0, 0));
+    if (!px->IsLoading())
+        return;
+    if (params && params->pCommandBars && params->pCommandBars->IsActionsEnabled()) {
+        if (CXTPControlAction* action = params->pCommandBars->FindAction(m_nId))
+            SetAction(action);
+    }
+    OnCaptionChanged();
 }
 
 BOOL CXTPControl::CanBeCustomized() const

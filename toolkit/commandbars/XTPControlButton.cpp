@@ -1,6 +1,7 @@
 #include "toolkit/commandbars/XTPControlButton.h"
 
 #include "toolkit/commandbars/XTPCommandBar.h"
+#include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPCurrentThread.h"
 
 #include <windowsx.h>
@@ -31,6 +32,13 @@ CXTPControl* CXTPControlButton::Clone(BOOL recursive)
 void CXTPControlButton::ExchangeProperties(CXTPPropExchange* px)
 {
     CXTPControl::ExchangeProperties(px);
+    // Older streams kept the button style here instead of with the control's keys.
+    if (px && px->m_nSchema < 18) {
+        long style = m_buttonStyle;
+        ExchangeLongPropertyDefault(px, L"Style", style, 0);
+        if (px->IsLoading())
+            m_buttonStyle = static_cast<int>(style);
+    }
 }
 
 // ---- the press loop -------------------------------------------------------------------------------------

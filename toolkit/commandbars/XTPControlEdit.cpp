@@ -773,25 +773,46 @@ void CXTPControlEdit::OnBeforeLayout(DWORD layoutFlags)
 void CXTPControlEdit::ExchangeProperties(CXTPPropExchange* px)
 {
     CXTPControl::ExchangeProperties(px);
-    ExchangeBoolProperty(px, L"HasLabel", m_bShowLabel, FALSE);
-    ExchangeBoolProperty(px, L"ReadOnly", m_bReadOnly, FALSE);
-    ExchangeStringPropertyDefault(px, L"EditHint", m_strEditHint, L"");
-    long value = static_cast<long>(m_dwShellAutoCompleteFlags);
-    ExchangeLongPropertyDefault(px, L"ShellAutoCompleteFlags", value, 0);
-    m_dwShellAutoCompleteFlags = static_cast<DWORD>(value);
-    value = static_cast<long>(m_dwEditStyle);
-    ExchangeLongPropertyDefault(px, L"EditStyle", value, 0);
-    m_dwEditStyle = static_cast<DWORD>(value);
-    ExchangeBoolProperty(px, L"ShowSpinButtons", m_bShowSpinButtons, FALSE);
-    value = m_nEditIconId;
-    ExchangeLongPropertyDefault(px, L"EditIconId", value, 0);
-    m_nEditIconId = static_cast<int>(value);
-    value = m_nTextLimit;
-    ExchangeLongPropertyDefault(px, L"TextLimit", value, 0);
-    m_nTextLimit = static_cast<int>(value);
-    value = m_nBuddyButtonId;
-    ExchangeLongPropertyDefault(px, L"BuddyButtonId", value, 0);
-    m_nBuddyButtonId = static_cast<int>(value);
+    if (!px)
+        return;
+    const int schema = px->m_nSchema;
+    long value = 0;
+    if (schema > 5) {
+        ExchangeBoolProperty(px, L"HasLabel", m_bShowLabel, FALSE);
+        value = m_nWidth;
+        ExchangeLongPropertyDefault(px, L"Width", value, 0);
+        m_nWidth = static_cast<int>(value);
+    }
+    if (schema > 7)
+        ExchangeBoolProperty(px, L"ReadOnly", m_bReadOnly, FALSE);
+    if (schema > 8) {
+        ExchangeStringPropertyDefault(px, L"EditHint", m_strEditHint, L"");
+        value = static_cast<long>(m_dwShellAutoCompleteFlags);
+        ExchangeLongPropertyDefault(px, L"ShellAutoCompleteFlags", value, 0);
+        m_dwShellAutoCompleteFlags = static_cast<DWORD>(value);
+    }
+    if (schema > 16) {
+        value = static_cast<long>(m_dwEditStyle);
+        ExchangeLongPropertyDefault(px, L"EditStyle", value, 0);
+        m_dwEditStyle = static_cast<DWORD>(value);
+    }
+    if (schema > 18)
+        ExchangeBoolProperty(px, L"ShowSpinButtons", m_bShowSpinButtons, FALSE);
+    if (schema > 34) {
+        value = m_nTextLimit;
+        ExchangeLongPropertyDefault(px, L"TextLimit", value, 0);
+        m_nTextLimit = static_cast<int>(value);
+    }
+    if (schema > 36) {
+        value = m_nEditIconId;
+        ExchangeLongPropertyDefault(px, L"EditIconId", value, 0);
+        m_nEditIconId = static_cast<int>(value);
+    }
+    if (schema > 37) {
+        value = m_nBuddyButtonId;
+        ExchangeLongPropertyDefault(px, L"BuddyButtonId", value, 0);
+        m_nBuddyButtonId = static_cast<int>(value);
+    }
     if (px->IsLoading())
         EnableShellAutoComplete(m_dwShellAutoCompleteFlags);
 }

@@ -117,7 +117,8 @@ BOOL CXTPControlPopup::IsEqual(CXTPControl* other) const
 
 void CXTPControlPopup::ExchangeProperties(CXTPPropExchange* px)
 {
-    CXTPControlButton::ExchangeProperties(px);
+    // (the button's own old-schema style key is not part of a popup's keys)
+    CXTPControl::ExchangeProperties(px);
     if (!px)
         return;
     const long none = 0;

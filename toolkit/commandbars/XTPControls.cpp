@@ -399,11 +399,6 @@ BOOL CXTPControls::IsChanged() const
     return !m_pOriginalControls || !IsEqualTo(m_pOriginalControls);
 }
 
-void CXTPControls::ExchangeProperties(CXTPPropExchange* /*px*/)
-{
-    // The saved state of collections comes with the bar state's exchange.
-}
-
 // ---- the factory -------------------------------------------------------------------------------------------
 
 CXTPControl* CXTPControls::AddNew(int type, int id, const wchar_t* parameter, int before, BOOL temporary)

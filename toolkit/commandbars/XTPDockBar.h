@@ -83,6 +83,9 @@ public:
     // The visible bars of the row holding the entry, ordered by their left (top) edge.
     void GetRowBarsByPosition(int index, std::vector<CXTPToolBar*>& bars) const;
     int FindBar(const CXTPToolBar* bar, int skipIndex = -1) const;
+    // Replaces the entries (a saved state's rows), collapsing runs of row ends; the bars' own
+    // dock-bar links are the caller's to set.
+    void SetEntries(const std::vector<CXTPToolBar*>& entries);
     // The number of rows of visible bars as laid out last (extra rows of wrapped bars included).
     int GetLaidOutRowCount() const { return m_nLaidOutRows; }
 

@@ -359,7 +359,7 @@ void CXTPMenuBar::CControlMDISysMenuPopup::Rebuild(CWnd* child, HMENU systemMenu
 
 // ---- the menu bar ------------------------------------------------------------------------------------------
 
-IMPLEMENT_DYNCREATE(CXTPMenuBar, CXTPToolBar)
+IMPLEMENT_SERIAL(CXTPMenuBar, CXTPToolBar, VERSIONABLE_SCHEMA | 38)
 
 BEGIN_MESSAGE_MAP(CXTPMenuBar, CXTPToolBar)
     ON_WM_TIMER()

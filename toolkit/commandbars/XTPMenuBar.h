@@ -140,6 +140,9 @@ public:
     void Reset(BOOL ask) override;
     BOOL NeedsSaving() const override;
     void CopyFrom(CXTPCommandBar* other, BOOL recursive = FALSE) override;
+    void ExchangeProperties(CXTPPropExchange* px) override;
+    void CollectBarsForSaving(void* list) override;
+    void RestoreCommandBarReferences(void* list) override;
     int OnHookMessage(HWND hWnd, UINT message, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
 
     // Hooks the frame (and its MDI client), adds the system commands' icons and takes the frame's
@@ -159,6 +162,7 @@ public:
     // set differs from its originals; RestoreActiveMdiMenu undoes the switch.
     BOOL CheckMdiMenusChanged();
     void RestoreActiveMdiMenu();
+    BOOL IsSwitchedBackForSaving() const { return m_bSwitchedBack; }
 
     UINT GetResourceId() const { return m_nIDResource; }
     UINT GetCurrentMenuId() const { return m_nCurrentMenuId; }

@@ -23,6 +23,7 @@
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPMenuSoundPlayer.h"
 #include "toolkit/foundation/XTPMonitorApi.h"
+#include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPShadowManager.h"
 #include "toolkit/foundation/XTPToolTipContext.h"
 #include "toolkit/themes/XTPPaintManager.h"
@@ -52,6 +53,8 @@ namespace {
 // ---- tunables ----------------------------------------------------------------------------------
 constexpr const wchar_t* kPopupClassName = L"XTPPopupBar";
 // Height of a scroll area at the top or bottom of a scrolling popup, in pixels.
+// The gripper style that popups read from streams older than schema 20 get.
+constexpr DWORD kOldSchemaGripperStyle = 0x400000;
 constexpr int kScrollAreaHeight = 16;
 // Scroll and gripper-hover timers tick every 80 ms: one control per tick scrolls a long menu
 // at a readable pace.
@@ -1523,6 +1526,27 @@ CXTPCommandBar* CXTPPopupBar::CloneBar(BOOL recursive)
 void CXTPPopupBar::ExchangeProperties(CXTPPropExchange* px)
 {
     CXTPCommandBar::ExchangeProperties(px);
+    if (!px)
+        return;
+    const int schema = px->m_nSchema;
+    ExchangeBoolProperty(px, L"TearOffPopup", m_bTearOffPopup, FALSE);
+    ExchangeStringPropertyDefault(px, L"TearOffCaption", m_strTearOffCaption, L"");
+    long value = static_cast<long>(m_nTearOffID);
+    ExchangeLongPropertyDefault(px, L"TearOffId", value, 0);
+    m_nTearOffID = static_cast<UINT>(value);
+    value = m_nTearOffWidth;
+    ExchangeLongPropertyDefault(px, L"TearOffWidth", value, 0);
+    m_nTearOffWidth = static_cast<int>(value);
+    if (schema > 3) {
+        ExchangeRectProperty(px, L"Borders", m_rcBorders, CRect(2, 4, 2, 4));
+        ExchangeBoolProperty(px, L"ShowShadow", m_bShowShadow, TRUE);
+    }
+    if (schema > 8)
+        ExchangeBoolProperty(px, L"DoubleGripper", m_bDoubleGripper, FALSE);
+    if (px->IsLoading() && schema < 20)
+        m_dwStyle |= kOldSchemaGripperStyle;
+    if (schema > 18)
+        ExchangeBoolProperty(px, L"ContextMenu", m_bContextMenu, FALSE);
 }
 
 // ---- the popup toolbar ------------------------------------------------------------------------------------

@@ -10,12 +10,13 @@
 #include "toolkit/commandbars/XTPDockContext.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
+#include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include <algorithm>
 #include <vector>
 
-IMPLEMENT_DYNCREATE(CXTPToolBar, CXTPCommandBar)
+IMPLEMENT_SERIAL(CXTPToolBar, CXTPCommandBar, VERSIONABLE_SCHEMA | 38)
 
 BEGIN_MESSAGE_MAP(CXTPToolBar, CXTPCommandBar)
     ON_WM_SETCURSOR()
@@ -450,6 +451,24 @@ BOOL CXTPToolBar::NeedsSaving() const
     if (!m_bCustomizable)
         return FALSE;
     return !m_pControls->GetOriginalControls() || m_pControls->IsChanged();
+}
+
+void CXTPToolBar::ExchangeProperties(CXTPPropExchange* px)
+{
+    CXTPCommandBar::ExchangeProperties(px);
+    if (!px)
+        return;
+    const int schema = px->m_nSchema;
+    ExchangeBoolProperty(px, L"BuiltIn", m_bBuiltIn, TRUE);
+    ExchangeBoolProperty(px, L"TearOff", m_bTearOff, FALSE);
+    if (schema > 6)
+        ExchangeBoolProperty(px, L"Closeable", m_bCloseable, TRUE);
+    if (schema > 7)
+        ExchangeBoolProperty(px, L"ContextMenuPresent", m_bContextMenuPresent, TRUE);
+    if (schema > 16)
+        ExchangeBoolProperty(px, L"CustomizeDialogPresent", m_bCustomizeDialogPresent, TRUE);
+    else if (px->IsLoading() && m_barType == xtpBarTypeMenuBar)
+        m_bCloseable = FALSE;
 }
 
 void CXTPToolBar::CopyFrom(CXTPCommandBar* other, BOOL recursive)

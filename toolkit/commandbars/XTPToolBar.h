@@ -15,6 +15,7 @@
 class CXTPDockBar;
 class CXTPDockContext;
 class CXTPPopupBar;
+class CXTPToolBarInfo;
 
 // The ids of the toolbar's own special controls.
 enum : int {
@@ -25,6 +26,8 @@ enum : int {
 };
 // "Are you sure you want to reset the changes made to the '%s' toolbar?"
 constexpr UINT XTP_IDS_CONFIRM_RESETTOOLBAR = 9173;
+// "Due to a software update the toolbar '%s' has changed. ..." (loading a saved state)
+constexpr UINT XTP_IDS_TOOLBAR_UPDATED = 9177;
 
 // Bar flags of toolbars (CXTPCommandBar::GetFlags).
 enum : DWORD {
@@ -106,7 +109,8 @@ public:
     virtual BOOL CreateBarWindow(CWnd* parent, BOOL floating);
     virtual void OnStateChanged() {}
     virtual BOOL NeedsSaving() const;
-    virtual void MergeLoadedState(CXTPToolBar* /*loaded*/) {}
+    // Takes over a toolbar read from the saved state (XTPCommandBarsState.cpp).
+    virtual void MergeLoadedState(CXTPToolBar* loaded, BOOL silent);
     virtual void OnLayoutChanged(int /*reason*/) {}
 
     // ---- base slots ----
@@ -119,6 +123,15 @@ public:
     BOOL HandleTrackingKey(UINT key, LPARAM keyData) override;
     CSize ComputeLayout(int length, DWORD layoutFlags) override;
     void CopyFrom(CXTPCommandBar* other, BOOL recursive = FALSE) override;
+    void ExchangeProperties(CXTPPropExchange* px) override;
+
+    // ---- saved placement (XTPCommandBarsState.cpp) ----
+    // Applies a placement record: widths, the dock context's memory, the window's place and
+    // visibility, without activating it or changing its z-order.
+    virtual void ApplyPlacement(const CXTPToolBarInfo& info);
+    // The client sizes a dialog bar keeps (docked, floating); FALSE for every other toolbar.
+    virtual BOOL GetDialogBarSizes(CSize& /*docked*/, CSize& /*floating*/) const { return FALSE; }
+    virtual void SetDialogBarSizes(CSize /*docked*/, CSize /*floating*/) {}
 
     // ---- state ----
     CXTPDockBar* GetDockBar() const { return m_pDockBar; }

@@ -1,0 +1,129 @@
+// Taking over a toolbar read from a saved state, on the sample's frame in process: when the
+// program's own toolbar changed since the state was saved, the user is asked (string 9177) before
+// a customised toolbar replaces it; a silent load or an uncustomised saved toolbar keeps the new
+// one without asking. The message box is answered from a helper thread.
+
+#include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPToolBar.h"
+
+#include "barsample/BarSampleFrame.h"
+#include "barsample/BarSampleResource.h"
+
+#include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include "CommandBarsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kMergedBarId = 600;
+
+std::vector<int> MergeTestIds(CXTPControls* controls)
+{
+    std::vector<int> ids;
+    for (int i = 0; controls && i < controls->GetCount(); ++i) {
+        // (not the bar's own expand button)
+        if (!controls->GetAt(i)->IsTemporary())
+            ids.push_back(controls->GetAt(i)->GetID());
+    }
+    return ids;
+}
+
+class CommandBarsStateMergeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame = new CBarSampleFrame;
+        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+        frame->SetWindowPos(nullptr, 100, 100, 600, 440, SWP_NOZORDER | SWP_SHOWWINDOW);
+        bars = frame->GetCommandBars();
+        ASSERT_NE(nullptr, bars);
+    }
+    void TearDown() override
+    {
+        if (frame && ::IsWindow(frame->GetSafeHwnd()))
+            frame->DestroyWindow();
+        frame = nullptr;
+        testsupport::PumpPending();
+    }
+
+    RegistryApp app{L"CommandBarsStateMerge"};
+    CBarSampleFrame* frame = nullptr;
+    CXTPCommandBars* bars = nullptr; // the frame's
+};
+
+} // namespace
+
+TEST_F(CommandBarsStateMergeTest, AChangedProgramToolbarAsksBeforeTheSavedOneReplacesIt)
+{
+    // The program's toolbar now has Count and Orphan; the saved one was made when it had only
+    // Count, and (when customised) the user added Alt to it.
+    struct Case {
+        const char* name;
+        BOOL silent;
+        bool savedCustomized;
+        int answer;                 // the button pressed, 0 when no question may come
+        std::vector<int> expected;  // the running toolbar's controls afterwards
+    };
+    const std::vector<int> program = {ID_SAMPLE_COUNT, ID_SAMPLE_ORPHAN};
+    const std::vector<int> customized = {ID_SAMPLE_COUNT, ID_SAMPLE_ALT};
+    const Case cases[] = {
+        {"Yes resets to the new toolbar", FALSE, true, IDYES, program},
+        {"No keeps the customisation", FALSE, true, IDNO, customized},
+        {"a silent load keeps the new toolbar", TRUE, true, 0, program},
+        {"an uncustomised saved toolbar is not asked about", FALSE, false, 0, program},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTPToolBar* running = bars->CreateToolBar(L"Merged", xtpBarTop);
+        ASSERT_NE(nullptr, running);
+        running->SetBarID(kMergedBarId);
+        const UINT ids[] = {ID_SAMPLE_COUNT, ID_SAMPLE_ORPHAN};
+        running->BuildFromCommandIds(ids, 2);
+        running->GetControls()->CreateOriginalControls();
+
+        auto* loaded = static_cast<CXTPToolBar*>(RUNTIME_CLASS(CXTPToolBar)->CreateObject());
+        loaded->SetCommandBars(bars);
+        loaded->SetBarID(kMergedBarId);
+        loaded->SetTitle(L"Merged");
+        loaded->GetControls()->Add(xtpControlButton, ID_SAMPLE_COUNT);
+        loaded->GetControls()->CreateOriginalControls();
+        if (c.savedCustomized)
+            loaded->GetControls()->Add(xtpControlButton, ID_SAMPLE_ALT);
+
+        std::wstring question;
+        bool asked = false;
+        testsupport::ModalDriver driver({L"#32770", nullptr}, [&](HWND box) {
+            asked = true;
+            // (the box can show before its text is in place)
+            testsupport::WaitFor([&] {
+                question = testsupport::MessageBoxText(box);
+                return !question.empty();
+            }, 5000);
+            const int button = c.answer ? c.answer : IDNO;
+            ::PostMessageW(::GetDlgItem(box, button), BM_CLICK, 0, 0);
+        }, c.answer ? testsupport::kGuiTimeoutMs : 1500);
+        running->MergeLoadedState(loaded, c.silent);
+        driver.Wait();
+
+        EXPECT_EQ(c.answer != 0, asked);
+        if (c.answer) {
+            EXPECT_EQ(L"Due to a software update the toolbar 'Merged' has changed. Would you like to reset your "
+                      L"customized toolbar and load the new one?",
+                      question);
+        }
+        EXPECT_EQ(c.expected, MergeTestIds(running->GetControls()));
+        EXPECT_EQ(program, MergeTestIds(running->GetControls()->GetOriginalControls()))
+            << "the program's originals stay the toolbar's originals";
+        EXPECT_EQ(xtpBarTop, running->GetPosition());
+        bars->RemoveToolBar(running);
+        loaded->InternalRelease();
+    }
+}
