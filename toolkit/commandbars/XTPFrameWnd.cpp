@@ -46,7 +46,9 @@ void XTPSaveSiteCommandBars(CXTPCommandBars* commandBars, const wchar_t* profile
     if (!commandBars)
         return;
     commandBars->SaveOptions(profileName);
-    commandBars->SaveBarStateProfile(profileName, FALSE);
+    // Only what the user changed: an unchanged built-in bar comes back from the program's own
+    // resources, so a newer program's bars are not hidden behind an old copy of them.
+    commandBars->SaveBarStateProfile(profileName, TRUE);
 }
 
 void XTPLoadSiteCommandBars(CXTPCommandBars* commandBars, const wchar_t* profileName, BOOL silent)
