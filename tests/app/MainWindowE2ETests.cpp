@@ -194,8 +194,7 @@ bool DamageSavedCommandBars()
 
 } // namespace
 
-// Waits for the saved command-bar state, which the program's calls already ask for.
-TEST(MainWindow, DISABLED_AToolbarHiddenByTheUserStaysHiddenAfterARestart)
+TEST(MainWindow, AToolbarHiddenByTheUserStaysHiddenAfterARestart)
 {
     ASSERT_TRUE(AppDriver::ResetDataFolder());
     {
@@ -223,8 +222,7 @@ TEST(MainWindow, DISABLED_AToolbarHiddenByTheUserStaysHiddenAfterARestart)
     ASSERT_TRUE(again.Close());
 }
 
-// Waits for the saved command-bar state, which the program's calls already ask for.
-TEST(MainWindow, DISABLED_ADamagedSavedStateGivesTheFirstRunBars)
+TEST(MainWindow, ADamagedSavedStateGivesTheFirstRunBars)
 {
     ASSERT_TRUE(AppDriver::ResetDataFolder());
     {
