@@ -31,13 +31,6 @@ constexpr COLORREF kMarkBlack = PALETTERGB(0, 0, 0);
 
 }    // namespace
 
-BOOL XTPOfficeEffectiveEnabled(CXTPControl* control)
-{
-    if (control->GetType() == xtpControlSplitButtonPopup && control->GetOwnEnabled() == 5)
-        return FALSE;
-    return control->GetEnabled() != FALSE;
-}
-
 CXTPOfficeTheme::CXTPOfficeTheme()
 {
     m_bFlatMenuBar = TRUE;
@@ -417,12 +410,9 @@ void CXTPOfficeTheme::DrawPopupControlDivider(CDC* dc, CXTPControl* control, CRe
 
 void CXTPOfficeTheme::DrawSubmenuArrow(CDC* dc, CXTPControl* control, CRect rect, BOOL selected, BOOL enabled)
 {
-    const int cy = rect.CenterPoint().y;
     const BOOL openSplit = control->GetType() == xtpControlSplitButtonPopup && selected && enabled &&
                            control->IsPopupOpen();
-    const COLORREF color = openSplit ? GetColor(47) : GetControlTextColor(control);
-    DrawFilledTriangle(dc, CPoint(rect.right - 11, cy - 3), CPoint(rect.right - 8, cy),
-                       CPoint(rect.right - 11, cy + 3), color);
+    DrawMenuItemArrow(dc, rect, openSplit ? GetColor(47) : GetControlTextColor(control));
 }
 
 CSize CXTPOfficeTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOOL draw)
@@ -434,8 +424,10 @@ CSize CXTPOfficeTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOOL
     CXTPCommandBar* bar = control->GetParent();
     const CRect rect = control->GetRect();
     const int type = control->GetType();
-    const BOOL selected = control->GetSelectionState() != 0;
-    const BOOL enabled = XTPOfficeEffectiveEnabled(control);
+    // The selection state itself, not just whether there is one: a disabled item reached by the
+    // keyboard (2 or 3) keeps a frame, one passed over by the mouse does not.
+    const int selected = control->GetSelectionState();
+    const BOOL enabled = IsDrawnEnabled(control);
     const int checked = control->GetChecked();
     const BOOL popuped = control->IsPopupOpen();
     const CSize iconSize = GetControlIconSize(control);
@@ -464,7 +456,7 @@ CSize CXTPOfficeTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOOL
     const int side = static_cast<int>(iconSize.cy) + 4;
     const CRect check(centre.x - side / 2, centre.y - side / 2, centre.x - side / 2 + side, centre.y - side / 2 + side);
     // A check column beside the icons: the check keeps the first cell, the icon takes the second.
-    const BOOL checkColumn = bar && columnWidth > GetButtonSize(bar).cx + 1;
+    const BOOL checkColumn = HasCheckColumn(bar);
     if (checkColumn)
         cell.OffsetRect(cellWidth, 0);
 
@@ -486,10 +478,7 @@ CSize CXTPOfficeTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOOL
                                                                              kCheckMarkContrast);
             markColor = farFromBlack ? kMarkBlack : RGB(255, 255, 255);
         }
-        if (type == xtpControlRadioButton)
-            DrawRadioMark(dc, check, enabled, markColor);
-        else
-            DrawCheckMark(dc, check, enabled, markColor);
+        DrawMenuItemMark(dc, check, type, enabled, markColor);
     }
 
     dc->SetTextColor(GetControlTextColor(control));

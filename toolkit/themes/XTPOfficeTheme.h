@@ -64,6 +64,3 @@ protected:
     // The colour manager's mix: weight parts of a, out of 100 below 100, else out of 1000.
     static COLORREF Mix(COLORREF a, COLORREF b, int weight) { return CXTPColorManager::MixColors(a, b, weight); }
 };
-
-// Enabled for drawing: a split popup item whose enabled value is 5 works only through its arrow.
-BOOL XTPOfficeEffectiveEnabled(CXTPControl* control);

@@ -734,6 +734,45 @@ TEST(OfficeThemes, PopupCheckMarkTurnsWhiteOnADarkCheckedFace)
     control.SetParentBar(nullptr);
 }
 
+// A disabled popup item shows where the keyboard stands (selection state 2 or 3: border 32 round
+// the popup's face colour 41) but not where the mouse passes (state 1: nothing at all). The item
+// used to pass only "selected or not", so the keyboard's frame never showed.
+TEST(OfficeThemes, Bug_DisabledPopupItemSelectedByTheKeyboardKeepsItsFrame)
+{
+    ThemePtr theme = MakeTheme(1);
+    CXTPCommandBar popup;
+    popup.SetType(xtpBarTypePopup);
+    popup.SetPosition(xtpBarPopup);
+    CXTPControl control;
+    control.SetParentBar(&popup);
+    control.SetRect(0, 0, 120, 24);
+    control.SetEnabled(FALSE);
+    const struct {
+        int state;
+        bool framed;
+    } cases[] = {
+        {xtpNotSelected, false},
+        {xtpSelectedByMouse, false},
+        {xtpSelectedByKeyboardForward, true},
+        {xtpSelectedByKeyboardBackward, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("selection state " + std::to_string(c.state));
+        control.SetSelectionState(c.state);
+        auto canvas = Canvas(120, 24);
+        theme->DrawControl(DcOf(*canvas), &control, TRUE);
+        const RgbImage image = ImageOf(*canvas);
+        if (c.framed) {
+            EXPECT_EQ(Hex(theme->GetColor(32)), Hex(canvas->At(0, 0)));
+            EXPECT_EQ(Hex(theme->GetColor(32)), Hex(canvas->At(119, 23)));
+            EXPECT_TRUE(RegionIs(image, CRect(60, 1, 119, 23), theme->GetColor(41))) << "the face";
+        } else {
+            EXPECT_TRUE(RegionIs(image, CRect(0, 0, 120, 24), kUntouched)) << "nothing drawn";
+        }
+    }
+    control.SetParentBar(nullptr);
+}
+
 // With the "BUTTON" visual style in use, check boxes are the base look; without it, the Office
 // box: border 52 around a window-coloured face.
 TEST(OfficeThemes, CheckBoxTakesTheBaseLookWhileTheButtonStyleIsActive)
