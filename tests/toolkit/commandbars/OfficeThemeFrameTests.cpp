@@ -362,8 +362,10 @@ TEST_F(OfficeThemeFrameTest, PopupOfTheMenuBarShowsTheHotItemSeparatorAndIconCol
     const int edge = borders.left - 1 + theme->GetIconColumnWidth(popup);
     const int columnTop = borders.top;
     const int columnBottom = shot.height - borders.bottom;
-    EXPECT_TRUE(RegionIs(shot, CRect(edge, columnTop, edge + 1, r.top), line39));
-    EXPECT_TRUE(RegionIs(shot, CRect(edge + 1, columnTop, edge + 2, r.top), line20));
+    if (r.top > columnTop) {
+        EXPECT_TRUE(RegionIs(shot, CRect(edge, columnTop, edge + 1, r.top), line39));
+        EXPECT_TRUE(RegionIs(shot, CRect(edge + 1, columnTop, edge + 2, r.top), line20));
+    }
     EXPECT_TRUE(RegionIs(shot, CRect(edge, r.bottom, edge + 1, columnBottom), line39));
     EXPECT_TRUE(RegionIs(shot, CRect(edge + 1, r.bottom, edge + 2, columnBottom), line20));
     EXPECT_EQ(FrameThemeHex(face41), FrameThemeHex(shot.At(edge + 2, orphan->GetRect().CenterPoint().y)))
