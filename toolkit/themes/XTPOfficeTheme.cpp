@@ -4,6 +4,7 @@
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPCommandBarsOptions.h"
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPControlEdit.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -490,17 +491,134 @@ CSize CXTPOfficeTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOOL
 
 // ---- edit and combo fields -----------------------------------------------------------------------
 
+// The field of an edit or combo control: right of its label to its right edge.
+static CRect OfficeFieldRect(CXTPControl* control)
+{
+    CRect field = control->GetRect();
+    field.left = std::min(field.right, field.left + control->GetLabelWidth());
+    return field;
+}
+
 CSize CXTPOfficeTheme::DrawControlEdit(CDC* dc, CXTPControl* control, BOOL draw)
 {
-    // The field right of the label needs the edit control's label width and spin buttons; until
-    // that class exists the base draws the label and measures.
-    return CXTPPaintManager::DrawControlEdit(dc, control, draw);
+    const CSize size = CXTPPaintManager::DrawControlEdit(dc, control, draw);
+    if (!dc || !draw)
+        return size;
+    const CRect field = OfficeFieldRect(control);
+    const int selected = control->GetSelectionState();
+    const BOOL enabled = control->GetEnabled() != FALSE;
+    const COLORREF background = GetEditBackgroundColor(control);
+    auto* edit = dynamic_cast<CXTPControlEdit*>(control);
+    const BOOL spin = edit && edit->IsSpinButtonsVisible();
+    if (!enabled) {
+        dc->FillSolidRect(field.left + 1, field.top, field.Width() - 1, field.Height(), background);
+        FillRectAndFrame(dc, field, selected == 2 || selected == 3 ? 32 : 40, -1);
+    } else {
+        dc->FillSolidRect(field.left + 1, field.top + 1, field.right - (spin ? 18 : 2) - field.left - 1,
+                          field.Height() - 2, background);
+        const CXTPCommandBar* bar = control->GetParent();
+        if (selected)
+            FillRectAndFrame(dc, field, 32, -1);
+        else if (bar && bar->GetType() == xtpBarTypePopup)
+            FillRectAndFrame(dc, field, 53, -1);
+    }
+    if (spin)
+        DrawOfficeSpinButtons(dc, edit, field);
+    if (edit && edit->GetBuddyButtonId() > 0)
+        DrawOfficeBuddyButton(dc, edit);
+    return size;
+}
+
+void CXTPOfficeTheme::DrawOfficeSpinButtons(CDC* dc, CXTPControlEdit* edit, const CRect& field)
+{
+    const CRect spinRect(field.right - 18, field.top, field.right, field.bottom);
+    const int middle = spinRect.top + spinRect.Height() / 2;
+    const BOOL enabled = edit->GetEnabled() != FALSE;
+    const int state = edit->GetSelectionState();
+    // The selection state names the half under the pointer (4 up, 5 down); pressed, that half.
+    const int pressed = edit->GetPressed() ? state : 0;
+    if (enabled && state != xtpNotSelected) {
+        dc->FillSolidRect(&spinRect, GetColor(31));
+        if (pressed == xtpEditSpinUp)
+            dc->FillSolidRect(spinRect.left, spinRect.top, spinRect.Width(), middle - spinRect.top, GetColor(33));
+        if (pressed == xtpEditSpinDown)
+            dc->FillSolidRect(spinRect.left, middle, spinRect.Width(), spinRect.bottom - middle, GetColor(33));
+        VerticalLine(dc, spinRect.left, spinRect.top, spinRect.bottom, 32);
+        HorizontalLine(dc, spinRect.left, middle, spinRect.right, 32);
+    } else if (enabled) {
+        // Drawn directly: the background is an RGB value, not a colour index.
+        const COLORREF background = GetEditBackgroundColor(edit);
+        dc->Draw3dRect(&spinRect, background, background);
+    }
+    const COLORREF arrow = GetColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    const CPoint up((spinRect.left + spinRect.right) / 2, (spinRect.top + middle) / 2);
+    const CPoint down(up.x, (middle + spinRect.bottom) / 2);
+    DrawFilledTriangle(dc, CPoint(up.x, up.y - 1), CPoint(up.x - 2, up.y + 1), CPoint(up.x + 2, up.y + 1), arrow);
+    DrawFilledTriangle(dc, CPoint(down.x, down.y + 1), CPoint(down.x - 2, down.y - 1), CPoint(down.x + 2, down.y - 1),
+                       arrow);
+}
+
+void CXTPOfficeTheme::DrawOfficeBuddyButton(CDC* dc, CXTPControlEdit* edit)
+{
+    const CRect button = edit->GetBuddyButtonRect();
+    if (button.IsRectEmpty())
+        return;
+    const BOOL enabled = edit->GetEnabled() != FALSE;
+    const BOOL hot = edit->GetSelectionState() == xtpEditBuddy;
+    const BOOL pressed = edit->GetPressed() && hot;
+    DrawRectangle(dc, button, hot, pressed, enabled, FALSE, FALSE, xtpBarTypeNormal,
+                  edit->GetParent() ? edit->GetParent()->GetPosition() : xtpBarTop);
+    CXTPImageManager* images = edit->ResolveImageManager();
+    CXTPImageManagerIcon* icon =
+        images ? images->LookupIcon(static_cast<UINT>(edit->GetBuddyButtonId()), 16) : nullptr;
+    if (!icon)
+        return;
+    const int x = button.left + (button.Width() - 16) / 2;
+    const int y = button.top + (button.Height() - 16) / 2;
+    if (!enabled)
+        icon->Draw(dc->GetSafeHdc(), x, y, icon->GetDisabledImage());
+    else if (hot)
+        icon->Draw(dc->GetSafeHdc(), x, y, icon->GetHotImage());
+    else
+        icon->DrawNormal(dc->GetSafeHdc(), x, y);
 }
 
 CSize CXTPOfficeTheme::DrawControlComboBox(CDC* dc, CXTPControl* control, BOOL draw)
 {
-    // As DrawControlEdit: the field needs the combo box's label and button widths.
-    return CXTPPaintManager::DrawControlComboBox(dc, control, draw);
+    const CSize size = CXTPPaintManager::DrawControlComboBox(dc, control, draw);
+    if (!dc || !draw)
+        return size;
+    const CRect field = OfficeFieldRect(control);
+    const int selected = control->GetSelectionState();
+    const BOOL enabled = control->GetEnabled() != FALSE;
+    const BOOL dropped = control->IsPopupOpen();
+    const COLORREF background = GetEditBackgroundColor(control);
+    const int buttonWidth = std::min(control->GetDropDownButtonWidth(), static_cast<int>(field.Width()));
+    const CRect button(field.right - buttonWidth, field.top, field.right, field.bottom);
+    const CXTPCommandBar* bar = control->GetParent();
+    if (!enabled) {
+        dc->FillSolidRect(field.left + 1, field.top, field.Width() - 1, field.Height(), background);
+        FillRectAndFrame(dc, field, selected == 2 || selected == 3 ? 32 : 40, -1);
+    } else {
+        dc->FillSolidRect(field.left, field.top, button.left - field.left, field.Height(), background);
+        if (selected) {
+            FillRectAndFrame(dc, field, 32, -1);
+            DrawRectangle(dc, button, TRUE, dropped, TRUE, FALSE, FALSE, xtpBarTypeNormal,
+                          bar ? bar->GetPosition() : xtpBarTop);
+        } else if (bar && bar->GetType() == xtpBarTypePopup) {
+            FillRectAndFrame(dc, field, 53, -1);
+            CRect inner = button;
+            inner.DeflateRect(1, 1);
+            FillRectAndFrame(dc, inner, COLOR_WINDOW, 53);
+        } else {
+            CRect inner = field;
+            inner.DeflateRect(1, 1);
+            dc->Draw3dRect(&inner, background, background);
+        }
+    }
+    const int arrow = !enabled ? 40 : dropped ? 47 : selected ? 45 : 46;
+    DrawComboArrow(dc, button, GetColor(arrow));
+    return size;
 }
 
 // ---- the customisation command list --------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPControlEdit.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPOfficeBorder.h"
 #include "toolkit/foundation/XTPOsVersion.h"
@@ -771,6 +772,74 @@ TEST(OfficeThemes, Bug_DisabledPopupItemSelectedByTheKeyboardKeepsItsFrame)
         }
     }
     control.SetParentBar(nullptr);
+}
+
+// An edit field with spin buttons in the Office look, by state: framed in colour 32 only while
+// selected (53 on a popup, none on a toolbar otherwise); its spin area colour 31 with the pressed
+// half in 33 and colour-32 lines down its left edge and across its middle while selected; disabled,
+// a colour-40 frame (32 where the keyboard stands) round the disabled background.
+TEST(OfficeThemes, EditFieldFrameAndSpinButtonsByState)
+{
+    ThemePtr theme = MakeTheme(1);
+    const COLORREF none = kUntouched;
+    const struct {
+        const char* name;
+        int barType;
+        BOOL enabled;
+        int selection;
+        BOOL pressed;
+        COLORREF frame;        // at (0, 0)
+        COLORREF face;         // inside the field at (5, 5)
+        COLORREF upperSpin;    // in the spin area's upper half, clear of its arrow
+        COLORREF lowerSpin;
+    } cases[] = {
+        {"plain", xtpBarTypeNormal, TRUE, xtpNotSelected, FALSE, none, theme->GetColor(COLOR_WINDOW), none, none},
+        {"hot", xtpBarTypeNormal, TRUE, xtpSelectedByMouse, FALSE, theme->GetColor(32), theme->GetColor(COLOR_WINDOW),
+         theme->GetColor(31), theme->GetColor(31)},
+        {"up held", xtpBarTypeNormal, TRUE, xtpEditSpinUp, TRUE, theme->GetColor(32), theme->GetColor(COLOR_WINDOW),
+         theme->GetColor(33), theme->GetColor(31)},
+        {"down held", xtpBarTypeNormal, TRUE, xtpEditSpinDown, TRUE, theme->GetColor(32),
+         theme->GetColor(COLOR_WINDOW), theme->GetColor(31), theme->GetColor(33)},
+        {"on a popup", xtpBarTypePopup, TRUE, xtpNotSelected, FALSE, theme->GetColor(53),
+         theme->GetColor(COLOR_WINDOW), none, none},
+        {"disabled", xtpBarTypeNormal, FALSE, xtpNotSelected, FALSE, theme->GetColor(40),
+         theme->GetColor(COLOR_BTNFACE), theme->GetColor(COLOR_BTNFACE), theme->GetColor(COLOR_BTNFACE)},
+        {"disabled under the keyboard", xtpBarTypeNormal, FALSE, xtpSelectedByKeyboardForward, FALSE,
+         theme->GetColor(32), theme->GetColor(COLOR_BTNFACE), theme->GetColor(COLOR_BTNFACE),
+         theme->GetColor(COLOR_BTNFACE)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTPCommandBar bar;
+        bar.SetType(c.barType);
+        bar.SetPosition(c.barType == xtpBarTypePopup ? xtpBarPopup : xtpBarTop);
+        CXTPControlEdit edit;
+        edit.SetParentBar(&bar);
+        edit.ShowSpinButtons(TRUE);
+        edit.SetRect(0, 0, 120, 22);
+        edit.SetEnabled(c.enabled);
+        edit.SetSelectionState(c.selection);
+        edit.SetPressed(c.pressed);
+        auto canvas = Canvas(120, 22);
+        theme->DrawControl(DcOf(*canvas), &edit, TRUE);
+        const RgbImage image = ImageOf(*canvas);
+        EXPECT_EQ(Hex(c.frame), Hex(canvas->At(0, 0))) << "the frame";
+        EXPECT_EQ(Hex(c.frame), Hex(canvas->At(60, 21)));
+        EXPECT_EQ(Hex(c.face), Hex(canvas->At(5, 5))) << "the field";
+        // The spin area is the field's right 18 pixels: x 102 to 119, its middle at y 11.
+        if (c.upperSpin != none) {
+            EXPECT_TRUE(RegionIs(image, CRect(104, 2, 107, 5), c.upperSpin)) << "upper half";
+            EXPECT_TRUE(RegionIs(image, CRect(104, 14, 107, 18), c.lowerSpin)) << "lower half";
+        }
+        if (c.enabled && c.selection != xtpNotSelected) {
+            EXPECT_TRUE(RegionIs(image, CRect(102, 1, 103, 21), theme->GetColor(32))) << "the spin area's left line";
+            EXPECT_TRUE(RegionIs(image, CRect(103, 11, 119, 12), theme->GetColor(32))) << "its middle line";
+        }
+        EXPECT_GT(CountColour(image, CRect(108, 2, 115, 10), theme->GetColor(c.enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT)),
+                  2)
+            << "the up arrow";
+        edit.SetParentBar(nullptr);
+    }
 }
 
 // With the "BUTTON" visual style in use, check boxes are the base look; without it, the Office
