@@ -842,6 +842,60 @@ TEST(OfficeThemes, EditFieldFrameAndSpinButtonsByState)
     }
 }
 
+// A combo field in the Office look, by state: on a toolbar only its inner edge in the background
+// colour until it is hot, then a colour-32 frame and the hot face (border 32, fill 31) on its
+// button; on a popup a colour-53 frame and a colour-53 button inside a window-coloured edge;
+// disabled, a colour-40 frame. The arrow's colour follows the state (46, 45, 40).
+TEST(OfficeThemes, ComboFieldFrameAndButtonByState)
+{
+    ThemePtr theme = MakeTheme(1);
+    const COLORREF none = kUntouched;
+    const struct {
+        const char* name;
+        int barType;
+        BOOL enabled;
+        int selection;
+        COLORREF frame;     // at (0, 0)
+        COLORREF farCorner; // at the field's bottom-right corner
+        COLORREF edge;      // one pixel in, at (1, 5)
+        COLORREF button;    // inside the drop-down button, clear of its arrow
+        int arrow;
+    } cases[] = {
+        // Plain, the field left of the button is the background and the button keeps the bar's face.
+        {"plain", xtpBarTypeNormal, TRUE, xtpNotSelected, theme->GetColor(COLOR_WINDOW), none,
+         theme->GetColor(COLOR_WINDOW), none, 46},
+        {"hot", xtpBarTypeNormal, TRUE, xtpSelectedByMouse, theme->GetColor(32), theme->GetColor(32),
+         theme->GetColor(COLOR_WINDOW), theme->GetColor(31), 45},
+        {"on a popup", xtpBarTypePopup, TRUE, xtpNotSelected, theme->GetColor(53), theme->GetColor(53),
+         theme->GetColor(COLOR_WINDOW), theme->GetColor(53), 46},
+        {"disabled", xtpBarTypeNormal, FALSE, xtpNotSelected, theme->GetColor(40), theme->GetColor(40),
+         theme->GetColor(COLOR_BTNFACE), theme->GetColor(COLOR_BTNFACE), 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTPCommandBar bar;
+        bar.SetType(c.barType);
+        bar.SetPosition(c.barType == xtpBarTypePopup ? xtpBarPopup : xtpBarTop);
+        CXTPControl combo;
+        combo.SetType(xtpControlComboBox);
+        combo.SetParentBar(&bar);
+        combo.SetRect(0, 0, 120, 22);
+        combo.SetDropDownButtonWidth(16);
+        combo.SetEnabled(c.enabled);
+        combo.SetSelectionState(c.selection);
+        auto canvas = Canvas(120, 22);
+        theme->DrawControl(DcOf(*canvas), &combo, TRUE);
+        const RgbImage image = ImageOf(*canvas);
+        EXPECT_EQ(Hex(c.frame), Hex(canvas->At(0, 0))) << "the frame";
+        EXPECT_EQ(Hex(c.farCorner), Hex(canvas->At(119, 21)));
+        EXPECT_EQ(Hex(c.edge), Hex(canvas->At(1, 5))) << "one pixel in";
+        // The button is the field's right 16 pixels (x 104 to 119).
+        EXPECT_TRUE(RegionIs(image, CRect(106, 3, 108, 6), c.button)) << "the button's face";
+        EXPECT_GT(CountColour(image, CRect(105, 2, 119, 20), theme->GetColor(c.arrow)), 2) << "the arrow";
+        combo.SetParentBar(nullptr);
+    }
+}
+
 // With the "BUTTON" visual style in use, check boxes are the base look; without it, the Office
 // box: border 52 around a window-coloured face.
 TEST(OfficeThemes, CheckBoxTakesTheBaseLookWhileTheButtonStyleIsActive)
