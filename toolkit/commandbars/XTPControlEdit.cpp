@@ -15,6 +15,7 @@
 #include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPResourceManager.h"
 #include "toolkit/themes/XTPDefaultTheme.h"
+#include "toolkit/themes/XTPOfficeTheme.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include <algorithm>
@@ -692,6 +693,12 @@ void CXTPControlEdit::Draw(CDC* dc)
     CXTPPaintManager* paintManager = ResolvePaintManager();
     CRect field = m_rcControl;
     field.left += GetLabelWidth();
+    if (dynamic_cast<CXTPOfficeTheme*>(paintManager)) {
+        // The Office family draws the whole field, spin and buddy buttons included.
+        if (m_nEditIconId > 0)
+            DrawEditIcon(dc, field.left + 3, field.top, field.right, field.bottom);
+        return;
+    }
     const COLORREF background = paintManager ? paintManager->GetEditBackgroundColor(this) : ::GetSysColor(COLOR_WINDOW);
     const BOOL hot = GetSelectionState() != xtpNotSelected || m_bFocused;
     dc->FillSolidRect(&field, background);

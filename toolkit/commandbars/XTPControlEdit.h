@@ -193,6 +193,7 @@ public:
     void ShowSpinButtons(BOOL show) { SetLayoutValue(m_bShowSpinButtons, show); }
     BOOL IsSpinButtonsVisible() const { return m_bShowSpinButtons; }
     void SetBuddyButtonId(int id) { SetLayoutValue(m_nBuddyButtonId, id); }
+    int GetBuddyButtonId() const { return m_nBuddyButtonId; }
     void SetEditIconId(int id) { SetLayoutValue(m_nEditIconId, id); }
     void SetTextLimit(int limit);
     void SetEditStyle(DWORD style) { m_dwEditStyle = style; }

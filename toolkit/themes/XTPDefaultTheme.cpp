@@ -40,14 +40,6 @@ BOOL IsVerticalPosition(int position)
     return position == xtpBarLeft || position == xtpBarRight;
 }
 
-// A split button whose enabled value is 5 works only through its drop-down: drawn disabled.
-BOOL EffectiveEnabled(CXTPControl* control)
-{
-    if (control->GetType() == xtpControlSplitButtonPopup && control->GetOwnEnabled() == 5)
-        return FALSE;
-    return control->GetEnabled() != FALSE;
-}
-
 }    // namespace
 
 CXTPPaintManager* CreateDefaultFamilyTheme(int theme)
@@ -420,7 +412,7 @@ CSize CXTPDefaultTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOO
     const CRect rect = control->GetRect();
     const int type = control->GetType();
     const BOOL selected = control->GetSelectionState() != 0;
-    const BOOL enabled = EffectiveEnabled(control);
+    const BOOL enabled = IsDrawnEnabled(control);
     const int checked = control->GetChecked();
     const BOOL popuped = control->IsPopupOpen();
     const BOOL flat = m_bFlatPopupHighlight;
@@ -429,7 +421,7 @@ CSize CXTPDefaultTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOO
 
     // The add-or-remove-buttons menu shows the check beside the icon: the icon takes the second cell.
     const int columnWidth = bar ? GetIconColumnWidth(bar) : 0;
-    const BOOL checkColumn = bar && columnWidth > GetButtonSize(bar).cx + 1;
+    const BOOL checkColumn = HasCheckColumn(bar);
     const CRect checkBox(rect.left, rect.top, rect.left + box, rect.bottom);
     CRect iconBox = checkBox;
     if (checkColumn)
@@ -462,18 +454,10 @@ CSize CXTPDefaultTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOO
         const CPoint centre = checkBox.CenterPoint();
         const CRect mark(centre.x - kMenuMarkSide / 2, centre.y - kMenuMarkSide / 2, centre.x + kMenuMarkSide / 2,
                          centre.y + kMenuMarkSide / 2);
-        const COLORREF markColor = GetColor(enabled ? m_nMenuTextColor : COLOR_GRAYTEXT);
-        if (type == xtpControlRadioButton)
-            DrawRadioMark(dc, mark, enabled, markColor);
-        else
-            DrawCheckMark(dc, mark, enabled, markColor);
+        DrawMenuItemMark(dc, mark, type, enabled, GetColor(enabled ? m_nMenuTextColor : COLOR_GRAYTEXT));
     }
 
-    const int cy = rect.CenterPoint().y;
-    auto arrow = [&](COLORREF color) {
-        DrawFilledTriangle(dc, CPoint(rect.right - 11, cy - 3), CPoint(rect.right - 8, cy),
-                           CPoint(rect.right - 11, cy + 3), color);
-    };
+    auto arrow = [&](COLORREF color) { DrawMenuItemArrow(dc, rect, color); };
     if (type == xtpControlPopup || type == xtpControlButtonPopup) {
         if (!flat && selected)
             DrawRectangle(dc, rowRest, TRUE, FALSE, enabled, FALSE, FALSE, xtpBarTypePopup, xtpBarPopup);

@@ -5,6 +5,7 @@
 #include "toolkit/commandbars/XTPCommandBarsOptions.h"
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPControlComboBox.h"
+#include "toolkit/commandbars/XTPControlEdit.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -31,13 +32,6 @@ constexpr float kCheckMarkContrast = 50.0f;
 constexpr COLORREF kMarkBlack = PALETTERGB(0, 0, 0);
 
 }    // namespace
-
-BOOL XTPOfficeEffectiveEnabled(CXTPControl* control)
-{
-    if (control->GetType() == xtpControlSplitButtonPopup && control->GetOwnEnabled() == 5)
-        return FALSE;
-    return control->GetEnabled() != FALSE;
-}
 
 CXTPOfficeTheme::CXTPOfficeTheme()
 {
@@ -418,12 +412,9 @@ void CXTPOfficeTheme::DrawPopupControlDivider(CDC* dc, CXTPControl* control, CRe
 
 void CXTPOfficeTheme::DrawSubmenuArrow(CDC* dc, CXTPControl* control, CRect rect, BOOL selected, BOOL enabled)
 {
-    const int cy = rect.CenterPoint().y;
     const BOOL openSplit = control->GetType() == xtpControlSplitButtonPopup && selected && enabled &&
                            control->IsPopupOpen();
-    const COLORREF color = openSplit ? GetColor(47) : GetControlTextColor(control);
-    DrawFilledTriangle(dc, CPoint(rect.right - 11, cy - 3), CPoint(rect.right - 8, cy),
-                       CPoint(rect.right - 11, cy + 3), color);
+    DrawMenuItemArrow(dc, rect, openSplit ? GetColor(47) : GetControlTextColor(control));
 }
 
 CSize CXTPOfficeTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOOL draw)
@@ -435,8 +426,10 @@ CSize CXTPOfficeTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOOL
     CXTPCommandBar* bar = control->GetParent();
     const CRect rect = control->GetRect();
     const int type = control->GetType();
-    const BOOL selected = control->GetSelectionState() != 0;
-    const BOOL enabled = XTPOfficeEffectiveEnabled(control);
+    // The selection state itself, not just whether there is one: a disabled item reached by the
+    // keyboard (2 or 3) keeps a frame, one passed over by the mouse does not.
+    const int selected = control->GetSelectionState();
+    const BOOL enabled = IsDrawnEnabled(control);
     const int checked = control->GetChecked();
     const BOOL popuped = control->IsPopupOpen();
     const CSize iconSize = GetControlIconSize(control);
@@ -465,7 +458,7 @@ CSize CXTPOfficeTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOOL
     const int side = static_cast<int>(iconSize.cy) + 4;
     const CRect check(centre.x - side / 2, centre.y - side / 2, centre.x - side / 2 + side, centre.y - side / 2 + side);
     // A check column beside the icons: the check keeps the first cell, the icon takes the second.
-    const BOOL checkColumn = bar && columnWidth > GetButtonSize(bar).cx + 1;
+    const BOOL checkColumn = HasCheckColumn(bar);
     if (checkColumn)
         cell.OffsetRect(cellWidth, 0);
 
@@ -487,10 +480,7 @@ CSize CXTPOfficeTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOOL
                                                                              kCheckMarkContrast);
             markColor = farFromBlack ? kMarkBlack : RGB(255, 255, 255);
         }
-        if (type == xtpControlRadioButton)
-            DrawRadioMark(dc, check, enabled, markColor);
-        else
-            DrawCheckMark(dc, check, enabled, markColor);
+        DrawMenuItemMark(dc, check, type, enabled, markColor);
     }
 
     dc->SetTextColor(GetControlTextColor(control));
@@ -502,56 +492,137 @@ CSize CXTPOfficeTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOOL
 
 // ---- edit and combo fields -----------------------------------------------------------------------
 
+// The field of an edit or combo control: right of its label to its right edge.
+static CRect OfficeFieldRect(CXTPControl* control)
+{
+    CRect field = control->GetRect();
+    field.left = std::min(field.right, field.left + control->GetLabelWidth());
+    return field;
+}
+
 CSize CXTPOfficeTheme::DrawControlEdit(CDC* dc, CXTPControl* control, BOOL draw)
 {
-    // The field right of the label needs the edit control's label width and spin buttons; until
-    // that class exists the base draws the label and measures.
-    return CXTPPaintManager::DrawControlEdit(dc, control, draw);
+    const CSize size = CXTPPaintManager::DrawControlEdit(dc, control, draw);
+    if (!dc || !draw)
+        return size;
+    const CRect field = OfficeFieldRect(control);
+    const int selected = control->GetSelectionState();
+    const BOOL enabled = control->GetEnabled() != FALSE;
+    const COLORREF background = GetEditBackgroundColor(control);
+    auto* edit = dynamic_cast<CXTPControlEdit*>(control);
+    const BOOL spin = edit && edit->IsSpinButtonsVisible();
+    if (!enabled) {
+        dc->FillSolidRect(field.left + 1, field.top, field.Width() - 1, field.Height(), background);
+        FillRectAndFrame(dc, field, selected == 2 || selected == 3 ? 32 : 40, -1);
+    } else {
+        dc->FillSolidRect(field.left + 1, field.top + 1, field.right - (spin ? 18 : 2) - field.left - 1,
+                          field.Height() - 2, background);
+        const CXTPCommandBar* bar = control->GetParent();
+        if (selected)
+            FillRectAndFrame(dc, field, 32, -1);
+        else if (bar && bar->GetType() == xtpBarTypePopup)
+            FillRectAndFrame(dc, field, 53, -1);
+    }
+    if (spin)
+        DrawOfficeSpinButtons(dc, edit, field);
+    if (edit && edit->GetBuddyButtonId() > 0)
+        DrawOfficeBuddyButton(dc, edit);
+    return size;
+}
+
+void CXTPOfficeTheme::DrawOfficeSpinButtons(CDC* dc, CXTPControlEdit* edit, const CRect& field)
+{
+    const CRect spinRect(field.right - 18, field.top, field.right, field.bottom);
+    const int middle = spinRect.top + spinRect.Height() / 2;
+    const BOOL enabled = edit->GetEnabled() != FALSE;
+    const int state = edit->GetSelectionState();
+    // The selection state names the half under the pointer (4 up, 5 down); pressed, that half.
+    const int pressed = edit->GetPressed() ? state : 0;
+    if (enabled && state != xtpNotSelected) {
+        dc->FillSolidRect(&spinRect, GetColor(31));
+        if (pressed == xtpEditSpinUp)
+            dc->FillSolidRect(spinRect.left, spinRect.top, spinRect.Width(), middle - spinRect.top, GetColor(33));
+        if (pressed == xtpEditSpinDown)
+            dc->FillSolidRect(spinRect.left, middle, spinRect.Width(), spinRect.bottom - middle, GetColor(33));
+        VerticalLine(dc, spinRect.left, spinRect.top, spinRect.bottom, 32);
+        HorizontalLine(dc, spinRect.left, middle, spinRect.right, 32);
+    } else if (enabled) {
+        // Drawn directly: the background is an RGB value, not a colour index.
+        const COLORREF background = GetEditBackgroundColor(edit);
+        dc->Draw3dRect(&spinRect, background, background);
+    }
+    const COLORREF arrow = GetColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    const CPoint up((spinRect.left + spinRect.right) / 2, (spinRect.top + middle) / 2);
+    const CPoint down(up.x, (middle + spinRect.bottom) / 2);
+    DrawFilledTriangle(dc, CPoint(up.x, up.y - 1), CPoint(up.x - 2, up.y + 1), CPoint(up.x + 2, up.y + 1), arrow);
+    DrawFilledTriangle(dc, CPoint(down.x, down.y + 1), CPoint(down.x - 2, down.y - 1), CPoint(down.x + 2, down.y - 1),
+                       arrow);
+}
+
+void CXTPOfficeTheme::DrawOfficeBuddyButton(CDC* dc, CXTPControlEdit* edit)
+{
+    const CRect button = edit->GetBuddyButtonRect();
+    if (button.IsRectEmpty())
+        return;
+    const BOOL enabled = edit->GetEnabled() != FALSE;
+    const BOOL hot = edit->GetSelectionState() == xtpEditBuddy;
+    const BOOL pressed = edit->GetPressed() && hot;
+    DrawRectangle(dc, button, hot, pressed, enabled, FALSE, FALSE, xtpBarTypeNormal,
+                  edit->GetParent() ? edit->GetParent()->GetPosition() : xtpBarTop);
+    CXTPImageManager* images = edit->ResolveImageManager();
+    CXTPImageManagerIcon* icon =
+        images ? images->LookupIcon(static_cast<UINT>(edit->GetBuddyButtonId()), 16) : nullptr;
+    if (!icon)
+        return;
+    const int x = button.left + (button.Width() - 16) / 2;
+    const int y = button.top + (button.Height() - 16) / 2;
+    if (!enabled)
+        icon->Draw(dc->GetSafeHdc(), x, y, icon->GetDisabledImage());
+    else if (hot)
+        icon->Draw(dc->GetSafeHdc(), x, y, icon->GetHotImage());
+    else
+        icon->DrawNormal(dc->GetSafeHdc(), x, y);
 }
 
 CSize CXTPOfficeTheme::DrawControlComboBox(CDC* dc, CXTPControl* control, BOOL draw)
 {
     const CSize size = CXTPPaintManager::DrawControlComboBox(dc, control, draw);
-    if (!draw || !dc)
+    if (!dc || !draw)
         return size;
-    // The field right of the label; the drop-down button at its right end.
-    CRect field = control->GetRect();
-    field.left = std::min(field.right, field.left + control->GetLabelWidth());
+    const CRect field = OfficeFieldRect(control);
+    const int selected = control->GetSelectionState();
+    const BOOL enabled = control->GetEnabled() != FALSE;
+    const BOOL dropped = control->IsPopupOpen();
+    const COLORREF background = GetEditBackgroundColor(control);
     const int buttonWidth = std::min(control->GetDropDownButtonWidth(), static_cast<int>(field.Width()));
     const CRect button(field.right - buttonWidth, field.top, field.right, field.bottom);
-    // (an RGB value, never a colour index: drawn directly, not through GetColor)
-    const COLORREF background = GetEditBackgroundColor(control);
-    const BOOL enabled = control->GetEnabled() != 0;
-    const int selected = control->GetSelectionState();
-    const BOOL dropped = control->IsPopupOpen();
-    const BOOL onPopup = control->GetParent() && control->GetParent()->GetType() == xtpBarTypePopup;
-    if (enabled) {
-        dc->FillSolidRect(CRect(field.left, field.top, button.left, field.bottom), background);
+    const CXTPCommandBar* bar = control->GetParent();
+    if (!enabled) {
+        dc->FillSolidRect(field.left + 1, field.top, field.Width() - 1, field.Height(), background);
+        FillRectAndFrame(dc, field, selected == 2 || selected == 3 ? 32 : 40, -1);
+    } else {
+        dc->FillSolidRect(field.left, field.top, button.left - field.left, field.Height(), background);
         if (selected) {
-            dc->Draw3dRect(&field, GetColor(32), GetColor(32));
+            FillRectAndFrame(dc, field, 32, -1);
             DrawRectangle(dc, button, TRUE, dropped, TRUE, FALSE, FALSE, xtpBarTypeNormal,
-                          control->GetParent() ? control->GetParent()->GetPosition() : xtpBarTop);
-        } else if (onPopup) {
-            dc->Draw3dRect(&field, GetColor(53), GetColor(53));
+                          bar ? bar->GetPosition() : xtpBarTop);
+        } else if (bar && bar->GetType() == xtpBarTypePopup) {
+            FillRectAndFrame(dc, field, 53, -1);
             CRect inner = button;
             inner.DeflateRect(1, 1);
-            FillRectAndFrame(dc, inner, 5, 53);
+            FillRectAndFrame(dc, inner, COLOR_WINDOW, 53);
         } else {
             CRect inner = field;
             inner.DeflateRect(1, 1);
             dc->Draw3dRect(&inner, background, background);
         }
-    } else {
-        const CRect inner(field.left + 1, field.top, field.right, field.bottom);
-        dc->FillSolidRect(&inner, background);
-        const COLORREF frame = GetColor(selected == 2 || selected == 3 ? 32 : 40);
-        dc->Draw3dRect(&inner, frame, frame);
     }
     if (auto* combo = dynamic_cast<CXTPControlComboBox*>(control)) {
         CXTPFontDC font(dc, &m_fontSecond);
         combo->DrawText(dc, CRect(field.left + 3, field.top + 1, button.left + 1, field.bottom - 1));
     }
-    DrawComboArrow(dc, button, GetColor(!enabled ? 40 : dropped ? 47 : selected ? 45 : 46));
+    const int arrow = !enabled ? 40 : dropped ? 47 : selected ? 45 : 46;
+    DrawComboArrow(dc, button, GetColor(arrow));
     return size;
 }
 

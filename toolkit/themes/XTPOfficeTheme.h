@@ -9,6 +9,8 @@
 
 #include "toolkit/themes/XTPPaintManager.h"
 
+class CXTPControlEdit;
+
 class CXTPOfficeTheme : public CXTPPaintManager {
 public:
     CXTPOfficeTheme();
@@ -51,6 +53,9 @@ public:
     virtual void FillLabelBackground(CDC* dc, CRect rect);
 
 protected:
+    // The up and down buttons in the right 18 pixels of an edit's field, and its buddy button.
+    void DrawOfficeSpinButtons(CDC* dc, CXTPControlEdit* edit, const CRect& field);
+    void DrawOfficeBuddyButton(CDC* dc, CXTPControlEdit* edit);
     // Paints over the piece of a popup's border that touches the control it was opened from, so
     // that popup and control look joined. parentControl may be null (nothing to join).
     void FillPopupJoint(CDC* dc, CXTPCommandBar* popup, CXTPControl* parentControl, COLORREF color);
@@ -64,6 +69,3 @@ protected:
     // The colour manager's mix: weight parts of a, out of 100 below 100, else out of 1000.
     static COLORREF Mix(COLORREF a, COLORREF b, int weight) { return CXTPColorManager::MixColors(a, b, weight); }
 };
-
-// Enabled for drawing: a split popup item whose enabled value is 5 works only through its arrow.
-BOOL XTPOfficeEffectiveEnabled(CXTPControl* control);

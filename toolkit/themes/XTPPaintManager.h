@@ -214,6 +214,18 @@ public:
     CSize ApplyControlSize(CXTPControl* control, CSize size, BOOL vertical) const;
     // The icon size a control is drawn with: large icons for a caption-below split button off popups.
     CSize GetControlIconSize(CXTPControl* control) const;
+    // Enabled as far as its face goes: a split popup whose enabled value is 5 works only through
+    // its arrow, so it is drawn disabled.
+    static BOOL IsDrawnEnabled(CXTPControl* control);
+    // Whether a popup bar shows a check column beside its icon column (the column is then wider
+    // than one button); false without a bar.
+    BOOL HasCheckColumn(CXTPCommandBar* bar);
+    // The mark of a checked menu item in rect: the radio mark for a radio-button control, else the
+    // check mark.
+    void DrawMenuItemMark(CDC* dc, CRect rect, int controlType, BOOL enabled, COLORREF color);
+    // The right-pointing arrow of a menu item that opens a popup, its tip 8 pixels in from the
+    // item's right edge, on the item's vertical centre.
+    static void DrawMenuItemArrow(CDC* dc, const CRect& item, COLORREF color);
     // 0 hidden, else shown: the paint manager's own setting unless it follows the bar's.
     BOOL AreKeyboardCuesShown(CXTPCommandBar* bar) const;
     // The control's caption (and drop-down arrow) on one line; measuring gives the size, drawing (0, 0).

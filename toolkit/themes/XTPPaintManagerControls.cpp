@@ -189,6 +189,33 @@ CSize CXTPPaintManager::ApplyControlSize(CXTPControl* control, CSize size, BOOL 
     return size;
 }
 
+BOOL CXTPPaintManager::IsDrawnEnabled(CXTPControl* control)
+{
+    if (control->GetType() == xtpControlSplitButtonPopup && control->GetOwnEnabled() == 5)
+        return FALSE;
+    return control->GetEnabled() != FALSE;
+}
+
+BOOL CXTPPaintManager::HasCheckColumn(CXTPCommandBar* bar)
+{
+    return bar && GetIconColumnWidth(bar) > GetButtonSize(bar).cx + 1;
+}
+
+void CXTPPaintManager::DrawMenuItemMark(CDC* dc, CRect rect, int controlType, BOOL enabled, COLORREF color)
+{
+    if (controlType == xtpControlRadioButton)
+        DrawRadioMark(dc, rect, enabled, color);
+    else
+        DrawCheckMark(dc, rect, enabled, color);
+}
+
+void CXTPPaintManager::DrawMenuItemArrow(CDC* dc, const CRect& item, COLORREF color)
+{
+    const int cy = item.CenterPoint().y;
+    DrawFilledTriangle(dc, CPoint(item.right - 11, cy - 3), CPoint(item.right - 8, cy), CPoint(item.right - 11, cy + 3),
+                       color);
+}
+
 CSize CXTPPaintManager::GetControlIconSize(CXTPControl* control) const
 {
     CXTPCommandBar* bar = control->GetParent();

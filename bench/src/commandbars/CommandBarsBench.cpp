@@ -2,8 +2,10 @@
 // TrackAt and painted (until UpdateWindow returns), animation off. Each run closes the menu again
 // (not timed). Then a frame with 10 docked toolbars of 30 buttons in three rows of its top dock
 // bar: the frame's RecalcLayout plus a full repaint (RedrawWindow with RDW_UPDATENOW). Each figure
-// is the median of 20 runs; the last line is
-// "popup500 open: <ms> ms; frame10 layout+paint: <ms> ms".
+// is the median of 20 runs. The frame runs twice: in the default theme (0) and in the theme the
+// program's main window installs (7), whose gradients, rounded outlines and blended corner pixels
+// cost more per bar. The last line is
+// "popup500 open: <ms> ms; frame10 layout+paint: <ms> ms; frame10 theme7: <ms> ms".
 
 #include "bench/src/support/BenchTiming.h"
 
@@ -16,6 +18,7 @@
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/themes/XTPPaintManager.h"
 
 #include <cstdio>
 #include <vector>
@@ -39,10 +42,11 @@ public:
     CBenchApp() : CWinApp(L"Command Bars Bench") {}
 };
 
-// The frame with its toolbars; the median time of a layout and full repaint in ms, or a negative
-// exit code when the frame cannot be set up.
-double TimeFrameLayout(int& failure)
+// The frame with its toolbars in the process-wide theme; the median time of a layout and full
+// repaint in ms, or failure set to the exit code when the frame cannot be set up.
+double TimeFrameLayout(int theme, int& failure)
 {
+    SetGlobalPaintTheme(theme);
     auto* frame = new CXTPFrameWnd;   // deletes itself with its window
     if (!frame->Create(nullptr, L"command bars bench frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                        CRect(0, 0, kFrameWidth, kFrameHeight))) {
@@ -165,9 +169,14 @@ int wmain()
     Pump();
 
     int failure = 0;
-    const double frameLayout = TimeFrameLayout(failure);
+    const double frameLayout = TimeFrameLayout(xtpThemeDefault, failure);
     if (failure)
         return failure;
-    std::printf("popup500 open: %.1f ms; frame10 layout+paint: %.1f ms\n", Median(open), frameLayout);
+    const double frameTheme7 = TimeFrameLayout(xtpThemeVisualStudio2008, failure);
+    if (failure)
+        return failure;
+    ReleaseGlobalPaintManager();
+    std::printf("popup500 open: %.1f ms; frame10 layout+paint: %.1f ms; frame10 theme7: %.1f ms\n", Median(open),
+                frameLayout, frameTheme7);
     return 0;
 }

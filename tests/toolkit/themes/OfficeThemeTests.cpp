@@ -8,6 +8,7 @@
 
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPControlEdit.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPOfficeBorder.h"
 #include "toolkit/foundation/XTPOsVersion.h"
@@ -732,6 +733,167 @@ TEST(OfficeThemes, PopupCheckMarkTurnsWhiteOnADarkCheckedFace)
         EXPECT_EQ(0, CountColour(image, square, c.notMark)) << "no " << Hex(c.notMark);
     }
     control.SetParentBar(nullptr);
+}
+
+// A disabled popup item shows where the keyboard stands (selection state 2 or 3: border 32 round
+// the popup's face colour 41) but not where the mouse passes (state 1: nothing at all). The item
+// used to pass only "selected or not", so the keyboard's frame never showed.
+TEST(OfficeThemes, Bug_DisabledPopupItemSelectedByTheKeyboardKeepsItsFrame)
+{
+    ThemePtr theme = MakeTheme(1);
+    CXTPCommandBar popup;
+    popup.SetType(xtpBarTypePopup);
+    popup.SetPosition(xtpBarPopup);
+    CXTPControl control;
+    control.SetParentBar(&popup);
+    control.SetRect(0, 0, 120, 24);
+    control.SetEnabled(FALSE);
+    const struct {
+        int state;
+        bool framed;
+    } cases[] = {
+        {xtpNotSelected, false},
+        {xtpSelectedByMouse, false},
+        {xtpSelectedByKeyboardForward, true},
+        {xtpSelectedByKeyboardBackward, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("selection state " + std::to_string(c.state));
+        control.SetSelectionState(c.state);
+        auto canvas = Canvas(120, 24);
+        theme->DrawControl(DcOf(*canvas), &control, TRUE);
+        const RgbImage image = ImageOf(*canvas);
+        if (c.framed) {
+            EXPECT_EQ(Hex(theme->GetColor(32)), Hex(canvas->At(0, 0)));
+            EXPECT_EQ(Hex(theme->GetColor(32)), Hex(canvas->At(119, 23)));
+            EXPECT_TRUE(RegionIs(image, CRect(60, 1, 119, 23), theme->GetColor(41))) << "the face";
+        } else {
+            EXPECT_TRUE(RegionIs(image, CRect(0, 0, 120, 24), kUntouched)) << "nothing drawn";
+        }
+    }
+    control.SetParentBar(nullptr);
+}
+
+// An edit field with spin buttons in the Office look, by state: framed in colour 32 only while
+// selected (53 on a popup, none on a toolbar otherwise); its spin area colour 31 with the pressed
+// half in 33 and colour-32 lines down its left edge and across its middle while selected; disabled,
+// a colour-40 frame (32 where the keyboard stands) round the disabled background.
+TEST(OfficeThemes, EditFieldFrameAndSpinButtonsByState)
+{
+    ThemePtr theme = MakeTheme(1);
+    const COLORREF none = kUntouched;
+    const struct {
+        const char* name;
+        int barType;
+        BOOL enabled;
+        int selection;
+        BOOL pressed;
+        COLORREF frame;        // at (0, 0)
+        COLORREF face;         // inside the field at (5, 5)
+        COLORREF upperSpin;    // in the spin area's upper half, clear of its arrow
+        COLORREF lowerSpin;
+    } cases[] = {
+        {"plain", xtpBarTypeNormal, TRUE, xtpNotSelected, FALSE, none, theme->GetColor(COLOR_WINDOW), none, none},
+        {"hot", xtpBarTypeNormal, TRUE, xtpSelectedByMouse, FALSE, theme->GetColor(32), theme->GetColor(COLOR_WINDOW),
+         theme->GetColor(31), theme->GetColor(31)},
+        {"up held", xtpBarTypeNormal, TRUE, xtpEditSpinUp, TRUE, theme->GetColor(32), theme->GetColor(COLOR_WINDOW),
+         theme->GetColor(33), theme->GetColor(31)},
+        {"down held", xtpBarTypeNormal, TRUE, xtpEditSpinDown, TRUE, theme->GetColor(32),
+         theme->GetColor(COLOR_WINDOW), theme->GetColor(31), theme->GetColor(33)},
+        {"on a popup", xtpBarTypePopup, TRUE, xtpNotSelected, FALSE, theme->GetColor(53),
+         theme->GetColor(COLOR_WINDOW), none, none},
+        {"disabled", xtpBarTypeNormal, FALSE, xtpNotSelected, FALSE, theme->GetColor(40),
+         theme->GetColor(COLOR_BTNFACE), theme->GetColor(COLOR_BTNFACE), theme->GetColor(COLOR_BTNFACE)},
+        {"disabled under the keyboard", xtpBarTypeNormal, FALSE, xtpSelectedByKeyboardForward, FALSE,
+         theme->GetColor(32), theme->GetColor(COLOR_BTNFACE), theme->GetColor(COLOR_BTNFACE),
+         theme->GetColor(COLOR_BTNFACE)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTPCommandBar bar;
+        bar.SetType(c.barType);
+        bar.SetPosition(c.barType == xtpBarTypePopup ? xtpBarPopup : xtpBarTop);
+        CXTPControlEdit edit;
+        edit.SetParentBar(&bar);
+        edit.ShowSpinButtons(TRUE);
+        edit.SetRect(0, 0, 120, 22);
+        edit.SetEnabled(c.enabled);
+        edit.SetSelectionState(c.selection);
+        edit.SetPressed(c.pressed);
+        auto canvas = Canvas(120, 22);
+        theme->DrawControl(DcOf(*canvas), &edit, TRUE);
+        const RgbImage image = ImageOf(*canvas);
+        EXPECT_EQ(Hex(c.frame), Hex(canvas->At(0, 0))) << "the frame";
+        EXPECT_EQ(Hex(c.frame), Hex(canvas->At(60, 21)));
+        EXPECT_EQ(Hex(c.face), Hex(canvas->At(5, 5))) << "the field";
+        // The spin area is the field's right 18 pixels: x 102 to 119, its middle at y 11.
+        if (c.upperSpin != none) {
+            EXPECT_TRUE(RegionIs(image, CRect(104, 2, 107, 5), c.upperSpin)) << "upper half";
+            EXPECT_TRUE(RegionIs(image, CRect(104, 14, 107, 18), c.lowerSpin)) << "lower half";
+        }
+        if (c.enabled && c.selection != xtpNotSelected) {
+            EXPECT_TRUE(RegionIs(image, CRect(102, 1, 103, 21), theme->GetColor(32))) << "the spin area's left line";
+            EXPECT_TRUE(RegionIs(image, CRect(103, 11, 119, 12), theme->GetColor(32))) << "its middle line";
+        }
+        EXPECT_GT(CountColour(image, CRect(108, 2, 115, 10), theme->GetColor(c.enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT)),
+                  2)
+            << "the up arrow";
+        edit.SetParentBar(nullptr);
+    }
+}
+
+// A combo field in the Office look, by state: on a toolbar only its inner edge in the background
+// colour until it is hot, then a colour-32 frame and the hot face (border 32, fill 31) on its
+// button; on a popup a colour-53 frame and a colour-53 button inside a window-coloured edge;
+// disabled, a colour-40 frame. The arrow's colour follows the state (46, 45, 40).
+TEST(OfficeThemes, ComboFieldFrameAndButtonByState)
+{
+    ThemePtr theme = MakeTheme(1);
+    const COLORREF none = kUntouched;
+    const struct {
+        const char* name;
+        int barType;
+        BOOL enabled;
+        int selection;
+        COLORREF frame;     // at (0, 0)
+        COLORREF farCorner; // at the field's bottom-right corner
+        COLORREF edge;      // one pixel in, at (1, 5)
+        COLORREF button;    // inside the drop-down button, clear of its arrow
+        int arrow;
+    } cases[] = {
+        // Plain, the field left of the button is the background and the button keeps the bar's face.
+        {"plain", xtpBarTypeNormal, TRUE, xtpNotSelected, theme->GetColor(COLOR_WINDOW), none,
+         theme->GetColor(COLOR_WINDOW), none, 46},
+        {"hot", xtpBarTypeNormal, TRUE, xtpSelectedByMouse, theme->GetColor(32), theme->GetColor(32),
+         theme->GetColor(COLOR_WINDOW), theme->GetColor(31), 45},
+        {"on a popup", xtpBarTypePopup, TRUE, xtpNotSelected, theme->GetColor(53), theme->GetColor(53),
+         theme->GetColor(COLOR_WINDOW), theme->GetColor(53), 46},
+        {"disabled", xtpBarTypeNormal, FALSE, xtpNotSelected, theme->GetColor(40), theme->GetColor(40),
+         theme->GetColor(COLOR_BTNFACE), theme->GetColor(COLOR_BTNFACE), 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTPCommandBar bar;
+        bar.SetType(c.barType);
+        bar.SetPosition(c.barType == xtpBarTypePopup ? xtpBarPopup : xtpBarTop);
+        CXTPControl combo;
+        combo.SetType(xtpControlComboBox);
+        combo.SetParentBar(&bar);
+        combo.SetRect(0, 0, 120, 22);
+        combo.SetDropDownButtonWidth(16);
+        combo.SetEnabled(c.enabled);
+        combo.SetSelectionState(c.selection);
+        auto canvas = Canvas(120, 22);
+        theme->DrawControl(DcOf(*canvas), &combo, TRUE);
+        const RgbImage image = ImageOf(*canvas);
+        EXPECT_EQ(Hex(c.frame), Hex(canvas->At(0, 0))) << "the frame";
+        EXPECT_EQ(Hex(c.farCorner), Hex(canvas->At(119, 21)));
+        EXPECT_EQ(Hex(c.edge), Hex(canvas->At(1, 5))) << "one pixel in";
+        // The button is the field's right 16 pixels (x 104 to 119).
+        EXPECT_TRUE(RegionIs(image, CRect(106, 3, 108, 6), c.button)) << "the button's face";
+        EXPECT_GT(CountColour(image, CRect(105, 2, 119, 20), theme->GetColor(c.arrow)), 2) << "the arrow";
+        combo.SetParentBar(nullptr);
+    }
 }
 
 // With the "BUTTON" visual style in use, check boxes are the base look; without it, the Office
