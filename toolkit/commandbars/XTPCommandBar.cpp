@@ -264,7 +264,10 @@ void CXTPCommandBar::ExchangeProperties(CXTPPropExchange* px)
         ExchangeSizeProperty(px, L"ButtonSize", m_szButtons, CSize(0, 0));
         // 2 (follow the options) is no BOOL, but the key has always been stored as one.
         ExchangeBoolProperty(px, L"ShowTextBelowIcons", m_nShowTextBelowIcons, 2);
-        ExchangeBoolProperty(px, L"EnableAnimation", m_bAnimationEnabled, FALSE);
+        BOOL animation = GetAnimationEnabled();
+        ExchangeBoolProperty(px, L"EnableAnimation", animation, FALSE);
+        if (px->IsLoading())
+            SetAnimationEnabled(animation);
     }
     if (schema > 18)
         ExchangeBarLong(px, L"DefaultButtonStyle", m_buttonStyle, 0);

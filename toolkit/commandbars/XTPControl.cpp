@@ -20,7 +20,6 @@
 #include "toolkit/foundation/XTPResourceManager.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
-#include <windowsx.h>
 
 #include <algorithm>
 

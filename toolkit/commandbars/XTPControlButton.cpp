@@ -4,7 +4,6 @@
 #include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPCurrentThread.h"
 
-#include <windowsx.h>
 
 IMPLEMENT_SERIAL(CXTPControlButton, CXTPControl, XTP_CONTROL_SCHEMA)
 

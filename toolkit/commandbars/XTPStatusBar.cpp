@@ -26,7 +26,6 @@
 #include "toolkit/themes/XTPPaintManager.h"
 
 
-#include <windowsx.h>
 
 #include <algorithm>
 #include <climits>
