@@ -16,7 +16,7 @@ using namespace tabpaint;
 namespace {
 
 // The side of a tab that faces the client area, as a DrawEdgeLine side.
-int ClientSideOf(int position)
+int TabClientSideOf(int position)
 {
     switch (position) {
     case xtpTabPositionTop: return 2;
@@ -27,18 +27,18 @@ int ClientSideOf(int position)
 }
 
 // The header side of the client area, as a DrawEdgeLine side (the same number as the position).
-int HeaderSideOf(int position)
+int TabHeaderSideOf(int position)
 {
     return position;
 }
 
-int AcrossOf(const CRect& rc, int position)
+int TabAcrossOf(const CRect& rc, int position)
 {
     return position == xtpTabPositionTop || position == xtpTabPositionBottom ? rc.Height() : rc.Width();
 }
 
 // The client area with its frame: the client rectangle less its margins and frame, grown back.
-CRect ClientFrameRect(const CXTPTabPaintManagerAppearanceSet* set, const CXTPTabPaintManager* paint,
+CRect TabClientFrameRect(const CXTPTabPaintManagerAppearanceSet* set, const CXTPTabPaintManager* paint,
                       const CXTPTabManager* manager)
 {
     CRect rc = manager->GetClientRect();
@@ -51,23 +51,23 @@ CRect ClientFrameRect(const CXTPTabPaintManagerAppearanceSet* set, const CXTPTab
     return rc;
 }
 
-void DrawFramedClient(CXTPTabPaintManagerAppearanceSet* set, CXTPTabPaintManager* paint, CDC* pDC,
+void DrawTabFramedClient(CXTPTabPaintManagerAppearanceSet* set, CXTPTabPaintManager* paint, CDC* pDC,
                       CXTPTabManager* manager, COLORREF frameColour)
 {
     CXTPTabPaintManagerColorSet* colours = paint->GetColorSet();
     colours->FillHeader(pDC, manager->GetHeaderRect(), manager);
-    const CRect frame = ClientFrameRect(set, paint, manager);
+    const CRect frame = TabClientFrameRect(set, paint, manager);
     if (paint->m_clientFrame == 0) {
         colours->FillClientArea(pDC, frame, manager);
         Frame3dSafe(pDC, frame, frameColour, frameColour);
     } else if (paint->m_clientFrame == 1) {
         colours->FillClientArea(pDC, frame, manager);
-        CXTPTabPaintManagerAppearanceSet::DrawEdgeLine(pDC, frame, HeaderSideOf(manager->GetPosition()), frameColour,
+        CXTPTabPaintManagerAppearanceSet::DrawEdgeLine(pDC, frame, TabHeaderSideOf(manager->GetPosition()), frameColour,
                                                        frameColour);
     }
 }
 
-void FrameRoundRect(CDC* pDC, const CRect& rc, COLORREF colour)
+void TabFrameRoundRect(CDC* pDC, const CRect& rc, COLORREF colour)
 {
     if (!IsSet(colour) || rc.IsRectEmpty())
         return;
@@ -80,19 +80,19 @@ void FrameRoundRect(CDC* pDC, const CRect& rc, COLORREF colour)
     ::RoundRect(dc, rc.left, rc.top, rc.right, rc.bottom, 6, 6);
 }
 
-bool IsOfficeFamily(const CXTPTabPaintManagerColorSet* set)
+bool IsOfficeTabColours(const CXTPTabPaintManagerColorSet* set)
 {
     return dynamic_cast<const CXTPTabPaintManager::CColorSetOffice2003*>(set) != nullptr;
 }
 
-COLORREF NavigateBorderOf(const CXTPTabPaintManagerColorSet* set)
+COLORREF TabNavigateBorderOf(const CXTPTabPaintManagerColorSet* set)
 {
     const auto* office = dynamic_cast<const CXTPTabPaintManager::CColorSetOffice2003*>(set);
     return office ? office->m_clrNavigateButtonBorder.GetEffective() : kUnset;
 }
 
 // Figure points (u, v) turned onto the strip as polygon vertices.
-std::vector<POINT> VerticesOf(const TurnedFigure& figure, std::initializer_list<POINT> points)
+std::vector<POINT> TabVerticesOf(const TurnedFigure& figure, std::initializer_list<POINT> points)
 {
     std::vector<POINT> out;
     for (const POINT& p : points) {
@@ -103,7 +103,7 @@ std::vector<POINT> VerticesOf(const TurnedFigure& figure, std::initializer_list<
 }
 
 // A pen line through figure pixels, the last one excluded.
-void FigurePolyline(const TurnedFigure& figure, COLORREF colour, std::initializer_list<POINT> points)
+void TabFigurePolyline(const TurnedFigure& figure, COLORREF colour, std::initializer_list<POINT> points)
 {
     const POINT* previous = nullptr;
     for (const POINT& p : points) {
@@ -240,7 +240,7 @@ void CXTPTabPaintManager::CAppearanceSetPropertyPageSelected::DrawSingleTab(CDC*
 
 CRect CXTPTabPaintManager::CAppearanceSetFlat::FillClient(CDC* pDC, CXTPTabManager* manager)
 {
-    DrawFramedClient(this, m_pPaintManager, pDC, manager, m_pPaintManager->GetColorSet()->m_clrFrameBorder);
+    DrawTabFramedClient(this, m_pPaintManager, pDC, manager, m_pPaintManager->GetColorSet()->m_clrFrameBorder);
     return manager->GetHeaderRect();
 }
 
@@ -262,8 +262,8 @@ void CXTPTabPaintManager::CAppearanceSetFlat::DrawSingleTab(CDC* pDC, CXTPTabMan
 COLORREF CXTPTabPaintManager::CAppearanceSetPropertyPageFlat::TabFrameColour(CXTPTabManagerItem* item) const
 {
     const CXTPTabPaintManagerColorSet* colours = m_pPaintManager->GetColorSet();
-    if (item->IsHighlighted() && !item->IsSelected() && IsOfficeFamily(colours) && IsSet(NavigateBorderOf(colours)))
-        return NavigateBorderOf(colours);
+    if (item->IsHighlighted() && !item->IsSelected() && IsOfficeTabColours(colours) && IsSet(TabNavigateBorderOf(colours)))
+        return TabNavigateBorderOf(colours);
     return colours->m_clrFrameBorder;
 }
 
@@ -291,7 +291,7 @@ void CXTPTabPaintManager::CAppearanceSetPropertyPageFlat::DrawSingleTab(CDC* pDC
                 colours->FillTab(pDC, face, item);
                 CRect outline = rc;
                 InflateRectForTabPosition(outline, 0, 0, 0, 2, position);
-                FrameRoundRect(pDC, outline, frame);
+                TabFrameRoundRect(pDC, outline, frame);
             } else if (item->GetIndex() != manager->GetItemCount() - 1) {
                 if (manager->IsHorizontal())
                     FillPixels(pDC, rc.right - 1, rc.top + 3, 1, rc.Height() - 6, frame);
@@ -306,10 +306,10 @@ void CXTPTabPaintManager::CAppearanceSetPropertyPageFlat::DrawSingleTab(CDC* pDC
         } else if (painted) {
             colours->FillTab(pDC, face, item);
             if (!selected && m_pPaintManager->m_clientFrame != 2)
-                DrawEdgeLine(pDC, rc, ClientSideOf(position), frame, frame);
+                DrawEdgeLine(pDC, rc, TabClientSideOf(position), frame, frame);
             CRect outline = rc;
             InflateRectForTabPosition(outline, 0, 0, 0, 2, position);
-            FrameRoundRect(pDC, outline, frame);
+            TabFrameRoundRect(pDC, outline, frame);
         }
     }
     if (painted && m_bBlendCorners && !m_bRoundedFrame)
@@ -331,7 +331,7 @@ void CXTPTabPaintManager::CAppearanceSetVisualStudio2010::DrawSingleTab(CDC* pDC
         ScopedSaveDC saved(pDC->GetSafeHdc());
         ExcludeRectCorners(pDC, rc);
         colours->FillTab(pDC, rc, item);
-        if (!item->IsSelected() || !IsSet(NavigateBorderOf(colours)))
+        if (!item->IsSelected() || !IsSet(TabNavigateBorderOf(colours)))
             Frame3dSafe(pDC, rc, frame, frame);
         else
             InflateRectForTabPosition(rc, 1, 1, 1, 0, position);
@@ -355,7 +355,7 @@ CRect CXTPTabPaintManager::CAppearanceSetExcel::GetTabDrawRect(const CXTPTabMana
 {
     CRect rc = item->GetRect();
     const int position = item->GetTabManager()->GetPosition();
-    const int half = AcrossOf(rc, position) / 2;
+    const int half = TabAcrossOf(rc, position) / 2;
     InflateRectForTabPosition(rc, half, 0, half, 0, position);
     return rc;
 }
@@ -365,7 +365,7 @@ void CXTPTabPaintManager::CAppearanceSetExcel::DrawSingleTab(CDC* pDC, CXTPTabMa
     CXTPTabPaintManagerColorSet* colours = m_pPaintManager->GetColorSet();
     const int position = item->GetTabManager()->GetPosition();
     CRect rc = item->GetRect();
-    const int height = AcrossOf(rc, position);
+    const int height = TabAcrossOf(rc, position);
     DeflateRectForTabPosition(rc, 0, 0, 0, 1, position);
     const TurnedFigure figure(pDC, rc, position);
     const int f = height / 2;
@@ -374,7 +374,7 @@ void CXTPTabPaintManager::CAppearanceSetExcel::DrawSingleTab(CDC* pDC, CXTPTabMa
     const int t = 0;
     const int b = figure.Across();
 
-    const std::vector<POINT> polygon = VerticesOf(figure, {{l, b}, {l + f, t}, {r, t}, {r + f, b}});
+    const std::vector<POINT> polygon = TabVerticesOf(figure, {{l, b}, {l + f, t}, {r, t}, {r + f, b}});
     const COLORREF face = FillPolygonTab(pDC, item, polygon.data(), static_cast<int>(polygon.size()), TRUE);
     const CXTPPaintManagerColor* group = item->IsSelected() ? colours->m_csExcelSelected : colours->m_csExcelNormal;
     figure.Line(l + 1, b - 1, l + f + 1, t, group[3]);
@@ -401,13 +401,13 @@ CRect CXTPTabPaintManager::CAppearanceSetPropertyPage2003::GetTabDrawRect(const 
 {
     CRect rc = item->GetRect();
     const int position = item->GetTabManager()->GetPosition();
-    InflateRectForTabPosition(rc, AcrossOf(rc, position), 0, 2, 0, position);
+    InflateRectForTabPosition(rc, TabAcrossOf(rc, position), 0, 2, 0, position);
     return rc;
 }
 
 CRect CXTPTabPaintManager::CAppearanceSetPropertyPage2003::FillClient(CDC* pDC, CXTPTabManager* manager)
 {
-    DrawFramedClient(this, m_pPaintManager, pDC, manager, m_pPaintManager->GetColorSet()->m_clrSelectedTabBorder);
+    DrawTabFramedClient(this, m_pPaintManager, pDC, manager, m_pPaintManager->GetColorSet()->m_clrSelectedTabBorder);
     return manager->GetHeaderRect();
 }
 
@@ -425,7 +425,7 @@ void CXTPTabPaintManager::CAppearanceSetPropertyPage2003::DrawSingleTab(CDC* pDC
     const BOOL selected = item->IsSelected();
 
     const std::vector<POINT> polygon =
-        VerticesOf(figure, {{r - 1, b - 1}, {r - 1, t + 2}, {l + 4, t + 2}, {l + 8 - H, b - 2}});
+        TabVerticesOf(figure, {{r - 1, b - 1}, {r - 1, t + 2}, {l + 4, t + 2}, {l + 8 - H, b - 2}});
     const COLORREF face = FillPolygonTab(pDC, item, polygon.data(), static_cast<int>(polygon.size()), TRUE);
 
     COLORREF border = colours->m_clrTabBorder;
@@ -434,11 +434,11 @@ void CXTPTabPaintManager::CAppearanceSetPropertyPage2003::DrawSingleTab(CDC* pDC
     else if (item->IsHighlighted() && m_bDoubleHighlightedBorder)
         border = colours->m_clrButtonBorderHot.clrDark;
     const COLORREF white = RGB(255, 255, 255);
-    FigurePolyline(figure, border,
+    TabFigurePolyline(figure, border,
                    {{r, b - 2}, {r, t + 2}, {r - 2, t}, {l + 7, t}, {l + 2, t + 2}, {l + 6 - H, b - 2}, {l + 4 - H, b - 2}});
-    FigurePolyline(figure, selected ? white : static_cast<COLORREF>(colours->m_clrTabLightLine),
+    TabFigurePolyline(figure, selected ? white : static_cast<COLORREF>(colours->m_clrTabLightLine),
                    {{r - 1, b - 2}, {r - 1, t + 2}, {r - 3, t}});
-    FigurePolyline(figure, selected ? white : static_cast<COLORREF>(colours->m_clrTabLightLine2),
+    TabFigurePolyline(figure, selected ? white : static_cast<COLORREF>(colours->m_clrTabLightLine2),
                    {{r - 3, t + 1}, {l + 6, t + 1}, {l + 1, t + 4}, {l + 6 - H, b - 1}});
     if (selected)
         figure.HLine(l + 5 - H, b - 1, r - l + H - 4, face);
@@ -458,7 +458,7 @@ CRect CXTPTabPaintManager::CAppearanceSetVisualStudio2005::GetTabDrawRect(const 
 {
     CRect rc = item->GetRect();
     const int position = item->GetTabManager()->GetPosition();
-    const int k = AcrossOf(rc, position) / 2;
+    const int k = TabAcrossOf(rc, position) / 2;
     InflateRectForTabPosition(rc, k, 0, k, 0, position);
     return rc;
 }
@@ -478,13 +478,13 @@ void CXTPTabPaintManager::CAppearanceSetVisualStudio2005::DrawSingleTab(CDC* pDC
 
     const std::initializer_list<POINT> outline = {{r + k - 4, b - 1}, {r - 1, y + 5}, {r - 5, y + 1}, {r - 8, y},
                                                   {l + 8, y},         {l + 5, y + 1}, {l + 2, y + 4}, {l + 4 - k, b}};
-    const std::vector<POINT> polygon = VerticesOf(figure, outline);
+    const std::vector<POINT> polygon = TabVerticesOf(figure, outline);
     FillPolygonTab(pDC, item, polygon.data(), static_cast<int>(polygon.size()), TRUE);
     const COLORREF white = RGB(255, 255, 255);
-    FigurePolyline(figure, selected ? colours->m_clrSelectedTabBorder : colours->m_clrTabBorder, outline);
-    FigurePolyline(figure, selected ? white : static_cast<COLORREF>(colours->m_clrTabLightLine),
+    TabFigurePolyline(figure, selected ? colours->m_clrSelectedTabBorder : colours->m_clrTabBorder, outline);
+    TabFigurePolyline(figure, selected ? white : static_cast<COLORREF>(colours->m_clrTabLightLine),
                    {{r + k - 5, b - 1}, {r - 2, y + 5}, {r - 5, y + 2}, {r - 8, y + 1}});
-    FigurePolyline(figure, selected ? white : static_cast<COLORREF>(colours->m_clrTabLightLine2),
+    TabFigurePolyline(figure, selected ? white : static_cast<COLORREF>(colours->m_clrTabLightLine2),
                    {{r - 7, y + 1}, {l + 8, y + 1}, {l + 5, y + 2}, {l + 3, y + 4}, {l + 5 - k, b}});
     m_pPaintManager->DrawTabContent(pDC, item, item->GetRect(), TRUE);
 }
@@ -508,12 +508,12 @@ CRect CXTPTabPaintManager::CAppearanceSetVisualStudio::FillClient(CDC* pDC, CXTP
 {
     CXTPTabPaintManagerColorSet* colours = m_pPaintManager->GetColorSet();
     colours->FillHeader(pDC, manager->GetHeaderRect(), manager);
-    const CRect frame = ClientFrameRect(this, m_pPaintManager, manager);
+    const CRect frame = TabClientFrameRect(this, m_pPaintManager, manager);
     if (m_pPaintManager->m_clientFrame == 0) {
         colours->FillClientArea(pDC, frame, manager);
         Frame3dSafe(pDC, frame, colours->m_clrActiveHighlight, colours->m_clrSelectedText);
     } else if (m_pPaintManager->m_clientFrame == 1) {
-        DrawEdgeLine(pDC, frame, HeaderSideOf(manager->GetPosition()), colours->m_clrActiveHighlight,
+        DrawEdgeLine(pDC, frame, TabHeaderSideOf(manager->GetPosition()), colours->m_clrActiveHighlight,
                      colours->m_clrSelectedText);
     }
     return manager->GetHeaderRect();
@@ -657,13 +657,13 @@ CRect CXTPTabPaintManager::CAppearanceSetPropertyPage2007::FillClient(CDC* pDC, 
     FillRectSafe(pDC, manager->GetHeaderRect(), colours->m_clrHeaderFace.clrLight);
     if (!TabImagesValid())
         return manager->GetHeaderRect();
-    const CRect frame = ClientFrameRect(this, m_pPaintManager, manager);
+    const CRect frame = TabClientFrameRect(this, m_pPaintManager, manager);
     if (m_pPaintManager->m_clientFrame == 0) {
         const wchar_t* name = GetResourceImages()->GetImage(L"TABCONTROLPAGE") ? L"TABCONTROLPAGE" : L"RIBBONGROUPS";
         DrawSkinState(pDC, name, 0, 1, frame, CRect(8, 8, 8, 8));
     } else if (m_pPaintManager->m_clientFrame == 1) {
         const COLORREF shadow = colours->m_csPropertyPage[1];
-        DrawEdgeLine(pDC, frame, HeaderSideOf(manager->GetPosition()), shadow, shadow);
+        DrawEdgeLine(pDC, frame, TabHeaderSideOf(manager->GetPosition()), shadow, shadow);
     }
     return manager->GetHeaderRect();
 }
@@ -749,12 +749,12 @@ CRect CXTPTabPaintManager::CAppearanceSetPropertyPageAccess2007::FillClient(CDC*
     FillRectSafe(pDC, manager->GetHeaderRect(), colours->m_clrHeaderFace.clrLight);
     if (!TabImagesValid())
         return manager->GetHeaderRect();
-    const CRect frame = ClientFrameRect(this, m_pPaintManager, manager);
+    const CRect frame = TabClientFrameRect(this, m_pPaintManager, manager);
     if (m_pPaintManager->m_clientFrame == 0) {
         colours->FillClientArea(pDC, frame, manager);
         Frame3dSafe(pDC, frame, colours->m_clrFrameBorder, colours->m_clrFrameBorder);
     } else if (m_pPaintManager->m_clientFrame == 1) {
-        DrawEdgeLine(pDC, frame, HeaderSideOf(manager->GetPosition()), colours->m_clrFrameBorder,
+        DrawEdgeLine(pDC, frame, TabHeaderSideOf(manager->GetPosition()), colours->m_clrFrameBorder,
                      colours->m_clrFrameBorder);
     }
     return manager->GetHeaderRect();
