@@ -2,6 +2,7 @@
 // drawing of a strip (frame, header, rows of tabs, tab content, navigate buttons). The layout is in
 // XTPTabPaintManagerLayout.cpp.
 #include "toolkit/docking/XTPTabPaintManager.h"
+#include "toolkit/docking/XTPTabPaintHelpers.h"
 
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPMarkupServices.h"
@@ -9,84 +10,14 @@
 
 #include <algorithm>
 
+using namespace tabpaint;
+
 namespace {
 
 COLORREF SysColour(int index)
 {
     return ManagerColour(index);
 }
-
-// Selects a GDI object for the life of the scope.
-class ScopedSelect {
-public:
-    ScopedSelect(HDC dc, HGDIOBJ object) : m_dc(dc), m_old(object ? ::SelectObject(dc, object) : nullptr) {}
-    ScopedSelect(const ScopedSelect&) = delete;
-    ScopedSelect& operator=(const ScopedSelect&) = delete;
-    ~ScopedSelect()
-    {
-        if (m_old)
-            ::SelectObject(m_dc, m_old);
-    }
-
-private:
-    HDC m_dc;         // not owned
-    HGDIOBJ m_old;    // not owned
-};
-
-// A GDI object owned for the life of the scope.
-class OwnedGdi {
-public:
-    explicit OwnedGdi(HGDIOBJ object) : m_object(object) {}
-    OwnedGdi(const OwnedGdi&) = delete;
-    OwnedGdi& operator=(const OwnedGdi&) = delete;
-    ~OwnedGdi()
-    {
-        if (m_object)
-            ::DeleteObject(m_object);
-    }
-    HGDIOBJ get() const { return m_object; }
-
-private:
-    HGDIOBJ m_object;
-};
-
-void FillPixels(CDC* pDC, int x, int y, int cx, int cy, COLORREF colour)
-{
-    if (colour == static_cast<COLORREF>(-1) || cx <= 0 || cy <= 0)
-        return;
-    const CRect rc(x, y, x + cx, y + cy);
-    pDC->FillSolidRect(&rc, colour);
-}
-
-// Draws one-pixel lines of a figure given for tabs on top, turned so that the figure's header
-// side (its top) faces the header of a strip at the given position. The figure's frame is the
-// tab rectangle with u along the strip from the tab's start and v across from its header side.
-class TurnedFigure {
-public:
-    TurnedFigure(CDC* dc, const CRect& rc, int position) : m_dc(dc), m_rc(rc), m_position(position) {}
-    int Along() const { return Horizontal() ? m_rc.Width() : m_rc.Height(); }
-    int Across() const { return Horizontal() ? m_rc.Height() : m_rc.Width(); }
-    // A run of n pixels along the strip at (u, v).
-    void HLine(int u, int v, int n, COLORREF colour) const { Fill(u, v, n, 1, colour); }
-    // A run of n pixels across the strip at (u, v).
-    void VLine(int u, int v, int n, COLORREF colour) const { Fill(u, v, 1, n, colour); }
-    void Pixel(int u, int v, COLORREF colour) const { Fill(u, v, 1, 1, colour); }
-
-private:
-    bool Horizontal() const { return m_position == xtpTabPositionTop || m_position == xtpTabPositionBottom; }
-    void Fill(int u, int v, int du, int dv, COLORREF colour) const
-    {
-        switch (m_position) {
-        case xtpTabPositionTop: FillPixels(m_dc, m_rc.left + u, m_rc.top + v, du, dv, colour); break;
-        case xtpTabPositionBottom: FillPixels(m_dc, m_rc.left + u, m_rc.bottom - v - dv, du, dv, colour); break;
-        case xtpTabPositionLeft: FillPixels(m_dc, m_rc.left + v, m_rc.top + u, dv, du, colour); break;
-        default: FillPixels(m_dc, m_rc.right - v - dv, m_rc.top + u, dv, du, colour); break;
-        }
-    }
-    CDC* m_dc;    // not owned
-    CRect m_rc;
-    int m_position;
-};
 
 } // namespace
 
@@ -146,16 +77,21 @@ void CXTPTabPaintManagerColorSet::SetTabTextColor(CDC* pDC, CXTPTabManagerItem* 
         colour = m_clrSelectedText;
     else if (item->IsHighlighted())
         colour = m_clrHighlightText;
-    pDC->SetTextColor(colour);
+    if (IsSet(colour))
+        pDC->SetTextColor(colour);
 }
 
 void CXTPTabPaintManagerColorSet::FillGradient(CDC* pDC, CRect rc, COLORREF outer, COLORREF inner, int position) const
 {
     if (outer == static_cast<COLORREF>(-2)) {
+        if (rc.IsRectEmpty())
+            return;
         // The classic dither: alternating pixels of the 3-D face and the 3-D highlight.
         static const WORD pattern[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
         OwnedGdi bitmap(::CreateBitmap(8, 8, 1, 1, pattern));
-        OwnedGdi brush(::CreatePatternBrush(static_cast<HBITMAP>(bitmap.get())));
+        OwnedGdi brush(bitmap.get() ? ::CreatePatternBrush(static_cast<HBITMAP>(bitmap.get())) : nullptr);
+        if (!brush.get())
+            return;
         HDC dc = pDC->GetSafeHdc();
         const COLORREF oldBack = ::SetBkColor(dc, SysColour(COLOR_3DFACE));
         const COLORREF oldText = ::SetTextColor(dc, SysColour(COLOR_3DHIGHLIGHT));
@@ -169,8 +105,10 @@ void CXTPTabPaintManagerColorSet::FillGradient(CDC* pDC, CRect rc, COLORREF oute
     }
     if (m_pPaintManager && m_pPaintManager->m_bInvertGradient)
         std::swap(outer, inner);
+    if (!IsSet(outer) || !IsSet(inner) || rc.IsRectEmpty())
+        return;
     if (outer == inner) {
-        pDC->FillSolidRect(&rc, outer);
+        FillRectSafe(pDC, rc, outer);
         return;
     }
     // The outer colour on the header's outer side, the inner one toward the client area.
@@ -195,7 +133,7 @@ COLORREF CXTPTabPaintManagerColorSet::FillClientArea(CDC* pDC, CRect rc, CXTPTab
 {
     CXTPTabManagerItem* selected = manager->GetSelectedItem();
     const COLORREF colour = selected ? GetTabFaceColor(selected) : static_cast<COLORREF>(m_clrSelectedFace);
-    pDC->FillSolidRect(&rc, colour);
+    FillRectSafe(pDC, rc, colour);
     return colour;
 }
 
@@ -203,10 +141,10 @@ void CXTPTabPaintManagerColorSet::FillStateButton(CDC* pDC, CRect rc, CXTPTabMan
 {
     if (item->IsSelected()) {
         if (m_pPaintManager && m_pPaintManager->m_bOneNoteColors)
-            pDC->FillSolidRect(&rc, item->GetColor());
+            FillRectSafe(pDC, rc, item->GetColor());
         else
             FillGradient(pDC, rc, m_clrButtonSelected.clrLight, m_clrButtonSelected.clrDark, xtpTabPositionTop);
-        pDC->Draw3dRect(&rc, m_clrButtonBorderHot.clrLight, m_clrButtonBorderHot.clrDark);
+        Frame3dSafe(pDC, rc, m_clrButtonBorderHot.clrLight, m_clrButtonBorderHot.clrDark);
         return;
     }
     if (item->GetTabManager() && item->GetTabManager()->IsHorizontal()) {
@@ -221,7 +159,7 @@ void CXTPTabPaintManagerColorSet::FillStateButton(CDC* pDC, CRect rc, CXTPTabMan
 COLORREF CXTPTabPaintManagerColorSet::FillTab(CDC* pDC, CRect rc, CXTPTabManagerItem* item)
 {
     const COLORREF colour = GetTabFaceColor(item);
-    pDC->FillSolidRect(&rc, colour);
+    FillRectSafe(pDC, rc, colour);
     return colour;
 }
 
@@ -258,10 +196,10 @@ void CXTPTabPaintManager::CColorSetDefault::FillNavigateButton(CDC* pDC, CXTPTab
 {
     if (button->IsEnabled()) {
         if (button->IsPressed()) {
-            pDC->Draw3dRect(&rc, SysColour(COLOR_3DSHADOW), SysColour(COLOR_3DHIGHLIGHT));
+            Frame3dSafe(pDC, rc, SysColour(COLOR_3DSHADOW), SysColour(COLOR_3DHIGHLIGHT));
             rc.OffsetRect(1, 1);
         } else if (button->IsHot()) {
-            pDC->Draw3dRect(&rc, SysColour(COLOR_3DHIGHLIGHT), SysColour(COLOR_3DSHADOW));
+            Frame3dSafe(pDC, rc, SysColour(COLOR_3DHIGHLIGHT), SysColour(COLOR_3DSHADOW));
         }
     }
     pDC->SetTextColor(SysColour(COLOR_BTNTEXT));
@@ -418,22 +356,22 @@ void CXTPTabPaintManagerAppearanceSet::FillFramePart(CDC* pDC, CRect rc, int par
         if (part == 1)
             rc.InflateRect(2, 2);
         else if (part == 2 || part == 3)
-            pDC->FillSolidRect(&rc, colours->m_clrHeaderFace.clrLight);
+            FillRectSafe(pDC, rc, colours->m_clrHeaderFace.clrLight);
         return;
     }
     switch (part) {
     case 0: {
         const CRect inner(rc.left + 1, rc.top, rc.left + 1 + rc.Width() - 2, rc.top + rc.Height() - 1);
-        pDC->Draw3dRect(&inner, SysColour(COLOR_3DFACE), SysColour(COLOR_3DFACE));
-        pDC->Draw3dRect(&rc, colours->m_clrFrameBorder, colours->m_clrFrameBorder);
+        Frame3dSafe(pDC, inner, SysColour(COLOR_3DFACE), SysColour(COLOR_3DFACE));
+        Frame3dSafe(pDC, rc, colours->m_clrFrameBorder, colours->m_clrFrameBorder);
         break;
     }
     case 2:
-        pDC->FillSolidRect(&rc, colours->m_clrControlFace);
+        FillRectSafe(pDC, rc, colours->m_clrControlFace);
         FillPixels(pDC, rc.right - 1, rc.top, 1, rc.Height(), colours->m_clrFrameBorder);
         break;
     case 3:
-        pDC->FillSolidRect(&rc, colours->m_clrControlFace);
+        FillRectSafe(pDC, rc, colours->m_clrControlFace);
         FillPixels(pDC, rc.left, rc.bottom - 1, rc.Width(), 1, colours->m_clrFrameBorder);
         break;
     default: break;
@@ -491,7 +429,7 @@ CRect CXTPTabPaintManager::CAppearanceSetPropertyPage::FillClient(CDC* pDC, CXTP
     if (m_pPaintManager->m_clientFrame == 0) {
         colours->FillClientArea(pDC, frame, manager);
         if (highlight != unset && dark != unset)
-            pDC->Draw3dRect(&frame, highlight, dark);
+            Frame3dSafe(pDC, frame, highlight, dark);
         FillPixels(pDC, frame.left + 1, frame.bottom - 2, frame.Width() - 2, 1, shadow);
         FillPixels(pDC, frame.right - 2, frame.top + 1, 1, frame.Height() - 2, shadow);
     } else if (m_pPaintManager->m_clientFrame == 1) {
@@ -580,9 +518,24 @@ void CXTPTabPaintManager::OnPropertyChanged()
 
 CXTPTabPaintManagerAppearanceSet* CXTPTabPaintManager::SetAppearance(int appearance)
 {
+    CXTPTabPaintManagerAppearanceSet* set = nullptr;
+    switch (appearance) {
+    case xtpTabAppearancePropertyPageSelected: set = new CAppearanceSetPropertyPageSelected; break;
+    case xtpTabAppearancePropertyPageFlat: set = new CAppearanceSetPropertyPageFlat; break;
+    case xtpTabAppearancePropertyPage2003: set = new CAppearanceSetPropertyPage2003; break;
+    case xtpTabAppearanceStateButtons: set = new CAppearanceSetStateButtons; break;
+    case xtpTabAppearanceVisualStudio: set = new CAppearanceSetVisualStudio; break;
+    case xtpTabAppearanceFlat: set = new CAppearanceSetFlat; break;
+    case xtpTabAppearanceExcel: set = new CAppearanceSetExcel; break;
+    case xtpTabAppearanceVisio: set = new CAppearanceSetVisio; break;
+    case xtpTabAppearanceVisualStudio2005: set = new CAppearanceSetVisualStudio2005; break;
+    case xtpTabAppearancePropertyPage2007: set = new CAppearanceSetPropertyPage2007; break;
+    case xtpTabAppearancePropertyPageAccess2007: set = new CAppearanceSetPropertyPageAccess2007; break;
+    case xtpTabAppearanceVisualStudio2010: set = new CAppearanceSetVisualStudio2010; break;
+    default: appearance = xtpTabAppearancePropertyPage; set = new CAppearanceSetPropertyPage; break;
+    }
     m_nAppearance = appearance;
-    // Only the property page is built here; every other number falls back to it.
-    return SetAppearanceSet(new CAppearanceSetPropertyPage);
+    return SetAppearanceSet(set);
 }
 
 CXTPTabPaintManagerAppearanceSet* CXTPTabPaintManager::SetAppearanceSet(CXTPTabPaintManagerAppearanceSet* set)
@@ -602,8 +555,20 @@ CXTPTabPaintManagerAppearanceSet* CXTPTabPaintManager::SetAppearanceSet(CXTPTabP
 
 CXTPTabPaintManagerColorSet* CXTPTabPaintManager::SetColor(int color)
 {
+    CXTPTabPaintManagerColorSet* set = nullptr;
+    switch (color) {
+    case xtpTabColorVisualStudio2003: set = new CColorSetVisualStudio2003; break;
+    case xtpTabColorOffice2003: set = new CColorSetOffice2003; break;
+    case xtpTabColorWinNative: set = new CColorSetWinNative; break;
+    case xtpTabColorVisualStudio2005: set = new CColorSetVisualStudio2005; break;
+    case xtpTabColorOffice2007: set = new CColorSetOffice2007; break;
+    case xtpTabColorVisualStudio2008: set = new CColorSetVisualStudio2008; break;
+    case xtpTabColorOffice2007Access: set = new CColorSetOffice2007Access; break;
+    case xtpTabColorVisualStudio2010: set = new CColorSetVisualStudio2010(FALSE); break;
+    default: color = xtpTabColorDefault; set = new CColorSetDefault; break;
+    }
     m_nColor = color;
-    return SetColorSet(new CColorSetDefault);
+    return SetColorSet(set);
 }
 
 CXTPTabPaintManagerColorSet* CXTPTabPaintManager::SetColorSet(CXTPTabPaintManagerColorSet* set)
@@ -733,13 +698,13 @@ void CXTPTabPaintManager::DrawFocusRect(CDC* pDC, CXTPTabManagerItem*, CRect rc)
 void CXTPTabPaintManager::DrawTabControlDefault(CXTPTabManager* manager, CDC* pDC, CRect rc)
 {
     if (m_bStaticFrame) {
-        pDC->Draw3dRect(&rc, m_pColorSet->m_clrFrameBorder, m_pColorSet->m_clrFrameBorder);
+        Frame3dSafe(pDC, rc, m_pColorSet->m_clrFrameBorder, m_pColorSet->m_clrFrameBorder);
         rc.DeflateRect(1, 1, 1, 1);
-        pDC->Draw3dRect(&rc, m_pColorSet->m_clrControlFace, m_pColorSet->m_clrControlFace);
+        Frame3dSafe(pDC, rc, m_pColorSet->m_clrControlFace, m_pColorSet->m_clrControlFace);
         rc.DeflateRect(1, 0, 1, 1);
     }
     if (m_bFillBackground)
-        pDC->FillSolidRect(&rc, m_pColorSet->m_clrControlFace);
+        FillRectSafe(pDC, rc, m_pColorSet->m_clrControlFace);
     rc.DeflateRect(&m_rcControlMargin);
     pDC->SetBkMode(TRANSPARENT);
     if (m_bFillBackground)
@@ -759,6 +724,7 @@ void CXTPTabPaintManager::DrawTabControlDefault(CXTPTabManager* manager, CDC* pD
             region.OffsetRect(-origin.x, -origin.y);
             OwnedGdi rgn(::CreateRectRgnIndirect(&region));
             ::SelectClipRgn(dc, static_cast<HRGN>(rgn.get()));
+            m_pColorSet->AdjustHeaderClip(pDC, manager->GetClientRect(), manager);
             m_pColorSet->FillHeader(pDC, manager->GetHeaderRect(), manager);
         }
         for (int row = manager->GetRowCount() - 1; row >= 0; --row)

@@ -5,12 +5,37 @@
 #include "toolkit/docking/XTPTabManager.h"
 #include "toolkit/foundation/XTPColorManager.h"
 #include "framework/window/Gdi.h"
+#include "toolkit/foundation/XTPWinThemeWrapper.h"
 
 class CXTPTabPaintManager;
 
 // Appearance numbers and colour-set numbers.
-enum XTPTabAppearanceStyle { xtpTabAppearancePropertyPage = 0 };
-enum XTPTabColorStyle { xtpTabColorDefault = 1 };
+enum XTPTabAppearanceStyle {
+    xtpTabAppearancePropertyPage = 0,
+    xtpTabAppearancePropertyPageSelected = 1,
+    xtpTabAppearancePropertyPageFlat = 2,
+    xtpTabAppearancePropertyPage2003 = 3,
+    xtpTabAppearanceStateButtons = 4,
+    xtpTabAppearanceVisualStudio = 5,
+    xtpTabAppearanceFlat = 6,
+    xtpTabAppearanceExcel = 7,
+    xtpTabAppearanceVisio = 8,
+    xtpTabAppearanceVisualStudio2005 = 9,
+    xtpTabAppearancePropertyPage2007 = 10,
+    xtpTabAppearancePropertyPageAccess2007 = 11,
+    xtpTabAppearanceVisualStudio2010 = 12,
+};
+enum XTPTabColorStyle {
+    xtpTabColorDefault = 1,
+    xtpTabColorVisualStudio2003 = 2,
+    xtpTabColorOffice2003 = 4,
+    xtpTabColorWinNative = 8,
+    xtpTabColorVisualStudio2005 = 16,
+    xtpTabColorOffice2007 = 32,
+    xtpTabColorVisualStudio2008 = 64,
+    xtpTabColorOffice2007Access = 128,
+    xtpTabColorVisualStudio2010 = 256,
+};
 
 class CXTPTabPaintManagerColorSet {
 public:
@@ -92,6 +117,16 @@ public:
 
     static void InflateRectForTabPosition(CRect& rc, int left, int headerSide, int right, int farSide, int position);
     static void DeflateRectForTabPosition(CRect& rc, int left, int headerSide, int right, int farSide, int position);
+    // A one-pixel line inside rc along side 0 top, 1 left (colour1), 2 bottom, 3 right (colour2).
+    static void DrawEdgeLine(CDC* pDC, CRect rc, int side, COLORREF colour1, COLORREF colour2);
+    // A pen line through n points: the first absolute, the rest steps relative to the one before.
+    static void DrawPolyline(CDC* pDC, COLORREF colour, const POINT* points, int n);
+    static void DrawLine(CDC* pDC, COLORREF colour, int x0, int y0, int x1, int y1);
+    // Fills the polygon (relative steps unless absolute) through the colour set's FillTab, clipped
+    // to it; the caller's clipping is restored. Returns the face colour (-1 when nothing was drawn).
+    COLORREF FillPolygonTab(CDC* pDC, CXTPTabManagerItem* item, const POINT* points, int n, BOOL bAbsolute);
+    // Softens the header-side corners of a square tab frame.
+    static void BlendCornerPixels(CDC* pDC, CRect rc, COLORREF background, COLORREF frame, int position);
     int GetMultiRowHeaderHeight(const CXTPTabManager* manager) const;
     int GetRowHeight() const { return m_nRowHeight; }
 
@@ -119,6 +154,185 @@ public:
         CRect FillClient(CDC* pDC, CXTPTabManager* manager) override;
         void DrawSingleTab(CDC* pDC, CXTPTabManagerItem* item) override;
         int GetSupportedColorSets() const override { return 13; }
+    };
+
+    // ---- colour sets ----
+    class CColorSetVisualStudio2003 : public CColorSetDefault {
+    public:
+        void RefreshMetrics() override;
+        void FillNavigateButton(CDC* pDC, CXTPTabManagerNavigateButton* button, CRect& rc) override;
+    };
+    class CColorSetOffice2003 : public CColorSetDefault {
+    public:
+        void RefreshMetrics() override;
+        COLORREF FillTab(CDC* pDC, CRect rc, CXTPTabManagerItem* item) override;
+        void FillNavigateButton(CDC* pDC, CXTPTabManagerNavigateButton* button, CRect& rc) override;
+        CXTPPaintManagerColor m_clrNavigateButtonBorder;
+        BOOL m_bLunaTheme = FALSE;    // a fixed Windows XP scheme is in use
+    };
+    class CColorSetWinNative : public CColorSetDefault {
+    public:
+        CColorSetWinNative();
+        void RefreshMetrics() override;
+        COLORREF FillClientArea(CDC* pDC, CRect rc, CXTPTabManager* manager) override;
+        void AdjustHeaderClip(CDC* pDC, CRect rc, CXTPTabManager* manager) override;
+        COLORREF FillTab(CDC* pDC, CRect rc, CXTPTabManagerItem* item) override;
+        void FillStateButton(CDC* pDC, CRect rc, CXTPTabManagerItem* item) override;
+        void FillNavigateButton(CDC* pDC, CXTPTabManagerNavigateButton* button, CRect& rc) override;
+        BOOL IsAppThemed() const override;
+        // The rectangle the themed tab part covers for a tab at the position (see FillTab).
+        static CRect ThemedTabRect(CRect rc, int position, BOOL selected);
+
+        CXTPWinThemeWrapper m_themeTab;
+        CXTPWinThemeWrapper m_themeToolbar;
+    };
+    class CColorSetVisualStudio2005 : public CColorSetOffice2003 {
+    public:
+        void RefreshMetrics() override;
+        COLORREF FillTab(CDC* pDC, CRect rc, CXTPTabManagerItem* item) override;
+        BOOL m_bGradientButton = FALSE;    // gradient tabs
+    };
+    class CColorSetOffice2007 : public CColorSetOffice2003 {
+    public:
+        void RefreshMetrics() override;
+        void FillNavigateButton(CDC* pDC, CXTPTabManagerNavigateButton* button, CRect& rc) override;
+        CXTPPaintManagerColor m_clrNavigateButton;    // glyph colour
+    };
+    class CColorSetVisualStudio2008 : public CColorSetOffice2003 {
+    public:
+        void RefreshMetrics() override;
+        COLORREF FillTab(CDC* pDC, CRect rc, CXTPTabManagerItem* item) override;
+        BOOL m_bGradientButton = FALSE;    // gradient tabs
+    };
+    class CColorSetOffice2007Access : public CColorSetOffice2007 {
+    public:
+        void RefreshMetrics() override;
+    };
+    class CColorSetVisualStudio2010 : public CColorSetVisualStudio2008 {
+    public:
+        explicit CColorSetVisualStudio2010(BOOL bLightSelection = FALSE);
+        ~CColorSetVisualStudio2010() override;
+        void RefreshMetrics() override;
+        void SetTabTextColor(CDC* pDC, CXTPTabManagerItem* item) override;
+        void FillHeader(CDC* pDC, CRect rc, CXTPTabManager* manager) override;
+        COLORREF FillTab(CDC* pDC, CRect rc, CXTPTabManagerItem* item) override;
+        void FillNavigateButton(CDC* pDC, CXTPTabManagerNavigateButton* button, CRect& rc) override;
+        HBRUSH m_brushHeader = nullptr;    // the 4 x 4 header pattern
+        BOOL m_bLightSelection;
+        BOOL m_bVista = FALSE;
+    };
+
+    // ---- appearance sets ----
+    class CAppearanceSetPropertyPageSelected : public CAppearanceSetPropertyPage {
+    public:
+        void DrawSingleTab(CDC* pDC, CXTPTabManagerItem* item) override;
+    };
+    class CAppearanceSetFlat : public CXTPTabPaintManagerAppearanceSet {
+    public:
+        CAppearanceSetFlat() { m_rcHeaderMargin = CRect(2, 2, 4, 0); }
+        CRect FillClient(CDC* pDC, CXTPTabManager* manager) override;
+        void DrawSingleTab(CDC* pDC, CXTPTabManagerItem* item) override;
+        int GetSupportedColorSets() const override { return 263; }
+        int GetPreferredColorSet() const override { return xtpTabColorVisualStudio2003; }
+    };
+    class CAppearanceSetPropertyPageFlat : public CAppearanceSetFlat {
+    public:
+        CAppearanceSetPropertyPageFlat() { m_rcHeaderMargin = CRect(2, 2, 4, 0); }
+        void DrawSingleTab(CDC* pDC, CXTPTabManagerItem* item) override;
+        int GetPreferredColorSet() const override { return xtpTabColorDefault; }
+        // The frame colour of a painted tab: a hot tab of the Office 2003 family takes the
+        // navigate-button border when that is set.
+        COLORREF TabFrameColour(CXTPTabManagerItem* item) const;
+        BOOL m_bBlendCorners = TRUE;     // square frame with blended corners
+        BOOL m_bRoundedFrame = FALSE;    // only the selected tab framed, separators between the rest
+        BOOL m_bFrameEveryTab = TRUE;
+    };
+    class CAppearanceSetVisualStudio2010 : public CAppearanceSetPropertyPageFlat {
+    public:
+        CAppearanceSetVisualStudio2010() { m_bFrameEveryTab = FALSE; }
+        void DrawSingleTab(CDC* pDC, CXTPTabManagerItem* item) override;
+        int GetPreferredColorSet() const override { return xtpTabColorVisualStudio2010; }
+    };
+    class CAppearanceSetExcel : public CAppearanceSetFlat {
+    public:
+        CAppearanceSetExcel() { m_rcHeaderMargin = CRect(2, 3, 2, 0); }
+        CRect GetHeaderMargin() const override;
+        CRect GetTabDrawRect(const CXTPTabManagerItem* item) const override;
+        void DrawSingleTab(CDC* pDC, CXTPTabManagerItem* item) override;
+    };
+    class CAppearanceSetPropertyPage2003 : public CXTPTabPaintManagerAppearanceSet {
+    public:
+        CAppearanceSetPropertyPage2003() { m_rcHeaderMargin = CRect(2, 3, 6, 0); }
+        CRect GetHeaderMargin() const override;
+        CRect GetTabDrawRect(const CXTPTabManagerItem* item) const override;
+        CRect FillClient(CDC* pDC, CXTPTabManager* manager) override;
+        void DrawSingleTab(CDC* pDC, CXTPTabManagerItem* item) override;
+        int GetSupportedColorSets() const override { return 85; }
+        int GetPreferredColorSet() const override { return xtpTabColorOffice2003; }
+        BOOL m_bDoubleHighlightedBorder = FALSE;    // hot tabs outlined in the state-button border
+    };
+    class CAppearanceSetVisualStudio2005 : public CAppearanceSetPropertyPage2003 {
+    public:
+        CAppearanceSetVisualStudio2005() { m_bDrawTowardSelected = TRUE; }
+        CRect GetHeaderMargin() const override;
+        CRect GetTabDrawRect(const CXTPTabManagerItem* item) const override;
+        void DrawSingleTab(CDC* pDC, CXTPTabManagerItem* item) override;
+    };
+    class CAppearanceSetStateButtons : public CXTPTabPaintManagerAppearanceSet {
+    public:
+        CAppearanceSetStateButtons()
+        {
+            m_rcHeaderMargin = CRect(2, 2, 4, 2);
+            m_nRowGap = 0;
+        }
+        CRect FillClient(CDC* pDC, CXTPTabManager* manager) override;
+        void DrawSingleTab(CDC* pDC, CXTPTabManagerItem* item) override;
+        int GetPreferredColorSet() const override { return xtpTabColorVisualStudio2003; }
+    };
+    class CAppearanceSetVisualStudio : public CXTPTabPaintManagerAppearanceSet {
+    public:
+        CAppearanceSetVisualStudio() { m_rcHeaderMargin = CRect(4, 2, 4, 0); }
+        CRect FillClient(CDC* pDC, CXTPTabManager* manager) override;
+        void DrawSingleTab(CDC* pDC, CXTPTabManagerItem* item) override;
+        int GetSupportedColorSets() const override { return 7; }
+        int GetPreferredColorSet() const override { return xtpTabColorVisualStudio2003; }
+    };
+    // Full-width bars stacked from the top, the selected bar's page between them.
+    class CAppearanceSetVisio : public CXTPTabPaintManagerAppearanceSet {
+    public:
+        CAppearanceSetVisio() { m_rcHeaderMargin = CRect(0, 0, 0, 0); }
+        CRect GetHeaderRect(CRect rc, CXTPTabManager* manager) override;
+        CRect GetClientRect(CRect rc, CXTPTabManager* manager) override;
+        void AdjustClientRect(CXTPTabManager* manager, CRect& rc) override;
+        void RepositionTabs(CXTPTabManager* manager, CDC* pDC, CRect rc) override;
+        void DrawTabControl(CXTPTabManager* manager, CDC* pDC, CRect rc) override;
+        void DrawSingleTab(CDC* pDC, CXTPTabManagerItem* item) override;
+        int GetSupportedColorSets() const override { return 5; }
+    };
+    // Tabs drawn from the resource images; nothing without them.
+    class CAppearanceSetPropertyPage2007 : public CXTPTabPaintManagerAppearanceSet {
+    public:
+        CAppearanceSetPropertyPage2007() { m_rcHeaderMargin = CRect(4, 1, 0, 0); }
+        CRect FillClient(CDC* pDC, CXTPTabManager* manager) override;
+        void DrawSingleTab(CDC* pDC, CXTPTabManagerItem* item) override;
+        void DrawTabImage(CDC* pDC, CXTPTabManagerItem* item, CRect rc) override;
+        int GetSupportedColorSets() const override { return 32; }
+        int GetPreferredColorSet() const override { return xtpTabColorOffice2007; }
+
+    protected:
+        // The image drawn upright off-screen and turned into rc for positions 1-3.
+        void DrawTurnedTabImage(CDC* pDC, CXTPTabManagerItem* item, CRect rc, BOOL overScreen);
+    };
+    class CAppearanceSetPropertyPageAccess2007 : public CAppearanceSetPropertyPage2007 {
+    public:
+        void RefreshMetrics() override;
+        CRect GetHeaderMargin() const override;
+        CRect GetTabDrawRect(const CXTPTabManagerItem* item) const override;
+        CRect FillClient(CDC* pDC, CXTPTabManager* manager) override;
+        void DrawSingleTab(CDC* pDC, CXTPTabManagerItem* item) override;
+        void DrawTabImage(CDC* pDC, CXTPTabManagerItem* item, CRect rc) override;
+        int GetSupportedColorSets() const override { return 128; }
+        int GetPreferredColorSet() const override { return xtpTabColorOffice2007Access; }
     };
 
     CXTPTabPaintManager();

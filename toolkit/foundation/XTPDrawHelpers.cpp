@@ -271,6 +271,14 @@ BOOL IsLowColorDC(HDC dc)
     return CXTPColorManager::IsLowColorDisplay(dc);
 }
 
+void ExcludeRectCorners(CDC* dc, int left, int top, int right, int bottom)
+{
+    dc->ExcludeClipRect(left, top, left + 1, top + 1);
+    dc->ExcludeClipRect(right - 1, top, right, top + 1);
+    dc->ExcludeClipRect(left, bottom - 1, left + 1, bottom);
+    dc->ExcludeClipRect(right - 1, bottom - 1, right, bottom);
+}
+
 COLORREF MixPixelColor(CDC* dc, int x, int y, COLORREF base, COLORREF color, double factor)
 {
     COLORREF other = factor >= 0 ? dc->GetPixel(x, y) : color;

@@ -62,6 +62,13 @@ BOOL IsLowColorDC(HDC dc);
 // Per channel base + |factor| x (other - base); other is the context's pixel at (x, y) for a
 // factor of 0 or more, else the given colour. Sets the pixel and returns the colour.
 COLORREF MixPixelColor(CDC* dc, int x, int y, COLORREF base, COLORREF color, double factor);
+// Excludes the four corner pixels of the rectangle from the context's clipping region (rounded
+// frames of bars and tabs).
+void ExcludeRectCorners(CDC* dc, int left, int top, int right, int bottom);
+inline void ExcludeRectCorners(CDC* dc, const CRect& rect)
+{
+    ExcludeRectCorners(dc, rect.left, rect.top, rect.right, rect.bottom);
+}
 // A filled anti-aliased circle in a square rectangle (nothing when it is not square).
 void DrawSmoothCircle(CDC* dc, LPCRECT rect, COLORREF rim, COLORREF fill);
 

@@ -110,14 +110,6 @@ void SetGradient(CXTPPaintManagerColorGradient& gradient, const SchemeGradient& 
 
 }    // namespace
 
-void ExcludeRectCorners(CDC* dc, int left, int top, int right, int bottom)
-{
-    dc->ExcludeClipRect(left, top, left + 1, top + 1);
-    dc->ExcludeClipRect(right - 1, top, right, top + 1);
-    dc->ExcludeClipRect(left, bottom - 1, left + 1, bottom);
-    dc->ExcludeClipRect(right - 1, bottom - 1, right, bottom);
-}
-
 // ---- construction and colours --------------------------------------------------------------------
 
 CXTPOffice2003Theme::CXTPOffice2003Theme()

@@ -12,13 +12,8 @@
 #include "toolkit/themes/XTPOfficeTheme.h"
 
 #include "framework/window/ImageList.h"
+#include "toolkit/foundation/XTPDrawHelpers.h"
 
-// Excludes the four corner pixels of the rectangle from the context's clipping region.
-void ExcludeRectCorners(CDC* dc, int left, int top, int right, int bottom);
-inline void ExcludeRectCorners(CDC* dc, const CRect& rect)
-{
-    ExcludeRectCorners(dc, rect.left, rect.top, rect.right, rect.bottom);
-}
 
 // Saves the context's state and restores it when the scope ends: the clipping region a caller set
 // (a buffered paint, WM_PRINTCLIENT of one part) comes back as it was, whatever was excluded.
