@@ -6,12 +6,18 @@
 // for handles that no wrapper owns, belong to the calling thread: they are deleted by
 // DeleteTemps (run at idle time) or when the thread ends, and never delete their handle.
 //
+// The per-thread map is a CThreadLocal, not a C++ thread_local. With this toolchain (emulated
+// TLS, posix threads) both the emulated storage and the thread_local destructors are freed by
+// thread keys, and the threads library runs key destructors in the order the keys were made:
+// the storage goes first, so the destructor would clear a map in freed heap memory.
+//
 // Traits give the wrapper and handle types and three operations:
 //   static Object* MakeTemporary(Handle h);   // an empty wrapper of the right kind holding h
 //   static void Forget(Object* o);            // empties the wrapper without releasing its handle
 //   static bool Fits(Object* o, Handle h);    // false when a cached temporary is of a stale kind
 
 #include "framework/Base.h"
+#include "framework/ThreadLocal.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -85,9 +91,9 @@ public:
     }
 
 private:
-    struct ThreadTemporaries {
+    struct ThreadTemporaries : CNoTrackObject {
         std::unordered_map<Handle, Object*> map;
-        ~ThreadTemporaries()
+        ~ThreadTemporaries() override
         {
             for (auto& entry : map)
                 Release(entry.second);
@@ -114,9 +120,11 @@ private:
         return *map;
     }
 
+    // Never destroyed either: a thread's map dies with its thread (the main thread's is left
+    // to the end of the process).
     static ThreadTemporaries& Temporaries()
     {
-        static thread_local ThreadTemporaries temporaries;
-        return temporaries;
+        static auto* temporaries = new CThreadLocal<ThreadTemporaries>;
+        return *temporaries->GetData();
     }
 };

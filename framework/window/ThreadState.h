@@ -1,8 +1,10 @@
 #pragma once
 // Per-thread state of the window layer (internal): the framework thread object, the message being
 // handled, the window being created, the window handle maps and the thread's frame windows.
-// Each thread gets its own on first use; a thread's temporaries die with it.
+// Each thread gets its own on first use; a thread's temporaries die with it. It is held by a
+// CThreadLocal: a thread_local's destructor would run on storage the runtime already freed.
 
+#include "framework/ThreadLocal.h"
 #include "framework/window/Wnd.h"
 
 #include <unordered_map>
@@ -10,11 +12,11 @@
 
 class CWinThread;
 
-struct CWindowThreadState {
+struct CWindowThreadState : CNoTrackObject {
     CWindowThreadState() = default;
     CWindowThreadState(const CWindowThreadState&) = delete;
     CWindowThreadState& operator=(const CWindowThreadState&) = delete;
-    ~CWindowThreadState();
+    ~CWindowThreadState() override;
 
     CWinThread* m_pCurrentWinThread = nullptr;   // not owned
     MSG m_lastSentMsg{};                          // the message AfxCallWndProc is handling

@@ -1,6 +1,7 @@
 // Tips for the children of plain windows: one tooltip control per thread, fed by
 // FilterToolTipMessage with the tool that the window's OnToolHitTest answers under the mouse.
 
+#include "framework/ThreadLocal.h"
 #include "framework/window/Wnd.h"
 
 #include <commctrl.h>
@@ -8,13 +9,13 @@
 namespace {
 
 // The thread's tooltip control and the one tool it holds now.
-struct ThreadToolTip {
+struct ThreadToolTip : CNoTrackObject {
     HWND tip = nullptr;
     HWND toolWindow = nullptr;
     UINT_PTR toolId = 0;
     INT_PTR hit = -1;
 
-    ~ThreadToolTip()
+    ~ThreadToolTip() override
     {
         if (tip && ::IsWindow(tip))
             ::DestroyWindow(tip);
@@ -33,13 +34,18 @@ struct ThreadToolTip {
         toolId = 0;
     }
 };
-thread_local ThreadToolTip t_toolTip;
+// Not a thread_local: its destructor would run after the runtime freed its storage.
+ThreadToolTip& ThreadTip()
+{
+    static auto* tips = new CThreadLocal<ThreadToolTip>;
+    return *tips->GetData();
+}
 
 } // namespace
 
 HWND AfxGetThreadToolTip()
 {
-    return t_toolTip.tip;
+    return ThreadTip().tip;
 }
 
 INT_PTR CWnd::OnToolHitTest(CPoint point, tagTOOLINFOW* ti) const
@@ -58,19 +64,20 @@ INT_PTR CWnd::OnToolHitTest(CPoint point, tagTOOLINFOW* ti) const
 
 BOOL CWnd::EnableToolTips(BOOL bEnable)
 {
+    ThreadToolTip& state = ThreadTip();
     if (!bEnable) {
         m_nFlags &= ~WF_TOOLTIPS;
-        if (t_toolTip.tip && t_toolTip.toolWindow == m_hWnd)
-            t_toolTip.RemoveTool();
+        if (state.tip && state.toolWindow == m_hWnd)
+            state.RemoveTool();
         return TRUE;
     }
-    if (!t_toolTip.tip) {
+    if (!state.tip) {
         INITCOMMONCONTROLSEX init = {sizeof(init), ICC_WIN95_CLASSES};
         ::InitCommonControlsEx(&init);
-        t_toolTip.tip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                          nullptr, nullptr, nullptr, nullptr);
-        if (!t_toolTip.tip)
+        state.tip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                      nullptr, nullptr);
+        if (!state.tip)
             return FALSE;
     }
     m_nFlags |= WF_TOOLTIPS;
@@ -79,7 +86,8 @@ BOOL CWnd::EnableToolTips(BOOL bEnable)
 
 void CWnd::FilterToolTipMessage(MSG* pMsg)
 {
-    HWND tip = t_toolTip.tip;
+    ThreadToolTip& state = ThreadTip();
+    HWND tip = state.tip;
     if (!tip || !pMsg || !m_hWnd)
         return;
     const UINT message = pMsg->message;
@@ -90,7 +98,7 @@ void CWnd::FilterToolTipMessage(MSG* pMsg)
         // A click or a key: the tip goes until the mouse moves again.
         ::SendMessageW(tip, TTM_POP, 0, 0);
         if (message == WM_NCMOUSEMOVE)
-            t_toolTip.RemoveTool();
+            state.RemoveTool();
         return;
     }
     // Only messages of this window or its descendants concern its tools.
@@ -102,22 +110,22 @@ void CWnd::FilterToolTipMessage(MSG* pMsg)
     TOOLINFOW ti = {};
     ti.cbSize = sizeof(ti);
     const INT_PTR hit = OnToolHitTest(CPoint(point.x, point.y), &ti);
-    const bool sameTool = hit == t_toolTip.hit && ti.hwnd == t_toolTip.toolWindow && ti.uId == t_toolTip.toolId;
+    const bool sameTool = hit == state.hit && ti.hwnd == state.toolWindow && ti.uId == state.toolId;
     if (!sameTool) {
-        t_toolTip.RemoveTool();
+        state.RemoveTool();
         if (hit != -1) {
             // A tool without its own rectangle covers the client area of its window.
             if (!(ti.uFlags & TTF_IDISHWND) && ::IsRectEmpty(&ti.rect))
                 ::GetClientRect(ti.hwnd, &ti.rect);
             ti.uFlags &= ~(TTF_NOTBUTTON | TTF_ALWAYSTIP);
             if (::SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti))) {
-                t_toolTip.hit = hit;
-                t_toolTip.toolWindow = ti.hwnd;
-                t_toolTip.toolId = ti.uId;
+                state.hit = hit;
+                state.toolWindow = ti.hwnd;
+                state.toolId = ti.uId;
             }
         }
-        ::SendMessageW(tip, TTM_ACTIVATE, t_toolTip.hit != -1, 0);
+        ::SendMessageW(tip, TTM_ACTIVATE, state.hit != -1, 0);
     }
-    if (t_toolTip.hit != -1)
+    if (state.hit != -1)
         ::SendMessageW(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(pMsg));
 }

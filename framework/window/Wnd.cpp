@@ -174,8 +174,9 @@ CNextWindowHook::~CNextWindowHook() { delete m_scope; }
 
 CWindowThreadState& AfxGetWindowThreadState()
 {
-    static thread_local CWindowThreadState state;
-    return state;
+    // Never destroyed: windows and wrappers destroyed at exit still look at their thread's state.
+    static auto* state = new CThreadLocal<CWindowThreadState>;
+    return *state->GetData();
 }
 
 CWindowThreadState::~CWindowThreadState()

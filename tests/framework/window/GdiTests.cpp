@@ -4,6 +4,7 @@
 #include "framework/window/Dc.h"
 #include "framework/window/ImageList.h"
 #include "framework/window/Menu.h"
+#include "framework/window/WinThread.h"
 
 #include "DrawingTestsResource.h"
 
@@ -190,6 +191,57 @@ TEST(DrawingObjects, PermanentWrappersAreFoundFromOtherThreads)
     CGdiObject* seen = nullptr;
     std::thread([&] { seen = CGdiObject::FromHandle(pen.m_hObject); }).join();
     EXPECT_EQ(seen, &pen);
+}
+
+// A thread that used temporary wrappers and the window layer's state ends without touching
+// freed memory. Those states were once thread_local objects, whose destructors this toolchain
+// runs after the runtime has freed their storage: clearing them there corrupted the heap, and the
+// program crashed much later (at exit). Freed memory usually still looks intact, so the check runs
+// in a child copy of this program under Wine's heap checks (freed blocks filled, every heap call
+// validated), where the first touch of freed memory fails at once. Windows ignores WINEDEBUG: there
+// the child only shows that the thread ends.
+TEST(DrawingObjects, AThreadEndsWithoutTouchingItsFreedState)
+{
+    constexpr wchar_t kChildMark[] = L"TARNWICK_THREAD_END_CHILD";
+    if (::GetEnvironmentVariableW(kChildMark, nullptr, 0) != 0) {
+        std::thread([] {
+            HDC memory = ::CreateCompatibleDC(nullptr);
+            HMENU menu = ::CreatePopupMenu();
+            EXPECT_NE(nullptr, CDC::FromHandle(memory));
+            EXPECT_NE(nullptr, CGdiObject::FromHandle(::GetStockObject(BLACK_PEN)));
+            EXPECT_NE(nullptr, CMenu::FromHandle(menu));
+            AfxGetThread();
+            ::DestroyMenu(menu);
+            ::DeleteDC(memory);
+        }).join();
+        return;
+    }
+    wchar_t self[MAX_PATH * 4] = {};
+    ASSERT_NE(0u, ::GetModuleFileNameW(nullptr, self, MAX_PATH * 4));
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=DrawingObjects.AThreadEndsWithoutTouchingItsFreedState";
+    // The child inherits this environment: set the two variables around its start only.
+    wchar_t oldDebug[256] = {};
+    const DWORD hadDebug = ::GetEnvironmentVariableW(L"WINEDEBUG", oldDebug, 256);
+    ::SetEnvironmentVariableW(L"WINEDEBUG", L"-all,warn+heap");
+    ::SetEnvironmentVariableW(kChildMark, L"1");
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION child = {};
+    const BOOL started = ::CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                          &child);
+    const DWORD startError = ::GetLastError();
+    ::SetEnvironmentVariableW(kChildMark, nullptr);
+    ::SetEnvironmentVariableW(L"WINEDEBUG", hadDebug && hadDebug < 256 ? oldDebug : nullptr);
+    ASSERT_TRUE(started) << "cannot start " << std::string(command.begin(), command.end()) << ": error " << startError;
+    const DWORD waited = ::WaitForSingleObject(child.hProcess, 60000);
+    DWORD code = STILL_ACTIVE;
+    ::GetExitCodeProcess(child.hProcess, &code);
+    if (waited != WAIT_OBJECT_0)
+        ::TerminateProcess(child.hProcess, 1);
+    ::CloseHandle(child.hThread);
+    ::CloseHandle(child.hProcess);
+    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), waited) << "the child did not end within 60 s";
+    EXPECT_EQ(0u, code) << "the child failed or crashed (exit code 0x" << std::hex << code << ")";
 }
 
 TEST(DrawingObjects, FillSolidRectFillsExactlyTheRectangleAndKeepsTheBackgroundColour)
