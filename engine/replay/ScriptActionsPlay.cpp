@@ -150,28 +150,36 @@ bool WaitForTreeState(HWND tree, CRemoteBlock& block, HTREEITEM item, int before
     }
 }
 
-// How long a click waits for the control's thread to take the press, and then the release (ms).
-// A thread that takes longer is hung or the control does not capture; the click goes on then.
-constexpr DWORD kClickPressTakenMs = 1000;
-constexpr DWORD kClickReleaseTakenMs = 5000;
-constexpr DWORD kClickPollMs = 5;
+// How many times a click lets the control's thread go once round its message loop while it waits
+// for the press or the release to be taken. Each round ends only when the thread is back in its
+// loop, however loaded the machine; a few rounds cover the posted messages queued before ours.
+constexpr int kClickRounds = 8;
 
-// Waits until the thread reports window as its capture window (held true) or no longer does
-// (held false); false on time-out or when the thread cannot be asked.
-bool WaitForClickCapture(DWORD thread, HWND window, bool held, DWORD timeoutMs)
+// True when the thread reports window as its capture window; false when it does not or cannot
+// be asked.
+bool HoldsCapture(DWORD thread, HWND window)
 {
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    for (;;) {
-        GUITHREADINFO info = {};
-        info.cbSize = sizeof(info);
-        if (!GetGUIThreadInfo(thread, &info))
-            return false;
-        if ((info.hwndCapture == window) == held)
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    return GetGUIThreadInfo(thread, &info) && info.hwndCapture == window;
+}
+
+// Lets the window's thread take its queued messages round by round until it holds the capture
+// (held true) or no longer does (held false). A thread answers a sent message only from its
+// message loop, after it has dispatched the message it was busy with, so every round moves at
+// least one posted message through, whatever the load. False when the rounds run out, the
+// thread hangs or the window is gone.
+bool WaitForClickCapture(DWORD thread, HWND window, bool held)
+{
+    for (int round = 0; round < kClickRounds; ++round) {
+        if (HoldsCapture(thread, window) == held)
             return true;
-        if (GetTickCount64() >= end)
+        DWORD_PTR ignored = 0;
+        if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                                 kRemoteMessageTimeoutMs, &ignored))
             return false;
-        Sleep(kClickPollMs);
     }
+    return HoldsCapture(thread, window) == held;
 }
 
 } // namespace
@@ -276,18 +284,19 @@ bool CScriptActions::ActOnWindow(CMsgAction& action, CString& outcome)
 // message sent between the two does not prevent it, since a thread takes sent messages before
 // posted ones: its answer can come before the press was even read. So the click waits until the
 // control's thread reports the control as its capture (the press was taken) before it posts the
-// release, and until it no longer does (the release was taken) before the step ends. A control
-// that never captures costs the press wait once and is then clicked as before.
+// release, and until it no longer does (the release was taken) before the step ends. Both waits
+// go by the thread's own progress, never by the clock, so a slow program is waited for; a control
+// that never captures costs a few round trips and is then clicked as before.
 void CScriptActions::ClickControl(const CMsgAction& action)
 {
     HWND window = m_hCurrentWnd;
     const DWORD thread = GetWindowThreadProcessId(window, nullptr);
     PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(action));
     SendRemote(window, WM_USER, 0, 0);
-    const bool pressed = WaitForClickCapture(thread, window, true, kClickPressTakenMs);
+    const bool pressed = WaitForClickCapture(thread, window, true);
     PostMessageW(window, WM_LBUTTONUP, 0, PointParam(action));
     if (pressed)
-        (void)WaitForClickCapture(thread, window, false, kClickReleaseTakenMs);
+        (void)WaitForClickCapture(thread, window, false);
 }
 
 void CScriptActions::SetControlText(const CMsgAction& action)
