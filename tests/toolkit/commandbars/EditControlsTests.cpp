@@ -296,9 +296,10 @@ TEST_F(EditControlsTest, AQuitDuringSpinTrackingEndsTheLoopAndIsPostedAgain)
             posted = ::PostThreadMessageW(thread, WM_QUIT, 7, 0) != FALSE;
     });
     ASSERT_TRUE(PressButton(MouseButton::Left, true));
-    // The press runs the loop inside this pump; the quit ends it.
+    // The press runs the loop inside this pump; the quit ends it. The quit alone is waited for:
+    // the loop may pass it on before the other thread has even noted that it posted it.
     MSG quit = {};
-    const bool sawQuit = PumpUntil([&] { return posted.load() && ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE); });
+    const bool sawQuit = PumpUntil([&] { return ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE; });
     quitter.join();
     ReleaseHeldButtons();
     ASSERT_TRUE(posted.load());
