@@ -1,0 +1,78 @@
+#pragma once
+// The docking-pane manager gives a frame window dockable panes. It owns the current layout, the
+// paint manager that draws every pane and container, and the image manager of the pane icons,
+// and it reports every state change of a pane to its owner with one synchronous message.
+#include "toolkit/docking/XTPDockingPaneBase.h"
+#include "framework/window/Wnd.h"
+
+class CXTPImageManager;
+
+// Sent to the owner: wParam a notification code, lParam a pane or an action record.
+constexpr UINT XTPWM_DOCKINGPANE_NOTIFY = 0x2AAD;
+// Notification codes.
+enum XTPDockingPaneNotifyCode {
+    XTP_DPN_SHOWWINDOW = 1,
+    XTP_DPN_RCLICK = 2,
+    XTP_DPN_CLOSEPANE = 3,
+    XTP_DPN_ACTION = 4,
+    XTP_DPN_CONTEXTMENU = 5,
+};
+
+// The record of notification 4; the owner sets bCancel to veto the action.
+struct XTP_DOCKINGPANE_ACTION {
+    int action = 0;
+    BOOL bCancel = FALSE;
+    CXTPDockingPane* pPane = nullptr;           // not owned
+    CXTPDockingPaneBase* pDockContainer = nullptr;    // not owned
+    int dockDirection = 0;
+};
+
+class CXTPDockingPaneManager : public CWnd {
+public:
+    CXTPDockingPaneManager();
+    ~CXTPDockingPaneManager() override;
+
+    virtual CXTPDockingPaneLayout* CreateLayout();
+    virtual LRESULT NotifyOwner(UINT code, LPARAM parameter);
+    // Makes a node of a factory type in layout; null for a type it does not know.
+    virtual CXTPDockingPaneBase* CreatePaneObject(int type, CXTPDockingPaneLayout* layout);
+
+    // Asks the owner about an action on pane; TRUE when it is cancelled. A pane whose enabled
+    // state forbids actions arrives with the cancel preset.
+    BOOL NotifyAction(int action, CXTPDockingPane* pane, CXTPDockingPaneBase* container = nullptr,
+                      int direction = 0);
+    void SetTheme(int theme);
+    void RedrawPanes();
+
+    CWnd* GetSite() const { return m_pSite; }
+    // Until InstallInFrame exists for tests and embedders that place the site themselves.
+    void SetSite(CWnd* site) { m_pSite = site; }
+    CXTPDockingPaneLayout* GetLayout() const { return m_pLayout; }
+    CXTPDockingPanePaintManager* GetPaintManager() const { return m_pPaintManager; }
+    CXTPImageManager* GetImageManager() const { return m_pImageManager; }
+    DWORD GetGlobalOptions() const { return m_dwDefaultPaneOptions; }
+    void SetDefaultPaneOptions(DWORD options) { m_dwDefaultPaneOptions = options; }
+    BOOL IsClientHidden() const { return m_bHideClient; }
+    void HideClient(BOOL hide) { m_bHideClient = hide; }
+
+    int m_nSplitterGap = 22;               // minimum tracking extent
+    BOOL m_bCloseGroupOnButtonClick = FALSE;
+    BOOL m_bHideGroupOnButtonClick = TRUE;
+    BOOL m_bShowSizeCursorWhileDragging = FALSE;
+    CSize m_szClientMin = CSize(60, 60);
+    BOOL m_bInitialUpdateCalled = FALSE;
+    BOOL m_bSendInitialUpdate = TRUE;
+    int m_nClientMargin = 0;
+    BOOL m_bHideClient = FALSE;
+    BOOL m_bSplitterTracker = TRUE;
+    BOOL m_bShowMaximizeButton = FALSE;
+    BOOL m_bLockSplitters = FALSE;
+    DWORD m_dwDefaultPaneOptions = 0;
+    int m_captionDirection = 0;
+
+protected:
+    CWnd* m_pSite = nullptr;                              // not owned: the frame
+    CXTPDockingPaneLayout* m_pLayout = nullptr;           // owned (a reference)
+    CXTPDockingPanePaintManager* m_pPaintManager = nullptr;    // owned (a reference)
+    CXTPImageManager* m_pImageManager = nullptr;          // owned (a reference)
+};
