@@ -3,11 +3,20 @@
 #include "toolkit/docking/XTPDockingPane.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneTheme.h"
+#include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "framework/window/FrameWnd.h"
 
 CXTPDockingPaneManager::CXTPDockingPaneManager()
 {
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    RegisterWndClass(instance, L"XTPDockingPaneSplitter", 0);
+    RegisterWndClass(instance, L"XTPDockingPaneTabbedContainer", CS_DBLCLKS);
+    RegisterWndClass(instance, L"XTPDockingPaneManager", 0);
+    RegisterWndClass(instance, L"XTPDockingPaneAutoHidePanel", 0);
+    RegisterWndClass(instance, L"XTPDockingPaneMiniWnd", CS_DBLCLKS);
+    RegisterWndClass(instance, L"XTPDockingPaneSidePanel", CS_DBLCLKS);
     m_pImageManager = new CXTPImageManager();
     SetTheme(0);
 }
@@ -45,6 +54,8 @@ CXTPDockingPaneBase* CXTPDockingPaneManager::CreatePaneObject(int type, CXTPDock
     switch (type) {
     case xtpPaneTypeDockingPane:
         return new CXTPDockingPane(layout);
+    case xtpPaneTypeSplitterContainer:
+        return new CXTPDockingPaneSplitterContainer(layout);
     case xtpPaneTypeClient:
         return new CXTPDockingPaneClientContainer(layout);
     default:
@@ -91,4 +102,16 @@ void CXTPDockingPaneManager::RedrawPanes()
         if (CXTPDockingPaneBase* container = pane->GetContainer())
             container->Invalidate();
     }
+}
+
+void CXTPDockingPaneManager::RecalcFrameLayout(CXTPDockingPaneBase* node, BOOL delay)
+{
+    CWnd* site = node ? node->GetDockingSite() : m_pSite;
+    if (!site || !::IsWindow(site->GetSafeHwnd()) || !site->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+        return;
+    auto* frame = static_cast<CFrameWnd*>(site);
+    if (delay)
+        frame->DelayRecalcLayout();
+    else
+        frame->RecalcLayout();
 }

@@ -43,6 +43,8 @@ public:
                       int direction = 0);
     void SetTheme(int theme);
     void RedrawPanes();
+    // Lays out the frame that holds node now, or at the next idle update with delay.
+    void RecalcFrameLayout(CXTPDockingPaneBase* node, BOOL delay = FALSE);
 
     CWnd* GetSite() const { return m_pSite; }
     // Until InstallInFrame exists for tests and embedders that place the site themselves.
@@ -55,7 +57,7 @@ public:
     BOOL IsClientHidden() const { return m_bHideClient; }
     void HideClient(BOOL hide) { m_bHideClient = hide; }
 
-    int m_nSplitterGap = 22;               // minimum tracking extent
+    int m_nMinTrackExtent = 22;            // smallest length a splitter drag leaves a pane
     BOOL m_bCloseGroupOnButtonClick = FALSE;
     BOOL m_bHideGroupOnButtonClick = TRUE;
     BOOL m_bShowSizeCursorWhileDragging = FALSE;

@@ -1,6 +1,7 @@
 #include "toolkit/docking/XTPDockingPanePaintManager.h"
 
 #include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPTabPaintManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPResourceManager.h"
@@ -508,4 +509,22 @@ void CXTPDockingPanePaintManager::DrawSplitterBar(CDC* pDC, CRect rect, BOOL hor
             }
         }
     }
+}
+
+void CXTPDockingPanePaintManager::DrawSplitter(CDC* pDC, CXTPDockingPaneSplitterWnd* splitter)
+{
+    HWND window = splitter->GetSafeHwnd();
+    CRect rect;
+    ::GetClientRect(window, &rect);
+    CRect inParent;
+    CSize parentSize(0, 0);
+    HWND parent = ::GetParent(window);
+    ::GetWindowRect(window, &inParent);
+    if (parent) {
+        ::MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<LPPOINT>(&inParent), 2);
+        CRect client;
+        ::GetClientRect(parent, &client);
+        parentSize = client.Size();
+    }
+    DrawSplitterBar(pDC, rect, splitter->IsHorizontal(), inParent, parentSize);
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 class CXTPTabPaintManager;
+class CXTPDockingPaneSplitterWnd;
 class CXTPWinThemeWrapper;
 
 // Caption button ids; the same numbers are the string resources of their tooltips.
@@ -87,6 +88,7 @@ public:
     virtual void DrawCaptionPart(CDC* pDC, CXTPDockingPaneBase* owner, CRect rect, const CString& text,
                                  BOOL active, BOOL vertical) = 0;
 
+    virtual void DrawSplitter(CDC* pDC, CXTPDockingPaneSplitterWnd* splitter);
     // Draws a splitter bar whose client rectangle is rect. rcInParent is its place in the
     // parent window's client area and parentSize that area's size; the gradient styles continue
     // across the parent so that neighbouring bars join up.

@@ -6,6 +6,7 @@
 #include "toolkit/docking/XTPDockingPane.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTheme.h"
 #include "toolkit/docking/XTPTabPaintManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
@@ -14,6 +15,12 @@
 
 #include <string>
 #include <vector>
+
+// Rectangles print as (left, top, right, bottom) in failure messages.
+inline void PrintTo(const CRect& rect, std::ostream* out)
+{
+    *out << "(" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom << ")";
+}
 
 using testsupport::DibCanvas;
 using XTPDockingPanePaintThemes::CXTPDockingPaneDefaultTheme;
@@ -95,6 +102,15 @@ public:
     }
     HWND GetPaneHwnd() const override { return m_hwnd; }
     CXTPDockingPane* GetSelectedPane() const override { return selected; }
+    void GetMinMaxInfo(LPMINMAXINFO info) const override
+    {
+        CXTPDockingPaneBaseContainer::GetMinMaxInfo(info);
+        info->ptMinTrackSize = CPoint(minimum.cx, minimum.cy);
+        info->ptMaxTrackSize = CPoint(maximum.cx, maximum.cy);
+    }
+    BOOL IsEmpty() const override { return empty; }
+    // Like a tabbed container: the placement is kept, the frame's rectangle left to the client.
+    void OnSizeParent(CWnd*, CRect rect, AFX_SIZEPARENTPARAMS*) override { m_rcWindow = rect; }
     void OnChildContainerChanged(CXTPDockingPaneBase*) override { ++childChanges; }
     BOOL IsCaptionButtonVisible(CXTPDockingPaneCaptionButton* button) const override
     {
@@ -106,6 +122,9 @@ public:
     CXTPDockingPane* selected = nullptr;    // not owned
     int childChanges = 0;
     int hiddenButton = 0;
+    CSize minimum = CSize(0, 0);
+    CSize maximum = CSize(32000, 32000);
+    BOOL empty = FALSE;
 };
 
 // A manager without window whose site is a recording window, and a layout that owns the nodes.
@@ -402,14 +421,16 @@ TEST_F(DockingPaneTest, AccessibleAnswersOfAPane)
 
 TEST_F(DockingPaneTest, ContainersFindContainAndAnswerEmpty)
 {
-    TestContainer* splitter = new TestContainer(layout, nullptr, xtpPaneTypeSplitterContainer);
-    TestContainer* full = new TestContainer(layout, nullptr);
-    TestContainer* empty = new TestContainer(layout, nullptr);
+    auto* splitter = new CXTPDockingPaneSplitterContainer(layout);
+    auto* full = new CXTPDockingPaneSplitterContainer(layout);
+    auto* empty = new CXTPDockingPaneSplitterContainer(layout);
+    full->m_type = xtpPaneTypeTabbedContainer;
+    empty->m_type = xtpPaneTypeTabbedContainer;
     EXPECT_TRUE(empty->IsEmpty());
     CXTPDockingPane* pane = NewPane(0);
-    full->Add(pane);
-    splitter->Add(empty);
-    splitter->Add(full);
+    full->Insert(pane, nullptr, TRUE);
+    splitter->Insert(empty, nullptr, TRUE);
+    splitter->Insert(full, nullptr, TRUE);
 
     CXTPDockingPaneBaseList found;
     splitter->FindPane(xtpPaneTypeTabbedContainer, &found);
@@ -421,7 +442,7 @@ TEST_F(DockingPaneTest, ContainersFindContainAndAnswerEmpty)
 
     // The actions stop at the first pane the owner cancels.
     CXTPDockingPane* second = NewPane(0);
-    full->Add(second);
+    full->Insert(second, nullptr, TRUE);
     second->SetEnabled(1);
     EXPECT_TRUE(full->NotifyActionForPanes(3));
     EXPECT_EQ(CountNotes(XTP_DPN_ACTION), 2);
@@ -834,6 +855,178 @@ TEST_F(ClickLoopTest, HotTrackingFollowsThePoint)
     EXPECT_FALSE(button->IsHot());
     EXPECT_EQ(owner.FindCaptionButton(XTP_IDS_DOCKINGPANE_CLOSE), button);
     EXPECT_EQ(owner.FindCaptionButton(XTP_IDS_DOCKINGPANE_MENU), nullptr);
+}
+
+}    // namespace
+
+// ---- Splitter distribution -------------------------------------------------------------------
+
+namespace {
+
+class SplitterTest : public DockingPaneTest {
+protected:
+    TestContainer* NewChild(int width, int height = 100)
+    {
+        auto* child = new TestContainer(layout, nullptr);
+        child->m_szDocking = CSize(width, height);
+        return child;
+    }
+    // Lays out container in rect for real (a deferred-position pass).
+    void Place(CXTPDockingPaneBase* container, CRect rect)
+    {
+        AFX_SIZEPARENTPARAMS params;
+        params.hDWP = ::BeginDeferWindowPos(4);
+        container->OnSizeParent(&siteWnd, rect, &params);
+        ::EndDeferWindowPos(params.hDWP);
+        lastParams = params.rect;
+    }
+    CRect lastParams;
+};
+
+TEST_F(SplitterTest, DistributionCases)
+{
+    struct Case {
+        const char* name;
+        int width;
+        int gap;
+        std::vector<int> sizes;    // docking widths; -1 the client container
+        std::vector<int> minimums;
+        std::vector<CRect> expected;
+    };
+    const Case cases[] = {
+        {"pane and client", 1000, 4, {200, -1}, {0, 0}, {CRect(0, 0, 200, 600), CRect(204, 0, 1000, 600)}},
+        {"three equal shares", 610, 5, {100, 100, 100}, {0, 0, 0},
+         {CRect(0, 0, 200, 600), CRect(205, 0, 405, 600), CRect(410, 0, 610, 600)}},
+        {"share fixed at its minimum", 310, 5, {100, 100, 100}, {0, 150, 0},
+         {CRect(0, 0, 75, 600), CRect(80, 0, 230, 600), CRect(235, 0, 310, 600)}},
+        {"remainders carried to the last", 100, 0, {1, 1, 1}, {0, 0, 0},
+         {CRect(0, 0, 33, 600), CRect(33, 0, 66, 600), CRect(66, 0, 100, 600)}},
+        {"client grows, panes keep their size", 500, 4, {100, -1, 150}, {0, 0, 0},
+         {CRect(0, 0, 100, 600), CRect(104, 0, 346, 600), CRect(350, 0, 500, 600)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager.GetPaintManager()->m_nSplitterSize = c.gap;
+        auto* splitter = new CXTPDockingPaneSplitterContainer(layout);
+        splitter->SetHorizontal(TRUE);
+        std::vector<CXTPDockingPaneBase*> children;
+        for (size_t i = 0; i < c.sizes.size(); ++i) {
+            CXTPDockingPaneBase* child = nullptr;
+            if (c.sizes[i] < 0) {
+                child = new CXTPDockingPaneClientContainer(layout);
+                layout->m_pClient = child;
+            } else {
+                TestContainer* test = NewChild(c.sizes[i]);
+                test->minimum.cx = c.minimums[i];
+                child = test;
+            }
+            splitter->Insert(child, nullptr, TRUE);
+            children.push_back(child);
+        }
+        Place(splitter, CRect(0, 0, c.width, 600));
+        for (size_t i = 0; i < children.size(); ++i)
+            EXPECT_EQ(children[i]->GetPaneWindowRect(), c.expected[i]) << "child " << i;
+    }
+}
+
+TEST_F(SplitterTest, TopContainerLeavesTheClientRectangleForTheView)
+{
+    CXTPDockingPaneSplitterContainer* top = layout->GetTopContainer();
+    ASSERT_NE(top, nullptr);
+    TestContainer* left = NewChild(200);
+    top->Insert(left, layout->m_pClient, FALSE);
+    AFX_SIZEPARENTPARAMS params;
+    params.hDWP = ::BeginDeferWindowPos(4);
+    layout->RecalcLayout(&siteWnd, CRect(0, 0, 1000, 600), &params);
+    ::EndDeferWindowPos(params.hDWP);
+    EXPECT_EQ(left->GetPaneWindowRect(), CRect(0, 0, 200, 600));
+    EXPECT_EQ(CRect(params.rect), CRect(204, 0, 1000, 600));
+    EXPECT_EQ(layout->GetObjectSide(left), 0);
+
+    // A bottom pane under everything: a vertical splitter above the horizontal one.
+    TestContainer* bottom = NewChild(100, 150);
+    auto* column = new CXTPDockingPaneSplitterContainer(layout);
+    column->Init(top, FALSE, &siteWnd);
+    column->Insert(bottom, top, TRUE);
+    layout->m_pTopContainer = column;
+    EXPECT_EQ(layout->GetObjectSide(bottom), 3);
+    params.hDWP = ::BeginDeferWindowPos(4);
+    layout->RecalcLayout(&siteWnd, CRect(0, 0, 1000, 600), &params);
+    ::EndDeferWindowPos(params.hDWP);
+    EXPECT_EQ(bottom->GetPaneWindowRect(), CRect(0, 450, 1000, 600));
+    EXPECT_EQ(left->GetPaneWindowRect(), CRect(0, 0, 200, 446));
+    EXPECT_EQ(CRect(params.rect), CRect(204, 0, 1000, 446));
+
+    // A hidden client leaves the list: the pane beside it takes the whole width.
+    manager.HideClient(TRUE);
+    params.hDWP = ::BeginDeferWindowPos(4);
+    layout->RecalcLayout(&siteWnd, CRect(0, 0, 1000, 600), &params);
+    ::EndDeferWindowPos(params.hDWP);
+    EXPECT_EQ(left->GetPaneWindowRect(), CRect(0, 0, 1000, 446));
+    EXPECT_TRUE(layout->m_pClient->GetPaneWindowRect().IsRectEmpty());
+
+    // The client margin comes off every side first.
+    manager.HideClient(FALSE);
+    manager.m_nClientMargin = 3;
+    AFX_SIZEPARENTPARAMS measure;
+    layout->RecalcLayout(&siteWnd, CRect(0, 0, 1000, 600), &measure);
+    EXPECT_EQ(CRect(measure.rect), CRect(207, 3, 997, 443));
+}
+
+TEST_F(SplitterTest, LimitsAndMinMaxOfASplitter)
+{
+    manager.GetPaintManager()->m_nSplitterSize = 4;
+    auto* splitter = new CXTPDockingPaneSplitterContainer(layout);
+    splitter->SetHorizontal(TRUE);
+    TestContainer* a = NewChild(300);
+    TestContainer* b = NewChild(300);
+    a->minimum = CSize(50, 10);
+    b->minimum = CSize(30, 40);
+    b->maximum = CSize(500, 300);
+    splitter->Insert(a, nullptr, TRUE);
+    splitter->Insert(b, nullptr, TRUE);
+    MINMAXINFO info{};
+    splitter->GetMinMaxInfo(&info);
+    EXPECT_EQ(info.ptMinTrackSize.x, 50 + 30 + 4);
+    EXPECT_EQ(info.ptMinTrackSize.y, 40);
+    EXPECT_EQ(info.ptMaxTrackSize.x, 32000 + 500 + 4);
+    EXPECT_EQ(info.ptMaxTrackSize.y, 300);
+
+    // The preview rectangle leaves the docking sizes alone.
+    CRect preview = CXTPDockingPaneSplitterContainer::CalcChildRect(&manager, TRUE, splitter->GetPanes(),
+                                                                   CRect(0, 0, 400, 100), b);
+    EXPECT_EQ(preview, CRect(202, 0, 400, 100));
+    EXPECT_EQ(a->m_szDocking.cx, 300);
+
+    // The bar between them stops 22 pixels (or a larger minimum) short of either side.
+    b->maximum.cx = 32000;
+    Place(splitter, CRect(0, 0, 604, 100));
+    CXTPDockingPaneSplitterWnd bar;
+    ASSERT_TRUE(bar.Create(splitter, a, b));
+    int low = 0;
+    int high = 0;
+    ASSERT_TRUE(bar.GetTrackingLimits(low, high));
+    CRect screen = a->GetScreenRect();
+    EXPECT_EQ(low, screen.left + 50);
+    EXPECT_EQ(high, screen.left + 604 - 4 - 30);
+    a->minimum.cx = 0;
+    ASSERT_TRUE(bar.GetTrackingLimits(low, high));
+    EXPECT_EQ(low, screen.left + 22);
+    EXPECT_EQ(high, screen.left + 604 - 34);
+    // b may not grow past 500, so the bar stays at least 504 from the far edge.
+    b->maximum.cx = 500;
+    ASSERT_TRUE(bar.GetTrackingLimits(low, high));
+    EXPECT_EQ(low, screen.left + 604 - 500 - 4);
+
+    // Moving the bar 50 pixels right moves 50 pixels of docking width from b to a.
+    bar.SetSplitterPosition(screen.left + 350);
+    EXPECT_EQ(a->m_szDocking.cx, 350);
+    EXPECT_EQ(b->m_szDocking.cx, 250);
+
+    // Neighbours that cannot give length make no valid limits.
+    a->minimum.cx = 400;
+    b->minimum.cx = 400;
+    EXPECT_FALSE(bar.GetTrackingLimits(low, high));
 }
 
 }    // namespace
