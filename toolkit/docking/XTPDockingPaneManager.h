@@ -18,6 +18,28 @@ enum XTPDockingPaneNotifyCode {
     XTP_DPN_CONTEXTMENU = 5,
 };
 
+// Actions reported with notification 4 (those used so far).
+enum XTPDockingPaneAction {
+    xtpPaneActionClosing = 2,
+    xtpPaneActionClosed = 3,
+    xtpPaneActionActivated = 14,
+    xtpPaneActionDeactivated = 15,
+    xtpPaneActionDetaching = 16,
+    xtpPaneActionDragging = 17,
+    xtpPaneActionPinning = 18,
+    xtpPaneActionPinned = 19,
+    xtpPaneActionSplitterResizing = 20,
+    xtpPaneActionSplitterResized = 21,
+};
+
+// The record of notification 5: what was clicked and where (screen coordinates).
+struct XTP_DOCKINGPANE_CLICK {
+    CXTPDockingPane* pPane = nullptr;                 // not owned
+    CXTPDockingPaneBase* pContainer = nullptr;        // not owned
+    POINT pt{};
+    RECT rcExclude{};
+};
+
 // The record of notification 4; the owner sets bCancel to veto the action.
 struct XTP_DOCKINGPANE_ACTION {
     int action = 0;
@@ -41,6 +63,30 @@ public:
     // state forbids actions arrives with the cancel preset.
     BOOL NotifyAction(int action, CXTPDockingPane* pane, CXTPDockingPaneBase* container = nullptr,
                       int direction = 0);
+    virtual void SetActivePane(BOOL activate, CXTPDockingPane* pane);
+    // Every container checks whether it holds the focus now.
+    virtual void UpdateFocus();
+
+    // Makes the manager's window (a hidden child of frame, id 1300) and its current layout; fails
+    // for a frame without window and for a second call. With addClipping the frame gets
+    // WS_CLIPCHILDREN and WS_CLIPSIBLINGS.
+    BOOL InstallInFrame(CWnd* frame, BOOL addClipping = TRUE);
+    // A pane with id docked at direction of neighbour (or of the whole frame without one); its
+    // docking size is right - left by bottom - top. Null when no pane can be made.
+    CXTPDockingPane* CreatePane(int id, CRect rect, int direction, CXTPDockingPaneBase* neighbour = nullptr);
+    CXTPDockingPane* FindPaneById(int id) const;
+    void ShowPane(CXTPDockingPane* pane, BOOL activate = TRUE);
+    void ShowPane(int id, BOOL activate = TRUE) { ShowPane(FindPaneById(id), activate); }
+    // Puts the next (or previous) enabled pane forward, wrapping once; FALSE when there is none.
+    BOOL ActivateNextPane(CXTPDockingPane* current, BOOL forward);
+    // Docks object beside neighbour (the whole frame without one) at direction.
+    void DockPaneInternal(CXTPDockingPaneBase* object, int direction, CXTPDockingPaneBase* neighbour);
+    // Records for every placed pane the container it now sits in.
+    void UpdateHolders();
+    // Asks the owner (notification 3; an answer of -1 keeps the pane) and takes the pane out of
+    // its container; it keeps its record and holders, so ShowPane brings it back.
+    void ClosePane(CXTPDockingPane* pane);
+    CXTPDockingPane* GetActivePane() const { return m_pActivePane; }
     void SetTheme(int theme);
     void RedrawPanes();
     // Lays out the frame that holds node now, or at the next idle update with delay.
@@ -71,10 +117,17 @@ public:
     BOOL m_bLockSplitters = FALSE;
     DWORD m_dwDefaultPaneOptions = 0;
     int m_captionDirection = 0;
+    int m_nTabCloseButtons = 0;
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
     CWnd* m_pSite = nullptr;                              // not owned: the frame
     CXTPDockingPaneLayout* m_pLayout = nullptr;           // owned (a reference)
     CXTPDockingPanePaintManager* m_pPaintManager = nullptr;    // owned (a reference)
     CXTPImageManager* m_pImageManager = nullptr;          // owned (a reference)
+    CXTPDockingPane* m_pActivePane = nullptr;             // a reference held
+    HWND m_hwndLastFocus = nullptr;
+    BOOL m_bLayoutCreated = FALSE;                        // laid out by a WM_SIZEPARENT
+    CString m_strMove = L"&Move";
 };

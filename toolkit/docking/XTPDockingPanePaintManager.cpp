@@ -2,6 +2,7 @@
 
 #include "toolkit/docking/XTPDockingPane.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
+#include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "toolkit/docking/XTPTabPaintManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPResourceManager.h"
@@ -527,4 +528,56 @@ void CXTPDockingPanePaintManager::DrawSplitter(CDC* pDC, CXTPDockingPaneSplitter
         parentSize = client.Size();
     }
     DrawSplitterBar(pDC, rect, splitter->IsHorizontal(), inParent, parentSize);
+}
+
+void CXTPDockingPanePaintManager::DrawPane(CDC* pDC, CXTPDockingPaneTabbedContainer* container, CRect rect)
+{
+    pDC->FillSolidRect(&rect, GetColor(COLOR_BTNFACE));
+    pDC->SetBkMode(TRANSPARENT);
+    if (container->IsTabsVisible()) {
+        CRect tabs = rect;
+        AdjustCaptionRect(container, tabs);
+        m_pTabPaintManager->DrawTabControl(container, pDC, tabs);
+    }
+    if (container->IsCaptionVisible())
+        DrawCaption(pDC, container, rect);
+}
+
+void CXTPDockingPanePaintManager::AdjustCaptionRect(const CXTPDockingPaneTabbedContainer* container, CRect& rect)
+{
+    if (!container->IsCaptionVisible())
+        return;
+    if (container->IsCaptionVertical())
+        rect.left += GetCaptionBarThickness();
+    else
+        rect.top += GetCaptionBarThickness();
+}
+
+void CXTPDockingPanePaintManager::AdjustClientRect(CXTPDockingPaneTabbedContainer* container, CRect& rect,
+                                                   BOOL reposition)
+{
+    AdjustCaptionRect(container, rect);
+    if (!container->IsTabsVisible())
+        return;
+    if (reposition) {
+        // The strip lays out in the container's own coordinates.
+        CRect local = rect;
+        local.OffsetRect(-container->GetPaneWindowRect().TopLeft());
+        CClientDC dc(container);
+        m_pTabPaintManager->RepositionTabControl(container, &dc, local);
+    }
+    m_pTabPaintManager->AdjustClientRect(container, rect);
+}
+
+CRect CXTPDockingPanePaintManager::GetCaptionRect(const CXTPDockingPaneTabbedContainer* container)
+{
+    if (!container->IsCaptionVisible())
+        return CRect(0, 0, 0, 0);
+    CRect rect;
+    ::GetClientRect(container->GetPaneHwnd(), &rect);
+    if (container->IsCaptionVertical())
+        rect.right = rect.left + GetCaptionBarThickness();
+    else
+        rect.bottom = rect.top + GetCaptionBarThickness();
+    return rect;
 }

@@ -14,6 +14,7 @@
 
 class CXTPTabPaintManager;
 class CXTPDockingPaneSplitterWnd;
+class CXTPDockingPaneTabbedContainer;
 class CXTPWinThemeWrapper;
 
 // Caption button ids; the same numbers are the string resources of their tooltips.
@@ -76,6 +77,15 @@ public:
     CXTPDockingPanePaintManager(const CXTPDockingPanePaintManager&) = delete;
     CXTPDockingPanePaintManager& operator=(const CXTPDockingPanePaintManager&) = delete;
 
+    // Fills the container, draws its tab strip and then its caption over rect (client coordinates).
+    virtual void DrawPane(CDC* pDC, CXTPDockingPaneTabbedContainer* container, CRect rect);
+    virtual void DrawCaption(CDC* pDC, CXTPDockingPaneTabbedContainer* container, CRect rect) = 0;
+    // Takes caption and tab strip off rect; with reposition the tabs are laid out in it first.
+    virtual void AdjustClientRect(CXTPDockingPaneTabbedContainer* container, CRect& rect, BOOL reposition);
+    virtual void AdjustCaptionRect(const CXTPDockingPaneTabbedContainer* container, CRect& rect);
+    virtual CRect GetCaptionRect(const CXTPDockingPaneTabbedContainer* container);
+    // Thickness of the caption bar with its margins.
+    int GetCaptionBarThickness() const { return m_nTitleHeight + m_rcCaptionMargin.top + m_rcCaptionMargin.bottom; }
     // Lays out buttons from the far end of rect towards its start and draws them; rect's far
     // edge then stops where the buttons begin, so the caption text ends before them.
     virtual void DrawCaptionButtons(CDC* pDC, CXTPDockingPaneCaptionButtons* buttons, CRect& rect,

@@ -1,6 +1,7 @@
 #include "toolkit/docking/XTPDockingPaneTheme.h"
 
 #include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "toolkit/docking/XTPTabPaintManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -91,6 +92,22 @@ int CXTPDockingPaneDefaultTheme::DrawCaptionText(CDC* pDC, const CString& text, 
         pDC->DrawText(text, &draw, DT_SINGLELINE | DT_NOCLIP | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
     return extent.cx;
+}
+
+void CXTPDockingPaneDefaultTheme::DrawCaption(CDC* pDC, CXTPDockingPaneTabbedContainer* container, CRect rect)
+{
+    const BOOL vertical = container->IsCaptionVertical();
+    CRect area = GetCaptionRect(container);
+    pDC->FillSolidRect(&area, GetColor(COLOR_BTNFACE));
+    CRect bar = area;
+    if (vertical) {
+        bar.left = rect.left + 2;
+        bar.right = bar.left + m_nTitleHeight + 1;
+    } else {
+        bar.top = rect.top + 2;
+        bar.bottom = bar.top + m_nTitleHeight + 1;
+    }
+    DrawCaptionPart(pDC, container, bar, container->GetTitle(), IsCaptionActive(container), vertical);
 }
 
 void CXTPDockingPaneDefaultTheme::DrawCaptionPart(CDC* pDC, CXTPDockingPaneBase* owner, CRect rect,

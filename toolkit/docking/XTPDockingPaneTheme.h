@@ -12,6 +12,7 @@ public:
     CXTPDockingPaneDefaultTheme();
 
     void RefreshMetrics() override;
+    void DrawCaption(CDC* pDC, CXTPDockingPaneTabbedContainer* container, CRect rect) override;
     void DrawCaptionPart(CDC* pDC, CXTPDockingPaneBase* owner, CRect rect, const CString& text,
                          BOOL active, BOOL vertical) override;
 
