@@ -88,12 +88,27 @@ BOOL CXTPDockingPaneManager::NotifyAction(int action, CXTPDockingPane* pane, CXT
 
 void CXTPDockingPaneManager::SetTheme(int theme)
 {
+    // The strips leave the old theme's tab paint manager before it goes.
+    std::vector<CXTPDockingPaneTabbedContainer*> strips;
+    if (m_pLayout) {
+        for (CXTPDockingPaneBase* node : m_pLayout->GetObjects()) {
+            if (node->GetType() == xtpPaneTypeTabbedContainer) {
+                auto* tabbed = static_cast<CXTPDockingPaneTabbedContainer*>(node);
+                tabbed->AttachTabPaintManager(nullptr);
+                strips.push_back(tabbed);
+            }
+        }
+    }
     if (CXTPDockingPanePaintManager* old = std::exchange(m_pPaintManager, nullptr))
         old->InternalRelease();
     // Every number gives the Default theme until the other themes exist.
     m_pPaintManager = new XTPDockingPanePaintThemes::CXTPDockingPaneDefaultTheme();
     m_pPaintManager->m_themeCurrent = theme;
     m_pPaintManager->RefreshMetrics();
+    for (CXTPDockingPaneTabbedContainer* tabbed : strips) {
+        if (tabbed->GetSafeHwnd())
+            tabbed->AttachTabPaintManager(m_pPaintManager->GetTabPaintManager());
+    }
     RedrawPanes();
 }
 

@@ -51,6 +51,7 @@ CXTPDockingPaneTabbedContainer::CXTPDockingPaneTabbedContainer(CXTPDockingPaneLa
 
 CXTPDockingPaneTabbedContainer::~CXTPDockingPaneTabbedContainer()
 {
+    AttachTabPaintManager(nullptr);
     if (m_hWnd)
         DestroyWindow();
 }
@@ -78,8 +79,20 @@ void CXTPDockingPaneTabbedContainer::CreateContainer()
     CWnd* site = m_pDockingSite;
     if (!site || !site->GetSafeHwnd())
         return;
-    CreateEx(0, L"XTPDockingPaneTabbedContainer", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-             CRect(0, 0, 0, 0), site, 0);
+    if (CreateEx(0, L"XTPDockingPaneTabbedContainer", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                 CRect(0, 0, 0, 0), site, 0))
+        AttachTabPaintManager(GetPaintManager());
+}
+
+void CXTPDockingPaneTabbedContainer::AttachTabPaintManager(CXTPTabPaintManager* paint)
+{
+    if (paint == m_pAttachedTabs)
+        return;
+    if (m_pAttachedTabs)
+        m_pAttachedTabs->RemoveAtom(this);
+    m_pAttachedTabs = paint;
+    if (paint)
+        paint->AddAtom(this);
 }
 
 void CXTPDockingPaneTabbedContainer::AddPane(CXTPDockingPane* pane, BOOL select)
@@ -121,6 +134,7 @@ void CXTPDockingPaneTabbedContainer::RemovePane(CXTPDockingPaneBase* child)
             if (manager)
                 manager->SetActivePane(FALSE, nullptr);
         }
+        AttachTabPaintManager(nullptr);
         if (m_hWnd)
             DestroyWindow();
     }

@@ -62,6 +62,9 @@ public:
     // close are left alone.
     void CloseTabPane(CXTPDockingPane* pane);
     CXTPDockingPane* GetItemPane(int index) const;
+    // Moves the strip's registration to paint (null: registered nowhere), so that option changes
+    // of a theme reach only live strips and never one that died or belongs to an old theme.
+    void AttachTabPaintManager(CXTPTabPaintManager* paint);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -82,4 +85,5 @@ protected:
     std::vector<CRect> m_lstRects;                 // tab rectangles when the tab drag started
     BOOL m_bMaximized = FALSE;
     BOOL m_bEnsureSelectedTab = FALSE;
+    CXTPTabPaintManager* m_pAttachedTabs = nullptr;    // not owned: where this strip is registered
 };

@@ -7,6 +7,7 @@
 #include "toolkit/docking/XTPDockingPanePaintManager.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
+#include "toolkit/docking/XTPTabPaintManager.h"
 
 #include "framework/window/Document.h"
 #include "framework/window/FrameWnd.h"
@@ -319,6 +320,25 @@ TEST_F(DockingFrameTest, NextWindowCommandWrapsAndClickedPaneDrawsAnActiveCaptio
         EXPECT_EQ(canvas.At(rect.Width() / 2, y), expected) << "pane " << pane->GetID();
         EXPECT_EQ(canvas.At(rect.Width() / 2, 0), ::GetSysColor(COLOR_BTNFACE));
     }
+}
+
+TEST_F(DockingFrameTest, ThemeChangesReachOnlyLiveStrips)
+{
+    CXTPTabPaintManager* first = frame->manager.GetPaintManager()->GetTabPaintManager();
+    EXPECT_EQ(first->GetAtomCount(), 2u);
+    frame->manager.SetTheme(19);
+    EXPECT_EQ(frame->manager.GetPaintManager()->m_themeCurrent, 19);
+    CXTPTabPaintManager* second = frame->manager.GetPaintManager()->GetTabPaintManager();
+    EXPECT_EQ(second->GetAtomCount(), 2u);
+
+    // A container that lost its last pane and its window leaves the list; an option change
+    // afterwards reaches the live strip only.
+    frame->manager.ClosePane(bottom);
+    EXPECT_EQ(second->GetAtomCount(), 1u);
+    second->OnPropertyChanged();
+    frame->manager.ShowPane(bottom);
+    Idle();
+    EXPECT_EQ(second->GetAtomCount(), 2u);
 }
 
 }    // namespace
