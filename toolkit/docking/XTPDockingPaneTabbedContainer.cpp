@@ -352,7 +352,7 @@ BOOL CXTPDockingPaneTabbedContainer::IsCaptionButtonVisible(CXTPDockingPaneCapti
     case XTP_IDS_DOCKINGPANE_CLOSE:
         return m_pSelectedPane && !(options & xtpPaneNoCloseable);
     case XTP_IDS_DOCKINGPANE_MAXIMIZE:
-        return CanMaximize() && !m_bMaximized;
+        return CanMaximize() && !m_bMaximized && !IsSiblingMaximized();
     case XTP_IDS_DOCKINGPANE_RESTORE:
         return CanMaximize() && m_bMaximized;
     case XTP_IDS_DOCKINGPANE_MENU:

@@ -322,6 +322,59 @@ TEST_F(DockingFrameTest, NextWindowCommandWrapsAndClickedPaneDrawsAnActiveCaptio
     }
 }
 
+TEST_F(DockingFrameTest, HelpHitTestAndMaximiseBesideANeighbour)
+{
+    // Without a help id the pane id answers, offset by 0x10000.
+    CRect rect;
+    ::GetClientRect(Holder(bottom)->m_hWnd, &rect);
+    const CPoint middle = rect.CenterPoint();
+    EXPECT_EQ(::SendMessageW(Holder(bottom)->m_hWnd, WM_HELPHITTEST, 0, MAKELPARAM(middle.x, middle.y)), 0x10FA1);
+    bottom->m_nHelpID = 7;
+    EXPECT_EQ(::SendMessageW(Holder(bottom)->m_hWnd, WM_HELPHITTEST, 0, MAKELPARAM(middle.x, middle.y)), 0x10007);
+
+    // A pane docked right of pane 4001 shares a splitter without the client: both may maximise.
+    frame->manager.m_bShowMaximizeButton = TRUE;
+    CXTPDockingPane* right = frame->manager.CreatePane(4002, CRect(0, 0, 300, 120), xtpPaneDockRight, bottom);
+    ASSERT_NE(right, nullptr);
+    Idle();
+    CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+    ASSERT_TRUE(holder->CanMaximize());
+    CXTPDockingPaneCaptionButton* maximise = holder->FindCaptionButton(XTP_IDS_DOCKINGPANE_MAXIMIZE);
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return !maximise->GetRect().IsRectEmpty();
+    }));
+    const int shared = RectIn(frame->m_hWnd, Holder(right)->m_hWnd).Width();
+    ASSERT_GT(shared, 0);
+    CPoint point = maximise->GetRect().CenterPoint();
+    ::ClientToScreen(holder->m_hWnd, &point);
+    ASSERT_TRUE(ClickAt(point));
+    CRect client;
+    frame->GetClientRect(&client);
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return holder->IsMaximized() && RectIn(frame->m_hWnd, Holder(right)->m_hWnd).Width() == 0;
+    }));
+    EXPECT_EQ(RectIn(frame->m_hWnd, holder->m_hWnd).Width(), client.Width() - 4);
+    EXPECT_FALSE(Holder(right)->IsCaptionButtonVisible(Holder(right)->FindCaptionButton(XTP_IDS_DOCKINGPANE_MAXIMIZE)));
+    EXPECT_TRUE(holder->IsCaptionButtonVisible(holder->FindCaptionButton(XTP_IDS_DOCKINGPANE_RESTORE)));
+
+    // Restore through its button gives the neighbour its width back.
+    CXTPDockingPaneCaptionButton* restore = holder->FindCaptionButton(XTP_IDS_DOCKINGPANE_RESTORE);
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return !restore->GetRect().IsRectEmpty();
+    }));
+    point = restore->GetRect().CenterPoint();
+    ::ClientToScreen(holder->m_hWnd, &point);
+    PumpUntil([] { return false; }, ::GetDoubleClickTime() + 50);    // not a double click
+    ASSERT_TRUE(ClickAt(point));
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return !holder->IsMaximized() && RectIn(frame->m_hWnd, Holder(right)->m_hWnd).Width() == shared;
+    }));
+}
+
 TEST_F(DockingFrameTest, ThemeChangesReachOnlyLiveStrips)
 {
     CXTPTabPaintManager* first = frame->manager.GetPaintManager()->GetTabPaintManager();
