@@ -182,6 +182,9 @@ void CXTPDockingPane::AttachWindow(HWND window)
         manager->RedrawPanes();
     if (m_pParentContainer && m_pParentContainer->GetPaneHwnd())
         ::SetParent(window, m_pParentContainer->GetPaneHwnd());
+    // Attached while the pane shows (not from notification 1): no later placement would show it.
+    if (m_bShown && m_pParentContainer)
+        ::ShowWindow(window, SW_SHOW);
     if (manager && manager->m_bInitialUpdateCalled && manager->m_bSendInitialUpdate)
         PaneSendInitialUpdate(window);
 }
@@ -195,6 +198,7 @@ void CXTPDockingPane::DetachWindow()
         ::SetParent(m_hwndChild, site ? site->GetSafeHwnd() : nullptr);
         m_hwndChild = nullptr;
     }
+    m_bShown = FALSE;    // the next showing asks the owner for a window again
     if (manager)
         manager->RedrawPanes();
 }
@@ -215,16 +219,27 @@ void CXTPDockingPane::OnSizeParent(CWnd* parent, CRect rect, AFX_SIZEPARENTPARAM
     if (!params || !params->hDWP)
         return;    // a measuring pass
     m_rcWindow = rect;
-    ShowPaneWindow(!rect.IsRectEmpty());
+    // Asking the owner at every layout would make each resize a round of notifications: only a
+    // pane that was hidden (or never shown) asks, and only a shown one hides.
+    const BOOL show = !rect.IsRectEmpty();
+    if (show != m_bShown) {
+        m_bShown = show;
+        ShowPaneWindow(show);
+    }
     // The owner may have closed this pane while hearing notification 1.
     if (!m_hwndChild || !m_pParentContainer || rect.IsRectEmpty())
         return;
-    HWND container = m_pParentContainer->GetPaneHwnd();
-    if (container && parent && parent->GetSafeHwnd())
-        ::MapWindowPoints(parent->GetSafeHwnd(), container, reinterpret_cast<LPPOINT>(&rect), 2);
-    ::SetWindowPos(m_hwndChild, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-    ::InvalidateRect(m_hwndChild, nullptr, FALSE);
+    // The container may still be waiting for its own deferred move: place the window by where
+    // the container is going, not where it is now.
+    rect.OffsetRect(-m_pParentContainer->GetPaneWindowRect().TopLeft());
+    CRect current;
+    ::GetWindowRect(m_hwndChild, &current);
+    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(m_hwndChild), reinterpret_cast<LPPOINT>(&current), 2);
+    if (current != rect) {
+        ::SetWindowPos(m_hwndChild, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        ::InvalidateRect(m_hwndChild, nullptr, FALSE);
+    }
     if (m_nEnabled != 7)
         ::EnableWindow(m_hwndChild, (m_nEnabled & 1) != 0);
 }
@@ -232,6 +247,8 @@ void CXTPDockingPane::OnSizeParent(CWnd* parent, CRect rect, AFX_SIZEPARENTPARAM
 void CXTPDockingPane::SetParentContainer(CXTPDockingPaneBase* container)
 {
     m_pParentContainer = container;
+    if (!container)
+        m_bShown = FALSE;
     if (!m_hwndChild)
         return;
     if (container) {
@@ -240,6 +257,7 @@ void CXTPDockingPane::SetParentContainer(CXTPDockingPaneBase* container)
         return;
     }
     ::ShowWindow(m_hwndChild, SW_HIDE);
+    m_bShown = FALSE;
     CXTPDockingPaneManager* manager = GetManager();
     if (manager && manager->GetSafeHwnd())
         ::SetParent(m_hwndChild, manager->GetSafeHwnd());

@@ -85,4 +85,7 @@ public:
     int m_nHelpID = 0;
     // 0x1: window and tab enabled; 0x2: actions allowed. 7 means "never set" and reads as 3.
     DWORD m_nEnabled = 7;
+    // The client window is showing since the last placement that was not empty; only the
+    // showing after a hidden spell asks the owner (notification 1) again.
+    BOOL m_bShown = FALSE;
 };

@@ -592,8 +592,9 @@ void CXTPDockingPaneSplitterContainer::OnSizeParent(CWnd* parent, CRect rect, AF
                                                    : CRect(rect.left, end - indent, rect.right, end + gap + indent);
                          bar.IntersectRect(bar, rect);
                          HWND window = m_lstSpliters[index]->GetSafeHwnd();
-                         ::SetWindowPos(window, HWND_TOP, bar.left, bar.top, bar.Width(), bar.Height(),
-                                        SWP_NOACTIVATE);
+                         // Gradient bars depend on their place in the parent: repaint them whole.
+                         params->hDWP = ::DeferWindowPos(params->hDWP, window, HWND_TOP, bar.left, bar.top,
+                                                         bar.Width(), bar.Height(), SWP_NOACTIVATE | SWP_NOCOPYBITS);
                          ::InvalidateRect(window, nullptr, FALSE);
                      }
                      child->OnSizeParent(parent, childRect, params);

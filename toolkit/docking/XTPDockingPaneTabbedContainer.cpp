@@ -454,13 +454,20 @@ void CXTPDockingPaneTabbedContainer::OnSizeParent(CWnd* parent, CRect rect, AFX_
         CRect current;
         ::GetWindowRect(m_hWnd, &current);
         ::MapWindowPoints(HWND_DESKTOP, ::GetParent(m_hWnd), reinterpret_cast<LPPOINT>(&current), 2);
+        // The frame's windows move together at the end of its layout: one repaint, not one per
+        // container. Without copied bits the whole container repaints where it lands.
+        UINT flags = SWP_NOACTIVATE;
         if (current != rect || m_bForcePlacement) {
-            ::SetWindowPos(m_hWnd, HWND_TOP, rect.left, rect.top, rect.Width(), rect.Height(), SWP_NOACTIVATE);
-            ::InvalidateRect(m_hWnd, nullptr, FALSE);
+            flags |= SWP_NOCOPYBITS;
             m_bForcePlacement = FALSE;
         } else {
-            ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW | SWP_NOACTIVATE);
+            flags |= SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW;
         }
+        if (params && params->hDWP)
+            params->hDWP = ::DeferWindowPos(params->hDWP, m_hWnd, HWND_TOP, rect.left, rect.top, rect.Width(),
+                                            rect.Height(), flags);
+        else
+            ::SetWindowPos(m_hWnd, HWND_TOP, rect.left, rect.top, rect.Width(), rect.Height(), flags);
     }
     UpdateTabs();
     if (CXTPDockingPaneCaptionButton* pin = FindCaptionButton(XTP_IDS_DOCKINGPANE_AUTOHIDE)) {

@@ -202,8 +202,9 @@ TEST_F(DockingFrameTest, ContainersSplittersAndViewFollowTheFrameSize)
         EXPECT_EQ(inside.top, frame->manager.GetPaintManager()->GetCaptionBarThickness());
         EXPECT_TRUE(::IsWindowVisible(left->GetChild()));
     }
-    // Notification 1 came once per pane: later layouts showed the panes again without asking.
-    EXPECT_GE(frame->Count(XTP_DPN_SHOWWINDOW, 4000), 1);
+    // Notification 1 came once per pane: later layouts kept the panes showing without asking.
+    EXPECT_EQ(frame->Count(XTP_DPN_SHOWWINDOW, 4000), 1);
+    EXPECT_EQ(frame->Count(XTP_DPN_SHOWWINDOW, 4001), 1);
 
     // A hidden client gives its room to the panes beside it.
     frame->manager.HideClient(TRUE);

@@ -303,6 +303,7 @@ TEST_F(DockingPaneTest, PlacementShowsHidesAndAsksAgainAfterAnEmptyRectangle)
     Recorder client;
     HWND window = MakeRecorderWindow(&client, site);
     TestContainer* holder = new TestContainer(layout, site);
+    holder->m_rcWindow = CRect(50, 40, 250, 190);    // where its window is
     CXTPDockingPane* pane = NewPane(0);
     pane->AttachWindow(window);
     holder->Add(pane);
@@ -324,14 +325,16 @@ TEST_F(DockingPaneTest, PlacementShowsHidesAndAsksAgainAfterAnEmptyRectangle)
     ::MapWindowPoints(HWND_DESKTOP, holder->m_hwnd, reinterpret_cast<LPPOINT>(&rc), 2);
     EXPECT_EQ(rc, CRect(10, 10, 110, 80));    // the container window sits at (50, 40) in the site
 
-    pane->OnSizeParent(&siteWnd, CRect(60, 50, 160, 120), &place);
-    EXPECT_EQ(CountNotes(XTP_DPN_SHOWWINDOW), 2);    // every showing placement asks
+    pane->OnSizeParent(&siteWnd, CRect(60, 50, 170, 120), &place);
+    EXPECT_EQ(CountNotes(XTP_DPN_SHOWWINDOW), 1);    // still showing: no new question
+    ::GetWindowRect(window, &rc);
+    EXPECT_EQ(rc.Width(), 110);
 
     pane->OnSizeParent(&siteWnd, CRect(0, 0, 0, 0), &place);
     EXPECT_FALSE(::IsWindowVisible(window));
-    EXPECT_EQ(CountNotes(XTP_DPN_SHOWWINDOW), 2);
+    EXPECT_EQ(CountNotes(XTP_DPN_SHOWWINDOW), 1);
     pane->OnSizeParent(&siteWnd, CRect(60, 50, 160, 120), &place);
-    EXPECT_EQ(CountNotes(XTP_DPN_SHOWWINDOW), 3);
+    EXPECT_EQ(CountNotes(XTP_DPN_SHOWWINDOW), 2);
     EXPECT_TRUE(::IsWindowVisible(window));
 
     // An explicit enabled state reaches the window; 7 leaves it as the owner set it.
