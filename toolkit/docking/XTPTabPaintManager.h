@@ -366,6 +366,7 @@ public:
 
     void AddAtom(CXTPTabManagerAtom* atom);
     void RemoveAtom(CXTPTabManagerAtom* atom);
+    size_t GetAtomCount() const { return m_arrAtoms.size(); }
 
     // Layout (single row, multi-row, shrinking, scrolling into view).
     void RepositionTabs(CXTPTabManager* manager, CDC* pDC, CRect rc);

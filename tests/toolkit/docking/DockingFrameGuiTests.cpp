@@ -1,0 +1,398 @@
+// Docked panes in a real frame with a view, driven by real input: the layout at several frame
+// sizes, splitter drags with the tracker and live, locked splitters, the close button with the
+// owner's veto, notification 1 on every first showing, and the next-pane command.
+#include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneLayout.h"
+#include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPDockingPanePaintManager.h"
+#include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
+#include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
+#include "toolkit/docking/XTPTabPaintManager.h"
+
+#include "framework/window/Document.h"
+#include "framework/window/FrameWnd.h"
+#include "framework/window/View.h"
+#include "framework/window/WinApp.h"
+
+#include "tests/support/DibCanvas.h"
+#include "tests/support/GuiSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+void PrintTo(const CRect& rect, std::ostream* out)
+{
+    *out << "(" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom << ")";
+}
+
+using testsupport::BringToForeground;
+using testsupport::ClickAt;
+using testsupport::DibCanvas;
+using testsupport::HoldLeftButtonWhile;
+using testsupport::MovePointerTo;
+using testsupport::PumpUntil;
+
+namespace {
+
+constexpr UINT DockFrameIdleMessage = 0x0363;    // the framework's idle update
+
+class CDockTestApp : public CWinApp {
+public:
+    CDockTestApp() : CWinApp(L"Docking Tests") {}
+};
+
+class CDockTestDoc : public CDocument {
+    DECLARE_DYNCREATE(CDockTestDoc)
+};
+IMPLEMENT_DYNCREATE(CDockTestDoc, CDocument)
+
+class CDockTestView : public CView {
+    DECLARE_DYNCREATE(CDockTestView)
+public:
+    void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CDockTestView, CView)
+
+// The owner: records notifications, attaches a list box to every pane that asks, and answers
+// code 3 with -1 while told to.
+class CDockTestFrame : public CFrameWnd {
+public:
+    CXTPDockingPaneManager manager;
+    std::vector<std::pair<WPARAM, int>> notes;    // code, pane id (0 for records)
+    BOOL refuseClose = FALSE;
+    std::vector<HWND> clients;
+
+    int Count(WPARAM code, int id) const
+    {
+        int count = 0;
+        for (const auto& note : notes)
+            count += note.first == code && note.second == id ? 1 : 0;
+        return count;
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != XTPWM_DOCKINGPANE_NOTIFY)
+            return CFrameWnd::WindowProc(message, wParam, lParam);
+        if (wParam == XTP_DPN_SHOWWINDOW || wParam == XTP_DPN_CLOSEPANE) {
+            auto* pane = reinterpret_cast<CXTPDockingPane*>(lParam);
+            notes.push_back({wParam, pane->GetID()});
+            if (wParam == XTP_DPN_SHOWWINDOW && !pane->HasAttachedWindow()) {
+                HWND list = ::CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | LBS_NOTIFY, 0, 0, 10, 10, m_hWnd,
+                                              nullptr, ::GetModuleHandleW(nullptr), nullptr);
+                clients.push_back(list);
+                pane->AttachWindow(list);
+            }
+            if (wParam == XTP_DPN_CLOSEPANE && refuseClose)
+                return -1;
+            return 0;
+        }
+        notes.push_back({wParam, 0});
+        return 0;
+    }
+};
+
+CRect RectIn(HWND parent, HWND child)
+{
+    CRect rect;
+    ::GetWindowRect(child, &rect);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+CPoint CentreOnScreen(HWND window)
+{
+    CRect rect;
+    ::GetWindowRect(window, &rect);
+    return rect.CenterPoint();
+}
+
+class DockingFrameTest : public ::testing::Test {
+protected:
+    CDockTestApp app;
+    CDockTestFrame* frame = nullptr;
+    CXTPDockingPane* left = nullptr;
+    CXTPDockingPane* bottom = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
+        auto* doc = new CDockTestDoc();
+        CCreateContext context;
+        context.m_pNewViewClass = RUNTIME_CLASS(CDockTestView);
+        context.m_pCurrentDoc = doc;
+        frame = new CDockTestFrame();
+        ASSERT_TRUE(frame->Create(nullptr, L"Docking tests", WS_OVERLAPPEDWINDOW, CRect(20, 20, 840, 640), nullptr,
+                                  nullptr, 0, &context));
+        ASSERT_TRUE(frame->manager.InstallInFrame(frame));
+        EXPECT_FALSE(frame->manager.InstallInFrame(frame));    // once only
+        left = frame->manager.CreatePane(4000, CRect(0, 0, 200, 120), xtpPaneDockLeft);
+        bottom = frame->manager.CreatePane(4001, CRect(0, 0, 150, 120), xtpPaneDockBottom);
+        ASSERT_NE(left, nullptr);
+        ASSERT_NE(bottom, nullptr);
+        frame->InitialUpdateFrame(doc, TRUE);
+        frame->ShowWindow(SW_SHOW);
+        ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+        Idle();
+    }
+    void TearDown() override
+    {
+        testsupport::ReleaseHeldButtons();
+        if (frame && frame->m_hWnd)
+            frame->DestroyWindow();
+        AfxDeleteTempMaps();
+    }
+    // What the application's idle time would do: delayed layouts and the focus check.
+    void Idle()
+    {
+        testsupport::PumpPending();
+        frame->SendMessage(DockFrameIdleMessage);
+        frame->manager.SendMessage(DockFrameIdleMessage);
+    }
+    HWND View() const { return ::GetDlgItem(frame->m_hWnd, AFX_IDW_PANE_FIRST); }
+    CXTPDockingPaneTabbedContainer* Holder(CXTPDockingPane* pane) const
+    {
+        return static_cast<CXTPDockingPaneTabbedContainer*>(pane->GetContainer());
+    }
+    // The bar between pane 4000 and the view.
+    CXTPDockingPaneSplitterWnd* SideBar() const
+    {
+        auto* row = static_cast<CXTPDockingPaneSplitterContainer*>(Holder(left)->GetContainer());
+        return row->GetSplitters().empty() ? nullptr : row->GetSplitters().front();
+    }
+    CXTPDockingPaneSplitterWnd* BottomBar() const
+    {
+        auto* column = frame->manager.GetLayout()->GetTopContainer();
+        return column->GetSplitters().empty() ? nullptr : column->GetSplitters().front();
+    }
+    void ResizeFrame(int width, int height)
+    {
+        frame->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+        Idle();
+    }
+};
+
+TEST_F(DockingFrameTest, ContainersSplittersAndViewFollowTheFrameSize)
+{
+    struct Size {
+        int width;
+        int height;
+    };
+    for (const Size size : {Size{820, 620}, Size{1000, 740}, Size{600, 420}}) {
+        ResizeFrame(size.width, size.height);
+        CRect client;
+        frame->GetClientRect(&client);
+        SCOPED_TRACE(testing::Message() << "client " << client.Width() << " x " << client.Height());
+        const int W = client.Width();
+        const int H = client.Height();
+        HWND site = frame->m_hWnd;
+        EXPECT_EQ(RectIn(site, Holder(left)->m_hWnd), CRect(0, 0, 200, H - 124));
+        EXPECT_EQ(RectIn(site, Holder(bottom)->m_hWnd), CRect(0, H - 120, W, H));
+        ASSERT_NE(SideBar(), nullptr);
+        ASSERT_NE(BottomBar(), nullptr);
+        EXPECT_EQ(RectIn(site, SideBar()->m_hWnd), CRect(200, 0, 204, H - 124));
+        EXPECT_EQ(RectIn(site, BottomBar()->m_hWnd), CRect(0, H - 124, W, H - 120));
+        EXPECT_EQ(RectIn(site, View()), CRect(204, 0, W, H - 124));
+        EXPECT_EQ(frame->manager.GetLayout()->m_pClient->GetPaneWindowRect(), RectIn(site, View()));
+        // Each pane's window fills what caption and strip leave of its container.
+        CRect inside = RectIn(Holder(left)->m_hWnd, left->GetChild());
+        EXPECT_EQ(inside.top, frame->manager.GetPaintManager()->GetCaptionBarThickness());
+        EXPECT_TRUE(::IsWindowVisible(left->GetChild()));
+    }
+    // Notification 1 came once per pane: later layouts kept the panes showing without asking.
+    EXPECT_EQ(frame->Count(XTP_DPN_SHOWWINDOW, 4000), 1);
+    EXPECT_EQ(frame->Count(XTP_DPN_SHOWWINDOW, 4001), 1);
+
+    // A hidden client gives its room to the panes beside it.
+    frame->manager.HideClient(TRUE);
+    frame->RecalcLayout();
+    CRect client;
+    frame->GetClientRect(&client);
+    EXPECT_EQ(RectIn(frame->m_hWnd, Holder(left)->m_hWnd), CRect(0, 0, client.Width(), client.Height() - 124));
+}
+
+TEST_F(DockingFrameTest, SplitterDragsWithTrackerLiveAndLocked)
+{
+    struct Mode {
+        const char* name;
+        BOOL tracker;
+        BOOL locked;
+        int expected;
+    };
+    const Mode modes[] = {{"tracker", TRUE, FALSE, 250}, {"live", FALSE, FALSE, 300}, {"locked", FALSE, TRUE, 300}};
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        frame->manager.m_bSplitterTracker = mode.tracker;
+        frame->manager.m_bLockSplitters = mode.locked;
+        ASSERT_NE(SideBar(), nullptr);
+        HWND bar = SideBar()->m_hWnd;
+        const CPoint start = CentreOnScreen(bar);
+        ASSERT_TRUE(MovePointerTo(start));
+        if (mode.locked) {
+            // Neither the sizing cursor nor a capture.
+            ASSERT_TRUE(PumpUntil([&] { return ::WindowFromPoint(start) == bar; }));
+            EXPECT_EQ(::SendMessageW(bar, WM_SETCURSOR, reinterpret_cast<WPARAM>(bar), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), 0);
+            ASSERT_TRUE(testsupport::ClickAt(CPoint(start.x, start.y)));
+            PumpUntil([] { return false; }, 200);
+        } else {
+            ASSERT_TRUE(HoldLeftButtonWhile(bar, [&] {
+                MovePointerTo(CPoint(start.x + 25, start.y));
+                MovePointerTo(CPoint(start.x + 50, start.y));
+            }));
+        }
+        ASSERT_TRUE(PumpUntil([&] {
+            Idle();
+            return RectIn(frame->m_hWnd, Holder(left)->m_hWnd).Width() == mode.expected;
+        })) << "width " << RectIn(frame->m_hWnd, Holder(left)->m_hWnd).Width();
+        EXPECT_EQ(::GetCapture(), nullptr);
+    }
+}
+
+TEST_F(DockingFrameTest, CloseButtonHonoursTheOwnerAndShowPaneBringsThePaneBack)
+{
+    CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+    CXTPDockingPaneCaptionButton* close = holder->FindCaptionButton(XTP_IDS_DOCKINGPANE_CLOSE);
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !close->GetRect().IsRectEmpty(); }));
+    auto clickClose = [&] {
+        CPoint point = close->GetRect().CenterPoint();
+        ::ClientToScreen(holder->m_hWnd, &point);
+        ASSERT_TRUE(ClickAt(point));
+    };
+
+    frame->refuseClose = TRUE;
+    clickClose();
+    ASSERT_TRUE(PumpUntil([&] { return frame->Count(XTP_DPN_CLOSEPANE, 4001) == 1; }));
+    EXPECT_FALSE(bottom->IsClosed());
+
+    frame->refuseClose = FALSE;
+    const int shown = frame->Count(XTP_DPN_SHOWWINDOW, 4001);
+    clickClose();
+    ASSERT_TRUE(PumpUntil([&] { return bottom->IsClosed(); }));
+    Idle();
+    CRect client;
+    frame->GetClientRect(&client);
+    EXPECT_EQ(RectIn(frame->m_hWnd, View()), CRect(204, 0, client.Width(), client.Height()));
+    EXPECT_FALSE(::IsWindowVisible(bottom->GetChild()));
+
+    // Back into its old tab group; its first showing asks the owner again.
+    frame->manager.ShowPane(4001);
+    Idle();
+    EXPECT_FALSE(bottom->IsClosed());
+    EXPECT_TRUE(PumpUntil([&] { return frame->Count(XTP_DPN_SHOWWINDOW, 4001) > shown; }));
+    EXPECT_TRUE(::IsWindowVisible(bottom->GetChild()));
+}
+
+TEST_F(DockingFrameTest, NextWindowCommandWrapsAndClickedPaneDrawsAnActiveCaption)
+{
+    frame->manager.ShowPane(left);
+    Idle();
+    ASSERT_EQ(frame->manager.GetActivePane(), left);
+    frame->manager.SendMessage(WM_SYSCOMMAND, SC_NEXTWINDOW);
+    Idle();
+    EXPECT_EQ(frame->manager.GetActivePane(), bottom);
+    frame->manager.SendMessage(WM_SYSCOMMAND, SC_NEXTWINDOW);
+    Idle();
+    EXPECT_EQ(frame->manager.GetActivePane(), left);    // wrapped
+    left->SetEnabled(2);
+    bottom->SetEnabled(2);
+    EXPECT_EQ(frame->manager.SendMessage(WM_SYSCOMMAND, SC_NEXTWINDOW), 0);
+    left->SetEnabled(7);
+    bottom->SetEnabled(7);
+
+    // A click into the bottom pane's window makes its caption active, the other one inactive.
+    ASSERT_TRUE(testsupport::ClickCentre(bottom->GetChild()));
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return frame->manager.GetActivePane() == bottom;
+    }));
+    for (CXTPDockingPane* pane : {bottom, left}) {
+        HWND window = Holder(pane)->m_hWnd;
+        CRect rect;
+        ::GetClientRect(window, &rect);
+        DibCanvas canvas(rect.Width(), rect.Height());
+        ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT);
+        const COLORREF expected = ::GetSysColor(pane == bottom ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+        // Right of the title, left of the buttons, in the middle of the bar.
+        const int y = 2 + frame->manager.GetPaintManager()->GetCaptionHeight() / 2;
+        EXPECT_EQ(canvas.At(rect.Width() / 2, y), expected) << "pane " << pane->GetID();
+        EXPECT_EQ(canvas.At(rect.Width() / 2, 0), ::GetSysColor(COLOR_BTNFACE));
+    }
+}
+
+TEST_F(DockingFrameTest, HelpHitTestAndMaximiseBesideANeighbour)
+{
+    // Without a help id the pane id answers, offset by 0x10000.
+    CRect rect;
+    ::GetClientRect(Holder(bottom)->m_hWnd, &rect);
+    const CPoint middle = rect.CenterPoint();
+    EXPECT_EQ(::SendMessageW(Holder(bottom)->m_hWnd, WM_HELPHITTEST, 0, MAKELPARAM(middle.x, middle.y)), 0x10FA1);
+    bottom->m_nHelpID = 7;
+    EXPECT_EQ(::SendMessageW(Holder(bottom)->m_hWnd, WM_HELPHITTEST, 0, MAKELPARAM(middle.x, middle.y)), 0x10007);
+
+    // A pane docked right of pane 4001 shares a splitter without the client: both may maximise.
+    frame->manager.m_bShowMaximizeButton = TRUE;
+    CXTPDockingPane* right = frame->manager.CreatePane(4002, CRect(0, 0, 300, 120), xtpPaneDockRight, bottom);
+    ASSERT_NE(right, nullptr);
+    Idle();
+    CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+    ASSERT_TRUE(holder->CanMaximize());
+    CXTPDockingPaneCaptionButton* maximise = holder->FindCaptionButton(XTP_IDS_DOCKINGPANE_MAXIMIZE);
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return !maximise->GetRect().IsRectEmpty();
+    }));
+    const int shared = RectIn(frame->m_hWnd, Holder(right)->m_hWnd).Width();
+    ASSERT_GT(shared, 0);
+    CPoint point = maximise->GetRect().CenterPoint();
+    ::ClientToScreen(holder->m_hWnd, &point);
+    ASSERT_TRUE(ClickAt(point));
+    CRect client;
+    frame->GetClientRect(&client);
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return holder->IsMaximized() && RectIn(frame->m_hWnd, Holder(right)->m_hWnd).Width() == 0;
+    }));
+    EXPECT_EQ(RectIn(frame->m_hWnd, holder->m_hWnd).Width(), client.Width() - 4);
+    EXPECT_FALSE(Holder(right)->IsCaptionButtonVisible(Holder(right)->FindCaptionButton(XTP_IDS_DOCKINGPANE_MAXIMIZE)));
+    EXPECT_TRUE(holder->IsCaptionButtonVisible(holder->FindCaptionButton(XTP_IDS_DOCKINGPANE_RESTORE)));
+
+    // Restore through its button gives the neighbour its width back.
+    CXTPDockingPaneCaptionButton* restore = holder->FindCaptionButton(XTP_IDS_DOCKINGPANE_RESTORE);
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return !restore->GetRect().IsRectEmpty();
+    }));
+    point = restore->GetRect().CenterPoint();
+    ::ClientToScreen(holder->m_hWnd, &point);
+    PumpUntil([] { return false; }, ::GetDoubleClickTime() + 50);    // not a double click
+    ASSERT_TRUE(ClickAt(point));
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return !holder->IsMaximized() && RectIn(frame->m_hWnd, Holder(right)->m_hWnd).Width() == shared;
+    }));
+}
+
+TEST_F(DockingFrameTest, ThemeChangesReachOnlyLiveStrips)
+{
+    CXTPTabPaintManager* first = frame->manager.GetPaintManager()->GetTabPaintManager();
+    EXPECT_EQ(first->GetAtomCount(), 2u);
+    frame->manager.SetTheme(19);
+    EXPECT_EQ(frame->manager.GetPaintManager()->m_themeCurrent, 19);
+    CXTPTabPaintManager* second = frame->manager.GetPaintManager()->GetTabPaintManager();
+    EXPECT_EQ(second->GetAtomCount(), 2u);
+
+    // A container that lost its last pane and its window leaves the list; an option change
+    // afterwards reaches the live strip only.
+    frame->manager.ClosePane(bottom);
+    EXPECT_EQ(second->GetAtomCount(), 1u);
+    second->OnPropertyChanged();
+    frame->manager.ShowPane(bottom);
+    Idle();
+    EXPECT_EQ(second->GetAtomCount(), 2u);
+}
+
+}    // namespace

@@ -1,0 +1,336 @@
+#include "toolkit/docking/XTPDockingPane.h"
+
+#include "toolkit/docking/XTPDockingPaneLayout.h"
+#include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPResourceManager.h"
+#include "framework/window/Wnd.h"
+
+namespace {
+
+// Sends the framework's initial update to window and every window below it.
+BOOL CALLBACK PaneSendInitialUpdateToChild(HWND window, LPARAM)
+{
+    ::SendMessageW(window, WM_INITIALUPDATE, 0, 0);
+    return TRUE;
+}
+
+void PaneSendInitialUpdate(HWND window)
+{
+    ::SendMessageW(window, WM_INITIALUPDATE, 0, 0);
+    ::EnumChildWindows(window, PaneSendInitialUpdateToChild, 0);
+}
+
+BOOL PaneIsSelfChild(const VARIANT& childId)
+{
+    return CXTPAccessible::ChildIdFromVariant(&childId) == CHILDID_SELF;
+}
+
+}    // namespace
+
+CXTPDockingPane::CXTPDockingPane(CXTPDockingPaneLayout* layout)
+    : CXTPDockingPaneBase(xtpPaneTypeDockingPane, layout)
+{
+}
+
+CXTPDockingPane::~CXTPDockingPane() = default;
+
+void CXTPDockingPane::SetID(int id)
+{
+    m_nID = id;
+    CString text;
+    if (id > 0 && id <= 0xFFFF && GetResourceManager()->LoadStringTo(text, static_cast<UINT>(id)))
+        SetTitle(text);
+}
+
+void CXTPDockingPane::SetTitle(const CString& text)
+{
+    if (text == m_strTitle)
+        return;
+    int feed = text.Find(L'\n');
+    if (feed < 0) {
+        m_strTitle = text;
+    } else {
+        m_strTitle = text.Left(feed);
+        CString rest = text.Mid(feed + 1);
+        int second = rest.Find(L'\n');
+        m_strTabCaption = second < 0 ? rest : rest.Left(second);
+    }
+    if (m_pParentContainer)
+        m_pParentContainer->OnChildContainerChanged(this);
+}
+
+CXTPImageManagerIcon* CXTPDockingPane::GetIcon(int width) const
+{
+    CXTPDockingPaneManager* manager = GetManager();
+    if (!manager || !manager->GetImageManager())
+        return nullptr;
+    int id = m_nIconID == -1 ? m_nID : m_nIconID;
+    return manager->GetImageManager()->LookupIcon(static_cast<UINT>(id), width);
+}
+
+COLORREF CXTPDockingPane::GetTabColor() const
+{
+    if (m_clrTab != static_cast<COLORREF>(-1))
+        return m_clrTab;
+    if (m_hwndChild && ::IsWindow(m_hwndChild)) {
+        LRESULT answer = ::SendMessageW(m_hwndChild, WM_XTP_GETTABCOLOR, 0, 0);
+        if (answer != 0)
+            return static_cast<COLORREF>(answer);
+    }
+    // C++ remainders truncate towards zero, so negative ids pick entries below the first.
+    return static_cast<COLORREF>(xtpTabColorBlue + m_nID % 8);
+}
+
+void CXTPDockingPane::CopyFrom(CXTPDockingPane* source)
+{
+    m_szDocking = source->m_szDocking;
+    m_strTitle = source->m_strTitle;
+    m_strTabCaption = source->m_strTabCaption;
+    m_strTooltip = source->m_strTooltip;
+    m_nIconID = source->m_nIconID;
+    m_dwOptions = source->m_dwOptions;
+    m_nTag = source->m_nTag;
+    m_nID = source->m_nID;
+    m_nEnabled = source->m_nEnabled;
+    m_ptMinTrackSize = source->m_ptMinTrackSize;
+    m_ptMaxTrackSize = source->m_ptMaxTrackSize;
+    // The window belongs to the source's owner, and colour and help stay this pane's own.
+    m_hwndChild = nullptr;
+}
+
+void CXTPDockingPane::Copy(CXTPDockingPaneBase* source, CXTPPaneToPaneMap*, DWORD)
+{
+    CopyFrom(static_cast<CXTPDockingPane*>(source));
+}
+
+void CXTPDockingPane::SetDockingRect(int left, int top, int right, int bottom)
+{
+    m_rcWindow = CRect(left, top, right, bottom);
+    m_szDocking = CSize(right - left, bottom - top);
+}
+
+DWORD CXTPDockingPane::GetOptions() const
+{
+    CXTPDockingPaneManager* manager = GetManager();
+    return m_dwOptions | (manager ? manager->GetGlobalOptions() : 0);
+}
+
+void CXTPDockingPane::GetMinMaxInfo(LPMINMAXINFO info) const
+{
+    CXTPDockingPaneBase::GetMinMaxInfo(info);
+    info->ptMinTrackSize = CPoint(m_ptMinTrackSize.cx, m_ptMinTrackSize.cy);
+    info->ptMaxTrackSize = CPoint(m_ptMaxTrackSize.cx, m_ptMaxTrackSize.cy);
+}
+
+CWnd* CXTPDockingPane::GetDockingSite() const
+{
+    return m_pParentContainer ? m_pParentContainer->GetDockingSite() : nullptr;
+}
+
+BOOL CXTPDockingPane::IsHidden() const
+{
+    return m_pParentContainer ? m_pParentContainer->IsHidden() : FALSE;
+}
+
+BOOL CXTPDockingPane::IsSelected() const
+{
+    return m_pParentContainer && m_pParentContainer->GetSelectedPane() == this;
+}
+
+BOOL CXTPDockingPane::IsFloating() const
+{
+    if (!m_pParentContainer || m_pParentContainer->IsHidden())
+        return FALSE;
+    HWND window = m_pParentContainer->GetPaneHwnd();
+    if (!window || !::IsWindow(window))
+        return FALSE;
+    CWnd* site = m_pParentContainer->GetDockingSite();
+    CXTPDockingPaneLayout* layout = GetLayout();
+    if (!site || !layout)
+        return FALSE;
+    // A floating frame is a node of the layout whose window is the site.
+    for (CXTPDockingPaneBase* node : layout->GetObjects()) {
+        if (node->GetType() == xtpPaneTypeMiniWnd && node->GetPaneHwnd() == site->GetSafeHwnd())
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CXTPDockingPane::HasFocus() const
+{
+    HWND focus = ::GetFocus();
+    return m_hwndChild && focus && (focus == m_hwndChild || ::IsChild(m_hwndChild, focus));
+}
+
+void CXTPDockingPane::SetFocus()
+{
+    if (!m_hwndChild)
+        return;
+    HWND focus = ::GetFocus();
+    if (focus != m_hwndChild && !::IsChild(m_hwndChild, focus))
+        ::SetFocus(m_hwndChild);
+}
+
+void CXTPDockingPane::AttachWindow(HWND window)
+{
+    if (!window)
+        return;
+    m_hwndChild = window;
+    CXTPDockingPaneManager* manager = GetManager();
+    if (manager)
+        manager->RedrawPanes();
+    if (m_pParentContainer && m_pParentContainer->GetPaneHwnd())
+        ::SetParent(window, m_pParentContainer->GetPaneHwnd());
+    // Attached while the pane shows (not from notification 1): no later placement would show it.
+    if (m_bShown && m_pParentContainer)
+        ::ShowWindow(window, SW_SHOW);
+    if (manager && manager->m_bInitialUpdateCalled && manager->m_bSendInitialUpdate)
+        PaneSendInitialUpdate(window);
+}
+
+void CXTPDockingPane::DetachWindow()
+{
+    CXTPDockingPaneManager* manager = GetManager();
+    if (m_hwndChild) {
+        ::ShowWindow(m_hwndChild, SW_HIDE);
+        CWnd* site = manager ? manager->GetSite() : nullptr;
+        ::SetParent(m_hwndChild, site ? site->GetSafeHwnd() : nullptr);
+        m_hwndChild = nullptr;
+    }
+    m_bShown = FALSE;    // the next showing asks the owner for a window again
+    if (manager)
+        manager->RedrawPanes();
+}
+
+void CXTPDockingPane::ShowPaneWindow(BOOL show)
+{
+    if (show) {
+        if (CXTPDockingPaneManager* manager = GetManager())
+            manager->NotifyOwner(XTP_DPN_SHOWWINDOW, reinterpret_cast<LPARAM>(this));
+    }
+    if (m_hwndChild && ::IsWindow(m_hwndChild))
+        ::ShowWindow(m_hwndChild, show ? SW_SHOW : SW_HIDE);
+}
+
+void CXTPDockingPane::OnSizeParent(CWnd* parent, CRect rect, AFX_SIZEPARENTPARAMS* params)
+{
+    m_pDockingSite = parent;
+    if (!params || !params->hDWP)
+        return;    // a measuring pass
+    m_rcWindow = rect;
+    // Asking the owner at every layout would make each resize a round of notifications: only a
+    // pane that was hidden (or never shown) asks, and only a shown one hides.
+    const BOOL show = !rect.IsRectEmpty();
+    if (show != m_bShown) {
+        m_bShown = show;
+        ShowPaneWindow(show);
+    }
+    // The owner may have closed this pane while hearing notification 1.
+    if (!m_hwndChild || !m_pParentContainer || rect.IsRectEmpty())
+        return;
+    // The container may still be waiting for its own deferred move: place the window by where
+    // the container is going, not where it is now.
+    rect.OffsetRect(-m_pParentContainer->GetPaneWindowRect().TopLeft());
+    CRect current;
+    ::GetWindowRect(m_hwndChild, &current);
+    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(m_hwndChild), reinterpret_cast<LPPOINT>(&current), 2);
+    if (current != rect) {
+        ::SetWindowPos(m_hwndChild, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        ::InvalidateRect(m_hwndChild, nullptr, FALSE);
+    }
+    if (m_nEnabled != 7)
+        ::EnableWindow(m_hwndChild, (m_nEnabled & 1) != 0);
+}
+
+void CXTPDockingPane::SetParentContainer(CXTPDockingPaneBase* container)
+{
+    m_pParentContainer = container;
+    if (!container)
+        m_bShown = FALSE;
+    if (!m_hwndChild)
+        return;
+    if (container) {
+        if (HWND window = container->GetPaneHwnd())
+            ::SetParent(m_hwndChild, window);
+        return;
+    }
+    ::ShowWindow(m_hwndChild, SW_HIDE);
+    m_bShown = FALSE;
+    CXTPDockingPaneManager* manager = GetManager();
+    if (manager && manager->GetSafeHwnd())
+        ::SetParent(m_hwndChild, manager->GetSafeHwnd());
+    m_pDockingSite = nullptr;
+}
+
+HRESULT CXTPDockingPane::get_accChildCount(long* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = m_hwndChild ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT CXTPDockingPane::get_accName(VARIANT childId, BSTR* name)
+{
+    if (!name)
+        return E_POINTER;
+    if (!PaneIsSelfChild(childId))
+        return E_INVALIDARG;
+    *name = ::SysAllocString(GetTabCaption());
+    return S_OK;
+}
+
+HRESULT CXTPDockingPane::get_accDescription(VARIANT childId, BSTR* description)
+{
+    if (!description)
+        return E_POINTER;
+    if (!PaneIsSelfChild(childId))
+        return E_INVALIDARG;
+    *description = ::SysAllocString(GetTitle());
+    return S_OK;
+}
+
+HRESULT CXTPDockingPane::get_accRole(VARIANT childId, VARIANT* role)
+{
+    if (!role)
+        return E_POINTER;
+    if (!PaneIsSelfChild(childId))
+        return E_INVALIDARG;
+    role->vt = VT_I4;
+    role->lVal = ROLE_SYSTEM_PAGETAB;
+    return S_OK;
+}
+
+HRESULT CXTPDockingPane::get_accState(VARIANT childId, VARIANT* state)
+{
+    if (!state)
+        return E_POINTER;
+    if (!PaneIsSelfChild(childId))
+        return E_INVALIDARG;
+    state->vt = VT_I4;
+    state->lVal = STATE_SYSTEM_SELECTABLE;
+    if (!m_pParentContainer)
+        state->lVal |= STATE_SYSTEM_INVISIBLE;
+    if (IsSelected())
+        state->lVal |= STATE_SYSTEM_SELECTED;
+    return S_OK;
+}
+
+HRESULT CXTPDockingPane::get_accDefaultAction(VARIANT childId, BSTR* action)
+{
+    if (!action)
+        return E_POINTER;
+    if (!PaneIsSelfChild(childId))
+        return E_INVALIDARG;
+    *action = ::SysAllocString(L"Switch");
+    return S_OK;
+}
+
+HRESULT CXTPDockingPane::accHitTest(long, long, VARIANT* child)
+{
+    if (child)
+        child->vt = VT_EMPTY;
+    return S_FALSE;
+}

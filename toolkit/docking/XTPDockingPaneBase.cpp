@@ -1,0 +1,194 @@
+#include "toolkit/docking/XTPDockingPaneBase.h"
+
+#include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneLayout.h"
+#include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPDockingPanePaintManager.h"
+#include "toolkit/foundation/XTPPropExchange.h"
+#include "framework/window/Wnd.h"
+
+#include <algorithm>
+
+CXTPDockingPaneBase::CXTPDockingPaneBase(XTPDockingPaneType type, CXTPDockingPaneLayout* layout)
+    : m_pLayout(layout), m_type(type)
+{
+    if (CXTPDockingPaneManager* manager = GetManager())
+        m_pDockingSite = manager->GetSite();
+    if (m_pLayout)
+        m_pLayout->AddObject(this);
+}
+
+CXTPDockingPaneBase::~CXTPDockingPaneBase()
+{
+    for (CXTPDockingPaneCaptionButton* button : m_arrCaptionButtons)
+        delete button;
+}
+
+CXTPDockingPaneManager* CXTPDockingPaneBase::GetManager() const
+{
+    return m_pLayout ? m_pLayout->GetManager() : nullptr;
+}
+
+CXTPDockingPanePaintManager* CXTPDockingPaneBase::GetPaintManager() const
+{
+    CXTPDockingPaneManager* manager = GetManager();
+    return manager ? manager->GetPaintManager() : nullptr;
+}
+
+void CXTPDockingPaneBase::Invalidate()
+{
+    if (HWND window = GetPaneHwnd())
+        ::InvalidateRect(window, nullptr, FALSE);
+}
+
+int CXTPDockingPaneBase::ContainsPane(CXTPDockingPaneBase* node) const
+{
+    return node == this ? 1 : 0;
+}
+
+void CXTPDockingPaneBase::FindPane(XTPDockingPaneType type, CXTPDockingPaneBaseList* list)
+{
+    if (m_type == type)
+        list->push_back(this);
+}
+
+void CXTPDockingPaneBase::GetMinMaxInfo(LPMINMAXINFO info) const
+{
+    *info = MINMAXINFO{};
+    info->ptMaxTrackSize = CPoint(32000, 32000);
+}
+
+void CXTPDockingPaneBase::Refresh(BOOL reposition)
+{
+    if (m_pParentContainer)
+        m_pParentContainer->Refresh(reposition);
+}
+
+void CXTPDockingPaneBase::OnSizeParent(CWnd*, CRect rect, AFX_SIZEPARENTPARAMS* params)
+{
+    m_rcWindow = rect;
+    if (params)
+        params->rect = rect;
+}
+
+BOOL CXTPDockingPaneBase::DoPropExchange(CXTPPropExchange* px)
+{
+    long cx = m_szDocking.cx;
+    long cy = m_szDocking.cy;
+    if (!ExchangeLongProperty(px, L"DockingCX", cx) || !ExchangeLongProperty(px, L"DockingCY", cy))
+        return FALSE;
+    m_szDocking = CSize(cx, cy);
+    return TRUE;
+}
+
+CXTPDockingPaneBase* CXTPDockingPaneBase::Clone(CXTPDockingPaneLayout* layout, CXTPPaneToPaneMap* map,
+                                                DWORD flags)
+{
+    CXTPDockingPaneManager* manager = GetManager();
+    CXTPDockingPaneBase* clone = manager ? manager->CreatePaneObject(m_type, layout) : nullptr;
+    if (!clone)
+        return nullptr;
+    if (map)
+        (*map)[this] = clone;
+    clone->Copy(this, map, flags);
+    return clone;
+}
+
+void CXTPDockingPaneBase::Copy(CXTPDockingPaneBase* source, CXTPPaneToPaneMap*, DWORD)
+{
+    m_szDocking = source->m_szDocking;
+}
+
+void CXTPDockingPaneBase::CreateContainer()
+{
+    if (m_pParentContainer)
+        m_pParentContainer->CreateContainer();
+}
+
+CRect CXTPDockingPaneBase::GetScreenRect() const
+{
+    CRect rect = m_rcWindow;
+    CWnd* site = GetDockingSite();
+    if (site && ::IsWindow(site->GetSafeHwnd()))
+        ::MapWindowPoints(site->GetSafeHwnd(), HWND_DESKTOP, reinterpret_cast<LPPOINT>(&rect), 2);
+    return rect;
+}
+
+CXTPDockingPaneCaptionButton* CXTPDockingPaneBase::FindCaptionButton(int id) const
+{
+    for (CXTPDockingPaneCaptionButton* button : m_arrCaptionButtons) {
+        if (button->GetID() == id)
+            return button;
+    }
+    return nullptr;
+}
+
+BOOL CXTPDockingPaneBase::UpdateCaptionButtonsHot(POINT point)
+{
+    BOOL any = FALSE;
+    for (CXTPDockingPaneCaptionButton* button : m_arrCaptionButtons) {
+        if (button->UpdateHot(point))
+            any = TRUE;
+    }
+    return any;
+}
+
+int CXTPDockingPaneBaseContainer::ContainsPane(CXTPDockingPaneBase* node) const
+{
+    if (node == this)
+        return 1;
+    int position = 1;
+    for (CXTPDockingPaneBase* child : m_lstPanes) {
+        if (child->ContainsPane(node))
+            return position;
+        ++position;
+    }
+    return 0;
+}
+
+void CXTPDockingPaneBaseContainer::FindPane(XTPDockingPaneType type, CXTPDockingPaneBaseList* list)
+{
+    if (m_type == type && !IsEmpty())
+        list->push_back(this);
+    for (CXTPDockingPaneBase* child : m_lstPanes)
+        child->FindPane(type, list);
+}
+
+BOOL CXTPDockingPaneBaseContainer::IsEmpty() const
+{
+    return std::all_of(m_lstPanes.begin(), m_lstPanes.end(),
+                       [](const CXTPDockingPaneBase* child) { return child->IsEmpty(); });
+}
+
+BOOL CXTPDockingPaneBaseContainer::NotifyActionForPanes(int action)
+{
+    CXTPDockingPaneManager* manager = GetManager();
+    if (!manager)
+        return FALSE;
+    CXTPDockingPaneBaseList panes;
+    FindPane(xtpPaneTypeDockingPane, &panes);
+    for (CXTPDockingPaneBase* node : panes) {
+        if (manager->NotifyAction(action, static_cast<CXTPDockingPane*>(node), this))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+CXTPDockingPaneClientContainer::CXTPDockingPaneClientContainer(CXTPDockingPaneLayout* layout)
+    : CXTPDockingPaneBase(xtpPaneTypeClient, layout)
+{
+}
+
+void CXTPDockingPaneClientContainer::GetMinMaxInfo(LPMINMAXINFO info) const
+{
+    CXTPDockingPaneBase::GetMinMaxInfo(info);
+    CXTPDockingPaneManager* manager = GetManager();
+    if (manager && !manager->IsClientHidden())
+        info->ptMinTrackSize = CPoint(manager->m_szClientMin.cx, manager->m_szClientMin.cy);
+}
+
+BOOL CXTPDockingPaneClientContainer::IsEmpty() const
+{
+    CXTPDockingPaneManager* manager = GetManager();
+    return manager && manager->IsClientHidden();
+}

@@ -1,0 +1,149 @@
+#pragma once
+// Every node of a pane layout (panes, tabbed and splitter containers, floating frames, the client
+// container, auto-hide and side panels) shares this base: its docking size, its parent, the window
+// whose client area holds it and its caption buttons, plus the virtual operations through which
+// the manager and the layout treat all nodes alike. The base is a mix-in: each node class derives
+// from a framework command target (or window) first, and Release hands the reference back to it.
+#include "framework/CmdTarget.h"
+#include "framework/Rect.h"
+#include "framework/window/FrameWnd.h"
+
+#include <windows.h>
+
+#include <map>
+#include <vector>
+
+class CWnd;
+class CXTPDockingPane;
+class CXTPDockingPaneBase;
+class CXTPDockingPaneCaptionButton;
+class CXTPDockingPaneLayout;
+class CXTPDockingPaneManager;
+class CXTPDockingPanePaintManager;
+class CXTPPropExchange;
+
+// Node types; also the factory numbers and the numbers stored in saved layouts.
+enum XTPDockingPaneType {
+    xtpPaneTypeDockingPane = 0,
+    xtpPaneTypeTabbedContainer = 1,
+    xtpPaneTypeSplitterContainer = 2,
+    xtpPaneTypeMiniWnd = 3,
+    xtpPaneTypeClient = 4,
+    xtpPaneTypeAutoHidePanel = 5,
+    xtpPaneTypeSidePanel = 6,
+};
+
+// Docking directions; left and right swap under a right-to-left frame.
+enum XTPDockingPaneDirection {
+    xtpPaneDockLeft = 0,
+    xtpPaneDockRight = 1,
+    xtpPaneDockTop = 2,
+    xtpPaneDockBottom = 3,
+};
+
+// Pane option bits (a pane's own ORed with the manager's global options).
+enum XTPDockingPaneOptions {
+    xtpPaneNoCloseable = 0x1,
+    xtpPaneNoHideable = 0x2,
+    xtpPaneNoFloatable = 0x4,
+    xtpPaneNoCaption = 0x8,
+    xtpPaneHasMenuButton = 0x10,
+    xtpPaneNoDockable = 0x20,
+    xtpPaneNoFloatableByTabDoubleClick = 0x40,
+    xtpPaneNoFloatableByCaptionDoubleClick = 0x80,
+    xtpPaneNoHoverShow = 0x400,
+};
+
+using CXTPDockingPaneBaseList = std::vector<CXTPDockingPaneBase*>;    // pointers not owned
+using CXTPDockingPaneCaptionButtons = std::vector<CXTPDockingPaneCaptionButton*>;
+// Source node -> its clone, filled by Clone when a map is given.
+using CXTPPaneToPaneMap = std::map<CXTPDockingPaneBase*, CXTPDockingPaneBase*>;
+
+class CXTPDockingPaneBase {
+public:
+    CXTPDockingPaneBase(XTPDockingPaneType type, CXTPDockingPaneLayout* layout);
+    CXTPDockingPaneBase(const CXTPDockingPaneBase&) = delete;
+    CXTPDockingPaneBase& operator=(const CXTPDockingPaneBase&) = delete;
+    virtual ~CXTPDockingPaneBase();
+
+    virtual void Invalidate();
+    // Non-zero when node is this one or lies below it; containers answer the 1-based position
+    // of the child that holds it.
+    virtual int ContainsPane(CXTPDockingPaneBase* node) const;
+    virtual void FindPane(XTPDockingPaneType type, CXTPDockingPaneBaseList* list);
+    virtual void GetMinMaxInfo(LPMINMAXINFO info) const;
+    virtual BOOL IsEmpty() const { return FALSE; }
+    virtual CWnd* GetDockingSite() const { return m_pDockingSite; }
+    virtual BOOL IsHidden() const { return FALSE; }
+    virtual HWND GetPaneHwnd() const { return nullptr; }
+    virtual void Refresh(BOOL reposition);
+    // Places the node on rect (the docking site's client coordinates); a layout pass whose
+    // parameters carry no deferred-position handle only measures.
+    virtual void OnSizeParent(CWnd* parent, CRect rect, AFX_SIZEPARENTPARAMS* params);
+    virtual void OnFocusChanged() {}
+    virtual void SetDockingSite(CWnd* site) { m_pDockingSite = site; }
+    virtual void SetParentContainer(CXTPDockingPaneBase* container) { m_pParentContainer = container; }
+    virtual void OnChildContainerChanged(CXTPDockingPaneBase*) {}
+    virtual void OnParentContainerChanged(CXTPDockingPaneBase*) {}
+    virtual BOOL DoPropExchange(CXTPPropExchange* px);
+    virtual CXTPDockingPaneBase* Clone(CXTPDockingPaneLayout* layout, CXTPPaneToPaneMap* map, DWORD flags);
+    virtual void Copy(CXTPDockingPaneBase* source, CXTPPaneToPaneMap* map, DWORD flags);
+    virtual void RemovePane(CXTPDockingPaneBase*) {}
+    // Told when one of its caption buttons moved (the tabbed container re-arms its tooltips).
+    virtual void OnCaptionButtonRectChanged(CXTPDockingPaneCaptionButton*) {}
+    virtual BOOL IsCaptionButtonVisible(CXTPDockingPaneCaptionButton*) const { return TRUE; }
+    virtual void Release() = 0;
+    virtual void CreateContainer();
+    // The pane whose caption this node shows (tabbed containers, side panels); none by default.
+    virtual CXTPDockingPane* GetSelectedPane() const { return nullptr; }
+    // Whether this node's caption counts as active (it holds the focused pane).
+    virtual BOOL IsActive() const { return FALSE; }
+
+    XTPDockingPaneType GetType() const { return m_type; }
+    CXTPDockingPaneLayout* GetLayout() const { return m_pLayout; }
+    CXTPDockingPaneBase* GetContainer() const { return m_pParentContainer; }
+    CXTPDockingPaneManager* GetManager() const;
+    CXTPDockingPanePaintManager* GetPaintManager() const;
+    CRect GetPaneWindowRect() const { return m_rcWindow; }
+    // The last placement mapped to the screen; unchanged when the site has no window.
+    CRect GetScreenRect() const;
+    CXTPDockingPaneCaptionButton* FindCaptionButton(int id) const;
+    BOOL UpdateCaptionButtonsHot(POINT point);
+    CXTPDockingPaneCaptionButtons* GetCaptionButtons() { return &m_arrCaptionButtons; }
+
+    CSize m_szDocking;                        // preferred docked size
+    CXTPDockingPaneLayout* m_pLayout;         // not owned
+    CXTPDockingPaneBase* m_pParentContainer = nullptr;    // not owned
+    CWnd* m_pDockingSite = nullptr;           // not owned
+    XTPDockingPaneType m_type;
+    CRect m_rcWindow;                         // last placement, docking-site client coordinates
+    CXTPDockingPaneCaptionButtons m_arrCaptionButtons;    // owned
+    int m_nLength = 0;                        // scratch length of the splitter distribution
+    int m_nIndex = 0;                         // number in a saved layout while saving or loading
+};
+
+// A node with an ordered list of children (tab order, or left-to-right / top-to-bottom).
+class CXTPDockingPaneBaseContainer : public CXTPDockingPaneBase {
+public:
+    using CXTPDockingPaneBase::CXTPDockingPaneBase;
+
+    int ContainsPane(CXTPDockingPaneBase* node) const override;
+    void FindPane(XTPDockingPaneType type, CXTPDockingPaneBaseList* list) override;
+    BOOL IsEmpty() const override;
+
+    // Asks the owner about action for every pane inside; TRUE as soon as one is cancelled.
+    BOOL NotifyActionForPanes(int action);
+    const CXTPDockingPaneBaseList& GetPanes() const { return m_lstPanes; }
+
+    CXTPDockingPaneBaseList m_lstPanes;    // children, not owned (the layout owns every node)
+};
+
+// Stands for the frame's view: no window, only a rectangle kept free in the layout.
+class CXTPDockingPaneClientContainer : public CCmdTarget, public CXTPDockingPaneBase {
+public:
+    explicit CXTPDockingPaneClientContainer(CXTPDockingPaneLayout* layout);
+
+    void GetMinMaxInfo(LPMINMAXINFO info) const override;
+    BOOL IsEmpty() const override;
+    void Release() override { InternalRelease(); }
+};

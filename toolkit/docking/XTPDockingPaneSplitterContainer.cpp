@@ -1,0 +1,603 @@
+#include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
+
+#include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneLayout.h"
+#include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPDockingPanePaintManager.h"
+#include "toolkit/foundation/XTPDrawHelpers.h"
+#include "toolkit/foundation/XTPResourceManager.h"
+
+#include <algorithm>
+
+namespace {
+
+// Splitter drag actions reported to the owner: before the drag (cancellable) and after it.
+constexpr int SplitterActionSplitterResizing = 20;
+constexpr int SplitterActionSplitterResized = 21;
+// Resource cursors of the bars between side-by-side and between stacked children.
+constexpr UINT SplitterCursorSideBySide = 9970;
+constexpr UINT SplitterCursorStacked = 9971;
+
+MINMAXINFO SplitterMinMax(const CXTPDockingPaneBase* node)
+{
+    MINMAXINFO info{};
+    node->GetMinMaxInfo(&info);
+    return info;
+}
+
+int SplitterAlong(const POINT& point, BOOL horizontal)
+{
+    return horizontal ? point.x : point.y;
+}
+
+}    // namespace
+
+// ---- Splitter window -------------------------------------------------------------------------
+
+CXTPDockingPaneSplitterWnd::~CXTPDockingPaneSplitterWnd()
+{
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
+BOOL CXTPDockingPaneSplitterWnd::Create(CXTPDockingPaneSplitterContainer* container, CXTPDockingPaneBase* before,
+                                        CXTPDockingPaneBase* after)
+{
+    m_pContainer = container;
+    m_pFirst = before;
+    m_pSecond = after;
+    m_pManager = container->GetManager();
+    m_bHorizontal = !container->IsHorizontal();
+    m_hCursor = GetResourceManager()->LoadCursor(container->IsHorizontal() ? SplitterCursorSideBySide
+                                                                            : SplitterCursorStacked);
+    CWnd* site = container->GetDockingSite();
+    if (!site || !site->GetSafeHwnd())
+        return FALSE;
+    return CreateEx(0, L"XTPDockingPaneSplitter", L"Splitter", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                    CRect(0, 0, 0, 0), site, 0);
+}
+
+BOOL CXTPDockingPaneSplitterWnd::CreateMargin(CXTPDockingPaneManager* manager, BOOL horizontal)
+{
+    m_pManager = manager;
+    m_bHorizontal = horizontal;
+    CWnd* site = manager->GetSite();
+    if (!site || !site->GetSafeHwnd())
+        return FALSE;
+    return CreateEx(0, L"XTPDockingPaneSplitter", L"Splitter", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                    CRect(0, 0, 0, 0), site, 0);
+}
+
+CRect CXTPDockingPaneSplitterWnd::GetUnionRect() const
+{
+    CRect united;
+    united.UnionRect(m_pFirst->GetScreenRect(), m_pSecond->GetScreenRect());
+    return united;
+}
+
+BOOL CXTPDockingPaneSplitterWnd::GetTrackingLimits(int& low, int& high) const
+{
+    if (!m_pContainer || !m_pFirst || !m_pSecond || !m_pManager)
+        return FALSE;
+    const BOOL across = m_pContainer->IsHorizontal();
+    const int gap = CXTPDockingPaneSplitterContainer::GetSplitterSize(m_pManager);
+    const int extent = m_pManager->m_nMinTrackExtent;
+    const CRect united = GetUnionRect();
+    const MINMAXINFO first = SplitterMinMax(m_pFirst);
+    const MINMAXINFO second = SplitterMinMax(m_pSecond);
+    const int start = across ? united.left : united.top;
+    const int end = across ? united.right : united.bottom;
+    const int length = end - start;
+    const int firstMin = SplitterAlong(first.ptMinTrackSize, across);
+    const int firstMax = SplitterAlong(first.ptMaxTrackSize, across);
+    const int secondMin = SplitterAlong(second.ptMinTrackSize, across);
+    const int secondMax = SplitterAlong(second.ptMaxTrackSize, across);
+    low = start + std::max(extent, firstMin);
+    high = end - std::max(extent, gap + secondMin);
+    if (firstMax < length)
+        high = std::min(high, start + firstMax);
+    if (secondMax < length)
+        low = std::max(low, end - secondMax - gap);
+    return low < high;
+}
+
+void CXTPDockingPaneSplitterWnd::SetSplitterPosition(int position)
+{
+    const BOOL across = m_pContainer->IsHorizontal();
+    const int gap = CXTPDockingPaneSplitterContainer::GetSplitterSize(m_pManager);
+    const int indent = CXTPDockingPaneSplitterContainer::GetSplitterIndent(m_pManager);
+    const CRect united = GetUnionRect();
+    const int start = across ? united.left : united.top;
+    const int length = across ? united.Width() : united.Height();
+    if (length <= 0)
+        return;
+    LONG& firstSize = across ? m_pFirst->m_szDocking.cx : m_pFirst->m_szDocking.cy;
+    LONG& secondSize = across ? m_pSecond->m_szDocking.cx : m_pSecond->m_szDocking.cy;
+    const int total = firstSize + secondSize;
+    int first = static_cast<int>(static_cast<double>(total + gap) * (position + indent - start) / length);
+    if (across && m_pManager->GetSite() && (m_pManager->GetSite()->GetExStyle() & WS_EX_LAYOUTRTL))
+        first = total - first;
+    firstSize = first;
+    secondSize = total - first;
+}
+
+LRESULT CXTPDockingPaneSplitterWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = ::BeginPaint(m_hWnd, &paint);
+        if (CXTPDockingPanePaintManager* painter = m_pManager ? m_pManager->GetPaintManager() : nullptr)
+            painter->DrawSplitter(CDC::FromHandle(dc), this);
+        ::EndPaint(m_hWnd, &paint);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        if (CXTPDockingPanePaintManager* painter = m_pManager ? m_pManager->GetPaintManager() : nullptr)
+            painter->DrawSplitter(CDC::FromHandle(reinterpret_cast<HDC>(wParam)), this);
+        return 0;
+    case WM_ERASEBKGND:
+        return TRUE;
+    case WM_SETCURSOR: {
+        int low = 0;
+        int high = 0;
+        if (m_pContainer && m_hCursor && !m_pManager->m_bLockSplitters && GetTrackingLimits(low, high)) {
+            ::SetCursor(m_hCursor);
+            return TRUE;
+        }
+        break;
+    }
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))));
+        return 0;
+    default:
+        break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CXTPDockingPaneSplitterWnd::OnLButtonDown(CPoint point)
+{
+    int low = 0;
+    int high = 0;
+    if (!m_pContainer || m_pManager->m_bLockSplitters || !GetTrackingLimits(low, high))
+        return;
+    // Owner notifications may close panes: keep the container alive meanwhile and look again.
+    CXTPDockingPaneSplitterContainer* container = m_pContainer;
+    CXTPDockingPaneManager* manager = m_pManager;
+    container->InternalAddRef();
+    struct Hold {
+        CXTPDockingPaneSplitterContainer* held;
+        ~Hold() { held->InternalRelease(); }
+    } hold{container};
+    if (container->NotifyActionForPanes(SplitterActionSplitterResizing))
+        return;
+    // This window may have been rebuilt while the owner ran.
+    if (!::IsWindow(m_hWnd) || !GetTrackingLimits(low, high))
+        return;
+
+    // Start from what is on screen, so a drag moves exactly the pixels the user sees.
+    const BOOL across = container->IsHorizontal();
+    container->m_szDocking = across ? CSize(container->GetPaneWindowRect().Width(), container->m_szDocking.cy)
+                                    : CSize(container->m_szDocking.cx, container->GetPaneWindowRect().Height());
+    for (CXTPDockingPaneBase* child : container->GetPanes()) {
+        if (child->IsEmpty())
+            continue;
+        const CRect rc = child->GetPaneWindowRect();
+        (across ? child->m_szDocking.cx : child->m_szDocking.cy) = across ? rc.Width() : rc.Height();
+    }
+
+    CRect rect;
+    ::GetWindowRect(m_hWnd, &rect);
+    CPoint screen = point;
+    ::ClientToScreen(m_hWnd, &screen);
+    if (manager->m_bSplitterTracker) {
+        CXTPSplitterDragTracker tracker;
+        CRect bounds = across ? CRect(low, rect.top, high, rect.bottom) : CRect(rect.left, low, rect.right, high);
+        CRect moved = rect;
+        if (tracker.Track(this, bounds, moved, screen, across) && moved != rect) {
+            SetSplitterPosition(across ? moved.left : moved.top);
+            manager->RecalcFrameLayout(container, TRUE);
+        }
+    } else {
+        TrackLive(rect, screen, low, high);
+    }
+    container->NotifyActionForPanes(SplitterActionSplitterResized);
+}
+
+void CXTPDockingPaneSplitterWnd::TrackLive(const CRect& start, CPoint pointer, int low, int high)
+{
+    const BOOL across = m_pContainer->IsHorizontal();
+    const int offset = across ? start.left - pointer.x : start.top - pointer.y;
+    int current = across ? start.left : start.top;
+    HWND window = m_hWnd;
+    CXTPDockingPaneManager* manager = m_pManager;
+    CXTPDockingPaneSplitterContainer* container = m_pContainer;
+    ::SetCapture(window);
+    XTPLoopQuit quit;
+    while (::GetCapture() == window) {
+        MSG msg;
+        // Let the panes repaint between moves, or a fast drag shows stale pixels.
+        while (::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+            ::DispatchMessageW(&msg);
+        if (!::GetMessageW(&msg, nullptr, 0, 0)) {
+            quit.quit = true;
+            quit.code = msg.wParam;
+            break;
+        }
+        if (msg.message == WM_MOUSEMOVE) {
+            CPoint point(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));
+            ::ClientToScreen(msg.hwnd, &point);
+            const int position = std::clamp(static_cast<int>(across ? point.x : point.y) + offset, low, high);
+            if (position != current) {
+                current = position;
+                SetSplitterPosition(position);
+                manager->RecalcFrameLayout(container, FALSE);
+            }
+            continue;
+        }
+        if (msg.message == WM_LBUTTONUP || (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE))
+            break;
+        ::DispatchMessageW(&msg);
+    }
+    // The layout may have destroyed this window: release only a capture that is still ours.
+    if (::GetCapture() == window)
+        ::ReleaseCapture();
+    quit.Repost();
+}
+
+// ---- Splitter container ----------------------------------------------------------------------
+
+CXTPDockingPaneSplitterContainer::CXTPDockingPaneSplitterContainer(CXTPDockingPaneLayout* layout)
+    : CXTPDockingPaneBaseContainer(xtpPaneTypeSplitterContainer, layout)
+{
+}
+
+CXTPDockingPaneSplitterContainer::~CXTPDockingPaneSplitterContainer()
+{
+    DestroySplitters();
+}
+
+int CXTPDockingPaneSplitterContainer::GetSplitterSize(CXTPDockingPaneManager* manager)
+{
+    CXTPDockingPanePaintManager* paint = manager ? manager->GetPaintManager() : nullptr;
+    return paint ? paint->m_nSplitterSize : 4;
+}
+
+int CXTPDockingPaneSplitterContainer::GetSplitterIndent(CXTPDockingPaneManager* manager)
+{
+    CXTPDockingPanePaintManager* paint = manager ? manager->GetPaintManager() : nullptr;
+    return paint && paint->m_bShowCaption ? paint->m_nSplitterIndent : 0;
+}
+
+void CXTPDockingPaneSplitterContainer::DestroySplitters()
+{
+    for (CXTPDockingPaneSplitterWnd* splitter : m_lstSpliters)
+        delete splitter;
+    m_lstSpliters.clear();
+}
+
+void CXTPDockingPaneSplitterContainer::RecalcFrameLayout()
+{
+    if (CXTPDockingPaneManager* manager = GetManager())
+        manager->RecalcFrameLayout(this, TRUE);
+}
+
+CXTPDockingPaneBaseList CXTPDockingPaneSplitterContainer::NonEmptyChildren() const
+{
+    CXTPDockingPaneBaseList list;
+    for (CXTPDockingPaneBase* child : m_lstPanes) {
+        if (!child->IsEmpty())
+            list.push_back(child);
+    }
+    return list;
+}
+
+void CXTPDockingPaneSplitterContainer::Init(CXTPDockingPaneBase* child, BOOL horizontal, CWnd* site)
+{
+    m_pDockingSite = site;
+    m_bHorizontal = horizontal;
+    m_lstPanes.clear();
+    m_lstPanes.push_back(child);
+    child->SetParentContainer(this);
+    child->SetDockingSite(site);
+    m_szDocking = child->m_szDocking;
+}
+
+void CXTPDockingPaneSplitterContainer::Insert(CXTPDockingPaneBase* child, CXTPDockingPaneBase* neighbour, BOOL after)
+{
+    auto at = std::find(m_lstPanes.begin(), m_lstPanes.end(), neighbour);
+    if (!neighbour || at == m_lstPanes.end())
+        at = after ? m_lstPanes.end() : m_lstPanes.begin();
+    else if (after)
+        ++at;
+    m_lstPanes.insert(at, child);
+    child->SetParentContainer(this);
+    child->SetDockingSite(m_pDockingSite);
+    RecalcFrameLayout();
+    UpdateSplitters();
+    if (m_pParentContainer)
+        m_pParentContainer->OnChildContainerChanged(this);
+    child->OnParentContainerChanged(this);
+}
+
+void CXTPDockingPaneSplitterContainer::Replace(CXTPDockingPaneBase* oldChild, CXTPDockingPaneBase* newChild)
+{
+    auto at = std::find(m_lstPanes.begin(), m_lstPanes.end(), oldChild);
+    if (at == m_lstPanes.end())
+        return;
+    *at = newChild;
+    newChild->SetParentContainer(this);
+    newChild->SetDockingSite(m_pDockingSite);
+    UpdateSplitters();
+    if (m_pParentContainer)
+        m_pParentContainer->OnChildContainerChanged(this);
+}
+
+void CXTPDockingPaneSplitterContainer::RemovePane(CXTPDockingPaneBase* child)
+{
+    auto at = std::find(m_lstPanes.begin(), m_lstPanes.end(), child);
+    if (at == m_lstPanes.end())
+        return;
+    m_lstPanes.erase(at);
+    UpdateSplitters();
+    RecalcFrameLayout();
+    if (m_pParentContainer)
+        m_pParentContainer->OnChildContainerChanged(this);
+    if (m_lstPanes.empty() && m_pParentContainer)
+        m_pParentContainer->RemovePane(this);
+    child->SetParentContainer(nullptr);
+}
+
+void CXTPDockingPaneSplitterContainer::UpdateSplitters()
+{
+    CXTPDockingPaneLayout* layout = GetLayout();
+    if (m_bRecalcLayout || !layout || layout->m_bUserLayout)
+        return;
+    DestroySplitters();
+    if (m_lstPanes.size() < 2)
+        return;
+    CXTPDockingPaneBase* before = nullptr;
+    for (CXTPDockingPaneBase* child : m_lstPanes) {
+        if (child->IsEmpty())
+            continue;
+        if (before) {
+            CXTPDockingPaneSplitterWnd* splitter = CreateSplitterWnd();
+            if (splitter->Create(this, before, child))
+                m_lstSpliters.push_back(splitter);
+            else
+                delete splitter;
+        }
+        before = child;
+    }
+}
+
+void CXTPDockingPaneSplitterContainer::OnChildContainerChanged(CXTPDockingPaneBase*)
+{
+    if (m_pParentContainer)
+        m_pParentContainer->OnChildContainerChanged(this);
+    UpdateSplitters();
+    RecalcFrameLayout();
+}
+
+void CXTPDockingPaneSplitterContainer::OnParentContainerChanged(CXTPDockingPaneBase* parent)
+{
+    if (parent)
+        m_pDockingSite = parent->GetDockingSite();
+    UpdateSplitters();
+    for (CXTPDockingPaneBase* child : m_lstPanes)
+        child->OnParentContainerChanged(parent);
+}
+
+void CXTPDockingPaneSplitterContainer::Copy(CXTPDockingPaneBase* source, CXTPPaneToPaneMap* map, DWORD flags)
+{
+    auto* other = static_cast<CXTPDockingPaneSplitterContainer*>(source);
+    m_bHorizontal = other->m_bHorizontal;
+    CXTPDockingPaneManager* manager = GetManager();
+    m_pDockingSite = manager ? manager->GetSite() : nullptr;
+    for (CXTPDockingPaneBase* child : other->m_lstPanes) {
+        if (!map && child->IsEmpty())
+            continue;
+        if (CXTPDockingPaneBase* clone = child->Clone(GetLayout(), map, flags)) {
+            m_lstPanes.push_back(clone);
+            clone->SetParentContainer(this);
+        }
+    }
+    m_szDocking = other->m_szDocking;
+    m_rcWindow = other->m_rcWindow;
+}
+
+void CXTPDockingPaneSplitterContainer::GetMinMaxInfo(LPMINMAXINFO info) const
+{
+    CXTPDockingPaneBase::GetMinMaxInfo(info);
+    const CXTPDockingPaneBaseList children = NonEmptyChildren();
+    if (children.empty())
+        return;
+    const BOOL across = m_bHorizontal;
+    LONG alongMin = 0;
+    LONG alongMax = 0;
+    LONG crossMin = 0;
+    LONG crossMax = 32000;
+    for (CXTPDockingPaneBase* child : children) {
+        const MINMAXINFO limits = SplitterMinMax(child);
+        alongMin += across ? limits.ptMinTrackSize.x : limits.ptMinTrackSize.y;
+        alongMax += across ? limits.ptMaxTrackSize.x : limits.ptMaxTrackSize.y;
+        crossMin = std::max(crossMin, across ? limits.ptMinTrackSize.y : limits.ptMinTrackSize.x);
+        crossMax = std::min(crossMax, across ? limits.ptMaxTrackSize.y : limits.ptMaxTrackSize.x);
+    }
+    const LONG gaps = static_cast<LONG>(children.size() - 1) * GetSplitterSize(GetManager());
+    alongMin += gaps;
+    alongMax += gaps;
+    info->ptMinTrackSize = across ? CPoint(alongMin, crossMin) : CPoint(crossMin, alongMin);
+    info->ptMaxTrackSize = across ? CPoint(alongMax, crossMax) : CPoint(crossMax, alongMax);
+}
+
+void CXTPDockingPaneSplitterContainer::Distribute(CXTPDockingPaneManager* manager,
+                                                  const CXTPDockingPaneBaseList& children, CRect rect,
+                                                  BOOL horizontal, BOOL apply, int& total, int& available)
+{
+    const int gap = GetSplitterSize(manager);
+    CXTPDockingPaneLayout* layout = manager ? manager->GetLayout() : nullptr;
+    CXTPDockingPaneBase* clientNode = layout ? layout->m_pClient : nullptr;
+    if (!clientNode && !children.empty() && children.front()->GetLayout())
+        clientNode = children.front()->GetLayout()->m_pClient;
+    const BOOL hideClient = manager && manager->IsClientHidden();
+
+    std::vector<int> minimum;
+    std::vector<int> maximum;
+    CXTPDockingPaneBase* clientChild = nullptr;
+    total = 0;
+    for (CXTPDockingPaneBase* child : children) {
+        const MINMAXINFO limits = SplitterMinMax(child);
+        const int low = SplitterAlong(limits.ptMinTrackSize, horizontal);
+        const int high = SplitterAlong(limits.ptMaxTrackSize, horizontal);
+        minimum.push_back(low);
+        maximum.push_back(high);
+        const int preferred = horizontal ? child->m_szDocking.cx : child->m_szDocking.cy;
+        child->m_nLength = std::max(low, std::min(high, preferred));
+        if (!clientChild && clientNode && child->ContainsPane(clientNode) &&
+            (!hideClient || (child->m_szDocking.cx == 0 && child->m_szDocking.cy == 0))) {
+            clientChild = child;
+            if (apply)
+                child->m_szDocking = CSize(0, 0);
+            child->m_nLength = 0;
+        }
+        total += child->m_nLength;
+    }
+    available = (horizontal ? rect.Width() : rect.Height()) - static_cast<int>(children.size() - 1) * gap;
+    if (clientChild && total < available) {
+        clientChild->m_nLength = available - total;
+        if (apply)
+            (horizontal ? clientChild->m_szDocking.cx : clientChild->m_szDocking.cy) = available - total;
+        total = available;
+    }
+    if (available <= 0)
+        return;
+
+    // Fix every share that falls outside its child's limits and divide again what is left,
+    // until a pass fixes nobody.
+    for (bool again = true; again;) {
+        again = false;
+        for (size_t i = 0; i < children.size() && total != 0; ++i) {
+            CXTPDockingPaneBase* child = children[i];
+            const int scratch = child->m_nLength;
+            if (scratch < 0)
+                continue;
+            const int share = static_cast<int>(static_cast<long long>(available) * scratch / total);
+            int fixed;
+            if (share < minimum[i])
+                fixed = minimum[i];
+            else if (share > maximum[i])
+                fixed = maximum[i];
+            else
+                continue;
+            available -= fixed;
+            total -= scratch;
+            if (available < 0) {
+                child->m_nLength = -(fixed + available);
+                available = 0;
+                return;
+            }
+            child->m_nLength = -fixed;
+            again = true;
+            break;
+        }
+    }
+}
+
+template <class Place>
+void CXTPDockingPaneSplitterContainer::WalkChildren(CXTPDockingPaneManager* manager,
+                                                    const CXTPDockingPaneBaseList& children, CRect rect,
+                                                    BOOL horizontal, int total, int available, Place place)
+{
+    const int gap = GetSplitterSize(manager);
+    int position = horizontal ? rect.left : rect.top;
+    for (size_t i = 0; i < children.size(); ++i) {
+        CXTPDockingPaneBase* child = children[i];
+        const int scratch = child->m_nLength;
+        int length;
+        if (scratch >= 1) {
+            length = total ? static_cast<int>(static_cast<long long>(available) * scratch / total) : 0;
+            total -= scratch;
+            available -= length;
+            if (available < 1)
+                available = 0;
+        } else {
+            length = -scratch;
+        }
+        // The last child absorbs the remainders carried down from the divisions.
+        const int end = i + 1 == children.size() ? (horizontal ? rect.right : rect.bottom) : position + length;
+        const CRect childRect = horizontal ? CRect(position, rect.top, end, rect.bottom)
+                                           : CRect(rect.left, position, rect.right, end);
+        place(i, child, childRect, end);
+        position = end + gap;
+    }
+}
+
+CRect CXTPDockingPaneSplitterContainer::CalcChildRect(CXTPDockingPaneManager* manager, BOOL horizontal,
+                                                      const CXTPDockingPaneBaseList& children, CRect rect,
+                                                      CXTPDockingPaneBase* target)
+{
+    // The distribution writes only scratch lengths without apply; keep them as they were.
+    std::vector<int> saved;
+    for (CXTPDockingPaneBase* child : children)
+        saved.push_back(child->m_nLength);
+    int total = 0;
+    int available = 0;
+    Distribute(manager, children, rect, horizontal, FALSE, total, available);
+    CRect found;
+    WalkChildren(manager, children, rect, horizontal, total, available,
+                 [&](size_t, CXTPDockingPaneBase* child, const CRect& childRect, int) {
+                     if (child == target)
+                         found = childRect;
+                 });
+    for (size_t i = 0; i < children.size(); ++i)
+        children[i]->m_nLength = saved[i];
+    return found;
+}
+
+void CXTPDockingPaneSplitterContainer::OnSizeParent(CWnd* parent, CRect rect, AFX_SIZEPARENTPARAMS* params)
+{
+    m_pDockingSite = parent;
+    m_rcWindow = rect;
+    CXTPDockingPaneManager* manager = GetManager();
+    const CXTPDockingPaneBaseList children = NonEmptyChildren();
+
+    CXTPDockingPaneLayout* layout = GetLayout();
+    if (manager && manager->IsClientHidden() && layout && layout->m_pClient && !children.empty()) {
+        for (CXTPDockingPaneBase* child : m_lstPanes) {
+            if (child->ContainsPane(layout->m_pClient)) {
+                layout->m_pClient->OnSizeParent(parent, CRect(0, 0, 0, 0), params);
+                break;
+            }
+        }
+    }
+    if (children.size() == 1) {
+        children.front()->OnSizeParent(parent, rect, params);
+        return;
+    }
+    if (children.size() < 2 || m_bRecalcLayout)
+        return;
+
+    m_bRecalcLayout = TRUE;
+    int total = 0;
+    int available = 0;
+    Distribute(manager, children, rect, m_bHorizontal, TRUE, total, available);
+    const int gap = GetSplitterSize(manager);
+    const int indent = GetSplitterIndent(manager);
+    WalkChildren(manager, children, rect, m_bHorizontal, total, available,
+                 [&](size_t index, CXTPDockingPaneBase* child, const CRect& childRect, int end) {
+                     if (params && params->hDWP && index < m_lstSpliters.size()) {
+                         CRect bar = m_bHorizontal ? CRect(end - indent, rect.top, end + gap + indent, rect.bottom)
+                                                   : CRect(rect.left, end - indent, rect.right, end + gap + indent);
+                         bar.IntersectRect(bar, rect);
+                         HWND window = m_lstSpliters[index]->GetSafeHwnd();
+                         // Gradient bars depend on their place in the parent: repaint them whole.
+                         params->hDWP = ::DeferWindowPos(params->hDWP, window, HWND_TOP, bar.left, bar.top,
+                                                         bar.Width(), bar.Height(), SWP_NOACTIVATE | SWP_NOCOPYBITS);
+                         ::InvalidateRect(window, nullptr, FALSE);
+                     }
+                     child->OnSizeParent(parent, childRect, params);
+                 });
+    m_bRecalcLayout = FALSE;
+}

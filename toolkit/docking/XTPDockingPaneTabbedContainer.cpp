@@ -1,0 +1,823 @@
+#include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
+
+#include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneLayout.h"
+#include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPDockingPanePaintManager.h"
+#include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
+#include "toolkit/docking/XTPTabPaintManager.h"
+#include "toolkit/foundation/XTPDrawHelpers.h"
+#include "toolkit/foundation/XTPImageManager.h"
+
+#include <algorithm>
+
+namespace {
+
+// Holds a reference on a command target for a scope: owner notifications may close panes or
+// destroy containers while they run.
+class TabbedKeepAlive {
+public:
+    explicit TabbedKeepAlive(CCmdTarget* target) : m_target(target)
+    {
+        if (m_target)
+            m_target->InternalAddRef();
+    }
+    TabbedKeepAlive(const TabbedKeepAlive&) = delete;
+    TabbedKeepAlive& operator=(const TabbedKeepAlive&) = delete;
+    ~TabbedKeepAlive()
+    {
+        if (m_target)
+            m_target->InternalRelease();
+    }
+
+private:
+    CCmdTarget* m_target;
+};
+
+CPoint TabbedPointFromLParam(LPARAM lParam)
+{
+    return CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+}
+
+}    // namespace
+
+CXTPDockingPaneTabbedContainer::CXTPDockingPaneTabbedContainer(CXTPDockingPaneLayout* layout)
+    : CXTPDockingPaneBaseContainer(xtpPaneTypeTabbedContainer, layout)
+{
+    for (int id : {XTP_IDS_DOCKINGPANE_CLOSE, XTP_IDS_DOCKINGPANE_MAXIMIZE, XTP_IDS_DOCKINGPANE_RESTORE,
+                   XTP_IDS_DOCKINGPANE_AUTOHIDE, XTP_IDS_DOCKINGPANE_MENU})
+        m_arrCaptionButtons.push_back(new CXTPDockingPaneCaptionButton(id, this));
+}
+
+CXTPDockingPaneTabbedContainer::~CXTPDockingPaneTabbedContainer()
+{
+    AttachTabPaintManager(nullptr);
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+// ---- Children and selection ------------------------------------------------------------------
+
+void CXTPDockingPaneTabbedContainer::Init(CXTPDockingPane* pane, CWnd* site)
+{
+    m_pDockingSite = site;
+    m_szDocking = pane->m_szDocking;
+    m_rcWindow = pane->GetPaneWindowRect();
+    AddPane(pane, TRUE);
+    SelectPane(pane, TRUE);
+}
+
+void CXTPDockingPaneTabbedContainer::CreateContainer()
+{
+    if (m_hWnd)
+        return;
+    CXTPDockingPaneLayout* layout = CXTPDockingPaneBase::GetLayout();
+    if (!layout || layout->m_bUserLayout)
+        return;
+    if (m_pParentContainer)
+        m_pParentContainer->CreateContainer();
+    CWnd* site = m_pDockingSite;
+    if (!site || !site->GetSafeHwnd())
+        return;
+    if (CreateEx(0, L"XTPDockingPaneTabbedContainer", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                 CRect(0, 0, 0, 0), site, 0))
+        AttachTabPaintManager(GetPaintManager());
+}
+
+void CXTPDockingPaneTabbedContainer::AttachTabPaintManager(CXTPTabPaintManager* paint)
+{
+    if (paint == m_pAttachedTabs)
+        return;
+    if (m_pAttachedTabs)
+        m_pAttachedTabs->RemoveAtom(this);
+    m_pAttachedTabs = paint;
+    if (paint)
+        paint->AddAtom(this);
+}
+
+void CXTPDockingPaneTabbedContainer::AddPane(CXTPDockingPane* pane, BOOL select)
+{
+    if (!m_hWnd)
+        CreateContainer();
+    m_lstPanes.push_back(pane);
+    pane->SetParentContainer(this);
+    pane->SetDockingSite(m_pDockingSite);
+    m_bForcePlacement = TRUE;
+    if (CXTPDockingPaneManager* manager = GetManager())
+        manager->RecalcFrameLayout(this, TRUE);
+    SelectPane(pane, select, TRUE);
+    UpdateTabs();
+    if (m_pParentContainer)
+        m_pParentContainer->OnChildContainerChanged(this);
+}
+
+void CXTPDockingPaneTabbedContainer::RemovePane(CXTPDockingPaneBase* child)
+{
+    auto at = std::find(m_lstPanes.begin(), m_lstPanes.end(), child);
+    if (at == m_lstPanes.end())
+        return;
+    m_lstPanes.erase(at);
+    auto* pane = static_cast<CXTPDockingPane*>(child);
+    if (m_pTrackingPane == pane)
+        EndTabDrag();
+    UpdateTabs();
+    pane->SetParentContainer(nullptr);
+    if (m_pParentContainer)
+        m_pParentContainer->OnChildContainerChanged(this);
+
+    CXTPDockingPaneManager* manager = GetManager();
+    if (m_lstPanes.empty()) {
+        if (m_bActive) {
+            if (CWnd* site = GetDockingSite(); site && site->GetSafeHwnd())
+                ::SetFocus(site->GetSafeHwnd());
+            m_bActive = FALSE;
+            if (manager)
+                manager->SetActivePane(FALSE, nullptr);
+        }
+        AttachTabPaintManager(nullptr);
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    m_bForcePlacement = TRUE;
+    if (manager)
+        manager->RecalcFrameLayout(this, TRUE);
+    if (m_pSelectedPane == pane) {
+        m_pSelectedPane = nullptr;
+        CXTPDockingPane* next = m_lstPanes.empty() ? nullptr : static_cast<CXTPDockingPane*>(m_lstPanes.front());
+        if (next)
+            SelectPane(next, TRUE);
+    }
+}
+
+void CXTPDockingPaneTabbedContainer::SelectPane(CXTPDockingPane* pane, BOOL activate, BOOL delayed)
+{
+    CXTPDockingPaneManager* manager = GetManager();
+    if (pane != m_pSelectedPane) {
+        m_pSelectedPane = pane;
+        if (delayed) {
+            m_bEnsureSelectedTab = TRUE;
+            m_bForcePlacement = TRUE;
+            if (manager)
+                manager->RecalcFrameLayout(this, TRUE);
+            if (m_pParentContainer)
+                m_pParentContainer->OnChildContainerChanged(this);
+        } else {
+            Refresh(TRUE);
+            for (int i = 0; i < GetItemCount(); ++i) {
+                if (GetItemPane(i) == pane)
+                    EnsureItemVisible(GetItem(i));
+            }
+        }
+        if (m_hWnd)
+            ::SetWindowTextW(m_hWnd, pane ? pane->GetTitle().GetString() : L"");
+    }
+    if (activate && pane) {
+        if (m_bActive && manager)
+            manager->SetActivePane(TRUE, pane);
+        pane->SetFocus();
+    }
+}
+
+CXTPDockingPane* CXTPDockingPaneTabbedContainer::GetItemPane(int index) const
+{
+    CXTPTabManagerItem* item = GetItem(index);
+    return item ? reinterpret_cast<CXTPDockingPane*>(item->GetData()) : nullptr;
+}
+
+CString CXTPDockingPaneTabbedContainer::GetTitle() const
+{
+    return m_pSelectedPane ? m_pSelectedPane->GetTitle() : CString();
+}
+
+void CXTPDockingPaneTabbedContainer::OnChildContainerChanged(CXTPDockingPaneBase*)
+{
+    // A pane's title or tab caption changed: its tab and the caption follow.
+    UpdateTabs();
+    Invalidate();
+}
+
+void CXTPDockingPaneTabbedContainer::OnParentContainerChanged(CXTPDockingPaneBase* parent)
+{
+    if (parent)
+        m_pDockingSite = parent->GetDockingSite();
+    m_bShowCaption = TRUE;
+    if (parent && parent->GetType() == xtpPaneTypeAutoHidePanel && m_hWnd)
+        ::ShowWindow(m_hWnd, SW_HIDE);
+}
+
+void CXTPDockingPaneTabbedContainer::Copy(CXTPDockingPaneBase* source, CXTPPaneToPaneMap* map, DWORD flags)
+{
+    auto* other = static_cast<CXTPDockingPaneTabbedContainer*>(source);
+    CXTPDockingPaneManager* manager = GetManager();
+    m_bActive = FALSE;
+    m_pDockingSite = manager ? manager->GetSite() : nullptr;
+    m_pSelectedPane = nullptr;
+    m_pTrackingPane = nullptr;
+    m_rcWindow = other->m_rcWindow;
+    m_szDocking = other->m_szDocking;
+    m_bShowCaption = TRUE;
+    m_nLockReposition = 0;
+    if (other->CXTPDockingPaneBase::GetLayout() != CXTPDockingPaneBase::GetLayout())
+        m_bMaximized = other->m_bMaximized;
+    CXTPDockingPane* selected = nullptr;
+    const CXTPDockingPaneBaseList panes = other->m_lstPanes;
+    for (CXTPDockingPaneBase* node : panes) {
+        auto* pane = static_cast<CXTPDockingPane*>(node);
+        CXTPDockingPane* counterpart = nullptr;
+        if (map) {
+            counterpart = static_cast<CXTPDockingPane*>(pane->Clone(CXTPDockingPaneBase::GetLayout(), map, flags));
+        } else if ((pane->GetOptions() & flags) == 0) {
+            other->RemovePane(pane);
+            counterpart = pane;
+        }
+        if (!counterpart)
+            continue;
+        AddPane(counterpart, FALSE);
+        if (pane == other->m_pSelectedPane)
+            selected = counterpart;
+    }
+    if (selected)
+        SelectPane(selected, FALSE);
+}
+
+// ---- Questions -------------------------------------------------------------------------------
+
+BOOL CXTPDockingPaneTabbedContainer::IsHidden() const
+{
+    return m_pParentContainer && m_pParentContainer->GetType() == xtpPaneTypeAutoHidePanel;
+}
+
+BOOL CXTPDockingPaneTabbedContainer::IsCaptionVisible() const
+{
+    CXTPDockingPanePaintManager* paint = CXTPDockingPaneBase::GetPaintManager();
+    return m_bShowCaption && m_pSelectedPane && !(m_pSelectedPane->GetOptions() & xtpPaneNoCaption) && paint &&
+           paint->m_bShowCaption;
+}
+
+BOOL CXTPDockingPaneTabbedContainer::IsTabsVisible() const
+{
+    if (!m_hWnd)
+        return FALSE;
+    CXTPDockingPanePaintManager* paint = CXTPDockingPaneBase::GetPaintManager();
+    return m_lstPanes.size() > 1 || (paint && paint->m_bDrawSingleTab);
+}
+
+BOOL CXTPDockingPaneTabbedContainer::IsCaptionVertical() const
+{
+    CXTPDockingPaneManager* manager = GetManager();
+    switch (manager ? manager->m_captionDirection : 0) {
+    case 1:
+        return TRUE;
+    case 2: {
+        const int side = CXTPDockingPaneBase::GetLayout() ? CXTPDockingPaneBase::GetLayout()->GetObjectSide(const_cast<CXTPDockingPaneTabbedContainer*>(this)) : -1;
+        return side == xtpPaneDockTop || side == xtpPaneDockBottom;
+    }
+    case 3:
+        return m_rcWindow.Width() > m_rcWindow.Height();
+    default:
+        return FALSE;
+    }
+}
+
+void CXTPDockingPaneTabbedContainer::SetShowCaption(BOOL show)
+{
+    if (m_bShowCaption == show)
+        return;
+    m_bShowCaption = show;
+    m_bForcePlacement = TRUE;
+    if (CXTPDockingPaneManager* manager = GetManager())
+        manager->RecalcFrameLayout(this, TRUE);
+}
+
+BOOL CXTPDockingPaneTabbedContainer::CanMaximize() const
+{
+    CXTPDockingPaneManager* manager = GetManager();
+    if (!manager || !manager->m_bShowMaximizeButton || !m_pParentContainer ||
+        m_pParentContainer->GetType() != xtpPaneTypeSplitterContainer)
+        return FALSE;
+    auto* parent = static_cast<CXTPDockingPaneSplitterContainer*>(m_pParentContainer);
+    int tabbed = 0;
+    for (CXTPDockingPaneBase* child : parent->GetPanes()) {
+        if (child->GetType() == xtpPaneTypeClient)
+            return FALSE;
+        if (child->GetType() == xtpPaneTypeTabbedContainer && !child->IsEmpty())
+            ++tabbed;
+    }
+    return tabbed > 1;
+}
+
+void CXTPDockingPaneTabbedContainer::Maximize()
+{
+    if (!m_pParentContainer || m_pParentContainer->GetType() != xtpPaneTypeSplitterContainer)
+        return;
+    auto* parent = static_cast<CXTPDockingPaneSplitterContainer*>(m_pParentContainer);
+    for (CXTPDockingPaneBase* child : parent->GetPanes()) {
+        if (child->GetType() == xtpPaneTypeTabbedContainer && !child->IsEmpty())
+            static_cast<CXTPDockingPaneTabbedContainer*>(child)->m_bMaximized = child == this;
+    }
+    if (CXTPDockingPaneManager* manager = GetManager())
+        manager->RecalcFrameLayout(this, FALSE);
+}
+
+void CXTPDockingPaneTabbedContainer::Restore()
+{
+    if (!m_pDockingSite || !m_pParentContainer)
+        return;
+    m_bMaximized = FALSE;
+    if (CXTPDockingPaneManager* manager = GetManager())
+        manager->RecalcFrameLayout(this, FALSE);
+}
+
+BOOL CXTPDockingPaneTabbedContainer::IsSiblingMaximized() const
+{
+    CXTPDockingPaneManager* manager = GetManager();
+    if (m_bMaximized || !manager || !manager->m_bShowMaximizeButton || !m_pParentContainer ||
+        m_pParentContainer->GetType() != xtpPaneTypeSplitterContainer)
+        return FALSE;
+    auto* parent = static_cast<CXTPDockingPaneSplitterContainer*>(m_pParentContainer);
+    for (CXTPDockingPaneBase* child : parent->GetPanes()) {
+        if (child != this && child->GetType() == xtpPaneTypeTabbedContainer &&
+            static_cast<CXTPDockingPaneTabbedContainer*>(child)->m_bMaximized)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CXTPDockingPaneTabbedContainer::IsCaptionButtonVisible(CXTPDockingPaneCaptionButton* button) const
+{
+    const DWORD options = m_pSelectedPane ? m_pSelectedPane->GetOptions() : 0;
+    switch (button->GetID()) {
+    case XTP_IDS_DOCKINGPANE_AUTOHIDE:
+        return m_pSelectedPane && !(options & xtpPaneNoHideable) && (button->GetState() & 0x1);
+    case XTP_IDS_DOCKINGPANE_CLOSE:
+        return m_pSelectedPane && !(options & xtpPaneNoCloseable);
+    case XTP_IDS_DOCKINGPANE_MAXIMIZE:
+        return CanMaximize() && !m_bMaximized && !IsSiblingMaximized();
+    case XTP_IDS_DOCKINGPANE_RESTORE:
+        return CanMaximize() && m_bMaximized;
+    case XTP_IDS_DOCKINGPANE_MENU:
+        return m_pSelectedPane && (options & xtpPaneHasMenuButton);
+    default:
+        return TRUE;
+    }
+}
+
+void CXTPDockingPaneTabbedContainer::GetMinMaxInfo(LPMINMAXINFO info) const
+{
+    CXTPDockingPaneBase::GetMinMaxInfo(info);
+    if (IsEmpty())
+        return;
+    if (IsSiblingMaximized()) {
+        const BOOL across = static_cast<CXTPDockingPaneSplitterContainer*>(m_pParentContainer)->IsHorizontal();
+        (across ? info->ptMaxTrackSize.x : info->ptMaxTrackSize.y) = 0;
+    } else {
+        for (CXTPDockingPaneBase* child : m_lstPanes) {
+            MINMAXINFO limits{};
+            child->GetMinMaxInfo(&limits);
+            info->ptMinTrackSize.x = std::max(info->ptMinTrackSize.x, limits.ptMinTrackSize.x);
+            info->ptMinTrackSize.y = std::max(info->ptMinTrackSize.y, limits.ptMinTrackSize.y);
+            info->ptMaxTrackSize.x = std::min(info->ptMaxTrackSize.x, limits.ptMaxTrackSize.x);
+            info->ptMaxTrackSize.y = std::min(info->ptMaxTrackSize.y, limits.ptMaxTrackSize.y);
+        }
+    }
+    // Caption and tab strip come on top of what the panes need.
+    if (CXTPDockingPanePaintManager* paint = CXTPDockingPaneBase::GetPaintManager()) {
+        CRect probe(0, 0, 1000, 1000);
+        paint->AdjustClientRect(const_cast<CXTPDockingPaneTabbedContainer*>(this), probe, FALSE);
+        const LONG borderX = 1000 - probe.Width();
+        const LONG borderY = 1000 - probe.Height();
+        info->ptMinTrackSize.x += borderX;
+        info->ptMinTrackSize.y += borderY;
+        info->ptMaxTrackSize.x += borderX;
+        info->ptMaxTrackSize.y += borderY;
+    }
+}
+
+int CXTPDockingPaneTabbedContainer::HitTest(CPoint point) const
+{
+    CRect client;
+    ::GetClientRect(m_hWnd, &client);
+    if (!client.PtInRect(point))
+        return -1;
+    if (IsCaptionVisible()) {
+        CRect inside = client;
+        if (CXTPDockingPanePaintManager* paint = CXTPDockingPaneBase::GetPaintManager())
+            paint->AdjustCaptionRect(this, inside);
+        if (!inside.PtInRect(point))
+            return -2;
+    }
+    if (IsTabsVisible()) {
+        if (CXTPTabManagerItem* item = CXTPTabManager::HitTest(point))
+            return item->GetIndex();
+    }
+    return -1;
+}
+
+// ---- Tabs and placement ----------------------------------------------------------------------
+
+void CXTPDockingPaneTabbedContainer::UpdateTabs()
+{
+    if (!m_hWnd)
+        return;
+    ++m_nLockReposition;
+    DeleteAllItems();
+    CXTPDockingPaneManager* manager = GetManager();
+    SetCloseButtonMode(manager ? manager->m_nTabCloseButtons : 0);
+    for (CXTPDockingPaneBase* node : m_lstPanes) {
+        auto* pane = static_cast<CXTPDockingPane*>(node);
+        CXTPTabManagerItem* item = InsertItem(GetItemCount());
+        item->SetCaption(pane->GetTabCaption());
+        item->SetColor(pane->GetTabColor());
+        item->SetTooltip(pane->GetTitle());
+        item->SetEnabled((pane->GetEnabledState() & 0x1) != 0);
+        item->SetClosable(!(pane->GetOptions() & xtpPaneNoCloseable));
+        item->SetData(reinterpret_cast<DWORD_PTR>(pane));
+        if (pane == m_pSelectedPane)
+            SetSelectedItem(item);
+    }
+    --m_nLockReposition;
+    for (CXTPDockingPaneCaptionButton* button : m_arrCaptionButtons)
+        button->m_bSelected = FALSE;
+}
+
+void CXTPDockingPaneTabbedContainer::PlacePanes(CRect client, AFX_SIZEPARENTPARAMS* params)
+{
+    for (CXTPDockingPaneBase* node : m_lstPanes)
+        node->OnSizeParent(m_pDockingSite, node == m_pSelectedPane ? client : CRect(0, 0, 0, 0), params);
+}
+
+void CXTPDockingPaneTabbedContainer::OnSizeParent(CWnd* parent, CRect rect, AFX_SIZEPARENTPARAMS* params)
+{
+    m_pDockingSite = parent;
+    m_rcWindow = rect;
+    if (m_hWnd && (!params || params->hDWP)) {
+        CRect current;
+        ::GetWindowRect(m_hWnd, &current);
+        ::MapWindowPoints(HWND_DESKTOP, ::GetParent(m_hWnd), reinterpret_cast<LPPOINT>(&current), 2);
+        // The frame's windows move together at the end of its layout: one repaint, not one per
+        // container. Without copied bits the whole container repaints where it lands.
+        UINT flags = SWP_NOACTIVATE;
+        if (current != rect || m_bForcePlacement) {
+            flags |= SWP_NOCOPYBITS;
+            m_bForcePlacement = FALSE;
+        } else {
+            flags |= SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW;
+        }
+        if (params && params->hDWP)
+            params->hDWP = ::DeferWindowPos(params->hDWP, m_hWnd, HWND_TOP, rect.left, rect.top, rect.Width(),
+                                            rect.Height(), flags);
+        else
+            ::SetWindowPos(m_hWnd, HWND_TOP, rect.left, rect.top, rect.Width(), rect.Height(), flags);
+    }
+    UpdateTabs();
+    if (CXTPDockingPaneCaptionButton* pin = FindCaptionButton(XTP_IDS_DOCKINGPANE_AUTOHIDE)) {
+        const BOOL floating = m_pDockingSite && CXTPDockingPaneBase::GetLayout() && [&] {
+            for (CXTPDockingPaneBase* node : CXTPDockingPaneBase::GetLayout()->GetObjects())
+                if (node->GetType() == xtpPaneTypeMiniWnd && node->GetPaneHwnd() == m_pDockingSite->GetSafeHwnd())
+                    return true;
+            return false;
+        }();
+        pin->SetState(IsHidden() ? 3 : floating ? 0 : 1);
+    }
+    CRect client = rect;
+    if (CXTPDockingPanePaintManager* paint = CXTPDockingPaneBase::GetPaintManager())
+        paint->AdjustClientRect(this, client, TRUE);
+    PlacePanes(client, params);
+    if (m_bEnsureSelectedTab) {
+        m_bEnsureSelectedTab = FALSE;
+        if (CXTPTabManagerItem* item = GetSelectedItem())
+            EnsureItemVisible(item);
+    }
+}
+
+void CXTPDockingPaneTabbedContainer::Refresh(BOOL reposition)
+{
+    if (!m_hWnd || !m_pParentContainer || m_nLockReposition > 0)
+        return;
+    UpdateTabs();
+    CRect client = m_rcWindow;
+    if (CXTPDockingPanePaintManager* paint = CXTPDockingPaneBase::GetPaintManager())
+        paint->AdjustClientRect(this, client, TRUE);
+    if (reposition) {
+        AFX_SIZEPARENTPARAMS params;
+        params.hDWP = ::BeginDeferWindowPos(static_cast<int>(m_lstPanes.size()));
+        PlacePanes(client, &params);
+        if (params.hDWP)
+            ::EndDeferWindowPos(params.hDWP);
+    }
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    m_pParentContainer->Refresh(reposition);
+}
+
+void CXTPDockingPaneTabbedContainer::Reposition()
+{
+    if (m_nLockReposition > 0)
+        return;
+    Refresh(FALSE);
+}
+
+CXTPTabPaintManager* CXTPDockingPaneTabbedContainer::GetPaintManager() const
+{
+    CXTPDockingPanePaintManager* paint = CXTPDockingPaneBase::GetPaintManager();
+    return paint ? paint->GetTabPaintManager() : nullptr;
+}
+
+void CXTPDockingPaneTabbedContainer::RedrawControl(const RECT* rc, BOOL)
+{
+    if (m_nLockReposition > 0 || !m_hWnd)
+        return;
+    ::InvalidateRect(m_hWnd, rc, FALSE);
+}
+
+void CXTPDockingPaneTabbedContainer::Invalidate()
+{
+    if (m_hWnd)
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+BOOL CXTPDockingPaneTabbedContainer::DrawIcon(CDC* pDC, CPoint pt, CXTPTabManagerItem* item, BOOL bDraw,
+                                              CSize& szIcon) const
+{
+    if (!item)
+        return TRUE;
+    CXTPTabPaintManager* tabs = GetPaintManager();
+    if (!tabs || !tabs->m_bShowIcons)
+        return FALSE;
+    auto* pane = reinterpret_cast<CXTPDockingPane*>(item->GetData());
+    CXTPImageManagerIcon* icon = pane ? pane->GetIcon(szIcon.cx) : nullptr;
+    if (!icon)
+        return FALSE;
+    if (bDraw)
+        icon->Draw(pDC->GetSafeHdc(), pt.x, pt.y, icon->GetNormalImage(), szIcon.cx, szIcon.cy);
+    return TRUE;
+}
+
+void CXTPDockingPaneTabbedContainer::OnFocusChanged()
+{
+    if (!m_hWnd || IsEmpty())
+        return;
+    HWND focus = ::GetFocus();
+    const BOOL focused = focus && (focus == m_hWnd || ::IsChild(m_hWnd, focus));
+    CXTPDockingPaneManager* manager = GetManager();
+    if (focused != m_bActive) {
+        m_bActive = focused;
+        if (manager)
+            manager->SetActivePane(focused, m_pSelectedPane);
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    } else if (m_bActive && manager && manager->GetActivePane() != m_pSelectedPane) {
+        manager->SetActivePane(TRUE, m_pSelectedPane);
+    }
+}
+
+// ---- Commands --------------------------------------------------------------------------------
+
+void CXTPDockingPaneTabbedContainer::CloseTabPane(CXTPDockingPane* pane)
+{
+    CXTPDockingPaneManager* manager = GetManager();
+    if (!pane || !manager || (pane->GetOptions() & xtpPaneNoCloseable))
+        return;
+    TabbedKeepAlive keepPane(pane);
+    if (manager->NotifyAction(xtpPaneActionClosing, pane, this))
+        return;
+    manager->ClosePane(pane);
+    manager->NotifyAction(xtpPaneActionClosed, pane, this);
+}
+
+void CXTPDockingPaneTabbedContainer::OnCaptionButtonClick(CXTPDockingPaneCaptionButton* button)
+{
+    CXTPDockingPaneManager* manager = GetManager();
+    if (!manager)
+        return;
+    switch (button->GetID()) {
+    case XTP_IDS_DOCKINGPANE_CLOSE: {
+        TabbedKeepAlive keepThis(this);
+        if (manager->m_bCloseGroupOnButtonClick) {
+            const CXTPDockingPaneBaseList panes = m_lstPanes;
+            for (CXTPDockingPaneBase* node : panes) {
+                // The owner may have moved the pane elsewhere meanwhile.
+                if (node->GetContainer() == this)
+                    CloseTabPane(static_cast<CXTPDockingPane*>(node));
+            }
+        } else {
+            CloseTabPane(m_pSelectedPane);
+        }
+        break;
+    }
+    case XTP_IDS_DOCKINGPANE_MAXIMIZE:
+        Maximize();
+        break;
+    case XTP_IDS_DOCKINGPANE_RESTORE:
+        Restore();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Messages --------------------------------------------------------------------------------
+
+void CXTPDockingPaneTabbedContainer::EndTabDrag()
+{
+    if (!m_pTrackingPane)
+        return;
+    m_pTrackingPane = nullptr;
+    m_lstRects.clear();
+    if (m_hWnd && ::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+}
+
+void CXTPDockingPaneTabbedContainer::SwapPanes(CXTPDockingPane* first, CXTPDockingPane* second)
+{
+    auto a = std::find(m_lstPanes.begin(), m_lstPanes.end(), first);
+    auto b = std::find(m_lstPanes.begin(), m_lstPanes.end(), second);
+    if (a != m_lstPanes.end() && b != m_lstPanes.end())
+        std::iter_swap(a, b);
+}
+
+void CXTPDockingPaneTabbedContainer::OnLButtonDown(CPoint point)
+{
+    CXTPDockingPaneManager* manager = GetManager();
+    for (CXTPDockingPaneCaptionButton* button : m_arrCaptionButtons) {
+        if (!button->GetRect().PtInRect(point) || !button->IsVisible())
+            continue;
+        ::SetFocus(m_hWnd);
+        TabbedKeepAlive keepThis(this);
+        if (button->GetID() == XTP_IDS_DOCKINGPANE_MENU) {
+            if (m_pSelectedPane && manager) {
+                XTP_DOCKINGPANE_CLICK click;
+                click.pPane = m_pSelectedPane;
+                click.pContainer = this;
+                CRect screen = button->GetRect();
+                ::MapWindowPoints(m_hWnd, HWND_DESKTOP, reinterpret_cast<LPPOINT>(&screen), 2);
+                click.pt = CPoint(screen.left, screen.bottom);
+                click.rcExclude = screen;
+                button->m_bPressed = TRUE;
+                button->Redraw();
+                manager->NotifyOwner(XTP_DPN_CONTEXTMENU, reinterpret_cast<LPARAM>(&click));
+                button->m_bPressed = FALSE;
+                button->Redraw();
+            }
+        } else if (button->Click(this, point) && m_pSelectedPane && m_hWnd) {
+            OnCaptionButtonClick(button);
+        }
+        return;
+    }
+    if (IsTabsVisible() && CXTPTabManager::OnLButtonDown(m_hWnd, point, TRUE))
+        return;
+    const int hit = HitTest(point);
+    if (hit >= 0) {
+        CXTPDockingPane* pane = GetItemPane(hit);
+        if (!pane || !manager)
+            return;
+        TabbedKeepAlive keepThis(this);
+        TabbedKeepAlive keepPane(pane);
+        if (manager->NotifyAction(xtpPaneActionDragging, pane, this)) {
+            if (pane->GetContainer() == this)
+                SelectPane(pane, TRUE, FALSE);
+            return;
+        }
+        if (pane->GetContainer() != this || !m_hWnd)
+            return;
+        m_lstRects.clear();
+        for (int i = 0; i < GetItemCount(); ++i)
+            m_lstRects.push_back(GetItem(i)->GetRect());
+        m_pTrackingPane = pane;
+        SelectPane(pane, TRUE, FALSE);
+        ::SetCapture(m_hWnd);
+        return;
+    }
+    ::SetFocus(m_hWnd);
+}
+
+void CXTPDockingPaneTabbedContainer::OnMouseMoveInside(CPoint point)
+{
+    if (!m_pTrackingPane) {
+        UpdateCaptionButtonsHot(point);
+        CXTPTabManager::OnMouseMove(m_hWnd, point);
+        return;
+    }
+    for (size_t i = 0; i < m_lstRects.size() && static_cast<int>(i) < GetItemCount(); ++i) {
+        CXTPDockingPane* other = GetItemPane(static_cast<int>(i));
+        if (other == m_pTrackingPane || !m_lstRects[i].PtInRect(point))
+            continue;
+        SwapPanes(m_pTrackingPane, other);
+        Refresh(TRUE);
+        return;
+    }
+    BOOL overTab = FALSE;
+    for (const CRect& rc : m_lstRects)
+        overTab = overTab || rc.PtInRect(point);
+    if (overTab)
+        return;
+    // Leaving the strip would start a drag of the pane alone; the owner may refuse it.
+    CXTPDockingPaneManager* manager = GetManager();
+    TabbedKeepAlive keepThis(this);
+    if (manager && manager->NotifyAction(xtpPaneActionDetaching, m_pTrackingPane, this))
+        return;
+    EndTabDrag();
+}
+
+void CXTPDockingPaneTabbedContainer::OnRButtonDown(CPoint point)
+{
+    CXTPDockingPaneManager* manager = GetManager();
+    TabbedKeepAlive keepThis(this);
+    const int hit = HitTest(point);
+    if (hit >= 0) {
+        if (CXTPDockingPane* pane = GetItemPane(hit)) {
+            SelectPane(pane, TRUE, FALSE);
+            if (manager)
+                manager->RecalcFrameLayout(this, FALSE);
+        }
+    }
+    if (!m_hWnd)
+        return;
+    ::SetFocus(m_hWnd);
+    OnFocusChanged();
+    if (manager)
+        manager->NotifyOwner(XTP_DPN_RCLICK, reinterpret_cast<LPARAM>(static_cast<CXTPDockingPaneBase*>(this)));
+}
+
+void CXTPDockingPaneTabbedContainer::OnRButtonUp(CPoint point)
+{
+    CXTPDockingPaneManager* manager = GetManager();
+    if (!manager)
+        return;
+    TabbedKeepAlive keepThis(this);
+    XTP_DOCKINGPANE_CLICK click;
+    const int hit = HitTest(point);
+    click.pPane = hit >= 0 ? GetItemPane(hit) : m_pSelectedPane;
+    click.pContainer = this;
+    click.pt = point;
+    ::ClientToScreen(m_hWnd, &click.pt);
+    manager->NotifyOwner(XTP_DPN_CONTEXTMENU, reinterpret_cast<LPARAM>(&click));
+}
+
+LRESULT CXTPDockingPaneTabbedContainer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CXTPDockingPanePaintManager* paint = CXTPDockingPaneBase::GetPaintManager();
+    switch (message) {
+    case WM_PAINT: {
+        CPaintDC paintDC(this);
+        CXTPBufferDC buffer(paintDC);
+        CRect client;
+        ::GetClientRect(m_hWnd, &client);
+        if (paint)
+            paint->DrawPane(&buffer, this, client);
+        return 0;
+    }
+    case WM_PRINTCLIENT: {
+        CRect client;
+        ::GetClientRect(m_hWnd, &client);
+        if (paint)
+            paint->DrawPane(CDC::FromHandle(reinterpret_cast<HDC>(wParam)), this, client);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return TRUE;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(TabbedPointFromLParam(lParam));
+        return 0;
+    case WM_LBUTTONDBLCLK: {
+        // A second quick click on a caption button is another press of it; double clicks
+        // elsewhere toggle docking, which this container leaves to the docking operations.
+        const CPoint point = TabbedPointFromLParam(lParam);
+        for (CXTPDockingPaneCaptionButton* button : m_arrCaptionButtons) {
+            if (button->GetRect().PtInRect(point) && button->IsVisible()) {
+                OnLButtonDown(point);
+                break;
+            }
+        }
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        OnMouseMoveInside(TabbedPointFromLParam(lParam));
+        return 0;
+    case WM_LBUTTONUP:
+        EndTabDrag();
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != m_hWnd)
+            EndTabDrag();
+        return 0;
+    case WM_MOUSELEAVE:
+        UpdateCaptionButtonsHot(CPoint(-1, -1));
+        CXTPTabManager::OnMouseMove(m_hWnd, CPoint(-1, -1));
+        return 0;
+    case WM_RBUTTONDOWN:
+        OnRButtonDown(TabbedPointFromLParam(lParam));
+        return 0;
+    case WM_RBUTTONUP:
+        OnRButtonUp(TabbedPointFromLParam(lParam));
+        return 0;
+    case WM_HELPHITTEST: {
+        const int hit = HitTest(TabbedPointFromLParam(lParam));
+        CXTPDockingPane* pane = hit >= 0 ? GetItemPane(hit) : m_pSelectedPane;
+        if (!pane)
+            return 0;
+        return 0x10000 + (pane->m_nHelpID ? pane->m_nHelpID : pane->GetID());
+    }
+    default:
+        break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
