@@ -7,6 +7,7 @@
 // destroying it, since the items live in the window.
 
 #include "toolkit/commandbars/XTPControlComboBox.h"
+#include "toolkit/commandbars/XTPControlEditRouting.h"
 
 #include "framework/window/Dc.h"
 #include "framework/window/Wnd.h"
@@ -66,103 +67,21 @@ std::wstring ComboListText(HWND list, int index)
 
 BOOL CXTPControlComboBoxEditCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && m_pCombo) {
-        m_pCombo->OnWindowChanged();
-        if (pResult)
-            *pResult = 0;
-        return TRUE;
-    }
-    return CXTPCommandBarEditCtrl::OnChildNotify(message, wParam, lParam, pResult);
+    return NotifyChangeTo(m_pCombo, message, wParam, lParam, pResult);
 }
 
 LRESULT CXTPControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    CXTPControlComboBox* combo = m_pCombo;
-    if (!combo)
-        return CXTPCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-    CXTPCommandBar* bar = combo->GetParent();
-    const BOOL customize = combo->IsParentInCustomizeMode();
-    switch (message) {
-    case WM_SETFOCUS:
-        if (!customize) {
-            combo->OnSetFocus(reinterpret_cast<HWND>(wParam));
-            const LRESULT result = CXTPCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-            SendMessage(EM_SETSEL, 0, 0);
-            SendMessage(EM_SCROLLCARET);
-            PostMessage(EM_SETSEL, 0, -1);
-            return result;
+    if (CXTPControlComboBox* combo = m_pCombo) {
+        // A right click and the shell's own suggestions both take the place of the open list.
+        if (message == WM_RBUTTONDOWN || message == XTP_WM_SHELLAUTOCOMPLETESTART) {
+            if (CXTPCommandBar* list = combo->GetList(); list && list->IsTrackingMode())
+                list->EndTracking();
         }
-        break;
-    case WM_KILLFOCUS:
-        m_bImeComposing = FALSE;
-        combo->OnKillFocus();
-        break;
-    case WM_IME_STARTCOMPOSITION:
-        m_bImeComposing = TRUE;
-        break;
-    case WM_IME_ENDCOMPOSITION:
-        m_bImeComposing = FALSE;
-        break;
-    case WM_KEYDOWN:
-        if (wParam == VK_RETURN && ::GetFocus() == m_hWnd) {
-            combo->Execute();
+        if (message == XTP_WM_SHELLAUTOCOMPLETESTART)
             return 0;
-        }
-        break;
-    case WM_LBUTTONDOWN:
-        if (customize) {
-            if (combo->CanBeCustomized()) {
-                POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-                ::MapWindowPoints(m_hWnd, bar ? bar->GetSafeHwnd() : nullptr, &point, 1);
-                combo->OnClick(FALSE, CPoint(point.x, point.y));
-            }
-            return 0;
-        }
-        break;
-    case WM_RBUTTONDOWN: {
-        if (CXTPCommandBar* list = combo->GetList(); list && list->IsTrackingMode())
-            list->EndTracking();
-        POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (customize) {
-            if (bar && bar->GetSafeHwnd()) {
-                ::MapWindowPoints(m_hWnd, bar->GetSafeHwnd(), &point, 1);
-                bar->SendMessage(WM_RBUTTONDOWN, wParam, MAKELPARAM(point.x, point.y));
-            }
-            return 0;
-        }
-        if (::GetFocus() != m_hWnd)
-            SetFocus();
-        ::ClientToScreen(m_hWnd, &point);
-        CXTPReferenceHold<CXTPControl> hold(combo);
-        if (ShowContextMenu(combo, CPoint(point.x, point.y)))
-            return 0;
-        break;
     }
-    case WM_CONTEXTMENU:
-        return 0;
-    case WM_MOUSEMOVE: {
-        const LRESULT result = CXTPCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-        if (bar && bar->GetSafeHwnd()) {
-            POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            ::MapWindowPoints(m_hWnd, bar->GetSafeHwnd(), &point, 1);
-            bar->SendMessage(WM_MOUSEMOVE, wParam, MAKELPARAM(point.x, point.y));
-        }
-        return result;
-    }
-    case XTP_WM_TOOLTIPQUERY:
-        return 1;
-    case XTP_WM_SHELLAUTOCOMPLETESTART:
-        // The shell shows its suggestions: they replace the combo's own list.
-        if (CXTPCommandBar* list = combo->GetList(); list && list->IsTrackingMode())
-            list->EndTracking();
-        return 0;
-    case WM_DESTROY:
-        combo->OnWindowDestroyed();
-        break;
-    default:
-        break;
-    }
-    return CXTPCommandBarEditCtrl::WindowProc(message, wParam, lParam);
+    return RouteToControl(m_pCombo, message, wParam, lParam);
 }
 
 // ---- the common drop-down bar -------------------------------------------------------------------------

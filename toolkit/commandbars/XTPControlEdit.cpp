@@ -1,6 +1,7 @@
 // The edit control of bars, its text-box window and the shell auto-complete link.
 
 #include "toolkit/commandbars/XTPControlEdit.h"
+#include "toolkit/commandbars/XTPControlEditRouting.h"
 
 #include "framework/CmdUI.h"
 #include "framework/window/Dc.h"
@@ -348,96 +349,12 @@ void CXTPControlEditCtrl::ApplyCharFormat(const CHARFORMAT2W& format, COLORREF b
 
 BOOL CXTPControlEditCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && m_pControl) {
-        m_pControl->OnWindowChanged();
-        if (pResult)
-            *pResult = 0;
-        return TRUE;
-    }
-    return CXTPCommandBarEditCtrl::OnChildNotify(message, wParam, lParam, pResult);
+    return NotifyChangeTo(m_pControl, message, wParam, lParam, pResult);
 }
 
 LRESULT CXTPControlEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    CXTPControlEdit* control = m_pControl;
-    if (!control)
-        return CXTPCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-    CXTPCommandBar* bar = control->GetParent();
-    const BOOL customize = control->IsParentInCustomizeMode();
-    switch (message) {
-    case WM_SETFOCUS:
-        if (!customize) {
-            control->OnSetFocus(reinterpret_cast<HWND>(wParam));
-            const LRESULT result = CXTPCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-            SendMessage(EM_SETSEL, 0, 0);
-            SendMessage(EM_SCROLLCARET);
-            PostMessage(EM_SETSEL, 0, -1);
-            return result;
-        }
-        break;
-    case WM_KILLFOCUS:
-        m_bImeComposing = FALSE;
-        control->OnKillFocus();
-        break;
-    case WM_IME_STARTCOMPOSITION:
-        m_bImeComposing = TRUE;
-        break;
-    case WM_IME_ENDCOMPOSITION:
-        m_bImeComposing = FALSE;
-        break;
-    case WM_KEYDOWN:
-        if (wParam == VK_RETURN && ::GetFocus() == m_hWnd) {
-            control->Execute();
-            return 0;
-        }
-        break;
-    case WM_LBUTTONDOWN:
-        if (customize) {
-            if (control->CanBeCustomized()) {
-                POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-                ::MapWindowPoints(m_hWnd, bar ? bar->GetSafeHwnd() : nullptr, &point, 1);
-                control->OnClick(FALSE, CPoint(point.x, point.y));
-            }
-            return 0;
-        }
-        break;
-    case WM_RBUTTONDOWN: {
-        POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (customize) {
-            if (bar && bar->GetSafeHwnd()) {
-                ::MapWindowPoints(m_hWnd, bar->GetSafeHwnd(), &point, 1);
-                bar->SendMessage(WM_RBUTTONDOWN, wParam, MAKELPARAM(point.x, point.y));
-            }
-            return 0;
-        }
-        if (::GetFocus() != m_hWnd)
-            SetFocus();
-        ::ClientToScreen(m_hWnd, &point);
-        CXTPReferenceHold<CXTPControl> hold(control);
-        if (ShowContextMenu(control, CPoint(point.x, point.y)))
-            return 0;
-        break;
-    }
-    case WM_CONTEXTMENU:
-        return 0;
-    case WM_MOUSEMOVE: {
-        const LRESULT result = CXTPCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-        if (bar && bar->GetSafeHwnd()) {
-            POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            ::MapWindowPoints(m_hWnd, bar->GetSafeHwnd(), &point, 1);
-            bar->SendMessage(WM_MOUSEMOVE, wParam, MAKELPARAM(point.x, point.y));
-        }
-        return result;
-    }
-    case XTP_WM_TOOLTIPQUERY:
-        return 1;
-    case WM_DESTROY:
-        control->OnWindowDestroyed();
-        break;
-    default:
-        break;
-    }
-    return CXTPCommandBarEditCtrl::WindowProc(message, wParam, lParam);
+    return RouteToControl(m_pControl, message, wParam, lParam);
 }
 
 // ---- the control ---------------------------------------------------------------------------------

@@ -121,6 +121,15 @@ public:
     CXTPControlEdit* m_pControl = nullptr;   // not owned; cleared by the control before it goes
 
 protected:
+    // The box's messages handled for the control it belongs to (the edit control, or a combo box
+    // for its box): focus, IME state, Enter, customize clicks, the context menu, mouse moves
+    // passed on to the bar. Defined in XTPControlEditRouting.h.
+    template <class Control>
+    LRESULT RouteToControl(Control* control, UINT message, WPARAM wParam, LPARAM lParam);
+    // The reflected EN_CHANGE, told to the control.
+    template <class Control>
+    BOOL NotifyChangeTo(Control* control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The reflected EN_CHANGE.
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
