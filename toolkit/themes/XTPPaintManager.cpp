@@ -1,6 +1,7 @@
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include "toolkit/themes/XTPDefaultTheme.h"
+#include "toolkit/themes/XTPNativeXPTheme.h"
 #include "toolkit/themes/XTPWhidbeyTheme.h"
 #include "toolkit/themes/XTPProgressPaintManager.h"
 #include "toolkit/commandbars/XTPCommandBar.h"
@@ -490,6 +491,8 @@ BOOL CXTPPaintManager::FontExists(const wchar_t* faceName)
 CXTPPaintManager* CreatePaintTheme(int theme)
 {
     CXTPPaintManager* paintManager = CreateOfficeFamilyTheme(theme);
+    if (!paintManager)
+        paintManager = CreateNativeFamilyTheme(theme);
     if (!paintManager)
         paintManager = CreateDefaultFamilyTheme(theme);
     paintManager->m_nThemeNumber = theme;

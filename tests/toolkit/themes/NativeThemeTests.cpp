@@ -1,0 +1,435 @@
+// Theme 3 on the test bar of the sample's frame and on real toolbars docked in its top dock bar,
+// read back through the bars' own drawing (WM_PRINTCLIENT). The themed cases compare with the
+// visual style's own drawing of the same part and state, made here through uxtheme; a class the
+// current style lacks skips its case and says so. The cases named Classic run again with visual
+// styles off (the classic-look pass) and compare with theme 0's drawing of the same bar. Control
+// states are set by hand right before each print, so no input is needed.
+
+#include "BarTestSupport.h"
+#include "ToolBarTestSupport.h"
+
+#include "toolkit/commandbars/XTPControlEdit.h"
+#include "toolkit/foundation/XTPWinThemeWrapper.h"
+#include "toolkit/themes/XTPNativeXPTheme.h"
+
+#include "tests/support/DibCanvas.h"
+#include "tests/support/TestSupport.h"
+
+#include <uxtheme.h>
+
+#include <cstdio>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr int kNativeButtonPart = 1;
+constexpr int kNativeSpinUpPart = 1;
+constexpr int kNativeSpinDownPart = 2;
+constexpr int kNativeTextColor = 3803;
+
+// ASCII names only: the class names and bar titles of these tests.
+std::string NativeNarrow(const wchar_t* text)
+{
+    std::string narrow;
+    for (; text && *text; ++text)
+        narrow += static_cast<char>(*text);
+    return narrow;
+}
+
+std::string NativeHex(COLORREF color)
+{
+    char text[16];
+    snprintf(text, sizeof(text), "%06lx", static_cast<unsigned long>(color & 0xFFFFFF));
+    return text;
+}
+
+// The class opened the way the theme opens it; closed again at once.
+bool StyleHasClass(const wchar_t* name)
+{
+    HTHEME theme = ::OpenThemeData(nullptr, name);
+    if (!theme)
+        return false;
+    ::CloseThemeData(theme);
+    return true;
+}
+
+// The part drawn by the style itself over rect of the canvas.
+void DrawStylePart(DibCanvas& canvas, const wchar_t* name, int part, int state, const CRect& rect)
+{
+    HTHEME theme = ::OpenThemeData(nullptr, name);
+    ASSERT_NE(nullptr, theme) << "class " << NativeNarrow(name);
+    ::DrawThemeBackground(theme, canvas.DC(), part, state, &rect, nullptr);
+    ::CloseThemeData(theme);
+}
+
+std::unique_ptr<DibCanvas> NativePrint(CWnd* wnd)
+{
+    CRect client;
+    wnd->GetClientRect(&client);
+    auto canvas = std::make_unique<DibCanvas>(client.Width(), client.Height());
+    wnd->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas->DC()), PRF_CLIENT);
+    return canvas;
+}
+
+std::unique_ptr<DibCanvas> NativeCopy(const DibCanvas& source)
+{
+    auto copy = std::make_unique<DibCanvas>(source.Width(), source.Height());
+    ::BitBlt(copy->DC(), 0, 0, source.Width(), source.Height(), source.DC(), 0, 0, SRCCOPY);
+    return copy;
+}
+
+// The pixels of rect that differ between the two canvases, with the first one described.
+int NativeDifferences(const DibCanvas& actual, const DibCanvas& expected, const CRect& rect, std::string* first)
+{
+    int differences = 0;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        for (int x = rect.left; x < rect.right; ++x) {
+            if (actual.At(x, y) == expected.At(x, y))
+                continue;
+            if (differences++ == 0 && first) {
+                *first = "at " + std::to_string(x) + "," + std::to_string(y) + ": " + NativeHex(actual.At(x, y)) +
+                         " for " + NativeHex(expected.At(x, y));
+            }
+        }
+    }
+    return differences;
+}
+
+// The states a toolbar button is put in, and the "TOOLBAR" part-1 state each must show.
+struct NativeButtonCase {
+    const char* name;
+    int selected;
+    int pressed;
+    int checked;
+    int state;
+};
+const NativeButtonCase kNativeButtonCases[] = {
+    {"normal", 0, 0, 0, 1},
+    {"hot", 1, 0, 0, 2},
+    {"pressed", 1, 1, 0, 3},
+    {"checked", 0, 0, 1, 5},
+    {"hot checked", 1, 0, 1, 6},
+    {"held without hot", 0, 2, 0, 3},
+    {"mixed check shows unchecked", 0, 0, 2, 1},
+};
+
+// The test bar with one empty button per case (no icon, no caption: the face is all there is)
+// and an edit control with spin buttons at its end. All buttons share a command that has a
+// handler and no update handler, so the frame's idle updates leave their states alone.
+class NativeThemeBarTest : public BarTest {
+protected:
+    void TearDown() override
+    {
+        BarTest::TearDown();
+        ReleaseGlobalPaintManager();
+    }
+    void MakeNativeBar()
+    {
+        MakeBar({});
+        for (size_t i = 0; i < std::size(kNativeButtonCases); ++i) {
+            CXTPControl* control = bar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+            ASSERT_NE(nullptr, control);
+            control->SetStyle(xtpButtonCaption);
+        }
+        edit = dynamic_cast<CXTPControlEdit*>(bar->GetControls()->Add(xtpControlEdit, ID_TEST_PLAIN));
+        ASSERT_NE(nullptr, edit);
+        edit->ShowSpinButtons(TRUE);
+        Layout();
+    }
+    // The test bar's row, with the edit widened so that its spin buttons have room.
+    void Layout()
+    {
+        bar->RecalcLayout();
+        const CRect last = bar->GetControl(bar->GetControlCount() - 2)->GetRect();
+        edit->SetRect(last.right + 8, last.top, last.right + 88, last.bottom);
+    }
+    void SetStates(bool applied)
+    {
+        for (size_t i = 0; i < std::size(kNativeButtonCases); ++i) {
+            const NativeButtonCase& c = kNativeButtonCases[i];
+            CXTPControl* control = bar->GetControl(static_cast<int>(i));
+            control->SetSelectionState(applied ? c.selected : 0);
+            control->SetPressed(applied ? c.pressed : 0);
+            control->SetChecked(applied ? c.checked : 0);
+        }
+    }
+    CXTPNativeXPTheme* UseNativeTheme()
+    {
+        SetGlobalPaintTheme(xtpThemeNativeXP);
+        Layout();
+        return dynamic_cast<CXTPNativeXPTheme*>(GetGlobalPaintManager());
+    }
+    // The spin rectangle less its outer ring, which belongs to the field behind it.
+    CRect SpinInside() const
+    {
+        CRect spin = edit->GetSpinButtonsRect();
+        spin.DeflateRect(1, 1);
+        return spin;
+    }
+
+    CXTPControlEdit* edit = nullptr;    // owned by the bar
+};
+
+}    // namespace
+
+// Which of the six classes the running style opens: written to the output, so that a skipped
+// case elsewhere can be read against it.
+TEST(NativeThemeStyle, ReportsWhichOfTheSixClassesTheStyleOpens)
+{
+    if (ClassicLookRequested())
+        GTEST_SKIP() << "visual styles are off in this process";
+    for (const wchar_t* name : {L"REBAR", L"TOOLBAR", L"COMBOBOX", L"WINDOW", L"SPIN", L"MENU"})
+        std::printf("style class %s: %s\n", NativeNarrow(name).c_str(), StyleHasClass(name) ? "open" : "missing");
+    CXTPPaintManager* made = CreatePaintTheme(xtpThemeNativeXP);
+    auto* theme = dynamic_cast<CXTPNativeXPTheme*>(made);
+    ASSERT_NE(nullptr, theme) << "the factory makes theme 3";
+    EXPECT_EQ(xtpThemeNativeXP, theme->GetBaseThemeNumber());
+    EXPECT_EQ(xtpThemeNativeXP, theme->GetCurrentTheme());
+    theme->RefreshMetrics();
+    EXPECT_EQ(StyleHasClass(L"REBAR") && StyleHasClass(L"TOOLBAR"), theme->IsToolBarThemed() != FALSE);
+    // The hot and pressed captions follow the style, or colour 18 when it has none.
+    HTHEME toolbar = ::OpenThemeData(nullptr, L"TOOLBAR");
+    for (const auto& [state, actual] : {std::pair<int, COLORREF>{2, theme->m_clrSelectedText},
+                                        std::pair<int, COLORREF>{3, theme->m_clrPressedText}}) {
+        COLORREF expected = 0;
+        if (!toolbar || FAILED(::GetThemeColor(toolbar, kNativeButtonPart, state, kNativeTextColor, &expected)))
+            expected = theme->GetColor(COLOR_BTNTEXT);
+        EXPECT_EQ(NativeHex(expected), NativeHex(actual)) << "state " << state;
+    }
+    if (toolbar)
+        ::CloseThemeData(toolbar);
+    made->InternalRelease();
+}
+
+// Each button's face, hot, pressed and checked included, is the style's own "TOOLBAR" button
+// drawn over what the bar shows there with every button in its normal state.
+TEST_F(NativeThemeBarTest, ThemedButtonFacesAreTheStylesToolbarButtons)
+{
+    if (ClassicLookRequested())
+        GTEST_SKIP() << "visual styles are off in this process";
+    for (const wchar_t* name : {L"REBAR", L"TOOLBAR"}) {
+        if (!StyleHasClass(name))
+            GTEST_SKIP() << "the style has no \"" << NativeNarrow(name) << "\" class: toolbars stay classic";
+    }
+    MakeNativeBar();
+    CXTPNativeXPTheme* theme = UseNativeTheme();
+    ASSERT_NE(nullptr, theme);
+    ASSERT_TRUE(theme->IsToolBarThemed());
+
+    // A normal button's part must leave the face alone for the normal print to be the background.
+    {
+        DibCanvas probe(24, 24);
+        DrawStylePart(probe, L"TOOLBAR", kNativeButtonPart, 1, CRect(0, 0, 24, 24));
+        if (probe.Count(RGB(255, 255, 255)) != 24 * 24)
+            GTEST_SKIP() << "this style draws the normal toolbar button: no background to compare on";
+    }
+    SetStates(false);
+    auto background = NativePrint(bar);
+    SetStates(true);
+    auto actual = NativePrint(bar);
+    SetStates(false);
+
+    auto expected = NativeCopy(*background);
+    for (size_t i = 0; i < std::size(kNativeButtonCases); ++i)
+        DrawStylePart(*expected, L"TOOLBAR", kNativeButtonPart, kNativeButtonCases[i].state,
+                      bar->GetControl(static_cast<int>(i))->GetRect());
+    int shown = 0;
+    for (size_t i = 0; i < std::size(kNativeButtonCases); ++i) {
+        SCOPED_TRACE(kNativeButtonCases[i].name);
+        const CRect rect = bar->GetControl(static_cast<int>(i))->GetRect();
+        std::string first;
+        EXPECT_EQ(0, NativeDifferences(*actual, *expected, rect, &first)) << first;
+        shown += NativeDifferences(*actual, *background, rect, nullptr) > 0 ? 1 : 0;
+    }
+    EXPECT_GE(shown, 3) << "hot, pressed and checked faces differ from the normal one";
+}
+
+// The edit's spin buttons are the style's "SPIN" parts over the upper and lower half, in the
+// states the pointer and the press give them.
+TEST_F(NativeThemeBarTest, ThemedSpinButtonsAreTheStylesSpinParts)
+{
+    if (ClassicLookRequested())
+        GTEST_SKIP() << "visual styles are off in this process";
+    for (const wchar_t* name : {L"REBAR", L"TOOLBAR", L"SPIN"}) {
+        if (!StyleHasClass(name))
+            GTEST_SKIP() << "the style has no \"" << NativeNarrow(name) << "\" class";
+    }
+    MakeNativeBar();
+    ASSERT_NE(nullptr, UseNativeTheme());
+    const struct {
+        int selected;
+        int pressed;
+        int upState;
+        int downState;
+    } cases[] = {{0, 0, 1, 1}, {xtpEditSpinUp, 0, 2, 1}, {xtpEditSpinUp, 1, 3, 1}, {xtpEditSpinDown, 1, 1, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("selected " + std::to_string(c.selected) + " pressed " + std::to_string(c.pressed));
+        edit->SetSelectionState(c.selected);
+        edit->SetPressed(c.pressed);
+        edit->ShowSpinButtons(FALSE);
+        Layout();
+        auto background = NativePrint(bar);
+        edit->ShowSpinButtons(TRUE);
+        Layout();
+        edit->SetSelectionState(c.selected);
+        edit->SetPressed(c.pressed);
+        auto actual = NativePrint(bar);
+
+        const CRect spin = edit->GetSpinButtonsRect();
+        const int middle = spin.top + spin.Height() / 2;
+        auto expected = NativeCopy(*background);
+        DrawStylePart(*expected, L"SPIN", kNativeSpinUpPart, c.upState, CRect(spin.left, spin.top, spin.right, middle));
+        DrawStylePart(*expected, L"SPIN", kNativeSpinDownPart, c.downState,
+                      CRect(spin.left, middle, spin.right, spin.bottom));
+        std::string first;
+        EXPECT_EQ(0, NativeDifferences(*actual, *expected, spin, &first)) << first;
+        EXPECT_GT(NativeDifferences(*actual, *background, spin, nullptr), 0) << "the buttons are drawn";
+    }
+    edit->SetSelectionState(0);
+    edit->SetPressed(0);
+}
+
+// A style with toolbars but no "SPIN" class (played by a wrapper whose private table has no
+// library, so the class cannot open) still shows spin buttons: the Default theme's.
+TEST_F(NativeThemeBarTest, SpinButtonsWithoutTheSpinClassAreTheDefaultThemes)
+{
+    if (ClassicLookRequested())
+        GTEST_SKIP() << "visual styles are off in this process";
+    for (const wchar_t* name : {L"REBAR", L"TOOLBAR"}) {
+        if (!StyleHasClass(name))
+            GTEST_SKIP() << "the style has no \"" << NativeNarrow(name) << "\" class: nothing falls back";
+    }
+    MakeNativeBar();
+    SetGlobalPaintTheme(xtpThemeDefault);
+    Layout();
+    auto classic = NativePrint(bar);
+
+    auto* theme = new CXTPNativeXPTheme();
+    theme->m_themeSpin = std::make_unique<CXTPWinThemeWrapper>(std::make_unique<CXTPWinThemeTable>(nullptr, 0));
+    SetCustomPaintManager(theme);
+    Layout();
+    ASSERT_TRUE(theme->IsToolBarThemed());
+    ASSERT_FALSE(CXTPNativeXPTheme::IsThemeInUse(theme->m_themeSpin.get()));
+    auto actual = NativePrint(bar);
+
+    const CRect inside = SpinInside();
+    std::string first;
+    EXPECT_EQ(0, NativeDifferences(*actual, *classic, inside, &first)) << first;
+    int arrow = 0;
+    for (int y = inside.top; y < inside.bottom; ++y)
+        for (int x = inside.left; x < inside.right; ++x)
+            arrow += actual->At(x, y) == theme->GetColor(COLOR_BTNTEXT) ? 1 : 0;
+    EXPECT_GT(arrow, 0) << "the arrows are drawn";
+}
+
+// With visual styles off every class fails to open, and theme 3 draws the bar, buttons in every
+// state and spin buttons included, exactly as theme 0 does.
+TEST_F(NativeThemeBarTest, ClassicBarIsDrawnAsThemeZero)
+{
+    if (!ClassicLookRequested())
+        GTEST_SKIP() << "needs visual styles off and TARNWICK_CLASSIC_LOOK=1";
+    MakeNativeBar();
+    SetStates(true);
+    SetGlobalPaintTheme(xtpThemeDefault);
+    Layout();
+    SetStates(true);
+    auto expected = NativePrint(bar);
+    CXTPNativeXPTheme* theme = UseNativeTheme();
+    ASSERT_NE(nullptr, theme);
+    EXPECT_FALSE(theme->IsToolBarThemed());
+    SetStates(true);
+    auto actual = NativePrint(bar);
+    SetStates(false);
+    std::string first;
+    EXPECT_EQ(0, NativeDifferences(*actual, *expected, CRect(0, 0, actual->Width(), actual->Height()), &first))
+        << first;
+    EXPECT_GT(NativeDifferences(*actual, DibCanvas(actual->Width(), actual->Height()), SpinInside(), nullptr), 0)
+        << "spin buttons are drawn";
+}
+
+namespace {
+
+class NativeThemeFrameTest : public ToolBarFrameTest {
+protected:
+    void TearDown() override
+    {
+        ToolBarFrameTest::TearDown();
+        ReleaseGlobalPaintManager();
+    }
+};
+
+}    // namespace
+
+// Two toolbars side by side in the top dock bar: every pixel of either toolbar that shows the
+// band (not a button, not the gripper, not the edge frame) is the pixel of one band drawn by the
+// style over the whole dock bar, and so is every pixel of the dock bar itself.
+TEST_F(NativeThemeFrameTest, TwoToolbarsInOneRowShowOneBand)
+{
+    if (ClassicLookRequested())
+        GTEST_SKIP() << "visual styles are off in this process";
+    for (const wchar_t* name : {L"REBAR", L"TOOLBAR"}) {
+        if (!StyleHasClass(name))
+            GTEST_SKIP() << "the style has no \"" << NativeNarrow(name) << "\" class: no band";
+    }
+    SetGlobalPaintTheme(xtpThemeNativeXP);
+    auto* theme = dynamic_cast<CXTPNativeXPTheme*>(GetGlobalPaintManager());
+    ASSERT_NE(nullptr, theme);
+    CXTPToolBar* first = AddBar(L"First", 3);
+    CXTPToolBar* second = AddBar(L"Second", 3);
+    ASSERT_TRUE(first && second);
+    CXTPDockBar* top = commandBars->GetDockBar(xtpBarTop);
+    const CRect firstPlace = RectInParent(first);
+    CRect drop(firstPlace.right + 20, firstPlace.top + 2, firstPlace.right + 70, firstPlace.bottom - 2);
+    top->ClientToScreen(&drop);
+    ASSERT_TRUE(commandBars->DockCommandBar(second, &drop, top));
+    Relayout();
+    ASSERT_EQ(1u, Rows(top).size()) << "both toolbars share the row";
+
+    // The band as the style draws it over the dock bar, on the face colour that shows through
+    // where the band is transparent.
+    CRect dockClient;
+    top->GetClientRect(&dockClient);
+    DibCanvas band(dockClient.Width(), dockClient.Height());
+    CDC::FromHandle(band.DC())->FillSolidRect(&dockClient, theme->GetColor(COLOR_BTNFACE));
+    DrawStylePart(band, L"REBAR", 0, 0, dockClient);
+
+    DibCanvas dock(dockClient.Width(), dockClient.Height());
+    theme->FillDockBarBackground(CDC::FromHandle(dock.DC()), top);
+    std::string firstDifference;
+    EXPECT_EQ(0, NativeDifferences(dock, band, dockClient, &firstDifference)) << "dock bar " << firstDifference;
+
+    for (CXTPToolBar* bar : {first, second}) {
+        SCOPED_TRACE(NativeNarrow(bar->GetTitle()));
+        const CRect place = RectInParent(bar);
+        auto canvas = NativePrint(bar);
+        // Past the gripper and the edge frame, short of the expand button at the far end.
+        const CRect inner(8 + 2, 1, canvas->Width() - 14, canvas->Height() - 1);
+        int compared = 0;
+        int wrong = 0;
+        std::string wrongAt;
+        for (int y = inner.top; y < inner.bottom; ++y) {
+            for (int x = inner.left; x < inner.right; ++x) {
+                bool onControl = false;
+                for (int i = 0; i < bar->GetControlCount() && !onControl; ++i) {
+                    CXTPControl* control = bar->GetControl(i);
+                    onControl = control->IsVisible() && control->GetRect().PtInRect(CPoint(x, y));
+                }
+                const int bx = place.left + x;
+                const int by = place.top + y;
+                if (onControl || bx >= band.Width() || by >= band.Height())
+                    continue;
+                ++compared;
+                if (canvas->At(x, y) != band.At(bx, by) && wrong++ == 0)
+                    wrongAt = std::to_string(x) + "," + std::to_string(y) + ": " + NativeHex(canvas->At(x, y)) +
+                              " for " + NativeHex(band.At(bx, by));
+            }
+        }
+        EXPECT_GT(compared, 0);
+        EXPECT_EQ(0, wrong) << "first at " << wrongAt;
+    }
+}
