@@ -100,6 +100,46 @@ int NativeDifferences(const DibCanvas& actual, const DibCanvas& expected, const 
     return differences;
 }
 
+// ---- a wrapper whose drawing is recorded, or replaced ------------------------------------------
+
+struct NativeDrawCall {
+    int part;
+    int state;
+    RECT rect;
+};
+std::vector<NativeDrawCall> g_nativeDraws;
+// Set: "REBAR" part 0 is drawn as a horizontal ramp over the rectangle it is given (red the
+// column's offset from the rectangle's left edge, green its 256s), so that a band started anew
+// shows as a step, where the style's own band may be transparent and show nothing.
+bool g_nativeRampBand = false;
+
+HRESULT WINAPI NativeRecordingDraw(HTHEME theme, HDC dc, int part, int state, const RECT* rect, const RECT* clip)
+{
+    g_nativeDraws.push_back({part, state, rect ? *rect : RECT{}});
+    if (!g_nativeRampBand || part != 0 || !rect)
+        return ::DrawThemeBackground(theme, dc, part, state, rect, clip);
+    RECT area = *rect;
+    if (clip && !::IntersectRect(&area, rect, clip))
+        return S_OK;
+    for (int x = area.left; x < area.right; ++x) {
+        const int offset = x - rect->left;
+        const RECT column{x, area.top, x + 1, area.bottom};
+        ::SetBkColor(dc, RGB(offset % 256, offset / 256 % 256, 0x80));
+        ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &column, nullptr, 0, nullptr);
+    }
+    return S_OK;
+}
+
+// A wrapper over the system's library whose DrawThemeBackground goes through the recorder.
+std::unique_ptr<CXTPWinThemeWrapper> NativeRecordingWrapper()
+{
+    auto table = std::make_unique<CXTPWinThemeTable>(GetWinThemeTableA().GetModule(),
+                                                     GetWinThemeTableA().GetComCtlVersion());
+    table->SetEntry(CXTPWinThemeTable::EntryDrawThemeBackground,
+                    reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&NativeRecordingDraw)));
+    return std::make_unique<CXTPWinThemeWrapper>(std::move(table));
+}
+
 // The states a toolbar button is put in, and the "TOOLBAR" part-1 state each must show.
 struct NativeButtonCase {
     const char* name;
@@ -204,6 +244,43 @@ TEST(NativeThemeStyle, ReportsWhichOfTheSixClassesTheStyleOpens)
     if (toolbar)
         ::CloseThemeData(toolbar);
     made->InternalRelease();
+}
+
+// The "TOOLBAR" button state for every combination the bars hand DrawRectangle, as one table
+// (several states look alike in some styles, so the state asked for is read, not the pixels).
+TEST(NativeThemeStates, ButtonFaceStateFollowsEnabledPopupedPressedSelectedAndChecked)
+{
+    if (ClassicLookRequested())
+        GTEST_SKIP() << "visual styles are off in this process";
+    if (!StyleHasClass(L"REBAR") || !StyleHasClass(L"TOOLBAR"))
+        GTEST_SKIP() << "the style lacks \"REBAR\" or \"TOOLBAR\": buttons stay classic";
+    CXTPNativeXPTheme theme;
+    theme.m_themeToolbar = NativeRecordingWrapper();
+    theme.RefreshMetrics();
+    ASSERT_TRUE(theme.IsToolBarThemed());
+    const struct {
+        int selected, pressed, enabled, checked, popuped;
+        int state;
+    } cases[] = {
+        {0, 0, 1, 0, 0, 1}, {1, 0, 1, 0, 0, 2}, {1, 1, 1, 0, 0, 3}, {0, 1, 1, 0, 0, 1},
+        {0, 2, 1, 0, 0, 3}, {0, 3, 1, 0, 0, 3}, {0, 0, 1, 0, 1, 3}, {1, 0, 1, 0, 1, 3},
+        {0, 0, 1, 1, 0, 5}, {1, 0, 1, 1, 0, 6}, {1, 1, 1, 1, 0, 3}, {0, 2, 1, 1, 0, 3},
+        {0, 0, 1, 2, 0, 1}, {1, 0, 1, 2, 0, 2},    // a mixed check counts as unchecked
+        {0, 0, 0, 0, 0, 4}, {1, 1, 0, 0, 0, 4}, {0, 0, 0, 1, 0, 3},
+    };
+    DibCanvas canvas(24, 24);
+    CDC* dc = CDC::FromHandle(canvas.DC());
+    for (const auto& c : cases) {
+        g_nativeDraws.clear();
+        theme.DrawRectangle(dc, CRect(0, 0, 24, 24), c.selected, c.pressed, c.enabled, c.checked, c.popuped,
+                            xtpBarTypeNormal, xtpBarTop);
+        ASSERT_EQ(1u, g_nativeDraws.size());
+        EXPECT_EQ(kNativeButtonPart, g_nativeDraws[0].part);
+        EXPECT_EQ(c.state, g_nativeDraws[0].state) << "selected " << c.selected << " pressed " << c.pressed
+                                                   << " enabled " << c.enabled << " checked " << c.checked
+                                                   << " popuped " << c.popuped;
+    }
+    g_nativeDraws.clear();
 }
 
 // Each button's face, hot, pressed and checked included, is the style's own "TOOLBAR" button
@@ -358,6 +435,7 @@ class NativeThemeFrameTest : public ToolBarFrameTest {
 protected:
     void TearDown() override
     {
+        g_nativeRampBand = false;
         ToolBarFrameTest::TearDown();
         ReleaseGlobalPaintManager();
     }
@@ -432,4 +510,58 @@ TEST_F(NativeThemeFrameTest, TwoToolbarsInOneRowShowOneBand)
         EXPECT_GT(compared, 0);
         EXPECT_EQ(0, wrong) << "first at " << wrongAt;
     }
+}
+
+// The same row with a band that shows where it starts: the style's band drawn as a ramp over the
+// rectangle each bar hands it. Both toolbars and the dock bar must show one ramp over the whole
+// dock bar, so every bar hands over the dock bar's rectangle, not its own.
+TEST_F(NativeThemeFrameTest, TwoToolbarsInOneRowContinueOneRampedBand)
+{
+    if (ClassicLookRequested())
+        GTEST_SKIP() << "visual styles are off in this process";
+    for (const wchar_t* name : {L"REBAR", L"TOOLBAR"}) {
+        if (!StyleHasClass(name))
+            GTEST_SKIP() << "the style has no \"" << NativeNarrow(name) << "\" class: no band";
+    }
+    auto* theme = new CXTPNativeXPTheme();
+    theme->m_themeRebar = NativeRecordingWrapper();
+    SetCustomPaintManager(theme);
+    g_nativeRampBand = true;
+    CXTPToolBar* first = AddBar(L"First", 3);
+    CXTPToolBar* second = AddBar(L"Second", 3);
+    ASSERT_TRUE(first && second);
+    CXTPDockBar* top = commandBars->GetDockBar(xtpBarTop);
+    const CRect firstPlace = RectInParent(first);
+    CRect drop(firstPlace.right + 20, firstPlace.top + 2, firstPlace.right + 70, firstPlace.bottom - 2);
+    top->ClientToScreen(&drop);
+    ASSERT_TRUE(commandBars->DockCommandBar(second, &drop, top));
+    Relayout();
+    ASSERT_EQ(1u, Rows(top).size()) << "both toolbars share the row";
+
+    CRect dockClient;
+    top->GetClientRect(&dockClient);
+    DibCanvas dock(dockClient.Width(), dockClient.Height());
+    theme->FillDockBarBackground(CDC::FromHandle(dock.DC()), top);
+    for (int x = 0; x < dock.Width(); x += 37)
+        EXPECT_EQ(NativeHex(RGB(x % 256, x / 256, 0x80)), NativeHex(dock.At(x, dock.Height() / 2))) << "x " << x;
+    for (CXTPToolBar* bar : {first, second}) {
+        SCOPED_TRACE(NativeNarrow(bar->GetTitle()));
+        const CRect place = RectInParent(bar);
+        auto canvas = NativePrint(bar);
+        int compared = 0;
+        for (int x = 10; x < canvas->Width() - 14; ++x) {
+            const int y = 1;    // the row just under the edge frame, above the buttons
+            bool onControl = false;
+            for (int i = 0; i < bar->GetControlCount() && !onControl; ++i)
+                onControl = bar->GetControl(i)->IsVisible() && bar->GetControl(i)->GetRect().PtInRect(CPoint(x, y));
+            if (onControl)
+                continue;
+            ++compared;
+            EXPECT_EQ(NativeHex(dock.At(place.left + x, place.top + y)), NativeHex(canvas->At(x, y))) << "x " << x;
+            if (HasFailure())
+                break;
+        }
+        EXPECT_GT(compared, 0);
+    }
+    g_nativeRampBand = false;
 }
