@@ -140,6 +140,37 @@ std::unique_ptr<CXTPWinThemeWrapper> NativeRecordingWrapper()
     return std::make_unique<CXTPWinThemeWrapper>(std::move(table));
 }
 
+HRESULT WINAPI NativeFailingDraw(HTHEME, HDC, int part, int state, const RECT* rect, const RECT*)
+{
+    g_nativeDraws.push_back({part, state, rect ? *rect : RECT{}});
+    return E_FAIL;
+}
+// A style without the newer popup-menu parts: the border size of the popup is not known.
+HRESULT WINAPI NativeMissingInt(HTHEME, int, int, int, int*)
+{
+    return E_NOTIMPL;
+}
+// A style that does not ask for flat menus.
+BOOL WINAPI NativeNoSysBool(HTHEME, int)
+{
+    return FALSE;
+}
+
+// A wrapper over the system's library with one entry replaced.
+std::unique_ptr<CXTPWinThemeWrapper> NativeWrapperWith(CXTPWinThemeTable::Entry entry, FARPROC replacement)
+{
+    auto table = std::make_unique<CXTPWinThemeTable>(GetWinThemeTableA().GetModule(),
+                                                     GetWinThemeTableA().GetComCtlVersion());
+    table->SetEntry(entry, replacement);
+    return std::make_unique<CXTPWinThemeWrapper>(std::move(table));
+}
+
+template <typename Fn>
+FARPROC NativeProc(Fn fn)
+{
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(fn));
+}
+
 // The states a toolbar button is put in, and the "TOOLBAR" part-1 state each must show.
 struct NativeButtonCase {
     const char* name;
@@ -280,6 +311,125 @@ TEST(NativeThemeStates, ButtonFaceStateFollowsEnabledPopupedPressedSelectedAndCh
                                                    << " enabled " << c.enabled << " checked " << c.checked
                                                    << " popuped " << c.popuped;
     }
+    g_nativeDraws.clear();
+}
+
+// The refresh: edge colours from the band part, "MENU" kept only while the style knows the
+// popup's border size (without it the icon column and check marks are the Default theme's),
+// flat menus from the system or else the style, and colour 29 the highlight when neither asks
+// for flat menus.
+TEST(NativeThemeStates, RefreshReadsTheStyleAndKeepsMenuOnlyWithPopupParts)
+{
+    if (ClassicLookRequested())
+        GTEST_SKIP() << "visual styles are off in this process";
+    if (!StyleHasClass(L"REBAR") || !StyleHasClass(L"TOOLBAR") || !StyleHasClass(L"MENU"))
+        GTEST_SKIP() << "the style lacks \"REBAR\", \"TOOLBAR\" or \"MENU\"";
+    HTHEME rebar = ::OpenThemeData(nullptr, L"REBAR");
+    COLORREF shadow = 0;
+    COLORREF light = 0;
+    const bool hasShadow = SUCCEEDED(::GetThemeColor(rebar, 3, 0, 3806, &shadow));
+    const bool hasLight = SUCCEEDED(::GetThemeColor(rebar, 3, 0, 3805, &light));
+    ::CloseThemeData(rebar);
+    HTHEME menu = ::OpenThemeData(nullptr, L"MENU");
+    int border = 0;
+    const bool newerMenus = SUCCEEDED(::GetThemeInt(menu, 9, 0, 2403, &border));
+    const BOOL styleFlat = ::GetThemeSysBool(menu, 1001);
+    ::CloseThemeData(menu);
+    BOOL systemFlat = FALSE;
+    ::SystemParametersInfoW(SPI_GETFLATMENU, 0, &systemFlat, 0);
+
+    CXTPNativeXPTheme plain;
+    plain.RefreshMetrics();
+    EXPECT_EQ(NativeHex(hasShadow ? shadow : plain.GetColor(COLOR_BTNSHADOW)), NativeHex(plain.m_clrEdgeShadowColor));
+    EXPECT_EQ(NativeHex(hasLight ? light : plain.GetColor(COLOR_BTNHIGHLIGHT)),
+              NativeHex(plain.m_clrEdgeHighLightColor));
+    EXPECT_EQ(newerMenus, plain.m_themeMenu->GetThemeHandle() != nullptr);
+    EXPECT_EQ(systemFlat || styleFlat, plain.m_bFlatMenus != FALSE);
+
+    CXTPNativeXPTheme olderMenus;
+    olderMenus.m_themeMenu = NativeWrapperWith(CXTPWinThemeTable::EntryGetThemeInt, NativeProc(&NativeMissingInt));
+    olderMenus.RefreshMetrics();
+    EXPECT_EQ(nullptr, olderMenus.m_themeMenu->GetThemeHandle()) << "closed again";
+    EXPECT_TRUE(olderMenus.IsToolBarThemed()) << "toolbars stay themed";
+    if (newerMenus) {
+        // The popup check in the style's part against the Default theme's drawn mark.
+        DibCanvas styled(20, 20);
+        DibCanvas classic(20, 20);
+        plain.DrawCheckMark(CDC::FromHandle(styled.DC()), CRect(0, 0, 20, 20), TRUE, COLOR_BTNTEXT);
+        olderMenus.DrawCheckMark(CDC::FromHandle(classic.DC()), CRect(0, 0, 20, 20), TRUE, COLOR_BTNTEXT);
+        CXTPDefaultTheme reference;
+        reference.RefreshMetrics();
+        reference.m_bBoldCheckMark = TRUE;
+        DibCanvas expected(20, 20);
+        reference.DrawCheckMark(CDC::FromHandle(expected.DC()), CRect(0, 0, 20, 20), TRUE, COLOR_BTNTEXT);
+        std::string first;
+        EXPECT_EQ(0, NativeDifferences(classic, expected, CRect(0, 0, 20, 20), &first)) << first;
+        DibCanvas part(20, 20);
+        DrawStylePart(part, L"MENU", 11, 1, CRect(0, 0, 20, 20));
+        EXPECT_EQ(0, NativeDifferences(styled, part, CRect(0, 0, 20, 20), &first)) << first;
+    }
+
+    if (!systemFlat) {
+        CXTPNativeXPTheme notFlat;
+        notFlat.m_themeMenu = NativeWrapperWith(CXTPWinThemeTable::EntryGetThemeSysBool, NativeProc(&NativeNoSysBool));
+        notFlat.m_themeToolbar = NativeWrapperWith(CXTPWinThemeTable::EntryGetThemeSysBool, NativeProc(&NativeNoSysBool));
+        notFlat.RefreshMetrics();
+        EXPECT_FALSE(notFlat.m_bFlatMenus);
+        EXPECT_EQ(NativeHex(notFlat.GetColor(COLOR_HIGHLIGHT)), NativeHex(notFlat.GetColor(COLOR_MENUHILIGHT)));
+    }
+}
+
+// MDI buttons of the menu bar: the "WINDOW" part by command and the state by the control; when
+// the style fails to draw, the Default theme's "Marlett" glyph instead.
+TEST(NativeThemeStates, MdiButtonsUseWindowPartsAndTheGlyphWhenDrawingFails)
+{
+    if (ClassicLookRequested())
+        GTEST_SKIP() << "visual styles are off in this process";
+    if (!StyleHasClass(L"WINDOW"))
+        GTEST_SKIP() << "the style has no \"WINDOW\" class: MDI buttons are the Default theme's";
+    const struct {
+        int id, selected, pressed, enabled;
+        int part, state;
+    } cases[] = {
+        {9151, 0, 0, 1, 20, 1}, {9152, 1, 0, 1, 22, 2}, {9153, 1, 1, 1, 16, 3}, {9153, 0, 0, 0, 16, 4},
+        {9154, 0, 0, 1, 20, 1},
+    };
+    CXTPNativeXPTheme theme;
+    theme.m_themeWindow = NativeRecordingWrapper();
+    theme.RefreshMetrics();
+    DibCanvas canvas(30, 24);
+    CDC* dc = CDC::FromHandle(canvas.DC());
+    for (const auto& c : cases) {
+        auto* control = new CXTPControl;
+        control->SetID(c.id);
+        control->SetRect(4, 2, 24, 20);
+        control->SetSelectionState(c.selected);
+        control->SetPressed(c.pressed);
+        control->SetEnabled(c.enabled);
+        g_nativeDraws.clear();
+        theme.DrawControlMDIButton(dc, control);
+        ASSERT_FALSE(g_nativeDraws.empty()) << "id " << c.id;
+        EXPECT_EQ(c.part, g_nativeDraws.back().part) << "id " << c.id;
+        EXPECT_EQ(c.state, g_nativeDraws.back().state) << "id " << c.id;
+        control->InternalRelease();
+    }
+
+    ASSERT_TRUE(CXTPPaintManager::FontExists(L"Marlett")) << "the prefix has Wine's fonts";
+    CXTPNativeXPTheme failing;
+    failing.m_themeWindow =
+        NativeWrapperWith(CXTPWinThemeTable::EntryDrawThemeBackground, NativeProc(&NativeFailingDraw));
+    failing.RefreshMetrics();
+    auto* control = new CXTPControl;
+    control->SetID(9151);
+    control->SetParameter(L"r");
+    control->SetRect(4, 2, 24, 20);
+    canvas.Clear();
+    g_nativeDraws.clear();
+    failing.DrawControlMDIButton(dc, control);
+    EXPECT_FALSE(g_nativeDraws.empty()) << "the style was asked first";
+    const COLORREF ink = failing.GetControlTextColor(control);
+    EXPECT_GT(canvas.Count(ink), 4) << "the glyph in " << NativeHex(ink);
+    control->InternalRelease();
     g_nativeDraws.clear();
 }
 
