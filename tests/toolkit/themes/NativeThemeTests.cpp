@@ -433,6 +433,119 @@ TEST(NativeThemeStates, MdiButtonsUseWindowPartsAndTheGlyphWhenDrawingFails)
     g_nativeDraws.clear();
 }
 
+// Menu items on a popup bar take the "MENU" parts: the hot row part 14, a checked item's box part
+// 12 (disabled state 1), nothing for a plain row; a split button takes parts 3 and 4 with the
+// drop-down the 12 pixels at its right.
+TEST(NativeThemeStates, PopupItemsAndSplitButtonsTakeTheirParts)
+{
+    if (ClassicLookRequested())
+        GTEST_SKIP() << "visual styles are off in this process";
+    for (const wchar_t* name : {L"REBAR", L"TOOLBAR", L"MENU"}) {
+        if (!StyleHasClass(name))
+            GTEST_SKIP() << "the style has no \"" << NativeNarrow(name) << "\" class";
+    }
+    CXTPNativeXPTheme theme;
+    theme.m_themeToolbar = NativeRecordingWrapper();
+    theme.m_themeMenu = NativeRecordingWrapper();
+    theme.RefreshMetrics();
+    ASSERT_NE(nullptr, theme.m_themeMenu->GetThemeHandle()) << "the style has the popup-menu parts";
+    DibCanvas canvas(60, 24);
+    CDC* dc = CDC::FromHandle(canvas.DC());
+    const CRect row(0, 0, 60, 24);
+    const struct {
+        const char* name;
+        int selected, enabled, checked;
+        int part, state;    // part 0: nothing drawn
+    } items[] = {
+        {"plain row", 0, 1, 0, 0, 0},
+        {"hot row", 1, 1, 0, 14, 2},
+        {"checked", 0, 1, 1, 12, 2},
+        {"hot checked", 1, 1, 1, 12, 2},
+        {"disabled checked", 0, 0, 1, 12, 1},
+    };
+    for (const auto& c : items) {
+        SCOPED_TRACE(c.name);
+        g_nativeDraws.clear();
+        theme.DrawRectangle(dc, row, c.selected, FALSE, c.enabled, c.checked, FALSE, xtpBarTypePopup, xtpBarPopup);
+        if (c.part == 0) {
+            EXPECT_TRUE(g_nativeDraws.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, g_nativeDraws.size());
+        EXPECT_EQ(c.part, g_nativeDraws[0].part);
+        EXPECT_EQ(c.state, g_nativeDraws[0].state);
+    }
+
+    const struct {
+        const char* name;
+        int selected, pressed, enabled, checked;
+        int commandState, dropState;
+    } splits[] = {
+        {"normal", 0, 0, 1, 0, 1, 1},
+        {"hot", 1, 0, 1, 0, 2, 2},
+        {"pressed", 1, 1, 1, 0, 3, 3},
+        {"checked", 0, 0, 1, 1, 5, 5},
+        {"disabled", 0, 0, 0, 0, 4, 4},
+        {"drop-down disabled", 1, 0, 4, 0, 2, 4},
+    };
+    for (const auto& c : splits) {
+        SCOPED_TRACE(c.name);
+        auto* control = new CXTPControl;
+        control->SetType(xtpControlSplitButtonPopup);
+        control->SetRect(row.left, row.top, row.right, row.bottom);
+        control->SetSelectionState(c.selected);
+        control->SetPressed(c.pressed);
+        control->SetEnabled(c.enabled);
+        control->SetChecked(c.checked);
+        g_nativeDraws.clear();
+        theme.DrawSplitButtonFrame(dc, control, row);
+        ASSERT_EQ(2u, g_nativeDraws.size());
+        EXPECT_EQ(3, g_nativeDraws[0].part);
+        EXPECT_EQ(c.commandState, g_nativeDraws[0].state);
+        EXPECT_EQ(row.right - 12, g_nativeDraws[0].rect.right);
+        EXPECT_EQ(4, g_nativeDraws[1].part);
+        EXPECT_EQ(c.dropState, g_nativeDraws[1].state);
+        EXPECT_EQ(row.right - 12, g_nativeDraws[1].rect.left);
+        control->InternalRelease();
+    }
+    g_nativeDraws.clear();
+}
+
+// Caption colours: popup menus with the "MENU" parts use the menu text (grey when disabled);
+// toolbar buttons the style's hot and pressed colours when enabled and hot, else colour 18 or 17.
+TEST(NativeThemeStates, TextColoursFollowTheBarAndTheState)
+{
+    if (ClassicLookRequested())
+        GTEST_SKIP() << "visual styles are off in this process";
+    for (const wchar_t* name : {L"REBAR", L"TOOLBAR", L"MENU"}) {
+        if (!StyleHasClass(name))
+            GTEST_SKIP() << "the style has no \"" << NativeNarrow(name) << "\" class";
+    }
+    CXTPNativeXPTheme theme;
+    theme.RefreshMetrics();
+    ASSERT_NE(nullptr, theme.m_themeMenu->GetThemeHandle());
+    theme.m_clrSelectedText = RGB(10, 20, 30);
+    theme.m_clrPressedText = RGB(40, 50, 60);
+    const struct {
+        const char* name;
+        int selected, pressed, enabled, barType, position;
+        COLORREF expected;
+    } cases[] = {
+        {"menu item", 1, 0, 1, xtpBarTypePopup, xtpBarPopup, theme.GetColor(COLOR_MENUTEXT)},
+        {"disabled menu item", 1, 0, 0, xtpBarTypePopup, xtpBarPopup, theme.GetColor(COLOR_GRAYTEXT)},
+        {"hot button", 1, 0, 1, xtpBarTypeNormal, xtpBarTop, RGB(10, 20, 30)},
+        {"pressed button", 1, 1, 1, xtpBarTypeNormal, xtpBarTop, RGB(40, 50, 60)},
+        {"plain button", 0, 0, 1, xtpBarTypeNormal, xtpBarTop, theme.GetColor(COLOR_BTNTEXT)},
+        {"disabled hot button", 1, 0, 0, xtpBarTypeNormal, xtpBarLeft, theme.GetColor(COLOR_GRAYTEXT)},
+        {"menu-bar title", 1, 0, 1, xtpBarTypeMenuBar, xtpBarTop, RGB(10, 20, 30)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NativeHex(c.expected), NativeHex(theme.GetRectangleTextColor(c.selected, c.pressed, c.enabled, FALSE,
+                                                                              FALSE, c.barType, c.position)))
+            << c.name;
+    }
+}
+
 // Each button's face, hot, pressed and checked included, is the style's own "TOOLBAR" button
 // drawn over what the bar shows there with every button in its normal state.
 TEST_F(NativeThemeBarTest, ThemedButtonFacesAreTheStylesToolbarButtons)
@@ -713,5 +826,14 @@ TEST_F(NativeThemeFrameTest, TwoToolbarsInOneRowContinueOneRampedBand)
         }
         EXPECT_GT(compared, 0);
     }
+    // Each toolbar's gripper: "REBAR" part 1 in state 1, from 2 to 8 pixels in, the bar's height.
+    g_nativeDraws.clear();
+    auto printed = NativePrint(first);
+    bool gripper = false;
+    for (const NativeDrawCall& call : g_nativeDraws)
+        gripper |= call.part == 1 && call.state == 1 && call.rect.left == 2 && call.rect.right == 8 &&
+                   call.rect.top == 0 && call.rect.bottom == printed->Height();
+    EXPECT_TRUE(gripper) << "the gripper part over (2, 0, 8, height)";
     g_nativeRampBand = false;
+    g_nativeDraws.clear();
 }
