@@ -788,11 +788,13 @@ TEST_F(NativeThemeFrameTest, TwoToolbarsInOneRowContinueOneRampedBand)
     }
     auto* theme = new CXTPNativeXPTheme();
     theme->m_themeRebar = NativeRecordingWrapper();
+    theme->m_themeToolbar = NativeRecordingWrapper();
     SetCustomPaintManager(theme);
     g_nativeRampBand = true;
     CXTPToolBar* first = AddBar(L"First", 3);
     CXTPToolBar* second = AddBar(L"Second", 3);
     ASSERT_TRUE(first && second);
+    first->GetControl(2)->SetBeginGroup(TRUE);
     CXTPDockBar* top = commandBars->GetDockBar(xtpBarTop);
     const CRect firstPlace = RectInParent(first);
     CRect drop(firstPlace.right + 20, firstPlace.top + 2, firstPlace.right + 70, firstPlace.bottom - 2);
@@ -834,6 +836,15 @@ TEST_F(NativeThemeFrameTest, TwoToolbarsInOneRowContinueOneRampedBand)
         gripper |= call.part == 1 && call.state == 1 && call.rect.left == 2 && call.rect.right == 8 &&
                    call.rect.top == 0 && call.rect.bottom == printed->Height();
     EXPECT_TRUE(gripper) << "the gripper part over (2, 0, 8, height)";
+    // The separator before the third button: "TOOLBAR" part 5 over the 6 pixels left of it, the
+    // height of its row.
+    const CRect grouped = first->GetControl(2)->GetRect();
+    const CRect groupRow = first->GetControl(2)->GetLayoutRect();
+    bool separator = false;
+    for (const NativeDrawCall& call : g_nativeDraws)
+        separator |= call.part == 5 && call.rect.left == grouped.left - 6 && call.rect.right == grouped.left &&
+                     call.rect.top == groupRow.top && call.rect.bottom == groupRow.bottom;
+    EXPECT_TRUE(separator) << "the separator part left of the group's first button";
     g_nativeRampBand = false;
     g_nativeDraws.clear();
 }
