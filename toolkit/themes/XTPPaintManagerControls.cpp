@@ -198,7 +198,8 @@ BOOL CXTPPaintManager::IsDrawnEnabled(CXTPControl* control)
 
 BOOL CXTPPaintManager::HasCheckColumn(CXTPCommandBar* bar)
 {
-    return bar && GetIconColumnWidth(bar) > GetButtonSize(bar).cx + 1;
+    // Room for a second cell, not a theme's few pixels of padding round the icon column.
+    return bar && GetIconColumnWidth(bar) >= 2 * GetButtonSize(bar).cx;
 }
 
 void CXTPPaintManager::DrawMenuItemMark(CDC* dc, CRect rect, int controlType, BOOL enabled, COLORREF color)

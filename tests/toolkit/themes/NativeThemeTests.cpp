@@ -346,6 +346,19 @@ TEST(NativeThemeStates, RefreshReadsTheStyleAndKeepsMenuOnlyWithPopupParts)
     EXPECT_EQ(newerMenus, plain.m_themeMenu->GetThemeHandle() != nullptr);
     EXPECT_EQ(systemFlat || styleFlat, plain.m_bFlatMenus != FALSE);
 
+    // The style's gutter widens the icon column by 3; the column still holds one cell.
+    {
+        CXTPCommandBar* popup = new CXTPCommandBar;
+        popup->SetType(xtpBarTypePopup);
+        popup->SetPosition(xtpBarPopup);
+        popup->SetIconSize(CSize(16, 16));
+        CXTPDefaultTheme reference;
+        reference.RefreshMetrics();
+        EXPECT_EQ(reference.GetIconColumnWidth(popup) + (newerMenus ? 3 : 0), plain.GetIconColumnWidth(popup));
+        EXPECT_FALSE(plain.HasCheckColumn(popup)) << "no check cell beside the icon";
+        popup->InternalRelease();
+    }
+
     CXTPNativeXPTheme olderMenus;
     olderMenus.m_themeMenu = NativeWrapperWith(CXTPWinThemeTable::EntryGetThemeInt, NativeProc(&NativeMissingInt));
     olderMenus.RefreshMetrics();
