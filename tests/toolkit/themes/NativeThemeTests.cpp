@@ -559,6 +559,49 @@ TEST(NativeThemeStates, TextColoursFollowTheBarAndTheState)
     }
 }
 
+// A combo field: the style's drop-down button two pixels wider to the left and a pixel in at top,
+// right and bottom, in the state of the field; its frame one pixel in the style's border colour.
+TEST(NativeThemeStates, ComboButtonAndFieldFrameComeFromTheComboBoxClass)
+{
+    if (ClassicLookRequested())
+        GTEST_SKIP() << "visual styles are off in this process";
+    if (!StyleHasClass(L"COMBOBOX"))
+        GTEST_SKIP() << "the style has no \"COMBOBOX\" class: combo fields are the Default theme's";
+    CXTPNativeXPTheme theme;
+    theme.m_themeComboBox = NativeRecordingWrapper();
+    theme.RefreshMetrics();
+    DibCanvas canvas(60, 24);
+    CDC* dc = CDC::FromHandle(canvas.DC());
+    const CRect button(40, 0, 58, 22);
+    const struct {
+        int enabled, selected, dropped;
+        int state;
+    } cases[] = {{1, 0, 0, 1}, {1, 1, 0, 2}, {1, 1, 1, 3}, {0, 1, 1, 4}};
+    for (const auto& c : cases) {
+        g_nativeDraws.clear();
+        theme.DrawComboButton(dc, button, c.enabled, c.selected, c.dropped);
+        ASSERT_EQ(1u, g_nativeDraws.size());
+        EXPECT_EQ(1, g_nativeDraws[0].part);
+        EXPECT_EQ(c.state, g_nativeDraws[0].state) << "enabled " << c.enabled << " selected " << c.selected;
+        const RECT& r = g_nativeDraws[0].rect;
+        EXPECT_TRUE(r.left == 38 && r.top == 1 && r.right == 57 && r.bottom == 21)
+            << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+    HTHEME combo = ::OpenThemeData(nullptr, L"COMBOBOX");
+    for (const int enabled : {1, 0}) {
+        COLORREF border = 0;
+        if (FAILED(::GetThemeColor(combo, 1, enabled ? 1 : 4, 3801, &border)))
+            border = theme.GetColor(COLOR_BTNSHADOW);
+        canvas.Clear();
+        theme.DrawControlEditFrame(dc, CRect(2, 2, 50, 20), enabled, FALSE);
+        for (const POINT p : {POINT{2, 2}, POINT{49, 2}, POINT{2, 19}, POINT{49, 19}, POINT{20, 2}, POINT{2, 10}})
+            EXPECT_EQ(NativeHex(border), NativeHex(canvas.At(p.x, p.y))) << "enabled " << enabled << " at " << p.x;
+        EXPECT_EQ(NativeHex(RGB(255, 255, 255)), NativeHex(canvas.At(3, 3))) << "one pixel only";
+    }
+    ::CloseThemeData(combo);
+    g_nativeDraws.clear();
+}
+
 // Each button's face, hot, pressed and checked included, is the style's own "TOOLBAR" button
 // drawn over what the bar shows there with every button in its normal state.
 TEST_F(NativeThemeBarTest, ThemedButtonFacesAreTheStylesToolbarButtons)
