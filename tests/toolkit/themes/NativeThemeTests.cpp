@@ -904,3 +904,39 @@ TEST_F(NativeThemeFrameTest, TwoToolbarsInOneRowContinueOneRampedBand)
     g_nativeRampBand = false;
     g_nativeDraws.clear();
 }
+
+// With visual styles off, docked toolbars (band, gripper, separator, edge frame, buttons) and the
+// dock bar behind them come out of theme 3 exactly as theme 0 draws them.
+TEST_F(NativeThemeFrameTest, ClassicDockedToolbarsAreDrawnAsThemeZero)
+{
+    if (!ClassicLookRequested())
+        GTEST_SKIP() << "needs visual styles off and TARNWICK_CLASSIC_LOOK=1";
+    CXTPToolBar* first = AddBar(L"First", 3);
+    CXTPToolBar* second = AddBar(L"Second", 2, xtpBarTop, 7101);
+    ASSERT_TRUE(first && second);
+    first->GetControl(1)->SetBeginGroup(TRUE);
+    CXTPDockBar* top = commandBars->GetDockBar(xtpBarTop);
+    std::unique_ptr<DibCanvas> images[2][3];
+    for (const int number : {xtpThemeDefault, xtpThemeNativeXP}) {
+        SetGlobalPaintTheme(number);
+        Relayout();
+        const int i = number == xtpThemeDefault ? 0 : 1;
+        images[i][0] = NativePrint(first);
+        images[i][1] = NativePrint(second);
+        CRect dockClient;
+        top->GetClientRect(&dockClient);
+        images[i][2] = std::make_unique<DibCanvas>(dockClient.Width(), dockClient.Height());
+        GetGlobalPaintManager()->FillDockBarBackground(CDC::FromHandle(images[i][2]->DC()), top);
+    }
+    ASSERT_NE(nullptr, dynamic_cast<CXTPNativeXPTheme*>(GetGlobalPaintManager()));
+    const char* names[] = {"first toolbar", "second toolbar", "dock bar"};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(names[k]);
+        ASSERT_EQ(images[0][k]->Width(), images[1][k]->Width());
+        ASSERT_EQ(images[0][k]->Height(), images[1][k]->Height());
+        std::string firstDifference;
+        EXPECT_EQ(0, NativeDifferences(*images[1][k], *images[0][k],
+                                       CRect(0, 0, images[0][k]->Width(), images[0][k]->Height()), &firstDifference))
+            << firstDifference;
+    }
+}
