@@ -17,6 +17,7 @@
 
 #include <uxtheme.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <memory>
@@ -939,4 +940,53 @@ TEST_F(NativeThemeFrameTest, ClassicDockedToolbarsAreDrawnAsThemeZero)
                                        CRect(0, 0, images[0][k]->Width(), images[0][k]->Height()), &firstDifference))
             << firstDifference;
     }
+}
+
+// A floating toolbar: the style's small caption across the top (as high as the caption font, at
+// least 15, plus 3) and the small frame's left, right and bottom parts 3 pixels thick, all in
+// state 1, over the toolbar face.
+TEST_F(NativeThemeFrameTest, FloatingToolbarHasTheWindowCaptionAndFrameParts)
+{
+    if (ClassicLookRequested())
+        GTEST_SKIP() << "visual styles are off in this process";
+    for (const wchar_t* name : {L"REBAR", L"TOOLBAR", L"WINDOW"}) {
+        if (!StyleHasClass(name))
+            GTEST_SKIP() << "the style has no \"" << NativeNarrow(name) << "\" class";
+    }
+    auto* theme = new CXTPNativeXPTheme();
+    theme->m_themeWindow = NativeRecordingWrapper();
+    SetCustomPaintManager(theme);
+    CXTPToolBar* bar = AddBar(L"Floating", 3, xtpBarFloating);
+    ASSERT_NE(nullptr, bar);
+    ASSERT_EQ(xtpBarFloating, bar->GetPosition());
+    g_nativeDraws.clear();
+    auto canvas = NativePrint(bar);
+    const int w = canvas->Width();
+    const int h = canvas->Height();
+    int caption = 15;
+    {
+        DibCanvas measure(4, 4);
+        HGDIOBJ old = ::SelectObject(measure.DC(), theme->m_fontRegular.GetSafeHandle());
+        SIZE space = {};
+        ::GetTextExtentPoint32W(measure.DC(), L" ", 1, &space);
+        ::SelectObject(measure.DC(), old);
+        caption = std::max(15, static_cast<int>(space.cy));
+    }
+    const struct {
+        int part;
+        RECT rect;
+    } expected[] = {
+        {2, {0, 0, w, caption + 3}},
+        {10, {0, 0, 3, h}},
+        {11, {w - 3, 0, w, h}},
+        {12, {0, h - 3, w, h}},
+    };
+    for (const auto& e : expected) {
+        bool found = false;
+        for (const NativeDrawCall& call : g_nativeDraws)
+            found |= call.part == e.part && call.state == 1 && ::EqualRect(&call.rect, &e.rect);
+        EXPECT_TRUE(found) << "part " << e.part << " over " << e.rect.left << "," << e.rect.top << ","
+                           << e.rect.right << "," << e.rect.bottom;
+    }
+    g_nativeDraws.clear();
 }
