@@ -3,6 +3,7 @@
 // sets) under the classic colours and the three Windows XP schemes, the skin reads of the Office
 // 2007 themes, and the floating frames and side panels drawn into DIBs.
 #include "../../support/DibCanvas.h"
+#include "TabTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include "toolkit/docking/XTPDockingPane.h"
@@ -568,5 +569,43 @@ TEST(DockingThemeTest, SidePanelsDrawFrameAndCaptionStrip)
         theme->DrawSidePanel(dc, &panel, all, xtpPaneDockTop);
         EXPECT_EQ(canvas.At(60, 0), theme->GetColor(6));
         EXPECT_EQ(canvas.At(60, 150), COLORREF(theme->m_clrNormalCaption.clrDark));
+    }
+}
+
+// The tab fills of the themes' own colour sets, as the pane and auto-hide strips draw them: with
+// transparent unselected tabs only the pane strip's selected tab is filled.
+TEST(DockingThemeTest, ThemeColourSetsFillOnlyTheTabsTheyShould)
+{
+    ThemeSchemeScope classic(nullptr);
+    struct FillCase {
+        int theme;
+        BOOL panelStrip;
+        BOOL selectedFilled;
+        BOOL otherFilled;
+    };
+    const FillCase cases[] = {
+        {9, FALSE, TRUE, FALSE},     // pane tabs: transparent but the selected one
+        {9, TRUE, FALSE, FALSE},     // auto-hide tabs: transparent throughout
+        {6, FALSE, TRUE, TRUE},      // the first beta fills every tab
+        {6, TRUE, TRUE, TRUE},
+    };
+    DibCanvas canvas(40, 20);
+    CDC* dc = CDC::FromHandle(canvas.DC());
+    for (const FillCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "theme " << c.theme << (c.panelStrip ? " auto-hide" : " pane"));
+        ThemePtr theme = MakeTheme(c.theme);
+        CXTPTabPaintManager* paint = c.panelStrip ? theme->GetPanelPaintManager() : theme->GetTabPaintManager();
+        tabtests::TestStrip strip(paint);
+        strip.AddTabs({0, 0});
+        strip.SetSelectedItem(strip.GetItem(0));
+        for (int i = 0; i < 2; ++i) {
+            canvas.Clear();
+            const COLORREF face = paint->GetColorSet()->FillTab(dc, CRect(0, 0, 40, 20), strip.GetItem(i));
+            const BOOL filled = canvas.At(20, 10) != RGB(255, 255, 255);
+            EXPECT_EQ(filled, i == 0 ? c.selectedFilled : c.otherFilled) << "tab " << i;
+            if (filled && i == 0 && !c.panelStrip) {
+                EXPECT_EQ(canvas.At(20, 10), face);
+            }
+        }
     }
 }
