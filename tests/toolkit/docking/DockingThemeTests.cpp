@@ -75,13 +75,13 @@ ThemePtr MakeTheme(int number)
 // system's inactive caption gradient colour, anything else an RGB value.
 constexpr COLORREF kGradientInactive = 0x7000000;
 constexpr COLORREF kAny = 0x7000001;
-COLORREF Expected(COLORREF spec)
+COLORREF Expected(COLORREF wanted)
 {
-    if (spec < 63)
-        return GetColorManager()->GetColor(static_cast<int>(spec));
-    if (spec == kGradientInactive)
+    if (wanted < 63)
+        return GetColorManager()->GetColor(static_cast<int>(wanted));
+    if (wanted == kGradientInactive)
         return ::GetSysColor(COLOR_GRADIENTINACTIVECAPTION);
-    return spec;
+    return wanted;
 }
 
 BOOL RebarThemed()
@@ -234,6 +234,25 @@ TEST(DockingThemeTest, RefreshMetricsPerThemeUnderTheClassicColours)
         for (int i = 0; i < XPCOLOR_COUNT; ++i)
             EXPECT_NE(theme->GetColor(i), COLORREF(-1)) << "entry " << i;
     }
+}
+
+// Numbers outside the table give the Default theme, which keeps the number it was given.
+TEST(DockingThemeTest, UnknownNumbersGiveTheDefaultTheme)
+{
+    for (int number : {19, -1, 99}) {
+        ThemePtr theme = MakeTheme(number);
+        EXPECT_NE(dynamic_cast<CXTPDockingPaneDefaultTheme*>(theme.get()), nullptr) << number;
+        EXPECT_EQ(dynamic_cast<CXTPDockingPaneGripperedTheme*>(theme.get()), nullptr) << number;
+        EXPECT_EQ(theme->m_themeCurrent, number);
+    }
+    // The class tree: each family's members are found as their parents.
+    EXPECT_NE(dynamic_cast<CXTPDockingPaneOffice2003Theme*>(MakeTheme(12).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CXTPDockingPaneOffice2007Theme*>(MakeTheme(12).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CXTPDockingPaneOffice2002VisioTheme*>(MakeTheme(18).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CXTPDockingPaneVisualStudio2005Beta2Theme*>(MakeTheme(16).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CXTPDockingPaneVisualStudio2003Theme*>(MakeTheme(3).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CXTPDockingPaneGripperedTheme*>(MakeTheme(13).get()), nullptr);
+    EXPECT_EQ(dynamic_cast<CXTPDockingPaneOffice2007Theme*>(MakeTheme(11).get()), nullptr);
 }
 
 // The colour sets each Visual Studio theme installs, and the options that go with them.
