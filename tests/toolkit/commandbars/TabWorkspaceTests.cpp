@@ -1,0 +1,334 @@
+// The MDI tab workspace on a real MDI frame with three documents: tabs dragged with the mouse to
+// reorder them, into a group's right edge to split off a new group and back onto their own
+// strip; Esc in the middle of a drag; clicks that activate documents; which group commands are
+// offered in which layout; the unbound toolbar control; and a drag that meets WM_QUIT.
+
+#include "toolkit/commandbars/XTPTabClientWnd.h"
+
+#include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPControlExt.h"
+#include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPFrameWnd.h"
+#include "toolkit/commandbars/XTPToolBar.h"
+#include "toolkit/docking/XTPTabPaintManager.h"
+#include "framework/window/MdiFrame.h"
+
+#include "TabWorkspaceTestsResource.h"
+
+#include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace testsupport;
+
+namespace {
+
+using CTabWorkspaceFrameBase = CXTPFrameWndBase<CMDIFrameWnd>;
+
+class CTabWorkspaceFrame : public CTabWorkspaceFrameBase {
+    DECLARE_DYNCREATE(CTabWorkspaceFrame)
+};
+IMPLEMENT_DYNCREATE(CTabWorkspaceFrame, CMDIFrameWnd)
+
+constexpr UINT kTabWorkspaceProbe = WM_APP + 41;
+CXTPTabClientWnd* g_tabWorkspaceProbeClient = nullptr;
+bool g_tabWorkspaceFrameShowed = false;
+
+LRESULT CALLBACK WatchDragFrame(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == kTabWorkspaceProbe)
+        g_tabWorkspaceFrameShowed = g_tabWorkspaceProbeClient->IsDragFrameShowing();
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+class TabWorkspaceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame = new CTabWorkspaceFrame;
+        ASSERT_TRUE(frame->LoadFrame(IDR_TW_MDIFRAME, WS_OVERLAPPEDWINDOW));
+        frameWindow = frame->GetSafeHwnd();
+        ASSERT_TRUE(frame->CreateCommandBars());
+        frame->SetWindowPos(nullptr, 60, 60, 640, 480, SWP_NOZORDER | SWP_SHOWWINDOW);
+        frame->RecalcLayout();
+        ASSERT_TRUE(client.Attach(frame, TRUE));
+        for (const wchar_t* title : {L"Doc 1", L"Doc 2", L"Doc 3"}) {
+            auto* child = new CMDIChildWnd;
+            ASSERT_TRUE(child->Create(nullptr, title, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                                      CRect(10, 10, 300, 200), frame));
+            child->ShowWindow(SW_SHOW);
+            children.push_back(child->GetSafeHwnd());
+        }
+        PumpPending();
+        ASSERT_TRUE(BringToForeground(frameWindow));
+        ASSERT_EQ(1, client.GetWorkspaceCount());
+        ASSERT_EQ(3, client.GetWorkspace(0)->GetItemCount());
+    }
+    void TearDown() override
+    {
+        ReleaseHeldButtons();
+        if (frameWindow && ::IsWindow(frameWindow))
+            ::DestroyWindow(frameWindow);
+        PumpPending();
+    }
+
+    CXTPTabClientWnd::CWorkspace* Group(int index) const { return client.GetWorkspace(index); }
+    CXTPTabManagerItem* TabOf(HWND child) const { return client.FindItem(child); }
+    // The tab's centre on the screen.
+    POINT ScreenCentreOf(const CXTPTabManagerItem* tab) const
+    {
+        POINT point = {tab->GetRect().CenterPoint().x, tab->GetRect().CenterPoint().y};
+        ::ClientToScreen(client.m_hWnd, &point);
+        return point;
+    }
+    POINT Screen(POINT point) const
+    {
+        ::ClientToScreen(client.m_hWnd, &point);
+        return point;
+    }
+    // The documents' titles in the order of a group's tabs.
+    std::vector<std::wstring> Titles(int group) const
+    {
+        std::vector<std::wstring> titles;
+        for (int i = 0; i < Group(group)->GetItemCount(); ++i)
+            titles.push_back(WindowText(reinterpret_cast<HWND>(Group(group)->GetItem(i)->GetData())));
+        return titles;
+    }
+    // Presses the left button on the tab and runs whileHeld on a helper thread while the drag
+    // holds the capture; returns once the drag is over and its effects are pumped through.
+    void DragTab(const CXTPTabManagerItem* tab, const std::function<void()>& whileHeld)
+    {
+        ASSERT_TRUE(MovePointerTo(ScreenCentreOf(tab)));
+        ASSERT_TRUE(HoldLeftButtonWhile(client.m_hWnd, whileHeld));
+        ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == nullptr; }));
+        PumpPending();
+    }
+    // Waits on the helper thread, with the pointer kept at the point, until the drag shows the
+    // drop kind there.
+    bool HoverUntilDropKind(POINT screen, int kind)
+    {
+        return WaitWithPointerAt(screen, [&] { return client.GetDropKind() == kind; });
+    }
+
+    CTabWorkspaceFrame* frame = nullptr;    // deletes itself with its window
+    HWND frameWindow = nullptr;
+    CXTPTabClientWnd client;
+    std::vector<HWND> children;    // the documents, oldest first
+};
+
+} // namespace
+
+// A tab dropped into the right 30 pixels of its group splits off a new group on the right; the
+// two groups share what the old one had, less one splitter.
+TEST_F(TabWorkspaceTest, TabDroppedNearTheRightEdgeMakesANewGroupThatSharesTheOldWidth)
+{
+    const CRect before = Group(0)->GetControlRect();
+    CXTPTabManagerItem* tab = TabOf(children[0]);
+    const POINT zone = Screen({before.right - 10, before.CenterPoint().y + 40});
+    DragTab(tab, [&] { EXPECT_TRUE(HoverUntilDropKind(zone, xtpTabClientDropNewGroupRight)); });
+
+    ASSERT_TRUE(PumpUntil([&] { return client.GetWorkspaceCount() == 2; }));
+    EXPECT_FALSE(client.IsStacked());
+    EXPECT_FALSE(client.IsDragFrameShowing());
+    EXPECT_EQ(before.Width() - client.GetSplitterWidth(),
+              Group(0)->GetControlRect().Width() + Group(1)->GetControlRect().Width());
+    EXPECT_EQ(Group(1), TabOf(children[0])->GetTabManager());
+    EXPECT_EQ((std::vector<std::wstring>{L"Doc 2", L"Doc 3"}), Titles(0));
+    EXPECT_EQ((std::vector<std::wstring>{L"Doc 1"}), Titles(1));
+    EXPECT_EQ(TabOf(children[0]), Group(1)->GetSelectedItem());
+    // The desktop is unlocked again: another lock succeeds.
+    EXPECT_TRUE(::LockWindowUpdate(frameWindow));
+    ::LockWindowUpdate(nullptr);
+}
+
+// The split zones are open at both ends: on the edge and 30 pixels in nothing splits.
+TEST_F(TabWorkspaceTest, SplitZoneIsOpenAtBothEnds)
+{
+    const CRect control = Group(0)->GetControlRect();
+    CXTPTabManagerItem* tab = TabOf(children[1]);
+    struct Case {
+        int fromRight;
+        bool splits;
+    };
+    const Case cases[] = {{0, false}, {1, true}, {29, true}, {30, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fromRight);
+        client.UpdateDropTarget(control.right - c.fromRight, control.CenterPoint().y, tab);
+        EXPECT_EQ(c.splits, client.GetDropKind() == xtpTabClientDropNewGroupRight);
+        EXPECT_EQ(c.splits ? Group(0) : nullptr, client.GetDropTarget());
+    }
+}
+
+// A tab dragged out of its strip and dropped back on the strip's own header stays where it was.
+TEST_F(TabWorkspaceTest, TabDroppedOnItsOwnHeaderMovesNothing)
+{
+    CXTPTabManagerItem* tab = TabOf(children[1]);
+    const CRect header = Group(0)->GetHeaderRect();
+    const CRect last = Group(0)->GetItem(2)->GetRect();
+    const POINT outside = Screen({header.CenterPoint().x, header.bottom + 60});
+    const POINT emptyHeader = Screen({(last.right + header.right) / 2, header.CenterPoint().y});
+    ASSERT_LT(last.right + 4, header.right) << "the strip needs room right of its last tab";
+    DragTab(tab, [&] {
+        EXPECT_TRUE(HoverUntilDropKind(outside, xtpTabClientDropMenu));
+        EXPECT_TRUE(WaitWithPointerAt(emptyHeader, [&] { return !client.IsDragFrameShowing(); }));
+    });
+
+    EXPECT_EQ(1, client.GetWorkspaceCount());
+    EXPECT_EQ((std::vector<std::wstring>{L"Doc 1", L"Doc 2", L"Doc 3"}), Titles(0));
+    EXPECT_EQ(tab, Group(0)->GetSelectedItem());
+    EXPECT_EQ(children[1], client.MDIGetActive());
+}
+
+// Esc ends a drag without a drop, but the swaps made so far stay. A swap exchanges the two tabs
+// directly: the one between them keeps its place.
+TEST_F(TabWorkspaceTest, EscKeepsTheSwapsAlreadyMade)
+{
+    CXTPTabManagerItem* first = TabOf(children[0]);
+    const POINT overThird = ScreenCentreOf(TabOf(children[2]));
+    DragTab(first, [&] {
+        EXPECT_TRUE(WaitWithPointerAt(overThird, [&] { return first->GetIndex() == 2; }));
+        EXPECT_TRUE(PressKeys({VK_ESCAPE}));
+        EXPECT_TRUE(WaitFor([&] {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof(info);
+            return ::GetGUIThreadInfo(::GetWindowThreadProcessId(client.m_hWnd, nullptr), &info) &&
+                   info.hwndCapture == nullptr;
+        }, kGuiTimeoutMs));
+    });
+
+    EXPECT_EQ(1, client.GetWorkspaceCount());
+    EXPECT_EQ((std::vector<std::wstring>{L"Doc 3", L"Doc 2", L"Doc 1"}), Titles(0));
+    EXPECT_FALSE(client.IsDragFrameShowing());
+}
+
+// A click on a tab activates its document and selects the tab.
+TEST_F(TabWorkspaceTest, ClickingATabActivatesItsDocument)
+{
+    for (HWND child : {children[0], children[1], children[2], children[0]}) {
+        SCOPED_TRACE(WindowText(child).c_str());
+        ASSERT_TRUE(ClickAt(ScreenCentreOf(TabOf(child))));
+        EXPECT_TRUE(PumpUntil([&] { return client.MDIGetActive() == child && ::GetCapture() == nullptr; }));
+        EXPECT_EQ(TabOf(child), Group(0)->GetSelectedItem());
+    }
+}
+
+// Which group commands the active document is offered, layout by layout.
+TEST_F(TabWorkspaceTest, GroupCommandsAreOfferedByLayout)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool previous, next, horizontal, vertical;
+    };
+    auto activate = [&](HWND child) {
+        client.ActivateMDIChild(child);
+        PumpPending();
+    };
+    const Case cases[] = {
+        {"one group of three", [&] { activate(children[2]); }, false, false, true, true},
+        {"alone in the lower of two stacked groups",
+         [&] {
+             ASSERT_TRUE(client.ExecuteAction(XTP_ID_WORKSPACE_NEWHORIZONTAL));
+             activate(children[2]);
+         },
+         true, false, false, false},
+        {"one of two in the upper stacked group", [&] { activate(children[0]); }, false, true, true, false},
+        {"no active document",
+         [&] {
+             for (HWND child : children)
+                 ::SendMessageW(client.m_hWnd, WM_MDIDESTROY, reinterpret_cast<WPARAM>(child), 0);
+             PumpPending();
+         },
+         false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        EXPECT_EQ(c.previous, !!client.IsActionAvailable(XTP_ID_WORKSPACE_MOVEPREVIOUS));
+        EXPECT_EQ(c.next, !!client.IsActionAvailable(XTP_ID_WORKSPACE_MOVENEXT));
+        EXPECT_EQ(c.horizontal, !!client.IsActionAvailable(XTP_ID_WORKSPACE_NEWHORIZONTAL));
+        EXPECT_EQ(c.vertical, !!client.IsActionAvailable(XTP_ID_WORKSPACE_NEWVERTICAL));
+        const bool any = client.MDIGetActive() != nullptr;
+        EXPECT_EQ(any, !!client.IsActionAvailable(XTP_ID_WORKSPACE_CANCEL)) << "other ids, with a document";
+    }
+}
+
+// Grouping off offers no group command at all.
+TEST_F(TabWorkspaceTest, NoGroupCommandWithoutGrouping)
+{
+    CXTPTabClientWnd plain;
+    client.Detach();
+    ASSERT_TRUE(plain.Attach(frame, FALSE));
+    PumpPending();
+    ASSERT_NE(nullptr, plain.MDIGetActive());
+    for (int id : {XTP_ID_WORKSPACE_MOVEPREVIOUS, XTP_ID_WORKSPACE_MOVENEXT, XTP_ID_WORKSPACE_NEWHORIZONTAL,
+                   XTP_ID_WORKSPACE_NEWVERTICAL, XTP_ID_WORKSPACE_CANCEL})
+        EXPECT_FALSE(plain.IsActionAvailable(id)) << id;
+    plain.Detach();
+}
+
+// A tab-workspace control that no client has bound, as saved state or the class name makes it,
+// takes a button's place on a toolbar and leaves tooltips to the bar.
+TEST_F(TabWorkspaceTest, UnboundControlIsAButton)
+{
+    CXTPToolBar* bar = frame->GetCommandBars()->CreateToolBar(L"Tabs", xtpBarTop);
+    ASSERT_NE(nullptr, bar);
+    CXTPControl* button = bar->GetControls()->Add(xtpControlButton, ID_TW_NEW);
+    auto* workspace = static_cast<CXTPControlTabWorkspace*>(RUNTIME_CLASS(CXTPControlTabWorkspace)->CreateObject());
+    ASSERT_NE(nullptr, workspace);
+    workspace->SetID(ID_TW_NEW);
+    bar->GetControls()->Append(workspace);
+    button->SetCaption(L"New");
+    workspace->SetCaption(L"New");
+    // (the same width as the control's, which a button measure honours)
+    button->SetWidth(workspace->GetWidth());
+    frame->RecalcLayout();
+    PumpPending();
+
+    EXPECT_FALSE(workspace->IsBound());
+    EXPECT_EQ(button->GetRect().Size(), workspace->GetRect().Size());
+    TOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    EXPECT_EQ(-1, workspace->OnToolHitTest(workspace->GetRect().CenterPoint(), &info));
+}
+
+// A drag whose loop meets WM_QUIT ends without a drop: the quit is posted again for the outer
+// loop, the capture is let go and the desktop is unlocked with its device context released.
+TEST_F(TabWorkspaceTest, DragEndsWithoutADropWhenItMeetsQuit)
+{
+    CXTPTabManagerItem* tab = TabOf(children[0]);
+    const CRect control = Group(0)->GetControlRect();
+    // In the right split zone: a drop there would split.
+    const POINT zone = {control.right - 10, control.CenterPoint().y + 40};
+    ASSERT_TRUE(MovePointerTo(Screen(zone)));
+    PumpPending();
+
+    // The drag's loop dispatches a probe to the frame; it notes whether the drag frame showed.
+    g_tabWorkspaceProbeClient = &client;
+    g_tabWorkspaceFrameShowed = false;
+    const UINT probe = kTabWorkspaceProbe;
+    ASSERT_TRUE(::SetWindowSubclass(frameWindow, WatchDragFrame, 1, 0));
+    ::PostMessageW(client.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(zone.x, zone.y));
+    ::PostMessageW(frameWindow, probe, 0, 0);
+    ::PostQuitMessage(7);
+    Group(0)->TrackReorder(client.m_hWnd, tab->GetRect().CenterPoint(), tab);
+    ::RemoveWindowSubclass(frameWindow, WatchDragFrame, 1);
+
+    EXPECT_TRUE(g_tabWorkspaceFrameShowed) << "the drag frame showed before the quit";
+    EXPECT_EQ(nullptr, ::GetCapture());
+    EXPECT_FALSE(client.IsDragFrameShowing());
+    EXPECT_TRUE(::LockWindowUpdate(frameWindow)) << "the desktop is unlocked";
+    ::LockWindowUpdate(nullptr);
+    MSG msg{};
+    ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "WM_QUIT posted again";
+    EXPECT_EQ(7u, msg.wParam);
+    EXPECT_EQ(1, client.GetWorkspaceCount()) << "no drop";
+    EXPECT_EQ((std::vector<std::wstring>{L"Doc 1", L"Doc 2", L"Doc 3"}), Titles(0));
+}
