@@ -27,9 +27,11 @@ namespace {
 // How close to a group's right or lower edge (pixels, both ends open) a dropped tab splits off a
 // new group.
 constexpr int kTabClientSplitZone = 30;
-// The frame of the drag and the extent along the split direction below which a group is not
-// made smaller by a splitter drag.
+// The extent along the split direction (pixels) below which a splitter drag makes no group
+// smaller.
 constexpr int kTabClientMinGroupExtent = 20;
+// Pending paints dispatched before the desktop is locked for the drag frame, at most.
+constexpr int kTabClientMaxPendingPaints = 256;
 
 // Holds one reference on a tab while a loop or a move works on it.
 class TabClientItemRef {
@@ -1039,9 +1041,16 @@ void CXTPTabClientWnd::BeginDragFrame()
 {
     // Windows still waiting to paint do it now: once the desktop is locked they cannot, and the
     // inverted frame would land on stale pixels.
+    // PeekMessage hands out a pending WM_QUIT whatever the filter: it goes back for the drag's
+    // loop to see. A window that never validates would keep answering, hence the bound.
     MSG msg;
-    while (::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+    for (int i = 0; i < kTabClientMaxPendingPaints && ::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) {
+        if (msg.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
         ::DispatchMessageW(&msg);
+    }
     m_rcDragFrame.SetRectEmpty();
     m_rcLastDragFrame.SetRectEmpty();
     m_szLastDragFrame = CSize(0, 0);

@@ -63,13 +63,15 @@ protected:
             auto* child = new CMDIChildWnd;
             ASSERT_TRUE(child->Create(nullptr, title, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
                                       CRect(10, 10, 300, 200), frame));
-            child->ShowWindow(SW_SHOW);
+            // (activated as a document's frame is once it is made)
+            frame->MDIActivate(child);
             children.push_back(child->GetSafeHwnd());
         }
         PumpPending();
         ASSERT_TRUE(BringToForeground(frameWindow));
         ASSERT_EQ(1, client.GetWorkspaceCount());
         ASSERT_EQ(3, client.GetWorkspace(0)->GetItemCount());
+        ASSERT_EQ(children[2], client.MDIGetActive());
     }
     void TearDown() override
     {
