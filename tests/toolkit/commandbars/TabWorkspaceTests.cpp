@@ -11,6 +11,7 @@
 #include "toolkit/commandbars/XTPFrameWnd.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/docking/XTPTabPaintManager.h"
+#include "toolkit/themes/XTPPaintManager.h"
 #include "framework/window/MdiFrame.h"
 
 #include "TabWorkspaceTestsResource.h"
@@ -133,6 +134,7 @@ TEST_F(TabWorkspaceTest, TabDroppedNearTheRightEdgeMakesANewGroupThatSharesTheOl
 {
     const CRect before = Group(0)->GetControlRect();
     CXTPTabManagerItem* tab = TabOf(children[0]);
+    const COLORREF colour = tab->GetColor();
     const POINT zone = Screen({before.right - 10, before.CenterPoint().y + 40});
     DragTab(tab, [&] { EXPECT_TRUE(HoverUntilDropKind(zone, xtpTabClientDropNewGroupRight)); });
 
@@ -145,6 +147,7 @@ TEST_F(TabWorkspaceTest, TabDroppedNearTheRightEdgeMakesANewGroupThatSharesTheOl
     EXPECT_EQ((std::vector<std::wstring>{L"Doc 2", L"Doc 3"}), Titles(0));
     EXPECT_EQ((std::vector<std::wstring>{L"Doc 1"}), Titles(1));
     EXPECT_EQ(TabOf(children[0]), Group(1)->GetSelectedItem());
+    EXPECT_EQ(colour, TabOf(children[0])->GetColor()) << "a moved tab keeps its colour";
     // The desktop is unlocked again: another lock succeeds.
     EXPECT_TRUE(::LockWindowUpdate(frameWindow));
     ::LockWindowUpdate(nullptr);
@@ -333,4 +336,70 @@ TEST_F(TabWorkspaceTest, DragEndsWithoutADropWhenItMeetsQuit)
     EXPECT_EQ(7u, msg.wParam);
     EXPECT_EQ(1, client.GetWorkspaceCount()) << "no drop";
     EXPECT_EQ((std::vector<std::wstring>{L"Doc 1", L"Doc 2", L"Doc 3"}), Titles(0));
+}
+
+// A tab dropped in a group's document area offers the group commands for its document, with a
+// Cancel item; the one chosen goes to the frame and is carried out.
+TEST_F(TabWorkspaceTest, DropInTheDocumentAreaOffersTheGroupCommands)
+{
+    const CRect area = Group(0)->GetClientRect();
+    const POINT middle = Screen(area.CenterPoint());
+    HWND popup = nullptr;
+    DragTab(TabOf(children[0]), [&] {
+        EXPECT_TRUE(HoverUntilDropKind(middle, xtpTabClientDropMenu));
+        EXPECT_TRUE(PressButton(MouseButton::Left, false));
+        EXPECT_TRUE(WaitFor([&] { return (popup = FindProcessWindow({L"XTPPopupBar"})) != nullptr; }, kGuiTimeoutMs));
+        // The first item is the new horizontal group of the document just dragged.
+        EXPECT_TRUE(PressKeys({VK_DOWN}));
+        EXPECT_TRUE(PressKeys({VK_RETURN}));
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindowVisible(popup); }, kGuiTimeoutMs));
+    });
+
+    ASSERT_TRUE(PumpUntil([&] { return client.GetWorkspaceCount() == 2; }));
+    EXPECT_TRUE(client.IsStacked());
+    EXPECT_EQ((std::vector<std::wstring>{L"Doc 2", L"Doc 3"}), Titles(0));
+    EXPECT_EQ((std::vector<std::wstring>{L"Doc 1"}), Titles(1));
+}
+
+// Under the Visual Studio 2008 bars the strips continue the bars' gradient, inside the given
+// rectangle only; otherwise the tab paint manager fills the background itself.
+TEST_F(TabWorkspaceTest, Theme7StripsDrawTheBarsGradientInsideTheirRectangle)
+{
+    CXTPPaintManager* theme7 = CreatePaintTheme(xtpThemeVisualStudio2008);
+    frame->GetCommandBars()->SetPaintManager(theme7);
+    theme7->InternalRelease();
+    const COLORREF paper = RGB(1, 2, 3);
+    const CRect inside(10, 4, 60, 24);
+    struct Case {
+        const char* name;
+        int clientTheme;
+        bool drawn;
+    };
+    const Case cases[] = {{"client theme 7", xtpThemeVisualStudio2008, true}, {"client theme 0", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client.SetPaintTheme(c.clientTheme);
+        CDC dc;
+        ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+        CBitmap bitmap;
+        HDC screen = ::GetDC(nullptr);
+        ASSERT_TRUE(bitmap.Attach(::CreateCompatibleBitmap(screen, 80, 40)));
+        ::ReleaseDC(nullptr, screen);
+        HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), bitmap.GetSafeHandle());
+        const CRect all(0, 0, 80, 40);
+        HBRUSH brush = ::CreateSolidBrush(paper);
+        ::FillRect(dc.GetSafeHdc(), &all, brush);
+        ::DeleteObject(brush);
+
+        EXPECT_EQ(c.drawn, !!Group(0)->DrawParentBackground(&dc, inside));
+        int changedInside = 0;
+        int changedOutside = 0;
+        for (int y = 0; y < all.bottom; ++y)
+            for (int x = 0; x < all.right; ++x)
+                if ((::GetPixel(dc.GetSafeHdc(), x, y) & 0xFFFFFF) != paper)
+                    ++(inside.PtInRect(CPoint(x, y)) ? changedInside : changedOutside);
+        EXPECT_EQ(c.drawn ? inside.Width() * inside.Height() : 0, changedInside);
+        EXPECT_EQ(0, changedOutside);
+        ::SelectObject(dc.GetSafeHdc(), old);
+    }
 }
