@@ -403,3 +403,41 @@ TEST_F(TabWorkspaceTest, Theme7StripsDrawTheBarsGradientInsideTheirRectangle)
         ::SelectObject(dc.GetSafeHdc(), old);
     }
 }
+
+// A bound control shows the documents' tabs on its bar: a header high and its width long along
+// a top bar, turned on a bar docked left, with the tabs standing on that side.
+TEST_F(TabWorkspaceTest, BoundControlLiesAlongItsBar)
+{
+    struct Case {
+        const char* name;
+        int barPosition;
+        int tabPosition;
+        bool across;    // the header's height runs along x
+    };
+    const Case cases[] = {{"top", xtpBarTop, xtpTabPositionTop, false}, {"left", xtpBarLeft, xtpTabPositionLeft, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTPToolBar* bar = frame->GetCommandBars()->CreateToolBar(L"Tabs", c.barPosition);
+        ASSERT_NE(nullptr, bar);
+        auto* control = new CXTPControlTabWorkspace;
+        bar->GetControls()->Append(control);
+        client.BindControlWorkspace(control->GetWorkspace());
+        frame->RecalcLayout();
+        frame->RecalcLayout();
+        PumpPending();
+
+        ASSERT_TRUE(control->IsBound());
+        EXPECT_EQ(3, control->GetWorkspace()->GetItemCount());
+        EXPECT_EQ(c.tabPosition, control->GetWorkspace()->GetPosition());
+        CXTPTabPaintManager* paint = client.GetPaintManager();
+        const int header = paint->GetAppearanceSet()->GetMultiRowHeaderHeight(control->GetWorkspace()) +
+                           (paint->m_bStaticFrame ? 2 : 0);
+        EXPECT_LT(0, header);
+        const CSize expected = c.across ? CSize(header, control->GetWidth()) : CSize(control->GetWidth(), header);
+        EXPECT_EQ(expected, control->GetRect().Size());
+
+        frame->GetCommandBars()->RemoveToolBar(bar);
+        PumpPending();
+        EXPECT_EQ(nullptr, client.GetControlWorkspace()) << "the removed control left the client";
+    }
+}
