@@ -33,10 +33,20 @@ namespace {
 
 using CTabWorkspaceFrameBase = CXTPFrameWndBase<CMDIFrameWnd>;
 
+// An MDI frame that is a command-bar site and counts its new-document commands.
 class CTabWorkspaceFrame : public CTabWorkspaceFrameBase {
     DECLARE_DYNCREATE(CTabWorkspaceFrame)
+public:
+    int newCommands = 0;
+
+protected:
+    void OnNew() { ++newCommands; }
+    DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(CTabWorkspaceFrame, CMDIFrameWnd)
+BEGIN_MESSAGE_MAP(CTabWorkspaceFrame, CTabWorkspaceFrameBase)
+    ON_COMMAND(ID_TW_NEW, OnNew)
+END_MESSAGE_MAP()
 
 constexpr UINT kTabWorkspaceProbe = WM_APP + 41;
 CXTPTabClientWnd* g_tabWorkspaceProbeClient = nullptr;
@@ -440,4 +450,30 @@ TEST_F(TabWorkspaceTest, BoundControlLiesAlongItsBar)
         PumpPending();
         EXPECT_EQ(nullptr, client.GetControlWorkspace()) << "the removed control left the client";
     }
+}
+
+// The new-document tab stays last: a dragged tab passes over it without a swap, and a click on
+// it sends the new-document command to the frame without selecting anything.
+TEST_F(TabWorkspaceTest, NewDocumentTabIsNeverSwappedAndClickingItSendsTheCommand)
+{
+    client.ShowNewDocumentTab(TRUE, ID_TW_NEW);
+    PumpPending();
+    CXTPTabManagerItem* newTab = Group(0)->GetNewItem();
+    ASSERT_NE(nullptr, newTab);
+    ASSERT_EQ(3, newTab->GetIndex());
+
+    CXTPTabManagerItem* third = TabOf(children[2]);
+    const POINT overNew = ScreenCentreOf(newTab);
+    const POINT overFirst = ScreenCentreOf(TabOf(children[0]));
+    DragTab(third, [&] {
+        EXPECT_TRUE(MovePointerTo(overNew));
+        EXPECT_TRUE(WaitWithPointerAt(overFirst, [&] { return third->GetIndex() == 0; }));
+    });
+    EXPECT_EQ((std::vector<std::wstring>{L"Doc 3", L"Doc 2", L"Doc 1", L""}), Titles(0));
+    EXPECT_EQ(3, newTab->GetIndex());
+
+    ASSERT_TRUE(ClickAt(ScreenCentreOf(newTab)));
+    EXPECT_TRUE(PumpUntil([&] { return frame->newCommands == 1; }));
+    EXPECT_EQ(third, Group(0)->GetSelectedItem());
+    EXPECT_EQ(children[2], client.MDIGetActive());
 }
