@@ -800,6 +800,11 @@ void CXTPTabClientWnd::PaintClient(CDC* pDC)
 {
     CRect client;
     ::GetClientRect(m_hWnd, &client);
+    // A toolbar shows the tabs of a control-hosted client: the documents have the whole area.
+    if (m_arrWorkspace.empty() || m_bControlHosted) {
+        ::FillRect(pDC->GetSafeHdc(), &client, ::GetSysColorBrush(COLOR_APPWORKSPACE));
+        return;
+    }
     for (CWorkspace* workspace : m_arrWorkspace)
         m_pPaintManager->DrawTabControl(workspace, pDC, workspace->GetControlRect());
     const HBRUSH face = ::GetSysColorBrush(COLOR_3DFACE);
@@ -807,8 +812,6 @@ void CXTPTabClientWnd::PaintClient(CDC* pDC)
         const CRect splitter = GetSplitterRect(i);
         ::FillRect(pDC->GetSafeHdc(), &splitter, face);
     }
-    if (m_arrWorkspace.empty())
-        ::FillRect(pDC->GetSafeHdc(), &client, ::GetSysColorBrush(COLOR_APPWORKSPACE));
 }
 
 LRESULT CXTPTabClientWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -883,6 +886,8 @@ LRESULT CXTPTabClientWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
+        if (m_bControlHosted)
+            break;
         const CPoint point = TabClientPointFromLParam(lParam);
         const int splitter = HitTestSplitter(point);
         if (splitter >= 0 && message == WM_LBUTTONDOWN) {

@@ -158,6 +158,14 @@ TEST_F(TabWorkspaceTest, TabDroppedNearTheRightEdgeMakesANewGroupThatSharesTheOl
     EXPECT_EQ((std::vector<std::wstring>{L"Doc 1"}), Titles(1));
     EXPECT_EQ(TabOf(children[0]), Group(1)->GetSelectedItem());
     EXPECT_EQ(colour, TabOf(children[0])->GetColor()) << "a moved tab keeps its colour";
+    // The documents lie over their groups' document areas, the splitter between the groups.
+    CRect placed;
+    ::GetWindowRect(children[0], &placed);
+    ::MapWindowPoints(nullptr, client.m_hWnd, reinterpret_cast<POINT*>(&placed), 2);
+    EXPECT_EQ(Group(1)->GetClientRect(), placed);
+    const RgbImage image = CaptureClient(client.m_hWnd, CaptureMethod::Print);
+    ASSERT_FALSE(image.IsEmpty());
+    EXPECT_TRUE(RegionIs(image, client.GetSplitterRect(0), ::GetSysColor(COLOR_3DFACE)));
     // The desktop is unlocked again: another lock succeeds.
     EXPECT_TRUE(::LockWindowUpdate(frameWindow));
     ::LockWindowUpdate(nullptr);
