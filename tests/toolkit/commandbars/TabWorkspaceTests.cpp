@@ -485,3 +485,27 @@ TEST_F(TabWorkspaceTest, NewDocumentTabIsNeverSwappedAndClickingItSendsTheComman
     EXPECT_EQ(third, Group(0)->GetSelectedItem());
     EXPECT_EQ(children[2], client.MDIGetActive());
 }
+
+// The splitter between two groups side by side moves with the mouse; the two groups keep their
+// sum.
+TEST_F(TabWorkspaceTest, SplitterDragResizesTheGroupsBesideIt)
+{
+    ASSERT_TRUE(client.ExecuteAction(XTP_ID_WORKSPACE_NEWVERTICAL));
+    PumpPending();
+    ASSERT_EQ(2, client.GetWorkspaceCount());
+    ASSERT_FALSE(client.IsStacked());
+    const int left = Group(0)->GetControlRect().Width();
+    const int right = Group(1)->GetControlRect().Width();
+    const CRect splitter = client.GetSplitterRect(0);
+    ASSERT_FALSE(splitter.IsRectEmpty());
+
+    ASSERT_TRUE(MovePointerTo(Screen(splitter.CenterPoint())));
+    const POINT target = Screen({splitter.CenterPoint().x + 40, splitter.CenterPoint().y});
+    ASSERT_TRUE(HoldLeftButtonWhile(client.m_hWnd, [&] {
+        EXPECT_TRUE(WaitWithPointerAt(target, [&] { return Group(0)->GetControlRect().Width() == left + 40; }));
+    }));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == nullptr; }));
+
+    EXPECT_EQ(left + 40, Group(0)->GetControlRect().Width());
+    EXPECT_EQ(right - 40, Group(1)->GetControlRect().Width());
+}
