@@ -687,28 +687,26 @@ void CXTPTabClientWnd::Reposition()
         total += std::max(0.0, workspace->m_dSize);
 
     CClientDC dc(this);
-    int start = m_bHorizSplitting ? client.top : client.left;
+    const int origin = m_bHorizSplitting ? client.top : client.left;
+    const int farEdge = m_bHorizSplitting ? client.bottom : client.right;
+    int start = origin;
     double sum = 0;
     for (int i = 0; i < count; ++i) {
         CWorkspace* workspace = m_arrWorkspace[static_cast<size_t>(i)];
         sum += std::max(0.0, workspace->m_dSize);
-        // Cumulative rounding: the groups and splitters always fill the client exactly.
-        const int end = i == count - 1 ? (m_bHorizSplitting ? client.bottom : client.right)
-                                       : (m_bHorizSplitting ? client.top : client.left) +
-                                             static_cast<int>(total > 0 ? available * sum / total + 0.5 : 0) +
-                                             i * m_nSplitterSize;
+        // Rounded from the running sum, so the groups and splitters always fill the client.
+        const int share = total > 0 ? static_cast<int>(available * sum / total + 0.5) : 0;
+        const int end = std::max(start, i == count - 1 ? farEdge : origin + share + i * m_nSplitterSize);
         CRect rc = client;
         if (m_bHorizSplitting) {
             rc.top = start;
-            rc.bottom = std::max(start, end);
+            rc.bottom = end;
         } else {
             rc.left = start;
-            rc.right = std::max(start, end);
+            rc.right = end;
         }
         m_pPaintManager->RepositionTabControl(workspace, &dc, rc);
-        start = rc.right + (m_bHorizSplitting ? 0 : m_nSplitterSize);
-        if (m_bHorizSplitting)
-            start = rc.bottom + m_nSplitterSize;
+        start = end + m_nSplitterSize;
     }
 
     // Each child covers its group's document area; the selected one of each group lies on top.
