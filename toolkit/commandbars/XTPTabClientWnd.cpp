@@ -19,6 +19,7 @@
 #include "framework/window/MdiFrame.h"
 
 #include <algorithm>
+#include <string>
 
 IMPLEMENT_SERIAL(CXTPControlTabWorkspace, CXTPControlButton, XTP_CONTROL_SCHEMA)
 
@@ -560,13 +561,14 @@ void CXTPTabClientWnd::UpdateContents()
     }
     RemoveEmptyWorkspaces();
     if (!m_pActiveWorkspace)
-        m_pActiveWorkspace = m_arrWorkspace.front();
+        SetActiveWorkspace(m_arrWorkspace.front());
 
     // A tab for every child window that has none, in the active group, before its new-document tab.
     std::vector<HWND> children;
     for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
         children.push_back(child);
-    std::reverse(children.begin(), children.end());    // oldest first: tabs in creation order
+    // Bottom of the z-order first: children made one after another get their tabs in that order.
+    std::reverse(children.begin(), children.end());
     for (HWND child : children) {
         if (::GetWindow(child, GW_OWNER))
             continue;
