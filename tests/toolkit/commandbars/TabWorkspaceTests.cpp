@@ -294,7 +294,40 @@ TEST_F(TabWorkspaceTest, NoGroupCommandWithoutGrouping)
     for (int id : {XTP_ID_WORKSPACE_MOVEPREVIOUS, XTP_ID_WORKSPACE_MOVENEXT, XTP_ID_WORKSPACE_NEWHORIZONTAL,
                    XTP_ID_WORKSPACE_NEWVERTICAL, XTP_ID_WORKSPACE_CANCEL})
         EXPECT_FALSE(plain.IsActionAvailable(id)) << id;
+
+    // Nor does a tab dragged out of the strip show a frame or drop anywhere.
+    CXTPTabClientWnd::CWorkspace* strip = plain.GetWorkspace(0);
+    CXTPTabManagerItem* tab = plain.FindItem(children[0]);
+    const CRect control = strip->GetControlRect();
+    POINT start = {tab->GetRect().CenterPoint().x, tab->GetRect().CenterPoint().y};
+    POINT zone = {control.right - 10, control.CenterPoint().y + 40};
+    ::ClientToScreen(plain.m_hWnd, &start);
+    ::ClientToScreen(plain.m_hWnd, &zone);
+    ASSERT_TRUE(MovePointerTo(start));
+    ASSERT_TRUE(HoldLeftButtonWhile(plain.m_hWnd, [&] {
+        EXPECT_TRUE(MovePointerTo(zone));
+        EXPECT_FALSE(plain.IsDragFrameShowing());
+    }));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == nullptr; }));
+    EXPECT_FALSE(plain.IsDragFrameShowing());
+    EXPECT_EQ(1, plain.GetWorkspaceCount());
+    EXPECT_EQ(3, strip->GetItemCount());
+    EXPECT_EQ(tab, strip->GetSelectedItem());
     plain.Detach();
+}
+
+// The only tab of the only group is clicked, not dragged: it takes no capture.
+TEST_F(TabWorkspaceTest, OnlyTabIsClickedWithoutCapture)
+{
+    for (HWND child : {children[1], children[2]})
+        ::SendMessageW(client.m_hWnd, WM_MDIDESTROY, reinterpret_cast<WPARAM>(child), 0);
+    PumpPending();
+    ASSERT_EQ(1, Group(0)->GetItemCount());
+    MessageRecorder recorder(client.m_hWnd, {WM_CAPTURECHANGED});
+    ASSERT_TRUE(ClickAt(ScreenCentreOf(TabOf(children[0]))));
+    EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() == children[0] || ::IsChild(children[0], ::GetFocus()); }));
+    EXPECT_EQ(0u, recorder.Count(WM_CAPTURECHANGED));
+    EXPECT_EQ(children[0], client.MDIGetActive());
 }
 
 // A tab-workspace control that no client has bound, as saved state or the class name makes it,
