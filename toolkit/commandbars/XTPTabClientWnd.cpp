@@ -297,8 +297,35 @@ void CXTPTabClientWnd::CWorkspace::TrackReorder(HWND hwnd, CPoint point, CXTPTab
 
     // Groups this drag empties stay until it is over: the loop and the drop still point at them.
     ++client->m_nReorderDepth;
-    BOOL dropped = FALSE;
     BOOL frameStarted = FALSE;
+    // The pointer at a new place: inside the strip the tab swaps with the one it is over, outside
+    // it (with grouping) the drag frame shows where a drop would go.
+    auto trackTo = [&](CPoint at) {
+        if (!HoldsItem(item))
+            return;
+        const CRect header = GetHeaderRect();
+        if (header.IsRectEmpty() || header.PtInRect(at)) {
+            if (client->IsDragFrameShowing())
+                client->EndDragFrame();
+            ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+            const int count = std::min(static_cast<int>(recorded.size()), GetItemCount());
+            for (int j = 0; j < count; ++j) {
+                if (j == item->GetIndex() || !recorded[static_cast<size_t>(j)].PtInRect(at))
+                    continue;
+                // A direct exchange: the tabs between the two keep their places.
+                if (GetItem(j) != m_pNewItem)
+                    SwapItems(item->GetIndex(), j);
+                break;
+            }
+        } else if (client->m_bEnableGroups) {
+            if (!frameStarted || !client->IsDragFrameShowing()) {
+                client->BeginDragFrame();
+                frameStarted = TRUE;
+            }
+            client->UpdateDropTarget(at.x, at.y, item);
+        }
+    };
+    BOOL dropped = FALSE;
     bool quit = false;
     WPARAM quitCode = 0;
     MSG msg;
@@ -327,36 +354,17 @@ void CXTPTabClientWnd::CWorkspace::TrackReorder(HWND hwnd, CPoint point, CXTPTab
                 done = true;
             break;
         case WM_LBUTTONUP:
+            // The drop goes where the button comes up, even when the last motion reported was
+            // an older one (the system may hand one on late).
+            point = TabClientPointFromLParam(msg.lParam);
+            trackTo(point);
             dropped = TRUE;
             done = true;
             break;
-        case WM_MOUSEMOVE: {
+        case WM_MOUSEMOVE:
             point = TabClientPointFromLParam(msg.lParam);
-            if (!HoldsItem(item))
-                break;
-            const CRect header = GetHeaderRect();
-            if (header.IsRectEmpty() || header.PtInRect(point)) {
-                if (client->IsDragFrameShowing())
-                    client->EndDragFrame();
-                ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
-                const int count = std::min(static_cast<int>(recorded.size()), GetItemCount());
-                for (int j = 0; j < count; ++j) {
-                    if (j == item->GetIndex() || !recorded[static_cast<size_t>(j)].PtInRect(point))
-                        continue;
-                    // A direct exchange: the tabs between the two keep their places.
-                    if (GetItem(j) != m_pNewItem)
-                        SwapItems(item->GetIndex(), j);
-                    break;
-                }
-            } else if (client->m_bEnableGroups) {
-                if (!frameStarted || !client->IsDragFrameShowing()) {
-                    client->BeginDragFrame();
-                    frameStarted = TRUE;
-                }
-                client->UpdateDropTarget(point.x, point.y, item);
-            }
+            trackTo(point);
             break;
-        }
         default:
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
