@@ -1,4 +1,5 @@
 #include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPTabClientWnd.h"
 
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
@@ -741,6 +742,10 @@ void CXTPCommandBars::RedrawCommandBars()
     m_pFrame->SetWindowPos(nullptr, 0, 0, 0, 0,
                            SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     m_pFrame->SendMessage(WM_NCPAINT);
+    // A tab client over the MDI client takes the new theme too.
+    if (auto* mdi = dynamic_cast<CMDIFrameWnd*>(m_pFrame))
+        if (auto* tabs = dynamic_cast<CXTPTabClientWnd*>(CWnd::FromHandlePermanent(mdi->m_hWndMDIClient)))
+            tabs->Refresh(TRUE);
 }
 
 void CXTPCommandBars::OnSetPreviewMode(BOOL preview)

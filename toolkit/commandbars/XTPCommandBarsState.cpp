@@ -8,6 +8,7 @@
 // read back whole merges nothing, so that a damaged state leaves the program's own bars in place.
 
 #include "toolkit/commandbars/XTPBarState.h"
+#include "toolkit/commandbars/XTPTabClientWnd.h"
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControl.h"
@@ -152,6 +153,7 @@ const CRuntimeClass* const* XTPCommandBarsStreamClasses(int* count)
         RUNTIME_CLASS(CXTPControlRadioButton),
         RUNTIME_CLASS(CXTPControlSelector),
         RUNTIME_CLASS(CXTPPopupBarExpandButton),
+        RUNTIME_CLASS(CXTPControlTabWorkspace),
     };
     if (count)
         *count = static_cast<int>(sizeof(classes) / sizeof(classes[0]));

@@ -2,6 +2,7 @@
 // bitmap, hyperlink, check box, radio button and selector controls.
 
 #include "toolkit/commandbars/XTPControlExt.h"
+#include "toolkit/commandbars/XTPTabClientWnd.h"
 
 #include "framework/window/Dc.h"
 #include "framework/window/Document.h"
@@ -461,8 +462,30 @@ void CXTPControlWorkspaceActions::Expand(DWORD)
     RemoveFollowing(this, [](CXTPControl* control) {
         return control->GetID() >= XTP_ID_WORKSPACE_MOVEPREVIOUS && control->GetID() <= XTP_ID_WORKSPACE_NEWVERTICAL;
     });
-    // The actions need the tab workspace as the MDI client; this program's frames have the plain
-    // MDI client, so there is nothing to offer and the placeholder stays as it is.
+    // The actions need the tab workspace as the MDI client; with the plain MDI client there is
+    // nothing to offer and the placeholder stays as it is.
+    CXTPCommandBars* commandBars = GetCommandBars();
+    auto* frame = dynamic_cast<CMDIFrameWnd*>(commandBars ? commandBars->GetSite() : nullptr);
+    auto* client = dynamic_cast<CXTPTabClientWnd*>(
+        frame && frame->m_hWndMDIClient ? CWnd::FromHandlePermanent(frame->m_hWndMDIClient) : nullptr);
+    if (!client)
+        return;
+    ShowPlaceholder(this, FALSE);
+    static const int actions[] = {XTP_ID_WORKSPACE_NEWHORIZONTAL, XTP_ID_WORKSPACE_NEWVERTICAL,
+                                  XTP_ID_WORKSPACE_MOVEPREVIOUS, XTP_ID_WORKSPACE_MOVENEXT};
+    CXTPControls* controls = GetControls();
+    int added = 0;
+    for (int id : actions) {
+        if (!client->IsActionAvailable(id))
+            continue;
+        CXTPControl* item = controls->Add(xtpControlButton, id, L"", GetIndex() + 1 + added, TRUE);
+        if (!item)
+            break;
+        if (added == 0)
+            item->SetBeginGroup(GetBeginGroup());
+        MarkGenerated(this, item, added == 0);
+        ++added;
+    }
 }
 
 // ---- label family --------------------------------------------------------------------------------
