@@ -127,8 +127,9 @@ HRGN CXTPFrameSkinWindowHook::CalcFrameRegion(CSize size) const
 
 int CXTPFrameSkinWindowHook::CalcBorderWidth() const
 {
+    // The same rule as the frame region's border, so client and frame agree.
     RECT frame{0, 0, 100, 100};
-    ::AdjustWindowRectEx(&frame, GetStyle() & ~WS_CAPTION, FALSE, GetStyle(TRUE));
+    ::AdjustWindowRectEx(&frame, GetStyle(), FALSE, GetStyle(TRUE));
     return static_cast<int>(-frame.left);
 }
 
