@@ -34,7 +34,7 @@ CXTPResourceImage* ResourceSkinImage(const wchar_t* name)
 }
 
 // The rectangle of size centred in area.
-CRect CentredIn(const CRect& area, CSize size)
+CRect ResourceCentredIn(const CRect& area, CSize size)
 {
     const int left = area.left + (area.Width() - size.cx) / 2;
     const int top = area.top + (area.Height() - size.cy) / 2;
@@ -134,7 +134,7 @@ void CXTPSliderResourceTheme::DrawScrollBar(CDC* dc, CXTPScrollBase* bar)
         const int state = pressed == XTP_HTSCROLLTHUMB ? 2 : (pageArea || hotPart) ? 1 : 0;
         const CRect src = thumb->GetStateRect(state, 3);
         const CRect extent(g.pxThumbTop, channel.top, g.pxThumbBottom, channel.bottom);
-        thumb->DrawImage(dc, CentredIn(extent, src.Size()), src, CRect(0, 0, 0, 0));
+        thumb->DrawImage(dc, ResourceCentredIn(extent, src.Size()), src, CRect(0, 0, 0, 0));
     }
 }
 
@@ -396,7 +396,7 @@ void CXTPResourceTheme::DrawMessageBarButtonFace(CDC* dc, CRect rect, BOOL hot, 
             FillRectAndFrame(dc, rect, 32, 31);
         if (CXTPResourceImage* glyph = GetImage(L"FRAMECAPTIONCLOSE17")) {
             const CRect src = glyph->GetStateRect(0, 5);
-            glyph->DrawImageTransparent(dc, CentredIn(rect, src.Size()), src, CRect(0, 0, 0, 0),
+            glyph->DrawImageTransparent(dc, ResourceCentredIn(rect, src.Size()), src, CRect(0, 0, 0, 0),
                                         XTP_SKIN_COLOR_KEY);
         }
         return;

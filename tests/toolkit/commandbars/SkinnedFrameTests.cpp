@@ -30,6 +30,7 @@ constexpr COLORREF kActiveBorder[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0,
 constexpr COLORREF kInactiveBorder[4] = {RGB(128, 0, 0), RGB(0, 128, 0), RGB(0, 0, 128), RGB(128, 128, 0)};
 constexpr COLORREF kTopLeft[2] = {RGB(100, 0, 0), RGB(50, 0, 0)};
 constexpr COLORREF kTopCenter[2] = {RGB(0, 0, 100), RGB(0, 0, 50)};
+constexpr COLORREF kBottomCorner[2] = {RGB(90, 90, 0), RGB(45, 45, 0)};
 
 COLORREF CloseGlyphNormal(int size)
 {
@@ -173,6 +174,53 @@ TEST_F(SkinnedFrameTest, FrameImagesAndBorderColoursByActiveState)
         const int state = active ? 0 : 1;
         EXPECT_EQ(canvas->At(2, caption / 2), kTopLeft[state]) << active;
         EXPECT_EQ(canvas->At(size.cx / 2, 2), kTopCenter[state]) << active;
+    }
+}
+
+TEST_F(SkinnedFrameTest, BottomCornerImagesOnlyWithRoundedBottomAndKeyedAtTheOuterPixel)
+{
+    m_hook->SetActive(TRUE);
+    const CSize size = WindowSize();
+    const auto square = Print();
+    EXPECT_EQ(square->At(1, size.cy - 1), kActiveBorder[0]) << "no corner images without a rounded bottom";
+
+    Frame()->m_bRoundedBottom = TRUE;
+    m_hook->SetActive(FALSE);
+    const auto rounded = Print();
+    EXPECT_EQ(rounded->At(1, size.cy - 1), kBottomCorner[1]) << "inactive state";
+    EXPECT_EQ(rounded->At(size.cx - 2, size.cy - 1), kBottomCorner[1]);
+    // The outer corner pixel is the colour key: the bottom row shows through.
+    EXPECT_EQ(rounded->At(0, size.cy - 1), kInactiveBorder[0]);
+    EXPECT_EQ(rounded->At(size.cx - 1, size.cy - 1), kInactiveBorder[0]);
+}
+
+TEST_F(SkinnedFrameTest, ActivationFollowsTheNonClientMessages)
+{
+    ::SendMessageW(Hwnd(), WM_NCACTIVATE, FALSE, 0);
+    EXPECT_FALSE(m_hook->IsActive());
+    EXPECT_EQ(Print()->At(0, m_hook->GetCaptionHeight() + 20), kInactiveBorder[0]);
+    ::SendMessageW(Hwnd(), WM_NCACTIVATE, TRUE, 0);
+    EXPECT_TRUE(m_hook->IsActive());
+    EXPECT_EQ(Print()->At(0, m_hook->GetCaptionHeight() + 20), kActiveBorder[0]);
+}
+
+TEST_F(SkinnedFrameTest, CaptionIconsByWindowStyle)
+{
+    EXPECT_NE(CXTPFramePaintManager::GetFrameSmallIcon(&m_window), nullptr) << "the system's application icon";
+    EXPECT_EQ(CXTPFramePaintManager::GetFrameSmallIcon(nullptr), nullptr);
+    struct Row {
+        const char* what;
+        DWORD style, exStyle;
+    } rows[] = {
+        {"tool window", WS_OVERLAPPEDWINDOW, WS_EX_TOOLWINDOW},
+        {"no system menu", WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME, 0},
+    };
+    for (const Row& row : rows) {
+        CWnd other;
+        const RECT rect = {10, 10, 200, 120};
+        ASSERT_TRUE(other.CreateEx(row.exStyle, AfxRegisterWndClass(0), L"Other", row.style, rect, nullptr, 0));
+        EXPECT_EQ(CXTPFramePaintManager::GetFrameSmallIcon(&other), nullptr) << row.what;
+        other.DestroyWindow();
     }
 }
 
