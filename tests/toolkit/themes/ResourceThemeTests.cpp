@@ -321,4 +321,77 @@ TEST_F(ResourceThemeTest, MessageBarCloseButtonShowsOnlyItsGlyphUntilHot)
     }
 }
 
+// A horizontal slider whose geometry the case sets by hand: 100 x 20, buttons of 16, a thumb of 11.
+class SliderProbe : public CXTPScrollBase {
+public:
+    SliderProbe()
+    {
+        SCROLLBARPOSINFO& g = GetGeometry();
+        g = SCROLLBARPOSINFO{};
+        g.rc = RECT{0, 0, 100, 20};
+        g.pxTop = 0;
+        g.pxUpArrow = 16;
+        g.pxDownArrow = 84;
+        g.pxBottom = 100;
+        g.pxThumbTop = 40;
+        g.pxThumbBottom = 51;
+        g.posMin = 0;
+        g.posMax = 100;
+        g.page = 10;
+    }
+    BOOL IsScrollBarEnabled() const override { return TRUE; }
+    CWnd* GetParentWindow() const override { return nullptr; }
+    CRect GetScrollBarRect() override { return CRect(0, 0, 100, 20); }
+    void GetScrollInfo(SCROLLINFO* info) override { *info = SCROLLINFO{}; }
+    void DoScroll(int, int) override {}
+    void RedrawScrollBar() override {}
+    CXTPScrollBarPaintManager* GetScrollBarPaintManager() const override { return nullptr; }
+};
+
+TEST_F(ResourceThemeTest, SliderFromItsImagesByHotPartSkippingMissingOnes)
+{
+    UseSkin(TRUE);
+    auto* slider = dynamic_cast<CXTPSliderResourceTheme*>(m_theme->GetSliderPaintManager());
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->m_cxHScroll, 16) << "the up button's width";
+    EXPECT_EQ(slider->m_cyHScroll, 20) << "one of its three states";
+    EXPECT_EQ(slider->m_nThumbWidth, 11);
+
+    constexpr COLORREF track = RGB(30, 30, 30);
+    const COLORREF up[3] = {RGB(0, 10, 0), RGB(0, 20, 0), RGB(0, 30, 0)};
+    const COLORREF thumb[3] = {RGB(10, 0, 0), RGB(20, 0, 0), RGB(30, 0, 0)};
+    struct Row {
+        const char* what;
+        int hot;
+        int page;
+        COLORREF upColour, thumbColour;
+    } rows[] = {
+        {"nothing hot", 0, 10, up[0], thumb[0]},
+        {"thumb hot", XTP_HTSCROLLTHUMB, 10, up[0], thumb[1]},
+        {"page area hot", XTP_HTSCROLLUPPAGE, 10, up[0], thumb[1]},
+        {"up button hot", XTP_HTSCROLLUP, 10, up[1], thumb[0]},
+        {"page as large as the range: no thumb", 0, 200, up[0], track},
+    };
+    for (const Row& row : rows) {
+        SliderProbe probe;
+        probe.GetGeometry().ht = row.hot;
+        probe.GetGeometry().page = row.page;
+        DibCanvas canvas(100, 20);
+        CanvasDC dc(canvas);
+        slider->DrawScrollBar(dc.get(), &probe);
+        EXPECT_EQ(canvas.At(30, 9), track) << row.what;
+        EXPECT_EQ(canvas.At(30, 3), kBackground) << row.what << ": the track is its own height";
+        EXPECT_EQ(canvas.At(8, 10), row.upColour) << row.what;
+        EXPECT_EQ(canvas.At(92, 10), kBackground) << row.what << ": no down-button image";
+        EXPECT_EQ(canvas.At(45, 9), row.thumbColour) << row.what;
+    }
+
+    SliderProbe empty;
+    empty.GetGeometry().pxDownArrow = empty.GetGeometry().pxUpArrow;
+    DibCanvas canvas(100, 20);
+    CanvasDC dc(canvas);
+    slider->DrawScrollBar(dc.get(), &empty);
+    EXPECT_EQ(canvas.Count(kBackground), 100 * 20) << "an empty channel draws nothing";
+}
+
 }    // namespace
