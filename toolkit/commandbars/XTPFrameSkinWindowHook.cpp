@@ -268,14 +268,16 @@ LRESULT CXTPFrameSkinWindowHook::CallWithoutSystemCaption(HWND hWnd, UINT messag
         return 0;
     const LONG style = ::GetWindowLongW(hWnd, GWL_STYLE);
     const BOOL visible = (style & WS_VISIBLE) != 0;
+    m_bHidingCaption = TRUE;
     if (visible)
         ::SetWindowLongW(hWnd, GWL_STYLE, style & ~WS_VISIBLE);
     const LRESULT result = sink->m_bUnicode ? ::CallWindowProcW(sink->m_pOldWndProc, hWnd, message, wParam, lParam)
                                             : ::CallWindowProcA(sink->m_pOldWndProc, hWnd, message, wParam, lParam);
-    if (visible && ::IsWindow(hWnd)) {
+    if (visible && ::IsWindow(hWnd))
         ::SetWindowLongW(hWnd, GWL_STYLE, ::GetWindowLongW(hWnd, GWL_STYLE) | WS_VISIBLE);
+    m_bHidingCaption = FALSE;
+    if (visible && ::IsWindow(hWnd))
         RedrawFrame();
-    }
     return result;
 }
 
@@ -455,6 +457,8 @@ int CXTPFrameSkinWindowHook::OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wPa
         return 0;
     }
     case WM_STYLECHANGED:
+        if (m_bHidingCaption)
+            return 0;
         UpdateFrameRegion(TRUE);
         LayoutCaptionButtons();
         return 0;

@@ -59,4 +59,5 @@ private:
     BOOL m_bInstalled = FALSE;
     BOOL m_bTracking = FALSE;
     BOOL m_bMouseLeaveTracked = FALSE;
+    BOOL m_bHidingCaption = FALSE;    // the visible bit is off only to keep the system from drawing
 };

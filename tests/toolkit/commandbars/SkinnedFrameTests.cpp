@@ -204,6 +204,32 @@ TEST_F(SkinnedFrameTest, ActivationFollowsTheNonClientMessages)
     EXPECT_EQ(Print()->At(0, m_hook->GetCaptionHeight() + 20), kActiveBorder[0]);
 }
 
+TEST_F(SkinnedFrameTest, CaptionTextInTheSkinColoursFollowsTheWindowText)
+{
+    // The test skin's caption text colours (style text "Window" section).
+    constexpr COLORREF active = RGB(1, 1, 1);
+    constexpr COLORREF inactive = RGB(2, 2, 2);
+    auto countInCaption = [&](COLORREF colour) {
+        const auto canvas = Print();
+        int count = 0;
+        for (int y = 0; y < m_hook->GetCaptionHeight(); ++y)
+            for (int x = 0; x < canvas->Width(); ++x)
+                count += canvas->At(x, y) == colour ? 1 : 0;
+        return count;
+    };
+    m_hook->SetActive(TRUE);
+    EXPECT_GT(countInCaption(active), 0);
+    m_hook->SetActive(FALSE);
+    EXPECT_GT(countInCaption(inactive), 0);
+    EXPECT_EQ(countInCaption(active), 0);
+
+    const DWORD styleBefore = static_cast<DWORD>(::GetWindowLongW(Hwnd(), GWL_STYLE));
+    ::SetWindowTextW(Hwnd(), L"");
+    EXPECT_EQ(::GetWindowTextLengthW(Hwnd()), 0);
+    EXPECT_EQ(static_cast<DWORD>(::GetWindowLongW(Hwnd(), GWL_STYLE)), styleBefore) << "still visible";
+    EXPECT_EQ(countInCaption(inactive), 0) << "no text left to draw";
+}
+
 TEST_F(SkinnedFrameTest, CaptionIconsByWindowStyle)
 {
     EXPECT_NE(CXTPFramePaintManager::GetFrameSmallIcon(&m_window), nullptr) << "the system's application icon";
