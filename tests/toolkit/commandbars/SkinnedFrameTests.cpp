@@ -194,6 +194,39 @@ TEST_F(SkinnedFrameTest, BottomCornerImagesOnlyWithRoundedBottomAndKeyedAtTheOut
     EXPECT_EQ(rounded->At(size.cx - 1, size.cy - 1), kInactiveBorder[0]);
 }
 
+TEST_F(SkinnedFrameTest, SkinnedStatusBarGetsBorderPiecesAndRoundedCorners)
+{
+    constexpr int statusHeight = 22;
+    RECT client{};
+    ::GetClientRect(Hwnd(), &client);
+    CWnd statusBar;
+    const RECT statusRect = {0, client.bottom - statusHeight, client.right, client.bottom};
+    ASSERT_TRUE(statusBar.CreateEx(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, statusRect, &m_window, 59393));
+    int height = 0;
+    EXPECT_FALSE(m_hook->GetStatusBarHeight(height)) << "the frame does not skin status bars yet";
+
+    Frame()->m_bSkinStatusBar = TRUE;
+    ASSERT_TRUE(m_hook->GetStatusBarHeight(height));
+    EXPECT_EQ(height, statusHeight);
+    m_hook->UpdateFrameRegion(TRUE);
+    ExpectRegionOfFrame("status bar");
+    const CSize size = WindowSize();
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    ::GetWindowRgn(Hwnd(), region);
+    EXPECT_FALSE(::PtInRegion(region, 0, size.cy - 1)) << "a skinned status bar rounds the bottom";
+    ::DeleteObject(region);
+
+    m_hook->SetActive(TRUE);
+    const auto canvas = Print();
+    const int border = m_hook->GetFrameBorder();
+    const int y = size.cy - border - statusHeight / 2;
+    EXPECT_EQ(canvas->At(1, y), RGB(0, 60, 60)) << "the light piece on the left";
+    EXPECT_EQ(canvas->At(size.cx - border, y), RGB(60, 0, 60)) << "the dark piece on the right";
+    EXPECT_EQ(canvas->At(0, y), kActiveBorder[0]);
+    EXPECT_EQ(canvas->At(1, y - statusHeight), kActiveBorder[1]) << "above the status bar the columns stay";
+    statusBar.DestroyWindow();
+}
+
 TEST_F(SkinnedFrameTest, ActivationFollowsTheNonClientMessages)
 {
     ::SendMessageW(Hwnd(), WM_NCACTIVATE, FALSE, 0);
