@@ -364,8 +364,9 @@ int CXTPFrameSkinWindowHook::OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wPa
         // Both forms carry the proposed window rectangle first; the client is what the borders
         // and the caption leave of it.
         RECT* rect = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+        // A ribbon that paints the caption does so inside the client area: only the border stays.
         const int border = CalcBorderWidth();
-        const int caption = GetFrameCaptionHeight() + border;
+        const int caption = IsCaptionStandard() ? GetFrameCaptionHeight() + border : border;
         rect->left += border;
         rect->right -= border;
         rect->bottom -= border;

@@ -227,6 +227,53 @@ TEST_F(SkinnedFrameTest, SkinnedStatusBarGetsBorderPiecesAndRoundedCorners)
     statusBar.DestroyWindow();
 }
 
+// A hook whose ribbon paints the caption in a colour of its own.
+class RibbonCaptionHook : public CXTPFrameSkinWindowHook {
+public:
+    using CXTPFrameSkinWindowHook::CXTPFrameSkinWindowHook;
+    static constexpr COLORREF kRibbon = RGB(7, 77, 7);
+    static constexpr int kRibbonCaption = 30;
+    int drawn = 0;
+
+protected:
+    BOOL HasCaptionRibbon() const override { return TRUE; }
+    BOOL HasRibbon() const override { return TRUE; }
+    int GetRibbonCaptionHeight() const override { return kRibbonCaption; }
+    void DrawRibbonCaption(CDC* dc) override
+    {
+        ++drawn;
+        RECT window{};
+        ::GetWindowRect(GetSkinnedWindow()->GetSafeHwnd(), &window);
+        const int border = GetFrameBorder();
+        dc->FillSolidRect(border, border, window.right - window.left - 2 * border, kRibbonCaption, kRibbon);
+    }
+};
+
+TEST_F(SkinnedFrameTest, RibbonCaptionGetsOnlyTheBorderSlicesOfTheCaptionImages)
+{
+    m_hook.reset();
+    auto hook = std::make_unique<RibbonCaptionHook>(&m_window, nullptr, m_theme.get());
+    ASSERT_TRUE(hook->Install());
+    hook->SetActive(TRUE);
+    const int border = hook->GetFrameBorder();
+    EXPECT_EQ(hook->GetCaptionHeight(), RibbonCaptionHook::kRibbonCaption + border);
+    RECT window{};
+    ::GetWindowRect(Hwnd(), &window);
+    POINT origin{0, 0};
+    ::ClientToScreen(Hwnd(), &origin);
+    EXPECT_EQ(origin.y - window.top, border) << "the ribbon's caption lies in the client area";
+
+    const CSize size = WindowSize();
+    auto canvas = std::make_unique<DibCanvas>(size.cx, size.cy);
+    hook->drawn = 0;
+    ::SendMessageW(Hwnd(), WM_PRINT, reinterpret_cast<WPARAM>(canvas->DC()), PRF_NONCLIENT);
+    EXPECT_EQ(hook->drawn, 1);
+    EXPECT_EQ(canvas->At(1, 20), kTopLeft[0]) << "the left border slice";
+    EXPECT_EQ(canvas->At(size.cx / 2, 1), kTopCenter[0]) << "the top rows";
+    EXPECT_EQ(canvas->At(size.cx / 2, border + 10), RibbonCaptionHook::kRibbon) << "the rest is the ribbon's";
+    hook.reset();
+}
+
 TEST_F(SkinnedFrameTest, ActivationFollowsTheNonClientMessages)
 {
     ::SendMessageW(Hwnd(), WM_NCACTIVATE, FALSE, 0);
