@@ -12,11 +12,23 @@
 
 #include <windows.h>
 
+#include <vector>
+
 class CDC;
 class CWnd;
 class CXTPCommandBars;
 class CXTPFramePaintManager;
 class CXTPPaintManager;
+
+// One caption button of a skinned frame, in window coordinates.
+struct XTP_FRAME_CAPTION_BUTTON {
+    CRect rect;
+    UINT nId = 0;    // SC_CLOSE, SC_MAXIMIZE, SC_RESTORE or SC_MINIMIZE
+    BOOL bHot = FALSE;
+    BOOL bPressed = FALSE;
+    BOOL bEnabled = TRUE;
+    BOOL bVisible = TRUE;
+};
 
 class CXTPFrameSkinHook {
 public:
@@ -67,6 +79,10 @@ public:
     void SetSkinEnabled(BOOL enabled) { m_bSkinEnabled = enabled; }
     void SetActive(BOOL active) { m_bActive = active; }
 
+    // The caption buttons the frame paint manager draws; whoever skins the frame lays them out.
+    std::vector<XTP_FRAME_CAPTION_BUTTON>& GetCaptionButtons() { return m_arrButtons; }
+    const std::vector<XTP_FRAME_CAPTION_BUTTON>& GetCaptionButtons() const { return m_arrButtons; }
+
 protected:
     // ---- the ribbon that paints the caption (none here) ----
     // A ribbon that is visible, shows its caption and sits at the top.
@@ -101,4 +117,5 @@ private:
     BOOL m_bExtendGlassOverTopDockBar = FALSE;
     BOOL m_bSkinEnabled = TRUE;
     BOOL m_bActive = TRUE;
+    std::vector<XTP_FRAME_CAPTION_BUTTON> m_arrButtons;
 };

@@ -3,6 +3,7 @@
 #include "toolkit/themes/XTPDefaultTheme.h"
 #include "toolkit/themes/XTPNativeXPTheme.h"
 #include "toolkit/themes/XTPWhidbeyTheme.h"
+#include "toolkit/themes/XTPFramePaintManager.h"
 #include "toolkit/themes/XTPProgressPaintManager.h"
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControl.h"
@@ -115,8 +116,9 @@ CXTPPaintManager::CXTPPaintManager()
 
 CXTPPaintManager::~CXTPPaintManager()
 {
-    // The gallery, frame and ribbon painters are never made yet: nothing to free for them.
+    // The gallery and ribbon painters are made and let go of by the themes that have them.
     delete m_pProgressPaintManager;
+    delete m_pFramePaintManager;
     if (m_pShadowManager)
         m_pShadowManager->InternalRelease();
 }
@@ -205,7 +207,11 @@ CXTPProgressPaintManager* CXTPPaintManager::GetProgressPaintManager()
 
 CXTPFramePaintManager* CXTPPaintManager::GetFramePaintManager()
 {
-    return m_pFramePaintManager;    // made on first request once the frame painter exists
+    if (!m_pFramePaintManager) {
+        m_pFramePaintManager = new CXTPRibbonSystemFrameTheme(this);
+        m_pFramePaintManager->RefreshMetrics();
+    }
+    return m_pFramePaintManager;
 }
 
 CXTPRibbonPaintManager* CXTPPaintManager::GetRibbonPaintManager()
@@ -252,9 +258,11 @@ void CXTPPaintManager::RefreshMetrics()
     if (m_bUseButtonTheme)
         m_themeButton->OpenThemeData(nullptr, L"BUTTON");
 
-    // The gallery painter, and the frame and ribbon ones, are never made yet.
+    // The gallery and ribbon painters are refreshed by the themes that have them.
     m_pSliderPaintManager->RefreshMetrics();
     m_pProgressPaintManager->RefreshMetrics();
+    if (m_pFramePaintManager)
+        m_pFramePaintManager->RefreshMetrics();
 }
 
 void CXTPPaintManager::UpdateColors()

@@ -1,5 +1,7 @@
 #include "toolkit/themes/XTPWhidbeyTheme.h"
 
+#include "toolkit/themes/XTPResourceTheme.h"
+
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
@@ -47,6 +49,8 @@ CXTPPaintManager* CreateOfficeFamilyTheme(int theme)
         return new CXTPOffice2003Theme();
     case xtpThemeWhidbey:
         return new CXTPWhidbeyTheme();
+    case xtpThemeResource:
+        return new CXTPResourceTheme();
     case xtpThemeVisualStudio2008:
         return new CXTPVisualStudio2008Theme();
     case xtpThemeVisualStudio2010:

@@ -3,6 +3,7 @@
 // (fed through the metrics seam where a system value must be forced), the metrics from a text
 // height measured here, and the life of the process-wide paint manager.
 
+#include "toolkit/themes/XTPFramePaintManager.h"
 #include "toolkit/themes/XTPPaintManager.h"
 #include "toolkit/themes/XTPProgressPaintManager.h"
 
@@ -270,7 +271,11 @@ TEST(PaintManager, OwnsItsShadowSliderAndProgressPainters)
     ASSERT_NE(nullptr, paintManager.GetProgressPaintManager());
     EXPECT_EQ(&paintManager, paintManager.GetProgressPaintManager()->m_pPaintManager);
     EXPECT_EQ(nullptr, paintManager.GetRibbonPaintManager());
-    EXPECT_EQ(nullptr, paintManager.GetFramePaintManager());
+    // The frame painter is made on first request, in system colours, and kept.
+    CXTPFramePaintManager* frame = paintManager.GetFramePaintManager();
+    EXPECT_NE(nullptr, dynamic_cast<CXTPRibbonSystemFrameTheme*>(frame));
+    EXPECT_EQ(frame, paintManager.GetFramePaintManager());
+    EXPECT_EQ(&paintManager, frame->GetOwner());
 }
 
 TEST(GlobalPaintManager, InstallReplaceAndRelease)

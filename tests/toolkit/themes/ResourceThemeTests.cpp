@@ -1,0 +1,397 @@
+// Theme 5 and the frame paint manager with the test skin of fixtures/skin (make-skin.py): a style
+// text and solid-coloured state images, loaded into the process-wide store for each case and taken
+// away afterwards. Pixels are read from DIB sections; every expected colour comes from the
+// fixture's own numbers.
+
+#include "toolkit/themes/XTPFramePaintManager.h"
+#include "toolkit/themes/XTPResourceTheme.h"
+
+#include "toolkit/commandbars/XTPCommandBar.h"
+#include "toolkit/foundation/XTPResourceImage.h"
+
+#include "tests/support/DibCanvas.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using testsupport::DibCanvas;
+
+namespace {
+
+constexpr COLORREF kNoColor = static_cast<COLORREF>(-1);
+constexpr COLORREF kBackground = RGB(255, 255, 255);
+
+// Colours of the fixture images.
+constexpr COLORREF kWorkspaceBody = RGB(200, 10, 10);
+constexpr COLORREF kWorkspaceLastColumn = RGB(10, 200, 10);
+constexpr COLORREF kProgressTrack = RGB(50, 60, 70);
+constexpr COLORREF kProgressBody = RGB(0, 150, 0);
+constexpr COLORREF kProgressEnd = RGB(0, 0, 150);
+constexpr COLORREF kFaceNormal = RGB(250, 250, 0);
+constexpr COLORREF kFaceHotPressed = RGB(0, 250, 250);
+
+// The close glyph of a size in a state (make-skin.py adds 10 per state to the size's colour).
+COLORREF CloseGlyph(int size, int state)
+{
+    const int add = 10 * state;
+    switch (size) {
+    case 13:
+        return RGB(200 + add, add, add);
+    case 17:
+        return RGB(add, 200 + add, add);
+    default:
+        return RGB(add, add, 200 + add);
+    }
+}
+
+HMODULE SkinModule()
+{
+    static HMODULE module = ::LoadLibraryExW(testsupport::ModuleFolder() + L"\\fixtures\\toolkit-test-skin.dll",
+                                             nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    return module;
+}
+
+struct ReleasePaintManager {
+    void operator()(CXTPPaintManager* paintManager) const { paintManager->InternalRelease(); }
+};
+
+// The store holds the test skin (or nothing) while a case runs.
+class ResourceThemeTest : public ::testing::Test {
+protected:
+    void UseSkin(BOOL skin)
+    {
+        ASSERT_NE(SkinModule(), nullptr);
+        GetResourceImages()->SetHandle(skin ? SkinModule() : ::GetModuleHandleW(nullptr));
+        m_theme.reset(static_cast<CXTPResourceTheme*>(CreatePaintTheme(xtpThemeResource)));
+        m_theme->RefreshMetrics();
+    }
+    void TearDown() override
+    {
+        m_theme.reset();
+        GetResourceImages()->SetHandle(::GetModuleHandleW(nullptr));
+    }
+
+    std::unique_ptr<CXTPResourceTheme, ReleasePaintManager> m_theme;
+};
+
+class CanvasDC {
+public:
+    explicit CanvasDC(DibCanvas& canvas) { m_dc.Attach(canvas.DC()); }
+    ~CanvasDC() { m_dc.Detach(); }
+    CDC* operator->() { return &m_dc; }
+    CDC* get() { return &m_dc; }
+
+private:
+    CDC m_dc;
+};
+
+TEST_F(ResourceThemeTest, KeysOfTheStyleBecomeColoursAndMissingKeysMinusOne)
+{
+    UseSkin(TRUE);
+    CXTPResourceTheme& t = *m_theme;
+    EXPECT_EQ(t.GetBaseThemeNumber(), xtpThemeResource);
+    struct Row {
+        const char* what;
+        COLORREF actual;
+        COLORREF expected;
+    } rows[] = {
+        {"menu-bar text", t.m_clrMenuBarText, RGB(10, 20, 30)},
+        {"colour 30 (ToolbarFace)", t.GetColor(30), RGB(40, 50, 60)},
+        {"colour 43 (MenuPopupBorder)", t.GetColor(43), RGB(7, 8, 9)},
+        {"colour 31 (HighlightSelected)", t.GetColor(31), RGB(70, 80, 90)},
+        {"hot highlight light", t.m_grcHotHighlight.clrLight, RGB(71, 81, 91)},
+        {"hot highlight dark", t.m_grcHotHighlight.clrDark, RGB(72, 82, 92)},
+        {"popuped light", t.m_grcPopuped.clrLight, RGB(1, 2, 3)},
+        {"glyph light (copy of popuped)", t.m_grcGlyph.clrLight, RGB(1, 2, 3)},
+        {"glyph dark (copy of popuped)", t.m_grcGlyph.clrDark, RGB(4, 5, 6)},
+        {"status-bar shadow", t.m_clrStatusBarShadow, RGB(11, 22, 33)},
+        {"workspace middle", t.m_clrWorkspaceClientMiddle, RGB(0, 255, 0)},
+        {"message-bar face", t.m_clrMessageBarFace, RGB(12, 13, 14)},
+        {"colour 41 (fixed)", t.GetColor(41), RGB(246, 246, 246)},
+        // keys the style lacks
+        {"status text (missing)", t.m_clrStatusTextColor, kNoColor},
+        {"message-bar frame (missing)", t.m_clrMessageBarFrame, kNoColor},
+        {"toolbar light (missing)", t.m_grcToolBar.clrLight, kNoColor},
+        {"checked highlight dark (missing)", t.m_grcCheckedHighlight.clrDark, kNoColor},
+        {"colour 39 (missing)", t.m_arrColor[39].GetStandardColor(), kNoColor},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.actual, row.expected) << row.what;
+    EXPECT_FLOAT_EQ(t.m_grcGlyph.fGradientFactor, t.m_grcPopuped.fGradientFactor);
+    EXPECT_TRUE(t.m_bSchemeColorsApplied);
+
+    // The frame paint manager reads the "Window" keys of the same style.
+    CXTPFramePaintManager* frame = t.GetFramePaintManager();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(t.GetFramePaintManager(), frame) << "made once";
+    EXPECT_EQ(frame->m_clrActiveBorder[2], RGB(0, 0, 255));
+    EXPECT_EQ(frame->m_clrInactiveBorder[3], RGB(128, 128, 0));
+    EXPECT_EQ(frame->m_clrCaptionTextActiveTitle, RGB(3, 3, 3));
+    EXPECT_EQ(frame->m_nFlatFrame, 0);
+    EXPECT_GE(frame->GetCaptionHeight(), 17);
+}
+
+TEST_F(ResourceThemeTest, WithoutAStyleEveryKeyIsMinusOneButTheFixedValues)
+{
+    UseSkin(FALSE);
+    CXTPResourceTheme& t = *m_theme;
+    EXPECT_EQ(t.m_clrMenuBarText, kNoColor);
+    EXPECT_EQ(t.m_arrColor[30].GetStandardColor(), kNoColor);
+    EXPECT_EQ(t.m_grcHotHighlight.clrLight.GetStandardColor(), kNoColor);
+    EXPECT_EQ(t.GetColor(41), RGB(246, 246, 246));
+    EXPECT_TRUE(t.m_bSchemeColorsApplied);
+    EXPECT_EQ(t.GetRibbonPaintManager(), nullptr) << "no ribbon library installed a maker";
+}
+
+TEST_F(ResourceThemeTest, MenuBarItemsUseTheMenuBarTextUntilHot)
+{
+    UseSkin(TRUE);
+    EXPECT_EQ(m_theme->GetRectangleTextColor(FALSE, FALSE, TRUE, FALSE, FALSE, xtpBarTypeMenuBar, xtpBarTop),
+              RGB(10, 20, 30));
+    EXPECT_EQ(m_theme->GetRectangleTextColor(TRUE, FALSE, TRUE, FALSE, FALSE, xtpBarTypeMenuBar, xtpBarTop),
+              m_theme->GetColor(45));
+    EXPECT_EQ(m_theme->GetRectangleTextColor(FALSE, FALSE, TRUE, FALSE, FALSE, xtpBarTypeNormal, xtpBarTop),
+              m_theme->GetColor(46))
+        << "toolbars keep the Office rule";
+}
+
+TEST_F(ResourceThemeTest, WorkspaceFromTheImageAndGradientsLeavingTheExclusionAndTheCallersClip)
+{
+    UseSkin(TRUE);
+    DibCanvas canvas(60, 40);
+    CanvasDC dc(canvas);
+    // The caller clips to the left 50 columns; that clipping must be there afterwards.
+    HRGN callerClip = ::CreateRectRgn(0, 0, 50, 40);
+    ::SelectClipRgn(canvas.DC(), callerClip);
+    m_theme->FillWorkspace(dc.get(), CRect(0, 0, 60, 40), CRect(20, 20, 30, 30));
+
+    EXPECT_EQ(canvas.At(0, 0), kWorkspaceBody);
+    EXPECT_EQ(canvas.At(8, 5), kWorkspaceBody);
+    EXPECT_EQ(canvas.At(30, 3), kWorkspaceLastColumn) << "only the last column stretches";
+    EXPECT_EQ(canvas.At(25, 25), kBackground) << "the excluded rectangle";
+    EXPECT_EQ(canvas.At(55, 3), kBackground) << "outside the caller's clip";
+    // Below the image: top colour (blue) to middle (green) over two thirds, then to red.
+    const COLORREF first = canvas.At(5, 6);
+    EXPECT_GT(GetBValue(first), 200);
+    const COLORREF last = canvas.At(5, 39);
+    EXPECT_GT(GetRValue(last), 200);
+    EXPECT_LT(GetBValue(last), 30);
+
+    RECT box{};
+    EXPECT_EQ(::GetClipBox(canvas.DC(), &box), SIMPLEREGION);
+    EXPECT_EQ(box.right, 50) << "the caller's clip region is back";
+    ::SelectClipRgn(canvas.DC(), nullptr);
+    ::DeleteObject(callerClip);
+}
+
+TEST_F(ResourceThemeTest, WorkspaceWithoutItsImageDrawsNothing)
+{
+    UseSkin(FALSE);
+    DibCanvas canvas(40, 30);
+    CanvasDC dc(canvas);
+    m_theme->FillWorkspace(dc.get(), CRect(0, 0, 40, 30));
+    EXPECT_EQ(canvas.Count(kBackground), 40 * 30);
+}
+
+TEST_F(ResourceThemeTest, ProgressFillsItsShareOfTheRangeAndNothingForAnEmptyRange)
+{
+    UseSkin(TRUE);
+    auto* progress = dynamic_cast<CXTPProgressResourceTheme*>(m_theme->GetProgressPaintManager());
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->m_cyProgress, 12);
+    // The bar is 64 x 12; inside its 2-pixel track border the fill may use 60 columns from x = 2.
+    struct Row {
+        const char* what;
+        int position, minimum, maximum;
+        int bodyEnd;    // first column after the fill's body (2 = no body)
+        bool end;       // the rounded end follows the body
+    } rows[] = {
+        {"half", 50, 0, 100, 32, true},
+        {"full", 100, 0, 100, 62, false},
+        {"position above the range is clamped", 500, 0, 100, 62, false},
+        {"position below the range is clamped", -50, 0, 100, 2, true},
+        {"empty range: only the track", 5, 5, 5, 2, false},
+        {"reversed range: only the track", 3, 10, 0, 2, false},
+    };
+    for (const Row& row : rows) {
+        DibCanvas canvas(64, 12);
+        CanvasDC dc(canvas);
+        progress->DrawProgressBar(dc.get(), CRect(0, 0, 64, 12), row.position, row.minimum, row.maximum);
+        const int y = 6;
+        EXPECT_EQ(canvas.At(0, y), kProgressTrack) << row.what;
+        for (int x = 2; x < row.bodyEnd; ++x)
+            ASSERT_EQ(canvas.At(x, y), kProgressBody) << row.what << " at " << x;
+        if (row.end) {
+            EXPECT_EQ(canvas.At(row.bodyEnd, y), kProgressEnd) << row.what;
+            EXPECT_EQ(canvas.At(row.bodyEnd + 3, y), kProgressEnd) << row.what;
+            EXPECT_EQ(canvas.At(row.bodyEnd + 4, y), kProgressTrack) << row.what;
+        } else {
+            for (int x = row.bodyEnd; x < 62; ++x)
+                ASSERT_EQ(canvas.At(x, y), kProgressTrack) << row.what << " at " << x;
+        }
+    }
+}
+
+TEST_F(ResourceThemeTest, ProgressWithoutItsTrackDrawsNothing)
+{
+    UseSkin(FALSE);
+    auto* progress = dynamic_cast<CXTPProgressResourceTheme*>(m_theme->GetProgressPaintManager());
+    ASSERT_NE(progress, nullptr);
+    DibCanvas canvas(64, 12);
+    CanvasDC dc(canvas);
+    progress->DrawProgressBar(dc.get(), CRect(0, 0, 64, 12), 50, 0, 100);
+    EXPECT_EQ(canvas.Count(kBackground), 64 * 12);
+}
+
+TEST_F(ResourceThemeTest, CaptionButtonGlyphStateAndFaceByButtonState)
+{
+    UseSkin(TRUE);
+    CXTPFramePaintManager* frame = m_theme->GetFramePaintManager();
+    struct Row {
+        const char* what;
+        int width;
+        BOOL hot, pressed, enabled;
+        int glyphSize, glyphState;
+        COLORREF face;    // at the button's corner; the background when no face is drawn
+    } rows[] = {
+        {"normal", 30, FALSE, FALSE, TRUE, 23, 0, kBackground},
+        {"hot", 30, TRUE, FALSE, TRUE, 23, 1, kFaceNormal},
+        {"pressed, pointer away", 26, FALSE, TRUE, TRUE, 17, 1, kFaceNormal},
+        {"pressed and hot", 26, TRUE, TRUE, TRUE, 17, 2, kFaceHotPressed},
+        {"disabled", 14, FALSE, FALSE, FALSE, 13, 3, kBackground},
+    };
+    for (const Row& row : rows) {
+        DibCanvas canvas(40, 30);
+        CanvasDC dc(canvas);
+        const CRect rect(2, 2, 2 + row.width, 28);
+        frame->DrawFrameCaptionButton(dc.get(), rect, SC_CLOSE, row.hot, row.pressed, row.enabled);
+        const CPoint centre = rect.CenterPoint();
+        EXPECT_EQ(canvas.At(centre.x, centre.y), CloseGlyph(row.glyphSize, row.glyphState)) << row.what;
+        EXPECT_EQ(canvas.At(rect.left, rect.top), row.face) << row.what;
+    }
+    EXPECT_EQ(CXTPFramePaintManager::GetCaptionGlyphSize(14), 13);
+    EXPECT_EQ(CXTPFramePaintManager::GetCaptionGlyphSize(15), 17);
+    EXPECT_EQ(CXTPFramePaintManager::GetCaptionGlyphSize(26), 17);
+    EXPECT_EQ(CXTPFramePaintManager::GetCaptionGlyphSize(27), 23);
+}
+
+TEST_F(ResourceThemeTest, StatusBarAndSizeGripFromTheSkinColours)
+{
+    UseSkin(TRUE);
+    DibCanvas canvas(40, 24);
+    CanvasDC dc(canvas);
+    m_theme->FillStatusBar(dc.get(), CRect(0, 0, 40, 24));
+    EXPECT_EQ(canvas.At(10, 0), RGB(11, 22, 33)) << "the shadow line";
+
+    DibCanvas grip(20, 20);
+    CanvasDC gripDC(grip);
+    m_theme->m_arrColor[39].SetStandardValue(RGB(1, 2, 3));
+    m_theme->DrawStatusBarSizeGrip(gripDC.get(), CRect(0, 0, 20, 20));
+    // Rows of 3, 2 and 1 dots from the bottom-right corner; each dot's own corner in colour 39,
+    // white one pixel further down and right.
+    int dots = 0;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            const int x = 20 - 3 - 4 * column;
+            const int y = 20 - 3 - 4 * row;
+            const bool expected = column < 3 - row;
+            EXPECT_EQ(grip.At(x, y) == RGB(1, 2, 3), expected) << x << "," << y;
+            if (expected) {
+                EXPECT_EQ(grip.At(x + 2, y + 2), RGB(255, 255, 255));
+                ++dots;
+            }
+        }
+    EXPECT_EQ(dots, 6);
+}
+
+TEST_F(ResourceThemeTest, MessageBarCloseButtonShowsOnlyItsGlyphUntilHot)
+{
+    UseSkin(TRUE);
+    m_theme->m_arrColor[31].SetStandardValue(RGB(9, 9, 9));
+    m_theme->m_arrColor[32].SetStandardValue(RGB(8, 8, 8));
+    for (BOOL hot : {FALSE, TRUE}) {
+        DibCanvas canvas(30, 30);
+        CanvasDC dc(canvas);
+        m_theme->DrawMessageBarButtonFace(dc.get(), CRect(0, 0, 30, 30), hot, FALSE, SC_CLOSE);
+        EXPECT_EQ(canvas.At(15, 15), CloseGlyph(17, 0));
+        EXPECT_EQ(canvas.At(0, 0), hot ? RGB(8, 8, 8) : kBackground);
+        EXPECT_EQ(canvas.At(2, 2), hot ? RGB(9, 9, 9) : kBackground);
+    }
+}
+
+// A horizontal slider whose geometry the case sets by hand: 100 x 20, buttons of 16, a thumb of 11.
+class SliderProbe : public CXTPScrollBase {
+public:
+    SliderProbe()
+    {
+        SCROLLBARPOSINFO& g = GetGeometry();
+        g = SCROLLBARPOSINFO{};
+        g.rc = RECT{0, 0, 100, 20};
+        g.pxTop = 0;
+        g.pxUpArrow = 16;
+        g.pxDownArrow = 84;
+        g.pxBottom = 100;
+        g.pxThumbTop = 40;
+        g.pxThumbBottom = 51;
+        g.posMin = 0;
+        g.posMax = 100;
+        g.page = 10;
+    }
+    BOOL IsScrollBarEnabled() const override { return TRUE; }
+    CWnd* GetParentWindow() const override { return nullptr; }
+    CRect GetScrollBarRect() override { return CRect(0, 0, 100, 20); }
+    void GetScrollInfo(SCROLLINFO* info) override { *info = SCROLLINFO{}; }
+    void DoScroll(int, int) override {}
+    void RedrawScrollBar() override {}
+    CXTPScrollBarPaintManager* GetScrollBarPaintManager() const override { return nullptr; }
+};
+
+TEST_F(ResourceThemeTest, SliderFromItsImagesByHotPartSkippingMissingOnes)
+{
+    UseSkin(TRUE);
+    auto* slider = dynamic_cast<CXTPSliderResourceTheme*>(m_theme->GetSliderPaintManager());
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->m_cxHScroll, 16) << "the up button's width";
+    EXPECT_EQ(slider->m_cyHScroll, 20) << "one of its three states";
+    EXPECT_EQ(slider->m_nThumbWidth, 11);
+
+    constexpr COLORREF track = RGB(30, 30, 30);
+    const COLORREF up[3] = {RGB(0, 10, 0), RGB(0, 20, 0), RGB(0, 30, 0)};
+    const COLORREF thumb[3] = {RGB(10, 0, 0), RGB(20, 0, 0), RGB(30, 0, 0)};
+    struct Row {
+        const char* what;
+        int hot;
+        int page;
+        COLORREF upColour, thumbColour;
+    } rows[] = {
+        {"nothing hot", 0, 10, up[0], thumb[0]},
+        {"thumb hot", XTP_HTSCROLLTHUMB, 10, up[0], thumb[1]},
+        {"page area hot", XTP_HTSCROLLUPPAGE, 10, up[0], thumb[1]},
+        {"up button hot", XTP_HTSCROLLUP, 10, up[1], thumb[0]},
+        {"page as large as the range: no thumb", 0, 200, up[0], track},
+    };
+    for (const Row& row : rows) {
+        SliderProbe probe;
+        probe.GetGeometry().ht = row.hot;
+        probe.GetGeometry().page = row.page;
+        DibCanvas canvas(100, 20);
+        CanvasDC dc(canvas);
+        slider->DrawScrollBar(dc.get(), &probe);
+        EXPECT_EQ(canvas.At(30, 9), track) << row.what;
+        EXPECT_EQ(canvas.At(30, 3), kBackground) << row.what << ": the track is its own height";
+        EXPECT_EQ(canvas.At(8, 10), row.upColour) << row.what;
+        EXPECT_EQ(canvas.At(92, 10), kBackground) << row.what << ": no down-button image";
+        EXPECT_EQ(canvas.At(45, 9), row.thumbColour) << row.what;
+    }
+
+    SliderProbe empty;
+    empty.GetGeometry().pxDownArrow = empty.GetGeometry().pxUpArrow;
+    DibCanvas canvas(100, 20);
+    CanvasDC dc(canvas);
+    slider->DrawScrollBar(dc.get(), &empty);
+    EXPECT_EQ(canvas.Count(kBackground), 100 * 20) << "an empty channel draws nothing";
+}
+
+}    // namespace
