@@ -244,7 +244,8 @@ void CXTPDockingPaneManager::AttachPane(CXTPDockingPaneBase* object, CXTPDocking
 
 BOOL CXTPDockingPaneManager::TogglePaneDocking(CXTPDockingPane* pane, CXTPDockingPaneBase* holder)
 {
-    if (!m_pLayout || !pane || pane->GetLayout() != m_pLayout)
+    // A pane without record (one an owner's notification took out of this layout) has no place.
+    if (!m_pLayout || !pane || !m_pLayout->FindPaneInfo(pane))
         return FALSE;
     // A remembered holder counts only while it is a tab group of this layout; going back to the
     // group the pane is in would move nothing.

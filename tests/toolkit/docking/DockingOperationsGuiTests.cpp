@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -139,6 +140,48 @@ std::string DockOpsDescribe(CXTPDockingPaneBase* node)
         return "?";
     }
 }
+
+// Stands in for a floating frame until those exist: a popup window of the layout's floating
+// type that serves as the docking site of the groups put on it.
+class CDockOpsFloatingStandIn : public CCmdTarget, public CXTPDockingPaneBase {
+public:
+    CDockOpsFloatingStandIn(CXTPDockingPaneLayout* layout, CWnd* owner)
+        : CXTPDockingPaneBase(xtpPaneTypeMiniWnd, layout)
+    {
+        window.CreateEx(WS_EX_TOOLWINDOW, L"XTPDockingPaneMiniWnd", L"", WS_POPUP | WS_VISIBLE,
+                        CRect(500, 300, 700, 500), owner, 0);
+    }
+    ~CDockOpsFloatingStandIn() override
+    {
+        if (window.GetSafeHwnd())
+            window.DestroyWindow();
+    }
+    HWND GetPaneHwnd() const override { return window.GetSafeHwnd(); }
+    void Release() override { InternalRelease(); }
+
+    CWnd window;
+};
+
+// Stands in for an auto-hide panel until those exist: groups inside it count as hidden.
+class CDockOpsAutoHideStandIn : public CCmdTarget, public CXTPDockingPaneBaseContainer {
+public:
+    explicit CDockOpsAutoHideStandIn(CXTPDockingPaneLayout* layout)
+        : CXTPDockingPaneBaseContainer(xtpPaneTypeAutoHidePanel, layout)
+    {
+    }
+    void Add(CXTPDockingPaneBase* group)
+    {
+        m_lstPanes.push_back(group);
+        group->SetParentContainer(this);
+        group->OnParentContainerChanged(this);
+    }
+    void RemovePane(CXTPDockingPaneBase* child) override
+    {
+        m_lstPanes.erase(std::find(m_lstPanes.begin(), m_lstPanes.end(), child));
+        child->SetParentContainer(nullptr);
+    }
+    void Release() override { InternalRelease(); }
+};
 
 class DockingOperationsTest : public ::testing::Test {
 public:    // the case tables act through a reference to the fixture
@@ -462,6 +505,81 @@ TEST_F(DockingOperationsTest, ToggleReportsActionsHonoursVetoesAndKeepsGroupsTog
         ASSERT_NE(selected->GetContainer(), nullptr);
         EXPECT_EQ(selected->GetContainer()->GetSelectedPane(), selected);
         EXPECT_EQ(::GetFocus(), selected->GetChild());
+        Stop();
+    }
+}
+
+TEST_F(DockingOperationsTest, ToggleBringsFloatingAndHiddenPanesBackToTheirDockedGroups)
+{
+    using Records = std::vector<DockOpsRecord>;
+    enum Place { Floating, Hidden };
+    struct Case {
+        const char* name;
+        Place place;
+        DWORD options;
+        int veto;    // action the owner vetoes, -1 none
+        bool back;   // the pane is in its old group afterwards
+        int actions[2];    // expected actions, -1 for none
+    };
+    const Case cases[] = {
+        {"floating pane docks back", Floating, 0, -1, true, {4, 5}},
+        {"the owner vetoes docking", Floating, 0, 4, false, {4, -1}},
+        {"a floating pane that may not dock", Floating, xtpPaneNoDockable, -1, false, {-1, -1}},
+        {"hidden group docks back", Hidden, 0, -1, true, {8, 9}},
+        {"the owner vetoes docking back", Hidden, 0, 8, false, {8, -1}},
+        // Not docking only concerns floating panes.
+        {"a hidden pane that may not dock still comes back", Hidden, xtpPaneNoDockable, -1, true, {8, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        CXTPDockingPane* pane = Pane(4001);
+        pane->SetOptions(c.options);
+        CXTPDockingPaneBase* docked = Group(4001);
+        CXTPDockingPaneBase* toggled = nullptr;
+        if (c.place == Floating) {
+            // The pane moves into a group on a floating site; its docked group stays empty.
+            auto* standIn = new CDockOpsFloatingStandIn(Layout(), frame);
+            auto* group = static_cast<CXTPDockingPaneTabbedContainer*>(Manager().CreatePaneObject(xtpPaneTypeTabbedContainer, Layout()));
+            group->SetDockingSite(&standIn->window);
+            docked->RemovePane(pane);
+            group->AddPane(pane);
+            toggled = pane;
+        } else {
+            // As hiding does: a new group takes the panes into the panel.
+            auto* panel = new CDockOpsAutoHideStandIn(Layout());
+            CXTPDockingPaneBase* group = docked->Clone(Layout(), nullptr, 0);
+            panel->Add(group);
+            toggled = group;
+        }
+        Manager().UpdateHolders();
+        Idle();
+        ASSERT_EQ(pane->IsFloating(), c.place == Floating);
+        ASSERT_EQ(pane->IsHidden(), c.place == Hidden);
+        ASSERT_EQ(Manager().GetPaneHolder(pane, FALSE), docked);
+        frame->records.clear();
+        frame->vetoAction = c.veto;
+        frame->vetoPane = 0;
+        Manager().ToggleDocking(toggled);
+        Idle();
+        Records expected;
+        for (int action : c.actions) {
+            if (action >= 0)
+                expected.push_back({action, action == c.veto, 4001, docked});
+        }
+        EXPECT_EQ(frame->records, expected);
+        EXPECT_EQ(pane->GetContainer() == docked, c.back);
+        if (c.back) {
+            EXPECT_EQ(Tree(), DockOpsStartTree);
+            const CSize client = Client();
+            EXPECT_EQ(WindowRects(), DockOpsStartRects(client.cx, client.cy));
+            EXPECT_EQ(Layout()->FindPaneInfo(pane)->pLastHolder, docked);
+        } else {
+            // Its docked group waits for it, empty.
+            EXPECT_EQ(Tree(), "V[H[T(4000),C],T()]");
+        }
         Stop();
     }
 }
