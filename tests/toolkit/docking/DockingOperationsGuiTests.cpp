@@ -318,6 +318,9 @@ TEST_F(DockingOperationsTest, DockingMovesPanesAndGroupsToTheirPlaces)
              const int split = Share(H - 4, 120, 240);
              return Rects{{4001, CRect(0, 0, 200, split)}, {4000, CRect(0, split + 4, 200, H)}, {0, CRect(204, 0, W, H)}};
          }},
+        {"a lone pane docked below its own group lands where the group was",
+         [](DockingOperationsTest& t) { t.Manager().DockPane(t.Pane(4000), xtpPaneDockBottom, t.Group(4000)); },
+         "V[H[V[T(4000)],C],T(4001)]", 8, DockOpsStartRects},
         {"a pane docked beside itself stays",
          [](DockingOperationsTest& t) { t.Manager().DockPane(t.Pane(4000), xtpPaneDockRight, t.Pane(4000)); },
          DockOpsStartTree, 7, DockOpsStartRects},
@@ -582,6 +585,25 @@ TEST_F(DockingOperationsTest, ToggleBringsFloatingAndHiddenPanesBackToTheirDocke
         }
         Stop();
     }
+}
+
+TEST_F(DockingOperationsTest, ActivatingAContainerShowsItsPaneWithoutTakingTheFocus)
+{
+    Start();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    CXTPDockingPane* third = Manager().CreatePane(4002, CRect(0, 0, 100, 100), xtpPaneDockRight, Pane(4000));
+    Manager().AttachPane(third, Pane(4000));
+    Manager().ShowPane(Pane(4000), TRUE);
+    Idle();
+    ::SetFocus(View());
+    Idle();
+    ASSERT_EQ(Group(4000)->GetSelectedPane(), Pane(4000));
+    Manager().ActivateContainer(third);
+    Idle();
+    EXPECT_EQ(Group(4000)->GetSelectedPane(), third);
+    EXPECT_EQ(::GetFocus(), View());
+    EXPECT_TRUE(::IsWindowVisible(third->GetChild()));
+    EXPECT_FALSE(::IsWindowVisible(Pane(4000)->GetChild()));
 }
 
 }    // namespace
