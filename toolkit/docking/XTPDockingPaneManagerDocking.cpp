@@ -20,24 +20,24 @@
 namespace {
 
 // Actions of the owner's notification 4 that the moves below report.
-constexpr int DockingActionFloating = 0;
-constexpr int DockingActionFloated = 1;
-constexpr int DockingActionDocking = 4;
-constexpr int DockingActionDocked = 5;
-constexpr int DockingActionDockingBack = 8;
-constexpr int DockingActionDockedBack = 9;
+constexpr int DockOpsActionFloating = 0;
+constexpr int DockOpsActionFloated = 1;
+constexpr int DockOpsActionDocking = 4;
+constexpr int DockOpsActionDocked = 5;
+constexpr int DockOpsActionDockingBack = 8;
+constexpr int DockOpsActionDockedBack = 9;
 
 // Keeps a pane alive across owner notifications, which may close or release it.
-class DockingPaneHold {
+class DockOpsPaneHold {
 public:
-    explicit DockingPaneHold(CXTPDockingPane* pane) : m_pane(pane)
+    explicit DockOpsPaneHold(CXTPDockingPane* pane) : m_pane(pane)
     {
         if (m_pane)
             m_pane->InternalAddRef();
     }
-    DockingPaneHold(const DockingPaneHold&) = delete;
-    DockingPaneHold& operator=(const DockingPaneHold&) = delete;
-    ~DockingPaneHold()
+    DockOpsPaneHold(const DockOpsPaneHold&) = delete;
+    DockOpsPaneHold& operator=(const DockOpsPaneHold&) = delete;
+    ~DockOpsPaneHold()
     {
         if (m_pane)
             m_pane->InternalRelease();
@@ -47,20 +47,20 @@ private:
     CXTPDockingPane* m_pane;    // a reference held
 };
 
-BOOL DockingIsMovable(const CXTPDockingPaneBase* object)
+BOOL DockOpsIsMovable(const CXTPDockingPaneBase* object)
 {
     const int type = object->GetType();
     return type == xtpPaneTypeDockingPane || type == xtpPaneTypeTabbedContainer || type == xtpPaneTypeSplitterContainer;
 }
 
-BOOL DockingIsInLayout(CXTPDockingPaneLayout* layout, CXTPDockingPaneBase* node)
+BOOL DockOpsIsInLayout(CXTPDockingPaneLayout* layout, CXTPDockingPaneBase* node)
 {
     const CXTPDockingPaneBaseList& objects = layout->GetObjects();
     return node && std::find(objects.begin(), objects.end(), node) != objects.end();
 }
 
 // A node floats when its docking site is the window of one of the layout's floating frames.
-BOOL DockingIsOnFloatingFrame(CXTPDockingPaneLayout* layout, const CXTPDockingPaneBase* node)
+BOOL DockOpsIsOnFloatingFrame(CXTPDockingPaneLayout* layout, const CXTPDockingPaneBase* node)
 {
     CWnd* site = node->GetDockingSite();
     if (!layout || !site || !site->GetSafeHwnd())
@@ -72,7 +72,7 @@ BOOL DockingIsOnFloatingFrame(CXTPDockingPaneLayout* layout, const CXTPDockingPa
     return FALSE;
 }
 
-CXTPDockingPaneBaseList DockingPanesOf(CXTPDockingPaneBase* object)
+CXTPDockingPaneBaseList DockOpsPanesOf(CXTPDockingPaneBase* object)
 {
     CXTPDockingPaneBaseList panes;
     if (object->GetType() == xtpPaneTypeDockingPane)
@@ -83,17 +83,17 @@ CXTPDockingPaneBaseList DockingPanesOf(CXTPDockingPaneBase* object)
 }
 
 // Whether node holds no pane once object's panes have left it.
-BOOL DockingIsLeftEmpty(CXTPDockingPaneBase* node, CXTPDockingPaneBase* object)
+BOOL DockOpsIsLeftEmpty(CXTPDockingPaneBase* node, CXTPDockingPaneBase* object)
 {
     if (node == object)
         return TRUE;
-    const CXTPDockingPaneBaseList panes = DockingPanesOf(node);
+    const CXTPDockingPaneBaseList panes = DockOpsPanesOf(node);
     return !panes.empty() && std::all_of(panes.begin(), panes.end(), [object](CXTPDockingPaneBase* pane) { return object->ContainsPane(pane) != 0; });
 }
 
 // The rectangle pane gets when rect is split between neighbour and pane along the direction's
 // axis, both keeping their docking sizes as shares (the client's branch takes the slack).
-CRect DockingSplitRect(CXTPDockingPaneManager* manager, CRect rect, CXTPDockingPaneBase* neighbour,
+CRect DockOpsSplitRect(CXTPDockingPaneManager* manager, CRect rect, CXTPDockingPaneBase* neighbour,
                        CXTPDockingPaneBase* pane, int direction)
 {
     const BOOL horizontal = direction == xtpPaneDockLeft || direction == xtpPaneDockRight;
@@ -104,7 +104,7 @@ CRect DockingSplitRect(CXTPDockingPaneManager* manager, CRect rect, CXTPDockingP
 }
 
 // The rectangle pane gets when inserted into splitter beside neighbour (screen coordinates).
-CRect DockingInsertRect(CXTPDockingPaneManager* manager, CXTPDockingPaneSplitterContainer* splitter,
+CRect DockOpsInsertRect(CXTPDockingPaneManager* manager, CXTPDockingPaneSplitterContainer* splitter,
                         CXTPDockingPaneBase* pane, int direction, CXTPDockingPaneBase* neighbour)
 {
     CWnd* site = splitter->GetDockingSite();
@@ -118,7 +118,7 @@ CRect DockingInsertRect(CXTPDockingPaneManager* manager, CXTPDockingPaneSplitter
     for (CXTPDockingPaneBase* child : splitter->GetPanes()) {
         // A child that the move empties (the moving object, or the group it leaves alone)
         // takes no room afterwards.
-        if (child->IsEmpty() || DockingIsLeftEmpty(child, pane))
+        if (child->IsEmpty() || DockOpsIsLeftEmpty(child, pane))
             continue;
         if (child == neighbour && !after)
             children.push_back(pane);
@@ -171,10 +171,10 @@ CXTPDockingPaneBase* CXTPDockingPaneManager::GetPaneHolder(CXTPDockingPane* pane
 
 void CXTPDockingPaneManager::DockPane(CXTPDockingPaneBase* object, int direction, CXTPDockingPaneBase* neighbour)
 {
-    if (!m_pLayout || !object || object->GetLayout() != m_pLayout || !DockingIsMovable(object))
+    if (!m_pLayout || !object || object->GetLayout() != m_pLayout || !DockOpsIsMovable(object))
         return;
     // The view's place never moves, and a container without panes has nothing to dock.
-    if ((m_pLayout->m_pClient && object->ContainsPane(m_pLayout->m_pClient)) || DockingPanesOf(object).empty())
+    if ((m_pLayout->m_pClient && object->ContainsPane(m_pLayout->m_pClient)) || DockOpsPanesOf(object).empty())
         return;
     // A splitter around a single tab group moves as that group.
     if (object->GetType() == xtpPaneTypeSplitterContainer) {
@@ -220,16 +220,16 @@ CXTPDockingPaneBase* CXTPDockingPaneManager::CreateSidePanel(CXTPDockingPaneBase
 
 void CXTPDockingPaneManager::AttachPane(CXTPDockingPaneBase* object, CXTPDockingPaneBase* target)
 {
-    if (!m_pLayout || !object || !target || object->GetLayout() != m_pLayout || !DockingIsMovable(object))
+    if (!m_pLayout || !object || !target || object->GetLayout() != m_pLayout || !DockOpsIsMovable(object))
         return;
     if (target->GetType() == xtpPaneTypeDockingPane)
         target = target->GetContainer();
     // Only a live tab group of this layout takes tabs, and never one inside the object.
-    if (!target || target->GetType() != xtpPaneTypeTabbedContainer || !DockingIsInLayout(m_pLayout, target) ||
+    if (!target || target->GetType() != xtpPaneTypeTabbedContainer || !DockOpsIsInLayout(m_pLayout, target) ||
         object->ContainsPane(target))
         return;
     auto* group = static_cast<CXTPDockingPaneTabbedContainer*>(target);
-    for (CXTPDockingPaneBase* node : DockingPanesOf(object)) {
+    for (CXTPDockingPaneBase* node : DockOpsPanesOf(object)) {
         auto* pane = static_cast<CXTPDockingPane*>(node);
         CXTPDockingPaneBase* parent = pane->GetContainer();
         if (parent == group)
@@ -249,21 +249,21 @@ BOOL CXTPDockingPaneManager::TogglePaneDocking(CXTPDockingPane* pane, CXTPDockin
         return FALSE;
     // A remembered holder counts only while it is a tab group of this layout; going back to the
     // group the pane is in would move nothing.
-    if (holder && (holder->GetType() != xtpPaneTypeTabbedContainer || !DockingIsInLayout(m_pLayout, holder)))
+    if (holder && (holder->GetType() != xtpPaneTypeTabbedContainer || !DockOpsIsInLayout(m_pLayout, holder)))
         holder = nullptr;
     if (holder && holder == pane->GetContainer())
         return FALSE;
     const BOOL floating = pane->IsFloating();
     const BOOL hidden = pane->IsHidden();
-    int action = DockingActionFloating;
+    int action = DockOpsActionFloating;
     if (floating || hidden) {
         if (floating && (pane->GetOptions() & xtpPaneNoDockable))
             return FALSE;
-        action = hidden ? DockingActionDockingBack : DockingActionDocking;
+        action = hidden ? DockOpsActionDockingBack : DockOpsActionDocking;
     } else if (pane->GetOptions() & xtpPaneNoFloatable) {
         return FALSE;
     }
-    DockingPaneHold hold(pane);
+    DockOpsPaneHold hold(pane);
     if (NotifyAction(action, pane, holder))
         return FALSE;
     if (holder) {
@@ -277,7 +277,7 @@ BOOL CXTPDockingPaneManager::TogglePaneDocking(CXTPDockingPane* pane, CXTPDockin
         if (!FloatPane(pane, parent ? parent->GetScreenRect() : pane->GetScreenRect()))
             return FALSE;    // no floating frame could take it: it stays, nothing to report
     }
-    const int done = hidden ? DockingActionDockedBack : (action == DockingActionFloating ? DockingActionFloated : DockingActionDocked);
+    const int done = hidden ? DockOpsActionDockedBack : (action == DockOpsActionFloating ? DockOpsActionFloated : DockOpsActionDocked);
     NotifyAction(done, pane, holder);
     return TRUE;
 }
@@ -288,13 +288,13 @@ void CXTPDockingPaneManager::ToggleDocking(CXTPDockingPaneBase* object)
         return;
     // A docked object goes to its panes' floating holders, a floating or hidden one back to
     // their docking holders.
-    const BOOL docked = !DockingIsOnFloatingFrame(m_pLayout, object) && !object->IsHidden();
+    const BOOL docked = !DockOpsIsOnFloatingFrame(m_pLayout, object) && !object->IsHidden();
     const int type = object->GetType();
     if (type == xtpPaneTypeDockingPane) {
         auto* pane = static_cast<CXTPDockingPane*>(object);
         TogglePaneDocking(pane, GetPaneHolder(pane, docked));
     } else if (type == xtpPaneTypeTabbedContainer || type == xtpPaneTypeSplitterContainer) {
-        const CXTPDockingPaneBaseList panes = DockingPanesOf(object);
+        const CXTPDockingPaneBaseList panes = DockOpsPanesOf(object);
         CXTPDockingPane* selected = object->GetSelectedPane();
         CXTPDockingPane* focused = nullptr;
         std::vector<CCmdTarget*> held;
@@ -351,9 +351,9 @@ CRect CXTPDockingPaneManager::GetDockingRect(CXTPDockingPaneBase* pane, int dire
     if (place != m_pLayout->m_pTopContainer) {
         auto* splitter = static_cast<CXTPDockingPaneSplitterContainer*>(place->GetContainer());
         if (splitter->IsHorizontal() == horizontal)
-            return DockingInsertRect(this, splitter, pane, direction, place);
+            return DockOpsInsertRect(this, splitter, pane, direction, place);
     }
-    return DockingSplitRect(this, place->GetScreenRect(), place, pane, direction);
+    return DockOpsSplitRect(this, place->GetScreenRect(), place, pane, direction);
 }
 
 void CXTPDockingPaneManager::ActivateContainer(CXTPDockingPaneBase* object)
@@ -372,7 +372,7 @@ void CXTPDockingPaneManager::ActivateContainer(CXTPDockingPaneBase* object)
         if (CXTPDockingPane* selected = object->GetSelectedPane())
             ShowPane(selected, FALSE);
     }
-    if (DockingIsOnFloatingFrame(m_pLayout, object)) {
+    if (DockOpsIsOnFloatingFrame(m_pLayout, object)) {
         if (CWnd* site = object->GetDockingSite())
             ::BringWindowToTop(site->GetSafeHwnd());
     }
