@@ -302,6 +302,12 @@ void CXTPDockingPaneManager::ShowPane(CXTPDockingPane* pane, BOOL activate)
     if (!pane || !m_pLayout)
         return;
     if (CXTPDockingPaneBase* parent = pane->GetContainer()) {
+        CXTPDockingPaneBase* holder = parent->GetContainer();
+        if (holder && holder->GetType() == xtpPaneTypeAutoHidePanel) {
+            // A hidden pane is shown by sliding it out; that also gives it the focus.
+            static_cast<CXTPDockingPaneAutoHidePanel*>(holder)->ShowSlideOut(pane, activate);
+            return;
+        }
         if (parent->GetType() == xtpPaneTypeTabbedContainer)
             static_cast<CXTPDockingPaneTabbedContainer*>(parent)->SelectPane(pane, activate, TRUE);
     } else {

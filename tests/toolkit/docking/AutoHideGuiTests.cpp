@@ -1,0 +1,383 @@
+// Panes pinned away to the frame's edges, driven by real input: the pin button, the panels'
+// strips and rectangles (with a client margin), the window that slides out on hover or click,
+// stays while the pointer is over it, slides back in after the pointer left (and reverses when
+// it comes back), one window at a time across the panels, the owner's veto, and the window's
+// edge drag.
+#include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
+#include "toolkit/docking/XTPDockingPaneLayout.h"
+#include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPDockingPanePaintManager.h"
+#include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
+#include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
+#include "toolkit/docking/XTPTabPaintManager.h"
+
+#include "framework/window/Document.h"
+#include "framework/window/FrameWnd.h"
+#include "framework/window/View.h"
+#include "framework/window/WinApp.h"
+
+#include "tests/support/GuiSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+void PrintTo(const CRect& rect, std::ostream* out)
+{
+    *out << "(" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom << ")";
+}
+
+using testsupport::BringToForeground;
+using testsupport::ClickAt;
+using testsupport::HoldLeftButtonWhile;
+using testsupport::MovePointerTo;
+using testsupport::PumpUntil;
+
+namespace {
+
+constexpr UINT AutoHideTestIdleMessage = 0x0363;    // the framework's idle update
+
+class CAutoHideTestApp : public CWinApp {
+public:
+    CAutoHideTestApp() : CWinApp(L"Auto-hide Tests") {}
+};
+
+class CAutoHideTestDoc : public CDocument {
+    DECLARE_DYNCREATE(CAutoHideTestDoc)
+};
+IMPLEMENT_DYNCREATE(CAutoHideTestDoc, CDocument)
+
+class CAutoHideTestView : public CView {
+    DECLARE_DYNCREATE(CAutoHideTestView)
+public:
+    void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CAutoHideTestView, CView)
+
+// The owner: gives every pane a list box, records the actions and vetoes collapsing on demand.
+class CAutoHideTestFrame : public CFrameWnd {
+public:
+    CXTPDockingPaneManager manager;
+    std::vector<std::pair<int, int>> actions;    // action, pane id
+    BOOL vetoCollapsing = FALSE;
+
+    int Count(int action, int id) const
+    {
+        int count = 0;
+        for (const auto& entry : actions)
+            count += entry.first == action && entry.second == id ? 1 : 0;
+        return count;
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != XTPWM_DOCKINGPANE_NOTIFY)
+            return CFrameWnd::WindowProc(message, wParam, lParam);
+        if (wParam == XTP_DPN_SHOWWINDOW) {
+            auto* pane = reinterpret_cast<CXTPDockingPane*>(lParam);
+            if (!pane->HasAttachedWindow()) {
+                HWND list = ::CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | LBS_NOTIFY, 0, 0, 10, 10, m_hWnd,
+                                              nullptr, ::GetModuleHandleW(nullptr), nullptr);
+                pane->AttachWindow(list);
+            }
+        } else if (wParam == XTP_DPN_ACTION) {
+            auto* record = reinterpret_cast<XTP_DOCKINGPANE_ACTION*>(lParam);
+            actions.push_back({record->action, record->pPane ? record->pPane->GetID() : 0});
+            if (record->action == 10 && vetoCollapsing)
+                record->bCancel = TRUE;
+        }
+        return 0;
+    }
+};
+
+CRect AutoHideRectIn(HWND parent, HWND child)
+{
+    CRect rect;
+    ::GetWindowRect(child, &rect);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+class AutoHideTest : public ::testing::Test {
+protected:
+    CAutoHideTestApp app;
+    CAutoHideTestFrame* frame = nullptr;
+    CXTPDockingPane* left = nullptr;
+    CXTPDockingPane* bottom = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
+        auto* doc = new CAutoHideTestDoc();
+        CCreateContext context;
+        context.m_pNewViewClass = RUNTIME_CLASS(CAutoHideTestView);
+        context.m_pCurrentDoc = doc;
+        frame = new CAutoHideTestFrame();
+        ASSERT_TRUE(frame->Create(nullptr, L"Auto-hide tests", WS_OVERLAPPEDWINDOW, CRect(20, 20, 840, 640), nullptr,
+                                  nullptr, 0, &context));
+        ASSERT_TRUE(frame->manager.InstallInFrame(frame));
+        left = frame->manager.CreatePane(4000, CRect(0, 0, 200, 120), xtpPaneDockLeft);
+        bottom = frame->manager.CreatePane(4001, CRect(0, 0, 150, 120), xtpPaneDockBottom);
+        ASSERT_NE(left, nullptr);
+        ASSERT_NE(bottom, nullptr);
+        frame->InitialUpdateFrame(doc, TRUE);
+        frame->ShowWindow(SW_SHOW);
+        ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+        Idle();
+    }
+    void TearDown() override
+    {
+        testsupport::ReleaseHeldButtons();
+        if (frame && frame->m_hWnd)
+            frame->DestroyWindow();
+        testsupport::PumpPending();
+        AfxDeleteTempMaps();
+    }
+    void Idle()
+    {
+        testsupport::PumpPending();
+        frame->SendMessage(AutoHideTestIdleMessage);
+        frame->manager.SendMessage(AutoHideTestIdleMessage);
+    }
+    CXTPDockingPaneLayout* Layout() const { return frame->manager.GetLayout(); }
+    CXTPDockingPaneAutoHidePanel* Panel(int side) const { return Layout()->m_wndPanels[side]; }
+    CXTPDockingPaneTabbedContainer* Holder(CXTPDockingPane* pane) const
+    {
+        return static_cast<CXTPDockingPaneTabbedContainer*>(pane->GetContainer());
+    }
+    HWND View() const { return ::GetDlgItem(frame->m_hWnd, AFX_IDW_PANE_FIRST); }
+    // The screen centre of pane's tab on its panel.
+    CPoint TabOnScreen(CXTPDockingPane* pane) const
+    {
+        CXTPDockingPaneAutoHidePanel* panel = Panel(frame->manager.GetLayout()->GetObjectSide(pane));
+        const auto& groups = panel->GetTabGroups();
+        for (int i = 0; i < groups.GetSize(); ++i) {
+            for (int j = 0; j < groups.GetAt(i)->GetItemCount(); ++j) {
+                CXTPTabManagerItem* item = groups.GetAt(i)->GetItem(j);
+                if (reinterpret_cast<CXTPDockingPane*>(item->GetData()) == pane) {
+                    CPoint centre = item->GetRect().CenterPoint();
+                    ::ClientToScreen(panel->m_hWnd, &centre);
+                    return centre;
+                }
+            }
+        }
+        ADD_FAILURE() << "no tab for pane " << pane->GetID();
+        return CPoint();
+    }
+    // The window out of side's panel once it is fully out (its rectangle at full size).
+    CXTPDockingPaneAutoHideWnd* WaitFullyOut(int side)
+    {
+        CXTPDockingPaneAutoHideWnd* out = nullptr;
+        const bool reached = PumpUntil([&] {
+            out = Panel(side) ? Panel(side)->GetActiveWnd() : nullptr;
+            return out && out->m_hWnd && ::IsWindowVisible(out->m_hWnd) &&
+                   AutoHideRectIn(frame->m_hWnd, out->m_hWnd) == out->GetFullRect();
+        });
+        EXPECT_TRUE(reached) << "no window fully out of panel " << side;
+        return reached ? out : nullptr;
+    }
+    CPoint ViewCentre() const
+    {
+        CRect rect;
+        ::GetWindowRect(View(), &rect);
+        return rect.CenterPoint();
+    }
+    void ClickPin(CXTPDockingPaneTabbedContainer* holder)
+    {
+        CXTPDockingPaneCaptionButton* pin = holder->FindCaptionButton(XTP_IDS_DOCKINGPANE_AUTOHIDE);
+        ASSERT_NE(pin, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return !pin->GetRect().IsRectEmpty(); }));
+        CPoint point = pin->GetRect().CenterPoint();
+        ::ClientToScreen(holder->m_hWnd, &point);
+        ASSERT_TRUE(ClickAt(point));
+    }
+};
+
+TEST_F(AutoHideTest, PinsHideTheGroupsIntoPanelStripsAroundTheClientMargin)
+{
+    frame->manager.m_nClientMargin = 5;
+    ClickPin(Holder(bottom));
+    ASSERT_TRUE(PumpUntil([&] { return bottom->IsHidden(); }));
+    ClickPin(Holder(left));
+    ASSERT_TRUE(PumpUntil([&] { return left->IsHidden(); }));
+    EXPECT_EQ(frame->Count(18, 4001), 1);
+    EXPECT_EQ(frame->Count(19, 4001), 1);
+    EXPECT_EQ(frame->Count(19, 4000), 1);
+    Idle();
+    frame->RecalcLayout();
+
+    ASSERT_NE(Panel(xtpPaneDockLeft), nullptr);
+    ASSERT_NE(Panel(xtpPaneDockBottom), nullptr);
+    EXPECT_EQ(Panel(xtpPaneDockRight), nullptr);
+    EXPECT_EQ(Layout()->GetObjectSide(bottom), xtpPaneDockBottom);
+    EXPECT_EQ(Layout()->GetObjectSide(left), xtpPaneDockLeft);
+
+    // The left panel runs the full height, the bottom one what is left of the width; the view
+    // keeps the margin inside both.
+    CRect client;
+    frame->GetClientRect(&client);
+    const int S = Panel(xtpPaneDockLeft)->GetPanelSize();
+    ASSERT_GT(S, 0);
+    const int W = client.Width();
+    const int H = client.Height();
+    EXPECT_EQ(AutoHideRectIn(frame->m_hWnd, Panel(xtpPaneDockLeft)->m_hWnd), CRect(0, 0, S, H));
+    EXPECT_EQ(AutoHideRectIn(frame->m_hWnd, Panel(xtpPaneDockBottom)->m_hWnd), CRect(S, H - S, W, H));
+    EXPECT_EQ(AutoHideRectIn(frame->m_hWnd, View()), CRect(S + 5, 5, W - 5, H - S - 5));
+    EXPECT_EQ(Layout()->m_pClient->GetPaneWindowRect(), CRect(S + 5, 5, W - 5, H - S - 5));
+    EXPECT_FALSE(::IsWindowVisible(Holder(bottom)->m_hWnd));
+
+    // The groups' tabs: one each, the bottom one after the margin, no scroll buttons.
+    const auto& groups = Panel(xtpPaneDockBottom)->GetTabGroups();
+    ASSERT_EQ(groups.GetSize(), 1);
+    EXPECT_EQ(groups.GetAt(0)->GetItemCount(), 1);
+    EXPECT_EQ(groups.GetAt(0)->GetItem(0)->GetRect().left >= 5, true);
+    EXPECT_FALSE(Panel(xtpPaneDockBottom)->GetNavigateButtons()[0]->IsVisible());
+
+    // Hiding a pane that is hidden already only collapses; it makes no second group.
+    frame->manager.HidePaneById(4001);
+    frame->RecalcLayout();
+    EXPECT_EQ(Panel(xtpPaneDockBottom)->GetTabGroups().GetSize(), 1);
+}
+
+TEST_F(AutoHideTest, HoveredTabSlidesOutStaysUnderThePointerAndSlidesInAfterwards)
+{
+    frame->manager.HidePaneById(4001);
+    Idle();
+    frame->RecalcLayout();
+    ASSERT_TRUE(MovePointerTo(TabOnScreen(bottom)));
+    CXTPDockingPaneAutoHideWnd* out = WaitFullyOut(xtpPaneDockBottom);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->GetContainer(), Holder(bottom));
+    EXPECT_TRUE(::IsChild(out->m_hWnd, Holder(bottom)->m_hWnd));
+    EXPECT_TRUE(::IsWindowVisible(bottom->GetChild()));
+    // Full size: the pane's docking height and the 4-pixel edge, along the bottom of the area
+    // the panel leaves.
+    CRect client;
+    frame->GetClientRect(&client);
+    const int S = Panel(xtpPaneDockBottom)->GetPanelSize();
+    EXPECT_EQ(out->GetFullRect(), CRect(0, client.Height() - S - 124, client.Width(), client.Height() - S));
+    EXPECT_EQ(frame->Count(12, 4001), 1);
+    ASSERT_TRUE(PumpUntil([&] { return frame->Count(13, 4001) == 1; }));
+
+    // Over the window it stays out well past the countdown.
+    CRect window;
+    ::GetWindowRect(out->m_hWnd, &window);
+    ASSERT_TRUE(MovePointerTo(window.CenterPoint()));
+    EXPECT_FALSE(PumpUntil([&] { return Panel(xtpPaneDockBottom)->GetActiveWnd() == nullptr; }, 1200));
+
+    // Away from window and panel it slides in, 600 ms or more after the pointer left.
+    const DWORD left_at = ::GetTickCount();
+    ASSERT_TRUE(MovePointerTo(ViewCentre()));
+    ASSERT_TRUE(PumpUntil([&] { return Panel(xtpPaneDockBottom)->GetActiveWnd() == nullptr; }));
+    EXPECT_GE(::GetTickCount() - left_at, 600u);
+    EXPECT_EQ(frame->Count(11, 4001), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindowVisible(Holder(bottom)->m_hWnd); }));
+
+    // Coming back during the slide-in reverses it.
+    ASSERT_TRUE(MovePointerTo(TabOnScreen(bottom)));
+    out = WaitFullyOut(xtpPaneDockBottom);
+    ASSERT_NE(out, nullptr);
+    ASSERT_TRUE(MovePointerTo(ViewCentre()));
+    ASSERT_TRUE(PumpUntil([&] { return out->IsSlidingIn(); }));
+    ::GetWindowRect(out->m_hWnd, &window);
+    ASSERT_TRUE(MovePointerTo(CPoint(window.CenterPoint().x, window.bottom - 2)));
+    ASSERT_TRUE(PumpUntil([&] {
+        return !out->IsSlidingIn() && AutoHideRectIn(frame->m_hWnd, out->m_hWnd) == out->GetFullRect();
+    }));
+    EXPECT_EQ(Panel(xtpPaneDockBottom)->GetActiveWnd(), out);
+    EXPECT_EQ(frame->Count(11, 4001), 1);
+}
+
+TEST_F(AutoHideTest, NoHoverOptionOpensOnClickOnlyAndClickFocusesThePane)
+{
+    frame->manager.HidePaneById(4001);
+    Idle();
+    frame->RecalcLayout();
+    bottom->SetOptions(xtpPaneNoHoverShow);
+    const CPoint tab = TabOnScreen(bottom);
+    ASSERT_TRUE(MovePointerTo(tab));
+    EXPECT_FALSE(PumpUntil([&] { return Panel(xtpPaneDockBottom)->GetActiveWnd() != nullptr; }, 1500));
+    ASSERT_TRUE(ClickAt(tab));
+    ASSERT_NE(WaitFullyOut(xtpPaneDockBottom), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return bottom->GetChild() && ::GetFocus() == bottom->GetChild(); }));
+    // With the focus inside, it stays out though the pointer goes away.
+    ASSERT_TRUE(MovePointerTo(ViewCentre()));
+    EXPECT_FALSE(PumpUntil([&] { return Panel(xtpPaneDockBottom)->GetActiveWnd() == nullptr; }, 1200));
+}
+
+TEST_F(AutoHideTest, OneWindowAtATimeAcrossPanelsAndTheOwnersVetoKeepsTheFirst)
+{
+    frame->manager.HidePaneById(4001);
+    frame->manager.HidePaneById(4000);
+    Idle();
+    frame->RecalcLayout();
+    ASSERT_NE(Panel(xtpPaneDockLeft), nullptr);
+    ASSERT_TRUE(MovePointerTo(TabOnScreen(bottom)));
+    CXTPDockingPaneAutoHideWnd* first = WaitFullyOut(xtpPaneDockBottom);
+    ASSERT_NE(first, nullptr);
+
+    // The owner refuses to collapse the first: the other tab opens nothing.
+    frame->vetoCollapsing = TRUE;
+    ASSERT_TRUE(MovePointerTo(TabOnScreen(left)));
+    EXPECT_FALSE(PumpUntil([&] { return Panel(xtpPaneDockLeft)->GetActiveWnd() != nullptr; }, 1500));
+    EXPECT_EQ(Panel(xtpPaneDockBottom)->GetActiveWnd(), first);
+    EXPECT_EQ(frame->Count(12, 4000), 0);
+
+    // Allowed, hovering the other tab swaps the windows.
+    frame->vetoCollapsing = FALSE;
+    ASSERT_TRUE(MovePointerTo(TabOnScreen(bottom)));
+    ASSERT_TRUE(MovePointerTo(TabOnScreen(left)));
+    CXTPDockingPaneAutoHideWnd* second = WaitFullyOut(xtpPaneDockLeft);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Panel(xtpPaneDockBottom)->GetActiveWnd(), nullptr);
+    EXPECT_EQ(second->GetContainer(), Holder(left));
+    EXPECT_GE(frame->Count(11, 4001), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindowVisible(Holder(bottom)->m_hWnd); }));
+}
+
+TEST_F(AutoHideTest, EdgeDragResizesTheWindowAndKeepsTheDockingSize)
+{
+    frame->manager.HidePaneById(4001);
+    Idle();
+    frame->RecalcLayout();
+    struct Mode {
+        const char* name;
+        BOOL tracker;
+        int by;
+    };
+    int height = 120;
+    for (const Mode mode : {Mode{"tracker", TRUE, -40}, Mode{"live", FALSE, 30}}) {
+        SCOPED_TRACE(mode.name);
+        frame->manager.m_bSplitterTracker = mode.tracker;
+        const CPoint tab = TabOnScreen(bottom);
+        ASSERT_TRUE(ClickAt(tab));
+        CXTPDockingPaneAutoHideWnd* out = WaitFullyOut(xtpPaneDockBottom);
+        ASSERT_NE(out, nullptr);
+        CRect window;
+        ::GetWindowRect(out->m_hWnd, &window);
+        const CPoint edge(window.CenterPoint().x, window.top + 2);
+        ASSERT_TRUE(MovePointerTo(edge));
+        ASSERT_TRUE(HoldLeftButtonWhile(out->m_hWnd, [&] {
+            MovePointerTo(CPoint(edge.x, edge.y + mode.by / 2));
+            MovePointerTo(CPoint(edge.x, edge.y + mode.by));
+        }));
+        height -= mode.by;
+        ASSERT_TRUE(PumpUntil([&] { return bottom->m_szDocking.cy == height; })) << "height " << bottom->m_szDocking.cy;
+        EXPECT_EQ(out->GetFullRect().Height(), height + 4);
+        EXPECT_EQ(AutoHideRectIn(frame->m_hWnd, out->m_hWnd), out->GetFullRect());
+        EXPECT_EQ(frame->Count(20, 4001), frame->Count(21, 4001));
+        // Closed and opened again, the window keeps the new size.
+        Panel(xtpPaneDockBottom)->CloseSlideOut(FALSE);
+        ASSERT_TRUE(ClickAt(tab));
+        out = WaitFullyOut(xtpPaneDockBottom);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->GetFullRect().Height(), height + 4);
+        Panel(xtpPaneDockBottom)->CloseSlideOut(FALSE);
+    }
+    EXPECT_EQ(frame->Count(21, 4001), 2);
+}
+
+}    // namespace
