@@ -207,7 +207,10 @@ void CXTPDockingPaneAutoHidePanel::Copy(CXTPDockingPaneBase* source, CXTPPaneToP
 void CXTPDockingPaneAutoHidePanel::OnChildContainerChanged(CXTPDockingPaneBase*)
 {
     CXTPDockingPaneManager* manager = GetManager();
-    CloseSlideOut(manager && manager->m_bAttachingPane);
+    if (m_pActiveWnd && m_pActiveWnd->m_pContainer && m_pActiveWnd->m_pContainer->IsEmpty())
+        m_pActiveWnd->Close();    // nothing left to show, and nothing the owner could keep out
+    else
+        CloseSlideOut(manager && manager->m_bAttachingPane);
     if (manager)
         manager->RecalcFrameLayout(this, TRUE);
 }
@@ -718,6 +721,7 @@ void CXTPDockingPaneAutoHidePanel::CloseSlideOut(BOOL delayed)
     if (delayed) {
         // Panes are being moved from inside the window's own messages: it ends a little later.
         wnd->ReturnContainer();
+        wnd->m_pPanel = nullptr;    // the panel may go before the window does
         if (wnd->GetSafeHwnd())
             wnd->SetTimer(AutoHideTimerDestroy, AutoHideDestroyDelay, nullptr);
     } else {
@@ -956,6 +960,10 @@ void CXTPDockingPaneAutoHideWnd::ReturnContainer()
     CWnd* site = m_pManager ? m_pManager->GetSite() : nullptr;
     HWND containerWnd = container->GetSafeHwnd();
     if (containerWnd && m_hWnd && ::GetParent(containerWnd) == m_hWnd) {
+        // The focus must not stay in a window that nobody sees.
+        HWND focus = ::GetFocus();
+        if (focus && (focus == containerWnd || ::IsChild(containerWnd, focus)) && site && site->GetSafeHwnd())
+            ::SetFocus(site->GetSafeHwnd());
         ::ShowWindow(containerWnd, SW_HIDE);
         if (site && site->GetSafeHwnd())
             ::SetParent(containerWnd, site->GetSafeHwnd());
@@ -972,6 +980,8 @@ void CXTPDockingPaneAutoHideWnd::Close()
         m_pPanel->m_pActiveWnd = nullptr;
         m_pPanel->Invalidate();
     }
+    // The panel may go before the posted close arrives.
+    m_pPanel = nullptr;
     if (m_hWnd)
         ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
 }

@@ -24,6 +24,11 @@ CXTPDockingPaneLayout::~CXTPDockingPaneLayout()
 
 void CXTPDockingPaneLayout::Free()
 {
+    // A window still out holds a container that is about to go.
+    for (CXTPDockingPaneAutoHidePanel* panel : m_wndPanels) {
+        if (panel && panel->GetActiveWnd())
+            panel->GetActiveWnd()->Close();
+    }
     m_pTopContainer = nullptr;
     m_pClient = nullptr;
     for (CXTPDockingPaneAutoHidePanel*& panel : m_wndPanels)

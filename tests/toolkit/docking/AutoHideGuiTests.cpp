@@ -17,6 +17,7 @@
 #include "framework/window/View.h"
 #include "framework/window/WinApp.h"
 
+#include "tests/support/DibCanvas.h"
 #include "tests/support/GuiSupport.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,8 @@ class CAutoHideTestFrame : public CFrameWnd {
 public:
     CXTPDockingPaneManager manager;
     std::vector<std::pair<int, int>> actions;    // action, pane id
+    std::vector<std::pair<WPARAM, int>> clicks;  // code 2 or 5, pane id (0 for none)
+    CXTPDockingPaneBase* clickedContainer = nullptr;
     BOOL vetoCollapsing = FALSE;
 
     int Count(int action, int id) const
@@ -83,6 +86,12 @@ protected:
                                               nullptr, ::GetModuleHandleW(nullptr), nullptr);
                 pane->AttachWindow(list);
             }
+        } else if (wParam == XTP_DPN_RCLICK) {
+            clicks.push_back({wParam, reinterpret_cast<CXTPDockingPane*>(lParam)->GetID()});
+        } else if (wParam == XTP_DPN_CONTEXTMENU) {
+            auto* record = reinterpret_cast<XTP_DOCKINGPANE_CLICK*>(lParam);
+            clicks.push_back({wParam, record->pPane ? record->pPane->GetID() : 0});
+            clickedContainer = record->pContainer;
         } else if (wParam == XTP_DPN_ACTION) {
             auto* record = reinterpret_cast<XTP_DOCKINGPANE_ACTION*>(lParam);
             actions.push_back({record->action, record->pPane ? record->pPane->GetID() : 0});
@@ -306,6 +315,18 @@ TEST_F(AutoHideTest, NoHoverOptionOpensOnClickOnlyAndClickFocusesThePane)
     // With the focus inside, it stays out though the pointer goes away.
     ASSERT_TRUE(MovePointerTo(ViewCentre()));
     EXPECT_FALSE(PumpUntil([&] { return Panel(xtpPaneDockBottom)->GetActiveWnd() == nullptr; }, 1200));
+
+    // Nor does it slide in while another program's window is active.
+    ::SetFocus(View());
+    HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_CAPTION | WS_VISIBLE, 860, 660, 140, 90,
+                                   nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(BringToForeground(other));
+    EXPECT_FALSE(PumpUntil([&] { return Panel(xtpPaneDockBottom)->GetActiveWnd() == nullptr; }, 1200));
+    ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+    ::DestroyWindow(other);
+    ASSERT_TRUE(MovePointerTo(ViewCentre()));
+    EXPECT_TRUE(PumpUntil([&] { return Panel(xtpPaneDockBottom)->GetActiveWnd() == nullptr; }));
 }
 
 TEST_F(AutoHideTest, OneWindowAtATimeAcrossPanelsAndTheOwnersVetoKeepsTheFirst)
@@ -378,6 +399,130 @@ TEST_F(AutoHideTest, EdgeDragResizesTheWindowAndKeepsTheDockingSize)
         Panel(xtpPaneDockBottom)->CloseSlideOut(FALSE);
     }
     EXPECT_EQ(frame->Count(21, 4001), 2);
+}
+
+TEST_F(AutoHideTest, HidingGroupsByDockingHolderAndLeavesPanesThatMayNotHide)
+{
+    // Three panes in the bottom group: 4002 may not hide.
+    CXTPDockingPane* second = frame->manager.CreatePane(4002, CRect(0, 0, 150, 120), xtpPaneDockBottom);
+    CXTPDockingPane* third = frame->manager.CreatePane(4003, CRect(0, 0, 150, 120), xtpPaneDockBottom);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(third, nullptr);
+    CXTPDockingPaneTabbedContainer* group = Holder(bottom);
+    for (CXTPDockingPane* pane : {second, third}) {
+        pane->GetContainer()->RemovePane(pane);
+        group->AddPane(pane, FALSE);
+    }
+    Idle();
+    frame->manager.UpdateHolders();
+    second->SetOptions(xtpPaneNoHideable);
+
+    // One pane at a time: the first makes a group, the next joins it, as it came from there.
+    frame->manager.m_bHideGroupOnButtonClick = FALSE;
+    frame->manager.HidePane(bottom);
+    frame->manager.HidePane(third);
+    Idle();
+    frame->RecalcLayout();
+    ASSERT_NE(Panel(xtpPaneDockBottom), nullptr);
+    ASSERT_EQ(Panel(xtpPaneDockBottom)->GetPanes().size(), 1u);
+    EXPECT_EQ(Holder(third), Holder(bottom));
+    EXPECT_EQ(Holder(second), group);
+    const auto& groups = Panel(xtpPaneDockBottom)->GetTabGroups();
+    ASSERT_EQ(groups.GetSize(), 1);
+    EXPECT_EQ(groups.GetAt(0)->GetItemCount(), 2);
+
+    // The whole group: what may hide goes, 4002 stays docked where it was.
+    frame->manager.m_bHideGroupOnButtonClick = TRUE;
+    frame->manager.ShowPane(second, FALSE);
+    CXTPDockingPane* fourth = frame->manager.CreatePane(4004, CRect(0, 0, 200, 120), xtpPaneDockLeft);
+    ASSERT_NE(fourth, nullptr);
+    left->GetContainer()->RemovePane(left);
+    Holder(fourth)->AddPane(left, FALSE);
+    fourth->SetOptions(xtpPaneNoHideable);
+    frame->manager.HidePane(left);
+    Idle();
+    frame->RecalcLayout();
+    ASSERT_NE(Panel(xtpPaneDockLeft), nullptr);
+    EXPECT_TRUE(left->IsHidden());
+    EXPECT_FALSE(fourth->IsHidden());
+    EXPECT_FALSE(fourth->IsClosed());
+    EXPECT_EQ(Layout()->GetObjectSide(fourth), xtpPaneDockLeft);
+}
+
+TEST_F(AutoHideTest, ScrollButtonsOnlyWhenTheGroupsOverflowAndDrawingKeepsTheThemesOption)
+{
+    frame->manager.m_bShowAutoHideScrollButtons = TRUE;
+    std::vector<CXTPDockingPane*> panes{bottom};
+    for (int id = 4002; id < 4008; ++id) {
+        CXTPDockingPane* pane = frame->manager.CreatePane(id, CRect(0, 0, 150, 60), xtpPaneDockBottom);
+        ASSERT_NE(pane, nullptr);
+        pane->SetTitle(L"A long pane title");
+        panes.push_back(pane);
+    }
+    Idle();
+    for (CXTPDockingPane* pane : panes)
+        frame->manager.HidePane(pane);
+    Idle();
+    CXTPDockingPaneAutoHidePanel* panel = Panel(xtpPaneDockBottom);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->GetTabGroups().GetSize(), 7);
+
+    struct Case {
+        int width;
+        bool buttons;
+    };
+    for (const Case c : {Case{400, true}, Case{1000, false}}) {
+        SCOPED_TRACE(c.width);
+        frame->SetWindowPos(nullptr, 0, 0, c.width, 500, SWP_NOMOVE | SWP_NOZORDER);
+        Idle();
+        frame->RecalcLayout();
+        EXPECT_EQ(panel->GetNavigateButtons()[0]->IsVisible() != FALSE, c.buttons);
+        EXPECT_EQ(panel->GetNavigateButtons()[1]->IsVisible() != FALSE, c.buttons);
+        if (!c.buttons) {
+            EXPECT_EQ(panel->GetScrollOffset(), 0);
+            EXPECT_TRUE(panel->GetNavigateButtons()[0]->GetRect().IsRectEmpty());
+        }
+        CRect client;
+        ::GetClientRect(panel->m_hWnd, &client);
+        testsupport::DibCanvas canvas(client.Width(), client.Height());
+        CXTPTabPaintManager* tabs = panel->GetPaintManager();
+        ASSERT_TRUE(tabs->m_bClipHeader);
+        ::SendMessageW(panel->m_hWnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT);
+        EXPECT_TRUE(tabs->m_bClipHeader);
+        // The panel's face is the strip theme's header colour where no tab lies.
+        const CXTPTabManagerItem* last = panel->GetTabGroups().GetAt(6)->GetItem(0);
+        if (!c.buttons) {
+            const COLORREF face = tabs->GetColorSet()->m_clrHeaderFace.clrLight;
+            EXPECT_EQ(canvas.At(client.right - 2, client.Height() / 2), face);
+            EXPECT_LT(last->GetRect().right, client.right - 2);
+        }
+    }
+}
+
+TEST_F(AutoHideTest, RightButtonOnATabReportsTheClickAndTheContextMenu)
+{
+    frame->manager.HidePaneById(4001);
+    Idle();
+    frame->RecalcLayout();
+    bottom->SetOptions(xtpPaneNoHoverShow);
+    ASSERT_TRUE(ClickAt(TabOnScreen(bottom), testsupport::MouseButton::Right));
+    ASSERT_TRUE(PumpUntil([&] { return frame->clicks.size() == 2; }));
+    EXPECT_EQ(frame->clicks[0], (std::pair<WPARAM, int>{XTP_DPN_RCLICK, 4001}));
+    EXPECT_EQ(frame->clicks[1], (std::pair<WPARAM, int>{XTP_DPN_CONTEXTMENU, 4001}));
+    EXPECT_EQ(frame->clickedContainer, Panel(xtpPaneDockBottom));
+
+    // The slide-out window's own face and its edge towards the frame, in the theme's colours.
+    ASSERT_TRUE(ClickAt(TabOnScreen(bottom)));
+    CXTPDockingPaneAutoHideWnd* out = WaitFullyOut(xtpPaneDockBottom);
+    ASSERT_NE(out, nullptr);
+    CRect client;
+    ::GetClientRect(out->m_hWnd, &client);
+    testsupport::DibCanvas canvas(client.Width(), client.Height());
+    ::SendMessageW(out->m_hWnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT);
+    CXTPDockingPanePaintManager* paint = frame->manager.GetPaintManager();
+    EXPECT_EQ(canvas.At(client.Width() / 2, 1), paint->GetColor(20));
+    EXPECT_EQ(canvas.At(client.Width() / 2, 0), paint->GetColor(51));
+    EXPECT_EQ(canvas.At(client.Width() / 2, 3), paint->GetColor(51));
 }
 
 }    // namespace
