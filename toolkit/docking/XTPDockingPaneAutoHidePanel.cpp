@@ -326,14 +326,18 @@ void CXTPDockingPaneAutoHidePanel::OnSizeParentPanel(CWnd* site, CRect& rect, AF
         }
         return;
     }
+    // Only a placing pass makes the window and closes what is out: measuring passes ask about
+    // rectangles the frame may never take.
     const BOOL placing = params && params->hDWP;
-    if (!m_hWnd && (!placing || !CreatePanelWindow(site)))
-        return;
-    if (rect != m_rcFrameRect) {
-        // The frame changed size: a window sized for the old one must not stay out.
-        if (m_pActiveWnd)
-            CloseSlideOut(FALSE);
-        m_rcFrameRect = rect;
+    if (placing) {
+        if (!m_hWnd)
+            CreatePanelWindow(site);
+        if (rect != m_rcFrameRect) {
+            // The frame changed size: a window sized for the old one must not stay out.
+            if (m_pActiveWnd)
+                CloseSlideOut(FALSE);
+            m_rcFrameRect = rect;
+        }
     }
     const int size = GetPanelSize();
     CRect strip = rect;

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
@@ -453,6 +454,7 @@ TEST_F(AutoHideTest, ScrollButtonsOnlyWhenTheGroupsOverflowAndDrawingKeepsTheThe
 {
     frame->manager.m_bShowAutoHideScrollButtons = TRUE;
     std::vector<CXTPDockingPane*> panes{bottom};
+    bottom->SetTitle(L"A long pane title");
     for (int id = 4002; id < 4008; ++id) {
         CXTPDockingPane* pane = frame->manager.CreatePane(id, CRect(0, 0, 150, 60), xtpPaneDockBottom);
         ASSERT_NE(pane, nullptr);
@@ -481,6 +483,9 @@ TEST_F(AutoHideTest, ScrollButtonsOnlyWhenTheGroupsOverflowAndDrawingKeepsTheThe
         if (!c.buttons) {
             EXPECT_EQ(panel->GetScrollOffset(), 0);
             EXPECT_TRUE(panel->GetNavigateButtons()[0]->GetRect().IsRectEmpty());
+        } else {
+            EXPECT_FALSE(panel->GetNavigateButtons()[0]->GetRect().IsRectEmpty());
+            EXPECT_FALSE(panel->GetNavigateButtons()[1]->GetRect().IsRectEmpty());
         }
         CRect client;
         ::GetClientRect(panel->m_hWnd, &client);
@@ -491,6 +496,14 @@ TEST_F(AutoHideTest, ScrollButtonsOnlyWhenTheGroupsOverflowAndDrawingKeepsTheThe
         EXPECT_TRUE(tabs->m_bClipHeader);
         // The panel's face is the strip theme's header colour where no tab lies.
         const CXTPTabManagerItem* last = panel->GetTabGroups().GetAt(6)->GetItem(0);
+        // The first tab is drawn (its caption at least) before the buttons.
+        const CRect firstTab = panel->GetTabGroups().GetAt(0)->GetItem(0)->GetRect();
+        int marked = 0;
+        for (int y = std::max(0L, firstTab.top); y < std::min(client.bottom, firstTab.bottom); ++y) {
+            for (int x = std::max(0L, firstTab.left); x < std::min(client.right, firstTab.right); ++x)
+                marked += canvas.At(x, y) != tabs->GetColorSet()->m_clrHeaderFace.clrLight ? 1 : 0;
+        }
+        EXPECT_GT(marked, 20);
         if (!c.buttons) {
             const COLORREF face = tabs->GetColorSet()->m_clrHeaderFace.clrLight;
             EXPECT_EQ(canvas.At(client.right - 2, client.Height() / 2), face);
