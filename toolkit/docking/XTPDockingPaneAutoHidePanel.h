@@ -103,6 +103,7 @@ public:
     void OnSizeParentPanel(CWnd* site, CRect& rect, AFX_SIZEPARENTPARAMS* params);
     void DrawPanel(CDC* pDC, CRect rect);
     CXTPDockingPaneAutoHideWnd* GetActiveWnd() const { return m_pActiveWnd; }
+    CPanelDropTarget* GetDropTarget() const { return m_pDropTarget; }
     const CAutoHidePanelTabManagersArray& GetTabGroups() const { return m_lstTabManagers; }
     CRect GetPanelRect() const { return m_rcFrameRect; }
     // Whether the window that is out shows pane.

@@ -538,4 +538,41 @@ TEST_F(AutoHideTest, RightButtonOnATabReportsTheClickAndTheContextMenu)
     EXPECT_EQ(canvas.At(client.Width() / 2, 3), paint->GetColor(51));
 }
 
+TEST_F(AutoHideTest, DragOverATabOpensItAfterTheRestTheStripAsksFor)
+{
+    frame->manager.HidePaneById(4001);
+    Idle();
+    frame->RecalcLayout();
+    CXTPDockingPaneAutoHidePanel* panel = Panel(xtpPaneDockBottom);
+    ASSERT_NE(panel, nullptr);
+    CXTPDockingPaneAutoHidePanel::CPanelDropTarget* target = panel->GetDropTarget();
+    CPoint tab = TabOnScreen(bottom);
+    ::ScreenToClient(panel->m_hWnd, &tab);
+    CXTPTabPaintManager* tabs = panel->GetPaintManager();
+    auto over = [&](CPoint point) {
+        EXPECT_EQ(target->OnDragOver(panel, nullptr, 0, point), static_cast<DROPEFFECT>(DROPEFFECT_NONE));
+        return panel->GetActiveWnd() != nullptr;
+    };
+
+    // Option 0: never.
+    tabs->m_nDragOverSelection = 0;
+    EXPECT_FALSE(PumpUntil([&] { return over(tab); }, 500));
+    // Option 2: only after the pointer rested 300 ms; moving starts the wait again.
+    tabs->m_nDragOverSelection = 2;
+    EXPECT_FALSE(over(tab));
+    EXPECT_FALSE(over(CPoint(tab.x + 1, tab.y)));
+    const DWORD rested = ::GetTickCount();
+    ASSERT_TRUE(PumpUntil([&] { return over(CPoint(tab.x + 1, tab.y)); }));
+    EXPECT_GE(::GetTickCount() - rested, 300u);
+    ASSERT_NE(WaitFullyOut(xtpPaneDockBottom), nullptr);
+    target->OnDragLeave(panel);
+    EXPECT_EQ(target->m_dwHoverStarted, 0u);
+    EXPECT_EQ(target->m_ptLast, CPoint(-1, -1));
+    panel->CloseSlideOut(FALSE);
+    // Option 1: at once.
+    tabs->m_nDragOverSelection = 1;
+    EXPECT_TRUE(over(tab));
+    tabs->m_nDragOverSelection = 2;
+}
+
 }    // namespace
