@@ -753,7 +753,7 @@ CXTPDockingPaneAutoHideWnd::CXTPDockingPaneAutoHideWnd(CXTPDockingPaneAutoHidePa
     const CRect area = GetDockingArea();
     CRect limits, splitter;
     if (GetSplitterLimits(limits, splitter)) {
-        switch (m_direction) {
+        switch (ScreenDirection()) {
         case xtpPaneDockLeft:
             size = std::min(size, static_cast<int>(limits.right - area.left));
             break;
@@ -774,7 +774,7 @@ CXTPDockingPaneAutoHideWnd::CXTPDockingPaneAutoHideWnd(CXTPDockingPaneAutoHidePa
                     std::min(size, static_cast<int>(m_bVertical ? info.ptMaxTrackSize.y : info.ptMaxTrackSize.x)));
 
     CRect full = area;
-    switch (m_direction) {
+    switch (ScreenDirection()) {
     case xtpPaneDockLeft:
         full.right = full.left + size;
         break;
@@ -823,6 +823,17 @@ CXTPDockingPaneAutoHideWnd::~CXTPDockingPaneAutoHideWnd()
         m_pPanel->m_pActiveWnd = nullptr;
 }
 
+int CXTPDockingPaneAutoHideWnd::ScreenDirection() const
+{
+    // A right-to-left frame shows its left panel on the screen's right.
+    CWnd* site = m_pManager ? m_pManager->GetSite() : nullptr;
+    const BOOL mirrored = site && site->GetSafeHwnd() &&
+                          (::GetWindowLongPtrW(site->GetSafeHwnd(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+    if (mirrored && (m_direction == xtpPaneDockLeft || m_direction == xtpPaneDockRight))
+        return m_direction == xtpPaneDockLeft ? xtpPaneDockRight : xtpPaneDockLeft;
+    return m_direction;
+}
+
 CRect CXTPDockingPaneAutoHideWnd::GetDockingArea() const
 {
     // What the panels leave of the frame's client area (screen coordinates): the docked tree's
@@ -868,7 +879,7 @@ BOOL CXTPDockingPaneAutoHideWnd::GetSplitterLimits(CRect& limits, CRect& splitte
     const int minX = std::max(static_cast<int>(info.ptMinTrackSize.x), m);
     const int minY = std::max(static_cast<int>(info.ptMinTrackSize.y), m);
     // The limits bound the window's edge on the splitter side.
-    switch (m_direction) {
+    switch (ScreenDirection()) {
     case xtpPaneDockLeft:
         limits.left += minX;
         limits.right -= m;
@@ -1086,7 +1097,7 @@ void CXTPDockingPaneAutoHideWnd::ApplySplitterPosition(int edge)
         return;
     CRect window;
     ::GetWindowRect(m_hWnd, &window);
-    switch (m_direction) {
+    switch (ScreenDirection()) {
     case xtpPaneDockLeft:
         window.right = edge;
         break;
@@ -1130,7 +1141,7 @@ void CXTPDockingPaneAutoHideWnd::OnSplitterDrag(CPoint point)
     m_bResizing = TRUE;
     const BOOL across = !m_bVertical;
     // The edge position is the window's side towards the frame; the bar lies just inside it.
-    const BOOL barInside = m_direction == xtpPaneDockLeft || m_direction == xtpPaneDockTop;
+    const BOOL barInside = ScreenDirection() == xtpPaneDockLeft || ScreenDirection() == xtpPaneDockTop;
     const int barShift = barInside ? AutoHideSplitterEdge : 0;
     CPoint screen = point;
     ::ClientToScreen(m_hWnd, &screen);

@@ -174,6 +174,8 @@ protected:
     void OnTimerSlide(UINT_PTR id);
     BOOL IsCurrent() const;
     CRect GetDockingArea() const;
+    // The panel's side as the screen shows it (left and right swap under a right-to-left frame).
+    int ScreenDirection() const;
     void OnSplitterDrag(CPoint point);
     void ApplySplitterPosition(int position);
     void OnPaintSlide(CDC* pDC);

@@ -575,4 +575,27 @@ TEST_F(AutoHideTest, DragOverATabOpensItAfterTheRestTheStripAsksFor)
     tabs->m_nDragOverSelection = 2;
 }
 
+TEST_F(AutoHideTest, UnderARightToLeftFrameTheWindowOpensBesideItsPanel)
+{
+    ::SetWindowLongPtrW(frame->m_hWnd, GWL_EXSTYLE, ::GetWindowLongPtrW(frame->m_hWnd, GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+    frame->manager.HidePaneById(4000);
+    Idle();
+    frame->RecalcLayout();
+    CXTPDockingPaneAutoHidePanel* panel = Panel(xtpPaneDockLeft);
+    ASSERT_NE(panel, nullptr);
+    CRect client;
+    frame->GetClientRect(&client);
+    const int S = panel->GetPanelSize();
+    ASSERT_TRUE(ClickAt(TabOnScreen(left)));
+    CXTPDockingPaneAutoHideWnd* out = WaitFullyOut(xtpPaneDockLeft);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->GetFullRect(), CRect(S, 0, S + 204, client.Height()));
+    // On the screen the panel is at the right, and the window just left of it.
+    CRect panelOnScreen, outOnScreen;
+    ::GetWindowRect(panel->m_hWnd, &panelOnScreen);
+    ::GetWindowRect(out->m_hWnd, &outOnScreen);
+    EXPECT_EQ(outOnScreen.right, panelOnScreen.left);
+    EXPECT_EQ(outOnScreen.Width(), 204);
+}
+
 }    // namespace
