@@ -429,12 +429,11 @@ void CXTPDockingPaneAutoHidePanel::RepositionPanel(CDC* pDC, CRect rect)
     const int end = LayoutGroups(pDC, rect, first, gap);
     m_nItemsLength = std::max(0, end - first - gap);
 
-    if (!manager || !manager->m_bShowAutoHideScrollButtons)
-        return;
     const int limit = alongY ? rect.bottom : rect.right;
     CXTPTabManagerNavigateButton* back = GetNavigateButtons()[xtpTabNavigateButtonLeft];
     CXTPTabManagerNavigateButton* forward = GetNavigateButtons()[xtpTabNavigateButtonRight];
-    if (end - gap <= limit) {
+    const BOOL scrolling = manager && manager->m_bShowAutoHideScrollButtons;
+    if (!scrolling || end - gap <= limit) {
         back->SetFlags(xtpTabNavigateButtonNone);
         forward->SetFlags(xtpTabNavigateButtonNone);
         back->SetRect(CRect());
