@@ -1,3 +1,10 @@
+// The slide-out window's life: ShowSlideOut makes it (its own reference, released in
+// PostNcDestroy) and the panel points at it without owning it. Close hides it, gives the
+// container back to the frame and posts WM_CLOSE, so that a window whose timer or mouse handler
+// is running never goes away under it; every path that can reach the owner (notifications) holds
+// an extra reference meanwhile, because the owner may close panes or apply a layout right there.
+// Timers: 1 checks mouse and focus, 2 and 3 step the slide out and in, 4 ends a window whose
+// container was taken back while panes were being moved.
 #include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
 
 #include "toolkit/docking/XTPDockingPane.h"
@@ -19,14 +26,22 @@ constexpr UINT AutoHideTimerCheck = 1;
 constexpr UINT AutoHideTimerSlideOut = 2;
 constexpr UINT AutoHideTimerSlideIn = 3;
 constexpr UINT AutoHideTimerDestroy = 4;
+// Animation: 128 ms in steps of 16 ms (eight steps), quick enough not to be in the way.
 constexpr UINT AutoHideAnimationPeriod = 16;
 constexpr int AutoHideAnimationDuration = 128;
+// Mouse and focus check every 100 ms; six checks without the mouse (600 ms) slide the window in,
+// so that crossing the frame on the way elsewhere does not close it at once.
 constexpr UINT AutoHideCheckPeriod = 100;
 constexpr int AutoHideCloseCountdown = 6;
+// A window whose container was taken back ends 50 ms later, after the messages in progress.
 constexpr UINT AutoHideDestroyDelay = 50;
+// Pixels of the window's edge towards the frame, the handle that resizes it.
 constexpr int AutoHideSplitterEdge = 4;
+// ms an OLE drag must rest on a tab before it opens (the tabbed containers wait as long).
 constexpr DWORD AutoHideDragOverDelay = 300;
+// Scrolled tabs may end this many pixels before the buttons before they are pulled back.
 constexpr int AutoHideScrollPullBack = 24;
+// Resource cursors of the sizing edge: side-by-side and stacked splitters.
 constexpr UINT AutoHideCursorSideBySide = 9970;
 constexpr UINT AutoHideCursorStacked = 9971;
 
