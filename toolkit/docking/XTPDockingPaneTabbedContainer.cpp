@@ -618,9 +618,18 @@ void CXTPDockingPaneTabbedContainer::OnCaptionButtonClick(CXTPDockingPaneCaption
         break;
     }
     case XTP_IDS_DOCKINGPANE_AUTOHIDE: {
-        // Pinning away; the pin of a hidden container docks it back, which docking does.
+        // In an auto-hide panel the pin docks the group (or only its selected pane) back where it
+        // was; elsewhere it pins the group away to the frame's edge.
         CXTPDockingPane* pane = m_pSelectedPane;
-        if (IsHidden() || !pane)
+        if (IsHidden()) {
+            TabbedKeepAlive keepThis(this);
+            if (manager->m_bHideGroupOnButtonClick)
+                manager->ToggleDocking(this);
+            else if (pane)
+                manager->ToggleDocking(pane);
+            break;
+        }
+        if (!pane)
             break;
         TabbedKeepAlive keepThis(this);
         TabbedKeepAlive keepPane(pane);
