@@ -252,6 +252,30 @@ TEST_F(AutoHideTest, PinsHideTheGroupsIntoPanelStripsAroundTheClientMargin)
     EXPECT_EQ(Panel(xtpPaneDockBottom)->GetTabGroups().GetSize(), 1);
 }
 
+TEST_F(AutoHideTest, ThePinOfASlidOutGroupDocksItBackWhereItWas)
+{
+    Idle();
+    frame->RecalcLayout();
+    CXTPDockingPaneTabbedContainer* docked = Holder(bottom);
+    const CRect before = AutoHideRectIn(frame->m_hWnd, docked->m_hWnd);
+    ClickPin(docked);
+    ASSERT_TRUE(PumpUntil([&] { return bottom->IsHidden(); }));
+    Idle();
+    frame->RecalcLayout();
+
+    ASSERT_TRUE(ClickAt(TabOnScreen(bottom)));
+    ASSERT_NE(WaitFullyOut(xtpPaneDockBottom), nullptr);
+    ClickPin(Holder(bottom));
+    ASSERT_TRUE(PumpUntil([&] { return !bottom->IsHidden(); }));
+    Idle();
+    frame->RecalcLayout();
+
+    EXPECT_EQ(Layout()->GetObjectSide(bottom), xtpPaneDockBottom);
+    EXPECT_TRUE(::IsWindowVisible(Holder(bottom)->m_hWnd));
+    EXPECT_EQ(AutoHideRectIn(frame->m_hWnd, Holder(bottom)->m_hWnd), before);
+    EXPECT_TRUE(Panel(xtpPaneDockBottom) == nullptr || Panel(xtpPaneDockBottom)->GetTabGroups().GetSize() == 0);
+}
+
 TEST_F(AutoHideTest, HoveredTabSlidesOutStaysUnderThePointerAndSlidesInAfterwards)
 {
     frame->manager.HidePaneById(4001);
