@@ -242,6 +242,7 @@ BOOL CXTPDockingPaneLayout::DoPropExchange(CXTPPropExchange* px)
 BOOL CXTPDockingPaneLayout::SaveLayout(CXTPPropExchange* px)
 {
     px->EmptySection();
+    Normalize();
 
     long count = static_cast<long>(m_lstObjects.size());
     {
@@ -390,4 +391,70 @@ void CXTPDockingPaneLayout::SaveToProfile(const wchar_t* name)
         return;
     CXTPPropExchangeSection section(profile->GetSection(name));
     DoPropExchange(section.Get());
+}
+// ---- Normalize ------------------------------------------------------------------------------
+
+#include <algorithm>
+#include <set>
+
+void CXTPDockingPaneLayout::Normalize()
+{
+    // Tab groups in use: where a pane is now and where its toggles would take it back. The last
+    // holder does not count; a group kept only by it is forgotten below instead.
+    std::set<CXTPDockingPaneBase*> used;
+    for (const XTP_DOCKINGPANE_INFO& info : m_lstPanes) {
+        used.insert(info.pFloatingHolder);
+        used.insert(info.pDockingHolder);
+        used.insert(info.pPane->GetContainer());
+    }
+    auto drop = [this](CXTPDockingPaneBase* node) {
+        if (CXTPDockingPaneBase* parent = node->GetContainer())
+            parent->RemovePane(node);
+        m_lstObjects.erase(std::find(m_lstObjects.begin(), m_lstObjects.end(), node));
+        for (XTP_DOCKINGPANE_INFO& info : m_lstPanes) {
+            if (info.pLastHolder == node)
+                info.pLastHolder = nullptr;
+        }
+        node->Release();
+    };
+    for (bool dropped = true; dropped;) {
+        dropped = false;
+        // A copy: dropping edits the list, and a dropped node is never met again in it.
+        const CXTPDockingPaneBaseList objects = m_lstObjects;
+        for (CXTPDockingPaneBase* node : objects) {
+            if (node == m_pTopContainer || node == m_pClient)
+                continue;
+            if (node->GetType() == xtpPaneTypeTabbedContainer) {
+                const auto* group = static_cast<CXTPDockingPaneBaseContainer*>(node);
+                // A group that still holds panes is never dropped, record or not.
+                if (used.count(node) || !group->GetPanes().empty())
+                    continue;
+                drop(node);
+                dropped = true;
+            } else if (node->GetType() == xtpPaneTypeSplitterContainer) {
+                auto* splitter = static_cast<CXTPDockingPaneSplitterContainer*>(node);
+                const CXTPDockingPaneBaseList& children = splitter->GetPanes();
+                if (children.empty()) {
+                    drop(node);
+                    dropped = true;
+                    continue;
+                }
+                CXTPDockingPaneBase* parent = splitter->GetContainer();
+                if (children.size() != 1 || !parent || parent->GetType() != xtpPaneTypeSplitterContainer)
+                    continue;
+                auto* outer = static_cast<CXTPDockingPaneSplitterContainer*>(parent);
+                if (outer->GetPanes().size() != 1)
+                    continue;
+                // A lone child of a lone child: its own child takes its place in the outer one.
+                CXTPDockingPaneBase* child = children.front();
+                splitter->m_lstPanes.clear();
+                splitter->UpdateSplitters();
+                outer->Replace(splitter, child);
+                child->OnParentContainerChanged(outer);
+                splitter->SetParentContainer(nullptr);
+                drop(node);
+                dropped = true;
+            }
+        }
+    }
 }

@@ -59,6 +59,10 @@ public:
     // params->rect ends as the client container's rectangle, where the frame puts its view.
     void RecalcLayout(CWnd* frame, CRect rect, AFX_SIZEPARENTPARAMS* params);
     CXTPDockingPaneSplitterContainer* GetTopContainer() const;
+    // Drops what docking left behind: tab groups nobody is in or remembers, splitters without
+    // children, and a splitter that is the lone child of a lone-child splitter; repeats until a
+    // pass drops nothing. The top container and the client container always stay.
+    void Normalize();
 
     // Makes this layout a copy of source: every root of source is cloned with all it holds, and
     // top, client and the pane records point at the clones. Nodes of a detached layout get no

@@ -211,16 +211,16 @@ CXTPDockingPane* CXTPDockingPaneManager::CreatePane(int id, CRect rect, int dire
     return pane;
 }
 
-void CXTPDockingPaneManager::DockPaneInternal(CXTPDockingPaneBase* object, int direction,
+BOOL CXTPDockingPaneManager::DockPaneInternal(CXTPDockingPaneBase* object, int direction,
                                               CXTPDockingPaneBase* neighbour)
 {
     if (!m_pLayout || !object)
-        return;
-    if (!neighbour || (neighbour->GetType() == xtpPaneTypeDockingPane &&
-                       (neighbour->IsHidden() || static_cast<CXTPDockingPane*>(neighbour)->IsClosed())))
-        neighbour = m_pLayout->m_pTopContainer;
-    if (!neighbour)
-        return;
+        return FALSE;
+    // Find the place before anything is made: a pane wrapped in a tab group that then has
+    // nowhere to go would be lost with its pane.
+    neighbour = ResolveDockNeighbour(neighbour);
+    if (!neighbour || object->ContainsPane(neighbour))
+        return FALSE;
     CWnd* site = neighbour->GetDockingSite();
     if (!site)
         site = m_pSite;
@@ -229,6 +229,8 @@ void CXTPDockingPaneManager::DockPaneInternal(CXTPDockingPaneBase* object, int d
 
     if (object->GetType() == xtpPaneTypeDockingPane) {
         auto* tabbed = static_cast<CXTPDockingPaneTabbedContainer*>(CreatePaneObject(xtpPaneTypeTabbedContainer, m_pLayout));
+        if (!tabbed)
+            return FALSE;
         tabbed->Init(static_cast<CXTPDockingPane*>(object), site);
         object = tabbed;
     }
@@ -244,15 +246,6 @@ void CXTPDockingPaneManager::DockPaneInternal(CXTPDockingPaneBase* object, int d
             m_pLayout->m_pTopContainer = outer;
         }
     } else {
-        CXTPDockingPaneBase* parent = neighbour->GetContainer();
-        if (!parent)
-            return;
-        if (parent->GetType() == xtpPaneTypeTabbedContainer) {
-            // Panes dock beside their whole tab group.
-            if (!parent->GetContainer())
-                return;
-            neighbour = parent;
-        }
         auto* splitter = static_cast<CXTPDockingPaneSplitterContainer*>(neighbour->GetContainer());
         if (splitter->IsHorizontal() == horizontal) {
             splitter->Insert(object, neighbour, after);
@@ -264,6 +257,7 @@ void CXTPDockingPaneManager::DockPaneInternal(CXTPDockingPaneBase* object, int d
         }
     }
     RecalcFrameLayout(neighbour, TRUE);
+    return TRUE;
 }
 
 void CXTPDockingPaneManager::UpdateHolders()

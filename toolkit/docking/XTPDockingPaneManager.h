@@ -79,10 +79,45 @@ public:
     void ShowPane(int id, BOOL activate = TRUE) { ShowPane(FindPaneById(id), activate); }
     // Puts the next (or previous) enabled pane forward, wrapping once; FALSE when there is none.
     BOOL ActivateNextPane(CXTPDockingPane* current, BOOL forward);
-    // Docks object beside neighbour (the whole frame without one) at direction.
-    void DockPaneInternal(CXTPDockingPaneBase* object, int direction, CXTPDockingPaneBase* neighbour);
+    // Docks object beside neighbour (the whole frame without one) at direction. FALSE, with
+    // nothing changed, when the neighbour offers no place.
+    BOOL DockPaneInternal(CXTPDockingPaneBase* object, int direction, CXTPDockingPaneBase* neighbour);
     // Records for every placed pane the container it now sits in.
     void UpdateHolders();
+
+    // ---- Moving panes and containers between places ----
+    // Takes object (a pane, a tab group or a splitter of them) out of its place and docks it at
+    // direction of neighbour, or at the frame's outermost edge without one. Nothing moves when
+    // the neighbour offers no place, is the object or lies inside it, or when the object holds
+    // the view's place.
+    void DockPane(CXTPDockingPaneBase* object, int direction, CXTPDockingPaneBase* neighbour = nullptr);
+    // Floats object in a floating frame at rect (screen). This build makes no floating frames:
+    // the object stays where it is and the answer is null.
+    CXTPDockingPaneBase* FloatPane(CXTPDockingPaneBase* object, CRect rect);
+    // Moves the panes of object into target's tab group (a pane target stands for its group).
+    // Nothing for a target that is no tab group of this layout, or lies inside object.
+    void AttachPane(CXTPDockingPaneBase* object, CXTPDockingPaneBase* target);
+    // Puts object into a side panel at direction and rect (screen). No side panels in this
+    // build: the object stays where it is and the answer is null.
+    CXTPDockingPaneBase* CreateSidePanel(CXTPDockingPaneBase* object, int direction, CRect rect);
+    // Sends a docked pane to holder (or floats it) and a floating or hidden one back to holder,
+    // asking the owner first; FALSE when refused, cancelled or not possible.
+    BOOL TogglePaneDocking(CXTPDockingPane* pane, CXTPDockingPaneBase* holder);
+    // The double-click operation: a pane or every pane of a container toggles to its remembered
+    // holders; panes without holders stay together; focus and selection come back afterwards.
+    void ToggleDocking(CXTPDockingPaneBase* object);
+    // Where pane would land (screen) when docked at direction of neighbour; empty when nowhere.
+    CRect GetDockingRect(CXTPDockingPaneBase* pane, int direction, CXTPDockingPaneBase* neighbour);
+    // Brings object's tab group forward: a pane is shown without activation.
+    void ActivateContainer(CXTPDockingPaneBase* object);
+    // The pane's floating holder with floating set, else its docking holder; null without record.
+    CXTPDockingPaneBase* GetPaneHolder(CXTPDockingPane* pane, BOOL floating);
+    // The node a docking beside neighbour attaches to: the top container for none (or for a
+    // hidden or closed pane), a pane's tab group, else neighbour itself; null when the node has
+    // no splitter to go into.
+    CXTPDockingPaneBase* ResolveDockNeighbour(CXTPDockingPaneBase* neighbour) const;
+    BOOL IsAttaching() const { return m_bAttachingPane; }
+    BOOL m_bAttachingPane = FALSE;    // set while a pane toggles back to a remembered holder
     // Asks the owner (notification 3; an answer of -1 keeps the pane) and takes the pane out of
     // its container; it keeps its record and holders, so ShowPane brings it back.
     void ClosePane(CXTPDockingPane* pane);
