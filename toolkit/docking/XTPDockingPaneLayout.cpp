@@ -1,6 +1,7 @@
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 
 #include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
@@ -79,8 +80,15 @@ CXTPDockingPaneLayout::~CXTPDockingPaneLayout()
 
 void CXTPDockingPaneLayout::Free()
 {
+    // A window still out holds a container that is about to go.
+    for (CXTPDockingPaneAutoHidePanel* panel : m_wndPanels) {
+        if (panel && panel->GetActiveWnd())
+            panel->GetActiveWnd()->Close();
+    }
     m_pTopContainer = nullptr;
     m_pClient = nullptr;
+    for (CXTPDockingPaneAutoHidePanel*& panel : m_wndPanels)
+        panel = nullptr;
     m_lstPanes.clear();
     // Take the list first: a node's release may run code that asks this layout for its objects.
     CXTPDockingPaneBaseList objects;
@@ -120,6 +128,8 @@ int CXTPDockingPaneLayout::GetObjectSide(CXTPDockingPaneBase* object) const
         CXTPDockingPaneBase* parent = node->GetContainer();
         if (!parent || node == m_pClient)
             return -1;
+        if (parent->GetType() == xtpPaneTypeAutoHidePanel)
+            return static_cast<CXTPDockingPaneAutoHidePanel*>(parent)->GetDirection();
         if (parent->GetType() == xtpPaneTypeSplitterContainer && m_pClient && parent->ContainsPane(m_pClient)) {
             auto* splitter = static_cast<CXTPDockingPaneSplitterContainer*>(parent);
             const CXTPDockingPaneBaseList& children = splitter->GetPanes();
@@ -137,6 +147,11 @@ int CXTPDockingPaneLayout::GetObjectSide(CXTPDockingPaneBase* object) const
 
 void CXTPDockingPaneLayout::RecalcLayout(CWnd* frame, CRect rect, AFX_SIZEPARENTPARAMS* params)
 {
+    // The auto-hide panels take their strips first, in side order.
+    for (CXTPDockingPaneAutoHidePanel* panel : m_wndPanels) {
+        if (panel)
+            panel->OnSizeParentPanel(frame, rect, params);
+    }
     const int margin = m_pManager ? m_pManager->m_nClientMargin : 0;
     if (params && params->hDWP) {
         if (margin == 0) {

@@ -7,6 +7,7 @@
 
 // Where a pane lives and lived: its holders when floating, when docked and the last one.
 class CArchive;
+class CXTPDockingPaneAutoHidePanel;
 class CXTPDockingPaneSplitterContainer;
 class CXTPDockingPaneSplitterWnd;
 class CXTPPropExchange;
@@ -55,6 +56,9 @@ public:
     XTP_DOCKINGPANE_INFO* FindPaneInfo(const CXTPDockingPane* pane);
     // 0 left, 1 right, 2 top, 3 bottom of the client area, 4 floating, -1 none.
     int GetObjectSide(CXTPDockingPaneBase* object) const;
+    // Moves a pane or a tabbed container into the auto-hide panel of its side (made when missing);
+    // panes that may not hide stay where they are.
+    void HideToAutoHide(CXTPDockingPaneBase* object);
     // Lays out the frame's remaining client rectangle: the client margin, then the docked tree.
     // params->rect ends as the client container's rectangle, where the frame puts its view.
     void RecalcLayout(CWnd* frame, CRect rect, AFX_SIZEPARENTPARAMS* params);
@@ -88,6 +92,8 @@ public:
     CXTPDockingPaneBase* m_pTopContainer = nullptr;      // not owned (in the object list)
     CXTPDockingPaneBase* m_pClient = nullptr;            // not owned (in the object list)
     BOOL m_bUserLayout = TRUE;    // detached: made by the application, its containers make no windows
+    // The auto-hide panels by side (left, right, top, bottom); null until a pane is hidden there.
+    CXTPDockingPaneAutoHidePanel* m_wndPanels[4] = {};    // not owned (in the object list)
 
 protected:
     BOOL SaveLayout(CXTPPropExchange* px);

@@ -1,6 +1,7 @@
 #include "toolkit/docking/XTPDockingPaneManager.h"
 
 #include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneTheme.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
@@ -66,6 +67,8 @@ CXTPDockingPaneBase* CXTPDockingPaneManager::CreatePaneObject(int type, CXTPDock
         return new CXTPDockingPaneTabbedContainer(layout);
     case xtpPaneTypeClient:
         return new CXTPDockingPaneClientContainer(layout);
+    case xtpPaneTypeAutoHidePanel:
+        return new CXTPDockingPaneAutoHidePanel(layout);
     default:
         return nullptr;
     }
@@ -293,6 +296,12 @@ void CXTPDockingPaneManager::ShowPane(CXTPDockingPane* pane, BOOL activate)
     if (!pane || !m_pLayout)
         return;
     if (CXTPDockingPaneBase* parent = pane->GetContainer()) {
+        CXTPDockingPaneBase* holder = parent->GetContainer();
+        if (holder && holder->GetType() == xtpPaneTypeAutoHidePanel) {
+            // A hidden pane is shown by sliding it out; that also gives it the focus.
+            static_cast<CXTPDockingPaneAutoHidePanel*>(holder)->ShowSlideOut(pane, activate);
+            return;
+        }
         if (parent->GetType() == xtpPaneTypeTabbedContainer)
             static_cast<CXTPDockingPaneTabbedContainer*>(parent)->SelectPane(pane, activate, TRUE);
     } else {
@@ -419,4 +428,30 @@ void CXTPDockingPaneManager::CopyLayoutTo(CXTPDockingPaneLayout* layout)
 {
     if (layout && m_pLayout && layout != m_pLayout)
         layout->Copy(m_pLayout);
+}
+
+void CXTPDockingPaneManager::HidePane(CXTPDockingPaneBase* object)
+{
+    if (!object || !m_pLayout)
+        return;
+    if (object->GetType() == xtpPaneTypeDockingPane && m_bHideGroupOnButtonClick) {
+        object = object->GetContainer();
+        if (!object)
+            return;
+    }
+    CXTPDockingPaneBase* container = object->GetType() == xtpPaneTypeDockingPane ? object->GetContainer() : object;
+    if (!container)
+        return;
+    // Already hidden: hiding again only collapses the window that is out.
+    if (CXTPDockingPaneBase* parent = container->GetContainer(); parent && parent->GetType() == xtpPaneTypeAutoHidePanel) {
+        static_cast<CXTPDockingPaneAutoHidePanel*>(parent)->CloseSlideOut(FALSE);
+        return;
+    }
+    m_pLayout->HideToAutoHide(object);
+    RecalcFrameLayout(nullptr, TRUE);
+}
+
+void CXTPDockingPaneManager::HidePaneById(int id)
+{
+    HidePane(FindPaneById(id));
 }

@@ -259,8 +259,22 @@ BOOL CXTPDockingPaneTabbedContainer::IsTabsVisible() const
 {
     if (!m_hWnd)
         return FALSE;
+    // Slid out of an auto-hide panel the panel's tabs stand for the strip.
+    if (IsHidden())
+        return FALSE;
     CXTPDockingPanePaintManager* paint = CXTPDockingPaneBase::GetPaintManager();
     return m_lstPanes.size() > 1 || (paint && paint->m_bDrawSingleTab);
+}
+
+void CXTPDockingPaneTabbedContainer::NormalizeDockingSize()
+{
+    // The size it has now is the size it should slide out with, and come back with.
+    CXTPDockingPaneLayout* layout = CXTPDockingPaneBase::GetLayout();
+    const int side = layout ? layout->GetObjectSide(this) : -1;
+    const BOOL across = side == xtpPaneDockLeft || side == xtpPaneDockRight;
+    (across ? m_szDocking.cx : m_szDocking.cy) = across ? m_rcWindow.Width() : m_rcWindow.Height();
+    for (CXTPDockingPaneBase* child : m_lstPanes)
+        (across ? child->m_szDocking.cx : child->m_szDocking.cy) = across ? m_rcWindow.Width() : m_rcWindow.Height();
 }
 
 BOOL CXTPDockingPaneTabbedContainer::IsCaptionVertical() const
@@ -602,6 +616,22 @@ void CXTPDockingPaneTabbedContainer::OnCaptionButtonClick(CXTPDockingPaneCaption
         } else {
             CloseTabPane(m_pSelectedPane);
         }
+        break;
+    }
+    case XTP_IDS_DOCKINGPANE_AUTOHIDE: {
+        // Pinning away; the pin of a hidden container docks it back, which docking does.
+        CXTPDockingPane* pane = m_pSelectedPane;
+        if (IsHidden() || !pane)
+            break;
+        TabbedKeepAlive keepThis(this);
+        TabbedKeepAlive keepPane(pane);
+        if (manager->NotifyAction(xtpPaneActionPinning, pane, this))
+            break;
+        if (CWnd* site = m_pDockingSite; site && site->GetSafeHwnd())
+            ::SetFocus(site->GetSafeHwnd());
+        NormalizeDockingSize();
+        manager->HidePane(pane);
+        manager->NotifyAction(xtpPaneActionPinned, pane, this);
         break;
     }
     case XTP_IDS_DOCKINGPANE_MAXIMIZE:

@@ -61,6 +61,9 @@ public:
     void Restore();
     BOOL IsMaximized() const { return m_bMaximized; }
     BOOL IsSiblingMaximized() const;
+    // Before hiding into an auto-hide panel: the docking size along the frame edge becomes the
+    // current size, for the container and its panes.
+    void NormalizeDockingSize();
     // Asks the owner (action 2), closes the pane and reports it (action 3); panes that may not
     // close are left alone.
     void CloseTabPane(CXTPDockingPane* pane);
