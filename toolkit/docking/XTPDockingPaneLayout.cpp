@@ -207,6 +207,8 @@ void CXTPDockingPaneLayout::Copy(CXTPDockingPaneLayout* source)
     };
     m_pClient = cloneOf(source->m_pClient);
     m_pTopContainer = cloneOf(source->m_pTopContainer);
+    for (int side = 0; side < 4; ++side)
+        m_wndPanels[side] = static_cast<CXTPDockingPaneAutoHidePanel*>(cloneOf(source->m_wndPanels[side]));
     for (const XTP_DOCKINGPANE_INFO& info : source->m_lstPanes) {
         XTP_DOCKINGPANE_INFO copy;
         copy.pPane = static_cast<CXTPDockingPane*>(cloneOf(info.pPane));

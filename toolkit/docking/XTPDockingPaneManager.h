@@ -163,7 +163,6 @@ public:
     int m_captionDirection = 0;
     int m_nTabCloseButtons = 0;
     BOOL m_bShowAutoHideScrollButtons = FALSE;    // auto-hide panels scroll their tab groups
-    BOOL m_bAttachingPane = FALSE;    // a pane toggles back to its remembered holder
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -1,6 +1,7 @@
 // A pane layout survives a restart: the layout sample (layoutsample/LayoutSample.cpp) runs twice in
-// one prefix; the first run rearranges its panes and closes, saving the layout to its profile;
-// the second shows the same groups, tabs, tree and rectangles.
+// one prefix; the first run rearranges its panes through the manager's operations (docks a group at
+// the right edge, moves a pane into another group, pins one to the bottom edge) and closes, saving
+// the layout to its profile; the second shows the same groups, tabs, panels, tree and rectangles.
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -60,10 +61,11 @@ TEST(DockingLayoutRestartTest, ArrangementComesBackAfterARestart)
     RunLayoutSample(L"/arrange /report \"" + first + L"\" /close");
     const std::vector<std::string> arranged = ReadLayoutReport(first);
     ASSERT_EQ(arranged.size(), 6u) << JoinLines(arranged);
-    // What the first run arranged: 4003 is a tab beside 4000, 4001 is closed, 4002's group
-    // stands at the right edge of the frame in a row around the rest.
+    // What the first run arranged: 4003 is a tab beside 4000, 4001 is pinned to the bottom edge,
+    // 4002's group stands at the right edge of the frame in a row around the rest.
     EXPECT_EQ(arranged[0].rfind("pane 4000 tabs=4000,4003 ", 0), 0u) << arranged[0];
-    EXPECT_EQ(arranged[1], "pane 4001 closed");
+    EXPECT_EQ(arranged[1].rfind("pane 4001 hidden side=3 tabs=4001 panel=", 0), 0u) << arranged[1];
+    EXPECT_EQ(arranged[1].find("panel=none"), std::string::npos) << arranged[1];
     EXPECT_EQ(arranged[3].rfind("pane 4003 tabs=4000,4003 selected=1 ", 0), 0u) << arranged[3];
     EXPECT_EQ(arranged[5], "tree row(column(row(column(tabs(4000 4003 ) ) client ) ) tabs(4002 ) )") << arranged[5];
 

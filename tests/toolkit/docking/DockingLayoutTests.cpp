@@ -5,6 +5,7 @@
 #include "../foundation/ExchangeTestSupport.h"
 
 #include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
@@ -81,6 +82,8 @@ std::string DescribeNode(CXTPDockingPaneBase* node)
     }
     if (node->GetType() == xtpPaneTypeSplitterContainer)
         out << (static_cast<CXTPDockingPaneSplitterContainer*>(node)->IsHorizontal() ? " H" : " V");
+    if (node->GetType() == xtpPaneTypeAutoHidePanel)
+        out << " side" << static_cast<CXTPDockingPaneAutoHidePanel*>(node)->GetDirection();
     if (node->GetType() == xtpPaneTypeTabbedContainer) {
         auto* tabbed = static_cast<CXTPDockingPaneTabbedContainer*>(node);
         out << " sel" << (tabbed->GetSelectedPane() ? tabbed->GetSelectedPane()->GetID() : 0);
@@ -103,6 +106,8 @@ std::string DescribeLayout(CXTPDockingPaneLayout* layout, bool withColour = true
     std::ostringstream out;
     out << "top " << (layout->m_pTopContainer ? DescribeNode(layout->m_pTopContainer) : "none") << "\n";
     out << "client " << LayoutNodePath(layout, layout->m_pClient) << "\n";
+    for (CXTPDockingPaneAutoHidePanel* panel : layout->m_wndPanels)
+        out << "panel " << LayoutNodePath(layout, panel) << "\n";
     for (CXTPDockingPaneBase* object : layout->GetObjects()) {
         if (!object->GetContainer() && object != layout->m_pTopContainer &&
             object->GetType() != xtpPaneTypeDockingPane)
@@ -137,6 +142,16 @@ void ExpectSoundTree(CXTPDockingPaneLayout* layout)
     EXPECT_NE(top->ContainsPane(layout->m_pClient), 0);
     for (CXTPDockingPaneBase* object : layout->GetObjects()) {
         const int type = object->GetType();
+        if (type == xtpPaneTypeAutoHidePanel) {
+            auto* panel = static_cast<CXTPDockingPaneAutoHidePanel*>(object);
+            EXPECT_EQ(panel->GetContainer(), nullptr);
+            ASSERT_TRUE(panel->GetDirection() >= 0 && panel->GetDirection() <= 3);
+            EXPECT_EQ(layout->m_wndPanels[panel->GetDirection()], panel);
+            for (CXTPDockingPaneBase* child : panel->GetPanes()) {
+                EXPECT_EQ(child->GetType(), xtpPaneTypeTabbedContainer);
+                EXPECT_EQ(child->GetContainer(), object);
+            }
+        }
         if (type == xtpPaneTypeTabbedContainer || type == xtpPaneTypeSplitterContainer) {
             auto* container = static_cast<CXTPDockingPaneBaseContainer*>(object);
             for (CXTPDockingPaneBase* child : container->GetPanes()) {
@@ -218,9 +233,22 @@ protected:
         return splitter;
     }
 
+    CXTPDockingPaneAutoHidePanel* NewPanel(CXTPDockingPaneLayout* layout, int side,
+                                           std::vector<CXTPDockingPaneTabbedContainer*> groups)
+    {
+        auto* panel = static_cast<CXTPDockingPaneAutoHidePanel*>(
+            manager.CreatePaneObject(xtpPaneTypeAutoHidePanel, layout));
+        panel->SetDirection(side);
+        for (CXTPDockingPaneTabbedContainer* group : groups)
+            panel->AddContainer(group);
+        layout->m_wndPanels[side] = panel;
+        return panel;
+    }
+
     // Nested splitters around the client, a three-tab group with the middle tab selected, texts
     // with and without tab caption and tooltip, every pane option kept by a layout, a closed pane
-    // whose holders stay, and a holder that floats.
+    // whose holders stay, a holder that floats, and hidden groups in the panels of two sides (the
+    // hidden panes remember where they were docked).
     CXTPDockingPaneLayout* MakeRichLayout()
     {
         auto* layout = new CXTPDockingPaneLayout(&manager);
@@ -250,6 +278,13 @@ protected:
         CXTPDockingPaneSplitterContainer* row =
             NewSplitter(layout, TRUE, {left, layout->m_pClient, rightColumn}, CSize(0, 0));
         layout->m_pTopContainer = NewSplitter(layout, FALSE, {row, bottom}, CSize(0, 0));
+        CXTPDockingPane* hiddenLeft = NewPane(layout, 108, L"Hidden left", L"", L"", CSize(120, 100));
+        CXTPDockingPane* hiddenA = NewPane(layout, 109, L"Hidden A", L"", L"", CSize(110, 90));
+        CXTPDockingPane* hiddenB = NewPane(layout, 110, L"Hidden B", L"", L"", CSize(110, 90));
+        NewPanel(layout, xtpPaneDockLeft, {NewTabbed(layout, {hiddenLeft}, hiddenLeft, CSize(120, 100))});
+        NewPanel(layout, xtpPaneDockBottom, {NewTabbed(layout, {hiddenA, hiddenB}, hiddenB, CSize(110, 90))});
+        layout->FindPaneInfo(hiddenLeft)->pDockingHolder = left;
+        layout->FindPaneInfo(hiddenA)->pDockingHolder = bottom;
         XTP_DOCKINGPANE_INFO* closedInfo = layout->FindPaneInfo(closed);
         closedInfo->pLastHolder = left;
         closedInfo->pDockingHolder = left;
@@ -570,6 +605,48 @@ TEST_F(DamagedLayoutTest, EachLoadsFalseOrASoundTreeAndFailuresLeaveTheFrameAlon
              f.push_back({"Pane-6", {{"Type", "1"}, {"Panes", "1"}, {"Pane-1", "2"}}});
          },
          FALSE},
+        {"panel side 7",
+         [](Fixture& f) {
+             SetFixtureValue(f, "Summary", "Panes", "6");
+             f.push_back({"Pane-6", {{"Type", "5"}, {"Direction", "7"}, {"Panes", "0"}}});
+         },
+         FALSE},
+        {"two panels for one side",
+         [](Fixture& f) {
+             SetFixtureValue(f, "Summary", "Panes", "7");
+             f.push_back({"Pane-6", {{"Type", "5"}, {"Direction", "1"}, {"Panes", "0"}}});
+             f.push_back({"Pane-7", {{"Type", "5"}, {"Direction", "1"}, {"Panes", "0"}}});
+         },
+         FALSE},
+        {"panel holding a pane",
+         [](Fixture& f) {
+             SetFixtureValue(f, "Summary", "Panes", "6");
+             SetFixtureValue(f, "Pane-3", "Panes", "1");
+             SetFixtureValue(f, "Pane-3", "Selected", "1");
+             f.push_back({"Pane-6", {{"Type", "5"}, {"Direction", "0"}, {"Panes", "1"}, {"Pane-1", "2"}}});
+         },
+         FALSE},
+        {"panel holding a docked group",
+         [](Fixture& f) {
+             SetFixtureValue(f, "Summary", "Panes", "6");
+             f.push_back({"Pane-6", {{"Type", "5"}, {"Direction", "0"}, {"Panes", "1"}, {"Pane-1", "3"}}});
+         },
+         FALSE},
+        {"panel with a hidden group",
+         [](Fixture& f) {
+             SetFixtureValue(f, "Summary", "Panes", "7");
+             SetFixtureValue(f, "Pane-3", "Panes", "1");
+             SetFixtureValue(f, "Pane-3", "Selected", "1");
+             f.push_back({"Pane-6", {{"Type", "1"}, {"Panes", "1"}, {"Pane-1", "2"}}});
+             f.push_back({"Pane-7", {{"Type", "5"}, {"Direction", "3"}, {"Panes", "1"}, {"Pane-1", "6"}}});
+         },
+         TRUE,
+         [](CXTPDockingPaneLayout* layout) {
+             CXTPDockingPane* second = layout->GetPaneList()[1].pPane;
+             ASSERT_NE(layout->m_wndPanels[3], nullptr);
+             EXPECT_EQ(second->GetContainer()->GetContainer(), layout->m_wndPanels[3]);
+             EXPECT_EQ(layout->GetObjectSide(second->GetContainer()), 3);
+         }},
         {"selected pane of another group",
          [](Fixture& f) {
              SetFixtureValue(f, "Pane-3", "Panes", "1");

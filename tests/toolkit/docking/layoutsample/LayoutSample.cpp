@@ -4,11 +4,12 @@
 //
 // Switches (any combination):
 //   /arrange      rearranges the panes: the group of 4002 moves to the right edge of the frame,
-//                 4003 joins the tabs of 4000 and 4001 is closed
+//                 4003 joins the tabs of 4000 and 4001 is pinned to the frame's bottom edge
 //   /report PATH  writes what the frame shows to PATH (UTF-8 lines, see WriteReport)
 //   /close        closes the frame (saving the layout) once the above is done
 
 #include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
@@ -126,7 +127,7 @@ protected:
     }
 
     // Through the manager's own operations: a group taken out of its place and docked at the
-    // frame's right edge, a pane moved into another group, a pane closed.
+    // frame's right edge, a pane moved into another group, a pane pinned away.
     void Arrange()
     {
         CXTPDockingPane* tree = manager.FindPaneById(4000);
@@ -137,12 +138,13 @@ protected:
         manager.DockPaneInternal(group, xtpPaneDockRight, nullptr);
         fourth->GetContainer()->RemovePane(fourth);
         static_cast<CXTPDockingPaneTabbedContainer*>(tree->GetContainer())->AddPane(fourth, TRUE);
-        manager.ClosePane(manager.FindPaneById(4001));
         manager.UpdateHolders();
+        manager.HidePaneById(4001);
     }
 
-    // "pane <id> closed" or "pane <id> tabs=<ids> selected=<0|1> rect=<l,t,r,b>" for each pane
-    // (rectangles of the group's window in the frame's client coordinates), then
+    // "pane <id> closed", "pane <id> hidden side=<0..3> tabs=<ids> panel=<l,t,r,b>" or
+    // "pane <id> tabs=<ids> selected=<0|1> rect=<l,t,r,b>" for each pane (rectangles of the
+    // group's or the panel's window in the frame's client coordinates), then
     // "view rect=<l,t,r,b>" and "tree <nodes>" (the docked tree without empty groups: types,
     // tabs and orientations).
     void WriteReport(const CString& path)
@@ -160,6 +162,14 @@ protected:
             std::string tabs;
             for (CXTPDockingPaneBase* tab : group->GetPanes())
                 tabs += (tabs.empty() ? "" : ",") + std::to_string(static_cast<CXTPDockingPane*>(tab)->GetID());
+            CXTPDockingPaneBase* holder = group->GetContainer();
+            if (holder && holder->GetType() == xtpPaneTypeAutoHidePanel) {
+                auto* panel = static_cast<CXTPDockingPaneAutoHidePanel*>(holder);
+                std::fprintf(file, "pane %d hidden side=%d tabs=%s panel=%s\n", id, panel->GetDirection(),
+                             tabs.c_str(),
+                             panel->GetSafeHwnd() ? LayoutSampleRect(m_hWnd, panel->GetSafeHwnd()).c_str() : "none");
+                continue;
+            }
             std::fprintf(file, "pane %d tabs=%s selected=%d rect=%s\n", id, tabs.c_str(),
                          group->GetSelectedPane() == pane ? 1 : 0,
                          group->GetSafeHwnd() ? LayoutSampleRect(m_hWnd, group->GetSafeHwnd()).c_str() : "none");
