@@ -133,12 +133,8 @@ protected:
         CXTPDockingPane* tree = manager.FindPaneById(4000);
         CXTPDockingPane* third = manager.FindPaneById(4002);
         CXTPDockingPane* fourth = manager.FindPaneById(4003);
-        CXTPDockingPaneBase* group = third->GetContainer();
-        group->GetContainer()->RemovePane(group);
-        manager.DockPaneInternal(group, xtpPaneDockRight, nullptr);
-        fourth->GetContainer()->RemovePane(fourth);
-        static_cast<CXTPDockingPaneTabbedContainer*>(tree->GetContainer())->AddPane(fourth, TRUE);
-        manager.UpdateHolders();
+        manager.DockPane(third->GetContainer(), xtpPaneDockRight);
+        manager.AttachPane(fourth, tree->GetContainer());
         manager.HidePaneById(4001);
     }
 
