@@ -16,6 +16,7 @@
 #include "toolkit/docking/XTPTabPaintManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPResourceManager.h"
 
 #include <algorithm>
@@ -1348,4 +1349,47 @@ void CXTPDockingPaneLayout::HideToAutoHide(CXTPDockingPaneBase* object)
         tabbed->Copy(object, nullptr, xtpPaneNoHideable);
     }
     panel->AddContainer(tabbed);
+}
+
+// ---- Saved layouts -------------------------------------------------------------------------------
+
+BOOL CXTPDockingPaneAutoHidePanel::DoPropExchange(CXTPPropExchange* px)
+{
+    if (!CXTPDockingPaneBase::DoPropExchange(px))
+        return FALSE;
+    long direction = m_direction;
+    long count = static_cast<long>(m_lstPanes.size());
+    ExchangeLongProperty(px, L"Direction", direction);
+    ExchangeLayoutNumber(px, L"Panes", count);
+    if (px->IsStoring()) {
+        long position = 1;
+        for (CXTPDockingPaneBase* container : m_lstPanes) {
+            long number = container->m_nIndex;
+            CString key;
+            key.Format(L"Pane-%d", static_cast<int>(position++));
+            ExchangeLayoutNumber(px, key, number);
+        }
+        return TRUE;
+    }
+
+    const XTP_DOCKINGPANE_NUMBERS* numbers = XTP_DOCKINGPANE_NUMBERS::From(px);
+    CXTPDockingPaneLayout* layout = CXTPDockingPaneBase::GetLayout();
+    // The layout has one panel per side: a side outside the frame or taken twice is damage.
+    if (!numbers || !layout || direction < xtpPaneDockLeft || direction > xtpPaneDockBottom ||
+        layout->m_wndPanels[direction])
+        return FALSE;
+    m_direction = static_cast<int>(direction);
+    layout->m_wndPanels[direction] = this;
+    for (long position = 1; position <= count; ++position) {
+        long number = 0;
+        CString key;
+        key.Format(L"Pane-%d", static_cast<int>(position));
+        ExchangeLayoutNumber(px, key, number);
+        CXTPDockingPaneBase* node = numbers->Find(number);
+        if (!node || node->GetType() != xtpPaneTypeTabbedContainer ||
+            !CXTPDockingPaneLayout::CanAdoptChild(this, node))
+            return FALSE;
+        AddContainer(static_cast<CXTPDockingPaneTabbedContainer*>(node));
+    }
+    return TRUE;
 }

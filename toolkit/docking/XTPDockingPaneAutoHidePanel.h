@@ -73,6 +73,9 @@ public:
     void Refresh(BOOL reposition) override;
     void RemovePane(CXTPDockingPaneBase* child) override;
     void Copy(CXTPDockingPaneBase* source, CXTPPaneToPaneMap* map, DWORD flags) override;
+    // Its side and its tab groups by number; loading takes only tab groups that are not placed
+    // yet and makes the panel its layout's panel of that side, one panel per side.
+    BOOL DoPropExchange(CXTPPropExchange* px) override;
     void OnChildContainerChanged(CXTPDockingPaneBase* child) override;
     BOOL IsCaptionButtonVisible(CXTPDockingPaneCaptionButton*) const override { return TRUE; }
     void Release() override { InternalRelease(); }

@@ -394,6 +394,39 @@ void CXTPDockingPaneManager::ClosePane(CXTPDockingPane* pane)
     pane->InternalRelease();
 }
 
+void CXTPDockingPaneManager::ApplyLayout(CXTPDockingPaneLayout* layout)
+{
+    if (!layout || !layout->IsValid() || !m_pLayout || layout == m_pLayout)
+        return;
+    for (XTP_DOCKINGPANE_INFO& info : m_pLayout->GetPaneList()) {
+        CXTPDockingPane* pane = info.pPane;
+        if (!pane->HasAttachedWindow())
+            continue;
+        // Detach by hand rather than through DetachWindow: its redraw would walk the layout
+        // that is about to go.
+        HWND window = pane->GetChild();
+        if (::IsWindow(window)) {
+            ::ShowWindow(window, SW_HIDE);
+            if (m_pSite && m_pSite->GetSafeHwnd())
+                ::SetParent(window, m_pSite->GetSafeHwnd());
+        }
+        pane->m_hwndChild = nullptr;
+    }
+    // The active pane belongs to the arrangement that goes away.
+    if (m_pActivePane)
+        SetActivePane(FALSE, m_pActivePane);
+    m_hwndLastFocus = nullptr;
+    m_pLayout->Copy(layout);
+    RecalcFrameLayout(nullptr, TRUE);
+    RedrawPanes();
+}
+
+void CXTPDockingPaneManager::CopyLayoutTo(CXTPDockingPaneLayout* layout)
+{
+    if (layout && m_pLayout && layout != m_pLayout)
+        layout->Copy(m_pLayout);
+}
+
 void CXTPDockingPaneManager::HidePane(CXTPDockingPaneBase* object)
 {
     if (!object || !m_pLayout)

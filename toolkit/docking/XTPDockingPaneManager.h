@@ -127,6 +127,11 @@ public:
     void HidePaneById(int id);
     CXTPDockingPane* GetActivePane() const { return m_pActivePane; }
     void SetTheme(int theme);
+    // Makes the current arrangement a copy of layout when it is valid (a failed load changes
+    // nothing): the panes' windows go back to the frame, hidden, and are asked for again.
+    void ApplyLayout(CXTPDockingPaneLayout* layout);
+    // Copies the current arrangement into layout, for saving.
+    void CopyLayoutTo(CXTPDockingPaneLayout* layout);
     void RedrawPanes();
     // Lays out the frame that holds node now, or at the next idle update with delay.
     void RecalcFrameLayout(CXTPDockingPaneBase* node, BOOL delay = FALSE);

@@ -8,6 +8,7 @@
 #include "toolkit/docking/XTPTabPaintManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPPropExchange.h"
 
 #include <algorithm>
 
@@ -859,4 +860,50 @@ LRESULT CXTPDockingPaneTabbedContainer::WindowProc(UINT message, WPARAM wParam, 
         break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CXTPDockingPaneTabbedContainer::DoPropExchange(CXTPPropExchange* px)
+{
+    if (!CXTPDockingPaneBase::DoPropExchange(px))
+        return FALSE;
+    long count = static_cast<long>(m_lstPanes.size());
+    long selected = m_pSelectedPane ? m_pSelectedPane->m_nIndex : 0;
+    BOOL maximized = m_bMaximized;
+    ExchangeLayoutNumber(px, L"Panes", count);
+    ExchangeLongPropertyDefault(px, L"Selected", selected, 0);
+    if (px->m_nSchema > 32)
+        ExchangeBoolProperty(px, L"Maximized", maximized, FALSE);
+    if (px->IsStoring()) {
+        long position = 1;
+        for (CXTPDockingPaneBase* pane : m_lstPanes) {
+            long number = pane->m_nIndex;
+            CString key;
+            key.Format(L"Pane-%d", static_cast<int>(position++));
+            ExchangeLayoutNumber(px, key, number);
+        }
+        return TRUE;
+    }
+
+    const XTP_DOCKINGPANE_NUMBERS* numbers = XTP_DOCKINGPANE_NUMBERS::From(px);
+    if (!numbers)
+        return FALSE;
+    m_bMaximized = maximized;
+    for (long position = 1; position <= count; ++position) {
+        long number = 0;
+        CString key;
+        key.Format(L"Pane-%d", static_cast<int>(position));
+        ExchangeLayoutNumber(px, key, number);
+        CXTPDockingPaneBase* node = numbers->Find(number);
+        if (!node || node->GetType() != xtpPaneTypeDockingPane ||
+            !CXTPDockingPaneLayout::CanAdoptChild(this, node))
+            return FALSE;
+        AddPane(static_cast<CXTPDockingPane*>(node), FALSE);
+    }
+    // Only one of its own panes can be the selected one.
+    CXTPDockingPaneBase* chosen = numbers->Find(selected);
+    if (chosen && chosen->GetContainer() == this)
+        SelectPane(static_cast<CXTPDockingPane*>(chosen), FALSE);
+    else if (!m_lstPanes.empty())
+        SelectPane(static_cast<CXTPDockingPane*>(m_lstPanes.front()), FALSE);
+    return TRUE;
 }

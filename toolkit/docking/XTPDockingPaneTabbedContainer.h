@@ -29,6 +29,9 @@ public:
     void OnChildContainerChanged(CXTPDockingPaneBase* child) override;
     void OnParentContainerChanged(CXTPDockingPaneBase* parent) override;
     void Copy(CXTPDockingPaneBase* source, CXTPPaneToPaneMap* map, DWORD flags) override;
+    // Its panes by number in tab order, the selected one and, from schema 33 on, the maximised
+    // state; loading takes only panes that are not placed yet.
+    BOOL DoPropExchange(CXTPPropExchange* px) override;
     void RemovePane(CXTPDockingPaneBase* child) override;
     BOOL IsCaptionButtonVisible(CXTPDockingPaneCaptionButton* button) const override;
     void Release() override { InternalRelease(); }
