@@ -101,10 +101,7 @@ void CXTPDockingPaneManager::SetTheme(int theme)
     }
     if (CXTPDockingPanePaintManager* old = std::exchange(m_pPaintManager, nullptr))
         old->InternalRelease();
-    // Every number gives the Default theme until the other themes exist.
-    m_pPaintManager = new XTPDockingPanePaintThemes::CXTPDockingPaneDefaultTheme();
-    m_pPaintManager->m_themeCurrent = theme;
-    m_pPaintManager->RefreshMetrics();
+    m_pPaintManager = XTPDockingPanePaintThemes::CreateDockingPaneTheme(theme);
     for (CXTPDockingPaneTabbedContainer* tabbed : strips) {
         if (tabbed->GetSafeHwnd())
             tabbed->AttachTabPaintManager(m_pPaintManager->GetTabPaintManager());

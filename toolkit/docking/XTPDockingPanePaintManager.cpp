@@ -581,3 +581,42 @@ CRect CXTPDockingPanePaintManager::GetCaptionRect(const CXTPDockingPaneTabbedCon
         rect.bottom = rect.top + GetCaptionBarThickness();
     return rect;
 }
+
+void CXTPDockingPanePaintManager::DrawSidePanel(CDC*, CXTPDockingPaneBase*, CRect, int) {}
+
+CRect CXTPDockingPanePaintManager::GetSidePanelCaptionRect(CRect client, int direction)
+{
+    CRect rect = client;
+    rect.DeflateRect(1, 1);
+    switch (direction) {
+    case xtpPaneDockLeft: rect.right = rect.left + m_nTitleHeight; break;
+    case xtpPaneDockRight: rect.left = rect.right - m_nTitleHeight; break;
+    case xtpPaneDockTop: rect.bottom = rect.top + m_nTitleHeight; break;
+    default: rect.top = rect.bottom - m_nTitleHeight; break;
+    }
+    return rect;
+}
+
+void CXTPDockingPanePaintManager::AdjustSidePanelClientRect(CRect& rect, int direction)
+{
+    rect.DeflateRect(3, 3);
+    AdjustSidePanelCaptionRect(rect, direction);
+}
+
+int CXTPDockingPanePaintManager::AdjustSidePanelCaptionRect(CRect& rect, int direction)
+{
+    switch (direction) {
+    case xtpPaneDockLeft: rect.left += m_nTitleHeight; break;
+    case xtpPaneDockRight: rect.right -= m_nTitleHeight; break;
+    case xtpPaneDockTop: rect.top += m_nTitleHeight; break;
+    default: rect.bottom -= m_nTitleHeight; break;
+    }
+    return m_nTitleHeight;
+}
+
+CRect CXTPDockingPanePaintManager::GetCaptionGripperRect(const CXTPDockingPaneTabbedContainer*)
+{
+    return CRect(0, 0, 0, 0);
+}
+
+void CXTPDockingPanePaintManager::DrawFloatingFrame(CDC*, CXTPDockingPaneBase*, CRect) {}

@@ -99,6 +99,20 @@ public:
                                  BOOL active, BOOL vertical) = 0;
 
     virtual void DrawSplitter(CDC* pDC, CXTPDockingPaneSplitterWnd* splitter);
+
+    // Side panels and floating windows are drawn from what the owner node answers (its caption
+    // buttons, selected pane, activity and window text) plus the arguments: the panel's edge
+    // (direction 0 left, 1 right, 2 top, 3 bottom) and the rectangle to draw in.
+    virtual void DrawSidePanel(CDC* pDC, CXTPDockingPaneBase* panel, CRect rect, int direction);
+    // The caption strip of a side panel whose client rectangle is client.
+    virtual CRect GetSidePanelCaptionRect(CRect client, int direction);
+    virtual void AdjustSidePanelClientRect(CRect& rect, int direction);
+    // Takes the caption strip off rect on the panel's edge; the strip's thickness.
+    virtual int AdjustSidePanelCaptionRect(CRect& rect, int direction);
+    // Where a caption shows the move cursor, in the container's client coordinates.
+    virtual CRect GetCaptionGripperRect(const CXTPDockingPaneTabbedContainer* container);
+    // The frame and caption of a floating window; rect is its window rectangle at the origin.
+    virtual void DrawFloatingFrame(CDC* pDC, CXTPDockingPaneBase* miniWnd, CRect rect);
     // Draws a splitter bar whose client rectangle is rect. rcInParent is its place in the
     // parent window's client area and parentSize that area's size; the gradient styles continue
     // across the parent so that neighbouring bars join up.
