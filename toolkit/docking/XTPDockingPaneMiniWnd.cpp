@@ -385,13 +385,12 @@ void CXTPDockingPaneMiniWnd::OnChildContainerChanged(CXTPDockingPaneBase*)
 {
     if (!m_hWnd)
         return;
-    if (m_pTopContainer && !m_pTopContainer->IsEmpty()) {
-        m_bDelayInvalidate = TRUE;
-        m_nIdleFlags |= idleLayout;
-        ::PostMessageW(m_hWnd, MiniWndIdleMessage, 0, 0);
-    } else {
-        DestroyWindow();
-    }
+    // A move passes through states where the tree is empty for a moment (a splitter put in
+    // before its children): whether the window goes is decided at the idle message, once the
+    // move is complete.
+    m_bDelayInvalidate = TRUE;
+    m_nIdleFlags |= idleLayout;
+    ::PostMessageW(m_hWnd, MiniWndIdleMessage, 0, 0);
 }
 
 void CXTPDockingPaneMiniWnd::RecalcLayout(BOOL)
@@ -866,7 +865,13 @@ LRESULT CXTPDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
     const CPoint point(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
     switch (message) {
     case MiniWndIdleMessage:
-        if (m_bDelayInvalidate) {
+        if (!m_pTopContainer || m_pTopContainer->IsEmpty()) {
+            if (m_bDelayInvalidate) {
+                m_bDelayInvalidate = FALSE;
+                DestroyWindow();
+                return 0;
+            }
+        } else if (m_bDelayInvalidate) {
             m_bDelayInvalidate = FALSE;
             Refresh(TRUE);
         }

@@ -315,8 +315,9 @@ TEST_F(DockingFloatingTest, ClosingTheWindowAsksEveryClosablePane)
     frame->records.clear();
     ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(frame->records, (std::vector<FloatRecord>{{2, 4000}, {3, 4000}, {2, 4002}, {3, 4002}}));
-    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_TRUE(Pane(4000)->IsClosed() && Pane(4002)->IsClosed());
     Idle();
+    EXPECT_FALSE(::IsWindow(hwnd));
     Layout()->Normalize();
     EXPECT_TRUE(Windows().empty());
 
@@ -370,7 +371,7 @@ TEST_F(DockingFloatingTest, InactiveFloatingWindowsAreTranslucent)
         return static_cast<int>(value);
     };
     const HWND view = ::GetDlgItem(frame->m_hWnd, AFX_IDW_PANE_FIRST);
-    ASSERT_TRUE(ClickCentre(view));
+    ASSERT_TRUE(testsupport::ClickClient(view, POINT{8, 8}));    // clear of the floating window
     ASSERT_TRUE(PumpUntil([&] {
         Idle();
         return alpha() == 128;
@@ -385,7 +386,7 @@ TEST_F(DockingFloatingTest, InactiveFloatingWindowsAreTranslucent)
     }));
     EXPECT_TRUE(window->IsActive());
 
-    ASSERT_TRUE(ClickCentre(view));
+    ASSERT_TRUE(testsupport::ClickClient(view, POINT{8, 8}));    // clear of the floating window
     ASSERT_TRUE(PumpUntil([&] {
         Idle();
         return alpha() == 128;
