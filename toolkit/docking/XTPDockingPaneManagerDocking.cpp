@@ -344,6 +344,8 @@ void CXTPDockingPaneManager::ToggleDocking(CXTPDockingPaneBase* object)
         for (CXTPDockingPaneBase* node : panes) {
             auto* pane = static_cast<CXTPDockingPane*>(node);
             CXTPDockingPaneBase* holder = GetPaneHolder(pane, docked);
+            if (holder && (holder->GetType() != xtpPaneTypeTabbedContainer || !DockOpsIsInLayout(m_pLayout, holder)))
+                holder = nullptr;    // gone or no tab group: as if never recorded
             // Without a holder of its own a pane follows the one before it, so a group that
             // never moved before moves together.
             if (!holder && previous)

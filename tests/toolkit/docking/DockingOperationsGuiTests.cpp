@@ -327,8 +327,12 @@ TEST_F(DockingOperationsTest, DockingMovesPanesAndGroupsToTheirPlaces)
          [](DockingOperationsTest& t) {
              CXTPDockingPaneBase* stray = t.Manager().CreatePaneObject(xtpPaneTypeTabbedContainer, t.Layout());
              t.Manager().DockPane(t.Pane(4000), xtpPaneDockRight, stray);
+             // A new pane with nowhere to go is made closed, not wrapped in a group left nowhere.
+             CXTPDockingPane* homeless = t.Manager().CreatePane(4003, CRect(0, 0, 100, 100), xtpPaneDockRight, stray);
+             ASSERT_NE(homeless, nullptr);
+             EXPECT_TRUE(homeless->IsClosed());
          },
-         DockOpsStartTree, 8, DockOpsStartRects},
+         DockOpsStartTree, 9, DockOpsStartRects},
         {"side panels leave the pane where it was",
          [](DockingOperationsTest& t) {
              EXPECT_EQ(t.Manager().CreateSidePanel(t.Pane(4000), xtpPaneDockRight, CRect(100, 100, 300, 300)), nullptr);
