@@ -17,6 +17,7 @@
 #include "framework/String.h"
 #include "toolkit/commandbars/XTPCommandBarsOptions.h"
 #include "toolkit/commandbars/XTPControlDragTracker.h"
+#include "toolkit/foundation/XTPProfileExchange.h"
 
 #include <memory>
 
@@ -137,26 +138,6 @@ public:
     explicit CXTPCommandBarsContextMenus(CXTPCommandBars* commandBars) : CXTPCommandBarList(commandBars) {}
     // Also marks the popup bar as a context menu (done by the popup-bar class when it is built).
     void Add(CXTPCommandBar* bar) override;
-};
-
-// ---- the profile exchange -------------------------------------------------------------------------------
-
-// A property exchange on one section of the application's profile: the registry store under the
-// application's key when it has a registry key, else the ini store on its profile file. Null
-// (Get) without an application.
-class ProfileExchangeHolder {
-public:
-    ProfileExchangeHolder(BOOL loading, const wchar_t* section);
-    ProfileExchangeHolder(const ProfileExchangeHolder&) = delete;
-    ProfileExchangeHolder& operator=(const ProfileExchangeHolder&) = delete;
-    ~ProfileExchangeHolder();
-
-    CXTPPropExchange* Get() const { return m_pExchange; }
-    CXTPPropExchange* operator->() const { return m_pExchange; }
-
-private:
-    HKEY m_hAppKey = nullptr;        // owned; outlives the exchange that stores under it
-    CXTPPropExchange* m_pExchange = nullptr; // owned (reference)
 };
 
 // ---- the process-wide bar classes ------------------------------------------------------------------------

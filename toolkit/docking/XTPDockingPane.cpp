@@ -3,6 +3,7 @@
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
 #include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPResourceManager.h"
 #include "framework/window/Wnd.h"
 
@@ -333,4 +334,92 @@ HRESULT CXTPDockingPane::accHitTest(long, long, VARIANT* child)
     if (child)
         child->vt = VT_EMPTY;
     return S_FALSE;
+}
+
+BOOL CXTPDockingPane::DoPropExchange(CXTPPropExchange* px)
+{
+    if (!CXTPDockingPaneBase::DoPropExchange(px))
+        return FALSE;
+    const BOOL loading = px->IsLoading();
+    // Title, tab caption and tooltip in one value, each part ended by a line feed but the last.
+    CString texts = m_strTitle + L"\n" + m_strTabCaption + L"\n" + m_strTooltip;
+    ExchangeStringProperty(px, L"Title", texts);
+    if (loading) {
+        CString parts[3];
+        int part = 0;
+        int start = 0;
+        for (; part < 2; ++part) {
+            const int feed = texts.Find(L'\n', start);
+            if (feed < 0)
+                break;
+            parts[part] = texts.Mid(start, feed - start);
+            start = feed + 1;
+        }
+        parts[part] = texts.Mid(start);
+        m_strTitle = parts[0];
+        m_strTabCaption = parts[1];
+        m_strTooltip = parts[2];
+    }
+
+    long id = m_nID;
+    long iconId = m_nIconID;
+    long options = static_cast<long>(m_dwOptions);
+    ExchangeLongPropertyDefault(px, L"ID", id, 0);
+    ExchangeLongPropertyDefault(px, L"IconID", iconId, -1);
+    ExchangeLongPropertyDefault(px, L"Options", options, 0);
+
+    // Holders by number. A pane without record saves none (0), which keeps a positional store in
+    // step with what loading reads.
+    XTP_DOCKINGPANE_INFO* info = loading ? nullptr : m_pLayout->FindPaneInfo(this);
+    auto numberOf = [](const CXTPDockingPaneBase* holder) -> long { return holder ? holder->m_nIndex : 0; };
+    long docking = info ? numberOf(info->pDockingHolder) : 0;
+    long floating = info ? numberOf(info->pFloatingHolder) : 0;
+    long last = info ? numberOf(info->pLastHolder) : 0;
+    ExchangeLongPropertyDefault(px, L"DockingHolder", docking, 0);
+    ExchangeLongPropertyDefault(px, L"FloatingHolder", floating, 0);
+    ExchangeLongPropertyDefault(px, L"LastHolder", last, 0);
+
+    long minX = m_ptMinTrackSize.cx;
+    long minY = m_ptMinTrackSize.cy;
+    long maxX = m_ptMaxTrackSize.cx;
+    long maxY = m_ptMaxTrackSize.cy;
+    ExchangeLongPropertyDefault(px, L"MinTrackX", minX, 0);
+    ExchangeLongPropertyDefault(px, L"MinTrackY", minY, 0);
+    ExchangeLongPropertyDefault(px, L"MaxTrackX", maxX, 32000);
+    ExchangeLongPropertyDefault(px, L"MaxTrackY", maxY, 32000);
+
+    long tabColor = static_cast<long>(m_clrTab);
+    long helpId = m_nHelpID;
+    long tag = m_nTag;
+    if (px->m_nSchema > 9) {
+        ExchangeLongPropertyDefault(px, L"TabColor", tabColor, -1);
+        ExchangeLongPropertyDefault(px, L"HelpId", helpId, 0);
+        ExchangeLongPropertyDefault(px, L"Tag", tag, 0);
+    }
+    if (!loading)
+        return TRUE;
+
+    if (id <= 0)
+        return FALSE;
+    m_nID = static_cast<int>(id);
+    m_nIconID = static_cast<int>(iconId);
+    m_dwOptions = static_cast<DWORD>(options);
+    m_ptMinTrackSize = CSize(minX, minY);
+    m_ptMaxTrackSize = CSize(maxX, maxY);
+    m_clrTab = static_cast<COLORREF>(tabColor);
+    m_nHelpID = static_cast<int>(helpId);
+    m_nTag = static_cast<int>(tag);
+    // Only a tab group can take a pane back; anything else named as holder counts as none.
+    const XTP_DOCKINGPANE_NUMBERS* numbers = XTP_DOCKINGPANE_NUMBERS::From(px);
+    auto holderOf = [numbers](long number) -> CXTPDockingPaneBase* {
+        CXTPDockingPaneBase* node = numbers ? numbers->Find(number) : nullptr;
+        return node && node->GetType() == xtpPaneTypeTabbedContainer ? node : nullptr;
+    };
+    XTP_DOCKINGPANE_INFO record;
+    record.pPane = this;
+    record.pFloatingHolder = holderOf(floating);
+    record.pDockingHolder = holderOf(docking);
+    record.pLastHolder = holderOf(last);
+    m_pLayout->GetPaneList().push_back(record);
+    return TRUE;
 }

@@ -34,6 +34,9 @@ public:
     void OnSizeParent(CWnd* parent, CRect rect, AFX_SIZEPARENTPARAMS* params) override;
     void SetParentContainer(CXTPDockingPaneBase* container) override;
     void Copy(CXTPDockingPaneBase* source, CXTPPaneToPaneMap* map, DWORD flags) override;
+    // Texts, id, icon, options, holders (by number), limits and, from schema 10 on, colour,
+    // help id and tag. Loading appends the pane's record to its layout.
+    BOOL DoPropExchange(CXTPPropExchange* px) override;
     void Release() override { InternalRelease(); }
 
     void SetID(int id);

@@ -9,9 +9,12 @@
 
 #include <algorithm>
 
+long CXTPDockingPaneBase::s_nLiveNodes = 0;
+
 CXTPDockingPaneBase::CXTPDockingPaneBase(XTPDockingPaneType type, CXTPDockingPaneLayout* layout)
     : m_pLayout(layout), m_type(type)
 {
+    ++s_nLiveNodes;
     if (CXTPDockingPaneManager* manager = GetManager())
         m_pDockingSite = manager->GetSite();
     if (m_pLayout)
@@ -20,6 +23,7 @@ CXTPDockingPaneBase::CXTPDockingPaneBase(XTPDockingPaneType type, CXTPDockingPan
 
 CXTPDockingPaneBase::~CXTPDockingPaneBase()
 {
+    --s_nLiveNodes;
     for (CXTPDockingPaneCaptionButton* button : m_arrCaptionButtons)
         delete button;
 }
@@ -75,7 +79,7 @@ BOOL CXTPDockingPaneBase::DoPropExchange(CXTPPropExchange* px)
 {
     long cx = m_szDocking.cx;
     long cy = m_szDocking.cy;
-    if (!ExchangeLongProperty(px, L"DockingCX", cx) || !ExchangeLongProperty(px, L"DockingCY", cy))
+    if (!ExchangeLongPropertyDefault(px, L"DockingCX", cx, 0) || !ExchangeLongPropertyDefault(px, L"DockingCY", cy, 0))
         return FALSE;
     m_szDocking = CSize(cx, cy);
     return TRUE;

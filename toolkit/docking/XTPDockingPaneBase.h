@@ -99,6 +99,9 @@ public:
     // Whether this node's caption counts as active (it holds the focused pane).
     virtual BOOL IsActive() const { return FALSE; }
 
+    // Nodes alive in the process: a load that fails must give back every node it made.
+    static long GetLiveNodeCount() { return s_nLiveNodes; }
+
     XTPDockingPaneType GetType() const { return m_type; }
     CXTPDockingPaneLayout* GetLayout() const { return m_pLayout; }
     CXTPDockingPaneBase* GetContainer() const { return m_pParentContainer; }
@@ -120,6 +123,9 @@ public:
     CXTPDockingPaneCaptionButtons m_arrCaptionButtons;    // owned
     int m_nLength = 0;                        // scratch length of the splitter distribution
     int m_nIndex = 0;                         // number in a saved layout while saving or loading
+
+private:
+    static long s_nLiveNodes;    // the UI thread's nodes; nodes live on that thread only
 };
 
 // A node with an ordered list of children (tab order, or left-to-right / top-to-bottom).

@@ -1,9 +1,66 @@
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 
 #include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
 #include "toolkit/docking/XTPDockingPaneMiniWnd.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
+#include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
+#include "toolkit/foundation/XTPProfileExchange.h"
+#include "toolkit/foundation/XTPPropExchange.h"
+#include "toolkit/foundation/XTPPropExchangeArchive.h"
+#include "framework/Archive.h"
+#include "framework/Exception.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+namespace {
+
+// The schema this code writes; older layouts lack the keys that came later.
+constexpr long LayoutCurrentSchema = 38;
+// Fewer objects than the top splitter and the client container cannot make a layout.
+constexpr long LayoutMinimumObjects = 2;
+
+CString LayoutSectionName(long number)
+{
+    CString name;
+    name.Format(L"Pane-%d", static_cast<int>(number));
+    return name;
+}
+
+// Puts the number map into the exchange's context slot for the duration of a load and gives the
+// previous value back afterwards, whatever way the load ends.
+class LayoutContextScope {
+public:
+    LayoutContextScope(CXTPPropExchange* px, XTP_DOCKINGPANE_NUMBERS* numbers)
+        : m_px(px), m_previous(px->m_pContext)
+    {
+        px->m_pContext = numbers;
+    }
+    LayoutContextScope(const LayoutContextScope&) = delete;
+    LayoutContextScope& operator=(const LayoutContextScope&) = delete;
+    ~LayoutContextScope() { m_px->m_pContext = m_previous; }
+
+private:
+    CXTPPropExchange* m_px;
+    void* m_previous;
+};
+
+}    // namespace
+
+BOOL ExchangeLayoutNumber(CXTPPropExchange* px, const wchar_t* name, long& value)
+{
+    if (px && px->IsLoading())
+        return ExchangeLongPropertyDefault(px, name, value, 0);
+    return ExchangeLongProperty(px, name, value);
+}
+
+const XTP_DOCKINGPANE_NUMBERS* XTP_DOCKINGPANE_NUMBERS::From(CXTPPropExchange* px)
+{
+    return px && px->IsLoading() ? static_cast<const XTP_DOCKINGPANE_NUMBERS*>(px->m_pContext) : nullptr;
+}
 
 CXTPDockingPaneLayout::CXTPDockingPaneLayout(CXTPDockingPaneManager* manager) : m_pManager(manager)
 {
@@ -24,8 +81,15 @@ CXTPDockingPaneLayout::~CXTPDockingPaneLayout()
 
 void CXTPDockingPaneLayout::Free()
 {
+    // A window still out holds a container that is about to go.
+    for (CXTPDockingPaneAutoHidePanel* panel : m_wndPanels) {
+        if (panel && panel->GetActiveWnd())
+            panel->GetActiveWnd()->Close();
+    }
     m_pTopContainer = nullptr;
     m_pClient = nullptr;
+    for (CXTPDockingPaneAutoHidePanel*& panel : m_wndPanels)
+        panel = nullptr;
     m_lstPanes.clear();
     // Take the list first: a node's release may run code that asks this layout for its objects.
     CXTPDockingPaneBaseList objects;
@@ -65,6 +129,8 @@ int CXTPDockingPaneLayout::GetObjectSide(CXTPDockingPaneBase* object) const
         CXTPDockingPaneBase* parent = node->GetContainer();
         if (!parent || node == m_pClient)
             return -1;
+        if (parent->GetType() == xtpPaneTypeAutoHidePanel)
+            return static_cast<CXTPDockingPaneAutoHidePanel*>(parent)->GetDirection();
         if (parent->GetType() == xtpPaneTypeSplitterContainer && m_pClient && parent->ContainsPane(m_pClient)) {
             auto* splitter = static_cast<CXTPDockingPaneSplitterContainer*>(parent);
             const CXTPDockingPaneBaseList& children = splitter->GetPanes();
@@ -82,6 +148,11 @@ int CXTPDockingPaneLayout::GetObjectSide(CXTPDockingPaneBase* object) const
 
 void CXTPDockingPaneLayout::RecalcLayout(CWnd* frame, CRect rect, AFX_SIZEPARENTPARAMS* params)
 {
+    // The auto-hide panels take their strips first, in side order.
+    for (CXTPDockingPaneAutoHidePanel* panel : m_wndPanels) {
+        if (panel)
+            panel->OnSizeParentPanel(frame, rect, params);
+    }
     const int margin = m_pManager ? m_pManager->m_nClientMargin : 0;
     if (params && params->hDWP) {
         if (margin == 0) {
@@ -116,6 +187,229 @@ void CXTPDockingPaneLayout::RecalcLayout(CWnd* frame, CRect rect, AFX_SIZEPARENT
         m_pTopContainer->OnSizeParent(frame, rect, params);
 }
 
+void CXTPDockingPaneLayout::Copy(CXTPDockingPaneLayout* source)
+{
+    Free();
+    if (!source)
+        return;
+    CXTPPaneToPaneMap clones;
+    // Cloning a root clones what it holds; a copy of the list guards against nodes that a clone
+    // appends to the source (none should, but the walk must not depend on it).
+    const CXTPDockingPaneBaseList roots = source->m_lstObjects;
+    for (CXTPDockingPaneBase* node : roots) {
+        if (!node->GetContainer() && clones.find(node) == clones.end())
+            node->Clone(this, &clones, 0);
+    }
+    auto cloneOf = [&clones](CXTPDockingPaneBase* node) -> CXTPDockingPaneBase* {
+        if (!node)
+            return nullptr;
+        auto at = clones.find(node);
+        return at == clones.end() ? nullptr : at->second;
+    };
+    m_pClient = cloneOf(source->m_pClient);
+    m_pTopContainer = cloneOf(source->m_pTopContainer);
+    for (int side = 0; side < 4; ++side)
+        m_wndPanels[side] = static_cast<CXTPDockingPaneAutoHidePanel*>(cloneOf(source->m_wndPanels[side]));
+    for (const XTP_DOCKINGPANE_INFO& info : source->m_lstPanes) {
+        XTP_DOCKINGPANE_INFO copy;
+        copy.pPane = static_cast<CXTPDockingPane*>(cloneOf(info.pPane));
+        if (!copy.pPane)
+            continue;
+        copy.pFloatingHolder = cloneOf(info.pFloatingHolder);
+        copy.pDockingHolder = cloneOf(info.pDockingHolder);
+        copy.pLastHolder = cloneOf(info.pLastHolder);
+        m_lstPanes.push_back(copy);
+    }
+    // Clones are put together without their windows' bookkeeping; a live layout rebuilds the
+    // bars between the children now that every splitter holds its final children.
+    if (!m_bUserLayout) {
+        for (CXTPDockingPaneBase* node : m_lstObjects) {
+            if (node->GetType() == xtpPaneTypeSplitterContainer)
+                static_cast<CXTPDockingPaneSplitterContainer*>(node)->UpdateSplitters();
+        }
+    }
+}
+
+void CXTPDockingPaneLayout::MoveObjectToEnd(CXTPDockingPaneBase* object)
+{
+    auto at = std::find(m_lstObjects.begin(), m_lstObjects.end(), object);
+    if (at == m_lstObjects.end())
+        return;
+    m_lstObjects.erase(at);
+    m_lstObjects.push_back(object);
+}
+
+BOOL CXTPDockingPaneLayout::CanAdoptChild(const CXTPDockingPaneBase* container, const CXTPDockingPaneBase* node)
+{
+    if (!container || !node || node == container || node->GetContainer())
+        return FALSE;
+    for (const CXTPDockingPaneBase* above = container->GetContainer(); above; above = above->GetContainer()) {
+        if (above == node)
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CXTPDockingPaneLayout::DoPropExchange(CXTPPropExchange* px)
+{
+    if (!px)
+        return FALSE;
+    return px->IsLoading() ? LoadLayout(px) : SaveLayout(px);
+}
+
+BOOL CXTPDockingPaneLayout::SaveLayout(CXTPPropExchange* px)
+{
+    px->EmptySection();
+    Normalize();
+
+    long count = static_cast<long>(m_lstObjects.size());
+    {
+        CXTPPropExchangeSection summary(px->GetSection(L"Summary"));
+        ExchangeLongProperty(summary.Get(), L"Panes", count);
+    }
+    px->ExchangeSchemaCurrent();
+
+    // Panes first, in the order of their records, so that a pane keeps its number across saves;
+    // then everything else in list order.
+    std::vector<CXTPDockingPaneBase*> order;
+    std::set<CXTPDockingPaneBase*> numbered;
+    for (const XTP_DOCKINGPANE_INFO& info : m_lstPanes) {
+        if (std::find(m_lstObjects.begin(), m_lstObjects.end(), info.pPane) != m_lstObjects.end() &&
+            numbered.insert(info.pPane).second)
+            order.push_back(info.pPane);
+    }
+    for (CXTPDockingPaneBase* node : m_lstObjects) {
+        if (numbered.insert(node).second)
+            order.push_back(node);
+    }
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i]->m_nIndex = static_cast<int>(i + 1);
+
+    for (CXTPDockingPaneBase* node : order) {
+        CXTPPropExchangeSection section(px->GetSection(LayoutSectionName(node->m_nIndex)));
+        long type = node->GetType();
+        ExchangeLongPropertyDefault(section.Get(), L"Type", type, -1);
+    }
+    for (CXTPDockingPaneBase* node : order) {
+        CXTPPropExchangeSection section(px->GetSection(LayoutSectionName(node->m_nIndex)));
+        node->DoPropExchange(section.Get());
+    }
+
+    long top = m_pTopContainer ? m_pTopContainer->m_nIndex : 0;
+    long client = m_pClient ? m_pClient->m_nIndex : 0;
+    CXTPPropExchangeSection summary(px->GetSection(L"Summary"));
+    ExchangeLongProperty(summary.Get(), L"TopContainer", top);
+    ExchangeLongProperty(summary.Get(), L"Client", client);
+    return TRUE;
+}
+
+BOOL CXTPDockingPaneLayout::LoadLayout(CXTPPropExchange* px)
+{
+    if (!px->OpenStore() || !m_pManager)
+        return FALSE;
+    Free();
+
+    long count = 0;
+    {
+        CXTPPropExchangeSection summary(px->GetSection(L"Summary"));
+        ExchangeLongPropertyDefault(summary.Get(), L"Panes", count, 0);
+    }
+    if (count < LayoutMinimumObjects)
+        return FALSE;
+    px->ExchangeSchemaCurrent();
+
+    XTP_DOCKINGPANE_NUMBERS numbers;
+    LayoutContextScope context(px, &numbers);
+    for (long i = 1; i <= count; ++i) {
+        CXTPPropExchangeSection section(px->GetSection(LayoutSectionName(i)));
+        long type = -1;
+        ExchangeLongPropertyDefault(section.Get(), L"Type", type, -1);
+        CXTPDockingPaneBase* node = m_pManager->CreatePaneObject(static_cast<int>(type), this);
+        if (!node)
+            return FALSE;
+        node->m_nIndex = static_cast<int>(i);
+        numbers.objects.push_back(node);
+    }
+    // The objects' list order is their number order here; nodes that load may not add objects,
+    // but walk a copy all the same.
+    const CXTPDockingPaneBaseList objects = m_lstObjects;
+    for (CXTPDockingPaneBase* node : objects) {
+        CXTPPropExchangeSection section(px->GetSection(LayoutSectionName(node->m_nIndex)));
+        if (!node->DoPropExchange(section.Get()))
+            return FALSE;
+    }
+
+    long top = 0;
+    long client = 0;
+    CXTPPropExchangeSection summary(px->GetSection(L"Summary"));
+    if (!ExchangeLongProperty(summary.Get(), L"TopContainer", top) ||
+        !ExchangeLongProperty(summary.Get(), L"Client", client))
+        return FALSE;
+    CXTPDockingPaneBase* topNode = numbers.Find(top);
+    CXTPDockingPaneBase* clientNode = numbers.Find(client);
+    if (!topNode || !clientNode || clientNode->GetType() != xtpPaneTypeClient)
+        return FALSE;
+    m_pTopContainer = topNode;
+    m_pClient = clientNode;
+    if (!IsLoadedTreeSound()) {
+        // An unsound tree must not pass IsValid, or ApplyLayout would take it.
+        m_pTopContainer = nullptr;
+        m_pClient = nullptr;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CXTPDockingPaneLayout::IsLoadedTreeSound() const
+{
+    // The docked tree hangs from a splitter of its own and holds the place of the view.
+    if (m_pTopContainer->GetType() != xtpPaneTypeSplitterContainer || m_pTopContainer->GetContainer() ||
+        !m_pTopContainer->ContainsPane(m_pClient))
+        return FALSE;
+    for (CXTPDockingPaneBase* node : m_lstObjects) {
+        if (node->GetContainer() || node == m_pTopContainer)
+            continue;
+        // A root other than the docked tree and the panels would hold panes that show nowhere.
+        const int type = node->GetType();
+        if ((type == xtpPaneTypeTabbedContainer || type == xtpPaneTypeSplitterContainer) && !node->IsEmpty())
+            return FALSE;
+    }
+    return TRUE;
+}
+
+void CXTPDockingPaneLayout::Serialize(CArchive& ar)
+{
+    CXTPPropExchangeArchive px(ar);
+    BOOL done = FALSE;
+    try {
+        done = DoPropExchange(&px);
+    } catch (const CException&) {
+        // A stream that ends early or holds nonsense fails the load; what it half filled stays
+        // behind for Free, and IsValid keeps it from being applied.
+    }
+    if (!done && ar.IsLoading()) {
+        m_pTopContainer = nullptr;
+        m_pClient = nullptr;
+    }
+}
+
+BOOL CXTPDockingPaneLayout::LoadFromProfile(const wchar_t* name)
+{
+    ProfileExchangeHolder profile(TRUE, L"DockingPaneLayouts");
+    if (!profile.Get() || !name)
+        return FALSE;
+    CXTPPropExchangeSection section(profile->GetSection(name));
+    return DoPropExchange(section.Get());
+}
+
+void CXTPDockingPaneLayout::SaveToProfile(const wchar_t* name)
+{
+    ProfileExchangeHolder profile(FALSE, L"DockingPaneLayouts");
+    if (!profile.Get() || !name)
+        return;
+    CXTPPropExchangeSection section(profile->GetSection(name));
+    DoPropExchange(section.Get());
+}
 // ---- Normalize ------------------------------------------------------------------------------
 
 #include <algorithm>

@@ -6,8 +6,11 @@
 #include <vector>
 
 // Where a pane lives and lived: its holders when floating, when docked and the last one.
+class CArchive;
+class CXTPDockingPaneAutoHidePanel;
 class CXTPDockingPaneSplitterContainer;
 class CXTPDockingPaneSplitterWnd;
+class CXTPPropExchange;
 
 struct XTP_DOCKINGPANE_INFO {
     CXTPDockingPane* pPane = nullptr;                 // not owned
@@ -16,6 +19,24 @@ struct XTP_DOCKINGPANE_INFO {
     CXTPDockingPaneBase* pLastHolder = nullptr;       // not owned
 };
 using CXTPDockingPaneInfoList = std::vector<XTP_DOCKINGPANE_INFO>;
+
+// Shared by every section of one saved layout while it loads (through the exchange's context
+// slot): the objects by their number, 1-based, so that a node can name its children and a pane
+// its holders.
+struct XTP_DOCKINGPANE_NUMBERS {
+    std::vector<CXTPDockingPaneBase*> objects;    // not owned: objects[n - 1] has number n
+
+    // The object with the number, or null for 0 and numbers that name nothing.
+    CXTPDockingPaneBase* Find(long number) const
+    {
+        return number >= 1 && static_cast<size_t>(number) <= objects.size() ? objects[number - 1] : nullptr;
+    }
+    // The map that a loading section carries, or null.
+    static const XTP_DOCKINGPANE_NUMBERS* From(CXTPPropExchange* px);
+};
+
+// A count or an object number of a saved layout: always written, and 0 (nothing) when absent.
+BOOL ExchangeLayoutNumber(CXTPPropExchange* px, const wchar_t* name, long& value);
 
 class CXTPDockingPaneLayout : public CCmdTarget {
 public:
@@ -35,6 +56,9 @@ public:
     XTP_DOCKINGPANE_INFO* FindPaneInfo(const CXTPDockingPane* pane);
     // 0 left, 1 right, 2 top, 3 bottom of the client area, 4 floating, -1 none.
     int GetObjectSide(CXTPDockingPaneBase* object) const;
+    // Moves a pane or a tabbed container into the auto-hide panel of its side (made when missing);
+    // panes that may not hide stay where they are.
+    void HideToAutoHide(CXTPDockingPaneBase* object);
     // Lays out the frame's remaining client rectangle: the client margin, then the docked tree.
     // params->rect ends as the client container's rectangle, where the frame puts its view.
     void RecalcLayout(CWnd* frame, CRect rect, AFX_SIZEPARENTPARAMS* params);
@@ -44,11 +68,39 @@ public:
     // pass drops nothing. The top container and the client container always stay.
     void Normalize();
 
+    // Makes this layout a copy of source: every root of source is cloned with all it holds, and
+    // top, client and the pane records point at the clones. Nodes of a detached layout get no
+    // windows; panes come without client windows.
+    void Copy(CXTPDockingPaneLayout* source);
+    // Moves object to the end of the object list (it is then saved and laid out last).
+    void MoveObjectToEnd(CXTPDockingPaneBase* object);
+    // Saves (after normalising) or loads the layout; loading answers FALSE for a layout that is
+    // damaged or names what this manager cannot make, and may leave it partly filled: apply only
+    // what IsValid accepts.
+    BOOL DoPropExchange(CXTPPropExchange* px);
+    // The same through a framework archive. A load whose data is damaged or ends early leaves a
+    // layout that IsValid refuses; the archive's exception does not get out.
+    void Serialize(CArchive& ar) override;
+    // The layout under "DockingPaneLayouts\<name>" of the application's profile.
+    BOOL LoadFromProfile(const wchar_t* name);
+    void SaveToProfile(const wchar_t* name);
+
+    // Whether container may take node as a child while a layout loads: node exists, has no parent
+    // yet and is neither container itself nor above it, so that what loads stays a tree.
+    static BOOL CanAdoptChild(const CXTPDockingPaneBase* container, const CXTPDockingPaneBase* node);
+
     CXTPDockingPaneBase* m_pTopContainer = nullptr;      // not owned (in the object list)
     CXTPDockingPaneBase* m_pClient = nullptr;            // not owned (in the object list)
     BOOL m_bUserLayout = TRUE;    // detached: made by the application, its containers make no windows
+    // The auto-hide panels by side (left, right, top, bottom); null until a pane is hidden there.
+    CXTPDockingPaneAutoHidePanel* m_wndPanels[4] = {};    // not owned (in the object list)
 
 protected:
+    BOOL SaveLayout(CXTPPropExchange* px);
+    BOOL LoadLayout(CXTPPropExchange* px);
+    // The rules a loaded arrangement must keep beyond what each node checked.
+    BOOL IsLoadedTreeSound() const;
+
     CXTPDockingPaneManager* m_pManager;    // not owned
     CXTPDockingPaneBaseList m_lstObjects;  // each holds one reference taken by this layout
     CXTPDockingPaneInfoList m_lstPanes;

@@ -1,6 +1,7 @@
 #include "toolkit/docking/XTPDockingPaneManager.h"
 
 #include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneMiniWnd.h"
 #include "toolkit/docking/XTPDockingPaneTheme.h"
@@ -94,6 +95,8 @@ CXTPDockingPaneBase* CXTPDockingPaneManager::CreatePaneObject(int type, CXTPDock
         return new CXTPDockingPaneClientContainer(layout);
     case xtpPaneTypeMiniWnd:
         return new CXTPDockingPaneMiniWnd(layout);
+    case xtpPaneTypeAutoHidePanel:
+        return new CXTPDockingPaneAutoHidePanel(layout);
     default:
         return nullptr;
     }
@@ -322,6 +325,12 @@ void CXTPDockingPaneManager::ShowPane(CXTPDockingPane* pane, BOOL activate)
     if (!pane || !m_pLayout)
         return;
     if (CXTPDockingPaneBase* parent = pane->GetContainer()) {
+        CXTPDockingPaneBase* holder = parent->GetContainer();
+        if (holder && holder->GetType() == xtpPaneTypeAutoHidePanel) {
+            // A hidden pane is shown by sliding it out; that also gives it the focus.
+            static_cast<CXTPDockingPaneAutoHidePanel*>(holder)->ShowSlideOut(pane, activate);
+            return;
+        }
         if (parent->GetType() == xtpPaneTypeTabbedContainer)
             static_cast<CXTPDockingPaneTabbedContainer*>(parent)->SelectPane(pane, activate, TRUE);
     } else {
@@ -415,4 +424,63 @@ void CXTPDockingPaneManager::ClosePane(CXTPDockingPane* pane)
             container->RemovePane(pane);
     }
     pane->InternalRelease();
+}
+
+void CXTPDockingPaneManager::ApplyLayout(CXTPDockingPaneLayout* layout)
+{
+    if (!layout || !layout->IsValid() || !m_pLayout || layout == m_pLayout)
+        return;
+    for (XTP_DOCKINGPANE_INFO& info : m_pLayout->GetPaneList()) {
+        CXTPDockingPane* pane = info.pPane;
+        if (!pane->HasAttachedWindow())
+            continue;
+        // Detach by hand rather than through DetachWindow: its redraw would walk the layout
+        // that is about to go.
+        HWND window = pane->GetChild();
+        if (::IsWindow(window)) {
+            ::ShowWindow(window, SW_HIDE);
+            if (m_pSite && m_pSite->GetSafeHwnd())
+                ::SetParent(window, m_pSite->GetSafeHwnd());
+        }
+        pane->m_hwndChild = nullptr;
+    }
+    // The active pane belongs to the arrangement that goes away.
+    if (m_pActivePane)
+        SetActivePane(FALSE, m_pActivePane);
+    m_hwndLastFocus = nullptr;
+    m_pLayout->Copy(layout);
+    RecalcFrameLayout(nullptr, TRUE);
+    RedrawPanes();
+}
+
+void CXTPDockingPaneManager::CopyLayoutTo(CXTPDockingPaneLayout* layout)
+{
+    if (layout && m_pLayout && layout != m_pLayout)
+        layout->Copy(m_pLayout);
+}
+
+void CXTPDockingPaneManager::HidePane(CXTPDockingPaneBase* object)
+{
+    if (!object || !m_pLayout)
+        return;
+    if (object->GetType() == xtpPaneTypeDockingPane && m_bHideGroupOnButtonClick) {
+        object = object->GetContainer();
+        if (!object)
+            return;
+    }
+    CXTPDockingPaneBase* container = object->GetType() == xtpPaneTypeDockingPane ? object->GetContainer() : object;
+    if (!container)
+        return;
+    // Already hidden: hiding again only collapses the window that is out.
+    if (CXTPDockingPaneBase* parent = container->GetContainer(); parent && parent->GetType() == xtpPaneTypeAutoHidePanel) {
+        static_cast<CXTPDockingPaneAutoHidePanel*>(parent)->CloseSlideOut(FALSE);
+        return;
+    }
+    m_pLayout->HideToAutoHide(object);
+    RecalcFrameLayout(nullptr, TRUE);
+}
+
+void CXTPDockingPaneManager::HidePaneById(int id)
+{
+    HidePane(FindPaneById(id));
 }

@@ -121,8 +121,17 @@ public:
     // Asks the owner (notification 3; an answer of -1 keeps the pane) and takes the pane out of
     // its container; it keeps its record and holders, so ShowPane brings it back.
     void ClosePane(CXTPDockingPane* pane);
+    // Moves a pane (its whole tab group while hide whole group is on) or a tabbed container into
+    // the auto-hide panel of its side; one that is hidden already only slides back in.
+    void HidePane(CXTPDockingPaneBase* object);
+    void HidePaneById(int id);
     CXTPDockingPane* GetActivePane() const { return m_pActivePane; }
     void SetTheme(int theme);
+    // Makes the current arrangement a copy of layout when it is valid (a failed load changes
+    // nothing): the panes' windows go back to the frame, hidden, and are asked for again.
+    void ApplyLayout(CXTPDockingPaneLayout* layout);
+    // Copies the current arrangement into layout, for saving.
+    void CopyLayoutTo(CXTPDockingPaneLayout* layout);
     void RedrawPanes();
     // Lays out the frame that holds node now, or at the next idle update with delay.
     void RecalcFrameLayout(CXTPDockingPaneBase* node, BOOL delay = FALSE);
@@ -153,6 +162,7 @@ public:
     DWORD m_dwDefaultPaneOptions = 0;
     int m_captionDirection = 0;
     int m_nTabCloseButtons = 0;
+    BOOL m_bShowAutoHideScrollButtons = FALSE;    // auto-hide panels scroll their tab groups
 
     // ---- Floating windows ----
     // Switches every floating window between its drawn frame and the system's.

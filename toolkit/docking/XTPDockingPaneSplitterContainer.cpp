@@ -6,6 +6,7 @@
 #include "toolkit/docking/XTPDockingPanePaintManager.h"
 #include "toolkit/docking/XTPTabManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
+#include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPResourceManager.h"
 
 #include <algorithm>
@@ -601,4 +602,43 @@ void CXTPDockingPaneSplitterContainer::OnSizeParent(CWnd* parent, CRect rect, AF
                      child->OnSizeParent(parent, childRect, params);
                  });
     m_bRecalcLayout = FALSE;
+}
+
+BOOL CXTPDockingPaneSplitterContainer::DoPropExchange(CXTPPropExchange* px)
+{
+    if (!CXTPDockingPaneBase::DoPropExchange(px))
+        return FALSE;
+    BOOL horizontal = m_bHorizontal;
+    long count = static_cast<long>(m_lstPanes.size());
+    ExchangeBoolProperty(px, L"Horiz", horizontal, FALSE);
+    ExchangeLayoutNumber(px, L"Panes", count);
+    if (px->IsStoring()) {
+        long position = 1;
+        for (CXTPDockingPaneBase* child : m_lstPanes) {
+            long number = child->m_nIndex;
+            CString key;
+            key.Format(L"Pane-%d", static_cast<int>(position++));
+            ExchangeLayoutNumber(px, key, number);
+        }
+        return TRUE;
+    }
+
+    const XTP_DOCKINGPANE_NUMBERS* numbers = XTP_DOCKINGPANE_NUMBERS::From(px);
+    if (!numbers)
+        return FALSE;
+    m_bHorizontal = horizontal ? TRUE : FALSE;
+    for (long position = 1; position <= count; ++position) {
+        long number = 0;
+        CString key;
+        key.Format(L"Pane-%d", static_cast<int>(position));
+        ExchangeLayoutNumber(px, key, number);
+        CXTPDockingPaneBase* child = numbers->Find(number);
+        if (!child || !CXTPDockingPaneLayout::CanAdoptChild(this, child))
+            return FALSE;
+        const int type = child->GetType();
+        if (type != xtpPaneTypeTabbedContainer && type != xtpPaneTypeSplitterContainer && type != xtpPaneTypeClient)
+            return FALSE;
+        Insert(child, nullptr, TRUE);
+    }
+    return TRUE;
 }

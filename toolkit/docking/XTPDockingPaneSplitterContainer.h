@@ -57,6 +57,9 @@ public:
     void OnChildContainerChanged(CXTPDockingPaneBase* child) override;
     void OnParentContainerChanged(CXTPDockingPaneBase* parent) override;
     void Copy(CXTPDockingPaneBase* source, CXTPPaneToPaneMap* map, DWORD flags) override;
+    // Its orientation and its children by number; loading takes only tab groups, splitters and
+    // the client container that are not placed yet.
+    BOOL DoPropExchange(CXTPPropExchange* px) override;
     void RemovePane(CXTPDockingPaneBase* child) override;
     void Release() override { InternalRelease(); }
 

@@ -8,6 +8,7 @@
 #include "toolkit/docking/XTPTabPaintManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPPropExchange.h"
 
 #include <algorithm>
 
@@ -258,8 +259,22 @@ BOOL CXTPDockingPaneTabbedContainer::IsTabsVisible() const
 {
     if (!m_hWnd)
         return FALSE;
+    // Slid out of an auto-hide panel the panel's tabs stand for the strip.
+    if (IsHidden())
+        return FALSE;
     CXTPDockingPanePaintManager* paint = CXTPDockingPaneBase::GetPaintManager();
     return m_lstPanes.size() > 1 || (paint && paint->m_bDrawSingleTab);
+}
+
+void CXTPDockingPaneTabbedContainer::NormalizeDockingSize()
+{
+    // The size it has now is the size it should slide out with, and come back with.
+    CXTPDockingPaneLayout* layout = CXTPDockingPaneBase::GetLayout();
+    const int side = layout ? layout->GetObjectSide(this) : -1;
+    const BOOL across = side == xtpPaneDockLeft || side == xtpPaneDockRight;
+    (across ? m_szDocking.cx : m_szDocking.cy) = across ? m_rcWindow.Width() : m_rcWindow.Height();
+    for (CXTPDockingPaneBase* child : m_lstPanes)
+        (across ? child->m_szDocking.cx : child->m_szDocking.cy) = across ? m_rcWindow.Width() : m_rcWindow.Height();
 }
 
 BOOL CXTPDockingPaneTabbedContainer::IsCaptionVertical() const
@@ -603,6 +618,22 @@ void CXTPDockingPaneTabbedContainer::OnCaptionButtonClick(CXTPDockingPaneCaption
         }
         break;
     }
+    case XTP_IDS_DOCKINGPANE_AUTOHIDE: {
+        // Pinning away; the pin of a hidden container docks it back, which docking does.
+        CXTPDockingPane* pane = m_pSelectedPane;
+        if (IsHidden() || !pane)
+            break;
+        TabbedKeepAlive keepThis(this);
+        TabbedKeepAlive keepPane(pane);
+        if (manager->NotifyAction(xtpPaneActionPinning, pane, this))
+            break;
+        if (CWnd* site = m_pDockingSite; site && site->GetSafeHwnd())
+            ::SetFocus(site->GetSafeHwnd());
+        NormalizeDockingSize();
+        manager->HidePane(pane);
+        manager->NotifyAction(xtpPaneActionPinned, pane, this);
+        break;
+    }
     case XTP_IDS_DOCKINGPANE_MAXIMIZE:
         Maximize();
         break;
@@ -832,4 +863,50 @@ LRESULT CXTPDockingPaneTabbedContainer::WindowProc(UINT message, WPARAM wParam, 
         break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CXTPDockingPaneTabbedContainer::DoPropExchange(CXTPPropExchange* px)
+{
+    if (!CXTPDockingPaneBase::DoPropExchange(px))
+        return FALSE;
+    long count = static_cast<long>(m_lstPanes.size());
+    long selected = m_pSelectedPane ? m_pSelectedPane->m_nIndex : 0;
+    BOOL maximized = m_bMaximized;
+    ExchangeLayoutNumber(px, L"Panes", count);
+    ExchangeLongPropertyDefault(px, L"Selected", selected, 0);
+    if (px->m_nSchema > 32)
+        ExchangeBoolProperty(px, L"Maximized", maximized, FALSE);
+    if (px->IsStoring()) {
+        long position = 1;
+        for (CXTPDockingPaneBase* pane : m_lstPanes) {
+            long number = pane->m_nIndex;
+            CString key;
+            key.Format(L"Pane-%d", static_cast<int>(position++));
+            ExchangeLayoutNumber(px, key, number);
+        }
+        return TRUE;
+    }
+
+    const XTP_DOCKINGPANE_NUMBERS* numbers = XTP_DOCKINGPANE_NUMBERS::From(px);
+    if (!numbers)
+        return FALSE;
+    m_bMaximized = maximized;
+    for (long position = 1; position <= count; ++position) {
+        long number = 0;
+        CString key;
+        key.Format(L"Pane-%d", static_cast<int>(position));
+        ExchangeLayoutNumber(px, key, number);
+        CXTPDockingPaneBase* node = numbers->Find(number);
+        if (!node || node->GetType() != xtpPaneTypeDockingPane ||
+            !CXTPDockingPaneLayout::CanAdoptChild(this, node))
+            return FALSE;
+        AddPane(static_cast<CXTPDockingPane*>(node), FALSE);
+    }
+    // Only one of its own panes can be the selected one.
+    CXTPDockingPaneBase* chosen = numbers->Find(selected);
+    if (chosen && chosen->GetContainer() == this)
+        SelectPane(static_cast<CXTPDockingPane*>(chosen), FALSE);
+    else if (!m_lstPanes.empty())
+        SelectPane(static_cast<CXTPDockingPane*>(m_lstPanes.front()), FALSE);
+    return TRUE;
 }

@@ -29,6 +29,9 @@ public:
     void OnChildContainerChanged(CXTPDockingPaneBase* child) override;
     void OnParentContainerChanged(CXTPDockingPaneBase* parent) override;
     void Copy(CXTPDockingPaneBase* source, CXTPPaneToPaneMap* map, DWORD flags) override;
+    // Its panes by number in tab order, the selected one and, from schema 33 on, the maximised
+    // state; loading takes only panes that are not placed yet.
+    BOOL DoPropExchange(CXTPPropExchange* px) override;
     void RemovePane(CXTPDockingPaneBase* child) override;
     BOOL IsCaptionButtonVisible(CXTPDockingPaneCaptionButton* button) const override;
     void Release() override { InternalRelease(); }
@@ -58,6 +61,9 @@ public:
     void Restore();
     BOOL IsMaximized() const { return m_bMaximized; }
     BOOL IsSiblingMaximized() const;
+    // Before hiding into an auto-hide panel: the docking size along the frame edge becomes the
+    // current size, for the container and its panes.
+    void NormalizeDockingSize();
     // Asks the owner (action 2), closes the pane and reports it (action 3); panes that may not
     // close are left alone.
     void CloseTabPane(CXTPDockingPane* pane);

@@ -1,0 +1,601 @@
+// Panes pinned away to the frame's edges, driven by real input: the pin button, the panels'
+// strips and rectangles (with a client margin), the window that slides out on hover or click,
+// stays while the pointer is over it, slides back in after the pointer left (and reverses when
+// it comes back), one window at a time across the panels, the owner's veto, and the window's
+// edge drag.
+#include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
+#include "toolkit/docking/XTPDockingPaneLayout.h"
+#include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPDockingPanePaintManager.h"
+#include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
+#include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
+#include "toolkit/docking/XTPTabPaintManager.h"
+
+#include "framework/window/Document.h"
+#include "framework/window/FrameWnd.h"
+#include "framework/window/View.h"
+#include "framework/window/WinApp.h"
+
+#include "tests/support/DibCanvas.h"
+#include "tests/support/GuiSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <vector>
+
+void PrintTo(const CRect& rect, std::ostream* out)
+{
+    *out << "(" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom << ")";
+}
+
+using testsupport::BringToForeground;
+using testsupport::ClickAt;
+using testsupport::HoldLeftButtonWhile;
+using testsupport::MovePointerTo;
+using testsupport::PumpUntil;
+
+namespace {
+
+constexpr UINT AutoHideTestIdleMessage = 0x0363;    // the framework's idle update
+
+class CAutoHideTestApp : public CWinApp {
+public:
+    CAutoHideTestApp() : CWinApp(L"Auto-hide Tests") {}
+};
+
+class CAutoHideTestDoc : public CDocument {
+    DECLARE_DYNCREATE(CAutoHideTestDoc)
+};
+IMPLEMENT_DYNCREATE(CAutoHideTestDoc, CDocument)
+
+class CAutoHideTestView : public CView {
+    DECLARE_DYNCREATE(CAutoHideTestView)
+public:
+    void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CAutoHideTestView, CView)
+
+// The owner: gives every pane a list box, records the actions and vetoes collapsing on demand.
+class CAutoHideTestFrame : public CFrameWnd {
+public:
+    CXTPDockingPaneManager manager;
+    std::vector<std::pair<int, int>> actions;    // action, pane id
+    std::vector<std::pair<WPARAM, int>> clicks;  // code 2 or 5, pane id (0 for none)
+    CXTPDockingPaneBase* clickedContainer = nullptr;
+    BOOL vetoCollapsing = FALSE;
+
+    int Count(int action, int id) const
+    {
+        int count = 0;
+        for (const auto& entry : actions)
+            count += entry.first == action && entry.second == id ? 1 : 0;
+        return count;
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != XTPWM_DOCKINGPANE_NOTIFY)
+            return CFrameWnd::WindowProc(message, wParam, lParam);
+        if (wParam == XTP_DPN_SHOWWINDOW) {
+            auto* pane = reinterpret_cast<CXTPDockingPane*>(lParam);
+            if (!pane->HasAttachedWindow()) {
+                HWND list = ::CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | LBS_NOTIFY, 0, 0, 10, 10, m_hWnd,
+                                              nullptr, ::GetModuleHandleW(nullptr), nullptr);
+                pane->AttachWindow(list);
+            }
+        } else if (wParam == XTP_DPN_RCLICK) {
+            clicks.push_back({wParam, reinterpret_cast<CXTPDockingPane*>(lParam)->GetID()});
+        } else if (wParam == XTP_DPN_CONTEXTMENU) {
+            auto* record = reinterpret_cast<XTP_DOCKINGPANE_CLICK*>(lParam);
+            clicks.push_back({wParam, record->pPane ? record->pPane->GetID() : 0});
+            clickedContainer = record->pContainer;
+        } else if (wParam == XTP_DPN_ACTION) {
+            auto* record = reinterpret_cast<XTP_DOCKINGPANE_ACTION*>(lParam);
+            actions.push_back({record->action, record->pPane ? record->pPane->GetID() : 0});
+            if (record->action == 10 && vetoCollapsing)
+                record->bCancel = TRUE;
+        }
+        return 0;
+    }
+};
+
+CRect AutoHideRectIn(HWND parent, HWND child)
+{
+    CRect rect;
+    ::GetWindowRect(child, &rect);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+class AutoHideTest : public ::testing::Test {
+protected:
+    CAutoHideTestApp app;
+    CAutoHideTestFrame* frame = nullptr;
+    CXTPDockingPane* left = nullptr;
+    CXTPDockingPane* bottom = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
+        auto* doc = new CAutoHideTestDoc();
+        CCreateContext context;
+        context.m_pNewViewClass = RUNTIME_CLASS(CAutoHideTestView);
+        context.m_pCurrentDoc = doc;
+        frame = new CAutoHideTestFrame();
+        ASSERT_TRUE(frame->Create(nullptr, L"Auto-hide tests", WS_OVERLAPPEDWINDOW, CRect(20, 20, 840, 640), nullptr,
+                                  nullptr, 0, &context));
+        ASSERT_TRUE(frame->manager.InstallInFrame(frame));
+        left = frame->manager.CreatePane(4000, CRect(0, 0, 200, 120), xtpPaneDockLeft);
+        bottom = frame->manager.CreatePane(4001, CRect(0, 0, 150, 120), xtpPaneDockBottom);
+        ASSERT_NE(left, nullptr);
+        ASSERT_NE(bottom, nullptr);
+        frame->InitialUpdateFrame(doc, TRUE);
+        frame->ShowWindow(SW_SHOW);
+        ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+        Idle();
+    }
+    void TearDown() override
+    {
+        testsupport::ReleaseHeldButtons();
+        if (frame && frame->m_hWnd)
+            frame->DestroyWindow();
+        testsupport::PumpPending();
+        AfxDeleteTempMaps();
+    }
+    void Idle()
+    {
+        testsupport::PumpPending();
+        frame->SendMessage(AutoHideTestIdleMessage);
+        frame->manager.SendMessage(AutoHideTestIdleMessage);
+    }
+    CXTPDockingPaneLayout* Layout() const { return frame->manager.GetLayout(); }
+    CXTPDockingPaneAutoHidePanel* Panel(int side) const { return Layout()->m_wndPanels[side]; }
+    CXTPDockingPaneTabbedContainer* Holder(CXTPDockingPane* pane) const
+    {
+        return static_cast<CXTPDockingPaneTabbedContainer*>(pane->GetContainer());
+    }
+    HWND View() const { return ::GetDlgItem(frame->m_hWnd, AFX_IDW_PANE_FIRST); }
+    // The screen centre of pane's tab on its panel.
+    CPoint TabOnScreen(CXTPDockingPane* pane) const
+    {
+        CXTPDockingPaneAutoHidePanel* panel = Panel(frame->manager.GetLayout()->GetObjectSide(pane));
+        const auto& groups = panel->GetTabGroups();
+        for (int i = 0; i < groups.GetSize(); ++i) {
+            for (int j = 0; j < groups.GetAt(i)->GetItemCount(); ++j) {
+                CXTPTabManagerItem* item = groups.GetAt(i)->GetItem(j);
+                if (reinterpret_cast<CXTPDockingPane*>(item->GetData()) == pane) {
+                    CPoint centre = item->GetRect().CenterPoint();
+                    ::ClientToScreen(panel->m_hWnd, &centre);
+                    return centre;
+                }
+            }
+        }
+        ADD_FAILURE() << "no tab for pane " << pane->GetID();
+        return CPoint();
+    }
+    // The window out of side's panel once it is fully out (its rectangle at full size).
+    CXTPDockingPaneAutoHideWnd* WaitFullyOut(int side)
+    {
+        CXTPDockingPaneAutoHideWnd* out = nullptr;
+        const bool reached = PumpUntil([&] {
+            out = Panel(side) ? Panel(side)->GetActiveWnd() : nullptr;
+            return out && out->m_hWnd && ::IsWindowVisible(out->m_hWnd) &&
+                   AutoHideRectIn(frame->m_hWnd, out->m_hWnd) == out->GetFullRect();
+        });
+        EXPECT_TRUE(reached) << "no window fully out of panel " << side;
+        return reached ? out : nullptr;
+    }
+    CPoint ViewCentre() const
+    {
+        CRect rect;
+        ::GetWindowRect(View(), &rect);
+        return rect.CenterPoint();
+    }
+    void ClickPin(CXTPDockingPaneTabbedContainer* holder)
+    {
+        CXTPDockingPaneCaptionButton* pin = holder->FindCaptionButton(XTP_IDS_DOCKINGPANE_AUTOHIDE);
+        ASSERT_NE(pin, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return !pin->GetRect().IsRectEmpty(); }));
+        CPoint point = pin->GetRect().CenterPoint();
+        ::ClientToScreen(holder->m_hWnd, &point);
+        ASSERT_TRUE(ClickAt(point));
+    }
+};
+
+TEST_F(AutoHideTest, PinsHideTheGroupsIntoPanelStripsAroundTheClientMargin)
+{
+    frame->manager.m_nClientMargin = 5;
+    ClickPin(Holder(bottom));
+    ASSERT_TRUE(PumpUntil([&] { return bottom->IsHidden(); }));
+    ClickPin(Holder(left));
+    ASSERT_TRUE(PumpUntil([&] { return left->IsHidden(); }));
+    EXPECT_EQ(frame->Count(18, 4001), 1);
+    EXPECT_EQ(frame->Count(19, 4001), 1);
+    EXPECT_EQ(frame->Count(19, 4000), 1);
+    Idle();
+    frame->RecalcLayout();
+
+    ASSERT_NE(Panel(xtpPaneDockLeft), nullptr);
+    ASSERT_NE(Panel(xtpPaneDockBottom), nullptr);
+    EXPECT_EQ(Panel(xtpPaneDockRight), nullptr);
+    EXPECT_EQ(Layout()->GetObjectSide(bottom), xtpPaneDockBottom);
+    EXPECT_EQ(Layout()->GetObjectSide(left), xtpPaneDockLeft);
+
+    // The left panel runs the full height, the bottom one what is left of the width; the view
+    // keeps the margin inside both.
+    CRect client;
+    frame->GetClientRect(&client);
+    const int S = Panel(xtpPaneDockLeft)->GetPanelSize();
+    ASSERT_GT(S, 0);
+    const int W = client.Width();
+    const int H = client.Height();
+    EXPECT_EQ(AutoHideRectIn(frame->m_hWnd, Panel(xtpPaneDockLeft)->m_hWnd), CRect(0, 0, S, H));
+    EXPECT_EQ(AutoHideRectIn(frame->m_hWnd, Panel(xtpPaneDockBottom)->m_hWnd), CRect(S, H - S, W, H));
+    EXPECT_EQ(AutoHideRectIn(frame->m_hWnd, View()), CRect(S + 5, 5, W - 5, H - S - 5));
+    EXPECT_EQ(Layout()->m_pClient->GetPaneWindowRect(), CRect(S + 5, 5, W - 5, H - S - 5));
+    EXPECT_FALSE(::IsWindowVisible(Holder(bottom)->m_hWnd));
+
+    // The groups' tabs: one each, the bottom one after the margin, no scroll buttons.
+    const auto& groups = Panel(xtpPaneDockBottom)->GetTabGroups();
+    ASSERT_EQ(groups.GetSize(), 1);
+    EXPECT_EQ(groups.GetAt(0)->GetItemCount(), 1);
+    EXPECT_EQ(groups.GetAt(0)->GetItem(0)->GetRect().left >= 5, true);
+    EXPECT_FALSE(Panel(xtpPaneDockBottom)->GetNavigateButtons()[0]->IsVisible());
+
+    // Hiding a pane that is hidden already only collapses; it makes no second group.
+    frame->manager.HidePaneById(4001);
+    frame->RecalcLayout();
+    EXPECT_EQ(Panel(xtpPaneDockBottom)->GetTabGroups().GetSize(), 1);
+}
+
+TEST_F(AutoHideTest, HoveredTabSlidesOutStaysUnderThePointerAndSlidesInAfterwards)
+{
+    frame->manager.HidePaneById(4001);
+    Idle();
+    frame->RecalcLayout();
+    ASSERT_TRUE(MovePointerTo(TabOnScreen(bottom)));
+    CXTPDockingPaneAutoHideWnd* out = WaitFullyOut(xtpPaneDockBottom);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->GetContainer(), Holder(bottom));
+    EXPECT_TRUE(::IsChild(out->m_hWnd, Holder(bottom)->m_hWnd));
+    EXPECT_TRUE(::IsWindowVisible(bottom->GetChild()));
+    // Full size: the pane's docking height and the 4-pixel edge, along the bottom of the area
+    // the panel leaves.
+    CRect client;
+    frame->GetClientRect(&client);
+    const int S = Panel(xtpPaneDockBottom)->GetPanelSize();
+    EXPECT_EQ(out->GetFullRect(), CRect(0, client.Height() - S - 124, client.Width(), client.Height() - S));
+    EXPECT_EQ(frame->Count(12, 4001), 1);
+    ASSERT_TRUE(PumpUntil([&] { return frame->Count(13, 4001) == 1; }));
+
+    // Over the window it stays out well past the countdown.
+    CRect window;
+    ::GetWindowRect(out->m_hWnd, &window);
+    ASSERT_TRUE(MovePointerTo(window.CenterPoint()));
+    EXPECT_FALSE(PumpUntil([&] { return Panel(xtpPaneDockBottom)->GetActiveWnd() == nullptr; }, 1200));
+
+    // Away from window and panel it slides in, 600 ms or more after the pointer left.
+    const DWORD left_at = ::GetTickCount();
+    ASSERT_TRUE(MovePointerTo(ViewCentre()));
+    ASSERT_TRUE(PumpUntil([&] { return Panel(xtpPaneDockBottom)->GetActiveWnd() == nullptr; }));
+    EXPECT_GE(::GetTickCount() - left_at, 600u);
+    EXPECT_EQ(frame->Count(11, 4001), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindowVisible(Holder(bottom)->m_hWnd); }));
+
+    // Coming back during the slide-in reverses it.
+    ASSERT_TRUE(MovePointerTo(TabOnScreen(bottom)));
+    out = WaitFullyOut(xtpPaneDockBottom);
+    ASSERT_NE(out, nullptr);
+    ASSERT_TRUE(MovePointerTo(ViewCentre()));
+    ASSERT_TRUE(PumpUntil([&] { return out->IsSlidingIn(); }));
+    ::GetWindowRect(out->m_hWnd, &window);
+    ASSERT_TRUE(MovePointerTo(CPoint(window.CenterPoint().x, window.bottom - 2)));
+    ASSERT_TRUE(PumpUntil([&] {
+        return !out->IsSlidingIn() && AutoHideRectIn(frame->m_hWnd, out->m_hWnd) == out->GetFullRect();
+    }));
+    EXPECT_EQ(Panel(xtpPaneDockBottom)->GetActiveWnd(), out);
+    EXPECT_EQ(frame->Count(11, 4001), 1);
+}
+
+TEST_F(AutoHideTest, NoHoverOptionOpensOnClickOnlyAndClickFocusesThePane)
+{
+    frame->manager.HidePaneById(4001);
+    Idle();
+    frame->RecalcLayout();
+    bottom->SetOptions(xtpPaneNoHoverShow);
+    const CPoint tab = TabOnScreen(bottom);
+    ASSERT_TRUE(MovePointerTo(tab));
+    EXPECT_FALSE(PumpUntil([&] { return Panel(xtpPaneDockBottom)->GetActiveWnd() != nullptr; }, 1500));
+    ASSERT_TRUE(ClickAt(tab));
+    ASSERT_NE(WaitFullyOut(xtpPaneDockBottom), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return bottom->GetChild() && ::GetFocus() == bottom->GetChild(); }));
+    // With the focus inside, it stays out though the pointer goes away.
+    ASSERT_TRUE(MovePointerTo(ViewCentre()));
+    EXPECT_FALSE(PumpUntil([&] { return Panel(xtpPaneDockBottom)->GetActiveWnd() == nullptr; }, 1200));
+
+    // Nor does it slide in while another program's window is active.
+    ::SetFocus(View());
+    HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_CAPTION | WS_VISIBLE, 860, 660, 140, 90,
+                                   nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(BringToForeground(other));
+    EXPECT_FALSE(PumpUntil([&] { return Panel(xtpPaneDockBottom)->GetActiveWnd() == nullptr; }, 1200));
+    ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+    ::DestroyWindow(other);
+    ASSERT_TRUE(MovePointerTo(ViewCentre()));
+    EXPECT_TRUE(PumpUntil([&] { return Panel(xtpPaneDockBottom)->GetActiveWnd() == nullptr; }));
+}
+
+TEST_F(AutoHideTest, OneWindowAtATimeAcrossPanelsAndTheOwnersVetoKeepsTheFirst)
+{
+    frame->manager.HidePaneById(4001);
+    frame->manager.HidePaneById(4000);
+    Idle();
+    frame->RecalcLayout();
+    ASSERT_NE(Panel(xtpPaneDockLeft), nullptr);
+    ASSERT_TRUE(MovePointerTo(TabOnScreen(bottom)));
+    CXTPDockingPaneAutoHideWnd* first = WaitFullyOut(xtpPaneDockBottom);
+    ASSERT_NE(first, nullptr);
+
+    // The owner refuses to collapse the first: the other tab opens nothing.
+    frame->vetoCollapsing = TRUE;
+    ASSERT_TRUE(MovePointerTo(TabOnScreen(left)));
+    EXPECT_FALSE(PumpUntil([&] { return Panel(xtpPaneDockLeft)->GetActiveWnd() != nullptr; }, 1500));
+    EXPECT_EQ(Panel(xtpPaneDockBottom)->GetActiveWnd(), first);
+    EXPECT_EQ(frame->Count(12, 4000), 0);
+
+    // Allowed, hovering the other tab swaps the windows.
+    frame->vetoCollapsing = FALSE;
+    ASSERT_TRUE(MovePointerTo(TabOnScreen(bottom)));
+    ASSERT_TRUE(MovePointerTo(TabOnScreen(left)));
+    CXTPDockingPaneAutoHideWnd* second = WaitFullyOut(xtpPaneDockLeft);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Panel(xtpPaneDockBottom)->GetActiveWnd(), nullptr);
+    EXPECT_EQ(second->GetContainer(), Holder(left));
+    EXPECT_GE(frame->Count(11, 4001), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindowVisible(Holder(bottom)->m_hWnd); }));
+}
+
+TEST_F(AutoHideTest, EdgeDragResizesTheWindowAndKeepsTheDockingSize)
+{
+    frame->manager.HidePaneById(4001);
+    Idle();
+    frame->RecalcLayout();
+    struct Mode {
+        const char* name;
+        BOOL tracker;
+        int by;
+    };
+    int height = 120;
+    for (const Mode mode : {Mode{"tracker", TRUE, -40}, Mode{"live", FALSE, 30}}) {
+        SCOPED_TRACE(mode.name);
+        frame->manager.m_bSplitterTracker = mode.tracker;
+        const CPoint tab = TabOnScreen(bottom);
+        ASSERT_TRUE(ClickAt(tab));
+        CXTPDockingPaneAutoHideWnd* out = WaitFullyOut(xtpPaneDockBottom);
+        ASSERT_NE(out, nullptr);
+        CRect window;
+        ::GetWindowRect(out->m_hWnd, &window);
+        const CPoint edge(window.CenterPoint().x, window.top + 2);
+        ASSERT_TRUE(MovePointerTo(edge));
+        ASSERT_TRUE(HoldLeftButtonWhile(out->m_hWnd, [&] {
+            MovePointerTo(CPoint(edge.x, edge.y + mode.by / 2));
+            MovePointerTo(CPoint(edge.x, edge.y + mode.by));
+        }));
+        height -= mode.by;
+        ASSERT_TRUE(PumpUntil([&] { return bottom->m_szDocking.cy == height; })) << "height " << bottom->m_szDocking.cy;
+        EXPECT_EQ(out->GetFullRect().Height(), height + 4);
+        EXPECT_EQ(AutoHideRectIn(frame->m_hWnd, out->m_hWnd), out->GetFullRect());
+        EXPECT_EQ(frame->Count(20, 4001), frame->Count(21, 4001));
+        // Closed and opened again, the window keeps the new size.
+        Panel(xtpPaneDockBottom)->CloseSlideOut(FALSE);
+        ASSERT_TRUE(ClickAt(tab));
+        out = WaitFullyOut(xtpPaneDockBottom);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->GetFullRect().Height(), height + 4);
+        Panel(xtpPaneDockBottom)->CloseSlideOut(FALSE);
+    }
+    EXPECT_EQ(frame->Count(21, 4001), 2);
+}
+
+TEST_F(AutoHideTest, HidingGroupsByDockingHolderAndLeavesPanesThatMayNotHide)
+{
+    // Three panes in the bottom group: 4002 may not hide.
+    CXTPDockingPane* second = frame->manager.CreatePane(4002, CRect(0, 0, 150, 120), xtpPaneDockBottom);
+    CXTPDockingPane* third = frame->manager.CreatePane(4003, CRect(0, 0, 150, 120), xtpPaneDockBottom);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(third, nullptr);
+    CXTPDockingPaneTabbedContainer* group = Holder(bottom);
+    for (CXTPDockingPane* pane : {second, third}) {
+        pane->GetContainer()->RemovePane(pane);
+        group->AddPane(pane, FALSE);
+    }
+    Idle();
+    frame->manager.UpdateHolders();
+    second->SetOptions(xtpPaneNoHideable);
+
+    // One pane at a time: the first makes a group, the next joins it, as it came from there.
+    frame->manager.m_bHideGroupOnButtonClick = FALSE;
+    frame->manager.HidePane(bottom);
+    frame->manager.HidePane(third);
+    Idle();
+    frame->RecalcLayout();
+    ASSERT_NE(Panel(xtpPaneDockBottom), nullptr);
+    ASSERT_EQ(Panel(xtpPaneDockBottom)->GetPanes().size(), 1u);
+    EXPECT_EQ(Holder(third), Holder(bottom));
+    EXPECT_EQ(Holder(second), group);
+    const auto& groups = Panel(xtpPaneDockBottom)->GetTabGroups();
+    ASSERT_EQ(groups.GetSize(), 1);
+    EXPECT_EQ(groups.GetAt(0)->GetItemCount(), 2);
+
+    // The whole group: what may hide goes, 4002 stays docked where it was.
+    frame->manager.m_bHideGroupOnButtonClick = TRUE;
+    frame->manager.ShowPane(second, FALSE);
+    CXTPDockingPane* fourth = frame->manager.CreatePane(4004, CRect(0, 0, 200, 120), xtpPaneDockLeft);
+    ASSERT_NE(fourth, nullptr);
+    left->GetContainer()->RemovePane(left);
+    Holder(fourth)->AddPane(left, FALSE);
+    fourth->SetOptions(xtpPaneNoHideable);
+    frame->manager.HidePane(left);
+    Idle();
+    frame->RecalcLayout();
+    ASSERT_NE(Panel(xtpPaneDockLeft), nullptr);
+    EXPECT_TRUE(left->IsHidden());
+    EXPECT_FALSE(fourth->IsHidden());
+    EXPECT_FALSE(fourth->IsClosed());
+    EXPECT_EQ(Layout()->GetObjectSide(fourth), xtpPaneDockLeft);
+}
+
+TEST_F(AutoHideTest, ScrollButtonsOnlyWhenTheGroupsOverflowAndDrawingKeepsTheThemesOption)
+{
+    frame->manager.m_bShowAutoHideScrollButtons = TRUE;
+    std::vector<CXTPDockingPane*> panes{bottom};
+    bottom->SetTitle(L"A long pane title");
+    for (int id = 4002; id < 4008; ++id) {
+        CXTPDockingPane* pane = frame->manager.CreatePane(id, CRect(0, 0, 150, 60), xtpPaneDockBottom);
+        ASSERT_NE(pane, nullptr);
+        pane->SetTitle(L"A long pane title");
+        panes.push_back(pane);
+    }
+    Idle();
+    for (CXTPDockingPane* pane : panes)
+        frame->manager.HidePane(pane);
+    Idle();
+    CXTPDockingPaneAutoHidePanel* panel = Panel(xtpPaneDockBottom);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->GetTabGroups().GetSize(), 7);
+
+    struct Case {
+        int width;
+        bool buttons;
+    };
+    for (const Case c : {Case{400, true}, Case{1000, false}}) {
+        SCOPED_TRACE(c.width);
+        frame->SetWindowPos(nullptr, 0, 0, c.width, 500, SWP_NOMOVE | SWP_NOZORDER);
+        Idle();
+        frame->RecalcLayout();
+        EXPECT_EQ(panel->GetNavigateButtons()[0]->IsVisible() != FALSE, c.buttons);
+        EXPECT_EQ(panel->GetNavigateButtons()[1]->IsVisible() != FALSE, c.buttons);
+        if (!c.buttons) {
+            EXPECT_EQ(panel->GetScrollOffset(), 0);
+            EXPECT_TRUE(panel->GetNavigateButtons()[0]->GetRect().IsRectEmpty());
+        } else {
+            EXPECT_FALSE(panel->GetNavigateButtons()[0]->GetRect().IsRectEmpty());
+            EXPECT_FALSE(panel->GetNavigateButtons()[1]->GetRect().IsRectEmpty());
+        }
+        CRect client;
+        ::GetClientRect(panel->m_hWnd, &client);
+        testsupport::DibCanvas canvas(client.Width(), client.Height());
+        CXTPTabPaintManager* tabs = panel->GetPaintManager();
+        ASSERT_TRUE(tabs->m_bClipHeader);
+        ::SendMessageW(panel->m_hWnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT);
+        EXPECT_TRUE(tabs->m_bClipHeader);
+        // The panel's face is the strip theme's header colour where no tab lies.
+        const CXTPTabManagerItem* last = panel->GetTabGroups().GetAt(6)->GetItem(0);
+        // The first tab is drawn (its caption at least) before the buttons.
+        const CRect firstTab = panel->GetTabGroups().GetAt(0)->GetItem(0)->GetRect();
+        int marked = 0;
+        for (int y = std::max(0L, firstTab.top); y < std::min(client.bottom, firstTab.bottom); ++y) {
+            for (int x = std::max(0L, firstTab.left); x < std::min(client.right, firstTab.right); ++x)
+                marked += canvas.At(x, y) != tabs->GetColorSet()->m_clrHeaderFace.clrLight ? 1 : 0;
+        }
+        EXPECT_GT(marked, 20);
+        if (!c.buttons) {
+            const COLORREF face = tabs->GetColorSet()->m_clrHeaderFace.clrLight;
+            EXPECT_EQ(canvas.At(client.right - 2, client.Height() / 2), face);
+            EXPECT_LT(last->GetRect().right, client.right - 2);
+        }
+    }
+}
+
+TEST_F(AutoHideTest, RightButtonOnATabReportsTheClickAndTheContextMenu)
+{
+    frame->manager.HidePaneById(4001);
+    Idle();
+    frame->RecalcLayout();
+    bottom->SetOptions(xtpPaneNoHoverShow);
+    ASSERT_TRUE(ClickAt(TabOnScreen(bottom), testsupport::MouseButton::Right));
+    ASSERT_TRUE(PumpUntil([&] { return frame->clicks.size() == 2; }));
+    EXPECT_EQ(frame->clicks[0], (std::pair<WPARAM, int>{XTP_DPN_RCLICK, 4001}));
+    EXPECT_EQ(frame->clicks[1], (std::pair<WPARAM, int>{XTP_DPN_CONTEXTMENU, 4001}));
+    EXPECT_EQ(frame->clickedContainer, Panel(xtpPaneDockBottom));
+
+    // The slide-out window's own face and its edge towards the frame, in the theme's colours.
+    ASSERT_TRUE(ClickAt(TabOnScreen(bottom)));
+    CXTPDockingPaneAutoHideWnd* out = WaitFullyOut(xtpPaneDockBottom);
+    ASSERT_NE(out, nullptr);
+    CRect client;
+    ::GetClientRect(out->m_hWnd, &client);
+    testsupport::DibCanvas canvas(client.Width(), client.Height());
+    ::SendMessageW(out->m_hWnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT);
+    CXTPDockingPanePaintManager* paint = frame->manager.GetPaintManager();
+    EXPECT_EQ(canvas.At(client.Width() / 2, 1), paint->GetColor(20));
+    EXPECT_EQ(canvas.At(client.Width() / 2, 0), paint->GetColor(51));
+    EXPECT_EQ(canvas.At(client.Width() / 2, 3), paint->GetColor(51));
+}
+
+TEST_F(AutoHideTest, DragOverATabOpensItAfterTheRestTheStripAsksFor)
+{
+    frame->manager.HidePaneById(4001);
+    Idle();
+    frame->RecalcLayout();
+    CXTPDockingPaneAutoHidePanel* panel = Panel(xtpPaneDockBottom);
+    ASSERT_NE(panel, nullptr);
+    CXTPDockingPaneAutoHidePanel::CPanelDropTarget* target = panel->GetDropTarget();
+    CPoint tab = TabOnScreen(bottom);
+    ::ScreenToClient(panel->m_hWnd, &tab);
+    CXTPTabPaintManager* tabs = panel->GetPaintManager();
+    auto over = [&](CPoint point) {
+        EXPECT_EQ(target->OnDragOver(panel, nullptr, 0, point), static_cast<DROPEFFECT>(DROPEFFECT_NONE));
+        return panel->GetActiveWnd() != nullptr;
+    };
+
+    // Option 0: never.
+    tabs->m_nDragOverSelection = 0;
+    EXPECT_FALSE(PumpUntil([&] { return over(tab); }, 500));
+    // Option 2: only after the pointer rested 300 ms; moving starts the wait again.
+    tabs->m_nDragOverSelection = 2;
+    EXPECT_FALSE(over(tab));
+    EXPECT_FALSE(over(CPoint(tab.x + 1, tab.y)));
+    const DWORD rested = ::GetTickCount();
+    ASSERT_TRUE(PumpUntil([&] { return over(CPoint(tab.x + 1, tab.y)); }));
+    EXPECT_GE(::GetTickCount() - rested, 300u);
+    ASSERT_NE(WaitFullyOut(xtpPaneDockBottom), nullptr);
+    target->OnDragLeave(panel);
+    EXPECT_EQ(target->m_dwHoverStarted, 0u);
+    EXPECT_EQ(target->m_ptLast, CPoint(-1, -1));
+    panel->CloseSlideOut(FALSE);
+    // Option 1: at once.
+    tabs->m_nDragOverSelection = 1;
+    EXPECT_TRUE(over(tab));
+    tabs->m_nDragOverSelection = 2;
+}
+
+TEST_F(AutoHideTest, UnderARightToLeftFrameTheWindowOpensBesideItsPanel)
+{
+    ::SetWindowLongPtrW(frame->m_hWnd, GWL_EXSTYLE, ::GetWindowLongPtrW(frame->m_hWnd, GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+    frame->manager.HidePaneById(4000);
+    Idle();
+    frame->RecalcLayout();
+    CXTPDockingPaneAutoHidePanel* panel = Panel(xtpPaneDockLeft);
+    ASSERT_NE(panel, nullptr);
+    CRect client;
+    frame->GetClientRect(&client);
+    const int S = panel->GetPanelSize();
+    ASSERT_TRUE(ClickAt(TabOnScreen(left)));
+    CXTPDockingPaneAutoHideWnd* out = WaitFullyOut(xtpPaneDockLeft);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->GetFullRect(), CRect(S, 0, S + 204, client.Height()));
+    // On the screen the panel is at the right, and the window just left of it.
+    CRect panelOnScreen, outOnScreen;
+    ::GetWindowRect(panel->m_hWnd, &panelOnScreen);
+    ::GetWindowRect(out->m_hWnd, &outOnScreen);
+    EXPECT_EQ(outOnScreen.right, panelOnScreen.left);
+    EXPECT_EQ(outOnScreen.Width(), 204);
+}
+
+}    // namespace

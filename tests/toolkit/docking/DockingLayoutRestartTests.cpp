@@ -1,0 +1,77 @@
+// A pane layout survives a restart: the layout sample (layoutsample/LayoutSample.cpp) runs twice in
+// one prefix; the first run rearranges its panes through the manager's operations (docks a group at
+// the right edge, moves a pane into another group, pins one to the bottom edge) and closes, saving
+// the layout to its profile; the second shows the same groups, tabs, panels, tree and rectangles.
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD LayoutSampleTimeoutMs = 120000;
+const wchar_t LayoutSampleProfileKey[] = L"Software\\Tarnwick Tests\\LayoutSample";
+
+CString LayoutReportPath(const wchar_t* name)
+{
+    return testsupport::ModuleFolder() + L"\\layout-report-" + name + L".txt";
+}
+
+void RunLayoutSample(const CString& switches)
+{
+    const CString commandLine =
+        L"\"" + testsupport::ModuleFolder() + L"\\toolkit_docking_layout_sample.exe\" " + switches;
+    const testsupport::ChildResult result = testsupport::RunChild(commandLine, LayoutSampleTimeoutMs);
+    ASSERT_TRUE(result.started) << "error " << result.error;
+    ASSERT_FALSE(result.timedOut) << testsupport::Utf8(switches.GetString());
+}
+
+std::vector<std::string> ReadLayoutReport(const CString& path)
+{
+    std::vector<std::string> lines;
+    std::vector<uint8_t> bytes;
+    if (!testsupport::ReadAllBytes(path, bytes))
+        return lines;
+    std::istringstream text(std::string(bytes.begin(), bytes.end()));
+    std::string line;
+    while (std::getline(text, line))
+        lines.push_back(line);
+    return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines)
+{
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += line + "\n";
+    return joined;
+}
+
+TEST(DockingLayoutRestartTest, ArrangementComesBackAfterARestart)
+{
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, LayoutSampleProfileKey);
+    const CString first = LayoutReportPath(L"first");
+    const CString second = LayoutReportPath(L"second");
+    ::DeleteFileW(first);
+    ::DeleteFileW(second);
+
+    RunLayoutSample(L"/arrange /report \"" + first + L"\" /close");
+    const std::vector<std::string> arranged = ReadLayoutReport(first);
+    ASSERT_EQ(arranged.size(), 6u) << JoinLines(arranged);
+    // What the first run arranged: 4003 is a tab beside 4000, 4001 is pinned to the bottom edge,
+    // 4002's group stands at the right edge of the frame in a row around the rest.
+    EXPECT_EQ(arranged[0].rfind("pane 4000 tabs=4000,4003 ", 0), 0u) << arranged[0];
+    EXPECT_EQ(arranged[1].rfind("pane 4001 hidden side=3 tabs=4001 panel=", 0), 0u) << arranged[1];
+    EXPECT_EQ(arranged[1].find("panel=none"), std::string::npos) << arranged[1];
+    EXPECT_EQ(arranged[3].rfind("pane 4003 tabs=4000,4003 selected=1 ", 0), 0u) << arranged[3];
+    EXPECT_EQ(arranged[5], "tree row(column(row(column(tabs(4000 4003 ) ) client ) ) tabs(4002 ) )") << arranged[5];
+
+    RunLayoutSample(L"/report \"" + second + L"\" /close");
+    EXPECT_EQ(JoinLines(ReadLayoutReport(second)), JoinLines(arranged));
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, LayoutSampleProfileKey);
+}
+
+}    // namespace

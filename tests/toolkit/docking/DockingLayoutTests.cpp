@@ -1,0 +1,752 @@
+// Saved pane layouts: one rich arrangement saved to and loaded back from the four stores (the
+// same tree, sizes, tabs, selection, pane texts, options and holders), layouts of older schemas,
+// and a table of damaged layouts that must either fail or load as a sound tree, never reach the
+// frame when they fail, and give back every node they made.
+#include "../foundation/ExchangeTestSupport.h"
+
+#include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
+#include "toolkit/docking/XTPDockingPaneLayout.h"
+#include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
+#include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
+#include "toolkit/foundation/XTPPropExchangeArchive.h"
+#include "toolkit/foundation/XTPPropExchangeIniFile.h"
+#include "toolkit/foundation/XTPPropExchangeRegistry.h"
+#include "toolkit/foundation/XTPPropExchangeXMLNode.h"
+
+#include "framework/Archive.h"
+#include "framework/File.h"
+#include "framework/window/Wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using exchangetests::ComApartment;
+using exchangetests::ScratchRegistryKey;
+
+namespace {
+
+// ---- describing a layout ---------------------------------------------------------------------
+
+// Where a node sits: "top/2/1" inside the docked tree, "root<k>" for the k-th parentless node,
+// "-" for none; holders are compared by these paths.
+std::string LayoutNodePath(CXTPDockingPaneLayout* layout, CXTPDockingPaneBase* node)
+{
+    if (!node)
+        return "-";
+    std::vector<int> steps;
+    CXTPDockingPaneBase* at = node;
+    while (CXTPDockingPaneBase* parent = at->GetContainer()) {
+        const auto& children = static_cast<CXTPDockingPaneBaseContainer*>(parent)->GetPanes();
+        int position = 1;
+        for (CXTPDockingPaneBase* child : children) {
+            if (child == at)
+                break;
+            ++position;
+        }
+        steps.insert(steps.begin(), position);
+        at = parent;
+    }
+    std::string path;
+    if (at == layout->m_pTopContainer) {
+        path = "top";
+    } else {
+        int root = 0;
+        for (CXTPDockingPaneBase* object : layout->GetObjects()) {
+            if (object->GetContainer())
+                continue;
+            ++root;
+            if (object == at)
+                break;
+        }
+        path = "root" + std::to_string(root);
+    }
+    for (int step : steps)
+        path += "/" + std::to_string(step);
+    return path;
+}
+
+std::string DescribeNode(CXTPDockingPaneBase* node)
+{
+    std::ostringstream out;
+    out << "t" << node->GetType() << "(" << node->m_szDocking.cx << "x" << node->m_szDocking.cy;
+    if (node->GetType() == xtpPaneTypeDockingPane) {
+        out << " id" << static_cast<CXTPDockingPane*>(node)->GetID() << ")";
+        return out.str();
+    }
+    if (node->GetType() == xtpPaneTypeSplitterContainer)
+        out << (static_cast<CXTPDockingPaneSplitterContainer*>(node)->IsHorizontal() ? " H" : " V");
+    if (node->GetType() == xtpPaneTypeAutoHidePanel)
+        out << " side" << static_cast<CXTPDockingPaneAutoHidePanel*>(node)->GetDirection();
+    if (node->GetType() == xtpPaneTypeTabbedContainer) {
+        auto* tabbed = static_cast<CXTPDockingPaneTabbedContainer*>(node);
+        out << " sel" << (tabbed->GetSelectedPane() ? tabbed->GetSelectedPane()->GetID() : 0);
+    }
+    out << ")";
+    if (node->GetType() != xtpPaneTypeClient && node->GetType() != xtpPaneTypeDockingPane) {
+        out << "[";
+        for (CXTPDockingPaneBase* child : static_cast<CXTPDockingPaneBaseContainer*>(node)->GetPanes())
+            out << DescribeNode(child) << " ";
+        out << "]";
+    }
+    return out.str();
+}
+
+// The whole arrangement as text: the docked tree, the other roots, then every pane's record.
+// Copies between layouts leave a pane's tab colour and help id behind (they belong to the pane
+// object, not to the arrangement): withColour off leaves them out.
+std::string DescribeLayout(CXTPDockingPaneLayout* layout, bool withColour = true)
+{
+    std::ostringstream out;
+    out << "top " << (layout->m_pTopContainer ? DescribeNode(layout->m_pTopContainer) : "none") << "\n";
+    out << "client " << LayoutNodePath(layout, layout->m_pClient) << "\n";
+    for (CXTPDockingPaneAutoHidePanel* panel : layout->m_wndPanels)
+        out << "panel " << LayoutNodePath(layout, panel) << "\n";
+    for (CXTPDockingPaneBase* object : layout->GetObjects()) {
+        if (!object->GetContainer() && object != layout->m_pTopContainer &&
+            object->GetType() != xtpPaneTypeDockingPane)
+            out << "root " << DescribeNode(object) << "\n";
+    }
+    for (XTP_DOCKINGPANE_INFO& info : layout->GetPaneList()) {
+        CXTPDockingPane* pane = info.pPane;
+        out << "pane " << pane->GetID() << " '" << testsupport::Utf8(pane->GetTitle().GetString()) << "' '"
+            << testsupport::Utf8(pane->m_strTabCaption.GetString()) << "' '"
+            << testsupport::Utf8(pane->GetTooltip().GetString()) << "' icon" << pane->m_nIconID << " opt"
+            << pane->m_dwOptions << " min" << pane->m_ptMinTrackSize.cx << "," << pane->m_ptMinTrackSize.cy << " max"
+            << pane->m_ptMaxTrackSize.cx << "," << pane->m_ptMaxTrackSize.cy;
+        if (withColour)
+            out << " colour" << static_cast<long>(pane->m_clrTab) << " help" << pane->m_nHelpID;
+        out << " tag" << pane->m_nTag << " size"
+            << pane->m_szDocking.cx << "x" << pane->m_szDocking.cy << " at " << LayoutNodePath(layout, pane)
+            << " docking " << LayoutNodePath(layout, info.pDockingHolder) << " floating "
+            << LayoutNodePath(layout, info.pFloatingHolder) << " last " << LayoutNodePath(layout, info.pLastHolder)
+            << "\n";
+    }
+    return out.str();
+}
+
+// Every rule a loaded layout must keep: children point back at their parent, containers hold
+// only what they may, the docked tree hangs from a parentless splitter and holds the client.
+void ExpectSoundTree(CXTPDockingPaneLayout* layout)
+{
+    ASSERT_TRUE(layout->IsValid());
+    CXTPDockingPaneBase* top = layout->m_pTopContainer;
+    EXPECT_EQ(top->GetType(), xtpPaneTypeSplitterContainer);
+    EXPECT_EQ(top->GetContainer(), nullptr);
+    EXPECT_NE(top->ContainsPane(layout->m_pClient), 0);
+    for (CXTPDockingPaneBase* object : layout->GetObjects()) {
+        const int type = object->GetType();
+        if (type == xtpPaneTypeAutoHidePanel) {
+            auto* panel = static_cast<CXTPDockingPaneAutoHidePanel*>(object);
+            EXPECT_EQ(panel->GetContainer(), nullptr);
+            ASSERT_TRUE(panel->GetDirection() >= 0 && panel->GetDirection() <= 3);
+            EXPECT_EQ(layout->m_wndPanels[panel->GetDirection()], panel);
+            for (CXTPDockingPaneBase* child : panel->GetPanes()) {
+                EXPECT_EQ(child->GetType(), xtpPaneTypeTabbedContainer);
+                EXPECT_EQ(child->GetContainer(), object);
+            }
+        }
+        if (type == xtpPaneTypeTabbedContainer || type == xtpPaneTypeSplitterContainer) {
+            auto* container = static_cast<CXTPDockingPaneBaseContainer*>(object);
+            for (CXTPDockingPaneBase* child : container->GetPanes()) {
+                EXPECT_EQ(child->GetContainer(), object);
+                if (type == xtpPaneTypeTabbedContainer) {
+                    EXPECT_EQ(child->GetType(), xtpPaneTypeDockingPane);
+                } else {
+                    EXPECT_TRUE(child->GetType() == xtpPaneTypeTabbedContainer ||
+                                child->GetType() == xtpPaneTypeSplitterContainer ||
+                                child->GetType() == xtpPaneTypeClient);
+                }
+            }
+            if (type == xtpPaneTypeTabbedContainer) {
+                CXTPDockingPane* selected = static_cast<CXTPDockingPaneTabbedContainer*>(object)->GetSelectedPane();
+                if (selected) {
+                    EXPECT_EQ(selected->GetContainer(), object);
+                }
+            }
+        }
+    }
+    for (XTP_DOCKINGPANE_INFO& info : layout->GetPaneList()) {
+        for (CXTPDockingPaneBase* holder : {info.pDockingHolder, info.pFloatingHolder, info.pLastHolder}) {
+            if (holder) {
+                EXPECT_EQ(holder->GetType(), xtpPaneTypeTabbedContainer);
+            }
+        }
+    }
+}
+
+// ---- the manager and the rich layout ---------------------------------------------------------
+
+class DockingLayoutTest : public ::testing::Test {
+protected:
+    ComApartment com;
+    CXTPDockingPaneManager manager;
+    long nodesAtStart = 0;
+
+    void SetUp() override { nodesAtStart = CXTPDockingPaneBase::GetLiveNodeCount(); }
+
+    CXTPDockingPane* NewPane(CXTPDockingPaneLayout* layout, int id, const wchar_t* title, const wchar_t* caption,
+                             const wchar_t* tooltip, CSize size)
+    {
+        auto* pane = static_cast<CXTPDockingPane*>(manager.CreatePaneObject(xtpPaneTypeDockingPane, layout));
+        pane->m_nID = id;
+        pane->m_strTitle = title;
+        pane->m_strTabCaption = caption;
+        pane->m_strTooltip = tooltip;
+        pane->m_szDocking = size;
+        XTP_DOCKINGPANE_INFO info;
+        info.pPane = pane;
+        layout->GetPaneList().push_back(info);
+        return pane;
+    }
+    CXTPDockingPaneTabbedContainer* NewTabbed(CXTPDockingPaneLayout* layout, std::vector<CXTPDockingPane*> panes,
+                                              CXTPDockingPane* selected, CSize size)
+    {
+        auto* tabbed = static_cast<CXTPDockingPaneTabbedContainer*>(
+            manager.CreatePaneObject(xtpPaneTypeTabbedContainer, layout));
+        for (CXTPDockingPane* pane : panes)
+            tabbed->AddPane(pane, FALSE);
+        tabbed->SelectPane(selected, FALSE);
+        tabbed->m_szDocking = size;
+        for (CXTPDockingPane* pane : panes) {
+            XTP_DOCKINGPANE_INFO* info = layout->FindPaneInfo(pane);
+            info->pDockingHolder = tabbed;
+            info->pLastHolder = tabbed;
+        }
+        return tabbed;
+    }
+    CXTPDockingPaneSplitterContainer* NewSplitter(CXTPDockingPaneLayout* layout, BOOL horizontal,
+                                                  std::vector<CXTPDockingPaneBase*> children, CSize size)
+    {
+        auto* splitter = static_cast<CXTPDockingPaneSplitterContainer*>(
+            manager.CreatePaneObject(xtpPaneTypeSplitterContainer, layout));
+        splitter->SetHorizontal(horizontal);
+        for (CXTPDockingPaneBase* child : children)
+            splitter->Insert(child, nullptr, TRUE);
+        splitter->m_szDocking = size;
+        return splitter;
+    }
+
+    CXTPDockingPaneAutoHidePanel* NewPanel(CXTPDockingPaneLayout* layout, int side,
+                                           std::vector<CXTPDockingPaneTabbedContainer*> groups)
+    {
+        auto* panel = static_cast<CXTPDockingPaneAutoHidePanel*>(
+            manager.CreatePaneObject(xtpPaneTypeAutoHidePanel, layout));
+        panel->SetDirection(side);
+        for (CXTPDockingPaneTabbedContainer* group : groups)
+            panel->AddContainer(group);
+        layout->m_wndPanels[side] = panel;
+        return panel;
+    }
+
+    // Nested splitters around the client, a three-tab group with the middle tab selected, texts
+    // with and without tab caption and tooltip, every pane option kept by a layout, a closed pane
+    // whose holders stay, a holder that floats, and hidden groups in the panels of two sides (the
+    // hidden panes remember where they were docked).
+    CXTPDockingPaneLayout* MakeRichLayout()
+    {
+        auto* layout = new CXTPDockingPaneLayout(&manager);
+        layout->Free();
+        CXTPDockingPane* tools = NewPane(layout, 101, L"Tools", L"Tool tab", L"", CSize(210, 130));
+        CXTPDockingPane* files = NewPane(layout, 102, L"Files", L"", L"All the files", CSize(220, 140));
+        CXTPDockingPane* classes = NewPane(layout, 103, L"Classes", L"", L"", CSize(230, 150));
+        CXTPDockingPane* output = NewPane(layout, 104, L"Output", L"Out", L"Build output", CSize(300, 160));
+        CXTPDockingPane* props = NewPane(layout, 105, L"Properties", L"", L"", CSize(180, 170));
+        CXTPDockingPane* find = NewPane(layout, 106, L"Find", L"", L"", CSize(190, 180));
+        CXTPDockingPane* closed = NewPane(layout, 107, L"Closed", L"", L"", CSize(100, 90));
+        files->m_nIconID = 7;
+        files->m_dwOptions = xtpPaneNoCloseable | xtpPaneNoHoverShow;
+        files->m_ptMinTrackSize = CSize(40, 50);
+        files->m_ptMaxTrackSize = CSize(400, 500);
+        files->m_clrTab = RGB(10, 20, 30);
+        files->m_nHelpID = 55;
+        files->m_nTag = -9;
+        output->m_dwOptions = xtpPaneHasMenuButton;
+
+        CXTPDockingPaneTabbedContainer* left = NewTabbed(layout, {tools, files, classes}, files, CSize(210, 130));
+        CXTPDockingPaneTabbedContainer* bottom = NewTabbed(layout, {output}, output, CSize(300, 160));
+        CXTPDockingPaneTabbedContainer* right1 = NewTabbed(layout, {props}, props, CSize(180, 170));
+        CXTPDockingPaneTabbedContainer* right2 = NewTabbed(layout, {find}, find, CSize(190, 180));
+        layout->m_pClient = manager.CreatePaneObject(xtpPaneTypeClient, layout);
+        CXTPDockingPaneSplitterContainer* rightColumn = NewSplitter(layout, FALSE, {right1, right2}, CSize(185, 175));
+        CXTPDockingPaneSplitterContainer* row =
+            NewSplitter(layout, TRUE, {left, layout->m_pClient, rightColumn}, CSize(0, 0));
+        layout->m_pTopContainer = NewSplitter(layout, FALSE, {row, bottom}, CSize(0, 0));
+        CXTPDockingPane* hiddenLeft = NewPane(layout, 108, L"Hidden left", L"", L"", CSize(120, 100));
+        CXTPDockingPane* hiddenA = NewPane(layout, 109, L"Hidden A", L"", L"", CSize(110, 90));
+        CXTPDockingPane* hiddenB = NewPane(layout, 110, L"Hidden B", L"", L"", CSize(110, 90));
+        NewPanel(layout, xtpPaneDockLeft, {NewTabbed(layout, {hiddenLeft}, hiddenLeft, CSize(120, 100))});
+        NewPanel(layout, xtpPaneDockBottom, {NewTabbed(layout, {hiddenA, hiddenB}, hiddenB, CSize(110, 90))});
+        layout->FindPaneInfo(hiddenLeft)->pDockingHolder = left;
+        layout->FindPaneInfo(hiddenA)->pDockingHolder = bottom;
+        XTP_DOCKINGPANE_INFO* closedInfo = layout->FindPaneInfo(closed);
+        closedInfo->pLastHolder = left;
+        closedInfo->pDockingHolder = left;
+        layout->FindPaneInfo(find)->pFloatingHolder = right1;
+        return layout;
+    }
+
+    void ExpectNodesBackAtStart() { EXPECT_EQ(CXTPDockingPaneBase::GetLiveNodeCount(), nodesAtStart); }
+};
+
+// One store: saving into it, then loading from what was saved into a fresh layout.
+struct StoreCase {
+    const char* name;
+    std::function<BOOL(DockingLayoutTest&, CXTPDockingPaneLayout* saved, CXTPDockingPaneLayout* loaded)> roundTrip;
+};
+
+TEST_F(DockingLayoutTest, RichLayoutComesBackFromEveryStore)
+{
+    const CString iniPath = testsupport::ModuleFolder() + L"\\docking-layout-test.ini";
+    ScratchRegistryKey registry(L"DockingLayout");
+    const StoreCase cases[] = {
+        {"registry",
+         [&](DockingLayoutTest&, CXTPDockingPaneLayout* saved, CXTPDockingPaneLayout* loaded) {
+             {
+                 CXTPPropExchangeSection px(new CXTPPropExchangeRegistry(FALSE, registry.Get(), L"Layout"));
+                 EXPECT_TRUE(saved->DoPropExchange(px.Get()));
+             }
+             CXTPPropExchangeSection px(new CXTPPropExchangeRegistry(TRUE, registry.Get(), L"Layout"));
+             return loaded->DoPropExchange(px.Get());
+         }},
+        {"ini",
+         [&](DockingLayoutTest&, CXTPDockingPaneLayout* saved, CXTPDockingPaneLayout* loaded) {
+             ::DeleteFileW(iniPath);
+             {
+                 auto* ini = new CXTPPropExchangeIniFile(FALSE, nullptr, L"Layout");
+                 ini->AssignFile(iniPath);
+                 CXTPPropExchangeSection px(ini);
+                 EXPECT_TRUE(saved->DoPropExchange(px.Get()));
+             }
+             auto* ini = new CXTPPropExchangeIniFile(TRUE, nullptr, L"Layout");
+             ini->AssignFile(iniPath);
+             CXTPPropExchangeSection px(ini);
+             return loaded->DoPropExchange(px.Get());
+         }},
+        {"xml",
+         [&](DockingLayoutTest&, CXTPDockingPaneLayout* saved, CXTPDockingPaneLayout* loaded) {
+             CString text;
+             {
+                 auto* xml = new CXTPPropExchangeXMLNode(FALSE, nullptr, L"Layout");
+                 CXTPPropExchangeSection px(xml);
+                 EXPECT_TRUE(saved->DoPropExchange(px.Get()));
+                 text = xml->GetXML(FALSE);
+             }
+             auto* xml = new CXTPPropExchangeXMLNode(TRUE, nullptr, L"Layout");
+             CXTPPropExchangeSection px(xml);
+             EXPECT_TRUE(xml->LoadFromString(testsupport::Utf8(text.GetString()).c_str()));
+             return loaded->DoPropExchange(px.Get());
+         }},
+        {"archive",
+         [&](DockingLayoutTest&, CXTPDockingPaneLayout* saved, CXTPDockingPaneLayout* loaded) {
+             CMemFile stored;
+             {
+                 CArchive ar(&stored, CArchive::store);
+                 saved->Serialize(ar);
+                 ar.Close();
+             }
+             CMemFile file(stored.Data().data(), static_cast<UINT>(stored.Data().size()));
+             CArchive ar(&file, CArchive::load);
+             loaded->Serialize(ar);
+             return loaded->IsValid();
+         }},
+    };
+    for (const StoreCase& store : cases) {
+        SCOPED_TRACE(store.name);
+        CXTPDockingPaneLayout* saved = MakeRichLayout();
+        const std::string before = DescribeLayout(saved);
+        auto* loaded = new CXTPDockingPaneLayout(&manager);
+        ASSERT_TRUE(store.roundTrip(*this, saved, loaded));
+        ExpectSoundTree(loaded);
+        EXPECT_EQ(DescribeLayout(loaded), before);
+        saved->InternalRelease();
+        loaded->InternalRelease();
+        ExpectNodesBackAtStart();
+    }
+    ::DeleteFileW(iniPath);
+}
+
+TEST_F(DockingLayoutTest, SavedKeysKeepTitlesWholeAndNoSchema)
+{
+    ScratchRegistryKey registry(L"DockingLayoutKeys");
+    CXTPDockingPaneLayout* layout = MakeRichLayout();
+    {
+        CXTPPropExchangeSection px(new CXTPPropExchangeRegistry(FALSE, registry.Get(), L"Layout"));
+        layout->DoPropExchange(px.Get());
+    }
+    layout->InternalRelease();
+    const CString root = registry.Path() + L"\\Layout";
+    EXPECT_FALSE(exchangetests::ReadRegistryValue(HKEY_CURRENT_USER, root, L"Schema").present);
+    // Panes are numbered first, in the order of their records: "Tools" is number 1.
+    CXTPPropExchangeSection px(new CXTPPropExchangeRegistry(TRUE, registry.Get(), L"Layout"));
+    struct Expected {
+        const wchar_t* section;
+        const wchar_t* title;
+    };
+    for (const Expected& expected : {Expected{L"Pane-1", L"Tools\nTool tab\n"},
+                                     Expected{L"Pane-2", L"Files\n\nAll the files"},
+                                     Expected{L"Pane-4", L"Output\nOut\nBuild output"}}) {
+        CXTPPropExchangeSection section(px->GetSection(expected.section));
+        CString title = L"unset";
+        EXPECT_TRUE(ExchangeStringProperty(section.Get(), L"Title", title));
+        EXPECT_EQ(testsupport::Utf8(title.GetString()), testsupport::Utf8(expected.title));
+    }
+    // Values equal to their defaults are left out: pane 1 has no icon, options or colour.
+    const CString first = root + L"\\Pane-1";
+    for (const wchar_t* absent : {L"IconID", L"Options", L"TabColor", L"HelpId", L"Tag", L"MaxTrackX"})
+        EXPECT_FALSE(exchangetests::ReadRegistryValue(HKEY_CURRENT_USER, first, absent).present)
+            << testsupport::Utf8(absent);
+    EXPECT_TRUE(exchangetests::ReadRegistryValue(HKEY_CURRENT_USER, root + L"\\Pane-2", L"TabColor").present);
+    ExpectNodesBackAtStart();
+}
+
+// ---- fixtures written as XML text ------------------------------------------------------------
+
+// A layout in the XML store's compact form: one element per section, values as attributes.
+struct FixtureSection {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> values;
+};
+using Fixture = std::vector<FixtureSection>;
+
+// Two panes in one tab group beside the client: 1, 2 panes, 3 the tab group, 4 the client, 5 the
+// top splitter.
+Fixture SmallFixture()
+{
+    return {
+        {"Summary", {{"Panes", "5"}, {"TopContainer", "5"}, {"Client", "4"}}},
+        {"Pane-1", {{"Type", "0"}, {"ID", "11"}, {"Title", "One"}, {"DockingHolder", "3"}, {"LastHolder", "3"}}},
+        {"Pane-2", {{"Type", "0"}, {"ID", "12"}, {"Title", "Two"}, {"DockingHolder", "3"}, {"LastHolder", "3"}}},
+        {"Pane-3", {{"Type", "1"}, {"DockingCX", "150"}, {"Panes", "2"}, {"Selected", "2"}, {"Pane-1", "1"},
+                    {"Pane-2", "2"}}},
+        {"Pane-4", {{"Type", "4"}}},
+        {"Pane-5", {{"Type", "2"}, {"Horiz", "1"}, {"Panes", "2"}, {"Pane-1", "3"}, {"Pane-2", "4"}}},
+    };
+}
+
+void SetFixtureValue(Fixture& fixture, const std::string& section, const std::string& key, const std::string& value)
+{
+    for (FixtureSection& at : fixture) {
+        if (at.name != section)
+            continue;
+        for (auto& pair : at.values) {
+            if (pair.first == key) {
+                pair.second = value;
+                return;
+            }
+        }
+        at.values.push_back({key, value});
+        return;
+    }
+    fixture.push_back({section, {{key, value}}});
+}
+
+void RemoveFixtureValue(Fixture& fixture, const std::string& section, const std::string& key)
+{
+    for (FixtureSection& at : fixture) {
+        if (at.name != section)
+            continue;
+        for (auto it = at.values.begin(); it != at.values.end(); ++it) {
+            if (it->first == key) {
+                at.values.erase(it);
+                return;
+            }
+        }
+    }
+}
+
+std::string FixtureXml(const Fixture& fixture, const std::string& rootAttributes = "")
+{
+    std::string xml = "<Layout CompactMode=\"1\"" + rootAttributes + ">";
+    for (const FixtureSection& section : fixture) {
+        xml += "<" + section.name;
+        for (const auto& value : section.values)
+            xml += " " + value.first + "=\"" + value.second + "\"";
+        xml += "/>";
+    }
+    return xml + "</Layout>";
+}
+
+BOOL LoadFixture(CXTPDockingPaneLayout* layout, const std::string& xml)
+{
+    auto* store = new CXTPPropExchangeXMLNode(TRUE, nullptr, L"Layout");
+    CXTPPropExchangeSection px(store);
+    if (!store->LoadFromString(xml.c_str()))
+        return FALSE;
+    return layout->DoPropExchange(px.Get());
+}
+
+TEST_F(DockingLayoutTest, OlderSchemasLoadWithoutTheLaterKeys)
+{
+    Fixture fixture = SmallFixture();
+    SetFixtureValue(fixture, "Pane-1", "TabColor", "255");
+    SetFixtureValue(fixture, "Pane-1", "HelpId", "77");
+    SetFixtureValue(fixture, "Pane-1", "Tag", "5");
+    SetFixtureValue(fixture, "Pane-3", "Maximized", "1");
+    struct Case {
+        const char* schema;    // the root's "Schema" attribute, empty for none
+        long tabColor;
+        int helpId;
+        int tag;
+        BOOL maximized;
+    };
+    const Case cases[] = {
+        {"9", -1, 0, 0, FALSE},
+        {"32", 255, 77, 5, FALSE},
+        {"", 255, 77, 5, TRUE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.schema);
+        const std::string attributes = *c.schema ? std::string(" Schema=\"") + c.schema + "\"" : "";
+        auto* layout = new CXTPDockingPaneLayout(&manager);
+        ASSERT_TRUE(LoadFixture(layout, FixtureXml(fixture, attributes)));
+        ExpectSoundTree(layout);
+        CXTPDockingPane* pane = layout->GetPaneList().front().pPane;
+        EXPECT_EQ(static_cast<long>(pane->m_clrTab), c.tabColor);
+        EXPECT_EQ(pane->m_nHelpID, c.helpId);
+        EXPECT_EQ(pane->m_nTag, c.tag);
+        EXPECT_EQ(static_cast<CXTPDockingPaneTabbedContainer*>(pane->GetContainer())->IsMaximized(), c.maximized);
+        layout->InternalRelease();
+    }
+    ExpectNodesBackAtStart();
+}
+
+// ---- damaged layouts -------------------------------------------------------------------------
+
+// The frame a failed layout must not touch: a real manager installed in a window, with two panes.
+class DamagedLayoutTest : public DockingLayoutTest {
+protected:
+    CWnd site;
+
+    void SetUp() override
+    {
+        DockingLayoutTest::SetUp();
+        ASSERT_TRUE(site.CreateEx(0, L"STATIC", L"site", WS_POPUP, CRect(0, 0, 600, 400), nullptr, 0));
+        ASSERT_TRUE(manager.InstallInFrame(&site));
+        ASSERT_NE(manager.CreatePane(21, CRect(0, 0, 200, 120), xtpPaneDockLeft), nullptr);
+        ASSERT_NE(manager.CreatePane(22, CRect(0, 0, 150, 120), xtpPaneDockBottom), nullptr);
+        nodesAtStart = CXTPDockingPaneBase::GetLiveNodeCount();
+    }
+    void TearDown() override
+    {
+        if (site.GetSafeHwnd())
+            site.DestroyWindow();
+    }
+};
+
+struct DamageCase {
+    const char* name;
+    std::function<void(Fixture&)> damage;
+    BOOL loads;    // the damage is one the loader repairs: the layout loads as a sound tree
+    std::function<void(CXTPDockingPaneLayout*)> check = nullptr;
+};
+
+TEST_F(DamagedLayoutTest, EachLoadsFalseOrASoundTreeAndFailuresLeaveTheFrameAlone)
+{
+    const DamageCase cases[] = {
+        {"intact", [](Fixture&) {}, TRUE},
+        {"one object", [](Fixture& f) { SetFixtureValue(f, "Summary", "Panes", "1"); }, FALSE},
+        {"no summary count", [](Fixture& f) { RemoveFixtureValue(f, "Summary", "Panes"); }, FALSE},
+        {"unknown type", [](Fixture& f) { SetFixtureValue(f, "Pane-2", "Type", "9"); }, FALSE},
+        {"floating frame not made yet", [](Fixture& f) { SetFixtureValue(f, "Pane-2", "Type", "3"); }, FALSE},
+        {"side panel not made yet", [](Fixture& f) { SetFixtureValue(f, "Pane-2", "Type", "6"); }, FALSE},
+        {"pane id 0", [](Fixture& f) { SetFixtureValue(f, "Pane-1", "ID", "0"); }, FALSE},
+        {"pane id negative", [](Fixture& f) { SetFixtureValue(f, "Pane-2", "ID", "-4"); }, FALSE},
+        {"child naming nothing", [](Fixture& f) { SetFixtureValue(f, "Pane-3", "Pane-2", "77"); }, FALSE},
+        {"tab that is no pane", [](Fixture& f) { SetFixtureValue(f, "Pane-3", "Pane-2", "4"); }, FALSE},
+        {"pane in a splitter", [](Fixture& f) { SetFixtureValue(f, "Pane-5", "Pane-1", "1"); }, FALSE},
+        {"pane in two groups",
+         [](Fixture& f) {
+             SetFixtureValue(f, "Summary", "Panes", "6");
+             f.push_back({"Pane-6", {{"Type", "1"}, {"Panes", "1"}, {"Pane-1", "1"}}});
+             SetFixtureValue(f, "Pane-5", "Panes", "3");
+             SetFixtureValue(f, "Pane-5", "Pane-3", "6");
+         },
+         FALSE},
+        {"splitter holding itself",
+         [](Fixture& f) {
+             SetFixtureValue(f, "Pane-5", "Panes", "3");
+             SetFixtureValue(f, "Pane-5", "Pane-3", "5");
+         },
+         FALSE},
+        {"splitter holding its parent",
+         [](Fixture& f) {
+             SetFixtureValue(f, "Summary", "Panes", "6");
+             SetFixtureValue(f, "Pane-5", "Pane-2", "6");
+             f.push_back({"Pane-6", {{"Type", "2"}, {"Panes", "2"}, {"Pane-1", "4"}, {"Pane-2", "5"}}});
+         },
+         FALSE},
+        {"top is a tab group", [](Fixture& f) { SetFixtureValue(f, "Summary", "TopContainer", "3"); }, FALSE},
+        {"top inside another splitter",
+         [](Fixture& f) {
+             SetFixtureValue(f, "Summary", "Panes", "6");
+             f.push_back({"Pane-6", {{"Type", "2"}, {"Panes", "1"}, {"Pane-1", "5"}}});
+         },
+         FALSE},
+        {"client outside the top tree",
+         [](Fixture& f) {
+             SetFixtureValue(f, "Pane-5", "Panes", "1");
+             RemoveFixtureValue(f, "Pane-5", "Pane-2");
+         },
+         FALSE},
+        {"client naming a tab group", [](Fixture& f) { SetFixtureValue(f, "Summary", "Client", "3"); }, FALSE},
+        {"no top container", [](Fixture& f) { RemoveFixtureValue(f, "Summary", "TopContainer"); }, FALSE},
+        {"tab group showing nowhere",
+         [](Fixture& f) {
+             SetFixtureValue(f, "Summary", "Panes", "6");
+             SetFixtureValue(f, "Pane-3", "Panes", "1");
+             SetFixtureValue(f, "Pane-3", "Selected", "1");
+             f.push_back({"Pane-6", {{"Type", "1"}, {"Panes", "1"}, {"Pane-1", "2"}}});
+         },
+         FALSE},
+        {"panel side 7",
+         [](Fixture& f) {
+             SetFixtureValue(f, "Summary", "Panes", "6");
+             f.push_back({"Pane-6", {{"Type", "5"}, {"Direction", "7"}, {"Panes", "0"}}});
+         },
+         FALSE},
+        {"two panels for one side",
+         [](Fixture& f) {
+             SetFixtureValue(f, "Summary", "Panes", "7");
+             f.push_back({"Pane-6", {{"Type", "5"}, {"Direction", "1"}, {"Panes", "0"}}});
+             f.push_back({"Pane-7", {{"Type", "5"}, {"Direction", "1"}, {"Panes", "0"}}});
+         },
+         FALSE},
+        {"panel holding a pane",
+         [](Fixture& f) {
+             SetFixtureValue(f, "Summary", "Panes", "6");
+             SetFixtureValue(f, "Pane-3", "Panes", "1");
+             SetFixtureValue(f, "Pane-3", "Selected", "1");
+             f.push_back({"Pane-6", {{"Type", "5"}, {"Direction", "0"}, {"Panes", "1"}, {"Pane-1", "2"}}});
+         },
+         FALSE},
+        {"panel holding a docked group",
+         [](Fixture& f) {
+             SetFixtureValue(f, "Summary", "Panes", "6");
+             f.push_back({"Pane-6", {{"Type", "5"}, {"Direction", "0"}, {"Panes", "1"}, {"Pane-1", "3"}}});
+         },
+         FALSE},
+        {"panel with a hidden group",
+         [](Fixture& f) {
+             SetFixtureValue(f, "Summary", "Panes", "7");
+             SetFixtureValue(f, "Pane-3", "Panes", "1");
+             SetFixtureValue(f, "Pane-3", "Selected", "1");
+             f.push_back({"Pane-6", {{"Type", "1"}, {"Panes", "1"}, {"Pane-1", "2"}}});
+             f.push_back({"Pane-7", {{"Type", "5"}, {"Direction", "3"}, {"Panes", "1"}, {"Pane-1", "6"}}});
+         },
+         TRUE,
+         [](CXTPDockingPaneLayout* layout) {
+             CXTPDockingPane* second = layout->GetPaneList()[1].pPane;
+             ASSERT_NE(layout->m_wndPanels[3], nullptr);
+             EXPECT_EQ(second->GetContainer()->GetContainer(), layout->m_wndPanels[3]);
+             EXPECT_EQ(layout->GetObjectSide(second->GetContainer()), 3);
+         }},
+        {"selected pane of another group",
+         [](Fixture& f) {
+             SetFixtureValue(f, "Pane-3", "Panes", "1");
+             SetFixtureValue(f, "Pane-3", "Selected", "2");
+         },
+         TRUE,
+         [](CXTPDockingPaneLayout* layout) {
+             CXTPDockingPane* first = layout->GetPaneList()[0].pPane;
+             CXTPDockingPane* second = layout->GetPaneList()[1].pPane;
+             EXPECT_TRUE(second->IsClosed());
+             EXPECT_EQ(static_cast<CXTPDockingPaneTabbedContainer*>(first->GetContainer())->GetSelectedPane(), first);
+         }},
+        {"holder naming a splitter",
+         [](Fixture& f) {
+             SetFixtureValue(f, "Pane-1", "DockingHolder", "5");
+             SetFixtureValue(f, "Pane-1", "FloatingHolder", "4");
+             SetFixtureValue(f, "Pane-1", "LastHolder", "99");
+         },
+         TRUE,
+         [](CXTPDockingPaneLayout* layout) {
+             const XTP_DOCKINGPANE_INFO& info = layout->GetPaneList()[0];
+             EXPECT_EQ(info.pDockingHolder, nullptr);
+             EXPECT_EQ(info.pFloatingHolder, nullptr);
+             EXPECT_EQ(info.pLastHolder, nullptr);
+         }},
+    };
+    CXTPDockingPaneLayout* current = manager.GetLayout();
+    const std::string frameBefore = DescribeLayout(current);
+    const HWND leftWindow = manager.FindPaneById(21)->GetContainer()->GetPaneHwnd();
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture fixture = SmallFixture();
+        c.damage(fixture);
+        auto* layout = new CXTPDockingPaneLayout(&manager);
+        const BOOL loaded = LoadFixture(layout, FixtureXml(fixture));
+        EXPECT_EQ(loaded, c.loads);
+        if (loaded) {
+            ExpectSoundTree(layout);
+            if (c.check)
+                c.check(layout);
+        } else {
+            EXPECT_FALSE(layout->IsValid());
+            manager.ApplyLayout(layout);
+            EXPECT_EQ(manager.GetLayout(), current);
+            EXPECT_EQ(DescribeLayout(current), frameBefore);
+            EXPECT_EQ(manager.FindPaneById(21)->GetContainer()->GetPaneHwnd(), leftWindow);
+        }
+        layout->InternalRelease();
+        ExpectNodesBackAtStart();
+    }
+}
+
+TEST_F(DamagedLayoutTest, TruncatedArchivesFailWithoutLeaks)
+{
+    CMemFile stored;
+    {
+        CXTPDockingPaneLayout* rich = MakeRichLayout();
+        CArchive ar(&stored, CArchive::store);
+        rich->Serialize(ar);
+        ar.Close();
+        rich->InternalRelease();
+    }
+    const std::vector<BYTE> bytes = stored.Data();
+    ASSERT_GT(bytes.size(), 64u);
+    const std::string frameBefore = DescribeLayout(manager.GetLayout());
+    for (size_t length : {size_t{0}, size_t{3}, size_t{20}, bytes.size() / 2, bytes.size() - 1}) {
+        SCOPED_TRACE(length);
+        CMemFile file(bytes.data(), static_cast<UINT>(length));
+        CArchive ar(&file, CArchive::load);
+        auto* layout = new CXTPDockingPaneLayout(&manager);
+        layout->Serialize(ar);
+        EXPECT_FALSE(layout->IsValid());
+        manager.ApplyLayout(layout);
+        EXPECT_EQ(DescribeLayout(manager.GetLayout()), frameBefore);
+        layout->InternalRelease();
+        ExpectNodesBackAtStart();
+    }
+}
+
+// Applying a loaded layout rebuilds the frame's arrangement from it, and copying the frame's
+// arrangement out gives the same description back.
+TEST_F(DamagedLayoutTest, ApplyAndCopyOutKeepTheArrangement)
+{
+    CXTPDockingPaneLayout* rich = MakeRichLayout();
+    const std::string wanted = DescribeLayout(rich, false);
+    manager.ApplyLayout(rich);
+    EXPECT_EQ(DescribeLayout(manager.GetLayout(), false), wanted);
+    // The live copy has windows: each tab group that shows panes got one.
+    for (CXTPDockingPaneBase* node : manager.GetLayout()->GetObjects()) {
+        if (node->GetType() == xtpPaneTypeTabbedContainer) {
+            EXPECT_NE(node->GetPaneHwnd(), nullptr);
+        }
+    }
+    auto* copy = new CXTPDockingPaneLayout(&manager);
+    manager.CopyLayoutTo(copy);
+    EXPECT_EQ(DescribeLayout(copy, false), wanted);
+    for (CXTPDockingPaneBase* node : copy->GetObjects())
+        EXPECT_EQ(node->GetPaneHwnd(), nullptr);
+    copy->InternalRelease();
+    rich->InternalRelease();
+}
+
+}    // namespace
