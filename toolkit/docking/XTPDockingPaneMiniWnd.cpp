@@ -6,6 +6,7 @@
 #include "toolkit/docking/XTPDockingPanePaintManager.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
+#include "toolkit/foundation/XTPPropExchange.h"
 #include "framework/window/Dc.h"
 #include "framework/window/WinThread.h"
 
@@ -480,18 +481,63 @@ void CXTPDockingPaneMiniWnd::Copy(CXTPDockingPaneBase* source, CXTPPaneToPaneMap
     m_rcWindow = other->m_rcWindow;
     if (other->m_hWnd) {
         ::GetWindowRect(other->m_hWnd, &m_rcWindow);
-        // A shrunk window is saved at its caption; the full height is kept separately.
-        if (other->m_bCollapsed && !other->m_bExpanded)
+        // A window in collapse mode is copied shrunk to its caption; the full height is kept
+        // separately.
+        if (other->m_bCollapsed)
             m_rcWindow.bottom = m_rcWindow.top + other->GetCaptionHeight() + MiniWndCollapsedExtra;
     }
     m_bCollapsed = other->m_bCollapsed;
     m_nExpandedHeight = other->m_nExpandedHeight;
+    // A copy in collapse mode starts shrunk to its caption, ready to grow on hover.
+    m_bExpanded = FALSE;
+    m_nStep = m_bCollapsed ? 0 : m_nStepsCount;
     CXTPDockingPaneLayout* layout = GetLayout();
     if (layout && !layout->m_bUserLayout) {
         CreateContainer();
         HostContent();
         OnChildContainerChanged(m_pTopContainer);
     }
+}
+
+BOOL CXTPDockingPaneMiniWnd::DoPropExchange(CXTPPropExchange* px)
+{
+    if (!CXTPDockingPaneBase::DoPropExchange(px))
+        return FALSE;
+    CRect rect = m_rcWindow;
+    if (px->IsStoring() && m_hWnd) {
+        ::GetWindowRect(m_hWnd, &rect);
+        if (m_bCollapsed)
+            rect.bottom = rect.top + GetCaptionHeight() + MiniWndCollapsedExtra;
+    }
+    long top = rect.top;
+    long bottom = rect.bottom;
+    long left = rect.left;
+    long right = rect.right;
+    BOOL collapsed = m_bCollapsed;
+    long expandedHeight = m_nExpandedHeight;
+    long container = m_pTopContainer ? m_pTopContainer->m_nIndex : 0;
+    if (!ExchangeLongProperty(px, L"WindowRectTopPos", top) || !ExchangeLongProperty(px, L"WindowRectBottomPos", bottom) ||
+        !ExchangeLongProperty(px, L"WindowRectLeftPos", left) || !ExchangeLongProperty(px, L"WindowRectRightPos", right))
+        return FALSE;
+    ExchangeBoolProperty(px, L"Collapsed", collapsed, FALSE);
+    ExchangeLongPropertyDefault(px, L"ExpandedHeight", expandedHeight, 0);
+    if (!ExchangeLayoutNumber(px, L"TopContaner", container))
+        return FALSE;
+    if (px->IsStoring())
+        return TRUE;
+
+    const XTP_DOCKINGPANE_NUMBERS* numbers = XTP_DOCKINGPANE_NUMBERS::From(px);
+    CXTPDockingPaneBase* node = numbers ? numbers->Find(container) : nullptr;
+    // Only a splitter that sits nowhere else can be the window's content.
+    if (!node || node->GetType() != xtpPaneTypeSplitterContainer || !CXTPDockingPaneLayout::CanAdoptChild(this, node))
+        return FALSE;
+    m_rcWindow = CRect(left, top, right, bottom);
+    m_nExpandedHeight = expandedHeight;
+    m_bCollapsed = collapsed ? TRUE : FALSE;
+    m_bExpanded = FALSE;
+    m_nStep = m_bCollapsed ? 0 : m_nStepsCount;
+    SetTopContainer(static_cast<CXTPDockingPaneSplitterContainer*>(node));
+    return TRUE;
 }
 
 // ---- Collapse to caption -----------------------------------------------------------------------

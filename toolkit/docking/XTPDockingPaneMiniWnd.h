@@ -28,6 +28,7 @@ public:
     void Refresh(BOOL reposition) override;
     void OnFocusChanged() override;
     void OnChildContainerChanged(CXTPDockingPaneBase* child) override;
+    BOOL DoPropExchange(CXTPPropExchange* px) override;
     void Copy(CXTPDockingPaneBase* source, CXTPPaneToPaneMap* map, DWORD flags) override;
     void RemovePane(CXTPDockingPaneBase* container) override;
     BOOL IsCaptionButtonVisible(CXTPDockingPaneCaptionButton* button) const override;

@@ -15,7 +15,10 @@
 #include "framework/window/View.h"
 #include "framework/window/WinApp.h"
 
+#include "toolkit/foundation/XTPPropExchangeXMLNode.h"
+
 #include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -449,6 +452,62 @@ TEST_F(DockingFloatingTest, CollapseModeShrinksToTheCaptionAndGrowsOnHover)
     EXPECT_TRUE(Pane(4003)->IsFloating());
     EXPECT_EQ(WindowRect(hwnd).Height(), full);
     EXPECT_EQ(frame->records, (std::vector<FloatRecord>{{12, 4003}, {13, 4003}, {8, 4003}, {9, 4003}}));
+}
+
+TEST_F(DockingFloatingTest, AWindowInCollapseModeComesBackFromASavedLayout)
+{
+    Manager().SetThemedFloatingFrames(TRUE);
+    CXTPDockingPaneMiniWnd* window = FloatGroup(4003, CRect(420, 200, 640, 420));
+    ASSERT_NE(window, nullptr);
+    const int full = WindowRect(window->m_hWnd).Height();
+    const int collapsed = Manager().GetPaintManager()->GetCaptionHeight() + 8;
+    window->ToggleCollapsed();
+    ASSERT_TRUE(window->IsCollapsed());
+    const CRect at = WindowRect(window->m_hWnd);
+
+    CXTPDockingPaneLayout* saved = Manager().CreateLayout();
+    Manager().CopyLayoutTo(saved);
+    CString text;
+    {
+        auto* xml = new CXTPPropExchangeXMLNode(FALSE, nullptr, L"Layout");
+        CXTPPropExchangeSection px(xml);
+        EXPECT_TRUE(saved->DoPropExchange(px.Get()));
+        text = xml->GetXML(FALSE);
+    }
+    saved->InternalRelease();
+    for (const wchar_t* key : {L"WindowRectTopPos", L"ExpandedHeight", L"Collapsed", L"TopContaner"})
+        EXPECT_NE(text.Find(key), -1) << testsupport::Utf8(key);
+
+    CXTPDockingPaneLayout* loaded = Manager().CreateLayout();
+    {
+        auto* xml = new CXTPPropExchangeXMLNode(TRUE, nullptr, L"Layout");
+        CXTPPropExchangeSection px(xml);
+        ASSERT_TRUE(xml->LoadFromString(testsupport::Utf8(text.GetString()).c_str()));
+        ASSERT_TRUE(loaded->DoPropExchange(px.Get()));
+    }
+    CXTPDockingPaneMiniWnd* copy = nullptr;
+    for (CXTPDockingPaneBase* node : loaded->GetObjects()) {
+        if (node->GetType() == xtpPaneTypeMiniWnd)
+            copy = static_cast<CXTPDockingPaneMiniWnd*>(node);
+    }
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->IsCollapsed());
+    EXPECT_EQ(copy->GetExpandedHeight(), full);
+    EXPECT_EQ(copy->GetPaneWindowRect(), CRect(at.left, at.top, at.right, at.top + collapsed));
+    EXPECT_EQ(loaded->GetObjectSide(copy->GetTopContainer()), 4);
+
+    // The pointer stays off the window: passing over its caption would grow it.
+    ASSERT_TRUE(MovePointerTo(WindowRect(frame->m_hWnd).TopLeft() + CPoint(60, 200)));
+    Manager().ApplyLayout(loaded);
+    loaded->InternalRelease();
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return WindowOf(4003) && WindowRect(WindowOf(4003)->m_hWnd).Height() == collapsed;
+    }));
+    window = WindowOf(4003);
+    EXPECT_TRUE(window->IsCollapsed());
+    ASSERT_TRUE(MovePointerTo(CaptionPoint(window->m_hWnd)));
+    ASSERT_TRUE(PumpUntil([&] { return WindowRect(window->m_hWnd).Height() == full; }));
 }
 
 }    // namespace
