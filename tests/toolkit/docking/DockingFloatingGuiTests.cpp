@@ -510,4 +510,79 @@ TEST_F(DockingFloatingTest, AWindowInCollapseModeComesBackFromASavedLayout)
     ASSERT_TRUE(PumpUntil([&] { return WindowRect(window->m_hWnd).Height() == full; }));
 }
 
+TEST_F(DockingFloatingTest, AFloatingRectangleWithoutAreaGetsThePanesSmallestSize)
+{
+    Pane(4003)->SetMinTrackSize(CSize(120, 90));
+    auto* window = static_cast<CXTPDockingPaneMiniWnd*>(Manager().FloatPane(Pane(4003), CRect(300, 300, 300, 300)));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return WindowOf(4003) == window;
+    }));
+    CRect client;
+    ::GetClientRect(window->m_hWnd, &client);
+    EXPECT_GE(client.Width(), 120);
+    EXPECT_GE(client.Height(), 90);
+    EXPECT_EQ(WindowRect(window->m_hWnd).TopLeft(), CPoint(300, 300));
+    EXPECT_TRUE(::IsWindowVisible(Pane(4003)->GetChild()));
+}
+
+// Drawn frames on screen: the rings the themes put around the window, in their own colours.
+TEST_F(DockingFloatingTest, DrawnFramesShowTheThemesRings)
+{
+    Manager().SetThemedFloatingFrames(TRUE);
+    CXTPDockingPaneMiniWnd* window = FloatGroup(4003, CRect(420, 200, 640, 420));
+    ASSERT_NE(window, nullptr);
+    const HWND hwnd = window->m_hWnd;
+    CRect client;
+    ::GetClientRect(hwnd, &client);
+    const int caption = Manager().GetPaintManager()->GetCaptionHeight();
+    EXPECT_EQ(WindowRect(hwnd).Width() - client.Width(), 6);
+    EXPECT_EQ(WindowRect(hwnd).Height() - client.Height(), 3 + caption + 2 + 3);
+
+    struct Sample {
+        int x, y;    // window coordinates; negative from the right or bottom edge
+        int colour;  // what the theme draws there: a system colour index, or -1 for black
+    };
+    struct Case {
+        int theme;
+        std::vector<Sample> samples;
+    };
+    // The Default theme's raised frame: light outer top-left, black outer bottom-right, then
+    // highlight and shadow.
+    const Case cases[] = {
+        {0, {{0, 40, COLOR_BTNFACE}, {-1, 40, -1}, {1, 40, COLOR_BTNHIGHLIGHT}, {-2, 40, COLOR_BTNSHADOW},
+             {40, -1, -1}, {40, -2, COLOR_BTNSHADOW}, {2, 40, COLOR_BTNFACE}}},
+        {4, {{0, 40, COLOR_BTNFACE}, {-1, 40, -1}, {1, 40, COLOR_BTNHIGHLIGHT}, {-2, 40, COLOR_BTNSHADOW}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.theme);
+        Manager().SetTheme(c.theme);
+        ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ::RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Idle();
+        const CRect outer = WindowRect(hwnd);
+        for (const Sample& sample : c.samples) {
+            const int x = sample.x < 0 ? outer.Width() + sample.x : sample.x;
+            const int y = sample.y < 0 ? outer.Height() + sample.y : sample.y;
+            const COLORREF expected = sample.colour < 0 ? RGB(0, 0, 0) : ::GetSysColor(sample.colour);
+            EXPECT_TRUE(PumpUntil([&] {
+                const testsupport::RgbImage image = testsupport::CaptureScreen(outer);
+                return !image.IsEmpty() && image.At(x, y) == expected;
+            }, 5000)) << "at " << x << ", " << y;
+        }
+    }
+    // Office 2003: three rings of its border colour.
+    Manager().SetTheme(2);
+    ::RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const COLORREF border = Manager().GetPaintManager()->GetColor(43);
+    const CRect outer = WindowRect(hwnd);
+    EXPECT_TRUE(PumpUntil([&] {
+        const testsupport::RgbImage image = testsupport::CaptureScreen(outer);
+        return !image.IsEmpty() && image.At(0, 40) == border && image.At(1, 40) == border &&
+               image.At(2, 40) == border && image.At(outer.Width() - 1, 40) == border &&
+               image.At(40, outer.Height() - 3) == border;
+    }, 5000));
+}
+
 }    // namespace
