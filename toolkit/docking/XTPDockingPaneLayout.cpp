@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <set>
 
 namespace {
@@ -386,6 +387,8 @@ void CXTPDockingPaneLayout::Serialize(CArchive& ar)
     } catch (const CException&) {
         // A stream that ends early or holds nonsense fails the load; what it half filled stays
         // behind for Free, and IsValid keeps it from being applied.
+    } catch (const std::exception&) {
+        // A damaged length can ask for more memory than there is.
     }
     if (!done && ar.IsLoading()) {
         m_pTopContainer = nullptr;
