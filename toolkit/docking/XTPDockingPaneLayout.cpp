@@ -3,6 +3,7 @@
 #include "toolkit/docking/XTPDockingPane.h"
 #include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPDockingPaneMiniWnd.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "toolkit/foundation/XTPProfileExchange.h"
@@ -448,6 +449,12 @@ void CXTPDockingPaneLayout::Normalize()
                 const auto* group = static_cast<CXTPDockingPaneBaseContainer*>(node);
                 // A group that still holds panes is never dropped, record or not.
                 if (used.count(node) || !group->GetPanes().empty())
+                    continue;
+                drop(node);
+                dropped = true;
+            } else if (node->GetType() == xtpPaneTypeMiniWnd) {
+                // A floating window whose content went elsewhere has nothing left to show.
+                if (static_cast<CXTPDockingPaneMiniWnd*>(node)->GetTopContainer())
                     continue;
                 drop(node);
                 dropped = true;

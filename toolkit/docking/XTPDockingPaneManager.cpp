@@ -3,6 +3,7 @@
 #include "toolkit/docking/XTPDockingPane.h"
 #include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
+#include "toolkit/docking/XTPDockingPaneMiniWnd.h"
 #include "toolkit/docking/XTPDockingPaneTheme.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -23,7 +24,32 @@ CXTPDockingPaneManager::CXTPDockingPaneManager()
     RegisterWndClass(instance, L"XTPDockingPaneMiniWnd", CS_DBLCLKS);
     RegisterWndClass(instance, L"XTPDockingPaneSidePanel", CS_DBLCLKS);
     m_pImageManager = new CXTPImageManager();
+    if (HMODULE user = ::GetModuleHandleW(L"USER32"))
+        m_pfnSetLayeredWindowAttributes = reinterpret_cast<SetLayeredWindowAttributesFn>(
+            reinterpret_cast<void*>(::GetProcAddress(user, "SetLayeredWindowAttributes")));
     SetTheme(0);
+}
+
+void CXTPDockingPaneManager::SetThemedFloatingFrames(BOOL themed)
+{
+    m_bThemedFloatingFrames = themed;
+    if (!m_pLayout)
+        return;
+    for (CXTPDockingPaneBase* node : m_pLayout->GetObjects()) {
+        if (node->GetType() == xtpPaneTypeMiniWnd)
+            static_cast<CXTPDockingPaneMiniWnd*>(node)->OnThemedFramesChanged();
+    }
+}
+
+void CXTPDockingPaneManager::SetFloatingFrameOpacity(int alpha)
+{
+    m_nFloatingFramesOpacity = alpha;
+    if (!m_pLayout)
+        return;
+    for (CXTPDockingPaneBase* node : m_pLayout->GetObjects()) {
+        if (node->GetType() == xtpPaneTypeMiniWnd)
+            static_cast<CXTPDockingPaneMiniWnd*>(node)->UpdateTransparency();
+    }
 }
 
 CXTPDockingPaneManager::~CXTPDockingPaneManager()
@@ -67,6 +93,8 @@ CXTPDockingPaneBase* CXTPDockingPaneManager::CreatePaneObject(int type, CXTPDock
         return new CXTPDockingPaneTabbedContainer(layout);
     case xtpPaneTypeClient:
         return new CXTPDockingPaneClientContainer(layout);
+    case xtpPaneTypeMiniWnd:
+        return new CXTPDockingPaneMiniWnd(layout);
     case xtpPaneTypeAutoHidePanel:
         return new CXTPDockingPaneAutoHidePanel(layout);
     default:
@@ -133,8 +161,12 @@ void CXTPDockingPaneManager::RecalcFrameLayout(CXTPDockingPaneBase* node, BOOL d
     if (!site || !::IsWindow(site->GetSafeHwnd()) || !site->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
         return;
     auto* frame = static_cast<CFrameWnd*>(site);
-    if (delay)
+    if (delay) {
         frame->DelayRecalcLayout();
+        // Only the main frame hears the application's idle time: a floating window asks for it.
+        if (frame != m_pSite)
+            ::PostMessageW(frame->GetSafeHwnd(), 0x0363, 0, 0);
+    }
     else
         frame->RecalcLayout();
 }

@@ -91,8 +91,8 @@ public:
     // the neighbour offers no place, is the object or lies inside it, or when the object holds
     // the view's place.
     void DockPane(CXTPDockingPaneBase* object, int direction, CXTPDockingPaneBase* neighbour = nullptr);
-    // Floats object in a floating frame at rect (screen). This build makes no floating frames:
-    // the object stays where it is and the answer is null.
+    // Floats object in a new floating window at rect (screen); null, with nothing moved, when
+    // the object cannot float or no window could be made.
     CXTPDockingPaneBase* FloatPane(CXTPDockingPaneBase* object, CRect rect);
     // Moves the panes of object into target's tab group (a pane target stands for its group).
     // Nothing for a target that is no tab group of this layout, or lies inside object.
@@ -163,6 +163,19 @@ public:
     int m_captionDirection = 0;
     int m_nTabCloseButtons = 0;
     BOOL m_bShowAutoHideScrollButtons = FALSE;    // auto-hide panels scroll their tab groups
+
+    // ---- Floating windows ----
+    // Switches every floating window between its drawn frame and the system's.
+    void SetThemedFloatingFrames(BOOL themed);
+    BOOL IsThemedFloatingFrames() const { return m_bThemedFloatingFrames; }
+    // Alpha of inactive floating windows; 255 keeps them opaque.
+    void SetFloatingFrameOpacity(int alpha);
+    BOOL m_bThemedFloatingFrames = FALSE;
+    BOOL m_bSyncActiveFloatingFrames = TRUE;
+    int m_nFloatingFramesOpacity = 255;
+    CString m_strFloatingFrameCaption;    // title of a floating window with several tab groups
+    using SetLayeredWindowAttributesFn = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
+    SetLayeredWindowAttributesFn m_pfnSetLayeredWindowAttributes = nullptr;    // null: no translucency
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -11,6 +11,7 @@
 
 #include "toolkit/docking/XTPDockingPane.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
+#include "toolkit/docking/XTPDockingPaneMiniWnd.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 
@@ -26,6 +27,8 @@ constexpr int DockOpsActionDocking = 4;
 constexpr int DockOpsActionDocked = 5;
 constexpr int DockOpsActionDockingBack = 8;
 constexpr int DockOpsActionDockedBack = 9;
+// Smallest client side of a floating window that was given no area.
+constexpr LONG DockOpsFloatMinimum = 46;
 
 // Keeps a pane alive across owner notifications, which may close or release it.
 class DockOpsPaneHold {
@@ -203,12 +206,43 @@ void CXTPDockingPaneManager::DockPane(CXTPDockingPaneBase* object, int direction
     m_hwndLastFocus = nullptr;
 }
 
-CXTPDockingPaneBase* CXTPDockingPaneManager::FloatPane(CXTPDockingPaneBase* object, CRect)
+CXTPDockingPaneBase* CXTPDockingPaneManager::FloatPane(CXTPDockingPaneBase* object, CRect rect)
 {
-    // A floating frame must exist before the object leaves its place; this build has no
-    // floating frames, so the object stays docked (or hidden) where it is.
-    (void)object;
-    return nullptr;
+    if (!m_pLayout || !object || object->GetLayout() != m_pLayout || !DockOpsIsMovable(object))
+        return nullptr;
+    if ((m_pLayout->m_pClient && object->ContainsPane(m_pLayout->m_pClient)) || DockOpsPanesOf(object).empty())
+        return nullptr;
+    // A rectangle without area (a damaged layout, a careless caller) would hide the panes in a
+    // window nobody can see or grab: it gets the panes' smallest size instead.
+    if (rect.IsRectEmpty()) {
+        MINMAXINFO limits{};
+        object->GetMinMaxInfo(&limits);
+        CRect frame(0, 0, std::max<LONG>(limits.ptMinTrackSize.x, DockOpsFloatMinimum),
+                    std::max<LONG>(limits.ptMinTrackSize.y, DockOpsFloatMinimum));
+        ::AdjustWindowRectEx(&frame, WS_POPUP | WS_CAPTION | WS_THICKFRAME, FALSE, WS_EX_TOOLWINDOW);
+        rect = CRect(rect.TopLeft(), frame.Size());
+    }
+    // The window must exist before the object leaves its place.
+    auto* mini = static_cast<CXTPDockingPaneMiniWnd*>(CreatePaneObject(xtpPaneTypeMiniWnd, m_pLayout));
+    if (!mini)
+        return nullptr;
+    mini->m_rcWindow = rect;
+    mini->CreateContainer();
+    if (!mini->GetSafeHwnd())
+        return nullptr;    // left without content: the layout's Normalize collects it
+    if (object->GetType() == xtpPaneTypeDockingPane) {
+        if (CXTPDockingPaneBase* parent = object->GetContainer())
+            parent->RemovePane(object);
+    } else {
+        CXTPDockingPaneBase* clone = object->Clone(m_pLayout, nullptr, 0);
+        if (!clone)
+            return nullptr;
+        object = clone;
+    }
+    mini->Init(object, rect);
+    UpdateHolders();
+    m_hwndLastFocus = nullptr;
+    return mini;
 }
 
 CXTPDockingPaneBase* CXTPDockingPaneManager::CreateSidePanel(CXTPDockingPaneBase* object, int, CRect)

@@ -824,8 +824,20 @@ LRESULT CXTPDockingPaneTabbedContainer::WindowProc(UINT message, WPARAM wParam, 
         for (CXTPDockingPaneCaptionButton* button : m_arrCaptionButtons) {
             if (button->GetRect().PtInRect(point) && button->IsVisible()) {
                 OnLButtonDown(point);
-                break;
+                return 0;
             }
+        }
+        CXTPDockingPaneManager* manager = GetManager();
+        const int hit = HitTest(point);
+        if (!manager || hit == -1)
+            return 0;
+        TabbedKeepAlive keepThis(this);
+        if (hit == -2) {
+            const DWORD options = m_pSelectedPane ? m_pSelectedPane->GetOptions() : 0;
+            if (!(options & (IsHidden() ? xtpPaneNoHideable : xtpPaneNoFloatableByCaptionDoubleClick)))
+                manager->ToggleDocking(this);
+        } else if (CXTPDockingPane* pane = GetItemPane(hit); pane && !(pane->GetOptions() & xtpPaneNoFloatableByTabDoubleClick)) {
+            manager->ToggleDocking(pane);
         }
         return 0;
     }

@@ -141,27 +141,6 @@ std::string DockOpsDescribe(CXTPDockingPaneBase* node)
     }
 }
 
-// Stands in for a floating frame until those exist: a popup window of the layout's floating
-// type that serves as the docking site of the groups put on it.
-class CDockOpsFloatingStandIn : public CCmdTarget, public CXTPDockingPaneBase {
-public:
-    CDockOpsFloatingStandIn(CXTPDockingPaneLayout* layout, CWnd* owner)
-        : CXTPDockingPaneBase(xtpPaneTypeMiniWnd, layout)
-    {
-        window.CreateEx(WS_EX_TOOLWINDOW, L"XTPDockingPaneMiniWnd", L"", WS_POPUP | WS_VISIBLE,
-                        CRect(500, 300, 700, 500), owner, 0);
-    }
-    ~CDockOpsFloatingStandIn() override
-    {
-        if (window.GetSafeHwnd())
-            window.DestroyWindow();
-    }
-    HWND GetPaneHwnd() const override { return window.GetSafeHwnd(); }
-    void Release() override { InternalRelease(); }
-
-    CWnd window;
-};
-
 // Stands in for an auto-hide panel until those exist: groups inside it count as hidden.
 class CDockOpsAutoHideStandIn : public CCmdTarget, public CXTPDockingPaneBaseContainer {
 public:
@@ -354,10 +333,8 @@ TEST_F(DockingOperationsTest, DockingMovesPanesAndGroupsToTheirPlaces)
              EXPECT_TRUE(homeless->IsClosed());
          },
          DockOpsStartTree, 9, DockOpsStartRects},
-        {"floating and side panels leave the pane where it was",
+        {"side panels leave the pane where it was",
          [](DockingOperationsTest& t) {
-             EXPECT_EQ(t.Manager().FloatPane(t.Pane(4000), CRect(100, 100, 300, 300)), nullptr);
-             EXPECT_EQ(t.Manager().FloatPane(t.Group(4001), CRect(100, 100, 300, 300)), nullptr);
              EXPECT_EQ(t.Manager().CreateSidePanel(t.Pane(4000), xtpPaneDockRight, CRect(100, 100, 300, 300)), nullptr);
          },
          DockOpsStartTree, 7, DockOpsStartRects},
@@ -434,9 +411,10 @@ TEST_F(DockingOperationsTest, ToggleReportsActionsHonoursVetoesAndKeepsGroupsTog
         t.Layout()->FindPaneInfo(t.Pane(id))->pFloatingHolder = holder;
     };
     const Case cases[] = {
-        // Without floating frames a pane that would float stays, and no completion is reported.
+        // Without a floating holder a pane floats in a window of its own; its docked group waits.
         {"docked pane without a floating holder", -1, [](DockingOperationsTest& t) { return t.Pane(4000); },
-         [](DockingOperationsTest&) { return Records{{0, FALSE, 4000, nullptr}}; }, DockOpsStartTree},
+         [](DockingOperationsTest&) { return Records{{0, FALSE, 4000, nullptr}, {1, FALSE, 4000, nullptr}}; },
+         "V[H[T(),C],T(4001)]"},
         {"docked pane that may not float", -1,
          [](DockingOperationsTest& t) {
              t.Pane(4000)->SetOptions(xtpPaneNoFloatable);
@@ -462,7 +440,13 @@ TEST_F(DockingOperationsTest, ToggleReportsActionsHonoursVetoesAndKeepsGroupsTog
                                     t.Pane(4000));
              return t.Group(4000);
          },
-         [](DockingOperationsTest&) { return Records{{0, FALSE, 4000, nullptr}}; }, "V[H[T(4000,4002),C],T(4001)]"},
+         [](DockingOperationsTest& t) {
+             // The second pane follows the first into the group it floats in.
+             CXTPDockingPaneBase* floating = t.Group(4000);
+             return Records{{0, FALSE, 4000, nullptr}, {1, FALSE, 4000, nullptr}, {0, FALSE, 4002, floating},
+                            {1, FALSE, 4002, floating}};
+         },
+         "V[H[T(),C],T(4001)]"},
         {"a group follows its first pane's holder", -1,
          [&](DockingOperationsTest& t) {
              t.Manager().AttachPane(t.Manager().CreatePane(4002, CRect(0, 0, 100, 100), xtpPaneDockRight, t.Pane(4000)),
@@ -547,12 +531,8 @@ TEST_F(DockingOperationsTest, ToggleBringsFloatingAndHiddenPanesBackToTheirDocke
         CXTPDockingPaneBase* docked = Group(4001);
         CXTPDockingPaneBase* toggled = nullptr;
         if (c.place == Floating) {
-            // The pane moves into a group on a floating site; its docked group stays empty.
-            auto* standIn = new CDockOpsFloatingStandIn(Layout(), frame);
-            auto* group = static_cast<CXTPDockingPaneTabbedContainer*>(Manager().CreatePaneObject(xtpPaneTypeTabbedContainer, Layout()));
-            group->SetDockingSite(&standIn->window);
-            docked->RemovePane(pane);
-            group->AddPane(pane);
+            // The pane moves into a floating window; its docked group stays empty.
+            ASSERT_NE(Manager().FloatPane(pane, CRect(500, 300, 700, 500)), nullptr);
             toggled = pane;
         } else {
             // As hiding does: a new group takes the panes into the panel.

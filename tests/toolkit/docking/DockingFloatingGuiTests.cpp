@@ -1,0 +1,588 @@
+// Floating windows in a real frame with a view: double clicks that float a tab group into one
+// window and back, closing through the window (vetoes, panes that may not close, the last pane
+// taking the window with it), captions and titles, translucency of inactive windows, collapse to
+// caption driven by the mouse, and drawn frames sampled on screen.
+#include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneLayout.h"
+#include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPDockingPaneMiniWnd.h"
+#include "toolkit/docking/XTPDockingPanePaintManager.h"
+#include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
+#include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
+
+#include "framework/window/Document.h"
+#include "framework/window/FrameWnd.h"
+#include "framework/window/View.h"
+#include "framework/window/WinApp.h"
+
+#include "toolkit/foundation/XTPPropExchangeXMLNode.h"
+
+#include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+using testsupport::BringToForeground;
+using testsupport::ClickAt;
+using testsupport::ClickCentre;
+using testsupport::MovePointerTo;
+using testsupport::PumpUntil;
+
+namespace {
+
+constexpr UINT FloatIdleMessage = 0x0363;    // the framework's idle update
+
+class CFloatApp : public CWinApp {
+public:
+    CFloatApp() : CWinApp(L"Floating Window Tests") {}
+};
+
+class CFloatDoc : public CDocument {
+    DECLARE_DYNCREATE(CFloatDoc)
+};
+IMPLEMENT_DYNCREATE(CFloatDoc, CDocument)
+
+class CFloatView : public CView {
+    DECLARE_DYNCREATE(CFloatView)
+public:
+    void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CFloatView, CView)
+
+struct FloatRecord {
+    int action;
+    int pane;
+    bool operator==(const FloatRecord& other) const { return action == other.action && pane == other.pane; }
+};
+
+void PrintTo(const FloatRecord& record, std::ostream* out)
+{
+    *out << "{" << record.action << ", " << record.pane << "}";
+}
+
+// The owner: gives every pane a list box, records the actions (activation left out) and vetoes
+// one action of one pane while told to.
+class CFloatFrame : public CFrameWnd {
+public:
+    CXTPDockingPaneManager manager;
+    std::vector<FloatRecord> records;
+    int vetoAction = -1;
+    int vetoPane = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != XTPWM_DOCKINGPANE_NOTIFY)
+            return CFrameWnd::WindowProc(message, wParam, lParam);
+        if (wParam == XTP_DPN_SHOWWINDOW) {
+            auto* pane = reinterpret_cast<CXTPDockingPane*>(lParam);
+            if (!pane->HasAttachedWindow()) {
+                pane->AttachWindow(::CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | LBS_NOTIFY, 0, 0, 10, 10, m_hWnd,
+                                                     nullptr, ::GetModuleHandleW(nullptr), nullptr));
+            }
+        } else if (wParam == XTP_DPN_ACTION) {
+            auto* record = reinterpret_cast<XTP_DOCKINGPANE_ACTION*>(lParam);
+            if (record->action == 14 || record->action == 15)
+                return 0;
+            const int id = record->pPane ? record->pPane->GetID() : 0;
+            if (record->action == vetoAction && (vetoPane == 0 || id == vetoPane))
+                record->bCancel = TRUE;
+            records.push_back({record->action, id});
+        }
+        return 0;
+    }
+};
+
+class DockingFloatingTest : public ::testing::Test {
+protected:
+    CFloatApp app;
+    CFloatFrame* frame = nullptr;
+
+    // Panes 4000, 4001 and 4002 share one group left of the view; 4003 sits below.
+    void SetUp() override
+    {
+        ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
+        auto* doc = new CFloatDoc();
+        CCreateContext context;
+        context.m_pNewViewClass = RUNTIME_CLASS(CFloatView);
+        context.m_pCurrentDoc = doc;
+        frame = new CFloatFrame();
+        ASSERT_TRUE(frame->Create(nullptr, L"Floating windows", WS_OVERLAPPEDWINDOW, CRect(20, 20, 700, 560), nullptr,
+                                  nullptr, 0, &context));
+        ASSERT_TRUE(Manager().InstallInFrame(frame));
+        CXTPDockingPane* first = Manager().CreatePane(4000, CRect(0, 0, 200, 120), xtpPaneDockLeft);
+        ASSERT_NE(first, nullptr);
+        for (int id : {4001, 4002}) {
+            CXTPDockingPane* pane = Manager().CreatePane(id, CRect(0, 0, 200, 120), xtpPaneDockLeft);
+            ASSERT_NE(pane, nullptr);
+            Manager().AttachPane(pane, first);
+        }
+        ASSERT_NE(Manager().CreatePane(4003, CRect(0, 0, 150, 120), xtpPaneDockBottom), nullptr);
+        for (int id : {4000, 4001, 4002, 4003})
+            Pane(id)->SetTitle(CString(L"Pane ") + CString(std::to_wstring(id).c_str()));
+        Manager().m_strFloatingFrameCaption = L"Floating panes";
+        frame->InitialUpdateFrame(doc, TRUE);
+        frame->ShowWindow(SW_SHOW);
+        ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+        Idle();
+    }
+    void TearDown() override
+    {
+        testsupport::ReleaseHeldButtons();
+        if (frame && frame->m_hWnd)
+            frame->DestroyWindow();
+        frame = nullptr;
+        AfxDeleteTempMaps();
+    }
+    CXTPDockingPaneManager& Manager() { return frame->manager; }
+    CXTPDockingPaneLayout* Layout() { return frame->manager.GetLayout(); }
+    CXTPDockingPane* Pane(int id) { return Manager().FindPaneById(id); }
+    CXTPDockingPaneTabbedContainer* Group(int id)
+    {
+        return static_cast<CXTPDockingPaneTabbedContainer*>(Pane(id)->GetContainer());
+    }
+    void Idle()
+    {
+        testsupport::PumpPending();
+        frame->SendMessage(FloatIdleMessage);
+        Manager().SendMessage(FloatIdleMessage);
+        testsupport::PumpPending();
+    }
+    // The floating windows that have a window now.
+    std::vector<CXTPDockingPaneMiniWnd*> Windows()
+    {
+        std::vector<CXTPDockingPaneMiniWnd*> windows;
+        for (CXTPDockingPaneBase* node : Layout()->GetObjects()) {
+            if (node->GetType() == xtpPaneTypeMiniWnd && node->GetPaneHwnd())
+                windows.push_back(static_cast<CXTPDockingPaneMiniWnd*>(node));
+        }
+        return windows;
+    }
+    // The floating window that holds pane, once it shows.
+    CXTPDockingPaneMiniWnd* WindowOf(int id)
+    {
+        for (CXTPDockingPaneMiniWnd* window : Windows()) {
+            if (window->ContainsPane(Pane(id)) && ::IsWindowVisible(window->m_hWnd))
+                return window;
+        }
+        return nullptr;
+    }
+    std::vector<int> PaneIds(CXTPDockingPaneTabbedContainer* group)
+    {
+        std::vector<int> ids;
+        for (CXTPDockingPaneBase* node : group->GetPanes())
+            ids.push_back(static_cast<CXTPDockingPane*>(node)->GetID());
+        return ids;
+    }
+    static CRect WindowRect(HWND window)
+    {
+        CRect rect;
+        ::GetWindowRect(window, &rect);
+        return rect;
+    }
+    // A point on the floating window's caption, left of any caption button.
+    static CPoint CaptionPoint(HWND window)
+    {
+        CRect outer = WindowRect(window);
+        CRect client;
+        ::GetClientRect(window, &client);
+        ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        return CPoint(outer.left + 24, (outer.top + client.top) / 2 + 1);
+    }
+    void DoubleClick(CPoint point)
+    {
+        // Far from the last click: two tests' clicks must not pair up.
+        PumpUntil([] { return false; }, ::GetDoubleClickTime() + 50);
+        ASSERT_TRUE(ClickAt(point));
+        ASSERT_TRUE(ClickAt(point));
+    }
+    CXTPDockingPaneMiniWnd* FloatGroup(int id, CRect rect)
+    {
+        auto* window = static_cast<CXTPDockingPaneMiniWnd*>(Manager().FloatPane(Group(id), rect));
+        Idle();
+        EXPECT_TRUE(PumpUntil([&] {
+            Idle();
+            return window && ::IsWindowVisible(window->m_hWnd);
+        }));
+        return window;
+    }
+};
+
+TEST_F(DockingFloatingTest, DoubleClicksFloatTheGroupInOneWindowAndBringItBack)
+{
+    Manager().ShowPane(4001, FALSE);
+    Idle();
+    CXTPDockingPaneTabbedContainer* docked = Group(4000);
+    CRect caption = Manager().GetPaintManager()->GetCaptionRect(docked);
+    ASSERT_FALSE(caption.IsRectEmpty());
+    CPoint point(caption.left + 12, caption.CenterPoint().y);
+    ::ClientToScreen(docked->m_hWnd, &point);
+    DoubleClick(point);
+
+    // All three panes end up as tabs of one group in one floating window, 4001 still selected.
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return WindowOf(4000) != nullptr;
+    }));
+    CXTPDockingPaneMiniWnd* window = WindowOf(4000);
+    EXPECT_EQ(Windows().size(), 1u);
+    EXPECT_EQ(PaneIds(Group(4000)), (std::vector<int>{4000, 4001, 4002}));
+    EXPECT_EQ(Group(4000)->GetSelectedPane(), Pane(4001));
+    for (int id : {4000, 4001, 4002})
+        EXPECT_TRUE(Pane(id)->IsFloating()) << id;
+    EXPECT_FALSE(Pane(4003)->IsFloating());
+    EXPECT_EQ(Layout()->GetObjectSide(Group(4000)), 4);
+    EXPECT_EQ(frame->records, (std::vector<FloatRecord>{{0, 4000}, {1, 4000}, {0, 4001}, {1, 4001}, {0, 4002}, {1, 4002}}));
+    EXPECT_EQ(::GetWindow(window->m_hWnd, GW_OWNER), frame->m_hWnd);
+
+    // Its caption's double click docks the group back into the group it came from.
+    frame->records.clear();
+    const HWND floating = window->m_hWnd;
+    const CPoint title = CaptionPoint(floating);
+    ASSERT_EQ(::SendMessageW(floating, WM_NCHITTEST, 0, MAKELPARAM(title.x, title.y)), HTCAPTION);
+    DoubleClick(title);
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return !Pane(4000)->IsFloating() && !Pane(4002)->IsFloating();
+    }));
+    EXPECT_EQ(Group(4000), docked);
+    EXPECT_EQ(PaneIds(docked), (std::vector<int>{4000, 4001, 4002}));
+    EXPECT_EQ(docked->GetSelectedPane(), Pane(4001));
+    EXPECT_FALSE(::IsWindow(floating));
+    EXPECT_EQ(frame->records, (std::vector<FloatRecord>{{4, 4000}, {5, 4000}, {4, 4001}, {5, 4001}, {4, 4002}, {5, 4002}}));
+}
+
+TEST_F(DockingFloatingTest, AFloatingPaneThatNeverDockedFloatsAgainInANewWindow)
+{
+    auto* first = static_cast<CXTPDockingPaneMiniWnd*>(Manager().FloatPane(Pane(4003), CRect(400, 200, 620, 380)));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return WindowOf(4003) == first;
+    }));
+    Layout()->FindPaneInfo(Pane(4003))->pDockingHolder = nullptr;
+    const CRect was = Group(4003)->GetScreenRect();
+    frame->records.clear();
+    Manager().ToggleDocking(first->GetTopContainer());
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return WindowOf(4003) && WindowOf(4003) != first;
+    }));
+    EXPECT_EQ(frame->records, (std::vector<FloatRecord>{{4, 4003}, {5, 4003}}));
+    EXPECT_EQ(WindowRect(WindowOf(4003)->m_hWnd), was);
+    EXPECT_EQ(Windows().size(), 1u);
+}
+
+TEST_F(DockingFloatingTest, ClosingTheWindowAsksEveryClosablePane)
+{
+    CXTPDockingPaneMiniWnd* window = FloatGroup(4000, CRect(380, 150, 620, 400));
+    ASSERT_NE(window, nullptr);
+    const HWND hwnd = window->m_hWnd;
+    for (int id : {4000, 4001, 4002})
+        Pane(id)->SetOptions(xtpPaneNoCloseable);
+    window->Refresh(TRUE);
+    HMENU menu = ::GetSystemMenu(hwnd, FALSE);
+    EXPECT_TRUE(::GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(window->FindCaptionButton(XTP_IDS_DOCKINGPANE_CLOSE)->IsVisible());
+    EXPECT_EQ(::GetMenuState(menu, SC_MINIMIZE, MF_BYCOMMAND), static_cast<UINT>(-1));
+    EXPECT_EQ(::GetMenuState(menu, SC_MAXIMIZE, MF_BYCOMMAND), static_cast<UINT>(-1));
+
+    // One pane may close; the owner vetoes it first.
+    Pane(4001)->SetOptions(0);
+    window->Refresh(TRUE);
+    EXPECT_FALSE(::GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(window->FindCaptionButton(XTP_IDS_DOCKINGPANE_CLOSE)->IsVisible());
+    frame->records.clear();
+    frame->vetoAction = 2;
+    ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(frame->records, (std::vector<FloatRecord>{{2, 4001}}));
+    EXPECT_FALSE(Pane(4001)->IsClosed());
+    EXPECT_TRUE(::IsWindow(hwnd));
+
+    frame->records.clear();
+    frame->vetoAction = -1;
+    ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(frame->records, (std::vector<FloatRecord>{{2, 4001}, {3, 4001}}));
+    EXPECT_TRUE(Pane(4001)->IsClosed());
+    EXPECT_FALSE(Pane(4000)->IsClosed());
+    Idle();
+    EXPECT_TRUE(::IsWindow(hwnd));
+
+    // Closing the last panes takes the window down inside its own close handling.
+    Pane(4000)->SetOptions(0);
+    Pane(4002)->SetOptions(0);
+    frame->records.clear();
+    ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(frame->records, (std::vector<FloatRecord>{{2, 4000}, {3, 4000}, {2, 4002}, {3, 4002}}));
+    EXPECT_TRUE(Pane(4000)->IsClosed() && Pane(4002)->IsClosed());
+    Idle();
+    EXPECT_FALSE(::IsWindow(hwnd));
+    Layout()->Normalize();
+    EXPECT_TRUE(Windows().empty());
+
+    // The closed panes come back in a new window where the old one was.
+    Manager().ShowPane(4000, FALSE);
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return WindowOf(4000) != nullptr;
+    }));
+}
+
+TEST_F(DockingFloatingTest, OneGroupTitlesTheWindowAndSeveralShowTheirCaptions)
+{
+    CXTPDockingPaneMiniWnd* window = FloatGroup(4000, CRect(380, 150, 620, 420));
+    ASSERT_NE(window, nullptr);
+    Manager().ShowPane(4002, FALSE);
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return testsupport::WindowText(window->m_hWnd) == L"Pane 4002";
+    }));
+    EXPECT_FALSE(Group(4000)->IsCaptionVisible());
+
+    // A second group docked below the first in the same window.
+    Manager().DockPane(Pane(4003), xtpPaneDockBottom, Pane(4000));
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return testsupport::WindowText(window->m_hWnd) == L"Floating panes";
+    }));
+    EXPECT_TRUE(Pane(4003)->IsFloating());
+    EXPECT_NE(Group(4003), Group(4000));
+    EXPECT_TRUE(Group(4000)->IsCaptionVisible());
+    EXPECT_TRUE(Group(4003)->IsCaptionVisible());
+    EXPECT_EQ(::GetParent(Group(4003)->m_hWnd), window->m_hWnd);
+}
+
+TEST_F(DockingFloatingTest, InactiveFloatingWindowsAreTranslucent)
+{
+    if (!Manager().m_pfnSetLayeredWindowAttributes)
+        GTEST_SKIP() << "no layered windows";
+    Manager().SetFloatingFrameOpacity(128);
+    CXTPDockingPaneMiniWnd* window = FloatGroup(4003, CRect(420, 200, 640, 400));
+    ASSERT_NE(window, nullptr);
+    const HWND hwnd = window->m_hWnd;
+    auto alpha = [hwnd] {
+        BYTE value = 0;
+        DWORD flags = 0;
+        COLORREF key = 0;
+        if (!(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) ||
+            !::GetLayeredWindowAttributes(hwnd, &key, &value, &flags))
+            return -1;
+        return static_cast<int>(value);
+    };
+    const HWND view = ::GetDlgItem(frame->m_hWnd, AFX_IDW_PANE_FIRST);
+    ASSERT_TRUE(testsupport::ClickClient(view, POINT{8, 8}));    // clear of the floating window
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return alpha() == 128;
+    }));
+    EXPECT_FALSE(window->IsActive());
+
+    ASSERT_TRUE(Pane(4003)->GetChild());
+    ASSERT_TRUE(ClickCentre(Pane(4003)->GetChild()));
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return alpha() == 255;
+    }));
+    EXPECT_TRUE(window->IsActive());
+
+    ASSERT_TRUE(testsupport::ClickClient(view, POINT{8, 8}));    // clear of the floating window
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return alpha() == 128;
+    }));
+
+    // Opaque again: the window stops being layered.
+    Manager().SetFloatingFrameOpacity(255);
+    EXPECT_FALSE(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED);
+}
+
+TEST_F(DockingFloatingTest, CollapseModeShrinksToTheCaptionAndGrowsOnHover)
+{
+    Manager().SetThemedFloatingFrames(TRUE);
+    CXTPDockingPaneMiniWnd* window = FloatGroup(4003, CRect(420, 200, 640, 420));
+    ASSERT_NE(window, nullptr);
+    const HWND hwnd = window->m_hWnd;
+    const int collapsed = Manager().GetPaintManager()->GetCaptionHeight() + 8;
+    const int full = WindowRect(hwnd).Height();
+    ASSERT_GT(full, collapsed);
+    EXPECT_EQ(::SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(WindowRect(hwnd).left + 1, WindowRect(hwnd).top + 1)), HTTOPLEFT);
+
+    // The pin, drawn on the caption, switches collapse mode on.
+    CXTPDockingPaneCaptionButton* pin = window->FindCaptionButton(XTP_IDS_DOCKINGPANE_AUTOHIDE);
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return !pin->GetRect().IsRectEmpty();
+    }));
+    frame->records.clear();
+    const CPoint pinPoint = WindowRect(hwnd).TopLeft() + pin->GetRect().CenterPoint();
+    ASSERT_TRUE(ClickAt(pinPoint));
+    ASSERT_TRUE(PumpUntil([&] { return window->IsCollapsed(); }));
+    EXPECT_EQ(frame->records, (std::vector<FloatRecord>{{18, 4003}, {19, 4003}}));
+
+    // Away from it, the window shrinks to its caption.
+    const CPoint away = WindowRect(frame->m_hWnd).TopLeft() + CPoint(60, 200);
+    ASSERT_TRUE(MovePointerTo(away));
+    ASSERT_TRUE(PumpUntil([&] { return WindowRect(hwnd).Height() == collapsed && !window->IsExpanded(); }));
+
+    // Over the caption it grows back at once.
+    frame->records.clear();
+    ASSERT_TRUE(MovePointerTo(CaptionPoint(hwnd)));
+    ASSERT_TRUE(PumpUntil([&] { return WindowRect(hwnd).Height() == full; }));
+    EXPECT_TRUE(window->IsExpanded());
+    EXPECT_EQ(frame->records, (std::vector<FloatRecord>{{12, 4003}, {13, 4003}}));
+
+    // Left alone, it waits eight ticks of 100 ms and then shrinks in eight steps.
+    frame->records.clear();
+    const DWORD start = ::GetTickCount();
+    ASSERT_TRUE(MovePointerTo(away));
+    ASSERT_TRUE(PumpUntil([&] { return WindowRect(hwnd).Height() == collapsed && !window->IsExpanded(); }));
+    EXPECT_GE(::GetTickCount() - start, 700u);
+    EXPECT_EQ(frame->records, (std::vector<FloatRecord>{{10, 4003}, {11, 4003}}));
+
+    // A double click on the collapsed caption leaves collapse mode instead of docking.
+    frame->records.clear();
+    ASSERT_TRUE(MovePointerTo(CaptionPoint(hwnd)));
+    ASSERT_TRUE(PumpUntil([&] { return WindowRect(hwnd).Height() == full; }));
+    DoubleClick(CaptionPoint(hwnd));
+    ASSERT_TRUE(PumpUntil([&] { return !window->IsCollapsed(); }));
+    EXPECT_TRUE(Pane(4003)->IsFloating());
+    EXPECT_EQ(WindowRect(hwnd).Height(), full);
+    EXPECT_EQ(frame->records, (std::vector<FloatRecord>{{12, 4003}, {13, 4003}, {8, 4003}, {9, 4003}}));
+}
+
+TEST_F(DockingFloatingTest, AWindowInCollapseModeComesBackFromASavedLayout)
+{
+    Manager().SetThemedFloatingFrames(TRUE);
+    CXTPDockingPaneMiniWnd* window = FloatGroup(4003, CRect(420, 200, 640, 420));
+    ASSERT_NE(window, nullptr);
+    const int full = WindowRect(window->m_hWnd).Height();
+    const int collapsed = Manager().GetPaintManager()->GetCaptionHeight() + 8;
+    window->ToggleCollapsed();
+    ASSERT_TRUE(window->IsCollapsed());
+    const CRect at = WindowRect(window->m_hWnd);
+
+    CXTPDockingPaneLayout* saved = Manager().CreateLayout();
+    Manager().CopyLayoutTo(saved);
+    CString text;
+    {
+        auto* xml = new CXTPPropExchangeXMLNode(FALSE, nullptr, L"Layout");
+        CXTPPropExchangeSection px(xml);
+        EXPECT_TRUE(saved->DoPropExchange(px.Get()));
+        text = xml->GetXML(FALSE);
+    }
+    saved->InternalRelease();
+    for (const wchar_t* key : {L"WindowRectTopPos", L"ExpandedHeight", L"Collapsed", L"TopContaner"})
+        EXPECT_NE(text.Find(key), -1) << testsupport::Utf8(key);
+
+    CXTPDockingPaneLayout* loaded = Manager().CreateLayout();
+    {
+        auto* xml = new CXTPPropExchangeXMLNode(TRUE, nullptr, L"Layout");
+        CXTPPropExchangeSection px(xml);
+        ASSERT_TRUE(xml->LoadFromString(testsupport::Utf8(text.GetString()).c_str()));
+        ASSERT_TRUE(loaded->DoPropExchange(px.Get()));
+    }
+    CXTPDockingPaneMiniWnd* copy = nullptr;
+    for (CXTPDockingPaneBase* node : loaded->GetObjects()) {
+        if (node->GetType() == xtpPaneTypeMiniWnd)
+            copy = static_cast<CXTPDockingPaneMiniWnd*>(node);
+    }
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->IsCollapsed());
+    EXPECT_EQ(copy->GetExpandedHeight(), full);
+    EXPECT_EQ(copy->GetPaneWindowRect(), CRect(at.left, at.top, at.right, at.top + collapsed));
+    EXPECT_EQ(loaded->GetObjectSide(copy->GetTopContainer()), 4);
+
+    // The pointer stays off the window: passing over its caption would grow it.
+    ASSERT_TRUE(MovePointerTo(WindowRect(frame->m_hWnd).TopLeft() + CPoint(60, 200)));
+    Manager().ApplyLayout(loaded);
+    loaded->InternalRelease();
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return WindowOf(4003) && WindowRect(WindowOf(4003)->m_hWnd).Height() == collapsed;
+    }));
+    window = WindowOf(4003);
+    EXPECT_TRUE(window->IsCollapsed());
+    ASSERT_TRUE(MovePointerTo(CaptionPoint(window->m_hWnd)));
+    ASSERT_TRUE(PumpUntil([&] { return WindowRect(window->m_hWnd).Height() == full; }));
+}
+
+TEST_F(DockingFloatingTest, AFloatingRectangleWithoutAreaGetsThePanesSmallestSize)
+{
+    Pane(4003)->SetMinTrackSize(CSize(120, 90));
+    auto* window = static_cast<CXTPDockingPaneMiniWnd*>(Manager().FloatPane(Pane(4003), CRect(300, 300, 300, 300)));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return WindowOf(4003) == window;
+    }));
+    CRect client;
+    ::GetClientRect(window->m_hWnd, &client);
+    EXPECT_GE(client.Width(), 120);
+    EXPECT_GE(client.Height(), 90);
+    EXPECT_EQ(WindowRect(window->m_hWnd).TopLeft(), CPoint(300, 300));
+    EXPECT_TRUE(::IsWindowVisible(Pane(4003)->GetChild()));
+}
+
+// Drawn frames on screen: the rings the themes put around the window, in their own colours.
+TEST_F(DockingFloatingTest, DrawnFramesShowTheThemesRings)
+{
+    Manager().SetThemedFloatingFrames(TRUE);
+    CXTPDockingPaneMiniWnd* window = FloatGroup(4003, CRect(420, 200, 640, 420));
+    ASSERT_NE(window, nullptr);
+    const HWND hwnd = window->m_hWnd;
+    CRect client;
+    ::GetClientRect(hwnd, &client);
+    const int caption = Manager().GetPaintManager()->GetCaptionHeight();
+    EXPECT_EQ(WindowRect(hwnd).Width() - client.Width(), 6);
+    EXPECT_EQ(WindowRect(hwnd).Height() - client.Height(), 3 + caption + 2 + 3);
+
+    struct Sample {
+        int x, y;    // window coordinates; negative from the right or bottom edge
+        int colour;  // what the theme draws there: a system colour index, or -1 for black
+    };
+    struct Case {
+        int theme;
+        std::vector<Sample> samples;
+    };
+    // The Default theme's raised frame: light outer top-left, black outer bottom-right, then
+    // highlight and shadow.
+    const Case cases[] = {
+        {0, {{0, 40, COLOR_BTNFACE}, {-1, 40, -1}, {1, 40, COLOR_BTNHIGHLIGHT}, {-2, 40, COLOR_BTNSHADOW},
+             {40, -1, -1}, {40, -2, COLOR_BTNSHADOW}, {2, 40, COLOR_BTNFACE}}},
+        {4, {{0, 40, COLOR_BTNFACE}, {-1, 40, -1}, {1, 40, COLOR_BTNHIGHLIGHT}, {-2, 40, COLOR_BTNSHADOW}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.theme);
+        Manager().SetTheme(c.theme);
+        ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ::RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Idle();
+        const CRect outer = WindowRect(hwnd);
+        for (const Sample& sample : c.samples) {
+            const int x = sample.x < 0 ? outer.Width() + sample.x : sample.x;
+            const int y = sample.y < 0 ? outer.Height() + sample.y : sample.y;
+            const COLORREF expected = sample.colour < 0 ? RGB(0, 0, 0) : ::GetSysColor(sample.colour);
+            EXPECT_TRUE(PumpUntil([&] {
+                const testsupport::RgbImage image = testsupport::CaptureScreen(outer);
+                return !image.IsEmpty() && image.At(x, y) == expected;
+            }, 5000)) << "at " << x << ", " << y;
+        }
+    }
+    // Office 2003: three rings of its border colour.
+    Manager().SetTheme(2);
+    ::RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const COLORREF border = Manager().GetPaintManager()->GetColor(43);
+    const CRect outer = WindowRect(hwnd);
+    EXPECT_TRUE(PumpUntil([&] {
+        const testsupport::RgbImage image = testsupport::CaptureScreen(outer);
+        return !image.IsEmpty() && image.At(0, 40) == border && image.At(1, 40) == border &&
+               image.At(2, 40) == border && image.At(outer.Width() - 1, 40) == border &&
+               image.At(40, outer.Height() - 3) == border;
+    }, 5000));
+}
+
+}    // namespace

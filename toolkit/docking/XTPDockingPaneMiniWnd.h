@@ -1,0 +1,106 @@
+#pragma once
+// A floating window: a small top-level frame owned by the manager's frame that holds one splitter
+// container (its top container), which holds the tab groups of the floating panes. It uses the
+// system's tool-window frame, or, with the manager's themed floating frames, draws its own frame
+// and caption through the docking paint manager with close, pin and menu buttons. The pin puts
+// the window into collapse mode: it shrinks to its caption while the mouse stays away and grows
+// back when the mouse passes over the caption. Inactive floating windows may be translucent.
+//
+// The layout owns the object (one reference); the window lives while the top container holds
+// panes and is made again at the remembered rectangle when panes come back to it.
+#include "toolkit/docking/XTPDockingPaneBase.h"
+#include "framework/window/MiniFrame.h"
+
+class CXTPDockingPaneSplitterContainer;
+
+class CXTPDockingPaneMiniWnd : public CMiniFrameWnd, public CXTPDockingPaneBase {
+public:
+    explicit CXTPDockingPaneMiniWnd(CXTPDockingPaneLayout* layout);
+    ~CXTPDockingPaneMiniWnd() override;
+
+    // Base operations.
+    void Invalidate() override;
+    int ContainsPane(CXTPDockingPaneBase* node) const override;
+    void FindPane(XTPDockingPaneType type, CXTPDockingPaneBaseList* list) override;
+    void GetMinMaxInfo(LPMINMAXINFO info) const override;
+    BOOL IsEmpty() const override;
+    HWND GetPaneHwnd() const override { return m_hWnd; }
+    void Refresh(BOOL reposition) override;
+    void OnFocusChanged() override;
+    void OnChildContainerChanged(CXTPDockingPaneBase* child) override;
+    BOOL DoPropExchange(CXTPPropExchange* px) override;
+    void Copy(CXTPDockingPaneBase* source, CXTPPaneToPaneMap* map, DWORD flags) override;
+    void RemovePane(CXTPDockingPaneBase* container) override;
+    BOOL IsCaptionButtonVisible(CXTPDockingPaneCaptionButton* button) const override;
+    void Release() override;
+    void CreateContainer() override;
+    CXTPDockingPane* GetSelectedPane() const override;
+    BOOL IsActive() const override { return m_bActive; }
+
+    // Puts object (a pane, which gets a tab group of its own, or a container) into this window
+    // at rect (screen), making the window when it has none.
+    void Init(CXTPDockingPaneBase* object, CRect rect);
+    BOOL Create(CRect rect);
+    void OnCaptionButtonClick(CXTPDockingPaneCaptionButton* button);
+    // TRUE when the press was handled here (the menu button), without a click loop.
+    BOOL OnCaptionButtonDown(CXTPDockingPaneCaptionButton* button);
+    void UpdateTransparency();
+    // The manager's themed-frames option changed: the frame switches between drawn and system.
+    void OnThemedFramesChanged();
+
+    // ---- Collapse to caption ----
+    void ToggleCollapsed();
+    void Collapse(BOOL keepExpanded);
+    void Expand();
+    void SetCollapsedHeight(BOOL activate);
+    BOOL IsCollapsed() const { return m_bCollapsed; }
+    BOOL IsExpanded() const { return m_bExpanded; }
+    int GetExpandedHeight() const { return m_nExpandedHeight; }
+    // Asks the owner about action for every pane inside; TRUE when one cancelled it.
+    BOOL NotifyActionForPanes(int action);
+
+    CXTPDockingPaneSplitterContainer* GetTopContainer() const { return m_pTopContainer; }
+    void SetTopContainer(CXTPDockingPaneSplitterContainer* top);
+    BOOL IsThemed() const;
+    // Height of the drawn caption strip (the paint manager's caption height).
+    int GetCaptionHeight() const;
+    // The frame's layout: the top container fills the client area.
+    void RecalcLayout(BOOL notify = TRUE) override;
+
+    // Show the pin on floating windows (every window of the process).
+    static int m_bShowPinButton;
+
+    CXTPDockingPaneSplitterContainer* m_pTopContainer = nullptr;    // not owned (a node of the layout)
+    BOOL m_bCloseEnabled = TRUE;    // some pane may close
+    int m_nExpandedHeight = 0;
+    int m_nStepsCount = 1;
+    int m_nStep = 0;
+    int m_nCountdown = 0;
+    BOOL m_bCollapsed = FALSE;     // collapse mode on
+    BOOL m_bExpanded = FALSE;      // in collapse mode, shown full size
+    BOOL m_bCollapsing = FALSE;    // the shrinking animation runs
+    BOOL m_bDelayInvalidate = FALSE;    // panes changed: Refresh at the next idle message
+    BOOL m_bActive = FALSE;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnNcHitTest(CPoint point);
+    void OnNcPaint();
+    void OnNcMouseMove(UINT hit, CPoint point);
+    BOOL OnNcLButtonDown(UINT hit, CPoint point);
+    void OnNcLButtonDblClk(UINT hit);
+    void OnClose();
+    void OnContextMenu(CPoint point);
+    void OnTimer(UINT_PTR id);
+    void OnGetMinMaxInfo(LPMINMAXINFO info);
+    // Moves every node inside to this window (docking site, window parent).
+    void HostContent();
+    // pt (screen) in window coordinates, mirrored under a right-to-left layout.
+    CPoint ScreenToWindowPoint(CPoint point) const;
+    CXTPDockingPaneCaptionButton* HitTestCaptionButton(CPoint windowPoint) const;
+    void RedrawFrame();
+    BOOL HasFocusInside() const;
+
+    BOOL m_bInRecalc = FALSE;
+    BOOL m_bInRefresh = FALSE;
+};
