@@ -253,6 +253,9 @@ TEST_F(DockingStickerTest, RegionsAndHitsFollowThePngsInBothStyles)
             GetWindowRect(sticker->GetSafeHwnd(), &rect);
             EXPECT_EQ(CRect(edge.origin, edge.size), rect) << "edge arrow " << edge.bit;
             ExpectRegionMatches(sticker->GetSafeHwnd(), style, edge.bit, "edge arrow");
+            int part = 0;
+            EXPECT_EQ(sticker, stickers.HitTest(rect.CenterPoint(), &part)) << "edge arrow " << edge.bit;
+            EXPECT_EQ(edge.bit, part);
         }
 
         // The pointer over the middle of each part of the cross, and over a transparent corner.
