@@ -236,8 +236,9 @@ void CXTPDockingPane::OnSizeParent(CWnd* parent, CRect rect, AFX_SIZEPARENTPARAM
     ::GetWindowRect(m_hwndChild, &current);
     ::MapWindowPoints(HWND_DESKTOP, ::GetParent(m_hwndChild), reinterpret_cast<LPPOINT>(&current), 2);
     if (current != rect) {
+        // (the container's background is erased at its paint, not after this move)
         ::SetWindowPos(m_hwndChild, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
-                       SWP_NOZORDER | SWP_NOACTIVATE);
+                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_DEFERERASE);
         ::InvalidateRect(m_hwndChild, nullptr, FALSE);
     }
     if (m_nEnabled != 7)

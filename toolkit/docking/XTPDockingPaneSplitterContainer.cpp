@@ -4,6 +4,7 @@
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
 #include "toolkit/docking/XTPDockingPanePaintManager.h"
+#include "toolkit/docking/XTPTabManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPResourceManager.h"
 
@@ -585,6 +586,9 @@ void CXTPDockingPaneSplitterContainer::OnSizeParent(CWnd* parent, CRect rect, AF
     Distribute(manager, children, rect, m_bHorizontal, TRUE, total, available);
     const int gap = GetSplitterSize(manager);
     const int indent = GetSplitterIndent(manager);
+    CXTPDockingPanePaintManager* painter = manager ? manager->GetPaintManager() : nullptr;
+    const BOOL gradient =
+        painter && (painter->m_dwSplitterStyle & (xtpPaneSplitterGradient | xtpPaneSplitterGradientVert)) != 0;
     WalkChildren(manager, children, rect, m_bHorizontal, total, available,
                  [&](size_t index, CXTPDockingPaneBase* child, const CRect& childRect, int end) {
                      if (params && params->hDWP && index < m_lstSpliters.size()) {
@@ -592,10 +596,14 @@ void CXTPDockingPaneSplitterContainer::OnSizeParent(CWnd* parent, CRect rect, AF
                                                    : CRect(rect.left, end - indent, rect.right, end + gap + indent);
                          bar.IntersectRect(bar, rect);
                          HWND window = m_lstSpliters[index]->GetSafeHwnd();
-                         // Gradient bars depend on their place in the parent: repaint them whole.
+                         // A bar that moves repaints whole (no copied bits); the frame's
+                         // background is erased once at its paint, not after every move.
                          params->hDWP = ::DeferWindowPos(params->hDWP, window, HWND_TOP, bar.left, bar.top,
-                                                         bar.Width(), bar.Height(), SWP_NOACTIVATE | SWP_NOCOPYBITS);
-                         ::InvalidateRect(window, nullptr, FALSE);
+                                                         bar.Width(), bar.Height(),
+                                                         SWP_NOACTIVATE | SWP_NOCOPYBITS | SWP_DEFERERASE);
+                         // Gradient bars also change where they stay, with the parent's extent.
+                         if (gradient)
+                             ::InvalidateRect(window, nullptr, FALSE);
                      }
                      child->OnSizeParent(parent, childRect, params);
                  });

@@ -455,8 +455,9 @@ void CXTPDockingPaneTabbedContainer::OnSizeParent(CWnd* parent, CRect rect, AFX_
         ::GetWindowRect(m_hWnd, &current);
         ::MapWindowPoints(HWND_DESKTOP, ::GetParent(m_hWnd), reinterpret_cast<LPPOINT>(&current), 2);
         // The frame's windows move together at the end of its layout: one repaint, not one per
-        // container. Without copied bits the whole container repaints where it lands.
-        UINT flags = SWP_NOACTIVATE;
+        // container. Without copied bits the whole container repaints where it lands; the
+        // frame's background is erased once at its paint, not after every move.
+        UINT flags = SWP_NOACTIVATE | SWP_DEFERERASE;
         if (current != rect || m_bForcePlacement) {
             flags |= SWP_NOCOPYBITS;
             m_bForcePlacement = FALSE;
