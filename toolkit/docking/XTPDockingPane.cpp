@@ -206,8 +206,16 @@ void CXTPDockingPane::DetachWindow()
 void CXTPDockingPane::ShowPaneWindow(BOOL show)
 {
     if (show) {
-        if (CXTPDockingPaneManager* manager = GetManager())
+        if (CXTPDockingPaneManager* manager = GetManager()) {
+            // The owner may close this pane while it answers: keep it alive and show nothing
+            // for a pane that no longer sits in a container.
+            InternalAddRef();
             manager->NotifyOwner(XTP_DPN_SHOWWINDOW, reinterpret_cast<LPARAM>(this));
+            const BOOL closed = !m_pParentContainer;
+            InternalRelease();
+            if (closed)
+                return;
+        }
     }
     if (m_hwndChild && ::IsWindow(m_hwndChild))
         ::ShowWindow(m_hwndChild, show ? SW_SHOW : SW_HIDE);

@@ -23,6 +23,8 @@ CXTPDockingPaneManager::CXTPDockingPaneManager()
     RegisterWndClass(instance, L"XTPDockingPaneSidePanel", CS_DBLCLKS);
     m_pImageManager = new CXTPImageManager();
     SetTheme(0);
+    // The containers' drop targets need OLE on this thread.
+    m_bOleInitialized = SUCCEEDED(::OleInitialize(nullptr));
 }
 
 CXTPDockingPaneManager::~CXTPDockingPaneManager()
@@ -36,6 +38,8 @@ CXTPDockingPaneManager::~CXTPDockingPaneManager()
         paint->InternalRelease();
     if (CXTPImageManager* images = std::exchange(m_pImageManager, nullptr))
         images->InternalRelease();
+    if (m_bOleInitialized)
+        ::OleUninitialize();
 }
 
 CXTPDockingPaneLayout* CXTPDockingPaneManager::CreateLayout()
@@ -164,6 +168,10 @@ void CXTPDockingPaneManager::UpdateFocus()
     // Copy: a container's focus check may notify the owner, who may change the layout.
     const CXTPDockingPaneBaseList objects = m_pLayout->GetObjects();
     for (CXTPDockingPaneBase* node : objects) {
+        // (a node the owner's answers released meanwhile is no longer in the layout)
+        const CXTPDockingPaneBaseList& live = m_pLayout->GetObjects();
+        if (std::find(live.begin(), live.end(), node) == live.end())
+            continue;
         const int type = node->GetType();
         if (type == xtpPaneTypeTabbedContainer || type == xtpPaneTypeMiniWnd || type == xtpPaneTypeSidePanel)
             node->OnFocusChanged();
@@ -374,11 +382,58 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_NEXTWINDOW || (wParam & 0xFFF0) == SC_PREVWINDOW)
             return ActivateNextPane(m_pActivePane, (wParam & 0xFFF0) == SC_NEXTWINDOW);
+        if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == '-' && ShowPaneMenu())
+            return 1;
         break;
     default:
         break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CXTPDockingPaneManager::IsLayoutRTL() const
+{
+    return m_pSite && ::IsWindow(m_pSite->GetSafeHwnd()) && (m_pSite->GetExStyle() & WS_EX_LAYOUTRTL) != 0;
+}
+
+int CXTPDockingPaneManager::MirrorDirection(int direction) const
+{
+    if (!IsLayoutRTL())
+        return direction;
+    if (direction == xtpPaneDockLeft)
+        return xtpPaneDockRight;
+    if (direction == xtpPaneDockRight)
+        return xtpPaneDockLeft;
+    return direction;
+}
+
+BOOL CXTPDockingPaneManager::ShowPaneMenu()
+{
+    CXTPDockingPane* pane = m_pActivePane;
+    CXTPDockingPaneBase* container = pane ? pane->GetContainer() : nullptr;
+    if (!container || container->GetType() == xtpPaneTypeAutoHidePanel)
+        return FALSE;
+    // The owner may close the pane while the menu is up.
+    pane->InternalAddRef();
+    CRect below = container->GetScreenRect();
+    if (container->GetType() == xtpPaneTypeTabbedContainer && m_pPaintManager)
+        m_pPaintManager->AdjustCaptionRect(static_cast<CXTPDockingPaneTabbedContainer*>(container), below);
+    HMENU menu = ::CreatePopupMenu();
+    if (menu) {
+        ::AppendMenuW(menu, MF_STRING, SC_MOVE, m_strMove.GetString());
+        // Moving with the keyboard belongs to the drag context, which takes it from here.
+        TrackPaneMenu(menu, below.TopLeft());
+        ::DestroyMenu(menu);
+    }
+    pane->InternalRelease();
+    return TRUE;
+}
+
+UINT CXTPDockingPaneManager::TrackPaneMenu(HMENU menu, CPoint point)
+{
+    HWND owner = m_pSite ? m_pSite->GetSafeHwnd() : m_hWnd;
+    return static_cast<UINT>(
+        ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, point.x, point.y, 0, owner, nullptr));
 }
 
 void CXTPDockingPaneManager::ClosePane(CXTPDockingPane* pane)

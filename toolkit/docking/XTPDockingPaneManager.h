@@ -92,6 +92,13 @@ public:
     // Lays out the frame that holds node now, or at the next idle update with delay.
     void RecalcFrameLayout(CXTPDockingPaneBase* node, BOOL delay = FALSE);
 
+    // The site frame lays out right to left; MirrorDirection then swaps left and right.
+    BOOL IsLayoutRTL() const;
+    int MirrorDirection(int direction) const;
+    // The active pane's one-item menu (Alt+'-'), just below its container's caption; FALSE when
+    // there is no active pane in a container to show it for.
+    BOOL ShowPaneMenu();
+
     CWnd* GetSite() const { return m_pSite; }
     // Until InstallInFrame exists for tests and embedders that place the site themselves.
     void SetSite(CWnd* site) { m_pSite = site; }
@@ -121,6 +128,8 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Tracks menu at point (screen) for the site frame and answers the chosen command or 0.
+    virtual UINT TrackPaneMenu(HMENU menu, CPoint point);
 
     CWnd* m_pSite = nullptr;                              // not owned: the frame
     CXTPDockingPaneLayout* m_pLayout = nullptr;           // owned (a reference)
@@ -130,4 +139,5 @@ protected:
     HWND m_hwndLastFocus = nullptr;
     BOOL m_bLayoutCreated = FALSE;                        // laid out by a WM_SIZEPARENT
     CString m_strMove = L"&Move";
+    BOOL m_bOleInitialized = FALSE;    // this manager's OleInitialize, undone by its destructor
 };

@@ -84,6 +84,9 @@ public:
     virtual void AdjustClientRect(CXTPDockingPaneTabbedContainer* container, CRect& rect, BOOL reposition);
     virtual void AdjustCaptionRect(const CXTPDockingPaneTabbedContainer* container, CRect& rect);
     virtual CRect GetCaptionRect(const CXTPDockingPaneTabbedContainer* container);
+    // The part of a caption that shows the four-way move cursor when the manager asks for it;
+    // none unless a theme draws a gripper there.
+    virtual CRect GetCaptionGripperRect(const CXTPDockingPaneTabbedContainer*) { return CRect(); }
     // Thickness of the caption bar with its margins.
     int GetCaptionBarThickness() const { return m_nTitleHeight + m_rcCaptionMargin.top + m_rcCaptionMargin.bottom; }
     // Lays out buttons from the far end of rect towards its start and draws them; rect's far

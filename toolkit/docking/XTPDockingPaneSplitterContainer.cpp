@@ -557,6 +557,50 @@ CRect CXTPDockingPaneSplitterContainer::CalcChildRect(CXTPDockingPaneManager* ma
     return found;
 }
 
+CRect CXTPDockingPaneSplitterContainer::GetInsertRect(CXTPDockingPaneBase* pane, int direction,
+                                                      CXTPDockingPaneBase* neighbour)
+{
+    CXTPDockingPaneManager* manager = GetManager();
+    CWnd* site = GetDockingSite();
+    if (direction == xtpPaneDockLeft || direction == xtpPaneDockRight) {
+        // Left and right trade places on a mirrored frame.
+        if (site && ::IsWindow(site->GetSafeHwnd()) && (site->GetExStyle() & WS_EX_LAYOUTRTL))
+            direction = direction == xtpPaneDockLeft ? xtpPaneDockRight : xtpPaneDockLeft;
+    }
+    const BOOL after = direction == xtpPaneDockRight || direction == xtpPaneDockBottom;
+    CXTPDockingPaneBaseList children;
+    for (CXTPDockingPaneBase* child : NonEmptyChildren()) {
+        if (child == pane)
+            continue;
+        if (child == neighbour && !after)
+            children.push_back(pane);
+        children.push_back(child);
+        if (child == neighbour && after)
+            children.push_back(pane);
+    }
+    // A neighbour that is not here (or none) puts the pane at the end it asks for.
+    if (std::find(children.begin(), children.end(), pane) == children.end())
+        children.insert(after ? children.end() : children.begin(), pane);
+    CRect rect = CalcChildRect(manager, m_bHorizontal, children, m_rcWindow, pane);
+    if (site && ::IsWindow(site->GetSafeHwnd()))
+        ::MapWindowPoints(site->GetSafeHwnd(), HWND_DESKTOP, reinterpret_cast<LPPOINT>(&rect), 2);
+    return rect;
+}
+
+CRect CXTPDockingPaneSplitterContainer::GetSplitRect(CXTPDockingPaneBase* neighbour, CXTPDockingPaneBase* pane,
+                                                     int direction)
+{
+    if (!neighbour || !pane)
+        return CRect();
+    const BOOL horizontal = direction == xtpPaneDockLeft || direction == xtpPaneDockRight;
+    const BOOL after = direction == xtpPaneDockRight || direction == xtpPaneDockBottom;
+    CXTPDockingPaneBaseList children;
+    children.push_back(after ? neighbour : pane);
+    children.push_back(after ? pane : neighbour);
+    // Already in screen coordinates: the division needs no site.
+    return CalcChildRect(neighbour->GetManager(), horizontal, children, neighbour->GetScreenRect(), pane);
+}
+
 void CXTPDockingPaneSplitterContainer::OnSizeParent(CWnd* parent, CRect rect, AFX_SIZEPARENTPARAMS* params)
 {
     m_pDockingSite = parent;

@@ -54,6 +54,8 @@ CXTPDockingPaneTabbedContainer::~CXTPDockingPaneTabbedContainer()
     AttachTabPaintManager(nullptr);
     if (m_hWnd)
         DestroyWindow();
+    if (m_pDropTarget)
+        m_pDropTarget->Revoke();
 }
 
 // ---- Children and selection ------------------------------------------------------------------
@@ -79,9 +81,47 @@ void CXTPDockingPaneTabbedContainer::CreateContainer()
     CWnd* site = m_pDockingSite;
     if (!site || !site->GetSafeHwnd())
         return;
-    if (CreateEx(0, L"XTPDockingPaneTabbedContainer", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                 CRect(0, 0, 0, 0), site, 0))
-        AttachTabPaintManager(GetPaintManager());
+    if (!CreateEx(0, L"XTPDockingPaneTabbedContainer", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                  CRect(0, 0, 0, 0), site, 0))
+        return;
+    AttachTabPaintManager(GetPaintManager());
+    if (!m_pDropTarget)
+        m_pDropTarget = std::make_unique<CContainerDropTarget>(this);
+    // (fails quietly on a thread without OLE: the drag-over selection is then simply absent)
+    m_pDropTarget->Register(this);
+}
+
+DROPEFFECT CXTPDockingPaneTabbedContainer::CContainerDropTarget::OnDragOver(CWnd*, COleDataObject*, DWORD, CPoint point)
+{
+    Hover(point, ::GetTickCount());
+    return DROPEFFECT_NONE;
+}
+
+void CXTPDockingPaneTabbedContainer::CContainerDropTarget::Hover(CPoint point, DWORD now)
+{
+    CXTPTabPaintManager* tabs = m_pContainer->GetPaintManager();
+    const int mode = tabs ? tabs->m_nDragOverSelection : 0;
+    if (mode == 0 || !m_pContainer->GetSafeHwnd())
+        return;
+    const DWORD fire = static_cast<DWORD>(-1);
+    if (mode == 1 || m_dwHoverStart == fire) {
+        const int hit = m_pContainer->IsTabsVisible() ? m_pContainer->HitTest(point) : -1;
+        if (hit < 0) {
+            m_dwHoverStart = 0;
+            return;
+        }
+        CXTPDockingPane* pane = m_pContainer->GetItemPane(hit);
+        if (pane && pane != m_pContainer->GetSelectedPane())
+            m_pContainer->SelectPane(pane, FALSE, FALSE);
+        return;
+    }
+    // The pointer must rest: every move starts the wait again.
+    if (point != m_ptLast) {
+        m_ptLast = point;
+        m_dwHoverStart = now;
+    }
+    if (now - m_dwHoverStart > 300)
+        m_dwHoverStart = fire;
 }
 
 void CXTPDockingPaneTabbedContainer::AttachTabPaintManager(CXTPTabPaintManager* paint)
@@ -172,9 +212,13 @@ void CXTPDockingPaneTabbedContainer::SelectPane(CXTPDockingPane* pane, BOOL acti
             ::SetWindowTextW(m_hWnd, pane ? pane->GetTitle().GetString() : L"");
     }
     if (activate && pane) {
+        TabbedKeepAlive keepThis(this);
+        TabbedKeepAlive keepPane(pane);
         if (m_bActive && manager)
             manager->SetActivePane(TRUE, pane);
-        pane->SetFocus();
+        // The owner heard the activation and may have moved or closed the pane.
+        if (pane->GetContainer() == this && m_hWnd)
+            pane->SetFocus();
     }
 }
 
@@ -442,8 +486,19 @@ void CXTPDockingPaneTabbedContainer::UpdateTabs()
 
 void CXTPDockingPaneTabbedContainer::PlacePanes(CRect client, AFX_SIZEPARENTPARAMS* params)
 {
-    for (CXTPDockingPaneBase* node : m_lstPanes)
-        node->OnSizeParent(m_pDockingSite, node == m_pSelectedPane ? client : CRect(0, 0, 0, 0), params);
+    // Showing a pane asks the owner, who may close panes or empty this container meanwhile: walk
+    // a copy, keep everything alive and stop once this container has lost its window.
+    TabbedKeepAlive keepThis(this);
+    const CXTPDockingPaneBaseList panes = m_lstPanes;
+    for (CXTPDockingPaneBase* node : panes) {
+        if (!m_hWnd)
+            return;
+        auto* pane = static_cast<CXTPDockingPane*>(node);
+        if (pane->GetContainer() != this)
+            continue;
+        TabbedKeepAlive keepPane(pane);
+        pane->OnSizeParent(m_pDockingSite, pane == m_pSelectedPane ? client : CRect(0, 0, 0, 0), params);
+    }
 }
 
 void CXTPDockingPaneTabbedContainer::OnSizeParent(CWnd* parent, CRect rect, AFX_SIZEPARENTPARAMS* params)
@@ -562,9 +617,12 @@ void CXTPDockingPaneTabbedContainer::OnFocusChanged()
     CXTPDockingPaneManager* manager = GetManager();
     if (focused != m_bActive) {
         m_bActive = focused;
+        TabbedKeepAlive keepThis(this);
         if (manager)
             manager->SetActivePane(focused, m_pSelectedPane);
-        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        // (a container emptied by the owner meanwhile has no window left to repaint)
+        if (m_hWnd)
+            ::InvalidateRect(m_hWnd, nullptr, FALSE);
     } else if (m_bActive && manager && manager->GetActivePane() != m_pSelectedPane) {
         manager->SetActivePane(TRUE, m_pSelectedPane);
     }
@@ -577,8 +635,9 @@ void CXTPDockingPaneTabbedContainer::CloseTabPane(CXTPDockingPane* pane)
     CXTPDockingPaneManager* manager = GetManager();
     if (!pane || !manager || (pane->GetOptions() & xtpPaneNoCloseable))
         return;
+    TabbedKeepAlive keepThis(this);
     TabbedKeepAlive keepPane(pane);
-    if (manager->NotifyAction(xtpPaneActionClosing, pane, this))
+    if (manager->NotifyAction(xtpPaneActionClosing, pane, this) || pane->GetContainer() != this)
         return;
     manager->ClosePane(pane);
     manager->NotifyAction(xtpPaneActionClosed, pane, this);
@@ -656,7 +715,8 @@ void CXTPDockingPaneTabbedContainer::OnLButtonDown(CPoint point)
                 button->Redraw();
                 manager->NotifyOwner(XTP_DPN_CONTEXTMENU, reinterpret_cast<LPARAM>(&click));
                 button->m_bPressed = FALSE;
-                button->Redraw();
+                if (m_hWnd)
+                    button->Redraw();
             }
         } else if (button->Click(this, point) && m_pSelectedPane && m_hWnd) {
             OnCaptionButtonClick(button);
@@ -810,6 +870,19 @@ LRESULT CXTPDockingPaneTabbedContainer::WindowProc(UINT message, WPARAM wParam, 
     case WM_RBUTTONUP:
         OnRButtonUp(TabbedPointFromLParam(lParam));
         return 0;
+    case WM_SETCURSOR: {
+        CXTPDockingPaneManager* manager = GetManager();
+        if (manager && manager->m_bShowSizeCursorWhileDragging && paint && LOWORD(lParam) == HTCLIENT) {
+            CPoint point;
+            ::GetCursorPos(&point);
+            ::ScreenToClient(m_hWnd, &point);
+            if (paint->GetCaptionGripperRect(this).PtInRect(point)) {
+                ::SetCursor(::LoadCursorW(nullptr, IDC_SIZEALL));
+                return TRUE;
+            }
+        }
+        break;
+    }
     case WM_HELPHITTEST: {
         const int hit = HitTest(TabbedPointFromLParam(lParam));
         CXTPDockingPane* pane = hit >= 0 ? GetItemPane(hit) : m_pSelectedPane;

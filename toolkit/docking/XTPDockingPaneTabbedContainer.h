@@ -4,12 +4,28 @@
 // the only container that holds panes directly.
 #include "toolkit/docking/XTPDockingPaneBase.h"
 #include "toolkit/docking/XTPTabManager.h"
+#include "framework/window/OleDropTarget.h"
 #include "framework/window/Wnd.h"
 
+#include <memory>
 #include <vector>
 
 class CXTPDockingPaneTabbedContainer : public CWnd, public CXTPDockingPaneBaseContainer, public CXTPTabManager {
 public:
+    // An OLE drag held over a tab selects that tab, so the user can drop onto a pane that is not
+    // in front. Answers DROPEFFECT_NONE: the container itself takes no data.
+    class CContainerDropTarget : public COleDropTarget {
+    public:
+        explicit CContainerDropTarget(CXTPDockingPaneTabbedContainer* container) : m_pContainer(container) {}
+        DROPEFFECT OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+        // One drag-over at point (client coordinates) at tick count now.
+        void Hover(CPoint point, DWORD now);
+
+        CXTPDockingPaneTabbedContainer* m_pContainer;    // not owned: the container owns this
+        DWORD m_dwHoverStart = 0;                        // (DWORD)-1: select at the next drag-over
+        CPoint m_ptLast = CPoint(-1, -1);
+    };
+
     explicit CXTPDockingPaneTabbedContainer(CXTPDockingPaneLayout* layout);
     ~CXTPDockingPaneTabbedContainer() override;
 
@@ -65,6 +81,7 @@ public:
     // Moves the strip's registration to paint (null: registered nowhere), so that option changes
     // of a theme reach only live strips and never one that died or belongs to an old theme.
     void AttachTabPaintManager(CXTPTabPaintManager* paint);
+    CContainerDropTarget* GetDropTarget() const { return m_pDropTarget.get(); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -86,4 +103,5 @@ protected:
     BOOL m_bMaximized = FALSE;
     BOOL m_bEnsureSelectedTab = FALSE;
     CXTPTabPaintManager* m_pAttachedTabs = nullptr;    // not owned: where this strip is registered
+    std::unique_ptr<CContainerDropTarget> m_pDropTarget;    // registered on the window while it lives
 };
