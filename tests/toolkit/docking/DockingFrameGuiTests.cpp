@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
@@ -55,12 +56,34 @@ public:
 };
 IMPLEMENT_DYNCREATE(CDockTestView, CView)
 
+// Records the pane menu instead of tracking it (a tracked menu would wait for the user).
+class CDockTestManager : public CXTPDockingPaneManager {
+public:
+    int menus = 0;
+    CPoint menuPoint;
+    CString menuText;
+    UINT menuCommand = 0;
+
+protected:
+    UINT TrackPaneMenu(HMENU menu, CPoint point) override
+    {
+        ++menus;
+        menuPoint = point;
+        wchar_t text[64] = {};
+        ::GetMenuStringW(menu, 0, text, static_cast<int>(sizeof(text) / sizeof(text[0])), MF_BYPOSITION);
+        menuText = text;
+        menuCommand = ::GetMenuItemID(menu, 0);
+        return 0;
+    }
+};
+
 // The owner: records notifications, attaches a list box to every pane that asks, and answers
 // code 3 with -1 while told to.
 class CDockTestFrame : public CFrameWnd {
 public:
-    CXTPDockingPaneManager manager;
+    CDockTestManager manager;
     std::vector<std::pair<WPARAM, int>> notes;    // code, pane id (0 for records)
+    std::vector<int> actions;                     // the actions of code 4, in order
     BOOL refuseClose = FALSE;
     std::vector<HWND> clients;
 
@@ -91,6 +114,8 @@ protected:
             return 0;
         }
         notes.push_back({wParam, 0});
+        if (wParam == XTP_DPN_ACTION)
+            actions.push_back(reinterpret_cast<XTP_DOCKINGPANE_ACTION*>(lParam)->action);
         return 0;
     }
 };
@@ -396,3 +421,178 @@ TEST_F(DockingFrameTest, ThemeChangesReachOnlyLiveStrips)
 }
 
 }    // namespace
+
+// Pane 4002 joins pane 4001's tab group: two tabs in the bottom container.
+class DockingTabGroupTest : public DockingFrameTest {
+protected:
+    CXTPDockingPane* second = nullptr;
+
+    void SetUp() override
+    {
+        DockingFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        second = frame->manager.CreatePane(4002, CRect(0, 0, 150, 120), xtpPaneDockRight);
+        ASSERT_NE(second, nullptr);
+        frame->manager.ClosePane(second);
+        Holder(bottom)->AddPane(second, FALSE);
+        Idle();
+        ASSERT_EQ(Holder(second), Holder(bottom));
+        ASSERT_TRUE(PumpUntil([&] {
+            Idle();
+            return Holder(bottom)->IsTabsVisible() && Holder(bottom)->GetItemCount() == 2 &&
+                   !Holder(bottom)->GetItem(1)->GetRect().IsRectEmpty();
+        }));
+    }
+    CPoint TabCentre(int index) const
+    {
+        CRect rect = Holder(bottom)->GetItem(index)->GetRect();
+        CPoint centre = rect.CenterPoint();
+        ::ClientToScreen(Holder(bottom)->m_hWnd, &centre);
+        return centre;
+    }
+};
+
+TEST_F(DockingTabGroupTest, TabDraggedOverItsNeighbourSwaps)
+{
+    CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+    ASSERT_EQ(holder->GetItemPane(0), bottom);
+    ASSERT_EQ(holder->GetItemPane(1), second);
+    const CPoint from = TabCentre(0);
+    const CPoint to = TabCentre(1);
+    frame->actions.clear();
+    ASSERT_TRUE(MovePointerTo(from));
+    ASSERT_TRUE(HoldLeftButtonWhile(holder->m_hWnd, [&] {
+        MovePointerTo(CPoint((from.x + to.x) / 2, to.y));
+        MovePointerTo(to);
+    }));
+    ASSERT_TRUE(PumpUntil([&] { return holder->GetItemPane(0) == second; }));
+    EXPECT_EQ(holder->GetItemPane(1), bottom);
+    EXPECT_EQ(holder->GetPanes().front(), second);    // the child order swapped, not just the tabs
+    EXPECT_EQ(holder->GetSelectedPane(), bottom);     // the dragged tab stays selected
+    EXPECT_EQ(::GetCapture(), nullptr);
+    // A drag starts with action 17 and never left the strip (no action 16).
+    ASSERT_FALSE(frame->actions.empty());
+    EXPECT_EQ(std::count(frame->actions.begin(), frame->actions.end(), xtpPaneActionDragging), 1);
+    EXPECT_EQ(std::count(frame->actions.begin(), frame->actions.end(), xtpPaneActionDetaching), 0);
+}
+
+TEST_F(DockingTabGroupTest, DoubleClicksOnPanesThatRefuseFloatingChangeNothing)
+{
+    CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+    bottom->SetOptions(xtpPaneNoFloatableByTabDoubleClick | xtpPaneNoFloatableByCaptionDoubleClick);
+    second->SetOptions(xtpPaneNoFloatableByTabDoubleClick | xtpPaneNoFloatableByCaptionDoubleClick);
+    const CRect before = RectIn(frame->m_hWnd, holder->m_hWnd);
+    CRect caption = frame->manager.GetPaintManager()->GetCaptionRect(holder);
+    CPoint onCaption(caption.left + 10, caption.CenterPoint().y);
+    ::ClientToScreen(holder->m_hWnd, &onCaption);
+    const CPoint points[] = {TabCentre(1), onCaption};
+    for (const CPoint& point : points) {
+        SCOPED_TRACE(testing::Message() << "at " << point.x << ", " << point.y);
+        ASSERT_TRUE(ClickAt(point));
+        ASSERT_TRUE(ClickAt(point));
+        Idle();
+        EXPECT_EQ(Holder(bottom), holder);
+        EXPECT_EQ(Holder(second), holder);
+        EXPECT_FALSE(bottom->IsFloating());
+        EXPECT_FALSE(second->IsFloating());
+        EXPECT_EQ(RectIn(frame->m_hWnd, holder->m_hWnd), before);
+        EXPECT_EQ(::GetCapture(), nullptr);
+    }
+}
+
+TEST_F(DockingTabGroupTest, DragRestingOnATabSelectsItAfter300Milliseconds)
+{
+    CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+    CXTPDockingPaneTabbedContainer::CContainerDropTarget* target = holder->GetDropTarget();
+    ASSERT_NE(target, nullptr);
+    holder->SelectPane(bottom, FALSE, FALSE);
+    const CPoint onSecond = holder->GetItem(1)->GetRect().CenterPoint();
+    const DWORD start = 100000;
+    struct Step {
+        CPoint point;
+        DWORD at;
+        CXTPDockingPane* selected;
+    };
+    // Moving restarts the wait; resting past 300 ms arms it; the next drag-over selects.
+    const Step steps[] = {
+        {onSecond, start, bottom},
+        {onSecond + CPoint(1, 0), start + 200, bottom},
+        {onSecond + CPoint(1, 0), start + 450, bottom},
+        {onSecond + CPoint(1, 0), start + 520, bottom},
+        {onSecond + CPoint(1, 0), start + 530, second},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "at " << step.at - start << " ms");
+        target->Hover(step.point, step.at);
+        EXPECT_EQ(holder->GetSelectedPane(), step.selected);
+    }
+    // Off the tabs the wait starts over.
+    target->Hover(CPoint(-5, -5), start + 600);
+    holder->SelectPane(bottom, FALSE, FALSE);
+    target->Hover(onSecond, start + 610);
+    EXPECT_EQ(holder->GetSelectedPane(), bottom);
+
+    // With drag-over selection 1 a tab is taken at once; with 0 never.
+    CXTPTabPaintManager* tabs = holder->GetPaintManager();
+    const int saved = tabs->m_nDragOverSelection;
+    tabs->m_nDragOverSelection = 0;
+    target->m_dwHoverStart = static_cast<DWORD>(-1);
+    target->Hover(onSecond, start + 2000);
+    EXPECT_EQ(holder->GetSelectedPane(), bottom);
+    tabs->m_nDragOverSelection = 1;
+    target->Hover(onSecond, start + 2001);
+    EXPECT_EQ(holder->GetSelectedPane(), second);
+    tabs->m_nDragOverSelection = saved;
+}
+
+TEST_F(DockingFrameTest, PaneMenuOpensBelowTheCaptionOfTheActivePane)
+{
+    // Nothing to show without an active pane.
+    ASSERT_EQ(frame->manager.GetActivePane(), nullptr);
+    EXPECT_EQ(frame->manager.SendMessage(WM_SYSCOMMAND, SC_KEYMENU, '-'), 0);
+    EXPECT_EQ(frame->manager.menus, 0);
+
+    ASSERT_TRUE(ClickAt(CentreOnScreen(bottom->GetChild())));
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return frame->manager.GetActivePane() == bottom;
+    }));
+    EXPECT_EQ(frame->manager.SendMessage(WM_SYSCOMMAND, SC_KEYMENU, '-'), 1);
+    ASSERT_EQ(frame->manager.menus, 1);
+    const CRect holder = Holder(bottom)->GetScreenRect();
+    EXPECT_EQ(frame->manager.menuPoint,
+              CPoint(holder.left, holder.top + frame->manager.GetPaintManager()->GetCaptionBarThickness()));
+    EXPECT_EQ(frame->manager.menuCommand, static_cast<UINT>(SC_MOVE));
+    // The frame's own words for moving a window.
+    wchar_t move[64] = {};
+    ::GetMenuStringW(::GetSystemMenu(frame->m_hWnd, FALSE), SC_MOVE, move, 64, MF_BYCOMMAND);
+    EXPECT_EQ(frame->manager.menuText, CString(move[0] ? move : L"&Move"));
+}
+
+TEST_F(DockingFrameTest, InsertAndSplitRectanglesPredictWhereAPaneWouldLand)
+{
+    auto* probe = frame->manager.CreatePane(4003, CRect(0, 0, 100, 90), xtpPaneDockRight);
+    ASSERT_NE(probe, nullptr);
+    frame->manager.ClosePane(probe);
+    Idle();
+    CRect client;
+    frame->GetClientRect(&client);
+    const int W = client.Width();
+    const int H = client.Height();
+    CPoint origin(0, 0);
+    ::ClientToScreen(frame->m_hWnd, &origin);
+    auto screen = [&](CRect rect) {
+        rect.OffsetRect(origin);
+        return rect;
+    };
+    // Beside pane 4000 in the row it shares with the view: the view gives up the room.
+    auto* row = static_cast<CXTPDockingPaneSplitterContainer*>(Holder(left)->GetContainer());
+    EXPECT_EQ(row->GetInsertRect(probe, xtpPaneDockRight, Holder(left)), screen(CRect(204, 0, 304, H - 124)));
+    EXPECT_EQ(row->GetInsertRect(probe, xtpPaneDockLeft, Holder(left)), screen(CRect(0, 0, 100, H - 124)));
+    // The whole frame split: the part holding the view keeps the slack.
+    CXTPDockingPaneBase* top = frame->manager.GetLayout()->GetTopContainer();
+    EXPECT_EQ(CXTPDockingPaneSplitterContainer::GetSplitRect(top, probe, xtpPaneDockTop), screen(CRect(0, 0, W, 90)));
+    EXPECT_EQ(CXTPDockingPaneSplitterContainer::GetSplitRect(top, probe, xtpPaneDockRight),
+              screen(CRect(W - 100, 0, W, H)));
+}
