@@ -372,6 +372,13 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
         UpdateFocus();
         m_bInitialUpdateCalled = TRUE;
         return 0;
+    case WM_GETOBJECT:
+        if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
+            const LRESULT result = MakeGetObjectResult(__uuidof(IAccessible), wParam, GetAccessible());
+            if (result > 0)
+                return result;
+        }
+        break;
     case WM_SYSCOLORCHANGE:
     case WM_SETTINGCHANGE:
         RefreshToolkitColors();
@@ -447,4 +454,97 @@ void CXTPDockingPaneManager::ClosePane(CXTPDockingPane* pane)
             container->RemovePane(pane);
     }
     pane->InternalRelease();
+}
+
+// ---- Accessibility ---------------------------------------------------------------------------
+
+// The window's identity answers for its accessible object, or marshalling it fails.
+BEGIN_INTERFACE_MAP(CXTPDockingPaneManager, CWnd)
+    INTERFACE_PART(CXTPDockingPaneManager, __uuidof(IAccessible), Accessible)
+END_INTERFACE_MAP()
+
+HRESULT CXTPDockingPaneManager::get_accParent(IDispatch** parent)
+{
+    if (!parent)
+        return E_POINTER;
+    *parent = nullptr;
+    if (!m_pSite || !::IsWindow(m_pSite->GetSafeHwnd()))
+        return S_FALSE;
+    return GetWindowAccessibleObject(m_pSite->GetSafeHwnd(), OBJID_WINDOW, IID_IDispatch,
+                                     reinterpret_cast<void**>(parent));
+}
+
+HRESULT CXTPDockingPaneManager::get_accChildCount(long* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = m_pLayout ? static_cast<long>(m_pLayout->GetPaneList().size()) : 0;
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneManager::get_accChild(VARIANT childId, IDispatch** child)
+{
+    if (!child)
+        return E_POINTER;
+    *child = nullptr;
+    const long id = ChildIdFromVariant(&childId);
+    if (!m_pLayout || id < 1 || id > static_cast<long>(m_pLayout->GetPaneList().size()))
+        return E_INVALIDARG;
+    auto at = m_pLayout->GetPaneList().begin();
+    std::advance(at, id - 1);
+    return at->pPane->GetAccessible()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(child));
+}
+
+HRESULT CXTPDockingPaneManager::get_accName(VARIANT childId, BSTR* name)
+{
+    if (!name)
+        return E_POINTER;
+    *name = nullptr;
+    if (ChildIdFromVariant(&childId) != CHILDID_SELF)
+        return E_INVALIDARG;
+    *name = ::SysAllocString(L"XTPDockingPaneManager");
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneManager::get_accRole(VARIANT childId, VARIANT* role)
+{
+    if (!role)
+        return E_POINTER;
+    role->vt = VT_EMPTY;
+    if (ChildIdFromVariant(&childId) != CHILDID_SELF)
+        return E_INVALIDARG;
+    role->vt = VT_I4;
+    role->lVal = ROLE_SYSTEM_PROPERTYPAGE;
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneManager::get_accState(VARIANT childId, VARIANT* state)
+{
+    if (!state)
+        return E_POINTER;
+    state->vt = VT_EMPTY;
+    if (ChildIdFromVariant(&childId) != CHILDID_SELF)
+        return E_INVALIDARG;
+    state->vt = VT_I4;
+    state->lVal = 0;
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneManager::accLocation(long* left, long* top, long* width, long* height, VARIANT)
+{
+    if (!left || !top || !width || !height)
+        return E_POINTER;
+    // The manager's window is hidden and takes no room: a token place.
+    *left = 0;
+    *top = 0;
+    *width = 10;
+    *height = 10;
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneManager::accHitTest(long, long, VARIANT* child)
+{
+    if (child)
+        child->vt = VT_EMPTY;
+    return S_FALSE;
 }

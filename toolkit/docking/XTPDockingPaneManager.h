@@ -3,6 +3,7 @@
 // paint manager that draws every pane and container, and the image manager of the pane icons,
 // and it reports every state change of a pane to its owner with one synchronous message.
 #include "toolkit/docking/XTPDockingPaneBase.h"
+#include "toolkit/foundation/XTPAccessible.h"
 #include "framework/window/Wnd.h"
 
 class CXTPImageManager;
@@ -49,7 +50,7 @@ struct XTP_DOCKINGPANE_ACTION {
     int dockDirection = 0;
 };
 
-class CXTPDockingPaneManager : public CWnd {
+class CXTPDockingPaneManager : public CWnd, public CXTPAccessible {
 public:
     CXTPDockingPaneManager();
     ~CXTPDockingPaneManager() override;
@@ -98,6 +99,19 @@ public:
     // The active pane's one-item menu (Alt+'-'), just below its container's caption; FALSE when
     // there is no active pane in a container to show it for.
     BOOL ShowPaneMenu();
+
+    // Accessibility: one child per pane, in the order of the pane list.
+    HRESULT get_accParent(IDispatch** parent) override;
+    HRESULT get_accChildCount(long* count) override;
+    HRESULT get_accChild(VARIANT childId, IDispatch** child) override;
+    HRESULT get_accName(VARIANT childId, BSTR* name) override;
+    HRESULT get_accRole(VARIANT childId, VARIANT* role) override;
+    HRESULT get_accState(VARIANT childId, VARIANT* state) override;
+    HRESULT accLocation(long* left, long* top, long* width, long* height, VARIANT childId) override;
+    HRESULT accHitTest(long left, long top, VARIANT* child) override;
+    CCmdTarget* GetCmdTarget() override { return this; }
+    DECLARE_INTERFACE_MAP()
+public:
 
     CWnd* GetSite() const { return m_pSite; }
     // Until InstallInFrame exists for tests and embedders that place the site themselves.

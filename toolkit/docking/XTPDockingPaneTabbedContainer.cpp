@@ -8,6 +8,7 @@
 #include "toolkit/docking/XTPTabPaintManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPResourceManager.h"
 
 #include <algorithm>
 
@@ -883,6 +884,13 @@ LRESULT CXTPDockingPaneTabbedContainer::WindowProc(UINT message, WPARAM wParam, 
         }
         break;
     }
+    case WM_GETOBJECT:
+        if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
+            const LRESULT result = MakeGetObjectResult(__uuidof(IAccessible), wParam, GetAccessible());
+            if (result > 0)
+                return result;
+        }
+        break;
     case WM_HELPHITTEST: {
         const int hit = HitTest(TabbedPointFromLParam(lParam));
         CXTPDockingPane* pane = hit >= 0 ? GetItemPane(hit) : m_pSelectedPane;
@@ -894,4 +902,215 @@ LRESULT CXTPDockingPaneTabbedContainer::WindowProc(UINT message, WPARAM wParam, 
         break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+// ---- Accessibility ---------------------------------------------------------------------------
+
+// The window's identity answers for its accessible object, or marshalling it fails.
+BEGIN_INTERFACE_MAP(CXTPDockingPaneTabbedContainer, CWnd)
+    INTERFACE_PART(CXTPDockingPaneTabbedContainer, __uuidof(IAccessible), Accessible)
+END_INTERFACE_MAP()
+
+namespace {
+
+// The caption button of an accessible child id (after the window and the panes), or null.
+CXTPDockingPaneCaptionButton* TabbedAccessibleButton(CXTPDockingPaneCaptionButtons* buttons, long id, long panes)
+{
+    const long index = id - 2 - panes;
+    if (index < 0 || index >= static_cast<long>(buttons->size()))
+        return nullptr;
+    return (*buttons)[static_cast<size_t>(index)];
+}
+
+}    // namespace
+
+HRESULT CXTPDockingPaneTabbedContainer::get_accParent(IDispatch** parent)
+{
+    if (!parent)
+        return E_POINTER;
+    *parent = nullptr;
+    if (!m_hWnd)
+        return E_FAIL;
+    return GetWindowAccessibleObject(m_hWnd, OBJID_WINDOW, IID_IDispatch, reinterpret_cast<void**>(parent));
+}
+
+HRESULT CXTPDockingPaneTabbedContainer::get_accChildCount(long* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = 1 + static_cast<long>(m_lstPanes.size() + m_arrCaptionButtons.size());
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneTabbedContainer::get_accChild(VARIANT childId, IDispatch** child)
+{
+    if (!child)
+        return E_POINTER;
+    *child = nullptr;
+    const long id = ChildIdFromVariant(&childId);
+    const long panes = static_cast<long>(m_lstPanes.size());
+    if (id == 1) {
+        HWND window = m_pSelectedPane ? m_pSelectedPane->GetChild() : nullptr;
+        if (!window)
+            return S_FALSE;
+        return GetWindowAccessibleObject(window, OBJID_WINDOW, IID_IDispatch, reinterpret_cast<void**>(child));
+    }
+    if (id >= 2 && id < 2 + panes) {
+        auto* pane = static_cast<CXTPDockingPane*>(m_lstPanes[static_cast<size_t>(id - 2)]);
+        return pane->GetAccessible()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(child));
+    }
+    // Caption buttons are simple elements of this object.
+    return TabbedAccessibleButton(&m_arrCaptionButtons, id, panes) ? S_FALSE : E_INVALIDARG;
+}
+
+HRESULT CXTPDockingPaneTabbedContainer::get_accName(VARIANT childId, BSTR* name)
+{
+    if (!name)
+        return E_POINTER;
+    *name = nullptr;
+    const long id = ChildIdFromVariant(&childId);
+    if (id == CHILDID_SELF) {
+        *name = ::SysAllocString(GetTitle());
+        return S_OK;
+    }
+    CXTPDockingPaneCaptionButton* button =
+        TabbedAccessibleButton(&m_arrCaptionButtons, id, static_cast<long>(m_lstPanes.size()));
+    if (!button)
+        return E_INVALIDARG;
+    *name = ::SysAllocString(GetResourceManager()->LoadString(static_cast<UINT>(button->GetID())));
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneTabbedContainer::get_accRole(VARIANT childId, VARIANT* role)
+{
+    if (!role)
+        return E_POINTER;
+    const long id = ChildIdFromVariant(&childId);
+    role->vt = VT_I4;
+    if (id == CHILDID_SELF) {
+        role->lVal = ROLE_SYSTEM_PAGETABLIST;
+        return S_OK;
+    }
+    if (!TabbedAccessibleButton(&m_arrCaptionButtons, id, static_cast<long>(m_lstPanes.size()))) {
+        role->vt = VT_EMPTY;
+        return E_INVALIDARG;
+    }
+    role->lVal = ROLE_SYSTEM_PUSHBUTTON;
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneTabbedContainer::get_accState(VARIANT childId, VARIANT* state)
+{
+    if (!state)
+        return E_POINTER;
+    const long id = ChildIdFromVariant(&childId);
+    state->vt = VT_I4;
+    state->lVal = 0;
+    if (id == CHILDID_SELF)
+        return S_OK;
+    CXTPDockingPaneCaptionButton* button =
+        TabbedAccessibleButton(&m_arrCaptionButtons, id, static_cast<long>(m_lstPanes.size()));
+    if (!button) {
+        state->vt = VT_EMPTY;
+        return E_INVALIDARG;
+    }
+    if (!IsCaptionVisible() || !button->IsVisible())
+        state->lVal |= STATE_SYSTEM_INVISIBLE;
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneTabbedContainer::get_accDefaultAction(VARIANT childId, BSTR* action)
+{
+    if (!action)
+        return E_POINTER;
+    *action = nullptr;
+    const long id = ChildIdFromVariant(&childId);
+    if (!TabbedAccessibleButton(&m_arrCaptionButtons, id, static_cast<long>(m_lstPanes.size())))
+        return id == CHILDID_SELF ? S_FALSE : E_INVALIDARG;
+    *action = ::SysAllocString(L"Press");
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneTabbedContainer::accDoDefaultAction(VARIANT childId)
+{
+    CXTPDockingPaneCaptionButton* button = TabbedAccessibleButton(&m_arrCaptionButtons, ChildIdFromVariant(&childId),
+                                                                  static_cast<long>(m_lstPanes.size()));
+    if (!button)
+        return E_INVALIDARG;
+    TabbedKeepAlive keepThis(this);
+    OnCaptionButtonClick(button);
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneTabbedContainer::accLocation(long* left, long* top, long* width, long* height,
+                                                    VARIANT childId)
+{
+    if (!left || !top || !width || !height)
+        return E_POINTER;
+    *left = *top = *width = *height = 0;
+    if (!m_hWnd)
+        return E_FAIL;
+    const long id = ChildIdFromVariant(&childId);
+    CRect rect;
+    if (id == CHILDID_SELF) {
+        ::GetWindowRect(m_hWnd, &rect);
+    } else {
+        CXTPDockingPaneCaptionButton* button =
+            TabbedAccessibleButton(&m_arrCaptionButtons, id, static_cast<long>(m_lstPanes.size()));
+        if (!button)
+            return E_INVALIDARG;
+        rect = button->GetRect();
+        ::MapWindowPoints(m_hWnd, HWND_DESKTOP, reinterpret_cast<LPPOINT>(&rect), 2);
+    }
+    *left = rect.left;
+    *top = rect.top;
+    *width = rect.Width();
+    *height = rect.Height();
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneTabbedContainer::accHitTest(long left, long top, VARIANT* child)
+{
+    if (!child)
+        return E_POINTER;
+    child->vt = VT_EMPTY;
+    if (!m_hWnd)
+        return E_FAIL;
+    CPoint point(left, top);
+    ::ScreenToClient(m_hWnd, &point);
+    CRect client;
+    ::GetClientRect(m_hWnd, &client);
+    if (!client.PtInRect(point))
+        return S_FALSE;
+    const long panes = static_cast<long>(m_lstPanes.size());
+    for (size_t i = 0; i < m_arrCaptionButtons.size(); ++i) {
+        CXTPDockingPaneCaptionButton* button = m_arrCaptionButtons[i];
+        if (button->IsVisible() && button->GetRect().PtInRect(point)) {
+            child->vt = VT_I4;
+            child->lVal = 2 + panes + static_cast<long>(i);
+            return S_OK;
+        }
+    }
+    const int hit = HitTest(point);
+    if (hit == -2) {
+        child->vt = VT_I4;
+        child->lVal = CHILDID_SELF;
+        return S_OK;
+    }
+    if (hit >= 0) {
+        CXTPDockingPane* pane = GetItemPane(hit);
+        auto at = std::find(m_lstPanes.begin(), m_lstPanes.end(), pane);
+        if (at != m_lstPanes.end()) {
+            // The tab answers with the pane's own object.
+            auto* found = static_cast<CXTPDockingPane*>(*at);
+            if (SUCCEEDED(found->GetAccessible()->QueryInterface(IID_IDispatch,
+                                                                  reinterpret_cast<void**>(&child->pdispVal)))) {
+                child->vt = VT_DISPATCH;
+                return S_OK;
+            }
+        }
+    }
+    child->vt = VT_I4;
+    child->lVal = 1;    // the client window
+    return S_OK;
 }

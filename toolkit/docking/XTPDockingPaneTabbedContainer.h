@@ -4,13 +4,17 @@
 // the only container that holds panes directly.
 #include "toolkit/docking/XTPDockingPaneBase.h"
 #include "toolkit/docking/XTPTabManager.h"
+#include "toolkit/foundation/XTPAccessible.h"
 #include "framework/window/OleDropTarget.h"
 #include "framework/window/Wnd.h"
 
 #include <memory>
 #include <vector>
 
-class CXTPDockingPaneTabbedContainer : public CWnd, public CXTPDockingPaneBaseContainer, public CXTPTabManager {
+class CXTPDockingPaneTabbedContainer : public CWnd,
+                                       public CXTPDockingPaneBaseContainer,
+                                       public CXTPTabManager,
+                                       public CXTPAccessible {
 public:
     // An OLE drag held over a tab selects that tab, so the user can drop onto a pane that is not
     // in front. Answers DROPEFFECT_NONE: the container itself takes no data.
@@ -82,6 +86,22 @@ public:
     // of a theme reach only live strips and never one that died or belongs to an old theme.
     void AttachTabPaintManager(CXTPTabPaintManager* paint);
     CContainerDropTarget* GetDropTarget() const { return m_pDropTarget.get(); }
+
+    // Accessibility: child 1 the selected pane's window, 2 .. 1 + n the panes in tab order, then
+    // the caption buttons as simple elements.
+    HRESULT get_accParent(IDispatch** parent) override;
+    HRESULT get_accChildCount(long* count) override;
+    HRESULT get_accChild(VARIANT childId, IDispatch** child) override;
+    HRESULT get_accName(VARIANT childId, BSTR* name) override;
+    HRESULT get_accRole(VARIANT childId, VARIANT* role) override;
+    HRESULT get_accState(VARIANT childId, VARIANT* state) override;
+    HRESULT get_accDefaultAction(VARIANT childId, BSTR* action) override;
+    HRESULT accDoDefaultAction(VARIANT childId) override;
+    HRESULT accLocation(long* left, long* top, long* width, long* height, VARIANT childId) override;
+    HRESULT accHitTest(long left, long top, VARIANT* child) override;
+    CCmdTarget* GetCmdTarget() override { return this; }
+    DECLARE_INTERFACE_MAP()
+public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <ostream>
 #include <vector>
@@ -595,4 +597,139 @@ TEST_F(DockingFrameTest, InsertAndSplitRectanglesPredictWhereAPaneWouldLand)
     EXPECT_EQ(CXTPDockingPaneSplitterContainer::GetSplitRect(top, probe, xtpPaneDockTop), screen(CRect(0, 0, W, 90)));
     EXPECT_EQ(CXTPDockingPaneSplitterContainer::GetSplitRect(top, probe, xtpPaneDockRight),
               screen(CRect(W - 100, 0, W, H)));
+}
+
+namespace {
+
+// An accessible object's answers, released at the end of the scope.
+struct DockAccessible {
+    IAccessible* object = nullptr;
+    ~DockAccessible()
+    {
+        if (object)
+            object->Release();
+    }
+    long Role(long child = CHILDID_SELF) const
+    {
+        VARIANT id{};
+        id.vt = VT_I4;
+        id.lVal = child;
+        VARIANT role{};
+        return object->get_accRole(id, &role) == S_OK && role.vt == VT_I4 ? role.lVal : -1;
+    }
+    long State(long child) const
+    {
+        VARIANT id{};
+        id.vt = VT_I4;
+        id.lVal = child;
+        VARIANT state{};
+        return object->get_accState(id, &state) == S_OK && state.vt == VT_I4 ? state.lVal : -1;
+    }
+    CString Name(long child = CHILDID_SELF) const
+    {
+        VARIANT id{};
+        id.vt = VT_I4;
+        id.lVal = child;
+        BSTR name = nullptr;
+        if (object->get_accName(id, &name) != S_OK || !name)
+            return L"<none>";
+        CString text(name);
+        ::SysFreeString(name);
+        return text;
+    }
+    long Count() const
+    {
+        long count = -1;
+        object->get_accChildCount(&count);
+        return count;
+    }
+    // The child's own object, or null for a simple element.
+    IAccessible* Child(long child) const
+    {
+        VARIANT id{};
+        id.vt = VT_I4;
+        id.lVal = child;
+        IDispatch* dispatch = nullptr;
+        if (object->get_accChild(id, &dispatch) != S_OK || !dispatch)
+            return nullptr;
+        IAccessible* accessible = nullptr;
+        dispatch->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&accessible));
+        dispatch->Release();
+        return accessible;
+    }
+};
+
+}    // namespace
+
+TEST_F(DockingTabGroupTest, AccessibleObjectsGiveContainerTabsButtonsAndManager)
+{
+    CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+    holder->SelectPane(bottom, FALSE, FALSE);
+    DockAccessible container;
+    ASSERT_EQ(::AccessibleObjectFromWindow(holder->m_hWnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                           reinterpret_cast<void**>(&container.object)),
+              S_OK);
+    ASSERT_NE(container.object, nullptr);
+    EXPECT_EQ(container.Role(), ROLE_SYSTEM_PAGETABLIST);
+    EXPECT_EQ(container.Name(), bottom->GetTitle());
+    const long buttons = static_cast<long>(holder->GetCaptionButtons()->size());
+    ASSERT_EQ(container.Count(), 1 + 2 + buttons);
+
+    // Child 1 is the selected pane's own window.
+    DockAccessible client{container.Child(1)};
+    EXPECT_NE(client.object, nullptr);
+    // Children 2 and 3 are the panes, as tabs, in tab order.
+    const CXTPDockingPane* tabs[] = {bottom, second};
+    for (long i = 0; i < 2; ++i) {
+        DockAccessible tab{container.Child(2 + i)};
+        ASSERT_NE(tab.object, nullptr);
+        EXPECT_EQ(tab.Role(), ROLE_SYSTEM_PAGETAB);
+        EXPECT_EQ(tab.Name(), tabs[i]->GetTabCaption());
+    }
+    // Then the caption buttons, simple push buttons; a hidden one says so.
+    for (long i = 0; i < buttons; ++i) {
+        CXTPDockingPaneCaptionButton* button = (*holder->GetCaptionButtons())[static_cast<size_t>(i)];
+        const long id = 4 + i;
+        SCOPED_TRACE(testing::Message() << "button " << button->GetID());
+        EXPECT_EQ(container.Child(id), nullptr);
+        EXPECT_EQ(container.Role(id), ROLE_SYSTEM_PUSHBUTTON);
+        EXPECT_NE(container.Name(id), L"<none>");
+        EXPECT_EQ((container.State(id) & STATE_SYSTEM_INVISIBLE) != 0, !button->IsVisible());
+    }
+    // The close button is where the caption draws it, and pressing it closes the selected pane.
+    CXTPDockingPaneCaptionButton* close = holder->FindCaptionButton(XTP_IDS_DOCKINGPANE_CLOSE);
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(close->IsVisible());
+    const long closeId = 4 + static_cast<long>(std::find(holder->GetCaptionButtons()->begin(),
+                                                         holder->GetCaptionButtons()->end(), close) -
+                                               holder->GetCaptionButtons()->begin());
+    VARIANT id{};
+    id.vt = VT_I4;
+    id.lVal = closeId;
+    long x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(container.object->accLocation(&x, &y, &w, &h, id), S_OK);
+    CRect expected = close->GetRect();
+    ::MapWindowPoints(holder->m_hWnd, nullptr, reinterpret_cast<POINT*>(&expected), 2);
+    EXPECT_EQ(CRect(x, y, x + w, y + h), expected);
+    VARIANT hit{};
+    ASSERT_EQ(container.object->accHitTest(expected.CenterPoint().x, expected.CenterPoint().y, &hit), S_OK);
+    EXPECT_EQ(hit.vt, VT_I4);
+    EXPECT_EQ(hit.lVal, closeId);
+
+    // The manager: one child per pane.
+    DockAccessible manager;
+    ASSERT_EQ(::AccessibleObjectFromWindow(frame->manager.m_hWnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                           reinterpret_cast<void**>(&manager.object)),
+              S_OK);
+    EXPECT_EQ(manager.Role(), ROLE_SYSTEM_PROPERTYPAGE);
+    EXPECT_EQ(manager.Name(), L"XTPDockingPaneManager");
+    EXPECT_EQ(manager.Count(), 3);
+    DockAccessible first{manager.Child(1)};
+    ASSERT_NE(first.object, nullptr);
+    EXPECT_EQ(first.Name(), left->GetTabCaption());
+
+    ASSERT_EQ(container.object->accDoDefaultAction(id), S_OK);
+    Idle();
+    EXPECT_EQ(bottom->GetContainer(), nullptr);
+    EXPECT_EQ(Holder(second), holder);
 }
