@@ -86,6 +86,9 @@ public:
     CDockTestManager manager;
     std::vector<std::pair<WPARAM, int>> notes;    // code, pane id (0 for records)
     std::vector<int> actions;                     // the actions of code 4, in order
+    // While hearing notification 1 for pane closeOnShow, the owner closes the panes listed.
+    int closeOnShow = 0;
+    std::vector<int> closeWhat;
     BOOL refuseClose = FALSE;
     std::vector<HWND> clients;
 
@@ -113,6 +116,11 @@ protected:
             }
             if (wParam == XTP_DPN_CLOSEPANE && refuseClose)
                 return -1;
+            if (wParam == XTP_DPN_SHOWWINDOW && pane->GetID() == closeOnShow) {
+                closeOnShow = 0;
+                for (int id : closeWhat)
+                    manager.ClosePane(manager.FindPaneById(id));
+            }
             return 0;
         }
         notes.push_back({wParam, 0});
@@ -732,4 +740,50 @@ TEST_F(DockingTabGroupTest, AccessibleObjectsGiveContainerTabsButtonsAndManager)
     Idle();
     EXPECT_EQ(bottom->GetContainer(), nullptr);
     EXPECT_EQ(Holder(second), holder);
+}
+
+TEST_F(DockingTabGroupTest, OwnerClosingPanesWhileAPaneShowsLeavesASoundLayout)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> close;
+        bool containerLives;
+    };
+    const Case cases[] = {
+        {"the pane being shown", {4002}, true},
+        {"the whole group", {4001, 4002}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+        ASSERT_NE(holder, nullptr);
+        // Hidden once, pane 4002 asks again when it next shows.
+        holder->SelectPane(bottom, FALSE, FALSE);
+        Idle();
+        ASSERT_FALSE(::IsWindowVisible(second->GetChild()));
+        frame->closeOnShow = 4002;
+        frame->closeWhat = c.close;
+        holder->SelectPane(second, FALSE, FALSE);
+        Idle();
+        EXPECT_EQ(frame->closeOnShow, 0);    // the owner was asked
+        EXPECT_EQ(second->GetContainer(), nullptr);
+        EXPECT_FALSE(::IsWindowVisible(second->GetChild()));
+        EXPECT_EQ(holder->GetSafeHwnd() != nullptr, c.containerLives);
+        if (c.containerLives) {
+            EXPECT_EQ(holder->GetSelectedPane(), bottom);
+            EXPECT_TRUE(::IsWindowVisible(bottom->GetChild()));
+        } else {
+            EXPECT_EQ(bottom->GetContainer(), nullptr);
+            // The view takes the room the group had.
+            CRect client;
+            frame->GetClientRect(&client);
+            EXPECT_EQ(RectIn(frame->m_hWnd, View()).bottom, client.bottom);
+        }
+        // Back for the next case.
+        frame->manager.ShowPane(bottom, FALSE);
+        if (!Holder(bottom))
+            break;
+        Holder(bottom)->AddPane(second, FALSE);
+        Idle();
+    }
 }
