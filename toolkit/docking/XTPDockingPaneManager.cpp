@@ -5,6 +5,7 @@
 #include "toolkit/docking/XTPDockingPaneTheme.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPToolTipContext.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "framework/window/FrameWnd.h"
@@ -22,6 +23,7 @@ CXTPDockingPaneManager::CXTPDockingPaneManager()
     RegisterWndClass(instance, L"XTPDockingPaneMiniWnd", CS_DBLCLKS);
     RegisterWndClass(instance, L"XTPDockingPaneSidePanel", CS_DBLCLKS);
     m_pImageManager = new CXTPImageManager();
+    m_pToolTipContext = new CXTPToolTipContext();
     SetTheme(0);
     // The containers' drop targets need OLE on this thread.
     m_bOleInitialized = SUCCEEDED(::OleInitialize(nullptr));
@@ -38,6 +40,8 @@ CXTPDockingPaneManager::~CXTPDockingPaneManager()
         paint->InternalRelease();
     if (CXTPImageManager* images = std::exchange(m_pImageManager, nullptr))
         images->InternalRelease();
+    if (CXTPToolTipContext* tips = std::exchange(m_pToolTipContext, nullptr))
+        tips->InternalRelease();
     if (m_bOleInitialized)
         ::OleUninitialize();
 }

@@ -7,6 +7,7 @@
 #include "framework/window/Wnd.h"
 
 class CXTPImageManager;
+class CXTPToolTipContext;
 
 // Sent to the owner: wParam a notification code, lParam a pane or an action record.
 constexpr UINT XTPWM_DOCKINGPANE_NOTIFY = 0x2AAD;
@@ -119,6 +120,8 @@ public:
     CXTPDockingPaneLayout* GetLayout() const { return m_pLayout; }
     CXTPDockingPanePaintManager* GetPaintManager() const { return m_pPaintManager; }
     CXTPImageManager* GetImageManager() const { return m_pImageManager; }
+    // The tips of every container's caption buttons, caption and tabs.
+    CXTPToolTipContext* GetToolTipContext() const { return m_pToolTipContext; }
     DWORD GetGlobalOptions() const { return m_dwDefaultPaneOptions; }
     void SetDefaultPaneOptions(DWORD options) { m_dwDefaultPaneOptions = options; }
     BOOL IsClientHidden() const { return m_bHideClient; }
@@ -149,6 +152,7 @@ protected:
     CXTPDockingPaneLayout* m_pLayout = nullptr;           // owned (a reference)
     CXTPDockingPanePaintManager* m_pPaintManager = nullptr;    // owned (a reference)
     CXTPImageManager* m_pImageManager = nullptr;          // owned (a reference)
+    CXTPToolTipContext* m_pToolTipContext = nullptr;      // owned (a reference)
     CXTPDockingPane* m_pActivePane = nullptr;             // a reference held
     HWND m_hwndLastFocus = nullptr;
     BOOL m_bLayoutCreated = FALSE;                        // laid out by a WM_SIZEPARENT

@@ -9,6 +9,7 @@
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPResourceManager.h"
+#include "toolkit/foundation/XTPToolTipContext.h"
 
 #include <algorithm>
 
@@ -817,6 +818,10 @@ void CXTPDockingPaneTabbedContainer::OnRButtonUp(CPoint point)
 LRESULT CXTPDockingPaneTabbedContainer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     CXTPDockingPanePaintManager* paint = CXTPDockingPaneBase::GetPaintManager();
+    if (CXTPDockingPaneManager* manager = GetManager()) {
+        if (CXTPToolTipContext* tips = manager->GetToolTipContext())
+            tips->RelayMouseMessage(this, message, wParam, lParam);
+    }
     switch (message) {
     case WM_PAINT: {
         CPaintDC paintDC(this);
@@ -1113,4 +1118,34 @@ HRESULT CXTPDockingPaneTabbedContainer::accHitTest(long left, long top, VARIANT*
     child->vt = VT_I4;
     child->lVal = 1;    // the client window
     return S_OK;
+}
+
+// ---- Tooltips --------------------------------------------------------------------------------
+
+INT_PTR CXTPDockingPaneTabbedContainer::OnToolHitTest(CPoint point, TOOLINFOW* ti) const
+{
+    const INT_PTR framework = CWnd::OnToolHitTest(point, ti);
+    if (framework != -1)
+        return framework;
+    for (CXTPDockingPaneCaptionButton* button : m_arrCaptionButtons) {
+        if (!button->IsVisible() || !button->GetRect().PtInRect(point))
+            continue;
+        if (ti) {
+            const CString text = GetResourceManager()->LoadString(static_cast<UINT>(button->GetID()));
+            CXTPToolTipContext::SetToolInfo(ti, m_hWnd, static_cast<UINT_PTR>(button->GetID()), button->GetRect(),
+                                            text);
+        }
+        return button->GetID();
+    }
+    if (HitTest(point) != -2)
+        return IsTabsVisible() ? CXTPTabManager::OnToolHitTest(const_cast<CXTPDockingPaneTabbedContainer*>(this), point, ti)
+                               : -1;
+    const CString tip = m_pSelectedPane ? m_pSelectedPane->GetTooltip() : CString();
+    if (tip.IsEmpty())
+        return -1;
+    CXTPDockingPanePaintManager* paint = CXTPDockingPaneBase::GetPaintManager();
+    const CRect caption = paint ? paint->GetCaptionRect(this) : CRect();
+    if (ti)
+        CXTPToolTipContext::SetToolInfo(ti, m_hWnd, 2, caption, tip);
+    return 2;
 }

@@ -100,6 +100,9 @@ public:
     HRESULT accLocation(long* left, long* top, long* width, long* height, VARIANT childId) override;
     HRESULT accHitTest(long left, long top, VARIANT* child) override;
     CCmdTarget* GetCmdTarget() override { return this; }
+    // Tips: a caption button's name, the tab under the point, else the selected pane's tooltip
+    // over the caption.
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* ti) const override;
     DECLARE_INTERFACE_MAP()
 public:
 

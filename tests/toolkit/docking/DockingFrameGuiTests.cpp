@@ -22,6 +22,7 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ostream>
 #include <vector>
 
@@ -786,4 +787,55 @@ TEST_F(DockingTabGroupTest, OwnerClosingPanesWhileAPaneShowsLeavesASoundLayout)
         Holder(bottom)->AddPane(second, FALSE);
         Idle();
     }
+}
+
+TEST_F(DockingTabGroupTest, TipsNameCaptionButtonsTabsAndTheCaption)
+{
+    CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+    holder->SelectPane(bottom, FALSE, FALSE);
+    bottom->SetTooltip(L"Build output");
+    second->SetTitle(L"Find results");
+    holder->Refresh(TRUE);    // the tabs again, laid out
+    Idle();
+    struct Tip {
+        INT_PTR id;
+        CString text;
+    };
+    auto tipAt = [&](CPoint point) {
+        TOOLINFOW info{};
+        info.cbSize = sizeof(info);
+        Tip tip{holder->OnToolHitTest(point, &info), CString()};
+        if (info.lpszText && info.lpszText != LPSTR_TEXTCALLBACKW && !IS_INTRESOURCE(info.lpszText)) {
+            tip.text = info.lpszText;
+            std::free(info.lpszText);
+        }
+        return tip;
+    };
+    CXTPDockingPaneCaptionButton* close = holder->FindCaptionButton(XTP_IDS_DOCKINGPANE_CLOSE);
+    ASSERT_NE(close, nullptr);
+    const Tip onClose = tipAt(close->GetRect().CenterPoint());
+    EXPECT_EQ(onClose.id, XTP_IDS_DOCKINGPANE_CLOSE);
+    wchar_t closeText[128] = {};
+    ::LoadStringW(::GetModuleHandleW(nullptr), XTP_IDS_DOCKINGPANE_CLOSE, closeText, 128);
+    EXPECT_EQ(onClose.text, CString(closeText));
+    EXPECT_FALSE(onClose.text.IsEmpty());
+
+    const CRect caption = frame->manager.GetPaintManager()->GetCaptionRect(holder);
+    const Tip onCaption = tipAt(CPoint(caption.left + 4, caption.CenterPoint().y));
+    EXPECT_EQ(onCaption.id, 2);
+    EXPECT_EQ(onCaption.text, CString(L"Build output"));
+
+    // Off the caption the strip answers by its own rule: with tips for every tab, the tab of
+    // pane 4002 says its title.
+    CXTPTabPaintManager* tabs = holder->GetPaintManager();
+    const auto behaviour = tabs->m_toolBehaviour;
+    tabs->m_toolBehaviour = 1;
+    const Tip onTab = tipAt(holder->GetItem(1)->GetRect().CenterPoint());
+    tabs->m_toolBehaviour = behaviour;
+    EXPECT_NE(onTab.id, -1);
+    EXPECT_EQ(std::wstring(onTab.text.GetString()), L"Find results");
+
+    // Without its own tooltip the caption has none.
+    bottom->SetTooltip(CString());
+    EXPECT_EQ(tipAt(CPoint(caption.left + 4, caption.CenterPoint().y)).id, -1);
 }
