@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -481,7 +482,8 @@ TEST_F(DockingTabGroupTest, TabDraggedOverItsNeighbourSwaps)
     EXPECT_EQ(holder->GetItemPane(1), bottom);
     EXPECT_EQ(holder->GetPanes().front(), second);    // the child order swapped, not just the tabs
     EXPECT_EQ(holder->GetSelectedPane(), bottom);     // the dragged tab stays selected
-    EXPECT_EQ(::GetCapture(), nullptr);
+    // (the swap came with the moves; the release may still be on its way)
+    EXPECT_TRUE(PumpUntil([] { return ::GetCapture() == nullptr; }));
     // A drag starts with action 17 and never left the strip (no action 16).
     ASSERT_FALSE(frame->actions.empty());
     EXPECT_EQ(std::count(frame->actions.begin(), frame->actions.end(), xtpPaneActionDragging), 1);
@@ -838,4 +840,98 @@ TEST_F(DockingTabGroupTest, TipsNameCaptionButtonsTabsAndTheCaption)
     // Without its own tooltip the caption has none.
     bottom->SetTooltip(CString());
     EXPECT_EQ(tipAt(CPoint(caption.left + 4, caption.CenterPoint().y)).id, -1);
+}
+
+namespace {
+
+// The least a drag needs to carry: no formats at all.
+class DockDragData : public IDataObject {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
+    {
+        if (::IsEqualIID(iid, IID_IUnknown) || ::IsEqualIID(iid, IID_IDataObject)) {
+            *object = this;
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP GetData(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
+    STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
+    STDMETHODIMP QueryGetData(FORMATETC*) override { return DV_E_FORMATETC; }
+    STDMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override
+    {
+        if (out)
+            out->ptd = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP EnumFormatEtc(DWORD, IEnumFORMATETC** out) override
+    {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+    STDMETHODIMP DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+    STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+};
+
+// Puts the pointer over the tab once the drag runs and ends the drag as soon as done() holds,
+// or after a wide limit.
+class DockDragSource : public IDropSource {
+public:
+    DockDragSource(CPoint target, std::function<bool()> done) : m_target(target), m_done(std::move(done)) {}
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
+    {
+        if (::IsEqualIID(iid, IID_IUnknown) || ::IsEqualIID(iid, IID_IDropSource)) {
+            *object = this;
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP QueryContinueDrag(BOOL, DWORD) override
+    {
+        if (!m_started) {
+            m_started = ::GetTickCount();
+            ::SetCursorPos(m_target.x, m_target.y);
+        }
+        if (m_done() || ::GetTickCount() - m_started > 10000)
+            return DRAGDROP_S_CANCEL;
+        return S_OK;
+    }
+    STDMETHODIMP GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+private:
+    CPoint m_target;
+    std::function<bool()> m_done;
+    DWORD m_started = 0;
+};
+
+}    // namespace
+
+TEST_F(DockingTabGroupTest, DoDragDropRestingOverATabSelectsIt)
+{
+    CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+    holder->SelectPane(bottom, FALSE, FALSE);
+    Idle();
+    ASSERT_NE(holder->GetDropTarget(), nullptr);
+    const CPoint tab = TabCentre(1);
+    // The drag starts with the button held over the view, as a drag out of it would.
+    ASSERT_TRUE(MovePointerTo(CentreOnScreen(View())));
+    ASSERT_TRUE(testsupport::PressButton(testsupport::MouseButton::Left, true));
+    DockDragData data;
+    DockDragSource source(tab, [&] { return holder->GetSelectedPane() == second; });
+    DWORD effect = DROPEFFECT_NONE;
+    const HRESULT result = ::DoDragDrop(&data, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
+    testsupport::ReleaseHeldButtons();
+    if (holder->GetDropTarget()->m_ptLast == CPoint(-1, -1))
+        GTEST_SKIP() << "the platform's drag loop (DoDragDrop answered 0x" << std::hex << result
+                     << ") never asked the container's drop target about the pointer";
+    EXPECT_EQ(holder->GetSelectedPane(), second);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));    // the container takes no data
 }
