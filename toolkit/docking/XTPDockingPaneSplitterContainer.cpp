@@ -218,10 +218,16 @@ void CXTPDockingPaneSplitterWnd::TrackLive(const CRect& start, CPoint pointer, i
     XTPLoopQuit quit;
     while (::GetCapture() == window) {
         MSG msg;
-        // Let the panes repaint between moves, or a fast drag shows stale pixels.
-        while (::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
-            ::DispatchMessageW(&msg);
-        if (!::GetMessageW(&msg, nullptr, 0, 0)) {
+        // Let the panes repaint between moves, or a fast drag shows stale pixels. (Some
+        // platforms hand out a pending WM_QUIT even to this filtered peek: it ends the drag.)
+        bool quitPeeked = false;
+        while (!quitPeeked && ::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+            if (msg.message == WM_QUIT)
+                quitPeeked = true;
+            else
+                ::DispatchMessageW(&msg);
+        }
+        if (quitPeeked || !::GetMessageW(&msg, nullptr, 0, 0)) {
             quit.quit = true;
             quit.code = msg.wParam;
             break;

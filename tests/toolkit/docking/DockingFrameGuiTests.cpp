@@ -935,3 +935,39 @@ TEST_F(DockingTabGroupTest, DoDragDropRestingOverATabSelectsIt)
     EXPECT_EQ(holder->GetSelectedPane(), second);
     EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));    // the container takes no data
 }
+
+TEST_F(DockingFrameTest, LiveSplitterDragEndsOnQuitReleasingTheCaptureAndPostingItAgain)
+{
+    frame->manager.m_bSplitterTracker = FALSE;
+    ASSERT_NE(SideBar(), nullptr);
+    HWND bar = SideBar()->m_hWnd;
+    CRect rect;
+    ::GetClientRect(bar, &rect);
+    ::PostQuitMessage(7);
+    ::SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rect.CenterPoint().x, rect.CenterPoint().y));
+    EXPECT_EQ(::GetCapture(), nullptr);
+    MSG msg;
+    ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 7u);
+    // The drag ended where it began.
+    Idle();
+    EXPECT_EQ(RectIn(frame->m_hWnd, Holder(left)->m_hWnd).Width(), 200);
+}
+
+TEST_F(DockingFrameTest, ShowPaneLeavesAPaneClosedWhoseLastHolderIsNoTabGroup)
+{
+    frame->manager.ClosePane(bottom);
+    Idle();
+    ASSERT_EQ(bottom->GetContainer(), nullptr);
+    XTP_DOCKINGPANE_INFO* info = frame->manager.GetLayout()->FindPaneInfo(bottom);
+    ASSERT_NE(info, nullptr);
+    CXTPDockingPaneBase* holders[] = {nullptr, frame->manager.GetLayout()->GetTopContainer()};
+    for (CXTPDockingPaneBase* holder : holders) {
+        SCOPED_TRACE(holder ? "a splitter" : "none");
+        info->pLastHolder = holder;
+        frame->manager.ShowPane(bottom);
+        Idle();
+        EXPECT_EQ(bottom->GetContainer(), nullptr);
+        EXPECT_FALSE(::IsWindowVisible(bottom->GetChild()));
+    }
+}
