@@ -384,11 +384,16 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
         }
         break;
     case WM_SYSCOLORCHANGE:
-    case WM_SETTINGCHANGE:
         RefreshToolkitColors();
         if (m_pPaintManager)
             m_pPaintManager->RefreshMetrics();
         RedrawPanes();
+        break;
+    case WM_SETTINGCHANGE:
+        // New metrics (caption fonts, sizes) change the layout itself, not only the colours.
+        if (m_pPaintManager)
+            m_pPaintManager->RefreshMetrics();
+        RecalcFrameLayout(nullptr, FALSE);
         break;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_NEXTWINDOW || (wParam & 0xFFF0) == SC_PREVWINDOW)
