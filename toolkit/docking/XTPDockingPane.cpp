@@ -207,8 +207,16 @@ void CXTPDockingPane::DetachWindow()
 void CXTPDockingPane::ShowPaneWindow(BOOL show)
 {
     if (show) {
-        if (CXTPDockingPaneManager* manager = GetManager())
+        if (CXTPDockingPaneManager* manager = GetManager()) {
+            // The owner may close this pane while it answers: keep it alive and show nothing
+            // for a pane that no longer sits in a container.
+            InternalAddRef();
             manager->NotifyOwner(XTP_DPN_SHOWWINDOW, reinterpret_cast<LPARAM>(this));
+            const BOOL closed = !m_pParentContainer;
+            InternalRelease();
+            if (closed)
+                return;
+        }
     }
     if (m_hwndChild && ::IsWindow(m_hwndChild))
         ::ShowWindow(m_hwndChild, show ? SW_SHOW : SW_HIDE);
@@ -237,8 +245,9 @@ void CXTPDockingPane::OnSizeParent(CWnd* parent, CRect rect, AFX_SIZEPARENTPARAM
     ::GetWindowRect(m_hwndChild, &current);
     ::MapWindowPoints(HWND_DESKTOP, ::GetParent(m_hwndChild), reinterpret_cast<LPPOINT>(&current), 2);
     if (current != rect) {
+        // (the container's background is erased at its paint, not after this move)
         ::SetWindowPos(m_hwndChild, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
-                       SWP_NOZORDER | SWP_NOACTIVATE);
+                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_DEFERERASE);
         ::InvalidateRect(m_hwndChild, nullptr, FALSE);
     }
     if (m_nEnabled != 7)

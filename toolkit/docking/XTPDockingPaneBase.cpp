@@ -171,8 +171,17 @@ BOOL CXTPDockingPaneBaseContainer::NotifyActionForPanes(int action)
         return FALSE;
     CXTPDockingPaneBaseList panes;
     FindPane(xtpPaneTypeDockingPane, &panes);
+    // The owner may close panes while it answers: each stays alive for its question, and a pane
+    // that has left this container stops the action as if cancelled.
     for (CXTPDockingPaneBase* node : panes) {
-        if (manager->NotifyAction(action, static_cast<CXTPDockingPane*>(node), this))
+        auto* pane = static_cast<CXTPDockingPane*>(node);
+        if (!ContainsPane(pane))
+            return TRUE;
+        pane->InternalAddRef();
+        const BOOL cancelled = manager->NotifyAction(action, pane, this);
+        const BOOL left = !ContainsPane(pane);
+        pane->InternalRelease();
+        if (cancelled || left)
             return TRUE;
     }
     return FALSE;

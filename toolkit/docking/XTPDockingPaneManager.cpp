@@ -7,6 +7,7 @@
 #include "toolkit/docking/XTPDockingPaneTheme.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPToolTipContext.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "framework/window/FrameWnd.h"
@@ -27,7 +28,10 @@ CXTPDockingPaneManager::CXTPDockingPaneManager()
     if (HMODULE user = ::GetModuleHandleW(L"USER32"))
         m_pfnSetLayeredWindowAttributes = reinterpret_cast<SetLayeredWindowAttributesFn>(
             reinterpret_cast<void*>(::GetProcAddress(user, "SetLayeredWindowAttributes")));
+    m_pToolTipContext = new CXTPToolTipContext();
     SetTheme(0);
+    // The containers' drop targets need OLE on this thread.
+    m_bOleInitialized = SUCCEEDED(::OleInitialize(nullptr));
 }
 
 void CXTPDockingPaneManager::SetThemedFloatingFrames(BOOL themed)
@@ -63,6 +67,10 @@ CXTPDockingPaneManager::~CXTPDockingPaneManager()
         paint->InternalRelease();
     if (CXTPImageManager* images = std::exchange(m_pImageManager, nullptr))
         images->InternalRelease();
+    if (CXTPToolTipContext* tips = std::exchange(m_pToolTipContext, nullptr))
+        tips->InternalRelease();
+    if (m_bOleInitialized)
+        ::OleUninitialize();
 }
 
 CXTPDockingPaneLayout* CXTPDockingPaneManager::CreateLayout()
@@ -196,6 +204,10 @@ void CXTPDockingPaneManager::UpdateFocus()
     // Copy: a container's focus check may notify the owner, who may change the layout.
     const CXTPDockingPaneBaseList objects = m_pLayout->GetObjects();
     for (CXTPDockingPaneBase* node : objects) {
+        // (a node the owner's answers released meanwhile is no longer in the layout)
+        const CXTPDockingPaneBaseList& live = m_pLayout->GetObjects();
+        if (std::find(live.begin(), live.end(), node) == live.end())
+            continue;
         const int type = node->GetType();
         if (type == xtpPaneTypeTabbedContainer || type == xtpPaneTypeMiniWnd || type == xtpPaneTypeSidePanel)
             node->OnFocusChanged();
@@ -396,21 +408,80 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
         UpdateFocus();
         m_bInitialUpdateCalled = TRUE;
         return 0;
+    case WM_GETOBJECT:
+        if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
+            const LRESULT result = MakeGetObjectResult(__uuidof(IAccessible), wParam, GetAccessible());
+            if (result > 0)
+                return result;
+        }
+        break;
     case WM_SYSCOLORCHANGE:
-    case WM_SETTINGCHANGE:
         RefreshToolkitColors();
         if (m_pPaintManager)
             m_pPaintManager->RefreshMetrics();
         RedrawPanes();
         break;
+    case WM_SETTINGCHANGE:
+        // New metrics (caption fonts, sizes) change the layout itself, not only the colours.
+        if (m_pPaintManager)
+            m_pPaintManager->RefreshMetrics();
+        RecalcFrameLayout(nullptr, FALSE);
+        break;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_NEXTWINDOW || (wParam & 0xFFF0) == SC_PREVWINDOW)
             return ActivateNextPane(m_pActivePane, (wParam & 0xFFF0) == SC_NEXTWINDOW);
+        if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == '-' && ShowPaneMenu())
+            return 1;
         break;
     default:
         break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CXTPDockingPaneManager::IsLayoutRTL() const
+{
+    return m_pSite && ::IsWindow(m_pSite->GetSafeHwnd()) && (m_pSite->GetExStyle() & WS_EX_LAYOUTRTL) != 0;
+}
+
+int CXTPDockingPaneManager::MirrorDirection(int direction) const
+{
+    if (!IsLayoutRTL())
+        return direction;
+    if (direction == xtpPaneDockLeft)
+        return xtpPaneDockRight;
+    if (direction == xtpPaneDockRight)
+        return xtpPaneDockLeft;
+    return direction;
+}
+
+BOOL CXTPDockingPaneManager::ShowPaneMenu()
+{
+    CXTPDockingPane* pane = m_pActivePane;
+    CXTPDockingPaneBase* container = pane ? pane->GetContainer() : nullptr;
+    if (!container || container->GetType() == xtpPaneTypeAutoHidePanel)
+        return FALSE;
+    // The owner may close the pane while the menu is up.
+    pane->InternalAddRef();
+    CRect below = container->GetScreenRect();
+    if (container->GetType() == xtpPaneTypeTabbedContainer && m_pPaintManager)
+        m_pPaintManager->AdjustCaptionRect(static_cast<CXTPDockingPaneTabbedContainer*>(container), below);
+    HMENU menu = ::CreatePopupMenu();
+    if (menu) {
+        ::AppendMenuW(menu, MF_STRING, SC_MOVE, m_strMove.GetString());
+        // Moving with the keyboard belongs to the drag context, which takes it from here.
+        TrackPaneMenu(menu, below.TopLeft());
+        ::DestroyMenu(menu);
+    }
+    pane->InternalRelease();
+    return TRUE;
+}
+
+UINT CXTPDockingPaneManager::TrackPaneMenu(HMENU menu, CPoint point)
+{
+    HWND owner = m_pSite ? m_pSite->GetSafeHwnd() : m_hWnd;
+    return static_cast<UINT>(
+        ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, point.x, point.y, 0, owner, nullptr));
 }
 
 void CXTPDockingPaneManager::ClosePane(CXTPDockingPane* pane)
@@ -483,4 +554,97 @@ void CXTPDockingPaneManager::HidePane(CXTPDockingPaneBase* object)
 void CXTPDockingPaneManager::HidePaneById(int id)
 {
     HidePane(FindPaneById(id));
+}
+
+// ---- Accessibility ---------------------------------------------------------------------------
+
+// The window's identity answers for its accessible object, or marshalling it fails.
+BEGIN_INTERFACE_MAP(CXTPDockingPaneManager, CWnd)
+    INTERFACE_PART(CXTPDockingPaneManager, __uuidof(IAccessible), Accessible)
+END_INTERFACE_MAP()
+
+HRESULT CXTPDockingPaneManager::get_accParent(IDispatch** parent)
+{
+    if (!parent)
+        return E_POINTER;
+    *parent = nullptr;
+    if (!m_pSite || !::IsWindow(m_pSite->GetSafeHwnd()))
+        return S_FALSE;
+    return GetWindowAccessibleObject(m_pSite->GetSafeHwnd(), OBJID_WINDOW, IID_IDispatch,
+                                     reinterpret_cast<void**>(parent));
+}
+
+HRESULT CXTPDockingPaneManager::get_accChildCount(long* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = m_pLayout ? static_cast<long>(m_pLayout->GetPaneList().size()) : 0;
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneManager::get_accChild(VARIANT childId, IDispatch** child)
+{
+    if (!child)
+        return E_POINTER;
+    *child = nullptr;
+    const long id = ChildIdFromVariant(&childId);
+    if (!m_pLayout || id < 1 || id > static_cast<long>(m_pLayout->GetPaneList().size()))
+        return E_INVALIDARG;
+    auto at = m_pLayout->GetPaneList().begin();
+    std::advance(at, id - 1);
+    return at->pPane->GetAccessible()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(child));
+}
+
+HRESULT CXTPDockingPaneManager::get_accName(VARIANT childId, BSTR* name)
+{
+    if (!name)
+        return E_POINTER;
+    *name = nullptr;
+    if (ChildIdFromVariant(&childId) != CHILDID_SELF)
+        return E_INVALIDARG;
+    *name = ::SysAllocString(L"XTPDockingPaneManager");
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneManager::get_accRole(VARIANT childId, VARIANT* role)
+{
+    if (!role)
+        return E_POINTER;
+    role->vt = VT_EMPTY;
+    if (ChildIdFromVariant(&childId) != CHILDID_SELF)
+        return E_INVALIDARG;
+    role->vt = VT_I4;
+    role->lVal = ROLE_SYSTEM_PROPERTYPAGE;
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneManager::get_accState(VARIANT childId, VARIANT* state)
+{
+    if (!state)
+        return E_POINTER;
+    state->vt = VT_EMPTY;
+    if (ChildIdFromVariant(&childId) != CHILDID_SELF)
+        return E_INVALIDARG;
+    state->vt = VT_I4;
+    state->lVal = 0;
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneManager::accLocation(long* left, long* top, long* width, long* height, VARIANT)
+{
+    if (!left || !top || !width || !height)
+        return E_POINTER;
+    // The manager's window is hidden and takes no room: a token place.
+    *left = 0;
+    *top = 0;
+    *width = 10;
+    *height = 10;
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneManager::accHitTest(long, long, VARIANT* child)
+{
+    if (child)
+        child->vt = VT_EMPTY;
+    return S_FALSE;
 }

@@ -3,9 +3,11 @@
 // paint manager that draws every pane and container, and the image manager of the pane icons,
 // and it reports every state change of a pane to its owner with one synchronous message.
 #include "toolkit/docking/XTPDockingPaneBase.h"
+#include "toolkit/foundation/XTPAccessible.h"
 #include "framework/window/Wnd.h"
 
 class CXTPImageManager;
+class CXTPToolTipContext;
 
 // Sent to the owner: wParam a notification code, lParam a pane or an action record.
 constexpr UINT XTPWM_DOCKINGPANE_NOTIFY = 0x2AAD;
@@ -49,7 +51,7 @@ struct XTP_DOCKINGPANE_ACTION {
     int dockDirection = 0;
 };
 
-class CXTPDockingPaneManager : public CWnd {
+class CXTPDockingPaneManager : public CWnd, public CXTPAccessible {
 public:
     CXTPDockingPaneManager();
     ~CXTPDockingPaneManager() override;
@@ -136,12 +138,34 @@ public:
     // Lays out the frame that holds node now, or at the next idle update with delay.
     void RecalcFrameLayout(CXTPDockingPaneBase* node, BOOL delay = FALSE);
 
+    // The site frame lays out right to left; MirrorDirection then swaps left and right.
+    BOOL IsLayoutRTL() const;
+    int MirrorDirection(int direction) const;
+    // The active pane's one-item menu (Alt+'-'), just below its container's caption; FALSE when
+    // there is no active pane in a container to show it for.
+    BOOL ShowPaneMenu();
+
+    // Accessibility: one child per pane, in the order of the pane list.
+    HRESULT get_accParent(IDispatch** parent) override;
+    HRESULT get_accChildCount(long* count) override;
+    HRESULT get_accChild(VARIANT childId, IDispatch** child) override;
+    HRESULT get_accName(VARIANT childId, BSTR* name) override;
+    HRESULT get_accRole(VARIANT childId, VARIANT* role) override;
+    HRESULT get_accState(VARIANT childId, VARIANT* state) override;
+    HRESULT accLocation(long* left, long* top, long* width, long* height, VARIANT childId) override;
+    HRESULT accHitTest(long left, long top, VARIANT* child) override;
+    CCmdTarget* GetCmdTarget() override { return this; }
+    DECLARE_INTERFACE_MAP()
+public:
+
     CWnd* GetSite() const { return m_pSite; }
     // Until InstallInFrame exists for tests and embedders that place the site themselves.
     void SetSite(CWnd* site) { m_pSite = site; }
     CXTPDockingPaneLayout* GetLayout() const { return m_pLayout; }
     CXTPDockingPanePaintManager* GetPaintManager() const { return m_pPaintManager; }
     CXTPImageManager* GetImageManager() const { return m_pImageManager; }
+    // The tips of every container's caption buttons, caption and tabs.
+    CXTPToolTipContext* GetToolTipContext() const { return m_pToolTipContext; }
     DWORD GetGlobalOptions() const { return m_dwDefaultPaneOptions; }
     void SetDefaultPaneOptions(DWORD options) { m_dwDefaultPaneOptions = options; }
     BOOL IsClientHidden() const { return m_bHideClient; }
@@ -179,13 +203,17 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Tracks menu at point (screen) for the site frame and answers the chosen command or 0.
+    virtual UINT TrackPaneMenu(HMENU menu, CPoint point);
 
     CWnd* m_pSite = nullptr;                              // not owned: the frame
     CXTPDockingPaneLayout* m_pLayout = nullptr;           // owned (a reference)
     CXTPDockingPanePaintManager* m_pPaintManager = nullptr;    // owned (a reference)
     CXTPImageManager* m_pImageManager = nullptr;          // owned (a reference)
+    CXTPToolTipContext* m_pToolTipContext = nullptr;      // owned (a reference)
     CXTPDockingPane* m_pActivePane = nullptr;             // a reference held
     HWND m_hwndLastFocus = nullptr;
     BOOL m_bLayoutCreated = FALSE;                        // laid out by a WM_SIZEPARENT
     CString m_strMove = L"&Move";
+    BOOL m_bOleInitialized = FALSE;    // this manager's OleInitialize, undone by its destructor
 };

@@ -109,7 +109,8 @@ public:
     virtual void AdjustSidePanelClientRect(CRect& rect, int direction);
     // Takes the caption strip off rect on the panel's edge; the strip's thickness.
     virtual int AdjustSidePanelCaptionRect(CRect& rect, int direction);
-    // Where a caption shows the move cursor, in the container's client coordinates.
+    // Where a caption shows the four-way move cursor when the manager asks for it, in the
+    // container's client coordinates; none unless a theme draws a gripper there.
     virtual CRect GetCaptionGripperRect(const CXTPDockingPaneTabbedContainer* container);
     // The frame and caption of a floating window; rect is its window rectangle at the origin.
     virtual void DrawFloatingFrame(CDC* pDC, CXTPDockingPaneBase* miniWnd, CRect rect);

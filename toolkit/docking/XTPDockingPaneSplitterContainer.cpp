@@ -219,10 +219,16 @@ void CXTPDockingPaneSplitterWnd::TrackLive(const CRect& start, CPoint pointer, i
     XTPLoopQuit quit;
     while (::GetCapture() == window) {
         MSG msg;
-        // Let the panes repaint between moves, or a fast drag shows stale pixels.
-        while (::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
-            ::DispatchMessageW(&msg);
-        if (!::GetMessageW(&msg, nullptr, 0, 0)) {
+        // Let the panes repaint between moves, or a fast drag shows stale pixels. (Some
+        // platforms hand out a pending WM_QUIT even to this filtered peek: it ends the drag.)
+        bool quitPeeked = false;
+        while (!quitPeeked && ::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+            if (msg.message == WM_QUIT)
+                quitPeeked = true;
+            else
+                ::DispatchMessageW(&msg);
+        }
+        if (quitPeeked || !::GetMessageW(&msg, nullptr, 0, 0)) {
             quit.quit = true;
             quit.code = msg.wParam;
             break;
@@ -558,6 +564,50 @@ CRect CXTPDockingPaneSplitterContainer::CalcChildRect(CXTPDockingPaneManager* ma
     return found;
 }
 
+CRect CXTPDockingPaneSplitterContainer::GetInsertRect(CXTPDockingPaneBase* pane, int direction,
+                                                      CXTPDockingPaneBase* neighbour)
+{
+    CXTPDockingPaneManager* manager = GetManager();
+    CWnd* site = GetDockingSite();
+    if (direction == xtpPaneDockLeft || direction == xtpPaneDockRight) {
+        // Left and right trade places on a mirrored frame.
+        if (site && ::IsWindow(site->GetSafeHwnd()) && (site->GetExStyle() & WS_EX_LAYOUTRTL))
+            direction = direction == xtpPaneDockLeft ? xtpPaneDockRight : xtpPaneDockLeft;
+    }
+    const BOOL after = direction == xtpPaneDockRight || direction == xtpPaneDockBottom;
+    CXTPDockingPaneBaseList children;
+    for (CXTPDockingPaneBase* child : NonEmptyChildren()) {
+        if (child == pane)
+            continue;
+        if (child == neighbour && !after)
+            children.push_back(pane);
+        children.push_back(child);
+        if (child == neighbour && after)
+            children.push_back(pane);
+    }
+    // A neighbour that is not here (or none) puts the pane at the end it asks for.
+    if (std::find(children.begin(), children.end(), pane) == children.end())
+        children.insert(after ? children.end() : children.begin(), pane);
+    CRect rect = CalcChildRect(manager, m_bHorizontal, children, m_rcWindow, pane);
+    if (site && ::IsWindow(site->GetSafeHwnd()))
+        ::MapWindowPoints(site->GetSafeHwnd(), HWND_DESKTOP, reinterpret_cast<LPPOINT>(&rect), 2);
+    return rect;
+}
+
+CRect CXTPDockingPaneSplitterContainer::GetSplitRect(CXTPDockingPaneBase* neighbour, CXTPDockingPaneBase* pane,
+                                                     int direction)
+{
+    if (!neighbour || !pane)
+        return CRect();
+    const BOOL horizontal = direction == xtpPaneDockLeft || direction == xtpPaneDockRight;
+    const BOOL after = direction == xtpPaneDockRight || direction == xtpPaneDockBottom;
+    CXTPDockingPaneBaseList children;
+    children.push_back(after ? neighbour : pane);
+    children.push_back(after ? pane : neighbour);
+    // Already in screen coordinates: the division needs no site.
+    return CalcChildRect(neighbour->GetManager(), horizontal, children, neighbour->GetScreenRect(), pane);
+}
+
 void CXTPDockingPaneSplitterContainer::OnSizeParent(CWnd* parent, CRect rect, AFX_SIZEPARENTPARAMS* params)
 {
     m_pDockingSite = parent;
@@ -587,6 +637,9 @@ void CXTPDockingPaneSplitterContainer::OnSizeParent(CWnd* parent, CRect rect, AF
     Distribute(manager, children, rect, m_bHorizontal, TRUE, total, available);
     const int gap = GetSplitterSize(manager);
     const int indent = GetSplitterIndent(manager);
+    CXTPDockingPanePaintManager* painter = manager ? manager->GetPaintManager() : nullptr;
+    const BOOL gradient =
+        painter && (painter->m_dwSplitterStyle & (xtpPaneSplitterGradient | xtpPaneSplitterGradientVert)) != 0;
     WalkChildren(manager, children, rect, m_bHorizontal, total, available,
                  [&](size_t index, CXTPDockingPaneBase* child, const CRect& childRect, int end) {
                      if (params && params->hDWP && index < m_lstSpliters.size()) {
@@ -594,10 +647,14 @@ void CXTPDockingPaneSplitterContainer::OnSizeParent(CWnd* parent, CRect rect, AF
                                                    : CRect(rect.left, end - indent, rect.right, end + gap + indent);
                          bar.IntersectRect(bar, rect);
                          HWND window = m_lstSpliters[index]->GetSafeHwnd();
-                         // Gradient bars depend on their place in the parent: repaint them whole.
+                         // A bar that moves repaints whole (no copied bits); the frame's
+                         // background is erased once at its paint, not after every move.
                          params->hDWP = ::DeferWindowPos(params->hDWP, window, HWND_TOP, bar.left, bar.top,
-                                                         bar.Width(), bar.Height(), SWP_NOACTIVATE | SWP_NOCOPYBITS);
-                         ::InvalidateRect(window, nullptr, FALSE);
+                                                         bar.Width(), bar.Height(),
+                                                         SWP_NOACTIVATE | SWP_NOCOPYBITS | SWP_DEFERERASE);
+                         // Gradient bars also change where they stay, with the parent's extent.
+                         if (gradient)
+                             ::InvalidateRect(window, nullptr, FALSE);
                      }
                      child->OnSizeParent(parent, childRect, params);
                  });

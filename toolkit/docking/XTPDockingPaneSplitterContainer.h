@@ -80,6 +80,12 @@ public:
     static CRect CalcChildRect(CXTPDockingPaneManager* manager, BOOL horizontal,
                                const CXTPDockingPaneBaseList& children, CRect rect, CXTPDockingPaneBase* target);
     // Splitter size and the gap added on both sides of a bar when captions are shown.
+    // Where pane would land (screen coordinates) if inserted here beside neighbour: after it for
+    // direction right or bottom, before it otherwise.
+    CRect GetInsertRect(CXTPDockingPaneBase* pane, int direction, CXTPDockingPaneBase* neighbour);
+    // Where pane would land (screen coordinates) if neighbour's place were split between the
+    // two: side by side for left and right, stacked otherwise.
+    static CRect GetSplitRect(CXTPDockingPaneBase* neighbour, CXTPDockingPaneBase* pane, int direction);
     static int GetSplitterSize(CXTPDockingPaneManager* manager);
     static int GetSplitterIndent(CXTPDockingPaneManager* manager);
 

@@ -9,6 +9,8 @@
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPPropExchange.h"
+#include "toolkit/foundation/XTPResourceManager.h"
+#include "toolkit/foundation/XTPToolTipContext.h"
 
 #include <algorithm>
 
@@ -55,6 +57,8 @@ CXTPDockingPaneTabbedContainer::~CXTPDockingPaneTabbedContainer()
     AttachTabPaintManager(nullptr);
     if (m_hWnd)
         DestroyWindow();
+    if (m_pDropTarget)
+        m_pDropTarget->Revoke();
 }
 
 // ---- Children and selection ------------------------------------------------------------------
@@ -80,9 +84,47 @@ void CXTPDockingPaneTabbedContainer::CreateContainer()
     CWnd* site = m_pDockingSite;
     if (!site || !site->GetSafeHwnd())
         return;
-    if (CreateEx(0, L"XTPDockingPaneTabbedContainer", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                 CRect(0, 0, 0, 0), site, 0))
-        AttachTabPaintManager(GetPaintManager());
+    if (!CreateEx(0, L"XTPDockingPaneTabbedContainer", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                  CRect(0, 0, 0, 0), site, 0))
+        return;
+    AttachTabPaintManager(GetPaintManager());
+    if (!m_pDropTarget)
+        m_pDropTarget = std::make_unique<CContainerDropTarget>(this);
+    // (fails quietly on a thread without OLE: the drag-over selection is then simply absent)
+    m_pDropTarget->Register(this);
+}
+
+DROPEFFECT CXTPDockingPaneTabbedContainer::CContainerDropTarget::OnDragOver(CWnd*, COleDataObject*, DWORD, CPoint point)
+{
+    Hover(point, ::GetTickCount());
+    return DROPEFFECT_NONE;
+}
+
+void CXTPDockingPaneTabbedContainer::CContainerDropTarget::Hover(CPoint point, DWORD now)
+{
+    CXTPTabPaintManager* tabs = m_pContainer->GetPaintManager();
+    const int mode = tabs ? tabs->m_nDragOverSelection : 0;
+    if (mode == 0 || !m_pContainer->GetSafeHwnd())
+        return;
+    const DWORD fire = static_cast<DWORD>(-1);
+    if (mode == 1 || m_dwHoverStart == fire) {
+        const int hit = m_pContainer->IsTabsVisible() ? m_pContainer->HitTest(point) : -1;
+        if (hit < 0) {
+            m_dwHoverStart = 0;
+            return;
+        }
+        CXTPDockingPane* pane = m_pContainer->GetItemPane(hit);
+        if (pane && pane != m_pContainer->GetSelectedPane())
+            m_pContainer->SelectPane(pane, FALSE, FALSE);
+        return;
+    }
+    // The pointer must rest: every move starts the wait again.
+    if (point != m_ptLast) {
+        m_ptLast = point;
+        m_dwHoverStart = now;
+    }
+    if (now - m_dwHoverStart > 300)
+        m_dwHoverStart = fire;
 }
 
 void CXTPDockingPaneTabbedContainer::AttachTabPaintManager(CXTPTabPaintManager* paint)
@@ -173,9 +215,13 @@ void CXTPDockingPaneTabbedContainer::SelectPane(CXTPDockingPane* pane, BOOL acti
             ::SetWindowTextW(m_hWnd, pane ? pane->GetTitle().GetString() : L"");
     }
     if (activate && pane) {
+        TabbedKeepAlive keepThis(this);
+        TabbedKeepAlive keepPane(pane);
         if (m_bActive && manager)
             manager->SetActivePane(TRUE, pane);
-        pane->SetFocus();
+        // The owner heard the activation and may have moved or closed the pane.
+        if (pane->GetContainer() == this && m_hWnd)
+            pane->SetFocus();
     }
 }
 
@@ -457,8 +503,19 @@ void CXTPDockingPaneTabbedContainer::UpdateTabs()
 
 void CXTPDockingPaneTabbedContainer::PlacePanes(CRect client, AFX_SIZEPARENTPARAMS* params)
 {
-    for (CXTPDockingPaneBase* node : m_lstPanes)
-        node->OnSizeParent(m_pDockingSite, node == m_pSelectedPane ? client : CRect(0, 0, 0, 0), params);
+    // Showing a pane asks the owner, who may close panes or empty this container meanwhile: walk
+    // a copy, keep everything alive and stop once this container has lost its window.
+    TabbedKeepAlive keepThis(this);
+    const CXTPDockingPaneBaseList panes = m_lstPanes;
+    for (CXTPDockingPaneBase* node : panes) {
+        if (!m_hWnd)
+            return;
+        auto* pane = static_cast<CXTPDockingPane*>(node);
+        if (pane->GetContainer() != this)
+            continue;
+        TabbedKeepAlive keepPane(pane);
+        pane->OnSizeParent(m_pDockingSite, pane == m_pSelectedPane ? client : CRect(0, 0, 0, 0), params);
+    }
 }
 
 void CXTPDockingPaneTabbedContainer::OnSizeParent(CWnd* parent, CRect rect, AFX_SIZEPARENTPARAMS* params)
@@ -470,8 +527,9 @@ void CXTPDockingPaneTabbedContainer::OnSizeParent(CWnd* parent, CRect rect, AFX_
         ::GetWindowRect(m_hWnd, &current);
         ::MapWindowPoints(HWND_DESKTOP, ::GetParent(m_hWnd), reinterpret_cast<LPPOINT>(&current), 2);
         // The frame's windows move together at the end of its layout: one repaint, not one per
-        // container. Without copied bits the whole container repaints where it lands.
-        UINT flags = SWP_NOACTIVATE;
+        // container. Without copied bits the whole container repaints where it lands; the
+        // frame's background is erased once at its paint, not after every move.
+        UINT flags = SWP_NOACTIVATE | SWP_DEFERERASE;
         if (current != rect || m_bForcePlacement) {
             flags |= SWP_NOCOPYBITS;
             m_bForcePlacement = FALSE;
@@ -576,9 +634,12 @@ void CXTPDockingPaneTabbedContainer::OnFocusChanged()
     CXTPDockingPaneManager* manager = GetManager();
     if (focused != m_bActive) {
         m_bActive = focused;
+        TabbedKeepAlive keepThis(this);
         if (manager)
             manager->SetActivePane(focused, m_pSelectedPane);
-        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        // (a container emptied by the owner meanwhile has no window left to repaint)
+        if (m_hWnd)
+            ::InvalidateRect(m_hWnd, nullptr, FALSE);
     } else if (m_bActive && manager && manager->GetActivePane() != m_pSelectedPane) {
         manager->SetActivePane(TRUE, m_pSelectedPane);
     }
@@ -591,8 +652,9 @@ void CXTPDockingPaneTabbedContainer::CloseTabPane(CXTPDockingPane* pane)
     CXTPDockingPaneManager* manager = GetManager();
     if (!pane || !manager || (pane->GetOptions() & xtpPaneNoCloseable))
         return;
+    TabbedKeepAlive keepThis(this);
     TabbedKeepAlive keepPane(pane);
-    if (manager->NotifyAction(xtpPaneActionClosing, pane, this))
+    if (manager->NotifyAction(xtpPaneActionClosing, pane, this) || pane->GetContainer() != this)
         return;
     manager->ClosePane(pane);
     manager->NotifyAction(xtpPaneActionClosed, pane, this);
@@ -695,7 +757,8 @@ void CXTPDockingPaneTabbedContainer::OnLButtonDown(CPoint point)
                 button->Redraw();
                 manager->NotifyOwner(XTP_DPN_CONTEXTMENU, reinterpret_cast<LPARAM>(&click));
                 button->m_bPressed = FALSE;
-                button->Redraw();
+                if (m_hWnd)
+                    button->Redraw();
             }
         } else if (button->Click(this, point) && m_pSelectedPane && m_hWnd) {
             OnCaptionButtonClick(button);
@@ -795,6 +858,10 @@ void CXTPDockingPaneTabbedContainer::OnRButtonUp(CPoint point)
 LRESULT CXTPDockingPaneTabbedContainer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     CXTPDockingPanePaintManager* paint = CXTPDockingPaneBase::GetPaintManager();
+    if (CXTPDockingPaneManager* manager = GetManager()) {
+        if (CXTPToolTipContext* tips = manager->GetToolTipContext())
+            tips->RelayMouseMessage(this, message, wParam, lParam);
+    }
     switch (message) {
     case WM_PAINT: {
         CPaintDC paintDC(this);
@@ -861,6 +928,26 @@ LRESULT CXTPDockingPaneTabbedContainer::WindowProc(UINT message, WPARAM wParam, 
     case WM_RBUTTONUP:
         OnRButtonUp(TabbedPointFromLParam(lParam));
         return 0;
+    case WM_SETCURSOR: {
+        CXTPDockingPaneManager* manager = GetManager();
+        if (manager && manager->m_bShowSizeCursorWhileDragging && paint && LOWORD(lParam) == HTCLIENT) {
+            CPoint point;
+            ::GetCursorPos(&point);
+            ::ScreenToClient(m_hWnd, &point);
+            if (paint->GetCaptionGripperRect(this).PtInRect(point)) {
+                ::SetCursor(::LoadCursorW(nullptr, IDC_SIZEALL));
+                return TRUE;
+            }
+        }
+        break;
+    }
+    case WM_GETOBJECT:
+        if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
+            const LRESULT result = MakeGetObjectResult(__uuidof(IAccessible), wParam, GetAccessible());
+            if (result > 0)
+                return result;
+        }
+        break;
     case WM_HELPHITTEST: {
         const int hit = HitTest(TabbedPointFromLParam(lParam));
         CXTPDockingPane* pane = hit >= 0 ? GetItemPane(hit) : m_pSelectedPane;
@@ -918,4 +1005,245 @@ BOOL CXTPDockingPaneTabbedContainer::DoPropExchange(CXTPPropExchange* px)
     else if (!m_lstPanes.empty())
         SelectPane(static_cast<CXTPDockingPane*>(m_lstPanes.front()), FALSE);
     return TRUE;
+}
+
+// ---- Accessibility ---------------------------------------------------------------------------
+
+// The window's identity answers for its accessible object, or marshalling it fails.
+BEGIN_INTERFACE_MAP(CXTPDockingPaneTabbedContainer, CWnd)
+    INTERFACE_PART(CXTPDockingPaneTabbedContainer, __uuidof(IAccessible), Accessible)
+END_INTERFACE_MAP()
+
+namespace {
+
+// The caption button of an accessible child id (after the window and the panes), or null.
+CXTPDockingPaneCaptionButton* TabbedAccessibleButton(CXTPDockingPaneCaptionButtons* buttons, long id, long panes)
+{
+    const long index = id - 2 - panes;
+    if (index < 0 || index >= static_cast<long>(buttons->size()))
+        return nullptr;
+    return (*buttons)[static_cast<size_t>(index)];
+}
+
+}    // namespace
+
+HRESULT CXTPDockingPaneTabbedContainer::get_accParent(IDispatch** parent)
+{
+    if (!parent)
+        return E_POINTER;
+    *parent = nullptr;
+    if (!m_hWnd)
+        return E_FAIL;
+    return GetWindowAccessibleObject(m_hWnd, OBJID_WINDOW, IID_IDispatch, reinterpret_cast<void**>(parent));
+}
+
+HRESULT CXTPDockingPaneTabbedContainer::get_accChildCount(long* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = 1 + static_cast<long>(m_lstPanes.size() + m_arrCaptionButtons.size());
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneTabbedContainer::get_accChild(VARIANT childId, IDispatch** child)
+{
+    if (!child)
+        return E_POINTER;
+    *child = nullptr;
+    const long id = ChildIdFromVariant(&childId);
+    const long panes = static_cast<long>(m_lstPanes.size());
+    if (id == 1) {
+        HWND window = m_pSelectedPane ? m_pSelectedPane->GetChild() : nullptr;
+        if (!window)
+            return S_FALSE;
+        return GetWindowAccessibleObject(window, OBJID_WINDOW, IID_IDispatch, reinterpret_cast<void**>(child));
+    }
+    if (id >= 2 && id < 2 + panes) {
+        auto* pane = static_cast<CXTPDockingPane*>(m_lstPanes[static_cast<size_t>(id - 2)]);
+        return pane->GetAccessible()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(child));
+    }
+    // Caption buttons are simple elements of this object.
+    return TabbedAccessibleButton(&m_arrCaptionButtons, id, panes) ? S_FALSE : E_INVALIDARG;
+}
+
+HRESULT CXTPDockingPaneTabbedContainer::get_accName(VARIANT childId, BSTR* name)
+{
+    if (!name)
+        return E_POINTER;
+    *name = nullptr;
+    const long id = ChildIdFromVariant(&childId);
+    if (id == CHILDID_SELF) {
+        *name = ::SysAllocString(GetTitle());
+        return S_OK;
+    }
+    CXTPDockingPaneCaptionButton* button =
+        TabbedAccessibleButton(&m_arrCaptionButtons, id, static_cast<long>(m_lstPanes.size()));
+    if (!button)
+        return E_INVALIDARG;
+    *name = ::SysAllocString(GetResourceManager()->LoadString(static_cast<UINT>(button->GetID())));
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneTabbedContainer::get_accRole(VARIANT childId, VARIANT* role)
+{
+    if (!role)
+        return E_POINTER;
+    const long id = ChildIdFromVariant(&childId);
+    role->vt = VT_I4;
+    if (id == CHILDID_SELF) {
+        role->lVal = ROLE_SYSTEM_PAGETABLIST;
+        return S_OK;
+    }
+    if (!TabbedAccessibleButton(&m_arrCaptionButtons, id, static_cast<long>(m_lstPanes.size()))) {
+        role->vt = VT_EMPTY;
+        return E_INVALIDARG;
+    }
+    role->lVal = ROLE_SYSTEM_PUSHBUTTON;
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneTabbedContainer::get_accState(VARIANT childId, VARIANT* state)
+{
+    if (!state)
+        return E_POINTER;
+    const long id = ChildIdFromVariant(&childId);
+    state->vt = VT_I4;
+    state->lVal = 0;
+    if (id == CHILDID_SELF)
+        return S_OK;
+    CXTPDockingPaneCaptionButton* button =
+        TabbedAccessibleButton(&m_arrCaptionButtons, id, static_cast<long>(m_lstPanes.size()));
+    if (!button) {
+        state->vt = VT_EMPTY;
+        return E_INVALIDARG;
+    }
+    if (!IsCaptionVisible() || !button->IsVisible())
+        state->lVal |= STATE_SYSTEM_INVISIBLE;
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneTabbedContainer::get_accDefaultAction(VARIANT childId, BSTR* action)
+{
+    if (!action)
+        return E_POINTER;
+    *action = nullptr;
+    const long id = ChildIdFromVariant(&childId);
+    if (!TabbedAccessibleButton(&m_arrCaptionButtons, id, static_cast<long>(m_lstPanes.size())))
+        return id == CHILDID_SELF ? S_FALSE : E_INVALIDARG;
+    *action = ::SysAllocString(L"Press");
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneTabbedContainer::accDoDefaultAction(VARIANT childId)
+{
+    CXTPDockingPaneCaptionButton* button = TabbedAccessibleButton(&m_arrCaptionButtons, ChildIdFromVariant(&childId),
+                                                                  static_cast<long>(m_lstPanes.size()));
+    if (!button)
+        return E_INVALIDARG;
+    TabbedKeepAlive keepThis(this);
+    OnCaptionButtonClick(button);
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneTabbedContainer::accLocation(long* left, long* top, long* width, long* height,
+                                                    VARIANT childId)
+{
+    if (!left || !top || !width || !height)
+        return E_POINTER;
+    *left = *top = *width = *height = 0;
+    if (!m_hWnd)
+        return E_FAIL;
+    const long id = ChildIdFromVariant(&childId);
+    CRect rect;
+    if (id == CHILDID_SELF) {
+        ::GetWindowRect(m_hWnd, &rect);
+    } else {
+        CXTPDockingPaneCaptionButton* button =
+            TabbedAccessibleButton(&m_arrCaptionButtons, id, static_cast<long>(m_lstPanes.size()));
+        if (!button)
+            return E_INVALIDARG;
+        rect = button->GetRect();
+        ::MapWindowPoints(m_hWnd, HWND_DESKTOP, reinterpret_cast<LPPOINT>(&rect), 2);
+    }
+    *left = rect.left;
+    *top = rect.top;
+    *width = rect.Width();
+    *height = rect.Height();
+    return S_OK;
+}
+
+HRESULT CXTPDockingPaneTabbedContainer::accHitTest(long left, long top, VARIANT* child)
+{
+    if (!child)
+        return E_POINTER;
+    child->vt = VT_EMPTY;
+    if (!m_hWnd)
+        return E_FAIL;
+    CPoint point(left, top);
+    ::ScreenToClient(m_hWnd, &point);
+    CRect client;
+    ::GetClientRect(m_hWnd, &client);
+    if (!client.PtInRect(point))
+        return S_FALSE;
+    const long panes = static_cast<long>(m_lstPanes.size());
+    for (size_t i = 0; i < m_arrCaptionButtons.size(); ++i) {
+        CXTPDockingPaneCaptionButton* button = m_arrCaptionButtons[i];
+        if (button->IsVisible() && button->GetRect().PtInRect(point)) {
+            child->vt = VT_I4;
+            child->lVal = 2 + panes + static_cast<long>(i);
+            return S_OK;
+        }
+    }
+    const int hit = HitTest(point);
+    if (hit == -2) {
+        child->vt = VT_I4;
+        child->lVal = CHILDID_SELF;
+        return S_OK;
+    }
+    if (hit >= 0) {
+        CXTPDockingPane* pane = GetItemPane(hit);
+        auto at = std::find(m_lstPanes.begin(), m_lstPanes.end(), pane);
+        if (at != m_lstPanes.end()) {
+            // The tab answers with the pane's own object.
+            auto* found = static_cast<CXTPDockingPane*>(*at);
+            if (SUCCEEDED(found->GetAccessible()->QueryInterface(IID_IDispatch,
+                                                                  reinterpret_cast<void**>(&child->pdispVal)))) {
+                child->vt = VT_DISPATCH;
+                return S_OK;
+            }
+        }
+    }
+    child->vt = VT_I4;
+    child->lVal = 1;    // the client window
+    return S_OK;
+}
+
+// ---- Tooltips --------------------------------------------------------------------------------
+
+INT_PTR CXTPDockingPaneTabbedContainer::OnToolHitTest(CPoint point, TOOLINFOW* ti) const
+{
+    const INT_PTR framework = CWnd::OnToolHitTest(point, ti);
+    if (framework != -1)
+        return framework;
+    for (CXTPDockingPaneCaptionButton* button : m_arrCaptionButtons) {
+        if (!button->IsVisible() || !button->GetRect().PtInRect(point))
+            continue;
+        if (ti) {
+            const CString text = GetResourceManager()->LoadString(static_cast<UINT>(button->GetID()));
+            CXTPToolTipContext::SetToolInfo(ti, m_hWnd, static_cast<UINT_PTR>(button->GetID()), button->GetRect(),
+                                            text);
+        }
+        return button->GetID();
+    }
+    if (HitTest(point) != -2)
+        return IsTabsVisible() ? CXTPTabManager::OnToolHitTest(const_cast<CXTPDockingPaneTabbedContainer*>(this), point, ti)
+                               : -1;
+    const CString tip = m_pSelectedPane ? m_pSelectedPane->GetTooltip() : CString();
+    if (tip.IsEmpty())
+        return -1;
+    CXTPDockingPanePaintManager* paint = CXTPDockingPaneBase::GetPaintManager();
+    const CRect caption = paint ? paint->GetCaptionRect(this) : CRect();
+    if (ti)
+        CXTPToolTipContext::SetToolInfo(ti, m_hWnd, 2, caption, tip);
+    return 2;
 }

@@ -4,12 +4,32 @@
 // the only container that holds panes directly.
 #include "toolkit/docking/XTPDockingPaneBase.h"
 #include "toolkit/docking/XTPTabManager.h"
+#include "toolkit/foundation/XTPAccessible.h"
+#include "framework/window/OleDropTarget.h"
 #include "framework/window/Wnd.h"
 
+#include <memory>
 #include <vector>
 
-class CXTPDockingPaneTabbedContainer : public CWnd, public CXTPDockingPaneBaseContainer, public CXTPTabManager {
+class CXTPDockingPaneTabbedContainer : public CWnd,
+                                       public CXTPDockingPaneBaseContainer,
+                                       public CXTPTabManager,
+                                       public CXTPAccessible {
 public:
+    // An OLE drag held over a tab selects that tab, so the user can drop onto a pane that is not
+    // in front. Answers DROPEFFECT_NONE: the container itself takes no data.
+    class CContainerDropTarget : public COleDropTarget {
+    public:
+        explicit CContainerDropTarget(CXTPDockingPaneTabbedContainer* container) : m_pContainer(container) {}
+        DROPEFFECT OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+        // One drag-over at point (client coordinates) at tick count now.
+        void Hover(CPoint point, DWORD now);
+
+        CXTPDockingPaneTabbedContainer* m_pContainer;    // not owned: the container owns this
+        DWORD m_dwHoverStart = 0;                        // (DWORD)-1: select at the next drag-over
+        CPoint m_ptLast = CPoint(-1, -1);
+    };
+
     explicit CXTPDockingPaneTabbedContainer(CXTPDockingPaneLayout* layout);
     ~CXTPDockingPaneTabbedContainer() override;
 
@@ -71,6 +91,26 @@ public:
     // Moves the strip's registration to paint (null: registered nowhere), so that option changes
     // of a theme reach only live strips and never one that died or belongs to an old theme.
     void AttachTabPaintManager(CXTPTabPaintManager* paint);
+    CContainerDropTarget* GetDropTarget() const { return m_pDropTarget.get(); }
+
+    // Accessibility: child 1 the selected pane's window, 2 .. 1 + n the panes in tab order, then
+    // the caption buttons as simple elements.
+    HRESULT get_accParent(IDispatch** parent) override;
+    HRESULT get_accChildCount(long* count) override;
+    HRESULT get_accChild(VARIANT childId, IDispatch** child) override;
+    HRESULT get_accName(VARIANT childId, BSTR* name) override;
+    HRESULT get_accRole(VARIANT childId, VARIANT* role) override;
+    HRESULT get_accState(VARIANT childId, VARIANT* state) override;
+    HRESULT get_accDefaultAction(VARIANT childId, BSTR* action) override;
+    HRESULT accDoDefaultAction(VARIANT childId) override;
+    HRESULT accLocation(long* left, long* top, long* width, long* height, VARIANT childId) override;
+    HRESULT accHitTest(long left, long top, VARIANT* child) override;
+    CCmdTarget* GetCmdTarget() override { return this; }
+    // Tips: a caption button's name, the tab under the point, else the selected pane's tooltip
+    // over the caption.
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* ti) const override;
+    DECLARE_INTERFACE_MAP()
+public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -92,4 +132,5 @@ protected:
     BOOL m_bMaximized = FALSE;
     BOOL m_bEnsureSelectedTab = FALSE;
     CXTPTabPaintManager* m_pAttachedTabs = nullptr;    // not owned: where this strip is registered
+    std::unique_ptr<CContainerDropTarget> m_pDropTarget;    // registered on the window while it lives
 };

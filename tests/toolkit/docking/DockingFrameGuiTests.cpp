@@ -19,6 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <oleacc.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -55,12 +60,37 @@ public:
 };
 IMPLEMENT_DYNCREATE(CDockTestView, CView)
 
+// Records the pane menu instead of tracking it (a tracked menu would wait for the user).
+class CDockTestManager : public CXTPDockingPaneManager {
+public:
+    int menus = 0;
+    CPoint menuPoint;
+    CString menuText;
+    UINT menuCommand = 0;
+
+protected:
+    UINT TrackPaneMenu(HMENU menu, CPoint point) override
+    {
+        ++menus;
+        menuPoint = point;
+        wchar_t text[64] = {};
+        ::GetMenuStringW(menu, 0, text, static_cast<int>(sizeof(text) / sizeof(text[0])), MF_BYPOSITION);
+        menuText = text;
+        menuCommand = ::GetMenuItemID(menu, 0);
+        return 0;
+    }
+};
+
 // The owner: records notifications, attaches a list box to every pane that asks, and answers
 // code 3 with -1 while told to.
 class CDockTestFrame : public CFrameWnd {
 public:
-    CXTPDockingPaneManager manager;
+    CDockTestManager manager;
     std::vector<std::pair<WPARAM, int>> notes;    // code, pane id (0 for records)
+    std::vector<int> actions;                     // the actions of code 4, in order
+    // While hearing notification 1 for pane closeOnShow, the owner closes the panes listed.
+    int closeOnShow = 0;
+    std::vector<int> closeWhat;
     BOOL refuseClose = FALSE;
     std::vector<HWND> clients;
 
@@ -88,9 +118,16 @@ protected:
             }
             if (wParam == XTP_DPN_CLOSEPANE && refuseClose)
                 return -1;
+            if (wParam == XTP_DPN_SHOWWINDOW && pane->GetID() == closeOnShow) {
+                closeOnShow = 0;
+                for (int id : closeWhat)
+                    manager.ClosePane(manager.FindPaneById(id));
+            }
             return 0;
         }
         notes.push_back({wParam, 0});
+        if (wParam == XTP_DPN_ACTION)
+            actions.push_back(reinterpret_cast<XTP_DOCKINGPANE_ACTION*>(lParam)->action);
         return 0;
     }
 };
@@ -396,3 +433,541 @@ TEST_F(DockingFrameTest, ThemeChangesReachOnlyLiveStrips)
 }
 
 }    // namespace
+
+// Pane 4002 joins pane 4001's tab group: two tabs in the bottom container.
+class DockingTabGroupTest : public DockingFrameTest {
+protected:
+    CXTPDockingPane* second = nullptr;
+
+    void SetUp() override
+    {
+        DockingFrameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        second = frame->manager.CreatePane(4002, CRect(0, 0, 150, 120), xtpPaneDockRight);
+        ASSERT_NE(second, nullptr);
+        frame->manager.ClosePane(second);
+        Holder(bottom)->AddPane(second, FALSE);
+        Idle();
+        ASSERT_EQ(Holder(second), Holder(bottom));
+        ASSERT_TRUE(PumpUntil([&] {
+            Idle();
+            return Holder(bottom)->IsTabsVisible() && Holder(bottom)->GetItemCount() == 2 &&
+                   !Holder(bottom)->GetItem(1)->GetRect().IsRectEmpty();
+        }));
+    }
+    CPoint TabCentre(int index) const
+    {
+        CRect rect = Holder(bottom)->GetItem(index)->GetRect();
+        CPoint centre = rect.CenterPoint();
+        ::ClientToScreen(Holder(bottom)->m_hWnd, &centre);
+        return centre;
+    }
+};
+
+TEST_F(DockingTabGroupTest, TabDraggedOverItsNeighbourSwaps)
+{
+    CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+    ASSERT_EQ(holder->GetItemPane(0), bottom);
+    ASSERT_EQ(holder->GetItemPane(1), second);
+    const CPoint from = TabCentre(0);
+    const CPoint to = TabCentre(1);
+    frame->actions.clear();
+    ASSERT_TRUE(MovePointerTo(from));
+    ASSERT_TRUE(HoldLeftButtonWhile(holder->m_hWnd, [&] {
+        MovePointerTo(CPoint((from.x + to.x) / 2, to.y));
+        MovePointerTo(to);
+    }));
+    ASSERT_TRUE(PumpUntil([&] { return holder->GetItemPane(0) == second; }));
+    EXPECT_EQ(holder->GetItemPane(1), bottom);
+    EXPECT_EQ(holder->GetPanes().front(), second);    // the child order swapped, not just the tabs
+    EXPECT_EQ(holder->GetSelectedPane(), bottom);     // the dragged tab stays selected
+    // (the swap came with the moves; the release may still be on its way)
+    EXPECT_TRUE(PumpUntil([] { return ::GetCapture() == nullptr; }));
+    // A drag starts with action 17 and never left the strip (no action 16).
+    ASSERT_FALSE(frame->actions.empty());
+    EXPECT_EQ(std::count(frame->actions.begin(), frame->actions.end(), xtpPaneActionDragging), 1);
+    EXPECT_EQ(std::count(frame->actions.begin(), frame->actions.end(), xtpPaneActionDetaching), 0);
+}
+
+TEST_F(DockingTabGroupTest, DoubleClicksOnPanesThatRefuseFloatingChangeNothing)
+{
+    CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+    bottom->SetOptions(xtpPaneNoFloatableByTabDoubleClick | xtpPaneNoFloatableByCaptionDoubleClick);
+    second->SetOptions(xtpPaneNoFloatableByTabDoubleClick | xtpPaneNoFloatableByCaptionDoubleClick);
+    const CRect before = RectIn(frame->m_hWnd, holder->m_hWnd);
+    CRect caption = frame->manager.GetPaintManager()->GetCaptionRect(holder);
+    CPoint onCaption(caption.left + 10, caption.CenterPoint().y);
+    ::ClientToScreen(holder->m_hWnd, &onCaption);
+    const CPoint points[] = {TabCentre(1), onCaption};
+    for (const CPoint& point : points) {
+        SCOPED_TRACE(testing::Message() << "at " << point.x << ", " << point.y);
+        ASSERT_TRUE(ClickAt(point));
+        ASSERT_TRUE(ClickAt(point));
+        Idle();
+        EXPECT_EQ(Holder(bottom), holder);
+        EXPECT_EQ(Holder(second), holder);
+        EXPECT_FALSE(bottom->IsFloating());
+        EXPECT_FALSE(second->IsFloating());
+        EXPECT_EQ(RectIn(frame->m_hWnd, holder->m_hWnd), before);
+        EXPECT_EQ(::GetCapture(), nullptr);
+    }
+}
+
+TEST_F(DockingTabGroupTest, DragRestingOnATabSelectsItAfter300Milliseconds)
+{
+    CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+    CXTPDockingPaneTabbedContainer::CContainerDropTarget* target = holder->GetDropTarget();
+    ASSERT_NE(target, nullptr);
+    holder->SelectPane(bottom, FALSE, FALSE);
+    const CPoint onSecond = holder->GetItem(1)->GetRect().CenterPoint();
+    const DWORD start = 100000;
+    struct Step {
+        CPoint point;
+        DWORD at;
+        CXTPDockingPane* selected;
+    };
+    // Moving restarts the wait; resting past 300 ms arms it; the next drag-over selects.
+    const Step steps[] = {
+        {onSecond, start, bottom},
+        {onSecond + CPoint(1, 0), start + 200, bottom},
+        {onSecond + CPoint(1, 0), start + 450, bottom},
+        {onSecond + CPoint(1, 0), start + 520, bottom},
+        {onSecond + CPoint(1, 0), start + 530, second},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "at " << step.at - start << " ms");
+        target->Hover(step.point, step.at);
+        EXPECT_EQ(holder->GetSelectedPane(), step.selected);
+    }
+    // Off the tabs the wait starts over.
+    target->Hover(CPoint(-5, -5), start + 600);
+    holder->SelectPane(bottom, FALSE, FALSE);
+    target->Hover(onSecond, start + 610);
+    EXPECT_EQ(holder->GetSelectedPane(), bottom);
+
+    // With drag-over selection 1 a tab is taken at once; with 0 never.
+    CXTPTabPaintManager* tabs = holder->GetPaintManager();
+    const int saved = tabs->m_nDragOverSelection;
+    tabs->m_nDragOverSelection = 0;
+    target->m_dwHoverStart = static_cast<DWORD>(-1);
+    target->Hover(onSecond, start + 2000);
+    EXPECT_EQ(holder->GetSelectedPane(), bottom);
+    tabs->m_nDragOverSelection = 1;
+    target->Hover(onSecond, start + 2001);
+    EXPECT_EQ(holder->GetSelectedPane(), second);
+    tabs->m_nDragOverSelection = saved;
+}
+
+TEST_F(DockingFrameTest, PaneMenuOpensBelowTheCaptionOfTheActivePane)
+{
+    // Nothing to show without an active pane.
+    ASSERT_EQ(frame->manager.GetActivePane(), nullptr);
+    EXPECT_EQ(frame->manager.SendMessage(WM_SYSCOMMAND, SC_KEYMENU, '-'), 0);
+    EXPECT_EQ(frame->manager.menus, 0);
+
+    ASSERT_TRUE(ClickAt(CentreOnScreen(bottom->GetChild())));
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return frame->manager.GetActivePane() == bottom;
+    }));
+    EXPECT_EQ(frame->manager.SendMessage(WM_SYSCOMMAND, SC_KEYMENU, '-'), 1);
+    ASSERT_EQ(frame->manager.menus, 1);
+    const CRect holder = Holder(bottom)->GetScreenRect();
+    EXPECT_EQ(frame->manager.menuPoint,
+              CPoint(holder.left, holder.top + frame->manager.GetPaintManager()->GetCaptionBarThickness()));
+    EXPECT_EQ(frame->manager.menuCommand, static_cast<UINT>(SC_MOVE));
+    // The frame's own words for moving a window.
+    wchar_t move[64] = {};
+    ::GetMenuStringW(::GetSystemMenu(frame->m_hWnd, FALSE), SC_MOVE, move, 64, MF_BYCOMMAND);
+    EXPECT_EQ(frame->manager.menuText, CString(move[0] ? move : L"&Move"));
+}
+
+TEST_F(DockingFrameTest, InsertAndSplitRectanglesPredictWhereAPaneWouldLand)
+{
+    auto* probe = frame->manager.CreatePane(4003, CRect(0, 0, 100, 90), xtpPaneDockRight);
+    ASSERT_NE(probe, nullptr);
+    frame->manager.ClosePane(probe);
+    Idle();
+    CRect client;
+    frame->GetClientRect(&client);
+    const int W = client.Width();
+    const int H = client.Height();
+    CPoint origin(0, 0);
+    ::ClientToScreen(frame->m_hWnd, &origin);
+    auto screen = [&](CRect rect) {
+        rect.OffsetRect(origin);
+        return rect;
+    };
+    // Beside pane 4000 in the row it shares with the view: the view gives up the room.
+    auto* row = static_cast<CXTPDockingPaneSplitterContainer*>(Holder(left)->GetContainer());
+    EXPECT_EQ(row->GetInsertRect(probe, xtpPaneDockRight, Holder(left)), screen(CRect(204, 0, 304, H - 124)));
+    EXPECT_EQ(row->GetInsertRect(probe, xtpPaneDockLeft, Holder(left)), screen(CRect(0, 0, 100, H - 124)));
+    // The whole frame split: the part holding the view keeps the slack.
+    CXTPDockingPaneBase* top = frame->manager.GetLayout()->GetTopContainer();
+    EXPECT_EQ(CXTPDockingPaneSplitterContainer::GetSplitRect(top, probe, xtpPaneDockTop), screen(CRect(0, 0, W, 90)));
+    EXPECT_EQ(CXTPDockingPaneSplitterContainer::GetSplitRect(top, probe, xtpPaneDockRight),
+              screen(CRect(W - 100, 0, W, H)));
+}
+
+namespace {
+
+// An accessible object's answers, released at the end of the scope.
+struct DockAccessible {
+    IAccessible* object = nullptr;
+    ~DockAccessible()
+    {
+        if (object)
+            object->Release();
+    }
+    long Role(long child = CHILDID_SELF) const
+    {
+        VARIANT id{};
+        id.vt = VT_I4;
+        id.lVal = child;
+        VARIANT role{};
+        return object->get_accRole(id, &role) == S_OK && role.vt == VT_I4 ? role.lVal : -1;
+    }
+    long State(long child) const
+    {
+        VARIANT id{};
+        id.vt = VT_I4;
+        id.lVal = child;
+        VARIANT state{};
+        return object->get_accState(id, &state) == S_OK && state.vt == VT_I4 ? state.lVal : -1;
+    }
+    CString Name(long child = CHILDID_SELF) const
+    {
+        VARIANT id{};
+        id.vt = VT_I4;
+        id.lVal = child;
+        BSTR name = nullptr;
+        if (object->get_accName(id, &name) != S_OK || !name)
+            return L"<none>";
+        CString text(name);
+        ::SysFreeString(name);
+        return text;
+    }
+    long Count() const
+    {
+        long count = -1;
+        object->get_accChildCount(&count);
+        return count;
+    }
+    // The child's own object, or null for a simple element.
+    IAccessible* Child(long child) const
+    {
+        VARIANT id{};
+        id.vt = VT_I4;
+        id.lVal = child;
+        IDispatch* dispatch = nullptr;
+        if (object->get_accChild(id, &dispatch) != S_OK || !dispatch)
+            return nullptr;
+        IAccessible* accessible = nullptr;
+        dispatch->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&accessible));
+        dispatch->Release();
+        return accessible;
+    }
+};
+
+}    // namespace
+
+TEST_F(DockingTabGroupTest, AccessibleObjectsGiveContainerTabsButtonsAndManager)
+{
+    CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+    holder->SelectPane(bottom, FALSE, FALSE);
+    DockAccessible container;
+    ASSERT_EQ(::AccessibleObjectFromWindow(holder->m_hWnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                           reinterpret_cast<void**>(&container.object)),
+              S_OK);
+    ASSERT_NE(container.object, nullptr);
+    EXPECT_EQ(container.Role(), ROLE_SYSTEM_PAGETABLIST);
+    EXPECT_EQ(container.Name(), bottom->GetTitle());
+    const long buttons = static_cast<long>(holder->GetCaptionButtons()->size());
+    ASSERT_EQ(container.Count(), 1 + 2 + buttons);
+
+    // Child 1 is the selected pane's own window.
+    DockAccessible client{container.Child(1)};
+    EXPECT_NE(client.object, nullptr);
+    // Children 2 and 3 are the panes, as tabs, in tab order.
+    const CXTPDockingPane* tabs[] = {bottom, second};
+    for (long i = 0; i < 2; ++i) {
+        DockAccessible tab{container.Child(2 + i)};
+        ASSERT_NE(tab.object, nullptr);
+        EXPECT_EQ(tab.Role(), ROLE_SYSTEM_PAGETAB);
+        EXPECT_EQ(tab.Name(), tabs[i]->GetTabCaption());
+    }
+    // Then the caption buttons, simple push buttons; a hidden one says so.
+    for (long i = 0; i < buttons; ++i) {
+        CXTPDockingPaneCaptionButton* button = (*holder->GetCaptionButtons())[static_cast<size_t>(i)];
+        const long id = 4 + i;
+        SCOPED_TRACE(testing::Message() << "button " << button->GetID());
+        EXPECT_EQ(container.Child(id), nullptr);
+        EXPECT_EQ(container.Role(id), ROLE_SYSTEM_PUSHBUTTON);
+        EXPECT_NE(container.Name(id), L"<none>");
+        EXPECT_EQ((container.State(id) & STATE_SYSTEM_INVISIBLE) != 0, !button->IsVisible());
+    }
+    // The close button is where the caption draws it, and pressing it closes the selected pane.
+    CXTPDockingPaneCaptionButton* close = holder->FindCaptionButton(XTP_IDS_DOCKINGPANE_CLOSE);
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(close->IsVisible());
+    const long closeId = 4 + static_cast<long>(std::find(holder->GetCaptionButtons()->begin(),
+                                                         holder->GetCaptionButtons()->end(), close) -
+                                               holder->GetCaptionButtons()->begin());
+    VARIANT id{};
+    id.vt = VT_I4;
+    id.lVal = closeId;
+    long x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(container.object->accLocation(&x, &y, &w, &h, id), S_OK);
+    CRect expected = close->GetRect();
+    ::MapWindowPoints(holder->m_hWnd, nullptr, reinterpret_cast<POINT*>(&expected), 2);
+    EXPECT_EQ(CRect(x, y, x + w, y + h), expected);
+    VARIANT hit{};
+    ASSERT_EQ(container.object->accHitTest(expected.CenterPoint().x, expected.CenterPoint().y, &hit), S_OK);
+    EXPECT_EQ(hit.vt, VT_I4);
+    EXPECT_EQ(hit.lVal, closeId);
+
+    // The manager: one child per pane.
+    DockAccessible manager;
+    ASSERT_EQ(::AccessibleObjectFromWindow(frame->manager.m_hWnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                           reinterpret_cast<void**>(&manager.object)),
+              S_OK);
+    EXPECT_EQ(manager.Role(), ROLE_SYSTEM_PROPERTYPAGE);
+    EXPECT_EQ(manager.Name(), L"XTPDockingPaneManager");
+    EXPECT_EQ(manager.Count(), 3);
+    DockAccessible first{manager.Child(1)};
+    ASSERT_NE(first.object, nullptr);
+    EXPECT_EQ(first.Name(), left->GetTabCaption());
+
+    ASSERT_EQ(container.object->accDoDefaultAction(id), S_OK);
+    Idle();
+    EXPECT_EQ(bottom->GetContainer(), nullptr);
+    EXPECT_EQ(Holder(second), holder);
+}
+
+TEST_F(DockingTabGroupTest, OwnerClosingPanesWhileAPaneShowsLeavesASoundLayout)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> close;
+        bool containerLives;
+    };
+    const Case cases[] = {
+        {"the pane being shown", {4002}, true},
+        {"the whole group", {4001, 4002}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+        ASSERT_NE(holder, nullptr);
+        // Hidden once, pane 4002 asks again when it next shows.
+        holder->SelectPane(bottom, FALSE, FALSE);
+        Idle();
+        ASSERT_FALSE(::IsWindowVisible(second->GetChild()));
+        frame->closeOnShow = 4002;
+        frame->closeWhat = c.close;
+        holder->SelectPane(second, FALSE, FALSE);
+        Idle();
+        EXPECT_EQ(frame->closeOnShow, 0);    // the owner was asked
+        EXPECT_EQ(second->GetContainer(), nullptr);
+        EXPECT_FALSE(::IsWindowVisible(second->GetChild()));
+        EXPECT_EQ(holder->GetSafeHwnd() != nullptr, c.containerLives);
+        if (c.containerLives) {
+            EXPECT_EQ(holder->GetSelectedPane(), bottom);
+            EXPECT_TRUE(::IsWindowVisible(bottom->GetChild()));
+        } else {
+            EXPECT_EQ(bottom->GetContainer(), nullptr);
+            // The view takes the room the group had.
+            CRect client;
+            frame->GetClientRect(&client);
+            EXPECT_EQ(RectIn(frame->m_hWnd, View()).bottom, client.bottom);
+        }
+        // Back for the next case.
+        frame->manager.ShowPane(bottom, FALSE);
+        if (!Holder(bottom))
+            break;
+        Holder(bottom)->AddPane(second, FALSE);
+        Idle();
+    }
+}
+
+TEST_F(DockingTabGroupTest, TipsNameCaptionButtonsTabsAndTheCaption)
+{
+    CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+    holder->SelectPane(bottom, FALSE, FALSE);
+    bottom->SetTooltip(L"Build output");
+    second->SetTitle(L"Find results");
+    holder->Refresh(TRUE);    // the tabs again, laid out
+    Idle();
+    struct Tip {
+        INT_PTR id;
+        CString text;
+    };
+    auto tipAt = [&](CPoint point) {
+        TOOLINFOW info{};
+        info.cbSize = sizeof(info);
+        Tip tip{holder->OnToolHitTest(point, &info), CString()};
+        if (info.lpszText && info.lpszText != LPSTR_TEXTCALLBACKW && !IS_INTRESOURCE(info.lpszText)) {
+            tip.text = info.lpszText;
+            std::free(info.lpszText);
+        }
+        return tip;
+    };
+    CXTPDockingPaneCaptionButton* close = holder->FindCaptionButton(XTP_IDS_DOCKINGPANE_CLOSE);
+    ASSERT_NE(close, nullptr);
+    const Tip onClose = tipAt(close->GetRect().CenterPoint());
+    EXPECT_EQ(onClose.id, XTP_IDS_DOCKINGPANE_CLOSE);
+    wchar_t closeText[128] = {};
+    ::LoadStringW(::GetModuleHandleW(nullptr), XTP_IDS_DOCKINGPANE_CLOSE, closeText, 128);
+    EXPECT_EQ(onClose.text, CString(closeText));
+    EXPECT_FALSE(onClose.text.IsEmpty());
+
+    const CRect caption = frame->manager.GetPaintManager()->GetCaptionRect(holder);
+    const Tip onCaption = tipAt(CPoint(caption.left + 4, caption.CenterPoint().y));
+    EXPECT_EQ(onCaption.id, 2);
+    EXPECT_EQ(onCaption.text, CString(L"Build output"));
+
+    // Off the caption the strip answers by its own rule: with tips for every tab, the tab of
+    // pane 4002 says its title.
+    CXTPTabPaintManager* tabs = holder->GetPaintManager();
+    const auto behaviour = tabs->m_toolBehaviour;
+    tabs->m_toolBehaviour = 1;
+    const Tip onTab = tipAt(holder->GetItem(1)->GetRect().CenterPoint());
+    tabs->m_toolBehaviour = behaviour;
+    EXPECT_NE(onTab.id, -1);
+    EXPECT_EQ(std::wstring(onTab.text.GetString()), L"Find results");
+
+    // Without its own tooltip the caption has none.
+    bottom->SetTooltip(CString());
+    EXPECT_EQ(tipAt(CPoint(caption.left + 4, caption.CenterPoint().y)).id, -1);
+}
+
+namespace {
+
+// The least a drag needs to carry: no formats at all.
+class DockDragData : public IDataObject {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
+    {
+        if (::IsEqualIID(iid, IID_IUnknown) || ::IsEqualIID(iid, IID_IDataObject)) {
+            *object = this;
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP GetData(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
+    STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
+    STDMETHODIMP QueryGetData(FORMATETC*) override { return DV_E_FORMATETC; }
+    STDMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override
+    {
+        if (out)
+            out->ptd = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP EnumFormatEtc(DWORD, IEnumFORMATETC** out) override
+    {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+    STDMETHODIMP DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+    STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+};
+
+// Puts the pointer over the tab once the drag runs and ends the drag as soon as done() holds,
+// or after a wide limit.
+class DockDragSource : public IDropSource {
+public:
+    DockDragSource(CPoint target, std::function<bool()> done) : m_target(target), m_done(std::move(done)) {}
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
+    {
+        if (::IsEqualIID(iid, IID_IUnknown) || ::IsEqualIID(iid, IID_IDropSource)) {
+            *object = this;
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP QueryContinueDrag(BOOL, DWORD) override
+    {
+        if (!m_started) {
+            m_started = ::GetTickCount();
+            ::SetCursorPos(m_target.x, m_target.y);
+        }
+        if (m_done() || ::GetTickCount() - m_started > 10000)
+            return DRAGDROP_S_CANCEL;
+        return S_OK;
+    }
+    STDMETHODIMP GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+private:
+    CPoint m_target;
+    std::function<bool()> m_done;
+    DWORD m_started = 0;
+};
+
+}    // namespace
+
+TEST_F(DockingTabGroupTest, DoDragDropRestingOverATabSelectsIt)
+{
+    CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+    holder->SelectPane(bottom, FALSE, FALSE);
+    Idle();
+    ASSERT_NE(holder->GetDropTarget(), nullptr);
+    const CPoint tab = TabCentre(1);
+    // The drag starts with the button held over the view, as a drag out of it would.
+    ASSERT_TRUE(MovePointerTo(CentreOnScreen(View())));
+    ASSERT_TRUE(testsupport::PressButton(testsupport::MouseButton::Left, true));
+    DockDragData data;
+    DockDragSource source(tab, [&] { return holder->GetSelectedPane() == second; });
+    DWORD effect = DROPEFFECT_NONE;
+    const HRESULT result = ::DoDragDrop(&data, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
+    testsupport::ReleaseHeldButtons();
+    if (holder->GetDropTarget()->m_ptLast == CPoint(-1, -1))
+        GTEST_SKIP() << "the platform's drag loop (DoDragDrop answered 0x" << std::hex << result
+                     << ") never asked the container's drop target about the pointer";
+    EXPECT_EQ(holder->GetSelectedPane(), second);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));    // the container takes no data
+}
+
+TEST_F(DockingFrameTest, LiveSplitterDragEndsOnQuitReleasingTheCaptureAndPostingItAgain)
+{
+    frame->manager.m_bSplitterTracker = FALSE;
+    ASSERT_NE(SideBar(), nullptr);
+    HWND bar = SideBar()->m_hWnd;
+    CRect rect;
+    ::GetClientRect(bar, &rect);
+    ::PostQuitMessage(7);
+    ::SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rect.CenterPoint().x, rect.CenterPoint().y));
+    EXPECT_EQ(::GetCapture(), nullptr);
+    MSG msg;
+    ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 7u);
+    // The drag ended where it began.
+    Idle();
+    EXPECT_EQ(RectIn(frame->m_hWnd, Holder(left)->m_hWnd).Width(), 200);
+}
+
+TEST_F(DockingFrameTest, ShowPaneLeavesAPaneClosedWhoseLastHolderIsNoTabGroup)
+{
+    frame->manager.ClosePane(bottom);
+    Idle();
+    ASSERT_EQ(bottom->GetContainer(), nullptr);
+    XTP_DOCKINGPANE_INFO* info = frame->manager.GetLayout()->FindPaneInfo(bottom);
+    ASSERT_NE(info, nullptr);
+    CXTPDockingPaneBase* holders[] = {nullptr, frame->manager.GetLayout()->GetTopContainer()};
+    for (CXTPDockingPaneBase* holder : holders) {
+        SCOPED_TRACE(holder ? "a splitter" : "none");
+        info->pLastHolder = holder;
+        frame->manager.ShowPane(bottom);
+        Idle();
+        EXPECT_EQ(bottom->GetContainer(), nullptr);
+        EXPECT_FALSE(::IsWindowVisible(bottom->GetChild()));
+    }
+}
