@@ -9,6 +9,7 @@
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "framework/window/FrameWnd.h"
 #include "toolkit/foundation/XTPColorManager.h"
+#include "toolkit/docking/XTPDockingPaneKeyboardHook.h"
 
 #include <algorithm>
 
@@ -27,6 +28,9 @@ CXTPDockingPaneManager::CXTPDockingPaneManager()
 
 CXTPDockingPaneManager::~CXTPDockingPaneManager()
 {
+    // The hook must never reach a manager that is gone, whatever happened to its site window.
+    if (CXTPDockingPaneKeyboardHook* hook = CXTPDockingPaneKeyboardHook::GetExisting())
+        hook->Install(this, FALSE);
     // The layout goes first: its nodes still reach the paint manager through this manager.
     if (CXTPDockingPaneLayout* layout = std::exchange(m_pLayout, nullptr))
         layout->InternalRelease();
@@ -371,6 +375,10 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
             m_pPaintManager->RefreshMetrics();
         RedrawPanes();
         break;
+    case WM_DESTROY:
+        if (CXTPDockingPaneKeyboardHook* hook = CXTPDockingPaneKeyboardHook::GetExisting())
+            hook->Install(this, FALSE);
+        break;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_NEXTWINDOW || (wParam & 0xFFF0) == SC_PREVWINDOW)
             return ActivateNextPane(m_pActivePane, (wParam & 0xFFF0) == SC_NEXTWINDOW);
@@ -392,4 +400,13 @@ void CXTPDockingPaneManager::ClosePane(CXTPDockingPane* pane)
             container->RemovePane(pane);
     }
     pane->InternalRelease();
+}
+
+void CXTPDockingPaneManager::SetKeyboardNavigation(DWORD bits)
+{
+    m_dwKeyboardNavigation = bits;
+    if (bits)
+        CXTPDockingPaneKeyboardHook::GetThreadState()->Install(this, TRUE);
+    else if (CXTPDockingPaneKeyboardHook* hook = CXTPDockingPaneKeyboardHook::GetExisting())
+        hook->Install(this, FALSE);
 }
