@@ -104,7 +104,7 @@ BOOL CXTPDockingPaneKeyboardHook::OpenSelector(CXTPDockingPaneManager* manager, 
     return shown;
 }
 
-BOOL CXTPDockingPaneKeyboardHook::ProcessKeyDown(WPARAM key)
+BOOL CXTPDockingPaneKeyboardHook::ProcessKeyDown(WPARAM key, LPARAM flags)
 {
     const bool ctrl = DockingHookKeyHeld(VK_CONTROL);
     const bool alt = DockingHookKeyHeld(VK_MENU);
@@ -119,7 +119,12 @@ BOOL CXTPDockingPaneKeyboardHook::ProcessKeyDown(WPARAM key)
         const DWORD bit = key == VK_TAB ? xtpPaneKeyboardUseCtrlTab : xtpPaneKeyboardUseAltF7;
         if (!manager || !(manager->GetKeyboardNavigation() & bit))
             return FALSE;
-        return OpenSelector(manager, key == VK_TAB ? 0 : 1);
+        m_bEchoPending = TRUE;
+        m_echoKey = key;
+        m_echoFlags = flags;
+        const BOOL shown = OpenSelector(manager, key == VK_TAB ? 0 : 1);
+        m_bEchoPending = FALSE;
+        return shown;
     }
     if (key == VK_F6 && alt && !ctrl) {
         CXTPDockingPaneManager* manager = FindManagerOfFocus();
@@ -147,7 +152,14 @@ LRESULT CALLBACK CXTPDockingPaneKeyboardHook::KeyboardProc(int code, WPARAM wPar
     CXTPDockingPaneKeyboardHook* self = GetExisting();
     HHOOK next = self ? self->m_hHook : nullptr;
     const bool keyDown = (static_cast<DWORD>(lParam) & 0x80000000u) == 0;
-    if (self && code == HC_ACTION && keyDown && self->ProcessKeyDown(wParam))
+    if (self && code == HC_ACTION && self->m_bEchoPending) {
+        // Autorepeat differs in its flags (previous state bit), so only the very same event is
+        // dropped; any other key event ends the watch.
+        self->m_bEchoPending = FALSE;
+        if (keyDown && wParam == self->m_echoKey && lParam == self->m_echoFlags)
+            return 1;
+    }
+    if (self && code == HC_ACTION && keyDown && self->ProcessKeyDown(wParam, lParam))
         return 1;
     return ::CallNextHookEx(next, code, wParam, lParam);
 }

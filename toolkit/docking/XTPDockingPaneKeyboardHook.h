@@ -41,8 +41,8 @@ public:
     int GetManagerCount() const { return static_cast<int>(m_managers.size()); }
     CXTPDockingPaneWindowSelect* GetOpenSelector() const { return m_pOpenSelector; }
 
-    // Acts on one key-down; TRUE when the key is eaten.
-    BOOL ProcessKeyDown(WPARAM key);
+    // Acts on one key-down (flags: the hook's lParam); TRUE when the key is eaten.
+    BOOL ProcessKeyDown(WPARAM key, LPARAM flags = 0);
 
 private:
     static LRESULT CALLBACK KeyboardProc(int code, WPARAM wParam, LPARAM lParam);
@@ -51,4 +51,9 @@ private:
     HHOOK m_hHook = nullptr;
     std::map<HWND, CXTPDockingPaneManager*> m_managers;     // site window -> manager (not owned)
     CXTPDockingPaneWindowSelect* m_pOpenSelector = nullptr;  // not owned: lives for one DoModal
+    // The key that opened the selector, until the next key event: the selector's own loop may be
+    // handed that same key again (it is still queued while the hook runs) and must not see it.
+    BOOL m_bEchoPending = FALSE;
+    WPARAM m_echoKey = 0;
+    LPARAM m_echoFlags = 0;
 };

@@ -77,7 +77,7 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == WM_KEYDOWN && !g_selectorRecords.empty())
+        if ((message == WM_KEYDOWN || message == WM_KEYUP) && !g_selectorRecords.empty())
             g_selectorRecords.back().frameDisabledWhileOpen = !m_pManager->GetSite()->IsWindowEnabled();
         return CXTPDockingPaneWindowSelect::WindowProc(message, wParam, lParam);
     }
@@ -185,8 +185,16 @@ protected:
             ASSERT_TRUE(child->Create(nullptr, (L"Document " + std::to_wstring(i + 1)).c_str(),
                                       WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(10 * i, 10 * i, 300 + 10 * i, 200 + 10 * i),
                                       frame));
+            child->ShowWindow(SW_SHOWNORMAL);
+            child->MDIActivate();
         }
         testsupport::PumpPending();
+    }
+    // The manager learns where the focus went at idle time, as in a program.
+    CXTPDockingPane* ActivePane()
+    {
+        frame->manager.SendMessage(0x0363);
+        return frame->manager.GetActivePane();
     }
     HWND Active() const
     {
@@ -259,7 +267,7 @@ TEST_F(WindowSelectTest, PanesAndDocumentsShareTheSelectorAltF7MovesToTheNextPan
     AddChildren(2);
     frame->manager.SetKeyboardNavigation(xtpPaneKeyboardUseAltF7 | xtpPaneKeyboardUseCtrlTab);
     frame->manager.ShowPane(panes[0], TRUE);
-    ASSERT_TRUE(PumpUntil([&] { return frame->manager.GetActivePane() == panes[0]; }));
+    ASSERT_TRUE(PumpUntil([&] { return ActivePane() == panes[0]; }));
 
     // Alt+F7 starts on the pane after the active one; Return takes it.
     ASSERT_TRUE(Type({VK_MENU, VK_F7, -VK_F7, -VK_MENU, VK_RETURN, -VK_RETURN}, 1));
@@ -272,16 +280,16 @@ TEST_F(WindowSelectTest, PanesAndDocumentsShareTheSelectorAltF7MovesToTheNextPan
     EXPECT_EQ(record.kinds[3], CXTPDockingPaneWindowSelect::itemWindow);
     EXPECT_EQ(record.initial, L"Pane 2");
     EXPECT_EQ(record.result, 1);
-    EXPECT_TRUE(PumpUntil([&] { return frame->manager.GetActivePane() == panes[1]; }));
+    EXPECT_TRUE(PumpUntil([&] { return ActivePane() == panes[1]; }));
     const int h = record.itemHeight;
     EXPECT_EQ(record.window.Height(), h + (h + 1) * 3 + 123);
 
     // Alt+Shift+F7 from the first pane wraps to the last.
     frame->manager.ShowPane(panes[0], TRUE);
-    ASSERT_TRUE(PumpUntil([&] { return frame->manager.GetActivePane() == panes[0]; }));
+    ASSERT_TRUE(PumpUntil([&] { return ActivePane() == panes[0]; }));
     ASSERT_TRUE(Type({VK_MENU, VK_SHIFT, VK_F7, -VK_F7, -VK_SHIFT, -VK_MENU, VK_RETURN, -VK_RETURN}, 2));
     EXPECT_EQ(g_selectorRecords.back().initial, L"Pane 3");
-    EXPECT_TRUE(PumpUntil([&] { return frame->manager.GetActivePane() == panes[2]; }));
+    EXPECT_TRUE(PumpUntil([&] { return ActivePane() == panes[2]; }));
 
     // Without the bit the keys pass on and no selector opens.
     frame->manager.SetKeyboardNavigation(xtpPaneKeyboardUseCtrlTab);
@@ -296,13 +304,13 @@ TEST_F(WindowSelectTest, AltF6CyclesThePanes)
     AddPanes(3);
     frame->manager.SetKeyboardNavigation(xtpPaneKeyboardUseAltF6);
     frame->manager.ShowPane(panes[0], TRUE);
-    ASSERT_TRUE(PumpUntil([&] { return frame->manager.GetActivePane() == panes[0]; }));
+    ASSERT_TRUE(PumpUntil([&] { return ActivePane() == panes[0]; }));
     for (int step : {1, 2, 0}) {
         ASSERT_TRUE(SendSelectorKeys({VK_MENU, VK_F6, -VK_F6, -VK_MENU}));
-        EXPECT_TRUE(PumpUntil([&] { return frame->manager.GetActivePane() == panes[step]; })) << "step " << step;
+        EXPECT_TRUE(PumpUntil([&] { return ActivePane() == panes[step]; })) << "step " << step;
     }
     ASSERT_TRUE(SendSelectorKeys({VK_MENU, VK_SHIFT, VK_F6, -VK_F6, -VK_SHIFT, -VK_MENU}));
-    EXPECT_TRUE(PumpUntil([&] { return frame->manager.GetActivePane() == panes[2]; }));
+    EXPECT_TRUE(PumpUntil([&] { return ActivePane() == panes[2]; }));
     EXPECT_TRUE(g_selectorRecords.empty());
 }
 
@@ -313,7 +321,7 @@ TEST_F(WindowSelectTest, EightPanesWithTheClientHiddenFillTwoColumnsOfFiveAndThr
     frame->manager.HideClient(TRUE);
     frame->manager.SetKeyboardNavigation(xtpPaneKeyboardUseCtrlTab);
     frame->manager.ShowPane(panes[3], TRUE);
-    ASSERT_TRUE(PumpUntil([&] { return frame->manager.GetActivePane() == panes[3]; }));
+    ASSERT_TRUE(PumpUntil([&] { return ActivePane() == panes[3]; }));
 
     // Down twice from the active pane, then Right into the other column at the same row.
     ASSERT_TRUE(Type({VK_CONTROL, VK_TAB, -VK_TAB, VK_RIGHT, -VK_RIGHT, -VK_CONTROL}, 1));
@@ -327,7 +335,7 @@ TEST_F(WindowSelectTest, EightPanesWithTheClientHiddenFillTwoColumnsOfFiveAndThr
     const int h = record.itemHeight;
     EXPECT_EQ(record.window.Width(), 2 * 175 + 4);
     EXPECT_EQ(record.window.Height(), h + (h + 1) * 5 + 123);
-    EXPECT_TRUE(PumpUntil([&] { return frame->manager.GetActivePane() == panes[7]; }));
+    EXPECT_TRUE(PumpUntil([&] { return ActivePane() == panes[7]; }));
 }
 
 TEST_F(WindowSelectTest, AQuitInsideTheSelectorEndsItWithoutActivatingAndReachesTheOuterLoop)
