@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -361,6 +362,89 @@ TEST_F(WindowSelectTest, AQuitInsideTheSelectorEndsItWithoutActivatingAndReaches
     EXPECT_EQ(::GetCapture(), nullptr);
     EXPECT_EQ(Active(), before);
     EXPECT_EQ(CXTPDockingPaneKeyboardHook::GetThreadState()->GetOpenSelector(), nullptr);
+}
+
+// What a timer does once the selector is open (only its own loop dispatches the timer then).
+std::function<void(CXTPDockingPaneWindowSelect*)> g_whileOpen;
+
+void CALLBACK SelectorOpenTimer(HWND, UINT, UINT_PTR id, DWORD)
+{
+    CXTPDockingPaneWindowSelect* open = CXTPDockingPaneKeyboardHook::GetThreadState()->GetOpenSelector();
+    if (!open || !g_whileOpen)
+        return;
+    ::KillTimer(nullptr, id);
+    auto action = std::move(g_whileOpen);
+    g_whileOpen = nullptr;
+    action(open);
+}
+
+POINT ScreenCentreOf(CXTPDockingPaneWindowSelect* selector, const RECT& client)
+{
+    POINT pt{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+    ::ClientToScreen(selector->m_hWnd, &pt);
+    return pt;
+}
+
+TEST_F(WindowSelectTest, TheMouseChoosesOrCancels)
+{
+    AddChildren(3);
+    frame->manager.SetKeyboardNavigation(xtpPaneKeyboardUseCtrlTab);
+    ::SetFocus(Active());
+
+    enum class Act { ClickThird, ClickOutside, CloseSelected };
+    struct Case {
+        const char* name;
+        Act act;
+        int result;
+        int activeIndex;    // in the z-order before; -1: the child that was active stays so
+    };
+    const Case cases[] = {
+        {"a click on an item takes it", Act::ClickThird, 1, 2},
+        {"a click outside cancels", Act::ClickOutside, 2, -1},
+    };
+    size_t shown = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<HWND> before = ChildrenInZOrder(frame->m_hWndMDIClient);
+        ASSERT_GE(before.size(), 2u);
+        const HWND wasActive = Active();
+        g_whileOpen = [&](CXTPDockingPaneWindowSelect* open) {
+            switch (c.act) {
+            case Act::ClickThird:
+                testsupport::ClickAt(ScreenCentreOf(open, open->GetItems()[2]->rc));
+                break;
+            case Act::ClickOutside: {
+                CRect window;
+                ::GetWindowRect(open->m_hWnd, &window);
+                testsupport::ClickAt(CPoint(window.right + 20, window.bottom + 20));
+                break;
+            }
+            case Act::CloseSelected:
+                ::SendMessageW(frame->m_hWndMDIClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(before[1]), 0);
+                break;
+            }
+        };
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, SelectorOpenTimer);
+        if (c.act == Act::CloseSelected) {
+            ASSERT_TRUE(SendSelectorKeys({VK_CONTROL, VK_TAB, -VK_TAB}));
+            ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(before[1]); }));
+            ASSERT_TRUE(Type({-VK_CONTROL}, ++shown));
+        } else {
+            ASSERT_TRUE(SendSelectorKeys({VK_CONTROL, VK_TAB, -VK_TAB}));
+            ASSERT_TRUE(PumpUntil([&] { return g_selectorRecords.size() > shown && g_selectorRecords.back().result != -1; }));
+            ++shown;
+            SendSelectorKeys({-VK_CONTROL});
+        }
+        ::KillTimer(nullptr, timer);
+        testsupport::PumpPending();
+        EXPECT_EQ(g_selectorRecords.back().result, c.result);
+        const HWND expected = c.activeIndex < 0 ? wasActive : before[static_cast<size_t>(c.activeIndex)];
+        EXPECT_TRUE(PumpUntil([&] { return Active() == expected; }));
+        EXPECT_TRUE(frame->IsWindowEnabled());
+        EXPECT_EQ(::GetCapture(), nullptr);
+        const HWND focus = ::GetFocus();
+        EXPECT_TRUE(focus == Active() || ::IsChild(Active(), focus));
+    }
 }
 
 TEST_F(WindowSelectTest, ManagersLeaveTheHookWhenDestroyedOrWithoutNavigation)
