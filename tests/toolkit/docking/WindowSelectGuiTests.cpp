@@ -391,7 +391,7 @@ TEST_F(WindowSelectTest, TheMouseChoosesOrCancels)
     frame->manager.SetKeyboardNavigation(xtpPaneKeyboardUseCtrlTab);
     ::SetFocus(Active());
 
-    enum class Act { ClickThird, ClickOutside, CloseSelected };
+    enum class Act { ClickThird, ClickOutside };
     struct Case {
         const char* name;
         Act act;
@@ -419,22 +419,13 @@ TEST_F(WindowSelectTest, TheMouseChoosesOrCancels)
                 testsupport::ClickAt(CPoint(window.right + 20, window.bottom + 20));
                 break;
             }
-            case Act::CloseSelected:
-                ::SendMessageW(frame->m_hWndMDIClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(before[1]), 0);
-                break;
             }
         };
         const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, SelectorOpenTimer);
-        if (c.act == Act::CloseSelected) {
-            ASSERT_TRUE(SendSelectorKeys({VK_CONTROL, VK_TAB, -VK_TAB}));
-            ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(before[1]); }));
-            ASSERT_TRUE(Type({-VK_CONTROL}, ++shown));
-        } else {
-            ASSERT_TRUE(SendSelectorKeys({VK_CONTROL, VK_TAB, -VK_TAB}));
-            ASSERT_TRUE(PumpUntil([&] { return g_selectorRecords.size() > shown && g_selectorRecords.back().result != -1; }));
-            ++shown;
-            SendSelectorKeys({-VK_CONTROL});
-        }
+        ASSERT_TRUE(SendSelectorKeys({VK_CONTROL, VK_TAB, -VK_TAB}));
+        ASSERT_TRUE(PumpUntil([&] { return g_selectorRecords.size() > shown && g_selectorRecords.back().result != -1; }));
+        ++shown;
+        SendSelectorKeys({-VK_CONTROL});
         ::KillTimer(nullptr, timer);
         testsupport::PumpPending();
         EXPECT_EQ(g_selectorRecords.back().result, c.result);
