@@ -12,6 +12,7 @@
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "framework/window/FrameWnd.h"
 #include "toolkit/foundation/XTPColorManager.h"
+#include "toolkit/docking/XTPDockingPaneKeyboardHook.h"
 
 #include <algorithm>
 
@@ -58,6 +59,9 @@ void CXTPDockingPaneManager::SetFloatingFrameOpacity(int alpha)
 
 CXTPDockingPaneManager::~CXTPDockingPaneManager()
 {
+    // The hook must never reach a manager that is gone, whatever happened to its site window.
+    if (CXTPDockingPaneKeyboardHook* hook = CXTPDockingPaneKeyboardHook::GetExisting())
+        hook->Install(this, FALSE);
     // The layout goes first: its nodes still reach the paint manager through this manager.
     if (CXTPDockingPaneLayout* layout = std::exchange(m_pLayout, nullptr))
         layout->InternalRelease();
@@ -427,6 +431,10 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
             m_pPaintManager->RefreshMetrics();
         RecalcFrameLayout(nullptr, FALSE);
         break;
+    case WM_DESTROY:
+        if (CXTPDockingPaneKeyboardHook* hook = CXTPDockingPaneKeyboardHook::GetExisting())
+            hook->Install(this, FALSE);
+        break;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_NEXTWINDOW || (wParam & 0xFFF0) == SC_PREVWINDOW)
             return ActivateNextPane(m_pActivePane, (wParam & 0xFFF0) == SC_NEXTWINDOW);
@@ -647,4 +655,13 @@ HRESULT CXTPDockingPaneManager::accHitTest(long, long, VARIANT* child)
     if (child)
         child->vt = VT_EMPTY;
     return S_FALSE;
+}
+
+void CXTPDockingPaneManager::SetKeyboardNavigation(DWORD bits)
+{
+    m_dwKeyboardNavigation = bits;
+    if (bits)
+        CXTPDockingPaneKeyboardHook::GetThreadState()->Install(this, TRUE);
+    else if (CXTPDockingPaneKeyboardHook* hook = CXTPDockingPaneKeyboardHook::GetExisting())
+        hook->Install(this, FALSE);
 }

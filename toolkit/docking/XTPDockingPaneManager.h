@@ -170,6 +170,10 @@ public:
     void SetDefaultPaneOptions(DWORD options) { m_dwDefaultPaneOptions = options; }
     BOOL IsClientHidden() const { return m_bHideClient; }
     void HideClient(BOOL hide) { m_bHideClient = hide; }
+    // Keyboard navigation bits (8 Ctrl+Tab, 4 Alt+F7, 2 Alt+F6, 1 Alt+'-'): any bit registers the
+    // manager with the thread's keyboard hook, 0 takes it out again.
+    void SetKeyboardNavigation(DWORD bits);
+    DWORD GetKeyboardNavigation() const { return m_dwKeyboardNavigation; }
 
     int m_nMinTrackExtent = 22;            // smallest length a splitter drag leaves a pane
     BOOL m_bCloseGroupOnButtonClick = FALSE;
@@ -200,6 +204,9 @@ public:
     CString m_strFloatingFrameCaption;    // title of a floating window with several tab groups
     using SetLayeredWindowAttributesFn = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
     SetLayeredWindowAttributesFn m_pfnSetLayeredWindowAttributes = nullptr;    // null: no translucency
+    DWORD m_dwKeyboardNavigation = 0;
+    // Class of the Ctrl+Tab selector (a CXTPDockingPaneWindowSelect); null for that class itself.
+    const CRuntimeClass* m_pWindowSelectClass = nullptr;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -1,0 +1,470 @@
+// The docking shortcuts through the thread's keyboard hook, driven by real keys: the Ctrl+Tab
+// selector over an MDI frame's children, Alt+F7 over the panes, Alt+F6 cycling, two pane columns
+// with the client hidden, a WM_QUIT inside the selector, and managers leaving the hook.
+#include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneKeyboardHook.h"
+#include "toolkit/docking/XTPDockingPaneLayout.h"
+#include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPDockingPaneWindowSelect.h"
+
+#include "framework/window/MdiFrame.h"
+#include "framework/window/WinApp.h"
+
+#include "tests/support/GuiSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using testsupport::BringToForeground;
+using testsupport::PumpUntil;
+
+namespace {
+
+class CSelectTestApp : public CWinApp {
+public:
+    CSelectTestApp() : CWinApp(L"Selector Tests") {}
+};
+
+// What one selector showed: taken right after it placed itself and again when it went away.
+struct SelectorRecord {
+    int mode = -1;
+    std::vector<std::wstring> texts;
+    std::vector<int> columns;
+    std::vector<int> kinds;
+    std::wstring initial;      // selected right after Reposition
+    std::wstring selected;     // selected when the loop ended
+    int result = -1;
+    CRect window;
+    CRect frame;
+    int itemHeight = 0;
+    bool frameDisabledWhileOpen = false;
+};
+std::vector<SelectorRecord> g_selectorRecords;
+
+class CRecordingSelect : public CXTPDockingPaneWindowSelect {
+    DECLARE_DYNCREATE(CRecordingSelect)
+public:
+    BOOL Reposition() override
+    {
+        if (!CXTPDockingPaneWindowSelect::Reposition())
+            return FALSE;
+        SelectorRecord record;
+        record.mode = m_nMode;
+        for (const auto& item : GetItems()) {
+            record.texts.push_back(std::wstring(GetItemText(item.get())));
+            record.columns.push_back(item->nColumn);
+            record.kinds.push_back(item->kind);
+        }
+        record.initial = GetSelectedItem() ? std::wstring(GetItemText(GetSelectedItem())) : L"";
+        ::GetWindowRect(m_hWnd, &record.window);
+        m_pManager->GetSite()->GetWindowRect(&record.frame);
+        record.itemHeight = GetItemHeight();
+        g_selectorRecords.push_back(record);
+        return TRUE;
+    }
+    ~CRecordingSelect() override
+    {
+        if (g_selectorRecords.empty())
+            return;
+        SelectorRecord& record = g_selectorRecords.back();
+        record.selected = GetSelectedItem() ? std::wstring(GetItemText(GetSelectedItem())) : L"";
+        record.result = m_nResult;
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if ((message == WM_KEYDOWN || message == WM_KEYUP) && !g_selectorRecords.empty())
+            g_selectorRecords.back().frameDisabledWhileOpen = !m_pManager->GetSite()->IsWindowEnabled();
+        return CXTPDockingPaneWindowSelect::WindowProc(message, wParam, lParam);
+    }
+};
+IMPLEMENT_DYNCREATE(CRecordingSelect, CXTPDockingPaneWindowSelect)
+
+// An MDI frame with a docking manager; every pane gets a list box to hold the focus.
+class CSelectTestFrame : public CMDIFrameWnd {
+public:
+    CXTPDockingPaneManager manager;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        // A lone Alt release after an eaten shortcut would open the system menu's key mode.
+        if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU && lParam == 0)
+            return 0;
+        if (message != XTPWM_DOCKINGPANE_NOTIFY)
+            return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+        if (wParam == XTP_DPN_SHOWWINDOW) {
+            auto* pane = reinterpret_cast<CXTPDockingPane*>(lParam);
+            if (!pane->HasAttachedWindow()) {
+                HWND list = ::CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | LBS_NOTIFY, 0, 0, 10, 10, m_hWnd,
+                                              nullptr, ::GetModuleHandleW(nullptr), nullptr);
+                pane->AttachWindow(list);
+            }
+        }
+        return 0;
+    }
+};
+
+INPUT SelectKey(WORD vk, bool up)
+{
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return input;
+}
+
+// Sends the keys in this order: positive codes go down, negative ones come up.
+bool SendSelectorKeys(std::initializer_list<int> keys)
+{
+    std::vector<INPUT> inputs;
+    for (int key : keys)
+        inputs.push_back(SelectKey(static_cast<WORD>(key < 0 ? -key : key), key < 0));
+    return ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+}
+
+void ReleaseSelectorModifiers()
+{
+    SendSelectorKeys({-VK_CONTROL, -VK_SHIFT, -VK_MENU});
+    testsupport::PumpPending();
+}
+
+std::vector<HWND> ChildrenInZOrder(HWND client)
+{
+    std::vector<HWND> children;
+    for (HWND wnd = ::GetWindow(client, GW_CHILD); wnd; wnd = ::GetWindow(wnd, GW_HWNDNEXT))
+        children.push_back(wnd);
+    return children;
+}
+
+class WindowSelectTest : public ::testing::Test {
+protected:
+    CSelectTestApp app;
+    CSelectTestFrame* frame = nullptr;
+    std::vector<CXTPDockingPane*> panes;
+
+    void SetUp() override
+    {
+        g_selectorRecords.clear();
+        ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
+        frame = new CSelectTestFrame();
+        ASSERT_TRUE(frame->Create(nullptr, L"Selector tests", WS_OVERLAPPEDWINDOW, CRect(30, 30, 830, 630)));
+        ASSERT_TRUE(frame->manager.InstallInFrame(frame));
+        frame->manager.m_pWindowSelectClass = RUNTIME_CLASS(CRecordingSelect);
+        frame->ShowWindow(SW_SHOW);
+        ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+    }
+    void TearDown() override
+    {
+        ReleaseSelectorModifiers();
+        if (frame && frame->m_hWnd)
+            frame->DestroyWindow();
+        AfxDeleteTempMaps();
+        EXPECT_FALSE(CXTPDockingPaneKeyboardHook::GetThreadState()->IsHooked());
+    }
+    void AddPanes(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            CXTPDockingPane* pane = frame->manager.CreatePane(100 + i, CRect(0, 0, 160, 100),
+                                                              xtpPaneDockLeft, panes.empty() ? nullptr : panes[0]);
+            ASSERT_NE(pane, nullptr);
+            pane->SetTitle(CString((L"Pane " + std::to_wstring(i + 1)).c_str()));
+            panes.push_back(pane);
+        }
+        frame->RecalcLayout();
+        testsupport::PumpPending();
+    }
+    void AddChildren(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto* child = new CMDIChildWnd();
+            ASSERT_TRUE(child->Create(nullptr, (L"Document " + std::to_wstring(i + 1)).c_str(),
+                                      WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(10 * i, 10 * i, 300 + 10 * i, 200 + 10 * i),
+                                      frame));
+            child->ShowWindow(SW_SHOWNORMAL);
+            child->MDIActivate();
+        }
+        testsupport::PumpPending();
+    }
+    // The manager learns where the focus went at idle time, as in a program.
+    CXTPDockingPane* ActivePane()
+    {
+        frame->manager.SendMessage(0x0363);
+        return frame->manager.GetActivePane();
+    }
+    HWND Active() const
+    {
+        CMDIChildWnd* active = frame->MDIGetActive();
+        return active ? active->m_hWnd : nullptr;
+    }
+    // Keys typed into the frame's active child; true once count selectors have gone away.
+    bool Type(std::initializer_list<int> keys, size_t count)
+    {
+        if (!SendSelectorKeys(keys))
+            return false;
+        return PumpUntil([&] { return g_selectorRecords.size() >= count && g_selectorRecords.back().result != -1; });
+    }
+};
+
+TEST_F(WindowSelectTest, CtrlTabWalksTheMdiChildrenAndReleasingCtrlActivatesTheChoice)
+{
+    AddChildren(3);
+    frame->manager.SetKeyboardNavigation(xtpPaneKeyboardUseCtrlTab);
+    ASSERT_NE(Active(), nullptr);
+    ::SetFocus(Active());
+
+    struct Case {
+        const char* name;
+        std::initializer_list<int> keys;
+        int initialIndex;     // in the z-order before the keys
+        int expectedIndex;
+    };
+    const Case cases[] = {
+        {"Ctrl+Tab selects the window used before", {VK_CONTROL, VK_TAB, -VK_TAB, -VK_CONTROL}, 1, 1},
+        {"Ctrl+Shift+Tab selects the last", {VK_CONTROL, VK_SHIFT, VK_TAB, -VK_TAB, -VK_SHIFT, -VK_CONTROL}, 2, 2},
+        {"a second Tab goes on, a letter accepts", {VK_CONTROL, VK_TAB, -VK_TAB, VK_TAB, -VK_TAB, 'A', -'A', -VK_CONTROL}, 1, 2},
+    };
+    size_t shown = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<HWND> before = ChildrenInZOrder(frame->m_hWndMDIClient);
+        ASSERT_EQ(before.size(), 3u);
+        ASSERT_EQ(before[0], Active());
+        ASSERT_TRUE(Type(c.keys, ++shown));
+        const SelectorRecord& record = g_selectorRecords.back();
+        EXPECT_EQ(record.mode, 0);
+        ASSERT_EQ(record.texts.size(), 3u);    // no panes: only the documents, active first
+        for (size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(record.texts[i], testsupport::WindowText(before[i]));
+            EXPECT_EQ(record.kinds[i], CXTPDockingPaneWindowSelect::itemWindow);
+            EXPECT_EQ(record.columns[i], 0);
+        }
+        EXPECT_EQ(record.initial, testsupport::WindowText(before[c.initialIndex]));
+        EXPECT_EQ(record.selected, testsupport::WindowText(before[c.expectedIndex]));
+        EXPECT_EQ(record.result, 1);
+        EXPECT_TRUE(record.frameDisabledWhileOpen);
+        EXPECT_TRUE(PumpUntil([&] { return Active() == before[c.expectedIndex]; }));
+        EXPECT_TRUE(frame->IsWindowEnabled());
+        EXPECT_EQ(::GetCapture(), nullptr);
+        const HWND focus = ::GetFocus();
+        EXPECT_TRUE(focus == Active() || ::IsChild(Active(), focus));
+        // Two columns wide at least, as tall as the header, three rows and the details; centred.
+        const int h = record.itemHeight;
+        EXPECT_EQ(record.window.Width(), 2 * 175 + 4);
+        EXPECT_EQ(record.window.Height(), h + (h + 1) * 3 + 123);
+        EXPECT_EQ(record.window.left, record.frame.left + (record.frame.Width() - record.window.Width()) / 2);
+        EXPECT_EQ(record.window.top, record.frame.top + (record.frame.Height() - record.window.Height()) / 2);
+    }
+}
+
+TEST_F(WindowSelectTest, PanesAndDocumentsShareTheSelectorAltF7MovesToTheNextPane)
+{
+    AddPanes(3);
+    AddChildren(2);
+    frame->manager.SetKeyboardNavigation(xtpPaneKeyboardUseAltF7 | xtpPaneKeyboardUseCtrlTab);
+    frame->manager.ShowPane(panes[0], TRUE);
+    ASSERT_TRUE(PumpUntil([&] { return ActivePane() == panes[0]; }));
+
+    // Alt+F7 starts on the pane after the active one; Return takes it.
+    ASSERT_TRUE(Type({VK_MENU, VK_F7, -VK_F7, -VK_MENU, VK_RETURN, -VK_RETURN}, 1));
+    const SelectorRecord& record = g_selectorRecords.back();
+    EXPECT_EQ(record.mode, 1);
+    ASSERT_EQ(record.texts.size(), 5u);
+    EXPECT_EQ(record.texts[0], L"Pane 1");
+    EXPECT_EQ(record.texts[2], L"Pane 3");
+    EXPECT_EQ(record.columns, (std::vector<int>{0, 0, 0, 1, 1}));
+    EXPECT_EQ(record.kinds[3], CXTPDockingPaneWindowSelect::itemWindow);
+    EXPECT_EQ(record.initial, L"Pane 2");
+    EXPECT_EQ(record.result, 1);
+    EXPECT_TRUE(PumpUntil([&] { return ActivePane() == panes[1]; }));
+    const int h = record.itemHeight;
+    EXPECT_EQ(record.window.Height(), h + (h + 1) * 3 + 123);
+
+    // Alt+Shift+F7 from the first pane wraps to the last.
+    frame->manager.ShowPane(panes[0], TRUE);
+    ASSERT_TRUE(PumpUntil([&] { return ActivePane() == panes[0]; }));
+    ASSERT_TRUE(Type({VK_MENU, VK_SHIFT, VK_F7, -VK_F7, -VK_SHIFT, -VK_MENU, VK_RETURN, -VK_RETURN}, 2));
+    EXPECT_EQ(g_selectorRecords.back().initial, L"Pane 3");
+    EXPECT_TRUE(PumpUntil([&] { return ActivePane() == panes[2]; }));
+
+    // Without the bit the keys pass on and no selector opens.
+    frame->manager.SetKeyboardNavigation(xtpPaneKeyboardUseCtrlTab);
+    ASSERT_TRUE(SendSelectorKeys({VK_MENU, VK_F7, -VK_F7, -VK_MENU}));
+    testsupport::PumpPending();
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(g_selectorRecords.size(), 2u);
+}
+
+TEST_F(WindowSelectTest, AltF6CyclesThePanes)
+{
+    AddPanes(3);
+    frame->manager.SetKeyboardNavigation(xtpPaneKeyboardUseAltF6);
+    frame->manager.ShowPane(panes[0], TRUE);
+    ASSERT_TRUE(PumpUntil([&] { return ActivePane() == panes[0]; }));
+    for (int step : {1, 2, 0}) {
+        ASSERT_TRUE(SendSelectorKeys({VK_MENU, VK_F6, -VK_F6, -VK_MENU}));
+        EXPECT_TRUE(PumpUntil([&] { return ActivePane() == panes[step]; })) << "step " << step;
+    }
+    ASSERT_TRUE(SendSelectorKeys({VK_MENU, VK_SHIFT, VK_F6, -VK_F6, -VK_SHIFT, -VK_MENU}));
+    EXPECT_TRUE(PumpUntil([&] { return ActivePane() == panes[2]; }));
+    EXPECT_TRUE(g_selectorRecords.empty());
+}
+
+TEST_F(WindowSelectTest, EightPanesWithTheClientHiddenFillTwoColumnsOfFiveAndThree)
+{
+    AddPanes(8);
+    AddChildren(2);
+    frame->manager.HideClient(TRUE);
+    frame->manager.SetKeyboardNavigation(xtpPaneKeyboardUseCtrlTab);
+    frame->manager.ShowPane(panes[3], TRUE);
+    ASSERT_TRUE(PumpUntil([&] { return ActivePane() == panes[3]; }));
+
+    // Down twice from the active pane, then Right into the other column at the same row.
+    ASSERT_TRUE(Type({VK_CONTROL, VK_TAB, -VK_TAB, VK_RIGHT, -VK_RIGHT, -VK_CONTROL}, 1));
+    const SelectorRecord& record = g_selectorRecords.back();
+    EXPECT_EQ(record.columns, (std::vector<int>{0, 0, 0, 0, 0, 1, 1, 1}));
+    for (int kind : record.kinds)
+        EXPECT_EQ(kind, CXTPDockingPaneWindowSelect::itemPane);
+    EXPECT_EQ(record.initial, L"Pane 4");
+    // Row 3 of the first column has no partner in the three-row column: its last item.
+    EXPECT_EQ(record.selected, L"Pane 8");
+    const int h = record.itemHeight;
+    EXPECT_EQ(record.window.Width(), 2 * 175 + 4);
+    EXPECT_EQ(record.window.Height(), h + (h + 1) * 5 + 123);
+    EXPECT_TRUE(PumpUntil([&] { return ActivePane() == panes[7]; }));
+}
+
+TEST_F(WindowSelectTest, AQuitInsideTheSelectorEndsItWithoutActivatingAndReachesTheOuterLoop)
+{
+    AddChildren(3);
+    frame->manager.SetKeyboardNavigation(xtpPaneKeyboardUseCtrlTab);
+    const HWND before = Active();
+    ::SetFocus(before);
+    // Posted from a timer, which only the selector's own loop dispatches while it is open.
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR id, DWORD) {
+        if (CXTPDockingPaneKeyboardHook::GetThreadState()->GetOpenSelector()) {
+            ::KillTimer(nullptr, id);
+            ::PostQuitMessage(7);
+        }
+    });
+    ASSERT_TRUE(Type({VK_CONTROL, VK_TAB, -VK_TAB}, 1));
+    ::KillTimer(nullptr, timer);
+    MSG quit{};
+    EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 7u);
+    EXPECT_EQ(g_selectorRecords.back().selected, testsupport::WindowText(ChildrenInZOrder(frame->m_hWndMDIClient)[1]));
+    EXPECT_TRUE(frame->IsWindowEnabled());
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_EQ(Active(), before);
+    EXPECT_EQ(CXTPDockingPaneKeyboardHook::GetThreadState()->GetOpenSelector(), nullptr);
+}
+
+// What a timer does once the selector is open (only its own loop dispatches the timer then).
+std::function<void(CXTPDockingPaneWindowSelect*)> g_whileOpen;
+
+void CALLBACK SelectorOpenTimer(HWND, UINT, UINT_PTR id, DWORD)
+{
+    CXTPDockingPaneWindowSelect* open = CXTPDockingPaneKeyboardHook::GetThreadState()->GetOpenSelector();
+    if (!open || !g_whileOpen)
+        return;
+    ::KillTimer(nullptr, id);
+    auto action = std::move(g_whileOpen);
+    g_whileOpen = nullptr;
+    action(open);
+}
+
+POINT ScreenCentreOf(CXTPDockingPaneWindowSelect* selector, const RECT& client)
+{
+    POINT pt{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+    ::ClientToScreen(selector->m_hWnd, &pt);
+    return pt;
+}
+
+TEST_F(WindowSelectTest, TheMouseChoosesOrCancels)
+{
+    AddChildren(3);
+    frame->manager.SetKeyboardNavigation(xtpPaneKeyboardUseCtrlTab);
+    ::SetFocus(Active());
+
+    enum class Act { ClickThird, ClickOutside };
+    struct Case {
+        const char* name;
+        Act act;
+        int result;
+        int activeIndex;    // in the z-order before; -1: the child that was active stays so
+    };
+    const Case cases[] = {
+        {"a click on an item takes it", Act::ClickThird, 1, 2},
+        {"a click outside cancels", Act::ClickOutside, 2, -1},
+    };
+    size_t shown = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<HWND> before = ChildrenInZOrder(frame->m_hWndMDIClient);
+        ASSERT_GE(before.size(), 2u);
+        const HWND wasActive = Active();
+        g_whileOpen = [&](CXTPDockingPaneWindowSelect* open) {
+            switch (c.act) {
+            case Act::ClickThird:
+                testsupport::ClickAt(ScreenCentreOf(open, open->GetItems()[2]->rc));
+                break;
+            case Act::ClickOutside: {
+                CRect window;
+                ::GetWindowRect(open->m_hWnd, &window);
+                testsupport::ClickAt(CPoint(window.right + 20, window.bottom + 20));
+                break;
+            }
+            }
+        };
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, SelectorOpenTimer);
+        ASSERT_TRUE(SendSelectorKeys({VK_CONTROL, VK_TAB, -VK_TAB}));
+        ASSERT_TRUE(PumpUntil([&] { return g_selectorRecords.size() > shown && g_selectorRecords.back().result != -1; }));
+        ++shown;
+        SendSelectorKeys({-VK_CONTROL});
+        ::KillTimer(nullptr, timer);
+        testsupport::PumpPending();
+        EXPECT_EQ(g_selectorRecords.back().result, c.result);
+        const HWND expected = c.activeIndex < 0 ? wasActive : before[static_cast<size_t>(c.activeIndex)];
+        EXPECT_TRUE(PumpUntil([&] { return Active() == expected; }));
+        EXPECT_TRUE(frame->IsWindowEnabled());
+        EXPECT_EQ(::GetCapture(), nullptr);
+        const HWND focus = ::GetFocus();
+        EXPECT_TRUE(focus == Active() || ::IsChild(Active(), focus));
+    }
+}
+
+TEST_F(WindowSelectTest, ManagersLeaveTheHookWhenDestroyedOrWithoutNavigation)
+{
+    CXTPDockingPaneKeyboardHook* hook = CXTPDockingPaneKeyboardHook::GetThreadState();
+    frame->manager.SetKeyboardNavigation(xtpPaneKeyboardUseCtrlTab);
+    EXPECT_TRUE(hook->IsRegistered(&frame->manager));
+    EXPECT_TRUE(hook->IsHooked());
+    frame->manager.SetKeyboardNavigation(0);
+    EXPECT_FALSE(hook->IsRegistered(&frame->manager));
+    EXPECT_FALSE(hook->IsHooked());
+
+    // A manager object deleted while its site still lives.
+    {
+        CXTPDockingPaneManager loose;
+        loose.SetSite(frame);
+        loose.SetKeyboardNavigation(xtpPaneKeyboardUseAltF6);
+        EXPECT_EQ(hook->GetManagerCount(), 1);
+    }
+    EXPECT_EQ(hook->GetManagerCount(), 0);
+    EXPECT_FALSE(hook->IsHooked());
+
+    // A frame destroyed with its manager registered.
+    frame->manager.SetKeyboardNavigation(xtpPaneKeyboardUseCtrlTab);
+    EXPECT_TRUE(hook->IsRegistered(&frame->manager));
+    frame->DestroyWindow();
+    frame = nullptr;
+    EXPECT_EQ(hook->GetManagerCount(), 0);
+    EXPECT_FALSE(hook->IsHooked());
+}
+
+}    // namespace
