@@ -239,6 +239,9 @@ BOOL CXTPDockingPaneManager::InstallInFrame(CWnd* frame, BOOL addClipping)
         if (::GetMenuStringW(menu, SC_MOVE, text, static_cast<int>(sizeof(text) / sizeof(text[0])), MF_BYCOMMAND) > 0)
             m_strMove = text;
     }
+    // Navigation asked for before there was a site could not register then.
+    if (m_dwKeyboardNavigation)
+        SetKeyboardNavigation(m_dwKeyboardNavigation);
     return TRUE;
 }
 

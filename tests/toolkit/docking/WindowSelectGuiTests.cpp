@@ -458,6 +458,17 @@ TEST_F(WindowSelectTest, ManagersLeaveTheHookWhenDestroyedOrWithoutNavigation)
     EXPECT_EQ(hook->GetManagerCount(), 0);
     EXPECT_FALSE(hook->IsHooked());
 
+    // Navigation set before the manager had a site registers once it is installed.
+    {
+        CXTPDockingPaneManager early;
+        early.SetKeyboardNavigation(xtpPaneKeyboardUseAltF6);
+        EXPECT_EQ(hook->GetManagerCount(), 0);
+        ASSERT_TRUE(early.InstallInFrame(frame));
+        EXPECT_TRUE(hook->IsRegistered(&early));
+        early.DestroyWindow();
+    }
+    EXPECT_EQ(hook->GetManagerCount(), 0);
+
     // A frame destroyed with its manager registered.
     frame->manager.SetKeyboardNavigation(xtpPaneKeyboardUseCtrlTab);
     EXPECT_TRUE(hook->IsRegistered(&frame->manager));
