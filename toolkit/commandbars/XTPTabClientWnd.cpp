@@ -11,6 +11,7 @@
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/docking/XTPTabPaintManager.h"
+#include "toolkit/foundation/XTPCmdTargetRef.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPToolTipContext.h"
@@ -35,24 +36,7 @@ constexpr int kTabClientMinGroupExtent = 20;
 constexpr int kTabClientMaxPendingPaints = 256;
 
 // Holds one reference on a tab while a loop or a move works on it.
-class TabClientItemRef {
-public:
-    explicit TabClientItemRef(CXTPTabManagerItem* item) : m_item(item)
-    {
-        if (m_item)
-            m_item->InternalAddRef();
-    }
-    TabClientItemRef(const TabClientItemRef&) = delete;
-    TabClientItemRef& operator=(const TabClientItemRef&) = delete;
-    ~TabClientItemRef()
-    {
-        if (m_item)
-            m_item->InternalRelease();
-    }
-
-private:
-    CXTPTabManagerItem* m_item;    // one reference
-};
+using TabClientItemRef = CXTPCmdTargetRef<CXTPTabManagerItem>;
 
 // Restores a BOOL on leaving the scope.
 class TabClientFlagScope {

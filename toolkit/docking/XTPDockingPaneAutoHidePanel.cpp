@@ -14,6 +14,7 @@
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "toolkit/docking/XTPTabPaintManager.h"
+#include "toolkit/foundation/XTPCmdTargetRef.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPPropExchange.h"
@@ -54,24 +55,7 @@ constexpr int AutoHideActionExpanded = 13;
 
 // Holds a reference on a command target for a scope: the owner may close or destroy things from
 // a notification handler.
-class AutoHideKeepAlive {
-public:
-    explicit AutoHideKeepAlive(CCmdTarget* target) : m_target(target)
-    {
-        if (m_target)
-            m_target->InternalAddRef();
-    }
-    AutoHideKeepAlive(const AutoHideKeepAlive&) = delete;
-    AutoHideKeepAlive& operator=(const AutoHideKeepAlive&) = delete;
-    ~AutoHideKeepAlive()
-    {
-        if (m_target)
-            m_target->InternalRelease();
-    }
-
-private:
-    CCmdTarget* m_target;
-};
+using AutoHideKeepAlive = CXTPCmdTargetRef<CCmdTarget>;
 
 CPoint AutoHidePointFromLParam(LPARAM lParam)
 {

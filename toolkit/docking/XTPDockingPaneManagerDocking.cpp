@@ -14,6 +14,7 @@
 #include "toolkit/docking/XTPDockingPaneMiniWnd.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
+#include "toolkit/foundation/XTPCmdTargetRef.h"
 
 #include <algorithm>
 #include <vector>
@@ -31,24 +32,7 @@ constexpr int DockOpsActionDockedBack = 9;
 constexpr LONG DockOpsFloatMinimum = 46;
 
 // Keeps a pane alive across owner notifications, which may close or release it.
-class DockOpsPaneHold {
-public:
-    explicit DockOpsPaneHold(CXTPDockingPane* pane) : m_pane(pane)
-    {
-        if (m_pane)
-            m_pane->InternalAddRef();
-    }
-    DockOpsPaneHold(const DockOpsPaneHold&) = delete;
-    DockOpsPaneHold& operator=(const DockOpsPaneHold&) = delete;
-    ~DockOpsPaneHold()
-    {
-        if (m_pane)
-            m_pane->InternalRelease();
-    }
-
-private:
-    CXTPDockingPane* m_pane;    // a reference held
-};
+using DockOpsPaneHold = CXTPCmdTargetRef<CXTPDockingPane>;
 
 BOOL DockOpsIsMovable(const CXTPDockingPaneBase* object)
 {

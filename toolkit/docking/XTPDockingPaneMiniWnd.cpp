@@ -6,6 +6,7 @@
 #include "toolkit/docking/XTPDockingPanePaintManager.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
+#include "toolkit/foundation/XTPCmdTargetRef.h"
 #include "toolkit/foundation/XTPPropExchange.h"
 #include "framework/window/Dc.h"
 #include "framework/window/WinThread.h"
@@ -46,16 +47,7 @@ constexpr int MiniWndKeepOnScreen = 10;     // pixels that stay on the work area
 constexpr UINT MiniWndHideStringId = 61457; // "&Hide"
 
 // Keeps a command target alive while owner notifications may release it.
-class MiniWndHold {
-public:
-    explicit MiniWndHold(CCmdTarget* target) : m_target(target) { m_target->InternalAddRef(); }
-    MiniWndHold(const MiniWndHold&) = delete;
-    MiniWndHold& operator=(const MiniWndHold&) = delete;
-    ~MiniWndHold() { m_target->InternalRelease(); }
-
-private:
-    CCmdTarget* m_target;    // a reference held
-};
+using MiniWndHold = CXTPCmdTargetRef<CCmdTarget>;
 
 }    // namespace
 

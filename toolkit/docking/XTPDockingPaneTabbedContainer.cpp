@@ -6,6 +6,7 @@
 #include "toolkit/docking/XTPDockingPanePaintManager.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPTabPaintManager.h"
+#include "toolkit/foundation/XTPCmdTargetRef.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPPropExchange.h"
@@ -18,24 +19,7 @@ namespace {
 
 // Holds a reference on a command target for a scope: owner notifications may close panes or
 // destroy containers while they run.
-class TabbedKeepAlive {
-public:
-    explicit TabbedKeepAlive(CCmdTarget* target) : m_target(target)
-    {
-        if (m_target)
-            m_target->InternalAddRef();
-    }
-    TabbedKeepAlive(const TabbedKeepAlive&) = delete;
-    TabbedKeepAlive& operator=(const TabbedKeepAlive&) = delete;
-    ~TabbedKeepAlive()
-    {
-        if (m_target)
-            m_target->InternalRelease();
-    }
-
-private:
-    CCmdTarget* m_target;
-};
+using TabbedKeepAlive = CXTPCmdTargetRef<CCmdTarget>;
 
 CPoint TabbedPointFromLParam(LPARAM lParam)
 {

@@ -4,6 +4,7 @@
 #include "toolkit/docking/XTPTabManager.h"
 
 #include "toolkit/docking/XTPTabPaintManager.h"
+#include "toolkit/foundation/XTPCmdTargetRef.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPMarkupServices.h"
@@ -27,25 +28,7 @@ COLORREF GetColoredTabPaletteColor(COLORREF color)
 namespace {
 
 // Holds one reference on a tab for the length of a nested loop.
-class ItemRef {
-public:
-    explicit ItemRef(CXTPTabManagerItem* item) : m_item(item)
-    {
-        if (m_item)
-            m_item->InternalAddRef();
-    }
-    ItemRef(const ItemRef&) = delete;
-    ItemRef& operator=(const ItemRef&) = delete;
-    ~ItemRef()
-    {
-        if (m_item)
-            m_item->InternalRelease();
-    }
-    CXTPTabManagerItem* get() const { return m_item; }
-
-private:
-    CXTPTabManagerItem* m_item;    // one reference
-};
+using ItemRef = CXTPCmdTargetRef<CXTPTabManagerItem>;
 
 // Whether item is still a tab of manager (a dispatched message may have removed it).
 bool StillInStrip(const CXTPTabManager* manager, const CXTPTabManagerItem* item)
@@ -1053,7 +1036,7 @@ void CXTPTabManager::TrackReorder(HWND hwnd, CPoint point, CXTPTabManagerItem* i
     OnMouseMove(hwnd, point);
     // The remembered selection comes back only if it is still a tab here; the click below then
     // selects the dragged tab the ordinary way, so that hosts see a normal selection change.
-    m_pSelected = StillInStrip(this, remembered.get()) ? remembered.get() : nullptr;
+    m_pSelected = StillInStrip(this, remembered.Get()) ? remembered.Get() : nullptr;
     if (StillInStrip(this, item)) {
         OnItemClick(item);
         if (StillInStrip(this, item) && item->m_nIndex != oldIndex)

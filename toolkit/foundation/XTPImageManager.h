@@ -4,6 +4,7 @@
 // strips, and the bitmap block of the saved form. Everything that reads outside data checks it
 // against its real length before a byte is copied.
 
+#include "toolkit/foundation/XTPCmdTargetRef.h"
 #include "framework/CmdTarget.h"
 #include "framework/Object.h"
 
@@ -249,48 +250,6 @@ enum XTPImageState {
     xtpImageHot = 2,
     xtpImageChecked = 3,
     xtpImagePressed = 4,
-};
-
-// One reference to a reference-counted command target (the manager's icons and icon sets),
-// dropped when the holder dies or is reset. The constructor from a pointer adds a reference of
-// its own; Adopt takes over one the caller already owns (the count of 1 a new object starts with).
-template <class T>
-class CXTPCmdTargetRef {
-public:
-    CXTPCmdTargetRef() noexcept = default;
-    explicit CXTPCmdTargetRef(T* target) noexcept : m_p(target)
-    {
-        if (m_p)
-            m_p->InternalAddRef();
-    }
-    static CXTPCmdTargetRef Adopt(T* target) noexcept
-    {
-        CXTPCmdTargetRef ref;
-        ref.m_p = target;
-        return ref;
-    }
-    CXTPCmdTargetRef(const CXTPCmdTargetRef& other) noexcept : CXTPCmdTargetRef(other.m_p) {}
-    CXTPCmdTargetRef(CXTPCmdTargetRef&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
-    CXTPCmdTargetRef& operator=(CXTPCmdTargetRef other) noexcept
-    {
-        std::swap(m_p, other.m_p);
-        return *this;
-    }
-    ~CXTPCmdTargetRef() { Reset(); }
-
-    // Drops the reference; the object may be deleted by it.
-    void Reset() noexcept
-    {
-        if (T* target = std::exchange(m_p, nullptr))
-            target->InternalRelease();
-    }
-    T* Get() const noexcept { return m_p; }
-    T* operator->() const noexcept { return m_p; }
-    T& operator*() const noexcept { return *m_p; }
-    explicit operator bool() const noexcept { return m_p != nullptr; }
-
-private:
-    T* m_p = nullptr;
 };
 
 // Icons and icon sets are reference counted (count 1 when made; the last InternalRelease deletes
