@@ -2,9 +2,12 @@
 
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPTabManager.h"
+#include "toolkit/docking/XTPTabPaintManager.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPResourceManager.h"
+#include "framework/window/Dc.h"
 #include "framework/window/Wnd.h"
 
 namespace {
@@ -430,5 +433,21 @@ BOOL CXTPDockingPane::DoPropExchange(CXTPPropExchange* px)
     record.pDockingHolder = holderOf(docking);
     record.pLastHolder = holderOf(last);
     m_pLayout->GetPaneList().push_back(record);
+    return TRUE;
+}
+
+BOOL CXTPDockingPane::DrawTabIcon(const CXTPTabPaintManager* tabs, CDC* pDC, CPoint pt, CXTPTabManagerItem* item,
+                                  BOOL draw, const CSize& size)
+{
+    if (!item)
+        return TRUE;
+    if (!tabs || !tabs->m_bShowIcons)
+        return FALSE;
+    auto* pane = reinterpret_cast<CXTPDockingPane*>(item->GetData());
+    CXTPImageManagerIcon* icon = pane ? pane->GetIcon(size.cx) : nullptr;
+    if (!icon)
+        return FALSE;
+    if (draw)
+        icon->Draw(pDC->GetSafeHdc(), pt.x, pt.y, icon->GetNormalImage(), size.cx, size.cy);
     return TRUE;
 }

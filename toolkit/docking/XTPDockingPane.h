@@ -8,6 +8,9 @@
 #include "framework/String.h"
 
 class CXTPImageManagerIcon;
+class CXTPTabManagerItem;
+class CXTPTabPaintManager;
+class CDC;
 
 // Asked of a pane's client window for the colour of its tab (non-zero answers count).
 constexpr UINT WM_XTP_GETTABCOLOR = 0x28B9;
@@ -24,6 +27,11 @@ public:
     virtual CString GetTabCaption() const { return m_strTabCaption.IsEmpty() ? m_strTitle : m_strTabCaption; }
     virtual CString GetTooltip() const { return m_strTooltip; }
     virtual CXTPImageManagerIcon* GetIcon(int width) const;
+    // The icon of the pane behind a tab of a strip drawn by tabs, drawn at pt (or only measured
+    // without draw); FALSE when the strip shows no icons or the pane has none. Every strip that
+    // shows panes as tabs draws their icons this way.
+    static BOOL DrawTabIcon(const CXTPTabPaintManager* tabs, CDC* pDC, CPoint pt, CXTPTabManagerItem* item,
+                            BOOL draw, const CSize& size);
     virtual COLORREF GetTabColor() const;
     virtual void CopyFrom(CXTPDockingPane* source);
 

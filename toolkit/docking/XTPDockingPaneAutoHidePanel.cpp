@@ -248,18 +248,7 @@ void CXTPDockingPaneAutoHidePanel::RedrawControl(const RECT*, BOOL)
 BOOL CXTPDockingPaneAutoHidePanel::DrawIcon(CDC* pDC, CPoint pt, CXTPTabManagerItem* item, BOOL bDraw,
                                             CSize& szIcon) const
 {
-    if (!item)
-        return TRUE;
-    CXTPTabPaintManager* tabs = GetPaintManager();
-    if (!tabs || !tabs->m_bShowIcons)
-        return FALSE;
-    auto* pane = reinterpret_cast<CXTPDockingPane*>(item->GetData());
-    CXTPImageManagerIcon* icon = pane ? pane->GetIcon(szIcon.cx) : nullptr;
-    if (!icon)
-        return FALSE;
-    if (bDraw)
-        icon->Draw(pDC->GetSafeHdc(), pt.x, pt.y, icon->GetNormalImage(), szIcon.cx, szIcon.cy);
-    return TRUE;
+    return CXTPDockingPane::DrawTabIcon(GetPaintManager(), pDC, pt, item, bDraw, szIcon);
 }
 
 int CXTPDockingPaneAutoHidePanel::GetPosition() const
