@@ -182,6 +182,26 @@ bool WaitForClickCapture(DWORD thread, HWND window, bool held)
     return HoldsCapture(thread, window) == held;
 }
 
+// Lets the window's thread take its queued messages round by round until it reports window as its
+// focus. The focus and activation that the replay asks for reach the program's thread as messages
+// of their own, and a dialog that is activated late puts its remembered focus back, which takes the
+// capture from a control in the middle of a click. False when the rounds run out (a control that
+// takes no focus), the thread hangs or the window is gone; the click then goes ahead as it is.
+bool WaitForClickFocus(DWORD thread, HWND window)
+{
+    for (int round = 0; round < kClickRounds; ++round) {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        if (GetGUIThreadInfo(thread, &info) && info.hwndFocus == window)
+            return true;
+        DWORD_PTR ignored = 0;
+        if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                                 kRemoteMessageTimeoutMs, &ignored))
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
 CString MsgActionKindName(int kind)
@@ -286,11 +306,14 @@ bool CScriptActions::ActOnWindow(CMsgAction& action, CString& outcome)
 // control's thread reports the control as its capture (the press was taken) before it posts the
 // release, and until it no longer does (the release was taken) before the step ends. Both waits
 // go by the thread's own progress, never by the clock, so a slow program is waited for; a control
-// that never captures costs a few round trips and is then clicked as before.
+// that never captures costs a few round trips and is then clicked as before. For the same reason
+// the press waits until the focus the step gave the control has arrived: the activation of the
+// control's dialog may otherwise come after the press and move the focus back to where it was.
 void CScriptActions::ClickControl(const CMsgAction& action)
 {
     HWND window = m_hCurrentWnd;
     const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    (void)WaitForClickFocus(thread, window);
     PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(action));
     SendRemote(window, WM_USER, 0, 0);
     const bool pressed = WaitForClickCapture(thread, window, true);
