@@ -169,8 +169,10 @@ void CXTPDockingPaneSidePanel::AddContainer(CXTPDockingPaneBase* container)
     CreateContainer();
     m_lstPanes.push_back(container);
     container->SetParentContainer(this);
-    container->SetDockingSite(this);
     container->OnParentContainerChanged(this);
+    // (after the parent change, which hands the group its parent's site: the panel's own site is
+    // the frame, while the group lives inside the panel)
+    container->SetDockingSite(this);
     auto* group = static_cast<CXTPDockingPaneTabbedContainer*>(container);
     // The panel draws the caption; the group's own would repeat it.
     group->SetShowCaption(FALSE);

@@ -81,7 +81,7 @@ protected:
     }
 };
 
-// The frame at rect with panes of the ids, each docked on its own at the left, titled
+// The frame at rect with panes of the ids in one tab group docked at the left, titled
 // "Pane <id>", shown in front.
 class DockingFrameTest : public ::testing::Test {
 protected:
@@ -99,10 +99,15 @@ protected:
         frame = new CDockingTestFrame();
         ASSERT_TRUE(frame->Create(nullptr, L"Docking tests", WS_OVERLAPPEDWINDOW, rect, nullptr, nullptr, 0, &context));
         ASSERT_TRUE(Manager().InstallInFrame(frame));
+        CXTPDockingPane* first = nullptr;
         for (int id : ids) {
             CXTPDockingPane* pane = Manager().CreatePane(id, CRect(0, 0, 160, 120), xtpPaneDockLeft);
             ASSERT_NE(pane, nullptr);
             pane->SetTitle(CString(L"Pane ") + CString(std::to_wstring(id).c_str()));
+            if (first)
+                Manager().AttachPane(pane, first);
+            else
+                first = pane;
         }
         frame->InitialUpdateFrame(doc, TRUE);
         frame->ShowWindow(SW_SHOW);

@@ -154,10 +154,13 @@ TEST_F(SidePanelTest, OverlappingPanelsArePushedAside)
         CRect first;       // made first
         CRect second;      // made second: keeps its place
         CRect firstAfter;  // where the first one ends
+        CRect moved;       // the first one moved again, onto the second
     };
     const PushCase cases[] = {
-        {"pushed back", CRect(200, 0, 400, 100), CRect(300, 0, 450, 120), CRect(100, 0, 300, 100)},
-        {"pushed forward", CRect(100, 0, 300, 100), CRect(50, 0, 150, 120), CRect(150, 0, 350, 100)},
+        {"pushed back", CRect(200, 0, 400, 100), CRect(300, 0, 450, 120), CRect(100, 0, 300, 100),
+         CRect(320, 0, 520, 100)},
+        {"pushed forward", CRect(100, 0, 300, 100), CRect(50, 0, 150, 120), CRect(150, 0, 350, 100),
+         CRect(130, 0, 330, 100)},
     };
     for (const PushCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,7 +175,7 @@ TEST_F(SidePanelTest, OverlappingPanelsArePushedAside)
         EXPECT_EQ(first->GetOrder() < second->GetOrder(), c.firstAfter.left < c.second.left);
 
         // The first one moved onto the second: now the second gives way.
-        const CRect moved(c.second.left + 20, 0, c.second.left + 20 + c.first.Width(), c.first.Height());
+        const CRect moved = c.moved;
         first->SetPanelPosition(xtpPaneDockBottom, moved);
         Settle();
         const CRect firstNow = PanelRect(first);
@@ -194,16 +197,19 @@ TEST_F(SidePanelTest, OverlappingPanelsArePushedAside)
 // lengths they asked for.
 TEST_F(SidePanelTest, PanelsLongerThanTheEdgeShrinkToFit)
 {
-    const int length = Area().Width() / 2;
-    const int asked[] = {length, length, length / 2};
     std::vector<CXTPDockingPaneSidePanel*> panels;
-    int at = 0;
-    int id = 4000;
-    for (int want : asked) {
-        CXTPDockingPaneSidePanel* panel = MakePanel(id++, xtpPaneDockTop, CRect(at, 0, at + want, 100));
+    for (int id : {4000, 4001, 4002}) {
+        CXTPDockingPaneSidePanel* panel = MakePanel(id, xtpPaneDockTop, CRect(0, 0, 100, 100));
         ASSERT_NE(panel, nullptr);
         panels.push_back(panel);
-        at += want;
+    }
+    // The lengths asked for once the view's place is final, in list order again.
+    const int length = Area().Width() / 2;
+    const int asked[] = {length, length, length / 2};
+    int at = 0;
+    for (size_t i = 0; i < panels.size(); ++i) {
+        panels[i]->SetPanelPosition(xtpPaneDockTop, CRect(at, 0, at + asked[i], 100));
+        at += asked[i];
     }
     Settle();
     const int total = asked[0] + asked[1] + asked[2];
@@ -250,19 +256,22 @@ TEST_F(SidePanelTest, BottomPanelSizesOnItsFreeEdgesOnly)
 
     struct DragCase {
         const char* what;
-        CPoint press;    // client point of the panel
+        CPoint press;    // client point of the panel, in fractions of 2 (0 start, 1 middle, 2 end)
         CSize move;
         CRect expected;  // relative to the rectangle before the drag
     };
     const DragCase drags[] = {
-        {"top edge up", CPoint(w / 2, 1), CSize(0, -40), CRect(0, -40, 0, 0)},
-        {"left edge left", CPoint(1, h / 2), CSize(-30, 0), CRect(-30, 0, 0, 0)},
-        {"right edge right", CPoint(w - 2, h / 2), CSize(35, 0), CRect(0, 0, 35, 0)},
+        {"top edge up", CPoint(1, 0), CSize(0, -40), CRect(0, -40, 0, 0)},
+        {"left edge left", CPoint(0, 1), CSize(-30, 0), CRect(-30, 0, 0, 0)},
+        {"right edge right", CPoint(2, 1), CSize(35, 0), CRect(0, 0, 35, 0)},
     };
     for (const DragCase& drag : drags) {
         SCOPED_TRACE(drag.what);
         start = PanelRect(panel);
-        const CPoint from = ScreenPoint(panel, drag.press);
+        // One pixel inside the border at the end, its middle along it.
+        auto at = [](int fraction, int size) { return fraction == 0 ? 1 : fraction == 1 ? size / 2 : size - 2; };
+        const CPoint from =
+            ScreenPoint(panel, CPoint(at(drag.press.x, start.Width()), at(drag.press.y, start.Height())));
         const CPoint to = from + drag.move;
         CRect want = start;
         want.left += drag.expected.left;
