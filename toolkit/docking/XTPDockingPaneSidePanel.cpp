@@ -8,6 +8,8 @@
 #include "toolkit/foundation/XTPCmdTargetRef.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPPropExchange.h"
+#include "toolkit/foundation/XTPResourceManager.h"
+#include "toolkit/foundation/XTPToolTipContext.h"
 #include "framework/window/Dc.h"
 
 #include <algorithm>
@@ -925,8 +927,26 @@ void CXTPDockingPaneSidePanel::ClosePanes()
     }
 }
 
+INT_PTR CXTPDockingPaneSidePanel::OnToolHitTest(CPoint point, tagTOOLINFOW* ti) const
+{
+    for (CXTPDockingPaneCaptionButton* button : m_arrCaptionButtons) {
+        if (!button->IsVisible() || !button->GetRect().PtInRect(point))
+            continue;
+        if (ti) {
+            const CString text = GetResourceManager()->LoadString(static_cast<UINT>(button->GetID()));
+            CXTPToolTipContext::SetToolInfo(ti, m_hWnd, static_cast<UINT_PTR>(button->GetID()), button->GetRect(), text);
+        }
+        return button->GetID();
+    }
+    return -1;
+}
+
 LRESULT CXTPDockingPaneSidePanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (CXTPDockingPaneManager* manager = GetManager()) {
+        if (CXTPToolTipContext* tips = manager->GetToolTipContext())
+            tips->RelayMouseMessage(this, message, wParam, lParam);
+    }
     const CPoint point(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
     switch (message) {
     case WM_PAINT:

@@ -82,6 +82,8 @@ public:
     static void ArrangeRecords(std::vector<SidePanelRecord>& records, int areaLength);
 
     void RecalcLayout(BOOL notify = TRUE) override;
+    // Tips: a caption button's name over the button.
+    INT_PTR OnToolHitTest(CPoint point, tagTOOLINFOW* ti) const override;
 
     int m_direction = 3;        // 0 left, 1 right, 2 top, 3 bottom edge
     int m_nOrder = 0;           // rank on its edge after the last layout

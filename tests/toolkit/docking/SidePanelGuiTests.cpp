@@ -28,6 +28,16 @@ std::string SideRectText(const CRect& rect)
            ", " + std::to_string(rect.bottom) + ")";
 }
 
+// Posts WM_QUIT (code 7) once the window holds the capture, that is once its loop runs.
+constexpr UINT_PTR SidePanelQuitTimer = 0x5151;
+VOID CALLBACK SidePanelQuitWhenCaptured(HWND window, UINT, UINT_PTR id, DWORD)
+{
+    if (::GetCapture() == window) {
+        ::KillTimer(window, id);
+        ::PostQuitMessage(7);
+    }
+}
+
 class SidePanelTest : public dockingtests::DockingFrameTest {
 protected:
     void SetUp() override { MakeFrame(CRect(20, 20, 780, 600), {4000, 4001, 4002, 4003}); }
@@ -309,16 +319,11 @@ TEST_F(SidePanelTest, SizingLoopEndsOnQuitAndPostsItAgain)
     const CRect start = PanelRect(panel);
     ASSERT_TRUE(MovePointerTo(ScreenPoint(panel, CPoint(start.Width() / 2, 1))));
     // The quit is posted once the loop holds the capture; the button stays down meanwhile.
-    ::SetTimer(panel->m_hWnd, 0x5151, 50, [](HWND window, UINT, UINT_PTR id, DWORD) {
-        if (::GetCapture() == window) {
-            ::KillTimer(window, id);
-            ::PostQuitMessage(7);
-        }
-    });
+    ::SetTimer(panel->m_hWnd, SidePanelQuitTimer, 50, SidePanelQuitWhenCaptured);
     ASSERT_TRUE(testsupport::PressButton(testsupport::MouseButton::Left, true));
     MSG quit{};
     const bool sawQuit = PumpUntil([&] { return ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0; });
-    ::KillTimer(panel->m_hWnd, 0x5151);
+    ::KillTimer(panel->m_hWnd, SidePanelQuitTimer);
     ASSERT_TRUE(testsupport::PressButton(testsupport::MouseButton::Left, false));
     EXPECT_TRUE(sawQuit);
     EXPECT_EQ(quit.wParam, 7u);
