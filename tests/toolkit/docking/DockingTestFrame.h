@@ -1,7 +1,7 @@
 #pragma once
 // A frame with a view and a pane manager for the docking GUI tests: the owner gives every pane a
-// list box, records the owner's actions (activation left out) and vetoes one action of one pane
-// while told to. Include it in one source of a test program: it defines the document and view
+// list box, records the owner's actions (activation left out) and context-menu requests, and
+// vetoes one action of one pane while told to. Include it in one source of a test program: it defines the document and view
 // classes.
 #include "toolkit/docking/XTPDockingPane.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
@@ -54,6 +54,7 @@ class CDockingTestFrame : public CFrameWnd {
 public:
     CXTPDockingPaneManager manager;
     std::vector<ActionRecord> records;
+    std::vector<XTP_DOCKINGPANE_CLICK> menus;    // the context-menu requests, in order
     int vetoAction = -1;
     int vetoPane = 0;    // 0: every pane
 
@@ -68,6 +69,8 @@ protected:
                 pane->AttachWindow(::CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | LBS_NOTIFY, 0, 0, 10, 10, m_hWnd,
                                                      nullptr, ::GetModuleHandleW(nullptr), nullptr));
             }
+        } else if (wParam == XTP_DPN_CONTEXTMENU) {
+            menus.push_back(*reinterpret_cast<XTP_DOCKINGPANE_CLICK*>(lParam));
         } else if (wParam == XTP_DPN_ACTION) {
             auto* record = reinterpret_cast<XTP_DOCKINGPANE_ACTION*>(lParam);
             if (record->action == xtpPaneActionActivated || record->action == xtpPaneActionDeactivated)

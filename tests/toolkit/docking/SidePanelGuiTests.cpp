@@ -399,6 +399,41 @@ TEST_F(SidePanelTest, PinCollapsesToTheCaptionAndHoverExpands)
     EXPECT_EQ(frame->records, expected);
 }
 
+// The caption: a right click asks the owner for the panel's menu at the point; a double click
+// floats the panel's group, the panel going with its last pane.
+TEST_F(SidePanelTest, CaptionClicksAskForTheMenuAndFloatTheGroup)
+{
+    CXTPDockingPaneSidePanel* panel = MakePanel(4000, xtpPaneDockLeft, CRect(0, 30, 180, 280));
+    ASSERT_NE(panel, nullptr);
+    CRect client;
+    ::GetClientRect(panel->m_hWnd, &client);
+    const CRect strip = Manager().GetPaintManager()->GetSidePanelCaptionRect(client, xtpPaneDockLeft);
+    const CPoint onStrip(strip.CenterPoint().x, strip.top + strip.Height() / 3);
+    ::UpdateWindow(panel->m_hWnd);
+    for (int id : {XTP_IDS_DOCKINGPANE_CLOSE, XTP_IDS_DOCKINGPANE_AUTOHIDE})
+        ASSERT_FALSE(panel->FindCaptionButton(id)->GetRect().PtInRect(onStrip)) << "a button lies on the point";
+    const CPoint screen = ScreenPoint(panel, onStrip);
+
+    ASSERT_TRUE(ClickAt(screen, testsupport::MouseButton::Right));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->menus.empty(); }));
+    ASSERT_EQ(frame->menus.size(), 1u);
+    EXPECT_EQ(frame->menus[0].pPane, Pane(4000));
+    EXPECT_EQ(frame->menus[0].pContainer, static_cast<CXTPDockingPaneBase*>(panel));
+    EXPECT_EQ(CPoint(frame->menus[0].pt), screen);
+
+    frame->records.clear();
+    PumpUntil([] { return false; }, ::GetDoubleClickTime() + 50);
+    ASSERT_TRUE(ClickAt(screen));
+    ASSERT_TRUE(ClickAt(screen));
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return Layout()->GetObjectSide(Pane(4000)) == 4;
+    }));
+    // The first press asks whether the caption may be dragged; the second is the double click.
+    EXPECT_EQ(frame->records, (std::vector<ActionRecord>{{17, 4000}, {0, 4000}, {1, 4000}}));
+    EXPECT_FALSE(::IsWindow(panel->GetSafeHwnd()));
+}
+
 // Every theme draws the panel on screen: its frame line, the fill between the frame and the
 // group, and, where the theme fills it, the start of the caption strip.
 TEST_F(SidePanelTest, EveryThemeDrawsThePanelOnScreen)
