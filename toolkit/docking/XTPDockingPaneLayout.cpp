@@ -4,6 +4,7 @@
 #include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
 #include "toolkit/docking/XTPDockingPaneMiniWnd.h"
+#include "toolkit/docking/XTPDockingPaneSidePanel.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "toolkit/foundation/XTPProfileExchange.h"
@@ -132,6 +133,8 @@ int CXTPDockingPaneLayout::GetObjectSide(CXTPDockingPaneBase* object) const
             return -1;
         if (parent->GetType() == xtpPaneTypeAutoHidePanel)
             return static_cast<CXTPDockingPaneAutoHidePanel*>(parent)->GetDirection();
+        if (parent->GetType() == xtpPaneTypeSidePanel)
+            return static_cast<CXTPDockingPaneSidePanel*>(parent)->GetDirection();
         if (parent->GetType() == xtpPaneTypeSplitterContainer && m_pClient && parent->ContainsPane(m_pClient)) {
             auto* splitter = static_cast<CXTPDockingPaneSplitterContainer*>(parent);
             const CXTPDockingPaneBaseList& children = splitter->GetPanes();
@@ -186,6 +189,13 @@ void CXTPDockingPaneLayout::RecalcLayout(CWnd* frame, CRect rect, AFX_SIZEPARENT
         m_pClient->OnSizeParent(frame, rect, params);
     if (m_pTopContainer)
         m_pTopContainer->OnSizeParent(frame, rect, params);
+    // Side panels lie over the view's place, inside the inset, once that place is known.
+    if (params && params->hDWP && m_pManager) {
+        CRect area(params->rect);
+        const CRect& inset = m_pManager->m_rcSideDockingMargin;
+        area.DeflateRect(inset.left, inset.top, inset.right, inset.bottom);
+        CXTPDockingPaneSidePanel::RepositionSidePanels(m_pManager, frame, area);
+    }
 }
 
 void CXTPDockingPaneLayout::Copy(CXTPDockingPaneLayout* source)
@@ -449,6 +459,11 @@ void CXTPDockingPaneLayout::Normalize()
                 const auto* group = static_cast<CXTPDockingPaneBaseContainer*>(node);
                 // A group that still holds panes is never dropped, record or not.
                 if (used.count(node) || !group->GetPanes().empty())
+                    continue;
+                drop(node);
+                dropped = true;
+            } else if (node->GetType() == xtpPaneTypeSidePanel) {
+                if (!static_cast<CXTPDockingPaneSidePanel*>(node)->GetPanes().empty())
                     continue;
                 drop(node);
                 dropped = true;

@@ -4,6 +4,7 @@
 #include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneMiniWnd.h"
+#include "toolkit/docking/XTPDockingPaneSidePanel.h"
 #include "toolkit/docking/XTPDockingPaneTheme.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -109,6 +110,8 @@ CXTPDockingPaneBase* CXTPDockingPaneManager::CreatePaneObject(int type, CXTPDock
         return new CXTPDockingPaneMiniWnd(layout);
     case xtpPaneTypeAutoHidePanel:
         return new CXTPDockingPaneAutoHidePanel(layout);
+    case xtpPaneTypeSidePanel:
+        return new CXTPDockingPaneSidePanel(layout);
     default:
         return nullptr;
     }
@@ -162,8 +165,12 @@ void CXTPDockingPaneManager::RedrawPanes()
             if (site->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
                 static_cast<CFrameWnd*>(site)->DelayRecalcLayout();
         }
-        if (CXTPDockingPaneBase* container = pane->GetContainer())
+        if (CXTPDockingPaneBase* container = pane->GetContainer()) {
             container->Invalidate();
+            // A side panel draws the caption of the group it holds.
+            if (CXTPDockingPaneBase* holder = container->GetContainer(); holder && holder->GetType() == xtpPaneTypeSidePanel)
+                holder->Invalidate();
+        }
     }
 }
 
@@ -352,6 +359,8 @@ void CXTPDockingPaneManager::ShowPane(CXTPDockingPane* pane, BOOL activate)
         }
         if (parent->GetType() == xtpPaneTypeTabbedContainer)
             static_cast<CXTPDockingPaneTabbedContainer*>(parent)->SelectPane(pane, activate, TRUE);
+        if (holder && holder->GetType() == xtpPaneTypeSidePanel)
+            static_cast<CXTPDockingPaneSidePanel*>(holder)->Expand();
     } else {
         // A closed pane goes back to the tab group it was last in; a holder that is gone or is
         // no tab group leaves it closed rather than guessing a place.

@@ -99,8 +99,9 @@ public:
     // Moves the panes of object into target's tab group (a pane target stands for its group).
     // Nothing for a target that is no tab group of this layout, or lies inside object.
     void AttachPane(CXTPDockingPaneBase* object, CXTPDockingPaneBase* target);
-    // Puts object into a side panel at direction and rect (screen). No side panels in this
-    // build: the object stays where it is and the answer is null.
+    // Puts the panes of object into a new side panel at direction, rect relative to the docking
+    // area (the view's place shrunk by the side-docking inset). Null, with nothing moved, when
+    // the object holds no panes or no panel could be made.
     CXTPDockingPaneBase* CreateSidePanel(CXTPDockingPaneBase* object, int direction, CRect rect);
     // Sends a docked pane to holder (or floats it) and a floating or hidden one back to holder,
     // asking the owner first; FALSE when refused, cancelled or not possible.
@@ -191,6 +192,7 @@ public:
     int m_captionDirection = 0;
     int m_nTabCloseButtons = 0;
     BOOL m_bShowAutoHideScrollButtons = FALSE;    // auto-hide panels scroll their tab groups
+    CRect m_rcSideDockingMargin = CRect(0, 0, 0, 0);    // side panels keep this far inside the view's place
 
     // ---- Floating windows ----
     // Switches every floating window between its drawn frame and the system's.

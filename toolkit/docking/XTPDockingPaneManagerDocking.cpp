@@ -12,6 +12,7 @@
 #include "toolkit/docking/XTPDockingPane.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneMiniWnd.h"
+#include "toolkit/docking/XTPDockingPaneSidePanel.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "toolkit/foundation/XTPCmdTargetRef.h"
@@ -229,11 +230,20 @@ CXTPDockingPaneBase* CXTPDockingPaneManager::FloatPane(CXTPDockingPaneBase* obje
     return mini;
 }
 
-CXTPDockingPaneBase* CXTPDockingPaneManager::CreateSidePanel(CXTPDockingPaneBase* object, int, CRect)
+CXTPDockingPaneBase* CXTPDockingPaneManager::CreateSidePanel(CXTPDockingPaneBase* object, int direction, CRect rect)
 {
-    // Side panels do not exist in this build: the object stays where it is.
-    (void)object;
-    return nullptr;
+    if (!m_pLayout || !object || object->GetLayout() != m_pLayout || !DockOpsIsMovable(object) ||
+        direction < xtpPaneDockLeft || direction > xtpPaneDockBottom)
+        return nullptr;
+    auto* panel = static_cast<CXTPDockingPaneSidePanel*>(CreatePaneObject(xtpPaneTypeSidePanel, m_pLayout));
+    if (!panel)
+        return nullptr;
+    if (!panel->Init(object, direction, rect))
+        return nullptr;    // left without content: the layout's Normalize collects it
+    UpdateHolders();
+    m_hwndLastFocus = nullptr;
+    RecalcFrameLayout(nullptr, TRUE);
+    return panel;
 }
 
 void CXTPDockingPaneManager::AttachPane(CXTPDockingPaneBase* object, CXTPDockingPaneBase* target)

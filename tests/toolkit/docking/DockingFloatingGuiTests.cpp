@@ -19,6 +19,7 @@
 
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/toolkit/docking/DockingTestFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -31,71 +32,17 @@ using testsupport::ClickAt;
 using testsupport::ClickCentre;
 using testsupport::MovePointerTo;
 using testsupport::PumpUntil;
+using dockingtests::CDockingTestView;
 
 namespace {
 
 constexpr UINT FloatIdleMessage = 0x0363;    // the framework's idle update
 
-class CFloatApp : public CWinApp {
-public:
-    CFloatApp() : CWinApp(L"Floating Window Tests") {}
-};
-
-class CFloatDoc : public CDocument {
-    DECLARE_DYNCREATE(CFloatDoc)
-};
-IMPLEMENT_DYNCREATE(CFloatDoc, CDocument)
-
-class CFloatView : public CView {
-    DECLARE_DYNCREATE(CFloatView)
-public:
-    void OnDraw(CDC*) override {}
-};
-IMPLEMENT_DYNCREATE(CFloatView, CView)
-
-struct FloatRecord {
-    int action;
-    int pane;
-    bool operator==(const FloatRecord& other) const { return action == other.action && pane == other.pane; }
-};
-
-void PrintTo(const FloatRecord& record, std::ostream* out)
-{
-    *out << "{" << record.action << ", " << record.pane << "}";
-}
-
-// The owner: gives every pane a list box, records the actions (activation left out) and vetoes
-// one action of one pane while told to.
-class CFloatFrame : public CFrameWnd {
-public:
-    CXTPDockingPaneManager manager;
-    std::vector<FloatRecord> records;
-    int vetoAction = -1;
-    int vetoPane = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message != XTPWM_DOCKINGPANE_NOTIFY)
-            return CFrameWnd::WindowProc(message, wParam, lParam);
-        if (wParam == XTP_DPN_SHOWWINDOW) {
-            auto* pane = reinterpret_cast<CXTPDockingPane*>(lParam);
-            if (!pane->HasAttachedWindow()) {
-                pane->AttachWindow(::CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | LBS_NOTIFY, 0, 0, 10, 10, m_hWnd,
-                                                     nullptr, ::GetModuleHandleW(nullptr), nullptr));
-            }
-        } else if (wParam == XTP_DPN_ACTION) {
-            auto* record = reinterpret_cast<XTP_DOCKINGPANE_ACTION*>(lParam);
-            if (record->action == 14 || record->action == 15)
-                return 0;
-            const int id = record->pPane ? record->pPane->GetID() : 0;
-            if (record->action == vetoAction && (vetoPane == 0 || id == vetoPane))
-                record->bCancel = TRUE;
-            records.push_back({record->action, id});
-        }
-        return 0;
-    }
-};
+// The frame, its view and its owner's records are the docking tests' shared ones.
+using CFloatApp = dockingtests::CDockingTestApp;
+using CFloatDoc = dockingtests::CDockingTestDoc;
+using CFloatFrame = dockingtests::CDockingTestFrame;
+using FloatRecord = dockingtests::ActionRecord;
 
 class DockingFloatingTest : public ::testing::Test {
 protected:
@@ -108,7 +55,7 @@ protected:
         ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
         auto* doc = new CFloatDoc();
         CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(CFloatView);
+        context.m_pNewViewClass = RUNTIME_CLASS(CDockingTestView);
         context.m_pCurrentDoc = doc;
         frame = new CFloatFrame();
         ASSERT_TRUE(frame->Create(nullptr, L"Floating windows", WS_OVERLAPPEDWINDOW, CRect(20, 20, 700, 560), nullptr,

@@ -555,7 +555,7 @@ TEST_F(DamagedLayoutTest, EachLoadsFalseOrASoundTreeAndFailuresLeaveTheFrameAlon
         {"no summary count", [](Fixture& f) { RemoveFixtureValue(f, "Summary", "Panes"); }, FALSE},
         {"unknown type", [](Fixture& f) { SetFixtureValue(f, "Pane-2", "Type", "9"); }, FALSE},
         {"floating frame not made yet", [](Fixture& f) { SetFixtureValue(f, "Pane-2", "Type", "3"); }, FALSE},
-        {"side panel not made yet", [](Fixture& f) { SetFixtureValue(f, "Pane-2", "Type", "6"); }, FALSE},
+        {"a pane's section read as a side panel", [](Fixture& f) { SetFixtureValue(f, "Pane-2", "Type", "6"); }, FALSE},
         {"pane id 0", [](Fixture& f) { SetFixtureValue(f, "Pane-1", "ID", "0"); }, FALSE},
         {"pane id negative", [](Fixture& f) { SetFixtureValue(f, "Pane-2", "ID", "-4"); }, FALSE},
         {"child naming nothing", [](Fixture& f) { SetFixtureValue(f, "Pane-3", "Pane-2", "77"); }, FALSE},
