@@ -531,7 +531,9 @@ void CXTPDockingPaneContext::Drop()
         CRect rect = m_rectContainer;
         const CRect client = layout->m_pClient->GetScreenRect();
         rect.OffsetRect(-client.left, -client.top);
-        manager->CreateSidePanel(m_pPane, m_containDirection, rect);
+        // Only a panel that was made is reported as a docking.
+        if (!manager->CreateSidePanel(m_pPane, m_containDirection, rect))
+            return;
         action = DragCtxActionDocked;
     } else if (m_pContainer) {
         manager->DockPane(m_pPane, manager->MirrorDirection(m_containDirection), m_pContainer);
@@ -1016,10 +1018,11 @@ void CXTPDockingPaneContext::FloatAtOnce()
     if (rect.top < work.top)
         rect.OffsetRect(0, work.top - rect.top);
     m_rectDragFrame = rect;
+    // (listed first: a tab group moves its panes into a new group and is left empty)
+    const CXTPDockingPaneBaseList panes = PanesOfObject();
     auto* floating = static_cast<CXTPDockingPaneMiniWnd*>(m_pManager->FloatPane(m_pPane, rect));
     if (!floating)
         return;
-    const CXTPDockingPaneBaseList panes = PanesOfObject();
     m_pManager->RecalcFrameLayout(nullptr, FALSE);
     floating->RecalcLayout();
     m_pPane = floating->GetTopContainer();

@@ -369,6 +369,82 @@ TEST_F(DockingDragTest, SmallMovesEscapeAndAStolenCaptureLeaveTheLayoutAlone)
     EXPECT_FALSE(Context()->GetState().screenDCHeld);
 }
 
+TEST_F(DockingDragTest, APaneClosedDuringTheDragIsNotDropped)
+{
+    // A timer of the owner's closes the dragged pane while the drag shows a place for it.
+    static CXTPDockingPaneManager* s_manager = nullptr;
+    static std::atomic<bool> s_ready{false};
+    s_manager = &Manager();
+    s_ready = false;
+    ::SetTimer(frame->m_hWnd, 0x52, 20, [](HWND window, UINT, UINT_PTR id, DWORD) {
+        if (!s_ready)
+            return;
+        ::KillTimer(window, id);
+        s_manager->ClosePane(s_manager->FindPaneById(4000));
+    });
+    const CRect view = ClientScreen();
+    moves.clear();
+    ASSERT_TRUE(MovePointerTo(CaptionPoint(4000)));
+    ASSERT_TRUE(HoldLeftButtonWhile(frame->m_hWnd, [&] {
+        MovePointerTo(view.CenterPoint());
+        MovePointerTo(CPoint(view.right - 8, view.CenterPoint().y));
+        s_ready = true;
+        DragTestWait([&] { return Pane(4000)->GetContainer() == nullptr; });
+    }));
+    Idle();
+    ASSERT_FALSE(moves.empty());
+    EXPECT_TRUE(moves.back().state.target != nullptr);
+    EXPECT_EQ(Pane(4000)->GetContainer(), nullptr);
+    EXPECT_TRUE(frame->Only({DragTestFloated, DragTestDocked, DragTestAttached}).empty());
+    EXPECT_FALSE(Context()->GetState().screenDCHeld);
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+TEST_F(DockingDragTest, ShowContentsFloatsThePaneAtOnceAndMovesItsWindow)
+{
+    Manager().m_bShowContentsWhileDragging = TRUE;
+    std::vector<HWND> floatingDuringDrag;
+    auto recordMove = Context()->m_fnMoved;
+    Context()->m_fnMoved = [&](const CXTPDockingPaneContext& context) {
+        recordMove(context);
+        CXTPDockingPaneMiniWnd* floating = FloatingFrameOf(4000);
+        floatingDuringDrag.push_back(floating ? floating->m_hWnd : nullptr);
+    };
+    const CPoint mid = ClientScreen().CenterPoint();
+    Drag(CaptionPoint(4000), {CPoint(mid.x - 40, mid.y), mid, CPoint(mid.x + 30, mid.y + 20)});
+    ASSERT_GE(floatingDuringDrag.size(), 3u);
+    // Floating from the first move on, in one window that followed the pointer.
+    ASSERT_NE(floatingDuringDrag.front(), nullptr);
+    for (HWND window : floatingDuringDrag)
+        EXPECT_EQ(window, floatingDuringDrag.front());
+    EXPECT_EQ(ScreenRectOf(floatingDuringDrag.front()), moves.back().state.dragRect);
+    // The inverted frame is gone while the window itself moves.
+    EXPECT_FALSE(moves.back().state.screenDCHeld);
+    EXPECT_EQ(frame->Only({DragTestFloated}),
+              (std::vector<ActionRecord>{{DragTestFloated, FALSE, 4000, nullptr, 0},
+                                         {DragTestFloated, FALSE, 4000, nullptr, -1}}));
+}
+
+TEST_F(DockingDragTest, AGhostNearTheViewsEdgeProposesASidePanelThere)
+{
+    Manager().m_bSideDocking = TRUE;
+    Manager().m_rcSideDockingMargin = CRect(0, 0, 0, 0);
+    const CRect view = ClientScreen();
+    const CPoint from = CaptionPoint(4000);
+    // The ghost (pane 4000's docking size at its group's corner) moves with the pointer: its
+    // left edge 4 pixels inside the view's, its top well inside.
+    const CPoint shift(view.left + 4 - GroupScreen(4000).left, view.top + 60 - GroupScreen(4000).top);
+    Drag(from, {CPoint(from.x + shift.x / 2, from.y + shift.y / 2), from + shift});
+    ASSERT_FALSE(moves.empty());
+    const CXTPDockingPaneContext::State& last = moves.back().state;
+    EXPECT_TRUE(last.sideTarget);
+    EXPECT_EQ(last.target, Layout()->m_pClient);
+    EXPECT_EQ(last.direction, xtpPaneDockLeft);
+    CRect proposal = last.dragRect;
+    proposal.OffsetRect(view.left - proposal.left, 0);
+    EXPECT_EQ(last.targetRect, proposal);
+}
+
 TEST_F(DockingDragTest, AltMinusMoveArrowsAndEnterDragByKeyboard)
 {
     Manager().SetKeyboardNavigation(xtpPaneKeyboardUseAltMinus);
