@@ -192,6 +192,7 @@ TEST_F(DockingDragTest, MouseDragsDockAttachAndFloatAsThePreviewShowed)
         int moved;       // the pane whose group is checked
         Proof proof;
         std::function<std::vector<ActionRecord>(DockingDragTest&)> actions;
+        std::function<bool(const XTP_DOCKINGPANE_ACTION&)> veto = nullptr;
     };
     auto viewRightEdge = [](DockingDragTest& t) {
         const CRect view = t.ClientScreen();
@@ -254,6 +255,16 @@ TEST_F(DockingDragTest, MouseDragsDockAttachAndFloatAsThePreviewShowed)
          },
          "H[V[H[T(4000),V[T(4001),C]]],T(4002,4003)]", 4001, Proof::DockedWhereShown,
          [&](DockingDragTest& t) { return std::vector<ActionRecord>{{DragTestDocked, FALSE, 4001, client(t), 2}}; }},
+        {"stickers: a vetoed direction has no arrow, and letting go where it would be floats", 4001, false, false, TRUE,
+         TRUE, 0,
+         [](DockingDragTest& t) {
+             const CPoint mid = t.ClientScreen().CenterPoint();
+             const CPoint cross(mid.x - 44, mid.y - 44);
+             return std::vector<CPoint>{CPoint(mid.x + 20, mid.y + 60), mid, CPoint(cross.x + 44, cross.y + 15)};
+         },
+         "H[V[H[T(4000),C],T()],T(4002,4003)]", 4001, Proof::FloatingWhereShown,
+         [](DockingDragTest&) { return std::vector<ActionRecord>{{DragTestFloated, FALSE, 4001, nullptr, -1}}; },
+         [](const XTP_DOCKINGPANE_ACTION& action) { return action.action == 4 && action.dockDirection == xtpPaneDockTop; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,6 +275,7 @@ TEST_F(DockingDragTest, MouseDragsDockAttachAndFloatAsThePreviewShowed)
         Manager().m_bAlphaDockingContext = c.alpha;
         Manager().m_bShowDockingContextStickers = c.stickers;
         Pane(4000)->SetOptions(c.options);
+        frame->veto = c.veto;
         CPoint from = CaptionPoint(c.source);
         HWND pressCapture = nullptr;
         if (c.tab) {
@@ -301,12 +313,12 @@ TEST_F(DockingDragTest, MouseDragsDockAttachAndFloatAsThePreviewShowed)
         }
         if (c.alpha) {
             // The translucent window covered exactly the place the drop gave.
-            EXPECT_EQ(last.previewWindow, last.state.targetRect);
+            EXPECT_EQ(last.previewWindow, last.state.target ? last.state.targetRect : last.state.dragRect);
             EXPECT_FALSE(last.state.screenDCHeld);
             EXPECT_EQ(Context()->GetPreviewWnd().GetSafeHwnd(), nullptr);
         }
         if (c.stickers) {
-            EXPECT_EQ(last.highlighted, xtpStickerTop);
+            EXPECT_EQ(last.highlighted, c.veto ? 0 : xtpStickerTop);
             EXPECT_EQ(Context()->GetStickers().GetStickerCount(), 0);
         }
         if (!c.alpha) {
@@ -542,6 +554,15 @@ TEST_F(DockingDragTest, FloatingWindowsSnapToEachOtherAndToTheWorkArea)
     EXPECT_EQ(now.right, otherRect.left);
     EXPECT_EQ(now.Size(), start.Size());
     EXPECT_EQ(FloatingFrameOf(4000), dragged);
+
+    // Resizing: the right edge dragged to 9 pixels short of the other window snaps onto it, the
+    // other edges stay.
+    CRect sizing(now.left - 100, now.top, otherRect.left - 9, now.bottom);
+    ::SendMessageW(dragged->m_hWnd, WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&sizing));
+    EXPECT_EQ(sizing, CRect(now.left - 100, now.top, otherRect.left, now.bottom));
+    CRect leftEdge(otherRect.right + 9, now.top, otherRect.right + 300, now.bottom);
+    ::SendMessageW(dragged->m_hWnd, WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&leftEdge));
+    EXPECT_EQ(leftEdge, CRect(otherRect.right + 9, now.top, otherRect.right + 300, now.bottom));
 
     // Its top 12 pixels below the work area's top: it lands on it.
     const CPoint caption2(now.left + 40, now.top + ::GetSystemMetrics(SM_CYSMCAPTION) / 2 + 2);
