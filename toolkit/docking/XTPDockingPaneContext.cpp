@@ -402,8 +402,14 @@ void CXTPDockingPaneContext::InitLoop()
         // inverted frame would be drawn over stale pixels. (Bounded: a window that never
         // validates must not hold the drag.)
         MSG msg;
-        for (int i = 0; i < 64 && ::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i)
+        for (int i = 0; i < 64 && ::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) {
+            if (msg.message == WM_QUIT) {
+                // (handed out even to this filtered peek on some platforms) The loop must see it.
+                ::PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
             ::DispatchMessageW(&msg);
+        }
         TakeScreenDC();
     }
 }

@@ -381,6 +381,20 @@ TEST_F(DockingDragTest, SmallMovesEscapeAndAStolenCaptureLeaveTheLayoutAlone)
     EXPECT_FALSE(Context()->GetState().screenDCHeld);
 }
 
+TEST_F(DockingDragTest, AQuitMessageEndsTheDragAndIsPostedAgain)
+{
+    ::PostQuitMessage(7);
+    Context()->Drag(Group(4000), CaptionPoint(4000));
+    EXPECT_EQ(::GetCapture(), nullptr);
+    MSG msg;
+    ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 7u);
+    EXPECT_FALSE(Context()->IsDragging());
+    EXPECT_FALSE(Context()->GetState().screenDCHeld);
+    Idle();
+    EXPECT_EQ(Tree(), StartTree);
+}
+
 TEST_F(DockingDragTest, APaneClosedDuringTheDragIsNotDropped)
 {
     // A timer of the owner's closes the dragged pane while the drag shows a place for it.
