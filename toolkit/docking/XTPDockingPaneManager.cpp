@@ -1,6 +1,7 @@
 #include "toolkit/docking/XTPDockingPaneManager.h"
 
 #include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneContext.h"
 #include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneMiniWnd.h"
@@ -31,6 +32,8 @@ CXTPDockingPaneManager::CXTPDockingPaneManager()
         m_pfnSetLayeredWindowAttributes = reinterpret_cast<SetLayeredWindowAttributesFn>(
             reinterpret_cast<void*>(::GetProcAddress(user, "SetLayeredWindowAttributes")));
     m_pToolTipContext = new CXTPToolTipContext();
+    m_pDockingContext = new CXTPDockingPaneContext();
+    m_pDockingContext->m_pManager = this;
     SetTheme(0);
     // The containers' drop targets need OLE on this thread.
     m_bOleInitialized = SUCCEEDED(::OleInitialize(nullptr));
@@ -74,6 +77,7 @@ CXTPDockingPaneManager::~CXTPDockingPaneManager()
         images->InternalRelease();
     if (CXTPToolTipContext* tips = std::exchange(m_pToolTipContext, nullptr))
         tips->InternalRelease();
+    delete std::exchange(m_pDockingContext, nullptr);
     if (m_bOleInitialized)
         ::OleUninitialize();
 }
@@ -486,12 +490,28 @@ BOOL CXTPDockingPaneManager::ShowPaneMenu()
     CRect below = container->GetScreenRect();
     if (container->GetType() == xtpPaneTypeTabbedContainer && m_pPaintManager)
         m_pPaintManager->AdjustCaptionRect(static_cast<CXTPDockingPaneTabbedContainer*>(container), below);
+    // A floating pane moves with its whole window: the menu sits at the window's client area and
+    // Move drags the window's content.
+    CXTPDockingPaneBase* moved = container;
+    if (CWnd* site = pane->GetDockingSite(); site && site->GetSafeHwnd() && m_pLayout) {
+        for (CXTPDockingPaneBase* node : m_pLayout->GetObjects()) {
+            if (node->GetType() != xtpPaneTypeMiniWnd || node->GetPaneHwnd() != site->GetSafeHwnd())
+                continue;
+            CPoint origin(0, 0);
+            ::ClientToScreen(site->GetSafeHwnd(), &origin);
+            below = CRect(origin, origin);
+            if (CXTPDockingPaneBase* top = static_cast<CXTPDockingPaneMiniWnd*>(node)->GetTopContainer())
+                moved = top;
+        }
+    }
     HMENU menu = ::CreatePopupMenu();
     if (menu) {
         ::AppendMenuW(menu, MF_STRING, SC_MOVE, m_strMove.GetString());
-        // Moving with the keyboard belongs to the drag context, which takes it from here.
-        TrackPaneMenu(menu, below.TopLeft());
+        const UINT chosen = TrackPaneMenu(menu, below.TopLeft());
         ::DestroyMenu(menu);
+        // Moving with the keyboard belongs to the drag context.
+        if (chosen == SC_MOVE && m_pDockingContext)
+            m_pDockingContext->Drag(moved, CPoint(-1, -1));
     }
     pane->InternalRelease();
     return TRUE;

@@ -8,6 +8,7 @@
 
 class CXTPImageManager;
 class CXTPToolTipContext;
+class CXTPDockingPaneContext;
 
 // Sent to the owner: wParam a notification code, lParam a pane or an action record.
 constexpr UINT XTPWM_DOCKINGPANE_NOTIFY = 0x2AAD;
@@ -192,7 +193,7 @@ public:
     int m_captionDirection = 0;
     int m_nTabCloseButtons = 0;
     BOOL m_bShowAutoHideScrollButtons = FALSE;    // auto-hide panels scroll their tab groups
-    CRect m_rcSideDockingMargin = CRect(0, 0, 0, 0);    // side panels keep this far inside the view's place
+    CRect m_rcSideDockingMargin = CRect(0, 0, 0, 0);    // side panels, and drops that make them, keep this far inside the view's place
 
     // ---- Floating windows ----
     // Switches every floating window between its drawn frame and the system's.
@@ -206,6 +207,17 @@ public:
     CString m_strFloatingFrameCaption;    // title of a floating window with several tab groups
     using SetLayeredWindowAttributesFn = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
     SetLayeredWindowAttributesFn m_pfnSetLayeredWindowAttributes = nullptr;    // null: no translucency
+
+    // ---- Dragging panes ----
+    // The drag context that moves panes, tab groups and floating windows' content.
+    CXTPDockingPaneContext* GetDockingContext() const { return m_pDockingContext; }
+    BOOL m_bAlphaDockingContext = FALSE;           // translucent previews instead of an inverted frame
+    BOOL m_bShowDockingContextStickers = FALSE;    // docking stickers (with the translucent previews)
+    int m_nDockingContextStickerStyle = 1;         // 1 flat stickers, 0 classic
+    BOOL m_bShowContentsWhileDragging = FALSE;     // a dragged pane floats at once and follows
+    BOOL m_bStickyFloatingFrames = FALSE;          // dragged and resized floating windows snap
+    int m_nStickyGap = 15;                         // pixels within which they snap
+    BOOL m_bSideDocking = FALSE;                   // a drop near the view's edge makes a side panel
     DWORD m_dwKeyboardNavigation = 0;
     // Class of the Ctrl+Tab selector (a CXTPDockingPaneWindowSelect); null for that class itself.
     const CRuntimeClass* m_pWindowSelectClass = nullptr;
@@ -220,6 +232,7 @@ protected:
     CXTPDockingPanePaintManager* m_pPaintManager = nullptr;    // owned (a reference)
     CXTPImageManager* m_pImageManager = nullptr;          // owned (a reference)
     CXTPToolTipContext* m_pToolTipContext = nullptr;      // owned (a reference)
+    CXTPDockingPaneContext* m_pDockingContext = nullptr;  // owned
     CXTPDockingPane* m_pActivePane = nullptr;             // a reference held
     HWND m_hwndLastFocus = nullptr;
     BOOL m_bLayoutCreated = FALSE;                        // laid out by a WM_SIZEPARENT

@@ -1,4 +1,5 @@
 #include "toolkit/docking/XTPDockingPaneMiniWnd.h"
+#include "toolkit/docking/XTPDockingPaneContext.h"
 
 #include "toolkit/docking/XTPDockingPane.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
@@ -766,7 +767,7 @@ void CXTPDockingPaneMiniWnd::OnNcMouseMove(UINT, CPoint point)
 BOOL CXTPDockingPaneMiniWnd::OnNcLButtonDown(UINT hit, CPoint point)
 {
     if (!IsThemed())
-        return FALSE;
+        return hit == HTCAPTION && StartCaptionDrag(point);
     const CPoint local = ScreenToWindowPoint(point);
     if (CXTPDockingPaneCaptionButton* button = HitTestCaptionButton(local)) {
         if (!button->IsEnabled())
@@ -776,9 +777,20 @@ BOOL CXTPDockingPaneMiniWnd::OnNcLButtonDown(UINT hit, CPoint point)
             OnCaptionButtonClick(button);
         return TRUE;
     }
-    if (hit == HTCAPTION)
-        ::BringWindowToTop(m_hWnd);
-    return FALSE;    // the caption moves the window by the system's loop
+    return hit == HTCAPTION && StartCaptionDrag(point);
+}
+
+BOOL CXTPDockingPaneMiniWnd::StartCaptionDrag(CPoint point)
+{
+    CXTPDockingPaneManager* manager = GetManager();
+    if (!manager || !manager->GetDockingContext() || !m_pTopContainer)
+        return FALSE;    // the system's own move loop takes it
+    MiniWndHold hold(this);
+    if (CWnd* top = GetTopLevelParent())
+        top->SetActiveWindow();
+    ::BringWindowToTop(m_hWnd);
+    manager->GetDockingContext()->Drag(m_pTopContainer, point);
+    return TRUE;
 }
 
 void CXTPDockingPaneMiniWnd::OnCaptionButtonClick(CXTPDockingPaneCaptionButton* button)
@@ -982,6 +994,13 @@ LRESULT CXTPDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
             return 0;
         }
         break;
+    case WM_SIZING: {
+        const LRESULT result = CMiniFrameWnd::WindowProc(message, wParam, lParam);
+        CXTPDockingPaneManager* manager = GetManager();
+        if (manager && manager->GetDockingContext())
+            manager->GetDockingContext()->SnapSizingRect(this, static_cast<int>(wParam), reinterpret_cast<LPRECT>(lParam));
+        return result;
+    }
     case WM_GETMINMAXINFO: {
         const LRESULT result = CMiniFrameWnd::WindowProc(message, wParam, lParam);
         OnGetMinMaxInfo(reinterpret_cast<LPMINMAXINFO>(lParam));

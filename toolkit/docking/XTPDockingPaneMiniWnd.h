@@ -88,6 +88,9 @@ protected:
     void OnNcPaint();
     void OnNcMouseMove(UINT hit, CPoint point);
     BOOL OnNcLButtonDown(UINT hit, CPoint point);
+    // A press on the caption: the drag context moves the window's content; FALSE leaves the
+    // press to the system.
+    BOOL StartCaptionDrag(CPoint point);
     void OnNcLButtonDblClk(UINT hit);
     void OnClose();
     void OnContextMenu(CPoint point);

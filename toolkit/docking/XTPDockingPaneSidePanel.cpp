@@ -1,6 +1,7 @@
 #include "toolkit/docking/XTPDockingPaneSidePanel.h"
 
 #include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneContext.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
 #include "toolkit/docking/XTPDockingPanePaintManager.h"
@@ -849,7 +850,12 @@ void CXTPDockingPaneSidePanel::OnLButtonDown(CPoint point)
     // A caption drag: the owner may refuse it; the drag itself belongs to the manager's drag
     // context, which takes the panel's tab group from here.
     if ((::GetKeyState(VK_LBUTTON) & 0x8000) && !NotifyPanes(SidePanelActionDragging)) {
-        // No drag context in this build: the press stays a click on the caption.
+        CXTPDockingPaneTabbedContainer* container = GetContainer();
+        if (CXTPDockingPaneContext* context = manager->GetDockingContext(); context && container) {
+            CPoint screen = point;
+            ::ClientToScreen(m_hWnd, &screen);
+            context->Drag(container, screen);
+        }
     }
 }
 

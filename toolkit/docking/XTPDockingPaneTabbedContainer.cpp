@@ -1,4 +1,5 @@
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
+#include "toolkit/docking/XTPDockingPaneContext.h"
 
 #include "toolkit/docking/XTPDockingPane.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
@@ -762,7 +763,70 @@ void CXTPDockingPaneTabbedContainer::OnLButtonDown(CPoint point)
         ::SetCapture(m_hWnd);
         return;
     }
+    if (hit == -2 && !(GetContainer() && GetContainer()->GetType() == xtpPaneTypeAutoHidePanel)) {
+        CPoint screen = point;
+        ::ClientToScreen(m_hWnd, &screen);
+        StartCaptionDrag(screen);
+        return;
+    }
     ::SetFocus(m_hWnd);
+}
+
+void CXTPDockingPaneTabbedContainer::StartCaptionDrag(CPoint point)
+{
+    CXTPDockingPaneManager* manager = GetManager();
+    TabbedKeepAlive keepThis(this);
+    if (m_pSelectedPane)
+        m_pSelectedPane->SetFocus();
+    else
+        ::SetFocus(m_hWnd);
+    if (!manager)
+        return;
+    manager->UpdateFocus();
+    if (::GetKeyState(::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) >= 0)
+        return;    // released meanwhile: a click, not a drag
+    CXTPDockingPane* selected = m_pSelectedPane;
+    if (!selected || GetContainer() == nullptr)
+        return;
+    if (manager->NotifyAction(xtpPaneActionDragging, selected, this))
+        return;
+    if (m_pSelectedPane && GetContainer() && manager->GetDockingContext())
+        manager->GetDockingContext()->Drag(this, point);
+}
+
+BOOL CXTPDockingPaneTabbedContainer::IsAttachTarget(CRect& rect, CPoint point) const
+{
+    CXTPDockingPanePaintManager* paint = CXTPDockingPaneBase::GetPaintManager();
+    if (!paint)
+        return FALSE;
+    CRect strip = rect;
+    if (IsCaptionVisible()) {
+        const int depth = paint->GetCaptionHeight() + 3;
+        if (IsCaptionVertical()) {
+            strip.right = strip.left + depth;
+            rect.left += depth;
+        } else {
+            strip.bottom = strip.top + depth;
+            rect.top += depth;
+        }
+    } else {
+        // Without a caption the strip above the group within its site stands in for it (a
+        // floating window's own caption).
+        CRect site;
+        CWnd* dockingSite = GetDockingSite();
+        if (dockingSite && dockingSite->GetSafeHwnd())
+            ::GetWindowRect(dockingSite->GetSafeHwnd(), &site);
+        strip = CRect(rect.left, site.top, rect.right, rect.top);
+    }
+    if (strip.PtInRect(point))
+        return TRUE;
+    if (IsTabsVisible()) {
+        rect.bottom -= paint->GetTabsHeight();
+        const CRect tabs(rect.left, rect.bottom, rect.right, rect.bottom + paint->GetTabsHeight());
+        if (tabs.PtInRect(point))
+            return TRUE;
+    }
+    return FALSE;
 }
 
 void CXTPDockingPaneTabbedContainer::OnMouseMoveInside(CPoint point)
@@ -790,7 +854,15 @@ void CXTPDockingPaneTabbedContainer::OnMouseMoveInside(CPoint point)
     TabbedKeepAlive keepThis(this);
     if (manager && manager->NotifyAction(xtpPaneActionDetaching, m_pTrackingPane, this))
         return;
+    CXTPDockingPane* pulled = m_pTrackingPane;
     EndTabDrag();
+    // Out of the strip: the pane alone is dragged from here.
+    CXTPDockingPane* selected = m_pSelectedPane ? m_pSelectedPane : pulled;
+    if (manager && manager->GetDockingContext() && selected && selected->GetContainer() == this) {
+        CPoint screen = point;
+        ::ClientToScreen(m_hWnd, &screen);
+        manager->GetDockingContext()->Drag(selected, screen);
+    }
 }
 
 void CXTPDockingPaneTabbedContainer::OnRButtonDown(CPoint point)

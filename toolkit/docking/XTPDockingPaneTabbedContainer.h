@@ -36,6 +36,12 @@ public:
     virtual void SelectPane(CXTPDockingPane* pane, BOOL activate = TRUE, BOOL delayed = TRUE);
     virtual BOOL IsCaptionVertical() const;
     virtual BOOL IsTabsVisible() const;
+    // A press on the caption at the screen point: drags the container while the button is held.
+    virtual void StartCaptionDrag(CPoint point);
+    // Whether a drag at the screen point would attach to this group: over its caption strip
+    // (the caption, or without one the docking site's part before rect) or its tab strip. rect
+    // (screen, the group's) comes back with the strips taken off.
+    virtual BOOL IsAttachTarget(CRect& rect, CPoint point) const;
     virtual void OnCaptionButtonClick(CXTPDockingPaneCaptionButton* button);
     virtual void UpdateTabs();
 

@@ -183,7 +183,10 @@ TEST_F(DockingFloatingTest, DoubleClicksFloatTheGroupInOneWindowAndBringItBack)
         EXPECT_TRUE(Pane(id)->IsFloating()) << id;
     EXPECT_FALSE(Pane(4003)->IsFloating());
     EXPECT_EQ(Layout()->GetObjectSide(Group(4000)), 4);
-    EXPECT_EQ(frame->records, (std::vector<FloatRecord>{{0, 4000}, {1, 4000}, {0, 4001}, {1, 4001}, {0, 4002}, {1, 4002}}));
+    // The first press starts a drag (17 for the selected pane, then each pane is asked whether
+    // it may float, 0), which the release ends without a move.
+    EXPECT_EQ(frame->records, (std::vector<FloatRecord>{{17, 4001}, {0, 4000}, {0, 4001}, {0, 4002}, {0, 4000}, {1, 4000},
+                                                        {0, 4001}, {1, 4001}, {0, 4002}, {1, 4002}}));
     EXPECT_EQ(::GetWindow(window->m_hWnd, GW_OWNER), frame->m_hWnd);
 
     // Its caption's double click docks the group back into the group it came from.
@@ -200,7 +203,8 @@ TEST_F(DockingFloatingTest, DoubleClicksFloatTheGroupInOneWindowAndBringItBack)
     EXPECT_EQ(PaneIds(docked), (std::vector<int>{4000, 4001, 4002}));
     EXPECT_EQ(docked->GetSelectedPane(), Pane(4001));
     EXPECT_FALSE(::IsWindow(floating));
-    EXPECT_EQ(frame->records, (std::vector<FloatRecord>{{4, 4000}, {5, 4000}, {4, 4001}, {5, 4001}, {4, 4002}, {5, 4002}}));
+    EXPECT_EQ(frame->records, (std::vector<FloatRecord>{{0, 4000}, {0, 4001}, {0, 4002}, {4, 4000}, {5, 4000}, {4, 4001},
+                                                        {5, 4001}, {4, 4002}, {5, 4002}}));
 }
 
 TEST_F(DockingFloatingTest, AFloatingPaneThatNeverDockedFloatsAgainInANewWindow)
@@ -398,7 +402,7 @@ TEST_F(DockingFloatingTest, CollapseModeShrinksToTheCaptionAndGrowsOnHover)
     ASSERT_TRUE(PumpUntil([&] { return !window->IsCollapsed(); }));
     EXPECT_TRUE(Pane(4003)->IsFloating());
     EXPECT_EQ(WindowRect(hwnd).Height(), full);
-    EXPECT_EQ(frame->records, (std::vector<FloatRecord>{{12, 4003}, {13, 4003}, {8, 4003}, {9, 4003}}));
+    EXPECT_EQ(frame->records, (std::vector<FloatRecord>{{12, 4003}, {13, 4003}, {0, 4003}, {8, 4003}, {9, 4003}}));
 }
 
 TEST_F(DockingFloatingTest, AWindowInCollapseModeComesBackFromASavedLayout)

@@ -2,6 +2,8 @@
 // edges, attaching, the moves that must do nothing, and the double-click toggle with the owner's
 // action records and vetoes. Each case asserts the container tree (types, child order,
 // orientation) and the rectangles of every tab group's window and of the view.
+#include "DockingFrameSupport.h"
+
 #include "toolkit/docking/XTPDockingPane.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
@@ -35,24 +37,8 @@ using testsupport::PumpUntil;
 
 namespace {
 
-constexpr UINT DockOpsIdleMessage = 0x0363;    // the framework's idle update
-
-class CDockOpsApp : public CWinApp {
-public:
-    CDockOpsApp() : CWinApp(L"Docking Operation Tests") {}
-};
-
-class CDockOpsDoc : public CDocument {
-    DECLARE_DYNCREATE(CDockOpsDoc)
-};
-IMPLEMENT_DYNCREATE(CDockOpsDoc, CDocument)
-
-class CDockOpsView : public CView {
-    DECLARE_DYNCREATE(CDockOpsView)
-public:
-    void OnDraw(CDC*) override {}
-};
-IMPLEMENT_DYNCREATE(CDockOpsView, CView)
+constexpr UINT DockOpsIdleMessage = dockingtest::IdleMessage;
+using CDockOpsApp = dockingtest::CTestApp;
 
 struct DockOpsRecord {
     int action;
@@ -71,74 +57,36 @@ void PrintTo(const DockOpsRecord& record, std::ostream* out)
          << record.container << "}";
 }
 
-// The owner: gives every pane that asks a list box, records the move actions (activation
-// actions left out) and vetoes one action number while told to.
-class CDockOpsFrame : public CFrameWnd {
+// The shared test owner, vetoing one action number (for one pane or every pane) while told to.
+class CDockOpsFrame : public dockingtest::CTestFrame {
 public:
-    CXTPDockingPaneManager manager;
-    std::vector<DockOpsRecord> records;
     int vetoAction = -1;
     int vetoPane = 0;    // 0: every pane
 
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    CDockOpsFrame()
     {
-        if (message != XTPWM_DOCKINGPANE_NOTIFY)
-            return CFrameWnd::WindowProc(message, wParam, lParam);
-        if (wParam == XTP_DPN_SHOWWINDOW) {
-            auto* pane = reinterpret_cast<CXTPDockingPane*>(lParam);
-            if (!pane->HasAttachedWindow()) {
-                pane->AttachWindow(::CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | LBS_NOTIFY, 0, 0, 10, 10, m_hWnd,
-                                                     nullptr, ::GetModuleHandleW(nullptr), nullptr));
-            }
-        } else if (wParam == XTP_DPN_ACTION) {
-            auto* record = reinterpret_cast<XTP_DOCKINGPANE_ACTION*>(lParam);
-            if (record->action < 14) {
-                if (record->action == vetoAction && (vetoPane == 0 || (record->pPane && record->pPane->GetID() == vetoPane)))
-                    record->bCancel = TRUE;
-                records.push_back({record->action, record->bCancel, record->pPane ? record->pPane->GetID() : 0,
-                                   record->pDockContainer});
-            }
-        }
-        return 0;
+        veto = [this](const XTP_DOCKINGPANE_ACTION& record) {
+            return record.action == vetoAction && (vetoPane == 0 || (record.pPane && record.pPane->GetID() == vetoPane));
+        };
+    }
+    // The move actions seen, without their directions.
+    std::vector<DockOpsRecord> Records() const
+    {
+        std::vector<DockOpsRecord> seen;
+        for (const dockingtest::ActionRecord& record : records)
+            seen.push_back({record.action, record.cancel, record.pane, record.container});
+        return seen;
     }
 };
 
 CRect DockOpsRectIn(HWND parent, HWND child)
 {
-    CRect rect;
-    ::GetWindowRect(child, &rect);
-    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
+    return dockingtest::RectIn(parent, child);
 }
 
-// The tree below node: "H[...]" and "V[...]" for splitters by orientation, "T(4000,4002)" for
-// tab groups (pane ids in tab order), "C" for the client container.
 std::string DockOpsDescribe(CXTPDockingPaneBase* node)
 {
-    switch (node->GetType()) {
-    case xtpPaneTypeClient:
-        return "C";
-    case xtpPaneTypeDockingPane:
-        return std::to_string(static_cast<CXTPDockingPane*>(node)->GetID());
-    case xtpPaneTypeTabbedContainer:
-    case xtpPaneTypeSplitterContainer: {
-        auto* container = static_cast<CXTPDockingPaneBaseContainer*>(node);
-        const bool tabbed = node->GetType() == xtpPaneTypeTabbedContainer;
-        std::string text = tabbed ? "T("
-                                  : static_cast<CXTPDockingPaneSplitterContainer*>(node)->IsHorizontal() ? "H["
-                                                                                                          : "V[";
-        bool first = true;
-        for (CXTPDockingPaneBase* child : container->GetPanes()) {
-            text += first ? "" : ",";
-            text += DockOpsDescribe(child);
-            first = false;
-        }
-        return text + (tabbed ? ")" : "]");
-    }
-    default:
-        return "?";
-    }
+    return dockingtest::Describe(node);
 }
 
 // Stands in for an auto-hide panel until those exist: groups inside it count as hidden.
@@ -173,9 +121,9 @@ public:    // the case tables act through a reference to the fixture
     void Start()
     {
         ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
-        auto* doc = new CDockOpsDoc();
+        auto* doc = new CDockTestDoc();
         CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(CDockOpsView);
+        context.m_pNewViewClass = RUNTIME_CLASS(CDockTestView);
         context.m_pCurrentDoc = doc;
         frame = new CDockOpsFrame();
         ASSERT_TRUE(frame->Create(nullptr, L"Docking operations", WS_OVERLAPPEDWINDOW, CRect(20, 20, 840, 640),
@@ -491,7 +439,7 @@ TEST_F(DockingOperationsTest, ToggleReportsActionsHonoursVetoesAndKeepsGroupsTog
         frame->vetoPane = c.vetoPane > 0 ? c.vetoPane : 0;
         Manager().ToggleDocking(object);
         Idle();
-        EXPECT_EQ(frame->records, c.records(*this));
+        EXPECT_EQ(frame->Records(), c.records(*this));
         EXPECT_EQ(Tree(), c.tree);
         ASSERT_NE(selected->GetContainer(), nullptr);
         EXPECT_EQ(selected->GetContainer()->GetSelectedPane(), selected);
@@ -556,7 +504,7 @@ TEST_F(DockingOperationsTest, ToggleBringsFloatingAndHiddenPanesBackToTheirDocke
             if (action >= 0)
                 expected.push_back({action, action == c.veto, 4001, docked});
         }
-        EXPECT_EQ(frame->records, expected);
+        EXPECT_EQ(frame->Records(), expected);
         EXPECT_EQ(pane->GetContainer() == docked, c.back);
         if (c.back) {
             EXPECT_EQ(Tree(), DockOpsStartTree);

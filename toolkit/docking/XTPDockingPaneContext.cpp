@@ -1,0 +1,1084 @@
+// The drag context's loop, its target search and its previews.
+//
+// One drag runs Drag -> StartDrag -> InitLoop -> Track (modal, other windows get their
+// dispatched messages) -> EndLoop -> the drop. Every move recomputes the ghost (work-area rules,
+// snapping), the target (attach strips, stickers, the edge and side tests) and the preview. The
+// drag holds references on the dragged object and the target, so a message dispatched by the
+// loop that closes either cannot leave the drop with a dead node; the drop then does nothing.
+#include "toolkit/docking/XTPDockingPaneContext.h"
+
+#include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneLayout.h"
+#include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPDockingPaneMiniWnd.h"
+#include "toolkit/docking/XTPDockingPanePaintManager.h"
+#include "toolkit/docking/XTPDockingPaneSidePanel.h"
+#include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
+#include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
+#include "toolkit/docking/XTPTabPaintManager.h"
+#include "toolkit/foundation/XTPCurrentThread.h"
+#include "toolkit/foundation/XTPMonitorApi.h"
+#include "framework/window/Dc.h"
+#include "framework/window/FrameWnd.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+namespace {
+
+constexpr int DragCtxActionFloating = 0;
+constexpr int DragCtxActionFloated = 1;
+constexpr int DragCtxActionDocking = 4;
+constexpr int DragCtxActionDocked = 5;
+constexpr int DragCtxActionAttaching = 6;
+constexpr int DragCtxActionAttached = 7;
+// A press must travel this far on either axis before it becomes a drag.
+constexpr int DragCtxThreshold = 4;
+// Pixels a keyboard arrow moves the pointer.
+constexpr int DragCtxKeyStep = 10;
+// Pixels of the ghost kept on its work area.
+constexpr int DragCtxKeepOnScreen = 10;
+// Width of the inverted frame.
+constexpr int DragCtxFrameWidth = 4;
+
+CCmdTarget* DragCtxTargetOf(CXTPDockingPaneBase* node)
+{
+    return node ? dynamic_cast<CCmdTarget*>(node) : nullptr;
+}
+
+BOOL DragCtxIsFloatingFrame(CXTPDockingPaneLayout* layout, HWND window)
+{
+    if (!layout || !window)
+        return FALSE;
+    for (CXTPDockingPaneBase* object : layout->GetObjects()) {
+        if (object->GetType() == xtpPaneTypeMiniWnd && object->GetPaneHwnd() == window)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+// The floating frame that node lives in, or null for a docked node.
+CXTPDockingPaneMiniWnd* DragCtxFloatingFrameOf(CXTPDockingPaneLayout* layout, CXTPDockingPaneBase* node)
+{
+    CWnd* site = node ? node->GetDockingSite() : nullptr;
+    if (!layout || !site || !site->GetSafeHwnd())
+        return nullptr;
+    for (CXTPDockingPaneBase* object : layout->GetObjects()) {
+        if (object->GetType() == xtpPaneTypeMiniWnd && object->GetPaneHwnd() == site->GetSafeHwnd())
+            return static_cast<CXTPDockingPaneMiniWnd*>(object);
+    }
+    return nullptr;
+}
+
+// Whether top-level window a lies above b in the z-order.
+BOOL DragCtxIsAbove(HWND a, HWND b)
+{
+    for (HWND h = ::GetWindow(b, GW_HWNDPREV); h; h = ::GetWindow(h, GW_HWNDPREV)) {
+        if (h == a)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+CRect DragCtxWindowRect(HWND window)
+{
+    CRect rect;
+    ::GetWindowRect(window, &rect);
+    return rect;
+}
+
+// The 4-pixel border of rect.
+HRGN DragCtxFrameRgn(const CRect& rect)
+{
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    if (rect.IsRectEmpty())
+        return region;
+    HRGN outer = ::CreateRectRgnIndirect(&rect);
+    CRect inner = rect;
+    inner.DeflateRect(DragCtxFrameWidth, DragCtxFrameWidth);
+    HRGN hole = inner.IsRectEmpty() ? ::CreateRectRgn(0, 0, 0, 0) : ::CreateRectRgnIndirect(&inner);
+    ::CombineRgn(region, outer, hole, RGN_DIFF);
+    ::DeleteObject(outer);
+    ::DeleteObject(hole);
+    return region;
+}
+
+// The ghost's outline: a plain frame, or with attach a container with a tab below it that
+// opens into the container.
+HRGN DragCtxGhostRgn(const CRect& rect, BOOL attach)
+{
+    if (!attach || rect.IsRectEmpty())
+        return DragCtxFrameRgn(rect);
+    const int d = std::min(20, rect.Height() / 2);
+    CRect main = rect;
+    main.bottom -= d;
+    const CRect tab(rect.left + 5, main.bottom - DragCtxFrameWidth, rect.left + std::min(55, rect.Width()), rect.bottom);
+    HRGN region = DragCtxFrameRgn(main);
+    HRGN tabRgn = DragCtxFrameRgn(tab);
+    ::CombineRgn(region, region, tabRgn, RGN_OR);
+    ::DeleteObject(tabRgn);
+    CRect overlap;
+    if (overlap.IntersectRect(main, tab)) {
+        overlap.DeflateRect(DragCtxFrameWidth, 0);
+        HRGN open = DragCtxFrameRgn(overlap);
+        ::CombineRgn(region, region, open, RGN_XOR);
+        ::DeleteObject(open);
+    }
+    return region;
+}
+
+}    // namespace
+
+// ---- the translucent preview window -----------------------------------------------------------
+
+BOOL CXTPDockingPaneContextAlphaWnd::CreateAlpha(HWND owner, const CRect& rect,
+                                                 BOOL(WINAPI* setLayered)(HWND, COLORREF, BYTE, DWORD))
+{
+    if (m_hWnd)
+        return TRUE;
+    const wchar_t* windowClass = AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW));
+    if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_TOPMOST, windowClass, L"", WS_POPUP, rect.left, rect.top,
+                  rect.Width(), rect.Height(), owner, nullptr))
+        return FALSE;
+    if (setLayered)
+        setLayered(m_hWnd, 0, 100, LWA_ALPHA);
+    return TRUE;
+}
+
+LRESULT CXTPDockingPaneContextAlphaWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ERASEBKGND)
+        return TRUE;
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC dc = ::BeginPaint(m_hWnd, &paint);
+        CRect client;
+        ::GetClientRect(m_hWnd, &client);
+        ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+        ::EndPaint(m_hWnd, &paint);
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+// ---- the context --------------------------------------------------------------------------------
+
+CXTPDockingPaneContext::CXTPDockingPaneContext()
+{
+    if (HMODULE user32 = ::GetModuleHandleW(L"USER32")) {
+        m_pfnSetLayeredWindowAttributes = reinterpret_cast<BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD)>(
+            reinterpret_cast<void*>(::GetProcAddress(user32, "SetLayeredWindowAttributes")));
+    }
+}
+
+CXTPDockingPaneContext::~CXTPDockingPaneContext()
+{
+    ReleaseScreenDC();
+    if (m_wndContext.m_hWnd)
+        m_wndContext.DestroyWindow();
+    if (m_wndAttachedTab.m_hWnd)
+        m_wndAttachedTab.DestroyWindow();
+}
+
+const CXTPMonitorApi& CXTPDockingPaneContext::GetMonitors() const
+{
+    return m_pMonitorApi ? *m_pMonitorApi : GetMonitorApi();
+}
+
+CRect CXTPDockingPaneContext::WorkAreaOf(const CRect& rect) const
+{
+    return CRect(GetMonitors().GetWorkAreaOfRect(rect));
+}
+
+CWnd* CXTPDockingPaneContext::GetSite() const
+{
+    return m_pManager ? m_pManager->GetSite() : nullptr;
+}
+
+CXTPDockingPaneBaseList CXTPDockingPaneContext::PanesOfObject() const
+{
+    CXTPDockingPaneBaseList panes;
+    if (!m_pPane)
+        return panes;
+    if (m_pPane->GetType() == xtpPaneTypeDockingPane)
+        panes.push_back(m_pPane);
+    else
+        m_pPane->FindPane(xtpPaneTypeDockingPane, &panes);
+    return panes;
+}
+
+BOOL CXTPDockingPaneContext::IsPartOfObject(CXTPDockingPaneBase* node) const
+{
+    return m_pPane && (node == m_pPane || m_pPane->ContainsPane(node));
+}
+
+// A node is still in the layout when the current layout lists it and it still sits somewhere:
+// a pane in a container, a container with panes.
+BOOL CXTPDockingPaneContext::IsInLayout(CXTPDockingPaneBase* node) const
+{
+    CXTPDockingPaneLayout* layout = m_pManager ? m_pManager->GetLayout() : nullptr;
+    if (!layout || !node || node->GetLayout() != layout)
+        return FALSE;
+    const CXTPDockingPaneBaseList& objects = layout->GetObjects();
+    if (std::find(objects.begin(), objects.end(), node) == objects.end())
+        return FALSE;
+    if (node == layout->m_pClient || node == layout->m_pTopContainer)
+        return TRUE;
+    if (node->GetType() == xtpPaneTypeDockingPane)
+        return node->GetContainer() != nullptr;
+    return !node->IsEmpty();
+}
+
+void CXTPDockingPaneContext::NotifyPanes(int action, CXTPDockingPaneBase* target, int direction)
+{
+    for (CXTPDockingPaneBase* pane : PanesOfObject())
+        m_pManager->NotifyAction(action, static_cast<CXTPDockingPane*>(pane), target, direction);
+}
+
+BOOL CXTPDockingPaneContext::CanDock(CXTPDockingPaneBase* target, XTPDockingPaneDirection direction)
+{
+    for (CXTPDockingPaneBase* pane : PanesOfObject()) {
+        if (m_pManager->NotifyAction(DragCtxActionDocking, static_cast<CXTPDockingPane*>(pane), target, direction))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CXTPDockingPaneContext::CanAttach(CXTPDockingPaneBase* target)
+{
+    for (CXTPDockingPaneBase* pane : PanesOfObject()) {
+        if (m_pManager->NotifyAction(DragCtxActionAttaching, static_cast<CXTPDockingPane*>(pane), target))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+CXTPDockingPaneContext::State CXTPDockingPaneContext::GetState() const
+{
+    State state;
+    state.dragRect = m_rectDragFrame;
+    state.targetRect = m_pContainer ? m_rectContainer : CRect();
+    state.lastRect = m_rectLast;
+    state.target = m_pContainer;
+    state.direction = m_containDirection;
+    state.attach = m_bAttach;
+    state.sideTarget = m_bSideDock;
+    state.canFloat = m_bFloatable;
+    state.canDock = m_bDockable;
+    state.moved = m_bMoved;
+    state.keyboard = m_bKeyboard;
+    state.alpha = m_bUseAlphaContext;
+    state.stickers = m_bUseDockingStickers;
+    state.screenDCHeld = m_hScreenDC != nullptr;
+    return state;
+}
+
+// ---- starting and ending ------------------------------------------------------------------------
+
+void CXTPDockingPaneContext::Drag(CXTPDockingPaneBase* object, CPoint point)
+{
+    if (!object || !m_pManager || m_bDragging || !m_pManager->GetLayout())
+        return;
+    CXTPDockingPaneLayout* layout = m_pManager->GetLayout();
+    CRect rect = object->GetScreenRect();
+    CXTPDockingPaneMiniWnd* floating = DragCtxFloatingFrameOf(layout, object);
+    const int type = object->GetType();
+    if (type == xtpPaneTypeSplitterContainer && floating && floating->GetTopContainer() == object) {
+        // A floating window's content moves with its window: the ghost is the window, so that
+        // the drop puts the window exactly where the ghost was and snapping sees real edges.
+        rect = DragCtxWindowRect(floating->GetSafeHwnd());
+    } else if ((type == xtpPaneTypeDockingPane || type == xtpPaneTypeTabbedContainer) && !floating) {
+        CXTPDockingPane* pane = type == xtpPaneTypeDockingPane ? static_cast<CXTPDockingPane*>(object)
+                                                               : object->GetSelectedPane();
+        if (pane) {
+            XTP_DOCKINGPANE_INFO* info = layout->FindPaneInfo(pane);
+            CXTPDockingPaneBase* holder = info ? info->pFloatingHolder : nullptr;
+            if (holder) {
+                CWnd* site = holder->GetDockingSite();
+                if (site && DragCtxIsFloatingFrame(layout, site->GetSafeHwnd()) && ::IsWindow(site->GetSafeHwnd()))
+                    rect = CRect(rect.TopLeft(), DragCtxWindowRect(site->GetSafeHwnd()).Size());
+            } else if (pane->m_szDocking.cx > 0 && pane->m_szDocking.cy > 0) {
+                rect = CRect(rect.TopLeft(), pane->m_szDocking);
+            }
+        }
+    }
+    StartDrag(object, point, rect);
+}
+
+void CXTPDockingPaneContext::StartDrag(CXTPDockingPaneBase* object, CPoint point, CRect rect)
+{
+    m_bKeyboard = point.x == -1 && point.y == -1;
+    if (m_bKeyboard) {
+        point = CPoint(rect.left + rect.Width() / 2, rect.top + 15);
+        ::SetCursorPos(point.x, point.y);
+    }
+    m_ptLast = m_ptStart = point;
+    m_bMoved = FALSE;
+    // The ghost always lies under the pointer.
+    if (point.x < rect.left)
+        rect.OffsetRect(-(rect.left - point.x) - 6, 0);
+    else if (point.x > rect.right)
+        rect.OffsetRect(point.x - rect.right + 6, 0);
+    if (point.y < rect.top)
+        rect.OffsetRect(0, -(rect.top - point.y) - 6);
+    else if (point.y > rect.bottom)
+        rect.OffsetRect(0, point.y - rect.bottom + 6);
+    m_rectDragFrame = m_rectDragFrameScreen = rect;
+
+    m_pPane = object;
+    m_holdObject = CXTPCmdTargetRef<CCmdTarget>(DragCtxTargetOf(object));
+    m_holdTarget.Reset();
+    m_pContainer = nullptr;
+    m_bAttach = m_bSideDock = m_bLastAttach = FALSE;
+    m_containDirection = -1;
+    m_hScreenDC = nullptr;
+    m_bFloatable = m_bDockable = TRUE;
+    // Ctrl is followed by its key messages from here (the key state read while a message is
+    // handled need not have seen it yet).
+    m_bCtrl = ::GetKeyState(VK_CONTROL) < 0;
+    m_bUseAlphaContext = m_pManager->m_bAlphaDockingContext && m_pfnSetLayeredWindowAttributes;
+    m_bUseDockingStickers = m_pManager->m_bShowDockingContextStickers && m_bUseAlphaContext;
+
+    for (CXTPDockingPaneBase* node : PanesOfObject()) {
+        auto* pane = static_cast<CXTPDockingPane*>(node);
+        const DWORD options = pane->GetOptions();
+        if ((options & xtpPaneNoFloatable) || m_pManager->NotifyAction(DragCtxActionFloating, pane))
+            m_bFloatable = FALSE;
+        if (options & xtpPaneNoDockable)
+            m_bDockable = FALSE;
+    }
+    if (m_pManager->m_bShowSizeCursorWhileDragging)
+        ::SetCursor(::LoadCursorW(nullptr, IDC_SIZEALL));
+
+    m_bDragging = TRUE;
+    InitLoop();
+    Track();
+    m_bDragging = FALSE;
+    m_holdTarget.Reset();
+    m_holdObject.Reset();
+    m_pPane = nullptr;
+    m_pContainer = nullptr;
+}
+
+void CXTPDockingPaneContext::TakeScreenDC()
+{
+    if (m_hScreenDC)
+        return;
+    HWND desktop = ::GetDesktopWindow();
+    m_bLocked = ::LockWindowUpdate(desktop);
+    m_hScreenDC = ::GetDCEx(desktop, nullptr, DCX_WINDOW | DCX_CACHE | (m_bLocked ? DCX_LOCKWINDOWUPDATE : 0));
+}
+
+void CXTPDockingPaneContext::ReleaseScreenDC()
+{
+    if (m_bLocked) {
+        ::LockWindowUpdate(nullptr);
+        m_bLocked = FALSE;
+    }
+    if (m_hScreenDC) {
+        ::ReleaseDC(::GetDesktopWindow(), m_hScreenDC);
+        m_hScreenDC = nullptr;
+    }
+}
+
+void CXTPDockingPaneContext::InitLoop()
+{
+    m_rectLast.SetRectEmpty();
+    m_bLastAttach = FALSE;
+    m_rcSticker.SetRectEmpty();
+    m_pStickerPane = nullptr;
+    m_bScreenDCReleased = FALSE;
+    CXTPDockingPaneContextStickers::Options options;
+    options.style = m_pManager->m_nDockingContextStickerStyle;
+    options.colorScheme = -1;
+    options.ownerFrame = GetSite() ? GetSite()->GetSafeHwnd() : nullptr;
+    m_stickers.SetOptions(options);
+    m_stickers.DestroyStickers();
+    if (!m_bUseAlphaContext) {
+        // What is waiting to be painted must be on screen before the desktop is locked, or the
+        // inverted frame would be drawn over stale pixels. (Bounded: a window that never
+        // validates must not hold the drag.)
+        MSG msg;
+        for (int i = 0; i < 64 && ::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) {
+            if (msg.message == WM_QUIT) {
+                // (handed out even to this filtered peek on some platforms) The loop must see it.
+                ::PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
+            ::DispatchMessageW(&msg);
+        }
+        TakeScreenDC();
+    }
+}
+
+void CXTPDockingPaneContext::EndLoop()
+{
+    CWnd* site = GetSite();
+    if (site && ::GetCapture() == site->GetSafeHwnd())
+        ::ReleaseCapture();
+    if (m_wndContext.m_hWnd)
+        m_wndContext.DestroyWindow();
+    if (m_wndAttachedTab.m_hWnd)
+        m_wndAttachedTab.DestroyWindow();
+    m_stickers.DestroyStickers();
+    m_stickers.EmptyRegionCache();
+    if (!m_bUseAlphaContext && !m_bScreenDCReleased && m_hScreenDC)
+        DrawXorFrame(CRect(), FALSE, TRUE);
+    // Whatever happened in the loop, the desktop is unlocked and its DC goes back.
+    ReleaseScreenDC();
+    m_rectLast.SetRectEmpty();
+}
+
+void CXTPDockingPaneContext::Track()
+{
+    CWnd* site = GetSite();
+    if (::GetCapture() || !site || !site->GetSafeHwnd()) {
+        EndLoop();
+        return;
+    }
+    const HWND siteWnd = site->GetSafeHwnd();
+    ::SetCapture(siteWnd);
+    BOOL drop = FALSE;
+    BOOL quit = FALSE;
+    WPARAM quitCode = 0;
+    while (::GetCapture() == siteWnd) {
+        MSG msg;
+        if (!::GetMessageW(&msg, nullptr, 0, 0)) {
+            quit = TRUE;
+            quitCode = msg.wParam;
+            break;
+        }
+        if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_SYSKEYDOWN ||
+            msg.message == WM_SYSKEYUP || msg.message == WM_CHAR || msg.message == WM_SYSCHAR) {
+            if (msg.message != WM_KEYDOWN && msg.message != WM_KEYUP)
+                continue;    // swallowed
+            if (msg.wParam == VK_ESCAPE)
+                break;
+            if (msg.wParam == VK_CONTROL) {
+                m_bCtrl = msg.message == WM_KEYDOWN;
+                Move(m_ptLast);
+                m_bMoved = TRUE;
+                continue;
+            }
+            if (!m_bKeyboard || msg.message != WM_KEYDOWN)
+                continue;
+            if (msg.wParam == VK_RETURN) {
+                drop = TRUE;
+                break;
+            }
+            CPoint step(0, 0);
+            switch (msg.wParam) {
+            case VK_LEFT: step.x = -DragCtxKeyStep; break;
+            case VK_UP: step.y = -DragCtxKeyStep; break;
+            case VK_RIGHT: step.x = DragCtxKeyStep; break;
+            case VK_DOWN: step.y = DragCtxKeyStep; break;
+            default: continue;
+            }
+            CPoint point = m_ptLast + step;
+            const CRect work(GetMonitors().GetWorkAreaAtPoint(m_ptLast));
+            point.x = std::max(work.left, std::min(point.x, work.right - 1));
+            point.y = std::max(work.top, std::min(point.y, work.bottom - 1));
+            ::SetCursorPos(point.x, point.y);
+            Move(point);
+            m_bMoved = TRUE;
+            continue;
+        }
+        if (msg.message == WM_MOUSEMOVE) {
+            CPoint point(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
+            ::ClientToScreen(msg.hwnd, &point);
+            if (m_bKeyboard) {
+                // The keys put the pointer where they go; motions that report another place
+                // are echoes of earlier positions and would pull the ghost back.
+                CPoint pointer;
+                if (::GetCursorPos(&pointer) && pointer != point)
+                    continue;
+            }
+            if (m_bMoved || std::abs(point.x - m_ptStart.x) > DragCtxThreshold ||
+                std::abs(point.y - m_ptStart.y) > DragCtxThreshold) {
+                Move(point);
+                m_bMoved = TRUE;
+            }
+            continue;
+        }
+        if (msg.message == WM_LBUTTONUP) {
+            drop = TRUE;
+            break;
+        }
+        ::DispatchMessageW(&msg);
+    }
+    EndLoop();
+    if (quit)
+        ::PostQuitMessage(static_cast<int>(quitCode));
+    if (drop && m_bMoved)
+        Drop();
+}
+
+// ---- the drop -----------------------------------------------------------------------------------
+
+void CXTPDockingPaneContext::Drop()
+{
+    CXTPDockingPaneManager* manager = m_pManager;
+    CXTPDockingPaneLayout* layout = manager->GetLayout();
+    // A message dispatched during the loop may have closed the object or the target.
+    if (!layout || !IsInLayout(m_pPane) || (m_pContainer && !IsInLayout(m_pContainer)))
+        return;
+    const CXTPDockingPaneBaseList panes = PanesOfObject();
+    std::vector<CXTPCmdTargetRef<CCmdTarget>> holds;
+    for (CXTPDockingPaneBase* pane : panes)
+        holds.emplace_back(DragCtxTargetOf(pane));
+    int action = 0;
+    if (m_bAttach && m_pContainer) {
+        manager->AttachPane(m_pPane, m_pContainer);
+        action = DragCtxActionAttached;
+    } else if (m_bSideDock && m_pContainer && m_pContainer == layout->m_pClient) {
+        CRect rect = m_rectContainer;
+        const CRect client = layout->m_pClient->GetScreenRect();
+        rect.OffsetRect(-client.left, -client.top);
+        // A panel's own tab group dragged to another place at the edge moves the panel; anything
+        // else gets a panel of its own. Only a panel that was made or moved is reported.
+        CXTPDockingPaneBase* parent = m_pPane->GetContainer();
+        if (parent && parent->GetType() == xtpPaneTypeSidePanel)
+            static_cast<CXTPDockingPaneSidePanel*>(parent)->SetPanelPosition(m_containDirection, rect);
+        else if (!manager->CreateSidePanel(m_pPane, m_containDirection, rect))
+            return;
+        action = DragCtxActionDocked;
+    } else if (m_pContainer) {
+        manager->DockPane(m_pPane, manager->MirrorDirection(m_containDirection), m_pContainer);
+        manager->ActivateContainer(m_pContainer);
+        action = DragCtxActionDocked;
+    } else {
+        if (!m_bFloatable)
+            return;
+        CRect rect = m_rectDragFrame;
+        const CRect work = WorkAreaOf(rect);
+        if (rect.top < work.top)
+            rect.OffsetRect(0, work.top - rect.top);
+        CXTPDockingPaneMiniWnd* floating = DragCtxFloatingFrameOf(layout, m_pPane);
+        if (m_pPane->GetType() == xtpPaneTypeSplitterContainer && floating && floating->GetTopContainer() == m_pPane) {
+            floating->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
+                                   SWP_NOZORDER | SWP_NOACTIVATE);
+            floating->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);
+        } else if (!manager->FloatPane(m_pPane, rect)) {
+            return;
+        }
+        action = DragCtxActionFloated;
+    }
+    for (CXTPDockingPaneBase* pane : panes)
+        manager->NotifyAction(action, static_cast<CXTPDockingPane*>(pane), m_pContainer, m_containDirection);
+}
+
+// ---- moving -------------------------------------------------------------------------------------
+
+void CXTPDockingPaneContext::Move(CPoint point)
+{
+    CXTPDockingPaneLayout* layout = m_pManager->GetLayout();
+    m_rectDragFrameScreen.OffsetRect(point - m_ptLast);
+    const CRect work = WorkAreaOf(m_rectDragFrame);
+    CRect overlap;
+    if (overlap.IntersectRect(m_rectDragFrameScreen, work))
+        m_rectDragFrame = m_rectDragFrameScreen;
+    if (m_rectDragFrame.top > work.bottom - DragCtxKeepOnScreen)
+        m_rectDragFrame.OffsetRect(0, work.bottom - DragCtxKeepOnScreen - m_rectDragFrame.top);
+    if (m_rectDragFrame.bottom < work.top + DragCtxKeepOnScreen)
+        m_rectDragFrame.OffsetRect(0, work.top + DragCtxKeepOnScreen - m_rectDragFrame.bottom);
+    if (m_rectDragFrame.left > work.right - DragCtxKeepOnScreen)
+        m_rectDragFrame.OffsetRect(work.right - DragCtxKeepOnScreen - m_rectDragFrame.left, 0);
+    if (m_rectDragFrame.right < work.left + DragCtxKeepOnScreen)
+        m_rectDragFrame.OffsetRect(work.left + DragCtxKeepOnScreen - m_rectDragFrame.right, 0);
+    if (!m_rectDragFrame.IsRectEmpty() && m_pManager->m_bStickyFloatingFrames)
+        SnapRect(m_rectDragFrame);
+
+    m_pContainer = nullptr;
+    m_bAttach = FALSE;
+    m_rcSticker.SetRectEmpty();
+    m_pStickerPane = nullptr;
+    m_bSideDock = FALSE;
+    m_containDirection = -1;
+    if (!m_bCtrl && m_bDockable && layout)
+        FindTarget(point);
+    m_ptLast = point;
+    if (m_bUseDockingStickers && layout)
+        ApplyStickerHit(point);
+    m_holdTarget = CXTPCmdTargetRef<CCmdTarget>(DragCtxTargetOf(m_pContainer));
+    UpdatePreview(FALSE);
+    if (m_pManager->m_bShowSizeCursorWhileDragging)
+        ::SetCursor(::LoadCursorW(nullptr, IDC_SIZEALL));
+    if (m_fnMoved)
+        m_fnMoved(*this);
+}
+
+void CXTPDockingPaneContext::ApplyStickerHit(CPoint point)
+{
+    CXTPDockingPaneLayout* layout = m_pManager->GetLayout();
+    CXTPDockingPaneBase* top = layout->m_pTopContainer;
+    CXTPDockingPaneContextStickers::Update update;
+    update.stickerRect = m_rcSticker.IsRectEmpty() ? nullptr : &m_rcSticker;
+    update.target = m_pStickerPane;
+    update.targetIsClient = m_pStickerPane && m_pStickerPane == layout->m_pClient;
+    update.topContainer = top;
+    update.topRect = top ? top->GetScreenRect() : CRect();
+    update.site = this;
+    m_stickers.UpdateStickers(update);
+
+    int part = 0;
+    CXTPDockingPaneContextStickerWnd* hit = m_stickers.HitTest(point, &part);
+    int kept = 0;
+    if (hit && part) {
+        CXTPDockingPaneBase* target = (hit->GetCode() & xtpStickerCross) ? m_pStickerPane : top;
+        m_pContainer = nullptr;
+        m_bAttach = FALSE;
+        m_bSideDock = FALSE;
+        m_containDirection = -1;
+        if (target && part == xtpStickerCenter) {
+            if (CanAttach(target)) {
+                m_pContainer = target;
+                m_bAttach = TRUE;
+                m_rectContainer = target->GetScreenRect();
+                kept = part;
+            }
+        } else if (target) {
+            const int direction = part == xtpStickerLeft    ? xtpPaneDockLeft
+                                  : part == xtpStickerRight ? xtpPaneDockRight
+                                  : part == xtpStickerTop   ? xtpPaneDockTop
+                                                            : xtpPaneDockBottom;
+            if (CanDock(target, static_cast<XTPDockingPaneDirection>(direction))) {
+                m_rectContainer = m_pManager->GetDockingRect(m_pPane, direction, target);
+                m_pContainer = target;
+                m_containDirection = direction;
+                kept = part;
+            }
+        }
+    }
+    m_stickers.Highlight(kept ? hit : nullptr, kept);
+}
+
+void CXTPDockingPaneContext::FindTarget(CPoint point)
+{
+    CXTPDockingPaneLayout* layout = m_pManager->GetLayout();
+    // 1. The floating tab group under the point that lies highest.
+    CXTPDockingPaneBase* floatingCandidate = nullptr;
+    HWND candidateFrame = nullptr;
+    std::vector<CXTPDockingPaneBase*> groups;
+    for (const XTP_DOCKINGPANE_INFO& info : layout->GetPaneList()) {
+        CXTPDockingPaneBase* group = info.pPane ? info.pPane->GetContainer() : nullptr;
+        if (!group || group->GetType() != xtpPaneTypeTabbedContainer ||
+            std::find(groups.begin(), groups.end(), group) != groups.end())
+            continue;
+        groups.push_back(group);
+        CXTPDockingPaneBase* parent = group->GetContainer();
+        if (!parent || parent->GetType() != xtpPaneTypeSplitterContainer || !::IsWindowVisible(group->GetPaneHwnd()) ||
+            IsPartOfObject(group) || !group->GetScreenRect().PtInRect(point))
+            continue;
+        CXTPDockingPaneMiniWnd* frame = DragCtxFloatingFrameOf(layout, group);
+        if (!frame)
+            continue;
+        if (!floatingCandidate || DragCtxIsAbove(frame->GetSafeHwnd(), candidateFrame)) {
+            floatingCandidate = group;
+            candidateFrame = frame->GetSafeHwnd();
+        }
+    }
+
+    // 2. Attach strips, sticker targets and the edge test of the tab groups.
+    HWND stickerFrame = nullptr;
+    for (CXTPDockingPaneBase* group : groups) {
+        if (floatingCandidate && group != floatingCandidate)
+            continue;
+        CXTPDockingPane* selected = group->GetSelectedPane();
+        if (selected && (selected->GetOptions() & xtpPaneNoDockable))
+            continue;
+        CXTPDockingPaneBase* parent = group->GetContainer();
+        if (!parent || (parent->GetType() != xtpPaneTypeSplitterContainer && parent->GetType() != xtpPaneTypeSidePanel) ||
+            !::IsWindowVisible(group->GetPaneHwnd()) || IsPartOfObject(group))
+            continue;
+        CRect rect = group->GetScreenRect();
+        m_rectContainer = rect;
+        auto* tabbed = static_cast<CXTPDockingPaneTabbedContainer*>(group);
+        if (tabbed->IsAttachTarget(rect, point)) {
+            if (CanAttach(group)) {
+                m_pContainer = group;
+                m_bAttach = TRUE;
+                m_pStickerPane = nullptr;
+                m_rcSticker.SetRectEmpty();
+                return;
+            }
+        }
+        rect = group->GetScreenRect();
+        if (parent->GetType() == xtpPaneTypeSidePanel)
+            continue;
+        if (m_bUseDockingStickers) {
+            if (!rect.PtInRect(point))
+                continue;
+            CXTPDockingPaneMiniWnd* frame = DragCtxFloatingFrameOf(layout, group);
+            const HWND top = frame ? frame->GetSafeHwnd() : nullptr;
+            if (!m_pStickerPane || (top && (!stickerFrame || DragCtxIsAbove(top, stickerFrame)))) {
+                m_pStickerPane = group;
+                m_rcSticker = rect;
+                stickerFrame = top;
+            }
+        } else if (FindEdgeTarget(rect, point, group, TRUE)) {
+            return;
+        }
+    }
+
+    CXTPDockingPaneBase* client = layout->m_pClient;
+    CXTPDockingPaneBase* top = layout->m_pTopContainer;
+    const CRect clientRect = client ? client->GetScreenRect() : CRect();
+    const CRect topRect = top ? top->GetScreenRect() : CRect();
+    if (!floatingCandidate) {
+        // 3. The frame: side panels, the stickers over the view, the edge tests.
+        if (m_pManager->m_bSideDocking && client && FindSideTarget(client, m_rectDragFrame))
+            return;
+        if (m_bUseDockingStickers) {
+            if (!m_pStickerPane && m_rcSticker.IsRectEmpty()) {
+                if (client && clientRect.PtInRect(point)) {
+                    m_pStickerPane = client;
+                    m_rcSticker = clientRect;
+                } else if (top && topRect.PtInRect(point)) {
+                    m_rcSticker = topRect;
+                }
+            }
+        } else if (!(client && FindEdgeTarget(clientRect, point, client, TRUE)) && top) {
+            FindEdgeTarget(topRect, point, top, FALSE);
+        }
+    } else if (m_bUseDockingStickers && !m_pStickerPane && m_rcSticker.IsRectEmpty() && top && topRect.PtInRect(point)) {
+        // 4. Over a floating window only the frame-edge arrows.
+        m_rcSticker = topRect;
+    }
+}
+
+BOOL CXTPDockingPaneContext::FindEdgeTarget(CRect rect, CPoint point, CXTPDockingPaneBase* target, BOOL inside)
+{
+    const int width = rect.Width();
+    const int height = rect.Height();
+    double sensitivity = 20;
+    // A real ratio: an integer height / width is 0 for wide targets, and every point would then
+    // pick the left edge.
+    double ratio = 1;
+    if (inside && !m_bFloatable) {
+        // Nothing can float: every point over the target picks its nearest edge, measured in
+        // proportion to the target's shape.
+        if (width > 1 && height > 1)
+            ratio = static_cast<double>(height) / width;
+        sensitivity = 32000;
+    }
+    if (rect.IsRectEmpty())
+        return FALSE;
+    CRect area = rect;
+    if (!inside)
+        area.InflateRect(20, 20);
+    if (!area.PtInRect(point))
+        return FALSE;
+    const int sign = inside ? 1 : -1;
+    double best = sensitivity;
+    int direction = -1;
+    auto consider = [&](int signedDistance, double distance, int edge) {
+        if (signedDistance * sign >= 0 && distance < best) {
+            best = distance;
+            direction = edge;
+        }
+    };
+    consider(point.y - rect.top, std::abs(point.y - rect.top), xtpPaneDockTop);
+    consider(rect.bottom - point.y, std::abs(rect.bottom - point.y), xtpPaneDockBottom);
+    consider(point.x - rect.left, std::abs(point.x - rect.left) * ratio, xtpPaneDockLeft);
+    consider(rect.right - point.x, std::abs(rect.right - point.x) * ratio, xtpPaneDockRight);
+    if (direction < 0 || !CanDock(target, static_cast<XTPDockingPaneDirection>(direction)))
+        return FALSE;
+    const CRect place = m_pManager->GetDockingRect(m_pPane, direction, target);
+    if (place.IsRectEmpty())
+        return FALSE;    // nowhere to go: no such target
+    m_rectContainer = place;
+    m_pContainer = target;
+    m_containDirection = direction;
+    return TRUE;
+}
+
+BOOL CXTPDockingPaneContext::FindSideTarget(CXTPDockingPaneBase* client, const CRect& dragRect)
+{
+    CRect area = client->GetScreenRect();
+    const CRect& inset = m_pManager->m_rcSideDockingMargin;
+    area.DeflateRect(inset.left, inset.top, inset.right, inset.bottom);
+    CRect overlap;
+    if (area.Width() <= 0 || area.Height() <= 0 || dragRect.Width() <= 0 || dragRect.Height() <= 0 ||
+        !overlap.IntersectRect(area, dragRect))
+        return FALSE;
+    int best = 10;
+    int direction = -1;
+    CRect proposal;
+    if (std::abs(dragRect.top - area.top) <= 9) {
+        best = std::abs(dragRect.top - area.top);
+        proposal = dragRect;
+        proposal.OffsetRect(0, area.top - dragRect.top);
+        direction = xtpPaneDockTop;
+    }
+    if (std::abs(area.bottom - dragRect.bottom) < best) {
+        best = std::abs(area.bottom - dragRect.bottom);
+        proposal = dragRect;
+        proposal.OffsetRect(0, area.bottom - dragRect.bottom);
+        direction = xtpPaneDockBottom;
+    }
+    if (std::abs(dragRect.left - area.left) < best) {
+        best = std::abs(dragRect.left - area.left);
+        proposal = dragRect;
+        proposal.OffsetRect(area.left - dragRect.left, 0);
+        direction = xtpPaneDockLeft;
+    }
+    if (std::abs(area.right - dragRect.right) < best) {
+        proposal = dragRect;
+        proposal.OffsetRect(area.right - dragRect.right, 0);
+        direction = xtpPaneDockRight;
+    }
+    if (direction < 0 || !CanDock(client, static_cast<XTPDockingPaneDirection>(direction)))
+        return FALSE;
+    m_pContainer = client;
+    m_rectContainer = proposal;
+    m_containDirection = direction;
+    m_bSideDock = TRUE;
+    return TRUE;
+}
+
+// ---- snapping -----------------------------------------------------------------------------------
+
+void CXTPDockingPaneContext::SnapToWindow(CRect& rect, const CRect& window) const
+{
+    const int s = m_pManager->m_nStickyGap;
+    if (rect.top > window.bottom + s || rect.bottom < window.top - s || rect.left > window.right + s ||
+        rect.right < window.left - s)
+        return;
+    auto within = [s](LONG a, LONG b) { return std::abs(a - b) <= s; };
+    if (within(rect.top, window.bottom))
+        rect.OffsetRect(0, window.bottom - rect.top);
+    if (within(rect.bottom, window.top))
+        rect.OffsetRect(0, window.top - rect.bottom);
+    if (within(rect.right, window.left))
+        rect.OffsetRect(window.left - rect.right, 0);
+    if (within(rect.left, window.right))
+        rect.OffsetRect(window.right - rect.left, 0);
+    if (within(rect.left, window.left))
+        rect.OffsetRect(window.left - rect.left, 0);
+    if (within(rect.right, window.right))
+        rect.OffsetRect(window.right - rect.right, 0);
+    if (within(rect.bottom, window.bottom))
+        rect.OffsetRect(0, window.bottom - rect.bottom);
+    if (within(rect.top, window.top))
+        rect.OffsetRect(0, window.top - rect.top);
+}
+
+void CXTPDockingPaneContext::SnapRect(CRect& rect)
+{
+    const int s = m_pManager->m_nStickyGap;
+    const CRect work = WorkAreaOf(rect);
+    if (std::abs(rect.top - work.top) <= s)
+        rect.OffsetRect(0, work.top - rect.top);
+    if (std::abs(rect.bottom - work.bottom) <= s)
+        rect.OffsetRect(0, work.bottom - rect.bottom);
+    if (std::abs(rect.right - work.right) <= s)
+        rect.OffsetRect(work.right - rect.right, 0);
+    if (std::abs(rect.left - work.left) <= s)
+        rect.OffsetRect(work.left - rect.left, 0);
+    CWnd* site = GetSite();
+    if (site && site->GetSafeHwnd() && !::IsIconic(site->GetSafeHwnd()) && !::IsZoomed(site->GetSafeHwnd()))
+        SnapToWindow(rect, DragCtxWindowRect(site->GetSafeHwnd()));
+    CXTPDockingPaneLayout* layout = m_pManager->GetLayout();
+    if (!layout)
+        return;
+    for (CXTPDockingPaneBase* object : layout->GetObjects()) {
+        if (object->GetType() != xtpPaneTypeMiniWnd || !::IsWindowVisible(object->GetPaneHwnd()))
+            continue;
+        if (m_pPane && (object == m_pPane || object->ContainsPane(m_pPane) ||
+                        (m_pPane->GetDockingSite() && m_pPane->GetDockingSite()->GetSafeHwnd() == object->GetPaneHwnd())))
+            continue;
+        SnapToWindow(rect, DragCtxWindowRect(object->GetPaneHwnd()));
+    }
+}
+
+void CXTPDockingPaneContext::SnapSizingRect(CWnd* floatingFrame, int sizingEdge, LPRECT rect)
+{
+    if (!m_pManager || !m_pManager->m_bStickyFloatingFrames || !rect)
+        return;
+    const int s = m_pManager->m_nStickyGap;
+    const BOOL top = sizingEdge == WMSZ_TOP || sizingEdge == WMSZ_TOPLEFT || sizingEdge == WMSZ_TOPRIGHT;
+    const BOOL bottom = sizingEdge == WMSZ_BOTTOM || sizingEdge == WMSZ_BOTTOMLEFT || sizingEdge == WMSZ_BOTTOMRIGHT;
+    const BOOL left = sizingEdge == WMSZ_LEFT || sizingEdge == WMSZ_TOPLEFT || sizingEdge == WMSZ_BOTTOMLEFT;
+    const BOOL right = sizingEdge == WMSZ_RIGHT || sizingEdge == WMSZ_TOPRIGHT || sizingEdge == WMSZ_BOTTOMRIGHT;
+    auto within = [s](LONG a, LONG b) { return std::abs(a - b) <= s; };
+    auto snapTo = [&](const CRect& window) {
+        if (rect->top > window.bottom + s || rect->bottom < window.top - s || rect->left > window.right + s ||
+            rect->right < window.left - s)
+            return;
+        if (top && within(rect->top, window.bottom))
+            rect->top = window.bottom;
+        if (bottom && within(rect->bottom, window.top))
+            rect->bottom = window.top;
+        if (left) {
+            if (within(rect->left, window.left))
+                rect->left = window.left;
+            else if (within(rect->left, window.right))
+                rect->left = window.right;
+        }
+        if (right) {
+            if (within(rect->right, window.left))
+                rect->right = window.left;
+            else if (within(rect->right, window.right))
+                rect->right = window.right;
+        }
+    };
+    CWnd* site = GetSite();
+    if (site && site->GetSafeHwnd() && !::IsIconic(site->GetSafeHwnd()) && !::IsZoomed(site->GetSafeHwnd()))
+        snapTo(DragCtxWindowRect(site->GetSafeHwnd()));
+    CXTPDockingPaneLayout* layout = m_pManager->GetLayout();
+    if (!layout)
+        return;
+    const HWND self = floatingFrame ? floatingFrame->GetSafeHwnd() : nullptr;
+    for (CXTPDockingPaneBase* object : layout->GetObjects()) {
+        if (object->GetType() == xtpPaneTypeMiniWnd && object->GetPaneHwnd() != self &&
+            ::IsWindowVisible(object->GetPaneHwnd()))
+            snapTo(DragCtxWindowRect(object->GetPaneHwnd()));
+    }
+}
+
+// ---- previews -----------------------------------------------------------------------------------
+
+void CXTPDockingPaneContext::DrawXorFrame(const CRect& rect, BOOL attach, BOOL remove)
+{
+    HRGN now = remove ? ::CreateRectRgn(0, 0, 0, 0) : DragCtxGhostRgn(rect, attach);
+    HRGN last = DragCtxGhostRgn(m_rectLast, m_bLastAttach);
+    // Only the pixels that change are inverted: the old outline and the new one cancel where
+    // they agree.
+    ::CombineRgn(now, now, last, RGN_XOR);
+    ::DeleteObject(last);
+    m_rectLast = remove ? CRect() : rect;
+    m_bLastAttach = remove ? FALSE : attach;
+    if (m_hScreenDC) {
+        ::SelectClipRgn(m_hScreenDC, now);
+        CRect box;
+        ::GetClipBox(m_hScreenDC, &box);
+        HGDIOBJ old = ::SelectObject(m_hScreenDC, static_cast<HBRUSH>(*CDC::GetHalftoneBrush()));
+        ::PatBlt(m_hScreenDC, box.left, box.top, box.Width(), box.Height(), PATINVERT);
+        ::SelectObject(m_hScreenDC, old);
+        ::SelectClipRgn(m_hScreenDC, nullptr);
+    }
+    ::DeleteObject(now);
+}
+
+void CXTPDockingPaneContext::UpdateAlphaPreview(const CRect& rect)
+{
+    m_rectLast = rect;
+    const HWND owner = GetSite() ? GetSite()->GetSafeHwnd() : nullptr;
+    if (rect.IsRectEmpty()) {
+        if (m_wndContext.m_hWnd)
+            m_wndContext.DestroyWindow();
+        if (m_wndAttachedTab.m_hWnd)
+            m_wndAttachedTab.DestroyWindow();
+        m_bLastAttach = FALSE;
+        return;
+    }
+    if (m_bAttach != m_bLastAttach && !m_bAttach && m_wndAttachedTab.m_hWnd)
+        m_wndAttachedTab.DestroyWindow();
+    m_bLastAttach = m_bAttach;
+    CRect main = rect;
+    if (m_bAttach) {
+        const int d = std::min(20, rect.Height() / 2);
+        CRect band;
+        CXTPDockingPanePaintManager* paint = m_pManager->GetPaintManager();
+        CXTPTabPaintManager* tabs = paint ? paint->GetTabPaintManager() : nullptr;
+        if (tabs && tabs->GetPosition() == xtpTabPositionTop && m_pContainer &&
+            m_pContainer->GetType() == xtpPaneTypeTabbedContainer) {
+            auto* tabbed = static_cast<CXTPDockingPaneTabbedContainer*>(m_pContainer);
+            const int bandTop = rect.top + (tabbed->IsCaptionVisible() ? paint->GetCaptionHeight() + 3 : 0);
+            band = CRect(rect.left, bandTop, rect.right, bandTop + d);
+            main.top = band.bottom;
+        } else {
+            band = CRect(rect.left, rect.bottom - d, rect.right, rect.bottom);
+            main.bottom = band.top;
+        }
+        const CRect tab(rect.left + 5, band.top, rect.left + 5 + std::min(50, rect.Width() - 5), band.bottom);
+        if (m_wndAttachedTab.CreateAlpha(owner, tab, m_pfnSetLayeredWindowAttributes))
+            ::SetWindowPos(m_wndAttachedTab.m_hWnd, nullptr, tab.left, tab.top, tab.Width(), tab.Height(),
+                           SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
+    if (m_wndContext.m_hWnd) {
+        CRect now;
+        ::GetWindowRect(m_wndContext.m_hWnd, &now);
+        if (now.Size() != main.Size())
+            m_wndContext.DestroyWindow();
+    }
+    if (m_wndContext.CreateAlpha(owner, main, m_pfnSetLayeredWindowAttributes))
+        ::SetWindowPos(m_wndContext.m_hWnd, nullptr, main.left, main.top, main.Width(), main.Height(),
+                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void CXTPDockingPaneContext::MoveFloatingContent()
+{
+    CXTPDockingPaneMiniWnd* floating = DragCtxFloatingFrameOf(m_pManager->GetLayout(), m_pPane);
+    if (!floating || m_rectDragFrame == m_rectLast)
+        return;
+    floating->SetWindowPos(nullptr, m_rectDragFrame.left, m_rectDragFrame.top, m_rectDragFrame.Width(),
+                           m_rectDragFrame.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CXTPDockingPaneContext::FloatAtOnce()
+{
+    CRect rect = m_rectDragFrame;
+    // Below the top of its own monitor's work area (a monitor above the primary one has
+    // negative coordinates, so the screen's y = 0 would be the wrong place).
+    const CRect work = WorkAreaOf(rect);
+    if (rect.top < work.top)
+        rect.OffsetRect(0, work.top - rect.top);
+    m_rectDragFrame = rect;
+    // (listed first: a tab group moves its panes into a new group and is left empty)
+    const CXTPDockingPaneBaseList panes = PanesOfObject();
+    auto* floating = static_cast<CXTPDockingPaneMiniWnd*>(m_pManager->FloatPane(m_pPane, rect));
+    if (!floating)
+        return;
+    m_pManager->RecalcFrameLayout(nullptr, FALSE);
+    floating->RecalcLayout();
+    m_pPane = floating->GetTopContainer();
+    m_holdObject = CXTPCmdTargetRef<CCmdTarget>(DragCtxTargetOf(m_pPane));
+    for (CXTPDockingPaneBase* pane : panes)
+        m_pManager->NotifyAction(DragCtxActionFloated, static_cast<CXTPDockingPane*>(pane));
+    if (CWinThread* thread = GetCurrentThreadOrApp())
+        thread->OnIdle(0);
+}
+
+void CXTPDockingPaneContext::UpdatePreview(BOOL remove)
+{
+    const BOOL normal = !m_pManager->m_bShowContentsWhileDragging || m_pContainer || !m_bFloatable || m_bAttach ||
+                        m_rectDragFrame.IsRectEmpty();
+    if (normal) {
+        if (m_bScreenDCReleased && !m_bUseAlphaContext) {
+            TakeScreenDC();
+            m_bScreenDCReleased = FALSE;
+            m_rectLast.SetRectEmpty();
+            m_bLastAttach = FALSE;
+        }
+        CRect rect = m_pContainer ? m_rectContainer : m_rectDragFrame;
+        if (!m_bFloatable && !m_pContainer)
+            rect.SetRectEmpty();
+        if (m_bUseAlphaContext)
+            UpdateAlphaPreview(remove ? CRect() : rect);
+        else
+            DrawXorFrame(rect, m_bAttach, remove);
+        return;
+    }
+    // Show contents while dragging: the object itself follows the pointer.
+    if (m_wndContext.m_hWnd)
+        m_wndContext.DestroyWindow();
+    if (m_wndAttachedTab.m_hWnd)
+        m_wndAttachedTab.DestroyWindow();
+    if (!m_bUseAlphaContext && !m_bScreenDCReleased) {
+        DrawXorFrame(CRect(), FALSE, TRUE);
+        ReleaseScreenDC();
+        m_bScreenDCReleased = TRUE;
+    }
+    CXTPDockingPaneMiniWnd* floating = DragCtxFloatingFrameOf(m_pManager->GetLayout(), m_pPane);
+    if (m_pPane->GetType() == xtpPaneTypeSplitterContainer && floating && floating->GetTopContainer() == m_pPane)
+        MoveFloatingContent();
+    else if (!remove)
+        FloatAtOnce();
+    m_rectLast = m_rectDragFrame;
+    m_bLastAttach = FALSE;
+}
