@@ -156,6 +156,14 @@ void CXTPDockingPaneManager::SetTheme(int theme)
         if (tabbed->GetSafeHwnd())
             tabbed->AttachTabPaintManager(m_pPaintManager->GetTabPaintManager());
     }
+    // A drawn floating frame is as high as the theme's caption: its non-client area is measured
+    // again, not just repainted.
+    if (m_pLayout && m_bThemedFloatingFrames) {
+        for (CXTPDockingPaneBase* node : m_pLayout->GetObjects()) {
+            if (node->GetType() == xtpPaneTypeMiniWnd)
+                static_cast<CXTPDockingPaneMiniWnd*>(node)->OnThemedFramesChanged();
+        }
+    }
     RedrawPanes();
 }
 

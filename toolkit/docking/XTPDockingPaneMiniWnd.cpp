@@ -9,6 +9,8 @@
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "toolkit/foundation/XTPCmdTargetRef.h"
 #include "toolkit/foundation/XTPPropExchange.h"
+#include "toolkit/foundation/XTPResourceManager.h"
+#include "toolkit/foundation/XTPToolTipContext.h"
 #include "framework/window/Dc.h"
 #include "framework/window/WinThread.h"
 
@@ -910,9 +912,49 @@ void CXTPDockingPaneMiniWnd::OnGetMinMaxInfo(LPMINMAXINFO info)
         info->ptMinTrackSize.y = std::min<LONG>(info->ptMinTrackSize.y, GetCaptionHeight() + MiniWndCollapsedExtra);
 }
 
+INT_PTR CXTPDockingPaneMiniWnd::OnToolHitTest(CPoint point, TOOLINFOW* ti) const
+{
+    if (!IsThemed())
+        return CMiniFrameWnd::OnToolHitTest(point, ti);
+    // The buttons keep window coordinates; the tip window works in client ones.
+    CPoint screen = point;
+    ::ClientToScreen(m_hWnd, &screen);
+    const CPoint local = ScreenToWindowPoint(screen);
+    CXTPDockingPaneCaptionButton* button = HitTestCaptionButton(local);
+    if (!button)
+        return CMiniFrameWnd::OnToolHitTest(point, ti);
+    if (ti) {
+        const CSize shift = point - local;
+        CRect rect = button->GetRect();
+        rect.OffsetRect(shift);
+        rect.NormalizeRect();
+        const CString text = GetResourceManager()->LoadString(static_cast<UINT>(button->GetID()));
+        CXTPToolTipContext::SetToolInfo(ti, m_hWnd, static_cast<UINT_PTR>(button->GetID()), rect, text);
+    }
+    return button->GetID();
+}
+
+void CXTPDockingPaneMiniWnd::RelayToToolTips(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CXTPDockingPaneManager* manager = GetManager();
+    CXTPToolTipContext* tips = manager ? manager->GetToolTipContext() : nullptr;
+    if (!tips)
+        return;
+    if (message == WM_NCMOUSEMOVE) {
+        POINT client{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        ::ScreenToClient(m_hWnd, &client);
+        tips->RelayMouseMessage(this, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+        return;
+    }
+    tips->RelayMouseMessage(this, message, wParam, lParam);
+}
+
 LRESULT CXTPDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const CPoint point(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+    if ((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+        (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK))
+        RelayToToolTips(message, wParam, lParam);
     switch (message) {
     case MiniWndIdleMessage:
         if (!m_pTopContainer || m_pTopContainer->IsEmpty()) {

@@ -66,6 +66,9 @@ public:
     int GetCaptionHeight() const;
     // The frame's layout: the top container fills the client area.
     void RecalcLayout(BOOL notify = TRUE) override;
+    // Tips of the drawn caption's buttons: point and the tool's rectangle in client coordinates
+    // (the caption lies above the client area, at negative y).
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* ti) const override;
 
     // Show the pin on floating windows (every window of the process).
     static int m_bShowPinButton;
@@ -102,6 +105,9 @@ protected:
     CPoint ScreenToWindowPoint(CPoint point) const;
     CXTPDockingPaneCaptionButton* HitTestCaptionButton(CPoint windowPoint) const;
     void RedrawFrame();
+    // Hands a mouse message to the manager's tooltip context; moves over the drawn caption go as
+    // client moves, the only moves a tip window follows.
+    void RelayToToolTips(UINT message, WPARAM wParam, LPARAM lParam);
     BOOL HasFocusInside() const;
 
     BOOL m_bInRecalc = FALSE;

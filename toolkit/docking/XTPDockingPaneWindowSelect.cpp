@@ -123,6 +123,13 @@ BOOL CXTPDockingPaneWindowSelect::DoModal()
     if (disabledFrame)
         frame->EnableWindow(FALSE);
 
+    // Closed panes are offered too (choosing one shows it again); one that closes while the loop
+    // runs was put away on purpose meanwhile and must stay so.
+    std::vector<CXTPDockingPane*> closedBefore;
+    for (const auto& item : m_items)
+        if (item->kind == itemPane && item->pPane->IsClosed())
+            closedBefore.push_back(item->pPane);
+
     m_nResult = 0;
     m_bInLoop = TRUE;
     const int loop = RunModalLoop(MLF_SHOWONIDLE);
@@ -149,7 +156,10 @@ BOOL CXTPDockingPaneWindowSelect::DoModal()
             if (layout)
                 for (const XTP_DOCKINGPANE_INFO& info : layout->GetPaneList())
                     known = known || info.pPane == chosen->pPane;
-            if (known) {
+            const bool closedMeanwhile =
+                chosen->pPane->IsClosed() &&
+                std::find(closedBefore.begin(), closedBefore.end(), chosen->pPane) == closedBefore.end();
+            if (known && !closedMeanwhile) {
                 m_pManager->ShowPane(chosen->pPane, TRUE);
                 focused = true;
             }

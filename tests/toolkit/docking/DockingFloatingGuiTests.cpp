@@ -2,6 +2,8 @@
 // window and back, closing through the window (vetoes, panes that may not close, the last pane
 // taking the window with it), captions and titles, translucency of inactive windows, collapse to
 // caption driven by the mouse, and drawn frames sampled on screen.
+#include "DockingTestSupport.h"
+
 #include "toolkit/docking/XTPDockingPane.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
@@ -10,16 +12,11 @@
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 
-#include "framework/window/Document.h"
-#include "framework/window/FrameWnd.h"
-#include "framework/window/View.h"
-#include "framework/window/WinApp.h"
-
 #include "toolkit/foundation/XTPPropExchangeXMLNode.h"
+#include "toolkit/foundation/XTPToolTipContext.h"
 
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
-#include "tests/toolkit/docking/DockingTestFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -32,35 +29,18 @@ using testsupport::ClickAt;
 using testsupport::ClickCentre;
 using testsupport::MovePointerTo;
 using testsupport::PumpUntil;
-using dockingtests::CDockingTestView;
 
 namespace {
 
-constexpr UINT FloatIdleMessage = 0x0363;    // the framework's idle update
+using FloatRecord = dockingtest::DockingActionRecord;
 
-// The frame, its view and its owner's records are the docking tests' shared ones.
-using CFloatApp = dockingtests::CDockingTestApp;
-using CFloatDoc = dockingtests::CDockingTestDoc;
-using CFloatFrame = dockingtests::CDockingTestFrame;
-using FloatRecord = dockingtests::ActionRecord;
-
-class DockingFloatingTest : public ::testing::Test {
+class DockingFloatingTest : public dockingtest::DockingFrameFixture {
 protected:
-    CFloatApp app;
-    CFloatFrame* frame = nullptr;
-
     // Panes 4000, 4001 and 4002 share one group left of the view; 4003 sits below.
     void SetUp() override
     {
-        ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
-        auto* doc = new CFloatDoc();
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(CDockingTestView);
-        context.m_pCurrentDoc = doc;
-        frame = new CFloatFrame();
-        ASSERT_TRUE(frame->Create(nullptr, L"Floating windows", WS_OVERLAPPEDWINDOW, CRect(20, 20, 700, 560), nullptr,
-                                  nullptr, 0, &context));
-        ASSERT_TRUE(Manager().InstallInFrame(frame));
+        CreateFrame(L"Floating windows", CRect(20, 20, 700, 560));
+        ASSERT_FALSE(HasFatalFailure());
         CXTPDockingPane* first = Manager().CreatePane(4000, CRect(0, 0, 200, 120), xtpPaneDockLeft);
         ASSERT_NE(first, nullptr);
         for (int id : {4001, 4002}) {
@@ -72,32 +52,12 @@ protected:
         for (int id : {4000, 4001, 4002, 4003})
             Pane(id)->SetTitle(CString(L"Pane ") + CString(std::to_wstring(id).c_str()));
         Manager().m_strFloatingFrameCaption = L"Floating panes";
-        frame->InitialUpdateFrame(doc, TRUE);
-        frame->ShowWindow(SW_SHOW);
-        ASSERT_TRUE(BringToForeground(frame->m_hWnd));
-        Idle();
+        ShowFrame();
     }
-    void TearDown() override
-    {
-        testsupport::ReleaseHeldButtons();
-        if (frame && frame->m_hWnd)
-            frame->DestroyWindow();
-        frame = nullptr;
-        AfxDeleteTempMaps();
-    }
-    CXTPDockingPaneManager& Manager() { return frame->manager; }
     CXTPDockingPaneLayout* Layout() { return frame->manager.GetLayout(); }
-    CXTPDockingPane* Pane(int id) { return Manager().FindPaneById(id); }
     CXTPDockingPaneTabbedContainer* Group(int id)
     {
         return static_cast<CXTPDockingPaneTabbedContainer*>(Pane(id)->GetContainer());
-    }
-    void Idle()
-    {
-        testsupport::PumpPending();
-        frame->SendMessage(FloatIdleMessage);
-        Manager().SendMessage(FloatIdleMessage);
-        testsupport::PumpPending();
     }
     // The floating windows that have a window now.
     std::vector<CXTPDockingPaneMiniWnd*> Windows()
@@ -124,12 +84,6 @@ protected:
         for (CXTPDockingPaneBase* node : group->GetPanes())
             ids.push_back(static_cast<CXTPDockingPane*>(node)->GetID());
         return ids;
-    }
-    static CRect WindowRect(HWND window)
-    {
-        CRect rect;
-        ::GetWindowRect(window, &rect);
-        return rect;
     }
     // A point on the floating window's caption, left of any caption button.
     static CPoint CaptionPoint(HWND window)
@@ -537,3 +491,65 @@ TEST_F(DockingFloatingTest, DrawnFramesShowTheThemesRings)
 }
 
 }    // namespace
+
+namespace {
+
+// The tip the manager's tooltip context shows now, or an empty text while none shows.
+std::wstring ShownTip(CXTPDockingPaneManager& manager)
+{
+    CWnd* tip = manager.GetToolTipContext() ? manager.GetToolTipContext()->GetToolTip() : nullptr;
+    if (!tip || !tip->GetSafeHwnd() || !::IsWindowVisible(tip->GetSafeHwnd()))
+        return std::wstring();
+    return testsupport::WindowText(tip->GetSafeHwnd());
+}
+
+}    // namespace
+
+// A caption button under the pointer names itself in a tip, on a docked caption and on a floating
+// window's drawn caption alike. The names alternate, so a tip left over from the case before
+// cannot pass for the next one.
+TEST_F(DockingFloatingTest, CaptionButtonsNameThemselvesInTips)
+{
+    Manager().SetThemedFloatingFrames(TRUE);
+    CXTPDockingPaneMiniWnd* window = FloatGroup(4003, CRect(420, 200, 640, 420));
+    ASSERT_NE(window, nullptr);
+    CXTPDockingPaneTabbedContainer* docked = Group(4000);
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return !docked->FindCaptionButton(XTP_IDS_DOCKINGPANE_CLOSE)->GetRect().IsRectEmpty() &&
+               !window->FindCaptionButton(XTP_IDS_DOCKINGPANE_AUTOHIDE)->GetRect().IsRectEmpty();
+    }));
+    auto onDocked = [&](int id) {
+        CPoint point = docked->FindCaptionButton(id)->GetRect().CenterPoint();
+        ::ClientToScreen(docked->m_hWnd, &point);
+        return point;
+    };
+    auto onFloating = [&](int id) {
+        return WindowRect(window->m_hWnd).TopLeft() + window->FindCaptionButton(id)->GetRect().CenterPoint();
+    };
+    struct TipCase {
+        const char* where;
+        CPoint point;
+        const wchar_t* text;
+    };
+    const TipCase cases[] = {
+        {"docked close", onDocked(XTP_IDS_DOCKINGPANE_CLOSE), L"Close"},
+        {"floating pin", onFloating(XTP_IDS_DOCKINGPANE_AUTOHIDE), L"Auto Hide"},
+        {"floating close", onFloating(XTP_IDS_DOCKINGPANE_CLOSE), L"Close"},
+        {"docked pin", onDocked(XTP_IDS_DOCKINGPANE_AUTOHIDE), L"Auto Hide"},
+    };
+    for (const TipCase& c : cases) {
+        SCOPED_TRACE(c.where);
+        // A hand resting on a button still moves by a pixel now and then; the tip must come
+        // either way.
+        bool shown = false;
+        for (int nudge = 0; nudge < 3 && !shown; ++nudge) {
+            ASSERT_TRUE(MovePointerTo(c.point + CPoint(nudge, 0)));
+            shown = PumpUntil([&] { return ShownTip(Manager()) == c.text; }, 4000);
+        }
+        EXPECT_TRUE(shown) << "shown: " << testsupport::Utf8(ShownTip(Manager()).c_str());
+    }
+    // Off the buttons, on the floating window's caption: no tip.
+    ASSERT_TRUE(MovePointerTo(CaptionPoint(window->m_hWnd)));
+    EXPECT_TRUE(PumpUntil([&] { return ShownTip(Manager()).empty(); }, 10000));
+}

@@ -1,11 +1,15 @@
 // A pane layout survives a restart: the layout sample (layoutsample/LayoutSample.cpp) runs twice in
 // one prefix; the first run rearranges its panes through the manager's operations (docks a group at
-// the right edge, moves a pane into another group, pins one to the bottom edge) and closes, saving
-// the layout to its profile; the second shows the same groups, tabs, panels, tree and rectangles.
+// the right edge, moves a pane into another group, pins one to the bottom edge, floats one in a
+// window shrunk to its caption in collapse mode) and closes, saving the layout to its profile; the
+// second shows the same groups, tabs, panels, tree and rectangles, and the floating window at the
+// same place, collapsed, with the same full height to grow back to. The pointer stays in a corner
+// of the screen, away from the floating window, which would grow under it.
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +57,7 @@ std::string JoinLines(const std::vector<std::string>& lines)
 TEST(DockingLayoutRestartTest, ArrangementComesBackAfterARestart)
 {
     ::RegDeleteTreeW(HKEY_CURRENT_USER, LayoutSampleProfileKey);
+    ASSERT_TRUE(::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 2, ::GetSystemMetrics(SM_CYSCREEN) - 2));
     const CString first = LayoutReportPath(L"first");
     const CString second = LayoutReportPath(L"second");
     ::DeleteFileW(first);
@@ -60,7 +65,7 @@ TEST(DockingLayoutRestartTest, ArrangementComesBackAfterARestart)
 
     RunLayoutSample(L"/arrange /report \"" + first + L"\" /close");
     const std::vector<std::string> arranged = ReadLayoutReport(first);
-    ASSERT_EQ(arranged.size(), 6u) << JoinLines(arranged);
+    ASSERT_EQ(arranged.size(), 7u) << JoinLines(arranged);
     // What the first run arranged: 4003 is a tab beside 4000, 4001 is pinned to the bottom edge,
     // 4002's group stands at the right edge of the frame in a row around the rest.
     EXPECT_EQ(arranged[0].rfind("pane 4000 tabs=4000,4003 ", 0), 0u) << arranged[0];
@@ -68,6 +73,18 @@ TEST(DockingLayoutRestartTest, ArrangementComesBackAfterARestart)
     EXPECT_EQ(arranged[1].find("panel=none"), std::string::npos) << arranged[1];
     EXPECT_EQ(arranged[3].rfind("pane 4003 tabs=4000,4003 selected=1 ", 0), 0u) << arranged[3];
     EXPECT_EQ(arranged[5], "tree row(column(row(column(tabs(4000 4003 ) ) client ) ) tabs(4002 ) )") << arranged[5];
+    // 4004's window where it was floated, shrunk to its caption, remembering its full height.
+    int left = 0, top = 0, right = 0, bottom = 0, collapsed = 0, expanded = 0;
+    ASSERT_EQ(std::sscanf(arranged[6].c_str(), "floating 4004 window=%d,%d,%d,%d collapsed=%d expanded=%d", &left,
+                          &top, &right, &bottom, &collapsed, &expanded),
+              6)
+        << arranged[6];
+    EXPECT_EQ(left, 520);
+    EXPECT_EQ(top, 140);
+    EXPECT_EQ(right, 720);
+    EXPECT_EQ(collapsed, 1);
+    EXPECT_EQ(expanded, 220);
+    EXPECT_LT(bottom - top, 60) << "shrunk to its caption";
 
     RunLayoutSample(L"/report \"" + second + L"\" /close");
     EXPECT_EQ(JoinLines(ReadLayoutReport(second)), JoinLines(arranged));

@@ -1,22 +1,22 @@
 // The docking themes on a real frame: every number in turn on two docked panes, one focused and
 // one not, printed into DIBs and sampled where each theme fixes its bar fills, frame and edge
-// lines, gripper bars and dots and pin glyphs, under the three Windows XP schemes; the visual-style
-// themes with the platform's style on and (in the classic-look run) off; Office 2007 with and
-// without a skin.
+// lines, gripper bars and dots and pin glyphs, under the three Windows XP schemes; with them, on
+// screen, the strip of a pane pinned to the bottom edge and the drawn frame of a floating window;
+// the visual-style themes with the platform's style on and (in the classic-look run) off; Office
+// 2007 with and without a skin.
+#include "DockingTestSupport.h"
+
 #include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPDockingPaneMiniWnd.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "toolkit/docking/XTPDockingPaneTheme.h"
 #include "toolkit/docking/XTPTabPaintManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPResourceImage.h"
 #include "toolkit/foundation/XTPWinThemeWrapper.h"
-
-#include "framework/window/Document.h"
-#include "framework/window/FrameWnd.h"
-#include "framework/window/View.h"
-#include "framework/window/WinApp.h"
 
 #include "tests/support/DibCanvas.h"
 #include "tests/support/GuiSupport.h"
@@ -26,6 +26,7 @@
 
 #include <vssym32.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -34,45 +35,6 @@ using testsupport::DibCanvas;
 using namespace XTPDockingPanePaintThemes;
 
 namespace {
-
-constexpr UINT ThemeFrameIdleMessage = 0x0363;
-
-class CThemeTestApp : public CWinApp {
-public:
-    CThemeTestApp() : CWinApp(L"Docking Theme Tests") {}
-};
-
-class CThemeTestDoc : public CDocument {
-    DECLARE_DYNCREATE(CThemeTestDoc)
-};
-IMPLEMENT_DYNCREATE(CThemeTestDoc, CDocument)
-
-class CThemeTestView : public CView {
-    DECLARE_DYNCREATE(CThemeTestView)
-public:
-    void OnDraw(CDC*) override {}
-};
-IMPLEMENT_DYNCREATE(CThemeTestView, CView)
-
-// The owner gives every pane a list box when asked.
-class CThemeTestFrame : public CFrameWnd {
-public:
-    CXTPDockingPaneManager manager;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message != XTPWM_DOCKINGPANE_NOTIFY)
-            return CFrameWnd::WindowProc(message, wParam, lParam);
-        if (wParam == XTP_DPN_SHOWWINDOW) {
-            auto* pane = reinterpret_cast<CXTPDockingPane*>(lParam);
-            if (!pane->HasAttachedWindow())
-                pane->AttachWindow(::CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD, 0, 0, 10, 10, m_hWnd, nullptr,
-                                                     ::GetModuleHandleW(nullptr), nullptr));
-        }
-        return 0;
-    }
-};
 
 class ThemeSchemeGuiScope {
 public:
@@ -115,51 +77,41 @@ struct Probe {
     int tolerance;
 };
 
-class DockingThemeFrameTest : public ::testing::Test {
+// Expected "colours" that stand for a range: a pixel between the panel header's two colours, or
+// one of the three colours of Visual Studio 2010's header pattern.
+constexpr COLORREF kPanelBetween = 0x7000010;
+constexpr COLORREF kPanelPattern = 0x7000011;
+
+// A sample in window coordinates.
+struct EdgeProbe {
+    const char* what;
+    int x, y;
+    COLORREF expected;
+    int tolerance;
+};
+
+class DockingThemeFrameTest : public dockingtest::DockingFrameFixture {
 protected:
-    CThemeTestApp app;
-    CThemeTestFrame* frame = nullptr;
     CXTPDockingPane* left = nullptr;
     CXTPDockingPane* bottom = nullptr;
+    CXTPDockingPane* floating = nullptr;    // only in DockingThemeSecondaryWindowsTest
+    CXTPDockingPane* pinned = nullptr;      // only in DockingThemeSecondaryWindowsTest
 
     void SetUp() override
     {
-        ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
-        auto* doc = new CThemeTestDoc();
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(CThemeTestView);
-        context.m_pCurrentDoc = doc;
-        frame = new CThemeTestFrame();
-        ASSERT_TRUE(frame->Create(nullptr, L"Docking themes", WS_OVERLAPPEDWINDOW, CRect(20, 20, 820, 620), nullptr,
-                                  nullptr, 0, &context));
-        ASSERT_TRUE(frame->manager.InstallInFrame(frame));
-        left = frame->manager.CreatePane(4000, CRect(0, 0, 240, 120), xtpPaneDockLeft);
-        bottom = frame->manager.CreatePane(4001, CRect(0, 0, 150, 140), xtpPaneDockBottom);
+        CreateFrame(L"Docking themes", CRect(20, 20, 820, 620));
+        ASSERT_FALSE(HasFatalFailure());
+        left = Manager().CreatePane(4000, CRect(0, 0, 240, 120), xtpPaneDockLeft);
+        bottom = Manager().CreatePane(4001, CRect(0, 0, 150, 140), xtpPaneDockBottom);
         ASSERT_NE(left, nullptr);
         ASSERT_NE(bottom, nullptr);
         left->SetTitle(L"A");
         bottom->SetTitle(L"B");
-        frame->InitialUpdateFrame(doc, TRUE);
-        frame->ShowWindow(SW_SHOW);
-        ASSERT_TRUE(testsupport::BringToForeground(frame->m_hWnd));
-        Idle();
+        AddSecondaryWindows();
+        ASSERT_FALSE(HasFatalFailure());
+        ShowFrame();
     }
-    void TearDown() override
-    {
-        if (frame && frame->m_hWnd)
-            frame->DestroyWindow();
-        AfxDeleteTempMaps();
-    }
-    void Idle()
-    {
-        testsupport::PumpPending();
-        frame->SendMessage(ThemeFrameIdleMessage);
-        frame->manager.SendMessage(ThemeFrameIdleMessage);
-    }
-    CXTPDockingPaneTabbedContainer* Holder(CXTPDockingPane* pane) const
-    {
-        return static_cast<CXTPDockingPaneTabbedContainer*>(pane->GetContainer());
-    }
+    virtual void AddSecondaryWindows() {}
     // Sets the theme, focuses the left pane and checks what Windows and the manager report.
     void ShowTheme(int number)
     {
@@ -353,6 +305,210 @@ TEST_F(DockingThemeFrameTest, ThemesDrawFocusedAndUnfocusedCaptionsUnderEachSche
     ShowTheme(99);
     EXPECT_NE(dynamic_cast<CXTPDockingPaneDefaultTheme*>(frame->manager.GetPaintManager()), nullptr);
     EXPECT_EQ(dynamic_cast<CXTPDockingPaneGripperedTheme*>(frame->manager.GetPaintManager()), nullptr);
+}
+
+// The secondary windows every theme draws: a pane pinned to the frame's bottom edge and a pane
+// in a floating window with a drawn frame, both sampled on screen.
+class DockingThemeSecondaryWindowsTest : public DockingThemeFrameTest {
+protected:
+    CXTPDockingPaneMiniWnd* window = nullptr;
+
+    void AddSecondaryWindows() override
+    {
+        floating = Manager().CreatePane(4002, CRect(0, 0, 200, 160), xtpPaneDockRight);
+        pinned = Manager().CreatePane(4003, CRect(0, 0, 150, 100), xtpPaneDockBottom);
+        ASSERT_NE(floating, nullptr);
+        ASSERT_NE(pinned, nullptr);
+        floating->SetTitle(L"F");
+        pinned->SetTitle(L"P");
+    }
+    void SetUp() override
+    {
+        DockingThemeFrameTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        Manager().SetThemedFloatingFrames(TRUE);
+        // Below the frame's caption and clear of the bottom strip.
+        window = static_cast<CXTPDockingPaneMiniWnd*>(Manager().FloatPane(Holder(floating), CRect(560, 300, 780, 540)));
+        ASSERT_NE(window, nullptr);
+        Manager().HidePane(pinned);
+        ASSERT_TRUE(testsupport::PumpUntil([&] {
+            Idle();
+            return window->m_hWnd && ::IsWindowVisible(window->m_hWnd) && Panel() && Panel()->m_hWnd &&
+                   ::IsWindowVisible(Panel()->m_hWnd);
+        }));
+    }
+    CXTPDockingPaneAutoHidePanel* Panel() { return Manager().GetLayout()->m_wndPanels[xtpPaneDockBottom]; }
+
+    // Samples the window's rectangle on screen until every probe matches (the window repaints
+    // after the theme changed), then reports the ones that do not.
+    void CheckOnScreen(int number, const char* what, HWND hwnd, const std::vector<EdgeProbe>& probes)
+    {
+        // Activating the frame may have raised it over the window it owns.
+        if (!(::GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD))
+            ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ::RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        const CRect outer = WindowRect(hwnd);
+        testsupport::RgbImage image;
+        auto matches = [&] {
+            image = testsupport::CaptureScreen(outer);
+            if (image.IsEmpty())
+                return false;
+            for (const EdgeProbe& probe : probes) {
+                if (!Matches(probe, image.At(probe.x, probe.y)))
+                    return false;
+            }
+            return true;
+        };
+        if (testsupport::PumpUntil(matches, 3000))
+            return;
+        ASSERT_FALSE(image.IsEmpty()) << "no capture of the " << what;
+        for (const EdgeProbe& probe : probes) {
+            const COLORREF got = image.At(probe.x, probe.y);
+            EXPECT_TRUE(Matches(probe, got))
+                << "theme " << number << " " << what << ": " << probe.what << " at (" << probe.x << ", " << probe.y
+                << "): " << ColourText(got) << " expected " << ColourText(probe.expected) << " (header "
+                << ColourText(m_panelFrom) << " to " << ColourText(m_panelTo) << ")";
+        }
+    }
+    std::vector<EdgeProbe> FrameProbes(int number, CSize size) const;
+    std::vector<EdgeProbe> PanelProbes(int number, int scheme) const;
+    bool Matches(const EdgeProbe& probe, COLORREF got) const
+    {
+        if (probe.expected == kPanelPattern)
+            return got == RGB(41, 57, 86) || got == RGB(45, 63, 92) || got == RGB(53, 73, 106);
+        if (probe.expected == kPanelBetween) {
+            auto within = [](int value, int a, int b) { return value >= std::min(a, b) - 2 && value <= std::max(a, b) + 2; };
+            return within(GetRValue(got), GetRValue(m_panelFrom), GetRValue(m_panelTo)) &&
+                   within(GetGValue(got), GetGValue(m_panelFrom), GetGValue(m_panelTo)) &&
+                   within(GetBValue(got), GetBValue(m_panelFrom), GetBValue(m_panelTo));
+        }
+        return NearColour(got, probe.expected, probe.tolerance);
+    }
+    mutable COLORREF m_panelFrom = 0;
+    mutable COLORREF m_panelTo = 0;
+};
+
+// The drawn frame of an inactive floating window, in window coordinates.
+std::vector<EdgeProbe> DockingThemeSecondaryWindowsTest::FrameProbes(int number, CSize size) const
+{
+    CXTPDockingPanePaintManager* paint = frame->manager.GetPaintManager();
+    auto c = [paint](int index) { return paint->GetColor(index); };
+    const int h = paint->GetCaptionHeight();
+    const int w = size.cx;
+    const int midY = size.cy / 2;
+    const COLORREF black = RGB(0, 0, 0);
+    switch (number) {
+    case 2:
+    case 7:
+    case 10:
+    case 11:
+    case 12: {
+        // Three rings of the border colour, then the caption strip's gradient with its bottom
+        // corners in the inactive fill's second colour.
+        const COLORREF border = c(43);
+        const CXTPPaintManagerColorGradient& fill = paint->m_clrNormalCaption;
+        return {{"outer ring", 0, midY, border, 0},          {"middle ring", 1, midY, border, 0},
+                {"inner ring", 2, midY, border, 0},          {"outer ring's right side", w - 1, midY, border, 0},
+                {"outer ring's bottom", w / 2, size.cy - 1, border, 0},
+                {"inner ring's bottom", w / 2, size.cy - 3, border, 0},
+                {"strip's first row", w / 2, 3, fill.clrLight, 4},
+                {"strip's bottom corner", 3, 3 + h + 1, fill.clrDark, 0}};
+    }
+    case 5:
+    case 17:
+    case 18: {
+        // Raised rings in the inactive face (colour 30) and the strip filled with it.
+        const COLORREF face = c(30);
+        return {{"outer ring's light side", 0, midY, face, 0},  {"outer ring's dark side", w - 1, midY, black, 0},
+                {"middle ring's light side", 1, midY, c(COLOR_BTNHIGHLIGHT), 0},
+                {"middle ring's dark side", w - 2, midY, c(COLOR_BTNSHADOW), 0},
+                {"inner ring", 2, midY, face, 0},               {"outer ring's bottom", w / 2, size.cy - 1, black, 0},
+                {"strip", w / 2, 4, face, 0}};
+    }
+    case 16: {
+        const COLORREF border = static_cast<CXTPDockingPaneVisualStudio2010Theme*>(paint)->m_clrBorder;
+        return {{"outer ring", 0, midY, border, 0},
+                {"middle ring", 1, midY, border, 0},
+                {"inner ring", 2, midY, border, 0},
+                {"outer ring's right side", w - 1, midY, border, 0},
+                {"inner ring's bottom", w / 2, size.cy - 3, border, 0}};
+    }
+    case 3:
+        return {};    // the platform's small frame parts: see the visual-style cases
+    default:
+        // The Default theme's raised rings and the strip's face above the caption bar.
+        return {{"outer ring's light side", 0, midY, c(COLOR_BTNFACE), 0},
+                {"outer ring's dark side", w - 1, midY, black, 0},
+                {"middle ring's light side", 1, midY, c(COLOR_BTNHIGHLIGHT), 0},
+                {"middle ring's dark side", w - 2, midY, c(COLOR_BTNSHADOW), 0},
+                {"inner ring", 2, midY, c(COLOR_BTNFACE), 0},
+                {"inner ring's right side", w - 3, midY, c(COLOR_BTNFACE), 0},
+                {"outer ring's top", w / 2, 0, c(COLOR_BTNFACE), 0},
+                {"outer ring's bottom", w / 2, size.cy - 1, black, 0},
+                {"strip above the bar", w / 2, 3, c(COLOR_BTNFACE), 0}};
+    }
+}
+
+// The bottom strip past its one tab, where the panel's background and the tab group's header lie:
+// the auto-hide colour set's header colours, solid or as a gradient (along the frame for the
+// background, across the strip for a group's header), so every pixel lies between the header's two
+// colours; Visual Studio 2010's header is its pattern of three dark blues. scheme is the forced
+// Windows XP scheme, 1 blue, 2 olive, 3 silver.
+std::vector<EdgeProbe> DockingThemeSecondaryWindowsTest::PanelProbes(int number, int scheme) const
+{
+    CXTPDockingPaneAutoHidePanel* panel = const_cast<DockingThemeSecondaryWindowsTest*>(this)->Panel();
+    CXTPTabPaintManagerColorSet* colours = frame->manager.GetPaintManager()->GetPanelPaintManager()->GetColorSet();
+    const COLORREF from = colours->m_clrHeaderFace.clrLight;
+    const COLORREF to = colours->m_clrHeaderFace.clrDark;
+    // The Visual Studio 2005 themes' strips take the Windows XP schemes' own header colours.
+    if (number == 6 || number == 9 || number == 14) {
+        const bool silver = scheme == 3;
+        EXPECT_EQ(ColourText(from), ColourText(silver ? RGB(215, 215, 229) : RGB(229, 229, 215)))
+            << "theme " << number << " header's first colour";
+        EXPECT_EQ(ColourText(to), ColourText(silver ? RGB(243, 243, 247) : RGB(244, 241, 231)))
+            << "theme " << number << " header's second colour";
+    }
+    const CRect strip = WindowRect(panel->m_hWnd);
+    std::vector<EdgeProbe> probes;
+    for (int x : {strip.Width() / 2, strip.Width() - 3}) {
+        for (int y : {strip.Height() / 4, strip.Height() / 2, strip.Height() * 3 / 4}) {
+            if (number == 16) {
+                probes.push_back({"header pattern", x, y, kPanelPattern, 0});
+            } else {
+                probes.push_back({"between the header's colours", x, y, kPanelBetween, 0});
+            }
+        }
+    }
+    m_panelFrom = from;
+    m_panelTo = to;
+    return probes;
+}
+
+TEST_F(DockingThemeSecondaryWindowsTest, ThemesDrawTheAutoHideStripAndTheFloatingFrameUnderEachScheme)
+{
+    const CSize size = WindowRect(window->m_hWnd).Size();
+    CRect client;
+    ::GetClientRect(window->m_hWnd, &client);
+    EXPECT_EQ(size.cx - client.Width(), 6);
+    int scheme = 0;
+    for (const wchar_t* name : {L"NormalColor", L"HomeStead", L"Metallic"}) {
+        ++scheme;
+        ThemeSchemeGuiScope forced(name);
+        for (int number = 0; number <= 18; ++number) {
+            SCOPED_TRACE(::testing::Message() << "scheme " << scheme << " theme " << number);
+            ShowTheme(number);
+            ASSERT_FALSE(HasFatalFailure());
+            Idle();
+            EXPECT_FALSE(window->IsActive());
+            // The frame's non-client area follows the theme's caption height.
+            ::GetClientRect(window->m_hWnd, &client);
+            EXPECT_EQ(WindowRect(window->m_hWnd).Height() - client.Height(),
+                      3 + frame->manager.GetPaintManager()->GetCaptionHeight() + 2 + 3);
+            CheckOnScreen(number, "floating frame", window->m_hWnd,
+                          FrameProbes(number, WindowRect(window->m_hWnd).Size()));
+            CheckOnScreen(number, "auto-hide strip", Panel()->m_hWnd, PanelProbes(number, scheme));
+        }
+    }
 }
 
 // Office 2007 with the tab strips' test skin: the frame colour the skin gives, the blue look where

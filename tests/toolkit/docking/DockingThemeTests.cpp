@@ -236,6 +236,75 @@ TEST(DockingThemeTest, RefreshMetricsPerThemeUnderTheClassicColours)
     }
 }
 
+// The settings each number's constructor gives, inherited down the class tree where a theme
+// names none: caption margins, splitters, the Visual Studio 2003 branch's caption gradient and
+// button size, the Office 2003 branch's gripper dots and frame fill, the pane strip's client frame
+// and margin, and whether hidden groups mark their selected tab.
+TEST(DockingThemeTest, ConstructorSettingsPerTheme)
+{
+    ThemeSchemeScope classic(nullptr);
+    ThemeSkinScope noSkin(nullptr);
+    const CRect standard(0, 2, 0, 1);
+    const CRect none(0, 0, 0, 0);
+    constexpr int kNotInBranch = -1;
+    struct SettingsRow {
+        int number;
+        CRect margins;
+        DWORD splitterStyle;
+        int splitterSize, splitterGap;
+        int gradientCaptions, buttonSize;    // the Visual Studio 2003 branch only
+        int gripperDots, frameFill;          // the Office 2003 branch only
+        int clientFrame, clientMarginTop;    // of the pane strip; -1: the strip's own default
+        BOOL markSelectedHidden;
+    };
+    const SettingsRow rows[] = {
+        {0, standard, 0, 4, 0, kNotInBranch, kNotInBranch, kNotInBranch, kNotInBranch, 1, -1, TRUE},
+        {4, standard, 0, 4, 0, kNotInBranch, kNotInBranch, kNotInBranch, kNotInBranch, 1, -1, TRUE},
+        {8, none, 0, 4, 0, kNotInBranch, kNotInBranch, kNotInBranch, kNotInBranch, 1, -1, TRUE},
+        {13, standard, 0, 4, 0, kNotInBranch, kNotInBranch, kNotInBranch, kNotInBranch, 1, -1, TRUE},
+        {1, standard, 0, 4, 0, 0, 14, kNotInBranch, kNotInBranch, 1, -1, TRUE},
+        {5, standard, 0, 4, 0, 0, 14, kNotInBranch, kNotInBranch, 1, -1, TRUE},
+        {17, standard, 0, 4, 0, 0, 14, kNotInBranch, kNotInBranch, 1, -1, TRUE},
+        {18, standard, 0, 4, 0, 0, 14, kNotInBranch, kNotInBranch, 1, -1, TRUE},
+        {2, standard, 0, 4, 0, 0, 14, 1, 1, 1, -1, TRUE},
+        {7, standard, 0, 4, 0, 0, 14, 0, 0, 1, -1, TRUE},
+        {10, standard, xtpPaneSplitterGradientVert, 4, 0, 0, 14, 0, 0, 1, -1, TRUE},
+        {12, standard, xtpPaneSplitterGradientVert, 4, 0, 0, 14, 0, 0, 1, -1, TRUE},
+        {11, standard, 0, 0, 2, 0, 14, 0, 0, 1, -1, TRUE},
+        {3, standard, 0, 4, 0, 1, 14, kNotInBranch, kNotInBranch, 1, -1, TRUE},
+        {6, none, xtpPaneSplitterGradient, 4, 0, 1, 14, kNotInBranch, kNotInBranch, 2, -1, TRUE},
+        {14, none, xtpPaneSplitterGradient, 4, 0, 1, 14, kNotInBranch, kNotInBranch, 2, -1, TRUE},
+        {9, none, xtpPaneSplitterGradient, 4, 0, 1, 14, kNotInBranch, kNotInBranch, 1, 1, TRUE},
+        {15, none, xtpPaneSplitterGradient, 4, 0, 1, 14, kNotInBranch, kNotInBranch, 1, 1, TRUE},
+        {16, none, xtpPaneSplitterGradient, 4, 0, 1, 15, kNotInBranch, kNotInBranch, 1, 1, FALSE},
+    };
+    for (const SettingsRow& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "theme " << row.number);
+        ThemePtr theme = MakeTheme(row.number);
+        EXPECT_EQ(theme->m_rcCaptionMargin, row.margins);
+        EXPECT_EQ(theme->m_dwSplitterStyle, row.splitterStyle);
+        EXPECT_EQ(theme->GetSplitterSize(), row.splitterSize);
+        EXPECT_EQ(theme->m_nSplitterIndent, row.splitterGap);
+        auto* studio = dynamic_cast<CXTPDockingPaneVisualStudio2003Theme*>(theme.get());
+        EXPECT_EQ(studio != nullptr, row.gradientCaptions != kNotInBranch);
+        if (studio) {
+            EXPECT_EQ(studio->m_bGradientCaption, row.gradientCaptions);
+            EXPECT_EQ(studio->m_nCaptionButtonSize, row.buttonSize);
+        }
+        auto* office = dynamic_cast<CXTPDockingPaneOffice2003Theme*>(theme.get());
+        EXPECT_EQ(office != nullptr, row.gripperDots != kNotInBranch);
+        if (office) {
+            EXPECT_EQ(office->m_bDrawGripper, row.gripperDots);
+            EXPECT_EQ(office->m_bRoundedCaption, row.frameFill);
+        }
+        EXPECT_EQ(theme->GetTabPaintManager()->m_clientFrame, row.clientFrame);
+        if (row.clientMarginTop >= 0) {
+            EXPECT_EQ(theme->GetTabPaintManager()->m_rcClientMargin.top, row.clientMarginTop);
+        }
+        EXPECT_EQ(theme->m_bSelectHiddenTab, row.markSelectedHidden);
+    }
+}
+
 // Numbers outside the table give the Default theme, which keeps the number it was given.
 TEST(DockingThemeTest, UnknownNumbersGiveTheDefaultTheme)
 {

@@ -1,6 +1,7 @@
 // The docking shortcuts through the thread's keyboard hook, driven by real keys: the Ctrl+Tab
 // selector over an MDI frame's children, Alt+F7 over the panes, Alt+F6 cycling, two pane columns
-// with the client hidden, a WM_QUIT inside the selector, and managers leaving the hook.
+// with the client hidden, a WM_QUIT inside the selector, choices that go away while it is open,
+// and managers leaving the hook.
 #include "toolkit/docking/XTPDockingPane.h"
 #include "toolkit/docking/XTPDockingPaneKeyboardHook.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
@@ -479,3 +480,69 @@ TEST_F(WindowSelectTest, ManagersLeaveTheHookWhenDestroyedOrWithoutNavigation)
 }
 
 }    // namespace
+
+namespace {
+
+std::vector<CXTPDockingPane*> g_closeWhileOpen;    // panes the timer closes
+HWND g_destroyWhileOpen = nullptr;                 // MDI child the timer destroys
+
+}    // namespace
+
+// The selector's choice may go away while it is open: an MDI child destroyed, or a pane closed, by
+// a message its own loop dispatches. Accepting the choice then activates nothing, the focus goes
+// back where it was, and the frame is whole again.
+TEST_F(WindowSelectTest, AChoiceThatWentAwayWhileTheSelectorWasOpenIsNotActivated)
+{
+    AddPanes(3);
+    AddChildren(3);
+    frame->manager.SetKeyboardNavigation(xtpPaneKeyboardUseCtrlTab | xtpPaneKeyboardUseAltF7);
+
+    // Ctrl+Tab selects the child used before the active one; it is destroyed, then Ctrl comes up.
+    const std::vector<HWND> before = ChildrenInZOrder(frame->m_hWndMDIClient);
+    ASSERT_EQ(before.size(), 3u);
+    ::SetFocus(before[0]);
+    const std::wstring doomedTitle = testsupport::WindowText(before[1]);
+    g_destroyWhileOpen = before[1];
+    g_whileOpen = [](CXTPDockingPaneWindowSelect*) {
+        ::SendMessageW(::GetParent(g_destroyWhileOpen), WM_MDIDESTROY, reinterpret_cast<WPARAM>(g_destroyWhileOpen), 0);
+        SendSelectorKeys({-VK_CONTROL});
+    };
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 30, SelectorOpenTimer);
+    ASSERT_TRUE(Type({VK_CONTROL, VK_TAB, -VK_TAB}, 1));
+    ::KillTimer(nullptr, timer);
+    testsupport::PumpPending();
+    EXPECT_EQ(g_selectorRecords.back().initial, doomedTitle);
+    EXPECT_EQ(g_selectorRecords.back().result, 1);
+    EXPECT_FALSE(::IsWindow(before[1]));
+    EXPECT_EQ(Active(), before[0]);
+    EXPECT_TRUE(frame->IsWindowEnabled());
+    EXPECT_EQ(::GetCapture(), nullptr);
+    HWND focus = ::GetFocus();
+    EXPECT_TRUE(focus == before[0] || ::IsChild(before[0], focus));
+
+    // Alt+F7 from the active pane selects the next one; it is closed, then Return accepts.
+    frame->manager.ShowPane(panes[0], TRUE);
+    ASSERT_TRUE(PumpUntil([&] { return ActivePane() == panes[0]; }));
+    const HWND paneFocus = ::GetFocus();
+    g_closeWhileOpen = {panes[1]};
+    g_whileOpen = [this](CXTPDockingPaneWindowSelect*) {
+        for (CXTPDockingPane* pane : g_closeWhileOpen)
+            frame->manager.ClosePane(pane);
+        SendSelectorKeys({-VK_MENU, VK_RETURN, -VK_RETURN});
+    };
+    timer = ::SetTimer(nullptr, 0, 30, SelectorOpenTimer);
+    ASSERT_TRUE(Type({VK_MENU, VK_F7, -VK_F7}, 2));
+    ::KillTimer(nullptr, timer);
+    testsupport::PumpPending();
+    EXPECT_EQ(g_selectorRecords.back().initial, L"Pane 2");
+    EXPECT_EQ(g_selectorRecords.back().result, 1);
+    EXPECT_TRUE(panes[1]->IsClosed()) << "the closed pane was shown again";
+    EXPECT_EQ(ActivePane(), panes[0]);
+    EXPECT_EQ(::GetFocus(), paneFocus);
+    EXPECT_TRUE(frame->IsWindowEnabled());
+
+    // A pane that was closed before the selector opened is still one to choose: it comes back.
+    ASSERT_TRUE(Type({VK_MENU, VK_F7, -VK_F7, -VK_MENU, VK_RETURN, -VK_RETURN}, 3));
+    EXPECT_EQ(g_selectorRecords.back().initial, L"Pane 2");
+    EXPECT_TRUE(PumpUntil([&] { return !panes[1]->IsClosed() && ActivePane() == panes[1]; }));
+}

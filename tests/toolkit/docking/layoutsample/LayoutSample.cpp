@@ -4,7 +4,8 @@
 //
 // Switches (any combination):
 //   /arrange      rearranges the panes: the group of 4002 moves to the right edge of the frame,
-//                 4003 joins the tabs of 4000 and 4001 is pinned to the frame's bottom edge
+//                 4003 joins the tabs of 4000, 4001 is pinned to the frame's bottom edge and 4004
+//                 floats in a window that is put in collapse mode and shrunk to its caption
 //   /report PATH  writes what the frame shows to PATH (UTF-8 lines, see WriteReport)
 //   /close        closes the frame (saving the layout) once the above is done
 
@@ -12,6 +13,7 @@
 #include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPDockingPaneMiniWnd.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 
@@ -66,8 +68,12 @@ public:
         manager.CreatePane(4001, CRect(0, 0, 150, 120), xtpPaneDockBottom);
         manager.CreatePane(4002, CRect(0, 0, 200, 150), xtpPaneDockBottom, tree);
         CXTPDockingPane* fourth = manager.CreatePane(4003, CRect(0, 0, 180, 120), xtpPaneDockTop);
-        if (!tree || !fourth)
+        CXTPDockingPane* fifth = manager.CreatePane(4004, CRect(0, 0, 180, 120), xtpPaneDockTop);
+        if (!tree || !fourth || !fifth)
             return FALSE;
+        manager.AttachPane(fifth, fourth);
+        // Collapse mode needs the drawn frames.
+        manager.SetThemedFloatingFrames(TRUE);
         auto* saved = new CXTPDockingPaneLayout(&manager);
         if (saved->LoadFromProfile(LayoutSampleName))
             manager.ApplyLayout(saved);
@@ -136,13 +142,29 @@ protected:
         manager.DockPane(third->GetContainer(), xtpPaneDockRight);
         manager.AttachPane(fourth, tree->GetContainer());
         manager.HidePaneById(4001);
+        auto* window = static_cast<CXTPDockingPaneMiniWnd*>(
+            manager.FloatPane(manager.FindPaneById(4004), CRect(520, 140, 720, 360)));
+        if (window) {
+            window->ToggleCollapsed();
+            window->Collapse(FALSE);    // shrunk now, not after the pointer stayed away
+        }
+    }
+
+    CXTPDockingPaneMiniWnd* FloatingWindowOf(CXTPDockingPane* pane)
+    {
+        for (CXTPDockingPaneBase* node : manager.GetLayout()->GetObjects()) {
+            if (pane && node->GetType() == xtpPaneTypeMiniWnd && node->ContainsPane(pane))
+                return static_cast<CXTPDockingPaneMiniWnd*>(node);
+        }
+        return nullptr;
     }
 
     // "pane <id> closed", "pane <id> hidden side=<0..3> tabs=<ids> panel=<l,t,r,b>" or
     // "pane <id> tabs=<ids> selected=<0|1> rect=<l,t,r,b>" for each pane (rectangles of the
     // group's or the panel's window in the frame's client coordinates), then
     // "view rect=<l,t,r,b>" and "tree <nodes>" (the docked tree without empty groups: types,
-    // tabs and orientations).
+    // tabs and orientations), then "floating 4004 window=<l,t,r,b> collapsed=<0|1>
+    // expanded=<height>" (screen coordinates) or "floating 4004 none".
     void WriteReport(const CString& path)
     {
         FILE* file = _wfopen(path, L"wb");
@@ -172,6 +194,15 @@ protected:
         }
         std::fprintf(file, "view rect=%s\n", LayoutSampleRect(m_hWnd, ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST)).c_str());
         std::fprintf(file, "tree %s\n", DescribeTree(manager.GetLayout()->m_pTopContainer).c_str());
+        CXTPDockingPaneMiniWnd* window = FloatingWindowOf(manager.FindPaneById(4004));
+        if (window && window->GetSafeHwnd()) {
+            CRect rect;
+            ::GetWindowRect(window->GetSafeHwnd(), &rect);
+            std::fprintf(file, "floating 4004 window=%ld,%ld,%ld,%ld collapsed=%d expanded=%d\n", rect.left,
+                         rect.top, rect.right, rect.bottom, window->IsCollapsed() ? 1 : 0, window->GetExpandedHeight());
+        } else {
+            std::fprintf(file, "floating 4004 none\n");
+        }
         std::fclose(file);
     }
 
