@@ -429,8 +429,9 @@ TEST_F(SidePanelTest, CaptionClicksAskForTheMenuAndFloatTheGroup)
         Idle();
         return Layout()->GetObjectSide(Pane(4000)) == 4;
     }));
-    // The first press asks whether the caption may be dragged; the second is the double click.
-    EXPECT_EQ(frame->records, (std::vector<ActionRecord>{{17, 4000}, {0, 4000}, {1, 4000}}));
+    // The first press starts a drag (17, then the pane is asked whether it may float); the
+    // second is the double click that floats it (0, 1).
+    EXPECT_EQ(frame->records, (std::vector<ActionRecord>{{17, 4000}, {0, 4000}, {0, 4000}, {1, 4000}}));
     EXPECT_FALSE(::IsWindow(panel->GetSafeHwnd()));
 }
 
