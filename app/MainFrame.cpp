@@ -37,6 +37,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPFrameWnd)
     ON_MESSAGE(WM_APP_CLEAR_OUTPUT, OnOutputMessage)
     ON_MESSAGE(WM_APP_APPEND_OUTPUT, OnAppendOutput)
     ON_MESSAGE(XTPWM_DOCKINGPANE_NOTIFY, OnDockingPaneNotify)
+    ON_WM_MEASUREITEM()
     ON_COMMAND(ID_NEW_PROJECT, OnNewProject)
     ON_COMMAND(ID_DELETE_ITEM, OnDeleteItem)
     ON_COMMAND(ID_OPEN_PROJECT, OnOpenProject)
@@ -191,7 +192,10 @@ bool CMainFrame::CreateTreeWindow()
 
 bool CMainFrame::CreateOutputWindow()
 {
-    return m_output.m_hWnd || m_output.CreateList(this, 0);
+    // The list's id is not 0: an owner-drawn list's parent tells its measure and draw requests
+    // from a menu's by the control id, and with 0 they never reach the list, whose lines would
+    // then neither take the toolkit's height nor be drawn by it.
+    return m_output.m_hWnd || m_output.CreateList(this, kOutputListId);
 }
 
 LRESULT CMainFrame::OnDockingPaneNotify(WPARAM code, LPARAM lParam)
@@ -217,10 +221,26 @@ LRESULT CMainFrame::OnDockingPaneNotify(WPARAM code, LPARAM lParam)
     return 1;
 }
 
+void CMainFrame::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct)
+{
+    // A list box asks the parent it was made in, for good: the frame. Moved into its pane, the
+    // list is no child of the frame any more, so the question is not handed back by id.
+    if (lpMeasureItemStruct && lpMeasureItemStruct->CtlType == ODT_LISTBOX && nIDCtl == static_cast<int>(kOutputListId) &&
+        m_output.m_hWnd) {
+        m_output.MeasureItem(lpMeasureItemStruct);
+        return;
+    }
+    AppFrameBase::OnMeasureItem(nIDCtl, lpMeasureItemStruct);
+}
+
 void CMainFrame::ShowOutputWindow()
 {
+    // Showing activates the pane, which moves the focus into the list. While a modal dialog runs
+    // (the wizard's monitor page writes lines, the build ends with a message box) the frame is
+    // disabled, and taking the focus would activate the frame behind the dialog: the user's
+    // keys would stop reaching the dialog. Then the pane only shows.
     if (m_paneManager.m_hWnd)
-        m_paneManager.ShowPane(kOutputPaneId, TRUE);
+        m_paneManager.ShowPane(kOutputPaneId, IsWindowEnabled());
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)

@@ -29,6 +29,8 @@ public:
     static constexpr int kOutputHeight = 120;
     // The docking theme of the panes (the Visual Studio 2005 look).
     static constexpr int kPaneTheme = 9;
+    // The output list's control id: its pane's.
+    static constexpr UINT kOutputListId = kOutputPaneId;
     // Where the pane layout is kept, under "DockingPaneLayouts".
     static constexpr const wchar_t* kLayoutName = L"NormalLayout";
 
@@ -40,8 +42,8 @@ public:
     CtarnwickView* MainView() const { return m_view; }
     AppStatusBar& StatusBar() { return m_statusBar; }
     CXTPDockingPaneManager& PaneManager() { return m_paneManager; }
-    // Shows the output pane (sliding it out when it is auto-hidden) and activates it, without
-    // changing its contents.
+    // Shows the output pane (sliding it out when it is auto-hidden) and, unless a modal dialog
+    // runs, activates it; its contents do not change.
     void ShowOutputWindow();
 
     // The profile name of the saved command bars.
@@ -63,6 +65,8 @@ protected:
     // A pane is about to show its window for the first time (code 1): the tree or the list is
     // made when missing and attached. Answers 1 for that code, 0 for the others.
     LRESULT OnDockingPaneNotify(WPARAM code, LPARAM lParam);
+    // The output list's line heights (it asks the frame, where it was made).
+    void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
 
     void OnNewProject();
     void OnOpenProject();

@@ -11,6 +11,7 @@
 
 #include "toolkit/commandbars/XTPMenuBar.h"
 #include "toolkit/commandbars/XTPToolBar.h"
+#include "toolkit/docking/XTPDockingPane.h"
 #include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/themes/XTPWhidbeyTheme.h"
@@ -35,8 +36,10 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <commctrl.h>
@@ -219,11 +222,26 @@ TEST_F(FrameTest, ShowsBarsTheTreeBesideTheViewAndEnablesCommandsBySelection)
     EXPECT_LE(treeRect.right, viewRect.left);
     EXPECT_GT(viewRect.Width(), 400);
     EXPECT_EQ(frame->OutputList().m_hWnd, nullptr);
+    CXTPDockingPane* treePane = frame->PaneManager().FindPaneById(kTreePaneId);
+    CXTPDockingPane* outputPane = frame->PaneManager().FindPaneById(kOutputPaneId);
+    ASSERT_NE(treePane, nullptr);
+    ASSERT_NE(outputPane, nullptr);
+    EXPECT_EQ(treePane->GetOptions(), 15u) << "no close, hide, float or caption";
+    EXPECT_EQ(outputPane->GetOptions(), 4u) << "no float";
+    EXPECT_TRUE(outputPane->IsHidden());
+    EXPECT_EQ(outputPane->GetTitle(), CString(L"Output")) << "its tab's text, from the string with its id";
 
     // the remembered node (the project) shows its panel over the whole view
     EXPECT_EQ(ReadSelectedTreeItem(tree.m_hWnd), L"Repack");
     ASSERT_TRUE(PumpUntil([&] { return view->ShownPanel() == &tree.ProjectPanel(); }));
-    EXPECT_EQ(WindowRect(tree.ProjectPanel().m_hWnd), WindowRect(view->m_hWnd));
+    // (the panes' first layout may come after the panel was placed: the panel follows the view)
+    const auto viewClient = [&] {
+        CRect client;
+        view->GetClientRect(&client);
+        view->ClientToScreen(&client);
+        return client;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return WindowRect(tree.ProjectPanel().m_hWnd) == viewClient(); }));
     EXPECT_TRUE(Enabled(frame, ID_DELETE_ITEM));
     EXPECT_TRUE(Enabled(frame, ID_BUILD_PACKAGE));
 
@@ -361,13 +379,29 @@ TEST_F(FrameTest, TheSlidOutOutputStaysOutWhileTheListHasTheFocusOrTheFrameIsIna
     EXPECT_FALSE(PumpUntil([&] { return !OutputShows(frame); }, kWatchMs)) << "slid in while the list had the focus";
 
     // another window of this program in front: the frame is inactive
-    HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE | WS_CAPTION, view.left + 20,
-                                   view.top + 40, 200, 100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    const std::unique_ptr<std::remove_pointer_t<HWND>, decltype(&::DestroyWindow)> otherWindow(
+        ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE | WS_CAPTION, view.left + 20, view.top + 40, 200,
+                          100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr),
+        &::DestroyWindow);
+    HWND other = otherWindow.get();
     ASSERT_NE(other, nullptr);
     ASSERT_TRUE(BringToForeground(other));
     EXPECT_NE(::GetFocus(), list);
     EXPECT_FALSE(PumpUntil([&] { return !OutputShows(frame); }, kWatchMs)) << "slid in while the frame was inactive";
-    ::DestroyWindow(other);
+
+    // a line while a modal dialog runs (the frame disabled behind it) shows the list but leaves
+    // the focus in the dialog
+    HWND edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 5, 5, 100, 20, other, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+    ::SetFocus(edit);
+    frame->EnableWindow(FALSE);
+    frame->SendMessage(WM_APP_APPEND_OUTPUT, reinterpret_cast<WPARAM>(L"> while a dialog runs"), 0);
+    EXPECT_EQ(::GetFocus(), edit);
+    EXPECT_EQ(::GetActiveWindow(), other);
+    EXPECT_TRUE(OutputShows(frame));
+    EXPECT_EQ(frame->OutputList().GetCount(), 2);
+    frame->EnableWindow(TRUE);
+    ::ShowWindow(other, SW_HIDE);
 
     // active again, the focus in the tree: it slides in
     ASSERT_TRUE(BringToForeground(frame->m_hWnd));
@@ -988,19 +1022,19 @@ protected:
         ASSERT_NE(frame, nullptr);
         ASSERT_TRUE(BringToForeground(frame->m_hWnd));
         CProjectsTree& tree = frame->Tree();
+        // the tree first: the output, once out, covers the lower part of the frame
+        ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        EXPECT_TRUE(PumpUntil([&] { return HasToolkitFrame(tree.m_hWnd); })) << HasToolkitFrame(tree.m_hWnd).message();
+
         // the line slides the output out and gives the list the focus
         const wchar_t* line = L"> the output list in the toolkit's colours";
         frame->SendMessage(WM_APP_APPEND_OUTPUT, reinterpret_cast<WPARAM>(line), 0);
         ASSERT_TRUE(PumpUntil([&] { return OutputShows(frame); }));
-        ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        PumpPending();
-
+        HWND list = frame->OutputList().m_hWnd;
+        EXPECT_EQ(::GetFocus(), list);
         CXTPColorManager* colours = GetColorManager();
         const COLORREF highlight = colours->GetColor(COLOR_HIGHLIGHT);
-        HWND list = frame->OutputList().m_hWnd;
-        EXPECT_TRUE(PumpUntil([&] { return HasToolkitFrame(tree.m_hWnd) && HasToolkitFrame(list); }));
-        EXPECT_TRUE(HasToolkitFrame(tree.m_hWnd));
-        EXPECT_TRUE(HasToolkitFrame(list));
+        EXPECT_TRUE(PumpUntil([&] { return HasToolkitFrame(list); })) << HasToolkitFrame(list).message();
 
         // the selected line: the toolkit's item height and the highlight colour
         EXPECT_EQ(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), ::GetSystemMetrics(SM_CYMENU) - 2);

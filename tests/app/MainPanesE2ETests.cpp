@@ -238,8 +238,9 @@ TEST(MainPanes, AFirstStartShowsTheTreeAndAnOutputTabAndALineSlidesTheListOutWit
     EXPECT_TRUE(WaitFor([&] { return (list = FindOutputList(main)) && ::IsWindowVisible(list); }, 20000))
         << "the output pane did not come back docked";
     EXPECT_EQ(AutoHidePanelOf(main), nullptr);
-    if (list)
+    if (list) {
         EXPECT_EQ(PanesScreenRect(list), docked);
+    }
     ASSERT_TRUE(again.Close());
 }
 
