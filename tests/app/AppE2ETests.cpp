@@ -638,8 +638,8 @@ TEST(Program, ASettingsPanelsGroupBoxesShowNothingOfThePanelShownBefore)
         {"registry, then the project", registry, repack, {1079, 1099}},
         {"install script, then the package", installScript, tools, {1011, 1013, 1017}},
     };
-    // the view that hosts the panels: the second pane of the splitter beside the tree
-    HWND view = FindDescendant(main, {nullptr, nullptr, 0xE901});
+    // the view that hosts the panels: the frame's first pane, beside the tree's docking pane
+    HWND view = FindDescendant(main, {nullptr, nullptr, 0xE900});
     ASSERT_NE(view, nullptr);
     const auto mostlyWindowColour = [&] {
         RECT area{};

@@ -113,6 +113,27 @@ std::string FirstRunLookProblems(HWND main)
     return problems;
 }
 
+// Waits until the output list is fully out (or docked): shown at more than a sliver, and inside
+// the work area, which a list still sliding is not (it moves in from the far edge). False, with
+// where it was, after the time-out.
+::testing::AssertionResult WaitForOutputShown(HWND main, HWND list)
+{
+    CRect rect;
+    CRect area;
+    const bool shown = WaitFor(
+        [&] {
+            rect = PanesScreenRect(list);
+            area = WorkArea(main);
+            return ::IsWindowVisible(list) && rect.Height() > 40 && rect.left >= area.left && rect.right <= area.right &&
+                   rect.top >= area.top && rect.bottom <= area.bottom;
+        },
+        20000);
+    if (shown)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the output list is at " << PanesRectText(rect) << " in the work area "
+                                         << PanesRectText(area) << (::IsWindowVisible(list) ? "" : ", hidden");
+}
+
 // The tabbed container holding window, and a point on its caption (left of its buttons).
 HWND ContainerOf(HWND window)
 {
@@ -207,10 +228,7 @@ TEST(MainPanes, AFirstStartShowsTheTreeAndAnOutputTabAndALineSlidesTheListOutWit
         EXPECT_EQ(ReadListBoxItems(list), std::vector<std::wstring>{L"> first line"});
         EXPECT_EQ(::SendMessageW(list, LB_GETCURSEL, 0, 0), 0) << "the new line is selected";
         // the slide-out keeps the list out while the list has the focus
-        ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(list) && PanesScreenRect(list).Height() > 40; }, 20000));
-        const CRect out = PanesScreenRect(list);
-        const CRect area = WorkArea(main);
-        EXPECT_TRUE(out.left >= area.left && out.right <= area.right && out.bottom <= area.bottom) << PanesRectText(out);
+        ASSERT_TRUE(WaitForOutputShown(main, list));
 
         // a lParam of 1 only shows the pane
         ASSERT_TRUE(SendOutputLine(program, main, L"> not added", 1));
@@ -218,15 +236,23 @@ TEST(MainPanes, AFirstStartShowsTheTreeAndAnOutputTabAndALineSlidesTheListOutWit
 
         // a caption double-click docks the slid-out pane back at the bottom edge
         ASSERT_TRUE(BringToForeground(main));
+        ASSERT_TRUE(WaitForOutputShown(main, list));
         ASSERT_TRUE(DoubleClickCaptionOf(list));
-        ASSERT_TRUE(WaitFor([&] { return AutoHidePanelOf(main) == nullptr && ::IsWindowVisible(list); }, 20000))
-            << "the output pane is still auto-hidden";
-        docked = PanesScreenRect(list);
-        EXPECT_GT(docked.top, WorkArea(main).CenterPoint().y);
+        // (docking lays the frame out at the next idle time: wait for the list's place)
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                docked = PanesScreenRect(list);
+                const CRect area = WorkArea(main);
+                return AutoHidePanelOf(main) == nullptr && ::IsWindowVisible(list) &&
+                       docked.top > area.CenterPoint().y && docked.bottom >= area.bottom - 6;
+            },
+            20000))
+            << "the output pane is at " << PanesRectText(docked) << (AutoHidePanelOf(main) ? ", still auto-hidden" : "");
+        ASSERT_TRUE(WaitForOutputShown(main, list));
         // the output pane may not float: a second double-click leaves it where it is
         ASSERT_TRUE(DoubleClickCaptionOf(list));
         EXPECT_FALSE(WaitFor([&] { return ProgramHasFloatingWindow(program); }, 1500)) << "the output pane floated";
-        EXPECT_EQ(PanesScreenRect(list), docked);
+        EXPECT_EQ(PanesScreenRect(list), docked) << PanesRectText(PanesScreenRect(list));
         ASSERT_TRUE(program.Close());
     }
     // the docked output comes back docked, without any line
@@ -239,7 +265,8 @@ TEST(MainPanes, AFirstStartShowsTheTreeAndAnOutputTabAndALineSlidesTheListOutWit
         << "the output pane did not come back docked";
     EXPECT_EQ(AutoHidePanelOf(main), nullptr);
     if (list) {
-        EXPECT_EQ(PanesScreenRect(list), docked);
+        EXPECT_TRUE(WaitFor([&] { return PanesScreenRect(list) == docked; }, 20000))
+            << PanesRectText(PanesScreenRect(list)) << ", was " << PanesRectText(docked);
     }
     ASSERT_TRUE(again.Close());
 }
@@ -312,7 +339,7 @@ TEST(MainPanes, ADamagedSavedLayoutGivesTheFirstStartsPanes)
         HWND list = FindOutputList(main);
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(BringToForeground(main));
-        ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(list); }, 20000));
+        ASSERT_TRUE(WaitForOutputShown(main, list));
         ASSERT_TRUE(DoubleClickCaptionOf(list));
         ASSERT_TRUE(WaitFor([&] { return AutoHidePanelOf(main) == nullptr; }, 20000)) << "the output did not dock";
         ASSERT_TRUE(program.Close());
