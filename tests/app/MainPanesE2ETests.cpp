@@ -72,6 +72,20 @@ HWND PanesFindWindow(HWND parent, const wchar_t* className, const Test& test)
     return nullptr;
 }
 
+// The classes of the windows below parent, depth-first, for failure messages.
+std::string PanesChildClasses(HWND parent)
+{
+    std::string text;
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[64] = {};
+        ::GetClassNameW(child, name, 64);
+        text += Utf8(name) + "#" + std::to_string(::GetDlgCtrlID(child)) + (::IsWindowVisible(child) ? "" : "(hidden)");
+        const std::string below = PanesChildClasses(child);
+        text += below.empty() ? " " : " [" + below + "] ";
+    }
+    return text;
+}
+
 HWND AutoHidePanelOf(HWND main)
 {
     return PanesFindWindow(main, L"XTPDockingPaneAutoHidePanel", [](const CRect&) { return true; });
@@ -223,8 +237,11 @@ TEST(MainPanes, AFirstStartShowsTheTreeAndAnOutputTabAndALineSlidesTheListOutWit
         EXPECT_TRUE(WaitFor([&] { return (problems = FirstRunLookProblems(main)).empty(); }, 20000)) << problems;
 
         ASSERT_TRUE(SendOutputLine(program, main, L"> first line"));
-        HWND list = FindOutputList(main);
-        ASSERT_NE(list, nullptr) << "the line made no output list";
+        // (under load the list has been seen in the frame a moment after the send returned)
+        HWND list = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (list = FindOutputList(main)) != nullptr; }, 20000))
+            << "the line made no output list; the program " << (program.IsRunning() ? "runs" : "ended")
+            << ", its frame holds: " << PanesChildClasses(main);
         EXPECT_EQ(ReadListBoxItems(list), std::vector<std::wstring>{L"> first line"});
         EXPECT_EQ(::SendMessageW(list, LB_GETCURSEL, 0, 0), 0) << "the new line is selected";
         // the slide-out keeps the list out while the list has the focus
