@@ -160,10 +160,20 @@ bool CMainFrame::CreatePanes()
     output->SetOptions(kOutputPaneOptions);
 
     CXTPDockingPaneLayout layout(&m_paneManager);
-    if (layout.LoadFromProfile(kLayoutName) && layout.IsValid() && IsUsableMainLayout(SavedPanesOf(layout)))
+    if (layout.LoadFromProfile(kLayoutName) && layout.IsValid() && IsUsableMainLayout(SavedPanesOf(layout))) {
         m_paneManager.ApplyLayout(&layout);
-    else
+        // A saved layout carries the pane titles and options of the build that saved it: this
+        // build's own win (the titles are the strings with the pane ids), so that no saved value
+        // makes the tree closable.
+        for (int id : {kTreePaneId, kOutputPaneId}) {
+            if (CXTPDockingPane* pane = m_paneManager.FindPaneById(id)) {
+                pane->SetID(id);
+                pane->SetOptions(id == kTreePaneId ? kTreePaneOptions : kOutputPaneOptions);
+            }
+        }
+    } else {
         m_paneManager.HidePaneById(kOutputPaneId);    // a first start shows only the output's tab
+    }
     return true;
 }
 
