@@ -13,6 +13,8 @@
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPMenuBar.h"
 #include "toolkit/commandbars/XTPToolBar.h"
+#include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
@@ -21,8 +23,8 @@
 
 #include <commctrl.h>
 
-#include <climits>
 #include <iterator>
+#include <vector>
 
 // The runtime-class macros take the base by its own name, not its alias.
 IMPLEMENT_DYNCREATE(CMainFrame, CXTPFrameWnd)
@@ -34,6 +36,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPFrameWnd)
     ON_WM_CONTEXTMENU()
     ON_MESSAGE(WM_APP_CLEAR_OUTPUT, OnOutputMessage)
     ON_MESSAGE(WM_APP_APPEND_OUTPUT, OnAppendOutput)
+    ON_MESSAGE(XTPWM_DOCKINGPANE_NOTIFY, OnDockingPaneNotify)
+    ON_WM_MEASUREITEM()
     ON_COMMAND(ID_NEW_PROJECT, OnNewProject)
     ON_COMMAND(ID_DELETE_ITEM, OnDeleteItem)
     ON_COMMAND(ID_OPEN_PROJECT, OnOpenProject)
@@ -57,6 +61,20 @@ constexpr UINT kIndicators[] = {0};
 constexpr COLORREF kToolbarMask = RGB(255, 0, 255);
 // The main window's look: the Visual Studio 2008 theme of the command bars.
 constexpr int kFrameTheme = 7;
+// The tree pane may not be closed, hidden or floated and has no caption; the output pane may
+// not float.
+constexpr DWORD kTreePaneOptions = xtpPaneNoCloseable | xtpPaneNoHideable | xtpPaneNoFloatable | xtpPaneNoCaption;
+constexpr DWORD kOutputPaneOptions = xtpPaneNoFloatable;
+
+std::vector<SavedPaneState> SavedPanesOf(CXTPDockingPaneLayout& layout)
+{
+    std::vector<SavedPaneState> panes;
+    for (const XTP_DOCKINGPANE_INFO& info : layout.GetPaneList()) {
+        if (info.pPane)
+            panes.push_back({info.pPane->GetID(), !info.pPane->IsClosed()});
+    }
+    return panes;
+}
 } // namespace
 
 CMainFrame::CMainFrame() = default;
@@ -88,6 +106,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCTW lpcs)
         return -1;
     if (!CreateBars())
         return -1;
+    if (!CreatePanes())
+        return -1;
+    // before any layout asks for it: making it may run the first start's wizard
+    CreateTreeWindow();
     // the builder's and the monitor's lines come here
     SetOutputWindow(m_hWnd);
     return 0;
@@ -125,56 +147,110 @@ LRESULT CMainFrame::OnCreateControl(WPARAM, LPARAM lParam)
     return TRUE;
 }
 
-BOOL CMainFrame::OnCreateClient(LPCREATESTRUCTW lpcs, CCreateContext* pContext)
+bool CMainFrame::CreatePanes()
 {
-    if (!m_outerSplitter.CreateStatic(this, 2, 1))
-        return FALSE;
-    if (!m_innerSplitter.CreateStatic(&m_outerSplitter, 1, 2, WS_CHILD | WS_VISIBLE,
-                                      static_cast<UINT>(m_outerSplitter.IdFromRowCol(0, 0))))
-        return FALSE;
-    const int height = lpcs && lpcs->cy > 0 ? lpcs->cy : 600;
-    if (!m_innerSplitter.CreateView(0, 1, RUNTIME_CLASS(CtarnwickView), CSize(0, height), pContext))
-        return FALSE;
-    m_view = dynamic_cast<CtarnwickView*>(m_innerSplitter.GetPane(0, 1));
+    if (!m_paneManager.InstallInFrame(this, TRUE))
+        return false;
+    m_paneManager.SetTheme(kPaneTheme);
+    CXTPDockingPane* tree = m_paneManager.CreatePane(kTreePaneId, CRect(0, 0, kTreeWidth, 120), xtpPaneDockLeft);
+    CXTPDockingPane* output = m_paneManager.CreatePane(kOutputPaneId, CRect(0, 0, 150, kOutputHeight), xtpPaneDockBottom);
+    if (!tree || !output)
+        return false;
+    tree->SetOptions(kTreePaneOptions);
+    output->SetOptions(kOutputPaneOptions);
+
+    CXTPDockingPaneLayout layout(&m_paneManager);
+    if (layout.LoadFromProfile(kLayoutName) && layout.IsValid() && IsUsableMainLayout(SavedPanesOf(layout))) {
+        m_paneManager.ApplyLayout(&layout);
+        // A saved layout carries the pane titles and options of the build that saved it: this
+        // build's own win (the titles are the strings with the pane ids), so that no saved value
+        // makes the tree closable.
+        for (int id : {kTreePaneId, kOutputPaneId}) {
+            if (CXTPDockingPane* pane = m_paneManager.FindPaneById(id)) {
+                pane->SetID(id);
+                pane->SetOptions(id == kTreePaneId ? kTreePaneOptions : kOutputPaneOptions);
+            }
+        }
+    } else {
+        m_paneManager.HidePaneById(kOutputPaneId);    // a first start shows only the output's tab
+    }
+    return true;
+}
+
+BOOL CMainFrame::OnCreateClient(LPCREATESTRUCTW, CCreateContext* pContext)
+{
+    m_view = dynamic_cast<CtarnwickView*>(CreateView(pContext, AFX_IDW_PANE_FIRST));
     if (!m_view)
         return FALSE;
     // the start page's link runs the wizard as the File menu's command does
     m_view->SetOnNewProject([this] { OnNewProject(); });
-
-    // The tree makes its panels as children of the view, so the view comes first.
-    ProjectsTreeArgs args = m_treeArgs;
-    args.parent = &m_innerSplitter;
-    args.host = m_view;
-    args.id = static_cast<UINT>(m_innerSplitter.IdFromRowCol(0, 0));
-    if (!m_tree.CreateTree(args))
-        return FALSE;
-    m_innerSplitter.SetColumnInfo(0, kTreeWidth, 0);
-
-    if (!m_output.CreateList(&m_outerSplitter, static_cast<UINT>(m_outerSplitter.IdFromRowCol(1, 0))))
-        return FALSE;
-    // The work area takes all it is given, so the output row stays collapsed until it is shown.
-    m_outerSplitter.SetRowInfo(0, INT_MAX / 2, 0);
     SetActiveView(m_view, FALSE);
     return TRUE;
 }
 
-bool CMainFrame::IsOutputWindowOpen() const
+bool CMainFrame::CreateTreeWindow()
 {
-    int current = 0;
-    int minimum = 0;
-    m_outerSplitter.GetRowInfo(1, current, minimum);
-    return m_outerSplitter.m_hWnd && current > 0;
+    if (m_tree.m_hWnd)
+        return true;
+    // The tree makes its panels as children of the view, so the view comes first.
+    ProjectsTreeArgs args = m_treeArgs;
+    args.parent = this;
+    args.host = m_view;
+    args.id = 0;
+    return m_tree.CreateTree(args) != FALSE;
+}
+
+bool CMainFrame::CreateOutputWindow()
+{
+    // The list's id is not 0: an owner-drawn list's parent tells its measure and draw requests
+    // from a menu's by the control id, and with 0 they never reach the list, whose lines would
+    // then neither take the toolkit's height nor be drawn by it.
+    return m_output.m_hWnd || m_output.CreateList(this, kOutputListId);
+}
+
+LRESULT CMainFrame::OnDockingPaneNotify(WPARAM code, LPARAM lParam)
+{
+    if (code != XTP_DPN_SHOWWINDOW)
+        return 0;
+    auto* pane = reinterpret_cast<CXTPDockingPane*>(lParam);
+    if (!pane || pane->HasAttachedWindow())
+        return 1;
+    HWND window = nullptr;
+    switch (PaneWindowFor(pane->GetID())) {
+    case MainPaneWindow::Tree:
+        window = CreateTreeWindow() ? m_tree.m_hWnd : nullptr;
+        break;
+    case MainPaneWindow::Output:
+        window = CreateOutputWindow() ? m_output.m_hWnd : nullptr;
+        break;
+    case MainPaneWindow::None:
+        break;
+    }
+    if (window)
+        pane->AttachWindow(window);
+    return 1;
+}
+
+void CMainFrame::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct)
+{
+    // A list box asks the parent it was made in, for good: the frame. Moved into its pane, the
+    // list is no child of the frame any more, so the question is not handed back by id.
+    if (lpMeasureItemStruct && lpMeasureItemStruct->CtlType == ODT_LISTBOX && nIDCtl == static_cast<int>(kOutputListId) &&
+        m_output.m_hWnd) {
+        m_output.MeasureItem(lpMeasureItemStruct);
+        return;
+    }
+    AppFrameBase::OnMeasureItem(nIDCtl, lpMeasureItemStruct);
 }
 
 void CMainFrame::ShowOutputWindow()
 {
-    if (!m_outerSplitter.m_hWnd || IsOutputWindowOpen())
-        return;
-    CRect inside;
-    m_outerSplitter.GetInsideRect(inside);
-    const int rows = inside.Height() - kOutputHeight - m_outerSplitter.m_cySplitterGap - 4 * m_outerSplitter.m_cyBorder;
-    m_outerSplitter.SetRowInfo(0, rows > 0 ? rows : 0, 0);
-    m_outerSplitter.RecalcLayout();
+    // Showing activates the pane, which moves the focus into the list. While a modal dialog runs
+    // (the wizard's monitor page writes lines, the build ends with a message box) the frame is
+    // disabled, and taking the focus would activate the frame behind the dialog: the user's
+    // keys would stop reaching the dialog. Then the pane only shows.
+    if (m_paneManager.m_hWnd)
+        m_paneManager.ShowPane(kOutputPaneId, IsWindowEnabled());
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
@@ -197,7 +273,14 @@ LRESULT CMainFrame::OnOutputMessage(WPARAM wParam, LPARAM lParam)
 
 LRESULT CMainFrame::OnAppendOutput(WPARAM wParam, LPARAM lParam)
 {
-    return HandleOutputMessage(m_output, WM_APP_APPEND_OUTPUT, wParam, lParam, [this] { ShowOutputWindow(); });
+    return HandleOutputMessage(m_output, WM_APP_APPEND_OUTPUT, wParam, lParam, [this, lParam] {
+        ShowOutputWindow();
+        // Showing makes the list, as its pane asks for it. Should the pane not ask (an owner
+        // vetoed the slide-out), the list is made hidden all the same, so that no line of a build
+        // is dropped; the pane takes it when it next shows.
+        if (!m_output.m_hWnd && lParam == 0 && CreateOutputWindow())
+            m_output.ShowWindow(SW_HIDE);
+    });
 }
 
 void CMainFrame::OnContextMenu(CWnd* pWnd, CPoint point)
@@ -290,6 +373,9 @@ bool CMainFrame::CanClose()
     }
     // the bars first: whatever the projects' save answers, the look the user left is kept
     SaveCommandBars(kCommandBarsProfile);
+    CXTPDockingPaneLayout layout(&m_paneManager);
+    m_paneManager.CopyLayoutTo(&layout);
+    layout.SaveToProfile(kLayoutName);
     if (!m_tree.m_hWnd || m_tree.SaveProjects())
         return true;
     return AfxMessageBox(kSaveFailedClosePrompt, MB_YESNO | MB_ICONWARNING) == IDYES;

@@ -10,8 +10,11 @@
 // package list, and when that fails the user may stay.
 
 #include "app/AppBases.h"
+#include "app/MainPanes.h"
 #include "app/OutputList.h"
 #include "app/ProjectsTree.h"
+
+#include "toolkit/docking/XTPDockingPaneManager.h"
 
 class CtarnwickView;
 
@@ -21,13 +24,15 @@ public:
     CMainFrame();
     ~CMainFrame() override;
 
-    // The output list pane (pane id 4001 in the layout the toolkit will keep).
-    static constexpr UINT kOutputPaneId = 4001;
-    // The packages tree pane.
-    static constexpr UINT kTreePaneId = 4000;
-    // The tree column's first width and the output row's height when it opens, in pixels.
+    // The tree pane's first width and the output pane's first height, in pixels.
     static constexpr int kTreeWidth = 200;
     static constexpr int kOutputHeight = 120;
+    // The docking theme of the panes (the Visual Studio 2005 look).
+    static constexpr int kPaneTheme = 9;
+    // The output list's control id: its pane's.
+    static constexpr UINT kOutputListId = kOutputPaneId;
+    // Where the pane layout is kept, under "DockingPaneLayouts".
+    static constexpr const wchar_t* kLayoutName = L"NormalLayout";
 
     // What the tree is made with (parent, host and id are the frame's); set before the frame is
     // created to use another list or data file.
@@ -36,9 +41,10 @@ public:
     COutputList& OutputList() { return m_output; }
     CtarnwickView* MainView() const { return m_view; }
     AppStatusBar& StatusBar() { return m_statusBar; }
-    // Opens the output row (when it is collapsed) without changing its contents.
+    CXTPDockingPaneManager& PaneManager() { return m_paneManager; }
+    // Shows the output pane (sliding it out when it is auto-hidden) and, unless a modal dialog
+    // runs, activates it; its contents do not change.
     void ShowOutputWindow();
-    bool IsOutputWindowOpen() const;
 
     // The profile name of the saved command bars.
     static constexpr const wchar_t* kCommandBarsProfile = L"CommandBars";
@@ -56,6 +62,11 @@ protected:
     void OnContextMenu(CWnd* pWnd, CPoint point);
     LRESULT OnOutputMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnAppendOutput(WPARAM wParam, LPARAM lParam);
+    // A pane is about to show its window for the first time (code 1): the tree or the list is
+    // made when missing and attached. Answers 1 for that code, 0 for the others.
+    LRESULT OnDockingPaneNotify(WPARAM code, LPARAM lParam);
+    // The output list's line heights (it asks the frame, where it was made).
+    void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
 
     void OnNewProject();
     void OnOpenProject();
@@ -76,13 +87,18 @@ protected:
 private:
     // The menu bar, the "Standard" toolbar with its icons, the theme and the saved state.
     bool CreateBars();
+    // The pane manager, the two panes and the saved layout (or the first start's arrangement).
+    bool CreatePanes();
+    // The panes' windows, made once each as children of the frame; false when making failed.
+    bool CreateTreeWindow();
+    bool CreateOutputWindow();
     // Refuses while a worker runs; then saves; a failed save asks whether to close anyway.
     bool CanClose();
 
     ProjectsTreeArgs m_treeArgs;
+    // Destroyed in reverse: the tree first, then the list, the manager and the status bar.
     AppStatusBar m_statusBar;
-    AppSplitterWnd m_outerSplitter;    // rows: the work area, the output list
-    AppSplitterWnd m_innerSplitter;    // columns: the tree, the view
+    CXTPDockingPaneManager m_paneManager;
     // Both draw the toolkit's flat one-pixel frame in place of the system's client edge.
     CXTPOfficeBorder<COutputList, 1> m_output;
     CXTPOfficeBorder<CProjectsTree, 1> m_tree;

@@ -27,6 +27,9 @@
 #define IDP_OLE_INIT_FAILED 100
 #define IDS_CONFIRM_DELETE_ITEM 101
 #define IDS_APP_PROFILE 57344        // the framework's application-name string: "tarnwick"
+// The docking panes take their titles from the string with their pane id.
+#define IDS_PANE_PACKAGES 4000
+#define IDS_PANE_OUTPUT 4001
 
 // Controls of the About box.
 #define IDC_ABOUT_BUILD 1064

@@ -527,28 +527,26 @@ std::string DescribeRect(const RECT& rect)
 
 } // namespace
 
-// On a first start the output row is folded away until a build writes to it; View > Output
-// unfolds it, so a new user can find the pane before the first build.
+// On a first start the output pane is auto-hidden until a build writes to it; View > Output
+// slides it out, so a new user can find the pane before the first build.
 TEST(Program, ViewOutputShowsTheOutputListAfterAFirstStart)
 {
     constexpr UINT kViewOutputCommand = 32781;
-    // the output list sits in the lower row of the frame's splitter: the second row's pane id
-    constexpr int kOutputListId = 0xE900 + 16;
 
     ASSERT_TRUE(AppDriver::ResetDataFolder());
     AppDriver program;
     ASSERT_TRUE(program.Start());
     HWND main = program.MainWindowPastTheWizard();
     ASSERT_NE(main, nullptr) << "the program showed no window";
-    HWND list = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (list = FindDescendant(main, {L"ListBox", nullptr, kOutputListId})) != nullptr; },
-                        20000))
-        << "no output list";
 
+    // the output pane starts auto-hidden: the command slides it out, list and all
     ASSERT_TRUE(program.PostCommand(kViewOutputCommand));
+    HWND list = nullptr;
     RECT client{};
     RECT shown{};
     const auto inClientArea = [&] {
+        if (!list && !(list = FindOutputList(main)))
+            return false;
         ::GetClientRect(main, &client);
         ::MapWindowPoints(main, nullptr, reinterpret_cast<POINT*>(&client), 2);
         ::GetWindowRect(list, &shown);
@@ -640,8 +638,8 @@ TEST(Program, ASettingsPanelsGroupBoxesShowNothingOfThePanelShownBefore)
         {"registry, then the project", registry, repack, {1079, 1099}},
         {"install script, then the package", installScript, tools, {1011, 1013, 1017}},
     };
-    // the view that hosts the panels: the second pane of the splitter beside the tree
-    HWND view = FindDescendant(main, {nullptr, nullptr, 0xE901});
+    // the view that hosts the panels: the frame's first pane, beside the tree's docking pane
+    HWND view = FindDescendant(main, {nullptr, nullptr, 0xE900});
     ASSERT_NE(view, nullptr);
     const auto mostlyWindowColour = [&] {
         RECT area{};

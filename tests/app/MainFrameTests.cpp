@@ -1,6 +1,6 @@
 // The main frame made the way the program makes it (frame, view and document of one template),
-// on a package list of its own: the status bar and toolbar, the tree beside the view, the output
-// row collapsed until a worker writes to it, the commands' enabling by the tree's selection, and
+// on a package list of its own: the status bar and toolbar, the tree docked beside the view, the
+// output auto-hidden until a worker writes to it (then out while it has the focus), the commands' enabling by the tree's selection, and
 // the hosted panel covering the view through resizes.
 
 #include "app/ActionsMenu.h"
@@ -11,6 +11,7 @@
 
 #include "toolkit/commandbars/XTPMenuBar.h"
 #include "toolkit/commandbars/XTPToolBar.h"
+#include "toolkit/docking/XTPDockingPane.h"
 #include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/themes/XTPWhidbeyTheme.h"
@@ -35,8 +36,10 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <commctrl.h>
@@ -112,6 +115,13 @@ CRect WindowRect(HWND window)
     CRect rect;
     ::GetWindowRect(window, &rect);
     return rect;
+}
+
+// The output list shows, docked or slid out of its tab, at more than a sliver of its height.
+bool OutputShows(CMainFrame* frame)
+{
+    HWND list = frame->OutputList().m_hWnd;
+    return list && ::IsWindowVisible(list) && WindowRect(list).Height() > 50;
 }
 
 // The "Standard" toolbar of the frame's command bars; null when there is none.
@@ -203,19 +213,35 @@ TEST_F(FrameTest, ShowsBarsTheTreeBesideTheViewAndEnablesCommandsBySelection)
                                                       ID_BUILD_PACKAGE, -1, ID_HELP_CONTENTS}));
     EXPECT_FALSE(bars->GetCommandBarsOptions()->bShowExpandButtonAlways);
 
-    // the tree at the left, the view beside it, the output row collapsed below both
+    // the tree docked at the left, the view beside it; the output pane, only a tab, never asked
+    // for its list
     const CRect treeRect = WindowRect(tree.m_hWnd);
     const CRect viewRect = WindowRect(view->m_hWnd);
-    EXPECT_EQ(treeRect.Width(), CMainFrame::kTreeWidth);
+    EXPECT_LE(treeRect.Width(), CMainFrame::kTreeWidth);
+    EXPECT_GE(treeRect.Width(), CMainFrame::kTreeWidth - 12) << "the pane's frame takes a few pixels";
     EXPECT_LE(treeRect.right, viewRect.left);
     EXPECT_GT(viewRect.Width(), 400);
-    EXPECT_FALSE(frame->IsOutputWindowOpen());
-    EXPECT_EQ(WindowRect(frame->OutputList().m_hWnd).Height(), 0);
+    EXPECT_EQ(frame->OutputList().m_hWnd, nullptr);
+    CXTPDockingPane* treePane = frame->PaneManager().FindPaneById(kTreePaneId);
+    CXTPDockingPane* outputPane = frame->PaneManager().FindPaneById(kOutputPaneId);
+    ASSERT_NE(treePane, nullptr);
+    ASSERT_NE(outputPane, nullptr);
+    EXPECT_EQ(treePane->GetOptions(), 15u) << "no close, hide, float or caption";
+    EXPECT_EQ(outputPane->GetOptions(), 4u) << "no float";
+    EXPECT_TRUE(outputPane->IsHidden());
+    EXPECT_EQ(outputPane->GetTitle(), CString(L"Output")) << "its tab's text, from the string with its id";
 
     // the remembered node (the project) shows its panel over the whole view
     EXPECT_EQ(ReadSelectedTreeItem(tree.m_hWnd), L"Repack");
     ASSERT_TRUE(PumpUntil([&] { return view->ShownPanel() == &tree.ProjectPanel(); }));
-    EXPECT_EQ(WindowRect(tree.ProjectPanel().m_hWnd), WindowRect(view->m_hWnd));
+    // (the panes' first layout may come after the panel was placed: the panel follows the view)
+    const auto viewClient = [&] {
+        CRect client;
+        view->GetClientRect(&client);
+        view->ClientToScreen(&client);
+        return client;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return WindowRect(tree.ProjectPanel().m_hWnd) == viewClient(); }));
     EXPECT_TRUE(Enabled(frame, ID_DELETE_ITEM));
     EXPECT_TRUE(Enabled(frame, ID_BUILD_PACKAGE));
 
@@ -285,11 +311,11 @@ TEST_F(FrameTest, TheProgramsTitleStaysWhateverViewIsActiveAndWhateverTheDocumen
     Close(frame);
 }
 
-TEST_F(FrameTest, LinesFromAWorkerOpenTheCollapsedOutputRowArriveInOrderAndTheLastIsSelected)
+TEST_F(FrameTest, LinesFromAWorkerSlideTheHiddenOutputOutArriveInOrderAndTheLastIsSelected)
 {
     CMainFrame* frame = Open();
     ASSERT_NE(frame, nullptr);
-    ASSERT_FALSE(frame->IsOutputWindowOpen());
+    ASSERT_FALSE(OutputShows(frame));
 
     constexpr int kLines = 60;
     std::atomic<bool> done{false};
@@ -311,24 +337,77 @@ TEST_F(FrameTest, LinesFromAWorkerOpenTheCollapsedOutputRowArriveInOrderAndTheLa
     for (int i = 0; i < kLines; ++i)
         EXPECT_EQ(lines[i], L"> line " + std::to_wstring(i));
     EXPECT_EQ(frame->OutputList().GetCurSel(), kLines - 1);
-    EXPECT_TRUE(frame->IsOutputWindowOpen());
-    EXPECT_GT(WindowRect(frame->OutputList().m_hWnd).Height(), 50);
-    // the view gave the row its room
-    EXPECT_LE(WindowRect(frame->MainView()->m_hWnd).bottom, WindowRect(frame->OutputList().m_hWnd).top);
+    EXPECT_TRUE(PumpUntil([&] { return OutputShows(frame); }));
+    // slid out of the bottom edge over the view's lower part
+    const CRect list = WindowRect(frame->OutputList().m_hWnd);
+    const CRect view = WindowRect(frame->MainView()->m_hWnd);
+    EXPECT_NEAR(list.bottom, view.bottom, 8);
+    EXPECT_GT(list.top, view.top);
 
     frame->SendMessage(WM_APP_CLEAR_OUTPUT);
     EXPECT_EQ(frame->OutputList().GetCount(), 0);
     Close(frame);
 }
 
-TEST_F(FrameTest, AnOutputMessageWithLParamOneOnlyOpensTheRow)
+TEST_F(FrameTest, AnOutputMessageWithLParamOneOnlyShowsThePane)
 {
     CMainFrame* frame = Open();
     ASSERT_NE(frame, nullptr);
-    ASSERT_FALSE(frame->IsOutputWindowOpen());
+    ASSERT_FALSE(OutputShows(frame));
     frame->SendMessage(WM_APP_APPEND_OUTPUT, reinterpret_cast<WPARAM>(L"not added"), 1);
-    EXPECT_TRUE(frame->IsOutputWindowOpen());
+    EXPECT_TRUE(PumpUntil([&] { return OutputShows(frame); }));
     EXPECT_EQ(frame->OutputList().GetCount(), 0);
+    Close(frame);
+}
+
+// The output slides out with a line and takes the focus; it stays out while the list has the
+// focus or the frame is not the active window, and slides back in once neither holds.
+TEST_F(FrameTest, TheSlidOutOutputStaysOutWhileTheListHasTheFocusOrTheFrameIsInactive)
+{
+    CMainFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+    // the pointer well away from the bottom edge and its tab
+    const CRect view = WindowRect(frame->MainView()->m_hWnd);
+    ASSERT_TRUE(MovePointerTo({view.left + view.Width() / 2, view.top + 10}));
+    frame->SendMessage(WM_APP_APPEND_OUTPUT, reinterpret_cast<WPARAM>(L"> a line"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return OutputShows(frame); }));
+    HWND list = frame->OutputList().m_hWnd;
+    EXPECT_EQ(::GetFocus(), list);
+    // the slide-out counts down from 600 ms once nothing keeps it: watch well past that
+    constexpr DWORD kWatchMs = 2000;
+    EXPECT_FALSE(PumpUntil([&] { return !OutputShows(frame); }, kWatchMs)) << "slid in while the list had the focus";
+
+    // another window of this program in front: the frame is inactive
+    const std::unique_ptr<std::remove_pointer_t<HWND>, decltype(&::DestroyWindow)> otherWindow(
+        ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE | WS_CAPTION, view.left + 20, view.top + 40, 200,
+                          100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr),
+        &::DestroyWindow);
+    HWND other = otherWindow.get();
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(BringToForeground(other));
+    EXPECT_NE(::GetFocus(), list);
+    EXPECT_FALSE(PumpUntil([&] { return !OutputShows(frame); }, kWatchMs)) << "slid in while the frame was inactive";
+
+    // a line while a modal dialog runs (the frame disabled behind it) shows the list but leaves
+    // the focus in the dialog
+    HWND edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 5, 5, 100, 20, other, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+    ::SetFocus(edit);
+    frame->EnableWindow(FALSE);
+    frame->SendMessage(WM_APP_APPEND_OUTPUT, reinterpret_cast<WPARAM>(L"> while a dialog runs"), 0);
+    EXPECT_EQ(::GetFocus(), edit);
+    EXPECT_EQ(::GetActiveWindow(), other);
+    EXPECT_TRUE(OutputShows(frame));
+    EXPECT_EQ(frame->OutputList().GetCount(), 2);
+    frame->EnableWindow(TRUE);
+    ::ShowWindow(other, SW_HIDE);
+
+    // active again, the focus in the tree: it slides in
+    ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+    frame->Tree().SetFocus();
+    ASSERT_TRUE(MovePointerTo({view.left + view.Width() / 2, view.top + 10}));
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindowVisible(list); }));
     Close(frame);
 }
 
@@ -943,29 +1022,19 @@ protected:
         ASSERT_NE(frame, nullptr);
         ASSERT_TRUE(BringToForeground(frame->m_hWnd));
         CProjectsTree& tree = frame->Tree();
-        tree.SetFocus();
-        ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == tree.m_hWnd; }));
+        // the tree first: the output, once out, covers the lower part of the frame
+        ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        EXPECT_TRUE(PumpUntil([&] { return HasToolkitFrame(tree.m_hWnd); })) << HasToolkitFrame(tree.m_hWnd).message();
+
+        // the line slides the output out and gives the list the focus
         const wchar_t* line = L"> the output list in the toolkit's colours";
         frame->SendMessage(WM_APP_APPEND_OUTPUT, reinterpret_cast<WPARAM>(line), 0);
-        ASSERT_TRUE(PumpUntil([&] { return frame->IsOutputWindowOpen(); }));
-        ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        PumpPending();
-
+        ASSERT_TRUE(PumpUntil([&] { return OutputShows(frame); }));
+        HWND list = frame->OutputList().m_hWnd;
+        EXPECT_EQ(::GetFocus(), list);
         CXTPColorManager* colours = GetColorManager();
         const COLORREF highlight = colours->GetColor(COLOR_HIGHLIGHT);
-        HWND list = frame->OutputList().m_hWnd;
-        EXPECT_TRUE(PumpUntil([&] { return HasToolkitFrame(tree.m_hWnd) && HasToolkitFrame(list); }));
-        EXPECT_TRUE(HasToolkitFrame(tree.m_hWnd));
-        EXPECT_TRUE(HasToolkitFrame(list));
-
-        // the selected node, focused: its label on the highlight colour
-        HTREEITEM selected = tree.GetSelectedItem();
-        ASSERT_NE(selected, nullptr);
-        CRect label;
-        *reinterpret_cast<HTREEITEM*>(&label) = selected;
-        ASSERT_TRUE(::SendMessageW(tree.m_hWnd, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
-        EXPECT_TRUE(PumpUntil([&] { return ShareOfColour(tree.m_hWnd, label, highlight) > 0.5; }))
-            << ShareOfColour(tree.m_hWnd, label, highlight);
+        EXPECT_TRUE(PumpUntil([&] { return HasToolkitFrame(list); })) << HasToolkitFrame(list).message();
 
         // the selected line: the toolkit's item height and the highlight colour
         EXPECT_EQ(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), ::GetSystemMetrics(SM_CYMENU) - 2);
@@ -975,6 +1044,18 @@ protected:
         ASSERT_NE(::SendMessageW(list, LB_GETITEMRECT, last, reinterpret_cast<LPARAM>(&item)), LB_ERR);
         EXPECT_TRUE(PumpUntil([&] { return ShareOfColour(list, item, highlight) > 0.5; }))
             << ShareOfColour(list, item, highlight);
+
+        tree.SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == tree.m_hWnd; }));
+
+        // the selected node, focused: its label on the highlight colour
+        HTREEITEM selected = tree.GetSelectedItem();
+        ASSERT_NE(selected, nullptr);
+        CRect label;
+        *reinterpret_cast<HTREEITEM*>(&label) = selected;
+        ASSERT_TRUE(::SendMessageW(tree.m_hWnd, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+        EXPECT_TRUE(PumpUntil([&] { return ShareOfColour(tree.m_hWnd, label, highlight) > 0.5; }))
+            << ShareOfColour(tree.m_hWnd, label, highlight);
         Close(frame);
     }
 };

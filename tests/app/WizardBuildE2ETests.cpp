@@ -216,7 +216,8 @@ TEST(WizardBuildRoad, FirstStartWizardBuildsInstallsAndRemovesTheSetupProgram)
     box = program.WaitForMessageBox(kMessageCaption, 180000);
     ASSERT_NE(box, nullptr) << "no build result";
     EXPECT_EQ(MessageBoxText(box), L"MSI package was created successfully!");
-    HWND list = FindDescendant(main, {L"ListBox", nullptr, -1});
+    // the output pane slid out with the first line; it may have slid back in since
+    HWND list = FindOutputList(main);
     ASSERT_NE(list, nullptr);
     const std::vector<std::wstring> lines = ReadListBoxItems(list);
     ASSERT_FALSE(lines.empty());

@@ -405,6 +405,32 @@ HWND FindDescendant(HWND parent, const AppWindowQuery& query)
     return nullptr;
 }
 
+namespace {
+
+// Depth-first below parent, visible or not, without descending into the window with skipId.
+HWND FindListBoxOutside(HWND parent, int skipId)
+{
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (::GetDlgCtrlID(child) == skipId)
+            continue;
+        wchar_t className[64] = {};
+        ::GetClassNameW(child, className, static_cast<int>(std::size(className)));
+        if (_wcsicmp(className, L"ListBox") == 0)
+            return child;
+        if (HWND found = FindListBoxOutside(child, skipId))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+HWND FindOutputList(HWND main)
+{
+    constexpr int kMainViewId = 0xE900;    // the frame's first pane: the main view
+    return FindListBoxOutside(main, kMainViewId);
+}
+
 std::vector<std::wstring> ReadTreeItems(HWND tree)
 {
     std::vector<std::wstring> items;

@@ -109,6 +109,10 @@ private:
 
 // A visible descendant of parent matching the query (depth-first, in z-order); null when none.
 HWND FindDescendant(HWND parent, const AppWindowQuery& query);
+// The program's output list, shown, sliding or auto-hidden: the list box below main outside the
+// main view (whose panels hold list boxes of their own), visible or not. Null until the program
+// made it: it is made when its pane first shows.
+HWND FindOutputList(HWND main);
 // The labels of a tree-view's items in pre-order, each prefixed by two spaces per level.
 std::vector<std::wstring> ReadTreeItems(HWND tree);
 // The label of the tree's selected item; empty when none.

@@ -1,0 +1,372 @@
+// The main window's docking panes through the program itself: the first start's arrangement (the
+// tree docked along the left edge, the output only a tab on the bottom edge until a line comes),
+// the output pane docked back by a caption double-click and refusing to float, the tree pane's
+// width set with the mouse and kept across a restart, and a damaged saved layout.
+
+#include "tests/support/AppDriver.h"
+#include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr UINT kPanesAppendOutput = WM_USER + 2;
+constexpr int kPanesStatusBarId = 59393;
+
+std::string PanesRectText(const RECT& rect)
+{
+    return "(" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ", " + std::to_string(rect.right) +
+           ", " + std::to_string(rect.bottom) + ")";
+}
+
+CRect PanesScreenRect(HWND window)
+{
+    CRect rect;
+    ::GetWindowRect(window, &rect);
+    return rect;
+}
+
+CRect PanesClientOnScreen(HWND window)
+{
+    CRect rect;
+    ::GetClientRect(window, &rect);
+    ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// Sends the output message as the program's worker threads do: the text must lie in the
+// program's own memory, so it is copied there first. False when it could not be sent.
+bool SendOutputLine(const AppDriver& program, HWND main, const std::wstring& text, LPARAM lParam = 0)
+{
+    const SIZE_T bytes = (text.size() + 1) * sizeof(wchar_t);
+    void* remote = ::VirtualAllocEx(program.Process(), nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!remote)
+        return false;
+    DWORD_PTR answer = 0;
+    const bool sent = ::WriteProcessMemory(program.Process(), remote, text.c_str(), bytes, nullptr) &&
+                      ::SendMessageTimeoutW(main, kPanesAppendOutput, reinterpret_cast<WPARAM>(remote), lParam,
+                                            SMTO_NORMAL, 30000, &answer);
+    ::VirtualFreeEx(program.Process(), remote, 0, MEM_RELEASE);
+    return sent;
+}
+
+// The visible window of the class below main whose rectangle passes the test; null when none.
+template <class Test>
+HWND PanesFindWindow(HWND parent, const wchar_t* className, const Test& test)
+{
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[64] = {};
+        ::GetClassNameW(child, name, 64);
+        if (::IsWindowVisible(child) && _wcsicmp(name, className) == 0 && test(PanesScreenRect(child)))
+            return child;
+        if (HWND found = PanesFindWindow(child, className, test))
+            return found;
+    }
+    return nullptr;
+}
+
+// The classes of the windows below parent, depth-first, for failure messages.
+std::string PanesChildClasses(HWND parent)
+{
+    std::string text;
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[64] = {};
+        ::GetClassNameW(child, name, 64);
+        text += Utf8(name) + "#" + std::to_string(::GetDlgCtrlID(child)) + (::IsWindowVisible(child) ? "" : "(hidden)");
+        const std::string below = PanesChildClasses(child);
+        text += below.empty() ? " " : " [" + below + "] ";
+    }
+    return text;
+}
+
+HWND AutoHidePanelOf(HWND main)
+{
+    return PanesFindWindow(main, L"XTPDockingPaneAutoHidePanel", [](const CRect&) { return true; });
+}
+
+// The frame's client area between the command bars and the status bar, on the screen.
+CRect WorkArea(HWND main)
+{
+    CRect area = PanesClientOnScreen(main);
+    if (HWND status = FindDescendant(main, {nullptr, nullptr, kPanesStatusBarId}))
+        area.bottom = PanesScreenRect(status).top;
+    return area;
+}
+
+// What a first start shows: the tree docked along the work area's left edge over most of its
+// height, the output list not shown, and the auto-hide panel along the bottom edge holding its
+// tab. Empty when all holds, else what did not.
+std::string FirstRunLookProblems(HWND main)
+{
+    HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+    if (!tree)
+        return "no packages tree";
+    const CRect area = WorkArea(main);
+    const CRect treeRect = PanesScreenRect(tree);
+    std::string problems;
+    if (std::abs(treeRect.left - area.left) > 6 || treeRect.Width() < 150 || treeRect.Width() > 210 ||
+        treeRect.Height() < area.Height() / 2)
+        problems += "the tree is at " + PanesRectText(treeRect) + " in " + PanesRectText(area) + "; ";
+    HWND list = FindOutputList(main);
+    if (list && ::IsWindowVisible(list))
+        problems += "the output list shows at " + PanesRectText(PanesScreenRect(list)) + "; ";
+    HWND panel = AutoHidePanelOf(main);
+    if (!panel)
+        return problems + "no auto-hide panel";
+    const CRect panelRect = PanesScreenRect(panel);
+    if (std::abs(panelRect.bottom - area.bottom) > 6 || panelRect.Width() < area.Width() * 8 / 10 ||
+        panelRect.Height() > 40 || panelRect.top < treeRect.bottom - 2)
+        problems += "the auto-hide panel is at " + PanesRectText(panelRect) + " in " + PanesRectText(area);
+    return problems;
+}
+
+// Waits until the output list is fully out (or docked): shown at more than a sliver, and inside
+// the work area, which a list still sliding is not (it moves in from the far edge). False, with
+// where it was, after the time-out.
+::testing::AssertionResult WaitForOutputShown(HWND main, HWND list)
+{
+    CRect rect;
+    CRect area;
+    const bool shown = WaitFor(
+        [&] {
+            rect = PanesScreenRect(list);
+            area = WorkArea(main);
+            return ::IsWindowVisible(list) && rect.Height() > 40 && rect.left >= area.left && rect.right <= area.right &&
+                   rect.top >= area.top && rect.bottom <= area.bottom;
+        },
+        20000);
+    if (shown)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the output list is at " << PanesRectText(rect) << " in the work area "
+                                         << PanesRectText(area) << (::IsWindowVisible(list) ? "" : ", hidden");
+}
+
+// The tabbed container holding window, and a point on its caption (left of its buttons).
+HWND ContainerOf(HWND window)
+{
+    for (HWND parent = ::GetParent(window); parent; parent = ::GetParent(parent)) {
+        wchar_t name[64] = {};
+        ::GetClassNameW(parent, name, 64);
+        if (_wcsicmp(name, L"XTPDockingPaneTabbedContainer") == 0)
+            return parent;
+    }
+    return nullptr;
+}
+
+bool DoubleClickCaptionOf(HWND list)
+{
+    HWND container = ContainerOf(list);
+    if (!container)
+        return false;
+    const CRect outer = PanesScreenRect(container);
+    const CRect inner = PanesScreenRect(list);
+    if (inner.top - outer.top < 8)
+        return false;    // no caption above the list
+    const POINT caption = {outer.left + outer.Width() / 4, (outer.top + inner.top) / 2};
+    return ClickAt(caption) && ClickAt(caption);
+}
+
+bool ProgramHasFloatingWindow(const AppDriver& program)
+{
+    for (HWND window : program.TopLevelWindows()) {
+        wchar_t name[64] = {};
+        ::GetClassNameW(window, name, 64);
+        if (_wcsicmp(name, L"XTPDockingPaneMiniWnd") == 0)
+            return true;
+    }
+    return false;
+}
+
+// Makes the saved layout unreadable: every value under the program's "DockingPaneLayouts"
+// branch becomes a few bytes of nothing in particular. False when closing saved no layout.
+bool DamageSavedLayout()
+{
+    const CString root = AppDriver::ProgramKey() + L"\\DockingPaneLayouts";
+    std::vector<std::wstring> pending = {root.GetString()};
+    int damaged = 0;
+    while (!pending.empty()) {
+        const std::wstring path = pending.back();
+        pending.pop_back();
+        HKEY key = nullptr;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+            continue;
+        std::vector<std::wstring> values;
+        for (DWORD i = 0;; ++i) {
+            wchar_t name[256];
+            DWORD length = 256;
+            if (::RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            pending.push_back(path + L"\\" + name);
+        }
+        for (DWORD i = 0;; ++i) {
+            wchar_t name[256];
+            DWORD length = 256;
+            if (::RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            values.push_back(name);
+        }
+        const BYTE garbage[] = {0xFF, 0x07, 0x00, 0x41};
+        for (const std::wstring& value : values) {
+            if (::RegSetValueExW(key, value.c_str(), 0, REG_BINARY, garbage, sizeof(garbage)) == ERROR_SUCCESS)
+                ++damaged;
+        }
+        ::RegCloseKey(key);
+    }
+    return damaged > 0;
+}
+
+} // namespace
+
+TEST(MainPanes, AFirstStartShowsTheTreeAndAnOutputTabAndALineSlidesTheListOutWithTheLineSelected)
+{
+    ASSERT_TRUE(AppDriver::ResetDataFolder());
+    CRect docked;
+    {
+        AppDriver program;
+        ASSERT_TRUE(program.Start());
+        HWND main = program.MainWindowPastTheWizard();
+        ASSERT_NE(main, nullptr) << "the program showed no window";
+        std::string problems;
+        EXPECT_TRUE(WaitFor([&] { return (problems = FirstRunLookProblems(main)).empty(); }, 20000)) << problems;
+
+        ASSERT_TRUE(SendOutputLine(program, main, L"> first line"));
+        // (under load the list has been seen in the frame a moment after the send returned)
+        HWND list = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (list = FindOutputList(main)) != nullptr; }, 20000))
+            << "the line made no output list; the program " << (program.IsRunning() ? "runs" : "ended")
+            << ", its frame holds: " << PanesChildClasses(main);
+        EXPECT_EQ(ReadListBoxItems(list), std::vector<std::wstring>{L"> first line"});
+        EXPECT_EQ(::SendMessageW(list, LB_GETCURSEL, 0, 0), 0) << "the new line is selected";
+        // the slide-out keeps the list out while the list has the focus
+        ASSERT_TRUE(WaitForOutputShown(main, list));
+
+        // a lParam of 1 only shows the pane
+        ASSERT_TRUE(SendOutputLine(program, main, L"> not added", 1));
+        EXPECT_EQ(ReadListBoxItems(list).size(), 1u);
+
+        // a caption double-click docks the slid-out pane back at the bottom edge
+        ASSERT_TRUE(BringToForeground(main));
+        ASSERT_TRUE(WaitForOutputShown(main, list));
+        ASSERT_TRUE(DoubleClickCaptionOf(list));
+        // (docking lays the frame out at the next idle time: wait for the list's place)
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                docked = PanesScreenRect(list);
+                const CRect area = WorkArea(main);
+                return AutoHidePanelOf(main) == nullptr && ::IsWindowVisible(list) &&
+                       docked.top > area.CenterPoint().y && docked.bottom >= area.bottom - 6;
+            },
+            20000))
+            << "the output pane is at " << PanesRectText(docked) << (AutoHidePanelOf(main) ? ", still auto-hidden" : "");
+        ASSERT_TRUE(WaitForOutputShown(main, list));
+        // the output pane may not float: a second double-click leaves it where it is
+        ASSERT_TRUE(DoubleClickCaptionOf(list));
+        EXPECT_FALSE(WaitFor([&] { return ProgramHasFloatingWindow(program); }, 1500)) << "the output pane floated";
+        EXPECT_EQ(PanesScreenRect(list), docked) << PanesRectText(PanesScreenRect(list));
+        ASSERT_TRUE(program.Close());
+    }
+    // the docked output comes back docked, without any line
+    AppDriver again;
+    ASSERT_TRUE(again.Start());
+    HWND main = again.MainWindowPastTheWizard();
+    ASSERT_NE(main, nullptr);
+    HWND list = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (list = FindOutputList(main)) && ::IsWindowVisible(list); }, 20000))
+        << "the output pane did not come back docked";
+    EXPECT_EQ(AutoHidePanelOf(main), nullptr);
+    if (list) {
+        EXPECT_TRUE(WaitFor([&] { return PanesScreenRect(list) == docked; }, 20000))
+            << PanesRectText(PanesScreenRect(list)) << ", was " << PanesRectText(docked);
+    }
+    ASSERT_TRUE(again.Close());
+}
+
+TEST(MainPanes, TheTreePanesWidthSetWithTheMouseComesBackAfterARestart)
+{
+    ASSERT_TRUE(AppDriver::ResetDataFolder());
+    int width = 0;
+    {
+        AppDriver program;
+        ASSERT_TRUE(program.Start());
+        HWND main = program.MainWindowPastTheWizard();
+        ASSERT_NE(main, nullptr);
+        HWND tree = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1})) != nullptr; },
+                            20000));
+        const CRect before = PanesScreenRect(tree);
+        // the bar between the tree's pane and the view: tall, just right of the tree
+        HWND splitter = nullptr;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                splitter = PanesFindWindow(main, L"XTPDockingPaneSplitter", [&](const CRect& rect) {
+                    return rect.Height() > rect.Width() && rect.left >= before.right - 2 && rect.left <= before.right + 8;
+                });
+                return splitter != nullptr;
+            },
+            20000))
+            << "no splitter beside the tree at " << PanesRectText(before);
+        ASSERT_TRUE(BringToForeground(main));
+        const CRect bar = PanesScreenRect(splitter);
+        const POINT from = bar.CenterPoint();
+        const POINT to = {from.x + 90, from.y};
+        ASSERT_TRUE(MovePointerTo(from));
+        ASSERT_TRUE(PressButton(MouseButton::Left, true));
+        ASSERT_TRUE(MovePointerTo({from.x + 30, from.y}));
+        ASSERT_TRUE(MovePointerTo(to));
+        ASSERT_TRUE(PressButton(MouseButton::Left, false));
+        EXPECT_TRUE(WaitFor([&] { return PanesScreenRect(tree).Width() > before.Width() + 60; }, 20000))
+            << "the tree is " << PanesScreenRect(tree).Width() << " wide, was " << before.Width();
+        width = PanesScreenRect(tree).Width();
+        ReleaseHeldButtons();
+        ASSERT_TRUE(program.Close());
+    }
+    AppDriver again;
+    ASSERT_TRUE(again.Start());
+    HWND main = again.MainWindowPastTheWizard();
+    ASSERT_NE(main, nullptr);
+    HWND tree = nullptr;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+            return tree && PanesScreenRect(tree).Width() == width;
+        },
+        20000))
+        << "the tree came back " << (tree ? PanesScreenRect(tree).Width() : 0) << " wide, not " << width;
+    ASSERT_TRUE(again.Close());
+}
+
+TEST(MainPanes, ADamagedSavedLayoutGivesTheFirstStartsPanes)
+{
+    ASSERT_TRUE(AppDriver::ResetDataFolder());
+    {
+        AppDriver program;
+        ASSERT_TRUE(program.Start());
+        HWND main = program.MainWindowPastTheWizard();
+        ASSERT_NE(main, nullptr);
+        // a layout unlike the first start's, the output docked, so that taking the damaged
+        // values for a layout would show
+        ASSERT_TRUE(SendOutputLine(program, main, L"> a line"));
+        HWND list = FindOutputList(main);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(BringToForeground(main));
+        ASSERT_TRUE(WaitForOutputShown(main, list));
+        ASSERT_TRUE(DoubleClickCaptionOf(list));
+        ASSERT_TRUE(WaitFor([&] { return AutoHidePanelOf(main) == nullptr; }, 20000)) << "the output did not dock";
+        ASSERT_TRUE(program.Close());
+    }
+    ASSERT_TRUE(DamageSavedLayout()) << "closing saved no pane layout";
+    AppDriver again;
+    ASSERT_TRUE(again.Start());
+    HWND main = again.MainWindowPastTheWizard();
+    ASSERT_NE(main, nullptr) << "a damaged layout must not keep the program from starting";
+    std::string problems;
+    EXPECT_TRUE(WaitFor([&] { return (problems = FirstRunLookProblems(main)).empty(); }, 20000)) << problems;
+    ASSERT_TRUE(again.Close());
+}
