@@ -56,6 +56,9 @@ public:
     BOOL IsCaptionButtonVisible(CXTPDockingPaneCaptionButton* button) const override;
     void Release() override { InternalRelease(); }
     void CreateContainer() override;
+    // Gives this container's window to the layout's spares and leaves the container without one
+    // (the layout is about to free it); see CXTPDockingPaneLayout::Copy.
+    void ParkWindow(std::vector<HWND>& spares);
     void GetMinMaxInfo(LPMINMAXINFO info) const override;
     CXTPDockingPane* GetSelectedPane() const override { return m_pSelectedPane; }
     BOOL IsActive() const override { return m_bActive; }
