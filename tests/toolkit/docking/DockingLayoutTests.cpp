@@ -843,6 +843,23 @@ TEST_F(DamagedLayoutTest, ApplyingAgainHandsWindowsOverWithoutStaleOrLeftoverWin
     }
     EXPECT_EQ(owned.size(), groups.size() + bars.size());
 
+    // Choosing another tab for later keeps the group where it is; the next layout still shows
+    // the new content.
+    ::RedrawWindow(site.GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    for (CXTPDockingPaneBase* node : manager.GetLayout()->GetObjects()) {
+        auto* tabbed = node->GetType() == xtpPaneTypeTabbedContainer
+                           ? static_cast<CXTPDockingPaneTabbedContainer*>(node) : nullptr;
+        if (!tabbed || !tabbed->GetSelectedPane() || tabbed->GetSelectedPane()->GetID() != 101)
+            continue;
+        const CRect before = tabbed->GetPaneWindowRect();
+        CRect pending;
+        ASSERT_FALSE(::GetUpdateRect(tabbed->GetSafeHwnd(), &pending, FALSE));
+        tabbed->SelectPane(static_cast<CXTPDockingPane*>(tabbed->GetPanes().back()), FALSE, TRUE);
+        LayoutSite(manager, site);
+        EXPECT_EQ(tabbed->GetPaneWindowRect(), before);
+        EXPECT_TRUE(::GetUpdateRect(tabbed->GetSafeHwnd(), &pending, FALSE));
+    }
+
     // Back to the two panes the fixture started with: the windows nobody took are gone.
     manager.ApplyLayout(small);
     LayoutSite(manager, site);
