@@ -196,9 +196,11 @@ void CXTPDockingPaneLayout::Copy(CXTPDockingPaneLayout* source)
     // created for each.
     if (!m_bUserLayout && source) {
         for (CXTPDockingPaneBase* node : m_lstObjects) {
-            if (node->GetType() == xtpPaneTypeTabbedContainer)
-                static_cast<CXTPDockingPaneTabbedContainer*>(node)->ParkWindow(m_spareTabbedWindows);
-            else if (node->GetType() == xtpPaneTypeSplitterContainer)
+            if (node->GetType() == xtpPaneTypeTabbedContainer) {
+                CCmdTarget* dropTarget = nullptr;
+                if (HWND window = static_cast<CXTPDockingPaneTabbedContainer*>(node)->ParkWindow(&dropTarget))
+                    m_spareTabbedWindows.push_back({window, dropTarget});
+            } else if (node->GetType() == xtpPaneTypeSplitterContainer)
                 static_cast<CXTPDockingPaneSplitterContainer*>(node)->ParkSplitters(m_spareSplitters);
         }
     }
@@ -248,11 +250,12 @@ void CXTPDockingPaneLayout::Copy(CXTPDockingPaneLayout* source)
 
 void CXTPDockingPaneLayout::DestroySpareWindows()
 {
-    std::vector<HWND> windows;
+    std::vector<SpareTabbedWindow> windows;
     windows.swap(m_spareTabbedWindows);
-    for (HWND window : windows) {
-        if (::IsWindow(window))
-            ::DestroyWindow(window);
+    for (const SpareTabbedWindow& spare : windows) {
+        delete spare.pDropTarget;    // (revokes its registration)
+        if (::IsWindow(spare.hWnd))
+            ::DestroyWindow(spare.hWnd);
     }
     std::vector<CXTPDockingPaneSplitterWnd*> bars;
     bars.swap(m_spareSplitters);
@@ -260,13 +263,15 @@ void CXTPDockingPaneLayout::DestroySpareWindows()
         delete bar;
 }
 
-HWND CXTPDockingPaneLayout::TakeSpareTabbedWindow(HWND parent)
+HWND CXTPDockingPaneLayout::TakeSpareTabbedWindow(HWND parent, CCmdTarget** dropTarget)
 {
+    *dropTarget = nullptr;
     for (auto at = m_spareTabbedWindows.begin(); at != m_spareTabbedWindows.end(); ++at) {
-        if (::IsWindow(*at) && ::GetParent(*at) == parent) {
-            HWND window = *at;
+        if (::IsWindow(at->hWnd) && ::GetParent(at->hWnd) == parent) {
+            const SpareTabbedWindow spare = *at;
             m_spareTabbedWindows.erase(at);
-            return window;
+            *dropTarget = spare.pDropTarget;
+            return spare.hWnd;
         }
     }
     return nullptr;

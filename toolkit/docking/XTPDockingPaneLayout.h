@@ -48,9 +48,9 @@ public:
     // Forgets top and client and releases every node; the layout is empty afterwards.
     void Free();
     // During Copy of a live layout: a spare window for a new tabbed container in that parent
-    // (then owned by the caller), a spare splitter bar given the new neighbours (likewise), or
-    // null.
-    HWND TakeSpareTabbedWindow(HWND parent);
+    // with the drop target registered on it (both then owned by the caller), a spare splitter bar
+    // given the new neighbours (likewise), or null.
+    HWND TakeSpareTabbedWindow(HWND parent, CCmdTarget** dropTarget);
     CXTPDockingPaneSplitterWnd* TakeSpareSplitter(CXTPDockingPaneSplitterContainer* container,
                                                   CXTPDockingPaneBase* before, CXTPDockingPaneBase* after);
     BOOL IsValid() const;
@@ -116,6 +116,10 @@ protected:
     // from their objects, owned here) and the splitter bars of its splitters (owned here), which
     // the new containers and splitters take over instead of making windows of their own. What is
     // left over is destroyed at the end of Copy; empty at any other time.
-    std::vector<HWND> m_spareTabbedWindows;
+    struct SpareTabbedWindow {
+        HWND hWnd;
+        CCmdTarget* pDropTarget;    // owned: the container's drop target, still registered on hWnd
+    };
+    std::vector<SpareTabbedWindow> m_spareTabbedWindows;
     std::vector<CXTPDockingPaneSplitterWnd*> m_spareSplitters;
 };
