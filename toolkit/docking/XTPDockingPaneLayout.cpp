@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <set>
 
@@ -200,9 +201,24 @@ void CXTPDockingPaneLayout::RecalcLayout(CWnd* frame, CRect rect, AFX_SIZEPARENT
 
 void CXTPDockingPaneLayout::Copy(CXTPDockingPaneLayout* source)
 {
+    // Applying a layout mostly rebuilds the arrangement it replaces: the windows of the old
+    // containers and splitter bars go to the new ones, instead of one window destroyed and one
+    // created for each.
+    if (!m_bUserLayout && source) {
+        for (CXTPDockingPaneBase* node : m_lstObjects) {
+            if (node->GetType() == xtpPaneTypeTabbedContainer) {
+                CCmdTarget* dropTarget = nullptr;
+                if (HWND window = static_cast<CXTPDockingPaneTabbedContainer*>(node)->ParkWindow(&dropTarget))
+                    m_spareTabbedWindows.push_back({window, dropTarget});
+            } else if (node->GetType() == xtpPaneTypeSplitterContainer)
+                static_cast<CXTPDockingPaneSplitterContainer*>(node)->ParkSplitters(m_spareSplitters);
+        }
+    }
     Free();
-    if (!source)
+    if (!source) {
+        DestroySpareWindows();
         return;
+    }
     CXTPPaneToPaneMap clones;
     // Cloning a root clones what it holds; a copy of the list guards against nodes that a clone
     // appends to the source (none should, but the walk must not depend on it).
@@ -239,6 +255,50 @@ void CXTPDockingPaneLayout::Copy(CXTPDockingPaneLayout* source)
                 static_cast<CXTPDockingPaneSplitterContainer*>(node)->UpdateSplitters();
         }
     }
+    DestroySpareWindows();
+}
+
+void CXTPDockingPaneLayout::DestroySpareWindows()
+{
+    std::vector<SpareTabbedWindow> windows;
+    windows.swap(m_spareTabbedWindows);
+    for (const SpareTabbedWindow& spare : windows) {
+        delete spare.pDropTarget;    // (revokes its registration)
+        if (::IsWindow(spare.hWnd))
+            ::DestroyWindow(spare.hWnd);
+    }
+    std::vector<CXTPDockingPaneSplitterWnd*> bars;
+    bars.swap(m_spareSplitters);
+    for (CXTPDockingPaneSplitterWnd* bar : bars)
+        delete bar;
+}
+
+HWND CXTPDockingPaneLayout::TakeSpareTabbedWindow(HWND parent, CCmdTarget** dropTarget)
+{
+    *dropTarget = nullptr;
+    for (auto at = m_spareTabbedWindows.begin(); at != m_spareTabbedWindows.end(); ++at) {
+        if (::IsWindow(at->hWnd) && ::GetParent(at->hWnd) == parent) {
+            const SpareTabbedWindow spare = *at;
+            m_spareTabbedWindows.erase(at);
+            *dropTarget = spare.pDropTarget;
+            return spare.hWnd;
+        }
+    }
+    return nullptr;
+}
+
+CXTPDockingPaneSplitterWnd* CXTPDockingPaneLayout::TakeSpareSplitter(CXTPDockingPaneSplitterContainer* container,
+                                                                     CXTPDockingPaneBase* before,
+                                                                     CXTPDockingPaneBase* after)
+{
+    for (auto at = m_spareSplitters.begin(); at != m_spareSplitters.end(); ++at) {
+        if ((*at)->Rebind(container, before, after)) {
+            CXTPDockingPaneSplitterWnd* bar = *at;
+            m_spareSplitters.erase(at);
+            return bar;
+        }
+    }
+    return nullptr;
 }
 
 void CXTPDockingPaneLayout::MoveObjectToEnd(CXTPDockingPaneBase* object)
@@ -296,15 +356,16 @@ BOOL CXTPDockingPaneLayout::SaveLayout(CXTPPropExchange* px)
     for (size_t i = 0; i < order.size(); ++i)
         order[i]->m_nIndex = static_cast<int>(i + 1);
 
+    // Every type comes before any object's keys (a reader makes all objects before it fills
+    // them); each section stays open from its type to its keys, as a store may pay for every open.
+    std::deque<CXTPPropExchangeSection> sections;
     for (CXTPDockingPaneBase* node : order) {
-        CXTPPropExchangeSection section(px->GetSection(LayoutSectionName(node->m_nIndex)));
+        CXTPPropExchangeSection& section = sections.emplace_back(px->GetSection(LayoutSectionName(node->m_nIndex)));
         long type = node->GetType();
         ExchangeLongPropertyDefault(section.Get(), L"Type", type, -1);
     }
-    for (CXTPDockingPaneBase* node : order) {
-        CXTPPropExchangeSection section(px->GetSection(LayoutSectionName(node->m_nIndex)));
-        node->DoPropExchange(section.Get());
-    }
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i]->DoPropExchange(sections[i].Get());
 
     long top = m_pTopContainer ? m_pTopContainer->m_nIndex : 0;
     long client = m_pClient ? m_pClient->m_nIndex : 0;
@@ -331,8 +392,10 @@ BOOL CXTPDockingPaneLayout::LoadLayout(CXTPPropExchange* px)
 
     XTP_DOCKINGPANE_NUMBERS numbers;
     LayoutContextScope context(px, &numbers);
+    // Each section stays open from its type to its keys (see saving).
+    std::deque<CXTPPropExchangeSection> sections;
     for (long i = 1; i <= count; ++i) {
-        CXTPPropExchangeSection section(px->GetSection(LayoutSectionName(i)));
+        CXTPPropExchangeSection& section = sections.emplace_back(px->GetSection(LayoutSectionName(i)));
         long type = -1;
         ExchangeLongPropertyDefault(section.Get(), L"Type", type, -1);
         CXTPDockingPaneBase* node = m_pManager->CreatePaneObject(static_cast<int>(type), this);
@@ -345,8 +408,11 @@ BOOL CXTPDockingPaneLayout::LoadLayout(CXTPPropExchange* px)
     // but walk a copy all the same.
     const CXTPDockingPaneBaseList objects = m_lstObjects;
     for (CXTPDockingPaneBase* node : objects) {
-        CXTPPropExchangeSection section(px->GetSection(LayoutSectionName(node->m_nIndex)));
-        if (!node->DoPropExchange(section.Get()))
+        const size_t at = static_cast<size_t>(node->m_nIndex - 1);
+        CXTPPropExchangeSection reopened;
+        if (at >= sections.size())
+            reopened.Reset(px->GetSection(LayoutSectionName(node->m_nIndex)));
+        if (!node->DoPropExchange(at < sections.size() ? sections[at].Get() : reopened.Get()))
             return FALSE;
     }
 

@@ -171,6 +171,10 @@ void CXTPDockingPaneManager::RedrawPanes()
 {
     if (!GetSafeHwnd() || !m_pLayout)
         return;
+    if (m_nSizeParentDepth > 0) {
+        m_bRedrawPanesPending = TRUE;
+        return;
+    }
     for (XTP_DOCKINGPANE_INFO& info : m_pLayout->GetPaneList()) {
         CXTPDockingPane* pane = info.pPane;
         if (CWnd* site = pane->GetDockingSite()) {
@@ -423,9 +427,13 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
     case WM_SIZEPARENT:
         if (m_pLayout && m_pLayout->m_pTopContainer) {
             auto* params = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
+            ++m_nSizeParentDepth;
             m_pLayout->RecalcLayout(m_pSite, CRect(params->rect), params);
+            --m_nSizeParentDepth;
             UpdateHolders();
             m_bLayoutCreated = TRUE;
+            if (m_nSizeParentDepth == 0 && std::exchange(m_bRedrawPanesPending, FALSE))
+                RedrawPanes();
         }
         return 0;
     case 0x0363:    // WM_IDLEUPDATECMDUI

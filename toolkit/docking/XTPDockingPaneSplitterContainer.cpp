@@ -59,6 +59,26 @@ BOOL CXTPDockingPaneSplitterWnd::Create(CXTPDockingPaneSplitterContainer* contai
                     CRect(0, 0, 0, 0), site, 0);
 }
 
+BOOL CXTPDockingPaneSplitterWnd::Rebind(CXTPDockingPaneSplitterContainer* container, CXTPDockingPaneBase* before,
+                                        CXTPDockingPaneBase* after)
+{
+    CWnd* site = container->GetDockingSite();
+    if (!GetSafeHwnd() || !site || !site->GetSafeHwnd() || ::GetParent(m_hWnd) != site->GetSafeHwnd())
+        return FALSE;
+    const BOOL turned = m_bHorizontal != !container->IsHorizontal();
+    m_pContainer = container;
+    m_pFirst = before;
+    m_pSecond = after;
+    m_pManager = container->GetManager();
+    m_bHorizontal = !container->IsHorizontal();
+    if (turned) {
+        m_hCursor = GetResourceManager()->LoadCursor(container->IsHorizontal() ? SplitterCursorSideBySide
+                                                                                : SplitterCursorStacked);
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    }
+    return TRUE;
+}
+
 BOOL CXTPDockingPaneSplitterWnd::CreateMargin(CXTPDockingPaneManager* manager, BOOL horizontal)
 {
     m_pManager = manager;
@@ -278,6 +298,15 @@ int CXTPDockingPaneSplitterContainer::GetSplitterIndent(CXTPDockingPaneManager* 
     return paint && paint->m_bShowCaption ? paint->m_nSplitterIndent : 0;
 }
 
+void CXTPDockingPaneSplitterContainer::ParkSplitters(std::vector<CXTPDockingPaneSplitterWnd*>& spares)
+{
+    for (CXTPDockingPaneSplitterWnd* splitter : m_lstSpliters) {
+        splitter->Unbind();
+        spares.push_back(splitter);
+    }
+    m_lstSpliters.clear();
+}
+
 void CXTPDockingPaneSplitterContainer::DestroySplitters()
 {
     for (CXTPDockingPaneSplitterWnd* splitter : m_lstSpliters)
@@ -362,22 +391,34 @@ void CXTPDockingPaneSplitterContainer::UpdateSplitters()
     CXTPDockingPaneLayout* layout = GetLayout();
     if (m_bRecalcLayout || !layout || layout->m_bUserLayout)
         return;
-    DestroySplitters();
-    if (m_lstPanes.size() < 2)
-        return;
+    // Bars that are still needed keep their windows: every change below a splitter comes up the
+    // chain to here, and making all bars anew each time made windows by the dozen.
+    std::vector<CXTPDockingPaneSplitterWnd*> bars;
+    bars.swap(m_lstSpliters);
+    size_t kept = 0;
     CXTPDockingPaneBase* before = nullptr;
     for (CXTPDockingPaneBase* child : m_lstPanes) {
+        if (m_lstPanes.size() < 2)
+            break;
         if (child->IsEmpty())
             continue;
         if (before) {
-            CXTPDockingPaneSplitterWnd* splitter = CreateSplitterWnd();
-            if (splitter->Create(this, before, child))
-                m_lstSpliters.push_back(splitter);
-            else
-                delete splitter;
+            if (kept < bars.size() && bars[kept]->Rebind(this, before, child)) {
+                m_lstSpliters.push_back(bars[kept++]);
+            } else if (CXTPDockingPaneSplitterWnd* spare = layout->TakeSpareSplitter(this, before, child)) {
+                m_lstSpliters.push_back(spare);
+            } else {
+                CXTPDockingPaneSplitterWnd* splitter = CreateSplitterWnd();
+                if (splitter->Create(this, before, child))
+                    m_lstSpliters.push_back(splitter);
+                else
+                    delete splitter;
+            }
         }
         before = child;
     }
+    for (size_t i = kept; i < bars.size(); ++i)
+        delete bars[i];
 }
 
 void CXTPDockingPaneSplitterContainer::OnChildContainerChanged(CXTPDockingPaneBase*)
@@ -647,11 +688,17 @@ void CXTPDockingPaneSplitterContainer::OnSizeParent(CWnd* parent, CRect rect, AF
                                                    : CRect(rect.left, end - indent, rect.right, end + gap + indent);
                          bar.IntersectRect(bar, rect);
                          HWND window = m_lstSpliters[index]->GetSafeHwnd();
+                         // A bar that stays where it is is left alone: even a move to the same
+                         // place costs the platform a round of messages.
+                         CRect current;
+                         ::GetWindowRect(window, &current);
+                         ::MapWindowPoints(HWND_DESKTOP, ::GetParent(window), reinterpret_cast<LPPOINT>(&current), 2);
                          // A bar that moves repaints whole (no copied bits); the frame's
                          // background is erased once at its paint, not after every move.
-                         params->hDWP = ::DeferWindowPos(params->hDWP, window, HWND_TOP, bar.left, bar.top,
-                                                         bar.Width(), bar.Height(),
-                                                         SWP_NOACTIVATE | SWP_NOCOPYBITS | SWP_DEFERERASE);
+                         if (current != bar)
+                             params->hDWP = ::DeferWindowPos(params->hDWP, window, HWND_TOP, bar.left, bar.top,
+                                                             bar.Width(), bar.Height(),
+                                                             SWP_NOACTIVATE | SWP_NOCOPYBITS | SWP_DEFERERASE);
                          // Gradient bars also change where they stay, with the parent's extent.
                          if (gradient)
                              ::InvalidateRect(window, nullptr, FALSE);

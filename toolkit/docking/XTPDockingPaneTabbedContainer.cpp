@@ -69,14 +69,53 @@ void CXTPDockingPaneTabbedContainer::CreateContainer()
     CWnd* site = m_pDockingSite;
     if (!site || !site->GetSafeHwnd())
         return;
-    if (!CreateEx(0, L"XTPDockingPaneTabbedContainer", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                  CRect(0, 0, 0, 0), site, 0))
+    CCmdTarget* keptTarget = nullptr;
+    if (HWND spare = layout->TakeSpareTabbedWindow(site->GetSafeHwnd(), &keptTarget)) {
+        // A window a replaced container left: it is placed and repainted whole at the next layout
+        // (AddPane forces that), and shown again if its container had been hidden.
+        if (!Attach(spare)) {
+            delete keptTarget;
+            ::DestroyWindow(spare);
+            return;
+        }
+        if (!(::GetWindowLongW(m_hWnd, GWL_STYLE) & WS_VISIBLE))
+            ::ShowWindow(m_hWnd, SW_SHOWNA);
+        if (keptTarget) {
+            m_pDropTarget.reset(static_cast<CContainerDropTarget*>(keptTarget));
+            m_pDropTarget->m_pContainer = this;
+            m_pDropTarget->m_dwHoverStart = 0;
+            m_pDropTarget->m_ptLast = CPoint(-1, -1);
+        }
+    } else if (!CreateEx(0, L"XTPDockingPaneTabbedContainer", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                         CRect(0, 0, 0, 0), site, 0)) {
         return;
+    }
     AttachTabPaintManager(GetPaintManager());
     if (!m_pDropTarget)
         m_pDropTarget = std::make_unique<CContainerDropTarget>(this);
     // (fails quietly on a thread without OLE: the drag-over selection is then simply absent)
-    m_pDropTarget->Register(this);
+    if (!keptTarget)
+        m_pDropTarget->Register(this);
+}
+
+HWND CXTPDockingPaneTabbedContainer::ParkWindow(CCmdTarget** dropTarget)
+{
+    *dropTarget = nullptr;
+    if (!m_hWnd)
+        return nullptr;
+    AttachTabPaintManager(nullptr);
+    // The registration goes with the window: registering anew costs the platform far more.
+    if (m_pDropTarget && m_pDropTarget->m_hWnd == m_hWnd)
+        *dropTarget = m_pDropTarget.release();
+    else if (m_pDropTarget)
+        m_pDropTarget->Revoke();
+    // A focused window that goes away hands the focus to its parent; one that changes hands
+    // does the same, so that no new container starts out focused by accident.
+    if (::GetFocus() == m_hWnd)
+        ::SetFocus(::GetParent(m_hWnd));
+    if (::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+    return Detach();
 }
 
 DROPEFFECT CXTPDockingPaneTabbedContainer::CContainerDropTarget::OnDragOver(CWnd*, COleDataObject*, DWORD, CPoint point)
@@ -514,18 +553,21 @@ void CXTPDockingPaneTabbedContainer::OnSizeParent(CWnd* parent, CRect rect, AFX_
         // The frame's windows move together at the end of its layout: one repaint, not one per
         // container. Without copied bits the whole container repaints where it lands; the
         // frame's background is erased once at its paint, not after every move.
-        UINT flags = SWP_NOACTIVATE | SWP_DEFERERASE;
+        // A container already in place is not moved at all (a move to the same place still costs
+        // the platform a round of messages); its content repaints on its own when it changes.
         if (current != rect || m_bForcePlacement) {
-            flags |= SWP_NOCOPYBITS;
+            const UINT flags = SWP_NOACTIVATE | SWP_DEFERERASE | SWP_NOCOPYBITS;
+            // A forced placement follows a change of content (panes, selection, a window taken
+            // over from another container), which must show even where the rectangle stays.
+            if (m_bForcePlacement && current == rect)
+                ::InvalidateRect(m_hWnd, nullptr, FALSE);
             m_bForcePlacement = FALSE;
-        } else {
-            flags |= SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW;
+            if (params && params->hDWP)
+                params->hDWP = ::DeferWindowPos(params->hDWP, m_hWnd, HWND_TOP, rect.left, rect.top, rect.Width(),
+                                                rect.Height(), flags);
+            else
+                ::SetWindowPos(m_hWnd, HWND_TOP, rect.left, rect.top, rect.Width(), rect.Height(), flags);
         }
-        if (params && params->hDWP)
-            params->hDWP = ::DeferWindowPos(params->hDWP, m_hWnd, HWND_TOP, rect.left, rect.top, rect.Width(),
-                                            rect.Height(), flags);
-        else
-            ::SetWindowPos(m_hWnd, HWND_TOP, rect.left, rect.top, rect.Width(), rect.Height(), flags);
     }
     UpdateTabs();
     if (CXTPDockingPaneCaptionButton* pin = FindCaptionButton(XTP_IDS_DOCKINGPANE_AUTOHIDE)) {

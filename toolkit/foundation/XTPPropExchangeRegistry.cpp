@@ -86,10 +86,18 @@ void CXTPPropExchangeRegistry::EmptySection()
 
 bool CXTPPropExchangeRegistry::QueryBytes(const wchar_t* name, std::vector<BYTE>& bytes, DWORD& type) const
 {
-    DWORD size = 0;
-    if (RegQueryValueExW(m_sectionKey.Get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+    // Most values are short: one call reads them into a small buffer, where asking for the size
+    // first would make two round trips to the registry for each.
+    bytes.assign(256, 0);
+    DWORD size = static_cast<DWORD>(bytes.size());
+    const LONG first = RegQueryValueExW(m_sectionKey.Get(), name, nullptr, &type, bytes.data(), &size);
+    if (first == ERROR_SUCCESS) {
+        bytes.resize(size);
+        return true;
+    }
+    if (first != ERROR_MORE_DATA)
         return false;
-    // A value can grow between the two calls; ask again with what it needs then.
+    // A value can grow between two calls; ask again with what it needs then.
     for (int attempt = 0; attempt < 4; ++attempt) {
         bytes.assign(size, 0);
         const LONG rc = RegQueryValueExW(m_sectionKey.Get(), name, nullptr, &type, bytes.data(), &size);

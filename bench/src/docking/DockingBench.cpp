@@ -4,7 +4,10 @@
 // repainted with all its children after each resize; the figure is the median of five runs,
 // divided by the number of resizes. Then the arrangement is saved to the registry store, loaded
 // back and applied to the frame (which lays it out and repaints) 50 times; that figure is the
-// median of five runs per cycle.
+// median of five runs per cycle. With "--count" it first reports what one resize and one
+// save, load and apply cost in system calls, messages and allocations (figures a loaded machine
+// does not blur).
+#include "bench/src/support/CallCounter.h"
 #include "bench/src/support/BenchTiming.h"
 
 #include "framework/window/Document.h"
@@ -16,12 +19,87 @@
 #include "toolkit/docking/XTPDockingPaneManager.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <map>
+#include <new>
 #include <vector>
 
 using namespace bench;
 
 namespace {
+
+long g_allocations = 0;
+
+// Messages the windows of this thread handle, by kind.
+enum CountedMessage { kMessagePaint, kMessageEraseBackground, kMessageMoved, kMessageCreate, kMessageDestroy,
+                      kMessageCount };
+long g_messageCounts[kMessageCount];
+
+void CountMessage(UINT message, const WINDOWPOS* position)
+{
+    switch (message) {
+    case WM_PAINT: ++g_messageCounts[kMessagePaint]; break;
+    case WM_ERASEBKGND: ++g_messageCounts[kMessageEraseBackground]; break;
+    case WM_CREATE: ++g_messageCounts[kMessageCreate]; break;
+    case WM_DESTROY: ++g_messageCounts[kMessageDestroy]; break;
+    case WM_WINDOWPOSCHANGED:
+        if (position && (position->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
+            ++g_messageCounts[kMessageMoved];
+        break;
+    default: break;
+    }
+}
+
+LRESULT CALLBACK CountSentMessages(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION) {
+        const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        CountMessage(sent->message, sent->message == WM_WINDOWPOSCHANGED
+                                        ? reinterpret_cast<const WINDOWPOS*>(sent->lParam) : nullptr);
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK CountPostedMessages(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && wParam == PM_REMOVE)
+        CountMessage(reinterpret_cast<const MSG*>(lParam)->message, nullptr);
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+struct CallSnapshot {
+    long calls[kCallCount];
+    long messages[kMessageCount];
+    long allocations;
+
+    static CallSnapshot Take()
+    {
+        CallSnapshot now;
+        std::memcpy(now.calls, g_callCounts, sizeof(now.calls));
+        std::memcpy(now.messages, g_messageCounts, sizeof(now.messages));
+        now.allocations = g_allocations;
+        return now;
+    }
+};
+
+// One line per phase: the calls, messages and allocations between two snapshots, per repetition.
+void PrintCounts(const char* phase, const CallSnapshot& from, const CallSnapshot& to, int repetitions)
+{
+    static const char* const messageNames[kMessageCount] = {"WM_PAINT", "WM_ERASEBKGND", "moved",
+                                                            "WM_CREATE", "WM_DESTROY"};
+    std::printf("counts: %s:", phase);
+    for (int i = 0; i < kCallCount; ++i) {
+        if (to.calls[i] != from.calls[i])
+            std::printf(" %s %.1f", kCallNames[i], double(to.calls[i] - from.calls[i]) / repetitions);
+    }
+    for (int i = 0; i < kMessageCount; ++i) {
+        if (to.messages[i] != from.messages[i])
+            std::printf(" %s %.1f", messageNames[i], double(to.messages[i] - from.messages[i]) / repetitions);
+    }
+    std::printf(" allocations %.1f\n", double(to.allocations - from.allocations) / repetitions);
+}
 
 constexpr int kPanes = 30;
 constexpr int kResizes = 200;
@@ -74,8 +152,28 @@ protected:
 
 }    // namespace
 
-int wmain()
+// Every allocation of the program is counted; the count is read only in the "--count" pass.
+void* operator new(std::size_t size)
 {
+    ++g_allocations;
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+int wmain(int argc, wchar_t** argv)
+{
+    const bool counting = argc > 1 && std::wcscmp(argv[1], L"--count") == 0;
     CBenchApp app;
     if (!AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW))
         return 2;
@@ -107,15 +205,87 @@ int wmain()
     frame->ShowWindow(SW_SHOW);
     Pump();
 
+    auto resize = [&](int i) {
+        const bool large = i % 2 == 0;
+        frame->SetWindowPos(nullptr, 0, 0, large ? 1024 : 800, large ? 740 : 600, SWP_NOMOVE | SWP_NOZORDER);
+        // UpdateWindow for the frame and each of its children.
+        ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    };
+    auto save = [&] {
+        auto* saved = new CXTPDockingPaneLayout(&frame->manager);
+        frame->manager.CopyLayoutTo(saved);
+        saved->SaveToProfile(L"BenchLayout");
+        saved->InternalRelease();
+    };
+    auto load = [&] {
+        auto* loaded = new CXTPDockingPaneLayout(&frame->manager);
+        if (!loaded->LoadFromProfile(L"BenchLayout")) {
+            loaded->InternalRelease();
+            return static_cast<CXTPDockingPaneLayout*>(nullptr);
+        }
+        return loaded;
+    };
+    auto apply = [&](CXTPDockingPaneLayout* loaded) {
+        frame->manager.ApplyLayout(loaded);
+        loaded->InternalRelease();
+        frame->RecalcLayout();
+        ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    };
+
+    if (counting) {
+        CountSystemCalls();
+        HHOOK sent = ::SetWindowsHookExW(WH_CALLWNDPROC, CountSentMessages, nullptr, ::GetCurrentThreadId());
+        HHOOK posted = ::SetWindowsHookExW(WH_GETMESSAGE, CountPostedMessages, nullptr, ::GetCurrentThreadId());
+        constexpr int kCountedResizes = 20;
+        constexpr int kCountedCycles = 5;
+        CallSnapshot before = CallSnapshot::Take();
+        for (int i = 0; i < kCountedResizes; ++i)
+            resize(i);
+        CallSnapshot after = CallSnapshot::Take();
+        PrintCounts("per resize", before, after, kCountedResizes);
+        Pump();
+        CallSnapshot saving{}, loading{}, applying{}, start{};
+        for (int i = 0; i < kCountedCycles; ++i) {
+            start = CallSnapshot::Take();
+            save();
+            const CallSnapshot saved = CallSnapshot::Take();
+            CXTPDockingPaneLayout* loaded = load();
+            const CallSnapshot loadedAt = CallSnapshot::Take();
+            if (!loaded) {
+                std::printf("docking: the saved layout did not load back\n");
+                return 5;
+            }
+            apply(loaded);
+            Pump();
+            const CallSnapshot end = CallSnapshot::Take();
+            for (int k = 0; k < kCallCount; ++k) {
+                saving.calls[k] += saved.calls[k] - start.calls[k];
+                loading.calls[k] += loadedAt.calls[k] - saved.calls[k];
+                applying.calls[k] += end.calls[k] - loadedAt.calls[k];
+            }
+            for (int k = 0; k < kMessageCount; ++k) {
+                saving.messages[k] += saved.messages[k] - start.messages[k];
+                loading.messages[k] += loadedAt.messages[k] - saved.messages[k];
+                applying.messages[k] += end.messages[k] - loadedAt.messages[k];
+            }
+            saving.allocations += saved.allocations - start.allocations;
+            loading.allocations += loadedAt.allocations - saved.allocations;
+            applying.allocations += end.allocations - loadedAt.allocations;
+        }
+        const CallSnapshot none{};
+        PrintCounts("per save", none, saving, kCountedCycles);
+        PrintCounts("per load", none, loading, kCountedCycles);
+        PrintCounts("per apply", none, applying, kCountedCycles);
+        ::UnhookWindowsHookEx(sent);
+        ::UnhookWindowsHookEx(posted);
+        std::fflush(stdout);
+    }
+
     std::vector<double> runs;
     for (int run = 0; run < kRuns; ++run) {
         runs.push_back(Time([&] {
-            for (int i = 0; i < kResizes; ++i) {
-                const bool large = i % 2 == 0;
-                frame->SetWindowPos(nullptr, 0, 0, large ? 1024 : 800, large ? 740 : 600, SWP_NOMOVE | SWP_NOZORDER);
-                // UpdateWindow for the frame and each of its children.
-                ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-            }
+            for (int i = 0; i < kResizes; ++i)
+                resize(i);
         }));
         Pump();
     }
@@ -126,18 +296,11 @@ int wmain()
     for (int run = 0; run < kRuns; ++run) {
         cycles.push_back(Time([&] {
             for (int i = 0; i < kLayoutCycles; ++i) {
-                auto* saved = new CXTPDockingPaneLayout(&frame->manager);
-                frame->manager.CopyLayoutTo(saved);
-                saved->SaveToProfile(L"BenchLayout");
-                saved->InternalRelease();
-                auto* loaded = new CXTPDockingPaneLayout(&frame->manager);
-                if (loaded->LoadFromProfile(L"BenchLayout"))
-                    frame->manager.ApplyLayout(loaded);
+                save();
+                if (CXTPDockingPaneLayout* loaded = load())
+                    apply(loaded);
                 else
                     applied = false;
-                loaded->InternalRelease();
-                frame->RecalcLayout();
-                ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
             }
         }));
         Pump();

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -746,6 +747,136 @@ TEST_F(DamagedLayoutTest, ApplyAndCopyOutKeepTheArrangement)
     for (CXTPDockingPaneBase* node : copy->GetObjects())
         EXPECT_EQ(node->GetPaneHwnd(), nullptr);
     copy->InternalRelease();
+    rich->InternalRelease();
+}
+
+// The windows of a site's children of one class.
+std::set<HWND> LayoutChildWindows(HWND site, const wchar_t* className)
+{
+    struct Search {
+        const wchar_t* className;
+        std::set<HWND> found;
+    } search{className, {}};
+    ::EnumChildWindows(
+        site,
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            wchar_t name[64] = {};
+            ::GetClassNameW(window, name, 64);
+            if (std::wstring(name) == s->className)
+                s->found.insert(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Lays the site's client area out as a frame would, every window moved in one batch.
+void LayoutSite(CXTPDockingPaneManager& manager, CWnd& site)
+{
+    AFX_SIZEPARENTPARAMS params;
+    ::GetClientRect(site.GetSafeHwnd(), &params.rect);
+    params.hDWP = ::BeginDeferWindowPos(8);
+    manager.GetLayout()->RecalcLayout(&site, CRect(params.rect), &params);
+    ::EndDeferWindowPos(params.hDWP);
+}
+
+// Applying a layout over one of the same shape hands the windows of the old containers and
+// splitter bars to the new ones. What that must not cost: every container and bar has a window
+// that is its own and routes to it, hidden groups stay hidden, a container whose rectangle stays
+// but whose selection changed still repaints, and a smaller layout leaves no window behind.
+TEST_F(DamagedLayoutTest, ApplyingAgainHandsWindowsOverWithoutStaleOrLeftoverWindows)
+{
+    site.ShowWindow(SW_SHOWNOACTIVATE);
+    CXTPDockingPaneLayout* small = new CXTPDockingPaneLayout(&manager);
+    manager.CopyLayoutTo(small);
+    CXTPDockingPaneLayout* rich = MakeRichLayout();
+    manager.ApplyLayout(rich);
+    LayoutSite(manager, site);
+    const std::set<HWND> groups = LayoutChildWindows(site.GetSafeHwnd(), L"XTPDockingPaneTabbedContainer");
+    const std::set<HWND> bars = LayoutChildWindows(site.GetSafeHwnd(), L"XTPDockingPaneSplitter");
+    std::map<int, CRect> placed;    // id of the selected pane -> its group's rectangle
+    for (CXTPDockingPaneBase* node : manager.GetLayout()->GetObjects()) {
+        if (node->GetType() == xtpPaneTypeTabbedContainer && node->GetSelectedPane())
+            placed[node->GetSelectedPane()->GetID()] = node->GetPaneWindowRect();
+    }
+    ::RedrawWindow(site.GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+
+    // The same shape with another tab selected in the three-tab group (102 before, 101 now).
+    CXTPDockingPaneLayout* reselected = MakeRichLayout();
+    for (CXTPDockingPaneBase* node : reselected->GetObjects()) {
+        auto* tabbed = node->GetType() == xtpPaneTypeTabbedContainer
+                           ? static_cast<CXTPDockingPaneTabbedContainer*>(node) : nullptr;
+        if (tabbed && tabbed->GetSelectedPane() && tabbed->GetSelectedPane()->GetID() == 102)
+            tabbed->SelectPane(static_cast<CXTPDockingPane*>(tabbed->GetPanes().front()), FALSE);
+    }
+    manager.ApplyLayout(reselected);
+    LayoutSite(manager, site);
+    EXPECT_EQ(LayoutChildWindows(site.GetSafeHwnd(), L"XTPDockingPaneTabbedContainer"), groups);
+    EXPECT_EQ(LayoutChildWindows(site.GetSafeHwnd(), L"XTPDockingPaneSplitter"), bars);
+    std::set<HWND> owned;
+    for (CXTPDockingPaneBase* node : manager.GetLayout()->GetObjects()) {
+        if (node->GetType() == xtpPaneTypeSplitterContainer) {
+            for (CXTPDockingPaneSplitterWnd* bar : static_cast<CXTPDockingPaneSplitterContainer*>(node)->GetSplitters()) {
+                EXPECT_EQ(bar->GetContainer(), node);
+                EXPECT_TRUE(owned.insert(bar->GetSafeHwnd()).second);
+            }
+        }
+        if (node->GetType() != xtpPaneTypeTabbedContainer)
+            continue;
+        auto* tabbed = static_cast<CXTPDockingPaneTabbedContainer*>(node);
+        HWND window = tabbed->GetSafeHwnd();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(owned.insert(window).second);
+        EXPECT_EQ(CWnd::FromHandlePermanent(window), static_cast<CWnd*>(tabbed));
+        EXPECT_EQ(::IsWindowVisible(window) != FALSE, !tabbed->IsHidden());
+        const int id = tabbed->GetSelectedPane()->GetID();
+        wchar_t text[64] = {};
+        ::GetWindowTextW(window, text, 64);
+        EXPECT_EQ(CString(text), tabbed->GetSelectedPane()->GetTitle()) << id;
+        if (id == 101) {
+            // Same place as the group had with 102 selected: only the content changed.
+            EXPECT_EQ(tabbed->GetPaneWindowRect(), placed[102]);
+            CRect pending;
+            EXPECT_TRUE(::GetUpdateRect(window, &pending, FALSE));
+        }
+    }
+    EXPECT_EQ(owned.size(), groups.size() + bars.size());
+
+    // Choosing another tab for later keeps the group where it is; the next layout still shows
+    // the new content.
+    ::RedrawWindow(site.GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    for (CXTPDockingPaneBase* node : manager.GetLayout()->GetObjects()) {
+        auto* tabbed = node->GetType() == xtpPaneTypeTabbedContainer
+                           ? static_cast<CXTPDockingPaneTabbedContainer*>(node) : nullptr;
+        if (!tabbed || !tabbed->GetSelectedPane() || tabbed->GetSelectedPane()->GetID() != 101)
+            continue;
+        const CRect before = tabbed->GetPaneWindowRect();
+        CRect pending;
+        ASSERT_FALSE(::GetUpdateRect(tabbed->GetSafeHwnd(), &pending, FALSE));
+        tabbed->SelectPane(static_cast<CXTPDockingPane*>(tabbed->GetPanes().back()), FALSE, TRUE);
+        LayoutSite(manager, site);
+        EXPECT_EQ(tabbed->GetPaneWindowRect(), before);
+        EXPECT_TRUE(::GetUpdateRect(tabbed->GetSafeHwnd(), &pending, FALSE));
+    }
+
+    // Back to the two panes the fixture started with: the windows nobody took are gone.
+    manager.ApplyLayout(small);
+    LayoutSite(manager, site);
+    size_t windowed = 0;
+    size_t barsLeft = 0;
+    for (CXTPDockingPaneBase* node : manager.GetLayout()->GetObjects()) {
+        if (node->GetType() == xtpPaneTypeTabbedContainer && node->GetPaneHwnd())
+            ++windowed;
+        if (node->GetType() == xtpPaneTypeSplitterContainer)
+            barsLeft += static_cast<CXTPDockingPaneSplitterContainer*>(node)->GetSplitters().size();
+    }
+    EXPECT_EQ(windowed, 2u);
+    EXPECT_EQ(barsLeft, 2u);
+    EXPECT_EQ(LayoutChildWindows(site.GetSafeHwnd(), L"XTPDockingPaneTabbedContainer").size(), windowed);
+    EXPECT_EQ(LayoutChildWindows(site.GetSafeHwnd(), L"XTPDockingPaneSplitter").size(), barsLeft);
+    small->InternalRelease();
+    reselected->InternalRelease();
     rich->InternalRelease();
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 using namespace exchangetests;
 
@@ -180,6 +181,35 @@ TEST(PropExchangeRegistry, BlobsAreBinaryValues)
     BYTE fits[8] = {};
     EXPECT_EQ(5u, px.ReadBytes(L"Blob", fits, sizeof(fits)));
     EXPECT_EQ(5, fits[4]);
+}
+
+// Reads start with a buffer of a few hundred bytes and ask again for more: texts and blobs on
+// either side of that size come back whole.
+TEST(PropExchangeRegistry, ValuesOnEitherSideOfTheFirstReadComeBackWhole)
+{
+    ScratchRegistryKey key(L"Sizes");
+    for (size_t length : {size_t{0}, size_t{127}, size_t{128}, size_t{300}, size_t{5000}}) {
+        SCOPED_TRACE(length);
+        CString text;
+        for (size_t i = 0; i < length; ++i)
+            text += static_cast<wchar_t>(L'a' + i % 26);
+        std::vector<BYTE> blob(length * 2 + 1);
+        for (size_t i = 0; i < blob.size(); ++i)
+            blob[i] = static_cast<BYTE>(i * 7);
+        {
+            CXTPPropExchangeRegistry px(FALSE, key.Get(), L"S");
+            ASSERT_TRUE(ExchangeStringProperty(&px, L"Text", text));
+            ASSERT_TRUE(px.WriteBytes(L"Blob", blob.data(), static_cast<DWORD>(blob.size())));
+        }
+        CXTPPropExchangeRegistry px(TRUE, key.Get(), L"S");
+        CString loaded = L"unchanged";
+        EXPECT_TRUE(ExchangeStringProperty(&px, L"Text", loaded));
+        EXPECT_EQ(loaded, text);
+        std::vector<BYTE> back(blob.size() + 4);
+        EXPECT_EQ(blob.size(), px.ReadBytes(L"Blob", back.data(), static_cast<DWORD>(back.size())));
+        back.resize(blob.size());
+        EXPECT_EQ(back, blob);
+    }
 }
 
 } // namespace
