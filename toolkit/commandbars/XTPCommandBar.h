@@ -27,6 +27,7 @@ class CXTPControls;
 class CXTPImageManager;
 class CXTPPaintManager;
 class CXTPPropExchange;
+class CXTPRibbonPaintManager;
 class CXTPToolTipContext;
 
 // Bar types (Type).
@@ -172,6 +173,8 @@ public:
     BOOL InCustomizeMode() const;
     CXTPPaintManager* ResolvePaintManager() const;
     CXTPImageManager* ResolveImageManager() const;
+    // The ribbon painter of the bar's paint manager (null while its theme has none).
+    CXTPRibbonPaintManager* GetOwnerPaintManager() const;
     // Takes a reference; null goes back to the command bars' one.
     void SetPaintManager(CXTPPaintManager* paintManager);
     void SetImageManager(CXTPImageManager* imageManager);
