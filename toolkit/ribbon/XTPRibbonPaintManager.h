@@ -14,6 +14,7 @@
 #include "framework/String.h"
 #include "toolkit/docking/XTPTabPaintManager.h"
 #include "toolkit/foundation/XTPColorManager.h"
+#include "toolkit/ribbon/XTPRibbonPaintRules.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
 class CDC;
@@ -27,8 +28,6 @@ class CXTPRibbonGroup;
 class CXTPRibbonTab;
 class CXTPRibbonTabContextHeaders;
 
-// The name a context colour inserts into the context image keys (1 "BLUE" .. 7 "ORANGE"); "" otherwise.
-const wchar_t* GetContextColorName(int colour);
 // The store's image of that name, or null (also without a store).
 CXTPResourceImage* GetSharedResourceImage(const wchar_t* name);
 // Whether the rectangle of a ribbon bar lies on its glass caption (never for other bars).
@@ -53,6 +52,10 @@ public:
     public:
         explicit CRibbonColorSet(CXTPRibbonPaintManager* ribbonPaintManager);
         void SetTabTextColor(CDC* pDC, CXTPTabManagerItem* item) override;
+        // Which text colour the tab takes, and that colour: the set's override when set, else the
+        // ribbon style's (-1 when neither is set).
+        XTPRibbonTabTextKind GetTextKind(CXTPTabManagerItem* item) const;
+        COLORREF GetTextColor(XTPRibbonTabTextKind kind) const;
 
         CXTPRibbonPaintManager* m_pRibbonPaintManager;    // not owned
     };
@@ -139,6 +142,14 @@ public:
     COLORREF m_clrTabNormalText = static_cast<COLORREF>(-1);
     COLORREF m_clrTabHighlightText = static_cast<COLORREF>(-1);
     COLORREF m_clrTabSelectedText = static_cast<COLORREF>(-1);
+
+protected:
+    // The tab row across the bar's client width, below the caption strip.
+    CRect GetTabRowRect(CXTPRibbonBar* bar) const;
+    // The band behind the quick-access toolbar in the caption strip.
+    void DrawRibbonQuickAccessArea(CDC* dc, CXTPRibbonBar* bar, BOOL glass);
+    // Whether any pixel of the icon's colour bitmap carries alpha.
+    static BOOL RibbonIconHasAlpha(HICON icon);
 
 private:
     BOOL m_bCustomRibbonFont = FALSE;
