@@ -79,6 +79,8 @@ public:
     int GetControlEnabledOverride(const CXTPControl* control) const override;
     CXTPCommandBar* CloneBar(BOOL recursive = FALSE) override;
     CSize CalcDockedSize(int length, DWORD layoutFlags) override;
+    // The top of the frame only (the bar flags carry no dock sides, so the user cannot move it).
+    BOOL CanDockAt(int position) override;
     void RecalcLayout() override;
     void UpdateMdiButtons() override;
 

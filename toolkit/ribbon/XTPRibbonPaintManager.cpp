@@ -7,6 +7,7 @@
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/foundation/XTPResourceImage.h"
+#include "toolkit/themes/XTPFramePaintManager.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 
@@ -29,12 +30,6 @@ const wchar_t* GetContextColorName(int colour)
 {
     const int count = static_cast<int>(sizeof(kRibbonContextColorNames) / sizeof(kRibbonContextColorNames[0]));
     return colour >= 1 && colour <= count ? kRibbonContextColorNames[colour - 1] : L"";
-}
-
-CXTPResourceImage* GetSharedResourceImage(const wchar_t* name)
-{
-    CXTPResourceImages* images = GetResourceImages();
-    return images ? images->GetImage(name) : nullptr;
 }
 
 BOOL IsRectOnGlass(CXTPCommandBar* /*bar*/, CRect /*rect*/)

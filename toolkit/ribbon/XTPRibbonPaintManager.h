@@ -29,8 +29,6 @@ class CXTPRibbonTabContextHeaders;
 
 // The name a context colour inserts into the context image keys (1 "BLUE" .. 7 "ORANGE"); "" otherwise.
 const wchar_t* GetContextColorName(int colour);
-// The store's image of that name, or null (also without a store).
-CXTPResourceImage* GetSharedResourceImage(const wchar_t* name);
 // Whether the rectangle of a ribbon bar lies on its glass caption (never for other bars).
 BOOL IsRectOnGlass(CXTPCommandBar* bar, CRect rect);
 BOOL IsControlOnGlass(CXTPControl* control);
