@@ -87,6 +87,7 @@ public:
     // The wheel: the next (forward) or previous tab while the pointer is over the bar. TRUE when
     // taken.
     virtual BOOL OnMouseWheel(BOOL forward);
+    BOOL OnRibbonMouseWheel(BOOL forward) override { return OnMouseWheel(forward); }
     // After the bar list was loaded or reset.
     virtual void OnLoaded();
 

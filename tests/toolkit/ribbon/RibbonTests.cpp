@@ -2,6 +2,7 @@
 // reduction of its groups across widths, tab changes by real input and the site's veto, and its
 // saved state through the archive and XML stores.
 
+#include "framework/window/WinApp.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -17,6 +18,7 @@
 #include "barsample/BarSampleResource.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/framework/window/AppPump.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,15 @@ void AddSmall(CXTPRibbonGroup* group, int n, BOOL beginGroup = FALSE)
     CXTPControl* control = group->Add(xtpControlButton, ID_SMALL_FIRST + n, L"Small");
     ASSERT_NE(nullptr, control);
     control->SetBeginGroup(beginGroup);
+}
+
+bool SendWheel(int delta)
+{
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    input.mi.mouseData = static_cast<DWORD>(delta);
+    return ::SendInput(1, &input, sizeof(input)) == 1;
 }
 
 class RibbonTest : public ::testing::Test {
@@ -311,7 +322,7 @@ TEST_F(RibbonTest, ContextTabsOfOneRunShareAHeader)
     EXPECT_GE(headers->GetAt(0)->m_rcRect.Width(), 40);
 }
 
-// Real clicks switch tabs; a vetoed change leaves the selection and the group controls alone; a
+// Real clicks and the wheel switch tabs; a vetoed change leaves the selection and the group controls alone; a
 // double click on the selected tab minimises the ribbon and another restores it.
 TEST_F(RibbonTest, TabClicksVetoAndDoubleClicks)
 {
@@ -346,6 +357,17 @@ TEST_F(RibbonTest, TabClicksVetoAndDoubleClicks)
     EXPECT_TRUE(homeControl->GetHideFlags() & xtpHideRibbonTab);
     EXPECT_FALSE(insertControl->GetHideFlags() & xtpHideRibbonTab);
     frame->vetoTabChange = FALSE;
+
+    // The wheel over the ribbon turns to the next tab, and back (through the application's loop,
+    // whose pre-translation hands the wheel to the command bars).
+    CWinApp app(L"Ribbon Tests");
+    ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
+    app.m_pMainWnd = frame;
+    ASSERT_TRUE(testsupport::MovePointerTo(tabCentre(1)));
+    ASSERT_TRUE(SendWheel(-WHEEL_DELTA));
+    ASSERT_TRUE(apppump::RunUntil([this] { return ribbon->GetSelectedTab() == ribbon->GetTab(2); }));
+    ASSERT_TRUE(SendWheel(WHEEL_DELTA));
+    ASSERT_TRUE(apppump::RunUntil([this] { return ribbon->GetSelectedTab() == ribbon->GetTab(1); }));
 
     ASSERT_TRUE(testsupport::ClickAt(tabCentre(1)));
     ASSERT_TRUE(testsupport::ClickAt(tabCentre(1)));
