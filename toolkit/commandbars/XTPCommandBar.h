@@ -151,6 +151,8 @@ public:
     virtual BOOL TakesKey(UINT /*key*/) const { return FALSE; }
     virtual void OnChildRButtonUp(CXTPCommandBar* /*child*/, CPoint /*point*/) {}
     virtual CXTPCommandBar* CloneBar(BOOL recursive = FALSE);
+    // The wheel offered to a ribbon bar (forward: the wheel turned towards the user); TRUE takes it.
+    virtual BOOL OnRibbonMouseWheel(BOOL /*forward*/) { return FALSE; }
 
     void OnFinalRelease() override;
     // The tip of the control under the point: none while a popup of the bar is open, while the bar

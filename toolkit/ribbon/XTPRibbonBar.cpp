@@ -77,11 +77,13 @@ CXTPRibbonBar::CXTPRibbonBar()
     InitScrollableBar(this);
     m_pRibbonBar = this;
 
+    // (temporary: none of them is saved or copied with the bar's controls)
     m_pControlQuickAccess = m_pControls->AddPrepared(new CXTPRibbonBarControlQuickAccessPopup,
-                                                     XTP_ID_RIBBONCUSTOMIZE_QUICKACCESS);
-    m_pControlQuickAccessMore = m_pControls->AddPrepared(new CControlQuickAccessMorePopup, XTP_ID_RIBBON_QUICKACCESS_MORE);
+                                                     XTP_ID_RIBBONCUSTOMIZE_QUICKACCESS, L"", -1, TRUE);
+    m_pControlQuickAccessMore =
+        m_pControls->AddPrepared(new CControlQuickAccessMorePopup, XTP_ID_RIBBON_QUICKACCESS_MORE, L"", -1, TRUE);
     m_pControlTab = static_cast<CXTPRibbonControlTab*>(
-        m_pControls->AddPrepared(new CXTPRibbonControlTab, XTP_ID_RIBBONCONTROLTAB));
+        m_pControls->AddPrepared(new CXTPRibbonControlTab, XTP_ID_RIBBONCONTROLTAB, L"", -1, TRUE));
     m_pControlTab->SetFlags(xtpFlagNoMovable);
     m_pControlTab->SetTemporary(TRUE);
     m_dwFlags = kRibbonBarFlags;
@@ -439,6 +441,18 @@ void CXTPRibbonBar::SetVisible(BOOL visible)
     CXTPMenuBar::SetVisible(visible);
     if (was != IsVisible() && m_pFrameHook)
         m_pFrameHook->RecalcFrame();
+}
+
+BOOL CXTPRibbonBar::CanDockAt(int position)
+{
+    if (position != xtpBarTop)
+        return FALSE;
+    // The docking code asks the flags for the side; they allow it for this one call only, so that
+    // no drag of the user ever finds another side open.
+    m_dwFlags |= xtpBarFlagAlignTop;
+    const BOOL docked = CXTPMenuBar::CanDockAt(position);
+    m_dwFlags &= ~static_cast<DWORD>(xtpBarFlagAlignTop);
+    return docked;
 }
 
 BOOL CXTPRibbonBar::AreKeyboardCuesShown() const

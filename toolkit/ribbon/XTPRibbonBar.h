@@ -79,12 +79,15 @@ public:
     int GetControlEnabledOverride(const CXTPControl* control) const override;
     CXTPCommandBar* CloneBar(BOOL recursive = FALSE) override;
     CSize CalcDockedSize(int length, DWORD layoutFlags) override;
+    // The top of the frame only (the bar flags carry no dock sides, so the user cannot move it).
+    BOOL CanDockAt(int position) override;
     void RecalcLayout() override;
     void UpdateMdiButtons() override;
 
     // The wheel: the next (forward) or previous tab while the pointer is over the bar. TRUE when
     // taken.
     virtual BOOL OnMouseWheel(BOOL forward);
+    BOOL OnRibbonMouseWheel(BOOL forward) override { return OnMouseWheel(forward); }
     // After the bar list was loaded or reset.
     virtual void OnLoaded();
 

@@ -28,8 +28,6 @@ class CXTPRibbonGroup;
 class CXTPRibbonTab;
 class CXTPRibbonTabContextHeaders;
 
-// The store's image of that name, or null (also without a store).
-CXTPResourceImage* GetSharedResourceImage(const wchar_t* name);
 // Whether the rectangle of a ribbon bar lies on its glass caption (never for other bars).
 BOOL IsRectOnGlass(CXTPCommandBar* bar, CRect rect);
 BOOL IsControlOnGlass(CXTPControl* control);
