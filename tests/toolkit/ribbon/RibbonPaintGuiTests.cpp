@@ -1,6 +1,6 @@
 // The ribbon painter on a real ribbon: the sample frame with command bars on theme 5 and the ribbon
 // test skin (fixtures/ribbonskin), whose flat frames name the image and the frame that each pixel
-// came from. States come from real pointer input where the ribbon tracks it (hot tabs, tab clicks,
+// came from. States come from real pointer input where the ribbon tracks it (hot tabs, hot groups,
 // a collapsed group's button hot); the bar is read back through WM_PRINTCLIENT into a DIB
 // and the expected colours are computed from the skin's numbering. Without a style the painter
 // draws nothing at all.
@@ -291,8 +291,9 @@ TEST_F(RibbonPaintGuiTest, GroupsTheHotGroupAndTheBarBackground)
         EXPECT_EQ(canvas->At(strip.right - 3, strip.top + 3), kSkinRibbonFace);
     }
 
-    // The hot group as the bar's pointer tracking sets it.
-    ribbon->SetHotGroup(groups->GetAt(1));
+    // The pointer on the second group's caption strip, where no control is.
+    const CRect second = groups->GetAt(1)->GetRect();
+    PointerTo({second.left + 3, second.bottom - 3}, [&] { return ribbon->GetHotGroup() == groups->GetAt(1); });
     {
         auto canvas = Snapshot();
         expectGroup(*canvas, 0, 0);
