@@ -7,6 +7,7 @@
 
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
@@ -344,6 +345,75 @@ TEST_F(RibbonPaintGuiTest, CollapsedGroupButtonNormalAndHot)
     }
     // (The open state, frame 2, is a row of the rules tests: a collapsed group opens no popup
     // toolbar here yet.)
+}
+
+TEST_F(RibbonPaintGuiTest, FileStyleSystemButtonByState)
+{
+    MakeRibbon(TRUE);
+    CXTPControl* button = ribbon->AddSystemButton(ID_PAINT_BUTTON_FIRST + 500);
+    ASSERT_NE(nullptr, button);
+    button->SetCaption(L"File");
+    button->SetStyle(xtpButtonCaption);    // a button style: the file button, not the round one
+    CRect client;
+    ribbon->GetClientRect(&client);
+    Layout(client.Width());
+    const CRect rc = button->GetRect();
+    ASSERT_FALSE(rc.IsRectEmpty());
+    const POINT face = {rc.left + 1, rc.top + 1};
+    {
+        auto canvas = Snapshot();
+        EXPECT_EQ(canvas->At(face.x, face.y), RibbonSkinColor(kSkinFileButton, 0)) << "normal";
+    }
+    PointerTo(Centre(rc), [&] { return button->GetSelectionState() != 0; });
+    {
+        auto canvas = Snapshot();
+        EXPECT_EQ(canvas->At(face.x, face.y), RibbonSkinColor(kSkinFileButton, 1)) << "hot";
+    }
+}
+
+// A ribbon that paints its frame's caption: the caption pieces by activation, and on glass a black
+// caption and tab row (flat frame) with the glass image along the bottom, the glass tests agreeing.
+TEST_F(RibbonPaintGuiTest, FrameCaptionActiveInactiveAndOnGlass)
+{
+    MakeRibbon(TRUE);
+    auto* hook = new CXTPFrameSkinHook(frame, frame->GetCommandBars());
+    ribbon->SetFrameHook(hook);    // owned by the ribbon from here on
+    CRect client;
+    ribbon->GetClientRect(&client);
+    Layout(client.Width());
+    const CRect caption = ribbon->GetCaptionRect();
+    ASSERT_GT(caption.Height(), 0);
+    const int middle = caption.top + caption.Height() / 2;
+    struct Row {
+        const char* what;
+        BOOL active;
+        int frame;
+    } rows[] = {{"active", TRUE, 0}, {"inactive", FALSE, 1}};
+    for (const Row& row : rows) {
+        hook->SetActive(row.active);
+        auto canvas = Snapshot();
+        // (the top row: the frame's small icon sits lower at the left end)
+        EXPECT_EQ(canvas->At(caption.left + 1, caption.top + 1), RibbonSkinColor(kSkinFrameTopLeft, row.frame))
+            << row.what;
+        EXPECT_EQ(canvas->At(caption.right - 2, middle), RibbonSkinColor(kSkinFrameTopRight, row.frame)) << row.what;
+        EXPECT_EQ(canvas->At(caption.left + 12, caption.top + 1), RibbonSkinColor(kSkinFrameTopCenter, row.frame))
+            << row.what;
+    }
+    EXPECT_FALSE(IsRectOnGlass(ribbon, caption)) << "no desktop composition";
+
+    hook->SetDwmEnabled(TRUE);
+    const CRect tabRow(client.left, caption.bottom, client.right, caption.bottom + painter->GetTabsHeight());
+    EXPECT_TRUE(IsRectOnGlass(ribbon, caption));
+    EXPECT_TRUE(IsRectOnGlass(ribbon, CRect(tabRow.left, tabRow.bottom - 2, tabRow.left + 5, tabRow.bottom)))
+        << "a flat frame's tab row is on glass too";
+    EXPECT_FALSE(IsRectOnGlass(ribbon, ribbon->GetGroupsRect()));
+    EXPECT_FALSE(IsRectOnGlass(nullptr, caption));
+    auto canvas = Snapshot();
+    EXPECT_EQ(canvas->At(caption.left + 12, caption.top + 1), RGB(0, 0, 0)) << "glass caption";
+    EXPECT_EQ(canvas->At(caption.left + 12, caption.bottom - 1), RibbonSkinColor(kSkinTabBackgroundDwm, 0));
+    EXPECT_EQ(canvas->At(client.right - 3, tabRow.bottom - 1), RibbonSkinColor(kSkinTabBackgroundDwm, 0));
+    EXPECT_EQ(canvas->At(client.right - 3, tabRow.top + 1), RGB(0, 0, 0)) << "glass tab row";
+    hook->SetDwmEnabled(FALSE);
 }
 
 // Without a style every image is missing and every colour unset: not one pixel may change, which
