@@ -8,6 +8,7 @@
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPFrameSkinHook.h"
+#include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using testsupport::DibCanvas;
 
@@ -368,6 +370,36 @@ TEST_F(RibbonPaintGuiTest, FileStyleSystemButtonByState)
     {
         auto canvas = Snapshot();
         EXPECT_EQ(canvas->At(face.x, face.y), RibbonSkinColor(kSkinFileButton, 1)) << "hot";
+    }
+}
+
+// The round application button: its image at its natural size, centred, frame by state. The
+// button's 32-pixel icon is fully transparent, so the image shows where the icon goes.
+TEST_F(RibbonPaintGuiTest, RoundSystemButtonByState)
+{
+    MakeRibbon(TRUE);
+    constexpr int kSystemId = ID_PAINT_BUTTON_FIRST + 501;
+    std::vector<BYTE> andBits(32 * 32 / 8, 0xFF), xorBits(32 * 32 / 8, 0x00);
+    HICON clear = ::CreateIcon(nullptr, 32, 32, 1, 1, andBits.data(), xorBits.data());
+    ASSERT_NE(nullptr, clear);
+    ASSERT_TRUE(frame->GetCommandBars()->ResolveImageManager()->SetIcon(clear, kSystemId, 32, 32));
+    ::DestroyIcon(clear);
+    CXTPControl* button = ribbon->AddSystemButton(kSystemId);
+    ASSERT_NE(nullptr, button);
+    CRect client;
+    ribbon->GetClientRect(&client);
+    Layout(client.Width());
+    const CRect rc = button->GetRect();
+    ASSERT_FALSE(rc.IsRectEmpty());
+    const POINT centre = Centre(rc);
+    {
+        auto canvas = Snapshot();
+        EXPECT_EQ(canvas->At(centre.x, centre.y), RibbonSkinColor(kSkinSystemButton, 0)) << "normal";
+    }
+    PointerTo(centre, [&] { return button->GetSelectionState() != 0; });
+    {
+        auto canvas = Snapshot();
+        EXPECT_EQ(canvas->At(centre.x, centre.y), RibbonSkinColor(kSkinSystemButton, 1)) << "hot";
     }
 }
 
