@@ -373,6 +373,47 @@ TEST_F(RibbonPaintGuiTest, FileStyleSystemButtonByState)
     }
 }
 
+// Grouped controls draw the piece of their run: a run ends before a control that begins a group.
+TEST_F(RibbonPaintGuiTest, GroupedControlsDrawTheirRunsPieces)
+{
+    MakeRibbon(TRUE);
+    CXTPRibbonGroup* grouping = Tab(kTabView)->GetGroups()->Add(L"Font", ID_PAINT_BUTTON_FIRST + 600);
+    grouping->SetControlsGrouping(TRUE);
+    CXTPControl* controls[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        controls[i] = grouping->Add(xtpControlButton, ID_PAINT_BUTTON_FIRST + 601 + i, L"G");
+        ASSERT_NE(nullptr, controls[i]);
+    }
+    controls[2]->SetBeginGroup(TRUE);
+    ribbon->SetSelectedTab(Tab(kTabView));
+    CRect client;
+    ribbon->GetClientRect(&client);
+    Layout(client.Width());
+    const struct {
+        int index;
+        int image;
+    } rows[] = {{0, kSkinGroupingLeft}, {1, kSkinGroupingRight}, {2, kSkinGroupingSingle}};
+    for (const auto& row : rows) {
+        CXTPControl* control = controls[row.index];
+        const CRect rc = control->GetRect();
+        ASSERT_FALSE(rc.IsRectEmpty()) << row.index;
+        DibCanvas canvas(client.Width(), client.Height());
+        CDC dc;
+        dc.Attach(canvas.DC());
+        painter->DrawControlGroupingBackground(&dc, control);
+        dc.Detach();
+        EXPECT_EQ(canvas.At(rc.left + 1, rc.top + 1), RibbonSkinColor(row.image, 0)) << row.index;
+    }
+    // A control of a group that does not group its controls gets no piece.
+    CXTPControl* plain = Tab(kTabView)->GetGroups()->GetAt(0)->GetAt(0);
+    DibCanvas canvas(client.Width(), client.Height());
+    CDC dc;
+    dc.Attach(canvas.DC());
+    painter->DrawControlGroupingBackground(&dc, plain);
+    dc.Detach();
+    EXPECT_EQ(canvas.Count(kPaintWhite), client.Width() * client.Height());
+}
+
 // The round application button: its image at its natural size, centred, frame by state. The
 // button's 32-pixel icon is fully transparent, so the image shows where the icon goes.
 TEST_F(RibbonPaintGuiTest, RoundSystemButtonByState)
