@@ -1090,6 +1090,11 @@ void CXTPRibbonPaintManager::DrawRibbonFrameCaption(CDC* dc, CXTPRibbonBar* bar,
     const CString& title = bar->GetLayoutTitle();
     if (!framePainter || title.IsEmpty())
         return;
+    // The frame painter's caption colours come from the style as well: without one the title is
+    // not drawn rather than drawn in "no colour".
+    const COLORREF titleColor = active ? framePainter->m_clrCaptionTextActive : framePainter->m_clrCaptionTextInactive;
+    if (!glass && !IsRibbonColorSet(titleColor))
+        return;
     RibbonScopedFont font(dc, framePainter->GetCaptionFont());
     CRect text = bar->GetCaptionTextRect();
     SIZE extent{};
