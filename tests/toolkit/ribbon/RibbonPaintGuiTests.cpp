@@ -321,6 +321,25 @@ TEST_F(RibbonPaintGuiTest, MinimisedRibbonClosesWithItsEdgeLines)
     EXPECT_EQ(canvas->At(p.x, p.y), kSkinRibbonFace);
 }
 
+// The quick-access toolbar below the ribbon sits on its frame image; the bar then needs no edge
+// lines even when minimised.
+TEST_F(RibbonPaintGuiTest, QuickAccessBelowSitsOnItsFrame)
+{
+    MakeRibbon(TRUE);
+    ribbon->SetQuickAccessBelow(TRUE);
+    ribbon->SetMinimized(TRUE);
+    CRect client;
+    ribbon->GetClientRect(&client);
+    Layout(client.Width());
+    const CRect quick = ribbon->GetQuickAccessRect();
+    ASSERT_FALSE(quick.IsRectEmpty());
+    auto canvas = Snapshot();
+    EXPECT_EQ(canvas->At(quick.right - 2, quick.top + 1), RibbonSkinColor(kSkinQuickAccessFrame, 0));
+    EXPECT_EQ(canvas->At(quick.right - 2, quick.bottom - 2), RibbonSkinColor(kSkinQuickAccessFrame, 0));
+    const int bottom = canvas->Height() - 1;
+    EXPECT_NE(canvas->At(canvas->Width() - 2, bottom), kSkinMinimizedEdgeHighLight);
+}
+
 TEST_F(RibbonPaintGuiTest, CollapsedGroupButtonNormalAndHot)
 {
     // Narrow the frame until the last group of Home collapses into its button.
