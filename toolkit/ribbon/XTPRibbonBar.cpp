@@ -567,7 +567,22 @@ void CXTPRibbonBar::ExchangeProperties(CXTPPropExchange* px)
         ExchangeBoolProperty(px, L"Customizable", m_bCustomizable, FALSE);
 
     if (m_bCustomizable) {
-        CXTPMenuBar::ExchangeProperties(px);
+        // Loading the bar's controls empties the collection; the system button stays until its
+        // replacement has loaded below.
+        auto* ribbonControls = static_cast<CXTPRibbonControls*>(m_pControls);
+        ribbonControls->SetKeptDuringLoad(px->IsLoading() ? m_pControlSystemButton : nullptr);
+        try {
+            CXTPMenuBar::ExchangeProperties(px);
+        } catch (...) {
+            ribbonControls->SetKeptDuringLoad(nullptr);
+            throw;
+        }
+        ribbonControls->SetKeptDuringLoad(nullptr);
+        // The command bar's own exchange keeps "Customizable" with the default TRUE, so a keyed
+        // store drops the value just written; written again, it is there when the bar loads (a
+        // positional archive keeps both and must not get a third).
+        if (px->IsStoring() && px->m_nSchema > 23 && px->AllowsOmittedValues())
+            ExchangeBoolProperty(px, L"Customizable", m_bCustomizable, FALSE);
         CXTPPropExchangeSection system(px->GetSection(L"SystemButton"));
         BOOL hasSystemButton = m_pControlSystemButton != nullptr;
         ExchangeBoolProperty(system.Get(), L"SystemButton", hasSystemButton, TRUE);

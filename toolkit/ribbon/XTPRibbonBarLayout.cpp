@@ -329,27 +329,111 @@ void CXTPRibbonBar::LayoutCaptionArea()
 {
     if (!m_pFrameHook)
         return;
+    // 1. The part of the caption left for the title and the context headers.
     CRect area = m_rcHeader;
-    if (!m_bShowQuickAccessToolBar || m_bQuickAccessBelow)
+    CRect avoid;
+    if (!m_bShowQuickAccessToolBar || m_bQuickAccessBelow) {
         area.left = m_pControlSystemButton ? 70 : 30;
-    else
-        area.left = m_rcQuickAccess.right + 2;
+        if (m_pControlSystemButton)
+            avoid = m_pControlSystemButton->GetRect();
+    } else {
+        const int customize = m_pControlQuickAccess && !(m_pControlQuickAccess->GetHideFlags() & xtpHideWrap)
+                                  ? m_pControlQuickAccess->GetRect().Width() + 2
+                                  : 12;
+        area.left = m_rcQuickAccess.right + customize;
+        avoid = m_rcQuickAccess;
+    }
     area.top += GetFrameTopBorder();
     area.bottom -= 3;
-    if (m_pFrameHook->IsDwmEnabled())
+
+    // 2. The caption buttons, right to left.
+    CWnd* site = m_pFrameHook->GetSkinnedWindow();
+    const HWND siteWindow = site ? site->GetSafeHwnd() : nullptr;
+    const DWORD style = siteWindow ? static_cast<DWORD>(::GetWindowLongW(siteWindow, GWL_STYLE)) : 0;
+    const DWORD exStyle = siteWindow ? static_cast<DWORD>(::GetWindowLongW(siteWindow, GWL_EXSTYLE)) : 0;
+    const BOOL glass = m_pFrameHook->IsDwmEnabled();
+    const BOOL maximisedChild = (style & WS_MAXIMIZE) && (style & WS_CHILD);
+    const BOOL sysMenu = (style & WS_SYSMENU) && !(exStyle & WS_EX_TOOLWINDOW) && !maximisedChild;
+    const BOOL boxes = sysMenu && (style & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX));
+    const BOOL maximised = (style & WS_MAXIMIZE) != 0;
+    BOOL closeEnabled = TRUE;
+    if (HMENU menu = siteWindow ? ::GetSystemMenu(siteWindow, FALSE) : nullptr) {
+        const UINT state = ::GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND);
+        closeEnabled = state == static_cast<UINT>(-1) || !(state & (MF_GRAYED | MF_DISABLED));
+    }
+    m_rcHeader = area;
+    UpdateCaptionButton(SC_CLOSE, !glass && (style & WS_SYSMENU) && !maximisedChild, closeEnabled);
+    UpdateCaptionButton(SC_RESTORE, !glass && boxes && maximised, (style & WS_MAXIMIZEBOX) != 0);
+    UpdateCaptionButton(SC_MAXIMIZE, !glass && boxes && !maximised, (style & WS_MAXIMIZEBOX) != 0);
+    UpdateCaptionButton(SC_MINIMIZE, !glass && boxes, (style & WS_MINIMIZEBOX) != 0);
+    area = m_rcHeader;
+    if (glass)
         area.right -= 100;
     m_rcHeader = area;
-    CWnd* site = GetSiteWindow();
+
+    // 3. The title: centred in the caption, or in the part left for it when that would cover the
+    // system button or the quick-access toolbar; never past the buttons.
     CString title;
-    if (site && site->GetSafeHwnd())
+    if (siteWindow)
         site->GetWindowText(title);
     if (title != m_strCaptionText)
         m_dwPendingWork |= 1;
     m_strCaptionText = title;
-    m_rcCaptionText = area;
+    int textWidth = 0;
+    {
+        CClientDC dc(this);
+        SIZE size{};
+        ::GetTextExtentPoint32W(dc.GetSafeHdc(), title, title.GetLength(), &size);
+        textWidth = size.cx + 20;
+    }
+    textWidth = std::min(textWidth, static_cast<int>(area.Width()));
+    CRect text(m_rcCaption.CenterPoint().x - textWidth / 2, area.top, 0, area.bottom);
+    text.right = text.left + textWidth;
+    CRect meet;
+    if (meet.IntersectRect(text, avoid) || text.left < area.left) {
+        text.left = area.left + (area.Width() - textWidth) / 2;
+        text.right = text.left + textWidth;
+    }
+    if (text.right > area.right) {
+        text.right = area.right;
+        text.left = std::max(static_cast<int>(area.left), static_cast<int>(text.right) - textWidth);
+    }
+    m_rcCaptionText = text;
 }
 
-void CXTPRibbonBar::UpdateCaptionButton(int /*id*/, BOOL /*needed*/, BOOL /*enabled*/) {}
+void CXTPRibbonBar::UpdateCaptionButton(int id, BOOL needed, BOOL enabled)
+{
+    CXTPControl* button = nullptr;
+    for (int i = 0; i < m_pControls->GetCount() && !button; i++) {
+        CXTPControl* control = m_pControls->GetAt(i);
+        if (control->GetID() == id && dynamic_cast<CXTPRibbonBarControlCaptionButton*>(control))
+            button = control;
+    }
+    if (!needed) {
+        if (button)
+            static_cast<CXTPRibbonControls*>(m_pControls)->RemoveFixed(button);
+        return;
+    }
+    if (!button) {
+        button = m_pControls->AddPrepared(new CXTPRibbonBarControlCaptionButton(m_pFrameHook), id, L"", -1, TRUE);
+        button->SetCaption(L"");
+        button->SetDescription(L"");
+        CWnd* site = m_pFrameHook->GetSkinnedWindow();
+        if (HMENU menu = site && site->GetSafeHwnd() ? ::GetSystemMenu(site->GetSafeHwnd(), FALSE) : nullptr) {
+            wchar_t text[256] = {};
+            if (::GetMenuStringW(menu, static_cast<UINT>(id), text, static_cast<int>(sizeof(text) / sizeof(text[0])),
+                                 MF_BYCOMMAND) > 0) {
+                CString tip = text;
+                const int tab = tip.Find(L'\t');
+                button->SetTooltip(tab >= 0 ? tip.Left(tab) : tip);
+            }
+        }
+    }
+    button->SetEnabled(enabled);
+    const int side = m_rcHeader.Height();
+    button->SetRect(m_rcHeader.right - side, m_rcHeader.top, m_rcHeader.right, m_rcHeader.bottom);
+    m_rcHeader.right -= side;
+}
 
 void CXTPRibbonBar::LayoutContextHeaders()
 {

@@ -7,6 +7,7 @@
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
+#include "toolkit/themes/XTPFramePaintManager.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
 IMPLEMENT_DYNCREATE(CXTPRibbonControls, CXTPControls)
@@ -66,6 +67,8 @@ BOOL CXTPRibbonControls::KeepsControl(CXTPControl* control) const
 {
     if (m_bRemovingFixed || !control)
         return FALSE;
+    if (control == m_pKeptDuringLoad)
+        return TRUE;
     if (dynamic_cast<CXTPRibbonGroupOption*>(control) || dynamic_cast<CXTPRibbonGroupControlPopup*>(control))
         return control->GetRibbonGroup() != nullptr || dynamic_cast<CXTPRibbonGroupControlPopup*>(control) != nullptr;
     if (RibbonControlIsScrollButton(control))
@@ -180,7 +183,16 @@ CSize CXTPRibbonBarControlCaptionButton::Measure(CDC* /*dc*/)
     return GetRect().Size();
 }
 
-void CXTPRibbonBarControlCaptionButton::Draw(CDC* /*dc*/) {}
+void CXTPRibbonBarControlCaptionButton::Draw(CDC* dc)
+{
+    CXTPPaintManager* paintManager = ResolvePaintManager();
+    CXTPFramePaintManager* frame = paintManager ? paintManager->GetFramePaintManager() : nullptr;
+    if (!frame)
+        return;
+    const BOOL active = m_pFrameHook ? m_pFrameHook->IsActive() : TRUE;
+    frame->DrawFrameCaptionButton(dc, GetRect(), static_cast<UINT>(GetID()), GetSelectionState() != xtpNotSelected,
+                                  GetPressed(), GetEnabled() && active);
+}
 
 void CXTPRibbonBarControlCaptionButton::Execute()
 {

@@ -44,8 +44,12 @@ public:
     // Whether the collection copies and saves the control with the bar's own controls.
     BOOL IsBarOwnControl(CXTPControl* control) const;
 
+    // A control that stays through RemoveAll while the bar's saved controls load (null: none).
+    void SetKeptDuringLoad(CXTPControl* control) { m_pKeptDuringLoad = control; }
+
 private:
     BOOL m_bRemovingFixed = FALSE;
+    CXTPControl* m_pKeptDuringLoad = nullptr;    // not owned
 };
 
 class CXTPRibbonQuickAccessControls : public CXTPControls {

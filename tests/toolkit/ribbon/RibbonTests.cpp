@@ -7,6 +7,7 @@
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPPropExchangeArchive.h"
+#include "toolkit/foundation/XTPPropExchangeRegistry.h"
 #include "toolkit/foundation/XTPPropExchangeXMLNode.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonControls.h"
@@ -18,11 +19,13 @@
 #include "barsample/BarSampleResource.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/toolkit/foundation/ExchangeTestSupport.h"
 #include "tests/framework/window/AppPump.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -411,7 +414,13 @@ struct RibbonSnapshot {
     bool operator==(const RibbonSnapshot&) const = default;
 };
 
-TEST_F(RibbonTest, SavedStateComesBackThroughArchiveAndXml)
+// One store: the bar list saved into it and read back, each bar made by its stored class name.
+struct RibbonStoreCase {
+    const char* name;
+    std::function<BOOL(CXTPCommandBars*, CXTPCommandBarList& saved, CXTPCommandBarList& loaded)> roundTrip;
+};
+
+TEST_F(RibbonTest, SavedStateComesBackFromEveryStore)
 {
     ribbon->SetCustomizable(TRUE);
     ribbon->SetSelectedTab(ribbon->GetTab(1));
@@ -419,7 +428,81 @@ TEST_F(RibbonTest, SavedStateComesBackThroughArchiveAndXml)
     const RibbonSnapshot before = RibbonSnapshot::Of(ribbon);
     ASSERT_EQ(4u, before.tabs.size());
 
-    // XML
+    exchangetests::ScratchRegistryKey registry(L"RibbonState");
+    const RibbonStoreCase cases[] = {
+        {"registry",
+         [&](CXTPCommandBars* commandBars, CXTPCommandBarList& saved, CXTPCommandBarList& loaded) {
+             {
+                 CXTPPropExchangeSection px(new CXTPPropExchangeRegistry(FALSE, registry.Get(), L"Bars"));
+                 commandBars->SaveBarList(px.Get(), &saved);
+             }
+             CXTPPropExchangeSection px(new CXTPPropExchangeRegistry(TRUE, registry.Get(), L"Bars"));
+             return commandBars->LoadBarList(px.Get(), &loaded);
+         }},
+        {"XML",
+         [&](CXTPCommandBars* commandBars, CXTPCommandBarList& saved, CXTPCommandBarList& loaded) {
+             CString text;
+             {
+                 auto* xml = new CXTPPropExchangeXMLNode(FALSE, nullptr, L"Bars");
+                 CXTPPropExchangeSection px(xml);
+                 commandBars->SaveBarList(px.Get(), &saved);
+                 text = xml->GetXML(FALSE);
+             }
+             EXPECT_EQ(-1, text.Find(L"9603")) << "the ribbon's own controls are not saved";
+             auto* xml = new CXTPPropExchangeXMLNode(TRUE, nullptr, L"Bars");
+             CXTPPropExchangeSection px(xml);
+             if (!xml->LoadFromString(testsupport::Utf8(text.GetString()).c_str()))
+                 return FALSE;
+             return commandBars->LoadBarList(px.Get(), &loaded);
+         }},
+        {"archive",
+         [&](CXTPCommandBars* commandBars, CXTPCommandBarList& saved, CXTPCommandBarList& loaded) {
+             CMemFile file;
+             {
+                 CArchive archive(&file, CArchive::store);
+                 CXTPPropExchangeSection px(new CXTPPropExchangeArchive(archive));
+                 commandBars->SaveBarList(px.Get(), &saved);
+                 px.Reset();
+                 archive.Close();
+             }
+             file.SeekToBegin();
+             CArchive archive(&file, CArchive::load);
+             CXTPPropExchangeSection px(new CXTPPropExchangeArchive(archive));
+             return commandBars->LoadBarList(px.Get(), &loaded);
+         }},
+    };
+    for (const RibbonStoreCase& store : cases) {
+        SCOPED_TRACE(store.name);
+        CXTPCommandBars* commandBars = frame->GetCommandBars();
+        CXTPCommandBarList saved(commandBars);
+        ribbon->InternalAddRef();
+        saved.Add(ribbon);
+        CXTPCommandBarList loaded(commandBars);
+        BOOL done = FALSE;
+        try {
+            done = store.roundTrip(commandBars, saved, loaded);
+        } catch (const CException&) {
+            done = FALSE;
+        }
+        ASSERT_TRUE(done);
+        ASSERT_EQ(1, loaded.GetCount());
+        auto* copy = dynamic_cast<CXTPRibbonBar*>(loaded.GetAt(0));
+        ASSERT_NE(nullptr, copy) << "made by its class name";
+        const RibbonSnapshot after = RibbonSnapshot::Of(copy);
+        EXPECT_EQ(before.tabs, after.tabs);
+        EXPECT_EQ(before.groupIds, after.groupIds);
+        EXPECT_EQ(before.controlIds, after.controlIds);
+        EXPECT_EQ(before.selected, after.selected);
+        EXPECT_EQ(before.below, after.below);
+        EXPECT_EQ(before.quickAccess, after.quickAccess);
+    }
+}
+
+// A stored tab, group or control whose class is not the expected kind fails the load before an
+// object of it is made; a bar left by the failure keeps nothing half-loaded.
+TEST_F(RibbonTest, ForeignClassesFailTheLoad)
+{
+    ribbon->SetCustomizable(TRUE);
     CString text;
     {
         auto* xml = new CXTPPropExchangeXMLNode(FALSE, nullptr, L"Ribbon");
@@ -427,58 +510,38 @@ TEST_F(RibbonTest, SavedStateComesBackThroughArchiveAndXml)
         ribbon->ExchangeProperties(px.Get());
         text = xml->GetXML(FALSE);
     }
-    EXPECT_EQ(-1, text.Find(L"9603")) << "the ribbon's own controls are not saved";
-    auto* loaded = new CXTPRibbonBar;
-    loaded->SetCommandBars(frame->GetCommandBars());
-    loaded->SetCustomizable(TRUE);
-    {
-        auto* xml = new CXTPPropExchangeXMLNode(TRUE, nullptr, L"Ribbon");
-        CXTPPropExchangeSection px(xml);
-        ASSERT_TRUE(xml->LoadFromString(testsupport::Utf8(text.GetString()).c_str()));
-        loaded->ExchangeProperties(px.Get());
+    struct ForeignCase {
+        const wchar_t* find;
+        const wchar_t* replace;
+    };
+    const ForeignCase cases[] = {
+        {L"<Tab Caption=\"Design\"", L"<Tab Class=\"CXTPRibbonGroup\" Caption=\"Design\""},
+        {L"<Group Id=\"104\"", L"<Group Class=\"CXTPControlButton\" Id=\"104\""},
+        {L"<Control Class=\"CXTPControlButton\" Id=\"6000\"", L"<Control Class=\"CXTPRibbonTab\" Id=\"6000\""},
+        {L"<SystemButton SystemButton=\"0\"/>",
+         L"<SystemButton SystemButton=\"1\" Class=\"CXTPRibbonTab\"/>"},
+    };
+    for (const ForeignCase& foreign : cases) {
+        SCOPED_TRACE(testsupport::Utf8(foreign.replace));
+        CString changed = text;
+        ASSERT_GT(changed.Replace(foreign.find, foreign.replace), 0);
+        auto* loaded = new CXTPRibbonBar;
+        loaded->SetCommandBars(frame->GetCommandBars());
+        loaded->SetCustomizable(TRUE);
+        CXTPControl* systemButton = loaded->AddSystemButton(0);
+        BOOL failed = FALSE;
+        try {
+            auto* xml = new CXTPPropExchangeXMLNode(TRUE, nullptr, L"Ribbon");
+            CXTPPropExchangeSection px(xml);
+            ASSERT_TRUE(xml->LoadFromString(testsupport::Utf8(changed.GetString()).c_str()));
+            loaded->ExchangeProperties(px.Get());
+        } catch (const CException&) {
+            failed = TRUE;
+        }
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(systemButton, loaded->GetSystemButton()) << "the old system button stays until a new one loaded";
+        loaded->InternalRelease();
     }
-    EXPECT_TRUE(RibbonSnapshot::Of(loaded) == before) << "XML store";
-    loaded->InternalRelease();
-
-    // Archive
-    CMemFile file;
-    {
-        CArchive archive(&file, CArchive::store);
-        CXTPPropExchangeSection px(new CXTPPropExchangeArchive(archive));
-        ribbon->ExchangeProperties(px.Get());
-        px.Reset();
-        archive.Close();
-    }
-    file.SeekToBegin();
-    loaded = new CXTPRibbonBar;
-    loaded->SetCommandBars(frame->GetCommandBars());
-    loaded->SetCustomizable(TRUE);
-    {
-        CArchive archive(&file, CArchive::load);
-        CXTPPropExchangeSection px(new CXTPPropExchangeArchive(archive));
-        loaded->ExchangeProperties(px.Get());
-    }
-    EXPECT_TRUE(RibbonSnapshot::Of(loaded) == before) << "archive store";
-    loaded->InternalRelease();
-
-    // A stored group whose class is no ribbon group fails the load before anything of it is made.
-    CString foreign = text;
-    ASSERT_GT(foreign.Replace(L"<Group Id=\"104\"", L"<Group Class=\"CXTPControlButton\" Id=\"104\""), 0);
-    loaded = new CXTPRibbonBar;
-    loaded->SetCommandBars(frame->GetCommandBars());
-    loaded->SetCustomizable(TRUE);
-    BOOL failed = FALSE;
-    try {
-        auto* xml = new CXTPPropExchangeXMLNode(TRUE, nullptr, L"Ribbon");
-        CXTPPropExchangeSection px(xml);
-        ASSERT_TRUE(xml->LoadFromString(testsupport::Utf8(foreign.GetString()).c_str()));
-        loaded->ExchangeProperties(px.Get());
-    } catch (const CException&) {
-        failed = TRUE;
-    }
-    EXPECT_TRUE(failed);
-    EXPECT_EQ(0, loaded->GetTabCount()) << "nothing half-loaded stays";
-    loaded->InternalRelease();
 }
 
 }    // namespace
