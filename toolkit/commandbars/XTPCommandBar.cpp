@@ -317,6 +317,12 @@ CXTPPaintManager* CXTPCommandBar::ResolvePaintManager() const
     return GetGlobalPaintManager();
 }
 
+CXTPRibbonPaintManager* CXTPCommandBar::GetOwnerPaintManager() const
+{
+    CXTPPaintManager* paintManager = ResolvePaintManager();
+    return paintManager ? paintManager->GetRibbonPaintManager() : nullptr;
+}
+
 CXTPImageManager* CXTPCommandBar::ResolveImageManager() const
 {
     if (m_pImageManager)

@@ -27,6 +27,7 @@ class CXTPControls;
 class CXTPImageManager;
 class CXTPPaintManager;
 class CXTPPropExchange;
+class CXTPRibbonPaintManager;
 class CXTPToolTipContext;
 
 // Bar types (Type).
@@ -150,6 +151,8 @@ public:
     virtual BOOL TakesKey(UINT /*key*/) const { return FALSE; }
     virtual void OnChildRButtonUp(CXTPCommandBar* /*child*/, CPoint /*point*/) {}
     virtual CXTPCommandBar* CloneBar(BOOL recursive = FALSE);
+    // The wheel offered to a ribbon bar (forward: the wheel turned towards the user); TRUE takes it.
+    virtual BOOL OnRibbonMouseWheel(BOOL /*forward*/) { return FALSE; }
 
     void OnFinalRelease() override;
     // The tip of the control under the point: none while a popup of the bar is open, while the bar
@@ -172,6 +175,8 @@ public:
     BOOL InCustomizeMode() const;
     CXTPPaintManager* ResolvePaintManager() const;
     CXTPImageManager* ResolveImageManager() const;
+    // The ribbon painter of the bar's paint manager (null while its theme has none).
+    CXTPRibbonPaintManager* GetOwnerPaintManager() const;
     // Takes a reference; null goes back to the command bars' one.
     void SetPaintManager(CXTPPaintManager* paintManager);
     void SetImageManager(CXTPImageManager* imageManager);

@@ -55,6 +55,8 @@ constexpr int kToolbarsListId = 0xE800;
 
 // A dock bar takes part in docking within this many pixels outside its window rectangle.
 constexpr int kDockNearPixels = 20;
+// The bar type of a ribbon, which takes the wheel to turn its tabs.
+constexpr int kRibbonBarTypeForWheel = 3;
 
 // The four dock bars in the order of the dock-bar array: top, bottom, left, right.
 struct DockBarSpec {
@@ -1029,6 +1031,15 @@ BOOL CXTPCommandBars::PreTranslateFrameMessage(MSG* msg)
     }
     if (message == WM_MOUSEWHEEL && XTPKeyboardManager()->GetHookTargetCount() > 0)
         return XTPKeyboardManager()->ProcessKeyboardHooks(message, msg->wParam, msg->lParam);
+    if (message == WM_MOUSEWHEEL) {
+        // A ribbon turns its tabs with the wheel while the pointer is over it.
+        const BOOL forward = GET_WHEEL_DELTA_WPARAM(msg->wParam) <= 0;
+        for (int i = 0; i < GetCount(); ++i) {
+            CXTPToolBar* bar = GetAt(i);
+            if (bar->GetType() == kRibbonBarTypeForWheel && bar->OnRibbonMouseWheel(forward))
+                return TRUE;
+        }
+    }
 
     if (message >= WM_KEYDOWN && message <= WM_SYSDEADCHAR && m_pShortcutManager->TranslateShortcut(msg))
         return TRUE;

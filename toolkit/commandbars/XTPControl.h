@@ -27,6 +27,7 @@ class CXTPImageManager;
 class CXTPImageManagerIcon;
 class CXTPPaintManager;
 class CXTPPropExchange;
+class CXTPRibbonGroup;
 struct NMXTPCONTROL;
 struct tagTOOLINFOW;
 
@@ -276,6 +277,13 @@ public:
     // The width of a combo box's drop-down button, measured with the control's height.
     int GetDropDownButtonWidth() const { return m_nDropDownButtonWidth; }
     void SetDropDownButtonWidth(int width) { m_nDropDownButtonWidth = width; }
+    // The size a ribbon group gives the control (a button style: 0 not managed, 4 large, 3 small
+    // with caption, 2 icon only); it stands after the control's own styles in the effective style.
+    int GetRibbonSizeLevel() const { return m_buttonKindStyle; }
+    void SetRibbonSizeLevel(int level) { m_buttonKindStyle = level; }
+    // The ribbon group that holds the control (null outside ribbons).
+    CXTPRibbonGroup* GetRibbonGroup() const { return m_pRibbonGroup; }
+    void SetRibbonGroup(CXTPRibbonGroup* group) { m_pRibbonGroup = group; }
     CDocTemplateMap& GetDocTemplatesAssigned() { return m_mapDocTemplatesAssigned; }
     CDocTemplateMap& GetDocTemplatesExcluded() { return m_mapDocTemplatesExcluded; }
 
@@ -396,6 +404,7 @@ protected:
     int m_nLabelWidth = 0;
     BOOL m_bLabelWidthChanged = FALSE;
     int m_nDropDownButtonWidth = 0;
+    CXTPRibbonGroup* m_pRibbonGroup = nullptr;    // not owned: the group lists this control
 };
 
 // Serialization schema of the control classes.

@@ -1,0 +1,91 @@
+#pragma once
+// The ribbon painter's test skin (fixtures/ribbonskin, written by make-ribbonskin.py): every image
+// frame is one flat colour that names the image and the frame, so a pixel read back tells what a
+// piece drew. RibbonSkinScope puts the skin into the process-wide store for its lifetime and leaves
+// the store without a style afterwards.
+
+#include "toolkit/foundation/XTPResourceImage.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <windows.h>
+
+// The image numbers of the fixture, in the script's order.
+enum RibbonSkinImage : int {
+    kSkinGroups = 1,
+    kSkinContextBlueClient,
+    kSkinContextGreenClient,
+    kSkinGroupClient,
+    kSkinGroupCaption,
+    kSkinContextGroupClient,
+    kSkinContextGroupCaption,
+    kSkinContextBlueGroupClient,
+    kSkinGroupSeparator,
+    kSkinGroupButton,
+    kSkinContextBlueGroupButton,
+    kSkinGroupButtonIcon,
+    kSkinOptionButton,
+    kSkinTab,
+    kSkinContextBlueTab,
+    kSkinContextGreenTab,
+    kSkinTabSeparator,
+    kSkinContextTabSeparator,
+    kSkinContextBlueBackground,
+    kSkinContextGreenBackground,
+    kSkinContextBlueHeader,
+    kSkinContextGreenHeader,
+    kSkinSystemButton,
+    kSkinFileButton,
+    kSkinSystemMenu,
+    kSkinGroupingSingle,
+    kSkinGroupingLeft,
+    kSkinGroupingRight,
+    kSkinGroupingCenter,
+    kSkinQuickAccessFrame,
+    kSkinTabBackgroundDwm,
+    kSkinFrameTopLeft,
+    kSkinFrameTopRight,
+    kSkinFrameTopCenter,
+    kSkinQuickAccessArea,
+    kSkinSystemIconSeparator,
+    kSkinQuickAccessButton,
+    kSkinQuickAccessMore,
+    kSkinScrollLeft,
+    kSkinScrollRight,
+    kSkinSystemMenuButton,
+    kSkinGroupQuickAccess,
+    kSkinMorePopupFrame,
+    kSkinGroupPopupBackground,
+};
+
+// The colour of frame `frame` of an image.
+inline COLORREF RibbonSkinColor(int image, int frame)
+{
+    return RGB(5 * image, 30 + 25 * frame, 90);
+}
+
+// The style's colours (style.txt).
+constexpr COLORREF kSkinRibbonFace = RGB(200, 210, 220);
+constexpr COLORREF kSkinRibbonInactiveFace = RGB(201, 211, 221);
+constexpr COLORREF kSkinTabNormalText = RGB(1, 2, 3);
+constexpr COLORREF kSkinTabHighlightText = RGB(4, 5, 6);
+constexpr COLORREF kSkinTabSelectedText = RGB(7, 8, 9);
+constexpr COLORREF kSkinGroupCaptionText = RGB(10, 11, 12);
+constexpr COLORREF kSkinMinimizedEdgeHighLight = RGB(250, 1, 1);
+constexpr COLORREF kSkinMinimizedEdgeShadow = RGB(1, 250, 1);
+constexpr COLORREF kSkinRecentFileListBackground = RGB(19, 20, 21);
+
+inline HMODULE RibbonSkinModule()
+{
+    static HMODULE module = ::LoadLibraryExW(testsupport::ModuleFolder() + L"\\fixtures\\toolkit-ribbon-skin.dll",
+                                             nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    return module;
+}
+
+class RibbonSkinScope {
+public:
+    explicit RibbonSkinScope(BOOL skin) { GetResourceImages()->SetHandle(skin ? RibbonSkinModule() : nullptr); }
+    ~RibbonSkinScope() { GetResourceImages()->SetHandle(nullptr); }
+    RibbonSkinScope(const RibbonSkinScope&) = delete;
+    RibbonSkinScope& operator=(const RibbonSkinScope&) = delete;
+};

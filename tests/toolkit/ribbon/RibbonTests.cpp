@@ -1,0 +1,547 @@
+// The ribbon on the sample frame with command bars on theme 5: the seam with the theme, the size
+// reduction of its groups across widths, tab changes by real input and the site's veto, and its
+// saved state through the archive and XML stores.
+
+#include "framework/window/WinApp.h"
+#include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPPropExchangeArchive.h"
+#include "toolkit/foundation/XTPPropExchangeRegistry.h"
+#include "toolkit/foundation/XTPPropExchangeXMLNode.h"
+#include "toolkit/ribbon/XTPRibbonBar.h"
+#include "toolkit/ribbon/XTPRibbonControls.h"
+#include "toolkit/ribbon/XTPRibbonGroup.h"
+#include "toolkit/ribbon/XTPRibbonPaintManager.h"
+#include "toolkit/themes/XTPResourceTheme.h"
+
+#include "barsample/BarSampleFrame.h"
+#include "barsample/BarSampleResource.h"
+#include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
+#include "tests/toolkit/foundation/ExchangeTestSupport.h"
+#include "tests/framework/window/AppPump.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Command ids of the test ribbon: large buttons have a 32-pixel icon, small ones only a 16-pixel one.
+enum : int {
+    ID_LARGE_FIRST = 6000,
+    ID_SMALL_FIRST = 6100,
+    ID_QUICK_FIRST = 6200,
+};
+
+// The sample frame answering the tab strip's changing notification as the test asks.
+class CRibbonTestFrame : public CBarSampleFrame {
+public:
+    BOOL vetoTabChange = FALSE;
+    int changingNotifications = 0;
+    int changedNotifications = 0;
+
+protected:
+    LRESULT OnControlNotify(WPARAM, LPARAM lParam)
+    {
+        const auto* record = reinterpret_cast<const NMXTPCONTROL*>(lParam);
+        if (!record)
+            return 0;
+        if (record->hdr.code == XTP_RIBBON_TCN_SELCHANGING) {
+            ++changingNotifications;
+            return vetoTabChange;
+        }
+        if (record->hdr.code == XTP_RIBBON_TCN_SELCHANGED_SITE)
+            ++changedNotifications;
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CRibbonTestFrame, CBarSampleFrame)
+    ON_MESSAGE(XTPWM_CONTROLNOTIFY, OnControlNotify)
+END_MESSAGE_MAP()
+
+void AddLarge(CXTPRibbonGroup* group, int n, BOOL beginGroup = FALSE)
+{
+    CXTPControl* control = group->Add(xtpControlButton, ID_LARGE_FIRST + n, L"Large");
+    ASSERT_NE(nullptr, control);
+    control->SetBeginGroup(beginGroup);
+}
+
+void AddSmall(CXTPRibbonGroup* group, int n, BOOL beginGroup = FALSE)
+{
+    CXTPControl* control = group->Add(xtpControlButton, ID_SMALL_FIRST + n, L"Small");
+    ASSERT_NE(nullptr, control);
+    control->SetBeginGroup(beginGroup);
+}
+
+bool SendWheel(int delta)
+{
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    input.mi.mouseData = static_cast<DWORD>(delta);
+    return ::SendInput(1, &input, sizeof(input)) == 1;
+}
+
+class RibbonTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame = new CRibbonTestFrame;
+        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+        frame->SetWindowPos(nullptr, 0, 0, 1000, 600, SWP_NOZORDER | SWP_SHOWWINDOW);
+        CXTPCommandBars* commandBars = frame->GetCommandBars();
+        ASSERT_NE(nullptr, commandBars);
+        CXTPPaintManager* theme = CreatePaintTheme(xtpThemeResource);
+        commandBars->SetPaintManager(theme);
+        theme->InternalRelease();
+
+        // Icons: every large id has a 32-pixel icon (and a 16-pixel one), small ids only 16.
+        CXTPImageManager* images = commandBars->ResolveImageManager();
+        HICON icon = ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+        for (int i = 0; i < 40; i++) {
+            images->SetIcon(icon, static_cast<UINT>(ID_LARGE_FIRST + i), 32, 32);
+            images->SetIcon(icon, static_cast<UINT>(ID_LARGE_FIRST + i), 16, 16);
+            images->SetIcon(icon, static_cast<UINT>(ID_SMALL_FIRST + i), 16, 16);
+        }
+
+        ribbon = new CXTPRibbonBar;
+        ribbon->SetCommandBars(commandBars);
+        Fill(ribbon);
+        ASSERT_TRUE(commandBars->AddToolBar(ribbon, L"Ribbon", xtpBarTop));
+        frame->RecalcLayout();
+        testsupport::PumpPending();
+    }
+
+    // Four tabs, two of them context tabs of one run; the first tab holds the cases of the size
+    // reduction: a group of one control, a group whose caption is wider than its controls, a
+    // grouping group, and groups ending in three large buttons.
+    static void Fill(CXTPRibbonBar* bar)
+    {
+        CXTPRibbonTab* home = bar->AddTab(L"&Home", 1);
+        CXTPRibbonGroup* single = home->GetGroups()->Add(L"Clipboard", 100);
+        AddLarge(single, 0);
+        CXTPRibbonGroup* wide = home->GetGroups()->Add(L"A caption much wider than what it holds", 101);
+        AddSmall(wide, 0);
+        AddSmall(wide, 1);
+        CXTPRibbonGroup* grouping = home->GetGroups()->Add(L"Font", 102);
+        grouping->SetControlsGrouping(TRUE);
+        for (int i = 2; i < 8; i++)
+            AddSmall(grouping, i, i == 5);
+        for (int g = 0; g < 3; g++) {
+            CXTPRibbonGroup* group = home->GetGroups()->Add(L"Editing", 103 + g);
+            AddSmall(group, 10 + g * 4);
+            AddSmall(group, 11 + g * 4);
+            for (int i = 0; i < 3; i++)
+                AddLarge(group, 1 + g * 3 + i, i == 0);
+        }
+        CXTPRibbonTab* insert = bar->AddTab(L"&Insert", 2);
+        AddLarge(insert->GetGroups()->Add(L"Tables", 200), 20);
+        CXTPRibbonTab* design = bar->AddTab(L"Design", 3);
+        design->SetContextTab(1, L"Table Tools");
+        AddLarge(design->GetGroups()->Add(L"Styles", 300), 21);
+        CXTPRibbonTab* layout = bar->AddTab(L"Layout", 4);
+        layout->SetContextTab(1, L"Table Tools");
+        AddLarge(layout->GetGroups()->Add(L"Rows", 400), 22);
+        for (int i = 0; i < 12; i++)
+            bar->GetQuickAccessControls()->Add(xtpControlButton, ID_QUICK_FIRST + i);
+    }
+
+    void TearDown() override
+    {
+        testsupport::ReleaseHeldButtons();
+        if (frame && ::IsWindow(frame->GetSafeHwnd()))
+            frame->DestroyWindow();
+        testsupport::PumpPending();
+    }
+
+    CXTPRibbonGroups* HomeGroups() const { return ribbon->GetTab(0)->GetGroups(); }
+
+    CRibbonTestFrame* frame = nullptr;
+    CXTPRibbonBar* ribbon = nullptr;    // not owned: the command bars hold it
+};
+
+TEST(RibbonThemeSeam, ResourceThemeAnswersRibbonPainterOnceLinked)
+{
+    // (Without the ribbon library the same theme answers null: tests/toolkit/themes.)
+    CXTPPaintManager* theme = CreatePaintTheme(xtpThemeResource);
+    ASSERT_NE(nullptr, theme);
+    CXTPRibbonPaintManager* painter = theme->GetRibbonPaintManager();
+    ASSERT_NE(nullptr, painter);
+    EXPECT_EQ(painter, theme->GetRibbonPaintManager()) << "made once";
+    // No style is loaded: the metrics still hold and every style colour is "no colour".
+    EXPECT_GE(painter->GetTabsHeight(), 23);
+    EXPECT_GE(painter->GetGroupCaptionHeight(), 17);
+    EXPECT_EQ(static_cast<COLORREF>(-1), painter->m_clrRibbonFace);
+    EXPECT_EQ(static_cast<COLORREF>(-1), painter->m_clrGroupCaptionText);
+    EXPECT_EQ(CSize(15, 14), painter->DrawGroupOptionButton(nullptr, nullptr, FALSE));
+    theme->InternalRelease();
+}
+
+TEST_F(RibbonTest, CreatableByNameWithItsOwnControlsInOrder)
+{
+    const CRuntimeClass* runtimeClass = CRuntimeClass::FromName("CXTPRibbonBar");
+    ASSERT_NE(nullptr, runtimeClass);
+    CObject* object = runtimeClass->CreateObject();
+    auto* made = dynamic_cast<CXTPRibbonBar*>(object);
+    ASSERT_NE(nullptr, made);
+    ASSERT_GE(made->GetControlCount(), 3);
+    EXPECT_EQ(XTP_ID_RIBBONCUSTOMIZE_QUICKACCESS, made->GetControl(made->GetControlCount() - 3)->GetID());
+    EXPECT_EQ(XTP_ID_RIBBON_QUICKACCESS_MORE, made->GetControl(made->GetControlCount() - 2)->GetID());
+    EXPECT_EQ(XTP_ID_RIBBONCONTROLTAB, made->GetControl(made->GetControlCount() - 1)->GetID());
+    // The fixed controls stay when everything is removed.
+    const int count = made->GetControlCount();
+    made->GetControls()->RemoveAll();
+    EXPECT_EQ(count, made->GetControlCount());
+    made->InternalRelease();
+}
+
+// One table over frame widths from wide to narrow: groups stay inside the groups area and apart,
+// they only ever get narrower, the scroll buttons come only once every group that can collapse has,
+// and the Part's three cases hold.
+TEST_F(RibbonTest, GroupsShrinkStepByStepAsTheWidthFalls)
+{
+    CXTPRibbonGroup* single = HomeGroups()->GetAt(0);
+    CXTPRibbonGroup* wide = HomeGroups()->GetAt(1);
+    CXTPRibbonGroup* lastEditing = HomeGroups()->GetAt(HomeGroups()->GetCount() - 1);
+    int previousTotal = INT_MAX;
+    int wideAtStart = -1;
+    BOOL wideCaptionShrank = FALSE;
+    BOOL columnSeen = FALSE;
+    for (int width = 1400; width >= 240; width -= 20) {
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        const CSize size = ribbon->CalcDockedSize(width, xtpLayoutCommit | xtpLayoutHorz);
+        if (width < 250) {
+            EXPECT_EQ(0, size.cy);
+            continue;
+        }
+        ASSERT_GT(size.cy, 0);
+        const CRect area = ribbon->GetGroupsRect();
+        const BOOL scrolling = !(ribbon->GetScrollButtonLeft()->GetHideFlags() & xtpHideScroll) ||
+                               !(ribbon->GetScrollButtonRight()->GetHideFlags() & xtpHideScroll);
+        int total = 0;
+        int previousRight = INT_MIN;
+        BOOL allCollapsed = TRUE;
+        for (int i = 0; i < HomeGroups()->GetCount(); i++) {
+            CXTPRibbonGroup* group = HomeGroups()->GetAt(i);
+            const CRect rect = group->GetRect();
+            EXPECT_GE(rect.left, previousRight) << "group " << i << " overlaps the one before";
+            previousRight = rect.right;
+            total += rect.Width();
+            EXPECT_GE(rect.top, area.top);
+            EXPECT_LE(rect.bottom, area.bottom);
+            if (!scrolling) {
+                EXPECT_GE(rect.left, area.left) << "group " << i;
+                EXPECT_LE(rect.right, area.right + 5) << "group " << i;
+            }
+            if (group->GetCount() > 1 && !group->IsReduced())
+                allCollapsed = FALSE;
+            for (int c = 0; c < group->GetCount() && !group->IsReduced(); c++) {
+                const CRect control = group->GetAt(c)->GetRect();
+                EXPECT_TRUE(control.left >= rect.left && control.right <= rect.right + 5 && control.top >= rect.top &&
+                            control.bottom <= rect.bottom)
+                    << "control " << c << " of group " << i << " leaves its group";
+            }
+        }
+        EXPECT_LE(total, previousTotal) << "groups never widen as the bar narrows";
+        previousTotal = total;
+        if (scrolling) {
+            EXPECT_TRUE(allCollapsed) << "scroll buttons before every group collapsed";
+        }
+        EXPECT_FALSE(single->IsReduced()) << "a group of one control never collapses";
+
+        if (wideAtStart < 0)
+            wideAtStart = wide->GetRect().Width();
+        if (!wide->IsReduced() && wide->GetRect().Width() < wideAtStart)
+            wideCaptionShrank = TRUE;
+
+        // The three large buttons at the end of the last group turn into one column of three small
+        // ones (R = 3) before that group loses anything else.
+        CXTPControl* a = lastEditing->GetAt(2);
+        CXTPControl* b = lastEditing->GetAt(3);
+        CXTPControl* c = lastEditing->GetAt(4);
+        if (!columnSeen && !lastEditing->IsReduced() && a->GetRibbonSizeLevel() != xtpButtonIconAndCaptionBelow) {
+            columnSeen = TRUE;
+            EXPECT_EQ(xtpButtonIconAndCaption, a->GetRibbonSizeLevel());
+            EXPECT_EQ(xtpButtonIconAndCaption, b->GetRibbonSizeLevel());
+            EXPECT_EQ(xtpButtonIconAndCaption, c->GetRibbonSizeLevel());
+            EXPECT_EQ(a->GetRect().left, b->GetRect().left);
+            EXPECT_EQ(b->GetRect().left, c->GetRect().left);
+            EXPECT_LT(a->GetRect().top, b->GetRect().top);
+            EXPECT_LT(b->GetRect().top, c->GetRect().top);
+            EXPECT_EQ(xtpButtonIconAndCaption, lastEditing->GetAt(0)->GetRibbonSizeLevel())
+                << "the small buttons before them keep their captions";
+        }
+    }
+    EXPECT_TRUE(columnSeen);
+    EXPECT_TRUE(wideCaptionShrank) << "the wide caption gave up width before its group collapsed";
+}
+
+TEST_F(RibbonTest, ShortFrameHidesTheRibbon)
+{
+    frame->SetWindowPos(nullptr, 0, 0, 1000, 200, SWP_NOZORDER);
+    EXPECT_EQ(0, ribbon->CalcDockedSize(900, xtpLayoutCommit | xtpLayoutHorz).cy);
+    EXPECT_FALSE(ribbon->IsRibbonBarVisible());
+    frame->SetWindowPos(nullptr, 0, 0, 1000, 600, SWP_NOZORDER);
+    EXPECT_GT(ribbon->CalcDockedSize(900, xtpLayoutCommit | xtpLayoutHorz).cy, 0);
+}
+
+TEST_F(RibbonTest, QuickAccessCommandsHideFromTheFirstThatDoesNotFit)
+{
+    ribbon->CalcDockedSize(300, xtpLayoutCommit | xtpLayoutHorz);
+    CXTPControls* commands = ribbon->GetQuickAccessControls();
+    int firstHidden = -1;
+    for (int i = 0; i < commands->GetCount(); i++) {
+        const BOOL hidden = (commands->GetAt(i)->GetHideFlags() & xtpHideWrap) != 0;
+        if (hidden && firstHidden < 0)
+            firstHidden = i;
+        if (firstHidden >= 0) {
+            EXPECT_TRUE(hidden) << "command " << i << " after the first hidden one";
+        }
+    }
+    ASSERT_GT(firstHidden, 0);
+    EXPECT_FALSE(ribbon->GetControlQuickAccessMore()->GetHideFlags() & xtpHideWrap) << "the more button shows";
+    EXPECT_TRUE(ribbon->GetControlQuickAccess()->GetHideFlags() & xtpHideWrap) << "the customize button hides";
+
+    ribbon->CalcDockedSize(1400, xtpLayoutCommit | xtpLayoutHorz);
+    for (int i = 0; i < commands->GetCount(); i++)
+        EXPECT_FALSE(commands->GetAt(i)->GetHideFlags() & xtpHideWrap) << "command " << i;
+    EXPECT_TRUE(ribbon->GetControlQuickAccessMore()->GetHideFlags() & xtpHideWrap);
+}
+
+TEST_F(RibbonTest, ContextTabsOfOneRunShareAHeader)
+{
+    ribbon->CalcDockedSize(1000, xtpLayoutCommit | xtpLayoutHorz);
+    CXTPRibbonTabContextHeaders* headers = ribbon->GetContextHeaders();
+    ASSERT_EQ(1, headers->GetCount());
+    EXPECT_EQ(ribbon->GetTab(2), headers->GetAt(0)->m_pFirstTab);
+    EXPECT_EQ(ribbon->GetTab(3), headers->GetAt(0)->m_pLastTab);
+    EXPECT_GE(headers->GetAt(0)->m_rcRect.Width(), 40);
+}
+
+// Real clicks and the wheel switch tabs; a vetoed change leaves the selection and the group controls alone; a
+// double click on the selected tab minimises the ribbon and another restores it.
+TEST_F(RibbonTest, TabClicksVetoAndDoubleClicks)
+{
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    ribbon->CalcDockedSize(1000, xtpLayoutCommit | xtpLayoutHorz);
+    frame->RecalcLayout();
+    testsupport::PumpPending();
+    auto tabCentre = [this](int index) {
+        CRect rect = ribbon->GetTab(index)->GetRect();
+        CPoint point = rect.CenterPoint();
+        ribbon->ClientToScreen(&point);
+        return POINT{point.x, point.y};
+    };
+    CXTPControl* homeControl = HomeGroups()->GetAt(0)->GetAt(0);
+    CXTPControl* insertControl = ribbon->GetTab(1)->GetGroups()->GetAt(0)->GetAt(0);
+    ASSERT_EQ(ribbon->GetTab(0), ribbon->GetSelectedTab());
+    EXPECT_FALSE(homeControl->GetHideFlags() & xtpHideRibbonTab);
+    EXPECT_TRUE(insertControl->GetHideFlags() & xtpHideRibbonTab);
+
+    ASSERT_TRUE(testsupport::ClickAt(tabCentre(1)));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return ribbon->GetSelectedTab() == ribbon->GetTab(1); }));
+    EXPECT_TRUE(homeControl->GetHideFlags() & xtpHideRibbonTab);
+    EXPECT_FALSE(insertControl->GetHideFlags() & xtpHideRibbonTab);
+    EXPECT_GE(frame->changedNotifications, 1);
+
+    frame->vetoTabChange = TRUE;
+    const int asked = frame->changingNotifications;
+    ASSERT_TRUE(testsupport::ClickAt(tabCentre(0)));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return frame->changingNotifications > asked; }));
+    testsupport::PumpPending();
+    EXPECT_EQ(ribbon->GetTab(1), ribbon->GetSelectedTab()) << "the veto keeps the selection";
+    EXPECT_TRUE(homeControl->GetHideFlags() & xtpHideRibbonTab);
+    EXPECT_FALSE(insertControl->GetHideFlags() & xtpHideRibbonTab);
+    frame->vetoTabChange = FALSE;
+
+    // The wheel over the ribbon turns to the next tab, and back (through the application's loop,
+    // whose pre-translation hands the wheel to the command bars).
+    CWinApp app(L"Ribbon Tests");
+    ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
+    app.m_pMainWnd = frame;
+    ASSERT_TRUE(testsupport::MovePointerTo(tabCentre(1)));
+    ASSERT_TRUE(SendWheel(-WHEEL_DELTA));
+    ASSERT_TRUE(apppump::RunUntil([this] { return ribbon->GetSelectedTab() == ribbon->GetTab(2); }));
+    ASSERT_TRUE(SendWheel(WHEEL_DELTA));
+    ASSERT_TRUE(apppump::RunUntil([this] { return ribbon->GetSelectedTab() == ribbon->GetTab(1); }));
+
+    ASSERT_TRUE(testsupport::ClickAt(tabCentre(1)));
+    ASSERT_TRUE(testsupport::ClickAt(tabCentre(1)));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return ribbon->IsMinimized(); }));
+    EXPECT_TRUE(insertControl->GetHideFlags() & xtpHideRibbonTab) << "a minimised ribbon hides its groups";
+    ASSERT_TRUE(testsupport::ClickAt(tabCentre(1)));
+    ASSERT_TRUE(testsupport::ClickAt(tabCentre(1)));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return !ribbon->IsMinimized(); }));
+    EXPECT_FALSE(insertControl->GetHideFlags() & xtpHideRibbonTab);
+}
+
+// What a ribbon keeps of itself: tabs, groups, controls, selection and flags, the same through
+// the archive and the XML store.
+struct RibbonSnapshot {
+    std::vector<std::wstring> tabs;
+    std::vector<int> groupIds;
+    std::vector<int> controlIds;
+    int selected = -1;
+    BOOL below = FALSE;
+    int quickAccess = 0;
+
+    static RibbonSnapshot Of(CXTPRibbonBar* bar)
+    {
+        RibbonSnapshot snapshot;
+        for (int t = 0; t < bar->GetTabCount(); t++) {
+            CXTPRibbonTab* tab = bar->GetTab(t);
+            snapshot.tabs.push_back(tab->GetCaption().GetString());
+            if (tab == bar->GetSelectedTab())
+                snapshot.selected = t;
+            for (int g = 0; g < tab->GetGroups()->GetCount(); g++) {
+                CXTPRibbonGroup* group = tab->GetGroups()->GetAt(g);
+                snapshot.groupIds.push_back(group->GetID());
+                for (int c = 0; c < group->GetCount(); c++)
+                    snapshot.controlIds.push_back(group->GetAt(c)->GetID());
+            }
+        }
+        snapshot.below = bar->IsQuickAccessBelowRibbon();
+        snapshot.quickAccess = bar->GetQuickAccessControls()->GetCount();
+        return snapshot;
+    }
+    bool operator==(const RibbonSnapshot&) const = default;
+};
+
+// One store: the bar list saved into it and read back, each bar made by its stored class name.
+struct RibbonStoreCase {
+    const char* name;
+    std::function<BOOL(CXTPCommandBars*, CXTPCommandBarList& saved, CXTPCommandBarList& loaded)> roundTrip;
+};
+
+TEST_F(RibbonTest, SavedStateComesBackFromEveryStore)
+{
+    ribbon->SetCustomizable(TRUE);
+    ribbon->SetSelectedTab(ribbon->GetTab(1));
+    ribbon->SetQuickAccessBelow(TRUE);
+    const RibbonSnapshot before = RibbonSnapshot::Of(ribbon);
+    ASSERT_EQ(4u, before.tabs.size());
+
+    exchangetests::ScratchRegistryKey registry(L"RibbonState");
+    const RibbonStoreCase cases[] = {
+        {"registry",
+         [&](CXTPCommandBars* commandBars, CXTPCommandBarList& saved, CXTPCommandBarList& loaded) {
+             {
+                 CXTPPropExchangeSection px(new CXTPPropExchangeRegistry(FALSE, registry.Get(), L"Bars"));
+                 commandBars->SaveBarList(px.Get(), &saved);
+             }
+             CXTPPropExchangeSection px(new CXTPPropExchangeRegistry(TRUE, registry.Get(), L"Bars"));
+             return commandBars->LoadBarList(px.Get(), &loaded);
+         }},
+        {"XML",
+         [&](CXTPCommandBars* commandBars, CXTPCommandBarList& saved, CXTPCommandBarList& loaded) {
+             CString text;
+             {
+                 auto* xml = new CXTPPropExchangeXMLNode(FALSE, nullptr, L"Bars");
+                 CXTPPropExchangeSection px(xml);
+                 commandBars->SaveBarList(px.Get(), &saved);
+                 text = xml->GetXML(FALSE);
+             }
+             EXPECT_EQ(-1, text.Find(L"9603")) << "the ribbon's own controls are not saved";
+             auto* xml = new CXTPPropExchangeXMLNode(TRUE, nullptr, L"Bars");
+             CXTPPropExchangeSection px(xml);
+             if (!xml->LoadFromString(testsupport::Utf8(text.GetString()).c_str()))
+                 return FALSE;
+             return commandBars->LoadBarList(px.Get(), &loaded);
+         }},
+        {"archive",
+         [&](CXTPCommandBars* commandBars, CXTPCommandBarList& saved, CXTPCommandBarList& loaded) {
+             CMemFile file;
+             {
+                 CArchive archive(&file, CArchive::store);
+                 CXTPPropExchangeSection px(new CXTPPropExchangeArchive(archive));
+                 commandBars->SaveBarList(px.Get(), &saved);
+                 px.Reset();
+                 archive.Close();
+             }
+             file.SeekToBegin();
+             CArchive archive(&file, CArchive::load);
+             CXTPPropExchangeSection px(new CXTPPropExchangeArchive(archive));
+             return commandBars->LoadBarList(px.Get(), &loaded);
+         }},
+    };
+    for (const RibbonStoreCase& store : cases) {
+        SCOPED_TRACE(store.name);
+        CXTPCommandBars* commandBars = frame->GetCommandBars();
+        CXTPCommandBarList saved(commandBars);
+        ribbon->InternalAddRef();
+        saved.Add(ribbon);
+        CXTPCommandBarList loaded(commandBars);
+        BOOL done = FALSE;
+        try {
+            done = store.roundTrip(commandBars, saved, loaded);
+        } catch (const CException&) {
+            done = FALSE;
+        }
+        ASSERT_TRUE(done);
+        ASSERT_EQ(1, loaded.GetCount());
+        auto* copy = dynamic_cast<CXTPRibbonBar*>(loaded.GetAt(0));
+        ASSERT_NE(nullptr, copy) << "made by its class name";
+        const RibbonSnapshot after = RibbonSnapshot::Of(copy);
+        EXPECT_EQ(before.tabs, after.tabs);
+        EXPECT_EQ(before.groupIds, after.groupIds);
+        EXPECT_EQ(before.controlIds, after.controlIds);
+        EXPECT_EQ(before.selected, after.selected);
+        EXPECT_EQ(before.below, after.below);
+        EXPECT_EQ(before.quickAccess, after.quickAccess);
+    }
+}
+
+// A stored tab, group or control whose class is not the expected kind fails the load before an
+// object of it is made; a bar left by the failure keeps nothing half-loaded.
+TEST_F(RibbonTest, ForeignClassesFailTheLoad)
+{
+    ribbon->SetCustomizable(TRUE);
+    CString text;
+    {
+        auto* xml = new CXTPPropExchangeXMLNode(FALSE, nullptr, L"Ribbon");
+        CXTPPropExchangeSection px(xml);
+        ribbon->ExchangeProperties(px.Get());
+        text = xml->GetXML(FALSE);
+    }
+    struct ForeignCase {
+        const wchar_t* find;
+        const wchar_t* replace;
+    };
+    const ForeignCase cases[] = {
+        {L"<Tab Caption=\"Design\"", L"<Tab Class=\"CXTPRibbonGroup\" Caption=\"Design\""},
+        {L"<Group Id=\"104\"", L"<Group Class=\"CXTPControlButton\" Id=\"104\""},
+        {L"<Control Class=\"CXTPControlButton\" Id=\"6000\"", L"<Control Class=\"CXTPRibbonTab\" Id=\"6000\""},
+        {L"<SystemButton SystemButton=\"0\"/>",
+         L"<SystemButton SystemButton=\"1\" Class=\"CXTPRibbonTab\"/>"},
+    };
+    for (const ForeignCase& foreign : cases) {
+        SCOPED_TRACE(testsupport::Utf8(foreign.replace));
+        CString changed = text;
+        ASSERT_GT(changed.Replace(foreign.find, foreign.replace), 0);
+        auto* loaded = new CXTPRibbonBar;
+        loaded->SetCommandBars(frame->GetCommandBars());
+        loaded->SetCustomizable(TRUE);
+        CXTPControl* systemButton = loaded->AddSystemButton(0);
+        BOOL failed = FALSE;
+        try {
+            auto* xml = new CXTPPropExchangeXMLNode(TRUE, nullptr, L"Ribbon");
+            CXTPPropExchangeSection px(xml);
+            ASSERT_TRUE(xml->LoadFromString(testsupport::Utf8(changed.GetString()).c_str()));
+            loaded->ExchangeProperties(px.Get());
+        } catch (const CException&) {
+            failed = TRUE;
+        }
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(systemButton, loaded->GetSystemButton()) << "the old system button stays until a new one loaded";
+        loaded->InternalRelease();
+    }
+}
+
+}    // namespace

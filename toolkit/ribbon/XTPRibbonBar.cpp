@@ -1,0 +1,809 @@
+// The ribbon bar: construction, heights, states, tabs, saved state, drawing and mouse handling.
+// The placing of its parts is in XTPRibbonBarLayout.cpp.
+
+#include "toolkit/ribbon/XTPRibbonBar.h"
+
+#include "framework/window/Dc.h"
+#include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPCommandBarsOptions.h"
+#include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPFrameSkinHook.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/foundation/XTPPropExchange.h"
+#include "toolkit/ribbon/XTPRibbonControls.h"
+#include "toolkit/ribbon/XTPRibbonGroup.h"
+#include "toolkit/ribbon/XTPRibbonPaintManager.h"
+#include "toolkit/themes/XTPPaintManager.h"
+
+#include <algorithm>
+
+IMPLEMENT_DYNCREATE(CXTPRibbonBar, CXTPMenuBar)
+
+BEGIN_MESSAGE_MAP(CXTPRibbonBar, CXTPMenuBar)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_MOUSELEAVE()
+    ON_WM_SYSCOLORCHANGE()
+    ON_COMMAND(XTP_ID_RIBBON_QUICKACCESS_BELOW, OnQuickAccessBelow)
+    ON_COMMAND(XTP_ID_RIBBON_QUICKACCESS_ABOVE, OnQuickAccessAbove)
+END_MESSAGE_MAP()
+
+namespace {
+
+// The bar flags of a ribbon.
+constexpr DWORD kRibbonBarFlags = 0x440;
+// Fallback metrics while the bar's theme has no ribbon painter.
+constexpr int kRibbonFallbackTabsHeight = 23;
+constexpr int kRibbonFallbackControlHeight = 22;
+constexpr int kRibbonFallbackGroupCaption = 17;
+// The layout flag of a final docking layout.
+constexpr DWORD kRibbonCommitLayout = 0x40;
+
+}    // namespace
+
+// ---- the more button ---------------------------------------------------------------------------------
+
+CXTPRibbonBar::CControlQuickAccessMorePopup::CControlQuickAccessMorePopup()
+{
+    m_controlType = xtpControlButtonPopup;
+    m_dwFlags = xtpFlagNoMovable | xtpFlagManualUpdate;
+    m_bTemporary = TRUE;
+}
+
+CSize CXTPRibbonBar::CControlQuickAccessMorePopup::Measure(CDC* /*dc*/)
+{
+    return XTPRibbonQuickAccessButtonSize(GetParent());
+}
+
+void CXTPRibbonBar::CControlQuickAccessMorePopup::Draw(CDC* dc)
+{
+    CXTPCommandBar* bar = GetParent();
+    if (CXTPRibbonPaintManager* painter = bar ? bar->GetOwnerPaintManager() : nullptr)
+        painter->DrawQuickAccessMoreButton(dc, this);
+}
+
+// ---- construction ----------------------------------------------------------------------------------------
+
+CXTPRibbonBar::CXTPRibbonBar()
+{
+    m_barType = XTP_BARTYPE_RIBBON;
+    SetControls(new CXTPRibbonControls);
+    m_pQuickAccessControls = new CXTPRibbonQuickAccessControls;
+    m_pQuickAccessControls->SetParent(this);
+    m_pControls->SetParent(this);
+
+    InitScrollableBar(this);
+    m_pRibbonBar = this;
+
+    // (temporary: none of them is saved or copied with the bar's controls)
+    m_pControlQuickAccess = m_pControls->AddPrepared(new CXTPRibbonBarControlQuickAccessPopup,
+                                                     XTP_ID_RIBBONCUSTOMIZE_QUICKACCESS, L"", -1, TRUE);
+    m_pControlQuickAccessMore =
+        m_pControls->AddPrepared(new CControlQuickAccessMorePopup, XTP_ID_RIBBON_QUICKACCESS_MORE, L"", -1, TRUE);
+    m_pControlTab = static_cast<CXTPRibbonControlTab*>(
+        m_pControls->AddPrepared(new CXTPRibbonControlTab, XTP_ID_RIBBONCONTROLTAB, L"", -1, TRUE));
+    m_pControlTab->SetFlags(xtpFlagNoMovable);
+    m_pControlTab->SetTemporary(TRUE);
+    m_dwFlags = kRibbonBarFlags;
+    m_bCustomizable = FALSE;
+    SetAnimationHelperFlag(TRUE);
+    SetAnimationEnabled(TRUE);
+}
+
+CXTPRibbonBar::~CXTPRibbonBar()
+{
+    if (m_pControlTab)
+        m_pControlTab->DeleteAllItems();
+    if (m_pQuickAccessControls) {
+        m_pQuickAccessControls->RemoveAll();
+        m_pQuickAccessControls->InternalRelease();
+        m_pQuickAccessControls = nullptr;
+    }
+    delete m_pFrameHook;
+    m_pFrameHook = nullptr;
+    m_contextHeaders.RemoveAll();
+}
+
+void CXTPRibbonBar::SetFrameHook(CXTPFrameSkinHook* hook)
+{
+    if (hook == m_pFrameHook)
+        return;
+    delete m_pFrameHook;
+    m_pFrameHook = hook;
+}
+
+// ---- heights ------------------------------------------------------------------------------------------
+
+int CXTPRibbonBar::GetTabsHeight() const
+{
+    if (!m_bTabsVisible)
+        return 2;
+    CXTPRibbonPaintManager* painter = GetOwnerPaintManager();
+    return painter ? painter->GetTabsHeight() : kRibbonFallbackTabsHeight;
+}
+
+int CXTPRibbonBar::GetGroupRowHeight() const
+{
+    if (m_nGroupRowHeight > 0)
+        return m_nGroupRowHeight;
+    CXTPRibbonPaintManager* painter = GetOwnerPaintManager();
+    return 3 * (painter ? painter->GetControlHeight() : kRibbonFallbackControlHeight);
+}
+
+int CXTPRibbonBar::GetGroupsHeight() const
+{
+    if (m_nGroupsHeight > 0)
+        return m_nGroupsHeight;
+    CXTPRibbonPaintManager* painter = GetOwnerPaintManager();
+    return GetGroupRowHeight() + (painter ? painter->GetGroupCaptionHeight() : kRibbonFallbackGroupCaption) + 10;
+}
+
+BOOL CXTPRibbonBar::IsGroupsVisible() const
+{
+    return m_bGroupsVisible && GetSelectedTab() && !m_bMinimized;
+}
+
+int CXTPRibbonBar::GetVisibleGroupsHeight() const
+{
+    return IsGroupsVisible() ? GetGroupsHeight() : 0;
+}
+
+int CXTPRibbonBar::GetCaptionHeight() const
+{
+    if (!m_pFrameHook && !m_bShowCaptionAlways)
+        return 0;
+    CXTPRibbonPaintManager* painter = GetOwnerPaintManager();
+    int height = painter ? painter->GetCaptionHeight() : std::max(::GetSystemMetrics(SM_CYCAPTION) + 1, 18);
+    if (m_bShowQuickAccessToolBar && !m_bQuickAccessBelow)
+        height = std::max(height, std::max(m_nQuickAccessHeight, GetTabsHeight() - 2));
+    return height;
+}
+
+int CXTPRibbonBar::GetFrameTopBorder() const
+{
+    return m_pFrameHook && m_pFrameHook->IsDwmEnabled() ? m_pFrameHook->GetFrameBorder() : 0;
+}
+
+int CXTPRibbonBar::CalcQuickAccessHeight()
+{
+    int height = GetButtonSize().cy + 4;
+    CClientDC dc(this);
+    CFont* font = ResolvePaintManager() ? ResolvePaintManager()->GetCommandBarFont(this) : nullptr;
+    HGDIOBJ old = font && font->GetSafeHandle() && dc.GetSafeHdc() ? ::SelectObject(dc.GetSafeHdc(), font->GetSafeHandle())
+                                                                   : nullptr;
+    for (int i = 0; i < m_pQuickAccessControls->GetCount(); i++) {
+        CXTPControl* control = m_pQuickAccessControls->GetAt(i);
+        if (control->IsVisible())
+            height = std::max(height, static_cast<int>(control->Measure(&dc).cy) + 4);
+    }
+    if (old)
+        ::SelectObject(dc.GetSafeHdc(), old);
+    return height;
+}
+
+CSize CXTPRibbonBar::GetIconSize() const
+{
+    if (m_szIcons.cx > 0)
+        return m_szIcons;
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(m_pCommandBars);
+    if (options && options->szIcons.cx > 0)
+        return CSize(options->szIcons);
+    return CXTPMenuBar::GetIconSize();
+}
+
+CSize CXTPRibbonBar::GetButtonSize() const
+{
+    if (m_szButtons.cx > 0)
+        return m_szButtons;
+    CXTPPaintManager* paintManager = ResolvePaintManager();
+    const int height = paintManager ? paintManager->GetControlHeight() : kRibbonFallbackControlHeight;
+    return CSize(height, height);
+}
+
+// ---- states -------------------------------------------------------------------------------------------
+
+void CXTPRibbonBar::RebuildControlsVisibility()
+{
+    const CXTPRibbonTab* selected = GetSelectedTab();
+    for (int i = 0; i < m_pControls->GetCount(); i++) {
+        CXTPControl* control = m_pControls->GetAt(i);
+        CXTPRibbonGroup* group = control->GetRibbonGroup();
+        if (dynamic_cast<CXTPRibbonGroupOption*>(control) || dynamic_cast<CXTPRibbonGroupControlPopup*>(control))
+            continue;
+        const DWORD flags = control->GetHideFlags();
+        BOOL shown = TRUE;
+        if (group)
+            shown = group->IsVisible() && group->GetRibbonTab() == selected && selected && !m_bMinimized;
+        control->SetHideFlags(shown ? flags & ~xtpHideRibbonTab : flags | xtpHideRibbonTab);
+    }
+}
+
+void CXTPRibbonBar::SetMinimized(BOOL minimized)
+{
+    if (m_bMinimized == minimized)
+        return;
+    m_bMinimized = minimized;
+    if (!minimized && !GetSelectedTab())
+        m_pControlTab->SetSelectedItem(m_pControlTab->FindNextSelectableItem(-1, +1));
+    RebuildControlsVisibility();
+    RecalcLayout();
+    if (m_pCommandBars)
+        SetTrackingState(0);
+    if (CWnd* site = GetSiteWindow())
+        if (site->GetSafeHwnd())
+            ::SendMessageW(site->GetSafeHwnd(), XTPWM_RIBBON_MINIMIZED, reinterpret_cast<WPARAM>(this), 0);
+}
+
+void CXTPRibbonBar::SetGroupsVisible(BOOL visible)
+{
+    m_bGroupsVisible = visible;
+    RecalcLayout();
+}
+
+void CXTPRibbonBar::SetTabsVisible(BOOL visible)
+{
+    m_bTabsVisible = visible;
+    RecalcLayout();
+}
+
+void CXTPRibbonBar::ShowQuickAccess(BOOL show)
+{
+    m_bShowQuickAccessToolBar = show;
+    RecalcLayout();
+}
+
+void CXTPRibbonBar::ShowCaptionAlways(BOOL show)
+{
+    m_bShowCaptionAlways = show;
+    RecalcLayout();
+}
+
+void CXTPRibbonBar::SetQuickAccessBelow(BOOL below)
+{
+    m_bQuickAccessBelow = below;
+    RecalcLayout();
+    if (m_pFrameHook && m_pFrameHook->IsDwmEnabled()) {
+        if (m_hWnd)
+            UpdateWindow();
+        m_pFrameHook->UpdateFrameRegion();
+    } else if (m_pFrameHook && m_pFrameHook->GetSkinnedWindow() && m_pFrameHook->GetSkinnedWindow()->GetSafeHwnd()) {
+        ::SendMessageW(m_pFrameHook->GetSkinnedWindow()->GetSafeHwnd(), WM_NCPAINT, 0, 0);
+    }
+}
+
+void CXTPRibbonBar::OnQuickAccessBelow()
+{
+    if (m_pCommandBars)
+        SetTrackingState(0);
+    SetQuickAccessBelow(TRUE);
+}
+
+void CXTPRibbonBar::OnQuickAccessAbove()
+{
+    if (m_pCommandBars)
+        SetTrackingState(0);
+    SetQuickAccessBelow(FALSE);
+}
+
+BOOL CXTPRibbonBar::IsBackstageViewVisible() const
+{
+    return FALSE;
+}
+
+BOOL CXTPRibbonBar::IsAllowQuickAccessControl(CXTPControl* control) const
+{
+    if (!control || !m_bAllowQuickAccessCustomization)
+        return FALSE;
+    return m_bAllowQuickAccessDuplicates || !m_pQuickAccessControls->FindDuplicate(control);
+}
+
+LRESULT CXTPRibbonBar::OnTabChanging(CXTPRibbonTab* tab)
+{
+    NMXTPCONTROL record;
+    record.hdr.code = XTP_RIBBON_TCN_SELCHANGING;
+    (void)tab;
+    return m_pControlTab->NotifySiteWithRecord(XTP_RIBBON_TCN_SELCHANGING, &record);
+}
+
+void CXTPRibbonBar::OnTabChanged(CXTPRibbonTab* tab)
+{
+    NMXTPCONTROL record;
+    record.hdr.code = XTP_RIBBON_TCN_SELCHANGED_SITE;
+    (void)tab;
+    m_pControlTab->NotifySiteWithRecord(XTP_RIBBON_TCN_SELCHANGED_SITE, &record);
+}
+
+CXTPPopupToolBar* CXTPRibbonBar::CreateTabPopupToolBar(CXTPRibbonTab* /*tab*/)
+{
+    // The popup of a minimised ribbon's tab comes with the ribbon's popups.
+    return nullptr;
+}
+
+CXTPPopupBar* CXTPRibbonBar::CreateContextMenu(CXTPControl* /*control*/)
+{
+    return nullptr;
+}
+
+CXTPPopupBar* CXTPRibbonBar::CreateMoreQuickAccessPopup()
+{
+    return nullptr;
+}
+
+// ---- tabs -------------------------------------------------------------------------------------------------
+
+CXTPRibbonTab* CXTPRibbonBar::AddTab(const wchar_t* caption, int id)
+{
+    return InsertTab(m_pControlTab->GetItemCount(), caption, id);
+}
+
+CXTPRibbonTab* CXTPRibbonBar::InsertTab(int index, const wchar_t* caption, int id)
+{
+    CXTPRibbonTab* tab = m_pControlTab->InsertTab(index, caption, id);
+    if (!GetSelectedTab() && !m_bMinimized)
+        m_pControlTab->SetSelectedItem(tab);
+    RebuildControlsVisibility();
+    return tab;
+}
+
+int CXTPRibbonBar::GetTabCount() const
+{
+    return m_pControlTab->GetItemCount();
+}
+
+CXTPRibbonTab* CXTPRibbonBar::GetTab(int index) const
+{
+    return m_pControlTab->GetTab(index);
+}
+
+CXTPRibbonTab* CXTPRibbonBar::GetSelectedTab() const
+{
+    return m_pControlTab ? m_pControlTab->GetSelectedTab() : nullptr;
+}
+
+void CXTPRibbonBar::SetSelectedTab(CXTPRibbonTab* tab)
+{
+    m_pControlTab->SetSelectedItem(tab);
+}
+
+CXTPRibbonTab* CXTPRibbonBar::FindTab(int id) const
+{
+    return m_pControlTab->FindTab(id);
+}
+
+CXTPRibbonGroup* CXTPRibbonBar::FindGroup(int id) const
+{
+    for (int i = 0; i < GetTabCount(); i++) {
+        CXTPRibbonGroups* groups = GetTab(i)->GetGroups();
+        for (int g = 0; g < groups->GetCount(); g++)
+            if (groups->GetAt(g)->GetID() == id)
+                return groups->GetAt(g);
+    }
+    return nullptr;
+}
+
+CXTPControl* CXTPRibbonBar::AddSystemButton(int id)
+{
+    if (m_pControlSystemButton)
+        return m_pControlSystemButton;
+    m_pControlSystemButton = m_pControls->AddPrepared(new CXTPRibbonControlSystemButton, id, L"", 0);
+    return m_pControlSystemButton;
+}
+
+// ---- command-bar behaviour ------------------------------------------------------------------------------
+
+BOOL CXTPRibbonBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
+{
+    if (m_pControlTab)
+        m_pControlTab->ClearHotTab();
+    if (mode || IsTrackingMode())
+        SetHotGroup(nullptr);
+    const BOOL result = CXTPMenuBar::SetTrackingState(mode, selectFirst, keyboard);
+    if (!mode && m_pControlSystemButton && m_pControlSystemButton->IsPopupOpen())
+        m_pControlSystemButton->SetPopupOpen(FALSE);
+    return result;
+}
+
+int CXTPRibbonBar::GetControlEnabledOverride(const CXTPControl* control) const
+{
+    if (!IsBackstageViewVisible())
+        return -1;
+    if (control == m_pControlSystemButton || dynamic_cast<const CXTPRibbonBarControlCaptionButton*>(control))
+        return -1;
+    if (control->GetFlags() & xtpFlagManualUpdate)
+        return (control == m_pControlQuickAccess || control == m_pControlQuickAccessMore ||
+                dynamic_cast<const CXTPRibbonGroupControlPopup*>(control))
+                   ? 0
+                   : -1;
+    return 0;
+}
+
+INT_PTR CXTPRibbonBar::OnToolHitTest(CPoint point, tagTOOLINFOW* toolInfo) const
+{
+    if (m_pControlTab) {
+        const INT_PTR hit = m_pControlTab->CXTPTabManager::OnToolHitTest(const_cast<CXTPRibbonBar*>(this), point, toolInfo);
+        if (hit != -1)
+            return hit;
+    }
+    const INT_PTR hit = CXTPMenuBar::OnToolHitTest(point, toolInfo);
+    if (hit != -1 && toolInfo) {
+        CXTPControl* control = m_pControls->HitTest(point);
+        if (control && control->GetRibbonGroup())
+            toolInfo->rect = m_rcGroups;
+    }
+    return hit;
+}
+
+void CXTPRibbonBar::SetVisible(BOOL visible)
+{
+    const BOOL was = IsVisible();
+    CXTPMenuBar::SetVisible(visible);
+    if (was != IsVisible() && m_pFrameHook)
+        m_pFrameHook->RecalcFrame();
+}
+
+BOOL CXTPRibbonBar::CanDockAt(int position)
+{
+    if (position != xtpBarTop)
+        return FALSE;
+    // The docking code asks the flags for the side; they allow it for this one call only, so that
+    // no drag of the user ever finds another side open.
+    m_dwFlags |= xtpBarFlagAlignTop;
+    const BOOL docked = CXTPMenuBar::CanDockAt(position);
+    m_dwFlags &= ~static_cast<DWORD>(xtpBarFlagAlignTop);
+    return docked;
+}
+
+BOOL CXTPRibbonBar::AreKeyboardCuesShown() const
+{
+    return CXTPMenuBar::AreKeyboardCuesShown();
+}
+
+void CXTPRibbonBar::EnsureVisible(CXTPControl* control)
+{
+    if (control && control->GetRibbonGroup())
+        EnsureVisibleGroupControl(control);
+}
+
+BOOL CXTPRibbonBar::OnMouseWheel(BOOL forward)
+{
+    if (!m_hWnd)
+        return FALSE;
+    CPoint cursor;
+    ::GetCursorPos(&cursor);
+    CRect window;
+    GetWindowRect(&window);
+    if (!window.PtInRect(cursor))
+        return FALSE;
+    HWND under = ::WindowFromPoint(cursor);
+    if (under != m_hWnd && !::IsChild(m_hWnd, under))
+        return FALSE;
+    CWnd* site = GetSiteWindow();
+    if (site && site->GetSafeHwnd() && !::IsWindowEnabled(site->GetSafeHwnd()))
+        return FALSE;
+    CXTPTabManagerItem* next =
+        m_pControlTab->FindNextSelectableItem(m_pControlTab->GetSelectedIndex(), forward ? +1 : -1);
+    if (next)
+        m_pControlTab->ClickItem(next);
+    return TRUE;
+}
+
+void CXTPRibbonBar::UpdateMdiButtons()
+{
+    CWnd* site = GetSiteWindow();
+    if (!site || !site->GetSafeHwnd())
+        return;
+    CString title;
+    site->GetWindowText(title);
+    if (title != m_strCaptionText)
+        m_dwPendingWork |= 1;
+}
+
+// ---- drawing ----------------------------------------------------------------------------------------------
+
+void CXTPRibbonBar::DrawBar(CDC* dc, CRect clip)
+{
+    CXTPRibbonPaintManager* painter = GetOwnerPaintManager();
+    if (!painter)
+        return;
+    ::SetBkMode(dc->GetSafeHdc(), TRANSPARENT);
+    CXTPPaintManager* paintManager = ResolvePaintManager();
+    HGDIOBJ oldFont = nullptr;
+    CFont* barFont = paintManager ? paintManager->GetCommandBarFont(this) : nullptr;
+    if (barFont && barFont->GetSafeHandle())
+        oldFont = ::SelectObject(dc->GetSafeHdc(), barFont->GetSafeHandle());
+    painter->FillRibbonBar(dc, this);
+    CRect meet;
+    if (meet.IntersectRect(m_rcCaption, clip)) {
+        if (m_pFrameHook)
+            painter->DrawRibbonFrameCaption(dc, this, m_pFrameHook->IsActive());
+        else if (m_bShowCaptionAlways)
+            painter->DrawRibbonCaptionArea(dc, this);
+    }
+    if (IsGroupsVisible())
+        painter->FillRibbonGroupsArea(dc, m_rcGroups, GetSelectedTab() ? GetSelectedTab()->GetContextColor() : 0);
+    if (m_pControlTab->IsVisible() && meet.IntersectRect(m_pControlTab->GetRect(), clip))
+        m_pControlTab->Draw(dc);
+    if (CXTPRibbonTab* tab = GetSelectedTab()) {
+        if (IsGroupsVisible()) {
+            CXTPRibbonGroups* groups = tab->GetGroups();
+            for (int i = 0; i < groups->GetCount(); i++) {
+                CXTPRibbonGroup* group = groups->GetAt(i);
+                if (group->IsVisible() && meet.IntersectRect(group->GetRect(), clip))
+                    group->Draw(dc, clip);
+            }
+        }
+    }
+    for (int i = 0; i < m_pControls->GetCount(); i++) {
+        CXTPControl* control = m_pControls->GetAt(i);
+        if (control == static_cast<CXTPControl*>(m_pControlTab) || control->GetRibbonGroup() || !control->IsVisible())
+            continue;
+        if (dynamic_cast<CXTPRibbonGroupOption*>(control) || dynamic_cast<CXTPRibbonGroupControlPopup*>(control))
+            continue;
+        if (meet.IntersectRect(control->GetRect(), clip))
+            control->Draw(dc);
+    }
+    const CRect marker = GetInsertionMarker();
+    if (!marker.IsRectEmpty())
+        DrawInsertionMarker(dc, marker, IsInsertionMarkerVertical());
+    if (oldFont)
+        ::SelectObject(dc->GetSafeHdc(), oldFont);
+}
+
+// ---- saved state ---------------------------------------------------------------------------------------
+
+void CXTPRibbonBar::ExchangeProperties(CXTPPropExchange* px)
+{
+    if (px->IsLoading()) {
+        if (const auto* params = static_cast<const XTP_COMMANDBARS_PROPEXCHANGE_PARAM*>(px->m_pContext))
+            if (params->pCommandBars)
+                m_pCommandBars = params->pCommandBars;
+    }
+    ExchangeBoolProperty(px, L"ShowQuickAccessBelow", m_bQuickAccessBelow, FALSE);
+    if (px->m_nSchema > 18)
+        ExchangeBoolProperty(px, L"Minimized", m_bMinimized, FALSE);
+    if (px->m_nSchema > 23)
+        ExchangeBoolProperty(px, L"Customizable", m_bCustomizable, FALSE);
+
+    if (m_bCustomizable) {
+        // Loading the bar's controls empties the collection; the system button stays until its
+        // replacement has loaded below.
+        auto* ribbonControls = static_cast<CXTPRibbonControls*>(m_pControls);
+        ribbonControls->SetKeptDuringLoad(px->IsLoading() ? m_pControlSystemButton : nullptr);
+        try {
+            CXTPMenuBar::ExchangeProperties(px);
+        } catch (...) {
+            ribbonControls->SetKeptDuringLoad(nullptr);
+            throw;
+        }
+        ribbonControls->SetKeptDuringLoad(nullptr);
+        // The command bar's own exchange keeps "Customizable" with the default TRUE, so a keyed
+        // store drops the value just written; written again, it is there when the bar loads (a
+        // positional archive keeps both and must not get a third).
+        if (px->IsStoring() && px->m_nSchema > 23 && px->AllowsOmittedValues())
+            ExchangeBoolProperty(px, L"Customizable", m_bCustomizable, FALSE);
+        CXTPPropExchangeSection system(px->GetSection(L"SystemButton"));
+        BOOL hasSystemButton = m_pControlSystemButton != nullptr;
+        ExchangeBoolProperty(system.Get(), L"SystemButton", hasSystemButton, TRUE);
+        if (hasSystemButton) {
+            if (px->IsStoring()) {
+                CObject* object = m_pControlSystemButton;
+                system->ExchangeObject(object, RUNTIME_CLASS(CXTPControl));
+                m_pControlSystemButton->ExchangeProperties(system.Get());
+            } else {
+                // The new button is made and read first; the old one goes only once that worked,
+                // so a damaged store leaves the ribbon with its button.
+                CObject* object = nullptr;
+                if (!system->ExchangeObject(object, RUNTIME_CLASS(CXTPControl)) || !object) {
+                    delete object;
+                    AfxThrowArchiveException(CArchiveException::badClass);
+                }
+                auto* loaded = static_cast<CXTPControl*>(object);
+                try {
+                    loaded->ExchangeProperties(system.Get());
+                } catch (...) {
+                    loaded->InternalRelease();
+                    throw;
+                }
+                if (m_pControlSystemButton)
+                    static_cast<CXTPRibbonControls*>(m_pControls)->RemoveFixed(m_pControlSystemButton);
+                m_pControlSystemButton = m_pControls->InsertAt(loaded, 0);
+            }
+        }
+        CXTPPropExchangeSection tabs(px->GetSection(L"Tabs"));
+        m_pControlTab->ExchangeProperties(tabs.Get());
+    }
+    CXTPPropExchangeSection quickAccess(px->GetSection(L"QuickAccessControls"));
+    m_pQuickAccessControls->ExchangeProperties(quickAccess.Get());
+    if (px->IsLoading()) {
+        m_pQuickAccessControls->SetParent(this);
+        RebuildControlsVisibility();
+    }
+}
+
+void CXTPRibbonBar::CollectBarsForSaving(void* list)
+{
+    if (m_bCustomizable) {
+        CXTPMenuBar::CollectBarsForSaving(list);
+        return;
+    }
+    for (int i = 0; i < m_pQuickAccessControls->GetCount(); i++)
+        m_pQuickAccessControls->GetAt(i)->CollectBarsForSaving(list);
+}
+
+void CXTPRibbonBar::RestoreCommandBarReferences(void* list)
+{
+    if (m_bCustomizable) {
+        CXTPMenuBar::RestoreCommandBarReferences(list);
+        return;
+    }
+    for (int i = 0; i < m_pQuickAccessControls->GetCount(); i++)
+        m_pQuickAccessControls->GetAt(i)->RestoreCommandBarReferences(list);
+}
+
+void CXTPRibbonBar::CopyFrom(CXTPCommandBar* other, BOOL recursive)
+{
+    auto* source = dynamic_cast<CXTPRibbonBar*>(other);
+    if (!source || source == this)
+        return;
+    m_bQuickAccessBelow = source->m_bQuickAccessBelow;
+    m_bMinimized = source->m_bMinimized;
+    if (m_bMinimized)
+        ClearSelection();
+    if (source->m_bCustomizable) {
+        CXTPMenuBar::CopyFrom(other, recursive);
+        m_pControlTab->CopyFrom(source->m_pControlTab, recursive);
+        if (source->m_pControlSystemButton) {
+            if (m_pControlSystemButton)
+                static_cast<CXTPRibbonControls*>(m_pControls)->RemoveFixed(m_pControlSystemButton);
+            m_pControlSystemButton = m_pControls->InsertAt(source->m_pControlSystemButton->Clone(recursive), 0);
+        }
+        RebuildControlsVisibility();
+    }
+    m_pQuickAccessControls->CopyFrom(source->m_pQuickAccessControls, recursive);
+}
+
+CXTPCommandBar* CXTPRibbonBar::CloneBar(BOOL recursive)
+{
+    auto* clone = new CXTPRibbonBar;
+    clone->SetCommandBars(m_pCommandBars);
+    clone->CopyFrom(this, recursive);
+    return clone;
+}
+
+void CXTPRibbonBar::OnLoaded()
+{
+    if (CWnd* site = GetSiteWindow())
+        if (site->GetSafeHwnd())
+            ::SendMessageW(site->GetSafeHwnd(), XTPWM_RIBBON_LOADED, 0, reinterpret_cast<LPARAM>(this));
+    RefreshMdiState();
+    OnIdleUpdate();
+    RecalcLayout();
+}
+
+void CXTPRibbonBar::DestroyBar()
+{
+    delete m_pFrameHook;
+    m_pFrameHook = nullptr;
+    m_pQuickAccessControls->RemoveAll();
+    m_pControlTab->DeleteAllItems();
+    CXTPMenuBar::DestroyBar();
+}
+
+// ---- mouse -----------------------------------------------------------------------------------------------------
+
+int CXTPRibbonBar::OnCreate(LPCREATESTRUCTW createStruct)
+{
+    return CXTPMenuBar::OnCreate(createStruct);
+}
+
+void CXTPRibbonBar::OnLButtonDown(UINT flags, CPoint point)
+{
+    CXTPTabManagerItem* hit = m_pControlTab->IsVisible() ? m_pControlTab->HitTest(point) : nullptr;
+    m_bTabPressedOnSelected = hit && hit == m_pControlTab->GetSelectedItem() && !InCustomizeMode() &&
+                              !(m_bMinimized && !m_pControlTab->IsPopupOpen());
+    if (CXTPRibbonTabContextHeader* header = m_contextHeaders.HitTest(point)) {
+        if (header->m_pFirstTab)
+            m_pControlTab->SetSelectedItem(header->m_pFirstTab);
+        return;
+    }
+    const int code = HitTestCaption(point);
+    if (code == HTCAPTION || code == HTSYSMENU || (code >= HTLEFT && code <= HTBOTTOMRIGHT)) {
+        SetTrackingState(0);
+        CWnd* site = GetSiteWindow();
+        if (site && site->GetSafeHwnd()) {
+            CPoint screen = point;
+            ClientToScreen(&screen);
+            ::SendMessageW(site->GetSafeHwnd(), WM_NCLBUTTONDOWN, static_cast<WPARAM>(code), MAKELPARAM(screen.x, screen.y));
+        }
+        return;
+    }
+    const CRect tabRow(0, m_pControlTab->GetRect().top, m_rcGroups.right, m_pControlTab->GetRect().bottom);
+    if (tabRow.PtInRect(point) && m_pControlTab->GetRect().PtInRect(point)) {
+        if (IsTrackingMode())
+            SetTrackingState(0);
+        if (!m_bTabPressedOnSelected && m_pControlTab->CXTPTabManager::OnLButtonDown(m_hWnd, point)) {
+            if (m_bMinimized)
+                m_pControlTab->ShowTabPopup(FALSE);
+            m_bTabPressedOnSelected = TRUE;
+        }
+        return;
+    }
+    CXTPMenuBar::OnLButtonDown(flags, point);
+}
+
+void CXTPRibbonBar::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    CXTPTabManagerItem* hit = m_pControlTab->IsVisible() ? m_pControlTab->HitTest(point) : nullptr;
+    if (hit && hit == m_pControlTab->GetSelectedItem() && m_bAllowMinimize) {
+        if (m_bMinimized) {
+            SetMinimized(FALSE);
+            return;
+        }
+        if (m_bTabPressedOnSelected) {
+            SetMinimized(TRUE);
+            return;
+        }
+    }
+    if (m_contextHeaders.HitTest(point) || HitTestCaption(point) == HTCAPTION || HitTestCaption(point) == HTSYSMENU) {
+        CWnd* site = GetSiteWindow();
+        if (site && site->GetSafeHwnd()) {
+            CPoint screen = point;
+            ClientToScreen(&screen);
+            ::SendMessageW(site->GetSafeHwnd(), WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(screen.x, screen.y));
+        }
+        return;
+    }
+    if (hit)
+        return;
+    CXTPMenuBar::OnLButtonDblClk(flags, point);
+}
+
+void CXTPRibbonBar::OnRButtonDown(UINT flags, CPoint point)
+{
+    if (InCustomizeMode()) {
+        CXTPMenuBar::OnRButtonDown(flags, point);
+        return;
+    }
+    SetTrackingState(0);
+    if (HitTestCaption(point))
+        return;
+    if (CXTPControl* control = m_pControls->HitTest(point))
+        control->OnRButtonDown(point);
+}
+
+void CXTPRibbonBar::OnRButtonUp(UINT flags, CPoint point)
+{
+    CXTPMenuBar::OnRButtonUp(flags, point);
+}
+
+void CXTPRibbonBar::OnMouseMove(UINT flags, CPoint point)
+{
+    TrackHotGroup(point);
+    if (m_pControlTab->IsVisible())
+        m_pControlTab->CXTPTabManager::OnMouseMove(m_hWnd, point);
+    CXTPMenuBar::OnMouseMove(flags, point);
+}
+
+void CXTPRibbonBar::OnMouseLeave()
+{
+    SetHotGroup(nullptr);
+    if (m_pControlTab->IsVisible())
+        m_pControlTab->CXTPTabManager::OnMouseMove(m_hWnd, CPoint(-1, -1));
+    CXTPMenuBar::OnMouseLeave();
+}
+
+void CXTPRibbonBar::OnSysColorChange()
+{
+    if (CXTPRibbonPaintManager* painter = GetOwnerPaintManager())
+        painter->RefreshMetrics();
+    m_pControlTab->Reposition();
+}
+
+void CXTPRibbonBar::OnShowWindow(BOOL /*show*/, UINT /*status*/) {}
+
+BOOL CXTPRibbonBar::OnSetCursor(CWnd* /*wnd*/, UINT /*hitTest*/, UINT /*message*/)
+{
+    return FALSE;
+}

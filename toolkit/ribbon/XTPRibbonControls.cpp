@@ -1,0 +1,203 @@
+// The ribbon bar's control collection and the small controls the ribbon makes for itself.
+
+#include "toolkit/ribbon/XTPRibbonControls.h"
+
+#include "toolkit/commandbars/XTPCommandBar.h"
+#include "toolkit/commandbars/XTPFrameSkinHook.h"
+#include "toolkit/ribbon/XTPRibbonBar.h"
+#include "toolkit/ribbon/XTPRibbonGroup.h"
+#include "toolkit/ribbon/XTPRibbonPaintManager.h"
+#include "toolkit/themes/XTPFramePaintManager.h"
+#include "toolkit/themes/XTPPaintManager.h"
+
+IMPLEMENT_DYNCREATE(CXTPRibbonControls, CXTPControls)
+IMPLEMENT_DYNCREATE(CXTPRibbonQuickAccessControls, CXTPControls)
+IMPLEMENT_SERIAL(CXTPRibbonBarControlQuickAccessPopup, CXTPControlPopup, XTP_CONTROL_SCHEMA)
+IMPLEMENT_SERIAL(CXTPRibbonControlSystemButton, CXTPControlPopup, XTP_CONTROL_SCHEMA)
+
+namespace {
+
+BOOL RibbonControlIsScrollButton(const CXTPControl* control)
+{
+    return dynamic_cast<const CXTPRibbonScrollableBar::CControlGroupsScroll*>(control) != nullptr;
+}
+
+}    // namespace
+
+CSize XTPRibbonQuickAccessButtonSize(CXTPCommandBar* bar)
+{
+    CXTPRibbonPaintManager* painter = bar ? bar->GetOwnerPaintManager() : nullptr;
+    const int height = painter ? painter->GetControlHeight() : 22;
+    return CSize(height * 13 / 22, height);
+}
+
+// ---- CXTPRibbonControls ----------------------------------------------------------------------------
+
+CXTPRibbonBar* CXTPRibbonControls::GetRibbonBar() const
+{
+    return dynamic_cast<CXTPRibbonBar*>(m_pParent);
+}
+
+void CXTPRibbonControls::RemoveFixed(CXTPControl* control)
+{
+    m_bRemovingFixed = TRUE;
+    Remove(control);
+    m_bRemovingFixed = FALSE;
+}
+
+void CXTPRibbonControls::OnControlRemoved(CXTPControl* control)
+{
+    CXTPControls::OnControlRemoved(control);
+    if (CXTPRibbonGroup* group = control->GetRibbonGroup())
+        group->UntieControl(control);
+    if (CXTPRibbonBar* ribbon = GetRibbonBar()) {
+        if (ribbon->GetSystemButton() == control)
+            ribbon->SetSystemButtonRaw(nullptr);
+        if (CXTPRibbonQuickAccessControls* quickAccess = ribbon->GetQuickAccessControls()) {
+            if (control->GetControls() != quickAccess) {
+                if (CXTPControl* command = quickAccess->FindDuplicate(control))
+                    if (command == control)
+                        quickAccess->Remove(command);
+            }
+        }
+    }
+}
+
+BOOL CXTPRibbonControls::KeepsControl(CXTPControl* control) const
+{
+    if (m_bRemovingFixed || !control)
+        return FALSE;
+    if (control == m_pKeptDuringLoad)
+        return TRUE;
+    if (dynamic_cast<CXTPRibbonGroupOption*>(control) || dynamic_cast<CXTPRibbonGroupControlPopup*>(control))
+        return control->GetRibbonGroup() != nullptr || dynamic_cast<CXTPRibbonGroupControlPopup*>(control) != nullptr;
+    if (RibbonControlIsScrollButton(control))
+        return TRUE;
+    CXTPRibbonBar* ribbon = GetRibbonBar();
+    if (!ribbon)
+        return FALSE;
+    return control == static_cast<CXTPControl*>(ribbon->GetControlTab()) || control == ribbon->GetControlQuickAccess() ||
+           control == ribbon->GetControlQuickAccessMore();
+}
+
+BOOL CXTPRibbonControls::IsBarOwnControl(CXTPControl* control) const
+{
+    if (!control || control->IsTemporary() || control->GetRibbonGroup())
+        return FALSE;
+    if (dynamic_cast<CXTPRibbonGroupOption*>(control) || dynamic_cast<CXTPRibbonGroupControlPopup*>(control))
+        return FALSE;
+    if (RibbonControlIsScrollButton(control))
+        return FALSE;
+    if (CXTPRibbonBar* ribbon = GetRibbonBar()) {
+        if (control == ribbon->GetSystemButton() || control == static_cast<CXTPControl*>(ribbon->GetControlTab()))
+            return FALSE;
+        if (control->GetControls() == reinterpret_cast<CXTPControls*>(ribbon->GetQuickAccessControls()))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CXTPRibbonControls::ShouldSaveControl(CXTPControl* control) const
+{
+    return IsBarOwnControl(control) && CXTPControls::ShouldSaveControl(control);
+}
+
+void CXTPRibbonControls::CopyFrom(CXTPControls* other, BOOL recursive)
+{
+    if (!other || other == this)
+        return;
+    RemoveAll();
+    auto* ribbonOther = dynamic_cast<CXTPRibbonControls*>(other);
+    for (int i = 0; i < other->GetCount(); i++) {
+        CXTPControl* control = other->GetAt(i);
+        if (ribbonOther ? ribbonOther->IsBarOwnControl(control) : !control->IsTemporary())
+            AddCopyOf(control, -1, recursive);
+    }
+}
+
+// ---- the quick-access commands ------------------------------------------------------------------------
+
+CXTPControl* CXTPRibbonQuickAccessControls::FindDuplicate(CXTPControl* control) const
+{
+    if (!control)
+        return nullptr;
+    for (int i = 0; i < GetCount(); i++) {
+        CXTPControl* command = GetAt(i);
+        if (command == control || (command->GetID() == control->GetID() && command->GetType() == control->GetType()))
+            return command;
+    }
+    return nullptr;
+}
+
+// ---- the ribbon's own controls --------------------------------------------------------------------------
+
+CXTPRibbonBarControlQuickAccessPopup::CXTPRibbonBarControlQuickAccessPopup()
+{
+    m_controlType = xtpControlButtonPopup;
+    m_dwFlags = xtpFlagNoMovable | xtpFlagManualUpdate;
+    m_bTemporary = TRUE;
+}
+
+CSize CXTPRibbonBarControlQuickAccessPopup::Measure(CDC* /*dc*/)
+{
+    return XTPRibbonQuickAccessButtonSize(GetParent());
+}
+
+void CXTPRibbonBarControlQuickAccessPopup::Draw(CDC* dc)
+{
+    CXTPCommandBar* bar = GetParent();
+    if (CXTPRibbonPaintManager* painter = bar ? bar->GetOwnerPaintManager() : nullptr)
+        painter->DrawQuickAccessCustomizeButton(dc, this);
+}
+
+CXTPRibbonControlSystemButton::CXTPRibbonControlSystemButton()
+{
+    m_controlType = xtpControlPopup;
+    m_dwFlags = xtpFlagNoMovable | xtpFlagManualUpdate;
+    m_bCloseSubMenuOnClick = TRUE;
+}
+
+CSize CXTPRibbonControlSystemButton::Measure(CDC* dc)
+{
+    if (IsSimpleButton())
+        return CXTPControlPopup::Measure(dc);
+    return GetRect().Size();
+}
+
+void CXTPRibbonControlSystemButton::Draw(CDC* dc)
+{
+    CXTPCommandBar* bar = GetParent();
+    if (CXTPRibbonPaintManager* painter = bar ? bar->GetOwnerPaintManager() : nullptr)
+        painter->DrawSystemButton(dc, this, GetRect());
+}
+
+CXTPRibbonBarControlCaptionButton::CXTPRibbonBarControlCaptionButton(CXTPFrameSkinHook* frameHook)
+    : m_pFrameHook(frameHook)
+{
+    m_controlType = xtpControlButton;
+    m_dwFlags = xtpFlagSkipFocus | xtpFlagNoMovable | xtpFlagManualUpdate;
+}
+
+CSize CXTPRibbonBarControlCaptionButton::Measure(CDC* /*dc*/)
+{
+    return GetRect().Size();
+}
+
+void CXTPRibbonBarControlCaptionButton::Draw(CDC* dc)
+{
+    CXTPPaintManager* paintManager = ResolvePaintManager();
+    CXTPFramePaintManager* frame = paintManager ? paintManager->GetFramePaintManager() : nullptr;
+    if (!frame)
+        return;
+    const BOOL active = m_pFrameHook ? m_pFrameHook->IsActive() : TRUE;
+    frame->DrawFrameCaptionButton(dc, GetRect(), static_cast<UINT>(GetID()), GetSelectionState() != xtpNotSelected,
+                                  GetPressed(), GetEnabled() && active);
+}
+
+void CXTPRibbonBarControlCaptionButton::Execute()
+{
+    CXTPCommandBar* bar = GetParent();
+    CWnd* site = bar ? bar->GetSiteWindow() : nullptr;
+    if (site && site->GetSafeHwnd())
+        ::PostMessageW(site->GetSafeHwnd(), WM_SYSCOMMAND, static_cast<WPARAM>(GetID()), 0);
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The ribbon bar's control collection and the controls the ribbon makes for itself:
+// - CXTPRibbonControls keeps its fixed controls (group option and popup buttons, the tab strip,
+//   the quick-access buttons, the scroll buttons) when asked to remove them, and copies and saves
+//   only the controls that belong to no group and are none of those;
+// - CXTPRibbonQuickAccessControls, the commands of the quick-access toolbar;
+// - the quick-access customize button (9603), the system button and the caption buttons that the
+//   ribbon shows on a skinned frame.
+
+#include "toolkit/commandbars/XTPControlButton.h"
+#include "toolkit/commandbars/XTPControlPopup.h"
+#include "toolkit/commandbars/XTPControls.h"
+
+class CXTPCommandBar;
+class CXTPFrameSkinHook;
+class CXTPRibbonBar;
+class CXTPRibbonGroup;
+
+// Control ids of the ribbon's own controls and the commands of its menus.
+enum : int {
+    XTP_ID_RIBBONCUSTOMIZE_QUICKACCESS = 9603,
+    XTP_ID_RIBBON_QUICKACCESS_BELOW = 9608,
+    XTP_ID_RIBBON_QUICKACCESS_ABOVE = 9610,
+    XTP_ID_RIBBON_QUICKACCESS_MORE = 9611,
+    XTP_ID_RIBBON_MINIMIZE = 9612,
+};
+
+// The size of the quick-access customize and more buttons on a bar.
+CSize XTPRibbonQuickAccessButtonSize(CXTPCommandBar* bar);
+
+class CXTPRibbonControls : public CXTPControls {
+    DECLARE_DYNCREATE(CXTPRibbonControls)
+public:
+    CXTPRibbonControls() = default;
+
+    void OnControlRemoved(CXTPControl* control) override;
+    BOOL KeepsControl(CXTPControl* control) const override;
+    BOOL ShouldSaveControl(CXTPControl* control) const override;
+    void CopyFrom(CXTPControls* other, BOOL recursive = FALSE) override;
+
+    CXTPRibbonBar* GetRibbonBar() const;
+    // Removes a control even when it is one of the fixed ones (their owners take them off).
+    void RemoveFixed(CXTPControl* control);
+    // Whether the collection copies and saves the control with the bar's own controls.
+    BOOL IsBarOwnControl(CXTPControl* control) const;
+
+    // A control that stays through RemoveAll while the bar's saved controls load (null: none).
+    void SetKeptDuringLoad(CXTPControl* control) { m_pKeptDuringLoad = control; }
+
+private:
+    BOOL m_bRemovingFixed = FALSE;
+    CXTPControl* m_pKeptDuringLoad = nullptr;    // not owned
+};
+
+class CXTPRibbonQuickAccessControls : public CXTPControls {
+    DECLARE_DYNCREATE(CXTPRibbonQuickAccessControls)
+public:
+    CXTPRibbonQuickAccessControls() = default;
+    // The quick-access command that stands for the control (same id and type), or null.
+    CXTPControl* FindDuplicate(CXTPControl* control) const;
+};
+
+// The drop-down at the end of the quick-access toolbar.
+class CXTPRibbonBarControlQuickAccessPopup : public CXTPControlPopup {
+    DECLARE_SERIAL(CXTPRibbonBarControlQuickAccessPopup)
+public:
+    CXTPRibbonBarControlQuickAccessPopup();
+    CSize Measure(CDC* dc) override;
+    void Draw(CDC* dc) override;
+};
+
+// The application button at the left of the tab row.
+class CXTPRibbonControlSystemButton : public CXTPControlPopup {
+    DECLARE_SERIAL(CXTPRibbonControlSystemButton)
+public:
+    CXTPRibbonControlSystemButton();
+    CSize Measure(CDC* dc) override;
+    void Draw(CDC* dc) override;
+    // Drawn as an ordinary button (the file-button style) rather than the round one.
+    BOOL IsSimpleButton() const { return GetStyle() != xtpButtonAutomatic; }
+};
+
+// A minimise, maximise, restore or close button of a frame the ribbon skins.
+class CXTPRibbonBarControlCaptionButton : public CXTPControlButton {
+public:
+    explicit CXTPRibbonBarControlCaptionButton(CXTPFrameSkinHook* frameHook = nullptr);
+    CSize Measure(CDC* dc) override;
+    void Draw(CDC* dc) override;
+    void Execute() override;
+
+private:
+    CXTPFrameSkinHook* m_pFrameHook;    // not owned: the ribbon's
+};

@@ -1,0 +1,56 @@
+// What makes the ribbon available by linking its library: theme 5's ribbon painter maker, and a
+// reference to every class that must be creatable by name so that the linker keeps their objects
+// (the library's CMake file makes every program that links it need XTPRibbonLinkAnchor).
+
+#include "toolkit/ribbon/XTPRibbonBar.h"
+#include "toolkit/ribbon/XTPRibbonControls.h"
+#include "toolkit/ribbon/XTPRibbonGroup.h"
+#include "toolkit/ribbon/XTPRibbonPaintManager.h"
+#include "toolkit/ribbon/XTPRibbonTab.h"
+#include "toolkit/themes/XTPResourceTheme.h"
+
+namespace {
+
+CXTPRibbonPaintManager* RibbonMakerCreate(CXTPPaintManager* owner)
+{
+    return new CXTPRibbonPaintManager(owner);
+}
+
+void RibbonMakerRefresh(CXTPRibbonPaintManager* painter)
+{
+    painter->RefreshMetrics();
+}
+
+void RibbonMakerRelease(CXTPRibbonPaintManager* painter)
+{
+    painter->InternalRelease();
+}
+
+struct RibbonMakerInstaller {
+    RibbonMakerInstaller()
+    {
+        XTPResourceRibbonMakers makers;
+        makers.pfnCreate = RibbonMakerCreate;
+        makers.pfnRefreshMetrics = RibbonMakerRefresh;
+        makers.pfnRelease = RibbonMakerRelease;
+        XTPSetResourceRibbonMakers(&makers);
+    }
+};
+const RibbonMakerInstaller g_ribbonMakerInstaller;
+
+}    // namespace
+
+// The classes registered by name, referenced here so that their objects are linked in.
+extern "C" const CRuntimeClass* const XTPRibbonLinkAnchor[] = {
+    RUNTIME_CLASS(CXTPRibbonBar),
+    RUNTIME_CLASS(CXTPRibbonTab),
+    RUNTIME_CLASS(CXTPRibbonGroup),
+    RUNTIME_CLASS(CXTPRibbonGroups),
+    RUNTIME_CLASS(CXTPRibbonControlTab),
+    RUNTIME_CLASS(CXTPRibbonControls),
+    RUNTIME_CLASS(CXTPRibbonQuickAccessControls),
+    RUNTIME_CLASS(CXTPRibbonControlSystemButton),
+    RUNTIME_CLASS(CXTPRibbonGroupOption),
+    RUNTIME_CLASS(CXTPRibbonGroupControlPopup),
+    RUNTIME_CLASS(CXTPRibbonBarControlQuickAccessPopup),
+};
