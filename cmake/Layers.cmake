@@ -3,9 +3,9 @@
 #     framework (core) <- framework_window <- toolkit libraries <- program
 #     framework (core) <- toolkit_exchange <- engine areas, velt_runtime, velt
 #
-# The toolkit libraries are toolkit_foundation, toolkit_markup and toolkit_commandbars (the command
-# bars with their paint managers and themes, which use each other: one library over both folders),
-# and those still to come; none of them links the engine or the program.
+# The toolkit libraries are toolkit_foundation, toolkit_markup, toolkit_docking, toolkit_commandbars
+# (the command bars with their paint managers and themes, which use each other: one library over
+# both folders) and toolkit_ribbon above them all; none of them links the engine or the program.
 #
 # Sources include project headers by their path from the source root ("framework/String.h",
 # "engine/model/FileEntry.h"), but the source root itself is on no include path. Each library
@@ -134,6 +134,19 @@ function(tarnwick_check_layers)
             if(linked IN_LIST closure)
                 message(SEND_ERROR "toolkit_docking links ${linked}, directly or through another "
                     "target: the tab strips use the framework, the window layer and the foundation")
+            endif()
+        endforeach()
+    endif()
+    # The ribbon stands on the command bars, their themes and the tab strips; none of them reaches
+    # back to it (theme 5 gets its ribbon painter through a maker the ribbon installs).
+    if(TARGET toolkit_ribbon)
+        foreach(lower toolkit_foundation toolkit_markup toolkit_docking toolkit_commandbars)
+            if(TARGET ${lower})
+                tarnwick_link_closure(${lower} closure)
+                if("toolkit_ribbon" IN_LIST closure)
+                    message(SEND_ERROR "${lower} links toolkit_ribbon, directly or through another "
+                        "target: the ribbon sits above the command bars, themes and tab strips")
+                endif()
             endif()
         endforeach()
     endif()

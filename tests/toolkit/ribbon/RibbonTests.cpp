@@ -325,6 +325,30 @@ TEST_F(RibbonTest, ContextTabsOfOneRunShareAHeader)
     EXPECT_GE(headers->GetAt(0)->m_rcRect.Width(), 40);
 }
 
+// Hiding the selected tab selects the first selectable one; without tabs the tab row is 2 pixels
+// and has no strip; without caption and tabs the system button hides.
+TEST_F(RibbonTest, HiddenTabsAndHiddenTabRow)
+{
+    CXTPControl* systemButton = ribbon->AddSystemButton(0);
+    ASSERT_NE(nullptr, systemButton);
+    ribbon->SetSelectedTab(ribbon->GetTab(1));
+    ribbon->GetTab(1)->SetVisible(FALSE);
+    EXPECT_EQ(ribbon->GetTab(0), ribbon->GetSelectedTab());
+    EXPECT_FALSE(HomeGroups()->GetAt(0)->GetAt(0)->GetHideFlags() & xtpHideRibbonTab);
+
+    ribbon->ShowCaptionAlways(FALSE);
+    EXPECT_EQ(0, ribbon->GetCaptionHeight()) << "no frame hook and no caption strip";
+    ribbon->SetTabsVisible(FALSE);
+    EXPECT_EQ(2, ribbon->GetTabsHeight());
+    ribbon->CalcDockedSize(1000, xtpLayoutCommit | xtpLayoutHorz);
+    EXPECT_TRUE(ribbon->GetTabControlRect().IsRectEmpty());
+    EXPECT_TRUE(systemButton->GetHideFlags() & xtpHideWrap);
+    ribbon->SetTabsVisible(TRUE);
+    ribbon->CalcDockedSize(1000, xtpLayoutCommit | xtpLayoutHorz);
+    EXPECT_FALSE(ribbon->GetTabControlRect().IsRectEmpty());
+    EXPECT_FALSE(systemButton->GetHideFlags() & xtpHideWrap);
+}
+
 // Real clicks and the wheel switch tabs; a vetoed change leaves the selection and the group controls alone; a
 // double click on the selected tab minimises the ribbon and another restores it.
 TEST_F(RibbonTest, TabClicksVetoAndDoubleClicks)
