@@ -23,21 +23,13 @@ constexpr UINT MiniWndIdleMessage = 0x0363;    // the framework's idle update
 constexpr UINT MiniWndNcActivateNoPaint = 0x0086;
 
 // Collapse mode timers.
-constexpr UINT_PTR MiniWndTimerCheck = 1;         // 100 ms: the mouse stayed away long enough?
-constexpr UINT_PTR MiniWndTimerAnimate = 3;       // 16 ms: one step of the shrinking
 constexpr UINT_PTR MiniWndTimerHotTrack = 2345;   // 100 ms: caption buttons lose hot state
-constexpr UINT MiniWndCheckPeriod = 100;
-constexpr UINT MiniWndAnimatePeriod = 16;
 
 // Actions reported while closing and collapsing.
 constexpr int MiniWndActionClosing = 2;
 constexpr int MiniWndActionClosed = 3;
 constexpr int MiniWndActionUnpinning = 8;
 constexpr int MiniWndActionUnpinned = 9;
-constexpr int MiniWndActionCollapsing = 10;
-constexpr int MiniWndActionCollapsed = 11;
-constexpr int MiniWndActionExpanding = 12;
-constexpr int MiniWndActionExpanded = 13;
 constexpr int MiniWndActionPinning = 18;
 constexpr int MiniWndActionPinned = 19;
 
@@ -575,99 +567,29 @@ void CXTPDockingPaneMiniWnd::ToggleCollapsed()
     }
     m_bCollapsed = m_bExpanded = m_bCollapsing = FALSE;
     if (m_hWnd) {
-        KillTimer(MiniWndTimerCheck);
-        KillTimer(MiniWndTimerAnimate);
+        KillTimer(kCollapseTimerCheck);
+        KillTimer(kCollapseTimerAnimate);
     }
     RedrawFrame();
     NotifyActionForPanes(MiniWndActionUnpinned);
 }
 
-void CXTPDockingPaneMiniWnd::Collapse(BOOL keepExpanded)
+void CXTPDockingPaneMiniWnd::OnCollapseFromFullSize(BOOL enteringCollapseMode)
 {
-    if (!m_hWnd)
-        return;
-    m_nStepsCount = m_nStep = std::max(1, MiniWndStepDuration / MiniWndStepLength);
-    ::GetWindowRect(m_hWnd, &m_rcWindow);
-    m_nExpandedHeight = m_rcWindow.Height();
-    m_bCollapsed = m_bExpanded = TRUE;
-    if (!keepExpanded) {
-        if (!NotifyActionForPanes(MiniWndActionCollapsing)) {
-            m_nStep = 0;
-            m_bExpanded = FALSE;
-            SetCollapsedHeight(FALSE);
-            KillTimer(MiniWndTimerAnimate);
-            KillTimer(MiniWndTimerCheck);
-            m_bCollapsing = FALSE;
-            NotifyActionForPanes(MiniWndActionCollapsed);
-            return;
-        }
-    }
-    if (m_bCollapsing) {
-        m_bCollapsing = FALSE;
-        KillTimer(MiniWndTimerAnimate);
-        NotifyActionForPanes(MiniWndActionCollapsed);
-    }
-    m_nCountdown = 6;
-    SetTimer(MiniWndTimerCheck, MiniWndCheckPeriod, nullptr);
-}
-
-void CXTPDockingPaneMiniWnd::Expand()
-{
-    if (!m_hWnd || !m_bCollapsed || m_nStep != 0)
-        return;
-    MiniWndHold hold(this);
-    if (m_bCollapsing) {
-        m_bCollapsing = FALSE;
-        KillTimer(MiniWndTimerAnimate);
-        NotifyActionForPanes(MiniWndActionCollapsed);
-    }
-    if (NotifyActionForPanes(MiniWndActionExpanding) || !m_hWnd)
-        return;
-    m_bExpanded = TRUE;
-    m_nStep = m_nStepsCount = std::max(1, MiniWndStepDuration / MiniWndStepLength);
-    SetCollapsedHeight(TRUE);
-    m_nCountdown = 8;
-    SetTimer(MiniWndTimerCheck, MiniWndCheckPeriod, nullptr);
-    NotifyActionForPanes(MiniWndActionExpanded);
+    // The full height comes back on expanding; on entering collapse mode the window's place is
+    // also what the layout remembers.
+    CRect window;
+    ::GetWindowRect(m_hWnd, &window);
+    if (enteringCollapseMode)
+        m_rcWindow = window;
+    m_nExpandedHeight = window.Height();
 }
 
 void CXTPDockingPaneMiniWnd::OnTimer(UINT_PTR id)
 {
-    if (id == MiniWndTimerCheck) {
-        CPoint cursor;
-        ::GetCursorPos(&cursor);
-        CRect window;
-        ::GetWindowRect(m_hWnd, &window);
-        if (HasFocusInside() || m_bCollapsing || window.PtInRect(cursor) || ::GetCapture())
-            return;
-        // Ticks away add up: coming back for a moment does not start the wait again.
-        if (--m_nCountdown > 0)
-            return;
-        MiniWndHold hold(this);
-        if (NotifyActionForPanes(MiniWndActionCollapsing)) {
-            m_nCountdown = 6;
-            return;
-        }
-        if (!m_hWnd)
-            return;
-        if (m_nStep == m_nStepsCount) {
-            ::GetWindowRect(m_hWnd, &window);
-            m_nExpandedHeight = window.Height();
-        }
-        m_bCollapsing = TRUE;
-        SetTimer(MiniWndTimerAnimate, MiniWndAnimatePeriod, nullptr);
-        KillTimer(MiniWndTimerCheck);
-    } else if (id == MiniWndTimerAnimate) {
-        if (--m_nStep >= 0) {
-            SetCollapsedHeight(FALSE);
-            return;
-        }
-        m_nStep = 0;
-        m_bCollapsing = FALSE;
-        m_bExpanded = FALSE;
-        KillTimer(MiniWndTimerAnimate);
-        NotifyActionForPanes(MiniWndActionCollapsed);
-    } else if (id == MiniWndTimerHotTrack) {
+    if (OnCollapseTimer(id))
+        return;
+    if (id == MiniWndTimerHotTrack) {
         CPoint cursor;
         ::GetCursorPos(&cursor);
         CRect window;
@@ -1031,7 +953,7 @@ LRESULT CXTPDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
         }
         break;
     case WM_TIMER:
-        if (wParam == MiniWndTimerCheck || wParam == MiniWndTimerAnimate || wParam == MiniWndTimerHotTrack) {
+        if (wParam == kCollapseTimerCheck || wParam == kCollapseTimerAnimate || wParam == MiniWndTimerHotTrack) {
             OnTimer(wParam);
             return 0;
         }
@@ -1058,7 +980,7 @@ LRESULT CXTPDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
     }
     case WM_DESTROY:
         ::GetWindowRect(m_hWnd, &m_rcWindow);
-        for (UINT_PTR timer : {MiniWndTimerCheck, MiniWndTimerAnimate, MiniWndTimerHotTrack})
+        for (UINT_PTR timer : {kCollapseTimerCheck, kCollapseTimerAnimate, MiniWndTimerHotTrack})
             ::KillTimer(m_hWnd, timer);
         m_bActive = FALSE;
         break;

@@ -9,11 +9,12 @@
 // The layout owns the object (one reference); the window lives while the top container holds
 // panes and is made again at the remembered rectangle when panes come back to it.
 #include "toolkit/docking/XTPDockingPaneBase.h"
+#include "toolkit/docking/XTPDockingPaneCollapsible.h"
 #include "framework/window/MiniFrame.h"
 
 class CXTPDockingPaneSplitterContainer;
 
-class CXTPDockingPaneMiniWnd : public CMiniFrameWnd, public CXTPDockingPaneBase {
+class CXTPDockingPaneMiniWnd : public CMiniFrameWnd, public CXTPDockingPaneBase, public CXTPDockingPaneCollapsible {
 public:
     explicit CXTPDockingPaneMiniWnd(CXTPDockingPaneLayout* layout);
     ~CXTPDockingPaneMiniWnd() override;
@@ -50,11 +51,7 @@ public:
 
     // ---- Collapse to caption ----
     void ToggleCollapsed();
-    void Collapse(BOOL keepExpanded);
-    void Expand();
     void SetCollapsedHeight(BOOL activate);
-    BOOL IsCollapsed() const { return m_bCollapsed; }
-    BOOL IsExpanded() const { return m_bExpanded; }
     int GetExpandedHeight() const { return m_nExpandedHeight; }
     // Asks the owner about action for every pane inside; TRUE when one cancelled it.
     BOOL NotifyActionForPanes(int action);
@@ -76,12 +73,6 @@ public:
     CXTPDockingPaneSplitterContainer* m_pTopContainer = nullptr;    // not owned (a node of the layout)
     BOOL m_bCloseEnabled = TRUE;    // some pane may close
     int m_nExpandedHeight = 0;
-    int m_nStepsCount = 1;
-    int m_nStep = 0;
-    int m_nCountdown = 0;
-    BOOL m_bCollapsed = FALSE;     // collapse mode on
-    BOOL m_bExpanded = FALSE;      // in collapse mode, shown full size
-    BOOL m_bCollapsing = FALSE;    // the shrinking animation runs
     BOOL m_bDelayInvalidate = FALSE;    // panes changed: Refresh at the next idle message
     BOOL m_bActive = FALSE;
 
@@ -108,7 +99,13 @@ protected:
     // Hands a mouse message to the manager's tooltip context; moves over the drawn caption go as
     // client moves, the only moves a tip window follows.
     void RelayToToolTips(UINT message, WPARAM wParam, LPARAM lParam);
-    BOOL HasFocusInside() const;
+    BOOL HasFocusInside() const override;
+    // Collapse to caption.
+    HWND GetCollapsingHwnd() const override { return m_hWnd; }
+    CCmdTarget* GetCollapsingTarget() override { return this; }
+    BOOL NotifyCollapseAction(int action) override { return NotifyActionForPanes(action); }
+    void SetCollapsedExtent(BOOL activate) override { SetCollapsedHeight(activate); }
+    void OnCollapseFromFullSize(BOOL enteringCollapseMode) override;
 
     BOOL m_bInRecalc = FALSE;
     BOOL m_bInRefresh = FALSE;

@@ -21,10 +21,6 @@ namespace {
 constexpr UINT SidePanelIdleMessage = 0x0363;    // the framework's idle update
 
 // Collapse timers, as a floating window in collapse mode has them.
-constexpr UINT_PTR SidePanelTimerCheck = 1;      // 100 ms: the mouse stayed away long enough?
-constexpr UINT_PTR SidePanelTimerAnimate = 3;    // 16 ms: one step of the shrinking
-constexpr UINT SidePanelCheckPeriod = 100;
-constexpr UINT SidePanelAnimatePeriod = 16;
 constexpr int SidePanelStepDuration = 128;      // collapse animation: total ms
 constexpr int SidePanelStepLength = 16;         // ms per step
 
@@ -33,10 +29,6 @@ constexpr int SidePanelActionClosing = 2;
 constexpr int SidePanelActionClosed = 3;
 constexpr int SidePanelActionUnpinning = 8;
 constexpr int SidePanelActionUnpinned = 9;
-constexpr int SidePanelActionCollapsing = 10;
-constexpr int SidePanelActionCollapsed = 11;
-constexpr int SidePanelActionExpanding = 12;
-constexpr int SidePanelActionExpanded = 13;
 constexpr int SidePanelActionDragging = 17;
 constexpr int SidePanelActionPinning = 18;
 constexpr int SidePanelActionPinned = 19;
@@ -521,12 +513,9 @@ void CXTPDockingPaneSidePanel::StopCollapsing()
 {
     if (!m_bCollapsing)
         return;
-    m_bCollapsing = FALSE;
     m_nStep = 0;
     m_bExpanded = FALSE;
-    if (m_hWnd)
-        KillTimer(SidePanelTimerAnimate);
-    NotifyPanes(SidePanelActionCollapsed);
+    EndCollapsing();
 }
 
 void CXTPDockingPaneSidePanel::PlacePanel(const SidePanelRecord& record, CRect area)
@@ -604,8 +593,8 @@ void CXTPDockingPaneSidePanel::TogglePin()
     m_bCollapsed = m_bExpanded = m_bCollapsing = FALSE;
     m_nStep = m_nStepsCount;
     if (m_hWnd) {
-        KillTimer(SidePanelTimerCheck);
-        KillTimer(SidePanelTimerAnimate);
+        KillTimer(kCollapseTimerCheck);
+        KillTimer(kCollapseTimerAnimate);
         if (!fullyExpanded)
             SetCollapsedSize(FALSE);
     }
@@ -613,84 +602,9 @@ void CXTPDockingPaneSidePanel::TogglePin()
     NotifyPanes(SidePanelActionUnpinned);
 }
 
-void CXTPDockingPaneSidePanel::Collapse(BOOL keepExpanded)
-{
-    if (!m_hWnd)
-        return;
-    m_nStepsCount = m_nStep = std::max(1, SidePanelStepDuration / SidePanelStepLength);
-    m_bCollapsed = m_bExpanded = TRUE;
-    if (!keepExpanded && !NotifyPanes(SidePanelActionCollapsing)) {
-        m_nStep = 0;
-        m_bExpanded = FALSE;
-        m_bCollapsing = FALSE;
-        KillTimer(SidePanelTimerAnimate);
-        KillTimer(SidePanelTimerCheck);
-        SetCollapsedSize(FALSE);
-        NotifyPanes(SidePanelActionCollapsed);
-        return;
-    }
-    if (m_bCollapsing) {
-        m_bCollapsing = FALSE;
-        KillTimer(SidePanelTimerAnimate);
-        NotifyPanes(SidePanelActionCollapsed);
-    }
-    m_nCountdown = 6;
-    SetTimer(SidePanelTimerCheck, SidePanelCheckPeriod, nullptr);
-}
-
-void CXTPDockingPaneSidePanel::Expand()
-{
-    if (!m_hWnd || !m_bCollapsed || m_nStep != 0)
-        return;
-    SidePanelHold hold(this);
-    if (m_bCollapsing) {
-        m_bCollapsing = FALSE;
-        KillTimer(SidePanelTimerAnimate);
-        NotifyPanes(SidePanelActionCollapsed);
-    }
-    if (NotifyPanes(SidePanelActionExpanding) || !m_hWnd)
-        return;
-    m_bExpanded = TRUE;
-    m_nStep = m_nStepsCount = std::max(1, SidePanelStepDuration / SidePanelStepLength);
-    SetCollapsedSize(TRUE);
-    m_nCountdown = 8;
-    SetTimer(SidePanelTimerCheck, SidePanelCheckPeriod, nullptr);
-    NotifyPanes(SidePanelActionExpanded);
-}
-
 void CXTPDockingPaneSidePanel::OnTimer(UINT_PTR id)
 {
-    if (id == SidePanelTimerCheck) {
-        CPoint cursor;
-        ::GetCursorPos(&cursor);
-        CRect window;
-        ::GetWindowRect(m_hWnd, &window);
-        if (HasFocusInside() || m_bCollapsing || window.PtInRect(cursor) || ::GetCapture())
-            return;
-        // Ticks away add up: coming back for a moment does not start the wait again.
-        if (--m_nCountdown > 0)
-            return;
-        SidePanelHold hold(this);
-        if (NotifyPanes(SidePanelActionCollapsing)) {
-            m_nCountdown = 6;
-            return;
-        }
-        if (!m_hWnd)
-            return;
-        m_bCollapsing = TRUE;
-        SetTimer(SidePanelTimerAnimate, SidePanelAnimatePeriod, nullptr);
-        KillTimer(SidePanelTimerCheck);
-    } else if (id == SidePanelTimerAnimate) {
-        if (--m_nStep >= 0) {
-            SetCollapsedSize(FALSE);
-            return;
-        }
-        m_nStep = 0;
-        m_bCollapsing = FALSE;
-        m_bExpanded = FALSE;
-        KillTimer(SidePanelTimerAnimate);
-        NotifyPanes(SidePanelActionCollapsed);
-    }
+    (void)OnCollapseTimer(id);
 }
 
 // ---- Mouse ------------------------------------------------------------------------------------
@@ -1006,7 +920,7 @@ LRESULT CXTPDockingPaneSidePanel::WindowProc(UINT message, WPARAM wParam, LPARAM
         return 0;
     }
     case WM_TIMER:
-        if (wParam == SidePanelTimerCheck || wParam == SidePanelTimerAnimate) {
+        if (wParam == kCollapseTimerCheck || wParam == kCollapseTimerAnimate) {
             OnTimer(wParam);
             return 0;
         }
@@ -1015,7 +929,7 @@ LRESULT CXTPDockingPaneSidePanel::WindowProc(UINT message, WPARAM wParam, LPARAM
         Refresh(TRUE);
         break;
     case WM_DESTROY:
-        for (UINT_PTR timer : {SidePanelTimerCheck, SidePanelTimerAnimate})
+        for (UINT_PTR timer : {kCollapseTimerCheck, kCollapseTimerAnimate})
             ::KillTimer(m_hWnd, timer);
         m_bActive = FALSE;
         m_bCollapsing = FALSE;

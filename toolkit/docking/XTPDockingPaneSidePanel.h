@@ -10,13 +10,14 @@
 //
 // The layout owns the object (one reference); the window lives while the panel holds panes.
 #include "toolkit/docking/XTPDockingPaneBase.h"
+#include "toolkit/docking/XTPDockingPaneCollapsible.h"
 #include "framework/window/MiniFrame.h"
 
 #include <vector>
 
 class CXTPDockingPaneTabbedContainer;
 
-class CXTPDockingPaneSidePanel : public CMiniFrameWnd, public CXTPDockingPaneBaseContainer {
+class CXTPDockingPaneSidePanel : public CMiniFrameWnd, public CXTPDockingPaneBaseContainer, public CXTPDockingPaneCollapsible {
 public:
     // One panel's place along its edge while the panels of that edge are laid out. Position and
     // length run along the edge (from the docking area's start), depth across it.
@@ -66,11 +67,7 @@ public:
 
     // ---- Collapse to caption ----
     void TogglePin();
-    void Collapse(BOOL keepExpanded);
-    void Expand();
     void SetCollapsedSize(BOOL activate);
-    BOOL IsCollapsed() const { return m_bCollapsed; }
-    BOOL IsExpanded() const { return m_bExpanded; }
 
     // Places the panel at its record inside area (site client coordinates).
     void PlacePanel(const SidePanelRecord& record, CRect area);
@@ -87,12 +84,6 @@ public:
 
     int m_direction = 3;        // 0 left, 1 right, 2 top, 3 bottom edge
     int m_nOrder = 0;           // rank on its edge after the last layout
-    int m_nStepsCount = 1;
-    int m_nStep = 0;
-    int m_nCountdown = 0;
-    BOOL m_bCollapsed = FALSE;  // pinned off
-    BOOL m_bExpanded = FALSE;   // pinned off, shown full size now
-    BOOL m_bCollapsing = FALSE;
     BOOL m_bActive = FALSE;
     BOOL m_bInLayout = FALSE;
     // m_rcWindow (the base rectangle) holds the panel's full rectangle relative to the docking
@@ -116,7 +107,12 @@ protected:
     void ClosePanes();
     CRect GetCaptionRect() const;
     CXTPDockingPaneCaptionButton* HitTestCaptionButton(CPoint point) const;
-    BOOL HasFocusInside() const;
+    BOOL HasFocusInside() const override;
+    // Collapse to caption (pinned off).
+    HWND GetCollapsingHwnd() const override { return m_hWnd; }
+    CCmdTarget* GetCollapsingTarget() override { return this; }
+    BOOL NotifyCollapseAction(int action) override { return NotifyActionForPanes(action); }
+    void SetCollapsedExtent(BOOL activate) override { SetCollapsedSize(activate); }
     void PlaceContainer();
     // Asks the owner about action for every pane inside; TRUE when one cancelled it.
     BOOL NotifyPanes(int action) { return NotifyActionForPanes(action); }
