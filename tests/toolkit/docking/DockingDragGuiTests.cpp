@@ -9,6 +9,7 @@
 #include "toolkit/docking/XTPDockingPaneKeyboardHook.h"
 #include "toolkit/docking/XTPDockingPaneMiniWnd.h"
 #include "toolkit/docking/XTPDockingPanePaintManager.h"
+#include "toolkit/docking/XTPDockingPaneSidePanel.h"
 #include "toolkit/foundation/XTPMonitorApi.h"
 
 #include <gtest/gtest.h>
@@ -451,7 +452,7 @@ TEST_F(DockingDragTest, ShowContentsFloatsThePaneAtOnceAndMovesItsWindow)
                                          {DragTestFloated, FALSE, 4000, nullptr, -1}}));
 }
 
-TEST_F(DockingDragTest, AGhostNearTheViewsEdgeProposesASidePanelThere)
+TEST_F(DockingDragTest, AGhostNearTheViewsEdgeMakesASidePanelThere)
 {
     Manager().m_bSideDocking = TRUE;
     Manager().m_rcSideDockingMargin = CRect(0, 0, 0, 0);
@@ -469,6 +470,24 @@ TEST_F(DockingDragTest, AGhostNearTheViewsEdgeProposesASidePanelThere)
     CRect proposal = last.dragRect;
     proposal.OffsetRect(view.left - proposal.left, 0);
     EXPECT_EQ(last.targetRect, proposal);
+
+    // The drop put the group into a panel along the view's left edge.
+    Idle();
+    CXTPDockingPaneBase* group = Pane(4000)->GetContainer();
+    ASSERT_NE(group, nullptr);
+    CXTPDockingPaneBase* parent = group->GetContainer();
+    ASSERT_NE(parent, nullptr);
+    ASSERT_EQ(parent->GetType(), xtpPaneTypeSidePanel);
+    auto* panel = static_cast<CXTPDockingPaneSidePanel*>(parent);
+    EXPECT_EQ(panel->GetDirection(), xtpPaneDockLeft);
+    CRect placed;
+    ::GetWindowRect(panel->GetSafeHwnd(), &placed);
+    EXPECT_TRUE(::IsWindowVisible(panel->GetSafeHwnd()));
+    // (the group's old place went to the view, which grew to the left)
+    EXPECT_EQ(placed.left, ClientScreen().left);
+    const std::vector<ActionRecord> docked = frame->Only({DragTestDocked});
+    ASSERT_EQ(docked.size(), 1u);
+    EXPECT_EQ(docked[0].pane, 4000);
 }
 
 TEST_F(DockingDragTest, AltMinusMoveArrowsAndEnterDragByKeyboard)
