@@ -58,6 +58,23 @@ COLORREF CXTPDockingPaneDefaultTheme::GetCaptionTextColor(CXTPDockingPaneBase* o
     return active ? m_clrActiveCaptionText : m_clrNormalCaptionText;
 }
 
+void CXTPDockingPaneDefaultTheme::DrawCaptionButtonsAndTitle(CDC* pDC, CXTPDockingPaneBase* owner, CRect& rect,
+                                                             const CString& text, COLORREF glyph,
+                                                             COLORREF textColor, int buttonSize, int buttonGap,
+                                                             BOOL vertical)
+{
+    DrawCaptionButtons(pDC, owner ? owner->GetCaptionButtons() : nullptr, rect, glyph, buttonSize, buttonGap,
+                       vertical);
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(textColor);
+    if (vertical)
+        rect.DeflateRect(1, 4, 0, 0);
+    else
+        rect.DeflateRect(4, 1, 0, 0);
+    DrawCaptionIcon(pDC, owner, rect, vertical);
+    DrawCaptionText(pDC, text, rect, vertical);
+}
+
 void CXTPDockingPaneDefaultTheme::DrawCaptionIcon(CDC* pDC, CXTPDockingPaneBase* owner, CRect& rect, BOOL vertical)
 {
     if (!m_bDrawCaptionIcon)
@@ -134,17 +151,8 @@ void CXTPDockingPaneDefaultTheme::DrawCaptionPart(CDC* pDC, CXTPDockingPaneBase*
         rect.bottom -= 2;
     else
         rect.right -= 2;
-    DrawCaptionButtons(pDC, owner ? owner->GetCaptionButtons() : nullptr, rect, GetColor(COLOR_BTNTEXT),
-                       DefaultThemeButtonSize, 0, vertical);
-
-    pDC->SetBkMode(TRANSPARENT);
-    pDC->SetTextColor(GetCaptionTextColor(owner, active));
-    if (vertical)
-        rect.DeflateRect(1, 4, 0, 0);
-    else
-        rect.DeflateRect(4, 1, 0, 0);
-    DrawCaptionIcon(pDC, owner, rect, vertical);
-    DrawCaptionText(pDC, text, rect, vertical);
+    DrawCaptionButtonsAndTitle(pDC, owner, rect, text, GetColor(COLOR_BTNTEXT), GetCaptionTextColor(owner, active),
+                               DefaultThemeButtonSize, 0, vertical);
 }
 
 CString CXTPDockingPaneDefaultTheme::GetPanelTitle(CXTPDockingPaneBase* panel)
@@ -245,17 +253,8 @@ void CXTPDockingPaneGripperedTheme::DrawCaptionPart(CDC* pDC, CXTPDockingPaneBas
 {
     const CRect bar = rect;
     const COLORREF textColor = GetCaptionTextColor(owner, active);
-    DrawCaptionButtons(pDC, owner ? owner->GetCaptionButtons() : nullptr, rect, textColor, DefaultThemeButtonSize, 2,
-                       vertical);
-    pDC->SetBkMode(TRANSPARENT);
-    pDC->SetTextColor(textColor);
-    if (vertical)
-        rect.DeflateRect(1, 4, 0, 0);
-    else
-        rect.DeflateRect(4, 1, 0, 0);
-    DrawCaptionIcon(pDC, owner, rect, vertical);
+    DrawCaptionButtonsAndTitle(pDC, owner, rect, text, textColor, textColor, DefaultThemeButtonSize, 2, vertical);
     const int width = DrawCaptionText(pDC, text, rect, vertical, TRUE);
-    DrawCaptionText(pDC, text, rect, vertical);
     // Without a title the bars start where the title would have.
     const int start = (vertical ? rect.top : rect.left) + (width > 0 ? width + 4 : 0);
     const int end = vertical ? rect.bottom : rect.right;
@@ -304,16 +303,8 @@ void CXTPDockingPaneWinExplorerTheme::DrawCaptionPart(CDC* pDC, CXTPDockingPaneB
     if (!themed)
         GetDrawHelpers()->GradientFillColorGradient(pDC, &rect, active ? m_clrActiveCaption : m_clrNormalCaption,
                                                     !vertical);
-    DrawCaptionButtons(pDC, owner ? owner->GetCaptionButtons() : nullptr, rect, GetColor(COLOR_BTNTEXT), 16, 2,
-                       vertical);
-    pDC->SetBkMode(TRANSPARENT);
-    pDC->SetTextColor(GetCaptionTextColor(owner, active));
-    if (vertical)
-        rect.DeflateRect(1, 4, 0, 0);
-    else
-        rect.DeflateRect(4, 1, 0, 0);
-    DrawCaptionIcon(pDC, owner, rect, vertical);
-    DrawCaptionText(pDC, text, rect, vertical);
+    DrawCaptionButtonsAndTitle(pDC, owner, rect, text, GetColor(COLOR_BTNTEXT), GetCaptionTextColor(owner, active), 16,
+                               2, vertical);
 }
 
 // ---- Visual Studio 6 ----------------------------------------------------------------------------
@@ -396,16 +387,8 @@ void CXTPDockingPaneVisualStudio2003Theme::DrawCaptionPart(CDC* pDC, CXTPDocking
                                                            const CString& text, BOOL active, BOOL vertical)
 {
     const COLORREF glyph = DrawCaptionBackground(pDC, owner, rect, active, vertical);
-    DrawCaptionButtons(pDC, owner ? owner->GetCaptionButtons() : nullptr, rect, glyph, m_nCaptionButtonSize, 2,
-                       vertical);
-    pDC->SetBkMode(TRANSPARENT);
-    pDC->SetTextColor(GetCaptionTextColor(owner, active));
-    if (vertical)
-        rect.DeflateRect(1, 4, 0, 0);
-    else
-        rect.DeflateRect(4, 1, 0, 0);
-    DrawCaptionIcon(pDC, owner, rect, vertical);
-    DrawCaptionText(pDC, text, rect, vertical);
+    DrawCaptionButtonsAndTitle(pDC, owner, rect, text, glyph, GetCaptionTextColor(owner, active), m_nCaptionButtonSize,
+                               2, vertical);
 }
 
 // ---- WinNative -------------------------------------------------------------------------------
@@ -461,16 +444,8 @@ void CXTPDockingPaneWinNativeTheme::DrawCaptionPart(CDC* pDC, CXTPDockingPaneBas
     // The visual style paints docked captions itself; side panels keep the gradient bar.
     if (owner && owner->GetType() == xtpPaneTypeSidePanel)
         DrawCaptionBackground(pDC, owner, rect, active, vertical);
-    DrawCaptionButtons(pDC, owner ? owner->GetCaptionButtons() : nullptr, rect, GetCaptionTextColor(owner, active),
-                       16, 3, vertical);
-    pDC->SetBkMode(TRANSPARENT);
-    pDC->SetTextColor(GetCaptionTextColor(owner, active));
-    if (vertical)
-        rect.DeflateRect(1, 4, 0, 0);
-    else
-        rect.DeflateRect(4, 1, 0, 0);
-    DrawCaptionIcon(pDC, owner, rect, vertical);
-    DrawCaptionText(pDC, text, rect, vertical);
+    DrawCaptionButtonsAndTitle(pDC, owner, rect, text, GetCaptionTextColor(owner, active),
+                               GetCaptionTextColor(owner, active), 16, 3, vertical);
 }
 
 void CXTPDockingPaneWinNativeTheme::DrawFloatingFrame(CDC* pDC, CXTPDockingPaneBase* miniWnd, CRect rect)

@@ -20,6 +20,11 @@ public:
     void DrawSidePanel(CDC* pDC, CXTPDockingPaneBase* panel, CRect rect, int direction) override;
     void DrawFloatingFrame(CDC* pDC, CXTPDockingPaneBase* miniWnd, CRect rect) override;
 
+    // The usual end of a caption bar: its buttons (glyph colour, size, gap) at the far end, then
+    // the selected pane's icon and the title in textColor; rect is left as the title's place.
+    void DrawCaptionButtonsAndTitle(CDC* pDC, CXTPDockingPaneBase* owner, CRect& rect, const CString& text,
+                                    COLORREF glyph, COLORREF textColor, int buttonSize, int buttonGap,
+                                    BOOL vertical);
     // Draws the selected pane's icon at the start of rect and moves the start past it.
     void DrawCaptionIcon(CDC* pDC, CXTPDockingPaneBase* owner, CRect& rect, BOOL vertical);
     // Draws (or with measure only measures) a caption title; the text's width, 0 for no text.
