@@ -15,7 +15,7 @@
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
 #include "toolkit/themes/XTPResourceTheme.h"
 
-#include "barsample/BarSampleFrame.h"
+#include "RibbonTestFrame.h"
 #include "barsample/BarSampleResource.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
@@ -31,55 +31,6 @@
 
 namespace {
 
-// Command ids of the test ribbon: large buttons have a 32-pixel icon, small ones only a 16-pixel one.
-enum : int {
-    ID_LARGE_FIRST = 6000,
-    ID_SMALL_FIRST = 6100,
-    ID_QUICK_FIRST = 6200,
-};
-
-// The sample frame answering the tab strip's changing notification as the test asks.
-class CRibbonTestFrame : public CBarSampleFrame {
-public:
-    BOOL vetoTabChange = FALSE;
-    int changingNotifications = 0;
-    int changedNotifications = 0;
-
-protected:
-    LRESULT OnControlNotify(WPARAM, LPARAM lParam)
-    {
-        const auto* record = reinterpret_cast<const NMXTPCONTROL*>(lParam);
-        if (!record)
-            return 0;
-        if (record->hdr.code == XTP_RIBBON_TCN_SELCHANGING) {
-            ++changingNotifications;
-            return vetoTabChange;
-        }
-        if (record->hdr.code == XTP_RIBBON_TCN_SELCHANGED_SITE)
-            ++changedNotifications;
-        return 0;
-    }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(CRibbonTestFrame, CBarSampleFrame)
-    ON_MESSAGE(XTPWM_CONTROLNOTIFY, OnControlNotify)
-END_MESSAGE_MAP()
-
-void AddLarge(CXTPRibbonGroup* group, int n, BOOL beginGroup = FALSE)
-{
-    CXTPControl* control = group->Add(xtpControlButton, ID_LARGE_FIRST + n, L"Large");
-    ASSERT_NE(nullptr, control);
-    control->SetBeginGroup(beginGroup);
-}
-
-void AddSmall(CXTPRibbonGroup* group, int n, BOOL beginGroup = FALSE)
-{
-    CXTPControl* control = group->Add(xtpControlButton, ID_SMALL_FIRST + n, L"Small");
-    ASSERT_NE(nullptr, control);
-    control->SetBeginGroup(beginGroup);
-}
-
 bool SendWheel(int delta)
 {
     INPUT input{};
@@ -89,34 +40,13 @@ bool SendWheel(int delta)
     return ::SendInput(1, &input, sizeof(input)) == 1;
 }
 
-class RibbonTest : public ::testing::Test {
+class RibbonTest : public RibbonFrameTest {
 protected:
     void SetUp() override
     {
-        frame = new CRibbonTestFrame;
-        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
-        frame->SetWindowPos(nullptr, 0, 0, 1000, 600, SWP_NOZORDER | SWP_SHOWWINDOW);
-        CXTPCommandBars* commandBars = frame->GetCommandBars();
-        ASSERT_NE(nullptr, commandBars);
-        CXTPPaintManager* theme = CreatePaintTheme(xtpThemeResource);
-        commandBars->SetPaintManager(theme);
-        theme->InternalRelease();
-
-        // Icons: every large id has a 32-pixel icon (and a 16-pixel one), small ids only 16.
-        CXTPImageManager* images = commandBars->ResolveImageManager();
-        HICON icon = ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
-        for (int i = 0; i < 40; i++) {
-            images->SetIcon(icon, static_cast<UINT>(ID_LARGE_FIRST + i), 32, 32);
-            images->SetIcon(icon, static_cast<UINT>(ID_LARGE_FIRST + i), 16, 16);
-            images->SetIcon(icon, static_cast<UINT>(ID_SMALL_FIRST + i), 16, 16);
-        }
-
-        ribbon = new CXTPRibbonBar;
-        ribbon->SetCommandBars(commandBars);
+        MakeFrame(1000, 600);
         Fill(ribbon);
-        ASSERT_TRUE(commandBars->AddToolBar(ribbon, L"Ribbon", xtpBarTop));
-        frame->RecalcLayout();
-        testsupport::PumpPending();
+        Relayout();
     }
 
     // Four tabs, two of them context tabs of one run; the first tab holds the cases of the size
@@ -126,45 +56,35 @@ protected:
     {
         CXTPRibbonTab* home = bar->AddTab(L"&Home", 1);
         CXTPRibbonGroup* single = home->GetGroups()->Add(L"Clipboard", 100);
-        AddLarge(single, 0);
+        AddLargeButton(single, 0);
         CXTPRibbonGroup* wide = home->GetGroups()->Add(L"A caption much wider than what it holds", 101);
-        AddSmall(wide, 0);
-        AddSmall(wide, 1);
+        AddSmallButton(wide, 0);
+        AddSmallButton(wide, 1);
         CXTPRibbonGroup* grouping = home->GetGroups()->Add(L"Font", 102);
         grouping->SetControlsGrouping(TRUE);
         for (int i = 2; i < 8; i++)
-            AddSmall(grouping, i, i == 5);
+            AddSmallButton(grouping, i, i == 5);
         for (int g = 0; g < 3; g++) {
             CXTPRibbonGroup* group = home->GetGroups()->Add(L"Editing", 103 + g);
-            AddSmall(group, 10 + g * 4);
-            AddSmall(group, 11 + g * 4);
+            AddSmallButton(group, 10 + g * 4);
+            AddSmallButton(group, 11 + g * 4);
             for (int i = 0; i < 3; i++)
-                AddLarge(group, 1 + g * 3 + i, i == 0);
+                AddLargeButton(group, 1 + g * 3 + i, i == 0);
         }
         CXTPRibbonTab* insert = bar->AddTab(L"&Insert", 2);
-        AddLarge(insert->GetGroups()->Add(L"Tables", 200), 20);
+        AddLargeButton(insert->GetGroups()->Add(L"Tables", 200), 20);
         CXTPRibbonTab* design = bar->AddTab(L"Design", 3);
         design->SetContextTab(1, L"Table Tools");
-        AddLarge(design->GetGroups()->Add(L"Styles", 300), 21);
+        AddLargeButton(design->GetGroups()->Add(L"Styles", 300), 21);
         CXTPRibbonTab* layout = bar->AddTab(L"Layout", 4);
         layout->SetContextTab(1, L"Table Tools");
-        AddLarge(layout->GetGroups()->Add(L"Rows", 400), 22);
+        AddLargeButton(layout->GetGroups()->Add(L"Rows", 400), 22);
         for (int i = 0; i < 12; i++)
-            bar->GetQuickAccessControls()->Add(xtpControlButton, ID_QUICK_FIRST + i);
-    }
-
-    void TearDown() override
-    {
-        testsupport::ReleaseHeldButtons();
-        if (frame && ::IsWindow(frame->GetSafeHwnd()))
-            frame->DestroyWindow();
-        testsupport::PumpPending();
+            bar->GetQuickAccessControls()->Add(xtpControlButton, ID_RIBBON_QUICK_FIRST + i);
     }
 
     CXTPRibbonGroups* HomeGroups() const { return ribbon->GetTab(0)->GetGroups(); }
 
-    CRibbonTestFrame* frame = nullptr;
-    CXTPRibbonBar* ribbon = nullptr;    // not owned: the command bars hold it
 };
 
 TEST(RibbonThemeSeam, ResourceThemeAnswersRibbonPainterOnceLinked)

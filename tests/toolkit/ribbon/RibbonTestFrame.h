@@ -1,0 +1,60 @@
+#pragma once
+// The ribbon on a real frame, for the ribbon's window tests: the command-bar sample frame with its
+// command bars on theme 5, a ribbon docked at its top, and icons for every test command. The frame
+// records what reaches it (control notifications, commands) and can veto a tab change, so a test
+// asserts on what the site saw.
+
+#include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/ribbon/XTPRibbonBar.h"
+#include "toolkit/ribbon/XTPRibbonGroup.h"
+#include "toolkit/ribbon/XTPRibbonTab.h"
+
+#include "barsample/BarSampleFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+// Command ids of the test ribbon: large buttons have a 32-pixel icon (and a 16-pixel one), small
+// ones and quick-access commands only a 16-pixel one; each range holds 100 ids.
+enum : int {
+    ID_RIBBON_LARGE_FIRST = 6000,
+    ID_RIBBON_SMALL_FIRST = 6100,
+    ID_RIBBON_QUICK_FIRST = 6200,
+};
+
+class CRibbonTestFrame : public CBarSampleFrame {
+public:
+    BOOL vetoTabChange = FALSE;
+    int changingNotifications = 0;
+    int changedNotifications = 0;
+    std::vector<int> notifications;   // the code of each XTPWM_CONTROLNOTIFY, in order
+    std::vector<UINT> commands;       // the id of each WM_COMMAND that reached the frame
+    // Answers a control notification before the frame's own handling; unset, the frame answers 0
+    // (or the veto for a changing tab).
+    std::function<LRESULT(const NMXTPCONTROL&)> onControlNotify;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnControlNotify(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+};
+
+// Adds a large (icon 32) or small (icon 16) button numbered n of its range to a group.
+CXTPControl* AddLargeButton(CXTPRibbonGroup* group, int n, BOOL beginGroup = FALSE);
+CXTPControl* AddSmallButton(CXTPRibbonGroup* group, int n, BOOL beginGroup = FALSE);
+
+// The frame made, shown at the origin with the size given, its command bars on theme 5 with the
+// icons of every test command, and an empty ribbon at its top; TearDown destroys it. Tests fill the
+// ribbon and call Relayout.
+class RibbonFrameTest : public ::testing::Test {
+protected:
+    void MakeFrame(int width = 1000, int height = 600);
+    void Relayout();
+    void TearDown() override;
+
+    CRibbonTestFrame* frame = nullptr;
+    CXTPRibbonBar* ribbon = nullptr;    // not owned: the command bars hold it
+};
