@@ -150,56 +150,59 @@ bool WaitForTreeState(HWND tree, CRemoteBlock& block, HTREEITEM item, int before
     }
 }
 
-// How many times a click lets the control's thread go once round its message loop while it waits
-// for the press or the release to be taken. Each round ends only when the thread is back in its
-// loop, however loaded the machine; a few rounds cover the posted messages queued before ours.
-constexpr int kClickRounds = 8;
+// How a click waits for the control's thread to take its press, its release or its focus. Each
+// round sends the thread a WM_NULL, which it answers only from its message loop, so a thread busy
+// with a message is waited for however long it is busy. But a thread takes sent messages before
+// posted ones, and it answers the next round's WM_NULL inside the same GetMessage call when that
+// one is already waiting: rounds sent back to back can all be answered before the thread ever
+// looks at the posted press, and the wait would give up on a control that was about to take it.
+// So after each answer the click pauses, the pause doubling from round to round, for the thread
+// to go on to its posted messages. A control that never captures costs the sum of the pauses,
+// about a second.
+constexpr int kClickRounds = 10;
+constexpr DWORD kClickFirstPauseMs = 1;
 
-// True when the thread reports window as its capture window; false when it does not or cannot
-// be asked.
-bool HoldsCapture(DWORD thread, HWND window)
+// True once done() holds; false when the rounds run out, the thread hangs or the window is gone.
+template <typename Done>
+bool WaitForClickThread(HWND window, Done done)
 {
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof(info);
-    return GetGUIThreadInfo(thread, &info) && info.hwndCapture == window;
+    DWORD pause = kClickFirstPauseMs;
+    for (int round = 0; round < kClickRounds; ++round) {
+        if (done())
+            return true;
+        DWORD_PTR ignored = 0;
+        if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                                 kRemoteMessageTimeoutMs, &ignored))
+            return false;
+        if (done())
+            return true;
+        Sleep(pause);
+        pause *= 2;
+    }
+    return done();
 }
 
-// Lets the window's thread take its queued messages round by round until it holds the capture
-// (held true) or no longer does (held false). A thread answers a sent message only from its
-// message loop, after it has dispatched the message it was busy with, so every round moves at
-// least one posted message through, whatever the load. False when the rounds run out, the
-// thread hangs or the window is gone.
+// True when the thread reports window as its capture window (held) or as not (!held).
 bool WaitForClickCapture(DWORD thread, HWND window, bool held)
 {
-    for (int round = 0; round < kClickRounds; ++round) {
-        if (HoldsCapture(thread, window) == held)
-            return true;
-        DWORD_PTR ignored = 0;
-        if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
-                                 kRemoteMessageTimeoutMs, &ignored))
-            return false;
-    }
-    return HoldsCapture(thread, window) == held;
-}
-
-// Lets the window's thread take its queued messages round by round until it reports window as its
-// focus. The focus and activation that the replay asks for reach the program's thread as messages
-// of their own, and a dialog that is activated late puts its remembered focus back, which takes the
-// capture from a control in the middle of a click. False when the rounds run out (a control that
-// takes no focus), the thread hangs or the window is gone; the click then goes ahead as it is.
-bool WaitForClickFocus(DWORD thread, HWND window)
-{
-    for (int round = 0; round < kClickRounds; ++round) {
+    return WaitForClickThread(window, [&] {
         GUITHREADINFO info = {};
         info.cbSize = sizeof(info);
-        if (GetGUIThreadInfo(thread, &info) && info.hwndFocus == window)
-            return true;
-        DWORD_PTR ignored = 0;
-        if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
-                                 kRemoteMessageTimeoutMs, &ignored))
-            return false;
-    }
-    return false;
+        return GetGUIThreadInfo(thread, &info) && (info.hwndCapture == window) == held;
+    });
+}
+
+// True when the thread reports window as its focus. The focus and activation that the replay
+// asks for reach the program's thread as messages of their own, and a dialog that is activated
+// late puts its remembered focus back, which takes the capture from a control in the middle of a
+// click. A control that takes no focus is clicked as it is once the rounds run out.
+bool WaitForClickFocus(DWORD thread, HWND window)
+{
+    return WaitForClickThread(window, [&] {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        return GetGUIThreadInfo(thread, &info) && info.hwndFocus == window;
+    });
 }
 
 } // namespace
@@ -305,8 +308,8 @@ bool CScriptActions::ActOnWindow(CMsgAction& action, CString& outcome)
 // posted ones: its answer can come before the press was even read. So the click waits until the
 // control's thread reports the control as its capture (the press was taken) before it posts the
 // release, and until it no longer does (the release was taken) before the step ends. Both waits
-// go by the thread's own progress, never by the clock, so a slow program is waited for; a control
-// that never captures costs a few round trips and is then clicked as before. For the same reason
+// go by the thread's own progress, so a slow program is waited for however slow it is; a control
+// that never captures costs the wait's short pauses and is then clicked as before. For the same reason
 // the press waits until the focus the step gave the control has arrived: the activation of the
 // control's dialog may otherwise come after the press and move the focus back to where it was.
 void CScriptActions::ClickControl(const CMsgAction& action)
