@@ -10,6 +10,7 @@
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPKeyboardTip.h"
 #include "toolkit/commandbars/XTPStatusBar.h"
+#include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/themes/XTPFramePaintManager.h"
 
@@ -218,6 +219,56 @@ TEST_F(RibbonThemeTest, GroupedSplitButtonsTakeTheRunImagesAndAnExtraFrame)
     }
     first->SetRibbonGroup(nullptr);
     second->SetRibbonGroup(nullptr);
+}
+
+// ---- text colours ------------------------------------------------------------------------------
+
+// Controls straight on a ribbon bar take the ribbon's text colours; everything else, and a control
+// whose face is lit, keeps the resource look's.
+TEST_F(RibbonThemeTest, ControlsOnTheRibbonTakeTheRibbonTextColours)
+{
+    Make(TRUE);
+    constexpr COLORREF kRibbonText = RGB(1, 2, 3);
+    constexpr COLORREF kGrayText = RGB(4, 5, 6);
+    m_theme->m_clrRibbonText = kRibbonText;
+    m_theme->m_clrRibbonGrayText = kGrayText;
+    auto* ribbon = new CXTPRibbonBar;
+    std::unique_ptr<CXTPRibbonGroup, ReleaseTarget> group(new CXTPRibbonGroup);
+    struct Row {
+        const char* name;
+        int type;
+        int enabled, selection;
+        BOOL inGroup;
+        COLORREF expected;    // 0xFFFFFFFF: whatever the resource look gives
+    } rows[] = {
+        {"idle button", xtpControlButton, 1, 0, FALSE, kRibbonText},
+        {"disabled button", xtpControlButton, 0, 0, FALSE, kGrayText},
+        {"hot button", xtpControlButton, 1, 1, FALSE, 0xFFFFFFFF},
+        {"hot check box", xtpControlCheckBox, 1, 1, FALSE, kRibbonText},
+        {"disabled radio button", xtpControlRadioButton, 0, 0, FALSE, kGrayText},
+        {"button in a group", xtpControlButton, 1, 0, TRUE, 0xFFFFFFFF},
+        {"disabled button in a group", xtpControlButton, 0, 0, TRUE, 0xFFFFFFFF},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* control = new StateControl;
+        control->SetType(row.type);
+        ribbon->GetControls()->AddPrepared(control, 100);
+        ASSERT_EQ(control->GetParent(), ribbon);
+        control->SetEnabled(row.enabled);
+        control->m_selection = row.selection;
+        if (row.inGroup)
+            control->SetRibbonGroup(group.get());
+        const COLORREF colour = m_theme->GetControlTextColor(control);
+        if (row.expected != 0xFFFFFFFF) {
+            EXPECT_EQ(colour, row.expected);
+        } else {
+            EXPECT_NE(colour, kRibbonText);
+            EXPECT_NE(colour, kGrayText);
+        }
+        control->SetRibbonGroup(nullptr);
+    }
+    ribbon->InternalRelease();
 }
 
 // ---- toolbar buttons, check and radio boxes ------------------------------------------------------------
