@@ -480,7 +480,7 @@ TEST_F(RibbonThemeTest, WithoutImagesTheImagePiecesDrawNothing)
     EXPECT_EQ(canvas.Count(kWhite), 120 * 60);
 }
 
-TEST_F(RibbonThemeTest, MenuCheckMarkFallsBackToTheOfficeLookAndSwitchesToTheButtonFace)
+TEST_F(RibbonThemeTest, MenuCheckMarkAndExpandButtonFallBackToTheOfficeLookAndSwitchesToTheButtonFace)
 {
     for (const BOOL skin : {TRUE, FALSE}) {
         SCOPED_TRACE(skin ? "skinned" : "no skin");
@@ -495,6 +495,22 @@ TEST_F(RibbonThemeTest, MenuCheckMarkFallsBackToTheOfficeLookAndSwitchesToTheBut
             EXPECT_GT(canvas.Count(RGB(0, 0, 0)), 0);
             EXPECT_EQ(canvas.Count(RibbonSkinColor(kSkinMenuCheckMark, 0)), 0);
         }
+
+        // The toolbar's expand button has no image in either case: the Office 2003 button, inside
+        // the control only.
+        ControlPtr expand(new StateControl);
+        expand->SetRect(10, 2, 22, 18);
+        int hidden = 1;
+        DibCanvas expandCanvas(30, 20);
+        CanvasDC expandDC(expandCanvas);
+        m_theme->DrawSpecialControl(expandDC.get(), 0, expand.get(), nullptr, TRUE, &hidden);
+        int inside = 0;
+        int outside = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x)
+                (expand->GetRect().PtInRect(CPoint(x, y)) ? inside : outside) += expandCanvas.At(x, y) != kWhite;
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(outside, 0);
 
         // A hot switch: the single piece of the switch image, else a toolbar-button face, which
         // without its own image is nothing.
