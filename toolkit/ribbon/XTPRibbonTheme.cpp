@@ -542,7 +542,12 @@ CSize CXTPRibbonTheme::DrawControlEdit(CDC* dc, CXTPControl* control, BOOL draw)
     FillEditField(dc, control, field);
 
     auto* edit = dynamic_cast<CXTPControlEdit*>(control);
-    if (edit && edit->IsSpinButtonsVisible()) {
+    // The field's fill covered the base's spin buttons: without the spin image the Office ones
+    // come back, so that a partial skin never leaves the spin column blank.
+    const BOOL spin = edit && edit->IsSpinButtonsVisible();
+    if (spin && !GetImage(L"TOOLBARBUTTONSPINARROWSVERTICAL")) {
+        DrawOfficeSpinButtons(dc, edit, field);
+    } else if (spin) {
         const CRect column(field.right - kRibbonThemeSpinWidth, field.top + 1, field.right - 1, field.bottom - 1);
         const int middle = column.top + column.Height() / 2;
         const CRect halves[2] = {CRect(column.left, column.top, column.right, middle),
@@ -560,9 +565,8 @@ CSize CXTPRibbonTheme::DrawControlEdit(CDC* dc, CXTPControl* control, BOOL draw)
                 frame = 2;
             else if (state)
                 frame = 1;
-            if (!DrawThemeImage(dc, L"TOOLBARBUTTONSPINARROWSVERTICAL", halves[half], frame + 5 * half, 10,
-                                CRect(2, 2, 2, 2), kImageKeyed))
-                return size;
+            DrawThemeImage(dc, L"TOOLBARBUTTONSPINARROWSVERTICAL", halves[half], frame + 5 * half, 10,
+                           CRect(2, 2, 2, 2), kImageKeyed);
             const BOOL small = halves[half].Width() < kRibbonThemeSmallSpin || halves[half].Height() < kRibbonThemeSmallSpin;
             const wchar_t* glyphs = small ? L"CONTROLGALLERYSCROLLARROWGLYPHS" : L"TOOLBARBUTTONSPINARROWGLYPHS";
             if (CXTPResourceImage* glyph = GetImage(glyphs)) {
@@ -573,6 +577,9 @@ CSize CXTPRibbonTheme::DrawControlEdit(CDC* dc, CXTPControl* control, BOOL draw)
             }
         }
     }
+    // The edit icon's button, over the fill too.
+    if (edit && edit->GetBuddyButtonId() > 0)
+        DrawOfficeBuddyButton(dc, edit);
     if (IsControlOnGlass(control))
         MakeRectOpaque(dc, field);
     return size;

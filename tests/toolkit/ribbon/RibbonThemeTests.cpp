@@ -7,6 +7,7 @@
 
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPControlEdit.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPKeyboardTip.h"
 #include "toolkit/commandbars/XTPStatusBar.h"
@@ -526,6 +527,28 @@ TEST_F(RibbonThemeTest, MenuCheckMarkAndExpandButtonFallBackToTheOfficeLookAndSw
         m_theme.reset();
         m_skin.reset();
     }
+}
+
+// The edit field's fill covers the base's spin buttons; without the spin image they must come back
+// rather than leave a blank column.
+TEST_F(RibbonThemeTest, EditSpinButtonsWithoutTheirImageAreTheOfficeOnes)
+{
+    Make(FALSE);
+    std::unique_ptr<CXTPControlEdit, ReleaseTarget> edit(new CXTPControlEdit);
+    edit->SetRect(0, 0, 80, 22);
+    edit->ShowSpinButtons(TRUE);
+    DibCanvas canvas(84, 24);
+    CanvasDC dc(canvas);
+    m_theme->DrawControlEdit(dc.get(), edit.get(), TRUE);
+    const COLORREF arrow = m_theme->GetColor(COLOR_BTNTEXT);
+    int arrowPixels = 0;
+    // (inside the column, clear of the field's frame)
+    for (int y = 3; y < 19; ++y)
+        for (int x = 80 - 16; x < 80 - 3; ++x)
+            arrowPixels += canvas.At(x, y) == arrow;
+    EXPECT_GT(arrowPixels, 4);
+    // The field itself is the window colour, framed.
+    EXPECT_EQ(canvas.At(20, 11), m_theme->GetEditBackgroundColor(edit.get()));
 }
 
 TEST_F(RibbonThemeTest, WithoutAStyleNoTextOrEditColourIsMinusOne)
