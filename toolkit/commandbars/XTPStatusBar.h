@@ -269,6 +269,10 @@ public:
     void EnableCustomization(BOOL enable = TRUE) { m_bCustomizable = enable; }
     BOOL IsCustomizationEnabled() const { return m_bCustomizable; }
     CXTPToolTipContext* GetToolTipContext() const { return m_pToolTipContext; }
+    // The pane index where a two-tone background (theme 6) changes from its light to its dark
+    // part; 0 unless the application sets it.
+    void SetRibbonDividerIndex(int index) { m_nRibbonDividerIndex = index; }
+    int GetRibbonDividerIndex() const { return m_nRibbonDividerIndex; }
 
     // ---- size and layout ----------------------------------------------------------------------
     CSize CalcBarSize();
@@ -325,4 +329,5 @@ protected:
     CXTPCommandBars* m_pCommandBars = nullptr;          // not owned
     CXTPToolTipContext* m_pToolTipContext = nullptr;    // owned: one reference
     BOOL m_bTrackingLeave = FALSE;
+    int m_nRibbonDividerIndex = 0;
 };

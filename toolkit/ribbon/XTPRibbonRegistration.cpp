@@ -1,12 +1,14 @@
-// What makes the ribbon available by linking its library: theme 5's ribbon painter maker, and a
-// reference to every class that must be creatable by name so that the linker keeps their objects
-// (the library's CMake file makes every program that links it need XTPRibbonLinkAnchor).
+// What makes the ribbon available by linking its library: theme 5's ribbon painter maker, theme 6
+// in the theme factory, and a reference to every class that must be creatable by name so that the
+// linker keeps their objects (the library's CMake file makes every program that links it need
+// XTPRibbonLinkAnchor).
 
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
 #include "toolkit/ribbon/XTPRibbonTab.h"
+#include "toolkit/ribbon/XTPRibbonTheme.h"
 #include "toolkit/themes/XTPResourceTheme.h"
 
 namespace {
@@ -34,6 +36,7 @@ struct RibbonMakerInstaller {
         makers.pfnRefreshMetrics = RibbonMakerRefresh;
         makers.pfnRelease = RibbonMakerRelease;
         XTPSetResourceRibbonMakers(&makers);
+        XTPSetRibbonThemeMaker(XTPMakeRibbonTheme);
     }
 };
 const RibbonMakerInstaller g_ribbonMakerInstaller;

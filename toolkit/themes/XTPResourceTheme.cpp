@@ -26,6 +26,7 @@ constexpr int kSliderTickInset = 6;
 
 XTPResourceRibbonMakers g_resourceRibbonMakers;
 XTPResourceGalleryMakers g_resourceGalleryMakers;
+XTPRibbonThemeMaker g_ribbonThemeMaker = nullptr;
 
 CXTPResourceImage* ResourceSkinImage(const wchar_t* name)
 {
@@ -51,6 +52,16 @@ void XTPSetResourceRibbonMakers(const XTPResourceRibbonMakers* makers)
 void XTPSetResourceGalleryMakers(const XTPResourceGalleryMakers* makers)
 {
     g_resourceGalleryMakers = makers && makers->pfnCreate ? *makers : XTPResourceGalleryMakers();
+}
+
+void XTPSetRibbonThemeMaker(XTPRibbonThemeMaker maker)
+{
+    g_ribbonThemeMaker = maker;
+}
+
+CXTPPaintManager* XTPCreateRibbonTheme()
+{
+    return g_ribbonThemeMaker ? g_ribbonThemeMaker() : nullptr;
 }
 
 // ---- the slider ------------------------------------------------------------------------------------

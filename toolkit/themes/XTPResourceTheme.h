@@ -38,6 +38,11 @@ struct XTPResourceGalleryMakers {
 // Null (or a record without pfnCreate) uninstalls. Themes made before keep what they made.
 void XTPSetResourceRibbonMakers(const XTPResourceRibbonMakers* makers);
 void XTPSetResourceGalleryMakers(const XTPResourceGalleryMakers* makers);
+// What the theme factory makes for theme 6: the ribbon library installs its maker; without one
+// XTPCreateRibbonTheme answers null and the factory falls back to the Default theme.
+using XTPRibbonThemeMaker = CXTPPaintManager* (*)();
+void XTPSetRibbonThemeMaker(XTPRibbonThemeMaker maker);
+CXTPPaintManager* XTPCreateRibbonTheme();
 
 // The slider drawn from "SLIDERTRACK", "SLIDERTICK", "SLIDERUP", "SLIDERDOWN" and "SLIDERTHUMB".
 class CXTPSliderResourceTheme : public CXTPSliderPaintManager {

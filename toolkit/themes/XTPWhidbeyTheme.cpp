@@ -51,6 +51,8 @@ CXTPPaintManager* CreateOfficeFamilyTheme(int theme)
         return new CXTPWhidbeyTheme();
     case xtpThemeResource:
         return new CXTPResourceTheme();
+    case xtpThemeRibbon:
+        return XTPCreateRibbonTheme();
     case xtpThemeVisualStudio2008:
         return new CXTPVisualStudio2008Theme();
     case xtpThemeVisualStudio2010:

@@ -56,12 +56,36 @@ enum RibbonSkinImage : int {
     kSkinGroupQuickAccess,
     kSkinMorePopupFrame,
     kSkinGroupPopupBackground,
+    // Theme 6's images.
+    kSkinSplit22,
+    kSkinSplitDropDown22,
+    kSkinSplit50,
+    kSkinSplitDropDown50,
+    kSkinSpecialSplitLeft,
+    kSkinSpecialSplitCenter,
+    kSkinSpecialSplitDropDownRight,
+    kSkinSpecialSplitDropDownCenter,
+    kSkinToolbarButtons22,
+    kSkinToolbarButtons50,
+    kSkinCheckBox,
+    kSkinRadioButton,
+    kSkinStatusLight,
+    kSkinStatusDivider,
+    kSkinStatusDark,
+    kSkinStatusSeparator,
+    kSkinStatusGripper,
+    kSkinStatusSwitches,
+    kSkinMenuCheckMark,
 };
 
-// The colour of frame `frame` of an image.
-inline COLORREF RibbonSkinColor(int image, int frame)
+// The colour of frame `frame` of an image (and of piece `piece` of an image made of pieces side by
+// side). The images after the ribbon painter's take a second rule, which has room for more images
+// and frames.
+inline COLORREF RibbonSkinColor(int image, int frame, int piece = 0)
 {
-    return RGB(5 * image, 30 + 25 * frame, 90);
+    if (image <= kSkinGroupPopupBackground)
+        return RGB(5 * image, 30 + 25 * frame, 90);
+    return RGB(5 * (image - kSkinGroupPopupBackground), 10 + 20 * frame, 160 + 20 * piece);
 }
 
 // The style's colours (style.txt).
