@@ -315,11 +315,7 @@ void CXTPRibbonBar::OnTabChanged(CXTPRibbonTab* tab)
     m_pControlTab->NotifySiteWithRecord(XTP_RIBBON_TCN_SELCHANGED_SITE, &record);
 }
 
-CXTPPopupToolBar* CXTPRibbonBar::CreateTabPopupToolBar(CXTPRibbonTab* /*tab*/)
-{
-    // The popup of a minimised ribbon's tab comes with the ribbon's popups.
-    return nullptr;
-}
+// (CreateTabPopupToolBar is with the popup it makes: XTPRibbonPopups.cpp)
 
 CXTPPopupBar* CXTPRibbonBar::CreateContextMenu(CXTPControl* /*control*/)
 {
