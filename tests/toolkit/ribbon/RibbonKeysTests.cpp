@@ -15,16 +15,19 @@
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
+#include "toolkit/ribbon/XTPRibbonPaintManager.h"
 #include "toolkit/ribbon/XTPRibbonPopups.h"
 #include "toolkit/ribbon/XTPRibbonTab.h"
 
 #include "RibbonTestFrame.h"
+#include "barsample/BarSampleResource.h"
 #include "tests/framework/window/AppPump.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -82,6 +85,8 @@ protected:
         MakeFrame(1000, 600);
         commandBars = frame->GetCommandBars();
         commandBars->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
+        // The sample frame handles none of the test commands, nor the tab strip's id.
+        commandBars->GetCommandBarsOptions()->bDisableCommandIfNoHandler = FALSE;
         // The frame's Alt keys reach the bar that stands for its menu.
         ribbon->SetBarID(1);
         ASSERT_TRUE(ribbon->LoadMenu(0));
@@ -101,6 +106,7 @@ protected:
         }
         CXTPRibbonGroup* editing = home->GetGroups()->Add(L"Editing", 102);
         editing->ShowOptionButton(TRUE);
+        editing->GetControlGroupOption()->SetCaption(L"Editing options");
         AddLargeButton(editing, 1)->SetCaption(L"Replace");
         AddLargeButton(ribbon->AddTab(L"&Insert", 2)->GetGroups()->Add(L"Tables", 200), 2)->SetCaption(L"Table");
         AddLargeButton(ribbon->AddTab(L"&View", 3)->GetGroups()->Add(L"Zoom", 300), 3)->SetCaption(L"Zoom");
@@ -368,9 +374,17 @@ TEST_F(RibbonKeysTest, AltDigitRunsTheQuickAccessCommandOfItsNumber)
 
     ASSERT_TRUE(PressKeys({VK_MENU, '2'}));
     ASSERT_TRUE(PressKeys({VK_MENU, '1'}));
-    ASSERT_TRUE(apppump::RunUntil([this] { return !frame->commands.empty(); })) << "Alt+1 ran nothing";
+    auto ran = [this](UINT id) {
+        return std::find(frame->commands.begin(), frame->commands.end(), id) != frame->commands.end();
+    };
+    ASSERT_TRUE(apppump::RunUntil([&] { return ran(ID_RIBBON_QUICK_FIRST); })) << "Alt+1 ran nothing";
     testsupport::PumpPending();
-    EXPECT_EQ(std::vector<UINT>{ID_RIBBON_QUICK_FIRST}, frame->commands) << "Alt+2 ran something";
+    // (the sample frame's own accelerator answers every Alt press with its command)
+    std::vector<UINT> ribbonCommands;
+    for (UINT id : frame->commands)
+        if (id != ID_SAMPLE_ALT)
+            ribbonCommands.push_back(id);
+    EXPECT_EQ(std::vector<UINT>{ID_RIBBON_QUICK_FIRST}, ribbonCommands) << "Alt+2 ran something";
     EXPECT_FALSE(ribbon->IsTrackingMode());
     EXPECT_EQ(0, commandBars->GetKeyboardTipCount());
 }
@@ -380,6 +394,9 @@ TEST_F(RibbonKeysTest, AltDigitRunsTheQuickAccessCommandOfItsNumber)
 TEST_F(RibbonKeysTest, MinimisedTabOpensItsPopupAcrossTheRibbon)
 {
     FillTabs();
+    // With the command bars' default: the tab strip's id has no handler, and the strip stays
+    // enabled all the same.
+    commandBars->GetCommandBarsOptions()->bDisableCommandIfNoHandler = TRUE;
     Show();
     ribbon->SetMinimized(TRUE);
     Relayout();
