@@ -409,7 +409,7 @@ BOOL CXTPRibbonGroupControlPopup::SetPopupOpen(BOOL open)
     if (open && bar && !(m_pCommandBar && m_pCommandBar->IsTrackingMode())) {
         CXTPPopupToolBar* popup =
             m_pRibbonGroup ? new CXTPRibbonGroupPopupToolBar(m_pRibbonGroup) : new CXTPPopupToolBar;
-        if (!m_pRibbonGroup)
+        if (!popup->GetCommandBars())
             popup->SetCommandBars(bar->GetCommandBars());
         SetCommandBar(popup);
         popup->InternalRelease();

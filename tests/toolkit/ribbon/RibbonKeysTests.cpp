@@ -150,6 +150,9 @@ TEST_F(RibbonKeysTest, AltShowsLevelOneTipsAtTheirAnchors)
 {
     FillTabs();
     AddQuickAccess(19);
+    CXTPControl* system = ribbon->AddSystemButton(ID_RIBBON_SMALL_FIRST + 90);
+    ASSERT_NE(nullptr, system);
+    system->SetCaption(L"&File");
     Show();
     CXTPRibbonQuickAccessControls* quick = ribbon->GetQuickAccessControls();
     ASSERT_TRUE(quick->GetAt(18)->IsVisible()) << "the frame is too narrow for 19 quick-access commands";
@@ -193,6 +196,16 @@ TEST_F(RibbonKeysTest, AltShowsLevelOneTipsAtTheirAnchors)
         EXPECT_LE(std::abs(window.CenterPoint().x - rect.CenterPoint().x), 1) << "tab " << row.tab;
         EXPECT_EQ(rect.bottom - 9, window.top) << "tab " << row.tab;
     }
+    // The system button's tip is centred on it.
+    CXTPCommandBarKeyboardTip* systemTip = TipOf(commandBars, system);
+    ASSERT_NE(nullptr, systemTip);
+    EXPECT_EQ(CString(L"F"), systemTip->m_strTip);
+    ASSERT_TRUE(systemTip->GetSafeHwnd());
+    CRect systemRect = system->GetRect();
+    ribbon->ClientToScreen(&systemRect);
+    const CPoint systemTipCentre = ScreenRectOf(systemTip->GetSafeHwnd()).CenterPoint();
+    EXPECT_LE(std::abs(systemTipCentre.x - systemRect.CenterPoint().x), 1);
+    EXPECT_LE(std::abs(systemTipCentre.y - systemRect.CenterPoint().y), 1);
     // The level-1 tips leave the groups alone.
     EXPECT_EQ(nullptr, TipOf(commandBars, large));
 
@@ -299,6 +312,10 @@ TEST_F(RibbonKeysTest, CollapsedGroupControlTipOpensThePopupAndChoosesItThere)
     EXPECT_NE(target, copy);
     EXPECT_EQ(static_cast<CXTPCommandBar*>(popup), copy->GetParent());
     ASSERT_TRUE(PumpUntil([&] { return copy->IsPopupOpen(); })) << "the copy was not chosen in the popup";
+    // Both the ribbon's control and its copy answer the ribbon; a plain menu's item none.
+    EXPECT_EQ(ribbon, GetRibbonBar(target));
+    EXPECT_EQ(ribbon, GetRibbonBar(copy));
+    EXPECT_EQ(nullptr, GetRibbonBar(copy->GetSubBar()->GetControl(0)));
     EXPECT_TRUE(::IsWindowVisible(popup->GetSafeHwnd()));
     // The popup lies below the group's button and shows the whole group.
     CRect buttonRect = button->GetRect();
@@ -429,6 +446,7 @@ TEST_F(RibbonKeysTest, MinimisedTabOpensItsPopupAcrossTheRibbon)
     EXPECT_EQ(static_cast<CXTPCommandBar*>(popup), copy->GetParent());
     EXPECT_TRUE(copy->IsVisible());
     EXPECT_GE(copy->GetRect().left, CXTPRibbonTabPopupToolBar::kMarginLeft);
+    EXPECT_EQ(ribbon, GetRibbonBar(copy));
 
     ASSERT_TRUE(PressKeys({VK_ESCAPE}));
     CXTPCommandBars::EndAllTracking();
