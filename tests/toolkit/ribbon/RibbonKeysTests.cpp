@@ -406,6 +406,32 @@ TEST_F(RibbonKeysTest, AltDigitRunsTheQuickAccessCommandOfItsNumber)
     EXPECT_EQ(0, commandBars->GetKeyboardTipCount());
 }
 
+// While the ribbon tracks, the wheel turns the tabs only when no tips show.
+TEST_F(RibbonKeysTest, WheelWhileTrackingTurnsTabsOnlyWithoutTips)
+{
+    FillTabs();
+    Show();
+    PressAltForTips();
+    // The wheel reaches a tracking bar in the program's pre-translation.
+    CWinApp app(L"Ribbon Keys Tests");
+    ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
+    app.m_pMainWnd = frame;
+    auto wheel = [] {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+        input.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA);
+        return ::SendInput(1, &input, sizeof(input)) == 1;
+    };
+    ASSERT_TRUE(wheel());
+    ASSERT_TRUE(PressKeys({VK_DOWN}));
+    ASSERT_TRUE(apppump::RunUntil([&] { return ribbon->GetSelected() == large; }));
+    EXPECT_EQ(home, ribbon->GetSelectedTab()) << "the wheel turned a tab while the tips showed";
+    ASSERT_TRUE(wheel());
+    ASSERT_TRUE(apppump::RunUntil([&] { return ribbon->GetSelectedTab() == ribbon->GetTab(1); }))
+        << "the wheel did not turn to the next tab";
+}
+
 // A minimised ribbon's tab drops a copy of its groups across the ribbon below the tab strip; at
 // the bottom of the screen the popup opens above the tab instead.
 TEST_F(RibbonKeysTest, MinimisedTabOpensItsPopupAcrossTheRibbon)
