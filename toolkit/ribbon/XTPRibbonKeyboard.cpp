@@ -137,10 +137,10 @@ void KeyTipShowContextMenu(CXTPRibbonBar* ribbon, CXTPControl* control, CPoint p
 
 // ---- spatial navigation -------------------------------------------------------------------------------------
 
-enum class NavDirection { Left, Right, Up, Down };
+enum class KeyNavDirection { Left, Right, Up, Down };
 
 // The rectangle a control takes part in navigation with (see NavigateKey).
-CRect NavigationRect(CXTPCommandBar* bar, CXTPControl* control, NavDirection direction, BOOL isHot)
+CRect KeyNavigationRect(CXTPCommandBar* bar, CXTPControl* control, KeyNavDirection direction, BOOL isHot)
 {
     CRect rect = control->GetRect();
     if (auto* option = dynamic_cast<CXTPRibbonGroupOption*>(control)) {
@@ -154,11 +154,11 @@ CRect NavigationRect(CXTPCommandBar* bar, CXTPControl* control, NavDirection dir
     auto* ribbon = dynamic_cast<CXTPRibbonBar*>(bar);
     if (!ribbon)
         return rect;
-    if (isHot && direction == NavDirection::Up && control == static_cast<CXTPControl*>(ribbon->GetControlTab())) {
+    if (isHot && direction == KeyNavDirection::Up && control == static_cast<CXTPControl*>(ribbon->GetControlTab())) {
         if (CXTPRibbonTab* tab = ribbon->GetSelectedTab())
             return tab->GetRect();
     }
-    if ((direction == NavDirection::Up || direction == NavDirection::Down) &&
+    if ((direction == KeyNavDirection::Up || direction == KeyNavDirection::Down) &&
         control == ribbon->GetControlQuickAccess() && !control->GetRibbonGroup() && ribbon->GetSafeHwnd()) {
         CRect client;
         ribbon->GetClientRect(&client);
@@ -168,22 +168,22 @@ CRect NavigationRect(CXTPCommandBar* bar, CXTPControl* control, NavDirection dir
 }
 
 // A top (or left) edge within the other's span, one pixel of slack before it.
-bool NavWithin(int edge, int from, int to)
+bool KeyNavWithin(int edge, int from, int to)
 {
     return edge >= from - 1 && edge < to;
 }
 
-bool NavOverlapVertically(const CRect& a, const CRect& b)
+bool KeyNavOverlapVertically(const CRect& a, const CRect& b)
 {
-    return NavWithin(a.top, b.top, b.bottom) || NavWithin(b.top, a.top, a.bottom);
+    return KeyNavWithin(a.top, b.top, b.bottom) || KeyNavWithin(b.top, a.top, a.bottom);
 }
 
-bool NavOverlapHorizontally(const CRect& a, const CRect& b)
+bool KeyNavOverlapHorizontally(const CRect& a, const CRect& b)
 {
-    return NavWithin(a.left, b.left, b.right) || NavWithin(b.left, a.left, a.right);
+    return KeyNavWithin(a.left, b.left, b.right) || KeyNavWithin(b.left, a.left, a.right);
 }
 
-struct NavCandidate {
+struct KeyNavCandidate {
     int index = -1;
     int edge = 0;        // the edge compared (left, right, top or bottom)
     int distance = 0;    // between centres across the direction, the tie-break
@@ -191,7 +191,7 @@ struct NavCandidate {
 
 // Keeps the better of two candidates: the edge wins (smaller or larger as asked), then the
 // distance between centres.
-void NavKeepBetter(NavCandidate& best, const NavCandidate& offer, bool smallerEdge)
+void KeyNavKeepBetter(KeyNavCandidate& best, const KeyNavCandidate& offer, bool smallerEdge)
 {
     if (best.index == -1 || (smallerEdge ? offer.edge < best.edge : offer.edge > best.edge) ||
         (offer.edge == best.edge && offer.distance < best.distance))
@@ -335,62 +335,62 @@ BOOL CXTPRibbonScrollableBar::NavigateKey(int keyClass)
             hot->ActivateByKeyboardTip();
         return TRUE;
     }
-    NavDirection direction;
+    KeyNavDirection direction;
     switch (keyClass) {
     case kKeyClassLeft:
-        direction = NavDirection::Left;
+        direction = KeyNavDirection::Left;
         break;
     case kKeyClassRight:
-        direction = NavDirection::Right;
+        direction = KeyNavDirection::Right;
         break;
     case kKeyClassUp:
-        direction = NavDirection::Up;
+        direction = KeyNavDirection::Up;
         break;
     case kKeyClassDown:
-        direction = NavDirection::Down;
+        direction = KeyNavDirection::Down;
         break;
     default:
         return FALSE;
     }
-    const bool horizontal = direction == NavDirection::Left || direction == NavDirection::Right;
-    const CRect from = NavigationRect(bar, hot, direction, TRUE);
+    const bool horizontal = direction == KeyNavDirection::Left || direction == KeyNavDirection::Right;
+    const CRect from = KeyNavigationRect(bar, hot, direction, TRUE);
     const CPoint fromCentre = from.CenterPoint();
-    NavCandidate best;
-    NavCandidate wrap;
+    KeyNavCandidate best;
+    KeyNavCandidate wrap;
     CXTPControls* controls = bar->GetControls();
     for (int i = 0; i < controls->GetCount(); i++) {
         CXTPControl* control = controls->GetAt(i);
         if (control == hot || !control->IsVisible() || (control->GetFlags() & xtpFlagSkipFocus))
             continue;
-        const CRect rect = NavigationRect(bar, control, direction, FALSE);
+        const CRect rect = KeyNavigationRect(bar, control, direction, FALSE);
         const CPoint centre = rect.CenterPoint();
-        if (horizontal ? !NavOverlapVertically(rect, from) : !NavOverlapHorizontally(rect, from))
+        if (horizontal ? !KeyNavOverlapVertically(rect, from) : !KeyNavOverlapHorizontally(rect, from))
             continue;
-        NavCandidate offer;
+        KeyNavCandidate offer;
         offer.index = i;
         offer.distance = horizontal ? std::abs(centre.y - fromCentre.y) : std::abs(centre.x - fromCentre.x);
         switch (direction) {
-        case NavDirection::Right:
+        case KeyNavDirection::Right:
             offer.edge = rect.left;
-            NavKeepBetter(wrap, offer, true);
+            KeyNavKeepBetter(wrap, offer, true);
             if (rect.left >= from.right)
-                NavKeepBetter(best, offer, true);
+                KeyNavKeepBetter(best, offer, true);
             break;
-        case NavDirection::Left:
+        case KeyNavDirection::Left:
             offer.edge = rect.right;
-            NavKeepBetter(wrap, offer, false);
+            KeyNavKeepBetter(wrap, offer, false);
             if (rect.right <= from.left)
-                NavKeepBetter(best, offer, false);
+                KeyNavKeepBetter(best, offer, false);
             break;
-        case NavDirection::Down:
+        case KeyNavDirection::Down:
             offer.edge = rect.top;
             if (rect.top >= from.bottom)
-                NavKeepBetter(best, offer, true);
+                KeyNavKeepBetter(best, offer, true);
             break;
-        case NavDirection::Up:
+        case KeyNavDirection::Up:
             offer.edge = rect.bottom;
             if (rect.bottom <= from.top)
-                NavKeepBetter(best, offer, false);
+                KeyNavKeepBetter(best, offer, false);
             break;
         }
     }
@@ -398,7 +398,7 @@ BOOL CXTPRibbonScrollableBar::NavigateKey(int keyClass)
     const int found = best.index != -1 ? best.index : (horizontal ? wrap.index : -1);
     if (found == -1)
         return FALSE;
-    const bool forward = direction == NavDirection::Right || direction == NavDirection::Down;
+    const bool forward = direction == KeyNavDirection::Right || direction == KeyNavDirection::Down;
     bar->SelectControl(found, forward ? xtpSelectedByKeyboardForward : xtpSelectedByKeyboardBackward);
     return TRUE;
 }
