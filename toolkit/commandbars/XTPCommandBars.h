@@ -324,6 +324,8 @@ public:
     // ---- keyboard tips ----
     CXTPCommandBar* GetKeyboardTipsBar() const { return m_pKeyboardTipsBar; }
     int GetKeyboardTipsLevel() const { return m_nKeyboardTipsLevel; }
+    // The level the next tips open at (a bar that starts keyboard tracking shows level 1).
+    void SetKeyboardTipsLevel(int level) { m_nKeyboardTipsLevel = level; }
     // Destroys every tip window and forgets the tips, the tip bar and the level.
     void CloseKeyboardTips();
     // Shows the tips of the bar at the level (when the options' keyboard-tips switch is on).

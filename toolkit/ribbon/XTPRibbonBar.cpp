@@ -315,11 +315,7 @@ void CXTPRibbonBar::OnTabChanged(CXTPRibbonTab* tab)
     m_pControlTab->NotifySiteWithRecord(XTP_RIBBON_TCN_SELCHANGED_SITE, &record);
 }
 
-CXTPPopupToolBar* CXTPRibbonBar::CreateTabPopupToolBar(CXTPRibbonTab* /*tab*/)
-{
-    // The popup of a minimised ribbon's tab comes with the ribbon's popups.
-    return nullptr;
-}
+// (CreateTabPopupToolBar is with the popup it makes: XTPRibbonPopups.cpp)
 
 CXTPPopupBar* CXTPRibbonBar::CreateContextMenu(CXTPControl* /*control*/)
 {
@@ -407,6 +403,10 @@ BOOL CXTPRibbonBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
 
 int CXTPRibbonBar::GetControlEnabledOverride(const CXTPControl* control) const
 {
+    // The tab strip is no command: a site without a handler for its id must not disable it by
+    // the idle update (a minimised ribbon's tabs could no longer open their popups).
+    if (control == static_cast<const CXTPControl*>(m_pControlTab) && !IsBackstageViewVisible())
+        return TRUE;
     if (!IsBackstageViewVisible())
         return -1;
     if (control == m_pControlSystemButton || dynamic_cast<const CXTPRibbonBarControlCaptionButton*>(control))

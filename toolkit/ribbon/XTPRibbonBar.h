@@ -91,6 +91,19 @@ public:
     // After the bar list was loaded or reset.
     virtual void OnLoaded();
 
+    // ---- keyboard access (XTPRibbonKeyboard.cpp) ----
+    // Level 1: quick-access commands, tabs and the system button; level 2: the selected tab's
+    // group controls.
+    void CollectKeyboardTips() override;
+    void ActivateKeyboardTip(void* tip) override;
+    BOOL HandleNavigationKey(int keyClass) override;
+    // The frame's Alt processing: Alt alone, Alt+digit (a quick-access command), Alt+a tab's
+    // mnemonic. TRUE when the ribbon took the key.
+    virtual BOOL OnSystemKey(UINT key);
+    BOOL TakesKey(UINT key) const override;
+    // While tracking: the keyboard context menu, the wheel over the tabs and F10.
+    int OnHookMessage(HWND hWnd, UINT message, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
+
     // ---- tabs and groups ----
     CXTPRibbonTab* AddTab(const wchar_t* caption, int id = 0);
     CXTPRibbonTab* InsertTab(int index, const wchar_t* caption, int id = 0);

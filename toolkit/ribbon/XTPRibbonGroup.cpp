@@ -95,14 +95,7 @@ BOOL CXTPRibbonGroupControlPopup::IsVisible(DWORD mask) const
     return CXTPControlPopup::IsVisible(mask);
 }
 
-BOOL CXTPRibbonGroupControlPopup::SetPopupOpen(BOOL open)
-{
-    // The group popup toolbar comes with the popups of collapsed groups; until then the button
-    // only shows its state.
-    const BOOL result = CXTPControlPopup::SetPopupOpen(open);
-    InvalidateOnBar();
-    return result;
-}
+// (SetPopupOpen, OnClick and ActivateByKeyboardTip are with the popup they open: XTPRibbonPopups.cpp)
 
 void CXTPRibbonGroupControlPopup::CopyFrom(CXTPControl* other, BOOL recursive)
 {

@@ -47,6 +47,10 @@ public:
     BOOL IsVisible(DWORD mask = 0) const override;
     BOOL SetPopupOpen(BOOL open) override;
     void CopyFrom(CXTPControl* other, BOOL recursive = FALSE) override;
+    // The popup is made when it opens (XTPRibbonPopups.cpp), so a click or a tip opens it
+    // although the button holds none yet.
+    void OnClick(BOOL keyboard = FALSE, CPoint point = CPoint(0, 0)) override;
+    void ActivateByKeyboardTip() override;
     CXTPRibbonGroup* GetRibbonGroup() const { return m_pRibbonGroup; }
     void SetRibbonGroup(CXTPRibbonGroup* group) { m_pRibbonGroup = group; }
 

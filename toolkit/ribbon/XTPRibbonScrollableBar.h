@@ -7,10 +7,12 @@
 #include "toolkit/commandbars/XTPControlButton.h"
 
 class CXTPCommandBar;
+class CXTPCommandBarKeyboardTip;
 class CXTPControl;
 class CXTPRibbonBar;
 class CXTPRibbonGroup;
 class CXTPRibbonGroups;
+class CXTPRibbonTab;
 
 // The timer of a held scroll button.
 constexpr UINT_PTR XTP_TID_RIBBON_GROUPS_SCROLL = 17821;
@@ -58,6 +60,19 @@ public:
     void TrackHotGroup(CPoint point);
     // The press loop of a scroll button (capture, timer 17821, private message loop).
     void TrackScrollButton(CControlGroupsScroll* button);
+
+    // ---- keyboard access (XTPRibbonKeyboard.cpp) ----
+    // The tips of the controls of a tab's groups, group by group. standIn takes the place of
+    // replaced (a group popup shows a copy of one group of the tab).
+    void AddGroupsKeyboardTips(CXTPRibbonTab* tab, CXTPRibbonGroup* replaced = nullptr,
+                               CXTPRibbonGroup* standIn = nullptr);
+    void AddGroupKeyboardTips(CXTPRibbonGroup* group, BOOL groupShown);
+    void AddControlKeyboardTip(CXTPControl* control, const wchar_t* prefix, BOOL groupShown);
+    // A control's tip: a control of a collapsed group opens the group's popup and is activated
+    // there. FALSE when the tip's target is no control.
+    BOOL ActivateControlKeyboardTip(CXTPCommandBarKeyboardTip* tip);
+    // Spatial keyboard navigation among the owner's controls from the hot one; TRUE when taken.
+    BOOL NavigateKey(int keyClass);
 
     int GetScrollOffset() const;
     void SetScrollOffset(int offset);

@@ -1,0 +1,543 @@
+// The ribbon worked from the keyboard and its popups, on the sample frame by real input: Alt
+// shows the first tips at their anchors, a tab's key opens the tips of its groups, a control of a
+// collapsed group opens the group's popup and is chosen there, the arrows move between controls
+// by their places, Alt with a digit runs a quick-access command and F10 ends it all; a minimised
+// ribbon's tab drops its groups across the ribbon (above the tab when the screen ends), and a held
+// scroll button repeats.
+
+#include "framework/window/WinApp.h"
+#include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPCommandBarsOptions.h"
+#include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPKeyboardTip.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/foundation/XTPMonitorApi.h"
+#include "toolkit/ribbon/XTPRibbonBar.h"
+#include "toolkit/ribbon/XTPRibbonControls.h"
+#include "toolkit/ribbon/XTPRibbonGroup.h"
+#include "toolkit/ribbon/XTPRibbonPaintManager.h"
+#include "toolkit/ribbon/XTPRibbonPopups.h"
+#include "toolkit/ribbon/XTPRibbonTab.h"
+
+#include "RibbonTestFrame.h"
+#include "barsample/BarSampleResource.h"
+#include "tests/framework/window/AppPump.h"
+#include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::PressKeys;
+using testsupport::PumpUntil;
+
+// The tip of a target among the command bars' tips, or null.
+CXTPCommandBarKeyboardTip* TipOf(CXTPCommandBars* commandBars, CCmdTarget* target)
+{
+    for (int i = 0; i < commandBars->GetKeyboardTipCount(); i++)
+        if (commandBars->GetKeyboardTip(i)->m_pTarget == target)
+            return commandBars->GetKeyboardTip(i);
+    return nullptr;
+}
+
+CRect ScreenRectOf(HWND window)
+{
+    CRect rect;
+    ::GetWindowRect(window, &rect);
+    return rect;
+}
+
+// Types a tip's key text (letters and digits are their own virtual keys).
+bool TypeTipKeys(const CString& keys)
+{
+    for (int i = 0; i < keys.GetLength(); i++)
+        if (!PressKeys({static_cast<WORD>(keys[i])}))
+            return false;
+    return true;
+}
+
+// The offsets of a held scroll button and when they changed, sampled by a thread timer that the
+// button's press loop dispatches.
+std::vector<std::pair<ULONGLONG, int>> g_scrollSamples;
+std::atomic<int> g_scrollChanges{0};
+CXTPRibbonBar* g_scrollSampled = nullptr;
+
+void CALLBACK SampleScrollOffset(HWND, UINT, UINT_PTR, DWORD)
+{
+    const int offset = g_scrollSampled->GetScrollOffset();
+    if (g_scrollSamples.empty() || g_scrollSamples.back().second != offset) {
+        g_scrollSamples.emplace_back(::GetTickCount64(), offset);
+        g_scrollChanges = static_cast<int>(g_scrollSamples.size());
+    }
+}
+
+class RibbonKeysTest : public RibbonFrameTest {
+protected:
+    void SetUp() override
+    {
+        MakeFrame(1000, 600);
+        commandBars = frame->GetCommandBars();
+        commandBars->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
+        // The sample frame handles none of the test commands, nor the tab strip's id.
+        commandBars->GetCommandBarsOptions()->bDisableCommandIfNoHandler = FALSE;
+        // The frame's Alt keys reach the bar that stands for its menu.
+        ribbon->SetBarID(1);
+        ASSERT_TRUE(ribbon->LoadMenu(0));
+    }
+
+    // Home: a large button, then a group of six small buttons in two columns of three, then a
+    // group with an option button; Insert and View hold one large button each.
+    void FillTabs()
+    {
+        home = ribbon->AddTab(L"&Home", 1);
+        large = AddLargeButton(home->GetGroups()->Add(L"Clipboard", 100), 0);
+        large->SetCaption(L"Paste");
+        CXTPRibbonGroup* font = home->GetGroups()->Add(L"Font", 101);
+        for (int i = 0; i < 6; i++) {
+            small[i] = AddSmallButton(font, i);
+            small[i]->SetStyle(xtpButtonIcon);
+        }
+        CXTPRibbonGroup* editing = home->GetGroups()->Add(L"Editing", 102);
+        editing->ShowOptionButton(TRUE);
+        editing->GetControlGroupOption()->SetCaption(L"Editing options");
+        AddLargeButton(editing, 1)->SetCaption(L"Replace");
+        AddLargeButton(ribbon->AddTab(L"&Insert", 2)->GetGroups()->Add(L"Tables", 200), 2)->SetCaption(L"Table");
+        AddLargeButton(ribbon->AddTab(L"&View", 3)->GetGroups()->Add(L"Zoom", 300), 3)->SetCaption(L"Zoom");
+    }
+
+    void AddQuickAccess(int count)
+    {
+        for (int i = 0; i < count; i++)
+            ribbon->GetQuickAccessControls()->Add(xtpControlButton, ID_RIBBON_QUICK_FIRST + i);
+    }
+
+    void Show()
+    {
+        Relayout();
+        ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+        testsupport::PumpPending();
+    }
+
+    bool TipsShownAt(int level, CXTPCommandBar* bar)
+    {
+        return commandBars->GetKeyboardTipsLevel() == level && commandBars->GetKeyboardTipsBar() == bar &&
+               commandBars->GetKeyboardTipCount() > 0 && commandBars->GetKeyboardTip(0)->GetSafeHwnd();
+    }
+
+    // Alt alone, until the first tips show.
+    void PressAltForTips()
+    {
+        ASSERT_TRUE(PressKeys({VK_MENU}));
+        ASSERT_TRUE(PumpUntil([this] { return TipsShownAt(1, ribbon); })) << "Alt shows no tips";
+    }
+
+    CXTPCommandBars* commandBars = nullptr;
+    CXTPRibbonTab* home = nullptr;
+    CXTPControl* large = nullptr;
+    CXTPControl* small[6] = {};
+};
+
+// Alt: the numbered quick-access tips ("1".."9", "01".."09", none for the 19th) and the tabs'
+// tips sit at their anchors; the tab strip is hot and focused while the ribbon tracks.
+TEST_F(RibbonKeysTest, AltShowsLevelOneTipsAtTheirAnchors)
+{
+    FillTabs();
+    AddQuickAccess(19);
+    CXTPControl* system = ribbon->AddSystemButton(ID_RIBBON_SMALL_FIRST + 90);
+    ASSERT_NE(nullptr, system);
+    system->SetCaption(L"&File");
+    Show();
+    CXTPRibbonQuickAccessControls* quick = ribbon->GetQuickAccessControls();
+    ASSERT_TRUE(quick->GetAt(18)->IsVisible()) << "the frame is too narrow for 19 quick-access commands";
+
+    PressAltForTips();
+    EXPECT_TRUE(ribbon->IsTrackingMode());
+    EXPECT_EQ(static_cast<CXTPControl*>(ribbon->GetControlTab()), ribbon->GetSelected());
+    EXPECT_TRUE(ribbon->GetControlTab()->IsFocused());
+
+    const struct {
+        int command;
+        const wchar_t* keys;
+    } numbered[] = {{0, L"1"}, {8, L"9"}, {9, L"01"}, {17, L"09"}};
+    for (const auto& row : numbered) {
+        CXTPControl* command = quick->GetAt(row.command);
+        CXTPCommandBarKeyboardTip* tip = TipOf(commandBars, command);
+        ASSERT_NE(nullptr, tip) << "command " << row.command;
+        EXPECT_EQ(CString(row.keys), tip->m_strTip) << "command " << row.command;
+        ASSERT_TRUE(tip->GetSafeHwnd());
+        // Centred on the command, its top 11 pixels above the command's bottom.
+        CRect rect = command->GetRect();
+        ribbon->ClientToScreen(&rect);
+        const CRect window = ScreenRectOf(tip->GetSafeHwnd());
+        EXPECT_LE(std::abs(window.CenterPoint().x - rect.CenterPoint().x), 1) << "command " << row.command;
+        EXPECT_EQ(rect.bottom - 11, window.top) << "command " << row.command;
+    }
+    EXPECT_EQ(nullptr, TipOf(commandBars, quick->GetAt(18))) << "the 19th command has no tip";
+
+    const struct {
+        int tab;
+        const wchar_t* keys;
+    } tabs[] = {{0, L"H"}, {1, L"I"}, {2, L"V"}};
+    for (const auto& row : tabs) {
+        CXTPRibbonTab* tab = ribbon->GetTab(row.tab);
+        CXTPCommandBarKeyboardTip* tip = TipOf(commandBars, tab);
+        ASSERT_NE(nullptr, tip) << "tab " << row.tab;
+        EXPECT_EQ(CString(row.keys), tip->m_strTip);
+        CRect rect = tab->GetRect();
+        ribbon->ClientToScreen(&rect);
+        const CRect window = ScreenRectOf(tip->GetSafeHwnd());
+        EXPECT_LE(std::abs(window.CenterPoint().x - rect.CenterPoint().x), 1) << "tab " << row.tab;
+        EXPECT_EQ(rect.bottom - 9, window.top) << "tab " << row.tab;
+    }
+    // The system button's tip is centred on it.
+    CXTPCommandBarKeyboardTip* systemTip = TipOf(commandBars, system);
+    ASSERT_NE(nullptr, systemTip);
+    EXPECT_EQ(CString(L"F"), systemTip->m_strTip);
+    ASSERT_TRUE(systemTip->GetSafeHwnd());
+    CRect systemRect = system->GetRect();
+    ribbon->ClientToScreen(&systemRect);
+    const CPoint systemTipCentre = ScreenRectOf(systemTip->GetSafeHwnd()).CenterPoint();
+    EXPECT_LE(std::abs(systemTipCentre.x - systemRect.CenterPoint().x), 1);
+    EXPECT_LE(std::abs(systemTipCentre.y - systemRect.CenterPoint().y), 1);
+    // The level-1 tips leave the groups alone.
+    EXPECT_EQ(nullptr, TipOf(commandBars, large));
+
+    ASSERT_TRUE(PressKeys({VK_F10}));
+    ASSERT_TRUE(PumpUntil([this] { return !ribbon->IsTrackingMode(); })) << "F10 ends the tracking";
+    EXPECT_EQ(0, commandBars->GetKeyboardTipCount());
+    EXPECT_EQ(-1, ribbon->GetHotIndex());
+}
+
+// A tab's key selects the tab and shows the tips of its groups: a large button's tip centred on
+// the line above its group's caption, a small one's left-aligned on its row, the option button's
+// with the prefix "Z" below the groups.
+TEST_F(RibbonKeysTest, TabKeyOpensTheTipsOfItsGroups)
+{
+    FillTabs();
+    Show();
+    ribbon->SetSelectedTab(ribbon->GetTab(1));
+    Relayout();
+    PressAltForTips();
+    ASSERT_TRUE(PressKeys({'H'}));
+    ASSERT_TRUE(PumpUntil([this] { return TipsShownAt(2, ribbon); })) << "no level-2 tips";
+    EXPECT_EQ(home, ribbon->GetSelectedTab());
+    EXPECT_TRUE(ribbon->IsTrackingMode());
+
+    CXTPRibbonGroup* clipboard = home->GetGroups()->GetAt(0);
+    const int captionTop = clipboard->GetRect().bottom - ribbon->GetOwnerPaintManager()->GetGroupCaptionHeight();
+    CXTPCommandBarKeyboardTip* largeTip = TipOf(commandBars, large);
+    ASSERT_NE(nullptr, largeTip);
+    EXPECT_TRUE(largeTip->m_bVisible);
+    EXPECT_EQ(5u, largeTip->m_nAlign);
+    EXPECT_EQ(CPoint(large->GetRect().CenterPoint().x, captionTop), largeTip->m_pt);
+
+    // Small buttons: x = left + 11, y by the row band of the group.
+    CXTPRibbonGroup* font = small[0]->GetRibbonGroup();
+    const int fontCaptionTop = font->GetRect().bottom - ribbon->GetOwnerPaintManager()->GetGroupCaptionHeight();
+    for (int i = 0; i < 3; i++) {
+        CXTPCommandBarKeyboardTip* tip = TipOf(commandBars, small[i]);
+        ASSERT_NE(nullptr, tip) << "small " << i;
+        EXPECT_EQ(4u, tip->m_nAlign);
+        EXPECT_EQ(small[i]->GetRect().left + 11, tip->m_pt.x) << "small " << i;
+        const int rowY[] = {font->GetRect().top + 2, (font->GetRect().top + fontCaptionTop + 2) / 2 - 1, fontCaptionTop};
+        EXPECT_EQ(rowY[i], tip->m_pt.y) << "small " << i;
+    }
+
+    CXTPRibbonGroup* editing = home->GetGroups()->GetAt(2);
+    CXTPCommandBarKeyboardTip* optionTip = TipOf(commandBars, editing->GetControlGroupOption());
+    ASSERT_NE(nullptr, optionTip);
+    EXPECT_EQ(CString(L"Z"), optionTip->m_strPrefix);
+    EXPECT_EQ(ribbon->GetGroupsRect().bottom - 6, optionTip->m_pt.y);
+    // The level-1 targets are gone.
+    EXPECT_EQ(nullptr, TipOf(commandBars, ribbon->GetTab(1)));
+
+    // Esc goes back one level.
+    ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(PumpUntil([this] { return TipsShownAt(1, ribbon); }));
+}
+
+// The tip of a control in a collapsed group is there but not shown; choosing it opens the group's
+// popup with the tips of the popup and chooses the copy of the control there. The copies live in
+// the popup only.
+TEST_F(RibbonKeysTest, CollapsedGroupControlTipOpensThePopupAndChoosesItThere)
+{
+    FillTabs();
+    CXTPRibbonTab* insert = ribbon->GetTab(1);
+    for (int g = 0; g < 5; g++) {
+        CXTPRibbonGroup* group = insert->GetGroups()->Add(L"Pages", 201 + g);
+        for (int i = 0; i < 3; i++)
+            AddLargeButton(group, 10 + g * 3 + i)->SetCaption(L"Cover");
+    }
+    // The last group's last control opens a menu of its own.
+    CXTPRibbonGroup* last = insert->GetGroups()->GetAt(insert->GetGroups()->GetCount() - 1);
+    CXTPControl* target = last->Add(xtpControlButtonPopup, ID_RIBBON_LARGE_FIRST + 40, L"Menu");
+    auto* menu = new CXTPPopupBar;
+    menu->SetCommandBars(commandBars);
+    menu->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 50, L"Item");
+    static_cast<CXTPControlPopup*>(target)->SetCommandBar(menu);
+    menu->InternalRelease();
+    ribbon->SetSelectedTab(insert);
+    for (int width = 900; width >= 300 && !last->IsReduced(); width -= 20) {
+        frame->SetWindowPos(nullptr, 0, 0, width, 600, SWP_NOZORDER | SWP_NOMOVE);
+        Relayout();
+    }
+    ASSERT_TRUE(last->IsReduced()) << "no width collapsed the last group";
+    Show();
+    const int ribbonControls = ribbon->GetControlCount();
+
+    PressAltForTips();
+    ASSERT_TRUE(PressKeys({'I'}));
+    ASSERT_TRUE(PumpUntil([this] { return TipsShownAt(2, ribbon); }));
+    CXTPCommandBarKeyboardTip* tip = TipOf(commandBars, target);
+    ASSERT_NE(nullptr, tip);
+    EXPECT_FALSE(tip->m_bVisible) << "a collapsed group's control shows no tip";
+    EXPECT_EQ(nullptr, tip->GetSafeHwnd());
+    ASSERT_TRUE(TypeTipKeys(tip->m_strTip));
+
+    CXTPRibbonGroupControlPopup* button = last->GetControlGroupPopup();
+    ASSERT_TRUE(PumpUntil([&] { return button->GetSubBar() && button->GetSubBar()->IsTrackingMode(); }))
+        << "the group's popup did not open";
+    auto* popup = dynamic_cast<CXTPRibbonGroupPopupToolBar*>(button->GetSubBar());
+    ASSERT_NE(nullptr, popup);
+    EXPECT_EQ(last, popup->GetSourceGroup());
+    CXTPControl* copy = popup->GetGroup()->GetAt(last->IndexOf(target));
+    ASSERT_NE(nullptr, copy);
+    EXPECT_NE(target, copy);
+    EXPECT_EQ(static_cast<CXTPCommandBar*>(popup), copy->GetParent());
+    ASSERT_TRUE(PumpUntil([&] { return copy->IsPopupOpen(); })) << "the copy was not chosen in the popup";
+    // Both the ribbon's control and its copy answer the ribbon; a plain menu's item none.
+    EXPECT_EQ(ribbon, GetRibbonBar(target));
+    EXPECT_EQ(ribbon, GetRibbonBar(copy));
+    EXPECT_EQ(nullptr, GetRibbonBar(copy->GetSubBar()->GetControl(0)));
+    EXPECT_TRUE(::IsWindowVisible(popup->GetSafeHwnd()));
+    // The popup lies below the group's button and shows the whole group.
+    CRect buttonRect = button->GetRect();
+    ribbon->ClientToScreen(&buttonRect);
+    EXPECT_GE(ScreenRectOf(popup->GetSafeHwnd()).top, buttonRect.bottom - 1);
+    EXPECT_TRUE(copy->IsVisible());
+
+    CXTPCommandBars::EndAllTracking();
+    ASSERT_TRUE(PumpUntil([&] { return !ribbon->IsTrackingMode(); }));
+    EXPECT_EQ(ribbonControls, ribbon->GetControlCount()) << "the ribbon's controls stay as they were";
+    EXPECT_EQ(static_cast<CXTPCommandBar*>(ribbon), target->GetParent());
+}
+
+// Arrows move the hot control by the controls' places: right to the nearest control in the same
+// band (ties to the nearer centre), wrapping around the row; up and down within the column, up
+// from the groups to the tab strip.
+TEST_F(RibbonKeysTest, ArrowsMoveTheHotControlSpatially)
+{
+    FillTabs();
+    Show();
+    CXTPControl* strip = ribbon->GetControlTab();
+    // Layout preconditions: two columns of three rows, the large button to their left.
+    ASSERT_EQ(small[0]->GetRect().left, small[2]->GetRect().left);
+    ASSERT_LT(small[0]->GetRect().top, small[1]->GetRect().top);
+    ASSERT_EQ(small[0]->GetRect().top, small[3]->GetRect().top);
+    ASSERT_LT(small[0]->GetRect().left, small[3]->GetRect().left);
+
+    PressAltForTips();
+    ASSERT_TRUE(PressKeys({VK_DOWN}));
+    ASSERT_TRUE(PumpUntil([&] { return ribbon->GetSelected() == large; })) << "Down from the tab strip";
+
+    const struct {
+        const char* step;
+        WORD key;
+        CXTPControl* expected;
+    } steps[] = {
+        {"right from the large button: the middle row, nearest centre", VK_RIGHT, small[1]},
+        {"up in the column", VK_UP, small[0]},
+        {"right along the row", VK_RIGHT, small[3]},
+        {"down in the second column", VK_DOWN, small[4]},
+        {"left back to the first column", VK_LEFT, small[1]},
+        {"left to the large button", VK_LEFT, large},
+        {"up from the groups: the tab strip", VK_UP, strip},
+    };
+    for (const auto& row : steps) {
+        ASSERT_TRUE(PressKeys({row.key}));
+        ASSERT_TRUE(PumpUntil([&] { return ribbon->GetSelected() == row.expected; })) << row.step;
+        EXPECT_TRUE(ribbon->IsTrackingMode()) << row.step;
+    }
+    EXPECT_EQ(0, commandBars->GetKeyboardTipCount()) << "an arrow closes the tips";
+
+    // The row wraps: right from the rightmost control of the top row comes back to its leftmost.
+    CXTPControl* replace = home->GetGroups()->GetAt(2)->GetAt(0);
+    ASSERT_TRUE(PressKeys({VK_DOWN}));
+    ASSERT_TRUE(PumpUntil([&] { return ribbon->GetSelected() == large; }));
+    ASSERT_TRUE(PressKeys({VK_LEFT}));
+    ASSERT_TRUE(PumpUntil([&] { return ribbon->GetSelected() == replace; })) << "left wraps to the rightmost";
+    ASSERT_TRUE(PressKeys({VK_RIGHT}));
+    ASSERT_TRUE(PumpUntil([&] { return ribbon->GetSelected() == large; })) << "right wraps to the leftmost";
+}
+
+// Alt with a digit runs the quick-access command of that number; Alt+2 with one command does
+// nothing at all.
+TEST_F(RibbonKeysTest, AltDigitRunsTheQuickAccessCommandOfItsNumber)
+{
+    FillTabs();
+    AddQuickAccess(1);
+    Show();
+    // The Alt combinations reach the command bars in the program's pre-translation.
+    CWinApp app(L"Ribbon Keys Tests");
+    ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
+    app.m_pMainWnd = frame;
+
+    ASSERT_TRUE(PressKeys({VK_MENU, '2'}));
+    ASSERT_TRUE(PressKeys({VK_MENU, '1'}));
+    auto ran = [this](UINT id) {
+        return std::find(frame->commands.begin(), frame->commands.end(), id) != frame->commands.end();
+    };
+    ASSERT_TRUE(apppump::RunUntil([&] { return ran(ID_RIBBON_QUICK_FIRST); })) << "Alt+1 ran nothing";
+    testsupport::PumpPending();
+    // (the sample frame's own accelerator answers every Alt press with its command)
+    std::vector<UINT> ribbonCommands;
+    for (UINT id : frame->commands)
+        if (id != ID_SAMPLE_ALT)
+            ribbonCommands.push_back(id);
+    EXPECT_EQ(std::vector<UINT>{ID_RIBBON_QUICK_FIRST}, ribbonCommands) << "Alt+2 ran something";
+    EXPECT_FALSE(ribbon->IsTrackingMode());
+    EXPECT_EQ(0, commandBars->GetKeyboardTipCount());
+}
+
+// While the ribbon tracks, the wheel turns the tabs only when no tips show.
+TEST_F(RibbonKeysTest, WheelWhileTrackingTurnsTabsOnlyWithoutTips)
+{
+    FillTabs();
+    Show();
+    PressAltForTips();
+    // The wheel reaches a tracking bar in the program's pre-translation.
+    CWinApp app(L"Ribbon Keys Tests");
+    ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
+    app.m_pMainWnd = frame;
+    auto wheel = [] {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+        input.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA);
+        return ::SendInput(1, &input, sizeof(input)) == 1;
+    };
+    ASSERT_TRUE(wheel());
+    ASSERT_TRUE(PressKeys({VK_DOWN}));
+    ASSERT_TRUE(apppump::RunUntil([&] { return ribbon->GetSelected() == large; }));
+    EXPECT_EQ(home, ribbon->GetSelectedTab()) << "the wheel turned a tab while the tips showed";
+    ASSERT_TRUE(wheel());
+    ASSERT_TRUE(apppump::RunUntil([&] { return ribbon->GetSelectedTab() == ribbon->GetTab(1); }))
+        << "the wheel did not turn to the next tab";
+}
+
+// A minimised ribbon's tab drops a copy of its groups across the ribbon below the tab strip; at
+// the bottom of the screen the popup opens above the tab instead.
+TEST_F(RibbonKeysTest, MinimisedTabOpensItsPopupAcrossTheRibbon)
+{
+    FillTabs();
+    // With the command bars' default: the tab strip's id has no handler, and the strip stays
+    // enabled all the same.
+    commandBars->GetCommandBarsOptions()->bDisableCommandIfNoHandler = TRUE;
+    Show();
+    ribbon->SetMinimized(TRUE);
+    Relayout();
+    const int ribbonControls = ribbon->GetControlCount();
+    auto openTab = [&](int index) -> CXTPRibbonTabPopupToolBar* {
+        CRect tab = ribbon->GetTab(index)->GetRect();
+        ribbon->ClientToScreen(&tab);
+        EXPECT_TRUE(testsupport::ClickAt(tab.CenterPoint()));
+        CXTPRibbonControlTab* strip = ribbon->GetControlTab();
+        EXPECT_TRUE(PumpUntil([&] { return strip->GetSubBar() && strip->GetSubBar()->IsTrackingMode(); }));
+        return dynamic_cast<CXTPRibbonTabPopupToolBar*>(strip->GetSubBar());
+    };
+
+    CXTPRibbonTabPopupToolBar* popup = openTab(1);
+    ASSERT_NE(nullptr, popup);
+    EXPECT_EQ(ribbon->GetTab(1), ribbon->GetSelectedTab());
+    CRect window = ScreenRectOf(ribbon->GetSafeHwnd());
+    CRect tab = ribbon->GetTab(1)->GetRect();
+    ribbon->ClientToScreen(&tab);
+    CRect shown = ScreenRectOf(popup->GetSafeHwnd());
+    EXPECT_EQ(window.left, shown.left);
+    EXPECT_EQ(window.Width(), shown.Width());
+    EXPECT_EQ(tab.bottom, shown.top);
+    EXPECT_EQ(ribbon->GetGroupsHeight(), shown.Height());
+    // A copy of the tab: its own groups and controls, laid out inside the popup.
+    ASSERT_EQ(1, popup->GetTab()->GetGroups()->GetCount());
+    CXTPRibbonGroup* copyGroup = popup->GetTab()->GetGroups()->GetAt(0);
+    EXPECT_NE(ribbon->GetTab(1)->GetGroups()->GetAt(0), copyGroup);
+    CXTPControl* copy = copyGroup->GetAt(0);
+    EXPECT_EQ(static_cast<CXTPCommandBar*>(popup), copy->GetParent());
+    EXPECT_TRUE(copy->IsVisible());
+    EXPECT_GE(copy->GetRect().left, CXTPRibbonTabPopupToolBar::kMarginLeft);
+    EXPECT_EQ(ribbon, GetRibbonBar(copy));
+
+    ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+    CXTPCommandBars::EndAllTracking();
+    ASSERT_TRUE(PumpUntil([&] { return !ribbon->IsTrackingMode(); }));
+    EXPECT_EQ(ribbonControls, ribbon->GetControlCount());
+
+    // Near the bottom of the work area.
+    const CRect work(GetMonitorApi().GetWorkAreaOfRect(window));
+    frame->SetWindowPos(nullptr, 0, work.bottom - 120, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+    testsupport::PumpPending();
+    tab = ribbon->GetTab(2)->GetRect();
+    ribbon->ClientToScreen(&tab);
+    ASSERT_GT(tab.bottom + ribbon->GetGroupsHeight(), work.bottom) << "the frame is not low enough";
+    popup = openTab(2);
+    ASSERT_NE(nullptr, popup);
+    shown = ScreenRectOf(popup->GetSafeHwnd());
+    EXPECT_EQ(tab.top, shown.bottom) << "above the tab";
+    EXPECT_EQ(ribbon->GetGroupsHeight(), shown.Height());
+    CXTPCommandBars::EndAllTracking();
+    ASSERT_TRUE(PumpUntil([&] { return !ribbon->IsTrackingMode(); }));
+}
+
+// A held scroll button scrolls 40 pixels at once, again after four fifths of the double-click
+// time, then every tenth of it, until the button is let go.
+TEST_F(RibbonKeysTest, HeldScrollButtonRepeatsWithTheTimings)
+{
+    home = ribbon->AddTab(L"&Home", 1);
+    for (int g = 0; g < 8; g++) {
+        CXTPRibbonGroup* group = home->GetGroups()->Add(L"Wide", 100 + g);
+        group->SetAllowReduce(0);
+        for (int i = 0; i < 3; i++)
+            AddLargeButton(group, g * 3 + i);
+    }
+    frame->SetWindowPos(nullptr, 0, 0, 400, 600, SWP_NOZORDER | SWP_NOMOVE);
+    Show();
+    CXTPControl* right = ribbon->GetScrollButtonRight();
+    ASSERT_TRUE(right->IsVisible()) << "the groups fit: nothing to scroll";
+    ASSERT_EQ(0, ribbon->GetScrollOffset());
+    CRect rect = right->GetRect();
+    ribbon->ClientToScreen(&rect);
+    ASSERT_TRUE(testsupport::MovePointerTo(rect.CenterPoint()));
+
+    auto& samples = g_scrollSamples;
+    samples.clear();
+    samples.emplace_back(::GetTickCount64(), 0);
+    g_scrollChanges = 1;
+    g_scrollSampled = ribbon;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 5, SampleScrollOffset);
+    ASSERT_TRUE(testsupport::HoldLeftButtonWhile(ribbon->GetSafeHwnd(), [] {
+        testsupport::WaitFor([] { return g_scrollChanges.load() >= 5; }, 20000);
+    }));
+    ::KillTimer(nullptr, timer);
+    testsupport::PumpPending();
+
+    ASSERT_GE(samples.size(), 5u) << "the held button did not repeat";
+    const UINT doubleClick = ::GetDoubleClickTime();
+    for (size_t i = 1; i < 5; i++)
+        EXPECT_EQ(static_cast<int>(i) * 40, samples[i].second) << "step " << i;
+    // Wide bounds: the second step waits for most of the first delay, the later ones come quicker.
+    const ULONGLONG firstWait = samples[2].first - samples[1].first;
+    EXPECT_GE(firstWait, doubleClick * 4 / 5 / 2) << "the repeat started at once";
+    EXPECT_LE(firstWait, doubleClick * 4 / 5 * 4);
+    const ULONGLONG repeatWait = (samples[4].first - samples[2].first) / 2;
+    EXPECT_LT(repeatWait, firstWait) << "the repeat is not quicker than the first delay";
+    EXPECT_FALSE(right->GetPressed()) << "the pressed look ends with the release";
+}
+
+}    // namespace
