@@ -57,6 +57,8 @@ CXTPRibbonBackstageCommand::CXTPRibbonBackstageCommand()
 CXTPRibbonBackstageTab::CXTPRibbonBackstageTab()
 {
     m_controlType = xtpControlButton;
+    // A tab switches a page; no command handler decides whether it is enabled.
+    m_dwFlags |= xtpFlagManualUpdate;
 }
 
 void CXTPRibbonBackstageTab::CopyFrom(CXTPControl* other, BOOL recursive)
@@ -161,6 +163,9 @@ BOOL CXTPRibbonBackstageView::CreateViewWindow()
     m_hwndFrame = frame->GetSafeHwnd();
     GetHookManager()->SetHook(m_hwndFrame, this);
     XTPKeyboardManager()->AddHookTarget(this);
+    // The ribbon keeps its height while its groups are hidden: the view lies above its lower part
+    // (a new child starts at the bottom of its siblings' order).
+    ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     RecalcLayout();
 
     for (HWND child = ::GetWindow(m_hwndFrame, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {

@@ -324,6 +324,9 @@ protected:
         recent = view->AddTab(page2, ID_RIBBON_SMALL_FIRST + 3, L"Recent");
         recent->SetControlPaneMinSize(CSize(2000, 50));
         exitCommand = view->AddCommand(ID_RIBBON_SMALL_FIRST + 4, L"Exit");
+        // The test frame has no handlers for these commands: they keep the state they are given.
+        save->SetFlags(save->GetFlags() | xtpFlagManualUpdate);
+        exitCommand->SetFlags(exitCommand->GetFlags() | xtpFlagManualUpdate);
         button->SetCommandBar(view);
         view->InternalRelease();
     }
@@ -470,6 +473,7 @@ TEST_F(RibbonBackstageTest, CommandClickRunsCommandAndDeadPageIsLeftAlone)
     EXPECT_TRUE(view->GetSafeHwnd() && view->IsWindowVisible());
 
     const POINT saveCentre = ScreenCentre(view, save->GetRect());
+    EXPECT_EQ(view->GetSafeHwnd(), ::WindowFromPoint(saveCentre));
     ASSERT_TRUE(testsupport::ClickAt(saveCentre));
     ASSERT_TRUE(testsupport::PumpUntil([this] {
         return std::count(frame->commands.begin(), frame->commands.end(), static_cast<UINT>(save->GetID())) == 1;
