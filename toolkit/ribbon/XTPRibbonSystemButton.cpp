@@ -220,13 +220,11 @@ CSize CXTPRibbonSystemPopupBarPage::ComputeLayout(int length, DWORD layoutFlags)
 void CXTPRibbonSystemPopupBarPage::AdjustExcludeRect(CRect& rect, BOOL beside)
 {
     CXTPPopupBar::AdjustExcludeRect(rect, beside);
-    CXTPRibbonSystemPopupBar* menu = GetSystemPopupBar();
-    if (!menu || !menu->GetSafeHwnd())
-        return;
-    CRect window;
-    menu->GetWindowRect(&window);
-    rect.right += 1;
-    rect.top = window.top + menu->GetBorders().top + 1;
+    // (in the menu's client coordinates: the page lines up with the top of the menu's command area)
+    if (CXTPRibbonSystemPopupBar* menu = GetSystemPopupBar()) {
+        rect.right += 1;
+        rect.top = menu->GetBorders().top + 1;
+    }
 }
 
 BOOL CXTPRibbonSystemPopupBarPage::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)

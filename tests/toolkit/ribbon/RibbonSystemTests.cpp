@@ -148,6 +148,41 @@ TEST_F(RibbonSystemTest, RoundButtonOpensMenuWithBottomButtonsRightToLeft)
     ASSERT_TRUE(testsupport::PumpUntil([menu] { return !menu->GetSafeHwnd(); }));
 }
 
+// A page opened from the menu is at least as tall as the menu's client area between its borders,
+// and starts just below the menu's top border.
+TEST_F(RibbonSystemTest, PageFillsTheMenuHeightBelowItsTopBorder)
+{
+    CXTPRibbonSystemPopupBar* menu = MakeMenu();
+    for (int i = 3; i < 9; ++i)
+        menu->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + i);
+    CXTPControl* opener = menu->GetControls()->Add(xtpControlPopup, ID_RIBBON_SMALL_FIRST + 20);
+    opener->SetCaption(L"Print");
+    opener->SetFlags(opener->GetFlags() | xtpFlagManualUpdate);    // no handler in the test frame
+    auto* page = new CXTPRibbonSystemPopupBarPage;
+    page->SetCommandBars(frame->GetCommandBars());
+    page->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 21);
+    static_cast<CXTPControlPopup*>(opener)->SetCommandBar(page);
+    page->InternalRelease();
+
+    ASSERT_NE(nullptr, OpenMenu());
+    ASSERT_TRUE(testsupport::ClickAt(ScreenCentre(menu, opener->GetRect())));
+    ASSERT_TRUE(testsupport::PumpUntil([page] { return page->GetSafeHwnd() && page->IsWindowVisible(); }));
+    EXPECT_EQ(menu, page->GetSystemPopupBar());
+
+    CRect menuClient;
+    menu->GetClientRect(&menuClient);
+    CRect menuWindow;
+    menu->GetWindowRect(&menuWindow);
+    CRect pageWindow;
+    page->GetWindowRect(&pageWindow);
+    EXPECT_EQ(menuClient.Height() - 18 - 29 - 2, pageWindow.Height());
+    EXPECT_EQ(menuWindow.top + 18 + 1, pageWindow.top);
+
+    ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(testsupport::PumpUntil([menu] { return !menu->GetSafeHwnd(); }));
+}
+
 // Ten recent files: "&1" to "&9", the tenth bare, "&" doubled so that it shows, paths as tooltips;
 // the list ends at the first empty path.
 TEST_F(RibbonSystemTest, RecentFilesNumberedAndCutAtEmptyPath)
