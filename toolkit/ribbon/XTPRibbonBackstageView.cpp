@@ -23,6 +23,9 @@ IMPLEMENT_SERIAL(CXTPRibbonBackstageView, CXTPCommandBar, VERSIONABLE_SCHEMA | 1
 
 namespace {
 
+// Items show their small icon, drawn at this size whatever size the picture was made at.
+constexpr int kBackstageIconSize = 16;
+
 BOOL BackstageIsTab(const CXTPControl* item)
 {
     return dynamic_cast<const CXTPRibbonBackstageTab*>(item) != nullptr;
@@ -286,8 +289,8 @@ void CXTPRibbonBackstageView::RecalcLayout()
         CRect text(0, 0, 0, 0);
         CString caption = item->GetCaption();
         dc.DrawText(caption, &text, DT_SINGLELINE | DT_CALCRECT);
-        CXTPImageManagerIcon* icon = item->GetIcon(16);
-        const int width = icon ? text.Width() + icon->GetWidth() + 40 : text.Width() + 33;
+        CXTPImageManagerIcon* icon = item->GetIcon(kBackstageIconSize);
+        const int width = icon ? text.Width() + kBackstageIconSize + 40 : text.Width() + 33;
         m_nMenuWidth = std::max<int>(m_nMenuWidth, width);
     }
     int y = 7;
@@ -477,11 +480,11 @@ void CXTPRibbonBackstageView::Paint(CDC* dc)
                 BackstageDrawImage(dc, L"BackstageMenuCommand", rect, enabled ? 0 : 2, 3);
             text = CRect(rect.left + 15, rect.top + 2, rect.right - 2, rect.bottom - 2);
         }
-        if (CXTPImageManagerIcon* icon = item->GetIcon(16)) {
-            const int top = (text.top + text.bottom - icon->GetHeight()) / 2;
+        if (CXTPImageManagerIcon* icon = item->GetIcon(kBackstageIconSize)) {
+            const int top = (text.top + text.bottom - kBackstageIconSize) / 2;
             icon->Draw(dc->GetSafeHdc(), text.left, top, enabled ? icon->GetNormalImage() : icon->GetDisabledImage(),
-                       icon->GetWidth(), icon->GetHeight());
-            text.left += icon->GetWidth() + 7;
+                       kBackstageIconSize, kBackstageIconSize);
+            text.left += kBackstageIconSize + 7;
         }
         CXTPFontDC font(dc, tab ? &m_fntTab : &m_fntCommand);
         dc->SetTextColor(color);

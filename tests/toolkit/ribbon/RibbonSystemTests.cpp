@@ -497,6 +497,41 @@ TEST_F(RibbonBackstageTest, CoversClientHidesWindowsKeysAndEscRestores)
     EXPECT_EQ(frameWindow, ::GetParent(page2));
 }
 
+// The menu column is as wide as its widest item: a command's text plus 33 pixels without an icon,
+// plus the icon and 40 with one.
+TEST_F(RibbonBackstageTest, MenuWidthFollowsTheWidestCommand)
+{
+    const wchar_t* caption = L"A command whose caption is far wider than the column";
+    CXTPControl* wide = view->AddCommand(7001, caption);
+    wide->SetFlags(wide->GetFlags() | xtpFlagManualUpdate);
+    LOGFONTW logFont = {};
+    ::SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof(logFont), &logFont, 0);
+    logFont.lfHeight = -11;
+    HFONT font = ::CreateFontIndirectW(&logFont);
+    HDC dc = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    RECT text = {0, 0, 0, 0};
+    ::DrawTextW(dc, caption, -1, &text, DT_SINGLELINE | DT_CALCRECT);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    ::DeleteObject(font);
+    ASSERT_GT(text.right + 33, 132);
+
+    ASSERT_TRUE(OpenView());
+    EXPECT_EQ(text.right + 33, view->GetMenuWidth());
+    EXPECT_EQ(CRect(6, wide->GetRect().top, view->GetMenuWidth() - 6, wide->GetRect().bottom), wide->GetRect());
+    ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return !view->GetSafeHwnd(); }));
+
+    wide->SetIconId(ID_RIBBON_SMALL_FIRST);    // a 16-pixel icon
+    // A click elsewhere first: two clicks on the button in a row would be a double click.
+    ASSERT_TRUE(testsupport::ClickAt(ScreenCentre(CWnd::FromHandle(standIn), CRect(0, 0, 20, 20))));
+    ASSERT_TRUE(OpenView());
+    EXPECT_EQ(text.right + 16 + 40, view->GetMenuWidth());
+    ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return !view->GetSafeHwnd(); }));
+}
+
 // A click on a command closes the view and sends its command; a tab whose page died is activated
 // without touching the dead handle.
 TEST_F(RibbonBackstageTest, CommandClickRunsCommandAndDeadPageIsLeftAlone)
