@@ -13,8 +13,10 @@
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonSystemButton.h"
+#include "toolkit/themes/XTPPaintManager.h"
 
 #include "RibbonTestFrame.h"
+#include "tests/support/DibCanvas.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -220,6 +222,39 @@ TEST_F(RibbonSystemTest, RecentFilesNumberedAndCutAtEmptyPath)
     EXPECT_STREQ(L"&3 R&&D.txt", items[2]->GetCaption());
     EXPECT_STREQ(L"&9 file9.txt", items[8]->GetCaption());
     EXPECT_STREQ(L"file10.txt", items[9]->GetCaption());
+
+    // Drawn: the mnemonic and digit stand in a column as wide as "0" + 7, the name after it; an
+    // entry without a number starts its name at the column's left.
+    {
+        CRect client;
+        menu->GetClientRect(&client);
+        testsupport::DibCanvas canvas(client.Width(), client.Height());
+        CXTPPaintManager* paintManager = menu->ResolvePaintManager();
+        ASSERT_NE(nullptr, paintManager);
+        CFont* font = paintManager->GetCommandBarFont(menu);
+        HGDIOBJ oldFont = ::SelectObject(canvas.DC(), font->GetSafeHandle());
+        SIZE zero = {};
+        ::GetTextExtentPoint32W(canvas.DC(), L"0", 1, &zero);
+        CDC* dc = CDC::FromHandle(canvas.DC());
+        items[0]->Draw(dc);
+        items[9]->Draw(dc);
+        ::SelectObject(canvas.DC(), oldFont);
+        auto inkIn = [&canvas](const CRect& item, int left, int right) {
+            int ink = 0;
+            for (int y = item.top + 2; y < item.bottom - 2; ++y)
+                for (int x = left; x < right; ++x)
+                    ink += canvas.At(x, y) != canvas.At(item.right - 40, item.top + 1) ? 1 : 0;
+            return ink;
+        };
+        const CRect numbered = items[0]->GetRect();
+        const int textLeft = numbered.left + 7;
+        const int column = zero.cx + 7;
+        EXPECT_GT(inkIn(numbered, textLeft, textLeft + zero.cx), 0);                 // "1"
+        EXPECT_EQ(0, inkIn(numbered, textLeft + zero.cx + 1, textLeft + column - 1));  // the gap
+        EXPECT_GT(inkIn(numbered, textLeft + column, textLeft + column + 2 * zero.cx), 0);    // "file1"
+        const CRect bare = items[9]->GetRect();
+        EXPECT_GT(inkIn(bare, textLeft + zero.cx + 1, textLeft + column - 1), 0);     // "file10" runs on
+    }
 
     // A second layout replaces the items instead of adding to them.
     menu->RecalcLayout();
