@@ -196,6 +196,51 @@ write_bmp(os.path.join(here, "bitmaps", "caption-glyphs.bmp"),
 write_bmp(os.path.join(here, "bitmaps", "menubar-icons.bmp"),
           lambda x, y: COLOURS[SYSTEM_ICONS[x // 16][y][x % 16]], 16 * len(SYSTEM_ICONS), 16)
 
+# ribbon-pins.bmp: a 32 x 16 strip of the pins of the application menu's pinnable items, on magenta:
+# 0 pinned (the pin pushed in, seen from above), 1 not pinned (the pin lying on its side).
+RIBBON_PINS = [
+    [   # 0 pinned
+        "................",
+        "................",
+        "................",
+        ".....XXXXXX.....",
+        ".....XssssX.....",
+        ".....XssssX.....",
+        ".....XssssX.....",
+        "....XXXXXXXX....",
+        "....XssssssX....",
+        "....XXXXXXXX....",
+        ".......XX.......",
+        ".......XX.......",
+        ".......XX.......",
+        "................",
+        "................",
+        "................",
+    ],
+    [   # 1 not pinned
+        "................",
+        "................",
+        "................",
+        "................",
+        ".........X......",
+        ".........XXXXXX.",
+        ".........X....X.",
+        ".........X....X.",
+        "..XXXXXXXX....X.",
+        ".........XssssX.",
+        ".........XXXXXX.",
+        ".........X......",
+        "................",
+        "................",
+        "................",
+        "................",
+    ],
+]
+for glyph in RIBBON_PINS:
+    assert len(glyph) == 16 and all(len(row) == 16 for row in glyph)
+write_bmp(os.path.join(here, "bitmaps", "ribbon-pins.bmp"),
+          lambda x, y: COLOURS[RIBBON_PINS[x // 16][y][x % 16]], 16 * len(RIBBON_PINS), 16)
+
 
 # The docking stickers, written as RGB PNG resources. Pure green is transparent; no pixel of a
 # shape is pure black, because the sticker windows take their regions (and their hit tests) from

@@ -2,6 +2,7 @@
 // The placing of its parts is in XTPRibbonBarLayout.cpp.
 
 #include "toolkit/ribbon/XTPRibbonBar.h"
+#include "toolkit/ribbon/XTPRibbonBackstageView.h"
 
 #include "framework/window/Dc.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
@@ -289,7 +290,9 @@ void CXTPRibbonBar::OnQuickAccessAbove()
 
 BOOL CXTPRibbonBar::IsBackstageViewVisible() const
 {
-    return FALSE;
+    auto* view = m_pControlSystemButton ? dynamic_cast<CXTPRibbonBackstageView*>(m_pControlSystemButton->GetSubBar())
+                                        : nullptr;
+    return view && view->IsTrackingMode() && view->GetSafeHwnd();
 }
 
 BOOL CXTPRibbonBar::IsAllowQuickAccessControl(CXTPControl* control) const

@@ -157,13 +157,6 @@ CXTPRibbonControlSystemButton::CXTPRibbonControlSystemButton()
     m_bCloseSubMenuOnClick = TRUE;
 }
 
-CSize CXTPRibbonControlSystemButton::Measure(CDC* dc)
-{
-    if (IsSimpleButton())
-        return CXTPControlPopup::Measure(dc);
-    return GetRect().Size();
-}
-
 void CXTPRibbonControlSystemButton::Draw(CDC* dc)
 {
     CXTPCommandBar* bar = GetParent();

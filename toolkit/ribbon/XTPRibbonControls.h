@@ -78,6 +78,19 @@ public:
     void Draw(CDC* dc) override;
     // Drawn as an ordinary button (the file-button style) rather than the round one.
     BOOL IsSimpleButton() const { return GetStyle() != xtpButtonAutomatic; }
+
+    // (XTPRibbonSystemButton.cpp) The round button's menu overlaps its lower part.
+    void AdjustExcludeRect(CRect& rect, BOOL vertical) override;
+    // Closes a top-level frame, else runs the button.
+    BOOL OnLButtonDblClk(CPoint point) override;
+    void CopyFrom(CXTPControl* other, BOOL recursive = FALSE) override;
+    BOOL IsCloseOnDblClick() const { return m_bCloseOnDblClick; }
+    void SetCloseOnDblClick(BOOL close) { m_bCloseOnDblClick = close; }
+    // The open state alone, for a popup that opens and closes itself (the backstage view).
+    void SetPopupStateRaw(BOOL open) { m_bPopup = open; }
+
+private:
+    BOOL m_bCloseOnDblClick = TRUE;
 };
 
 // A minimise, maximise, restore or close button of a frame the ribbon skins.

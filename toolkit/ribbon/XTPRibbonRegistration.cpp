@@ -3,7 +3,9 @@
 // linker keeps their objects (the library's CMake file makes every program that links it need
 // XTPRibbonLinkAnchor).
 
+#include "toolkit/ribbon/XTPRibbonBackstageView.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
+#include "toolkit/ribbon/XTPRibbonSystemButton.h"
 #include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
@@ -56,4 +58,16 @@ extern "C" const CRuntimeClass* const XTPRibbonLinkAnchor[] = {
     RUNTIME_CLASS(CXTPRibbonGroupOption),
     RUNTIME_CLASS(CXTPRibbonGroupControlPopup),
     RUNTIME_CLASS(CXTPRibbonBarControlQuickAccessPopup),
+    RUNTIME_CLASS(CXTPRibbonSystemPopupBar),
+    RUNTIME_CLASS(CXTPRibbonSystemPopupBarPage),
+    RUNTIME_CLASS(CXTPRibbonControlSystemPopupBarButton),
+    RUNTIME_CLASS(CXTPRibbonControlSystemPopupBarListItem),
+    RUNTIME_CLASS(CXTPRibbonControlSystemPopupBarPinableListItem),
+    RUNTIME_CLASS(CXTPRibbonControlSystemPopupBarListCaption),
+    RUNTIME_CLASS(CXTPRibbonControlSystemRecentFileList),
+    RUNTIME_CLASS(CXTPRibbonControlSystemRecentFileItem),
+    RUNTIME_CLASS(CXTPRibbonControlSystemRecentPinableFileItem),
+    RUNTIME_CLASS(CXTPRibbonBackstageView),
+    RUNTIME_CLASS(CXTPRibbonBackstageCommand),
+    RUNTIME_CLASS(CXTPRibbonBackstageTab),
 };

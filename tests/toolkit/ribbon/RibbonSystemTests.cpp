@@ -1,0 +1,611 @@
+// The ribbon's system button on the test frame, driven by real input: its application menu with the
+// bottom buttons, the recent files it lists (numbers, ampersands, the cut at an empty path), pins,
+// the double click that closes the frame, and the backstage view with the frame's windows it hides
+// and shows again, its keys, commands, tabs and the hooks it leaves on every way out.
+
+#include "framework/window/WinApp.h"
+#include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/commandbars/XTPToolBar.h"
+#include "toolkit/foundation/XTPHookManager.h"
+#include "toolkit/ribbon/XTPRibbonBackstageView.h"
+#include "toolkit/ribbon/XTPRibbonBar.h"
+#include "toolkit/ribbon/XTPRibbonControls.h"
+#include "toolkit/ribbon/XTPRibbonSystemButton.h"
+#include "toolkit/themes/XTPPaintManager.h"
+
+#include "RibbonTestFrame.h"
+#include "tests/support/DibCanvas.h"
+#include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A recent-file list that shows the test's own list instead of the application's.
+class TestRecentFileList : public CXTPRibbonControlSystemRecentFileList {
+public:
+    explicit TestRecentFileList(CRecentFileList* list) : m_list(list) {}
+    CRecentFileList* GetRecentFileList() override { return m_list; }
+
+private:
+    CRecentFileList* m_list;
+};
+
+POINT ScreenCentre(CWnd* window, const CRect& client)
+{
+    CPoint point = client.CenterPoint();
+    window->ClientToScreen(&point);
+    return POINT{point.x, point.y};
+}
+
+BOOL IsHookedBy(HWND window, CXTPHookManagerHookAble* client)
+{
+    CXTPHookManager::CHookSink* sink = GetHookManager()->FindSink(window);
+    return sink && FindPointerInArray(*sink, client) >= 0;
+}
+
+class RibbonSystemTest : public RibbonFrameTest {
+protected:
+    void SetUp() override
+    {
+        MakeFrame(900, 600);
+        CXTPRibbonTab* home = ribbon->AddTab(L"&Home", 1);
+        AddLargeButton(home->GetGroups()->Add(L"Clipboard", 100), 0);
+        button = static_cast<CXTPRibbonControlSystemButton*>(ribbon->AddSystemButton(6050));
+        Relayout();
+        ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    }
+
+    // A system popup with three commands, a page opener, and the given list and bottom buttons.
+    CXTPRibbonSystemPopupBar* MakeMenu()
+    {
+        auto* menu = new CXTPRibbonSystemPopupBar;
+        menu->SetCommandBars(frame->GetCommandBars());
+        for (int i = 0; i < 3; ++i)
+            menu->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + i);
+        button->SetCommandBar(menu);
+        menu->InternalRelease();
+        return menu;
+    }
+
+    CXTPCommandBar* OpenMenu()
+    {
+        auto* popup = button->GetSubBar();
+        if (!testsupport::ClickAt(ButtonCentre()))
+            return nullptr;
+        if (!testsupport::PumpUntil([popup] { return popup->GetSafeHwnd() && popup->IsWindowVisible(); }))
+            return nullptr;
+        return popup;
+    }
+
+    POINT ButtonCentre() const { return ScreenCentre(ribbon, button->GetRect()); }
+
+    CXTPRibbonControlSystemButton* button = nullptr;
+};
+
+// ---- recent-file captions --------------------------------------------------------------------------
+
+TEST(RibbonRecentFileCaption, NumbersOneToNineAndDoublesAmpersands)
+{
+    struct Case {
+        const wchar_t* title;
+        int number;
+        const wchar_t* caption;
+    };
+    const Case cases[] = {
+        {L"a.txt", 1, L"&1 a.txt"},
+        {L"R&D.doc", 2, L"&2 R&&D.doc"},
+        {L"x", 9, L"&9 x"},
+        {L"ten.txt", 10, L"ten.txt"},
+        {L"&&", 11, L"&&&&"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(c.caption, static_cast<const wchar_t*>(XTPRibbonRecentFileCaption(c.title, c.number)))
+            << c.number;
+}
+
+// ---- the application menu --------------------------------------------------------------------------
+
+// The round button opens its menu over its own lower part; the bottom buttons sit right to left in
+// the bottom border band.
+TEST_F(RibbonSystemTest, RoundButtonOpensMenuWithBottomButtonsRightToLeft)
+{
+    CXTPRibbonSystemPopupBar* menu = MakeMenu();
+    auto* options = menu->GetControls()->AddPrepared(new CXTPRibbonControlSystemPopupBarButton, ID_RIBBON_QUICK_FIRST);
+    options->SetCaption(L"Options");
+    auto* exitButton = menu->GetControls()->AddPrepared(new CXTPRibbonControlSystemPopupBarButton, ID_RIBBON_QUICK_FIRST + 1);
+    exitButton->SetCaption(L"Exit the program");
+    ASSERT_FALSE(button->IsSimpleButton());
+
+    ASSERT_NE(nullptr, OpenMenu());
+    CRect client;
+    menu->GetClientRect(&client);
+    const CRect borders = menu->GetBorders();
+    EXPECT_EQ(CRect(6, 18, 6, 29), borders);
+    const CRect last = exitButton->GetRect();
+    const CRect first = options->GetRect();
+    EXPECT_EQ(client.Width() - borders.right + 1, last.right);
+    EXPECT_EQ(client.Height() - borders.bottom + 4, last.top);
+    EXPECT_EQ(client.Height() - 3, last.bottom);
+    EXPECT_EQ(last.left - 6, first.right);
+    EXPECT_EQ(last.top, first.top);
+    EXPECT_GT(first.Width(), 0);
+    EXPECT_TRUE(button->IsPopupOpen());
+
+    // The menu's top edge overlaps the button by 18 pixels.
+    CRect buttonScreen = button->GetRect();
+    ribbon->ClientToScreen(&buttonScreen);
+    CRect window;
+    menu->GetWindowRect(&window);
+    EXPECT_EQ(buttonScreen.bottom - 18, window.top);
+
+    ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(testsupport::PumpUntil([menu] { return !menu->GetSafeHwnd(); }));
+}
+
+// A page opened from the menu is at least as tall as the menu's client area between its borders,
+// and starts just below the menu's top border.
+TEST_F(RibbonSystemTest, PageFillsTheMenuHeightBelowItsTopBorder)
+{
+    CXTPRibbonSystemPopupBar* menu = MakeMenu();
+    for (int i = 3; i < 9; ++i)
+        menu->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + i);
+    CXTPControl* opener = menu->GetControls()->Add(xtpControlPopup, ID_RIBBON_SMALL_FIRST + 20);
+    opener->SetCaption(L"Print");
+    opener->SetFlags(opener->GetFlags() | xtpFlagManualUpdate);    // no handler in the test frame
+    auto* page = new CXTPRibbonSystemPopupBarPage;
+    page->SetCommandBars(frame->GetCommandBars());
+    page->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 21);
+    static_cast<CXTPControlPopup*>(opener)->SetCommandBar(page);
+    page->InternalRelease();
+
+    ASSERT_NE(nullptr, OpenMenu());
+    ASSERT_TRUE(testsupport::ClickAt(ScreenCentre(menu, opener->GetRect())));
+    ASSERT_TRUE(testsupport::PumpUntil([page] { return page->GetSafeHwnd() && page->IsWindowVisible(); }));
+    EXPECT_EQ(menu, page->GetSystemPopupBar());
+
+    CRect menuClient;
+    menu->GetClientRect(&menuClient);
+    CRect menuWindow;
+    menu->GetWindowRect(&menuWindow);
+    CRect pageWindow;
+    page->GetWindowRect(&pageWindow);
+    EXPECT_EQ(menuClient.Height() - 18 - 29 - 2, pageWindow.Height());
+    EXPECT_EQ(menuWindow.top + 18 + 1, pageWindow.top);
+
+    ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(testsupport::PumpUntil([menu] { return !menu->GetSafeHwnd(); }));
+}
+
+// Ten recent files: "&1" to "&9", the tenth bare, "&" doubled so that it shows, paths as tooltips;
+// the list ends at the first empty path.
+TEST_F(RibbonSystemTest, RecentFilesNumberedAndCutAtEmptyPath)
+{
+    CRecentFileList files(0, L"Recent File List", L"File%d", 12);
+    for (int i = 0; i < 10; ++i) {
+        CString path;
+        path.Format(L"C:\\docs\\file%d.txt", i + 1);
+        files.m_arrNames[static_cast<size_t>(i)] = path;
+    }
+    files.m_arrNames[2] = L"C:\\docs\\R&D.txt";
+    files.m_arrNames[11] = L"C:\\after\\gap.txt";    // after the empty 11th entry: never listed
+
+    CXTPRibbonSystemPopupBar* menu = MakeMenu();
+    auto* list = new TestRecentFileList(&files);
+    menu->GetControls()->AddPrepared(list, 0);
+    list->SetCaption(L"Recent Documents");
+
+    ASSERT_NE(nullptr, OpenMenu());
+    std::vector<CXTPControl*> items;
+    for (int i = list->GetIndex() + 1; i < menu->GetControlCount(); ++i) {
+        CXTPControl* item = menu->GetControl(i);
+        if (item->GetID() >= XTP_ID_RIBBON_RECENTFILE_FIRST && item->GetID() < XTP_ID_RIBBON_RECENTFILE_FIRST + 12)
+            items.push_back(item);
+    }
+    ASSERT_EQ(10u, items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(XTP_ID_RIBBON_RECENTFILE_FIRST + static_cast<int>(i), items[i]->GetID());
+        EXPECT_TRUE(items[i]->IsTemporary());
+        EXPECT_STREQ(files.m_arrNames[i], items[i]->GetOwnTooltip());
+        EXPECT_TRUE(dynamic_cast<CXTPRibbonControlSystemRecentFileList::CControlFileItem*>(items[i]));
+        EXPECT_TRUE(items[i]->IsVisible());
+    }
+    EXPECT_STREQ(L"&1 file1.txt", items[0]->GetCaption());
+    EXPECT_STREQ(L"&3 R&&D.txt", items[2]->GetCaption());
+    EXPECT_STREQ(L"&9 file9.txt", items[8]->GetCaption());
+    EXPECT_STREQ(L"file10.txt", items[9]->GetCaption());
+
+    // Drawn: the mnemonic and digit stand in a column as wide as "0" + 7, the name after it; an
+    // entry without a number starts its name at the column's left.
+    {
+        CRect client;
+        menu->GetClientRect(&client);
+        testsupport::DibCanvas canvas(client.Width(), client.Height());
+        CXTPPaintManager* paintManager = menu->ResolvePaintManager();
+        ASSERT_NE(nullptr, paintManager);
+        CFont* font = paintManager->GetCommandBarFont(menu);
+        HGDIOBJ oldFont = ::SelectObject(canvas.DC(), font->GetSafeHandle());
+        SIZE zero = {};
+        ::GetTextExtentPoint32W(canvas.DC(), L"0", 1, &zero);
+        CDC* dc = CDC::FromHandle(canvas.DC());
+        items[0]->Draw(dc);
+        items[9]->Draw(dc);
+        ::SelectObject(canvas.DC(), oldFont);
+        auto inkIn = [&canvas](const CRect& item, int left, int right) {
+            int ink = 0;
+            for (int y = item.top + 2; y < item.bottom - 2; ++y)
+                for (int x = left; x < right; ++x)
+                    ink += canvas.At(x, y) != canvas.At(item.right - 40, item.top + 1) ? 1 : 0;
+            return ink;
+        };
+        const CRect numbered = items[0]->GetRect();
+        const int textLeft = numbered.left + 7;
+        const int column = zero.cx + 7;
+        EXPECT_GT(inkIn(numbered, textLeft, textLeft + zero.cx), 0);                 // "1"
+        EXPECT_EQ(0, inkIn(numbered, textLeft + zero.cx + 1, textLeft + column - 1));  // the gap
+        EXPECT_GT(inkIn(numbered, textLeft + column, textLeft + column + 2 * zero.cx), 0);    // "file1"
+        const CRect bare = items[9]->GetRect();
+        EXPECT_GT(inkIn(bare, textLeft + zero.cx + 1, textLeft + column - 1), 0);     // "file10" runs on
+    }
+
+    // A second layout replaces the items instead of adding to them.
+    menu->RecalcLayout();
+    testsupport::PumpPending();
+    int count = 0;
+    for (int i = 0; i < menu->GetControlCount(); ++i)
+        count += menu->GetControl(i)->GetID() == XTP_ID_RIBBON_RECENTFILE_FIRST ? 1 : 0;
+    EXPECT_EQ(1, count);
+
+    ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(testsupport::PumpUntil([menu] { return !menu->GetSafeHwnd(); }));
+}
+
+// A click on a pin toggles the pin and its entry's pinned flag and runs nothing; a click on the
+// text opens the file.
+TEST_F(RibbonSystemTest, PinClickTogglesPinWithoutOpening)
+{
+    PinnableRecentFileList files(0, L"File%d", 4);
+    files.Add(L"C:\\docs\\second.txt");
+    files.Add(L"C:\\docs\\first.txt");
+    ASSERT_NE(nullptr, files.GetItemAt(0));
+    ASSERT_FALSE(files.GetItemAt(0)->pinned);
+
+    CXTPRibbonSystemPopupBar* menu = MakeMenu();
+    auto* list = new TestRecentFileList(&files);
+    menu->GetControls()->AddPrepared(list, 0);
+    ASSERT_NE(nullptr, OpenMenu());
+
+    auto* first = dynamic_cast<CXTPRibbonControlSystemRecentFileList::CControlPinableFileItem*>(
+        menu->GetControls()->FindControl(XTP_ID_RIBBON_RECENTFILE_FIRST));
+    ASSERT_NE(nullptr, first);
+    EXPECT_STREQ(L"&1 first.txt", first->GetCaption());
+    EXPECT_EQ(XTP_RIBBON_PIN_AREA, first->GetPinRect().Width());
+    EXPECT_EQ(first->GetRect().right, first->GetPinRect().right);
+
+    // Over the pin the item shows state 5, over its text state 1.
+    ASSERT_TRUE(testsupport::MovePointerTo(ScreenCentre(menu, first->GetPinRect())));
+    ASSERT_TRUE(testsupport::PumpUntil([first] { return first->GetSelectionState() == XTP_RIBBON_SELECTED_PIN; }));
+    CRect text = first->GetRect();
+    text.right -= XTP_RIBBON_PIN_AREA;
+    ASSERT_TRUE(testsupport::MovePointerTo(ScreenCentre(menu, text)));
+    ASSERT_TRUE(testsupport::PumpUntil([first] { return first->GetSelectionState() == xtpSelectedByMouse; }));
+
+    const size_t commandsBefore = frame->commands.size();
+    ASSERT_TRUE(testsupport::ClickAt(ScreenCentre(menu, first->GetPinRect())));
+    ASSERT_TRUE(testsupport::PumpUntil([first] { return first->GetChecked() == 1; }));
+    EXPECT_TRUE(files.GetItemAt(0)->pinned);
+    EXPECT_TRUE(menu->GetSafeHwnd() && menu->IsWindowVisible());
+    EXPECT_EQ(commandsBefore, frame->commands.size());
+
+    // Again: unpinned.
+    ASSERT_TRUE(testsupport::ClickAt(ScreenCentre(menu, first->GetPinRect())));
+    ASSERT_TRUE(testsupport::PumpUntil([first] { return first->GetChecked() == 0; }));
+    EXPECT_FALSE(files.GetItemAt(0)->pinned);
+
+    CXTPControl* second = menu->GetControls()->FindControl(XTP_ID_RIBBON_RECENTFILE_FIRST + 1);
+    ASSERT_NE(nullptr, second);
+    CRect secondText = second->GetRect();
+    secondText.right -= XTP_RIBBON_PIN_AREA;
+    ASSERT_TRUE(testsupport::ClickAt(ScreenCentre(menu, secondText)));
+    ASSERT_TRUE(testsupport::PumpUntil([this] {
+        return std::count(frame->commands.begin(), frame->commands.end(),
+                          static_cast<UINT>(XTP_ID_RIBBON_RECENTFILE_FIRST + 1)) == 1;
+    }));
+    EXPECT_TRUE(testsupport::PumpUntil([menu] { return !menu->GetSafeHwnd(); }));
+}
+
+// An item whose entry has no record (an empty entry, or beyond the list) toggles only itself.
+TEST(RibbonPinnableItem, WithoutEntryRecordTogglesOnlyItself)
+{
+    PinnableRecentFileList files(0, L"File%d", 3);
+    files.Add(L"C:\\only.txt");
+    CXTPRibbonControlSystemRecentFileList::CControlPinableFileItem item;
+    for (int index : {1, 7, -1}) {
+        item.SetEntry(&files, index);
+        ASSERT_EQ(nullptr, files.GetItemAt(index));
+        item.SetChecked(1);
+        EXPECT_EQ(1, item.GetChecked());
+        item.SetChecked(0);
+        EXPECT_EQ(0, item.GetChecked());
+    }
+    EXPECT_FALSE(files.GetItemAt(0)->pinned);
+    item.SetEntry(&files, 0);
+    item.SetChecked(1);
+    EXPECT_TRUE(files.GetItemAt(0)->pinned);
+}
+
+// In customize mode the list moves between popup bars only.
+TEST_F(RibbonSystemTest, RecentFileListDropsOnPopupBarsOnly)
+{
+    CXTPRibbonSystemPopupBar* menu = MakeMenu();
+    CXTPRibbonControlSystemRecentFileList list;
+    int effect = 2;
+    EXPECT_TRUE(list.CanDropOnBar(menu, CPoint(0, 0), effect));
+    EXPECT_EQ(2, effect);
+    EXPECT_FALSE(list.CanDropOnBar(ribbon, CPoint(0, 0), effect));
+    EXPECT_EQ(0, effect);
+}
+
+// A double click on the round button of a top-level frame closes the frame.
+TEST_F(RibbonSystemTest, DoubleClickOnRoundButtonClosesFrame)
+{
+    MakeMenu();
+    const HWND frameWindow = frame->GetSafeHwnd();
+    const POINT centre = ButtonCentre();
+    ASSERT_TRUE(testsupport::ClickAt(centre));
+    ASSERT_TRUE(testsupport::ClickAt(centre));
+    ASSERT_TRUE(testsupport::PumpUntil([frameWindow] { return !::IsWindow(frameWindow); }));
+    frame = nullptr;    // the frame deleted itself
+    ribbon = nullptr;
+}
+
+// ---- the backstage view ---------------------------------------------------------------------------
+
+class RibbonBackstageTest : public RibbonSystemTest {
+protected:
+    void SetUp() override
+    {
+        RibbonSystemTest::SetUp();
+        const HWND frameWindow = frame->GetSafeHwnd();
+        auto makeChild = [frameWindow](DWORD style) {
+            return ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | style, 0, 300, 200, 100, frameWindow, nullptr,
+                                     ::GetModuleHandleW(nullptr), nullptr);
+        };
+        standIn = makeChild(WS_VISIBLE);
+        hiddenChild = makeChild(0);
+        page1 = ::CreateWindowExW(0, L"STATIC", L"page 1", WS_POPUP, 0, 0, 50, 50, frameWindow, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+        page2 = ::CreateWindowExW(0, L"STATIC", L"page 2", WS_POPUP, 0, 0, 50, 50, frameWindow, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+
+        view = new CXTPRibbonBackstageView;
+        view->SetCommandBars(frame->GetCommandBars());
+        save = view->AddCommand(ID_RIBBON_SMALL_FIRST + 1, L"Save");
+        info = view->AddTab(page1, ID_RIBBON_SMALL_FIRST + 2, L"Info");
+        info->SetDefaultItem(TRUE);
+        recent = view->AddTab(page2, ID_RIBBON_SMALL_FIRST + 3, L"Recent");
+        recent->SetControlPaneMinSize(CSize(2000, 50));
+        exitCommand = view->AddCommand(ID_RIBBON_SMALL_FIRST + 4, L"Exit");
+        // The test frame has no handlers for these commands: they keep the state they are given.
+        save->SetFlags(save->GetFlags() | xtpFlagManualUpdate);
+        exitCommand->SetFlags(exitCommand->GetFlags() | xtpFlagManualUpdate);
+        button->SetCommandBar(view);
+        view->InternalRelease();
+    }
+
+    void TearDown() override
+    {
+        for (HWND window : {standIn, hiddenChild, page1, page2, other})
+            if (window && ::IsWindow(window))
+                ::DestroyWindow(window);
+        RibbonSystemTest::TearDown();
+    }
+
+    bool OpenView()
+    {
+        if (!testsupport::ClickAt(ButtonCentre()))
+            return false;
+        return testsupport::PumpUntil([this] { return view->GetSafeHwnd() && view->IsWindowVisible(); });
+    }
+
+    int Activations() const
+    {
+        return static_cast<int>(std::count(frame->notifications.begin(), frame->notifications.end(),
+                                           static_cast<int>(XTP_BACKSTAGE_TABACTIVATED)));
+    }
+
+    HWND StatusBar() const { return ::GetDlgItem(frame->GetSafeHwnd(), AFX_IDW_STATUS_BAR); }
+
+    CXTPRibbonBackstageView* view = nullptr;
+    CXTPControl* save = nullptr;
+    CXTPRibbonBackstageTab* info = nullptr;
+    CXTPRibbonBackstageTab* recent = nullptr;
+    CXTPControl* exitCommand = nullptr;
+    HWND standIn = nullptr;
+    HWND hiddenChild = nullptr;
+    HWND page1 = nullptr;
+    HWND page2 = nullptr;
+    HWND other = nullptr;
+};
+
+// The view covers the client area below the tab row, hides the frame's other visible windows but
+// the top dock bar, shows the default tab's page; keys move through the items with wrap; Esc brings
+// back exactly the windows it hid and leaves the frame's hooks and the keyboard manager.
+TEST_F(RibbonBackstageTest, CoversClientHidesWindowsKeysAndEscRestores)
+{
+    const HWND frameWindow = frame->GetSafeHwnd();
+    const HWND status = StatusBar();
+    const HWND topDock = ::GetDlgItem(frameWindow, XTP_ID_DOCKBAR_TOP);
+    ASSERT_TRUE(status && ::IsWindowVisible(status));
+    ASSERT_TRUE(topDock && ::IsWindowVisible(topDock));
+    ASSERT_TRUE(OpenView());
+    EXPECT_TRUE(ribbon->IsBackstageViewVisible());
+
+    // Placement: the whole client width, from just below the tab row down.
+    CRect client;
+    frame->GetClientRect(&client);
+    CRect rect;
+    view->GetWindowRect(&rect);
+    frame->ScreenToClient(&rect);
+    const int offset = ribbon->GetTabsHeight() + ribbon->GetCaptionHeight() + ribbon->GetFrameTopBorder() + 1;
+    EXPECT_EQ(CRect(0, offset, client.right, client.bottom), rect);
+    CRect tabRow = ribbon->GetTabControlRect();
+    ribbon->ClientToScreen(&tabRow);
+    frame->ScreenToClient(&tabRow);
+    EXPECT_GE(rect.top, tabRow.bottom);
+
+    // Hidden and remembered: the status bar and the stand-in view; not the top dock bar, not what
+    // was hidden already.
+    EXPECT_FALSE(::IsWindowVisible(status));
+    EXPECT_FALSE(::IsWindowVisible(standIn));
+    EXPECT_TRUE(::IsWindowVisible(topDock));
+    auto remembered = [this](HWND window) {
+        const CArray<HWND, HWND>& hidden = view->GetHiddenWindows();
+        for (INT_PTR i = 0; i < hidden.GetSize(); ++i)
+            if (hidden[i] == window)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(remembered(status));
+    EXPECT_TRUE(remembered(standIn));
+    EXPECT_FALSE(remembered(topDock));
+    EXPECT_FALSE(remembered(hiddenChild));
+    EXPECT_TRUE(IsHookedBy(frameWindow, view));
+    EXPECT_TRUE(XTPKeyboardManager()->IsHookTarget(view));
+
+    // The default item is the active tab; its page is the view's child at the menu's edge.
+    EXPECT_EQ(info, view->GetActiveTab());
+    EXPECT_EQ(view->GetSafeHwnd(), ::GetParent(page1));
+    EXPECT_FALSE(::GetWindowLongW(page1, GWL_STYLE) & WS_POPUP);
+    EXPECT_TRUE(::IsWindowVisible(page1));
+    CRect pageRect;
+    ::GetWindowRect(page1, &pageRect);
+    view->ScreenToClient(&pageRect);
+    EXPECT_EQ(CRect(view->GetMenuWidth(), 2, client.right, client.bottom - offset), pageRect);
+    EXPECT_EQ(1, Activations());
+    EXPECT_EQ(132, view->GetMenuWidth());
+
+    // Down moves to the next tab, which takes over the page area; the first page goes back to the
+    // frame, hidden. A page larger than its share extends past the client area.
+    ASSERT_TRUE(testsupport::PressKeys({VK_DOWN}));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return view->GetActiveTab() == recent; }));
+    EXPECT_EQ(2, Activations());
+    EXPECT_EQ(view->GetSafeHwnd(), ::GetParent(page2));
+    EXPECT_EQ(frameWindow, ::GetParent(page1));
+    EXPECT_FALSE(::IsWindowVisible(page1));
+    ::GetWindowRect(page2, &pageRect);
+    EXPECT_EQ(2000, pageRect.Width());
+
+    // Down to the last command, Down wraps to the first, Up wraps back to the last.
+    ASSERT_TRUE(testsupport::PressKeys({VK_DOWN}));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return view->GetFocusedItem() == exitCommand; }));
+    ASSERT_TRUE(testsupport::PressKeys({VK_DOWN}));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return view->GetFocusedItem() == save; }));
+    ASSERT_TRUE(testsupport::PressKeys({VK_UP}));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return view->GetFocusedItem() == exitCommand; }));
+    EXPECT_EQ(recent, view->GetActiveTab());
+
+    // A remembered window that another parent took meanwhile stays where it is, hidden.
+    other = ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                              ::GetModuleHandleW(nullptr), nullptr);
+    ::SetParent(standIn, other);
+
+    ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return !view->GetSafeHwnd(); }));
+    EXPECT_FALSE(ribbon->IsBackstageViewVisible());
+    EXPECT_TRUE(::IsWindowVisible(status));
+    EXPECT_FALSE(::IsWindowVisible(hiddenChild));
+    EXPECT_FALSE(::GetWindowLongW(standIn, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_FALSE(button->IsPopupOpen());
+    EXPECT_FALSE(IsHookedBy(frameWindow, view));
+    EXPECT_FALSE(XTPKeyboardManager()->IsHookTarget(view));
+    // The page survives the view, back with the frame.
+    EXPECT_TRUE(::IsWindow(page2));
+    EXPECT_EQ(frameWindow, ::GetParent(page2));
+}
+
+// The menu column is as wide as its widest item: a command's text plus 33 pixels without an icon,
+// plus the icon and 40 with one.
+TEST_F(RibbonBackstageTest, MenuWidthFollowsTheWidestCommand)
+{
+    const wchar_t* caption = L"A command whose caption is far wider than the column";
+    CXTPControl* wide = view->AddCommand(7001, caption);
+    wide->SetFlags(wide->GetFlags() | xtpFlagManualUpdate);
+    LOGFONTW logFont = {};
+    ::SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof(logFont), &logFont, 0);
+    logFont.lfHeight = -11;
+    HFONT font = ::CreateFontIndirectW(&logFont);
+    HDC dc = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    RECT text = {0, 0, 0, 0};
+    ::DrawTextW(dc, caption, -1, &text, DT_SINGLELINE | DT_CALCRECT);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    ::DeleteObject(font);
+    ASSERT_GT(text.right + 33, 132);
+
+    ASSERT_TRUE(OpenView());
+    EXPECT_EQ(text.right + 33, view->GetMenuWidth());
+    EXPECT_EQ(CRect(6, wide->GetRect().top, view->GetMenuWidth() - 6, wide->GetRect().bottom), wide->GetRect());
+    ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return !view->GetSafeHwnd(); }));
+
+    wide->SetIconId(ID_RIBBON_SMALL_FIRST);    // a 16-pixel icon
+    // A click elsewhere first: two clicks on the button in a row would be a double click.
+    ASSERT_TRUE(testsupport::ClickAt(ScreenCentre(CWnd::FromHandle(standIn), CRect(0, 0, 20, 20))));
+    ASSERT_TRUE(OpenView());
+    EXPECT_EQ(text.right + 16 + 40, view->GetMenuWidth());
+    ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return !view->GetSafeHwnd(); }));
+}
+
+// A click on a command closes the view and sends its command; a tab whose page died is activated
+// without touching the dead handle.
+TEST_F(RibbonBackstageTest, CommandClickRunsCommandAndDeadPageIsLeftAlone)
+{
+    ::DestroyWindow(page2);
+    ASSERT_TRUE(OpenView());
+    ASSERT_TRUE(testsupport::PressKeys({VK_DOWN}));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return view->GetActiveTab() == recent; }));
+    EXPECT_TRUE(view->GetSafeHwnd() && view->IsWindowVisible());
+
+    const POINT saveCentre = ScreenCentre(view, save->GetRect());
+    EXPECT_EQ(view->GetSafeHwnd(), ::WindowFromPoint(saveCentre));
+    ASSERT_TRUE(testsupport::ClickAt(saveCentre));
+    ASSERT_TRUE(testsupport::PumpUntil([this] {
+        return std::count(frame->commands.begin(), frame->commands.end(), static_cast<UINT>(save->GetID())) == 1;
+    }));
+    EXPECT_FALSE(view->GetSafeHwnd());
+    EXPECT_TRUE(::IsWindowVisible(StatusBar()));
+    EXPECT_FALSE(XTPKeyboardManager()->IsHookTarget(view));
+}
+
+// The frame destroyed while the view is open: the view leaves the keyboard manager (the frame's
+// hooks go with the frame) and nothing runs on the dead frame.
+TEST_F(RibbonBackstageTest, FrameDestroyedWhileOpenLeavesNoHooks)
+{
+    ASSERT_TRUE(OpenView());
+    const CXTPHookManagerHookAble* viewTarget = view;
+    ASSERT_TRUE(XTPKeyboardManager()->IsHookTarget(viewTarget));
+    const HWND frameWindow = frame->GetSafeHwnd();
+    frame->DestroyWindow();
+    frame = nullptr;
+    ribbon = nullptr;
+    testsupport::PumpPending();
+    EXPECT_FALSE(::IsWindow(frameWindow));
+    EXPECT_FALSE(XTPKeyboardManager()->IsHookTarget(viewTarget));
+    EXPECT_EQ(nullptr, GetHookManager()->FindSink(frameWindow));
+    // Keys still reach the thread: nothing calls into the gone view.
+    ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+    testsupport::PumpPending();
+}
+
+}    // namespace
