@@ -1,4 +1,5 @@
-// What makes the ribbon available by linking its library: theme 5's ribbon painter maker, and a
+// What makes the ribbon available by linking its library: theme 5's ribbon painter maker, the
+// system-colour ribbon painter every other theme hands out, and a
 // reference to every class that must be creatable by name so that the linker keeps their objects
 // (the library's CMake file makes every program that links it need XTPRibbonLinkAnchor).
 
@@ -6,6 +7,7 @@
 #include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
+#include "toolkit/ribbon/XTPRibbonSystemTheme.h"
 #include "toolkit/ribbon/XTPRibbonTab.h"
 #include "toolkit/themes/XTPResourceTheme.h"
 
@@ -37,6 +39,23 @@ struct RibbonMakerInstaller {
     }
 };
 const RibbonMakerInstaller g_ribbonMakerInstaller;
+
+CXTPRibbonPaintManager* RibbonSystemThemeCreate(CXTPPaintManager* owner)
+{
+    return new CXTPRibbonSystemTheme(owner);
+}
+
+struct RibbonSystemThemeInstaller {
+    RibbonSystemThemeInstaller()
+    {
+        XTPRibbonPaintManagerMakers makers;
+        makers.pfnCreate = RibbonSystemThemeCreate;
+        makers.pfnRefreshMetrics = RibbonMakerRefresh;
+        makers.pfnRelease = RibbonMakerRelease;
+        XTPSetRibbonPaintManagerMakers(&makers);
+    }
+};
+const RibbonSystemThemeInstaller g_ribbonSystemThemeInstaller;
 
 }    // namespace
 
