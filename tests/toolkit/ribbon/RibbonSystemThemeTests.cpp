@@ -117,8 +117,10 @@ protected:
         CRect window;
         frame->GetWindowRect(&window);
         ASSERT_TRUE(testsupport::MovePointerTo({window.right + 40, window.bottom + 40}));
-        ASSERT_TRUE(testsupport::PumpUntil(
-            [&] { return !ribbon->GetControlTab()->GetHighlightedItem() && !ribbon->GetHotGroup(); }));
+        ASSERT_TRUE(testsupport::PumpUntil([&] {
+            return !ribbon->GetControlTab()->GetHighlightedItem() && !ribbon->GetHotGroup() &&
+                   (!ribbon->GetSystemButton() || ribbon->GetSystemButton()->GetSelectionState() == 0);
+        })) << "nothing of the ribbon hot once the pointer is away";
     }
     void PointerTo(POINT client, const std::function<bool()>& until)
     {
@@ -135,12 +137,18 @@ protected:
     }
     CXTPRibbonTab* Tab(int index) const { return ribbon->GetTab(index); }
     static POINT Centre(const CRect& rc) { return {rc.CenterPoint().x, rc.CenterPoint().y}; }
-    // The left edge of a tab's outer border, half way down.
-    static POINT TabBorderPoint(CXTPRibbonTab* tab)
+    // Whether a pixel of exactly the colour lies on the row within `reach` pixels inside either
+    // side of the rectangle: where a one-pixel outline falls depends on how the markup rounds
+    // half-pixel insets, which is the markup's business, not the theme's.
+    static bool OutlineHas(DibCanvas& canvas, const CRect& rc, int y, int reach, COLORREF color)
     {
-        const CRect rc = tab->GetRect();
-        return {rc.left + 2, rc.top + rc.Height() / 2};
+        for (int i = 0; i < reach; ++i) {
+            if (canvas.At(rc.left + i, y) == color || canvas.At(rc.right - 1 - i, y) == color)
+                return true;
+        }
+        return false;
     }
+    static int MidRow(const CRect& rc) { return rc.top + rc.Height() / 2; }
 
     void CheckTabs();
     void CheckGroups();
@@ -170,8 +178,9 @@ void RibbonSystemThemeTest::CheckTabs()
     };
     {
         auto canvas = Snapshot();
-        POINT p = TabBorderPoint(Tab(0));
-        EXPECT_COLOR_NEAR(canvas->At(p.x, p.y), dark, 0) << "selected: ControlDark border";
+        const CRect rc = Tab(0)->GetRect();
+        EXPECT_TRUE(OutlineHas(*canvas, rc, MidRow(rc), 6, dark)) << "selected: ControlDark border " << Hex(dark);
+        EXPECT_FALSE(OutlineHas(*canvas, rc, MidRow(rc), 6, highlight)) << "no Highlight border without the focus";
         expectBare(*canvas, Tab(1), "idle tab");
         expectBare(*canvas, Tab(2), "context tab");
     }
@@ -179,10 +188,9 @@ void RibbonSystemThemeTest::CheckTabs()
     PointerTo(Centre(Tab(1)->GetRect()), [&] { return ribbon->GetControlTab()->GetHighlightedItem() == Tab(1); });
     {
         auto canvas = Snapshot();
-        POINT p = TabBorderPoint(Tab(1));
-        EXPECT_COLOR_NEAR(canvas->At(p.x, p.y), dark, 0) << "hot: ControlDark border";
-        // Hot only: the face runs from transparent to ControlDark, so the top stays the row's face.
         const CRect rc = Tab(1)->GetRect();
+        EXPECT_TRUE(OutlineHas(*canvas, rc, MidRow(rc), 6, dark)) << "hot: ControlDark border " << Hex(dark);
+        // Hot only: the face runs from transparent to ControlDark, so the top stays the row's face.
         EXPECT_COLOR_NEAR(canvas->At(rc.left + 6, rc.top + 4), face, 8) << "hot face near its top";
     }
 
@@ -190,8 +198,9 @@ void RibbonSystemThemeTest::CheckTabs()
     ribbon->GetControlTab()->SetFocused(TRUE);
     {
         auto canvas = Snapshot();
-        POINT p = TabBorderPoint(Tab(0));
-        EXPECT_COLOR_NEAR(canvas->At(p.x, p.y), highlight, 0) << "selected and focused: Highlight border";
+        const CRect rc = Tab(0)->GetRect();
+        EXPECT_TRUE(OutlineHas(*canvas, rc, MidRow(rc), 6, highlight))
+            << "selected and focused: Highlight border " << Hex(highlight);
         expectBare(*canvas, Tab(1), "idle tab beside a focused one");
     }
     ribbon->GetControlTab()->SetFocused(FALSE);
@@ -205,21 +214,20 @@ void RibbonSystemThemeTest::CheckGroups()
     const COLORREF dark = ::GetSysColor(COLOR_BTNSHADOW);
     const CRect second = groups->GetAt(1)->GetRect();
     ASSERT_FALSE(second.IsRectEmpty());
-    const POINT edge = {second.left, second.top + second.Height() / 2};
-    const POINT inside = {second.left + 2, second.top + second.Height() / 2};
+    const POINT inside = {second.left + 4, MidRow(second)};
 
     auto idle = Snapshot();
-    EXPECT_COLOR_NEAR(idle->At(edge.x, edge.y), dark, 0) << "a group's ControlDark border";
+    EXPECT_TRUE(OutlineHas(*idle, second, MidRow(second), 3, dark)) << "a group's ControlDark border " << Hex(dark);
 
     // The pointer on the second group's caption strip, where no control is.
     PointerTo({second.left + 3, second.bottom - 3}, [&] { return ribbon->GetHotGroup() == groups->GetAt(1); });
     auto hot = Snapshot();
-    EXPECT_COLOR_NEAR(hot->At(edge.x, edge.y), dark, 0) << "the hot group's ControlDark border";
+    EXPECT_TRUE(OutlineHas(*hot, second, MidRow(second), 3, dark)) << "the hot group's ControlDark border " << Hex(dark);
     // Inside the border the hot group lays "#5FFFFFFF" over the groups area it showed before.
     EXPECT_COLOR_NEAR(hot->At(inside.x, inside.y), UnderWhite(idle->At(inside.x, inside.y), 0x5F / 255.0), 2)
         << "the hot group's light fill";
     const CRect first = groups->GetAt(0)->GetRect();
-    EXPECT_EQ(hot->At(first.left + 2, inside.y), idle->At(first.left + 2, inside.y)) << "the other groups stay idle";
+    EXPECT_EQ(hot->At(first.left + 4, inside.y), idle->At(first.left + 4, inside.y)) << "the other groups stay idle";
 }
 
 void RibbonSystemThemeTest::CheckSystemButton()
