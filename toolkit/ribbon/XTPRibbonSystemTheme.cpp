@@ -343,6 +343,7 @@ CXTPRibbonSystemTheme::CXTPRibbonSystemTheme(CXTPPaintManager* owner)
 CXTPRibbonSystemTheme::~CXTPRibbonSystemTheme()
 {
     ClearParsedDocuments();
+    ReleaseGroupsAreaBitmap();
     ReleaseMarkupContext(&m_pMarkupContext);
 }
 
@@ -351,6 +352,7 @@ void CXTPRibbonSystemTheme::RefreshMetrics()
     CXTPRibbonPaintManager::RefreshMetrics();
     // The documents bound their system colours when they were parsed.
     ClearParsedDocuments();
+    ReleaseGroupsAreaBitmap();
 
     m_clrRibbonFace = SysThemeColor(COLOR_BTNFACE);
     m_clrMinimizedFrameEdgeShadow = SysThemeColor(COLOR_BTNSHADOW);
@@ -370,8 +372,18 @@ void CXTPRibbonSystemTheme::RefreshMetrics()
 void CXTPRibbonSystemTheme::SetKeepParsedDocuments(BOOL keep)
 {
     m_bKeepParsed = keep;
-    if (!keep)
+    if (!keep) {
         ClearParsedDocuments();
+        ReleaseGroupsAreaBitmap();
+    }
+}
+
+void CXTPRibbonSystemTheme::ReleaseGroupsAreaBitmap()
+{
+    if (m_hGroupsArea)
+        ::DeleteObject(m_hGroupsArea);
+    m_hGroupsArea = nullptr;
+    m_szGroupsArea = CSize(0, 0);
 }
 
 void CXTPRibbonSystemTheme::ClearParsedDocuments()
@@ -409,7 +421,41 @@ void CXTPRibbonSystemTheme::RenderMarkup(CDC* dc, CRect rect, const wchar_t* mar
 void CXTPRibbonSystemTheme::FillRibbonGroupsArea(CDC* dc, CRect rect, int)
 {
     // One look for every tab: context colours show only on the tabs and headers.
-    RenderMarkup(dc, rect, kSysThemeGroupsArea);
+    if (!dc || rect.IsRectEmpty())
+        return;
+    if (!m_bKeepParsed) {
+        RenderMarkup(dc, rect, kSysThemeGroupsArea);
+        return;
+    }
+    // The area always lies on the bar's RibbonFace fill, and its gradients are the costliest of
+    // the documents, so it is rendered once over that face and copied while its size stays.
+    HDC target = dc->GetSafeHdc();
+    HDC memory = ::CreateCompatibleDC(target);
+    if (!memory) {
+        RenderMarkup(dc, rect, kSysThemeGroupsArea);
+        return;
+    }
+    if (!m_hGroupsArea || m_szGroupsArea != rect.Size()) {
+        ReleaseGroupsAreaBitmap();
+        m_hGroupsArea = ::CreateCompatibleBitmap(target, rect.Width(), rect.Height());
+        if (m_hGroupsArea) {
+            m_szGroupsArea = rect.Size();
+            SysThemeScopedSelect select(memory, m_hGroupsArea);
+            CDC area;
+            area.Attach(memory);
+            const CRect local(0, 0, rect.Width(), rect.Height());
+            area.FillSolidRect(local, m_clrRibbonFace);
+            RenderMarkup(&area, local, kSysThemeGroupsArea);
+            area.Detach();
+        }
+    }
+    if (m_hGroupsArea) {
+        SysThemeScopedSelect select(memory, m_hGroupsArea);
+        ::BitBlt(target, rect.left, rect.top, rect.Width(), rect.Height(), memory, 0, 0, SRCCOPY);
+    } else {
+        RenderMarkup(dc, rect, kSysThemeGroupsArea);
+    }
+    ::DeleteDC(memory);
 }
 
 void CXTPRibbonSystemTheme::FillRibbonBar(CDC* dc, CXTPRibbonBar* bar)

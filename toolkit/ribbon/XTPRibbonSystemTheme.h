@@ -63,10 +63,15 @@ private:
     void DrawCaptionBackground(CDC* dc, CRect rect, BOOL active);
     void DrawGroupCaptionText(CDC* dc, CXTPRibbonGroup* group);
     void ClearParsedDocuments();
+    void ReleaseGroupsAreaBitmap();
 
     CXTPMarkupContext* m_pMarkupContext;    // one reference
     BOOL m_bKeepParsed = TRUE;
     // Parsed trees by document text, one reference each. The text is the key rather than its
     // address because several documents are formatted at draw time.
     std::map<std::wstring, CXTPMarkupUIElement*> m_parsed;
+    // The groups area as last rendered over RibbonFace (its document is the largest and the same
+    // for every tab): reused while the size stays, dropped by a refresh. Owned.
+    HBITMAP m_hGroupsArea = nullptr;
+    CSize m_szGroupsArea;
 };

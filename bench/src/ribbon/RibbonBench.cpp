@@ -126,6 +126,14 @@ int wmain()
     const int widths = (kWidestWidth - kNarrowestWidth) / kWidthStep + 1;
     std::printf("ribbon: layout over %d tabs x %d widths\n", kTabs, widths);
 
+    // The same paint with the image painter and no style, which draws no ribbon piece: what the
+    // bar's controls and text cost by themselves.
+    CXTPPaintManager* images = CreatePaintTheme(xtpThemeResource);
+    images->RefreshMetrics();
+    ribbon->SetPaintManager(images);
+    images->InternalRelease();
+    const double bare = MeanPaint(ribbon);
+
     CXTPPaintManager* plain = CreatePaintTheme(xtpThemeDefault);
     plain->RefreshMetrics();
     ribbon->SetPaintManager(plain);
@@ -140,8 +148,9 @@ int wmain()
     const double parsing = MeanPaint(ribbon);
     systemTheme->SetKeepParsedDocuments(TRUE);
     const double kept = MeanPaint(ribbon);
-    std::printf("ribbon: paint %.2f ms parsing every document, %.2f ms keeping them (%d documents)\n", parsing, kept,
-                systemTheme->GetKeptDocumentCount());
+    std::printf("ribbon: paint %.2f ms parsing every document, %.2f ms keeping them (%d documents); %.2f ms without "
+                "ribbon pieces\n",
+                parsing, kept, systemTheme->GetKeptDocumentCount(), bare);
     std::printf("ribbon: layout %.2f ms, worst %.2f ms; paint %.2f ms (system theme)\n", total / layouts, worst, kept);
     ribbon->DestroyWindow();
     ribbon->InternalRelease();

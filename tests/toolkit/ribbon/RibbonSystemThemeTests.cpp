@@ -328,6 +328,41 @@ TEST_P(RibbonSystemThemeTest, MetricsOptionButtonAndGroupingBackground)
     dc.Detach();
 }
 
+// Keeping parsed documents (and the rendered groups area) is only a saving: the bar looks the same
+// to the pixel as when every document is parsed at every draw, and a refresh lets them all go, so
+// that a changed colour scheme shows.
+TEST_P(RibbonSystemThemeTest, KeptDocumentsDrawLikeFreshOnes)
+{
+    if (ClassicLookRequested())
+        GTEST_SKIP() << "the styled look only";
+    MakeSystemRibbon(TRUE);
+    painter->SetKeepParsedDocuments(TRUE);
+    auto kept = Snapshot();
+    EXPECT_GT(painter->GetKeptDocumentCount(), 0);
+    auto again = Snapshot();
+    painter->SetKeepParsedDocuments(FALSE);
+    EXPECT_EQ(painter->GetKeptDocumentCount(), 0);
+    auto fresh = Snapshot();
+    painter->SetKeepParsedDocuments(TRUE);
+    CRect client;
+    ribbon->GetClientRect(&client);
+    int different = 0;
+    int differentAgain = 0;
+    for (int y = 0; y < client.Height(); ++y) {
+        for (int x = 0; x < client.Width(); ++x) {
+            different += kept->At(x, y) != fresh->At(x, y);
+            differentAgain += kept->At(x, y) != again->At(x, y);
+        }
+    }
+    EXPECT_EQ(different, 0) << "pixels that differ between kept and freshly parsed documents";
+    EXPECT_EQ(differentAgain, 0) << "pixels that differ between the first and the second kept draw";
+
+    Snapshot();
+    ASSERT_GT(painter->GetKeptDocumentCount(), 0);
+    painter->RefreshMetrics();
+    EXPECT_EQ(painter->GetKeptDocumentCount(), 0) << "a refresh parses again";
+}
+
 // Theme 5 keeps the image painter; the others get the system theme, made once and kept.
 TEST(RibbonSystemThemeMakers, EveryPlainThemeHandsOutTheSystemTheme)
 {
