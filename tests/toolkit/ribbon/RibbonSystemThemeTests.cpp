@@ -69,9 +69,9 @@ std::string Hex(COLORREF c)
 class RibbonSystemThemeTest : public RibbonFrameTest, public ::testing::WithParamInterface<int> {
 protected:
     // The frame on the parameter's theme, its ribbon with two plain tabs and a context tab.
-    void MakeSystemRibbon(BOOL systemButton = FALSE)
+    void MakeSystemRibbon(BOOL systemButton = FALSE, int width = 900, int groupCount = 3, int buttonsPerGroup = 3)
     {
-        MakeFrame(900, 500);
+        MakeFrame(width, 500);
         CXTPPaintManager* theme = CreatePaintTheme(GetParam());
         ASSERT_NE(nullptr, theme);
         theme->RefreshMetrics();
@@ -79,10 +79,10 @@ protected:
         theme->InternalRelease();
 
         CXTPRibbonTab* home = ribbon->AddTab(L"Home", 1);
-        for (int g = 0; g < 3; ++g) {
+        for (int g = 0; g < groupCount; ++g) {
             CXTPRibbonGroup* group = home->GetGroups()->Add(L"Group", 100 + g);
-            for (int i = 0; i < 3; ++i)
-                ASSERT_NE(nullptr, AddLargeButton(group, g * 3 + i));
+            for (int i = 0; i < buttonsPerGroup; ++i)
+                ASSERT_NE(nullptr, AddLargeButton(group, (g * buttonsPerGroup + i) % 60));
         }
         CXTPRibbonTab* view = ribbon->AddTab(L"View", 2);
         ASSERT_NE(nullptr, AddSmallButton(view->GetGroups()->Add(L"Group", 200), 0));
@@ -153,6 +153,7 @@ protected:
     void CheckTabs();
     void CheckGroups();
     void CheckSystemButton();
+    void CheckCollapsedGroupAndQuickAccess();
 
     CXTPRibbonSystemTheme* painter = nullptr;    // not owned: the theme's
 };
@@ -258,6 +259,63 @@ void RibbonSystemThemeTest::CheckSystemButton()
 
     ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !button->IsPopupOpen(); }));
+}
+
+void RibbonSystemThemeTest::CheckCollapsedGroupAndQuickAccess()
+{
+    // Narrow enough that the last group collapses to its popup button.
+    MakeSystemRibbon(FALSE, 600, 6, 9);
+    // (laid out for the narrow width as docking would lay it out)
+    ribbon->CalcDockedSize(400, xtpLayoutCommit | xtpLayoutHorz);
+    testsupport::PumpPending();
+    CXTPRibbonGroup* group = nullptr;
+    for (int i = 0; i < Tab(0)->GetGroups()->GetCount() && !group; ++i) {
+        if (Tab(0)->GetGroups()->GetAt(i)->IsReduced())
+            group = Tab(0)->GetGroups()->GetAt(i);
+    }
+    ASSERT_NE(nullptr, group) << "a group collapses at this width";
+    CXTPControl* button = group->GetControlGroupPopup();
+    ASSERT_NE(nullptr, button);
+    const CRect rc = button->GetRect();
+    ASSERT_FALSE(rc.IsRectEmpty());
+    const COLORREF dark = ::GetSysColor(COLOR_BTNSHADOW);
+    const POINT inside = {rc.left + 4, MidRow(rc)};
+
+    auto idle = Snapshot();
+    EXPECT_TRUE(OutlineHas(*idle, rc, MidRow(rc), 3, dark)) << "the collapsed group's ControlDark border";
+    PointerTo(inside, [&] { return button->GetSelectionState() != 0; });
+    auto hot = Snapshot();
+    EXPECT_TRUE(OutlineHas(*hot, rc, MidRow(rc), 3, dark)) << "hot: the same border";
+    EXPECT_COLOR_NEAR(hot->At(inside.x, inside.y), UnderWhite(idle->At(inside.x, inside.y), 0x5F / 255.0), 2)
+        << "hot: the light fill";
+
+    // The quick-access customize button's glyph: a bar over a down arrow in the button text
+    // colour, with a relief in the highlight colour one pixel lower.
+    CXTPControl* customize = ribbon->GetControlQuickAccess();
+    ASSERT_NE(nullptr, customize);
+    const CRect quick = customize->GetRect();
+    ASSERT_FALSE(quick.IsRectEmpty());
+    PointerAway();
+    auto glyph = Snapshot();
+    const int cx = quick.CenterPoint().x;
+    const int cy = quick.CenterPoint().y;
+    EXPECT_EQ(Hex(glyph->At(cx, cy - 3)), Hex(::GetSysColor(COLOR_BTNTEXT))) << "the bar";
+    EXPECT_EQ(Hex(glyph->At(cx, cy - 2)), Hex(::GetSysColor(COLOR_BTNHIGHLIGHT))) << "the bar's relief";
+    EXPECT_EQ(Hex(glyph->At(cx, cy + 1)), Hex(::GetSysColor(COLOR_BTNTEXT))) << "the arrow";
+}
+
+TEST_P(RibbonSystemThemeTest, CollapsedGroupButtonAndQuickAccessGlyph)
+{
+    if (ClassicLookRequested())
+        GTEST_SKIP() << "the styled look only";
+    CheckCollapsedGroupAndQuickAccess();
+}
+
+TEST_P(RibbonSystemThemeTest, ClassicCollapsedGroupButtonAndQuickAccessGlyph)
+{
+    if (!ClassicLookRequested())
+        GTEST_SKIP() << "needs visual styles off (TARNWICK_CLASSIC_LOOK=1)";
+    CheckCollapsedGroupAndQuickAccess();
 }
 
 TEST_P(RibbonSystemThemeTest, TabsByState)
