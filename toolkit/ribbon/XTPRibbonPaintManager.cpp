@@ -706,17 +706,17 @@ void CXTPRibbonPaintManager::DrawGroupsScrollButton(CDC* dc, CXTPControl* contro
     }
 }
 
-void CXTPRibbonPaintManager::DrawControlGroupingBackground(CDC* dc, CXTPControl* control)
+BOOL CXTPRibbonPaintManager::DrawControlGroupingBackground(CDC* dc, CXTPControl* control)
 {
     if (!dc || !control)
-        return;
+        return FALSE;
     CXTPRibbonGroup* group = control->GetRibbonGroup();
     // Split-button popups draw their own grouped pieces.
     if (!group || !group->IsControlsGrouping() || control->GetType() == xtpControlSplitButtonPopup)
-        return;
+        return FALSE;
     const int index = group->IndexOf(control);
     if (index < 0)
-        return;
+        return FALSE;
     CXTPControl* next = nullptr;
     for (int i = index + 1; i < group->GetCount() && !next; ++i) {
         CXTPControl* candidate = group->GetAt(i);
@@ -725,8 +725,12 @@ void CXTPRibbonPaintManager::DrawControlGroupingBackground(CDC* dc, CXTPControl*
     }
     auto begins = [](const CXTPControl* c) { return c->GetBeginGroup() || c->GetWrap(); };
     const XTPRibbonGroupingPiece piece = XTPRibbonGroupingPieceOf(begins(control), !next || begins(next));
-    RibbonDrawImageFrame(dc, RibbonImage(XTPRibbonGroupingImageKey(piece)), control->GetRect(),
-                         XTPRibbonGroupingFrame(RibbonControlState(control)), 5, CRect(2, 2, 2, 2), kRibbonTransparent);
+    CXTPResourceImage* image = RibbonImage(XTPRibbonGroupingImageKey(piece));
+    if (!image)
+        return FALSE;
+    RibbonDrawImageFrame(dc, image, control->GetRect(), XTPRibbonGroupingFrame(RibbonControlState(control)), 5,
+                         CRect(2, 2, 2, 2), kRibbonTransparent);
+    return TRUE;
 }
 
 // ---- quick access, system button and popups --------------------------------------------------------

@@ -86,7 +86,9 @@ public:
     virtual void FillMorePopupToolBarFrame(CDC* dc, CXTPCommandBar* popupBar);
     virtual void FillSystemPopupBar(CDC* dc, CXTPPopupBar* popupBar);
     virtual void DrawSystemPopupBarButton(CDC* dc, CXTPControl* control);
-    virtual void DrawControlGroupingBackground(CDC* dc, CXTPControl* control);
+    // TRUE when the piece drawn is the control's whole face (the image pieces carry the state);
+    // FALSE when nothing was drawn or the control's own face still goes over it.
+    virtual BOOL DrawControlGroupingBackground(CDC* dc, CXTPControl* control);
     // A new tab paint manager with the ribbon's sets and settings (the caller owns it).
     virtual CXTPTabPaintManager* CreateTabPaintManager();
 

@@ -1,7 +1,7 @@
-// What makes the ribbon available by linking its library: theme 5's ribbon painter maker, theme 6
-// in the theme factory, and a reference to every class that must be creatable by name so that the
-// linker keeps their objects (the library's CMake file makes every program that links it need
-// XTPRibbonLinkAnchor).
+// What makes the ribbon available by linking its library: theme 5's ribbon painter maker, the
+// system-colour ribbon painter every other theme hands out, theme 6 in the theme factory, and a
+// reference to every class that must be creatable by name so that the linker keeps their objects
+// (the library's CMake file makes every program that links it need XTPRibbonLinkAnchor).
 
 #include "toolkit/ribbon/XTPRibbonBackstageView.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
@@ -9,6 +9,7 @@
 #include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
+#include "toolkit/ribbon/XTPRibbonSystemTheme.h"
 #include "toolkit/ribbon/XTPRibbonTab.h"
 #include "toolkit/ribbon/XTPRibbonTheme.h"
 #include "toolkit/themes/XTPResourceTheme.h"
@@ -42,6 +43,23 @@ struct RibbonMakerInstaller {
     }
 };
 const RibbonMakerInstaller g_ribbonMakerInstaller;
+
+CXTPRibbonPaintManager* RibbonSystemThemeCreate(CXTPPaintManager* owner)
+{
+    return new CXTPRibbonSystemTheme(owner);
+}
+
+struct RibbonSystemThemeInstaller {
+    RibbonSystemThemeInstaller()
+    {
+        XTPRibbonPaintManagerMakers makers;
+        makers.pfnCreate = RibbonSystemThemeCreate;
+        makers.pfnRefreshMetrics = RibbonMakerRefresh;
+        makers.pfnRelease = RibbonMakerRelease;
+        XTPSetRibbonPaintManagerMakers(&makers);
+    }
+};
+const RibbonSystemThemeInstaller g_ribbonSystemThemeInstaller;
 
 }    // namespace
 

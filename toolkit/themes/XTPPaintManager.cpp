@@ -30,6 +30,7 @@ constexpr int kTextColorProperty = 3803;
 constexpr int kMinControlHeight = 22;
 
 CXTPPaintManager* g_pGlobalPaintManager = nullptr;
+XTPRibbonPaintManagerMakers g_ribbonPainterMakers;
 bool g_bLinkSourceInstalled = false;
 bool g_bExitHooked = false;
 
@@ -75,6 +76,11 @@ void InstallGlobalPaintManager(CXTPPaintManager* paintManager, int theme)
 
 }    // namespace
 
+void XTPSetRibbonPaintManagerMakers(const XTPRibbonPaintManagerMakers* makers)
+{
+    g_ribbonPainterMakers = makers && makers->pfnCreate ? *makers : XTPRibbonPaintManagerMakers();
+}
+
 // ---- CXTPPaintManagerFont ------------------------------------------------------------------------
 
 void CXTPPaintManagerFont::SetStandardFont(const LOGFONTW* logFont)
@@ -116,7 +122,11 @@ CXTPPaintManager::CXTPPaintManager()
 
 CXTPPaintManager::~CXTPPaintManager()
 {
-    // The gallery and ribbon painters are made and let go of by the themes that have them.
+    // The gallery painter is made and let go of by the themes that have one; the ribbon painter
+    // goes back through the maker that made it.
+    if (m_pRibbonPaintManager && m_ribbonPainterMakers.pfnRelease)
+        m_ribbonPainterMakers.pfnRelease(m_pRibbonPaintManager);
+    m_pRibbonPaintManager = nullptr;
     delete m_pProgressPaintManager;
     delete m_pFramePaintManager;
     if (m_pShadowManager)
@@ -216,7 +226,14 @@ CXTPFramePaintManager* CXTPPaintManager::GetFramePaintManager()
 
 CXTPRibbonPaintManager* CXTPPaintManager::GetRibbonPaintManager()
 {
-    return m_pRibbonPaintManager;    // made on first request once the ribbon painter exists
+    // Made on first request once the ribbon library is linked, and refreshed at once.
+    if (!m_pRibbonPaintManager && g_ribbonPainterMakers.pfnCreate) {
+        m_ribbonPainterMakers = g_ribbonPainterMakers;
+        m_pRibbonPaintManager = m_ribbonPainterMakers.pfnCreate(this);
+        if (m_pRibbonPaintManager && m_ribbonPainterMakers.pfnRefreshMetrics)
+            m_ribbonPainterMakers.pfnRefreshMetrics(m_pRibbonPaintManager);
+    }
+    return m_pRibbonPaintManager;
 }
 
 BOOL CXTPPaintManager::IsFlatBarFace(CXTPCommandBar* bar)
@@ -258,11 +275,14 @@ void CXTPPaintManager::RefreshMetrics()
     if (m_bUseButtonTheme)
         m_themeButton->OpenThemeData(nullptr, L"BUTTON");
 
-    // The gallery and ribbon painters are refreshed by the themes that have them.
+    // The gallery painter is refreshed by the themes that have one; a ribbon painter the base
+    // made is refreshed here, after the fonts and colours it reads.
     m_pSliderPaintManager->RefreshMetrics();
     m_pProgressPaintManager->RefreshMetrics();
     if (m_pFramePaintManager)
         m_pFramePaintManager->RefreshMetrics();
+    if (m_pRibbonPaintManager && m_ribbonPainterMakers.pfnRefreshMetrics)
+        m_ribbonPainterMakers.pfnRefreshMetrics(m_pRibbonPaintManager);
 }
 
 void CXTPPaintManager::UpdateColors()

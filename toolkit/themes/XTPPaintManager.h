@@ -37,6 +37,7 @@ class CXTPDockBar;
 class CXTPFramePaintManager;
 class CXTPImageManagerIcon;
 class CXTPMessageBar;
+class CXTPPaintManager;
 class CXTPMessageBarButton;
 class CXTPPopupBar;
 class CXTPProgressPaintManager;
@@ -44,6 +45,16 @@ class CXTPRibbonPaintManager;
 class CXTPShadowManager;
 class CXTPSliderPaintManager;
 class CXTPStatusBarPane;
+
+// How a library above the command bars makes, refreshes and lets go of the ribbon painter that
+// every theme without one of its own hands out (the ribbon library installs it when linked).
+struct XTPRibbonPaintManagerMakers {
+    CXTPRibbonPaintManager* (*pfnCreate)(CXTPPaintManager* owner) = nullptr;
+    void (*pfnRefreshMetrics)(CXTPRibbonPaintManager* painter) = nullptr;
+    void (*pfnRelease)(CXTPRibbonPaintManager* painter) = nullptr;
+};
+// Null (or a record without pfnCreate) uninstalls. Paint managers keep what they already made.
+void XTPSetRibbonPaintManagerMakers(const XTPRibbonPaintManagerMakers* makers);
 
 // Theme numbers: the factory's input and the paint manager's theme-number member.
 enum XTPPaintTheme : int {
@@ -296,6 +307,9 @@ public:
     std::unique_ptr<CXTPSliderPaintManager> m_pSliderPaintManager;
     CXTPProgressPaintManager* m_pProgressPaintManager = nullptr;
     CXTPRibbonPaintManager* m_pRibbonPaintManager = nullptr;
+    // What made m_pRibbonPaintManager when the base made it, so it goes back the same way (themes
+    // with a painter of their own keep their own record and leave this one empty).
+    XTPRibbonPaintManagerMakers m_ribbonPainterMakers;
     CXTPFramePaintManager* m_pFramePaintManager = nullptr;
     PFNSETLAYEREDWINDOWATTRIBUTES m_pfnSetLayeredWindowAttributes = nullptr;
     CRect m_rcRectangle;

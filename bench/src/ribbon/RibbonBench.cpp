@@ -1,7 +1,12 @@
 // The ribbon's layout: a ribbon of 10 tabs with 6 groups of 8 controls each (large buttons with
 // 32-pixel icons, small ones, and one grouping group per tab), laid out for every tab at every
 // width from 1600 down to 300 pixels in 10-pixel steps, so each step shrinks the groups a little
-// more. The last line is "ribbon: layout <mean> ms, worst <ms> ms (10 tabs x 131 widths)".
+// more. Then the same ribbon, on command-bar theme 0 (whose ribbon painter draws from the system
+// colours through markup documents), is painted whole 100 times, each of its tabs in turn, into a
+// memory bitmap through WM_PRINTCLIENT: once parsing every document at every draw, once with the
+// parsed documents kept. The last line is
+// "ribbon: layout <mean> ms, worst <ms> ms; paint <ms> ms (system theme)", the paint figure being
+// the mean with the documents kept.
 
 #include "bench/src/support/BenchTiming.h"
 
@@ -10,6 +15,7 @@
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
+#include "toolkit/ribbon/XTPRibbonSystemTheme.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include <algorithm>
@@ -26,6 +32,8 @@ constexpr int kWidestWidth = 1600;
 constexpr int kNarrowestWidth = 300;
 constexpr int kWidthStep = 10;
 constexpr int kFirstCommand = 20000;
+constexpr int kPaints = 100;
+constexpr int kPaintWidth = 1000;
 
 class CBenchApp : public CWinApp {
 public:
@@ -55,6 +63,32 @@ void FillRibbon(CXTPRibbonBar* ribbon, CXTPImageManager* images)
             }
         }
     }
+}
+
+// The mean time of one whole paint of the ribbon, each tab selected in turn (selecting and laying out
+// are not timed).
+double MeanPaint(CXTPRibbonBar* ribbon)
+{
+    const CSize size = ribbon->CalcDockedSize(kPaintWidth, xtpLayoutCommit | xtpLayoutHorz);
+    ribbon->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, size.cx, size.cy);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    double total = 0;
+    for (int i = 0; i < kPaints; i++) {
+        ribbon->SetSelectedTab(ribbon->GetTab(i % kTabs));
+        ribbon->CalcDockedSize(kPaintWidth, xtpLayoutCommit | xtpLayoutHorz);
+        Pump();
+        total += Time([&] {
+            ::SendMessageW(ribbon->GetSafeHwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+        });
+    }
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    return total / kPaints;
 }
 
 }    // namespace
@@ -90,7 +124,34 @@ int wmain()
         }
     }
     const int widths = (kWidestWidth - kNarrowestWidth) / kWidthStep + 1;
-    std::printf("ribbon: layout %.2f ms, worst %.2f ms (%d tabs x %d widths)\n", total / layouts, worst, kTabs, widths);
+    std::printf("ribbon: layout over %d tabs x %d widths\n", kTabs, widths);
+
+    // The same paint with the image painter and no style, which draws no ribbon piece: what the
+    // bar's controls and text cost by themselves.
+    CXTPPaintManager* images = CreatePaintTheme(xtpThemeResource);
+    images->RefreshMetrics();
+    ribbon->SetPaintManager(images);
+    images->InternalRelease();
+    const double bare = MeanPaint(ribbon);
+
+    CXTPPaintManager* plain = CreatePaintTheme(xtpThemeDefault);
+    plain->RefreshMetrics();
+    ribbon->SetPaintManager(plain);
+    plain->InternalRelease();
+    auto* systemTheme = dynamic_cast<CXTPRibbonSystemTheme*>(ribbon->GetOwnerPaintManager());
+    if (!systemTheme) {
+        ribbon->DestroyWindow();
+        ribbon->InternalRelease();
+        return 4;
+    }
+    systemTheme->SetKeepParsedDocuments(FALSE);
+    const double parsing = MeanPaint(ribbon);
+    systemTheme->SetKeepParsedDocuments(TRUE);
+    const double kept = MeanPaint(ribbon);
+    std::printf("ribbon: paint %.2f ms parsing every document, %.2f ms keeping them (%d documents); %.2f ms without "
+                "ribbon pieces\n",
+                parsing, kept, systemTheme->GetKeptDocumentCount(), bare);
+    std::printf("ribbon: layout %.2f ms, worst %.2f ms; paint %.2f ms (system theme)\n", total / layouts, worst, kept);
     ribbon->DestroyWindow();
     ribbon->InternalRelease();
     host.DestroyWindow();

@@ -314,3 +314,45 @@ TEST(GlobalPaintManager, InstallReplaceAndRelease)
     EXPECT_TRUE(secondDeleted);
     EXPECT_EQ(0, GetGlobalPaintThemeNumber());
 }
+
+// The ribbon painter comes from a library above this one, through the maker it installs: the base
+// paint manager makes it on the first request only, refreshes it at once and with each of its own
+// refreshes, and lets it go with itself; without a maker it makes none. (The painter's type is not
+// linked here, so the maker hands out a token the base only keeps and passes back.)
+namespace {
+int g_ribbonMakerMade = 0;
+int g_ribbonMakerRefreshed = 0;
+int g_ribbonMakerReleased = 0;
+char g_ribbonMakerToken = 0;
+}    // namespace
+
+TEST(PaintManagerRibbonMaker, MadeOnFirstRequestRefreshedAndReleasedThroughTheMaker)
+{
+    auto* token = reinterpret_cast<CXTPRibbonPaintManager*>(&g_ribbonMakerToken);
+    XTPRibbonPaintManagerMakers makers;
+    makers.pfnCreate = [](CXTPPaintManager*) {
+        ++g_ribbonMakerMade;
+        return reinterpret_cast<CXTPRibbonPaintManager*>(&g_ribbonMakerToken);
+    };
+    makers.pfnRefreshMetrics = [](CXTPRibbonPaintManager*) { ++g_ribbonMakerRefreshed; };
+    makers.pfnRelease = [](CXTPRibbonPaintManager*) { ++g_ribbonMakerReleased; };
+    XTPSetRibbonPaintManagerMakers(&makers);
+    {
+        TestPaintManager paintManager;
+        paintManager.RefreshMetrics();
+        EXPECT_EQ(0, g_ribbonMakerMade) << "nothing made before it is asked for";
+        EXPECT_EQ(token, paintManager.GetRibbonPaintManager());
+        EXPECT_EQ(token, paintManager.GetRibbonPaintManager());
+        EXPECT_EQ(1, g_ribbonMakerMade);
+        EXPECT_EQ(1, g_ribbonMakerRefreshed) << "refreshed as soon as made";
+        paintManager.RefreshMetrics();
+        EXPECT_EQ(2, g_ribbonMakerRefreshed) << "and with the paint manager";
+        EXPECT_EQ(0, g_ribbonMakerReleased);
+    }
+    EXPECT_EQ(1, g_ribbonMakerReleased) << "released with the paint manager";
+
+    XTPSetRibbonPaintManagerMakers(nullptr);
+    TestPaintManager withoutMaker;
+    EXPECT_EQ(nullptr, withoutMaker.GetRibbonPaintManager());
+    EXPECT_EQ(1, g_ribbonMakerMade);
+}

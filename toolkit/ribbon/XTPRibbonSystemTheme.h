@@ -1,0 +1,77 @@
+#pragma once
+// CXTPRibbonSystemTheme: the ribbon painter of every command-bar theme that has no ribbon images of
+// its own. It needs no skin: each piece is drawn from the Windows system colours, either with plain
+// GDI or by rendering a short markup document whose brushes bind to SystemColors, so the ribbon
+// follows the user's colour scheme (classic or styled) without a style loaded. Context tabs, the
+// context headers and a glass caption keep the image-based drawing of CXTPRibbonPaintManager, which
+// draws nothing for them without a style.
+//
+// The documents are constants of this file; each draw parses one, renders it over the piece's
+// rectangle and lets it go again, unless the parsed tree is still in the theme's small cache (the
+// trees depend on the system colours, so a refresh empties it).
+
+#include "toolkit/ribbon/XTPRibbonPaintManager.h"
+
+#include <map>
+#include <string>
+
+class CXTPMarkupContext;
+class CXTPMarkupUIElement;
+
+class CXTPRibbonSystemTheme : public CXTPRibbonPaintManager {
+public:
+    explicit CXTPRibbonSystemTheme(CXTPPaintManager* owner);
+    ~CXTPRibbonSystemTheme() override;
+    CXTPRibbonSystemTheme(const CXTPRibbonSystemTheme&) = delete;
+    CXTPRibbonSystemTheme& operator=(const CXTPRibbonSystemTheme&) = delete;
+
+    void FillRibbonGroupsArea(CDC* dc, CRect rect, int contextColor) override;
+    void FillRibbonBar(CDC* dc, CXTPRibbonBar* ribbonBar) override;
+    void RefreshMetrics() override;
+    void DrawGroup(CDC* dc, CXTPRibbonGroup* group) override;
+    CSize DrawGroupPopupButton(CDC* dc, CXTPControl* control, CXTPRibbonGroup* group, BOOL draw = TRUE) override;
+    CSize DrawGroupOptionButton(CDC* dc, CXTPControl* control, BOOL draw) override;
+    void DrawRibbonTab(CDC* dc, CXTPRibbonTab* tab) override;
+    void FillGroupPopupToolBar(CDC* dc, int contextColor, CXTPCommandBar* popupBar) override;
+    void DrawRibbonFrameCaption(CDC* dc, CXTPRibbonBar* ribbonBar, BOOL active) override;
+    void DrawRibbonCaptionArea(CDC* dc, CXTPRibbonBar* ribbonBar) override;
+    void DrawSystemButton(CDC* dc, CXTPControl* control, CRect rect) override;
+    void DrawQuickAccessCustomizeButton(CDC* dc, CXTPControl* control) override;
+    void DrawQuickAccessMoreButton(CDC* dc, CXTPControl* control) override;
+    void DrawGroupsScrollButton(CDC* dc, CXTPControl* control, BOOL left) override;
+    void FillMorePopupToolBarFrame(CDC* dc, CXTPCommandBar* popupBar) override;
+    void FillSystemPopupBar(CDC* dc, CXTPPopupBar* popupBar) override;
+    void DrawSystemPopupBarButton(CDC* dc, CXTPControl* control) override;
+    // Lays the grouped run's background under an idle control and reports FALSE, so the theme's
+    // own control face is still drawn over it.
+    BOOL DrawControlGroupingBackground(CDC* dc, CXTPControl* control) override;
+
+    // Parses the document in the theme's markup context and renders it into rect; nothing for a
+    // document that does not parse.
+    void RenderMarkup(CDC* dc, CRect rect, const wchar_t* markup);
+    CXTPMarkupContext* GetMarkupContext() const { return m_pMarkupContext; }
+
+    // Whether parsed documents are kept between draws (on by default); switching it off empties
+    // the cache, so every draw parses again.
+    void SetKeepParsedDocuments(BOOL keep);
+    int GetKeptDocumentCount() const { return static_cast<int>(m_parsed.size()); }
+
+private:
+    // The tab strip's state for a plain tab, with the minimised-ribbon rules applied.
+    XTPRibbonTabPaintState GetTabState(CXTPRibbonTab* tab) const;
+    void DrawQuickAccessShape(CDC* dc, CXTPRibbonBar* bar, int top, int bottom);
+    void DrawCaptionBackground(CDC* dc, CRect rect, BOOL active);
+    void DrawGroupCaptionText(CDC* dc, CXTPRibbonGroup* group);
+    void ClearParsedDocuments();
+    void ReleaseGroupsAreaBitmap();
+
+    CXTPMarkupContext* m_pMarkupContext;    // one reference
+    BOOL m_bKeepParsed = TRUE;
+    // Parsed trees by document text, one reference each. The text is the key rather than its
+    // address because several documents are formatted at draw time.
+    std::map<std::wstring, CXTPMarkupUIElement*> m_parsed;
+    // The groups area as last rendered over RibbonFace (its document is the largest and the same
+    // for every tab): reused while the size stays, dropped by a refresh. Owned.
+    HBITMAP m_hGroupsArea = nullptr;
+    CSize m_szGroupsArea;
+};
