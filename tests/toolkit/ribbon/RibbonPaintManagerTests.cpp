@@ -243,7 +243,8 @@ TEST_F(RibbonPainterTest, CollapsedGroupButtonSizeFollowsTheTextHeight)
     EXPECT_EQ(size.cy, 3 * m_painter->GetControlHeight());
 }
 
-// A 16 x 16 icon of one colour; with alpha, its left half is opaque and its right half clear.
+// A 16 x 16 icon of one colour with an all-opaque mask; with alpha, its left half is opaque and
+// its right half clear.
 HICON MakeRibbonTestIcon(COLORREF colour, bool alpha)
 {
     BITMAPINFO info{};
@@ -260,10 +261,10 @@ HICON MakeRibbonTestIcon(COLORREF colour, bool alpha)
     auto* pixels = static_cast<DWORD*>(bits);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
-            const DWORD a = !alpha || x < 8 ? 0xFFu : 0u;
-            // Premultiplied: a clear pixel carries no colour.
-            pixels[y * 16 + x] = a ? (a << 24) | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour)
-                                   : 0u;
+            // Without alpha every alpha byte is 0 and the mask decides; with alpha (premultiplied)
+            // the clear half carries no colour.
+            const DWORD rgb = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+            pixels[y * 16 + x] = !alpha ? rgb : x < 8 ? 0xFF000000u | rgb : 0u;
         }
     const WORD maskBits[16] = {};
     HBITMAP mask = ::CreateBitmap(16, 16, 1, 1, maskBits);
