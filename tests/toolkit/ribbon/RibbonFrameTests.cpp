@@ -183,6 +183,30 @@ TEST_F(RibbonFrameGuiTest, CaptionHitCodesOnASkinnedFrame)
     }
 }
 
+// Showing or hiding the bar's window makes the skinned frame compute its frame again; a show
+// that changes nothing does not.
+TEST_F(RibbonFrameGuiTest, ShowingOrHidingTheRibbonRecalculatesTheSkinnedFrame)
+{
+    SkinFrame();
+    testsupport::MessageRecorder recorder(frame->GetSafeHwnd(), {WM_NCCALCSIZE});
+    struct Row {
+        const char* what;
+        int show;
+        bool recalculates;
+    } rows[] = {
+        {"hide", SW_HIDE, true},
+        {"hide again", SW_HIDE, false},
+        {"show", SW_SHOWNA, true},
+        {"show again", SW_SHOWNA, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        recorder.Clear();
+        ribbon->ShowWindow(row.show);
+        EXPECT_EQ(row.recalculates, recorder.Contains(WM_NCCALCSIZE));
+    }
+}
+
 // Over the sizing band the frame's sizing cursor shows; a real drag of the caption strip moves
 // the frame by the distance dragged.
 TEST_F(RibbonFrameGuiTest, CaptionStripSizesAndMovesTheFrame)
