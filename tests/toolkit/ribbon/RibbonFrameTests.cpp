@@ -431,11 +431,10 @@ TEST_F(RibbonFrameGuiTest, TabStripSeenByAnAccessibilityClient)
     EXPECT_EQ(ribbon->GetTab(1), ribbon->GetSelectedTab());
     ASSERT_EQ(S_OK, strip->accSelect(SELFLAG_TAKESELECTION, ChildVariant(3)));
     EXPECT_EQ(ribbon->GetTab(2), ribbon->GetSelectedTab());
-    if (hook) {
-        EXPECT_TRUE(testsupport::PumpUntil([] { return g_ribbonFocusEvents.size() >= 2; }));
-        EXPECT_EQ((std::vector<LONG>{2, 3}), g_ribbonFocusEvents);
-        ::UnhookWinEvent(hook);
-    }
+    ASSERT_NE(nullptr, hook);
+    EXPECT_TRUE(testsupport::PumpUntil([] { return g_ribbonFocusEvents.size() >= 2; }));
+    EXPECT_EQ((std::vector<LONG>{2, 3}), g_ribbonFocusEvents);
+    ::UnhookWinEvent(hook);
 
     // A hidden ribbon hides the strip: invisible, and no location.
     ribbon->SetVisible(FALSE);
