@@ -15,6 +15,7 @@
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
 #include "toolkit/ribbon/XTPRibbonTab.h"
 #include "toolkit/themes/XTPPaintManager.h"
+#include "toolkit/themes/XTPResourceTheme.h"
 
 #include "RibbonSkinSupport.h"
 #include "RibbonTestFrame.h"
@@ -260,7 +261,9 @@ TEST_F(RibbonFrameGuiTest, RightButtonReleaseAsksTheSiteThenOpensTheContextMenu)
     LRESULT siteAnswer = 0;
     std::vector<CXTPControl*> askedSite;
     std::vector<POINT> systemMenus;
-    MessageAnswerer answerer(frame->GetSafeHwnd(), [&](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    // Answers the site's messages. Made again after the frame is skinned, so that the subclass
+    // always sits above the skin's and comes off cleanly.
+    auto answer = [&](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
         if (message == XTPWM_CONTROLRBUTTONUP) {
             askedSite.push_back(reinterpret_cast<CXTPControl*>(lParam));
             EXPECT_NE(0u, wParam) << "the point comes along";
@@ -272,8 +275,9 @@ TEST_F(RibbonFrameGuiTest, RightButtonReleaseAsksTheSiteThenOpensTheContextMenu)
             return true;    // the system menu's own loop would hold the test
         }
         return false;
-    });
-    ASSERT_TRUE(answerer.Subclassed());
+    };
+    auto answerer = std::make_unique<MessageAnswerer>(frame->GetSafeHwnd(), answer);
+    ASSERT_TRUE(answerer->Subclassed());
 
     CXTPRibbonGroups* homeGroups = ribbon->GetTab(0)->GetGroups();
     CXTPRibbonGroup* group = homeGroups->GetAt(homeGroups->GetCount() - 1);
@@ -324,7 +328,10 @@ TEST_F(RibbonFrameGuiTest, RightButtonReleaseAsksTheSiteThenOpensTheContextMenu)
     }
 
     // On a skinned frame the caption strip gives the frame's system menu at the pointer.
+    answerer.reset();
     SkinFrame();
+    answerer = std::make_unique<MessageAnswerer>(frame->GetSafeHwnd(), answer);
+    ASSERT_TRUE(answerer->Subclassed());
     Recording()->contextMenus.clear();
     const CPoint grip = FreeCaptionPoint(ribbon->GetCaptionRect().CenterPoint().y);
     ASSERT_TRUE(rightClick(grip));
@@ -332,6 +339,7 @@ TEST_F(RibbonFrameGuiTest, RightButtonReleaseAsksTheSiteThenOpensTheContextMenu)
     EXPECT_EQ(ScreenOf(grip).x, systemMenus[0].x);
     EXPECT_EQ(ScreenOf(grip).y, systemMenus[0].y);
     EXPECT_TRUE(Recording()->contextMenus.empty());
+    answerer.reset();
 }
 
 // What an accessibility client reads of the tab strip through oleacc: one child per tab with its
@@ -444,6 +452,54 @@ TEST_F(RibbonFrameGuiTest, TabStripSeenByAnAccessibilityClient)
     strip->Release();
     bar->Release();
     ::CoUninitialize();
+}
+
+// Theme 5 that records the controls it drew a bar separator before.
+class CSeparatorRecordingTheme : public CXTPResourceTheme {
+public:
+    std::vector<CXTPControl*> separators;
+    CSize DrawCommandBarSeparator(CDC* dc, CXTPCommandBar* bar, CXTPControl* control, BOOL draw) override
+    {
+        if (dc && draw)
+            separators.push_back(control);
+        return CXTPResourceTheme::DrawCommandBarSeparator(dc, bar, control, draw);
+    }
+};
+
+// Controls outside groups that begin a group get the theme's separator before them, except the
+// first control drawn; controls inside groups are left to their groups.
+TEST_F(RibbonFrameGuiTest, SeparatorsBeforeControlsOutsideGroupsThatBeginAGroup)
+{
+    auto* theme = new CSeparatorRecordingTheme;
+    frame->GetCommandBars()->SetPaintManager(theme);
+    CXTPControl* first = ribbon->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 60);
+    CXTPControl* second = ribbon->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 61);
+    CXTPControl* third = ribbon->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 62);
+    ASSERT_TRUE(first && second && third);
+    first->SetBeginGroup(TRUE);
+    third->SetBeginGroup(TRUE);
+    ribbon->CalcDockedSize(FrameClientWidth(), xtpLayoutCommit | xtpLayoutHorz);
+    ASSERT_TRUE(first->IsVisible() && second->IsVisible() && third->IsVisible());
+    CXTPControl* drawnFirst = nullptr;
+    for (int i = 0; i < ribbon->GetControlCount() && !drawnFirst; i++) {
+        CXTPControl* control = ribbon->GetControl(i);
+        // (groups draw their own option and popup buttons)
+        if (control->IsVisible() && !control->GetRibbonGroup() &&
+            control != static_cast<CXTPControl*>(ribbon->GetControlTab()) &&
+            !dynamic_cast<CXTPRibbonGroupOption*>(control) && !dynamic_cast<CXTPRibbonGroupControlPopup*>(control))
+            drawnFirst = control;
+    }
+    // The customize button comes first; beginning a group, it still gets no separator.
+    ASSERT_EQ(ribbon->GetControlQuickAccess(), drawnFirst) << (drawnFirst ? drawnFirst->GetID() : 0);
+    drawnFirst->SetBeginGroup(TRUE);
+
+    CRect client;
+    ribbon->GetClientRect(&client);
+    DibCanvas canvas(client.Width(), client.Height());
+    ::SendMessageW(ribbon->GetSafeHwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT);
+    EXPECT_EQ((std::vector<CXTPControl*>{first, third}), theme->separators);
+    drawnFirst->SetBeginGroup(FALSE);
+    theme->InternalRelease();
 }
 
 // In customize mode a tab, a shown group or a control of the bar that is the customize selection
