@@ -11,6 +11,7 @@
 #include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/foundation/XTPPropExchange.h"
+#include "toolkit/foundation/XTPWinThemeWrapper.h"
 #include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
@@ -27,6 +28,10 @@ BEGIN_MESSAGE_MAP(CXTPRibbonBar, CXTPMenuBar)
     ON_WM_MOUSEMOVE()
     ON_WM_MOUSELEAVE()
     ON_WM_SYSCOLORCHANGE()
+    ON_WM_RBUTTONUP()
+    ON_WM_SETCURSOR()
+    ON_WM_SHOWWINDOW()
+    ON_WM_NCHITTEST()
     ON_COMMAND(XTP_ID_RIBBON_QUICKACCESS_BELOW, OnQuickAccessBelow)
     ON_COMMAND(XTP_ID_RIBBON_QUICKACCESS_ABOVE, OnQuickAccessAbove)
 END_MESSAGE_MAP()
@@ -39,6 +44,8 @@ constexpr DWORD kRibbonBarFlags = 0x440;
 constexpr int kRibbonFallbackTabsHeight = 23;
 constexpr int kRibbonFallbackControlHeight = 22;
 constexpr int kRibbonFallbackGroupCaption = 17;
+// Asks a frame to pop up its system menu at the screen point in lParam.
+constexpr UINT kRibbonPopupSystemMenu = 0x313;
 // The layout flag of a final docking layout.
 constexpr DWORD kRibbonCommitLayout = 0x40;
 
@@ -538,14 +545,27 @@ void CXTPRibbonBar::DrawBar(CDC* dc, CRect clip)
             }
         }
     }
+    BOOL firstOutsideGroups = TRUE;
     for (int i = 0; i < m_pControls->GetCount(); i++) {
         CXTPControl* control = m_pControls->GetAt(i);
         if (control == static_cast<CXTPControl*>(m_pControlTab) || control->GetRibbonGroup() || !control->IsVisible())
             continue;
         if (dynamic_cast<CXTPRibbonGroupOption*>(control) || dynamic_cast<CXTPRibbonGroupControlPopup*>(control))
             continue;
+        if (control->GetBeginGroup() && !firstOutsideGroups && paintManager)
+            paintManager->DrawCommandBarSeparator(dc, this, control, TRUE);
+        firstOutsideGroups = FALSE;
         if (meet.IntersectRect(control->GetRect(), clip))
             control->Draw(dc);
+    }
+    if (InCustomizeMode()) {
+        const CRect selection = GetCustomizeFrameRect();
+        if (!selection.IsRectEmpty()) {
+            // Two pixels of black, as every command bar frames its customize selection.
+            dc->Draw3dRect(selection, RGB(0, 0, 0), RGB(0, 0, 0));
+            dc->Draw3dRect(CRect(selection.left + 1, selection.top + 1, selection.right - 1, selection.bottom - 1),
+                           RGB(0, 0, 0), RGB(0, 0, 0));
+        }
     }
     const CRect marker = GetInsertionMarker();
     if (!marker.IsRectEmpty())
@@ -733,6 +753,11 @@ void CXTPRibbonBar::OnLButtonDown(UINT flags, CPoint point)
         }
         return;
     }
+    if (InCustomizeMode() && !m_pControls->HitTest(point))
+        if (CXTPRibbonGroup* group = HitTestGroup(point)) {
+            SetCustomizeSelectedItem(group);
+            return;
+        }
     CXTPMenuBar::OnLButtonDown(flags, point);
 }
 
@@ -778,7 +803,88 @@ void CXTPRibbonBar::OnRButtonDown(UINT flags, CPoint point)
 
 void CXTPRibbonBar::OnRButtonUp(UINT flags, CPoint point)
 {
-    CXTPMenuBar::OnRButtonUp(flags, point);
+    if (InCustomizeMode()) {
+        CXTPMenuBar::OnRButtonUp(flags, point);
+        return;
+    }
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    CWnd* site = GetSiteWindow();
+    const HWND siteWindow = site ? site->GetSafeHwnd() : nullptr;
+    if (HitTestCaption(point)) {
+        // The caption strip stands for the frame's caption: its menu is the system menu.
+        if (siteWindow)
+            ::SendMessageW(siteWindow, kRibbonPopupSystemMenu, 0, MAKELPARAM(screen.x, screen.y));
+        return;
+    }
+    if (CXTPControl* control = m_pControls->HitTest(point)) {
+        if (siteWindow && ::SendMessageW(siteWindow, XTPWM_CONTROLRBUTTONUP, reinterpret_cast<WPARAM>(&point),
+                                         reinterpret_cast<LPARAM>(control)) == 1)
+            return;
+        if (control->OnRButtonUp(point))
+            return;
+    }
+    if (CXTPControl* target = HitTestContextMenuControl(point))
+        ShowContextMenu(screen, target);
+}
+
+CXTPControl* CXTPRibbonBar::HitTestContextMenuControl(CPoint point) const
+{
+    if (CXTPControl* control = m_pControls->HitTest(point))
+        return control;
+    if (CXTPRibbonGroup* group = HitTestGroup(point))
+        if (group->GetCaptionRect().PtInRect(point))
+            return group->GetControlGroupPopup();
+    const CRect tabRow(m_rcGroups.left, m_rcTabControl.top, m_rcGroups.right, m_rcTabControl.bottom);
+    if (m_bTabsVisible && !m_rcTabControl.IsRectEmpty() && tabRow.PtInRect(point))
+        return m_pControlTab;
+    return nullptr;
+}
+
+void CXTPRibbonBar::ShowContextMenu(CPoint /*screen*/, CXTPControl* control)
+{
+    // The menu's contents and its running belong to the quick-access part; until a menu is built
+    // for the control there is nothing to run.
+    if (CXTPPopupBar* menu = CreateContextMenu(control))
+        menu->InternalRelease();
+}
+
+void CXTPRibbonBar::SetCustomizeSelectedItem(CCmdTarget* item)
+{
+    if (item == m_pCustomizeSelectedItem)
+        return;
+    m_pCustomizeSelectedItem = item;
+    if (item)
+        if (CXTPCommandBars* commandBars = GetCommandBars())
+            commandBars->SetCustomizeSelection(nullptr);
+    if (GetSafeHwnd())
+        Invalidate(FALSE);
+}
+
+CRect CXTPRibbonBar::GetCustomizeFrameRect() const
+{
+    CXTPCommandBars* commandBars = GetCommandBars();
+    if (CXTPControl* control = commandBars ? commandBars->GetCustomizeSelection() : nullptr) {
+        for (int i = 0; i < m_pControls->GetCount(); i++)
+            if (m_pControls->GetAt(i) == control)
+                return control->IsVisible() ? control->GetRect() : CRect();
+        return CRect();
+    }
+    if (!m_pCustomizeSelectedItem)
+        return CRect();
+    // The item is not owned: it counts only while it is still one of this bar's tabs or shown groups.
+    for (int t = 0; t < GetTabCount(); t++) {
+        CXTPRibbonTab* tab = GetTab(t);
+        if (tab == m_pCustomizeSelectedItem)
+            return tab->IsVisible() ? tab->GetRect() : CRect();
+        CXTPRibbonGroups* groups = tab->GetGroups();
+        for (int g = 0; g < groups->GetCount(); g++)
+            if (groups->GetAt(g) == m_pCustomizeSelectedItem)
+                return tab == GetSelectedTab() && IsGroupsVisible() && groups->GetAt(g)->IsVisible()
+                           ? groups->GetAt(g)->GetRect()
+                           : CRect();
+    }
+    return CRect();
 }
 
 void CXTPRibbonBar::OnMouseMove(UINT flags, CPoint point)
@@ -804,9 +910,46 @@ void CXTPRibbonBar::OnSysColorChange()
     m_pControlTab->Reposition();
 }
 
-void CXTPRibbonBar::OnShowWindow(BOOL /*show*/, UINT /*status*/) {}
-
-BOOL CXTPRibbonBar::OnSetCursor(CWnd* /*wnd*/, UINT /*hitTest*/, UINT /*message*/)
+void CXTPRibbonBar::OnShowWindow(BOOL show, UINT status)
 {
-    return FALSE;
+    // WM_SHOWWINDOW comes before the visible bit changes: compare with what it is now.
+    const BOOL changed = (show != FALSE) != (::IsWindowVisible(m_hWnd) != FALSE);
+    CXTPMenuBar::OnShowWindow(show, status);
+    if (changed && m_pFrameHook)
+        m_pFrameHook->RecalcFrame();
 }
+
+BOOL CXTPRibbonBar::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
+{
+    int code = static_cast<int>(hitTest);
+    if (code < HTLEFT || code > HTBOTTOMRIGHT) {
+        CPoint point;
+        ::GetCursorPos(&point);
+        ScreenToClient(&point);
+        code = HitTestCaption(point);
+    }
+    CWnd* frame = m_pFrameHook ? m_pFrameHook->GetSkinnedWindow() : nullptr;
+    if (code >= HTLEFT && code <= HTBOTTOMRIGHT && frame && frame->GetSafeHwnd()) {
+        // The top band of the caption strip sizes the frame: the frame shows its sizing cursor.
+        ::SendMessageW(frame->GetSafeHwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(frame->GetSafeHwnd()),
+                       MAKELPARAM(code, message));
+        return TRUE;
+    }
+    return CXTPMenuBar::OnSetCursor(wnd, hitTest, message);
+}
+
+LRESULT CXTPRibbonBar::OnNcHitTest(CPoint point)
+{
+    // On glass the frame's own caption buttons show through the caption strip: the desktop window
+    // manager answers for them, and the bar lets the press go through to the frame.
+    CWnd* frame = m_pFrameHook ? m_pFrameHook->GetSkinnedWindow() : nullptr;
+    if (frame && frame->GetSafeHwnd() && m_pFrameHook->IsDwmEnabled()) {
+        LRESULT code = 0;
+        if (CallDwmDefWindowProc(frame->GetSafeHwnd(), WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y), &code) &&
+            (code == HTMINBUTTON || code == HTMAXBUTTON || code == HTCLOSE || code == HTHELP))
+            return HTTRANSPARENT;
+    }
+    return CXTPMenuBar::OnNcHitTest(point);
+}
+
+

@@ -175,6 +175,21 @@ public:
     // The caption's hit-test code at a client point (0: none of the caption's).
     int HitTestCaption(CPoint point) const;
     CXTPRibbonGroup* HitTestGroup(CPoint point) const override;
+    // The control a right-button release at a client point opens the ribbon context menu for: the
+    // control under it, else the popup button of the group whose caption strip holds it, else the
+    // tab strip anywhere in the tab row; null for none.
+    CXTPControl* HitTestContextMenuControl(CPoint point) const;
+    // Builds the ribbon context menu for the control and runs it at the screen point.
+    virtual void ShowContextMenu(CPoint screen, CXTPControl* control);
+
+    // ---- customize mode ----
+    // A tab or group of this bar picked in customize mode (controls are picked through the command
+    // bars); null for none. Not owned: drawing checks it still belongs to the bar.
+    void SetCustomizeSelectedItem(CCmdTarget* item);
+    CCmdTarget* GetCustomizeSelectedItem() const { return m_pCustomizeSelectedItem; }
+    // Where the customize frame goes: the selected control, tab or visible group of this bar;
+    // empty when the selection is none of these.
+    CRect GetCustomizeFrameRect() const;
     void OnScroll(BOOL towardsStart) override;
 
 protected:
@@ -192,6 +207,7 @@ protected:
     void OnSysColorChange();
     void OnShowWindow(BOOL show, UINT status);
     BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+    LRESULT OnNcHitTest(CPoint point);
     void OnQuickAccessBelow();
     void OnQuickAccessAbove();
 
@@ -229,6 +245,7 @@ public:
     int m_nQuickAccessEmptyIconId = -1;
     // The tab strip rectangle of the last layout.
     CRect m_rcTabControl;
+    CCmdTarget* m_pCustomizeSelectedItem = nullptr;      // not owned: a tab or group of the bar
 
 protected:
     DECLARE_MESSAGE_MAP()

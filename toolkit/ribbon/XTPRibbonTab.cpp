@@ -448,7 +448,7 @@ void CXTPRibbonControlTab::OnItemClick(CXTPTabManagerItem* item)
 {
     CXTPRibbonBar* ribbon = GetRibbonBar();
     if (ribbon && ribbon->InCustomizeMode() && ribbon->GetCommandBars())
-        ribbon->Redraw();
+        ribbon->SetCustomizeSelectedItem(static_cast<CXTPRibbonTab*>(item));
     CXTPTabManager::OnItemClick(item);
 }
 

@@ -7,12 +7,17 @@
 // parsed documents kept. The last line is
 // "ribbon: layout <mean> ms, worst <ms> ms; paint <ms> ms (system theme)", the paint figure being
 // the mean with the documents kept.
+//
+// The ribbon is loaded from its saved state, ribbon-bench-state.xml next to the program (as a
+// program brings its ribbon back), so the loaded ribbon is what is measured. `--write-state
+// <path>` builds it by code instead and writes that state (how the file was made).
 
 #include "bench/src/support/BenchTiming.h"
 
 #include "framework/window/WinApp.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPPropExchangeXMLNode.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonSystemTheme.h"
@@ -20,6 +25,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 using namespace bench;
 
@@ -40,9 +48,20 @@ public:
     CBenchApp() : CWinApp(L"Ribbon Bench") {}
 };
 
-void FillRibbon(CXTPRibbonBar* ribbon, CXTPImageManager* images)
+// Every command's icons: 16 pixels for all, 32 for the large ones (the saved state holds no icons).
+void SetIcons(CXTPImageManager* images)
 {
     HICON icon = ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+    const int commands = kTabs * kGroupsPerTab * kControlsPerGroup;
+    for (int n = 0; n < commands; n++) {
+        images->SetIcon(icon, static_cast<UINT>(kFirstCommand + n), 16, 16);
+        if (n % kControlsPerGroup % 4 < 2)
+            images->SetIcon(icon, static_cast<UINT>(kFirstCommand + n), 32, 32);
+    }
+}
+
+void FillRibbon(CXTPRibbonBar* ribbon)
+{
     int id = kFirstCommand;
     for (int t = 0; t < kTabs; t++) {
         wchar_t caption[32];
@@ -54,9 +73,6 @@ void FillRibbon(CXTPRibbonBar* ribbon, CXTPImageManager* images)
             group->SetControlsGrouping(g == kGroupsPerTab - 1);
             for (int c = 0; c < kControlsPerGroup; c++, id++) {
                 const bool large = c % 4 < 2;
-                images->SetIcon(icon, static_cast<UINT>(id), 16, 16);
-                if (large)
-                    images->SetIcon(icon, static_cast<UINT>(id), 32, 32);
                 CXTPControl* control = group->Add(xtpControlButton, id, large ? L"Large command" : L"Small");
                 if (control)
                     control->SetBeginGroup(c == 4);
@@ -91,9 +107,54 @@ double MeanPaint(CXTPRibbonBar* ribbon)
     return total / kPaints;
 }
 
+// The ribbon's saved state (tabs and groups are saved by a customizable ribbon only).
+bool WriteState(CXTPRibbonBar* ribbon, const wchar_t* path)
+{
+    ribbon->SetCustomizable(TRUE);
+    auto* xml = new CXTPPropExchangeXMLNode(FALSE, nullptr, L"Ribbon");
+    CXTPPropExchangeSection px(xml);
+    ribbon->ExchangeProperties(px.Get());
+    const CString text = xml->GetXML(TRUE);
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.GetString(), text.GetLength(), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.GetString(), text.GetLength(), utf8.data(), length, nullptr, nullptr);
+    std::ofstream out(path, std::ios::binary);
+    out << utf8;
+    return static_cast<bool>(out);
+}
+
+bool LoadState(CXTPRibbonBar* ribbon, const wchar_t* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.empty())
+        return false;
+    ribbon->SetCustomizable(TRUE);
+    try {
+        auto* xml = new CXTPPropExchangeXMLNode(TRUE, nullptr, L"Ribbon");
+        CXTPPropExchangeSection px(xml);
+        if (!xml->LoadFromString(text.c_str()))
+            return false;
+        ribbon->ExchangeProperties(px.Get());
+    } catch (const CException&) {
+        return false;
+    }
+    ribbon->SetCustomizable(FALSE);
+    return ribbon->GetTabCount() == kTabs;
+}
+
+// The state file next to the program.
+CString StatePath()
+{
+    wchar_t module[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, module, MAX_PATH);
+    CString path(module);
+    return path.Left(path.ReverseFind(L'\\') + 1) + L"ribbon-bench-state.xml";
+}
+
 }    // namespace
 
-int wmain()
+int wmain(int argc, wchar_t** argv)
 {
     CBenchApp app;
     CWnd host;
@@ -108,7 +169,22 @@ int wmain()
         ribbon->InternalRelease();
         return 3;
     }
-    FillRibbon(ribbon, ribbon->ResolveImageManager());
+    SetIcons(ribbon->ResolveImageManager());
+    if (argc == 3 && std::wstring(argv[1]) == L"--write-state") {
+        FillRibbon(ribbon);
+        const bool written = WriteState(ribbon, argv[2]);
+        ribbon->DestroyWindow();
+        ribbon->InternalRelease();
+        host.DestroyWindow();
+        return written ? 0 : 5;
+    }
+    if (!LoadState(ribbon, StatePath().GetString())) {
+        std::fprintf(stderr, "ribbon: cannot load ribbon-bench-state.xml\n");
+        ribbon->DestroyWindow();
+        ribbon->InternalRelease();
+        host.DestroyWindow();
+        return 4;
+    }
     Pump();
 
     double total = 0;
@@ -142,7 +218,8 @@ int wmain()
     if (!systemTheme) {
         ribbon->DestroyWindow();
         ribbon->InternalRelease();
-        return 4;
+        host.DestroyWindow();
+        return 6;
     }
     systemTheme->SetKeepParsedDocuments(FALSE);
     const double parsing = MeanPaint(ribbon);

@@ -243,4 +243,79 @@ TEST_F(RibbonPainterTest, CollapsedGroupButtonSizeFollowsTheTextHeight)
     EXPECT_EQ(size.cy, 3 * m_painter->GetControlHeight());
 }
 
+// A 16 x 16 icon of one colour with an all-opaque mask; with alpha, its left half is opaque and
+// its right half clear.
+HICON MakeRibbonTestIcon(COLORREF colour, bool alpha)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = 16;
+    info.bmiHeader.biHeight = 16;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP colourBitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ::ReleaseDC(nullptr, screen);
+    auto* pixels = static_cast<DWORD*>(bits);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            // Without alpha every alpha byte is 0 and the mask decides; with alpha (premultiplied)
+            // the clear half carries no colour.
+            const DWORD rgb = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+            pixels[y * 16 + x] = !alpha ? rgb : x < 8 ? 0xFF000000u | rgb : 0u;
+        }
+    const WORD maskBits[16] = {};
+    HBITMAP mask = ::CreateBitmap(16, 16, 1, 1, maskBits);
+    ICONINFO iconInfo{};
+    iconInfo.fIcon = TRUE;
+    iconInfo.hbmColor = colourBitmap;
+    iconInfo.hbmMask = mask;
+    HICON icon = ::CreateIconIndirect(&iconInfo);
+    ::DeleteObject(colourBitmap);
+    ::DeleteObject(mask);
+    return icon;
+}
+
+// DrawIcon draws the icon stretched into the rectangle and nothing outside it; the alpha of the
+// last icon is remembered per handle; a clear part of an alpha icon leaves the background; no
+// icon draws nothing.
+TEST_F(RibbonPainterTest, DrawIconFillsItsRectangleOnly)
+{
+    Make(FALSE);
+    const COLORREF colour = RGB(20, 160, 70);
+    struct Row {
+        const char* what;
+        bool alpha;
+        CRect rect;
+    } rows[] = {
+        {"plain at its size", false, CRect(4, 4, 20, 20)},
+        {"plain stretched", false, CRect(8, 6, 40, 38)},
+        {"alpha", true, CRect(8, 6, 40, 38)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        HICON icon = MakeRibbonTestIcon(colour, row.alpha);
+        ASSERT_NE(nullptr, icon);
+        DibCanvas canvas(48, 48);
+        CanvasDC dc(canvas);
+        m_painter->DrawIcon(dc.get(), nullptr, row.rect, icon);
+        EXPECT_EQ(icon, m_painter->m_hIconLast);
+        EXPECT_EQ(row.alpha ? TRUE : FALSE, m_painter->m_bIconLastAlpha);
+        const CRect& r = row.rect;
+        EXPECT_EQ(colour, canvas.At(r.left, r.top));
+        EXPECT_EQ(colour, canvas.At(r.left + 2, r.bottom - 1));
+        EXPECT_EQ(row.alpha ? kWhite : colour, canvas.At(r.right - 1, r.top + 2)) << "the icon's right half";
+        EXPECT_EQ(kWhite, canvas.At(r.left - 1, r.top));
+        EXPECT_EQ(kWhite, canvas.At(r.right, r.bottom - 1));
+        EXPECT_EQ(kWhite, canvas.At(r.left, r.bottom));
+        ::DestroyIcon(icon);
+    }
+    DibCanvas canvas(48, 48);
+    CanvasDC dc(canvas);
+    m_painter->DrawIcon(dc.get(), nullptr, CRect(0, 0, 48, 48), nullptr);
+    EXPECT_EQ(48 * 48, canvas.Count(kWhite));
+}
+
 }    // namespace

@@ -46,6 +46,22 @@ protected:
 CXTPControl* AddLargeButton(CXTPRibbonGroup* group, int n, BOOL beginGroup = FALSE);
 CXTPControl* AddSmallButton(CXTPRibbonGroup* group, int n, BOOL beginGroup = FALSE);
 
+// The test ribbon as code builds it: four tabs (two of them context tabs of one run); the first
+// holds the cases of the size reduction (a group of one control, a group whose caption is wider
+// than its controls, a grouping group, a group of edit and combo pairs with labels, and groups
+// ending in three large buttons) and twelve quick-access commands. The window tests load the same
+// ribbon from the saved state checked in as fixtures/ribbon-state.xml (LoadTestRibbonState); this
+// is what wrote it, and a test keeps the two the same.
+void BuildTestRibbon(CXTPRibbonBar* bar);
+// The ribbon's own saved state in the XML store (root "Ribbon"), tabs included.
+CString SaveRibbonState(CXTPRibbonBar* bar);
+// Replaces the ribbon's tabs, groups and quick-access commands by those of the XML text; FALSE
+// when the text does not load.
+BOOL LoadRibbonState(CXTPRibbonBar* bar, const CString& xml);
+// The checked-in state next to the test program (bin/fixtures/ribbon-state.xml); empty when absent.
+CString ReadTestRibbonState();
+BOOL LoadTestRibbonState(CXTPRibbonBar* bar);
+
 // The frame made, shown at the origin with the size given, its command bars on theme 5 with the
 // icons of every test command, and an empty ribbon at its top; TearDown destroys it. Tests fill the
 // ribbon and call Relayout.
@@ -57,4 +73,6 @@ protected:
 
     CRibbonTestFrame* frame = nullptr;
     CXTPRibbonBar* ribbon = nullptr;    // not owned: the command bars hold it
+    // Makes the ribbon MakeFrame docks (a test's own derived bar); unset, a plain CXTPRibbonBar.
+    std::function<CXTPRibbonBar*()> makeRibbon;
 };

@@ -42,45 +42,14 @@ bool SendWheel(int delta)
 
 class RibbonTest : public RibbonFrameTest {
 protected:
+    // The ribbon comes from the saved state checked in (fixtures/ribbon-state.xml), as a program
+    // brings its ribbon back from the last session.
     void SetUp() override
     {
         MakeFrame(1000, 600);
-        Fill(ribbon);
+        ASSERT_TRUE(LoadTestRibbonState(ribbon)) << "fixtures/ribbon-state.xml";
+        ribbon->SetSelectedTab(ribbon->GetTab(0));
         Relayout();
-    }
-
-    // Four tabs, two of them context tabs of one run; the first tab holds the cases of the size
-    // reduction: a group of one control, a group whose caption is wider than its controls, a
-    // grouping group, and groups ending in three large buttons.
-    static void Fill(CXTPRibbonBar* bar)
-    {
-        CXTPRibbonTab* home = bar->AddTab(L"&Home", 1);
-        CXTPRibbonGroup* single = home->GetGroups()->Add(L"Clipboard", 100);
-        AddLargeButton(single, 0);
-        CXTPRibbonGroup* wide = home->GetGroups()->Add(L"A caption much wider than what it holds", 101);
-        AddSmallButton(wide, 0);
-        AddSmallButton(wide, 1);
-        CXTPRibbonGroup* grouping = home->GetGroups()->Add(L"Font", 102);
-        grouping->SetControlsGrouping(TRUE);
-        for (int i = 2; i < 8; i++)
-            AddSmallButton(grouping, i, i == 5);
-        for (int g = 0; g < 3; g++) {
-            CXTPRibbonGroup* group = home->GetGroups()->Add(L"Editing", 103 + g);
-            AddSmallButton(group, 10 + g * 4);
-            AddSmallButton(group, 11 + g * 4);
-            for (int i = 0; i < 3; i++)
-                AddLargeButton(group, 1 + g * 3 + i, i == 0);
-        }
-        CXTPRibbonTab* insert = bar->AddTab(L"&Insert", 2);
-        AddLargeButton(insert->GetGroups()->Add(L"Tables", 200), 20);
-        CXTPRibbonTab* design = bar->AddTab(L"Design", 3);
-        design->SetContextTab(1, L"Table Tools");
-        AddLargeButton(design->GetGroups()->Add(L"Styles", 300), 21);
-        CXTPRibbonTab* layout = bar->AddTab(L"Layout", 4);
-        layout->SetContextTab(1, L"Table Tools");
-        AddLargeButton(layout->GetGroups()->Add(L"Rows", 400), 22);
-        for (int i = 0; i < 12; i++)
-            bar->GetQuickAccessControls()->Add(xtpControlButton, ID_RIBBON_QUICK_FIRST + i);
     }
 
     CXTPRibbonGroups* HomeGroups() const { return ribbon->GetTab(0)->GetGroups(); }
@@ -335,6 +304,9 @@ struct RibbonSnapshot {
     int selected = -1;
     BOOL below = FALSE;
     int quickAccess = 0;
+    // What else a tab, group and control shows: context runs, captions, kinds and separators.
+    std::vector<std::wstring> details;
+    std::vector<int> quickAccessIds;
 
     static RibbonSnapshot Of(CXTPRibbonBar* bar)
     {
@@ -342,17 +314,30 @@ struct RibbonSnapshot {
         for (int t = 0; t < bar->GetTabCount(); t++) {
             CXTPRibbonTab* tab = bar->GetTab(t);
             snapshot.tabs.push_back(tab->GetCaption().GetString());
+            CString detail;
+            detail.Format(L"tab %d %d %s", tab->GetID(), tab->GetContextColor(), tab->GetContextCaption().GetString());
+            snapshot.details.push_back(detail.GetString());
             if (tab == bar->GetSelectedTab())
                 snapshot.selected = t;
             for (int g = 0; g < tab->GetGroups()->GetCount(); g++) {
                 CXTPRibbonGroup* group = tab->GetGroups()->GetAt(g);
                 snapshot.groupIds.push_back(group->GetID());
-                for (int c = 0; c < group->GetCount(); c++)
-                    snapshot.controlIds.push_back(group->GetAt(c)->GetID());
+                CString detail;
+                detail.Format(L"group %s %d", group->GetCaption().GetString(), group->IsControlsGrouping());
+                snapshot.details.push_back(detail.GetString());
+                for (int c = 0; c < group->GetCount(); c++) {
+                    CXTPControl* control = group->GetAt(c);
+                    snapshot.controlIds.push_back(control->GetID());
+                    detail.Format(L"control %d %s %d %d %d", control->GetType(), control->GetCaption().GetString(),
+                                  control->GetBeginGroup(), control->GetWidth(), control->GetStyle());
+                    snapshot.details.push_back(detail.GetString());
+                }
             }
         }
         snapshot.below = bar->IsQuickAccessBelowRibbon();
         snapshot.quickAccess = bar->GetQuickAccessControls()->GetCount();
+        for (int i = 0; i < snapshot.quickAccess; i++)
+            snapshot.quickAccessIds.push_back(bar->GetQuickAccessControls()->GetAt(i)->GetID());
         return snapshot;
     }
     bool operator==(const RibbonSnapshot&) const = default;
@@ -439,7 +424,41 @@ TEST_F(RibbonTest, SavedStateComesBackFromEveryStore)
         EXPECT_EQ(before.selected, after.selected);
         EXPECT_EQ(before.below, after.below);
         EXPECT_EQ(before.quickAccess, after.quickAccess);
+        EXPECT_EQ(before.details, after.details);
+        EXPECT_EQ(before.quickAccessIds, after.quickAccessIds);
     }
+}
+
+// How fixtures/ribbon-state.xml is made (and made again after BuildTestRibbon changed): with
+// TARNWICK_WRITE_RIBBON_STATE set to a path, the built ribbon's own save is written there.
+TEST_F(RibbonFrameTest, WriteTestRibbonStateWhenAsked)
+{
+    wchar_t out[MAX_PATH] = {};
+    if (::GetEnvironmentVariableW(L"TARNWICK_WRITE_RIBBON_STATE", out, MAX_PATH) == 0)
+        GTEST_SKIP() << "TARNWICK_WRITE_RIBBON_STATE not set";
+    MakeFrame(1000, 600);
+    BuildTestRibbon(ribbon);
+    const std::string text = testsupport::Utf8(SaveRibbonState(ribbon).GetString());
+    ASSERT_TRUE(testsupport::WriteAllBytes(out, std::vector<uint8_t>(text.begin(), text.end())));
+}
+
+// The checked-in state is the ribbon that BuildTestRibbon makes: the window tests run on what the
+// code describes.
+TEST_F(RibbonTest, CheckedInStateIsTheRibbonTheCodeBuilds)
+{
+    auto* built = new CXTPRibbonBar;
+    built->SetCommandBars(frame->GetCommandBars());
+    BuildTestRibbon(built);
+    const RibbonSnapshot code = RibbonSnapshot::Of(built);
+    const RibbonSnapshot loaded = RibbonSnapshot::Of(ribbon);
+    ASSERT_EQ(4u, loaded.tabs.size());
+    EXPECT_EQ(code.tabs, loaded.tabs);
+    EXPECT_EQ(code.groupIds, loaded.groupIds);
+    EXPECT_EQ(code.controlIds, loaded.controlIds);
+    EXPECT_EQ(code.details, loaded.details);
+    EXPECT_EQ(code.quickAccessIds, loaded.quickAccessIds);
+    EXPECT_EQ(code.below, loaded.below);
+    built->InternalRelease();
 }
 
 // A stored tab, group or control whose class is not the expected kind fails the load before an

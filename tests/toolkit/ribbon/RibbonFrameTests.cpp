@@ -1,0 +1,610 @@
+// The ribbon as part of its frame: on a skinned frame its caption strip answers the frame's hit
+// codes (sizing band, system menu, caption) and a real drag of it moves the frame; the sizing
+// cursor comes from the frame; a right-button release asks the site, then the control, then opens
+// the context menu for the right control; the tab strip as an accessibility client sees it; the
+// customize frame; and the system popup's background and the painter's icons in pixels.
+
+#include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPFrameSkinHook.h"
+#include "toolkit/commandbars/XTPFrameSkinWindowHook.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/ribbon/XTPRibbonBar.h"
+#include "toolkit/ribbon/XTPRibbonControls.h"
+#include "toolkit/ribbon/XTPRibbonGroup.h"
+#include "toolkit/ribbon/XTPRibbonPaintManager.h"
+#include "toolkit/ribbon/XTPRibbonTab.h"
+#include "toolkit/themes/XTPPaintManager.h"
+#include "toolkit/themes/XTPResourceTheme.h"
+
+#include "RibbonSkinSupport.h"
+#include "RibbonTestFrame.h"
+#include "tests/support/DibCanvas.h"
+#include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+#include <oleacc.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using testsupport::DibCanvas;
+
+namespace {
+
+// Asks a frame for its system menu (what the caption strip sends instead of the system's caption).
+constexpr UINT kPopupSystemMenu = 0x313;
+
+// A ribbon that records for which controls the context menu was asked.
+class CRecordingRibbonBar : public CXTPRibbonBar {
+public:
+    std::vector<CXTPControl*> contextMenus;
+    CXTPPopupBar* CreateContextMenu(CXTPControl* control) override
+    {
+        contextMenus.push_back(control);
+        return nullptr;
+    }
+};
+
+// Answers chosen messages of a window before its own procedure (the rest pass through) and counts
+// what it answered.
+class MessageAnswerer {
+public:
+    MessageAnswerer(HWND window, std::function<bool(UINT, WPARAM, LPARAM, LRESULT&)> answer)
+        : m_window(window), m_answer(std::move(answer))
+    {
+        m_subclassed = ::SetWindowSubclass(window, Procedure, 1, reinterpret_cast<DWORD_PTR>(this)) != FALSE;
+    }
+    ~MessageAnswerer()
+    {
+        if (m_subclassed && ::IsWindow(m_window))
+            ::RemoveWindowSubclass(m_window, Procedure, 1);
+    }
+    MessageAnswerer(const MessageAnswerer&) = delete;
+    MessageAnswerer& operator=(const MessageAnswerer&) = delete;
+    bool Subclassed() const { return m_subclassed; }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                      DWORD_PTR self)
+    {
+        LRESULT result = 0;
+        if (reinterpret_cast<MessageAnswerer*>(self)->m_answer(message, wParam, lParam, result))
+            return result;
+        return ::DefSubclassProc(window, message, wParam, lParam);
+    }
+    HWND m_window;
+    std::function<bool(UINT, WPARAM, LPARAM, LRESULT&)> m_answer;
+    bool m_subclassed = false;
+};
+
+class RibbonFrameGuiTest : public RibbonFrameTest {
+protected:
+    void SetUp() override
+    {
+        makeRibbon = [] { return new CRecordingRibbonBar; };
+        MakeFrame(1000, 600);
+        ASSERT_TRUE(LoadTestRibbonState(ribbon)) << "fixtures/ribbon-state.xml";
+        ribbon->SetSelectedTab(ribbon->GetTab(0));
+        Relayout();
+    }
+
+    CRecordingRibbonBar* Recording() const { return static_cast<CRecordingRibbonBar*>(ribbon); }
+
+    // The frame skinned by the frame-skin hook on theme 5, handed to the ribbon (which owns it).
+    void SkinFrame()
+    {
+        auto* hook = new CXTPFrameSkinWindowHook(frame, frame->GetCommandBars());
+        ASSERT_TRUE(hook->Install());
+        ribbon->SetFrameHook(hook);
+        Relayout();
+        ribbon->CalcDockedSize(FrameClientWidth(), xtpLayoutCommit | xtpLayoutHorz);
+        testsupport::PumpPending();
+        ASSERT_FALSE(ribbon->GetCaptionRect().IsRectEmpty());
+    }
+
+    int FrameClientWidth() const
+    {
+        CRect client;
+        frame->GetClientRect(&client);
+        return client.Width();
+    }
+
+    // A point of the caption strip at height y that lies on no control and no context header,
+    // searched from the right of the space left for the title.
+    CPoint FreeCaptionPoint(int y) const
+    {
+        const CRect area = ribbon->GetCaptionClientRect();
+        for (int x = area.right - 4; x > area.left; x -= 4) {
+            const CPoint point(x, y);
+            if (!ribbon->GetControls()->HitTest(point) && !ribbon->GetContextHeaders()->HitTest(point))
+                return point;
+        }
+        return CPoint(-1, -1);
+    }
+
+    POINT ScreenOf(CPoint client) const
+    {
+        ribbon->ClientToScreen(&client);
+        return POINT{client.x, client.y};
+    }
+};
+
+// On a skinned frame the caption strip is the frame's caption: a sizing band at its top (not
+// when maximised), the system-menu corner, the caption elsewhere, and nothing on its controls or
+// outside it. Maximised, no point of the strip gives a sizing code.
+TEST_F(RibbonFrameGuiTest, CaptionHitCodesOnASkinnedFrame)
+{
+    ASSERT_EQ(0, ribbon->HitTestCaption(ribbon->GetCaptionRect().CenterPoint())) << "no hook, no caption codes";
+    SkinFrame();
+    struct Row {
+        const char* what;
+        std::function<CPoint()> point;
+        int normal;
+        int maximised;
+    };
+    const Row rows[] = {
+        {"top band", [&] { return FreeCaptionPoint(ribbon->GetCaptionRect().top + 2); }, HTTOP, HTCAPTION},
+        {"caption", [&] { return FreeCaptionPoint(ribbon->GetCaptionRect().CenterPoint().y); }, HTCAPTION,
+         HTCAPTION},
+        {"system menu corner", [&] { return CPoint(3, ribbon->GetCaptionRect().CenterPoint().y); }, HTSYSMENU,
+         HTSYSMENU},
+        {"quick-access customize button", [&] { return ribbon->GetControlQuickAccess()->GetRect().CenterPoint(); }, 0,
+         0},
+        {"tab row beside the tabs",
+         [&] { return CPoint(ribbon->GetGroupsRect().right - 20, ribbon->GetTabControlRect().CenterPoint().y); }, 0,
+         0},
+        {"groups", [&] { return ribbon->GetGroupsRect().CenterPoint(); }, 0, 0},
+    };
+    for (const bool maximised : {false, true}) {
+        if (maximised) {
+            frame->ShowWindow(SW_MAXIMIZE);
+            Relayout();
+            ribbon->CalcDockedSize(FrameClientWidth(), xtpLayoutCommit | xtpLayoutHorz);
+        }
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << row.what << (maximised ? ", maximised" : ""));
+            const CPoint point = row.point();
+            ASSERT_NE(CPoint(-1, -1), point);
+            EXPECT_EQ(maximised ? row.maximised : row.normal, ribbon->HitTestCaption(point));
+        }
+        if (maximised) {
+            const CRect caption = ribbon->GetCaptionRect();
+            for (int y = caption.top; y < caption.bottom; y++)
+                for (int x = caption.left; x < caption.right; x += 7) {
+                    const int code = ribbon->HitTestCaption(CPoint(x, y));
+                    ASSERT_FALSE(code >= HTLEFT && code <= HTBOTTOMRIGHT) << x << "," << y << ": " << code;
+                }
+        }
+    }
+}
+
+// Showing or hiding the bar's window makes the skinned frame compute its frame again; a show
+// that changes nothing does not.
+TEST_F(RibbonFrameGuiTest, ShowingOrHidingTheRibbonRecalculatesTheSkinnedFrame)
+{
+    SkinFrame();
+    testsupport::MessageRecorder recorder(frame->GetSafeHwnd(), {WM_NCCALCSIZE});
+    struct Row {
+        const char* what;
+        int show;
+        bool recalculates;
+    } rows[] = {
+        {"hide", SW_HIDE, true},
+        {"hide again", SW_HIDE, false},
+        {"show", SW_SHOWNA, true},
+        {"show again", SW_SHOWNA, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        recorder.Clear();
+        ribbon->ShowWindow(row.show);
+        EXPECT_EQ(row.recalculates, recorder.Contains(WM_NCCALCSIZE));
+    }
+}
+
+// Over the sizing band the frame's sizing cursor shows; a real drag of the caption strip moves
+// the frame by the distance dragged.
+TEST_F(RibbonFrameGuiTest, CaptionStripSizesAndMovesTheFrame)
+{
+    SkinFrame();
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+
+    const CPoint band = FreeCaptionPoint(ribbon->GetCaptionRect().top + 2);
+    ASSERT_EQ(HTTOP, ribbon->HitTestCaption(band));
+    ASSERT_TRUE(testsupport::MovePointerTo(ScreenOf(band)));
+    ::SetCursor(nullptr);
+    ::SendMessageW(ribbon->GetSafeHwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(ribbon->GetSafeHwnd()),
+                   MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_SIZENS)), ::GetCursor());
+
+    CRect before;
+    frame->GetWindowRect(&before);
+    const CPoint grip = FreeCaptionPoint(ribbon->GetCaptionRect().CenterPoint().y);
+    ASSERT_EQ(HTCAPTION, ribbon->HitTestCaption(grip));
+    const POINT start = ScreenOf(grip);
+    const POINT end{start.x + 60, start.y + 40};
+    ASSERT_TRUE(testsupport::MovePointerTo(start));
+    ASSERT_TRUE(testsupport::HoldLeftButtonWhile(frame->GetSafeHwnd(), [&] {
+        // Two steps: the system's move loop starts on the first motion and follows the second.
+        const POINT half{start.x + 30, start.y + 20};
+        testsupport::WaitWithPointerAt(half, [&] { return true; });
+        testsupport::WaitWithPointerAt(end, [&] {
+            CRect now;
+            ::GetWindowRect(frame->GetSafeHwnd(), &now);
+            return now.left == before.left + 60 && now.top == before.top + 40;
+        });
+    }));
+    EXPECT_TRUE(testsupport::PumpUntil([&] {
+        CRect now;
+        frame->GetWindowRect(&now);
+        return now.TopLeft() == CPoint(before.left + 60, before.top + 40);
+    }));
+    CRect after;
+    frame->GetWindowRect(&after);
+    EXPECT_EQ(before.Size(), after.Size());
+}
+
+// A right-button release: on the caption the frame's system menu; on a control the site first
+// (10329 with the point and the control: 1 ends it), then the context menu for that control; in a
+// group's caption strip the menu of the group's popup button; in the empty tab row the tab strip's.
+TEST_F(RibbonFrameGuiTest, RightButtonReleaseAsksTheSiteThenOpensTheContextMenu)
+{
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    ribbon->CalcDockedSize(FrameClientWidth(), xtpLayoutCommit | xtpLayoutHorz);
+    testsupport::PumpPending();
+    LRESULT siteAnswer = 0;
+    std::vector<CXTPControl*> askedSite;
+    std::vector<POINT> systemMenus;
+    // Answers the site's messages. Made again after the frame is skinned, so that the subclass
+    // always sits above the skin's and comes off cleanly.
+    auto answer = [&](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+        if (message == XTPWM_CONTROLRBUTTONUP) {
+            askedSite.push_back(reinterpret_cast<CXTPControl*>(lParam));
+            EXPECT_NE(0u, wParam) << "the point comes along";
+            result = siteAnswer;
+            return true;
+        }
+        if (message == kPopupSystemMenu) {
+            systemMenus.push_back(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return true;    // the system menu's own loop would hold the test
+        }
+        return false;
+    };
+    auto answerer = std::make_unique<MessageAnswerer>(frame->GetSafeHwnd(), answer);
+    ASSERT_TRUE(answerer->Subclassed());
+
+    CXTPRibbonGroups* homeGroups = ribbon->GetTab(0)->GetGroups();
+    CXTPRibbonGroup* group = homeGroups->GetAt(homeGroups->GetCount() - 1);
+    CXTPControl* control = group->GetAt(group->GetCount() - 1);
+    auto rightClick = [&](CPoint client) {
+        const size_t menus = Recording()->contextMenus.size();
+        const size_t asked = askedSite.size();
+        const size_t systems = systemMenus.size();
+        EXPECT_TRUE(testsupport::ClickAt(ScreenOf(client), testsupport::MouseButton::Right));
+        return testsupport::PumpUntil([&] {
+            return Recording()->contextMenus.size() > menus || askedSite.size() > asked ||
+                   systemMenus.size() > systems;
+        });
+    };
+
+    // The site handles it: no menu.
+    siteAnswer = 1;
+    ASSERT_TRUE(rightClick(control->GetRect().CenterPoint()));
+    testsupport::PumpPending();
+    ASSERT_EQ(1u, askedSite.size());
+    EXPECT_EQ(control, askedSite[0]);
+    EXPECT_TRUE(Recording()->contextMenus.empty());
+
+    struct Row {
+        const char* what;
+        CPoint point;
+        CXTPControl* menuFor;
+        bool asksSite;
+    };
+    const CRect caption = group->GetCaptionRect();
+    const CRect tabs = ribbon->GetTabControlRect();
+    const Row rows[] = {
+        {"control", control->GetRect().CenterPoint(), control, true},
+        {"group caption", CPoint(caption.left + 3, caption.CenterPoint().y), group->GetControlGroupPopup(), false},
+        // (the strip spans the tab row: the site is asked about it as about any control)
+        {"tab row", CPoint(ribbon->GetGroupsRect().right - 20, tabs.CenterPoint().y), ribbon->GetControlTab(), true},
+    };
+    siteAnswer = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_FALSE(ribbon->GetControls()->HitTest(row.point) && !row.asksSite) << "the point lies on a control";
+        const size_t asked = askedSite.size();
+        Recording()->contextMenus.clear();
+        ASSERT_TRUE(rightClick(row.point));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return !Recording()->contextMenus.empty(); }));
+        EXPECT_EQ(row.menuFor, Recording()->contextMenus.back());
+        EXPECT_EQ(row.asksSite ? asked + 1 : asked, askedSite.size());
+    }
+
+    // On a skinned frame the caption strip gives the frame's system menu at the pointer.
+    answerer.reset();
+    SkinFrame();
+    answerer = std::make_unique<MessageAnswerer>(frame->GetSafeHwnd(), answer);
+    ASSERT_TRUE(answerer->Subclassed());
+    Recording()->contextMenus.clear();
+    const CPoint grip = FreeCaptionPoint(ribbon->GetCaptionRect().CenterPoint().y);
+    ASSERT_TRUE(rightClick(grip));
+    ASSERT_EQ(1u, systemMenus.size());
+    EXPECT_EQ(ScreenOf(grip).x, systemMenus[0].x);
+    EXPECT_EQ(ScreenOf(grip).y, systemMenus[0].y);
+    EXPECT_TRUE(Recording()->contextMenus.empty());
+    answerer.reset();
+}
+
+// What an accessibility client reads of the tab strip through oleacc: one child per tab with its
+// role, name without the mnemonic, states and screen rectangle; the hit test; the default action
+// "Switch" and selecting a tab both switch to it, and the switch raises the focus event for it.
+std::vector<LONG> g_ribbonFocusEvents;
+
+void CALLBACK RibbonFocusEventProc(HWINEVENTHOOK, DWORD event, HWND, LONG object, LONG child, DWORD, DWORD)
+{
+    if (event == EVENT_OBJECT_FOCUS && object == OBJID_CLIENT)
+        g_ribbonFocusEvents.push_back(child);
+}
+
+VARIANT ChildVariant(long id)
+{
+    VARIANT child;
+    ::VariantInit(&child);
+    child.vt = VT_I4;
+    child.lVal = id;
+    return child;
+}
+
+TEST_F(RibbonFrameGuiTest, TabStripSeenByAnAccessibilityClient)
+{
+    ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
+    ribbon->CalcDockedSize(FrameClientWidth(), xtpLayoutCommit | xtpLayoutHorz);
+    testsupport::PumpPending();
+    IAccessible* bar = nullptr;
+    ASSERT_EQ(S_OK, ribbon->GetWindowAccessibleObject(ribbon->GetSafeHwnd(), OBJID_CLIENT, __uuidof(IAccessible),
+                                                      reinterpret_cast<void**>(&bar)));
+    long stripChild = 0;
+    for (int i = 0; i < ribbon->GetControlCount(); i++)
+        if (ribbon->GetControl(i) == static_cast<CXTPControl*>(ribbon->GetControlTab()))
+            stripChild = i + 1;
+    ASSERT_GT(stripChild, 0);
+    IDispatch* dispatch = nullptr;
+    ASSERT_EQ(S_OK, bar->get_accChild(ChildVariant(stripChild), &dispatch));
+    ASSERT_NE(nullptr, dispatch);
+    IAccessible* strip = nullptr;
+    ASSERT_EQ(S_OK, dispatch->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&strip)));
+    dispatch->Release();
+
+    long count = 0;
+    ASSERT_EQ(S_OK, strip->get_accChildCount(&count));
+    EXPECT_EQ(4, count);
+    VARIANT value;
+    ASSERT_EQ(S_OK, strip->get_accRole(ChildVariant(CHILDID_SELF), &value));
+    EXPECT_EQ(ROLE_SYSTEM_PAGETABLIST, value.lVal);
+    ASSERT_EQ(S_OK, strip->get_accState(ChildVariant(CHILDID_SELF), &value));
+    EXPECT_EQ(STATE_SYSTEM_FOCUSABLE, value.lVal);
+
+    ribbon->GetTab(3)->SetVisible(FALSE);
+    struct Row {
+        long child;
+        const wchar_t* name;
+        long state;
+    } rows[] = {
+        {1, L"Home", STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED},
+        {2, L"Insert", STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE},
+        {4, L"Layout", STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_INVISIBLE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testsupport::Utf8(row.name));
+        ASSERT_EQ(S_OK, strip->get_accRole(ChildVariant(row.child), &value));
+        EXPECT_EQ(ROLE_SYSTEM_PAGETAB, value.lVal);
+        BSTR name = nullptr;
+        ASSERT_EQ(S_OK, strip->get_accName(ChildVariant(row.child), &name));
+        EXPECT_STREQ(row.name, name);
+        ::SysFreeString(name);
+        ASSERT_EQ(S_OK, strip->get_accState(ChildVariant(row.child), &value));
+        EXPECT_EQ(row.state, value.lVal);
+    }
+    ribbon->GetTab(3)->SetVisible(TRUE);
+    ribbon->CalcDockedSize(FrameClientWidth(), xtpLayoutCommit | xtpLayoutHorz);
+
+    // Location and hit test agree with the tab's rectangle on screen.
+    CRect insert = ribbon->GetTab(1)->GetRect();
+    ribbon->ClientToScreen(&insert);
+    long left = 0, top = 0, width = 0, height = 0;
+    ASSERT_EQ(S_OK, strip->accLocation(&left, &top, &width, &height, ChildVariant(2)));
+    EXPECT_EQ(insert, CRect(left, top, left + width, top + height));
+    VARIANT hit;
+    ::VariantInit(&hit);
+    ASSERT_EQ(S_OK, strip->accHitTest(insert.CenterPoint().x, insert.CenterPoint().y, &hit));
+    ASSERT_EQ(VT_I4, hit.vt);
+    EXPECT_EQ(2, hit.lVal);
+
+    // The default action and selection switch tabs, each with a focus event for the new tab.
+    g_ribbonFocusEvents.clear();
+    HWINEVENTHOOK hook = ::SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, RibbonFocusEventProc,
+                                           ::GetCurrentProcessId(), ::GetCurrentThreadId(), WINEVENT_OUTOFCONTEXT);
+    BSTR action = nullptr;
+    ASSERT_EQ(S_OK, strip->get_accDefaultAction(ChildVariant(2), &action));
+    EXPECT_STREQ(L"Switch", action);
+    ::SysFreeString(action);
+    ASSERT_EQ(S_OK, strip->accDoDefaultAction(ChildVariant(2)));
+    EXPECT_EQ(ribbon->GetTab(1), ribbon->GetSelectedTab());
+    ASSERT_EQ(S_OK, strip->accSelect(SELFLAG_TAKESELECTION, ChildVariant(3)));
+    EXPECT_EQ(ribbon->GetTab(2), ribbon->GetSelectedTab());
+    ASSERT_NE(nullptr, hook);
+    EXPECT_TRUE(testsupport::PumpUntil([] { return g_ribbonFocusEvents.size() >= 2; }));
+    EXPECT_EQ((std::vector<LONG>{2, 3}), g_ribbonFocusEvents);
+    ::UnhookWinEvent(hook);
+
+    // A hidden ribbon hides the strip: invisible, and no location.
+    ribbon->SetVisible(FALSE);
+    ASSERT_EQ(S_OK, strip->get_accState(ChildVariant(CHILDID_SELF), &value));
+    EXPECT_TRUE(value.lVal & STATE_SYSTEM_INVISIBLE);
+    ribbon->SetVisible(TRUE);
+    strip->Release();
+    bar->Release();
+    ::CoUninitialize();
+}
+
+// Theme 5 that records the controls it drew a bar separator before.
+class CSeparatorRecordingTheme : public CXTPResourceTheme {
+public:
+    std::vector<CXTPControl*> separators;
+    CSize DrawCommandBarSeparator(CDC* dc, CXTPCommandBar* bar, CXTPControl* control, BOOL draw) override
+    {
+        if (dc && draw)
+            separators.push_back(control);
+        return CXTPResourceTheme::DrawCommandBarSeparator(dc, bar, control, draw);
+    }
+};
+
+// Controls outside groups that begin a group get the theme's separator before them, except the
+// first control drawn; controls inside groups are left to their groups.
+TEST_F(RibbonFrameGuiTest, SeparatorsBeforeControlsOutsideGroupsThatBeginAGroup)
+{
+    auto* theme = new CSeparatorRecordingTheme;
+    frame->GetCommandBars()->SetPaintManager(theme);
+    CXTPControl* first = ribbon->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 60);
+    CXTPControl* second = ribbon->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 61);
+    CXTPControl* third = ribbon->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 62);
+    ASSERT_TRUE(first && second && third);
+    first->SetBeginGroup(TRUE);
+    third->SetBeginGroup(TRUE);
+    ribbon->CalcDockedSize(FrameClientWidth(), xtpLayoutCommit | xtpLayoutHorz);
+    ASSERT_TRUE(first->IsVisible() && second->IsVisible() && third->IsVisible());
+    CXTPControl* drawnFirst = nullptr;
+    for (int i = 0; i < ribbon->GetControlCount() && !drawnFirst; i++) {
+        CXTPControl* control = ribbon->GetControl(i);
+        // (groups draw their own option and popup buttons)
+        if (control->IsVisible() && !control->GetRibbonGroup() &&
+            control != static_cast<CXTPControl*>(ribbon->GetControlTab()) &&
+            !dynamic_cast<CXTPRibbonGroupOption*>(control) && !dynamic_cast<CXTPRibbonGroupControlPopup*>(control))
+            drawnFirst = control;
+    }
+    // The customize button comes first; beginning a group, it still gets no separator.
+    ASSERT_EQ(ribbon->GetControlQuickAccess(), drawnFirst) << (drawnFirst ? drawnFirst->GetID() : 0);
+    drawnFirst->SetBeginGroup(TRUE);
+
+    CRect client;
+    ribbon->GetClientRect(&client);
+    DibCanvas canvas(client.Width(), client.Height());
+    ::SendMessageW(ribbon->GetSafeHwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT);
+    EXPECT_EQ((std::vector<CXTPControl*>{first, third}), theme->separators);
+    drawnFirst->SetBeginGroup(FALSE);
+    theme->InternalRelease();
+}
+
+// In customize mode a tab, a shown group or a control of the bar that is the customize selection
+// gets a two-pixel black frame; a group of a tab not shown, or no selection, gets none.
+TEST_F(RibbonFrameGuiTest, CustomizeSelectionIsFramed)
+{
+    // (the skin paints the bar, so black comes only from the frame)
+    RibbonSkinScope skin(TRUE);
+    ribbon->GetOwnerPaintManager()->RefreshMetrics();
+    ribbon->CalcDockedSize(FrameClientWidth(), xtpLayoutCommit | xtpLayoutHorz);
+    testsupport::PumpPending();
+    CXTPCommandBars* commandBars = frame->GetCommandBars();
+    CXTPRibbonGroup* shown = ribbon->GetTab(0)->GetGroups()->GetAt(1);
+    CXTPRibbonGroup* hidden = ribbon->GetTab(1)->GetGroups()->GetAt(0);
+    CXTPControl* command = ribbon->GetTab(0)->GetGroups()->GetAt(0)->GetAt(0);
+    CRect client;
+    ribbon->GetClientRect(&client);
+    auto print = [&] {
+        auto canvas = std::make_unique<DibCanvas>(client.Width(), client.Height());
+        ::SendMessageW(ribbon->GetSafeHwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas->DC()),
+                       PRF_CLIENT);
+        return canvas;
+    };
+    auto framed = [](const DibCanvas& canvas, const CRect& rect) {
+        const COLORREF black = RGB(0, 0, 0);
+        return canvas.At(rect.left, rect.CenterPoint().y) == black &&
+               canvas.At(rect.left + 1, rect.CenterPoint().y) == black &&
+               canvas.At(rect.CenterPoint().x, rect.top) == black &&
+               canvas.At(rect.right - 1, rect.CenterPoint().y) == black &&
+               canvas.At(rect.CenterPoint().x, rect.bottom - 2) == black;
+    };
+
+    ribbon->SetCustomizeSelectedItem(ribbon->GetTab(1));
+    EXPECT_FALSE(framed(*print(), ribbon->GetTab(1)->GetRect())) << "not in customize mode";
+    commandBars->SetCustomizeMode(TRUE);
+    ribbon->SetCustomizeSelectedItem(ribbon->GetTab(1));
+    struct Row {
+        const char* what;
+        std::function<void()> select;
+        CRect frame;
+    } rows[] = {
+        {"tab", [&] { ribbon->SetCustomizeSelectedItem(ribbon->GetTab(1)); }, ribbon->GetTab(1)->GetRect()},
+        {"shown group", [&] { ribbon->SetCustomizeSelectedItem(shown); }, shown->GetRect()},
+        {"group of another tab", [&] { ribbon->SetCustomizeSelectedItem(hidden); }, CRect()},
+        {"control", [&] { commandBars->SetCustomizeSelection(command); }, command->GetRect()},
+        {"none", [&] {
+             commandBars->SetCustomizeSelection(nullptr);
+             ribbon->SetCustomizeSelectedItem(nullptr);
+         },
+         CRect()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.select();
+        EXPECT_EQ(row.frame, ribbon->GetCustomizeFrameRect());
+        if (!row.frame.IsRectEmpty()) {
+            EXPECT_TRUE(framed(*print(), row.frame));
+        }
+    }
+    // Nothing is framed where a tab was framed before.
+    EXPECT_FALSE(framed(*print(), ribbon->GetTab(1)->GetRect()));
+    commandBars->SetCustomizeMode(FALSE);
+    GetResourceImages()->SetHandle(nullptr);
+    ribbon->GetOwnerPaintManager()->RefreshMetrics();
+}
+
+// The system popup's background with the test skin: the menu image over the client rectangle and
+// the recent-file colour over the first control that begins a group; without a style nothing.
+TEST_F(RibbonFrameGuiTest, SystemPopupBackgroundInPixels)
+{
+    for (const BOOL skinned : {TRUE, FALSE}) {
+        SCOPED_TRACE(skinned ? "test skin" : "no style");
+        RibbonSkinScope skin(skinned);
+        CXTPRibbonPaintManager* painter = ribbon->GetOwnerPaintManager();
+        ASSERT_NE(nullptr, painter);
+        painter->RefreshMetrics();
+        auto* popup = new CXTPPopupBar;
+        popup->SetCommandBars(frame->GetCommandBars());
+        ASSERT_TRUE(popup->CreateBarWindow(frame, CRect(0, 0, 200, 150)));
+        CXTPControl* first = popup->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST);
+        CXTPControl* recent = popup->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 1);
+        CXTPControl* later = popup->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 2);
+        first->SetRect(10, 10, 90, 40);
+        recent->SetRect(100, 10, 190, 60);
+        recent->SetBeginGroup(TRUE);
+        later->SetRect(100, 80, 190, 110);
+        later->SetBeginGroup(TRUE);
+
+        DibCanvas canvas(200, 150);
+        CDC dc;
+        dc.Attach(canvas.DC());
+        painter->FillSystemPopupBar(&dc, popup);
+        dc.Detach();
+        const COLORREF white = RGB(255, 255, 255);
+        const COLORREF menu = skinned ? RibbonSkinColor(kSkinSystemMenu, 0) : white;
+        EXPECT_EQ(menu, canvas.At(50, 100)) << "the menu image";
+        EXPECT_EQ(menu, canvas.At(50, 25)) << "under a control that begins no group";
+        EXPECT_EQ(menu, canvas.At(145, 95)) << "the second control that begins a group";
+        EXPECT_EQ(skinned ? kSkinRecentFileListBackground : white, canvas.At(145, 35));
+        EXPECT_EQ(skinned ? kSkinRecentFileListBackground : white, canvas.At(100, 10));
+        EXPECT_EQ(skinned ? kSkinRecentFileListBackground : white, canvas.At(189, 59));
+        popup->DestroyWindow();
+        popup->InternalRelease();
+    }
+    ribbon->GetOwnerPaintManager()->RefreshMetrics();
+}
+
+}    // namespace
