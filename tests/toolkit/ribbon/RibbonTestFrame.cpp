@@ -4,6 +4,7 @@
 #include "toolkit/commandbars/XTPControlEdit.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPPropExchangeXMLNode.h"
+#include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/themes/XTPResourceTheme.h"
 
 #include "barsample/BarSampleResource.h"
