@@ -466,15 +466,13 @@ void CXTPDockingPaneTabbedContainer::GetMinMaxInfo(LPMINMAXINFO info) const
         }
     }
     // Caption and tab strip come on top of what the panes need. The strip's place is known only
-    // from its last layout, in the container's own coordinates: measured in any other rectangle,
-    // the strip's thickness would come out as the difference between the two sizes, and each
-    // layout would then demand the size of the one before (a splitter flipping between two
-    // arrangements on every layout). Before the strip's first layout only the caption counts.
+    // from its last layout: measured in any other rectangle, the strip's thickness would come
+    // out as the difference between the two sizes, and each layout would then demand the size of
+    // the one before (a splitter flipping between two arrangements on every layout). Before the
+    // strip's first layout only the caption counts.
     if (CXTPDockingPanePaintManager* paint = CXTPDockingPaneBase::GetPaintManager()) {
-        const CSize laidOut = m_rcWindow.Size();
-        const BOOL stripMeasured =
-            IsTabsVisible() && !GetHeaderRect().IsRectEmpty() && laidOut.cx > 0 && laidOut.cy > 0;
-        const CRect outer = stripMeasured ? CRect(CPoint(0, 0), laidOut) : CRect(0, 0, 1000, 1000);
+        const BOOL stripMeasured = IsTabsVisible() && !GetHeaderRect().IsRectEmpty() && !m_rcWindow.IsRectEmpty();
+        const CRect outer = stripMeasured ? m_rcWindow : CRect(0, 0, 1000, 1000);
         CRect probe = outer;
         if (stripMeasured)
             paint->AdjustClientRect(const_cast<CXTPDockingPaneTabbedContainer*>(this), probe, FALSE);
