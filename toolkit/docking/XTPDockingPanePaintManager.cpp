@@ -559,14 +559,20 @@ void CXTPDockingPanePaintManager::AdjustClientRect(CXTPDockingPaneTabbedContaine
     AdjustCaptionRect(container, rect);
     if (!container->IsTabsVisible())
         return;
+    // The strip lays out, and keeps its place, in the container's own coordinates; rect is in
+    // the docking site's. Taking the strip's edge off a rectangle in the site's coordinates
+    // would cut every container below the site's top at the strip's local place, leaving its
+    // panes no room at all.
+    const CPoint origin = container->GetPaneWindowRect().TopLeft();
+    CRect local = rect;
+    local.OffsetRect(-origin);
     if (reposition) {
-        // The strip lays out in the container's own coordinates.
-        CRect local = rect;
-        local.OffsetRect(-container->GetPaneWindowRect().TopLeft());
         CClientDC dc(container);
         m_pTabPaintManager->RepositionTabControl(container, &dc, local);
     }
-    m_pTabPaintManager->AdjustClientRect(container, rect);
+    m_pTabPaintManager->AdjustClientRect(container, local);
+    local.OffsetRect(origin);
+    rect = local;
 }
 
 CRect CXTPDockingPanePaintManager::GetCaptionRect(const CXTPDockingPaneTabbedContainer* container)

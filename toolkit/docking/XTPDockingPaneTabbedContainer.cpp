@@ -465,12 +465,21 @@ void CXTPDockingPaneTabbedContainer::GetMinMaxInfo(LPMINMAXINFO info) const
             info->ptMaxTrackSize.y = std::min(info->ptMaxTrackSize.y, limits.ptMaxTrackSize.y);
         }
     }
-    // Caption and tab strip come on top of what the panes need.
+    // Caption and tab strip come on top of what the panes need. The strip's place is known only
+    // from its last layout: measured in any other rectangle, the strip's thickness would come
+    // out as the difference between the two sizes, and each layout would then demand the size of
+    // the one before (a splitter flipping between two arrangements on every layout). Before the
+    // strip's first layout only the caption counts.
     if (CXTPDockingPanePaintManager* paint = CXTPDockingPaneBase::GetPaintManager()) {
-        CRect probe(0, 0, 1000, 1000);
-        paint->AdjustClientRect(const_cast<CXTPDockingPaneTabbedContainer*>(this), probe, FALSE);
-        const LONG borderX = 1000 - probe.Width();
-        const LONG borderY = 1000 - probe.Height();
+        const BOOL stripMeasured = IsTabsVisible() && !GetHeaderRect().IsRectEmpty() && !m_rcWindow.IsRectEmpty();
+        const CRect outer = stripMeasured ? m_rcWindow : CRect(0, 0, 1000, 1000);
+        CRect probe = outer;
+        if (stripMeasured)
+            paint->AdjustClientRect(const_cast<CXTPDockingPaneTabbedContainer*>(this), probe, FALSE);
+        else
+            paint->AdjustCaptionRect(this, probe);
+        const LONG borderX = outer.Width() - probe.Width();
+        const LONG borderY = outer.Height() - probe.Height();
         info->ptMinTrackSize.x += borderX;
         info->ptMinTrackSize.y += borderY;
         info->ptMaxTrackSize.x += borderX;

@@ -6,7 +6,7 @@
 // back and applied to the frame (which lays it out and repaints) 50 times; that figure is the
 // median of five runs per cycle. With "--count" it first reports what one resize and one
 // save, load and apply cost in system calls, messages and allocations (figures a loaded machine
-// does not blur).
+// does not blur), and the platform's floor: the same windows resized by bare calls and repainted.
 #include "bench/src/support/CallCounter.h"
 #include "bench/src/support/BenchTiming.h"
 
@@ -99,6 +99,13 @@ void PrintCounts(const char* phase, const CallSnapshot& from, const CallSnapshot
             std::printf(" %s %.1f", messageNames[i], double(to.messages[i] - from.messages[i]) / repetitions);
     }
     std::printf(" allocations %.1f\n", double(to.allocations - from.allocations) / repetitions);
+}
+
+BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM list)
+{
+    if (::IsWindowVisible(window))
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
 }
 
 constexpr int kPanes = 30;
@@ -276,6 +283,38 @@ int wmain(int argc, wchar_t** argv)
         PrintCounts("per save", none, saving, kCountedCycles);
         PrintCounts("per load", none, loading, kCountedCycles);
         PrintCounts("per apply", none, applying, kCountedCycles);
+        // The platform's floor under the relayout: every visible window of the frame changed in
+        // size by one pixel (and back in the next round) with one bare SetWindowPos each, then
+        // repainted as after a resize; no docking code runs. A resize of the frame changes nearly
+        // every one of these windows, so a relayout cannot cost much less than one such round.
+        std::vector<HWND> windows;
+        ::EnumChildWindows(frame->m_hWnd, CollectVisibleWindow, reinterpret_cast<LPARAM>(&windows));
+        auto nudge = [&](int round) {
+            for (HWND window : windows) {
+                CRect rect;
+                ::GetWindowRect(window, &rect);
+                ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
+                ::SetWindowPos(window, nullptr, rect.left, rect.top, rect.Width() + (round % 2 == 0 ? 1 : -1),
+                               rect.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+            ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        };
+        constexpr int kFloorRounds = 20;
+        const CallSnapshot floorFrom = CallSnapshot::Take();
+        for (int i = 0; i < kFloorRounds; ++i)
+            nudge(i);
+        PrintCounts("floor round", floorFrom, CallSnapshot::Take(), kFloorRounds);
+        std::vector<double> floorRuns;
+        for (int run = 0; run < kRuns; ++run) {
+            floorRuns.push_back(Time([&] {
+                for (int i = 0; i < kFloorRounds; ++i)
+                    nudge(i);
+            }));
+            Pump();
+        }
+        std::printf("counts: floor: %d windows, each resized by one bare SetWindowPos and repainted: %.2f ms per "
+                    "round\n",
+                    static_cast<int>(windows.size()), Median(floorRuns) / kFloorRounds);
         ::UnhookWindowsHookEx(sent);
         ::UnhookWindowsHookEx(posted);
         std::fflush(stdout);

@@ -465,6 +465,47 @@ protected:
     }
 };
 
+// A group whose tab strip shows measures the strip where the strip was laid out: its minimum does
+// not depend on the size the last layout gave it, so the group keeps the height it asked for and
+// layouts repeated at one frame size keep every rectangle; and the room its panes get is taken
+// from the group's own place, well below the frame's top.
+TEST_F(DockingTabGroupTest, RepeatedLayoutsAtOneSizeKeepEveryRectangle)
+{
+    auto rectangles = [&] {
+        std::vector<CRect> rects;
+        for (HWND window : {Holder(bottom)->m_hWnd, Holder(left)->m_hWnd, View(), bottom->GetChild()}) {
+            CRect rect;
+            ::GetWindowRect(window, &rect);
+            rects.push_back(rect);
+        }
+        return rects;
+    };
+    Holder(bottom)->SelectPane(bottom, FALSE, FALSE);
+    frame->RecalcLayout();
+    Idle();
+    const std::vector<CRect> first = rectangles();
+    EXPECT_EQ(first[0].Height(), 120);
+    // The selected pane's window lies inside its group, between the caption and the strip.
+    const CRect group = first[0];
+    const CRect pane = first[3];
+    EXPECT_TRUE(::IsWindowVisible(bottom->GetChild()));
+    EXPECT_GT(pane.top, group.top);
+    EXPECT_LT(pane.bottom, group.bottom);
+    EXPECT_GT(pane.Height(), 20);
+    for (int pass = 0; pass < 3; ++pass) {
+        frame->RecalcLayout();
+        Idle();
+        EXPECT_EQ(rectangles(), first) << "layout " << pass;
+    }
+    // The other tab gets the same room.
+    Holder(bottom)->SelectPane(second, FALSE, FALSE);
+    Idle();
+    CRect other;
+    ::GetWindowRect(second->GetChild(), &other);
+    EXPECT_TRUE(::IsWindowVisible(second->GetChild()));
+    EXPECT_EQ(other, pane);
+}
+
 TEST_F(DockingTabGroupTest, TabDraggedOverItsNeighbourSwaps)
 {
     CXTPDockingPaneTabbedContainer* holder = Holder(bottom);

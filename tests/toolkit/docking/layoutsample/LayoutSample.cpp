@@ -1,19 +1,26 @@
-// The saved-layout sample: a frame with a view and four panes that loads the pane layout
+// The saved-layout sample: a frame with a view and five panes that loads the pane layout
 // "NormalLayout" from its profile (HKCU\Software\Tarnwick Tests\LayoutSample) when it starts and
 // saves it when it closes. The restart tests run it twice in one prefix.
 //
 // Switches (any combination):
-//   /arrange      rearranges the panes: the group of 4002 moves to the right edge of the frame,
-//                 4003 joins the tabs of 4000, 4001 is pinned to the frame's bottom edge and 4004
-//                 floats in a window that is put in collapse mode and shrunk to its caption
+//   /arrange      rearranges the panes the way a user would, by real mouse input: the caption of
+//                 4002's group is dragged onto the frame's right edge, the caption of the group of
+//                 4003 and 4004 onto the caption of 4000's group (they become its tabs), and the pin
+//                 of 4001's group is clicked (pinned to the bottom edge); then 4004 is floated in a
+//                 window that is put in collapse mode and shrunk to its caption, and the pointer is
+//                 parked in the screen's bottom-right corner
 //   /report PATH  writes what the frame shows to PATH (UTF-8 lines, see WriteReport)
 //   /close        closes the frame (saving the layout) once the above is done
+//
+// Exit code: 0, or 3 when an input step did not give the arrangement it should (the report then
+// shows where it stopped).
 
 #include "toolkit/docking/XTPDockingPane.h"
 #include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
 #include "toolkit/docking/XTPDockingPaneMiniWnd.h"
+#include "toolkit/docking/XTPDockingPanePaintManager.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 
@@ -22,13 +29,18 @@
 #include "framework/window/View.h"
 #include "framework/window/WinApp.h"
 
+#include "tests/support/GuiSupport.h"
+
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr UINT LayoutSampleWork = WM_APP + 72;
+constexpr UINT LayoutSampleIdle = 0x0363;    // the framework's idle update
 constexpr wchar_t LayoutSampleName[] = L"NormalLayout";
 
 class CLayoutSampleDoc : public CDocument {
@@ -43,13 +55,15 @@ public:
 };
 IMPLEMENT_DYNCREATE(CLayoutSampleView, CView)
 
+// "<l,t,r,b>" in parent's client coordinates, with " hidden" when the window is not visible.
 std::string LayoutSampleRect(HWND parent, HWND window)
 {
     CRect rect;
     ::GetWindowRect(window, &rect);
     ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
     char text[64];
-    std::snprintf(text, sizeof(text), "%ld,%ld,%ld,%ld", rect.left, rect.top, rect.right, rect.bottom);
+    std::snprintf(text, sizeof(text), "%ld,%ld,%ld,%ld%s", rect.left, rect.top, rect.right, rect.bottom,
+                  ::IsWindowVisible(window) ? "" : " hidden");
     return text;
 }
 
@@ -57,6 +71,7 @@ class CLayoutSampleFrame : public CFrameWnd {
 public:
     CXTPDockingPaneManager manager;
     CString commandLine;
+    bool arrangeFailed = false;
 
     // Installs the manager with the four panes, then takes the saved layout when there is a
     // valid one.
@@ -132,22 +147,135 @@ protected:
             PostMessage(WM_CLOSE);
     }
 
-    // Through the manager's own operations: a group taken out of its place and docked at the
-    // frame's right edge, a pane moved into another group, a pane pinned away.
+    // Each step by the real mouse, as a user rearranges panes; each must give its arrangement
+    // before the next starts, or the whole is given up (exit code 3).
     void Arrange()
     {
-        CXTPDockingPane* tree = manager.FindPaneById(4000);
-        CXTPDockingPane* third = manager.FindPaneById(4002);
-        CXTPDockingPane* fourth = manager.FindPaneById(4003);
-        manager.DockPane(third->GetContainer(), xtpPaneDockRight);
-        manager.AttachPane(fourth, tree->GetContainer());
-        manager.HidePaneById(4001);
+        // The first layout waits for the idle time, which has not come yet.
+        RecalcLayout();
+        Idle();
+        if (!testsupport::BringToForeground(m_hWnd)) {
+            arrangeFailed = true;
+            return;
+        }
+        // 4002's caption onto the frame's right edge: the group docks there, across the height.
+        const CPoint third = CaptionPoint(4002);
+        const CRect top = manager.GetLayout()->m_pTopContainer->GetScreenRect();
+        if (!DragCaption(third, {CPoint(third.x + 60, third.y + 40), CPoint(top.right + 8, top.CenterPoint().y)},
+                         [&] { return IsAtRightEdge(4002); })) {
+            arrangeFailed = true;
+            return;
+        }
+        // The caption of 4003's group (4003 and 4004) onto 4000's caption: both become its tabs.
+        const CPoint fourth = CaptionPoint(4003);
+        const CPoint target = CaptionPoint(4000);
+        if (!DragCaption(fourth, {CPoint(target.x + 40, target.y + 40), CPoint(target.x + 60, target.y)},
+                         [&] { return GroupOf(4003) && GroupOf(4003) == GroupOf(4000); })) {
+            arrangeFailed = true;
+            return;
+        }
+        // 4001's pin: its group goes to the panel at the bottom edge.
+        if (!ClickPin(4001)) {
+            arrangeFailed = true;
+            return;
+        }
+        // Out of the frame's way before anything floats or slides out under it.
+        testsupport::MovePointerTo(
+            CPoint(::GetSystemMetrics(SM_CXSCREEN) - 2, ::GetSystemMetrics(SM_CYSCREEN) - 2));
         auto* window = static_cast<CXTPDockingPaneMiniWnd*>(
             manager.FloatPane(manager.FindPaneById(4004), CRect(520, 140, 720, 360)));
         if (window) {
             window->ToggleCollapsed();
             window->Collapse(FALSE);    // shrunk now, not after the pointer stayed away
         }
+    }
+
+    // What the application's idle time does: delayed layouts and the focus check.
+    void Idle()
+    {
+        testsupport::PumpPending();
+        SendMessage(LayoutSampleIdle);
+        manager.SendMessage(LayoutSampleIdle);
+        testsupport::PumpPending();
+    }
+
+    CXTPDockingPaneTabbedContainer* GroupOf(int id)
+    {
+        CXTPDockingPane* pane = manager.FindPaneById(id);
+        CXTPDockingPaneBase* container = pane ? pane->GetContainer() : nullptr;
+        return container && container->GetType() == xtpPaneTypeTabbedContainer
+                   ? static_cast<CXTPDockingPaneTabbedContainer*>(container)
+                   : nullptr;
+    }
+
+    // Lays the frame out now (a move asks for the layout at the next idle time) and waits until
+    // id's group has its window in place; false when it has none.
+    bool SettleGroup(int id)
+    {
+        RecalcLayout();
+        Idle();
+        return testsupport::PumpUntil([&] {
+            CXTPDockingPaneTabbedContainer* group = GroupOf(id);
+            CRect rect;
+            return group && group->GetSafeHwnd() && ::GetWindowRect(group->GetSafeHwnd(), &rect) &&
+                   !rect.IsRectEmpty();
+        });
+    }
+
+    // A point on the caption of id's group, away from its buttons; (-1, -1) when it has no window.
+    CPoint CaptionPoint(int id)
+    {
+        CXTPDockingPaneTabbedContainer* group = GroupOf(id);
+        if (!SettleGroup(id))
+            return CPoint(-1, -1);
+        CRect rect;
+        ::GetWindowRect(group->GetSafeHwnd(), &rect);
+        return CPoint(rect.left + 30, rect.top + manager.GetPaintManager()->GetCaptionHeight() / 2 + 1);
+    }
+
+    // id's group is the last child of a top splitter laid out in a row.
+    bool IsAtRightEdge(int id)
+    {
+        auto* top = static_cast<CXTPDockingPaneSplitterContainer*>(manager.GetLayout()->m_pTopContainer);
+        CXTPDockingPaneTabbedContainer* group = GroupOf(id);
+        return group && top && top->IsHorizontal() && !top->GetPanes().empty() && top->GetPanes().back() == group;
+    }
+
+    // Presses at from, moves through path with the button held and lets go at its end; true once
+    // arranged() holds after the drop.
+    bool DragCaption(CPoint from, const std::vector<CPoint>& path, const std::function<bool()>& arranged)
+    {
+        if (from.x < 0 || !testsupport::MovePointerTo(from))
+            return false;
+        const bool released = testsupport::HoldLeftButtonWhile(m_hWnd, [&] {
+            for (const CPoint& point : path)
+                testsupport::MovePointerTo(point);
+        });
+        Idle();
+        return released && testsupport::PumpUntil([&] {
+                   Idle();
+                   return arranged();
+               });
+    }
+
+    bool ClickPin(int id)
+    {
+        if (!SettleGroup(id))
+            return false;
+        CXTPDockingPaneTabbedContainer* group = GroupOf(id);
+        CXTPDockingPaneCaptionButton* pin = group->FindCaptionButton(XTP_IDS_DOCKINGPANE_AUTOHIDE);
+        if (!pin || !testsupport::PumpUntil([&] { return !pin->GetRect().IsRectEmpty(); }))
+            return false;
+        CPoint point = pin->GetRect().CenterPoint();
+        ::ClientToScreen(group->GetSafeHwnd(), &point);
+        if (!testsupport::ClickAt(point))
+            return false;
+        return testsupport::PumpUntil([&] {
+            Idle();
+            CXTPDockingPaneTabbedContainer* now = GroupOf(id);
+            CXTPDockingPaneBase* holder = now ? now->GetContainer() : nullptr;
+            return holder && holder->GetType() == xtpPaneTypeAutoHidePanel;
+        });
     }
 
     CXTPDockingPaneMiniWnd* FloatingWindowOf(CXTPDockingPane* pane)
@@ -161,7 +289,8 @@ protected:
 
     // "pane <id> closed", "pane <id> hidden side=<0..3> tabs=<ids> panel=<l,t,r,b>" or
     // "pane <id> tabs=<ids> selected=<0|1> rect=<l,t,r,b>" for each pane (rectangles of the
-    // group's or the panel's window in the frame's client coordinates), then
+    // group's or the panel's window in the frame's client coordinates, followed by " hidden" when
+    // the window is not visible), then
     // "view rect=<l,t,r,b>" and "tree <nodes>" (the docked tree without empty groups: types,
     // tabs and orientations), then "floating 4004 window=<l,t,r,b> collapsed=<0|1>
     // expanded=<height>" (screen coordinates) or "floating 4004 none".
@@ -251,6 +380,7 @@ public:
                            0, &context))
             return FALSE;
         m_pMainWnd = frame;
+        m_frame = frame;
         if (!frame->InitPanes())
             return FALSE;
         frame->InitialUpdateFrame(doc, TRUE);
@@ -259,6 +389,13 @@ public:
         frame->PostMessage(LayoutSampleWork);
         return TRUE;
     }
+    int ExitInstance() override
+    {
+        const int code = CWinApp::ExitInstance();
+        return m_frame && m_frame->arrangeFailed ? 3 : code;
+    }
+
+    CLayoutSampleFrame* m_frame = nullptr;    // not owned: the main window
 };
 
 CLayoutSampleApp theApp;
