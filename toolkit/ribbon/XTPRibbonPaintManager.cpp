@@ -706,12 +706,9 @@ void CXTPRibbonPaintManager::DrawGroupsScrollButton(CDC* dc, CXTPControl* contro
     }
 }
 
-BOOL CXTPRibbonPaintManager::DrawControlGroupingBackground(CDC* dc, CXTPControl* control)
+BOOL CXTPRibbonPaintManager::GetControlGroupingPiece(CXTPControl* control, XTPRibbonGroupingPiece* piece)
 {
-    if (!dc || !control)
-        return FALSE;
-    CXTPRibbonGroup* group = control->GetRibbonGroup();
-    // Split-button popups draw their own grouped pieces.
+    CXTPRibbonGroup* group = control ? control->GetRibbonGroup() : nullptr;
     if (!group || !group->IsControlsGrouping() || control->GetType() == xtpControlSplitButtonPopup)
         return FALSE;
     const int index = group->IndexOf(control);
@@ -724,7 +721,15 @@ BOOL CXTPRibbonPaintManager::DrawControlGroupingBackground(CDC* dc, CXTPControl*
             next = candidate;
     }
     auto begins = [](const CXTPControl* c) { return c->GetBeginGroup() || c->GetWrap(); };
-    const XTPRibbonGroupingPiece piece = XTPRibbonGroupingPieceOf(begins(control), !next || begins(next));
+    *piece = XTPRibbonGroupingPieceOf(begins(control), !next || begins(next));
+    return TRUE;
+}
+
+BOOL CXTPRibbonPaintManager::DrawControlGroupingBackground(CDC* dc, CXTPControl* control)
+{
+    XTPRibbonGroupingPiece piece = xtpRibbonGroupingSingle;
+    if (!dc || !GetControlGroupingPiece(control, &piece))
+        return FALSE;
     CXTPResourceImage* image = RibbonImage(XTPRibbonGroupingImageKey(piece));
     if (!image)
         return FALSE;

@@ -150,6 +150,11 @@ protected:
     void DrawRibbonQuickAccessArea(CDC* dc, CXTPRibbonBar* bar, BOOL glass);
     // Whether any pixel of the icon's colour bitmap carries alpha.
     static BOOL RibbonIconHasAlpha(HICON icon);
+    // The piece of its group's grouped background a control takes: left, centre, right or single,
+    // by whether it and its next visible neighbour start a group or a row. FALSE when the control
+    // is not in a group that groups its controls, or is a split button's popup part, which draws
+    // its own pieces.
+    static BOOL GetControlGroupingPiece(CXTPControl* control, XTPRibbonGroupingPiece* piece);
 
 private:
     BOOL m_bCustomRibbonFont = FALSE;

@@ -331,6 +331,22 @@ void SysThemePolyline(HDC dc, std::initializer_list<POINT> points)
     ::Polyline(dc, points.begin(), static_cast<int>(points.size()));
 }
 
+// A quick-access button (customize or more) on the toolbar face of its state; its glyph is drawn
+// twice, in the highlight colour one pixel down as a relief and in the button-text colour over it:
+// glyph(dc, centre, colour).
+template <class Glyph>
+void SysThemeQuickAccessButton(CXTPPaintManager* paintManager, CDC* dc, CXTPControl* control, Glyph glyph)
+{
+    const CRect rc = control->GetRect();
+    const SysThemeControlState state = SysThemeStateOf(control);
+    if (paintManager)
+        paintManager->DrawRectangle(dc, rc, state.hot, state.pressed, state.enabled, state.checked, state.popupOpen,
+                                    xtpBarTypeNormal, xtpBarTop);
+    const COLORREF colors[] = {SysThemeColor(COLOR_BTNHIGHLIGHT), SysThemeColor(COLOR_BTNTEXT)};
+    for (int pass = 0; pass < 2; ++pass)
+        glyph(dc->GetSafeHdc(), CPoint(rc.CenterPoint().x, rc.CenterPoint().y + (pass == 0 ? 1 : 0)), colors[pass]);
+}
+
 }    // namespace
 
 // ---- construction and metrics --------------------------------------------------------------------
@@ -644,23 +660,11 @@ CSize CXTPRibbonSystemTheme::DrawGroupOptionButton(CDC* dc, CXTPControl* control
 
 BOOL CXTPRibbonSystemTheme::DrawControlGroupingBackground(CDC* dc, CXTPControl* control)
 {
-    if (!dc || !control || control->GetSelectionState() != 0)
+    XTPRibbonGroupingPiece piece = xtpRibbonGroupingSingle;
+    if (!dc || !control || control->GetSelectionState() != 0 || !GetControlGroupingPiece(control, &piece))
         return FALSE;
-    CXTPRibbonGroup* group = control->GetRibbonGroup();
-    if (!group || !group->IsControlsGrouping() || control->GetType() == xtpControlSplitButtonPopup)
-        return FALSE;
-    const int index = group->IndexOf(control);
-    if (index < 0)
-        return FALSE;
-    CXTPControl* next = nullptr;
-    for (int i = index + 1; i < group->GetCount() && !next; ++i) {
-        CXTPControl* candidate = group->GetAt(i);
-        if (candidate && candidate->IsVisible())
-            next = candidate;
-    }
-    auto begins = [](const CXTPControl* c) { return c->GetBeginGroup() || c->GetWrap(); };
     const wchar_t* document = kSysThemeGroupedSingle;
-    switch (XTPRibbonGroupingPieceOf(begins(control), !next || begins(next))) {
+    switch (piece) {
     case xtpRibbonGroupingLeft:
         document = kSysThemeGroupedLeft;
         break;
@@ -814,42 +818,22 @@ void CXTPRibbonSystemTheme::DrawQuickAccessCustomizeButton(CDC* dc, CXTPControl*
 {
     if (!dc || !control)
         return;
-    const CRect rc = control->GetRect();
-    const SysThemeControlState state = SysThemeStateOf(control);
-    if (m_pPaintManager)
-        m_pPaintManager->DrawRectangle(dc, rc, state.hot, state.pressed, state.enabled, state.checked, state.popupOpen,
-                                       xtpBarTypeNormal, xtpBarTop);
-    // A bar over a down arrow, with a light relief one pixel below.
-    HDC hdc = dc->GetSafeHdc();
-    const int cx = rc.CenterPoint().x;
-    const int cy = rc.CenterPoint().y;
-    const COLORREF colors[] = {SysThemeColor(COLOR_BTNHIGHLIGHT), SysThemeColor(COLOR_BTNTEXT)};
-    for (int pass = 0; pass < 2; ++pass) {
-        const int dy = pass == 0 ? 1 : 0;
-        dc->FillSolidRect(CRect(cx - 2, cy - 3 + dy, cx + 3, cy - 2 + dy), colors[pass]);
-        SysThemeTriangle(hdc, {cx - 2, cy + dy}, {cx + 2, cy + dy}, {cx, cy + 2 + dy}, colors[pass]);
-    }
+    // a bar over a down arrow
+    SysThemeQuickAccessButton(m_pPaintManager, dc, control, [dc](HDC hdc, CPoint c, COLORREF color) {
+        dc->FillSolidRect(CRect(c.x - 2, c.y - 3, c.x + 3, c.y - 2), color);
+        SysThemeTriangle(hdc, {c.x - 2, c.y}, {c.x + 2, c.y}, {c.x, c.y + 2}, color);
+    });
 }
 
 void CXTPRibbonSystemTheme::DrawQuickAccessMoreButton(CDC* dc, CXTPControl* control)
 {
     if (!dc || !control)
         return;
-    const CRect rc = control->GetRect();
-    const SysThemeControlState state = SysThemeStateOf(control);
-    if (m_pPaintManager)
-        m_pPaintManager->DrawRectangle(dc, rc, state.hot, state.pressed, state.enabled, state.checked, state.popupOpen,
-                                       xtpBarTypeNormal, xtpBarTop);
-    // A chevron of two small triangles, with a light relief one pixel below.
-    HDC hdc = dc->GetSafeHdc();
-    const int cx = rc.CenterPoint().x;
-    const int cy = rc.CenterPoint().y;
-    const COLORREF colors[] = {SysThemeColor(COLOR_BTNHIGHLIGHT), SysThemeColor(COLOR_BTNTEXT)};
-    for (int pass = 0; pass < 2; ++pass) {
-        const int y = cy + (pass == 0 ? 1 : 0);
-        SysThemeTriangle(hdc, {cx - 3, y - 2}, {cx - 1, y}, {cx - 3, y + 2}, colors[pass]);
-        SysThemeTriangle(hdc, {cx + 1, y - 2}, {cx + 3, y}, {cx + 1, y + 2}, colors[pass]);
-    }
+    // a chevron of two small triangles
+    SysThemeQuickAccessButton(m_pPaintManager, dc, control, [](HDC hdc, CPoint c, COLORREF color) {
+        SysThemeTriangle(hdc, {c.x - 3, c.y - 2}, {c.x - 1, c.y}, {c.x - 3, c.y + 2}, color);
+        SysThemeTriangle(hdc, {c.x + 1, c.y - 2}, {c.x + 3, c.y}, {c.x + 1, c.y + 2}, color);
+    });
 }
 
 void CXTPRibbonSystemTheme::FillMorePopupToolBarFrame(CDC* dc, CXTPCommandBar* popupBar)
