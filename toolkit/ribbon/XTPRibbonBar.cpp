@@ -104,6 +104,18 @@ BOOL CXTPRibbonBar::CControlQuickAccessMorePopup::SetPopupOpen(BOOL open)
     return CXTPControlPopup::SetPopupOpen(open);
 }
 
+void CXTPRibbonBar::CControlQuickAccessMorePopup::OnClick(BOOL keyboard, CPoint point)
+{
+    if (!XTPRibbonClickMadePopup(this, keyboard))
+        CXTPControlPopup::OnClick(keyboard, point);
+}
+
+void CXTPRibbonBar::CControlQuickAccessMorePopup::ActivateByKeyboardTip()
+{
+    if (m_pParent)
+        m_pParent->OpenControlPopup(m_nIndex, TRUE);
+}
+
 // ---- construction ----------------------------------------------------------------------------------------
 
 CXTPRibbonBar::CXTPRibbonBar()

@@ -45,6 +45,8 @@ public:
         void Draw(CDC* dc) override;
         // Each opening lists the commands hidden at that moment (CreateMoreQuickAccessPopup).
         BOOL SetPopupOpen(BOOL open) override;
+        void OnClick(BOOL keyboard = FALSE, CPoint point = CPoint(0, 0)) override;
+        void ActivateByKeyboardTip() override;
     };
     // One offered command as a line of the customize menu (XTPRibbonQuickAccess.h).
     class CControlQuickAccessCommand;

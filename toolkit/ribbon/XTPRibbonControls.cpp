@@ -41,6 +41,19 @@ CSize XTPRibbonQuickAccessButtonSize(CXTPCommandBar* bar)
     return CSize(height * 13 / 22, height);
 }
 
+BOOL XTPRibbonClickMadePopup(CXTPControl* button, BOOL keyboard)
+{
+    CXTPCommandBar* bar = button ? button->GetParent() : nullptr;
+    if (!bar || button->IsParentInCustomizeMode() || !button->GetEnabled())
+        return FALSE;
+    CXTPReferenceHold<CXTPControl> hold(button);
+    if (button->IsPopupOpen())
+        bar->SetTrackingState(0);
+    else
+        bar->OpenControlPopup(button->GetIndex(), keyboard);
+    return TRUE;
+}
+
 // ---- CXTPRibbonControls ----------------------------------------------------------------------------
 
 CXTPRibbonBar* CXTPRibbonControls::GetRibbonBar() const
@@ -263,6 +276,18 @@ BOOL CXTPRibbonBarControlQuickAccessPopup::SetPopupOpen(BOOL open)
         }
     }
     return CXTPControlPopup::SetPopupOpen(open);
+}
+
+void CXTPRibbonBarControlQuickAccessPopup::OnClick(BOOL keyboard, CPoint point)
+{
+    if (!XTPRibbonClickMadePopup(this, keyboard))
+        CXTPControlPopup::OnClick(keyboard, point);
+}
+
+void CXTPRibbonBarControlQuickAccessPopup::ActivateByKeyboardTip()
+{
+    if (m_pParent)
+        m_pParent->OpenControlPopup(m_nIndex, TRUE);
 }
 
 CXTPRibbonControlSystemButton::CXTPRibbonControlSystemButton()

@@ -42,6 +42,9 @@ enum : int {
 
 // The size of the quick-access customize and more buttons on a bar.
 CSize XTPRibbonQuickAccessButtonSize(CXTPCommandBar* bar);
+// A click on a popup button whose popup is made when it opens (it holds none before): opens it, or
+// closes it when open. FALSE when the button's own click applies (customize mode, disabled, no bar).
+BOOL XTPRibbonClickMadePopup(CXTPControl* button, BOOL keyboard);
 
 class CXTPRibbonControls : public CXTPControls {
     DECLARE_DYNCREATE(CXTPRibbonControls)
@@ -103,6 +106,8 @@ public:
     void Draw(CDC* dc) override;
     // Each opening shows a fresh ribbon context menu made for this button.
     BOOL SetPopupOpen(BOOL open) override;
+    void OnClick(BOOL keyboard = FALSE, CPoint point = CPoint(0, 0)) override;
+    void ActivateByKeyboardTip() override;
 };
 
 // The application button at the left of the tab row.
