@@ -377,6 +377,46 @@ TEST_F(RibbonQuickAccessTest, RightClickInsideAGroupPopupAddsTheControl)
     EXPECT_EQ(ribbonControls + 1, ribbon->GetControlCount());
 }
 
+// A button that counts how many of its kind are alive.
+class CCountedButton : public CXTPControlButton {
+public:
+    static int alive;
+    CCountedButton() { ++alive; }
+    ~CCountedButton() override { --alive; }
+};
+int CCountedButton::alive = 0;
+
+// The "Add" line holds the control it was made for: the popup that showed the control may go (ending
+// the tracking releases it) before the command runs, and the copy is still made from the control.
+TEST_F(RibbonQuickAccessTest, AddLineKeepsItsControlWhenThePopupGoes)
+{
+    Show();
+    auto* holder = new CXTPPopupBar;
+    holder->SetCommandBars(commandBars);
+    CXTPControl* lone = holder->GetControls()->AddPrepared(new CCountedButton, ID_RIBBON_SMALL_FIRST + 40, L"");
+    lone->SetCaption(L"Lone");
+    ASSERT_EQ(1, CCountedButton::alive);
+
+    CXTPPopupBar* menu = ribbon->CreateContextMenu(lone);
+    ASSERT_NE(nullptr, menu);
+    holder->InternalRelease();
+    EXPECT_EQ(1, CCountedButton::alive) << "the menu's line lets its control go";
+
+    CXTPControl* add = menu->GetControls()->FindControl(kAdd);
+    ASSERT_NE(nullptr, add);
+    ASSERT_TRUE(add->IsVisible());
+    EXPECT_EQ(1, SendControlNotification(add, ribbon, XTP_CN_EXECUTE));
+    CXTPRibbonQuickAccessControls* quick = ribbon->GetQuickAccessControls();
+    CXTPControl* copy = quick->GetAt(quick->GetCount() - 1);
+    EXPECT_EQ(ID_RIBBON_SMALL_FIRST + 40, copy->GetID());
+    EXPECT_STREQ(L"Lone", static_cast<const wchar_t*>(copy->GetCaption()));
+    menu->InternalRelease();
+    keeping->Forget();
+    // The control went with the menu; the copy (of the class the runtime information names) stays.
+    EXPECT_EQ(0, CCountedButton::alive);
+    EXPECT_EQ(copy, quick->GetAt(quick->GetCount() - 1));
+}
+
 // ---- the customize button -------------------------------------------------------------------------
 
 // The customize button's menu lists every offered command, checked when it is on the toolbar;
