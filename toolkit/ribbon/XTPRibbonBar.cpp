@@ -150,6 +150,8 @@ CXTPRibbonBar::~CXTPRibbonBar()
         m_pControlTab->DeleteAllItems();
     if (m_pQuickAccessControls) {
         m_pQuickAccessControls->RemoveAll();
+        // A menu line may hold the collection beyond this bar.
+        m_pQuickAccessControls->SetParent(nullptr);
         m_pQuickAccessControls->InternalRelease();
         m_pQuickAccessControls = nullptr;
     }

@@ -358,6 +358,16 @@ RibbonDropPlace RibbonFindDropPlace(CXTPRibbonBar* ribbon, CPoint point)
             controls.push_back(control);
     }
     RibbonNearestInRow(controls.data(), static_cast<int>(controls.size()), point, place);
+    // A tab row without controls of its own: after the tab strip, which no drop may move.
+    CXTPControl* strip = ribbon->GetControlTab();
+    if (place.index == -1 && strip && strip->IsVisible() && point.y >= strip->GetRect().top &&
+        point.y < strip->GetRect().bottom) {
+        const CRect rect = strip->GetRect();
+        place.index = strip->GetIndex();
+        place.after = TRUE;
+        place.marker.SetRect(rect.right - kMarkerBand, rect.top, rect.right, rect.bottom);
+        return place;
+    }
     if (place.index != -1) {
         CXTPControl* nearest = ribbon->GetControl(place.index);
         // Neither the system button nor the quick-access toolbar takes drops.

@@ -527,7 +527,7 @@ TEST_F(RibbonQuickAccessTest, MoreButtonListsTheHiddenCommandsThenCustomize)
 
 // A control dragged over the ribbon shows its marker where it would go, and the drop puts a copy
 // there: beside the nearest control of the group's row, at a group's end on its empty area, nowhere
-// on the quick-access toolbar. Dropped on its own place after a neighbour, a control begins a group
+// on the quick-access toolbar, right-aligned in the tab row after the tab strip. Dropped on its own place after a neighbour, a control begins a group
 // and stays.
 TEST_F(RibbonQuickAccessTest, CustomizeDropPlacesTheControlAtItsMarker)
 {
@@ -573,6 +573,18 @@ TEST_F(RibbonQuickAccessTest, CustomizeDropPlacesTheControlAtItsMarker)
     ribbon->OnCustomizeDrop(source, effect, onToolbar, onToolbar);
     EXPECT_EQ(commands, QuickAccessIds());
     EXPECT_EQ(count, ribbon->GetControlCount());
+
+    // Right after the tab strip: the control stands at the right end of the tab row.
+    const CRect tabRow = ribbon->GetTabControlRect();
+    const CPoint rightOfTabs(tabRow.right - 4, tabRow.CenterPoint().y);
+    EXPECT_NE(0, ribbon->OnCustomizeDragOver(source, rightOfTabs));
+    ribbon->OnCustomizeDrop(source, effect, rightOfTabs, rightOfTabs);
+    const int tabIndex = static_cast<CXTPControl*>(ribbon->GetControlTab())->GetIndex();
+    CXTPControl* inTabRow = ribbon->GetControl(tabIndex + 1);
+    ASSERT_NE(nullptr, inTabRow);
+    EXPECT_EQ(source->GetID(), inTabRow->GetID());
+    EXPECT_TRUE(inTabRow->GetFlags() & xtpFlagRightAlign);
+    EXPECT_EQ(nullptr, inTabRow->GetRibbonGroup());
 
     // Its own place, dragged past a neighbour: it begins a group and is not moved away.
     Relayout();
