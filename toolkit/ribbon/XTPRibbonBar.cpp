@@ -456,14 +456,14 @@ CXTPPopupBar* CXTPRibbonBar::CreateContextMenu(CXTPControl* control)
         manual(item);
         item->SetVisible(onToolbar && !locked && customizable);
         if (item->IsVisible())
-            item = XTPRibbonSetMenuItemTarget(item, control);
+            XTPRibbonSetMenuItemTarget(item, control);
     }
     if (CXTPControl* item = RibbonMenuItem(menu, XTP_ID_RIBBONCONTROL_ADD_QUICKACCESS)) {
         manual(item);
         item->SetVisible(!onToolbar && !locked && customizable);
         item->SetEnabled(allowed);
         if (item->IsVisible())
-            item = XTPRibbonSetMenuItemTarget(item, control);
+            XTPRibbonSetMenuItemTarget(item, control);
     }
     if (CXTPControl* item = RibbonMenuItem(menu, XTP_ID_RIBBONCUSTOMIZE)) {
         manual(item);

@@ -377,6 +377,26 @@ TEST_F(RibbonQuickAccessTest, RightClickInsideAGroupPopupAddsTheControl)
     EXPECT_EQ(ribbonControls + 1, ribbon->GetControlCount());
 }
 
+// A command the user added is kept with the bar's state: it comes back, on the bar again, when the
+// state loads (a temporary one would be lost at the next start and could not be removed).
+TEST_F(RibbonQuickAccessTest, AddedCommandIsKeptWithTheSavedState)
+{
+    Show();
+    ASSERT_NE(nullptr, ribbon->AddQuickAccessCopy(paste));
+    const std::vector<int> saved = QuickAccessIds();
+    const CString state = SaveRibbonState(ribbon);
+    ribbon->GetQuickAccessControls()->RemoveAll();
+    ASSERT_TRUE(QuickAccessIds().empty());
+    ASSERT_TRUE(LoadRibbonState(ribbon, state));
+    EXPECT_EQ(saved, QuickAccessIds());
+    CXTPRibbonQuickAccessControls* quick = ribbon->GetQuickAccessControls();
+    for (int i = 0; i < quick->GetCount(); i++) {
+        CXTPControl* command = quick->GetAt(i);
+        EXPECT_EQ(command, ribbon->GetControl(command->GetIndex())) << i;
+        EXPECT_EQ(static_cast<CXTPControls*>(quick), command->GetControls()) << i;
+    }
+}
+
 // A button that counts how many of its kind are alive.
 class CCountedButton : public CXTPControlButton {
 public:
