@@ -5,16 +5,21 @@
 #include "toolkit/ribbon/XTPRibbonBackstageView.h"
 
 #include "framework/window/Dc.h"
+#include "framework/window/Menu.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPCommandBarsOptions.h"
 #include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/foundation/XTPPropExchange.h"
+#include "toolkit/foundation/XTPResourceManager.h"
 #include "toolkit/foundation/XTPWinThemeWrapper.h"
 #include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
+#include "toolkit/ribbon/XTPRibbonPopups.h"
+#include "toolkit/ribbon/XTPRibbonQuickAccess.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include <algorithm>
@@ -34,6 +39,7 @@ BEGIN_MESSAGE_MAP(CXTPRibbonBar, CXTPMenuBar)
     ON_WM_NCHITTEST()
     ON_COMMAND(XTP_ID_RIBBON_QUICKACCESS_BELOW, OnQuickAccessBelow)
     ON_COMMAND(XTP_ID_RIBBON_QUICKACCESS_ABOVE, OnQuickAccessAbove)
+    ON_MESSAGE(XTPWM_CONTROLNOTIFY, OnControlNotify)
 END_MESSAGE_MAP()
 
 namespace {
@@ -48,6 +54,18 @@ constexpr int kRibbonFallbackGroupCaption = 17;
 constexpr UINT kRibbonPopupSystemMenu = 0x313;
 // The layout flag of a final docking layout.
 constexpr DWORD kRibbonCommitLayout = 0x40;
+// The most-recently-used width of the popup of quick-access commands that did not fit: wide enough
+// for a row of them before it wraps.
+constexpr int kRibbonMorePopupWidth = 300;
+// Where the toolbars list goes in the customize button's menu and in a control's menu.
+constexpr int kRibbonCustomizeMenuToolbarsIndex = 0;
+constexpr int kRibbonControlMenuToolbarsIndex = 2;
+// TrackPopupMenu flags of the context menu: the right button chooses too; nested above the popup
+// that holds the control.
+constexpr UINT kRibbonMenuRightButton = 0x2;
+constexpr UINT kRibbonMenuNested = 0x1;
+// The command id of the command bars' toolbars list (CXTPControlToolbars by the factory).
+constexpr int kRibbonToolbarsListId = 0xE800;
 
 }    // namespace
 
@@ -70,6 +88,32 @@ void CXTPRibbonBar::CControlQuickAccessMorePopup::Draw(CDC* dc)
     CXTPCommandBar* bar = GetParent();
     if (CXTPRibbonPaintManager* painter = bar ? bar->GetOwnerPaintManager() : nullptr)
         painter->DrawQuickAccessMoreButton(dc, this);
+}
+
+BOOL CXTPRibbonBar::CControlQuickAccessMorePopup::SetPopupOpen(BOOL open)
+{
+    if (open && !(m_pCommandBar && m_pCommandBar->IsTrackingMode())) {
+        SetCommandBar(nullptr);
+        if (auto* ribbon = dynamic_cast<CXTPRibbonBar*>(GetParent())) {
+            if (CXTPPopupBar* popup = ribbon->CreateMoreQuickAccessPopup()) {
+                SetCommandBar(popup);
+                popup->InternalRelease();
+            }
+        }
+    }
+    return CXTPControlPopup::SetPopupOpen(open);
+}
+
+void CXTPRibbonBar::CControlQuickAccessMorePopup::OnClick(BOOL keyboard, CPoint point)
+{
+    if (!XTPRibbonClickMadePopup(this, keyboard))
+        CXTPControlPopup::OnClick(keyboard, point);
+}
+
+void CXTPRibbonBar::CControlQuickAccessMorePopup::ActivateByKeyboardTip()
+{
+    if (m_pParent)
+        m_pParent->OpenControlPopup(m_nIndex, TRUE);
 }
 
 // ---- construction ----------------------------------------------------------------------------------------
@@ -106,6 +150,8 @@ CXTPRibbonBar::~CXTPRibbonBar()
         m_pControlTab->DeleteAllItems();
     if (m_pQuickAccessControls) {
         m_pQuickAccessControls->RemoveAll();
+        // A menu line may hold the collection beyond this bar.
+        m_pQuickAccessControls->SetParent(nullptr);
         m_pQuickAccessControls->InternalRelease();
         m_pQuickAccessControls = nullptr;
     }
@@ -304,9 +350,14 @@ BOOL CXTPRibbonBar::IsBackstageViewVisible() const
 
 BOOL CXTPRibbonBar::IsAllowQuickAccessControl(CXTPControl* control) const
 {
-    if (!control || !m_bAllowQuickAccessCustomization)
+    if (!control)
         return FALSE;
-    return m_bAllowQuickAccessDuplicates || !m_pQuickAccessControls->FindDuplicate(control);
+    if (!m_bAllowQuickAccessDuplicates && m_pQuickAccessControls->FindDuplicate(control))
+        return FALSE;
+    // A group's own buttons are fixed on the ribbon, yet stand for a command when they carry one.
+    if (dynamic_cast<CXTPRibbonGroupOption*>(control) || dynamic_cast<CXTPRibbonGroupControlPopup*>(control))
+        return control->GetID() > 0;
+    return !(control->GetFlags() & xtpFlagNoMovable);
 }
 
 LRESULT CXTPRibbonBar::OnTabChanging(CXTPRibbonTab* tab)
@@ -327,14 +378,159 @@ void CXTPRibbonBar::OnTabChanged(CXTPRibbonTab* tab)
 
 // (CreateTabPopupToolBar is with the popup it makes: XTPRibbonPopups.cpp)
 
-CXTPPopupBar* CXTPRibbonBar::CreateContextMenu(CXTPControl* /*control*/)
+namespace {
+
+// The item of the menu with the id, or null.
+CXTPControl* RibbonMenuItem(CXTPPopupBar* menu, int id)
 {
-    return nullptr;
+    return menu->GetControls()->FindControl(id);
+}
+
+// Lets the site change a freshly built menu.
+void RibbonNotifyMenuBuilt(CXTPRibbonBar* ribbon, CXTPPopupBar* menu)
+{
+    CWnd* site = ribbon->GetSiteWindow();
+    if (site && site->GetSafeHwnd())
+        site->SendMessage(XTPWM_TOOLBARCONTEXTMENU, reinterpret_cast<WPARAM>(ribbon), reinterpret_cast<LPARAM>(menu));
+}
+
+}    // namespace
+
+CXTPPopupBar* CXTPRibbonBar::CreateContextMenu(CXTPControl* control)
+{
+    CXTPCommandBars* commandBars = GetCommandBars();
+    if (!m_bShowQuickAccessToolBar) {
+        CXTPPopupBar* menu = commandBars ? commandBars->CreateToolbarsContextMenu() : nullptr;
+        if (menu)
+            RibbonNotifyMenuBuilt(this, menu);
+        return menu;
+    }
+    if (!control)
+        return nullptr;
+    // A gallery shown inside a popup stands for the control that opened the popup.
+    if (control->GetType() == xtpControlGallery && !control->GetSubBar())
+        if (auto* holder = dynamic_cast<CXTPPopupBar*>(control->GetParent()))
+            if (holder->GetParentControl())
+                control = holder->GetParentControl();
+
+    const BOOL customizeButton = control->GetID() == XTP_ID_RIBBONCUSTOMIZE_QUICKACCESS;
+    CMenu resource;
+    if (!GetResourceManager()->LoadMenu(&resource, customizeButton ? XTP_IDR_RIBBONCUSTOMIZEMENU : XTP_IDR_RIBBONCONTEXTMENU))
+        return nullptr;
+    CMenu* items = resource.GetSubMenu(0);
+    if (!items)
+        return nullptr;
+    CXTPPopupBar* menu = CXTPCommandBars::CreatePopupBar(commandBars);
+    if (!menu)
+        return nullptr;
+    menu->SetOwnerWindow(this);
+    if (!menu->BuildFromMenu(items, TRUE)) {
+        menu->InternalRelease();
+        return nullptr;
+    }
+    CXTPControls* controls = menu->GetControls();
+    if (CXTPControl* toolbars = controls->Add(xtpControlButton, kRibbonToolbarsListId, L"",
+                                              customizeButton ? kRibbonCustomizeMenuToolbarsIndex
+                                                              : kRibbonControlMenuToolbarsIndex))
+        toolbars->SetBeginGroup(TRUE);
+
+    const BOOL onToolbar = control->GetControls() == static_cast<CXTPControls*>(m_pQuickAccessControls) ||
+                           control == m_pControlQuickAccess || control == m_pControlQuickAccessMore;
+    const BOOL allowed = IsAllowQuickAccessControl(control);
+    const BOOL locked = ((control->GetFlags() & xtpFlagNoMovable) && !allowed) || control->IsTemporary();
+    const BOOL customizable = m_bAllowQuickAccessCustomization;
+    CXTPOriginalControls* offered = m_pQuickAccessControls->GetOriginalControls();
+    const BOOL offers = customizable && offered && offered->GetCount() > 0;
+
+    // Menu 9601 names its lines apart from the control menu's; they run the same commands.
+    const std::pair<int, int> renumbered[] = {{XTP_ID_RIBBONCUSTOMIZE_MORE, XTP_ID_RIBBONCUSTOMIZE},
+                                              {XTP_ID_RIBBONCUSTOMIZE_BELOW, XTP_ID_RIBBON_QUICKACCESS_BELOW},
+                                              {XTP_ID_RIBBONCUSTOMIZE_ABOVE, XTP_ID_RIBBON_QUICKACCESS_ABOVE}};
+    for (const auto& [from, to] : renumbered)
+        if (CXTPControl* item = RibbonMenuItem(menu, from))
+            item->SetID(to);
+
+    // The state set here is final: the command-UI update of the menu must not touch it.
+    auto manual = [](CXTPControl* item) { item->SetFlags(item->GetFlags() | xtpFlagManualUpdate); };
+    if (CXTPControl* item = RibbonMenuItem(menu, XTP_ID_RIBBONCONTROL_REMOVE_QUICKACCESS)) {
+        manual(item);
+        item->SetVisible(onToolbar && !locked && customizable);
+        if (item->IsVisible())
+            XTPRibbonSetMenuItemTarget(item, control);
+    }
+    if (CXTPControl* item = RibbonMenuItem(menu, XTP_ID_RIBBONCONTROL_ADD_QUICKACCESS)) {
+        manual(item);
+        item->SetVisible(!onToolbar && !locked && customizable);
+        item->SetEnabled(allowed);
+        if (item->IsVisible())
+            XTPRibbonSetMenuItemTarget(item, control);
+    }
+    if (CXTPControl* item = RibbonMenuItem(menu, XTP_ID_RIBBONCUSTOMIZE)) {
+        manual(item);
+        if (!customizable) {
+            if (commandBars && commandBars->IsCustomizeAvail())
+                item->SetCaptionFromResource(XTP_IDS_RIBBONCUSTOMIZE);
+            else
+                item->SetVisible(FALSE);
+        }
+    }
+    if (CXTPControl* item = RibbonMenuItem(menu, XTP_ID_RIBBON_QUICKACCESS_BELOW)) {
+        manual(item);
+        item->SetVisible(!m_bQuickAccessBelow);
+    }
+    if (CXTPControl* item = RibbonMenuItem(menu, XTP_ID_RIBBON_QUICKACCESS_ABOVE)) {
+        manual(item);
+        item->SetVisible(m_bQuickAccessBelow);
+    }
+    if (CXTPControl* item = RibbonMenuItem(menu, XTP_ID_RIBBON_MINIMIZE)) {
+        manual(item);
+        item->SetVisible(m_bAllowMinimize);
+        item->SetChecked(m_bMinimized);
+        item->SetEnabled(GetTabCount() > 0);
+    }
+    if (CXTPControl* place = RibbonMenuItem(menu, XTP_ID_RIBBONCUSTOMIZE_COMMANDS)) {
+        manual(place);
+        place->SetVisible(FALSE);
+        if (offers) {
+            int at = place->GetIndex();
+            for (int i = 0; i < offered->GetCount(); i++) {
+                CXTPControl* command = offered->GetAt(i);
+                auto* line = new CControlQuickAccessCommand(m_pQuickAccessControls, command);
+                controls->AddPrepared(line, 0, L"", at++);
+                line->SetCaption(command->GetCaption());
+                line->SetFlags(line->GetFlags() | xtpFlagManualUpdate);
+                line->SetQuickAccessCommand(m_pQuickAccessControls->FindDuplicate(command));
+            }
+        }
+    }
+    if (CXTPControl* label = RibbonMenuItem(menu, XTP_ID_RIBBONCUSTOMIZE_LABEL)) {
+        if (CXTPControl* changed = controls->ChangeType(label, xtpControlLabel))
+            label = changed;
+        label->SetFlags(xtpFlagSkipFocus | xtpFlagManualUpdate);
+        label->SetDefaultItem(TRUE);
+        label->SetVisible(offers);
+    }
+
+    RibbonNotifyMenuBuilt(this, menu);
+    return menu;
 }
 
 CXTPPopupBar* CXTPRibbonBar::CreateMoreQuickAccessPopup()
 {
-    return nullptr;
+    auto* popup = new CXTPRibbonBarMorePopupToolBar(this);
+    CXTPControls* controls = popup->GetControls();
+    for (int i = 0; i < m_pQuickAccessControls->GetCount(); i++) {
+        CXTPControl* command = m_pQuickAccessControls->GetAt(i);
+        // Only what the layout hid for lack of room: a command the user hid stays hidden.
+        if (!(command->GetHideFlags() & xtpHideWrap) || !command->IsVisible(xtpHideWrap))
+            continue;
+        if (CXTPControl* copy = controls->AddCopyOf(command))
+            copy->SetHideFlags(copy->GetHideFlags() & ~xtpHideWrap);
+    }
+    if (CXTPControl* copy = controls->AddCopyOf(m_pControlQuickAccess))
+        copy->SetHideFlags(copy->GetHideFlags() & ~xtpHideWrap);
+    popup->SetMRUWidth(kRibbonMorePopupWidth);
+    return popup;
 }
 
 // ---- tabs -------------------------------------------------------------------------------------------------
@@ -841,12 +1037,32 @@ CXTPControl* CXTPRibbonBar::HitTestContextMenuControl(CPoint point) const
     return nullptr;
 }
 
-void CXTPRibbonBar::ShowContextMenu(CPoint /*screen*/, CXTPControl* control)
+void CXTPRibbonBar::ShowContextMenu(CPoint screen, CXTPControl* control)
 {
-    // The menu's contents and its running belong to the quick-access part; until a menu is built
-    // for the control there is nothing to run.
-    if (CXTPPopupBar* menu = CreateContextMenu(control))
-        menu->InternalRelease();
+    // The run may end every tracking and with it the popup that holds the control.
+    CXTPReferenceHold<CXTPControl> holdControl(control);
+    CXTPReferenceHold<CXTPCommandBar> holdBar(this);
+    CXTPPopupBar* menu = CreateContextMenu(control);
+    if (!menu)
+        return;
+    if (menu->GetControls()->GetVisibleCount() > 0) {
+        // The quick-access commands of the menu are the ribbon's to handle; without the toolbar the
+        // menu is the command bars' toolbars list, whose commands go where the ribbon's go.
+        CWnd* commandWindow = m_bShowQuickAccessToolBar ? static_cast<CWnd*>(this) : GetCommandRoutingWindow();
+        UINT flags = kRibbonMenuRightButton;
+        if (control && control->GetParent() != this)
+            flags |= kRibbonMenuNested;
+        // A control that locked the tracking (an edit box's own menu) must not keep the menu from
+        // tracking: one level is lifted while it runs.
+        CXTPMouseManager* mouse = XTPMouseManager();
+        const BOOL suspended = mouse->IsTrackingModeLocked();
+        if (suspended)
+            mouse->LockTrackingMode(FALSE);
+        CXTPCommandBars::RunPopupBar(menu, flags, screen.x, screen.y, nullptr, nullptr, commandWindow);
+        if (suspended)
+            mouse->LockTrackingMode(TRUE);
+    }
+    menu->InternalRelease();
 }
 
 void CXTPRibbonBar::SetCustomizeSelectedItem(CCmdTarget* item)

@@ -43,7 +43,13 @@ public:
         CControlQuickAccessMorePopup();
         CSize Measure(CDC* dc) override;
         void Draw(CDC* dc) override;
+        // Each opening lists the commands hidden at that moment (CreateMoreQuickAccessPopup).
+        BOOL SetPopupOpen(BOOL open) override;
+        void OnClick(BOOL keyboard = FALSE, CPoint point = CPoint(0, 0)) override;
+        void ActivateByKeyboardTip() override;
     };
+    // One offered command as a line of the customize menu (XTPRibbonQuickAccess.h).
+    class CControlQuickAccessCommand;
 
     CXTPRibbonBar();
     ~CXTPRibbonBar() override;
@@ -182,6 +188,21 @@ public:
     // Builds the ribbon context menu for the control and runs it at the screen point.
     virtual void ShowContextMenu(CPoint screen, CXTPControl* control);
 
+    // ---- the quick-access toolbar (XTPRibbonQuickAccess.cpp) ----
+    // A right-button release inside one of the ribbon's popups (screen point): the menu for the
+    // control under it, or for the group whose caption strip holds it.
+    virtual void OnBarContextMenu(CXTPCommandBar* bar, CPoint screen);
+    void OnChildRButtonUp(CXTPCommandBar* child, CPoint screen) override { OnBarContextMenu(child, screen); }
+    // Appends a copy of the control to the quick-access commands (kept with the bar's state) and
+    // re-lays out; the copy, or null.
+    CXTPControl* AddQuickAccessCopy(CXTPControl* source);
+    // Takes the command off the toolbar and re-lays out; FALSE when it is no quick-access command.
+    BOOL RemoveQuickAccessCommand(CXTPControl* command);
+    // Customize drops: no place on the system button or the quick-access toolbar, the end of a
+    // group for a point on its empty area, a group's controls for a point inside it.
+    BOOL FindInsertPosition(CXTPControl* dragged, CPoint point, CRect& marker, int& index, BOOL& after) override;
+    void OnCustomizeDrop(CXTPControl* control, int& dropEffect, CPoint start, CPoint end) override;
+
     // ---- customize mode ----
     // A tab or group of this bar picked in customize mode (controls are picked through the command
     // bars); null for none. Not owned: drawing checks it still belongs to the bar.
@@ -210,6 +231,8 @@ protected:
     LRESULT OnNcHitTest(CPoint point);
     void OnQuickAccessBelow();
     void OnQuickAccessAbove();
+    // The commands of the ribbon's menus (XTPWM_CONTROLNOTIFY, the command id in wParam).
+    LRESULT OnControlNotify(WPARAM wParam, LPARAM lParam);
 
 public:
     // ---- fields, in order ----

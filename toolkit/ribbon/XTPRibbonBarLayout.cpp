@@ -134,6 +134,9 @@ void CXTPRibbonBar::LayoutRibbon(int width, int /*height*/)
             quickAccess.push_back(control);
             continue;
         }
+        // (the quick-access commands are placed from their own collection below)
+        if (control->GetControls() == static_cast<CXTPControls*>(m_pQuickAccessControls))
+            continue;
         if (RibbonIsCaptionButton(control) || control == m_pControlSystemButton ||
             control == m_pControlScrollGroupsLeft || control == m_pControlScrollGroupsRight ||
             control == static_cast<CXTPControl*>(m_pControlTab))

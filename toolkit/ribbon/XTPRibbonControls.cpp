@@ -4,9 +4,11 @@
 
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPFrameSkinHook.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
+#include "toolkit/ribbon/XTPRibbonPopups.h"
 #include "toolkit/themes/XTPFramePaintManager.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
@@ -22,6 +24,14 @@ BOOL RibbonControlIsScrollButton(const CXTPControl* control)
     return dynamic_cast<const CXTPRibbonScrollableBar::CControlGroupsScroll*>(control) != nullptr;
 }
 
+int RibbonFindPointer(const CPtrArray& array, const void* pointer)
+{
+    for (INT_PTR i = 0; i < array.GetSize(); i++)
+        if (array[i] == pointer)
+            return static_cast<int>(i);
+    return -1;
+}
+
 }    // namespace
 
 CSize XTPRibbonQuickAccessButtonSize(CXTPCommandBar* bar)
@@ -29,6 +39,19 @@ CSize XTPRibbonQuickAccessButtonSize(CXTPCommandBar* bar)
     CXTPRibbonPaintManager* painter = bar ? bar->GetOwnerPaintManager() : nullptr;
     const int height = painter ? painter->GetControlHeight() : 22;
     return CSize(height * 13 / 22, height);
+}
+
+BOOL XTPRibbonClickMadePopup(CXTPControl* button, BOOL keyboard)
+{
+    CXTPCommandBar* bar = button ? button->GetParent() : nullptr;
+    if (!bar || button->IsParentInCustomizeMode() || !button->GetEnabled())
+        return FALSE;
+    CXTPReferenceHold<CXTPControl> hold(button);
+    if (button->IsPopupOpen())
+        bar->SetTrackingState(0);
+    else
+        bar->OpenControlPopup(button->GetIndex(), keyboard);
+    return TRUE;
 }
 
 // ---- CXTPRibbonControls ----------------------------------------------------------------------------
@@ -61,6 +84,48 @@ void CXTPRibbonControls::OnControlRemoved(CXTPControl* control)
             }
         }
     }
+}
+
+void CXTPRibbonControls::Renumber()
+{
+    CXTPRibbonBar* ribbon = GetRibbonBar();
+    CXTPControls* quickAccess = ribbon ? ribbon->GetQuickAccessControls() : nullptr;
+    for (int i = 0; i < GetCount(); i++) {
+        CXTPControl* control = GetAt(i);
+        control->SetIndex(i);
+        if (!quickAccess || control->GetControls() != quickAccess)
+            control->SetControls(this);
+        control->SetParentBar(m_pParent);
+    }
+    if (m_pParent)
+        m_pParent->OnControlsChanged();
+}
+
+void CXTPRibbonControls::InsertQuickAccessCommand(CXTPControl* command, int before)
+{
+    if (!command || RibbonFindPointer(m_arrControls, command) != -1)
+        return;
+    if (before < 0 || before > GetCount())
+        before = GetCount();
+    command->InternalAddRef();
+    m_arrControls.InsertAt(before, command);
+    Renumber();
+}
+
+void CXTPRibbonControls::RemoveQuickAccessCommand(CXTPControl* command)
+{
+    const int index = RibbonFindPointer(m_arrControls, command);
+    if (index == -1)
+        return;
+    if (m_pParent) {
+        if (m_pParent->GetPopupedIndex() == index)
+            m_pParent->OpenControlPopup(-1);
+        if (m_pParent->GetHotIndex() == index)
+            m_pParent->SelectControl(-1);
+    }
+    m_arrControls.RemoveAt(index);
+    Renumber();
+    command->InternalRelease();
 }
 
 BOOL CXTPRibbonControls::KeepsControl(CXTPControl* control) const
@@ -123,10 +188,55 @@ CXTPControl* CXTPRibbonQuickAccessControls::FindDuplicate(CXTPControl* control) 
         return nullptr;
     for (int i = 0; i < GetCount(); i++) {
         CXTPControl* command = GetAt(i);
-        if (command == control || (command->GetID() == control->GetID() && command->GetType() == control->GetType()))
+        if (command == control)
+            return command;
+        if (command->GetID() == control->GetID() && command->GetType() == control->GetType() &&
+            command->GetRuntimeClass() == control->GetRuntimeClass() && command->IsVisible(xtpHideWrap))
             return command;
     }
     return nullptr;
+}
+
+CXTPRibbonControls* CXTPRibbonQuickAccessControls::GetBarControls() const
+{
+    return m_pParent ? dynamic_cast<CXTPRibbonControls*>(m_pParent->GetControls()) : nullptr;
+}
+
+void CXTPRibbonQuickAccessControls::Renumber()
+{
+    for (int i = 0; i < GetCount(); i++) {
+        CXTPControl* command = GetAt(i);
+        command->SetControls(this);
+        command->SetParentBar(m_pParent);
+    }
+    if (m_pParent)
+        m_pParent->OnControlsChanged();
+}
+
+void CXTPRibbonQuickAccessControls::OnControlAdded(CXTPControl* control)
+{
+    Renumber();
+    CXTPRibbonControls* bar = GetBarControls();
+    if (!bar)
+        return;
+    const int index = RibbonFindPointer(m_arrControls, control);
+    auto* ribbon = dynamic_cast<CXTPRibbonBar*>(m_pParent);
+    bar->InsertQuickAccessCommand(control, index + (ribbon && ribbon->GetSystemButton() ? 1 : 0));
+}
+
+void CXTPRibbonQuickAccessControls::Remove(CXTPControl* control)
+{
+    if (!control || control->GetControls() != this)
+        return;
+    const int index = RibbonFindPointer(m_arrControls, control);
+    if (index == -1)
+        return;
+    m_arrControls.RemoveAt(index);
+    if (CXTPRibbonControls* bar = GetBarControls())
+        bar->RemoveQuickAccessCommand(control);
+    OnControlRemoved(control);
+    control->SetParentBar(nullptr);
+    control->InternalRelease();
 }
 
 // ---- the ribbon's own controls --------------------------------------------------------------------------
@@ -148,6 +258,36 @@ void CXTPRibbonBarControlQuickAccessPopup::Draw(CDC* dc)
     CXTPCommandBar* bar = GetParent();
     if (CXTPRibbonPaintManager* painter = bar ? bar->GetOwnerPaintManager() : nullptr)
         painter->DrawQuickAccessCustomizeButton(dc, this);
+}
+
+BOOL CXTPRibbonBarControlQuickAccessPopup::SetPopupOpen(BOOL open)
+{
+    // The menu depends on the toolbar as it is now (checked commands, above or below), so it is
+    // made afresh; a menu still open stays the one shown. Its commands go to the ribbon, which
+    // handles the quick-access ones itself.
+    if (open && !(m_pCommandBar && m_pCommandBar->IsTrackingMode())) {
+        SetCommandBar(nullptr);
+        if (CXTPRibbonBar* ribbon = ::GetRibbonBar(this)) {
+            if (CXTPPopupBar* menu = ribbon->CreateContextMenu(this)) {
+                menu->SetCommandWindow(ribbon);
+                SetCommandBar(menu);
+                menu->InternalRelease();
+            }
+        }
+    }
+    return CXTPControlPopup::SetPopupOpen(open);
+}
+
+void CXTPRibbonBarControlQuickAccessPopup::OnClick(BOOL keyboard, CPoint point)
+{
+    if (!XTPRibbonClickMadePopup(this, keyboard))
+        CXTPControlPopup::OnClick(keyboard, point);
+}
+
+void CXTPRibbonBarControlQuickAccessPopup::ActivateByKeyboardTip()
+{
+    if (m_pParent)
+        m_pParent->OpenControlPopup(m_nIndex, TRUE);
 }
 
 CXTPRibbonControlSystemButton::CXTPRibbonControlSystemButton()

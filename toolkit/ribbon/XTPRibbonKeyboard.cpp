@@ -124,17 +124,6 @@ void KeyTipChooseTab(CXTPRibbonBar* ribbon, CXTPRibbonTab* tab)
     KeyTipOpenNow(ribbon->GetCommandBars(), ribbon, 2);
 }
 
-// The ribbon's context menu for a control, at a screen point (the keyboard's menu key).
-void KeyTipShowContextMenu(CXTPRibbonBar* ribbon, CXTPControl* control, CPoint point)
-{
-    CXTPPopupBar* menu = ribbon->CreateContextMenu(control);
-    if (!menu)
-        return;
-    if (menu->GetControls()->GetVisibleCount() > 0)
-        CXTPCommandBars::RunPopupBar(menu, 2, point.x, point.y, ribbon);
-    menu->InternalRelease();
-}
-
 // ---- spatial navigation -------------------------------------------------------------------------------------
 
 enum class KeyNavDirection { Left, Right, Up, Down };
@@ -574,7 +563,7 @@ int CXTPRibbonBar::OnHookMessage(HWND hWnd, UINT message, WPARAM& wParam, LPARAM
                     CXTPReferenceHold<CXTPControl> hold(hot);
                     CPoint corner = hot->GetRect().TopLeft();
                     ClientToScreen(&corner);
-                    KeyTipShowContextMenu(this, hot, corner);
+                    ShowContextMenu(corner, hot);
                 }
                 return 1;
             }

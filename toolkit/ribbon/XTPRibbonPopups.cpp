@@ -11,6 +11,7 @@
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
+#include "toolkit/ribbon/XTPRibbonQuickAccess.h"
 #include "toolkit/ribbon/XTPRibbonTab.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
@@ -104,7 +105,9 @@ CXTPRibbonBar* GetRibbonBar(CXTPControl* control)
         return ribbon;
     if (auto* scrollable = dynamic_cast<CXTPRibbonScrollableBar*>(bar))
         return scrollable->GetRibbonBarOfScrollable();
-    // The more popup: opened by the ribbon's more button.
+    // The more popup: made for the ribbon, or opened by its more button.
+    if (auto* more = dynamic_cast<CXTPRibbonBarMorePopupToolBar*>(bar))
+        return more->GetRibbonBar();
     if (auto* popup = dynamic_cast<CXTPPopupBar*>(bar)) {
         CXTPControl* opener = popup->GetParentControl();
         auto* ribbon = opener ? dynamic_cast<CXTPRibbonBar*>(opener->GetParent()) : nullptr;

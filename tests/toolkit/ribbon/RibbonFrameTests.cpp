@@ -489,8 +489,11 @@ TEST_F(RibbonFrameGuiTest, SeparatorsBeforeControlsOutsideGroupsThatBeginAGroup)
             !dynamic_cast<CXTPRibbonGroupOption*>(control) && !dynamic_cast<CXTPRibbonGroupControlPopup*>(control))
             drawnFirst = control;
     }
-    // The customize button comes first; beginning a group, it still gets no separator.
-    ASSERT_EQ(ribbon->GetControlQuickAccess(), drawnFirst) << (drawnFirst ? drawnFirst->GetID() : 0);
+    // The quick-access commands come first (they sit on the bar before the customize button);
+    // beginning a group, the first still gets no separator.
+    CXTPControls* commands = ribbon->GetQuickAccessControls();
+    CXTPControl* expectedFirst = commands->GetCount() > 0 ? commands->GetAt(0) : ribbon->GetControlQuickAccess();
+    ASSERT_EQ(expectedFirst, drawnFirst) << (drawnFirst ? drawnFirst->GetID() : 0);
     drawnFirst->SetBeginGroup(TRUE);
 
     CRect client;
