@@ -19,8 +19,9 @@ COLOURS = {
     "a": (0x3C, 0x3C, 0x3C),        # the Aero cross: dark grey, not black
 }
 
-GLYPHS = [
-    [   # 0 push pin: needle to the left, head to the right
+# A push pin seen from the side, its needle to the left: the caption's auto-hide glyph and the
+# application menu's unpinned item.
+PUSH_PIN = [
         "................",
         "................",
         "................",
@@ -36,7 +37,10 @@ GLYPHS = [
         "................",
         "................",
         "................",
-    ],
+]
+
+GLYPHS = [
+    PUSH_PIN,   # 0 needle to the left, head to the right
     [   # 1 push pin under the mouse: the same pin with a lit head
         "................",
         "................",
@@ -217,24 +221,7 @@ RIBBON_PINS = [
         "................",
         "................",
     ],
-    [   # 1 not pinned
-        "................",
-        "................",
-        "................",
-        "................",
-        ".........X......",
-        ".........XXXXXX.",
-        ".........X....X.",
-        ".........X....X.",
-        "..XXXXXXXX....X.",
-        ".........XssssX.",
-        ".........XXXXXX.",
-        ".........X......",
-        "................",
-        "................",
-        "................",
-        "................",
-    ],
+    PUSH_PIN + ["................"],   # 1 not pinned: the pin lying on its side
 ]
 for glyph in RIBBON_PINS:
     assert len(glyph) == 16 and all(len(row) == 16 for row in glyph)

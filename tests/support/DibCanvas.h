@@ -3,6 +3,8 @@
 // tests that compare pixels. Only RGB is compared: GDI leaves the alpha byte 0, GDI+ writes 0xFF.
 #include <windows.h>
 
+#include <memory>
+
 namespace testsupport {
 
 class DibCanvas {
@@ -64,5 +66,15 @@ private:
     HGDIOBJ m_old = nullptr;
     DWORD* m_bits = nullptr;
 };
+
+// The window's client area as the window paints it on WM_PRINTCLIENT, in a canvas of its size.
+inline std::unique_ptr<DibCanvas> PrintClient(HWND window)
+{
+    RECT client = {};
+    ::GetClientRect(window, &client);
+    auto canvas = std::make_unique<DibCanvas>(client.right - client.left, client.bottom - client.top);
+    ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas->DC()), PRF_CLIENT);
+    return canvas;
+}
 
 }    // namespace testsupport

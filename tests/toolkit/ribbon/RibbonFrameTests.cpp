@@ -518,14 +518,7 @@ TEST_F(RibbonFrameGuiTest, CustomizeSelectionIsFramed)
     CXTPRibbonGroup* shown = ribbon->GetTab(0)->GetGroups()->GetAt(1);
     CXTPRibbonGroup* hidden = ribbon->GetTab(1)->GetGroups()->GetAt(0);
     CXTPControl* command = ribbon->GetTab(0)->GetGroups()->GetAt(0)->GetAt(0);
-    CRect client;
-    ribbon->GetClientRect(&client);
-    auto print = [&] {
-        auto canvas = std::make_unique<DibCanvas>(client.Width(), client.Height());
-        ::SendMessageW(ribbon->GetSafeHwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas->DC()),
-                       PRF_CLIENT);
-        return canvas;
-    };
+    auto print = [&] { return testsupport::PrintClient(ribbon->GetSafeHwnd()); };
     auto framed = [](const DibCanvas& canvas, const CRect& rect) {
         const COLORREF black = RGB(0, 0, 0);
         return canvas.At(rect.left, rect.CenterPoint().y) == black &&

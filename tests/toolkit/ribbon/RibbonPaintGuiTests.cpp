@@ -131,14 +131,7 @@ protected:
         ASSERT_TRUE(testsupport::PumpUntil(until));
     }
     // The bar as it paints itself.
-    std::unique_ptr<DibCanvas> Snapshot()
-    {
-        CRect client;
-        ribbon->GetClientRect(&client);
-        auto canvas = std::make_unique<DibCanvas>(client.Width(), client.Height());
-        ::SendMessageW(ribbon->GetSafeHwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas->DC()), PRF_CLIENT);
-        return canvas;
-    }
+    std::unique_ptr<DibCanvas> Snapshot() { return testsupport::PrintClient(ribbon->GetSafeHwnd()); }
     CXTPRibbonTab* Tab(int index) const { return ribbon->GetTab(index); }
     // A pixel of a tab's face clear of its caption.
     static POINT TabFacePoint(CXTPRibbonTab* tab)

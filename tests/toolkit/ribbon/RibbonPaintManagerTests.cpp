@@ -22,20 +22,6 @@ namespace {
 constexpr COLORREF kNoColor = static_cast<COLORREF>(-1);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-struct ReleaseTarget {
-    void operator()(CCmdTarget* target) const { target->InternalRelease(); }
-};
-
-class CanvasDC {
-public:
-    explicit CanvasDC(DibCanvas& canvas) { m_dc.Attach(canvas.DC()); }
-    ~CanvasDC() { m_dc.Detach(); }
-    CDC* get() { return &m_dc; }
-
-private:
-    CDC m_dc;
-};
-
 // Theme 5 and a ribbon painter of its own over the store as the scope left it.
 class RibbonPainterTest : public ::testing::Test {
 protected:

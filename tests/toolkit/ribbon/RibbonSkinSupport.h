@@ -4,7 +4,11 @@
 // piece drew. RibbonSkinScope puts the skin into the process-wide store for its lifetime and leaves
 // the store without a style afterwards.
 
+#include "framework/CmdTarget.h"
+#include "framework/window/Dc.h"
 #include "toolkit/foundation/XTPResourceImage.h"
+
+#include "tests/support/DibCanvas.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -112,4 +116,22 @@ public:
     ~RibbonSkinScope() { GetResourceImages()->SetHandle(nullptr); }
     RibbonSkinScope(const RibbonSkinScope&) = delete;
     RibbonSkinScope& operator=(const RibbonSkinScope&) = delete;
+};
+
+// Releases a reference-counted toolkit object held by a unique_ptr.
+struct ReleaseTarget {
+    void operator()(CCmdTarget* target) const { target->InternalRelease(); }
+};
+
+// A CDC over a canvas's context for the painter calls, detached again so the canvas keeps it.
+class CanvasDC {
+public:
+    explicit CanvasDC(testsupport::DibCanvas& canvas) { m_dc.Attach(canvas.DC()); }
+    ~CanvasDC() { m_dc.Detach(); }
+    CanvasDC(const CanvasDC&) = delete;
+    CanvasDC& operator=(const CanvasDC&) = delete;
+    CDC* get() { return &m_dc; }
+
+private:
+    CDC m_dc;
 };

@@ -127,14 +127,7 @@ protected:
         ASSERT_TRUE(testsupport::MovePointerToClient(ribbon->GetSafeHwnd(), client));
         ASSERT_TRUE(testsupport::PumpUntil(until));
     }
-    std::unique_ptr<DibCanvas> Snapshot()
-    {
-        CRect client;
-        ribbon->GetClientRect(&client);
-        auto canvas = std::make_unique<DibCanvas>(client.Width(), client.Height());
-        ::SendMessageW(ribbon->GetSafeHwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas->DC()), PRF_CLIENT);
-        return canvas;
-    }
+    std::unique_ptr<DibCanvas> Snapshot() { return testsupport::PrintClient(ribbon->GetSafeHwnd()); }
     CXTPRibbonTab* Tab(int index) const { return ribbon->GetTab(index); }
     static POINT Centre(const CRect& rc) { return {rc.CenterPoint().x, rc.CenterPoint().y}; }
     // Whether a pixel of exactly the colour lies on the row within `reach` pixels inside either

@@ -30,20 +30,6 @@ namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-struct ReleaseTarget {
-    void operator()(CCmdTarget* target) const { target->InternalRelease(); }
-};
-
-class CanvasDC {
-public:
-    explicit CanvasDC(DibCanvas& canvas) { m_dc.Attach(canvas.DC()); }
-    ~CanvasDC() { m_dc.Detach(); }
-    CDC* get() { return &m_dc; }
-
-private:
-    CDC m_dc;
-};
-
 // A control whose selection, pressed and popup states the test sets directly.
 class StateControl : public CXTPControl {
 public:
