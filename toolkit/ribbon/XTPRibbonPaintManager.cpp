@@ -480,10 +480,8 @@ void CXTPRibbonPaintManager::FillTabContextBackgrounds(CDC* dc, CXTPRibbonBar* b
     }
 }
 
-void CXTPRibbonPaintManager::DrawRibbonTab(CDC* dc, CXTPRibbonTab* tab)
+XTPRibbonTabPaintState CXTPRibbonPaintManager::GetTabState(CXTPRibbonTab* tab)
 {
-    if (!dc || !tab)
-        return;
     auto* strip = dynamic_cast<CXTPRibbonControlTab*>(tab->GetTabManager());
     CXTPRibbonBar* bar = tab->GetRibbonBar();
     XTPRibbonTabPaintState state;
@@ -493,7 +491,14 @@ void CXTPRibbonPaintManager::DrawRibbonTab(CDC* dc, CXTPRibbonTab* tab)
         state.hot = strip->GetHighlightedItem() == tab;
         state.pressed = strip->GetPressedItem() == tab;
     }
-    state = XTPRibbonAdjustTabState(state, bar && bar->IsMinimized(), strip && strip->IsPopupOpen());
+    return XTPRibbonAdjustTabState(state, bar && bar->IsMinimized(), strip && strip->IsPopupOpen());
+}
+
+void CXTPRibbonPaintManager::DrawRibbonTab(CDC* dc, CXTPRibbonTab* tab)
+{
+    if (!dc || !tab)
+        return;
+    const XTPRibbonTabPaintState state = GetTabState(tab);
     const CRect rc = tab->GetRect();
 
     if (XTPRibbonTabHasFace(state)) {

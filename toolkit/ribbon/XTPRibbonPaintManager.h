@@ -155,6 +155,9 @@ protected:
     // is not in a group that groups its controls, or is a split button's popup part, which draws
     // its own pieces.
     static BOOL GetControlGroupingPiece(CXTPControl* control, XTPRibbonGroupingPiece* piece);
+    // The state a tab is drawn in: selected, focused, hot and pressed as its strip says, adjusted
+    // for a minimised ribbon and an open tab popup.
+    static XTPRibbonTabPaintState GetTabState(CXTPRibbonTab* tab);
 
 private:
     BOOL m_bCustomRibbonFont = FALSE;

@@ -506,20 +506,6 @@ void CXTPRibbonSystemTheme::FillGroupPopupToolBar(CDC* dc, int, CXTPCommandBar* 
 
 // ---- tabs ----------------------------------------------------------------------------------------
 
-XTPRibbonTabPaintState CXTPRibbonSystemTheme::GetTabState(CXTPRibbonTab* tab) const
-{
-    auto* strip = dynamic_cast<CXTPRibbonControlTab*>(tab->GetTabManager());
-    CXTPRibbonBar* bar = tab->GetRibbonBar();
-    XTPRibbonTabPaintState state;
-    if (strip) {
-        state.selected = strip->GetSelectedItem() == tab;
-        state.focused = state.selected && strip->IsFocused();
-        state.hot = strip->GetHighlightedItem() == tab;
-        state.pressed = strip->GetPressedItem() == tab;
-    }
-    return XTPRibbonAdjustTabState(state, bar && bar->IsMinimized(), strip && strip->IsPopupOpen());
-}
-
 void CXTPRibbonSystemTheme::DrawRibbonTab(CDC* dc, CXTPRibbonTab* tab)
 {
     if (!dc || !tab)

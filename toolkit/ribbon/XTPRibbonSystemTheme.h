@@ -58,7 +58,6 @@ public:
 
 private:
     // The tab strip's state for a plain tab, with the minimised-ribbon rules applied.
-    XTPRibbonTabPaintState GetTabState(CXTPRibbonTab* tab) const;
     void DrawQuickAccessShape(CDC* dc, CXTPRibbonBar* bar, int top, int bottom);
     void DrawCaptionBackground(CDC* dc, CRect rect, BOOL active);
     void DrawGroupCaptionText(CDC* dc, CXTPRibbonGroup* group);

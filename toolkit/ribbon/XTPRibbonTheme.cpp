@@ -956,14 +956,7 @@ int CXTPRibbonTheme::DrawStatusBarSwitchPane(CDC* dc, CRect rect, CXTPStatusBarP
             DrawRectangle(dc, slot, item->bHot, item->bPressed, enabled, item->bChecked, FALSE, xtpBarTypeNormal,
                           xtpBarTop);
         }
-        CXTPImageManagerIcon* icon = icons ? icons->LookupIcon(item->nID, 0) : nullptr;
-        if (!icon)
-            continue;
-        CXTPIconImage& iconImage = !enabled ? icon->GetDisabledImage()
-                                            : (item->bChecked ? icon->GetCheckedImage() : icon->GetNormalImage());
-        const int left = slot.left + (slot.Width() - icon->GetWidth()) / 2;
-        const int top = slot.top + (slot.Height() - icon->GetHeight()) / 2;
-        icon->Draw(dc->GetSafeHdc(), left, top, iconImage, icon->GetWidth(), icon->GetHeight());
+        DrawStatusSwitchIcon(dc, slot, icons, item->nID, enabled, item->bChecked);
     }
     return 0;
 }

@@ -35,6 +35,7 @@ class CXTPControl;
 class CXTPControlGalleryPaintManager;
 class CXTPDockBar;
 class CXTPFramePaintManager;
+class CXTPImageManager;
 class CXTPImageManagerIcon;
 class CXTPMessageBar;
 class CXTPPaintManager;
@@ -349,6 +350,10 @@ protected:
     // Quality 5 when ClearType is asked for and the system has it (Windows XP or later).
     void ApplyClearType(LOGFONTW& logFont) const;
     BOOL ReadNonClientMetrics(NONCLIENTMETRICSW* metrics) const;
+    // A status-bar switch's icon (looked up by its command id) centred in its slot: the disabled
+    // picture when not enabled, the checked one when checked. Nothing without icons or an icon.
+    static void DrawStatusSwitchIcon(CDC* dc, const CRect& slot, CXTPImageManager* icons, UINT id, BOOL enabled,
+                                     BOOL checked);
 
     NonClientMetricsSource m_nonClientMetrics;
 };

@@ -159,16 +159,22 @@ int CXTPPaintManager::DrawStatusBarSwitchPane(CDC* dc, CRect rect, CXTPStatusBar
         x = slot.right;
         const BOOL enabled = pane->IsEnabled() && item->bEnabled;
         DrawRectangle(dc, slot, item->bHot, item->bPressed, enabled, item->bChecked, FALSE, 1, 0);
-        CXTPImageManagerIcon* icon = images ? images->LookupIcon(item->nID, 0) : nullptr;
-        if (!icon)
-            continue;
-        CXTPIconImage& image = !enabled ? icon->GetDisabledImage()
-                                        : (item->bChecked ? icon->GetCheckedImage() : icon->GetNormalImage());
-        const int left = slot.left + (slot.Width() - icon->GetWidth()) / 2;
-        const int top = slot.top + (slot.Height() - icon->GetHeight()) / 2;
-        icon->Draw(dc->GetSafeHdc(), left, top, image, icon->GetWidth(), icon->GetHeight());
+        DrawStatusSwitchIcon(dc, slot, images, item->nID, enabled, item->bChecked);
     }
     return 0;
+}
+
+void CXTPPaintManager::DrawStatusSwitchIcon(CDC* dc, const CRect& slot, CXTPImageManager* icons, UINT id,
+                                            BOOL enabled, BOOL checked)
+{
+    CXTPImageManagerIcon* icon = icons ? icons->LookupIcon(id, 0) : nullptr;
+    if (!icon)
+        return;
+    CXTPIconImage& image = !enabled ? icon->GetDisabledImage()
+                                    : (checked ? icon->GetCheckedImage() : icon->GetNormalImage());
+    const int left = slot.left + (slot.Width() - icon->GetWidth()) / 2;
+    const int top = slot.top + (slot.Height() - icon->GetHeight()) / 2;
+    icon->Draw(dc->GetSafeHdc(), left, top, image, icon->GetWidth(), icon->GetHeight());
 }
 
 void CXTPPaintManager::DrawStatusBarPane(CDC* dc, CRect rect, CXTPStatusBarPane* pane)
