@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -338,10 +339,14 @@ TEST_F(FrameTest, LinesFromAWorkerSlideTheHiddenOutputOutArriveInOrderAndTheLast
         EXPECT_EQ(lines[i], L"> line " + std::to_wstring(i));
     EXPECT_EQ(frame->OutputList().GetCurSel(), kLines - 1);
     EXPECT_TRUE(PumpUntil([&] { return OutputShows(frame); }));
-    // slid out of the bottom edge over the view's lower part
-    const CRect list = WindowRect(frame->OutputList().m_hWnd);
+    // slid out of the bottom edge over the view's lower part, once the slide has run its course
+    // (the list shows while it still moves up)
     const CRect view = WindowRect(frame->MainView()->m_hWnd);
-    EXPECT_NEAR(list.bottom, view.bottom, 8);
+    CRect list;
+    EXPECT_TRUE(PumpUntil([&] {
+        list = WindowRect(frame->OutputList().m_hWnd);
+        return std::abs(list.bottom - view.bottom) <= 8;
+    })) << list.bottom << " against the view's " << view.bottom;
     EXPECT_GT(list.top, view.top);
 
     frame->SendMessage(WM_APP_CLEAR_OUTPUT);
@@ -787,13 +792,20 @@ TEST_F(FrameTest, AMenuItemsPromptShowsInTheStatusBarWhileItIsHot)
     ASSERT_TRUE(BringToForeground(frame->m_hWnd));
     ASSERT_TRUE(PumpUntil([&] { return frame->StatusBar().GetPaneText(0) == L"Ready"; }));
     std::string prompt;
-    bool moved = false;
+    int moves = 0;
+    bool hot = false;
     EXPECT_TRUE(OpenMenuBarItem(frame, 0, [&](const std::vector<CXTPPopupBar*>& shown) {
         CXTPControl* item = shown.back()->GetControls()->FindControl(ID_NEW_PROJECT);
         if (!item)
             return false;
-        if (!moved) {
-            moved = MovePointerTo(framepopups::CentreOnScreen(item));
+        // A popup that has just shown may still be placing itself, and a move that comes before
+        // its loop tracks the mouse is lost: point at the item again, a pixel aside every other
+        // time so that each is a move, until the item is hot.
+        hot = item->GetSelectionState() != 0;
+        if (!hot) {
+            POINT centre = framepopups::CentreOnScreen(item);
+            centre.x += moves++ % 2;
+            MovePointerTo(centre);
             return false;
         }
         prompt = Utf8(frame->StatusBar().GetPaneText(0).GetString());
@@ -802,7 +814,7 @@ TEST_F(FrameTest, AMenuItemsPromptShowsInTheStatusBarWhileItIsHot)
         CXTPCommandBars::EndAllTracking();
         return true;
     }));
-    EXPECT_EQ(prompt, "Add New Project");
+    EXPECT_EQ(prompt, "Add New Project") << (hot ? "the item was hot" : "the item never became hot");
     // the menu gone and the pointer off the bars, the idle text comes back
     CRect view;
     frame->MainView()->GetWindowRect(&view);
