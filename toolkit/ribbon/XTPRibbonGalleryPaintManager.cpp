@@ -29,6 +29,15 @@ constexpr int kResourceScrollColumnWidth = 15;
 // The resource look's up button is taller than the base's.
 constexpr int kResourceUpButtonHeight = 21;
 
+// A style without a key leaves its colour at -1: such a piece is not drawn rather than drawn black.
+constexpr COLORREF kNoColor = static_cast<COLORREF>(-1);
+
+void GalleryFill(CDC* dc, const CRect& rect, COLORREF color)
+{
+    if (color != kNoColor)
+        dc->FillSolidRect(&rect, color);
+}
+
 // A filled triangle in the colour.
 void GalleryTriangle(CDC* dc, POINT a, POINT b, POINT c, COLORREF color)
 {
@@ -72,8 +81,8 @@ void CXTPControlGalleryPaintManager::DrawLabel(CDC* dc, CXTPGalleryItem* label, 
 {
     if (!m_pOwner || !label)
         return;
-    dc->FillSolidRect(&rect, m_pOwner->GetColor(kColorLabelFace));
-    dc->FillSolidRect(rect.left, rect.bottom - 1, rect.Width(), 1, m_pOwner->GetColor(kColorGalleryBorder));
+    GalleryFill(dc, rect, m_pOwner->GetColor(kColorLabelFace));
+    GalleryFill(dc, CRect(rect.left, rect.bottom - 1, rect.right, rect.bottom), m_pOwner->GetColor(kColorGalleryBorder));
     CXTPFontDC font(dc, m_pOwner->GetCommandBarBoldFont());
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(m_pOwner->GetColor(kColorLabelText));
@@ -86,13 +95,13 @@ void CXTPControlGalleryPaintManager::FillControl(CDC* dc, CXTPControlGallery* ga
     if (!m_pOwner || !gallery)
         return;
     if (!gallery->IsTransparent())
-        dc->FillSolidRect(&rect, m_pOwner->GetColor(kColorPopupFace));
+        GalleryFill(dc, rect, m_pOwner->GetColor(kColorPopupFace));
     if (gallery->IsShowBorders()) {
         const COLORREF border = m_pOwner->GetColor(kColorGalleryBorder);
         dc->Draw3dRect(&rect, border, border);
     }
     if (gallery->HasControlBelowInPopup())
-        dc->FillSolidRect(rect.left, rect.bottom - 2, rect.Width(), 1, m_pOwner->GetColor(kColorSeparator));
+        GalleryFill(dc, CRect(rect.left, rect.bottom - 2, rect.right, rect.bottom - 1), m_pOwner->GetColor(kColorSeparator));
 }
 
 int CXTPControlGalleryPaintManager::ScrollButtonState(CXTPControlGallery* gallery, int part)
@@ -116,7 +125,7 @@ void CXTPControlGalleryPaintManager::DrawPopupScrollBar(CDC* dc, CXTPControlGall
     const CRect scroll = gallery->GetScrollBarRect();
     if (scroll.IsRectEmpty())
         return;
-    dc->FillSolidRect(&scroll, m_pOwner->GetColor(kColorScrollColumn));
+    GalleryFill(dc, scroll, m_pOwner->GetColor(kColorScrollColumn));
     const CRect up(scroll.left, scroll.top, scroll.right, scroll.top + m_cyPopupUp);
     const CRect down(scroll.left, up.bottom, scroll.right, up.bottom + m_cyPopupDown);
     const CRect popup(scroll.left, down.bottom, scroll.right, scroll.bottom);
@@ -179,13 +188,14 @@ void CXTPControlGalleryResourceTheme::DrawLabel(CDC* dc, CXTPGalleryItem* label,
 {
     if (!m_pOwner || !label)
         return;
-    dc->FillSolidRect(&rect, m_pOwner->GetColor(kColorLabelFace));
+    GalleryFill(dc, rect, m_pOwner->GetColor(kColorLabelFace));
     dc->FillSolidRect(rect.left, rect.bottom - 1, rect.Width(), 1, kResourceGallerySeparator);
     CXTPFontDC font(dc, m_pOwner->GetCommandBarBoldFont());
     dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor(m_pOwner->GetColor(kColorLabelText));
-    CRect text(rect.left + kLabelTextInset, rect.top, rect.right - kLabelTextInset, rect.bottom);
-    dc->DrawText(label->GetCaption(), &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    const COLORREF text = m_pOwner->GetColor(kColorLabelText);
+    dc->SetTextColor(text == kNoColor ? ::GetSysColor(COLOR_BTNTEXT) : text);
+    CRect caption(rect.left + kLabelTextInset, rect.top, rect.right - kLabelTextInset, rect.bottom);
+    dc->DrawText(label->GetCaption(), &caption, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
 }
 
 void CXTPControlGalleryResourceTheme::FillControl(CDC* dc, CXTPControlGallery* gallery, CRect rect)
@@ -200,9 +210,7 @@ void CXTPControlGalleryResourceTheme::FillControl(CDC* dc, CXTPControlGallery* g
             face = m_pOwner->GetColor(kColorPopupFace);
         else if (gallery->GetSelectionState() != xtpNotSelected && gallery->GetEnabled())
             face = m_clrControlGallerySelected;
-        // A style without the key leaves no colour: nothing is filled then.
-        if (face != static_cast<COLORREF>(-1))
-            dc->FillSolidRect(&rect, face);
+        GalleryFill(dc, rect, face);
     }
     if (gallery->IsShowBorders() && m_clrControlGalleryBorder != static_cast<COLORREF>(-1))
         dc->Draw3dRect(&rect, m_clrControlGalleryBorder, m_clrControlGalleryBorder);
