@@ -369,13 +369,17 @@ TEST_F(GalleryTest, HoverStartsThePreviewAndLeavingEndsIt)
     CXTPToolBar* bar = MakeToolBar(gallery, 200, 100);
     ASSERT_TRUE(bar);
     ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    // From outside the frame: the pointer may still rest where an earlier program left it.
+    ASSERT_TRUE(testsupport::MovePointerTo({1010, 740}));
+    ASSERT_TRUE(PumpUntil([&] { return !bar->GetSelected() && !gallery->IsItemSelected(); }));
+    PumpPending();
     frame->notifications.clear();
 
     ASSERT_TRUE(MovePointerToClient(bar->GetSafeHwnd(), ItemCentre(gallery, kRed)));
     ASSERT_TRUE(PumpUntil([&] { return gallery->IsPreviewActive(); })) << "the hover timer starts the preview";
     ASSERT_TRUE(MovePointerToClient(bar->GetSafeHwnd(), ItemCentre(gallery, kRed + 1)));
     ASSERT_TRUE(PumpUntil([&] { return gallery->GetSelectedItemIndex() == kRed + 1; }));
-    ASSERT_TRUE(testsupport::MovePointerTo({500, 500}));
+    ASSERT_TRUE(testsupport::MovePointerTo({1010, 740}));
     ASSERT_TRUE(PumpUntil([&] { return !gallery->IsPreviewActive(); })) << "leaving ends the preview";
     PumpPending();
 
