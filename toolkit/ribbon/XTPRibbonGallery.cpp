@@ -1313,6 +1313,9 @@ int CXTPControlGallery::OnHookKeyDown(UINT key, LPARAM)
     }
     case VK_RETURN:
     case VK_SPACE:
+        // A combo's drop-down executes the combo instead, in its own key handling.
+        if (bar->IsKindOf(RUNTIME_CLASS(CXTPControlComboBoxGalleryPopupBar)))
+            return 0;
         // Taken here: passed on, the bar would execute the hot control, this gallery, again.
         Execute();
         return 1;
@@ -1646,11 +1649,6 @@ void CXTPControlComboBoxGalleryPopupBar::OnLButtonUp(UINT flags, CPoint point)
     combo->Execute();
 }
 
-BOOL CXTPControlComboBoxGalleryPopupBar::ProcessListKey(CXTPControlComboBox* combo, UINT key, LPARAM keyData)
-{
-    return combo->OnHookKeyDown(key, keyData) != 0;
-}
-
 BOOL CXTPControlComboBoxGalleryPopupBar::HandleTrackingKey(UINT key, LPARAM keyData)
 {
     CXTPControlComboBox* combo = GetCombo();
@@ -1665,8 +1663,17 @@ BOOL CXTPControlComboBoxGalleryPopupBar::HandleTrackingKey(UINT key, LPARAM keyD
     if (key == VK_TAB)
         return FALSE;
     if (key == VK_RETURN && GetSelected() == GetGalleryControl() && GetGalleryControl()) {
+        // The combo takes the chosen entry's text as on a click: the keys moved only the gallery.
+        CXTPReferenceHold<CXTPControl> hold(combo);
+        combo->OnSelChanged();
         combo->Execute();
         return TRUE;
     }
-    return combo->OnHookKeyDown(key, keyData) != 0;
+    // A focused combo passes list keys back through ProcessListKey, which gives them to this
+    // bar's tracking (and so to the gallery); an unfocused one takes none, so this bar does.
+    if (combo->IsFocused()) {
+        if (const int answer = combo->OnHookKeyDown(key, keyData))
+            return answer;
+    }
+    return ProcessListKey(combo, key, keyData);
 }

@@ -284,7 +284,6 @@ public:
     int SetTopIndex(int index) override;
     void SetCurSel(int index) override;
     void GetText(int index, CString& text) const override;
-    BOOL ProcessListKey(CXTPControlComboBox* combo, UINT key, LPARAM keyData) override;
     BOOL HandleTrackingKey(UINT key, LPARAM keyData) override;
     BOOL SetTrackingState(int mode, BOOL selectFirst = TRUE, BOOL keyboard = FALSE) override;
 

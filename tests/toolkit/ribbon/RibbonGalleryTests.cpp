@@ -585,6 +585,18 @@ TEST_F(GalleryTest, AComboWhoseListIsAGalleryTakesTheClickedItemsText)
     EXPECT_NE(codes.end(), std::find(codes.begin(), codes.end(), CBN_DROPDOWN));
     EXPECT_NE(codes.end(), std::find(codes.begin(), codes.end(), CBN_SELCHANGE));
     EXPECT_NE(codes.end(), std::find(codes.begin(), codes.end(), CBN_CLOSEUP));
+
+    // From the keyboard: the drop-down's keys move the gallery, Return takes its entry.
+    ASSERT_TRUE(ClickClient(bar->GetSafeHwnd(), {rect.right - 5, rect.CenterPoint().y}));
+    ASSERT_TRUE(PumpUntil([&] { return dropDown->IsVisible() == TRUE; }));
+    PumpPending();
+    ASSERT_TRUE(PressKeys({VK_RIGHT}));
+    ASSERT_TRUE(PumpUntil([&] { return gallery->GetSelectedItemIndex() == kCyan; }))
+        << "selection " << gallery->GetSelectedItemIndex();
+    ASSERT_TRUE(PressKeys({VK_RETURN}));
+    EXPECT_TRUE(PumpUntil([&] { return combo->GetDisplayedText() == L"Cyan"; }))
+        << "text " << testsupport::Utf8(combo->GetDisplayedText().GetString());
+    EXPECT_TRUE(PumpUntil([&] { return dropDown->IsVisible() == FALSE; }));
 }
 
 // ---- accessibility, saved state, painting -------------------------------------------------------------------
