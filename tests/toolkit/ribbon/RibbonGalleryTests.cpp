@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -408,6 +409,60 @@ TEST_F(GalleryTest, ClickingAnItemExecutesAndAppliesAPreview)
     EXPECT_EQ(kYellow, gallery->GetSelectedItemIndex()) << "the site reads the chosen item";
     EXPECT_EQ(std::vector<int>{XTP_GN_PREVIEWAPPLY}, GalleryNotifications());
     EXPECT_FALSE(gallery->IsPreviewActive());
+}
+
+// ---- searches and the wheel ---------------------------------------------------------------------------------
+
+TEST_F(GalleryTest, FindItemSearchesCaptionsAfterTheStartAndWraps)
+{
+    auto* gallery = new CXTPControlGallery;
+    ASSERT_TRUE(MakeToolBar(gallery, 200, 100));
+    struct Row {
+        int start;
+        const wchar_t* text;
+        BOOL exact;
+        int expected;
+    } rows[] = {
+        {-1, L"bl", FALSE, kRed + 2},       // "Blue", case aside
+        {kRed + 2, L"bl", FALSE, 11},       // after the start: "Black"
+        {11, L"BL", FALSE, kRed + 2},       // wrapping round
+        {40, L"red", FALSE, kRed},          // a start out of range begins at 0
+        {-1, L"BLUE", TRUE, kRed + 2},
+        {-1, L"Blu", TRUE, -1},             // exact wants the whole caption
+        {-1, L"Yellowish", FALSE, -1},      // a caption shorter than the text
+        {-1, L"", FALSE, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.start << " " << testsupport::Utf8(row.text));
+        EXPECT_EQ(row.expected, gallery->FindItem(row.start, row.text, row.exact));
+    }
+}
+
+TEST_F(GalleryTest, TheWheelScrollsThreeRowsAndAGalleryWithoutItemsAnswersNothing)
+{
+    auto* gallery = new CXTPControlGallery;
+    ASSERT_TRUE(MakeToolBar(gallery, 200, 100));
+    const int bottom = gallery->GetContentHeight() - gallery->GetItemsRect().Height();
+    ASSERT_EQ(1, gallery->OnHookMouseWheel(MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA))));
+    EXPECT_EQ(std::min(3 * kItemHeight, bottom), gallery->GetScrollPos()) << "at once, no animation";
+    EXPECT_FALSE(gallery->IsAnimating());
+    ASSERT_EQ(1, gallery->OnHookMouseWheel(MAKEWPARAM(0, WHEEL_DELTA)));
+    EXPECT_EQ(0, gallery->GetScrollPos());
+
+    // Without an item list: no items, no hits, no sizes, no accessible children.
+    gallery->SetAction(nullptr);
+    EXPECT_EQ(0, gallery->OnHookMouseWheel(MAKEWPARAM(0, WHEEL_DELTA)));
+    EXPECT_TRUE(gallery->GetItemPositions().empty());
+    EXPECT_EQ(-1, gallery->FindItem(-1, L"Red", FALSE));
+    EXPECT_EQ(CString(), gallery->GetItemText(kRed));
+    EXPECT_EQ(nullptr, gallery->HitTestItem(gallery->GetRect().CenterPoint()));
+    EXPECT_EQ(0, gallery->GetPopupResizeMode());
+    EXPECT_EQ(0, gallery->GetResizeMinWidth());
+    EXPECT_EQ(0, gallery->GetResizeMinHeight());
+    EXPECT_EQ(-1, gallery->ScrollItemToTop(kRed));
+    long count = -1;
+    EXPECT_EQ(S_OK, gallery->get_accChildCount(&count));
+    EXPECT_EQ(0, count);
 }
 
 // ---- scrolling and its timer ---------------------------------------------------------------------------------
