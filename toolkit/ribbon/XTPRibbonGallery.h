@@ -10,10 +10,11 @@
 // target is (CXTPGalleryItemList). Its layout keeps one reference on each laid-out item, so a
 // list that is swapped or emptied under it never leaves it pointing at freed items.
 //
-// The line-scroll animation runs on timer 23346 of the bar window. The ticks reach the gallery
-// through a timer procedure that looks the gallery up in a list of running animations, and a
-// gallery that leaves its bar (or whose bar window is gone) lands on its target and leaves that
-// list, so no tick ever reaches a freed control. User-interface thread only.
+// The line-scroll animation runs on timer 23346 of the bar window. While it runs the gallery
+// subclasses that window (comctl32's window subclassing, keyed by the gallery): the subclass takes
+// the ticks and notices the window's end. A gallery that stops, leaves its bar, dies or loses the
+// window lands on its target and removes the subclass, so no tick ever reaches a freed control.
+// User-interface thread only.
 
 #include "toolkit/commandbars/XTPControlComboBox.h"
 #include "toolkit/commandbars/XTPControlPopup.h"
@@ -247,7 +248,6 @@ protected:
     int PageMove(BOOL down);
     int FirstOrLast(BOOL last) const;
     void ReleasePositions();
-    static void CALLBACK AnimationTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 
     // ---- fields, in order ----
     int m_nCheckedItem = -1;    // the item with this id draws checked
