@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -798,4 +799,44 @@ TEST_F(GalleryTest, ThemeFivesPainterFillsFromTheThemesColoursInAPopup)
     EXPECT_TRUE(testsupport::RegionIs(
         image, CRect(control.left + 2, control.bottom - 2, area.right - 2, control.bottom - 1), RGB(197, 197, 197)))
         << "found " << std::hex << image.At(control.left + 2, control.bottom - 2);
+}
+
+TEST_F(GalleryTest, TheBasePainterDrawsTheScrollColumnWithGlyphsByButtonState)
+{
+    // Theme 2 has no skin painter of its own: the base gallery painter draws.
+    CXTPPaintManager* theme = CreatePaintTheme(xtpThemeOffice2003);
+    theme->RefreshMetrics();
+    commandBars->SetPaintManager(theme);
+    theme->InternalRelease();
+    ASSERT_EQ(typeid(CXTPControlGalleryPaintManager), typeid(*theme->GetGalleryPaintManager()));
+
+    auto* gallery = new CXTPControlGallery;
+    CXTPToolBar* bar = MakeToolBar(gallery, 200, 100);
+    ASSERT_TRUE(bar);
+    CXTPPopupBar* own = CXTPCommandBars::CreatePopupBar(commandBars);
+    gallery->SetCommandBar(own);
+    own->InternalRelease();
+    gallery->OnItemsChanged();
+    bar->RedrawWindow();
+    bar->UpdateWindow();
+    const CRect column = gallery->GetScrollBarRect();
+    ASSERT_EQ(16, column.Width());
+    EXPECT_FALSE(gallery->IsScrollButtonEnabled(XTP_HTSCROLLUP)) << "at the top";
+    EXPECT_TRUE(gallery->IsScrollButtonEnabled(XTP_HTSCROLLDOWN));
+
+    const testsupport::RgbImage image = testsupport::CaptureClient(bar->GetSafeHwnd());
+    ASSERT_FALSE(image.IsEmpty());
+    auto glyph = [&](BOOL enabled) {
+        return theme->GetRectangleTextColor(FALSE, FALSE, enabled, FALSE, FALSE, xtpBarTypeNormal, xtpBarPopup);
+    };
+    // Each glyph's middle pixel: up (disabled) one row above the centre, down (enabled) one
+    // below, and the popup button's bar 3 rows above its centre.
+    const CPoint up = CRect(column.left, column.top, column.right, column.top + 19).CenterPoint();
+    const CPoint down = CRect(column.left, column.top + 19, column.right, column.top + 38).CenterPoint();
+    const CPoint popup = CRect(column.left, column.top + 38, column.right, column.bottom).CenterPoint();
+    EXPECT_EQ(glyph(FALSE), image.At(up.x, up.y + 1)) << "the up glyph, disabled";
+    EXPECT_EQ(glyph(TRUE), image.At(down.x, down.y - 1)) << "the down glyph";
+    EXPECT_EQ(glyph(TRUE), image.At(popup.x, popup.y - 3)) << "the popup glyph's bar";
+    EXPECT_EQ(glyph(TRUE), image.At(popup.x, popup.y + 1)) << "and its triangle";
+    EXPECT_NE(glyph(TRUE), glyph(FALSE)) << "the states are told apart";
 }
