@@ -115,6 +115,8 @@ protected:
     }
     void TearDown() override
     {
+        // The pointer rests off the frame, so no program after this one starts with a hot control.
+        testsupport::MovePointerTo({1010, 740});
         CXTPCommandBars::EndAllTracking();
         PumpPending();
         for (CXTPCommandBar* bar : ownBars)
