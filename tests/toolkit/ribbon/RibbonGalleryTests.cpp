@@ -115,8 +115,10 @@ protected:
     }
     void TearDown() override
     {
-        // The pointer rests off the frame, so no program after this one starts with a hot control.
-        testsupport::MovePointerTo({1010, 740});
+        // The pointer rests in the frame's empty client area (where the test programs' frames
+        // have no control), so no program after this one starts with a hot control, and its
+        // wheel input still lands on a window.
+        testsupport::MovePointerTo({500, 500});
         CXTPCommandBars::EndAllTracking();
         PumpPending();
         for (CXTPCommandBar* bar : ownBars)
@@ -373,8 +375,9 @@ TEST_F(GalleryTest, HoverStartsThePreviewAndLeavingEndsIt)
     CXTPToolBar* bar = MakeToolBar(gallery, 200, 100);
     ASSERT_TRUE(bar);
     ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
-    // From outside the frame: the pointer may still rest where an earlier program left it.
-    ASSERT_TRUE(testsupport::MovePointerTo({1010, 740}));
+    // From the empty client area below the bars: the pointer may still rest where an earlier
+    // program left it.
+    ASSERT_TRUE(testsupport::MovePointerTo({500, 500}));
     ASSERT_TRUE(PumpUntil([&] { return !bar->GetSelected() && !gallery->IsItemSelected(); }));
     PumpPending();
     frame->notifications.clear();
@@ -383,7 +386,7 @@ TEST_F(GalleryTest, HoverStartsThePreviewAndLeavingEndsIt)
     ASSERT_TRUE(PumpUntil([&] { return gallery->IsPreviewActive(); })) << "the hover timer starts the preview";
     ASSERT_TRUE(MovePointerToClient(bar->GetSafeHwnd(), ItemCentre(gallery, kRed + 1)));
     ASSERT_TRUE(PumpUntil([&] { return gallery->GetSelectedItemIndex() == kRed + 1; }));
-    ASSERT_TRUE(testsupport::MovePointerTo({1010, 740}));
+    ASSERT_TRUE(testsupport::MovePointerTo({500, 500}));
     ASSERT_TRUE(PumpUntil([&] { return !gallery->IsPreviewActive(); })) << "leaving ends the preview";
     PumpPending();
 
