@@ -177,6 +177,7 @@ public:
     virtual BOOL CanDropOnBar(CXTPCommandBar* /*bar*/, CPoint /*point*/, int& /*effect*/) { return TRUE; }
     virtual BOOL IsCustomizeResizable() const { return FALSE; }
     virtual int GetCustomizeMinWidth() const { return 0; }
+    // The smallest height a resized popup leaves a gallery (0: no limit).
     virtual int GetGalleryQuery2() const { return 0; }
     virtual void OnIdleUpdate() {}
     virtual void OnRemoved();

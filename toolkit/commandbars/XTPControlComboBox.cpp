@@ -756,7 +756,8 @@ CString CXTPControlComboBox::GetListSelectionText() const
 
 void CXTPControlComboBox::SyncListSelection()
 {
-    CXTPControlComboBoxList* list = GetComboList();
+    // Through the drop-down's list operations, so that a gallery drop-down follows the text too.
+    CXTPControlComboBoxPopupBar* list = GetList();
     if (m_bUpdatingFromList || !HasTextBox() || !list)
         return;
     // Both searches start after the first item and come back to it last.

@@ -1,9 +1,9 @@
 // The control collection: membership with the index, collection and bar of every control kept up
 // to date, the control factory, the searches of the bars, and the conversion of Windows menus.
 //
-// The factory makes every kind but the gallery (type 10), which comes with the ribbon: for it the
-// factory answers null and the menu import skips the item, unless the site supplies a control of
-// its own.
+// The gallery (type 10) comes with the ribbon library, which installs its maker here; without it
+// the factory answers null for type 10 and the menu import skips the item, unless the site
+// supplies a control of its own.
 
 #include "toolkit/commandbars/XTPControls.h"
 
@@ -60,11 +60,15 @@ bool IsListButtonId(int id)
     return id == kIdWindowList || id == kIdWorkspaceActions || id == kIdToolbarsList;
 }
 
-// The kinds with a class of their own beyond buttons and popups (type 10, the gallery, comes
-// with the ribbon and answers null here).
+XTPGalleryControlMaker g_galleryControlMaker = nullptr;
+
+// The kinds with a class of their own beyond buttons and popups (type 10, the gallery, through
+// the ribbon library's maker).
 CXTPControl* CreateSpecialKind(int type)
 {
     switch (type) {
+    case xtpControlGallery:
+        return g_galleryControlMaker ? g_galleryControlMaker() : nullptr;
     case xtpControlComboBox:
         return new CXTPControlComboBox;
     case xtpControlEdit:
@@ -188,6 +192,11 @@ void BuildPopupBarFromMenu(CXTPCommandBar* popupBar, HMENU subMenu)
 }
 
 } // namespace
+
+void XTPSetGalleryControlMaker(XTPGalleryControlMaker maker)
+{
+    g_galleryControlMaker = maker;
+}
 
 // ---- life -------------------------------------------------------------------------------------------
 

@@ -1435,6 +1435,7 @@ void CXTPPopupBar::TrackResize()
     const int startWidth = gallery->GetWidth() > 0 ? gallery->GetWidth() : gallery->GetRect().Width();
     const int startHeight = gallery->GetHeight() > 0 ? gallery->GetHeight() : gallery->GetRect().Height();
     const int minWidth = std::max(gallery->GetCustomizeMinWidth(), 0);
+    const int minHeight = std::max(gallery->GetGalleryQuery2(), 0);
     const BOOL mirrored = IsRightToLeft();
     m_bResizeTracking = TRUE;
     m_bLoopCancelled = FALSE;
@@ -1465,7 +1466,7 @@ void CXTPPopupBar::TrackResize()
                 gallery->SetWidth(width);
             }
             if (m_nResizeMode & 2) {
-                const int height = std::max(startHeight + dy, 0);
+                const int height = std::max(startHeight + dy, minHeight);
                 changed |= height != gallery->GetHeight();
                 gallery->SetHeight(height);
             }

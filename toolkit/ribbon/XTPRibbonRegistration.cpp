@@ -1,10 +1,13 @@
 // What makes the ribbon available by linking its library: theme 5's ribbon painter maker, the
-// system-colour ribbon painter every other theme hands out, theme 6 in the theme factory, and a
+// system-colour ribbon painter every other theme hands out, theme 6 in the theme factory, the
+// gallery control for control type 10 with its painters (theme 5's and every other's), and a
 // reference to every class that must be creatable by name so that the linker keeps their objects
 // (the library's CMake file makes every program that links it need XTPRibbonLinkAnchor).
 
 #include "toolkit/ribbon/XTPRibbonBackstageView.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
+#include "toolkit/ribbon/XTPRibbonGallery.h"
+#include "toolkit/ribbon/XTPRibbonGalleryPaintManager.h"
 #include "toolkit/ribbon/XTPRibbonSystemButton.h"
 #include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
@@ -61,6 +64,44 @@ struct RibbonSystemThemeInstaller {
 };
 const RibbonSystemThemeInstaller g_ribbonSystemThemeInstaller;
 
+CXTPControlGalleryPaintManager* GalleryPainterCreate(CXTPPaintManager* owner)
+{
+    return new CXTPControlGalleryPaintManager(owner);
+}
+
+CXTPControlGalleryPaintManager* GalleryResourcePainterCreate(CXTPPaintManager* owner)
+{
+    return new CXTPControlGalleryResourceTheme(owner);
+}
+
+void GalleryPainterRefresh(CXTPControlGalleryPaintManager* painter)
+{
+    painter->RefreshMetrics();
+}
+
+void GalleryPainterDelete(CXTPControlGalleryPaintManager* painter)
+{
+    delete painter;
+}
+
+struct GalleryInstaller {
+    GalleryInstaller()
+    {
+        XTPSetGalleryControlMaker(CreateControlGallery);
+        XTPGalleryPaintManagerMakers base;
+        base.pfnCreate = GalleryPainterCreate;
+        base.pfnRefreshMetrics = GalleryPainterRefresh;
+        base.pfnDelete = GalleryPainterDelete;
+        XTPSetGalleryPaintManagerMakers(&base);
+        XTPResourceGalleryMakers resource;
+        resource.pfnCreate = GalleryResourcePainterCreate;
+        resource.pfnRefreshMetrics = GalleryPainterRefresh;
+        resource.pfnDelete = GalleryPainterDelete;
+        XTPSetResourceGalleryMakers(&resource);
+    }
+};
+const GalleryInstaller g_galleryInstaller;
+
 }    // namespace
 
 // The classes registered by name, referenced here so that their objects are linked in.
@@ -88,4 +129,6 @@ extern "C" const CRuntimeClass* const XTPRibbonLinkAnchor[] = {
     RUNTIME_CLASS(CXTPRibbonBackstageView),
     RUNTIME_CLASS(CXTPRibbonBackstageCommand),
     RUNTIME_CLASS(CXTPRibbonBackstageTab),
+    RUNTIME_CLASS(CXTPControlGallery),
+    RUNTIME_CLASS(CXTPControlComboBoxGalleryPopupBar),
 };

@@ -31,6 +31,7 @@ constexpr int kMinControlHeight = 22;
 
 CXTPPaintManager* g_pGlobalPaintManager = nullptr;
 XTPRibbonPaintManagerMakers g_ribbonPainterMakers;
+XTPGalleryPaintManagerMakers g_galleryPainterMakers;
 bool g_bLinkSourceInstalled = false;
 bool g_bExitHooked = false;
 
@@ -81,6 +82,11 @@ void XTPSetRibbonPaintManagerMakers(const XTPRibbonPaintManagerMakers* makers)
     g_ribbonPainterMakers = makers && makers->pfnCreate ? *makers : XTPRibbonPaintManagerMakers();
 }
 
+void XTPSetGalleryPaintManagerMakers(const XTPGalleryPaintManagerMakers* makers)
+{
+    g_galleryPainterMakers = makers && makers->pfnCreate ? *makers : XTPGalleryPaintManagerMakers();
+}
+
 // ---- CXTPPaintManagerFont ------------------------------------------------------------------------
 
 void CXTPPaintManagerFont::SetStandardFont(const LOGFONTW* logFont)
@@ -116,17 +122,22 @@ CXTPPaintManager::CXTPPaintManager()
     m_themeStatus = std::make_unique<CXTPWinThemeWrapper>();
     m_themeButton = std::make_unique<CXTPWinThemeWrapper>();
     m_pShadowManager = new CXTPShadowManager();
+    if (g_galleryPainterMakers.pfnCreate) {
+        m_galleryPainterMakers = g_galleryPainterMakers;
+        m_pGalleryPaintManager = m_galleryPainterMakers.pfnCreate(this);
+    }
 
     InstallLinkSource();
 }
 
 CXTPPaintManager::~CXTPPaintManager()
 {
-    // The gallery painter is made and let go of by the themes that have one; the ribbon painter
-    // goes back through the maker that made it.
+    // The ribbon and gallery painters the base made go back through the makers that made them (a
+    // theme with painters of its own lets go of them in its destructor, which runs first).
     if (m_pRibbonPaintManager && m_ribbonPainterMakers.pfnRelease)
         m_ribbonPainterMakers.pfnRelease(m_pRibbonPaintManager);
     m_pRibbonPaintManager = nullptr;
+    DropBaseGalleryPainter();
     delete m_pProgressPaintManager;
     delete m_pFramePaintManager;
     if (m_pShadowManager)
@@ -202,7 +213,23 @@ int CXTPPaintManager::GetIconColumnWidth(CXTPCommandBar* bar)
 
 CXTPControlGalleryPaintManager* CXTPPaintManager::GetGalleryPaintManager()
 {
+    // Made here when the ribbon library's makers arrived after this paint manager was built.
+    if (!m_pGalleryPaintManager && g_galleryPainterMakers.pfnCreate) {
+        m_galleryPainterMakers = g_galleryPainterMakers;
+        m_pGalleryPaintManager = m_galleryPainterMakers.pfnCreate(this);
+        if (m_pGalleryPaintManager && m_galleryPainterMakers.pfnRefreshMetrics)
+            m_galleryPainterMakers.pfnRefreshMetrics(m_pGalleryPaintManager);
+    }
     return m_pGalleryPaintManager;
+}
+
+void CXTPPaintManager::DropBaseGalleryPainter()
+{
+    if (m_pGalleryPaintManager && m_galleryPainterMakers.pfnDelete) {
+        m_galleryPainterMakers.pfnDelete(m_pGalleryPaintManager);
+        m_pGalleryPaintManager = nullptr;
+    }
+    m_galleryPainterMakers = XTPGalleryPaintManagerMakers();
 }
 
 CXTPSliderPaintManager* CXTPPaintManager::GetSliderPaintManager()
@@ -275,8 +302,10 @@ void CXTPPaintManager::RefreshMetrics()
     if (m_bUseButtonTheme)
         m_themeButton->OpenThemeData(nullptr, L"BUTTON");
 
-    // The gallery painter is refreshed by the themes that have one; a ribbon painter the base
-    // made is refreshed here, after the fonts and colours it reads.
+    // A gallery or ribbon painter the base made is refreshed here, after the fonts and colours it
+    // reads; themes refresh the painters they made themselves.
+    if (m_pGalleryPaintManager && m_galleryPainterMakers.pfnRefreshMetrics)
+        m_galleryPainterMakers.pfnRefreshMetrics(m_pGalleryPaintManager);
     m_pSliderPaintManager->RefreshMetrics();
     m_pProgressPaintManager->RefreshMetrics();
     if (m_pFramePaintManager)

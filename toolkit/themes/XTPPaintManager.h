@@ -56,6 +56,15 @@ struct XTPRibbonPaintManagerMakers {
 };
 // Null (or a record without pfnCreate) uninstalls. Paint managers keep what they already made.
 void XTPSetRibbonPaintManagerMakers(const XTPRibbonPaintManagerMakers* makers);
+// How the ribbon library makes, refreshes and deletes the gallery painter every paint manager
+// owns (the gallery control lives there too). Without it GetGalleryPaintManager answers null.
+struct XTPGalleryPaintManagerMakers {
+    CXTPControlGalleryPaintManager* (*pfnCreate)(CXTPPaintManager* owner) = nullptr;
+    void (*pfnRefreshMetrics)(CXTPControlGalleryPaintManager* painter) = nullptr;
+    void (*pfnDelete)(CXTPControlGalleryPaintManager* painter) = nullptr;
+};
+// Null (or a record without pfnCreate) uninstalls. Paint managers keep what they already made.
+void XTPSetGalleryPaintManagerMakers(const XTPGalleryPaintManagerMakers* makers);
 
 // Theme numbers: the factory's input and the paint manager's theme-number member.
 enum XTPPaintTheme : int {
@@ -311,6 +320,10 @@ public:
     // What made m_pRibbonPaintManager when the base made it, so it goes back the same way (themes
     // with a painter of their own keep their own record and leave this one empty).
     XTPRibbonPaintManagerMakers m_ribbonPainterMakers;
+    // What made m_pGalleryPaintManager when the base made it (a theme that replaces the painter
+    // drops the base's first, through DropBaseGalleryPainter).
+    XTPGalleryPaintManagerMakers m_galleryPainterMakers;
+    void DropBaseGalleryPainter();
     CXTPFramePaintManager* m_pFramePaintManager = nullptr;
     PFNSETLAYEREDWINDOWATTRIBUTES m_pfnSetLayeredWindowAttributes = nullptr;
     CRect m_rcRectangle;

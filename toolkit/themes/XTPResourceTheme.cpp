@@ -215,8 +215,10 @@ CXTPResourceTheme::CXTPResourceTheme() : m_pImages(GetResourceImages())
     delete m_pProgressPaintManager;
     m_pProgressPaintManager = new CXTPProgressResourceTheme(this);
     m_galleryMakers = g_resourceGalleryMakers;
-    if (m_galleryMakers.pfnCreate)
+    if (m_galleryMakers.pfnCreate) {
+        DropBaseGalleryPainter();
         m_pGalleryPaintManager = m_galleryMakers.pfnCreate(this);
+    }
 }
 
 CXTPResourceTheme::~CXTPResourceTheme()
@@ -224,9 +226,11 @@ CXTPResourceTheme::~CXTPResourceTheme()
     if (m_pRibbonPaintManager && m_ribbonMakers.pfnRelease)
         m_ribbonMakers.pfnRelease(m_pRibbonPaintManager);
     m_pRibbonPaintManager = nullptr;
-    if (m_pGalleryPaintManager && m_galleryMakers.pfnDelete)
+    // Only the painter this theme made: one the base made later goes back through the base.
+    if (m_galleryMakers.pfnCreate && m_pGalleryPaintManager && m_galleryMakers.pfnDelete) {
         m_galleryMakers.pfnDelete(m_pGalleryPaintManager);
-    m_pGalleryPaintManager = nullptr;
+        m_pGalleryPaintManager = nullptr;
+    }
     if (m_pImages)
         m_pImages->ClearCache();
 }
