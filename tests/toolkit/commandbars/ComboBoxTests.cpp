@@ -199,6 +199,9 @@ TEST_F(ComboBoxTest, AFocusedListStyleComboTakesLettersAndTheWheelAndAClickClose
     ASSERT_TRUE(PressKeys({'C'}));
     ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 2; })) << combo->GetCurSel();
     EXPECT_FALSE(ListShown(combo)) << "letters select without opening the list";
+    // the wheel goes to the window under the pointer, which an earlier program may have left
+    // anywhere
+    ASSERT_TRUE(testsupport::MovePointerTo(ScreenPointOf(combo, 20)));
     ASSERT_TRUE(Wheel(WHEEL_DELTA));
     ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 1; })) << combo->GetCurSel();
 

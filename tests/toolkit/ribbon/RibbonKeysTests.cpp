@@ -122,6 +122,7 @@ protected:
     {
         Relayout();
         ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+        ASSERT_TRUE(ParkPointer());
         testsupport::PumpPending();
     }
 

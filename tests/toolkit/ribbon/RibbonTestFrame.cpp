@@ -188,6 +188,15 @@ void RibbonFrameTest::Relayout()
     testsupport::PumpPending();
 }
 
+bool RibbonFrameTest::ParkPointer()
+{
+    CRect window;
+    CRect bar;
+    frame->GetWindowRect(&window);
+    ribbon->GetWindowRect(&bar);
+    return testsupport::MovePointerTo({window.CenterPoint().x, (bar.bottom + window.bottom) / 2});
+}
+
 void RibbonFrameTest::TearDown()
 {
     testsupport::ReleaseHeldButtons();

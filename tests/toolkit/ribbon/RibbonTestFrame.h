@@ -69,6 +69,10 @@ class RibbonFrameTest : public ::testing::Test {
 protected:
     void MakeFrame(int width = 1000, int height = 600);
     void Relayout();
+    // Moves the pointer over the frame's client area below the ribbon, where it makes no ribbon
+    // control hot yet keeps what goes by the pointer's place (the wheel) within this program: a
+    // test's pointer otherwise rests wherever an earlier program on the desktop left it.
+    bool ParkPointer();
     void TearDown() override;
 
     CRibbonTestFrame* frame = nullptr;
