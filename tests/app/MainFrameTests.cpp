@@ -790,7 +790,13 @@ TEST_F(FrameTest, AMenuItemsPromptShowsInTheStatusBarWhileItIsHot)
     CMainFrame* frame = Open();
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(BringToForeground(frame->m_hWnd));
-    ASSERT_TRUE(PumpUntil([&] { return frame->StatusBar().GetPaneText(0) == L"Ready"; }));
+    // The pointer rests where an earlier test program left it, perhaps over a button of the bars,
+    // whose prompt then stands in the status bar: start from the view, with the idle text.
+    CRect view;
+    frame->MainView()->GetWindowRect(&view);
+    ASSERT_TRUE(MovePointerTo(view.CenterPoint()));
+    ASSERT_TRUE(PumpThroughFrameworkUntil([&] { return frame->StatusBar().GetPaneText(0) == L"Ready"; }))
+        << Utf8(frame->StatusBar().GetPaneText(0).GetString());
     std::string prompt;
     int moves = 0;
     bool hot = false;
@@ -816,8 +822,6 @@ TEST_F(FrameTest, AMenuItemsPromptShowsInTheStatusBarWhileItIsHot)
     }));
     EXPECT_EQ(prompt, "Add New Project") << (hot ? "the item was hot" : "the item never became hot");
     // the menu gone and the pointer off the bars, the idle text comes back
-    CRect view;
-    frame->MainView()->GetWindowRect(&view);
     ASSERT_TRUE(MovePointerTo(view.CenterPoint()));
     EXPECT_TRUE(PumpThroughFrameworkUntil([&] { return frame->StatusBar().GetPaneText(0) == L"Ready"; }))
         << Utf8(frame->StatusBar().GetPaneText(0).GetString());

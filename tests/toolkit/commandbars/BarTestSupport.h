@@ -11,6 +11,7 @@
 #include "barsample/BarSampleFrame.h"
 #include "barsample/BarSampleResource.h"
 
+#include <atomic>
 #include <vector>
 
 // The commands of the test bar.
@@ -55,6 +56,7 @@ public:
     std::vector<Event> events;
     BOOL answerNotify = FALSE;    // XTPWM_CONTROLNOTIFY answers 1: no WM_COMMAND follows
     std::vector<DWORD> commandTimes;    // GetTickCount of each command
+    std::atomic<int> commandsSeen{0};   // the commands so far, readable from a helper thread
 
     size_t CommandCount(UINT id) const
     {
@@ -69,6 +71,7 @@ protected:
     {
         events.push_back({WM_COMMAND, id, 0});
         commandTimes.push_back(::GetTickCount());
+        ++commandsSeen;
     }
     LRESULT OnControlNotify(WPARAM wParam, LPARAM lParam)
     {

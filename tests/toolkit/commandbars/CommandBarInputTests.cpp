@@ -100,9 +100,12 @@ TEST_F(CommandBarInputTest, HeldAutoRepeatButtonExecutesAtOnceAndThenEveryInterv
 {
     MakeForegroundBar({L"Repeat"});
     bar->GetControl(0)->SetExecuteOnPressInterval(100);
-    HoldButtonOn(0, [] {
+    // Held for 550 ms and until three commands have come: a starved thread reads the release
+    // before a late timer, since input comes out of the queue ahead of WM_TIMER.
+    HoldButtonOn(0, [this] {
         const ULONGLONG pressed = ::GetTickCount64();
-        WaitFor([&] { return ::GetTickCount64() - pressed >= 550; }, 5000);
+        WaitFor([&] { return ::GetTickCount64() - pressed >= 550 && frame->commandsSeen.load() >= 3; },
+                kGuiTimeoutMs);
     });
     EXPECT_EQ(0, bar->GetControl(0)->GetPressed());
     const size_t held = frame->CommandCount(ID_TEST_PLAIN);
