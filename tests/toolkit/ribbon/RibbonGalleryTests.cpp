@@ -140,6 +140,18 @@ protected:
         PumpPending();
         return bar;
     }
+    // The gallery on a toolbar as MakeToolBar puts it there, with a popup bar of its own: a
+    // gallery that drops a popup shows the scroll column and animates its line steps.
+    CXTPToolBar* MakeToolBarWithOwnPopup(CXTPControlGallery* gallery, int width, int height)
+    {
+        CXTPToolBar* bar = MakeToolBar(gallery, width, height);
+        if (!bar)
+            return nullptr;
+        CXTPPopupBar* own = CXTPCommandBars::CreatePopupBar(commandBars);
+        gallery->SetCommandBar(own);
+        own->InternalRelease();
+        return bar;
+    }
     void Place(CXTPCommandBar* bar, CXTPControlGallery* gallery, int width, int height)
     {
         bar->GetControls()->AddPrepared(gallery, kGalleryId);
@@ -476,12 +488,8 @@ TEST_F(GalleryTest, TheWheelScrollsThreeRowsAndAGalleryWithoutItemsAnswersNothin
 TEST_F(GalleryTest, AnimatedLineScrollTicksInThirdsAndLandsOnTheTarget)
 {
     auto* gallery = new CRecordingGallery;
-    CXTPToolBar* bar = MakeToolBar(gallery, 200, 100);
+    CXTPToolBar* bar = MakeToolBarWithOwnPopup(gallery, 200, 100);
     ASSERT_TRUE(bar);
-    // With a popup of its own the gallery shows the scroll column and animates line steps.
-    CXTPPopupBar* own = CXTPCommandBars::CreatePopupBar(commandBars);
-    gallery->SetCommandBar(own);
-    own->InternalRelease();
     list->m_szItem.cy = 40;
     gallery->OnItemsChanged();
     bar->UpdateWindow();
@@ -515,11 +523,8 @@ TEST_F(GalleryTest, AGalleryThatLeavesItsBarOrLosesItsWindowLandsOnItsTarget)
     for (const bool destroyWindow : {false, true}) {
         SCOPED_TRACE(destroyWindow ? "bar window destroyed" : "removed from its bar");
         auto* gallery = new CXTPControlGallery;
-        CXTPToolBar* bar = MakeToolBar(gallery, 200, 100);
+        CXTPToolBar* bar = MakeToolBarWithOwnPopup(gallery, 200, 100);
         ASSERT_TRUE(bar);
-        CXTPPopupBar* own = CXTPCommandBars::CreatePopupBar(commandBars);
-        gallery->SetCommandBar(own);
-        own->InternalRelease();
         gallery->OnItemsChanged();
         gallery->InternalAddRef();    // the test's own hold, past the bar
         gallery->DoScroll(SB_LINEDOWN, 0);
@@ -816,11 +821,8 @@ TEST_F(GalleryTest, TheBasePainterDrawsTheScrollColumnWithGlyphsByButtonState)
     ASSERT_EQ(typeid(CXTPControlGalleryPaintManager), typeid(*theme->GetGalleryPaintManager()));
 
     auto* gallery = new CXTPControlGallery;
-    CXTPToolBar* bar = MakeToolBar(gallery, 200, 100);
+    CXTPToolBar* bar = MakeToolBarWithOwnPopup(gallery, 200, 100);
     ASSERT_TRUE(bar);
-    CXTPPopupBar* own = CXTPCommandBars::CreatePopupBar(commandBars);
-    gallery->SetCommandBar(own);
-    own->InternalRelease();
     gallery->OnItemsChanged();
     bar->RedrawWindow();
     bar->UpdateWindow();
