@@ -17,6 +17,7 @@
 #include "framework/window/View.h"
 #include "framework/window/WinApp.h"
 
+#include "PaneListBox.h"
 #include "tests/support/DibCanvas.h"
 #include "tests/support/GuiSupport.h"
 
@@ -81,12 +82,7 @@ protected:
         if (message != XTPWM_DOCKINGPANE_NOTIFY)
             return CFrameWnd::WindowProc(message, wParam, lParam);
         if (wParam == XTP_DPN_SHOWWINDOW) {
-            auto* pane = reinterpret_cast<CXTPDockingPane*>(lParam);
-            if (!pane->HasAttachedWindow()) {
-                HWND list = ::CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | LBS_NOTIFY, 0, 0, 10, 10, m_hWnd,
-                                              nullptr, ::GetModuleHandleW(nullptr), nullptr);
-                pane->AttachWindow(list);
-            }
+            AttachTestListBox(reinterpret_cast<CXTPDockingPane*>(lParam), m_hWnd);
         } else if (wParam == XTP_DPN_RCLICK) {
             clicks.push_back({wParam, reinterpret_cast<CXTPDockingPane*>(lParam)->GetID()});
         } else if (wParam == XTP_DPN_CONTEXTMENU) {

@@ -14,6 +14,7 @@
 #include "framework/window/View.h"
 #include "framework/window/WinApp.h"
 
+#include "PaneListBox.h"
 #include "tests/support/DibCanvas.h"
 #include "tests/support/GuiSupport.h"
 
@@ -110,11 +111,9 @@ protected:
         if (wParam == XTP_DPN_SHOWWINDOW || wParam == XTP_DPN_CLOSEPANE) {
             auto* pane = reinterpret_cast<CXTPDockingPane*>(lParam);
             notes.push_back({wParam, pane->GetID()});
-            if (wParam == XTP_DPN_SHOWWINDOW && !pane->HasAttachedWindow()) {
-                HWND list = ::CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | LBS_NOTIFY, 0, 0, 10, 10, m_hWnd,
-                                              nullptr, ::GetModuleHandleW(nullptr), nullptr);
-                clients.push_back(list);
-                pane->AttachWindow(list);
+            if (wParam == XTP_DPN_SHOWWINDOW) {
+                if (HWND list = AttachTestListBox(pane, m_hWnd))
+                    clients.push_back(list);
             }
             if (wParam == XTP_DPN_CLOSEPANE && refuseClose)
                 return -1;

@@ -14,6 +14,7 @@
 #include "framework/window/View.h"
 #include "framework/window/WinApp.h"
 
+#include "PaneListBox.h"
 #include "tests/support/GuiSupport.h"
 
 #include <functional>
@@ -90,11 +91,7 @@ protected:
         if (message != XTPWM_DOCKINGPANE_NOTIFY)
             return CFrameWnd::WindowProc(message, wParam, lParam);
         if (wParam == XTP_DPN_SHOWWINDOW) {
-            auto* pane = reinterpret_cast<CXTPDockingPane*>(lParam);
-            if (!pane->HasAttachedWindow()) {
-                pane->AttachWindow(::CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | LBS_NOTIFY, 0, 0, 10, 10, m_hWnd,
-                                                     nullptr, ::GetModuleHandleW(nullptr), nullptr));
-            }
+            AttachTestListBox(reinterpret_cast<CXTPDockingPane*>(lParam), m_hWnd);
         } else if (wParam == XTP_DPN_ACTION) {
             auto* record = reinterpret_cast<XTP_DOCKINGPANE_ACTION*>(lParam);
             if (record->action < 14) {

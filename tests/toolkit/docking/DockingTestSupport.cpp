@@ -1,5 +1,6 @@
 #include "DockingTestSupport.h"
 
+#include "PaneListBox.h"
 #include "tests/support/GuiSupport.h"
 
 namespace dockingtest {
@@ -17,11 +18,7 @@ LRESULT CDockingTestFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     if (message != XTPWM_DOCKINGPANE_NOTIFY)
         return CFrameWnd::WindowProc(message, wParam, lParam);
     if (wParam == XTP_DPN_SHOWWINDOW) {
-        auto* pane = reinterpret_cast<CXTPDockingPane*>(lParam);
-        if (!pane->HasAttachedWindow()) {
-            pane->AttachWindow(::CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | LBS_NOTIFY, 0, 0, 10, 10, m_hWnd,
-                                                 nullptr, ::GetModuleHandleW(nullptr), nullptr));
-        }
+        AttachTestListBox(reinterpret_cast<CXTPDockingPane*>(lParam), m_hWnd);
     } else if (wParam == XTP_DPN_ACTION) {
         auto* record = reinterpret_cast<XTP_DOCKINGPANE_ACTION*>(lParam);
         if (record->action == 14 || record->action == 15)

@@ -11,6 +11,7 @@
 #include "framework/window/MdiFrame.h"
 #include "framework/window/WinApp.h"
 
+#include "PaneListBox.h"
 #include "tests/support/GuiSupport.h"
 
 #include <gtest/gtest.h>
@@ -100,12 +101,7 @@ protected:
         if (message != XTPWM_DOCKINGPANE_NOTIFY)
             return CMDIFrameWnd::WindowProc(message, wParam, lParam);
         if (wParam == XTP_DPN_SHOWWINDOW) {
-            auto* pane = reinterpret_cast<CXTPDockingPane*>(lParam);
-            if (!pane->HasAttachedWindow()) {
-                HWND list = ::CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | LBS_NOTIFY, 0, 0, 10, 10, m_hWnd,
-                                              nullptr, ::GetModuleHandleW(nullptr), nullptr);
-                pane->AttachWindow(list);
-            }
+            AttachTestListBox(reinterpret_cast<CXTPDockingPane*>(lParam), m_hWnd);
         }
         return 0;
     }
