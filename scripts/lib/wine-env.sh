@@ -63,9 +63,4 @@ tarnwick_wine_desktop() {
     export DISPLAY
     DISPLAY=$(head -n 1 "$root/display")
     export WINEPREFIX=$root/prefix HOME=$root/home
-    # Each test starts with the pointer in the display's bottom-right corner, clear of the windows
-    # test programs make near the origin: otherwise it rests wherever the desktop's previous test
-    # left it, perhaps over a button that a new window then shows hot, or off every window, where
-    # the wheel reaches no program.
-    xdotool mousemove 1023 767 >/dev/null 2>&1 || true
 }
