@@ -9,6 +9,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -156,18 +157,38 @@ bool WaitForTreeState(HWND tree, CRemoteBlock& block, HTREEITEM item, int before
 // posted ones, and it answers the next round's WM_NULL inside the same GetMessage call when that
 // one is already waiting: rounds sent back to back can all be answered before the thread ever
 // looks at the posted press, and the wait would give up on a control that was about to take it.
-// So after each answer the click pauses, the pause doubling from round to round, for the thread
-// to go on to its posted messages. A control that never captures costs the sum of the pauses,
-// about a second.
-constexpr int kClickRounds = 10;
+// So after each answer the click pauses, the pause doubling up to a cap, for the thread to go on
+// to its posted messages.
+//
+// How long it waits depends on the control. A push button, check box or radio button captures the
+// mouse on every press, so until it has, its thread simply has not read the press yet: on a loaded
+// machine that took over a second, and a release posted before the press was read clicked nothing
+// once the next step moved the focus (the step still reported success). Such a control is waited
+// for long. Any other control may never capture and is clicked as it is after about a second.
+constexpr DWORD kClickPatienceMs = 1000;
+constexpr DWORD kButtonClickPatienceMs = 15000;
 constexpr DWORD kClickFirstPauseMs = 1;
+constexpr DWORD kClickLongestPauseMs = 128;
 
-// True once done() holds; false when the rounds run out, the thread hangs or the window is gone.
-template <typename Done>
-bool WaitForClickThread(HWND window, Done done)
+DWORD ClickPatienceMs(const CMsgAction& action)
 {
+    switch (action.m_controlType) {
+    case CMsgAction::controlButton:
+    case CMsgAction::controlCheckBox:
+    case CMsgAction::controlRadioButton:
+        return kButtonClickPatienceMs;
+    default:
+        return kClickPatienceMs;
+    }
+}
+
+// True once done() holds; false when the time runs out, the thread hangs or the window is gone.
+template <typename Done>
+bool WaitForClickThread(HWND window, DWORD patienceMs, Done done)
+{
+    const ULONGLONG start = GetTickCount64();
     DWORD pause = kClickFirstPauseMs;
-    for (int round = 0; round < kClickRounds; ++round) {
+    while (GetTickCount64() - start < patienceMs) {
         if (done())
             return true;
         DWORD_PTR ignored = 0;
@@ -177,15 +198,15 @@ bool WaitForClickThread(HWND window, Done done)
         if (done())
             return true;
         Sleep(pause);
-        pause *= 2;
+        pause = std::min(pause * 2, kClickLongestPauseMs);
     }
     return done();
 }
 
 // True when the thread reports window as its capture window (held) or as not (!held).
-bool WaitForClickCapture(DWORD thread, HWND window, bool held)
+bool WaitForClickCapture(DWORD thread, HWND window, bool held, DWORD patienceMs)
 {
-    return WaitForClickThread(window, [&] {
+    return WaitForClickThread(window, patienceMs, [&] {
         GUITHREADINFO info = {};
         info.cbSize = sizeof(info);
         return GetGUIThreadInfo(thread, &info) && (info.hwndCapture == window) == held;
@@ -195,10 +216,10 @@ bool WaitForClickCapture(DWORD thread, HWND window, bool held)
 // True when the thread reports window as its focus. The focus and activation that the replay
 // asks for reach the program's thread as messages of their own, and a dialog that is activated
 // late puts its remembered focus back, which takes the capture from a control in the middle of a
-// click. A control that takes no focus is clicked as it is once the rounds run out.
-bool WaitForClickFocus(DWORD thread, HWND window)
+// click. A control that takes no focus is clicked as it is once the time runs out.
+bool WaitForClickFocus(DWORD thread, HWND window, DWORD patienceMs)
 {
-    return WaitForClickThread(window, [&] {
+    return WaitForClickThread(window, patienceMs, [&] {
         GUITHREADINFO info = {};
         info.cbSize = sizeof(info);
         return GetGUIThreadInfo(thread, &info) && info.hwndFocus == window;
@@ -309,20 +330,22 @@ bool CScriptActions::ActOnWindow(CMsgAction& action, CString& outcome)
 // control's thread reports the control as its capture (the press was taken) before it posts the
 // release, and until it no longer does (the release was taken) before the step ends. Both waits
 // go by the thread's own progress, so a slow program is waited for however slow it is; a control
-// that never captures costs the wait's short pauses and is then clicked as before. For the same reason
-// the press waits until the focus the step gave the control has arrived: the activation of the
-// control's dialog may otherwise come after the press and move the focus back to where it was.
+// that never captures costs the wait's short pauses and is then clicked as before (see
+// ClickPatienceMs). For the same reason the press waits until the focus the step gave the control
+// has arrived: the activation of the control's dialog may otherwise come after the press and move
+// the focus back to where it was.
 void CScriptActions::ClickControl(const CMsgAction& action)
 {
     HWND window = m_hCurrentWnd;
     const DWORD thread = GetWindowThreadProcessId(window, nullptr);
-    (void)WaitForClickFocus(thread, window);
+    const DWORD patience = ClickPatienceMs(action);
+    (void)WaitForClickFocus(thread, window, patience);
     PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(action));
     SendRemote(window, WM_USER, 0, 0);
-    const bool pressed = WaitForClickCapture(thread, window, true);
+    const bool pressed = WaitForClickCapture(thread, window, true, patience);
     PostMessageW(window, WM_LBUTTONUP, 0, PointParam(action));
     if (pressed)
-        (void)WaitForClickCapture(thread, window, false);
+        (void)WaitForClickCapture(thread, window, false, patience);
 }
 
 void CScriptActions::SetControlText(const CMsgAction& action)

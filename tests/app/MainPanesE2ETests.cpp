@@ -170,7 +170,16 @@ bool DoubleClickCaptionOf(HWND list)
     if (inner.top - outer.top < 8)
         return false;    // no caption above the list
     const POINT caption = {outer.left + outer.Width() / 4, (outer.top + inner.top) / 2};
-    return ClickAt(caption) && ClickAt(caption);
+    if (!MovePointerTo(caption))
+        return false;
+    // Both clicks in one batch of input: sent one after the other, on a loaded machine they can
+    // land further apart than the double-click time, and the pane then sees two single clicks.
+    INPUT clicks[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        clicks[i].type = INPUT_MOUSE;
+        clicks[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    }
+    return ::SendInput(4, clicks, sizeof(INPUT)) == 4;
 }
 
 bool ProgramHasFloatingWindow(const AppDriver& program)
