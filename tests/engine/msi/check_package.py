@@ -4,7 +4,10 @@ each back from the Linux side with msitools: the tables and rows the builder wri
 stream (extracted with msiinfo, tested and unpacked with cabextract) or the loose files, each
 compared byte for byte with its source.
 
-usage: check_package.py <bin folder>"""
+The builder runs through the test run's Wine wrapper (scripts/lib/wine-exec), as every test
+program does: in the test run's prefix, under the heap check.
+
+usage: check_package.py <bin folder> <wine wrapper>"""
 import os
 import shutil
 import subprocess
@@ -98,7 +101,7 @@ def same_bytes(path_a, path_b):
         return a.read() == b.read()
 
 
-def check_layout(bin_folder, layout):
+def check_layout(bin_folder, wine_exec, layout):
     with tempfile.TemporaryDirectory() as scratch:
         program = os.path.join(scratch, "program")
         output = os.path.join(scratch, "output")
@@ -106,7 +109,7 @@ def check_layout(bin_folder, layout):
         os.makedirs(output)
         shutil.copy(os.path.join(bin_folder, "schema.bin"), os.path.join(program, "schema.bin"))
         shutil.copy(os.path.join(bin_folder, "fixtures", "msi-velt-standin.dll"), os.path.join(program, "velt.bin"))
-        listing = run("wine", os.path.join(bin_folder, "msi_e2e_build.exe"), windows_path(program),
+        listing = run(wine_exec, os.path.join(bin_folder, "msi_e2e_build.exe"), windows_path(program),
                       windows_path(output), layout).decode()
         files = dict(line.rstrip("\r").split("\t") for line in listing.splitlines() if line.startswith("F_"))
         package = os.path.join(output, "e2e.msi")
@@ -141,10 +144,10 @@ def check_layout(bin_folder, layout):
 
 
 def main():
-    bin_folder = sys.argv[1]
+    bin_folder, wine_exec = sys.argv[1], sys.argv[2]
     for layout in ["cabinet", "loose"]:
         try:
-            check_layout(bin_folder, layout)
+            check_layout(bin_folder, wine_exec, layout)
         except (RuntimeError, OSError, KeyError, IndexError) as error:
             failures.append("%s: %s" % (layout, error))
     for failure in failures:
