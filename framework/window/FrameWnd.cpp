@@ -366,20 +366,25 @@ void CFrameWnd::PostNcDestroy()
 
 void CFrameWnd::OnClose()
 {
+    // Asking to save runs a message box's loop, and closing the documents destroys their frames,
+    // this one among them: its PostNcDestroy deletes the object. After either, only the handle
+    // copied here may be looked at, to learn whether the object is still there.
+    const HWND hWnd = m_hWnd;
+    const auto stillHere = [this, hWnd] { return ::IsWindow(hWnd) && CWnd::FromHandlePermanent(hWnd) == this; };
     if (CDocument* pDoc = GetActiveDocument()) {
-        if (!pDoc->CanCloseFrame(this))
+        if (!pDoc->CanCloseFrame(this) || !stillHere())
             return;
     }
     CWinApp* app = AfxGetApp();
     if (app && app->m_pMainWnd == this) {
         // Closing the main window closes every document.
         for (int i = 0; i < app->GetDocTemplateCount(); ++i) {
-            if (!app->GetDocTemplate(i)->SaveAllModified())
+            if (!app->GetDocTemplate(i)->SaveAllModified() || !stillHere())
                 return;
         }
         for (int i = 0; i < app->GetDocTemplateCount(); ++i)
             app->GetDocTemplate(i)->CloseAllDocuments(FALSE);
-        if (!m_hWnd)
+        if (!stillHere())
             return;    // closing the documents took the frame with them
     } else if (CDocument* pDoc = GetActiveDocument()) {
         pDoc->PreCloseFrame(this);

@@ -67,11 +67,14 @@ std::string LayoutSampleRect(HWND parent, HWND window)
     return text;
 }
 
+// Set when an input step did not give its arrangement. It lives outside the frame: the exit code
+// is decided after the frame has deleted itself.
+bool g_arrangeFailed = false;
+
 class CLayoutSampleFrame : public CFrameWnd {
 public:
     CXTPDockingPaneManager manager;
     CString commandLine;
-    bool arrangeFailed = false;
 
     // Installs the manager with the four panes, then takes the saved layout when there is a
     // valid one.
@@ -155,7 +158,7 @@ protected:
         RecalcLayout();
         Idle();
         if (!testsupport::BringToForeground(m_hWnd)) {
-            arrangeFailed = true;
+            g_arrangeFailed = true;
             return;
         }
         // 4002's caption onto the frame's right edge: the group docks there, across the height.
@@ -163,7 +166,7 @@ protected:
         const CRect top = manager.GetLayout()->m_pTopContainer->GetScreenRect();
         if (!DragCaption(third, {CPoint(third.x + 60, third.y + 40), CPoint(top.right + 8, top.CenterPoint().y)},
                          [&] { return IsAtRightEdge(4002); })) {
-            arrangeFailed = true;
+            g_arrangeFailed = true;
             return;
         }
         // The caption of 4003's group (4003 and 4004) onto 4000's caption: both become its tabs.
@@ -171,12 +174,12 @@ protected:
         const CPoint target = CaptionPoint(4000);
         if (!DragCaption(fourth, {CPoint(target.x + 40, target.y + 40), CPoint(target.x + 60, target.y)},
                          [&] { return GroupOf(4003) && GroupOf(4003) == GroupOf(4000); })) {
-            arrangeFailed = true;
+            g_arrangeFailed = true;
             return;
         }
         // 4001's pin: its group goes to the panel at the bottom edge.
         if (!ClickPin(4001)) {
-            arrangeFailed = true;
+            g_arrangeFailed = true;
             return;
         }
         // Out of the frame's way before anything floats or slides out under it.
@@ -380,7 +383,6 @@ public:
                            0, &context))
             return FALSE;
         m_pMainWnd = frame;
-        m_frame = frame;
         if (!frame->InitPanes())
             return FALSE;
         frame->InitialUpdateFrame(doc, TRUE);
@@ -392,10 +394,8 @@ public:
     int ExitInstance() override
     {
         const int code = CWinApp::ExitInstance();
-        return m_frame && m_frame->arrangeFailed ? 3 : code;
+        return g_arrangeFailed ? 3 : code;
     }
-
-    CLayoutSampleFrame* m_frame = nullptr;    // not owned: the main window
 };
 
 CLayoutSampleApp theApp;
