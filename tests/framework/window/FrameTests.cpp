@@ -43,6 +43,9 @@ const DWORD kWaitMs = 20000;
 std::vector<std::string> g_log;
 
 enum class ClientKind { SingleView, StaticSplit, DynamicSplit, SplitInView };
+
+// Posted to the test frame: it destroys itself.
+constexpr UINT kDestroyFrameNow = WM_APP + 40;
 ClientKind g_clientKind = ClientKind::SingleView;
 bool g_withBars = false;
 
@@ -275,6 +278,13 @@ public:
     void OnBothCommand() { g_log.push_back("frame-both"); }
     void OnDelete() { g_log.push_back("frame-delete"); }
     void OnDisabledCommand() { g_log.push_back("disabled"); }
+    // What another part of the program does when it takes the frame away: the frame's object
+    // deletes itself with the window.
+    LRESULT OnDestroyNow(WPARAM, LPARAM)
+    {
+        DestroyWindow();
+        return 0;
+    }
 
 protected:
     int OnCreate(LPCREATESTRUCTW cs)
@@ -336,6 +346,7 @@ BEGIN_MESSAGE_MAP(CTestFrame, CFrameWnd)
     ON_COMMAND(ID_CMD_BOTH, OnBothCommand)
     ON_COMMAND(ID_EDIT_DELETE, OnDelete)
     ON_COMMAND(ID_CMD_DISABLED, OnDisabledCommand)
+    ON_MESSAGE(kDestroyFrameNow, OnDestroyNow)
 END_MESSAGE_MAP()
 
 class FrameTest : public ::testing::Test {
@@ -513,6 +524,27 @@ TEST_F(FrameTest, ExitCommandClosesTheMainWindowAndEndsTheLoop)
     EXPECT_EQ(app.m_pMainWnd, nullptr);
     MSG msg;
     EXPECT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// The save prompt of a closing main frame runs a message box's loop; the frame may be destroyed
+// meanwhile (the message box goes with it). Its object is deleted then, and the close must not go
+// on reading it (freed memory reads as 0xfeeefeee under the heap check: the test run crashed).
+TEST_F(FrameTest, Bug_AMainFrameDestroyedWhileItsSavePromptIsUpIsNotReadAfterwards)
+{
+    StartProgram(ClientKind::SingleView, false);
+    HWND hWnd = frame->m_hWnd;
+    CDocument* doc = frame->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(TRUE);
+    testsupport::ModalDriver prompt({L"#32770", L"Frame Tests"},
+                                    [&](HWND) { ::PostMessageW(hWnd, kDestroyFrameNow, 0, 0); });
+    frame->PostMessage(WM_CLOSE);
+    ASSERT_TRUE(RunUntil([&] { return !::IsWindow(hWnd); }));
+    frame = nullptr;
+    EXPECT_TRUE(prompt.Wait()) << "the save prompt never came up";
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    MSG msg;
+    EXPECT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the program goes on without its window";
 }
 
 // ---- layout ----
