@@ -9,6 +9,7 @@ IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
+    ON_WM_NCDESTROY()
     ON_COMMAND(IDOK, OnOK)
     ON_COMMAND(IDCANCEL, OnCancel)
 END_MESSAGE_MAP()
@@ -159,7 +160,8 @@ INT_PTR CDialog::DoModal()
     m_bModal = TRUE;
     m_nModalResult = -1;
     m_nFlags |= WF_CONTINUEMODAL;    // EndDialog inside OnInitDialog clears it
-    if (!CreateFromTemplate(data.data(), hWndOwner)) {
+    const HWND hWnd = CreateFromTemplate(data.data(), hWndOwner);
+    if (!hWnd) {
         m_nFlags &= ~WF_CONTINUEMODAL;
         m_bModal = FALSE;
         return -1;
@@ -172,15 +174,25 @@ INT_PTR CDialog::DoModal()
         result = RunModalLoop(MLF_SHOWONIDLE);
     else
         result = m_nModalResult;    // ended inside OnInitDialog
-    m_bModal = FALSE;
-    if (m_hWnd) {
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+    // The window may have gone inside the loop (its owner was destroyed, or a handler destroyed
+    // it instead of ending the dialog), and an object that deletes itself with its window went
+    // with it: then only the handles copied above are left to use (OnNcDestroy ended the modal
+    // state of an object that stays).
+    if (::IsWindow(hWnd)) {
+        m_bModal = FALSE;
+        ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
                        SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
         DestroyWindow();
     }
     if (hWndFocus && ::IsWindow(hWndFocus) && hWndOwner && ::GetActiveWindow() == hWndOwner)
         ::SetFocus(hWndFocus);
     return result;
+}
+
+void CDialog::OnNcDestroy()
+{
+    m_bModal = FALSE;
+    CWnd::OnNcDestroy();
 }
 
 void CDialog::EndDialog(int nResult)

@@ -88,6 +88,8 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     LRESULT HandleInitDialog(WPARAM, LPARAM);
+    // The window is going: whatever DoModal was running is over.
+    void OnNcDestroy();
 
     BOOL m_bInUpdateData = FALSE;    // control notifications are dropped meanwhile
     BOOL m_bModal = FALSE;           // DoModal is running

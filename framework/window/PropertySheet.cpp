@@ -9,6 +9,7 @@ IMPLEMENT_DYNAMIC(CPropertyPage, CDialog)
 IMPLEMENT_DYNAMIC(CPropertySheet, CWnd)
 
 BEGIN_MESSAGE_MAP(CPropertySheet, CWnd)
+    ON_WM_NCDESTROY()
 END_MESSAGE_MAP()
 
 namespace {
@@ -532,8 +533,11 @@ LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     // a failing exchange), and the sheet may end later in another way.
     const int before = m_nEndingButton;
     m_nEndingButton = ending;
+    const HWND hWnd = m_hWnd;
     const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-    if (m_hWnd && !HasEnded())
+    // A page may have destroyed the sheet on the press: a sheet that deletes itself with its
+    // window is gone then, and one that stays has nothing left to restore.
+    if (::IsWindow(hWnd) && CWnd::FromHandlePermanent(hWnd) == this && !HasEnded())
         m_nEndingButton = before;
     return result;
 }
@@ -546,9 +550,12 @@ INT_PTR CPropertySheet::DoModal()
     HWND hWndFocus = ::GetFocus();
 
     m_bModal = true;
+    INT_PTR endedWith = -1;    // set by OnNcDestroy when the window goes inside the loop
+    m_pEndedWith = &endedWith;
     HWND hWnd = CreateSheet(hWndOwner);
     if (!hWnd) {
         m_bModal = false;
+        m_pEndedWith = nullptr;
         return -1;
     }
     if (!hWndOwner || !::IsWindowVisible(hWndOwner))
@@ -557,17 +564,30 @@ INT_PTR CPropertySheet::DoModal()
     // asks ContinueModal after every message, and enables the owner again before the sheet is
     // destroyed so the activation goes back to it.
     INT_PTR result = RunModalLoop(MLF_SHOWONIDLE);
-    if (!::IsWindow(hWnd) && result == -1 && (m_nForcedResult || m_nEndingButton))
-        result = FinalResult();
-    m_bModal = false;
-    if (m_hWnd) {
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+    if (!::IsWindow(hWnd)) {
+        // The window went inside the loop (a page destroyed it, or its owner went), and an
+        // object that deletes itself with its window went with it: only the locals are left.
+        if (result == -1)
+            result = endedWith;
+    } else {
+        m_pEndedWith = nullptr;
+        m_bModal = false;
+        ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
                        SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
         DestroyWindow();
     }
     if (hWndFocus && ::IsWindow(hWndFocus) && hWndOwner && ::GetActiveWindow() == hWndOwner)
         ::SetFocus(hWndFocus);
     return result;
+}
+
+void CPropertySheet::OnNcDestroy()
+{
+    if (m_pEndedWith && (m_nForcedResult || m_nEndingButton))
+        *m_pEndedWith = FinalResult();
+    m_pEndedWith = nullptr;
+    m_bModal = false;
+    CWnd::OnNcDestroy();
 }
 
 BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg)

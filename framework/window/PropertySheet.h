@@ -156,6 +156,8 @@ public:
 protected:
     // Notes which of OK, Cancel or Finish (a click, a key or PSM_PRESSBUTTON) ended the sheet.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The window is going: a modal run still waiting learns how the sheet ended.
+    void OnNcDestroy();
 
 private:
     void CommonConstruct(CWnd* pParentWnd, UINT iSelectPage);
@@ -173,6 +175,7 @@ private:
     int m_nEndingButton = 0;                     // IDOK, IDCANCEL or ID_WIZFINISH once pressed
     int m_nForcedResult = 0;                     // EndDialog's result
     bool m_bModal = false;
+    INT_PTR* m_pEndedWith = nullptr;             // not owned: DoModal's result while it runs
 
     DECLARE_MESSAGE_MAP()
 };

@@ -165,6 +165,60 @@ TEST_F(DialogTest, CancelLeavesTheMembersAsTheyWere)
     EXPECT_TRUE(frame.IsWindowEnabled());
 }
 
+// A dialog object on the heap that deletes itself with its window, as modeless dialogs do; a
+// posted kDestroyDialogNow makes it destroy its own window.
+constexpr UINT kDestroyDialogNow = WM_APP + 41;
+bool g_selfDeletingDialogGone = false;
+
+class CSelfDeletingDialog : public CExchangeDialog {
+protected:
+    void PostNcDestroy() override
+    {
+        g_selfDeletingDialogGone = true;
+        delete this;
+    }
+    LRESULT OnDestroyNow(WPARAM, LPARAM)
+    {
+        DestroyWindow();
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSelfDeletingDialog, CExchangeDialog)
+    ON_MESSAGE(kDestroyDialogNow, OnDestroyNow)
+END_MESSAGE_MAP()
+
+// The window of a modal dialog can go while its loop runs (its owner closed, or the dialog
+// destroyed instead of ended), and an object that deletes itself with its window is gone then
+// too: the modal run must end without reading it (under the heap check, freed memory reads as
+// 0xfeeefeee and the test program crashed).
+TEST_F(DialogTest, Bug_AModalDialogWhoseWindowAndObjectGoInsideItsLoopEndsWithoutReadingIt)
+{
+    struct Case {
+        const char* how;
+        std::function<void(HWND dialog)> destroy;    // runs on the helper thread
+    };
+    const HWND owner = frame.m_hWnd;
+    const Case cases[] = {
+        {"the dialog destroyed its own window", [](HWND dialog) { ::PostMessageW(dialog, kDestroyDialogNow, 0, 0); }},
+        {"its owner was closed", [owner](HWND) { ::PostMessageW(owner, WM_CLOSE, 0, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        g_selfDeletingDialogGone = false;
+        auto* dialog = new CSelfDeletingDialog;
+        ModalDriver driver({L"#32770", L"Exchange Test"}, c.destroy);
+        EXPECT_EQ(dialog->DoModal(), -1);
+        EXPECT_TRUE(driver.Wait());
+        EXPECT_TRUE(g_selfDeletingDialogGone);
+    }
+    EXPECT_FALSE(::IsWindow(owner));
+    // The owner was the main window: its end posted the quit, which the next test must not get.
+    MSG quit;
+    EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
 TEST_F(DialogTest, TextThatIsNoIntShowsThePromptAndKeepsTheDialogWithTheEditSelected)
 {
     for (const wchar_t* typed : {L"abc", L"99999999999"}) {

@@ -577,6 +577,73 @@ TEST_F(PropertySheetTest, OkAndCancelReachOnlyThePagesThatWereVisited)
     }
 }
 
+// A sheet on the heap that deletes itself with its window; its page destroys the sheet when a
+// kDestroySheetNow is posted to the page.
+constexpr UINT kDestroySheetNow = WM_APP + 42;
+bool g_selfDeletingSheetGone = false;
+
+class CSelfDeletingSheet : public CPropertySheet {
+public:
+    using CPropertySheet::CPropertySheet;
+
+protected:
+    void PostNcDestroy() override
+    {
+        g_selfDeletingSheetGone = true;
+        delete this;
+    }
+};
+
+class CSheetDestroyingPage : public CThirdPage {
+protected:
+    LRESULT OnDestroySheetNow(WPARAM, LPARAM)
+    {
+        GetParent()->DestroyWindow();
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSheetDestroyingPage, CThirdPage)
+    ON_MESSAGE(kDestroySheetNow, OnDestroySheetNow)
+END_MESSAGE_MAP()
+
+// The window of a modal sheet can go while its loop runs (a page destroyed it, or its owner
+// closed), and a sheet that deletes itself with its window is gone then too: the modal run must
+// end without reading it (under the heap check the test program crashed).
+TEST_F(PropertySheetTest, Bug_AModalSheetWhoseWindowAndObjectGoInsideItsLoopEndsWithoutReadingIt)
+{
+    struct Case {
+        const char* how;
+        std::function<void(HWND sheet)> destroy;    // runs on the helper thread
+    };
+    const HWND owner = frame.m_hWnd;
+    const Case cases[] = {
+        {"a page destroyed the sheet",
+         [](HWND hSheet) {
+             WaitFor([&] { return PageNumber(hSheet) == 3; });
+             const HWND page = reinterpret_cast<HWND>(::SendMessageW(hSheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+             ::PostMessageW(page, kDestroySheetNow, 0, 0);
+         }},
+        {"its owner was closed", [owner](HWND) { ::PostMessageW(owner, WM_CLOSE, 0, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        g_selfDeletingSheetGone = false;
+        CSheetDestroyingPage page;
+        auto* heapSheet = new CSelfDeletingSheet(kSheetCaption, &frame);
+        heapSheet->AddPage(&page);
+        ModalDriver driver(SheetQuery(), c.destroy);
+        EXPECT_EQ(heapSheet->DoModal(), -1) << "nothing ended it";
+        EXPECT_TRUE(driver.Wait());
+        EXPECT_TRUE(g_selfDeletingSheetGone);
+    }
+    EXPECT_FALSE(::IsWindow(owner));
+    // The owner was the main window: its end posted the quit, which the next test must not get.
+    MSG quit;
+    EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
 TEST_F(PropertySheetTest, PagesHaveTheSheetObjectAsParentAndLeaveWhenTheSheetCloses)
 {
     ASSERT_TRUE(sheet.Create(&frame));
