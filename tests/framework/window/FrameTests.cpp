@@ -48,6 +48,7 @@ enum class ClientKind { SingleView, StaticSplit, DynamicSplit, SplitInView };
 constexpr UINT kDestroyFrameNow = WM_APP + 40;
 ClientKind g_clientKind = ClientKind::SingleView;
 bool g_withBars = false;
+bool g_deleteDestroysFrame = false;    // the frame's Delete command destroys the frame
 
 using apppump::RunUntil;
 
@@ -276,7 +277,12 @@ public:
 
     void OnFrameCommand() { g_log.push_back("frame"); }
     void OnBothCommand() { g_log.push_back("frame-both"); }
-    void OnDelete() { g_log.push_back("frame-delete"); }
+    void OnDelete()
+    {
+        g_log.push_back("frame-delete");
+        if (g_deleteDestroysFrame)
+            DestroyWindow();
+    }
     void OnDisabledCommand() { g_log.push_back("disabled"); }
     // What another part of the program does when it takes the frame away: the frame's object
     // deletes itself with the window.
@@ -364,6 +370,7 @@ protected:
         AfxDeleteTempMaps();
         g_clientKind = ClientKind::SingleView;
         g_withBars = false;
+        g_deleteDestroysFrame = false;
     }
     // The program's start-up: the template, then the stock command line (no argument: a new
     // document with its frame and view), the frame in front.
@@ -371,7 +378,9 @@ protected:
     {
         g_clientKind = kind;
         g_withBars = withBars;
-        app.AddDocTemplate(new CSingleDocTemplate(IDR_TESTFRAME, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CTestFrame),
+        // (a test that starts the program again keeps its one template)
+        if (app.GetDocTemplateCount() == 0)
+            app.AddDocTemplate(new CSingleDocTemplate(IDR_TESTFRAME, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CTestFrame),
                                                   RUNTIME_CLASS(CTestView)));
         CCommandLineInfo info;
         ASSERT_TRUE(app.ProcessShellCommand(info));
@@ -524,6 +533,35 @@ TEST_F(FrameTest, ExitCommandClosesTheMainWindowAndEndsTheLoop)
     EXPECT_EQ(app.m_pMainWnd, nullptr);
     MSG msg;
     EXPECT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// A command whose handler destroys its own frame (the frame's object goes with the window) ends
+// the program, whether the menu sent it or a key through the frame's accelerators, which run from
+// inside the frame's own pre-translation: nothing may read the frame after the handler.
+TEST_F(FrameTest, ACommandThatDestroysItsOwnFrameEndsTheProgramWhetherTheMenuOrAKeySentIt)
+{
+    struct Case {
+        const char* how;
+        std::function<bool(HWND)> send;
+    };
+    const Case cases[] = {
+        {"menu", [](HWND hWnd) { return ::PostMessageW(hWnd, WM_COMMAND, ID_EDIT_DELETE, 0) != FALSE; }},
+        {"accelerator", [](HWND hWnd) { return BringToForeground(hWnd) && PressKeys({VK_DELETE}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        StartProgram(ClientKind::SingleView, false);
+        const HWND hWnd = frame->m_hWnd;
+        g_deleteDestroysFrame = true;
+        g_log.clear();
+        ASSERT_TRUE(c.send(hWnd));
+        ASSERT_TRUE(RunUntil([&] { return !::IsWindow(hWnd); }));
+        frame = nullptr;
+        EXPECT_EQ(g_log, std::vector<std::string>{"frame-delete"});
+        EXPECT_EQ(app.m_pMainWnd, nullptr);
+        MSG msg;
+        EXPECT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    }
 }
 
 // The save prompt of a closing main frame runs a message box's loop; the frame may be destroyed
