@@ -465,8 +465,11 @@ TEST_F(ScriptPanelTest, Bug_AProjectAddedToThePackageOfARunningTestKeepsTheResul
     SelectScript(L"One", L"Install Script");
     CScriptPanel& panel = Panel();
     ASSERT_TRUE(panel.StartTest());
+    // A repackaged project: its project node is selected afterwards, so nothing binds the script
+    // panel anew.
     host.tree.SetWizardPreparation([](CWizard& wizard) {
         wizard.Project().m_name = L"Three";
+        wizard.Project().m_conversionMode = CFeature::modeRepackage;
         wizard.m_packageChoice = 2;   // the second listed package, "Tools"
     });
     // Straight to the last page, and Finish once it offers it; a wizard that would not end is
@@ -485,10 +488,7 @@ TEST_F(ScriptPanelTest, Bug_AProjectAddedToThePackageOfARunningTestKeepsTheResul
     ASSERT_EQ(projects[1].m_projects.GetSize(), 2);
     EXPECT_EQ(projects[1].m_projects[1].m_name, CString(L"Three"));
     EXPECT_TRUE(panel.IsTesting()) << "the test goes on";
-    // the panel shows what the new selection names, at the array's new place
-    if (panel.Project()) {
-        EXPECT_EQ(panel.Project(), &projects[1].m_projects[1]);
-    }
+    EXPECT_EQ(panel.Project(), nullptr) << "the script panel let go of the moved project";
 
     ASSERT_TRUE(PumpUntil([&] { return !panel.IsTesting(); }, 60000));
     const CMsgActions& script = projects[1].m_projects[0].m_installScript;
