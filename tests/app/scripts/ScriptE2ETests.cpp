@@ -183,7 +183,11 @@ TEST(ScriptRoad, RecordsPlaysBuildsAndInstallsAGuiScript)
     // the buttons draw their icons: the record icon's red dot and the play icon's green triangle
     for (auto [button, colour, what] : {std::tuple{record, kRecordIconRed, "Record"}, std::tuple{play, kPlayIconGreen, "Play"}})
         EXPECT_TRUE(WaitFor([&, button = button, colour = colour] {
-            const RgbImage image = CaptureClient(button);
+            // (the button is another process's window: read what the screen shows of it)
+            RECT shown{};
+            if (!::GetWindowRect(button, &shown))
+                return false;
+            const RgbImage image = CaptureScreen(shown);
             return CountColour(image, RECT{0, 0, image.width, image.height}, colour) >= kIconPixels;
         }, 20000)) << what << " shows no icon";
     ASSERT_TRUE(SetText(Control(main, kPanelArguments, L"Edit"), arguments));
