@@ -1,13 +1,16 @@
 #pragma once
 // CMainFrame: the program's only top-level window. It carries the command bars (the menu bar and
 // the "Standard" toolbar, kept between runs under "CommandBars"), the status bar ("Ready" and the
-// command prompts), and a static splitter: the packages tree beside the main
-// view, and below both the output list, whose row starts collapsed. It enables the commands by the
-// tree's selection, hands Delete and Enter (the accelerators) to the panel that has the focus,
-// passes WM_CONTEXTMENU on to the tree, and takes the two output messages of the worker threads.
+// command prompts), and two docking panes around the main view: pane 4000 with the packages tree
+// docked at the left, and pane 4001 with the output list at the bottom, which on a first start
+// (no saved "NormalLayout") waits as a collapsed tab in the bottom auto-hide panel. A pane's window
+// is made when the pane manager first asks for it (OnDockingPaneNotify). The frame enables the
+// commands by the tree's selection, hands Delete and Enter (the accelerators) to the panel that
+// has the focus, passes WM_CONTEXTMENU on to the tree, and takes the two output messages of the
+// worker threads.
 //
-// Closing is refused while a worker runs; otherwise the bars are saved, then the tree saves the
-// package list, and when that fails the user may stay.
+// Closing is refused while a worker runs; otherwise the bars and the pane layout are saved, then
+// the tree saves the package list, and when that fails the user may stay.
 
 #include "app/AppBases.h"
 #include "app/MainPanes.h"

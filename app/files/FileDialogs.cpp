@@ -100,8 +100,6 @@ CShortcutDlg::CShortcutDlg(CWnd* pParent) : AppDialog(IDD_SHORTCUT_DIALOG, pPare
 CShortcutDlg::~CShortcutDlg()
 {
     DropTempIcon();
-    if (m_shownIcon)
-        ::DestroyIcon(m_shownIcon);
 }
 
 bool CShortcutDlg::Init(CFileEntries* entries, const CString& path)
@@ -172,16 +170,10 @@ void CShortcutDlg::ShowIcon(HICON icon)
 {
     if (!icon || !m_iconButton.m_hWnd)
         return;
-    HICON copy = static_cast<HICON>(::CopyImage(icon, IMAGE_ICON, 32, 32, 0));
-    if (!copy)
-        return;
+    // The toolkit button draws the icon itself, at 32 x 32, from a copy of its own: the caller's
+    // handle may go at once.
     m_iconButton.SetWindowText(L"");
-    m_iconButton.ModifyStyle(0, BS_ICON);
-    ::SendMessageW(m_iconButton.m_hWnd, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(copy));
-    m_iconButton.Invalidate();
-    if (m_shownIcon)
-        ::DestroyIcon(m_shownIcon);
-    m_shownIcon = copy;
+    m_iconButton.SetIcon(CSize(32, 32), icon, nullptr, TRUE);
 }
 
 void CShortcutDlg::UpdateIcon()

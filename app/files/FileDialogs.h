@@ -87,7 +87,6 @@ private:
     CString m_startPath;
     CString m_tempIcon;
     bool m_new = false;
-    HICON m_shownIcon = nullptr;         // owned: the copy the button shows
 
     DECLARE_MESSAGE_MAP()
 };

@@ -114,15 +114,12 @@ BOOL CScriptPanel::OnInitDialog()
     const UINT headerImage = kHeaderImageId;
     GetGlobalImageManager()->AddIconsFromBitmapResourceId(IDB_SCRIPT_HEADER, &headerImage, 1, 0, 0);
 
-    // the buttons show their icon on the left, before the caption
-    m_recordIcon = static_cast<HICON>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_SCRIPT_RECORD),
-                                                   IMAGE_ICON, 16, 16, LR_SHARED));
-    m_playIcon = static_cast<HICON>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_SCRIPT_PLAY),
-                                                 IMAGE_ICON, 16, 16, LR_SHARED));
-    for (auto [button, icon] : {std::pair{&m_recordButton, m_recordIcon}, std::pair{&m_playButton, m_playIcon}}) {
+    // The buttons draw their icon themselves (at the icon's own size), on the left before the
+    // caption.
+    for (auto [button, icon] : {std::pair{&m_recordButton, IDI_SCRIPT_RECORD}, std::pair{&m_playButton, IDI_SCRIPT_PLAY}}) {
         if (!button->m_hWnd)
             continue;
-        button->SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+        button->SetIcon(CSize(0, 0), static_cast<UINT>(icon), 0u, TRUE);
         const LONG style = ::GetWindowLongW(button->m_hWnd, GWL_STYLE);
         ::SetWindowLongW(button->m_hWnd, GWL_STYLE, (style & ~kButtonAlignMask) | kButtonAlignLeft);
         button->Invalidate();

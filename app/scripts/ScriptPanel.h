@@ -137,8 +137,6 @@ private:
 
     std::shared_ptr<CScriptTestRun> m_run;    // shared with the test thread
     UniqueKernelHandle m_testThread;
-    HICON m_recordIcon = nullptr;             // not owned: shared resource icons
-    HICON m_playIcon = nullptr;
     CPoint m_lastMenuPoint{-1, -1};
     std::function<void(const CString&)> m_open;
     std::function<bool()> m_save;

@@ -24,9 +24,11 @@ void CProjectsTree::NewProject()
 
     if (m_host)
         m_host->Panels().Show(nullptr);
-    // the project may join a package whose project array then moves
-    if (m_filesPanel)
-        m_filesPanel->Release();
+    // The project may join a package whose project array then moves: every editor that bound a
+    // record of it lets go now (the script panel too, whose test run may go on and report), and
+    // selecting the new node binds anew.
+    LeaveRegistry(SelectedNode());
+    ReleaseEditors();
     const NewProjectResult added = AddWizardProject(project, wizard.m_packageChoice, wizard.m_location,
                                                     wizard.m_packageName, *m_projects);
     if (!added.added) {

@@ -117,6 +117,6 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = static_cast
 
 // Makes the calling thread a single-threaded OLE apartment for the application's lifetime.
 BOOL AfxOleInit();
-// Allowed as the program's start-up asks, but no ActiveX control is hosted: CreateControl fails.
+// Lets windows host ActiveX controls (CWnd::CreateControl); until it is called, none is made.
 void AfxEnableControlContainer();
 BOOL AfxControlContainerEnabled();

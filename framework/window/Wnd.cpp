@@ -7,16 +7,84 @@
 #include "framework/window/Dc.h"
 #include "framework/window/Gdi.h"
 #include "framework/window/Menu.h"
+#include "framework/window/OleControlSite.h"
 #include "framework/window/ThreadState.h"
 #include "framework/window/WinApp.h"
 #include "framework/window/WinThread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cwchar>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
+
+namespace {
+
+// The sites of the controls that window objects host (CreateControl), by object. Kept beside the
+// objects rather than in them; the count lets every other window's end skip the lookup.
+std::mutex& ControlSitesLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+std::map<const CWnd*, COleControlSite*>& ControlSites()   // owned references
+{
+    static auto* sites = new std::map<const CWnd*, COleControlSite*>;
+    return *sites;
+}
+std::atomic<int> g_hostedControls{0};
+
+void RememberControlSite(const CWnd* wnd, COleControlSite* site)
+{
+    std::lock_guard<std::mutex> hold(ControlSitesLock());
+    ControlSites()[wnd] = site;
+    ++g_hostedControls;
+}
+
+COleControlSite* ForgetControlSite(const CWnd* wnd)
+{
+    if (g_hostedControls.load() == 0)
+        return nullptr;
+    std::lock_guard<std::mutex> hold(ControlSitesLock());
+    auto found = ControlSites().find(wnd);
+    if (found == ControlSites().end())
+        return nullptr;
+    COleControlSite* site = found->second;
+    ControlSites().erase(found);
+    --g_hostedControls;
+    return site;
+}
+
+// Closes the control that wnd hosts and lets go of its site; false when it hosts none. Closing
+// the control destroys its window, whose WM_NCDESTROY detaches the object (and may delete it, in
+// PostNcDestroy): only locals are used from there on.
+bool CloseHostedControl(CWnd* wnd)
+{
+    COleControlSite* site = ForgetControlSite(wnd);
+    if (!site)
+        return false;
+    const HWND control = wnd->m_hWnd;
+    site->DestroyControl();
+    if (control && ::IsWindow(control))
+        ::DestroyWindow(control);   // a control that left its window behind
+    site->InternalRelease();
+    return true;
+}
+
+} // namespace
+
+COleControlSite* AfxGetControlSite(const CWnd* wnd)
+{
+    if (!wnd || g_hostedControls.load() == 0)
+        return nullptr;
+    std::lock_guard<std::mutex> hold(ControlSitesLock());
+    auto found = ControlSites().find(wnd);
+    return found == ControlSites().end() ? nullptr : found->second;
+}
 
 namespace {
 
@@ -211,6 +279,8 @@ CWnd::CWnd(HWND hWnd) : m_hWnd(hWnd) {}
 
 CWnd::~CWnd()
 {
+    // Only this class's part is left, so a control window's PostNcDestroy cannot delete us again.
+    CloseHostedControl(this);
     if (m_hWnd && FromHandlePermanent(m_hWnd) == this) {
         // Only this class's part is left now, so PostNcDestroy cannot delete the object again.
         ::DestroyWindow(m_hWnd);
@@ -377,9 +447,31 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, const wchar_t* lpszClassName, const wchar_t
     return hWnd != nullptr;
 }
 
-BOOL CWnd::CreateControl(const wchar_t*, const wchar_t*, DWORD, const RECT&, CWnd*, UINT)
+BOOL CWnd::CreateControl(const wchar_t* progId, const wchar_t*, DWORD style, const RECT& rect, CWnd* parent,
+                         UINT id)
 {
-    return FALSE;
+    if (!progId || !*progId || m_hWnd || AfxGetControlSite(this) || !AfxControlContainerEnabled() || !parent ||
+        !::IsWindow(parent->m_hWnd))
+        return FALSE;
+    CLSID clsid;
+    const HRESULT hr = progId[0] == L'{' ? ::CLSIDFromString(progId, &clsid) : ::CLSIDFromProgID(progId, &clsid);
+    if (FAILED(hr))
+        return FALSE;
+    auto* site = new COleControlSite(parent->m_hWnd);
+    HWND control = nullptr;
+    // Subclassed, not just attached: the window's end then detaches this object, also when the
+    // window goes with its parent before the control is closed.
+    if (FAILED(site->CreateControl(clsid, rect, &control)) || !SubclassWindow(control)) {
+        site->DestroyControl();
+        if (control && ::IsWindow(control))
+            ::DestroyWindow(control);
+        site->InternalRelease();
+        return FALSE;
+    }
+    RememberControlSite(this, site);
+    ::SetWindowLongPtrW(control, GWLP_ID, static_cast<LONG_PTR>(id));
+    ::ShowWindow(control, (style & WS_VISIBLE) ? SW_SHOWNA : SW_HIDE);
+    return TRUE;
 }
 
 BOOL CWnd::PreCreateWindow(CREATESTRUCTW& cs)
@@ -397,6 +489,8 @@ void CWnd::PostNcDestroy() {}
 
 BOOL CWnd::DestroyWindow()
 {
+    if (CloseHostedControl(this))
+        return TRUE;
     HWND hWnd = m_hWnd;
     if (!hWnd)
         return FALSE;
@@ -923,10 +1017,17 @@ CFont* CWnd::GetFont() const
     return CFont::FromHandle(reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0)));
 }
 
-void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) { ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint); }
+void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint)
+{
+    // A control that takes its new rectangle moves its window itself; one that refuses is moved.
+    COleControlSite* site = AfxGetControlSite(this);
+    if (site && SUCCEEDED(site->MoveControl(CRect(x, y, x + nWidth, y + nHeight))))
+        return;
+    ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
+}
 void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint)
 {
-    ::MoveWindow(m_hWnd, lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top, bRepaint);
+    MoveWindow(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top, bRepaint);
 }
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags)
 {

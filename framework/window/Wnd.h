@@ -114,9 +114,17 @@ public:
     BOOL CreateEx(DWORD dwExStyle, const wchar_t* lpszClassName, const wchar_t* lpszWindowName,
                   DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID,
                   LPVOID lpParam = nullptr);
-    // ActiveX controls are not hosted: always FALSE.
+    // Hosts a new ActiveX control of the class (a class id in braces, or a ProgID) in parent: the
+    // control runs in place at rect, with id as its control id and shown when the style has
+    // WS_VISIBLE, and this object wraps its window from then on (messages go through this object's
+    // table first; AfxGetControlSite in OleControlSite.h gives its site). windowName is not used.
+    // FALSE, with nothing made, when the control container is not enabled
+    // (AfxEnableControlContainer), this object has a window already, the class is unknown or is no
+    // in-process control with a window, or COM is not initialised on the thread.
     BOOL CreateControl(const wchar_t* progId, const wchar_t* windowName, DWORD style,
                        const RECT& rect, CWnd* parent, UINT id);
+    // For a control: deactivates and closes it, which takes its window (also when the window had
+    // gone with its parent already).
     virtual BOOL DestroyWindow();
 
     // May change the class, styles, position and so on before the window is made. A null class
@@ -214,6 +222,7 @@ public:
     void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
     CFont* GetFont() const;
 
+    // A control is told its new rectangle through its site, and moves its window itself.
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
     void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);
     BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);

@@ -5,8 +5,8 @@
     script_click.bmp   bitmap 145: a click step (a pointer)
     script_select.bmp  bitmap 146: a select or unselect step (a ticked box)
     script_settext.bmp bitmap 147: a set-text step (a text box with a caret)
-    script_record.ico  icon 150: the record button (a red dot)
-    script_play.ico    icon 151: the play button (a green triangle)
+    script_record.ico  icon 150: the record button (a red dot), 16 and 32 pixels
+    script_play.ico    icon 151: the play button (a green triangle), 16 and 32 pixels
 
 The step images are drawn on white, their transparent colour; the icons on magenta. It reuses the
 drawing helpers of make_images.py; run it again after changing a picture and commit the results.
@@ -85,9 +85,11 @@ def main():
     (HERE / "script_click.bmp").write_bytes(bmp_bytes(single(click, WHITE)))
     (HERE / "script_select.bmp").write_bytes(bmp_bytes(single(select, WHITE)))
     (HERE / "script_settext.bmp").write_bytes(bmp_bytes(single(set_text, WHITE)))
+    # The buttons are 16 dialog units high and take the icon at its own size, which is the first
+    # image of the group: the 16-pixel one comes first.
     for name, paint in (("script_record.ico", record), ("script_play.ico", play)):
         small = single(paint, MAGENTA)
-        (HERE / name).write_bytes(ico_bytes([doubled(small), small]))
+        (HERE / name).write_bytes(ico_bytes([small, doubled(small)]))
 
 
 if __name__ == "__main__":

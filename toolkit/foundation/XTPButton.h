@@ -97,7 +97,8 @@ public:
     // A zero size takes the normal image's own. The images are copied; a null or empty hot image
     // is none.
     virtual BOOL SetIcon(CSize size, CXTPIconImage* pNormal, CXTPIconImage* pHot = nullptr, BOOL bRedraw = TRUE);
-    // Icon resources of the module's resource instance.
+    // Icon resources of the module's resource instance. A zero size takes an icon group's first
+    // image at its own size.
     virtual BOOL SetIcon(CSize size, const wchar_t* lpszNormal, const wchar_t* lpszHot = nullptr, BOOL bRedraw = TRUE);
     virtual BOOL SetIcon(CSize size, UINT nNormalID, UINT nHotID = 0, BOOL bRedraw = TRUE);
     // The handles stay the caller's.

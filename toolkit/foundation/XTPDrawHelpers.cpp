@@ -391,10 +391,10 @@ CXTPBufferDC::CXTPBufferDC(CPaintDC& paintDC) : m_hDestDC(paintDC.GetSafeHdc()),
 void CXTPBufferDC::Init(int width, int height)
 {
     HDC memory = ::CreateCompatibleDC(m_hDestDC);
-    HBITMAP bitmap = memory && width > 0 && height > 0
-                         ? ::CreateCompatibleBitmap(m_hDestDC, width, height)
-                         : nullptr;
-    if (memory && bitmap) {
+    if (!memory)
+        return;   // no context, no bitmap: the paint draws nothing and copies nothing
+    HBITMAP bitmap = width > 0 && height > 0 ? ::CreateCompatibleBitmap(m_hDestDC, width, height) : nullptr;
+    if (bitmap) {
         Attach(memory);
         m_bitmap.Attach(bitmap);
         m_hOldBitmap = ::SelectObject(m_hDC, bitmap);
@@ -408,10 +408,7 @@ void CXTPBufferDC::Init(int width, int height)
     }
     // Without a bitmap the buffer would be blank and its copy would wipe the target: draw on
     // the target itself instead (borrowed, so Detach before the base destructor runs).
-    if (bitmap)
-        ::DeleteObject(bitmap);
-    if (memory)
-        ::DeleteDC(memory);
+    ::DeleteDC(memory);
     m_hDC = m_hAttribDC = m_hDestDC;
 }
 

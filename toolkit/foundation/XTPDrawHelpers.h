@@ -102,16 +102,19 @@ protected:
 };
 
 // Double buffer: drawing goes to a memory bitmap, copied to the target at the same coordinates
-// on destruction. When no bitmap can be made (GDI exhausted, a huge rectangle) the buffer is the
-// target itself: drawing lands on it directly and nothing is copied, so a blank buffer never
-// overwrites what is there.
+// on destruction. When no memory context can be made for the target (a metafile, GDI exhausted)
+// the buffer has no context at all: drawing through it does nothing and nothing reaches the
+// target. When the context is made but no bitmap (a huge rectangle) the buffer is the target
+// itself: drawing lands on it directly and nothing is copied, so a blank buffer never overwrites
+// what is there.
 class CXTPBufferDC : public CDC {
 public:
     CXTPBufferDC(HDC target, const CRect& rect);
     explicit CXTPBufferDC(CPaintDC& paintDC);
     ~CXTPBufferDC() override;
 
-    // Whether drawing goes to a memory bitmap (false: straight to the target).
+    // Whether drawing goes to a memory bitmap (false: straight to the target, or nowhere when
+    // GetSafeHdc is null).
     BOOL IsBuffered() const { return m_bBuffered; }
 
 protected:

@@ -511,10 +511,16 @@ bool LoadIconResourceImage(HMODULE module, LPCWSTR name, int width, int height, 
             if (group.size < 6)
                 return false;
             const size_t count = std::min<size_t>(ReadLE<WORD>(group.data + 4), (group.size - 6) / 14);
-            for (size_t i = count; i-- > 0;) {
+            // No size asked for: the group's first image, at its own size.
+            const bool ownSize = width == 0 && height == 0;
+            for (size_t i = ownSize ? std::min<size_t>(count, 1) : count; i-- > 0;) {
                 const BYTE* entry = group.data + 6 + 14 * i;
                 const int entryWidth = entry[0] ? entry[0] : 256;
                 const int entryHeight = entry[1] ? entry[1] : 256;
+                if (ownSize) {
+                    width = entryWidth;
+                    height = entryHeight;
+                }
                 if (entryWidth != width || entryHeight != height)
                     continue;
                 if (LoadIconResourceImage(module, MAKEINTRESOURCEW(ReadLE<WORD>(entry + 12)), width, height, false, out))

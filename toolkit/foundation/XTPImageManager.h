@@ -91,8 +91,9 @@ bool LoadIcoImagesFromMemory(const void* data, size_t size, int width, int heigh
                              std::vector<XTPLoadedIconImage>& out);
 
 // One icon from module: with searchGroup and an RT_GROUP_ICON of the name, the directory is
-// searched from its last entry to its first for the requested size; otherwise the RT_ICON of
-// the name is decoded. False when nothing loads.
+// searched from its last entry to its first for the requested size (a size of 0 x 0 takes the
+// first entry at its own size); otherwise the RT_ICON of the name is decoded. False when nothing
+// loads.
 bool LoadIconResourceImage(HMODULE module, LPCWSTR name, int width, int height, bool searchGroup,
                            XTPLoadedIconImage& out);
 // Every image of an icon group whose size equals width x height (all for 0 x 0).

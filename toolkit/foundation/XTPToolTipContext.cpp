@@ -3,9 +3,12 @@
 #include "toolkit/foundation/XTPToolTipContext.h"
 
 #include "framework/window/Dc.h"
+#include "framework/window/OleControlSite.h"
 #include "framework/window/WinApp.h"
+#include "framework/window/WinThread.h"
 #include "toolkit/foundation/XTPAuxData.h"
 #include "toolkit/foundation/XTPColorManager.h"
+#include "toolkit/foundation/XTPComPtr.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPMarkupServices.h"
@@ -16,6 +19,7 @@
 #include "toolkit/foundation/XTPResourceManager.h"
 #include "toolkit/foundation/XTPRichRender.h"
 
+#include <exdisp.h>
 #include <mshtmhst.h>
 
 #include <algorithm>
@@ -517,6 +521,7 @@ CXTPToolTipContextToolTip::CXTPToolTipContextToolTip(CXTPToolTipContext* context
 
 CXTPToolTipContextToolTip::~CXTPToolTipContextToolTip()
 {
+    *m_pAlive = false;
     if (m_hWnd)
         DestroyWindow();
     RemoveHook();
@@ -692,7 +697,12 @@ void CXTPToolTipContextToolTip::ShowTool(const TOOLITEM* toolIn)
     if (toolIn) {
         // The list's own record learns the resolved text.
         TOOLITEM* listed = FindToolItem(tool.hWnd, tool.uId);
+        const std::shared_ptr<bool> alive = m_pAlive;
         size = CalcToolSize(listed ? listed : &tool);
+        if (!*alive)
+            return;
+        // The list may have changed while the measurement pumped messages.
+        listed = FindToolItem(tool.hWnd, tool.uId);
         if (listed)
             tool = *listed;
         if (size.cx == 0 && size.cy == 0)
@@ -939,7 +949,10 @@ void CXTPToolTipContextToolTip::OnTimerTip(UINT_PTR id)
             TOOLITEM* now = FindTool();
             if (now && now->IsSame(m_pendingTool)) {
                 const TOOLITEM pending = m_pendingTool;
+                const std::shared_ptr<bool> alive = m_pAlive;
                 ShowTool(&pending);
+                if (!*alive)
+                    return;
             }
         }
         KillTimer(kPendingTimer);
@@ -1068,9 +1081,13 @@ LRESULT CXTPToolTipContextToolTip::WindowProc(UINT message, WPARAM wParam, LPARA
     case WM_MOUSEMOVE:
         ShowTool(nullptr);
         return 0;
-    case WM_TIMER:
+    case WM_TIMER: {
+        const std::shared_ptr<bool> alive = m_pAlive;
         OnTimerTip(wParam);
+        if (!*alive)
+            return 0;
         break;
+    }
     case WM_DESTROY:
         OnDestroyTip();
         break;
@@ -1348,15 +1365,175 @@ CSize CXTPToolTipContext::CHTMLToolTip::FitWidth(IXTPHtmlTipView& view, int maxT
     return CSize(best >= 0 ? best : maxTipWidth, targetHeight);
 }
 
+namespace {
+
+// The browser's class: the shell's web browser control.
+constexpr wchar_t kWebBrowserClassId[] = L"{8856F961-340A-11D0-A96B-00C04FD705A2}";
+
+// A property of a scripting object, read or written by name through IDispatch (the way a page's
+// script reaches the document; it needs none of the document's own interfaces).
+HRESULT GetNamedProperty(IDispatch* object, const wchar_t* name, VARIANT* value)
+{
+    ::VariantInit(value);
+    if (!object)
+        return E_POINTER;
+    DISPID id = DISPID_UNKNOWN;
+    auto* names = const_cast<LPOLESTR>(name);
+    HRESULT hr = object->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id);
+    if (FAILED(hr))
+        return hr;
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, value, nullptr, nullptr);
+}
+
+HRESULT PutNamedProperty(IDispatch* object, const wchar_t* name, VARIANT& value)
+{
+    if (!object)
+        return E_POINTER;
+    DISPID id = DISPID_UNKNOWN;
+    auto* names = const_cast<LPOLESTR>(name);
+    HRESULT hr = object->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id);
+    if (FAILED(hr))
+        return hr;
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params = {&value, &named, 1, 1};
+    return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
+}
+
+int GetIntProperty(IDispatch* object, const wchar_t* name)
+{
+    VARIANT value;
+    int result = 0;
+    if (SUCCEEDED(GetNamedProperty(object, name, &value)) && SUCCEEDED(::VariantChangeType(&value, &value, 0, VT_I4)))
+        result = value.lVal;
+    ::VariantClear(&value);
+    return result;
+}
+
+// The browser hosted in the tip: its window (the framework's control wrapper) and IWebBrowser2.
+class HostedBrowserView final : public IXTPHtmlTipView {
+public:
+    ~HostedBrowserView() override
+    {
+        // Our reference first, then the control is deactivated, closed and let go.
+        m_browser.Reset();
+        m_window.DestroyWindow();
+    }
+
+    BOOL SetBodyHtml(const CString& html) override
+    {
+        CXTPComPtr<IDispatch> body = Body();
+        if (!body)
+            return FALSE;
+        VARIANT value;
+        ::VariantInit(&value);
+        value.vt = VT_BSTR;
+        value.bstrVal = ::SysAllocStringLen(html.GetString(), static_cast<UINT>(html.GetLength()));
+        const HRESULT hr = value.bstrVal ? PutNamedProperty(body.Get(), L"innerHTML", value) : E_OUTOFMEMORY;
+        ::VariantClear(&value);
+        return SUCCEEDED(hr);
+    }
+    void MoveView(int x, int y, int width, int height) override
+    {
+        if (m_window.m_hWnd)
+            m_window.MoveWindow(x, y, width, height, TRUE);
+    }
+    CSize GetScrollSize() override
+    {
+        CXTPComPtr<IDispatch> body = Body();
+        if (!body)
+            return CSize(0, 0);
+        return CSize(GetIntProperty(body.Get(), L"scrollWidth"), GetIntProperty(body.Get(), L"scrollHeight"));
+    }
+
+    CWnd m_window;
+    CXTPComPtr<IWebBrowser2> m_browser;
+
+private:
+    CXTPComPtr<IDispatch> Body() const
+    {
+        CXTPComPtr<IDispatch> document;
+        if (!m_browser || FAILED(m_browser->get_Document(document.Put())) || !document)
+            return CXTPComPtr<IDispatch>();
+        VARIANT value;
+        CXTPComPtr<IDispatch> body;
+        if (SUCCEEDED(GetNamedProperty(document.Get(), L"body", &value)) && value.vt == VT_DISPATCH && value.pdispVal)
+            body = CXTPComPtr<IDispatch>(value.pdispVal);
+        ::VariantClear(&value);
+        return body;
+    }
+};
+
+// Pumps the thread's messages until the browser's page is loaded (ready state 4). False when the
+// time runs out, the tip is destroyed meanwhile, or WM_QUIT comes (left in the queue for the loop
+// outside).
+bool PumpUntilReady(IWebBrowser2* browser, DWORD timeout, const std::shared_ptr<bool>& alive)
+{
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        READYSTATE state = READYSTATE_UNINITIALIZED;
+        if (SUCCEEDED(browser->get_ReadyState(&state)) && state == READYSTATE_COMPLETE)
+            return true;
+        if (!*alive)
+            return false;
+        const DWORD elapsed = ::GetTickCount() - start;
+        if (elapsed >= timeout)
+            return false;
+        MSG next;
+        if (!::PeekMessageW(&next, nullptr, 0, 0, PM_NOREMOVE)) {
+            ::MsgWaitForMultipleObjectsEx(0, nullptr, timeout - elapsed, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            continue;
+        }
+        if (next.message == WM_QUIT)
+            return false;
+        if (!AfxPumpMessage()) {
+            // The thread's pump took a WM_QUIT that came after the peek: it belongs to the loop
+            // outside.
+            CWinThread* thread = AfxGetThread();
+            ::PostQuitMessage(thread ? static_cast<int>(thread->m_msgCur.wParam) : 0);
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+CWnd* CXTPToolTipContext::CHTMLToolTip::GetBrowserWindow() const
+{
+    auto* hosted = dynamic_cast<HostedBrowserView*>(m_pView.get());
+    return hosted && hosted->m_window.m_hWnd ? &hosted->m_window : nullptr;
+}
+
 std::unique_ptr<IXTPHtmlTipView> CXTPToolTipContext::CHTMLToolTip::CreateView()
 {
-    // The framework's control containment hosts no ActiveX control, so the browser is never made
-    // here and nothing of it can be driven.
-    CWnd browser;
-    if (browser.CreateControl(L"{8856F961-340A-11D0-A96B-00C04FD705A2}", nullptr, WS_VISIBLE | WS_CHILD,
-                              CRect(0, 0, kInitialViewSize, kInitialViewSize), this, kBrowserId))
-        browser.DestroyWindow();
-    return nullptr;
+    if (!m_hWnd)
+        return nullptr;
+    auto view = std::make_unique<HostedBrowserView>();
+    if (!view->m_window.CreateControl(kWebBrowserClassId, nullptr, WS_VISIBLE | WS_CHILD,
+                                      CRect(0, 0, kInitialViewSize, kInitialViewSize), this, kBrowserId))
+        return nullptr;
+    // From here on a failure returns the view, whose end closes the control again.
+    IUnknown* control = AfxGetControlUnknown(&view->m_window);
+    if (!control || FAILED(control->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(view->m_browser.Put()))) ||
+        !view->m_browser)
+        return nullptr;
+    CXTPComPtr<IOleObject> object;
+    if (SUCCEEDED(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(object.Put()))) && object)
+        object->SetClientSite(m_pSite);
+    const CString page = BuildBlankPage(m_pContext->GetFont(), m_pContext->GetTipBkColor());
+    BSTR address = ::SysAllocStringLen(page.GetString(), static_cast<UINT>(page.GetLength()));
+    VARIANT empty;
+    ::VariantInit(&empty);
+    const HRESULT navigated = address ? view->m_browser->Navigate(address, &empty, &empty, &empty, &empty) : E_OUTOFMEMORY;
+    ::SysFreeString(address);
+    if (FAILED(navigated))
+        return nullptr;
+    // The pump may run anything, this tip's end included: only the copy of the flag is read
+    // after it until it says the tip is still there.
+    const std::shared_ptr<bool> alive = m_pAlive;
+    if (!PumpUntilReady(view->m_browser.Get(), m_dwReadyTimeout, alive))
+        return nullptr;
+    return view;
 }
 
 CSize CXTPToolTipContext::CHTMLToolTip::CalcToolSize(TOOLITEM* tool)
@@ -1367,11 +1544,19 @@ CSize CXTPToolTipContext::CHTMLToolTip::CalcToolSize(TOOLITEM* tool)
     if (text.IsEmpty())
         return CSize(0, 0);
     if (!m_pView) {
-        m_pView = CreateView();
-        if (!m_pView) {
+        if (m_bCreatingView)
+            return CSize(0, 0);
+        m_bCreatingView = TRUE;
+        const std::shared_ptr<bool> alive = m_pAlive;
+        std::unique_ptr<IXTPHtmlTipView> view = CreateView();
+        if (!*alive)
+            return CSize(0, 0);   // the tip went while the page loaded; the view closed its browser
+        m_bCreatingView = FALSE;
+        if (!view) {
             m_bBrowserFailed = TRUE;
             return CSize(0, 0);
         }
+        m_pView = std::move(view);
     }
     if (!m_pView->SetBodyHtml(text))
         return CSize(0, 0);

@@ -216,6 +216,10 @@ protected:
     CXTPImageManagerIcon* m_pIcon = nullptr;   // one reference held (SetTipIcon)
     BOOL m_bRegionSet = FALSE;
     HWND m_hOwner = nullptr;
+    // False once the tip is destroyed. A measurement may pump messages (the HTML tip's first one),
+    // and a message handled meanwhile may delete the tip: the tip's own calls keep a copy and
+    // touch nothing of the tip once it reads false.
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };
 
 class CXTPToolTipContext::CLunaToolTip : public CXTPToolTipContextToolTip {
@@ -261,9 +265,12 @@ public:
 };
 
 // A hosted browser control lays the tip out and shows the tool text as HTML; nothing is drawn
-// over the background. The browser is made on the first measurement. The framework hosts no
-// ActiveX controls, so here it cannot be made: the tip then measures (0, 0), no tip, and does
-// not try again.
+// over the background. The browser is made on the first measurement: the framework hosts it as a
+// child control of the tip (CWnd::CreateControl), the tip hands it a client site of its own that
+// keeps the browser's context menu, borders and scroll bars away, has it load a blank page in the
+// tip's font and colours, and pumps the thread's messages until the page is loaded. A browser
+// that cannot be made, or whose page does not load within the ready time-out, gives the size
+// (0, 0), no tip, and is not tried again.
 class CXTPToolTipContext::CHTMLToolTip : public CXTPToolTipContextToolTip {
 public:
     // The browser's size while the blank page loads, and the width at which the height that the
@@ -289,6 +296,13 @@ public:
     // No reference is added.
     IOleClientSite* GetClientSite() const { return m_pSite; }
     BOOL HasBrowserFailed() const { return m_bBrowserFailed; }
+    // How long the first measurement waits for the blank page to load, in milliseconds. A real
+    // browser loads it in a few; the limit is there so that a browser that never gets ready does
+    // not hold the user-interface thread for ever.
+    static constexpr DWORD kDefaultReadyTimeout = 10000;
+    void SetReadyTimeout(DWORD milliseconds) { m_dwReadyTimeout = milliseconds; }
+    // The hosted browser's window, null before the first measurement or when it failed.
+    CWnd* GetBrowserWindow() const;
 
 protected:
     // The browser with the blank page loaded, or null when it cannot be made.
@@ -298,6 +312,10 @@ private:
     std::unique_ptr<IXTPHtmlTipView> m_pView;
     IOleClientSite* m_pSite = nullptr; // one reference held
     BOOL m_bBrowserFailed = FALSE;
+    // Set while the first measurement makes the browser and pumps messages: a measurement asked
+    // for meanwhile (a timer of this tip, a relayed move) shows nothing.
+    BOOL m_bCreatingView = FALSE;
+    DWORD m_dwReadyTimeout = kDefaultReadyTimeout;
 };
 
 // The platform tooltip control; TTM_WINDOWFROMPOINT looks through children answering 10824.

@@ -555,13 +555,6 @@ void CXTPMarkupHyperlink::OnMouseLeftButtonUp(CXTPMarkupMouseButtonEventArgs* ar
     OnClick();
 }
 
-void CXTPMarkupHyperlink::OnMouseLeave(CXTPMarkupMouseEventArgs* args)
-{
-    // A press that left the link is no longer a click on it.
-    m_bPressed = FALSE;
-    CXTPMarkupSpan::OnMouseLeave(args);
-}
-
 void CXTPMarkupHyperlink::OnClick()
 {
     // A Click handler may release the whole document.

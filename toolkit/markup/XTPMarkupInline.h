@@ -210,8 +210,10 @@ public:
 };
 
 // Underlined, blue and red under the mouse (its type's default style), with the hand cursor. A
-// Click needs the left button to go down and come up over it with no leave between: a drag that
-// merely ends over a link opens nothing.
+// Click is a left button up over the link after a left button down over it. The press is kept
+// until that button up, wherever the pointer goes meanwhile: leaving the link and coming back to
+// release still clicks, and a press that was released elsewhere still waits for the next button
+// up over the link. A drag that only ends over a link it never started on opens nothing.
 class CXTPMarkupHyperlink : public CXTPMarkupSpan {
     DECLARE_MARKUPCLASS(CXTPMarkupHyperlink)
 public:
@@ -219,7 +221,6 @@ public:
 
     void OnMouseLeftButtonDown(CXTPMarkupMouseButtonEventArgs* args) override;
     void OnMouseLeftButtonUp(CXTPMarkupMouseButtonEventArgs* args) override;
-    void OnMouseLeave(CXTPMarkupMouseEventArgs* args) override;
     virtual void OnClick();
 
     BOOL IsPressed() const { return m_bPressed; }

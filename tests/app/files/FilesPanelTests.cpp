@@ -623,4 +623,67 @@ TEST(ShortcutDialog, WritesTheEntryAndItsIconOnlyWhenOkPasses)
     EXPECT_FALSE(FileExists(temp));
 }
 
+TEST(ShortcutDialog, TheButtonDrawsTheChosenIconAndTheStoredOneNextTime)
+{
+    CTestApp app;
+    ScratchFolder scratch;
+    ASSERT_TRUE(::CopyFileW(FixturePath(L"icon_groups.dll"), scratch / L"icons.dll", FALSE));
+    ASSERT_TRUE(WriteAllBytes(scratch / L"plain.exe", std::vector<uint8_t>(64, 'x')));
+    CFileEntries entries;
+    entries.Add(Entry(L"ProgramFilesFolder\\App\\plain.exe", CFileEntry::kindFile, scratch / L"plain.exe"));
+    CFileEntry shortcut = Entry(L"ProgramFilesFolder\\App\\Plain", CFileEntry::kindShortcut,
+                                L"ProgramFilesFolder\\App\\plain.exe");
+    shortcut.m_attributes = 0;
+    // The fixture's icon (tests/app/fixtures/icon.ico) is drawn in these two colours, among others.
+    const auto iconShown = [](HWND button) {
+        const RgbImage image = CaptureClient(button, CaptureMethod::Print);
+        const RECT all = {0, 0, image.width, image.height};
+        return CountColour(image, all, RGB(150, 110, 40)) >= 32 && CountColour(image, all, RGB(240, 200, 60)) >= 8;
+    };
+    struct Seen {
+        bool iconAtOpen = false;
+        std::wstring captionAtOpen;
+        bool iconAfterChoice = false;
+        std::wstring captionAfterChoice;
+    };
+    const auto run = [&](bool choose, Seen& seen) {
+        CShortcutDlg dialog;
+        dialog.m_outputFolder = scratch.Path();
+        dialog.InitNew(&entries, &shortcut, shortcut.m_path);
+        dialog.chooseIcon = [&](const CString&, CShortcutDlg::IconChoice& choice) {
+            choice.source = scratch / L"icons.dll";
+            choice.name = L"MAINICON";
+            return true;
+        };
+        ModalDriver driver({nullptr, L"Edit Shortcut"}, [&](HWND window) {
+            HWND button = ::GetDlgItem(window, IDC_SHORTCUT_ICON);
+            seen.iconAtOpen = iconShown(button);
+            seen.captionAtOpen = WindowText(button);
+            if (choose) {
+                ::SendMessageW(window, WM_COMMAND, IDC_SHORTCUT_ICON, 0);
+                seen.iconAfterChoice = iconShown(button);
+                seen.captionAfterChoice = WindowText(button);
+            }
+            ::SendMessageW(window, WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_TRUE(driver.Wait());
+    };
+
+    // The target has no icon: the button keeps its caption until an icon is chosen, then draws it.
+    Seen first;
+    run(true, first);
+    EXPECT_FALSE(first.iconAtOpen);
+    EXPECT_EQ(first.captionAtOpen, L"...");
+    EXPECT_TRUE(first.iconAfterChoice) << "the chosen icon is drawn on the button";
+    EXPECT_EQ(first.captionAfterChoice, L"");
+    ASSERT_TRUE(FileExists(scratch.Path() + L"\\resources\\I" + shortcut.m_id + L".ico"));
+
+    // The next time the stored icon file shows at once.
+    Seen second;
+    run(false, second);
+    EXPECT_TRUE(second.iconAtOpen);
+    EXPECT_EQ(second.captionAtOpen, L"");
+}
+
 }  // namespace

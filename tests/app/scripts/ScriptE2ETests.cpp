@@ -21,6 +21,7 @@
 #include <prsht.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace testsupport;
@@ -49,6 +50,11 @@ constexpr int kEditorText = 1051;
 // a loaded machine many more.
 constexpr DWORD kPlayTimeoutMs = 180000;
 constexpr DWORD kUninstallerCopyTimeoutMs = 30000;
+// The colours of the Record and Play icons (resources/app/make_script_images.py) and how many of
+// their pixels show at least: the dot and the triangle cover 88 and 47 pixels at 16 x 16.
+constexpr COLORREF kRecordIconRed = RGB(210, 30, 30);
+constexpr COLORREF kPlayIconGreen = RGB(0, 150, 60);
+constexpr int kIconPixels = 30;
 
 CString Quoted(const CString& text)
 {
@@ -174,8 +180,16 @@ TEST(ScriptRoad, RecordsPlaysBuildsAndInstallsAGuiScript)
     HWND play = Control(main, kPanelPlay, L"Button");
     ASSERT_NE(record, nullptr);
     ASSERT_NE(play, nullptr);
-    EXPECT_NE(::SendMessageW(record, BM_GETIMAGE, IMAGE_ICON, 0), 0) << "Record shows no icon";
-    EXPECT_NE(::SendMessageW(play, BM_GETIMAGE, IMAGE_ICON, 0), 0) << "Play shows no icon";
+    // the buttons draw their icons: the record icon's red dot and the play icon's green triangle
+    for (auto [button, colour, what] : {std::tuple{record, kRecordIconRed, "Record"}, std::tuple{play, kPlayIconGreen, "Play"}})
+        EXPECT_TRUE(WaitFor([&, button = button, colour = colour] {
+            // (the button is another process's window: read what the screen shows of it)
+            RECT shown{};
+            if (!::GetWindowRect(button, &shown))
+                return false;
+            const RgbImage image = CaptureScreen(shown);
+            return CountColour(image, RECT{0, 0, image.width, image.height}, colour) >= kIconPixels;
+        }, 20000)) << what << " shows no icon";
     ASSERT_TRUE(SetText(Control(main, kPanelArguments, L"Edit"), arguments));
 
     // ---- record ----

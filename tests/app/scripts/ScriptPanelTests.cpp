@@ -6,6 +6,7 @@
 
 #include "app/ProjectsTree.h"
 #include "app/scripts/ScriptPanel.h"
+#include "app/wizard/Wizard.h"
 #include "app/wizard/WizardRules.h"
 
 #include "engine/files/Globals.h"
@@ -29,10 +30,12 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <prsht.h>
 
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace markuptree;
@@ -40,6 +43,10 @@ using namespace projectstreetest;
 using namespace testsupport;
 
 namespace {
+
+// The colours of the Record and Play icons.
+constexpr COLORREF kRecordIconRed = RGB(210, 30, 30);
+constexpr COLORREF kPlayIconGreen = RGB(0, 150, 60);
 
 std::wstring RowText(CListCtrl& list, int row, int column)
 {
@@ -156,13 +163,19 @@ TEST_F(ScriptPanelTest, ScriptNodesFillFieldsHeaderAndRows)
     EXPECT_EQ(RowText(list, 1, 0), L"Click CheckBox 'I agree'");
     EXPECT_EQ(RowText(list, 2, 0), L"Select Treeview 'Core'");
     EXPECT_EQ(RowText(list, 0, 1), L"");
-    EXPECT_NE(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_SCRIPT_RECORD), IMAGE_ICON, 16, 16,
-                           LR_SHARED), nullptr);
-    for (int id : {IDC_SCRIPT_RECORD, IDC_SCRIPT_PLAY}) {
+    // Record and Play draw their icons (a red dot, a green triangle; make_script_images.py) at
+    // 16 x 16, before the caption
+    for (auto [id, colour, pixels] : {std::tuple{IDC_SCRIPT_RECORD, kRecordIconRed, 88}, std::tuple{IDC_SCRIPT_PLAY, kPlayIconGreen, 47}}) {
         HWND button = panel.GetDlgItem(id)->m_hWnd;
-        // the icon beside the caption takes the version 6 buttons of the program's manifest (the e2e
-        // test checks it there); this test program has the plain ones
         EXPECT_EQ(::GetWindowLongW(button, GWL_STYLE) & 0xF00, 0x100) << "left aligned " << id;
+        const RgbImage image = CaptureClient(button, CaptureMethod::Print);
+        ASSERT_FALSE(image.IsEmpty());
+        EXPECT_EQ(CountColour(image, RECT{0, 0, image.width, image.height}, colour), pixels) << id;
+        const RECT left = {0, 0, image.width / 2, image.height};
+        EXPECT_EQ(CountColour(image, left, colour), pixels) << "the icon comes before the caption " << id;
+        CString caption;
+        panel.GetDlgItem(id)->GetWindowText(caption);
+        EXPECT_FALSE(caption.IsEmpty());
     }
 
     // the uninstall script: the path is found when removing, its arguments are the uninstall ones
@@ -391,6 +404,9 @@ TEST_F(ScriptPanelTest, ARunningTestRefusesChangesAndHandsResultsToTheList)
     EXPECT_TRUE(script[0].m_result.IsEmpty()) << "a run starts with empty results";
     EXPECT_FALSE(Enabled(IDC_SCRIPT_RECORD));
     EXPECT_FALSE(Enabled(IDC_SCRIPT_PLAY));
+    const RgbImage disabled = CaptureClient(panel.GetDlgItem(IDC_SCRIPT_RECORD)->m_hWnd, CaptureMethod::Print);
+    EXPECT_EQ(CountColour(disabled, RECT{0, 0, disabled.width, disabled.height}, kRecordIconRed), 0)
+        << "a disabled button draws its icon grey";
 
     // the program, the tested project and its package stay; other packages may go
     EXPECT_TRUE(host.tree.Work().replaying);
@@ -434,6 +450,55 @@ TEST_F(ScriptPanelTest, ARunningTestRefusesChangesAndHandsResultsToTheList)
     EXPECT_TRUE(Enabled(IDC_SCRIPT_RECORD));
     EXPECT_TRUE(Enabled(IDC_SCRIPT_PLAY));
     EXPECT_FALSE(host.tree.Work().replaying);
+}
+
+TEST_F(ScriptPanelTest, Bug_AProjectAddedToThePackageOfARunningTestKeepsTheResultsComing)
+{
+    // The test runs on "One" of "Tools"; the wizard adds a project to "Tools", whose project array
+    // grows and moves. The panel lets go of the project it showed, so the next step report does
+    // not read the array's old place. The steps search long enough for the wizard to finish first.
+    ReplayTiming slow;
+    slow.attempts = 10;
+    slow.attemptPauseMs = 300;
+    slow.highlightMs = 0;
+    SetReplayTimingForTests(slow);
+    SelectScript(L"One", L"Install Script");
+    CScriptPanel& panel = Panel();
+    ASSERT_TRUE(panel.StartTest());
+    // A repackaged project: its project node is selected afterwards, so nothing binds the script
+    // panel anew.
+    host.tree.SetWizardPreparation([](CWizard& wizard) {
+        wizard.Project().m_name = L"Three";
+        wizard.Project().m_conversionMode = CFeature::modeRepackage;
+        wizard.m_packageChoice = 2;   // the second listed package, "Tools"
+    });
+    // Straight to the last page, and Finish once it offers it; a wizard that would not end is
+    // cancelled, so the test fails rather than waits.
+    ModalDriver finish({L"#32770", L"Tarnwick - New Project"}, [](HWND sheet) {
+        ::PostMessageW(sheet, PSM_SETCURSEL, 4, 0);
+        HWND finishButton = ::GetDlgItem(sheet, ID_WIZFINISH);
+        WaitFor([&] { return ::IsWindowVisible(finishButton) && ::IsWindowEnabled(finishButton); }, 20000);
+        ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+        ::PostMessageW(sheet, WM_NULL, 0, 0);
+        if (!WaitFor([&] { return !::IsWindow(sheet); }, 20000))
+            ::PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+    });
+    host.tree.CProjectsTree::NewProject();
+    ASSERT_TRUE(finish.Wait());
+    ASSERT_EQ(projects[1].m_projects.GetSize(), 2);
+    EXPECT_EQ(projects[1].m_projects[1].m_name, CString(L"Three"));
+    EXPECT_TRUE(panel.IsTesting()) << "the test goes on";
+    EXPECT_EQ(panel.Project(), nullptr) << "the script panel let go of the moved project";
+
+    ASSERT_TRUE(PumpUntil([&] { return !panel.IsTesting(); }, 60000));
+    const CMsgActions& script = projects[1].m_projects[0].m_installScript;
+    ASSERT_EQ(script.GetSize(), 3);
+    for (int step = 0; step < 3; ++step)
+        EXPECT_NE(script[step].m_result.Find(L"was not found"), -1) << Utf8(script[step].m_result.GetString());
+    // and the panel shows the moved project again when its node is selected
+    SelectScript(L"One", L"Install Script");
+    EXPECT_EQ(panel.Project(), &projects[1].m_projects[0]);
+    EXPECT_NE(RowText(panel.StepList(), 2, 1).find(L"was not found"), std::wstring::npos);
 }
 
 TEST_F(ScriptPanelTest, PlayTellsWhatCannotStart)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -217,6 +218,32 @@ TEST(DrawHelpersBufferDC, WithoutABitmapDrawsStraightOntoTheTarget)
     EXPECT_RGB(RGB(255, 0, 0), canvas.At(5, 5));
     EXPECT_RGB(RGB(0, 0, 255), canvas.At(6, 6));
     EXPECT_RGB(RGB(0, 0, 255), canvas.At(0, 0));
+}
+
+// A target that no memory context can be made for (an old-style metafile) gets nothing at all:
+// not the buffer's copy, and not the drawing either.
+TEST(DrawHelpersBufferDC, WithoutAMemoryContextPaintsNothingOnTheTarget)
+{
+    const auto recordedBytes = [](const std::function<void(HDC)>& paint) {
+        HDC target = ::CreateMetaFileW(nullptr);
+        EXPECT_NE(nullptr, target);
+        paint(target);
+        HMETAFILE recorded = ::CloseMetaFile(target);
+        const UINT size = ::GetMetaFileBitsEx(recorded, 0, nullptr);
+        ::DeleteMetaFile(recorded);
+        return size;
+    };
+    const UINT nothing = recordedBytes([](HDC) {});
+    EXPECT_GT(recordedBytes([](HDC target) { CDC::FromHandle(target)->FillSolidRect(1, 1, 5, 5, RGB(255, 0, 0)); }),
+              nothing)
+        << "drawn on directly, the target records it";
+    EXPECT_EQ(nothing, recordedBytes([](HDC target) {
+        CXTPBufferDC buffer(target, CRect(0, 0, 20, 20));
+        EXPECT_FALSE(buffer.IsBuffered());
+        EXPECT_EQ(nullptr, buffer.GetSafeHdc());
+        buffer.FillSolidRect(1, 1, 5, 5, RGB(255, 0, 0));
+    }));
+    CDC::DeleteTempMap();
 }
 
 // Drawing through a buffer over a right-to-left target lands where drawing on the target itself

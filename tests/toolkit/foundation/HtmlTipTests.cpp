@@ -104,7 +104,7 @@ TEST(HtmlTip, ABrowserThatCannotBeMadeIsNotTriedAgain)
 {
     CXTPToolTipContext context;
     for (bool stock : {true, false}) {
-        SCOPED_TRACE(stock ? "the framework's containment" : "a failing stand-in");
+        SCOPED_TRACE(stock ? "a tip without a window to host the browser in" : "a failing stand-in");
         std::unique_ptr<CXTPToolTipContext::CHTMLToolTip> tip;
         FlowHtmlTip* flow = nullptr;
         if (stock) {

@@ -364,18 +364,24 @@ TEST_F(ToolTipTest, EveryStyleShowsItsKindOfTip)
     }
 }
 
-TEST_F(ToolTipTest, TheHtmlStyleWithoutABrowserShowsNoTipAndDoesNotHang)
+TEST_F(ToolTipTest, TheHtmlStyleWithThisWinesOwnBrowserShowsNoTipAndKeepsHandlingMessages)
 {
-    // The framework hosts no browser control (and this Wine has no HTML engine): the tip gives up
-    // at its first measurement and stays hidden.
+    // The browser control here is Wine's own, without an HTML engine: it is made and hosted, but
+    // its page never loads. The tip pumps messages while it waits (the host keeps getting its
+    // moves), gives up at its ready limit and shows nothing.
+    ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
     m_context->SetStyle(xtpToolTipHTML);
     MakeHost();
     Hover(1);
-    EXPECT_FALSE(PumpUntil([&] { return TipVisible(); }, 1500));
+    auto html = [&] { return dynamic_cast<CXTPToolTipContext::CHTMLToolTip*>(m_context->GetToolTip()); };
+    EXPECT_TRUE(PumpUntil([&] { return html() && html()->HasBrowserFailed() != FALSE; },
+                          CXTPToolTipContext::CHTMLToolTip::kDefaultReadyTimeout + 20000));
+    EXPECT_FALSE(TipVisible());
     EXPECT_LT(m_host->m_longestFilter, 5000u);
-    auto* html = dynamic_cast<CXTPToolTipContext::CHTMLToolTip*>(m_context->GetToolTip());
-    ASSERT_NE(nullptr, html);
-    EXPECT_TRUE(PumpUntil([&] { return html->HasBrowserFailed() != FALSE; }));
+    EXPECT_EQ(nullptr, html()->GetBrowserWindow());
+    m_host->DestroyWindow();
+    m_context.reset();
+    ::OleUninitialize();
 }
 
 // A context whose HTML tips lay out through the stand-in browser.

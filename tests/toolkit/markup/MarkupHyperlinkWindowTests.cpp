@@ -113,18 +113,25 @@ TEST_F(MarkupHyperlinkWindowTest, AClickRunsTheDelegateOnceWithTheLinkAndItsTag)
     EXPECT_EQ(L"x", m_tags[0]);
 }
 
-TEST_F(MarkupHyperlinkWindowTest, DragsThatOnlyStartOrEndOnTheLinkRunNothing)
+TEST_F(MarkupHyperlinkWindowTest, APressKeptWhileThePointerLeavesClicksOnAReleaseBackOverTheLink)
 {
-    // Press on the link, drag off, release elsewhere.
+    // Press on the link, drag off and back, release over it: one Click.
     ASSERT_TRUE(MovePointerToClient(m_hWnd, OverLink()));
     ASSERT_TRUE(PumpUntil([this] { return Link()->IsMouseOver(); }));
     ASSERT_TRUE(PressButton(MouseButton::Left, true));
     ASSERT_TRUE(PumpUntil([this] { return Link()->IsPressed(); }));
     ASSERT_TRUE(MovePointerToClient(m_hWnd, POINT{5, 5}));
     ASSERT_TRUE(PumpUntil([this] { return !Link()->IsMouseOver(); }));
+    EXPECT_TRUE(Link()->IsPressed()) << "leaving the link kept its press";
+    ASSERT_TRUE(MovePointerToClient(m_hWnd, OverLink()));
+    ASSERT_TRUE(PumpUntil([this] { return Link()->IsMouseOver(); }));
     ASSERT_TRUE(PressButton(MouseButton::Left, false));
-    PumpPending();
-    // Then press elsewhere and release over the link.
+    ASSERT_TRUE(PumpUntil([this] { return !m_senders.empty(); }));
+    EXPECT_FALSE(Link()->IsPressed());
+
+    // Then press elsewhere and release over the link: the link was never pressed, nothing runs.
+    ASSERT_TRUE(MovePointerToClient(m_hWnd, POINT{5, 5}));
+    ASSERT_TRUE(PumpUntil([this] { return !Link()->IsMouseOver(); }));
     ASSERT_TRUE(PressButton(MouseButton::Left, true));
     PumpPending();
     ASSERT_TRUE(MovePointerToClient(m_hWnd, OverLink()));
@@ -134,7 +141,8 @@ TEST_F(MarkupHyperlinkWindowTest, DragsThatOnlyStartOrEndOnTheLinkRunNothing)
     // A later move proves the button-up was dispatched before the check.
     ASSERT_TRUE(MovePointerToClient(m_hWnd, POINT{OverLink().x + 1, OverLink().y}));
     PumpPending();
-    EXPECT_TRUE(m_senders.empty());
+    ASSERT_EQ(1u, m_senders.size());
+    EXPECT_EQ(Link(), m_senders[0]);
     EXPECT_FALSE(Link()->IsPressed());
 }
 

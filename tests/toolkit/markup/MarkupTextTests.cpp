@@ -729,20 +729,38 @@ TEST_F(MarkupHyperlinkTest, ClickNeedsDownAndUpOverTheLink)
     EXPECT_EQ(Link(), m_senders[0]);
     EXPECT_EQ(L"x", m_tags[0]);
 
-    // Pressed on the link, dragged off, released elsewhere: nothing. Then pressed elsewhere and
-    // released over the link: still nothing, the earlier press was forgotten when the mouse left.
+    // Pressed on the link, dragged off and back, released over it: a click.
     Send(WM_LBUTTONDOWN, m_ptLink);
     Send(WM_MOUSEMOVE, m_ptElsewhere);
     EXPECT_FALSE(Link()->IsMouseOver());
+    EXPECT_TRUE(Link()->IsPressed()) << "leaving keeps the press";
+    Send(WM_MOUSEMOVE, m_ptLink);
+    Send(WM_LBUTTONUP, m_ptLink);
+    EXPECT_EQ(2u, m_senders.size());
+    EXPECT_FALSE(Link()->IsPressed());
+
+    // Pressed on the link, dragged off, released elsewhere: nothing, but the press stays, so a
+    // button up over the link after a press elsewhere clicks.
+    Send(WM_LBUTTONDOWN, m_ptLink);
+    Send(WM_MOUSEMOVE, m_ptElsewhere);
     Send(WM_LBUTTONUP, m_ptElsewhere);
+    EXPECT_EQ(2u, m_senders.size());
+    EXPECT_TRUE(Link()->IsPressed());
     Send(WM_LBUTTONDOWN, m_ptElsewhere);
     Send(WM_MOUSEMOVE, m_ptLink);
     Send(WM_LBUTTONUP, m_ptLink);
-    EXPECT_EQ(1u, m_senders.size());
+    EXPECT_EQ(3u, m_senders.size());
+
+    // Pressed elsewhere only and released over the link: nothing.
+    Send(WM_MOUSEMOVE, m_ptElsewhere);
+    Send(WM_LBUTTONDOWN, m_ptElsewhere);
+    Send(WM_MOUSEMOVE, m_ptLink);
+    Send(WM_LBUTTONUP, m_ptLink);
+    EXPECT_EQ(3u, m_senders.size());
     // A double click arrives as a press and clicks once more.
     Send(WM_LBUTTONDBLCLK, m_ptLink);
     Send(WM_LBUTTONUP, m_ptLink);
-    EXPECT_EQ(2u, m_senders.size());
+    EXPECT_EQ(4u, m_senders.size());
 }
 
 TEST_F(MarkupHyperlinkTest, TurnsRedUnderTheMouseAndRepaintsTheBlock)
