@@ -162,6 +162,10 @@ void CXTPCommandBarList::RemoveAll()
 
 void CXTPCommandBarsContextMenus::Add(CXTPCommandBar* bar)
 {
+    // The mark travels with the saved state: a popup loaded without it is taken for a submenu and
+    // never comes back as a context menu.
+    if (bar && bar->IsKindOf(RUNTIME_CLASS(CXTPPopupBar)))
+        static_cast<CXTPPopupBar*>(bar)->SetContextMenu(TRUE);
     CXTPCommandBarList::Add(bar);
 }
 
