@@ -1831,24 +1831,29 @@ BOOL CXTPCommandBar::HandleNavigationKey(int keyClass)
             return TRUE;
         }
         if (!hotIsEnabledPopup) {
-            // Into the next row, to the control below (or above) the hot one.
+            // Into the next row, to the control below (or above) the hot one. The walk ends where
+            // it began: a hot control the keys cannot reach (a label, one that skips the focus)
+            // never comes round again, and every control may share its row.
             const CRect from = hot->GetRect();
             int candidate = -1;
             int rowTop = 0;
-            for (int index = m_pControls->FindNextNavigable(m_nSelected, step); index != -1 && index != m_nSelected;
-                 index = m_pControls->FindNextNavigable(index, step)) {
+            const int first = m_pControls->FindNextNavigable(m_nSelected, step);
+            for (int index = first; index != -1 && index != m_nSelected;) {
                 const CRect rect = GetControl(index)->GetRect();
                 if (candidate == -1) {
-                    if (rect.top == from.top)
-                        continue;
-                    candidate = index;
-                    rowTop = rect.top;
+                    if (rect.top != from.top) {
+                        candidate = index;
+                        rowTop = rect.top;
+                    }
                 } else if (rect.top != rowTop) {
                     break;
                 } else {
                     candidate = index;
                 }
-                if (step > 0 ? rect.right > from.left : rect.left <= from.left)
+                if (candidate != -1 && (step > 0 ? rect.right > from.left : rect.left <= from.left))
+                    break;
+                index = m_pControls->FindNextNavigable(index, step);
+                if (index == first)
                     break;
             }
             if (candidate != -1)

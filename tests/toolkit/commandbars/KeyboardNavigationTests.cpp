@@ -1,6 +1,7 @@
 // The keyboard in tracking bars on the sample's frame, by real key presses: mnemonics and first
 // letters in a menu (a shared letter selects, a unique one runs), arrows into and out of a
-// submenu, Escape back to the parent, Home and End; Ctrl+Tab between toolbars; and the shortcut
+// submenu, Escape back to the parent, Home and End; Up and Down in a floating toolbar of one row;
+// Ctrl+Tab between toolbars; and the shortcut
 // manager's wait for the second chord of a pair (driven through the thread's queue, since the wait
 // is a nested loop on this thread).
 
@@ -20,13 +21,51 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace testsupport;
 
 namespace {
+
+// Ends the process with a message unless it goes first: a test whose thread is caught in an
+// endless loop then fails at once instead of holding the run until its time-out.
+class HangWatchdog {
+public:
+    explicit HangWatchdog(const char* what)
+        : m_thread([this, what] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (!m_done.wait_for(lock, std::chrono::seconds(60), [this] { return m_finished; })) {
+                  std::fprintf(stderr, "hang: %s\n", what);
+                  std::fflush(stderr);
+                  std::_Exit(3);
+              }
+          })
+    {
+    }
+    ~HangWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
 
 class KeyboardNavigationTest : public BarTest {
 protected:
@@ -193,6 +232,54 @@ TEST_F(KeyboardNavigationTest, CtrlTabMovesBetweenToolBars)
     PumpPending();
     EXPECT_FALSE(bars->SetToolBarFocus(first, 1));
     CXTPCommandBars::EndAllTracking();
+}
+
+// Up and Down in a floating toolbar move between its rows. With the hot control one the keys pass
+// by (a label, a control that skips the focus) and every other control in its row, there is no
+// row to go to: nothing changes, and the keys after them are still handled.
+TEST_F(KeyboardNavigationTest, UpAndDownFromAControlTheKeysPassByEndInABarOfOneRow)
+{
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    CXTPToolBar* toolBar = bars->CreateToolBar(L"Floating", xtpBarFloating);
+    ASSERT_NE(nullptr, toolBar);
+    // (no close or expand button: in the caption, they would be a row of their own)
+    toolBar->SetCloseable(FALSE);
+    toolBar->ShowExpandButton(FALSE);
+    CXTPControl* label = toolBar->GetControls()->Add(xtpControlLabel, 0);
+    label->SetCaption(L"Find:");
+    CXTPControl* skipped = toolBar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+    skipped->SetCaption(L"Skip");
+    skipped->SetFlags(skipped->GetFlags() | xtpFlagSkipFocus);
+    CXTPControl* go = toolBar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+    go->SetCaption(L"Go");
+    toolBar->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED)->SetCaption(L"Stop");
+    toolBar->RecalcLayout();
+    PumpPending();
+    ASSERT_TRUE(toolBar->IsFloating());
+    for (int i = 0; i < toolBar->GetControlCount(); ++i) {
+        if (toolBar->GetControl(i)->IsVisible()) {
+            ASSERT_EQ(go->GetRect().top, toolBar->GetControl(i)->GetRect().top) << "one row: control " << i;
+        }
+    }
+
+    for (CXTPControl* passed : {label, skipped}) {
+        SCOPED_TRACE(passed == label ? "a label" : "a control that skips the focus");
+        ASSERT_TRUE(bars->SetToolBarFocus(toolBar));
+        CRect rect = passed->GetRect();
+        toolBar->ClientToScreen(&rect);
+        ASSERT_TRUE(MovePointerTo({rect.CenterPoint().x, rect.CenterPoint().y}));
+        ASSERT_TRUE(PumpUntil([&] { return toolBar->GetHotIndex() == passed->GetIndex(); }))
+            << "hot " << toolBar->GetHotIndex();
+        {
+            HangWatchdog watchdog("Up or Down from a control the keys pass by never came back");
+            ASSERT_TRUE(PressKeys({VK_DOWN}));
+            ASSERT_TRUE(PressKeys({VK_UP}));
+            ASSERT_TRUE(Press({VK_RIGHT}, [&] { return toolBar->GetHotIndex() == go->GetIndex(); }))
+                << "Right after them goes on to the next control; hot " << toolBar->GetHotIndex();
+        }
+        CXTPCommandBars::EndAllTracking();
+        PumpPending();
+    }
 }
 
 // Menu items show the shortcut of their command: the frame's accelerator table while the
