@@ -1,9 +1,8 @@
 // The keyboard in tracking bars on the sample's frame, by real key presses: mnemonics and first
 // letters in a menu (a shared letter selects, a unique one runs), arrows into and out of a
 // submenu, Escape back to the parent, Home and End; Up and Down in a floating toolbar of one row;
-// Ctrl+Tab between toolbars; and the shortcut
-// manager's wait for the second chord of a pair (driven through the thread's queue, since the wait
-// is a nested loop on this thread).
+// Ctrl+Tab between toolbars; and the shortcut manager's wait for the second chord of a pair
+// (driven through the thread's queue, since the wait is a nested loop on this thread).
 
 #include "framework/window/Menu.h"   // (the popup control header names CMenu)
 #include "toolkit/commandbars/XTPControlPopup.h"
