@@ -1293,8 +1293,9 @@ BOOL CXTPCommandBar::FindInsertPosition(CXTPControl* dragged, CPoint point, CRec
                 continue;
         } else if (control->GetWrap() && i > 0) {
             // A new row (column) beyond the point ends the search; one the point lies in or
-            // beyond starts the comparison afresh. Rows run top down, columns left to right.
-            if (!vertical ? point.y < rect.top : point.x < rect.left)
+            // beyond starts the comparison afresh. Rows run top down; a side-docked bar puts each
+            // new column left of the one before, so a column wholly left of the point is past it.
+            if (!vertical ? point.y < rect.top : rect.right < point.x)
                 break;
             haveDistance = FALSE;
         }

@@ -96,14 +96,6 @@ const InsertCase kInsertCases[] = {
     {"first row: the next row does not take the point", xtpBarTop, xtpBarTypeNormal, FALSE,
      {{{0, 0, 20, 20}}, {{20, 0, 40, 20}}, {{0, 20, 20, 40}, FALSE, TRUE}, {{20, 20, 40, 40}}}, {35, 5}, -1, 1, TRUE,
      {34, 0, 40, 20}},
-    // A wrapped vertical bar runs its columns left to right: a point in the first column must not
-    // be taken by a later column.
-    {"vertical bar, first column of two", xtpBarLeft, xtpBarTypeNormal, FALSE,
-     {{{0, 0, 20, 20}}, {{0, 20, 20, 40}}, {{20, 0, 40, 20}, FALSE, TRUE}, {{20, 20, 40, 40}}}, {10, 5}, -1, 0, FALSE,
-     {0, 0, 20, 6}},
-    {"vertical bar, second column of two", xtpBarLeft, xtpBarTypeNormal, FALSE,
-     {{{0, 0, 20, 20}}, {{0, 20, 20, 40}}, {{20, 0, 40, 20}, FALSE, TRUE}, {{20, 20, 40, 40}}}, {30, 25}, -1, 3,
-     FALSE, {20, 20, 40, 26}},
     {"popup columns: only the column under the point", xtpBarPopup, xtpBarTypePopup, TRUE,
      {{{0, 0, 50, 20}}, {{0, 20, 50, 40}}, {{50, 0, 100, 20}, FALSE, TRUE}, {{50, 20, 100, 40}}}, {70, 28}, -1, 3,
      FALSE, {50, 20, 100, 26}},
@@ -164,6 +156,42 @@ TEST_F(InsertPositionTest, TableOfBarShapes)
         if (outside)
             outside->InternalRelease();
     }
+}
+
+// A toolbar docked at the side wraps into columns, each new one left of the one before (the
+// layout's own shape, not one made up here): a point in any column finds the control of that
+// column beside it, never one of a column to its left or right.
+TEST_F(InsertPositionTest, WrappedSideBarFindsTheControlInTheColumnUnderThePoint)
+{
+    CXTPToolBar* bar = AddBar(L"Side", 30, xtpBarLeft);
+    ASSERT_NE(nullptr, bar);
+    bar->ModifyFlags(0, xtpBarFlagHideWrap);   // wraps what does not fit instead of hiding it
+    Relayout();
+    std::vector<int> columnStarts;
+    for (int i = 0; i < bar->GetControlCount(); ++i) {
+        CXTPControl* control = bar->GetControl(i);
+        if (control->IsVisible() && control->GetID() >= 7001 && (columnStarts.empty() || control->GetWrap()))
+            columnStarts.push_back(i);
+    }
+    ASSERT_GE(columnStarts.size(), 2u) << "the bar must wrap for this test";
+    ASSERT_LT(bar->GetControl(columnStarts[1])->GetRect().right, bar->GetControl(columnStarts[0])->GetRect().right)
+        << "the layout puts the next column to the left";
+
+    CXTPControlButton* dragged = new CXTPControlButton;
+    for (size_t column = 0; column < columnStarts.size(); ++column) {
+        // The second control of the column, pointed at just below its top edge.
+        const int index = columnStarts[column] + 1;
+        const CRect rect = bar->GetControl(index)->GetRect();
+        SCOPED_TRACE("column " + std::to_string(column));
+        CRect marker;
+        int found = -2;
+        BOOL after = -1;
+        bar->FindInsertPosition(dragged, CPoint(rect.CenterPoint().x, rect.top + 2), marker, found, after);
+        EXPECT_EQ(index, found);
+        EXPECT_FALSE(after);
+        EXPECT_EQ(CRect(rect.left, rect.top, rect.right, rect.top + 6), marker);
+    }
+    dragged->InternalRelease();
 }
 
 TEST_F(InsertPositionTest, EmptyBarOffersABandAtItsStartUnlessItDeclines)
