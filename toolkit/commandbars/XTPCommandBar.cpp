@@ -1186,14 +1186,14 @@ void CXTPCommandBar::OnTimer(UINT_PTR id)
 
 // ---- hit test ----------------------------------------------------------------------------------------------
 
-BOOL CXTPCommandBar::HitTestBar(CPoint screenPoint) const
+int CXTPCommandBar::HitTestBar(CPoint screenPoint) const
 {
     if (!m_hWnd)
-        return FALSE;
+        return 0;
     CRect window;
     GetWindowRect(&window);
     if (!window.PtInRect(screenPoint))
-        return FALSE;
+        return 0;
     if (m_barPosition == xtpBarPopup) {
         HRGN region = ::CreateRectRgn(0, 0, 0, 0);
         const int kind = ::GetWindowRgn(m_hWnd, region);
@@ -1201,9 +1201,9 @@ BOOL CXTPCommandBar::HitTestBar(CPoint screenPoint) const
         if (kind != ERROR && kind != NULLREGION)
             inside = ::PtInRegion(region, screenPoint.x - window.left, screenPoint.y - window.top);
         ::DeleteObject(region);
-        return inside;
+        return inside ? XTP_HITTEST_BAR : 0;
     }
-    return TRUE;
+    return XTP_HITTEST_BAR;
 }
 
 // ---- message dispatch --------------------------------------------------------------------------------------

@@ -260,14 +260,14 @@ BOOL CXTPDialogBar::ResizeToRect(CRect rect, int hitTest)
 
 // ---- mouse and activity ---------------------------------------------------------------------------------
 
-BOOL CXTPDialogBar::HitTestBar(CPoint screenPoint) const
+int CXTPDialogBar::HitTestBar(CPoint screenPoint) const
 {
     if (!m_hWnd)
-        return FALSE;
+        return XTP_HITTEST_NOT_MINE;
     CRect window;
     GetWindowRect(&window);
     CRect caption(window.left, window.top, window.right, window.top + m_nCaptionHeight);
-    return caption.PtInRect(screenPoint);
+    return caption.PtInRect(screenPoint) ? XTP_HITTEST_BAR : XTP_HITTEST_NOT_MINE;
 }
 
 int CXTPDialogBar::HitTestDialogBarEdge(CPoint point) const

@@ -91,8 +91,9 @@ public:
     }
     CSize ComputeLayout(int length, DWORD layoutFlags) override;
     CSize CalcDockedSize(int length, DWORD layoutFlags) override;
-    // Only the caption strip belongs to the bar for the mouse manager.
-    BOOL HitTestBar(CPoint screenPoint) const override;
+    // Only the caption strip belongs to the bar for the mouse manager: a click in the hosted
+    // window is the program's, and ends the bar's tracking like any click outside it.
+    int HitTestBar(CPoint screenPoint) const override;
     void OnIdleUpdate(WPARAM = 0, LPARAM = 0) override;
     void DrawBar(CDC* dc, CRect clip) override;
 

@@ -8,6 +8,7 @@
 #include "toolkit/commandbars/XTPCommandBarAnimation.h"
 #include "toolkit/commandbars/XTPControlDragTracker.h"
 #include "toolkit/commandbars/XTPDialogBar.h"
+#include "toolkit/commandbars/XTPMouseManager.h"
 
 #include "tests/support/DibCanvas.h"
 #include "tests/support/TestSupport.h"
@@ -787,6 +788,26 @@ TEST_F(DialogBarTest, CaptionMenuAndActiveState)
     frame->SetFocus();
     bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
     EXPECT_FALSE(bar->IsActive());
+}
+
+// Only the caption strip is the bar's for the mouse manager. A click in the hosted window while
+// the bar tracks the keyboard ends the tracking, as a click anywhere else outside the bar does.
+TEST_F(DialogBarTest, AClickInTheHostedWindowEndsTheBarsTracking)
+{
+    CXTPDialogBar* bar = MakeFloatingDialogBar();
+    ASSERT_NE(nullptr, bar);
+    ASSERT_TRUE(BringToForeground(frame->GetSafeHwnd()));
+    const CRect window = ScreenRect(bar);
+    const CPoint inCaption(window.CenterPoint().x, window.top + bar->GetCaptionHeight() - 2);
+    const CPoint inHosted = ScreenRect(&child).CenterPoint();
+    EXPECT_EQ(XTP_HITTEST_BAR, bar->HitTestBar(inCaption));
+    EXPECT_EQ(XTP_HITTEST_NOT_MINE, bar->HitTestBar(inHosted));
+
+    ASSERT_TRUE(bar->SetTrackingState(1, FALSE, TRUE));
+    ASSERT_TRUE(XTPMouseManager()->IsTracked(bar));
+    ASSERT_TRUE(ClickAt({inHosted.x, inHosted.y}));
+    EXPECT_TRUE(PumpUntil([&] { return !bar->IsTrackingMode(); })) << "the click was taken for the bar's";
+    EXPECT_FALSE(XTPMouseManager()->IsTracked(bar));
 }
 
 TEST_F(DialogBarTest, SizingEdgesOfAFloatingBar)
