@@ -1073,7 +1073,12 @@ void CXTPCommandBar::OnRButtonDown(UINT flags, CPoint point)
             OpenControlPopup(-1);
             SelectControl(-1);
             commandBars->SetCustomizeSelection(control);
-            // The customize context menu opens with the customize dialog's code.
+            if (commandBars->GetDragTracker()->GetCustomizeDialog()) {
+                CPoint screen = point;
+                ClientToScreen(&screen);
+                // (the menu's commands may remove this bar: nothing of it is touched afterwards)
+                commandBars->GetDragTracker()->ShowContextMenu(screen);
+            }
         }
         return;
     }

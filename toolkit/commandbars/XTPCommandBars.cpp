@@ -191,6 +191,8 @@ CXTPCommandBars::~CXTPCommandBars()
     if (m_pCustomizeSelection)
         m_pCustomizeSelection->InternalRelease();
     m_pCustomizeSelection = nullptr;
+    // The customize dialog's menu goes while the drag tracker it unregisters from is still there.
+    m_pDragTracker->SetCustomizeDialog(nullptr);
     m_pContextMenus->RemoveAll();
     m_pContextMenus->InternalRelease();
     RemoveAllToolBars();

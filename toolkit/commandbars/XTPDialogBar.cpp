@@ -258,6 +258,25 @@ BOOL CXTPDialogBar::ResizeToRect(CRect rect, int hitTest)
     return TRUE;
 }
 
+CXTPCommandBar* CXTPDialogBar::CloneBar(BOOL recursive)
+{
+    CXTPCommandBar* clone = CXTPToolBar::CloneBar(recursive);
+    auto* bar = dynamic_cast<CXTPDialogBar*>(clone);
+    if (!bar)
+        return clone;
+    bar->m_rcMargins = m_rcMargins;
+    bar->m_bResizable = m_bResizable;
+    bar->m_szMinSize = m_szMinSize;
+    bar->m_bCaptionVisible = m_bCaptionVisible;
+    bar->m_bCaptionPopup = m_bCaptionPopup;
+    bar->m_szDockingClient = m_szDockingClient;
+    bar->m_szFloatingClient = m_szFloatingClient;
+    bar->m_strCaption = m_strCaption;
+    if (m_pCaptionPopupBar && bar->m_pCaptionPopupBar)
+        bar->m_pCaptionPopupBar->GetControls()->CopyFrom(m_pCaptionPopupBar->GetControls(), recursive);
+    return clone;
+}
+
 // ---- mouse and activity ---------------------------------------------------------------------------------
 
 int CXTPDialogBar::HitTestBar(CPoint screenPoint) const

@@ -1,7 +1,7 @@
 // Customisation by drag and drop on the sample's frame: where a dropped control would go (a table
 // of bar shapes), the drop itself, the drag loop under real input (move, copy with Ctrl, Esc and
-// the right button, a control dropped on itself), the fade of a changed button and the resizing
-// of a floating dialog bar.
+// the right button, a control dropped on itself), the customize dialog's context menu, the fade
+// of a changed button, and the dialog bar: its resizing, its clone and its hit test.
 
 #include "ToolBarTestSupport.h"
 
@@ -442,6 +442,60 @@ protected:
     CXTPToolBar* target = nullptr;
 };
 
+// A right click on a control in customize mode makes it the customize selection and, with a
+// customize dialog open, shows the dialog's context menu at the point, whose command goes to the
+// dialog.
+TEST_F(CustomizeDragTest, RightClickShowsTheCustomizeDialogsContextMenu)
+{
+    class CDialogStandIn : public CWnd {
+    public:
+        std::vector<UINT> commands;
+
+    protected:
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_COMMAND)
+                commands.push_back(LOWORD(wParam));
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    } dialog;
+    ASSERT_TRUE(dialog.CreateEx(0, L"STATIC", L"Customize", WS_POPUP, CRect(0, 0, 10, 10), frame, 0));
+    // (a menu of no command bars: it works as a menu while the bars are customized)
+    CXTPPopupBar* menu = CXTPCommandBars::CreatePopupBar(nullptr);
+    ASSERT_NE(nullptr, menu);
+    menu->GetControls()->Add(xtpControlButton, 7301)->SetCaption(L"Reset");
+    commandBars->GetDragTracker()->SetCustomizeDialog(&dialog, menu);
+    menu->InternalRelease();   // the drag tracker holds it
+
+    const POINT point = Centre(source, 1);
+    ASSERT_TRUE(MovePointerTo(point));
+    CRect shown;
+    std::atomic<bool> done{false};
+    std::thread hand([&] {
+        if (WaitFor([&] { return ::IsWindowVisible(menu->GetSafeHwnd()) != FALSE; }, kGuiTimeoutMs)) {
+            ::GetWindowRect(menu->GetSafeHwnd(), &shown);
+            PressKeys({VK_DOWN});
+            PressKeys({VK_RETURN});
+            // (a menu the keys do not reach must not hold the test in its loop)
+            if (!WaitFor([&] { return !::IsWindowVisible(menu->GetSafeHwnd()); }, kGuiTimeoutMs))
+                ClickAt({point.x, point.y + 200});
+        }
+        done = true;
+    });
+    const bool clicked = ClickAt(point, MouseButton::Right);
+    const bool finished = PumpUntil([&] { return done.load(); });
+    hand.join();
+    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(PumpUntil([&] { return dialog.commands.size() == 1; })) << "the menu never showed or ran nothing";
+    EXPECT_EQ((std::vector<UINT>{7301}), dialog.commands);
+    EXPECT_EQ(source->GetControl(1), commandBars->GetCustomizeSelection());
+    EXPECT_EQ(CPoint(point), shown.TopLeft()) << "at the click";
+    EXPECT_FALSE(::IsWindowVisible(menu->GetSafeHwnd()));
+    commandBars->GetDragTracker()->SetCustomizeDialog(nullptr);
+    dialog.DestroyWindow();
+}
+
 TEST_F(CustomizeDragTest, MoveLandsAtTheMarkersPlace)
 {
     CRect expected;
@@ -808,6 +862,41 @@ TEST_F(DialogBarTest, AClickInTheHostedWindowEndsTheBarsTracking)
     ASSERT_TRUE(ClickAt({inHosted.x, inHosted.y}));
     EXPECT_TRUE(PumpUntil([&] { return !bar->IsTrackingMode(); })) << "the click was taken for the bar's";
     EXPECT_FALSE(XTPMouseManager()->IsTracked(bar));
+}
+
+// A clone is a dialog bar with the same margins, sizes, caption and caption menu, but no hosted
+// window: that belongs to the bar the program put it in.
+TEST_F(DialogBarTest, ACloneKeepsTheDialogBarsOwnSettings)
+{
+    CXTPDialogBar* bar = MakeFloatingDialogBar();
+    ASSERT_NE(nullptr, bar);
+    bar->SetMargins(CRect(4, 5, 6, 7));
+    bar->SetResizable(FALSE);
+    bar->SetMinSize(CSize(80, 60));
+    bar->SetCaptionVisible(FALSE);
+    bar->EnableCaptionPopup(FALSE);
+    bar->SetCaption(L"Own caption");
+    bar->SetDockingClientSize(CSize(150, 90));
+    bar->SetFloatingClientSize(CSize(260, 170));
+    bar->GetCaptionPopupBar()->GetControls()->Add(xtpControlButton, 7201);
+
+    CXTPCommandBar* clone = bar->CloneBar(TRUE);
+    auto* copy = dynamic_cast<CXTPDialogBar*>(clone);
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(CString(L"Properties"), copy->GetTitle());
+    EXPECT_EQ(CRect(4, 5, 6, 7), copy->GetClientMargins()) << "(no caption: the margins alone)";
+    EXPECT_FALSE(copy->IsResizable());
+    EXPECT_EQ(CSize(80, 60), copy->GetMinSize());
+    EXPECT_FALSE(copy->IsCaptionVisible());
+    EXPECT_FALSE(copy->IsCaptionPopupEnabled());
+    EXPECT_EQ(CString(L"Own caption"), copy->GetCaption());
+    EXPECT_EQ(CSize(150, 90), copy->GetDockingClientSize());
+    EXPECT_EQ(CSize(260, 170), copy->GetFloatingClientSize());
+    ASSERT_EQ(1, copy->GetCaptionPopupBar()->GetControlCount());
+    EXPECT_EQ(7201, copy->GetCaptionPopupBar()->GetControl(0)->GetID());
+    EXPECT_NE(bar->GetCaptionPopupBar(), copy->GetCaptionPopupBar());
+    EXPECT_EQ(nullptr, copy->GetChild());
+    clone->InternalRelease();
 }
 
 TEST_F(DialogBarTest, SizingEdgesOfAFloatingBar)
