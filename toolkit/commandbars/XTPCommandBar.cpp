@@ -1053,11 +1053,9 @@ void CXTPCommandBar::OnLButtonUp(UINT flags, CPoint point)
 
 void CXTPCommandBar::OnLButtonDblClk(UINT flags, CPoint point)
 {
-    // A second press soon after the first is a press too in customize mode: it starts a drag.
-    if (InCustomizeMode()) {
-        OnLButtonDown(flags, point);
+    // The first press of the pair already selected the control and ran its drag.
+    if (InCustomizeMode())
         return;
-    }
     if (CXTPControl* control = m_pControls->HitTest(point))
         control->OnLButtonDblClk(point);
 }
@@ -1164,11 +1162,17 @@ void CXTPCommandBar::OnTimer(UINT_PTR id)
     case XTP_TID_ANIMATION:
         m_pAnimation->OnAnimationTimer();
         break;
-    case XTP_TID_SHOWKEYBOARDTIPS:
+    case XTP_TID_SHOWKEYBOARDTIPS: {
         KillTimer(id);
-        if (CXTPCommandBars* commandBars = FindCommandBars(); commandBars && m_nTrackingMode)
+        // Only the bar the keys go to shows tips, and only when none of its own are up: a
+        // deeper level the user already reached stays.
+        CXTPMouseManager* mouse = XTPMouseManager();
+        const int tracked = mouse->GetTrackedCount();
+        CXTPCommandBars* commandBars = FindCommandBars();
+        if (commandBars && tracked > 0 && mouse->GetTrackedAt(tracked - 1) == this && GetKeyboardTipsLevel() == 0)
             commandBars->OpenKeyboardTips(this, 1);
         break;
+    }
     case XTP_TID_HOVER: {
         if (m_nLockMouseMove > 0)
             break;

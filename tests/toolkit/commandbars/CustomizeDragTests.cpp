@@ -436,11 +436,61 @@ protected:
         return point;
     }
 
-    void ExpectCancelledBy(const std::function<void()>& cancel);
+    // A drag of the source's control at fromIndex, cancelled by the hand given; no bar changes.
+    void ExpectCancelledBy(const std::function<void()>& cancel, int fromIndex = 0);
 
     CXTPToolBar* source = nullptr;
     CXTPToolBar* target = nullptr;
 };
+
+// In customize mode the second press of a double click is no press: the first one selected the
+// control and ran its drag, and the pair runs no second drag.
+TEST_F(CustomizeDragTest, ADoubleClickInCustomizeModePressesOnce)
+{
+    class CCountingButton : public CXTPControlButton {
+    public:
+        int presses = 0;
+        void OnLButtonDown(CPoint point) override
+        {
+            ++presses;
+            CXTPControlButton::OnLButtonDown(point);
+        }
+    };
+    auto* counting = new CCountingButton;
+    source->GetControls()->InsertAt(counting, 1);
+    counting->SetID(7050);
+    counting->SetCaption(L"Twice");
+    counting->SetStyle(xtpButtonCaption);
+    Relayout();
+    // The double click is seen once it has been taken from the queue (and so dispatched).
+    static std::atomic<int> doubleClicks;
+    doubleClicks = 0;
+    HHOOK hook = ::SetWindowsHookExW(
+        WH_GETMESSAGE,
+        [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (code == HC_ACTION && reinterpret_cast<const MSG*>(lParam)->message == WM_LBUTTONDBLCLK)
+                ++doubleClicks;
+            return ::CallNextHookEx(nullptr, code, wParam, lParam);
+        },
+        nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
+
+    ASSERT_TRUE(MovePointerTo(Centre(source, counting->GetIndex())));
+    // Both clicks in one batch: sent apart, a loaded machine may part them beyond the double-click time.
+    INPUT clicks[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        clicks[i].type = INPUT_MOUSE;
+        clicks[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    }
+    ASSERT_EQ(4u, ::SendInput(4, clicks, sizeof(INPUT)));
+    const bool seen = PumpUntil([&] { return doubleClicks > 0; });
+    PumpPending();
+    ::UnhookWindowsHookEx(hook);
+    ASSERT_TRUE(seen) << "no double click arrived";
+    EXPECT_EQ(1, counting->presses);
+    EXPECT_EQ(counting, commandBars->GetCustomizeSelection());
+    EXPECT_EQ(nullptr, ::GetCapture());
+}
 
 // A right click on a control in customize mode makes it the customize selection and, with a
 // customize dialog open, shows the dialog's context menu at the point, whose command goes to the
@@ -558,14 +608,14 @@ TEST_F(CustomizeDragTest, CtrlShowsTheCopyCursorAndCopies)
 }
 
 // Esc or the right button in the middle of a drag: nothing changes on either bar.
-void CustomizeDragTest::ExpectCancelledBy(const std::function<void()>& cancel)
+void CustomizeDragTest::ExpectCancelledBy(const std::function<void()>& cancel, int fromIndex)
 {
     const std::vector<UINT> sourceBefore = Ids(source);
     const std::vector<UINT> targetBefore = Ids(target);
     CXTPControlDragTracker* tracker = commandBars->GetDragTracker();
     CRect expected;
     const POINT to = DropPoint(&expected);
-    const POINT from = Centre(source, 0);
+    const POINT from = Centre(source, fromIndex);
     bool cancelled = false;
     Drag(from, [&] {
         MoveAndWait(from, to, [&] { return target->GetInsertionMarker() == expected; });
@@ -592,15 +642,18 @@ TEST_F(CustomizeDragTest, EscCancelsWithNoChange)
     ExpectCancelledBy([] { PressKeys({VK_ESCAPE}); });
 }
 
-// Pressed again at once, the control makes a double click: in customize mode that is a press
-// as well and starts the next drag.
+// A press on another control right after a drag makes no double click (that needs the same
+// place), so its drag starts too; a second press on the same place is the double click that
+// customize mode ignores (ADoubleClickInCustomizeModePressesOnce).
 TEST_F(CustomizeDragTest, ASecondDragRightAfterTheFirstStartsToo)
 {
     ExpectCancelledBy([] { PressKeys({VK_ESCAPE}); });
-    ExpectCancelledBy([] {
-        PressButton(MouseButton::Right, true);
-        PressButton(MouseButton::Right, false);
-    });
+    ExpectCancelledBy(
+        [] {
+            PressButton(MouseButton::Right, true);
+            PressButton(MouseButton::Right, false);
+        },
+        2);
 }
 
 TEST_F(CustomizeDragTest, SelfDropOverFourPixelsOnlyMarksAGroup)

@@ -540,6 +540,54 @@ TEST_F(KeyboardTipsTest, TypingATipNarrowsThenRunsItsControl)
     EXPECT_EQ(0u, frame->CommandCount(ID_TEST_PLAIN));
 }
 
+// The timer that brings keyboard tips back after a relayout serves the bar the keys go to, the
+// last one tracked, and only while none of its tips are up: the menu below an open submenu gets
+// none, and a deeper level the user reached stays.
+TEST_F(KeyboardTipsTest, TheTipsTimerServesOnlyTheLastTrackedBarWithoutTips)
+{
+    MakeBar({L"&Save"});
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    bars->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
+    bars->GetCommandBarsOptions()->animationType = xtpAnimateNone;
+    CXTPPopupBar* sub = CXTPCommandBars::CreatePopupBar(bars);
+    CXTPPopupBar* menu = CXTPCommandBars::CreatePopupBar(bars);
+    ASSERT_TRUE(sub && menu);
+    sub->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"&Alpha");
+    sub->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED)->SetCaption(L"&Beta");
+    menu->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"&Plain");
+    CXTPControl* more = menu->GetControls()->Add(xtpControlPopup, 0);
+    more->SetCaption(L"&More");
+    static_cast<CXTPControlPopup*>(more)->SetCommandBar(sub);
+    ASSERT_TRUE(menu->TrackAt(200, 200));
+    ASSERT_TRUE(menu->OpenControlPopup(more->GetIndex(), TRUE));
+    ASSERT_TRUE(PumpUntil([&] { return menu->IsVisible() && sub->IsVisible(); }));
+    CXTPMouseManager* mouse = XTPMouseManager();
+    ASSERT_EQ(sub, mouse->GetTrackedAt(mouse->GetTrackedCount() - 1));
+
+    const auto timerFires = [](CXTPCommandBar* target) {
+        ::PostMessageW(target->GetSafeHwnd(), WM_TIMER, XTP_TID_SHOWKEYBOARDTIPS, 0);
+        PumpPending();
+    };
+    timerFires(menu);
+    EXPECT_EQ(nullptr, bars->GetKeyboardTipsBar()) << "the menu below the submenu took tips";
+    EXPECT_EQ(0, bars->GetKeyboardTipCount());
+
+    timerFires(sub);
+    EXPECT_EQ(sub, bars->GetKeyboardTipsBar());
+    EXPECT_EQ(1, bars->GetKeyboardTipsLevel());
+
+    bars->OpenKeyboardTips(sub, 2);
+    timerFires(sub);
+    EXPECT_EQ(sub, bars->GetKeyboardTipsBar());
+    EXPECT_EQ(2, bars->GetKeyboardTipsLevel()) << "the level reached was dropped";
+
+    bars->CloseKeyboardTips();
+    CXTPCommandBars::EndAllTracking();
+    PumpPending();
+    menu->InternalRelease();
+    sub->InternalRelease();
+}
+
 // Every tip of a group stays reachable: a counter never repeats a character a caption gave, and
 // more members than digits go on with letters.
 TEST_F(KeyboardTipsTest, TipsOfOneGroupAreAlwaysDistinct)
