@@ -581,6 +581,7 @@ void CXTPCommandBars::AddAddRemoveMenuToExpandMenu(CXTPToolBar* toolBar, CXTPPop
             continue;
         if (CXTPPopupBar* buttons = CreatePopupBar(this)) {
             bar->FillAddRemoveButtons(buttons);
+            buttons->SetAddRemoveButtonsPopup(TRUE);
             static_cast<CXTPControlPopup*>(item)->SetCommandBar(buttons);
             buttons->InternalRelease();
         }

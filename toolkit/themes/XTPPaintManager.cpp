@@ -7,6 +7,7 @@
 #include "toolkit/themes/XTPProgressPaintManager.h"
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
 
 #include "toolkit/foundation/XTPAuxData.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
@@ -205,10 +206,12 @@ void CXTPPaintManager::AdjustRightToLeftCaption(CString&)
 
 int CXTPPaintManager::GetIconColumnWidth(CXTPCommandBar* bar)
 {
-    // No popup bar shows a check column beside its icons yet, so the column is one button wide.
     if (!bar || bar->GetType() != xtpBarTypePopup)
         return 0;
-    return GetButtonSize(bar).cx + 1;
+    // Two cells where the check stands beside the icon.
+    const auto* popup = dynamic_cast<const CXTPPopupBar*>(bar);
+    const int cells = popup && popup->IsAddRemoveButtonsPopup() ? 2 : 1;
+    return GetButtonSize(bar).cx * cells + 1;
 }
 
 CXTPControlGalleryPaintManager* CXTPPaintManager::GetGalleryPaintManager()
