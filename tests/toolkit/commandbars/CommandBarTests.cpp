@@ -183,12 +183,21 @@ TEST_F(CommandBarTest, HelpHitTestAnswersTheControlsHelpContext)
     EXPECT_EQ(100 + 0x50000, bar->SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(400, 5)))
         << "no control: the bar's own id";
 
-    // Outside help mode the hit test is the window's own; in help mode a button is client area.
-    CPoint screen(first);
-    bar->ClientToScreen(&screen);
-    EXPECT_EQ(HTCLIENT, bar->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)));
+    // Outside help mode the hit test is the window's own; in help mode a button is client area
+    // and a popup item without a command a menu.
+    CXTPControl* popup = bar->GetControls()->Add(xtpControlPopup, 0);
+    popup->SetCaption(L"More");
+    bar->RecalcLayout();
+    auto hitAt = [&](CXTPControl* control) {
+        CPoint screen(control->GetRect().CenterPoint());
+        bar->ClientToScreen(&screen);
+        return bar->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    };
+    EXPECT_EQ(HTCLIENT, hitAt(bar->GetControl(0)));
+    EXPECT_EQ(HTCLIENT, hitAt(popup));
     frame->m_bHelpMode = TRUE;
-    EXPECT_EQ(HTCLIENT, bar->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)));
+    EXPECT_EQ(HTCLIENT, hitAt(bar->GetControl(0)));
+    EXPECT_EQ(HTMENU, hitAt(popup));
     frame->m_bHelpMode = FALSE;
 }
 
