@@ -569,19 +569,7 @@ void CXTPOfficeTheme::DrawOfficeBuddyButton(CDC* dc, CXTPControlEdit* edit)
     const BOOL pressed = edit->GetPressed() && hot;
     DrawRectangle(dc, button, hot, pressed, enabled, FALSE, FALSE, xtpBarTypeNormal,
                   edit->GetParent() ? edit->GetParent()->GetPosition() : xtpBarTop);
-    CXTPImageManager* images = edit->ResolveImageManager();
-    CXTPImageManagerIcon* icon =
-        images ? images->LookupIcon(static_cast<UINT>(edit->GetBuddyButtonId()), 16) : nullptr;
-    if (!icon)
-        return;
-    const int x = button.left + (button.Width() - 16) / 2;
-    const int y = button.top + (button.Height() - 16) / 2;
-    if (!enabled)
-        icon->Draw(dc->GetSafeHdc(), x, y, icon->GetDisabledImage());
-    else if (hot)
-        icon->Draw(dc->GetSafeHdc(), x, y, icon->GetHotImage());
-    else
-        icon->DrawNormal(dc->GetSafeHdc(), x, y);
+    DrawEditBuddyIcon(dc, edit, edit->GetBuddyButtonId(), button);
 }
 
 CSize CXTPOfficeTheme::DrawControlComboBox(CDC* dc, CXTPControl* control, BOOL draw)

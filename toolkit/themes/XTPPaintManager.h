@@ -241,6 +241,10 @@ public:
     // Whether a popup bar shows a check column beside its icon column (the column is then wider
     // than one button); false without a bar.
     BOOL HasCheckColumn(CXTPCommandBar* bar);
+    // The 16-pixel icon of an edit control's buddy button (the command of its id, from the
+    // control's image manager), centred in the button: disabled, hot while the pointer is on the
+    // button, else normal. Nothing without such an icon.
+    void DrawEditBuddyIcon(CDC* dc, CXTPControl* edit, int buddyId, CRect button);
     // The mark of a checked menu item in rect: the radio mark for a radio-button control, else the
     // check mark.
     void DrawMenuItemMark(CDC* dc, CRect rect, int controlType, BOOL enabled, COLORREF color);
