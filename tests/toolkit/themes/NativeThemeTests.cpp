@@ -3,7 +3,8 @@
 // visual style's own drawing of the same part and state, made here through uxtheme; a class the
 // current style lacks skips its case and says so. The cases named Classic run again with visual
 // styles off (the classic-look pass) and compare with theme 0's drawing of the same bar. Control
-// states are set by hand right before each print, so no input is needed.
+// states are set by hand right before each print, so no input is needed. An edit control's field
+// on the bar is read in themes 0 and 8 as well, the family theme 3 builds on.
 
 #include "BarTestSupport.h"
 #include "ToolBarTestSupport.h"
