@@ -406,8 +406,9 @@ void CXTPOfficeTheme::DrawPopupControlDivider(CDC* dc, CXTPControl* control, CRe
         FillRectAndFrame(dc, CRect(rect.right - w, rect.top, rect.right, rect.bottom), 32, 33);
         return;
     }
+    // (resolved already: drawn directly, where black would be taken for colour index 0)
     const COLORREF color = !enabled ? GetControlTextColor(control) : GetColor(selected ? 32 : 16);
-    VerticalLine(dc, rect.right - w, rect.top + 1, rect.bottom - 1, color);
+    dc->FillSolidRect(rect.right - w, rect.top + 1, 1, rect.Height() - 2, color);
 }
 
 void CXTPOfficeTheme::DrawSubmenuArrow(CDC* dc, CXTPControl* control, CRect rect, BOOL selected, BOOL enabled)

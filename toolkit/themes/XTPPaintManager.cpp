@@ -524,6 +524,21 @@ void CXTPPaintManager::FillRectAndFrame(CDC* dc, CRect rect, COLORREF frameColor
         dc->Draw3dRect(&rect, GetColor(frameColor), GetColor(frameColor));
 }
 
+void CXTPPaintManager::FillRectAndFrameRgb(CDC* dc, CRect rect, COLORREF frameColor, COLORREF fillColor)
+{
+    constexpr COLORREF kNone = static_cast<COLORREF>(-1);
+    if (fillColor != kNone)
+        dc->FillSolidRect(&rect, fillColor);
+    if (frameColor != kNone && frameColor != fillColor)
+        dc->Draw3dRect(&rect, frameColor, frameColor);
+}
+
+void CXTPPaintManager::GradientFillRgb(CDC* dc, CRect rect, COLORREF color1, COLORREF color2, BOOL horizontal,
+                                       LPCRECT clip)
+{
+    GetDrawHelpers()->GradientFillClipped(dc, &rect, color1, color2, horizontal, clip ? clip : static_cast<LPCRECT>(&rect));
+}
+
 void CXTPPaintManager::Draw3dRect(CDC* dc, CRect rect, COLORREF topLeft, COLORREF bottomRight)
 {
     dc->Draw3dRect(&rect, GetColor(topLeft), GetColor(bottomRight));

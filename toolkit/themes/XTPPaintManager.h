@@ -280,6 +280,12 @@ public:
     void Draw3dRect(CDC* dc, CRect rect, COLORREF topLeft, COLORREF bottomRight);
     void GradientFill(CDC* dc, CRect rect, COLORREF color1, COLORREF color2, BOOL horizontal,
                       LPCRECT clip = nullptr);
+    // The same two for colours that are RGB values already (a skin's, a theme's resolved
+    // members): the operations above take 0 to 62 for colour-table indices, so black, or a red
+    // below 63 without green or blue, would come out as a system colour there.
+    void FillRectAndFrameRgb(CDC* dc, CRect rect, COLORREF frameColor, COLORREF fillColor);
+    void GradientFillRgb(CDC* dc, CRect rect, COLORREF color1, COLORREF color2, BOOL horizontal,
+                         LPCRECT clip = nullptr);
     static void StripCaptionAmpersands(CString& text);
     static BOOL FontExists(const wchar_t* faceName);
 
