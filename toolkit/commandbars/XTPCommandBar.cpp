@@ -1053,11 +1053,9 @@ void CXTPCommandBar::OnLButtonUp(UINT flags, CPoint point)
 
 void CXTPCommandBar::OnLButtonDblClk(UINT flags, CPoint point)
 {
-    // A second press soon after the first is a press too in customize mode: it starts a drag.
-    if (InCustomizeMode()) {
-        OnLButtonDown(flags, point);
+    // The first press of the pair already selected the control and ran its drag.
+    if (InCustomizeMode())
         return;
-    }
     if (CXTPControl* control = m_pControls->HitTest(point))
         control->OnLButtonDblClk(point);
 }
@@ -1073,7 +1071,12 @@ void CXTPCommandBar::OnRButtonDown(UINT flags, CPoint point)
             OpenControlPopup(-1);
             SelectControl(-1);
             commandBars->SetCustomizeSelection(control);
-            // The customize context menu opens with the customize dialog's code.
+            if (commandBars->GetDragTracker()->GetCustomizeDialog()) {
+                CPoint screen = point;
+                ClientToScreen(&screen);
+                // (the menu's commands may remove this bar: nothing of it is touched afterwards)
+                commandBars->GetDragTracker()->ShowContextMenu(screen);
+            }
         }
         return;
     }
@@ -1159,11 +1162,17 @@ void CXTPCommandBar::OnTimer(UINT_PTR id)
     case XTP_TID_ANIMATION:
         m_pAnimation->OnAnimationTimer();
         break;
-    case XTP_TID_SHOWKEYBOARDTIPS:
+    case XTP_TID_SHOWKEYBOARDTIPS: {
         KillTimer(id);
-        if (CXTPCommandBars* commandBars = FindCommandBars(); commandBars && m_nTrackingMode)
+        // Only the bar the keys go to shows tips, and only when none of its own are up: a
+        // deeper level the user already reached stays.
+        CXTPMouseManager* mouse = XTPMouseManager();
+        const int tracked = mouse->GetTrackedCount();
+        CXTPCommandBars* commandBars = FindCommandBars();
+        if (commandBars && tracked > 0 && mouse->GetTrackedAt(tracked - 1) == this && GetKeyboardTipsLevel() == 0)
             commandBars->OpenKeyboardTips(this, 1);
         break;
+    }
     case XTP_TID_HOVER: {
         if (m_nLockMouseMove > 0)
             break;
@@ -1186,14 +1195,14 @@ void CXTPCommandBar::OnTimer(UINT_PTR id)
 
 // ---- hit test ----------------------------------------------------------------------------------------------
 
-BOOL CXTPCommandBar::HitTestBar(CPoint screenPoint) const
+int CXTPCommandBar::HitTestBar(CPoint screenPoint) const
 {
     if (!m_hWnd)
-        return FALSE;
+        return 0;
     CRect window;
     GetWindowRect(&window);
     if (!window.PtInRect(screenPoint))
-        return FALSE;
+        return 0;
     if (m_barPosition == xtpBarPopup) {
         HRGN region = ::CreateRectRgn(0, 0, 0, 0);
         const int kind = ::GetWindowRgn(m_hWnd, region);
@@ -1201,9 +1210,9 @@ BOOL CXTPCommandBar::HitTestBar(CPoint screenPoint) const
         if (kind != ERROR && kind != NULLREGION)
             inside = ::PtInRegion(region, screenPoint.x - window.left, screenPoint.y - window.top);
         ::DeleteObject(region);
-        return inside;
+        return inside ? XTP_HITTEST_BAR : 0;
     }
-    return TRUE;
+    return XTP_HITTEST_BAR;
 }
 
 // ---- message dispatch --------------------------------------------------------------------------------------
@@ -1293,8 +1302,9 @@ BOOL CXTPCommandBar::FindInsertPosition(CXTPControl* dragged, CPoint point, CRec
                 continue;
         } else if (control->GetWrap() && i > 0) {
             // A new row (column) beyond the point ends the search; one the point lies in or
-            // beyond starts the comparison afresh. Rows run top down, columns left to right.
-            if (!vertical ? point.y < rect.top : point.x < rect.left)
+            // beyond starts the comparison afresh. Rows run top down; a side-docked bar puts each
+            // new column left of the one before, so a column wholly left of the point is past it.
+            if (!vertical ? point.y < rect.top : rect.right < point.x)
                 break;
             haveDistance = FALSE;
         }
@@ -1831,24 +1841,29 @@ BOOL CXTPCommandBar::HandleNavigationKey(int keyClass)
             return TRUE;
         }
         if (!hotIsEnabledPopup) {
-            // Into the next row, to the control below (or above) the hot one.
+            // Into the next row, to the control below (or above) the hot one. The walk ends where
+            // it began: a hot control the keys cannot reach (a label, one that skips the focus)
+            // never comes round again, and every control may share its row.
             const CRect from = hot->GetRect();
             int candidate = -1;
             int rowTop = 0;
-            for (int index = m_pControls->FindNextNavigable(m_nSelected, step); index != -1 && index != m_nSelected;
-                 index = m_pControls->FindNextNavigable(index, step)) {
+            const int first = m_pControls->FindNextNavigable(m_nSelected, step);
+            for (int index = first; index != -1 && index != m_nSelected;) {
                 const CRect rect = GetControl(index)->GetRect();
                 if (candidate == -1) {
-                    if (rect.top == from.top)
-                        continue;
-                    candidate = index;
-                    rowTop = rect.top;
+                    if (rect.top != from.top) {
+                        candidate = index;
+                        rowTop = rect.top;
+                    }
                 } else if (rect.top != rowTop) {
                     break;
                 } else {
                     candidate = index;
                 }
-                if (step > 0 ? rect.right > from.left : rect.left <= from.left)
+                if (candidate != -1 && (step > 0 ? rect.right > from.left : rect.left <= from.left))
+                    break;
+                index = m_pControls->FindNextNavigable(index, step);
+                if (index == first)
                     break;
             }
             if (candidate != -1)

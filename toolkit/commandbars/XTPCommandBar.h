@@ -53,6 +53,9 @@ enum XTPBarPosition : int {
 constexpr UINT_PTR XTP_TID_HOVER = 112223;
 constexpr UINT_PTR XTP_TID_EXPANDED_POPUP = 112224;
 constexpr UINT_PTR XTP_TID_SHOWKEYBOARDTIPS = 52426;
+// Answers of CXTPCommandBar::HitTestBar.
+constexpr int XTP_HITTEST_BAR = 1;
+constexpr int XTP_HITTEST_NOT_MINE = -2;
 constexpr UINT_PTR XTP_TID_ANIMATION = 707907;
 
 // The context-help hit-test message of a frame in help mode (WM_HELPHITTEST, framework/window).
@@ -135,7 +138,10 @@ public:
     virtual BOOL HandleNavigationKey(int keyClass);
     virtual void OnControlsChanged();
     virtual void CopyFrom(CXTPCommandBar* other, BOOL recursive = FALSE);
-    virtual BOOL HitTestBar(CPoint screenPoint) const;
+    // Whether the screen point belongs to the bar for the mouse manager: XTP_HITTEST_BAR (mine),
+    // XTP_HITTEST_NOT_MINE (never mine, whatever window lies there) or 0 (mine only when the
+    // window under the point is the bar or one of its children).
+    virtual int HitTestBar(CPoint screenPoint) const;
     virtual void CollectShortcutTexts() {}
     // Appends the bar (and the bars its controls open) to the CXTPCommandBarList once.
     virtual void CollectBarsForSaving(void* list);

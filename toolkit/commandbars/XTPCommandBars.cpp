@@ -12,6 +12,7 @@
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPControlAction.h"
+#include "toolkit/commandbars/XTPControlEdit.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPDockBar.h"
 #include "toolkit/commandbars/XTPDockContext.h"
@@ -162,6 +163,10 @@ void CXTPCommandBarList::RemoveAll()
 
 void CXTPCommandBarsContextMenus::Add(CXTPCommandBar* bar)
 {
+    // The mark travels with the saved state: a popup loaded without it is taken for a submenu and
+    // never comes back as a context menu.
+    if (bar && bar->IsKindOf(RUNTIME_CLASS(CXTPPopupBar)))
+        static_cast<CXTPPopupBar*>(bar)->SetContextMenu(TRUE);
     CXTPCommandBarList::Add(bar);
 }
 
@@ -187,6 +192,8 @@ CXTPCommandBars::~CXTPCommandBars()
     if (m_pCustomizeSelection)
         m_pCustomizeSelection->InternalRelease();
     m_pCustomizeSelection = nullptr;
+    // The customize dialog's menu goes while the drag tracker it unregisters from is still there.
+    m_pDragTracker->SetCustomizeDialog(nullptr);
     m_pContextMenus->RemoveAll();
     m_pContextMenus->InternalRelease();
     RemoveAllToolBars();
@@ -574,6 +581,7 @@ void CXTPCommandBars::AddAddRemoveMenuToExpandMenu(CXTPToolBar* toolBar, CXTPPop
             continue;
         if (CXTPPopupBar* buttons = CreatePopupBar(this)) {
             bar->FillAddRemoveButtons(buttons);
+            buttons->SetAddRemoveButtonsPopup(TRUE);
             static_cast<CXTPControlPopup*>(item)->SetCommandBar(buttons);
             buttons->InternalRelease();
         }
@@ -963,8 +971,17 @@ BOOL CXTPCommandBars::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam,
             EndAllTracking();
         return FALSE;
     case WM_COMMAND: {
-        // The edit window of a bar's edit or combo box takes its commands first; those controls
-        // are not built yet, so no focus window is one.
+        // The edit window of a bar's edit or combo box that has the focus takes the commands it
+        // knows (cut, copy, paste) before the site does. Only menu, accelerator and bar commands
+        // (no control window): a control's notification is the site's to reflect.
+        if (!lParam) {
+            CWnd* focus = CWnd::FromHandlePermanent(::GetFocus());
+            if (focus && focus->IsKindOf(RUNTIME_CLASS(CXTPCommandBarEditCtrl)) && focus->OnCommand(wParam, lParam)) {
+                if (result)
+                    *result = 1;
+                return TRUE;
+            }
+        }
         if (LOWORD(wParam) == ID_HELP && m_nHelpIdOfSelection > 0 && m_pFrame && m_pFrame->GetSafeHwnd()) {
             AFX_CMDHANDLERINFO info;
             if (m_pFrame->OnCmdMsg(ID_HELP, CN_COMMAND, nullptr, &info)) {

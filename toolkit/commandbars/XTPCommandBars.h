@@ -136,7 +136,7 @@ class CXTPCommandBarsContextMenus : public CXTPCommandBarList {
     DECLARE_DYNAMIC(CXTPCommandBarsContextMenus)
 public:
     explicit CXTPCommandBarsContextMenus(CXTPCommandBars* commandBars) : CXTPCommandBarList(commandBars) {}
-    // Also marks the popup bar as a context menu (done by the popup-bar class when it is built).
+    // Also marks a popup bar as a context menu, so that it is saved and loaded as one.
     void Add(CXTPCommandBar* bar) override;
 };
 

@@ -144,11 +144,9 @@ void CXTPControlAction::SetPrompt(const wchar_t* prompt)
     const XTP_PROMPT_PARTS parts = SplitPromptString(text);
     SetTooltip(parts.tooltip);
     SetDescription(parts.description);
-    // Unlike a control, the action does not copy its tooltip into an empty caption: GetCaption
-    // already falls back to the tooltip, and an empty caption is what lets the first menu item
-    // of the command give the action its caption.
-    if (m_strCaption.IsEmpty() && !parts.caption.IsEmpty())
-        SetCaption(parts.caption);
+    // As for a control: an action without a caption takes the prompt's, else its tooltip.
+    if (m_strCaption.IsEmpty())
+        SetCaption(parts.caption.IsEmpty() ? parts.tooltip : parts.caption);
     if (m_strKeyboardTip.IsEmpty())
         m_strKeyboardTip = parts.keyboardTip;
 }

@@ -44,7 +44,8 @@ public:
     const CString& GetKeyboardTip() const { return m_strKeyboardTip; }
     void SetKeyboardTip(const wchar_t* tip) { m_strKeyboardTip = tip; }
     // "description\ntooltip\ncaption\nkeyboard tip": tooltip and description always, caption and
-    // keyboard tip only when the action has none.
+    // keyboard tip only when the action has none (the caption is the tooltip when the prompt has
+    // no caption).
     void SetPrompt(const wchar_t* prompt);
     // The attached object (a gallery takes its items from it); a reference is held.
     void SetTarget(CCmdTarget* target);

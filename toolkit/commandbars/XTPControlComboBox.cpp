@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <string>
+#include <type_traits>
 
 IMPLEMENT_DYNAMIC(CXTPControlComboBoxEditCtrl, CXTPControlEditCtrl)
 IMPLEMENT_SERIAL(CXTPControlComboBoxPopupBar, CXTPPopupBar, VERSIONABLE_SCHEMA | 38)
@@ -656,27 +657,28 @@ void CXTPControlComboBox::ExchangeProperties(CXTPPropExchange* px)
     CXTPControlPopup::ExchangeProperties(px);
     if (!px)
         return;
+    // Positional stores read these in this order, and an older schema wrote fewer of them: the
+    // order and the conditions are the stored layout, not a matter of taste.
+    const int schema = px->m_nSchema;
+    auto exchangeLong = [px](const wchar_t* name, auto& field, long defaultValue) {
+        long value = static_cast<long>(field);
+        ExchangeLongPropertyDefault(px, name, value, defaultValue);
+        field = static_cast<std::remove_reference_t<decltype(field)>>(value);
+    };
     ExchangeBoolProperty(px, L"DropDown", m_bDropDown, TRUE);
-    long value = m_nComboStyle;
-    ExchangeLongPropertyDefault(px, L"ComboStyle", value, 0);
-    m_nComboStyle = static_cast<int>(value);
-    ExchangeStringPropertyDefault(px, L"EditHint", m_strEditHint, L"");
-    ExchangeBoolProperty(px, L"AutoComplete", m_bAutoComplete, FALSE);
-    value = static_cast<long>(m_dwShellAutoCompleteFlags);
-    ExchangeLongPropertyDefault(px, L"ShellAutoCompleteFlags", value, 0);
-    m_dwShellAutoCompleteFlags = static_cast<DWORD>(value);
-    value = m_nEditIconId;
-    ExchangeLongPropertyDefault(px, L"EditIconId", value, 0);
-    m_nEditIconId = static_cast<int>(value);
-    value = m_nDropDownItemCount;
-    ExchangeLongPropertyDefault(px, L"DropDownItemCount", value, 12);
-    m_nDropDownItemCount = static_cast<int>(value);
-    value = m_nTextLimit;
-    ExchangeLongPropertyDefault(px, L"TextLimit", value, 0);
-    m_nTextLimit = static_cast<int>(value);
-    value = static_cast<long>(m_dwEditStyle);
-    ExchangeLongPropertyDefault(px, L"EditStyle", value, 0);
-    m_dwEditStyle = static_cast<DWORD>(value);
+    exchangeLong(L"Width", m_nWidth, 0);
+    exchangeLong(L"ComboStyle", m_nComboStyle, 0);
+    if (schema > 8) {
+        ExchangeStringPropertyDefault(px, L"EditHint", m_strEditHint, L"");
+        exchangeLong(L"ShellAutoCompleteFlags", m_dwShellAutoCompleteFlags, 0);
+        ExchangeBoolProperty(px, L"AutoComplete", m_bAutoComplete, FALSE);
+        exchangeLong(L"EditIconId", m_nEditIconId, 0);
+        exchangeLong(L"DropDownItemCount", m_nDropDownItemCount, 12);
+    }
+    if (schema > 16)
+        exchangeLong(L"EditStyle", m_dwEditStyle, 0);
+    if (schema > 34)
+        exchangeLong(L"TextLimit", m_nTextLimit, 0);
     if (px->IsLoading()) {
         const BOOL editable = m_bDropDown;
         m_bDropDown = !editable;   // so that the style below is applied, not skipped

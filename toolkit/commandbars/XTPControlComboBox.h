@@ -204,9 +204,13 @@ public:
     CString GetEditHint() const;
     void SetEditHint(const CString& hint);
     void EnableShellAutoComplete(DWORD flags);
+    DWORD GetShellAutoCompleteFlags() const { return m_dwShellAutoCompleteFlags; }
     void SetEditIconId(int id) { SetLayoutValue(m_nEditIconId, id); }
+    int GetEditIconId() const { return m_nEditIconId; }
     void SetTextLimit(int limit);
+    int GetTextLimit() const { return m_nTextLimit; }
     void SetEditStyle(DWORD style) { m_dwEditStyle = style; }
+    DWORD GetEditStyle() const { return m_dwEditStyle; }
     CXTPControlComboBoxEditCtrl* GetEditCtrl() const { return m_pEdit; }
     BOOL HasTextBox() const { return m_pEdit && m_pEdit->GetSafeHwnd(); }
 

@@ -4,6 +4,7 @@
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/foundation/XTPResourceManager.h"
 
 #include <algorithm>
@@ -28,6 +29,38 @@ CPoint DragTrackerToClient(HWND window, CPoint screen)
 }
 
 } // namespace
+
+CXTPControlDragTracker::~CXTPControlDragTracker()
+{
+    SetCustomizeDialog(nullptr);
+}
+
+void CXTPControlDragTracker::SetCustomizeDialog(CWnd* dialog, CXTPPopupBar* contextMenu)
+{
+    m_pCustomizeDialog = dialog;
+    if (contextMenu == m_pCustomizeContextMenu)
+        return;
+    if (contextMenu)
+        contextMenu->InternalAddRef();
+    if (CXTPPopupBar* old = m_pCustomizeContextMenu) {
+        m_pCustomizeContextMenu = nullptr;
+        old->InternalRelease();
+    }
+    m_pCustomizeContextMenu = contextMenu;
+}
+
+BOOL CXTPControlDragTracker::ShowContextMenu(CPoint screen)
+{
+    if (!m_pCommandBars || !m_pCommandBars->IsCustomizeMode() || !m_pCustomizeDialog ||
+        !m_pCustomizeDialog->GetSafeHwnd() || !m_pCustomizeContextMenu)
+        return FALSE;
+    // Held for the menu's length: the dialog may close, and let go of its menu, from a command.
+    CXTPReferenceHold<CXTPPopupBar> hold(m_pCustomizeContextMenu);
+    const UINT flags = TPM_RECURSE | (m_pCommandBars->IsRightToLeftLayout() ? TPM_RIGHTALIGN : 0);
+    CXTPCommandBars::RunPopupBar(m_pCustomizeContextMenu, flags, screen.x, screen.y, m_pCustomizeDialog, nullptr,
+                                 m_pCustomizeDialog);
+    return TRUE;
+}
 
 void CXTPControlDragTracker::Register(CXTPCommandBar* bar)
 {

@@ -15,6 +15,7 @@ class CWnd;
 class CXTPCommandBar;
 class CXTPCommandBars;
 class CXTPControl;
+class CXTPPopupBar;
 
 // Results of a customize drag and drop effects of the drop targets.
 enum XTPCustomizeDropEffect : int {
@@ -34,15 +35,23 @@ public:
     explicit CXTPControlDragTracker(CXTPCommandBars* commandBars) : m_pCommandBars(commandBars) {}
     CXTPControlDragTracker(const CXTPControlDragTracker&) = delete;
     CXTPControlDragTracker& operator=(const CXTPControlDragTracker&) = delete;
+    ~CXTPControlDragTracker();
 
     // Every bar registers at creation and unregisters when destroyed.
     void Register(CXTPCommandBar* bar);
     void Unregister(CXTPCommandBar* bar);
     int GetRegisteredCount() const { return static_cast<int>(m_arrBars.GetSize()); }
 
-    // The open customize dialog (null when none); the dialog registers itself while it is open.
-    void SetCustomizeDialog(CWnd* dialog) { m_pCustomizeDialog = dialog; }
+    // The open customize dialog (null when none); the dialog registers itself while it is open,
+    // with the popup its context menu shows (a reference is held; null: it has none).
+    void SetCustomizeDialog(CWnd* dialog, CXTPPopupBar* contextMenu = nullptr);
     CWnd* GetCustomizeDialog() const { return m_pCustomizeDialog; }
+    CXTPPopupBar* GetCustomizeContextMenu() const { return m_pCustomizeContextMenu; }
+    // A right click on a bar in customize mode: the open customize dialog's context menu at the
+    // screen point, run nested (the customize mode's own state stays) and right-aligned when
+    // the command bars lay out right to left; its commands go to the dialog. FALSE when not in
+    // customize mode, without a dialog or without a menu.
+    BOOL ShowContextMenu(CPoint screen);
     // The window that holds the capture during a drag; null: the command bars' site.
     void SetCaptureWindow(CWnd* window) { m_pCaptureWindow = window; }
 
@@ -74,6 +83,7 @@ private:
     BOOL m_bDragStarted = FALSE;             // the pointer left the drag threshold
     CXTPCommandBars* m_pCommandBars;         // not owned: the owner
     CWnd* m_pCustomizeDialog = nullptr;      // not owned
+    CXTPPopupBar* m_pCustomizeContextMenu = nullptr;   // reference held
     HCURSOR m_hCursorDelete = nullptr;       // shared resources: never destroyed
     HCURSOR m_hCursorMove = nullptr;
     HCURSOR m_hCursorCopy = nullptr;

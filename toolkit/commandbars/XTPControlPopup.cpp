@@ -122,16 +122,23 @@ void CXTPControlPopup::ExchangeProperties(CXTPPropExchange* px)
     if (!px)
         return;
     const long none = 0;
+    // Written under an older schema too, the style keeps its place: a positional store reads
+    // what was written in the same order.
+    const BOOL styleKey = px->m_nSchema >= kFirstSchemaWithStyle && px->m_nSchema <= kLastSchemaWithStyle;
     if (px->IsStoring()) {
         long barId = m_pCommandBar ? m_pCommandBar->GetBarID() : 0;
         px->ExchangeValue(L"CommandBarId", VT_I4, &barId, &none);
+        if (styleKey) {
+            long style = GetStyle();
+            px->ExchangeValue(L"Style", VT_I4, &style, &none);
+        }
         return;
     }
     long barId = 0;
     px->ExchangeValue(L"CommandBarId", VT_I4, &barId, &none);
     // Kept until the whole bar list is loaded: the bar may come later in the stream.
     m_nPendingBarId = static_cast<int>(barId);
-    if (px->m_nSchema >= kFirstSchemaWithStyle && px->m_nSchema <= kLastSchemaWithStyle) {
+    if (styleKey) {
         long style = 0;
         px->ExchangeValue(L"Style", VT_I4, &style, &none);
         SetStyle(static_cast<int>(style));

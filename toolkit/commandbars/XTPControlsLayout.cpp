@@ -587,7 +587,7 @@ void CXTPControls::CalcLayout(CSize& size, CDC* dc, int length, DWORD& layoutFla
         record.bBeginGroup = record.pControl->GetBeginGroup();
         record.nStyle = record.pControl->GetEffectiveStyle();
         if (record.bVisible)
-            record.szControl = record.pControl->Measure(dc);
+            record.szControl = MeasureForLayout(record.pControl, dc);
     }
     if ((layoutFlags & xtpLayoutMRUWidth) && bar)
         length = bar->GetMRUWidth();

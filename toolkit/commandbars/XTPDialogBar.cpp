@@ -258,16 +258,35 @@ BOOL CXTPDialogBar::ResizeToRect(CRect rect, int hitTest)
     return TRUE;
 }
 
+CXTPCommandBar* CXTPDialogBar::CloneBar(BOOL recursive)
+{
+    CXTPCommandBar* clone = CXTPToolBar::CloneBar(recursive);
+    auto* bar = dynamic_cast<CXTPDialogBar*>(clone);
+    if (!bar)
+        return clone;
+    bar->m_rcMargins = m_rcMargins;
+    bar->m_bResizable = m_bResizable;
+    bar->m_szMinSize = m_szMinSize;
+    bar->m_bCaptionVisible = m_bCaptionVisible;
+    bar->m_bCaptionPopup = m_bCaptionPopup;
+    bar->m_szDockingClient = m_szDockingClient;
+    bar->m_szFloatingClient = m_szFloatingClient;
+    bar->m_strCaption = m_strCaption;
+    if (m_pCaptionPopupBar && bar->m_pCaptionPopupBar)
+        bar->m_pCaptionPopupBar->GetControls()->CopyFrom(m_pCaptionPopupBar->GetControls(), recursive);
+    return clone;
+}
+
 // ---- mouse and activity ---------------------------------------------------------------------------------
 
-BOOL CXTPDialogBar::HitTestBar(CPoint screenPoint) const
+int CXTPDialogBar::HitTestBar(CPoint screenPoint) const
 {
     if (!m_hWnd)
-        return FALSE;
+        return XTP_HITTEST_NOT_MINE;
     CRect window;
     GetWindowRect(&window);
     CRect caption(window.left, window.top, window.right, window.top + m_nCaptionHeight);
-    return caption.PtInRect(screenPoint);
+    return caption.PtInRect(screenPoint) ? XTP_HITTEST_BAR : XTP_HITTEST_NOT_MINE;
 }
 
 int CXTPDialogBar::HitTestDialogBarEdge(CPoint point) const

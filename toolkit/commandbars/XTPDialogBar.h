@@ -61,6 +61,7 @@ public:
     void SetCaptionVisible(BOOL visible) { m_bCaptionVisible = visible; }
     BOOL IsCaptionVisible() const { return m_bCaptionVisible; }
     void EnableCaptionPopup(BOOL enable) { m_bCaptionPopup = enable; }
+    BOOL IsCaptionPopupEnabled() const { return m_bCaptionPopup; }
     void SetCaption(const wchar_t* caption) { m_strCaption = caption; }
     const CString& GetCaption() const { return m_strCaption; }
     CCaptionPopupBar* GetCaptionPopupBar() const { return m_pCaptionPopupBar; }
@@ -91,10 +92,14 @@ public:
     }
     CSize ComputeLayout(int length, DWORD layoutFlags) override;
     CSize CalcDockedSize(int length, DWORD layoutFlags) override;
-    // Only the caption strip belongs to the bar for the mouse manager.
-    BOOL HitTestBar(CPoint screenPoint) const override;
+    // Only the caption strip belongs to the bar for the mouse manager: a click in the hosted
+    // window is the program's, and ends the bar's tracking like any click outside it.
+    int HitTestBar(CPoint screenPoint) const override;
     void OnIdleUpdate(WPARAM = 0, LPARAM = 0) override;
     void DrawBar(CDC* dc, CRect clip) override;
+    // A dialog bar with the toolbar's copy and this bar's margins, sizes, caption and caption
+    // menu; not its hosted window, which the program shows in one bar only.
+    CXTPCommandBar* CloneBar(BOOL recursive = FALSE) override;
 
     // The sizing edge under the screen point by the rules of the bar's place, else 0.
     int HitTestDialogBarEdge(CPoint screenPoint) const;

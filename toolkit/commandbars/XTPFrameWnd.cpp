@@ -1,16 +1,18 @@
 #include "toolkit/commandbars/XTPFrameWnd.h"
 
+#include "toolkit/commandbars/XTPControlEdit.h"
+
 IMPLEMENT_DYNCREATE(CXTPFrameWnd, CFrameWnd)
 
 BOOL XTPFocusKeepsItsKeys(const MSG* msg)
 {
-    if (!msg || msg->message < WM_KEYDOWN || msg->message > WM_SYSDEADCHAR)
+    if (!msg || msg->message < WM_KEYDOWN || msg->message > WM_UNICHAR)
         return FALSE;
+    // Tab, Return and Escape end or leave the editing: the bar's own handling needs them.
     if (msg->wParam == VK_TAB || msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)
         return FALSE;
-    // Only the edit window of a command-bar edit or combo box keeps its keys, and no bar holds
-    // such a control yet.
-    return FALSE;
+    CWnd* focus = CWnd::FromHandlePermanent(::GetFocus());
+    return focus && focus->IsKindOf(RUNTIME_CLASS(CXTPCommandBarEditCtrl));
 }
 
 BOOL XTPCreateSiteCommandBars(CWnd* site, const CRuntimeClass* commandBarsClass, CXTPCommandBars*& commandBars)

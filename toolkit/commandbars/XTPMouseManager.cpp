@@ -167,7 +167,7 @@ BOOL CXTPMouseManager::IsOutsideClick(const CXTPCommandBar* bar, UINT message) c
     const BOOL askingUnlocked = bar && bar->GetMouseMoveLockCount() == 0;
     for (INT_PTR i = 0; i < m_arrTracked.GetSize(); ++i) {
         CXTPCommandBar* tracked = m_arrTracked[i];
-        if (!tracked->HitTestBar(cursor))
+        if (tracked->HitTestBar(cursor) != XTP_HITTEST_BAR)
             continue;
         if (tracked->GetMouseMoveLockCount() > 0 && askingUnlocked)
             continue;
@@ -302,8 +302,10 @@ void CXTPMouseManager::OnHookMouse(UINT message, CPoint point)
         CXTPCommandBar* bar = m_arrTracked[i];
         if (!bar->GetSafeHwnd())
             continue;
-        const BOOL hit = bar->HitTestBar(point);
-        if (!hit && !(under && (under == bar->m_hWnd || ::IsChild(bar->m_hWnd, under))))
+        const int hit = bar->HitTestBar(point);
+        if (hit == XTP_HITTEST_NOT_MINE)
+            continue;
+        if (hit != XTP_HITTEST_BAR && !(under && (under == bar->m_hWnd || ::IsChild(bar->m_hWnd, under))))
             continue;
         if (bar->GetMouseMoveLockCount() > 0 && message != WM_MOUSEMOVE && message != WM_NCMOUSEMOVE &&
             !m_bEatNextButtonUp) {

@@ -138,6 +138,10 @@ public:
     CRect GetExcludeRect() const { return m_rcExclude; }
     void SetContextMenu(BOOL contextMenu) { m_bContextMenu = contextMenu; }
     BOOL IsContextMenu() const { return m_bContextMenu; }
+    // A toolbar's add-or-remove-buttons menu: its items show their check in a column of its own
+    // beside the icon (the paint managers make the icon column two cells wide).
+    void SetAddRemoveButtonsPopup(BOOL addRemove) { m_bAddRemoveButtons = addRemove; }
+    BOOL IsAddRemoveButtonsPopup() const { return m_bAddRemoveButtons; }
     // 0: no limit; else the popup is never taller and taller content scrolls.
     void SetMaxHeight(int height) { m_nMaxHeight = height; }
     int GetMaxHeight() const { return m_nMaxHeight; }
@@ -237,6 +241,7 @@ protected:
     CRect m_rcBorders{2, 4, 2, 4};
     BOOL m_bDoubleGripper = FALSE;
     BOOL m_bContextMenu = FALSE;
+    BOOL m_bAddRemoveButtons = FALSE;
     int m_nMaxHeight = 0;
     BOOL m_bScrolling = FALSE;
     int m_nFirstShown = 0;

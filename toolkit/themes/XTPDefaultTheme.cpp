@@ -486,8 +486,8 @@ CSize CXTPDefaultTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOO
 
 // ---- edit and combo fields -----------------------------------------------------------------------
 
-// The field of an edit or combo control: right of its label to its right edge. The text inside,
-// spin buttons and buddy buttons belong to the edit and combo controls, which draw them over it.
+// The field of an edit or combo control: right of its label to its right edge. The text inside
+// is the text box's own window.
 static CRect FieldRect(CXTPControl* control)
 {
     CRect field = control->GetRect();
@@ -502,12 +502,27 @@ CSize CXTPDefaultTheme::DrawControlEdit(CDC* dc, CXTPControl* control, BOOL draw
         return size;
     const CRect field = FieldRect(control);
     const BOOL enabled = control->GetEnabled() != 0;
+    const int selected = control->GetSelectionState();
     if (enabled) {
         CRect inside = field;
         inside.DeflateRect(1, 1);
         dc->FillSolidRect(&inside, GetEditBackgroundColor(control));
     }
-    DrawControlEditFrame(dc, field, enabled, control->GetSelectionState());
+    DrawControlEditFrame(dc, field, enabled, selected);
+    auto* edit = dynamic_cast<CXTPControlEdit*>(control);
+    if (!edit)
+        return size;
+    // The text box draws the text; the icon left of it is the control's.
+    edit->DrawEditIcon(dc, field.left + 3, field.top + 1, field.right - 3, field.bottom - 1);
+    if (edit->IsSpinButtonsVisible())
+        DrawEditSpinButtons(dc, edit);
+    const CRect buddy = edit->GetBuddyButtonRect();
+    if (!buddy.IsRectEmpty()) {
+        const BOOL onBuddy = selected == xtpEditBuddy;
+        DrawRectangle(dc, buddy, onBuddy, onBuddy && edit->GetPressed(), enabled, FALSE, FALSE, xtpBarTypeNormal,
+                      xtpBarTop);
+        DrawEditBuddyIcon(dc, edit, edit->GetBuddyButtonId(), buddy);
+    }
     return size;
 }
 

@@ -406,8 +406,9 @@ void CXTPOfficeTheme::DrawPopupControlDivider(CDC* dc, CXTPControl* control, CRe
         FillRectAndFrame(dc, CRect(rect.right - w, rect.top, rect.right, rect.bottom), 32, 33);
         return;
     }
+    // (resolved already: drawn directly, where black would be taken for colour index 0)
     const COLORREF color = !enabled ? GetControlTextColor(control) : GetColor(selected ? 32 : 16);
-    VerticalLine(dc, rect.right - w, rect.top + 1, rect.bottom - 1, color);
+    dc->FillSolidRect(rect.right - w, rect.top + 1, 1, rect.Height() - 2, color);
 }
 
 void CXTPOfficeTheme::DrawSubmenuArrow(CDC* dc, CXTPControl* control, CRect rect, BOOL selected, BOOL enabled)
@@ -569,19 +570,7 @@ void CXTPOfficeTheme::DrawOfficeBuddyButton(CDC* dc, CXTPControlEdit* edit)
     const BOOL pressed = edit->GetPressed() && hot;
     DrawRectangle(dc, button, hot, pressed, enabled, FALSE, FALSE, xtpBarTypeNormal,
                   edit->GetParent() ? edit->GetParent()->GetPosition() : xtpBarTop);
-    CXTPImageManager* images = edit->ResolveImageManager();
-    CXTPImageManagerIcon* icon =
-        images ? images->LookupIcon(static_cast<UINT>(edit->GetBuddyButtonId()), 16) : nullptr;
-    if (!icon)
-        return;
-    const int x = button.left + (button.Width() - 16) / 2;
-    const int y = button.top + (button.Height() - 16) / 2;
-    if (!enabled)
-        icon->Draw(dc->GetSafeHdc(), x, y, icon->GetDisabledImage());
-    else if (hot)
-        icon->Draw(dc->GetSafeHdc(), x, y, icon->GetHotImage());
-    else
-        icon->DrawNormal(dc->GetSafeHdc(), x, y);
+    DrawEditBuddyIcon(dc, edit, edit->GetBuddyButtonId(), button);
 }
 
 CSize CXTPOfficeTheme::DrawControlComboBox(CDC* dc, CXTPControl* control, BOOL draw)

@@ -7,6 +7,7 @@
 #include "toolkit/themes/XTPProgressPaintManager.h"
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
 
 #include "toolkit/foundation/XTPAuxData.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
@@ -205,10 +206,12 @@ void CXTPPaintManager::AdjustRightToLeftCaption(CString&)
 
 int CXTPPaintManager::GetIconColumnWidth(CXTPCommandBar* bar)
 {
-    // No popup bar shows a check column beside its icons yet, so the column is one button wide.
     if (!bar || bar->GetType() != xtpBarTypePopup)
         return 0;
-    return GetButtonSize(bar).cx + 1;
+    // Two cells where the check stands beside the icon.
+    const auto* popup = dynamic_cast<const CXTPPopupBar*>(bar);
+    const int cells = popup && popup->IsAddRemoveButtonsPopup() ? 2 : 1;
+    return GetButtonSize(bar).cx * cells + 1;
 }
 
 CXTPControlGalleryPaintManager* CXTPPaintManager::GetGalleryPaintManager()
@@ -519,6 +522,21 @@ void CXTPPaintManager::FillRectAndFrame(CDC* dc, CRect rect, COLORREF frameColor
         dc->FillSolidRect(&rect, GetColor(fillColor));
     if (frameColor != kNone && frameColor != fillColor)
         dc->Draw3dRect(&rect, GetColor(frameColor), GetColor(frameColor));
+}
+
+void CXTPPaintManager::FillRectAndFrameRgb(CDC* dc, CRect rect, COLORREF frameColor, COLORREF fillColor)
+{
+    constexpr COLORREF kNone = static_cast<COLORREF>(-1);
+    if (fillColor != kNone)
+        dc->FillSolidRect(&rect, fillColor);
+    if (frameColor != kNone && frameColor != fillColor)
+        dc->Draw3dRect(&rect, frameColor, frameColor);
+}
+
+void CXTPPaintManager::GradientFillRgb(CDC* dc, CRect rect, COLORREF color1, COLORREF color2, BOOL horizontal,
+                                       LPCRECT clip)
+{
+    GetDrawHelpers()->GradientFillClipped(dc, &rect, color1, color2, horizontal, clip ? clip : static_cast<LPCRECT>(&rect));
 }
 
 void CXTPPaintManager::Draw3dRect(CDC* dc, CRect rect, COLORREF topLeft, COLORREF bottomRight)

@@ -241,6 +241,10 @@ public:
     // Whether a popup bar shows a check column beside its icon column (the column is then wider
     // than one button); false without a bar.
     BOOL HasCheckColumn(CXTPCommandBar* bar);
+    // The 16-pixel icon of an edit control's buddy button (the command of its id, from the
+    // control's image manager), centred in the button: disabled, hot while the pointer is on the
+    // button, else normal. Nothing without such an icon.
+    void DrawEditBuddyIcon(CDC* dc, CXTPControl* edit, int buddyId, CRect button);
     // The mark of a checked menu item in rect: the radio mark for a radio-button control, else the
     // check mark.
     void DrawMenuItemMark(CDC* dc, CRect rect, int controlType, BOOL enabled, COLORREF color);
@@ -276,6 +280,12 @@ public:
     void Draw3dRect(CDC* dc, CRect rect, COLORREF topLeft, COLORREF bottomRight);
     void GradientFill(CDC* dc, CRect rect, COLORREF color1, COLORREF color2, BOOL horizontal,
                       LPCRECT clip = nullptr);
+    // The same two for colours that are RGB values already (a skin's, a theme's resolved
+    // members): the operations above take 0 to 62 for colour-table indices, so black, or a red
+    // below 63 without green or blue, would come out as a system colour there.
+    void FillRectAndFrameRgb(CDC* dc, CRect rect, COLORREF frameColor, COLORREF fillColor);
+    void GradientFillRgb(CDC* dc, CRect rect, COLORREF color1, COLORREF color2, BOOL horizontal,
+                         LPCRECT clip = nullptr);
     static void StripCaptionAmpersands(CString& text);
     static BOOL FontExists(const wchar_t* faceName);
 

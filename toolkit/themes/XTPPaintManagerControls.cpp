@@ -11,6 +11,7 @@
 
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPControlEdit.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
 
@@ -194,6 +195,22 @@ BOOL CXTPPaintManager::IsDrawnEnabled(CXTPControl* control)
     if (control->GetType() == xtpControlSplitButtonPopup && control->GetOwnEnabled() == 5)
         return FALSE;
     return control->GetEnabled() != FALSE;
+}
+
+void CXTPPaintManager::DrawEditBuddyIcon(CDC* dc, CXTPControl* edit, int buddyId, CRect button)
+{
+    CXTPImageManager* images = edit ? edit->ResolveImageManager() : nullptr;
+    CXTPImageManagerIcon* icon = images && buddyId > 0 ? images->LookupIcon(static_cast<UINT>(buddyId), 16) : nullptr;
+    if (!icon || !dc)
+        return;
+    const int x = button.left + (button.Width() - 16) / 2;
+    const int y = button.top + (button.Height() - 16) / 2;
+    if (!edit->GetEnabled())
+        icon->Draw(dc->GetSafeHdc(), x, y, icon->GetDisabledImage());
+    else if (edit->GetSelectionState() == xtpEditBuddy)
+        icon->Draw(dc->GetSafeHdc(), x, y, icon->GetHotImage());
+    else
+        icon->DrawNormal(dc->GetSafeHdc(), x, y);
 }
 
 BOOL CXTPPaintManager::HasCheckColumn(CXTPCommandBar* bar)

@@ -117,7 +117,9 @@ void CXTPSliderResourceTheme::DrawScrollBar(CDC* dc, CXTPScrollBase* bar)
             const int left = channel.left + kSliderTickInset;
             const int width = channel.Width() - 2 * kSliderTickInset;
             for (int i = 0; i < ticks.count; ++i) {
-                const double p = width * (ticks.items[i] - g.posMin) / (g.posMax - g.posMin);
+                // In floating point throughout: the range of a wide slider does not fit an int.
+                const double range = static_cast<double>(g.posMax) - static_cast<double>(g.posMin);
+                const double p = width * (ticks.items[i] - static_cast<double>(g.posMin)) / range;
                 if (p >= 0 && p <= width)
                     drawTick(left + static_cast<int>(p));
             }
@@ -137,7 +139,7 @@ void CXTPSliderResourceTheme::DrawScrollBar(CDC* dc, CXTPScrollBase* bar)
     drawButton(L"SLIDERUP", g.pxTop, g.pxUpArrow, XTP_HTSCROLLUP);
     drawButton(L"SLIDERDOWN", g.pxDownArrow, g.pxBottom, XTP_HTSCROLLDOWN);
 
-    const BOOL enabled = g.posMax - g.page - g.posMin + 1 > 0 && bar->IsScrollBarEnabled();
+    const BOOL enabled = static_cast<long long>(g.posMax) - g.page - g.posMin + 1 > 0 && bar->IsScrollBarEnabled();
     CXTPResourceImage* thumb = enabled ? ResourceSkinImage(L"SLIDERTHUMB") : nullptr;
     if (thumb) {
         const BOOL pageArea = pressed == XTP_HTSCROLLUPPAGE || pressed == XTP_HTSCROLLDOWNPAGE;
@@ -357,9 +359,9 @@ void CXTPResourceTheme::FillStatusBar(CDC* dc, CRect client)
 {
     dc->FillSolidRect(client.left, client.top, client.Width(), 1, m_clrStatusBarShadow);
     const int split = std::min(static_cast<int>(client.bottom), static_cast<int>(client.top) + 9);
-    GradientFill(dc, CRect(client.left, client.top + 1, client.right, split), m_grcStatusBarTop.clrLight,
+    GradientFillRgb(dc, CRect(client.left, client.top + 1, client.right, split), m_grcStatusBarTop.clrLight,
                  m_grcStatusBarTop.clrDark, FALSE);
-    GradientFill(dc, CRect(client.left, split, client.right, client.bottom), m_grcStatusBarBottom.clrLight,
+    GradientFillRgb(dc, CRect(client.left, split, client.right, client.bottom), m_grcStatusBarBottom.clrLight,
                  m_grcStatusBarBottom.clrDark, FALSE);
 }
 
@@ -394,10 +396,10 @@ void CXTPResourceTheme::FillMessageBar(CDC* dc, CRect client, CRect message)
     if (!dc)
         return;
     dc->FillSolidRect(&client, m_clrMessageBarFace);
-    FillRectAndFrame(dc, message, m_clrMessageBarFrame, -1);
+    FillRectAndFrameRgb(dc, message, m_clrMessageBarFrame, -1);
     CRect inside = message;
     inside.DeflateRect(1, 1);
-    GradientFill(dc, inside, m_grcMessageBar.clrLight, m_grcMessageBar.clrDark, FALSE);
+    GradientFillRgb(dc, inside, m_grcMessageBar.clrLight, m_grcMessageBar.clrDark, FALSE);
 }
 
 void CXTPResourceTheme::DrawMessageBarButtonFace(CDC* dc, CRect rect, BOOL hot, BOOL pressed, UINT id)
@@ -419,7 +421,7 @@ void CXTPResourceTheme::DrawMessageBarButtonFace(CDC* dc, CRect rect, BOOL hot, 
     if (hot || pressed)
         FillRectAndFrame(dc, rect, 32, 31);
     else
-        FillRectAndFrame(dc, rect, m_clrMessageBarFrame, RGB(255, 255, 255));
+        FillRectAndFrameRgb(dc, rect, m_clrMessageBarFrame, RGB(255, 255, 255));
 }
 
 // ---- the workspace -------------------------------------------------------------------------------
@@ -451,8 +453,8 @@ void CXTPResourceTheme::FillWorkspace(CDC* dc, CRect rect, CRect exclude)
     if (below >= rect.bottom)
         return;
     const int split = below + (rect.bottom - below) * 2 / 3;
-    GradientFill(dc, CRect(rect.left, below, rect.right, split), m_clrWorkspaceClientTop,
+    GradientFillRgb(dc, CRect(rect.left, below, rect.right, split), m_clrWorkspaceClientTop,
                  m_clrWorkspaceClientMiddle, FALSE);
-    GradientFill(dc, CRect(rect.left, split, rect.right, rect.bottom), m_clrWorkspaceClientMiddle,
+    GradientFillRgb(dc, CRect(rect.left, split, rect.right, rect.bottom), m_clrWorkspaceClientMiddle,
                  m_clrWorkspaceClientBottom, FALSE);
 }

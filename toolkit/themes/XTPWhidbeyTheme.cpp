@@ -282,7 +282,7 @@ void CXTPVisualStudio2008Theme::DrawRectangle(CDC* dc, CRect rect, BOOL selected
         dc->FillSolidRect(rect.right - 1, rect.top + 1, 1, h - 2, white);
         CRect inner = rect;
         inner.DeflateRect(1, 1);
-        FillRectAndFrame(dc, inner, frame, -1);
+        FillRectAndFrameRgb(dc, inner, frame, -1);
         const COLORREF corner = BlendColors(frame, white, 0.5);
         dc->SetPixel(inner.left, inner.top, corner);
         dc->SetPixel(inner.right - 1, inner.top, corner);

@@ -1,11 +1,13 @@
 // Combo boxes on a toolbar of the sample's frame under real input: opening the list from the
 // keyboard, first-letter selection in the list style, completion while typing, Escape giving back
 // text and selection, the wheel on a focused combo, the list's height, the list drawing the
-// selected text, and the item list read from a damaged store.
+// selected text, the combo's saved keys for each schema, and the item list read from a damaged
+// store.
 
 #include "toolkit/commandbars/XTPControlComboBox.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPToolBar.h"
+#include "toolkit/foundation/XTPPropExchangeArchive.h"
 #include "toolkit/foundation/XTPPropExchangeXMLNode.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
@@ -408,6 +410,154 @@ TEST_F(ComboBoxTest, AnOwnerDrawnListIsMadeUnderTheSiteAndDrawsItsItemsThroughTh
     })) << "the combo draws the items' texts: " << inked << " ink pixels";
     ASSERT_TRUE(PressKeys({VK_ESCAPE}));
     ASSERT_TRUE(PumpUntil([&] { return !ListShown(combo); }));
+}
+
+// ---- the stored keys ------------------------------------------------------------------------------------
+
+// The combo's own keys of a positional stream in their stored order, each under the schema that
+// brought it; the same routine writes a stream and reads one back.
+struct StoredComboKeys {
+    BOOL dropDown = TRUE;
+    long width = 0;
+    long comboStyle = 0;
+    CString hint;
+    long autoCompleteFlags = 0;
+    BOOL autoComplete = FALSE;
+    long editIconId = 0;
+    long itemCount = 12;
+    long editStyle = 0;
+    long textLimit = 0;
+};
+
+void ExchangeStoredComboKeys(CXTPPropExchange* px, StoredComboKeys& keys)
+{
+    const int schema = px->m_nSchema;
+    ExchangeBoolProperty(px, L"DropDown", keys.dropDown, TRUE);
+    ExchangeLongPropertyDefault(px, L"Width", keys.width, 0);
+    ExchangeLongPropertyDefault(px, L"ComboStyle", keys.comboStyle, 0);
+    if (schema > 8) {
+        ExchangeStringPropertyDefault(px, L"EditHint", keys.hint, L"");
+        ExchangeLongPropertyDefault(px, L"ShellAutoCompleteFlags", keys.autoCompleteFlags, 0);
+        ExchangeBoolProperty(px, L"AutoComplete", keys.autoComplete, FALSE);
+        ExchangeLongPropertyDefault(px, L"EditIconId", keys.editIconId, 0);
+        ExchangeLongPropertyDefault(px, L"DropDownItemCount", keys.itemCount, 12);
+    }
+    if (schema > 16)
+        ExchangeLongPropertyDefault(px, L"EditStyle", keys.editStyle, 0);
+    if (schema > 34)
+        ExchangeLongPropertyDefault(px, L"TextLimit", keys.textLimit, 0);
+}
+
+StoredComboKeys KeysOf(const CXTPControlComboBox* combo)
+{
+    StoredComboKeys keys;
+    keys.dropDown = combo->GetDropDownListStyle();
+    keys.width = combo->GetWidth();
+    keys.comboStyle = combo->GetComboStyle();
+    keys.hint = combo->GetEditHint();
+    keys.autoCompleteFlags = static_cast<long>(combo->GetShellAutoCompleteFlags());
+    keys.autoComplete = combo->GetAutoComplete();
+    keys.editIconId = combo->GetEditIconId();
+    keys.itemCount = combo->GetDropDownItemCount();
+    keys.editStyle = static_cast<long>(combo->GetEditStyle());
+    keys.textLimit = combo->GetTextLimit();
+    return keys;
+}
+
+void ExpectSameKeys(const StoredComboKeys& expected, const StoredComboKeys& actual)
+{
+    EXPECT_EQ(expected.dropDown, actual.dropDown);
+    EXPECT_EQ(expected.width, actual.width);
+    EXPECT_EQ(expected.comboStyle, actual.comboStyle);
+    EXPECT_EQ(expected.hint, actual.hint);
+    EXPECT_EQ(expected.autoCompleteFlags, actual.autoCompleteFlags);
+    EXPECT_EQ(expected.autoComplete, actual.autoComplete);
+    EXPECT_EQ(expected.editIconId, actual.editIconId);
+    EXPECT_EQ(expected.itemCount, actual.itemCount);
+    EXPECT_EQ(expected.editStyle, actual.editStyle);
+    EXPECT_EQ(expected.textLimit, actual.textLimit);
+}
+
+// A combo reads a positional stream written key by key in the stored layout, for the current
+// schema and for older ones that wrote fewer keys, and writes that layout itself: its "Width",
+// its keys in their order and nothing a schema did not have.
+TEST_F(ComboBoxTest, SavedKeysFollowTheStoredLayoutOfEachSchema)
+{
+    const struct {
+        int schema;
+        StoredComboKeys present;   // what the stream holds; keys the schema lacks keep their defaults
+    } cases[] = {
+        {38, {FALSE, 130, 1, L"Find", 6, TRUE, 321, 7, 0x40, 25}},
+        {20, {FALSE, 130, 1, L"Find", 6, TRUE, 321, 7, 0x40, 0}},
+        {12, {FALSE, 130, 1, L"Find", 6, TRUE, 321, 7, 0, 0}},
+        {8, {FALSE, 130, 1, L"", 0, FALSE, 0, 12, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("schema " + std::to_string(c.schema));
+        // Written by hand: the base keys of a combo, then the combo's own, then a marker.
+        CMemFile file;
+        {
+            CArchive archive(&file, CArchive::store);
+            CXTPPropExchangeArchive px(archive);
+            px.m_nSchema = c.schema;
+            auto* model = new CXTPControlComboBox;
+            model->CXTPControlPopup::ExchangeProperties(&px);
+            model->InternalRelease();
+            StoredComboKeys keys = c.present;
+            ExchangeStoredComboKeys(&px, keys);
+            long marker = 0x5EED;
+            ExchangeLongPropertyDefault(&px, L"Marker", marker, 0);
+            archive.Close();
+        }
+        file.Seek(0, CFile::begin);
+        auto* loaded = new CXTPControlComboBox;
+        long marker = 0;
+        {
+            CArchive archive(&file, CArchive::load);
+            CXTPPropExchangeArchive px(archive);
+            px.m_nSchema = c.schema;
+            loaded->ExchangeProperties(&px);
+            ExchangeLongPropertyDefault(&px, L"Marker", marker, 0);
+        }
+        ExpectSameKeys(c.present, KeysOf(loaded));
+        EXPECT_EQ(0x5EED, marker) << "the combo read past its own keys or stopped short";
+        loaded->InternalRelease();
+
+        // Written by the combo, read back by hand.
+        auto* saved = new CXTPControlComboBox;
+        saved->SetDropDownListStyle(c.present.dropDown);
+        saved->SetWidth(c.present.width);
+        saved->SetComboStyle(c.present.comboStyle);
+        saved->SetEditHint(c.present.hint);
+        saved->EnableShellAutoComplete(static_cast<DWORD>(c.present.autoCompleteFlags));
+        saved->SetAutoComplete(c.present.autoComplete);
+        saved->SetEditIconId(c.present.editIconId);
+        saved->SetDropDownItemCount(c.present.itemCount);
+        saved->SetEditStyle(static_cast<DWORD>(c.present.editStyle));
+        saved->SetTextLimit(c.present.textLimit);
+        CMemFile written;
+        {
+            CArchive archive(&written, CArchive::store);
+            CXTPPropExchangeArchive px(archive);
+            px.m_nSchema = c.schema;
+            saved->ExchangeProperties(&px);
+            archive.Close();
+        }
+        saved->InternalRelease();
+        written.Seek(0, CFile::begin);
+        {
+            CArchive archive(&written, CArchive::load);
+            CXTPPropExchangeArchive px(archive);
+            px.m_nSchema = c.schema;
+            auto* base = new CXTPControlComboBox;
+            base->CXTPControlPopup::ExchangeProperties(&px);
+            base->InternalRelease();
+            StoredComboKeys read;
+            ExchangeStoredComboKeys(&px, read);
+            ExpectSameKeys(c.present, read);
+            EXPECT_EQ(written.GetLength(), file.GetLength() - 4) << "the combo wrote more or fewer keys";
+        }
+    }
 }
 
 // ---- the stored item list --------------------------------------------------------------------------------

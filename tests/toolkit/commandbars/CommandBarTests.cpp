@@ -2,10 +2,13 @@
 // handlers, selection and popup rules, context-help hit tests, the sizes every bar works out, the
 // hit test of a shaped popup, and what an accessibility client reads through oleacc. Then what the
 // bar draws on WM_PRINTCLIENT in the classic themes: faces, frames, grippers, icons, the floating
-// caption and a right-to-left popup's check mark, with colours read from the bar's theme.
+// caption and a right-to-left popup's check mark, with colours read from the bar's theme; and the
+// check column of a toolbar's add-or-remove-buttons menu.
 
 #include "toolkit/commandbars/XTPCommandBarsOptions.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/commandbars/XTPToolBar.h"
 
 #include "framework/window/FrameWnd.h"
 
@@ -180,12 +183,21 @@ TEST_F(CommandBarTest, HelpHitTestAnswersTheControlsHelpContext)
     EXPECT_EQ(100 + 0x50000, bar->SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(400, 5)))
         << "no control: the bar's own id";
 
-    // Outside help mode the hit test is the window's own; in help mode a button is client area.
-    CPoint screen(first);
-    bar->ClientToScreen(&screen);
-    EXPECT_EQ(HTCLIENT, bar->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)));
+    // Outside help mode the hit test is the window's own; in help mode a button is client area
+    // and a popup item without a command a menu.
+    CXTPControl* popup = bar->GetControls()->Add(xtpControlPopup, 0);
+    popup->SetCaption(L"More");
+    bar->RecalcLayout();
+    auto hitAt = [&](CXTPControl* control) {
+        CPoint screen(control->GetRect().CenterPoint());
+        bar->ClientToScreen(&screen);
+        return bar->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    };
+    EXPECT_EQ(HTCLIENT, hitAt(bar->GetControl(0)));
+    EXPECT_EQ(HTCLIENT, hitAt(popup));
     frame->m_bHelpMode = TRUE;
-    EXPECT_EQ(HTCLIENT, bar->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)));
+    EXPECT_EQ(HTCLIENT, hitAt(bar->GetControl(0)));
+    EXPECT_EQ(HTMENU, hitAt(popup));
     frame->m_bHelpMode = FALSE;
 }
 
@@ -529,4 +541,86 @@ TEST_F(CommandBarTest, BarFramesFollowThePositionAndTheFlatFace)
         EXPECT_EQ(c.innerBottomRight, image.At(w / 2, h - 2)) << "one pixel in at the bottom";
         EXPECT_EQ(face, image.At(w / 2, h / 2 + 4)) << "the face";
     }
+}
+
+namespace {
+
+// A site that offers customisation: its toolbars' expand menus list add-or-remove menus.
+class CCustomizingFrame : public CBarTestFrame {
+protected:
+    void OnCustomize() {}
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCustomizingFrame, CBarTestFrame)
+    ON_COMMAND(XTP_ID_CUSTOMIZE, OnCustomize)
+END_MESSAGE_MAP()
+
+} // namespace
+
+// A toolbar's add-or-remove-buttons menu shows each check in a column of its own: the icon column
+// is two cells wide, the check stands in the first cell and the icon in the second, in the
+// Default and the Office theme.
+TEST(AddRemoveButtonsMenu, ChecksStandInAColumnOfTheirOwnBesideTheIcons)
+{
+    RegistryApp app{L"AddRemoveMenu"};
+    auto* frame = new CCustomizingFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+    frame->SetWindowPos(nullptr, 100, 100, 500, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    ASSERT_TRUE(bars->IsCustomizeAvail());
+    const COLORREF green = RGB(0, 160, 0);
+    auto* images = new CXTPImageManager;
+    HICON icon = imagetest::Solid24BitIcon(green);
+    ASSERT_TRUE(images->SetIcon(icon, ID_TEST_PLAIN, 16, 16));
+    ::DestroyIcon(icon);
+    bars->SetImageManager(images);
+    images->InternalRelease();
+    CXTPToolBar* toolBar = bars->CreateToolBar(L"Tools", xtpBarTop);
+    ASSERT_NE(nullptr, toolBar);
+    toolBar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+    toolBar->GetControls()->CreateOriginalControls();
+
+    for (int theme : {xtpThemeDefault, xtpThemeOffice}) {
+        SCOPED_TRACE(theme);
+        CXTPPopupBar* expand = CXTPCommandBars::CreatePopupBar(bars);
+        bars->AddAddRemoveMenuToExpandMenu(toolBar, expand);
+        ASSERT_GE(expand->GetControlCount(), 1);
+        auto* menu = dynamic_cast<CXTPPopupBar*>(expand->GetControl(0)->GetSubBar());
+        ASSERT_NE(nullptr, menu);
+        EXPECT_TRUE(menu->IsAddRemoveButtonsPopup());
+        CXTPPaintManager* paint = UseTheme(menu, theme);
+        EXPECT_EQ(2 * paint->GetButtonSize(menu).cx + 1, paint->GetIconColumnWidth(menu));
+        EXPECT_TRUE(paint->HasCheckColumn(menu));
+
+        ASSERT_TRUE(menu->TrackAt(150, 150));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return menu->IsVisible() == TRUE; }));
+        CXTPControl* item = menu->GetControl(0);
+        ASSERT_TRUE(item->GetChecked()) << "the button is on the toolbar";
+        const CRect row = item->GetRect();
+        const testsupport::RgbImage image = PrintBar(menu);
+        int greenLeft = INT_MAX;
+        for (int y = row.top; y < row.bottom; ++y) {
+            for (int x = row.left; x < row.right; ++x) {
+                if (image.At(x, y) == green)
+                    greenLeft = std::min(greenLeft, x);
+            }
+        }
+        ASSERT_NE(INT_MAX, greenLeft) << "no icon drawn";
+        const int cell = (paint->GetIconColumnWidth(menu) - 1) / 2;
+        EXPECT_GE(greenLeft, row.left + cell) << "the icon is in the first cell";
+        int mark = 0;
+        for (int y = row.top; y < row.bottom; ++y) {
+            for (int x = row.left; x < greenLeft; ++x) {
+                const COLORREF c = image.At(x, y);
+                mark += GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64;
+            }
+        }
+        EXPECT_GT(mark, 4) << "no check mark left of the icon";
+        CXTPCommandBars::EndAllTracking();
+        testsupport::PumpPending();
+        expand->InternalRelease();
+    }
+    frame->DestroyWindow();
+    testsupport::PumpPending();
 }

@@ -5,6 +5,9 @@
 
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPCommandBarsOptions.h"
+#include "toolkit/commandbars/XTPControlEdit.h"
+#include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/commandbars/XTPFrameWnd.h"
 
 #include "barsample/BarSampleFrame.h"
@@ -193,4 +196,82 @@ TEST(CommandBarsSiteInput, ASystemColourChangeReachesThePaintManagersButNotAnOve
     Close(plain);
     Close(themed);
     ReleaseGlobalPaintManager();
+}
+
+namespace {
+
+std::wstring ClipboardText()
+{
+    std::wstring text;
+    if (!::OpenClipboard(nullptr))
+        return text;
+    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(::GlobalLock(data))) {
+            text = chars;
+            ::GlobalUnlock(data);
+        }
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+} // namespace
+
+// A toolbar edit box with the focus keeps its keys: a letter, Ctrl+K and Delete that are the
+// frame's accelerators reach the box and run nothing. The frame's edit commands go to the box
+// (copy and cut here; Wine's rich edit does not paste from a message); other commands still reach
+// the frame.
+TEST(CommandBarsSiteInput, AToolbarEditBoxKeepsItsKeysAndTakesTheEditCommands)
+{
+    RegistryApp app(L"CommandBarsEditKeys");
+    CBarSampleFrame* frame = ShowSampleFrame(100);
+    ASSERT_NE(nullptr, frame);
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    CXTPToolBar* bar = bars->CreateToolBar(L"Find", xtpBarTop);
+    ASSERT_NE(nullptr, bar);
+    auto* edit = static_cast<CXTPControlEdit*>(bar->GetControls()->Add(xtpControlEdit, ID_SAMPLE_ORPHAN));
+    ASSERT_NE(nullptr, edit);
+    bars->RelayoutFrame(FALSE);
+    testsupport::PumpPending();
+    const HWND box = edit->GetEditCtrl() ? edit->GetEditCtrl()->GetSafeHwnd() : nullptr;
+    ASSERT_NE(nullptr, box);
+
+    ACCEL accelerators[] = {{FVIRTKEY, 'Q', ID_SAMPLE_COUNT},
+                            {FVIRTKEY, VK_DELETE, ID_SAMPLE_COUNT},
+                            {FVIRTKEY | FCONTROL, 'K', ID_SAMPLE_COUNT}};
+    HACCEL table = ::CreateAcceleratorTable(accelerators, 3);
+    ASSERT_NE(nullptr, table);
+    const HACCEL original = frame->m_hAccelTable;
+    frame->m_hAccelTable = table;
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    ASSERT_TRUE(testsupport::ClickCentre(box));
+    ASSERT_TRUE(apppump::RunUntil([&] { return ::GetFocus() == box && edit->IsFocused() != FALSE; }));
+
+    for (WORD key : {WORD('A'), WORD('Q'), WORD('B')})
+        ASSERT_TRUE(testsupport::PressKeys({key}));
+    ASSERT_TRUE(testsupport::PressKeys({VK_CONTROL, 'K'}));
+    ASSERT_TRUE(testsupport::PressKeys({VK_HOME}));
+    ASSERT_TRUE(testsupport::PressKeys({VK_DELETE}));
+    EXPECT_TRUE(apppump::RunUntil([&] { return edit->GetEditText() == L"qb"; }))
+        << "the box shows \"" << testsupport::Utf8(edit->GetEditText().View()) << "\"";
+    EXPECT_EQ(0, frame->m_nCount) << "the frame's accelerators took keys typed into the box";
+
+    // The edit commands of the frame's menu or toolbar reach the box.
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    ::SendMessageW(box, EM_SETSEL, 0, -1);
+    frame->SendMessage(WM_COMMAND, 0xE122);   // copy
+    EXPECT_EQ(L"qb", ClipboardText());
+    ::SendMessageW(box, EM_SETSEL, 0, 1);
+    frame->SendMessage(WM_COMMAND, 0xE123);   // cut
+    EXPECT_EQ(L"q", ClipboardText());
+    EXPECT_TRUE(apppump::RunUntil([&] { return edit->GetEditText() == L"b"; }))
+        << "the box shows \"" << testsupport::Utf8(edit->GetEditText().View()) << "\"";
+    frame->SendMessage(WM_COMMAND, ID_SAMPLE_COUNT);
+    EXPECT_EQ(1, frame->m_nCount) << "a command the box does not know is the frame's";
+
+    frame->m_hAccelTable = original;
+    ::DestroyAcceleratorTable(table);
+    Close(frame);
 }

@@ -1,11 +1,13 @@
 // Taking over a toolbar read from a saved state, on the sample's frame in process: when the
 // program's own toolbar changed since the state was saved, the user is asked (string 9177) before
 // a customised toolbar replaces it; a silent load or an uncustomised saved toolbar keeps the new
-// one without asking. The message box is answered from a helper thread.
+// one without asking. The message box is answered from a helper thread. A context menu goes
+// through the controls stream and back.
 
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 
 #include "barsample/BarSampleFrame.h"
@@ -126,4 +128,34 @@ TEST_F(CommandBarsStateMergeTest, AChangedProgramToolbarAsksBeforeTheSavedOneRep
         bars->RemoveToolBar(running);
         loaded->InternalRelease();
     }
+}
+
+// A popup registered as a context menu is saved as one: read back into command bars that have
+// lost it, it joins their context menus again with its controls, its originals made from them.
+TEST_F(CommandBarsStateMergeTest, ARegisteredContextMenuComesBackFromTheControlsStream)
+{
+    constexpr int kMenuId = 700;
+    CXTPPopupBar* menu = CXTPCommandBars::CreatePopupBar(bars);
+    ASSERT_NE(nullptr, menu);
+    menu->SetBarID(kMenuId);
+    menu->GetControls()->Add(xtpControlButton, ID_SAMPLE_COUNT);
+    menu->GetControls()->Add(xtpControlButton, ID_SAMPLE_ORPHAN);
+    bars->GetContextMenus()->Add(menu);   // takes the creation reference
+    EXPECT_TRUE(menu->IsContextMenu()) << "registering marks the popup";
+
+    CMemFile stream;
+    XTP_COMMANDBARS_PROPEXCHANGE_PARAM params;
+    params.bSaveOnlyCustomized = FALSE;
+    params.pCommandBars = bars;
+    ASSERT_TRUE(bars->SaveControlsStream(&stream, params));
+    bars->GetContextMenus()->RemoveAll();
+    ASSERT_EQ(nullptr, bars->GetContextMenus()->FindById(kMenuId));
+
+    stream.Seek(0, CFile::begin);
+    ASSERT_TRUE(bars->LoadControlsFromFile(&stream, TRUE));
+    CXTPCommandBar* loaded = bars->GetContextMenus()->FindById(kMenuId);
+    ASSERT_NE(nullptr, loaded) << "the load skipped the context menu";
+    EXPECT_EQ((std::vector<int>{ID_SAMPLE_COUNT, ID_SAMPLE_ORPHAN}), MergeTestIds(loaded->GetControls()));
+    EXPECT_EQ((std::vector<int>{ID_SAMPLE_COUNT, ID_SAMPLE_ORPHAN}),
+              MergeTestIds(loaded->GetControls()->GetOriginalControls()));
 }

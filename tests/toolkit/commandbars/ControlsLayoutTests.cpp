@@ -24,6 +24,7 @@ public:
     explicit FixedControl(CSize size) : m_size(size) {}
     CSize Measure(CDC*) override
     {
+        ++m_measured;
         if (!m_followStyle)
             return m_size;
         switch (GetEffectiveStyle()) {
@@ -34,6 +35,7 @@ public:
     }
     CSize m_size;
     bool m_followStyle = false;
+    int m_measured = 0;   // times measured
 };
 
 class SeparatorPaintManager : public TestPaintManager {
@@ -400,3 +402,43 @@ TEST_F(ControlsLayoutTest, APopupTallerThanTheWorkAreaOpensASecondColumn)
 }
 
 }   // namespace
+
+// While a collection's measured sizes are held, each control is measured once for any number of
+// layouts; a control that asks for a layout (its caption changed) is measured again, and so is
+// every control once the last hold goes or the collection changes.
+TEST_F(ControlsLayoutTest, HeldSizesMeasureEachControlOnceUntilItChanges)
+{
+    Fill({A, A, A});
+    auto layoutAt = [&](int length) {
+        CSize size;
+        DWORD flags = xtpLayoutHorzDock;
+        Controls()->CalcLayout(size, nullptr, length, flags, CRect(2, 2, 2, 2));
+        return size;
+    };
+    auto measured = [&] {
+        std::vector<int> counts;
+        for (int i = 0; i < Controls()->GetCount(); ++i)
+            counts.push_back(At(i)->m_measured);
+        return counts;
+    };
+    {
+        CXTPMeasuredSizesHold outer(Controls());
+        CXTPMeasuredSizesHold inner(Controls());
+        const CSize wide = layoutAt(1000);
+        layoutAt(1);
+        EXPECT_EQ(wide, layoutAt(1000));
+        EXPECT_EQ((std::vector<int>{1, 1, 1}), measured());
+        At(1)->m_size = CSize(40, 22);
+        At(1)->SetCaption(L"Longer");   // asks its bar for a layout
+        EXPECT_EQ(wide.cx + 18, layoutAt(1000).cx) << "the changed control was not measured again";
+        EXPECT_EQ((std::vector<int>{1, 2, 1}), measured());
+    }
+    layoutAt(1000);
+    EXPECT_EQ((std::vector<int>{2, 3, 2}), measured()) << "no hold: measured at every layout";
+
+    CXTPMeasuredSizesHold hold(Controls());
+    layoutAt(1000);
+    Controls()->Append(new FixedControl(CSize(22, 22)));
+    layoutAt(1000);
+    EXPECT_EQ((std::vector<int>{4, 5, 4, 1}), measured()) << "a new control: every size measured afresh";
+}

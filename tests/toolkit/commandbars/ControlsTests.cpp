@@ -171,11 +171,19 @@ TEST_F(ControlsTest, AccessibleNameMnemonicAndState)
 
 TEST_F(ControlsTest, ControlShowsItsActionAndLeavesItEnabledAndUnchecked)
 {
+    // The prompt gives tooltip and description, and the caption: its own part, else the tooltip.
+    const struct {
+        UINT id;
+        const char* caption;
+    } prompts[] = {{ID_PROMPT_TWO_PARTS, "tip"}, {ID_PROMPT_NO_BREAK, "Whole prompt"}, {ID_PROMPT_CAPTION, "Cap"}};
+    for (const auto& prompt : prompts) {
+        CXTPControlAction* made = bars->CreateAction(prompt.id);
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(prompt.caption, Text(made->GetOwnCaption())) << prompt.id;
+    }
     CXTPControlAction* action = bars->CreateAction(ID_PROMPT_TWO_PARTS);
-    ASSERT_NE(nullptr, action);
-    // The prompt gives tooltip and description; the caption stays for a menu item to give.
     EXPECT_EQ("tip", Text(action->GetTooltip()));
-    EXPECT_TRUE(action->GetOwnCaption().IsEmpty());
+    EXPECT_EQ("desc", Text(action->GetDescription()));
     action->SetCaption(L"Act&ion\tCtrl+A");
     EXPECT_EQ("Act&ion", Text(action->GetCaption()));
 
@@ -662,7 +670,7 @@ TEST_F(MenuImportTest, SiteSuppliesTheControlOfAPopupItem)
     site.DestroyWindow();
 }
 
-TEST_F(MenuImportTest, ActionsOwnTheStateAndTakeTheMenuCaptions)
+TEST_F(MenuImportTest, ActionsOwnTheStateAndTakeTheMenuCaptionsWhenTheyHaveNone)
 {
     bars->EnableActions();
     ASSERT_TRUE(controls->BuildFromMenu(&menu));
@@ -670,19 +678,21 @@ TEST_F(MenuImportTest, ActionsOwnTheStateAndTakeTheMenuCaptions)
     second->SetCommandBars(bars);
     ASSERT_TRUE(second->BuildFromMenu(&menu));
 
-    // The checked and grayed item's action decides its state, not the menu.
+    // The checked and grayed item's action decides its state, not the menu. An action made for a
+    // command with a prompt has its caption from the prompt already (the tooltip part); the
+    // others take the menu item's.
     ExpectImported(controls, {
-                                 {ID_IMPORT_NEW, L"&New", false, false, 0, true, false},
-                                 {ID_IMPORT_OPEN, L"&Open", true, false, 0, true, false},
+                                 {ID_IMPORT_NEW, L"New", false, false, 0, true, false},
+                                 {ID_IMPORT_OPEN, L"Open", true, false, 0, true, false},
                                  {ID_IMPORT_COLUMN, L"Column", true, true, 0, true, false},
                                  {ID_IMPORT_PLAIN_COLUMN, L"Plain column", false, true, 0, true, false},
-                                 {ID_IMPORT_CHECKED_GRAYED, L"Checked and grayed", true, false, 0, true, false},
+                                 {ID_IMPORT_CHECKED_GRAYED, L"Checked", true, false, 0, true, false},
                                  {ID_IMPORT_ACTIONS, L"Actions", false, false, 0, true, false},
                                  {ID_IMPORT_LAST, L"&Last", false, false, 0, true, true},
                              });
     CXTPControlAction* open = bars->FindAction(ID_IMPORT_OPEN);
     ASSERT_NE(nullptr, open);
-    EXPECT_EQ("&Open", Text(open->GetCaption()));
+    EXPECT_EQ("Open", Text(open->GetCaption()));
     EXPECT_EQ("Open", Text(open->GetTooltip()));
     EXPECT_EQ(2, open->GetCount());    // both imports share it
     EXPECT_EQ(open, second->GetAt(1)->GetAction());

@@ -1,13 +1,14 @@
 // Customisation by drag and drop on the sample's frame: where a dropped control would go (a table
 // of bar shapes), the drop itself, the drag loop under real input (move, copy with Ctrl, Esc and
-// the right button, a control dropped on itself), the fade of a changed button and the resizing
-// of a floating dialog bar.
+// the right button, a control dropped on itself), the customize dialog's context menu, the fade
+// of a changed button, and the dialog bar: its resizing, its clone and its hit test.
 
 #include "ToolBarTestSupport.h"
 
 #include "toolkit/commandbars/XTPCommandBarAnimation.h"
 #include "toolkit/commandbars/XTPControlDragTracker.h"
 #include "toolkit/commandbars/XTPDialogBar.h"
+#include "toolkit/commandbars/XTPMouseManager.h"
 
 #include "tests/support/DibCanvas.h"
 #include "tests/support/TestSupport.h"
@@ -96,14 +97,6 @@ const InsertCase kInsertCases[] = {
     {"first row: the next row does not take the point", xtpBarTop, xtpBarTypeNormal, FALSE,
      {{{0, 0, 20, 20}}, {{20, 0, 40, 20}}, {{0, 20, 20, 40}, FALSE, TRUE}, {{20, 20, 40, 40}}}, {35, 5}, -1, 1, TRUE,
      {34, 0, 40, 20}},
-    // A wrapped vertical bar runs its columns left to right: a point in the first column must not
-    // be taken by a later column.
-    {"vertical bar, first column of two", xtpBarLeft, xtpBarTypeNormal, FALSE,
-     {{{0, 0, 20, 20}}, {{0, 20, 20, 40}}, {{20, 0, 40, 20}, FALSE, TRUE}, {{20, 20, 40, 40}}}, {10, 5}, -1, 0, FALSE,
-     {0, 0, 20, 6}},
-    {"vertical bar, second column of two", xtpBarLeft, xtpBarTypeNormal, FALSE,
-     {{{0, 0, 20, 20}}, {{0, 20, 20, 40}}, {{20, 0, 40, 20}, FALSE, TRUE}, {{20, 20, 40, 40}}}, {30, 25}, -1, 3,
-     FALSE, {20, 20, 40, 26}},
     {"popup columns: only the column under the point", xtpBarPopup, xtpBarTypePopup, TRUE,
      {{{0, 0, 50, 20}}, {{0, 20, 50, 40}}, {{50, 0, 100, 20}, FALSE, TRUE}, {{50, 20, 100, 40}}}, {70, 28}, -1, 3,
      FALSE, {50, 20, 100, 26}},
@@ -164,6 +157,42 @@ TEST_F(InsertPositionTest, TableOfBarShapes)
         if (outside)
             outside->InternalRelease();
     }
+}
+
+// A toolbar docked at the side wraps into columns, each new one left of the one before (the
+// layout's own shape, not one made up here): a point in any column finds the control of that
+// column beside it, never one of a column to its left or right.
+TEST_F(InsertPositionTest, WrappedSideBarFindsTheControlInTheColumnUnderThePoint)
+{
+    CXTPToolBar* bar = AddBar(L"Side", 30, xtpBarLeft);
+    ASSERT_NE(nullptr, bar);
+    bar->ModifyFlags(0, xtpBarFlagHideWrap);   // wraps what does not fit instead of hiding it
+    Relayout();
+    std::vector<int> columnStarts;
+    for (int i = 0; i < bar->GetControlCount(); ++i) {
+        CXTPControl* control = bar->GetControl(i);
+        if (control->IsVisible() && control->GetID() >= 7001 && (columnStarts.empty() || control->GetWrap()))
+            columnStarts.push_back(i);
+    }
+    ASSERT_GE(columnStarts.size(), 2u) << "the bar must wrap for this test";
+    ASSERT_LT(bar->GetControl(columnStarts[1])->GetRect().right, bar->GetControl(columnStarts[0])->GetRect().right)
+        << "the layout puts the next column to the left";
+
+    CXTPControlButton* dragged = new CXTPControlButton;
+    for (size_t column = 0; column < columnStarts.size(); ++column) {
+        // The second control of the column, pointed at just below its top edge.
+        const int index = columnStarts[column] + 1;
+        const CRect rect = bar->GetControl(index)->GetRect();
+        SCOPED_TRACE("column " + std::to_string(column));
+        CRect marker;
+        int found = -2;
+        BOOL after = -1;
+        bar->FindInsertPosition(dragged, CPoint(rect.CenterPoint().x, rect.top + 2), marker, found, after);
+        EXPECT_EQ(index, found);
+        EXPECT_FALSE(after);
+        EXPECT_EQ(CRect(rect.left, rect.top, rect.right, rect.top + 6), marker);
+    }
+    dragged->InternalRelease();
 }
 
 TEST_F(InsertPositionTest, EmptyBarOffersABandAtItsStartUnlessItDeclines)
@@ -407,11 +436,115 @@ protected:
         return point;
     }
 
-    void ExpectCancelledBy(const std::function<void()>& cancel);
+    // A drag of the source's control at fromIndex, cancelled by the hand given; no bar changes.
+    void ExpectCancelledBy(const std::function<void()>& cancel, int fromIndex = 0);
 
     CXTPToolBar* source = nullptr;
     CXTPToolBar* target = nullptr;
 };
+
+// In customize mode the second press of a double click is no press: the first one selected the
+// control and ran its drag, and the pair runs no second drag.
+TEST_F(CustomizeDragTest, ADoubleClickInCustomizeModePressesOnce)
+{
+    class CCountingButton : public CXTPControlButton {
+    public:
+        int presses = 0;
+        void OnLButtonDown(CPoint point) override
+        {
+            ++presses;
+            CXTPControlButton::OnLButtonDown(point);
+        }
+    };
+    auto* counting = new CCountingButton;
+    source->GetControls()->InsertAt(counting, 1);
+    counting->SetID(7050);
+    counting->SetCaption(L"Twice");
+    counting->SetStyle(xtpButtonCaption);
+    Relayout();
+    // The double click is seen once it has been taken from the queue (and so dispatched).
+    static std::atomic<int> doubleClicks;
+    doubleClicks = 0;
+    HHOOK hook = ::SetWindowsHookExW(
+        WH_GETMESSAGE,
+        [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (code == HC_ACTION && reinterpret_cast<const MSG*>(lParam)->message == WM_LBUTTONDBLCLK)
+                ++doubleClicks;
+            return ::CallNextHookEx(nullptr, code, wParam, lParam);
+        },
+        nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
+
+    ASSERT_TRUE(MovePointerTo(Centre(source, counting->GetIndex())));
+    // Both clicks in one batch: sent apart, a loaded machine may part them beyond the double-click time.
+    INPUT clicks[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        clicks[i].type = INPUT_MOUSE;
+        clicks[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    }
+    ASSERT_EQ(4u, ::SendInput(4, clicks, sizeof(INPUT)));
+    const bool seen = PumpUntil([&] { return doubleClicks > 0; });
+    PumpPending();
+    ::UnhookWindowsHookEx(hook);
+    ASSERT_TRUE(seen) << "no double click arrived";
+    EXPECT_EQ(1, counting->presses);
+    EXPECT_EQ(counting, commandBars->GetCustomizeSelection());
+    EXPECT_EQ(nullptr, ::GetCapture());
+}
+
+// A right click on a control in customize mode makes it the customize selection and, with a
+// customize dialog open, shows the dialog's context menu at the point, whose command goes to the
+// dialog.
+TEST_F(CustomizeDragTest, RightClickShowsTheCustomizeDialogsContextMenu)
+{
+    class CDialogStandIn : public CWnd {
+    public:
+        std::vector<UINT> commands;
+
+    protected:
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_COMMAND)
+                commands.push_back(LOWORD(wParam));
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    } dialog;
+    ASSERT_TRUE(dialog.CreateEx(0, L"STATIC", L"Customize", WS_POPUP, CRect(0, 0, 10, 10), frame, 0));
+    // (a menu of no command bars: it works as a menu while the bars are customized)
+    CXTPPopupBar* menu = CXTPCommandBars::CreatePopupBar(nullptr);
+    ASSERT_NE(nullptr, menu);
+    menu->GetControls()->Add(xtpControlButton, 7301)->SetCaption(L"Reset");
+    commandBars->GetDragTracker()->SetCustomizeDialog(&dialog, menu);
+    menu->InternalRelease();   // the drag tracker holds it
+
+    const POINT point = Centre(source, 1);
+    ASSERT_TRUE(MovePointerTo(point));
+    CRect shown;
+    std::atomic<bool> done{false};
+    std::thread hand([&] {
+        if (WaitFor([&] { return ::IsWindowVisible(menu->GetSafeHwnd()) != FALSE; }, kGuiTimeoutMs)) {
+            ::GetWindowRect(menu->GetSafeHwnd(), &shown);
+            PressKeys({VK_DOWN});
+            PressKeys({VK_RETURN});
+            // (a menu the keys do not reach must not hold the test in its loop)
+            if (!WaitFor([&] { return !::IsWindowVisible(menu->GetSafeHwnd()); }, kGuiTimeoutMs))
+                ClickAt({point.x, point.y + 200});
+        }
+        done = true;
+    });
+    const bool clicked = ClickAt(point, MouseButton::Right);
+    const bool finished = PumpUntil([&] { return done.load(); });
+    hand.join();
+    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(PumpUntil([&] { return dialog.commands.size() == 1; })) << "the menu never showed or ran nothing";
+    EXPECT_EQ((std::vector<UINT>{7301}), dialog.commands);
+    EXPECT_EQ(source->GetControl(1), commandBars->GetCustomizeSelection());
+    EXPECT_EQ(CPoint(point), shown.TopLeft()) << "at the click";
+    EXPECT_FALSE(::IsWindowVisible(menu->GetSafeHwnd()));
+    commandBars->GetDragTracker()->SetCustomizeDialog(nullptr);
+    dialog.DestroyWindow();
+}
 
 TEST_F(CustomizeDragTest, MoveLandsAtTheMarkersPlace)
 {
@@ -475,14 +608,14 @@ TEST_F(CustomizeDragTest, CtrlShowsTheCopyCursorAndCopies)
 }
 
 // Esc or the right button in the middle of a drag: nothing changes on either bar.
-void CustomizeDragTest::ExpectCancelledBy(const std::function<void()>& cancel)
+void CustomizeDragTest::ExpectCancelledBy(const std::function<void()>& cancel, int fromIndex)
 {
     const std::vector<UINT> sourceBefore = Ids(source);
     const std::vector<UINT> targetBefore = Ids(target);
     CXTPControlDragTracker* tracker = commandBars->GetDragTracker();
     CRect expected;
     const POINT to = DropPoint(&expected);
-    const POINT from = Centre(source, 0);
+    const POINT from = Centre(source, fromIndex);
     bool cancelled = false;
     Drag(from, [&] {
         MoveAndWait(from, to, [&] { return target->GetInsertionMarker() == expected; });
@@ -509,15 +642,18 @@ TEST_F(CustomizeDragTest, EscCancelsWithNoChange)
     ExpectCancelledBy([] { PressKeys({VK_ESCAPE}); });
 }
 
-// Pressed again at once, the control makes a double click: in customize mode that is a press
-// as well and starts the next drag.
+// A press on another control right after a drag makes no double click (that needs the same
+// place), so its drag starts too; a second press on the same place is the double click that
+// customize mode ignores (ADoubleClickInCustomizeModePressesOnce).
 TEST_F(CustomizeDragTest, ASecondDragRightAfterTheFirstStartsToo)
 {
     ExpectCancelledBy([] { PressKeys({VK_ESCAPE}); });
-    ExpectCancelledBy([] {
-        PressButton(MouseButton::Right, true);
-        PressButton(MouseButton::Right, false);
-    });
+    ExpectCancelledBy(
+        [] {
+            PressButton(MouseButton::Right, true);
+            PressButton(MouseButton::Right, false);
+        },
+        2);
 }
 
 TEST_F(CustomizeDragTest, SelfDropOverFourPixelsOnlyMarksAGroup)
@@ -759,6 +895,61 @@ TEST_F(DialogBarTest, CaptionMenuAndActiveState)
     frame->SetFocus();
     bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
     EXPECT_FALSE(bar->IsActive());
+}
+
+// Only the caption strip is the bar's for the mouse manager. A click in the hosted window while
+// the bar tracks the keyboard ends the tracking, as a click anywhere else outside the bar does.
+TEST_F(DialogBarTest, AClickInTheHostedWindowEndsTheBarsTracking)
+{
+    CXTPDialogBar* bar = MakeFloatingDialogBar();
+    ASSERT_NE(nullptr, bar);
+    ASSERT_TRUE(BringToForeground(frame->GetSafeHwnd()));
+    const CRect window = ScreenRect(bar);
+    const CPoint inCaption(window.CenterPoint().x, window.top + bar->GetCaptionHeight() - 2);
+    const CPoint inHosted = ScreenRect(&child).CenterPoint();
+    EXPECT_EQ(XTP_HITTEST_BAR, bar->HitTestBar(inCaption));
+    EXPECT_EQ(XTP_HITTEST_NOT_MINE, bar->HitTestBar(inHosted));
+
+    ASSERT_TRUE(bar->SetTrackingState(1, FALSE, TRUE));
+    ASSERT_TRUE(XTPMouseManager()->IsTracked(bar));
+    ASSERT_TRUE(ClickAt({inHosted.x, inHosted.y}));
+    EXPECT_TRUE(PumpUntil([&] { return !bar->IsTrackingMode(); })) << "the click was taken for the bar's";
+    EXPECT_FALSE(XTPMouseManager()->IsTracked(bar));
+}
+
+// A clone is a dialog bar with the same margins, sizes, caption and caption menu, but no hosted
+// window: that belongs to the bar the program put it in.
+TEST_F(DialogBarTest, ACloneKeepsTheDialogBarsOwnSettings)
+{
+    CXTPDialogBar* bar = MakeFloatingDialogBar();
+    ASSERT_NE(nullptr, bar);
+    bar->SetMargins(CRect(4, 5, 6, 7));
+    bar->SetResizable(FALSE);
+    bar->SetMinSize(CSize(80, 60));
+    bar->SetCaptionVisible(FALSE);
+    bar->EnableCaptionPopup(FALSE);
+    bar->SetCaption(L"Own caption");
+    bar->SetDockingClientSize(CSize(150, 90));
+    bar->SetFloatingClientSize(CSize(260, 170));
+    bar->GetCaptionPopupBar()->GetControls()->Add(xtpControlButton, 7201);
+
+    CXTPCommandBar* clone = bar->CloneBar(TRUE);
+    auto* copy = dynamic_cast<CXTPDialogBar*>(clone);
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(CString(L"Properties"), copy->GetTitle());
+    EXPECT_EQ(CRect(4, 5, 6, 7), copy->GetClientMargins()) << "(no caption: the margins alone)";
+    EXPECT_FALSE(copy->IsResizable());
+    EXPECT_EQ(CSize(80, 60), copy->GetMinSize());
+    EXPECT_FALSE(copy->IsCaptionVisible());
+    EXPECT_FALSE(copy->IsCaptionPopupEnabled());
+    EXPECT_EQ(CString(L"Own caption"), copy->GetCaption());
+    EXPECT_EQ(CSize(150, 90), copy->GetDockingClientSize());
+    EXPECT_EQ(CSize(260, 170), copy->GetFloatingClientSize());
+    ASSERT_EQ(1, copy->GetCaptionPopupBar()->GetControlCount());
+    EXPECT_EQ(7201, copy->GetCaptionPopupBar()->GetControl(0)->GetID());
+    EXPECT_NE(bar->GetCaptionPopupBar(), copy->GetCaptionPopupBar());
+    EXPECT_EQ(nullptr, copy->GetChild());
+    clone->InternalRelease();
 }
 
 TEST_F(DialogBarTest, SizingEdgesOfAFloatingBar)

@@ -1,8 +1,8 @@
 // The keyboard in tracking bars on the sample's frame, by real key presses: mnemonics and first
 // letters in a menu (a shared letter selects, a unique one runs), arrows into and out of a
-// submenu, Escape back to the parent, Home and End; Ctrl+Tab between toolbars; and the shortcut
-// manager's wait for the second chord of a pair (driven through the thread's queue, since the wait
-// is a nested loop on this thread).
+// submenu, Escape back to the parent, Home and End; Up and Down in a floating toolbar of one row;
+// Ctrl+Tab between toolbars; and the shortcut manager's wait for the second chord of a pair
+// (driven through the thread's queue, since the wait is a nested loop on this thread).
 
 #include "framework/window/Menu.h"   // (the popup control header names CMenu)
 #include "toolkit/commandbars/XTPControlPopup.h"
@@ -20,13 +20,51 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace testsupport;
 
 namespace {
+
+// Ends the process with a message unless it goes first: a test whose thread is caught in an
+// endless loop then fails at once instead of holding the run until its time-out.
+class HangWatchdog {
+public:
+    explicit HangWatchdog(const char* what)
+        : m_thread([this, what] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (!m_done.wait_for(lock, std::chrono::seconds(60), [this] { return m_finished; })) {
+                  std::fprintf(stderr, "hang: %s\n", what);
+                  std::fflush(stderr);
+                  std::_Exit(3);
+              }
+          })
+    {
+    }
+    ~HangWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
 
 class KeyboardNavigationTest : public BarTest {
 protected:
@@ -193,6 +231,54 @@ TEST_F(KeyboardNavigationTest, CtrlTabMovesBetweenToolBars)
     PumpPending();
     EXPECT_FALSE(bars->SetToolBarFocus(first, 1));
     CXTPCommandBars::EndAllTracking();
+}
+
+// Up and Down in a floating toolbar move between its rows. With the hot control one the keys pass
+// by (a label, a control that skips the focus) and every other control in its row, there is no
+// row to go to: nothing changes, and the keys after them are still handled.
+TEST_F(KeyboardNavigationTest, UpAndDownFromAControlTheKeysPassByEndInABarOfOneRow)
+{
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    CXTPToolBar* toolBar = bars->CreateToolBar(L"Floating", xtpBarFloating);
+    ASSERT_NE(nullptr, toolBar);
+    // (no close or expand button: in the caption, they would be a row of their own)
+    toolBar->SetCloseable(FALSE);
+    toolBar->ShowExpandButton(FALSE);
+    CXTPControl* label = toolBar->GetControls()->Add(xtpControlLabel, 0);
+    label->SetCaption(L"Find:");
+    CXTPControl* skipped = toolBar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+    skipped->SetCaption(L"Skip");
+    skipped->SetFlags(skipped->GetFlags() | xtpFlagSkipFocus);
+    CXTPControl* go = toolBar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+    go->SetCaption(L"Go");
+    toolBar->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED)->SetCaption(L"Stop");
+    toolBar->RecalcLayout();
+    PumpPending();
+    ASSERT_TRUE(toolBar->IsFloating());
+    for (int i = 0; i < toolBar->GetControlCount(); ++i) {
+        if (toolBar->GetControl(i)->IsVisible()) {
+            ASSERT_EQ(go->GetRect().top, toolBar->GetControl(i)->GetRect().top) << "one row: control " << i;
+        }
+    }
+
+    for (CXTPControl* passed : {label, skipped}) {
+        SCOPED_TRACE(passed == label ? "a label" : "a control that skips the focus");
+        ASSERT_TRUE(bars->SetToolBarFocus(toolBar));
+        CRect rect = passed->GetRect();
+        toolBar->ClientToScreen(&rect);
+        ASSERT_TRUE(MovePointerTo({rect.CenterPoint().x, rect.CenterPoint().y}));
+        ASSERT_TRUE(PumpUntil([&] { return toolBar->GetHotIndex() == passed->GetIndex(); }))
+            << "hot " << toolBar->GetHotIndex();
+        {
+            HangWatchdog watchdog("Up or Down from a control the keys pass by never came back");
+            ASSERT_TRUE(PressKeys({VK_DOWN}));
+            ASSERT_TRUE(PressKeys({VK_UP}));
+            ASSERT_TRUE(Press({VK_RIGHT}, [&] { return toolBar->GetHotIndex() == go->GetIndex(); }))
+                << "Right after them goes on to the next control; hot " << toolBar->GetHotIndex();
+        }
+        CXTPCommandBars::EndAllTracking();
+        PumpPending();
+    }
 }
 
 // Menu items show the shortcut of their command: the frame's accelerator table while the
@@ -452,6 +538,54 @@ TEST_F(KeyboardTipsTest, TypingATipNarrowsThenRunsItsControl)
     ASSERT_TRUE(PressKeys({'S'}));
     ASSERT_TRUE(PumpUntil([&] { return frame->CommandCount(ID_TEST_CHECKED) == 1; }));
     EXPECT_EQ(0u, frame->CommandCount(ID_TEST_PLAIN));
+}
+
+// The timer that brings keyboard tips back after a relayout serves the bar the keys go to, the
+// last one tracked, and only while none of its tips are up: the menu below an open submenu gets
+// none, and a deeper level the user reached stays.
+TEST_F(KeyboardTipsTest, TheTipsTimerServesOnlyTheLastTrackedBarWithoutTips)
+{
+    MakeBar({L"&Save"});
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    bars->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
+    bars->GetCommandBarsOptions()->animationType = xtpAnimateNone;
+    CXTPPopupBar* sub = CXTPCommandBars::CreatePopupBar(bars);
+    CXTPPopupBar* menu = CXTPCommandBars::CreatePopupBar(bars);
+    ASSERT_TRUE(sub && menu);
+    sub->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"&Alpha");
+    sub->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED)->SetCaption(L"&Beta");
+    menu->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"&Plain");
+    CXTPControl* more = menu->GetControls()->Add(xtpControlPopup, 0);
+    more->SetCaption(L"&More");
+    static_cast<CXTPControlPopup*>(more)->SetCommandBar(sub);
+    ASSERT_TRUE(menu->TrackAt(200, 200));
+    ASSERT_TRUE(menu->OpenControlPopup(more->GetIndex(), TRUE));
+    ASSERT_TRUE(PumpUntil([&] { return menu->IsVisible() && sub->IsVisible(); }));
+    CXTPMouseManager* mouse = XTPMouseManager();
+    ASSERT_EQ(sub, mouse->GetTrackedAt(mouse->GetTrackedCount() - 1));
+
+    const auto timerFires = [](CXTPCommandBar* target) {
+        ::PostMessageW(target->GetSafeHwnd(), WM_TIMER, XTP_TID_SHOWKEYBOARDTIPS, 0);
+        PumpPending();
+    };
+    timerFires(menu);
+    EXPECT_EQ(nullptr, bars->GetKeyboardTipsBar()) << "the menu below the submenu took tips";
+    EXPECT_EQ(0, bars->GetKeyboardTipCount());
+
+    timerFires(sub);
+    EXPECT_EQ(sub, bars->GetKeyboardTipsBar());
+    EXPECT_EQ(1, bars->GetKeyboardTipsLevel());
+
+    bars->OpenKeyboardTips(sub, 2);
+    timerFires(sub);
+    EXPECT_EQ(sub, bars->GetKeyboardTipsBar());
+    EXPECT_EQ(2, bars->GetKeyboardTipsLevel()) << "the level reached was dropped";
+
+    bars->CloseKeyboardTips();
+    CXTPCommandBars::EndAllTracking();
+    PumpPending();
+    menu->InternalRelease();
+    sub->InternalRelease();
 }
 
 // Every tip of a group stays reachable: a counter never repeats a character a caption gave, and

@@ -1,8 +1,8 @@
 // The popup bar on the sample's frame, on the 1024 x 768 Xvfb screen: where it places itself at
 // points near each edge and under or beside a bar's control, scrolling a menu taller than the
 // screen, adaptive menus with the expand button, the tear-off and gallery-resize loops under a
-// real drag, the opening animations ending in the popup's own painting, the drop shadow, and what
-// closing leaves behind.
+// real drag, the opening animations read from the screen step by step up to the popup's own
+// painting, the drop shadow, and what closing leaves behind.
 
 #include "framework/window/Menu.h"   // (the popup control header names CMenu)
 #include "toolkit/commandbars/XTPControlPopup.h"
@@ -18,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <climits>
 #include <functional>
 #include <thread>
+#include <vector>
 
 using namespace testsupport;
 
@@ -727,25 +729,121 @@ TEST_F(PopupBarTest, DraggingTheResizeGripperSizesTheGalleryNeverBelowItsMinimum
 
 // ---- animation and shadows -------------------------------------------------------------------------------
 
-TEST_F(PopupBarTest, EveryOpeningAnimationEndsWithThePopupsOwnPainting)
+// Whether the frame is step k of steps of the opening animation from what lay under the popup to
+// the popup itself (both client-sized): unfold shows a growing top-left part holding the popup's
+// bottom-right corner, slide a growing top part holding the popup's bottom rows, fade a blend of
+// the two. Only a frame that differs from both ends counts, and a few of its pixels may be off
+// (the screen under the popup is copied again when it opens).
+static bool IsAnimationStep(int animation, int k, int steps, const RgbImage& before, const RgbImage& popup,
+                            const RgbImage& frame)
 {
-    paint()->m_nAnimationTime = 60;
+    const int w = popup.width;
+    const int h = popup.height;
+    if (frame.width != w || frame.height != h || before.width != w || before.height != h)
+        return false;
+    const int cx = k * w / steps;
+    const int cy = k * h / steps;
+    const int a = 255 * k / steps;
+    auto same = [](COLORREF x, COLORREF y) {
+        return std::abs(GetRValue(x) - GetRValue(y)) <= 2 && std::abs(GetGValue(x) - GetGValue(y)) <= 2 &&
+               std::abs(GetBValue(x) - GetBValue(y)) <= 2;
+    };
+    int wrong = 0;
+    int notBefore = 0;
+    int notPopup = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            COLORREF expected;
+            if (animation == xtpAnimateUnfold) {
+                expected = x < cx && y < cy ? popup.At(x + w - cx, y + h - cy) : before.At(x, y);
+            } else if (animation == xtpAnimateSlide) {
+                expected = y < cy ? popup.At(x, y + h - cy) : before.At(x, y);
+            } else {
+                const COLORREF n = popup.At(x, y);
+                const COLORREF o = before.At(x, y);
+                expected = RGB((GetRValue(n) * a + GetRValue(o) * (255 - a)) >> 8,
+                               (GetGValue(n) * a + GetGValue(o) * (255 - a)) >> 8,
+                               (GetBValue(n) * a + GetBValue(o) * (255 - a)) >> 8);
+            }
+            const COLORREF seen = frame.At(x, y);
+            wrong += same(seen, expected) ? 0 : 1;
+            notBefore += same(seen, before.At(x, y)) ? 0 : 1;
+            notPopup += same(seen, popup.At(x, y)) ? 0 : 1;
+        }
+    }
+    const int area = w * h;
+    return wrong * 200 <= area && notBefore * 50 > area && notPopup * 50 > area;
+}
+
+// Each opening animation shows frames between what lay under the popup and the popup: read from
+// the screen by a second thread while the animation holds this one, one of them is a step of its
+// kind (not the first picture nor the last). It ends with the popup's own painting.
+TEST_F(PopupBarTest, EveryOpeningAnimationShowsItsStepsAndEndsWithThePopupsOwnPainting)
+{
+    constexpr int kSteps = 8;
+    // Black under the popups: nothing of a popup looks like it, so every step has its own shape.
+    CRect below;
+    frame->GetClientRect(&below);
+    below.top = 40;
+    const HWND black = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, below.left,
+                                         below.top, below.Width(), below.Height(), frame->GetSafeHwnd(), nullptr,
+                                         nullptr, nullptr);
+    ASSERT_NE(nullptr, black);
+    paint()->m_nAnimationSteps = kSteps;
+    paint()->m_nAnimationTime = 1600;   // 200 ms a step: the reading thread sees each of them
     for (int animation : {xtpAnimateUnfold, xtpAnimateSlide, xtpAnimateFade}) {
         SCOPED_TRACE(animation);
-        options()->animationType = animation;
         CXTPPopupBar* popup = MakePopup(5);
-        EXPECT_EQ(animation, popup->ChooseAnimation());
-        ASSERT_TRUE(OpenAt(popup, 200 + animation * 40, 150));
+        const POINT at = {200 + animation * 40, 150};
+        // Where it opens and how it paints itself, without animation; then what lies there.
+        options()->animationType = xtpAnimateNone;
+        ASSERT_TRUE(OpenAt(popup, at.x, at.y));
+        CRect client;
+        popup->GetClientRect(&client);
+        ::MapWindowPoints(popup->GetSafeHwnd(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+        const RgbImage own = CaptureClient(popup->GetSafeHwnd(), CaptureMethod::Print);
+        CXTPCommandBars::EndAllTracking();
+        PumpPending();
+        frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpPending();
+        const RgbImage before = CaptureScreen(client);
+        ASSERT_FALSE(own.IsEmpty());
+        ASSERT_FALSE(before.IsEmpty());
+
+        options()->animationType = animation;
+        std::vector<RgbImage> frames;
+        std::atomic<bool> stop{false};
+        std::thread reader([&] {
+            while (!stop && frames.size() < 2000)
+                frames.push_back(CaptureScreen(client));
+        });
+        const BOOL opened = popup->TrackAt(at.x, at.y);   // (the animation runs in here)
+        stop = true;
+        reader.join();
+        ASSERT_TRUE(opened);
+        ASSERT_EQ(client.Size(), CSize(own.width, own.height)) << "it opened elsewhere";
+        int stepsSeen = 0;
+        for (int k = 1; k < kSteps; ++k) {
+            for (const RgbImage& seen : frames) {
+                if (IsAnimationStep(animation, k, kSteps, before, own, seen)) {
+                    ++stepsSeen;
+                    break;
+                }
+            }
+        }
+        EXPECT_GT(stepsSeen, 0) << "none of " << frames.size() << " frames read was a step between";
+
         PumpPending();
         const RgbImage screen = CaptureClient(popup->GetSafeHwnd(), CaptureMethod::Screen);
-        const RgbImage own = CaptureClient(popup->GetSafeHwnd(), CaptureMethod::Print);
+        const RgbImage painted = CaptureClient(popup->GetSafeHwnd(), CaptureMethod::Print);
         ASSERT_FALSE(screen.IsEmpty());
-        ASSERT_FALSE(own.IsEmpty());
-        EXPECT_TRUE(SameRegion(screen, CRect(0, 0, screen.width, screen.height), own, {0, 0}));
+        EXPECT_TRUE(SameRegion(screen, CRect(0, 0, screen.width, screen.height), painted, {0, 0}));
         CXTPCommandBars::EndAllTracking();
         PumpPending();
     }
+    paint()->m_nAnimationSteps = 10;
     paint()->m_nAnimationTime = 100;
+    ::DestroyWindow(black);
 }
 
 TEST_F(PopupBarTest, WithTheAlwaysBitTheShadowDarkensTheFrameRightOfAndBelowThePopup)

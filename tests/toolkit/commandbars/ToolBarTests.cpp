@@ -166,10 +166,13 @@ TEST_F(ToolBarTest, DockedSizeReservesTheExpandButtonOnlyWhenItIsNeeded)
     EXPECT_EQ(always.cx - XTP_EXPAND_BUTTON_RESERVE, fitting.cx) << "every button fits: no room kept";
     EXPECT_FALSE(bar->FindExpandButton()->IsVisible());
 
-    // A size query keeps the compact length plus the button.
+    // A size query keeps the most compact length plus room for the button: the compact length is
+    // read with the button switched off, so that it is not itself the query's answer.
+    bar->ShowExpandButton(FALSE);
     const CSize compact = bar->CalcDockedSize(1, horizontal);
+    bar->ShowExpandButton(TRUE);
     const CSize query = bar->CalcDockedSize(5, horizontal);
-    EXPECT_GE(query.cx, compact.cx);
+    EXPECT_EQ(compact.cx + XTP_EXPAND_BUTTON_RESERVE, query.cx);
     const CSize small = bar->CalcDockedSize(5, horizontal | xtpLayoutCommit);
     EXPECT_TRUE(bar->FindExpandButton()->IsVisible()) << "buttons were hidden for room " << bar->FindExpandButton()->GetHideFlags();
     EXPECT_GT(HiddenForRoom(bar), 0);

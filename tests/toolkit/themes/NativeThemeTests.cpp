@@ -3,12 +3,14 @@
 // visual style's own drawing of the same part and state, made here through uxtheme; a class the
 // current style lacks skips its case and says so. The cases named Classic run again with visual
 // styles off (the classic-look pass) and compare with theme 0's drawing of the same bar. Control
-// states are set by hand right before each print, so no input is needed.
+// states are set by hand right before each print, so no input is needed. An edit control's field
+// on the bar is read in themes 0 and 8 as well, the family theme 3 builds on.
 
 #include "BarTestSupport.h"
 #include "ToolBarTestSupport.h"
 
 #include "toolkit/commandbars/XTPControlEdit.h"
+#include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPWinThemeWrapper.h"
 #include "toolkit/themes/XTPNativeXPTheme.h"
 
@@ -66,6 +68,29 @@ void DrawStylePart(DibCanvas& canvas, const wchar_t* name, int part, int state, 
     ASSERT_NE(nullptr, theme) << "class " << NativeNarrow(name);
     ::DrawThemeBackground(theme, canvas.DC(), part, state, &rect, nullptr);
     ::CloseThemeData(theme);
+}
+
+// A 16 x 16 icon of one colour, opaque; the caller destroys it.
+HICON CreateNativeSolidIcon(COLORREF colour)
+{
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP color = ::CreateCompatibleBitmap(screen, 16, 16);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(memory, color);
+    const RECT all = {0, 0, 16, 16};
+    HBRUSH brush = ::CreateSolidBrush(colour);
+    ::FillRect(memory, &all, brush);
+    ::DeleteObject(brush);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    const WORD clear[16] = {};   // rows of the mask, word aligned: all opaque
+    HBITMAP mask = ::CreateBitmap(16, 16, 1, 1, clear);
+    ICONINFO info = {TRUE, 0, 0, mask, color};
+    HICON icon = ::CreateIconIndirect(&info);
+    ::DeleteObject(mask);
+    ::DeleteObject(color);
+    return icon;
 }
 
 std::unique_ptr<DibCanvas> NativePrint(CWnd* wnd)
@@ -722,6 +747,64 @@ TEST_F(NativeThemeBarTest, SpinButtonsWithoutTheSpinClassAreTheDefaultThemes)
         for (int x = inside.left; x < inside.right; ++x)
             arrow += actual->At(x, y) == theme->GetColor(COLOR_BTNTEXT) ? 1 : 0;
     EXPECT_GT(arrow, 0) << "the arrows are drawn";
+}
+
+// An edit control on a bar shows the theme's own field: in themes 0 and 8 its frame lies one
+// pixel in, in the face colour, and the outer ring stays the bar's face until the control is hot
+// (then a sunken edge); in theme 3 with the "COMBOBOX" class a one-pixel frame in the style's
+// border colour. Nothing paints over it afterwards. Its buddy button is the theme's rectangle with
+// the 16-pixel icon of the button's command.
+TEST_F(NativeThemeBarTest, EditFieldFrameAndBuddyButtonAreTheThemes)
+{
+    MakeNativeBar();
+    edit->ShowSpinButtons(FALSE);
+    constexpr int kBuddy = 7301;
+    const COLORREF violet = RGB(160, 0, 160);
+    auto* images = new CXTPImageManager;
+    HICON icon = CreateNativeSolidIcon(violet);
+    ASSERT_TRUE(images->SetIcon(icon, kBuddy, 16, 16));
+    ::DestroyIcon(icon);
+    bar->SetImageManager(images);
+    images->InternalRelease();
+    edit->SetBuddyButtonId(kBuddy);
+
+    const bool styledCombo = !ClassicLookRequested() && StyleHasClass(L"COMBOBOX");
+    for (int number : {xtpThemeDefault, xtpThemeVisualStudio6, xtpThemeNativeXP}) {
+        SCOPED_TRACE(number);
+        SetGlobalPaintTheme(number);
+        CXTPPaintManager* theme = GetGlobalPaintManager();
+        edit->SetSelectionState(xtpNotSelected);
+        Layout();
+        auto plain = NativePrint(bar);
+        const CRect field = edit->GetRect();
+        const int x = field.left + 10;   // (the bar's own drawing: the text box's window is not in it)
+        const COLORREF face = theme->GetColor(COLOR_BTNFACE);
+        COLORREF ring = face;
+        if (number == xtpThemeNativeXP && styledCombo) {
+            HTHEME combo = ::OpenThemeData(nullptr, L"COMBOBOX");
+            if (!combo || FAILED(::GetThemeColor(combo, 1, 1, 3801, &ring)))
+                ring = theme->GetColor(COLOR_BTNSHADOW);
+            if (combo)
+                ::CloseThemeData(combo);
+        }
+        EXPECT_EQ(NativeHex(ring), NativeHex(plain->At(x, field.top))) << "outer ring, top";
+        EXPECT_EQ(NativeHex(ring), NativeHex(plain->At(field.left, field.CenterPoint().y))) << "outer ring, left";
+        if (number != xtpThemeNativeXP || !styledCombo) {
+            EXPECT_EQ(NativeHex(face), NativeHex(plain->At(x, field.top + 1))) << "the frame one pixel in";
+            edit->SetSelectionState(xtpSelectedByMouse);
+            auto hot = NativePrint(bar);
+            EXPECT_EQ(NativeHex(theme->GetColor(COLOR_BTNSHADOW)), NativeHex(hot->At(x, field.top))) << "hot: sunken";
+            EXPECT_EQ(NativeHex(theme->GetColor(COLOR_BTNHIGHLIGHT)), NativeHex(hot->At(x, field.bottom - 1)));
+            edit->SetSelectionState(xtpNotSelected);
+        }
+        const CRect buddy = edit->GetBuddyButtonRect();
+        ASSERT_FALSE(buddy.IsRectEmpty());
+        int iconPixels = 0;
+        for (int y = buddy.top; y < buddy.bottom; ++y)
+            for (int px = buddy.left; px < buddy.right; ++px)
+                iconPixels += plain->At(px, y) == violet ? 1 : 0;
+        EXPECT_EQ(16 * 16, iconPixels) << "the buddy button's icon";
+    }
 }
 
 // With visual styles off every class fails to open, and theme 3 draws the bar, buttons in every

@@ -641,6 +641,29 @@ TEST(OfficeThemes, VisualStudio2008HotItemsAreFramedWithBlendedCorners)
                                                              xtpBarPopup)));
 }
 
+// Colours a theme has resolved already are drawn as they are, also black, which the drawing
+// operations that take colour indices would take for colour 0: the Visual Studio 2008 menu-bar
+// frame in colour 32 and the Office split divider in colour 16, both set to black here.
+TEST(OfficeThemes, ResolvedBlackStaysBlackInFramesAndDividers)
+{
+    ThemePtr theme = MakeTheme(7);
+    theme->m_arrColor[0].SetStandardValue(RGB(200, 200, 200));
+    theme->m_arrColor[32].SetStandardValue(RGB(0, 0, 0));
+    theme->m_arrColor[16].SetStandardValue(RGB(0, 0, 0));
+    auto canvas = Canvas(20, 16);
+    theme->DrawRectangle(DcOf(*canvas), CRect(0, 0, 20, 16), TRUE, FALSE, TRUE, FALSE, FALSE, xtpBarTypeMenuBar,
+                         xtpBarTop);
+    RgbImage image = ImageOf(*canvas);
+    EXPECT_TRUE(RegionIs(image, CRect(2, 1, 18, 2), RGB(0, 0, 0))) << Hex(image.At(5, 1));
+
+    canvas = Canvas(60, 16);
+    auto* office = As<CXTPOfficeTheme>(theme);
+    office->DrawPopupControlDivider(DcOf(*canvas), nullptr, CRect(0, 0, 60, 16), FALSE, TRUE, FALSE);
+    image = ImageOf(*canvas);
+    const int x = 60 - office->m_nSplitWidthOnPopups;
+    EXPECT_TRUE(RegionIs(image, CRect(x, 1, x + 1, 15), RGB(0, 0, 0))) << Hex(image.At(x, 5));
+}
+
 TEST(OfficeThemes, VisualStudio2008IconColumnAndPopupSeparatorLines)
 {
     ThemePtr theme = MakeTheme(7);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using testsupport::DibCanvas;
 
@@ -112,7 +113,8 @@ TEST_F(ResourceThemeTest, KeysOfTheStyleBecomeColoursAndMissingKeysMinusOne)
         {"colour 41 (fixed)", t.GetColor(41), RGB(246, 246, 246)},
         // keys the style lacks
         {"status text (missing)", t.m_clrStatusTextColor, kNoColor},
-        {"message-bar frame (missing)", t.m_clrMessageBarFrame, kNoColor},
+        {"message-bar frame", t.m_clrMessageBarFrame, RGB(0, 0, 0)},
+        {"message-bar text (missing)", t.m_clrInfoTextColor, kNoColor},
         {"toolbar light (missing)", t.m_grcToolBar.clrLight, kNoColor},
         {"checked highlight dark (missing)", t.m_grcCheckedHighlight.clrDark, kNoColor},
         {"colour 39 (missing)", t.m_arrColor[39].GetStandardColor(), kNoColor},
@@ -306,6 +308,34 @@ TEST_F(ResourceThemeTest, StatusBarAndSizeGripFromTheSkinColours)
     EXPECT_EQ(dots, 6);
 }
 
+// A skin's colours are RGB values, also where they are small enough to be colour-table indices:
+// black and a red below 63 come out as themselves, not as system colours.
+TEST_F(ResourceThemeTest, SkinColoursThatLookLikeColourIndicesDrawAsThemselves)
+{
+    UseSkin(TRUE);
+    // The entries those values would name, made unlike them.
+    m_theme->m_arrColor[0].SetStandardValue(RGB(200, 200, 200));
+    m_theme->m_arrColor[30].SetStandardValue(RGB(210, 210, 210));
+    m_theme->m_arrColor[40].SetStandardValue(RGB(220, 220, 220));
+    DibCanvas status(40, 24);
+    CanvasDC statusDC(status);
+    m_theme->FillStatusBar(statusDC.get(), CRect(0, 0, 40, 24));
+    EXPECT_EQ(RGB(0, 0, 0), status.At(10, 4)) << "the top gradient";
+    EXPECT_EQ(RGB(40, 0, 0), status.At(10, 18)) << "the bottom gradient";
+
+    DibCanvas message(60, 30);
+    CanvasDC messageDC(message);
+    m_theme->FillMessageBar(messageDC.get(), CRect(0, 0, 60, 30), CRect(5, 5, 55, 25));
+    EXPECT_EQ(RGB(12, 13, 14), message.At(1, 1)) << "the face";
+    EXPECT_EQ(RGB(0, 0, 0), message.At(5, 15)) << "the message frame";
+    EXPECT_EQ(RGB(30, 0, 0), message.At(30, 15)) << "the message gradient";
+
+    DibCanvas button(30, 30);
+    CanvasDC buttonDC(button);
+    m_theme->DrawMessageBarButtonFace(buttonDC.get(), CRect(0, 0, 30, 30), FALSE, FALSE, 1);
+    EXPECT_EQ(RGB(0, 0, 0), button.At(0, 0)) << "a plain button's frame";
+}
+
 TEST_F(ResourceThemeTest, MessageBarCloseButtonShowsOnlyItsGlyphUntilHot)
 {
     UseSkin(TRUE);
@@ -384,6 +414,40 @@ TEST_F(ResourceThemeTest, SliderFromItsImagesByHotPartSkippingMissingOnes)
         EXPECT_EQ(canvas.At(8, 10), row.upColour) << row.what;
         EXPECT_EQ(canvas.At(92, 10), kBackground) << row.what << ": no down-button image";
         EXPECT_EQ(canvas.At(45, 9), row.thumbColour) << row.what;
+    }
+
+    // Ticks: the tick image at each value's place on the channel less 6 pixels at each end, in
+    // floating point, so that a range wider than an int holds still places them; one in the
+    // middle without a list or without a range.
+    constexpr COLORREF tick = RGB(0, 0, 90);
+    struct TickRow {
+        const char* what;
+        int minimum, maximum;
+        std::vector<double> values;
+        std::vector<int> columns;   // where the ticks stand (channel 16..84: 22..78 with the inset)
+    } ticks[] = {
+        {"a list", 0, 100, {0, 50, 100}, {22, 50, 78}},
+        {"a range wider than an int", -2000000000, 2000000000, {-2000000000, 0, 1000000000}, {22, 50, 64}},
+        {"a value outside the range is left out", 0, 10, {20}, {}},
+        {"no list: one in the middle", 0, 100, {}, {50}},
+        {"no range: one in the middle", 5, 5, {5}, {50}},
+    };
+    for (const TickRow& row : ticks) {
+        SliderProbe probe;
+        probe.GetGeometry().posMin = row.minimum;
+        probe.GetGeometry().posMax = row.maximum;
+        probe.GetGeometry().pxThumbTop = 0;   // (the thumb out of the channel's way)
+        probe.GetGeometry().pxThumbBottom = 0;
+        probe.SetTicks(row.values.data(), static_cast<int>(row.values.size()));
+        DibCanvas canvas(100, 20);
+        CanvasDC dc(canvas);
+        slider->DrawScrollBar(dc.get(), &probe);
+        std::vector<int> columns;
+        for (int x = 16; x < 84; ++x) {
+            if (canvas.At(x, 7) == tick)
+                columns.push_back(x);
+        }
+        EXPECT_EQ(row.columns, columns) << row.what;
     }
 
     SliderProbe empty;
