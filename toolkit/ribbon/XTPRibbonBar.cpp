@@ -157,7 +157,7 @@ CXTPRibbonBar::~CXTPRibbonBar()
     }
     delete m_pFrameHook;
     m_pFrameHook = nullptr;
-    m_contextHeaders.RemoveAll();
+    RemoveContextHeaders();
 }
 
 void CXTPRibbonBar::SetFrameHook(CXTPFrameSkinHook* hook)

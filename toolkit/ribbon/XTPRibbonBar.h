@@ -176,6 +176,9 @@ public:
     void LayoutRibbon(int width, int height);
     void LayoutCaptionArea();
     void LayoutContextHeaders();
+    // Deletes the context headers and clears the tabs' pointers to them; runs before any tab
+    // leaves the strip, since a header names the tabs of its run.
+    void RemoveContextHeaders();
     // Places the headers inside [left, right]; FALSE (headers deleted) when they do not fit.
     BOOL SpreadContextHeaders(int left, int right);
     // The caption's hit-test code at a client point (0: none of the caption's).
