@@ -706,6 +706,11 @@ void CXTPRibbonBar::UpdateMdiButtons()
         m_dwPendingWork |= 1;
 }
 
+BOOL CXTPRibbonBar::IsRectOnGlassCaption(const CRect& rect) const
+{
+    return IsRectOnGlass(const_cast<CXTPRibbonBar*>(this), rect);
+}
+
 // ---- drawing ----------------------------------------------------------------------------------------------
 
 void CXTPRibbonBar::DrawBar(CDC* dc, CRect clip)

@@ -384,8 +384,10 @@ void CXTPRibbonControlTab::SetSelectedItem(CXTPTabManagerItem* item)
             ribbon->RebuildControlsVisibility();
         return;
     }
+    // Every bar's tracking ends, not only the ribbon's: a menu left open elsewhere would float over
+    // groups it no longer belongs with.
     if (!m_bFocused && !ribbon->IsMinimized() && item)
-        ribbon->SetTrackingState(0);
+        CXTPCommandBars::EndAllTracking();
     if (GetSelectedItem() == item)
         return;
     if (ribbon->GetKeyboardTipsLevel() > 1)

@@ -552,6 +552,80 @@ TEST_F(RibbonTest, CheckedInStateIsTheRibbonTheCodeBuilds)
     built->InternalRelease();
 }
 
+// Loading the command bars' state into a frame that has the ribbon: the ribbon takes what was saved,
+// the site hears of it (0x2864 with the bar) and the ribbon is laid out and updated at once, before
+// any idle time.
+TEST_F(RibbonTest, LoadedCommandBarsStateTellsTheSiteAndLaysOutTheRibbon)
+{
+    CXTPCommandBars* commandBars = frame->GetCommandBars();
+    ribbon->SetBarID(100);
+    ribbon->SetCustomizable(TRUE);
+    ribbon->SetQuickAccessBelow(TRUE);
+    CMemFile file;
+    XTP_COMMANDBARS_PROPEXCHANGE_PARAM params;
+    params.bSaveOnlyCustomized = FALSE;
+    ASSERT_TRUE(commandBars->SaveControlsStream(&file, params));
+    ribbon->SetQuickAccessBelow(FALSE);
+    Relayout();
+    ASSERT_LT(ribbon->GetQuickAccessRect().top, ribbon->GetGroupsRect().top);
+
+    frame->ribbonsLoaded.clear();
+    ASSERT_TRUE(commandBars->LoadControlsFromFile(&file, TRUE));
+    EXPECT_EQ(std::vector<LPARAM>{reinterpret_cast<LPARAM>(ribbon)}, frame->ribbonsLoaded);
+    EXPECT_TRUE(ribbon->IsQuickAccessBelowRibbon());
+    EXPECT_GE(ribbon->GetQuickAccessRect().top, ribbon->GetGroupsRect().bottom) << "not laid out again";
+}
+
+// With actions on, a loaded group's option and popup buttons take the action of the group's id,
+// which gets the group's caption when it has none of its own.
+TEST_F(RibbonTest, LoadedGroupsTakeTheActionOfTheirId)
+{
+    frame->GetCommandBars()->EnableActions();
+    ASSERT_TRUE(LoadTestRibbonState(ribbon));
+    int groups = 0;
+    for (int t = 0; t < ribbon->GetTabCount(); t++) {
+        CXTPRibbonGroups* tabGroups = ribbon->GetTab(t)->GetGroups();
+        for (int g = 0; g < tabGroups->GetCount(); g++, groups++) {
+            CXTPRibbonGroup* group = tabGroups->GetAt(g);
+            SCOPED_TRACE(testing::Message() << "group " << group->GetID());
+            CXTPControlAction* action = group->GetControlGroupPopup()->GetAction();
+            ASSERT_NE(nullptr, action);
+            EXPECT_EQ(group->GetID(), action->GetID());
+            EXPECT_EQ(action, group->GetControlGroupOption()->GetAction());
+            EXPECT_EQ(group->GetCaption(), action->GetCaption());
+        }
+    }
+    EXPECT_GT(groups, 5);
+}
+
+// A tab change from outside (the site's code, here) ends the tracking of every bar: a menu open on
+// another toolbar closes, as the ribbon's own would.
+TEST_F(RibbonTest, TabChangeEndsTheTrackingOfEveryBar)
+{
+    CXTPCommandBars* commandBars = frame->GetCommandBars();
+    CXTPToolBar* other = commandBars->CreateToolBar(L"Other", xtpBarBottom);
+    ASSERT_NE(nullptr, other);
+    CXTPControl* opener = other->GetControls()->Add(xtpControlPopup, ID_RIBBON_SMALL_FIRST + 90);
+    ASSERT_NE(nullptr, opener);
+    opener->SetCaption(L"Menu");
+    auto* menu = new CXTPPopupBar;
+    menu->SetCommandBars(commandBars);
+    menu->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 91, L"Item");
+    static_cast<CXTPControlPopup*>(opener)->SetCommandBar(menu);
+    menu->InternalRelease();
+    frame->RecalcLayout();
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    testsupport::PumpPending();
+
+    ASSERT_TRUE(other->SetTrackingState(1, FALSE, TRUE));
+    ASSERT_TRUE(other->OpenControlPopup(opener->GetIndex(), TRUE));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return opener->GetSubBar() && opener->GetSubBar()->IsTrackingMode(); }));
+    ribbon->SetSelectedTab(ribbon->GetTab(1));
+    EXPECT_EQ(ribbon->GetTab(1), ribbon->GetSelectedTab());
+    EXPECT_FALSE(opener->GetSubBar()->IsTrackingMode()) << "the other toolbar's menu stayed open";
+    EXPECT_FALSE(other->IsTrackingMode());
+}
+
 // A stored tab, group or control whose class is not the expected kind fails the load before an
 // object of it is made; a bar left by the failure keeps nothing half-loaded.
 TEST_F(RibbonTest, ForeignClassesFailTheLoad)
