@@ -213,6 +213,10 @@ TEST_F(FrameTest, ShowsBarsTheTreeBesideTheViewAndEnablesCommandsBySelection)
     EXPECT_EQ(CommandIds(standard), (std::vector<int>{ID_NEW_PROJECT, ID_OPEN_PROJECT, ID_DELETE_ITEM, -1,
                                                       ID_BUILD_PACKAGE, -1, ID_HELP_CONTENTS}));
     EXPECT_FALSE(bars->GetCommandBarsOptions()->bShowExpandButtonAlways);
+    // The program links the ribbon, yet its frame makes none: only the menu bar and the toolbar.
+    EXPECT_EQ(bars->GetCount(), 2);
+    for (int i = 0; i < bars->GetCount(); ++i)
+        EXPECT_NE(bars->GetAt(i)->GetType(), 3) << "a ribbon among the frame's bars";
 
     // the tree docked at the left, the view beside it; the output pane, only a tab, never asked
     // for its list

@@ -159,6 +159,10 @@ public:
     virtual CXTPCommandBar* CloneBar(BOOL recursive = FALSE);
     // The wheel offered to a ribbon bar (forward: the wheel turned towards the user); TRUE takes it.
     virtual BOOL OnRibbonMouseWheel(BOOL /*forward*/) { return FALSE; }
+    // After the command bars merged a loaded bar list into this bar (or added it from the list).
+    virtual void OnLoaded() {}
+    // Whether a rectangle of the bar lies on a caption the bar draws on desktop glass (a ribbon's).
+    virtual BOOL IsRectOnGlassCaption(const CRect& /*rect*/) const { return FALSE; }
 
     void OnFinalRelease() override;
     // The tip of the control under the point: none while a popup of the bar is open, while the bar

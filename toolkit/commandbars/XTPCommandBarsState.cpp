@@ -42,6 +42,7 @@
 #include <climits>
 #include <cstdlib>
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -708,6 +709,9 @@ void CXTPCommandBars::MergeLoadedBars(CXTPCommandBarList* list, BOOL silent)
 {
     if (!list)
         return;
+    // The toolbars that now stand for the loaded ones, told once every bar is in (OnLoaded); one
+    // reference each, since what they tell the site may take them off.
+    std::vector<CXTPToolBar*> merged;
     for (int i = 0; i < list->GetCount(); ++i) {
         CXTPCommandBar* bar = list->GetAt(i);
         if (bar->IsKindOf(RUNTIME_CLASS(CXTPToolBar))) {
@@ -717,6 +721,8 @@ void CXTPCommandBars::MergeLoadedBars(CXTPCommandBarList* list, BOOL silent)
             if (existing) {
                 if (existing != loaded)
                     existing->MergeLoadedState(loaded, silent);
+                existing->InternalAddRef();
+                merged.push_back(existing);
                 continue;
             }
             int position = loaded->GetPosition();
@@ -725,8 +731,11 @@ void CXTPCommandBars::MergeLoadedBars(CXTPCommandBarList* list, BOOL silent)
             // The list keeps its own reference; the command bars take one of theirs.
             loaded->InternalAddRef();
             const CString title = loaded->GetTitle();
-            if (AddToolBar(loaded, title, position))
+            if (AddToolBar(loaded, title, position)) {
                 loaded->RecalcLayout();
+                loaded->InternalAddRef();
+                merged.push_back(loaded);
+            }
             continue;
         }
         if (!bar->IsKindOf(RUNTIME_CLASS(CXTPPopupBar)) || !static_cast<CXTPPopupBar*>(bar)->IsContextMenu())
@@ -747,6 +756,10 @@ void CXTPCommandBars::MergeLoadedBars(CXTPCommandBarList* list, BOOL silent)
             if (!bar->GetControls()->GetOriginalControls())
                 bar->GetControls()->CreateOriginalControls();
         }
+    }
+    for (CXTPToolBar* toolBar : merged) {
+        toolBar->OnLoaded();
+        toolBar->InternalRelease();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControlAction.h"
 #include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/foundation/XTPCurrentThread.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -360,6 +361,19 @@ BOOL CXTPControl::IsVisible(DWORD mask) const
     if (m_dwHideFlags & ~mask)
         return FALSE;
     return !m_pAction || m_pAction->IsVisible();
+}
+
+BOOL CXTPControl::IsOnGlass() const
+{
+    if (!m_pParent)
+        return FALSE;
+    if (m_pParent->IsRectOnGlassCaption(GetRect()))
+        return TRUE;
+    if (!m_pParent->IsTopBarOfSkinnedFrame())
+        return FALSE;
+    CXTPCommandBars* commandBars = m_pParent->FindCommandBars();
+    CXTPFrameSkinHook* hook = commandBars ? commandBars->GetFrameHook() : nullptr;
+    return hook && hook->IsDwmEnabled();
 }
 
 void CXTPControl::SetVisible(BOOL visible)

@@ -285,6 +285,9 @@ public:
     // The ribbon group that holds the control (null outside ribbons).
     CXTPRibbonGroup* GetRibbonGroup() const { return m_pRibbonGroup; }
     void SetRibbonGroup(CXTPRibbonGroup* group) { m_pRibbonGroup = group; }
+    // Whether the control sits on desktop glass: its rectangle is on a ribbon's glass caption, or
+    // its bar is docked at the top of a skinned frame that composes on glass. FALSE without a bar.
+    BOOL IsOnGlass() const;
     CDocTemplateMap& GetDocTemplatesAssigned() { return m_mapDocTemplatesAssigned; }
     CDocTemplateMap& GetDocTemplatesExcluded() { return m_mapDocTemplatesExcluded; }
 

@@ -157,7 +157,7 @@ CXTPRibbonBar::~CXTPRibbonBar()
     }
     delete m_pFrameHook;
     m_pFrameHook = nullptr;
-    m_contextHeaders.RemoveAll();
+    RemoveContextHeaders();
 }
 
 void CXTPRibbonBar::SetFrameHook(CXTPFrameSkinHook* hook)
@@ -704,6 +704,11 @@ void CXTPRibbonBar::UpdateMdiButtons()
     site->GetWindowText(title);
     if (title != m_strCaptionText)
         m_dwPendingWork |= 1;
+}
+
+BOOL CXTPRibbonBar::IsRectOnGlassCaption(const CRect& rect) const
+{
+    return IsRectOnGlass(const_cast<CXTPRibbonBar*>(this), rect);
 }
 
 // ---- drawing ----------------------------------------------------------------------------------------------

@@ -89,13 +89,16 @@ public:
     BOOL CanDockAt(int position) override;
     void RecalcLayout() override;
     void UpdateMdiButtons() override;
+    // On a frame composed on glass: the caption strip (and the tab row of a flat frame).
+    BOOL IsRectOnGlassCaption(const CRect& rect) const override;
 
     // The wheel: the next (forward) or previous tab while the pointer is over the bar. TRUE when
     // taken.
     virtual BOOL OnMouseWheel(BOOL forward);
     BOOL OnRibbonMouseWheel(BOOL forward) override { return OnMouseWheel(forward); }
-    // After the bar list was loaded or reset.
-    virtual void OnLoaded();
+    // After the command bars loaded a bar list: the site hears of it (0x2864), then the MDI state,
+    // the command-UI update and the layout follow what was loaded.
+    void OnLoaded() override;
 
     // ---- keyboard access (XTPRibbonKeyboard.cpp) ----
     // Level 1: quick-access commands, tabs and the system button; level 2: the selected tab's
@@ -176,6 +179,9 @@ public:
     void LayoutRibbon(int width, int height);
     void LayoutCaptionArea();
     void LayoutContextHeaders();
+    // Deletes the context headers and clears the tabs' pointers to them; runs before any tab
+    // leaves the strip, since a header names the tabs of its run.
+    void RemoveContextHeaders();
     // Places the headers inside [left, right]; FALSE (headers deleted) when they do not fit.
     BOOL SpreadContextHeaders(int left, int right);
     // The caption's hit-test code at a client point (0: none of the caption's).

@@ -306,7 +306,7 @@ void CXTPRibbonBar::LayoutRibbon(int width, int /*height*/)
     if (captioned)
         LayoutContextHeaders();
     else
-        m_contextHeaders.RemoveAll();
+        RemoveContextHeaders();
 }
 
 void CXTPRibbonBar::LayoutGroups()
@@ -438,9 +438,16 @@ void CXTPRibbonBar::UpdateCaptionButton(int id, BOOL needed, BOOL enabled)
     m_rcHeader.right -= side;
 }
 
+void CXTPRibbonBar::RemoveContextHeaders()
+{
+    for (int i = 0; m_pControlTab && i < m_pControlTab->GetItemCount(); i++)
+        GetTab(i)->SetContextHeader(nullptr);
+    m_contextHeaders.RemoveAll();
+}
+
 void CXTPRibbonBar::LayoutContextHeaders()
 {
-    m_contextHeaders.RemoveAll();
+    RemoveContextHeaders();
     if (m_rcCaption.IsRectEmpty() || !m_bTabsVisible)
         return;
     int left = m_rcHeader.left;
@@ -509,7 +516,7 @@ BOOL CXTPRibbonBar::SpreadContextHeaders(int left, int right)
         }
         b = rect.left;
         if (b < left) {
-            m_contextHeaders.RemoveAll();
+            RemoveContextHeaders();
             return FALSE;
         }
     }

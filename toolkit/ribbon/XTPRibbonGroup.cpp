@@ -456,6 +456,10 @@ void CXTPRibbonGroup::ExchangeProperties(CXTPPropExchange* px)
     if (px->IsLoading()) {
         m_nId = static_cast<int>(id);
         m_nIconId = static_cast<int>(iconId);
+        // A loaded group joins its bar only now that its id and caption are known: the action of
+        // the group id is looked up as it joins. (A group that is in a bar already stays there.)
+        if (!m_pControlGroupOption->GetControls())
+            OnAdded();
     }
 
     CXTPPropExchangeSection controls(px->GetSection(L"Controls"));
@@ -526,10 +530,8 @@ void CXTPRibbonGroups::Renumber()
         m_arrGroups[static_cast<size_t>(i)]->m_nIndex = i;
 }
 
-CXTPRibbonGroup* CXTPRibbonGroups::InsertAt(int index, CXTPRibbonGroup* group)
+void CXTPRibbonGroups::Adopt(int index, CXTPRibbonGroup* group)
 {
-    if (!group)
-        return nullptr;
     if (index < 0 || index > GetCount())
         index = GetCount();
     group->m_pGroups = this;
@@ -537,6 +539,13 @@ CXTPRibbonGroup* CXTPRibbonGroups::InsertAt(int index, CXTPRibbonGroup* group)
     group->m_pParent = m_pParentForNew;
     m_arrGroups.insert(m_arrGroups.begin() + index, group);
     Renumber();
+}
+
+CXTPRibbonGroup* CXTPRibbonGroups::InsertAt(int index, CXTPRibbonGroup* group)
+{
+    if (!group)
+        return nullptr;
+    Adopt(index, group);
     group->OnAdded();
     return group;
 }
@@ -620,7 +629,9 @@ BOOL CXTPRibbonGroups::ExchangeProperties(CXTPPropExchange* px)
             return FALSE;
         }
         auto* group = static_cast<CXTPRibbonGroup*>(object);
-        InsertAt(GetCount(), group);
+        // In the collection before it is read, so that a failure in its controls releases it too;
+        // it joins its bar once its keys are read (ExchangeProperties).
+        Adopt(GetCount(), group);
         group->ExchangeProperties(section.Get());
     }
     return TRUE;

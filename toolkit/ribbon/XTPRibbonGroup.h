@@ -238,6 +238,10 @@ public:
     CXTPCommandBar* m_pParentForNew = nullptr;      // not owned
 
 private:
+    // Takes over the caller's reference and gives the group this collection and its bars, without
+    // letting it join the bar (OnAdded).
+    void Adopt(int index, CXTPRibbonGroup* group);
+
     std::vector<CXTPRibbonGroup*> m_arrGroups;      // one reference each
     CXTPRibbonTab* m_pParentTab = nullptr;          // not owned: owns this
     int m_nGroupsScrollPos = 0;

@@ -11,6 +11,7 @@
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
+#include "toolkit/ribbon/XTPRibbonGallery.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
 #include "toolkit/ribbon/XTPRibbonScrollableBar.h"
 
@@ -372,8 +373,32 @@ BOOL CXTPRibbonGroup::Reduce(CDC* dc, int level, int excess)
 
 BOOL CXTPRibbonGroup::Expand(CDC* /*dc*/, int spare)
 {
-    // Resizable galleries come with the gallery control; a group without one has nothing to give.
-    (void)spare;
+    if (!m_pLayoutInfo || m_bReduced)
+        return FALSE;
+    // The last resizable gallery that shows its items takes the spare width, a whole item at a
+    // time. The wider size lives in its layout record only: the next layout measures the gallery
+    // at its own width again, so a narrower ribbon gets the room back.
+    auto& records = m_pLayoutInfo->controls;
+    for (size_t i = records.size(); i-- > 0;) {
+        XTP_RIBBON_CONTROL_LAYOUT& record = records[i];
+        auto* gallery = dynamic_cast<CXTPControlGallery*>(record.pControl);
+        if (!gallery || record.bHidden || !(gallery->GetResizable() & xtpGalleryResizeWidth) ||
+            gallery->IsShownAsButton())
+            continue;
+        CXTPGalleryItemList* items = gallery->GetItems();
+        const int step = items ? static_cast<int>(items->m_szItem.cx) : 0;
+        if (step <= 0 || spare < step)
+            return FALSE;
+        // Never wider than all its items in one row.
+        const CRect margins = gallery->GetItemsMargins();
+        const int widest = items->GetItemCount() * step + margins.left + margins.right;
+        const int current = record.szControl.cx;
+        const int grown = std::min(current + spare / step * step, widest);
+        if (grown <= current)
+            return FALSE;
+        record.szControl.cx = grown;
+        return TRUE;
+    }
     return FALSE;
 }
 

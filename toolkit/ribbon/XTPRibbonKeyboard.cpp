@@ -529,7 +529,10 @@ BOOL CXTPRibbonBar::OnSystemKey(UINT key)
         commandBars->SetKeyboardCuesShown(TRUE);
         commandBars->SetKeyboardTipsLevel(2);
         SetTrackingState(1, FALSE, TRUE);
-        // (the quick-access commands are a collection of their own: they cannot be the hot index)
+        // The command is hot before it runs, so a popup it opens comes back to it. (A quick-access
+        // command's index is its place among the bar's controls.)
+        if (GetControl(command->GetIndex()) == command)
+            SelectControl(command->GetIndex(), xtpSelectedByKeyboardForward);
         command->ActivateByKeyboardTip();
         return TRUE;
     }

@@ -264,6 +264,11 @@ BOOL CXTPRibbonTabPopupToolBar::SetTrackingState(int mode, BOOL selectFirst, BOO
     return CXTPPopupToolBar::SetTrackingState(mode, selectFirst, keyboard);
 }
 
+BOOL CXTPRibbonTabPopupToolBar::AreKeyboardCuesShown() const
+{
+    return m_pRibbonBar ? m_pRibbonBar->AreKeyboardCuesShown() : CXTPPopupToolBar::AreKeyboardCuesShown();
+}
+
 void CXTPRibbonTabPopupToolBar::OnScroll(BOOL towardsStart)
 {
     RibbonPopupScroll(this, this, towardsStart);
@@ -370,6 +375,11 @@ BOOL CXTPRibbonGroupPopupToolBar::SetTrackingState(int mode, BOOL selectFirst, B
     if (mode || IsTrackingMode())
         SetHotGroup(nullptr);
     return CXTPPopupToolBar::SetTrackingState(mode, selectFirst, keyboard);
+}
+
+BOOL CXTPRibbonGroupPopupToolBar::AreKeyboardCuesShown() const
+{
+    return m_pRibbonBar ? m_pRibbonBar->AreKeyboardCuesShown() : CXTPPopupToolBar::AreKeyboardCuesShown();
 }
 
 void CXTPRibbonGroupPopupToolBar::OnScroll(BOOL towardsStart)

@@ -41,6 +41,8 @@ public:
     INT_PTR OnToolHitTest(CPoint point, tagTOOLINFOW* toolInfo) const override;
     void EnsureVisible(CXTPControl* control) override;
     BOOL SetTrackingState(int mode, BOOL selectFirst = TRUE, BOOL keyboard = FALSE) override;
+    // The underlines follow the ribbon the popup opened from.
+    BOOL AreKeyboardCuesShown() const override;
     void OnScroll(BOOL towardsStart) override;
 
     CXTPRibbonTab* GetTab() const { return m_pRibbonTab; }
@@ -67,6 +69,8 @@ public:
     void ActivateKeyboardTip(void* tip) override;
     BOOL HandleNavigationKey(int keyClass) override;
     BOOL SetTrackingState(int mode, BOOL selectFirst = TRUE, BOOL keyboard = FALSE) override;
+    // The underlines follow the ribbon the popup opened from.
+    BOOL AreKeyboardCuesShown() const override;
     void OnScroll(BOOL towardsStart) override;
     CRect GetGroupsRect() const override;
     CXTPRibbonGroup* HitTestGroup(CPoint point) const override;

@@ -52,6 +52,12 @@ CXTPRibbonPaintManager* RibbonSystemThemeCreate(CXTPPaintManager* owner)
     return new CXTPRibbonSystemTheme(owner);
 }
 
+// Every ribbon painter draws a control of a ribbon through its grouped-background slot.
+BOOL RibbonDrawControl(CXTPRibbonPaintManager* painter, CDC* dc, CXTPControl* control)
+{
+    return painter->DrawControlGroupingBackground(dc, control);
+}
+
 struct RibbonSystemThemeInstaller {
     RibbonSystemThemeInstaller()
     {
@@ -60,6 +66,7 @@ struct RibbonSystemThemeInstaller {
         makers.pfnRefreshMetrics = RibbonMakerRefresh;
         makers.pfnRelease = RibbonMakerRelease;
         XTPSetRibbonPaintManagerMakers(&makers);
+        XTPSetRibbonControlDrawer(RibbonDrawControl);
     }
 };
 const RibbonSystemThemeInstaller g_ribbonSystemThemeInstaller;

@@ -68,6 +68,13 @@ void CXTPRibbonTab::SetVisible(BOOL visible)
 
 void CXTPRibbonTab::OnRemoved()
 {
+    // The context headers name the tabs of their runs and are read by drawing and clicks before
+    // the next layout makes them again: they go before this tab does. (The strip that removes the
+    // tab is still its manager here; a tab of no strip, such as a popup's copy, is in no header.)
+    m_pContextHeader = nullptr;
+    if (auto* strip = dynamic_cast<CXTPRibbonControlTab*>(m_pTabManager))
+        if (CXTPRibbonBar* ribbon = strip->GetRibbonBar())
+            ribbon->RemoveContextHeaders();
     m_pGroups->RemoveAll();
     CXTPTabManagerItem::OnRemoved();
 }
@@ -112,18 +119,9 @@ BOOL CXTPRibbonTab::ExchangeProperties(CXTPPropExchange* px)
 
 void CXTPRibbonTabContextHeaders::RemoveAll()
 {
-    for (CXTPRibbonTabContextHeader* header : m_arrHeaders) {
-        if (header->m_pFirstTab)
-            for (CXTPRibbonTab* tab = header->m_pFirstTab; tab; ) {
-                if (tab->GetContextHeader() == header)
-                    tab->SetContextHeader(nullptr);
-                if (tab == header->m_pLastTab)
-                    break;
-                CXTPTabManager* manager = tab->GetTabManager();
-                tab = manager ? dynamic_cast<CXTPRibbonTab*>(manager->GetItem(tab->GetIndex() + 1)) : nullptr;
-            }
+    // (the tabs a header names may be gone already: they are not read here)
+    for (CXTPRibbonTabContextHeader* header : m_arrHeaders)
         delete header;
-    }
     m_arrHeaders.clear();
 }
 
@@ -386,8 +384,10 @@ void CXTPRibbonControlTab::SetSelectedItem(CXTPTabManagerItem* item)
             ribbon->RebuildControlsVisibility();
         return;
     }
+    // Every bar's tracking ends, not only the ribbon's: a menu left open elsewhere would float over
+    // groups it no longer belongs with.
     if (!m_bFocused && !ribbon->IsMinimized() && item)
-        ribbon->SetTrackingState(0);
+        CXTPCommandBars::EndAllTracking();
     if (GetSelectedItem() == item)
         return;
     if (ribbon->GetKeyboardTipsLevel() > 1)

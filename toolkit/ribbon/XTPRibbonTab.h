@@ -72,6 +72,8 @@ protected:
     CString m_strKeyboardTip;
 };
 
+// The header over a run of context tabs. It names the first and last tab of its run, so the ribbon
+// drops every header before any tab leaves its strip (CXTPRibbonBar::RemoveContextHeaders).
 class CXTPRibbonTabContextHeader {
 public:
     CXTPRibbonTab* m_pFirstTab = nullptr;    // not owned
@@ -81,7 +83,8 @@ public:
     CRect m_rcRect;
 };
 
-// The headers of one layout, owned.
+// The headers of one layout, owned. Deleting them touches no tab: the tabs' pointers back to
+// their headers are the ribbon's to clear.
 class CXTPRibbonTabContextHeaders {
 public:
     CXTPRibbonTabContextHeaders() = default;

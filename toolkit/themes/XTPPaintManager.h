@@ -56,6 +56,11 @@ struct XTPRibbonPaintManagerMakers {
 };
 // Null (or a record without pfnCreate) uninstalls. Paint managers keep what they already made.
 void XTPSetRibbonPaintManagerMakers(const XTPRibbonPaintManagerMakers* makers);
+// The ribbon painter's control-drawing slot, which every control of a ribbon is offered before a
+// theme draws its background (the ribbon library installs it when linked): TRUE when it drew the
+// control's whole face. Null uninstalls.
+using XTPRibbonControlDrawer = BOOL (*)(CXTPRibbonPaintManager* painter, CDC* dc, CXTPControl* control);
+void XTPSetRibbonControlDrawer(XTPRibbonControlDrawer drawer);
 // How the ribbon library makes, refreshes and deletes the gallery painter every paint manager
 // owns (the gallery control lives there too). Without it GetGalleryPaintManager answers null.
 struct XTPGalleryPaintManagerMakers {
@@ -229,6 +234,10 @@ public:
     // Every control's drawing and measuring: edit and combo boxes to their slots, other controls
     // to DrawControlOnPopupBar on popup bars and to DrawControlOnBar elsewhere.
     CSize DrawControl(CDC* dc, CXTPControl* control, BOOL draw);
+    // Offers a control of a ribbon (on a ribbon bar or in a ribbon group) to this paint manager's
+    // ribbon painter before the theme draws its background; TRUE when the painter drew its face
+    // and nothing else is to be drawn under the caption.
+    BOOL OfferControlToRibbonPainter(CDC* dc, CXTPControl* control);
 
     // ---- pieces of control drawing shared by the slots and the themes ------------------------------
     // The measured size with the control's fixed width and height put in (swapped on vertical bars).

@@ -20,6 +20,12 @@
 
 namespace {
 
+// The bar type of a ribbon (its command-bar type answers the ribbon query).
+constexpr int kRibbonBarType = 3;
+
+// The ribbon painter's control-drawing slot, installed by the ribbon library.
+XTPRibbonControlDrawer g_ribbonControlDrawer = nullptr;
+
 // The check box and radio button marks are drawn this size whatever the font.
 constexpr int kMarkSize = 13;
 // Pixels between a check mark and its caption.
@@ -131,11 +137,29 @@ void DrawMarlettGlyph(CDC* dc, const CString& glyph, CRect rect, COLORREF color)
 
 }    // namespace
 
+void XTPSetRibbonControlDrawer(XTPRibbonControlDrawer drawer)
+{
+    g_ribbonControlDrawer = drawer;
+}
+
 // ---- background and text colour ------------------------------------------------------------------
+
+BOOL CXTPPaintManager::OfferControlToRibbonPainter(CDC* dc, CXTPControl* control)
+{
+    if (!g_ribbonControlDrawer || !control)
+        return FALSE;
+    CXTPCommandBar* bar = control->GetParent();
+    if (!control->GetRibbonGroup() && !(bar && bar->GetType() == kRibbonBarType))
+        return FALSE;
+    CXTPRibbonPaintManager* painter = GetRibbonPaintManager();
+    return painter && g_ribbonControlDrawer(painter, dc, control);
+}
 
 void CXTPPaintManager::DrawControlEntry(CDC* dc, CXTPControl* control)
 {
-    // No ribbon is built, so no control is offered to a ribbon painter first.
+    // A ribbon's painter may draw the control's face itself (a grouped control's piece of its run).
+    if (OfferControlToRibbonPainter(dc, control))
+        return;
     DrawRectangle(dc, control->GetRect(), control->GetSelectionState(), control->GetPressed(), control->GetEnabled(),
                   control->GetChecked(), control->IsPopupOpen(), BarType(control), BarPosition(control));
 }
@@ -323,8 +347,7 @@ void CXTPPaintManager::DrawControlCaption(CDC* dc, CXTPControl* control, const C
         dc->DrawText(plain, &rect, verticalFormat);
         return;
     }
-    // No bar sits on a glass caption yet.
-    DrawTextOnGlass(dc, cues ? caption : plain, rect, format, FALSE);
+    DrawTextOnGlass(dc, cues ? caption : plain, rect, format, control->IsOnGlass());
 }
 
 CSize CXTPPaintManager::DrawControlCaptionText(CDC* dc, CXTPControl* control, CRect rect, BOOL draw,
@@ -536,11 +559,12 @@ CSize CXTPPaintManager::DrawControlOnBar(CDC* dc, CXTPControl* control, BOOL dra
     }
 
     if (draw) {
-        // No ribbon is built, so a split button is never offered to a ribbon painter first.
-        if (type == xtpControlSplitButtonPopup)
-            DrawSplitButtonFrame(target, control, rect);
-        else
+        if (type == xtpControlSplitButtonPopup) {
+            if (!OfferControlToRibbonPainter(target, control))
+                DrawSplitButtonFrame(target, control, rect);
+        } else {
             DrawControlEntry(target, control);
+        }
         target->SetTextColor(GetControlTextColor(control));
     }
 

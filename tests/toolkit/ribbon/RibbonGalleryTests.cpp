@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -739,6 +740,69 @@ TEST_F(GalleryTest, AnAccessibilityClientSeesTheItemsAsAListWithNamesAndStates)
     accessible->Release();
     barAccessible->Release();
     ::CoUninitialize();
+}
+
+// A resizable gallery shown with its items takes the spare width of the groups row, whole items at a
+// time and never wider than all its items in one row; a narrower ribbon takes the room back, and a
+// gallery that is not resizable keeps its own width.
+TEST_F(GalleryTest, AResizableGalleryTakesSpareWidthInWholeItems)
+{
+    constexpr int kPlainId = kGalleryId + 10;
+    constexpr int kPlainItems = 10;
+    auto* plain = new CXTPGalleryItemList;
+    plain->m_szItem = CSize(kItemWidth, kItemHeight);
+    for (int i = 0; i < kPlainItems; ++i)
+        plain->AddItem(200 + i, L"Item");
+    CXTPControlAction* plainAction = commandBars->GetActions()->CreateAction(kPlainId);
+    ASSERT_NE(nullptr, plainAction);
+    plainAction->SetTarget(plain);
+    plain->InternalRelease();
+    CXTPRibbonGroup* group = ribbon->AddTab(L"Gallery", 1)->GetGroups()->Add(L"Styles", 100);
+    auto* gallery = dynamic_cast<CXTPControlGallery*>(group->Add(xtpControlGallery, kPlainId, L"Styles"));
+    ASSERT_NE(nullptr, gallery);
+    gallery->SetAction(plainAction);
+    gallery->SetFlags(gallery->GetFlags() | xtpFlagManualUpdate);
+    // Wide enough that the narrowest ribbon leaves less than an item to spare.
+    gallery->SetWidth(200);
+    const int own = gallery->GetWidth();
+
+    auto galleryWidthAt = [&](int frameWidth) {
+        frame->SetWindowPos(nullptr, 0, 0, frameWidth, 600, SWP_NOZORDER | SWP_NOMOVE);
+        Relayout();
+        return gallery->GetRect().Width();
+    };
+    ASSERT_EQ(own, galleryWidthAt(1000)) << "not resizable: its own width";
+
+    gallery->SetResizable(xtpGalleryResizeWidth);
+    const CRect margins = gallery->GetItemsMargins();
+    const int widest = kPlainItems * kItemWidth + margins.left + margins.right;
+    int previous = INT_MAX;
+    BOOL sawWidest = FALSE;
+    BOOL sawBetween = FALSE;
+    BOOL sawOwn = FALSE;
+    for (int frameWidth = 1000; frameWidth >= 260; frameWidth -= 10) {
+        SCOPED_TRACE(testing::Message() << "frame " << frameWidth);
+        const int width = galleryWidthAt(frameWidth);
+        EXPECT_GE(width, own);
+        EXPECT_LE(width, widest);
+        EXPECT_TRUE(width == widest || (width - own) % kItemWidth == 0) << width << " is no whole number of items";
+        EXPECT_LE(width, previous) << "a narrower ribbon gave the gallery more room";
+        EXPECT_TRUE(ribbon->GetScrollButtonRight()->GetHideFlags() & xtpHideScroll) << "it took more than spare";
+        EXPECT_LE(group->GetRect().right, ribbon->GetGroupsRect().right);
+        // Every item it can show in one row is in the first row.
+        const int perRow = (width - margins.left - margins.right) / kItemWidth;
+        const auto& positions = gallery->GetItemPositions();
+        ASSERT_FALSE(positions.empty());
+        EXPECT_EQ(positions[0].rcItem.top, positions[static_cast<size_t>(std::min(perRow, kPlainItems) - 1)].rcItem.top);
+        sawWidest = sawWidest || width == widest;
+        sawBetween = sawBetween || (width > own && width < widest);
+        sawOwn = sawOwn || width == own;
+        previous = width;
+    }
+    EXPECT_TRUE(sawWidest);
+    EXPECT_TRUE(sawBetween);
+    EXPECT_TRUE(sawOwn) << "the narrowest frames still left room for an item";
+    EXPECT_EQ(widest, galleryWidthAt(1000)) << "the room came back";
 }
 
 TEST_F(GalleryTest, SavedKeysKeepResizableFromSchema24AndLoadMissingBordersAsOn)

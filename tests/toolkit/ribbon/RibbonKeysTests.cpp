@@ -407,6 +407,45 @@ TEST_F(RibbonKeysTest, AltDigitRunsTheQuickAccessCommandOfItsNumber)
     EXPECT_EQ(0, commandBars->GetKeyboardTipCount());
 }
 
+// The focus events of the ribbon's controls (window, child id) that an accessibility client saw.
+std::vector<std::pair<HWND, LONG>> g_controlFocusEvents;
+
+void CALLBACK RecordControlFocus(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD)
+{
+    if (object == OBJID_MENU)
+        g_controlFocusEvents.emplace_back(window, child);
+}
+
+// Alt with a digit makes the quick-access command the ribbon's hot control from the keyboard before
+// it runs it: an accessibility client hears of the command as the focus.
+TEST_F(RibbonKeysTest, AltDigitMakesTheCommandHotBeforeItRuns)
+{
+    FillTabs();
+    AddQuickAccess(2);
+    Show();
+    CWinApp app(L"Ribbon Keys Tests");
+    ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
+    app.m_pMainWnd = frame;
+    CXTPControl* second = ribbon->GetQuickAccessControls()->GetAt(1);
+    ASSERT_EQ(second, ribbon->GetControl(second->GetIndex())) << "a quick-access command stands among the bar's controls";
+    g_controlFocusEvents.clear();
+    HWINEVENTHOOK hook = ::SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, RecordControlFocus,
+                                           ::GetCurrentProcessId(), ::GetCurrentThreadId(), WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(nullptr, hook);
+
+    ASSERT_TRUE(PressKeys({VK_MENU, '2'}));
+    auto ran = [this](UINT id) {
+        return std::find(frame->commands.begin(), frame->commands.end(), id) != frame->commands.end();
+    };
+    ASSERT_TRUE(apppump::RunUntil([&] { return ran(ID_RIBBON_QUICK_FIRST + 1); })) << "Alt+2 ran nothing";
+    const std::pair<HWND, LONG> focus(ribbon->GetSafeHwnd(), second->GetIndex() + 1);
+    EXPECT_TRUE(apppump::RunUntil([&] {
+        return std::find(g_controlFocusEvents.begin(), g_controlFocusEvents.end(), focus) != g_controlFocusEvents.end();
+    })) << "the command was never the ribbon's hot control";
+    ::UnhookWinEvent(hook);
+    EXPECT_FALSE(ribbon->IsTrackingMode());
+}
+
 // While the ribbon tracks, the wheel turns the tabs only when no tips show.
 TEST_F(RibbonKeysTest, WheelWhileTrackingTurnsTabsOnlyWithoutTips)
 {
@@ -539,6 +578,46 @@ TEST_F(RibbonKeysTest, HeldScrollButtonRepeatsWithTheTimings)
     const ULONGLONG repeatWait = (samples[4].first - samples[2].first) / 2;
     EXPECT_LT(repeatWait, firstWait) << "the repeat is not quicker than the first delay";
     EXPECT_FALSE(right->GetPressed()) << "the pressed look ends with the release";
+}
+
+// A ribbon that underlines mnemonics by a rule of its own, as a program's derived ribbon may.
+class CCueRibbon : public CXTPRibbonBar {
+public:
+    BOOL cues = TRUE;
+    BOOL AreKeyboardCuesShown() const override { return cues; }
+};
+
+// A minimised tab's popup and a collapsed group's popup underline mnemonics as the ribbon they open
+// from does, whatever the command bars' own state.
+TEST_F(RibbonFrameTest, PopupsTakeTheKeyboardCuesOfTheirRibbon)
+{
+    makeRibbon = [] { return new CCueRibbon; };
+    MakeFrame(1000, 600);
+    auto* cueRibbon = static_cast<CCueRibbon*>(ribbon);
+    CXTPRibbonTab* tab = ribbon->AddTab(L"&Home", 1);
+    CXTPRibbonGroup* group = tab->GetGroups()->Add(L"&Clipboard", 100);
+    AddLargeButton(group, 0)->SetCaption(L"&Paste");
+    Relayout();
+    CXTPCommandBarsOptions* options = frame->GetCommandBars()->GetCommandBarsOptions();
+    CXTPPaintManager* paintManager = ribbon->ResolvePaintManager();
+    const struct {
+        int commandBarsMode;
+        BOOL ribbonCues;
+    } rows[] = {{xtpKeyboardCuesShowNever, TRUE}, {xtpKeyboardCuesShowAlways, FALSE}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "ribbon cues " << row.ribbonCues);
+        options->SetKeyboardCuesMode(row.commandBarsMode);
+        cueRibbon->cues = row.ribbonCues;
+        ASSERT_NE(row.ribbonCues, frame->GetCommandBars()->AreKeyboardCuesShown());
+        CXTPPopupToolBar* tabPopup = ribbon->CreateTabPopupToolBar(tab);
+        auto* groupPopup = new CXTPRibbonGroupPopupToolBar(group);
+        for (CXTPCommandBar* popup : {static_cast<CXTPCommandBar*>(tabPopup), static_cast<CXTPCommandBar*>(groupPopup)}) {
+            EXPECT_EQ(row.ribbonCues, popup->AreKeyboardCuesShown());
+            EXPECT_EQ(row.ribbonCues, paintManager->AreKeyboardCuesShown(popup)) << "as its captions are drawn";
+        }
+        tabPopup->InternalRelease();
+        groupPopup->InternalRelease();
+    }
 }
 
 }    // namespace

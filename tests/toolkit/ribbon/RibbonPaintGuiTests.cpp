@@ -6,10 +6,13 @@
 // draws nothing at all.
 
 #include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPControlButton.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPFrameSkinHook.h"
+#include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
+#include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
 #include "toolkit/ribbon/XTPRibbonTab.h"
@@ -47,7 +50,7 @@ enum : int {
 
 class RibbonPaintGuiTest : public ::testing::Test {
 protected:
-    void MakeRibbon(BOOL skin, int width = 900)
+    void MakeRibbon(BOOL skin, int width = 900, int theme = xtpThemeResource)
     {
         ASSERT_NE(RibbonSkinModule(), nullptr);
         // The style is in the store before the theme reads it.
@@ -57,9 +60,9 @@ protected:
         frame->SetWindowPos(nullptr, 0, 0, width, 500, SWP_NOZORDER | SWP_SHOWWINDOW);
         CXTPCommandBars* commandBars = frame->GetCommandBars();
         ASSERT_NE(nullptr, commandBars);
-        CXTPPaintManager* theme = CreatePaintTheme(xtpThemeResource);
-        commandBars->SetPaintManager(theme);
-        theme->InternalRelease();
+        CXTPPaintManager* paintManager = CreatePaintTheme(theme);
+        commandBars->SetPaintManager(paintManager);
+        paintManager->InternalRelease();
 
         ribbon = new CXTPRibbonBar;
         ribbon->SetCommandBars(commandBars);
@@ -424,6 +427,80 @@ TEST_F(RibbonPaintGuiTest, GroupedControlsDrawTheirRunsPieces)
     painter->DrawControlGroupingBackground(&dc, plain);
     dc.Detach();
     EXPECT_EQ(canvas.Count(kPaintWhite), client.Width() * client.Height());
+}
+
+// When the bar paints, every control of a grouping group is offered to the ribbon painter first: its
+// piece of the run is its face under theme 5 and under theme 6, which draw no face of their own
+// over it. A split button draws its own grouped pieces.
+TEST_F(RibbonPaintGuiTest, GroupedControlsKeepTheirRunsPiecesWhenTheBarPaints)
+{
+    for (const int theme : {static_cast<int>(xtpThemeResource), static_cast<int>(xtpThemeRibbon)}) {
+        SCOPED_TRACE(testing::Message() << "theme " << theme);
+        MakeRibbon(TRUE, 900, theme);
+        CXTPRibbonGroup* grouping = Tab(kTabView)->GetGroups()->Add(L"Font", ID_PAINT_BUTTON_FIRST + 600);
+        grouping->SetControlsGrouping(TRUE);
+        CXTPControl* controls[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            controls[i] = grouping->Add(xtpControlButton, ID_PAINT_BUTTON_FIRST + 601 + i, L"G");
+            ASSERT_NE(nullptr, controls[i]);
+        }
+        controls[2]->SetBeginGroup(TRUE);
+        ribbon->SetSelectedTab(Tab(kTabView));
+        CRect client;
+        ribbon->GetClientRect(&client);
+        Layout(client.Width());
+        auto canvas = Snapshot();
+        const struct {
+            int index;
+            int image;
+        } rows[] = {{0, kSkinGroupingLeft}, {1, kSkinGroupingRight}, {2, kSkinGroupingSingle}};
+        for (const auto& row : rows) {
+            const CRect rc = controls[row.index]->GetRect();
+            ASSERT_FALSE(rc.IsRectEmpty()) << row.index;
+            EXPECT_EQ(canvas->At(rc.left + 1, rc.top + 1), RibbonSkinColor(row.image, 0)) << row.index;
+        }
+        TearDown();
+    }
+}
+
+// A control sits on glass where its rectangle meets the glass caption of its ribbon, or anywhere on
+// a bar docked at the top of a skinned frame composed on glass; its caption then takes the glass
+// road of the text drawing.
+TEST_F(RibbonPaintGuiTest, ControlsOnAGlassCaptionAreOnGlass)
+{
+    MakeRibbon(TRUE);
+    auto* hook = new CXTPFrameSkinHook(frame, frame->GetCommandBars());
+    ribbon->SetFrameHook(hook);    // owned by the ribbon from here on
+    CXTPControl* command = ribbon->GetQuickAccessControls()->Add(xtpControlButton, ID_PAINT_BUTTON_FIRST + 700);
+    ASSERT_NE(nullptr, command);
+    CRect client;
+    ribbon->GetClientRect(&client);
+    Layout(client.Width());
+    CXTPControl* inGroup = Tab(kTabHome)->GetGroups()->GetAt(0)->GetAt(0);
+    ASSERT_FALSE(IsRectOnGlass(ribbon, ribbon->GetCaptionRect()));
+    EXPECT_FALSE(command->IsOnGlass()) << "no desktop composition";
+
+    hook->SetDwmEnabled(TRUE);
+    EXPECT_TRUE(command->IsOnGlass()) << "a quick-access command in the caption";
+    EXPECT_FALSE(inGroup->IsOnGlass()) << "a control of a group";
+    auto* loose = new CXTPControlButton;
+    EXPECT_FALSE(loose->IsOnGlass()) << "a control without a bar";
+    loose->InternalRelease();
+
+    // A toolbar at the top of a frame whose command bars skin it on glass.
+    CXTPCommandBars* commandBars = frame->GetCommandBars();
+    CXTPToolBar* top = commandBars->CreateToolBar(L"Top", xtpBarTop);
+    ASSERT_NE(nullptr, top);
+    CXTPControl* onTop = top->GetControls()->Add(xtpControlButton, ID_PAINT_BUTTON_FIRST + 701);
+    auto* frameHook = new CXTPFrameSkinHook(frame, commandBars);
+    commandBars->SetFrameHook(frameHook);    // owned by the command bars
+    frameHook->SetSkinEnabled(TRUE);
+    frameHook->SetActive(TRUE);
+    EXPECT_FALSE(onTop->IsOnGlass()) << "the frame is not composed on glass";
+    frameHook->SetDwmEnabled(TRUE);
+    EXPECT_TRUE(onTop->IsOnGlass());
+    commandBars->SetFrameHook(nullptr);
+    hook->SetDwmEnabled(FALSE);
 }
 
 // The round application button: its image at its natural size, centred, frame by state. The

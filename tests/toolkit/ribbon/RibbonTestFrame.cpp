@@ -13,7 +13,14 @@
 
 BEGIN_MESSAGE_MAP(CRibbonTestFrame, CBarSampleFrame)
     ON_MESSAGE(XTPWM_CONTROLNOTIFY, OnControlNotify)
+    ON_MESSAGE(XTPWM_RIBBON_LOADED, OnRibbonLoaded)
 END_MESSAGE_MAP()
+
+LRESULT CRibbonTestFrame::OnRibbonLoaded(WPARAM, LPARAM lParam)
+{
+    ribbonsLoaded.push_back(lParam);
+    return 0;
+}
 
 BOOL CRibbonTestFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {

@@ -32,6 +32,7 @@ public:
     int changedNotifications = 0;
     std::vector<int> notifications;   // the code of each XTPWM_CONTROLNOTIFY, in order
     std::vector<UINT> commands;       // the id of each WM_COMMAND that reached the frame
+    std::vector<LPARAM> ribbonsLoaded;   // the bar of each "ribbon loaded" message (0x2864)
     // Answers a control notification before the frame's own handling; unset, the frame answers 0
     // (or the veto for a changing tab).
     std::function<LRESULT(const NMXTPCONTROL&)> onControlNotify;
@@ -39,6 +40,7 @@ public:
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT OnControlNotify(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRibbonLoaded(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 };
 

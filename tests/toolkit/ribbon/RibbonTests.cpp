@@ -4,7 +4,11 @@
 
 #include "framework/window/WinApp.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPControlAction.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/commandbars/XTPControls.h"
+#include "framework/File.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPPropExchangeArchive.h"
 #include "toolkit/foundation/XTPPropExchangeRegistry.h"
@@ -17,6 +21,7 @@
 
 #include "RibbonTestFrame.h"
 #include "barsample/BarSampleResource.h"
+#include "tests/support/DibCanvas.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/toolkit/foundation/ExchangeTestSupport.h"
@@ -212,6 +217,92 @@ TEST_F(RibbonTest, ContextTabsOfOneRunShareAHeader)
     EXPECT_EQ(ribbon->GetTab(2), headers->GetAt(0)->m_pFirstTab);
     EXPECT_EQ(ribbon->GetTab(3), headers->GetAt(0)->m_pLastTab);
     EXPECT_GE(headers->GetAt(0)->m_rcRect.Width(), 40);
+}
+
+// A context header names the first and last tab of its run. Every road that frees tabs (a load into
+// the live ribbon, a copy of another tab strip, removing one tab, the frame's end) leaves no header
+// naming a freed tab and no tab pointing at a deleted header, so the drawing and a click on the
+// header's place read live tabs only, also before the next layout: here the ribbon's window has no
+// width, so no layout runs. (Under the heap check the old headers led the click to a freed tab, and
+// the drawing that followed crashed.) The tabs hold no controls: removing a control lays the ribbon
+// out at once, which made new headers while the old tabs were still alive.
+TEST_F(RibbonTest, Bug_ContextHeadersNeverNameFreedTabs)
+{
+    // Every header names tabs of the strip, and every tab's header is one of the headers.
+    auto headersNameLiveTabs = [this]() -> ::testing::AssertionResult {
+        CXTPRibbonTabContextHeaders* headers = ribbon->GetContextHeaders();
+        std::vector<CXTPRibbonTab*> tabs;
+        for (int i = 0; i < ribbon->GetTabCount(); i++)
+            tabs.push_back(ribbon->GetTab(i));
+        auto live = [&tabs](CXTPRibbonTab* tab) { return std::find(tabs.begin(), tabs.end(), tab) != tabs.end(); };
+        for (int i = 0; i < headers->GetCount(); i++)
+            if (!live(headers->GetAt(i)->m_pFirstTab) || !live(headers->GetAt(i)->m_pLastTab))
+                return ::testing::AssertionFailure() << "header " << i << " names a tab the strip no longer holds";
+        for (CXTPRibbonTab* tab : tabs) {
+            BOOL known = tab->GetContextHeader() == nullptr;
+            for (int i = 0; i < headers->GetCount() && !known; i++)
+                known = headers->GetAt(i) == tab->GetContextHeader();
+            if (!known)
+                return ::testing::AssertionFailure() << "tab " << tab->GetIndex() << " points at a deleted header";
+        }
+        return ::testing::AssertionSuccess();
+    };
+    // Three tabs without groups, the last two one context run under one header.
+    auto bareTabs = [this]() -> CRect {
+        ribbon->GetControlTab()->DeleteAllItems();
+        ribbon->AddTab(L"Home", 1);
+        ribbon->AddTab(L"Design", 2)->SetContextTab(1, L"Table Tools");
+        ribbon->AddTab(L"Layout", 3)->SetContextTab(1, L"Table Tools");
+        ribbon->SetSelectedTab(ribbon->GetTab(0));
+        Relayout();
+        EXPECT_EQ(1, ribbon->GetContextHeaders()->GetCount()) << "the run has no header to start with";
+        return ribbon->GetContextHeaders()->GetCount() ? ribbon->GetContextHeaders()->GetAt(0)->m_rcRect : CRect();
+    };
+    // Another ribbon with the test tabs, whose strip the copy takes (it has no window of its own).
+    auto* other = new CXTPRibbonBar;
+    other->SetCommandBars(frame->GetCommandBars());
+    BuildTestRibbon(other);
+
+    struct Road {
+        const char* name;
+        std::function<void()> freeTabs;
+    };
+    const Road roads[] = {
+        {"load into the live ribbon", [this] { ASSERT_TRUE(LoadTestRibbonState(ribbon)); }},
+        {"copy of the tab strip", [&] { ribbon->GetControlTab()->CopyFrom(other->GetControlTab()); }},
+        {"removing the run's first tab", [this] { ASSERT_TRUE(ribbon->GetControlTab()->DeleteItem(1)); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const CRect header = bareTabs();
+        ASSERT_FALSE(header.IsRectEmpty());
+        CRect client;
+        ribbon->GetClientRect(&client);
+        ribbon->SetWindowPos(nullptr, 0, 0, 0, client.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        road.freeTabs();
+        EXPECT_TRUE(headersNameLiveTabs());
+        // A click on the header's place, then the drawing.
+        const LPARAM at = MAKELPARAM(header.CenterPoint().x, header.CenterPoint().y);
+        ::SendMessageW(ribbon->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::SendMessageW(ribbon->GetSafeHwnd(), WM_LBUTTONUP, 0, at);
+        CXTPRibbonTab* selected = ribbon->GetSelectedTab();
+        BOOL selectedIsLive = selected == nullptr;
+        for (int i = 0; i < ribbon->GetTabCount() && !selectedIsLive; i++)
+            selectedIsLive = ribbon->GetTab(i) == selected;
+        EXPECT_TRUE(selectedIsLive);
+        testsupport::DibCanvas canvas(client.Width(), client.Height());
+        ::SendMessageW(ribbon->GetSafeHwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT);
+        Relayout();
+        EXPECT_TRUE(headersNameLiveTabs());
+    }
+    other->InternalRelease();
+
+    // The frame's end with a header in place.
+    ASSERT_FALSE(bareTabs().IsRectEmpty());
+    frame->DestroyWindow();
+    frame = nullptr;
+    ribbon = nullptr;
+    testsupport::PumpPending();
 }
 
 // Hiding the selected tab selects the first selectable one; without tabs the tab row is 2 pixels
@@ -459,6 +550,80 @@ TEST_F(RibbonTest, CheckedInStateIsTheRibbonTheCodeBuilds)
     EXPECT_EQ(code.quickAccessIds, loaded.quickAccessIds);
     EXPECT_EQ(code.below, loaded.below);
     built->InternalRelease();
+}
+
+// Loading the command bars' state into a frame that has the ribbon: the ribbon takes what was saved,
+// the site hears of it (0x2864 with the bar) and the ribbon is laid out and updated at once, before
+// any idle time.
+TEST_F(RibbonTest, LoadedCommandBarsStateTellsTheSiteAndLaysOutTheRibbon)
+{
+    CXTPCommandBars* commandBars = frame->GetCommandBars();
+    ribbon->SetBarID(100);
+    ribbon->SetCustomizable(TRUE);
+    ribbon->SetQuickAccessBelow(TRUE);
+    CMemFile file;
+    XTP_COMMANDBARS_PROPEXCHANGE_PARAM params;
+    params.bSaveOnlyCustomized = FALSE;
+    ASSERT_TRUE(commandBars->SaveControlsStream(&file, params));
+    ribbon->SetQuickAccessBelow(FALSE);
+    Relayout();
+    ASSERT_LT(ribbon->GetQuickAccessRect().top, ribbon->GetGroupsRect().top);
+
+    frame->ribbonsLoaded.clear();
+    ASSERT_TRUE(commandBars->LoadControlsFromFile(&file, TRUE));
+    EXPECT_EQ(std::vector<LPARAM>{reinterpret_cast<LPARAM>(ribbon)}, frame->ribbonsLoaded);
+    EXPECT_TRUE(ribbon->IsQuickAccessBelowRibbon());
+    EXPECT_GE(ribbon->GetQuickAccessRect().top, ribbon->GetGroupsRect().bottom) << "not laid out again";
+}
+
+// With actions on, a loaded group's option and popup buttons take the action of the group's id,
+// which gets the group's caption when it has none of its own.
+TEST_F(RibbonTest, LoadedGroupsTakeTheActionOfTheirId)
+{
+    frame->GetCommandBars()->EnableActions();
+    ASSERT_TRUE(LoadTestRibbonState(ribbon));
+    int groups = 0;
+    for (int t = 0; t < ribbon->GetTabCount(); t++) {
+        CXTPRibbonGroups* tabGroups = ribbon->GetTab(t)->GetGroups();
+        for (int g = 0; g < tabGroups->GetCount(); g++, groups++) {
+            CXTPRibbonGroup* group = tabGroups->GetAt(g);
+            SCOPED_TRACE(testing::Message() << "group " << group->GetID());
+            CXTPControlAction* action = group->GetControlGroupPopup()->GetAction();
+            ASSERT_NE(nullptr, action);
+            EXPECT_EQ(group->GetID(), action->GetID());
+            EXPECT_EQ(action, group->GetControlGroupOption()->GetAction());
+            EXPECT_EQ(group->GetCaption(), action->GetCaption());
+        }
+    }
+    EXPECT_GT(groups, 5);
+}
+
+// A tab change from outside (the site's code, here) ends the tracking of every bar: a menu open on
+// another toolbar closes, as the ribbon's own would.
+TEST_F(RibbonTest, TabChangeEndsTheTrackingOfEveryBar)
+{
+    CXTPCommandBars* commandBars = frame->GetCommandBars();
+    CXTPToolBar* other = commandBars->CreateToolBar(L"Other", xtpBarBottom);
+    ASSERT_NE(nullptr, other);
+    CXTPControl* opener = other->GetControls()->Add(xtpControlPopup, ID_RIBBON_SMALL_FIRST + 90);
+    ASSERT_NE(nullptr, opener);
+    opener->SetCaption(L"Menu");
+    auto* menu = new CXTPPopupBar;
+    menu->SetCommandBars(commandBars);
+    menu->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 91, L"Item");
+    static_cast<CXTPControlPopup*>(opener)->SetCommandBar(menu);
+    menu->InternalRelease();
+    frame->RecalcLayout();
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    testsupport::PumpPending();
+
+    ASSERT_TRUE(other->SetTrackingState(1, FALSE, TRUE));
+    ASSERT_TRUE(other->OpenControlPopup(opener->GetIndex(), TRUE));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return opener->GetSubBar() && opener->GetSubBar()->IsTrackingMode(); }));
+    ribbon->SetSelectedTab(ribbon->GetTab(1));
+    EXPECT_EQ(ribbon->GetTab(1), ribbon->GetSelectedTab());
+    EXPECT_FALSE(opener->GetSubBar()->IsTrackingMode()) << "the other toolbar's menu stayed open";
+    EXPECT_FALSE(other->IsTrackingMode());
 }
 
 // A stored tab, group or control whose class is not the expected kind fails the load before an
