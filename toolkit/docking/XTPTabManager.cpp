@@ -129,10 +129,14 @@ void CXTPTabManagerNavigateButton::TrackClick(HWND hwnd, CPoint point)
     if (::GetCapture() != nullptr || !m_bEnabled)
         return;
     CXTPTabManager* manager = m_pManager;
-    // A tab's own button dies with its tab's buttons: keep the tab, and with it the button (its
-    // removal is deferred while m_bTracking is set), alive until the loop is over.
+    // What the loop dispatches, and the click itself, may delete the tab or the whole strip (the
+    // last document of a tab group closed from its close button takes the group with it). While
+    // m_bTracking is set neither deletes this button: a tab keeps it with the tab, which the
+    // reference below keeps alive; a dying strip leaves its own button to this loop, clearing its
+    // manager, and the loop deletes it at the end. Once either is gone, the strip is not touched.
     ItemRef itemRef(m_pItem);
     m_bTracking = TRUE;
+    auto stripGone = [&] { return m_pItem ? !StillInStrip(manager, m_pItem) : m_pManager == nullptr; };
 
     ::SetCapture(hwnd);
     m_bPressed = TRUE;
@@ -142,13 +146,14 @@ void CXTPTabManagerNavigateButton::TrackClick(HWND hwnd, CPoint point)
     BOOL releasedInside = FALSE;
     DWORD lastRepeat = ::GetTickCount();
     for (;;) {
-        if (::GetCapture() != hwnd)
+        if (::GetCapture() != hwnd || stripGone())
             break;
-        const bool removed = m_pItem && !StillInStrip(manager, m_pItem);
         const DWORD now = ::GetTickCount();
-        if (!removed && now - lastRepeat > kNavigateRepeatMs && m_bEnabled) {
+        if (now - lastRepeat > kNavigateRepeatMs && m_bEnabled) {
             lastRepeat = now;
             PerformClick(TRUE);
+            if (stripGone())
+                break;
         }
         MSG msg;
         if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
@@ -187,7 +192,7 @@ void CXTPTabManagerNavigateButton::TrackClick(HWND hwnd, CPoint point)
             ::DispatchMessageW(&msg);
             break;
         }
-        if (done)
+        if (done || stripGone())
             break;
         const BOOL inside = m_rcButton.PtInRect(point);
         if (inside != m_bPressed) {
@@ -198,17 +203,19 @@ void CXTPTabManagerNavigateButton::TrackClick(HWND hwnd, CPoint point)
     if (::GetCapture() == hwnd)
         ::ReleaseCapture();
     m_bPressed = FALSE;
-    const bool removed = m_pItem && !StillInStrip(manager, m_pItem);
-    if (!removed) {
+    if (!stripGone()) {
         manager->OnMouseMove(hwnd, point);
         manager->RedrawControl(nullptr, FALSE);
-        // Still flagged as tracking: a click that closes the tab only detaches this button,
-        // and the reference held on the tab keeps it alive to the end of this function.
+        // Still flagged as tracking: a click that closes the tab or deletes the strip leaves
+        // this button alive to the end of this function.
         if (releasedInside)
             PerformClick(FALSE);
     }
     m_bTracking = FALSE;
     quit.Repost();
+    // A strip button whose strip died meanwhile was left to this loop.
+    if (!m_pItem && !m_pManager)
+        delete this;
 }
 
 void CXTPTabManagerNavigateButtons::RemoveAll()
@@ -500,7 +507,15 @@ CXTPTabManager::~CXTPTabManager()
         item->InternalRelease();
     }
     m_arrItems.clear();
-    m_arrNavigateButtons.RemoveAll();
+    // A button whose press loop is running (the click that deletes this strip) is left to the
+    // loop, which sees its manager gone and deletes it.
+    for (CXTPTabManagerNavigateButton* button : m_arrNavigateButtons.m_buttons) {
+        if (button->m_bTracking)
+            button->m_pManager = nullptr;
+        else
+            delete button;
+    }
+    m_arrNavigateButtons.m_buttons.clear();
     TabRowIndex::Free(*m_pRowIndexer);
     delete m_pRowIndexer;
     XTPMarkup::ReleaseContext(&m_pMarkupContext);
