@@ -447,7 +447,8 @@ BOOL CXTPDockingPane::DrawTabIcon(const CXTPTabPaintManager* tabs, CDC* pDC, CPo
     CXTPImageManagerIcon* icon = pane ? pane->GetIcon(size.cx) : nullptr;
     if (!icon)
         return FALSE;
-    if (draw)
-        icon->Draw(pDC->GetSafeHdc(), pt.x, pt.y, icon->GetNormalImage(), size.cx, size.cy);
+    // The tab picks the picture of its state, and turns it on a strip that asks for that.
+    if (draw && pDC)
+        item->DrawIcon(pDC, CRect(pt, size), icon);
     return TRUE;
 }

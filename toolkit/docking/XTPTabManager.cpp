@@ -449,14 +449,31 @@ DWORD& PixelAt(DWORD* bits, int size, int x, int y)
 
 void CXTPTabManagerItem::DrawIcon(CDC* pDC, CRect rc, CXTPImageManagerIcon* icon)
 {
-    HICON handle = m_hIcon;
-    (void)icon;    // this strip draws the icon handle it was given; state images are the host's
-    if (!handle || !m_pTabManager)
+    if (!m_pTabManager || !pDC || (!icon && !m_hIcon))
         return;
-    const UINT flags = DST_ICON | (m_bEnabled ? 0 : DSS_DISABLED);
+    // The image for the tab's state: disabled, hot, selected (checked) or normal.
+    CXTPIconImage* image = nullptr;
+    if (icon) {
+        if (!m_bEnabled)
+            image = &icon->GetDisabledImage();
+        else if (IsHighlighted())
+            image = &icon->GetHotImage();
+        else if (IsSelected())
+            image = &icon->GetCheckedImage();
+        else
+            image = &icon->GetNormalImage();
+    }
+    // Draws the picture at (x, y) of dc in the rectangle's size.
+    auto draw = [&](HDC dc, int x, int y) {
+        if (icon)
+            icon->Draw(dc, x, y, *image, rc.Width(), rc.Height());
+        else
+            ::DrawIconEx(dc, x, y, m_hIcon, rc.Width(), rc.Height(), 0, nullptr, DI_NORMAL);
+    };
     CXTPTabPaintManager* paint = m_pTabManager->GetPaintManager();
     const int size = rc.Width();
-    if (size == rc.Height() && size > 0 && paint->m_bRotateImageOnVerticalDraw && !m_pTabManager->IsHorizontal()) {
+    if (size == rc.Height() && size > 0 && paint && paint->m_bRotateImageOnVerticalDraw &&
+        !m_pTabManager->IsHorizontal()) {
         HDC screen = pDC->GetSafeHdc();
         SquareDib upright(screen, size);
         SquareDib turned(screen, size);
@@ -471,7 +488,7 @@ void CXTPTabManagerItem::DrawIcon(CDC* pDC, CRect rc, CXTPImageManagerIcon* icon
                 for (int x = 0; x < size; ++x)
                     PixelAt(turned.bits, size, y, size - 1 - x) = PixelAt(upright.bits, size, x, y);
             ::SelectObject(memory, turned.bitmap);
-            ::DrawIconEx(memory, 0, 0, handle, size, size, 0, nullptr, DI_NORMAL);
+            draw(memory, 0, 0);
             ::GdiFlush();
             for (int y = 0; y < size; ++y)
                 for (int x = 0; x < size; ++x)
@@ -485,8 +502,13 @@ void CXTPTabManagerItem::DrawIcon(CDC* pDC, CRect rc, CXTPImageManagerIcon* icon
         if (memory)
             ::DeleteDC(memory);
     }
-    ::DrawStateW(pDC->GetSafeHdc(), nullptr, nullptr, reinterpret_cast<LPARAM>(handle), 0, rc.left, rc.top,
-                 rc.Width(), rc.Height(), flags);
+    if (icon) {
+        draw(pDC->GetSafeHdc(), rc.left, rc.top);
+        return;
+    }
+    // A bare handle has no disabled picture of its own: the system greys it.
+    ::DrawStateW(pDC->GetSafeHdc(), nullptr, nullptr, reinterpret_cast<LPARAM>(m_hIcon), 0, rc.left, rc.top,
+                 rc.Width(), rc.Height(), DST_ICON | (m_bEnabled ? 0 : DSS_DISABLED));
 }
 
 // ---- the strip ----
