@@ -34,6 +34,13 @@ CXTPDockingPaneMiniWnd* ManagerFloatingFrameOf(CXTPDockingPaneLayout* layout, co
     return nullptr;
 }
 
+// Whether node is still one of the layout's objects (an owner's answer may release nodes).
+bool ManagerHoldsNode(CXTPDockingPaneLayout* layout, const CXTPDockingPaneBase* node)
+{
+    const CXTPDockingPaneBaseList& objects = layout->GetObjects();
+    return std::find(objects.begin(), objects.end(), node) != objects.end();
+}
+
 // The layout's floating frames that have a window now.
 std::vector<CXTPDockingPaneMiniWnd*> ManagerFloatingFrames(CXTPDockingPaneLayout* layout)
 {
@@ -496,6 +503,10 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
         // reaches the windows of the panes they hold.
         if (m_bSendInitialUpdate) {
             for (CXTPDockingPaneMiniWnd* floating : ManagerFloatingFrames(m_pLayout)) {
+                // (laying one out shows its panes: the owner, asked for their windows, may change
+                // the layout meanwhile)
+                if (!m_pLayout || !ManagerHoldsNode(m_pLayout, floating))
+                    continue;
                 if (floating->m_nIdleFlags & CFrameWnd::idleLayout)
                     floating->RecalcLayout();
                 // (every window below it: the panes' windows are the owner's, with no object here)
@@ -525,6 +536,8 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
         if (m_pPaintManager)
             m_pPaintManager->RefreshMetrics();
         for (CXTPDockingPaneMiniWnd* floating : ManagerFloatingFrames(m_pLayout)) {
+            if (!m_pLayout || !ManagerHoldsNode(m_pLayout, floating))
+                continue;
             HWND window = floating->GetSafeHwnd();
             if (!::IsWindowVisible(window))
                 continue;

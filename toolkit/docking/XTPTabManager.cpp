@@ -320,12 +320,15 @@ CXTPTabManagerItem::~CXTPTabManagerItem()
 
 void CXTPTabManagerItem::OnRemoved()
 {
-    // A button whose press loop is still running is kept until the item itself goes.
+    // A button whose press loop is still running is kept until the item itself goes. It forgets
+    // the strip, which may die first (a tab deleted with its whole strip).
     for (CXTPTabManagerNavigateButton* button : m_arrNavigateButtons.m_buttons) {
-        if (button->m_bTracking)
+        if (button->m_bTracking) {
+            button->m_pManager = nullptr;
             m_arrDetachedButtons.Add(button);
-        else
+        } else {
             delete button;
+        }
     }
     m_arrNavigateButtons.m_buttons.clear();
 }
@@ -461,6 +464,9 @@ void CXTPTabManagerItem::DrawIcon(CDC* pDC, CRect rc, CXTPImageManagerIcon* icon
         else if (IsSelected())
             image = &icon->GetCheckedImage();
         else
+            image = &icon->GetNormalImage();
+        // (an icon that cannot make the picture of the state shows its normal one)
+        if (image->IsEmpty())
             image = &icon->GetNormalImage();
     }
     // Draws the picture at (x, y) of dc in the rectangle's size.

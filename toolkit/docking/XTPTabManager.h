@@ -98,7 +98,7 @@ protected:
     friend class CXTPTabManagerItem;
     UINT m_nID;
     int m_dwFlags;
-    CXTPTabManager* m_pManager;    // not owned; null once the strip died during this button's press loop
+    CXTPTabManager* m_pManager;    // not owned; null once the strip or the tab left it during its press loop
     CRect m_rcButton;
     BOOL m_bEnabled = TRUE;
     BOOL m_bPressed = FALSE;

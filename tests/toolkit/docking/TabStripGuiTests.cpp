@@ -405,28 +405,46 @@ TEST(TabStripInput, ATabDeletedWhileALoopRunsIsNeitherClickedNorSelectedAgain)
 
 // A host may delete the whole strip from a navigate button's click (a tab group that goes with
 // its last document): the button's press loop then touches neither the strip nor the button's
-// own storage again, whether the click came on release (close) or while held (scroll).
+// own storage again, whether the click came on release (the strip's close button, a tab's) or
+// while held (a scroll arrow).
 TEST(TabStripInput, AStripDeletedByItsOwnButtonIsLeftAlone)
 {
-    for (const bool close : {true, false}) {
-        SCOPED_TRACE(close ? "close button, on release" : "right arrow, while held");
+    enum Button { StripClose, TabClose, RightArrow };
+    const struct {
+        const char* name;
+        Button button;
+    } cases[] = {{"the strip's close button, on release", StripClose},
+                 {"a tab's close button, on release", TabClose},
+                 {"the right arrow, while held", RightArrow}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         StripWindow host;
         POINT button{};
         host.Run([&](TestStrip& strip, CXTPTabPaintManager&) {
+            if (c.button == TabClose)
+                strip.SetCloseButtonMode(xtpTabNavigateButtonAutomatic);
             strip.AddTabs({60, 60, 60, 60, 60, 60, 60, 60, 60, 60});
+            strip.SetSelectedIndex(0);
             strip.FindNavigateButton(xtpTabNavigateButtonClose)->SetFlags(xtpTabNavigateButtonAlways);
             strip.Reposition();
-            const UINT id = close ? xtpTabNavigateButtonClose : xtpTabNavigateButtonRight;
-            button = strip.FindNavigateButton(id)->GetRect().CenterPoint();
-            (close ? strip.afterButtonClick : strip.afterScroll) = [&host] { host.DeleteStrip(); };
+            // A tab's buttons are placed while it is drawn.
+            ::RedrawWindow(host.Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            if (c.button == TabClose)
+                button = strip.GetItem(0)->GetNavigateButtons()[0]->GetRect().CenterPoint();
+            else
+                button = strip.FindNavigateButton(c.button == StripClose ? xtpTabNavigateButtonClose
+                                                                         : xtpTabNavigateButtonRight)
+                             ->GetRect()
+                             .CenterPoint();
+            (c.button == RightArrow ? strip.afterScroll : strip.afterButtonClick) = [&host] { host.DeleteStrip(); };
         });
         ASSERT_GT(button.x, 0);
         ASSERT_TRUE(MovePointerTo(host.Screen(button)));
         ASSERT_TRUE(PressButton(MouseButton::Left, true));
-        if (close)
-            ASSERT_TRUE(PressButton(MouseButton::Left, false));
-        else
+        if (c.button == RightArrow)
             ASSERT_TRUE(PumpUntil([&] { return !host.HasStrip(); }));
+        else
+            ASSERT_TRUE(PressButton(MouseButton::Left, false));
         ASSERT_TRUE(PumpUntil([&] { return host.Presses() == 1; }));
         ASSERT_TRUE(PressButton(MouseButton::Left, false));
         EXPECT_FALSE(host.HasStrip());
