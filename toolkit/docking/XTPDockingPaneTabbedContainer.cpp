@@ -212,7 +212,7 @@ void CXTPDockingPaneTabbedContainer::RemovePane(CXTPDockingPaneBase* child)
         m_pSelectedPane = nullptr;
         CXTPDockingPane* next = m_lstPanes.empty() ? nullptr : static_cast<CXTPDockingPane*>(m_lstPanes.front());
         if (next)
-            SelectPane(next, TRUE);
+            SelectPane(next, !(manager && manager->IsMovingGroup()));
     }
 }
 

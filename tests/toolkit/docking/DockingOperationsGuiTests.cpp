@@ -429,21 +429,30 @@ TEST_F(DockingOperationsTest, ToggleReportsActionsHonoursVetoesAndKeepsGroupsTog
             return;
         CXTPDockingPaneBase* object = c.arrange(*this);
         Idle();
-        // The last pane of the group is selected and focused: both come back after the move.
-        CXTPDockingPane* selected = object->GetType() == xtpPaneTypeDockingPane ? static_cast<CXTPDockingPane*>(object)
-                                                                                : object->GetSelectedPane();
+        // The first pane of the group is selected and focused: both come back after the move, and
+        // no other pane is activated on the way.
+        CXTPDockingPane* selected =
+            object->GetType() == xtpPaneTypeDockingPane
+                ? static_cast<CXTPDockingPane*>(object)
+                : static_cast<CXTPDockingPane*>(static_cast<CXTPDockingPaneBaseContainer*>(object)->GetPanes().front());
         Manager().ShowPane(selected, TRUE);
         Idle();
+        ASSERT_EQ(Manager().GetActivePane(), selected);
         frame->records.clear();
+        frame->activations.clear();
         frame->vetoAction = c.vetoPane >= 0 ? 0 : -1;
         frame->vetoPane = c.vetoPane > 0 ? c.vetoPane : 0;
         Manager().ToggleDocking(object);
+        EXPECT_EQ(frame->activations, std::vector<dockingtest::ActionRecord>{});
         Idle();
         EXPECT_EQ(frame->Records(), c.records(*this));
         EXPECT_EQ(Tree(), c.tree);
         ASSERT_NE(selected->GetContainer(), nullptr);
         EXPECT_EQ(selected->GetContainer()->GetSelectedPane(), selected);
-        EXPECT_EQ(::GetFocus(), selected->GetChild());
+        // A pane the owner kept behind is no longer the one brought forward at the end.
+        if (c.vetoPane <= 0 || selected->GetID() != c.vetoPane) {
+            EXPECT_EQ(::GetFocus(), selected->GetChild());
+        }
         Stop();
     }
 }
