@@ -2,8 +2,10 @@
 
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "toolkit/docking/XTPTabManager.h"
 #include "toolkit/docking/XTPTabPaintManager.h"
+#include "toolkit/foundation/XTPCmdTargetRef.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPResourceManager.h"
@@ -277,12 +279,34 @@ void CXTPDockingPane::SetParentContainer(CXTPDockingPaneBase* container)
     m_pDockingSite = nullptr;
 }
 
+HRESULT CXTPDockingPane::get_accParent(IDispatch** parent)
+{
+    if (!parent)
+        return E_POINTER;
+    *parent = nullptr;
+    // A pane's container is a tab group while it is placed; closed, it has no parent.
+    auto* group = dynamic_cast<CXTPDockingPaneTabbedContainer*>(m_pParentContainer);
+    if (!group)
+        return E_FAIL;
+    return group->GetAccessible()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(parent));
+}
+
 HRESULT CXTPDockingPane::get_accChildCount(long* count)
 {
     if (!count)
         return E_POINTER;
     *count = m_hwndChild ? 1 : 0;
     return S_OK;
+}
+
+HRESULT CXTPDockingPane::get_accChild(VARIANT childId, IDispatch** child)
+{
+    if (!child)
+        return E_POINTER;
+    *child = nullptr;
+    if (ChildIdFromVariant(&childId) != 1 || !m_hwndChild)
+        return E_INVALIDARG;
+    return GetWindowAccessibleObject(m_hwndChild, OBJID_WINDOW, IID_IDispatch, reinterpret_cast<void**>(child));
 }
 
 HRESULT CXTPDockingPane::get_accName(VARIANT childId, BSTR* name)
@@ -338,6 +362,60 @@ HRESULT CXTPDockingPane::get_accDefaultAction(VARIANT childId, BSTR* action)
     if (!PaneIsSelfChild(childId))
         return E_INVALIDARG;
     *action = ::SysAllocString(L"Switch");
+    return S_OK;
+}
+
+HRESULT CXTPDockingPane::accDoDefaultAction(VARIANT childId)
+{
+    if (!PaneIsSelfChild(childId))
+        return E_INVALIDARG;
+    CXTPDockingPaneManager* manager = GetManager();
+    if (!manager)
+        return E_FAIL;
+    // The owner hears of the activation and may close or release the pane meanwhile.
+    CXTPCmdTargetRef<CCmdTarget> keep(this);
+    manager->ShowPane(this, TRUE);
+    return S_OK;
+}
+
+HRESULT CXTPDockingPane::accSelect(long, VARIANT childId)
+{
+    return accDoDefaultAction(childId);
+}
+
+HRESULT CXTPDockingPane::accLocation(long* left, long* top, long* width, long* height, VARIANT childId)
+{
+    if (!left || !top || !width || !height)
+        return E_POINTER;
+    *left = *top = *width = *height = 0;
+    const long id = ChildIdFromVariant(&childId);
+    CRect rect;
+    if (id == 1) {
+        if (!m_hwndChild || !::IsWindow(m_hwndChild))
+            return E_INVALIDARG;
+        ::GetWindowRect(m_hwndChild, &rect);
+    } else if (id == CHILDID_SELF) {
+        auto* group = dynamic_cast<CXTPDockingPaneTabbedContainer*>(m_pParentContainer);
+        HWND window = group ? group->GetSafeHwnd() : nullptr;
+        if (!window)
+            return E_FAIL;
+        ::GetWindowRect(window, &rect);
+        if (group->GetItemCount() >= 2) {
+            for (int i = 0; i < group->GetItemCount(); ++i) {
+                if (group->GetItemPane(i) != this)
+                    continue;
+                rect = group->GetItem(i)->GetRect();
+                ::MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<LPPOINT>(&rect), 2);
+                break;
+            }
+        }
+    } else {
+        return E_INVALIDARG;
+    }
+    *left = rect.left;
+    *top = rect.top;
+    *width = rect.Width();
+    *height = rect.Height();
     return S_OK;
 }
 
@@ -447,7 +525,8 @@ BOOL CXTPDockingPane::DrawTabIcon(const CXTPTabPaintManager* tabs, CDC* pDC, CPo
     CXTPImageManagerIcon* icon = pane ? pane->GetIcon(size.cx) : nullptr;
     if (!icon)
         return FALSE;
-    if (draw)
-        icon->Draw(pDC->GetSafeHdc(), pt.x, pt.y, icon->GetNormalImage(), size.cx, size.cy);
+    // The tab picks the picture of its state, and turns it on a strip that asks for that.
+    if (draw && pDC)
+        item->DrawIcon(pDC, CRect(pt, size), icon);
     return TRUE;
 }

@@ -72,13 +72,21 @@ public:
     // With show set the owner first hears notification 1, so it can attach the window now.
     void ShowPaneWindow(BOOL show);
 
-    // Accessibility: a page tab whose one child is the client window.
+    // Accessibility: a page tab of its tab group whose one child is the client window.
+    HRESULT get_accParent(IDispatch** parent) override;
     HRESULT get_accChildCount(long* count) override;
+    HRESULT get_accChild(VARIANT childId, IDispatch** child) override;
     HRESULT get_accName(VARIANT childId, BSTR* name) override;
     HRESULT get_accDescription(VARIANT childId, BSTR* description) override;
     HRESULT get_accRole(VARIANT childId, VARIANT* role) override;
     HRESULT get_accState(VARIANT childId, VARIANT* state) override;
     HRESULT get_accDefaultAction(VARIANT childId, BSTR* action) override;
+    // Both show the pane with activation, as a click on its tab does.
+    HRESULT accDoDefaultAction(VARIANT childId) override;
+    HRESULT accSelect(long flags, VARIANT childId) override;
+    // The client window (child 1), else the pane's tab; a group of fewer than two tabs shows no
+    // strip, and its window stands for the tab.
+    HRESULT accLocation(long* left, long* top, long* width, long* height, VARIANT childId) override;
     HRESULT accHitTest(long left, long top, VARIANT* child) override;
     CCmdTarget* GetCmdTarget() override { return this; }
 

@@ -1291,13 +1291,12 @@ void CXTPDockingPaneLayout::HideToAutoHide(CXTPDockingPaneBase* object)
             auto* hidden = static_cast<CXTPDockingPaneTabbedContainer*>(node);
             if (hidden->GetPanes().empty() || dockingHolderOf(hidden->GetPanes().front()) != holder)
                 continue;
-            for (CXTPDockingPaneBase* item : panes) {
-                auto* pane = static_cast<CXTPDockingPane*>(item);
-                if (pane->GetOptions() & xtpPaneNoHideable)
-                    continue;
-                if (CXTPDockingPaneBase* parent = pane->GetContainer())
-                    parent->RemovePane(pane);
-                hidden->AddPane(pane, FALSE);
+            if (type == xtpPaneTypeTabbedContainer) {
+                hidden->MovePanesFrom(static_cast<CXTPDockingPaneTabbedContainer*>(object), xtpPaneNoHideable);
+            } else if (!(static_cast<CXTPDockingPane*>(object)->GetOptions() & xtpPaneNoHideable)) {
+                if (CXTPDockingPaneBase* parent = object->GetContainer())
+                    parent->RemovePane(object);
+                hidden->AddPane(static_cast<CXTPDockingPane*>(object), FALSE);
             }
             panel->OnChildContainerChanged(hidden);
             return;

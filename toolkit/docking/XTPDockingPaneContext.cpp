@@ -663,10 +663,17 @@ void CXTPDockingPaneContext::FindTarget(CPoint point)
     CXTPDockingPaneBase* floatingCandidate = nullptr;
     HWND candidateFrame = nullptr;
     std::vector<CXTPDockingPaneBase*> groups;
+    // The groups that take docked panes: those reached through a pane that may dock. A group is
+    // no target only when none of its panes may.
+    std::vector<CXTPDockingPaneBase*> targets;
     for (const XTP_DOCKINGPANE_INFO& info : layout->GetPaneList()) {
         CXTPDockingPaneBase* group = info.pPane ? info.pPane->GetContainer() : nullptr;
-        if (!group || group->GetType() != xtpPaneTypeTabbedContainer ||
-            std::find(groups.begin(), groups.end(), group) != groups.end())
+        if (!group || group->GetType() != xtpPaneTypeTabbedContainer)
+            continue;
+        if (!(info.pPane->GetOptions() & xtpPaneNoDockable) &&
+            std::find(targets.begin(), targets.end(), group) == targets.end())
+            targets.push_back(group);
+        if (std::find(groups.begin(), groups.end(), group) != groups.end())
             continue;
         groups.push_back(group);
         CXTPDockingPaneBase* parent = group->GetContainer();
@@ -684,11 +691,8 @@ void CXTPDockingPaneContext::FindTarget(CPoint point)
 
     // 2. Attach strips, sticker targets and the edge test of the tab groups.
     HWND stickerFrame = nullptr;
-    for (CXTPDockingPaneBase* group : groups) {
+    for (CXTPDockingPaneBase* group : targets) {
         if (floatingCandidate && group != floatingCandidate)
-            continue;
-        CXTPDockingPane* selected = group->GetSelectedPane();
-        if (selected && (selected->GetOptions() & xtpPaneNoDockable))
             continue;
         CXTPDockingPaneBase* parent = group->GetContainer();
         if (!parent || (parent->GetType() != xtpPaneTypeSplitterContainer && parent->GetType() != xtpPaneTypeSidePanel) ||

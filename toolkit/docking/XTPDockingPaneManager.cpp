@@ -17,6 +17,44 @@
 #include "toolkit/docking/XTPDockingPaneKeyboardHook.h"
 
 #include <algorithm>
+#include <vector>
+
+namespace {
+
+// The floating frame whose window is node's docking site, or null.
+CXTPDockingPaneMiniWnd* ManagerFloatingFrameOf(CXTPDockingPaneLayout* layout, const CXTPDockingPaneBase* node)
+{
+    CWnd* site = node ? node->GetDockingSite() : nullptr;
+    if (!layout || !site || !site->GetSafeHwnd())
+        return nullptr;
+    for (CXTPDockingPaneBase* object : layout->GetObjects()) {
+        if (object->GetType() == xtpPaneTypeMiniWnd && object->GetPaneHwnd() == site->GetSafeHwnd())
+            return static_cast<CXTPDockingPaneMiniWnd*>(object);
+    }
+    return nullptr;
+}
+
+// Whether node is still one of the layout's objects (an owner's answer may release nodes).
+bool ManagerHoldsNode(CXTPDockingPaneLayout* layout, const CXTPDockingPaneBase* node)
+{
+    const CXTPDockingPaneBaseList& objects = layout->GetObjects();
+    return std::find(objects.begin(), objects.end(), node) != objects.end();
+}
+
+// The layout's floating frames that have a window now.
+std::vector<CXTPDockingPaneMiniWnd*> ManagerFloatingFrames(CXTPDockingPaneLayout* layout)
+{
+    std::vector<CXTPDockingPaneMiniWnd*> frames;
+    if (!layout)
+        return frames;
+    for (CXTPDockingPaneBase* object : layout->GetObjects()) {
+        if (object->GetType() == xtpPaneTypeMiniWnd && object->GetPaneHwnd())
+            frames.push_back(static_cast<CXTPDockingPaneMiniWnd*>(object));
+    }
+    return frames;
+}
+
+}    // namespace
 
 CXTPDockingPaneManager::CXTPDockingPaneManager()
 {
@@ -193,8 +231,22 @@ void CXTPDockingPaneManager::RedrawPanes()
 void CXTPDockingPaneManager::RecalcFrameLayout(CXTPDockingPaneBase* node, BOOL delay)
 {
     CWnd* site = node ? node->GetDockingSite() : m_pSite;
-    if (!site || !::IsWindow(site->GetSafeHwnd()) || !site->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+    if (!site || !::IsWindow(site->GetSafeHwnd()))
         return;
+    if (!site->IsKindOf(RUNTIME_CLASS(CFrameWnd))) {
+        // A site that is no frame (a dialog, a plain window) lays its panes out on WM_SIZE. Many
+        // delayed requests make one message: a second one waiting would lay out twice for nothing.
+        HWND window = site->GetSafeHwnd();
+        CRect client;
+        ::GetClientRect(window, &client);
+        const LPARAM size = MAKELPARAM(client.Width(), client.Height());
+        MSG waiting;
+        if (!delay)
+            ::SendMessageW(window, WM_SIZE, SIZE_RESTORED, size);
+        else if (!::PeekMessageW(&waiting, window, WM_SIZE, WM_SIZE, PM_NOREMOVE))
+            ::PostMessageW(window, WM_SIZE, SIZE_RESTORED, size);
+        return;
+    }
     auto* frame = static_cast<CFrameWnd*>(site);
     if (delay) {
         frame->DelayRecalcLayout();
@@ -375,6 +427,9 @@ void CXTPDockingPaneManager::ShowPane(CXTPDockingPane* pane, BOOL activate)
         }
         if (parent->GetType() == xtpPaneTypeTabbedContainer)
             static_cast<CXTPDockingPaneTabbedContainer*>(parent)->SelectPane(pane, activate, TRUE);
+        // A floating window collapsed to its caption shows what it holds again.
+        if (CXTPDockingPaneMiniWnd* floating = ManagerFloatingFrameOf(m_pLayout, parent))
+            floating->Expand();
         if (holder && holder->GetType() == xtpPaneTypeSidePanel)
             static_cast<CXTPDockingPaneSidePanel*>(holder)->Expand();
     } else {
@@ -439,11 +494,29 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
     case 0x0363:    // WM_IDLEUPDATECMDUI
         UpdateFocus();
         return 0;
-    case WM_INITIALUPDATE:
-        RecalcFrameLayout(nullptr, FALSE);
+    case WM_INITIALUPDATE: {
+        if (m_pSite && m_pSite->IsKindOf(RUNTIME_CLASS(CFrameWnd)) &&
+            (static_cast<CFrameWnd*>(m_pSite)->m_nIdleFlags & CFrameWnd::idleLayout))
+            RecalcFrameLayout(nullptr, FALSE);
         UpdateFocus();
+        // Floating windows are not the frame's descendants: the frame's initial update never
+        // reaches the windows of the panes they hold.
+        if (m_bSendInitialUpdate) {
+            for (CXTPDockingPaneMiniWnd* floating : ManagerFloatingFrames(m_pLayout)) {
+                // (laying one out shows its panes: the owner, asked for their windows, may change
+                // the layout meanwhile)
+                if (!m_pLayout || !ManagerHoldsNode(m_pLayout, floating))
+                    continue;
+                if (floating->m_nIdleFlags & CFrameWnd::idleLayout)
+                    floating->RecalcLayout();
+                // (every window below it: the panes' windows are the owner's, with no object here)
+                if (floating->GetSafeHwnd())
+                    floating->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE, FALSE);
+            }
+        }
         m_bInitialUpdateCalled = TRUE;
         return 0;
+    }
     case WM_GETOBJECT:
         if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
             const LRESULT result = MakeGetObjectResult(__uuidof(IAccessible), wParam, GetAccessible());
@@ -458,9 +531,25 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
         RedrawPanes();
         break;
     case WM_SETTINGCHANGE:
-        // New metrics (caption fonts, sizes) change the layout itself, not only the colours.
+        // New metrics (caption fonts, sizes) change the layout itself, not only the colours;
+        // floating windows have frames and captions of their own to measure again.
         if (m_pPaintManager)
             m_pPaintManager->RefreshMetrics();
+        for (CXTPDockingPaneMiniWnd* floating : ManagerFloatingFrames(m_pLayout)) {
+            if (!m_pLayout || !ManagerHoldsNode(m_pLayout, floating))
+                continue;
+            HWND window = floating->GetSafeHwnd();
+            if (!::IsWindowVisible(window))
+                continue;
+            // Moved onto its own rectangle so that its frame is measured anew, then laid out in
+            // the client area that leaves.
+            CRect rect;
+            ::GetWindowRect(window, &rect);
+            ::SetWindowPos(window, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
+                           SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+            floating->RecalcLayout();
+            ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+        }
         RecalcFrameLayout(nullptr, FALSE);
         break;
     case WM_DESTROY:

@@ -335,6 +335,7 @@ void CXTPDockingPaneManager::ToggleDocking(CXTPDockingPaneBase* object)
         }
         CXTPDockingPane* previous = nullptr;
         CXTPDockingPaneBase* previousHolder = nullptr;
+        ++m_nGroupMoves;
         for (CXTPDockingPaneBase* node : panes) {
             auto* pane = static_cast<CXTPDockingPane*>(node);
             CXTPDockingPaneBase* holder = GetPaneHolder(pane, docked);
@@ -359,6 +360,7 @@ void CXTPDockingPaneManager::ToggleDocking(CXTPDockingPaneBase* object)
             previous = pane;
             previousHolder = holder;
         }
+        --m_nGroupMoves;
         if (CXTPDockingPane* restore = focused ? focused : selected) {
             if (!restore->IsClosed())
                 ShowPane(restore, TRUE);

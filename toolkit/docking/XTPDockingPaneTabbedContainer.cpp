@@ -212,7 +212,7 @@ void CXTPDockingPaneTabbedContainer::RemovePane(CXTPDockingPaneBase* child)
         m_pSelectedPane = nullptr;
         CXTPDockingPane* next = m_lstPanes.empty() ? nullptr : static_cast<CXTPDockingPane*>(m_lstPanes.front());
         if (next)
-            SelectPane(next, TRUE);
+            SelectPane(next, !(manager && manager->IsMovingGroup()));
     }
 }
 
@@ -290,17 +290,15 @@ void CXTPDockingPaneTabbedContainer::Copy(CXTPDockingPaneBase* source, CXTPPaneT
     m_nLockReposition = 0;
     if (other->CXTPDockingPaneBase::GetLayout() != CXTPDockingPaneBase::GetLayout())
         m_bMaximized = other->m_bMaximized;
+    if (!map) {
+        MovePanesFrom(other, flags);
+        return;
+    }
     CXTPDockingPane* selected = nullptr;
     const CXTPDockingPaneBaseList panes = other->m_lstPanes;
     for (CXTPDockingPaneBase* node : panes) {
         auto* pane = static_cast<CXTPDockingPane*>(node);
-        CXTPDockingPane* counterpart = nullptr;
-        if (map) {
-            counterpart = static_cast<CXTPDockingPane*>(pane->Clone(CXTPDockingPaneBase::GetLayout(), map, flags));
-        } else if ((pane->GetOptions() & flags) == 0) {
-            other->RemovePane(pane);
-            counterpart = pane;
-        }
+        auto* counterpart = static_cast<CXTPDockingPane*>(pane->Clone(CXTPDockingPaneBase::GetLayout(), map, flags));
         if (!counterpart)
             continue;
         AddPane(counterpart, FALSE);
@@ -309,6 +307,35 @@ void CXTPDockingPaneTabbedContainer::Copy(CXTPDockingPaneBase* source, CXTPPaneT
     }
     if (selected)
         SelectPane(selected, FALSE);
+}
+
+void CXTPDockingPaneTabbedContainer::MovePanesFrom(CXTPDockingPaneTabbedContainer* source, DWORD keep)
+{
+    // The source's selection is noted and cleared first: taking its selected pane out would
+    // otherwise select (activate and focus) each of its other panes in turn, the owner hearing
+    // of every one, and the group would arrive with its last tab selected.
+    CXTPDockingPane* sourceSelected = source->m_pSelectedPane;
+    source->m_pSelectedPane = nullptr;
+    CXTPDockingPane* selected = nullptr;
+    const CXTPDockingPaneBaseList panes = source->m_lstPanes;
+    for (CXTPDockingPaneBase* node : panes) {
+        auto* pane = static_cast<CXTPDockingPane*>(node);
+        if (pane->GetOptions() & keep)
+            continue;
+        source->RemovePane(pane);
+        AddPane(pane, FALSE);
+        if (pane == sourceSelected)
+            selected = pane;
+    }
+    if (selected)
+        SelectPane(selected, FALSE);
+    // Panes that stayed behind keep a selected tab: the one selected before when it stayed.
+    if (!source->m_lstPanes.empty()) {
+        const auto stayed = std::find(source->m_lstPanes.begin(), source->m_lstPanes.end(), sourceSelected);
+        source->SelectPane(
+            static_cast<CXTPDockingPane*>(stayed != source->m_lstPanes.end() ? *stayed : source->m_lstPanes.front()),
+            FALSE);
+    }
 }
 
 // ---- Questions -------------------------------------------------------------------------------
@@ -650,12 +677,25 @@ BOOL CXTPDockingPaneTabbedContainer::DrawIcon(CDC* pDC, CPoint pt, CXTPTabManage
     return CXTPDockingPane::DrawTabIcon(GetPaintManager(), pDC, pt, item, bDraw, szIcon);
 }
 
+void CXTPDockingPaneTabbedContainer::OnNavigateButtonClick(CXTPTabManagerNavigateButton* button)
+{
+    CXTPTabManagerItem* item = button ? button->GetItem() : nullptr;
+    if (!item || button->GetID() != xtpTabNavigateButtonClose || !item->IsClosable())
+        return;
+    // (the tab dies with the close; the pane stays in the layout)
+    CloseTabPane(reinterpret_cast<CXTPDockingPane*>(item->GetData()));
+}
+
 void CXTPDockingPaneTabbedContainer::OnFocusChanged()
 {
     if (!m_hWnd || IsEmpty())
         return;
     HWND focus = ::GetFocus();
-    const BOOL focused = focus && (focus == m_hWnd || ::IsChild(m_hWnd, focus));
+    // A window placed in a pane without the child style (a dialog made as a popup, then given a
+    // new parent) is no "child" to the system, though its parent is ours.
+    HWND parent = focus ? ::GetAncestor(focus, GA_PARENT) : nullptr;
+    const BOOL focused = focus && (focus == m_hWnd || ::IsChild(m_hWnd, focus) ||
+                                   (parent && (parent == m_hWnd || ::IsChild(m_hWnd, parent))));
     CXTPDockingPaneManager* manager = GetManager();
     if (focused != m_bActive) {
         m_bActive = focused;
@@ -776,7 +816,10 @@ void CXTPDockingPaneTabbedContainer::OnLButtonDown(CPoint point)
                 click.pContainer = this;
                 CRect screen = button->GetRect();
                 ::MapWindowPoints(m_hWnd, HWND_DESKTOP, reinterpret_cast<LPPOINT>(&screen), 2);
-                click.pt = CPoint(screen.left, screen.bottom);
+                // The menu opens under the button's leading corner: its right one when the
+                // window lays out right to left.
+                const BOOL rtl = (::GetWindowLongW(m_hWnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+                click.pt = CPoint(rtl ? screen.right : screen.left, screen.bottom);
                 click.rcExclude = screen;
                 button->m_bPressed = TRUE;
                 button->Redraw();
@@ -981,14 +1024,19 @@ LRESULT CXTPDockingPaneTabbedContainer::WindowProc(UINT message, WPARAM wParam, 
         OnLButtonDown(TabbedPointFromLParam(lParam));
         return 0;
     case WM_LBUTTONDBLCLK: {
-        // A second quick click on a caption button is another press of it; double clicks
-        // elsewhere toggle docking, which this container leaves to the docking operations.
+        // A second quick click on a caption button or on one of the strip's small buttons (a
+        // tab's close button, a scroll arrow) is another press of it; double clicks elsewhere
+        // toggle docking, which this container leaves to the docking operations.
         const CPoint point = TabbedPointFromLParam(lParam);
         for (CXTPDockingPaneCaptionButton* button : m_arrCaptionButtons) {
             if (button->GetRect().PtInRect(point) && button->IsVisible()) {
                 OnLButtonDown(point);
                 return 0;
             }
+        }
+        if (IsTabsVisible() && HitTestNavigateButton(point, FALSE)) {
+            OnLButtonDown(point);
+            return 0;
         }
         CXTPDockingPaneManager* manager = GetManager();
         const int hit = HitTest(point);

@@ -78,9 +78,15 @@ public:
     CXTPTabPaintManager* GetPaintManager() const override;
     void RedrawControl(const RECT* rc, BOOL bAnimate) override;
     BOOL DrawIcon(CDC* pDC, CPoint pt, CXTPTabManagerItem* item, BOOL bDraw, CSize& szIcon) const override;
+    // A tab's close button closes that tab's pane, asking the owner first (actions 2 and 3).
+    void OnNavigateButtonClick(CXTPTabManagerNavigateButton* button) override;
 
     void Init(CXTPDockingPane* pane, CWnd* site);
     void AddPane(CXTPDockingPane* pane, BOOL select = TRUE);
+    // Moves source's panes here as tabs, except those whose options share a bit with keep, which
+    // stay behind. Nothing is activated on the way; the pane source had selected is selected
+    // here, and source keeps a selected tab when panes stay.
+    void MovePanesFrom(CXTPDockingPaneTabbedContainer* source, DWORD keep);
     CString GetTitle() const;
     // -2 on the caption, the index of the tab under point, else -1 (client coordinates).
     int HitTest(CPoint point) const;

@@ -129,10 +129,14 @@ void CXTPTabManagerNavigateButton::TrackClick(HWND hwnd, CPoint point)
     if (::GetCapture() != nullptr || !m_bEnabled)
         return;
     CXTPTabManager* manager = m_pManager;
-    // A tab's own button dies with its tab's buttons: keep the tab, and with it the button (its
-    // removal is deferred while m_bTracking is set), alive until the loop is over.
+    // What the loop dispatches, and the click itself, may delete the tab or the whole strip (the
+    // last document of a tab group closed from its close button takes the group with it). While
+    // m_bTracking is set neither deletes this button: a tab keeps it with the tab, which the
+    // reference below keeps alive; a dying strip leaves its own button to this loop, clearing its
+    // manager, and the loop deletes it at the end. Once either is gone, the strip is not touched.
     ItemRef itemRef(m_pItem);
     m_bTracking = TRUE;
+    auto stripGone = [&] { return m_pItem ? !StillInStrip(manager, m_pItem) : m_pManager == nullptr; };
 
     ::SetCapture(hwnd);
     m_bPressed = TRUE;
@@ -142,13 +146,14 @@ void CXTPTabManagerNavigateButton::TrackClick(HWND hwnd, CPoint point)
     BOOL releasedInside = FALSE;
     DWORD lastRepeat = ::GetTickCount();
     for (;;) {
-        if (::GetCapture() != hwnd)
+        if (::GetCapture() != hwnd || stripGone())
             break;
-        const bool removed = m_pItem && !StillInStrip(manager, m_pItem);
         const DWORD now = ::GetTickCount();
-        if (!removed && now - lastRepeat > kNavigateRepeatMs && m_bEnabled) {
+        if (now - lastRepeat > kNavigateRepeatMs && m_bEnabled) {
             lastRepeat = now;
             PerformClick(TRUE);
+            if (stripGone())
+                break;
         }
         MSG msg;
         if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
@@ -187,7 +192,7 @@ void CXTPTabManagerNavigateButton::TrackClick(HWND hwnd, CPoint point)
             ::DispatchMessageW(&msg);
             break;
         }
-        if (done)
+        if (done || stripGone())
             break;
         const BOOL inside = m_rcButton.PtInRect(point);
         if (inside != m_bPressed) {
@@ -198,17 +203,19 @@ void CXTPTabManagerNavigateButton::TrackClick(HWND hwnd, CPoint point)
     if (::GetCapture() == hwnd)
         ::ReleaseCapture();
     m_bPressed = FALSE;
-    const bool removed = m_pItem && !StillInStrip(manager, m_pItem);
-    if (!removed) {
+    if (!stripGone()) {
         manager->OnMouseMove(hwnd, point);
         manager->RedrawControl(nullptr, FALSE);
-        // Still flagged as tracking: a click that closes the tab only detaches this button,
-        // and the reference held on the tab keeps it alive to the end of this function.
+        // Still flagged as tracking: a click that closes the tab or deletes the strip leaves
+        // this button alive to the end of this function.
         if (releasedInside)
             PerformClick(FALSE);
     }
     m_bTracking = FALSE;
     quit.Repost();
+    // A strip button whose strip died meanwhile was left to this loop.
+    if (!m_pItem && !m_pManager)
+        delete this;
 }
 
 void CXTPTabManagerNavigateButtons::RemoveAll()
@@ -313,12 +320,15 @@ CXTPTabManagerItem::~CXTPTabManagerItem()
 
 void CXTPTabManagerItem::OnRemoved()
 {
-    // A button whose press loop is still running is kept until the item itself goes.
+    // A button whose press loop is still running is kept until the item itself goes. It forgets
+    // the strip, which may die first (a tab deleted with its whole strip).
     for (CXTPTabManagerNavigateButton* button : m_arrNavigateButtons.m_buttons) {
-        if (button->m_bTracking)
+        if (button->m_bTracking) {
+            button->m_pManager = nullptr;
             m_arrDetachedButtons.Add(button);
-        else
+        } else {
             delete button;
+        }
     }
     m_arrNavigateButtons.m_buttons.clear();
 }
@@ -442,14 +452,34 @@ DWORD& PixelAt(DWORD* bits, int size, int x, int y)
 
 void CXTPTabManagerItem::DrawIcon(CDC* pDC, CRect rc, CXTPImageManagerIcon* icon)
 {
-    HICON handle = m_hIcon;
-    (void)icon;    // this strip draws the icon handle it was given; state images are the host's
-    if (!handle || !m_pTabManager)
+    if (!m_pTabManager || !pDC || (!icon && !m_hIcon))
         return;
-    const UINT flags = DST_ICON | (m_bEnabled ? 0 : DSS_DISABLED);
+    // The image for the tab's state: disabled, hot, selected (checked) or normal.
+    CXTPIconImage* image = nullptr;
+    if (icon) {
+        if (!m_bEnabled)
+            image = &icon->GetDisabledImage();
+        else if (IsHighlighted())
+            image = &icon->GetHotImage();
+        else if (IsSelected())
+            image = &icon->GetCheckedImage();
+        else
+            image = &icon->GetNormalImage();
+        // (an icon that cannot make the picture of the state shows its normal one)
+        if (image->IsEmpty())
+            image = &icon->GetNormalImage();
+    }
+    // Draws the picture at (x, y) of dc in the rectangle's size.
+    auto draw = [&](HDC dc, int x, int y) {
+        if (icon)
+            icon->Draw(dc, x, y, *image, rc.Width(), rc.Height());
+        else
+            ::DrawIconEx(dc, x, y, m_hIcon, rc.Width(), rc.Height(), 0, nullptr, DI_NORMAL);
+    };
     CXTPTabPaintManager* paint = m_pTabManager->GetPaintManager();
     const int size = rc.Width();
-    if (size == rc.Height() && size > 0 && paint->m_bRotateImageOnVerticalDraw && !m_pTabManager->IsHorizontal()) {
+    if (size == rc.Height() && size > 0 && paint && paint->m_bRotateImageOnVerticalDraw &&
+        !m_pTabManager->IsHorizontal()) {
         HDC screen = pDC->GetSafeHdc();
         SquareDib upright(screen, size);
         SquareDib turned(screen, size);
@@ -464,7 +494,7 @@ void CXTPTabManagerItem::DrawIcon(CDC* pDC, CRect rc, CXTPImageManagerIcon* icon
                 for (int x = 0; x < size; ++x)
                     PixelAt(turned.bits, size, y, size - 1 - x) = PixelAt(upright.bits, size, x, y);
             ::SelectObject(memory, turned.bitmap);
-            ::DrawIconEx(memory, 0, 0, handle, size, size, 0, nullptr, DI_NORMAL);
+            draw(memory, 0, 0);
             ::GdiFlush();
             for (int y = 0; y < size; ++y)
                 for (int x = 0; x < size; ++x)
@@ -478,8 +508,13 @@ void CXTPTabManagerItem::DrawIcon(CDC* pDC, CRect rc, CXTPImageManagerIcon* icon
         if (memory)
             ::DeleteDC(memory);
     }
-    ::DrawStateW(pDC->GetSafeHdc(), nullptr, nullptr, reinterpret_cast<LPARAM>(handle), 0, rc.left, rc.top,
-                 rc.Width(), rc.Height(), flags);
+    if (icon) {
+        draw(pDC->GetSafeHdc(), rc.left, rc.top);
+        return;
+    }
+    // A bare handle has no disabled picture of its own: the system greys it.
+    ::DrawStateW(pDC->GetSafeHdc(), nullptr, nullptr, reinterpret_cast<LPARAM>(m_hIcon), 0, rc.left, rc.top,
+                 rc.Width(), rc.Height(), DST_ICON | (m_bEnabled ? 0 : DSS_DISABLED));
 }
 
 // ---- the strip ----
@@ -500,7 +535,15 @@ CXTPTabManager::~CXTPTabManager()
         item->InternalRelease();
     }
     m_arrItems.clear();
-    m_arrNavigateButtons.RemoveAll();
+    // A button whose press loop is running (the click that deletes this strip) is left to the
+    // loop, which sees its manager gone and deletes it.
+    for (CXTPTabManagerNavigateButton* button : m_arrNavigateButtons.m_buttons) {
+        if (button->m_bTracking)
+            button->m_pManager = nullptr;
+        else
+            delete button;
+    }
+    m_arrNavigateButtons.m_buttons.clear();
     TabRowIndex::Free(*m_pRowIndexer);
     delete m_pRowIndexer;
     XTPMarkup::ReleaseContext(&m_pMarkupContext);

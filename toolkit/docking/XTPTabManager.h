@@ -6,7 +6,8 @@
 //
 // The mouse loops run nested message loops on the user-interface thread. A dispatched message may
 // delete the tab a loop works on, so each loop holds a reference on its tab and checks, once it
-// ends, that the tab is still in the strip before acting on it.
+// ends, that the tab is still in the strip before acting on it. A navigate button's click may
+// even delete the strip: its loop then touches nothing of the strip again.
 #include "framework/CmdTarget.h"
 #include "framework/Rect.h"
 #include "framework/String.h"
@@ -97,11 +98,11 @@ protected:
     friend class CXTPTabManagerItem;
     UINT m_nID;
     int m_dwFlags;
-    CXTPTabManager* m_pManager;    // not owned
+    CXTPTabManager* m_pManager;    // not owned; null once the strip or the tab left it during its press loop
     CRect m_rcButton;
     BOOL m_bEnabled = TRUE;
     BOOL m_bPressed = FALSE;
-    BOOL m_bTracking = FALSE;      // inside TrackClick: deletion is deferred to the item
+    BOOL m_bTracking = FALSE;      // inside TrackClick: deletion is deferred to the item or the loop
     CString m_strToolTip;
     CXTPTabManagerItem* m_pItem = nullptr;    // not owned
 };
@@ -122,6 +123,7 @@ public:
 
 private:
     friend class CXTPTabManagerItem;
+    friend class CXTPTabManager;
     std::vector<CXTPTabManagerNavigateButton*> m_buttons;
 };
 

@@ -532,8 +532,9 @@ CXTPTabPaintManagerAppearanceSet* CXTPTabPaintManager::SetAppearance(int appeara
     case xtpTabAppearancePropertyPage2007: set = new CAppearanceSetPropertyPage2007; break;
     case xtpTabAppearancePropertyPageAccess2007: set = new CAppearanceSetPropertyPageAccess2007; break;
     case xtpTabAppearanceVisualStudio2010: set = new CAppearanceSetVisualStudio2010; break;
-    default: appearance = xtpTabAppearancePropertyPage; set = new CAppearanceSetPropertyPage; break;
+    default: set = new CAppearanceSetPropertyPage; break;
     }
+    // The number as given, also one without a set of its own: hosts read back what they chose.
     m_nAppearance = appearance;
     return SetAppearanceSet(set);
 }
@@ -565,7 +566,7 @@ CXTPTabPaintManagerColorSet* CXTPTabPaintManager::SetColor(int color)
     case xtpTabColorVisualStudio2008: set = new CColorSetVisualStudio2008; break;
     case xtpTabColorOffice2007Access: set = new CColorSetOffice2007Access; break;
     case xtpTabColorVisualStudio2010: set = new CColorSetVisualStudio2010(FALSE); break;
-    default: color = xtpTabColorDefault; set = new CColorSetDefault; break;
+    default: set = new CColorSetDefault; break;
     }
     m_nColor = color;
     return SetColorSet(set);

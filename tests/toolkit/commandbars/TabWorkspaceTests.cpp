@@ -171,6 +171,27 @@ TEST_F(TabWorkspaceTest, TabDroppedNearTheRightEdgeMakesANewGroupThatSharesTheOl
     ::LockWindowUpdate(nullptr);
 }
 
+// A group's close button closes the group's document; closing its last one takes the group with
+// it while the button's press loop still runs, and the loop leaves the deleted group alone.
+TEST_F(TabWorkspaceTest, ClosingTheLastDocumentOfAGroupFromItsCloseButtonRemovesTheGroup)
+{
+    client.MoveItemToWorkspace(TabOf(children[0]), Group(0), xtpTabClientDropNewGroupRight);
+    PumpPending();
+    ASSERT_EQ(2, client.GetWorkspaceCount());
+    ASSERT_EQ(1, Group(1)->GetDocumentCount());
+    CXTPTabManagerNavigateButton* close = Group(1)->FindNavigateButton(xtpTabNavigateButtonClose);
+    ASSERT_NE(nullptr, close);
+    close->SetFlags(xtpTabNavigateButtonAlways);
+    client.Reposition();
+    ASSERT_FALSE(close->GetRect().IsRectEmpty());
+    ASSERT_TRUE(ClickAt(Screen(close->GetRect().CenterPoint())));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(children[0]); }));
+    PumpPending();
+    EXPECT_EQ(1, client.GetWorkspaceCount());
+    EXPECT_EQ((std::vector<std::wstring>{L"Doc 2", L"Doc 3"}), Titles(0));
+    EXPECT_EQ(nullptr, ::GetCapture());
+}
+
 // The split zones are open at both ends: on the edge and 30 pixels in nothing splits.
 TEST_F(TabWorkspaceTest, SplitZoneIsOpenAtBothEnds)
 {

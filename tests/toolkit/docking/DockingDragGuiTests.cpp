@@ -331,6 +331,30 @@ TEST_F(DockingDragTest, MouseDragsDockAttachAndFloatAsThePreviewShowed)
     }
 }
 
+// A group takes drops while one of its panes may dock: its selected pane refusing docking does not
+// close it to the others; a group none of whose panes may dock is no target, and the drop floats.
+TEST_F(DockingDragTest, AGroupTakesDropsWhileOneOfItsPanesMayDock)
+{
+    for (const bool both : {false, true}) {
+        SCOPED_TRACE(both ? "no pane of the group may dock" : "only its selected pane may not");
+        if (frame)
+            TearDown();
+        SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(Group(4002)->GetSelectedPane(), Pane(4003));
+        Pane(4003)->SetOptions(xtpPaneNoDockable);
+        if (both)
+            Pane(4002)->SetOptions(xtpPaneNoDockable);
+        const CPoint target = CaptionPoint(4002);
+        Drag(CaptionPoint(4000), {CPoint(target.x - 40, target.y + 30), CPoint(target.x - 20, target.y)});
+        EXPECT_EQ(Tree(), both ? "H[V[H[T(),C],T(4001)],T(4002,4003)]" : "H[V[H[T(),C],T(4001)],T(4002,4003,4000)]");
+        const std::vector<ActionRecord> expected =
+            both ? std::vector<ActionRecord>{{DragTestFloated, FALSE, 4000, nullptr, -1}}
+                 : std::vector<ActionRecord>{{DragTestAttached, FALSE, 4000, Group(4002), -1}};
+        EXPECT_EQ(frame->Only({DragTestFloated, DragTestAttached}), expected);
+    }
+}
+
 TEST_F(DockingDragTest, SmallMovesEscapeAndAStolenCaptureLeaveTheLayoutAlone)
 {
     // Three pixels stay under the drag threshold: no move, no drop.

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -415,6 +416,54 @@ TEST_F(DockingFloatingTest, AWindowInCollapseModeComesBackFromASavedLayout)
     ASSERT_TRUE(PumpUntil([&] { return WindowRect(window->m_hWnd).Height() == full; }));
 }
 
+// A floating window collapsed to its caption grows back when one of its panes is shown or its
+// group is brought forward, the owner asked as on hover (actions 12 and 13).
+TEST_F(DockingFloatingTest, ShowingAPaneOfACollapsedWindowExpandsIt)
+{
+    Manager().SetThemedFloatingFrames(TRUE);
+    CXTPDockingPaneMiniWnd* window = FloatGroup(4003, CRect(420, 200, 640, 420));
+    ASSERT_NE(window, nullptr);
+    const HWND hwnd = window->m_hWnd;
+    const int full = WindowRect(hwnd).Height();
+    const int collapsed = Manager().GetPaintManager()->GetCaptionHeight() + 8;
+    // Off the window: passing over its caption would grow it.
+    ASSERT_TRUE(MovePointerTo(WindowRect(frame->m_hWnd).TopLeft() + CPoint(60, 200)));
+    window->ToggleCollapsed();
+    ASSERT_TRUE(window->IsCollapsed());
+    const struct {
+        const char* name;
+        std::function<void()> show;
+    } ways[] = {
+        {"ShowPane", [&] { Manager().ShowPane(Pane(4003), FALSE); }},
+        {"ActivateContainer", [&] { Manager().ActivateContainer(Group(4003)); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(PumpUntil([&] { return WindowRect(hwnd).Height() == collapsed && !window->IsExpanded(); }));
+        frame->records.clear();
+        way.show();
+        EXPECT_EQ(WindowRect(hwnd).Height(), full);
+        EXPECT_TRUE(window->IsExpanded());
+        EXPECT_TRUE(window->IsCollapsed()) << "still in collapse mode: it shrinks again when left alone";
+        EXPECT_EQ(frame->records, (std::vector<FloatRecord>{{12, 4003}, {13, 4003}}));
+    }
+}
+
+// Asked to follow new system settings, the manager lays floating windows out again too: a group
+// knocked out of place inside one is put back.
+TEST_F(DockingFloatingTest, ASettingChangeLaysFloatingWindowsOutAgain)
+{
+    CXTPDockingPaneMiniWnd* window = FloatGroup(4003, CRect(420, 200, 640, 420));
+    ASSERT_NE(window, nullptr);
+    const HWND group = Group(4003)->m_hWnd;
+    const CRect placed = WindowRect(group);
+    ::SetWindowPos(group, nullptr, 0, 0, 10, 10, SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_NE(WindowRect(group), placed);
+    Manager().SendMessage(WM_SETTINGCHANGE);
+    EXPECT_EQ(WindowRect(group), placed);
+    EXPECT_TRUE(::IsWindowVisible(window->m_hWnd));
+}
+
 TEST_F(DockingFloatingTest, AFloatingRectangleWithoutAreaGetsThePanesSmallestSize)
 {
     Pane(4003)->SetMinTrackSize(CSize(120, 90));
@@ -501,6 +550,49 @@ std::wstring ShownTip(CXTPDockingPaneManager& manager)
     if (!tip || !tip->GetSafeHwnd() || !::IsWindowVisible(tip->GetSafeHwnd()))
         return std::wstring();
     return testsupport::WindowText(tip->GetSafeHwnd());
+}
+
+// Floating windows are not the frame's descendants, so the frame's initial update reaches the
+// windows of their panes through the manager: once, and after the floating window, whose layout
+// was still pending, has placed and shown them.
+class DockingFloatingStartTest : public dockingtest::DockingFrameFixture {};
+
+struct InitialUpdateProbe {
+    WNDPROC original = nullptr;
+    int updates = 0;
+    bool visibleAtUpdate = false;
+};
+InitialUpdateProbe g_initialUpdateProbe;
+
+LRESULT CALLBACK CountInitialUpdates(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITIALUPDATE) {
+        ++g_initialUpdateProbe.updates;
+        // (its floating window may not show yet: the pane's own window is what was placed)
+        g_initialUpdateProbe.visibleAtUpdate = (::GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0;
+    }
+    return ::CallWindowProcW(g_initialUpdateProbe.original, window, message, wParam, lParam);
+}
+
+TEST_F(DockingFloatingStartTest, InitialUpdateReachesThePanesOfFloatingWindowsLaidOut)
+{
+    CreateFrame(L"Floating from the start", CRect(20, 20, 700, 560));
+    ASSERT_FALSE(HasFatalFailure());
+    CXTPDockingPane* pane = Manager().CreatePane(4000, CRect(0, 0, 200, 120), xtpPaneDockLeft);
+    ASSERT_NE(pane, nullptr);
+    HWND list = ::CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD, 0, 0, 10, 10, frame->m_hWnd, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+    g_initialUpdateProbe = InitialUpdateProbe{};
+    g_initialUpdateProbe.original = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountInitialUpdates)));
+    pane->AttachWindow(list);
+    auto* window = static_cast<CXTPDockingPaneMiniWnd*>(Manager().FloatPane(pane, CRect(360, 200, 560, 400)));
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->m_nIdleFlags & CFrameWnd::idleLayout, 0u);
+    ASSERT_EQ(g_initialUpdateProbe.updates, 0);
+    ShowFrame();
+    EXPECT_EQ(g_initialUpdateProbe.updates, 1);
+    EXPECT_TRUE(g_initialUpdateProbe.visibleAtUpdate);
 }
 
 }    // namespace

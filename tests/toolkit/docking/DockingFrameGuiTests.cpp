@@ -94,6 +94,17 @@ public:
     std::vector<int> closeWhat;
     BOOL refuseClose = FALSE;
     std::vector<HWND> clients;
+    std::vector<XTP_DOCKINGPANE_CLICK> clicks;    // the records of code 5
+
+    // The actions of code 4 below the activation ones, in order.
+    std::vector<int> MoveActions() const
+    {
+        std::vector<int> kept;
+        for (int action : actions)
+            if (action < xtpPaneActionActivated)
+                kept.push_back(action);
+        return kept;
+    }
 
     int Count(WPARAM code, int id) const
     {
@@ -125,6 +136,8 @@ protected:
             return 0;
         }
         notes.push_back({wParam, 0});
+        if (wParam == XTP_DPN_CONTEXTMENU)
+            clicks.push_back(*reinterpret_cast<XTP_DOCKINGPANE_CLICK*>(lParam));
         if (wParam == XTP_DPN_ACTION)
             actions.push_back(reinterpret_cast<XTP_DOCKINGPANE_ACTION*>(lParam)->action);
         return 0;
@@ -623,6 +636,41 @@ TEST_F(DockingFrameTest, PaneMenuOpensBelowTheCaptionOfTheActivePane)
     EXPECT_EQ(frame->manager.menuText, CString(move[0] ? move : L"&Move"));
 }
 
+// The menu button's press tells the owner where to open the pane's menu: under the button's
+// leading corner, its bottom-left, or bottom-right when the frame lays out right to left; the
+// button's rectangle is what the menu must not cover.
+TEST_F(DockingFrameTest, MenuButtonOpensTheMenuUnderItsLeadingCorner)
+{
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        if (rtl)
+            ::SetWindowLongPtrW(frame->m_hWnd, GWL_EXSTYLE, ::GetWindowLongPtrW(frame->m_hWnd, GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+        // A new group's window takes the frame's layout.
+        CXTPDockingPane* pane = frame->manager.CreatePane(rtl ? 4011 : 4010, CRect(0, 0, 150, 120), xtpPaneDockRight);
+        ASSERT_NE(pane, nullptr);
+        pane->SetOptions(xtpPaneHasMenuButton);
+        Idle();
+        CXTPDockingPaneTabbedContainer* holder = Holder(pane);
+        ASSERT_EQ((::GetWindowLongPtrW(holder->m_hWnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, rtl);
+        CXTPDockingPaneCaptionButton* menu = holder->FindCaptionButton(XTP_IDS_DOCKINGPANE_MENU);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(PumpUntil([&] {
+            Idle();
+            return menu->IsVisible() && !menu->GetRect().IsRectEmpty();
+        }));
+        CRect screen = menu->GetRect();
+        ::MapWindowPoints(holder->m_hWnd, nullptr, reinterpret_cast<POINT*>(&screen), 2);
+        frame->clicks.clear();
+        ASSERT_TRUE(ClickAt(screen.CenterPoint()));
+        ASSERT_TRUE(PumpUntil([&] { return !frame->clicks.empty(); }));
+        const XTP_DOCKINGPANE_CLICK& click = frame->clicks.front();
+        EXPECT_EQ(click.pPane, pane);
+        EXPECT_EQ(click.pContainer, static_cast<CXTPDockingPaneBase*>(holder));
+        EXPECT_EQ(CPoint(click.pt), CPoint(rtl ? screen.right : screen.left, screen.bottom));
+        EXPECT_EQ(CRect(click.rcExclude), screen);
+    }
+}
+
 TEST_F(DockingFrameTest, InsertAndSplitRectanglesPredictWhereAPaneWouldLand)
 {
     auto* probe = frame->manager.CreatePane(4003, CRect(0, 0, 100, 90), xtpPaneDockRight);
@@ -783,6 +831,157 @@ TEST_F(DockingTabGroupTest, AccessibleObjectsGiveContainerTabsButtonsAndManager)
     Idle();
     EXPECT_EQ(bottom->GetContainer(), nullptr);
     EXPECT_EQ(Holder(second), holder);
+}
+
+// A pane's own accessible object: its tab group is its parent, it stands where its tab is (the
+// group's window for a lone pane, its window for child 1), and selecting it, or its default
+// action, brings it forward with the focus as a click on its tab does.
+TEST_F(DockingTabGroupTest, APaneAnswersItsParentPlaceAndSelection)
+{
+    CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+    holder->SelectPane(bottom, TRUE, FALSE);
+    Idle();
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    VARIANT window = self;
+    window.lVal = 1;
+
+    IDispatch* parent = nullptr;
+    ASSERT_EQ(second->get_accParent(&parent), S_OK);
+    ASSERT_NE(parent, nullptr);
+    IAccessible* group = nullptr;
+    ASSERT_EQ(parent->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&group)), S_OK);
+    EXPECT_EQ(group, holder->GetAccessible()) << "the tab group's own object";
+    group->Release();
+    parent->Release();
+
+    long x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(second->accLocation(&x, &y, &w, &h, self), S_OK);
+    CRect tab = holder->GetItem(1)->GetRect();
+    ::MapWindowPoints(holder->m_hWnd, nullptr, reinterpret_cast<POINT*>(&tab), 2);
+    EXPECT_EQ(CRect(x, y, x + w, y + h), tab);
+    ASSERT_EQ(bottom->accLocation(&x, &y, &w, &h, window), S_OK);
+    CRect client;
+    ::GetWindowRect(bottom->GetChild(), &client);
+    EXPECT_EQ(CRect(x, y, x + w, y + h), client);
+
+    // Select: pane 4002 comes forward and takes the focus.
+    ASSERT_EQ(second->accSelect(SELFLAG_TAKESELECTION, self), S_OK);
+    Idle();
+    EXPECT_EQ(holder->GetSelectedPane(), second);
+    EXPECT_TRUE(PumpUntil([&] { return second->HasFocus(); }));
+    // The default action does the same.
+    ASSERT_EQ(bottom->accDoDefaultAction(self), S_OK);
+    Idle();
+    EXPECT_EQ(holder->GetSelectedPane(), bottom);
+    EXPECT_TRUE(PumpUntil([&] { return bottom->HasFocus(); }));
+
+    // Alone in its group the pane stands where the group's window is; closed, it has no parent.
+    frame->manager.ClosePane(second);
+    Idle();
+    ASSERT_EQ(bottom->accLocation(&x, &y, &w, &h, self), S_OK);
+    CRect whole;
+    ::GetWindowRect(holder->m_hWnd, &whole);
+    EXPECT_EQ(CRect(x, y, x + w, y + h), whole);
+    EXPECT_EQ(second->get_accParent(&parent), E_FAIL);
+    EXPECT_EQ(parent, nullptr);
+}
+
+// With the manager's tab close buttons, a tab's own button closes that tab's pane as the caption's
+// close button does, asking the owner (actions 2 and 3): always-shown buttons on every closable
+// tab, automatic ones on the selected tab only; a pane that may not close has none.
+TEST_F(DockingTabGroupTest, TabCloseButtonsCloseTheirPanes)
+{
+    CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+    auto button = [&](CXTPDockingPane* pane) -> CXTPTabManagerNavigateButton* {
+        for (int i = 0; i < holder->GetItemCount(); ++i) {
+            CXTPTabManagerNavigateButtons& buttons = holder->GetItem(i)->GetNavigateButtons();
+            if (holder->GetItemPane(i) == pane && buttons.GetSize() > 0)
+                return buttons[0];
+        }
+        return nullptr;
+    };
+    // A tab's buttons are placed while the tab is drawn.
+    auto settle = [&] {
+        frame->manager.RecalcFrameLayout(nullptr, FALSE);
+        Idle();
+        ::RedrawWindow(holder->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    };
+    auto closeOnScreen = [&](CXTPDockingPane* pane) {
+        CXTPTabManagerNavigateButton* close = button(pane);
+        CPoint point = close && !close->GetRect().IsRectEmpty() ? close->GetRect().CenterPoint() : CPoint(-1, -1);
+        ::ClientToScreen(holder->m_hWnd, &point);
+        return point;
+    };
+    // (far from the last click: two clicks must not pair up into a double click)
+    auto pause = [] { PumpUntil([] { return false; }, ::GetDoubleClickTime() + 50); };
+    auto clickClose = [&](CXTPDockingPane* pane) {
+        const CPoint point = closeOnScreen(pane);
+        ASSERT_GT(point.x, 0);
+        frame->actions.clear();
+        pause();
+        ASSERT_TRUE(ClickAt(point));
+        ASSERT_TRUE(PumpUntil([&] { return pane->IsClosed(); }));
+        EXPECT_EQ(frame->MoveActions(), (std::vector<int>{xtpPaneActionClosing, xtpPaneActionClosed}));
+    };
+
+    // Always: pane 4001, which may not close, has no button; the unselected pane 4002 has one.
+    frame->manager.m_nTabCloseButtons = xtpTabNavigateButtonAlways;
+    bottom->SetOptions(xtpPaneNoCloseable);
+    holder->SelectPane(bottom, FALSE, FALSE);
+    settle();
+    ASSERT_NE(button(bottom), nullptr);
+    EXPECT_FALSE(button(bottom)->IsVisible());
+    // A quick double click on the button is two presses, never the tab's double click (which
+    // would float the pane): the owner refuses both.
+    frame->refuseClose = TRUE;
+    const CPoint point = closeOnScreen(second);
+    ASSERT_GT(point.x, 0);
+    const int asked = frame->Count(XTP_DPN_CLOSEPANE, 4002);
+    pause();
+    ASSERT_TRUE(ClickAt(point));
+    ASSERT_TRUE(ClickAt(point));
+    EXPECT_TRUE(PumpUntil([&] { return frame->Count(XTP_DPN_CLOSEPANE, 4002) == asked + 2; }));
+    Idle();
+    EXPECT_EQ(Holder(second), holder);
+    frame->refuseClose = FALSE;
+    clickClose(second);
+    EXPECT_EQ(holder->GetSelectedPane(), bottom);
+
+    // Automatic: only the selected tab shows its button.
+    bottom->SetOptions(0);
+    frame->manager.m_nTabCloseButtons = xtpTabNavigateButtonAutomatic;
+    frame->manager.ShowPane(second, FALSE);
+    settle();
+    ASSERT_EQ(holder->GetSelectedPane(), second);
+    EXPECT_FALSE(button(bottom)->IsVisible());
+    EXPECT_TRUE(button(second)->IsVisible());
+    clickClose(second);
+    EXPECT_EQ(holder->GetSelectedPane(), bottom);
+    EXPECT_FALSE(bottom->IsClosed());
+}
+
+// The focus counts as inside a group also in a window placed there without the child style (a
+// dialog made as a popup and given the pane's window as parent), which the system counts as
+// nobody's child.
+TEST_F(DockingTabGroupTest, FocusInAPopupStyledWindowPlacedInAPaneActivatesTheGroup)
+{
+    ::SetFocus(View());
+    Idle();
+    ASSERT_EQ(frame->manager.GetActivePane(), nullptr);
+    CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+    HWND placed = ::CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 0, 0, 60, 20, nullptr, nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(placed, nullptr);
+    ::SetParent(placed, holder->m_hWnd);
+    ASSERT_FALSE(::IsChild(holder->m_hWnd, placed));
+    ::SetFocus(placed);
+    ASSERT_EQ(::GetFocus(), placed);
+    Idle();
+    EXPECT_TRUE(holder->IsActive());
+    EXPECT_EQ(frame->manager.GetActivePane(), holder->GetSelectedPane());
+    ::DestroyWindow(placed);
 }
 
 TEST_F(DockingTabGroupTest, OwnerClosingPanesWhileAPaneShowsLeavesASoundLayout)

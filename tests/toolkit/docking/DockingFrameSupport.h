@@ -67,6 +67,7 @@ class CTestFrame : public CFrameWnd {
 public:
     CXTPDockingPaneManager manager;
     std::vector<ActionRecord> records;    // actions below 14 (no activation noise)
+    std::vector<ActionRecord> activations;    // actions 14 and 15, kept apart
     std::function<bool(const XTP_DOCKINGPANE_ACTION&)> veto;
 
     // The records of the given actions only, in order.
@@ -94,11 +95,15 @@ protected:
             AttachTestListBox(reinterpret_cast<CXTPDockingPane*>(lParam), m_hWnd);
         } else if (wParam == XTP_DPN_ACTION) {
             auto* record = reinterpret_cast<XTP_DOCKINGPANE_ACTION*>(lParam);
+            const ActionRecord seen{record->action, record->bCancel, record->pPane ? record->pPane->GetID() : 0,
+                                    record->pDockContainer, record->dockDirection};
             if (record->action < 14) {
                 if (veto && veto(*record))
                     record->bCancel = TRUE;
-                records.push_back({record->action, record->bCancel, record->pPane ? record->pPane->GetID() : 0,
-                                   record->pDockContainer, record->dockDirection});
+                records.push_back(seen);
+                records.back().cancel = record->bCancel;
+            } else if (record->action <= 15) {
+                activations.push_back(seen);
             }
         }
         return 0;

@@ -429,21 +429,30 @@ TEST_F(DockingOperationsTest, ToggleReportsActionsHonoursVetoesAndKeepsGroupsTog
             return;
         CXTPDockingPaneBase* object = c.arrange(*this);
         Idle();
-        // The last pane of the group is selected and focused: both come back after the move.
-        CXTPDockingPane* selected = object->GetType() == xtpPaneTypeDockingPane ? static_cast<CXTPDockingPane*>(object)
-                                                                                : object->GetSelectedPane();
+        // The first pane of the group is selected and focused: both come back after the move, and
+        // no other pane is activated on the way.
+        CXTPDockingPane* selected =
+            object->GetType() == xtpPaneTypeDockingPane
+                ? static_cast<CXTPDockingPane*>(object)
+                : static_cast<CXTPDockingPane*>(static_cast<CXTPDockingPaneBaseContainer*>(object)->GetPanes().front());
         Manager().ShowPane(selected, TRUE);
         Idle();
+        ASSERT_EQ(Manager().GetActivePane(), selected);
         frame->records.clear();
+        frame->activations.clear();
         frame->vetoAction = c.vetoPane >= 0 ? 0 : -1;
         frame->vetoPane = c.vetoPane > 0 ? c.vetoPane : 0;
         Manager().ToggleDocking(object);
+        EXPECT_EQ(frame->activations, std::vector<dockingtest::ActionRecord>{});
         Idle();
         EXPECT_EQ(frame->Records(), c.records(*this));
         EXPECT_EQ(Tree(), c.tree);
         ASSERT_NE(selected->GetContainer(), nullptr);
         EXPECT_EQ(selected->GetContainer()->GetSelectedPane(), selected);
-        EXPECT_EQ(::GetFocus(), selected->GetChild());
+        // A pane the owner kept behind is no longer the one brought forward at the end.
+        if (c.vetoPane <= 0 || selected->GetID() != c.vetoPane) {
+            EXPECT_EQ(::GetFocus(), selected->GetChild());
+        }
         Stop();
     }
 }
@@ -515,6 +524,58 @@ TEST_F(DockingOperationsTest, ToggleBringsFloatingAndHiddenPanesBackToTheirDocke
             // Its docked group waits for it, empty.
             EXPECT_EQ(Tree(), "V[H[T(4000),C],T()]");
         }
+        Stop();
+    }
+}
+
+// A tab group moved whole (docked elsewhere, floated, pinned to the frame's edge) arrives with the
+// tab it had selected, the first one here, and no pane is activated or deactivated on the way.
+TEST_F(DockingOperationsTest, AGroupMovedWholeKeepsItsSelectedTabAndActivatesNothingOnTheWay)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DockingOperationsTest&, CXTPDockingPaneBase*)> move;
+        const char* arrived;    // the group where it lands
+    };
+    const Case cases[] = {
+        {"docked right of pane 4001",
+         [](DockingOperationsTest& t, CXTPDockingPaneBase* group) { t.Manager().DockPane(group, xtpPaneDockRight, t.Pane(4001)); },
+         "T(4000,4002,4003)"},
+        {"floated", [](DockingOperationsTest& t, CXTPDockingPaneBase* group) { t.Manager().FloatPane(group, CRect(500, 300, 700, 500)); },
+         "T(4000,4002,4003)"},
+        {"pinned to the frame's edge", [](DockingOperationsTest& t, CXTPDockingPaneBase* group) { t.Manager().HidePane(group); },
+         "T(4000,4002,4003)"},
+        // Pane 4003 pinned alone before: the rest of its group joins it at the edge.
+        {"pinned beside a pane pinned from it before",
+         [](DockingOperationsTest& t, CXTPDockingPaneBase* group) {
+             t.Manager().m_bHideGroupOnButtonClick = FALSE;
+             t.Manager().HidePane(t.Pane(4003));
+             t.Idle();
+             t.frame->activations.clear();
+             t.Manager().HidePane(group);
+         },
+         "T(4003,4000,4002)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        for (int id : {4002, 4003})
+            Manager().AttachPane(Manager().CreatePane(id, CRect(0, 0, 100, 100), xtpPaneDockRight, Pane(4000)), Pane(4000));
+        Manager().ShowPane(Pane(4000), TRUE);
+        Idle();
+        CXTPDockingPaneBase* group = Group(4000);
+        ASSERT_EQ(DockOpsDescribe(group), "T(4000,4002,4003)");
+        ASSERT_EQ(group->GetSelectedPane(), Pane(4000));
+        ASSERT_EQ(::GetFocus(), Pane(4000)->GetChild());
+        ASSERT_EQ(Manager().GetActivePane(), Pane(4000));
+        frame->activations.clear();
+        c.move(*this, group);
+        EXPECT_EQ(frame->activations, std::vector<dockingtest::ActionRecord>{}) << "nothing between start and end";
+        Idle();
+        EXPECT_EQ(DockOpsDescribe(Group(4000)), c.arrived);
+        EXPECT_EQ(Group(4000)->GetSelectedPane(), Pane(4000));
         Stop();
     }
 }

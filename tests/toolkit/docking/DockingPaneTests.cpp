@@ -40,6 +40,7 @@ struct Recorder {
     LRESULT tabColor = 0;
     BOOL cancelActions = FALSE;
     int initialUpdates = 0;
+    std::vector<LPARAM> sizes;    // the WM_SIZE messages, by their size parameter
 };
 
 LRESULT CALLBACK RecorderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -61,6 +62,8 @@ LRESULT CALLBACK RecorderProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         return recorder->tabColor;
     if (recorder && message == WM_INITIALUPDATE)
         ++recorder->initialUpdates;
+    if (recorder && message == WM_SIZE)
+        recorder->sizes.push_back(lParam);
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -420,6 +423,31 @@ TEST_F(DockingPaneTest, AccessibleAnswersOfAPane)
     EXPECT_EQ(value.lVal, STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_SELECTED);
     EXPECT_EQ(pane->accHitTest(0, 0, &value), S_FALSE);
     ::DestroyWindow(window);
+}
+
+// A site that is no frame lays its panes out on WM_SIZE: a layout asked for now sends it with the
+// client size; asked for later, it is posted once, however often it is asked.
+TEST_F(DockingPaneTest, ASiteThatIsNoFrameIsToldToLayOutBySize)
+{
+    ::SetWindowPos(site, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CRect client;
+    ::GetClientRect(site, &client);
+    const LPARAM size = MAKELPARAM(client.Width(), client.Height());
+    MSG drained;
+    while (::PeekMessageW(&drained, site, 0, 0, PM_REMOVE))
+        ::DispatchMessageW(&drained);
+    recorder.sizes.clear();
+
+    manager.RecalcFrameLayout(nullptr, FALSE);
+    EXPECT_EQ(recorder.sizes, std::vector<LPARAM>{size}) << "sent at once";
+
+    recorder.sizes.clear();
+    manager.RecalcFrameLayout(nullptr, TRUE);
+    manager.RecalcFrameLayout(nullptr, TRUE);
+    EXPECT_TRUE(recorder.sizes.empty()) << "posted, not sent";
+    while (::PeekMessageW(&drained, site, 0, 0, PM_REMOVE))
+        ::DispatchMessageW(&drained);
+    EXPECT_EQ(recorder.sizes, std::vector<LPARAM>{size}) << "one message for both requests";
 }
 
 TEST_F(DockingPaneTest, ContainersFindContainAndAnswerEmpty)

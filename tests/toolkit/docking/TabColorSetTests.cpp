@@ -58,6 +58,19 @@ public:
     using TestStrip::TestStrip;
     void SetHot(CXTPTabManagerItem* item) { m_pHighlighted = item; }
     void SetPressed(CXTPTabManagerItem* item) { m_pPressed = item; }
+    void SetHotButton(CXTPTabManagerNavigateButton* button) { m_pHighlightedNavigateButton = button; }
+};
+
+// A close button whose pressed and enabled states the test sets.
+class ProbeButton : public CXTPTabManager::CNavigateButtonClose {
+public:
+    using CNavigateButtonClose::CNavigateButtonClose;
+    void Set(BOOL pressed, BOOL enabled)
+    {
+        m_bPressed = pressed;
+        m_bEnabled = enabled;
+    }
+    void SetItem(CXTPTabManagerItem* item) { m_pItem = item; }
 };
 
 class TabColours : public ::testing::Test {
@@ -171,6 +184,147 @@ TEST_F(TabColours, DefaultSelectedStateButtonIsTheClassicDither)
     }
     EXPECT_EQ(ColourText(ManagerColour(COLOR_3DSHADOW)), ColourText(canvas.At(0, 0)));
     EXPECT_EQ(ColourText(light), ColourText(canvas.At(19, 11)));
+}
+
+// The Visual Studio 2003 colours by appearance: the header in the toolkit's colour 48 (the plain
+// face for Excel and state-button tabs), the Visual Studio tabs' text in colour 49, and the
+// auto-hide panels' face the header's inner colour.
+TEST_F(TabColours, VisualStudio2003ColoursFollowTheAppearance)
+{
+    const COLORREF face = ManagerColour(COLOR_3DFACE);
+    const COLORREF text = ManagerColour(COLOR_BTNTEXT);
+    const struct {
+        int appearance;
+        COLORREF header;
+        COLORREF normalText;
+    } cases[] = {
+        {xtpTabAppearancePropertyPage, ManagerColour(48), text},
+        {xtpTabAppearanceVisualStudio, ManagerColour(48), ManagerColour(49)},
+        {xtpTabAppearanceFlat, ManagerColour(48), text},
+        {xtpTabAppearanceExcel, face, text},
+        {xtpTabAppearanceStateButtons, face, text},
+    };
+    ASSERT_NE(ManagerColour(48), face) << "the cases need colour 48 apart from the face";
+    for (const auto& c : cases) {
+        SCOPED_TRACE("appearance " + std::to_string(c.appearance));
+        paint.SetAppearance(c.appearance);
+        paint.SetColor(xtpTabColorVisualStudio2003);
+        CXTPTabPaintManagerColorSet* set = paint.GetColorSet();
+        ASSERT_NE(nullptr, dynamic_cast<CXTPTabPaintManager::CColorSetVisualStudio2003*>(set));
+        EXPECT_EQ(ColourText(c.header), ColourText(set->m_clrHeaderFace.clrLight));
+        EXPECT_EQ(ColourText(c.header), ColourText(set->m_clrHeaderFace.clrDark));
+        EXPECT_EQ(ColourText(c.normalText), ColourText(set->m_clrNormalText));
+        EXPECT_EQ(ColourText(c.normalText), ColourText(set->m_clrInactiveText));
+        EXPECT_EQ(ColourText(text), ColourText(set->m_clrSelectedText));
+        EXPECT_EQ(ColourText(c.header), ColourText(set->m_clrAutoHideFace.clrLight));
+        // What the header is painted with.
+        canvas.Clear();
+        set->FillHeader(CDC::FromHandle(canvas.DC()), CRect(0, 0, 50, 20), &strip);
+        EXPECT_EQ(ColourText(c.header), ColourText(canvas.At(25, 10)));
+    }
+}
+
+// Each set's navigate-button background and glyph colour, by the button's state: the frames of the
+// classic sets (sunken and shifted when pressed, raised when hot), the Office 2003 gradients and
+// their fallback without a scheme, and the Visual Studio 2010 fills and glyph colours of strip and
+// tab buttons.
+TEST_F(TabColours, NavigateButtonFillsOfEverySet)
+{
+    enum State { Idle, Hot, Pressed, HotPressed, DisabledHot };
+    constexpr COLORREF kWhite = RGB(255, 255, 255);
+    const COLORREF face = ManagerColour(COLOR_3DFACE), text = ManagerColour(COLOR_BTNTEXT);
+    const COLORREF light = ManagerColour(COLOR_3DHIGHLIGHT), shadow = ManagerColour(COLOR_3DSHADOW);
+    const COLORREF navy = RGB(0, 0, 128), vsBorder = RGB(229, 195, 101);
+    const struct Case {
+        const char* name;
+        int set;
+        int appearance;
+        const wchar_t* scheme;    // null: Luna colours off
+        State state;
+        int tab;                  // -1 a strip button, else the tab it belongs to (tab 1 selected, 2 hot)
+        COLORREF topLeft, bottomRight, top, bottom, glyph;    // frame corners, fill near top and bottom
+        bool shifted;
+    } cases[] = {
+        {"default, idle", xtpTabColorDefault, 0, nullptr, Idle, -1, kWhite, kWhite, kWhite, kWhite, text, false},
+        {"default, hot", xtpTabColorDefault, 0, nullptr, Hot, -1, light, shadow, kWhite, kWhite, text, false},
+        {"default, pressed", xtpTabColorDefault, 0, nullptr, Pressed, -1, shadow, light, kWhite, kWhite, text, true},
+        {"default, disabled", xtpTabColorDefault, 0, nullptr, DisabledHot, -1, kWhite, kWhite, kWhite, kWhite, text,
+         false},
+        {"2003, idle", xtpTabColorVisualStudio2003, 0, nullptr, Idle, -1, kWhite, kWhite, kWhite, kWhite,
+         ManagerColour(49), false},
+        {"2003, hot", xtpTabColorVisualStudio2003, 0, nullptr, Hot, -1, face, text, kWhite, kWhite, ManagerColour(49),
+         false},
+        {"2003, pressed", xtpTabColorVisualStudio2003, 0, nullptr, HotPressed, -1, text, face, kWhite, kWhite,
+         ManagerColour(49), true},
+        {"2003 with Excel tabs: the default", xtpTabColorVisualStudio2003, xtpTabAppearanceExcel, nullptr, Pressed, -1,
+         shadow, light, kWhite, kWhite, text, true},
+        {"Office 2003, blue, idle", xtpTabColorOffice2003, 0, L"NormalColor", Idle, -1, kWhite, kWhite, kWhite, kWhite,
+         text, false},
+        {"Office 2003, blue, hot", xtpTabColorOffice2003, 0, L"NormalColor", Hot, -1, navy, navy, RGB(255, 242, 200),
+         RGB(255, 212, 151), text, false},
+        {"Office 2003, blue, hot and pressed", xtpTabColorOffice2003, 0, L"NormalColor", HotPressed, -1, navy, navy,
+         RGB(254, 142, 75), RGB(255, 207, 139), text, false},
+        {"Visual Studio 2005, blue, hot", xtpTabColorVisualStudio2005, 0, L"NormalColor", Hot, -1, navy, navy,
+         RGB(255, 242, 200), RGB(255, 212, 151), text, false},
+        {"Office 2003 without a scheme, hot", xtpTabColorOffice2003, 0, nullptr, Hot, -1, ManagerColour(31),
+         ManagerColour(31), ManagerColour(32), ManagerColour(32), ManagerColour(45), false},
+        {"Office 2003 without a scheme, hot and pressed", xtpTabColorOffice2003, 0, nullptr, HotPressed, -1,
+         ManagerColour(33), ManagerColour(33), ManagerColour(50), ManagerColour(50), ManagerColour(47), false},
+        {"Office 2003 without a scheme, disabled", xtpTabColorOffice2003, 0, nullptr, DisabledHot, -1, kWhite, kWhite,
+         kWhite, kWhite, text, false},
+        {"Office 2007 without images: the default", xtpTabColorOffice2007, 0, L"NormalColor", Hot, -1, light, shadow,
+         kWhite, kWhite, text, false},
+        {"2010, strip button, idle", xtpTabColorVisualStudio2010, 0, nullptr, Idle, -1, kWhite, kWhite, kWhite, kWhite,
+         RGB(206, 212, 221), false},
+        {"2010, strip button, hot", xtpTabColorVisualStudio2010, 0, nullptr, Hot, -1, vsBorder, vsBorder,
+         RGB(255, 252, 244), RGB(255, 252, 244), RGB(0, 0, 0), false},
+        {"2010, strip button, hot and pressed", xtpTabColorVisualStudio2010, 0, nullptr, HotPressed, -1, vsBorder,
+         vsBorder, RGB(255, 232, 166), RGB(255, 232, 166), RGB(0, 0, 0), false},
+        {"2010, on the selected tab", xtpTabColorVisualStudio2010, 0, nullptr, Idle, 1, kWhite, kWhite, kWhite, kWhite,
+         RGB(117, 99, 61), false},
+        {"2010, on the hot tab", xtpTabColorVisualStudio2010, 0, nullptr, Idle, 2, kWhite, kWhite, kWhite, kWhite,
+         RGB(206, 212, 221), false},
+        {"2010, on another tab", xtpTabColorVisualStudio2010, 0, nullptr, Idle, 0, kWhite, kWhite, kWhite, kWhite,
+         RGB(41, 56, 82), false},
+    };
+    strip.SetHot(strip.GetItem(2));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TabSchemeScope scheme(c.scheme ? c.scheme : L"NormalColor");
+        paint.m_bDisableLunaColors = c.scheme == nullptr;
+        paint.SetAppearance(c.appearance);
+        paint.SetColor(c.set);
+        ProbeButton button(&strip, xtpTabNavigateButtonAlways);
+        button.SetItem(c.tab >= 0 ? strip.GetItem(c.tab) : nullptr);
+        button.Set(c.state == Pressed || c.state == HotPressed, c.state != DisabledHot);
+        strip.SetHotButton(c.state == Hot || c.state == HotPressed || c.state == DisabledHot ? &button : nullptr);
+        canvas.Clear();
+        HDC dc = canvas.DC();
+        ::SetTextColor(dc, RGB(1, 2, 3));
+        const CRect at(10, 10, 24, 25);
+        CRect rc = at;
+        paint.GetColorSet()->FillNavigateButton(CDC::FromHandle(dc), &button, rc);
+        ::GdiFlush();
+        EXPECT_EQ(ColourText(c.glyph), ColourText(::GetTextColor(dc))) << "the glyph's colour";
+        EXPECT_EQ(c.shifted ? at + CPoint(1, 1) : at, rc) << "the glyph moves with a sunken frame";
+        EXPECT_EQ(ColourText(c.topLeft), ColourText(canvas.At(at.left, at.top)));
+        EXPECT_EQ(ColourText(c.bottomRight), ColourText(canvas.At(at.right - 1, at.bottom - 1)));
+        // The fill just inside the frame: a top-to-bottom gradient from c.top to c.bottom, read at
+        // the middle of its second and last but one rows.
+        const int middle = at.CenterPoint().x;
+        auto along = [&](int y) {
+            const double t = (y - at.top + 0.5) / at.Height();
+            auto mix = [t](int a, int b) { return static_cast<BYTE>(a + (b - a) * t + 0.5); };
+            return RGB(mix(GetRValue(c.top), GetRValue(c.bottom)), mix(GetGValue(c.top), GetGValue(c.bottom)),
+                       mix(GetBValue(c.top), GetBValue(c.bottom)));
+        };
+        for (const int y : {static_cast<int>(at.top) + 1, static_cast<int>(at.bottom) - 2}) {
+            EXPECT_TRUE(NearColour(along(y), canvas.At(middle, y)))
+                << "row " << y << ": " << ColourText(canvas.At(middle, y)) << " for " << ColourText(along(y));
+        }
+        EXPECT_EQ(ColourText(kWhite), ColourText(canvas.At(at.right, at.bottom))) << "nothing outside";
+        strip.SetHotButton(nullptr);
+    }
 }
 
 // Coloured tabs: every set that fills through GetTabFaceColor shows the items' palette.

@@ -308,9 +308,13 @@ TEST(TabPaintManager, DefaultsAndTheAppearanceInstallingItsColourSet)
     EXPECT_EQ(4, paint.GetColor());
     paint.SetAppearance(0);
     EXPECT_EQ(xtpTabColorDefault, paint.GetColor());
-    // Unknown numbers give the property page and the default colours.
+    // Unknown numbers give the property page and the default colours, and read back as given.
     paint.SetAppearance(42);
     EXPECT_NE(nullptr, dynamic_cast<CXTPTabPaintManager::CAppearanceSetPropertyPage*>(paint.GetAppearanceSet()));
+    EXPECT_EQ(42, paint.GetAppearance());
+    paint.SetColor(99);
+    EXPECT_NE(nullptr, dynamic_cast<CXTPTabPaintManager::CColorSetDefault*>(paint.GetColorSet()));
+    EXPECT_EQ(99, paint.GetColor());
 }
 
 TEST(TabPaintManager, OptionChangesReachEveryAttachedStrip)

@@ -83,7 +83,11 @@ public:
     // Runs f on the host thread (also while one of the strip's loops runs there).
     void Run(const std::function<void(TestStrip&, CXTPTabPaintManager&)>& f)
     {
-        std::function<void()> call = [&] { f(*m_strip, *m_paint); };
+        RunRaw([&] { f(*m_strip, *m_paint); });
+    }
+    void RunRaw(const std::function<void()>& f)
+    {
+        std::function<void()> call = f;
         ::SendMessageW(m_hwnd, kRunMessage, 0, reinterpret_cast<LPARAM>(&call));
     }
     HWND Hwnd() const { return m_hwnd; }
@@ -99,13 +103,26 @@ public:
     bool Captured()
     {
         bool captured = false;
-        Run([&](TestStrip&, CXTPTabPaintManager&) { captured = ::GetCapture() == m_hwnd; });
+        RunRaw([&] { captured = ::GetCapture() == m_hwnd; });
         return captured;
     }
     // Left presses handled so far (each returns when its loop is over).
     int Presses() const { return m_presses.load(); }
     // Releases the held left button from the host thread's timer once until() holds.
     std::function<bool(TestStrip&)> releaseWhen;
+    // Deletes the strip (on the host thread), as a host does whose strip goes with its last tab.
+    void DeleteStrip()
+    {
+        delete m_strip;
+        m_strip = nullptr;
+    }
+    // Whether the strip still exists (asked on the host thread).
+    bool HasStrip()
+    {
+        bool has = false;
+        RunRaw([&] { has = m_strip != nullptr; });
+        return has;
+    }
 
 private:
     static void Register()
@@ -123,14 +140,18 @@ private:
             ::SetWindowLongPtrW(hwnd, GWLP_USERDATA,
                                 reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
         auto* self = reinterpret_cast<StripWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (self && message == kRunMessage) {
+            (*reinterpret_cast<std::function<void()>*>(lParam))();
+            return 0;
+        }
+        // (the thread's loop ends with the window, strip or not)
+        if (message == WM_DESTROY)
+            ::PostQuitMessage(0);
         if (!self || !self->m_strip)
             return ::DefWindowProcW(hwnd, message, wParam, lParam);
         TestStrip& strip = *self->m_strip;
         const CPoint point(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         switch (message) {
-        case kRunMessage:
-            (*reinterpret_cast<std::function<void()>*>(lParam))();
-            return 0;
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT: {
@@ -168,7 +189,6 @@ private:
             ::DestroyWindow(hwnd);
             return 0;
         case WM_DESTROY:
-            ::PostQuitMessage(0);
             return 0;
         default:
             return ::DefWindowProcW(hwnd, message, wParam, lParam);
@@ -380,6 +400,55 @@ TEST(TabStripInput, ATabDeletedWhileALoopRunsIsNeitherClickedNorSelectedAgain)
             EXPECT_EQ(dragged, strip.GetSelectedItem());
             EXPECT_EQ(std::vector<int>{0}, strip.clicks);
         });
+    }
+}
+
+// A host may delete the whole strip from a navigate button's click (a tab group that goes with
+// its last document): the button's press loop then touches neither the strip nor the button's
+// own storage again, whether the click came on release (the strip's close button, a tab's) or
+// while held (a scroll arrow).
+TEST(TabStripInput, AStripDeletedByItsOwnButtonIsLeftAlone)
+{
+    enum Button { StripClose, TabClose, RightArrow };
+    const struct {
+        const char* name;
+        Button button;
+    } cases[] = {{"the strip's close button, on release", StripClose},
+                 {"a tab's close button, on release", TabClose},
+                 {"the right arrow, while held", RightArrow}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StripWindow host;
+        POINT button{};
+        host.Run([&](TestStrip& strip, CXTPTabPaintManager&) {
+            if (c.button == TabClose)
+                strip.SetCloseButtonMode(xtpTabNavigateButtonAutomatic);
+            strip.AddTabs({60, 60, 60, 60, 60, 60, 60, 60, 60, 60});
+            strip.SetSelectedIndex(0);
+            strip.FindNavigateButton(xtpTabNavigateButtonClose)->SetFlags(xtpTabNavigateButtonAlways);
+            strip.Reposition();
+            // A tab's buttons are placed while it is drawn.
+            ::RedrawWindow(host.Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            if (c.button == TabClose)
+                button = strip.GetItem(0)->GetNavigateButtons()[0]->GetRect().CenterPoint();
+            else
+                button = strip.FindNavigateButton(c.button == StripClose ? xtpTabNavigateButtonClose
+                                                                         : xtpTabNavigateButtonRight)
+                             ->GetRect()
+                             .CenterPoint();
+            (c.button == RightArrow ? strip.afterScroll : strip.afterButtonClick) = [&host] { host.DeleteStrip(); };
+        });
+        ASSERT_GT(button.x, 0);
+        ASSERT_TRUE(MovePointerTo(host.Screen(button)));
+        ASSERT_TRUE(PressButton(MouseButton::Left, true));
+        if (c.button == RightArrow)
+            ASSERT_TRUE(PumpUntil([&] { return !host.HasStrip(); }));
+        else
+            ASSERT_TRUE(PressButton(MouseButton::Left, false));
+        ASSERT_TRUE(PumpUntil([&] { return host.Presses() == 1; }));
+        ASSERT_TRUE(PressButton(MouseButton::Left, false));
+        EXPECT_FALSE(host.HasStrip());
+        EXPECT_FALSE(host.Captured());
     }
 }
 

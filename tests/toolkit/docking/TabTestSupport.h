@@ -4,6 +4,7 @@
 // can stand in a plain window that forwards mouse, key and paint messages to it.
 #include "toolkit/docking/XTPTabPaintManager.h"
 
+#include <functional>
 #include <vector>
 
 namespace tabtests {
@@ -66,11 +67,16 @@ public:
         if (closeDeletesTab && button->GetItem())
             button->GetItem()->Remove();
         CXTPTabManager::OnNavigateButtonClick(button);
+        // Last: the hook may delete this strip.
+        if (afterButtonClick)
+            afterButtonClick();
     }
     void ScrollTabs(BOOL bForward) override
     {
         scrollTimes.push_back(::GetTickCount());
         CXTPTabManager::ScrollTabs(bForward);
+        if (afterScroll)
+            afterScroll();
     }
     BOOL HasFocus() const override { return focused; }
 
@@ -95,6 +101,9 @@ public:
     HWND window = nullptr;    // not owned
     bool focused = false;
     bool closeDeletesTab = false;
+    // Run last by a navigate button's click and by a scroll step; they may delete the strip.
+    std::function<void()> afterButtonClick;
+    std::function<void()> afterScroll;
     int redraws = 0;
     int repositions = 0;
     std::vector<std::pair<int, int>> swaps;
