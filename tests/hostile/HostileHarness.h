@@ -51,6 +51,8 @@
 #include <string>
 #include <vector>
 
+class CWinApp;
+
 namespace hostile {
 
 // ---- inputs -------------------------------------------------------------------------------------
@@ -66,6 +68,7 @@ struct BinaryField {
     uint32_t offset = 0;
     uint8_t size = 4; // 1, 2 or 4
     FieldKind kind = FieldKind::Integer;
+    std::string name; // the exchanged value's name, when it had one ("Id", "ItemsCount.cx")
 };
 
 // A part of the stream that one exchange section wrote: [begin, end).
@@ -73,6 +76,7 @@ struct BinarySection {
     uint32_t begin = 0;
     uint32_t end = 0;
     int32_t parent = -1; // index of the enclosing section, -1 at the top
+    std::string name;    // the section's name ("Controls", "CommandBar3")
 };
 
 struct BinaryMap {
@@ -95,6 +99,14 @@ struct Input {
 
 // The input of that number: the same seeds and number always give the same bytes.
 Input MakeInput(const std::vector<Seed>& seeds, uint64_t number);
+
+// Hand-made cases from a mapped stream, for the tables of hostile cases: the n-th field or section
+// (from 0) of that name (-1 when there is none), a field set to a value in its width, and a section
+// wrapped in `times` copies of its parent's bytes around it.
+int FindField(const BinaryMap& map, const std::string& name, int occurrence = 0);
+int FindSection(const BinaryMap& map, const std::string& name, int occurrence = 0);
+void PutField(std::vector<uint8_t>& bytes, const BinaryField& field, uint32_t value);
+std::vector<uint8_t> NestSection(const std::vector<uint8_t>& bytes, const BinaryMap& map, size_t section, uint32_t times);
 
 // The elements of an XML text as the engine sees them (exposed for its tests).
 struct XmlElement {
@@ -163,6 +175,13 @@ int BenchMain(int argc, wchar_t** argv, const std::vector<Loader>& loaders);
 // text: what it cannot read is skipped; it replaces the subtree under root\path.
 std::string ExportRegistryXml(HKEY root, const wchar_t* path);
 void ImportRegistryXml(HKEY root, const wchar_t* path, const std::vector<uint8_t>& text);
+
+// The application of the process (made on first use when the program has none), its profile in
+// the registry under HKCU\<ProfileKey()>, which is removed when the process ends. Loaders of
+// profile state share it; each process has a key of its own, so programs running side by side
+// never meet there.
+CWinApp* ProfileApp();
+std::wstring ProfileKey();
 
 // Text conversions for loaders.
 std::string Utf8(const std::wstring& text);

@@ -97,7 +97,7 @@ TEST(HostileMutationTest, TheSameNumberGivesTheSameInputAndNumbersSpreadOverEver
     const std::vector<Seed> seeds = ToySeeds();
     std::set<std::vector<uint8_t>> distinct;
     std::set<std::string> kinds;
-    const char* names[] = {"bit flips", "truncated", "value \"", "count at", "number 0x", "duplicated", "dropped",
+    const char* names[] = {"bit flips", "truncated", "value \"", "(long form)", "number 0x", "duplicated", "dropped",
                            "swapped", "wrapped in"};
     for (uint64_t n = 0; n < 400; ++n) {
         const Input a = MakeInput(seeds, n);
@@ -191,7 +191,7 @@ TEST(HostileMutationTest, BinaryMutationsFollowTheMap)
     // A number goes into one mapped field, in its width, and changes nothing else.
     const Input number = FirstWith(seeds, "number 0x", 1);
     ASSERT_EQ(seed.size(), number.bytes.size());
-    const size_t field = std::stoul(number.description.substr(number.description.find("field at ") + 9), nullptr, 16);
+    const size_t field = std::stoul(number.description.substr(number.description.find("' at ") + 5), nullptr, 16);
     size_t width = 0;
     for (const BinaryField& f : seeds[1].map.fields)
         if (f.offset == field)
@@ -245,14 +245,16 @@ TEST(HostileRecordingArchiveTest, MapsTheFieldsAndSectionsItWrote)
         archive.Close();
     }
     ASSERT_EQ(32u, file.GetLength());
-    std::map<uint32_t, std::pair<int, FieldKind>> fields;
+    std::map<uint32_t, std::string> fields;
     for (const BinaryField& f : map.fields)
-        fields[f.offset] = {f.size, f.kind};
-    const std::map<uint32_t, std::pair<int, FieldKind>> expected = {
-        {4, {4, FieldKind::Integer}},  {8, {4, FieldKind::Integer}},  {12, {2, FieldKind::Count}},
-        {17, {1, FieldKind::Integer}}, {24, {4, FieldKind::Integer}}, {28, {4, FieldKind::Integer}}};
+        fields[f.offset] = f.name + "/" + std::to_string(f.size) + (f.kind == FieldKind::Count ? "/count" : "");
+    const std::map<uint32_t, std::string> expected = {{4, "Schema/4"},     {8, "A/4"},     {12, "Count/2/count"},
+                                                      {17, "T.length/1"}, {24, "Z.cx/4"}, {28, "Z.cy/4"}};
     EXPECT_EQ(expected, fields);
+    EXPECT_EQ(4, FindField(map, "Z.cx"));
+    EXPECT_EQ(-1, FindField(map, "Z.cx", 1));
     ASSERT_EQ(1u, map.sections.size());
+    EXPECT_EQ(0, FindSection(map, "S"));
     EXPECT_EQ(12u, map.sections[0].begin);
     EXPECT_EQ(32u, map.sections[0].end);
     EXPECT_EQ(-1, map.sections[0].parent);

@@ -250,11 +250,12 @@ std::string BinaryBoundary(Random& random, std::vector<uint8_t>& bytes, const Bi
         const size_t oldEnd = std::min(bytes.size(), field.offset + static_cast<size_t>(wasLong ? 6 : 2));
         bytes.erase(bytes.begin() + field.offset, bytes.begin() + static_cast<std::ptrdiff_t>(oldEnd));
         bytes.insert(bytes.begin() + field.offset, form.begin(), form.end());
-        return "count at " + Hex(field.offset) + " = " + Hex(value) + " (long form)";
+        return "count '" + field.name + "' at " + Hex(field.offset) + " = " + Hex(value) + " (long form)";
     }
     const uint64_t value = BoundaryFor(random, field.size);
     PutLittleEndian(bytes, field.offset, value, field.size);
-    return "number " + Hex(value) + " in the " + std::to_string(field.size) + "-byte field at " + Hex(field.offset);
+    return "number " + Hex(value) + " in the " + std::to_string(field.size) + "-byte field '" + field.name + "' at " +
+           Hex(field.offset);
 }
 
 std::string BinaryMutation(Random& random, Kind kind, std::vector<uint8_t>& bytes, const BinaryMap& map)
@@ -278,14 +279,14 @@ std::string BinaryMutation(Random& random, Kind kind, std::vector<uint8_t>& byte
         const BinarySection s = map.sections[usable[random.Below(usable.size())]];
         const std::vector<uint8_t> copy = copyOf(s.begin, s.end);
         bytes.insert(bytes.begin() + s.end, copy.begin(), copy.end());
-        return "section " + Hex(s.begin) + ".." + Hex(s.end) + " duplicated";
+        return "section '" + s.name + "' " + Hex(s.begin) + ".." + Hex(s.end) + " duplicated";
     }
     case Kind::Drop: {
         if (usable.empty())
             return FlipBits(random, bytes);
         const BinarySection s = map.sections[usable[random.Below(usable.size())]];
         bytes.erase(bytes.begin() + s.begin, bytes.begin() + s.end);
-        return "section " + Hex(s.begin) + ".." + Hex(s.end) + " dropped";
+        return "section '" + s.name + "' " + Hex(s.begin) + ".." + Hex(s.end) + " dropped";
     }
     case Kind::Reorder: {
         // Two sections of one parent, the second starting where the first ends.
@@ -310,7 +311,7 @@ std::string BinaryMutation(Random& random, Kind kind, std::vector<uint8_t>& byte
         const std::vector<uint8_t> first = copyOf(a.begin, a.end);
         swapped.insert(swapped.end(), first.begin(), first.end());
         std::copy(swapped.begin(), swapped.end(), bytes.begin() + a.begin);
-        return "sections " + Hex(a.begin) + " and " + Hex(b.begin) + " swapped";
+        return "sections '" + a.name + "' " + Hex(a.begin) + " and '" + b.name + "' " + Hex(b.begin) + " swapped";
     }
     case Kind::Nest: {
         std::vector<size_t> nested;
@@ -321,24 +322,15 @@ std::string BinaryMutation(Random& random, Kind kind, std::vector<uint8_t>& byte
         }
         if (nested.empty())
             return FlipBits(random, bytes);
-        const BinarySection s = map.sections[nested[random.Below(nested.size())]];
+        const size_t index = nested[random.Below(nested.size())];
+        const BinarySection s = map.sections[index];
         const BinarySection p = map.sections[static_cast<size_t>(s.parent)];
-        const std::vector<uint8_t> before = copyOf(p.begin, s.begin);
-        const std::vector<uint8_t> after = copyOf(s.end, p.end);
-        const size_t unit = std::max<size_t>(1, before.size() + after.size());
+        const size_t unit = std::max<size_t>(1, (s.begin - p.begin) + (p.end - s.end));
         uint32_t times = kNestings[random.Below(std::size(kNestings))];
         times = static_cast<uint32_t>(std::min<size_t>(times, std::max<size_t>(1, kMaxInputBytes / unit)));
-        std::vector<uint8_t> out(bytes.begin(), bytes.begin() + p.begin);
-        out.reserve(bytes.size() + unit * times);
-        for (uint32_t t = 0; t < times; ++t)
-            out.insert(out.end(), before.begin(), before.end());
-        out.insert(out.end(), bytes.begin() + s.begin, bytes.begin() + s.end);
-        for (uint32_t t = 0; t < times; ++t)
-            out.insert(out.end(), after.begin(), after.end());
-        out.insert(out.end(), bytes.begin() + p.end, bytes.end());
-        bytes.swap(out);
-        return "section " + Hex(s.begin) + ".." + Hex(s.end) + " wrapped in " + std::to_string(times) +
-               " copies of its parent " + Hex(p.begin) + ".." + Hex(p.end);
+        bytes = NestSection(bytes, map, index, times);
+        return "section '" + s.name + "' " + Hex(s.begin) + ".." + Hex(s.end) + " wrapped in " + std::to_string(times) +
+               " copies of its parent '" + p.name + "' " + Hex(p.begin) + ".." + Hex(p.end);
     }
     case Kind::Truncate:
         return Truncate(random, bytes);
@@ -349,6 +341,46 @@ std::string BinaryMutation(Random& random, Kind kind, std::vector<uint8_t>& byte
 }
 
 } // namespace
+
+// ---- hand-made cases ---------------------------------------------------------------------------
+
+int FindField(const BinaryMap& map, const std::string& name, int occurrence)
+{
+    for (size_t i = 0; i < map.fields.size(); ++i)
+        if (map.fields[i].name == name && occurrence-- == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int FindSection(const BinaryMap& map, const std::string& name, int occurrence)
+{
+    for (size_t i = 0; i < map.sections.size(); ++i)
+        if (map.sections[i].name == name && occurrence-- == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void PutField(std::vector<uint8_t>& bytes, const BinaryField& field, uint32_t value)
+{
+    PutLittleEndian(bytes, field.offset, value, field.size);
+}
+
+std::vector<uint8_t> NestSection(const std::vector<uint8_t>& bytes, const BinaryMap& map, size_t section, uint32_t times)
+{
+    const BinarySection& s = map.sections[section];
+    if (s.parent < 0 || s.end > bytes.size())
+        return bytes;
+    const BinarySection& p = map.sections[static_cast<size_t>(s.parent)];
+    std::vector<uint8_t> out(bytes.begin(), bytes.begin() + p.begin);
+    out.reserve(bytes.size() + static_cast<size_t>(times) * ((s.begin - p.begin) + (p.end - s.end)));
+    for (uint32_t t = 0; t < times; ++t)
+        out.insert(out.end(), bytes.begin() + p.begin, bytes.begin() + s.begin);
+    out.insert(out.end(), bytes.begin() + s.begin, bytes.begin() + s.end);
+    for (uint32_t t = 0; t < times; ++t)
+        out.insert(out.end(), bytes.begin() + s.end, bytes.begin() + p.end);
+    out.insert(out.end(), bytes.begin() + p.end, bytes.end());
+    return out;
+}
 
 // ---- XML scan -----------------------------------------------------------------------------------
 

@@ -8,10 +8,11 @@ namespace hostile {
 
 CRecordingArchive::CRecordingArchive(CArchive& archive, BinaryMap& map) : CXTPPropExchangeArchive(archive), m_map(map) {}
 
-CRecordingArchive::CRecordingArchive(CArchive& archive, BinaryMap& map, int parent)
+CRecordingArchive::CRecordingArchive(CArchive& archive, BinaryMap& map, int parent, const wchar_t* name)
     : CXTPPropExchangeArchive(archive), m_map(map)
 {
     BinarySection section;
+    section.name = Utf8(name ? name : L"");
     section.begin = Position();
     section.end = section.begin;
     section.parent = parent;
@@ -32,31 +33,34 @@ uint32_t CRecordingArchive::Position() const
     return archive.GetFile() ? static_cast<uint32_t>(archive.GetFile()->GetPosition()) : 0;
 }
 
-void CRecordingArchive::AddField(uint32_t offset, uint8_t size, FieldKind kind)
+void CRecordingArchive::AddField(uint32_t offset, uint8_t size, const std::string& name, FieldKind kind)
 {
-    m_map.fields.push_back({offset, size, kind});
+    m_map.fields.push_back({offset, size, kind, name});
 }
 
 BOOL CRecordingArchive::ExchangeValue(const wchar_t* name, VARTYPE type, void* value, const void* defaultValue)
 {
     const uint32_t at = Position();
     const BOOL result = CXTPPropExchangeArchive::ExchangeValue(name, type, value, defaultValue);
+    const std::string named = Utf8(name ? name : L"");
     switch (type) {
-    case VT_I2: AddField(at, 2); break;
-    case VT_I4: case VT_BOOL: AddField(at, 4); break;
-    case VT_UI1: AddField(at, 1); break;
-    case VT_XTP_RECT:
+    case VT_I2: AddField(at, 2, named); break;
+    case VT_I4: case VT_BOOL: AddField(at, 4, named); break;
+    case VT_UI1: AddField(at, 1, named); break;
+    case VT_XTP_RECT: {
+        const char* parts[] = {".left", ".top", ".right", ".bottom"};
         for (uint32_t i = 0; i < 4; ++i)
-            AddField(at + 4 * i, 4);
+            AddField(at + 4 * i, 4, named + parts[i]);
         break;
+    }
     case VT_XTP_SIZE:
-        AddField(at, 4);
-        AddField(at + 4, 4);
+        AddField(at, 4, named + ".cx");
+        AddField(at + 4, 4, named + ".cy");
         break;
     case VT_XTP_STRING:
         // The framework's string form: 0xFF, 0xFFFE, then a one-byte length when it is short.
         if (static_cast<const CString*>(value)->GetLength() < 0xFF)
-            AddField(at + 3, 1);
+            AddField(at + 3, 1, named + ".length");
         break;
     default: break;
     }
@@ -65,7 +69,7 @@ BOOL CRecordingArchive::ExchangeValue(const wchar_t* name, VARTYPE type, void* v
 
 BOOL CRecordingArchive::ExchangeBlob(const wchar_t* name, BYTE*& data, DWORD& size)
 {
-    AddField(Position(), 2, FieldKind::Count);
+    AddField(Position(), 2, Utf8(name ? name : L"") + ".size", FieldKind::Count);
     return CXTPPropExchangeArchive::ExchangeBlob(name, data, size);
 }
 
@@ -75,22 +79,22 @@ BOOL CRecordingArchive::ExchangeRuntimeClass(const wchar_t* name, const CRuntime
     const uint32_t at = Position();
     const BOOL result = CXTPPropExchangeArchive::ExchangeRuntimeClass(name, runtimeClass, defaultClass);
     // The class tag (a new class, a back reference or null) and, for a new class, its schema.
-    AddField(at, 2);
+    AddField(at, 2, "Class");
     if (Position() > at + 2)
-        AddField(at + 2, 2);
+        AddField(at + 2, 2, "Class.schema");
     return result;
 }
 
-CXTPPropExchange* CRecordingArchive::GetSection(const wchar_t*)
+CXTPPropExchange* CRecordingArchive::GetSection(const wchar_t* name)
 {
-    auto* section = new CRecordingArchive(GetArchive(), m_map, m_section);
+    auto* section = new CRecordingArchive(GetArchive(), m_map, m_section, name);
     section->InitSection(this);
     return section;
 }
 
 void CRecordingArchive::WriteCount(DWORD count)
 {
-    AddField(Position(), 2, FieldKind::Count);
+    AddField(Position(), 2, "Count", FieldKind::Count);
     CXTPPropExchangeArchive::WriteCount(count);
 }
 
@@ -98,7 +102,7 @@ void CRecordingArchive::ExchangeSchema()
 {
     const uint32_t at = Position();
     CXTPPropExchangeArchive::ExchangeSchema();
-    AddField(at + 4, 4);
+    AddField(at + 4, 4, "Schema");
 }
 
 } // namespace hostile

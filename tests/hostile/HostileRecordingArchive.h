@@ -35,10 +35,10 @@ public:
     void ExchangeSchema() override;
 
 private:
-    CRecordingArchive(CArchive& archive, BinaryMap& map, int parent);
+    CRecordingArchive(CArchive& archive, BinaryMap& map, int parent, const wchar_t* name);
     // Where the next byte goes (the archive's buffer is flushed to find out).
     uint32_t Position() const;
-    void AddField(uint32_t offset, uint8_t size, FieldKind kind = FieldKind::Integer);
+    void AddField(uint32_t offset, uint8_t size, const std::string& name, FieldKind kind = FieldKind::Integer);
 
     BinaryMap& m_map;
     int m_section = -1; // this section's index in the map, -1 for the root

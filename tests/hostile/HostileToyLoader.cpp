@@ -15,9 +15,10 @@ std::vector<Seed> ToySeeds()
     binary.name = "toy stream";
     binary.form = Form::Binary;
     binary.bytes = {1, 0, 0, 0, 2, 0, 3, 0, 0, 0, 4, 0, 5, 6, 0, 0, 0, 7};
-    binary.map.fields = {{0, 4, FieldKind::Integer}, {4, 2, FieldKind::Count}, {6, 4, FieldKind::Integer},
-                         {10, 2, FieldKind::Count}, {12, 1, FieldKind::Integer}, {13, 4, FieldKind::Integer}};
-    binary.map.sections = {{0, 6, -1}, {6, 18, -1}, {12, 17, 1}};
+    binary.map.fields = {{0, 4, FieldKind::Integer, "a"}, {4, 2, FieldKind::Count, "Count"},
+                         {6, 4, FieldKind::Integer, "b"},  {10, 2, FieldKind::Count, "Count"},
+                         {12, 1, FieldKind::Integer, "c"}, {13, 4, FieldKind::Integer, "d"}};
+    binary.map.sections = {{0, 6, -1, "First"}, {6, 18, -1, "Second"}, {12, 17, 1, "Inner"}};
     return {text, binary};
 }
 
