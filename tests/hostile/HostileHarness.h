@@ -25,7 +25,8 @@
 //    (`EXPECT_TRUE(failures.empty()) << hostile::Describe(failures)`). A few hundred inputs.
 //    A load that crashes or does not return is reported by the process itself (the case's
 //    number and mutations on stderr) before it ends; set TARNWICK_HOSTILE_ONLY=<number> to
-//    run that one input again.
+//    run that one input again (<first>-<last>: a run of them), TARNWICK_HOSTILE_VERBOSE=1 for a
+//    line per input with its time.
 // 3. A bench program: bench/src/hostile/<family>/ with a CMakeLists.txt that calls
 //    `tarnwick_add_hostile_bench(<family> LIBRARIES <your loader library>)` and a source whose
 //    wmain returns `hostile::BenchMain(argc, argv, {YourLoader()})`. bench/hostile builds and
@@ -125,10 +126,22 @@ std::vector<XmlElement> ScanXml(const std::vector<uint8_t>& text);
 struct Result {
     enum Kind { kLoaded, kRefused, kFault } kind = kLoaded;
     std::string fault;
+    // The time of the load itself, in milliseconds, when the loader measured it (it then leaves
+    // out what the harness does around it: writing the input where the load reads it, compressing
+    // a stream, comparing the registry); below 0, the whole call is timed.
+    double ms = -1;
     static Result Loaded() { return {kLoaded, {}}; }
     static Result Refused() { return {kRefused, {}}; }
     static Result Fault(std::string what) { return {kFault, std::move(what)}; }
+    Result& Took(double loadMs)
+    {
+        ms = loadMs;
+        return *this;
+    }
 };
+
+// Milliseconds from an arbitrary start, for loaders that time their loads.
+double Milliseconds();
 
 struct Loader {
     std::string name;
@@ -152,11 +165,16 @@ struct RunOptions {
 };
 
 // Loads inputs first .. first + count - 1 in this process. A crash or a hang ends the process
-// with the input's number and description on stderr. TARNWICK_HOSTILE_ONLY=<number> narrows the
-// run to that input. Seeds that cannot be made are a failure of their own (number ~0).
+// with the input's number and description on stderr. TARNWICK_HOSTILE_ONLY=<number> (or
+// <first>-<last>) narrows the run. Seeds that cannot be made are a failure of their own (number ~0).
 std::vector<Failure> RunInProcess(const Loader& loader, uint64_t first, uint64_t count,
                                   const RunOptions& options = {});
 std::string Describe(const std::vector<Failure>& failures);
+
+// One hand-made case (a row of a table of hostile cases), watched as RunInProcess watches its
+// inputs: a fault or a load slower than the limit is the returned failure; a crash or a hang ends
+// the process naming the case.
+std::vector<Failure> RunCase(const std::string& name, const std::function<Result()>& load, const RunOptions& options = {});
 
 // ---- bench mode ---------------------------------------------------------------------------------
 

@@ -286,11 +286,15 @@ TEST(HostileRegistryTest, AStateSurvivesTheTripThroughTextAndAnyTextImports)
         deep += "<Key Name=\"k\">";
     deep += "<Value Name=\"v\" Type=\"4\">-1</Value></Registry>";
     for (const std::string& damaged : {std::string("<Registry><Key Name=\"x\"><Value Name=\"n\" Type=\"4\">-1"),
-                                       std::string("<Value Type=\"zz\">GG</Value>"), deep}) {
-        const double started = static_cast<double>(::GetTickCount64());
+                                       std::string("<Value Type=\"zz\">GG</Value>"), deep})
         ImportRegistryXml(HKEY_CURRENT_USER, target.c_str(), Bytes(damaged));
-        EXPECT_LT(static_cast<double>(::GetTickCount64()) - started, 10000.0);
-    }
+    std::wstring deepest = target;
+    for (int i = 0; i < 512; ++i)
+        deepest += L"\\k";
+    HKEY probe = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegOpenKeyExW(HKEY_CURRENT_USER, deepest.c_str(), 0, KEY_READ, &probe));
+    ::RegCloseKey(probe);
+    EXPECT_NE(ERROR_SUCCESS, ::RegOpenKeyExW(HKEY_CURRENT_USER, (deepest + L"\\k").c_str(), 0, KEY_READ, &probe));
     ::RegDeleteTreeW(HKEY_CURRENT_USER, source.c_str());
     ::RegDeleteKeyW(HKEY_CURRENT_USER, source.c_str());
     ::RegDeleteTreeW(HKEY_CURRENT_USER, target.c_str());

@@ -29,8 +29,12 @@ CRecordingArchive::~CRecordingArchive()
 uint32_t CRecordingArchive::Position() const
 {
     CArchive& archive = GetArchive();
+    if (!archive.GetFile())
+        return 0;
+    if (archive.IsLoading())
+        return static_cast<uint32_t>(archive.GetFile()->GetLength() - archive.GetLoadingBytesLeft());
     archive.Flush();
-    return archive.GetFile() ? static_cast<uint32_t>(archive.GetFile()->GetPosition()) : 0;
+    return static_cast<uint32_t>(archive.GetFile()->GetPosition());
 }
 
 void CRecordingArchive::AddField(uint32_t offset, uint8_t size, const std::string& name, FieldKind kind)
@@ -96,6 +100,12 @@ void CRecordingArchive::WriteCount(DWORD count)
 {
     AddField(Position(), 2, "Count", FieldKind::Count);
     CXTPPropExchangeArchive::WriteCount(count);
+}
+
+DWORD CRecordingArchive::ReadCount()
+{
+    AddField(Position(), 2, "Count", FieldKind::Count);
+    return CXTPPropExchangeArchive::ReadCount();
 }
 
 void CRecordingArchive::ExchangeSchema()

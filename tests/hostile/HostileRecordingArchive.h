@@ -13,7 +13,8 @@
 //     }
 //     archive.Close();   // file.Data() is the seed, map its map
 // Objects that serialise themselves into the archive (pictures) are written as they are, with no
-// fields of their own in the map; they stay inside the section that wrote them.
+// fields of their own in the map; they stay inside the section that wrote them. Over a loading
+// archive it maps what a load reads, which shows where a load parts from what was saved.
 
 #include "tests/hostile/HostileHarness.h"
 
@@ -32,6 +33,7 @@ public:
                               const CRuntimeClass* defaultClass) override;
     CXTPPropExchange* GetSection(const wchar_t* name) override;
     void WriteCount(DWORD count) override;
+    DWORD ReadCount() override;
     void ExchangeSchema() override;
 
 private:

@@ -14,6 +14,9 @@ namespace {
 // Registry paths are at most 512 levels of at most 255 characters; a nesting made deeper than
 // what a path of this length holds is dropped instead of being built level by level.
 constexpr size_t kMaxPathChars = 4096;
+// The registry holds keys at most 512 levels deep; deeper ones in a text are left out (making
+// each of thousands of ever deeper keys walks the whole path again).
+constexpr int kMaxKeyDepth = 512;
 
 std::string Escape(const std::string& text)
 {
@@ -148,6 +151,7 @@ void ImportRegistryXml(HKEY root, const wchar_t* path, const std::vector<uint8_t
     ::RegDeleteKeyW(root, path);
     const std::vector<XmlElement> elements = ScanXml(text);
     std::vector<std::wstring> paths(elements.size());
+    std::vector<int> depths(elements.size(), 0);
     for (size_t i = 0; i < elements.size(); ++i) {
         const XmlElement& e = elements[i];
         const std::wstring parent = e.parent >= 0 ? paths[static_cast<size_t>(e.parent)] : std::wstring(path);
@@ -159,6 +163,7 @@ void ImportRegistryXml(HKEY root, const wchar_t* path, const std::vector<uint8_t
             continue;
         }
         paths[i] = parent;
+        depths[i] = e.parent >= 0 ? depths[static_cast<size_t>(e.parent)] : 0;
         // Below a key the registry cannot hold (too deep a nesting), nothing is written.
         if (parent.empty())
             continue;
@@ -166,7 +171,9 @@ void ImportRegistryXml(HKEY root, const wchar_t* path, const std::vector<uint8_t
             const std::wstring name = Wide(Attribute(text, e, "Name"));
             if (name.empty())
                 continue;
-            paths[i] = parent.size() + name.size() < kMaxPathChars ? parent + L"\\" + name : std::wstring();
+            depths[i] += 1;
+            paths[i] = depths[i] <= kMaxKeyDepth && parent.size() + name.size() < kMaxPathChars ? parent + L"\\" + name
+                                                                                             : std::wstring();
             if (paths[i].empty())
                 continue;
             HKEY key = nullptr;

@@ -141,12 +141,21 @@ private:
     std::thread m_thread;
 };
 
-double Now()
+} // namespace
+
+double Milliseconds()
 {
     LARGE_INTEGER frequency, counter;
     ::QueryPerformanceFrequency(&frequency);
     ::QueryPerformanceCounter(&counter);
     return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+namespace {
+
+double Now()
+{
+    return Milliseconds();
 }
 
 // One load, with exceptions that escape it turned into a fault.
@@ -161,12 +170,15 @@ Result LoadOne(const Loader& loader, const Seed& seed, const std::vector<uint8_t
     }
 }
 
-bool OnlyNumber(uint64_t& number)
+// TARNWICK_HOSTILE_ONLY=<number> or <first>-<last>.
+bool OnlyNumbers(uint64_t& first, uint64_t& last)
 {
-    wchar_t text[32] = {};
-    if (::GetEnvironmentVariableW(L"TARNWICK_HOSTILE_ONLY", text, 32) == 0)
+    wchar_t text[64] = {};
+    if (::GetEnvironmentVariableW(L"TARNWICK_HOSTILE_ONLY", text, 64) == 0)
         return false;
-    number = std::wcstoull(text, nullptr, 10);
+    wchar_t* rest = nullptr;
+    first = std::wcstoull(text, &rest, 10);
+    last = rest && *rest == L'-' ? std::wcstoull(rest + 1, nullptr, 10) : first;
     return true;
 }
 
@@ -212,7 +224,7 @@ int Worker(const Loader& loader, uint64_t first, uint64_t count)
         g_loading = 1;
         const double started = Now();
         const Result result = LoadOne(loader, seeds[input.seed], input.bytes);
-        const double ms = Now() - started;
+        const double ms = result.ms >= 0 ? result.ms : Now() - started;
         g_loading = 0;
         const char kind = result.kind == Result::kLoaded ? 'L' : result.kind == Result::kRefused ? 'R' : 'F';
         std::printf("end %llu %.1f %c %s\n", static_cast<unsigned long long>(n), ms, kind, OneLine(result.fault).c_str());
@@ -442,7 +454,7 @@ int Replay(const Loader& loader, uint64_t number)
     g_loading = 1;
     const double started = Now();
     const Result result = LoadOne(loader, seeds[input.seed], input.bytes);
-    const double ms = Now() - started;
+    const double ms = result.ms >= 0 ? result.ms : Now() - started;
     g_loading = 0;
     const char* kind = result.kind == Result::kLoaded ? "loaded" : result.kind == Result::kRefused ? "refused" : "fault";
     std::printf("hostile %s: %s in %.1f ms%s%s\n", loader.name.c_str(), kind, ms, result.fault.empty() ? "" : ": ",
@@ -463,23 +475,54 @@ std::vector<Failure> RunInProcess(const Loader& loader, uint64_t first, uint64_t
         failures.push_back({~0ull, loader.name, "no seeds could be made", 0});
         return failures;
     }
-    uint64_t only = 0;
-    const bool narrowed = OnlyNumber(only);
+    uint64_t onlyFirst = 0, onlyLast = 0;
+    const bool narrowed = OnlyNumbers(onlyFirst, onlyLast);
+    // TARNWICK_HOSTILE_VERBOSE=1: one line per input on stderr, with its time and outcome.
+    const bool verbose = ::GetEnvironmentVariableW(L"TARNWICK_HOSTILE_VERBOSE", nullptr, 0) > 0;
     Watchdog watchdog(options.hangMs);
     for (uint64_t n = first; n < first + count; ++n) {
-        if (narrowed && n != only)
+        if (narrowed && (n < onlyFirst || n > onlyLast))
             continue;
         const Input input = MakeInput(seeds, n);
         watchdog.Begin(loader.name + " " + input.description);
         const double started = Now();
         const Result result = LoadOne(loader, seeds[input.seed], input.bytes);
-        const double ms = Now() - started;
+        const double ms = result.ms >= 0 ? result.ms : Now() - started;
         watchdog.End();
+        if (verbose) {
+            const char* kind = result.kind == Result::kLoaded ? "loaded" : result.kind == Result::kRefused ? "refused" : "fault";
+            std::fprintf(stderr, "%7.1f ms %s %s%s%s\n", ms, kind, input.description.c_str(), result.fault.empty() ? "" : ": ",
+                         result.fault.c_str());
+        }
         if (result.kind == Result::kFault)
             failures.push_back({n, input.description, result.fault, ms});
         else if (ms > options.limitMs)
             failures.push_back({n, input.description, "took longer than " + std::to_string(static_cast<long>(options.limitMs)) + " ms", ms});
     }
+    return failures;
+}
+
+std::vector<Failure> RunCase(const std::string& name, const std::function<Result()>& load, const RunOptions& options)
+{
+    std::vector<Failure> failures;
+    InstallCrashReport();
+    Watchdog watchdog(options.hangMs);
+    watchdog.Begin("case '" + name + "'");
+    const double started = Now();
+    Result result;
+    try {
+        result = load();
+    } catch (const std::exception& e) {
+        result = Result::Fault(std::string("exception left the load: ") + e.what());
+    } catch (...) {
+        result = Result::Fault("exception left the load");
+    }
+    const double ms = result.ms >= 0 ? result.ms : Now() - started;
+    watchdog.End();
+    if (result.kind == Result::kFault)
+        failures.push_back({0, "case '" + name + "'", result.fault, ms});
+    else if (ms > options.limitMs)
+        failures.push_back({0, "case '" + name + "'", "took longer than " + std::to_string(static_cast<long>(options.limitMs)) + " ms", ms});
     return failures;
 }
 
@@ -492,7 +535,7 @@ std::string Describe(const std::vector<Failure>& failures)
         text += failure.description + "\n    -> " + failure.what + " (" + ms + ")\n";
     }
     if (!failures.empty())
-        text += "(TARNWICK_HOSTILE_ONLY=<number> runs one input again)\n";
+        text += "(TARNWICK_HOSTILE_ONLY=<number> runs one input again, <first>-<last> a run of them)\n";
     return text;
 }
 
