@@ -66,14 +66,21 @@ constexpr int kFrameTheme = 7;
 constexpr DWORD kTreePaneOptions = xtpPaneNoCloseable | xtpPaneNoHideable | xtpPaneNoFloatable | xtpPaneNoCaption;
 constexpr DWORD kOutputPaneOptions = xtpPaneNoFloatable;
 
-std::vector<SavedPaneState> SavedPanesOf(CXTPDockingPaneLayout& layout)
+// What the loaded layout would show in the frame's area for panes (its client area less the
+// command bars and the status bar).
+SavedLayoutState SavedLayoutOf(CXTPDockingPaneLayout& layout, CWnd* frame, const CRect& area)
 {
-    std::vector<SavedPaneState> panes;
-    for (const XTP_DOCKINGPANE_INFO& info : layout.GetPaneList()) {
-        if (info.pPane)
-            panes.push_back({info.pPane->GetID(), !info.pPane->IsClosed()});
+    SavedLayoutState state;
+    std::vector<XTP_DOCKINGPANE_ROOM> rooms;
+    const CRect view = layout.MeasureRoom(frame, area, &rooms);
+    state.viewWidth = view.Width();
+    state.viewHeight = view.Height();
+    for (const XTP_DOCKINGPANE_ROOM& room : rooms) {
+        if (room.pPane)
+            state.panes.push_back({room.pPane->GetID(), !room.pPane->IsClosed(), static_cast<int>(room.szRoom.cx),
+                                   static_cast<int>(room.szRoom.cy)});
     }
-    return panes;
+    return state;
 }
 } // namespace
 
@@ -159,8 +166,15 @@ bool CMainFrame::CreatePanes()
     tree->SetOptions(kTreePaneOptions);
     output->SetOptions(kOutputPaneOptions);
 
+    // The panes get what the command bars and the status bar leave of the client area (the
+    // docking manager's own window is left out of the question: it would answer the view's).
+    CRect area;
+    GetClientRect(&area);
+    const UINT managerId = static_cast<UINT>(::GetDlgCtrlID(m_paneManager.GetSafeHwnd()));
+    RepositionBars(managerId + 1, 0xFFFF, AFX_IDW_PANE_FIRST, reposQuery, &area, &area, TRUE);
     CXTPDockingPaneLayout layout(&m_paneManager);
-    if (layout.LoadFromProfile(kLayoutName) && layout.IsValid() && IsUsableMainLayout(SavedPanesOf(layout))) {
+    if (layout.LoadFromProfile(kLayoutName) && layout.IsValid() &&
+        IsUsableMainLayout(SavedLayoutOf(layout, this, area))) {
         m_paneManager.ApplyLayout(&layout);
         // A saved layout carries the pane titles and options of the build that saved it: this
         // build's own win (the titles are the strings with the pane ids), so that no saved value

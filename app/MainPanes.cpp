@@ -12,12 +12,14 @@ MainPaneWindow PaneWindowFor(int paneId)
     }
 }
 
-bool IsUsableMainLayout(const std::vector<SavedPaneState>& panes)
+bool IsUsableMainLayout(const SavedLayoutState& layout)
 {
+    if (layout.viewWidth < kMinimumViewWidth || layout.viewHeight < kMinimumViewHeight)
+        return false;
     int tree = 0;
     int output = 0;
-    for (const SavedPaneState& pane : panes) {
-        if (!pane.placed)
+    for (const SavedPaneState& pane : layout.panes) {
+        if (!pane.placed || pane.width < kMinimumPaneRoom || pane.height < kMinimumPaneRoom)
             return false;
         if (pane.id == kTreePaneId)
             ++tree;

@@ -21,12 +21,34 @@ MainPaneWindow PaneWindowFor(int paneId);
 struct SavedPaneState {
     int id = 0;
     bool placed = false;    // in a container (docked, floating or auto-hidden), not closed
+    // The size of the place that would show it (see CXTPDockingPaneLayout::MeasureRoom).
+    int width = 0;
+    int height = 0;
 };
 
+// A layout read back from the profile, as it would come out in the frame: its panes, and the
+// size it would leave the view.
+struct SavedLayoutState {
+    std::vector<SavedPaneState> panes;
+    int viewWidth = 0;
+    int viewHeight = 0;
+};
+
+// The least a layout must leave. A pane needs its caption and a line of its tree or list, the
+// view the first lines of the start page or of a panel. A user who drags a splitter cannot go
+// below the toolkit's 22 pixels for a pane or 60 for the view, and on a frame of the size the
+// program opens at, an arrangement made by hand keeps well above these; what does not comes from
+// a saved value that went wrong (a zero width, a maximum below zero, a size of two billion).
+constexpr int kMinimumPaneRoom = 32;
+constexpr int kMinimumViewWidth = 120;
+constexpr int kMinimumViewHeight = 90;
+
 // Whether a saved layout that loaded may replace the frame's own. A layout passes the toolkit's
-// own checks as long as its tree of containers holds together; it may still name other panes
-// than the program's, lack one, name one twice, or keep one closed. Applied, any of those would
-// leave the frame without its tree or without a place for the output (a closed pane with no
-// container to go back to never shows again), so only a layout that places each of the program's
-// two panes exactly once, and nothing else, is taken.
-bool IsUsableMainLayout(const std::vector<SavedPaneState>& panes);
+// own checks as long as its tree of containers holds together and its sizes can be summed; it
+// may still name other panes than the program's, lack one, name one twice, keep one closed, or
+// leave a pane or the view without room. Applied, any of those would leave the frame without its
+// tree, without a place for the output (a closed pane with no container to go back to never
+// shows again) or without a usable view, and the frame saves what it shows when it closes, so
+// the next start would be the same. Only a layout that places each of the program's two panes
+// exactly once, and nothing else, with room for both and for the view, is taken.
+bool IsUsableMainLayout(const SavedLayoutState& layout);

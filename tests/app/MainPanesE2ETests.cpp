@@ -1,7 +1,8 @@
 // The main window's docking panes through the program itself: the first start's arrangement (the
 // tree docked along the left edge, the output only a tab on the bottom edge until a line comes),
 // the output pane docked back by a caption double-click and refusing to float, the tree pane's
-// width set with the mouse and kept across a restart, and a damaged saved layout.
+// width set with the mouse and kept across a restart, a damaged saved layout, and saved layouts
+// whose sizes and limits would leave the view or a pane without room.
 
 #include "tests/support/AppDriver.h"
 #include "tests/support/GuiSupport.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -231,7 +233,145 @@ bool DamageSavedLayout()
     return damaged > 0;
 }
 
+// The program's saved layout: "DockingPaneLayouts\NormalLayout" under its key.
+CString SavedLayoutKey()
+{
+    return AppDriver::ProgramKey() + L"\\DockingPaneLayouts\\NormalLayout";
+}
+
+bool ReadSavedNumber(const CString& section, const wchar_t* name, DWORD& value)
+{
+    DWORD size = sizeof(value);
+    return ::RegGetValueW(HKEY_CURRENT_USER, SavedLayoutKey() + L"\\" + section, name, RRF_RT_REG_DWORD, nullptr,
+                          &value, &size) == ERROR_SUCCESS;
+}
+
+bool WriteSavedNumber(const CString& section, const wchar_t* name, DWORD value)
+{
+    return ::RegSetKeyValueW(HKEY_CURRENT_USER, SavedLayoutKey() + L"\\" + section, name, REG_DWORD, &value,
+                             sizeof(value)) == ERROR_SUCCESS;
+}
+
+// The sections of the saved layout that hold the pane with that id and its tab group ("Pane-3",
+// "Pane-5"); empty when the layout has none.
+struct SavedPaneSections {
+    CString pane;
+    CString group;
+};
+
+SavedPaneSections FindSavedPane(int id)
+{
+    SavedPaneSections found;
+    DWORD count = 0;
+    if (!ReadSavedNumber(L"Summary", L"Panes", count))
+        return found;
+    auto section = [](DWORD number) {
+        CString name;
+        name.Format(L"Pane-%u", number);
+        return name;
+    };
+    DWORD paneNumber = 0;
+    for (DWORD i = 1; i <= count && !paneNumber; ++i) {
+        DWORD type = 99;
+        DWORD paneId = 0;
+        if (ReadSavedNumber(section(i), L"Type", type) && type == 0 && ReadSavedNumber(section(i), L"ID", paneId) &&
+            paneId == static_cast<DWORD>(id))
+            paneNumber = i;
+    }
+    if (!paneNumber)
+        return found;
+    found.pane = section(paneNumber);
+    for (DWORD i = 1; i <= count && found.group.IsEmpty(); ++i) {
+        DWORD type = 99;
+        DWORD tabs = 0;
+        if (!ReadSavedNumber(section(i), L"Type", type) || type != 1 || !ReadSavedNumber(section(i), L"Panes", tabs))
+            continue;
+        for (DWORD tab = 1; tab <= tabs; ++tab) {
+            DWORD number = 0;
+            if (ReadSavedNumber(section(i), section(tab), number) && number == paneNumber)
+                found.group = section(i);
+        }
+    }
+    return found;
+}
+
+// Empty when the program shows its view and both panes so that they can be used: the first
+// start's arrangement, a view with room, the output sliding out at more than a sliver for a line,
+// and the program answering messages. Else what did not hold.
+std::string UsableProblems(AppDriver& program, HWND main)
+{
+    std::string problems;
+    if (!WaitFor([&] { return (problems = FirstRunLookProblems(main)).empty(); }, 20000))
+        return problems;
+    HWND view = FindDescendant(main, {nullptr, nullptr, 0xE900});
+    if (!view)
+        return "no view";
+    const CRect viewRect = PanesScreenRect(view);
+    if (viewRect.Width() < 200 || viewRect.Height() < 150)
+        return "the view is at " + PanesRectText(viewRect);
+    if (!SendOutputLine(program, main, L"> a line"))
+        return "the program did not take an output line";
+    HWND list = nullptr;
+    if (!WaitFor([&] { return (list = FindOutputList(main)) != nullptr; }, 20000))
+        return "the line made no output list";
+    const ::testing::AssertionResult shown = WaitForOutputShown(main, list);
+    if (!shown)
+        return shown.message();
+    DWORD_PTR answer = 0;
+    if (!::SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer))
+        return "the program does not answer";
+    return {};
+}
+
 } // namespace
+
+// Saved values that no arrangement made on screen has: each is refused or brought within what a
+// window can be as the layout loads, and the program starts with its view and both panes usable,
+// closes normally, and starts usable again (it never saves back an arrangement without room).
+TEST(MainPanes, ASavedLayoutThatWouldLeaveAPaneOrTheViewWithoutRoomGivesAUsableWindowAtEveryStart)
+{
+    struct DamagedState {
+        const char* name;
+        std::function<bool()> damage;
+    };
+    const DamagedState states[] = {
+        // (the view was laid out at x = 32767 and the tree pane was 32767 pixels wide)
+        {"the tree pane's maximum width below zero",
+         [] { return WriteSavedNumber(FindSavedPane(4000).pane, L"MaxTrackX", static_cast<DWORD>(-5)); }},
+        // (the tree pane was gone)
+        {"the tree's tab group 0 wide", [] { return WriteSavedNumber(FindSavedPane(4000).group, L"DockingCX", 0); }},
+        // (the view was left 60 pixels)
+        {"the tree's tab group two billion wide",
+         [] { return WriteSavedNumber(FindSavedPane(4000).group, L"DockingCX", 0x7FFFFFFF); }},
+        // (the output slid out a few pixels high)
+        {"the output pane two billion high",
+         [] { return WriteSavedNumber(FindSavedPane(4001).pane, L"DockingCY", 0x7FFFFFFF); }},
+    };
+    for (const DamagedState& state : states) {
+        SCOPED_TRACE(state.name);
+        ASSERT_TRUE(AppDriver::ResetDataFolder());
+        {
+            AppDriver program;
+            ASSERT_TRUE(program.Start());
+            ASSERT_NE(program.MainWindowPastTheWizard(), nullptr);
+            ASSERT_TRUE(program.Close());
+        }
+        ASSERT_TRUE(state.damage()) << "the saved layout lacks what to damage";
+        for (const char* start : {"first start", "next start"}) {
+            SCOPED_TRACE(start);
+            AppDriver program;
+            ASSERT_TRUE(program.Start());
+            HWND main = program.MainWindowPastTheWizard();
+            ASSERT_NE(main, nullptr) << "the program showed no window";
+            const std::string problems = UsableProblems(program, main);
+            EXPECT_TRUE(problems.empty()) << problems;
+            ASSERT_TRUE(program.Close());
+            DWORD exitCode = 1;
+            ASSERT_TRUE(program.WaitForExit(1000, &exitCode));
+            EXPECT_EQ(exitCode, 0u) << "the program did not end normally";
+        }
+    }
+}
 
 TEST(MainPanes, AFirstStartShowsTheTreeAndAnOutputTabAndALineSlidesTheListOutWithTheLineSelected)
 {

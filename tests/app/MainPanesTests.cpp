@@ -11,7 +11,7 @@ namespace {
 
 struct SavedLayoutCase {
     const char* name;
-    std::vector<SavedPaneState> panes;
+    SavedLayoutState layout;
     bool usable;
 };
 
@@ -20,27 +20,53 @@ void PrintTo(const SavedLayoutCase& c, std::ostream* out)
     *out << c.name;
 }
 
+// The two panes as a first start shows them, in a view of 600 by 400.
+constexpr SavedPaneState kTree{kTreePaneId, true, 200, 400};
+constexpr SavedPaneState kOutput{kOutputPaneId, true, 600, 120};
+
+SavedLayoutState Layout(std::vector<SavedPaneState> panes, int viewWidth = 600, int viewHeight = 400)
+{
+    return {std::move(panes), viewWidth, viewHeight};
+}
+
+SavedPaneState Sized(SavedPaneState pane, int width, int height)
+{
+    pane.width = width;
+    pane.height = height;
+    return pane;
+}
+
 class SavedLayoutTest : public ::testing::TestWithParam<SavedLayoutCase> {};
 
-TEST_P(SavedLayoutTest, IsTakenOnlyWhenItPlacesEachOfTheTwoPanesOnce)
+TEST_P(SavedLayoutTest, IsTakenOnlyWhenItPlacesEachOfTheTwoPanesOnceWithRoomForThemAndTheView)
 {
-    EXPECT_EQ(IsUsableMainLayout(GetParam().panes), GetParam().usable);
+    EXPECT_EQ(IsUsableMainLayout(GetParam().layout), GetParam().usable);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, SavedLayoutTest,
     ::testing::Values(
-        SavedLayoutCase{"both placed", {{kTreePaneId, true}, {kOutputPaneId, true}}, true},
-        SavedLayoutCase{"both placed, other order", {{kOutputPaneId, true}, {kTreePaneId, true}}, true},
-        SavedLayoutCase{"no panes", {}, false},
-        SavedLayoutCase{"no tree", {{kOutputPaneId, true}}, false},
-        SavedLayoutCase{"no output", {{kTreePaneId, true}}, false},
+        SavedLayoutCase{"both placed", Layout({kTree, kOutput}), true},
+        SavedLayoutCase{"both placed, other order", Layout({kOutput, kTree}), true},
+        SavedLayoutCase{"no panes", Layout({}), false},
+        SavedLayoutCase{"no tree", Layout({kOutput}), false},
+        SavedLayoutCase{"no output", Layout({kTree}), false},
         // a closed pane without a tab group to go back to would never show again
-        SavedLayoutCase{"tree closed", {{kTreePaneId, false}, {kOutputPaneId, true}}, false},
-        SavedLayoutCase{"output closed", {{kTreePaneId, true}, {kOutputPaneId, false}}, false},
-        SavedLayoutCase{"tree twice", {{kTreePaneId, true}, {kTreePaneId, true}, {kOutputPaneId, true}}, false},
-        SavedLayoutCase{"a pane the program does not have",
-                        {{kTreePaneId, true}, {kOutputPaneId, true}, {4002, true}}, false}),
+        SavedLayoutCase{"tree closed", Layout({{kTreePaneId, false, 0, 0}, kOutput}), false},
+        SavedLayoutCase{"output closed", Layout({kTree, {kOutputPaneId, false, 0, 0}}), false},
+        SavedLayoutCase{"tree twice", Layout({kTree, kTree, kOutput}), false},
+        SavedLayoutCase{"a pane the program does not have", Layout({kTree, kOutput, {4002, true, 200, 200}}), false},
+        // what a user can make by dragging, on a frame of the size the program opens at
+        SavedLayoutCase{"tree and output at their smallest", Layout({Sized(kTree, 32, 400), Sized(kOutput, 600, 32)}),
+                        true},
+        SavedLayoutCase{"view at its smallest", Layout({kTree, kOutput}, 120, 90), true},
+        // a maximum width below zero, or a tab group 0 wide: the tree gets its border only
+        SavedLayoutCase{"tree without width", Layout({Sized(kTree, 2, 400), kOutput}), false},
+        SavedLayoutCase{"output without height", Layout({kTree, Sized(kOutput, 600, 0)}), false},
+        SavedLayoutCase{"tree a pixel too narrow", Layout({Sized(kTree, 31, 400), kOutput}), false},
+        // a tree two billion wide leaves the view the toolkit's least
+        SavedLayoutCase{"view squeezed to its least", Layout({kTree, kOutput}, 60, 400), false},
+        SavedLayoutCase{"view without height", Layout({kTree, kOutput}, 600, 89), false}),
     [](const ::testing::TestParamInfo<SavedLayoutCase>& info) {
         std::string name = info.param.name;
         for (char& c : name)

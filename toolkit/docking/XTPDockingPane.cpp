@@ -12,6 +12,8 @@
 #include "framework/window/Dc.h"
 #include "framework/window/Wnd.h"
 
+#include <algorithm>
+
 namespace {
 
 // Sends the framework's initial update to window and every window below it.
@@ -494,8 +496,13 @@ BOOL CXTPDockingPane::DoPropExchange(CXTPPropExchange* px)
     m_nID = static_cast<int>(id);
     m_nIconID = static_cast<int>(iconId);
     m_dwOptions = static_cast<DWORD>(options);
+    // Limits as read could ask for less than nothing or a maximum below the minimum, which the
+    // splitters' sums cannot take.
+    minX = XTPDockingPaneLoadedExtent(minX);
+    minY = XTPDockingPaneLoadedExtent(minY);
     m_ptMinTrackSize = CSize(minX, minY);
-    m_ptMaxTrackSize = CSize(maxX, maxY);
+    m_ptMaxTrackSize = CSize(std::max(minX, XTPDockingPaneLoadedExtent(maxX)),
+                             std::max(minY, XTPDockingPaneLoadedExtent(maxY)));
     m_clrTab = static_cast<COLORREF>(tabColor);
     m_nHelpID = static_cast<int>(helpId);
     m_nTag = static_cast<int>(tag);

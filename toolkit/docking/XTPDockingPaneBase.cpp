@@ -11,6 +11,22 @@
 
 long CXTPDockingPaneBase::s_nLiveNodes = 0;
 
+long XTPDockingPaneLoadedExtent(long value)
+{
+    return std::clamp<long>(value, 0, XTP_DOCKINGPANE_MAX_EXTENT);
+}
+
+RECT XTPDockingPaneLoadedRect(const RECT& rect)
+{
+    const long limit = XTP_DOCKINGPANE_MAX_EXTENT;
+    RECT sound;
+    sound.left = std::clamp<long>(rect.left, -limit, limit);
+    sound.top = std::clamp<long>(rect.top, -limit, limit);
+    sound.right = std::clamp<long>(rect.right, sound.left, sound.left + limit);
+    sound.bottom = std::clamp<long>(rect.bottom, sound.top, sound.top + limit);
+    return sound;
+}
+
 CXTPDockingPaneBase::CXTPDockingPaneBase(XTPDockingPaneType type, CXTPDockingPaneLayout* layout)
     : m_pLayout(layout), m_type(type)
 {
@@ -62,6 +78,20 @@ void CXTPDockingPaneBase::GetMinMaxInfo(LPMINMAXINFO info) const
     info->ptMaxTrackSize = CPoint(32000, 32000);
 }
 
+void CXTPDockingPaneBase::GetMinMaxInfoInPass(LPMINMAXINFO info) const
+{
+    const unsigned pass = m_pLayout ? m_pLayout->GetMinMaxPass() : 0;
+    if (pass != 0 && m_nMinMaxPass == pass) {
+        *info = m_minMaxInPass;
+        return;
+    }
+    GetMinMaxInfo(info);
+    if (pass != 0) {
+        m_minMaxInPass = *info;
+        m_nMinMaxPass = pass;
+    }
+}
+
 void CXTPDockingPaneBase::Refresh(BOOL reposition)
 {
     if (m_pParentContainer)
@@ -81,7 +111,8 @@ BOOL CXTPDockingPaneBase::DoPropExchange(CXTPPropExchange* px)
     long cy = m_szDocking.cy;
     if (!ExchangeLongPropertyDefault(px, L"DockingCX", cx, 0) || !ExchangeLongPropertyDefault(px, L"DockingCY", cy, 0))
         return FALSE;
-    m_szDocking = CSize(cx, cy);
+    if (px->IsLoading())
+        m_szDocking = CSize(XTPDockingPaneLoadedExtent(cx), XTPDockingPaneLoadedExtent(cy));
     return TRUE;
 }
 

@@ -54,6 +54,16 @@ enum XTPDockingPaneOptions {
     xtpPaneNoHoverShow = 0x400,
 };
 
+// The largest extent of a node and its limits: window coordinates end near 32767. Every size,
+// limit and rectangle a saved layout brings is put within it as the layout loads, so that the
+// sums the layout makes of them stay far from int's end.
+constexpr int XTP_DOCKINGPANE_MAX_EXTENT = 32000;
+// A size or limit read from a saved layout, brought within 0 .. the largest extent.
+long XTPDockingPaneLoadedExtent(long value);
+// A rectangle read from a saved layout: corners within the largest extent either side of 0, no
+// side before its opposite one, and no wider or taller than the largest extent.
+RECT XTPDockingPaneLoadedRect(const RECT& rect);
+
 using CXTPDockingPaneBaseList = std::vector<CXTPDockingPaneBase*>;    // pointers not owned
 using CXTPDockingPaneCaptionButtons = std::vector<CXTPDockingPaneCaptionButton*>;
 // Source node -> its clone, filled by Clone when a map is given.
@@ -101,6 +111,10 @@ public:
 
     // Nodes alive in the process: a load that fails must give back every node it made.
     static long GetLiveNodeCount() { return s_nLiveNodes; }
+    // GetMinMaxInfo, answered once per layout pass of the node's layout (see
+    // CXTPDockingPaneLayout::MinMaxPass): a splitter's limits are the sum of its subtree's, and
+    // every level of a layout asks for them again.
+    void GetMinMaxInfoInPass(LPMINMAXINFO info) const;
 
     XTPDockingPaneType GetType() const { return m_type; }
     CXTPDockingPaneLayout* GetLayout() const { return m_pLayout; }
@@ -123,6 +137,8 @@ public:
     CXTPDockingPaneCaptionButtons m_arrCaptionButtons;    // owned
     int m_nLength = 0;                        // scratch length of the splitter distribution
     int m_nIndex = 0;                         // number in a saved layout while saving or loading
+    mutable MINMAXINFO m_minMaxInPass{};      // GetMinMaxInfoInPass's answer in pass m_nMinMaxPass
+    mutable unsigned m_nMinMaxPass = 0;
 
 private:
     static long s_nLiveNodes;    // the UI thread's nodes; nodes live on that thread only

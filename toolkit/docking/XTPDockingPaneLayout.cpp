@@ -105,6 +105,27 @@ void CXTPDockingPaneLayout::Free()
     }
 }
 
+CXTPDockingPaneLayout::MinMaxPass::MinMaxPass(CXTPDockingPaneLayout* layout)
+    : m_pLayout(layout && !layout->m_bMinMaxPassOpen ? layout : nullptr)
+{
+    if (!m_pLayout)
+        return;
+    // A pass lays panes out, and showing a pane asks the owner, who may end the manager.
+    m_pLayout->InternalAddRef();
+    m_pLayout->m_bMinMaxPassOpen = TRUE;
+    // (0 stands for no pass: a number that wraps round skips it)
+    if (++m_pLayout->m_nMinMaxPass == 0)
+        m_pLayout->m_nMinMaxPass = 1;
+}
+
+CXTPDockingPaneLayout::MinMaxPass::~MinMaxPass()
+{
+    if (!m_pLayout)
+        return;
+    m_pLayout->m_bMinMaxPassOpen = FALSE;
+    m_pLayout->InternalRelease();
+}
+
 BOOL CXTPDockingPaneLayout::IsValid() const
 {
     return m_pTopContainer && m_pClient && m_pClient->GetType() == xtpPaneTypeClient && m_pManager;
@@ -197,6 +218,67 @@ void CXTPDockingPaneLayout::RecalcLayout(CWnd* frame, CRect rect, AFX_SIZEPARENT
         area.DeflateRect(inset.left, inset.top, inset.right, inset.bottom);
         CXTPDockingPaneSidePanel::RepositionSidePanels(m_pManager, frame, area);
     }
+}
+
+CRect CXTPDockingPaneLayout::MeasureRoom(CWnd* site, CRect area, std::vector<XTP_DOCKINGPANE_ROOM>* rooms)
+{
+    if (rooms)
+        rooms->clear();
+    if (!IsValid())
+        return CRect();
+    AFX_SIZEPARENTPARAMS params;
+    params.rect = area;
+    params.hDWP = nullptr;    // measuring: nothing moves
+    RecalcLayout(site, area, &params);
+    const CRect view = m_pManager->IsClientHidden() ? CRect() : CRect(params.rect);
+    if (!rooms)
+        return view;
+    // Where the panels slide their groups out and the side panels lie: the docked tree's place.
+    const CRect docked = m_pTopContainer->GetPaneWindowRect();
+    auto limited = [](long value, const POINT& minimum, const POINT& maximum, bool alongX) {
+        const long low = alongX ? minimum.x : minimum.y;
+        const long high = std::max(low, alongX ? maximum.x : maximum.y);
+        return std::clamp(value, low, high);
+    };
+    for (const XTP_DOCKINGPANE_INFO& info : m_lstPanes) {
+        XTP_DOCKINGPANE_ROOM room;
+        room.pPane = info.pPane;
+        CXTPDockingPaneBase* group = info.pPane ? info.pPane->GetContainer() : nullptr;
+        CXTPDockingPaneBase* holder = group ? group->GetContainer() : nullptr;
+        CXTPDockingPaneBase* root = group;
+        while (root && root->GetContainer())
+            root = root->GetContainer();
+        MINMAXINFO limits{};
+        if (!group) {
+            // closed: no room
+        } else if (holder && holder->GetType() == xtpPaneTypeAutoHidePanel) {
+            // A pane slides out at its own docking size, within its group's limits.
+            group->GetMinMaxInfo(&limits);
+            const int side = static_cast<CXTPDockingPaneAutoHidePanel*>(holder)->GetDirection();
+            const bool alongX = side == xtpPaneDockLeft || side == xtpPaneDockRight;
+            const CSize& docking = info.pPane->m_szDocking;
+            const long out = limited(alongX ? docking.cx : docking.cy, limits.ptMinTrackSize, limits.ptMaxTrackSize,
+                                     alongX);
+            room.szRoom = alongX ? CSize(std::min<long>(out, docked.Width()), docked.Height())
+                                 : CSize(docked.Width(), std::min<long>(out, docked.Height()));
+        } else if (root->GetType() == xtpPaneTypeSidePanel) {
+            root->GetMinMaxInfo(&limits);
+            const CRect& rect = root->m_rcWindow;
+            room.szRoom = CSize(std::min<long>(limited(rect.Width(), limits.ptMinTrackSize, limits.ptMaxTrackSize, true),
+                                               docked.Width()),
+                                std::min<long>(limited(rect.Height(), limits.ptMinTrackSize, limits.ptMaxTrackSize, false),
+                                               docked.Height()));
+        } else if (root->GetType() == xtpPaneTypeMiniWnd) {
+            // A frame collapsed to its caption grows back to its full height on hover.
+            const auto* floating = static_cast<const CXTPDockingPaneMiniWnd*>(root);
+            const CRect& rect = root->m_rcWindow;
+            room.szRoom = CSize(rect.Width(), floating->m_bCollapsed ? floating->GetExpandedHeight() : rect.Height());
+        } else if (root == m_pTopContainer) {
+            room.szRoom = group->GetPaneWindowRect().Size();
+        }
+        rooms->push_back(room);
+    }
+    return view;
 }
 
 void CXTPDockingPaneLayout::Copy(CXTPDockingPaneLayout* source)
@@ -310,15 +392,50 @@ void CXTPDockingPaneLayout::MoveObjectToEnd(CXTPDockingPaneBase* object)
     m_lstObjects.push_back(object);
 }
 
+int CXTPDockingPaneLayout::CountLevels(const CXTPDockingPaneBase* node)
+{
+    // Without recursion: the tree being measured may be the one that is too deep.
+    int deepest = 0;
+    std::vector<std::pair<const CXTPDockingPaneBase*, int>> pending;
+    if (node)
+        pending.push_back({node, 1});
+    while (!pending.empty()) {
+        const auto [at, level] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, level);
+        if (level > LayoutMaximumDepth)
+            continue;    // deep enough to refuse: what lies further down changes nothing
+        switch (at->GetType()) {
+        case xtpPaneTypeTabbedContainer:
+        case xtpPaneTypeSplitterContainer:
+        case xtpPaneTypeAutoHidePanel:
+        case xtpPaneTypeSidePanel:
+            for (const CXTPDockingPaneBase* child : static_cast<const CXTPDockingPaneBaseContainer*>(at)->GetPanes())
+                pending.push_back({child, level + 1});
+            break;
+        case xtpPaneTypeMiniWnd:
+            if (const CXTPDockingPaneBase* top = static_cast<const CXTPDockingPaneMiniWnd*>(at)->GetTopContainer())
+                pending.push_back({top, level + 1});
+            break;
+        default:
+            break;
+        }
+    }
+    return deepest;
+}
+
 BOOL CXTPDockingPaneLayout::CanAdoptChild(const CXTPDockingPaneBase* container, const CXTPDockingPaneBase* node)
 {
     if (!container || !node || node == container || node->GetContainer())
         return FALSE;
+    int levels = 1;    // the container's own
     for (const CXTPDockingPaneBase* above = container->GetContainer(); above; above = above->GetContainer()) {
-        if (above == node)
+        if (above == node || ++levels > LayoutMaximumDepth)
             return FALSE;
     }
-    return TRUE;
+    // Laying out, copying and checking a tree walk it recursively, one call per level: a stored
+    // nesting without end would take the stack with it.
+    return levels + CountLevels(node) <= LayoutMaximumDepth;
 }
 
 BOOL CXTPDockingPaneLayout::DoPropExchange(CXTPPropExchange* px)

@@ -20,6 +20,12 @@ struct XTP_DOCKINGPANE_INFO {
 };
 using CXTPDockingPaneInfoList = std::vector<XTP_DOCKINGPANE_INFO>;
 
+// The room a layout gives one pane: the size of the place that shows it (see MeasureRoom).
+struct XTP_DOCKINGPANE_ROOM {
+    CXTPDockingPane* pPane = nullptr;    // not owned
+    CSize szRoom;
+};
+
 // Shared by every section of one saved layout while it loads (through the exchange's context
 // slot): the objects by their number, 1-based, so that a node can name its children and a pane
 // its holders.
@@ -69,6 +75,14 @@ public:
     // params->rect ends as the client container's rectangle, where the frame puts its view.
     void RecalcLayout(CWnd* frame, CRect rect, AFX_SIZEPARENTPARAMS* params);
     CXTPDockingPaneSplitterContainer* GetTopContainer() const;
+    // What this layout would give the view and each pane in area (the site's client rectangle
+    // that the frame leaves its panes), worked out as a layout pass that moves no window: for a
+    // loaded layout, before the frame takes it. Answers the view's rectangle (empty when the
+    // client is hidden) and fills rooms, one per pane record in order: the size of the docked
+    // group that shows the pane, of its floating frame (at full height when collapsed), of its
+    // side panel, or the size its group slides out at from an auto-hide panel; 0 x 0 for a
+    // closed pane. The nodes keep the placements of the pass, as after a first layout.
+    CRect MeasureRoom(CWnd* site, CRect area, std::vector<XTP_DOCKINGPANE_ROOM>* rooms);
     // Drops what docking left behind: tab groups nobody is in or remembers, splitters without
     // children, and a splitter that is the lone child of a lone-child splitter; repeats until a
     // pass drops nothing. The top container and the client container always stay.
@@ -91,9 +105,35 @@ public:
     BOOL LoadFromProfile(const wchar_t* name);
     void SaveToProfile(const wchar_t* name);
 
+    // A layout pass: while one is open, each node's limits are worked out once
+    // (CXTPDockingPaneBase::GetMinMaxInfoInPass) and kept to its end. Open one only around work
+    // that changes no limit: placing the tree, or measuring where a pane would land. Passes nest;
+    // the outermost decides.
+    class MinMaxPass {
+    public:
+        explicit MinMaxPass(CXTPDockingPaneLayout* layout);
+        MinMaxPass(const MinMaxPass&) = delete;
+        MinMaxPass& operator=(const MinMaxPass&) = delete;
+        ~MinMaxPass();
+
+    private:
+        CXTPDockingPaneLayout* m_pLayout;    // not owned; null when an outer pass decides
+    };
+    // The open pass's number, 0 when none is open.
+    unsigned GetMinMaxPass() const { return m_bMinMaxPassOpen ? m_nMinMaxPass : 0; }
+
     // Whether container may take node as a child while a layout loads: node exists, has no parent
-    // yet and is neither container itself nor above it, so that what loads stays a tree.
+    // yet and is neither container itself nor above it, so that what loads stays a tree, and the
+    // tree would not nest deeper than LayoutMaximumDepth levels.
     static BOOL CanAdoptChild(const CXTPDockingPaneBase* container, const CXTPDockingPaneBase* node);
+    // Levels from node down to its deepest leaf, node's own included (a pane counts 1); counting
+    // stops a level past the maximum depth.
+    static int CountLevels(const CXTPDockingPaneBase* node);
+    // The deepest nesting a loaded layout may have, from a root (the docked tree's splitter, a
+    // floating frame, a panel) down to its panes. Arrangements made by docking stay far below it
+    // (each change of axis beside a neighbour adds one level); the recursive walks over a tree
+    // stay far below any stack's end with it.
+    static constexpr int LayoutMaximumDepth = 64;
 
     CXTPDockingPaneBase* m_pTopContainer = nullptr;      // not owned (in the object list)
     CXTPDockingPaneBase* m_pClient = nullptr;            // not owned (in the object list)
@@ -122,4 +162,6 @@ protected:
     };
     std::vector<SpareTabbedWindow> m_spareTabbedWindows;
     std::vector<CXTPDockingPaneSplitterWnd*> m_spareSplitters;
+    unsigned m_nMinMaxPass = 0;    // the last pass's number; each pass takes a new one
+    BOOL m_bMinMaxPassOpen = FALSE;
 };

@@ -518,8 +518,8 @@ BOOL CXTPDockingPaneMiniWnd::DoPropExchange(CXTPPropExchange* px)
     // Only a splitter that sits nowhere else can be the window's content.
     if (!node || node->GetType() != xtpPaneTypeSplitterContainer || !CXTPDockingPaneLayout::CanAdoptChild(this, node))
         return FALSE;
-    m_rcWindow = CRect(left, top, right, bottom);
-    m_nExpandedHeight = expandedHeight;
+    m_rcWindow = XTPDockingPaneLoadedRect(RECT{left, top, right, bottom});
+    m_nExpandedHeight = XTPDockingPaneLoadedExtent(expandedHeight);
     m_bCollapsed = collapsed ? TRUE : FALSE;
     m_bExpanded = FALSE;
     m_nStep = m_bCollapsed ? 0 : m_nStepsCount;

@@ -260,7 +260,7 @@ BOOL CXTPDockingPaneSidePanel::DoPropExchange(CXTPPropExchange* px)
         direction < xtpPaneDockLeft || direction > xtpPaneDockBottom)
         return FALSE;
     m_direction = static_cast<int>(direction);
-    m_rcWindow = rect;
+    m_rcWindow = XTPDockingPaneLoadedRect(rect);
     m_bCollapsed = collapsed ? TRUE : FALSE;
     m_bExpanded = FALSE;
     m_nStep = m_bCollapsed ? 0 : m_nStepsCount;

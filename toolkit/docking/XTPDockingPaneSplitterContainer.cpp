@@ -19,11 +19,16 @@ constexpr int SplitterActionSplitterResized = 21;
 // Resource cursors of the bars between side-by-side and between stacked children.
 constexpr UINT SplitterCursorSideBySide = 9970;
 constexpr UINT SplitterCursorStacked = 9971;
+// Where a splitter's summed limits stop growing. Far beyond any window (whose sizes end near
+// 32767), so no real arrangement meets it; far enough below int's end that the parents, the
+// tracking limits and the frames can add coordinates, gaps and borders to a limit. Without it a
+// splitter of many children, or nested splitters, could add their way past int.
+constexpr long long SplitterLimitCeiling = 1 << 28;
 
 MINMAXINFO SplitterMinMax(const CXTPDockingPaneBase* node)
 {
     MINMAXINFO info{};
-    node->GetMinMaxInfo(&info);
+    node->GetMinMaxInfoInPass(&info);
     return info;
 }
 
@@ -463,8 +468,8 @@ void CXTPDockingPaneSplitterContainer::GetMinMaxInfo(LPMINMAXINFO info) const
     if (children.empty())
         return;
     const BOOL across = m_bHorizontal;
-    LONG alongMin = 0;
-    LONG alongMax = 0;
+    long long alongMin = 0;
+    long long alongMax = 0;
     LONG crossMin = 0;
     LONG crossMax = 32000;
     for (CXTPDockingPaneBase* child : children) {
@@ -474,22 +479,26 @@ void CXTPDockingPaneSplitterContainer::GetMinMaxInfo(LPMINMAXINFO info) const
         crossMin = std::max(crossMin, across ? limits.ptMinTrackSize.y : limits.ptMinTrackSize.x);
         crossMax = std::min(crossMax, across ? limits.ptMaxTrackSize.y : limits.ptMaxTrackSize.x);
     }
-    const LONG gaps = static_cast<LONG>(children.size() - 1) * GetSplitterSize(GetManager());
-    alongMin += gaps;
-    alongMax += gaps;
-    info->ptMinTrackSize = across ? CPoint(alongMin, crossMin) : CPoint(crossMin, alongMin);
-    info->ptMaxTrackSize = across ? CPoint(alongMax, crossMax) : CPoint(crossMax, alongMax);
+    const long long gaps = static_cast<long long>(children.size() - 1) * GetSplitterSize(GetManager());
+    const LONG along[2] = {
+        static_cast<LONG>(std::clamp<long long>(alongMin + gaps, 0, SplitterLimitCeiling)),
+        static_cast<LONG>(std::clamp<long long>(alongMax + gaps, 0, SplitterLimitCeiling)),
+    };
+    info->ptMinTrackSize = across ? CPoint(along[0], crossMin) : CPoint(crossMin, along[0]);
+    info->ptMaxTrackSize = across ? CPoint(along[1], crossMax) : CPoint(crossMax, along[1]);
 }
 
 void CXTPDockingPaneSplitterContainer::Distribute(CXTPDockingPaneManager* manager,
                                                   const CXTPDockingPaneBaseList& children, CRect rect,
-                                                  BOOL horizontal, BOOL apply, int& total, int& available)
+                                                  BOOL horizontal, BOOL apply, long long& total, int& available)
 {
     const int gap = GetSplitterSize(manager);
-    CXTPDockingPaneLayout* layout = manager ? manager->GetLayout() : nullptr;
+    // The children's own layout holds their client: a layout measured before it is applied is
+    // not the manager's.
+    CXTPDockingPaneLayout* layout = !children.empty() && children.front()->GetLayout()
+                                        ? children.front()->GetLayout()
+                                        : manager ? manager->GetLayout() : nullptr;
     CXTPDockingPaneBase* clientNode = layout ? layout->m_pClient : nullptr;
-    if (!clientNode && !children.empty() && children.front()->GetLayout())
-        clientNode = children.front()->GetLayout()->m_pClient;
     const BOOL hideClient = manager && manager->IsClientHidden();
 
     std::vector<int> minimum;
@@ -498,8 +507,11 @@ void CXTPDockingPaneSplitterContainer::Distribute(CXTPDockingPaneManager* manage
     total = 0;
     for (CXTPDockingPaneBase* child : children) {
         const MINMAXINFO limits = SplitterMinMax(child);
-        const int low = SplitterAlong(limits.ptMinTrackSize, horizontal);
-        const int high = SplitterAlong(limits.ptMaxTrackSize, horizontal);
+        // A limit below nothing, or a maximum below the minimum, is read as the nearest sound
+        // one: fixing a child at a negative length would hand length back and start the
+        // division over without end.
+        const int low = std::max(0, SplitterAlong(limits.ptMinTrackSize, horizontal));
+        const int high = std::max(low, SplitterAlong(limits.ptMaxTrackSize, horizontal));
         minimum.push_back(low);
         maximum.push_back(high);
         const int preferred = horizontal ? child->m_szDocking.cx : child->m_szDocking.cy;
@@ -515,24 +527,26 @@ void CXTPDockingPaneSplitterContainer::Distribute(CXTPDockingPaneManager* manage
     }
     available = (horizontal ? rect.Width() : rect.Height()) - static_cast<int>(children.size() - 1) * gap;
     if (clientChild && total < available) {
-        clientChild->m_nLength = available - total;
+        clientChild->m_nLength = available - static_cast<int>(total);
         if (apply)
-            (horizontal ? clientChild->m_szDocking.cx : clientChild->m_szDocking.cy) = available - total;
+            (horizontal ? clientChild->m_szDocking.cx : clientChild->m_szDocking.cy) = clientChild->m_nLength;
         total = available;
     }
     if (available <= 0)
         return;
 
     // Fix every share that falls outside its child's limits and divide again what is left,
-    // until a pass fixes nobody.
+    // until a pass fixes nobody. Each pass that goes on fixes one more child, so there are at
+    // most as many passes as children (a child fixed at 0 keeps scratch 0, hence the flags).
+    std::vector<bool> fixedChild(children.size(), false);
     for (bool again = true; again;) {
         again = false;
         for (size_t i = 0; i < children.size() && total != 0; ++i) {
             CXTPDockingPaneBase* child = children[i];
             const int scratch = child->m_nLength;
-            if (scratch < 0)
+            if (scratch < 0 || fixedChild[i])
                 continue;
-            const int share = static_cast<int>(static_cast<long long>(available) * scratch / total);
+            const int share = static_cast<int>(available * static_cast<long long>(scratch) / total);
             int fixed;
             if (share < minimum[i])
                 fixed = minimum[i];
@@ -548,6 +562,7 @@ void CXTPDockingPaneSplitterContainer::Distribute(CXTPDockingPaneManager* manage
                 return;
             }
             child->m_nLength = -fixed;
+            fixedChild[i] = true;
             again = true;
             break;
         }
@@ -557,7 +572,7 @@ void CXTPDockingPaneSplitterContainer::Distribute(CXTPDockingPaneManager* manage
 template <class Place>
 void CXTPDockingPaneSplitterContainer::WalkChildren(CXTPDockingPaneManager* manager,
                                                     const CXTPDockingPaneBaseList& children, CRect rect,
-                                                    BOOL horizontal, int total, int available, Place place)
+                                                    BOOL horizontal, long long total, int available, Place place)
 {
     const int gap = GetSplitterSize(manager);
     int position = horizontal ? rect.left : rect.top;
@@ -566,7 +581,7 @@ void CXTPDockingPaneSplitterContainer::WalkChildren(CXTPDockingPaneManager* mana
         const int scratch = child->m_nLength;
         int length;
         if (scratch >= 1) {
-            length = total ? static_cast<int>(static_cast<long long>(available) * scratch / total) : 0;
+            length = total ? static_cast<int>(available * static_cast<long long>(scratch) / total) : 0;
             total -= scratch;
             available -= length;
             if (available < 1)
@@ -587,11 +602,12 @@ CRect CXTPDockingPaneSplitterContainer::CalcChildRect(CXTPDockingPaneManager* ma
                                                       const CXTPDockingPaneBaseList& children, CRect rect,
                                                       CXTPDockingPaneBase* target)
 {
+    CXTPDockingPaneLayout::MinMaxPass pass(children.empty() ? nullptr : children.front()->GetLayout());
     // The distribution writes only scratch lengths without apply; keep them as they were.
     std::vector<int> saved;
     for (CXTPDockingPaneBase* child : children)
         saved.push_back(child->m_nLength);
-    int total = 0;
+    long long total = 0;
     int available = 0;
     Distribute(manager, children, rect, horizontal, FALSE, total, available);
     CRect found;
@@ -673,7 +689,8 @@ void CXTPDockingPaneSplitterContainer::OnSizeParent(CWnd* parent, CRect rect, AF
         return;
 
     m_bRecalcLayout = TRUE;
-    int total = 0;
+    CXTPDockingPaneLayout::MinMaxPass pass(layout);
+    long long total = 0;
     int available = 0;
     Distribute(manager, children, rect, m_bHorizontal, TRUE, total, available);
     const int gap = GetSplitterSize(manager);

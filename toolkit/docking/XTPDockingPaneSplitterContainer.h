@@ -86,9 +86,10 @@ public:
 
     // Shares rect's length among children by their scratch lengths (a positive value a share, a
     // negative one a fixed length); total gets the sum of the shares left, available the length
-    // they divide. With apply the client child's docking size follows.
+    // they divide (the shares' sum is wide: a splitter may hold many children). With apply the
+    // client child's docking size follows. Ends whatever limits the children report.
     static void Distribute(CXTPDockingPaneManager* manager, const CXTPDockingPaneBaseList& children, CRect rect,
-                           BOOL horizontal, BOOL apply, int& total, int& available);
+                           BOOL horizontal, BOOL apply, long long& total, int& available);
     // The rectangle target would get if children were laid out in rect (no docking size changes).
     static CRect CalcChildRect(CXTPDockingPaneManager* manager, BOOL horizontal,
                                const CXTPDockingPaneBaseList& children, CRect rect, CXTPDockingPaneBase* target);
@@ -106,7 +107,7 @@ protected:
     // Walks the distributed children from p; calls place for each child rectangle and bar end.
     template <class Place>
     static void WalkChildren(CXTPDockingPaneManager* manager, const CXTPDockingPaneBaseList& children, CRect rect,
-                             BOOL horizontal, int total, int available, Place place);
+                             BOOL horizontal, long long total, int available, Place place);
     CXTPDockingPaneBaseList NonEmptyChildren() const;
     void DestroySplitters();
     void RecalcFrameLayout();

@@ -2,11 +2,16 @@
 // chain of panes docked beside the previous one in alternating directions, so the splitters nest
 // three deep and more. The frame is resized 200 times between 800 x 600 and 1024 x 740 and
 // repainted with all its children after each resize; the figure is the median of five runs,
-// divided by the number of resizes. Then the arrangement is saved to the registry store, loaded
-// back and applied to the frame (which lays it out and repaints) 50 times; that figure is the
-// median of five runs per cycle. With "--count" it first reports what one resize and one
-// save, load and apply cost in system calls, messages and allocations (figures a loaded machine
-// does not blur), and the platform's floor: the same windows resized by bare calls and repainted.
+// divided by the number of resizes. Beside it, the platform's floor: a frame of plain windows,
+// the same tree (a plain window for each of the docking frame's windows, under the same parent),
+// each painting a caption, a border and a few lines of text with plain GDI, resized the same way
+// with every child window that changes moved to the rectangle its counterpart has, all in one
+// deferred-position batch, then repainted. The runs of the two alternate, so a machine that gets
+// busier slows both. Then the arrangement is saved to the registry store, loaded back and applied
+// to the frame (which lays it out and repaints) 50 times; that figure is the median of five runs
+// per cycle. With "--count" it first reports what one resize, one round of the plain windows and
+// one save, load and apply cost in system calls, messages and allocations (figures a loaded
+// machine does not blur), and the time of each of save, load and apply.
 #include "bench/src/support/CallCounter.h"
 #include "bench/src/support/BenchTiming.h"
 
@@ -22,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <map>
 #include <new>
 #include <vector>
@@ -101,11 +107,110 @@ void PrintCounts(const char* phase, const CallSnapshot& from, const CallSnapshot
     std::printf(" allocations %.1f\n", double(to.allocations - from.allocations) / repetitions);
 }
 
-BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM list)
+// ---- the plain windows ------------------------------------------------------------------------
+
+constexpr wchar_t kPlainClass[] = L"TarnwickBenchPlain";
+constexpr int kPlainCaptionHeight = 16;
+constexpr int kPlainTextLines = 3;
+constexpr int kPlainLineHeight = 14;
+
+// What a plain child window does for itself: a border, a caption with its text, a few lines.
+LRESULT CALLBACK PlainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (::IsWindowVisible(window))
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-    return TRUE;
+    if (message != WM_PAINT)
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    HDC dc = ::BeginPaint(window, &paint);
+    RECT client;
+    ::GetClientRect(window, &client);
+    ::FrameRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOWFRAME));
+    RECT caption = {client.left + 1, client.top + 1, client.right - 1, client.top + 1 + kPlainCaptionHeight};
+    ::FillRect(dc, &caption, ::GetSysColorBrush(COLOR_ACTIVECAPTION));
+    HGDIOBJ font = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, ::GetSysColor(COLOR_CAPTIONTEXT));
+    RECT title = caption;
+    title.left += 4;
+    ::DrawTextW(dc, L"Plain pane", -1, &title, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
+    ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+    for (int line = 0; line < kPlainTextLines; ++line) {
+        static const wchar_t text[] = L"A line of plain text";
+        ::TextOutW(dc, client.left + 4, caption.bottom + 2 + line * kPlainLineHeight, text,
+                   static_cast<int>(std::size(text) - 1));
+    }
+    ::SelectObject(dc, font);
+    ::EndPaint(window, &paint);
+    return 0;
+}
+
+// One window of the docking frame's tree and its place in its parent at each of the two sizes.
+struct TreeWindow {
+    HWND docking;
+    HWND parent;          // the docking frame's window that is its parent
+    DWORD style;
+    RECT at[2];           // [0] with the frame large, [1] small
+    HWND plain = nullptr;
+};
+
+// The docking frame's child windows, depth first, each before its children.
+void CollectTree(HWND parent, std::vector<TreeWindow>& tree)
+{
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        TreeWindow entry{child, parent, static_cast<DWORD>(::GetWindowLongPtrW(child, GWL_STYLE)), {}};
+        tree.push_back(entry);
+        CollectTree(child, tree);
+    }
+}
+
+RECT RectInParent(HWND window)
+{
+    RECT rect;
+    ::GetWindowRect(window, &rect);
+    ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The plain frame: a counterpart of every window of the tree, under the counterpart of its
+// parent, shown or hidden and clipping as the original does, placed as at the given size.
+HWND MakePlainFrame(HWND dockingFrame, std::vector<TreeWindow>& tree, int size)
+{
+    WNDCLASSW plainClass{};
+    plainClass.style = CS_HREDRAW | CS_VREDRAW;
+    plainClass.lpfnWndProc = PlainWindowProc;
+    plainClass.hInstance = ::GetModuleHandleW(nullptr);
+    plainClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    plainClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    plainClass.lpszClassName = kPlainClass;
+    ::RegisterClassW(&plainClass);
+    RECT frameRect;
+    ::GetWindowRect(dockingFrame, &frameRect);
+    HWND frame = ::CreateWindowExW(0, kPlainClass, L"plain bench", WS_OVERLAPPEDWINDOW, frameRect.left, frameRect.top,
+                                   frameRect.right - frameRect.left, frameRect.bottom - frameRect.top, nullptr, nullptr,
+                                   ::GetModuleHandleW(nullptr), nullptr);
+    std::map<HWND, HWND> counterpart{{dockingFrame, frame}};
+    for (TreeWindow& entry : tree) {
+        const RECT& rect = entry.at[size];
+        const DWORD style = WS_CHILD | (entry.style & (WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
+        entry.plain = ::CreateWindowExW(0, kPlainClass, L"", style, rect.left, rect.top, rect.right - rect.left,
+                                        rect.bottom - rect.top, counterpart[entry.parent], nullptr,
+                                        ::GetModuleHandleW(nullptr), nullptr);
+        counterpart[entry.docking] = entry.plain;
+    }
+    return frame;
+}
+
+// The two frames take turns on the screen, each measured while the other is hidden.
+void ShowOnly(HWND shown, HWND hidden)
+{
+    ::ShowWindow(hidden, SW_HIDE);
+    ::ShowWindow(shown, SW_SHOWNOACTIVATE);
+    ::RedrawWindow(shown, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Pump();
 }
 
 constexpr int kPanes = 30;
@@ -212,12 +317,57 @@ int wmain(int argc, wchar_t** argv)
     frame->ShowWindow(SW_SHOW);
     Pump();
 
+    constexpr int kWidths[2] = {1024, 800};
+    constexpr int kHeights[2] = {740, 600};
     auto resize = [&](int i) {
-        const bool large = i % 2 == 0;
-        frame->SetWindowPos(nullptr, 0, 0, large ? 1024 : 800, large ? 740 : 600, SWP_NOMOVE | SWP_NOZORDER);
+        frame->SetWindowPos(nullptr, 0, 0, kWidths[i % 2], kHeights[i % 2], SWP_NOMOVE | SWP_NOZORDER);
         // UpdateWindow for the frame and each of its children.
         ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     };
+
+    // Where each window of the docking frame goes at each size; the plain frame copies it.
+    std::vector<TreeWindow> tree;
+    CollectTree(frame->m_hWnd, tree);
+    for (int size = 0; size < 2; ++size) {
+        resize(size);
+        Pump();
+        for (TreeWindow& entry : tree)
+            entry.at[size] = RectInParent(entry.docking);
+    }
+    const HWND plainFrame = MakePlainFrame(frame->m_hWnd, tree, 1);
+    // The windows that change between the two sizes: what the resize has to move.
+    std::vector<const TreeWindow*> moving;
+    for (const TreeWindow& entry : tree) {
+        if (!SameRect(entry.at[0], entry.at[1]))
+            moving.push_back(&entry);
+    }
+    auto resizePlain = [&](int i) {
+        const int size = i % 2;
+        ::SetWindowPos(plainFrame, nullptr, 0, 0, kWidths[size], kHeights[size], SWP_NOMOVE | SWP_NOZORDER);
+        HDWP batch = ::BeginDeferWindowPos(static_cast<int>(moving.size()));
+        for (const TreeWindow* entry : moving) {
+            const RECT& rect = entry->at[size];
+            if (batch)
+                batch = ::DeferWindowPos(batch, entry->plain, nullptr, rect.left, rect.top, rect.right - rect.left,
+                                         rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        if (batch)
+            ::EndDeferWindowPos(batch);
+        ::RedrawWindow(plainFrame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    };
+    // The floor only means something if the plain windows really land where the docking ones do.
+    ShowOnly(plainFrame, frame->m_hWnd);
+    for (int size = 0; size < 2; ++size) {
+        resizePlain(size);
+        for (const TreeWindow& entry : tree) {
+            if (!SameRect(RectInParent(entry.plain), entry.at[size])) {
+                std::printf("docking: the plain windows do not follow the docking frame's\n");
+                return 6;
+            }
+        }
+    }
+    ShowOnly(frame->m_hWnd, plainFrame);
+
     auto save = [&] {
         auto* saved = new CXTPDockingPaneLayout(&frame->manager);
         frame->manager.CopyLayoutTo(saved);
@@ -252,19 +402,28 @@ int wmain(int argc, wchar_t** argv)
         PrintCounts("per resize", before, after, kCountedResizes);
         Pump();
         CallSnapshot saving{}, loading{}, applying{}, start{};
+        double phaseTimes[3] = {};
         for (int i = 0; i < kCountedCycles; ++i) {
+            LARGE_INTEGER t0, t1, t2, t3;
             start = CallSnapshot::Take();
+            ::QueryPerformanceCounter(&t0);
             save();
+            ::QueryPerformanceCounter(&t1);
             const CallSnapshot saved = CallSnapshot::Take();
             CXTPDockingPaneLayout* loaded = load();
+            ::QueryPerformanceCounter(&t2);
             const CallSnapshot loadedAt = CallSnapshot::Take();
             if (!loaded) {
                 std::printf("docking: the saved layout did not load back\n");
                 return 5;
             }
             apply(loaded);
+            ::QueryPerformanceCounter(&t3);
             Pump();
             const CallSnapshot end = CallSnapshot::Take();
+            phaseTimes[0] += Milliseconds(t0, t1);
+            phaseTimes[1] += Milliseconds(t1, t2);
+            phaseTimes[2] += Milliseconds(t2, t3);
             for (int k = 0; k < kCallCount; ++k) {
                 saving.calls[k] += saved.calls[k] - start.calls[k];
                 loading.calls[k] += loadedAt.calls[k] - saved.calls[k];
@@ -283,52 +442,39 @@ int wmain(int argc, wchar_t** argv)
         PrintCounts("per save", none, saving, kCountedCycles);
         PrintCounts("per load", none, loading, kCountedCycles);
         PrintCounts("per apply", none, applying, kCountedCycles);
-        // The platform's floor under the relayout: every visible window of the frame changed in
-        // size by one pixel (and back in the next round) with one bare SetWindowPos each, then
-        // repainted as after a resize; no docking code runs. A resize of the frame changes nearly
-        // every one of these windows, so a relayout cannot cost much less than one such round.
-        std::vector<HWND> windows;
-        ::EnumChildWindows(frame->m_hWnd, CollectVisibleWindow, reinterpret_cast<LPARAM>(&windows));
-        auto nudge = [&](int round) {
-            for (HWND window : windows) {
-                CRect rect;
-                ::GetWindowRect(window, &rect);
-                ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
-                ::SetWindowPos(window, nullptr, rect.left, rect.top, rect.Width() + (round % 2 == 0 ? 1 : -1),
-                               rect.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
-            }
-            ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-        };
-        constexpr int kFloorRounds = 20;
+        std::printf("counts: times: save %.2f ms, load %.2f ms, apply %.2f ms\n", phaseTimes[0] / kCountedCycles,
+                    phaseTimes[1] / kCountedCycles, phaseTimes[2] / kCountedCycles);
+        ShowOnly(plainFrame, frame->m_hWnd);
         const CallSnapshot floorFrom = CallSnapshot::Take();
-        for (int i = 0; i < kFloorRounds; ++i)
-            nudge(i);
-        PrintCounts("floor round", floorFrom, CallSnapshot::Take(), kFloorRounds);
-        std::vector<double> floorRuns;
-        for (int run = 0; run < kRuns; ++run) {
-            floorRuns.push_back(Time([&] {
-                for (int i = 0; i < kFloorRounds; ++i)
-                    nudge(i);
-            }));
-            Pump();
-        }
-        std::printf("counts: floor: %d windows, each resized by one bare SetWindowPos and repainted: %.2f ms per "
-                    "round\n",
-                    static_cast<int>(windows.size()), Median(floorRuns) / kFloorRounds);
+        for (int i = 0; i < kCountedResizes; ++i)
+            resizePlain(i);
+        PrintCounts("per plain round", floorFrom, CallSnapshot::Take(), kCountedResizes);
+        std::printf("counts: plain windows: %d, of which %d move at each resize\n", static_cast<int>(tree.size()),
+                    static_cast<int>(moving.size()));
+        ShowOnly(frame->m_hWnd, plainFrame);
         ::UnhookWindowsHookEx(sent);
         ::UnhookWindowsHookEx(posted);
         std::fflush(stdout);
     }
 
     std::vector<double> runs;
+    std::vector<double> plainRuns;
     for (int run = 0; run < kRuns; ++run) {
         runs.push_back(Time([&] {
             for (int i = 0; i < kResizes; ++i)
                 resize(i);
         }));
         Pump();
+        ShowOnly(plainFrame, frame->m_hWnd);
+        plainRuns.push_back(Time([&] {
+            for (int i = 0; i < kResizes; ++i)
+                resizePlain(i);
+        }));
+        Pump();
+        ShowOnly(frame->m_hWnd, plainFrame);
     }
     const double relayout = Median(runs) / kResizes;
+    const double plain = Median(plainRuns) / kResizes;
 
     std::vector<double> cycles;
     bool applied = true;
@@ -349,8 +495,11 @@ int wmain(int argc, wchar_t** argv)
         std::printf("docking: the saved layout did not load back\n");
         return 5;
     }
-    std::printf("docking: relayout %.2f ms per resize, save+load+apply %.2f ms (%d panes)\n", relayout,
-                Median(cycles) / kLayoutCycles, made);
+    std::printf("docking: plain windows %.2f ms per resize (%d windows, %d moved at each)\n", plain,
+                static_cast<int>(tree.size()), static_cast<int>(moving.size()));
+    std::printf("docking: relayout %.2f ms per resize (%.2fx the plain windows), save+load+apply %.2f ms (%d panes)\n",
+                relayout, relayout / plain, Median(cycles) / kLayoutCycles, made);
+    ::DestroyWindow(plainFrame);
     frame->DestroyWindow();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPDockingPaneMiniWnd.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "toolkit/foundation/XTPPropExchangeArchive.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -771,14 +773,16 @@ std::set<HWND> LayoutChildWindows(HWND site, const wchar_t* className)
     return search.found;
 }
 
-// Lays the site's client area out as a frame would, every window moved in one batch.
-void LayoutSite(CXTPDockingPaneManager& manager, CWnd& site)
+// Lays the site's client area out as a frame would, every window moved in one batch; answers
+// the view's rectangle.
+CRect LayoutSite(CXTPDockingPaneManager& manager, CWnd& site)
 {
     AFX_SIZEPARENTPARAMS params;
     ::GetClientRect(site.GetSafeHwnd(), &params.rect);
     params.hDWP = ::BeginDeferWindowPos(8);
     manager.GetLayout()->RecalcLayout(&site, CRect(params.rect), &params);
     ::EndDeferWindowPos(params.hDWP);
+    return params.rect;
 }
 
 // Applying a layout over one of the same shape hands the windows of the old containers and
@@ -878,6 +882,304 @@ TEST_F(DamagedLayoutTest, ApplyingAgainHandsWindowsOverWithoutStaleOrLeftoverWin
     small->InternalRelease();
     reselected->InternalRelease();
     rich->InternalRelease();
+}
+
+// ---- nesting -----------------------------------------------------------------------------------
+
+// A chain of `levels` splitters under the top one, each holding the next, the last holding the
+// tab group of pane 1 and the client: the pane sits levels + 2 deep. Numbered from the top down,
+// or with each child numbered before its parent.
+Fixture NestedFixture(int levels, bool childrenFirst)
+{
+    const int first = 4;    // 1 the pane, 2 its group, 3 the client
+    auto number = [&](int level) { return childrenFirst ? first + levels - 1 - level : first + level; };
+    Fixture f = {
+        {"Summary", {{"Panes", std::to_string(3 + levels)}, {"TopContainer", std::to_string(number(0))},
+                     {"Client", "3"}}},
+        {"Pane-1", {{"Type", "0"}, {"ID", "11"}, {"Title", "One"}, {"DockingHolder", "2"}, {"LastHolder", "2"}}},
+        {"Pane-2", {{"Type", "1"}, {"DockingCX", "150"}, {"Panes", "1"}, {"Selected", "1"}, {"Pane-1", "1"}}},
+        {"Pane-3", {{"Type", "4"}}},
+    };
+    std::vector<FixtureSection> splitters(levels);
+    for (int level = 0; level < levels; ++level) {
+        FixtureSection& section = splitters[number(level) - first];
+        section.name = "Pane-" + std::to_string(number(level));
+        section.values = {{"Type", "2"}, {"Horiz", level % 2 ? "0" : "1"}};
+        if (level + 1 < levels)
+            section.values.insert(section.values.end(), {{"Panes", "1"}, {"Pane-1", std::to_string(number(level + 1))}});
+        else
+            section.values.insert(section.values.end(), {{"Panes", "2"}, {"Pane-1", "2"}, {"Pane-2", "3"}});
+    }
+    f.insert(f.end(), splitters.begin(), splitters.end());
+    return f;
+}
+
+// A keyed store in memory: values by section path and name, as text. Finds any of thousands of
+// sections at once, where the file and XML stores look through them one by one.
+class MemoryExchange : public CXTPPropExchange {
+public:
+    using Values = std::map<std::wstring, std::map<std::wstring, std::wstring>>;
+
+    MemoryExchange(const Values* values, std::wstring path) : m_values(values), m_path(std::move(path))
+    {
+        m_bLoading = TRUE;
+    }
+    BOOL OpenStore() override { return TRUE; }
+    CXTPPropExchange* GetSection(const wchar_t* name) override
+    {
+        auto* section = new MemoryExchange(m_values, m_path + L"\\" + name);
+        section->InitSection(this);
+        return section;
+    }
+    BOOL ExchangeValue(const wchar_t* name, VARTYPE type, void* value, const void* defaultValue) override
+    {
+        return ExchangeKeyedValue(name, type, value, defaultValue);
+    }
+
+private:
+    BOOL LoadStoredValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault) override
+    {
+        const auto section = m_values->find(m_path);
+        if (section == m_values->end() || section->second.find(name) == section->second.end())
+            return CopyDefault(type, value, effectiveDefault);
+        CString text(section->second.at(name).c_str());
+        return ExchangeText(text, type, value, effectiveDefault);
+    }
+
+    const Values* m_values;    // not owned
+    std::wstring m_path;
+};
+
+BOOL LoadFixtureFromMemory(CXTPDockingPaneLayout* layout, const Fixture& fixture)
+{
+    MemoryExchange::Values values;
+    for (const FixtureSection& section : fixture) {
+        auto& keys = values[L"Layout\\" + std::wstring(section.name.begin(), section.name.end())];
+        for (const auto& value : section.values)
+            keys[std::wstring(value.first.begin(), value.first.end())] =
+                std::wstring(value.second.begin(), value.second.end());    // (plain ASCII)
+    }
+    CXTPPropExchangeSection px(new MemoryExchange(&values, L"Layout"));
+    return layout->DoPropExchange(px.Get());
+}
+
+// Laying out, copying and checking a tree walk it one call per level: a stored nesting without
+// end took the stack with it. A layout nests at most 64 levels, panes included.
+TEST_F(DamagedLayoutTest, NestingBeyondTheDeepestALayoutMayBeIsRefusedWithoutRecursingThrough)
+{
+    struct Case {
+        const char* name;
+        int levels;
+        bool childrenFirst;
+        BOOL loads;
+    };
+    const Case cases[] = {
+        {"as deep as a layout may be", 62, false, TRUE},
+        {"as deep, children numbered first", 62, true, TRUE},
+        {"a level deeper", 63, false, FALSE},
+        {"thirty thousand levels", 30000, false, FALSE},
+        {"thirty thousand levels, children numbered first", 30000, true, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string frameBefore = DescribeLayout(manager.GetLayout());
+        auto* layout = new CXTPDockingPaneLayout(&manager);
+        const BOOL loaded = LoadFixtureFromMemory(layout, NestedFixture(c.levels, c.childrenFirst));
+        EXPECT_EQ(loaded, c.loads);
+        // What loads, the frame takes: the copy and the layout walk the whole tree.
+        if (loaded) {
+            ExpectSoundTree(layout);
+            manager.ApplyLayout(layout);
+            site.ShowWindow(SW_SHOWNOACTIVATE);
+            LayoutSite(manager, site);
+            CXTPDockingPane* pane = manager.FindPaneById(11);
+            ASSERT_NE(pane, nullptr);
+            EXPECT_EQ(CXTPDockingPaneLayout::CountLevels(manager.GetLayout()->m_pTopContainer), c.levels + 2);
+            EXPECT_FALSE(pane->GetContainer()->GetPaneWindowRect().IsRectEmpty());
+        } else {
+            EXPECT_FALSE(layout->IsValid());
+            EXPECT_EQ(DescribeLayout(manager.GetLayout()), frameBefore);
+        }
+        layout->InternalRelease();
+    }
+}
+
+// ---- hostile sizes ---------------------------------------------------------------------------
+
+// Two panes, each in a tab group of its own, on either side of the client: 1, 2 panes, 3 and 4
+// their groups, 5 the client, 6 the top splitter.
+Fixture SizesFixture()
+{
+    return {
+        {"Summary", {{"Panes", "6"}, {"TopContainer", "6"}, {"Client", "5"}}},
+        {"Pane-1", {{"Type", "0"}, {"ID", "11"}, {"Title", "One"}, {"DockingHolder", "3"}, {"LastHolder", "3"}}},
+        {"Pane-2", {{"Type", "0"}, {"ID", "12"}, {"Title", "Two"}, {"DockingHolder", "4"}, {"LastHolder", "4"}}},
+        {"Pane-3", {{"Type", "1"}, {"DockingCX", "150"}, {"Panes", "1"}, {"Selected", "1"}, {"Pane-1", "1"}}},
+        {"Pane-4", {{"Type", "1"}, {"DockingCX", "120"}, {"Panes", "1"}, {"Selected", "2"}, {"Pane-1", "2"}}},
+        {"Pane-5", {{"Type", "4"}}},
+        {"Pane-6", {{"Type", "2"}, {"Horiz", "1"}, {"Panes", "3"}, {"Pane-1", "3"}, {"Pane-2", "5"}, {"Pane-3", "4"}}},
+    };
+}
+
+// Pane 2's group leaves the docked tree for new objects 7 and on, which the caller adds.
+void TakeSecondGroupOut(Fixture& f, int objects)
+{
+    SetFixtureValue(f, "Summary", "Panes", std::to_string(objects));
+    SetFixtureValue(f, "Pane-6", "Panes", "2");
+    RemoveFixtureValue(f, "Pane-6", "Pane-3");
+}
+
+struct HostileSizeCase {
+    const char* name;
+    std::function<void(Fixture&)> damage;
+    // What the room of the two panes must be; the view, every room and every window of the frame
+    // must in any case lie within the frame.
+    std::function<void(const CRect& view, const std::vector<XTP_DOCKINGPANE_ROOM>& rooms)> check = nullptr;
+};
+
+::testing::AssertionResult IsWithin(const CRect& rect, const CRect& bounds)
+{
+    if (rect.left >= bounds.left && rect.top >= bounds.top && rect.right <= bounds.right &&
+        rect.bottom <= bounds.bottom && rect.left <= rect.right && rect.top <= rect.bottom)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "at " << rect.left << ", " << rect.top << ", " << rect.right << ", "
+                                         << rect.bottom;
+}
+
+// Every window below parent (shown or not) and every docked node lies within bounds (parent
+// client coordinates).
+void ExpectLaidOutWithin(CXTPDockingPaneLayout* layout, HWND parent, const CRect& bounds)
+{
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        CRect rect;
+        ::GetWindowRect(child, &rect);
+        ::MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<LPPOINT>(&rect), 2);
+        wchar_t name[64] = {};
+        ::GetClassNameW(child, name, 64);
+        EXPECT_TRUE(IsWithin(rect, bounds)) << testsupport::Utf8(name);
+    }
+    for (CXTPDockingPaneBase* node : layout->GetObjects()) {
+        const int type = node->GetType();
+        if ((type == xtpPaneTypeTabbedContainer || type == xtpPaneTypeSplitterContainer) &&
+            layout->m_pTopContainer->ContainsPane(node)) {
+            EXPECT_TRUE(IsWithin(node->GetPaneWindowRect(), bounds)) << "node of type " << type;
+        }
+    }
+}
+
+// Sizes and limits that no arrangement made on screen has, as a damaged or hostile store brings
+// them: the layout loads with them brought within what a window can be, measures without
+// overflowing, and lays the frame out inside it.
+TEST_F(DamagedLayoutTest, HostileSizesLoadWithinWhatAWindowCanBeAndLayTheFrameOutInsideIt)
+{
+    const std::string big = "2147483647";
+    const std::string small = "-2147483648";
+    auto roomOf = [](const std::vector<XTP_DOCKINGPANE_ROOM>& rooms, int id) {
+        for (const XTP_DOCKINGPANE_ROOM& room : rooms) {
+            if (room.pPane->GetID() == id)
+                return room.szRoom;
+        }
+        return CSize(-1, -1);
+    };
+    const HostileSizeCase cases[] = {
+        // (the division handed length back at every pass until int overflowed)
+        {"a pane's maximum width below zero", [](Fixture& f) { SetFixtureValue(f, "Pane-1", "MaxTrackX", "-5"); },
+         [&](const CRect& view, const std::vector<XTP_DOCKINGPANE_ROOM>& rooms) {
+             EXPECT_LT(roomOf(rooms, 11).cx, 32);
+             EXPECT_EQ(roomOf(rooms, 12).cx, 120);
+             EXPECT_GT(view.Width(), 400);
+         }},
+        {"a tab group 0 wide", [](Fixture& f) { SetFixtureValue(f, "Pane-3", "DockingCX", "0"); },
+         [&](const CRect&, const std::vector<XTP_DOCKINGPANE_ROOM>& rooms) { EXPECT_LT(roomOf(rooms, 11).cx, 32); }},
+        // (the slide-out added its edge to the width and came out at its least)
+        {"an auto-hidden pane two billion wide",
+         [&](Fixture& f) {
+             TakeSecondGroupOut(f, 7);
+             f.push_back({"Pane-7", {{"Type", "5"}, {"Direction", "1"}, {"Panes", "1"}, {"Pane-1", "4"}}});
+             SetFixtureValue(f, "Pane-2", "DockingCX", big);
+             SetFixtureValue(f, "Pane-2", "DockingCY", small);
+         },
+         [&](const CRect& view, const std::vector<XTP_DOCKINGPANE_ROOM>& rooms) {
+             // over the whole docked area: the view and the group beside it
+             EXPECT_GT(roomOf(rooms, 12).cx, view.Width());
+             EXPECT_EQ(roomOf(rooms, 12).cy, view.Height());
+         }},
+        {"minimum sizes of two billion",
+         [&](Fixture& f) {
+             for (const char* pane : {"Pane-1", "Pane-2"}) {
+                 SetFixtureValue(f, pane, "MinTrackX", big);
+                 SetFixtureValue(f, pane, "MinTrackY", big);
+             }
+         }},
+        {"a floating frame wider than the screens and collapsed from a height of two billion",
+         [&](Fixture& f) {
+             TakeSecondGroupOut(f, 8);
+             f.push_back({"Pane-7", {{"Type", "2"}, {"Panes", "1"}, {"Pane-1", "4"}}});
+             f.push_back({"Pane-8", {{"Type", "3"}, {"WindowRectLeftPos", small}, {"WindowRectTopPos", small},
+                                     {"WindowRectRightPos", big}, {"WindowRectBottomPos", big}, {"Collapsed", "1"},
+                                     {"ExpandedHeight", big}, {"TopContaner", "7"}}});
+             SetFixtureValue(f, "Pane-2", "FloatingHolder", "4");
+         },
+         [&](const CRect&, const std::vector<XTP_DOCKINGPANE_ROOM>& rooms) {
+             EXPECT_EQ(roomOf(rooms, 12), CSize(XTP_DOCKINGPANE_MAX_EXTENT, XTP_DOCKINGPANE_MAX_EXTENT));
+         }},
+        {"a side panel from one end of int to the other",
+         [&](Fixture& f) {
+             TakeSecondGroupOut(f, 7);
+             f.push_back({"Pane-7", {{"Type", "6"}, {"Direction", "3"},
+                                     {"WindowRect", small + ", " + small + ", " + big + ", " + big},
+                                     {"TopContaner", "4"}}});
+         }},
+    };
+    const CRect frame(0, 0, 600, 400);
+    for (const HostileSizeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture fixture = SizesFixture();
+        c.damage(fixture);
+        auto* layout = new CXTPDockingPaneLayout(&manager);
+        ASSERT_TRUE(LoadFixture(layout, FixtureXml(fixture)));
+        ExpectSoundTree(layout);
+        std::vector<XTP_DOCKINGPANE_ROOM> rooms;
+        const CRect view = layout->MeasureRoom(&site, frame, &rooms);
+        EXPECT_TRUE(IsWithin(view, frame)) << "the measured view";
+        ASSERT_EQ(rooms.size(), 2u);
+        for (const XTP_DOCKINGPANE_ROOM& room : rooms) {
+            EXPECT_TRUE(room.szRoom.cx >= 0 && room.szRoom.cx <= XTP_DOCKINGPANE_MAX_EXTENT && room.szRoom.cy >= 0 &&
+                        room.szRoom.cy <= XTP_DOCKINGPANE_MAX_EXTENT)
+                << room.pPane->GetID() << ": " << room.szRoom.cx << " x " << room.szRoom.cy;
+        }
+        if (c.check)
+            c.check(view, rooms);
+
+        manager.ApplyLayout(layout);
+        site.ShowWindow(SW_SHOWNOACTIVATE);
+        EXPECT_TRUE(IsWithin(LayoutSite(manager, site), frame)) << "the view";
+        ExpectLaidOutWithin(manager.GetLayout(), site.GetSafeHwnd(), frame);
+        for (CXTPDockingPaneBase* node : manager.GetLayout()->GetObjects()) {
+            if (node->GetType() != xtpPaneTypeMiniWnd || !node->GetPaneHwnd())
+                continue;
+            // Collapsed: the full height it grows back to is a window's too.
+            auto* floating = static_cast<CXTPDockingPaneMiniWnd*>(node);
+            CRect rect;
+            ::GetWindowRect(floating->GetSafeHwnd(), &rect);
+            EXPECT_TRUE(std::abs(rect.left) <= XTP_DOCKINGPANE_MAX_EXTENT && rect.Width() >= 0 &&
+                        rect.Width() <= XTP_DOCKINGPANE_MAX_EXTENT && rect.Height() >= 0)
+                << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom;
+            EXPECT_TRUE(floating->GetExpandedHeight() >= 0 && floating->GetExpandedHeight() <= XTP_DOCKINGPANE_MAX_EXTENT)
+                << floating->GetExpandedHeight();
+        }
+        // A hidden pane slides out as far as the frame lets it.
+        CXTPDockingPaneAutoHidePanel* panel = manager.GetLayout()->m_wndPanels[xtpPaneDockRight];
+        if (panel) {
+            manager.ShowPane(manager.FindPaneById(12), FALSE);
+            ASSERT_NE(panel->GetActiveWnd(), nullptr);
+            const CRect out = panel->GetActiveWnd()->GetFullRect();
+            EXPECT_TRUE(IsWithin(out, frame)) << "the slid-out group";
+            EXPECT_GT(out.Width(), frame.Width() / 2) << "the slid-out group";
+            panel->CloseSlideOut();
+        }
+        layout->InternalRelease();
+    }
 }
 
 }    // namespace

@@ -107,6 +107,7 @@ public:
     CXTPDockingPane* GetSelectedPane() const override { return selected; }
     void GetMinMaxInfo(LPMINMAXINFO info) const override
     {
+        ++limitQuestions;
         CXTPDockingPaneBaseContainer::GetMinMaxInfo(info);
         info->ptMinTrackSize = CPoint(minimum.cx, minimum.cy);
         info->ptMaxTrackSize = CPoint(maximum.cx, maximum.cy);
@@ -128,6 +129,7 @@ public:
     CSize minimum = CSize(0, 0);
     CSize maximum = CSize(32000, 32000);
     BOOL empty = FALSE;
+    mutable int limitQuestions = 0;    // GetMinMaxInfo calls
 };
 
 // A manager without window whose site is a recording window, and a layout that owns the nodes.
@@ -958,6 +960,97 @@ TEST_F(SplitterTest, DistributionCases)
         for (size_t i = 0; i < children.size(); ++i)
             EXPECT_EQ(children[i]->GetPaneWindowRect(), c.expected[i]) << "child " << i;
     }
+}
+
+// Limits no pane would set, as a damaged layout brings them: the distribution still ends, and
+// every child lies inside the splitter, in order, however the limits contradict each other.
+TEST_F(SplitterTest, ContradictoryAndHugeLimitsStillGiveEachChildAPlaceInside)
+{
+    constexpr int kHuge = 0x7FFFFFFF;
+    struct Child {
+        int size;    // docking width; -1 the client container
+        CSize minimum;
+        CSize maximum;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Child> children;
+        std::vector<CRect> expected;    // in a splitter 1000 wide, gap 4; empty: only inside and in order
+    };
+    const Case cases[] = {
+        // (a maximum below the minimum handed length back at every pass: the division never ended)
+        {"a maximum below zero", {{200, {0, 0}, {-5, 32000}}, {-1, {60, 60}, {32000, 32000}}},
+         {CRect(0, 0, 0, 600), CRect(4, 0, 1000, 600)}},
+        {"a maximum below the minimum", {{200, {50, 0}, {10, 32000}}, {-1, {60, 60}, {32000, 32000}}},
+         {CRect(0, 0, 50, 600), CRect(54, 0, 1000, 600)}},
+        {"three shares that add up past int",
+         {{kHuge, {0, 0}, {kHuge, kHuge}}, {kHuge, {0, 0}, {kHuge, kHuge}}, {kHuge, {0, 0}, {kHuge, kHuge}}},
+         {CRect(0, 0, 330, 600), CRect(334, 0, 665, 600), CRect(669, 0, 1000, 600)}},
+        {"two minimums that add up past int",
+         {{100, {kHuge - 10, 0}, {kHuge, kHuge}}, {-1, {60, 60}, {32000, 32000}}, {100, {kHuge - 10, 0}, {kHuge, kHuge}}},
+         {}},
+    };
+    manager.GetPaintManager()->m_nSplitterSize = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* splitter = new CXTPDockingPaneSplitterContainer(layout);
+        splitter->SetHorizontal(TRUE);
+        std::vector<CXTPDockingPaneBase*> children;
+        for (const Child& spec : c.children) {
+            CXTPDockingPaneBase* child = nullptr;
+            if (spec.size < 0) {
+                child = new CXTPDockingPaneClientContainer(layout);
+                layout->m_pClient = child;
+            } else {
+                TestContainer* test = NewChild(spec.size);
+                test->minimum = spec.minimum;
+                test->maximum = spec.maximum;
+                child = test;
+            }
+            splitter->Insert(child, nullptr, TRUE);
+            children.push_back(child);
+        }
+        Place(splitter, CRect(0, 0, 1000, 600));
+        int previousEnd = 0;
+        for (size_t i = 0; i < children.size(); ++i) {
+            const CRect placed = children[i]->GetPaneWindowRect();
+            EXPECT_TRUE(placed.left >= previousEnd && placed.left <= placed.right && placed.right <= 1000)
+                << "child " << i << " at " << placed.left << ".." << placed.right;
+            previousEnd = placed.right;
+            if (!c.expected.empty()) {
+                EXPECT_EQ(placed, c.expected[i]) << "child " << i;
+            }
+        }
+    }
+}
+
+// A splitter's limits are the sum of its subtree's, and each level of the layout asks for them;
+// asked afresh at every level, a chain of nested splitters costs the square of its depth.
+TEST_F(SplitterTest, ALayoutAsksEachChildForItsLimitsOnceHoweverDeepTheSplittersNest)
+{
+    constexpr int kLevels = 24;
+    manager.GetPaintManager()->m_nSplitterSize = 4;
+    auto* top = new CXTPDockingPaneSplitterContainer(layout);
+    std::vector<TestContainer*> leaves;
+    CXTPDockingPaneSplitterContainer* level = top;
+    for (int depth = 0; depth < kLevels; ++depth) {
+        level->SetHorizontal(depth % 2 == 0);
+        TestContainer* leaf = NewChild(20, 20);
+        level->Insert(leaf, nullptr, TRUE);
+        leaves.push_back(leaf);
+        auto* inner = new CXTPDockingPaneSplitterContainer(layout);
+        level->Insert(inner, nullptr, TRUE);
+        level = inner;
+    }
+    level->Insert(NewChild(20, 20), nullptr, TRUE);
+    Place(top, CRect(0, 0, 2000, 2000));
+    for (size_t depth = 0; depth < leaves.size(); ++depth)
+        EXPECT_EQ(leaves[depth]->limitQuestions, 1) << "the leaf at level " << depth + 1;
+    // The layout's answers are its own: a later question is answered afresh.
+    leaves.back()->minimum = CSize(300, 300);
+    MINMAXINFO info{};
+    top->GetMinMaxInfo(&info);
+    EXPECT_GE(info.ptMinTrackSize.y, 300);
 }
 
 TEST_F(SplitterTest, TopContainerLeavesTheClientRectangleForTheView)
