@@ -322,6 +322,19 @@ TEST(DrawHelpersWrappers, EachPutsBackTheObjectFromBeforeIt)
         fontDC.RestoreFont();
         EXPECT_EQ(font, ::GetCurrentObject(dc, OBJ_FONT));
         fontDC.SetFont(&first);
+        {
+            // The font current already is left selected (the bar's font around its controls);
+            // a later change is still undone back to it, and the outer selection to the first.
+            CXTPFontDC same(canvas.dc(), &first);
+            EXPECT_EQ(first.GetSafeHandle(), ::GetCurrentObject(dc, OBJ_FONT));
+            same.SetFont(&second);
+            EXPECT_EQ(second.GetSafeHandle(), ::GetCurrentObject(dc, OBJ_FONT));
+        }
+        EXPECT_EQ(first.GetSafeHandle(), ::GetCurrentObject(dc, OBJ_FONT));
+        {
+            CXTPFontDC same(canvas.dc(), &first);
+        }
+        EXPECT_EQ(first.GetSafeHandle(), ::GetCurrentObject(dc, OBJ_FONT));
     }
     EXPECT_EQ(font, ::GetCurrentObject(dc, OBJ_FONT));
 
