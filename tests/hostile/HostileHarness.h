@@ -164,6 +164,11 @@ struct RunOptions {
     DWORD hangMs = 20000;       // a load still running then ends the process, naming the input
 };
 
+// How much longer than usual loads may take in this process: 10 under Wine's heap check
+// (WINEDEBUG with "heap", where every allocation and release is checked and filled), else 1. The
+// in-process runners multiply both limits by it; a speed goal is bench/hostile's, in Release.
+double TimeScale();
+
 // Loads inputs first .. first + count - 1 in this process. A crash or a hang ends the process
 // with the input's number and description on stderr. TARNWICK_HOSTILE_ONLY=<number> (or
 // <first>-<last>) narrows the run. Seeds that cannot be made are a failure of their own (number ~0).

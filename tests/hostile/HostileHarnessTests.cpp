@@ -321,14 +321,14 @@ TEST(HostileRunnerTest, InProcessNamesEveryInputThatFaultsOrIsTooSlow)
 
     // A load slower than the limit is a failure even when it loads.
     loader.load = [](const Seed&, const std::vector<uint8_t>&) {
-        ::Sleep(30);
+        ::Sleep(static_cast<DWORD>(30 * TimeScale()));
         return Result::Loaded();
     };
     RunOptions options;
     options.limitMs = 10;
     const std::vector<Failure> slow = RunInProcess(loader, 0, 2, options);
     ASSERT_EQ(2u, slow.size());
-    EXPECT_NE(std::string::npos, slow[0].what.find("took longer than 10 ms"));
+    EXPECT_NE(std::string::npos, slow[0].what.find("took longer than " + std::to_string(static_cast<long>(10 * TimeScale())) + " ms"));
 }
 
 TEST(HostileRunnerTest, TheBenchCountsCrashesAndHangsAndGoesOnWithTheNextInput)

@@ -20,8 +20,10 @@ namespace {
 // second for whatever it gets.
 constexpr size_t kMaxInputBytes = 16u * 1024 * 1024;
 // How often a section is wrapped in its parent, from a little deeper than usual to far past any
-// sane limit.
-constexpr uint32_t kNestings[] = {2, 3, 16, 100, 1000, 10000, 100000};
+// sane limit. 30,000 levels overflow any recursion that has no limit; more would only make every
+// text input slower to make, scan and free (under the heap check, 100,000 elements took seconds
+// just to free), not find more.
+constexpr uint32_t kNestings[] = {2, 3, 16, 100, 1000, 10000, 30000};
 
 // splitmix64: small, fast and good enough to spread the cases.
 class Random {

@@ -151,7 +151,22 @@ double Milliseconds()
     return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
+double TimeScale()
+{
+    char text[256] = {};
+    const DWORD length = ::GetEnvironmentVariableA("WINEDEBUG", text, sizeof(text));
+    return length > 0 && length < sizeof(text) && std::strstr(text, "heap") ? 10.0 : 1.0;
+}
+
 namespace {
+
+RunOptions Scaled(const RunOptions& options)
+{
+    RunOptions scaled = options;
+    scaled.limitMs = options.limitMs * TimeScale();
+    scaled.hangMs = static_cast<DWORD>(options.hangMs * TimeScale());
+    return scaled;
+}
 
 double Now()
 {
@@ -466,8 +481,9 @@ int Replay(const Loader& loader, uint64_t number)
 
 // ---- test mode ----------------------------------------------------------------------------------
 
-std::vector<Failure> RunInProcess(const Loader& loader, uint64_t first, uint64_t count, const RunOptions& options)
+std::vector<Failure> RunInProcess(const Loader& loader, uint64_t first, uint64_t count, const RunOptions& given)
 {
+    const RunOptions options = Scaled(given);
     std::vector<Failure> failures;
     InstallCrashReport();
     const std::vector<Seed> seeds = loader.makeSeeds();
@@ -502,8 +518,9 @@ std::vector<Failure> RunInProcess(const Loader& loader, uint64_t first, uint64_t
     return failures;
 }
 
-std::vector<Failure> RunCase(const std::string& name, const std::function<Result()>& load, const RunOptions& options)
+std::vector<Failure> RunCase(const std::string& name, const std::function<Result()>& load, const RunOptions& given)
 {
+    const RunOptions options = Scaled(given);
     std::vector<Failure> failures;
     InstallCrashReport();
     Watchdog watchdog(options.hangMs);

@@ -484,6 +484,10 @@ void CXTPRibbonGroup::ExchangeProperties(CXTPPropExchange* px)
         POSITION position = enumerator->GetPosition();
         while (position) {
             CXTPPropExchangeSection section(enumerator->GetNext(position));
+            // A keyed store answers any number up to a damaged "Count" with a section of defaults:
+            // the list ends at the first control the store does not have.
+            if (!XTPIsSectionPresent(section.Get()))
+                break;
             // The stored class must be a control: anything else fails the load before it is made.
             CObject* object = nullptr;
             if (!section->ExchangeObject(object, RUNTIME_CLASS(CXTPControl)) || !object) {
@@ -623,6 +627,9 @@ BOOL CXTPRibbonGroups::ExchangeProperties(CXTPPropExchange* px)
     POSITION position = enumerator->GetPosition();
     while (position) {
         CXTPPropExchangeSection section(enumerator->GetNext(position));
+        // (a damaged "Count" in a keyed store ends at the first group it does not have)
+        if (!XTPIsSectionPresent(section.Get()))
+            break;
         CObject* object = nullptr;
         if (!section->ExchangeObject(object, RUNTIME_CLASS(CXTPRibbonGroup)) || !object) {
             delete object;

@@ -215,6 +215,10 @@ BOOL CXTPRibbonControlTab::ExchangeTabs(CXTPPropExchange* px)
     POSITION position = enumerator->GetPosition();
     while (position) {
         CXTPPropExchangeSection section(enumerator->GetNext(position));
+        // A keyed store answers any number up to a damaged "Count" with a section of defaults:
+        // the tabs end at the first one the store does not have.
+        if (!XTPIsSectionPresent(section.Get()))
+            break;
         // Only a ribbon tab is ever made from the store: a foreign class is refused before its
         // constructor could run, and the whole load fails.
         CObject* object = nullptr;

@@ -1,0 +1,345 @@
+#include "tests/hostile/ribbon/HostileRibbon.h"
+
+#include "tests/hostile/HostileRecordingArchive.h"
+#include "tests/hostile/commandbars/HostileCommandBars.h"
+
+#include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPControlComboBox.h"
+#include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPFrameWnd.h"
+#include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPPropExchangeXMLNode.h"
+#include "toolkit/ribbon/XTPRibbonBar.h"
+#include "toolkit/ribbon/XTPRibbonGroup.h"
+#include "toolkit/ribbon/XTPRibbonTab.h"
+#include "toolkit/themes/XTPPaintManager.h"
+
+#include "framework/Archive.h"
+
+#include <memory>
+
+namespace hostile {
+
+namespace {
+
+constexpr wchar_t kProfileName[] = L"CommandBars";
+constexpr int kRibbonBarId = 1;
+// The widths every tab is laid out at: wide, narrow enough to reduce groups, and a sliver.
+constexpr int kLayoutWidths[] = {1200, 420, 60};
+
+// The frame: command bars on the default theme with a customisable ribbon.
+class CHostileRibbonFrame : public CXTPFrameWnd {
+public:
+    static CHostileRibbonFrame* Make()
+    {
+        ProfileApp();
+        auto* frame = new CHostileRibbonFrame;
+        if (!frame->Create(nullptr, L"Hostile ribbon", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 600)))
+            return nullptr;
+        frame->ShowWindow(SW_SHOWNOACTIVATE);
+        return frame;
+    }
+    CXTPRibbonBar* Ribbon() const
+    {
+        CXTPCommandBars* bars = GetCommandBars();
+        for (int i = 0; bars && i < bars->GetCount(); ++i)
+            if (auto* ribbon = dynamic_cast<CXTPRibbonBar*>(bars->GetAt(i)))
+                return ribbon;
+        return nullptr;
+    }
+    // A tab added, a group renamed, a command put on the quick-access toolbar: a changed ribbon,
+    // which the command bars save.
+    void Customize()
+    {
+        CXTPRibbonBar* ribbon = Ribbon();
+        if (!ribbon)
+            return;
+        CXTPRibbonTab* tab = ribbon->AddTab(L"&Mine", 9);
+        if (CXTPRibbonGroup* group = tab ? tab->GetGroups()->Add(L"Own", 90) : nullptr) {
+            group->Add(xtpControlButton, kHostileRibbonFirstCommand + 90, L"Own button");
+            group->Add(xtpControlComboBox, kHostileRibbonFirstCommand + 91, L"Own combo");
+        }
+        if (CXTPRibbonTab* first = ribbon->GetTab(0))
+            if (CXTPRibbonGroup* group = first->GetGroups()->GetAt(0))
+                group->SetCaption(L"Renamed");
+    }
+
+protected:
+    int OnCreate(LPCREATESTRUCTW cs)
+    {
+        if (CXTPFrameWnd::OnCreate(cs) == -1 || !CreateCommandBars())
+            return -1;
+        CXTPCommandBars* bars = GetCommandBars();
+        CXTPPaintManager* theme = CreatePaintTheme(xtpThemeDefault);
+        bars->SetPaintManager(theme);
+        theme->InternalRelease();
+        HICON icon = ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+        CXTPImageManager* images = bars->ResolveImageManager();
+        for (int i = 0; i < 100; ++i) {
+            images->SetIcon(icon, static_cast<UINT>(kHostileRibbonFirstCommand + i), 16, 16);
+            images->SetIcon(icon, static_cast<UINT>(kHostileRibbonFirstCommand + i), 32, 32);
+        }
+        auto* ribbon = new CXTPRibbonBar;
+        ribbon->SetCommandBars(bars);
+        if (!bars->AddToolBar(ribbon, L"Ribbon", xtpBarTop))
+            return -1;
+        ribbon->SetBarID(kRibbonBarId);
+        ribbon->SetCustomizable(TRUE);
+        Build(ribbon);
+        ribbon->GetControls()->CreateOriginalControls();
+        LoadCommandBars(kProfileName);
+        return 0;
+    }
+    void OnClose()
+    {
+        SaveCommandBars(kProfileName);
+        CXTPFrameWnd::OnClose();
+    }
+    void OnCustomize() {}
+    DECLARE_MESSAGE_MAP()
+
+private:
+    static void Build(CXTPRibbonBar* ribbon)
+    {
+        ribbon->AddSystemButton(kHostileRibbonFirstCommand + 99);
+        int id = kHostileRibbonFirstCommand;
+        CXTPRibbonTab* home = ribbon->AddTab(L"&Home", 1);
+        CXTPRibbonGroup* clipboard = home->GetGroups()->Add(L"Clipboard", 10);
+        clipboard->Add(xtpControlButton, id++, L"Paste");
+        clipboard->Add(xtpControlSplitButtonPopup, id++, L"Cut");
+        clipboard->Add(xtpControlButtonPopup, id++, L"Copy");
+        CXTPRibbonGroup* font = home->GetGroups()->Add(L"Font", 11);
+        font->SetControlsGrouping(TRUE);
+        for (int i = 0; i < 5; ++i)
+            font->Add(xtpControlButton, id++, L"Style");
+        CXTPRibbonGroup* find = home->GetGroups()->Add(L"Find", 12);
+        if (auto* combo = dynamic_cast<CXTPControlComboBox*>(find->Add(xtpControlComboBox, id++, L"Look in:"))) {
+            combo->AddString(L"Here");
+            combo->AddString(L"There");
+        }
+        find->Add(xtpControlEdit, id++, L"Find:");
+        find->Add(xtpControlCheckBox, id++, L"Match case");
+        find->Add(xtpControlLabel, id++, L"Label");
+        CXTPRibbonGroup* gallery = home->GetGroups()->Add(L"Gallery", 13);
+        gallery->Add(xtpControlGallery, id++, L"Shapes");
+        CXTPRibbonTab* view = ribbon->AddTab(L"&View", 2);
+        CXTPRibbonGroup* show = view->GetGroups()->Add(L"Show", 20);
+        for (int i = 0; i < 8; ++i)
+            show->Add(xtpControlButton, id++, i % 2 ? L"Large view command" : L"Small");
+        CXTPRibbonTab* tools = ribbon->AddTab(L"&Tools", 3);
+        tools->SetContextColor(1);
+        tools->SetContextCaption(L"Picture");
+        tools->GetGroups()->Add(L"Arrange", 30)->Add(xtpControlPopup, id++, L"Align");
+        if (CXTPControl* paste = clipboard->GetAt(0))
+            ribbon->AddQuickAccessCopy(paste);
+    }
+
+    CXTPRibbonBar* m_pRibbon = nullptr;
+};
+
+BEGIN_MESSAGE_MAP(CHostileRibbonFrame, CXTPFrameWnd)
+    ON_WM_CREATE()
+    ON_WM_CLOSE()
+    ON_COMMAND(XTP_ID_CUSTOMIZE, OnCustomize)
+END_MESSAGE_MAP()
+
+void Pump()
+{
+    MSG message;
+    for (int i = 0; i < 10000 && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
+void Close(CHostileRibbonFrame* frame)
+{
+    const HWND window = frame->GetSafeHwnd();
+    if (::IsWindow(window))
+        ::SendMessageW(window, WM_CLOSE, 0, 0);
+    Pump();
+    if (::IsWindow(window))
+        ::DestroyWindow(window);
+}
+
+std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// The frame laid out and painted, each tab of its ribbon selected and laid out at a few widths and
+// painted. The first thing wrong, or empty.
+std::string CheckFrame(CHostileRibbonFrame* frame)
+{
+    CXTPRibbonBar* ribbon = frame->Ribbon();
+    if (!ribbon || !ribbon->GetSafeHwnd())
+        return "the ribbon is gone";
+    frame->RecalcLayout();
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 64, 64);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    for (int t = 0; t < ribbon->GetTabCount() && t < 64; ++t) {
+        ribbon->SetSelectedTab(ribbon->GetTab(t));
+        for (int width : kLayoutWidths) {
+            const CSize size = ribbon->CalcDockedSize(width, xtpLayoutCommit | xtpLayoutHorz);
+            if (size.cx < 0 || size.cy < 0 || size.cy > 32767)
+                return "the ribbon lays out " + std::to_string(size.cx) + " x " + std::to_string(size.cy);
+            ::SendMessageW(ribbon->GetSafeHwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+        }
+    }
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    frame->RecalcLayout();
+    ::RedrawWindow(frame->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    return std::string();
+}
+
+// The ribbon as text: what changed when a state loaded.
+std::string Signature(CHostileRibbonFrame* frame)
+{
+    std::string text;
+    CXTPRibbonBar* ribbon = frame->Ribbon();
+    for (int t = 0; ribbon && t < ribbon->GetTabCount(); ++t) {
+        CXTPRibbonTab* tab = ribbon->GetTab(t);
+        text += "tab " + Utf8(tab->GetCaption().GetString()) + ":";
+        for (int g = 0; g < tab->GetGroups()->GetCount(); ++g)
+            text += " " + Utf8(tab->GetGroups()->GetAt(g)->GetCaption().GetString()) + "/" +
+                    std::to_string(tab->GetGroups()->GetAt(g)->GetCount());
+        text += "\n";
+    }
+    return text;
+}
+
+// Creates a frame over the profile in the registry now (the XML state, when given, then goes into
+// its ribbon), checks it and closes it.
+Result LoadAndCheck(const std::vector<uint8_t>* xml)
+{
+    static const std::string fresh = [] {
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, ProfileKey().c_str());
+        CHostileRibbonFrame* frame = CHostileRibbonFrame::Make();
+        const std::string text = frame ? Signature(frame) : std::string();
+        if (frame)
+            frame->DestroyWindow();
+        Pump();
+        return text;
+    }();
+    const std::string before = ExportCommandBarsProfile();
+    AnswerQuestions answers;
+    const double started = Milliseconds();
+    CHostileRibbonFrame* frame = CHostileRibbonFrame::Make();
+    if (!frame)
+        return Result::Fault("the frame could not be made");
+    if (xml) {
+        CXTPRibbonBar* ribbon = frame->Ribbon();
+        const std::string text(xml->begin(), xml->end());
+        try {
+            auto* store = new CXTPPropExchangeXMLNode(TRUE, nullptr, L"Ribbon");
+            CXTPPropExchangeSection px(store);
+            if (ribbon && store->LoadFromString(text.c_str()))
+                ribbon->ExchangeProperties(px.Get());
+        } catch (const CException&) {
+            // a state that does not read back: the ribbon keeps what it read
+        }
+        if (ribbon)
+            ribbon->SetCustomizable(TRUE);
+    }
+    std::string fault = CheckFrame(frame);
+    const double ms = Milliseconds() - started;
+    if (ExportCommandBarsProfile() != before)
+        fault = "the load wrote to the registry";
+    const bool changed = Signature(frame) != fresh;
+    Close(frame);
+    if (!fault.empty())
+        return Result::Fault(fault).Took(ms);
+    return (changed ? Result::Loaded() : Result::Refused()).Took(ms);
+}
+
+} // namespace
+
+RibbonState MakeRibbonState()
+{
+    RibbonState state;
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, ProfileKey().c_str());
+    CHostileRibbonFrame* frame = CHostileRibbonFrame::Make();
+    if (!frame)
+        return state;
+    frame->Customize();
+    frame->RecalcLayout();
+    Pump();
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    XTP_COMMANDBARS_PROPEXCHANGE_PARAM params;
+    params.bSaveOnlyCustomized = TRUE;
+    params.pCommandBars = bars;
+    {
+        CXTPCommandBarList list(bars);
+        bars->CollectBarsForSaving(&list, params);
+        CMemFile file;
+        {
+            CArchive archive(&file, CArchive::store);
+            {
+                CRecordingArchive px(archive, state.map);
+                px.m_pContext = &params;
+                bars->SaveBarList(&px, &list);
+            }
+            archive.Close();
+        }
+        state.stream = file.Data();
+    }
+    if (CXTPRibbonBar* ribbon = frame->Ribbon()) {
+        auto* xml = new CXTPPropExchangeXMLNode(FALSE, nullptr, L"Ribbon");
+        CXTPPropExchangeSection px(xml);
+        ribbon->ExchangeProperties(px.Get());
+        state.xml = Utf8(xml->GetXML(TRUE).GetString());
+    }
+    Close(frame);
+    state.profile = ExportCommandBarsProfile();
+    return state;
+}
+
+Result LoadRibbonStream(const std::string& profile, const std::vector<uint8_t>& stream)
+{
+    PutCommandBarsProfile(Bytes(WithStoredControls(profile, CompressControls(stream))));
+    return LoadAndCheck(nullptr);
+}
+
+Result LoadRibbonXml(const std::vector<uint8_t>& xml)
+{
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, ProfileKey().c_str());
+    return LoadAndCheck(&xml);
+}
+
+Loader RibbonLoader()
+{
+    auto state = std::make_shared<RibbonState>();
+    Loader loader;
+    loader.name = "ribbon";
+    loader.makeSeeds = [state] {
+        *state = MakeRibbonState();
+        std::vector<Seed> seeds;
+        if (state->stream.empty() || state->xml.empty())
+            return seeds;
+        Seed stream;
+        stream.name = "ribbon stream";
+        stream.form = Form::Binary;
+        stream.bytes = state->stream;
+        stream.map = state->map;
+        Seed xml;
+        xml.name = "ribbon xml";
+        xml.form = Form::Text;
+        xml.bytes = Bytes(state->xml);
+        seeds = {stream, xml};
+        return seeds;
+    };
+    loader.load = [state](const Seed& seed, const std::vector<uint8_t>& bytes) {
+        if (seed.form == Form::Binary)
+            return LoadRibbonStream(state->profile, bytes);
+        return LoadRibbonXml(bytes);
+    };
+    return loader;
+}
+
+} // namespace hostile

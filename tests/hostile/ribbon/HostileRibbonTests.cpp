@@ -1,0 +1,64 @@
+// The ribbon's saved state as hostile input: the lists whose "Count" a keyed store cannot back,
+// each loaded into the ribbon of a new frame, loaded or refused.
+
+#include "tests/hostile/ribbon/HostileRibbon.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace hostile;
+
+namespace {
+
+const RibbonState& State()
+{
+    static const RibbonState state = MakeRibbonState();
+    return state;
+}
+
+std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// The XML state with the attribute added to the first element of that name.
+std::string WithAttribute(const std::string& xml, const std::string& element, const std::string& attribute)
+{
+    std::string text = xml;
+    const size_t at = text.find("<" + element);
+    if (at != std::string::npos)
+        text.insert(at + 1 + element.size(), " " + attribute);
+    return text;
+}
+
+} // namespace
+
+TEST(HostileRibbonTest, ListsOfAKeyedStoreEndWhereTheStoreEnds)
+{
+    // An XML state whose lists carry a "Count" of 2^31 - 1: the store hands out a section of
+    // defaults for every number, so each list must end at the first entry it does not have.
+    const RibbonState& state = State();
+    ASSERT_FALSE(state.xml.empty());
+    ASSERT_NE(std::string::npos, state.xml.find("<Tabs")) << state.xml.substr(0, 400);
+    struct Case {
+        const char* name;
+        std::string xml;
+    };
+    const Case cases[] = {
+        {"tabs", WithAttribute(state.xml, "Tabs", "Count=\"2147483647\"")},
+        {"groups", WithAttribute(state.xml, "Groups", "Count=\"2147483647\"")},
+        {"controls of a group", WithAttribute(state.xml, "Controls", "Count=\"2147483647\"")},
+        {"quick-access controls", WithAttribute(state.xml, "QuickAccessControls", "Count=\"2147483647\"")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(state.xml, c.xml);
+        // What these rows catch is a list that never ends (the watchdog names it); a frame with a
+        // ribbon laid out at three widths per tab may take more than the usual second on a busy machine.
+        RunOptions options;
+        options.limitMs = 10000;
+        const std::vector<Failure> failures = RunCase(c.name, [&] { return LoadRibbonXml(Bytes(c.xml)); }, options);
+        EXPECT_TRUE(failures.empty()) << Describe(failures);
+    }
+}
