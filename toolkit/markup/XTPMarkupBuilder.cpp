@@ -254,6 +254,17 @@ CString CXTPMarkupBuilder::DescribeFailure()
     }
 }
 
+bool CXTPMarkupBuilder::IsHeldBy(CXTPMarkupObject* child, CXTPMarkupObject* object)
+{
+    CXTPMarkupObject* parent = child->GetLogicalParent();
+    if (parent == object)
+        return true;
+    // A panel holds its children through its collection, which is no resource scope: the scopes
+    // above them are the panel's. (Taken as unknown, every child of every panel looked its
+    // resources up through all its ancestors, the square of the depth for nested panels.)
+    return parent && parent->GetLogicalParent() == object && !MarkupIsResourceScope(parent);
+}
+
 void CXTPMarkupBuilder::ApplyStyles(CXTPMarkupObject* object, const CXTPMarkupResourceScope* outer, bool scopesKnown)
 {
     // The scopes above a child are known only while the walk follows the children's own parent
@@ -263,7 +274,7 @@ void CXTPMarkupBuilder::ApplyStyles(CXTPMarkupObject* object, const CXTPMarkupRe
     const int count = object->GetLogicalChildrenCount();
     for (int i = 0; i < count; ++i) {
         if (CXTPMarkupObject* child = object->GetLogicalChild(i))
-            ApplyStyles(child, inner, scopesKnown && child->GetLogicalParent() == object);
+            ApplyStyles(child, inner, scopesKnown && IsHeldBy(child, object));
     }
     if (CXTPMarkupInputElement* element = MarkupDynamicCast<CXTPMarkupInputElement>(object)) {
         if (scopesKnown) {

@@ -145,6 +145,8 @@ private:
     CXTPMarkupObject* FindResource(CXTPMarkupObject* key);
     void ReleaseAll();
     static void ApplyStyles(CXTPMarkupObject* object, const CXTPMarkupResourceScope* outer, bool scopesKnown);
+    // Whether the child's logical ancestors up to object add no resource scope of their own.
+    static bool IsHeldBy(CXTPMarkupObject* child, CXTPMarkupObject* object);
 
     CString m_strLastError;
     CXTPMarkupContext* m_pMarkupContext;
