@@ -32,6 +32,7 @@
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CXTPCommandBarList, CCmdTarget)
@@ -120,6 +121,33 @@ XTP_COMMANDBARS_CLASSES& GetCommandBarsClasses()
 
 // ---- CXTPCommandBarList -----------------------------------------------------------------------------
 
+namespace {
+
+// How deep restored menus may open one another, and how many menus one toolbar or context menu
+// may open in all (a shared menu counted each time it is opened) and all of a list together:
+// menus are copied out whole for originals and clones and compared whole, so these bound that
+// work. Real menus go a few levels deep and open a few hundred menus.
+constexpr int kListMaxMenuDepth = 32;
+constexpr int kListMaxMenusPerRoot = 4096;
+constexpr int kListMaxMenusPerList = 16384;
+
+} // namespace
+
+struct CXTPCommandBarList::ReferenceState {
+    struct Bar {
+        bool restoring = false; // its own references are being restored
+        bool restored = false;
+        int menus = 1;          // the menus it opens in all, itself included
+        int depth = 0;          // the levels of menus below it
+    };
+    std::unordered_map<int, CXTPCommandBar*> byId;
+    std::unordered_map<const CXTPCommandBar*, Bar> bars;
+    std::vector<CXTPCommandBar*> path; // the bars being restored, outermost first
+    int budget = kListMaxMenusPerList;
+};
+
+CXTPCommandBarList::CXTPCommandBarList(CXTPCommandBars* commandBars) : m_pCommandBars(commandBars) {}
+
 CXTPCommandBarList::~CXTPCommandBarList()
 {
     RemoveAll();
@@ -128,6 +156,62 @@ CXTPCommandBarList::~CXTPCommandBarList()
 void CXTPCommandBarList::Add(CXTPCommandBar* bar)
 {
     m_arrBars.Add(bar);
+    m_setBars.insert(bar);
+    if (bar)
+        m_nHighestBarId = std::max(m_nHighestBarId, bar->GetBarID());
+    m_pReferences.reset();
+}
+
+CXTPCommandBar* CXTPCommandBarList::FindReferenced(int barId)
+{
+    if (!m_pReferences) {
+        m_pReferences = std::make_unique<ReferenceState>();
+        for (int i = 0; i < GetCount(); ++i)
+            m_pReferences->byId.emplace(GetAt(i)->GetBarID(), GetAt(i));
+    }
+    const auto found = m_pReferences->byId.find(barId);
+    return found == m_pReferences->byId.end() ? nullptr : found->second;
+}
+
+BOOL CXTPCommandBarList::BeginReference(CXTPCommandBar* bar)
+{
+    if (!bar)
+        return FALSE;
+    FindReferenced(0); // (makes the state)
+    ReferenceState& state = *m_pReferences;
+    ReferenceState::Bar& entry = state.bars[bar];
+    if (entry.restoring)
+        return FALSE;
+    if (entry.restored)
+        return TRUE; // its sizes are known; the end of the reference weighs them
+    if (static_cast<int>(state.path.size()) >= kListMaxMenuDepth)
+        return FALSE;
+    entry.restoring = true;
+    state.path.push_back(bar);
+    return TRUE;
+}
+
+BOOL CXTPCommandBarList::EndReference(CXTPCommandBar* bar)
+{
+    if (!bar || !m_pReferences)
+        return FALSE;
+    ReferenceState& state = *m_pReferences;
+    ReferenceState::Bar& entry = state.bars[bar];
+    if (entry.restoring && !state.path.empty() && state.path.back() == bar) {
+        state.path.pop_back();
+        entry.restoring = false;
+        entry.restored = true;
+    }
+    if (state.path.empty())
+        return TRUE; // a root
+    ReferenceState::Bar& opener = state.bars[state.path.back()];
+    if (static_cast<int>(state.path.size()) + entry.depth >= kListMaxMenuDepth ||
+        opener.menus + entry.menus > kListMaxMenusPerRoot || state.budget < entry.menus)
+        return FALSE;
+    opener.menus += entry.menus;
+    opener.depth = std::max(opener.depth, entry.depth + 1);
+    state.budget -= entry.menus;
+    return TRUE;
 }
 
 CXTPCommandBar* CXTPCommandBarList::GetAt(int index) const
@@ -139,7 +223,7 @@ CXTPCommandBar* CXTPCommandBarList::GetAt(int index) const
 
 BOOL CXTPCommandBarList::Contains(const CXTPCommandBar* bar) const
 {
-    return FindPointerInArray(m_arrBars, bar) != -1;
+    return m_setBars.count(bar) != 0;
 }
 
 CXTPCommandBar* CXTPCommandBarList::FindById(int barId) const
@@ -153,6 +237,9 @@ CXTPCommandBar* CXTPCommandBarList::FindById(int barId) const
 
 void CXTPCommandBarList::RemoveAll()
 {
+    m_pReferences.reset();
+    m_setBars.clear();
+    m_nHighestBarId = 0;
     CPtrArray bars;
     bars.Copy(m_arrBars);
     m_arrBars.RemoveAll();

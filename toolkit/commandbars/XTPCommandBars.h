@@ -20,6 +20,7 @@
 #include "toolkit/foundation/XTPProfileExchange.h"
 
 #include <memory>
+#include <unordered_set>
 
 class CWnd;
 class CXTPCommandBars;
@@ -112,7 +113,7 @@ constexpr UINT XTP_CN_EXECUTE = 100;
 class CXTPCommandBarList : public CCmdTarget {
     DECLARE_DYNAMIC(CXTPCommandBarList)
 public:
-    explicit CXTPCommandBarList(CXTPCommandBars* commandBars = nullptr) : m_pCommandBars(commandBars) {}
+    explicit CXTPCommandBarList(CXTPCommandBars* commandBars = nullptr);
     ~CXTPCommandBarList() override;
 
     // Appends the bar and takes over the caller's reference.
@@ -125,10 +126,31 @@ public:
     CXTPCommandBar* FindById(int barId) const;
     // Releases every bar.
     void RemoveAll();
+    // The highest bar id of the bars as they were added (0 for an empty list).
+    int GetHighestBarId() const { return m_nHighestBarId; }
+
+    // Restoring a loaded list's references (a popup control names the bar it opens by id; see
+    // CXTPControlPopup::RestoreCommandBarReferences). BeginReference answers whether the bar may be
+    // opened from where the restore stands (FALSE for a bar whose own references are being restored
+    // around it: a loop) and, when it does, EndReference, called once the bar's own references are
+    // restored, whether the reference is kept: a stored reference may also go deeper than any menu
+    // or share a bar so often that copying the menus out (originals, clones, comparisons) would
+    // never end. A dropped reference leaves the control without a menu. A bar restored as a root
+    // (a loaded toolbar or context menu) is wrapped in the two calls as well. Lookups by id use an
+    // index made on the first one, for the ids do not change while a list is restored.
+    CXTPCommandBar* FindReferenced(int barId);
+    BOOL BeginReference(CXTPCommandBar* bar);
+    BOOL EndReference(CXTPCommandBar* bar);
 
 protected:
     CXTPCommandBars* m_pCommandBars; // not owned
     CPtrArray m_arrBars;             // CXTPCommandBar*, reference held
+
+private:
+    struct ReferenceState;
+    std::unique_ptr<ReferenceState> m_pReferences; // made by the first restore
+    std::unordered_set<const CXTPCommandBar*> m_setBars; // the bars of m_arrBars, for Contains
+    int m_nHighestBarId = 0;
 };
 
 // The popup bars registered as context menus.

@@ -42,6 +42,7 @@
 #include <climits>
 #include <cstdlib>
 #include <exception>
+#include <unordered_map>
 
 namespace {
 
@@ -54,6 +55,37 @@ constexpr int kStateArchiveBufferBytes = 4096;
 constexpr int kStateFirstGeneratedBarId = 0x1000000;
 // Read back for keys that are always written, to tell a missing section from a default value.
 constexpr int kStateMissing = INT_MIN;
+// The most bars a controls stream may hold, and the most toolbars among them: a frame's menus,
+// submenus, combo lists and toolbars come to a few hundred at the most, and each toolbar
+// loaded makes a window. A stream holding more is damage, and is not loaded.
+constexpr DWORD kStateMaxStreamBars = 4096;
+constexpr int kStateMaxStreamToolBars = 256;
+// The largest dialog-bar client size taken from the profile, in pixels: wider than any screen,
+// and far enough from the end of int that margins and captions add to it safely.
+constexpr int kStateMaxDialogBarClient = 16384;
+// Control collections nest in a stream only as a collection's originals (and, in an older form, a
+// customised set below them): a bar's controls, their originals, and what an older form kept there.
+// Each level costs a stream a few bytes and a level of recursion here, so a compressed or damaged
+// stream could ask for millions of them.
+constexpr int kStateMaxCollectionNesting = 8;
+
+// The control collections being read on this thread, one inside the other.
+thread_local int t_stateCollectionNesting = 0;
+
+// Counts one more level of nested collections for as long as it lives; a level past the limit
+// fails the load with the archive's exception, as any stream that does not read back does.
+class StateCollectionNesting {
+public:
+    StateCollectionNesting()
+    {
+        if (t_stateCollectionNesting >= kStateMaxCollectionNesting)
+            AfxThrowArchiveException(CArchiveException::badSchema);
+        ++t_stateCollectionNesting;
+    }
+    ~StateCollectionNesting() { --t_stateCollectionNesting; }
+    StateCollectionNesting(const StateCollectionNesting&) = delete;
+    StateCollectionNesting& operator=(const StateCollectionNesting&) = delete;
+};
 
 CString StateSection(const wchar_t* format, const wchar_t* profileName, int index = 0)
 {
@@ -77,9 +109,7 @@ void StateEmptySection(CWinApp* app, const wchar_t* section)
 // every entry takes at least one.
 BOOL StateCountFits(CXTPPropExchange* px, DWORD count)
 {
-    if (auto* archive = dynamic_cast<CXTPPropExchangeArchive*>(px))
-        return count <= archive->GetArchive().GetLoadingBytesLeft();
-    return count <= static_cast<DWORD>(XTP_BARSTATE_MAX_ENTRIES);
+    return XTPCountFits(px, count, static_cast<DWORD>(XTP_BARSTATE_MAX_ENTRIES));
 }
 
 const XTP_COMMANDBARS_PROPEXCHANGE_PARAM* StateParams(CXTPPropExchange* px)
@@ -249,14 +279,15 @@ BOOL CXTPToolBarInfo::LoadState(const wchar_t* profileName, int index)
     pointMRUFloatPos.y = StateProfileInt(app, section, L"MRUFloatYPos", 0);
     bDialogBar = StateProfileInt(app, section, L"DialogBar", 0) != 0;
     if (bDialogBar) {
-        szDialogBarDockingClient.cx =
-            StateProfileInt(app, section, L"DialogBarDockingClientCx", szDialogBarDockingClient.cx);
-        szDialogBarDockingClient.cy =
-            StateProfileInt(app, section, L"DialogBarDockingClientCy", szDialogBarDockingClient.cy);
-        szDialogBarFloatingClient.cx =
-            StateProfileInt(app, section, L"DialogBarFloatingClientCx", szDialogBarFloatingClient.cx);
-        szDialogBarFloatingClient.cy =
-            StateProfileInt(app, section, L"DialogBarFloatingClientCy", szDialogBarFloatingClient.cy);
+        // The bar adds its margins and caption to these and lays out with them: a size is kept
+        // within what a window can be.
+        auto clientSize = [&](const wchar_t* key, LONG current) {
+            return static_cast<LONG>(std::clamp(StateProfileInt(app, section, key, current), 0, kStateMaxDialogBarClient));
+        };
+        szDialogBarDockingClient.cx = clientSize(L"DialogBarDockingClientCx", szDialogBarDockingClient.cx);
+        szDialogBarDockingClient.cy = clientSize(L"DialogBarDockingClientCy", szDialogBarDockingClient.cy);
+        szDialogBarFloatingClient.cx = clientSize(L"DialogBarFloatingClientCx", szDialogBarFloatingClient.cx);
+        szDialogBarFloatingClient.cy = clientSize(L"DialogBarFloatingClientCy", szDialogBarFloatingClient.cy);
     }
     return TRUE;
 }
@@ -438,6 +469,15 @@ void CXTPToolBar::MergeLoadedState(CXTPToolBar* loaded, BOOL silent)
 
 namespace {
 
+// A loaded bar's references restored as a root: a menu below it that names it again is a loop.
+void StateRestoreReferences(CXTPCommandBarList* list, CXTPCommandBar* bar)
+{
+    if (list->BeginReference(bar)) {
+        bar->RestoreCommandBarReferences(list);
+        (void)list->EndReference(bar);
+    }
+}
+
 // Every control of the collection and of its originals (and theirs), visited once each.
 template <typename Visit>
 void StateForEachControl(CXTPControls* controls, Visit visit)
@@ -456,18 +496,12 @@ void CXTPCommandBar::CollectBarsForSaving(void* list)
     auto* bars = static_cast<CXTPCommandBarList*>(list);
     if (!bars || bars->Contains(this))
         return;
+    // The next free generated id: one above the highest so far (the list keeps that, so a state
+    // of many bars is not scanned again for each).
+    if (!IsKindOf(RUNTIME_CLASS(CXTPToolBar)) && (m_nBarID == 0 || m_nBarID > 0xFFFFFF))
+        m_nBarID = std::max(kStateFirstGeneratedBarId, bars->GetHighestBarId() + 1);
     InternalAddRef();
     bars->Add(this);
-    if (!IsKindOf(RUNTIME_CLASS(CXTPToolBar)) && (m_nBarID == 0 || m_nBarID > 0xFFFFFF)) {
-        // The next free generated id: one above the highest generated so far.
-        int next = kStateFirstGeneratedBarId;
-        for (int i = 0; i < bars->GetCount(); ++i) {
-            CXTPCommandBar* other = bars->GetAt(i);
-            if (other != this && other->GetBarID() >= next)
-                next = other->GetBarID() + 1;
-        }
-        m_nBarID = next;
-    }
     StateForEachControl(m_pControls, [list](CXTPControl* control) { control->CollectBarsForSaving(list); });
 }
 
@@ -597,6 +631,7 @@ void CXTPControls::ExchangeProperties(CXTPPropExchange* px)
         return;
     }
 
+    const StateCollectionNesting nesting;
     RemoveAll();
     if (params && params->pCommandBars)
         m_pCommandBars = params->pCommandBars;
@@ -606,6 +641,9 @@ void CXTPControls::ExchangeProperties(CXTPPropExchange* px)
         AfxThrowArchiveException(CArchiveException::badIndex);
     while (position) {
         CXTPPropExchangeSection section(enumerator->GetNext(position));
+        // (a keyed store's damaged "Count" ends at the first control it does not have)
+        if (!XTPIsSectionPresent(section.Get()))
+            break;
         CObject* object = nullptr;
         if (!section->ExchangeObject(object, RUNTIME_CLASS(CXTPControl)) || !object) {
             delete object;
@@ -686,10 +724,13 @@ BOOL CXTPCommandBars::LoadBarList(CXTPPropExchange* px, CXTPCommandBarList* list
     CXTPPropExchangeSection section(px->GetSection(L"CommandBars"));
     CXTPPropExchangeEnumeratorPtr enumerator(section->GetEnumerator(L"CommandBar"));
     POSITION position = enumerator->GetPosition();
-    if (!StateCountFits(section.Get(), enumerator->GetCount()))
+    if (!StateCountFits(section.Get(), enumerator->GetCount()) || enumerator->GetCount() > kStateMaxStreamBars)
         return FALSE;
+    int toolBars = 0;
     while (position) {
         CXTPPropExchangeSection barSection(enumerator->GetNext(position));
+        if (!XTPIsSectionPresent(barSection.Get()))
+            return FALSE;
         CObject* object = nullptr;
         if (!barSection->ExchangeObject(object, RUNTIME_CLASS(CXTPCommandBar)) || !object) {
             delete object;
@@ -698,6 +739,9 @@ BOOL CXTPCommandBars::LoadBarList(CXTPPropExchange* px, CXTPCommandBarList* list
         auto* bar = static_cast<CXTPCommandBar*>(object);
         // In the list before it is read, so that a failure in its controls releases it too.
         list->Add(bar);
+        // Every toolbar gets a window of its own when it is merged.
+        if (bar->IsKindOf(RUNTIME_CLASS(CXTPToolBar)) && ++toolBars > kStateMaxStreamToolBars)
+            return FALSE;
         bar->ExchangeProperties(barSection.Get());
         bar->GetControls()->Renumber();
     }
@@ -708,12 +752,26 @@ void CXTPCommandBars::MergeLoadedBars(CXTPCommandBarList* list, BOOL silent)
 {
     if (!list)
         return;
+    // A stream may hold thousands of bars: each is looked up by id once, in maps made here (the
+    // first bar of an id is the one found, as GetToolBarById and FindById find it), and the frame
+    // is laid out once at the end rather than again for every toolbar added.
+    std::unordered_map<int, CXTPToolBar*> toolBars;
+    for (int i = GetCount() - 1; i >= 0; --i) {
+        if (GetAt(i)->GetBarID() != 0)
+            toolBars[GetAt(i)->GetBarID()] = GetAt(i);
+    }
+    std::unordered_map<int, CXTPCommandBar*> contextMenus;
+    for (int i = m_pContextMenus->GetCount() - 1; i >= 0; --i)
+        contextMenus[m_pContextMenus->GetAt(i)->GetBarID()] = m_pContextMenus->GetAt(i);
+    const BOOL wasLocked = m_bLayoutLocked;
+    m_bLayoutLocked = TRUE;
     for (int i = 0; i < list->GetCount(); ++i) {
         CXTPCommandBar* bar = list->GetAt(i);
         if (bar->IsKindOf(RUNTIME_CLASS(CXTPToolBar))) {
             auto* loaded = static_cast<CXTPToolBar*>(bar);
-            loaded->RestoreCommandBarReferences(list);
-            CXTPToolBar* existing = GetToolBarById(loaded->GetBarID());
+            StateRestoreReferences(list, loaded);
+            const auto found = toolBars.find(loaded->GetBarID());
+            CXTPToolBar* existing = found == toolBars.end() ? nullptr : found->second;
             if (existing) {
                 if (existing != loaded)
                     existing->MergeLoadedState(loaded, silent);
@@ -725,14 +783,19 @@ void CXTPCommandBars::MergeLoadedBars(CXTPCommandBarList* list, BOOL silent)
             // The list keeps its own reference; the command bars take one of theirs.
             loaded->InternalAddRef();
             const CString title = loaded->GetTitle();
-            if (AddToolBar(loaded, title, position))
+            if (AddToolBar(loaded, title, position)) {
+                // (a floating bar sizes its window; a docked one waits for the frame's layout)
                 loaded->RecalcLayout();
+                if (loaded->GetBarID() != 0)
+                    toolBars.emplace(loaded->GetBarID(), loaded);
+            }
             continue;
         }
         if (!bar->IsKindOf(RUNTIME_CLASS(CXTPPopupBar)) || !static_cast<CXTPPopupBar*>(bar)->IsContextMenu())
             continue;
-        bar->RestoreCommandBarReferences(list);
-        CXTPCommandBar* existing = m_pContextMenus->FindById(bar->GetBarID());
+        StateRestoreReferences(list, bar);
+        const auto found = contextMenus.find(bar->GetBarID());
+        CXTPCommandBar* existing = found == contextMenus.end() ? nullptr : found->second;
         if (existing && existing != bar) {
             CXTPControls* controls = existing->GetControls();
             CXTPOriginalControls* originals = controls->GetOriginalControls();
@@ -744,10 +807,13 @@ void CXTPCommandBars::MergeLoadedBars(CXTPCommandBarList* list, BOOL silent)
         } else if (!existing) {
             bar->InternalAddRef();
             m_pContextMenus->Add(bar);
+            contextMenus.emplace(bar->GetBarID(), bar);
             if (!bar->GetControls()->GetOriginalControls())
                 bar->GetControls()->CreateOriginalControls();
         }
     }
+    m_bLayoutLocked = wasLocked;
+    RelayoutFrame(TRUE);
 }
 
 BOOL CXTPCommandBars::SaveControlsStream(CFile* file, const XTP_COMMANDBARS_PROPEXCHANGE_PARAM& params)

@@ -40,6 +40,8 @@ constexpr UINT kComboListWindowId = 0xE7F0;
 // Schemas from which the list stores its icon id and its items' data.
 constexpr int kComboListIconSchema = 24;
 constexpr int kComboItemDataSchema = 37;
+// The most items a list keeps from a saved state: what a list box's scroll bar can still reach.
+constexpr int kComboMaxLoadedItems = 32767;
 // Extra height of the drop-down beyond its items: the client edge and the two frame lines.
 constexpr int kComboListFrameHeight = 4;
 // The paint manager's colour of the list's outer frame line.
@@ -174,7 +176,22 @@ BOOL CXTPControlComboBoxList::CreateListWindow()
         if (CXTPImageManagerIcon* icon = images ? images->LookupIcon(static_cast<UINT>(m_nListIconId), 16) : nullptr)
             ::SendMessageW(m_hWnd, LB_SETITEMHEIGHT, 0, icon->GetHeight() + 4);
     }
+    std::vector<std::pair<CString, DWORD_PTR>> pending;
+    pending.swap(m_pendingItems);
+    for (const auto& [text, data] : pending)
+        AppendItem(text, data);
     return TRUE;
+}
+
+void CXTPControlComboBoxList::AppendItem(const CString& text, DWORD_PTR data)
+{
+    if (!m_hWnd) {
+        m_pendingItems.emplace_back(text, data);
+        return;
+    }
+    const LRESULT index = ::SendMessageW(m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString()));
+    if (index >= 0)
+        ::SendMessageW(m_hWnd, LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
 }
 
 void CXTPControlComboBoxList::SetListOwner(HWND owner)
@@ -208,34 +225,64 @@ int CXTPControlComboBoxList::GetCurSel() const
     return m_hWnd ? static_cast<int>(::SendMessageW(m_hWnd, LB_GETCURSEL, 0, 0)) : -1;
 }
 
+namespace {
+
+// The list box's search among items still waiting for the window: from the item after start
+// (the first with -1), round to the start, ignoring case; a prefix or the whole text.
+int FindPendingItem(const std::vector<std::pair<CString, DWORD_PTR>>& items, int start, const wchar_t* text, bool exact)
+{
+    const int count = static_cast<int>(items.size());
+    const CString wanted(text ? text : L"");
+    for (int n = 0; n < count; ++n) {
+        const int i = (std::max(start, -1) + 1 + n) % count;
+        const CString& item = items[static_cast<size_t>(i)].first;
+        const CString compared = exact ? item : item.Left(wanted.GetLength());
+        if (compared.CompareNoCase(wanted) == 0)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 int CXTPControlComboBoxList::FindString(int start, const wchar_t* text) const
 {
-    return m_hWnd ? static_cast<int>(::SendMessageW(m_hWnd, LB_FINDSTRING, static_cast<WPARAM>(start),
-                                                    reinterpret_cast<LPARAM>(text)))
-                  : -1;
+    if (!m_hWnd)
+        return FindPendingItem(m_pendingItems, start, text, false);
+    return static_cast<int>(::SendMessageW(m_hWnd, LB_FINDSTRING, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text)));
 }
 
 int CXTPControlComboBoxList::FindStringExact(int start, const wchar_t* text) const
 {
-    return m_hWnd ? static_cast<int>(::SendMessageW(m_hWnd, LB_FINDSTRINGEXACT, static_cast<WPARAM>(start),
-                                                    reinterpret_cast<LPARAM>(text)))
-                  : -1;
+    if (!m_hWnd)
+        return FindPendingItem(m_pendingItems, start, text, true);
+    return static_cast<int>(
+        ::SendMessageW(m_hWnd, LB_FINDSTRINGEXACT, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text)));
 }
 
 int CXTPControlComboBoxList::SetTopIndex(int index)
 {
+    if (!m_pendingItems.empty())
+        CreateListWindow();
     return m_hWnd ? static_cast<int>(::SendMessageW(m_hWnd, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0)) : -1;
 }
 
 void CXTPControlComboBoxList::SetCurSel(int index)
 {
+    // (a selection needs the window: items waiting for it get it now)
+    if (!m_pendingItems.empty())
+        CreateListWindow();
     if (m_hWnd)
         ::SendMessageW(m_hWnd, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void CXTPControlComboBoxList::GetText(int index, CString& text) const
 {
-    text = m_hWnd ? CString(ComboListText(m_hWnd, index).c_str()) : CString();
+    if (m_hWnd)
+        text = CString(ComboListText(m_hWnd, index).c_str());
+    else
+        text = index >= 0 && index < static_cast<int>(m_pendingItems.size()) ? m_pendingItems[static_cast<size_t>(index)].first
+                                                                               : CString();
 }
 
 int CXTPControlComboBoxList::AddString(const wchar_t* text)
@@ -247,13 +294,13 @@ int CXTPControlComboBoxList::AddString(const wchar_t* text)
 
 int CXTPControlComboBoxList::GetCount() const
 {
-    return m_hWnd ? static_cast<int>(::SendMessageW(m_hWnd, LB_GETCOUNT, 0, 0)) : 0;
+    return m_hWnd ? static_cast<int>(::SendMessageW(m_hWnd, LB_GETCOUNT, 0, 0)) : static_cast<int>(m_pendingItems.size());
 }
 
 DWORD_PTR CXTPControlComboBoxList::GetItemData(int index) const
 {
     if (!m_hWnd)
-        return 0;
+        return index >= 0 && index < static_cast<int>(m_pendingItems.size()) ? m_pendingItems[static_cast<size_t>(index)].second : 0;
     const LRESULT data = ::SendMessageW(m_hWnd, LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
     return data == LB_ERR ? 0 : static_cast<DWORD_PTR>(data);
 }
@@ -262,10 +309,13 @@ void CXTPControlComboBoxList::SetItemData(int index, DWORD_PTR data)
 {
     if (m_hWnd)
         ::SendMessageW(m_hWnd, LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
+    else if (index >= 0 && index < static_cast<int>(m_pendingItems.size()))
+        m_pendingItems[static_cast<size_t>(index)].second = data;
 }
 
 void CXTPControlComboBoxList::ResetContent()
 {
+    m_pendingItems.clear();
     if (m_hWnd)
         ::SendMessageW(m_hWnd, LB_RESETCONTENT, 0, 0);
 }
@@ -540,24 +590,25 @@ void CXTPControlComboBoxList::ExchangeProperties(CXTPPropExchange* px)
     }
     long count = 0;
     section->ExchangeValue(L"Count", VT_I4, &count, &none);
-    if (!CreateListWindow())
-        return;
+    // The items wait for the window, made when the list is first shown: a state of many lists
+    // makes no window for each as it loads.
     ResetContent();
     // A negative count means no items, and a missing item ends the list: a damaged store never
-    // fills the list with empty rows.
+    // fills the list with empty rows. A positional stream is read to the end of its items all the
+    // same, to stay in step, but no list keeps more than a list box can show.
     for (long i = 0; i < count; ++i) {
         CString name;
         name.Format(L"Item%i", static_cast<int>(i));
         CString text;
         if (!ExchangeStringProperty(section, name, text))
             break;
-        const int index = AddString(text);
+        long data = 0;
         if (withData) {
             name.Format(L"ItemData%i", static_cast<int>(i));
-            long data = 0;
             section->ExchangeValue(name, VT_I4, &data, &none);
-            SetItemData(index, static_cast<DWORD_PTR>(static_cast<DWORD>(data)));
         }
+        if (GetCount() < kComboMaxLoadedItems)
+            AppendItem(text, static_cast<DWORD_PTR>(static_cast<DWORD>(data)));
     }
 }
 
@@ -569,14 +620,11 @@ void CXTPControlComboBoxList::CopyFrom(CXTPCommandBar* other, BOOL recursive)
         return;
     m_nListIconId = list->m_nListIconId;
     m_dwListStyle = list->m_dwListStyle;
-    if (!CreateListWindow())
-        return;
     ResetContent();
     for (int i = 0; i < list->GetCount(); ++i) {
         CString text;
         list->GetText(i, text);
-        const int index = AddString(text);
-        SetItemData(index, list->GetItemData(i));
+        AppendItem(text, list->GetItemData(i));
     }
 }
 
@@ -586,9 +634,9 @@ CXTPControlComboBox::CXTPControlComboBox(CXTPCommandBars* commandBars)
 {
     m_controlType = xtpControlComboBox;
     m_nWidth = 100;
+    // (the list makes its window when it is first shown or given items)
     auto* list = new CXTPControlComboBoxList;
     list->SetCommandBars(commandBars);
-    list->CreateListWindow();
     SetCommandBar(list);
     // The control's reference is the only one from here on.
     list->InternalRelease();

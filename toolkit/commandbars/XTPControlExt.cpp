@@ -43,6 +43,16 @@ IMPLEMENT_SERIAL(CXTPControlSelector, CXTPControl, XTP_CONTROL_SCHEMA)
 namespace {
 
 constexpr const wchar_t* kToolbarItemParameter = L"CXTPControlToolbar";
+// A stored selector grid is cut back to this many cells a side and cells of at most this many
+// pixels, so that measuring it cannot overflow and drawing it visits a bounded grid (64 cells
+// of 256 pixels are several screens wide).
+constexpr LONG kSelectorMaxCells = 64;
+constexpr LONG kSelectorMaxCellSize = 256;
+
+CSize ClampedSize(SIZE size, LONG maximum)
+{
+    return CSize(std::clamp<LONG>(size.cx, 0, maximum), std::clamp<LONG>(size.cy, 0, maximum));
+}
 constexpr const wchar_t* kOleMenuParameter = L"OLEMENUPOPUP";
 constexpr int kMaxWindowListItems = 9;
 
@@ -735,13 +745,13 @@ void CXTPControlSelector::ExchangeProperties(CXTPPropExchange* px)
     const SIZE none = {0, 0};
     SIZE value = m_szItemsCount;
     ExchangeSizeProperty(px, L"ItemsCount", value, none);
-    m_szItemsCount = value;
+    m_szItemsCount = ClampedSize(value, kSelectorMaxCells);
     value = m_szItemsMax;
     ExchangeSizeProperty(px, L"ItemsMax", value, none);
-    m_szItemsMax = value;
+    m_szItemsMax = ClampedSize(value, kSelectorMaxCells);
     value = m_szItem;
     ExchangeSizeProperty(px, L"ItemSize", value, none);
-    m_szItem = value;
+    m_szItem = ClampedSize(value, kSelectorMaxCellSize);
 }
 
 void CXTPControlSelector::CopyFrom(CXTPControl* other, BOOL recursive)

@@ -146,11 +146,15 @@ void CXTPControlPopup::RestoreCommandBarReferences(void* barList)
     // Cleared first: a bar that holds this control again (a menu inside itself) must not resolve
     // it a second time.
     m_nPendingBarId = 0;
-    CXTPCommandBar* bar = static_cast<CXTPCommandBarList*>(barList)->FindById(barId);
-    if (!bar)
+    auto* list = static_cast<CXTPCommandBarList*>(barList);
+    CXTPCommandBar* bar = list->FindReferenced(barId);
+    // The list refuses a reference that would make the menus loop, or too deep or too many to
+    // copy out: the control then opens nothing.
+    if (!bar || !list->BeginReference(bar))
         return;
-    SetCommandBar(bar);
     bar->RestoreCommandBarReferences(barList);
+    if (list->EndReference(bar))
+        SetCommandBar(bar);
 }
 
 // ---- the popup bar ------------------------------------------------------------------------------------

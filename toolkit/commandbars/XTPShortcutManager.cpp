@@ -53,6 +53,10 @@ CFrameWnd* SiteFrameOf(CXTPCommandBars* commandBars)
     return site && site->IsKindOf(RUNTIME_CLASS(CFrameWnd)) ? static_cast<CFrameWnd*>(site) : nullptr;
 }
 
+// The most entries a text store's shortcut list is read for: far more than any site has keys
+// for, and few enough that a damaged "Count" costs no more than a moment.
+constexpr size_t kMaxStoredShortcuts = 4096;
+
 XTP_SHORTCUTMANAGER_ACCEL FromAccel(const ACCEL& accel)
 {
     XTP_SHORTCUTMANAGER_ACCEL record;
@@ -712,12 +716,16 @@ void CXTPShortcutManager::ExchangeProperties(CXTPPropExchange* px)
         return;
     }
 
+    // A text store's "Count" promises entries one by one: a damaged one ends at the first entry
+    // the store does not have, and no list grows past what a site could use.
     if (!records12) {
         CXTPPropExchangeEnumeratorPtr enumerator(px->GetEnumerator(L"Accel"));
         POSITION position = enumerator->GetPosition();
         std::vector<ACCEL> accels;
-        while (position) {
+        while (position && accels.size() < kMaxStoredShortcuts) {
             CXTPPropExchangeSection entry(enumerator->GetNext(position));
+            if (!XTPIsSectionPresent(entry.Get()))
+                break;
             short id = 0;
             BYTE virt = 0;
             short key = 0;
@@ -735,8 +743,10 @@ void CXTPShortcutManager::ExchangeProperties(CXTPPropExchange* px)
     }
     CXTPPropExchangeEnumeratorPtr enumerator(px->GetEnumerator(L"Shortcut"));
     POSITION position = enumerator->GetPosition();
-    while (position) {
+    for (size_t entries = 0; position && entries < kMaxStoredShortcuts; ++entries) {
         CXTPPropExchangeSection entry(enumerator->GetNext(position));
+        if (!XTPIsSectionPresent(entry.Get()))
+            break;
         long id = 0;
         CString key;
         ExchangeLongPropertyDefault(entry.Get(), L"Id", id, 0);

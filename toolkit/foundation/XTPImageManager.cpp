@@ -977,18 +977,26 @@ BOOL CXTPImageManager::ExchangeIconSet(UINT id, CXTPPropExchange* px)
                 m_sets[id] = set;
             }
             set->RemoveAll();
+            // In a positional stream every picture is read whatever its width: skipping the data
+            // of an icon that is not kept would read all that follows out of step. A keyed store
+            // ends the list at the first icon it does not have.
+            const BOOL positional = !px->AllowsOmittedValues();
             POSITION position = enumerator->GetPosition(0, TRUE);
             while (position) {
                 CXTPPropExchangeSection section(enumerator->GetNext(position));
+                if (!XTPIsSectionPresent(section.Get()))
+                    break;
                 long width = 16;
                 ExchangeLongProperty(section.Get(), L"Width", width);
-                if (width <= 0 || width > kMaxSide)
-                    continue;
+                const bool usable = width > 0 && width <= kMaxSide;
                 auto icon = CXTPCmdTargetRef<CXTPImageManagerIcon>::Adopt(
-                    new CXTPImageManagerIcon(id, static_cast<int>(width), 15, set.Get()));
+                    new CXTPImageManagerIcon(id, usable ? static_cast<int>(width) : 16, 15, set.Get()));
+                if (!usable && !positional)
+                    continue;
                 // A picture that cannot be read leaves the icon empty; it is kept all the same.
                 ExchangeSerializedObject(section.Get(), L"Data", icon.Get());
-                set->InsertIcon(icon.Get());
+                if (usable)
+                    set->InsertIcon(icon.Get());
             }
             return TRUE;
         }

@@ -10,7 +10,16 @@ ProfileExchangeHolder::ProfileExchangeHolder(BOOL loading, const wchar_t* sectio
     if (!app)
         return;
     if (app->m_pszRegistryKey && *app->m_pszRegistryKey) {
-        m_hAppKey = app->GetAppRegistryKey();
+        if (loading) {
+            // Loading never writes: the application's key is opened, not made; without one
+            // there is nothing to load.
+            CString path;
+            path.Format(L"Software\\%s\\%s", app->m_pszRegistryKey, app->m_pszProfileName ? app->m_pszProfileName : L"");
+            if (::RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &m_hAppKey) != ERROR_SUCCESS)
+                m_hAppKey = nullptr;
+        } else {
+            m_hAppKey = app->GetAppRegistryKey();
+        }
         if (m_hAppKey)
             m_pExchange = new CXTPPropExchangeRegistry(loading, m_hAppKey, section);
         return;

@@ -6,7 +6,8 @@
 #include <windows.h>
 
 // The registry store under the application's key when it has a registry key, else the ini store
-// on its profile file. Null (Get) without an application.
+// on its profile file. Null (Get) without an application, and for loading when the application's
+// key does not exist (loading never makes it).
 class ProfileExchangeHolder {
 public:
     ProfileExchangeHolder(BOOL loading, const wchar_t* section);

@@ -194,3 +194,11 @@ BOOL ExchangeBlobProperty(CXTPPropExchange* px, const wchar_t* name, BYTE*& data
 // OLE failures give FALSE.
 BOOL ExchangeSerializedObject(CXTPPropExchange* px, const wchar_t* name, CObject* object);
 void DeleteExchangeEnumerator(CXTPPropExchangeEnumerator*& enumerator);
+
+// Lists loaded from a store that may be damaged. A keyed store (registry, ini file, XML) hands
+// out a numbered section for any number up to its "Count", and every value of a section that is
+// not there loads its default; a list read up to a damaged count would make an object of defaults
+// for each of billions of numbers. Loaders end such a list at the first section that is not in
+// the store: TRUE for a saving exchange and for a positional archive (whose sections are just the
+// bytes that come next), else whether the section is stored.
+BOOL XTPIsSectionPresent(CXTPPropExchange* section);

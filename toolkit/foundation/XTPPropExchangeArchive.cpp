@@ -226,3 +226,10 @@ void CXTPPropExchangeArchive::ExchangeSchema()
     }
     m_nSchema = kUnmarkedSchema;
 }
+
+BOOL XTPCountFits(CXTPPropExchange* px, DWORD count, DWORD keyedLimit)
+{
+    if (auto* archive = dynamic_cast<CXTPPropExchangeArchive*>(px))
+        return archive->IsLoading() ? count <= archive->GetArchive().GetLoadingBytesLeft() : TRUE;
+    return count <= keyedLimit;
+}

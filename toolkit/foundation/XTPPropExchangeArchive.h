@@ -34,3 +34,8 @@ private:
 
     CArchive* m_pArchive; // not owned
 };
+
+// Whether a count read from a store can be believed: a positional archive holds at least a byte
+// for each entry still to come, a keyed store at most keyedLimit entries (a damaged "Count" there
+// costs a pass per number).
+BOOL XTPCountFits(CXTPPropExchange* px, DWORD count, DWORD keyedLimit);

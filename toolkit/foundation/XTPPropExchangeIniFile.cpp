@@ -86,14 +86,10 @@ CXTPPropExchange* CXTPPropExchangeIniFile::GetSection(const wchar_t* name)
     return section;
 }
 
-void CXTPPropExchangeIniFile::EmptySection()
+// The file's section names, each ended by a zero, the list by a second one (empty when there are
+// none or the file cannot be read).
+std::vector<wchar_t> CXTPPropExchangeIniFile::ReadSectionNames() const
 {
-    if (m_bEmptySection || m_strSectionName.IsEmpty())
-        return;
-    m_bEmptySection = TRUE;
-    if (!OpenStore())
-        return;
-
     std::vector<wchar_t> names(kSectionNamesBuffer);
     DWORD length = 0;
     for (;;) {
@@ -103,8 +99,36 @@ void CXTPPropExchangeIniFile::EmptySection()
         names.assign(names.size() * 2, L'\0');
     }
     if (length == 0)
+        names.assign(2, L'\0');
+    return names;
+}
+
+BOOL CXTPPropExchangeIniFile::IsStored() const
+{
+    if (m_strFileName.IsEmpty() || m_strSectionName.IsEmpty())
+        return FALSE;
+    wchar_t keys[4] = {};
+    if (GetPrivateProfileSectionW(m_strSectionName, keys, 4, m_strFileName) > 0)
+        return TRUE;
+    const std::vector<wchar_t> names = ReadSectionNames();
+    const CString prefix = m_strSectionName + L"\\";
+    for (const wchar_t* name = names.data(); *name; name += wcslen(name) + 1) {
+        const CString section(name);
+        if (section.CompareNoCase(m_strSectionName) == 0 || section.Left(prefix.GetLength()).CompareNoCase(prefix) == 0)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+void CXTPPropExchangeIniFile::EmptySection()
+{
+    if (m_bEmptySection || m_strSectionName.IsEmpty())
+        return;
+    m_bEmptySection = TRUE;
+    if (!OpenStore())
         return;
 
+    const std::vector<wchar_t> names = ReadSectionNames();
     // Nested sections go with their parent: "Bars" takes "Bars\Bar0" but not "BarsExtra".
     const CString prefix = m_strSectionName + L"\\";
     std::vector<CString> doomed;
@@ -162,4 +186,18 @@ BOOL CXTPPropExchangeIniFile::WriteStoredValue(const wchar_t* name, VARTYPE type
 void CXTPPropExchangeIniFile::RemoveStoredValue(const wchar_t* name)
 {
     WritePrivateProfileStringW(m_strSectionName, name, nullptr, m_strFileName);
+}
+
+BOOL XTPIsSectionPresent(CXTPPropExchange* section)
+{
+    if (!section)
+        return FALSE;
+    if (!section->IsLoading())
+        return TRUE;
+    // An ini file opens whether or not it holds the section; the other stores open, when
+    // loading, only what is there (a positional archive always: its sections are the bytes that
+    // come next).
+    if (auto* ini = dynamic_cast<CXTPPropExchangeIniFile*>(section))
+        return ini->OpenStore() && ini->IsStored();
+    return section->OpenStore();
 }

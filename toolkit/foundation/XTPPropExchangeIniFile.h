@@ -6,6 +6,8 @@
 
 #include "toolkit/foundation/XTPPropExchange.h"
 
+#include <vector>
+
 class CXTPPropExchangeIniFile : public CXTPPropExchange {
     DECLARE_DYNAMIC(CXTPPropExchangeIniFile)
 public:
@@ -16,6 +18,9 @@ public:
     void AssignFile(const wchar_t* fileName);
     const CString& GetFileName() const { return m_strFileName; }
     const CString& GetSectionName() const { return m_strSectionName; }
+
+    // Whether the file holds the section: keys of its own, or sections nested in it.
+    BOOL IsStored() const;
 
     BOOL OpenStore() override;
     CXTPPropExchange* GetSection(const wchar_t* name) override;
@@ -28,6 +33,7 @@ private:
     void RemoveStoredValue(const wchar_t* name) override;
     // The key's text; false when it is absent or empty.
     bool ReadKey(const wchar_t* name, CString& text) const;
+    std::vector<wchar_t> ReadSectionNames() const;
 
     CString m_strSectionName;
     CString m_strFileName;

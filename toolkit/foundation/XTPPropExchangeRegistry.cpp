@@ -14,15 +14,16 @@ CString& ApplicationKey()
     return key;
 }
 
+// Loading never writes: it opens what is there, and a missing key is an empty store.
 HKEY OpenApplicationKey(BOOL loading)
 {
     if (ApplicationKey().IsEmpty())
         return nullptr;
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, ApplicationKey(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        loading ? KEY_READ : KEY_READ | KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return nullptr;
-    return key;
+    const LONG status = loading ? RegOpenKeyExW(HKEY_CURRENT_USER, ApplicationKey(), 0, KEY_READ, &key)
+                                : RegCreateKeyExW(HKEY_CURRENT_USER, ApplicationKey(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                                  KEY_READ | KEY_WRITE, nullptr, &key, nullptr);
+    return status == ERROR_SUCCESS ? key : nullptr;
 }
 
 } // namespace
@@ -56,11 +57,15 @@ BOOL CXTPPropExchangeRegistry::OpenStore()
         return FALSE;
     if (!m_bInitialized) {
         m_bInitialized = TRUE;
-        // Saving also reads: emptying a section enumerates its subkeys.
-        const REGSAM access = m_bLoading ? KEY_READ : KEY_READ | KEY_WRITE;
+        // Loading only opens: a load that created every section it looked for would write a key
+        // for each, and a missing section loads its defaults all the same. Saving also reads
+        // (emptying a section enumerates its subkeys).
         HKEY key = nullptr;
-        if (RegCreateKeyExW(m_hParentKey, m_strSectionName, 0, nullptr, REG_OPTION_NON_VOLATILE, access,
-                            nullptr, &key, nullptr) == ERROR_SUCCESS)
+        const LONG status =
+            m_bLoading ? RegOpenKeyExW(m_hParentKey, m_strSectionName, 0, KEY_READ, &key)
+                       : RegCreateKeyExW(m_hParentKey, m_strSectionName, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                         KEY_READ | KEY_WRITE, nullptr, &key, nullptr);
+        if (status == ERROR_SUCCESS)
             m_sectionKey.Reset(key);
     }
     return m_sectionKey.IsValid();

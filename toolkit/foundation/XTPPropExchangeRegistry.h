@@ -1,9 +1,10 @@
 #pragma once
 // CXTPPropExchangeRegistry: the property exchange over a registry key. A section is a subkey,
 // a value a named registry value: integers as REG_DWORD, floats and doubles as REG_BINARY of
-// their raw bytes, texts, rectangles and sizes as REG_SZ. The section key is opened (created,
-// also when loading) on the first value and held until the exchange dies or the section is
-// emptied; sections never outlive the exchange that made them.
+// their raw bytes, texts, rectangles and sizes as REG_SZ. The section key is opened (created when
+// saving; a loading exchange never creates one, and a missing section loads its defaults) on the
+// first value and held until the exchange dies or the section is emptied; sections never outlive
+// the exchange that made them.
 
 #include "framework/Handle.h"
 #include "toolkit/foundation/XTPPropExchange.h"

@@ -133,7 +133,9 @@ BOOL CXTPPropExchangeXMLNode::OpenStore()
     if (!m_xmlParentNode)
         return FALSE;
     m_xmlSectionNode = SelectChild(m_xmlParentNode.Get(), m_strSectionName);
-    if (!m_xmlSectionNode)
+    // Loading reads what is there: a section the document does not have stays missing (its
+    // values load their defaults) rather than being made for the load.
+    if (!m_xmlSectionNode && !m_bLoading)
         m_xmlSectionNode = AppendElement(m_xmlParentNode.Get(), m_strSectionName);
     if (!m_xmlSectionNode)
         return FALSE;

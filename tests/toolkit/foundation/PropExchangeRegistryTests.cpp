@@ -153,6 +153,34 @@ TEST(PropExchangeRegistry, WithoutAKeyLoadsGiveDefaultsAndSavesFail)
     EXPECT_EQ(8, value);
 }
 
+TEST(PropExchangeRegistry, LoadingNeverMakesAKey)
+{
+    // Sections looked for and not found, at every level, and an application key that is not
+    // there: the load gives the defaults and leaves the registry as it found it.
+    ScratchRegistryKey key(L"LoadOnly");
+    {
+        CXTPPropExchangeRegistry px(TRUE, key.Get(), L"Missing");
+        long value = 0;
+        EXPECT_TRUE(ExchangeLongPropertyDefault(&px, L"V", value, 5));
+        EXPECT_EQ(5, value);
+        CXTPPropExchangeSection nested(px.GetSection(L"Nested"));
+        CXTPPropExchangeEnumeratorPtr items(nested->GetEnumerator(L"Item"));
+        EXPECT_EQ(nullptr, items->GetPosition());
+    }
+    HKEY probe = nullptr;
+    EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExW(key.Get(), L"Missing", 0, KEY_READ, &probe));
+    const CString absent = key.Path() + L"\\NoApplication";
+    CXTPPropExchangeRegistry::SetApplicationKey(absent);
+    {
+        CXTPPropExchangeRegistry px(TRUE, nullptr, L"CommandBars");
+        long value = 0;
+        EXPECT_TRUE(ExchangeLongPropertyDefault(&px, L"V", value, 7));
+        EXPECT_EQ(7, value);
+    }
+    CXTPPropExchangeRegistry::SetApplicationKey(L"");
+    EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, absent, 0, KEY_READ, &probe));
+}
+
 TEST(PropExchangeRegistry, ANullParentMeansTheApplicationKey)
 {
     ScratchRegistryKey key(L"Application");

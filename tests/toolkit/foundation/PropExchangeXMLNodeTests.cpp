@@ -89,7 +89,10 @@ TEST_F(PropExchangeXml, MissingSectionsAndValuesLoadTheirDefaults)
     EXPECT_EQ(3, value);
     EXPECT_TRUE(px.HasProperty(L"Width"));
     EXPECT_FALSE(px.HasProperty(L"Height"));
-    EXPECT_TRUE(static_cast<CXTPPropExchangeXMLNode*>(missing.Get())->HasProperty(nullptr));
+    // Loading reads what is there: the missing section is not made for the load (lists read
+    // from the document end at the first entry it does not have).
+    EXPECT_FALSE(static_cast<CXTPPropExchangeXMLNode*>(missing.Get())->HasProperty(nullptr));
+    EXPECT_FALSE(XTPIsSectionPresent(missing.Get()));
 }
 
 TEST_F(PropExchangeXml, ListsAreRunsOfSiblingsUnlessTheyCarryACount)

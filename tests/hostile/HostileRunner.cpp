@@ -1,0 +1,620 @@
+// Running loaders over damaged inputs: in the test's own process (a watchdog thread and the
+// process's crash filter name the input that never came back), and as a bench that survives
+// crashes and hangs (a supervisor reads a worker process's progress through a pipe, kills it when
+// an input runs too long and starts a new one after the input that ended it).
+//
+// Threads: the loads run on the calling thread (the one that owns the windows); the watchdog and
+// the supervisor's pipe reader are threads of their own that touch only the state under their
+// locks. The crash filter runs on whichever thread crashed and writes with WriteFile only: the
+// heap may be what broke.
+
+#include "tests/hostile/HostileHarness.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace hostile {
+
+namespace {
+
+// ---- what the process is loading, for the crash filter and the watchdog -----------------------
+
+// The description of the input being loaded, kept in a fixed buffer so that a crash report needs
+// no allocation.
+char g_current[4096];
+volatile LONG g_loading = 0;
+LONG g_crashReported = 0;
+
+void WriteStderr(const char* text)
+{
+    DWORD written = 0;
+    ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(std::strlen(text)), &written, nullptr);
+}
+
+void ReportAndEnd(const char* what, UINT exitCode)
+{
+    if (::InterlockedExchange(&g_crashReported, 1) != 0)
+        ::TerminateProcess(::GetCurrentProcess(), exitCode);
+    WriteStderr("hostile: ");
+    WriteStderr(what);
+    if (g_loading) {
+        WriteStderr(" while loading ");
+        WriteStderr(g_current);
+    }
+    WriteStderr("\n");
+    ::TerminateProcess(::GetCurrentProcess(), exitCode);
+}
+
+LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "crash (exception 0x%08lx)",
+                  pointers && pointers->ExceptionRecord ? static_cast<unsigned long>(pointers->ExceptionRecord->ExceptionCode)
+                                                        : 0ul);
+    ReportAndEnd(text, 4);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+void OnTerminate()
+{
+    ReportAndEnd("an exception left the program (std::terminate)", 5);
+}
+
+void OnAbort(int)
+{
+    ReportAndEnd("abort", 6);
+}
+
+void InstallCrashReport()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    ::SetUnhandledExceptionFilter(CrashFilter);
+    std::set_terminate(OnTerminate);
+    std::signal(SIGABRT, OnAbort);
+}
+
+void SetCurrent(const std::string& text)
+{
+    const size_t length = std::min(text.size(), sizeof(g_current) - 1);
+    std::memcpy(g_current, text.data(), length);
+    g_current[length] = '\0';
+}
+
+// Ends the process when one load runs longer than the hang limit.
+class Watchdog {
+public:
+    explicit Watchdog(DWORD hangMs) : m_hangMs(hangMs), m_thread([this] { Watch(); }) {}
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    void Begin(const std::string& what)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        SetCurrent(what);
+        m_started = std::chrono::steady_clock::now();
+        g_loading = 1;
+    }
+    void End()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        g_loading = 0;
+    }
+
+private:
+    void Watch()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_stop) {
+            m_wake.wait_for(lock, std::chrono::milliseconds(100));
+            if (g_loading && std::chrono::steady_clock::now() - m_started > std::chrono::milliseconds(m_hangMs)) {
+                char text[64];
+                std::snprintf(text, sizeof(text), "hang (no end after %lu ms)", static_cast<unsigned long>(m_hangMs));
+                ReportAndEnd(text, 3);
+            }
+        }
+    }
+
+    DWORD m_hangMs;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::chrono::steady_clock::time_point m_started;
+    std::thread m_thread;
+};
+
+} // namespace
+
+double Milliseconds()
+{
+    LARGE_INTEGER frequency, counter;
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&counter);
+    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+double TimeScale()
+{
+    char text[256] = {};
+    const DWORD length = ::GetEnvironmentVariableA("WINEDEBUG", text, sizeof(text));
+    return length > 0 && length < sizeof(text) && std::strstr(text, "heap") ? 10.0 : 1.0;
+}
+
+namespace {
+
+RunOptions Scaled(const RunOptions& options)
+{
+    RunOptions scaled = options;
+    scaled.limitMs = options.limitMs * TimeScale();
+    scaled.hangMs = static_cast<DWORD>(options.hangMs * TimeScale());
+    return scaled;
+}
+
+double Now()
+{
+    return Milliseconds();
+}
+
+// One load, with exceptions that escape it turned into a fault.
+Result LoadOne(const Loader& loader, const Seed& seed, const std::vector<uint8_t>& bytes)
+{
+    try {
+        return loader.load(seed, bytes);
+    } catch (const std::exception& e) {
+        return Result::Fault(std::string("exception left the load: ") + e.what());
+    } catch (...) {
+        return Result::Fault("exception left the load");
+    }
+}
+
+// TARNWICK_HOSTILE_ONLY=<number> or <first>-<last>.
+bool OnlyNumbers(uint64_t& first, uint64_t& last)
+{
+    wchar_t text[64] = {};
+    if (::GetEnvironmentVariableW(L"TARNWICK_HOSTILE_ONLY", text, 64) == 0)
+        return false;
+    wchar_t* rest = nullptr;
+    first = std::wcstoull(text, &rest, 10);
+    last = rest && *rest == L'-' ? std::wcstoull(rest + 1, nullptr, 10) : first;
+    return true;
+}
+
+// ---- bench: worker and supervisor ---------------------------------------------------------------
+
+std::string Narrow(const wchar_t* text)
+{
+    return Utf8(text ? std::wstring(text) : std::wstring());
+}
+
+const Loader* FindLoader(const std::vector<Loader>& loaders, const std::string& name)
+{
+    for (const Loader& loader : loaders)
+        if (loader.name == name)
+            return &loader;
+    return nullptr;
+}
+
+// Flattened for one line of the pipe.
+std::string OneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    return text;
+}
+
+int Worker(const Loader& loader, uint64_t first, uint64_t count)
+{
+    InstallCrashReport();
+    const std::vector<Seed> seeds = loader.makeSeeds();
+    if (seeds.empty()) {
+        std::printf("noseeds\n");
+        std::fflush(stdout);
+        return 2;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (uint64_t n = first; n < first + count; ++n) {
+        const Input input = MakeInput(seeds, n);
+        std::printf("begin %llu %s\n", static_cast<unsigned long long>(n), OneLine(input.description).c_str());
+        std::fflush(stdout);
+        SetCurrent(input.description);
+        g_loading = 1;
+        const double started = Now();
+        const Result result = LoadOne(loader, seeds[input.seed], input.bytes);
+        const double ms = result.ms >= 0 ? result.ms : Now() - started;
+        g_loading = 0;
+        const char kind = result.kind == Result::kLoaded ? 'L' : result.kind == Result::kRefused ? 'R' : 'F';
+        std::printf("end %llu %.1f %c %s\n", static_cast<unsigned long long>(n), ms, kind, OneLine(result.fault).c_str());
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+// Lines from a worker's stdout, read by a thread of their own so that the supervisor can wait on
+// them with a time limit.
+class LineReader {
+public:
+    explicit LineReader(HANDLE pipe) : m_pipe(pipe), m_thread([this] { Read(); }) {}
+    ~LineReader()
+    {
+        // The worker is gone by now, so the pipe ends and the read returns.
+        m_thread.join();
+        ::CloseHandle(m_pipe);
+    }
+    // The next line; false at the end of the pipe or when none came in time.
+    bool Next(std::string& line, DWORD timeoutMs, bool& ended)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_ready.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !m_lines.empty() || m_ended; });
+        ended = m_lines.empty() && m_ended;
+        if (m_lines.empty())
+            return false;
+        line = std::move(m_lines.front());
+        m_lines.pop_front();
+        return true;
+    }
+
+private:
+    void Read()
+    {
+        std::string pending;
+        char buffer[4096];
+        for (;;) {
+            DWORD got = 0;
+            if (!::ReadFile(m_pipe, buffer, sizeof(buffer), &got, nullptr) || got == 0)
+                break;
+            pending.append(buffer, got);
+            size_t at;
+            while ((at = pending.find('\n')) != std::string::npos) {
+                std::string line = pending.substr(0, at);
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                pending.erase(0, at + 1);
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_lines.push_back(std::move(line));
+                m_ready.notify_all();
+            }
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ended = true;
+        m_ready.notify_all();
+    }
+
+    HANDLE m_pipe;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<std::string> m_lines;
+    bool m_ended = false;
+    std::thread m_thread;
+};
+
+struct Tally {
+    uint64_t inputs = 0, crashes = 0, hangs = 0, faults = 0, slow = 0, loaded = 0, refused = 0;
+    double slowest = 0;
+};
+
+// Starts this program as a worker over [first, first + count); its stdout is the returned pipe.
+bool StartWorker(const std::string& loader, uint64_t first, uint64_t count, PROCESS_INFORMATION& process, HANDLE& pipe)
+{
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    if (!::CreatePipe(&read, &write, &inherit, 0))
+        return false;
+    ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    wchar_t command[1024];
+    std::swprintf(command, 1024, L"\"%ls\" --worker %ls %llu %llu", self, Wide(loader).c_str(),
+                  static_cast<unsigned long long>(first), static_cast<unsigned long long>(count));
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = write;
+    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    const BOOL started = ::CreateProcessW(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    ::CloseHandle(write);
+    if (!started) {
+        ::CloseHandle(read);
+        return false;
+    }
+    pipe = read;
+    return true;
+}
+
+// The time a worker has to make its seeds (a frame or two, saved) on a loaded machine.
+constexpr DWORD kWorkerStartMs = 300000;
+// Lines about single inputs, at most this many per loader (the counts say the rest).
+constexpr int kMaxReportedInputs = 20;
+
+int Supervise(const Loader& loader, uint64_t inputs, DWORD hangMs)
+{
+    Tally tally;
+    int reported = 0;
+    auto report = [&](const std::string& text) {
+        if (reported++ < kMaxReportedInputs)
+            std::printf("hostile %s: %s\n", loader.name.c_str(), text.c_str());
+        std::fflush(stdout);
+    };
+    uint64_t next = 0;
+    while (next < inputs) {
+        PROCESS_INFORMATION process = {};
+        HANDLE pipe = nullptr;
+        if (!StartWorker(loader.name, next, inputs - next, process, pipe)) {
+            std::printf("hostile %s: cannot start a worker\n", loader.name.c_str());
+            return 1;
+        }
+        LineReader reader(pipe);
+        bool ready = false;
+        bool inInput = false;
+        uint64_t current = 0;
+        std::string currentText;
+        for (;;) {
+            std::string line;
+            bool ended = false;
+            const DWORD wait = ready ? (inInput ? hangMs : kWorkerStartMs) : kWorkerStartMs;
+            if (!reader.Next(line, wait, ended)) {
+                if (ended) {
+                    if (!ready) {
+                        std::printf("hostile %s: the worker ended before its seeds were made\n", loader.name.c_str());
+                        ::CloseHandle(process.hThread);
+                        ::CloseHandle(process.hProcess);
+                        return 1;
+                    }
+                    if (inInput) {
+                        tally.crashes++;
+                        tally.inputs++;
+                        report("crash: " + currentText);
+                        next = current + 1;
+                    }
+                    break;
+                }
+                // Nothing in time: the input hangs (or the worker never got ready).
+                ::TerminateProcess(process.hProcess, 9);
+                ::WaitForSingleObject(process.hProcess, INFINITE);
+                if (!ready || !inInput) {
+                    std::printf("hostile %s: the worker stopped answering\n", loader.name.c_str());
+                    ::CloseHandle(process.hThread);
+                    ::CloseHandle(process.hProcess);
+                    return 1;
+                }
+                tally.hangs++;
+                tally.inputs++;
+                report("hang: " + currentText);
+                next = current + 1;
+                break;
+            }
+            if (line == "ready") {
+                ready = true;
+            } else if (line == "noseeds") {
+                std::printf("hostile %s: no seeds\n", loader.name.c_str());
+                ::WaitForSingleObject(process.hProcess, INFINITE);
+                ::CloseHandle(process.hThread);
+                ::CloseHandle(process.hProcess);
+                return 1;
+            } else if (line.rfind("begin ", 0) == 0) {
+                inInput = true;
+                current = std::strtoull(line.c_str() + 6, nullptr, 10);
+                currentText = line.substr(6);
+            } else if (line.rfind("end ", 0) == 0) {
+                char* rest = nullptr;
+                const uint64_t number = std::strtoull(line.c_str() + 4, &rest, 10);
+                const double ms = std::strtod(rest, &rest);
+                while (rest && *rest == ' ')
+                    ++rest;
+                const char kind = rest && *rest ? *rest : '?';
+                const std::string fault = rest && rest[0] && rest[1] ? std::string(rest + 2) : std::string();
+                inInput = false;
+                tally.inputs++;
+                tally.slowest = std::max(tally.slowest, ms);
+                if (kind == 'L')
+                    tally.loaded++;
+                else if (kind == 'R')
+                    tally.refused++;
+                else {
+                    tally.faults++;
+                    report("fault: " + currentText + ": " + fault);
+                }
+                if (ms > 1000) {
+                    tally.slow++;
+                    report("slow (" + std::to_string(static_cast<long>(ms)) + " ms): " + currentText);
+                }
+                next = number + 1;
+            }
+        }
+        ::WaitForSingleObject(process.hProcess, 10000);
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+    }
+    std::printf("hostile %s: %llu loaded, %llu refused, %llu faults, %llu over 1000 ms\n", loader.name.c_str(),
+                static_cast<unsigned long long>(tally.loaded), static_cast<unsigned long long>(tally.refused),
+                static_cast<unsigned long long>(tally.faults), static_cast<unsigned long long>(tally.slow));
+    std::printf("hostile %s: %llu inputs, %llu crashes, %llu hangs, slowest %.0f ms\n", loader.name.c_str(),
+                static_cast<unsigned long long>(tally.inputs), static_cast<unsigned long long>(tally.crashes),
+                static_cast<unsigned long long>(tally.hangs), tally.slowest);
+    std::fflush(stdout);
+    return tally.crashes || tally.hangs || tally.faults ? 1 : 0;
+}
+
+int Replay(const Loader& loader, uint64_t number)
+{
+    InstallCrashReport();
+    const std::vector<Seed> seeds = loader.makeSeeds();
+    if (seeds.empty()) {
+        std::printf("hostile %s: no seeds\n", loader.name.c_str());
+        return 2;
+    }
+    const Input input = MakeInput(seeds, number);
+    std::printf("hostile %s: %s\n", loader.name.c_str(), input.description.c_str());
+    std::fflush(stdout);
+    SetCurrent(input.description);
+    g_loading = 1;
+    const double started = Now();
+    const Result result = LoadOne(loader, seeds[input.seed], input.bytes);
+    const double ms = result.ms >= 0 ? result.ms : Now() - started;
+    g_loading = 0;
+    const char* kind = result.kind == Result::kLoaded ? "loaded" : result.kind == Result::kRefused ? "refused" : "fault";
+    std::printf("hostile %s: %s in %.1f ms%s%s\n", loader.name.c_str(), kind, ms, result.fault.empty() ? "" : ": ",
+                result.fault.c_str());
+    return result.kind == Result::kFault ? 1 : 0;
+}
+
+} // namespace
+
+// ---- test mode ----------------------------------------------------------------------------------
+
+std::vector<Failure> RunInProcess(const Loader& loader, uint64_t first, uint64_t count, const RunOptions& given)
+{
+    const RunOptions options = Scaled(given);
+    std::vector<Failure> failures;
+    InstallCrashReport();
+    const std::vector<Seed> seeds = loader.makeSeeds();
+    if (seeds.empty()) {
+        failures.push_back({~0ull, loader.name, "no seeds could be made", 0});
+        return failures;
+    }
+    uint64_t onlyFirst = 0, onlyLast = 0;
+    const bool narrowed = OnlyNumbers(onlyFirst, onlyLast);
+    // TARNWICK_HOSTILE_VERBOSE=1: one line per input on stderr, with its time and outcome.
+    const bool verbose = ::GetEnvironmentVariableW(L"TARNWICK_HOSTILE_VERBOSE", nullptr, 0) > 0;
+    Watchdog watchdog(options.hangMs);
+    for (uint64_t n = first; n < first + count; ++n) {
+        if (narrowed && (n < onlyFirst || n > onlyLast))
+            continue;
+        const Input input = MakeInput(seeds, n);
+        watchdog.Begin(loader.name + " " + input.description);
+        const double started = Now();
+        const Result result = LoadOne(loader, seeds[input.seed], input.bytes);
+        const double ms = result.ms >= 0 ? result.ms : Now() - started;
+        watchdog.End();
+        if (verbose) {
+            const char* kind = result.kind == Result::kLoaded ? "loaded" : result.kind == Result::kRefused ? "refused" : "fault";
+            std::fprintf(stderr, "%7.1f ms %s %s%s%s\n", ms, kind, input.description.c_str(), result.fault.empty() ? "" : ": ",
+                         result.fault.c_str());
+        }
+        if (result.kind == Result::kFault)
+            failures.push_back({n, input.description, result.fault, ms});
+        else if (ms > options.limitMs)
+            failures.push_back({n, input.description, "took longer than " + std::to_string(static_cast<long>(options.limitMs)) + " ms", ms});
+    }
+    return failures;
+}
+
+std::vector<Failure> RunCase(const std::string& name, const std::function<Result()>& load, const RunOptions& given)
+{
+    const RunOptions options = Scaled(given);
+    std::vector<Failure> failures;
+    InstallCrashReport();
+    Watchdog watchdog(options.hangMs);
+    watchdog.Begin("case '" + name + "'");
+    const double started = Now();
+    Result result;
+    try {
+        result = load();
+    } catch (const std::exception& e) {
+        result = Result::Fault(std::string("exception left the load: ") + e.what());
+    } catch (...) {
+        result = Result::Fault("exception left the load");
+    }
+    const double ms = result.ms >= 0 ? result.ms : Now() - started;
+    watchdog.End();
+    if (result.kind == Result::kFault)
+        failures.push_back({0, "case '" + name + "'", result.fault, ms});
+    else if (ms > options.limitMs)
+        failures.push_back({0, "case '" + name + "'", "took longer than " + std::to_string(static_cast<long>(options.limitMs)) + " ms", ms});
+    return failures;
+}
+
+std::string Describe(const std::vector<Failure>& failures)
+{
+    std::string text;
+    for (const Failure& failure : failures) {
+        char ms[32];
+        std::snprintf(ms, sizeof(ms), "%.0f ms", failure.ms);
+        text += failure.description + "\n    -> " + failure.what + " (" + ms + ")\n";
+    }
+    if (!failures.empty())
+        text += "(TARNWICK_HOSTILE_ONLY=<number> runs one input again, <first>-<last> a run of them)\n";
+    return text;
+}
+
+// ---- bench mode ---------------------------------------------------------------------------------
+
+int BenchMain(int argc, wchar_t** argv, const std::vector<Loader>& loaders)
+{
+    uint64_t inputs = 10000;
+    DWORD hangMs = 10000;
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring argument = argv[i];
+        if (argument == L"--worker" && i + 3 < argc) {
+            const Loader* loader = FindLoader(loaders, Narrow(argv[i + 1]));
+            if (!loader)
+                return 2;
+            return Worker(*loader, std::wcstoull(argv[i + 2], nullptr, 10), std::wcstoull(argv[i + 3], nullptr, 10));
+        }
+        if (argument == L"--replay" && i + 2 < argc) {
+            const Loader* loader = FindLoader(loaders, Narrow(argv[i + 1]));
+            if (!loader)
+                return 2;
+            return Replay(*loader, std::wcstoull(argv[i + 2], nullptr, 10));
+        }
+        if (argument == L"--inputs" && i + 1 < argc)
+            inputs = std::wcstoull(argv[++i], nullptr, 10);
+        else if (argument == L"--hang-ms" && i + 1 < argc)
+            hangMs = static_cast<DWORD>(std::wcstoul(argv[++i], nullptr, 10));
+        else if (argument == L"--loader" && i + 1 < argc)
+            only = Narrow(argv[++i]);
+    }
+    int status = 0;
+    for (const Loader& loader : loaders) {
+        if (!only.empty() && loader.name != only)
+            continue;
+        if (Supervise(loader, inputs, hangMs) != 0)
+            status = 1;
+    }
+    return status;
+}
+
+// ---- text ---------------------------------------------------------------------------------------
+
+std::string Utf8(const std::wstring& text)
+{
+    if (text.empty())
+        return std::string();
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                             nullptr, nullptr);
+    std::string out(static_cast<size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr, nullptr);
+    return out;
+}
+
+std::wstring Wide(const std::string& utf8)
+{
+    if (utf8.empty())
+        return std::wstring();
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), length);
+    return out;
+}
+
+} // namespace hostile
