@@ -12,6 +12,7 @@
 
 #include <cstdarg>
 #include <cwchar>
+#include <new>
 
 IMPLEMENT_DYNAMIC(CXTPMarkupBuilderException, CException)
 IMPLEMENT_MARKUPCLASS(nullptr, CXTPMarkupColorKey, CXTPMarkupObject, nullptr, nullptr)
@@ -43,6 +44,8 @@ const SystemColorName kSystemColorNames[] = {
     {L"ScrollBar", 0},             {L"Window", 5},
     {L"WindowFrame", 6},           {L"WindowText", 8},
 };
+
+const wchar_t kOutOfMemory[] = L"Not enough memory to build the document";
 
 bool StartsWith(const wchar_t* text, const wchar_t* prefix)
 {
@@ -197,12 +200,23 @@ CXTPMarkupUIElement* CXTPMarkupBuilder::Parse(CXTPMarkupParser* parser)
         m_strLastError = L"Data at the root level is invalid";
         return nullptr;
     }
+    // A document is untrusted text: whatever else it makes the build run out of (memory, most of
+    // all) ends the build like an error in the document, and never reaches the caller as an
+    // exception.
+    CString failure;
     try {
         BuildTokens(parser);
-    } catch (CXTPMarkupBuilderException& e) {
-        m_strLastError.Format(L"%ls. Line %i, position %i", static_cast<const wchar_t*>(e.GetMessage()),
-                              parser->GetLine() + 1, parser->GetPosition() + 1);
+    } catch (const CXTPMarkupBuilderException& e) {
+        failure = e.GetMessage();
+    } catch (...) {
+        failure = DescribeFailure();
+    }
+    if (!failure.IsEmpty()) {
+        // Released before the message is made, so that a build that ran out of memory gives back
+        // what it held first.
         ReleaseAll();
+        m_strLastError.Format(L"%ls. Line %i, position %i", static_cast<const wchar_t*>(failure),
+                              parser->GetLine() + 1, parser->GetPosition() + 1);
         return nullptr;
     }
     CXTPMarkupObject* root = m_pRoot;
@@ -214,8 +228,41 @@ CXTPMarkupUIElement* CXTPMarkupBuilder::Parse(CXTPMarkupParser* parser)
         MarkupRelease(root);
         return nullptr;
     }
-    ApplyStyles(element, nullptr, true);
+    try {
+        ApplyStyles(element, nullptr, true);
+    } catch (...) {
+        element->Release();
+        m_strLastError = DescribeFailure();
+        return nullptr;
+    }
     return element;
+}
+
+CString CXTPMarkupBuilder::DescribeFailure()
+{
+    // Called from a catch-all handler: rethrown here to tell the kinds apart.
+    try {
+        throw;
+    } catch (const CXTPMarkupBuilderException& e) {
+        return e.GetMessage();
+    } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
+    } catch (const CMemoryException&) {
+        return kOutOfMemory;
+    } catch (...) {
+        return L"The document cannot be built";
+    }
+}
+
+bool CXTPMarkupBuilder::IsHeldBy(CXTPMarkupObject* child, CXTPMarkupObject* object)
+{
+    CXTPMarkupObject* parent = child->GetLogicalParent();
+    if (parent == object)
+        return true;
+    // A panel holds its children through its collection, which is no resource scope: the scopes
+    // above them are the panel's. (Taken as unknown, every child of every panel looked its
+    // resources up through all its ancestors, the square of the depth for nested panels.)
+    return parent && parent->GetLogicalParent() == object && !MarkupIsResourceScope(parent);
 }
 
 void CXTPMarkupBuilder::ApplyStyles(CXTPMarkupObject* object, const CXTPMarkupResourceScope* outer, bool scopesKnown)
@@ -227,7 +274,7 @@ void CXTPMarkupBuilder::ApplyStyles(CXTPMarkupObject* object, const CXTPMarkupRe
     const int count = object->GetLogicalChildrenCount();
     for (int i = 0; i < count; ++i) {
         if (CXTPMarkupObject* child = object->GetLogicalChild(i))
-            ApplyStyles(child, inner, scopesKnown && child->GetLogicalParent() == object);
+            ApplyStyles(child, inner, scopesKnown && IsHeldBy(child, object));
     }
     if (CXTPMarkupInputElement* element = MarkupDynamicCast<CXTPMarkupInputElement>(object)) {
         if (scopesKnown) {
@@ -390,7 +437,7 @@ void CXTPMarkupBuilder::OnAttribute(const wchar_t* name, const wchar_t* text)
     if (text[0] == L'{' && text[1] == L'}')
         value = CreateMarkupString(text + 2);
     else if (text[0] == L'{')
-        value = ResolveMarkupExtension(text + 1);
+        value = ResolveMarkupExtension(text + 1, 1);
     else
         value = CreateMarkupString(text);
     m_pPassing = value;
@@ -398,11 +445,15 @@ void CXTPMarkupBuilder::OnAttribute(const wchar_t* name, const wchar_t* text)
     m_pPassing = nullptr;
 }
 
-CXTPMarkupObject* CXTPMarkupBuilder::ResolveMarkupExtension(const wchar_t* text)
+CXTPMarkupObject* CXTPMarkupBuilder::ResolveMarkupExtension(const wchar_t* text, int depth)
 {
     const size_t length = wcslen(text);
     if (length == 0 || text[length - 1] != L'}')
         ThrowBuilderException(L"Markup extension expressions must end with '}'");
+    // Each level recurses and copies the rest of the attribute: a nesting no real key needs is
+    // refused before it costs the stack or the square of the attribute's length.
+    if (depth > maxExtensionNesting)
+        ThrowBuilderException(L"Markup extensions are nested more than %d levels deep", maxExtensionNesting);
     const std::wstring body(text, length - 1);
     // The argument is used exactly as written: trailing spaces stay part of it.
     if (StartsWith(body.c_str(), L"x:Static ")) {
@@ -413,9 +464,9 @@ CXTPMarkupObject* CXTPMarkupBuilder::ResolveMarkupExtension(const wchar_t* text)
         return member;
     }
     if (StartsWith(body.c_str(), L"StaticResource "))
-        return ResolveResource(body.c_str() + 15);
+        return ResolveResource(body.c_str() + 15, depth);
     if (StartsWith(body.c_str(), L"DynamicResource "))
-        return ResolveResource(body.c_str() + 16);
+        return ResolveResource(body.c_str() + 16, depth);
     if (StartsWith(body.c_str(), L"x:Type ")) {
         const wchar_t* argument = body.c_str() + 7;
         CXTPMarkupType* type = FindMarkupType(argument);
@@ -427,7 +478,7 @@ CXTPMarkupObject* CXTPMarkupBuilder::ResolveMarkupExtension(const wchar_t* text)
     ThrowBuilderException(L"The tag '%ls' does not exist in XML namespace", body.c_str());
 }
 
-CXTPMarkupObject* CXTPMarkupBuilder::ResolveResource(const wchar_t* argument)
+CXTPMarkupObject* CXTPMarkupBuilder::ResolveResource(const wchar_t* argument, int depth)
 {
     const wchar_t* text = argument;
     while (*text == L' ' || *text == L'\r' || *text == L'\n')
@@ -436,7 +487,7 @@ CXTPMarkupObject* CXTPMarkupBuilder::ResolveResource(const wchar_t* argument)
     if (text[0] == L'{' && text[1] == L'}')
         keyObject = CreateMarkupString(text + 2);
     else if (text[0] == L'{')
-        keyObject = ResolveMarkupExtension(text + 1);
+        keyObject = ResolveMarkupExtension(text + 1, depth + 1);
     else
         keyObject = CreateMarkupString(text);
     ScopedObject key(keyObject);

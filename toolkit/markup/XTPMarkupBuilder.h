@@ -123,22 +123,30 @@ public:
     // rendering, hit testing and releasing a tree recurse once per level, so this keeps the
     // deepest document well inside the program's 2 MB main-thread stack.
     static constexpr int maxNestingDepth = 2000;
+    // Markup extensions one attribute may nest ({StaticResource {x:Static ...}} is two); real
+    // documents use two at most.
+    static constexpr int maxExtensionNesting = 32;
 
 private:
     enum CacheKind { cacheBrush, cacheColor, cacheBrushKey, cacheColorKey };
     static constexpr int cacheKinds = 4;
 
     CXTPMarkupObject* GetCachedSystemObject(CacheKind kind, int index);
+    // The message for the exception being handled (call it only inside a catch handler).
+    static CString DescribeFailure();
     void BuildTokens(CXTPMarkupParser* parser);
     void FlushText(CXTPMarkupObject* target, bool allowPendingSpace);
     void OnStartTag(const wchar_t* name);
     void OnEndTag(const wchar_t* name);
     void OnAttribute(const wchar_t* name, const wchar_t* value);
-    CXTPMarkupObject* ResolveMarkupExtension(const wchar_t* text);
-    CXTPMarkupObject* ResolveResource(const wchar_t* argument);
+    // depth: the extension's level inside the attribute, 1 for the outermost.
+    CXTPMarkupObject* ResolveMarkupExtension(const wchar_t* text, int depth);
+    CXTPMarkupObject* ResolveResource(const wchar_t* argument, int depth);
     CXTPMarkupObject* FindResource(CXTPMarkupObject* key);
     void ReleaseAll();
     static void ApplyStyles(CXTPMarkupObject* object, const CXTPMarkupResourceScope* outer, bool scopesKnown);
+    // Whether the child's logical ancestors up to object add no resource scope of their own.
+    static bool IsHeldBy(CXTPMarkupObject* child, CXTPMarkupObject* object);
 
     CString m_strLastError;
     CXTPMarkupContext* m_pMarkupContext;

@@ -287,7 +287,7 @@ bool CXTPMarkupInputElement::ApplyTriggers(CXTPMarkupObject* style, CXTPMarkupDe
 {
     CXTPMarkupStyle* current = MarkupDynamicCast<CXTPMarkupStyle>(style);
     // A BasedOn chain that comes back to itself is followed no further than any real one goes.
-    if (!current || depth > 64)
+    if (!current || depth > CXTPMarkupStyle::maxBasedOnDepth)
         return false;
     bool activated = false;
     if (CXTPMarkupStyle* base = current->GetBasedOn())

@@ -1,10 +1,14 @@
 #include "toolkit/markup/XTPMarkupStyle.h"
 
+#include "toolkit/markup/XTPMarkupBrush.h"
 #include "toolkit/markup/XTPMarkupBuilder.h"
+#include "toolkit/markup/XTPMarkupGrid.h"
 #include "toolkit/markup/XTPMarkupInputElement.h"
+#include "toolkit/markup/XTPMarkupThickness.h"
 #include "toolkit/markup/XTPMarkupTypeRegistry.h"
 #include "toolkit/markup/XTPMarkupValues.h"
 
+#include <functional>
 #include <string>
 
 IMPLEMENT_MARKUPCLASS(L"Setter", CXTPMarkupSetter, CXTPMarkupObject, &CreateMarkupObject<CXTPMarkupSetter>,
@@ -117,13 +121,71 @@ CXTPMarkupTriggerCollection::CXTPMarkupTriggerCollection() : CXTPMarkupCollectio
 
 // ---- Resource dictionaries
 
+namespace {
+
+constexpr unsigned long long kHashSeed = 0xCBF29CE484222325ull;
+
+// FNV-1a over the value's eight bytes.
+unsigned long long MixHash(unsigned long long hash, unsigned long long value)
+{
+    for (int i = 0; i < 8; ++i) {
+        hash ^= (value >> (8 * i)) & 0xFF;
+        hash *= 0x100000001B3ull;
+    }
+    return hash;
+}
+
+// The dictionary's own hash of a key, which must agree with IsEqual: strings by their text, the
+// classes that compare by value by their value, everything else by identity. (The objects' own
+// GetHashKey hashes numbers by identity and strings by a sum that text is easily made to collide
+// in; a document could then make every lookup a scan.)
+size_t HashResourceKey(const CXTPMarkupObject* key)
+{
+    CXTPMarkupObject* object = const_cast<CXTPMarkupObject*>(key);
+    unsigned long long hash = 0;
+    if (const CXTPMarkupString* text = MarkupDynamicCast<CXTPMarkupString>(object)) {
+        hash = kHashSeed;
+        const wchar_t* buffer = text->GetBuffer();
+        for (int i = 0; i < text->GetLength(); ++i)
+            hash = (hash ^ static_cast<unsigned long long>(buffer[i])) * 0x100000001B3ull;
+    } else if (const CXTPMarkupInt* integer = MarkupDynamicCast<CXTPMarkupInt>(object)) {
+        hash = MixHash(kHashSeed, static_cast<unsigned long long>(static_cast<int>(*integer)));
+    } else if (const CXTPMarkupEnum* enumerated = MarkupDynamicCast<CXTPMarkupEnum>(object)) {
+        hash = MixHash(kHashSeed, static_cast<unsigned long long>(static_cast<int>(*enumerated)));
+    } else if (const CXTPMarkupBool* flag = MarkupDynamicCast<CXTPMarkupBool>(object)) {
+        hash = MixHash(kHashSeed, static_cast<BOOL>(*flag) ? 1 : 0);
+    } else if (const CXTPMarkupDouble* number = MarkupDynamicCast<CXTPMarkupDouble>(object)) {
+        hash = MixHash(kHashSeed, std::hash<double>()(static_cast<double>(*number)));
+    } else if (const CXTPMarkupColor* color = MarkupDynamicCast<CXTPMarkupColor>(object)) {
+        hash = MixHash(kHashSeed, color->GetValue());
+    } else if (const CXTPMarkupSolidColorBrush* brush = MarkupDynamicCast<CXTPMarkupSolidColorBrush>(object)) {
+        hash = MixHash(kHashSeed, brush->GetColor());
+    } else if (const CXTPMarkupThickness* thickness = MarkupDynamicCast<CXTPMarkupThickness>(object)) {
+        hash = MixHash(kHashSeed, static_cast<unsigned long long>(thickness->GetLeft()));
+        hash = MixHash(hash, static_cast<unsigned long long>(thickness->GetTop()));
+        hash = MixHash(hash, static_cast<unsigned long long>(thickness->GetRight()));
+        hash = MixHash(hash, static_cast<unsigned long long>(thickness->GetBottom()));
+    } else if (const CXTPMarkupGridLength* length = MarkupDynamicCast<CXTPMarkupGridLength>(object)) {
+        hash = MixHash(MixHash(kHashSeed, std::hash<double>()(length->GetValue())),
+                       static_cast<unsigned long long>(length->GetUnit()));
+    } else {
+        hash = MixHash(kHashSeed, reinterpret_cast<UINT_PTR>(key));
+    }
+    return static_cast<size_t>(hash ^ (hash >> 32));
+}
+
+} // namespace
+
 CXTPMarkupResourceDictionary::~CXTPMarkupResourceDictionary()
 {
-    for (auto& entry : m_entries) {
-        entry.first->Release();
-        if (entry.second->GetLogicalParent() == this)
-            entry.second->SetLogicalParent(nullptr);
-        entry.second->Release();
+    // Last added first: a resource can hold only those before it (a style its BasedOn, an element
+    // its Tag), so each one dies here while what it holds is still held by this dictionary, and a
+    // long chain of them never frees itself one level deeper at a time.
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+        it->first->Release();
+        if (it->second->GetLogicalParent() == this)
+            it->second->SetLogicalParent(nullptr);
+        it->second->Release();
     }
 }
 
@@ -131,7 +193,9 @@ CXTPMarkupObject* CXTPMarkupResourceDictionary::Lookup(const CXTPMarkupObject* k
 {
     if (!key)
         return nullptr;
-    for (const auto& entry : m_entries) {
+    const auto range = m_index.equal_range(HashResourceKey(key));
+    for (auto it = range.first; it != range.second; ++it) {
+        const auto& entry = m_entries[it->second];
         if (entry.first->IsEqual(key))
             return entry.second;
     }
@@ -146,6 +210,7 @@ BOOL CXTPMarkupResourceDictionary::Add(CXTPMarkupObject* key, CXTPMarkupObject* 
     }
     key->AddRef();
     value->SetLogicalParent(this);
+    m_index.emplace(HashResourceKey(key), m_entries.size());
     m_entries.emplace_back(key, value);
     return TRUE;
 }
@@ -349,6 +414,18 @@ void CXTPMarkupStyle::SetContentObject(CXTPMarkupBuilder* builder, CXTPMarkupObj
 void CXTPMarkupStyle::SetPropertyObject(CXTPMarkupBuilder* builder, CXTPMarkupDependencyProperty* property,
                                         CXTPMarkupObject* value)
 {
+    if (property == m_pBasedOnProperty) {
+        // Sealing, applying triggers and releasing follow the chain; a document may make it only
+        // as long as those are made for. The steps from this style: one per style of the base's
+        // chain, counted no further than the limit.
+        int depth = 0;
+        for (CXTPMarkupStyle* walk = MarkupDynamicCast<CXTPMarkupStyle>(value); walk && depth <= maxBasedOnDepth;
+             walk = walk->GetBasedOn())
+            ++depth;
+        if (depth > maxBasedOnDepth)
+            CXTPMarkupBuilder::ThrowBuilderException(L"Styles are based on one another more than %d levels deep",
+                                                     maxBasedOnDepth);
+    }
     if (property == m_pTriggersProperty) {
         if (CXTPMarkupTriggerCollection* triggers = MarkupDynamicCast<CXTPMarkupTriggerCollection>(value)) {
             for (int i = 0; i < triggers->GetCount(); ++i) {
@@ -368,14 +445,25 @@ void CXTPMarkupStyle::Seal()
 {
     if (m_bSealed || m_bSealing)
         return;
-    m_bSealing = TRUE;
+    // The unsealed part of the BasedOn chain, this style first, sealed from its base end: a loop,
+    // not recursion, so that no chain made in code can run the stack out.
+    std::vector<CXTPMarkupStyle*> chain;
+    for (CXTPMarkupStyle* walk = this; walk && !walk->m_bSealed && !walk->m_bSealing; walk = walk->GetBasedOn()) {
+        walk->m_bSealing = TRUE;
+        chain.push_back(walk);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        (*it)->SealOwnValues();
+}
+
+void CXTPMarkupStyle::SealOwnValues()
+{
     if (!m_pSealedValues)
         m_pSealedValues = new CXTPMarkupProperties(nullptr);
     SetLogicalParent(nullptr);
-    if (CXTPMarkupStyle* base = GetBasedOn()) {
-        base->Seal();
+    // The base is sealed by now, or is this chain coming back to itself (its values so far).
+    if (CXTPMarkupStyle* base = GetBasedOn())
         m_pSealedValues->Copy(base->m_pSealedValues);
-    }
     for (int i = 0; i < m_pSetters->GetCount(); ++i) {
         CXTPMarkupSetter* setter = m_pSetters->GetSetter(i);
         CXTPMarkupDependencyProperty* property = setter->GetSetterProperty();

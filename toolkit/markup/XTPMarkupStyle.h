@@ -13,6 +13,7 @@
 #include "toolkit/markup/XTPMarkupCollection.h"
 #include "toolkit/markup/XTPMarkupDependencyProperty.h"
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -73,7 +74,9 @@ public:
 };
 
 // Keyed objects. Keys compare with IsEqual, so string keys match by text and type keys by
-// identity. The dictionary holds one reference to each key and each value.
+// identity; the dictionary hashes them itself, in agreement with that (a class that comes to
+// compare by value needs its value hashed there too). The dictionary holds one reference to each
+// key and each value.
 class CXTPMarkupResourceDictionary : public CXTPMarkupObject {
     DECLARE_MARKUPCLASS(CXTPMarkupResourceDictionary)
 public:
@@ -95,12 +98,17 @@ protected:
 
 private:
     std::vector<std::pair<CXTPMarkupObject*, CXTPMarkupObject*>> m_entries; // key, value; one ref each
+    std::unordered_multimap<size_t, size_t> m_index; // key hash -> index in m_entries
 };
 
 class CXTPMarkupStyle : public CXTPMarkupObject {
     DECLARE_MARKUPCLASS(CXTPMarkupStyle)
 public:
     CXTPMarkupStyle();
+
+    // BasedOn steps a chain may take. A document that chains more fails to build; code that does
+    // gets the triggers of the first this many steps only.
+    static constexpr int maxBasedOnDepth = 64;
 
     // Builds the table of values once; later calls return at once.
     void Seal();
@@ -136,6 +144,9 @@ protected:
     ~CXTPMarkupStyle() override;
 
 private:
+    // Seals this style alone; its base is sealed already.
+    void SealOwnValues();
+
     CXTPMarkupSetterColection* m_pSetters; // owned, logical parent this style
     BOOL m_bSealed = FALSE;
     CXTPMarkupProperties* m_pSealedValues = nullptr; // owned; values keep their own parents

@@ -224,12 +224,63 @@ SIZE CXTPMarkupTextBlock::MeasureOverride(CXTPMarkupDrawingContext* dc, int avai
     return SIZE{l + r + m_nLayoutWidth, t + b + m_nLayoutHeight};
 }
 
-void CXTPMarkupTextBlock::MeasurePiece(Layout& layout, MARKUP_TEXT_PIECE& piece) const
+void CXTPMarkupTextBlock::MeasurePiece(Layout& layout, MARKUP_TEXT_PIECE& piece, MarkupTextPosition until) const
 {
-    const SIZE size = piece.pInline->MeasureRange(layout.dc, piece.from, piece.to);
+    const SIZE size =
+        piece.pInline->MeasureRange(layout.dc, piece.from, until == XTP_MARKUP_NO_POSITION ? piece.to : until);
     piece.width = size.cx;
     piece.height = size.cy;
     piece.descent = piece.pInline->GetBaselineOffset();
+}
+
+CXTPMarkupTextBlock::PrefixFit CXTPMarkupTextBlock::FitPrefix(Layout& layout, CXTPMarkupInline* inl,
+                                                              MarkupTextPosition from, MarkupTextPosition to,
+                                                              int room) const
+{
+    // Widths of a text's starts grow with their length, so the longest start that fits is found
+    // by doubling the length until one does not fit and halving between the two: a line of k
+    // characters costs about 2 log k measurements of at most 2k characters, however long the word.
+    std::vector<MarkupTextPosition> ends{from}; // ends[n]: the end of the first n characters
+    auto reach = [&](size_t count) {
+        while (ends.size() <= count && ends.back() != to) {
+            const MarkupTextPosition next = inl->GetNextPosition(ends.back());
+            if (next == XTP_MARKUP_NO_POSITION)
+                break;
+            ends.push_back(next);
+        }
+        return std::min(count, ends.size() - 1);
+    };
+    auto width = [&](size_t count) { return inl->MeasureRange(layout.dc, from, ends[count]).cx; };
+
+    PrefixFit fit;
+    size_t good = reach(1); // one character goes on the line, fitting or not
+    size_t bad = 0;         // 0: no start known that does not fit
+    for (size_t probe = 2;; probe *= 2) {
+        const size_t count = reach(probe);
+        if (count <= good)
+            break;
+        const int w = width(count);
+        if (w > room) {
+            bad = count;
+            fit.exceeded = w;
+            break;
+        }
+        good = count;
+    }
+    while (bad > good + 1) {
+        const size_t middle = good + (bad - good) / 2;
+        const int w = width(middle);
+        if (w > room) {
+            bad = middle;
+            fit.exceeded = w;
+        } else {
+            good = middle;
+        }
+    }
+    // (A range whose first position has no next one is taken whole.)
+    fit.end = good > 0 ? ends[good] : to;
+    fit.whole = bad == 0;
+    return fit;
 }
 
 void CXTPMarkupTextBlock::LayoutLines(CXTPMarkupDrawingContext* dc, int available)
@@ -364,18 +415,7 @@ void CXTPMarkupTextBlock::Flush(Layout& layout)
 
         if (layout.wrapping == wrapWrap && piece.from != piece.to && A < layout.x + piece.width) {
             // Break inside the word: the longest start that fits, but at least one character.
-            MarkupTextPosition end = inl->GetNextPosition(piece.from);
-            if (end == XTP_MARKUP_NO_POSITION)
-                end = piece.to;
-            while (end != piece.to) {
-                const MarkupTextPosition next = inl->GetNextPosition(end);
-                if (next == XTP_MARKUP_NO_POSITION)
-                    break;
-                const SIZE size = inl->MeasureRange(layout.dc, piece.from, next);
-                if (layout.x + size.cx > A)
-                    break;
-                end = next;
-            }
+            const MarkupTextPosition end = FitPrefix(layout, inl, piece.from, piece.to, A - layout.x).end;
             MARKUP_TEXT_PIECE head = piece;
             head.to = end;
             MeasurePiece(layout, head);
@@ -389,7 +429,12 @@ void CXTPMarkupTextBlock::Flush(Layout& layout)
                 MARKUP_TEXT_PIECE rest = piece;
                 rest.from = end;
                 rest.afterLineFeed = FALSE;
-                MeasurePiece(layout, rest);
+                // Measured only as far as one line holds: a long word's rest measured whole at
+                // every line made its layout take the square of its length.
+                const PrefixFit fit = FitPrefix(layout, inl, rest.from, rest.to, A);
+                MeasurePiece(layout, rest, fit.whole ? XTP_MARKUP_NO_POSITION : fit.end);
+                if (!fit.whole)
+                    rest.width = fit.exceeded; // a width over the line: the rest breaks again next
                 layout.pending.push_front(rest);
             }
             continue;

@@ -98,7 +98,16 @@ private:
     void Flush(Layout& layout);
     void FinishLine(Layout& layout);
     void Trim(Layout& layout);
-    void MeasurePiece(Layout& layout, MARKUP_TEXT_PIECE& piece) const;
+    // Measures [from, to) of the piece, or [from, until) when until is a position.
+    void MeasurePiece(Layout& layout, MARKUP_TEXT_PIECE& piece, MarkupTextPosition until = XTP_MARKUP_NO_POSITION) const;
+    struct PrefixFit {
+        MarkupTextPosition end = XTP_MARKUP_NO_POSITION; // the longest start of at least one character that fits
+        bool whole = false;                              // no start was found too wide: measure it whole
+        int exceeded = 0;                                // when not whole: the width of a start that does not fit
+    };
+    // The longest start of [from, to) that is at most room wide, but at least one character.
+    PrefixFit FitPrefix(Layout& layout, CXTPMarkupInline* inl, MarkupTextPosition from, MarkupTextPosition to,
+                        int room) const;
     // A run of the given text bound like the block's own content, logical parent this block.
     CXTPMarkupRun* CreateHelperRun(const wchar_t* text);
     const CXTPMarkupThickness* GetPadding() const;

@@ -39,13 +39,15 @@ CXTPMarkupVisual* CXTPMarkupVisual::GetVisualParent() const
 
 void CXTPMarkupVisual::UpdateBoundRect()
 {
+    // The children's own rectangles are current: each is updated when its child is arranged, and
+    // an element arranged again on its own updates those of its ancestors. (Recomputing the whole
+    // subtree at every level took the square of the depth to arrange a deep tree.)
     m_rcBoundRect = {0, 0, m_szRenderSize.cx, m_szRenderSize.cy};
     const int count = GetVisualChildrenCount();
     for (int i = 0; i < count; ++i) {
         CXTPMarkupVisual* child = GetVisualChild(i);
         if (!child)
             continue;
-        child->UpdateBoundRect();
         RECT childRect = child->m_rcBoundRect;
         OffsetRect(&childRect, child->m_ptVisualOffset.x, child->m_ptVisualOffset.y);
         UnionRect(&m_rcBoundRect, &m_rcBoundRect, &childRect);
@@ -215,6 +217,12 @@ void CXTPMarkupUIElement::InvalidateVisual()
         m_pMarkupContext->InvalidateElement(this);
 }
 
+void CXTPMarkupVisual::UpdateAncestorBoundRects()
+{
+    for (CXTPMarkupVisual* ancestor = GetVisualParent(); ancestor; ancestor = ancestor->GetVisualParent())
+        ancestor->UpdateBoundRect();
+}
+
 void CXTPMarkupUIElement::InvalidateArrange()
 {
     if (m_bArrangeInProgress || m_bNeverArranged)
@@ -222,6 +230,7 @@ void CXTPMarkupUIElement::InvalidateArrange()
     m_bArrangeDirty = TRUE;
     const RECT finalRect = m_rcFinalRect;
     Arrange(finalRect);
+    UpdateAncestorBoundRects();
     InvalidateVisual();
 }
 
@@ -246,6 +255,7 @@ void CXTPMarkupUIElement::RemeasureUpward(CXTPMarkupDrawingContext* dc)
     if (previous.cx == m_szDesiredSize.cx && previous.cy == m_szDesiredSize.cy) {
         const RECT finalRect = m_rcFinalRect;
         Arrange(finalRect);
+        UpdateAncestorBoundRects();
         InvalidateVisual();
         return;
     }

@@ -36,7 +36,10 @@ public:
     CXTPMarkupInputElement* InputHitTest(int x, int y) const override;
 
     void Render(CXTPMarkupDrawingContext* dc);
+    // This visual's rectangle from its own size and its children's rectangles (not recomputed).
     void UpdateBoundRect();
+    // After this visual was arranged again on its own: its ancestors' rectangles follow.
+    void UpdateAncestorBoundRects();
     // The nearest visual among the logical ancestors (a panel's children reach it through the
     // children collection).
     CXTPMarkupVisual* GetVisualParent() const;

@@ -1,0 +1,437 @@
+// Hostile documents: generated markup that crashed the process (a stack overflow), threw out of the
+// build, or made a build or a layout take the square of its size or never end. Each row is
+// parsed, laid out and drawn, and released, on a thread with the program's own stack, and must
+// either build or fail with the builder's error; rows whose fault was a quadratic cost also count
+// the work they cause, so that they fail without a clock.
+
+#include "MarkupDocumentSupport.h"
+
+#include "toolkit/markup/XTPMarkupDecorator.h"
+#include "toolkit/markup/XTPMarkupDrawingContext.h"
+#include "toolkit/markup/XTPMarkupInline.h"
+#include "toolkit/markup/XTPMarkupParser.h"
+#include "toolkit/markup/XTPMarkupStackPanel.h"
+#include "toolkit/markup/XTPMarkupStyle.h"
+#include "toolkit/markup/XTPMarkupTextBlock.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace markuptests {
+
+// Written "CountedRun": a run that counts the characters it is asked to measure.
+class CCountedRun : public CXTPMarkupRun {
+    DECLARE_MARKUPCLASS(CCountedRun)
+public:
+    SIZE MeasureRange(CXTPMarkupDrawingContext* dc, MarkupTextPosition from, MarkupTextPosition to) override
+    {
+        const wchar_t* start = reinterpret_cast<const wchar_t*>(from);
+        const wchar_t* end = reinterpret_cast<const wchar_t*>(to);
+        if (start && end)
+            s_measured += end - start;
+        return CXTPMarkupRun::MeasureRange(dc, from, to);
+    }
+    static inline long long s_measured = 0;
+};
+
+IMPLEMENT_MARKUPCLASS(L"CountedRun", CCountedRun, CXTPMarkupRun, &CreateMarkupObject<CCountedRun>, nullptr)
+
+// Written "CountedStackPanel": a stack panel that counts how often its type is asked for, which a
+// resource lookup does at every ancestor it walks through, and how often its children are, which
+// working out a visual's bounds does. (Declared by hand: the usual macro answers the type without
+// counting.)
+class CCountedStackPanel : public CXTPMarkupStackPanel {
+public:
+    static CXTPMarkupType* MarkupType();
+    CXTPMarkupType* GetType() const override
+    {
+        ++s_typeReads;
+        return MarkupType();
+    }
+    CXTPMarkupVisual* GetVisualChild(int index) const override
+    {
+        ++s_childReads;
+        return CXTPMarkupStackPanel::GetVisualChild(index);
+    }
+    static inline long long s_typeReads = 0;
+    static inline long long s_childReads = 0;
+
+private:
+    static CXTPMarkupType* s_pMarkupType;
+};
+
+IMPLEMENT_MARKUPCLASS(L"CountedStackPanel", CCountedStackPanel, CXTPMarkupStackPanel,
+                      &CreateMarkupObject<CCountedStackPanel>, nullptr)
+
+// A key that counts how often a dictionary compares it.
+class CCountedKey : public CXTPMarkupObject {
+public:
+    explicit CCountedKey(long long* compares) : m_pCompares(compares) {}
+    BOOL IsEqual(const CXTPMarkupObject* other) const override
+    {
+        ++*m_pCompares;
+        return other == this;
+    }
+
+private:
+    long long* m_pCompares;
+};
+
+} // namespace markuptests
+
+using namespace markuptests;
+
+namespace {
+
+// tarnwick.exe runs documents on its main thread, with the linker's default 2 MB stack.
+constexpr SIZE_T kProgramStackReserve = 2 * 1024 * 1024;
+// Far beyond what any row takes once mended; a row that runs this long hangs.
+constexpr DWORD kHangLimitMs = 120000;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+struct HostileRun {
+    CXTPMarkupContext* context = nullptr;
+    const std::wstring* text = nullptr;
+    std::function<void(CXTPMarkupUIElement*)> inspect; // runs on the built tree, after drawing
+    std::wstring error;
+    bool built = false;
+};
+
+DWORD WINAPI RunHostileDocument(void* parameter)
+{
+    HostileRun* run = static_cast<HostileRun*>(parameter);
+    CXTPMarkupParser parser;
+    parser.SetBuffer(run->text->c_str(), run->text->c_str() + run->text->size());
+    CXTPMarkupUIElement* root = nullptr;
+    {
+        CXTPMarkupBuilder builder(run->context);
+        root = builder.Parse(&parser);
+        run->error = builder.GetLastError();
+    }
+    if (!root)
+        return 0;
+    run->built = true;
+    {
+        CXTPMarkupDrawingContext dc(run->context);
+        root->Measure(&dc, kWidth, kHeight);
+    }
+    root->Arrange(RECT{0, 0, kWidth, kHeight});
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    {
+        CXTPMarkupDrawingContext dc(run->context, memory, nullptr);
+        root->Render(&dc);
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    if (run->inspect)
+        run->inspect(root);
+    root->Release();
+    return 0;
+}
+
+class MarkupHostileTest : public MarkupTest {
+protected:
+    void SetUp() override
+    {
+        CCountedRun::MarkupType();
+        CCountedStackPanel::MarkupType();
+        m_pContext = CreateMarkupContext(nullptr);
+        MarkupTest::SetUp();
+    }
+    void TearDown() override
+    {
+        MarkupTest::TearDown();
+        EXPECT_EQ(1, m_pContext->GetRefCount()) << "an element still holds the context";
+        ReleaseMarkupContext(&m_pContext);
+    }
+
+    // Builds, lays out, draws and releases the document on the program's stack; the build's error
+    // text, empty when it built.
+    std::wstring Run(const std::wstring& text, std::function<void(CXTPMarkupUIElement*)> inspect = nullptr)
+    {
+        HostileRun run;
+        run.context = m_pContext;
+        run.text = &text;
+        run.inspect = std::move(inspect);
+        HANDLE thread = CreateThread(nullptr, kProgramStackReserve, RunHostileDocument, &run,
+                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+        if (!thread)
+            return L"no thread";
+        if (WaitForSingleObject(thread, kHangLimitMs) != WAIT_OBJECT_0) {
+            // The thread may hold any lock: nothing more can run in this process.
+            std::fprintf(stderr, "the document was not done in %lu ms\n", kHangLimitMs);
+            std::fflush(stderr);
+            TerminateProcess(GetCurrentProcess(), 3);
+        }
+        DWORD code = 0;
+        GetExitCodeThread(thread, &code);
+        CloseHandle(thread);
+        EXPECT_EQ(0u, code) << "the run ended abnormally";
+        return run.built ? L"" : (run.error.empty() ? L"no error text" : run.error);
+    }
+
+    CXTPMarkupContext* m_pContext = nullptr;
+};
+
+// The text up to the builder's ". Line n, position m".
+std::wstring Message(const std::wstring& error)
+{
+    const size_t line = error.rfind(L". Line ");
+    return line == std::wstring::npos ? error : error.substr(0, line);
+}
+
+std::wstring Repeat(const std::wstring& part, int count)
+{
+    std::wstring text;
+    text.reserve(part.size() * static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        text += part;
+    return text;
+}
+
+// ---- Documents
+
+// One attribute of markup extensions nested count deep.
+std::wstring NestedExtensions(int count)
+{
+    return L"<Border Tag='" + Repeat(L"{StaticResource ", count) + L"key" + std::wstring(static_cast<size_t>(count), L'}') +
+           L"'/>";
+}
+
+// Styles each based on the one before, the first setting the background; the inner border uses
+// the last.
+std::wstring BasedOnChain(int count)
+{
+    std::wstring text = L"<Border><Border.Resources><Style x:Key='s0' TargetType='Border'>"
+                        L"<Setter Property='Background' Value='Red'/></Style>";
+    for (int i = 1; i < count; ++i)
+        text += L"<Style x:Key='s" + std::to_wstring(i) + L"' TargetType='Border' BasedOn='{StaticResource s" +
+                std::to_wstring(i - 1) + L"}'/>";
+    text += L"</Border.Resources><Border x:Name='inner' Style='{StaticResource s" + std::to_wstring(count - 1) +
+            L"}'/></Border>";
+    return text;
+}
+
+// A dictionary of count brushes; the inner border uses the last. With a repeated key, the last
+// brush takes the first one's key again.
+std::wstring LargeDictionary(int count, bool repeatedKey = false)
+{
+    std::wstring text = L"<Border><Border.Resources>";
+    for (int i = 0; i < count; ++i) {
+        const int key = repeatedKey && i == count - 1 ? 0 : i;
+        text += L"<SolidColorBrush x:Key='b" + std::to_wstring(key) + L"' Color='Red'/>";
+    }
+    text += L"</Border.Resources><Border Background='{StaticResource b" + std::to_wstring(count - 1) +
+            L"}'/></Border>";
+    return text;
+}
+
+// Resources each holding the one before in its Tag.
+std::wstring TagChain(int count)
+{
+    std::wstring text = L"<Border><Border.Resources><Border x:Key='e0'/>";
+    for (int i = 1; i < count; ++i)
+        text += L"<Border x:Key='e" + std::to_wstring(i) + L"' Tag='{StaticResource e" + std::to_wstring(i - 1) +
+                L"}'/>";
+    text += L"</Border.Resources></Border>";
+    return text;
+}
+
+// count elements of the tag nested, an empty border innermost.
+std::wstring Nested(const std::wstring& tag, int count)
+{
+    return Repeat(L"<" + tag + L">", count) + L"<Border/>" + Repeat(L"</" + tag + L">", count);
+}
+
+// ---- The rows
+
+TEST_F(MarkupHostileTest, NestedMarkupExtensionsAreRefusedBeforeTheyRecurse)
+{
+    const std::wstring refused = L"Markup extensions are nested more than " +
+                                 std::to_wstring(CXTPMarkupBuilder::maxExtensionNesting) + L" levels deep";
+    for (int count : {CXTPMarkupBuilder::maxExtensionNesting + 1, 10000, 100000}) {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(refused, Message(Run(NestedExtensions(count))));
+    }
+    // As deep as allowed, the innermost key is looked up (and is missing here).
+    EXPECT_EQ(L"Cannot find resource named 'key'. Resource names are case sensitive",
+              Message(Run(NestedExtensions(CXTPMarkupBuilder::maxExtensionNesting))));
+}
+
+TEST_F(MarkupHostileTest, LongBasedOnChainsAreRefusedAndTheLongestAllowedOneApplies)
+{
+    const int longest = CXTPMarkupStyle::maxBasedOnDepth + 1; // styles in the longest chain
+    const std::wstring refused = L"Styles are based on one another more than " +
+                                 std::to_wstring(CXTPMarkupStyle::maxBasedOnDepth) + L" levels deep";
+    for (int count : {longest + 1, 10000, 50000}) {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(refused, Message(Run(BasedOnChain(count))));
+    }
+    // The base's setter reaches the end of the longest chain.
+    bool checked = false;
+    EXPECT_EQ(L"", Run(BasedOnChain(longest), [&](CXTPMarkupUIElement* root) {
+                  CXTPMarkupObject* inner = root->GetVisualChild(0);
+                  ASSERT_NE(nullptr, inner);
+                  const CXTPMarkupBrush* brush =
+                      MarkupDynamicCast<CXTPMarkupBrush>(inner->GetValue(CXTPMarkupBorder::m_pBackgroundProperty));
+                  ASSERT_NE(nullptr, brush);
+                  EXPECT_EQ(RGB(255, 0, 0), brush->GetColor() & 0xFFFFFF);
+                  checked = true;
+              }));
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(MarkupHostileTest, ResourcesHoldingOneAnotherAreReleasedWithoutRecursing)
+{
+    EXPECT_EQ(L"", Run(TagChain(10000)));
+    EXPECT_EQ(L"", Run(TagChain(30000)));
+}
+
+TEST_F(MarkupHostileTest, LargeDictionariesBuild)
+{
+    bool checked = false;
+    // (The lookups' cost is shown by counting below; a size that the heap check gets through.)
+    EXPECT_EQ(L"", Run(LargeDictionary(20000), [&](CXTPMarkupUIElement* root) {
+                  CXTPMarkupObject* inner = root->GetVisualChild(0);
+                  ASSERT_NE(nullptr, inner);
+                  EXPECT_NE(nullptr, inner->GetValue(CXTPMarkupBorder::m_pBackgroundProperty));
+                  checked = true;
+              }));
+    EXPECT_TRUE(checked);
+    // A key used again is still found at the far end of a large dictionary.
+    EXPECT_EQ(L"Dictionary key is already used. Key attributes must be unique.",
+              Message(Run(LargeDictionary(5000, true))));
+}
+
+TEST_F(MarkupHostileTest, DictionaryLookupsDoNotScanTheDictionary)
+{
+    constexpr int kKeys = 20000;
+    long long compares = 0;
+    CXTPMarkupResourceDictionary* dictionary = new CXTPMarkupResourceDictionary();
+    std::vector<CCountedKey*> keys;
+    for (int i = 0; i < kKeys; ++i) {
+        keys.push_back(new CCountedKey(&compares));
+        ASSERT_TRUE(dictionary->Add(keys.back(), new CXTPMarkupInt(i)));
+    }
+    for (int i = 0; i < kKeys; ++i) {
+        const CXTPMarkupInt* value = MarkupDynamicCast<CXTPMarkupInt>(dictionary->Lookup(keys[i]));
+        ASSERT_NE(nullptr, value);
+        EXPECT_EQ(i, static_cast<int>(*value));
+    }
+    // Each add and each lookup compares with a few keys at most, not with every key before it.
+    EXPECT_LT(compares, 4LL * kKeys);
+    dictionary->Release();
+    for (CCountedKey* key : keys)
+        key->Release();
+}
+
+// One word far wider than the block, wrapped: broken into lines of at most the block's width, each
+// character measured a bounded number of times however long the word is.
+TEST_F(MarkupHostileTest, AWordOfAMillionCharactersWrapsInLinearTime)
+{
+    constexpr int kLength = 1000000;
+    const std::wstring text = L"<TextBlock TextWrapping='Wrap'><CountedRun>" +
+                              std::wstring(static_cast<size_t>(kLength), L'x') + L"</CountedRun></TextBlock>";
+    CCountedRun::s_measured = 0;
+    bool checked = false;
+    EXPECT_EQ(L"", Run(text, [&](CXTPMarkupUIElement* root) {
+                  CXTPMarkupTextBlock* block = MarkupDynamicCast<CXTPMarkupTextBlock>(root);
+                  ASSERT_NE(nullptr, block);
+                  long long characters = 0;
+                  for (const MARKUP_TEXT_LINE& line : block->GetLines()) {
+                      ASSERT_EQ(1u, line.pieces.size());
+                      const MARKUP_TEXT_PIECE& piece = line.pieces[0];
+                      characters += reinterpret_cast<const wchar_t*>(piece.to) -
+                                    reinterpret_cast<const wchar_t*>(piece.from);
+                      ASSERT_LE(line.width, kWidth);
+                  }
+                  EXPECT_EQ(kLength, characters);
+                  EXPECT_GT(block->GetLines().size(), 1000u);
+                  checked = true;
+              }));
+    EXPECT_TRUE(checked);
+    EXPECT_LT(CCountedRun::s_measured, 64LL * kLength);
+}
+
+// As deep as the builder allows, every kind of panel and a chain of scroll viewers builds, lays out,
+// draws and is released on the program's stack; one level more is refused.
+TEST_F(MarkupHostileTest, TheDeepestDocumentOfEveryPanelKindBuildsAndOneLevelMoreIsRefused)
+{
+    const int deepest = CXTPMarkupBuilder::maxNestingDepth - 1; // the innermost border is the last level
+    const std::wstring refused = L"Elements are nested more than " +
+                                 std::to_wstring(CXTPMarkupBuilder::maxNestingDepth) + L" levels deep";
+    for (const wchar_t* tag : {L"Border", L"Canvas", L"StackPanel", L"DockPanel", L"WrapPanel", L"Grid",
+                               L"UniformGrid", L"ScrollViewer"}) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(L"", Run(Nested(tag, deepest)));
+        EXPECT_EQ(refused, Message(Run(Nested(tag, deepest + 1))));
+    }
+}
+
+// Styles are applied from the root down, each element handed the resource scopes above it; a panel
+// holds its children through a collection, and its children were once made to look their
+// resources up by walking every ancestor, the square of the depth in all.
+TEST_F(MarkupHostileTest, DeepPanelsLookTheirStylesUpWithoutWalkingTheirAncestors)
+{
+    const int deepest = CXTPMarkupBuilder::maxNestingDepth - 1;
+    CCountedStackPanel::s_typeReads = 0;
+    EXPECT_EQ(L"", Run(L"<Border><Border.Resources><Style TargetType='CountedStackPanel'>"
+                       L"<Setter Property='Margin' Value='1'/></Style></Border.Resources>" +
+                       Nested(L"CountedStackPanel", deepest - 1) + L"</Border>"));
+    // Building, laying out, drawing and releasing ask each panel its type a few dozen times.
+    EXPECT_LT(CCountedStackPanel::s_typeReads, 100LL * deepest);
+}
+
+// Arranging a tree once updated the bounds of every visual below each one it arranged: the square of
+// the depth for a chain of panels (or of scroll viewers, 470 ms at the deepest).
+TEST_F(MarkupHostileTest, DeepPanelsAreArrangedWithoutRevisitingTheirDescendants)
+{
+    const int deepest = CXTPMarkupBuilder::maxNestingDepth - 1;
+    CCountedStackPanel::s_childReads = 0;
+    bool checked = false;
+    EXPECT_EQ(L"", Run(Nested(L"CountedStackPanel", deepest), [&](CXTPMarkupUIElement* root) {
+                  // The innermost border is inside its panels' bounds, which take in their children.
+                  EXPECT_EQ(kWidth, root->GetBoundRect().right);
+                  checked = true;
+              }));
+    EXPECT_TRUE(checked);
+    EXPECT_LT(CCountedStackPanel::s_childReads, 100LL * deepest);
+}
+
+// Elements kept as resources and used many times over stay one object each: forty levels, each
+// holding the one before, used by forty borders.
+TEST_F(MarkupHostileTest, ElementsSharedThroughResourcesStayShared)
+{
+    constexpr int kLevels = 40;
+    std::wstring text = L"<StackPanel><StackPanel.Resources><SolidColorBrush x:Key='brush' Color='Red'/>"
+                        L"<Border x:Key='e0' Background='{StaticResource brush}'/>";
+    for (int i = 1; i < kLevels; ++i)
+        text += L"<Border x:Key='e" + std::to_wstring(i) + L"' Background='{StaticResource brush}' Tag='{StaticResource e" +
+                std::to_wstring(i - 1) + L"}'/>";
+    text += L"</StackPanel.Resources>";
+    for (int i = 0; i < kLevels; ++i)
+        text += L"<Border Height='4' Background='{StaticResource brush}' Tag='{StaticResource e" +
+                std::to_wstring(kLevels - 1) + L"}'/>";
+    text += L"</StackPanel>";
+    bool checked = false;
+    EXPECT_EQ(L"", Run(text, [&](CXTPMarkupUIElement* root) {
+                  ASSERT_EQ(kLevels, root->GetVisualChildrenCount());
+                  const CXTPMarkupObject* first = root->GetVisualChild(0)->GetValue(CXTPMarkupFrameworkElement::m_pTagProperty);
+                  ASSERT_NE(nullptr, first);
+                  for (int i = 1; i < kLevels; ++i)
+                      EXPECT_EQ(first, root->GetVisualChild(i)->GetValue(CXTPMarkupFrameworkElement::m_pTagProperty));
+                  checked = true;
+              }));
+    EXPECT_TRUE(checked);
+}
+
+} // namespace
