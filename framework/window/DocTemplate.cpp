@@ -92,9 +92,11 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther)
     const BOOL bChild = pFrame->IsKindOf(RUNTIME_CLASS(CMDIChildWnd));
     const DWORD style = bChild ? (WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)
                                : (WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE);
+    CWndEndWatch watch(pFrame);
     if (!pFrame->LoadFrame(m_nIDResource, style, bChild ? AfxGetMainWnd() : nullptr, &context)) {
-        // A frame that got no window does not delete itself.
-        if (!pFrame->m_hWnd)
+        // A frame whose creation reached PostNcDestroy deleted itself there; one that never got
+        // that far is still ours.
+        if (!watch.Ended())
             delete pFrame;
         return nullptr;
     }

@@ -195,11 +195,16 @@ BOOL CFrameWnd::Create(const wchar_t* lpszClassName, const wchar_t* lpszWindowNa
     // FWS_ bits are the frame's, not the window class's: they stay in m_dwFrameStyle.
     m_dwFrameStyle = dwStyle & (FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS);
     const DWORD style = (dwStyle & WS_CHILD) ? dwStyle : (dwStyle & ~m_dwFrameStyle);
+    // A frame whose window is made and then refused (OnCreate failing) deletes itself in
+    // PostNcDestroy before CreateEx returns, as does one whose PreCreateWindow refuses.
+    CWndEndWatch watch(this);
     if (!CreateEx(dwExStyle, lpszClassName, m_strTitle, style, rect.left, rect.top, cx, cy,
                   pParentWnd->GetSafeHwnd(), hMenu, pContext)) {
+        // (a menu that went with the window fails this second destroy harmlessly)
         if (hMenu)
             ::DestroyMenu(hMenu);
-        m_hMenuDefault = nullptr;
+        if (!watch.Ended())
+            m_hMenuDefault = nullptr;
         return FALSE;
     }
     return TRUE;
@@ -275,9 +280,11 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
     }
     // The view is made empty: the frame lays it out.
     RECT rect = {0, 0, 0, 0};
+    CWndEndWatch watch(pView);
     if (!pView->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, rect, this, nID, pContext)) {
-        // A view that never got a window is not deleted by its PostNcDestroy.
-        if (!pView->m_hWnd)
+        // A view whose creation reached PostNcDestroy deleted itself there; one that never got
+        // that far is still ours.
+        if (!watch.Ended())
             delete pView;
         return nullptr;
     }

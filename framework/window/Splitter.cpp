@@ -123,8 +123,11 @@ BOOL CSplitterWnd::CreateView(int row, int col, const CRuntimeClass* pViewClass,
     }
     const RECT rect = {0, 0, sizeInit.cx, sizeInit.cy};
     // The splitter draws the pane's border itself.
+    CWndEndWatch watch(pWnd);
     if (!pWnd->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, this, static_cast<UINT>(nID), pContext)) {
-        if (!pWnd->m_hWnd)
+        // A pane whose creation reached PostNcDestroy was left to it (a view deleted itself
+        // there); one that never got that far is still ours.
+        if (!watch.Ended())
             delete pWnd;
         return FALSE;
     }

@@ -23,6 +23,7 @@ struct CWindowThreadState : CNoTrackObject {
     int m_nDispatchDepth = 0;                     // AfxCallWndProc frames on the stack
 
     CWnd* m_pWndInit = nullptr;                   // not owned: the object CreateEx is making
+    CWndEndWatch* m_pEndWatches = nullptr;        // not owned: the thread's watches, newest first
     HHOOK m_hHookCbt = nullptr;                   // owned while CreateEx runs
 
     std::unordered_map<HWND, CWnd*> m_permanentMap;    // objects not owned

@@ -432,6 +432,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, const wchar_t* lpszClassName, const wchar_t
     cs.hInstance = InstanceHandle();
     cs.lpCreateParams = lpParam;
     if (!PreCreateWindow(cs)) {
+        NoteEnd();
         PostNcDestroy();
         return FALSE;
     }
@@ -522,7 +523,35 @@ void CWnd::FinishNcDestroy()
         m_pfnSuper = nullptr;
     }
     Detach();
+    NoteEnd();
     PostNcDestroy();
+}
+
+void CWnd::NoteEnd() const
+{
+    for (CWndEndWatch* watch = AfxGetWindowThreadState().m_pEndWatches; watch; watch = watch->m_pNext) {
+        if (watch->m_pWnd == this)
+            watch->m_bEnded = true;
+    }
+}
+
+CWndEndWatch::CWndEndWatch(const CWnd* pWnd) : m_pWnd(pWnd)
+{
+    CWindowThreadState& state = AfxGetWindowThreadState();
+    m_pNext = state.m_pEndWatches;
+    state.m_pEndWatches = this;
+}
+
+CWndEndWatch::~CWndEndWatch()
+{
+    // Watches are locals, so this one is normally the newest; the walk keeps the list whole
+    // whatever the order.
+    for (CWndEndWatch** link = &AfxGetWindowThreadState().m_pEndWatches; *link; link = &(*link)->m_pNext) {
+        if (*link == this) {
+            *link = m_pNext;
+            break;
+        }
+    }
 }
 
 const wchar_t* AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackground, HICON hIcon)

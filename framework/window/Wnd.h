@@ -333,8 +333,33 @@ private:
     const AFX_MSGMAP_ENTRY* FindMessageEntry(UINT message) const;
     // The framework's own cleanup once WM_NCDESTROY has been handled.
     void FinishNcDestroy();
+    // Tells the watches of this object that it is about to reach PostNcDestroy.
+    void NoteEnd() const;
 
     DECLARE_MESSAGE_MAP()
+};
+
+// Watches a window object across a call that can end it: a creation that fails, a handler that
+// may destroy the window, a loop that runs other code. Ended() turns true just before
+// PostNcDestroy runs for the object (its window went, or CreateEx refused it), after which an
+// object that deletes itself there is gone: neither read it nor delete it then. A creation that
+// failed while the watch stayed clear never reached PostNcDestroy, and the object is still its
+// creator's. The watch keeps the object's address only to compare it, and works on the thread
+// that owns the window; make it a local of the caller.
+class CWndEndWatch {
+public:
+    explicit CWndEndWatch(const CWnd* pWnd);
+    CWndEndWatch(const CWndEndWatch&) = delete;
+    CWndEndWatch& operator=(const CWndEndWatch&) = delete;
+    ~CWndEndWatch();
+
+    bool Ended() const { return m_bEnded; }
+
+private:
+    friend class CWnd;
+    const CWnd* m_pWnd;                 // not owned; compared, never read
+    bool m_bEnded = false;
+    CWndEndWatch* m_pNext = nullptr;    // not owned: the thread's watch made before this one
 };
 
 // Attaches and subclasses pWnd on the first window this thread creates while the object lives,

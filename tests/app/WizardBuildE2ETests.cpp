@@ -271,5 +271,10 @@ TEST(WizardBuildRoad, FirstStartWizardBuildsInstallsAndRemovesTheSetupProgram)
     EXPECT_FALSE(FileExists(programFolder + L"\\mysetup.exe")) << "the package left the setup program behind";
 
     velttest::RemoveSetupTraces(projectId);
-    EXPECT_TRUE(program.Close());
+    // The program that built the package ends cleanly: under the test run's heap check a read of
+    // freed memory at closing crashes it, which this exit code (and the run's crash count) shows.
+    DWORD exitCode = 99;
+    ASSERT_TRUE(program.Close());
+    EXPECT_TRUE(program.WaitForExit(1000, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
 }

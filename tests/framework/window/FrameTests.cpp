@@ -50,6 +50,13 @@ ClientKind g_clientKind = ClientKind::SingleView;
 bool g_withBars = false;
 bool g_deleteDestroysFrame = false;    // the frame's Delete command destroys the frame
 
+// How the creation of the test frame, or of its view, is made to fail.
+enum class CreateFailure { None, FramePreCreate, FrameNoClass, FrameOnCreate, ViewNoClass, ViewOnCreate };
+CreateFailure g_createFailure = CreateFailure::None;
+int g_framesDeleted = 0;
+int g_viewsDeleted = 0;
+const wchar_t kNoSuchClass[] = L"Tarnwick Frame Tests No Such Class";
+
 using apppump::RunUntil;
 
 // Runs one full idle cycle (after whatever is queued now).
@@ -161,6 +168,19 @@ class CTestView : public CView {
     DECLARE_DYNCREATE(CTestView)
 public:
     int initialUpdates = 0;
+    ~CTestView() override { ++g_viewsDeleted; }
+    BOOL PreCreateWindow(CREATESTRUCTW& cs) override
+    {
+        if (g_createFailure == CreateFailure::ViewNoClass) {
+            cs.lpszClass = kNoSuchClass;
+            return TRUE;
+        }
+        return CView::PreCreateWindow(cs);
+    }
+    int OnCreate(LPCREATESTRUCTW cs)
+    {
+        return g_createFailure == CreateFailure::ViewOnCreate ? -1 : CView::OnCreate(cs);
+    }
     void OnDraw(CDC*) override {}
     void OnInitialUpdate() override
     {
@@ -175,6 +195,7 @@ public:
 
 IMPLEMENT_DYNCREATE(CTestView, CView)
 BEGIN_MESSAGE_MAP(CTestView, CView)
+    ON_WM_CREATE()
     ON_COMMAND(ID_CMD_VIEW, OnViewCommand)
     ON_COMMAND(ID_CMD_BOTH, OnBothCommand)
     ON_UPDATE_COMMAND_UI(ID_CMD_DISABLED, OnUpdateDisabled)
@@ -275,6 +296,18 @@ public:
     HMENU openPopup = nullptr;
     std::wstring textAtCreate;                  // the caption the window was created with
 
+    ~CTestFrame() override { ++g_framesDeleted; }
+    BOOL PreCreateWindow(CREATESTRUCTW& cs) override
+    {
+        if (g_createFailure == CreateFailure::FramePreCreate)
+            return FALSE;
+        if (g_createFailure == CreateFailure::FrameNoClass) {
+            cs.lpszClass = kNoSuchClass;
+            return TRUE;
+        }
+        return CFrameWnd::PreCreateWindow(cs);
+    }
+
     void OnFrameCommand() { g_log.push_back("frame"); }
     void OnBothCommand() { g_log.push_back("frame-both"); }
     void OnDelete()
@@ -295,6 +328,8 @@ public:
 protected:
     int OnCreate(LPCREATESTRUCTW cs)
     {
+        if (g_createFailure == CreateFailure::FrameOnCreate)
+            return -1;
         wchar_t text[128] = {};
         ::GetWindowTextW(m_hWnd, text, static_cast<int>(std::size(text)));
         textAtCreate = text;
@@ -371,6 +406,7 @@ protected:
         g_clientKind = ClientKind::SingleView;
         g_withBars = false;
         g_deleteDestroysFrame = false;
+        g_createFailure = CreateFailure::None;
     }
     // The program's start-up: the template, then the stock command line (no argument: a new
     // document with its frame and view), the frame in front.
@@ -533,6 +569,40 @@ TEST_F(FrameTest, ExitCommandClosesTheMainWindowAndEndsTheLoop)
     EXPECT_EQ(app.m_pMainWnd, nullptr);
     MSG msg;
     EXPECT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// A frame or view whose creation fails may have deleted itself already (its window was made and
+// destroyed, or PreCreateWindow refused it, and PostNcDestroy ran) or not (no window was ever
+// made): the template's new-document road must free each object exactly once and touch none that
+// is gone (freed memory written to shows at the heap check after the test).
+TEST_F(FrameTest, Bug_AFrameOrViewWhoseCreationFailsIsFreedOnceAndNotTouchedOnceGone)
+{
+    struct Case {
+        const char* how;
+        CreateFailure failure;
+        int viewsMade;
+    };
+    const Case cases[] = {
+        {"the frame's PreCreateWindow refuses", CreateFailure::FramePreCreate, 0},
+        {"the frame's window class does not exist", CreateFailure::FrameNoClass, 0},
+        {"the frame's OnCreate fails", CreateFailure::FrameOnCreate, 0},
+        {"the view's window class does not exist", CreateFailure::ViewNoClass, 1},
+        {"the view's OnCreate fails", CreateFailure::ViewOnCreate, 1},
+    };
+    app.AddDocTemplate(new CSingleDocTemplate(IDR_TESTFRAME, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CTestFrame),
+                                              RUNTIME_CLASS(CTestView)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        g_createFailure = c.failure;
+        g_framesDeleted = 0;
+        g_viewsDeleted = 0;
+        CCommandLineInfo info;
+        EXPECT_FALSE(app.ProcessShellCommand(info));
+        EXPECT_EQ(g_framesDeleted, 1);
+        EXPECT_EQ(g_viewsDeleted, c.viewsMade);
+        EXPECT_EQ(app.m_pMainWnd, nullptr);
+        EXPECT_EQ(::FindWindowW(nullptr, L"Frame Tests"), nullptr) << "a frame window was left";
+    }
 }
 
 // A command whose handler destroys its own frame (the frame's object goes with the window) ends
