@@ -112,8 +112,10 @@ TEST_F(CommandBarInputTest, HeldAutoRepeatButtonExecutesAtOnceAndThenEveryInterv
     // One at the press and about five repeats; timers under load come late, never early.
     EXPECT_GE(held, 3u);
     EXPECT_LE(held, 7u);
+    // The repeats keep to the timer's schedule from the press: a late one is followed by the next
+    // at its usual time, so two may come closer than an interval, but none comes before its turn.
     for (size_t i = 1; i < frame->commandTimes.size(); ++i)
-        EXPECT_GE(frame->commandTimes[i] - frame->commandTimes[i - 1], 80u) << "repeat " << i;
+        EXPECT_GE(frame->commandTimes[i] - frame->commandTimes[0], i * 100u - 20u) << "repeat " << i;
     PumpPending();
     EXPECT_EQ(held, frame->CommandCount(ID_TEST_PLAIN)) << "nothing more after the release";
 }
