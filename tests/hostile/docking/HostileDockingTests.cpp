@@ -73,8 +73,17 @@ TEST(HostileDocking, ALayoutLoadedFromDamagedRegistryValuesWritesNothingThere)
     EXPECT_EQ(intact.kind, Result::kLoaded) << intact.fault;
 }
 
-TEST(HostileDocking, ThreeHundredDamagedLayoutsLoadOrAreRefusedCleanly)
+// 300 damaged layouts, in two runs that each stay well within a test's time on a loaded machine
+// (every input makes a frame of its own).
+class HostileDockingRun : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(HostileDockingRun, DamagedLayoutsLoadOrAreRefusedCleanly)
 {
-    const std::vector<Failure> failures = RunInProcess(DockingLoader(), 0, 300);
+    const std::vector<Failure> failures = RunInProcess(DockingLoader(), GetParam(), 150);
     EXPECT_TRUE(failures.empty()) << Describe(failures);
 }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, HostileDockingRun, ::testing::Values(0u, 150u),
+                         [](const ::testing::TestParamInfo<uint64_t>& info) {
+                             return "From" + std::to_string(info.param);
+                         });
