@@ -1,0 +1,89 @@
+// The docking layout's loader under the hostile-input harness: the seeds hold every kind of place a
+// pane can have, and a fixed run of damaged layouts loads into a live frame without a crash, a hang
+// or a fault (see HostileDockingLoader.h for what a fault is).
+
+#include "tests/hostile/docking/HostileDockingLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+using namespace hostile;
+
+namespace {
+
+std::string Text(const std::vector<uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+TEST(HostileDocking, SeedsHoldDockedTabbedFloatingAutoHiddenAndSidePanelPanes)
+{
+    const Loader loader = DockingLoader();
+    const std::vector<Seed> seeds = loader.makeSeeds();
+    ASSERT_EQ(seeds.size(), 2u);
+    // The types the layout saves: 1 a tab group, 2 a splitter, 3 a floating frame, 5 an auto-hide
+    // panel, 6 a side panel.
+    const std::string xml = Text(seeds[0].bytes);
+    for (const char* type : {"Type=\"1\"", "Type=\"2\"", "Type=\"3\"", "Type=\"5\"", "Type=\"6\""})
+        EXPECT_NE(xml.find(type), std::string::npos) << type << " in " << xml;
+    EXPECT_FALSE(seeds[1].map.fields.empty());
+    EXPECT_FALSE(seeds[1].map.sections.empty());
+    for (const Seed& seed : seeds) {
+        SCOPED_TRACE(seed.name);
+        const Result intact = loader.load(seed, seed.bytes);
+        EXPECT_EQ(intact.kind, Result::kLoaded) << intact.fault;
+    }
+}
+
+// Damaged values in the saved keys, as another program or an older version leaves them: each
+// load ends loaded or refused, and none writes to the registry (the loader checks it).
+TEST(HostileDocking, ALayoutLoadedFromDamagedRegistryValuesWritesNothingThere)
+{
+    const Loader loader = DockingRegistryLoader();
+    const std::vector<Seed> seeds = loader.makeSeeds();
+    ASSERT_EQ(seeds.size(), 1u);
+    const std::string text = Text(seeds[0].bytes);
+    ASSERT_NE(text.find("<Key Name=\"Summary\">"), std::string::npos) << text;
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"intact", "", ""},
+        {"a count of two billion", "<Value Name=\"Panes\" Type=\"4\">", "<Value Name=\"Panes\" Type=\"4\">2147483647"},
+        {"numbers as text", "Type=\"4\"", "Type=\"1\""},
+    };
+    for (const Case& c : cases) {
+        std::string damaged = text;
+        if (*c.from) {
+            const size_t at = damaged.find(c.from);
+            ASSERT_NE(at, std::string::npos) << c.name;
+            damaged.replace(at, std::strlen(c.from), c.to);
+        }
+        const std::vector<uint8_t> bytes(damaged.begin(), damaged.end());
+        const std::vector<Failure> failures = RunCase(c.name, [&] { return loader.load(seeds[0], bytes); });
+        EXPECT_TRUE(failures.empty()) << Describe(failures);
+    }
+    const Result intact = loader.load(seeds[0], seeds[0].bytes);
+    EXPECT_EQ(intact.kind, Result::kLoaded) << intact.fault;
+}
+
+// 300 damaged layouts, in two runs that each stay well within a test's time on a loaded machine
+// (every input makes a frame of its own).
+class HostileDockingRun : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(HostileDockingRun, DamagedLayoutsLoadOrAreRefusedCleanly)
+{
+    const std::vector<Failure> failures = RunInProcess(DockingLoader(), GetParam(), 150);
+    EXPECT_TRUE(failures.empty()) << Describe(failures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, HostileDockingRun, ::testing::Values(0u, 150u),
+                         [](const ::testing::TestParamInfo<uint64_t>& info) {
+                             return "From" + std::to_string(info.param);
+                         });
