@@ -977,8 +977,11 @@ TEST_F(DamagedLayoutTest, NestingBeyondTheDeepestALayoutMayBeIsRefusedWithoutRec
         {"as deep as a layout may be", 62, false, TRUE},
         {"as deep, children numbered first", 62, true, TRUE},
         {"a level deeper", 63, false, FALSE},
-        {"thirty thousand levels", 30000, false, FALSE},
-        {"thirty thousand levels, children numbered first", 30000, true, FALSE},
+        // (deep enough that a walk of one call per level would take the stack; deeper only
+        // costs time, most of all under the heap check, which validates the heap at each
+        // allocation)
+        {"ten thousand levels", 10000, false, FALSE},
+        {"ten thousand levels, children numbered first", 10000, true, FALSE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
