@@ -166,7 +166,7 @@ public:
 public:
 
     CWnd* GetSite() const { return m_pSite; }
-    // Until InstallInFrame exists for tests and embedders that place the site themselves.
+    // For tests and embedders that place the site themselves rather than through InstallInFrame.
     void SetSite(CWnd* site) { m_pSite = site; }
     CXTPDockingPaneLayout* GetLayout() const { return m_pLayout; }
     CXTPDockingPanePaintManager* GetPaintManager() const { return m_pPaintManager; }
