@@ -1,5 +1,6 @@
-// The ribbon's saved state as hostile input: the lists whose "Count" a keyed store cannot back,
-// each loaded into the ribbon of a new frame, loaded or refused.
+// The ribbon's saved state as hostile input: seeded damage of a real customised ribbon (its
+// controls stream and its XML form), and the lists whose "Count" a keyed store cannot back, each
+// loaded into the ribbon of a new frame, loaded or refused.
 
 #include "tests/hostile/ribbon/HostileRibbon.h"
 
@@ -33,6 +34,12 @@ std::string WithAttribute(const std::string& xml, const std::string& element, co
 }
 
 } // namespace
+
+TEST(HostileRibbonTest, SeededDamagedStatesLoadOrFailCleanlyWithinASecond)
+{
+    const std::vector<Failure> failures = RunInProcess(RibbonLoader(), 0, 300);
+    EXPECT_TRUE(failures.empty()) << Describe(failures);
+}
 
 TEST(HostileRibbonTest, ListsOfAKeyedStoreEndWhereTheStoreEnds)
 {
