@@ -486,7 +486,11 @@ std::vector<Failure> RunInProcess(const Loader& loader, uint64_t first, uint64_t
     const RunOptions options = Scaled(given);
     std::vector<Failure> failures;
     InstallCrashReport();
+    Watchdog watchdog(options.hangMs);
+    // Making the seeds saves live windows, which can hang as a load can: watched the same way.
+    watchdog.Begin(loader.name + " seeds");
     const std::vector<Seed> seeds = loader.makeSeeds();
+    watchdog.End();
     if (seeds.empty()) {
         failures.push_back({~0ull, loader.name, "no seeds could be made", 0});
         return failures;
@@ -495,7 +499,6 @@ std::vector<Failure> RunInProcess(const Loader& loader, uint64_t first, uint64_t
     const bool narrowed = OnlyNumbers(onlyFirst, onlyLast);
     // TARNWICK_HOSTILE_VERBOSE=1: one line per input on stderr, with its time and outcome.
     const bool verbose = ::GetEnvironmentVariableW(L"TARNWICK_HOSTILE_VERBOSE", nullptr, 0) > 0;
-    Watchdog watchdog(options.hangMs);
     for (uint64_t n = first; n < first + count; ++n) {
         if (narrowed && (n < onlyFirst || n > onlyLast))
             continue;

@@ -74,11 +74,16 @@ protected:
         CXTPPaintManager* theme = CreatePaintTheme(xtpThemeDefault);
         bars->SetPaintManager(theme);
         theme->InternalRelease();
+        // The image manager outlives the frame (the process shares one): its icons are put in by
+        // the first frame only, so that each load is timed on the ribbon, not on icons made again.
         HICON icon = ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
         CXTPImageManager* images = bars->ResolveImageManager();
         for (int i = 0; i < 100; ++i) {
-            images->SetIcon(icon, static_cast<UINT>(kHostileRibbonFirstCommand + i), 16, 16);
-            images->SetIcon(icon, static_cast<UINT>(kHostileRibbonFirstCommand + i), 32, 32);
+            const UINT id = static_cast<UINT>(kHostileRibbonFirstCommand + i);
+            if (images->HasIcon(id, 16) && images->HasIcon(id, 32))
+                continue;
+            images->SetIcon(icon, id, 16, 16);
+            images->SetIcon(icon, id, 32, 32);
         }
         auto* ribbon = new CXTPRibbonBar;
         ribbon->SetCommandBars(bars);

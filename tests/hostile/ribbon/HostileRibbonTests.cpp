@@ -35,11 +35,20 @@ std::string WithAttribute(const std::string& xml, const std::string& element, co
 
 } // namespace
 
-TEST(HostileRibbonTest, SeededDamagedStatesLoadOrFailCleanlyWithinASecond)
+// 300 damaged states in three runs of 100: each input makes a frame of its own, and a run stays
+// well within a test's time on a loaded machine under the heap check.
+class HostileRibbonSeeded : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(HostileRibbonSeeded, SeededDamagedStatesLoadOrFailCleanlyWithinASecond)
 {
-    const std::vector<Failure> failures = RunInProcess(RibbonLoader(), 0, 300);
+    const std::vector<Failure> failures = RunInProcess(RibbonLoader(), GetParam(), 100);
     EXPECT_TRUE(failures.empty()) << Describe(failures);
 }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, HostileRibbonSeeded, ::testing::Values(0u, 100u, 200u),
+                         [](const ::testing::TestParamInfo<uint64_t>& info) {
+                             return "From" + std::to_string(info.param);
+                         });
 
 TEST(HostileRibbonTest, ListsOfAKeyedStoreEndWhereTheStoreEnds)
 {
