@@ -42,6 +42,20 @@ tarnwick_wine_start_server() {
     wine cmd /c exit >/dev/null 2>&1 || true
 }
 
+# tarnwick_wine_hold_desktop FOLDER: keeps a process on the prefix's desktop until the server
+# stops. Without one, Wine closes the desktop a second after its last program ends and its
+# explorer.exe quits; a program starting just then gets the closing desktop, waits ten seconds for
+# an explorer that never answers, and its first window fails (a frame's creation answered FALSE
+# under heavy load). Held, the desktop and its explorer live for the whole run, so no program ever
+# starts beside a closing one. cmd waits on its own FIFO, opened for reading and writing so that
+# neither end ever closes; the server's end (tarnwick_wine_stop_server) ends it.
+tarnwick_wine_hold_desktop() {
+    local fifo=$1/desktop-hold
+    rm -f "$fifo"
+    mkfifo "$fifo" || return 1
+    wine cmd /c pause <>"$fifo" >/dev/null 2>&1 &
+}
+
 tarnwick_wine_stop_server() {
     wineserver -k >/dev/null 2>&1 || true
 }

@@ -12,6 +12,7 @@
 #include "barsample/BarSampleResource.h"
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 // The commands of the test bar.
@@ -95,10 +96,14 @@ protected:
 // caption given (ids from ID_TEST_PLAIN on).
 class BarTest : public ::testing::Test {
 protected:
+    // A failure here is fatal to the test only when the caller wraps the call in
+    // ASSERT_NO_FATAL_FAILURE: an ASSERT in a helper returns from the helper alone, and the test
+    // would go on to use a frame or bar that is not there.
     void MakeBar(std::initializer_list<const wchar_t*> captions)
     {
-        frame = new CBarTestFrame;
-        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+        std::string why;
+        frame = LoadBarSampleFrame(new CBarTestFrame, WS_OVERLAPPEDWINDOW, &why);
+        ASSERT_NE(nullptr, frame) << why;
         frame->SetWindowPos(nullptr, 100, 100, 500, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
         bar = new CTestBar;
         bar->SetCommandBars(frame->GetCommandBars());

@@ -26,7 +26,7 @@ class CommandBarInputTest : public BarTest {
 protected:
     void MakeForegroundBar(std::initializer_list<const wchar_t*> captions)
     {
-        MakeBar(captions);
+        ASSERT_NO_FATAL_FAILURE(MakeBar(captions));
         ASSERT_TRUE(BringToForeground(frame->m_hWnd));
     }
     // Holds the left button down over the control while whileHeld runs on a thread of its own:
@@ -62,7 +62,7 @@ TEST_F(CommandBarInputTest, ClickNotifiesTheFrameThenSendsTheCommandUnlessTheNot
         {"unanswered", FALSE, {{XTPWM_CONTROLNOTIFY, ID_TEST_PLAIN, XTP_CN_EXECUTE}, {WM_COMMAND, ID_TEST_PLAIN, 0}}},
         {"answered", TRUE, {{XTPWM_CONTROLNOTIFY, ID_TEST_PLAIN, XTP_CN_EXECUTE}}},
     };
-    MakeForegroundBar({L"Plain"});
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar({L"Plain"}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         frame->events.clear();
@@ -83,7 +83,7 @@ TEST_F(CommandBarInputTest, ClickNotifiesTheFrameThenSendsTheCommandUnlessTheNot
 
 TEST_F(CommandBarInputTest, PressReleasedOutsideTheButtonSendsNothing)
 {
-    MakeForegroundBar({L"Plain", L"Other"});
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar({L"Plain", L"Other"}));
     const CRect second = bar->GetControl(1)->GetRect();
     PressAndReleaseAt(0, {second.right + 40, second.CenterPoint().y});
     EXPECT_TRUE(frame->events.empty());
@@ -98,7 +98,7 @@ TEST_F(CommandBarInputTest, PressReleasedOutsideTheButtonSendsNothing)
 // Held down, a button with a press interval executes at once and then once per interval.
 TEST_F(CommandBarInputTest, HeldAutoRepeatButtonExecutesAtOnceAndThenEveryInterval)
 {
-    MakeForegroundBar({L"Repeat"});
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar({L"Repeat"}));
     bar->GetControl(0)->SetExecuteOnPressInterval(100);
     // Held for 550 ms and until three commands have come: a starved thread reads the release
     // before a late timer, since input comes out of the queue ahead of WM_TIMER.
@@ -124,7 +124,7 @@ TEST_F(CommandBarInputTest, HeldAutoRepeatButtonExecutesAtOnceAndThenEveryInterv
 TEST_F(CommandBarInputTest, ControlUnderThePointerIsHotForAnAccessibilityClient)
 {
     ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
-    MakeForegroundBar({L"One", L"Two"});
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar({L"One", L"Two"}));
     ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, CentreOf(1)));
     ASSERT_TRUE(PumpUntil([&] { return bar->GetHotIndex() == 1; }));
     IAccessible* accessible = nullptr;
@@ -194,7 +194,7 @@ private:
 // alone, a click elsewhere in the frame and the application's deactivation each end it.
 TEST_F(CommandBarInputTest, TrackingBarTakesTheKeysUntilAltAClickElsewhereOrDeactivationEndsIt)
 {
-    MakeForegroundBar({L"One", L"Two"});
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar({L"One", L"Two"}));
     CCountingEdit edit;
     ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(20, 120, 200, 145), frame, 101));
     edit.SetFocus();
@@ -257,7 +257,7 @@ void CALLBACK QuitWhenPressed(HWND, UINT, UINT_PTR id, DWORD)
 // capture and leaves the quit, with its code, for the loop outside.
 TEST_F(CommandBarInputTest, QuitDuringAPressEndsTheLoopAndIsPassedOn)
 {
-    MakeForegroundBar({L"Plain"});
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar({L"Plain"}));
     ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, CentreOf(0)));
     g_quitWhenPressed = bar->GetControl(0);
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, QuitWhenPressed);

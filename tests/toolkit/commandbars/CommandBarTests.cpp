@@ -26,8 +26,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <vector>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,9 +81,32 @@ CXTPPaintManager* UseTheme(CXTPCommandBar* bar, int number)
 // The frame's update handlers reach the controls through the idle update; a command nobody
 // handles is disabled, a control updated by hand keeps what the program set, and a control
 // hidden only by the program is still updated (its state is right when it shows again).
+// A frame that cannot be made stops MakeBar with the step that failed, and leaves neither the frame
+// (it deleted itself with its window) nor a bar for the test or TearDown to reach.
+TEST_F(CommandBarTest, AFrameThatDoesNotLoadLeavesNothingBehind)
+{
+    ::testing::TestPartResultArray failures;
+    CBarSampleFrame::s_pCommandBarsClass = nullptr;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        MakeBar({L"One"});
+    }
+    CBarSampleFrame::s_pCommandBarsClass = RUNTIME_CLASS(CXTPCommandBars);
+    EXPECT_EQ(nullptr, frame);
+    EXPECT_EQ(nullptr, bar);
+    ASSERT_EQ(1, failures.size());
+    EXPECT_TRUE(failures.GetTestPartResult(0).fatally_failed());
+    EXPECT_NE(nullptr, std::strstr(failures.GetTestPartResult(0).message(), "the command bars failed"))
+        << failures.GetTestPartResult(0).message();
+    // Once the class is back the same fixture makes its bar.
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"One"}));
+    EXPECT_NE(nullptr, bar->GetSafeHwnd());
+}
+
 TEST_F(CommandBarTest, IdleUpdateAppliesTheFramesHandlersToTheControls)
 {
-    MakeBar({L"Plain", L"Disabled", L"Checked", L"Old name", L"No handler", L"Manual", L"Hidden"});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"Plain", L"Disabled", L"Checked", L"Old name", L"No handler", L"Manual", L"Hidden"}));
     CXTPControl* manual = bar->GetControl(5);
     manual->SetFlags(manual->GetFlags() | xtpFlagManualUpdate);
     manual->SetChecked(1);
@@ -109,7 +134,7 @@ TEST_F(CommandBarTest, IdleUpdateAppliesTheFramesHandlersToTheControls)
 // Disabling through the update unchecks a control that the same update did not check.
 TEST_F(CommandBarTest, UpdateObjectUnchecksWhatItDisablesUnlessItCheckedIt)
 {
-    MakeBar({L"One"});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"One"}));
     CXTPControl* control = bar->GetControl(0);
     CXTPCommandBar::CCommandBarCmdUI state;
     state.m_pControl = control;
@@ -129,7 +154,7 @@ TEST_F(CommandBarTest, UpdateObjectUnchecksWhatItDisablesUnlessItCheckedIt)
 
 TEST_F(CommandBarTest, SelectionAndPopupRules)
 {
-    MakeBar({L"One", L"Two"});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"One", L"Two"}));
     EXPECT_TRUE(bar->SelectControl(1));
     EXPECT_EQ(1, bar->GetHotIndex());
     EXPECT_EQ(xtpSelectedByMouse, bar->GetControl(1)->GetSelectionState());
@@ -153,7 +178,7 @@ TEST_F(CommandBarTest, SelectionAndPopupRules)
 
 TEST_F(CommandBarTest, TrackingStateRegistersTheBarWithTheThreadsManagers)
 {
-    MakeBar({L"One", L"Two"});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"One", L"Two"}));
     CXTPMouseManager* mouse = XTPMouseManager();
     ASSERT_TRUE(bar->SetTrackingState(1, TRUE, TRUE));
     EXPECT_TRUE(mouse->IsTracked(bar));
@@ -174,7 +199,7 @@ TEST_F(CommandBarTest, TrackingStateRegistersTheBarWithTheThreadsManagers)
 // A frame in context-help mode asks the bar what is under a point.
 TEST_F(CommandBarTest, HelpHitTestAnswersTheControlsHelpContext)
 {
-    MakeBar({L"One", L"Two"});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"One", L"Two"}));
     bar->GetControl(1)->SetHelpId(77);
     const POINT first = CentreOf(0);
     const POINT second = CentreOf(1);
@@ -205,7 +230,7 @@ TEST_F(CommandBarTest, HelpHitTestAnswersTheControlsHelpContext)
 // manager.
 TEST_F(CommandBarTest, IconAndButtonSizesFollowTheBarTheOptionsAndThePaintManager)
 {
-    MakeBar({L"One"});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"One"}));
     CXTPCommandBarsOptions* options = frame->GetCommandBars()->GetCommandBarsOptions();
     TestPaintManager* paintManager = new TestPaintManager;
     frame->GetCommandBars()->SetPaintManager(paintManager);
@@ -249,7 +274,7 @@ TEST_F(CommandBarTest, IconAndButtonSizesFollowTheBarTheOptionsAndThePaintManage
 // A popup with a window region is hit only inside the region.
 TEST_F(CommandBarTest, PopupHitTestHonoursTheWindowRegion)
 {
-    MakeBar({L"One"});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"One"}));
     CRect window;
     bar->GetWindowRect(&window);
     const CPoint corner(window.left + 1, window.top + 1);
@@ -269,7 +294,7 @@ TEST_F(CommandBarTest, PopupHitTestHonoursTheWindowRegion)
 TEST_F(CommandBarTest, AccessibilityClientReadsTheBarAndItsControls)
 {
     ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
-    MakeBar({L"&Open\tCtrl+O", L"Save"});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"&Open\tCtrl+O", L"Save"}));
     IAccessible* accessible = nullptr;
     ASSERT_EQ(S_OK, bar->GetWindowAccessibleObject(bar->m_hWnd, OBJID_CLIENT, __uuidof(IAccessible),
                                                    reinterpret_cast<void**>(&accessible)));
@@ -311,7 +336,7 @@ TEST_F(CommandBarTest, AccessibilityClientReadsTheBarAndItsControls)
 // frame, and loses it when the pointer makes it hot. Drawn by the bar itself on WM_PRINTCLIENT.
 TEST_F(CommandBarTest, CheckedButtonShowsTheDitherUntilItIsHot)
 {
-    MakeBar({L"Checked"});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"Checked"}));
     CXTPControl* control = bar->GetControl(0);
     control->SetChecked(1);
     CXTPPaintManager* paintManager = bar->ResolvePaintManager();
@@ -360,7 +385,7 @@ TEST_F(CommandBarTest, CheckedButtonShowsTheDitherUntilItIsHot)
 // colours left. The button is icon-only, so the icon is centred in it.
 TEST_F(CommandBarTest, DisabledIconWithoutDisabledImagesIsEmbossedOnTheBar)
 {
-    MakeBar({L"Plain"});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"Plain"}));
     CXTPPaintManager* theme = UseTheme(bar, xtpThemeDefault);
     theme->GetIconOptions()->bUseDisabledIcons = FALSE;
     const COLORREF red = RGB(200, 0, 0);
@@ -397,7 +422,7 @@ TEST_F(CommandBarTest, DisabledIconWithoutDisabledImagesIsEmbossedOnTheBar)
 // pixels, Visual Studio 6 draws two and reserves 10. Columns past the reservation are plain face.
 TEST_F(CommandBarTest, VisualStudio6ReservesATenPixelDoubleGripperWhereTheDefaultThemeReservesSix)
 {
-    MakeBar({});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({}));
     bar->SetPosition(xtpBarTop);
     ASSERT_TRUE(bar->HasGripper());
     struct Case {
@@ -436,7 +461,7 @@ TEST_F(CommandBarTest, VisualStudio6ReservesATenPixelDoubleGripperWhereTheDefaul
 // left, vertex below the middle (the mirror would otherwise flip it).
 TEST_F(CommandBarTest, CheckMarkOnARightToLeftPopupLandsMirroredTheUsualWayRound)
 {
-    MakeBar({L"Checked"});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"Checked"}));
     CXTPPaintManager* theme = UseTheme(bar, xtpThemeDefault);
     bar->SetType(xtpBarTypePopup);
     bar->SetPosition(xtpBarPopup);
@@ -479,7 +504,7 @@ TEST_F(CommandBarTest, CheckMarkOnARightToLeftPopupLandsMirroredTheUsualWayRound
 // caption's text colour and the right end kept free for the caption buttons.
 TEST_F(CommandBarTest, FloatingBarDrawsItsTitleOnTheCaptionColours)
 {
-    MakeBar({});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({}));
     CXTPPaintManager* theme = UseTheme(bar, xtpThemeDefault);
     bar->SetPosition(xtpBarFloating);
     CRect client;
@@ -507,7 +532,7 @@ TEST_F(CommandBarTest, FloatingBarDrawsItsTitleOnTheCaptionColours)
 // floating bars and popups an outer frame of face and dark shadow with a raised one inside it.
 TEST_F(CommandBarTest, BarFramesFollowThePositionAndTheFlatFace)
 {
-    MakeBar({});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({}));
     CXTPPaintManager* theme = UseTheme(bar, xtpThemeDefault);
     const COLORREF face = theme->GetColor(COLOR_BTNFACE);
     const COLORREF light = theme->GetColor(COLOR_BTNHIGHLIGHT);

@@ -70,7 +70,7 @@ class KeyboardNavigationTest : public BarTest {
 protected:
     void SetUp() override
     {
-        MakeBar({L"One", L"Two"});
+        ASSERT_NO_FATAL_FAILURE(MakeBar({L"One", L"Two"}));
         ASSERT_TRUE(BringToForeground(frame->m_hWnd));
         frame->GetCommandBars()->GetCommandBarsOptions()->animationType = xtpAnimateNone;
     }
@@ -476,7 +476,7 @@ protected:
 
 TEST_F(KeyboardTipsTest, SwitchedOffNoTipWindowIsMade)
 {
-    MakeBar({L"&Save", L"&Apply"});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"&Save", L"&Apply"}));
     frame->GetCommandBars()->OpenKeyboardTips(bar, 1);
     EXPECT_EQ(0, frame->GetCommandBars()->GetKeyboardTipCount());
 }
@@ -486,7 +486,7 @@ TEST_F(KeyboardTipsTest, SwitchedOffNoTipWindowIsMade)
 // control's tip is translucent and typing it runs nothing.
 TEST_F(KeyboardTipsTest, TypingATipNarrowsThenRunsItsControl)
 {
-    MakeBar({L"&Save", L"&Apply", L"Print Preview", L"Page Setup", L"&Zoom"});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"&Save", L"&Apply", L"Print Preview", L"Page Setup", L"&Zoom"}));
     bar->GetControl(1)->SetID(ID_TEST_CHECKED);
     bar->GetControl(2)->SetID(ID_TEST_PLAIN);
     bar->GetControl(3)->SetID(ID_TEST_CHECKED);
@@ -545,7 +545,7 @@ TEST_F(KeyboardTipsTest, TypingATipNarrowsThenRunsItsControl)
 // none, and a deeper level the user reached stays.
 TEST_F(KeyboardTipsTest, TheTipsTimerServesOnlyTheLastTrackedBarWithoutTips)
 {
-    MakeBar({L"&Save"});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"&Save"}));
     CXTPCommandBars* bars = frame->GetCommandBars();
     bars->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
     bars->GetCommandBarsOptions()->animationType = xtpAnimateNone;
@@ -611,7 +611,7 @@ TEST_F(KeyboardTipsTest, TipsOfOneGroupAreAlwaysDistinct)
             frame->DestroyWindow();
         frame = nullptr;
         PumpPending();
-        MakeBar(c.captions);
+        ASSERT_NO_FATAL_FAILURE(MakeBar(c.captions));
         frame->GetCommandBars()->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
         frame->GetCommandBars()->OpenKeyboardTips(bar, 1);
         const std::vector<std::wstring> texts = TipTexts();
@@ -627,7 +627,7 @@ TEST_F(KeyboardTipsTest, TipsOfOneGroupAreAlwaysDistinct)
 // colour, or in the grey text colour for a disabled control; the set-up call (flag 1) draws nothing.
 TEST_F(KeyboardTipsTest, TheDefaultThemeDrawsEnabledAndDisabledTips)
 {
-    MakeBar({L"&W", L"&M"});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"&W", L"&M"}));
     bar->GetControl(1)->SetEnabled(FALSE);
     CXTPCommandBars* bars = frame->GetCommandBars();
     bars->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;

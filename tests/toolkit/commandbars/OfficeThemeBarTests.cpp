@@ -68,7 +68,7 @@ protected:
 TEST_F(OfficeThemeBarTest, VisualStudio2008HotMenuItemIsFramedWithBlendedCorners)
 {
     SetGlobalPaintTheme(7);
-    MakeBar({L"File", L"Edit"});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"File", L"Edit"}));
     bar->SetType(xtpBarTypeMenuBar);
     bar->SetPosition(xtpBarTop);
     bar->RecalcLayout();
@@ -109,7 +109,7 @@ TEST_F(OfficeThemeBarTest, VisualStudio2008HotMenuItemIsFramedWithBlendedCorners
 TEST_F(OfficeThemeBarTest, Office2003DockGradientRunsOnAcrossTheSeamOfTwoToolbars)
 {
     SetGlobalPaintTheme(2);
-    MakeBar({L"One"});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"One"}));
     bar->SetPosition(xtpBarTop);
     bar->MoveWindow(0, 0, 200, 30);
     second = new CTestBar;
@@ -138,7 +138,7 @@ TEST_F(OfficeThemeBarTest, Office2003DockGradientRunsOnAcrossTheSeamOfTwoToolbar
 TEST_F(OfficeThemeBarTest, Office2003TwoRowToolbarHasItsGradientBehindTheFirstRowOnly)
 {
     SetGlobalPaintTheme(2);
-    MakeBar({L"One", L"Two"});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"One", L"Two"}));
     bar->SetPosition(xtpBarTop);
     bar->MoveWindow(0, 0, 300, 60);
     CXTPOffice2003Theme* theme = Theme();
@@ -173,7 +173,7 @@ TEST_F(OfficeThemeBarTest, Office2003TwoRowToolbarHasItsGradientBehindTheFirstRo
 TEST_F(OfficeThemeBarTest, DockedGrippersAreLinesInOfficeAndDotsInOffice2003)
 {
     SetGlobalPaintTheme(1);
-    MakeBar({});    // no captions over the gripper
+    ASSERT_NO_FATAL_FAILURE(MakeBar({}));    // no captions over the gripper
     bar->SetPosition(xtpBarTop);
     bar->SetBarStyle(bar->GetBarStyle() | XTP_CBRS_GRIPPER);
     bar->MoveWindow(0, 0, 200, 30);
@@ -213,7 +213,7 @@ TEST_F(OfficeThemeBarTest, DockedGrippersAreLinesInOfficeAndDotsInOffice2003)
 TEST_F(OfficeThemeBarTest, VisualStudio2010ToolbarHasARoundedOutlineAndTheMenuBarAGradient)
 {
     SetGlobalPaintTheme(9);
-    MakeBar({});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({}));
     bar->SetPosition(xtpBarTop);
     bar->MoveWindow(0, 0, 200, 30);
     auto* theme = dynamic_cast<CXTPVisualStudio2010Theme*>(Theme());
@@ -247,7 +247,7 @@ TEST_F(OfficeThemeBarTest, VisualStudio2010ToolbarHasARoundedOutlineAndTheMenuBa
 TEST_F(OfficeThemeBarTest, Office2003DockBarsAreTheGradientAndTheRightOneItsEndColour)
 {
     SetGlobalPaintTheme(2);
-    MakeBar({});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({}));
     CXTPCommandBars* bars = frame->GetCommandBars();
     CXTPDockBar* top = bars->GetDockBar(0);
     CXTPDockBar* right = bars->GetDockBar(3);

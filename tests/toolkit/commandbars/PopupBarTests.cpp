@@ -57,7 +57,7 @@ class PopupBarTest : public BarTest {
 protected:
     void SetUp() override
     {
-        MakeBar({L"One", L"Two"});
+        ASSERT_NO_FATAL_FAILURE(MakeBar({L"One", L"Two"}));
         ASSERT_TRUE(BringToForeground(frame->m_hWnd));
         options()->animationType = xtpAnimateNone;
         paint()->m_bPopupShadows = FALSE;

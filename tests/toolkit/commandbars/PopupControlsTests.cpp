@@ -203,8 +203,7 @@ class PopupControlsTest : public BarTest {
 protected:
     void MakeForegroundBar(std::initializer_list<const wchar_t*> captions = {})
     {
-        MakeBar(captions);
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(MakeBar(captions));
         // No opening animation: the popups are where the tests look at once.
         frame->GetCommandBars()->GetCommandBarsOptions()->animationType = xtpAnimateNone;
         ASSERT_TRUE(BringToForeground(frame->m_hWnd));
@@ -266,7 +265,7 @@ TEST_F(PopupControlsTest, RunMenuAsPopupExecutesTheClickedItemOrReturnsItsId)
         {"returns the id", TPM_RETURNCMD, ID_TEST_CHECKED, 0},
         {"right button selects", TPM_RETURNCMD | TPM_RIGHTBUTTON, ID_TEST_CHECKED, 0},
     };
-    MakeForegroundBar();
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         frame->events.clear();
@@ -292,7 +291,7 @@ TEST_F(PopupControlsTest, DismissedRunReturnsZeroAndExecutesNothing)
              return InputScript::Step([this] { return ClickAt(FramePoint(400, 200)); });
          }},
     };
-    MakeForegroundBar();
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         frame->events.clear();
@@ -307,7 +306,7 @@ TEST_F(PopupControlsTest, DismissedRunReturnsZeroAndExecutesNothing)
 // popup must hold neither that pointer nor the run's flags.
 TEST_F(PopupControlsTest, RunLeavesNoResultPointerOrFlagsInThePopup)
 {
-    MakeForegroundBar();
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar());
     CXTPPopupBar* popup = CXTPCommandBars::CreatePopupBar(frame->GetCommandBars());
     ASSERT_NE(nullptr, popup);
     FillPopup(popup, {ID_TEST_PLAIN});
@@ -337,7 +336,7 @@ TEST_F(PopupControlsTest, RunLeavesNoResultPointerOrFlagsInThePopup)
 
 TEST_F(PopupControlsTest, RunWithoutPopupOrWithInvalidMenuReturnsZero)
 {
-    MakeForegroundBar();
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar());
     EXPECT_EQ(0, CXTPCommandBars::RunPopupBar(nullptr, 0, 10, 10));
     CMenu destroyed;
     ASSERT_TRUE(destroyed.CreatePopupMenu());
@@ -354,7 +353,7 @@ TEST_F(PopupControlsTest, RunWithoutPopupOrWithInvalidMenuReturnsZero)
 // outside.
 TEST_F(PopupControlsTest, QuitDuringRunEndsItAndReachesTheOuterLoop)
 {
-    MakeForegroundBar();
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar());
     const int result = RunTestMenu(TPM_RETURNCMD, FramePoint(40, 40),
                                    {WaitForPopups(1), Do([] { ::PostQuitMessage(7); })});
     EXPECT_EQ(0, result);
@@ -384,7 +383,7 @@ LRESULT CALLBACK EndTrackingOnTake(int code, WPARAM wParam, LPARAM lParam)
 
 TEST_F(PopupControlsTest, MessageTakenAfterTrackingEndedIsPostedAgainForTheOuterLoop)
 {
-    MakeForegroundBar();
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar());
     HHOOK hook = ::SetWindowsHookExW(WH_GETMESSAGE, EndTrackingOnTake, nullptr, ::GetCurrentThreadId());
     ASSERT_NE(nullptr, hook);
     g_endTrackingOnTake = true;
@@ -441,7 +440,7 @@ TEST_F(PopupControlsTest, MenuKeyContextMenuShowsKeyboardCues)
 // while it runs and hands them back afterwards; the popup below stays open.
 TEST_F(PopupControlsTest, NestedRunLocksTheTrackedBarsForItsTime)
 {
-    MakeForegroundBar();
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar());
     CXTPControlPopup* control = AddPopupControl(xtpControlPopup, L"Outer", {ID_TEST_PLAIN, ID_TEST_CHECKED});
     ASSERT_NE(nullptr, control);
     ASSERT_TRUE(ClickAt(ScreenPointOf(control)));
@@ -560,7 +559,7 @@ TEST_F(PopupControlsTest, ToolbarsContextMenuShowsWhatTheSiteLeavesInIt)
 // A click on a drop-down opens its popup below it; a click on the open drop-down closes it.
 TEST_F(PopupControlsTest, ClickOpensThePopupBelowTheControlAndClickingAgainClosesIt)
 {
-    MakeForegroundBar();
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar());
     AddPopupControl(xtpControlPopup, L"Menu", {ID_TEST_PLAIN});
     AddPopupControl(xtpControlButtonPopup, L"Drop", {ID_TEST_CHECKED});
     for (int index : {0, 1}) {
@@ -605,7 +604,7 @@ TEST_F(PopupControlsTest, ClickOpensThePopupBelowTheControlAndClickingAgainClose
 // in place of the first, as across a menu bar.
 TEST_F(PopupControlsTest, MovingOntoAnotherTitleWhileAPopupIsOpenSwitchesPopups)
 {
-    MakeForegroundBar();
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar());
     CXTPControlPopup* first = AddPopupControl(xtpControlPopup, L"First", {ID_TEST_PLAIN});
     CXTPControlPopup* second = AddPopupControl(xtpControlPopup, L"Second", {ID_TEST_CHECKED});
     ASSERT_TRUE(first && second);
@@ -623,7 +622,7 @@ TEST_F(PopupControlsTest, MovingOntoAnotherTitleWhileAPopupIsOpenSwitchesPopups)
 // Resting on a submenu item opens its submenu beside the menu after the hover delay.
 TEST_F(PopupControlsTest, RestingOnASubmenuItemOpensTheSubmenu)
 {
-    MakeForegroundBar();
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar());
     CXTPControlPopup* control = AddPopupControl(xtpControlPopup, L"Menu", {ID_TEST_PLAIN});
     ASSERT_NE(nullptr, control);
     auto* item = static_cast<CXTPControlPopup*>(control->GetSubBar()->GetControls()->Add(xtpControlPopup, 0));
@@ -652,7 +651,7 @@ TEST_F(PopupControlsTest, RestingOnASubmenuItemOpensTheSubmenu)
 // a click on its arrow part executes nothing.
 TEST_F(PopupControlsTest, SplitItemInAMenuExecutesOnReleaseOverItsCommandPartOnly)
 {
-    MakeForegroundBar();
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar());
     CXTPControlPopup* control = AddPopupControl(xtpControlPopup, L"Menu", {ID_TEST_CHECKED});
     ASSERT_NE(nullptr, control);
     auto* split = static_cast<CXTPControlPopup*>(
@@ -696,7 +695,7 @@ TEST_F(PopupControlsTest, SplitButtonEnabledValuesDecideWhatTheKeyboardAndTheArr
         {"drop-down only", xtpSplitCommandDisabled, 2, 0},
         {"enabled", 1, 1, 1},
     };
-    MakeForegroundBar();
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar());
     CXTPPopupBar* menu = CXTPCommandBars::CreatePopupBar(frame->GetCommandBars());
     ASSERT_NE(nullptr, menu);
     auto* split = static_cast<CXTPControlPopup*>(menu->GetControls()->Add(xtpControlSplitButtonPopup, ID_TEST_PLAIN));
@@ -754,7 +753,7 @@ TEST_F(PopupControlsTest, SplitButtonEnabledValuesDecideWhatTheKeyboardAndTheArr
 // Executing a command that an adaptive menu hides marks it used.
 TEST_F(PopupControlsTest, ExecutingAHiddenCommandOfAnAdaptiveMenuMarksItUsed)
 {
-    MakeForegroundBar();
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar());
     CXTPCommandBars* commandBars = frame->GetCommandBars();
     CXTPCommandBarsOptions* options = commandBars->GetCommandBarsOptions();
     options->bAlwaysShowFullMenus = FALSE;
@@ -787,7 +786,7 @@ TEST_F(PopupControlsTest, ExecutingAHiddenCommandOfAnAdaptiveMenuMarksItUsed)
 // recursive copy gets a clone of its own with equal controls.
 TEST_F(PopupControlsTest, CopiesShareOrCloneThePopupBar)
 {
-    MakeBar({});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({}));
     CXTPControlPopup* original = AddPopupControl(xtpControlPopup, L"Menu", {ID_TEST_PLAIN, ID_TEST_CHECKED});
     ASSERT_NE(nullptr, original);
     CXTPCommandBar* shared = original->GetSubBar();
@@ -818,7 +817,7 @@ TEST_F(PopupControlsTest, CopiesShareOrCloneThePopupBar)
 // control dragged over a control of its own submenu shares its popup chain.
 TEST_F(PopupControlsTest, DropTargetsInsideTheDraggedPopupAreRefused)
 {
-    MakeBar({});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({}));
     CXTPControlPopup* outer = AddPopupControl(xtpControlPopup, L"Outer", {ID_TEST_PLAIN});
     CXTPControlPopup* other = AddPopupControl(xtpControlPopup, L"Other", {ID_TEST_PLAIN});
     ASSERT_TRUE(outer && other);
@@ -858,7 +857,7 @@ TEST_F(PopupControlsTest, DropTargetsInsideTheDraggedPopupAreRefused)
 // of its own built from the submenu.
 TEST_F(PopupControlsTest, FactoryAndMenuImportMakePopupControlsWithTheirBars)
 {
-    MakeBar({});
+    ASSERT_NO_FATAL_FAILURE(MakeBar({}));
     for (int type : {xtpControlPopup, xtpControlButtonPopup, xtpControlSplitButtonPopup}) {
         SCOPED_TRACE(type);
         CXTPControl* control = bar->GetControls()->Add(type, 0);
@@ -893,7 +892,7 @@ TEST_F(PopupControlsTest, FactoryAndMenuImportMakePopupControlsWithTheirBars)
 // A popup control without a popup bar is a plain button: it executes.
 TEST_F(PopupControlsTest, PopupControlWithoutBarExecutesLikeAButton)
 {
-    MakeForegroundBar();
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar());
     auto* control = static_cast<CXTPControlPopup*>(bar->GetControls()->Add(xtpControlButtonPopup, ID_TEST_PLAIN));
     ASSERT_NE(nullptr, control);
     control->SetCommandBar(nullptr);

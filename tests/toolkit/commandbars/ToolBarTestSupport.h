@@ -19,14 +19,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 class ToolBarFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        frame = new CBarSampleFrame;
-        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+        std::string why;
+        frame = LoadBarSampleFrame(new CBarSampleFrame, WS_OVERLAPPEDWINDOW, &why);
+        ASSERT_NE(nullptr, frame) << why;
         frame->SetWindowPos(nullptr, 100, 80, 640, 420, SWP_NOZORDER | SWP_SHOWWINDOW);
         commandBars = frame->GetCommandBars();
         ASSERT_NE(nullptr, commandBars);

@@ -227,7 +227,7 @@ protected:
     }
     void MakeNativeBar()
     {
-        MakeBar({});
+        ASSERT_NO_FATAL_FAILURE(MakeBar({}));
         for (size_t i = 0; i < std::size(kNativeButtonCases); ++i) {
             CXTPControl* control = bar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
             ASSERT_NE(nullptr, control);
@@ -638,7 +638,7 @@ TEST_F(NativeThemeBarTest, ThemedButtonFacesAreTheStylesToolbarButtons)
         if (!StyleHasClass(name))
             GTEST_SKIP() << "the style has no \"" << NativeNarrow(name) << "\" class: toolbars stay classic";
     }
-    MakeNativeBar();
+    ASSERT_NO_FATAL_FAILURE(MakeNativeBar());
     CXTPNativeXPTheme* theme = UseNativeTheme();
     ASSERT_NE(nullptr, theme);
     ASSERT_TRUE(theme->IsToolBarThemed());
@@ -681,7 +681,7 @@ TEST_F(NativeThemeBarTest, ThemedSpinButtonsAreTheStylesSpinParts)
         if (!StyleHasClass(name))
             GTEST_SKIP() << "the style has no \"" << NativeNarrow(name) << "\" class";
     }
-    MakeNativeBar();
+    ASSERT_NO_FATAL_FAILURE(MakeNativeBar());
     ASSERT_NE(nullptr, UseNativeTheme());
     const struct {
         int selected;
@@ -726,7 +726,7 @@ TEST_F(NativeThemeBarTest, SpinButtonsWithoutTheSpinClassAreTheDefaultThemes)
         if (!StyleHasClass(name))
             GTEST_SKIP() << "the style has no \"" << NativeNarrow(name) << "\" class: nothing falls back";
     }
-    MakeNativeBar();
+    ASSERT_NO_FATAL_FAILURE(MakeNativeBar());
     SetGlobalPaintTheme(xtpThemeDefault);
     Layout();
     auto classic = NativePrint(bar);
@@ -756,7 +756,7 @@ TEST_F(NativeThemeBarTest, SpinButtonsWithoutTheSpinClassAreTheDefaultThemes)
 // the 16-pixel icon of the button's command.
 TEST_F(NativeThemeBarTest, EditFieldFrameAndBuddyButtonAreTheThemes)
 {
-    MakeNativeBar();
+    ASSERT_NO_FATAL_FAILURE(MakeNativeBar());
     edit->ShowSpinButtons(FALSE);
     constexpr int kBuddy = 7301;
     const COLORREF violet = RGB(160, 0, 160);
@@ -813,7 +813,7 @@ TEST_F(NativeThemeBarTest, ClassicBarIsDrawnAsThemeZero)
 {
     if (!ClassicLookRequested())
         GTEST_SKIP() << "needs visual styles off and TARNWICK_CLASSIC_LOOK=1";
-    MakeNativeBar();
+    ASSERT_NO_FATAL_FAILURE(MakeNativeBar());
     SetStates(true);
     SetGlobalPaintTheme(xtpThemeDefault);
     Layout();

@@ -7,6 +7,7 @@
 
 #include "framework/window/ControlBar.h"
 
+#include <string>
 #include <vector>
 
 class CBarSampleFrame : public CXTPFrameWnd {
@@ -21,6 +22,8 @@ public:
     std::vector<LPARAM> m_commandHelp;   // lParam of each WM_COMMANDHELP
     // A failure to make the command bars fails the frame's creation (tests set it).
     static const CRuntimeClass* s_pCommandBarsClass;
+    // The step of OnCreate that failed last ("status bar", "command bars", ...), or null.
+    static const char* s_pszCreateFailure;
 
 protected:
     CStatusBar m_wndStatusBar;
@@ -33,3 +36,15 @@ protected:
     LRESULT OnCommandHelp(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 };
+
+// Makes the frame's window from the sample's resources with the style given. Returns the frame, or
+// null with *why saying which step failed, the error code and whether the thread could reach a
+// desktop window: a frame whose creation failed may have deleted itself already, so the caller
+// never holds it afterwards.
+[[nodiscard]] CBarSampleFrame* LoadBarSampleFrame(CBarSampleFrame* frame, DWORD style, std::string* why);
+
+template <class TFrame>
+[[nodiscard]] TFrame* LoadBarSampleFrame(TFrame* frame, DWORD style, std::string* why)
+{
+    return static_cast<TFrame*>(LoadBarSampleFrame(static_cast<CBarSampleFrame*>(frame), style, why));
+}
