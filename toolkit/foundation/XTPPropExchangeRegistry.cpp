@@ -122,7 +122,7 @@ bool CXTPPropExchangeRegistry::FindValue(const wchar_t* name, std::vector<BYTE>&
 {
     if (!m_contents)
         return QueryBytes(name, bytes, type);
-    const auto at = m_contents->values.find(name ? name : L"");
+    const auto at = m_contents->values.find(name ? std::wstring(name) : std::wstring());
     if (at == m_contents->values.end())
         return false;
     bytes = at->second.bytes;
@@ -333,7 +333,7 @@ void CXTPPropExchangeRegistry::EndRewrite()
     rewrite.swap(m_rewrite);
     if (!m_sectionKey.IsValid())
         return;
-    const RewrittenKey& root = rewrite->keys[L""];
+    const RewrittenKey& root = rewrite->keys[std::wstring()];
     if (root.written.empty() && root.opened.empty()) {
         // Nothing written: as after emptying, the section is gone.
         m_sectionKey.Reset();
@@ -374,7 +374,7 @@ bool CXTPPropExchangeRegistry::SetValue(const wchar_t* name, DWORD type, const B
 {
     if (m_rewrite) {
         RewrittenKey& record = m_rewrite->keys[m_rewritePath];
-        const std::wstring key(name ? name : L"");
+        const std::wstring key = name ? std::wstring(name) : std::wstring();
         record.written.insert(key);
         const auto at = record.before.values.find(key);
         if (at != record.before.values.end() && at->second.type == type && at->second.bytes.size() == size &&
