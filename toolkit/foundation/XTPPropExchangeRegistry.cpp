@@ -74,7 +74,7 @@ BOOL CXTPPropExchangeRegistry::OpenStore()
                 // reading the key whole costs a call per value that is there, where asking costs
                 // one per value asked for.
                 auto contents = std::make_unique<KeyContents>();
-                if (ReadKeyContents(key, *contents))
+                if (ReadKeyContents(key, *contents, false))
                     m_contents = std::move(contents);
             } else if (m_rewrite) {
                 EnterRewrite(disposition == REG_CREATED_NEW_KEY);
@@ -84,7 +84,7 @@ BOOL CXTPPropExchangeRegistry::OpenStore()
     return m_sectionKey.IsValid();
 }
 
-bool CXTPPropExchangeRegistry::ReadKeyContents(HKEY key, KeyContents& contents)
+bool CXTPPropExchangeRegistry::ReadKeyContents(HKEY key, KeyContents& contents, bool withSubkeys)
 {
     DWORD subkeys = 0;
     DWORD longestSubkey = 0;
@@ -109,7 +109,7 @@ bool CXTPPropExchangeRegistry::ReadKeyContents(HKEY key, KeyContents& contents)
         stored.type = type;
         stored.bytes.assign(data.begin(), data.begin() + dataSize);
     }
-    for (DWORD i = 0; i < subkeys; ++i) {
+    for (DWORD i = 0; withSubkeys && i < subkeys; ++i) {
         DWORD nameLength = static_cast<DWORD>(name.size());
         if (RegEnumKeyExW(key, i, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             return false;
@@ -313,7 +313,7 @@ void CXTPPropExchangeRegistry::BeginRewrite()
 void CXTPPropExchangeRegistry::EnterRewrite(bool created)
 {
     RewrittenKey& record = m_rewrite->keys[m_rewritePath];
-    if (!created && !ReadKeyContents(m_sectionKey.Get(), record.before)) {
+    if (!created && !ReadKeyContents(m_sectionKey.Get(), record.before, true)) {
         // Not known whole: emptied as an ordinary save would, and written in full.
         record.before = KeyContents();
         RegDeleteTreeW(m_sectionKey.Get(), nullptr);

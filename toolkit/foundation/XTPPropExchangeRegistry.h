@@ -68,8 +68,9 @@ private:
         std::map<std::wstring, StoredValue, NoCase> values;
         NameSet subkeys;
     };
-    // Reads the whole key; false when it changed under the reading or could not be read.
-    static bool ReadKeyContents(HKEY key, KeyContents& contents);
+    // Reads the key's values, and the names of its subkeys when asked (a load needs none); false
+    // when it changed under the reading or could not be read.
+    static bool ReadKeyContents(HKEY key, KeyContents& contents, bool withSubkeys);
     // A rewrite in progress, shared by the rewritten section and every section made under it:
     // per key (its path below the rewritten one, "" for that one) what it held when it opened,
     // the values written since and the subkeys opened since.
