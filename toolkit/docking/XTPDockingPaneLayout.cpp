@@ -447,7 +447,8 @@ BOOL CXTPDockingPaneLayout::DoPropExchange(CXTPPropExchange* px)
 
 BOOL CXTPDockingPaneLayout::SaveLayout(CXTPPropExchange* px)
 {
-    px->EmptySection();
+    // What the section held and this save does not write goes; what it holds already stays.
+    px->BeginRewrite();
     Normalize();
 
     long count = static_cast<long>(m_lstObjects.size());
@@ -486,9 +487,13 @@ BOOL CXTPDockingPaneLayout::SaveLayout(CXTPPropExchange* px)
 
     long top = m_pTopContainer ? m_pTopContainer->m_nIndex : 0;
     long client = m_pClient ? m_pClient->m_nIndex : 0;
-    CXTPPropExchangeSection summary(px->GetSection(L"Summary"));
-    ExchangeLongProperty(summary.Get(), L"TopContainer", top);
-    ExchangeLongProperty(summary.Get(), L"Client", client);
+    {
+        CXTPPropExchangeSection summary(px->GetSection(L"Summary"));
+        ExchangeLongProperty(summary.Get(), L"TopContainer", top);
+        ExchangeLongProperty(summary.Get(), L"Client", client);
+    }
+    sections.clear();
+    px->EndRewrite();
     return TRUE;
 }
 

@@ -92,6 +92,12 @@ public:
     // top, client and the pane records point at the clones. Nodes of a detached layout get no
     // windows; panes come without client windows.
     void Copy(CXTPDockingPaneLayout* source);
+    // Brings this live layout to source's arrangement without rebuilding it, when both are the
+    // same arrangement: the same nodes in the same places, differing at most in docking sizes,
+    // selected tabs and the panes' texts, icons, options, limits and tags. The nodes keep their
+    // windows; only what changed is laid out and repainted again. FALSE, with nothing changed,
+    // when they differ otherwise (Copy rebuilds then) or this layout is detached.
+    BOOL ApplyInPlace(CXTPDockingPaneLayout* source);
     // Moves object to the end of the object list (it is then saved and laid out last).
     void MoveObjectToEnd(CXTPDockingPaneBase* object);
     // Saves (after normalising) or loads the layout; loading answers FALSE for a layout that is

@@ -646,6 +646,10 @@ void CXTPDockingPaneManager::ApplyLayout(CXTPDockingPaneLayout* layout)
 {
     if (!layout || !layout->IsValid() || !m_pLayout || layout == m_pLayout)
         return;
+    // The arrangement on screen, or one that differs only in sizes, selections and pane texts,
+    // is taken where it stands: panes keep their windows, and the activation stays.
+    if (m_pLayout->ApplyInPlace(layout))
+        return;
     for (XTP_DOCKINGPANE_INFO& info : m_pLayout->GetPaneList()) {
         CXTPDockingPane* pane = info.pPane;
         if (!pane->HasAttachedWindow())

@@ -497,6 +497,13 @@ void CXTPPropExchange::EmptySection()
     m_bEmptySection = TRUE;
 }
 
+void CXTPPropExchange::BeginRewrite()
+{
+    EmptySection();
+}
+
+void CXTPPropExchange::EndRewrite() {}
+
 void CXTPPropExchange::WriteCount(DWORD count)
 {
     const LONG zero = 0;

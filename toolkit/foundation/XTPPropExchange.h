@@ -72,6 +72,12 @@ public:
     // A new exchange for the named nested section, owned by the caller.
     virtual CXTPPropExchange* GetSection(const wchar_t* name) = 0;
     virtual void EmptySection();
+    // Rewrites this section whole: once EndRewrite has run it holds exactly what was written in
+    // between, its sections included, as EmptySection followed by the same writes would leave it.
+    // The base empties the section at the start; a store that pays for every change may instead
+    // keep what it already holds and change only what differs.
+    virtual void BeginRewrite();
+    virtual void EndRewrite();
     virtual void WriteCount(DWORD count);
     virtual DWORD ReadCount();
     virtual BOOL WriteBytes(const wchar_t* name, const void* data, DWORD size);

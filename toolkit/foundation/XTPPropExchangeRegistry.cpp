@@ -1,5 +1,6 @@
 #include "toolkit/foundation/XTPPropExchangeRegistry.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -61,14 +62,72 @@ BOOL CXTPPropExchangeRegistry::OpenStore()
         // for each, and a missing section loads its defaults all the same. Saving also reads
         // (emptying a section enumerates its subkeys).
         HKEY key = nullptr;
+        DWORD disposition = 0;
         const LONG status =
             m_bLoading ? RegOpenKeyExW(m_hParentKey, m_strSectionName, 0, KEY_READ, &key)
                        : RegCreateKeyExW(m_hParentKey, m_strSectionName, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                         KEY_READ | KEY_WRITE, nullptr, &key, nullptr);
-        if (status == ERROR_SUCCESS)
+                                         KEY_READ | KEY_WRITE, nullptr, &key, &disposition);
+        if (status == ERROR_SUCCESS) {
             m_sectionKey.Reset(key);
+            if (m_bLoading) {
+                // Sections are small and most of their values are asked for, present or not:
+                // reading the key whole costs a call per value that is there, where asking costs
+                // one per value asked for.
+                auto contents = std::make_unique<KeyContents>();
+                if (ReadKeyContents(key, *contents, false))
+                    m_contents = std::move(contents);
+            } else if (m_rewrite) {
+                EnterRewrite(disposition == REG_CREATED_NEW_KEY);
+            }
+        }
     }
     return m_sectionKey.IsValid();
+}
+
+bool CXTPPropExchangeRegistry::ReadKeyContents(HKEY key, KeyContents& contents, bool withSubkeys)
+{
+    DWORD subkeys = 0;
+    DWORD longestSubkey = 0;
+    DWORD values = 0;
+    DWORD longestName = 0;
+    DWORD longestData = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &longestSubkey, nullptr, &values, &longestName,
+                         &longestData, nullptr, nullptr) != ERROR_SUCCESS)
+        return false;
+    // The lengths are in characters without the terminating zero; data in bytes.
+    std::vector<wchar_t> name(std::max(longestName, longestSubkey) + 1);
+    std::vector<BYTE> data(std::max<DWORD>(longestData, 1));
+    for (DWORD i = 0; i < values; ++i) {
+        DWORD nameLength = static_cast<DWORD>(name.size());
+        DWORD dataSize = static_cast<DWORD>(data.size());
+        DWORD type = REG_NONE;
+        // A key that changes while it is read (ERROR_MORE_DATA, ERROR_NO_MORE_ITEMS) is not
+        // known whole: the caller asks value by value instead.
+        if (RegEnumValueW(key, i, name.data(), &nameLength, nullptr, &type, data.data(), &dataSize) != ERROR_SUCCESS)
+            return false;
+        StoredValue& stored = contents.values[std::wstring(name.data(), nameLength)];
+        stored.type = type;
+        stored.bytes.assign(data.begin(), data.begin() + dataSize);
+    }
+    for (DWORD i = 0; withSubkeys && i < subkeys; ++i) {
+        DWORD nameLength = static_cast<DWORD>(name.size());
+        if (RegEnumKeyExW(key, i, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            return false;
+        contents.subkeys.insert(std::wstring(name.data(), nameLength));
+    }
+    return true;
+}
+
+bool CXTPPropExchangeRegistry::FindValue(const wchar_t* name, std::vector<BYTE>& bytes, DWORD& type) const
+{
+    if (!m_contents)
+        return QueryBytes(name, bytes, type);
+    const auto at = m_contents->values.find(name ? std::wstring(name) : std::wstring());
+    if (at == m_contents->values.end())
+        return false;
+    bytes = at->second.bytes;
+    type = at->second.type;
+    return true;
 }
 
 CXTPPropExchange* CXTPPropExchangeRegistry::GetSection(const wchar_t* name)
@@ -77,11 +136,19 @@ CXTPPropExchange* CXTPPropExchangeRegistry::GetSection(const wchar_t* name)
     // A section whose parent could not be opened has a null parent key and fails on its own.
     auto* section = new CXTPPropExchangeRegistry(SectionTag{}, m_bLoading, m_sectionKey.Get(), name);
     section->InitSection(this);
+    if (m_rewrite) {
+        section->m_rewrite = m_rewrite;
+        section->m_rewritePath = m_rewritePath.empty() ? std::wstring(name) : m_rewritePath + L"\\" + name;
+    }
     return section;
 }
 
 void CXTPPropExchangeRegistry::EmptySection()
 {
+    // (emptied in the middle of a rewrite: it is an ordinary section from here on, which its
+    // parent keeps if it writes anything)
+    m_rewrite.reset();
+    m_contents.reset();
     m_bEmptySection = TRUE;
     m_sectionKey.Reset();
     if (m_hParentKey)
@@ -120,11 +187,20 @@ BOOL CXTPPropExchangeRegistry::LoadStoredValue(const wchar_t* name, VARTYPE type
 {
     switch (type) {
     case VT_I2: case VT_I4: case VT_BOOL: case VT_UI1: {
+        // Any value of at most four bytes; the low bytes that the type needs are taken.
         DWORD number = 0;
-        DWORD size = sizeof(number);
-        if (RegQueryValueExW(m_sectionKey.Get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(&number),
-                             &size) != ERROR_SUCCESS)
-            return CopyDefault(type, value, defaultValue);
+        if (m_contents) {
+            std::vector<BYTE> bytes;
+            DWORD regType = 0;
+            if (!FindValue(name, bytes, regType) || bytes.size() > sizeof(number))
+                return CopyDefault(type, value, defaultValue);
+            std::memcpy(&number, bytes.data(), bytes.size());
+        } else {
+            DWORD size = sizeof(number);
+            if (RegQueryValueExW(m_sectionKey.Get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(&number),
+                                 &size) != ERROR_SUCCESS)
+                return CopyDefault(type, value, defaultValue);
+        }
         std::memcpy(value, &number, GetValueSize(type));
         return TRUE;
     }
@@ -132,7 +208,7 @@ BOOL CXTPPropExchangeRegistry::LoadStoredValue(const wchar_t* name, VARTYPE type
         // Read back what SaveValue writes: the raw bytes as REG_BINARY of exactly the type's size.
         std::vector<BYTE> bytes;
         DWORD regType = 0;
-        if (!QueryBytes(name, bytes, regType) || regType != REG_BINARY || bytes.size() != GetValueSize(type))
+        if (!FindValue(name, bytes, regType) || regType != REG_BINARY || bytes.size() != GetValueSize(type))
             return CopyDefault(type, value, defaultValue);
         std::memcpy(value, bytes.data(), bytes.size());
         return TRUE;
@@ -140,7 +216,7 @@ BOOL CXTPPropExchangeRegistry::LoadStoredValue(const wchar_t* name, VARTYPE type
     case VT_XTP_STRING: case VT_XTP_RECT: case VT_XTP_SIZE: {
         std::vector<BYTE> bytes;
         DWORD regType = 0;
-        if (!QueryBytes(name, bytes, regType))
+        if (!FindValue(name, bytes, regType))
             return CopyDefault(type, value, defaultValue);
         // The stored text need not end with a zero.
         const int units = static_cast<int>(bytes.size() / sizeof(wchar_t));
@@ -171,12 +247,10 @@ BOOL CXTPPropExchangeRegistry::WriteStoredValue(const wchar_t* name, VARTYPE typ
     case VT_I2: case VT_I4: case VT_BOOL: case VT_UI1: {
         DWORD number = 0;
         std::memcpy(&number, value, GetValueSize(type));
-        return RegSetValueExW(m_sectionKey.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
-                              sizeof(number)) == ERROR_SUCCESS;
+        return SetValue(name, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof(number));
     }
     case VT_R4: case VT_R8:
-        return RegSetValueExW(m_sectionKey.Get(), name, 0, REG_BINARY, static_cast<const BYTE*>(value),
-                              GetValueSize(type)) == ERROR_SUCCESS;
+        return SetValue(name, REG_BINARY, static_cast<const BYTE*>(value), GetValueSize(type));
     case VT_XTP_STRING: case VT_XTP_RECT: case VT_XTP_SIZE: {
         CString text;
         if (type == VT_XTP_STRING)
@@ -184,8 +258,7 @@ BOOL CXTPPropExchangeRegistry::WriteStoredValue(const wchar_t* name, VARTYPE typ
         else if (!ExchangeText(text, type, value, defaultValue))
             return FALSE;
         const DWORD bytes = static_cast<DWORD>((text.GetLength() + 1) * sizeof(wchar_t));
-        return RegSetValueExW(m_sectionKey.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.GetString()),
-                              bytes) == ERROR_SUCCESS;
+        return SetValue(name, REG_SZ, reinterpret_cast<const BYTE*>(text.GetString()), bytes);
     }
     default:
         return FALSE;
@@ -202,11 +275,11 @@ BOOL CXTPPropExchangeRegistry::ExchangeBlob(const wchar_t* name, BYTE*& data, DW
     if (!OpenStore())
         return FALSE;
     if (!m_bLoading)
-        return RegSetValueExW(m_sectionKey.Get(), name, 0, REG_BINARY, data, data ? size : 0) == ERROR_SUCCESS;
+        return SetValue(name, REG_BINARY, data, data ? size : 0);
 
     std::vector<BYTE> bytes;
     DWORD regType = 0;
-    if (!QueryBytes(name, bytes, regType))
+    if (!FindValue(name, bytes, regType))
         return FALSE;
     return HandOutBlob(bytes, data, size);
 }
@@ -214,4 +287,99 @@ BOOL CXTPPropExchangeRegistry::ExchangeBlob(const wchar_t* name, BYTE*& data, DW
 BOOL CXTPPropExchangeRegistry::IsBinaryStore()
 {
     return TRUE;
+}
+
+// ---- Rewriting a section ---------------------------------------------------------------------
+
+void CXTPPropExchangeRegistry::BeginRewrite()
+{
+    if (m_bLoading) {
+        EmptySection();
+        return;
+    }
+    // Values equal to their defaults are not written, and so go at the end if they are there.
+    m_bEmptySection = TRUE;
+    m_contents.reset();
+    m_rewrite = std::make_shared<Rewrite>();
+    m_rewritePath.clear();
+    if (m_bInitialized && m_sectionKey.IsValid()) {
+        EnterRewrite(false);
+    } else {
+        m_bInitialized = FALSE;
+        OpenStore();
+    }
+}
+
+void CXTPPropExchangeRegistry::EnterRewrite(bool created)
+{
+    RewrittenKey& record = m_rewrite->keys[m_rewritePath];
+    if (!created && !ReadKeyContents(m_sectionKey.Get(), record.before, true)) {
+        // Not known whole: emptied as an ordinary save would, and written in full.
+        record.before = KeyContents();
+        RegDeleteTreeW(m_sectionKey.Get(), nullptr);
+    }
+    if (m_rewritePath.empty())
+        return;
+    const size_t split = m_rewritePath.rfind(L'\\');
+    const std::wstring parent = split == std::wstring::npos ? std::wstring() : m_rewritePath.substr(0, split);
+    m_rewrite->keys[parent].opened.insert(split == std::wstring::npos ? m_rewritePath : m_rewritePath.substr(split + 1));
+}
+
+void CXTPPropExchangeRegistry::EndRewrite()
+{
+    if (!m_rewrite)
+        return;
+    std::shared_ptr<Rewrite> rewrite;
+    rewrite.swap(m_rewrite);
+    if (!m_sectionKey.IsValid())
+        return;
+    const RewrittenKey& root = rewrite->keys[std::wstring()];
+    if (root.written.empty() && root.opened.empty()) {
+        // Nothing written: as after emptying, the section is gone.
+        m_sectionKey.Reset();
+        RegDeleteTreeW(m_hParentKey, m_strSectionName);
+        m_bInitialized = FALSE;
+        return;
+    }
+    for (const auto& [path, record] : rewrite->keys) {
+        std::vector<std::wstring> staleValues;
+        for (const auto& [name, value] : record.before.values) {
+            if (!record.written.count(name))
+                staleValues.push_back(name);
+        }
+        std::vector<std::wstring> staleKeys;
+        for (const std::wstring& name : record.before.subkeys) {
+            if (!record.opened.count(name))
+                staleKeys.push_back(name);
+        }
+        if (staleValues.empty() && staleKeys.empty())
+            continue;
+        UniqueRegKey opened;
+        HKEY key = m_sectionKey.Get();
+        if (!path.empty()) {
+            HKEY sub = nullptr;
+            if (RegOpenKeyExW(m_sectionKey.Get(), path.c_str(), 0, KEY_READ | KEY_WRITE, &sub) != ERROR_SUCCESS)
+                continue;
+            opened.Reset(sub);
+            key = sub;
+        }
+        for (const std::wstring& name : staleValues)
+            RegDeleteValueW(key, name.c_str());
+        for (const std::wstring& name : staleKeys)
+            RegDeleteTreeW(key, name.c_str());
+    }
+}
+
+bool CXTPPropExchangeRegistry::SetValue(const wchar_t* name, DWORD type, const BYTE* data, DWORD size)
+{
+    if (m_rewrite) {
+        RewrittenKey& record = m_rewrite->keys[m_rewritePath];
+        const std::wstring key = name ? std::wstring(name) : std::wstring();
+        record.written.insert(key);
+        const auto at = record.before.values.find(key);
+        if (at != record.before.values.end() && at->second.type == type && at->second.bytes.size() == size &&
+            (size == 0 || std::memcmp(at->second.bytes.data(), data, size) == 0))
+            return true;
+    }
+    return RegSetValueExW(m_sectionKey.Get(), name, 0, type, data, size) == ERROR_SUCCESS;
 }

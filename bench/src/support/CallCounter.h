@@ -28,6 +28,9 @@ enum CountedCall {
     kCallRegDeleteValueW,
     kCallRegDeleteTreeW,
     kCallRegCloseKey,
+    kCallRegQueryInfoKeyW,
+    kCallRegEnumValueW,
+    kCallRegEnumKeyExW,
     kCallRegisterDragDrop,
     kCallCount
 };
@@ -36,7 +39,8 @@ inline const char* const kCallNames[kCallCount] = {
     "SetWindowPos",    "DeferWindowPos",  "EndDeferWindowPos", "MoveWindow",       "InvalidateRect",
     "RedrawWindow",    "ShowWindow",      "SetParent",         "CreateWindowExW",  "DestroyWindow",
     "RegCreateKeyExW", "RegOpenKeyExW",   "RegQueryValueExW",  "RegSetValueExW",   "RegDeleteValueW",
-    "RegDeleteTreeW",  "RegCloseKey",     "RegisterDragDrop",
+    "RegDeleteTreeW",  "RegCloseKey",     "RegQueryInfoKeyW", "RegEnumValueW",    "RegEnumKeyExW",
+    "RegisterDragDrop",
 };
 
 inline long g_callCounts[kCallCount];
@@ -110,6 +114,9 @@ inline void CountSystemCalls()
     BENCH_COUNT("advapi32.dll", RegDeleteValueW);
     BENCH_COUNT("advapi32.dll", RegDeleteTreeW);
     BENCH_COUNT("advapi32.dll", RegCloseKey);
+    BENCH_COUNT("advapi32.dll", RegQueryInfoKeyW);
+    BENCH_COUNT("advapi32.dll", RegEnumValueW);
+    BENCH_COUNT("advapi32.dll", RegEnumKeyExW);
     BENCH_COUNT("ole32.dll", RegisterDragDrop);
 #undef BENCH_COUNT
 }

@@ -884,6 +884,193 @@ TEST_F(DamagedLayoutTest, ApplyingAgainHandsWindowsOverWithoutStaleOrLeftoverWin
     rich->InternalRelease();
 }
 
+// ---- applying the arrangement on screen ---------------------------------------------------------
+
+// The site's windows and their rectangles in their parents (by handle: a move to the top of the
+// z-order reorders them).
+std::map<HWND, CRect> SiteWindows(HWND site)
+{
+    std::map<HWND, CRect> found;
+    ::EnumChildWindows(
+        site,
+        [](HWND window, LPARAM data) -> BOOL {
+            CRect rect;
+            ::GetWindowRect(window, &rect);
+            ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
+            (*reinterpret_cast<std::map<HWND, CRect>*>(data))[window] = rect;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+bool HasPendingPaint(HWND window)
+{
+    CRect pending;
+    return ::GetUpdateRect(window, &pending, FALSE) != FALSE;
+}
+
+std::set<HWND> PendingPaints(HWND site)
+{
+    std::set<HWND> pending;
+    for (const auto& [window, rect] : SiteWindows(site)) {
+        if (HasPendingPaint(window))
+            pending.insert(window);
+    }
+    return pending;
+}
+
+class AppliedLayoutTest : public DamagedLayoutTest {
+protected:
+    ScratchRegistryKey registry{L"AppliedLayout"};
+    HWND client = nullptr;    // pane 101's window
+
+    void SetUp() override
+    {
+        DamagedLayoutTest::SetUp();
+        site.ShowWindow(SW_SHOWNOACTIVATE);
+        CXTPDockingPaneLayout* rich = MakeRichLayout();
+        manager.ApplyLayout(rich);
+        rich->InternalRelease();
+        client = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, site.GetSafeHwnd(), nullptr, nullptr,
+                                   nullptr);
+        manager.FindPaneById(101)->AttachWindow(client);
+        Settle();
+    }
+    // What a layout pass of the site repaints on its own, where nothing changed.
+    std::set<HWND> repaintedByALayoutPass;
+
+    // Laid out and painted: nothing is left to move or to paint.
+    void Settle()
+    {
+        LayoutSite(manager, site);
+        ::RedrawWindow(site.GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        LayoutSite(manager, site);
+        repaintedByALayoutPass = PendingPaints(site.GetSafeHwnd());
+        ::RedrawWindow(site.GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+    // The live arrangement as a detached copy, saved to the registry over what the last save left
+    // there and loaded back, as a program restores its layout.
+    CXTPDockingPaneLayout* SavedAndLoaded(const std::function<void(CXTPDockingPaneLayout*)>& change)
+    {
+        auto* copy = new CXTPDockingPaneLayout(&manager);
+        manager.CopyLayoutTo(copy);
+        change(copy);
+        {
+            CXTPPropExchangeSection px(new CXTPPropExchangeRegistry(FALSE, registry.Get(), L"Layout"));
+            EXPECT_TRUE(copy->DoPropExchange(px.Get()));
+        }
+        copy->InternalRelease();
+        auto* loaded = new CXTPDockingPaneLayout(&manager);
+        CXTPPropExchangeSection px(new CXTPPropExchangeRegistry(TRUE, registry.Get(), L"Layout"));
+        EXPECT_TRUE(loaded->DoPropExchange(px.Get()));
+        return loaded;
+    }
+    static CXTPDockingPaneTabbedContainer* GroupOf(CXTPDockingPaneLayout* layout, int id)
+    {
+        for (XTP_DOCKINGPANE_INFO& info : layout->GetPaneList()) {
+            if (info.pPane->GetID() == id)
+                return static_cast<CXTPDockingPaneTabbedContainer*>(info.pPane->GetContainer());
+        }
+        return nullptr;
+    }
+};
+
+// The arrangement on screen saved, loaded back and applied: no window is made, destroyed, moved
+// or repainted, the panes are the same objects and pane 101 keeps its window where it was.
+TEST_F(AppliedLayoutTest, TheArrangementOnScreenAppliedAgainChangesNothingOnScreen)
+{
+    const std::map<HWND, CRect> before = SiteWindows(site.GetSafeHwnd());
+    CXTPDockingPane* tools = manager.FindPaneById(101);
+    const std::string arrangement = DescribeLayout(manager.GetLayout());
+    for (int round = 0; round < 2; ++round) {
+        CXTPDockingPaneLayout* loaded = SavedAndLoaded([](CXTPDockingPaneLayout*) {});
+        manager.ApplyLayout(loaded);
+        loaded->InternalRelease();
+        EXPECT_EQ(PendingPaints(site.GetSafeHwnd()), std::set<HWND>()) << "round " << round;
+        EXPECT_FALSE(HasPendingPaint(site.GetSafeHwnd()));
+        LayoutSite(manager, site);
+        EXPECT_EQ(SiteWindows(site.GetSafeHwnd()), before) << "round " << round;
+        EXPECT_EQ(PendingPaints(site.GetSafeHwnd()), repaintedByALayoutPass) << "round " << round;
+        ::RedrawWindow(site.GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        EXPECT_EQ(manager.FindPaneById(101), tools);
+        EXPECT_EQ(tools->GetChild(), client);
+        EXPECT_EQ(::GetParent(client), GroupOf(manager.GetLayout(), 101)->GetSafeHwnd());
+        EXPECT_EQ(DescribeLayout(manager.GetLayout()), arrangement);
+    }
+}
+
+// A layout that differs only in what may change in place: the arrangement becomes the layout's,
+// the same windows show it, and only the windows that change move or repaint. One of another
+// shape is rebuilt and ends as the layout says all the same.
+TEST_F(AppliedLayoutTest, ALayoutThatDiffersChangesOnlyWhatDiffers)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CXTPDockingPaneLayout*)> change;
+        int changedPane;    // the pane whose group has to repaint (it may move too); 0 none
+        bool inPlace;       // the windows stay the same objects
+    };
+    const Case cases[] = {
+        {"a group's docking size", [](CXTPDockingPaneLayout* l) { GroupOf(l, 104)->m_szDocking.cy += 40; }, 104, true},
+        {"another tab selected",
+         [](CXTPDockingPaneLayout* l) {
+             CXTPDockingPaneTabbedContainer* group = GroupOf(l, 102);
+             group->SelectPane(static_cast<CXTPDockingPane*>(group->GetPanes().front()), FALSE);
+         },
+         101, true},
+        {"a pane's title and options",
+         [](CXTPDockingPaneLayout* l) {
+             for (XTP_DOCKINGPANE_INFO& info : l->GetPaneList()) {
+                 if (info.pPane->GetID() == 105) {
+                     info.pPane->m_strTitle = L"Settings";
+                     info.pPane->m_dwOptions |= xtpPaneNoCloseable;
+                 }
+             }
+         },
+         105, true},
+        {"a pane closed", [](CXTPDockingPaneLayout* l) { GroupOf(l, 106)->RemovePane(GroupOf(l, 106)->GetPanes().front()); },
+         0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settle();
+        const std::map<HWND, CRect> before = SiteWindows(site.GetSafeHwnd());
+        CXTPDockingPane* tools = manager.FindPaneById(101);
+        CXTPDockingPaneLayout* loaded = SavedAndLoaded(c.change);
+        const std::string wanted = DescribeLayout(loaded, false);
+        manager.ApplyLayout(loaded);
+        loaded->InternalRelease();
+        // (before the layout pass, which sizes the client's branch anew)
+        EXPECT_EQ(DescribeLayout(manager.GetLayout(), false), wanted);
+        LayoutSite(manager, site);
+        EXPECT_EQ(manager.FindPaneById(101) == tools, c.inPlace);
+        if (!c.inPlace)
+            continue;
+        CXTPDockingPaneTabbedContainer* changed = c.changedPane ? GroupOf(manager.GetLayout(), c.changedPane) : nullptr;
+        ASSERT_TRUE(changed && changed->GetSafeHwnd());
+        EXPECT_TRUE(HasPendingPaint(changed->GetSafeHwnd()));
+        wchar_t text[64] = {};
+        ::GetWindowTextW(changed->GetSafeHwnd(), text, 64);
+        EXPECT_EQ(CString(text), changed->GetSelectedPane()->GetTitle());
+        const std::map<HWND, CRect> after = SiteWindows(site.GetSafeHwnd());
+        ASSERT_EQ(after.size(), before.size());
+        int moved = 0;
+        for (const auto& [window, rect] : after) {
+            ASSERT_EQ(before.count(window), 1u);
+            // (a pane's own window is placed inside its group and shows or repaints with it)
+            if (window == changed->GetSafeHwnd() || ::GetParent(window) == changed->GetSafeHwnd())
+                continue;
+            if (rect != before.at(window)) {
+                ++moved;
+            } else if (!repaintedByALayoutPass.count(window)) {
+                EXPECT_FALSE(HasPendingPaint(window)) << window;
+            }
+        }
+        EXPECT_EQ(moved > 0, std::string(c.name) == "a group's docking size");
+    }
+}
+
 // ---- nesting -----------------------------------------------------------------------------------
 
 // A chain of `levels` splitters under the top one, each holding the next, the last holding the

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 using namespace exchangetests;
@@ -137,6 +141,174 @@ TEST(PropExchangeRegistry, DefaultsDeleteStoredValuesUntilTheSectionIsEmptied)
     EXPECT_TRUE(ExchangeLongPropertyDefault(&px, L"Value", zero, 0));
     EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, section)) << "the next value makes the key again";
     EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, section + L"\\Child"));
+}
+
+// A key's whole tree as text: values (names in lower case, as the registry compares them) with
+// their type and bytes, then subkeys, each list in order of name.
+std::string DumpRegistryTree(HKEY root, const std::wstring& path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return "(none)";
+    UniqueRegKey owned(key);
+    std::map<std::string, std::string> values;
+    std::vector<std::wstring> subkeys;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD nameLength = 256;
+        BYTE data[512];
+        DWORD size = sizeof(data);
+        DWORD type = 0;
+        if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS)
+            break;
+        std::string text = std::to_string(type) + ":";
+        for (DWORD b = 0; b < size; ++b)
+            text += "0123456789abcdef"[data[b] >> 4], text += "0123456789abcdef"[data[b] & 15];
+        std::string lower;
+        for (DWORD c = 0; c < nameLength; ++c)
+            lower += static_cast<char>(std::tolower(static_cast<char>(name[c])));
+        values[lower] = text;
+    }
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD nameLength = 256;
+        if (RegEnumKeyExW(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        subkeys.emplace_back(name, nameLength);
+    }
+    std::sort(subkeys.begin(), subkeys.end());
+    std::string dump = "{";
+    for (const auto& [name, text] : values)
+        dump += name + "=" + text + " ";
+    for (const std::wstring& sub : subkeys)
+        dump += std::string(sub.begin(), sub.end()) + DumpRegistryTree(key, sub) + " ";
+    return dump + "}";
+}
+
+// Signalled when anything under the key changes: a value written (even with the bytes it had),
+// removed, or the key deleted.
+class KeyWatch {
+public:
+    KeyWatch(HKEY root, const std::wstring& path) : m_event(::CreateEventW(nullptr, TRUE, FALSE, nullptr))
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(root, path.c_str(), 0, KEY_NOTIFY, &key) == ERROR_SUCCESS)
+            m_key.Reset(key);
+        m_watching = m_key && RegNotifyChangeKeyValue(m_key.Get(), TRUE,
+                                                      REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
+                                                      m_event.Get(), TRUE) == ERROR_SUCCESS;
+    }
+    bool Watching() const { return m_watching; }
+    bool Changed() const { return ::WaitForSingleObject(m_event.Get(), 0) == WAIT_OBJECT_0; }
+
+private:
+    UniqueKernelHandle m_event;
+    UniqueRegKey m_key;
+    bool m_watching = false;
+};
+
+void SetRegistryValue(HKEY root, const std::wstring& path, const wchar_t* name, DWORD type, const void* data, DWORD size)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(key);
+}
+
+// A section saved once more with what it mostly holds already: unchanged values, one changed, one
+// the save no longer writes, one now equal to its default, one stored under a name in another
+// case, subkeys kept, subkeys no longer written, a section opened without values and a new one.
+void FillBeforeRewrite(HKEY root, const std::wstring& section)
+{
+    const DWORD five = 5, one = 1, seven = 7;
+    SetRegistryValue(root, section, L"Same", REG_DWORD, &five, 4);
+    SetRegistryValue(root, section, L"Changed", REG_DWORD, &one, 4);
+    SetRegistryValue(root, section, L"Stale", REG_SZ, L"x", 4);
+    SetRegistryValue(root, section, L"Default", REG_DWORD, &seven, 4);
+    SetRegistryValue(root, section, L"title", REG_SZ, L"Tools", 12);
+    SetRegistryValue(root, section, L"Schema", REG_DWORD, &one, 4);
+    SetRegistryValue(root, section + L"\\Steady", L"Text", REG_SZ, L"a", 4);
+    SetRegistryValue(root, section + L"\\Steady", L"N", REG_DWORD, &five, 4);
+    SetRegistryValue(root, section + L"\\Kept", L"Old", REG_DWORD, &seven, 4);
+    SetRegistryValue(root, section + L"\\Gone\\Deep", L"N", REG_DWORD, &one, 4);
+    SetRegistryValue(root, section + L"\\Untouched", L"N", REG_DWORD, &one, 4);
+}
+
+void SaveAfterRewrite(CXTPPropExchange* px)
+{
+    long same = 5, changed = 2, zero = 0;
+    CString title = L"Tools";
+    ExchangeLongPropertyDefault(px, L"Same", same, 0);
+    ExchangeLongPropertyDefault(px, L"Changed", changed, 0);
+    ExchangeLongPropertyDefault(px, L"Default", zero, 0);
+    ExchangeStringProperty(px, L"Title", title);
+    {
+        CXTPPropExchangeSection steady(px->GetSection(L"Steady"));
+        CString text = L"a";
+        ExchangeStringProperty(steady.Get(), L"Text", text);
+        ExchangeLongPropertyDefault(steady.Get(), L"N", same, 0);
+    }
+    {
+        CXTPPropExchangeSection kept(px->GetSection(L"Kept"));
+        ExchangeLongPropertyDefault(kept.Get(), L"New", changed, 0);
+        CXTPPropExchangeSection untouched(px->GetSection(L"Untouched"));
+    }
+    CXTPPropExchangeSection fresh(px->GetSection(L"Fresh"));
+    CXTPPropExchangeSection inner(fresh->GetSection(L"Inner"));
+    ExchangeLongPropertyDefault(inner.Get(), L"N", same, 0);
+}
+
+// A rewrite ends where emptying the section and saving the same values ends, and a key whose
+// values were all there already is not written at all.
+TEST(PropExchangeRegistry, ARewriteEndsAsEmptyingAndSavingWouldWritingOnlyWhatDiffers)
+{
+    ScratchRegistryKey key(L"Rewrite");
+    const std::wstring rewritten = L"Rewritten", emptied = L"Emptied";
+    FillBeforeRewrite(key.Get(), rewritten);
+    FillBeforeRewrite(key.Get(), emptied);
+    {
+        CXTPPropExchangeRegistry px(FALSE, key.Get(), emptied.c_str());
+        px.EmptySection();
+        SaveAfterRewrite(&px);
+    }
+    {
+        CXTPPropExchangeRegistry px(FALSE, key.Get(), rewritten.c_str());
+        px.BeginRewrite();
+        SaveAfterRewrite(&px);
+        px.EndRewrite();
+    }
+    const std::string expected = DumpRegistryTree(key.Get(), emptied);
+    EXPECT_EQ(DumpRegistryTree(key.Get(), rewritten), expected);
+    EXPECT_EQ(expected.find("stale"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("title="), std::string::npos) << expected;
+
+    // Saved again with what it holds now: a rewrite changes nothing at all, where emptying and
+    // writing again deletes and makes every key anew.
+    const KeyWatch watchRewritten(key.Get(), rewritten);
+    const KeyWatch watchEmptied(key.Get(), emptied);
+    ASSERT_TRUE(watchRewritten.Watching() && watchEmptied.Watching());
+    {
+        CXTPPropExchangeRegistry px(FALSE, key.Get(), emptied.c_str());
+        px.EmptySection();
+        SaveAfterRewrite(&px);
+    }
+    {
+        CXTPPropExchangeRegistry px(FALSE, key.Get(), rewritten.c_str());
+        px.BeginRewrite();
+        SaveAfterRewrite(&px);
+        px.EndRewrite();
+    }
+    EXPECT_FALSE(watchRewritten.Changed()) << "nothing changed, so nothing was written";
+    EXPECT_TRUE(watchEmptied.Changed()) << "(the watch sees a section emptied and written anew)";
+    EXPECT_EQ(DumpRegistryTree(key.Get(), rewritten), expected);
+
+    // A rewrite that writes nothing leaves no section behind, as emptying does.
+    {
+        CXTPPropExchangeRegistry px(FALSE, key.Get(), rewritten.c_str());
+        px.BeginRewrite();
+        px.EndRewrite();
+    }
+    EXPECT_FALSE(RegistryKeyExists(key.Get(), rewritten.c_str()));
 }
 
 TEST(PropExchangeRegistry, WithoutAKeyLoadsGiveDefaultsAndSavesFail)
