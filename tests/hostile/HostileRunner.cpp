@@ -312,8 +312,14 @@ struct Tally {
 };
 
 // Starts this program as a worker over [first, first + count); its stdout is the returned pipe.
+// One start at a time: a worker inherits every inheritable handle there is while it starts, and
+// one that got another worker's pipe end would keep that pipe open after its own worker died, so
+// that a crash there would look like a hang.
+std::mutex g_starting;
+
 bool StartWorker(const std::string& loader, uint64_t first, uint64_t count, PROCESS_INFORMATION& process, HANDLE& pipe)
 {
+    std::lock_guard<std::mutex> starting(g_starting);
     SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
     HANDLE read = nullptr, write = nullptr;
     if (!::CreatePipe(&read, &write, &inherit, 0))
