@@ -184,10 +184,12 @@ std::vector<Failure> RunCase(const std::string& name, const std::function<Result
 // ---- bench mode ---------------------------------------------------------------------------------
 
 // The main of a bench program over the loaders. Without arguments it supervises: for each loader
-// it runs a worker process (this program with --worker) over the inputs, starts a new one after
-// a crash or after killing one that hangs, goes on with the next input, and prints the loader's
-// line. Options: --inputs N (default 10000), --hang-ms N (default 10000), --loader NAME,
-// --replay NAME NUMBER (one input in this process, with its description and outcome).
+// it splits the inputs into runs, one per worker process (this program with --worker) side by
+// side, starts a new worker after a crash or after killing one that hangs, goes on with the next
+// input, and prints the loader's line with every run added up. Options: --inputs N (default
+// 10000), --hang-ms N (default 10000), --workers N (default half the processors, at most 4),
+// --loader NAME, --replay NAME NUMBER (one input in this process, with its description and
+// outcome).
 int BenchMain(int argc, wchar_t** argv, const std::vector<Loader>& loaders);
 
 // ---- helpers for loaders ------------------------------------------------------------------------

@@ -344,15 +344,20 @@ TEST(HostileRunnerTest, TheBenchCountsCrashesAndHangsAndGoesOnWithTheNextInput)
     ASSERT_GT(crashes, 0);
     ASSERT_GT(hangs, 0);
 
-    const std::wstring command =
-        L"\"" + std::wstring(testsupport::ModuleFolder().GetString()) + L"\\hostile_toy_bench.exe\" --inputs 24 --hang-ms 1500";
-    DWORD exitCode = 0;
-    const std::string output = RunCapturing(command, 240000, exitCode);
-    const std::string expected = "hostile toy: 24 inputs, " + std::to_string(crashes) + " crashes, " +
-                                 std::to_string(hangs) + " hangs, slowest ";
-    EXPECT_NE(std::string::npos, output.find(expected)) << output;
-    EXPECT_NE(std::string::npos, output.find("hostile toy: crash: ")) << output;
-    EXPECT_NE(std::string::npos, output.find("hostile toy: hang: ")) << output;
-    EXPECT_NE(std::string::npos, output.find("hostile toy: fault: ")) << output;
-    EXPECT_EQ(1u, exitCode) << "crashes, hangs and faults fail the bench";
+    // One worker over every input, and three side by side over runs of their own (the summary
+    // adds theirs up: each input counted once, whichever worker it fell to).
+    for (const wchar_t* workers : {L"1", L"3"}) {
+        SCOPED_TRACE(Utf8(std::wstring(L"--workers ") + workers));
+        const std::wstring command = L"\"" + std::wstring(testsupport::ModuleFolder().GetString()) +
+                                     L"\\hostile_toy_bench.exe\" --inputs 24 --hang-ms 1500 --workers " + workers;
+        DWORD exitCode = 0;
+        const std::string output = RunCapturing(command, 240000, exitCode);
+        const std::string expected = "hostile toy: 24 inputs, " + std::to_string(crashes) + " crashes, " +
+                                     std::to_string(hangs) + " hangs, slowest ";
+        EXPECT_NE(std::string::npos, output.find(expected)) << output;
+        EXPECT_NE(std::string::npos, output.find("hostile toy: crash: ")) << output;
+        EXPECT_NE(std::string::npos, output.find("hostile toy: hang: ")) << output;
+        EXPECT_NE(std::string::npos, output.find("hostile toy: fault: ")) << output;
+        EXPECT_EQ(1u, exitCode) << "crashes, hangs and faults fail the bench";
+    }
 }

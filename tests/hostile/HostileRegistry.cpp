@@ -12,10 +12,9 @@ namespace hostile {
 namespace {
 
 // Registry paths are at most 512 levels of at most 255 characters; a nesting made deeper than
-// what a path of this length holds is dropped instead of being built level by level.
+// what a path of this length holds is dropped.
 constexpr size_t kMaxPathChars = 4096;
-// The registry holds keys at most 512 levels deep; deeper ones in a text are left out (making
-// each of thousands of ever deeper keys walks the whole path again).
+// The registry holds keys at most 512 levels deep; deeper ones in a text are left out.
 constexpr int kMaxKeyDepth = 512;
 
 std::string Escape(const std::string& text)
@@ -150,36 +149,53 @@ void ImportRegistryXml(HKEY root, const wchar_t* path, const std::vector<uint8_t
     ::RegDeleteTreeW(root, path);
     ::RegDeleteKeyW(root, path);
     const std::vector<XmlElement> elements = ScanXml(text);
-    std::vector<std::wstring> paths(elements.size());
+    // Each element's key: the one a <Key> makes, anyone else's parent's (null below a key that
+    // could not be made). A key is made under its parent's open handle, so that no path is built
+    // or walked again at each level: the import stays linear in the text however deep it nests.
+    std::vector<HKEY> keys(elements.size(), nullptr);
     std::vector<int> depths(elements.size(), 0);
+    std::vector<size_t> lengths(elements.size(), 0); // of the path below root\path
+    // The keys made here whose elements have not ended yet, the innermost last: an element that
+    // starts after another's end is not inside it, and nothing after it can need its handle.
+    std::vector<std::pair<size_t, HKEY>> open;
+    HKEY top = nullptr;
+    auto topKey = [&]() {
+        if (!top && ::RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &top, nullptr) != ERROR_SUCCESS)
+            top = nullptr;
+        return top;
+    };
     for (size_t i = 0; i < elements.size(); ++i) {
         const XmlElement& e = elements[i];
-        const std::wstring parent = e.parent >= 0 ? paths[static_cast<size_t>(e.parent)] : std::wstring(path);
+        while (!open.empty() && elements[open.back().first].end <= e.begin) {
+            ::RegCloseKey(open.back().second);
+            open.pop_back();
+        }
         if (e.name == "Registry" && e.parent < 0) {
-            paths[i] = path;
-            HKEY key = nullptr;
-            if (::RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) == ERROR_SUCCESS)
-                ::RegCloseKey(key);
+            keys[i] = topKey();
             continue;
         }
-        paths[i] = parent;
-        depths[i] = e.parent >= 0 ? depths[static_cast<size_t>(e.parent)] : 0;
+        const size_t parentIndex = static_cast<size_t>(e.parent);
+        HKEY parent = e.parent >= 0 ? keys[parentIndex] : topKey();
+        keys[i] = parent;
+        depths[i] = e.parent >= 0 ? depths[parentIndex] : 0;
+        lengths[i] = e.parent >= 0 ? lengths[parentIndex] : 0;
         // Below a key the registry cannot hold (too deep a nesting), nothing is written.
-        if (parent.empty())
+        if (!parent)
             continue;
         if (e.name == "Key") {
             const std::wstring name = Wide(Attribute(text, e, "Name"));
             if (name.empty())
                 continue;
             depths[i] += 1;
-            paths[i] = depths[i] <= kMaxKeyDepth && parent.size() + name.size() < kMaxPathChars ? parent + L"\\" + name
-                                                                                             : std::wstring();
-            if (paths[i].empty())
-                continue;
+            lengths[i] += name.size() + 1;
+            keys[i] = nullptr;
             HKEY key = nullptr;
-            if (::RegCreateKeyExW(root, paths[i].c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) ==
-                ERROR_SUCCESS)
-                ::RegCloseKey(key);
+            if (depths[i] <= kMaxKeyDepth && lengths[i] < kMaxPathChars &&
+                ::RegCreateKeyExW(parent, name.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key, nullptr) ==
+                    ERROR_SUCCESS) {
+                keys[i] = key;
+                open.emplace_back(i, key);
+            }
             continue;
         }
         if (e.name != "Value")
@@ -212,12 +228,12 @@ void ImportRegistryXml(HKEY root, const wchar_t* path, const std::vector<uint8_t
                 }
             }
         }
-        HKEY key = nullptr;
-        if (::RegCreateKeyExW(root, paths[i].c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-            continue;
-        ::RegSetValueExW(key, name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size()));
-        ::RegCloseKey(key);
+        ::RegSetValueExW(parent, name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size()));
     }
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        ::RegCloseKey(it->second);
+    if (top)
+        ::RegCloseKey(top);
 }
 
 } // namespace hostile

@@ -312,8 +312,14 @@ struct Tally {
 };
 
 // Starts this program as a worker over [first, first + count); its stdout is the returned pipe.
+// One start at a time: a worker inherits every inheritable handle there is while it starts, and
+// one that got another worker's pipe end would keep that pipe open after its own worker died, so
+// that a crash there would look like a hang.
+std::mutex g_starting;
+
 bool StartWorker(const std::string& loader, uint64_t first, uint64_t count, PROCESS_INFORMATION& process, HANDLE& pipe)
 {
+    std::lock_guard<std::mutex> starting(g_starting);
     SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
     HANDLE read = nullptr, write = nullptr;
     if (!::CreatePipe(&read, &write, &inherit, 0))
@@ -344,22 +350,60 @@ bool StartWorker(const std::string& loader, uint64_t first, uint64_t count, PROC
 constexpr DWORD kWorkerStartMs = 300000;
 // Lines about single inputs, at most this many per loader (the counts say the rest).
 constexpr int kMaxReportedInputs = 20;
+// Workers side by side when none is asked for: half the processors, at most four, so that a run
+// shares the machine (the load times it reports are each measured under the others' load).
+constexpr unsigned kMaxDefaultWorkers = 4;
 
-int Supervise(const Loader& loader, uint64_t inputs, DWORD hangMs)
+void Add(Tally& total, const Tally& part)
 {
-    Tally tally;
-    int reported = 0;
-    auto report = [&](const std::string& text) {
-        if (reported++ < kMaxReportedInputs)
-            std::printf("hostile %s: %s\n", loader.name.c_str(), text.c_str());
+    total.inputs += part.inputs;
+    total.crashes += part.crashes;
+    total.hangs += part.hangs;
+    total.faults += part.faults;
+    total.slow += part.slow;
+    total.loaded += part.loaded;
+    total.refused += part.refused;
+    total.slowest = std::max(total.slowest, part.slowest);
+}
+
+// What the workers of one loader share: its name, the count of lines about single inputs, and
+// stdout, which every line reaches whole.
+class Reporter {
+public:
+    explicit Reporter(std::string loader) : m_loader(std::move(loader)) {}
+    const std::string& Loader() const { return m_loader; }
+    // A line about one input, while fewer than the limit were printed.
+    void Input(const std::string& text)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_reported++ < kMaxReportedInputs)
+            std::printf("hostile %s: %s\n", m_loader.c_str(), text.c_str());
         std::fflush(stdout);
-    };
-    uint64_t next = 0;
-    while (next < inputs) {
+    }
+    // A line about the run itself.
+    void Say(const std::string& text)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::printf("hostile %s: %s\n", m_loader.c_str(), text.c_str());
+        std::fflush(stdout);
+    }
+
+private:
+    std::string m_loader;
+    std::mutex m_mutex;
+    int m_reported = 0;
+};
+
+// Inputs [first, last) through workers one after another: a new worker goes on after the input
+// that crashed or hung the one before. Answers 0, or 1 when no worker could be run at all.
+int SuperviseShare(Reporter& reporter, uint64_t first, uint64_t last, DWORD hangMs, Tally& tally)
+{
+    uint64_t next = first;
+    while (next < last) {
         PROCESS_INFORMATION process = {};
         HANDLE pipe = nullptr;
-        if (!StartWorker(loader.name, next, inputs - next, process, pipe)) {
-            std::printf("hostile %s: cannot start a worker\n", loader.name.c_str());
+        if (!StartWorker(reporter.Loader(), next, last - next, process, pipe)) {
+            reporter.Say("cannot start a worker");
             return 1;
         }
         LineReader reader(pipe);
@@ -374,7 +418,7 @@ int Supervise(const Loader& loader, uint64_t inputs, DWORD hangMs)
             if (!reader.Next(line, wait, ended)) {
                 if (ended) {
                     if (!ready) {
-                        std::printf("hostile %s: the worker ended before its seeds were made\n", loader.name.c_str());
+                        reporter.Say("the worker ended before its seeds were made");
                         ::CloseHandle(process.hThread);
                         ::CloseHandle(process.hProcess);
                         return 1;
@@ -382,7 +426,7 @@ int Supervise(const Loader& loader, uint64_t inputs, DWORD hangMs)
                     if (inInput) {
                         tally.crashes++;
                         tally.inputs++;
-                        report("crash: " + currentText);
+                        reporter.Input("crash: " + currentText);
                         next = current + 1;
                     }
                     break;
@@ -391,21 +435,21 @@ int Supervise(const Loader& loader, uint64_t inputs, DWORD hangMs)
                 ::TerminateProcess(process.hProcess, 9);
                 ::WaitForSingleObject(process.hProcess, INFINITE);
                 if (!ready || !inInput) {
-                    std::printf("hostile %s: the worker stopped answering\n", loader.name.c_str());
+                    reporter.Say("the worker stopped answering");
                     ::CloseHandle(process.hThread);
                     ::CloseHandle(process.hProcess);
                     return 1;
                 }
                 tally.hangs++;
                 tally.inputs++;
-                report("hang: " + currentText);
+                reporter.Input("hang: " + currentText);
                 next = current + 1;
                 break;
             }
             if (line == "ready") {
                 ready = true;
             } else if (line == "noseeds") {
-                std::printf("hostile %s: no seeds\n", loader.name.c_str());
+                reporter.Say("no seeds");
                 ::WaitForSingleObject(process.hProcess, INFINITE);
                 ::CloseHandle(process.hThread);
                 ::CloseHandle(process.hProcess);
@@ -431,11 +475,11 @@ int Supervise(const Loader& loader, uint64_t inputs, DWORD hangMs)
                     tally.refused++;
                 else {
                     tally.faults++;
-                    report("fault: " + currentText + ": " + fault);
+                    reporter.Input("fault: " + currentText + ": " + fault);
                 }
                 if (ms > 1000) {
                     tally.slow++;
-                    report("slow (" + std::to_string(static_cast<long>(ms)) + " ms): " + currentText);
+                    reporter.Input("slow (" + std::to_string(static_cast<long>(ms)) + " ms): " + currentText);
                 }
                 next = number + 1;
             }
@@ -444,6 +488,38 @@ int Supervise(const Loader& loader, uint64_t inputs, DWORD hangMs)
         ::CloseHandle(process.hThread);
         ::CloseHandle(process.hProcess);
     }
+    return 0;
+}
+
+unsigned DefaultWorkers()
+{
+    SYSTEM_INFO system = {};
+    ::GetSystemInfo(&system);
+    return std::clamp<unsigned>(system.dwNumberOfProcessors / 2, 1, kMaxDefaultWorkers);
+}
+
+// The loader's inputs in as many shares as there are workers, each a run of its own (every
+// worker makes its own seeds and keeps its state under its own process's key), added up into the
+// loader's lines.
+int Supervise(const Loader& loader, uint64_t inputs, DWORD hangMs, unsigned workers)
+{
+    workers = static_cast<unsigned>(std::clamp<uint64_t>(workers, 1, std::max<uint64_t>(1, inputs)));
+    Reporter reporter(loader.name);
+    std::vector<Tally> tallies(workers);
+    std::vector<int> statuses(workers, 0);
+    std::vector<std::thread> threads;
+    for (unsigned k = 0; k < workers; ++k) {
+        const uint64_t first = inputs * k / workers;
+        const uint64_t last = inputs * (k + 1) / workers;
+        threads.emplace_back([&, k, first, last] { statuses[k] = SuperviseShare(reporter, first, last, hangMs, tallies[k]); });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    Tally tally;
+    for (const Tally& part : tallies)
+        Add(tally, part);
+    if (std::find(statuses.begin(), statuses.end(), 1) != statuses.end())
+        return 1;
     std::printf("hostile %s: %llu loaded, %llu refused, %llu faults, %llu over 1000 ms\n", loader.name.c_str(),
                 static_cast<unsigned long long>(tally.loaded), static_cast<unsigned long long>(tally.refused),
                 static_cast<unsigned long long>(tally.faults), static_cast<unsigned long long>(tally.slow));
@@ -565,6 +641,7 @@ int BenchMain(int argc, wchar_t** argv, const std::vector<Loader>& loaders)
 {
     uint64_t inputs = 10000;
     DWORD hangMs = 10000;
+    unsigned workers = DefaultWorkers();
     std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::wstring argument = argv[i];
@@ -584,6 +661,8 @@ int BenchMain(int argc, wchar_t** argv, const std::vector<Loader>& loaders)
             inputs = std::wcstoull(argv[++i], nullptr, 10);
         else if (argument == L"--hang-ms" && i + 1 < argc)
             hangMs = static_cast<DWORD>(std::wcstoul(argv[++i], nullptr, 10));
+        else if (argument == L"--workers" && i + 1 < argc)
+            workers = static_cast<unsigned>(std::wcstoul(argv[++i], nullptr, 10));
         else if (argument == L"--loader" && i + 1 < argc)
             only = Narrow(argv[++i]);
     }
@@ -591,7 +670,7 @@ int BenchMain(int argc, wchar_t** argv, const std::vector<Loader>& loaders)
     for (const Loader& loader : loaders) {
         if (!only.empty() && loader.name != only)
             continue;
-        if (Supervise(loader, inputs, hangMs) != 0)
+        if (Supervise(loader, inputs, hangMs, workers) != 0)
             status = 1;
     }
     return status;

@@ -17,6 +17,7 @@
 #include "toolkit/foundation/XTPCurrentThread.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPPropExchangeArchive.h"
 #include "toolkit/foundation/XTPMenuSoundPlayer.h"
 #include "toolkit/foundation/XTPResourceManager.h"
 #include "toolkit/themes/XTPPaintManager.h"
@@ -143,6 +144,9 @@ HRESULT AnswerNumber(const VARIANT& childId, VARIANT* out, long value)
 void CXTPControl::CDocTemplateMap::Copy(const CDocTemplateMap& other)
 {
     RemoveAll();
+    // A table of the other's size: the default one, filled with thousands of ids, makes every
+    // insert walk a chain of hundreds, and controls are copied again and again.
+    InitHashTable(other.GetHashTableSize());
     POSITION pos = other.GetStartPosition();
     while (pos) {
         UINT id = 0;
@@ -567,8 +571,10 @@ void ExchangeControlTemplateSet(CXTPPropExchange* px, const wchar_t* name, CXTPC
     map.RemoveAll();
     long count = 0;
     ExchangeLongPropertyDefault(section.Get(), L"Count", count, 0);
-    if (count <= 0 || count > 0xFFFF)
+    if (count <= 0 || count > 0xFFFF || !XTPCountFits(section.Get(), static_cast<DWORD>(count), 0xFFFF))
         return;
+    // Room for every id the count promises (the map never grows its table by itself).
+    map.InitHashTable(static_cast<UINT>(count + count / 2) | 1u);
     for (long i = 0; i < count; ++i) {
         long id = 0;
         CString key;

@@ -96,6 +96,8 @@ public:
     ~AnswerQuestions();
     AnswerQuestions(const AnswerQuestions&) = delete;
     AnswerQuestions& operator=(const AnswerQuestions&) = delete;
+    // How long question boxes were up since it was made, in milliseconds: the user's time.
+    double AskedMs() const;
 
 private:
     HHOOK m_hook = nullptr;

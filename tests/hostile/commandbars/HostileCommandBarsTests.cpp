@@ -344,6 +344,27 @@ TEST(HostileCommandBarsTest, HandMadeStatesLoadOrFailCleanlyWithinASecond)
                          }});
     }
 
+    // A control's set of document templates as large as its count allows, every id a new one:
+    // each is kept, and copying the control copies them all again.
+    {
+        const int set = FindSection(state.map, "DocTemplatesExcluded");
+        ASSERT_GE(set, 0);
+        const BinaryField* count = FieldIn(state.map, state.map.sections[static_cast<size_t>(set)], "Count");
+        ASSERT_NE(nullptr, count);
+        ASSERT_EQ(0u, FieldValue(state.stream, *count)) << "the seed's controls have no templates";
+        constexpr uint32_t kIds = 0xFFFF;
+        std::vector<uint8_t> many = state.stream;
+        PutField(many, *count, kIds);
+        std::vector<uint8_t> ids;
+        for (uint32_t id = 1; id <= kIds; ++id)
+            for (int i = 0; i < 4; ++i)
+                ids.push_back(static_cast<uint8_t>((id * 7919u) >> (8 * i)));
+        many.insert(many.begin() + count->offset + count->size, ids.begin(), ids.end());
+        cases.push_back({"DocTemplatesExcluded with 65,535 ids", [&, many] {
+                             return LoadCommandBarsStream(state.profile, many, FrameCheck());
+                         }});
+    }
+
     // Dialog-bar client sizes at the ends of int.
     for (const char* value : {"2147483647", "-2147483648"}) {
         std::string damaged = state.profile;

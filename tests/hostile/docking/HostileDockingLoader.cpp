@@ -156,10 +156,72 @@ std::string Arrangement(CXTPDockingPaneManager& manager)
     return text;
 }
 
+// The layout a frame's manager has now, as saved text: equal texts are equal arrangements.
+std::string LayoutText(CXTPDockingPaneManager& manager)
+{
+    auto* store = new CXTPPropExchangeXMLNode(FALSE, nullptr, L"Layout");
+    CXTPPropExchangeSection px(store);
+    auto* copy = new CXTPDockingPaneLayout(&manager);
+    manager.CopyLayoutTo(copy);
+    const BOOL saved = copy->DoPropExchange(px.Get());
+    copy->InternalRelease();
+    return saved ? Utf8(store->GetXML(FALSE).GetString()) : std::string();
+}
+
+// The frame the loads go into, made once (its windows cost most of a load's time): each load is
+// still a fresh layout read into a live frame, which a refused load leaves as it was; after one
+// that was applied, or any fault, the frame's own first layout is applied again, and a frame
+// that does not come back to it exactly is made anew.
+class LiveFrame {
+public:
+    Frame* Ready()
+    {
+        if (m_frame && m_touched) {
+            m_touched = false;
+            m_frame->manager->ApplyLayout(m_first);
+            if (LayoutText(*m_frame->manager) != m_firstText)
+                Drop();
+        }
+        if (!m_frame) {
+            auto frame = std::make_unique<Frame>();
+            if (!MakeFrame(*frame))
+                return nullptr;
+            m_first = new CXTPDockingPaneLayout(frame->manager.get());
+            frame->manager->CopyLayoutTo(m_first);
+            m_firstText = LayoutText(*frame->manager);
+            m_frame = std::move(frame);
+        }
+        return m_frame.get();
+    }
+    // The last load changed the frame (or may have).
+    void Touched() { m_touched = true; }
+
+private:
+    void Drop()
+    {
+        if (m_first)
+            m_first->InternalRelease();
+        m_first = nullptr;
+        m_frame.reset();
+    }
+
+    std::unique_ptr<Frame> m_frame;
+    CXTPDockingPaneLayout* m_first = nullptr; // one reference
+    std::string m_firstText;
+    bool m_touched = false;
+};
+
+// Kept to the end of the process: its windows go with the process.
+LiveFrame& TheLiveFrame()
+{
+    static LiveFrame* live = new LiveFrame;
+    return *live;
+}
+
 enum class Store { Xml, Registry, Archive };
 
-// The seeds of one store or of the other two.
-std::vector<Seed> MakeSeeds(bool inRegistry)
+// The seeds of the registry store alone, or of all three stores.
+std::vector<Seed> MakeSeeds(bool registryOnly)
 {
     Frame frame;
     if (!MakeFrame(frame))
@@ -170,19 +232,6 @@ std::vector<Seed> MakeSeeds(bool inRegistry)
     frame.manager->CopyLayoutTo(layout.get());
     std::vector<Seed> seeds;
 
-    if (inRegistry) {
-        Seed registry;
-        registry.name = "docking layout in the registry";
-        registry.form = Form::Text;
-        layout->SaveToProfile(kLayoutName);
-        const std::wstring key = ProfileKey() + L"\\DockingPaneLayouts\\" + kLayoutName;
-        const std::string exported = ExportRegistryXml(HKEY_CURRENT_USER, key.c_str());
-        if (exported.empty())
-            return {};
-        registry.bytes.assign(exported.begin(), exported.end());
-        seeds.push_back(std::move(registry));
-        return seeds;
-    }
 
     Seed xml;
     xml.name = "docking layout as XML";
@@ -212,14 +261,37 @@ std::vector<Seed> MakeSeeds(bool inRegistry)
         stream.bytes = file.Data();
     }
     seeds.push_back(std::move(stream));
+
+    Seed registry;
+    registry.name = "docking layout in the registry";
+    registry.form = Form::Text;
+    layout->SaveToProfile(kLayoutName);
+    const std::wstring key = ProfileKey() + L"\\DockingPaneLayouts\\" + kLayoutName;
+    const std::string exported = ExportRegistryXml(HKEY_CURRENT_USER, key.c_str());
+    if (exported.empty())
+        return {};
+    registry.bytes.assign(exported.begin(), exported.end());
+    if (registryOnly)
+        return {registry};
+    seeds.push_back(std::move(registry));
     return seeds;
 }
 
+Result LoadInto(Frame& frame, const Seed& seed, const std::vector<uint8_t>& bytes);
+
 Result Load(const Seed& seed, const std::vector<uint8_t>& bytes)
 {
-    Frame frame;
-    if (!MakeFrame(frame))
+    Frame* frame = TheLiveFrame().Ready();
+    if (!frame)
         return Result::Fault("the frame could not be made");
+    const Result result = LoadInto(*frame, seed, bytes);
+    if (result.kind != Result::kRefused)
+        TheLiveFrame().Touched();
+    return result;
+}
+
+Result LoadInto(Frame& frame, const Seed& seed, const std::vector<uint8_t>& bytes)
+{
     const Store store = seed.form == Form::Binary                    ? Store::Archive
                         : seed.name.find("registry") != std::string::npos ? Store::Registry
                                                                           : Store::Xml;

@@ -24,7 +24,7 @@ TEST(HostileDocking, SeedsHoldDockedTabbedFloatingAutoHiddenAndSidePanelPanes)
 {
     const Loader loader = DockingLoader();
     const std::vector<Seed> seeds = loader.makeSeeds();
-    ASSERT_EQ(seeds.size(), 2u);
+    ASSERT_EQ(seeds.size(), 3u);
     // The types the layout saves: 1 a tab group, 2 a splitter, 3 a floating frame, 5 an auto-hide
     // panel, 6 a side panel.
     const std::string xml = Text(seeds[0].bytes);
@@ -32,6 +32,7 @@ TEST(HostileDocking, SeedsHoldDockedTabbedFloatingAutoHiddenAndSidePanelPanes)
         EXPECT_NE(xml.find(type), std::string::npos) << type << " in " << xml;
     EXPECT_FALSE(seeds[1].map.fields.empty());
     EXPECT_FALSE(seeds[1].map.sections.empty());
+    EXPECT_NE(Text(seeds[2].bytes).find("<Key Name=\"Summary\">"), std::string::npos) << Text(seeds[2].bytes);
     for (const Seed& seed : seeds) {
         SCOPED_TRACE(seed.name);
         const Result intact = loader.load(seed, seed.bytes);
@@ -48,22 +49,29 @@ TEST(HostileDocking, ALayoutLoadedFromDamagedRegistryValuesWritesNothingThere)
     ASSERT_EQ(seeds.size(), 1u);
     const std::string text = Text(seeds[0].bytes);
     ASSERT_NE(text.find("<Key Name=\"Summary\">"), std::string::npos) << text;
+    // The layout's summary key (its count and the numbers of its top and view), whole.
+    const size_t summaryAt = text.find("<Key Name=\"Summary\">");
+    const size_t summaryEnd = text.find("</Key>", summaryAt);
+    ASSERT_NE(summaryEnd, std::string::npos) << text;
+    const std::string summary = text.substr(summaryAt, summaryEnd + 6 - summaryAt);
     struct Case {
-        const char* name;
-        const char* from;
-        const char* to;
+        std::string name;
+        std::string from;
+        std::string to;
     };
     const Case cases[] = {
         {"intact", "", ""},
         {"a count of two billion", "<Value Name=\"Panes\" Type=\"4\">", "<Value Name=\"Panes\" Type=\"4\">2147483647"},
         {"numbers as text", "Type=\"4\"", "Type=\"1\""},
+        // Looked for and not there: opening it must not make it.
+        {"no Summary key", summary, ""},
     };
     for (const Case& c : cases) {
         std::string damaged = text;
-        if (*c.from) {
+        if (!c.from.empty()) {
             const size_t at = damaged.find(c.from);
             ASSERT_NE(at, std::string::npos) << c.name;
-            damaged.replace(at, std::strlen(c.from), c.to);
+            damaged.replace(at, c.from.size(), c.to);
         }
         const std::vector<uint8_t> bytes(damaged.begin(), damaged.end());
         const std::vector<Failure> failures = RunCase(c.name, [&] { return loader.load(seeds[0], bytes); });
