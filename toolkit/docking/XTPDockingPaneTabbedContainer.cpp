@@ -592,17 +592,25 @@ void CXTPDockingPaneTabbedContainer::OnSizeParent(CWnd* parent, CRect rect, AFX_
         // A container already in place is not moved at all (a move to the same place still costs
         // the platform a round of messages); its content repaints on its own when it changes.
         if (current != rect || m_bForcePlacement) {
-            const UINT flags = SWP_NOACTIVATE | SWP_DEFERERASE | SWP_NOCOPYBITS;
+            // Containers tile their site and never overlap one another, so a plain move keeps
+            // its place in the z-order: raising each one at every resize turned the whole order
+            // over each time, and the window server recomputes the siblings' regions at each
+            // raise. The splitter bars, which may reach over their neighbours' edges, are still
+            // raised as they move and so stay above them. A forced placement (new
+            // content, a window taken over from another container) still comes to the top.
+            const BOOL raise = m_bForcePlacement;
+            const UINT flags = SWP_NOACTIVATE | SWP_DEFERERASE | SWP_NOCOPYBITS | (raise ? 0 : SWP_NOZORDER);
+            HWND after = raise ? HWND_TOP : nullptr;
             // A forced placement follows a change of content (panes, selection, a window taken
             // over from another container), which must show even where the rectangle stays.
             if (m_bForcePlacement && current == rect)
                 ::InvalidateRect(m_hWnd, nullptr, FALSE);
             m_bForcePlacement = FALSE;
             if (params && params->hDWP)
-                params->hDWP = ::DeferWindowPos(params->hDWP, m_hWnd, HWND_TOP, rect.left, rect.top, rect.Width(),
+                params->hDWP = ::DeferWindowPos(params->hDWP, m_hWnd, after, rect.left, rect.top, rect.Width(),
                                                 rect.Height(), flags);
             else
-                ::SetWindowPos(m_hWnd, HWND_TOP, rect.left, rect.top, rect.Width(), rect.Height(), flags);
+                ::SetWindowPos(m_hWnd, after, rect.left, rect.top, rect.Width(), rect.Height(), flags);
         }
     }
     UpdateTabs();

@@ -263,6 +263,31 @@ TEST_F(DockingFrameTest, ContainersSplittersAndViewFollowTheFrameSize)
     EXPECT_EQ(RectIn(frame->m_hWnd, Holder(left)->m_hWnd), CRect(0, 0, client.Width(), client.Height() - 124));
 }
 
+// The containers tile the site and keep their place in the z-order when they move; the bars,
+// which may reach over their neighbours' edges, stay above the containers beside them however
+// often the frame is resized.
+TEST_F(DockingFrameTest, SplitterBarsStayAboveTheContainersBesideThemAcrossResizes)
+{
+    struct Size {
+        int width;
+        int height;
+    };
+    for (const Size size : {Size{1000, 740}, Size{600, 420}, Size{820, 620}, Size{900, 500}}) {
+        ResizeFrame(size.width, size.height);
+        SCOPED_TRACE(testing::Message() << "frame " << size.width << " x " << size.height);
+        ASSERT_NE(SideBar(), nullptr);
+        ASSERT_NE(BottomBar(), nullptr);
+        std::vector<HWND> order;    // top first
+        for (HWND child = ::GetWindow(frame->m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            order.push_back(child);
+        auto depth = [&](HWND window) { return std::find(order.begin(), order.end(), window) - order.begin(); };
+        EXPECT_LT(depth(SideBar()->m_hWnd), depth(Holder(left)->m_hWnd));
+        EXPECT_LT(depth(SideBar()->m_hWnd), depth(View()));
+        EXPECT_LT(depth(BottomBar()->m_hWnd), depth(Holder(bottom)->m_hWnd));
+        EXPECT_LT(depth(BottomBar()->m_hWnd), depth(Holder(left)->m_hWnd));
+    }
+}
+
 TEST_F(DockingFrameTest, SplitterDragsWithTrackerLiveAndLocked)
 {
     struct Mode {
