@@ -543,6 +543,47 @@ TEST_F(DockingTabGroupTest, RepeatedLayoutsAtOneSizeKeepEveryRectangle)
     EXPECT_EQ(other, pane);
 }
 
+// A layout keeps the strip's items while they still stand for the panes: the tab under the
+// pointer stays hovered through a resize, the strip's colour counter does not move on, and a
+// pane's new title still reaches its tab; a change of panes makes the items anew.
+TEST_F(DockingTabGroupTest, LayoutsKeepTheTabItemsOfAnUnchangedGroup)
+{
+    CXTPDockingPaneTabbedContainer* group = Holder(bottom);
+    CXTPTabPaintManager* tabs = frame->manager.GetPaintManager()->GetTabPaintManager();
+    tabs->m_bHotTracking = TRUE;
+    ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+    ASSERT_TRUE(MovePointerTo(TabCentre(1)));
+    ASSERT_TRUE(PumpUntil([&] { return group->GetHighlightedItem() == group->GetItem(1); }));
+    const int colourCounter = tabs->m_nItemColor;
+    // (at one size: a resize would move the tab from under the pointer)
+    for (int pass = 0; pass < 3; ++pass) {
+        frame->RecalcLayout();
+        Idle();
+        EXPECT_EQ(group->GetItemCount(), 2);
+        EXPECT_EQ(group->GetHighlightedItem(), group->GetItem(1)) << "layout " << pass;
+    }
+    EXPECT_EQ(tabs->m_nItemColor, colourCounter);
+
+    second->SetTitle(L"Renamed");
+    frame->RecalcLayout();
+    EXPECT_EQ(group->GetItem(1)->GetCaption(), CString(L"Renamed"));
+
+    // A third pane joins: every pane has its item, in order, and the selection follows the pane.
+    CXTPDockingPane* third = frame->manager.CreatePane(4003, CRect(0, 0, 150, 120), xtpPaneDockRight);
+    ASSERT_NE(third, nullptr);
+    frame->manager.ClosePane(third);
+    group->AddPane(third, FALSE);
+    group->SelectPane(second, FALSE, FALSE);
+    Idle();
+    frame->RecalcLayout();
+    ASSERT_EQ(group->GetItemCount(), 3);
+    EXPECT_EQ(group->GetItemPane(0), bottom);
+    EXPECT_EQ(group->GetItemPane(1), second);
+    EXPECT_EQ(group->GetItemPane(2), third);
+    ASSERT_NE(group->GetSelectedItem(), nullptr);
+    EXPECT_EQ(group->GetSelectedItem()->GetIndex(), 1);
+}
+
 TEST_F(DockingTabGroupTest, TabDraggedOverItsNeighbourSwaps)
 {
     CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
