@@ -541,12 +541,24 @@ void CXTPDockingPaneTabbedContainer::UpdateTabs()
     if (!m_hWnd)
         return;
     ++m_nLockReposition;
-    DeleteAllItems();
     CXTPDockingPaneManager* manager = GetManager();
-    SetCloseButtonMode(manager ? manager->m_nTabCloseButtons : 0);
-    for (CXTPDockingPaneBase* node : m_lstPanes) {
-        auto* pane = static_cast<CXTPDockingPane*>(node);
-        CXTPTabManagerItem* item = InsertItem(GetItemCount());
+    const int closeButtons = manager ? manager->m_nTabCloseButtons : 0;
+    // Every layout comes through here. Items that already stand for the panes, in order and
+    // with the same close buttons, are brought up to date in place: made anew at each resize
+    // they cost allocations, moved the strip's colour counter on and forgot the hovered tab.
+    bool current = closeButtons == GetCloseButtonMode() && GetItemCount() == static_cast<int>(m_lstPanes.size());
+    for (int i = 0; current && i < GetItemCount(); ++i)
+        current = GetItemPane(i) == static_cast<CXTPDockingPane*>(m_lstPanes[static_cast<size_t>(i)]);
+    if (!current) {
+        DeleteAllItems();
+        SetCloseButtonMode(closeButtons);
+        for (size_t i = 0; i < m_lstPanes.size(); ++i)
+            InsertItem(GetItemCount());
+    }
+    CXTPTabManagerItem* selected = nullptr;
+    for (int i = 0; i < GetItemCount(); ++i) {
+        auto* pane = static_cast<CXTPDockingPane*>(m_lstPanes[static_cast<size_t>(i)]);
+        CXTPTabManagerItem* item = GetItem(i);
         item->SetCaption(pane->GetTabCaption());
         item->SetColor(pane->GetTabColor());
         item->SetTooltip(pane->GetTitle());
@@ -554,8 +566,13 @@ void CXTPDockingPaneTabbedContainer::UpdateTabs()
         item->SetClosable(!(pane->GetOptions() & xtpPaneNoCloseable));
         item->SetData(reinterpret_cast<DWORD_PTR>(pane));
         if (pane == m_pSelectedPane)
-            SetSelectedItem(item);
+            selected = item;
     }
+    // The selected tab is brought into view at each layout, as when the items were new.
+    if (GetSelectedItem() != selected)
+        SetSelectedItem(selected);
+    else if (selected)
+        EnsureItemVisible(selected);
     --m_nLockReposition;
     for (CXTPDockingPaneCaptionButton* button : m_arrCaptionButtons)
         button->m_bSelected = FALSE;
@@ -592,17 +609,25 @@ void CXTPDockingPaneTabbedContainer::OnSizeParent(CWnd* parent, CRect rect, AFX_
         // A container already in place is not moved at all (a move to the same place still costs
         // the platform a round of messages); its content repaints on its own when it changes.
         if (current != rect || m_bForcePlacement) {
-            const UINT flags = SWP_NOACTIVATE | SWP_DEFERERASE | SWP_NOCOPYBITS;
+            // Containers tile their site and never overlap one another, so a plain move keeps
+            // its place in the z-order: raising each one at every resize turned the whole order
+            // over each time, and the window server recomputes the siblings' regions at each
+            // raise. The splitter bars, which may reach over their neighbours' edges, are still
+            // raised as they move and so stay above them. A forced placement (new
+            // content, a window taken over from another container) still comes to the top.
+            const BOOL raise = m_bForcePlacement;
+            const UINT flags = SWP_NOACTIVATE | SWP_DEFERERASE | SWP_NOCOPYBITS | (raise ? 0 : SWP_NOZORDER);
+            HWND after = raise ? HWND_TOP : nullptr;
             // A forced placement follows a change of content (panes, selection, a window taken
             // over from another container), which must show even where the rectangle stays.
             if (m_bForcePlacement && current == rect)
                 ::InvalidateRect(m_hWnd, nullptr, FALSE);
             m_bForcePlacement = FALSE;
             if (params && params->hDWP)
-                params->hDWP = ::DeferWindowPos(params->hDWP, m_hWnd, HWND_TOP, rect.left, rect.top, rect.Width(),
+                params->hDWP = ::DeferWindowPos(params->hDWP, m_hWnd, after, rect.left, rect.top, rect.Width(),
                                                 rect.Height(), flags);
             else
-                ::SetWindowPos(m_hWnd, HWND_TOP, rect.left, rect.top, rect.Width(), rect.Height(), flags);
+                ::SetWindowPos(m_hWnd, after, rect.left, rect.top, rect.Width(), rect.Height(), flags);
         }
     }
     UpdateTabs();

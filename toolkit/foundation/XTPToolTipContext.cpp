@@ -302,10 +302,25 @@ INT_PTR CXTPToolTipContext::OnToolHitTest(CWnd* wnd, CPoint point, TOOLINFOW* ti
     return wnd ? wnd->OnToolHitTest(point, ti) : -1;
 }
 
+namespace {
+
+// The messages after which the tip follows the pointer: only these read where it is.
+bool IsPointerFollowMessage(UINT message)
+{
+    return message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE || message == WM_LBUTTONUP ||
+           message == WM_RBUTTONUP || message == WM_MBUTTONUP || message == WM_MOUSELEAVE;
+}
+
+}    // namespace
+
 void CXTPToolTipContext::RelayMouseMessage(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Windows pass every message they get through here, moves and paints included. Reading the
+    // pointer is a round trip to the window server; a relayout of many windows that asked at
+    // each of their messages spent more time on it than on moving the windows.
     POINT cursor{};
-    ::GetCursorPos(&cursor);
+    if (IsPointerFollowMessage(message))
+        ::GetCursorPos(&cursor);
     FilterToolTipMessage(wnd, message, wParam, lParam, cursor);
 }
 
@@ -332,9 +347,7 @@ void CXTPToolTipContext::FilterToolTipMessage(CWnd* wnd, UINT message, WPARAM wP
     if (!wnd || !wnd->GetSafeHwnd())
         return;
     const HWND hWnd = wnd->GetSafeHwnd();
-    const bool mouseMove = message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE || message == WM_LBUTTONUP ||
-                           message == WM_RBUTTONUP || message == WM_MBUTTONUP || message == WM_MOUSELEAVE;
-    if (mouseMove && !AnyMouseButtonDown()) {
+    if (IsPointerFollowMessage(message) && !AnyMouseButtonDown()) {
         // 1. An inactive application shows no tip.
         if (m_pToolTip && m_pToolTip->GetSafeHwnd() && m_pToolTip->IsWindowVisible() && !IsTopLevelActive(hWnd)) {
             m_pToolTip->SendMessage(TTM_ACTIVATE, FALSE);

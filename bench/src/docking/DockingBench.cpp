@@ -39,12 +39,18 @@ namespace {
 long g_allocations = 0;
 
 // Messages the windows of this thread handle, by kind.
-enum CountedMessage { kMessagePaint, kMessageEraseBackground, kMessageMoved, kMessageCreate, kMessageDestroy,
-                      kMessageCount };
+enum CountedMessage { kMessagePaint, kMessageEraseBackground, kMessageMoved, kMessageMovedAgain, kMessageCreate,
+                      kMessageDestroy, kMessageCount };
 long g_messageCounts[kMessageCount];
+// The windows moved since the last resize began: a second move of one is work the floor does not do.
+std::map<HWND, int> g_movedWindows;
 
 void CountMessage(UINT message, const WINDOWPOS* position)
 {
+    if (message == WM_WINDOWPOSCHANGED && position &&
+        (position->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) &&
+        ++g_movedWindows[position->hwnd] == 2)
+        ++g_messageCounts[kMessageMovedAgain];
     switch (message) {
     case WM_PAINT: ++g_messageCounts[kMessagePaint]; break;
     case WM_ERASEBKGND: ++g_messageCounts[kMessageEraseBackground]; break;
@@ -93,8 +99,8 @@ struct CallSnapshot {
 // One line per phase: the calls, messages and allocations between two snapshots, per repetition.
 void PrintCounts(const char* phase, const CallSnapshot& from, const CallSnapshot& to, int repetitions)
 {
-    static const char* const messageNames[kMessageCount] = {"WM_PAINT", "WM_ERASEBKGND", "moved",
-                                                            "WM_CREATE", "WM_DESTROY"};
+    static const char* const messageNames[kMessageCount] = {"WM_PAINT",  "WM_ERASEBKGND", "moved",
+                                                            "moved again", "WM_CREATE", "WM_DESTROY"};
     std::printf("counts: %s:", phase);
     for (int i = 0; i < kCallCount; ++i) {
         if (to.calls[i] != from.calls[i])
@@ -319,10 +325,16 @@ int wmain(int argc, wchar_t** argv)
 
     constexpr int kWidths[2] = {1024, 800};
     constexpr int kHeights[2] = {740, 600};
-    auto resize = [&](int i) {
+    auto layout = [&](int i) {
         frame->SetWindowPos(nullptr, 0, 0, kWidths[i % 2], kHeights[i % 2], SWP_NOMOVE | SWP_NOZORDER);
+    };
+    auto repaint = [&] {
         // UpdateWindow for the frame and each of its children.
         ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    };
+    auto resize = [&](int i) {
+        layout(i);
+        repaint();
     };
 
     // Where each window of the docking frame goes at each size; the plain frame copies it.
@@ -341,7 +353,7 @@ int wmain(int argc, wchar_t** argv)
         if (!SameRect(entry.at[0], entry.at[1]))
             moving.push_back(&entry);
     }
-    auto resizePlain = [&](int i) {
+    auto layoutPlain = [&](int i) {
         const int size = i % 2;
         ::SetWindowPos(plainFrame, nullptr, 0, 0, kWidths[size], kHeights[size], SWP_NOMOVE | SWP_NOZORDER);
         HDWP batch = ::BeginDeferWindowPos(static_cast<int>(moving.size()));
@@ -353,7 +365,11 @@ int wmain(int argc, wchar_t** argv)
         }
         if (batch)
             ::EndDeferWindowPos(batch);
-        ::RedrawWindow(plainFrame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    };
+    auto repaintPlain = [&] { ::RedrawWindow(plainFrame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); };
+    auto resizePlain = [&](int i) {
+        layoutPlain(i);
+        repaintPlain();
     };
     // The floor only means something if the plain windows really land where the docking ones do.
     ShowOnly(plainFrame, frame->m_hWnd);
@@ -395,11 +411,22 @@ int wmain(int argc, wchar_t** argv)
         HHOOK posted = ::SetWindowsHookExW(WH_GETMESSAGE, CountPostedMessages, nullptr, ::GetCurrentThreadId());
         constexpr int kCountedResizes = 20;
         constexpr int kCountedCycles = 5;
+        // Each resize in two halves, timed apart: the layout with its moves, then the repaint.
+        double halves[2] = {};
+        auto countedRounds = [&](auto& first, auto& second) {
+            halves[0] = halves[1] = 0;
+            for (int i = 0; i < kCountedResizes; ++i) {
+                g_movedWindows.clear();
+                halves[0] += Time([&] { first(i); });
+                halves[1] += Time([&] { second(); });
+            }
+        };
         CallSnapshot before = CallSnapshot::Take();
-        for (int i = 0; i < kCountedResizes; ++i)
-            resize(i);
+        countedRounds(layout, repaint);
         CallSnapshot after = CallSnapshot::Take();
         PrintCounts("per resize", before, after, kCountedResizes);
+        std::printf("counts: times per resize: layout %.2f ms, repaint %.2f ms\n", halves[0] / kCountedResizes,
+                    halves[1] / kCountedResizes);
         Pump();
         CallSnapshot saving{}, loading{}, applying{}, start{};
         double phaseTimes[3] = {};
@@ -446,9 +473,10 @@ int wmain(int argc, wchar_t** argv)
                     phaseTimes[1] / kCountedCycles, phaseTimes[2] / kCountedCycles);
         ShowOnly(plainFrame, frame->m_hWnd);
         const CallSnapshot floorFrom = CallSnapshot::Take();
-        for (int i = 0; i < kCountedResizes; ++i)
-            resizePlain(i);
+        countedRounds(layoutPlain, repaintPlain);
         PrintCounts("per plain round", floorFrom, CallSnapshot::Take(), kCountedResizes);
+        std::printf("counts: times per plain round: layout %.2f ms, repaint %.2f ms\n", halves[0] / kCountedResizes,
+                    halves[1] / kCountedResizes);
         std::printf("counts: plain windows: %d, of which %d move at each resize\n", static_cast<int>(tree.size()),
                     static_cast<int>(moving.size()));
         ShowOnly(frame->m_hWnd, plainFrame);

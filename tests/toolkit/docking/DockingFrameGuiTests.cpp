@@ -263,6 +263,31 @@ TEST_F(DockingFrameTest, ContainersSplittersAndViewFollowTheFrameSize)
     EXPECT_EQ(RectIn(frame->m_hWnd, Holder(left)->m_hWnd), CRect(0, 0, client.Width(), client.Height() - 124));
 }
 
+// The containers tile the site and keep their place in the z-order when they move; the bars,
+// which may reach over their neighbours' edges, stay above the containers beside them however
+// often the frame is resized.
+TEST_F(DockingFrameTest, SplitterBarsStayAboveTheContainersBesideThemAcrossResizes)
+{
+    struct Size {
+        int width;
+        int height;
+    };
+    for (const Size size : {Size{1000, 740}, Size{600, 420}, Size{820, 620}, Size{900, 500}}) {
+        ResizeFrame(size.width, size.height);
+        SCOPED_TRACE(testing::Message() << "frame " << size.width << " x " << size.height);
+        ASSERT_NE(SideBar(), nullptr);
+        ASSERT_NE(BottomBar(), nullptr);
+        std::vector<HWND> order;    // top first
+        for (HWND child = ::GetWindow(frame->m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            order.push_back(child);
+        auto depth = [&](HWND window) { return std::find(order.begin(), order.end(), window) - order.begin(); };
+        EXPECT_LT(depth(SideBar()->m_hWnd), depth(Holder(left)->m_hWnd));
+        EXPECT_LT(depth(SideBar()->m_hWnd), depth(View()));
+        EXPECT_LT(depth(BottomBar()->m_hWnd), depth(Holder(bottom)->m_hWnd));
+        EXPECT_LT(depth(BottomBar()->m_hWnd), depth(Holder(left)->m_hWnd));
+    }
+}
+
 TEST_F(DockingFrameTest, SplitterDragsWithTrackerLiveAndLocked)
 {
     struct Mode {
@@ -516,6 +541,47 @@ TEST_F(DockingTabGroupTest, RepeatedLayoutsAtOneSizeKeepEveryRectangle)
     ::GetWindowRect(second->GetChild(), &other);
     EXPECT_TRUE(::IsWindowVisible(second->GetChild()));
     EXPECT_EQ(other, pane);
+}
+
+// A layout keeps the strip's items while they still stand for the panes: the tab under the
+// pointer stays hovered through a resize, the strip's colour counter does not move on, and a
+// pane's new title still reaches its tab; a change of panes makes the items anew.
+TEST_F(DockingTabGroupTest, LayoutsKeepTheTabItemsOfAnUnchangedGroup)
+{
+    CXTPDockingPaneTabbedContainer* group = Holder(bottom);
+    CXTPTabPaintManager* tabs = frame->manager.GetPaintManager()->GetTabPaintManager();
+    tabs->m_bHotTracking = TRUE;
+    ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+    ASSERT_TRUE(MovePointerTo(TabCentre(1)));
+    ASSERT_TRUE(PumpUntil([&] { return group->GetHighlightedItem() == group->GetItem(1); }));
+    const int colourCounter = tabs->m_nItemColor;
+    // (at one size: a resize would move the tab from under the pointer)
+    for (int pass = 0; pass < 3; ++pass) {
+        frame->RecalcLayout();
+        Idle();
+        EXPECT_EQ(group->GetItemCount(), 2);
+        EXPECT_EQ(group->GetHighlightedItem(), group->GetItem(1)) << "layout " << pass;
+    }
+    EXPECT_EQ(tabs->m_nItemColor, colourCounter);
+
+    second->SetTitle(L"Renamed");
+    frame->RecalcLayout();
+    EXPECT_EQ(group->GetItem(1)->GetCaption(), CString(L"Renamed"));
+
+    // A third pane joins: every pane has its item, in order, and the selection follows the pane.
+    CXTPDockingPane* third = frame->manager.CreatePane(4003, CRect(0, 0, 150, 120), xtpPaneDockRight);
+    ASSERT_NE(third, nullptr);
+    frame->manager.ClosePane(third);
+    group->AddPane(third, FALSE);
+    group->SelectPane(second, FALSE, FALSE);
+    Idle();
+    frame->RecalcLayout();
+    ASSERT_EQ(group->GetItemCount(), 3);
+    EXPECT_EQ(group->GetItemPane(0), bottom);
+    EXPECT_EQ(group->GetItemPane(1), second);
+    EXPECT_EQ(group->GetItemPane(2), third);
+    ASSERT_NE(group->GetSelectedItem(), nullptr);
+    EXPECT_EQ(group->GetSelectedItem()->GetIndex(), 1);
 }
 
 TEST_F(DockingTabGroupTest, TabDraggedOverItsNeighbourSwaps)
