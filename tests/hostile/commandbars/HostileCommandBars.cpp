@@ -499,6 +499,26 @@ void CHostileBarsFrame::Customize()
 
 // ---- states and loads -----------------------------------------------------------------------------
 
+std::vector<uint8_t> RecordControlsStream(CXTPCommandBars* bars, BinaryMap& map)
+{
+    XTP_COMMANDBARS_PROPEXCHANGE_PARAM params;
+    params.bSaveOnlyCustomized = TRUE;
+    params.pCommandBars = bars;
+    CXTPCommandBarList list(bars);
+    bars->CollectBarsForSaving(&list, params);
+    CMemFile file;
+    {
+        CArchive archive(&file, CArchive::store);
+        {
+            CRecordingArchive px(archive, map);
+            px.m_pContext = &params;
+            bars->SaveBarList(&px, &list);
+        }
+        archive.Close();
+    }
+    return file.Data();
+}
+
 CommandBarsState MakeCommandBarsState()
 {
     CommandBarsState state;
@@ -510,25 +530,7 @@ CommandBarsState MakeCommandBarsState()
     Pump();
 
     // The stream as the program writes it, mapped.
-    CXTPCommandBars* bars = frame->GetCommandBars();
-    XTP_COMMANDBARS_PROPEXCHANGE_PARAM params;
-    params.bSaveOnlyCustomized = TRUE;
-    params.pCommandBars = bars;
-    {
-        CXTPCommandBarList list(bars);
-        bars->CollectBarsForSaving(&list, params);
-        CMemFile file;
-        {
-            CArchive archive(&file, CArchive::store);
-            {
-                CRecordingArchive px(archive, state.map);
-                px.m_pContext = &params;
-                bars->SaveBarList(&px, &list);
-            }
-            archive.Close();
-        }
-        state.stream = file.Data();
-    }
+    state.stream = RecordControlsStream(frame->GetCommandBars(), state.map);
     const HWND window = frame->GetSafeHwnd();
     ::SendMessageW(window, WM_CLOSE, 0, 0);
     Pump();

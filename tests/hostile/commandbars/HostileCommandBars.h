@@ -57,6 +57,8 @@ struct CommandBarsState {
     BinaryMap map;                  // its map
     std::vector<uint8_t> stored;    // the "Controls" value: the stream's stored form
 };
+// The controls stream of the bars' customised state, as the program saves it, with its map.
+std::vector<uint8_t> RecordControlsStream(CXTPCommandBars* bars, BinaryMap& map);
 CommandBarsState MakeCommandBarsState();
 
 // Loading one state: the profile text goes into the registry (with the controls stream, when

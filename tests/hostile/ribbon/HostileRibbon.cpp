@@ -275,25 +275,7 @@ RibbonState MakeRibbonState()
     frame->Customize();
     frame->RecalcLayout();
     Pump();
-    CXTPCommandBars* bars = frame->GetCommandBars();
-    XTP_COMMANDBARS_PROPEXCHANGE_PARAM params;
-    params.bSaveOnlyCustomized = TRUE;
-    params.pCommandBars = bars;
-    {
-        CXTPCommandBarList list(bars);
-        bars->CollectBarsForSaving(&list, params);
-        CMemFile file;
-        {
-            CArchive archive(&file, CArchive::store);
-            {
-                CRecordingArchive px(archive, state.map);
-                px.m_pContext = &params;
-                bars->SaveBarList(&px, &list);
-            }
-            archive.Close();
-        }
-        state.stream = file.Data();
-    }
+    state.stream = RecordControlsStream(frame->GetCommandBars(), state.map);
     if (CXTPRibbonBar* ribbon = frame->Ribbon()) {
         auto* xml = new CXTPPropExchangeXMLNode(FALSE, nullptr, L"Ribbon");
         CXTPPropExchangeSection px(xml);
