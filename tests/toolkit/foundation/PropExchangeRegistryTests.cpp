@@ -266,17 +266,21 @@ TEST(PropExchangeRegistry, ARewriteEndsAsEmptyingAndSavingWouldWritingOnlyWhatDi
     const std::wstring rewritten = L"Rewritten", emptied = L"Emptied";
     FillBeforeRewrite(key.Get(), rewritten);
     FillBeforeRewrite(key.Get(), emptied);
-    {
-        CXTPPropExchangeRegistry px(FALSE, key.Get(), emptied.c_str());
-        px.EmptySection();
-        SaveAfterRewrite(&px);
-    }
-    {
-        CXTPPropExchangeRegistry px(FALSE, key.Get(), rewritten.c_str());
-        px.BeginRewrite();
-        SaveAfterRewrite(&px);
-        px.EndRewrite();
-    }
+    // The same values saved both ways: into one section emptied first, and into the other rewritten.
+    const auto saveBothWays = [&] {
+        {
+            CXTPPropExchangeRegistry px(FALSE, key.Get(), emptied.c_str());
+            px.EmptySection();
+            SaveAfterRewrite(&px);
+        }
+        {
+            CXTPPropExchangeRegistry px(FALSE, key.Get(), rewritten.c_str());
+            px.BeginRewrite();
+            SaveAfterRewrite(&px);
+            px.EndRewrite();
+        }
+    };
+    saveBothWays();
     const std::string expected = DumpRegistryTree(key.Get(), emptied);
     EXPECT_EQ(DumpRegistryTree(key.Get(), rewritten), expected);
     EXPECT_EQ(expected.find("stale"), std::string::npos) << expected;
@@ -287,17 +291,7 @@ TEST(PropExchangeRegistry, ARewriteEndsAsEmptyingAndSavingWouldWritingOnlyWhatDi
     const KeyWatch watchRewritten(key.Get(), rewritten);
     const KeyWatch watchEmptied(key.Get(), emptied);
     ASSERT_TRUE(watchRewritten.Watching() && watchEmptied.Watching());
-    {
-        CXTPPropExchangeRegistry px(FALSE, key.Get(), emptied.c_str());
-        px.EmptySection();
-        SaveAfterRewrite(&px);
-    }
-    {
-        CXTPPropExchangeRegistry px(FALSE, key.Get(), rewritten.c_str());
-        px.BeginRewrite();
-        SaveAfterRewrite(&px);
-        px.EndRewrite();
-    }
+    saveBothWays();
     EXPECT_FALSE(watchRewritten.Changed()) << "nothing changed, so nothing was written";
     EXPECT_TRUE(watchEmptied.Changed()) << "(the watch sees a section emptied and written anew)";
     EXPECT_EQ(DumpRegistryTree(key.Get(), rewritten), expected);
