@@ -248,14 +248,22 @@ void CXTPDockingPane::OnSizeParent(CWnd* parent, CRect rect, AFX_SIZEPARENTPARAM
     // The container may still be waiting for its own deferred move: place the window by where
     // the container is going, not where it is now.
     rect.OffsetRect(-m_pParentContainer->GetPaneWindowRect().TopLeft());
-    CRect current;
-    ::GetWindowRect(m_hwndChild, &current);
-    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(m_hwndChild), reinterpret_cast<LPPOINT>(&current), 2);
-    if (current != rect) {
+    const HWND parentWindow = ::GetParent(m_hwndChild);
+    auto placedAt = [&] {
+        CRect at;
+        ::GetWindowRect(m_hwndChild, &at);
+        ::MapWindowPoints(HWND_DESKTOP, parentWindow, reinterpret_cast<LPPOINT>(&at), 2);
+        return at;
+    };
+    const CRect current = placedAt();
+    const bool keptOwnPlace = m_placed.window == m_hwndChild && m_placed.parent == parentWindow &&
+                              m_placed.asked == rect && m_placed.taken == current;
+    if (current != rect && !keptOwnPlace) {
         // (the container's background is erased at its paint, not after this move)
         ::SetWindowPos(m_hwndChild, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_DEFERERASE);
         ::InvalidateRect(m_hwndChild, nullptr, FALSE);
+        m_placed = {m_hwndChild, parentWindow, rect, placedAt()};
     }
     if (m_nEnabled != 7)
         ::EnableWindow(m_hwndChild, (m_nEnabled & 1) != 0);

@@ -107,4 +107,14 @@ public:
     // The client window is showing since the last placement that was not empty; only the
     // showing after a hidden spell asks the owner (notification 1) again.
     BOOL m_bShown = FALSE;
+    // Where the last placement put the client window: the rectangle asked for and the one the
+    // window took (in its parent, which is recorded too). A window may keep a size of its own
+    // (a list box rounds its height to whole lines); asked for the same place again while it
+    // still stands where it went, it is left alone instead of being moved twice and repainted.
+    struct Placement {
+        HWND window = nullptr;
+        HWND parent = nullptr;
+        CRect asked;
+        CRect taken;
+    } m_placed;
 };

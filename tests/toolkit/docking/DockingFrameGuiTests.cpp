@@ -543,6 +543,75 @@ TEST_F(DockingTabGroupTest, RepeatedLayoutsAtOneSizeKeepEveryRectangle)
     EXPECT_EQ(other, pane);
 }
 
+// Windows moved or sized on this thread while a recorder is in.
+class MoveRecorder {
+public:
+    MoveRecorder() : m_hook(::SetWindowsHookExW(WH_CALLWNDPROC, Record, nullptr, ::GetCurrentThreadId()))
+    {
+        Moved().clear();
+    }
+    ~MoveRecorder() { ::UnhookWindowsHookEx(m_hook); }
+    bool Hooked() const { return m_hook != nullptr; }
+    static std::vector<HWND>& Moved()
+    {
+        static std::vector<HWND> moved;
+        return moved;
+    }
+
+private:
+    static LRESULT CALLBACK Record(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && sent->message == WM_WINDOWPOSCHANGED) {
+            const auto* position = reinterpret_cast<const WINDOWPOS*>(sent->lParam);
+            if ((position->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
+                Moved().push_back(position->hwnd);
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    HHOOK m_hook;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM windows)
+{
+    reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
+    return TRUE;
+}
+
+// A layout at the size the frame has already moves no window and leaves none to repaint. The
+// panes' list boxes round the height they are given down to whole lines, so they never stand
+// exactly where their pane asks: a pane that asks again for the place it asked for last, while
+// its window still stands where it settled, leaves it there. At each of several frame heights
+// the left pane's list box is asked for another height, most of them not whole lines.
+TEST_F(DockingTabGroupTest, ALayoutThatChangesNothingMovesAndRepaintsNoWindow)
+{
+    const CRect frameRect = [&] {
+        CRect rect;
+        frame->GetWindowRect(&rect);
+        return rect;
+    }();
+    for (int extra = 0; extra < 8; ++extra) {
+        SCOPED_TRACE(extra);
+        ResizeFrame(frameRect.Width(), frameRect.Height() + extra);
+        frame->RecalcLayout();
+        Idle();
+        ASSERT_TRUE(PumpUntil([&] { return !::GetUpdateRect(frame->m_hWnd, nullptr, FALSE); }));
+
+        std::vector<HWND> windows;
+        ::EnumChildWindows(frame->m_hWnd, CollectWindow, reinterpret_cast<LPARAM>(&windows));
+        const MoveRecorder recorder;
+        ASSERT_TRUE(recorder.Hooked());
+        frame->RecalcLayout();
+        EXPECT_TRUE(MoveRecorder::Moved().empty()) << MoveRecorder::Moved().size() << " windows moved";
+        for (HWND window : windows) {
+            char className[64] = {};
+            ::GetClassNameA(window, className, 64);
+            EXPECT_FALSE(::IsWindowVisible(window) && ::GetUpdateRect(window, nullptr, FALSE))
+                << "a window of class " << className << " is to be repainted";
+        }
+    }
+}
+
 // A layout keeps the strip's items while they still stand for the panes: the tab under the
 // pointer stays hovered through a resize, the strip's colour counter does not move on, and a
 // pane's new title still reaches its tab; a change of panes makes the items anew.
