@@ -596,7 +596,7 @@ void CXTPDockingPaneLayout::Serialize(CArchive& ar)
 
 BOOL CXTPDockingPaneLayout::LoadFromProfile(const wchar_t* name)
 {
-    ProfileExchangeHolder profile(TRUE, L"DockingPaneLayouts");
+    ProfileExchangeHolder profile(TRUE, L"DockingPaneLayouts", true);
     if (!profile.Get() || !name)
         return FALSE;
     CXTPPropExchangeSection section(profile->GetSection(name));
@@ -605,7 +605,7 @@ BOOL CXTPDockingPaneLayout::LoadFromProfile(const wchar_t* name)
 
 void CXTPDockingPaneLayout::SaveToProfile(const wchar_t* name)
 {
-    ProfileExchangeHolder profile(FALSE, L"DockingPaneLayouts");
+    ProfileExchangeHolder profile(FALSE, L"DockingPaneLayouts", true);
     if (!profile.Get() || !name)
         return;
     CXTPPropExchangeSection section(profile->GetSection(name));

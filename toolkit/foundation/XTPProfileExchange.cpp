@@ -4,24 +4,28 @@
 #include "toolkit/foundation/XTPPropExchangeIniFile.h"
 #include "toolkit/foundation/XTPPropExchangeRegistry.h"
 
-ProfileExchangeHolder::ProfileExchangeHolder(BOOL loading, const wchar_t* section)
+ProfileExchangeHolder::ProfileExchangeHolder(BOOL loading, const wchar_t* section, bool cacheTree)
 {
     CWinApp* app = AfxGetApp();
     if (!app)
         return;
     if (app->m_pszRegistryKey && *app->m_pszRegistryKey) {
+        CString path;
+        path.Format(L"Software\\%s\\%s", app->m_pszRegistryKey, app->m_pszProfileName ? app->m_pszProfileName : L"");
         if (loading) {
             // Loading never writes: the application's key is opened, not made; without one
             // there is nothing to load.
-            CString path;
-            path.Format(L"Software\\%s\\%s", app->m_pszRegistryKey, app->m_pszProfileName ? app->m_pszProfileName : L"");
             if (::RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &m_hAppKey) != ERROR_SUCCESS)
                 m_hAppKey = nullptr;
         } else {
             m_hAppKey = app->GetAppRegistryKey();
         }
-        if (m_hAppKey)
-            m_pExchange = new CXTPPropExchangeRegistry(loading, m_hAppKey, section);
+        if (m_hAppKey) {
+            auto* registry = new CXTPPropExchangeRegistry(loading, m_hAppKey, section);
+            if (cacheTree)
+                registry->UseTreeCache(path);
+            m_pExchange = registry;
+        }
         return;
     }
     auto* ini = new CXTPPropExchangeIniFile(loading, nullptr, section);

@@ -10,7 +10,9 @@
 // key does not exist (loading never makes it).
 class ProfileExchangeHolder {
 public:
-    ProfileExchangeHolder(BOOL loading, const wchar_t* section);
+    // cacheTree: a registry section read or rewritten whole again and again works from the
+    // process's watched copy of its tree (CXTPPropExchangeRegistry::UseTreeCache).
+    ProfileExchangeHolder(BOOL loading, const wchar_t* section, bool cacheTree = false);
     ProfileExchangeHolder(const ProfileExchangeHolder&) = delete;
     ProfileExchangeHolder& operator=(const ProfileExchangeHolder&) = delete;
     ~ProfileExchangeHolder();

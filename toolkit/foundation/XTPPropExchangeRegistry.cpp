@@ -52,70 +52,106 @@ void CXTPPropExchangeRegistry::SetApplicationKey(const wchar_t* subKey)
     ApplicationKey() = subKey;
 }
 
+void CXTPPropExchangeRegistry::UseTreeCache(const wchar_t* parentPath)
+{
+    if (!parentPath || !m_hParentKey || m_bInitialized)
+        return;
+    m_treeSource = std::make_shared<TreeSource>();
+    m_treeSource->parentKey = m_hParentKey;
+    m_treeSource->section = m_strSectionName.GetString();
+    m_treeSource->path = std::wstring(parentPath) + L"\\" + m_strSectionName.GetString();
+    m_treePath.clear();
+}
+
+const RegistryTreeNode* CXTPPropExchangeRegistry::TreeSource::Get()
+{
+    if (!asked) {
+        asked = true;
+        tree = CXTPRegistryTreeCache::Acquire(path);
+    }
+    return tree.get();
+}
+
+const RegistryTreeNode* CXTPPropExchangeRegistry::CopiedNode() const
+{
+    const RegistryTreeNode* tree = m_treeSource ? m_treeSource->Get() : nullptr;
+    return tree ? tree->Find(m_treePath) : nullptr;
+}
+
+LONG CXTPPropExchangeRegistry::OpenSectionKey(HKEY& key, DWORD* disposition)
+{
+    key = nullptr;
+    HKEY parent = m_hParentKey;
+    std::wstring name = m_strSectionName.GetString();
+    if (!parent && m_treeSource && !m_treePath.empty()) {
+        // The parent stood on the copy unopened: reach this key from the cached section's parent.
+        parent = m_treeSource->parentKey;
+        name = m_treeSource->section + L"\\" + m_treePath;
+    }
+    if (!parent)
+        return ERROR_INVALID_HANDLE;
+    return m_bLoading ? RegOpenKeyExW(parent, name.c_str(), 0, KEY_READ, &key)
+                      : RegCreateKeyExW(parent, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
+                                        nullptr, &key, disposition);
+}
+
 BOOL CXTPPropExchangeRegistry::OpenStore()
 {
-    if (!m_hParentKey)
-        return FALSE;
     if (!m_bInitialized) {
         m_bInitialized = TRUE;
+        const RegistryTreeNode* copied = nullptr;
+        if (m_treeSource && (m_bLoading || m_rewrite) && m_treeSource->Get()) {
+            // The copy is the registry as it stands: a key it lacks is not there either.
+            copied = CopiedNode();
+            if (m_bLoading) {
+                if (copied)
+                    m_contents = std::shared_ptr<const KeyContents>(m_treeSource->tree, &copied->contents);
+                return copied != nullptr;
+            }
+            if (copied) {
+                m_openOnChange = true;
+                EnterRewrite(false);
+                return TRUE;
+            }
+        }
         // Loading only opens: a load that created every section it looked for would write a key
         // for each, and a missing section loads its defaults all the same. Saving also reads
         // (emptying a section enumerates its subkeys).
         HKEY key = nullptr;
         DWORD disposition = 0;
-        const LONG status =
-            m_bLoading ? RegOpenKeyExW(m_hParentKey, m_strSectionName, 0, KEY_READ, &key)
-                       : RegCreateKeyExW(m_hParentKey, m_strSectionName, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                         KEY_READ | KEY_WRITE, nullptr, &key, &disposition);
-        if (status == ERROR_SUCCESS) {
+        if (OpenSectionKey(key, &disposition) == ERROR_SUCCESS) {
             m_sectionKey.Reset(key);
             if (m_bLoading) {
                 // Sections are small and most of their values are asked for, present or not:
                 // reading the key whole costs a call per value that is there, where asking costs
                 // one per value asked for.
-                auto contents = std::make_unique<KeyContents>();
-                if (ReadKeyContents(key, *contents, false))
+                auto contents = std::make_shared<KeyContents>();
+                if (ReadRegistryKeyContents(key, *contents, false))
                     m_contents = std::move(contents);
             } else if (m_rewrite) {
                 EnterRewrite(disposition == REG_CREATED_NEW_KEY);
             }
         }
     }
-    return m_sectionKey.IsValid();
+    return m_sectionKey.IsValid() || m_contents || m_openOnChange;
 }
 
-bool CXTPPropExchangeRegistry::ReadKeyContents(HKEY key, KeyContents& contents, bool withSubkeys)
+HKEY CXTPPropExchangeRegistry::KeyForChange()
 {
-    DWORD subkeys = 0;
-    DWORD longestSubkey = 0;
-    DWORD values = 0;
-    DWORD longestName = 0;
-    DWORD longestData = 0;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &longestSubkey, nullptr, &values, &longestName,
-                         &longestData, nullptr, nullptr) != ERROR_SUCCESS)
-        return false;
-    // The lengths are in characters without the terminating zero; data in bytes.
-    std::vector<wchar_t> name(std::max(longestName, longestSubkey) + 1);
-    std::vector<BYTE> data(std::max<DWORD>(longestData, 1));
-    for (DWORD i = 0; i < values; ++i) {
-        DWORD nameLength = static_cast<DWORD>(name.size());
-        DWORD dataSize = static_cast<DWORD>(data.size());
-        DWORD type = REG_NONE;
-        // A key that changes while it is read (ERROR_MORE_DATA, ERROR_NO_MORE_ITEMS) is not
-        // known whole: the caller asks value by value instead.
-        if (RegEnumValueW(key, i, name.data(), &nameLength, nullptr, &type, data.data(), &dataSize) != ERROR_SUCCESS)
-            return false;
-        StoredValue& stored = contents.values[std::wstring(name.data(), nameLength)];
-        stored.type = type;
-        stored.bytes.assign(data.begin(), data.begin() + dataSize);
+    if (!m_sectionKey.IsValid() && m_openOnChange) {
+        HKEY key = nullptr;
+        if (OpenSectionKey(key, nullptr) == ERROR_SUCCESS)
+            m_sectionKey.Reset(key);
     }
-    for (DWORD i = 0; withSubkeys && i < subkeys; ++i) {
-        DWORD nameLength = static_cast<DWORD>(name.size());
-        if (RegEnumKeyExW(key, i, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            return false;
-        contents.subkeys.insert(std::wstring(name.data(), nameLength));
-    }
-    return true;
+    return m_sectionKey.Get();
+}
+
+void CXTPPropExchangeRegistry::DeleteSectionTree()
+{
+    if (m_hParentKey)
+        RegDeleteTreeW(m_hParentKey, m_strSectionName);
+    else if (m_treeSource && !m_treePath.empty())
+        RegDeleteTreeW(m_treeSource->parentKey, (m_treeSource->section + L"\\" + m_treePath).c_str());
 }
 
 bool CXTPPropExchangeRegistry::FindValue(const wchar_t* name, std::vector<BYTE>& bytes, DWORD& type) const
@@ -136,6 +172,10 @@ CXTPPropExchange* CXTPPropExchangeRegistry::GetSection(const wchar_t* name)
     // A section whose parent could not be opened has a null parent key and fails on its own.
     auto* section = new CXTPPropExchangeRegistry(SectionTag{}, m_bLoading, m_sectionKey.Get(), name);
     section->InitSection(this);
+    if (m_treeSource) {
+        section->m_treeSource = m_treeSource;
+        section->m_treePath = m_treePath.empty() ? std::wstring(name) : m_treePath + L"\\" + name;
+    }
     if (m_rewrite) {
         section->m_rewrite = m_rewrite;
         section->m_rewritePath = m_rewritePath.empty() ? std::wstring(name) : m_rewritePath + L"\\" + name;
@@ -149,10 +189,10 @@ void CXTPPropExchangeRegistry::EmptySection()
     // parent keeps if it writes anything)
     m_rewrite.reset();
     m_contents.reset();
+    m_openOnChange = false;
     m_bEmptySection = TRUE;
     m_sectionKey.Reset();
-    if (m_hParentKey)
-        RegDeleteTreeW(m_hParentKey, m_strSectionName); // the key itself and all below it
+    DeleteSectionTree();
     m_bInitialized = FALSE;
 }
 
@@ -238,7 +278,13 @@ BOOL CXTPPropExchangeRegistry::LoadStoredValue(const wchar_t* name, VARTYPE type
 
 void CXTPPropExchangeRegistry::RemoveStoredValue(const wchar_t* name)
 {
-    RegDeleteValueW(m_sectionKey.Get(), name);
+    if (m_openOnChange && !m_sectionKey.IsValid()) {
+        // Nothing to remove when the copy has no such value.
+        const RegistryTreeNode* copied = CopiedNode();
+        if (!copied || !copied->contents.values.count(name ? std::wstring(name) : std::wstring()))
+            return;
+    }
+    RegDeleteValueW(KeyForChange(), name);
 }
 
 BOOL CXTPPropExchangeRegistry::WriteStoredValue(const wchar_t* name, VARTYPE type, void* value, const void* defaultValue)
@@ -302,7 +348,7 @@ void CXTPPropExchangeRegistry::BeginRewrite()
     m_contents.reset();
     m_rewrite = std::make_shared<Rewrite>();
     m_rewritePath.clear();
-    if (m_bInitialized && m_sectionKey.IsValid()) {
+    if (m_bInitialized && (m_sectionKey.IsValid() || m_openOnChange)) {
         EnterRewrite(false);
     } else {
         m_bInitialized = FALSE;
@@ -313,10 +359,16 @@ void CXTPPropExchangeRegistry::BeginRewrite()
 void CXTPPropExchangeRegistry::EnterRewrite(bool created)
 {
     RewrittenKey& record = m_rewrite->keys[m_rewritePath];
-    if (!created && !ReadKeyContents(m_sectionKey.Get(), record.before, true)) {
-        // Not known whole: emptied as an ordinary save would, and written in full.
-        record.before = KeyContents();
-        RegDeleteTreeW(m_sectionKey.Get(), nullptr);
+    if (const RegistryTreeNode* copied = m_openOnChange ? CopiedNode() : nullptr) {
+        record.before = std::shared_ptr<const KeyContents>(m_treeSource->tree, &copied->contents);
+    } else {
+        auto before = std::make_shared<KeyContents>();
+        if (!created && !ReadRegistryKeyContents(m_sectionKey.Get(), *before, true)) {
+            // Not known whole: emptied as an ordinary save would, and written in full.
+            *before = KeyContents();
+            RegDeleteTreeW(m_sectionKey.Get(), nullptr);
+        }
+        record.before = std::move(before);
     }
     if (m_rewritePath.empty())
         return;
@@ -331,31 +383,36 @@ void CXTPPropExchangeRegistry::EndRewrite()
         return;
     std::shared_ptr<Rewrite> rewrite;
     rewrite.swap(m_rewrite);
-    if (!m_sectionKey.IsValid())
+    if (!m_sectionKey.IsValid() && !m_openOnChange)
         return;
     const RewrittenKey& root = rewrite->keys[std::wstring()];
     if (root.written.empty() && root.opened.empty()) {
         // Nothing written: as after emptying, the section is gone.
         m_sectionKey.Reset();
-        RegDeleteTreeW(m_hParentKey, m_strSectionName);
+        m_openOnChange = false;
+        DeleteSectionTree();
         m_bInitialized = FALSE;
         return;
     }
     for (const auto& [path, record] : rewrite->keys) {
+        if (!record.before)
+            continue;
         std::vector<std::wstring> staleValues;
-        for (const auto& [name, value] : record.before.values) {
+        for (const auto& [name, value] : record.before->values) {
             if (!record.written.count(name))
                 staleValues.push_back(name);
         }
         std::vector<std::wstring> staleKeys;
-        for (const std::wstring& name : record.before.subkeys) {
+        for (const std::wstring& name : record.before->subkeys) {
             if (!record.opened.count(name))
                 staleKeys.push_back(name);
         }
         if (staleValues.empty() && staleKeys.empty())
             continue;
         UniqueRegKey opened;
-        HKEY key = m_sectionKey.Get();
+        HKEY key = KeyForChange();
+        if (!key)
+            return;
         if (!path.empty()) {
             HKEY sub = nullptr;
             if (RegOpenKeyExW(m_sectionKey.Get(), path.c_str(), 0, KEY_READ | KEY_WRITE, &sub) != ERROR_SUCCESS)
@@ -376,10 +433,12 @@ bool CXTPPropExchangeRegistry::SetValue(const wchar_t* name, DWORD type, const B
         RewrittenKey& record = m_rewrite->keys[m_rewritePath];
         const std::wstring key = name ? std::wstring(name) : std::wstring();
         record.written.insert(key);
-        const auto at = record.before.values.find(key);
-        if (at != record.before.values.end() && at->second.type == type && at->second.bytes.size() == size &&
-            (size == 0 || std::memcmp(at->second.bytes.data(), data, size) == 0))
-            return true;
+        if (record.before) {
+            const auto at = record.before->values.find(key);
+            if (at != record.before->values.end() && at->second.type == type && at->second.bytes.size() == size &&
+                (size == 0 || std::memcmp(at->second.bytes.data(), data, size) == 0))
+                return true;
+        }
     }
-    return RegSetValueExW(m_sectionKey.Get(), name, 0, type, data, size) == ERROR_SUCCESS;
+    return RegSetValueExW(KeyForChange(), name, 0, type, data, size) == ERROR_SUCCESS;
 }

@@ -4,10 +4,12 @@
 // their raw bytes, texts, rectangles and sizes as REG_SZ. The section key is opened (created when
 // saving; a loading exchange never creates one, and a missing section loads its defaults) on the
 // first value and held until the exchange dies or the section is emptied; sections never outlive
-// the exchange that made them.
+// the exchange that made them. Working from the process's copy of a tree (UseTreeCache), a load
+// opens no key and a rewrite opens only the keys whose values it changes.
 
 #include "framework/Handle.h"
 #include "toolkit/foundation/XTPPropExchange.h"
+#include "toolkit/foundation/XTPRegistryTreeCache.h"
 
 #include <map>
 #include <memory>
@@ -26,6 +28,12 @@ public:
     // The application's key below HKEY_CURRENT_USER ("Software\<company>\<program>"), set once at
     // start-up; an exchange made without a parent key stores there. Empty: such exchanges fail.
     static void SetApplicationKey(const wchar_t* subKey);
+
+    // Loads and rewrites of this section and the sections under it work from the process's copy
+    // of the section's tree (CXTPRegistryTreeCache) instead of asking the registry key by key:
+    // a load reads nothing the copy holds, a rewrite opens only the keys it changes. parentPath
+    // is the parent key's path below HKEY_CURRENT_USER. Call it before anything is exchanged.
+    void UseTreeCache(const wchar_t* parentPath);
 
     BOOL OpenStore() override;
     CXTPPropExchange* GetSection(const wchar_t* name) override;
@@ -54,46 +62,56 @@ private:
     // Writes a value unless a rewrite knows the key holds it already.
     bool SetValue(const wchar_t* name, DWORD type, const BYTE* data, DWORD size);
 
-    // Registry names compare without regard to case.
-    struct NoCase {
-        bool operator()(const std::wstring& a, const std::wstring& b) const { return _wcsicmp(a.c_str(), b.c_str()) < 0; }
-    };
-    using NameSet = std::set<std::wstring, NoCase>;
-    // What a key held when it opened: values by name, with their type and bytes, and subkeys.
-    struct StoredValue {
-        DWORD type = REG_NONE;
-        std::vector<BYTE> bytes;
-    };
-    struct KeyContents {
-        std::map<std::wstring, StoredValue, NoCase> values;
-        NameSet subkeys;
-    };
-    // Reads the key's values, and the names of its subkeys when asked (a load needs none); false
-    // when it changed under the reading or could not be read.
-    static bool ReadKeyContents(HKEY key, KeyContents& contents, bool withSubkeys);
+    using NameSet = RegistryNameSet;
+    using KeyContents = RegistryKeyContents;
     // A rewrite in progress, shared by the rewritten section and every section made under it:
     // per key (its path below the rewritten one, "" for that one) what it held when it opened,
     // the values written since and the subkeys opened since.
     struct RewrittenKey {
-        KeyContents before;
+        std::shared_ptr<const KeyContents> before;    // never null once the key is entered
         NameSet written;
         NameSet opened;
     };
     struct Rewrite {
         std::map<std::wstring, RewrittenKey> keys;
     };
-    // The key as it opened for a rewrite: read whole (a new key holds nothing), entered as opened
-    // in its parent's record.
+    // The key as it opened for a rewrite: read whole (a new key holds nothing; a key of the copied
+    // tree holds what the copy says), entered as opened in its parent's record.
     void EnterRewrite(bool created);
+
+    // The copied tree of the section UseTreeCache was called on, shared by it and every section
+    // made under it, asked for once: null when the registry is to be asked instead.
+    struct TreeSource {
+        HKEY parentKey = nullptr;    // the cached section's parent: not owned, outlives the sections
+        std::wstring section;        // the cached section's name under it
+        std::wstring path;           // and its path below HKEY_CURRENT_USER
+        bool asked = false;
+        std::shared_ptr<const RegistryTreeNode> tree;
+        const RegistryTreeNode* Get();
+    };
+    // This key in the copied tree; null when there is no copy or the copy has no such key.
+    const RegistryTreeNode* CopiedNode() const;
+    // Opens (creating it when saving) this section's key: under the parent's key, or from the
+    // cached section's parent by path when the parent was never opened (its values were all in
+    // the copy).
+    LONG OpenSectionKey(HKEY& key, DWORD* disposition);
+    // The key for a change: a section that stood unopened on the copy opens it now.
+    HKEY KeyForChange();
+    // Deletes this section's key and all below it.
+    void DeleteSectionTree();
 
     UniqueRegKey m_sectionKey;
     HKEY m_hParentKey;           // not owned unless m_ownedParentKey holds it
     UniqueRegKey m_ownedParentKey;
     CString m_strSectionName;
-    // Loading: the key read whole when it opened, so that each value, and each value that is
-    // not there, costs no further call; null when it could not be read (values are then asked
-    // for one by one).
-    std::unique_ptr<KeyContents> m_contents;
+    // Loading: the key read whole when it opened (or as the copied tree holds it), so that each
+    // value, and each value that is not there, costs no further call; null when it could not be
+    // read (values are then asked for one by one).
+    std::shared_ptr<const KeyContents> m_contents;
+    std::shared_ptr<TreeSource> m_treeSource;    // null without UseTreeCache
+    std::wstring m_treePath;                     // this key's path below the cached section
+    // Rewriting a key the copy holds: nothing is opened until a value differs.
+    bool m_openOnChange = false;
     std::shared_ptr<Rewrite> m_rewrite;    // shared with the rewritten section; null outside one
     std::wstring m_rewritePath;            // this key's path below the rewritten section's key
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -258,51 +259,78 @@ void SaveAfterRewrite(CXTPPropExchange* px)
     ExchangeLongPropertyDefault(inner.Get(), L"N", same, 0);
 }
 
+// How a rewritten section is reached: straight under a key; through the copy of its own tree
+// (the rewrite starts where the copy does); through the copy of the tree it lies in, as the
+// docking layouts are saved (the section is one of the copied section's own).
+enum class RewriteWay { Direct, CopiedSection, SectionOfACopy };
+
 // A rewrite ends where emptying the section and saving the same values ends, and a key whose
 // values were all there already is not written at all.
 TEST(PropExchangeRegistry, ARewriteEndsAsEmptyingAndSavingWouldWritingOnlyWhatDiffers)
 {
-    ScratchRegistryKey key(L"Rewrite");
-    const std::wstring rewritten = L"Rewritten", emptied = L"Emptied";
-    FillBeforeRewrite(key.Get(), rewritten);
-    FillBeforeRewrite(key.Get(), emptied);
-    // The same values saved both ways: into one section emptied first, and into the other rewritten.
-    const auto saveBothWays = [&] {
-        {
-            CXTPPropExchangeRegistry px(FALSE, key.Get(), emptied.c_str());
-            px.EmptySection();
-            SaveAfterRewrite(&px);
-        }
-        {
+    for (const RewriteWay way : {RewriteWay::Direct, RewriteWay::CopiedSection, RewriteWay::SectionOfACopy}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        ScratchRegistryKey key(L"Rewrite");
+        const std::wstring emptied = L"Emptied";
+        const std::wstring rewritten = way == RewriteWay::SectionOfACopy ? L"Layouts\\Rewritten" : L"Rewritten";
+        FillBeforeRewrite(key.Get(), rewritten);
+        FillBeforeRewrite(key.Get(), emptied);
+        // The same values saved both ways: into one section emptied first, and into the other
+        // rewritten.
+        const auto saveBothWays = [&] {
+            {
+                CXTPPropExchangeRegistry px(FALSE, key.Get(), emptied.c_str());
+                px.EmptySection();
+                SaveAfterRewrite(&px);
+            }
+            if (way == RewriteWay::SectionOfACopy) {
+                CXTPPropExchangeRegistry layouts(FALSE, key.Get(), L"Layouts");
+                layouts.UseTreeCache(key.Path());
+                CXTPPropExchangeSection px(layouts.GetSection(L"Rewritten"));
+                px->BeginRewrite();
+                SaveAfterRewrite(px.Get());
+                px->EndRewrite();
+                return;
+            }
             CXTPPropExchangeRegistry px(FALSE, key.Get(), rewritten.c_str());
+            if (way == RewriteWay::CopiedSection)
+                px.UseTreeCache(key.Path());
             px.BeginRewrite();
             SaveAfterRewrite(&px);
             px.EndRewrite();
+        };
+        saveBothWays();
+        const std::string expected = DumpRegistryTree(key.Get(), emptied);
+        EXPECT_EQ(DumpRegistryTree(key.Get(), rewritten), expected);
+        EXPECT_EQ(expected.find("stale"), std::string::npos) << expected;
+        EXPECT_NE(expected.find("title="), std::string::npos) << expected;
+
+        // Saved again with what it holds now: a rewrite changes nothing at all, where emptying
+        // and writing again deletes and makes every key anew.
+        const KeyWatch watchRewritten(key.Get(), rewritten);
+        const KeyWatch watchEmptied(key.Get(), emptied);
+        ASSERT_TRUE(watchRewritten.Watching() && watchEmptied.Watching());
+        saveBothWays();
+        EXPECT_FALSE(watchRewritten.Changed()) << "nothing changed, so nothing was written";
+        EXPECT_TRUE(watchEmptied.Changed()) << "(the watch sees a section emptied and written anew)";
+        EXPECT_EQ(DumpRegistryTree(key.Get(), rewritten), expected);
+
+        // A rewrite that writes nothing leaves no section behind, as emptying does.
+        if (way == RewriteWay::SectionOfACopy) {
+            CXTPPropExchangeRegistry layouts(FALSE, key.Get(), L"Layouts");
+            layouts.UseTreeCache(key.Path());
+            CXTPPropExchangeSection px(layouts.GetSection(L"Rewritten"));
+            px->BeginRewrite();
+            px->EndRewrite();
+        } else {
+            CXTPPropExchangeRegistry px(FALSE, key.Get(), rewritten.c_str());
+            if (way == RewriteWay::CopiedSection)
+                px.UseTreeCache(key.Path());
+            px.BeginRewrite();
+            px.EndRewrite();
         }
-    };
-    saveBothWays();
-    const std::string expected = DumpRegistryTree(key.Get(), emptied);
-    EXPECT_EQ(DumpRegistryTree(key.Get(), rewritten), expected);
-    EXPECT_EQ(expected.find("stale"), std::string::npos) << expected;
-    EXPECT_NE(expected.find("title="), std::string::npos) << expected;
-
-    // Saved again with what it holds now: a rewrite changes nothing at all, where emptying and
-    // writing again deletes and makes every key anew.
-    const KeyWatch watchRewritten(key.Get(), rewritten);
-    const KeyWatch watchEmptied(key.Get(), emptied);
-    ASSERT_TRUE(watchRewritten.Watching() && watchEmptied.Watching());
-    saveBothWays();
-    EXPECT_FALSE(watchRewritten.Changed()) << "nothing changed, so nothing was written";
-    EXPECT_TRUE(watchEmptied.Changed()) << "(the watch sees a section emptied and written anew)";
-    EXPECT_EQ(DumpRegistryTree(key.Get(), rewritten), expected);
-
-    // A rewrite that writes nothing leaves no section behind, as emptying does.
-    {
-        CXTPPropExchangeRegistry px(FALSE, key.Get(), rewritten.c_str());
-        px.BeginRewrite();
-        px.EndRewrite();
+        EXPECT_FALSE(RegistryKeyExists(key.Get(), rewritten.c_str()));
     }
-    EXPECT_FALSE(RegistryKeyExists(key.Get(), rewritten.c_str()));
 }
 
 TEST(PropExchangeRegistry, WithoutAKeyLoadsGiveDefaultsAndSavesFail)
@@ -404,6 +432,142 @@ TEST(PropExchangeRegistry, ValuesOnEitherSideOfTheFirstReadComeBackWhole)
         back.resize(blob.size());
         EXPECT_EQ(back, blob);
     }
+}
+
+// What a section under the copied tree loads: its "N" value and its "Inner" section's "Text".
+struct CopiedLoad {
+    long n = -1;
+    CString text = L"(default)";
+};
+
+CopiedLoad LoadThroughTheCopy(const ScratchRegistryKey& key)
+{
+    CXTPPropExchangeRegistry layouts(TRUE, key.Get(), L"Layouts");
+    layouts.UseTreeCache(key.Path());
+    CXTPPropExchangeSection section(layouts.GetSection(L"Section"));
+    CopiedLoad loaded;
+    ExchangeLongPropertyDefault(section.Get(), L"N", loaded.n, -1);
+    CXTPPropExchangeSection inner(section->GetSection(L"Inner"));
+    ExchangeStringPropertyDefault(inner.Get(), L"Text", loaded.text, L"(default)");
+    return loaded;
+}
+
+// Runs the registry console tool of the system (another process) and waits for it.
+bool RunRegTool(const std::wstring& arguments)
+{
+    wchar_t system[MAX_PATH] = {};
+    ::GetSystemDirectoryW(system, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(system) + L"\\reg.exe\" " + arguments;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                          &process))
+        return false;
+    UniqueKernelHandle thread(process.hThread);
+    UniqueKernelHandle owned(process.hProcess);
+    DWORD code = 1;
+    return ::WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0 &&
+           ::GetExitCodeProcess(process.hProcess, &code) && code == 0;
+}
+
+// Whoever changes the copied tree (another key handle, another process, a deletion of a value, a
+// key, or of the copied section itself), the next load sees the registry as it is then; while
+// nothing changes, each acquisition hands out the same copy instead of reading the tree again.
+TEST(PropExchangeRegistry, LoadsThroughTheCopySeeEveryChangeMadeSince)
+{
+    ScratchRegistryKey key(L"Copied");
+    const std::wstring section = L"Layouts\\Section";
+    const std::wstring layoutsPath = std::wstring(key.Path().GetString()) + L"\\Layouts";
+    const DWORD five = 5, six = 6, seven = 7;
+    SetRegistryValue(key.Get(), section, L"N", REG_DWORD, &five, 4);
+    SetRegistryValue(key.Get(), section + L"\\Inner", L"Text", REG_SZ, L"first", 12);
+
+    CopiedLoad loaded = LoadThroughTheCopy(key);
+    EXPECT_EQ(loaded.n, 5);
+    EXPECT_EQ(loaded.text, CString(L"first"));
+    const std::shared_ptr<const RegistryTreeNode> copy = CXTPRegistryTreeCache::Acquire(layoutsPath);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(CXTPRegistryTreeCache::Acquire(layoutsPath), copy) << "nothing changed: the same copy";
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        long n;
+        const wchar_t* text;
+    };
+    const Change changes[] = {
+        {"a value written through another handle", [&] { SetRegistryValue(key.Get(), section, L"N", REG_DWORD, &six, 4); },
+         6, L"first"},
+        {"a value written by another process",
+         [&] {
+             EXPECT_TRUE(RunRegTool(L"add \"HKCU\\" + std::wstring(key.Path().GetString()) +
+                                    L"\\Layouts\\Section\\Inner\" /v Text /t REG_SZ /d second /f"));
+         },
+         6, L"second"},
+        {"a value removed",
+         [&] {
+             HKEY inner = nullptr;
+             ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(key.Get(), (section + L"\\Inner").c_str(), 0, KEY_SET_VALUE, &inner));
+             RegDeleteValueW(inner, L"Text");
+             RegCloseKey(inner);
+         },
+         6, L"(default)"},
+        {"a value the copy has and a key below it made again",
+         [&] { SetRegistryValue(key.Get(), section + L"\\Inner", L"Text", REG_SZ, L"third", 12); }, 6, L"third"},
+        {"a key deleted", [&] { RegDeleteTreeW(key.Get(), (section + L"\\Inner").c_str()); }, 6, L"(default)"},
+        {"the copied section deleted", [&] { RegDeleteTreeW(key.Get(), L"Layouts"); }, -1, L"(default)"},
+        {"the copied section made anew",
+         [&] {
+             SetRegistryValue(key.Get(), section, L"N", REG_DWORD, &seven, 4);
+             SetRegistryValue(key.Get(), section + L"\\Inner", L"Text", REG_SZ, L"fourth", 14);
+         },
+         7, L"fourth"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        loaded = LoadThroughTheCopy(key);
+        EXPECT_EQ(loaded.n, change.n);
+        EXPECT_EQ(loaded.text, CString(change.text));
+    }
+    EXPECT_NE(CXTPRegistryTreeCache::Acquire(layoutsPath), copy);
+}
+
+// A tree larger than a copy may be is not copied: loads ask the registry and get it all the same,
+// and saves through it still write what differs.
+TEST(PropExchangeRegistry, ATreeTooLargeToCopyLoadsAndSavesAsAnyOther)
+{
+    ScratchRegistryKey key(L"Large");
+    const std::wstring layoutsPath = std::wstring(key.Path().GetString()) + L"\\Layouts";
+    const DWORD five = 5;
+    SetRegistryValue(key.Get(), L"Layouts\\Section", L"N", REG_DWORD, &five, 4);
+    SetRegistryValue(key.Get(), L"Layouts\\Section\\Inner", L"Text", REG_SZ, L"first", 12);
+    HKEY layouts = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(key.Get(), L"Layouts", 0, KEY_ALL_ACCESS, &layouts));
+    const UniqueRegKey ownedLayouts(layouts);
+    for (size_t i = 0; i < CXTPRegistryTreeCache::kMaxKeys; ++i) {
+        HKEY extra = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(layouts, (L"Extra" + std::to_wstring(i)).c_str(), 0, nullptr, 0,
+                                                 KEY_ALL_ACCESS, nullptr, &extra, nullptr));
+        RegCloseKey(extra);
+    }
+    EXPECT_EQ(CXTPRegistryTreeCache::Acquire(layoutsPath), nullptr);
+    CopiedLoad loaded = LoadThroughTheCopy(key);
+    EXPECT_EQ(loaded.n, 5);
+    EXPECT_EQ(loaded.text, CString(L"first"));
+    {
+        CXTPPropExchangeRegistry px(FALSE, key.Get(), L"Layouts");
+        px.UseTreeCache(key.Path());
+        CXTPPropExchangeSection section(px.GetSection(L"Section"));
+        section->BeginRewrite();
+        long n = 9;
+        ExchangeLongPropertyDefault(section.Get(), L"N", n, -1);
+        section->EndRewrite();
+    }
+    loaded = LoadThroughTheCopy(key);
+    EXPECT_EQ(loaded.n, 9);
+    EXPECT_EQ(loaded.text, CString(L"(default)")) << "the rewrite removed what it did not write";
 }
 
 } // namespace
