@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 using namespace testsupport;
@@ -210,6 +212,62 @@ POINT TabCentre(int i)
     return POINT{32 + 60 * i, 17};
 }
 
+// The tabs of such a strip that the pointer moves taken by one thread go over, in order, each
+// once until the pointer leaves it. Wine tells the X server of every move and the server echoes
+// it back; an echo taken late puts the pointer back on an earlier tab for a moment, and a drag
+// then rightly swaps back and forth once more (the input support puts the pointer back at once).
+// What a drag did is judged against the tabs its window was shown, not the ones the test meant.
+class TabsCrossed {
+public:
+    // from: the tab the pointer is on now.
+    TabsCrossed(DWORD thread, HWND window, int from)
+    {
+        std::lock_guard<std::mutex> lock(Lock());
+        Visited().assign(1, from);
+        Window() = window;
+        m_hook = ::SetWindowsHookExW(WH_GETMESSAGE, Record, nullptr, thread);
+    }
+    ~TabsCrossed() { ::UnhookWindowsHookEx(m_hook); }
+    bool Hooked() const { return m_hook != nullptr; }
+    // The number of times the pointer went from one tab to another.
+    static size_t Crossings()
+    {
+        std::lock_guard<std::mutex> lock(Lock());
+        return Visited().size() - 1;
+    }
+
+private:
+    static std::mutex& Lock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::vector<int>& Visited()
+    {
+        static std::vector<int> visited;
+        return visited;
+    }
+    static HWND& Window()
+    {
+        static HWND window;
+        return window;
+    }
+    static LRESULT CALLBACK Record(int code, WPARAM removed, LPARAM lParam)
+    {
+        const auto* msg = reinterpret_cast<const MSG*>(lParam);
+        if (code == HC_ACTION && removed == PM_REMOVE && msg->message == WM_MOUSEMOVE) {
+            POINT client = msg->pt;
+            ::ScreenToClient(Window(), &client);
+            const int tab = std::clamp((static_cast<int>(client.x) - 2) / 60, 0, 3);
+            std::lock_guard<std::mutex> lock(Lock());
+            if (Visited().empty() || Visited().back() != tab)
+                Visited().push_back(tab);
+        }
+        return ::CallNextHookEx(nullptr, code, removed, lParam);
+    }
+    HHOOK m_hook;
+};
+
 } // namespace
 
 TEST(TabStripInput, DraggingATabAcrossTwoNeighboursMovesItThereInTwoSwaps)
@@ -222,6 +280,8 @@ TEST(TabStripInput, DraggingATabAcrossTwoNeighboursMovesItThereInTwoSwaps)
         dragged = strip.GetItem(0);
     });
     ASSERT_TRUE(MovePointerTo(host.Screen(TabCentre(0))));
+    const TabsCrossed crossed(::GetWindowThreadProcessId(host.Hwnd(), nullptr), host.Hwnd(), 0);
+    ASSERT_TRUE(crossed.Hooked());
     ASSERT_TRUE(PressButton(MouseButton::Left, true));
     ASSERT_TRUE(MovePointerTo(host.Screen(TabCentre(1))));
     ASSERT_TRUE(MovePointerTo(host.Screen(TabCentre(2))));
@@ -229,7 +289,9 @@ TEST(TabStripInput, DraggingATabAcrossTwoNeighboursMovesItThereInTwoSwaps)
     ASSERT_TRUE(PumpUntil([&] { return host.Presses() == 1; }));
     host.Run([&](TestStrip& strip, CXTPTabPaintManager&) {
         EXPECT_EQ(dragged, strip.GetItem(2));
-        EXPECT_EQ(2u, strip.swaps.size());
+        // One swap per neighbour crossed: two, unless an echo of the pointer went back a tab.
+        EXPECT_GE(TabsCrossed::Crossings(), 2u);
+        EXPECT_EQ(TabsCrossed::Crossings(), strip.swaps.size());
         ASSERT_EQ(1u, strip.moves.size()) << "one move reported for the whole drag";
         EXPECT_EQ(0, strip.moves[0].first);
         EXPECT_EQ(2, strip.moves[0].second);

@@ -128,10 +128,21 @@ protected:
             return !ribbon->GetControlTab()->GetHighlightedItem() && !ribbon->GetHotGroup();
         }));
     }
+    // The pointer on a point of the bar, until the bar shows it has seen it there. On a loaded
+    // machine the pointer has stood on the point with the bar never told of a move there (Wine
+    // echoes each move back through the X server, and an echo taken late moves the pointer back to
+    // where it was; the support then puts it on the point with SetCursorPos). So a bar that has
+    // not reacted gets the move again, by a neighbouring pixel (Wine drops a move to where the
+    // pointer is) and back.
     void PointerTo(POINT client, const std::function<bool()>& until)
     {
-        ASSERT_TRUE(testsupport::MovePointerToClient(ribbon->GetSafeHwnd(), client));
-        ASSERT_TRUE(testsupport::PumpUntil(until));
+        const HWND bar = ribbon->GetSafeHwnd();
+        ASSERT_TRUE(testsupport::MovePointerToClient(bar, client));
+        for (int delivery = 0; delivery < 5 && !testsupport::PumpUntil(until, 4000); ++delivery) {
+            ASSERT_TRUE(testsupport::MovePointerToClient(bar, {client.x > 0 ? client.x - 1 : client.x + 1, client.y}));
+            ASSERT_TRUE(testsupport::MovePointerToClient(bar, client));
+        }
+        ASSERT_TRUE(until());
     }
     // The bar as it paints itself.
     std::unique_ptr<DibCanvas> Snapshot() { return testsupport::PrintClient(ribbon->GetSafeHwnd()); }
