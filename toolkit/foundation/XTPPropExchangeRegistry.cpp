@@ -78,6 +78,11 @@ const RegistryTreeNode* CXTPPropExchangeRegistry::CopiedNode() const
     return tree ? tree->Find(m_treePath) : nullptr;
 }
 
+std::wstring CXTPPropExchangeRegistry::PathBelowCachedParent() const
+{
+    return m_treePath.empty() ? m_treeSource->section : m_treeSource->section + L"\\" + m_treePath;
+}
+
 LONG CXTPPropExchangeRegistry::OpenSectionKey(HKEY& key, DWORD* disposition)
 {
     key = nullptr;
@@ -86,7 +91,7 @@ LONG CXTPPropExchangeRegistry::OpenSectionKey(HKEY& key, DWORD* disposition)
     if (!parent && m_treeSource && !m_treePath.empty()) {
         // The parent stood on the copy unopened: reach this key from the cached section's parent.
         parent = m_treeSource->parentKey;
-        name = m_treeSource->section + L"\\" + m_treePath;
+        name = PathBelowCachedParent();
     }
     if (!parent)
         return ERROR_INVALID_HANDLE;
@@ -151,7 +156,7 @@ void CXTPPropExchangeRegistry::DeleteSectionTree()
     if (m_hParentKey)
         RegDeleteTreeW(m_hParentKey, m_strSectionName);
     else if (m_treeSource && !m_treePath.empty())
-        RegDeleteTreeW(m_treeSource->parentKey, (m_treeSource->section + L"\\" + m_treePath).c_str());
+        RegDeleteTreeW(m_treeSource->parentKey, PathBelowCachedParent().c_str());
 }
 
 bool CXTPPropExchangeRegistry::FindValue(const wchar_t* name, std::vector<BYTE>& bytes, DWORD& type) const

@@ -89,6 +89,8 @@ private:
         std::shared_ptr<const RegistryTreeNode> tree;
         const RegistryTreeNode* Get();
     };
+    // This key's path below the cached section's parent (UseTreeCache was called).
+    std::wstring PathBelowCachedParent() const;
     // This key in the copied tree; null when there is no copy or the copy has no such key.
     const RegistryTreeNode* CopiedNode() const;
     // Opens (creating it when saving) this section's key: under the parent's key, or from the

@@ -275,6 +275,18 @@ TEST(PropExchangeRegistry, ARewriteEndsAsEmptyingAndSavingWouldWritingOnlyWhatDi
         const std::wstring rewritten = way == RewriteWay::SectionOfACopy ? L"Layouts\\Rewritten" : L"Rewritten";
         FillBeforeRewrite(key.Get(), rewritten);
         FillBeforeRewrite(key.Get(), emptied);
+        // The rewritten section reached this test's way, rewritten with what write saves.
+        const auto rewrite = [&](const std::function<void(CXTPPropExchange*)>& write) {
+            const bool underCopy = way == RewriteWay::SectionOfACopy;
+            CXTPPropExchangeRegistry outer(FALSE, key.Get(), underCopy ? L"Layouts" : rewritten.c_str());
+            if (way != RewriteWay::Direct)
+                outer.UseTreeCache(key.Path());
+            CXTPPropExchangeSection inner(underCopy ? outer.GetSection(L"Rewritten") : nullptr);
+            CXTPPropExchange* px = underCopy ? inner.Get() : &outer;
+            px->BeginRewrite();
+            write(px);
+            px->EndRewrite();
+        };
         // The same values saved both ways: into one section emptied first, and into the other
         // rewritten.
         const auto saveBothWays = [&] {
@@ -283,21 +295,7 @@ TEST(PropExchangeRegistry, ARewriteEndsAsEmptyingAndSavingWouldWritingOnlyWhatDi
                 px.EmptySection();
                 SaveAfterRewrite(&px);
             }
-            if (way == RewriteWay::SectionOfACopy) {
-                CXTPPropExchangeRegistry layouts(FALSE, key.Get(), L"Layouts");
-                layouts.UseTreeCache(key.Path());
-                CXTPPropExchangeSection px(layouts.GetSection(L"Rewritten"));
-                px->BeginRewrite();
-                SaveAfterRewrite(px.Get());
-                px->EndRewrite();
-                return;
-            }
-            CXTPPropExchangeRegistry px(FALSE, key.Get(), rewritten.c_str());
-            if (way == RewriteWay::CopiedSection)
-                px.UseTreeCache(key.Path());
-            px.BeginRewrite();
-            SaveAfterRewrite(&px);
-            px.EndRewrite();
+            rewrite(SaveAfterRewrite);
         };
         saveBothWays();
         const std::string expected = DumpRegistryTree(key.Get(), emptied);
@@ -316,19 +314,7 @@ TEST(PropExchangeRegistry, ARewriteEndsAsEmptyingAndSavingWouldWritingOnlyWhatDi
         EXPECT_EQ(DumpRegistryTree(key.Get(), rewritten), expected);
 
         // A rewrite that writes nothing leaves no section behind, as emptying does.
-        if (way == RewriteWay::SectionOfACopy) {
-            CXTPPropExchangeRegistry layouts(FALSE, key.Get(), L"Layouts");
-            layouts.UseTreeCache(key.Path());
-            CXTPPropExchangeSection px(layouts.GetSection(L"Rewritten"));
-            px->BeginRewrite();
-            px->EndRewrite();
-        } else {
-            CXTPPropExchangeRegistry px(FALSE, key.Get(), rewritten.c_str());
-            if (way == RewriteWay::CopiedSection)
-                px.UseTreeCache(key.Path());
-            px.BeginRewrite();
-            px.EndRewrite();
-        }
+        rewrite([](CXTPPropExchange*) {});
         EXPECT_FALSE(RegistryKeyExists(key.Get(), rewritten.c_str()));
     }
 }
