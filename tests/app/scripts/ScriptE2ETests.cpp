@@ -304,7 +304,8 @@ TEST(ScriptRoad, RecordsPlaysBuildsAndInstallsAGuiScript)
     ASSERT_TRUE(WaitFor([&] { return (played = replaytest::ReadResultFile(resultFile))["state"] == "ended"; }, 60000))
         << "the replayed setup program did not finish";
     EXPECT_EQ(played["name"], Utf8(typedName));
-    EXPECT_EQ(played["agree"], "1");
+    // (how many clicks the setup program's check box reported tells a click lost from one taken twice)
+    EXPECT_EQ(played["agree"], "1") << "clicks the check box reported: " << played["clicks.agree"];
     EXPECT_EQ(played["clicks.next"], "3");
     EXPECT_EQ(played["installed"], "1");
     EXPECT_TRUE(FileExists(app));
