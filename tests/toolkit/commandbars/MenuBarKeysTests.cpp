@@ -138,6 +138,13 @@ protected:
         bars->RelayoutFrame(FALSE);
         PumpPending();
         ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+        // The pointer off the frame: left over a bar by the test before on this display, it would
+        // make a button hot under the keys (a bar entered by keyboard hot-tracked the button
+        // under the pointer instead of its first one). It goes back where it was at the end, so
+        // that the tests after these on the display find it as they would have.
+        pointerMoved = ::GetCursorPos(&pointerBefore) != FALSE;
+        ASSERT_TRUE(MovePointerTo({40, 40}));
+        PumpPending();
     }
     void TearDown() override
     {
@@ -148,7 +155,11 @@ protected:
         frame = nullptr;
         toolBars.clear();
         PumpPending();
+        if (pointerMoved)
+            MovePointerTo(pointerBefore);
     }
+    POINT pointerBefore{};
+    bool pointerMoved = false;
     CXTPCommandBar* SubBar(CXTPCommandBar* bar, int index) const { return bar->GetControl(index)->GetSubBar(); }
     // Alt alone, and the menu bar tracking with its first title hot.
     ::testing::AssertionResult EnterMenuBar()
