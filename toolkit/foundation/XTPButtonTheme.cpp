@@ -106,6 +106,18 @@ BOOL CXTPButtonTheme::IsAccelHidden(CXTPButton* pButton)
     return (::SendMessageW(pButton->GetSafeHwnd(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) != 0;
 }
 
+void CXTPButtonTheme::DrawCaptionText(CDC* pDC, CString text, CRect& rect, UINT format, BOOL hideAccel)
+{
+    // Hidden accelerators: the markers come out of the text ("&&" stays one "&") and it is drawn
+    // without prefix processing. DT_HIDEPREFIX would do the same, but this Wine's DrawText ignores
+    // that flag and underlines anyway.
+    if (hideAccel) {
+        StripAmpersands(text);
+        format |= DT_NOPREFIX;
+    }
+    pDC->DrawText(text, &rect, format);
+}
+
 BOOL CXTPButtonTheme::IsVisualStyleActive(CXTPButton* pButton) const
 {
     return m_pThemeWrapper->GetThemeHandle() && m_pThemeWrapper->IsAppThemed() && pButton->GetUseVisualStyle();
@@ -412,9 +424,7 @@ void CXTPButtonTheme::DrawButtonText(CDC* pDC, CXTPButton* pButton)
         XTPMarkup::Render(element, pDC->GetSafeHdc(), &rcText);
         return;
     }
-    if (IsAccelHidden(pButton))
-        format |= DT_HIDEPREFIX;
-    pDC->DrawText(text, &rcText, format);
+    DrawCaptionText(pDC, text, rcText, format, IsAccelHidden(pButton));
 }
 
 void CXTPButtonTheme::DrawButtonImage(CDC* pDC, CXTPButton* pButton)
@@ -626,10 +636,8 @@ void CXTPButtonTheme::DrawCheckLabel(CDC* pDC, CXTPButton* pButton)
         } else {
             if (pButton->GetExStyle() & WS_EX_RTLREADING)
                 format |= DT_RTLREADING;
-            if (IsAccelHidden(pButton))
-                format |= DT_HIDEPREFIX;
             CRect target = multiLine ? position : label;
-            pDC->DrawText(text, &target, format);
+            DrawCaptionText(pDC, text, target, format, IsAccelHidden(pButton));
         }
     }
 

@@ -92,6 +92,8 @@ protected:
     // Whether a window answers UISF_HIDEFOCUS / UISF_HIDEACCEL to WM_QUERYUISTATE.
     static BOOL IsFocusHidden(CXTPButton* pButton);
     static BOOL IsAccelHidden(CXTPButton* pButton);
+    // DrawText of a caption; with hideAccel its mnemonic underline is left out.
+    static void DrawCaptionText(CDC* pDC, CString text, CRect& rect, UINT format, BOOL hideAccel);
 
     CXTPWinThemeWrapper* m_pThemeWrapper = nullptr;   // owned
     BOOL m_bOffsetHiLiteText = TRUE;

@@ -640,35 +640,43 @@ TEST_F(ButtonThemeTest, HiddenFocusDrawsNoFocusRectangle)
     push.forcedUiState = -1;
 }
 
+// Hidden accelerators (UISF_HIDEACCEL) lose their underline on a push button and on a check box's
+// label alike, whether or not the system's DrawText honours DT_HIDEPREFIX (this Wine's does not);
+// a doubled "&&" stays one ampersand, drawn either way.
 TEST_F(ButtonThemeTest, HiddenAcceleratorsLoseTheirUnderline)
 {
-    CProbeButton& push = dialog.Button(IDC_PUSH);
-    push.SendMessage(WM_CONTROL_SET_THEME, 6);
-    push.SetShowFocus(FALSE);
-    push.SetWindowText(L"&Push");
-    const SIZE size = Size(IDC_PUSH);
-    DibCanvas shown(size.cx, size.cy), hidden(size.cx, size.cy);
-    const RECT inner{3, 3, size.cx - 3, size.cy - 3};
-    // Whether this system's DrawText hides prefixes at all; Wine 8 does not.
-    {
-        DibCanvas plain(60, 30), hiddenPrefix(60, 30);
-        RECT where{0, 0, 60, 30};
-        for (DibCanvas* c : {&plain, &hiddenPrefix}) {
-            HGDIOBJ font = ::SelectObject(c->DC(), reinterpret_cast<HFONT>(push.SendMessage(WM_GETFONT)));
-            ::DrawTextW(c->DC(), L"&Push", -1, &where, DT_SINGLELINE | (c == &hiddenPrefix ? DT_HIDEPREFIX : 0));
-            ::SelectObject(c->DC(), font);
-        }
-        if (plain.Count(RGB(0, 0, 0)) == hiddenPrefix.Count(RGB(0, 0, 0)))
-            GTEST_SKIP() << "DrawText ignores DT_HIDEPREFIX here";
+    struct Row {
+        const char* what;
+        int id;
+        const wchar_t* text;
+        bool underlined;
+    } rows[] = {
+        {"push button", IDC_PUSH, L"&Push", true},
+        {"check box", IDC_CHECK, L"&Check", true},
+        {"doubled ampersand", IDC_PUSH, L"P&&sh", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CProbeButton& button = dialog.Button(row.id);
+        button.SendMessage(WM_CONTROL_SET_THEME, 6);
+        button.SetShowFocus(FALSE);
+        button.SetWindowText(row.text);
+        const SIZE size = Size(row.id);
+        DibCanvas shown(size.cx, size.cy), hidden(size.cx, size.cy);
+        const RECT inner{3, 3, size.cx - 3, size.cy - 3};
+        button.forcedUiState = 0;
+        PrintButton(button.m_hWnd, shown);
+        button.forcedUiState = UISF_HIDEACCEL;
+        PrintButton(button.m_hWnd, hidden);
+        button.forcedUiState = -1;
+        const int withCues = CountColour(shown, Sys(COLOR_BTNTEXT), inner);
+        const int without = CountColour(hidden, Sys(COLOR_BTNTEXT), inner);
+        ASSERT_GT(without, 0) << "the caption is drawn";
+        if (row.underlined)
+            EXPECT_LT(without, withCues) << "the underline is drawn only while accelerators show";
+        else
+            EXPECT_EQ(without, withCues) << "no underline either way, and the ampersand in both";
     }
-    push.forcedUiState = 0;
-    PrintButton(push.m_hWnd, shown);
-    push.forcedUiState = UISF_HIDEACCEL;
-    PrintButton(push.m_hWnd, hidden);
-    push.forcedUiState = -1;
-    const int withUnderline = CountColour(shown, Sys(COLOR_BTNTEXT), inner);
-    const int without = CountColour(hidden, Sys(COLOR_BTNTEXT), inner);
-    EXPECT_LT(without, withUnderline) << "the underline is drawn only while accelerators show";
 }
 
 TEST_F(ButtonThemeTest, UltraFlatCheckTickAndRadioDot)
