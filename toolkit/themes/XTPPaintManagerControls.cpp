@@ -679,6 +679,12 @@ CSize CXTPPaintManager::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOO
         return CSize(0, 0);
     CMeasureDC measure(dc, draw);
     CDC* target = measure.Get();
+    // A theme draws the item in the control's font (bold for a default item) and measures through
+    // here: measured in the bar's font instead, a bold caption would be laid out too narrow and
+    // end in an ellipsis. When drawing, the theme has selected that font already.
+    std::optional<CXTPFontDC> controlFont;
+    if (!draw)
+        controlFont.emplace(target, GetControlFont(control));
     CXTPCommandBar* bar = control->GetParent();
     const int type = control->GetType();
     const int style = control->GetEffectiveStyle();

@@ -8,7 +8,9 @@
 #include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPShadowManager.h"
+#include "toolkit/themes/XTPDefaultTheme.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include "BarTestSupport.h"
@@ -22,6 +24,7 @@
 #include <climits>
 #include <functional>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 using namespace testsupport;
@@ -302,6 +305,50 @@ TEST_F(PopupBarTest, AnItemWiderThanAThirdOfTheWorkAreaIsCut)
     ASSERT_TRUE(OpenAt(popup, 100, 100));
     EXPECT_LE(popup->GetControl(0)->GetRect().Width(), work.right / 3);
     EXPECT_LE(WindowRectOf(popup).Width(), work.right / 3 + 16);
+}
+
+// A menu whose widest item is its bold default one, in every numbered theme: the item is laid out
+// in the bold font it is drawn in, so the menu grows by just what bold adds to the caption when
+// the item becomes the default (laid out in the regular font it would be cut with an ellipsis).
+TEST_F(PopupBarTest, ABoldDefaultItemIsLaidOutInBoldInEveryTheme)
+{
+    const wchar_t* caption = L"Open the selected package";
+    for (int theme = xtpThemeDefault; theme <= xtpThemeVisualStudio2010; ++theme) {
+        SCOPED_TRACE(testing::Message() << "theme " << theme);
+        CXTPPaintManager* themed = CreatePaintTheme(theme);
+        ASSERT_NE(nullptr, themed);
+        if (theme != xtpThemeDefault) {
+            ASSERT_NE(typeid(CXTPDefaultTheme), typeid(*themed)) << "the factory's fallback, not the theme";
+        }
+        themed->RefreshMetrics();    // (made by the factory, its fonts come with the first refresh)
+        themed->m_bPopupShadows = FALSE;
+        frame->GetCommandBars()->SetPaintManager(themed);
+        themed->InternalRelease();
+
+        CXTPPopupBar* popup = MakePopup(3, caption);
+        CXTPControl* item = popup->GetControl(0);
+        auto widthWith = [&](BOOL isDefault) {
+            item->SetDefaultItem(isDefault);
+            EXPECT_TRUE(OpenAt(popup, 200, 200));
+            const int width = item->GetRect().Width();
+            CXTPCommandBars::EndAllTracking();
+            PumpUntil([&] { return !popup->GetSafeHwnd(); });
+            return width;
+        };
+        const int regular = widthWith(FALSE);
+        const int bold = widthWith(TRUE);
+
+        // The caption's extent in each of the two fonts the theme gives the item.
+        CWindowDC screen(nullptr);
+        auto extentIn = [&](BOOL isDefault) {
+            item->SetDefaultItem(isDefault);
+            CXTPFontDC font(&screen, themed->GetControlFont(item));
+            return screen.GetTextExtent(caption, static_cast<int>(wcslen(caption))).cx;
+        };
+        const int gained = extentIn(TRUE) - extentIn(FALSE);
+        ASSERT_GT(gained, 0) << "the bold font is no wider";
+        EXPECT_EQ(regular + gained, bold);
+    }
 }
 
 TEST_F(PopupBarTest, APopupOfABarControlOpensByTheBarsPosition)
