@@ -348,6 +348,17 @@ BOOL CXTPRibbonBar::IsBackstageViewVisible() const
     return view && view->IsTrackingMode() && view->GetSafeHwnd();
 }
 
+void CXTPRibbonBar::CloseBackstageView()
+{
+    if (!IsBackstageViewVisible())
+        return;
+    // The view keeps its tracking flag itself and is never one of the mouse manager's tracked
+    // bars: ending all tracking leaves it open, so it is told on its own. Its window dies here and
+    // gives the frame's windows back; the hold keeps it alive until it has.
+    CXTPReferenceHold<CXTPCommandBar> holdView(m_pControlSystemButton->GetSubBar());
+    m_pControlSystemButton->GetSubBar()->SetTrackingState(0);
+}
+
 BOOL CXTPRibbonBar::IsAllowQuickAccessControl(CXTPControl* control) const
 {
     if (!control)
@@ -937,16 +948,33 @@ void CXTPRibbonBar::OnLButtonDown(UINT flags, CPoint point)
         SetTrackingState(0);
         CWnd* site = GetSiteWindow();
         if (site && site->GetSafeHwnd()) {
-            CPoint screen = point;
-            ClientToScreen(&screen);
-            ::SendMessageW(site->GetSafeHwnd(), WM_NCLBUTTONDOWN, static_cast<WPARAM>(code), MAKELPARAM(screen.x, screen.y));
+            if (code == HTSYSMENU) {
+                // The corner stands for the frame's icon: the system menu opens below the
+                // caption strip, where a frame's own caption opens it.
+                CPoint corner(m_rcCaption.left, m_rcCaption.bottom);
+                ClientToScreen(&corner);
+                ::SendMessageW(site->GetSafeHwnd(), kRibbonPopupSystemMenu, 0, MAKELPARAM(corner.x, corner.y));
+            } else {
+                CPoint screen = point;
+                ClientToScreen(&screen);
+                ::SendMessageW(site->GetSafeHwnd(), WM_NCLBUTTONDOWN, static_cast<WPARAM>(code),
+                               MAKELPARAM(screen.x, screen.y));
+            }
         }
         return;
     }
     const CRect tabRow(0, m_pControlTab->GetRect().top, m_rcGroups.right, m_pControlTab->GetRect().bottom);
     if (tabRow.PtInRect(point) && m_pControlTab->GetRect().PtInRect(point)) {
+        CXTPReferenceHold<CXTPCommandBar> holdSelf(this);
         if (IsTrackingMode())
             SetTrackingState(0);
+        // A minimised ribbon's tab press opens or closes its tab's popup through the tab strip.
+        if (!m_bMinimized) {
+            CXTPCommandBars::EndAllTracking();
+            CloseBackstageView();
+            if (!m_hWnd)
+                return;
+        }
         if (!m_bTabPressedOnSelected && m_pControlTab->CXTPTabManager::OnLButtonDown(m_hWnd, point)) {
             if (m_bMinimized)
                 m_pControlTab->ShowTabPopup(FALSE);

@@ -155,6 +155,8 @@ public:
     void SetGroupsHeight(int height) { m_nGroupsHeight = height; }
     void SetGroupRowHeight(int height) { m_nGroupRowHeight = height; }
     BOOL IsBackstageViewVisible() const;
+    // Closes the backstage view when it is open (its window goes, the frame's windows come back).
+    void CloseBackstageView();
     BOOL IsUpdatePending() const { return m_bGroupReducedChanged; }
 
     // ---- heights and caption ----

@@ -250,6 +250,42 @@ TEST_F(RibbonFrameGuiTest, CaptionStripSizesAndMovesTheFrame)
     EXPECT_EQ(before.Size(), after.Size());
 }
 
+// A real press on the system-menu corner of the caption strip asks the frame for its system menu
+// (0x313) at the strip's bottom-left corner, as a press on a caption's icon opens it below the
+// caption; the frame gets no non-client press of its own for it.
+TEST_F(RibbonFrameGuiTest, PressOnTheSystemMenuCornerOpensTheMenuBelowTheCaption)
+{
+    SkinFrame();
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    std::vector<POINT> systemMenus;
+    std::vector<WPARAM> nonClientPresses;
+    MessageAnswerer answerer(frame->GetSafeHwnd(), [&](UINT message, WPARAM wParam, LPARAM lParam, LRESULT&) {
+        // Both are eaten: the system menu's own loop would hold the test.
+        if (message == kPopupSystemMenu) {
+            systemMenus.push_back(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return true;
+        }
+        if (message == WM_NCLBUTTONDOWN) {
+            nonClientPresses.push_back(wParam);
+            return true;
+        }
+        return false;
+    });
+    ASSERT_TRUE(answerer.Subclassed());
+
+    const CRect caption = ribbon->GetCaptionRect();
+    const CPoint corner(3, caption.CenterPoint().y);
+    ASSERT_EQ(HTSYSMENU, ribbon->HitTestCaption(corner));
+    ASSERT_TRUE(testsupport::ClickAt(ScreenOf(corner)));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !systemMenus.empty() || !nonClientPresses.empty(); }));
+    testsupport::PumpPending();
+    ASSERT_EQ(1u, systemMenus.size());
+    const POINT expected = ScreenOf(CPoint(caption.left, caption.bottom));
+    EXPECT_EQ(expected.x, systemMenus[0].x);
+    EXPECT_EQ(expected.y, systemMenus[0].y);
+    EXPECT_TRUE(nonClientPresses.empty());
+}
+
 // A right-button release: on the caption the frame's system menu; on a control the site first
 // (10329 with the point and the control: 1 ends it), then the context menu for that control; in a
 // group's caption strip the menu of the group's popup button; in the empty tab row the tab strip's.

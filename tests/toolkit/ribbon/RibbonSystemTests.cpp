@@ -588,6 +588,37 @@ TEST_F(RibbonBackstageTest, CommandClickRunsCommandAndDeadPageIsLeftAlone)
     EXPECT_FALSE(XTPKeyboardManager()->IsHookTarget(view));
 }
 
+// A press on a tab closes the view, on the selected tab as on another (the view is no bar that the
+// mouse manager tracks, so ending every bar's tracking alone would leave it open); the frame's
+// windows come back and the pressed tab is selected.
+TEST_F(RibbonBackstageTest, PressOnATabClosesTheView)
+{
+    CXTPRibbonTab* home = ribbon->GetTab(0);
+    CXTPRibbonTab* view2 = ribbon->AddTab(L"&View", 2);
+    AddLargeButton(view2->GetGroups()->Add(L"Show", 101), 1);
+    Relayout();
+    struct Row {
+        const char* what;
+        CXTPRibbonTab* tab;
+    } rows[] = {{"selected tab", home}, {"another tab", view2}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // A click elsewhere first: two clicks on the button in a row would be a double click.
+        ASSERT_TRUE(testsupport::ClickAt(ScreenCentre(CWnd::FromHandle(standIn), CRect(0, 0, 20, 20))));
+        ASSERT_TRUE(OpenView());
+        ASSERT_FALSE(::IsWindowVisible(StatusBar()));
+        CRect tabRect = row.tab->GetRect();
+        ASSERT_FALSE(tabRect.IsRectEmpty());
+        ASSERT_TRUE(testsupport::ClickAt(ScreenCentre(ribbon, tabRect)));
+        EXPECT_TRUE(testsupport::PumpUntil([this] { return !view->GetSafeHwnd(); }));
+        EXPECT_FALSE(ribbon->IsBackstageViewVisible());
+        EXPECT_FALSE(button->IsPopupOpen());
+        EXPECT_TRUE(::IsWindowVisible(StatusBar()));
+        EXPECT_FALSE(XTPKeyboardManager()->IsHookTarget(view));
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return ribbon->GetSelectedTab() == row.tab; }));
+    }
+}
+
 // The frame destroyed while the view is open: the view leaves the keyboard manager (the frame's
 // hooks go with the frame) and nothing runs on the dead frame.
 TEST_F(RibbonBackstageTest, FrameDestroyedWhileOpenLeavesNoHooks)
