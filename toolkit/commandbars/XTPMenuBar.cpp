@@ -767,10 +767,8 @@ void CXTPMenuBar::Reset(BOOL ask)
         if (ask && !ConfirmMenuBarReset(site, m_strTitle))
             return;
         CMenu menu;
-        if (menu.LoadMenu(m_nCurrentMenuId) && BuildFromMenu(&menu, TRUE)) {
-            if (site && site->GetSafeHwnd())
-                site->SendMessage(XTPWM_TOOLBARRESET, 0, reinterpret_cast<LPARAM>(this));
-        }
+        if (menu.LoadMenu(m_nCurrentMenuId) && BuildFromMenu(&menu, TRUE))
+            OnControlsReset();
     }
     RefreshMdiState();
     OnIdleUpdate();

@@ -440,6 +440,12 @@ void CXTPToolBar::Reset(BOOL ask)
     } else {
         CXTPCommandBar::LoadToolBarResource(static_cast<UINT>(m_nBarID), TRUE);
     }
+    OnControlsReset();
+}
+
+void CXTPToolBar::OnControlsReset()
+{
+    CWnd* site = GetSiteWindow();
     if (site && site->GetSafeHwnd())
         site->SendMessage(XTPWM_TOOLBARRESET, 0, reinterpret_cast<LPARAM>(this));
     OnIdleUpdate();

@@ -112,6 +112,10 @@ public:
     // Takes over a toolbar read from the saved state (XTPCommandBarsState.cpp).
     virtual void MergeLoadedState(CXTPToolBar* loaded, BOOL silent);
     virtual void OnLayoutChanged(int /*reason*/) {}
+    // The end of a reset that rebuilt the controls: the site hears of it (0x2864), then the
+    // command-UI update and the layout run. A bar with more to do after a load (the ribbon) does
+    // that here as well.
+    virtual void OnControlsReset();
 
     // ---- base slots ----
     BOOL LoadToolBarResource(UINT id, BOOL loadIcons = TRUE) override;

@@ -96,9 +96,11 @@ public:
     // taken.
     virtual BOOL OnMouseWheel(BOOL forward);
     BOOL OnRibbonMouseWheel(BOOL forward) override { return OnMouseWheel(forward); }
-    // After the command bars loaded a bar list: the site hears of it (0x2864), then the MDI state,
-    // the command-UI update and the layout follow what was loaded.
+    // After the command bars loaded a bar list or the bar was reset: the site hears of it
+    // (0x2864), then the MDI state, the command-UI update and the layout follow what was loaded.
     void OnLoaded() override;
+    // A reset bar is a loaded one: the same step follows.
+    void OnControlsReset() override { OnLoaded(); }
 
     // ---- keyboard access (XTPRibbonKeyboard.cpp) ----
     // Level 1: quick-access commands, tabs and the system button; level 2: the selected tab's

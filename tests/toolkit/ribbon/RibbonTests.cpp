@@ -576,6 +576,47 @@ TEST_F(RibbonTest, LoadedCommandBarsStateTellsTheSiteAndLaysOutTheRibbon)
     EXPECT_GE(ribbon->GetQuickAccessRect().top, ribbon->GetGroupsRect().bottom) << "not laid out again";
 }
 
+// A ribbon that counts its loaded step.
+class CLoadCountingRibbonBar : public CXTPRibbonBar {
+public:
+    int loadedSteps = 0;
+    void OnLoaded() override
+    {
+        ++loadedSteps;
+        CXTPRibbonBar::OnLoaded();
+    }
+};
+
+// A reset ribbon is a loaded one: back on the program's controls, it runs its loaded step, and the
+// site hears of the reset once, with the bar (the step's own notice, not a second one besides it).
+// Not customizable, it does not reset and nothing runs.
+TEST_F(RibbonFrameTest, ResetRunsTheLoadedStepOnce)
+{
+    makeRibbon = [] { return new CLoadCountingRibbonBar; };
+    MakeFrame(1000, 600);
+    auto* counting = static_cast<CLoadCountingRibbonBar*>(ribbon);
+    ribbon->AddTab(L"&Home", 1);
+    ribbon->SetBarID(100);
+    auto* originals = new CXTPOriginalControls;
+    originals->SetCommandBars(frame->GetCommandBars());
+    originals->Add(xtpControlButton, ID_RIBBON_QUICK_FIRST);
+    ribbon->GetControls()->SetOriginalControls(originals);
+    Relayout();
+
+    ribbon->Reset(FALSE);
+    EXPECT_EQ(0, counting->loadedSteps) << "not customizable";
+    EXPECT_TRUE(frame->ribbonsLoaded.empty());
+
+    ribbon->SetCustomizable(TRUE);
+    frame->ribbonsLoaded.clear();
+    ribbon->Reset(FALSE);
+    EXPECT_EQ(1, counting->loadedSteps);
+    EXPECT_EQ(std::vector<LPARAM>{reinterpret_cast<LPARAM>(ribbon)}, frame->ribbonsLoaded);
+    CXTPControl* restored = ribbon->GetControls()->FindControl(ID_RIBBON_QUICK_FIRST);
+    ASSERT_NE(nullptr, restored);
+    EXPECT_FALSE(restored->GetRect().IsRectEmpty()) << "laid out";
+}
+
 // With actions on, a loaded group's option and popup buttons take the action of the group's id,
 // which gets the group's caption when it has none of its own.
 TEST_F(RibbonTest, LoadedGroupsTakeTheActionOfTheirId)
