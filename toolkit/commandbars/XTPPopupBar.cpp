@@ -214,6 +214,20 @@ CXTPCommandBar* CXTPPopupBar::GetParentBar() const
     return m_pControlPopup ? m_pControlPopup->GetParent() : nullptr;
 }
 
+BOOL CXTPPopupBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_NCHITTEST) {
+        auto* parent = dynamic_cast<CXTPControlPopup*>(m_pControlPopup);
+        const CPoint screen(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        if (parent && parent->IsPopupTransparentAt(screen)) {
+            if (pResult)
+                *pResult = HTTRANSPARENT;
+            return TRUE;
+        }
+    }
+    return CXTPCommandBar::OnWndMsg(message, wParam, lParam, pResult);
+}
+
 BOOL CXTPPopupBar::IsVisible() const
 {
     return m_hWnd && ::IsWindowVisible(m_hWnd);

@@ -90,6 +90,8 @@ public:
 
     // ---- overrides -----------------------------------------------------------------------------------
     BOOL DestroyWindow() override;
+    // WM_NCHITTEST: HTTRANSPARENT where the parent control asks to stay clickable under the bar.
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void RequestRedraw() override { Redraw(); }
     BOOL SetTrackingState(int mode, BOOL selectFirst = TRUE, BOOL keyboard = FALSE) override;
     BOOL SelectControl(int index, BOOL keyboard = FALSE) override;

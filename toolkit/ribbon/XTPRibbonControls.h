@@ -122,6 +122,9 @@ public:
 
     // (XTPRibbonSystemButton.cpp) The round button's menu overlaps its lower part.
     void AdjustExcludeRect(CRect& rect, BOOL vertical) override;
+    // Over the button's own rectangle: whatever popup bar it opened lets the pointer through, so
+    // the button stays clickable (a second press closes the menu, a double click the frame).
+    BOOL IsPopupTransparentAt(CPoint screen) const override;
     // Closes a top-level frame, else runs the button.
     BOOL OnLButtonDblClk(CPoint point) override;
     void CopyFrom(CXTPControl* other, BOOL recursive = FALSE) override;

@@ -31,19 +31,6 @@ IMPLEMENT_SERIAL(CXTPRibbonControlSystemRecentPinableFileItem, CXTPRibbonControl
 
 namespace {
 
-// The popup bar that the system button opens keeps the button clickable while it is open: a
-// second press there closes the menu, a double click closes the frame.
-BOOL SystemMenuIsOverButton(CXTPPopupBar* bar, LPARAM lParam)
-{
-    auto* button = dynamic_cast<CXTPRibbonControlSystemButton*>(bar->GetParentControl());
-    CXTPCommandBar* ribbon = button ? button->GetParent() : nullptr;
-    if (!ribbon || !ribbon->GetSafeHwnd())
-        return FALSE;
-    CRect screen = button->GetRect();
-    ribbon->ClientToScreen(&screen);
-    return screen.PtInRect(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-}
-
 CXTPPaintManager* SystemMenuPaintManager(const CXTPControl* control)
 {
     return control->ResolvePaintManager();
@@ -106,6 +93,16 @@ void CXTPRibbonControlSystemButton::AdjustExcludeRect(CRect& rect, BOOL vertical
         return;
     }
     CXTPControlPopup::AdjustExcludeRect(rect, vertical);
+}
+
+BOOL CXTPRibbonControlSystemButton::IsPopupTransparentAt(CPoint screen) const
+{
+    CXTPCommandBar* ribbon = GetParent();
+    if (!ribbon || !ribbon->GetSafeHwnd())
+        return FALSE;
+    CRect rect = GetRect();
+    ribbon->ClientToScreen(&rect);
+    return rect.PtInRect(screen);
 }
 
 BOOL CXTPRibbonControlSystemButton::OnLButtonDblClk(CPoint)
@@ -186,16 +183,6 @@ CSize CXTPRibbonSystemPopupBar::ComputeLayout(int length, DWORD layoutFlags)
     return size;
 }
 
-BOOL CXTPRibbonSystemPopupBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
-{
-    if (message == WM_NCHITTEST && SystemMenuIsOverButton(this, lParam)) {
-        if (pResult)
-            *pResult = HTTRANSPARENT;
-        return TRUE;
-    }
-    return CXTPPopupBar::OnWndMsg(message, wParam, lParam, pResult);
-}
-
 // ---- its page --------------------------------------------------------------------------------------
 
 CXTPRibbonSystemPopupBar* CXTPRibbonSystemPopupBarPage::GetSystemPopupBar() const
@@ -225,16 +212,6 @@ void CXTPRibbonSystemPopupBarPage::AdjustExcludeRect(CRect& rect, BOOL beside)
         rect.right += 1;
         rect.top = menu->GetBorders().top + 1;
     }
-}
-
-BOOL CXTPRibbonSystemPopupBarPage::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
-{
-    if (message == WM_NCHITTEST && SystemMenuIsOverButton(this, lParam)) {
-        if (pResult)
-            *pResult = HTTRANSPARENT;
-        return TRUE;
-    }
-    return CXTPPopupBar::OnWndMsg(message, wParam, lParam, pResult);
 }
 
 // ---- bottom buttons ---------------------------------------------------------------------------------

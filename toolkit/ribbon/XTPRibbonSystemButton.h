@@ -36,7 +36,6 @@ public:
     CRect GetBorders() override;
     void FillBackground(CDC* dc) override;
     CSize ComputeLayout(int length, DWORD layoutFlags) override;
-    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 private:
     CRect m_rcSystemBorders{6, 18, 6, 29};
@@ -49,7 +48,6 @@ public:
 
     CSize ComputeLayout(int length, DWORD layoutFlags) override;
     void AdjustExcludeRect(CRect& rect, BOOL beside) override;
-    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
     // The system popup that holds the page's parent control (null elsewhere).
     CXTPRibbonSystemPopupBar* GetSystemPopupBar() const;

@@ -7,6 +7,7 @@
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/foundation/XTPHookManager.h"
 #include "toolkit/ribbon/XTPRibbonBackstageView.h"
@@ -148,6 +149,38 @@ TEST_F(RibbonSystemTest, RoundButtonOpensMenuWithBottomButtonsRightToLeft)
 
     ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
     ASSERT_TRUE(testsupport::PumpUntil([menu] { return !menu->GetSafeHwnd(); }));
+}
+
+// Any popup bar the system button opens, not only the application menu, lets the pointer through
+// over the button: where it covers the button the window under the pointer is the ribbon, so the
+// button stays clickable; elsewhere the popup is hit as usual.
+TEST_F(RibbonSystemTest, AnyPopupOfTheButtonLetsThePointerThroughOverIt)
+{
+    auto* popup = new CXTPPopupBar;
+    popup->SetCommandBars(frame->GetCommandBars());
+    for (int i = 0; i < 3; ++i)
+        popup->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + i);
+    button->SetCommandBar(popup);
+    popup->InternalRelease();
+
+    ASSERT_EQ(popup, OpenMenu());
+    // Laid over the button, as a menu that overlaps it lies.
+    CRect buttonScreen = button->GetRect();
+    ribbon->ClientToScreen(&buttonScreen);
+    CRect window;
+    popup->GetWindowRect(&window);
+    ASSERT_TRUE(::SetWindowPos(popup->GetSafeHwnd(), nullptr, buttonScreen.left, buttonScreen.top, 0, 0,
+                               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+    popup->GetWindowRect(&window);
+    ASSERT_TRUE(window.PtInRect(buttonScreen.CenterPoint()));
+    EXPECT_EQ(ribbon->GetSafeHwnd(), ::WindowFromPoint(ButtonCentre()));
+    const POINT beside{window.right - 3, window.bottom - 3};
+    ASSERT_FALSE(buttonScreen.PtInRect(beside));
+    EXPECT_EQ(popup->GetSafeHwnd(), ::WindowFromPoint(beside));
+
+
+    ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(testsupport::PumpUntil([popup] { return !popup->GetSafeHwnd(); }));
 }
 
 // A page opened from the menu is at least as tall as the menu's client area between its borders,
