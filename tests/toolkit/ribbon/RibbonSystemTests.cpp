@@ -64,10 +64,12 @@ protected:
         ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
     }
 
-    // A system popup with three commands, a page opener, and the given list and bottom buttons.
-    CXTPRibbonSystemPopupBar* MakeMenu()
+    // A system popup with three commands as the button's popup (another popup bar class when
+    // given).
+    template <class Bar = CXTPRibbonSystemPopupBar>
+    Bar* MakeMenu()
     {
-        auto* menu = new CXTPRibbonSystemPopupBar;
+        auto* menu = new Bar;
         menu->SetCommandBars(frame->GetCommandBars());
         for (int i = 0; i < 3; ++i)
             menu->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + i);
@@ -156,13 +158,7 @@ TEST_F(RibbonSystemTest, RoundButtonOpensMenuWithBottomButtonsRightToLeft)
 // button stays clickable; elsewhere the popup is hit as usual.
 TEST_F(RibbonSystemTest, AnyPopupOfTheButtonLetsThePointerThroughOverIt)
 {
-    auto* popup = new CXTPPopupBar;
-    popup->SetCommandBars(frame->GetCommandBars());
-    for (int i = 0; i < 3; ++i)
-        popup->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + i);
-    button->SetCommandBar(popup);
-    popup->InternalRelease();
-
+    CXTPPopupBar* popup = MakeMenu<CXTPPopupBar>();
     ASSERT_EQ(popup, OpenMenu());
     // Laid over the button, as a menu that overlaps it lies.
     CRect buttonScreen = button->GetRect();
