@@ -7,12 +7,12 @@
 #include "framework/window/View.h"
 #include "framework/window/WinApp.h"
 
+#include "tests/framework/window/OleTestDocument.h"
 #include "tests/support/StandInEmbed.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 #include <string>
 
 namespace {
@@ -20,19 +20,6 @@ namespace {
 class CTestApp : public CWinApp {
 public:
     CTestApp() : CWinApp(L"OLE Document Tests") {}
-};
-
-// A view that shows as selected the items the test names.
-class CSelectingView : public CView {
-public:
-    std::set<const CObject*> selected;
-    BOOL IsSelected(const CObject* item) const override { return selected.count(item) != 0; }
-    void OnDraw(CDC*) override {}
-};
-
-class COwnedDocument : public COleDocument {
-public:
-    COwnedDocument() { m_bAutoDelete = FALSE; }
 };
 
 // A command-UI that remembers what the handler said.

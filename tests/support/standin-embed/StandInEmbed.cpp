@@ -4,6 +4,7 @@
 // outlives the objects.
 
 #include "tests/support/StandInEmbed.h"
+#include "tests/support/ComServerParts.h"
 
 #include <ole2.h>
 
@@ -17,13 +18,7 @@ int g_verbCount = standin_embed::kVerbCount;
 
 void AddEvent(const wchar_t* event)
 {
-    const size_t used = std::wcslen(g_log.events);
-    const size_t room = sizeof(g_log.events) / sizeof(wchar_t) - 1;
-    if (used + std::wcslen(event) + 1 > room)
-        return;
-    if (used)
-        std::wcscat(g_log.events, L" ");
-    std::wcscat(g_log.events, event);
+    testsupport::AppendEvent(g_log.events, event);
 }
 
 // A copy the caller frees with CoTaskMemFree, as OLE hands strings out.
@@ -41,15 +36,8 @@ public:
     VerbEnumerator(int count, ULONG next) : m_count(count), m_next(next) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IEnumOLEVERB)) {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        *object = static_cast<IEnumOLEVERB*>(this);
-        AddRef();
-        return S_OK;
+        return testsupport::AnswerInterface(static_cast<IEnumOLEVERB*>(this),
+                                            IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumOLEVERB), object);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
     ULONG STDMETHODCALLTYPE Release() override
@@ -292,38 +280,12 @@ private:
     bool m_shown = false;
 };
 
-class Factory final : public IClassFactory {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IClassFactory)) {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        *object = static_cast<IClassFactory*>(this);
-        return S_OK;
-    }
-    // A static object: counting is not needed.
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        auto* made = new Embeddable;
-        const HRESULT hr = made->QueryInterface(iid, object);
-        made->Release();
-        return hr;
-    }
-    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-};
+IUnknown* MakeEmbeddable()
+{
+    return static_cast<IOleObject*>(new Embeddable);
+}
 
-Factory g_factory;
+testsupport::StaticClassFactory g_factory(MakeEmbeddable);
 
 } // namespace
 

@@ -17,12 +17,12 @@
 #include "OleItemsTestsResource.h"
 
 #include "tests/support/GuiSupport.h"
+#include "tests/framework/window/OleTestDocument.h"
 #include "tests/support/StandInEmbed.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 #include <string>
 
 using namespace testsupport;
@@ -30,19 +30,6 @@ using namespace testsupport;
 namespace {
 
 constexpr wchar_t kOleMenuParameter[] = L"OLEMENUPOPUP";
-
-// A view that shows as selected the items the test names.
-class CSelectingView : public CView {
-public:
-    std::set<const CObject*> selected;
-    BOOL IsSelected(const CObject* item) const override { return selected.count(item) != 0; }
-    void OnDraw(CDC*) override {}
-};
-
-class COwnedDocument : public COleDocument {
-public:
-    COwnedDocument() { m_bAutoDelete = FALSE; }
-};
 
 // An item whose state the test sets, as an object active in place would have it.
 class CStatedItem : public COleClientItem {
