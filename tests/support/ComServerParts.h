@@ -6,6 +6,7 @@
 #include <objbase.h>
 
 #include <cwchar>
+#include <initializer_list>
 
 namespace testsupport {
 
@@ -37,6 +38,16 @@ HRESULT AnswerInterface(Interface* self, bool known, void** object)
     return S_OK;
 }
 
+// Release of an object that deletes itself with its last reference.
+template <class T>
+ULONG DropReference(T* self, ULONG& refs)
+{
+    const ULONG left = --refs;
+    if (!left)
+        delete self;
+    return left;
+}
+
 // A class factory kept as a static object of its server: counting is not needed. make answers a
 // new object holding one reference.
 class StaticClassFactory final : public IClassFactory {
@@ -66,5 +77,23 @@ public:
 private:
     IUnknown* (*m_make)();
 };
+
+// DllGetClassObject's answer: the factory of the class among the server's classes.
+struct ServedClass {
+    const CLSID* clsid;
+    StaticClassFactory* factory;
+};
+inline HRESULT GetServedClassObject(std::initializer_list<ServedClass> classes, REFCLSID clsid, REFIID iid,
+                                    void** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    for (const ServedClass& served : classes) {
+        if (IsEqualCLSID(clsid, *served.clsid))
+            return served.factory->QueryInterface(iid, object);
+    }
+    return CLASS_E_CLASSNOTAVAILABLE;
+}
 
 } // namespace testsupport

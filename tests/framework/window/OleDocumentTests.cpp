@@ -8,7 +8,6 @@
 #include "framework/window/WinApp.h"
 
 #include "tests/framework/window/OleTestDocument.h"
-#include "tests/support/StandInEmbed.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +43,8 @@ class OleDocumentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
-        ASSERT_TRUE(registration.Ok()) << "the stand-in server is beside the test program";
+        ASSERT_EQ("", embedding.Problem());
         log = standin_embed::GetLog();
-        ASSERT_NE(nullptr, log);
         ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), L"container", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
                                     320, 240, nullptr, nullptr));
         document = std::make_unique<COwnedDocument>();
@@ -65,7 +62,6 @@ protected:
         document.reset();
         EXPECT_EQ(0, log ? log->liveObjects : 0) << "every embedded object was let go";
         AfxDeleteTempMaps();
-        ::OleUninitialize();
     }
     COleClientItem* NewItem()
     {
@@ -75,7 +71,7 @@ protected:
     }
 
     CTestApp app;
-    standin_embed::Registration registration;
+    EmbeddingScope embedding;
     standin_embed::Log* log = nullptr;
     CWnd parent;
     std::unique_ptr<COwnedDocument> document;

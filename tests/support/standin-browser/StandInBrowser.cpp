@@ -695,14 +695,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 
 __declspec(dllexport) HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (IsEqualCLSID(clsid, kBrowserClsid))
-        return g_browserFactory.QueryInterface(iid, object);
-    if (IsEqualCLSID(clsid, kPlainClsid))
-        return g_plainFactory.QueryInterface(iid, object);
-    return CLASS_E_CLASSNOTAVAILABLE;
+    return testsupport::GetServedClassObject({{&kBrowserClsid, &g_browserFactory}, {&kPlainClsid, &g_plainFactory}},
+                                             clsid, iid, object);
 }
 
 // Kept loaded: the log must outlive the objects.

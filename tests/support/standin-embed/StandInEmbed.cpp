@@ -40,13 +40,7 @@ public:
                                             IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumOLEVERB), object);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --m_refs;
-        if (!left)
-            delete this;
-        return left;
-    }
+    ULONG STDMETHODCALLTYPE Release() override { return testsupport::DropReference(this, m_refs); }
     HRESULT STDMETHODCALLTYPE Next(ULONG wanted, OLEVERB* verbs, ULONG* fetched) override
     {
         if (!verbs || (wanted > 1 && !fetched))
@@ -117,13 +111,7 @@ public:
         return S_OK;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --m_refs;
-        if (!left)
-            delete this;
-        return left;
-    }
+    ULONG STDMETHODCALLTYPE Release() override { return testsupport::DropReference(this, m_refs); }
 
     // ---- IOleObject ----
     HRESULT STDMETHODCALLTYPE SetClientSite(IOleClientSite* site) override
@@ -293,12 +281,7 @@ extern "C" {
 
 __declspec(dllexport) HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (IsEqualCLSID(clsid, standin_embed::kClsid))
-        return g_factory.QueryInterface(iid, object);
-    return CLASS_E_CLASSNOTAVAILABLE;
+    return testsupport::GetServedClassObject({{&standin_embed::kClsid, &g_factory}}, clsid, iid, object);
 }
 
 // Kept loaded: the log must outlive the objects.

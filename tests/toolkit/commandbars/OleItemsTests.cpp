@@ -18,7 +18,6 @@
 
 #include "tests/support/GuiSupport.h"
 #include "tests/framework/window/OleTestDocument.h"
-#include "tests/support/StandInEmbed.h"
 
 #include <gtest/gtest.h>
 
@@ -42,10 +41,8 @@ class OleItemsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
-        ASSERT_TRUE(registration.Ok()) << "the stand-in server is beside the test program";
+        ASSERT_EQ("", embedding.Problem());
         log = standin_embed::GetLog();
-        ASSERT_NE(nullptr, log);
         std::string why;
         frame = LoadBarSampleFrame(new CBarSampleFrame, WS_OVERLAPPEDWINDOW, &why);
         ASSERT_NE(nullptr, frame) << why;
@@ -80,7 +77,6 @@ protected:
         PumpPending();
         document.reset();
         EXPECT_EQ(0, log ? log->liveObjects : 0) << "every embedded object was let go";
-        ::OleUninitialize();
     }
     template <class TItem = COleClientItem>
     TItem* NewItem()
@@ -112,7 +108,7 @@ protected:
     static bool Shown(CXTPCommandBar* bar) { return bar && bar->GetSafeHwnd() && bar->IsWindowVisible(); }
 
     RegistryApp app{L"OleItems"};
-    standin_embed::Registration registration;
+    EmbeddingScope embedding;
     standin_embed::Log* log = nullptr;
     CBarSampleFrame* frame = nullptr;    // deletes itself with its window
     HWND frameWindow = nullptr;
