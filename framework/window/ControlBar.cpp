@@ -1,4 +1,4 @@
-// Control bars, the status bar, the toolbar and the dialog bar.
+// Control bars, the status bar, the toolbar, the rebar and the dialog bar.
 
 #include "framework/window/ControlBar.h"
 
@@ -741,6 +741,100 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
     }
     // The bar's own children (a combo box on the bar) follow their handlers too.
     UpdateDialogControls(pTarget, bDisableIfNoHndler);
+}
+
+// ---- CReBar ----------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CReBar, CControlBar)
+
+BEGIN_MESSAGE_MAP(CReBar, CControlBar)
+    ON_NOTIFY_REFLECT(RBN_HEIGHTCHANGE, OnHeightChange)
+END_MESSAGE_MAP()
+
+BOOL CReBar::Create(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, UINT nID)
+{
+    if (!pParentWnd || !pParentWnd->GetSafeHwnd())
+        return FALSE;
+    m_dwStyle = dwStyle & CBRS_ALL;
+    // The frame's layout places the rebar; the control only keeps its own height to its rows.
+    const DWORD windowStyle = (dwStyle & 0xFFFF0000u & ~static_cast<DWORD>(CBRS_GRIPPER)) | CCS_NOPARENTALIGN |
+                              CCS_NODIVIDER | (dwCtrlStyle & 0xFFFF);
+    if (!CWnd::CreateEx(0, REBARCLASSNAMEW, nullptr, windowStyle | WS_CHILD, 0, 0, 0, 0, pParentWnd->GetSafeHwnd(),
+                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID))))
+        return FALSE;
+    REBARINFO info{};
+    info.cbSize = sizeof(info);
+    ::SendMessageW(m_hWnd, RB_SETBARINFO, 0, reinterpret_cast<LPARAM>(&info));
+    AttachToFrame(pParentWnd);
+    return TRUE;
+}
+
+BOOL CReBar::AddBar(CWnd* pBar, const wchar_t* pszText, HBITMAP hbmp, DWORD dwStyle)
+{
+    if (!m_hWnd || !pBar || !::IsWindow(pBar->GetSafeHwnd()))
+        return FALSE;
+    CRect rect;
+    ::GetWindowRect(pBar->GetSafeHwnd(), &rect);
+    REBARBANDINFOW band{};
+    // The size the comctl32 of every supported system reads (without the chevron fields).
+    band.cbSize = REBARBANDINFOW_V6_SIZE;
+    band.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_SIZE;
+    band.fStyle = dwStyle;
+    band.hwndChild = pBar->GetSafeHwnd();
+    band.cxMinChild = static_cast<UINT>(rect.Width());
+    band.cyMinChild = static_cast<UINT>(rect.Height());
+    band.cx = static_cast<UINT>(rect.Width());
+    CString text(pszText ? pszText : L"");
+    if (pszText) {
+        band.fMask |= RBBIM_TEXT;
+        band.lpText = text.GetBuffer();
+    }
+    if (hbmp) {
+        band.fMask |= RBBIM_BACKGROUND;
+        band.hbmBack = hbmp;
+    }
+    const BOOL added = ::SendMessageW(m_hWnd, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band)) != 0;
+    if (added) {
+        if (CFrameWnd* pFrame = GetDockingFrame())
+            pFrame->DelayRecalcLayout();
+    }
+    return added;
+}
+
+int CReBar::GetBandCount() const
+{
+    return m_hWnd ? static_cast<int>(::SendMessageW(m_hWnd, RB_GETBANDCOUNT, 0, 0)) : 0;
+}
+
+CSize CReBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)
+{
+    CSize size = CControlBar::CalcFixedLayout(FALSE, bHorz);
+    // The rows depend on the width: lay the bands out for the parent's width before asking.
+    CRect parent;
+    ::GetClientRect(::GetParent(m_hWnd), &parent);
+    CRect window;
+    ::GetWindowRect(m_hWnd, &window);
+    const int width = parent.Width() - size.cx;
+    if (width > 0 && width != window.Width())
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, width, std::max(1, window.Height()),
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int height = GetBandCount() > 0 ? static_cast<int>(::SendMessageW(m_hWnd, RB_GETBARHEIGHT, 0, 0)) : 0;
+    size.cy += height;
+    size.cx = bStretch ? 32767 : size.cx + std::max(0, width);
+    return size;
+}
+
+void CReBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
+{
+    UpdateDialogControls(pTarget, bDisableIfNoHndler);
+}
+
+void CReBar::OnHeightChange(NMHDR*, LRESULT* pResult)
+{
+    // A band that moved to another row changes the strip the rebar takes from the frame.
+    if (CFrameWnd* pFrame = GetDockingFrame())
+        pFrame->DelayRecalcLayout();
+    *pResult = 0;
 }
 
 // ---- CDialogBar -------------------------------------------------------------------------------

@@ -15,6 +15,11 @@
 // button width and height, count, ids with 0 for separators) and the bitmap of the same id; its
 // buttons follow their update handlers and their tips are the part of the command string after the
 // line break. CDialogBar: a bar made from a dialog template, as big as the template.
+//
+// CReBar: the system's rebar control along the top of the frame (id AFX_IDW_REBAR). Each band holds
+// one child window (a toolbar, a dialog bar) at the size the child had when it was added; the rebar
+// is as high as its rows of bands for the frame's width, and asks the frame for a new layout when
+// a band moves to another row.
 
 #include "framework/window/FrameWnd.h"
 
@@ -182,6 +187,32 @@ public:
     HBITMAP m_hbmImageWell = nullptr;    // owned
     CSize m_sizeButton{23, 22};
     CSize m_sizeImage{16, 15};
+};
+
+// The frame's rebar child.
+constexpr UINT AFX_IDW_REBAR = 0xE804;
+
+class CReBar : public CControlBar {
+    DECLARE_DYNAMIC(CReBar)
+public:
+    CReBar() = default;
+    // dwCtrlStyle: the control's RBS_ bits; dwStyle: the window style and the CBRS_ bits.
+    BOOL Create(CWnd* pParentWnd, DWORD dwCtrlStyle = RBS_BANDBORDERS,
+                DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_TOP,
+                UINT nID = AFX_IDW_REBAR);
+    // Appends a band holding the window (which the rebar then parents), with an optional text and
+    // background bitmap (not owned: it must outlive the band). The band's child keeps the window's
+    // present size as its minimum. FALSE when the window or the band cannot be had.
+    [[nodiscard]] BOOL AddBar(CWnd* pBar, const wchar_t* pszText = nullptr, HBITMAP hbmp = nullptr,
+                              DWORD dwStyle = RBBS_GRIPPERALWAYS | RBBS_FIXEDBMP);
+    int GetBandCount() const;
+
+    CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+    void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+
+protected:
+    void OnHeightChange(NMHDR* pNotifyStruct, LRESULT* pResult);
+    DECLARE_MESSAGE_MAP()
 };
 
 class CDialogBar : public CControlBar {

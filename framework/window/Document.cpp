@@ -11,7 +11,6 @@
 #include <algorithm>
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
-IMPLEMENT_DYNAMIC(COleDocument, CDocument)
 
 CDocument::~CDocument()
 {

@@ -69,13 +69,3 @@ protected:
     std::vector<CView*> m_viewList;    // not owned
     friend class CDocTemplate;
 };
-
-// A document that may hold embedded items. This framework has no embedding yet, so no item is
-// ever selected and the verbs menu of the command bars stays empty.
-class COleDocument : public CDocument {
-    DECLARE_DYNAMIC(COleDocument)
-public:
-    COleDocument() = default;
-    // The one selected item of the view (null: none or several); always null here.
-    virtual CCmdTarget* GetPrimarySelectedItem(CView* /*pView*/) { return nullptr; }
-};

@@ -132,6 +132,11 @@ LRESULT CView::OnMouseActivateMsg(WPARAM wParam, LPARAM lParam)
     return OnMouseActivate(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam));
 }
 
+BOOL CView::IsSelected(const CObject*) const
+{
+    return FALSE;
+}
+
 BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
     if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))

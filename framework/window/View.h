@@ -34,6 +34,8 @@ public:
     virtual int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
     // True when the view's top-level frame is the active window.
     BOOL IsTopParentActive() const;
+    // Whether the view shows the document's item as selected; a view that selects nothing says no.
+    virtual BOOL IsSelected(const CObject* pDocItem) const;
 
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;

@@ -19,6 +19,8 @@
 //   top of its line, one pixel narrower than the word.
 // - Every call that matters is written to a log the tests read (Log below).
 
+#include "tests/support/ComServerRegistration.h"
+
 #include <windows.h>
 
 #include <string>
@@ -62,20 +64,12 @@ struct Log {
 using GetLogFn = Log* (*)();
 using SetNeverReadyFn = void (*)(BOOL);
 
-inline std::wstring ServerPath()
-{
-    wchar_t module[MAX_PATH] = L"";
-    ::GetModuleFileNameW(nullptr, module, MAX_PATH);
-    std::wstring path = module;
-    path.resize(path.find_last_of(L"\\/") + 1);
-    return path + L"standin_browser.dll";
-}
+constexpr wchar_t kServer[] = L"standin_browser.dll";
 
 // The calls below reach the server that Registration keeps loaded.
 inline void* ServerExport(const char* name)
 {
-    HMODULE server = ::GetModuleHandleW(L"standin_browser.dll");
-    return server ? reinterpret_cast<void*>(::GetProcAddress(server, name)) : nullptr;
+    return testsupport::ServerExport(kServer, name);
 }
 
 // The stand-in's log, null when the server is not loaded.
@@ -107,91 +101,10 @@ inline std::wstring Events()
 }
 
 // Registers the stand-in as the browser's class (and the plain object's) for the length of the
-// scope, and keeps the server loaded meanwhile so that its log can be read and set before the
-// first creation. Windows looks a user's own classes up first, so they go under HKEY_CURRENT_USER's classes;
-// Wine 8 reads only the machine's classes (it ignores the user's), so the prefix's machine entry
-// is pointed at the stand-in as well and put back as it was at the end.
-class Registration {
+// scope (testsupport::ComServerRegistration), with an empty log.
+class Registration : public testsupport::ComServerRegistration {
 public:
-    Registration()
-    {
-        const std::wstring path = ServerPath();
-        m_server = ::LoadLibraryW(path.c_str());
-        m_ok = m_server != nullptr;
-        ResetLog();
-        for (const wchar_t* classId : {kBrowserClassId, kPlainObjectClassId}) {
-            const std::wstring key = std::wstring(L"Software\\Classes\\CLSID\\") + classId + L"\\InprocServer32";
-            Saved saved;
-            saved.key = key;
-            saved.existed = Read(HKEY_LOCAL_MACHINE, key, L"", saved.server) &&
-                            Read(HKEY_LOCAL_MACHINE, key, L"ThreadingModel", saved.threading);
-            m_saved.push_back(saved);
-            for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
-                m_ok = Write(root, key, path) && m_ok;
-        }
-    }
-    ~Registration()
-    {
-        for (const Saved& saved : m_saved) {
-            DeleteTree(HKEY_CURRENT_USER, saved.key.substr(0, saved.key.rfind(L'\\')));
-            if (saved.existed) {
-                HKEY key = nullptr;
-                if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, saved.key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                                      nullptr) == ERROR_SUCCESS) {
-                    SetString(key, L"", saved.server);
-                    SetString(key, L"ThreadingModel", saved.threading);
-                    ::RegCloseKey(key);
-                }
-            } else {
-                DeleteTree(HKEY_LOCAL_MACHINE, saved.key.substr(0, saved.key.rfind(L'\\')));
-            }
-        }
-        if (m_server)
-            ::FreeLibrary(m_server);
-    }
-    Registration(const Registration&) = delete;
-    Registration& operator=(const Registration&) = delete;
-
-    // Whether the server loaded and every key was written.
-    bool Ok() const { return m_ok; }
-
-private:
-    struct Saved {
-        std::wstring key;
-        bool existed = false;
-        std::wstring server, threading;
-    };
-    static bool Read(HKEY root, const std::wstring& key, const wchar_t* name, std::wstring& value)
-    {
-        wchar_t buffer[MAX_PATH * 2] = L"";
-        DWORD size = sizeof(buffer) - sizeof(wchar_t);
-        if (::RegGetValueW(root, key.c_str(), *name ? name : nullptr, RRF_RT_REG_SZ, nullptr, buffer, &size) !=
-            ERROR_SUCCESS)
-            return false;
-        value = buffer;
-        return true;
-    }
-    static void SetString(HKEY key, const wchar_t* name, const std::wstring& value)
-    {
-        ::RegSetValueExW(key, *name ? name : nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    }
-    static bool Write(HKEY root, const std::wstring& keyPath, const std::wstring& server)
-    {
-        HKEY key = nullptr;
-        if (::RegCreateKeyExW(root, keyPath.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
-            ERROR_SUCCESS)
-            return false;
-        SetString(key, L"", server);
-        SetString(key, L"ThreadingModel", L"Apartment");
-        ::RegCloseKey(key);
-        return true;
-    }
-    static void DeleteTree(HKEY root, const std::wstring& key) { ::RegDeleteTreeW(root, key.c_str()); ::RegDeleteKeyW(root, key.c_str()); }
-
-    HMODULE m_server = nullptr;
-    bool m_ok = false;
-    std::vector<Saved> m_saved;
+    Registration() : ComServerRegistration(kServer, {kBrowserClassId, kPlainObjectClassId}) { ResetLog(); }
 };
 
 } // namespace standin

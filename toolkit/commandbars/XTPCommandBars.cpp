@@ -20,6 +20,7 @@
 #include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/commandbars/XTPReBar.h"
 #include "toolkit/commandbars/XTPShortcutManager.h"
 #include "toolkit/commandbars/XTPKeyboardTip.h"
 #include "toolkit/commandbars/XTPToolBar.h"
@@ -679,12 +680,28 @@ void CXTPCommandBars::AddAddRemoveMenuToExpandMenu(CXTPToolBar* toolBar, CXTPPop
     }
 }
 
-void CXTPCommandBars::AddToolBarBand(CXTPToolBar*)
+CXTPReBar* CXTPCommandBars::GetFrameReBar() const
 {
-    // Bands need the toolkit's rebar, which this program does not have.
+    if (!m_pFrame || !m_pFrame->GetSafeHwnd())
+        return nullptr;
+    HWND child = ::GetDlgItem(m_pFrame->GetSafeHwnd(), AFX_IDW_REBAR);
+    return child ? dynamic_cast<CXTPReBar*>(CWnd::FromHandlePermanent(child)) : nullptr;
 }
 
-void CXTPCommandBars::RemoveToolBarBand(CXTPToolBar*) {}
+void CXTPCommandBars::AddToolBarBand(CXTPToolBar* toolBar)
+{
+    CXTPReBar* reBar = GetFrameReBar();
+    if (reBar && toolBar)
+        (void)reBar->AddToolBar(toolBar, RBBS_BREAK | RBBS_GRIPPERALWAYS);
+}
+
+void CXTPCommandBars::RemoveToolBarBand(CXTPToolBar* toolBar)
+{
+    CXTPReBar* reBar = GetFrameReBar();
+    const int band = reBar ? reBar->FindBand(toolBar) : -1;
+    if (band != -1)
+        reBar->SendMessage(RB_DELETEBAND, static_cast<WPARAM>(band));
+}
 void CXTPCommandBars::OnTrackingChanged(CXTPCommandBar*, BOOL tracking)
 {
     CXTPMouseManager* mouse = GetThreadMouseManager();

@@ -33,6 +33,7 @@ class CXTPControls;
 class CXTPControlAction;
 class CXTPControlActions;
 class CXTPDockBar;
+class CXTPReBar;
 class CXTPFrameSkinHook;
 class CXTPImageManager;
 class CXTPKeyboardManager;
@@ -233,6 +234,10 @@ public:
     [[nodiscard]] BOOL CreateDockBars();
     // side 0 top, 1 bottom, 2 left, 3 right; null above 3 or before CreateDockBars.
     CXTPDockBar* GetDockBar(int side) const;
+    // The site's rebar child (AFX_IDW_REBAR) when it is the toolkit's rebar, else null. With one,
+    // custom toolbars become its bands (AddToolBarBand, band style RBBS_BREAK|RBBS_GRIPPERALWAYS)
+    // and lose them when they go (RemoveToolBarBand).
+    CXTPReBar* GetFrameReBar() const;
     // Null while the bar classes do not exist, or when the window or the menu cannot be made.
     CXTPMenuBar* CreateMenuBar(const wchar_t* title, UINT menuId);
     CXTPToolBar* CreateToolBar(const wchar_t* title, int position, const CRuntimeClass* toolBarClass = nullptr);

@@ -5,14 +5,16 @@
 #include "toolkit/commandbars/XTPTabClientWnd.h"
 
 #include "framework/window/Dc.h"
-#include "framework/window/Document.h"
 #include "framework/window/FrameWnd.h"
 #include "framework/window/MdiFrame.h"
+#include "framework/window/Menu.h"
+#include "framework/window/OleDocument.h"
 #include "framework/window/View.h"
 #include "framework/window/WinApp.h"
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -377,15 +379,43 @@ void CXTPControlOleItems::Expand(DWORD)
         return;
     }
     ShowPlaceholder(this, FALSE);
-    // The verbs come from the selected embedded item of the active view's document. The
-    // framework's documents embed nothing yet, so there is never an item and no verbs menu.
+    // The verbs are those of the one item selected in the active view of an OLE document; an
+    // object active in place has its own menus.
     CXTPCommandBars* commandBars = GetCommandBars();
+    CXTPControls* controls = GetControls();
     auto* frame = dynamic_cast<CFrameWnd*>(commandBars ? commandBars->GetSite() : nullptr);
     CFrameWnd* activeFrame = frame ? frame->GetActiveFrame() : nullptr;
     CView* view = activeFrame ? activeFrame->GetActiveView() : nullptr;
     auto* document = dynamic_cast<COleDocument*>(view ? view->GetDocument() : nullptr);
-    if (!document || !document->GetPrimarySelectedItem(view))
+    COleClientItem* item = document ? document->GetPrimarySelectedItem(view) : nullptr;
+    if (!item || item->GetItemState() == COleClientItem::activeState || !controls)
         return;
+
+    CMenu verbs;
+    if (!verbs.CreatePopupMenu() || !verbs.AppendMenu(MF_STRING, ID_OLE_VERB_FIRST, L""))
+        return;
+    (void)AfxOleSetEditMenu(item, &verbs, 0, ID_OLE_VERB_FIRST, ID_OLE_VERB_LAST);
+    // An object of one verb (or none) gets a plain item, which the menu shows through the
+    // placeholder's own caption: only a submenu of verbs becomes a popup.
+    CMenu* submenu = verbs.GetMenuItemCount() == 1 ? verbs.GetSubMenu(0) : nullptr;
+    if (!submenu)
+        return;
+    CXTPPopupBar* popupBar = CXTPCommandBars::CreatePopupBar(commandBars);
+    if (!popupBar)
+        return;
+    if (popupBar->BuildFromMenu(submenu)) {
+        CString caption;
+        verbs.GetMenuString(0, caption, MF_BYPOSITION);
+        auto* popup = dynamic_cast<CXTPControlPopup*>(
+            controls->Add(xtpControlPopup, 0, kOleMenuParameter, GetIndex() + 1, TRUE));
+        if (popup) {
+            popup->SetCommandBar(popupBar);
+            popup->SetCaption(caption);
+            MarkGenerated(this, popup, TRUE);
+        }
+    }
+    // The popup control holds its own reference.
+    popupBar->InternalRelease();
 }
 
 // ---- recent files --------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // log outlives the objects.
 
 #include "tests/support/StandInBrowser.h"
+#include "tests/support/ComServerParts.h"
 
 #include <exdisp.h>
 #include <mshtmhst.h>
@@ -35,13 +36,7 @@ HINSTANCE g_instance = nullptr;
 
 void AddEvent(const wchar_t* event)
 {
-    const size_t used = std::wcslen(g_log.events);
-    const size_t room = sizeof(g_log.events) / sizeof(wchar_t) - 1;
-    if (used + std::wcslen(event) + 1 > room)
-        return;
-    if (used)
-        std::wcscat(g_log.events, L" ");
-    std::wcscat(g_log.events, event);
+    testsupport::AppendEvent(g_log.events, event);
 }
 
 void CopyCut(wchar_t* target, size_t capacity, const wchar_t* text)
@@ -127,15 +122,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
-            *object = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return testsupport::AnswerInterface(static_cast<IDispatch*>(this),
+                                            IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch), object);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
     ULONG STDMETHODCALLTYPE Release() override
@@ -659,15 +647,7 @@ public:
     ~Plain() { --g_log.liveObjects; }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        if (!IsEqualIID(iid, IID_IUnknown)) {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        *object = this;
-        AddRef();
-        return S_OK;
+        return testsupport::AnswerInterface(static_cast<IUnknown*>(this), IsEqualIID(iid, IID_IUnknown), object);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
     ULONG STDMETHODCALLTYPE Release() override
@@ -682,44 +662,18 @@ private:
     ULONG m_refs = 1;
 };
 
-class Factory final : public IClassFactory {
-public:
-    explicit Factory(bool browser) : m_browser(browser) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IClassFactory)) {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        *object = static_cast<IClassFactory*>(this);
-        return S_OK;
-    }
-    // A static object: counting is not needed.
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        IUnknown* made = m_browser ? static_cast<IUnknown*>(static_cast<IWebBrowser2*>(new Browser))
-                                   : static_cast<IUnknown*>(new Plain);
-        const HRESULT hr = made->QueryInterface(iid, object);
-        made->Release();
-        return hr;
-    }
-    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+IUnknown* MakeBrowser()
+{
+    return static_cast<IWebBrowser2*>(new Browser);
+}
 
-private:
-    bool m_browser;
-};
+IUnknown* MakePlain()
+{
+    return new Plain;
+}
 
-Factory g_browserFactory(true);
-Factory g_plainFactory(false);
+testsupport::StaticClassFactory g_browserFactory(MakeBrowser);
+testsupport::StaticClassFactory g_plainFactory(MakePlain);
 
 } // namespace
 
@@ -741,14 +695,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 
 __declspec(dllexport) HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (IsEqualCLSID(clsid, kBrowserClsid))
-        return g_browserFactory.QueryInterface(iid, object);
-    if (IsEqualCLSID(clsid, kPlainClsid))
-        return g_plainFactory.QueryInterface(iid, object);
-    return CLASS_E_CLASSNOTAVAILABLE;
+    return testsupport::GetServedClassObject({{&kBrowserClsid, &g_browserFactory}, {&kPlainClsid, &g_plainFactory}},
+                                             clsid, iid, object);
 }
 
 // Kept loaded: the log must outlive the objects.
