@@ -439,6 +439,40 @@ TEST_F(KeyboardNavigationTest, ChordPairWaitsForItsSecondKey)
     manager->SetShortcutRecords(nullptr, 0);
 }
 
+TEST_F(KeyboardNavigationTest, Bug_AFrameClosedDuringTheChordWaitIsNotTouchedAfterIt)
+{
+    // The close releases the command bars and the manager with them; the wait must neither write
+    // to the manager nor reach the command bars afterwards (the heap check sees either).
+    bar->InternalRelease();
+    bar = nullptr;
+    CXTPShortcutManager* manager = frame->GetCommandBars()->GetShortcutManager();
+    XTP_SHORTCUTMANAGER_ACCEL pair;
+    pair.cmd = ID_TEST_PLAIN;
+    pair.key[0] = {FVIRTKEY | FCONTROL, 0, 'K'};
+    pair.key[1] = {FVIRTKEY | FCONTROL, 0, 'C'};
+    manager->SetShortcutRecords(&pair, 1);
+    const HWND site = frame->m_hWnd;
+    BYTE saved[256];
+    ASSERT_TRUE(::GetKeyboardState(saved));
+    BYTE state[256] = {};
+    state[VK_CONTROL] = state[VK_LCONTROL] = 0x80;
+    ASSERT_TRUE(::SetKeyboardState(state));
+    PumpPending();
+
+    ChordStep step{site, ::GetDlgItem(site, AFX_IDW_STATUS_BAR), {{site, WM_CLOSE, 0, 0, 0, {}}}, L"", nullptr};
+    g_chord = &step;
+    ::SetTimer(nullptr, 0, 10, PostChordSteps);
+    MSG key{site, WM_KEYDOWN, 'K', 0, 0, {}};
+    EXPECT_TRUE(manager->TranslateShortcut(&key));
+    g_chord = nullptr;
+    ::SetKeyboardState(saved);
+
+    EXPECT_EQ(site, step.captureSeen) << "the wait ran";
+    EXPECT_FALSE(::IsWindow(site)) << "the close went through inside the wait";
+    EXPECT_EQ(nullptr, ::GetCapture());
+    frame = nullptr;   // deleted itself with its window
+}
+
 // ---- keyboard tips ----------------------------------------------------------------------------------------
 
 class KeyboardTipsTest : public BarTest {
