@@ -367,7 +367,8 @@ void CALLBACK PostChordSteps(HWND, UINT, UINT_PTR id, DWORD)
     }
 }
 
-TEST_F(KeyboardNavigationTest, ChordPairWaitsForItsSecondKey)
+// Gives the frame's shortcut manager one pair, Ctrl+K then Ctrl+C, for ID_TEST_PLAIN.
+CXTPShortcutManager* SetCtrlKCtrlCPair(CBarTestFrame* frame)
 {
     CXTPShortcutManager* manager = frame->GetCommandBars()->GetShortcutManager();
     XTP_SHORTCUTMANAGER_ACCEL pair;
@@ -375,6 +376,12 @@ TEST_F(KeyboardNavigationTest, ChordPairWaitsForItsSecondKey)
     pair.key[0] = {FVIRTKEY | FCONTROL, 0, 'K'};
     pair.key[1] = {FVIRTKEY | FCONTROL, 0, 'C'};
     manager->SetShortcutRecords(&pair, 1);
+    return manager;
+}
+
+TEST_F(KeyboardNavigationTest, ChordPairWaitsForItsSecondKey)
+{
+    CXTPShortcutManager* manager = SetCtrlKCtrlCPair(frame);
     HWND statusBar = ::GetDlgItem(frame->m_hWnd, AFX_IDW_STATUS_BAR);
     ASSERT_NE(nullptr, statusBar);
     HWND site = frame->m_hWnd;
@@ -445,12 +452,7 @@ TEST_F(KeyboardNavigationTest, Bug_AFrameClosedDuringTheChordWaitIsNotTouchedAft
     // to the manager nor reach the command bars afterwards (the heap check sees either).
     bar->InternalRelease();
     bar = nullptr;
-    CXTPShortcutManager* manager = frame->GetCommandBars()->GetShortcutManager();
-    XTP_SHORTCUTMANAGER_ACCEL pair;
-    pair.cmd = ID_TEST_PLAIN;
-    pair.key[0] = {FVIRTKEY | FCONTROL, 0, 'K'};
-    pair.key[1] = {FVIRTKEY | FCONTROL, 0, 'C'};
-    manager->SetShortcutRecords(&pair, 1);
+    CXTPShortcutManager* manager = SetCtrlKCtrlCPair(frame);
     const HWND site = frame->m_hWnd;
     BYTE saved[256];
     ASSERT_TRUE(::GetKeyboardState(saved));
