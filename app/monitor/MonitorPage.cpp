@@ -36,7 +36,9 @@ CMonitorPP::~CMonitorPP()
         m_cancelled = true;
         if (StopEventHandle)
             ::SetEvent(StopEventHandle.Get());
-        ::WaitForSingleObject(m_worker.Get(), INFINITE);
+        // The worker sends its output lines to the main window and may be inside a send to this
+        // thread now: the wait answers sent messages, or both threads would wait for ever.
+        (void)AfxWaitForHandleDispatchingSent(m_worker.Get());
     }
 }
 
@@ -193,8 +195,10 @@ void CMonitorPP::StopAndWaitForWorker()
         MSG msg;
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
-                // Handed on to the loop that owns it, once the worker is gone.
-                ::WaitForSingleObject(worker, INFINITE);
+                // Handed on to the loop that owns it, once the worker is gone. Only what other
+                // threads send is answered meanwhile (the worker's output lines among them);
+                // nothing posted is dispatched once the program is leaving.
+                (void)AfxWaitForHandleDispatchingSent(worker);
                 ::PostQuitMessage(static_cast<int>(msg.wParam));
                 m_worker.Reset();
                 return;

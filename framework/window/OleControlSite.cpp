@@ -41,7 +41,13 @@ COleControlSite::COleControlSite(HWND container) : m_hWndContainer(container) {}
 
 COleControlSite::~COleControlSite()
 {
-    DestroyControl();
+    if (!m_pObject)
+        return;
+    // Reached through the last release with the control still set (it let go of this site before
+    // it was closed). Its calls back while it closes add and release references again: the count
+    // is raised for good first, or their last release would delete this object a second time.
+    InternalAddRef();
+    CloseControl();
 }
 
 HRESULT COleControlSite::CreateControl(REFCLSID clsid, const RECT& rect, HWND* window)
@@ -100,6 +106,12 @@ void COleControlSite::DestroyControl()
         return;
     // The control calls back into this site while it deactivates and closes.
     InternalAddRef();
+    CloseControl();
+    InternalRelease();
+}
+
+void COleControlSite::CloseControl()
+{
     if (m_pInPlaceObject)
         m_pInPlaceObject->InPlaceDeactivate();
     ReleaseInto(m_pInPlaceObject);
@@ -109,7 +121,6 @@ void COleControlSite::DestroyControl()
     object->SetClientSite(nullptr);
     object->Release();
     m_bInPlaceActive = FALSE;
-    InternalRelease();
 }
 
 HRESULT COleControlSite::MoveControl(const RECT& rect)

@@ -99,6 +99,9 @@ public:
     DECLARE_INTERFACE_MAP()
 
 private:
+    // Deactivates, closes and lets go of the control; the caller keeps this object alive meanwhile.
+    void CloseControl();
+
     HWND m_hWndContainer = nullptr;                  // not owned
     CRect m_rect;
     IOleObject* m_pObject = nullptr;                 // one reference

@@ -965,6 +965,9 @@ BOOL CXTPControl::CustomizeResize(CPoint point)
     const int oldWidth = track.screenRect.Width();
 
     const int result = TrackCustomizeResize(track);
+    // A close of the frame dispatched by the loop takes the command bars with the bar's window.
+    if (!::IsWindow(track.captureWindow))
+        return TRUE;
 
     if (commandBars)
         commandBars->SetCustomizeSelection(this);

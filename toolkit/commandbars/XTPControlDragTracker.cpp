@@ -119,9 +119,15 @@ int CXTPControlDragTracker::DoDragDrop(CXTPControl* control, BOOL copyOnly)
     ::GetCursorPos(&start);
     m_ptStart = start;
 
-    ::SetCapture(m_hwndCapture);
+    const HWND captureWindow = m_hwndCapture;
+    ::SetCapture(captureWindow);
     UpdateCursor();
     const int result = TrackLoop();
+    if (!::IsWindow(captureWindow)) {
+        // Closed with the frame inside the loop: this tracker went with the command bars.
+        control->InternalRelease();
+        return xtpDropCancelled;
+    }
     if (m_pTarget) {
         m_pTarget->OnCustomizeDragLeave();
         m_pTarget = nullptr;
@@ -138,11 +144,12 @@ int CXTPControlDragTracker::DoDragDrop(CXTPControl* control, BOOL copyOnly)
 int CXTPControlDragTracker::TrackLoop()
 {
     CXTPControl* control = m_pDragged;
+    const HWND captureWindow = m_hwndCapture;
     const int dragX = std::max(1, ::GetSystemMetrics(SM_CXDRAG));
     const int dragY = std::max(1, ::GetSystemMetrics(SM_CYDRAG));
     BOOL firstMove = TRUE;
     int result = xtpDropCancelled;
-    while (::GetCapture() == m_hwndCapture) {
+    while (::GetCapture() == captureWindow) {
         MSG msg{};
         const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0) {
@@ -202,6 +209,9 @@ int CXTPControlDragTracker::TrackLoop()
         default:
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
+            // A close of the frame dispatched here ends the command bars and this tracker.
+            if (!::IsWindow(captureWindow))
+                return xtpDropCancelled;
             break;
         }
     }

@@ -1056,7 +1056,9 @@ void CXTPControlEdit::TrackSpinButtons(CPoint point)
         ::ReleaseCapture();
     m_nSelected = xtpSelectedByMouse;
     InvalidateOnBar();
-    if (bar->GetPosition() != xtpBarPopup && !m_bFocused)
+    // Each step notifies the site, whose handler may have removed the bar (the hold keeps this
+    // control only): the bar is used only while this control is still on it and its window lives.
+    if (GetParent() == bar && ::IsWindow(barWindow) && bar->GetPosition() != xtpBarPopup && !m_bFocused)
         bar->SetTrackingState(0);
 }
 

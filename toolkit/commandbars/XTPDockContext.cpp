@@ -79,8 +79,14 @@ void CXTPDockContext::StartDrag(CPoint point)
     const CRect dockRect = m_rectMRUDockPos;
 
     m_nMode = XTP_DOCKCONTEXT_MOVE;
+    const HWND barWindow = bar->GetSafeHwnd();
     Track();
     m_nMode = 0;
+    if (!::IsWindow(barWindow)) {
+        // Closed with its frame inside the loop: the command bars went too.
+        bar->InternalRelease();
+        return;
+    }
 
     if (bar->GetSafeHwnd() && bar->IsFloating()) {
         CRect window;
@@ -110,7 +116,7 @@ void CXTPDockContext::StartResize(int hitTest, CPoint point)
     m_nMode = hitTest;
     Track();
     m_nMode = 0;
-    if (bar->GetSafeHwnd() && bar->IsFloating()) {
+    if (::IsWindow(bar->GetSafeHwnd()) && bar->IsFloating()) {
         CRect window;
         bar->GetWindowRect(&window);
         m_ptMRUFloatPos = window.TopLeft();
@@ -159,6 +165,9 @@ BOOL CXTPDockContext::Track()
         } else {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
+            // A close of the frame dispatched here takes the command bars and this bar's window.
+            if (!::IsWindow(window))
+                break;
         }
         if (commandBars)
             commandBars->ApplyDelayedFrameLayout();

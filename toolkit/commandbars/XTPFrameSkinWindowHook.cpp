@@ -344,9 +344,10 @@ void CXTPFrameSkinWindowHook::TrackCaptionButton(int index)
     }
     if (::GetCapture() == hwnd)
         ::ReleaseCapture();
-    m_bTracking = FALSE;
+    // A close dispatched above destroys the frame, and its command bars delete this hook.
     if (!::IsWindow(hwnd))
         return;
+    m_bTracking = FALSE;
     setState(FALSE, FALSE);
     if (execute)
         ::PostMessageW(hwnd, WM_SYSCOMMAND, id, 0);

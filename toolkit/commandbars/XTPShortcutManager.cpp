@@ -3,6 +3,7 @@
 #include "framework/window/FrameWnd.h"
 #include "framework/window/WinApp.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPResourceManager.h"
 
@@ -559,6 +560,7 @@ const XTP_SHORTCUTMANAGER_ACCEL* CXTPShortcutManager::WaitForSecondChord(const X
 done:
     if (::GetCapture() == siteWindow)
         ::ReleaseCapture();
+    // The caller holds this manager; the command bars went with the site if its window is gone.
     --m_nDisableShortcuts;
     if (::IsWindow(siteWindow)) {
         if (CFrameWnd* frame = SiteFrameOf(m_pCommandBars))
@@ -598,6 +600,10 @@ BOOL CXTPShortcutManager::TranslateShortcut(MSG* msg)
     if (found->key[1].key != 0) {
         // The list may change while the wait dispatches messages: keep the id, not the record.
         const XTP_SHORTCUTMANAGER_ACCEL pending = *found;
+        // A message the wait dispatches may close the frame, which releases the command bars and
+        // this manager with them: the hold keeps the manager, its list and so `second` until the
+        // command id is read.
+        CXTPReferenceHold<CXTPShortcutManager> hold(this);
         const XTP_SHORTCUTMANAGER_ACCEL* second = WaitForSecondChord(&pending);
         if (!second)
             return TRUE;

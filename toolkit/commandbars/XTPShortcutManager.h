@@ -169,7 +169,8 @@ public:
     BOOL m_bIgnoreWhenCaptured = TRUE;
 
 private:
-    // The wait for the second chord; the matching record, or null.
+    // The wait for the second chord; the matching record, or null. It dispatches messages, so the
+    // site may close meanwhile: the caller holds a reference on this manager across it.
     const XTP_SHORTCUTMANAGER_ACCEL* WaitForSecondChord(const XTP_SHORTCUTMANAGER_ACCEL* pending);
 
     CXTPShortcutList* m_pShortcutList;            // owned

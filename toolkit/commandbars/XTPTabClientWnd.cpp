@@ -359,6 +359,12 @@ void CXTPTabClientWnd::CWorkspace::TrackReorder(HWND hwnd, CPoint point, CXTPTab
     }
     if (::GetCapture() == hwnd)
         ::ReleaseCapture();
+    if (!::IsWindow(hwnd)) {
+        // Closed with its frame inside the loop: the tab client and its groups went with it.
+        if (quit)
+            ::PostQuitMessage(static_cast<int>(quitCode));
+        return;
+    }
     if (quit)
         dropped = FALSE;
 
@@ -753,11 +759,12 @@ void CXTPTabClientWnd::TrackSplitter(int index, CPoint point)
     const double firstStart = first->m_dSize;
     const double pair = first->m_dSize + second->m_dSize;
     const CPoint start = point;
-    ::SetCapture(m_hWnd);
+    const HWND window = m_hWnd;
+    ::SetCapture(window);
     bool quit = false;
     WPARAM quitCode = 0;
     MSG msg;
-    while (::GetCapture() == m_hWnd) {
+    while (::GetCapture() == window) {
         const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0) {
             quit = true;
@@ -781,8 +788,11 @@ void CXTPTabClientWnd::TrackSplitter(int index, CPoint point)
         }
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
+        // What ran may have closed the frame, or one of the two groups.
+        if (!::IsWindow(window) || FindWorkspaceIndex(first) < 0 || FindWorkspaceIndex(second) < 0)
+            break;
     }
-    if (::GetCapture() == m_hWnd)
+    if (::GetCapture() == window)
         ::ReleaseCapture();
     if (quit)
         ::PostQuitMessage(static_cast<int>(quitCode));

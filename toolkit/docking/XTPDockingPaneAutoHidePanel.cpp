@@ -1122,6 +1122,7 @@ void CXTPDockingPaneAutoHideWnd::OnSplitterDrag(CPoint point)
     if (!GetSplitterLimits(limits, splitter))
         return;
     AutoHideKeepAlive keepThis(this);
+    const HWND self = m_hWnd;
     CXTPDockingPaneTabbedContainer* container = m_pContainer;
     AutoHideKeepAlive keepContainer(container);
     if (container->NotifyActionForPanes(xtpPaneActionSplitterResizing) || m_pContainer != container)
@@ -1180,7 +1181,8 @@ void CXTPDockingPaneAutoHideWnd::OnSplitterDrag(CPoint point)
             ApplySplitterPosition((across ? bar.left : bar.top) + barShift);
     }
     m_bResizing = FALSE;
-    if (m_pContainer == container)
+    // A close of the frame dispatched by the drag took the pane manager and the panes with it.
+    if (m_pContainer == container && ::IsWindow(self))
         container->NotifyActionForPanes(xtpPaneActionSplitterResized);
 }
 

@@ -177,6 +177,7 @@ CXTPDockingPaneContext::CXTPDockingPaneContext()
 
 CXTPDockingPaneContext::~CXTPDockingPaneContext()
 {
+    *m_pAlive = false;
     ReleaseScreenDC();
     if (m_wndContext.m_hWnd)
         m_wndContext.DestroyWindow();
@@ -356,7 +357,10 @@ void CXTPDockingPaneContext::StartDrag(CXTPDockingPaneBase* object, CPoint point
 
     m_bDragging = TRUE;
     InitLoop();
+    const std::shared_ptr<bool> alive = m_pAlive;
     Track();
+    if (!*alive)
+        return;    // the frame closed inside the drag; the destructor let go of the holds
     m_bDragging = FALSE;
     m_holdTarget.Reset();
     m_holdObject.Reset();
@@ -441,6 +445,7 @@ void CXTPDockingPaneContext::Track()
         return;
     }
     const HWND siteWnd = site->GetSafeHwnd();
+    const std::shared_ptr<bool> alive = m_pAlive;
     ::SetCapture(siteWnd);
     BOOL drop = FALSE;
     BOOL quit = FALSE;
@@ -509,6 +514,8 @@ void CXTPDockingPaneContext::Track()
             break;
         }
         ::DispatchMessageW(&msg);
+        if (!*alive)
+            return;    // the destructor unlocked the desktop and took the feedback windows
     }
     EndLoop();
     if (quit)

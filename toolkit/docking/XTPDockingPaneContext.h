@@ -11,6 +11,7 @@
 #include "framework/window/Wnd.h"
 
 #include <functional>
+#include <memory>
 
 class CXTPDockingPaneManager;
 class CXTPMonitorApi;
@@ -117,6 +118,9 @@ protected:
     CRect m_rectDragFrame;
     CRect m_rectDragFrameScreen;    // moved by the pointer, before snapping
     CXTPCmdTargetRef<CCmdTarget> m_holdObject;    // keeps the dragged object alive for the drop
+    // False once this context is destroyed: the drag's loop dispatches messages, and a close of
+    // the frame among them ends the pane manager and this context with it.
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
     CXTPCmdTargetRef<CCmdTarget> m_holdTarget;
     CXTPDockingPaneBase* m_pPane = nullptr;       // not owned: the dragged object
     BOOL m_bKeyboard = FALSE;

@@ -202,6 +202,7 @@ void CXTPDockingPaneSplitterWnd::OnLButtonDown(CPoint point)
     // This window may have been rebuilt while the owner ran.
     if (!::IsWindow(m_hWnd) || !GetTrackingLimits(low, high))
         return;
+    const HWND splitterWindow = m_hWnd;
 
     // Start from what is on screen, so a drag moves exactly the pixels the user sees.
     const BOOL across = container->IsHorizontal();
@@ -229,6 +230,9 @@ void CXTPDockingPaneSplitterWnd::OnLButtonDown(CPoint point)
     } else {
         TrackLive(rect, screen, low, high);
     }
+    // A close of the frame dispatched by the drag took the pane manager and the panes with it.
+    if (!::IsWindow(splitterWindow))
+        return;
     container->NotifyActionForPanes(SplitterActionSplitterResized);
 }
 

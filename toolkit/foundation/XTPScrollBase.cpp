@@ -41,6 +41,7 @@ CXTPScrollBase::CXTPScrollBase()
 
 CXTPScrollBase::~CXTPScrollBase()
 {
+    *m_pAlive = false;
     TabRowIndex::Free(m_ticks);
     delete m_pSBTrack;
 }
@@ -263,6 +264,7 @@ void CXTPScrollBase::TrackMouse(POINT point, HWND window, SCROLLBARPOSINFO* geom
 
     ::SetCapture(window);
     ++t_trackingDepth;
+    const std::shared_ptr<bool> alive = m_pAlive;
 
     if (thumb)
         ThumbHandler(WM_LBUTTONDOWN, point);
@@ -270,7 +272,7 @@ void CXTPScrollBase::TrackMouse(POINT point, HWND window, SCROLLBARPOSINFO* geom
         PartHandler(WM_LBUTTONDOWN, point);
 
     MSG msg = {};
-    while (m_pSBTrack && ::GetCapture() == window) {
+    while (*alive && m_pSBTrack && ::GetCapture() == window) {
         BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0) {
             ::PostQuitMessage(static_cast<int>(msg.wParam));
@@ -295,6 +297,17 @@ void CXTPScrollBase::TrackMouse(POINT point, HWND window, SCROLLBARPOSINFO* geom
             ::DispatchMessageW(&msg);
         }
     }
+    if (!*alive) {
+        // Deleted by what the loop ran (its track went with it): only the window is left to tidy.
+        --t_trackingDepth;
+        if (::IsWindow(window)) {
+            ::KillTimer(window, XTP_TID_SCROLLREPEAT);
+            ::KillTimer(window, XTP_TID_SCROLLANIMATION);
+            if (::GetCapture() == window)
+                ::ReleaseCapture();
+        }
+        return;
+    }
     if (m_pSBTrack)
         EndTracking(FALSE);
     --t_trackingDepth;
@@ -307,7 +320,7 @@ void CXTPScrollBase::TrackMouse(POINT point, HWND window, SCROLLBARPOSINFO* geom
         m_spi.ht = HitTest(cursor);
         RedrawScrollBar();
     }
-    while (m_bAnimation && ::IsWindow(window)) {
+    while (*alive && m_bAnimation && ::IsWindow(window)) {
         if (::GetMessageW(&msg, nullptr, 0, 0) <= 0) {
             ::PostQuitMessage(static_cast<int>(msg.wParam));
             break;

@@ -129,6 +129,9 @@ protected:
 
     SCROLLBARPOSINFO m_spi;
     SCROLLBARTRACKINFO* m_pSBTrack = nullptr;
+    // False once this object is destroyed: the tracking loop dispatches messages, and its owner
+    // may delete the bar meanwhile.
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
     int m_nScrollBarStyle = 0;
     BOOL m_bAnimation = FALSE;
     UINT m_nRepeatInterval = 0;

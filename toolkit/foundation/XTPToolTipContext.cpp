@@ -1484,11 +1484,12 @@ bool PumpUntilReady(IWebBrowser2* browser, DWORD timeout, const std::shared_ptr<
 {
     const DWORD start = ::GetTickCount();
     for (;;) {
+        // The browser belongs to the tip: it is asked only while the tip is still there.
+        if (!*alive)
+            return false;
         READYSTATE state = READYSTATE_UNINITIALIZED;
         if (SUCCEEDED(browser->get_ReadyState(&state)) && state == READYSTATE_COMPLETE)
             return true;
-        if (!*alive)
-            return false;
         const DWORD elapsed = ::GetTickCount() - start;
         if (elapsed >= timeout)
             return false;

@@ -34,7 +34,11 @@ CXTPTreeBase::CLRFONT::CLRFONT() : logfont{}, color(kNoColor), colorBack(kNoColo
 
 CXTPTreeBase::CXTPTreeBase() = default;
 
-CXTPTreeBase::~CXTPTreeBase() { m_mapColorFont.RemoveAll(); }
+CXTPTreeBase::~CXTPTreeBase()
+{
+    *m_pAlive = false;
+    m_mapColorFont.RemoveAll();
+}
 
 // ---- platform access ------------------------------------------------------------------------
 
@@ -758,8 +762,9 @@ BOOL CXTPTreeBase::OnButtonDown(BOOL bLeft, UINT nFlags, CPoint point)
         return TRUE;
     if (hItem && (hitFlags & kOnItem)) {
         DoPreSelection(hItem, bLeft, nFlags);
+        const std::shared_ptr<bool> alive = m_pAlive;
         DoAction(hItem, bLeft, nFlags, point);
-        return m_bActionDone;
+        return *alive ? m_bActionDone : TRUE;
     }
     SelectMarquee(nFlags, point);
     return TRUE;
@@ -802,6 +807,7 @@ void CXTPTreeBase::DoPreSelection(HTREEITEM hItem, BOOL bLeft, UINT nFlags)
 void CXTPTreeBase::DoAction(HTREEITEM hItem, BOOL bLeft, UINT nFlags, CPoint point)
 {
     m_bActionDone = 0;
+    const std::shared_ptr<bool> alive = m_pAlive;
     HWND hwnd = TreeHwnd();
     ::SetCapture(hwnd);
     const int dragX = ::GetSystemMetrics(SM_CXDRAG), dragY = ::GetSystemMetrics(SM_CYDRAG);
@@ -838,7 +844,7 @@ void CXTPTreeBase::DoAction(HTREEITEM hItem, BOOL bLeft, UINT nFlags, CPoint poi
         RepostQuit(msg);
         return;
     }
-    if (outcome == Neither)
+    if (outcome == Neither || !*alive)
         return;
 
     NMTREEVIEWW notify = {};
@@ -874,13 +880,16 @@ void CXTPTreeBase::DoAction(HTREEITEM hItem, BOOL bLeft, UINT nFlags, CPoint poi
             SendNotify(&notify.hdr);
         }
     }
-    m_bActionDone = 1;
+    // The owner's handler of either notification may have closed the tree.
+    if (*alive)
+        m_bActionDone = 1;
 }
 
 // ---- marquee --------------------------------------------------------------------------------
 
 void CXTPTreeBase::SelectMarquee(UINT nFlags, CPoint point)
 {
+    const std::shared_ptr<bool> alive = m_pAlive;
     HWND hwnd = TreeHwnd();
     ::SetFocus(hwnd);
     ::SetCapture(hwnd);
@@ -954,6 +963,10 @@ void CXTPTreeBase::SelectMarquee(UINT nFlags, CPoint point)
             ::DispatchMessageW(&msg);
             break;
         }
+        // A dispatched message may have closed the tree; its capture went with it, so the loop
+        // ends without touching it again.
+        if (!*alive)
+            break;
         if (!bHavePoint)
             continue;
         lastPoint = current;
@@ -990,7 +1003,7 @@ void CXTPTreeBase::SelectMarquee(UINT nFlags, CPoint point)
     if (bTracking)
         ::DrawFocusRect(hdc, &focusRect);
     ::ReleaseDC(hwnd, hdc);
-    if (!bTracking && !bModifier && !bQuit)
+    if (!bTracking && !bModifier && !bQuit && *alive)
         SelectAll(FALSE);    // a click on empty space
     if (bQuit)
         RepostQuit(msg);

@@ -27,6 +27,7 @@
 
 #include <commctrl.h>
 
+#include <memory>
 #include <unordered_set>
 
 // The caret bit of an item's state and the action part of TVM_EXPAND's code; the headers of this
@@ -243,6 +244,9 @@ protected:
     int m_nOwnCaretMove = 0;    // inside a caret move or a notification of our own
     BYTE m_bActionDone = 0;
     BYTE m_bEditPending = 1;
+    // False once this object is destroyed: the press loops dispatch messages, and a tree view
+    // closed meanwhile has deleted itself, so they check it before touching anything after.
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };
 
 // The mix-in on a framework window class (CTreeCtrl or CTreeView): the platform's state calls

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 using namespace testsupport;
@@ -203,4 +204,134 @@ TEST_F(MonitorPageTest, CancelDuringTheSnapshotClosesTheSheetOnlyAfterTheWorkerL
     EXPECT_EQ(page.LastResult(), static_cast<DWORD>(ERROR_CANCELLED));
     EXPECT_EQ(project.m_files.GetSize(), 0) << "the setup program's entry went at the start; nothing was captured";
     ::CloseHandle(release);
+}
+
+// ---- the page's waits for its worker ----
+
+namespace {
+
+// Holds the worker in the snapshot until `go`, then has it send to a window of the user-interface
+// thread, as its output lines to the main window are sent. A thread that waits for the worker
+// without answering sent messages leaves the send unanswered: it gives up after kSendLimitMs (the
+// watchdog that keeps the test from hanging), and `answered` stays false.
+class WorkerSender {
+public:
+    static constexpr UINT kSendLimitMs = 10000;
+
+    explicit WorkerSender(CMonitorPP& page)
+        : m_window(::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr))
+    {
+        page.m_data.snapshotHook = [this] {
+            held = true;
+            if (!WaitFor([this] { return go.load(); }, 120000))
+                return;
+            DWORD_PTR ignored = 0;
+            answered = ::SendMessageTimeoutW(m_window, WM_NULL, 0, 0, SMTO_NORMAL, kSendLimitMs, &ignored) != 0;
+            sent = true;
+        };
+    }
+    WorkerSender(const WorkerSender&) = delete;
+    WorkerSender& operator=(const WorkerSender&) = delete;
+    ~WorkerSender() { ::DestroyWindow(m_window); }
+
+    std::atomic<bool> held{false};
+    std::atomic<bool> go{false};
+    std::atomic<bool> sent{false};
+    std::atomic<bool> answered{false};
+
+private:
+    HWND m_window;   // owned; on the user-interface thread
+};
+
+// Notes when this thread takes a WM_QUIT from its queue (the page's cancel loop takes it and
+// then waits for the worker), to let the worker send only once that wait has begun.
+std::atomic<bool>* g_quitTaken = nullptr;
+
+LRESULT CALLBACK NoteQuit(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == WM_QUIT && g_quitTaken)
+        *g_quitTaken = true;
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+} // namespace
+
+TEST_F(MonitorPageTest, Bug_AQuitDuringACancelStillAnswersTheWorkerAndIsHandedOn)
+{
+    WorkerSender sender(page);
+    std::atomic<bool> quitTaken{false};
+    g_quitTaken = &quitTaken;
+    HHOOK hook = ::SetWindowsHookExW(WH_GETMESSAGE, NoteQuit, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
+    const DWORD uiThread = ::GetCurrentThreadId();
+    const INT_PTR result = Run([&](HWND sheet, HWND current) {
+        ::PostMessageW(current, WM_COMMAND, MAKEWPARAM(IDC_MONITOR_START, BN_CLICKED), 0);
+        EXPECT_TRUE(WaitFor([&] { return sender.held.load(); }, 60000));
+        // The cancel sets the stop event and then waits for the worker in its own loop; the quit
+        // posted then is taken by that loop while the worker still runs.
+        ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        EXPECT_TRUE(WaitFor([&] { return ::WaitForSingleObject(StopEventHandle.Get(), 0) == WAIT_OBJECT_0; },
+                            kGuiTimeoutMs));
+        ::PostThreadMessageW(uiThread, WM_QUIT, 5, 0);
+        EXPECT_TRUE(WaitFor([&] { return quitTaken.load(); }, 60000)) << "the cancel's loop took the quit";
+        sender.go = true;
+    });
+    ::UnhookWindowsHookEx(hook);
+    g_quitTaken = nullptr;
+    MSG quit{};
+    const bool handedOn = ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+    EXPECT_TRUE(sender.sent.load());
+    EXPECT_TRUE(sender.answered.load()) << "the worker's send waited unanswered while the page waited for the worker";
+    EXPECT_TRUE(handedOn) << "the quit reaches the loop outside";
+    EXPECT_EQ(5u, quit.wParam);
+    EXPECT_NE(result, ID_WIZFINISH);
+    EXPECT_FALSE(page.IsRunning());
+}
+
+TEST(MonitorPageEnd, Bug_APageDestroyedWhileItsWorkerRunsAnswersItsSendsUntilItLeaves)
+{
+    // The sheet ends through a quit, not a cancel, so the worker still runs when the page goes:
+    // its destructor stops the worker and waits for it.
+    CTestApp app;
+    ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
+    monitortest::PrepareGlobals();
+    ScratchFolder programFolder;
+    ScratchFolder packageFolder;
+    const CString setupCopy = programFolder / L"setupprog.exe";
+    ASSERT_TRUE(::CopyFileW(monitortest::SetupProgramPath(), setupCopy, FALSE));
+    CFeature project;
+    auto page = std::make_unique<CMonitorPP>();
+    page->m_data.project = &project;
+    page->m_data.installerPath = setupCopy;
+    page->m_data.packageFolder = packageFolder.Path();
+    WorkerSender sender(*page);
+    {
+        CPropertySheet sheet{L"Monitor"};
+        sheet.AddPage(page.get());
+        sheet.SetWizardMode();
+        const DWORD uiThread = ::GetCurrentThreadId();
+        ModalDriver driver({nullptr, kPageTitle}, [&](HWND window) {
+            HWND current = nullptr;
+            EXPECT_TRUE(WaitFor([&] { return (current = CurrentPage(window)) != nullptr; }, kGuiTimeoutMs));
+            ::PostMessageW(current, WM_COMMAND, MAKEWPARAM(IDC_MONITOR_START, BN_CLICKED), 0);
+            EXPECT_TRUE(WaitFor([&] { return sender.held.load(); }, 60000));
+            ::PostThreadMessageW(uiThread, WM_QUIT, 3, 0);
+        }, 60000);
+        sheet.DoModal();
+        EXPECT_TRUE(driver.Wait(120000)) << "the sheet never showed";
+        MSG quit{};
+        EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    }
+    ASSERT_TRUE(sender.held.load());
+    ASSERT_TRUE(page->IsRunning()) << "the worker still runs when its page goes";
+    // Nothing pumps between this and the destructor's wait.
+    sender.go = true;
+    page.reset();
+    EXPECT_TRUE(sender.sent.load());
+    EXPECT_TRUE(sender.answered.load()) << "the worker's send waited unanswered while the page's end waited for it";
+    EXPECT_FALSE(IsMonitorRunning());
+    monitortest::EndProcessesIn(programFolder.Path());
+    ::ResetEvent(StopEventHandle.Get());
+    AfxDeleteTempMaps();
 }

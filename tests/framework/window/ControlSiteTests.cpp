@@ -192,4 +192,30 @@ TEST_F(ControlSiteTest, AControlWhoseWindowWentWithItsParentIsStillClosedByItsWr
     EXPECT_TRUE(EndsWith(log->events, L"InPlaceDeactivate Close SetClientSite(null) Release(last)"));
 }
 
+TEST_F(ControlSiteTest, Bug_ASiteAtItsLastReleaseWithItsControlStillSetClosesItAndIsFreedOnce)
+{
+    CLSID clsid;
+    ASSERT_EQ(S_OK, ::CLSIDFromString(standin::kBrowserClassId, &clsid));
+    auto* site = new COleControlSite(parent.m_hWnd);
+    HWND window = nullptr;
+    ASSERT_EQ(S_OK, site->CreateControl(clsid, CRect(0, 0, 40, 30), &window));
+    // The control lets go of both sites it held while it stays open, as it does when it is handed
+    // a site of another host: the wrapper's reference is then the site's last.
+    IOleInPlaceObject* inPlace = nullptr;
+    IOleObject* object = nullptr;
+    ASSERT_EQ(S_OK, site->GetControlUnknown()->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&inPlace)));
+    ASSERT_EQ(S_OK, site->GetControlUnknown()->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&object)));
+    inPlace->InPlaceDeactivate();
+    inPlace->Release();
+    object->SetClientSite(nullptr);
+    object->Release();
+    ASSERT_EQ(nullptr, log->clientSite);
+
+    // The destructor closes the control, whose calls back must not bring the count to zero again
+    // (a second delete of the site: a damaged heap under the check).
+    site->InternalRelease();
+    EXPECT_TRUE(EndsWith(log->events, L"Close SetClientSite(null) Release(last)")) << testsupport::Utf8(log->events);
+    EXPECT_FALSE(::IsWindow(window));
+}
+
 } // namespace

@@ -1076,3 +1076,20 @@ TEST_F(DialogBarTest, CornerDragStopsAtTheMinimumSize)
 }
 
 } // namespace
+
+// A close of the frame dispatched by the drag's loop ends the command bars, their drag tracker and
+// the bars: neither the loop, the tracker nor the control's drag touches them afterwards (the heap
+// check crashes on a read of any of them).
+TEST_F(CustomizeDragTest, Bug_AFrameClosedDuringACustomizeDragIsNotTouchedAfterIt)
+{
+    const HWND site = frame->GetSafeHwnd();
+    Drag(Centre(source, 1), [&] {
+        ::PostMessageW(site, WM_CLOSE, 0, 0);
+        WaitFor([&] { return !::IsWindow(site); }, kGuiTimeoutMs);
+    });
+    EXPECT_FALSE(::IsWindow(site)) << "the close went through inside the drag";
+    // deleted itself with its window
+    frame = nullptr;
+    commandBars = nullptr;
+    source = target = nullptr;
+}

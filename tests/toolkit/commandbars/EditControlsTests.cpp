@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <thread>
 
 using namespace testsupport;
@@ -40,6 +41,7 @@ public:
     std::vector<Note> notes;
     std::atomic<int> executes{0};
     UINT answeredCode = 0;   // notifications with this code answer 1
+    std::function<void(UINT code)> onNote;   // runs after each notification was noted
 
     size_t NoteCount(UINT code) const
     {
@@ -57,7 +59,10 @@ protected:
         notes.push_back({code, ::GetTickCount()});
         if (code == XTP_CN_EXECUTE)
             ++executes;
-        return code == answeredCode ? 1 : 0;
+        const bool answered = code == answeredCode;
+        if (onNote)
+            onNote(code);
+        return answered ? 1 : 0;
     }
     DECLARE_MESSAGE_MAP()
 };
@@ -308,6 +313,54 @@ TEST_F(EditControlsTest, AQuitDuringSpinTrackingEndsTheLoopAndIsPostedAgain)
     EXPECT_EQ(nullptr, ::GetCapture());
     EXPECT_FALSE(edit->GetPressed());
     EXPECT_EQ(L"-1", edit->GetEditText()) << "the one step at the press, downward";
+}
+
+TEST_F(EditControlsTest, Bug_ABarOrFrameGoneDuringSpinTrackingIsNotTouchedAfterTheLoop)
+{
+    // The second step comes from the held button's timer, inside the loop; its notification takes
+    // the bar away. The loop then ends with the capture and must not use the bar afterwards.
+    struct Case {
+        const char* what;
+        std::function<void(CEditTestFrame*, CXTPToolBar*)> takeAway;
+        bool frameGoes;
+    };
+    const Case cases[] = {
+        {"the handler removes the bar", [](CEditTestFrame* f, CXTPToolBar* b) { f->GetCommandBars()->RemoveToolBar(b); }, false},
+        {"a close of the frame comes next", [](CEditTestFrame* f, CXTPToolBar*) { f->PostMessageW(WM_CLOSE); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CXTPToolBar* bar = AddToolBar();
+        CXTPControlEdit* edit = AddEdit(bar, L"0");
+        edit->ShowSpinButtons(TRUE);
+        Relayout();
+        const CRect spin = edit->GetSpinButtonsRect();
+        ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, {spin.CenterPoint().x, spin.top + spin.Height() / 4}));
+        const HWND barWindow = bar->m_hWnd;
+        const HWND frameWindow = frame->m_hWnd;
+        CEditTestFrame* owner = frame;
+        frame->executes = 0;
+        frame->onNote = [&c, owner, bar](UINT code) {
+            if (code == XTP_CN_EXECUTE && owner->executes.load() == 2) {
+                // Copied first: clearing the hook destroys this lambda's captures.
+                const auto takeAway = c.takeAway;
+                CEditTestFrame* site = owner;
+                CXTPToolBar* taken = bar;
+                site->onNote = nullptr;
+                takeAway(site, taken);
+            }
+        };
+        ASSERT_TRUE(HoldLeftButtonWhile(barWindow, [&] { WaitFor([&] { return !::IsWindow(barWindow); }, kGuiTimeoutMs); }));
+        EXPECT_FALSE(::IsWindow(barWindow)) << "the bar went inside the loop";
+        EXPECT_EQ(nullptr, ::GetCapture());
+        if (c.frameGoes) {
+            EXPECT_FALSE(::IsWindow(frameWindow));
+            frame = nullptr;   // deleted itself with its window
+        } else {
+            frame->onNote = nullptr;
+        }
+        PumpPending();
+    }
 }
 
 TEST_F(EditControlsTest, AHyperlinkOpensItsTooltipTargetAndNothingWithoutOne)

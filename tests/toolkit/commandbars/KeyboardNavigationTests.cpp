@@ -367,7 +367,8 @@ void CALLBACK PostChordSteps(HWND, UINT, UINT_PTR id, DWORD)
     }
 }
 
-TEST_F(KeyboardNavigationTest, ChordPairWaitsForItsSecondKey)
+// Gives the frame's shortcut manager one pair, Ctrl+K then Ctrl+C, for ID_TEST_PLAIN.
+CXTPShortcutManager* SetCtrlKCtrlCPair(CBarTestFrame* frame)
 {
     CXTPShortcutManager* manager = frame->GetCommandBars()->GetShortcutManager();
     XTP_SHORTCUTMANAGER_ACCEL pair;
@@ -375,6 +376,12 @@ TEST_F(KeyboardNavigationTest, ChordPairWaitsForItsSecondKey)
     pair.key[0] = {FVIRTKEY | FCONTROL, 0, 'K'};
     pair.key[1] = {FVIRTKEY | FCONTROL, 0, 'C'};
     manager->SetShortcutRecords(&pair, 1);
+    return manager;
+}
+
+TEST_F(KeyboardNavigationTest, ChordPairWaitsForItsSecondKey)
+{
+    CXTPShortcutManager* manager = SetCtrlKCtrlCPair(frame);
     HWND statusBar = ::GetDlgItem(frame->m_hWnd, AFX_IDW_STATUS_BAR);
     ASSERT_NE(nullptr, statusBar);
     HWND site = frame->m_hWnd;
@@ -437,6 +444,35 @@ TEST_F(KeyboardNavigationTest, ChordPairWaitsForItsSecondKey)
     EXPECT_EQ(1u, frame->CommandCount(ID_TEST_CHECKED));
     ::SetKeyboardState(saved);
     manager->SetShortcutRecords(nullptr, 0);
+}
+
+TEST_F(KeyboardNavigationTest, Bug_AFrameClosedDuringTheChordWaitIsNotTouchedAfterIt)
+{
+    // The close releases the command bars and the manager with them; the wait must neither write
+    // to the manager nor reach the command bars afterwards (the heap check sees either).
+    bar->InternalRelease();
+    bar = nullptr;
+    CXTPShortcutManager* manager = SetCtrlKCtrlCPair(frame);
+    const HWND site = frame->m_hWnd;
+    BYTE saved[256];
+    ASSERT_TRUE(::GetKeyboardState(saved));
+    BYTE state[256] = {};
+    state[VK_CONTROL] = state[VK_LCONTROL] = 0x80;
+    ASSERT_TRUE(::SetKeyboardState(state));
+    PumpPending();
+
+    ChordStep step{site, ::GetDlgItem(site, AFX_IDW_STATUS_BAR), {{site, WM_CLOSE, 0, 0, 0, {}}}, L"", nullptr};
+    g_chord = &step;
+    ::SetTimer(nullptr, 0, 10, PostChordSteps);
+    MSG key{site, WM_KEYDOWN, 'K', 0, 0, {}};
+    EXPECT_TRUE(manager->TranslateShortcut(&key));
+    g_chord = nullptr;
+    ::SetKeyboardState(saved);
+
+    EXPECT_EQ(site, step.captureSeen) << "the wait ran";
+    EXPECT_FALSE(::IsWindow(site)) << "the close went through inside the wait";
+    EXPECT_EQ(nullptr, ::GetCapture());
+    frame = nullptr;   // deleted itself with its window
 }
 
 // ---- keyboard tips ----------------------------------------------------------------------------------------

@@ -410,6 +410,20 @@ TEST_F(TabWorkspaceTest, DragEndsWithoutADropWhenItMeetsQuit)
     EXPECT_EQ((std::vector<std::wstring>{L"Doc 1", L"Doc 2", L"Doc 3"}), Titles(0));
 }
 
+// A close of the frame dispatched by the tab drag's loop ends the frame and the tab client's window
+// with its groups inside the loop: the loop and what follows it touch none of them afterwards.
+TEST_F(TabWorkspaceTest, Bug_AFrameClosedDuringATabDragIsNotTouchedAfterIt)
+{
+    CXTPTabManagerItem* tab = TabOf(children[0]);
+    const CPoint at = tab->GetRect().CenterPoint();
+    CXTPTabClientWnd::CWorkspace* group = Group(0);
+    const HWND clientWindow = client.m_hWnd;
+    ::PostMessageW(frameWindow, WM_CLOSE, 0, 0);
+    group->TrackReorder(clientWindow, at, tab);
+    EXPECT_FALSE(::IsWindow(frameWindow)) << "the close went through inside the drag";
+    EXPECT_EQ(nullptr, ::GetCapture());
+}
+
 // A tab dropped in a group's document area offers the group commands for its document, with a
 // Cancel item; the one chosen goes to the frame and is carried out.
 TEST_F(TabWorkspaceTest, DropInTheDocumentAreaOffersTheGroupCommands)

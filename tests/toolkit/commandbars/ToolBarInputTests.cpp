@@ -307,3 +307,49 @@ TEST_F(ToolBarInputTest, DraggingAFloatingBarsRightEdgeRewrapsItKeepingItsLeftEd
 }
 
 } // namespace
+
+TEST_F(ToolBarInputTest, Bug_AFrameClosedInsideABarsMouseLoopIsNotTouchedAfterIt)
+{
+    // Each loop runs on this thread while the button is held; a close posted to the frame meanwhile
+    // is dispatched by the loop and destroys the frame, its command bars and the bar. What the loop
+    // or its caller touches afterwards crashes under the heap check.
+    struct Case {
+        const char* what;
+        int position;
+        bool onButton;   // a button's press loop; else the gripper's drag loop
+    };
+    const Case cases[] = {
+        {"the drag of a docked bar by its gripper", xtpBarTop, false},
+        {"the drag of a floating bar by its caption", xtpBarFloating, false},
+        {"a toolbar button held down", xtpBarTop, true},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!first) {
+            ASSERT_NO_FATAL_FAILURE(SetUp());
+        }
+        first = false;
+        CXTPToolBar* bar = AddBar(L"Closing", 3, c.position);
+        ASSERT_NE(nullptr, bar);
+        if (c.position == xtpBarFloating) {
+            const CRect client = FrameClientOnScreen();
+            bar->SetWindowPos(nullptr, client.left + 150, client.top + 120, 0, 0,
+                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            PumpPending();
+        }
+        POINT at = GripPoint(bar);
+        if (c.onButton) {
+            const CRect button = bar->GetControl(1)->GetRect();
+            at = button.CenterPoint();
+            ::ClientToScreen(bar->GetSafeHwnd(), &at);
+        }
+        const HWND frameWindow = frame->GetSafeHwnd();
+        Drag(bar, at, [&] {
+            ::PostMessageW(frameWindow, WM_CLOSE, 0, 0);
+            WaitFor([&] { return !::IsWindow(frameWindow); }, kGuiTimeoutMs);
+        });
+        EXPECT_FALSE(::IsWindow(frameWindow)) << "the close went through inside the loop";
+        frame = nullptr;   // deleted itself with its window
+    }
+}

@@ -20,6 +20,7 @@
 #include "PaneListBox.h"
 #include "tests/support/DibCanvas.h"
 #include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -420,6 +421,30 @@ TEST_F(AutoHideTest, EdgeDragResizesTheWindowAndKeepsTheDockingSize)
         Panel(xtpPaneDockBottom)->CloseSlideOut(FALSE);
     }
     EXPECT_EQ(frame->Count(21, 4001), 2);
+}
+
+TEST_F(AutoHideTest, Bug_AFrameClosedInsideTheEdgeDragIsNotTouchedAfterIt)
+{
+    // The close is dispatched by the edge's drag loop: the frame, its pane manager and the panes
+    // go inside it, and neither the loop nor the window's notification after it may reach them.
+    frame->manager.HidePaneById(4001);
+    Idle();
+    frame->RecalcLayout();
+    frame->manager.m_bSplitterTracker = FALSE;
+    ASSERT_TRUE(ClickAt(TabOnScreen(bottom)));
+    CXTPDockingPaneAutoHideWnd* out = WaitFullyOut(xtpPaneDockBottom);
+    ASSERT_NE(out, nullptr);
+    CRect window;
+    ::GetWindowRect(out->m_hWnd, &window);
+    ASSERT_TRUE(MovePointerTo(CPoint(window.CenterPoint().x, window.top + 2)));
+    const HWND site = frame->m_hWnd;
+    ASSERT_TRUE(HoldLeftButtonWhile(out->m_hWnd, [&] {
+        ::PostMessageW(site, WM_CLOSE, 0, 0);
+        testsupport::WaitFor([&] { return !::IsWindow(site); }, testsupport::kGuiTimeoutMs);
+    }));
+    EXPECT_FALSE(::IsWindow(site)) << "the close went through inside the drag";
+    frame = nullptr;   // deleted itself with its window
+    EXPECT_EQ(::GetCapture(), nullptr);
 }
 
 TEST_F(AutoHideTest, HidingGroupsByDockingHolderAndLeavesPanesThatMayNotHide)

@@ -683,3 +683,25 @@ TEST_F(DockingDragTest, SnappingUsesTheWorkAreaOfTheMonitorTheGhostIsOn)
 }
 
 }    // namespace
+
+namespace {
+
+TEST_F(DockingDragTest, Bug_AFrameClosedDuringAPaneDragIsNotTouchedAfterIt)
+{
+    // The close is dispatched by the drag's loop: the frame, its pane manager and the drag context
+    // go inside it. The loop and the drag must not touch them afterwards (the heap check crashes).
+    Context()->m_fnMoved = nullptr;
+    const CRect view = ClientScreen();
+    const HWND site = frame->m_hWnd;
+    ASSERT_TRUE(MovePointerTo(CaptionPoint(4000)));
+    ASSERT_TRUE(HoldLeftButtonWhile(site, [&] {
+        MovePointerTo(view.CenterPoint());
+        ::PostMessageW(site, WM_CLOSE, 0, 0);
+        DragTestWait([&] { return !::IsWindow(site); });
+    }));
+    EXPECT_FALSE(::IsWindow(site)) << "the close went through inside the drag";
+    frame = nullptr;   // deleted itself with its window
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+} // namespace

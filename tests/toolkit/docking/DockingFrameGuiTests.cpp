@@ -1328,6 +1328,30 @@ TEST_F(DockingFrameTest, LiveSplitterDragEndsOnQuitReleasingTheCaptureAndPosting
     EXPECT_EQ(RectIn(frame->m_hWnd, Holder(left)->m_hWnd).Width(), 200);
 }
 
+TEST_F(DockingFrameTest, Bug_AFrameClosedInsideASplitterDragIsNotTouchedAfterIt)
+{
+    // The close waits in the queue; the splitter's loop dispatches it, and the frame, its pane
+    // manager and the containers go inside the loop. Live drag, then the tracker's feedback.
+    for (const BOOL tracker : {FALSE, TRUE}) {
+        SCOPED_TRACE(tracker ? "the drag tracker" : "the live drag");
+        if (!frame) {
+            ASSERT_NO_FATAL_FAILURE(SetUp());
+        }
+        frame->manager.m_bSplitterTracker = tracker;
+        ASSERT_NE(SideBar(), nullptr);
+        const HWND bar = SideBar()->m_hWnd;
+        const HWND site = frame->m_hWnd;
+        CRect rect;
+        ::GetClientRect(bar, &rect);
+        ::PostMessageW(site, WM_CLOSE, 0, 0);
+        ::SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rect.CenterPoint().x, rect.CenterPoint().y));
+        EXPECT_FALSE(::IsWindow(site)) << "the close went through inside the drag";
+        EXPECT_EQ(::GetCapture(), nullptr);
+        frame = nullptr;   // deleted itself with its window
+        testsupport::PumpPending();
+    }
+}
+
 TEST_F(DockingFrameTest, ShowPaneLeavesAPaneClosedWhoseLastHolderIsNoTabGroup)
 {
     frame->manager.ClosePane(bottom);

@@ -584,3 +584,30 @@ TEST(TopLevelWindowActive, FollowsTheForegroundWindow)
     EXPECT_FALSE(IsTopLevelWindowActive(child));
     EXPECT_FALSE(IsTopLevelWindowActive(nullptr));
 }
+
+TEST(ScrollBarLoop, Bug_ABarDeletedInsideItsTrackingLoopIsNotTouchedAfterIt)
+{
+    // The press on the arrow starts the loop with its repeat timer; a message queued before it
+    // deletes the bar when the loop dispatches it. Reading the bar afterwards (its track, its
+    // timer's steps) crashes under the heap check; the loop must end instead, capture released.
+    Host host(100, 100, 300, 300);
+    auto* bar = new HostedBar(host.hwnd, CRect(200, 20, 217, 220), TRUE);
+    bool tracked = false;
+    host.onMessage = [&](HWND window, UINT message, WPARAM, LPARAM lParam) {
+        if (message == WM_LBUTTONDOWN && bar) {
+            POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            bar->TrackMouse(point, window, &bar->GetGeometry());
+            tracked = true;
+        } else if (message == WM_APP) {
+            delete bar;
+            bar = nullptr;
+        }
+    };
+    ::PostMessageW(host.hwnd, WM_APP, 0, 0);
+    ::SendMessageW(host.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(208, 210));
+    host.onMessage = nullptr;
+    EXPECT_TRUE(tracked);
+    EXPECT_EQ(nullptr, bar) << "the bar went inside the loop";
+    EXPECT_EQ(nullptr, ::GetCapture());
+    EXPECT_EQ(0, CXTPScrollBase::GetTrackingDepth());
+}

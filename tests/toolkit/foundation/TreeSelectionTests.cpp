@@ -509,3 +509,77 @@ TEST_F(TreeSelectionTest, DeletedItemsLeaveTheSelection)
     EXPECT_EQ(tree.GetSelectedCount(), 0u);
     EXPECT_FALSE(tree.GetItemState(fresh, TVIS_SELECTED) & TVIS_SELECTED);
 }
+
+// ---- a tree closed inside its own press loops ----
+
+namespace {
+
+// A tree that deletes itself with its window, as a tree view does.
+class CSelfDeletingTree : public CXTPTreeCtrl {
+protected:
+    void PostNcDestroy() override { delete this; }
+};
+
+// Closes the tree on WM_APP (queued for the loop to dispatch) or on one notification code.
+class ClosingHost : public treetest::TreeHost {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        const bool notified = message == WM_NOTIFY && closeOnCode != 0 &&
+                              reinterpret_cast<NMHDR*>(lParam)->code == closeOnCode;
+        if ((message == WM_APP || notified) && ::IsWindow(tree)) {
+            ::DestroyWindow(tree);
+            return 0;
+        }
+        return TreeHost::WindowProc(message, wParam, lParam);
+    }
+
+    HWND tree = nullptr;    // not owned
+    UINT closeOnCode = 0;
+};
+
+}    // namespace
+
+TEST(TreePressLoops, Bug_ATreeClosedInsideItsPressLoopsIsNotTouchedAfterThem)
+{
+    // The press is sent and its loop takes the queued message; under the heap check a tree read or
+    // written after it deleted itself crashes or leaves a damaged heap.
+    struct Case {
+        const char* what;
+        bool onItem;        // the click-or-drag wait; else the marquee on empty space
+        UINT queued;        // WM_APP to the host, or input to the tree
+        LPARAM queuedAt;
+        UINT closeOnCode;
+    };
+    const Case cases[] = {
+        {"a message inside the click-or-drag wait", true, WM_APP, 0, 0},
+        {"the owner's answer to the click", true, WM_LBUTTONUP, 0, static_cast<UINT>(NM_CLICK)},
+        {"the owner's answer to the drag", true, WM_MOUSEMOVE, MAKELPARAM(200, 150), static_cast<UINT>(TVN_BEGINDRAGW)},
+        {"a message inside the marquee", false, WM_APP, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClosingHost host;
+        ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"tree host", WS_POPUP | WS_VISIBLE, 60, 60, 320, 420,
+                                  nullptr, nullptr));
+        auto* tree = new CSelfDeletingTree;
+        ASSERT_TRUE(tree->Create(WS_CHILD | WS_VISIBLE | TVS_HASLINES, CRect(0, 0, 300, 320), &host, 100));
+        tree->EnableMultiSelect(TRUE);
+        const HTREEITEM first = tree->InsertItem(L"Alpha", TVI_ROOT);
+        tree->InsertItem(L"Bravo", TVI_ROOT);
+        const HWND window = tree->GetSafeHwnd();
+        host.tree = window;
+        host.closeOnCode = c.closeOnCode;
+        const RECT rect = treetest::ItemRect(window, first, TRUE);
+        const LPARAM press = c.onItem ? MAKELPARAM(rect.left + 3, (rect.top + rect.bottom) / 2) : MAKELPARAM(150, 300);
+        if (c.queued == WM_APP)
+            ::PostMessageW(host.GetSafeHwnd(), WM_APP, 0, 0);
+        else
+            ::PostMessageW(window, c.queued, 0, c.queuedAt ? c.queuedAt : press);
+        ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, press);
+        EXPECT_FALSE(::IsWindow(window)) << "the tree went inside the loop";
+        EXPECT_EQ(nullptr, ::GetCapture());
+        host.DestroyWindow();
+        testsupport::PumpPending();
+    }
+}
