@@ -686,4 +686,33 @@ TEST(ShortcutDialog, TheButtonDrawsTheChosenIconAndTheStoredOneNextTime)
     EXPECT_EQ(second.captionAtOpen, L"");
 }
 
+// A stored icon index of -1 asks ExtractIconW for the module's icon count, not an icon: it must
+// not be taken for an icon handle, and the dialog goes on to the target's icon.
+TEST(ShortcutDialog, AnIconIndexOfMinusOneIsNoIcon)
+{
+    CTestApp app;
+    ScratchFolder scratch;
+    ASSERT_TRUE(::CopyFileW(FixturePath(L"icon_groups.dll"), scratch / L"icons.dll", FALSE));
+    ASSERT_TRUE(WriteAllBytes(scratch / L"plain.exe", std::vector<uint8_t>(64, 'x')));
+    CFileEntries entries;
+    entries.Add(Entry(L"ProgramFilesFolder\\App\\plain.exe", CFileEntry::kindFile, scratch / L"plain.exe"));
+    CFileEntry shortcut = Entry(L"ProgramFilesFolder\\App\\Plain", CFileEntry::kindShortcut,
+                                L"ProgramFilesFolder\\App\\plain.exe");
+    shortcut.m_attributes = 0;
+    shortcut.m_iconFile = L"icons.dll";
+    shortcut.m_iconIndex = -1;
+
+    CShortcutDlg dialog;
+    dialog.m_outputFolder = scratch.Path();
+    dialog.InitNew(&entries, &shortcut, shortcut.m_path);
+    std::wstring caption;
+    ModalDriver driver({nullptr, L"Edit Shortcut"}, [&](HWND window) {
+        caption = WindowText(::GetDlgItem(window, IDC_SHORTCUT_ICON));
+        ::SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(driver.Wait());
+    EXPECT_EQ(caption, L"...") << "no icon was found, so the button keeps its caption";
+}
+
 }  // namespace
