@@ -222,10 +222,11 @@ TEST(WizardRules, ATypedLocationBecomesAFullPathOrIsRefusedWithItsReason)
         CString full = L"unchanged", reason;
         const bool made = MakeFullLocation(row.typed, base, full, reason);
         EXPECT_EQ(made, row.full != nullptr) << Utf8(row.typed) << ": " << Utf8(reason.View());
-        if (row.full)
+        if (row.full) {
             EXPECT_EQ(full, row.full) << Utf8(row.typed);
-        else
+        } else {
             EXPECT_NE(reason.Find(row.says), -1) << Utf8(row.typed) << ": " << Utf8(reason.View());
+        }
     }
     CString tooLong = L"D:\\";
     for (int i = 0; i < 30; ++i)
