@@ -2,15 +2,28 @@
 
 #include <commctrl.h>
 
+#include <vector>
+
 namespace treeitems {
 
 CString ItemPath(const CTreeCtrl& tree, HTREEITEM item)
 {
     if (!item || item == TVI_ROOT)
         return CString(L"\\");
+    // Texts gathered leaf first and joined once: prepending at each level copies the path so far
+    // again, which is quadratic in the depth of a deep tree.
+    std::vector<CString> texts;
+    int length = 0;
+    for (HTREEITEM at = item; at; at = tree.GetParentItem(at)) {
+        texts.push_back(tree.GetItemText(at));
+        length += texts.back().GetLength() + 1;
+    }
     CString path;
-    for (HTREEITEM at = item; at; at = tree.GetParentItem(at))
-        path = tree.GetItemText(at) + L"\\" + path;
+    path.Preallocate(length);
+    for (auto text = texts.rbegin(); text != texts.rend(); ++text) {
+        path += *text;
+        path += L'\\';
+    }
     return path;
 }
 
@@ -30,24 +43,27 @@ void SortChildren(CTreeCtrl& tree, HTREEITEM parent)
                    reinterpret_cast<LPARAM>(parent ? parent : TVI_ROOT));
 }
 
-namespace {
-HTREEITEM FindBelow(const CTreeCtrl& tree, HTREEITEM first, const CString& path)
-{
-    for (HTREEITEM item = first; item; item = tree.GetNextSiblingItem(item)) {
-        if (ItemPath(tree, item) == path)
-            return item;
-        if (HTREEITEM found = FindBelow(tree, tree.GetChildItem(item), path))
-            return found;
-    }
-    return nullptr;
-}
-}  // namespace
-
 HTREEITEM FindItemByPath(const CTreeCtrl& tree, const CString& path)
 {
-    if (path.IsEmpty())
+    // An item path names one item per level, so the item is found by one walk down the levels,
+    // comparing only the siblings at each: linear in the path. Comparing every item's own path
+    // depth-first cost a walk up to the root per item and a stack frame per level, which a package
+    // file with a path of thousands of levels turned into a stall or a stack overflow.
+    if (path.IsEmpty() || path[path.GetLength() - 1] != L'\\')
         return nullptr;
-    return FindBelow(tree, tree.GetRootItem(), path);
+    HTREEITEM found = nullptr;
+    for (int start = 0; start < path.GetLength();) {
+        const int slash = path.Find(L'\\', start);
+        const CString name = path.Mid(start, slash - start);
+        HTREEITEM child = found ? tree.GetChildItem(found) : tree.GetRootItem();
+        while (child && tree.GetItemText(child) != name)
+            child = tree.GetNextSiblingItem(child);
+        if (!child)
+            return nullptr;
+        found = child;
+        start = slash + 1;
+    }
+    return found;
 }
 
 CString RemoveForbiddenChars(const CString& name)

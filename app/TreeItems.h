@@ -34,8 +34,8 @@ HTREEITEM FindChild(const CTreeCtrl& tree, HTREEITEM parent, const CString& name
 // Sorts the direct children of parent by text (null or TVI_ROOT: the root items).
 void SortChildren(CTreeCtrl& tree, HTREEITEM parent);
 
-// The item whose item path equals path exactly, searched depth-first from the first root
-// (siblings in order, each item's subtree before its next sibling); null when none.
+// The item whose item path equals path exactly (texts compared with case): at each level the
+// first sibling whose text is that level's name; null when none.
 HTREEITEM FindItemByPath(const CTreeCtrl& tree, const CString& path);
 
 // The name with every forbidden character taken out ("a:b" gives "ab").

@@ -18,10 +18,11 @@
 namespace {
 const wchar_t kIconFilter[] = L"Executable Files (*.exe)|*.exe|DLL Files (*.dll)|*.dll|Icon Files (*.ico)|*.ico|| ";
 
-// The icon at index of the file, or null; ExtractIconW answers 1 for a file that is no module.
+// The icon at index of the file, or null; ExtractIconW answers 1 for a file that is no module,
+// and for the index -1 (which a package file may hold) the module's icon count.
 HICON ExtractUsableIcon(const CString& file, UINT index)
 {
-    if (file.IsEmpty())
+    if (file.IsEmpty() || index == static_cast<UINT>(-1))
         return nullptr;
     HICON icon = ::ExtractIconW(AfxGetInstanceHandle(), file, index);
     if (reinterpret_cast<UINT_PTR>(icon) <= 1)

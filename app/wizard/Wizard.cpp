@@ -159,6 +159,16 @@ LRESULT CStartPropertyPage::OnWizardNext()
     }
     CString packageName;
     if (m_choice == kNewPackageChoice) {
+        // The location is typed, and a relative one would follow the program's current folder:
+        // the package is made and stored under the full path, which the box then shows.
+        CString location, reason;
+        if (!MakeFullLocation(m_wizard.m_location, DataFolder, location, reason)) {
+            AfxMessageBox(reason, MB_OK | MB_ICONINFORMATION);
+            FocusControl(*this, IDC_PROJECT_LOCATION);
+            return -1;
+        }
+        m_wizard.m_location = location;
+        SetDlgItemText(IDC_PROJECT_LOCATION, location);
         // the name becomes a folder and a file name: refuse it now, not after the whole wizard,
         // and fix the folder now, because a monitoring run copies into it before Finish
         if (IsValidPackageName(project.m_name))

@@ -83,6 +83,46 @@ CString NewPackageFolder(const CString& location, const CString& uniqueName)
     return path;
 }
 
+bool MakeFullLocation(const CString& typed, const CString& base, CString& full, CString& reason)
+{
+    CString location = typed;
+    location.Trim();
+    if (location.IsEmpty()) {
+        reason = L"Please, enter the project location";
+        return false;
+    }
+    for (int i = 0; i < location.GetLength(); ++i) {
+        const wchar_t ch = location[i];
+        if (ch < 0x20 || std::wcschr(L"*?\"<>|", ch) || (ch == L':' && i != 1)) {
+            reason = L"The project location is not a folder path.\nIt may not contain * ? \" < > | and holds a colon "
+                     L"only after its drive letter.";
+            return false;
+        }
+    }
+    const bool hasDrive = location.GetLength() >= 2 && location[1] == L':';
+    const bool rooted = location[0] == L'\\' || location[0] == L'/';
+    if (hasDrive && (location.GetLength() == 2 || (location[2] != L'\\' && location[2] != L'/'))) {
+        reason = L"The project location must be a full folder path, such as C:\\Packages.";
+        return false;
+    }
+    CString joined = location;
+    if (!hasDrive && !rooted) {
+        joined = base;
+        TrimTrailingBackslashes(joined);
+        joined += L"\\";
+        joined += location;
+    }
+    wchar_t buffer[MAX_PATH];
+    const DWORD length = ::GetFullPathNameW(joined, MAX_PATH, buffer, nullptr);
+    // room left for a package folder and its file below it
+    if (length == 0 || length >= MAX_PATH - 16) {
+        reason = L"The project location is too long.";
+        return false;
+    }
+    full = CString(buffer, static_cast<int>(length));
+    return true;
+}
+
 DWORD AddInstallerToProject(CFeature& project, const CString& installerPath)
 {
     CFileEntries& files = project.m_files;

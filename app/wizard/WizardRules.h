@@ -27,6 +27,13 @@ CString MakeUniqueProjectName(const CString& name, int packageChoice, const CPro
 // The folder a new package gets: "<location>\<name>" without doubled backslashes.
 CString NewPackageFolder(const CString& location, const CString& uniqueName);
 
+// The project location typed into the start page as a full path: blanks trimmed, a relative
+// location taken below base (the data folder the box starts with, never the program's current
+// folder, which the user cannot see), "." and ".." resolved. False, with the reason a user reads,
+// for an empty location, one with characters no folder path holds, one that names a drive but no
+// root ("C:Packages"), and one too long for a package to be made in it.
+bool MakeFullLocation(const CString& typed, const CString& base, CString& full, CString& reason);
+
 // Puts the installer into the project: every entry under "Temp\" goes, then the root "Temp\" and
 // the file "Temp\<file name>" with the installer as its source and its attributes read from the
 // file; the project's setup path becomes that file's tree path. Returns the Windows error of

@@ -190,13 +190,27 @@ bool SaveDataFile(const wchar_t* path, CProjects& projects)
     return written && packagesSaved;
 }
 
+CString KeepUnreadableDataFile(const wchar_t* dataFile)
+{
+    for (int n = 1; n <= kMaxKeptDataFiles; ++n) {
+        CString kept = CString(dataFile) + L".bad";
+        if (n > 1)
+            kept.AppendFormat(L"%d", n);
+        // Never over an existing copy: it may be the only one left of what the user had before an
+        // earlier failed start.
+        if (::CopyFileW(dataFile, kept, TRUE))
+            return kept;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return CString();
+    }
+    return CString();
+}
+
 bool RestoreDefaultDataFile(const wchar_t* defaultDataFile, const wchar_t* dataFile)
 {
-    if (PathExists(dataFile)) {
-        const CString kept = CString(dataFile) + L".bad";
-        if (!::CopyFileW(dataFile, kept, FALSE))
-            return false;
-    }
+    if (PathExists(dataFile) && KeepUnreadableDataFile(dataFile).IsEmpty())
+        return false;
     return ::CopyFileW(defaultDataFile, dataFile, FALSE) != FALSE;
 }
 

@@ -56,8 +56,17 @@ extern const wchar_t kDataFileMagic[];   // "tarnwick_datafile"
 // "<data folder>\tarnwick.dat".
 CString GetDataFilePath();
 
+// How many unreadable data files are kept side by side before a restore gives up.
+inline constexpr int kMaxKeptDataFiles = 100;
+
+// Copies an unreadable data file to the first free name of "<data file>.bad", ".bad2", ".bad3",
+// ... (up to kMaxKeptDataFiles), never over an earlier copy. The copy's path; empty when none
+// could be made.
+CString KeepUnreadableDataFile(const wchar_t* dataFile);
+
 // Puts a copy of the default data file in place of an unreadable one, keeping the unreadable
-// file as "<data file>.bad" (replacing an older one) so that nothing the user had is lost.
+// file first (KeepUnreadableDataFile) so that nothing the user had is lost; false, with the data
+// file left as it was, when it cannot be kept or the default cannot be copied.
 [[nodiscard]] bool RestoreDefaultDataFile(const wchar_t* defaultDataFile, const wchar_t* dataFile);
 [[nodiscard]] bool RestoreDefaultDataFile(const wchar_t* defaultDataFile);
 

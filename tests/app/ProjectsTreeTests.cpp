@@ -3,6 +3,9 @@
 // with the panel let go first, and the selection remembered across a restart.
 
 #include "app/ProjectsTree.h"
+#include "app/TreeItems.h"
+#include "app/files/FilesPanel.h"
+#include "app/registry/RegistryPanel.h"
 #include "app/registry/RegistryTree.h"
 
 #include "engine/files/Globals.h"
@@ -306,5 +309,77 @@ TEST_F(TreeTest, Bug_ADataFileHeldByAnotherProgramAtStartIsNeverOverwrittenByThe
     ASSERT_TRUE(ReadAllBytes(dataFile, after));
     EXPECT_EQ(after, before);
     EXPECT_EQ(Reload().GetSize(), 2);
+    Stop(host);
+}
+
+// A damaged package file may hold a folder or key path of thousands of levels: its Files and
+// Registry nodes show it, and coming back to them selects the deepest folder and key shown last.
+// (A thousand levels: the tree control's own cost of expanding down to an item grows with the
+// square of the depth; the lookup itself is tested at ten thousand levels with the tree items.)
+TEST_F(TreeTest, DeepPathsAreShownAndTheDeepestFolderAndKeyFoundAgain)
+{
+    constexpr int kLevels = 1000;
+    CString deep = L"ProgramFilesFolder\\";
+    CString deepKey = L"HKEY_CURRENT_USER\\";
+    for (int level = 0; level < kLevels; ++level) {
+        deep += L"d\\";
+        deepKey += L"k\\";
+    }
+    {
+        CProjects made = Reload();
+        CFeature& project = made[0].m_projects[0];
+        CFileEntry folder;
+        folder.m_kind = CFileEntry::kindFolder;
+        folder.m_path = deep;
+        project.m_files.Add(folder);
+        CFileEntry file;
+        file.m_kind = CFileEntry::kindFile;
+        file.m_path = deep + L"deep.txt";
+        project.m_files.Add(file);
+        CRegistryEntry key;
+        key.m_kind = CRegistryEntry::kindKey;
+        key.m_keyPath = deepKey;
+        project.m_registry.Add(key);
+        ASSERT_TRUE(SaveDataFile(dataFile, made));
+    }
+    CProjects projects;
+    CHost host;
+    Start(host, projects);
+    const HTREEITEM repack = FindTreeItem(host.tree, L"Repack");
+    const HTREEITEM filesNode = FindTreeItem(host.tree, L"Files", repack);
+    const HTREEITEM registryNode = FindTreeItem(host.tree, L"Registry", repack);
+    ASSERT_TRUE(filesNode && registryNode);
+
+    // The deepest item below the first root of that name, reached without recursion.
+    const auto deepest = [](CTreeCtrl& tree, const wchar_t* root) {
+        HTREEITEM item = treeitems::FindChild(tree, nullptr, root);
+        int depth = 0;
+        while (HTREEITEM child = item ? tree.GetChildItem(item) : nullptr) {
+            item = child;
+            ++depth;
+        }
+        return std::make_pair(item, depth);
+    };
+
+    host.tree.SelectItem(filesNode);
+    CFileTree* files = host.tree.FilesPanel()->Tree();
+    ASSERT_NE(files, nullptr);
+    auto [deepFolder, folderDepth] = deepest(files->GetTreeCtrl(), L"ProgramFilesFolder");
+    ASSERT_EQ(folderDepth, kLevels);
+    files->GetTreeCtrl().SelectItem(deepFolder);
+
+    host.tree.SelectItem(registryNode);
+    EXPECT_EQ(projects[0].m_projects[0].m_files.m_lastShownFolder, deep);
+    CRegistryTree* keys = host.tree.RegistryPanel().Tree();
+    auto [deepKeyItem, keyDepth] = deepest(keys->GetTreeCtrl(), L"HKEY_CURRENT_USER");
+    ASSERT_EQ(keyDepth, kLevels);
+    keys->GetTreeCtrl().SelectItem(deepKeyItem);
+
+    // coming back selects the deepest folder again, then the deepest key
+    host.tree.SelectItem(filesNode);
+    EXPECT_EQ(files->GetTreeCtrl().GetSelectedItem(), deepest(files->GetTreeCtrl(), L"ProgramFilesFolder").first);
+    host.tree.SelectItem(registryNode);
+    EXPECT_EQ(projects[0].m_projects[0].m_registry.m_lastShownKeyPath, deepKey);
+    EXPECT_EQ(keys->GetTreeCtrl().GetSelectedItem(), deepest(keys->GetTreeCtrl(), L"HKEY_CURRENT_USER").first);
     Stop(host);
 }

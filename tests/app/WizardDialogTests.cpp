@@ -202,17 +202,22 @@ TEST_F(WizardWindows, Bug_TheStartPageRefusesANameThatCannotBeAFolderBeforeGoing
     struct Row {
         const wchar_t* name;
         const wchar_t* installer;
+        const wchar_t* location;   // null: the data folder the page starts with
         const wchar_t* says;
         int focus;
     } const rows[] = {
-        {L"   ", L"detect_plain.exe", L"Please, enter the project name", IDC_PROJECT_NAME},
-        {L"a:b", L"detect_plain.exe", L"cannot be used as a folder name", IDC_PROJECT_NAME},
-        {L"CON", L"detect_plain.exe", L"cannot be used as a folder name", IDC_PROJECT_NAME},
-        {L"ok", L"missing.exe", L"Please, select the installer file", IDC_INSTALLER_PATH},
+        {L"   ", L"detect_plain.exe", nullptr, L"Please, enter the project name", IDC_PROJECT_NAME},
+        {L"a:b", L"detect_plain.exe", nullptr, L"cannot be used as a folder name", IDC_PROJECT_NAME},
+        {L"CON", L"detect_plain.exe", nullptr, L"cannot be used as a folder name", IDC_PROJECT_NAME},
+        {L"ok", L"missing.exe", nullptr, L"Please, select the installer file", IDC_INSTALLER_PATH},
+        {L"ok", L"detect_plain.exe", L" ", L"Please, enter the project location", IDC_PROJECT_LOCATION},
+        {L"ok", L"detect_plain.exe", L"C:Packages", L"must be a full folder path", IDC_PROJECT_LOCATION},
+        {L"ok", L"detect_plain.exe", L"Pack<ages>", L"is not a folder path", IDC_PROJECT_LOCATION},
     };
     for (const Row& row : rows) {
         start.SetDlgItemText(IDC_PROJECT_NAME, row.name);
         start.SetDlgItemText(IDC_INSTALLER_PATH, Fixture(row.installer));
+        start.SetDlgItemText(IDC_PROJECT_LOCATION, row.location ? CString(row.location) : DataFolder);
         std::wstring said;
         ModalDriver box({L"#32770", L"Tarnwick Professional"}, [&](HWND window) {
             said = MessageBoxText(window);
@@ -227,6 +232,16 @@ TEST_F(WizardWindows, Bug_TheStartPageRefusesANameThatCannotBeAFolderBeforeGoing
         EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), row.focus) << Utf8(row.name);
         EXPECT_EQ(project.m_files.GetSize(), 0) << "nothing ran before the refusal";
     }
+
+    // a relative location is taken below the data folder, and the box shows where that is
+    start.SetDlgItemText(IDC_PROJECT_NAME, L"ok");
+    start.SetDlgItemText(IDC_INSTALLER_PATH, Fixture(L"detect_plain.exe"));
+    start.SetDlgItemText(IDC_PROJECT_LOCATION, L"Packages\\..\\Mine");
+    open.Press(PSBTN_NEXT);
+    EXPECT_EQ(open.Active(), 1);
+    EXPECT_EQ(open.wizard.m_location, DataFolder + L"\\Mine");
+    EXPECT_EQ(open.wizard.m_packageFolder, DataFolder + L"\\Mine\\ok");
+    EXPECT_EQ(WindowText(start.GetDlgItem(IDC_PROJECT_LOCATION)->m_hWnd), std::wstring((DataFolder + L"\\Mine").GetString()));
 }
 
 TEST_F(WizardWindows, ArgumentsDialogFillsTheSwitchesAndAddsAClickedSwitchOnce)

@@ -197,6 +197,45 @@ TEST(WizardRules, OutputFileNamesRefuseTheNinePathCharacters)
         EXPECT_FALSE(IsValidOutputFileName(bad)) << Utf8(bad);
 }
 
+TEST(WizardRules, ATypedLocationBecomesAFullPathOrIsRefusedWithItsReason)
+{
+    const CString base = L"C:\\users\\me\\Documents\\Tarnwick";
+    struct Row {
+        const wchar_t* typed;
+        const wchar_t* full;   // null: refused
+        const wchar_t* says;   // part of the reason
+    } const rows[] = {
+        {L"D:\\Packages", L"D:\\Packages", nullptr},
+        {L"  D:\\Packages\\  ", L"D:\\Packages\\", nullptr},
+        {L"Mine", L"C:\\users\\me\\Documents\\Tarnwick\\Mine", nullptr},
+        {L"..\\Shared\\.\\Out", L"C:\\users\\me\\Documents\\Shared\\Out", nullptr},
+        {L"\\\\server\\share\\p", L"\\\\server\\share\\p", nullptr},
+        {L"", nullptr, L"Please, enter the project location"},
+        {L"   ", nullptr, L"Please, enter the project location"},
+        {L"C:Packages", nullptr, L"full folder path"},
+        {L"C:", nullptr, L"full folder path"},
+        {L"D:\\a:b", nullptr, L"not a folder path"},
+        {L"D:\\a?b", nullptr, L"not a folder path"},
+        {L"D:\\a|b", nullptr, L"not a folder path"},
+    };
+    for (const Row& row : rows) {
+        CString full = L"unchanged", reason;
+        const bool made = MakeFullLocation(row.typed, base, full, reason);
+        EXPECT_EQ(made, row.full != nullptr) << Utf8(row.typed) << ": " << Utf8(reason.View());
+        if (row.full) {
+            EXPECT_EQ(full, row.full) << Utf8(row.typed);
+        } else {
+            EXPECT_NE(reason.Find(row.says), -1) << Utf8(row.typed) << ": " << Utf8(reason.View());
+        }
+    }
+    CString tooLong = L"D:\\";
+    for (int i = 0; i < 30; ++i)
+        tooLong += L"folder-of-ten\\";
+    CString full, reason;
+    EXPECT_FALSE(MakeFullLocation(tooLong, base, full, reason));
+    EXPECT_NE(reason.Find(L"too long"), -1);
+}
+
 TEST(WizardRules, FinishTextsByMode)
 {
     EXPECT_EQ(CString(FinishTextForMode(CFeature::modeGuiScript)),

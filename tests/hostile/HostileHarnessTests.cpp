@@ -360,4 +360,20 @@ TEST(HostileRunnerTest, TheBenchCountsCrashesAndHangsAndGoesOnWithTheNextInput)
         EXPECT_NE(std::string::npos, output.find("hostile toy: fault: ")) << output;
         EXPECT_EQ(1u, exitCode) << "crashes, hangs and faults fail the bench";
     }
+
+    // Starts that fail, or workers that end at once without a word, as a loaded machine now and
+    // then gives, are tried again and never counted as inputs: the summary is the same.
+    ::SetEnvironmentVariableW(L"TARNWICK_HOSTILE_FAILED_STARTS", L"2");
+    ::SetEnvironmentVariableW(L"TARNWICK_HOSTILE_SILENT_STARTS", L"2");
+    const std::wstring command = L"\"" + std::wstring(testsupport::ModuleFolder().GetString()) +
+                                 L"\\hostile_toy_bench.exe\" --inputs 24 --hang-ms 1500 --workers 3";
+    DWORD exitCode = 0;
+    const std::string output = RunCapturing(command, 240000, exitCode);
+    ::SetEnvironmentVariableW(L"TARNWICK_HOSTILE_FAILED_STARTS", nullptr);
+    ::SetEnvironmentVariableW(L"TARNWICK_HOSTILE_SILENT_STARTS", nullptr);
+    EXPECT_NE(std::string::npos, output.find("hostile toy: 24 inputs, " + std::to_string(crashes) + " crashes, " +
+                                             std::to_string(hangs) + " hangs, slowest "))
+        << output;
+    EXPECT_EQ(4u, Count(output, "a worker did not start: ")) << output;
+    EXPECT_EQ(1u, exitCode);
 }

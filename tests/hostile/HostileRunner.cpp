@@ -317,9 +317,39 @@ struct Tally {
 // that a crash there would look like a hang.
 std::mutex g_starting;
 
+// Starts a test of the retries below asks for: the first TARNWICK_HOSTILE_FAILED_STARTS starts of
+// this supervisor fail as CreateProcess can, and the next TARNWICK_HOSTILE_SILENT_STARTS workers
+// end at once without a word, as a Wine start now and then does on a loaded machine.
+struct StartFaults {
+    int failed = 0;
+    int silent = 0;
+};
+StartFaults& PlannedStartFaults()
+{
+    static StartFaults faults = [] {
+        StartFaults made;
+        wchar_t value[16] = {};
+        if (::GetEnvironmentVariableW(L"TARNWICK_HOSTILE_FAILED_STARTS", value, 16) > 0)
+            made.failed = static_cast<int>(std::wcstol(value, nullptr, 10));
+        if (::GetEnvironmentVariableW(L"TARNWICK_HOSTILE_SILENT_STARTS", value, 16) > 0)
+            made.silent = static_cast<int>(std::wcstol(value, nullptr, 10));
+        return made;
+    }();
+    return faults;
+}
+
 bool StartWorker(const std::string& loader, uint64_t first, uint64_t count, PROCESS_INFORMATION& process, HANDLE& pipe)
 {
     std::lock_guard<std::mutex> starting(g_starting);
+    StartFaults& planned = PlannedStartFaults();
+    if (planned.failed > 0) {
+        --planned.failed;
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    const bool silent = planned.silent > 0;
+    if (silent)
+        --planned.silent;
     SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
     HANDLE read = nullptr, write = nullptr;
     if (!::CreatePipe(&read, &write, &inherit, 0))
@@ -328,8 +358,9 @@ bool StartWorker(const std::string& loader, uint64_t first, uint64_t count, PROC
     wchar_t self[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     wchar_t command[1024];
-    std::swprintf(command, 1024, L"\"%ls\" --worker %ls %llu %llu", self, Wide(loader).c_str(),
-                  static_cast<unsigned long long>(first), static_cast<unsigned long long>(count));
+    std::swprintf(command, 1024, L"\"%ls\" --worker %ls %llu %llu%ls", self, Wide(loader).c_str(),
+                  static_cast<unsigned long long>(first), static_cast<unsigned long long>(count),
+                  silent ? L" --end-at-once" : L"");
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -337,9 +368,11 @@ bool StartWorker(const std::string& loader, uint64_t first, uint64_t count, PROC
     startup.hStdOutput = write;
     startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     const BOOL started = ::CreateProcessW(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    const DWORD error = ::GetLastError();
     ::CloseHandle(write);
     if (!started) {
         ::CloseHandle(read);
+        ::SetLastError(error);
         return false;
     }
     pipe = read;
@@ -348,6 +381,11 @@ bool StartWorker(const std::string& loader, uint64_t first, uint64_t count, PROC
 
 // The time a worker has to make its seeds (a frame or two, saved) on a loaded machine.
 constexpr DWORD kWorkerStartMs = 300000;
+// A start that fails, and a worker that ends before it said a word, are the machine's failures,
+// not an input's: under a heavy load Wine now and then cannot start a process, or ends one at
+// once. A share tries again this many times in a row (waiting a little longer each time) before
+// it gives up and says so; its counts never take such a start for an input's crash.
+constexpr int kWorkerStartTries = 5;
 // Lines about single inputs, at most this many per loader (the counts say the rest).
 constexpr int kMaxReportedInputs = 20;
 // Workers side by side when none is asked for: half the processors, at most four, so that a run
@@ -399,15 +437,29 @@ private:
 int SuperviseShare(Reporter& reporter, uint64_t first, uint64_t last, DWORD hangMs, Tally& tally)
 {
     uint64_t next = first;
+    int failedStarts = 0;   // in a row
+    // Counts a start that failed; false once the share should give up.
+    const auto startFailed = [&](const std::string& how) {
+        if (++failedStarts >= kWorkerStartTries) {
+            reporter.Say("cannot start a worker: " + how + ", " + std::to_string(failedStarts) + " times in a row");
+            return false;
+        }
+        reporter.Say("a worker did not start: " + how + "; starting it again");
+        ::Sleep(200u * static_cast<DWORD>(failedStarts));
+        return true;
+    };
     while (next < last) {
         PROCESS_INFORMATION process = {};
         HANDLE pipe = nullptr;
         if (!StartWorker(reporter.Loader(), next, last - next, process, pipe)) {
-            reporter.Say("cannot start a worker");
-            return 1;
+            if (!startFailed("error " + std::to_string(::GetLastError())))
+                return 1;
+            continue;
         }
         LineReader reader(pipe);
         bool ready = false;
+        bool saidAnything = false;
+        bool endedSilently = false;
         bool inInput = false;
         uint64_t current = 0;
         std::string currentText;
@@ -417,6 +469,10 @@ int SuperviseShare(Reporter& reporter, uint64_t first, uint64_t last, DWORD hang
             const DWORD wait = ready ? (inInput ? hangMs : kWorkerStartMs) : kWorkerStartMs;
             if (!reader.Next(line, wait, ended)) {
                 if (ended) {
+                    if (!saidAnything) {
+                        endedSilently = true;
+                        break;
+                    }
                     if (!ready) {
                         reporter.Say("the worker ended before its seeds were made");
                         ::CloseHandle(process.hThread);
@@ -446,8 +502,10 @@ int SuperviseShare(Reporter& reporter, uint64_t first, uint64_t last, DWORD hang
                 next = current + 1;
                 break;
             }
+            saidAnything = true;
             if (line == "ready") {
                 ready = true;
+                failedStarts = 0;
             } else if (line == "noseeds") {
                 reporter.Say("no seeds");
                 ::WaitForSingleObject(process.hProcess, INFINITE);
@@ -485,8 +543,12 @@ int SuperviseShare(Reporter& reporter, uint64_t first, uint64_t last, DWORD hang
             }
         }
         ::WaitForSingleObject(process.hProcess, 10000);
+        DWORD code = 0;
+        ::GetExitCodeProcess(process.hProcess, &code);
         ::CloseHandle(process.hThread);
         ::CloseHandle(process.hProcess);
+        if (endedSilently && !startFailed("it ended at once with code " + std::to_string(code)))
+            return 1;
     }
     return 0;
 }
@@ -646,6 +708,8 @@ int BenchMain(int argc, wchar_t** argv, const std::vector<Loader>& loaders)
     for (int i = 1; i < argc; ++i) {
         const std::wstring argument = argv[i];
         if (argument == L"--worker" && i + 3 < argc) {
+            if (i + 4 < argc && std::wstring(argv[i + 4]) == L"--end-at-once")
+                return 3;
             const Loader* loader = FindLoader(loaders, Narrow(argv[i + 1]));
             if (!loader)
                 return 2;

@@ -686,4 +686,98 @@ TEST(ShortcutDialog, TheButtonDrawsTheChosenIconAndTheStoredOneNextTime)
     EXPECT_EQ(second.captionAtOpen, L"");
 }
 
+// A stored icon index of -1 asks ExtractIconW for the module's icon count, not an icon: it must
+// not be taken for an icon handle, and the dialog goes on to the target's icon.
+TEST(ShortcutDialog, AnIconIndexOfMinusOneIsNoIcon)
+{
+    CTestApp app;
+    ScratchFolder scratch;
+    ASSERT_TRUE(::CopyFileW(FixturePath(L"icon_groups.dll"), scratch / L"icons.dll", FALSE));
+    ASSERT_TRUE(WriteAllBytes(scratch / L"plain.exe", std::vector<uint8_t>(64, 'x')));
+    CFileEntries entries;
+    entries.Add(Entry(L"ProgramFilesFolder\\App\\plain.exe", CFileEntry::kindFile, scratch / L"plain.exe"));
+    CFileEntry shortcut = Entry(L"ProgramFilesFolder\\App\\Plain", CFileEntry::kindShortcut,
+                                L"ProgramFilesFolder\\App\\plain.exe");
+    shortcut.m_attributes = 0;
+    shortcut.m_iconFile = L"icons.dll";
+    shortcut.m_iconIndex = -1;
+
+    CShortcutDlg dialog;
+    dialog.m_outputFolder = scratch.Path();
+    dialog.InitNew(&entries, &shortcut, shortcut.m_path);
+    std::wstring caption;
+    ModalDriver driver({nullptr, L"Edit Shortcut"}, [&](HWND window) {
+        caption = WindowText(::GetDlgItem(window, IDC_SHORTCUT_ICON));
+        ::SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(driver.Wait());
+    EXPECT_EQ(caption, L"...") << "no icon was found, so the button keeps its caption";
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the file dialog ----
+
+TEST(FileDialog, NamesAttributesAndRefusalsAsTheRealDialogTakesThem)
+{
+    CTestApp app;
+    struct Row {
+        const char* name;
+        const wchar_t* typed;        // into the name box
+        bool clearVital, setHidden;
+        bool accepted;               // false: the dialog stays open (then Cancel)
+        const wchar_t* path;         // the entry's path afterwards
+        int attributes;              // the entry's attributes afterwards
+    } const rows[] = {
+        {"forbidden characters go", L"a:b.exe", false, false, true, L"ProgramFilesFolder\\App\\ab.exe", 0x4000 | 512},
+        {"another case of its own name", L"A.EXE", false, false, true, L"ProgramFilesFolder\\App\\A.EXE", 0x4000 | 512},
+        {"vital cleared, hidden set, other bits kept", L"a.exe", true, true, true, L"ProgramFilesFolder\\App\\a.exe",
+         0x4000 | 2},
+        {"only forbidden characters", L" :*? ", false, false, false, L"ProgramFilesFolder\\App\\a.exe", 0x4000 | 512},
+        {"blanks", L"   ", false, false, false, L"ProgramFilesFolder\\App\\a.exe", 0x4000 | 512},
+        {"the name of another file of the folder", L"B.exe", true, false, false, L"ProgramFilesFolder\\App\\a.exe",
+         0x4000 | 512},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFileEntries entries;
+        entries.Add(Entry(L"ProgramFilesFolder\\App\\", CFileEntry::kindFolder));
+        CFileEntry file = Entry(L"ProgramFilesFolder\\App\\a.exe", CFileEntry::kindFile, L"C:\\src\\a.exe");
+        file.m_attributes = 0x4000 | CFileEntry::attrVital;
+        entries.Add(file);
+        entries.Add(Entry(L"ProgramFilesFolder\\App\\b.exe", CFileEntry::kindFile, L"C:\\src\\b.exe"));
+
+        CFileDlg dialog;
+        ASSERT_TRUE(dialog.Init(&entries, L"programfilesfolder\\app\\A.exe")) << "found whatever the case";
+        std::wstring shownName;
+        int focusAfterRefusal = 0;
+        ModalDriver driver({nullptr, L"Edit File"}, [&](HWND window) {
+            shownName = WindowText(::GetDlgItem(window, IDC_ENTRY_NAME));
+            ::SendMessageW(::GetDlgItem(window, IDC_ENTRY_NAME), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(row.typed));
+            if (row.clearVital)
+                ::SendMessageW(::GetDlgItem(window, IDC_FILE_VITAL), BM_SETCHECK, BST_UNCHECKED, 0);
+            if (row.setHidden)
+                ::SendMessageW(::GetDlgItem(window, IDC_FILE_HIDDEN), BM_SETCHECK, BST_CHECKED, 0);
+            ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+            // an OK that passed closes the dialog; a refused one leaves it open, focus on the name
+            if (!WaitFor([&] { return !::IsWindow(window) || !::IsWindowVisible(window); }, 3000)) {
+                focusAfterRefusal = ::GetDlgCtrlID(FocusOfThread(window));
+                ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+            }
+        });
+        EXPECT_EQ(dialog.DoModal(), row.accepted ? IDOK : IDCANCEL);
+        ASSERT_TRUE(driver.Wait());
+        EXPECT_EQ(shownName, L"a.exe");
+        if (!row.accepted) {
+            EXPECT_EQ(focusAfterRefusal, IDC_ENTRY_NAME);
+        }
+        EXPECT_EQ(entries[1].m_path, row.path);
+        EXPECT_EQ(entries[1].m_attributes, row.attributes);
+        EXPECT_EQ(entries[2].m_path, L"ProgramFilesFolder\\App\\b.exe") << "the other file is never touched";
+    }
+}
+
 }  // namespace

@@ -4,8 +4,13 @@
 
 #include "app/TreeItems.h"
 
+#include "engine/model/Feature.h"
+#include "engine/storage/PackageFile.h"
+
 #include "framework/Array.h"
 #include "framework/window/WinApp.h"
+
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +167,83 @@ TEST(TreeItemMoves, ARenameMovesEveryRecordBelowTheFolderWhateverItsCase)
                                                          L"ProgramFilesFolder\\", L"SystemFolder\\A\\w.dll"}));
     EXPECT_EQ(treeitems::MovePathPrefix(records, L"", L"X\\", [](Record& r) -> CString& { return r.path; }), 0)
         << "an empty prefix would match everything";
+}
+
+// The messages a thread sends to one window while the object lives.
+class SentMessageCount {
+public:
+    explicit SentMessageCount(HWND window)
+    {
+        s_window = window;
+        s_count = 0;
+        m_hook = ::SetWindowsHookExW(WH_CALLWNDPROC, &SentMessageCount::Hook, nullptr, ::GetCurrentThreadId());
+    }
+    ~SentMessageCount()
+    {
+        if (m_hook)
+            ::UnhookWindowsHookEx(m_hook);
+    }
+    bool Hooked() const { return m_hook != nullptr; }
+    long Count() const { return s_count; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HC_ACTION && reinterpret_cast<const CWPSTRUCT*>(lParam)->hwnd == s_window)
+            ++s_count;
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline HWND s_window = nullptr;
+    static inline long s_count = 0;
+    HHOOK m_hook = nullptr;
+};
+
+// A damaged package file may name a folder ten thousand levels deep. Finding the item of a path
+// walks down its levels once, asking the control about the siblings at each level only: a
+// lookup that compared every item's own path cost a walk to the root per item (a hundred million
+// messages here) and a stack frame per level.
+TEST_F(TreeFixture, APathOfTenThousandLevelsFromAPackageFileIsFoundByOneWalkDownItsLevels)
+{
+    constexpr int kLevels = 10000;
+    CString deep = L"ProgramFilesFolder\\";
+    for (int level = 0; level < kLevels; ++level)
+        deep += (level % 2) ? L"odd\\" : L"even\\";
+    testsupport::ScratchFolder scratch;
+    const CString packageFile = scratch / L"deep.tkpj";
+    {
+        CProjectSettings package;
+        package.m_productName = L"Deep";
+        CFeature project;
+        CFileEntry folder;
+        folder.m_kind = CFileEntry::kindFolder;
+        folder.m_path = deep;
+        project.m_files.Add(folder);
+        package.m_projects.Add(project);
+        ASSERT_EQ(SavePackageFile(packageFile, package), 1);
+    }
+    CProjectSettings loaded;
+    ASSERT_EQ(LoadPackageFile(packageFile, loaded), 1);
+    ASSERT_EQ(loaded.m_projects.GetSize(), 1);
+    const CFileEntries& files = loaded.m_projects[0].m_files;
+    ASSERT_EQ(files.GetSize(), 1);
+
+    tree.DeleteAllItems();
+    tree.SetRedraw(FALSE);   // (the control lays out again at every insert otherwise)
+    treeitems::CTreePathIndex index(tree);
+    HTREEITEM deepest = index.AddPath(files[0].m_path, [](bool, const CString&) { return 0; });
+    ASSERT_NE(deepest, nullptr);
+
+    SentMessageCount sent(tree.m_hWnd);
+    ASSERT_TRUE(sent.Hooked());
+    EXPECT_EQ(treeitems::FindItemByPath(tree, deep), deepest);
+    // each level: its first child (or the first root) and its text
+    EXPECT_LE(sent.Count(), 2L * (kLevels + 1) + 8);
+    const long afterFound = sent.Count();
+    EXPECT_EQ(treeitems::FindItemByPath(tree, L"ProgramFilesFolder\\odd\\"), nullptr) << "the first level is even";
+    EXPECT_EQ(treeitems::FindItemByPath(tree, deep.Left(deep.GetLength() - 1)), nullptr) << "no closing backslash";
+    EXPECT_LE(sent.Count() - afterFound, 8L);
+
+    EXPECT_EQ(treeitems::ItemPath(tree, deepest), deep);
 }
 
 }  // namespace

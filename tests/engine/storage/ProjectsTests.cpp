@@ -225,10 +225,25 @@ TEST(DataFile, RestoringTheDefaultKeepsTheUnreadableFile)
     const CString dataFile = scratch / L"tarnwick.dat";
     const Bytes damaged = FileBytes(Fixture(L"damaged-plain.dat"));
     ASSERT_TRUE(testsupport::WriteAllBytes(dataFile, damaged));
-    ASSERT_TRUE(testsupport::WriteAllBytes(dataFile + L".bad", Bytes(3, 'x')));
     ASSERT_TRUE(RestoreDefaultDataFile(Fixture(L"filters.dat"), dataFile));
     EXPECT_EQ(damaged, FileBytes(scratch / L"tarnwick.dat.bad"));
     EXPECT_EQ(FileBytes(Fixture(L"filters.dat")), FileBytes(dataFile));
+
+    // a second failed start keeps its file beside the first, which stays the user's original
+    const Bytes second(3, 'x');
+    ASSERT_TRUE(testsupport::WriteAllBytes(dataFile, second));
+    ASSERT_TRUE(RestoreDefaultDataFile(Fixture(L"filters.dat"), dataFile));
+    EXPECT_EQ(damaged, FileBytes(scratch / L"tarnwick.dat.bad"));
+    EXPECT_EQ(second, FileBytes(scratch / L"tarnwick.dat.bad2"));
+
+    // with every name taken nothing is overwritten: the data file stays as it was
+    for (int n = 3; n <= kMaxKeptDataFiles; ++n)
+        ASSERT_TRUE(testsupport::WriteAllBytes(dataFile + L".bad" + std::to_wstring(n).c_str(), Bytes(1, 'k')));
+    const Bytes last(4, 'z');
+    ASSERT_TRUE(testsupport::WriteAllBytes(dataFile, last));
+    EXPECT_FALSE(RestoreDefaultDataFile(Fixture(L"filters.dat"), dataFile));
+    EXPECT_EQ(last, FileBytes(dataFile));
+    EXPECT_EQ(second, FileBytes(scratch / L"tarnwick.dat.bad2"));
 
     // with no user file there is nothing to keep
     const CString fresh = scratch / L"fresh.dat";
