@@ -1218,6 +1218,23 @@ LRESULT CXTPPopupBar::OnFloatStatus(WPARAM wParam, LPARAM)
     return (wParam & kFloatStatusSyncActive) && (GetStyle() & kBarStyleBit) ? TRUE : FALSE;
 }
 
+// ---- accessibility -------------------------------------------------------------------------------------
+
+HRESULT CXTPPopupBar::get_accParent(IDispatch** parent)
+{
+    if (!parent)
+        return E_INVALIDARG;
+    *parent = nullptr;
+    if (!m_pControlPopup)
+        return CXTPCommandBar::get_accParent(parent);
+    IAccessible* accessible = m_pControlPopup->GetAccessible();
+    if (!accessible)
+        return E_FAIL;
+    accessible->AddRef();
+    *parent = accessible;
+    return S_OK;
+}
+
 // ---- keys ----------------------------------------------------------------------------------------------
 
 BOOL CXTPPopupBar::HandleTrackingKey(UINT key, LPARAM keyData)
