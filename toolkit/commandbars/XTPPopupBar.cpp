@@ -1399,8 +1399,12 @@ void CXTPPopupBar::ShowTearOffToolBar(BOOL inside, CPoint point)
         return;
     CXTPCommandBar* bar = nullptr;
     if (CXTPToolBar* existing = m_nTearOffID ? commandBars->GetToolBarById(static_cast<int>(m_nTearOffID)) : nullptr) {
+        // The toolbar leaves its dock bar and becomes a window of its own, so that it follows the
+        // pointer in screen coordinates and is saved where it floats. One that may not float is
+        // not torn off.
         bar = AsBar(existing);
-        bar->SetPosition(xtpBarFloating);
+        if (!bar->CanDockAt(xtpBarFloating))
+            return;
         bar->SetVisible(TRUE);
         commandBars->RelayoutFrame();
     } else if (CXTPToolBar* made = commandBars->CreateCustomToolBar(m_strTearOffCaption,
