@@ -253,6 +253,31 @@ TEST_F(EditControlsTest, TheSiteHearsOfEachKeyBeforeTheFocusedBoxTakesIt)
     EXPECT_LE(frame->trackingKeys[1].notesBefore, killFocus) << "the site heard of Escape after the box had let go";
 }
 
+// In the frame's context-help mode the bar leaves every key to the focused window before the box
+// could take it: Escape neither brings back the old text nor ends the editing.
+TEST_F(EditControlsTest, InContextHelpModeTheBarLeavesTheKeysToTheFocusedWindow)
+{
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControlEdit* edit = AddEdit(bar, L"");
+    Relayout();
+    const HWND window = EditWindow(edit);
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(ClickCentre(window));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == window && edit->IsFocused(); }));
+    ASSERT_TRUE(PressKeys({'Q'}));
+    ASSERT_TRUE(PumpUntil([&] { return edit->GetEditText() == L"q"; }));
+    frame->trackingKeys.clear();
+
+    frame->m_bHelpMode = TRUE;
+    ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(PressKeys({'W'}));
+    const bool typedOn = PumpUntil([&] { return edit->GetEditText() == L"qw"; }, 5000);
+    frame->m_bHelpMode = FALSE;
+    EXPECT_TRUE(typedOn) << "the box holds \"" << static_cast<const wchar_t*>(edit->GetEditText()) << "\"";
+    EXPECT_TRUE(edit->IsFocused());
+    EXPECT_TRUE(frame->trackingKeys.empty()) << "help mode answers before the site's notice";
+}
+
 TEST_F(EditControlsTest, TheHintShowsGreyWhileEmptyAndUnfocusedAndIsNeverTheText)
 {
     CXTPToolBar* bar = AddToolBar();
