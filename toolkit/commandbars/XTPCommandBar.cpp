@@ -687,12 +687,16 @@ BOOL CXTPCommandBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
         m_bTrackOnHover = !selectFirst && !keyboard;
         m_nSelectedByKeyboard = keyboard;
         if (m_bHideCaret) {
-            HWND focus = ::GetFocus();
-            if (!focus) {
-                CWnd* site = GetSiteWindow();
-                focus = site ? site->GetSafeHwnd() : nullptr;
+            // A text box that took the focus before the bar tracked has named the window it came
+            // from; the focus window now is the box itself.
+            if (!m_hwndFocus) {
+                HWND focus = ::GetFocus();
+                if (!focus) {
+                    CWnd* site = GetSiteWindow();
+                    focus = site ? site->GetSafeHwnd() : nullptr;
+                }
+                m_hwndFocus = focus;
             }
-            m_hwndFocus = focus;
             if (m_hwndFocus)
                 ::HideCaret(m_hwndFocus);
         }
@@ -733,6 +737,25 @@ BOOL CXTPCommandBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
     return TRUE;
 }
 
+void CXTPCommandBar::RememberFocusWindow(HWND previous)
+{
+    if (m_hwndFocus)
+        return;
+    if (!previous) {
+        CWnd* site = GetSiteWindow();
+        previous = site ? site->GetSafeHwnd() : nullptr;
+    }
+    m_hwndFocus = previous;
+}
+
+HWND CXTPCommandBar::GetFocusReturnWindow(HWND box) const
+{
+    if (m_hwndFocus && m_hwndFocus != box && ::IsWindow(m_hwndFocus))
+        return m_hwndFocus;
+    CWnd* site = GetSiteWindow();
+    return site ? site->GetSafeHwnd() : nullptr;
+}
+
 // ---- keys and the wheel while tracking ---------------------------------------------------------------------
 
 int CXTPCommandBar::OnHookMessage(HWND, UINT message, WPARAM& wParam, LPARAM& lParam, LRESULT&)
@@ -740,17 +763,9 @@ int CXTPCommandBar::OnHookMessage(HWND, UINT message, WPARAM& wParam, LPARAM& lP
     if (!m_nTrackingMode)
         return 0;
     if (message == WM_KEYDOWN) {
-        // A nested popup above this bar owns the keys.
-        if (m_nLockMouseMove > 0)
-            return 1;
-        // A focused control (a text box, a check box) sees its keys before the bar: 1 it took the
-        // key, 2 its window gets it as usual, 0 the bar goes on.
-        if (CXTPControl* focused = GetSelected(); focused && focused->IsFocused()) {
-            const int answer = focused->OnHookKeyDown(static_cast<UINT>(wParam), lParam);
-            if (answer != 0)
-                return answer;
-        }
-        // An unhandled key is left to the other targets; when none takes it, it is eaten anyway.
+        // The bar's key handling decides the order: customize and help mode, a nested popup, the
+        // site's notice, and only then a focused control (a text box) with its own keys. An
+        // unhandled key is left to the other targets; when none takes it, it is eaten anyway.
         const BOOL answer = HandleTrackingKey(static_cast<UINT>(wParam), lParam);
         return answer == 2 ? 2 : (answer ? 1 : 0);
     }
@@ -1451,10 +1466,6 @@ HRESULT CXTPCommandBar::get_accParent(IDispatch** parent)
     if (!parent)
         return E_INVALIDARG;
     *parent = nullptr;
-    if (IsPopupBar()) {
-        // A popup bar's parent is the control that opened it; the popup classes answer that.
-        return S_FALSE;
-    }
     if (!m_hWnd)
         return E_FAIL;
     return GetWindowAccessibleObject(m_hWnd, OBJID_WINDOW, __uuidof(IDispatch), reinterpret_cast<void**>(parent));

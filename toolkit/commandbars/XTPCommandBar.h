@@ -252,6 +252,14 @@ public:
     void SetIgnoreMouseLock(BOOL ignore) { m_bIgnoreMouseLock = ignore; }
     void SetHotTrackDuringPopup(BOOL on) { m_bHotTrackDuringPopup = on; }
     void SetHideCaret(BOOL hide) { m_bHideCaret = hide; }
+    // The window that had the focus before the bar or one of its text boxes took it. A text box
+    // that gets the focus while the bar remembers none names the window it came from (null: the
+    // site window); tracking keeps it until it ends.
+    void RememberFocusWindow(HWND previous);
+    HWND GetRememberedFocusWindow() const { return m_hwndFocus; }
+    // Where a text box of the bar gives the focus back: the remembered window while it is still a
+    // window other than the box, else the site window.
+    HWND GetFocusReturnWindow(HWND box) const;
     // The flags a popup was run with (the command bars' TrackPopupMenu).
     void SetRunFlags(BOOL rightButtonSelects, BOOL noNotifications, BOOL keepOtherPopups)
     {
@@ -357,7 +365,7 @@ protected:
     int m_nMRUWidth = 32767;
     int m_nSelected = -1;
     int m_nPopuped = -1;
-    HWND m_hwndFocus = nullptr;            // whose caret was hidden
+    HWND m_hwndFocus = nullptr;            // whose caret was hidden; where the focus goes back
     int m_nBarID = 0;
     int m_nTrackingMode = 0;
     CWnd* m_pOwner = nullptr;              // not owned

@@ -1246,17 +1246,15 @@ void CXTPControlComboBox::SetFocused(BOOL focused)
             SetCurSel(m_nLastSel);
             NotifySite(CBN_SELENDCANCEL);
         }
-        if (IsEditFocused()) {
-            HWND back = bar && bar->GetSiteWindow() ? bar->GetSiteWindow()->GetSafeHwnd() : nullptr;
-            ::SetFocus(back);
-        }
+        if (IsEditFocused())
+            ::SetFocus(bar ? bar->GetFocusReturnWindow(m_pEdit->GetSafeHwnd()) : nullptr);
         mouse->LockTrackingMode(FALSE);
         NotifySite(CBN_KILLFOCUS);
     }
     InvalidateOnBar(TRUE);
 }
 
-void CXTPControlComboBox::OnSetFocus(HWND)
+void CXTPControlComboBox::OnSetFocus(HWND previous)
 {
     if (m_bHintShowing) {
         m_bHintShowing = FALSE;
@@ -1267,6 +1265,7 @@ void CXTPControlComboBox::OnSetFocus(HWND)
     m_bIgnoreAutoComplete = TRUE;
     SyncListSelection();
     if (CXTPCommandBar* bar = GetParent()) {
+        bar->RememberFocusWindow(previous);
         const BOOL ownListOpen = m_pCommandBar && m_pCommandBar->IsTrackingMode();
         if (!ownListOpen)
             bar->OpenControlPopup(-1);

@@ -771,8 +771,12 @@ void CXTPControlEdit::OnClick(BOOL keyboard, CPoint point)
         return;
     }
     if (keyboard) {
+        // Return on a box reached with the arrows puts the caret in it; on a box being edited it
+        // runs the command.
         if (HasEditWindow() && ::GetFocus() == m_pEdit->GetSafeHwnd())
             Execute();
+        else
+            SetFocused(TRUE);
         return;
     }
     if (GetSpinButtonsRect().PtInRect(point) && GetEnabled() && !m_bReadOnly) {
@@ -808,17 +812,15 @@ void CXTPControlEdit::SetFocused(BOOL focused)
         NotifySite(XTP_FN_SETFOCUS);
     } else {
         m_bFocused = FALSE;
-        if (HasEditWindow() && ::GetFocus() == m_pEdit->GetSafeHwnd()) {
-            HWND back = bar ? bar->GetSiteWindow() ? bar->GetSiteWindow()->GetSafeHwnd() : nullptr : nullptr;
-            ::SetFocus(back);
-        }
+        if (HasEditWindow() && ::GetFocus() == m_pEdit->GetSafeHwnd())
+            ::SetFocus(bar ? bar->GetFocusReturnWindow(m_pEdit->GetSafeHwnd()) : nullptr);
         mouse->LockTrackingMode(FALSE);
         NotifySite(XTP_FN_KILLFOCUS);
     }
     InvalidateOnBar(TRUE);
 }
 
-void CXTPControlEdit::OnSetFocus(HWND)
+void CXTPControlEdit::OnSetFocus(HWND previous)
 {
     if (m_bHintShowing) {
         m_bHintShowing = FALSE;
@@ -826,8 +828,10 @@ void CXTPControlEdit::OnSetFocus(HWND)
         ApplyColours();
     }
     m_strLastText = GetEditText();
-    if (CXTPCommandBar* bar = GetParent())
+    if (CXTPCommandBar* bar = GetParent()) {
+        bar->RememberFocusWindow(previous);
         bar->OpenControlPopup(-1);
+    }
     SetFocused(TRUE);
     if (m_pAutoComplete)
         m_pAutoComplete->EnableHook(TRUE);

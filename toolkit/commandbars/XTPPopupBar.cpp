@@ -1232,6 +1232,23 @@ LRESULT CXTPPopupBar::OnFloatStatus(WPARAM wParam, LPARAM)
     return (wParam & kFloatStatusSyncActive) && (GetStyle() & kBarStyleBit) ? TRUE : FALSE;
 }
 
+// ---- accessibility -------------------------------------------------------------------------------------
+
+HRESULT CXTPPopupBar::get_accParent(IDispatch** parent)
+{
+    if (!parent)
+        return E_INVALIDARG;
+    *parent = nullptr;
+    if (!m_pControlPopup)
+        return CXTPCommandBar::get_accParent(parent);
+    IAccessible* accessible = m_pControlPopup->GetAccessible();
+    if (!accessible)
+        return E_FAIL;
+    accessible->AddRef();
+    *parent = accessible;
+    return S_OK;
+}
+
 // ---- keys ----------------------------------------------------------------------------------------------
 
 BOOL CXTPPopupBar::HandleTrackingKey(UINT key, LPARAM keyData)
@@ -1396,8 +1413,12 @@ void CXTPPopupBar::ShowTearOffToolBar(BOOL inside, CPoint point)
         return;
     CXTPCommandBar* bar = nullptr;
     if (CXTPToolBar* existing = m_nTearOffID ? commandBars->GetToolBarById(static_cast<int>(m_nTearOffID)) : nullptr) {
+        // The toolbar leaves its dock bar and becomes a window of its own, so that it follows the
+        // pointer in screen coordinates and is saved where it floats. One that may not float is
+        // not torn off.
         bar = AsBar(existing);
-        bar->SetPosition(xtpBarFloating);
+        if (!bar->CanDockAt(xtpBarFloating))
+            return;
         bar->SetVisible(TRUE);
         commandBars->RelayoutFrame();
     } else if (CXTPToolBar* made = commandBars->CreateCustomToolBar(m_strTearOffCaption,

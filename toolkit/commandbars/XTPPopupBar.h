@@ -102,6 +102,9 @@ public:
     BOOL IsVisible() const override;
     void RecalcLayout() override;
     CXTPCommandBar* GetParentBar() const override;
+    // The accessible parent of an open popup is the control that opened it, so that a screen
+    // reader climbs from a menu to its item; a context menu answers as other bars do.
+    HRESULT get_accParent(IDispatch** parent) override;
     BOOL IsPopupBar() const override { return TRUE; }
     void ExchangeProperties(CXTPPropExchange* px) override;
     void DrawBar(CDC* dc, CRect clip) override;

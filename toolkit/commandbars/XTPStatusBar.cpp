@@ -1082,11 +1082,11 @@ BOOL CXTPStatusBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         if (handled)
             return TRUE;
     }
-    if (m_pToolTipContext && message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
-        POINT cursor{};
-        ::GetCursorPos(&cursor);
-        m_pToolTipContext->FilterToolTipMessage(this, message, wParam, lParam, cursor);
-    }
+    // Every message passes the filter: it follows the pointer on moves and WM_MOUSELEAVE (a tip
+    // over a pane goes when the pointer leaves the bar), hides the tip on presses and keys, and
+    // ignores the rest.
+    if (m_pToolTipContext)
+        m_pToolTipContext->RelayMouseMessage(this, message, wParam, lParam);
     LRESULT own = 0;
     if (HandleMessage(message, wParam, lParam, own)) {
         if (result)

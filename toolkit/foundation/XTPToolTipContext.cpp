@@ -685,11 +685,15 @@ void CXTPToolTipContextToolTip::RelayEvent(const MSG* msg)
     }
     if (!m_shownTool.IsEmpty() && tool->IsSame(m_shownTool))
         return;
-    // While a tip shows, the pointer is moving from tool to tool: the next one shows at once.
-    const DWORD elapsed = m_shownTool.IsEmpty() ? ::GetTickCount() - m_dwLastChange : 0;
+    // A tool that waits goes on waiting: the hide of the tip that was up when the pointer reached
+    // it (its tool is removed just after) does not make the next move a quick one.
+    if (m_nPendingTimer && tool->IsSame(m_pendingTool))
+        return;
+    // Within the reshow delay of the last show or hide the pointer is moving from tool to tool
+    // and the next tip shows at once; after a longer rest on one tool (its tip up or not) the
+    // next one waits the initial delay.
+    const DWORD elapsed = ::GetTickCount() - m_dwLastChange;
     if (elapsed >= static_cast<DWORD>(m_nDelayReshow)) {
-        if (m_nPendingTimer && tool->IsSame(m_pendingTool))
-            return;
         m_pendingTool = *tool;
         m_nPendingTimer = SetTimer(kPendingTimer, static_cast<UINT>(m_nDelayInitial), nullptr);
     } else {
@@ -1018,8 +1022,15 @@ LRESULT CXTPToolTipContextToolTip::WindowProc(UINT message, WPARAM wParam, LPARA
         TOOLITEM key;
         key.hWnd = ti->hwnd;
         key.uId = ti->uId;
-        if (!m_shownTool.IsEmpty() && m_shownTool.IsSame(key))
+        if (!m_shownTool.IsEmpty() && m_shownTool.IsSame(key)) {
+            // The context removes the tool that was up after the pointer reached the next one,
+            // which may be waiting for the initial delay by now: hiding must not drop it, or its
+            // tip would never show while the pointer rests on it.
+            const TOOLITEM pending = m_pendingTool;
             ShowTool(nullptr);
+            if (m_nPendingTimer && !pending.IsSame(key))
+                m_pendingTool = pending;
+        }
         if (m_pressedTool.IsSame(key))
             m_pressedTool = TOOLITEM{};
         if (m_pendingTool.IsSame(key)) {

@@ -6,6 +6,7 @@
 // check column of a toolbar's add-or-remove-buttons menu.
 
 #include "toolkit/commandbars/XTPCommandBarsOptions.h"
+#include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/commandbars/XTPToolBar.h"
@@ -328,6 +329,68 @@ TEST_F(CommandBarTest, AccessibilityClientReadsTheBarAndItsControls)
     EXPECT_EQ(ROLE_SYSTEM_MENUPOPUP, role.lVal);
     bar->SetType(xtpBarTypeNormal);
     accessible->Release();
+    ::CoUninitialize();
+}
+
+// A screen reader climbs from an open menu to the item that opened it: the popup's accessible
+// parent is that control. A context menu, opened by no control, answers its window's parent.
+TEST_F(CommandBarTest, AnOpenPopupsAccessibleParentIsTheControlThatOpenedIt)
+{
+    ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"One"}));
+    auto* item = static_cast<CXTPControlPopup*>(bar->GetControls()->Add(xtpControlPopup, ID_TEST_PLAIN + 1));
+    ASSERT_NE(nullptr, item);
+    item->SetCaption(L"&Tools");
+    CXTPPopupBar* popup = CXTPCommandBars::CreatePopupBar(frame->GetCommandBars());
+    ASSERT_NE(nullptr, popup);
+    popup->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED)->SetCaption(L"Options");
+    item->SetCommandBar(popup);
+    popup->InternalRelease();    // the item holds it now
+    bar->RecalcLayout();
+
+    const auto parentOf = [&](HWND window, IAccessible** parent) {
+        *parent = nullptr;
+        IAccessible* accessible = nullptr;
+        HRESULT hr = bar->GetWindowAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible),
+                                                    reinterpret_cast<void**>(&accessible));
+        if (FAILED(hr) || !accessible)
+            return FAILED(hr) ? hr : E_FAIL;
+        IDispatch* dispatch = nullptr;
+        hr = accessible->get_accParent(&dispatch);
+        accessible->Release();
+        if (hr != S_OK || !dispatch)
+            return hr == S_OK ? E_FAIL : hr;
+        hr = dispatch->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(parent));
+        dispatch->Release();
+        return hr;
+    };
+
+    ASSERT_TRUE(bar->OpenControlPopup(1));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return popup->IsVisible() == TRUE; }));
+    IAccessible* parent = nullptr;
+    ASSERT_EQ(S_OK, parentOf(popup->GetSafeHwnd(), &parent));
+    EXPECT_EQ(item->GetAccessible(), parent) << "the item's own accessible object";
+    BSTR name = nullptr;
+    ASSERT_EQ(S_OK, parent->get_accName(Child(CHILDID_SELF), &name));
+    EXPECT_STREQ(L"Tools", name);
+    ::SysFreeString(name);
+    parent->Release();
+    CXTPCommandBars::EndAllTracking();
+    testsupport::PumpPending();
+
+    // As a context menu it has no control above it and answers as the bar's own window does
+    // (Wine's oleacc has no standard window object to give: both answers are its failure then).
+    IAccessible* barParent = nullptr;
+    const HRESULT barAnswer = parentOf(bar->GetSafeHwnd(), &barParent);
+    if (barParent)
+        barParent->Release();
+    ASSERT_TRUE(popup->TrackAt(200, 200));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return popup->IsVisible() == TRUE; }));
+    EXPECT_EQ(barAnswer, parentOf(popup->GetSafeHwnd(), &parent));
+    if (parent)
+        parent->Release();
+    CXTPCommandBars::EndAllTracking();
+    testsupport::PumpPending();
     ::CoUninitialize();
 }
 

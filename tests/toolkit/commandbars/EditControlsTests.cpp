@@ -42,6 +42,13 @@ public:
     std::atomic<int> executes{0};
     UINT answeredCode = 0;   // notifications with this code answer 1
     std::function<void(UINT code)> onNote;   // runs after each notification was noted
+    // The keys a tracking bar told the site of (XTPWM_TRACKINGKEYDOWN), each with the number of
+    // notifications that had come before it.
+    struct TrackingKey {
+        UINT key;
+        size_t notesBefore;
+    };
+    std::vector<TrackingKey> trackingKeys;
 
     size_t NoteCount(UINT code) const
     {
@@ -64,11 +71,18 @@ protected:
             onNote(code);
         return answered ? 1 : 0;
     }
+    LRESULT OnTrackingKey(WPARAM wParam, LPARAM)
+    {
+        if (const auto* record = reinterpret_cast<const XTP_COMMANDBARS_KEY*>(wParam))
+            trackingKeys.push_back({record->key, notes.size()});
+        return 0;
+    }
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CEditTestFrame, CBarTestFrame)
     ON_MESSAGE(XTPWM_CONTROLNOTIFY, OnNotifyTimed)
+    ON_MESSAGE(XTPWM_TRACKINGKEYDOWN, OnTrackingKey)
 END_MESSAGE_MAP()
 
 class EditControlsTest : public ::testing::Test {
@@ -161,6 +175,112 @@ TEST_F(EditControlsTest, ClickFocusesAndSelectsAllTypingNotifiesAndEscapeRestore
     EXPECT_EQ(L"old", edit->GetEditText()) << "Escape brings back the text from before editing";
     EXPECT_EQ(1u, frame->NoteCount(XTP_FN_KILLFOCUS));
     EXPECT_FALSE(XTPMouseManager()->IsTrackingModeLocked()) << "the hover lock is given back";
+}
+
+// A box that took the focus from another window (a docking pane's list, say) gives it back there
+// when editing ends, not to the frame.
+TEST_F(EditControlsTest, LeavingTheBoxGivesTheFocusBackToTheWindowItCameFrom)
+{
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControlEdit* edit = AddEdit(bar, L"old");
+    Relayout();
+    const HWND window = EditWindow(edit);
+    ASSERT_NE(nullptr, window);
+    CRect client;
+    frame->GetClientRect(&client);
+    const HWND list = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY,
+                                        client.left + 40, client.CenterPoint().y - 40, 200, 80, frame->m_hWnd,
+                                        nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, list);
+    ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"first"));
+    ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"second"));
+    ASSERT_TRUE(ClickCentre(list));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == list; }));
+
+    ASSERT_TRUE(ClickCentre(window));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == window && edit->IsFocused(); }));
+    ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(PumpUntil([&] { return !edit->IsFocused(); }));
+    EXPECT_EQ(list, ::GetFocus()) << "the focus went to " << ::GetFocus() << ", the frame is " << frame->m_hWnd;
+    EXPECT_FALSE(bar->IsTrackingMode());
+}
+
+// Return on a box reached with the arrow keys puts the caret in it.
+TEST_F(EditControlsTest, ReturnOnABoxReachedWithTheArrowsFocusesIt)
+{
+    CXTPToolBar* bar = AddToolBar();
+    bar->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED);
+    CXTPControlEdit* edit = AddEdit(bar, L"text");
+    Relayout();
+    const HWND window = EditWindow(edit);
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(commandBars->SetToolBarFocus(bar));
+    ASSERT_EQ(0, bar->GetHotIndex()) << "the keyboard starts on the button";
+    ASSERT_TRUE(PressKeys({VK_RIGHT}));
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetSelected() == edit; }));
+    EXPECT_NE(window, ::GetFocus());
+    ASSERT_TRUE(PressKeys({VK_RETURN}));
+    EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() == window && edit->IsFocused(); }, 5000))
+        << "focus " << ::GetFocus() << ", the box " << window;
+    EXPECT_EQ(0, frame->executes.load()) << "Return on an unfocused box runs nothing";
+}
+
+// While a box has the focus its bar tracks the keys, and the site hears of every key before the
+// box takes it: typed letters and the Escape that ends the editing alike.
+TEST_F(EditControlsTest, TheSiteHearsOfEachKeyBeforeTheFocusedBoxTakesIt)
+{
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControlEdit* edit = AddEdit(bar, L"");
+    Relayout();
+    const HWND window = EditWindow(edit);
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(ClickCentre(window));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == window && edit->IsFocused(); }));
+    frame->trackingKeys.clear();
+
+    ASSERT_TRUE(PressKeys({'Q'}));
+    ASSERT_TRUE(PumpUntil([&] { return edit->GetEditText() == L"q"; }));
+    ASSERT_EQ(1u, frame->trackingKeys.size()) << "the typed key";
+    EXPECT_EQ(static_cast<UINT>('Q'), frame->trackingKeys[0].key);
+
+    ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(PumpUntil([&] { return !edit->IsFocused(); }));
+    ASSERT_EQ(2u, frame->trackingKeys.size());
+    EXPECT_EQ(static_cast<UINT>(VK_ESCAPE), frame->trackingKeys[1].key);
+    size_t killFocus = frame->notes.size();
+    for (size_t i = 0; i < frame->notes.size(); ++i) {
+        if (frame->notes[i].code == XTP_FN_KILLFOCUS) {
+            killFocus = i;
+            break;
+        }
+    }
+    ASSERT_LT(killFocus, frame->notes.size()) << "Escape ended the editing";
+    EXPECT_LE(frame->trackingKeys[1].notesBefore, killFocus) << "the site heard of Escape after the box had let go";
+}
+
+// In the frame's context-help mode the bar leaves every key to the focused window before the box
+// could take it: Escape neither brings back the old text nor ends the editing.
+TEST_F(EditControlsTest, InContextHelpModeTheBarLeavesTheKeysToTheFocusedWindow)
+{
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControlEdit* edit = AddEdit(bar, L"");
+    Relayout();
+    const HWND window = EditWindow(edit);
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(ClickCentre(window));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == window && edit->IsFocused(); }));
+    ASSERT_TRUE(PressKeys({'Q'}));
+    ASSERT_TRUE(PumpUntil([&] { return edit->GetEditText() == L"q"; }));
+    frame->trackingKeys.clear();
+
+    frame->m_bHelpMode = TRUE;
+    ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(PressKeys({'W'}));
+    const bool typedOn = PumpUntil([&] { return edit->GetEditText() == L"qw"; }, 5000);
+    frame->m_bHelpMode = FALSE;
+    EXPECT_TRUE(typedOn) << "the box holds \"" << static_cast<const wchar_t*>(edit->GetEditText()) << "\"";
+    EXPECT_TRUE(edit->IsFocused());
+    EXPECT_TRUE(frame->trackingKeys.empty()) << "help mode answers before the site's notice";
 }
 
 TEST_F(EditControlsTest, TheHintShowsGreyWhileEmptyAndUnfocusedAndIsNeverTheText)

@@ -6,8 +6,10 @@
 
 #include "framework/window/Menu.h"   // (the popup control header names CMenu)
 #include "toolkit/commandbars/XTPControlPopup.h"
+#include "toolkit/commandbars/XTPDockBar.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPShadowManager.h"
 #include "toolkit/themes/XTPDefaultTheme.h"
@@ -663,6 +665,56 @@ TEST_F(PopupBarTest, DraggingTheTearOffGripperAwayHidesThePopupAndBackShowsIt)
     EXPECT_EQ(nullptr, ::GetCapture());
     EXPECT_TRUE(popup->IsVisible()) << "released on the gripper: the menu stays open";
     EXPECT_EQ(nullptr, popup->GetTearOffBar());
+}
+
+// A tear-off whose id names a toolbar of the frame floats that docked toolbar: it leaves its dock
+// bar for a window of its own that follows the pointer, and stays there when the drag ends.
+TEST_F(PopupBarTest, TearingOffOntoAnExistingDockedToolBarFloatsItAtThePointer)
+{
+    constexpr UINT kToolBarId = 0xE811;
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    CXTPToolBar* toolBar = bars->CreateToolBar(L"Docked", xtpBarTop);
+    ASSERT_NE(nullptr, toolBar);
+    toolBar->SetBarID(static_cast<int>(kToolBarId));
+    toolBar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"Go");
+    bars->RelayoutFrame(FALSE);
+    PumpPending();
+    ASSERT_TRUE(toolBar->IsDocked());
+    ASSERT_NE(nullptr, toolBar->GetDockBar());
+    const HWND dock = toolBar->GetDockBar()->GetSafeHwnd();
+    const HWND toolWindow = toolBar->GetSafeHwnd();
+    ASSERT_EQ(dock, ::GetParent(toolWindow));
+
+    CXTPPopupBar* popup = MakePopup(4);
+    popup->SetTearOffPopup(L"Docked", kToolBarId, 200);
+    ASSERT_TRUE(OpenAt(popup, 300, 200));
+    const HWND window = popup->GetSafeHwnd();
+    const POINT start = ScreenCentre(popup, popup->GetTearOffGripperRect());
+    const POINT away = {start.x + 60, start.y + 140};
+    const CXTPCommandBar* asBar = toolBar;
+    std::atomic<bool> tornOff{false};
+    DragFrom(start, window, [&] {
+        MovePointerTo({start.x + 5, start.y + 5});
+        MovePointerTo(away);
+        tornOff = WaitFor([&] { return !::IsWindowVisible(window) && popup->GetTearOffBar() == asBar; },
+                          kGuiTimeoutMs);
+    });
+    ASSERT_TRUE(tornOff) << "the named toolbar is the torn-off one";
+    PumpPending();
+
+    EXPECT_EQ(xtpBarFloating, toolBar->GetPosition());
+    EXPECT_EQ(nullptr, toolBar->GetDockBar());
+    EXPECT_EQ(-1, bars->GetDockBar(xtpBarTop)->FindBar(toolBar)) << "the top dock bar still lists it";
+    EXPECT_EQ(toolWindow, toolBar->GetSafeHwnd()) << "the same window";
+    EXPECT_FALSE(::GetWindowLongW(toolWindow, GWL_STYLE) & WS_CHILD) << "a window of its own";
+    EXPECT_EQ(::GetDesktopWindow(), ::GetAncestor(toolWindow, GA_PARENT));
+    EXPECT_TRUE(::IsWindowVisible(toolWindow));
+    CRect placed;
+    ::GetWindowRect(toolWindow, &placed);
+    EXPECT_EQ(away.y - 10, placed.top) << "its top 10 pixels above the pointer";
+    EXPECT_LE(placed.left, away.x);
+    EXPECT_GT(placed.right, away.x) << "centred on the pointer: " << placed.left << ".." << placed.right;
+    EXPECT_EQ(nullptr, ::GetCapture());
 }
 
 TEST_F(PopupBarTest, TheTearOffLoopEndsOnEscAndPassesAQuitOn)

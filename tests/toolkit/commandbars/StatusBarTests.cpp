@@ -547,6 +547,32 @@ TEST_F(StatusBarInputTest, DoubleClickNotifiesTheOwnerWithThePaneIndex)
     EXPECT_EQ(std::vector<UINT>{ID_PANE_BUTTON}, frame->commands);
 }
 
+// A pane's tip goes when the pointer leaves the bar for a window of another program (the bare
+// desktop here): then no mouse message of this thread follows the pointer, and only the bar's
+// WM_MOUSELEAVE tells the tooltip context.
+TEST_F(StatusBarInputTest, APanesTipGoesWhenThePointerLeavesTheBar)
+{
+    CXTPToolTipContext* tips = bar->GetToolTipContext();
+    ASSERT_NE(nullptr, tips);
+    tips->SetStyle(xtpToolTipOffice);
+    button->SetTooltip(L"Press me");
+    const auto tipVisible = [&] {
+        CWnd* tip = tips->GetToolTip();
+        return tip && tip->GetSafeHwnd() && ::IsWindowVisible(tip->GetSafeHwnd());
+    };
+    ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, PaneCentre(button)));
+    PumpPending();
+    ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, {PaneCentre(button).x + 1, PaneCentre(button).y}));
+    ASSERT_TRUE(PumpUntil(tipVisible)) << "the pane's tip shows";
+
+    CRect frameRect;
+    frame->GetWindowRect(&frameRect);
+    const POINT away = {frameRect.right + 150, frameRect.bottom + 150};
+    ASSERT_EQ(nullptr, CWnd::FromHandlePermanent(::WindowFromPoint(away))) << "no window of this test there";
+    ASSERT_TRUE(MovePointerTo(away));
+    EXPECT_TRUE(PumpUntil([&] { return !tipVisible(); }, 5000)) << "the tip stayed up after the pointer left";
+}
+
 // The press loop must leave a quit message for the loop that owns it, exit code and all.
 TEST_F(StatusBarInputTest, QuitDuringThePressIsPostedAgain)
 {

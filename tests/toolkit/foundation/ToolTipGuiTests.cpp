@@ -179,17 +179,45 @@ TEST_F(ToolTipTest, TheFirstTipWaitsForTheInitialDelay)
     EXPECT_TRUE(PumpUntil([&] { return !TipVisible(); }));
 }
 
-TEST_F(ToolTipTest, TheNextToolShowsAtOnceWhileATipIsUp)
+// Moving on from a tip within the reshow delay of its show, the next tool's tip shows at once;
+// after resting on a tool longer than that, its tip still up, the next one waits the initial
+// delay. (The first case widens the reshow delay so that "at once" holds on a loaded machine.)
+TEST_F(ToolTipTest, TheNextToolShowsAtOnceOnlyWithinTheReshowDelayOfTheLastShow)
 {
-    m_context->SetStyle(xtpToolTipOffice);
-    m_context->SetDelayTime(TTDT_INITIAL, 3000);
-    MakeHost();
-    Hover(1);
-    ASSERT_TRUE(PumpUntil([&] { return TipVisible(); }));
-    const DWORD start = ::GetTickCount();
-    Hover(2);
-    ASSERT_TRUE(PumpUntil([&] { return ShownText() == L"Beta" && TipVisible(); }));
-    EXPECT_LT(::GetTickCount() - start, 2000u) << "well before the 3 s initial delay";
+    struct Case {
+        const char* name;
+        int reshow;        // -1: the tip's own 200 ms
+        DWORD rest;        // on the first tool after its tip showed
+        bool atOnce;
+    };
+    const Case cases[] = {
+        {"moving on within the reshow delay", 1000, 0, true},
+        {"moving on after resting past it", -1, 500, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        MovePointerTo(POINT{5, 5});
+        m_context = std::make_unique<CXTPToolTipContext>();
+        m_context->SetStyle(xtpToolTipOffice);
+        m_context->SetDelayTime(TTDT_INITIAL, 1500);
+        if (c.reshow != -1)
+            m_context->SetDelayTime(TTDT_RESHOW, c.reshow);
+        MakeHost();
+        Hover(1);
+        ASSERT_TRUE(PumpUntil([&] { return TipVisible() && ShownText() == L"Alpha"; }));
+        const DWORD shown = ::GetTickCount();
+        PumpUntil([&] { return ::GetTickCount() - shown >= c.rest; });
+        ASSERT_TRUE(TipVisible()) << "the first tip stays up while the pointer rests";
+        const DWORD start = ::GetTickCount();
+        Hover(2);
+        ASSERT_TRUE(PumpUntil([&] { return ShownText() == L"Beta" && TipVisible(); }));
+        const DWORD waited = ::GetTickCount() - start;
+        if (c.atOnce)
+            EXPECT_LT(waited, 1000u) << "at once, well before the 1.5 s initial delay";
+        else
+            EXPECT_GE(waited, 1000u) << "about the 1.5 s initial delay";
+    }
 }
 
 TEST_F(ToolTipTest, APressHidesTheTipAndItStaysHiddenOnThatTool)
