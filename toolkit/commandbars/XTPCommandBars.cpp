@@ -973,10 +973,14 @@ void CXTPCommandBars::LoadOptions(const wchar_t* profileName)
 {
     CString section;
     section.Format(L"%s-Options", profileName);
-    ProfileExchangeHolder px(TRUE, section);
-    if (!px.Get())
-        return;
-    m_pOptions->DoPropExchange(px.Get(), TRUE);
+    try {
+        ProfileExchangeHolder px(TRUE, section);
+        if (px.Get())
+            m_pOptions->DoPropExchange(px.Get(), TRUE);
+    } catch (const CException&) {
+        // Out of memory part way: the options read so far stay, the rest keep their values.
+    } catch (const std::exception&) {
+    }
 }
 
 // ---- customize mode ---------------------------------------------------------------------------------------------

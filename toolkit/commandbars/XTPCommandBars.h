@@ -22,6 +22,7 @@
 #include <memory>
 #include <unordered_set>
 
+class CWinApp;
 class CWnd;
 class CXTPCommandBars;
 class CFrameWnd;
@@ -320,6 +321,8 @@ public:
     void MarkCommandUsed(UINT id);
     // The "%s-Options" section of the profile; saving empties it first. User options only.
     void SaveOptions(const wchar_t* profileName);
+    // A failure to allocate part way ends the load (what loaded before it stays) and does not
+    // leave the call; the same holds for LoadBarStateProfile.
     void LoadOptions(const wchar_t* profileName);
     // The bars' placements, the dock bars' rows and (on sites that offer customisation) the
     // controls stream under the profile name; then the shortcuts.
@@ -413,6 +416,8 @@ private:
 
     BOOL IsFrameSite() const;
     void RedrawToolBars();
+    // LoadBarStateProfile's reading and applying of the controls, placements and dock bars.
+    void LoadBarStateSections(CWinApp* app, const wchar_t* profileName, BOOL silent);
 
     CPtrArray m_arrKeyboardTips;                      // CXTPCommandBarKeyboardTip*
     CXTPCommandBar* m_pKeyboardTipsBar = nullptr;     // not owned

@@ -64,6 +64,10 @@ constexpr int kStateMaxStreamToolBars = 256;
 // The largest dialog-bar client size taken from the profile, in pixels: wider than any screen,
 // and far enough from the end of int that margins and captions add to it safely.
 constexpr int kStateMaxDialogBarClient = 16384;
+// A remembered dock rectangle is in its dock bar's client coordinates: its corner is never
+// negative, and neither it nor its size is larger than a window can be. A stored one outside that
+// would put the bar where its dock bar cannot show it, and would be saved again from there.
+constexpr LONG kStateMaxDockCoordinate = 32767;
 // Control collections nest in a stream only as a collection's originals (and, in an older form, a
 // customised set below them): a bar's controls, their originals, and what an older form kept there.
 // Each level costs a stream a few bytes and a level of recursion here, so a compressed or damaged
@@ -272,10 +276,20 @@ BOOL CXTPToolBarInfo::LoadState(const wchar_t* profileName, int index)
     pointPos.y = StateProfileInt(app, section, L"YPos", XTP_BARINFO_NO_POS);
     nMRUWidth = StateProfileInt(app, section, L"MRUWidth", XTP_BARINFO_NO_MRUWIDTH);
     uMRUDockPosition = StateProfileInt(app, section, L"MRUDockID", 0);
-    rectMRUDockPos.left = StateProfileInt(app, section, L"MRUDockLeftPos", 0);
-    rectMRUDockPos.top = StateProfileInt(app, section, L"MRUDockTopPos", 0);
-    rectMRUDockPos.right = StateProfileInt(app, section, L"MRUDockRightPos", 0);
-    rectMRUDockPos.bottom = StateProfileInt(app, section, L"MRUDockBottomPos", 0);
+    {
+        const auto coordinate = [](long long value) {
+            return static_cast<LONG>(std::clamp<long long>(value, 0, kStateMaxDockCoordinate));
+        };
+        const long long left = StateProfileInt(app, section, L"MRUDockLeftPos", 0);
+        const long long top = StateProfileInt(app, section, L"MRUDockTopPos", 0);
+        const long long right = StateProfileInt(app, section, L"MRUDockRightPos", 0);
+        const long long bottom = StateProfileInt(app, section, L"MRUDockBottomPos", 0);
+        // The corner is held inside the dock bar's coordinates; the size is kept as far as it can be.
+        rectMRUDockPos.left = coordinate(left);
+        rectMRUDockPos.top = coordinate(top);
+        rectMRUDockPos.right = rectMRUDockPos.left + coordinate(right - left);
+        rectMRUDockPos.bottom = rectMRUDockPos.top + coordinate(bottom - top);
+    }
     pointMRUFloatPos.x = StateProfileInt(app, section, L"MRUFloatXPos", 0);
     pointMRUFloatPos.y = StateProfileInt(app, section, L"MRUFloatYPos", 0);
     bDialogBar = StateProfileInt(app, section, L"DialogBar", 0) != 0;
@@ -1082,33 +1096,48 @@ void CXTPCommandBars::LoadBarStateProfile(const wchar_t* profileName, BOOL silen
 {
     CWinApp* app = AfxGetApp();
     if (app && profileName && *profileName) {
-        if (m_bCustomizeAvail) {
-            const CString section = StateSection(L"%s-Controls", profileName);
-            CXTPZipMemFile file;
-            BOOL haveData = FALSE;
-            if (StateProfileInt(app, section, L"LoadFromFile", 0) != 0) {
-                const CString path = app->GetProfileString(section, L"Controls", L"");
-                haveData = !path.IsEmpty() && file.LoadFromFile(path);
-            } else {
-                ProfileExchangeHolder px(TRUE, section);
-                BYTE* data = nullptr;
-                DWORD size = 0;
-                if (px.Get() && px->ExchangeBlob(L"Controls", data, size) && data && size > 0) {
-                    file.AttachCompressed(data, size, TRUE);
-                    haveData = TRUE;
-                } else {
-                    std::free(data);
-                }
-            }
-            if (haveData && file.GetLength() > 0)
-                (void)LoadControlsFromFile(&file, silent);
+        try {
+            LoadBarStateSections(app, profileName, silent);
+        } catch (const CException&) {
+            // Out of memory part way (the framework's form or the standard one): the load ends
+            // as a failed one. What was applied before stays; the bars stay whole either way.
+        } catch (const std::exception&) {
         }
-        CXTPBarStateInfo state;
-        state.LoadState(profileName);
-        LoadDockBarsState(profileName);
-        SetBarStateInfo(state);
         RelayoutFrame(TRUE);
         m_pOptions->bDirtyState = FALSE;
     }
-    m_pShortcutManager->LoadFromProfile(profileName);
+    try {
+        m_pShortcutManager->LoadFromProfile(profileName);
+    } catch (const CException&) {
+    } catch (const std::exception&) {
+    }
+}
+
+void CXTPCommandBars::LoadBarStateSections(CWinApp* app, const wchar_t* profileName, BOOL silent)
+{
+    if (m_bCustomizeAvail) {
+        const CString section = StateSection(L"%s-Controls", profileName);
+        CXTPZipMemFile file;
+        BOOL haveData = FALSE;
+        if (StateProfileInt(app, section, L"LoadFromFile", 0) != 0) {
+            const CString path = app->GetProfileString(section, L"Controls", L"");
+            haveData = !path.IsEmpty() && file.LoadFromFile(path);
+        } else {
+            ProfileExchangeHolder px(TRUE, section);
+            BYTE* data = nullptr;
+            DWORD size = 0;
+            if (px.Get() && px->ExchangeBlob(L"Controls", data, size) && data && size > 0) {
+                file.AttachCompressed(data, size, TRUE);
+                haveData = TRUE;
+            } else {
+                std::free(data);
+            }
+        }
+        if (haveData && file.GetLength() > 0)
+            (void)LoadControlsFromFile(&file, silent);
+    }
+    CXTPBarStateInfo state;
+    state.LoadState(profileName);
+    LoadDockBarsState(profileName);
+    SetBarStateInfo(state);
 }

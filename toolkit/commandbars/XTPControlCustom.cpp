@@ -10,7 +10,19 @@
 #include "framework/window/Wnd.h"
 #include "toolkit/foundation/XTPPropExchange.h"
 
+#include <algorithm>
+
 IMPLEMENT_SERIAL(CXTPControlCustom, CXTPControlButton, XTP_CONTROL_SCHEMA)
+
+namespace {
+
+// A stored size and borders are cut back to these on loading (negative ones to 0): a hosted
+// window larger than a large screen, or borders wider than a toolbar button row, are damage, and
+// their sums must not overflow where the bar adds up its controls.
+constexpr LONG kCustomMaxControlSide = 4096;
+constexpr LONG kCustomMaxBorder = 256;
+
+} // namespace
 
 CXTPControlCustom::CXTPControlCustom()
 {
@@ -129,10 +141,14 @@ void CXTPControlCustom::ExchangeProperties(CXTPPropExchange* px)
     CXTPControlButton::ExchangeProperties(px);
     RECT borders = m_rcBorders;
     ExchangeRectProperty(px, L"Borders", borders, RECT{0, 0, 0, 0});
-    m_rcBorders = borders;
     SIZE size = m_szControl;
     ExchangeSizeProperty(px, L"ControlSize", size, SIZE{0, 0});
-    m_szControl = size;
+    if (px->IsLoading()) {
+        const auto border = [](LONG side) { return std::clamp<LONG>(side, 0, kCustomMaxBorder); };
+        m_rcBorders = CRect(border(borders.left), border(borders.top), border(borders.right), border(borders.bottom));
+        m_szControl = CSize(std::clamp<LONG>(size.cx, 0, kCustomMaxControlSide),
+                            std::clamp<LONG>(size.cy, 0, kCustomMaxControlSide));
+    }
     long vertical = m_nVerticalOptions;
     ExchangeLongPropertyDefault(px, L"VerticalOptions", vertical, 0);
     m_nVerticalOptions = static_cast<int>(vertical);

@@ -344,7 +344,10 @@ int CXTPDockBar::AdjustRow(const std::vector<CXTPToolBar*>& row, int originX, in
         int along = 0;
         if (CXTPDockContext* context = bar->GetDockContext()) {
             const CRect remembered = context->GetRememberedDockRect();
-            along = horizontal ? remembered.left : remembered.top;
+            // Within the row: the pushes below bring a bar back from past the row's end, but
+            // none from before its start, and a place near the end of int would overflow.
+            along = std::clamp(horizontal ? static_cast<int>(remembered.left) : static_cast<int>(remembered.top), 0,
+                               std::max(length, 0));
         }
         DOCK_INFO info;
         info.pBar = bar;

@@ -30,11 +30,12 @@ RECT XTPDockingPaneLoadedRect(const RECT& rect)
 CXTPDockingPaneBase::CXTPDockingPaneBase(XTPDockingPaneType type, CXTPDockingPaneLayout* layout)
     : m_pLayout(layout), m_type(type)
 {
-    ++s_nLiveNodes;
     if (CXTPDockingPaneManager* manager = GetManager())
         m_pDockingSite = manager->GetSite();
     if (m_pLayout)
         m_pLayout->AddObject(this);
+    // Counted once nothing here can fail: a constructor that throws runs no destructor.
+    ++s_nLiveNodes;
 }
 
 CXTPDockingPaneBase::~CXTPDockingPaneBase()

@@ -493,8 +493,7 @@ BOOL CXTPDockingPaneLayout::SaveLayout(CXTPPropExchange* px)
         ExchangeLongProperty(summary.Get(), L"Client", client);
     }
     sections.clear();
-    px->EndRewrite();
-    return TRUE;
+    return px->EndRewrite();
 }
 
 BOOL CXTPDockingPaneLayout::LoadLayout(CXTPPropExchange* px)
@@ -596,11 +595,23 @@ void CXTPDockingPaneLayout::Serialize(CArchive& ar)
 
 BOOL CXTPDockingPaneLayout::LoadFromProfile(const wchar_t* name)
 {
-    ProfileExchangeHolder profile(TRUE, L"DockingPaneLayouts", true);
-    if (!profile.Get() || !name)
+    if (!name)
         return FALSE;
-    CXTPPropExchangeSection section(profile->GetSection(name));
-    return DoPropExchange(section.Get());
+    try {
+        ProfileExchangeHolder profile(TRUE, L"DockingPaneLayouts", true);
+        if (!profile.Get())
+            return FALSE;
+        CXTPPropExchangeSection section(profile->GetSection(name));
+        return DoPropExchange(section.Get());
+    } catch (const CException&) {
+        // Out of memory part way (the framework's form or the standard one): a failed load, as
+        // a damaged one is. What it half filled stays behind for Free, and IsValid keeps it from
+        // being applied.
+    } catch (const std::exception&) {
+    }
+    m_pTopContainer = nullptr;
+    m_pClient = nullptr;
+    return FALSE;
 }
 
 void CXTPDockingPaneLayout::SaveToProfile(const wchar_t* name)

@@ -63,6 +63,14 @@ public:
     CXTPDockingPaneManager* GetManager() const { return m_pManager; }
 
     void AddObject(CXTPDockingPaneBase* node) { m_lstObjects.push_back(node); }
+    // Takes back the objects added after the first count: a node enters the list as its
+    // construction begins, and one whose construction then failed is gone (what it had made of
+    // its own is given up with it).
+    void ForgetObjectsAfter(size_t count)
+    {
+        if (count < m_lstObjects.size())
+            m_lstObjects.resize(count);
+    }
     const CXTPDockingPaneBaseList& GetObjects() const { return m_lstObjects; }
     CXTPDockingPaneInfoList& GetPaneList() { return m_lstPanes; }
     XTP_DOCKINGPANE_INFO* FindPaneInfo(const CXTPDockingPane* pane);

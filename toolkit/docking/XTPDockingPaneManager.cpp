@@ -139,6 +139,20 @@ LRESULT CXTPDockingPaneManager::NotifyOwner(UINT code, LPARAM parameter)
 
 CXTPDockingPaneBase* CXTPDockingPaneManager::CreatePaneObject(int type, CXTPDockingPaneLayout* layout)
 {
+    // A node enters its layout's list as its construction begins: when memory runs out part way,
+    // the layout must not keep (and later release) a node that no longer exists.
+    const size_t listed = layout ? layout->GetObjects().size() : 0;
+    try {
+        return NewPaneObject(type, layout);
+    } catch (...) {
+        if (layout)
+            layout->ForgetObjectsAfter(listed);
+        throw;
+    }
+}
+
+CXTPDockingPaneBase* CXTPDockingPaneManager::NewPaneObject(int type, CXTPDockingPaneLayout* layout)
+{
     switch (type) {
     case xtpPaneTypeDockingPane:
         return new CXTPDockingPane(layout);

@@ -61,6 +61,8 @@ public:
     virtual LRESULT NotifyOwner(UINT code, LPARAM parameter);
     // Makes a node of a factory type in layout; null for a type it does not know.
     virtual CXTPDockingPaneBase* CreatePaneObject(int type, CXTPDockingPaneLayout* layout);
+    // CreatePaneObject's construction of a node of the type (null for an unknown one).
+    static CXTPDockingPaneBase* NewPaneObject(int type, CXTPDockingPaneLayout* layout);
 
     // Asks the owner about an action on pane; TRUE when it is cancelled. A pane whose enabled
     // state forbids actions arrives with the cancel preset.

@@ -1037,6 +1037,10 @@ BOOL CXTPImageManager::ExchangeIconSets(CXTPPropExchange* px)
             POSITION position = enumerator->GetPosition(0, TRUE);
             while (position) {
                 CXTPPropExchangeSection section(enumerator->GetNext(position));
+                // A keyed store ends the list at the first set it does not have, whatever count
+                // it claims (as the icons of a set end).
+                if (!XTPIsSectionPresent(section.Get()))
+                    break;
                 long id = 0;
                 ExchangeLongProperty(section.Get(), L"Id", id);
                 if (!ExchangeIconSet(static_cast<UINT>(id), section.Get()))

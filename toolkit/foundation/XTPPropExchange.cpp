@@ -502,7 +502,10 @@ void CXTPPropExchange::BeginRewrite()
     EmptySection();
 }
 
-void CXTPPropExchange::EndRewrite() {}
+BOOL CXTPPropExchange::EndRewrite()
+{
+    return TRUE;
+}
 
 void CXTPPropExchange::WriteCount(DWORD count)
 {

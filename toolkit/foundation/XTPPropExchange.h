@@ -75,9 +75,10 @@ public:
     // Rewrites this section whole: once EndRewrite has run it holds exactly what was written in
     // between, its sections included, as EmptySection followed by the same writes would leave it.
     // The base empties the section at the start; a store that pays for every change may instead
-    // keep what it already holds and change only what differs.
+    // keep what it already holds and change only what differs. EndRewrite answers FALSE when the
+    // section could not be brought to that (what it held may then be left in part).
     virtual void BeginRewrite();
-    virtual void EndRewrite();
+    [[nodiscard]] virtual BOOL EndRewrite();
     virtual void WriteCount(DWORD count);
     virtual DWORD ReadCount();
     virtual BOOL WriteBytes(const wchar_t* name, const void* data, DWORD size);

@@ -3,11 +3,29 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <new>
+#include <utility>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CXTPPropExchangeRegistry, CXTPPropExchange)
 
 namespace {
+
+// How many times the end of a rewrite reads its keys again while someone else changes them: each
+// reading that finds a key not as written repairs it and reads once more. Two writers saving the
+// same section at once settle in one or two; past this the save is reported as failed.
+constexpr int kSettleRounds = 3;
+
+// A key's path below the rewritten section split into its parent's path ("" for a key right
+// under the section) and its own name.
+std::pair<std::wstring, std::wstring> SplitRewritePath(const std::wstring& path)
+{
+    const size_t split = path.rfind(L'\\');
+    if (split == std::wstring::npos)
+        return {std::wstring(), path};
+    return {path.substr(0, split), path.substr(split + 1)};
+}
 
 CString& ApplicationKey()
 {
@@ -105,7 +123,7 @@ BOOL CXTPPropExchangeRegistry::OpenStore()
     if (!m_bInitialized) {
         m_bInitialized = TRUE;
         const RegistryTreeNode* copied = nullptr;
-        if (m_treeSource && (m_bLoading || m_rewrite) && m_treeSource->Get()) {
+        if (m_treeSource && (m_bLoading || m_rewrite) && !m_emptiedInRewrite && m_treeSource->Get()) {
             // The copy is the registry as it stands: a key it lacks is not there either.
             copied = CopiedNode();
             if (m_bLoading) {
@@ -184,15 +202,31 @@ CXTPPropExchange* CXTPPropExchangeRegistry::GetSection(const wchar_t* name)
     if (m_rewrite) {
         section->m_rewrite = m_rewrite;
         section->m_rewritePath = m_rewritePath.empty() ? std::wstring(name) : m_rewritePath + L"\\" + name;
+        section->m_emptiedInRewrite = m_emptiedInRewrite;
     }
     return section;
 }
 
 void CXTPPropExchangeRegistry::EmptySection()
 {
-    // (emptied in the middle of a rewrite: it is an ordinary section from here on, which its
-    // parent keeps if it writes anything)
-    m_rewrite.reset();
+    if (m_rewrite) {
+        // Emptied in the middle of a rewrite: the rewrite forgets what this key and the keys below
+        // it held and were written, and keeps what the section writes from here on (entered again
+        // as it opens, as a new key).
+        const std::wstring below = m_rewritePath + L"\\";
+        for (auto at = m_rewrite->keys.begin(); at != m_rewrite->keys.end();) {
+            const bool inside = m_rewritePath.empty() || at->first == m_rewritePath ||
+                                at->first.compare(0, below.size(), below) == 0;
+            at = inside ? m_rewrite->keys.erase(at) : std::next(at);
+        }
+        if (!m_rewritePath.empty()) {
+            const auto [parent, name] = SplitRewritePath(m_rewritePath);
+            const auto at = m_rewrite->keys.find(parent);
+            if (at != m_rewrite->keys.end())
+                at->second.opened.erase(name);
+        }
+        m_emptiedInRewrite = true;
+    }
     m_contents.reset();
     m_openOnChange = false;
     m_bEmptySection = TRUE;
@@ -203,6 +237,8 @@ void CXTPPropExchangeRegistry::EmptySection()
 
 bool CXTPPropExchangeRegistry::QueryBytes(const wchar_t* name, std::vector<BYTE>& bytes, DWORD& type) const
 {
+    // A value larger than a whole copied tree may be is stored state gone wrong: it is not read.
+    constexpr DWORD kLargestValue = static_cast<DWORD>(CXTPRegistryTreeCache::kMaxBytes);
     // Most values are short: one call reads them into a small buffer, where asking for the size
     // first would make two round trips to the registry for each.
     bytes.assign(256, 0);
@@ -216,7 +252,13 @@ bool CXTPPropExchangeRegistry::QueryBytes(const wchar_t* name, std::vector<BYTE>
         return false;
     // A value can grow between two calls; ask again with what it needs then.
     for (int attempt = 0; attempt < 4; ++attempt) {
-        bytes.assign(size, 0);
+        if (size > kLargestValue)
+            return false;
+        try {
+            bytes.assign(size, 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
         const LONG rc = RegQueryValueExW(m_sectionKey.Get(), name, nullptr, &type, bytes.data(), &size);
         if (rc == ERROR_SUCCESS) {
             bytes.resize(size);
@@ -364,7 +406,11 @@ void CXTPPropExchangeRegistry::BeginRewrite()
 void CXTPPropExchangeRegistry::EnterRewrite(bool created)
 {
     RewrittenKey& record = m_rewrite->keys[m_rewritePath];
-    if (const RegistryTreeNode* copied = m_openOnChange ? CopiedNode() : nullptr) {
+    if (record.before) {
+        // A second visit (a section opened again): the key holds what this rewrite wrote into it
+        // since, which is no reason to read it again, and a read that failed now must not cost
+        // what was written.
+    } else if (const RegistryTreeNode* copied = m_openOnChange ? CopiedNode() : nullptr) {
         record.before = std::shared_ptr<const KeyContents>(m_treeSource->tree, &copied->contents);
     } else {
         auto before = std::make_shared<KeyContents>();
@@ -377,19 +423,19 @@ void CXTPPropExchangeRegistry::EnterRewrite(bool created)
     }
     if (m_rewritePath.empty())
         return;
-    const size_t split = m_rewritePath.rfind(L'\\');
-    const std::wstring parent = split == std::wstring::npos ? std::wstring() : m_rewritePath.substr(0, split);
-    m_rewrite->keys[parent].opened.insert(split == std::wstring::npos ? m_rewritePath : m_rewritePath.substr(split + 1));
+    const auto [parent, name] = SplitRewritePath(m_rewritePath);
+    m_rewrite->keys[parent].opened.insert(name);
 }
 
-void CXTPPropExchangeRegistry::EndRewrite()
+BOOL CXTPPropExchangeRegistry::EndRewrite()
 {
     if (!m_rewrite)
-        return;
+        return TRUE;
     std::shared_ptr<Rewrite> rewrite;
     rewrite.swap(m_rewrite);
+    m_emptiedInRewrite = false;
     if (!m_sectionKey.IsValid() && !m_openOnChange)
-        return;
+        return FALSE;    // the section never opened: nothing of the rewrite landed
     const RewrittenKey& root = rewrite->keys[std::wstring()];
     if (root.written.empty() && root.opened.empty()) {
         // Nothing written: as after emptying, the section is gone.
@@ -397,39 +443,117 @@ void CXTPPropExchangeRegistry::EndRewrite()
         m_openOnChange = false;
         DeleteSectionTree();
         m_bInitialized = FALSE;
-        return;
+        return TRUE;
     }
-    for (const auto& [path, record] : rewrite->keys) {
+    if (SettleRewrite(*rewrite, false) == Settled::Failed)
+        return FALSE;
+    // The rewrite compared against the copy as it was when the rewrite began: whoever changed
+    // the tree since (another process saving the same section) may have left values that this
+    // rewrite took for its own and did not write, or keys it never saw. When the watch says
+    // nothing changed, the copy is the registry and all is said; otherwise the keys are read
+    // again, and again after each repair, until one reading finds them as written.
+    if (!m_treeSource || !m_treeSource->asked || !m_treeSource->tree ||
+        CXTPRegistryTreeCache::IsCurrent(m_treeSource->path, m_treeSource->tree))
+        return TRUE;
+    for (int round = 0; round < kSettleRounds; ++round) {
+        switch (SettleRewrite(*rewrite, true)) {
+        case Settled::Already:
+            return TRUE;
+        case Settled::Failed:
+            return FALSE;
+        case Settled::Changed:
+            break;
+        }
+    }
+    return FALSE;    // someone else keeps writing the same keys: this save is not known whole
+}
+
+CXTPPropExchangeRegistry::Settled CXTPPropExchangeRegistry::SettleRewrite(const Rewrite& rewrite, bool readAgain)
+{
+    Settled result = Settled::Already;
+    // Parents come before the keys below them (a path sorts before its extensions), so a key
+    // that a repair makes anew has its parent.
+    for (const auto& [path, record] : rewrite.keys) {
         if (!record.before)
             continue;
+        KeyContents now;
+        const KeyContents* held = record.before.get();
+        UniqueRegKey opened;
+        HKEY key = nullptr;
+        // Opens (or makes) the key for a change once; null when it cannot be.
+        const auto keyForChange = [&]() -> HKEY {
+            if (key)
+                return key;
+            HKEY rootKey = KeyForChange();
+            if (!rootKey || path.empty())
+                return key = rootKey;
+            HKEY sub = nullptr;
+            if (RegCreateKeyExW(rootKey, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
+                                nullptr, &sub, nullptr) != ERROR_SUCCESS)
+                return nullptr;
+            opened.Reset(sub);
+            return key = sub;
+        };
+        if (readAgain) {
+            held = &now;
+            HKEY rootKey = KeyForChange();
+            if (!rootKey)
+                return Settled::Failed;
+            HKEY sub = rootKey;
+            if (!path.empty() && RegOpenKeyExW(rootKey, path.c_str(), 0, KEY_READ | KEY_WRITE, &sub) != ERROR_SUCCESS) {
+                // Gone: made anew below.
+                if (!keyForChange())
+                    return Settled::Failed;
+                result = Settled::Changed;
+            } else {
+                if (sub != rootKey)
+                    opened.Reset(sub);
+                key = sub;
+                if (!ReadRegistryKeyContents(key, now, true)) {
+                    // Not known whole (changing as it was read, or grown past what may be read):
+                    // emptied and written in full.
+                    now = KeyContents();
+                    RegDeleteTreeW(key, nullptr);
+                    result = Settled::Changed;
+                }
+            }
+        }
         std::vector<std::wstring> staleValues;
-        for (const auto& [name, value] : record.before->values) {
+        for (const auto& [name, value] : held->values) {
             if (!record.written.count(name))
                 staleValues.push_back(name);
         }
         std::vector<std::wstring> staleKeys;
-        for (const std::wstring& name : record.before->subkeys) {
+        for (const std::wstring& name : held->subkeys) {
             if (!record.opened.count(name))
                 staleKeys.push_back(name);
         }
-        if (staleValues.empty() && staleKeys.empty())
-            continue;
-        UniqueRegKey opened;
-        HKEY key = KeyForChange();
-        if (!key)
-            return;
-        if (!path.empty()) {
-            HKEY sub = nullptr;
-            if (RegOpenKeyExW(m_sectionKey.Get(), path.c_str(), 0, KEY_READ | KEY_WRITE, &sub) != ERROR_SUCCESS)
-                continue;
-            opened.Reset(sub);
-            key = sub;
+        std::vector<const std::pair<const std::wstring, RegistryStoredValue>*> differing;
+        for (const auto& written : record.written) {
+            if (!readAgain)
+                break;    // written as they came
+            const auto at = held->values.find(written.first);
+            if (at == held->values.end() || at->second.type != written.second.type ||
+                at->second.bytes != written.second.bytes)
+                differing.push_back(&written);
         }
+        if (staleValues.empty() && staleKeys.empty() && differing.empty())
+            continue;
+        result = Settled::Changed;
+        if (!keyForChange())
+            return Settled::Failed;
         for (const std::wstring& name : staleValues)
             RegDeleteValueW(key, name.c_str());
         for (const std::wstring& name : staleKeys)
             RegDeleteTreeW(key, name.c_str());
+        for (const auto* written : differing) {
+            const RegistryStoredValue& value = written->second;
+            if (RegSetValueExW(key, written->first.c_str(), 0, value.type, value.bytes.data(),
+                               static_cast<DWORD>(value.bytes.size())) != ERROR_SUCCESS)
+                return Settled::Failed;
+        }
     }
+    return result;
 }
 
 bool CXTPPropExchangeRegistry::SetValue(const wchar_t* name, DWORD type, const BYTE* data, DWORD size)
@@ -437,7 +561,9 @@ bool CXTPPropExchangeRegistry::SetValue(const wchar_t* name, DWORD type, const B
     if (m_rewrite) {
         RewrittenKey& record = m_rewrite->keys[m_rewritePath];
         const std::wstring key = name ? std::wstring(name) : std::wstring();
-        record.written.insert(key);
+        RegistryStoredValue& written = record.written[key];
+        written.type = type;
+        written.bytes.assign(data, data + size);
         if (record.before) {
             const auto at = record.before->values.find(key);
             if (at != record.before->values.end() && at->second.type == type && at->second.bytes.size() == size &&

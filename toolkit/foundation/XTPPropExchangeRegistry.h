@@ -41,8 +41,11 @@ public:
     // Reads what the section holds (its values and the names of its subkeys) as each key opens,
     // writes only the values that differ and, at the end, removes what was not written again:
     // saving what the registry already holds then costs reads, not a deleted tree written anew.
+    // A rewrite that worked from the copied tree checks the copy's watch at the end: when anything
+    // changed the tree since the copy was read (another process saving the same section, or this
+    // rewrite itself), the rewritten keys are read again and brought to what was written.
     void BeginRewrite() override;
-    void EndRewrite() override;
+    BOOL EndRewrite() override;
     BOOL ExchangeValue(const wchar_t* name, VARTYPE type, void* value, const void* defaultValue) override;
     BOOL ExchangeBlob(const wchar_t* name, BYTE*& data, DWORD& size) override;
     BOOL IsBinaryStore() override;
@@ -69,15 +72,22 @@ private:
     // the values written since and the subkeys opened since.
     struct RewrittenKey {
         std::shared_ptr<const KeyContents> before;    // never null once the key is entered
-        NameSet written;
+        std::map<std::wstring, RegistryStoredValue, RegistryNameLess> written;
         NameSet opened;
     };
     struct Rewrite {
         std::map<std::wstring, RewrittenKey> keys;
     };
     // The key as it opened for a rewrite: read whole (a new key holds nothing; a key of the copied
-    // tree holds what the copy says), entered as opened in its parent's record.
+    // tree holds what the copy says), entered as opened in its parent's record. A key entered
+    // before in the same rewrite keeps what it held then.
     void EnterRewrite(bool created);
+    // How a rewritten key stands now, and what bringing it to what the rewrite wrote took.
+    enum class Settled { Already, Changed, Failed };
+    // Brings every key of the rewrite to what it wrote: from what each held when it was entered
+    // (the values were written as they came: only what was not written again goes), or, with
+    // readAgain, from what each holds now (values that differ are written as well).
+    Settled SettleRewrite(const Rewrite& rewrite, bool readAgain);
 
     // The copied tree of the section UseTreeCache was called on, shared by it and every section
     // made under it, asked for once: null when the registry is to be asked instead.
@@ -116,4 +126,7 @@ private:
     bool m_openOnChange = false;
     std::shared_ptr<Rewrite> m_rewrite;    // shared with the rewritten section; null outside one
     std::wstring m_rewritePath;            // this key's path below the rewritten section's key
+    // Emptied inside a rewrite (itself or a section above it): the copied tree no longer says
+    // what it holds.
+    bool m_emptiedInRewrite = false;
 };

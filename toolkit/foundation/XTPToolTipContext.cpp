@@ -1059,7 +1059,8 @@ LRESULT CXTPToolTipContextToolTip::WindowProc(UINT message, WPARAM wParam, LPARA
         RelayEvent(reinterpret_cast<const MSG*>(lParam));
         return 0;
     case TTM_SETDELAYTIME: {
-        const int time = static_cast<int>(static_cast<short>(LOWORD(lParam)));
+        // The low word, unsigned: a delay of 32,768 ms and more is long, not negative.
+        const int time = static_cast<int>(LOWORD(lParam));
         if (wParam == TTDT_RESHOW)
             m_nDelayReshow = time;
         else if (wParam == TTDT_AUTOPOP)

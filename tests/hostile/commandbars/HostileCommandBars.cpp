@@ -13,6 +13,7 @@
 #include "toolkit/commandbars/XTPControlProgress.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPDialogBar.h"
+#include "toolkit/commandbars/XTPDockBar.h"
 #include "toolkit/commandbars/XTPMenuBar.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/commandbars/XTPTabClientWnd.h"
@@ -155,8 +156,45 @@ void Pump()
     }
 }
 
-// What a loaded frame must still be: its own bars there with their windows, laid out and painted.
-// The first thing wrong, or empty.
+// Where each shown toolbar is: inside its dock bar when docked, on the screen when floating,
+// where the user can reach it (and from where it would be saved again). The first one out of
+// place, or empty.
+std::string CheckPlacement(CXTPCommandBars* bars)
+{
+    const CRect screen(CPoint(::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN)),
+                       CSize(::GetSystemMetrics(SM_CXVIRTUALSCREEN), ::GetSystemMetrics(SM_CYVIRTUALSCREEN)));
+    const auto text = [](const CRect& r) {
+        return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
+               std::to_string(r.bottom) + ")";
+    };
+    for (int i = 0; i < bars->GetCount(); ++i) {
+        CXTPToolBar* bar = bars->GetAt(i);
+        if (!bar->GetSafeHwnd() || !bar->IsWindowVisible())
+            continue;
+        CRect rect;
+        bar->GetWindowRect(&rect);
+        const std::string name = "toolbar " + std::to_string(bar->GetBarID());
+        if (bar->IsFloating()) {
+            CRect shown;
+            if (!shown.IntersectRect(&rect, &screen))
+                return name + " floats off the screen at " + text(rect);
+            continue;
+        }
+        CXTPDockBar* dockBar = bar->GetDockBar();
+        if (!dockBar || !dockBar->GetSafeHwnd())
+            continue;
+        CRect dock;
+        dockBar->GetWindowRect(&dock);
+        CRect both;
+        both.IntersectRect(&rect, &dock);
+        if (both != rect)
+            return name + " lies at " + text(rect) + ", outside its dock bar " + text(dock);
+    }
+    return std::string();
+}
+
+// What a loaded frame must still be: its own bars there with their windows, laid out and painted,
+// each where the user can reach it. The first thing wrong, or empty.
 std::string CheckFrame(CHostileBarsFrame* frame)
 {
     CXTPCommandBars* bars = frame->GetCommandBars();
@@ -182,7 +220,7 @@ std::string CheckFrame(CHostileBarsFrame* frame)
                        " x " + std::to_string(rect.Height());
         }
     }
-    return std::string();
+    return CheckPlacement(bars);
 }
 
 // Every menu the frame can reach, measured and drawn as it would be when it opens.

@@ -186,6 +186,17 @@ std::string WithValue(const std::string& profile, const std::string& name, const
     return text;
 }
 
+// The profile text with every value of that name set to the text.
+std::string WithEveryValue(std::string profile, const std::string& name, const std::string& value)
+{
+    const std::string head = "<Value Name=\"" + name + "\" Type=\"4\">";
+    for (size_t at = profile.find(head); at != std::string::npos; at = profile.find(head, at + 1)) {
+        const size_t begin = at + head.size();
+        profile.replace(begin, profile.find('<', begin) - begin, value);
+    }
+    return profile;
+}
+
 std::vector<uint8_t> Bytes(const std::string& text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
@@ -383,6 +394,18 @@ TEST(HostileCommandBarsTest, HandMadeStatesLoadOrFailCleanlyWithinASecond)
                                  }
                                  return std::string();
                              });
+                         }});
+    }
+
+    // Remembered dock places far outside every dock bar, before its start and past its end (the
+    // loader's own check: each docked bar lies inside its dock bar).
+    for (const char* value : {"-2147483648", "-5000", "100000", "2147483647"}) {
+        std::string damaged = state.profile;
+        for (const char* name : {"MRUDockLeftPos", "MRUDockTopPos"})
+            damaged = WithEveryValue(damaged, name, value);
+        ASSERT_NE(damaged, state.profile);
+        cases.push_back({std::string("remembered dock places at ") + value, [damaged] {
+                             return LoadCommandBarsProfile(Bytes(damaged), FrameCheck());
                          }});
     }
 

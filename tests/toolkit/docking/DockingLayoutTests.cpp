@@ -3,6 +3,7 @@
 // and a table of damaged layouts that must either fail or load as a sound tree, never reach the
 // frame when they fail, and give back every node they made.
 #include "../foundation/ExchangeTestSupport.h"
+#include "tests/support/AllocationWatch.h"
 
 #include "toolkit/docking/XTPDockingPane.h"
 #include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
@@ -15,14 +16,18 @@
 #include "toolkit/foundation/XTPPropExchangeIniFile.h"
 #include "toolkit/foundation/XTPPropExchangeRegistry.h"
 #include "toolkit/foundation/XTPPropExchangeXMLNode.h"
+#include "toolkit/foundation/XTPRegistryTreeCache.h"
 
 #include "framework/Archive.h"
 #include "framework/File.h"
+#include "framework/window/WinApp.h"
 #include "framework/window/Wnd.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cwchar>
 #include <functional>
 #include <map>
 #include <set>
@@ -373,6 +378,62 @@ TEST_F(DockingLayoutTest, RichLayoutComesBackFromEveryStore)
         ExpectNodesBackAtStart();
     }
     ::DeleteFileW(iniPath);
+}
+
+// A failure to allocate anywhere in a load from the application's profile (the copied registry
+// tree, the store, the layout's own objects) ends that load: it never leaves LoadFromProfile, and
+// a layout loaded in part is not taken for valid.
+TEST_F(DockingLayoutTest, AnAllocationFailingInAProfileLoadEndsTheLoad)
+{
+    ScratchRegistryKey registry(L"ProfileAllocation");
+    CWinApp app(L"Profile Allocation");
+    // The profile then lives at HKCU\Software\<registry key>\<application name>.
+    app.SetRegistryKey(registry.Path().Mid(static_cast<int>(std::wcslen(L"Software\\"))));
+    CXTPDockingPaneLayout* saved = MakeRichLayout();
+    const std::string described = DescribeLayout(saved);
+    saved->SaveToProfile(L"Layout");
+    saved->InternalRelease();
+
+    // How many allocations a whole load makes, the tree read anew as after a change.
+    const auto load = [&](size_t failAt, BOOL& result, std::string& loaded) {
+        CXTPRegistryTreeCache::Clear();
+        auto* layout = new CXTPDockingPaneLayout(&manager);
+        allocwatch::Arm(failAt);
+        try {
+            result = layout->LoadFromProfile(L"Layout");
+        } catch (...) {
+            allocwatch::Disarm();
+            layout->InternalRelease();
+            throw;
+        }
+        const allocwatch::Result seen = allocwatch::Disarm();
+        loaded = result ? DescribeLayout(layout) : std::string();
+        EXPECT_EQ(result, layout->IsValid());
+        layout->InternalRelease();
+        return seen;
+    };
+    BOOL result = FALSE;
+    std::string loaded;
+    const size_t allocations = load(0, result, loaded).count;
+    ASSERT_TRUE(result);
+    ASSERT_EQ(loaded, described);
+    ASSERT_GT(allocations, 10u);
+
+    // Allocations through the whole load fail in turn, some hundred of them.
+    const size_t stride = std::max<size_t>(1, allocations / 150);
+    size_t failedLoads = 0;
+    for (size_t failAt = 1; failAt <= allocations; failAt += stride) {
+        SCOPED_TRACE(failAt);
+        EXPECT_NO_THROW(load(failAt, result, loaded));
+        EXPECT_EQ(CXTPDockingPaneBase::GetLiveNodeCount(), nodesAtStart) << "every node made is given back";
+        if (result)
+            EXPECT_EQ(loaded, described) << "a load that went on past the failure is whole";
+        else
+            ++failedLoads;
+    }
+    EXPECT_GT(failedLoads, 0u);
+    CXTPRegistryTreeCache::Clear();
+    ExpectNodesBackAtStart();
 }
 
 TEST_F(DockingLayoutTest, SavedKeysKeepTitlesWholeAndNoSchema)

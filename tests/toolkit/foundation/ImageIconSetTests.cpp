@@ -319,6 +319,31 @@ TEST_P(ImageIconSetStores, OneAlphaAndOnePlainIconComeBackByWidth)
     EXPECT_EQ(32, plain->GetHeight());
 }
 
+// A keyed store ends the list of sets at the first one it lacks, whatever count it holds: the
+// sets it does not have are not made up (as empty sets of id 0), and a count of millions costs
+// nothing. A positional store has no such thing as a lacking entry.
+TEST(ImageIconSets, AKeyedStoreEndsTheSetsAtTheFirstItLacks)
+{
+    for (const Store& store : {Store{"Registry", ThroughRegistry}, Store{"Xml", ThroughXml}}) {
+        SCOPED_TRACE(store.name);
+        CXTPImageManager loaded;
+        BOOL loadedOk = FALSE;
+        store.run(
+            [](CXTPPropExchange* px) {
+                // The count says three; only the first set is there.
+                CXTPPropExchangeEnumeratorPtr sets(px->GetEnumerator(L"IconSet"));
+                POSITION position = sets->GetPosition(3, TRUE);
+                CXTPPropExchangeSection first(sets->GetNext(position));
+                long id = 100;
+                ExchangeLongProperty(first.Get(), L"Id", id);
+            },
+            [&](CXTPPropExchange* px) { loadedOk = loaded.ExchangeIconSets(px); });
+        EXPECT_TRUE(loadedOk);
+        EXPECT_NE(nullptr, loaded.FindIconSet(100));
+        EXPECT_EQ(nullptr, loaded.FindIconSet(0)) << "a set the store does not have was made up";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ImageIconSetStores,
                          testing::Values(Store{"Archive", ThroughArchive}, Store{"Registry", ThroughRegistry},
                                          Store{"Xml", ThroughXml}),

@@ -1,6 +1,7 @@
 // The registry store, checked against what RegQueryValueEx sees under a scratch HKCU key.
 
 #include "tests/toolkit/foundation/ExchangeTestSupport.h"
+#include "tests/support/AllocationWatch.h"
 #include "toolkit/foundation/XTPPropExchangeRegistry.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace exchangetests;
@@ -285,7 +287,7 @@ TEST(PropExchangeRegistry, ARewriteEndsAsEmptyingAndSavingWouldWritingOnlyWhatDi
             CXTPPropExchange* px = underCopy ? inner.Get() : &outer;
             px->BeginRewrite();
             write(px);
-            px->EndRewrite();
+            EXPECT_TRUE(px->EndRewrite());
         };
         // The same values saved both ways: into one section emptied first, and into the other
         // rewritten.
@@ -549,11 +551,318 @@ TEST(PropExchangeRegistry, ATreeTooLargeToCopyLoadsAndSavesAsAnyOther)
         section->BeginRewrite();
         long n = 9;
         ExchangeLongPropertyDefault(section.Get(), L"N", n, -1);
-        section->EndRewrite();
+        EXPECT_TRUE(section->EndRewrite());
     }
     loaded = LoadThroughTheCopy(key);
     EXPECT_EQ(loaded.n, 9);
     EXPECT_EQ(loaded.text, CString(L"(default)")) << "the rewrite removed what it did not write";
+}
+
+// ---- the copied tree: where it stands, who asks, how large it may be -------------------------
+
+DWORD CopiedNumber(const std::shared_ptr<const RegistryTreeNode>& copy, const std::wstring& path, const wchar_t* name)
+{
+    const RegistryTreeNode* node = copy ? copy->Find(path) : nullptr;
+    if (!node)
+        return 0;
+    const auto at = node->contents.values.find(name);
+    if (at == node->contents.values.end() || at->second.bytes.size() != sizeof(DWORD))
+        return 0;
+    DWORD number = 0;
+    std::memcpy(&number, at->second.bytes.data(), sizeof(number));
+    return number;
+}
+
+// A key renamed (the copied one, or one above it) leaves its path: the copy of what it held is not
+// what the path holds any more, though nothing inside the key changed (and under Wine a rename of a
+// key above signals no watch at all).
+TEST(PropExchangeRegistry, ARenamedTreeIsNotServedFromItsOldCopy)
+{
+    using RenameFn = LONG(WINAPI*)(HKEY, const wchar_t*, const wchar_t*);
+    const auto rename = reinterpret_cast<RenameFn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"advapi32.dll"), "RegRenameKey")));
+    if (!rename)
+        GTEST_SKIP() << "this system has no RegRenameKey";
+    struct Case {
+        const char* what;
+        const wchar_t* renamedParent;    // below the scratch key
+        const wchar_t* from;
+    };
+    const Case cases[] = {
+        {"the copied key", L"Above", L"Layouts"},
+        {"a key above it", L"", L"Above"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchRegistryKey key(L"Renamed");
+        const std::wstring path = std::wstring(key.Path().GetString()) + L"\\Above\\Layouts";
+        const DWORD five = 5, six = 6;
+        SetRegistryValue(key.Get(), L"Above\\Layouts\\Section", L"N", REG_DWORD, &five, 4);
+        const std::shared_ptr<const RegistryTreeNode> first = CXTPRegistryTreeCache::Acquire(path);
+        ASSERT_EQ(CopiedNumber(first, L"Section", L"N"), 5u);
+
+        HKEY parent = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(key.Get(), c.renamedParent, 0, KEY_ALL_ACCESS, &parent));
+        const UniqueRegKey ownedParent(parent);
+        ASSERT_EQ(ERROR_SUCCESS, rename(parent, c.from, L"Moved"));
+        EXPECT_EQ(CXTPRegistryTreeCache::Acquire(path), nullptr) << "nothing is at the path now";
+
+        // Made anew at the path: the copy is of the new key.
+        SetRegistryValue(key.Get(), L"Above\\Layouts\\Section", L"N", REG_DWORD, &six, 4);
+        EXPECT_EQ(CopiedNumber(CXTPRegistryTreeCache::Acquire(path), L"Section", L"N"), 6u);
+        CXTPPropExchangeRegistry layouts(TRUE, key.Get(), L"Above\\Layouts");
+        layouts.UseTreeCache(key.Path());
+        CXTPPropExchangeSection section(layouts.GetSection(L"Section"));
+        long n = -1;
+        ExchangeLongPropertyDefault(section.Get(), L"N", n, -1);
+        EXPECT_EQ(n, 6);
+    }
+}
+
+// Threads acquiring the same trees at once each get a whole copy, the same one while nothing
+// changes; more trees than the copies kept push the one used longest ago out, and copies handed
+// out before stay whole for their holders.
+TEST(PropExchangeRegistry, CopiesStayWholeForEveryHolder)
+{
+    ScratchRegistryKey key(L"Holders");
+    constexpr size_t kTrees = CXTPRegistryTreeCache::kMaxTrees + 1;
+    std::vector<std::wstring> paths;
+    for (DWORD i = 0; i < kTrees; ++i) {
+        const std::wstring name = L"Tree" + std::to_wstring(i);
+        SetRegistryValue(key.Get(), name + L"\\Section", L"N", REG_DWORD, &i, 4);
+        paths.push_back(std::wstring(key.Path().GetString()) + L"\\" + name);
+    }
+    CXTPRegistryTreeCache::Clear();
+
+    // Two threads, each asking for the first two trees in turn.
+    std::vector<std::shared_ptr<const RegistryTreeNode>> seen[2];
+    const auto ask = [&](int thread) {
+        for (int round = 0; round < 40; ++round)
+            seen[thread].push_back(CXTPRegistryTreeCache::Acquire(paths[round % 2]));
+    };
+    std::thread other(ask, 1);
+    ask(0);
+    other.join();
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(CopiedNumber(seen[0][round], L"Section", L"N"), static_cast<DWORD>(round % 2));
+        EXPECT_EQ(seen[0][round], seen[1][round]) << "nothing changed: one copy for both";
+    }
+
+    std::vector<std::shared_ptr<const RegistryTreeNode>> held;
+    for (const std::wstring& path : paths)
+        held.push_back(CXTPRegistryTreeCache::Acquire(path));
+    for (DWORD i = 0; i < kTrees; ++i)
+        EXPECT_EQ(CopiedNumber(held[i], L"Section", L"N"), i) << "copy " << i << " as it was handed out";
+    EXPECT_EQ(CXTPRegistryTreeCache::Acquire(paths.back()), held.back()) << "the latest is kept";
+    const std::shared_ptr<const RegistryTreeNode> again = CXTPRegistryTreeCache::Acquire(paths[0]);
+    EXPECT_NE(again, held[0]) << "the one used longest ago made room, and is read anew";
+    EXPECT_EQ(CopiedNumber(again, L"Section", L"N"), 0u);
+    EXPECT_EQ(CopiedNumber(held[0], L"Section", L"N"), 0u);
+}
+
+// A change made while a tree is read makes no copy: the next acquisition reads it again and has it.
+TEST(PropExchangeRegistry, AChangeWhileTheTreeIsReadIsNotCopiedHalf)
+{
+    ScratchRegistryKey key(L"ReadChange");
+    const std::wstring path = std::wstring(key.Path().GetString()) + L"\\Layouts";
+    const DWORD five = 5;
+    SetRegistryValue(key.Get(), L"Layouts\\A", L"N", REG_DWORD, &five, 4);
+    SetRegistryValue(key.Get(), L"Layouts\\B", L"N", REG_DWORD, &five, 4);
+    CXTPRegistryTreeCache::Clear();
+    struct Writer {
+        HKEY root;
+        int calls = 0;
+    } writer{key.Get()};
+    CXTPRegistryTreeCache::SetKeyReadHook(
+        [](void* context) {
+            auto* w = static_cast<Writer*>(context);
+            if (++w->calls == 2) {    // the first key below the copied one is read, the second is not yet
+                const DWORD six = 6;
+                SetRegistryValue(w->root, L"Layouts\\B", L"N", REG_DWORD, &six, 4);
+            }
+        },
+        &writer);
+    const std::shared_ptr<const RegistryTreeNode> during = CXTPRegistryTreeCache::Acquire(path);
+    CXTPRegistryTreeCache::SetKeyReadHook(nullptr, nullptr);
+    ASSERT_GE(writer.calls, 2);
+    EXPECT_EQ(during, nullptr) << "read while it changed: not known whole";
+    const std::shared_ptr<const RegistryTreeNode> after = CXTPRegistryTreeCache::Acquire(path);
+    EXPECT_EQ(CopiedNumber(after, L"B", L"N"), 6u);
+    EXPECT_EQ(CopiedNumber(after, L"A", L"N"), 5u);
+}
+
+// Each limit of a reading: keys, bytes of one value or of many, and the depth of a copy. Whatever
+// a key says it holds past what is left is refused before a buffer is made for it.
+TEST(PropExchangeRegistry, ReadingsStopAtTheirLimits)
+{
+    ScratchRegistryKey key(L"Limits");
+    const auto readWithin = [&](const wchar_t* path, size_t keys, size_t bytes) {
+        HKEY opened = nullptr;
+        EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExW(key.Get(), path, 0, KEY_READ, &opened));
+        const UniqueRegKey owned(opened);
+        RegistryTreeNode node;
+        RegistryReadBudget budget{keys, bytes};
+        return ReadRegistryTree(opened, node, budget);
+    };
+    constexpr size_t kEntry = RegistryReadBudget::kEntryCost;
+
+    // Five keys: the key and four below it.
+    const DWORD one = 1;
+    for (const wchar_t* sub : {L"Keys\\A", L"Keys\\B", L"Keys\\C", L"Keys\\C\\D"})
+        SetRegistryValue(key.Get(), sub, L"N", REG_DWORD, &one, 4);
+    const size_t keysBytes = 4 * (kEntry + 2) + 4 * (kEntry + 2 + 4);    // four names, four values "N"
+    EXPECT_TRUE(readWithin(L"Keys", 5, keysBytes));
+    EXPECT_FALSE(readWithin(L"Keys", 4, keysBytes)) << "a key too many";
+    EXPECT_FALSE(readWithin(L"Keys", 5, keysBytes - 1)) << "a byte too many";
+
+    // Ten values of 100 bytes: each fits, all of them do not.
+    const std::vector<BYTE> hundred(100, 7);
+    for (int i = 0; i < 10; ++i)
+        SetRegistryValue(key.Get(), L"Values", (L"V" + std::to_wstring(i)).c_str(), REG_BINARY, hundred.data(), 100);
+    const size_t valuesBytes = 10 * (kEntry + 2 * sizeof(wchar_t) + 100);
+    EXPECT_TRUE(readWithin(L"Values", 1, valuesBytes));
+    EXPECT_FALSE(readWithin(L"Values", 1, valuesBytes - 1));
+
+    // One value of 64 KiB against a kilobyte: refused on its length, without reading it.
+    const std::vector<BYTE> large(64 * 1024, 3);
+    SetRegistryValue(key.Get(), L"Large", L"Blob", REG_BINARY, large.data(), static_cast<DWORD>(large.size()));
+    allocwatch::Arm();
+    EXPECT_FALSE(readWithin(L"Large", 1, 1024));
+    const allocwatch::Result seen = allocwatch::Disarm();
+    EXPECT_LT(seen.largest, large.size()) << "a buffer for the value was made";
+
+    // Depth: the copied key and kMaxDepth levels below it are copied, one level more is not.
+    std::wstring chain = L"Deep";
+    for (int level = 0; level < CXTPRegistryTreeCache::kMaxDepth; ++level)
+        chain += L"\\L";
+    SetRegistryValue(key.Get(), chain, L"N", REG_DWORD, &one, 4);
+    const std::wstring deepPath = std::wstring(key.Path().GetString()) + L"\\Deep";
+    EXPECT_NE(CXTPRegistryTreeCache::Acquire(deepPath), nullptr);
+    SetRegistryValue(key.Get(), chain + L"\\L", L"N", REG_DWORD, &one, 4);
+    EXPECT_EQ(CXTPRegistryTreeCache::Acquire(deepPath), nullptr) << "one level too deep";
+}
+
+// ---- a rewrite ends whole ----------------------------------------------------------------------
+
+// What happens while a section is rewritten, in the rewrite and around it. The rewritten section
+// must end exactly as another section emptied first and saved the same way (`also` runs in both).
+struct RewriteEvent {
+    const char* what;
+    std::vector<RewriteWay> ways;
+    // Once, in the middle: root is the scratch key, at its path below HKEY_CURRENT_USER.
+    std::function<void(HKEY root, const std::wstring& rootPath, const std::wstring& section)> interfere;
+    std::function<void(CXTPPropExchange* px)> also;                          // after the save
+};
+
+TEST(PropExchangeRegistry, ARewriteEndsWholeWhateverHappensWhileItRuns)
+{
+    const std::vector<RewriteWay> allWays = {RewriteWay::Direct, RewriteWay::CopiedSection, RewriteWay::SectionOfACopy};
+    const std::vector<RewriteWay> copyWays = {RewriteWay::CopiedSection, RewriteWay::SectionOfACopy};
+    // What another writer saving the same section leaves: a value this save holds too (taken
+    // from the copy as unchanged) changed, one removed, a value and a key this save never wrote.
+    const auto anotherSave = [](HKEY root, const std::wstring&, const std::wstring& section) {
+        const DWORD nine = 9;
+        SetRegistryValue(root, section, L"Same", REG_DWORD, &nine, 4);
+        SetRegistryValue(root, section, L"Foreign", REG_SZ, L"x", 4);
+        SetRegistryValue(root, section + L"\\Steady\\Extra", L"N", REG_DWORD, &nine, 4);
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(root, section.c_str(), 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            RegDeleteValueW(key, L"title");
+            RegCloseKey(key);
+        }
+    };
+    const RewriteEvent events[] = {
+        {"another handle writing the same section", copyWays, anotherSave, nullptr},
+        {"another process writing the same section", copyWays,
+         [](HKEY, const std::wstring& rootPath, const std::wstring& section) {
+             const std::wstring at = L"\"HKCU\\" + rootPath + L"\\" + section;
+             EXPECT_TRUE(RunRegTool(L"add " + at + L"\" /v Same /t REG_DWORD /d 9 /f"));
+             EXPECT_TRUE(RunRegTool(L"add " + at + L"\\Steady\\Extra\" /v N /t REG_DWORD /d 9 /f"));
+         },
+         nullptr},
+        {"a section emptied and written inside the rewrite", allWays, nullptr,
+         [](CXTPPropExchange* px) {
+             CXTPPropExchangeSection gone(px->GetSection(L"Gone"));
+             gone->EmptySection();
+             long three = 3;
+             ExchangeLongPropertyDefault(gone.Get(), L"M", three, 0);
+         }},
+    };
+    for (const RewriteEvent& event : events) {
+        for (const RewriteWay way : event.ways) {
+            SCOPED_TRACE(std::string(event.what) + ", way " + std::to_string(static_cast<int>(way)));
+            ScratchRegistryKey key(L"RewriteWhole");
+            const bool underCopy = way == RewriteWay::SectionOfACopy;
+            const std::wstring rewritten = underCopy ? L"Layouts\\Rewritten" : L"Rewritten";
+            FillBeforeRewrite(key.Get(), rewritten);
+            FillBeforeRewrite(key.Get(), L"Emptied");
+            {
+                CXTPPropExchangeRegistry px(FALSE, key.Get(), L"Emptied");
+                px.EmptySection();
+                SaveAfterRewrite(&px);
+                if (event.also)
+                    event.also(&px);
+            }
+            {
+                CXTPPropExchangeRegistry outer(FALSE, key.Get(), underCopy ? L"Layouts" : rewritten.c_str());
+                if (way != RewriteWay::Direct)
+                    outer.UseTreeCache(key.Path());
+                CXTPPropExchangeSection inner(underCopy ? outer.GetSection(L"Rewritten") : nullptr);
+                CXTPPropExchange* px = underCopy ? inner.Get() : &outer;
+                px->BeginRewrite();
+                SaveAfterRewrite(px);
+                if (event.interfere)
+                    event.interfere(key.Get(), key.Path().GetString(), rewritten);
+                if (event.also)
+                    event.also(px);
+                EXPECT_TRUE(px->EndRewrite());
+            }
+            EXPECT_EQ(DumpRegistryTree(key.Get(), rewritten), DumpRegistryTree(key.Get(), L"Emptied"));
+        }
+    }
+}
+
+// A key opened a second time in one rewrite keeps what the first visit wrote into it, even when
+// it could not be read whole by then (another writer made it too large to read): a second reading
+// is no reason to empty it.
+TEST(PropExchangeRegistry, ASecondVisitOfAKeyKeepsWhatTheFirstWrote)
+{
+    ScratchRegistryKey key(L"SecondVisit");
+    FillBeforeRewrite(key.Get(), L"Rewritten");
+    {
+        CXTPPropExchangeRegistry px(FALSE, key.Get(), L"Rewritten");
+        px.BeginRewrite();
+        SaveAfterRewrite(&px);
+        const std::vector<BYTE> huge(CXTPRegistryTreeCache::kMaxBytes + 1, 1);
+        SetRegistryValue(key.Get(), L"Rewritten\\Steady", L"Huge", REG_BINARY, huge.data(),
+                         static_cast<DWORD>(huge.size()));
+        {
+            CXTPPropExchangeSection steady(px.GetSection(L"Steady"));
+            CString text = L"a";
+            ExchangeStringProperty(steady.Get(), L"Text", text);
+        }
+        EXPECT_TRUE(px.EndRewrite());
+    }
+    const CString steady = key.Path() + L"\\Rewritten\\Steady";
+    EXPECT_TRUE(ReadRegistryValue(HKEY_CURRENT_USER, steady, L"Text").present);
+    EXPECT_TRUE(ReadRegistryValue(HKEY_CURRENT_USER, steady, L"N").present) << "written on the first visit";
+}
+
+// A rewrite that has values to remove at the end and cannot open its section then (deleted with
+// the key it lay under) says so.
+TEST(PropExchangeRegistry, ARewriteThatCannotReachItsSectionAtTheEndFails)
+{
+    ScratchRegistryKey key(L"RewriteLost");
+    FillBeforeRewrite(key.Get(), L"Layouts\\Rewritten");
+    CXTPPropExchangeRegistry outer(FALSE, key.Get(), L"Layouts");
+    outer.UseTreeCache(key.Path());
+    CXTPPropExchangeSection inner(outer.GetSection(L"Rewritten"));
+    inner->BeginRewrite();
+    long same = 5;
+    ExchangeLongPropertyDefault(inner.Get(), L"Same", same, 0);    // as the copy has it: nothing opened
+    RegDeleteTreeW(key.Get(), L"Layouts");
+    EXPECT_FALSE(inner->EndRewrite());
 }
 
 } // namespace
