@@ -39,6 +39,12 @@ inline int MarkupClampLength(double value)
     return static_cast<int>(value);
 }
 
+// a + b, saturated as MarkupClampLength does: the sums of the sizes of children that panels make.
+inline int MarkupAddLengths(long long a, long long b)
+{
+    return MarkupClampLength(a + b);
+}
+
 // A coordinate of a point list or a path, held to half of what a window can be on either side of
 // 0 (NaN gives 0), so that the extent between any two coordinates is a length a window can be.
 constexpr int XTP_MARKUP_COORDINATE_LIMIT = XTP_MARKUP_UNBOUNDED_LIMIT / 2;

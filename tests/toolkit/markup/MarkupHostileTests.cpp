@@ -451,6 +451,9 @@ void ExpectLaidOutWithinWindow(CXTPMarkupUIElement* element)
     const SIZE desired = element->GetDesiredSize();
     EXPECT_TRUE(WithinWindow(desired.cx) && desired.cx >= 0) << desired.cx;
     EXPECT_TRUE(WithinWindow(desired.cy) && desired.cy >= 0) << desired.cy;
+    const SIZE rendered = element->GetRenderSize();
+    EXPECT_TRUE(WithinWindow(rendered.cx) && rendered.cx >= 0) << rendered.cx;
+    EXPECT_TRUE(WithinWindow(rendered.cy) && rendered.cy >= 0) << rendered.cy;
     for (int i = 0; i < element->GetVisualChildrenCount(); ++i) {
         if (CXTPMarkupUIElement* child = MarkupDynamicCast<CXTPMarkupUIElement>(element->GetVisualChild(i)))
             ExpectLaidOutWithinWindow(child);
@@ -528,6 +531,7 @@ TEST_F(MarkupHostileTest, OneLineDocumentsWithValuesAtTheEdgesBuildAndStayWithin
             ExpectLaidOutWithinWindow(root);
         };
     };
+    const auto laidOut = [](CXTPMarkupUIElement* root) { ExpectLaidOutWithinWindow(root); };
     const int limit = XTP_MARKUP_UNBOUNDED_LIMIT;
     const int side = XTP_MARKUP_COORDINATE_LIMIT;
     const long long beyond = XTP_MARKUP_COORDINATE_LIMIT + 1LL; // as single-precision floats round it
@@ -580,8 +584,21 @@ TEST_F(MarkupHostileTest, OneLineDocumentsWithValuesAtTheEdgesBuildAndStayWithin
          pathBounds(0, -beyond, beyond, 0)},
         {"path of relative steps adding up past 2^31",
          L"<Path Stroke='Black' Data='M 0 0 l 2000000000 0 l 2000000000 0 l 2000000000 0'/>", pathBounds(0, 0, beyond, 0)},
+        // Sizes that the generated documents found laid out larger than any window: a minimum of
+        // 2^31-1, and sums of children, sides and paddings that ran past it.
+        {"minimum width of 2^31-1", L"<Border MinWidth='2147483647' MinHeight='2147483646'/>", laidOut},
+        {"stack of three borders each near 2^31 high", L"<StackPanel><Border Height='2000000000'/>"
+         L"<Border Height='2000000000'/><Border Height='2000000000'/></StackPanel>", laidOut},
+        {"border whose sides add up past 2^31", L"<Border BorderThickness='2147483647' Padding='2147483647'>"
+         L"<TextBlock>x</TextBlock></Border>", laidOut},
+        {"wrap panel of items 2^31-1 wide", L"<WrapPanel ItemWidth='2147483647' ItemHeight='2147483647'>"
+         L"<Border/><Border/><Border/></WrapPanel>", laidOut},
+        {"radio button padded past 2^31", L"<RadioButton Padding='2147483647'>x</RadioButton>", laidOut},
+        {"button padded past 2^31", L"<Button Padding='2147483647'>x</Button>", laidOut},
+        {"dock panel with a margin of -2^31", L"<DockPanel Margin='-2147483648'><Border DockPanel.Dock='Top' "
+         L"Height='2000000000'/><Border DockPanel.Dock='Left' Width='2000000000'/><Border/></DockPanel>", laidOut},
         {"point list from -2^31 to 2^31-1", L"<Polygon Stroke='Black' Points='-2147483647,-2147483647 2147483647,2147483647'/>",
-         [](CXTPMarkupUIElement* root) { ExpectLaidOutWithinWindow(root); }},
+         laidOut},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
