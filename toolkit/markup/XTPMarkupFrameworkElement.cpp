@@ -196,12 +196,15 @@ SIZE CXTPMarkupFrameworkElement::MeasureCore(CXTPMarkupDrawingContext* dc, int a
     // Summed wide: unbounded content plus a margin must not wrap round.
     long long resultWidth = static_cast<long long>(width) + marginWidth;
     long long resultHeight = static_cast<long long>(height) + marginHeight;
-    if (resultWidth > availableWidth) {
-        resultWidth = availableWidth;
+    // Offered unbounded space, the content and its margins are still no larger than a window.
+    const long long limitWidth = std::min<long long>(availableWidth, XTP_MARKUP_UNBOUNDED_LIMIT);
+    const long long limitHeight = std::min<long long>(availableHeight, XTP_MARKUP_UNBOUNDED_LIMIT);
+    if (resultWidth > limitWidth) {
+        resultWidth = limitWidth;
         clipped = true;
     }
-    if (resultHeight > availableHeight) {
-        resultHeight = availableHeight;
+    if (resultHeight > limitHeight) {
+        resultHeight = limitHeight;
         clipped = true;
     }
 

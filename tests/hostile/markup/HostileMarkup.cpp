@@ -214,14 +214,17 @@ Result LoadGeneratedMarkup(const Seed&, const std::vector<uint8_t>& bytes)
             const RECT rect = host.label.GetElementRect(element);
             targets.push_back({rect.left + (rect.right - rect.left) / 2, rect.top + (rect.bottom - rect.top) / 2});
         }
+        // Posted, as input arrives: a press that starts a modal loop (a scroll bar's arrow repeats
+        // until the button comes up) finds its release in the queue.
         for (const POINT& point : targets) {
             const LPARAM at = PointParameter(point.x, point.y);
-            ::SendMessageW(label, WM_MOUSEMOVE, 0, at);
-            ::SendMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, at);
-            ::SendMessageW(label, WM_LBUTTONUP, 0, at);
+            ::PostMessageW(label, WM_MOUSEMOVE, 0, at);
+            ::PostMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            ::PostMessageW(label, WM_LBUTTONUP, 0, at);
+            Pump();
         }
-        ::SendMessageW(label, WM_MOUSEMOVE, 0, PointParameter(-1, -1));
-        ::SendMessageW(label, WM_MOUSELEAVE, 0, 0);
+        ::PostMessageW(label, WM_MOUSEMOVE, 0, PointParameter(-1, -1));
+        ::PostMessageW(label, WM_MOUSELEAVE, 0, 0);
         Pump();
     }
     ::SetWindowPos(label, nullptr, 0, 0, kLabelWidth, kLabelHeight, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);

@@ -597,6 +597,10 @@ TEST_F(MarkupHostileTest, OneLineDocumentsWithValuesAtTheEdgesBuildAndStayWithin
         {"button padded past 2^31", L"<Button Padding='2147483647'>x</Button>", laidOut},
         {"dock panel with a margin of -2^31", L"<DockPanel Margin='-2147483648'><Border DockPanel.Dock='Top' "
          L"Height='2000000000'/><Border DockPanel.Dock='Left' Width='2000000000'/><Border/></DockPanel>", laidOut},
+        {"grid column of a 40-digit minimum width", L"<Grid><Grid.ColumnDefinitions><ColumnDefinition MinWidth='" +
+         forty + L"'/><ColumnDefinition/></Grid.ColumnDefinitions><Border Grid.ColumnSpan='2'/></Grid>", laidOut},
+        {"grid child with margins of 99999999in", L"<Grid><Grid.ColumnDefinitions><ColumnDefinition Width='Auto'/>"
+         L"</Grid.ColumnDefinitions><WrapPanel Margin='99999999in'><Border Width='73'/></WrapPanel></Grid>", laidOut},
         {"point list from -2^31 to 2^31-1", L"<Polygon Stroke='Black' Points='-2147483647,-2147483647 2147483647,2147483647'/>",
          laidOut},
     };
