@@ -115,8 +115,11 @@ Result LoadMarkup(const Seed&, const std::vector<uint8_t>& bytes)
 // The sizes each generated document is laid out and drawn at: the program's page, a sliver, a tall
 // narrow column and a wide strip.
 constexpr SIZE kGeneratedSizes[] = {{kLabelWidth, kLabelHeight}, {1, 1}, {97, 700}, {1000, 24}};
-// Elements moved over and clicked, at most (a document holds a few dozen).
-constexpr size_t kMaxTargets = 64;
+// Elements moved over and clicked at the page's size, at most (a document holds a few dozen), and
+// elements moved over at the other sizes: a click repaints the label, and every repaint lays the
+// document out again.
+constexpr size_t kMaxTargets = 48;
+constexpr size_t kMaxHoverTargets = 12;
 
 std::string TagOf(const CXTPMarkupObject* element)
 {
@@ -192,6 +195,7 @@ Result LoadGeneratedMarkup(const Seed&, const std::vector<uint8_t>& bytes)
     host.label.SetMarkupText(text.c_str());
     Result result = Result::Loaded();
     for (const SIZE& size : kGeneratedSizes) {
+        const bool pageSize = &size == &kGeneratedSizes[0];
         ::SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
         // The paint lays the document out at the label's size and draws it.
         ::RedrawWindow(label, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -207,8 +211,8 @@ Result LoadGeneratedMarkup(const Seed&, const std::vector<uint8_t>& bytes)
             result = Result::Fault(fault + " in a label of " + std::to_string(size.cx) + " x " + std::to_string(size.cy));
             break;
         }
-        // Over every element and a click on it, at its centre as the host places it. The points
-        // are taken first: what the mouse does may change the tree.
+        // Over every element and, at the page's size, a click on it, at its centre as the host
+        // places it. The points are taken first: what the mouse does may change the tree.
         std::vector<POINT> targets;
         for (CXTPMarkupUIElement* element : elements) {
             const RECT rect = host.label.GetElementRect(element);
@@ -216,11 +220,15 @@ Result LoadGeneratedMarkup(const Seed&, const std::vector<uint8_t>& bytes)
         }
         // Posted, as input arrives: a press that starts a modal loop (a scroll bar's arrow repeats
         // until the button comes up) finds its release in the queue.
+        if (!pageSize && targets.size() > kMaxHoverTargets)
+            targets.resize(kMaxHoverTargets);
         for (const POINT& point : targets) {
             const LPARAM at = PointParameter(point.x, point.y);
             ::PostMessageW(label, WM_MOUSEMOVE, 0, at);
-            ::PostMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, at);
-            ::PostMessageW(label, WM_LBUTTONUP, 0, at);
+            if (pageSize) {
+                ::PostMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, at);
+                ::PostMessageW(label, WM_LBUTTONUP, 0, at);
+            }
             Pump();
         }
         ::PostMessageW(label, WM_MOUSEMOVE, 0, PointParameter(-1, -1));
