@@ -21,6 +21,8 @@
 //        load did something it must not (wrote to the registry while reading, lost the window's
 //        own bars, left a window that cannot lay itself out). It is called on the thread that
 //        owns the windows; it pumps what it needs.
+//      - `makeInput` (optional): a loader whose inputs are generated rather than damaged seeds
+//        makes input n here; its seeds are then whatever the generator needs (at least one).
 // 2. A test: call `hostile::RunInProcess(loader, first, count)` and expect no failures
 //    (`EXPECT_TRUE(failures.empty()) << hostile::Describe(failures)`). A few hundred inputs.
 //    A load that crashes or does not return is reported by the process itself (the case's
@@ -147,7 +149,14 @@ struct Loader {
     std::string name;
     std::function<std::vector<Seed>()> makeSeeds;
     std::function<Result(const Seed& seed, const std::vector<uint8_t>& bytes)> load;
+    // Optional: makes input n itself instead of damaging a seed (a loader whose inputs are
+    // generated, not mutated, answers them here from the seeds it made); the same number always
+    // gives the same input. Without it, MakeInput damages the seeds.
+    std::function<Input(const std::vector<Seed>& seeds, uint64_t number)> makeInput;
 };
+
+// Input n of the loader: its own makeInput's, else MakeInput's.
+Input LoaderInput(const Loader& loader, const std::vector<Seed>& seeds, uint64_t number);
 
 // ---- test mode ----------------------------------------------------------------------------------
 

@@ -232,7 +232,7 @@ int Worker(const Loader& loader, uint64_t first, uint64_t count)
     std::printf("ready\n");
     std::fflush(stdout);
     for (uint64_t n = first; n < first + count; ++n) {
-        const Input input = MakeInput(seeds, n);
+        const Input input = LoaderInput(loader, seeds, n);
         std::printf("begin %llu %s\n", static_cast<unsigned long long>(n), OneLine(input.description).c_str());
         std::fflush(stdout);
         SetCurrent(input.description);
@@ -600,7 +600,7 @@ int Replay(const Loader& loader, uint64_t number)
         std::printf("hostile %s: no seeds\n", loader.name.c_str());
         return 2;
     }
-    const Input input = MakeInput(seeds, number);
+    const Input input = LoaderInput(loader, seeds, number);
     std::printf("hostile %s: %s\n", loader.name.c_str(), input.description.c_str());
     std::fflush(stdout);
     SetCurrent(input.description);
@@ -616,6 +616,11 @@ int Replay(const Loader& loader, uint64_t number)
 }
 
 } // namespace
+
+Input LoaderInput(const Loader& loader, const std::vector<Seed>& seeds, uint64_t number)
+{
+    return loader.makeInput ? loader.makeInput(seeds, number) : MakeInput(seeds, number);
+}
 
 // ---- test mode ----------------------------------------------------------------------------------
 
@@ -640,7 +645,7 @@ std::vector<Failure> RunInProcess(const Loader& loader, uint64_t first, uint64_t
     for (uint64_t n = first; n < first + count; ++n) {
         if (narrowed && (n < onlyFirst || n > onlyLast))
             continue;
-        const Input input = MakeInput(seeds, n);
+        const Input input = LoaderInput(loader, seeds, n);
         watchdog.Begin(loader.name + " " + input.description);
         const double started = Now();
         const Result result = LoadOne(loader, seeds[input.seed], input.bytes);

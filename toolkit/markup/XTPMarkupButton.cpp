@@ -3,6 +3,7 @@
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPWinThemeWrapper.h"
 #include "toolkit/markup/XTPMarkupBrush.h"
+#include "toolkit/markup/XTPMarkupConverters.h"
 #include "toolkit/markup/XTPMarkupDrawingContext.h"
 #include "toolkit/markup/XTPMarkupThickness.h"
 #include "toolkit/markup/XTPMarkupValues.h"
@@ -203,7 +204,7 @@ SIZE CXTPMarkupButton::MeasureOverride(CXTPMarkupDrawingContext* dc, int availab
         return SIZE{extraWidth, extraHeight};
     content->Measure(dc, std::max(0, availableWidth - extraWidth), std::max(0, availableHeight - extraHeight));
     const SIZE desired = content->GetDesiredSize();
-    return SIZE{desired.cx + extraWidth, desired.cy + extraHeight};
+    return SIZE{MarkupAddLengths(desired.cx, extraWidth), MarkupAddLengths(desired.cy, extraHeight)};
 }
 
 SIZE CXTPMarkupButton::ArrangeOverride(int finalWidth, int finalHeight)

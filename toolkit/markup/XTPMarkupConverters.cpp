@@ -39,14 +39,20 @@ int MarkupConvertLength(int n, const wchar_t* text)
     if (n == 0 || length <= 2)
         return n;
     const wchar_t* unit = text + length - 2;
-    if (_wcsicmp(unit, L"pt") == 0)
-        return MulDiv(n, 96, 72);
+    // The products are worked out in 64 bits or in double and held in range before they become
+    // ints: "99999999in" is far more pixels than an int holds.
+    const long long wide = n;
+    if (_wcsicmp(unit, L"pt") == 0) {
+        // MulDiv's rounding (half away from zero), without its -1 on overflow.
+        const long long scaled = wide * 96;
+        return MarkupClampLength(scaled >= 0 ? (scaled + 36) / 72 : (scaled - 36) / 72);
+    }
     if (_wcsicmp(unit, L"in") == 0)
-        return n * 96;
+        return MarkupClampLength(wide * 96);
     if (_wcsicmp(unit, L"cm") == 0)
-        return static_cast<int>(n * 37.79528);
+        return MarkupClampLength(n * 37.79528);
     if (_wcsicmp(unit, L"mm") == 0)
-        return static_cast<int>(n * 3.779528);
+        return MarkupClampLength(n * 3.779528);
     return n;
 }
 

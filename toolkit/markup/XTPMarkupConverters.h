@@ -15,7 +15,53 @@ inline bool IsMarkupUnbounded(int length)
     return length > XTP_MARKUP_UNBOUNDED_LIMIT;
 }
 
-// n, or n converted from the unit in the text's last two letters (pt, in, cm, mm) to pixels.
+// A length worked out in 64 bits or in floating point, held to what a window can be
+// (-XTP_MARKUP_UNBOUNDED_LIMIT .. XTP_MARKUP_UNBOUNDED_LIMIT) before it becomes an int: sums and
+// products of markup values (counts, sizes, units) never wrap, and a clamped length is never taken
+// for "Auto". NaN gives 0.
+inline int MarkupClampLength(long long value)
+{
+    if (value > XTP_MARKUP_UNBOUNDED_LIMIT)
+        return XTP_MARKUP_UNBOUNDED_LIMIT;
+    if (value < -XTP_MARKUP_UNBOUNDED_LIMIT)
+        return -XTP_MARKUP_UNBOUNDED_LIMIT;
+    return static_cast<int>(value);
+}
+
+inline int MarkupClampLength(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= XTP_MARKUP_UNBOUNDED_LIMIT)
+        return XTP_MARKUP_UNBOUNDED_LIMIT;
+    if (value <= -XTP_MARKUP_UNBOUNDED_LIMIT)
+        return -XTP_MARKUP_UNBOUNDED_LIMIT;
+    return static_cast<int>(value);
+}
+
+// a + b, saturated as MarkupClampLength does: the sums of the sizes of children that panels make.
+inline int MarkupAddLengths(long long a, long long b)
+{
+    return MarkupClampLength(a + b);
+}
+
+// A coordinate of a point list or a path, held to half of what a window can be on either side of
+// 0 (NaN gives 0), so that the extent between any two coordinates is a length a window can be.
+constexpr int XTP_MARKUP_COORDINATE_LIMIT = XTP_MARKUP_UNBOUNDED_LIMIT / 2;
+
+inline double MarkupClampCoordinate(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value > XTP_MARKUP_COORDINATE_LIMIT)
+        return XTP_MARKUP_COORDINATE_LIMIT;
+    if (value < -XTP_MARKUP_COORDINATE_LIMIT)
+        return -XTP_MARKUP_COORDINATE_LIMIT;
+    return value;
+}
+
+// n, or n converted from the unit in the text's last two letters (pt, in, cm, mm) to pixels; a
+// converted length is held to what a window can be (MarkupClampLength).
 int MarkupConvertLength(int n, const wchar_t* text);
 
 // "Auto" gives XTP_MARKUP_UNBOUNDED; otherwise the text's leading integer with an optional unit.

@@ -2,6 +2,7 @@
 
 #include "toolkit/markup/XTPMarkupBrush.h"
 #include "toolkit/markup/XTPMarkupBuilder.h"
+#include "toolkit/markup/XTPMarkupConverters.h"
 #include "toolkit/markup/XTPMarkupDrawingContext.h"
 #include "toolkit/markup/XTPMarkupThickness.h"
 
@@ -151,13 +152,13 @@ SIZE CXTPMarkupBorder::MeasureOverride(CXTPMarkupDrawingContext* dc, int availab
 {
     const Sides border = Read(GetBorderThickness());
     const Sides padding = Read(GetPadding());
-    const int horizontal = border.left + border.right + padding.left + padding.right;
-    const int vertical = border.top + border.bottom + padding.top + padding.bottom;
+    const int horizontal = MarkupClampLength(static_cast<long long>(border.left) + border.right + padding.left + padding.right);
+    const int vertical = MarkupClampLength(static_cast<long long>(border.top) + border.bottom + padding.top + padding.bottom);
     if (!m_pChild)
         return SIZE{horizontal, vertical};
     m_pChild->Measure(dc, std::max(0, availableWidth - horizontal), std::max(0, availableHeight - vertical));
     const SIZE desired = m_pChild->GetDesiredSize();
-    return SIZE{desired.cx + horizontal, desired.cy + vertical};
+    return SIZE{MarkupAddLengths(desired.cx, horizontal), MarkupAddLengths(desired.cy, vertical)};
 }
 
 SIZE CXTPMarkupBorder::ArrangeOverride(int finalWidth, int finalHeight)

@@ -154,6 +154,21 @@ int CXTPMarkupDependencyProperty::GetPropertyCount()
     return g_nNextPropertyIndex;
 }
 
+std::vector<MarkupPropertyName> GetMarkupPropertyNames()
+{
+    std::vector<MarkupPropertyName> names;
+    if (!g_pNameMap)
+        return names;
+    names.reserve(g_pNameMap->size());
+    for (const auto& entry : *g_pNameMap)
+        names.push_back({entry.first.name, entry.first.owner, entry.second});
+    std::sort(names.begin(), names.end(), [](const MarkupPropertyName& a, const MarkupPropertyName& b) {
+        const int owner = wcscmp(a.owner ? a.owner->GetTypeName() : L"", b.owner ? b.owner->GetTypeName() : L"");
+        return owner != 0 ? owner < 0 : wcscmp(a.name, b.name) < 0;
+    });
+    return names;
+}
+
 void ReleaseMarkupPropertyMap()
 {
     NameMap* map = g_pNameMap;

@@ -127,5 +127,18 @@ private:
     CXTPMarkupObject* m_pOwner; // not owned
 };
 
+// One name under which markup finds a property: the type it is entered under is its owner, or a
+// type added with AddOwner.
+struct MarkupPropertyName {
+    const wchar_t* name;                   // static text
+    const CXTPMarkupType* owner;           // not owned
+    CXTPMarkupDependencyProperty* property; // lent: the name map holds it
+};
+
+// Every name of the name map, sorted by the owner's class name and then the property's name, so a
+// walk over the whole vocabulary sees the same order in every process. Nothing is added or
+// registered by asking.
+std::vector<MarkupPropertyName> GetMarkupPropertyNames();
+
 // Empties the name map, releasing every property (exit-time teardown).
 void ReleaseMarkupPropertyMap();

@@ -1,5 +1,6 @@
 #include "toolkit/markup/XTPMarkupDockPanel.h"
 
+#include "toolkit/markup/XTPMarkupConverters.h"
 #include "toolkit/markup/XTPMarkupValues.h"
 
 #include <algorithm>
@@ -68,13 +69,13 @@ SIZE CXTPMarkupDockPanel::MeasureOverride(CXTPMarkupDrawingContext* dc, int avai
         switch (GetDock(child)) {
         case xtpMarkupDockTop:
         case xtpMarkupDockBottom:
-            largestWidth = std::max(largestWidth, usedWidth + static_cast<int>(desired.cx));
-            usedHeight += desired.cy;
+            largestWidth = std::max(largestWidth, MarkupAddLengths(usedWidth, desired.cx));
+            usedHeight = MarkupAddLengths(usedHeight, desired.cy);
             break;
         case xtpMarkupDockLeft:
         case xtpMarkupDockRight:
-            largestHeight = std::max(largestHeight, usedHeight + static_cast<int>(desired.cy));
-            usedWidth += desired.cx;
+            largestHeight = std::max(largestHeight, MarkupAddLengths(usedHeight, desired.cy));
+            usedWidth = MarkupAddLengths(usedWidth, desired.cx);
             break;
         default:
             break; // not a side: measured, but it takes no room
@@ -107,23 +108,23 @@ SIZE CXTPMarkupDockPanel::ArrangeOverride(int finalWidth, int finalHeight)
         }
         switch (GetDock(child)) {
         case xtpMarkupDockLeft:
-            child->Arrange(RECT{left, top, left + desired.cx, remaining.bottom});
-            left += desired.cx;
+            child->Arrange(RECT{left, top, MarkupAddLengths(left, desired.cx), remaining.bottom});
+            left = MarkupAddLengths(left, desired.cx);
             break;
         case xtpMarkupDockTop:
-            child->Arrange(RECT{left, top, remaining.right, top + desired.cy});
-            top += desired.cy;
+            child->Arrange(RECT{left, top, remaining.right, MarkupAddLengths(top, desired.cy)});
+            top = MarkupAddLengths(top, desired.cy);
             break;
         case xtpMarkupDockRight: {
-            right += desired.cx;
+            right = MarkupAddLengths(right, desired.cx);
             const int childLeft = std::max(0, finalWidth - right);
-            child->Arrange(RECT{childLeft, top, childLeft + desired.cx, remaining.bottom});
+            child->Arrange(RECT{childLeft, top, MarkupAddLengths(childLeft, desired.cx), remaining.bottom});
             break;
         }
         case xtpMarkupDockBottom: {
-            bottom += desired.cy;
+            bottom = MarkupAddLengths(bottom, desired.cy);
             const int childTop = std::max(0, finalHeight - bottom);
-            child->Arrange(RECT{left, childTop, remaining.right, childTop + desired.cy});
+            child->Arrange(RECT{left, childTop, remaining.right, MarkupAddLengths(childTop, desired.cy)});
             break;
         }
         default:

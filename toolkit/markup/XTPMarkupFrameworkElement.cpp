@@ -1,5 +1,6 @@
 #include "toolkit/markup/XTPMarkupFrameworkElement.h"
 
+#include "toolkit/markup/XTPMarkupConverters.h"
 #include "toolkit/markup/XTPMarkupThickness.h"
 #include "toolkit/markup/XTPMarkupValues.h"
 
@@ -139,16 +140,20 @@ SIZE CXTPMarkupFrameworkElement::ArrangeOverride(int finalWidth, int finalHeight
 void CXTPMarkupFrameworkElement::UpdateMinMax()
 {
     // Width and Height "Auto" arrive as the unbounded length and mean unset.
+    // Width and Height of 2^31-1 are "Auto"; any other size and a minimum are held to what a window
+    // can be, so that nothing is laid out larger than that (the layout adds margins to them).
     int height = GetIntValue(this, m_pHeightProperty, XTP_MARKUP_UNBOUNDED);
     const bool heightSet = height != XTP_MARKUP_UNBOUNDED;
-    const int minHeight = GetIntValue(this, m_pMinHeightProperty, 0);
+    height = std::min(height, XTP_MARKUP_UNBOUNDED_LIMIT);
+    const int minHeight = std::min(GetIntValue(this, m_pMinHeightProperty, 0), XTP_MARKUP_UNBOUNDED_LIMIT);
     const int maxHeight = GetIntValue(this, m_pMaxHeightProperty, XTP_MARKUP_UNBOUNDED);
     m_minMax.maxHeight = std::max(minHeight, std::min(heightSet ? height : XTP_MARKUP_UNBOUNDED, maxHeight));
     m_minMax.minHeight = std::max(minHeight, std::min(m_minMax.maxHeight, heightSet ? height : 0));
 
     int width = GetIntValue(this, m_pWidthProperty, XTP_MARKUP_UNBOUNDED);
     const bool widthSet = width != XTP_MARKUP_UNBOUNDED;
-    const int minWidth = GetIntValue(this, m_pMinWidthProperty, 0);
+    width = std::min(width, XTP_MARKUP_UNBOUNDED_LIMIT);
+    const int minWidth = std::min(GetIntValue(this, m_pMinWidthProperty, 0), XTP_MARKUP_UNBOUNDED_LIMIT);
     const int maxWidth = GetIntValue(this, m_pMaxWidthProperty, XTP_MARKUP_UNBOUNDED);
     m_minMax.maxWidth = std::max(minWidth, std::min(widthSet ? width : XTP_MARKUP_UNBOUNDED, maxWidth));
     m_minMax.minWidth = std::max(minWidth, std::min(m_minMax.maxWidth, widthSet ? width : 0));
@@ -191,12 +196,15 @@ SIZE CXTPMarkupFrameworkElement::MeasureCore(CXTPMarkupDrawingContext* dc, int a
     // Summed wide: unbounded content plus a margin must not wrap round.
     long long resultWidth = static_cast<long long>(width) + marginWidth;
     long long resultHeight = static_cast<long long>(height) + marginHeight;
-    if (resultWidth > availableWidth) {
-        resultWidth = availableWidth;
+    // Offered unbounded space, the content and its margins are still no larger than a window.
+    const long long limitWidth = std::min<long long>(availableWidth, XTP_MARKUP_UNBOUNDED_LIMIT);
+    const long long limitHeight = std::min<long long>(availableHeight, XTP_MARKUP_UNBOUNDED_LIMIT);
+    if (resultWidth > limitWidth) {
+        resultWidth = limitWidth;
         clipped = true;
     }
-    if (resultHeight > availableHeight) {
-        resultHeight = availableHeight;
+    if (resultHeight > limitHeight) {
+        resultHeight = limitHeight;
         clipped = true;
     }
 
@@ -217,11 +225,12 @@ void CXTPMarkupFrameworkElement::ArrangeCore(const RECT& rect)
     const int marginTop = margin ? margin->GetTop() : 0;
     const int marginWidth = margin ? margin->GetLeft() + margin->GetRight() : 0;
     const int marginHeight = margin ? margin->GetTop() + margin->GetBottom() : 0;
-    const int rectWidth = rect.right - rect.left;
-    const int rectHeight = rect.bottom - rect.top;
+    const int rectWidth = MarkupClampLength(static_cast<long long>(rect.right) - rect.left);
+    const int rectHeight = MarkupClampLength(static_cast<long long>(rect.bottom) - rect.top);
 
-    int arrangeWidth = std::max(0, rectWidth - marginWidth);
-    int arrangeHeight = std::max(0, rectHeight - marginHeight);
+    // A negative margin widens the space: held to what a window can be.
+    int arrangeWidth = std::max(0, MarkupClampLength(static_cast<long long>(rectWidth) - marginWidth));
+    int arrangeHeight = std::max(0, MarkupClampLength(static_cast<long long>(rectHeight) - marginHeight));
 
     SIZE unclipped = m_bUnclippedDesiredSizeValid
                          ? m_szUnclippedDesiredSize

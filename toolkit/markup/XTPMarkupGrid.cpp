@@ -202,7 +202,8 @@ const CXTPMarkupGridLength* CXTPMarkupDefinitionBase::GetUserLength() const
 
 int CXTPMarkupDefinitionBase::GetUserMinValue() const
 {
-    return ReadInt(this, MinProperty(), 0);
+    // A minimum is held to what a window can be: the grid adds its columns' minimums up.
+    return std::min(ReadInt(this, MinProperty(), 0), XTP_MARKUP_UNBOUNDED_LIMIT);
 }
 
 int CXTPMarkupDefinitionBase::GetUserMaxValue() const
@@ -726,9 +727,9 @@ SIZE CXTPMarkupGrid::MeasureOverride(CXTPMarkupDrawingContext* dc, int available
 
     SIZE desired = {0, 0};
     for (const CXTPMarkupDefinitionBase* d : m_arrColumns)
-        desired.cx += d->m_nMinSize;
+        desired.cx = MarkupAddLengths(desired.cx, d->m_nMinSize);
     for (const CXTPMarkupDefinitionBase* d : m_arrRows)
-        desired.cy += d->m_nMinSize;
+        desired.cy = MarkupAddLengths(desired.cy, d->m_nMinSize);
     return desired;
 }
 
@@ -808,7 +809,7 @@ void CXTPMarkupGrid::SetFinalSize(Definitions& definitions, int finalSize)
     int offset = 0;
     for (size_t i = 0; i < count; ++i) {
         definitions[i]->m_nFinalOffset = offset;
-        offset += Truncate(definitions[i]->m_dWorkSize);
+        offset = MarkupAddLengths(offset, Truncate(definitions[i]->m_dWorkSize));
     }
 }
 
@@ -833,13 +834,13 @@ SIZE CXTPMarkupGrid::ArrangeOverride(int finalWidth, int finalHeight)
         const CELLCACHE& cell = m_pCellCache[i];
         int width = 0;
         for (int c = cell.nColumnIndex; c < cell.nColumnIndex + cell.nColumnSpan; ++c)
-            width += Truncate(m_arrColumns[static_cast<size_t>(c)]->m_dWorkSize);
+            width = MarkupAddLengths(width, Truncate(m_arrColumns[static_cast<size_t>(c)]->m_dWorkSize));
         int height = 0;
         for (int r = cell.nRowIndex; r < cell.nRowIndex + cell.nRowSpan; ++r)
-            height += Truncate(m_arrRows[static_cast<size_t>(r)]->m_dWorkSize);
+            height = MarkupAddLengths(height, Truncate(m_arrRows[static_cast<size_t>(r)]->m_dWorkSize));
         const int x = m_arrColumns[static_cast<size_t>(cell.nColumnIndex)]->m_nFinalOffset;
         const int y = m_arrRows[static_cast<size_t>(cell.nRowIndex)]->m_nFinalOffset;
-        child->Arrange(RECT{x, y, x + width, y + height});
+        child->Arrange(RECT{x, y, MarkupAddLengths(x, width), MarkupAddLengths(y, height)});
     }
     return SIZE{finalWidth, finalHeight};
 }

@@ -8,6 +8,8 @@
 #include "toolkit/markup/XTPMarkupStyle.h"
 #include "toolkit/markup/XTPMarkupValues.h"
 
+#include <algorithm>
+
 IMPLEMENT_MARKUPCLASS(nullptr, CXTPMarkupInputElement, CXTPMarkupObject, nullptr,
                       &CXTPMarkupInputElement::RegisterMarkupClass)
 
@@ -319,7 +321,50 @@ bool CXTPMarkupInputElement::ApplyTriggers(CXTPMarkupObject* style, CXTPMarkupDe
     return activated;
 }
 
+namespace {
+
+// The elements whose UpdateTriggers runs now, innermost last, each with the properties its passes
+// changed that are still to be evaluated. Kept apart from the elements, which need it only for
+// the length of a call; markup runs on one thread at a time.
+struct TriggerUpdate {
+    const CXTPMarkupInputElement* element;
+    std::vector<CXTPMarkupDependencyProperty*> pending;
+};
+std::vector<TriggerUpdate*> g_triggerUpdates;
+
+} // namespace
+
 void CXTPMarkupInputElement::UpdateTriggers(CXTPMarkupDependencyProperty* property, CXTPMarkupObject* value)
+{
+    for (TriggerUpdate* running : g_triggerUpdates) {
+        if (running->element != this)
+            continue;
+        // Called back from a pass (the notification of a value a trigger set): evaluated by the
+        // next pass of the running call. Nesting it instead would recurse for as long as a trigger
+        // keeps setting what a trigger watches, until the stack ran out.
+        std::vector<CXTPMarkupDependencyProperty*>& pending = running->pending;
+        if (std::find(pending.begin(), pending.end(), property) == pending.end())
+            pending.push_back(property);
+        return;
+    }
+    if (!m_pStyle && !GetType()->GetDefaultStyle() && !m_pActiveTriggers)
+        return;
+    // Kept alive through the passes: a handler may drop the last outside reference.
+    AddRef();
+    TriggerUpdate update{this, {}};
+    g_triggerUpdates.push_back(&update);
+    UpdateTriggersPass(property, value);
+    for (int pass = 1; pass < maxTriggerPasses && !update.pending.empty(); ++pass) {
+        std::vector<CXTPMarkupDependencyProperty*> changed;
+        changed.swap(update.pending);
+        for (CXTPMarkupDependencyProperty* next : changed)
+            UpdateTriggersPass(next, next ? GetValue(next) : nullptr);
+    }
+    g_triggerUpdates.erase(std::find(g_triggerUpdates.begin(), g_triggerUpdates.end(), &update));
+    Release();
+}
+
+void CXTPMarkupInputElement::UpdateTriggersPass(CXTPMarkupDependencyProperty* property, CXTPMarkupObject* value)
 {
     CXTPMarkupObject* style = m_pStyle ? m_pStyle : GetType()->GetDefaultStyle();
     if (!style && !m_pActiveTriggers)

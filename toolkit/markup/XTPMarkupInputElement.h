@@ -62,8 +62,12 @@ public:
     // on it, against value. True when any trigger became active.
     bool ApplyTriggers(CXTPMarkupObject* style, CXTPMarkupDependencyProperty* property, CXTPMarkupObject* value);
     // Re-evaluates the triggers after a change of property to value (no property: all of them),
-    // updates the values they set and notifies the properties whose values changed.
+    // updates the values they set and notifies the properties whose values changed. A trigger value
+    // that changes a property some trigger watches is worked off in a further pass, not in a nested
+    // call; triggers that keep feeding themselves or each other stop after maxTriggerPasses passes,
+    // and the element keeps the values the last pass set.
     void UpdateTriggers(CXTPMarkupDependencyProperty* property, CXTPMarkupObject* value);
+    static constexpr int maxTriggerPasses = 32;
     // The triggers active now (null when none ever was).
     CXTPMarkupObject* GetActiveTriggers() const { return m_pActiveTriggers; }
 
@@ -110,4 +114,6 @@ private:
     static void OnStyleChanged(CXTPMarkupObject* object, CXTPMarkupPropertyChangedEventArgs* e);
     bool ApplyTriggers(CXTPMarkupObject* style, CXTPMarkupDependencyProperty* property, CXTPMarkupObject* value,
                        int depth);
+    // One pass of UpdateTriggers.
+    void UpdateTriggersPass(CXTPMarkupDependencyProperty* property, CXTPMarkupObject* value);
 };

@@ -1,6 +1,7 @@
 #include "toolkit/markup/XTPMarkupPathGeometry.h"
 
 #include "toolkit/markup/XTPMarkupBuilder.h"
+#include "toolkit/markup/XTPMarkupConverters.h"
 #include "toolkit/markup/XTPMarkupValues.h"
 
 #include <algorithm>
@@ -18,7 +19,14 @@ CXTPMarkupPathGeometry::CXTPMarkupPathGeometry(const MARKUP_POINTF* points, cons
         return;
     m_points.assign(points, points + count);
     m_types.assign(types, types + count);
-    float left = points[0].x, top = points[0].y, right = points[0].x, bottom = points[0].y;
+    // Path data reads any number of digits, and relative points add up: a coordinate may be
+    // infinite or NaN here. Each is held to a window's coordinates before the bounds and the device
+    // contexts turn it into an integer.
+    for (MARKUP_POINTF& point : m_points) {
+        point.x = static_cast<float>(MarkupClampCoordinate(point.x));
+        point.y = static_cast<float>(MarkupClampCoordinate(point.y));
+    }
+    float left = m_points[0].x, top = m_points[0].y, right = m_points[0].x, bottom = m_points[0].y;
     for (const MARKUP_POINTF& point : m_points) {
         left = std::min(left, point.x);
         top = std::min(top, point.y);

@@ -99,6 +99,12 @@ CXTPMarkupPointCollection::CXTPMarkupPointCollection(std::vector<POINT> points) 
 {
     if (m_arrPoints.empty())
         return;
+    // Held to a window's coordinates, so that the extent (right - left) and the fitted points stay
+    // within an int however far apart the written points are.
+    for (POINT& point : m_arrPoints) {
+        point.x = static_cast<LONG>(MarkupClampCoordinate(point.x));
+        point.y = static_cast<LONG>(MarkupClampCoordinate(point.y));
+    }
     m_rcBounds = {m_arrPoints[0].x, m_arrPoints[0].y, m_arrPoints[0].x, m_arrPoints[0].y};
     for (const POINT& point : m_arrPoints) {
         m_rcBounds.left = std::min(m_rcBounds.left, point.x);

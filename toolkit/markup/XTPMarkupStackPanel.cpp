@@ -1,5 +1,7 @@
 #include "toolkit/markup/XTPMarkupStackPanel.h"
 
+#include "toolkit/markup/XTPMarkupConverters.h"
+
 #include "toolkit/markup/XTPMarkupValues.h"
 
 #include <algorithm>
@@ -39,12 +41,12 @@ SIZE CXTPMarkupStackPanel::MeasureOverride(CXTPMarkupDrawingContext* dc, int ava
             continue;
         if (horizontal) {
             child->Measure(dc, XTP_MARKUP_UNBOUNDED, availableHeight);
-            size.cx += child->GetDesiredSize().cx;
+            size.cx = MarkupAddLengths(size.cx, child->GetDesiredSize().cx);
             size.cy = std::max(size.cy, child->GetDesiredSize().cy);
         } else {
             child->Measure(dc, availableWidth, XTP_MARKUP_UNBOUNDED);
             size.cx = std::max(size.cx, child->GetDesiredSize().cx);
-            size.cy += child->GetDesiredSize().cy;
+            size.cy = MarkupAddLengths(size.cy, child->GetDesiredSize().cy);
         }
     }
     return size;
@@ -60,11 +62,13 @@ SIZE CXTPMarkupStackPanel::ArrangeOverride(int finalWidth, int finalHeight)
             continue;
         const SIZE desired = child->GetDesiredSize();
         if (horizontal) {
-            child->Arrange(RECT{position, 0, position + desired.cx, std::max(static_cast<LONG>(finalHeight), desired.cy)});
-            position += desired.cx;
+            child->Arrange(RECT{position, 0, MarkupAddLengths(position, desired.cx),
+                                std::max(static_cast<LONG>(finalHeight), desired.cy)});
+            position = MarkupAddLengths(position, desired.cx);
         } else {
-            child->Arrange(RECT{0, position, std::max(static_cast<LONG>(finalWidth), desired.cx), position + desired.cy});
-            position += desired.cy;
+            child->Arrange(RECT{0, position, std::max(static_cast<LONG>(finalWidth), desired.cx),
+                                MarkupAddLengths(position, desired.cy)});
+            position = MarkupAddLengths(position, desired.cy);
         }
     }
     return SIZE{finalWidth, finalHeight};

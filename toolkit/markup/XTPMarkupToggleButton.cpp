@@ -1,6 +1,7 @@
 #include "toolkit/markup/XTPMarkupToggleButton.h"
 
 #include "toolkit/foundation/XTPWinThemeWrapper.h"
+#include "toolkit/markup/XTPMarkupConverters.h"
 #include "toolkit/markup/XTPMarkupDrawingContext.h"
 #include "toolkit/markup/XTPMarkupThickness.h"
 #include "toolkit/markup/XTPMarkupValues.h"
@@ -55,7 +56,8 @@ SIZE MeasureGlyphButton(CXTPMarkupContentControl* button, CXTPMarkupDrawingConte
         return SIZE{extraWidth, glyphHighWhenEmpty ? std::max(CXTPMarkupCheckBox::kGlyphSize, extraHeight) : extraHeight};
     content->Measure(dc, std::max(0, availableWidth - extraWidth), std::max(0, availableHeight - extraHeight));
     const SIZE desired = content->GetDesiredSize();
-    return SIZE{desired.cx + extraWidth, std::max(CXTPMarkupCheckBox::kGlyphSize, static_cast<int>(desired.cy) + extraHeight)};
+    return SIZE{MarkupAddLengths(desired.cx, extraWidth),
+                std::max(CXTPMarkupCheckBox::kGlyphSize, MarkupAddLengths(desired.cy, extraHeight))};
 }
 
 SIZE ArrangeGlyphButton(CXTPMarkupContentControl* button, int finalWidth, int finalHeight)

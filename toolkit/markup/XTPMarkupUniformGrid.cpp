@@ -1,5 +1,6 @@
 #include "toolkit/markup/XTPMarkupUniformGrid.h"
 
+#include "toolkit/markup/XTPMarkupConverters.h"
 #include "toolkit/markup/XTPMarkupValues.h"
 
 #include <algorithm>
@@ -60,10 +61,12 @@ void CXTPMarkupUniformGrid::UpdateComputedValues()
                 ++visible;
         }
         visible = std::max(1, visible);
+        // In 64 bits: a count near 2^31 plus the children would wrap to 0 or below, and both
+        // counts divide in the layout passes. Each quotient is at most the children plus one.
         if (rows > 0) {
-            columns = (rows + visible - 1) / rows;
+            columns = static_cast<int>((static_cast<long long>(rows) + visible - 1) / rows);
         } else if (columns > 0) {
-            rows = (visible + columns + firstColumn - 1) / columns;
+            rows = static_cast<int>((static_cast<long long>(visible) + columns + firstColumn - 1) / columns);
         } else {
             int side = 0;
             while ((side + 1) * (side + 1) <= visible)
@@ -93,7 +96,9 @@ SIZE CXTPMarkupUniformGrid::MeasureOverride(CXTPMarkupDrawingContext* dc, int av
         largestWidth = std::max(largestWidth, static_cast<int>(child->GetDesiredSize().cx));
         largestHeight = std::max(largestHeight, static_cast<int>(child->GetDesiredSize().cy));
     }
-    return SIZE{largestWidth * m_nColumns, largestHeight * m_nRows};
+    // A count may be anything up to 2^31 - 1: the products saturate at what a window can be.
+    return SIZE{MarkupClampLength(static_cast<long long>(largestWidth) * m_nColumns),
+                MarkupClampLength(static_cast<long long>(largestHeight) * m_nRows)};
 }
 
 SIZE CXTPMarkupUniformGrid::ArrangeOverride(int finalWidth, int finalHeight)
@@ -108,11 +113,13 @@ SIZE CXTPMarkupUniformGrid::ArrangeOverride(int finalWidth, int finalHeight)
         child->Arrange(cell);
         if (child->GetVisibility() == visibilityCollapsed)
             continue;
-        OffsetRect(&cell, cellWidth, 0);
-        if (cell.right > finalWidth) {
-            const LONG oldTop = cell.top;
-            const LONG oldBottom = cell.bottom;
-            cell = {0, oldBottom, cellWidth, 2 * oldBottom - oldTop};
+        // More children than cells run on below the last row: the next cell is worked out in 64
+        // bits and held to what a window can be, however many rows that takes.
+        if (static_cast<long long>(cell.right) + cellWidth > finalWidth) {
+            const long long height = static_cast<long long>(cell.bottom) - cell.top;
+            cell = {0, cell.bottom, cellWidth, MarkupClampLength(cell.bottom + height)};
+        } else {
+            OffsetRect(&cell, cellWidth, 0);
         }
     }
     return SIZE{finalWidth, finalHeight};

@@ -1,5 +1,7 @@
 #include "toolkit/markup/XTPMarkupWrapPanel.h"
 
+#include "toolkit/markup/XTPMarkupConverters.h"
+
 #include "toolkit/markup/XTPMarkupValues.h"
 
 #include <algorithm>
@@ -50,8 +52,11 @@ SIZE CXTPMarkupWrapPanel::GetItemSize(const CXTPMarkupUIElement* child) const
     const CXTPMarkupInt* itemWidth = MarkupDynamicCast<CXTPMarkupInt>(GetValue(m_pItemWidthProperty));
     const CXTPMarkupInt* itemHeight = MarkupDynamicCast<CXTPMarkupInt>(GetValue(m_pItemHeightProperty));
     const SIZE desired = child->GetDesiredSize();
-    const int width = itemWidth ? static_cast<int>(*itemWidth) : desired.cx;
-    const int height = itemHeight ? static_cast<int>(*itemHeight) : desired.cy;
+    // An item size as written is held to what a window can be: lines add them up.
+    const int width = std::clamp(itemWidth ? static_cast<int>(*itemWidth) : static_cast<int>(desired.cx), 0,
+                                 XTP_MARKUP_UNBOUNDED_LIMIT);
+    const int height = std::clamp(itemHeight ? static_cast<int>(*itemHeight) : static_cast<int>(desired.cy), 0,
+                                  XTP_MARKUP_UNBOUNDED_LIMIT);
     return GetOrientation() == xtpMarkupOrientationHorizontal ? SIZE{width, height} : SIZE{height, width};
 }
 
@@ -71,7 +76,7 @@ std::vector<CXTPMarkupWrapPanel::Line> CXTPMarkupWrapPanel::BreakLines(int limit
             lines.push_back(line);
             line = {i, i + 1, static_cast<int>(item.cx), static_cast<int>(item.cy)};
         } else {
-            line.length += item.cx;
+            line.length = MarkupAddLengths(line.length, item.cx);
             line.thickness = std::max(line.thickness, static_cast<int>(item.cy));
             line.end = i + 1;
         }
@@ -99,7 +104,7 @@ SIZE CXTPMarkupWrapPanel::MeasureOverride(CXTPMarkupDrawingContext* dc, int avai
     int thickness = 0;
     for (const Line& line : BreakLines(horizontal ? availableWidth : availableHeight)) {
         longest = std::max(longest, line.length);
-        thickness += line.thickness;
+        thickness = MarkupAddLengths(thickness, line.thickness);
     }
     return horizontal ? SIZE{longest, thickness} : SIZE{thickness, longest};
 }
@@ -115,13 +120,15 @@ SIZE CXTPMarkupWrapPanel::ArrangeOverride(int finalWidth, int finalHeight)
             if (!child)
                 continue;
             const int length = GetItemSize(child).cx;
+            const int end = MarkupAddLengths(position, length);
+            const int lineEnd = MarkupAddLengths(lineOffset, line.thickness);
             if (horizontal)
-                child->Arrange(RECT{position, lineOffset, position + length, lineOffset + line.thickness});
+                child->Arrange(RECT{position, lineOffset, end, lineEnd});
             else
-                child->Arrange(RECT{lineOffset, position, lineOffset + line.thickness, position + length});
-            position += length;
+                child->Arrange(RECT{lineOffset, position, lineEnd, end});
+            position = end;
         }
-        lineOffset += line.thickness;
+        lineOffset = MarkupAddLengths(lineOffset, line.thickness);
     }
     return SIZE{finalWidth, finalHeight};
 }

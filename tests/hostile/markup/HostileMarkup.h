@@ -10,4 +10,9 @@ namespace hostile {
 
 Loader MarkupLoader();
 
+// Documents drawn from the markup vocabulary (HostileMarkupGenerator.h), each shown by the same
+// label at several sizes, its laid-out tree checked for sizes no window can have, every element
+// moved over and, at the page's size, clicked.
+Loader GeneratedMarkupLoader();
+
 } // namespace hostile

@@ -6,13 +6,17 @@
 
 #include "MarkupDocumentSupport.h"
 
+#include "toolkit/markup/XTPMarkupConverters.h"
 #include "toolkit/markup/XTPMarkupDecorator.h"
 #include "toolkit/markup/XTPMarkupDrawingContext.h"
 #include "toolkit/markup/XTPMarkupInline.h"
 #include "toolkit/markup/XTPMarkupParser.h"
+#include "toolkit/markup/XTPMarkupPathGeometry.h"
+#include "toolkit/markup/XTPMarkupShape.h"
 #include "toolkit/markup/XTPMarkupStackPanel.h"
 #include "toolkit/markup/XTPMarkupStyle.h"
 #include "toolkit/markup/XTPMarkupTextBlock.h"
+#include "toolkit/markup/XTPMarkupUniformGrid.h"
 
 #include <cstdio>
 #include <functional>
@@ -432,6 +436,183 @@ TEST_F(MarkupHostileTest, ElementsSharedThroughResourcesStayShared)
                   checked = true;
               }));
     EXPECT_TRUE(checked);
+}
+
+// ---- One-line documents
+
+// Sizes a window can have: every laid-out size and every converted length lies within them.
+bool WithinWindow(long long length)
+{
+    return length >= -XTP_MARKUP_UNBOUNDED_LIMIT && length <= XTP_MARKUP_UNBOUNDED_LIMIT;
+}
+
+void ExpectLaidOutWithinWindow(CXTPMarkupUIElement* element)
+{
+    const SIZE desired = element->GetDesiredSize();
+    EXPECT_TRUE(WithinWindow(desired.cx) && desired.cx >= 0) << desired.cx;
+    EXPECT_TRUE(WithinWindow(desired.cy) && desired.cy >= 0) << desired.cy;
+    const SIZE rendered = element->GetRenderSize();
+    EXPECT_TRUE(WithinWindow(rendered.cx) && rendered.cx >= 0) << rendered.cx;
+    EXPECT_TRUE(WithinWindow(rendered.cy) && rendered.cy >= 0) << rendered.cy;
+    for (int i = 0; i < element->GetVisualChildrenCount(); ++i) {
+        if (CXTPMarkupUIElement* child = MarkupDynamicCast<CXTPMarkupUIElement>(element->GetVisualChild(i)))
+            ExpectLaidOutWithinWindow(child);
+    }
+}
+
+int IntValue(CXTPMarkupObject* element, CXTPMarkupDependencyProperty* property)
+{
+    const CXTPMarkupInt* value = MarkupDynamicCast<CXTPMarkupInt>(element->GetValue(property));
+    return value ? static_cast<int>(*value) : INT_MIN;
+}
+
+// A style on a text block: a setter of FontSize and the triggers given.
+std::wstring TextBlockWithTriggers(const std::wstring& triggers)
+{
+    return L"<TextBlock><TextBlock.Style><Style TargetType='TextBlock'><Setter Property='FontSize' Value='10'/>"
+           L"<Style.Triggers>" + triggers + L"</Style.Triggers></Style></TextBlock.Style>text</TextBlock>";
+}
+
+std::wstring SetterTrigger(const wchar_t* watched, const wchar_t* value, const wchar_t* set, const wchar_t* setValue)
+{
+    return std::wstring(L"<Trigger Property='") + watched + L"' Value='" + value + L"'><Trigger.Setters><Setter Property='" +
+           set + L"' Value='" + setValue + L"'/></Trigger.Setters></Trigger>";
+}
+
+// Documents of one line that once ended the process, or left a value no window can have: each
+// builds, lays out, draws and is released, and the row's check runs on what was built.
+TEST_F(MarkupHostileTest, OneLineDocumentsWithValuesAtTheEdgesBuildAndStayWithinAWindow)
+{
+    const std::wstring fourChildren = L"<Border Width='10' Height='10'/><Border Width='10' Height='10'/>"
+                                      L"<Border Width='10' Height='10'/><Border Width='10' Height='10'/>";
+    auto grid = [](int columns, int rows, int firstColumn) {
+        return [=](CXTPMarkupUIElement* root) {
+            CXTPMarkupUniformGrid* uniform = MarkupDynamicCast<CXTPMarkupUniformGrid>(root);
+            ASSERT_NE(nullptr, uniform);
+            EXPECT_EQ(columns, uniform->GetComputedColumns());
+            EXPECT_EQ(rows, uniform->GetComputedRows());
+            EXPECT_EQ(firstColumn, uniform->GetComputedFirstColumn());
+            ExpectLaidOutWithinWindow(root);
+        };
+    };
+    auto fontSize = [](std::vector<int> allowed) {
+        return [=](CXTPMarkupUIElement* root) {
+            const int size = IntValue(root, CXTPMarkupTextElement::m_pFontSizeProperty);
+            EXPECT_NE(allowed.end(), std::find(allowed.begin(), allowed.end(), size)) << size;
+        };
+    };
+    auto width = [](int expected) {
+        return [=](CXTPMarkupUIElement* root) {
+            EXPECT_EQ(expected, IntValue(root, CXTPMarkupFrameworkElement::m_pWidthProperty));
+            ExpectLaidOutWithinWindow(root);
+        };
+    };
+    auto margin = [](int left, int top, int right, int bottom) {
+        return [=](CXTPMarkupUIElement* root) {
+            const CXTPMarkupThickness* thickness = MarkupDynamicCast<CXTPMarkupThickness>(
+                root->GetValue(CXTPMarkupFrameworkElement::m_pMarginProperty));
+            ASSERT_NE(nullptr, thickness);
+            EXPECT_EQ(left, thickness->GetLeft());
+            EXPECT_EQ(top, thickness->GetTop());
+            EXPECT_EQ(right, thickness->GetRight());
+            EXPECT_EQ(bottom, thickness->GetBottom());
+        };
+    };
+    auto pathBounds = [](long long left, long long top, long long right, long long bottom) {
+        return [=](CXTPMarkupUIElement* root) {
+            CXTPMarkupPath* path = MarkupDynamicCast<CXTPMarkupPath>(root);
+            ASSERT_NE(nullptr, path);
+            ASSERT_NE(nullptr, path->GetData());
+            const RECT bounds = path->GetData()->GetBounds();
+            EXPECT_EQ(left, bounds.left);
+            EXPECT_EQ(top, bounds.top);
+            EXPECT_EQ(right, bounds.right);
+            EXPECT_EQ(bottom, bounds.bottom);
+            ExpectLaidOutWithinWindow(root);
+        };
+    };
+    const auto laidOut = [](CXTPMarkupUIElement* root) { ExpectLaidOutWithinWindow(root); };
+    const int limit = XTP_MARKUP_UNBOUNDED_LIMIT;
+    const int side = XTP_MARKUP_COORDINATE_LIMIT;
+    const long long beyond = XTP_MARKUP_COORDINATE_LIMIT + 1LL; // as single-precision floats round it
+    const std::wstring forty = L"1234567890123456789012345678901234567890";
+    struct Row {
+        const char* name;
+        std::wstring text;
+        std::function<void(CXTPMarkupUIElement*)> check;
+    };
+    const Row rows[] = {
+        // Counts near 2^31 wrapped the computed count to 0, which both layout passes divide by.
+        {"uniform grid of 2^31-1 columns", L"<UniformGrid Columns='2147483647'>" + fourChildren + L"</UniformGrid>",
+         grid(2147483647, 1, 0)},
+        {"uniform grid of 2^31-1 rows", L"<UniformGrid Rows='2147483647'>" + fourChildren + L"</UniformGrid>",
+         grid(1, 2147483647, 0)},
+        {"uniform grid of 2^31-1 columns from the third", L"<UniformGrid Columns='2147483647' FirstColumn='2'>" +
+         fourChildren + L"</UniformGrid>", grid(2147483647, 1, 2)},
+        // The products of the cell size and a count saturate.
+        {"uniform grid of 2^31-1 columns of wide cells", L"<UniformGrid Columns='2147483647' Rows='1'>"
+         L"<Border Width='100000'/></UniformGrid>", grid(2147483647, 1, 0)},
+        {"uniform grid of four cells in 2^31-1 rows", L"<UniformGrid Rows='2147483647' Columns='1' Height='1000000000'>" +
+         fourChildren + L"</UniformGrid>", grid(1, 2147483647, 0)},
+        // Triggers that set what they watch: each change started another nested pass until the
+        // stack ran out. They end, with one of the values they flip between.
+        {"trigger that feeds itself", TextBlockWithTriggers(SetterTrigger(L"FontSize", L"10", L"FontSize", L"11")),
+         fontSize({10, 11})},
+        {"triggers that feed each other",
+         TextBlockWithTriggers(SetterTrigger(L"FontSize", L"10", L"FontWeight", L"Bold") +
+                               SetterTrigger(L"FontWeight", L"Bold", L"FontSize", L"11") +
+                               SetterTrigger(L"FontSize", L"11", L"FontWeight", L"Normal") +
+                               SetterTrigger(L"FontWeight", L"Normal", L"FontSize", L"10")),
+         fontSize({10, 11})},
+        // Unit conversions wrapped (in), overflowed a double-to-int cast (cm, mm) or gave MulDiv's -1
+        // (pt); each now holds to what a window can be.
+        {"width in inches past 2^31", L"<Border Width='99999999in'/>", width(limit)},
+        {"width in points past 2^31", L"<Border Width='2147483647pt'/>", width(limit)},
+        {"negative width in centimetres", L"<Border Width='-99999999cm'/>", width(-limit)},
+        {"width in millimetres past 2^31", L"<Border Width='2147483647mm'/>", width(limit)},
+        {"width of a few inches", L"<Border Width='2in'/>", width(192)},
+        {"width of 3 points", L"<Border Width='3pt'/>", width(4)},
+        // Sides near 2^31 wrapped the sums of sides that the layout makes.
+        {"margin in inches past 2^31", L"<Border Margin='99999999in'/>", margin(side, side, side, side)},
+        {"margins in centimetres past 2^31", L"<Border Margin='1cm, -99999999cm, 99999999cm, 2cm'/>",
+         margin(37, -side, side, 75)},
+        {"margin of 2^31-1", L"<Border Margin='2147483647'/>", margin(side, side, side, side)},
+        {"margins of -2^31 and 2^31-1", L"<Border Margin='-2147483648, 2147483647, -2147483648, 2147483647'/>",
+         margin(-side, side, -side, side)},
+        // Coordinates of 40 digits became float infinity, cast to LONG for the bounds.
+        {"path of 40-digit coordinates", L"<Path Stroke='Black' Data='M 0 0 L " + forty + L" -" + forty + L"'/>",
+         pathBounds(0, -beyond, beyond, 0)},
+        {"path of relative steps adding up past 2^31",
+         L"<Path Stroke='Black' Data='M 0 0 l 2000000000 0 l 2000000000 0 l 2000000000 0'/>", pathBounds(0, 0, beyond, 0)},
+        // Sizes that the generated documents found laid out larger than any window: a minimum of
+        // 2^31-1, and sums of children, sides and paddings that ran past it.
+        {"minimum width of 2^31-1", L"<Border MinWidth='2147483647' MinHeight='2147483646'/>", laidOut},
+        {"stack of three borders each near 2^31 high", L"<StackPanel><Border Height='2000000000'/>"
+         L"<Border Height='2000000000'/><Border Height='2000000000'/></StackPanel>", laidOut},
+        {"border whose sides add up past 2^31", L"<Border BorderThickness='2147483647' Padding='2147483647'>"
+         L"<TextBlock>x</TextBlock></Border>", laidOut},
+        {"wrap panel of items 2^31-1 wide", L"<WrapPanel ItemWidth='2147483647' ItemHeight='2147483647'>"
+         L"<Border/><Border/><Border/></WrapPanel>", laidOut},
+        {"radio button padded past 2^31", L"<RadioButton Padding='2147483647'>x</RadioButton>", laidOut},
+        {"button padded past 2^31", L"<Button Padding='2147483647'>x</Button>", laidOut},
+        {"dock panel with a margin of -2^31", L"<DockPanel Margin='-2147483648'><Border DockPanel.Dock='Top' "
+         L"Height='2000000000'/><Border DockPanel.Dock='Left' Width='2000000000'/><Border/></DockPanel>", laidOut},
+        {"grid column of a 40-digit minimum width", L"<Grid><Grid.ColumnDefinitions><ColumnDefinition MinWidth='" +
+         forty + L"'/><ColumnDefinition/></Grid.ColumnDefinitions><Border Grid.ColumnSpan='2'/></Grid>", laidOut},
+        {"grid child with margins of 99999999in", L"<Grid><Grid.ColumnDefinitions><ColumnDefinition Width='Auto'/>"
+         L"</Grid.ColumnDefinitions><WrapPanel Margin='99999999in'><Border Width='73'/></WrapPanel></Grid>", laidOut},
+        {"point list from -2^31 to 2^31-1", L"<Polygon Stroke='Black' Points='-2147483647,-2147483647 2147483647,2147483647'/>",
+         laidOut},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        bool checked = false;
+        EXPECT_EQ(L"", Run(row.text, [&](CXTPMarkupUIElement* root) {
+                      row.check(root);
+                      checked = true;
+                  }));
+        EXPECT_TRUE(checked);
+    }
 }
 
 } // namespace

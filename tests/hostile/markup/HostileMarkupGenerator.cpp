@@ -1,0 +1,531 @@
+#include "tests/hostile/markup/HostileMarkupGenerator.h"
+
+#include "toolkit/markup/XTPMarkupBrush.h"
+#include "toolkit/markup/XTPMarkupControl.h"
+#include "toolkit/markup/XTPMarkupDecorator.h"
+#include "toolkit/markup/XTPMarkupDependencyProperty.h"
+#include "toolkit/markup/XTPMarkupGrid.h"
+#include "toolkit/markup/XTPMarkupInline.h"
+#include "toolkit/markup/XTPMarkupPanel.h"
+#include "toolkit/markup/XTPMarkupTextBlock.h"
+#include "toolkit/markup/XTPMarkupTypeRegistry.h"
+#include "toolkit/markup/XTPMarkupUIElement.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <vector>
+
+namespace hostile {
+
+namespace {
+
+// ---- The vocabulary ---------------------------------------------------------------------------
+
+// Where an element class can stand in a document, by what it derives from.
+enum class Place {
+    Panel,       // a UI element that holds children
+    Host,        // a UI element that holds one child
+    TextHost,    // a text block: text and inlines
+    Element,     // any other UI element: no content
+    Span,        // an inline that holds inlines
+    Run,         // an inline that holds text
+    Brush,       // a background
+    GradientStop,
+    Definition,  // a grid's column or row
+    Resource,    // anything else: a keyed resource
+};
+
+// What kind of value a property takes, by its value type: each kind adds its own boundary values to
+// the ones every property gets.
+enum class Kind { Number, Bool, Brush, Thickness, Path, Points, Doubles, Text, Style, Type, Event, Other };
+
+struct Property {
+    std::wstring name; // as written on the element
+    Kind kind;
+};
+
+struct ElementClass {
+    std::wstring tag;
+    Place place;
+    std::vector<Property> properties; // own and inherited, each name once
+};
+
+struct Vocabulary {
+    std::vector<ElementClass> classes;
+    std::vector<Property> attached; // written "Owner.Name", on any element
+};
+
+std::wstring WideOf(const wchar_t* text)
+{
+    return text ? std::wstring(text) : std::wstring();
+}
+
+bool Derives(const CXTPMarkupType* type, CXTPMarkupType* base)
+{
+    return CXTPMarkupType::IsDerivedFrom(type, base);
+}
+
+Place PlaceOf(const CXTPMarkupType* type)
+{
+    const std::wstring tag = WideOf(type->GetTag());
+    if (Derives(type, CXTPMarkupPanel::MarkupType()))
+        return Place::Panel;
+    if (Derives(type, CXTPMarkupContentControl::MarkupType()) || Derives(type, CXTPMarkupBorder::MarkupType()) ||
+        Derives(type, CXTPMarkupPage::MarkupType()))
+        return Place::Host;
+    if (Derives(type, CXTPMarkupTextBlock::MarkupType()))
+        return Place::TextHost;
+    if (Derives(type, CXTPMarkupUIElement::MarkupType()))
+        return Place::Element;
+    if (Derives(type, CXTPMarkupSpan::MarkupType()))
+        return Place::Span;
+    if (Derives(type, CXTPMarkupInline::MarkupType()))
+        return Place::Run;
+    if (Derives(type, CXTPMarkupBrush::MarkupType()))
+        return Place::Brush;
+    if (Derives(type, CXTPMarkupGradientStop::MarkupType()))
+        return Place::GradientStop;
+    if (Derives(type, CXTPMarkupDefinitionBase::MarkupType()) && tag != L"DefinitionBase")
+        return Place::Definition;
+    return Place::Resource;
+}
+
+Kind KindOf(const CXTPMarkupDependencyProperty* property)
+{
+    if (property->IsEvent())
+        return Kind::Event;
+    const CXTPMarkupType* type = property->GetPropertyType();
+    const std::wstring name = type ? WideOf(type->GetTypeName()) : std::wstring();
+    if (name == L"CXTPMarkupInt" || name == L"CXTPMarkupDouble" || name == L"CXTPMarkupEnum" ||
+        name == L"CXTPMarkupGridLength")
+        return Kind::Number;
+    if (name == L"CXTPMarkupBool")
+        return Kind::Bool;
+    if (name == L"CXTPMarkupBrush" || name == L"CXTPMarkupColor")
+        return Kind::Brush;
+    if (name == L"CXTPMarkupThickness" || name == L"CXTPMarkupCornerRadius")
+        return Kind::Thickness;
+    if (name == L"CXTPMarkupPathGeometry")
+        return Kind::Path;
+    if (name == L"CXTPMarkupPointCollection")
+        return Kind::Points;
+    if (name == L"CXTPMarkupDoubleCollection")
+        return Kind::Doubles;
+    if (name == L"CXTPMarkupString")
+        return Kind::Text;
+    if (name == L"CXTPMarkupStyle")
+        return Kind::Style;
+    if (name == L"CXTPMarkupType")
+        return Kind::Type;
+    return Kind::Other;
+}
+
+Vocabulary MakeVocabulary()
+{
+    // The properties are registered when the first context is made; a generator may run first.
+    RegisterMarkupTypesOnce();
+    const std::vector<MarkupPropertyName> names = GetMarkupPropertyNames();
+    Vocabulary vocabulary;
+    std::vector<const CXTPMarkupType*> types;
+    for (CXTPMarkupType* type = GetFirstMarkupType(); type; type = type->GetNextType()) {
+        if (type->GetTag() && type->GetTag()[0] && FindMarkupType(type->GetTag()) == type)
+            types.push_back(type);
+    }
+    std::sort(types.begin(), types.end(),
+              [](const CXTPMarkupType* a, const CXTPMarkupType* b) { return wcscmp(a->GetTag(), b->GetTag()) < 0; });
+    for (const CXTPMarkupType* type : types) {
+        ElementClass element{type->GetTag(), PlaceOf(type), {}};
+        for (const MarkupPropertyName& entry : names) {
+            if (!entry.owner || !Derives(type, const_cast<CXTPMarkupType*>(entry.owner)))
+                continue;
+            const bool known = std::any_of(element.properties.begin(), element.properties.end(),
+                                           [&](const Property& p) { return p.name == entry.name; });
+            if (!known)
+                element.properties.push_back({entry.name, KindOf(entry.property)});
+        }
+        // (every class has some, from the object base at least; one without could not be in focus)
+        if (!element.properties.empty())
+            vocabulary.classes.push_back(std::move(element));
+    }
+    for (const MarkupPropertyName& entry : names) {
+        if (entry.property->IsAttached() && entry.owner && entry.owner->GetTag() && entry.owner->GetTag()[0])
+            vocabulary.attached.push_back({WideOf(entry.owner->GetTag()) + L"." + entry.name, KindOf(entry.property)});
+    }
+    return vocabulary;
+}
+
+const Vocabulary& GetVocabulary()
+{
+    // Made once per process, on first use; never freed (a worker may be killed at any time).
+    static const Vocabulary* vocabulary = new Vocabulary(MakeVocabulary());
+    return *vocabulary;
+}
+
+// ---- Boundary values --------------------------------------------------------------------------
+
+const std::wstring kForty = L"1234567890123456789012345678901234567890";
+
+const std::vector<std::wstring>& CommonValues()
+{
+    static const std::vector<std::wstring> values = {
+        L"0", L"-1", L"1", L"-2147483648", L"-2147483649", L"2147483647", L"2147483648", L"4294967296", L"NaN",
+        L"1e308", L"-1e308", L"1.5", L"-0.5", kForty, L"-" + kForty, L"99999999in", L"2147483647pt",
+        L"-2147483648cm", L"2147483647mm", L"1in", L"72pt", L"3cm", L"-5mm", L"Auto", L"",
+        std::wstring(4096, L'9'), std::wstring(4096, L'x'), L"12abc", L"--1", L"+", L"#", L"{}{x}",
+        L"{StaticResource missing}", L"{x:Static SystemColors.WindowBrush}",
+        L"{StaticResource {x:Static SystemColors.ControlBrushKey}}",
+        L"{StaticResource {StaticResource {StaticResource {x:Static SystemColors.ControlBrushKey}}}}",
+        L"{x:Type Border}", L"{StaticResource brush}"};
+    return values;
+}
+
+std::vector<std::wstring> KindValues(Kind kind)
+{
+    switch (kind) {
+    case Kind::Number:
+        return {L"Left", L"Center", L"Right", L"Stretch", L"Top", L"Bottom", L"Visible", L"Hidden", L"Collapsed",
+                L"Wrap", L"Bold", L"Italic", L"Horizontal", L"Vertical", L"Uniform", L"UniformToFill", L"Fill",
+                L"None", L"Hand", L"CharacterEllipsis", L"Underline", L"Round", L"*", L"2147483647*", L"-1*"};
+    case Kind::Bool:
+        return {L"True", L"False", L"true"};
+    case Kind::Brush:
+        return {L"Red", L"#FF00FF00", L"#80FF0000", L"#F", L"#GGHHII", L"#FFFFFFFFFF", L"Transparent",
+                L"{x:Static SystemColors.ControlBrushKey}"};
+    case Kind::Thickness:
+        return {L"2147483647,-2147483648,0,1", L"1in, 99999999in, 1in, 1in", L"1,2", L"1,2,3,4,5",
+                L"-2147483648, -2147483648, -2147483648, -2147483648", L"0,0,0,0"};
+    case Kind::Path: {
+        std::wstring many = L"M 0 0";
+        for (int i = 0; i < 2000; ++i)
+            many += L" l 1000000 -1000000";
+        return {L"M 0 0 L " + kForty + L" -" + kForty + L" Z", L"M 0 0 l 2000000000 0 l 2000000000 0",
+                L"F1 M0,0 C 1,1 2,2 3,3 S 4,4 5,5 z", L"M 0 0 Q 1 1 2 2", L"M 0 0 h 10 v 10 h -10 z", many,
+                L"M -2147483649 2147483648 L 0 0", L"M,", L"M 1 1,, 2"};
+    }
+    case Kind::Points:
+        return {L"0,0 2147483647,-2147483648", L"-2147483647,-2147483647 2147483647,2147483647", L"1,1 2",
+                L"0,0 10,10 0,10", L"99999999999,0"};
+    case Kind::Doubles:
+        return {L"1 2 3", L"NaN 1e308", L"0 0", L"-1", L"1,2"};
+    case Kind::Text:
+        return {L"text", L"&lt;&amp;&gt;"};
+    case Kind::Style:
+        return {L"{StaticResource style}"};
+    case Kind::Type:
+        return {L"Border", L"NoSuchType", L"{x:Type TextBlock}"};
+    case Kind::Event:
+        return {L"OnClick"};
+    case Kind::Other:
+        break;
+    }
+    return {};
+}
+
+// Numbers that every number property takes (ints read their leading digits and saturate): the
+// values of the attached properties, which should reach the layout more often than be refused.
+const std::vector<std::wstring>& LayoutNumbers()
+{
+    static const std::vector<std::wstring> values = {
+        L"0", L"-1", L"1", L"2", L"-2147483648", L"2147483647", L"2147483648", L"4294967296", kForty,
+        L"99999999in", L"2147483647pt", L"-2147483648cm", L"1in", L"NaN", L"1e308", L"-1e308"};
+    return values;
+}
+
+// The values tried for a property of the kind: its own first, then those every property gets.
+std::vector<std::wstring> ValuesOf(Kind kind)
+{
+    std::vector<std::wstring> values = KindValues(kind);
+    const std::vector<std::wstring>& common = CommonValues();
+    values.insert(values.end(), common.begin(), common.end());
+    return values;
+}
+
+// A value in an attribute: the boundary values hold no quote, but escape them all the same. Entity
+// references that a value spells out on purpose ("&lt;") are kept.
+std::wstring Attribute(const std::wstring& value)
+{
+    std::wstring text;
+    for (wchar_t ch : value) {
+        if (ch == L'\'')
+            text += L"&apos;";
+        else if (ch == L'<')
+            text += L"&lt;";
+        else
+            text += ch;
+    }
+    return text;
+}
+
+// A value as the report shows it: long ones by their length.
+std::string Shown(const std::wstring& value)
+{
+    std::string text;
+    if (value.size() > 48) {
+        text = std::string(value.begin(), value.begin() + 8);
+        for (char& ch : text)
+            ch = static_cast<char>(ch & 0x7F);
+        return "'" + text + "...' (" + std::to_string(value.size()) + " characters)";
+    }
+    for (wchar_t ch : value)
+        text += ch < 0x80 ? static_cast<char>(ch) : '?';
+    return "'" + text + "'";
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t ch : text)
+        out += ch < 0x80 ? static_cast<char>(ch) : '?';
+    return out;
+}
+
+uint64_t Mix(uint64_t x)
+{
+    // splitmix64
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// ---- Documents --------------------------------------------------------------------------------
+
+enum DocumentForm { kAttribute, kSetter, kSelfFeeding, kFeedEachOther, kBasedOn, kResources, kForms };
+
+const char* const kFormNames[kForms] = {"attribute", "style setter", "triggers that feed themselves",
+                                        "triggers that feed each other", "BasedOn style with a trigger",
+                                        "keyed style and resource references"};
+
+const wchar_t* const kContainers[] = {L"Grid", L"DockPanel", L"Canvas", L"StackPanel", L"WrapPanel", L"UniformGrid",
+                                      L"Border"};
+
+std::wstring Setter(const std::wstring& property, const std::wstring& value)
+{
+    return L"<Setter Property='" + property + L"' Value='" + Attribute(value) + L"'/>";
+}
+
+std::wstring Trigger(const std::wstring& watched, const std::wstring& value, const std::wstring& set,
+                     const std::wstring& setValue)
+{
+    return L"<Trigger Property='" + watched + L"' Value='" + Attribute(value) + L"'><Trigger.Setters>" +
+           Setter(set, setValue) + L"</Trigger.Setters></Trigger>";
+}
+
+// What the focus element holds.
+std::wstring ContentOf(Place place)
+{
+    switch (place) {
+    case Place::Panel:
+        return L"<Border Width='20' Height='20' Background='Red'/><TextBlock>cell</TextBlock>"
+               L"<Button>press</Button>";
+    case Place::Host:
+        return L"<TextBlock>content <Hyperlink>link</Hyperlink></TextBlock>";
+    case Place::TextHost:
+        return L"text <Bold>bold</Bold> <Hyperlink>link</Hyperlink> <Italic><Run>run</Run></Italic>";
+    case Place::Span:
+        return L"inner <Run>run</Run>";
+    case Place::Run:
+        return L"run text";
+    default:
+        return L"";
+    }
+}
+
+std::wstring Element(const std::wstring& tag, const std::wstring& attributes, const std::wstring& content)
+{
+    if (content.empty())
+        return L"<" + tag + attributes + L"/>";
+    return L"<" + tag + attributes + L">" + content + L"</" + tag + L">";
+}
+
+} // namespace
+
+uint64_t GeneratedMarkupPairCount()
+{
+    uint64_t pairs = 0;
+    for (const ElementClass& element : GetVocabulary().classes)
+        pairs += element.properties.size();
+    return pairs;
+}
+
+uint64_t GeneratedMarkupClassCount()
+{
+    return GetVocabulary().classes.size();
+}
+
+GeneratedMarkup GenerateMarkupDocument(uint64_t number)
+{
+    const Vocabulary& vocabulary = GetVocabulary();
+    GeneratedMarkup document;
+    if (vocabulary.classes.empty())
+        return document;
+    // Consecutive documents take consecutive classes, so that any run of as many documents as there
+    // are classes reaches each of them; each class then walks its properties, and each property its
+    // values, starting at a value of its own.
+    const uint64_t classCount = vocabulary.classes.size();
+    const size_t classIndex = static_cast<size_t>(number % classCount);
+    const ElementClass& focus = vocabulary.classes[classIndex];
+    const uint64_t round = number / classCount;
+    const size_t propertyIndex = static_cast<size_t>(round % focus.properties.size());
+    const Property& property = focus.properties[propertyIndex];
+    const std::vector<std::wstring> values = ValuesOf(property.kind);
+    const size_t valueIndex =
+        static_cast<size_t>((round / focus.properties.size() + propertyIndex * 5 + classIndex * 3) % values.size());
+    const std::wstring& value = values[valueIndex];
+    const std::wstring& otherValue = values[(valueIndex + 1) % values.size()];
+
+    const uint64_t hash = Mix(number);
+    const DocumentForm form = static_cast<DocumentForm>(hash % kForms);
+    const std::wstring container = kContainers[(hash >> 8) % (sizeof(kContainers) / sizeof(kContainers[0]))];
+    const ElementClass& sibling = vocabulary.classes[(hash >> 16) % vocabulary.classes.size()];
+    const Property* siblingProperty =
+        sibling.properties.empty() ? nullptr : &sibling.properties[(hash >> 24) % sibling.properties.size()];
+    // The sibling's value: one its kind is written with when it has such, else a number.
+    const std::vector<std::wstring> siblingValues =
+        siblingProperty && !KindValues(siblingProperty->kind).empty() ? KindValues(siblingProperty->kind) : LayoutNumbers();
+    const std::wstring& siblingValue = siblingValues[(hash >> 32) % siblingValues.size()];
+    const std::vector<std::wstring>& numbers = LayoutNumbers();
+    // The attached property: one of the container's own when it has any, else any.
+    std::vector<const Property*> attached;
+    for (const Property& candidate : vocabulary.attached) {
+        if (candidate.name.compare(0, container.size() + 1, container + L".") == 0)
+            attached.push_back(&candidate);
+    }
+    if (attached.empty()) {
+        for (const Property& candidate : vocabulary.attached)
+            attached.push_back(&candidate);
+    }
+    const Property* attachedProperty = attached.empty() ? nullptr : attached[(hash >> 40) % attached.size()];
+    // (a side to dock to is a word; every other attached number takes numbers)
+    static const std::vector<std::wstring> sides = {L"Left", L"Top", L"Right", L"Bottom", L"2147483647"};
+    const std::vector<std::wstring> attachedValues =
+        !attachedProperty                                                 ? numbers
+        : attachedProperty->name.find(L".Dock") != std::wstring::npos    ? sides
+        : attachedProperty->kind != Kind::Number && !KindValues(attachedProperty->kind).empty()
+            ? KindValues(attachedProperty->kind)
+            : numbers;
+    const std::wstring& attachedValue = attachedValues[(hash >> 48) % attachedValues.size()];
+    // A second property of the focus class, for triggers that feed each other.
+    const Property& partner = focus.properties[(propertyIndex + 1 + (hash >> 56) % focus.properties.size()) %
+                                              focus.properties.size()];
+    const std::vector<std::wstring> partnerValues = ValuesOf(partner.kind);
+    const std::wstring& partnerValue = partnerValues[(hash >> 4) % partnerValues.size()];
+    const std::wstring& partnerOther = partnerValues[((hash >> 4) + 1) % partnerValues.size()];
+
+    // The style and the focus element's own attributes, by form.
+    std::wstring resources = L"<SolidColorBrush x:Key='brush' Color='Red'/>";
+    std::wstring attributes;
+    const std::wstring styleHead = L"<Style TargetType='" + focus.tag + L"'>";
+    switch (form) {
+    case kAttribute:
+        attributes = L" " + property.name + L"='" + Attribute(value) + L"'";
+        break;
+    case kSetter:
+        resources += styleHead + Setter(property.name, value) + L"</Style>";
+        break;
+    case kSelfFeeding:
+        resources += styleHead + Setter(property.name, value) + L"<Style.Triggers>" +
+                     Trigger(property.name, value, property.name, otherValue) +
+                     Trigger(property.name, otherValue, property.name, value) + L"</Style.Triggers></Style>";
+        break;
+    case kFeedEachOther:
+        resources += styleHead + Setter(property.name, value) + L"<Style.Triggers>" +
+                     Trigger(property.name, value, partner.name, partnerValue) +
+                     Trigger(partner.name, partnerValue, property.name, otherValue) +
+                     Trigger(property.name, otherValue, partner.name, partnerOther) +
+                     Trigger(partner.name, partnerOther, property.name, value) + L"</Style.Triggers></Style>";
+        break;
+    case kBasedOn:
+        resources += L"<Style x:Key='base' TargetType='" + focus.tag + L"'>" + Setter(property.name, value) +
+                     L"</Style><Style x:Key='derived' TargetType='" + focus.tag +
+                     L"' BasedOn='{StaticResource base}'><Style.Triggers>" +
+                     Trigger(L"IsMouseOver", L"True", property.name, otherValue) + L"</Style.Triggers></Style>";
+        attributes = L" Style='{StaticResource derived}'";
+        break;
+    case kResources:
+        resources += L"<Style x:Key='style' TargetType='" + focus.tag + L"'>" + Setter(property.name, value) +
+                     L"</Style>";
+        attributes = L" Style='{StaticResource style}' Tag='{StaticResource brush}'";
+        break;
+    case kForms:
+        break;
+    }
+
+    std::wstring attachedText;
+    if (attachedProperty)
+        attachedText = L" " + attachedProperty->name + L"='" + Attribute(attachedValue) + L"'";
+
+    // The focus element where its class can stand.
+    std::wstring body;
+    switch (focus.place) {
+    case Place::Panel:
+    case Place::Host:
+    case Place::TextHost:
+    case Place::Element:
+        body = Element(focus.tag, attributes + attachedText, ContentOf(focus.place));
+        break;
+    case Place::Span:
+    case Place::Run:
+        body = L"<TextBlock" + attachedText + L">before " + Element(focus.tag, attributes, ContentOf(focus.place)) +
+               L" after</TextBlock>";
+        break;
+    case Place::Brush:
+        body = L"<Border Width='40' Height='20'" + attachedText + L"><Border.Background>" +
+               Element(focus.tag, attributes, L"") + L"</Border.Background></Border>";
+        break;
+    case Place::GradientStop:
+        body = L"<Border Width='40' Height='20'" + attachedText +
+               L"><Border.Background><LinearGradientBrush><LinearGradientBrush.GradientStops>"
+               L"<GradientStop Color='Red' Offset='0'/>" +
+               Element(focus.tag, attributes, L"") +
+               L"</LinearGradientBrush.GradientStops></LinearGradientBrush></Border.Background></Border>";
+        break;
+    case Place::Definition: {
+        const std::wstring collection = focus.tag == L"RowDefinition" ? L"Grid.RowDefinitions" : L"Grid.ColumnDefinitions";
+        const std::wstring other = focus.tag == L"RowDefinition" ? L"RowDefinition" : L"ColumnDefinition";
+        body = L"<Grid" + attachedText + L"><" + collection + L">" + Element(focus.tag, attributes, L"") + L"<" +
+               other + L"/></" + collection + L"><Border Background='Red' Grid.Row='1' Grid.Column='1'/>"
+               L"<TextBlock>cell</TextBlock></Grid>";
+        break;
+    }
+    case Place::Resource:
+        body = L"<Border" + attachedText + L"><Border.Resources>" +
+               Element(focus.tag, L" x:Key='focus'" + attributes, L"") + L"</Border.Resources></Border>";
+        break;
+    }
+
+    // A sibling of another class, side by side (a border holds one child: it gets none).
+    std::wstring siblingText;
+    if (container != L"Border" &&
+        (sibling.place == Place::Panel || sibling.place == Place::Host || sibling.place == Place::TextHost ||
+         sibling.place == Place::Element)) {
+        const std::wstring siblingAttributes =
+            siblingProperty ? L" " + siblingProperty->name + L"='" + Attribute(siblingValue) + L"'" : L"";
+        siblingText = Element(sibling.tag, siblingAttributes, ContentOf(sibling.place));
+    }
+    std::wstring definitions;
+    if (container == L"Grid")
+        definitions = L"<Grid.ColumnDefinitions><ColumnDefinition Width='Auto'/><ColumnDefinition Width='*'/>"
+                      L"</Grid.ColumnDefinitions><Grid.RowDefinitions><RowDefinition Height='*'/>"
+                      L"<RowDefinition Height='40'/></Grid.RowDefinitions>";
+    const std::wstring resourcesElement = container + L".Resources";
+    document.text = L"<" + container + L" xmlns='http://schemas.microsoft.com/winfx/2006/xaml/presentation' "
+                    L"xmlns:x='http://schemas.microsoft.com/winfx/2006/xaml'><" + resourcesElement + L">" + resources +
+                    L"</" + resourcesElement + L">" + definitions + body + siblingText + L"</" + container + L">";
+
+    document.description = "generated document " + std::to_string(number) + ": <" + Narrow(focus.tag) + "> " +
+                           Narrow(property.name) + "=" + Shown(value) + " as " + kFormNames[form];
+    if (form == kSelfFeeding || form == kBasedOn)
+        document.description += " (and " + Shown(otherValue) + ")";
+    if (form == kFeedEachOther)
+        document.description += " with " + Narrow(partner.name) + "=" + Shown(partnerValue) + "/" + Shown(partnerOther);
+    document.description += ", in <" + Narrow(container) + ">";
+    if (attachedProperty)
+        document.description += " with " + Narrow(attachedProperty->name) + "=" + Shown(attachedValue);
+    if (!siblingText.empty())
+        document.description += ", beside <" + Narrow(sibling.tag) + ">" +
+                                (siblingProperty ? " " + Narrow(siblingProperty->name) + "=" + Shown(siblingValue) : "");
+    return document;
+}
+
+} // namespace hostile
