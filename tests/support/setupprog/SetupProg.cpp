@@ -13,6 +13,8 @@
 //   /slowpress:<ms>    the wizard is busy that long after each left press and release it is
 //                      given (once the control has handled it) and, just after a control got the
 //                      focus, before it reads its next message: as a program on a loaded machine
+//   /droppresses:<n>   the wizard drops the first n left presses posted to it unread, as a program
+//                      whose modal loop or message filter loses one (result key dropped: how many)
 //   /lock:<file>       hold the file open with no sharing until the program ends
 //   /install:<folder>  on finishing: write files, a shortcut, HKCU and HKLM values and an
 //                      Uninstall entry whose UninstallString runs this program with /uninstall
@@ -65,6 +67,7 @@ struct Options {
     bool hang = false;
     int children = 0;
     DWORD slowPressMs = 0;
+    int dropPresses = 0;
     std::wstring readyEvent; // /ready:<name>: the event a /hang child sets once it runs
     std::wstring lockFile;
     std::wstring installFolder;
@@ -158,6 +161,8 @@ void ParseOptions()
             g_options.readyEvent = value;
         else if (StartsWithSwitch(arg, L"slowpress", value))
             g_options.slowPressMs = static_cast<DWORD>(wcstoul(value.c_str(), nullptr, 10));
+        else if (StartsWithSwitch(arg, L"droppresses", value))
+            g_options.dropPresses = _wtoi(value.c_str());
         else if (StartsWithSwitch(arg, L"lock", value))
             g_options.lockFile = value;
         else if (StartsWithSwitch(arg, L"install", value))
@@ -693,6 +698,12 @@ void RunWizard()
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (message.message == kBusyMessage && !message.hwnd) {
             Sleep(g_options.slowPressMs);
+            continue;
+        }
+        if (message.message == WM_LBUTTONDOWN && g_options.dropPresses > 0) {
+            static int dropped = 0;
+            --g_options.dropPresses;
+            g_result["dropped"] = std::to_string(++dropped);
             continue;
         }
         if (!IsDialogMessageW(GetActiveWindow(), &message)) {
