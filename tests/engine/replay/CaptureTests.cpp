@@ -259,13 +259,7 @@ LRESULT CALLBACK BoastfulControlProc(HWND window, UINT message, WPARAM wParam, L
 
 TEST(CaptureAnswers, LengthsClaimedByTheControlAreCappedNeverAllocated)
 {
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = BoastfulControlProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"TarnwickBoastfulControl";
-    ASSERT_NE(0, RegisterClassW(&windowClass));
-    HWND control = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 40, 20, nullptr, nullptr,
-                                   windowClass.hInstance, nullptr);
+    HWND control = CreateOwnClassWindow(L"TarnwickBoastfulControl", BoastfulControlProc);
     ASSERT_NE(nullptr, control);
 
     const struct {
@@ -287,5 +281,4 @@ TEST(CaptureAnswers, LengthsClaimedByTheControlAreCappedNeverAllocated)
     }
     EXPECT_EQ(0, g_itemTextRequests) << "an item longer than any capture was asked for its text";
     DestroyWindow(control);
-    UnregisterClassW(windowClass.lpszClassName, windowClass.hInstance);
 }
