@@ -79,8 +79,15 @@ bool WaitForTreeState(HWND tree, CRemoteBlock& block, HTREEITEM item, int before
 // a button that took the first one meanwhile changes nothing: it holds the capture already, and
 // only the one release clicks. Any other control may never capture: it is pressed once and
 // clicked as it is after about a second, since pressing it again might act twice.
+//
+// A press that was taken can still be lost before its release: the program's late activation of
+// its dialog puts the dialog's remembered focus back, the control lets its capture go, and the
+// release clicks nothing. A check box or radio button that checks itself shows it (its check state
+// did not change), and is clicked again, up to kCheckClickAttempts clicks in all; a push button
+// shows nothing of it.
 constexpr DWORD kClickPatienceMs = 1000;
 constexpr DWORD kRepressMs = 2000;
+constexpr int kCheckClickAttempts = 3;
 constexpr DWORD kClickFirstPauseMs = 1;
 constexpr DWORD kClickLongestPauseMs = 128;
 
@@ -138,6 +145,39 @@ bool WaitForClickFocus(DWORD thread, HWND window, DWORD patienceMs)
         info.cbSize = sizeof(info);
         return GetGUIThreadInfo(thread, &info) && info.hwndFocus == window;
     });
+}
+
+// Posts a press, pressed again while a control that captures on every press has not taken it,
+// then the release once the press was taken. False, with no release posted, when such a control
+// never took a press within its patience: a release posted then would click it should the press
+// still be taken after the step has reported that nothing was clicked.
+bool PressAndRelease(HWND window, DWORD thread, LPARAM point, bool capturing, DWORD patience)
+{
+    const ULONGLONG start = GetTickCount64();
+    bool pressed = false;
+    for (;;) {
+        const ULONGLONG pressedAt = GetTickCount64();
+        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
+        SendRemote(window, WM_USER, 0, 0);
+        const ULONGLONG spent = GetTickCount64() - start;
+        const DWORD left = spent < patience ? static_cast<DWORD>(patience - spent) : 0;
+        const DWORD interval = capturing ? std::min(left, kRepressMs) : left;
+        pressed = WaitForClickCapture(thread, window, true, interval);
+        if (pressed || !capturing || !IsWindow(window))
+            break;
+        // The wait gives up at once on a hung thread: the presses still come kRepressMs apart.
+        const ULONGLONG waited = GetTickCount64() - pressedAt;
+        if (waited < interval)
+            Sleep(static_cast<DWORD>(interval - waited));
+        if (GetTickCount64() - start >= patience)
+            break;
+    }
+    if (!pressed && capturing)
+        return false;
+    PostMessageW(window, WM_LBUTTONUP, 0, point);
+    if (pressed)
+        (void)WaitForClickCapture(thread, window, false, patience);
+    return true;
 }
 
 } // namespace
@@ -252,42 +292,28 @@ bool CScriptActions::ClickControl(const CMsgAction& action, CString& outcome)
 {
     HWND window = m_hCurrentWnd;
     const DWORD thread = GetWindowThreadProcessId(window, nullptr);
-    const LPARAM point = PointParam(action);
     const bool capturing = CapturesOnEveryPress(action);
     const DWORD patience = capturing ? m_timing.buttonClickPatienceMs : kClickPatienceMs;
-    (void)WaitForClickFocus(thread, window, patience);
-
-    const ULONGLONG start = GetTickCount64();
-    bool pressed = false;
-    for (;;) {
-        const ULONGLONG pressedAt = GetTickCount64();
-        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
-        SendRemote(window, WM_USER, 0, 0);
-        const ULONGLONG spent = GetTickCount64() - start;
-        const DWORD left = spent < patience ? static_cast<DWORD>(patience - spent) : 0;
-        const DWORD interval = capturing ? std::min(left, kRepressMs) : left;
-        pressed = WaitForClickCapture(thread, window, true, interval);
-        if (pressed || !capturing || !IsWindow(window))
+    // A check box or radio button that checks itself shows whether the click was taken whole.
+    const LONG style = GetWindowLongW(window, GWL_STYLE) & 0xF;
+    const bool checksItself = capturing && (style == BS_AUTOCHECKBOX || style == BS_AUTO3STATE ||
+                                            style == BS_AUTORADIOBUTTON);
+    const LRESULT before = checksItself ? SendRemote(window, BM_GETCHECK, 0, 0, -1) : -1;
+    const bool changes = before >= 0 && !(style == BS_AUTORADIOBUTTON && before == BST_CHECKED);
+    for (int attempt = 1;; ++attempt) {
+        if (attempt > 1)
+            SetFocus(window); // what took the focus from it may keep it (the step's input is attached)
+        (void)WaitForClickFocus(thread, window, patience);
+        if (!PressAndRelease(window, thread, PointParam(action), capturing, patience))
             break;
-        // The wait gives up at once on a hung thread: the presses still come kRepressMs apart.
-        const ULONGLONG waited = GetTickCount64() - pressedAt;
-        if (waited < interval)
-            Sleep(static_cast<DWORD>(interval - waited));
-        if (GetTickCount64() - start >= patience)
+        if (!changes || SendRemote(window, BM_GETCHECK, 0, 0, -1) != before)
+            return true;
+        if (attempt == kCheckClickAttempts || !IsWindow(window))
             break;
     }
-    if (!pressed && capturing) {
-        // No release either: one posted now would click the control should a press still be taken
-        // after the step has reported that nothing was clicked.
-        outcome.Format(L"%s '%s' did not take the click",
-                       static_cast<const wchar_t*>(MsgControlTypeName(action.m_controlType)),
-                       static_cast<const wchar_t*>(action.m_controlText));
-        return false;
-    }
-    PostMessageW(window, WM_LBUTTONUP, 0, point);
-    if (pressed)
-        (void)WaitForClickCapture(thread, window, false, patience);
-    return true;
+    outcome.Format(L"%s '%s' did not take the click", static_cast<const wchar_t*>(MsgControlTypeName(action.m_controlType)),
+                   static_cast<const wchar_t*>(action.m_controlText));
+    return false;
 }
 
 void CScriptActions::SetControlText(const CMsgAction& action)

@@ -268,6 +268,23 @@ TEST_F(Replay, APressThatIsNotTakenIsPressedAgainAndNeverReportedDone)
     }
 }
 
+// A press taken and then lost (the focus moved before the release) leaves a check box as it was:
+// it is clicked again until it checks.
+TEST_F(Replay, ACheckBoxWhoseClickWasLostIsClickedAgain)
+{
+    SetupProgramRun run(L"/losereleases:2");
+    ASSERT_NE(nullptr, run.WaitForMainWindow());
+    CMsgActions script = Script({
+        Step(CMsgAction::kindClick, CMsgAction::controlCheckBox, kAgreePath, L"I accept the agreement"),
+        Step(CMsgAction::kindClick, CMsgAction::controlRadioButton, kCustomPath, L"Custom"),
+    });
+    CScriptActions engine;
+    EXPECT_EQ(0, engine.PlayActions(script, false)) << testsupport::Utf8(script[0].m_result.View());
+    Result result = run.CloseAndRead();
+    EXPECT_EQ("1", result["agree"]);
+    EXPECT_EQ("1", result["custom"]);
+}
+
 TEST_F(Replay, ListBoxItemIsSelectedByTextOrByIndex)
 {
     SetupProgramRun run;
