@@ -85,10 +85,10 @@ LONG ScanUninstallKeys(CUninstallStrings& found, HKEY root, REGSAM access)
         DWORD nameLength = static_cast<DWORD>(std::size(name));
         FILETIME written = {};
         const LONG error = RegEnumKeyExW(uninstall.Get(), index, name, &nameLength, nullptr, nullptr, nullptr, &written);
-        if (error == ERROR_NO_MORE_ITEMS)
-            return ERROR_NO_MORE_ITEMS;
+        // Names fit the buffer (a key name has at most 255 characters), so any failure but the
+        // end of the list is the key's own (access, a key deleted under us) and ends the walk.
         if (error != ERROR_SUCCESS)
-            continue;
+            return error;
         UniqueRegKey program;
         // The subkey is opened in the same view as its parent.
         if (RegOpenKeyExW(uninstall.Get(), name, 0, KEY_READ | (access & (KEY_WOW64_64KEY | KEY_WOW64_32KEY)),

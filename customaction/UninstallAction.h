@@ -24,7 +24,9 @@ struct CUninstallStrings {
 // MSI package removes itself); unreadable keys and values are skipped.
 void CollectUninstallStrings(CUninstallStrings& found);
 // Scans one view of one root: ERROR_NO_MORE_ITEMS after a complete scan, else the error of
-// opening the uninstall key.
+// opening the uninstall key or of enumerating its subkeys (the scan ends at the first such error:
+// an index that fails for a reason other than the end of the list would fail again at every later
+// one, on a walk of 2^32 indices).
 [[nodiscard]] LONG ScanUninstallKeys(CUninstallStrings& found, HKEY root, REGSAM access);
 
 // The installed-program key of a project: writing keeps the command (0 or a registry error);

@@ -3,8 +3,6 @@
 #include "app/NodeData.h"
 
 #include "engine/files/PathHelpers.h"
-#include "engine/files/WideBuffer.h"
-#include "engine/storage/PackageFile.h"
 
 namespace {
 
@@ -34,29 +32,6 @@ bool StartsWithNoCase(const CString& text, const wchar_t* prefix)
 }
 
 } // namespace
-
-bool CreatePackageExactly(const CString& name, const CString& location, CProjects& projects)
-{
-    if (!IsValidPackageName(name))
-        return false;
-    const CString folder = NewPackageFolder(location, name);
-    CString path;
-    path.Format(L"%s\\%s.tkpj", folder.GetString(), name.GetString());
-    if (folder.GetLength() <= name.GetLength() + 1 || path.GetLength() >= MAX_PATH)
-        return false;
-    // the folder may hold what a monitoring run captured, but never another package's file
-    if (::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES)
-        return false;
-    CProjectSettings package;
-    package.m_productName = name;
-    package.m_outputFolder = folder;
-    package.m_outputFileName.Format(L"%s.msi", name.GetString());
-    if (CreateDirectoryTree(folder) != 0 || SavePackageFile(path, package) != 1)
-        return false;
-    projects.Add(package);
-    projects.m_packagePaths.Add(path);
-    return true;
-}
 
 CString ProposedProjectName(const CString& installerPath)
 {
@@ -236,7 +211,7 @@ NewProjectResult AddWizardProject(const CFeature& project, int packageChoice, co
             return result;
         }
         const int before = static_cast<int>(projects.GetSize());
-        if (!CreatePackageExactly(packageName, location, projects)) {
+        if (!CreatePackage(packageName, location, projects, PackageNaming::exact)) {
             result.message.Format(L"The package \"%s\" could not be created in\n%s\nThe project was not added.",
                                   packageName.GetString(), location.GetString());
             return result;

@@ -76,10 +76,6 @@ struct NewProjectResult {
     CString message;               // why nothing was added
 };
 
-// Makes a package named exactly name in "<location>\<name>" (the folder may exist already, but
-// not the package file) and lists it; false, with nothing listed, otherwise.
-bool CreatePackageExactly(const CString& name, const CString& location, CProjects& projects);
-
 // What Finish does to the list: for the new-package choice, creates the package under exactly
 // the given name in exactly the given location (the name was made unique when the user left the
 // start page, and a monitoring run may already have copied files into that folder), then appends

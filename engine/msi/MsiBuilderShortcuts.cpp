@@ -1,7 +1,9 @@
 // Shortcuts and their icons: every shortcut of every project becomes a Shortcut row pointing at a
 // file of its own project, and an Icon row when an icon can be found for it: the icon the user
 // picked (stored as "resources\I<id>.ico" in the output folder), else the chosen icon group of the
-// module the shortcut names, else the same group of the target file.
+// module the shortcut names, else the same group of the target file. The module's path is relative
+// to the package's folder, where the build takes the package's files from (a captured shortcut
+// names a captured file), not to the output folder, which may be anywhere.
 
 #include "engine/msi/MsiTools.h"
 
@@ -47,7 +49,7 @@ UINT CMsiTools::WriteShortcutIcon(const CFileEntry& shortcut, const CString& tar
         };
         const bool done =
             !extracted.Path().IsEmpty() &&
-            ((!shortcut.m_iconFile.IsEmpty() && extractFrom(m_package->m_outputFolder + L"\\" + shortcut.m_iconFile)) ||
+            ((!shortcut.m_iconFile.IsEmpty() && extractFrom(SourceBaseFolder() + L"\\" + shortcut.m_iconFile)) ||
              extractFrom(targetSource));
         if (!done || !HasIcon(extracted.Path()))
             return ERROR_SUCCESS;

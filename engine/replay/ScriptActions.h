@@ -34,6 +34,9 @@ struct ReplayTiming {
     int attempts = 10;             // searches for a step's window
     DWORD attemptPauseMs = 1000;   // pause after each failed search
     DWORD highlightMs = 200;       // how long a highlight frame stays before the step acts
+    // How long a push button, check box or radio button may take to take a click's press (and
+    // its release) before the step fails. On a loaded machine a press took over a second to be read.
+    DWORD buttonClickPatienceMs = 15000;
 };
 void SetReplayTimingForTests(const ReplayTiming& timing);
 
@@ -129,7 +132,9 @@ private:
 
     // Performs the step on the current window: false when it could not act (outcome says why).
     [[nodiscard]] bool ActOnWindow(CMsgAction& action, CString& outcome);
-    void ClickControl(const CMsgAction& action);
+    // False, with outcome saying so, when a control that captures the mouse on every press never
+    // took one; any other control is clicked as it is.
+    [[nodiscard]] bool ClickControl(const CMsgAction& action, CString& outcome);
     void SetControlText(const CMsgAction& action);
     [[nodiscard]] bool SelectControlItem(const CMsgAction& action, CString& outcome);
     [[nodiscard]] bool ToggleTreeItem(const CMsgAction& action, CString& outcome);

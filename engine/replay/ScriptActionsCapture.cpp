@@ -10,6 +10,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -22,25 +23,37 @@ static_assert(kRemoteTextOffset + kRemoteTextChars * sizeof(wchar_t) <= CRemoteB
 static_assert(sizeof(LVHITTESTINFO) <= 256 && sizeof(LVITEMW) <= 256 && sizeof(TVHITTESTINFO) <= 256 &&
               sizeof(TVITEMW) <= 256);
 
-// The whole text of a window, asked of its owner (WM_GETTEXT carries across processes).
+// Longest text taken from a window or a list item, in characters. The lengths come from the setup
+// program's answers, which may be anything: a buffer sized from them unchecked could ask for
+// gigabytes and throw out of the recorder. Far above any field a setup program asks to be
+// filled in (an edit box takes 32767 characters unless told otherwise), and 128 KiB at most.
+constexpr LRESULT kMaxCapturedTextChars = 65536;
+
+// The whole text of a window up to the cap, asked of its owner (WM_GETTEXT carries across
+// processes and writes no more than the buffer size it is given).
 CString RemoteWindowText(HWND window)
 {
-    const LRESULT length = SendRemote(window, WM_GETTEXTLENGTH, 0, 0);
+    const LRESULT length = std::min(SendRemote(window, WM_GETTEXTLENGTH, 0, 0), kMaxCapturedTextChars);
     if (length <= 0)
         return CString();
     std::vector<wchar_t> buffer(static_cast<size_t>(length) + 1, L'\0');
     SendRemote(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
+    buffer.back() = L'\0';
     return CString(buffer.data());
 }
 
-// Item text of a list or combo box through its length and text messages.
+// Item text of a list or combo box through its length and text messages. The text message has no
+// buffer size: the system copies back as much as the item holds when it is asked, so an item
+// longer than the cap is not read at all, and the buffer always has room for the cap (an item
+// that grows between the two questions still fits, unless it grows past the cap).
 CString RemoteItemText(HWND window, UINT lengthMessage, UINT textMessage, LRESULT index)
 {
     const LRESULT length = SendRemote(window, lengthMessage, static_cast<WPARAM>(index), 0, -1);
-    if (length < 0)
+    if (length < 0 || length > kMaxCapturedTextChars)
         return CString();
-    std::vector<wchar_t> buffer(static_cast<size_t>(length) + 1, L'\0');
+    std::vector<wchar_t> buffer(static_cast<size_t>(kMaxCapturedTextChars) + 1, L'\0');
     SendRemote(window, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
+    buffer.back() = L'\0';
     return CString(buffer.data());
 }
 

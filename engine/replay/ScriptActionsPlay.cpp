@@ -5,6 +5,7 @@
 #include "engine/replay/ScriptActions.h"
 
 #include "engine/model/MsgAction.h"
+#include "engine/replay/Clipboard.h"
 #include "engine/replay/RemoteWindow.h"
 
 #include <commctrl.h>
@@ -13,98 +14,6 @@
 #include <iterator>
 
 namespace {
-
-// The clipboard, open for one scope and closed on every return. Opened without an owner window:
-// the engine has none, and the setup program must be able to open it for its paste as soon as
-// this scope ends.
-class ScopedClipboard {
-public:
-    ScopedClipboard() : m_open(OpenClipboard(nullptr) != FALSE) {}
-    ScopedClipboard(const ScopedClipboard&) = delete;
-    ScopedClipboard& operator=(const ScopedClipboard&) = delete;
-    ~ScopedClipboard()
-    {
-        if (m_open)
-            CloseClipboard();
-    }
-
-    bool IsOpen() const { return m_open; }
-
-private:
-    bool m_open;
-};
-
-using UniqueGlobal = UniqueHandle<ZeroEmptyTraits<HGLOBAL, ::GlobalFree>>;
-
-// A movable global block locked for one scope.
-class ScopedGlobalLock {
-public:
-    explicit ScopedGlobalLock(HGLOBAL block) : m_block(block), m_data(block ? GlobalLock(block) : nullptr) {}
-    ScopedGlobalLock(const ScopedGlobalLock&) = delete;
-    ScopedGlobalLock& operator=(const ScopedGlobalLock&) = delete;
-    ~ScopedGlobalLock()
-    {
-        if (m_data)
-            GlobalUnlock(m_block);
-    }
-
-    void* Get() const { return m_data; }
-
-private:
-    HGLOBAL m_block; // not owned
-    void* m_data;
-};
-
-// Clipboard text saved around a paste, so that the user's clipboard survives a replay.
-struct SavedClipboard {
-    bool read = false; // the clipboard could be opened: hadText says what it held
-    bool hadText = false;
-    CString text;
-};
-
-SavedClipboard SaveClipboardText()
-{
-    SavedClipboard saved;
-    ScopedClipboard clipboard;
-    if (!clipboard.IsOpen())
-        return saved;
-    saved.read = true;
-    ScopedGlobalLock data(GetClipboardData(CF_UNICODETEXT));
-    if (const auto* text = static_cast<const wchar_t*>(data.Get())) {
-        saved.text = text;
-        saved.hadText = true;
-    }
-    return saved;
-}
-
-// Puts text on the clipboard, which the caller has opened and emptied; false when it could not.
-bool PutClipboardText(const CString& text)
-{
-    const size_t bytes = (static_cast<size_t>(text.GetLength()) + 1) * sizeof(wchar_t);
-    UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes));
-    if (!block)
-        return false;
-    {
-        ScopedGlobalLock target(block.Get());
-        if (!target.Get())
-            return false;
-        memcpy(target.Get(), text.GetString(), bytes);
-    }
-    if (!SetClipboardData(CF_UNICODETEXT, block.Get()))
-        return false;
-    (void)block.Release(); // the clipboard owns the block now
-    return true;
-}
-
-void RestoreClipboardText(const SavedClipboard& saved)
-{
-    ScopedClipboard clipboard;
-    if (!clipboard.IsOpen())
-        return;
-    EmptyClipboard();
-    if (saved.hadText)
-        (void)PutClipboardText(saved.text);
-}
 
 LPARAM PointParam(const CMsgAction& action)
 {
@@ -161,24 +70,36 @@ bool WaitForTreeState(HWND tree, CRemoteBlock& block, HTREEITEM item, int before
 // to its posted messages.
 //
 // How long it waits depends on the control. A push button, check box or radio button captures the
-// mouse on every press, so until it has, its thread simply has not read the press yet: on a loaded
-// machine that took over a second, and a release posted before the press was read clicked nothing
-// once the next step moved the focus (the step still reported success). Such a control is waited
-// for long. Any other control may never capture and is clicked as it is after about a second.
+// mouse on every press, so until it has, its thread has not taken the press: on a loaded machine
+// that took over a second, and a release posted before the press was taken clicked nothing once
+// the next step moved the focus. A press can also be lost outright (a modal loop of the program
+// that takes input messages and drops them, a filter that reads the press away): such a control
+// is pressed again every kRepressMs until it takes the press, within its patience
+// (ReplayTiming::buttonClickPatienceMs), and the step fails when it never does. A second press of
+// a button that took the first one meanwhile changes nothing: it holds the capture already, and
+// only the one release clicks. Any other control may never capture: it is pressed once and
+// clicked as it is after about a second, since pressing it again might act twice.
+//
+// A press that was taken can still be lost before its release: the program's late activation of
+// its dialog puts the dialog's remembered focus back, the control lets its capture go, and the
+// release clicks nothing. A check box or radio button that checks itself shows it (its check state
+// did not change), and is clicked again, up to kCheckClickAttempts clicks in all; a push button
+// shows nothing of it.
 constexpr DWORD kClickPatienceMs = 1000;
-constexpr DWORD kButtonClickPatienceMs = 15000;
+constexpr DWORD kRepressMs = 2000;
+constexpr int kCheckClickAttempts = 3;
 constexpr DWORD kClickFirstPauseMs = 1;
 constexpr DWORD kClickLongestPauseMs = 128;
 
-DWORD ClickPatienceMs(const CMsgAction& action)
+bool CapturesOnEveryPress(const CMsgAction& action)
 {
     switch (action.m_controlType) {
     case CMsgAction::controlButton:
     case CMsgAction::controlCheckBox:
     case CMsgAction::controlRadioButton:
-        return kButtonClickPatienceMs;
+        return true;
     default:
-        return kClickPatienceMs;
+        return false;
     }
 }
 
@@ -224,6 +145,39 @@ bool WaitForClickFocus(DWORD thread, HWND window, DWORD patienceMs)
         info.cbSize = sizeof(info);
         return GetGUIThreadInfo(thread, &info) && info.hwndFocus == window;
     });
+}
+
+// Posts a press, pressed again while a control that captures on every press has not taken it,
+// then the release once the press was taken. False, with no release posted, when such a control
+// never took a press within its patience: a release posted then would click it should the press
+// still be taken after the step has reported that nothing was clicked.
+bool PressAndRelease(HWND window, DWORD thread, LPARAM point, bool capturing, DWORD patience)
+{
+    const ULONGLONG start = GetTickCount64();
+    bool pressed = false;
+    for (;;) {
+        const ULONGLONG pressedAt = GetTickCount64();
+        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
+        SendRemote(window, WM_USER, 0, 0);
+        const ULONGLONG spent = GetTickCount64() - start;
+        const DWORD left = spent < patience ? static_cast<DWORD>(patience - spent) : 0;
+        const DWORD interval = capturing ? std::min(left, kRepressMs) : left;
+        pressed = WaitForClickCapture(thread, window, true, interval);
+        if (pressed || !capturing || !IsWindow(window))
+            break;
+        // The wait gives up at once on a hung thread: the presses still come kRepressMs apart.
+        const ULONGLONG waited = GetTickCount64() - pressedAt;
+        if (waited < interval)
+            Sleep(static_cast<DWORD>(interval - waited));
+        if (GetTickCount64() - start >= patience)
+            break;
+    }
+    if (!pressed && capturing)
+        return false;
+    PostMessageW(window, WM_LBUTTONUP, 0, point);
+    if (pressed)
+        (void)WaitForClickCapture(thread, window, false, patience);
+    return true;
 }
 
 } // namespace
@@ -306,8 +260,7 @@ bool CScriptActions::ActOnWindow(CMsgAction& action, CString& outcome)
     case CMsgAction::kindRightClick:
     case CMsgAction::kindDblClick:
         // Right and double clicks are replayed as the single left click they were recorded from.
-        ClickControl(action);
-        return true;
+        return ClickControl(action, outcome);
     case CMsgAction::kindSetText:
         SetControlText(action);
         return true;
@@ -329,23 +282,38 @@ bool CScriptActions::ActOnWindow(CMsgAction& action, CString& outcome)
 // posted ones: its answer can come before the press was even read. So the click waits until the
 // control's thread reports the control as its capture (the press was taken) before it posts the
 // release, and until it no longer does (the release was taken) before the step ends. Both waits
-// go by the thread's own progress, so a slow program is waited for however slow it is; a control
-// that never captures costs the wait's short pauses and is then clicked as before (see
-// ClickPatienceMs). For the same reason the press waits until the focus the step gave the control
+// go by the thread's own progress, so a slow program is waited for however slow it is. A button
+// whose press is not taken is pressed again, and fails the step when it never takes one; a control
+// that need not capture costs the wait's short pauses and is then clicked as it is (see
+// CapturesOnEveryPress). For the same reason the press waits until the focus the step gave the control
 // has arrived: the activation of the control's dialog may otherwise come after the press and move
 // the focus back to where it was.
-void CScriptActions::ClickControl(const CMsgAction& action)
+bool CScriptActions::ClickControl(const CMsgAction& action, CString& outcome)
 {
     HWND window = m_hCurrentWnd;
     const DWORD thread = GetWindowThreadProcessId(window, nullptr);
-    const DWORD patience = ClickPatienceMs(action);
-    (void)WaitForClickFocus(thread, window, patience);
-    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(action));
-    SendRemote(window, WM_USER, 0, 0);
-    const bool pressed = WaitForClickCapture(thread, window, true, patience);
-    PostMessageW(window, WM_LBUTTONUP, 0, PointParam(action));
-    if (pressed)
-        (void)WaitForClickCapture(thread, window, false, patience);
+    const bool capturing = CapturesOnEveryPress(action);
+    const DWORD patience = capturing ? m_timing.buttonClickPatienceMs : kClickPatienceMs;
+    // A check box or radio button that checks itself shows whether the click was taken whole.
+    const LONG style = GetWindowLongW(window, GWL_STYLE) & 0xF;
+    const bool checksItself = capturing && (style == BS_AUTOCHECKBOX || style == BS_AUTO3STATE ||
+                                            style == BS_AUTORADIOBUTTON);
+    const LRESULT before = checksItself ? SendRemote(window, BM_GETCHECK, 0, 0, -1) : -1;
+    const bool changes = before >= 0 && !(style == BS_AUTORADIOBUTTON && before == BST_CHECKED);
+    for (int attempt = 1;; ++attempt) {
+        if (attempt > 1)
+            SetFocus(window); // what took the focus from it may keep it (the step's input is attached)
+        (void)WaitForClickFocus(thread, window, patience);
+        if (!PressAndRelease(window, thread, PointParam(action), capturing, patience))
+            break;
+        if (!changes || SendRemote(window, BM_GETCHECK, 0, 0, -1) != before)
+            return true;
+        if (attempt == kCheckClickAttempts || !IsWindow(window))
+            break;
+    }
+    outcome.Format(L"%s '%s' did not take the click", static_cast<const wchar_t*>(MsgControlTypeName(action.m_controlType)),
+                   static_cast<const wchar_t*>(action.m_controlText));
+    return false;
 }
 
 void CScriptActions::SetControlText(const CMsgAction& action)
@@ -357,12 +325,18 @@ void CScriptActions::SetControlText(const CMsgAction& action)
         return;
     }
     // Pasting, not WM_SETTEXT, is what the program sees when a user types: edit boxes that react
-    // to their change notifications get them. WM_SETTEXT is the fallback. A clipboard whose
-    // content could not be saved is left alone: emptying it would lose what the user had there.
-    const SavedClipboard saved = SaveClipboardText();
+    // to their change notifications get them. The clipboard is borrowed for it and given back
+    // whole. WM_SETTEXT is the fallback: a clipboard that cannot be opened, or whose content could
+    // not be copied whole, is left alone, since emptying it would lose what the user had there.
+    CClipboardSnapshot saved;
+    bool taken = false;
+    {
+        ScopedClipboard clipboard;
+        taken = clipboard.IsOpen() && saved.Take();
+    }
     bool changed = false;
     bool onClipboard = false;
-    if (saved.read) {
+    if (taken) {
         ScopedClipboard clipboard;
         if (clipboard.IsOpen()) {
             changed = EmptyClipboard() != FALSE;
@@ -375,8 +349,11 @@ void CScriptActions::SetControlText(const CMsgAction& action)
         SendRemote(window, WM_PASTE, 0, 0);
     else
         SendRemote(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(action.m_controlText.GetString()));
-    if (changed)
-        RestoreClipboardText(saved);
+    if (changed) {
+        ScopedClipboard clipboard;
+        if (clipboard.IsOpen())
+            (void)saved.Restore(); // a format that cannot be made again is all that is lost
+    }
 }
 
 bool CScriptActions::SelectControlItem(const CMsgAction& action, CString& outcome)
@@ -386,7 +363,7 @@ bool CScriptActions::SelectControlItem(const CMsgAction& action, CString& outcom
     case CMsgAction::controlCheckBox: {
         const LRESULT checked = SendRemote(m_hCurrentWnd, BM_GETCHECK, 0, 0);
         if ((select && checked == BST_UNCHECKED) || (!select && checked == BST_CHECKED))
-            ClickControl(action);
+            return ClickControl(action, outcome);
         return true;
     }
     case CMsgAction::controlListbox: {
@@ -447,7 +424,8 @@ bool CScriptActions::ToggleTreeItem(const CMsgAction& action, CString& outcome)
     // toggle on the space key, which acts on the selected item, not on the one clicked. So the
     // click comes first, and only when it changed nothing is the item selected and the space sent:
     // never a toggle of a neighbour, never a double toggle.
-    ClickControl(action);
+    if (!ClickControl(action, outcome))
+        return false;
     if (WaitForTreeState(m_hCurrentWnd, block, hit.hItem, before))
         return true;
     SendRemote(m_hCurrentWnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(hit.hItem));

@@ -263,14 +263,17 @@ CString MakeUniquePackageName(const CString& name)
     return MakeUniquePackageName(name, Projects);
 }
 
-bool CreatePackage(const CString& name, const CString& parentFolder, CProjects& projects)
+bool CreatePackage(const CString& name, const CString& parentFolder, CProjects& projects, PackageNaming naming)
 {
     CString parent(parentFolder);
     TrimTrailingBackslashes(parent);
     if (parent.IsEmpty())
         return false;
     CProjectSettings package;
-    package.m_productName = MakeUniquePackageName(name, projects, parent);
+    if (naming == PackageNaming::exact)
+        package.m_productName = IsValidPackageName(name) && !IsListedName(projects, name) ? name : CString();
+    else
+        package.m_productName = MakeUniquePackageName(name, projects, parent);
     if (package.m_productName.IsEmpty())
         return false;
     const CString folder = PackageFolderOf(parent, package.m_productName);
@@ -279,6 +282,8 @@ bool CreatePackage(const CString& name, const CString& parentFolder, CProjects& 
     const CString path = PackageFileOf(folder, package.m_productName);
     if (path.GetLength() >= MAX_PATH)
         return false; // the editor and the builder work with paths of up to MAX_PATH characters
+    if (naming == PackageNaming::exact && PathExists(path))
+        return false; // another package's file, never overwritten
     if (CreateDirectoryTree(folder) != 0)
         return false;
     if (SavePackageFile(path, package) != 1)

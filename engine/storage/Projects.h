@@ -81,10 +81,22 @@ bool IsValidPackageName(const CString& name);
 CString MakeUniquePackageName(const CString& name, const CProjects& projects, const wchar_t* parentFolder = nullptr);
 CString MakeUniquePackageName(const CString& name);
 
-// Creates a package under a unique name in "<parent folder>\<name>" (made when missing), saves
-// its "<name>.tkpj" there and lists it; false, with nothing listed, when the name is invalid, the
-// folder cannot be made or the file cannot be saved.
-[[nodiscard]] bool CreatePackage(const CString& name, const CString& parentFolder, CProjects& projects);
+// How CreatePackage names the package.
+enum class PackageNaming {
+    // The name made unique (MakeUniquePackageName with the parent folder): a listed name, or one
+    // whose folder or package file exists, gets the next free "(n)".
+    makeUnique,
+    // Exactly the name, which the caller has made unique before and may have prepared the folder
+    // of: the folder may exist already (holding what a monitoring run captured into it), but a
+    // listed name or an existing package file refuses the creation, and nothing is overwritten.
+    exact,
+};
+
+// Creates a package in "<parent folder>\<name>" (made when missing), saves its "<name>.tkpj"
+// there and lists it; false, with nothing listed, when the name is invalid or refused, the folder
+// cannot be made or the file cannot be saved.
+[[nodiscard]] bool CreatePackage(const CString& name, const CString& parentFolder, CProjects& projects,
+                                 PackageNaming naming = PackageNaming::makeUnique);
 [[nodiscard]] bool CreatePackage(const CString& name, const CString& parentFolder);
 
 // Lists the package file at path under a unique product name, with the file's folder as its

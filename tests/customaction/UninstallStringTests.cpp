@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
 
 using namespace velttest;
 
@@ -111,6 +114,25 @@ TEST(UninstallStrings, ScanningAMissingUninstallKeyReturnsTheOpenError)
     EXPECT_EQ(ERROR_NO_MORE_ITEMS, ScanUninstallKeys(found, HKEY_LOCAL_MACHINE, KEY_READ));
     // HKEY_CLASSES_ROOT has no uninstall list.
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, ScanUninstallKeys(found, HKEY_CLASSES_ROOT, KEY_READ));
+}
+
+// A key opened without the right to list its subkeys fails at every index: the scan ends at the
+// first failure with its error instead of trying all 2^32 of them.
+TEST(UninstallStrings, AnEnumerationErrorEndsTheScan)
+{
+    UninstallEntry entry(HKEY_CURRENT_USER, L"C:\\App\\uninst.exe");
+    // Shared with the scanning thread, which a failing test leaves running to the process's end.
+    struct Scan {
+        CUninstallStrings found;
+        std::atomic<LONG> result{0};
+    };
+    const auto scan = std::make_shared<Scan>();
+    std::thread([scan] { scan->result = ScanUninstallKeys(scan->found, HKEY_CURRENT_USER, KEY_QUERY_VALUE); })
+        .detach();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return scan->result != 0; }, 60000))
+        << "the scan went on past an index that failed";
+    EXPECT_EQ(ERROR_ACCESS_DENIED, scan->result);
+    EXPECT_EQ(0, scan->found.m_commands.GetSize());
 }
 
 TEST(UninstallStrings, TheKeptCommandIsReadBackWholeAtAnyLength)

@@ -197,6 +197,37 @@ TEST_F(ShortcutTest, PickedIconWinsAndNoRegistrationMeansNoAdvertising)
     EXPECT_EQ(Bytes(picked), Bytes(stored));
 }
 
+// Built into another output folder, the shortcut's icon module is still found in the package's
+// folder, beside the files the build takes from there: its icon, not the template's, goes into the
+// Icon table.
+TEST_F(ShortcutTest, IconModuleComesFromThePackageFolderWhereverTheOutputGoes)
+{
+    ScratchFolder packageFolder;
+    SavedPackageList saved;
+    ASSERT_TRUE(CreateDirectoryW(packageFolder / L"ProgramFilesFolder", nullptr));
+    ASSERT_TRUE(CreateDirectoryW(packageFolder / L"ProgramFilesFolder\\App", nullptr));
+    ASSERT_TRUE(CopyFileW(FixturePath(L"msi-iconic.exe"), packageFolder / L"ProgramFilesFolder\\App\\tool.exe", FALSE));
+    // The target has no icons of its own to fall back on.
+    CFileEntry& readme = AddShortcut(L"ProgramMenuFolder\\Read me", L"ProgramFilesFolder\\App\\read me.txt");
+    readme.m_iconFile = L"ProgramFilesFolder\\App\\tool.exe";
+    readme.m_iconIndex = 1;
+    Projects = CProjects();
+    Projects.Add(m_package);
+    Projects.m_packagePaths.Add(packageFolder / L"Test Product.tkpj");
+    CurrentPackageIndex = 0;
+
+    ASSERT_EQ(0, Build()) << Join(m_sink.lines);
+    const std::string iconName = "I_" + testsupport::Utf8(readme.m_id.View()) + ".ico";
+    EXPECT_EQ((Rows{{iconName}}), Query(OutputPath(), L"SELECT `Icon_` FROM `Shortcut`"));
+    const CString stored = m_scratch / L"stored.ico";
+    ASSERT_TRUE(SaveStream(OutputPath(), L"SELECT `Data` FROM `Icon` WHERE `Name` = 'I_" + readme.m_id + L".ico'", stored));
+    const CString expected = m_scratch / L"expected.ico";
+    IconGroupEnumRecord record;
+    record.wantedPosition = 1;
+    ASSERT_TRUE(ExtractIconGroupToIcoFile(nullptr, &record, FixturePath(L"msi-iconic.exe"), expected));
+    EXPECT_EQ(Bytes(expected), Bytes(stored));
+}
+
 struct ShortcutErrorCase {
     const char* name;
     const wchar_t* path;

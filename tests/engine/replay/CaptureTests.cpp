@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -214,4 +216,69 @@ TEST_F(Capture, CapturedStepsReplayToTheSameState)
     for (const char* key : {"name", "destination", "folders", "agree", "typical", "custom", "feature.Themes",
                             "feature.Samples", "feature.Main program"})
         EXPECT_EQ(recorded[key], result[key]) << key;
+}
+
+namespace {
+
+// A control that claims texts of a terabyte: every length message answers kClaimedLength, while
+// WM_GETTEXT writes what fits the buffer it is given. Item text messages are counted: an item
+// claimed that long must not be asked for at all, since its message has no buffer size.
+constexpr LRESULT kClaimedLength = LRESULT(1) << 40;
+int g_itemTextRequests = 0;
+
+LRESULT CALLBACK BoastfulControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_GETTEXTLENGTH:
+    case LB_GETTEXTLEN:
+    case CB_GETLBTEXTLEN:
+        return kClaimedLength;
+    case WM_GETTEXT: {
+        const wchar_t text[] = L"short";
+        auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+        const size_t count = std::min<size_t>(wParam, std::size(text));
+        if (count == 0)
+            return 0;
+        wmemcpy(buffer, text, count);
+        buffer[count - 1] = L'\0';
+        return static_cast<LRESULT>(count - 1);
+    }
+    case LB_GETTEXT:
+    case CB_GETLBTEXT:
+        ++g_itemTextRequests;
+        return LB_ERR;
+    case CB_GETCURSEL:
+    case LB_ITEMFROMPOINT:
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+} // namespace
+
+TEST(CaptureAnswers, LengthsClaimedByTheControlAreCappedNeverAllocated)
+{
+    HWND control = CreateOwnClassWindow(L"TarnwickBoastfulControl", BoastfulControlProc);
+    ASSERT_NE(nullptr, control);
+
+    const struct {
+        int type;
+        const char* text;
+    } cases[] = {
+        {CMsgAction::controlEdit, "short"},
+        {CMsgAction::controlButton, "short"},
+        {CMsgAction::controlCombobox, ""},
+        {CMsgAction::controlListbox, ""},
+    };
+    g_itemTextRequests = 0;
+    CScriptActions engine;
+    for (const auto& c : cases) {
+        CMsgAction step;
+        step.m_controlType = c.type;
+        EXPECT_NO_THROW(engine.CaptureControlData(control, step)) << c.type;
+        EXPECT_EQ(c.text, testsupport::Utf8(step.m_controlText.View())) << c.type;
+    }
+    EXPECT_EQ(0, g_itemTextRequests) << "an item longer than any capture was asked for its text";
+    DestroyWindow(control);
 }

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace replaytest;
 
@@ -222,6 +226,65 @@ TEST_F(Replay, AClickIsWholeBeforeTheNextStepMovesTheFocus)
     EXPECT_EQ("1", result["clicks.next"]);
 }
 
+// A press that the program loses is pressed again; a control that never takes one fails its step
+// with nothing clicked, instead of a release posted into the void and "ok".
+TEST_F(Replay, APressThatIsNotTakenIsPressedAgainAndNeverReportedDone)
+{
+    {
+        SetupProgramRun run(L"/droppresses:1");
+        ASSERT_NE(nullptr, run.WaitForMainWindow());
+        CMsgActions script = Script({
+            Step(CMsgAction::kindSelect, CMsgAction::controlCheckBox, kAgreePath, L"I accept the agreement"),
+            Step(CMsgAction::kindClick, CMsgAction::controlButton, kNextPath, L"Next"),
+        });
+        CScriptActions engine;
+        EXPECT_EQ(0, engine.PlayActions(script, false));
+        EXPECT_EQ("ok", testsupport::Utf8(script[0].m_result.View()));
+        Result result = run.CloseAndRead();
+        EXPECT_EQ("1", result["dropped"]);
+        EXPECT_EQ("1", result["agree"]) << "the lost press was not made again";
+        EXPECT_EQ("1", result["clicks.agree"]);
+        EXPECT_EQ("1", result["clicks.next"]);
+    }
+    {
+        SetupProgramRun run(L"/droppresses:1000");
+        ASSERT_NE(nullptr, run.WaitForMainWindow());
+        ReplayTiming timing = GenerousTiming();
+        timing.buttonClickPatienceMs = 5000; // time for a second press at least
+        SetReplayTimingForTests(timing);
+        CMsgActions script = Script({
+            Step(CMsgAction::kindClick, CMsgAction::controlCheckBox, kAgreePath, L"I accept the agreement"),
+            Step(CMsgAction::kindClick, CMsgAction::controlButton, kNextPath, L"Next"),
+        });
+        CScriptActions engine;
+        EXPECT_EQ(1, engine.PlayActions(script, false));
+        EXPECT_EQ("CheckBox 'I accept the agreement' did not take the click",
+                  testsupport::Utf8(script[0].m_result.View()));
+        EXPECT_EQ("", testsupport::Utf8(script[1].m_result.View())) << "the run went on after the failed click";
+        Result result = run.CloseAndRead();
+        EXPECT_LE(2, std::stoi("0" + result["dropped"])) << "the press was not tried again";
+        EXPECT_EQ("0", result["agree"]);
+        EXPECT_EQ("", result["clicks.agree"]);
+    }
+}
+
+// A press taken and then lost (the focus moved before the release) leaves a check box as it was:
+// it is clicked again until it checks.
+TEST_F(Replay, ACheckBoxWhoseClickWasLostIsClickedAgain)
+{
+    SetupProgramRun run(L"/losereleases:2");
+    ASSERT_NE(nullptr, run.WaitForMainWindow());
+    CMsgActions script = Script({
+        Step(CMsgAction::kindClick, CMsgAction::controlCheckBox, kAgreePath, L"I accept the agreement"),
+        Step(CMsgAction::kindClick, CMsgAction::controlRadioButton, kCustomPath, L"Custom"),
+    });
+    CScriptActions engine;
+    EXPECT_EQ(0, engine.PlayActions(script, false)) << testsupport::Utf8(script[0].m_result.View());
+    Result result = run.CloseAndRead();
+    EXPECT_EQ("1", result["agree"]);
+    EXPECT_EQ("1", result["custom"]);
+}
+
 TEST_F(Replay, ListBoxItemIsSelectedByTextOrByIndex)
 {
     SetupProgramRun run;
@@ -314,6 +377,150 @@ TEST_F(Replay, SetTextKeepsTheUsersClipboard)
     Result result = run.CloseAndRead();
     EXPECT_EQ("typed by the script", result["name"]);
     EXPECT_EQ("", result["destination"]);
+}
+
+namespace {
+
+// What the user may have copied besides text: files, a picture, a drawing, a program's own format.
+struct ClipboardFormatBytes {
+    UINT id;
+    std::vector<BYTE> bytes;
+};
+
+std::vector<BYTE> GlobalBytes(HANDLE data)
+{
+    std::vector<BYTE> bytes;
+    if (const void* locked = GlobalLock(data)) {
+        const auto* begin = static_cast<const BYTE*>(locked);
+        bytes.assign(begin, begin + GlobalSize(data));
+        GlobalUnlock(data);
+    }
+    return bytes;
+}
+
+HGLOBAL GlobalFromBytes(const std::vector<BYTE>& bytes)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    GlobalUnlock(block);
+    return block;
+}
+
+// Global blocks may come back rounded up: the bytes that were put there are compared.
+bool HoldsBytes(const std::vector<BYTE>& now, const std::vector<BYTE>& expected)
+{
+    return now.size() >= expected.size() && std::equal(expected.begin(), expected.end(), now.begin());
+}
+
+std::vector<BYTE> MetafileBytes(HENHMETAFILE metafile)
+{
+    std::vector<BYTE> bytes(GetEnhMetaFileBits(metafile, 0, nullptr));
+    GetEnhMetaFileBits(metafile, static_cast<UINT>(bytes.size()), bytes.data());
+    return bytes;
+}
+
+// The bytes of a format as the clipboard holds it now (an enhanced metafile by its records).
+std::vector<BYTE> ClipboardBytes(UINT id)
+{
+    std::vector<BYTE> bytes;
+    if (OpenClipboard(nullptr)) {
+        if (HANDLE data = GetClipboardData(id))
+            bytes = id == CF_ENHMETAFILE ? MetafileBytes(static_cast<HENHMETAFILE>(data)) : GlobalBytes(data);
+        CloseClipboard();
+    }
+    return bytes;
+}
+
+std::vector<ClipboardFormatBytes> UsersClipboard()
+{
+    const UINT own = RegisterClipboardFormatW(L"Tarnwick Test Private Data");
+    std::vector<BYTE> files(sizeof(DROPFILES));
+    auto* drop = reinterpret_cast<DROPFILES*>(files.data());
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    const wchar_t names[] = L"C:\\Users\\me\\photo.png\0C:\\Users\\me\\notes.txt\0";
+    const BYTE* nameBytes = reinterpret_cast<const BYTE*>(names);
+    files.insert(files.end(), nameBytes, nameBytes + sizeof(names));
+    // A 2 x 2 picture, 24 bits per pixel, rows padded to 4 bytes.
+    std::vector<BYTE> picture(sizeof(BITMAPINFOHEADER));
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(picture.data());
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = 2;
+    header->biHeight = 2;
+    header->biPlanes = 1;
+    header->biBitCount = 24;
+    header->biCompression = BI_RGB;
+    header->biSizeImage = 16;
+    const BYTE pixels[16] = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
+    picture.insert(picture.end(), pixels, pixels + sizeof(pixels));
+    HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    Rectangle(recorder, 1, 2, 30, 40);
+    HENHMETAFILE drawing = CloseEnhMetaFile(recorder);
+    std::vector<BYTE> drawingBytes = MetafileBytes(drawing);
+    DeleteEnhMetaFile(drawing);
+    const wchar_t text[] = L"the user's own text";
+    const BYTE* textBytes = reinterpret_cast<const BYTE*>(text);
+    return {
+        {CF_UNICODETEXT, std::vector<BYTE>(textBytes, textBytes + sizeof(text))},
+        {CF_HDROP, files},
+        {CF_DIB, picture},
+        {CF_ENHMETAFILE, drawingBytes},
+        {own, {1, 2, 3, 0, 255}},
+    };
+}
+
+void PutOnClipboard(const std::vector<ClipboardFormatBytes>& formats)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    for (const ClipboardFormatBytes& format : formats) {
+        HANDLE data = format.id == CF_ENHMETAFILE
+                          ? static_cast<HANDLE>(SetEnhMetaFileBits(static_cast<UINT>(format.bytes.size()), format.bytes.data()))
+                          : GlobalFromBytes(format.bytes);
+        EXPECT_NE(nullptr, SetClipboardData(format.id, data)) << format.id;
+    }
+    CloseClipboard();
+}
+
+} // namespace
+
+// A Set Text step pastes through the clipboard and gives it back whole: every format the user had
+// there, byte for byte. A clipboard with a format that cannot be copied is not touched at all: the
+// text is then set directly.
+TEST_F(Replay, SetTextGivesTheClipboardBackWhole)
+{
+    SetupProgramRun run;
+    ASSERT_NE(nullptr, run.WaitForMainWindow());
+    const std::vector<ClipboardFormatBytes> formats = UsersClipboard();
+    PutOnClipboard(formats);
+    CScriptActions engine;
+    CMsgAction type = Step(CMsgAction::kindSetText, CMsgAction::controlEdit, kNamePath, L"pasted by the script");
+    EXPECT_EQ(0, engine.PlayAction(type));
+    EXPECT_TRUE(ClipboardFreeForOthers());
+    for (const ClipboardFormatBytes& format : formats)
+        EXPECT_TRUE(HoldsBytes(ClipboardBytes(format.id), format.bytes)) << "format " << format.id;
+
+    // The private range holds handles only their owner knows how to copy.
+    const HGLOBAL privateData = GlobalFromBytes({7, 7, 7});
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_PRIVATEFIRST, privateData);
+    SetClipboardData(CF_UNICODETEXT, GlobalFromBytes(formats[0].bytes));
+    CloseClipboard();
+    const DWORD untouched = GetClipboardSequenceNumber();
+    CMsgAction direct = Step(CMsgAction::kindSetText, CMsgAction::controlEdit, kDestinationPath, L"D:\\Direct");
+    EXPECT_EQ(0, engine.PlayAction(direct));
+    EXPECT_EQ(untouched, GetClipboardSequenceNumber()) << "the clipboard was changed";
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_PRIVATEFIRST));
+    EXPECT_TRUE(HoldsBytes(GlobalBytes(GetClipboardData(CF_UNICODETEXT)), formats[0].bytes));
+    EmptyClipboard();
+    CloseClipboard();
+    GlobalFree(privateData); // the system never frees the private range
+
+    Result result = run.CloseAndRead();
+    EXPECT_EQ("pasted by the script", result["name"]);
+    EXPECT_EQ("D:\\Direct", result["destination"]);
 }
 
 // A clipboard that another program keeps open can be neither read nor replaced: the text is set

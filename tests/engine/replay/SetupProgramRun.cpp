@@ -246,4 +246,16 @@ POINT TreeLabelPoint(HWND tree, const wchar_t* text)
     return {(label.left + label.right) / 2, (label.top + label.bottom) / 2};
 }
 
+HWND CreateOwnClassWindow(const wchar_t* className, WNDPROC procedure)
+{
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = className;
+    if (!RegisterClassW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        return nullptr;
+    return CreateWindowExW(0, className, L"", WS_POPUP, 0, 0, 40, 20, nullptr, nullptr, windowClass.hInstance,
+                           nullptr);
+}
+
 } // namespace replaytest

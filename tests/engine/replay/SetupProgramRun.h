@@ -95,6 +95,10 @@ POINT TreeLabelPoint(HWND tree, const wchar_t* text);
 // one passes for a 32-bit process.
 bool PretendOthersAre32Bit(HANDLE process);
 
+// A hidden popup window of this process, of a window class of its own with that procedure
+// (registered on first use); null when it cannot be made.
+HWND CreateOwnClassWindow(const wchar_t* className, WNDPROC procedure);
+
 using testsupport::WaitFor;
 
 } // namespace replaytest

@@ -149,13 +149,7 @@ TEST(WindowPath, IdenticalDialogsAreRankedInListOrder)
 TEST(WindowPath, FrameworkClassNamesShareOneElement)
 {
     // A window of this process with a generated class name, under a plain parent.
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"Afx:00400000:8:00010003:00000000:00000000";
-    ASSERT_NE(0, RegisterClassW(&windowClass));
-    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                  windowClass.hInstance, nullptr);
+    HWND window = CreateOwnClassWindow(L"Afx:00400000:8:00010003:00000000:00000000", DefWindowProcW);
     ASSERT_NE(nullptr, window);
     CScriptActions engine;
     EXPECT_EQ("Afx:0xx--1\\", testsupport::Utf8(engine.BuildWindowPath(window).View()));

@@ -279,6 +279,43 @@ TEST(PackageList, CreatePackageMakesUniqueFoldersAndFiles)
     ExpectSameText(L"Taken(1)", projects[3].m_productName, "name beside an existing folder");
 }
 
+// The new-project wizard fixes the name and folder on its first page, and a monitoring run may fill
+// that folder before Finish: the package is made under exactly that name, in that folder, and
+// refused rather than renamed or written over another package's file.
+TEST(PackageList, ExactNamingKeepsAPreparedFolderAndNeverOverwrites)
+{
+    ScratchFolder scratch;
+    CProjects projects;
+    ASSERT_TRUE(CreateDirectoryW(scratch / L"Tool", nullptr));
+    ASSERT_TRUE(testsupport::WriteAllBytes(scratch / L"Tool\\captured.dll", {1, 2, 3}));
+    ASSERT_TRUE(CreatePackage(L"Tool", scratch.Path() + L"\\", projects, PackageNaming::exact));
+    ASSERT_EQ(1, projects.GetSize());
+    ExpectSameText(L"Tool", projects[0].m_productName, "not Tool(1)");
+    ExpectSameText(scratch / L"Tool", projects[0].m_outputFolder, "output folder");
+    ExpectSameText(L"Tool.msi", projects[0].m_outputFileName, "output file name");
+    ExpectSameText(scratch / L"Tool\\Tool.tkpj", projects.m_packagePaths[0], "path");
+    EXPECT_TRUE(testsupport::FileExists(scratch / L"Tool\\captured.dll"));
+
+    ASSERT_TRUE(CreateDirectoryW(scratch / L"Holder", nullptr));
+    const Bytes foreign = {9, 9, 9};
+    ASSERT_TRUE(testsupport::WriteAllBytes(scratch / L"Holder\\Holder.tkpj", foreign));
+    const struct {
+        const char* what;
+        const wchar_t* name;
+        CString parent;
+    } refused[] = {
+        {"a listed name, in any case", L"TOOL", scratch.Path()},
+        {"a folder holding another package file", L"Holder", scratch.Path()},
+        {"a name that cannot be a folder", L"a:b", scratch.Path()},
+        {"no parent folder", L"Fresh", CString()},
+    };
+    for (const auto& row : refused)
+        EXPECT_FALSE(CreatePackage(row.name, row.parent, projects, PackageNaming::exact)) << row.what;
+    EXPECT_EQ(1, projects.GetSize());
+    EXPECT_EQ(1, projects.m_packagePaths.GetSize());
+    EXPECT_EQ(foreign, FileBytes(scratch / L"Holder\\Holder.tkpj")) << "another package's file was written over";
+}
+
 TEST(PackageList, InvalidNamesAreRefused)
 {
     ScratchFolder scratch;

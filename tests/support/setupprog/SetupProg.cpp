@@ -13,6 +13,11 @@
 //   /slowpress:<ms>    the wizard is busy that long after each left press and release it is
 //                      given (once the control has handled it) and, just after a control got the
 //                      focus, before it reads its next message: as a program on a loaded machine
+//   /droppresses:<n>   the wizard drops the first n left presses posted to it unread, as a program
+//                      whose modal loop or message filter loses one (result key dropped: how many)
+//   /losereleases:<n> before each of the first n left releases posted to it, the wizard gives the
+//                      focus to the name box, as a late activation of its dialog does: the
+//                      pressed control lets its capture go and the release clicks nothing
 //   /lock:<file>       hold the file open with no sharing until the program ends
 //   /install:<folder>  on finishing: write files, a shortcut, HKCU and HKLM values and an
 //                      Uninstall entry whose UninstallString runs this program with /uninstall
@@ -65,6 +70,8 @@ struct Options {
     bool hang = false;
     int children = 0;
     DWORD slowPressMs = 0;
+    int dropPresses = 0;
+    int loseReleases = 0;
     std::wstring readyEvent; // /ready:<name>: the event a /hang child sets once it runs
     std::wstring lockFile;
     std::wstring installFolder;
@@ -158,6 +165,10 @@ void ParseOptions()
             g_options.readyEvent = value;
         else if (StartsWithSwitch(arg, L"slowpress", value))
             g_options.slowPressMs = static_cast<DWORD>(wcstoul(value.c_str(), nullptr, 10));
+        else if (StartsWithSwitch(arg, L"droppresses", value))
+            g_options.dropPresses = _wtoi(value.c_str());
+        else if (StartsWithSwitch(arg, L"losereleases", value))
+            g_options.loseReleases = _wtoi(value.c_str());
         else if (StartsWithSwitch(arg, L"lock", value))
             g_options.lockFile = value;
         else if (StartsWithSwitch(arg, L"install", value))
@@ -694,6 +705,16 @@ void RunWizard()
         if (message.message == kBusyMessage && !message.hwnd) {
             Sleep(g_options.slowPressMs);
             continue;
+        }
+        if (message.message == WM_LBUTTONDOWN && g_options.dropPresses > 0) {
+            static int dropped = 0;
+            --g_options.dropPresses;
+            g_result["dropped"] = std::to_string(++dropped);
+            continue;
+        }
+        if (message.message == WM_LBUTTONUP && g_options.loseReleases > 0) {
+            --g_options.loseReleases;
+            SetFocus(GetDlgItem(g_mainDialog, IDC_NAME));
         }
         if (!IsDialogMessageW(GetActiveWindow(), &message)) {
             TranslateMessage(&message);
