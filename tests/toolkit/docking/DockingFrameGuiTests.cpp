@@ -289,6 +289,49 @@ TEST_F(DockingFrameTest, SplitterBarsStayAboveTheContainersBesideThemAcrossResiz
     }
 }
 
+// A list box keeps whole lines and so stands shorter than the place it was given, which the pane
+// then leaves alone. Once its font changed, a change of settings, fonts or display places it
+// again: it takes the height that whole lines of its new font give.
+TEST_F(DockingFrameTest, AListBoxInAPaneTakesTheHeightOfItsNewFontAfterASystemChange)
+{
+    HWND list = bottom->GetChild();
+    ASSERT_NE(list, nullptr);
+    struct Change {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        int fontHeight;
+    };
+    const Change changes[] = {
+        {WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0, -23},
+        {WM_FONTCHANGE, 0, 0, -31},
+        {WM_DISPLAYCHANGE, 24, MAKELPARAM(1024, 768), -17},
+    };
+    std::vector<HFONT> fonts;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(testing::Message() << "message 0x" << std::hex << change.message);
+        HFONT font = ::CreateFontW(change.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0,
+                                   0, L"Tahoma");
+        ASSERT_NE(font, nullptr);
+        fonts.push_back(font);
+        ::SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        const int line = static_cast<int>(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+        ASSERT_GT(line, 0);
+        CRect client;
+        ::GetClientRect(list, &client);
+        // (else the old font's lines would fit the new font's too, and the case showed nothing)
+        ASSERT_NE(client.Height() % line, 0) << "line " << line << ", height " << client.Height();
+        frame->SendMessage(change.message, change.wParam, change.lParam);
+        Idle();
+        ::GetClientRect(list, &client);
+        EXPECT_EQ(client.Height() % line, 0) << "line " << line << ", height " << client.Height();
+        EXPECT_GT(client.Height(), bottom->GetPaneWindowRect().Height() - line);
+    }
+    ::SendMessageW(list, WM_SETFONT, 0, FALSE);
+    for (HFONT font : fonts)
+        ::DeleteObject(font);
+}
+
 // Theme 11's bars are 0 pixels wide and reach 2 pixels into each neighbour, where they take the
 // mouse. Every kind of placement that brings a tab group to the top of the z-order (new content,
 // a window taken over) leaves the bar beside it above it: the bar is grabbed and dragged over the
