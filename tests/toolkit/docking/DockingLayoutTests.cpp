@@ -22,6 +22,8 @@
 #include "framework/File.h"
 #include "framework/window/Wnd.h"
 
+#include "tests/support/GuiSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -1091,13 +1093,7 @@ TEST_F(AppliedLayoutTest, ALayoutThatDiffersChangesOnlyWhatDiffers)
 // those panes' titles, options, tab colours and help ids gives the same panes and windows.
 TEST_F(AppliedLayoutTest, FloatingWindowsAndSidePanelsShowTheirPanesNewTextsWhicheverWayTheLayoutApplies)
 {
-    auto pump = [] {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    };
+    auto pump = [] { testsupport::PumpPending(); };
     ASSERT_NE(manager.FloatPane(manager.FindPaneById(106), CRect(300, 200, 500, 360)), nullptr);
     ASSERT_NE(manager.CreateSidePanel(manager.FindPaneById(105), xtpPaneDockRight, CRect(0, 20, 150, 220)), nullptr);
     // (as a save leaves it: without the groups the two moves emptied, which a saved layout lacks)
