@@ -135,6 +135,9 @@ IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
 const RECT CFrameWnd::rectDefault = {CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
 
+#define ON_FRAME_SYSTEM_CHANGE(message) \
+    TARNWICK_WND_ENTRY(message, return self->OnSystemChange(message, call.wParam, call.lParam);)
+
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_CREATE()
     ON_WM_DESTROY()
@@ -152,6 +155,11 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_MESSAGE(WM_POPMESSAGESTRING, OnPopMessageString)
     ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
     ON_MESSAGE(WM_SIZEPARENT, OnSizeParentFloat)
+    ON_FRAME_SYSTEM_CHANGE(WM_SYSCOLORCHANGE)
+    ON_FRAME_SYSTEM_CHANGE(WM_SETTINGCHANGE)
+    ON_FRAME_SYSTEM_CHANGE(WM_DEVMODECHANGE)
+    ON_FRAME_SYSTEM_CHANGE(WM_FONTCHANGE)
+    ON_FRAME_SYSTEM_CHANGE(WM_DISPLAYCHANGE)
     ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateControlBarMenu)
     ON_COMMAND_EX(ID_VIEW_STATUS_BAR, OnBarCheck)
     ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateControlBarMenu)
@@ -547,6 +555,19 @@ LRESULT CFrameWnd::OnSizeParentFloat(WPARAM, LPARAM)
 {
     // A frame inside another window takes no strip of it.
     return 0;
+}
+
+LRESULT CFrameWnd::OnSystemChange(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // A frame inside another window hears of the change from the top-level frame above it, which
+    // reaches every descendant already: passing it on again would tell each of them twice.
+    // (what a descendant does may end this frame: only the handle is used afterwards)
+    const HWND hWnd = m_hWnd;
+    if (!(::GetWindowLongW(hWnd, GWL_STYLE) & WS_CHILD))
+        SendMessageToDescendants(message, wParam, lParam, TRUE, TRUE);
+    if (!::IsWindow(hWnd))
+        return 0;
+    return DefWindowProc(message, wParam, lParam);
 }
 
 LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)

@@ -232,6 +232,11 @@ protected:
     LRESULT OnPopMessageString(WPARAM wParam, LPARAM lParam);
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     LRESULT OnSizeParentFloat(WPARAM wParam, LPARAM lParam);
+    // WM_SYSCOLORCHANGE, WM_SETTINGCHANGE, WM_DEVMODECHANGE, WM_FONTCHANGE and WM_DISPLAYCHANGE:
+    // Windows sends them to top-level windows only, so a top-level frame passes each on to every
+    // descendant that has an object here (bars, pane managers, views refresh their colours, fonts
+    // and metrics on them), then lets Windows have it.
+    LRESULT OnSystemChange(UINT message, WPARAM wParam, LPARAM lParam);
     BOOL OnBarCheck(UINT nID);
     void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
     BOOL OnToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);

@@ -109,7 +109,12 @@ void CXTPDockingPane::CopyFrom(CXTPDockingPane* source)
 
 void CXTPDockingPane::Copy(CXTPDockingPaneBase* source, CXTPPaneToPaneMap*, DWORD)
 {
-    CopyFrom(static_cast<CXTPDockingPane*>(source));
+    auto* pane = static_cast<CXTPDockingPane*>(source);
+    CopyFrom(pane);
+    // A layout copied, saved and applied brings the tab colour and help id it holds (they are
+    // saved with it): the panes a rebuild makes take them, as the panes an in-place apply keeps do.
+    m_clrTab = pane->m_clrTab;
+    m_nHelpID = pane->m_nHelpID;
 }
 
 void CXTPDockingPane::SetDockingRect(int left, int top, int right, int bottom)

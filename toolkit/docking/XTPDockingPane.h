@@ -40,6 +40,10 @@ public:
     CWnd* GetDockingSite() const override;
     BOOL IsHidden() const override;
     void OnSizeParent(CWnd* parent, CRect rect, AFX_SIZEPARENTPARAMS* params) override;
+    // Forgets where the last placement put the client window, so that the next one places it
+    // again: after a change of fonts, metrics or resolution the size a window keeps of its own
+    // (a list box's whole lines) is no longer the one it would take.
+    void ForgetPlacement() { m_placed = {}; }
     void SetParentContainer(CXTPDockingPaneBase* container) override;
     void Copy(CXTPDockingPaneBase* source, CXTPPaneToPaneMap* map, DWORD flags) override;
     // Texts, id, icon, options, holders (by number), limits and, from schema 10 on, colour,

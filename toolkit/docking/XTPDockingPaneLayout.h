@@ -149,6 +149,11 @@ public:
     // stay far below any stack's end with it.
     static constexpr int LayoutMaximumDepth = 64;
 
+    // Tab groups brought to the top of their site's z-order by a forced placement so far (a
+    // counter that only grows): a splitter container that sees it grow while its children lay
+    // out raises its bars again after them, so that no group covers a bar beside it.
+    unsigned m_nRaisedGroups = 0;
+
     CXTPDockingPaneBase* m_pTopContainer = nullptr;      // not owned (in the object list)
     CXTPDockingPaneBase* m_pClient = nullptr;            // not owned (in the object list)
     BOOL m_bUserLayout = TRUE;    // detached: made by the application, its containers make no windows

@@ -62,8 +62,8 @@ protected:
 };
 
 // The values that may differ between a node and its counterpart, which the live node then takes:
-// sizes, the selected tab, and what a pane says of itself. A pane's tab colour and help id belong
-// to the pane object, not to the arrangement; a copy leaves them behind too.
+// sizes, the selected tab, and what a pane says of itself, its tab colour and help id included
+// (a rebuild gives the panes the layout's colour and help id as well).
 bool MayDiffer(XTPDockingPaneType type, const std::wstring& name)
 {
     if (name == L"DockingCX" || name == L"DockingCY")
@@ -235,6 +235,7 @@ BOOL CXTPDockingPaneLayout::ApplyInPlace(CXTPDockingPaneLayout* source)
     // The same arrangement: the live nodes take the values and keep their windows.
     std::set<CXTPDockingPaneBase*> resized;
     std::set<CXTPDockingPaneTabbedContainer*> retold;
+    std::set<CXTPDockingPaneBase*> holders;
     for (const auto& [other, live] : pairs.Pairs()) {
         if (live->m_szDocking != other->m_szDocking) {
             live->m_szDocking = other->m_szDocking;
@@ -247,16 +248,24 @@ BOOL CXTPDockingPaneLayout::ApplyInPlace(CXTPDockingPaneLayout* source)
         if (from->m_strTitle == to->m_strTitle && from->m_strTabCaption == to->m_strTabCaption &&
             from->m_strTooltip == to->m_strTooltip && from->m_nIconID == to->m_nIconID &&
             from->m_dwOptions == to->m_dwOptions && from->m_nTag == to->m_nTag &&
-            from->m_ptMinTrackSize == to->m_ptMinTrackSize && from->m_ptMaxTrackSize == to->m_ptMaxTrackSize)
+            from->m_ptMinTrackSize == to->m_ptMinTrackSize && from->m_ptMaxTrackSize == to->m_ptMaxTrackSize &&
+            from->m_clrTab == to->m_clrTab && from->m_nHelpID == to->m_nHelpID)
             continue;
-        // CopyFrom forgets the client window: it is the copy's, and here the pane keeps its own.
+        // Copy forgets the client window: it is the copy's, and here the pane keeps its own.
         const HWND child = to->m_hwndChild;
-        to->CopyFrom(from);
+        to->Copy(from, nullptr, 0);
         to->m_hwndChild = child;
         // Options and limits can change the caption and the room the pane asks for.
         resized.insert(live);
         if (CXTPDockingPaneBase* group = to->GetContainer(); group && group->GetType() == xtpPaneTypeTabbedContainer)
             retold.insert(static_cast<CXTPDockingPaneTabbedContainer*>(group));
+        // The windows that show what a pane says of itself beyond its group: a floating window's
+        // title, close button and system menu, a side panel's caption.
+        CXTPDockingPaneBase* root = to;
+        while (root->GetContainer())
+            root = root->GetContainer();
+        if (root->GetType() == xtpPaneTypeMiniWnd || root->GetType() == xtpPaneTypeSidePanel)
+            holders.insert(root);
     }
     for (const auto& [other, live] : pairs.Pairs()) {
         if (other->GetType() != xtpPaneTypeTabbedContainer)
@@ -275,6 +284,8 @@ BOOL CXTPDockingPaneLayout::ApplyInPlace(CXTPDockingPaneLayout* source)
         if (CXTPDockingPane* selected = group->GetSelectedPane(); selected && group->GetSafeHwnd())
             ::SetWindowTextW(group->GetSafeHwnd(), selected->GetTitle().GetString());
     }
+    for (CXTPDockingPaneBase* holder : holders)
+        holder->Refresh(FALSE);
     // Each window that holds a changed node lays out again; where nothing changed nothing happens.
     std::set<CWnd*> sites;
     for (CXTPDockingPaneBase* node : resized) {

@@ -544,9 +544,18 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
             m_pPaintManager->RefreshMetrics();
         RedrawPanes();
         break;
+    case WM_FONTCHANGE:
+    case WM_DISPLAYCHANGE:
+        // Fonts, resolution or pixel density changed: the panes' windows may measure themselves
+        // anew, so each is placed again at the next layout (at idle, once every window has heard
+        // of the change).
+        ForgetPanePlacements();
+        RecalcFrameLayout(nullptr, TRUE);
+        break;
     case WM_SETTINGCHANGE:
         // New metrics (caption fonts, sizes) change the layout itself, not only the colours;
         // floating windows have frames and captions of their own to measure again.
+        ForgetPanePlacements();
         if (m_pPaintManager)
             m_pPaintManager->RefreshMetrics();
         for (CXTPDockingPaneMiniWnd* floating : ManagerFloatingFrames(m_pLayout)) {
@@ -567,6 +576,9 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
         RecalcFrameLayout(nullptr, FALSE);
         break;
     case WM_DESTROY:
+        // The navigation belonged to the frame going away: a later installation (in another
+        // frame) asks for it anew instead of finding the old frame's keys registered.
+        m_dwKeyboardNavigation = 0;
         if (CXTPDockingPaneKeyboardHook* hook = CXTPDockingPaneKeyboardHook::GetExisting())
             hook->Install(this, FALSE);
         break;
@@ -810,6 +822,14 @@ HRESULT CXTPDockingPaneManager::accHitTest(long, long, VARIANT* child)
     if (child)
         child->vt = VT_EMPTY;
     return S_FALSE;
+}
+
+void CXTPDockingPaneManager::ForgetPanePlacements()
+{
+    if (!m_pLayout)
+        return;
+    for (XTP_DOCKINGPANE_INFO& info : m_pLayout->GetPaneList())
+        info.pPane->ForgetPlacement();
 }
 
 void CXTPDockingPaneManager::SetKeyboardNavigation(DWORD bits)

@@ -702,30 +702,51 @@ void CXTPDockingPaneSplitterContainer::OnSizeParent(CWnd* parent, CRect rect, AF
     CXTPDockingPanePaintManager* painter = manager ? manager->GetPaintManager() : nullptr;
     const BOOL gradient =
         painter && (painter->m_dwSplitterStyle & (xtpPaneSplitterGradient | xtpPaneSplitterGradientVert)) != 0;
+    // The bars are placed after the children, whatever they do: a group that a forced placement
+    // brings to the top of the z-order would cover the bar placed before it (in themes whose
+    // bars reach over their neighbours' edges, the part that takes the mouse).
+    struct BarPlace {
+        size_t index;
+        HWND window;
+        CRect rect;
+    };
+    std::vector<BarPlace> bars;
+    const unsigned raisedBefore = layout ? layout->m_nRaisedGroups : 0;
     WalkChildren(manager, children, rect, m_bHorizontal, total, available,
                  [&](size_t index, CXTPDockingPaneBase* child, const CRect& childRect, int end) {
                      if (params && params->hDWP && index < m_lstSpliters.size()) {
                          CRect bar = m_bHorizontal ? CRect(end - indent, rect.top, end + gap + indent, rect.bottom)
                                                    : CRect(rect.left, end - indent, rect.right, end + gap + indent);
                          bar.IntersectRect(bar, rect);
-                         HWND window = m_lstSpliters[index]->GetSafeHwnd();
-                         // A bar that stays where it is is left alone: even a move to the same
-                         // place costs the platform a round of messages.
-                         CRect current;
-                         ::GetWindowRect(window, &current);
-                         ::MapWindowPoints(HWND_DESKTOP, ::GetParent(window), reinterpret_cast<LPPOINT>(&current), 2);
-                         // A bar that moves repaints whole (no copied bits); the frame's
-                         // background is erased once at its paint, not after every move.
-                         if (current != bar)
-                             params->hDWP = ::DeferWindowPos(params->hDWP, window, HWND_TOP, bar.left, bar.top,
-                                                             bar.Width(), bar.Height(),
-                                                             SWP_NOACTIVATE | SWP_NOCOPYBITS | SWP_DEFERERASE);
-                         // Gradient bars also change where they stay, with the parent's extent.
-                         if (gradient)
-                             ::InvalidateRect(window, nullptr, FALSE);
+                         bars.push_back({index, m_lstSpliters[index]->GetSafeHwnd(), bar});
                      }
                      child->OnSizeParent(parent, childRect, params);
                  });
+    const bool groupRaised = layout && layout->m_nRaisedGroups != raisedBefore;
+    for (const BarPlace& place : bars) {
+        // (the owner, asked for a pane's window while the children laid out, may have changed
+        // the children and so the bars)
+        if (!params->hDWP || place.index >= m_lstSpliters.size() ||
+            m_lstSpliters[place.index]->GetSafeHwnd() != place.window || !::IsWindow(place.window))
+            continue;
+        // A bar that stays where it is is left alone unless a group beside it was raised: even a
+        // move to the same place costs the platform a round of messages.
+        CRect current;
+        ::GetWindowRect(place.window, &current);
+        ::MapWindowPoints(HWND_DESKTOP, ::GetParent(place.window), reinterpret_cast<LPPOINT>(&current), 2);
+        // A bar that moves repaints whole (no copied bits); the frame's background is erased
+        // once at its paint, not after every move.
+        if (current != place.rect)
+            params->hDWP = ::DeferWindowPos(params->hDWP, place.window, HWND_TOP, place.rect.left, place.rect.top,
+                                            place.rect.Width(), place.rect.Height(),
+                                            SWP_NOACTIVATE | SWP_NOCOPYBITS | SWP_DEFERERASE);
+        else if (groupRaised)
+            params->hDWP = ::DeferWindowPos(params->hDWP, place.window, HWND_TOP, 0, 0, 0, 0,
+                                            SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW);
+        // Gradient bars also change where they stay, with the parent's extent.
+        if (gradient)
+            ::InvalidateRect(place.window, nullptr, FALSE);
+    }
     m_bRecalcLayout = FALSE;
 }
 

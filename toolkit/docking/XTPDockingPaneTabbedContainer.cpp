@@ -623,6 +623,10 @@ void CXTPDockingPaneTabbedContainer::OnSizeParent(CWnd* parent, CRect rect, AFX_
             if (m_bForcePlacement && current == rect)
                 ::InvalidateRect(m_hWnd, nullptr, FALSE);
             m_bForcePlacement = FALSE;
+            if (raise) {
+                if (CXTPDockingPaneLayout* layout = CXTPDockingPaneBase::GetLayout())
+                    ++layout->m_nRaisedGroups;
+            }
             if (params && params->hDWP)
                 params->hDWP = ::DeferWindowPos(params->hDWP, m_hWnd, after, rect.left, rect.top, rect.Width(),
                                                 rect.Height(), flags);

@@ -372,6 +372,11 @@ public:
     void RepositionTabs(CXTPTabManager* manager, CDC* pDC, CRect rc);
     void RepositionTabsMultiRow(CXTPTabManager* manager, CDC* pDC, CRect rc);
     int ComputeRows(CXTPTabManager* manager, CDC* pDC, int rowLength);
+    // Fills row `row` and, recursively, the rows after it from the row's first tab (its range
+    // start); `remaining` is the length of the tabs from there on. It tries the shortest rows
+    // first and backs off; a row that failed from a given first tab fails again from it (the
+    // outcome depends on nothing else during one fill), so each (row, first tab) is tried once
+    // per top-level call and the search stays polynomial in the number of tabs.
     BOOL FillRows(CXTPTabManager* manager, int rowLength, int row, int remaining);
     void ShrinkTabs(CXTPTabManager* manager, int available);
     CRect GetHeaderRectWithButtons(CXTPTabManager* manager, CRect rc);
@@ -424,6 +429,8 @@ public:
     BOOL m_bVerticalTextTopToBottom = TRUE;
     BOOL m_bUseStandardFont = TRUE;
     int m_nItemColor = 0;       // coloured-tab counter
+    // Calls of FillRows in the last multi-row fill, nested ones included (for tests and benches).
+    int m_nFillRowsCalls = 0;
 
 protected:
     CXTPTabPaintManagerAppearanceSet* m_pAppearanceSet = nullptr;
@@ -437,4 +444,10 @@ protected:
     CFont m_fntBold;
     CFont m_fntVerticalNormal;
     CFont m_fntVerticalBold;
+
+private:
+    // The rows that failed from a given first tab during the fill under way: index
+    // row * (tabs + 1) + first tab. Emptied by each top-level FillRows call.
+    std::vector<bool> m_fillRowsFailed;
+    int m_nFillRowsDepth = 0;
 };

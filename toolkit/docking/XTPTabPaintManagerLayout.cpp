@@ -231,22 +231,46 @@ BOOL CXTPTabPaintManager::FillRows(CXTPTabManager* manager, int rowLength, int r
 {
     const int rows = manager->GetRowCount();
     const int count = manager->GetItemCount();
-    const int target = m_bMultiRowJustified ? std::min(remaining / (rows - row), rowLength) : rowLength;
     const int first = manager->GetRowFirst(row);
+    if (m_nFillRowsDepth == 0) {
+        m_nFillRowsCalls = 0;
+        m_fillRowsFailed.assign(static_cast<size_t>(rows) * (count + 1), false);
+    }
+    ++m_nFillRowsCalls;
+    // Where the failure of a row from a tab is noted; -1 outside the strip the search began with.
+    const auto slot = [&](int r, int i) -> long long {
+        const long long at = static_cast<long long>(r) * (count + 1) + i;
+        return r >= 0 && r < rows && i >= 0 && i <= count && at < static_cast<long long>(m_fillRowsFailed.size()) ? at
+                                                                                                                : -1;
+    };
+    const auto fail = [&]() {
+        if (const long long at = slot(row, first); at >= 0)
+            m_fillRowsFailed[static_cast<size_t>(at)] = true;
+        return FALSE;
+    };
+    const int target = m_bMultiRowJustified ? std::min(remaining / (rows - row), rowLength) : rowLength;
     int length = 0;
     for (int i = first; i < count; ++i) {
         CXTPTabManagerItem* item = manager->GetItem(i);
         const int itemLength = item->m_nLength;
         if (itemLength > 0 && length > 0 && length + itemLength > target) {
             if (row == rows - 1)
-                return FALSE;
-            manager->SetRowRange(row + 1, i, count - 1);
-            if (FillRows(manager, rowLength, row + 1, remaining - length)) {
-                manager->SetRowRange(row, first, i - 1);
-                return TRUE;
+                return fail();
+            // A next row that failed from this tab before fails again: what it would leave
+            // behind is overwritten by the attempt that succeeds, so it need not run.
+            const long long next = slot(row + 1, i);
+            if (next < 0 || !m_fillRowsFailed[static_cast<size_t>(next)]) {
+                manager->SetRowRange(row + 1, i, count - 1);
+                ++m_nFillRowsDepth;
+                const BOOL filled = FillRows(manager, rowLength, row + 1, remaining - length);
+                --m_nFillRowsDepth;
+                if (filled) {
+                    manager->SetRowRange(row, first, i - 1);
+                    return TRUE;
+                }
             }
             if (length + itemLength > rowLength)
-                return FALSE;
+                return fail();
         }
         item->m_nItemRow = row;
         length += itemLength;

@@ -11,7 +11,10 @@
 // to the frame (which lays it out and repaints) 50 times; that figure is the median of five runs
 // per cycle. With "--count" it first reports what one resize, one round of the plain windows and
 // one save, load and apply cost in system calls, messages and allocations (figures a loaded
-// machine does not blur), and the time of each of save, load and apply.
+// machine does not blur), and the time of each of save, load and apply. Last, a multi-row tab
+// strip of 200 tabs with captions of mixed lengths in rows 200 pixels long (a long, narrow side
+// strip: many short justified rows) is laid out 20 times; the figure is the median of five runs
+// per layout, with the rows and the calls of the row fill.
 #include "bench/src/support/CallCounter.h"
 #include "bench/src/support/BenchTiming.h"
 
@@ -22,6 +25,7 @@
 #include "toolkit/docking/XTPDockingPane.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPTabPaintManager.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -289,6 +293,56 @@ void operator delete(void* block, std::size_t) noexcept
     std::free(block);
 }
 
+// A strip with nothing around it: laid out only when the bench asks.
+class CBenchStrip : public CXTPTabManager {
+public:
+    explicit CBenchStrip(CXTPTabPaintManager* paint) : m_paint(paint) { m_paint->AddAtom(this); }
+    ~CBenchStrip() override { m_paint->RemoveAtom(this); }
+    CXTPTabPaintManager* GetPaintManager() const override { return m_paint; }
+    void RedrawControl(const RECT*, BOOL) override {}
+    BOOL DrawIcon(CDC*, CPoint, CXTPTabManagerItem*, BOOL, CSize&) const override { return FALSE; }
+    void Reposition() override {}
+
+private:
+    CXTPTabPaintManager* m_paint;    // not owned
+};
+
+// The 200-tab multi-row layout: milliseconds per layout, with its rows and row-fill calls.
+struct StripFigures {
+    double ms = 0;
+    int rows = 0;
+    int calls = 0;
+};
+
+StripFigures TimeManyTabRows()
+{
+    constexpr int kTabs = 200;
+    constexpr int kLayouts = 20;
+    CXTPTabPaintManager paint;
+    paint.SetLayout(xtpTabLayoutMultiRow);
+    paint.m_bMultiRowJustified = TRUE;
+    CBenchStrip strip(&paint);
+    unsigned seed = 47;
+    for (int i = 0; i < kTabs; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        CString caption(L"Pane ");
+        for (unsigned n = (seed >> 16) % 12; n > 0; --n)
+            caption += L'w';
+        strip.InsertItem(i)->SetCaption(caption);
+    }
+    HDC screen = ::GetDC(nullptr);
+    CDC* dc = CDC::FromHandle(screen);
+    std::vector<double> runs;
+    for (int run = 0; run < kRuns; ++run) {
+        runs.push_back(Time([&] {
+            for (int i = 0; i < kLayouts; ++i)
+                paint.RepositionTabControl(&strip, dc, CRect(0, 0, 200, 4000));
+        }));
+    }
+    ::ReleaseDC(nullptr, screen);
+    return {Median(runs) / kLayouts, strip.GetRowCount(), paint.m_nFillRowsCalls};
+}
+
 int wmain(int argc, wchar_t** argv)
 {
     const bool counting = argc > 1 && std::wcscmp(argv[1], L"--count") == 0;
@@ -527,6 +581,9 @@ int wmain(int argc, wchar_t** argv)
                 static_cast<int>(tree.size()), static_cast<int>(moving.size()));
     std::printf("docking: relayout %.2f ms per resize (%.2fx the plain windows), save+load+apply %.2f ms (%d panes)\n",
                 relayout, relayout / plain, Median(cycles) / kLayoutCycles, made);
+    const StripFigures strip = TimeManyTabRows();
+    std::printf("docking: 200-tab multi-row layout %.3f ms (%d rows, %d row-fill calls)\n", strip.ms, strip.rows,
+                strip.calls);
     ::DestroyWindow(plainFrame);
     frame->DestroyWindow();
     return 0;

@@ -1032,6 +1032,63 @@ TEST_F(FrameTest, MdiChildrenShowTheSharedMenuAndTakeCommandsWhileActive)
     EXPECT_EQ(::GetMenu(mdi->m_hWnd), frameMenu);
 }
 
+// A window that notes the system-change messages it receives.
+class CSystemChangeRecorder : public CWnd {
+public:
+    std::vector<std::vector<LPARAM>> seen;    // message, wParam, lParam
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_SYSCOLORCHANGE || message == WM_SETTINGCHANGE || message == WM_DEVMODECHANGE ||
+            message == WM_FONTCHANGE || message == WM_DISPLAYCHANGE)
+            seen.push_back({static_cast<LPARAM>(message), static_cast<LPARAM>(wParam), lParam});
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// Windows tells only top-level windows of a changed colour, setting, font or display: the main
+// frame passes each on to every window below it once, through the frames inside it.
+TEST_F(FrameTest, SystemChangesReachEveryWindowBelowTheMainFrameOnce)
+{
+    auto* mdi = new CTestMdiFrame;
+    ASSERT_TRUE(mdi->LoadFrame(IDR_MDIFRAME));
+    app.m_pMainWnd = mdi;
+    auto* tmpl = new CMultiDocTemplate(IDR_TESTFRAME, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CMDIChildWnd),
+                                       RUNTIME_CLASS(CTestView));
+    app.AddDocTemplate(tmpl);
+    CDocument* doc = tmpl->OpenDocumentFile(nullptr);
+    ASSERT_NE(doc, nullptr);
+    POSITION pos = doc->GetFirstViewPosition();
+    CView* view = doc->GetNextView(pos);
+    ASSERT_NE(view, nullptr);
+    // One recorder right below the main frame, one below the view inside the child frame.
+    CSystemChangeRecorder shallow;
+    CSystemChangeRecorder deep;
+    ASSERT_TRUE(shallow.CreateEx(0, L"STATIC", L"", WS_CHILD, CRect(0, 0, 5, 5), mdi, 0x7001));
+    ASSERT_TRUE(deep.CreateEx(0, L"STATIC", L"", WS_CHILD, CRect(0, 0, 5, 5), view, 0x7002));
+    RunIdle();
+
+    static const wchar_t area[] = L"WindowMetrics";
+    const std::vector<std::vector<LPARAM>> sent = {
+        {WM_SYSCOLORCHANGE, 0, 0},
+        {WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, reinterpret_cast<LPARAM>(area)},
+        {WM_DEVMODECHANGE, 0, reinterpret_cast<LPARAM>(L"printer")},
+        {WM_FONTCHANGE, 0, 0},
+        {WM_DISPLAYCHANGE, 24, MAKELPARAM(1024, 768)},
+    };
+    for (const std::vector<LPARAM>& message : sent)
+        ::SendMessageW(mdi->m_hWnd, static_cast<UINT>(message[0]), static_cast<WPARAM>(message[1]), message[2]);
+    EXPECT_EQ(shallow.seen, sent);
+    EXPECT_EQ(deep.seen, sent);
+
+    // A frame inside another passes nothing on by itself: its windows hear from the main frame.
+    deep.seen.clear();
+    ::SendMessageW(view->GetParentFrame()->m_hWnd, WM_SYSCOLORCHANGE, 0, 0);
+    EXPECT_TRUE(deep.seen.empty());
+    shallow.DestroyWindow();
+    deep.DestroyWindow();
+}
+
 // ---- modal state ----
 
 TEST_F(FrameTest, KeysTypedInAModalWindowDoNotReachTheFramesAccelerators)

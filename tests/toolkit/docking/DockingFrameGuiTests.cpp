@@ -17,6 +17,7 @@
 #include "PaneListBox.h"
 #include "tests/support/DibCanvas.h"
 #include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -285,6 +286,140 @@ TEST_F(DockingFrameTest, SplitterBarsStayAboveTheContainersBesideThemAcrossResiz
         EXPECT_LT(depth(SideBar()->m_hWnd), depth(View()));
         EXPECT_LT(depth(BottomBar()->m_hWnd), depth(Holder(bottom)->m_hWnd));
         EXPECT_LT(depth(BottomBar()->m_hWnd), depth(Holder(left)->m_hWnd));
+    }
+}
+
+// A list box keeps whole lines and so stands shorter than the place it was given, which the pane
+// then leaves alone. Once its font changed, a change of settings, fonts or display places it
+// again: it takes the height that whole lines of its new font give.
+TEST_F(DockingFrameTest, AListBoxInAPaneTakesTheHeightOfItsNewFontAfterASystemChange)
+{
+    HWND list = bottom->GetChild();
+    ASSERT_NE(list, nullptr);
+    struct Change {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        int fontHeight;
+    };
+    const Change changes[] = {
+        {WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0, -23},
+        {WM_FONTCHANGE, 0, 0, -31},
+        {WM_DISPLAYCHANGE, 24, MAKELPARAM(1024, 768), -17},
+    };
+    std::vector<HFONT> fonts;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(testing::Message() << "message 0x" << std::hex << change.message);
+        HFONT font = ::CreateFontW(change.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0,
+                                   0, L"Tahoma");
+        ASSERT_NE(font, nullptr);
+        fonts.push_back(font);
+        ::SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        const int line = static_cast<int>(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+        ASSERT_GT(line, 0);
+        CRect client;
+        ::GetClientRect(list, &client);
+        // (else the old font's lines would fit the new font's too, and the case showed nothing)
+        ASSERT_NE(client.Height() % line, 0) << "line " << line << ", height " << client.Height();
+        frame->SendMessage(change.message, change.wParam, change.lParam);
+        Idle();
+        ::GetClientRect(list, &client);
+        EXPECT_EQ(client.Height() % line, 0) << "line " << line << ", height " << client.Height();
+        EXPECT_GT(client.Height(), bottom->GetPaneWindowRect().Height() - line);
+    }
+    ::SendMessageW(list, WM_SETFONT, 0, FALSE);
+    for (HFONT font : fonts)
+        ::DeleteObject(font);
+}
+
+// Theme 11's bars are 0 pixels wide and reach 2 pixels into each neighbour, where they take the
+// mouse. Every kind of placement that brings a tab group to the top of the z-order (new content,
+// a window taken over) leaves the bar beside it above it: the bar is grabbed and dragged over the
+// group's edge right after each.
+TEST_F(DockingFrameTest, SplitterBarsAreGrabbedOverTheirNeighboursRightAfterEveryForcedPlacement)
+{
+    frame->manager.SetTheme(11);
+    CXTPDockingPane* extra = frame->manager.CreatePane(4002, CRect(0, 0, 200, 120), xtpPaneDockRight);
+    ASSERT_NE(extra, nullptr);
+    frame->manager.AttachPane(extra, left);
+    Idle();
+    ASSERT_EQ(extra->GetContainer(), left->GetContainer());
+    ASSERT_EQ(frame->manager.GetPaintManager()->m_nSplitterSize, 0);
+
+    // A copy of the arrangement as it stands, applied later (selection changed: in place; a pane
+    // closed: rebuilt, every group placed anew).
+    auto appliedCopy = [&](bool sameShape) {
+        auto* copy = new CXTPDockingPaneLayout(&frame->manager);
+        frame->manager.CopyLayoutTo(copy);
+        for (XTP_DOCKINGPANE_INFO& info : copy->GetPaneList()) {
+            auto* group = static_cast<CXTPDockingPaneTabbedContainer*>(info.pPane->GetContainer());
+            if (info.pPane->GetID() != 4000 || !group)
+                continue;
+            auto* other = static_cast<CXTPDockingPane*>(group->GetPanes().front() == info.pPane ? group->GetPanes().back()
+                                                                                                : group->GetPanes().front());
+            if (sameShape)
+                group->SelectPane(group->GetSelectedPane() == other ? info.pPane : other, FALSE, FALSE);
+            else
+                group->RemovePane(other);
+        }
+        frame->manager.ApplyLayout(copy);
+        copy->InternalRelease();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> place;
+    };
+    const Case cases[] = {
+        {"first layout of a rebuilt arrangement", [&] { appliedCopy(false); }},
+        {"a closed pane back in the group", [&] { frame->manager.ShowPane(4002, FALSE); }},
+        {"a pane closed", [&] { frame->manager.ClosePane(frame->manager.FindPaneById(4002)); }},
+        {"another pane added",
+         [&] { frame->manager.AttachPane(frame->manager.FindPaneById(4001), frame->manager.FindPaneById(4000)); }},
+        {"a delayed selection",
+         [&] {
+             CXTPDockingPaneTabbedContainer* group = Holder(frame->manager.FindPaneById(4000));
+             for (CXTPDockingPaneBase* pane : group->GetPanes()) {
+                 if (pane != group->GetSelectedPane()) {
+                     group->SelectPane(static_cast<CXTPDockingPane*>(pane), FALSE, TRUE);
+                     break;
+                 }
+             }
+         }},
+        {"the caption hidden", [&] { Holder(frame->manager.FindPaneById(4000))->SetShowCaption(FALSE); }},
+        {"the caption shown", [&] { Holder(frame->manager.FindPaneById(4000))->SetShowCaption(TRUE); }},
+        {"an in-place apply", [&] { appliedCopy(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.place();
+        Idle();
+        left = frame->manager.FindPaneById(4000);
+        ASSERT_NE(SideBar(), nullptr);
+        const HWND bar = SideBar()->m_hWnd;
+        const HWND group = Holder(left)->m_hWnd;
+        CRect barRect;
+        ::GetWindowRect(bar, &barRect);
+        ASSERT_GT(barRect.Width(), 0);
+        // The bar's column over the group's edge.
+        const CPoint grip(barRect.left + 1, barRect.CenterPoint().y);
+        const int width = RectIn(frame->m_hWnd, group).Width();
+        ASSERT_LT(RectIn(frame->m_hWnd, group).left + width, RectIn(frame->m_hWnd, bar).right);
+        if (const HWND under = ::WindowFromPoint(grip); under != bar) {
+            wchar_t name[64] = {};
+            ::GetClassNameW(under, name, 64);
+            ADD_FAILURE() << "the bar's grip at (" << grip.x << ", " << grip.y << ") lies under "
+                          << (under == group ? "the group" : testsupport::Utf8(name));
+            continue;
+        }
+        ASSERT_TRUE(MovePointerTo(grip));
+        ASSERT_TRUE(HoldLeftButtonWhile(bar, [&] {
+            MovePointerTo(CPoint(grip.x + 15, grip.y));
+            MovePointerTo(CPoint(grip.x + 30, grip.y));
+        }));
+        EXPECT_TRUE(PumpUntil([&] {
+            Idle();
+            return std::abs(RectIn(frame->m_hWnd, Holder(left)->m_hWnd).Width() - (width + 30)) <= 1;
+        })) << "width " << RectIn(frame->m_hWnd, Holder(left)->m_hWnd).Width() << ", was " << width;
     }
 }
 

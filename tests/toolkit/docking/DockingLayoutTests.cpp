@@ -10,6 +10,8 @@
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
 #include "toolkit/docking/XTPDockingPaneMiniWnd.h"
+#include "toolkit/docking/XTPDockingPanePaintManager.h"
+#include "toolkit/docking/XTPDockingPaneSidePanel.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "toolkit/foundation/XTPPropExchangeArchive.h"
@@ -22,6 +24,8 @@
 #include "framework/File.h"
 #include "framework/window/WinApp.h"
 #include "framework/window/Wnd.h"
+
+#include "tests/support/GuiSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +46,18 @@ namespace {
 
 // ---- describing a layout ---------------------------------------------------------------------
 
+// What a node holds: a floating window its top splitter, a container its children.
+CXTPDockingPaneBaseList NodeChildren(CXTPDockingPaneBase* node)
+{
+    if (node->GetType() == xtpPaneTypeMiniWnd) {
+        CXTPDockingPaneBase* top = static_cast<CXTPDockingPaneMiniWnd*>(node)->GetTopContainer();
+        return top ? CXTPDockingPaneBaseList{top} : CXTPDockingPaneBaseList{};
+    }
+    if (node->GetType() == xtpPaneTypeClient || node->GetType() == xtpPaneTypeDockingPane)
+        return {};
+    return static_cast<CXTPDockingPaneBaseContainer*>(node)->GetPanes();
+}
+
 // Where a node sits: "top/2/1" inside the docked tree, "root<k>" for the k-th parentless node,
 // "-" for none; holders are compared by these paths.
 std::string LayoutNodePath(CXTPDockingPaneLayout* layout, CXTPDockingPaneBase* node)
@@ -51,7 +67,7 @@ std::string LayoutNodePath(CXTPDockingPaneLayout* layout, CXTPDockingPaneBase* n
     std::vector<int> steps;
     CXTPDockingPaneBase* at = node;
     while (CXTPDockingPaneBase* parent = at->GetContainer()) {
-        const auto& children = static_cast<CXTPDockingPaneBaseContainer*>(parent)->GetPanes();
+        const CXTPDockingPaneBaseList children = NodeChildren(parent);
         int position = 1;
         for (CXTPDockingPaneBase* child : children) {
             if (child == at)
@@ -99,16 +115,15 @@ std::string DescribeNode(CXTPDockingPaneBase* node)
     out << ")";
     if (node->GetType() != xtpPaneTypeClient && node->GetType() != xtpPaneTypeDockingPane) {
         out << "[";
-        for (CXTPDockingPaneBase* child : static_cast<CXTPDockingPaneBaseContainer*>(node)->GetPanes())
+        for (CXTPDockingPaneBase* child : NodeChildren(node))
             out << DescribeNode(child) << " ";
         out << "]";
     }
     return out.str();
 }
 
-// The whole arrangement as text: the docked tree, the other roots, then every pane's record.
-// Copies between layouts leave a pane's tab colour and help id behind (they belong to the pane
-// object, not to the arrangement): withColour off leaves them out.
+// The whole arrangement as text: the docked tree, the other roots, then every pane's record with
+// its tab colour and help id unless withColour is off.
 std::string DescribeLayout(CXTPDockingPaneLayout* layout, bool withColour = true)
 {
     std::ostringstream out;
@@ -795,9 +810,10 @@ TEST_F(DamagedLayoutTest, TruncatedArchivesFailWithoutLeaks)
 TEST_F(DamagedLayoutTest, ApplyAndCopyOutKeepTheArrangement)
 {
     CXTPDockingPaneLayout* rich = MakeRichLayout();
-    const std::string wanted = DescribeLayout(rich, false);
+    // (tab colours and help ids included: the layout brings them to the panes it makes)
+    const std::string wanted = DescribeLayout(rich);
     manager.ApplyLayout(rich);
-    EXPECT_EQ(DescribeLayout(manager.GetLayout(), false), wanted);
+    EXPECT_EQ(DescribeLayout(manager.GetLayout()), wanted);
     // The live copy has windows: each tab group that shows panes got one.
     for (CXTPDockingPaneBase* node : manager.GetLayout()->GetObjects()) {
         if (node->GetType() == xtpPaneTypeTabbedContainer) {
@@ -806,7 +822,7 @@ TEST_F(DamagedLayoutTest, ApplyAndCopyOutKeepTheArrangement)
     }
     auto* copy = new CXTPDockingPaneLayout(&manager);
     manager.CopyLayoutTo(copy);
-    EXPECT_EQ(DescribeLayout(copy, false), wanted);
+    EXPECT_EQ(DescribeLayout(copy), wanted);
     for (CXTPDockingPaneBase* node : copy->GetObjects())
         EXPECT_EQ(node->GetPaneHwnd(), nullptr);
     copy->InternalRelease();
@@ -1129,6 +1145,102 @@ TEST_F(AppliedLayoutTest, ALayoutThatDiffersChangesOnlyWhatDiffers)
             }
         }
         EXPECT_EQ(moved > 0, std::string(c.name) == "a group's docking size");
+    }
+}
+
+// What a pane says of itself shows beyond its tab group too: a floating window takes its single
+// pane's title and offers Close (button and system menu) only while a pane may close; a side panel
+// draws its pane's title in its own caption. Applied in place or rebuilt, a layout that changes
+// those panes' titles, options, tab colours and help ids gives the same panes and windows.
+TEST_F(AppliedLayoutTest, FloatingWindowsAndSidePanelsShowTheirPanesNewTextsWhicheverWayTheLayoutApplies)
+{
+    auto pump = [] { testsupport::PumpPending(); };
+    ASSERT_NE(manager.FloatPane(manager.FindPaneById(106), CRect(300, 200, 500, 360)), nullptr);
+    ASSERT_NE(manager.CreateSidePanel(manager.FindPaneById(105), xtpPaneDockRight, CRect(0, 20, 150, 220)), nullptr);
+    // (as a save leaves it: without the groups the two moves emptied, which a saved layout lacks)
+    manager.GetLayout()->Normalize();
+    pump();
+    Settle();
+    auto holder = [&](int id, XTPDockingPaneType type) -> CXTPDockingPaneBase* {
+        for (CXTPDockingPaneBase* node : manager.GetLayout()->GetObjects()) {
+            if (node->GetType() == type && node->ContainsPane(manager.FindPaneById(id)))
+                return node;
+        }
+        return nullptr;
+    };
+    auto windowText = [](HWND window) {
+        wchar_t text[64] = {};
+        ::GetWindowTextW(window, text, 64);
+        return CString(text);
+    };
+    ASSERT_NE(holder(106, xtpPaneTypeMiniWnd), nullptr);
+    ASSERT_NE(holder(105, xtpPaneTypeSidePanel), nullptr);
+    EXPECT_EQ(windowText(holder(106, xtpPaneTypeMiniWnd)->GetPaneHwnd()), CString(L"Find"));
+
+    struct Case {
+        const char* name;
+        bool inPlace;
+        const wchar_t* floatingTitle;
+        const wchar_t* panelTitle;
+        COLORREF colour;
+        int helpId;
+    };
+    const Case cases[] = {
+        {"in place", true, L"Search", L"Settings", RGB(1, 2, 3), 66},
+        {"rebuilt", false, L"Look up", L"Options", RGB(4, 5, 6), 77},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTPDockingPane* tools = manager.FindPaneById(101);
+        CXTPDockingPaneLayout* loaded = SavedAndLoaded([&](CXTPDockingPaneLayout* l) {
+            for (XTP_DOCKINGPANE_INFO& info : l->GetPaneList()) {
+                CXTPDockingPane* pane = info.pPane;
+                if (pane->GetID() != 105 && pane->GetID() != 106)
+                    continue;
+                pane->m_strTitle = pane->GetID() == 106 ? c.floatingTitle : c.panelTitle;
+                pane->m_dwOptions |= xtpPaneNoCloseable;
+                pane->m_clrTab = c.colour;
+                pane->m_nHelpID = c.helpId;
+            }
+            // Another shape (a pane closed) is rebuilt.
+            if (!c.inPlace)
+                GroupOf(l, 103)->RemovePane(GroupOf(l, 103)->GetPanes().back());
+        });
+        const std::string wanted = DescribeLayout(loaded);
+        manager.ApplyLayout(loaded);
+        loaded->InternalRelease();
+        EXPECT_EQ(manager.FindPaneById(101) == tools, c.inPlace);
+        EXPECT_EQ(DescribeLayout(manager.GetLayout()), wanted);
+
+        CXTPDockingPaneBase* floating = holder(106, xtpPaneTypeMiniWnd);
+        CXTPDockingPaneBase* panel = holder(105, xtpPaneTypeSidePanel);
+        ASSERT_NE(floating, nullptr);
+        ASSERT_NE(panel, nullptr);
+        // (before the idle time and the layout, which would repaint the panel anyway)
+        if (c.inPlace) {
+            EXPECT_TRUE(HasPendingPaint(panel->GetPaneHwnd())) << "the side panel's caption is not repainted";
+        }
+        pump();
+        LayoutSite(manager, site);
+        pump();
+        const HWND window = floating->GetPaneHwnd();
+        ASSERT_TRUE(::IsWindow(window));
+        EXPECT_EQ(windowText(window), CString(c.floatingTitle));
+        EXPECT_TRUE(::GetMenuState(::GetSystemMenu(window, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
+        CXTPDockingPaneCaptionButton* close = floating->FindCaptionButton(XTP_IDS_DOCKINGPANE_CLOSE);
+        ASSERT_NE(close, nullptr);
+        EXPECT_FALSE(floating->IsCaptionButtonVisible(close));
+        CXTPDockingPaneCaptionButton* panelClose = panel->FindCaptionButton(XTP_IDS_DOCKINGPANE_CLOSE);
+        ASSERT_NE(panelClose, nullptr);
+        EXPECT_FALSE(panel->IsCaptionButtonVisible(panelClose));
+        EXPECT_EQ(static_cast<CXTPDockingPaneTabbedContainer*>(GroupOf(manager.GetLayout(), 105))->GetTitle(),
+                  CString(c.panelTitle));
+        for (int id : {105, 106}) {
+            CXTPDockingPane* pane = manager.FindPaneById(id);
+            EXPECT_EQ(pane->GetTabColor(), c.colour) << "pane " << id;
+            EXPECT_EQ(pane->m_nHelpID, c.helpId) << "pane " << id;
+        }
+        Settle();
     }
 }
 

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 using tabtests::TestStrip;
 
@@ -179,6 +182,149 @@ TEST_F(TabLayout, FiveTabsOfFiftyWrapIntoJustifiedRows)
             EXPECT_EQ(Show(CRect(left[i], top, right[i], top + kTab)), Show(strip.GetItem(i)->GetRect())) << "tab " << i;
         }
     }
+}
+
+// The multi-row fill as it once was, over plain lengths: it backtracks through every way of
+// breaking the rows and so takes time exponential in the number of tabs. The strip's own fill must
+// give the rows this one gives.
+struct BacktrackedRows {
+    std::vector<int> lengths;
+    bool justified = true;
+    int rows = 1;
+    std::vector<std::pair<int, int>> ranges;    // first and last tab of each row
+    std::vector<int> rowOfTab;
+    long long calls = 0;
+
+    BacktrackedRows(std::vector<int> tabLengths, int rowLength, bool justify)
+        : lengths(std::move(tabLengths)), justified(justify), rowOfTab(lengths.size(), 0)
+    {
+        const int count = static_cast<int>(lengths.size());
+        int current = 0;
+        int total = 0;
+        for (int length : lengths) {
+            total += length;
+            if (current > 0 && current + length > rowLength) {
+                ++rows;
+                current = length;
+            } else {
+                current += length;
+            }
+        }
+        ranges.assign(rows, {count, count - 1});
+        ranges[0] = {0, count - 1};
+        if (rows > 1)
+            Fill(rowLength, 0, total);
+        for (int r = 0; r < rows; ++r) {
+            for (int i = ranges[r].first; i <= ranges[r].second && i < count; ++i)
+                rowOfTab[i] = r;
+        }
+    }
+
+    bool Fill(int rowLength, int row, int remaining)
+    {
+        ++calls;
+        const int count = static_cast<int>(lengths.size());
+        const int target = justified ? std::min(remaining / (rows - row), rowLength) : rowLength;
+        const int first = ranges[row].first;
+        int length = 0;
+        for (int i = first; i < count; ++i) {
+            const int itemLength = lengths[i];
+            if (itemLength > 0 && length > 0 && length + itemLength > target) {
+                if (row == rows - 1)
+                    return false;
+                ranges[row + 1] = {i, count - 1};
+                if (Fill(rowLength, row + 1, remaining - length)) {
+                    ranges[row] = {first, i - 1};
+                    return true;
+                }
+                if (length + itemLength > rowLength)
+                    return false;
+            }
+            rowOfTab[i] = row;
+            length += itemLength;
+        }
+        ranges[row] = {first, count - 1};
+        return true;
+    }
+};
+
+// Tab lengths from a seed, 30 to 100 pixels: in rows of 150 such tabs leave the justified rows
+// many ways to break, which sent the backtracking through hundreds of thousands of calls at 60
+// tabs.
+std::vector<int> MixedTabLengths(unsigned seed, int count)
+{
+    std::vector<int> lengths;
+    for (int i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        lengths.push_back(30 + static_cast<int>((seed >> 16) % 71));
+    }
+    return lengths;
+}
+
+TEST_F(TabLayout, MultiRowFillGivesTheBacktrackingsRowsInPolynomialTime)
+{
+    paint.SetLayout(xtpTabLayoutMultiRow);
+    paint.m_bMultiRowFixedSelection = TRUE;    // rows in the fill's order
+    struct Case {
+        std::string name;
+        std::vector<int> lengths;
+        int width;    // of the control: rows are 8 shorter (header margins 2 and 6)
+        bool justified;
+    };
+    std::vector<Case> cases = {
+        {"five of fifty", {50, 50, 50, 50, 50}, 128, true},
+        {"one row", {40, 40, 40}, 200, true},
+        {"a tab longer than a row", {60, 300, 60, 60}, 158, true},
+        {"long tabs last", {20, 20, 20, 20, 20, 20, 150, 150, 150}, 208, true},
+        {"long tabs first", {150, 150, 150, 20, 20, 20, 20, 20, 20}, 208, true},
+        {"not justified", {70, 30, 90, 40, 40, 120, 10, 60}, 158, false},
+    };
+    for (unsigned seed = 1; seed <= 12; ++seed)
+        cases.push_back({"mixed, seed " + std::to_string(seed), MixedTabLengths(seed, 18 + static_cast<int>(seed)),
+                         seed % 4 ? 158 : 258, seed % 5 != 0});
+    // (45 thousand calls of the backtracking)
+    cases.push_back({"forty mixed", MixedTabLengths(47, 40), 158, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        paint.m_bMultiRowJustified = c.justified;
+        TestStrip tabs{&paint};
+        for (int length : c.lengths)
+            tabs.InsertItem(tabs.GetItemCount())->SetData(static_cast<DWORD_PTR>(length));
+        tabs.Layout(CRect(0, 0, c.width, 600));
+        const BacktrackedRows wanted(c.lengths, c.width - 8, c.justified);
+        ASSERT_EQ(tabs.GetRowCount(), wanted.rows);
+        for (int r = 0; r < wanted.rows; ++r) {
+            EXPECT_EQ(tabs.GetRowFirst(r), wanted.ranges[r].first) << "row " << r;
+            EXPECT_EQ(tabs.GetRowLast(r), wanted.ranges[r].second) << "row " << r;
+        }
+        for (int i = 0; i < tabs.GetItemCount(); ++i)
+            EXPECT_EQ(tabs.GetItem(i)->GetRow(), wanted.rowOfTab[i]) << "tab " << i;
+        if (wanted.rows > 1) {
+            EXPECT_LE(paint.m_nFillRowsCalls, wanted.calls);
+        }
+    }
+
+    // Two hundred tabs of mixed lengths (tens of millions of calls of the backtracking, without
+    // end in sight): each row is tried at most once from each first tab.
+    paint.m_bMultiRowJustified = TRUE;
+    TestStrip many{&paint};
+    for (int length : MixedTabLengths(47, 200))
+        many.InsertItem(many.GetItemCount())->SetData(static_cast<DWORD_PTR>(length));
+    many.Layout(CRect(0, 0, 158, 6000));
+    const int rows = many.GetRowCount();
+    ASSERT_GT(rows, 100);
+    EXPECT_LE(paint.m_nFillRowsCalls, rows * (200 + 1));
+    // (every tab in a row, the rows in order and each within the row length, or one tab alone)
+    int expectedFirst = 0;
+    for (int r = 0; r < rows; ++r) {
+        EXPECT_EQ(many.GetRowFirst(r), expectedFirst) << "row " << r;
+        int length = 0;
+        for (int i = many.GetRowFirst(r); i <= many.GetRowLast(r); ++i)
+            length += static_cast<int>(many.GetItem(i)->GetData());
+        EXPECT_TRUE(length <= 150 || many.GetRowFirst(r) == many.GetRowLast(r)) << "row " << r << ": " << length;
+        expectedFirst = many.GetRowLast(r) + 1;
+    }
+    EXPECT_EQ(expectedFirst, 200);
 }
 
 TEST_F(TabLayout, ScrollOffsetIsPulledBackOnlyAsFarAsTheTabsAllow)

@@ -463,6 +463,8 @@ TEST_F(WindowSelectTest, ManagersLeaveTheHookWhenDestroyedOrWithoutNavigation)
         ASSERT_TRUE(early.InstallInFrame(frame));
         EXPECT_TRUE(hook->IsRegistered(&early));
         early.DestroyWindow();
+        // The destroyed window took its navigation with it.
+        EXPECT_EQ(early.GetKeyboardNavigation(), 0u);
     }
     EXPECT_EQ(hook->GetManagerCount(), 0);
 
