@@ -415,6 +415,100 @@ TEST_F(PickerTest, OnlyAFileRowSelectedByMouseOrKeyboardEnablesOk)
     EXPECT_EQ(dialog.m_selection, L"Temp\\setup.exe");
 }
 
+// ---- the folder picker ----
+
+std::wstring TreeItemText(HWND tree, HTREEITEM item)
+{
+    wchar_t text[260] = {};
+    TVITEMW query{};
+    query.mask = TVIF_TEXT;
+    query.hItem = item;
+    query.pszText = text;
+    query.cchTextMax = 260;
+    ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
+    return text;
+}
+
+bool TreeItemExpanded(HWND tree, HTREEITEM item)
+{
+    return (::SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+}
+
+// Double-clicks the label of a tree item with real input.
+bool DoubleClickTreeItem(HWND tree, HTREEITEM item)
+{
+    RECT label{};
+    *reinterpret_cast<HTREEITEM*>(&label) = item;
+    if (!::SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)))
+        return false;
+    POINT at{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+    ::ClientToScreen(tree, &at);
+    return MovePointerTo(at) && PressButton(MouseButton::Left, true) && PressButton(MouseButton::Left, false) &&
+           PressButton(MouseButton::Left, true) && PressButton(MouseButton::Left, false);
+}
+
+TEST(FolderPicker, PreselectsTheFoldersOfThePathAndReturnsTheChosenFolderOrKeepsItOnCancel)
+{
+    CTestApp app;
+    CFileEntries entries;
+    entries.Add(Entry(L"Temp\\", CFileEntry::kindFolder));
+    entries.Add(Entry(L"Temp\\bin\\tool.exe", CFileEntry::kindFile, L"C:\\nowhere\\x"));
+    entries.Add(Entry(L"ProgramFilesFolder\\App\\app.exe", CFileEntry::kindFile, L"C:\\nowhere\\x"));
+    entries.Add(Entry(L"ProgramFilesFolder\\App\\Data\\", CFileEntry::kindFolder));
+
+    enum class How { okButton, cancelButton, doubleClickBin };
+    struct Case {
+        const char* name;
+        const wchar_t* preselect;
+        const wchar_t* selectedItem;   // the item selected when the dialog shows
+        How how;
+        INT_PTR result;
+        const wchar_t* chosen;         // the selection afterwards
+    };
+    const Case cases[] = {
+        {"a file path selects its folder", L"ProgramFilesFolder\\App\\app.exe", L"App", How::okButton, IDOK,
+         L"ProgramFilesFolder\\App\\"},
+        {"a folder path selects that folder, any case", L"programfilesfolder\\app\\data\\", L"Data", How::okButton,
+         IDOK, L"ProgramFilesFolder\\App\\Data\\"},
+        {"Cancel keeps what the caller gave", L"ProgramFilesFolder\\App\\app.exe", L"App", How::cancelButton,
+         IDCANCEL, L"ProgramFilesFolder\\App\\app.exe"},
+        {"a double click on a folder chooses it", L"Temp\\bin\\tool.exe", L"bin", How::doubleClickBin, IDOK,
+         L"Temp\\bin\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBrowseFolderDlg dialog(&entries);
+        dialog.m_selection = c.preselect;
+        std::vector<std::wstring> roots;
+        std::wstring selected;
+        bool parentsExpanded = false;
+        ModalDriver driver({nullptr, L"Folders"}, [&](HWND window) {
+            HWND tree = ::GetDlgItem(window, IDC_PICKER_TREE);
+            for (HTREEITEM root = TreeView_GetRoot(tree); root; root = TreeView_GetNextSibling(tree, root))
+                roots.push_back(TreeItemText(tree, root));
+            HTREEITEM item = TreeView_GetSelection(tree);
+            selected = item ? TreeItemText(tree, item) : L"";
+            parentsExpanded = item != nullptr;
+            for (HTREEITEM up = item ? TreeView_GetParent(tree, item) : nullptr; up; up = TreeView_GetParent(tree, up))
+                parentsExpanded = parentsExpanded && TreeItemExpanded(tree, up);
+            if (c.how == How::doubleClickBin) {
+                EXPECT_TRUE(BringToForeground(window));
+                EXPECT_TRUE(item && DoubleClickTreeItem(tree, item));
+            } else {
+                PostClick(window, c.how == How::okButton ? IDOK : IDCANCEL);
+            }
+            if (!WaitFor([&] { return !::IsWindow(window); }, kGuiTimeoutMs))
+                ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        });
+        EXPECT_EQ(dialog.DoModal(), c.result);
+        EXPECT_TRUE(driver.Wait());
+        EXPECT_EQ(roots, (std::vector<std::wstring>{L"ProgramFilesFolder", L"Temp"})) << "roots sorted by text";
+        EXPECT_EQ(selected, c.selectedItem);
+        EXPECT_TRUE(parentsExpanded) << "the folders above the preselected one are expanded";
+        EXPECT_EQ(Utf8(dialog.m_selection.GetString()), Utf8(c.chosen));
+    }
+}
+
 // Drags with real input from one screen point to another in six steps, each waited for until the
 // system reports the pointer there and the bar's thread has taken the move, so that the bar sees
 // every move before the release.
