@@ -6,6 +6,7 @@
 #include "app/TreeItems.h"
 #include "app/files/FileDialogs.h"
 #include "app/files/FilePickers.h"
+#include "app/files/FolderDialog.h"
 #include "app/files/FileRules.h"
 #include "app/files/FilesPanel.h"
 #include "app/files/SelectIcoDlg.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <utility>
@@ -506,6 +508,94 @@ TEST(FolderPicker, PreselectsTheFoldersOfThePathAndReturnsTheChosenFolderOrKeeps
         EXPECT_EQ(selected, c.selectedItem);
         EXPECT_TRUE(parentsExpanded) << "the folders above the preselected one are expanded";
         EXPECT_EQ(Utf8(dialog.m_selection.GetString()), Utf8(c.chosen));
+    }
+}
+
+// ---- the system folder dialog ----
+
+// Moves the drop-down list's selection to the item with that text by arrow keys, as a user does,
+// so that each step sends the selection change the labels follow.
+bool ChooseByKeys(HWND combo, const wchar_t* text)
+{
+    const LRESULT target = ::SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+    if (target == CB_ERR || !BringToForeground(::GetParent(combo)))
+        return false;
+    ::SendMessageW(::GetParent(combo), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(combo), TRUE);
+    if (!WaitFor([&] { return FocusOfThread(combo) == combo; }, kGuiTimeoutMs))
+        return false;
+    for (int guard = 0; guard < 64; ++guard) {
+        const LRESULT now = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
+        if (now == target)
+            return true;
+        PressKeys({static_cast<WORD>(now < target ? VK_DOWN : VK_UP)});
+        if (!WaitFor([&] { return ::SendMessageW(combo, CB_GETCURSEL, 0, 0) != now; }, kGuiTimeoutMs))
+            return false;
+    }
+    return false;
+}
+
+TEST(SystemFolderDialog, LabelsFollowTheChosenFolderAndOnlyOkTakesIt)
+{
+    CTestApp app;
+    CString message;
+    ASSERT_EQ(InitGlobals(&message), 0u) << Utf8(message.GetString()); // as the program starts
+    wchar_t windows[MAX_PATH] = {};
+    ASSERT_NE(::GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    struct Case {
+        const wchar_t* folder;        // chosen with the keyboard; null keeps the first
+        const wchar_t* description;
+        const wchar_t* pathStart;     // what the shown path begins with (any case)
+        bool pathEmpty;
+        int button;
+        const wchar_t* result;        // the folder name afterwards
+    };
+    const Case cases[] = {
+        {nullptr, L"Desktop folder", nullptr, false, IDOK, L"DesktopFolder"},
+        {L"Temp", L"Feature temp folder(WindowsFolder\\Temp\\FeatureID)", nullptr, true, IDOK, L"Temp"},
+        {L"WindowsFolder", L"Windows folder", windows, false, IDOK, L"WindowsFolder"},
+        {L"Temp", L"Feature temp folder(WindowsFolder\\Temp\\FeatureID)", nullptr, true, IDCANCEL, L"unchanged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.folder ? c.folder : L"(first)") + (c.button == IDOK ? " OK" : " Cancel"));
+        CFolderDialog dialog;
+        dialog.m_folderName = L"unchanged";
+        std::wstring first, description, path;
+        int desktopRows = 0, rows = 0, repeated = 0;
+        bool chosen = true;
+        ModalDriver driver({L"#32770", L"System Folder Properties"}, [&](HWND window) {
+            HWND combo = ::GetDlgItem(window, IDC_SYSTEM_FOLDER_NAME);
+            first = WindowText(combo);
+            rows = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+            std::vector<std::wstring> names;
+            for (int i = 0; i < rows; ++i) {
+                wchar_t text[128] = {};
+                if (::SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) < 128)
+                    ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                desktopRows += std::wstring(text) == L"DesktopFolder";
+                repeated += std::find(names.begin(), names.end(), text) != names.end();
+                names.emplace_back(text);
+            }
+            if (c.folder)
+                chosen = ChooseByKeys(combo, c.folder);
+            description = WindowText(::GetDlgItem(window, IDC_SYSTEM_FOLDER_DESCRIPTION));
+            path = WindowText(::GetDlgItem(window, IDC_SYSTEM_FOLDER_PATH));
+            PostClick(window, c.button);
+            if (!WaitFor([&] { return !::IsWindow(window); }, kGuiTimeoutMs))
+                ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        });
+        EXPECT_EQ(dialog.DoModal(), c.button);
+        EXPECT_TRUE(driver.Wait());
+        EXPECT_TRUE(chosen) << "the keyboard did not reach the folder";
+        EXPECT_EQ(first, L"DesktopFolder");
+        EXPECT_GT(rows, 20);
+        EXPECT_EQ(repeated, 0) << "alias rows are not offered: each folder is listed once";
+        EXPECT_EQ(desktopRows, 1);
+        EXPECT_EQ(Utf8(description), Utf8(c.description));
+        EXPECT_EQ(path.empty(), c.pathEmpty) << Utf8(path);
+        if (c.pathStart) {
+            EXPECT_EQ(_wcsnicmp(path.c_str(), c.pathStart, wcslen(c.pathStart)), 0) << Utf8(path);
+        }
+        EXPECT_EQ(Utf8(dialog.m_folderName.GetString()), Utf8(c.result));
     }
 }
 
