@@ -320,6 +320,41 @@ TEST_F(FilesPanelTest, DeletingTheSetupProgramAsksWhateverTheCaseOfItsPath)
     EXPECT_EQ(List().GetItemCount(), 0);
 }
 
+TEST_F(FilesPanelTest, DeleteFolderAsksAndTakesOnlyWhatLiesBelowTheFolder)
+{
+    struct Case {
+        int answer;
+        std::vector<std::wstring> left;
+    };
+    const Case cases[] = {
+        {IDNO, {L"ProgramFilesFolder\\App\\", L"ProgramFilesFolder\\App\\a.exe", L"ProgramFilesFolder\\App\\Sub\\b.dll",
+                L"ProgramFilesFolder\\AppData\\c.dll"}},
+        {IDYES, {L"ProgramFilesFolder\\AppData\\c.dll"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer == IDYES ? "Yes" : "No");
+        CFileEntries& files = Files();
+        files.RemoveAll();
+        files.Add(Entry(L"ProgramFilesFolder\\App\\", CFileEntry::kindFolder));
+        files.Add(Entry(L"ProgramFilesFolder\\App\\a.exe", CFileEntry::kindFile));
+        files.Add(Entry(L"ProgramFilesFolder\\App\\Sub\\b.dll", CFileEntry::kindFile));
+        // a sibling whose name begins with the deleted folder's name stays
+        files.Add(Entry(L"ProgramFilesFolder\\AppData\\c.dll", CFileEntry::kindFile));
+        panel.ShowFiles(&files);
+        HTREEITEM app = Item(L"ProgramFilesFolder\\App\\");
+        ASSERT_NE(app, nullptr);
+        Tree().SelectItem(app);
+        {
+            BoxAnswers boxes({{L"Delete selected folder?", c.answer}});
+            panel.Tree()->SendMessage(WM_COMMAND, ID_PANEL_DELETE);
+            EXPECT_EQ(boxes.Join().size(), 1u);
+        }
+        EXPECT_EQ(Paths(files), c.left);
+        EXPECT_EQ(Item(L"ProgramFilesFolder\\App\\") != nullptr, c.answer == IDNO);
+        EXPECT_NE(Item(L"ProgramFilesFolder\\AppData\\"), nullptr);
+    }
+}
+
 // ---- the file picker ----
 
 class PickerTest : public ::testing::Test {
