@@ -355,6 +355,37 @@ TEST_F(FilesPanelTest, DeleteFolderAsksAndTakesOnlyWhatLiesBelowTheFolder)
     }
 }
 
+TEST_F(FilesPanelTest, OpenInExplorerAsksTheShellForTheFolderOnThisMachineOnlyWhenItExists)
+{
+    CString message;
+    ASSERT_EQ(InitGlobals(&message), 0u) << Utf8(message.GetString()); // as the program starts
+    wchar_t windows[MAX_PATH] = {};
+    ASSERT_NE(::GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    std::vector<std::wstring> opened;
+    panel.Context().openFolder = [&](const CString& folder) { opened.emplace_back(folder.GetString()); };
+    CFileEntries& files = Files();
+    files.Add(Entry(L"WindowsFolder\\", CFileEntry::kindRoot));
+    files.Add(Entry(L"WindowsFolder\\NoSuchFolderHere\\", CFileEntry::kindFolder));
+    panel.ShowFiles(&files);
+    struct Case {
+        const wchar_t* item;
+        bool opens;
+    };
+    for (const Case& c : {Case{L"WindowsFolder\\", true}, Case{L"WindowsFolder\\NoSuchFolderHere\\", false}}) {
+        SCOPED_TRACE(Utf8(c.item));
+        opened.clear();
+        HTREEITEM item = Item(c.item);
+        ASSERT_NE(item, nullptr);
+        Tree().SelectItem(item);
+        panel.Tree()->SendMessage(WM_COMMAND, ID_FILES_OPEN_IN_EXPLORER);
+        ASSERT_EQ(opened.size(), c.opens ? 1u : 0u);
+        if (c.opens) {
+            std::wstring expected = windows;
+            EXPECT_EQ(_wcsnicmp(opened[0].c_str(), expected.c_str(), expected.size()), 0) << Utf8(opened[0]);
+        }
+    }
+}
+
 // ---- the file picker ----
 
 class PickerTest : public ::testing::Test {
