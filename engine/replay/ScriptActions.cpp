@@ -226,13 +226,20 @@ int CScriptActions::FindWindowByPath(const CString& processName, const CString& 
 void CScriptActions::HighlightWindow(HWND window)
 {
     RECT rect = {};
-    GetWindowRect(window, &rect);
-    if (ScopedWindowDC dc(window); dc) {
-        // The pen outlives its selection: the scopes end in reverse order, restoring first.
-        UniqueGdiObject pen(CreatePen(PS_SOLID, kHighlightPenWidth, kHighlightColor));
-        ScopedSelect penSelection(dc.Get(), pen.Get());
-        ScopedSelect brushSelection(dc.Get(), GetStockObject(NULL_BRUSH));
-        Rectangle(dc.Get(), 0, 0, rect.right - rect.left, rect.bottom - rect.top);
+    // Drawn on the screen, clipped to the window's rectangle, rather than on the window's own
+    // context: the window belongs to the setup program, and under Wine a context of another
+    // process's window reaches no pixels at all.
+    if (ScopedWindowDC dc(nullptr); dc && GetWindowRect(window, &rect)) {
+        const int saved = SaveDC(dc.Get());
+        IntersectClipRect(dc.Get(), rect.left, rect.top, rect.right, rect.bottom);
+        {
+            // The pen outlives its selection: the scopes end in reverse order, restoring first.
+            UniqueGdiObject pen(CreatePen(PS_SOLID, kHighlightPenWidth, kHighlightColor));
+            ScopedSelect penSelection(dc.Get(), pen.Get());
+            ScopedSelect brushSelection(dc.Get(), GetStockObject(NULL_BRUSH));
+            Rectangle(dc.Get(), rect.left, rect.top, rect.right, rect.bottom);
+        }
+        RestoreDC(dc.Get(), saved);
     }
     Sleep(m_timing.highlightMs);
 }
@@ -250,4 +257,9 @@ void RepaintWindowArea(HWND window)
         UpdateWindow(parent);
         RedrawWindow(parent, &rect, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
     }
+    // The frame went onto the screen, so it also lies on whatever stands in front of the window
+    // (a tooltip, another program): everything under the window's rectangle repaints.
+    RECT screen = {};
+    if (GetWindowRect(window, &screen))
+        RedrawWindow(nullptr, &screen, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }

@@ -114,7 +114,7 @@ public:
     void ListProcessWindows(const CString& processName);
     // A window's path without the rank suffix.
     CString BuildWindowPath(HWND window);
-    // Frame drawn on a found window while highlighting.
+    // Frame drawn over a found window while highlighting (on the screen, within its rectangle).
     void HighlightWindow(HWND window);
 
     HWND CurrentWindow() const { return m_hCurrentWnd; }
@@ -153,7 +153,8 @@ private:
     ReplayTiming m_timing;
 };
 
-// Removes the highlight frame: repaints the window and the part of its parent it covers.
+// Removes the highlight frame: repaints the window, the part of its parent it covers and
+// whatever shows on the screen within its rectangle.
 void RepaintWindowArea(HWND window);
 
 // Control type number of a window (the CMsgAction control types).

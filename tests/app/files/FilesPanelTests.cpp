@@ -6,6 +6,7 @@
 #include "app/TreeItems.h"
 #include "app/files/FileDialogs.h"
 #include "app/files/FilePickers.h"
+#include "app/files/FolderDialog.h"
 #include "app/files/FileRules.h"
 #include "app/files/FilesPanel.h"
 #include "app/files/SelectIcoDlg.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <utility>
@@ -318,6 +320,72 @@ TEST_F(FilesPanelTest, DeletingTheSetupProgramAsksWhateverTheCaseOfItsPath)
     EXPECT_EQ(List().GetItemCount(), 0);
 }
 
+TEST_F(FilesPanelTest, DeleteFolderAsksAndTakesOnlyWhatLiesBelowTheFolder)
+{
+    struct Case {
+        int answer;
+        std::vector<std::wstring> left;
+    };
+    const Case cases[] = {
+        {IDNO, {L"ProgramFilesFolder\\App\\", L"ProgramFilesFolder\\App\\a.exe", L"ProgramFilesFolder\\App\\Sub\\b.dll",
+                L"ProgramFilesFolder\\AppData\\c.dll"}},
+        {IDYES, {L"ProgramFilesFolder\\AppData\\c.dll"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer == IDYES ? "Yes" : "No");
+        CFileEntries& files = Files();
+        files.RemoveAll();
+        files.Add(Entry(L"ProgramFilesFolder\\App\\", CFileEntry::kindFolder));
+        files.Add(Entry(L"ProgramFilesFolder\\App\\a.exe", CFileEntry::kindFile));
+        files.Add(Entry(L"ProgramFilesFolder\\App\\Sub\\b.dll", CFileEntry::kindFile));
+        // a sibling whose name begins with the deleted folder's name stays
+        files.Add(Entry(L"ProgramFilesFolder\\AppData\\c.dll", CFileEntry::kindFile));
+        panel.ShowFiles(&files);
+        HTREEITEM app = Item(L"ProgramFilesFolder\\App\\");
+        ASSERT_NE(app, nullptr);
+        Tree().SelectItem(app);
+        {
+            BoxAnswers boxes({{L"Delete selected folder?", c.answer}});
+            panel.Tree()->SendMessage(WM_COMMAND, ID_PANEL_DELETE);
+            EXPECT_EQ(boxes.Join().size(), 1u);
+        }
+        EXPECT_EQ(Paths(files), c.left);
+        EXPECT_EQ(Item(L"ProgramFilesFolder\\App\\") != nullptr, c.answer == IDNO);
+        EXPECT_NE(Item(L"ProgramFilesFolder\\AppData\\"), nullptr);
+    }
+}
+
+TEST_F(FilesPanelTest, OpenInExplorerAsksTheShellForTheFolderOnThisMachineOnlyWhenItExists)
+{
+    CString message;
+    ASSERT_EQ(InitGlobals(&message), 0u) << Utf8(message.GetString()); // as the program starts
+    wchar_t windows[MAX_PATH] = {};
+    ASSERT_NE(::GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    std::vector<std::wstring> opened;
+    panel.Context().openFolder = [&](const CString& folder) { opened.emplace_back(folder.GetString()); };
+    CFileEntries& files = Files();
+    files.Add(Entry(L"WindowsFolder\\", CFileEntry::kindRoot));
+    files.Add(Entry(L"WindowsFolder\\NoSuchFolderHere\\", CFileEntry::kindFolder));
+    panel.ShowFiles(&files);
+    struct Case {
+        const wchar_t* item;
+        bool opens;
+    };
+    for (const Case& c : {Case{L"WindowsFolder\\", true}, Case{L"WindowsFolder\\NoSuchFolderHere\\", false}}) {
+        SCOPED_TRACE(Utf8(c.item));
+        opened.clear();
+        HTREEITEM item = Item(c.item);
+        ASSERT_NE(item, nullptr);
+        Tree().SelectItem(item);
+        panel.Tree()->SendMessage(WM_COMMAND, ID_FILES_OPEN_IN_EXPLORER);
+        ASSERT_EQ(opened.size(), c.opens ? 1u : 0u);
+        if (c.opens) {
+            std::wstring expected = windows;
+            EXPECT_EQ(_wcsnicmp(opened[0].c_str(), expected.c_str(), expected.size()), 0) << Utf8(opened[0]);
+        }
+    }
+}
+
 // ---- the file picker ----
 
 class PickerTest : public ::testing::Test {
@@ -413,6 +481,188 @@ TEST_F(PickerTest, OnlyAFileRowSelectedByMouseOrKeyboardEnablesOk)
     EXPECT_TRUE(stayedOpen) << "OK on a folder row returns nothing";
     EXPECT_TRUE(okByKeyboard);
     EXPECT_EQ(dialog.m_selection, L"Temp\\setup.exe");
+}
+
+// ---- the folder picker ----
+
+std::wstring TreeItemText(HWND tree, HTREEITEM item)
+{
+    wchar_t text[260] = {};
+    TVITEMW query{};
+    query.mask = TVIF_TEXT;
+    query.hItem = item;
+    query.pszText = text;
+    query.cchTextMax = 260;
+    ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
+    return text;
+}
+
+bool TreeItemExpanded(HWND tree, HTREEITEM item)
+{
+    return (::SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+}
+
+// Double-clicks the label of a tree item with real input.
+bool DoubleClickTreeItem(HWND tree, HTREEITEM item)
+{
+    RECT label{};
+    *reinterpret_cast<HTREEITEM*>(&label) = item;
+    if (!::SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)))
+        return false;
+    POINT at{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+    ::ClientToScreen(tree, &at);
+    return MovePointerTo(at) && PressButton(MouseButton::Left, true) && PressButton(MouseButton::Left, false) &&
+           PressButton(MouseButton::Left, true) && PressButton(MouseButton::Left, false);
+}
+
+TEST(FolderPicker, PreselectsTheFoldersOfThePathAndReturnsTheChosenFolderOrKeepsItOnCancel)
+{
+    CTestApp app;
+    CFileEntries entries;
+    entries.Add(Entry(L"Temp\\", CFileEntry::kindFolder));
+    entries.Add(Entry(L"Temp\\bin\\tool.exe", CFileEntry::kindFile, L"C:\\nowhere\\x"));
+    entries.Add(Entry(L"ProgramFilesFolder\\App\\app.exe", CFileEntry::kindFile, L"C:\\nowhere\\x"));
+    entries.Add(Entry(L"ProgramFilesFolder\\App\\Data\\", CFileEntry::kindFolder));
+
+    enum class How { okButton, cancelButton, doubleClickBin };
+    struct Case {
+        const char* name;
+        const wchar_t* preselect;
+        const wchar_t* selectedItem;   // the item selected when the dialog shows
+        How how;
+        INT_PTR result;
+        const wchar_t* chosen;         // the selection afterwards
+    };
+    const Case cases[] = {
+        {"a file path selects its folder", L"ProgramFilesFolder\\App\\app.exe", L"App", How::okButton, IDOK,
+         L"ProgramFilesFolder\\App\\"},
+        {"a folder path selects that folder, any case", L"programfilesfolder\\app\\data\\", L"Data", How::okButton,
+         IDOK, L"ProgramFilesFolder\\App\\Data\\"},
+        {"Cancel keeps what the caller gave", L"ProgramFilesFolder\\App\\app.exe", L"App", How::cancelButton,
+         IDCANCEL, L"ProgramFilesFolder\\App\\app.exe"},
+        {"a double click on a folder chooses it", L"Temp\\bin\\tool.exe", L"bin", How::doubleClickBin, IDOK,
+         L"Temp\\bin\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBrowseFolderDlg dialog(&entries);
+        dialog.m_selection = c.preselect;
+        std::vector<std::wstring> roots;
+        std::wstring selected;
+        bool parentsExpanded = false;
+        ModalDriver driver({nullptr, L"Folders"}, [&](HWND window) {
+            HWND tree = ::GetDlgItem(window, IDC_PICKER_TREE);
+            for (HTREEITEM root = TreeView_GetRoot(tree); root; root = TreeView_GetNextSibling(tree, root))
+                roots.push_back(TreeItemText(tree, root));
+            HTREEITEM item = TreeView_GetSelection(tree);
+            selected = item ? TreeItemText(tree, item) : L"";
+            parentsExpanded = item != nullptr;
+            for (HTREEITEM up = item ? TreeView_GetParent(tree, item) : nullptr; up; up = TreeView_GetParent(tree, up))
+                parentsExpanded = parentsExpanded && TreeItemExpanded(tree, up);
+            if (c.how == How::doubleClickBin) {
+                EXPECT_TRUE(BringToForeground(window));
+                EXPECT_TRUE(item && DoubleClickTreeItem(tree, item));
+            } else {
+                PostClick(window, c.how == How::okButton ? IDOK : IDCANCEL);
+            }
+            if (!WaitFor([&] { return !::IsWindow(window); }, kGuiTimeoutMs))
+                ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        });
+        EXPECT_EQ(dialog.DoModal(), c.result);
+        EXPECT_TRUE(driver.Wait());
+        EXPECT_EQ(roots, (std::vector<std::wstring>{L"ProgramFilesFolder", L"Temp"})) << "roots sorted by text";
+        EXPECT_EQ(selected, c.selectedItem);
+        EXPECT_TRUE(parentsExpanded) << "the folders above the preselected one are expanded";
+        EXPECT_EQ(Utf8(dialog.m_selection.GetString()), Utf8(c.chosen));
+    }
+}
+
+// ---- the system folder dialog ----
+
+// Moves the drop-down list's selection to the item with that text by arrow keys, as a user does,
+// so that each step sends the selection change the labels follow.
+bool ChooseByKeys(HWND combo, const wchar_t* text)
+{
+    const LRESULT target = ::SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+    if (target == CB_ERR || !BringToForeground(::GetParent(combo)))
+        return false;
+    ::SendMessageW(::GetParent(combo), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(combo), TRUE);
+    if (!WaitFor([&] { return FocusOfThread(combo) == combo; }, kGuiTimeoutMs))
+        return false;
+    for (int guard = 0; guard < 64; ++guard) {
+        const LRESULT now = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
+        if (now == target)
+            return true;
+        PressKeys({static_cast<WORD>(now < target ? VK_DOWN : VK_UP)});
+        if (!WaitFor([&] { return ::SendMessageW(combo, CB_GETCURSEL, 0, 0) != now; }, kGuiTimeoutMs))
+            return false;
+    }
+    return false;
+}
+
+TEST(SystemFolderDialog, LabelsFollowTheChosenFolderAndOnlyOkTakesIt)
+{
+    CTestApp app;
+    CString message;
+    ASSERT_EQ(InitGlobals(&message), 0u) << Utf8(message.GetString()); // as the program starts
+    wchar_t windows[MAX_PATH] = {};
+    ASSERT_NE(::GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    struct Case {
+        const wchar_t* folder;        // chosen with the keyboard; null keeps the first
+        const wchar_t* description;
+        const wchar_t* pathStart;     // what the shown path begins with (any case)
+        bool pathEmpty;
+        int button;
+        const wchar_t* result;        // the folder name afterwards
+    };
+    const Case cases[] = {
+        {nullptr, L"Desktop folder", nullptr, false, IDOK, L"DesktopFolder"},
+        {L"Temp", L"Feature temp folder(WindowsFolder\\Temp\\FeatureID)", nullptr, true, IDOK, L"Temp"},
+        {L"WindowsFolder", L"Windows folder", windows, false, IDOK, L"WindowsFolder"},
+        {L"Temp", L"Feature temp folder(WindowsFolder\\Temp\\FeatureID)", nullptr, true, IDCANCEL, L"unchanged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.folder ? c.folder : L"(first)") + (c.button == IDOK ? " OK" : " Cancel"));
+        CFolderDialog dialog;
+        dialog.m_folderName = L"unchanged";
+        std::wstring first, description, path;
+        int desktopRows = 0, rows = 0, repeated = 0;
+        bool chosen = true;
+        ModalDriver driver({L"#32770", L"System Folder Properties"}, [&](HWND window) {
+            HWND combo = ::GetDlgItem(window, IDC_SYSTEM_FOLDER_NAME);
+            first = WindowText(combo);
+            rows = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+            std::vector<std::wstring> names;
+            for (int i = 0; i < rows; ++i) {
+                wchar_t text[128] = {};
+                if (::SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) < 128)
+                    ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                desktopRows += std::wstring(text) == L"DesktopFolder";
+                repeated += std::find(names.begin(), names.end(), text) != names.end();
+                names.emplace_back(text);
+            }
+            if (c.folder)
+                chosen = ChooseByKeys(combo, c.folder);
+            description = WindowText(::GetDlgItem(window, IDC_SYSTEM_FOLDER_DESCRIPTION));
+            path = WindowText(::GetDlgItem(window, IDC_SYSTEM_FOLDER_PATH));
+            PostClick(window, c.button);
+            if (!WaitFor([&] { return !::IsWindow(window); }, kGuiTimeoutMs))
+                ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        });
+        EXPECT_EQ(dialog.DoModal(), c.button);
+        EXPECT_TRUE(driver.Wait());
+        EXPECT_TRUE(chosen) << "the keyboard did not reach the folder";
+        EXPECT_EQ(first, L"DesktopFolder");
+        EXPECT_GT(rows, 20);
+        EXPECT_EQ(repeated, 0) << "alias rows are not offered: each folder is listed once";
+        EXPECT_EQ(desktopRows, 1);
+        EXPECT_EQ(Utf8(description), Utf8(c.description));
+        EXPECT_EQ(path.empty(), c.pathEmpty) << Utf8(path);
+        if (c.pathStart) {
+            EXPECT_EQ(_wcsnicmp(path.c_str(), c.pathStart, wcslen(c.pathStart)), 0) << Utf8(path);
+        }
+        EXPECT_EQ(Utf8(dialog.m_folderName.GetString()), Utf8(c.result));
+    }
 }
 
 // Drags with real input from one screen point to another in six steps, each waited for until the

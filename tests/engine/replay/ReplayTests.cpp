@@ -2,6 +2,7 @@
 #include "engine/replay/RemoteWindow.h"
 #include "engine/replay/ScriptActions.h"
 #include "tests/engine/replay/SetupProgramRun.h"
+#include "tests/support/GuiSupport.h"
 #include "tests/support/setupprog/SetupProgIds.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -655,18 +657,108 @@ TEST_F(Replay, HighlightFrameIsDrawnAndRemoved)
                                   nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, window);
     UpdateWindow(window);
-    auto pixel = [window](int x, int y) {
-        HDC dc = GetWindowDC(window);
-        const COLORREF color = GetPixel(dc, x, y);
-        ReleaseDC(window, dc);
-        return color;
+    // the frame is drawn on the screen: read it there
+    auto pixel = [](int x, int y) {
+        const testsupport::RgbImage image = testsupport::CaptureScreen(RECT{100 + x, 100 + y, 101 + x, 101 + y});
+        return image.IsEmpty() ? CLR_INVALID : image.At(0, 0);
     };
-    const COLORREF background = pixel(2, 2);
+    const COLORREF background = GetSysColor(COLOR_3DFACE);
+    ASSERT_TRUE(WaitFor([&] { return pixel(2, 2) == background; }, kWaitLimitMs)) << std::hex << pixel(2, 2);
     CScriptActions engine;
     engine.HighlightWindow(window);
-    EXPECT_EQ(RGB(255, 16, 16), pixel(2, 2)) << "no frame at the window's edge";
+    EXPECT_TRUE(WaitFor([&] { return pixel(2, 2) == RGB(255, 16, 16); }, kWaitLimitMs))
+        << "no frame at the window's edge: " << std::hex << pixel(2, 2);
     EXPECT_EQ(background, pixel(60, 40)) << "the frame filled the window";
     RepaintWindowArea(window);
-    EXPECT_EQ(background, pixel(2, 2)) << "the frame stayed after the repaint";
+    EXPECT_TRUE(WaitFor([&] { return pixel(2, 2) == background; }, kWaitLimitMs))
+        << "the frame stayed after the repaint: " << std::hex << pixel(2, 2);
     DestroyWindow(window);
+}
+
+// The frame of a replay that highlights lands on the setup program's own window, a window of
+// another process: read what the screen shows of the button while the step waits with its frame
+// up, then after the click.
+TEST_F(Replay, HighlightFrameShowsOnTheSetupProgramsWindowAndGoesAfterTheStep)
+{
+    using testsupport::CaptureScreen;
+    using testsupport::CountColour;
+    using testsupport::RegionIs;
+    using testsupport::RgbImage;
+    constexpr COLORREF kFrame = RGB(255, 16, 16);
+    // long enough to be seen on a loaded machine; the wait below ends as soon as the frame shows
+    ReplayTiming timing = GenerousTiming();
+    timing.highlightMs = 3000;
+    SetReplayTimingForTests(timing);
+
+    SetupProgramRun run;
+    HWND wizard = run.WaitForMainWindow();
+    ASSERT_NE(nullptr, wizard);
+    HWND next = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        next = ::GetDlgItem(wizard, IDC_NEXT);
+        return next && ::IsWindowVisible(next);
+    }, kWaitLimitMs));
+    ::SetForegroundWindow(wizard);
+    RECT button{};
+    ASSERT_TRUE(::GetWindowRect(next, &button));
+    const int width = button.right - button.left;
+    const int height = button.bottom - button.top;
+    ASSERT_GT(width, 20);
+    ASSERT_GT(height, 12);
+    // The pen is 7 pixels wide and centred on the window's edge: its inner half covers the outer
+    // 3 pixels of the button. The edge strips and the button's middle, in image coordinates.
+    const RECT strips[] = {{0, 0, width, 3}, {0, height - 3, width, height}, {0, 0, 3, height},
+                           {width - 3, 0, width, height}};
+    const RECT middle{8, 5, width - 8, height - 5};
+    auto framed = [&](const RgbImage& image) {
+        if (image.IsEmpty())
+            return false;
+        for (const RECT& strip : strips)
+            if (!RegionIs(image, strip, kFrame))
+                return false;
+        return true;
+    };
+    // no frame before the replay
+    {
+        RgbImage before;
+        ASSERT_TRUE(WaitFor([&] { return !(before = CaptureScreen(button)).IsEmpty(); }, kWaitLimitMs));
+        ASSERT_EQ(0, CountColour(before, RECT{0, 0, width, height}, kFrame)) << "the button is red already";
+    }
+
+    CMsgActions script = Script({Step(CMsgAction::kindClick, CMsgAction::controlButton, kNextPath)});
+    std::atomic<bool> done{false};
+    int played = -1;
+    std::thread replay([&] {
+        CScriptActions engine;
+        played = engine.PlayActions(script, true);
+        done = true;
+    });
+    RgbImage seen;
+    const bool shown = WaitFor([&] {
+        seen = CaptureScreen(button);
+        return framed(seen) || done.load();
+    }, kWaitLimitMs) && framed(seen);
+    replay.join();
+    EXPECT_TRUE(shown) << "no frame showed on the setup program's button: "
+                       << (seen.IsEmpty() ? -1 : CountColour(seen, RECT{0, 0, width, height}, kFrame))
+                       << " red pixels, " << std::hex << (seen.IsEmpty() ? 0 : seen.At(1, 1)) << " at the corner";
+    if (shown) {
+        EXPECT_EQ(0, CountColour(seen, middle, kFrame)) << "the frame filled the button";
+    }
+    EXPECT_EQ(0, played);
+    ASSERT_EQ(1, script.GetSize());
+    EXPECT_EQ("ok", testsupport::Utf8(script[0].m_result.View()));
+
+    // the step repainted the button and its parent: no red stays on the screen
+    RgbImage after;
+    EXPECT_TRUE(WaitFor([&] {
+        RECT now{};
+        if (!::GetWindowRect(next, &now))
+            return false;
+        after = CaptureScreen(now);
+        return !after.IsEmpty() && CountColour(after, RECT{0, 0, after.width, after.height}, kFrame) == 0;
+    }, kWaitLimitMs)) << "the frame stayed after the step";
+
+    Result result = run.CloseAndRead();
+    EXPECT_EQ("1", result["clicks.next"]);
 }
