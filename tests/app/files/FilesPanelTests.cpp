@@ -873,17 +873,28 @@ TEST(ShortcutDialog, WritesTheEntryAndItsIconOnlyWhenOkPasses)
     EXPECT_FALSE(FileExists(temp));
 }
 
+// A shortcut "Plain" to plain.exe, a file with no icon, beside a copy of the icon module icons.dll.
+struct PlainTargetShortcut {
+    PlainTargetShortcut()
+    {
+        EXPECT_TRUE(::CopyFileW(FixturePath(L"icon_groups.dll"), scratch / L"icons.dll", FALSE));
+        EXPECT_TRUE(WriteAllBytes(scratch / L"plain.exe", std::vector<uint8_t>(64, 'x')));
+        entries.Add(Entry(L"ProgramFilesFolder\\App\\plain.exe", CFileEntry::kindFile, scratch / L"plain.exe"));
+        shortcut = Entry(L"ProgramFilesFolder\\App\\Plain", CFileEntry::kindShortcut, L"ProgramFilesFolder\\App\\plain.exe");
+        shortcut.m_attributes = 0;
+    }
+    ScratchFolder scratch;
+    CFileEntries entries;
+    CFileEntry shortcut;
+};
+
 TEST(ShortcutDialog, TheButtonDrawsTheChosenIconAndTheStoredOneNextTime)
 {
     CTestApp app;
-    ScratchFolder scratch;
-    ASSERT_TRUE(::CopyFileW(FixturePath(L"icon_groups.dll"), scratch / L"icons.dll", FALSE));
-    ASSERT_TRUE(WriteAllBytes(scratch / L"plain.exe", std::vector<uint8_t>(64, 'x')));
-    CFileEntries entries;
-    entries.Add(Entry(L"ProgramFilesFolder\\App\\plain.exe", CFileEntry::kindFile, scratch / L"plain.exe"));
-    CFileEntry shortcut = Entry(L"ProgramFilesFolder\\App\\Plain", CFileEntry::kindShortcut,
-                                L"ProgramFilesFolder\\App\\plain.exe");
-    shortcut.m_attributes = 0;
+    PlainTargetShortcut plain;
+    ScratchFolder& scratch = plain.scratch;
+    CFileEntries& entries = plain.entries;
+    CFileEntry& shortcut = plain.shortcut;
     // The fixture's icon (tests/app/fixtures/icon.ico) is drawn in these two colours, among others.
     const auto iconShown = [](HWND button) {
         const RgbImage image = CaptureClient(button, CaptureMethod::Print);
@@ -941,14 +952,10 @@ TEST(ShortcutDialog, TheButtonDrawsTheChosenIconAndTheStoredOneNextTime)
 TEST(ShortcutDialog, AnIconIndexOfMinusOneIsNoIcon)
 {
     CTestApp app;
-    ScratchFolder scratch;
-    ASSERT_TRUE(::CopyFileW(FixturePath(L"icon_groups.dll"), scratch / L"icons.dll", FALSE));
-    ASSERT_TRUE(WriteAllBytes(scratch / L"plain.exe", std::vector<uint8_t>(64, 'x')));
-    CFileEntries entries;
-    entries.Add(Entry(L"ProgramFilesFolder\\App\\plain.exe", CFileEntry::kindFile, scratch / L"plain.exe"));
-    CFileEntry shortcut = Entry(L"ProgramFilesFolder\\App\\Plain", CFileEntry::kindShortcut,
-                                L"ProgramFilesFolder\\App\\plain.exe");
-    shortcut.m_attributes = 0;
+    PlainTargetShortcut plain;
+    ScratchFolder& scratch = plain.scratch;
+    CFileEntries& entries = plain.entries;
+    CFileEntry& shortcut = plain.shortcut;
     shortcut.m_iconFile = L"icons.dll";
     shortcut.m_iconIndex = -1;
 
