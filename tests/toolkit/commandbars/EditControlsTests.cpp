@@ -121,6 +121,16 @@ protected:
         PumpPending();
     }
     static HWND EditWindow(CXTPControlEdit* edit) { return edit->GetEditCtrl() ? edit->GetEditCtrl()->GetSafeHwnd() : nullptr; }
+    // An empty box on a new toolbar, clicked into until it has the focus; null when it never does.
+    CXTPControlEdit* ClickIntoNewEdit()
+    {
+        CXTPControlEdit* edit = AddEdit(AddToolBar(), L"");
+        Relayout();
+        const HWND window = EditWindow(edit);
+        if (!window || !ClickCentre(window) || !PumpUntil([&] { return ::GetFocus() == window && edit->IsFocused(); }))
+            return nullptr;
+        return edit;
+    }
     static std::pair<int, int> Selection(HWND window)
     {
         DWORD start = 0;
@@ -229,13 +239,8 @@ TEST_F(EditControlsTest, ReturnOnABoxReachedWithTheArrowsFocusesIt)
 // box takes it: typed letters and the Escape that ends the editing alike.
 TEST_F(EditControlsTest, TheSiteHearsOfEachKeyBeforeTheFocusedBoxTakesIt)
 {
-    CXTPToolBar* bar = AddToolBar();
-    CXTPControlEdit* edit = AddEdit(bar, L"");
-    Relayout();
-    const HWND window = EditWindow(edit);
-    ASSERT_NE(nullptr, window);
-    ASSERT_TRUE(ClickCentre(window));
-    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == window && edit->IsFocused(); }));
+    CXTPControlEdit* edit = ClickIntoNewEdit();
+    ASSERT_NE(nullptr, edit);
     frame->trackingKeys.clear();
 
     ASSERT_TRUE(PressKeys({'Q'}));
@@ -262,13 +267,8 @@ TEST_F(EditControlsTest, TheSiteHearsOfEachKeyBeforeTheFocusedBoxTakesIt)
 // could take it: Escape neither brings back the old text nor ends the editing.
 TEST_F(EditControlsTest, InContextHelpModeTheBarLeavesTheKeysToTheFocusedWindow)
 {
-    CXTPToolBar* bar = AddToolBar();
-    CXTPControlEdit* edit = AddEdit(bar, L"");
-    Relayout();
-    const HWND window = EditWindow(edit);
-    ASSERT_NE(nullptr, window);
-    ASSERT_TRUE(ClickCentre(window));
-    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == window && edit->IsFocused(); }));
+    CXTPControlEdit* edit = ClickIntoNewEdit();
+    ASSERT_NE(nullptr, edit);
     ASSERT_TRUE(PressKeys({'Q'}));
     ASSERT_TRUE(PumpUntil([&] { return edit->GetEditText() == L"q"; }));
     frame->trackingKeys.clear();
