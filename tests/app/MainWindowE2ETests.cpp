@@ -147,6 +147,7 @@ struct ColourReading {
     int stripPixels = 0;
     int stripArea = 0;
     COLORREF menuPixel = 0;
+    COLORREF toolbarShadow = 0;
 };
 
 } // namespace
@@ -164,14 +165,16 @@ TEST(MainWindow, ASystemColourChangedWhileTheProgramRunsRepaintsThePanesAndTheBa
     ASSERT_NE(main, nullptr) << "the program showed no window";
     HWND panel = nullptr;
     HWND menuBar = nullptr;
+    HWND standard = nullptr;
     ASSERT_TRUE(WaitFor(
         [&] {
             panel = FindDescendant(main, {L"XTPDockingPaneAutoHidePanel", nullptr, -1});
             menuBar = MenuBarOf(main);
-            return panel && menuBar;
+            standard = StandardBarOf(main);
+            return panel && menuBar && standard;
         },
         20000))
-        << "the output pane's tab strip or the menu bar is missing";
+        << "the output pane's tab strip or a command bar is missing";
     ASSERT_TRUE(BringToForeground(main));
     // A line slides the output pane out with its caption; the list keeps the focus, which keeps it out.
     ASSERT_TRUE(program.SendOutputLine(L"> a line"));
@@ -186,19 +189,24 @@ TEST(MainWindow, ASystemColourChangedWhileTheProgramRunsRepaintsThePanesAndTheBa
     const CRect menuRect = ScreenRectOf(menuBar);
     // (right of the menu bar's last item, where it lies on the dock bars' gradient)
     const CRect behindMenu(menuRect.right - 12, menuRect.top + 2, menuRect.right - 2, menuRect.bottom - 2);
+    // (the middle of the toolbar's shadow line along its bottom edge)
+    const CRect toolRect = ScreenRectOf(standard);
+    const CRect toolbarShadow(toolRect.CenterPoint().x, toolRect.bottom - 1, toolRect.CenterPoint().x + 1, toolRect.bottom);
     const auto read = [&](auto isCaption, auto isStrip, ColourReading* reading) {
         const CRect caption = CaptionAbove(list);
         const RgbImage captionImage = CaptureScreen(caption);
         const RgbImage stripImage = CaptureScreen(ScreenRectOf(panel));
         const RgbImage menuImage = CaptureScreen(behindMenu);
+        const RgbImage shadowImage = CaptureScreen(toolbarShadow);
         if (!::IsWindowVisible(list) || caption.Height() < 8 || captionImage.IsEmpty() || stripImage.IsEmpty() ||
-            menuImage.IsEmpty())
+            menuImage.IsEmpty() || shadowImage.IsEmpty())
             return false;
         reading->captionPixels = CountPixels(captionImage, isCaption);
         reading->captionArea = static_cast<int>(captionImage.pixels.size());
         reading->stripPixels = CountPixels(stripImage, isStrip);
         reading->stripArea = static_cast<int>(stripImage.pixels.size());
         reading->menuPixel = menuImage.At(menuImage.width / 2, menuImage.height / 2) & 0xFFFFFF;
+        reading->toolbarShadow = shadowImage.At(0, 0) & 0xFFFFFF;
         return true;
     };
     // Before: the caption shows in the old colours (so the strip read is the caption).
@@ -213,11 +221,13 @@ TEST(MainWindow, ASystemColourChangedWhileTheProgramRunsRepaintsThePanesAndTheBa
         << "the output pane shows no caption in " << HexOf(oldCaptions[0]) << " or " << HexOf(oldCaptions[1]) << " ("
         << before.captionPixels << " pixels of " << before.captionArea << ")";
 
+    const ThemeColours old = VisualStudio2008Colours();
     ScopedSysColors colours(program.Process(), program.ProcessId());
     ASSERT_TRUE(colours.Set(
         {{COLOR_BTNFACE, face}, {COLOR_ACTIVECAPTION, captionColour}, {COLOR_INACTIVECAPTION, captionColour}}))
         << "the colours could not be changed in the program";
     const ThemeColours after = VisualStudio2008Colours();
+    ASSERT_NE(HexOf(old.toolbarShadow), HexOf(after.toolbarShadow)) << "the toolbar's shadow does not follow the face";
     // The pane strips' gradient runs from the face to the face mixed with the window colour.
     const COLORREF stripEnd = CXTPColorManager::MixColors(face, ::GetSysColor(COLOR_WINDOW), 205);
     ColourReading reading;
@@ -226,14 +236,16 @@ TEST(MainWindow, ASystemColourChangedWhileTheProgramRunsRepaintsThePanesAndTheBa
             return read([&](COLORREF pixel) { return pixel == captionColour; },
                         [&](COLORREF pixel) { return ChannelsBetween(pixel, face, stripEnd); }, &reading) &&
                    reading.captionPixels > reading.captionArea / 3 && reading.stripPixels > reading.stripArea / 3 &&
-                   ChannelsBetween(reading.menuPixel, after.dockLight, after.dockDark);
+                   ChannelsBetween(reading.menuPixel, after.dockLight, after.dockDark) &&
+                   reading.toolbarShadow == (after.toolbarShadow & 0xFFFFFF);
         },
         20000);
     EXPECT_TRUE(repainted) << reading.captionPixels << " of " << reading.captionArea << " caption pixels in "
                            << HexOf(captionColour) << ", " << reading.stripPixels << " of " << reading.stripArea
                            << " tab strip pixels between " << HexOf(face) << " and " << HexOf(stripEnd)
                            << ", the menu bar's background " << HexOf(reading.menuPixel) << " (between "
-                           << HexOf(after.dockLight) << " and " << HexOf(after.dockDark) << ")";
+                           << HexOf(after.dockLight) << " and " << HexOf(after.dockDark) << "), the toolbar's shadow "
+                           << HexOf(reading.toolbarShadow) << " (" << HexOf(after.toolbarShadow) << ")";
     ASSERT_TRUE(program.Close());
 }
 
