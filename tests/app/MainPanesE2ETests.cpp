@@ -19,7 +19,6 @@ using namespace testsupport;
 
 namespace {
 
-constexpr UINT kPanesAppendOutput = WM_USER + 2;
 constexpr int kPanesStatusBarId = 59393;
 
 std::string PanesRectText(const RECT& rect)
@@ -41,22 +40,6 @@ CRect PanesClientOnScreen(HWND window)
     ::GetClientRect(window, &rect);
     ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
     return rect;
-}
-
-// Sends the output message as the program's worker threads do: the text must lie in the
-// program's own memory, so it is copied there first. False when it could not be sent.
-bool SendOutputLine(const AppDriver& program, HWND main, const std::wstring& text, LPARAM lParam = 0)
-{
-    const SIZE_T bytes = (text.size() + 1) * sizeof(wchar_t);
-    void* remote = ::VirtualAllocEx(program.Process(), nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    if (!remote)
-        return false;
-    DWORD_PTR answer = 0;
-    const bool sent = ::WriteProcessMemory(program.Process(), remote, text.c_str(), bytes, nullptr) &&
-                      ::SendMessageTimeoutW(main, kPanesAppendOutput, reinterpret_cast<WPARAM>(remote), lParam,
-                                            SMTO_NORMAL, 30000, &answer);
-    ::VirtualFreeEx(program.Process(), remote, 0, MEM_RELEASE);
-    return sent;
 }
 
 // The visible window of the class below main whose rectangle passes the test; null when none.
@@ -309,7 +292,7 @@ std::string UsableProblems(AppDriver& program, HWND main)
     const CRect viewRect = PanesScreenRect(view);
     if (viewRect.Width() < 200 || viewRect.Height() < 150)
         return "the view is at " + PanesRectText(viewRect);
-    if (!SendOutputLine(program, main, L"> a line"))
+    if (!program.SendOutputLine(L"> a line"))
         return "the program did not take an output line";
     HWND list = nullptr;
     if (!WaitFor([&] { return (list = FindOutputList(main)) != nullptr; }, 20000))
@@ -385,7 +368,7 @@ TEST(MainPanes, AFirstStartShowsTheTreeAndAnOutputTabAndALineSlidesTheListOutWit
         std::string problems;
         EXPECT_TRUE(WaitFor([&] { return (problems = FirstRunLookProblems(main)).empty(); }, 20000)) << problems;
 
-        ASSERT_TRUE(SendOutputLine(program, main, L"> first line"));
+        ASSERT_TRUE(program.SendOutputLine(L"> first line"));
         // (under load the list has been seen in the frame a moment after the send returned)
         HWND list = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (list = FindOutputList(main)) != nullptr; }, 20000))
@@ -397,7 +380,7 @@ TEST(MainPanes, AFirstStartShowsTheTreeAndAnOutputTabAndALineSlidesTheListOutWit
         ASSERT_TRUE(WaitForOutputShown(main, list));
 
         // a lParam of 1 only shows the pane
-        ASSERT_TRUE(SendOutputLine(program, main, L"> not added", 1));
+        ASSERT_TRUE(program.SendOutputLine(L"> not added", 1));
         EXPECT_EQ(ReadListBoxItems(list).size(), 1u);
 
         // a caption double-click docks the slid-out pane back at the bottom edge
@@ -501,7 +484,7 @@ TEST(MainPanes, ADamagedSavedLayoutGivesTheFirstStartsPanes)
         ASSERT_NE(main, nullptr);
         // a layout unlike the first start's, the output docked, so that taking the damaged
         // values for a layout would show
-        ASSERT_TRUE(SendOutputLine(program, main, L"> a line"));
+        ASSERT_TRUE(program.SendOutputLine(L"> a line"));
         HWND list = FindOutputList(main);
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(BringToForeground(main));

@@ -1,12 +1,15 @@
 // The program's main window on its command bars, through the program itself: the menu bar and the
 // "Standard" toolbar of a first run in the Visual Studio 2008 look, a toolbar button clicked with
-// real input, and the bars' state kept between runs (a damaged state gives the first run's bars).
+// real input, the bars' state kept between runs (a damaged state gives the first run's bars), and
+// a system colour changed while the program runs, which its panes and bars take up.
 
+#include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/themes/XTPPaintManager.h"
 #include "toolkit/themes/XTPWhidbeyTheme.h"
 
 #include "tests/support/AppDriver.h"
 #include "tests/support/GuiSupport.h"
+#include "tests/support/RemoteSysColors.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +109,143 @@ TEST(MainWindow, AFirstRunShowsTheMenuBarAndTheStandardToolbarInTheVisualStudio2
     const COLORREF behind = menu.At(menu.width - 6, menu.height / 2);
     EXPECT_TRUE(ChannelsBetween(behind, colours.dockLight, colours.dockDark))
         << HexOf(behind) << " not between " << HexOf(colours.dockLight) << " and " << HexOf(colours.dockDark);
+    ASSERT_TRUE(program.Close());
+}
+
+namespace {
+
+// How many pixels of the image pass the test.
+template <class Test>
+int CountPixels(const RgbImage& image, const Test& test)
+{
+    int count = 0;
+    for (COLORREF pixel : image.pixels)
+        count += test(pixel & 0xFFFFFF) ? 1 : 0;
+    return count;
+}
+
+// The caption of the tab group holding window, on the screen: the strip between the group's top
+// and the window's; empty when the group shows none.
+CRect CaptionAbove(HWND window)
+{
+    for (HWND group = ::GetParent(window); group; group = ::GetParent(group)) {
+        wchar_t name[64] = {};
+        ::GetClassNameW(group, name, 64);
+        if (std::wstring(name) == L"XTPDockingPaneTabbedContainer") {
+            CRect caption = ScreenRectOf(group);
+            caption.bottom = std::max(caption.top, ScreenRectOf(window).top);
+            return caption;
+        }
+    }
+    return CRect();
+}
+
+// What one look of the window shows in the colours under test.
+struct ColourReading {
+    int captionPixels = 0;
+    int captionArea = 0;
+    int stripPixels = 0;
+    int stripArea = 0;
+    COLORREF menuPixel = 0;
+    COLORREF toolbarShadow = 0;
+};
+
+} // namespace
+
+// A system colour changed while the program runs (as the user would change it) reaches the
+// docking panes through the main frame, and the command bars: the output pane's caption (the
+// tree pane has none; the output pane shows one slid out of the auto-hide panel), the auto-hide
+// panel's tab strip and the menu bar are drawn in the new colours.
+TEST(MainWindow, ASystemColourChangedWhileTheProgramRunsRepaintsThePanesAndTheBars)
+{
+    ASSERT_TRUE(AppDriver::ResetDataFolder());
+    AppDriver program;
+    ASSERT_TRUE(program.Start());
+    HWND main = program.MainWindowPastTheWizard();
+    ASSERT_NE(main, nullptr) << "the program showed no window";
+    HWND panel = nullptr;
+    HWND menuBar = nullptr;
+    HWND standard = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            panel = FindDescendant(main, {L"XTPDockingPaneAutoHidePanel", nullptr, -1});
+            menuBar = MenuBarOf(main);
+            standard = StandardBarOf(main);
+            return panel && menuBar && standard;
+        },
+        20000))
+        << "the output pane's tab strip or a command bar is missing";
+    ASSERT_TRUE(BringToForeground(main));
+    // A line slides the output pane out with its caption; the list keeps the focus, which keeps it out.
+    ASSERT_TRUE(program.SendOutputLine(L"> a line"));
+    HWND list = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (list = FindOutputList(main)) != nullptr; }, 20000)) << "no output list";
+
+    // The captions (active and inactive alike), the tab strips and the bars are made of these; the
+    // test takes them too, so that its own paint manager works out the bars' new look.
+    const COLORREF face = RGB(178, 58, 112);
+    const COLORREF captionColour = RGB(34, 150, 76);
+    const COLORREF oldCaptions[] = {::GetSysColor(COLOR_ACTIVECAPTION), ::GetSysColor(COLOR_INACTIVECAPTION)};
+    const CRect menuRect = ScreenRectOf(menuBar);
+    // (right of the menu bar's last item, where it lies on the dock bars' gradient)
+    const CRect behindMenu(menuRect.right - 12, menuRect.top + 2, menuRect.right - 2, menuRect.bottom - 2);
+    // (the middle of the toolbar's shadow line along its bottom edge)
+    const CRect toolRect = ScreenRectOf(standard);
+    const CRect toolbarShadow(toolRect.CenterPoint().x, toolRect.bottom - 1, toolRect.CenterPoint().x + 1, toolRect.bottom);
+    const auto read = [&](auto isCaption, auto isStrip, ColourReading* reading) {
+        const CRect caption = CaptionAbove(list);
+        const RgbImage captionImage = CaptureScreen(caption);
+        const RgbImage stripImage = CaptureScreen(ScreenRectOf(panel));
+        const RgbImage menuImage = CaptureScreen(behindMenu);
+        const RgbImage shadowImage = CaptureScreen(toolbarShadow);
+        if (!::IsWindowVisible(list) || caption.Height() < 8 || captionImage.IsEmpty() || stripImage.IsEmpty() ||
+            menuImage.IsEmpty() || shadowImage.IsEmpty())
+            return false;
+        reading->captionPixels = CountPixels(captionImage, isCaption);
+        reading->captionArea = static_cast<int>(captionImage.pixels.size());
+        reading->stripPixels = CountPixels(stripImage, isStrip);
+        reading->stripArea = static_cast<int>(stripImage.pixels.size());
+        reading->menuPixel = menuImage.At(menuImage.width / 2, menuImage.height / 2) & 0xFFFFFF;
+        reading->toolbarShadow = shadowImage.At(0, 0) & 0xFFFFFF;
+        return true;
+    };
+    // Before: the caption shows in the old colours (so the strip read is the caption).
+    ColourReading before;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto isOldCaption = [&](COLORREF pixel) { return pixel == oldCaptions[0] || pixel == oldCaptions[1]; };
+            return read(isOldCaption, [](COLORREF) { return false; }, &before) &&
+                   before.captionPixels > before.captionArea / 3;
+        },
+        20000))
+        << "the output pane shows no caption in " << HexOf(oldCaptions[0]) << " or " << HexOf(oldCaptions[1]) << " ("
+        << before.captionPixels << " pixels of " << before.captionArea << ")";
+
+    const ThemeColours old = VisualStudio2008Colours();
+    ScopedSysColors colours(program.Process(), program.ProcessId());
+    ASSERT_TRUE(colours.Set(
+        {{COLOR_BTNFACE, face}, {COLOR_ACTIVECAPTION, captionColour}, {COLOR_INACTIVECAPTION, captionColour}}))
+        << "the colours could not be changed in the program";
+    const ThemeColours after = VisualStudio2008Colours();
+    ASSERT_NE(HexOf(old.toolbarShadow), HexOf(after.toolbarShadow)) << "the toolbar's shadow does not follow the face";
+    // The pane strips' gradient runs from the face to the face mixed with the window colour.
+    const COLORREF stripEnd = CXTPColorManager::MixColors(face, ::GetSysColor(COLOR_WINDOW), 205);
+    ColourReading reading;
+    const bool repainted = WaitFor(
+        [&] {
+            return read([&](COLORREF pixel) { return pixel == captionColour; },
+                        [&](COLORREF pixel) { return ChannelsBetween(pixel, face, stripEnd); }, &reading) &&
+                   reading.captionPixels > reading.captionArea / 3 && reading.stripPixels > reading.stripArea / 3 &&
+                   ChannelsBetween(reading.menuPixel, after.dockLight, after.dockDark) &&
+                   reading.toolbarShadow == (after.toolbarShadow & 0xFFFFFF);
+        },
+        20000);
+    EXPECT_TRUE(repainted) << reading.captionPixels << " of " << reading.captionArea << " caption pixels in "
+                           << HexOf(captionColour) << ", " << reading.stripPixels << " of " << reading.stripArea
+                           << " tab strip pixels between " << HexOf(face) << " and " << HexOf(stripEnd)
+                           << ", the menu bar's background " << HexOf(reading.menuPixel) << " (between "
+                           << HexOf(after.dockLight) << " and " << HexOf(after.dockDark) << "), the toolbar's shadow "
+                           << HexOf(reading.toolbarShadow) << " (" << HexOf(after.toolbarShadow) << ")";
     ASSERT_TRUE(program.Close());
 }
 

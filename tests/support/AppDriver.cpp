@@ -336,6 +336,21 @@ HWND AppDriver::WaitForMessageBox(const wchar_t* title, DWORD timeoutMs) const
     return WaitForTopLevel({L"#32770", title, -1}, timeoutMs);
 }
 
+bool AppDriver::SendOutputLine(const std::wstring& text, LPARAM lParam) const
+{
+    constexpr UINT kAppendOutput = WM_USER + 2;
+    const SIZE_T bytes = (text.size() + 1) * sizeof(wchar_t);
+    void* remote = ::VirtualAllocEx(m_process.Get(), nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!remote)
+        return false;
+    DWORD_PTR answer = 0;
+    const bool sent = ::WriteProcessMemory(m_process.Get(), remote, text.c_str(), bytes, nullptr) &&
+                      ::SendMessageTimeoutW(m_mainWindow, kAppendOutput, reinterpret_cast<WPARAM>(remote), lParam,
+                                            SMTO_NORMAL, 30000, &answer);
+    ::VirtualFreeEx(m_process.Get(), remote, 0, MEM_RELEASE);
+    return sent;
+}
+
 bool AppDriver::PressButton(HWND dialog, int buttonId)
 {
     HWND button = ::GetDlgItem(dialog, buttonId);

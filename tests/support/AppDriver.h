@@ -81,6 +81,10 @@ public:
     HWND WaitForTopLevel(const AppWindowQuery& query, DWORD timeoutMs = 20000) const;
     // Posts a command to the main window as a menu would.
     bool PostCommand(UINT id) const;
+    // Sends the main window the output message (WM_USER+2) as the program's worker threads do:
+    // the text is copied into the program's memory first. lParam 1 only shows the output pane.
+    // False when it could not be sent.
+    bool SendOutputLine(const std::wstring& text, LPARAM lParam = 0) const;
 
     // A message box of the program (a dialog of class #32770 with the query's title, or any),
     // waiting for it; its text through MessageBoxText.
