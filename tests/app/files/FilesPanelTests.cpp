@@ -240,6 +240,18 @@ protected:
             SelectRows(names);
         }
     }
+    // A part (LVIR_LABEL, LVIR_ICON) of the named row, in the list's client coordinates.
+    RECT RowRect(const wchar_t* name, int part)
+    {
+        const auto names = RowNames();
+        const auto row = std::find(names.begin(), names.end(), name);
+        RECT rect{};
+        rect.left = part;
+        if (row == names.end() ||
+            !List().SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(row - names.begin()), reinterpret_cast<LPARAM>(&rect)))
+            ADD_FAILURE() << "no row " << Utf8(name);
+        return rect;
+    }
     CWnd& Pane(bool inTree) { return inTree ? static_cast<CWnd&>(*panel.Tree()) : *panel.List(); }
 
     // Renames item by its label edit, as typing a name and pressing Enter does.
@@ -701,12 +713,7 @@ TEST_F(FilesPanelTest, ContextMenusShowWhatThePointAndTheEntriesAllow)
             ASSERT_NE(item, nullptr);
             ASSERT_TRUE(TreeLabelRect(Tree().m_hWnd, item, target));
         } else if (c.target) {
-            const auto names = RowNames();
-            const auto row = std::find(names.begin(), names.end(), c.target);
-            ASSERT_NE(row, names.end());
-            target.left = c.at == At::rowIcon ? LVIR_ICON : LVIR_LABEL;
-            List().SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(row - names.begin()),
-                               reinterpret_cast<LPARAM>(&target));
+            target = RowRect(c.target, c.at == At::rowIcon ? LVIR_ICON : LVIR_LABEL);
         }
         if (c.target)
             point = {(target.left + target.right) / 2, (target.top + target.bottom) / 2};
@@ -725,6 +732,39 @@ TEST_F(FilesPanelTest, ContextMenusShowWhatThePointAndTheEntriesAllow)
         if (c.at == At::treeBlank) {
             EXPECT_EQ(::GetFocus(), panel.m_hWnd) << "off the items the panel takes the focus";
         }
+    }
+}
+
+// A command chosen from a pane's menu reaches that pane: "&Delete" asks the tree's question from the
+// tree's menu and the list's from the list's, each about the pane's own selection.
+TEST_F(FilesPanelTest, AMenuCommandReachesThePaneThatShowedTheMenu)
+{
+    ShowApp();
+    SelectRows({L"a.exe"});
+    const std::vector<std::wstring> everything = Paths(Files());
+    struct Case {
+        bool inTree;
+        const wchar_t* question;
+    };
+    for (const Case& c : {Case{true, L"Delete selected folder?"}, Case{false, L"Delete selected?"}}) {
+        SCOPED_TRACE(Utf8(c.question));
+        RECT label{};
+        if (c.inTree) {
+            ASSERT_TRUE(TreeLabelRect(Tree().m_hWnd, Item(L"ProgramFilesFolder\\App\\"), label));
+        } else {
+            label = RowRect(L"a.exe", LVIR_LABEL);
+        }
+        POINT point{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+        CWnd& pane = Pane(c.inTree);
+        pane.ClientToScreen(&point);
+        BoxAnswers boxes({{c.question, IDNO}});
+        // the menu's mnemonic chooses the item
+        ModalDriver driver({L"#32768", nullptr}, [](HWND menu) { ::PostMessageW(menu, WM_CHAR, L'd', 0); });
+        pane.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(pane.m_hWnd), MAKELPARAM(point.x, point.y));
+        EXPECT_TRUE(driver.Wait());
+        PumpPending();   // the chosen command is posted to the menu's owner
+        EXPECT_EQ(boxes.Join(), std::vector<std::wstring>{c.question});
+        EXPECT_EQ(Paths(Files()), everything);
     }
 }
 
