@@ -25,12 +25,18 @@ const wchar_t kSetupProgramQuestion[] = L"File \"%s\" is used in the Install Scr
 
 enum Column { columnName = 0, columnType = 1, columnSize = 2, columnSource = 3 };
 
-void OpenAndSelect(const CString& file)
+// Opens Explorer on the file's folder with the file selected, or hands the file to the hook that
+// stands in for the shell. Nothing happens when the shell cannot name the file (it does not exist):
+// the hook sees only what the shell would have opened.
+void OpenAndSelect(const CString& file, const std::function<void(const CString&)>& hook)
 {
     PIDLIST_ABSOLUTE items = ::ILCreateFromPathW(file);
     if (!items)
         return;
-    ::SHOpenFolderAndSelectItems(items, 0, nullptr, 0);
+    if (hook)
+        hook(file);
+    else
+        ::SHOpenFolderAndSelectItems(items, 0, nullptr, 0);
     ::ILFree(items);
 }
 }  // namespace
@@ -350,10 +356,7 @@ void CFileList::OnOpenInExplorer()
     CString file = m_entries->GetSourcePathOf(path, output);
     if (file.IsEmpty())
         file = output + L"\\" + path;
-    if (m_context && m_context->openAndSelect)
-        m_context->openAndSelect(file);
-    else
-        OpenAndSelect(file);
+    OpenAndSelect(file, m_context ? m_context->openAndSelect : nullptr);
 }
 
 void CFileList::OnAddToFilter()

@@ -28,7 +28,8 @@ struct FilesContext {
     CProjects* projects = nullptr;   // not owned; null: the global list
     // Opens a folder of this machine ("open" verb). Null: the shell.
     std::function<void(const CString& folder)> openFolder;
-    // Opens Explorer on a file's folder with the file selected. Null: the shell.
+    // Opens Explorer on a file's folder with the file selected, once the shell has found the
+    // file. Null: the shell.
     std::function<void(const CString& file)> openAndSelect;
 
     CProjects& List() const;

@@ -813,6 +813,51 @@ DWORD WINAPI ModalDriver::Run(void* parameter)
     }
 }
 
+std::vector<std::wstring> MenuItems(HMENU menu, bool deep)
+{
+    std::vector<std::wstring> items;
+    const int count = ::GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[128] = {};
+        ::GetMenuStringW(menu, static_cast<UINT>(i), text, 127, MF_BYPOSITION);
+        if (HMENU sub = ::GetSubMenu(menu, i)) {
+            items.push_back(std::wstring(text) + L">");
+            if (deep) {
+                for (const std::wstring& item : MenuItems(sub, true))
+                    items.push_back(L">" + item);
+            }
+        } else if (::GetMenuItemID(menu, i) == 0) {
+            items.emplace_back(L"-");
+        } else {
+            items.emplace_back(text);
+        }
+    }
+    return items;
+}
+
+std::vector<std::wstring> TrackedMenuItems(HWND owner, const std::function<void()>& open, bool deep)
+{
+    std::vector<std::wstring> items;
+    ModalDriver driver({L"#32768", nullptr}, [&](HWND menuWindow) {
+        HMENU menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+        items = MenuItems(menu, deep);
+        ::PostMessageW(owner, WM_CANCELMODE, 0, 0);
+        ::PostMessageW(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    open();
+    // a menu opened by real input shows only while this thread handles that input
+    EXPECT_TRUE(PumpUntil([&] { return driver.Wait(0); })) << "no popup menu showed";
+    return items;
+}
+
+std::vector<std::wstring> ContextMenuAt(HWND owner, POINT screen, bool deep)
+{
+    return TrackedMenuItems(
+        owner,
+        [&] { ::SendMessageW(owner, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(owner), MAKELPARAM(screen.x, screen.y)); },
+        deep);
+}
+
 std::wstring WindowText(HWND window)
 {
     // WM_GETTEXT is marshalled between processes for every window class; a hung program under

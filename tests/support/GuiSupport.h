@@ -234,6 +234,17 @@ private:
 // while the dialog runs modally.
 void PostClick(HWND dialog, int id);
 
+// The items of a menu in order: each one's text ("&" kept), "-" for a separator, the text and ">"
+// for a submenu; with deep, a submenu's items follow it, each with ">" in front.
+std::vector<std::wstring> MenuItems(HMENU menu, bool deep = false);
+
+// Runs open, which makes owner track a popup menu (a context-menu message, a right click), and
+// answers that menu's items as MenuItems does, read from the menu window (MN_GETHMENU) by a helper
+// thread, which then dismisses the menu. A test failure when no menu showed.
+std::vector<std::wstring> TrackedMenuItems(HWND owner, const std::function<void()>& open, bool deep = false);
+// The menu that owner tracks for a context-menu message at a screen point.
+std::vector<std::wstring> ContextMenuAt(HWND owner, POINT screen, bool deep = false);
+
 // Shows a dialog modally through show (its DoModal) while drive works on the dialog's window from
 // a helper thread; a dialog that drive leaves open is cancelled. Answers show's result, with a
 // test failure when the dialog never appeared.

@@ -18,12 +18,14 @@
 
 #include "resources/app/AppResource.h"
 
+#include "tests/support/AppDriver.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <utility>
@@ -90,8 +92,21 @@ int ImageOf(CTreeCtrl& tree, HTREEITEM item)
     return data.iImage;
 }
 
-// Answers the message boxes that show, in order: each one must contain its text, and gets the
-// button. Runs on a helper thread while the test thread sits in the boxes' modal loops.
+// The rectangle of a tree item's label, in the tree's client coordinates; false when the item
+// shows no label.
+bool TreeLabelRect(HWND tree, HTREEITEM item, RECT& label)
+{
+    // TVM_GETITEMRECT takes the item in the rectangle it fills
+    label = RECT{};
+    *reinterpret_cast<HTREEITEM*>(&label) = item;
+    return ::SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)) != 0;
+}
+
+// Answers the message boxes that show, in order, each with its button, and records their texts.
+// Runs on a helper thread while the test thread sits in the boxes' modal loops. The command under
+// test shows its boxes before it returns, so Join stops waiting for boxes that never showed: an
+// answer given for a box that must not show costs no time, and one that does show is still
+// answered instead of hanging the test.
 class BoxAnswers {
 public:
     BoxAnswers(std::vector<std::pair<std::wstring, int>> answers) : m_answers(std::move(answers))
@@ -99,7 +114,9 @@ public:
         m_thread = std::thread([this] {
             for (const auto& [text, button] : m_answers) {
                 HWND box = nullptr;
-                if (!WaitFor([&] { return (box = FindProcessWindow({L"#32770", nullptr})) != nullptr; }, kGuiTimeoutMs))
+                WaitFor([&] { return (box = FindProcessWindow({L"#32770", nullptr})) != nullptr || m_stop; },
+                        kGuiTimeoutMs);
+                if (!box)
                     return;
                 m_seen.push_back(MessageBoxText(box));
                 ::PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
@@ -111,6 +128,7 @@ public:
     // The texts of the boxes that showed.
     const std::vector<std::wstring>& Join()
     {
+        m_stop = true;
         if (m_thread.joinable())
             m_thread.join();
         return m_seen;
@@ -119,6 +137,7 @@ public:
 private:
     std::vector<std::pair<std::wstring, int>> m_answers;
     std::vector<std::wstring> m_seen;
+    std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
 
@@ -167,6 +186,74 @@ protected:
             }
         }
     }
+    // One folder with every kind of row, shown in the list: the folders Sub and SubX (a name that
+    // begins like Sub), the file a.exe (its source exists), a.exe.config (a name that begins like
+    // it; its source is gone), b.txt and the shortcut Run.lnk to a.exe; beside it, Other.
+    void ShowApp()
+    {
+        ASSERT_TRUE(WriteAllBytes(scratch / L"a.exe", std::vector<uint8_t>(100, 'a')));
+        CFileEntries& files = Files();
+        files.Add(Entry(L"ProgramFilesFolder\\", CFileEntry::kindRoot));
+        files.Add(Entry(L"ProgramFilesFolder\\App\\a.exe", CFileEntry::kindFile, scratch / L"a.exe"));
+        files.Add(Entry(L"ProgramFilesFolder\\App\\a.exe.config", CFileEntry::kindFile, L"C:\\nowhere\\a.exe.config"));
+        files.Add(Entry(L"ProgramFilesFolder\\App\\b.txt", CFileEntry::kindFile, L"C:\\nowhere\\b.txt"));
+        files.Add(Entry(L"ProgramFilesFolder\\App\\Run.lnk", CFileEntry::kindShortcut, L"ProgramFilesFolder\\App\\a.exe"));
+        files.Add(Entry(L"ProgramFilesFolder\\App\\Sub\\c.dll", CFileEntry::kindFile, L"C:\\nowhere\\c.dll"));
+        files.Add(Entry(L"ProgramFilesFolder\\App\\SubX\\d.dll", CFileEntry::kindFile, L"C:\\nowhere\\d.dll"));
+        files.Add(Entry(L"ProgramFilesFolder\\Other\\e.dll", CFileEntry::kindFile, L"C:\\nowhere\\e.dll"));
+        files.m_lastShownFolder = L"ProgramFilesFolder\\App\\";
+        panel.ShowFiles(&files);
+        ASSERT_EQ(panel.List()->CurrentFolder(), L"ProgramFilesFolder\\App\\");
+        ASSERT_EQ(SortedRowNames(), (std::vector<std::wstring>{L"Run.lnk", L"Sub", L"SubX", L"a.exe", L"a.exe.config",
+                                                               L"b.txt"}));
+    }
+    std::vector<std::wstring> RowNames() { return ReadListViewColumn(List().m_hWnd, 0); }
+    // The row names in code-point order: what the list holds, whatever the collation of its sort.
+    std::vector<std::wstring> SortedRowNames()
+    {
+        std::vector<std::wstring> names = RowNames();
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::vector<std::wstring> FileFilter()
+    {
+        std::vector<std::wstring> texts;
+        for (POSITION at = projects.m_fileFilter.GetHeadPosition(); at;)
+            texts.emplace_back(projects.m_fileFilter.GetNext(at).GetString());
+        return texts;
+    }
+    void SetFileFilter(const std::vector<std::wstring>& texts)
+    {
+        projects.m_fileFilter.RemoveAll();
+        for (const std::wstring& text : texts)
+            projects.m_fileFilter.AddTail(text.c_str());
+    }
+    // Selects the tree item at path, or the list rows named; nothing named: no row selected.
+    void Select(bool inTree, std::initializer_list<const wchar_t*> names)
+    {
+        if (inTree) {
+            ASSERT_EQ(names.size(), 1u);
+            HTREEITEM item = Item(*names.begin());
+            ASSERT_NE(item, nullptr) << Utf8(*names.begin());
+            Tree().SelectItem(item);
+        } else {
+            SelectRows(names);
+        }
+    }
+    // A part (LVIR_LABEL, LVIR_ICON) of the named row, in the list's client coordinates.
+    RECT RowRect(const wchar_t* name, int part)
+    {
+        const auto names = RowNames();
+        const auto row = std::find(names.begin(), names.end(), name);
+        RECT rect{};
+        rect.left = part;
+        if (row == names.end() ||
+            !List().SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(row - names.begin()), reinterpret_cast<LPARAM>(&rect)))
+            ADD_FAILURE() << "no row " << Utf8(name);
+        return rect;
+    }
+    CWnd& Pane(bool inTree) { return inTree ? static_cast<CWnd&>(*panel.Tree()) : *panel.List(); }
+
     // Renames item by its label edit, as typing a name and pressing Enter does.
     void Rename(HTREEITEM item, const wchar_t* name)
     {
@@ -386,6 +473,301 @@ TEST_F(FilesPanelTest, OpenInExplorerAsksTheShellForTheFolderOnThisMachineOnlyWh
     }
 }
 
+TEST_F(FilesPanelTest, FileListDeleteAsksOnceAndTakesOnlyTheSelectedRows)
+{
+    ShowApp();
+    const std::vector<std::wstring> everything = Paths(Files());
+    struct Case {
+        const char* name;
+        std::initializer_list<const wchar_t*> selected;
+        int answer;
+        size_t boxes;
+        std::vector<std::wstring> left;
+        std::vector<std::wstring> rows;
+    };
+    const Case cases[] = {
+        {"no row selected asks nothing", {}, IDYES, 0, everything,
+         {L"Run.lnk", L"Sub", L"SubX", L"a.exe", L"a.exe.config", L"b.txt"}},
+        {"No keeps every selected row", {L"a.exe", L"Run.lnk", L"Sub"}, IDNO, 1, everything,
+         {L"Run.lnk", L"Sub", L"SubX", L"a.exe", L"a.exe.config", L"b.txt"}},
+        {"Yes takes a file, a shortcut and a folder with all below it", {L"a.exe", L"Run.lnk", L"Sub"}, IDYES, 1,
+         {L"ProgramFilesFolder\\", L"ProgramFilesFolder\\App\\a.exe.config", L"ProgramFilesFolder\\App\\b.txt",
+          L"ProgramFilesFolder\\App\\SubX\\d.dll", L"ProgramFilesFolder\\Other\\e.dll"},
+         {L"SubX", L"a.exe.config", L"b.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(false, c.selected);
+        {
+            BoxAnswers boxes({{L"Delete selected?", c.answer}});
+            panel.List()->SendMessage(WM_COMMAND, ID_PANEL_DELETE);
+            const auto& seen = boxes.Join();
+            ASSERT_EQ(seen.size(), c.boxes);
+            if (c.boxes) {
+                EXPECT_EQ(seen[0], L"Delete selected?");
+            }
+        }
+        EXPECT_EQ(Paths(Files()), c.left);
+        EXPECT_EQ(SortedRowNames(), c.rows);
+        EXPECT_EQ(Item(L"ProgramFilesFolder\\App\\Sub\\") != nullptr, c.answer == IDNO || c.boxes == 0);
+        EXPECT_NE(Item(L"ProgramFilesFolder\\App\\SubX\\"), nullptr);
+        EXPECT_EQ(SelectedPath(), L"ProgramFilesFolder\\App\\") << "the tree stays on the shown folder";
+    }
+}
+
+TEST_F(FilesPanelTest, FileListOpenInExplorerSelectsTheFileOnThisMachineOnlyWhenItExists)
+{
+    ShowApp();
+    // a folder row stands for that folder under the package's output folder
+    const CString sub = scratch / L"ProgramFilesFolder\\App\\Sub";
+    ASSERT_EQ(::SHCreateDirectoryExW(nullptr, sub, nullptr), ERROR_SUCCESS);
+    std::vector<std::wstring> opened;
+    panel.Context().openAndSelect = [&](const CString& file) { opened.emplace_back(file.GetString()); };
+    struct Case {
+        std::initializer_list<const wchar_t*> selected;
+        std::vector<std::wstring> opened;
+    };
+    const Case cases[] = {
+        {{L"a.exe"}, {(scratch / L"a.exe").GetString()}},
+        {{L"a.exe.config"}, {}},   // its source file is gone
+        {{L"Sub", L"a.exe"}, {sub.GetString()}},
+        {{L"SubX"}, {}},           // no such folder under the output folder
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected.size() ? Utf8(*c.selected.begin()) : "nothing selected");
+        opened.clear();
+        Select(false, c.selected);
+        panel.List()->SendMessage(WM_COMMAND, ID_FILES_OPEN_IN_EXPLORER);
+        ASSERT_EQ(opened.size(), c.opened.size());
+        if (!opened.empty()) {
+            EXPECT_EQ(_wcsicmp(opened[0].c_str(), c.opened[0].c_str()), 0) << Utf8(opened[0]);
+        }
+    }
+}
+
+// Both panes put the path of their selection into the file monitoring filter, through the
+// list-item dialog, and take it out again after asking; the entries and what the panes show stay.
+TEST_F(FilesPanelTest, MonitoringFilterCommandsOfTreeAndListEditOnlyTheFileFilter)
+{
+    ShowApp();
+    projects.m_registryFilter.AddTail(L"HKEY_CURRENT_USER\\Software");
+    const std::vector<std::wstring> everything = Paths(Files());
+    const wchar_t* const app = L"ProgramFilesFolder\\App\\";
+    constexpr int noDialog = 0;
+    struct Case {
+        const char* name;
+        bool inTree;
+        std::initializer_list<const wchar_t*> selected;
+        UINT command;
+        std::vector<std::wstring> before;
+        const wchar_t* typed;   // the dialog's text replaced by this; null: kept
+        int button;             // the dialog's button or the question's answer; noDialog: neither shows
+        std::wstring shown;     // the dialog's starting text or the question
+        std::vector<std::wstring> after;
+    };
+    const UINT add = ID_FILES_ADD_TO_FILTER, remove = ID_FILES_REMOVE_FROM_FILTER;
+    const Case cases[] = {
+        {"tree: the folder's path, its backslash trimmed", true, {app}, add, {L"C:\\x"}, nullptr, IDOK, app,
+         {L"C:\\x", L"ProgramFilesFolder\\App"}},
+        {"tree: held in other case only, so added", true, {app}, add, {L"programfilesfolder\\app"}, nullptr, IDOK, app,
+         {L"programfilesfolder\\app", L"ProgramFilesFolder\\App"}},
+        {"tree: held already", true, {app}, add, {L"ProgramFilesFolder\\App"}, nullptr, IDOK, app,
+         {L"ProgramFilesFolder\\App"}},
+        {"tree: cancelled", true, {app}, add, {}, nullptr, IDCANCEL, app, {}},
+        {"list: a file row, the text typed over and trimmed", false, {L"b.txt", L"a.exe"}, add, {}, L"  C:\\Tools\\\\  ",
+         IDOK, L"ProgramFilesFolder\\App\\a.exe", {L"C:\\Tools"}},
+        {"list: a folder row", false, {L"Sub"}, add, {}, nullptr, IDOK, L"ProgramFilesFolder\\App\\Sub",
+         {L"ProgramFilesFolder\\App\\Sub"}},
+        {"list: a blank text adds nothing", false, {L"Sub"}, add, {}, L"  \\ ", IDOK, L"ProgramFilesFolder\\App\\Sub", {}},
+        {"list: no row selected", false, {}, add, {}, nullptr, noDialog, L"", {}},
+
+        {"tree: Yes removes", true, {app}, remove, {L"a", L"ProgramFilesFolder\\App", L"b"}, nullptr, IDYES,
+         L"Remove \"ProgramFilesFolder\\App\" \n from the Monitoring Filter?", {L"a", L"b"}},
+        {"tree: No keeps", true, {app}, remove, {L"ProgramFilesFolder\\App"}, nullptr, IDNO,
+         L"Remove \"ProgramFilesFolder\\App\" \n from the Monitoring Filter?", {L"ProgramFilesFolder\\App"}},
+        {"tree: held in other case only, nothing asked", true, {app}, remove, {L"programfilesfolder\\app"}, nullptr,
+         noDialog, L"", {L"programfilesfolder\\app"}},
+        {"tree: held with its backslash, nothing asked", true, {app}, remove, {app}, nullptr, noDialog, L"", {app}},
+        {"list: a file row", false, {L"a.exe"}, remove, {L"ProgramFilesFolder\\App\\a.exe", L"ProgramFilesFolder\\App"},
+         nullptr, IDYES, L"Remove \"ProgramFilesFolder\\App\\a.exe\" \n from the Monitoring Filter?",
+         {L"ProgramFilesFolder\\App"}},
+        {"list: a folder row", false, {L"SubX"}, remove, {L"ProgramFilesFolder\\App\\SubX"}, nullptr, IDYES,
+         L"Remove \"ProgramFilesFolder\\App\\SubX\" \n from the Monitoring Filter?", {}},
+        {"list: no row selected", false, {}, remove, {L"ProgramFilesFolder\\App"}, nullptr, noDialog, L"",
+         {L"ProgramFilesFolder\\App"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFileFilter(c.before);
+        Select(c.inTree, c.selected);
+        std::wstring shown;
+        std::wstring title;
+        {
+            // the add dialog, or the remove question, answered from a helper thread
+            ModalDriver driver({L"#32770", nullptr}, [&](HWND dialog) {
+                title = WindowText(dialog);
+                HWND edit = ::GetDlgItem(dialog, IDC_ITEM_TEXT);
+                if (edit) {
+                    shown = WindowText(edit);
+                    if (c.typed)
+                        ::SetWindowTextW(edit, c.typed);
+                } else {
+                    shown = MessageBoxText(dialog);
+                }
+                // a window that must not show is closed all the same
+                PostClick(dialog, c.button != noDialog ? c.button : edit ? IDCANCEL : IDNO);
+            });
+            Pane(c.inTree).SendMessage(WM_COMMAND, c.command);
+        }
+        EXPECT_EQ(shown, c.shown);
+        if (c.button != noDialog && c.command == add) {
+            EXPECT_EQ(title, L"Add Path to the Monitoring Filter");
+        }
+        EXPECT_EQ(FileFilter(), c.after);
+        EXPECT_EQ(projects.m_registryFilter.GetCount(), 1);
+        EXPECT_EQ(Paths(Files()), everything);
+        EXPECT_EQ(RowNames().size(), 6u);
+        EXPECT_EQ(SelectedPath(), app);
+    }
+}
+
+// The context menus read from the menu each pane tracks: the tree offers everything on an item and
+// only a new system folder elsewhere; the list prunes Edit and Delete off a row's label and offers
+// only a new system folder while the project has no entries. Being in the monitoring filter or not
+// changes neither.
+TEST_F(FilesPanelTest, ContextMenusShowWhatThePointAndTheEntriesAllow)
+{
+    const std::vector<std::wstring> full = {L"Add F&older", L"Add &File...", L"Create Short&cut...", L"-",
+                                            L"&Edit", L"&Delete", L"&Open in Explorer", L"-",
+                                            L"Installation Monitor>", L">Add to the Monitoring Filter",
+                                            L">Remove from the Monitoring Filter"};
+    const std::vector<std::wstring> offRow = {L"Add F&older", L"Add &File...", L"Create Short&cut...",
+                                              L"&Open in Explorer", L"-", L"Installation Monitor>",
+                                              L">Add to the Monitoring Filter",
+                                              L">Remove from the Monitoring Filter"};
+    const std::vector<std::wstring> empty = {L"Add &System Folder"};
+    // where the menu is asked for; by a context-menu message unless named: by a real right click,
+    // or by the menu key with the pointer there (the message then carries no point)
+    enum class At { treeItem, treeItemByClick, treeItemByKey, treeBlank, rowLabel, rowLabelByKey, rowIcon, listBlank };
+    enum class Shown { app, none, detached };
+    struct Case {
+        const char* name;
+        Shown files;
+        std::initializer_list<const wchar_t*> selected;   // a tree path or list rows
+        At at;
+        const wchar_t* target;                            // the tree path or row under the point
+        std::vector<std::wstring> filter;
+        const std::vector<std::wstring>& menu;
+    };
+    const wchar_t* const app = L"ProgramFilesFolder\\App\\";
+    const Case cases[] = {
+        {"tree: a root item", Shown::app, {app}, At::treeItem, L"ProgramFilesFolder\\", {}, full},
+        {"tree: the selected folder", Shown::app, {app}, At::treeItem, app, {}, full},
+        {"tree: the selected folder in the filter", Shown::app, {app}, At::treeItem, app, {L"ProgramFilesFolder\\App"},
+         full},
+        {"tree: a right click on an item not selected", Shown::app, {app}, At::treeItemByClick,
+         L"ProgramFilesFolder\\Other\\", {}, full},
+        {"tree: the menu key, the pointer on an item", Shown::app, {app}, At::treeItemByKey, L"ProgramFilesFolder\\", {},
+         full},
+        {"tree: below the items", Shown::app, {app}, At::treeBlank, nullptr, {}, empty},
+        {"tree: no entries", Shown::none, {}, At::treeBlank, nullptr, {}, empty},
+        {"list: a file's label", Shown::app, {L"a.exe"}, At::rowLabel, L"a.exe", {}, full},
+        {"list: several files, in the filter", Shown::app, {L"a.exe", L"b.txt"}, At::rowLabel, L"b.txt",
+         {L"ProgramFilesFolder\\App\\a.exe", L"ProgramFilesFolder\\App\\b.txt"}, full},
+        {"list: a folder's label, nothing selected", Shown::app, {}, At::rowLabel, L"Sub", {}, full},
+        {"list: the menu key, the pointer on a file's label", Shown::app, {L"a.exe"}, At::rowLabelByKey, L"a.exe", {},
+         full},
+        {"list: a file's icon", Shown::app, {L"a.exe"}, At::rowIcon, L"a.exe", {}, offRow},
+        {"list: below the rows", Shown::app, {L"a.exe"}, At::listBlank, nullptr, {}, offRow},
+        {"list: below the rows, nothing selected", Shown::app, {}, At::listBlank, nullptr, {}, offRow},
+        {"list: no entries", Shown::none, {}, At::listBlank, nullptr, {}, empty},
+        {"list: detached", Shown::detached, {}, At::listBlank, nullptr, {}, empty},
+    };
+    ASSERT_TRUE(BringToForeground(host.m_hWnd));
+    bool shownApp = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.files == Shown::app && !shownApp) {
+            ShowApp();
+            shownApp = true;
+        } else if (c.files != Shown::app) {
+            panel.Release();
+            Files().RemoveAll();
+            shownApp = false;
+            if (c.files == Shown::none)
+                panel.ShowFiles(&Files());
+        }
+        SetFileFilter(c.filter);
+        const bool onTreeItem = c.at == At::treeItem || c.at == At::treeItemByClick || c.at == At::treeItemByKey;
+        const bool inTree = onTreeItem || c.at == At::treeBlank;
+        if (c.files == Shown::app)
+            Select(inTree, c.selected);
+        CWnd& pane = Pane(inTree);
+        RECT client{};
+        pane.GetClientRect(&client);
+        RECT target{};
+        POINT point{client.right / 2, client.bottom - 5};
+        if (onTreeItem) {
+            HTREEITEM item = Item(c.target);
+            ASSERT_NE(item, nullptr);
+            ASSERT_TRUE(TreeLabelRect(Tree().m_hWnd, item, target));
+        } else if (c.target) {
+            target = RowRect(c.target, c.at == At::rowIcon ? LVIR_ICON : LVIR_LABEL);
+        }
+        if (c.target)
+            point = {(target.left + target.right) / 2, (target.top + target.bottom) / 2};
+        const HTREEITEM selectedBefore = Tree().GetSelectedItem();
+        pane.SetFocus();
+        pane.ClientToScreen(&point);
+        if (c.at == At::treeItemByClick) {
+            EXPECT_EQ(TrackedMenuItems(pane.m_hWnd, [&] { ClickAt(point, MouseButton::Right); }, true), c.menu);
+        } else if (c.at == At::treeItemByKey || c.at == At::rowLabelByKey) {
+            ASSERT_TRUE(MovePointerTo(point));
+            EXPECT_EQ(TrackedMenuItems(pane.m_hWnd, [&] { PressKeys({VK_APPS}); }, true), c.menu);
+        } else {
+            EXPECT_EQ(ContextMenuAt(pane.m_hWnd, point, true), c.menu);
+        }
+        EXPECT_EQ(Tree().GetSelectedItem(), selectedBefore) << "the menu leaves the selection alone";
+        if (c.at == At::treeBlank) {
+            EXPECT_EQ(::GetFocus(), panel.m_hWnd) << "off the items the panel takes the focus";
+        }
+    }
+}
+
+// A command chosen from a pane's menu reaches that pane: "&Delete" asks the tree's question from the
+// tree's menu and the list's from the list's, each about the pane's own selection.
+TEST_F(FilesPanelTest, AMenuCommandReachesThePaneThatShowedTheMenu)
+{
+    ShowApp();
+    SelectRows({L"a.exe"});
+    const std::vector<std::wstring> everything = Paths(Files());
+    struct Case {
+        bool inTree;
+        const wchar_t* question;
+    };
+    for (const Case& c : {Case{true, L"Delete selected folder?"}, Case{false, L"Delete selected?"}}) {
+        SCOPED_TRACE(Utf8(c.question));
+        RECT label{};
+        if (c.inTree) {
+            ASSERT_TRUE(TreeLabelRect(Tree().m_hWnd, Item(L"ProgramFilesFolder\\App\\"), label));
+        } else {
+            label = RowRect(L"a.exe", LVIR_LABEL);
+        }
+        POINT point{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+        CWnd& pane = Pane(c.inTree);
+        pane.ClientToScreen(&point);
+        BoxAnswers boxes({{c.question, IDNO}});
+        // the menu's mnemonic chooses the item
+        ModalDriver driver({L"#32768", nullptr}, [](HWND menu) { ::PostMessageW(menu, WM_CHAR, L'd', 0); });
+        pane.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(pane.m_hWnd), MAKELPARAM(point.x, point.y));
+        EXPECT_TRUE(driver.Wait());
+        PumpPending();   // the chosen command is posted to the menu's owner
+        EXPECT_EQ(boxes.Join(), std::vector<std::wstring>{c.question});
+        EXPECT_EQ(Paths(Files()), everything);
+    }
+}
+
 // ---- the file picker ----
 
 class PickerTest : public ::testing::Test {
@@ -506,8 +888,7 @@ bool TreeItemExpanded(HWND tree, HTREEITEM item)
 bool DoubleClickTreeItem(HWND tree, HTREEITEM item)
 {
     RECT label{};
-    *reinterpret_cast<HTREEITEM*>(&label) = item;
-    if (!::SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)))
+    if (!TreeLabelRect(tree, item, label))
         return false;
     POINT at{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
     ::ClientToScreen(tree, &at);

@@ -70,24 +70,6 @@ std::vector<std::wstring> ListRows(CRegistryList& list, int column)
     return ReadListViewColumn(list.GetListCtrl().m_hWnd, column);
 }
 
-// The commands of a tracked popup menu, one level deep ("New>" for a submenu, "-" a separator).
-std::vector<std::wstring> MenuItems(HMENU menu)
-{
-    std::vector<std::wstring> items;
-    const int count = ::GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-        wchar_t text[128] = {};
-        ::GetMenuStringW(menu, static_cast<UINT>(i), text, 127, MF_BYPOSITION);
-        if (::GetSubMenu(menu, i))
-            items.push_back(std::wstring(text) + L">");
-        else if (::GetMenuItemID(menu, i) == 0)
-            items.emplace_back(L"-");
-        else
-            items.emplace_back(text);
-    }
-    return items;
-}
-
 class RegistryEditorTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -517,19 +499,10 @@ TEST_F(RegistryEditorTest, ContextMenusOfferWhatTheKeyAndThePointAllow)
     records.m_lastShownKeyPath = L"HKEY_CURRENT_USER\\Software\\A\\";
     Show();
     ASSERT_TRUE(BringToForeground(host.m_hWnd));
-    // Opens the window's context menu at a client point and reads the menu from the helper.
+    // Opens the window's context menu at a client point and reads the menu.
     const auto menuAt = [&](CWnd& window, POINT client) {
-        std::vector<std::wstring> items;
-        ModalDriver driver({L"#32768", nullptr}, [&](HWND menuWindow) {
-            HMENU menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
-            items = MenuItems(menu);
-            ::PostMessageW(window.m_hWnd, WM_CANCELMODE, 0, 0);
-            ::PostMessageW(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
-        });
         ::ClientToScreen(window.m_hWnd, &client);
-        window.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window.m_hWnd), MAKELPARAM(client.x, client.y));
-        EXPECT_TRUE(driver.Wait());
-        return items;
+        return ContextMenuAt(window.m_hWnd, client);
     };
     const std::vector<std::wstring> keyMenu = {
         L"New>", L"-", L"Rename", L"Delete", L"-", L"Installation Monitor>"};
