@@ -106,6 +106,46 @@ TEST(SetupProgram, HoldsItsLockAndEndsWithItsCode)
     EXPECT_EQ(1234u, ended.exitCode);
 }
 
+// A reader may have the file open just as the program starts (a test looking whether it is locked
+// yet does): the program takes its lock once the reader lets go, rather than running without it.
+TEST(SetupProgram, TakesItsLockOnceAReaderThatHadTheFileOpenLetsGo)
+{
+    testsupport::ScratchFolder scratch;
+    const CString locked = scratch / L"locked.bin";
+    const CString result = scratch / L"result.txt";
+    ASSERT_TRUE(testsupport::WriteAllBytes(locked, {'x'}));
+    const auto openForReading = [&] {
+        return CreateFileW(locked, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    };
+    UniqueKernelHandle reader(openForReading());
+    ASSERT_TRUE(reader);
+
+    CString line;
+    line.Format(L"\"%s\" /lock:\"%s\" /result:\"%s\"", static_cast<const wchar_t*>(ProgramPath()),
+                static_cast<const wchar_t*>(locked), static_cast<const wchar_t*>(result));
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    UniqueKernelHandle processHandle(process.hProcess);
+    UniqueKernelHandle threadHandle(process.hThread);
+    // the program has started, and goes for its lock, once its result file is there
+    EXPECT_TRUE(testsupport::WaitFor([&] { return testsupport::FileExists(result); }, 30000));
+    reader.Reset();
+
+    const auto lockedAway = [&] {
+        UniqueKernelHandle probe(openForReading());
+        return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
+    };
+    EXPECT_TRUE(testsupport::WaitFor(lockedAway, 30000)) << "the program runs without its lock";
+    TerminateProcess(processHandle.Get(), 0);
+    WaitForSingleObject(processHandle.Get(), 5000);
+    std::vector<uint8_t> text;
+    ASSERT_TRUE(testsupport::ReadAllBytes(result, text));
+    EXPECT_NE(std::string(text.begin(), text.end()).find("locked=1"), std::string::npos);
+}
+
 // Started bare, as the installation monitor starts a setup program, it takes its switches from the
 // environment it inherited; switches on the command line leave the variable unread.
 TEST(SetupProgram, StartedWithoutArgumentsTakesItsSwitchesFromTheEnvironment)
