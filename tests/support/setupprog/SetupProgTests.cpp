@@ -28,6 +28,19 @@ CString ReadString(HKEY root, const wchar_t* key, const wchar_t* name)
     return value;
 }
 
+// The program started with its command line, left running; its process handle (empty when it
+// did not start).
+UniqueKernelHandle StartProgram(CString line)
+{
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, line.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return UniqueKernelHandle();
+    CloseHandle(process.hThread);
+    return UniqueKernelHandle(process.hProcess);
+}
+
 const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TarnwickTestSetup";
 
 } // namespace
@@ -81,12 +94,8 @@ TEST(SetupProgram, HoldsItsLockAndEndsWithItsCode)
     // The lock is taken before the wizard shows; the test ends the program itself.
     line.Format(L"\"%s\" /lock:\"%s\" /exitcode:3", static_cast<const wchar_t*>(ProgramPath()),
                 static_cast<const wchar_t*>(locked));
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, line.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    UniqueKernelHandle processHandle(process.hProcess);
-    UniqueKernelHandle threadHandle(process.hThread);
+    UniqueKernelHandle processHandle = StartProgram(line);
+    ASSERT_TRUE(processHandle);
     bool sharingViolation = false;
     for (int i = 0; i < 100 && !sharingViolation; ++i) {
         UniqueKernelHandle file(CreateFileW(locked, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -124,12 +133,8 @@ TEST(SetupProgram, TakesItsLockOnceAReaderThatHadTheFileOpenLetsGo)
     CString line;
     line.Format(L"\"%s\" /lock:\"%s\" /result:\"%s\"", static_cast<const wchar_t*>(ProgramPath()),
                 static_cast<const wchar_t*>(locked), static_cast<const wchar_t*>(result));
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, line.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    UniqueKernelHandle processHandle(process.hProcess);
-    UniqueKernelHandle threadHandle(process.hThread);
+    UniqueKernelHandle processHandle = StartProgram(line);
+    ASSERT_TRUE(processHandle);
     // the program has started, and goes for its lock, once its result file is there
     EXPECT_TRUE(testsupport::WaitFor([&] { return testsupport::FileExists(result); }, 30000));
     reader.Reset();
