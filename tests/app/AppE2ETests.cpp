@@ -631,12 +631,19 @@ TEST(Program, ASettingsPanelsGroupBoxesShowNothingOfThePanelShownBefore)
     struct Switch {
         const char* name;
         HTREEITEM from;
+        const wchar_t* fromLabel;
         HTREEITEM to;
+        const wchar_t* toLabel;
         std::vector<int> boxes;
     };
     const Switch switches[] = {
-        {"registry, then the project", registry, repack, {1079, 1099}},
-        {"install script, then the package", installScript, tools, {1011, 1013, 1017}},
+        {"registry, then the project", registry, L"Registry", repack, L"Repack", {1079, 1099}},
+        {"install script, then the package", installScript, L"Install Script", tools, L"Tools", {1011, 1013, 1017}},
+    };
+    // A click the tree never took and a panel the program did not show fail apart: each waits on
+    // the tree's own selection first.
+    const auto selectedBy = [&](HTREEITEM item, const wchar_t* label) {
+        return select(item) && WaitFor([&] { return ReadSelectedTreeItem(tree) == label; }, 20000);
     };
     // the view that hosts the panels: the frame's first pane, beside the tree's docking pane
     HWND view = FindDescendant(main, {nullptr, nullptr, 0xE900});
@@ -653,15 +660,17 @@ TEST(Program, ASettingsPanelsGroupBoxesShowNothingOfThePanelShownBefore)
     for (const Switch& step : switches) {
         SCOPED_TRACE(step.name);
         // the panel before fills most of the view with its white trees and lists
-        ASSERT_TRUE(select(step.from));
+        ASSERT_TRUE(selectedBy(step.from, step.fromLabel))
+            << "the tree did not select " << Utf8(step.fromLabel) << " but '" << Utf8(ReadSelectedTreeItem(tree)) << "'";
         ASSERT_TRUE(WaitFor(mostlyWindowColour, 20000)) << "the panel before did not show";
 
-        ASSERT_TRUE(select(step.to));
+        ASSERT_TRUE(selectedBy(step.to, step.toLabel))
+            << "the tree did not select " << Utf8(step.toLabel) << " but '" << Utf8(ReadSelectedTreeItem(tree)) << "'";
         for (int id : step.boxes) {
             HWND box = nullptr;
             ASSERT_TRUE(WaitFor([&] { return (box = FindDescendant(main, {L"Button", nullptr, id})) && ::IsWindowVisible(box); },
                                 20000))
-                << "group box " << id << " did not show";
+                << "group box " << id << " did not show, with " << Utf8(step.toLabel) << " selected";
             int foreign = 0;
             EXPECT_TRUE(WaitFor([&] { return (foreign = ForeignPixelsInGroupBox(box, background)) == 0; }, 10000))
                 << "group box " << id << ": " << foreign << " pixels inside are not the dialog background";

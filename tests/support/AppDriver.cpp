@@ -483,7 +483,12 @@ bool ClickTreeItem(HWND tree, HTREEITEM item)
         !block.Read(0, &label, sizeof(label)))
         return false;
     ::MapWindowPoints(tree, nullptr, reinterpret_cast<POINT*>(&label), 2);
-    return ClickAt({(label.left + label.right) / 2, (label.top + label.bottom) / 2});
+    const POINT centre = {(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+    // A window over the label (a box or a window of another program on the same desktop) would
+    // take the click, and the tree would never hear of it: click only once the tree is there.
+    if (!WaitUntil([&] { return ::WindowFromPoint(centre) == tree; }, kGuiTimeoutMs))
+        return false;
+    return ClickAt(centre);
 }
 
 std::vector<std::wstring> ReadListViewColumn(HWND list, int column)

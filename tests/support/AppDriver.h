@@ -124,7 +124,7 @@ std::wstring ReadSelectedTreeItem(HWND tree);
 // TVM_GETNEXTITEM: the item related to item by code (TVGN_ROOT, TVGN_CHILD, TVGN_NEXT...).
 HTREEITEM NextTreeItem(HWND tree, HTREEITEM item, UINT code);
 // Clicks the centre of an item's label with real input, after making it visible; false when the
-// item has no label on the screen or the click could not be sent.
+// item has no label on the screen, another window stays over it, or the click could not be sent.
 bool ClickTreeItem(HWND tree, HTREEITEM item);
 // The texts of one column of a list-view's rows.
 std::vector<std::wstring> ReadListViewColumn(HWND list, int column = 0);

@@ -3,6 +3,7 @@
 
 #include "tests/support/AppDriver.h"
 #include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <commctrl.h>
 
@@ -46,7 +47,47 @@ HTREEITEM InsertTreeItem(HWND tree, HTREEITEM parent, const wchar_t* text)
     return reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
+// A window that the timer below takes away.
+HWND g_cover = nullptr;
+
+void CALLBACK TakeCoverAway(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    ::KillTimer(nullptr, timer);
+    ::DestroyWindow(g_cover);
+    g_cover = nullptr;
+}
+
 } // namespace
+
+TEST(AppDriver, ClickTreeItemWaitsUntilNoWindowCoversTheLabel)
+{
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_TREEVIEW_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    PlainWindow host;
+    ASSERT_NE(host.Get(), nullptr);
+    HWND tree = Child(host.Get(), WC_TREEVIEWW, TVS_HASBUTTONS | TVS_SHOWSELALWAYS, 4000);
+    const HTREEITEM first = InsertTreeItem(tree, TVI_ROOT, L"First");
+    const HTREEITEM second = InsertTreeItem(tree, TVI_ROOT, L"Second");
+    ::SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(first));
+
+    // a box of another kind lies over the whole tree for a while, as a window of some other
+    // program on the same desktop may: a click sent now would be the box's
+    RECT covered{};
+    ::GetWindowRect(tree, &covered);
+    g_cover = ::CreateWindowExW(WS_EX_TOPMOST, L"Edit", L"", WS_POPUP | WS_VISIBLE | WS_BORDER, covered.left,
+                                covered.top, covered.right - covered.left, covered.bottom - covered.top, host.Get(),
+                                nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(g_cover, nullptr);
+    ::SetTimer(nullptr, 0, 1500, TakeCoverAway);
+
+    ASSERT_TRUE(ClickTreeItem(tree, second));
+    EXPECT_EQ(g_cover, nullptr) << "the click was sent while the box covered the tree";
+    EXPECT_TRUE(PumpUntil([&] { return ReadSelectedTreeItem(tree) == L"Second"; }, 10000))
+        << "the tree selects '" << Utf8(ReadSelectedTreeItem(tree)) << "'";
+    if (g_cover)
+        ::DestroyWindow(g_cover);
+    g_cover = nullptr;
+}
 
 TEST(AppDriver, ReadsTreeListViewAndListBoxItemsAndFindsChildrenById)
 {

@@ -76,9 +76,9 @@ protected:
                                    &info));
         locker.Reset(info.hProcess);
         CloseHandle(info.hThread);
-        // The program takes the lock right after it writes its first result. Probing any earlier
-        // could hold the file open at the moment it asks, and then it would get no lock at all.
-        // Generous: under a loaded parallel run a program's start can take many seconds.
+        // The program takes the lock right after it writes its first result (trying again while a
+        // probe has the file open). Generous: under a loaded parallel run a program's start can
+        // take many seconds.
         const ULONGLONG limit = GetTickCount64() + 60000;
         while (ResultText().find("state=running") == std::string::npos) {
             ASSERT_LT(GetTickCount64(), limit) << "the setup program did not start";

@@ -18,7 +18,9 @@
 //   /losereleases:<n> before each of the first n left releases posted to it, the wizard gives the
 //                      focus to the name box, as a late activation of its dialog does: the
 //                      pressed control lets its capture go and the release clicks nothing
-//   /lock:<file>       hold the file open with no sharing until the program ends
+//   /lock:<file>       hold the file open with no sharing until the program ends; while another
+//                      program has it open the lock is tried again, for up to 30 s (result key
+//                      locked: 1 once held, 0 when it never was)
 //   /install:<folder>  on finishing: write files, a shortcut, HKCU and HKLM values and an
 //                      Uninstall entry whose UninstallString runs this program with /uninstall
 //   /uninstall:<folder> remove what /install made (without a window); run from inside that folder
@@ -219,6 +221,28 @@ void RecordStart()
     g_result["desktop"] = ToUtf8(desktop);
     g_result["exitcode"] = std::to_string(g_options.exitCode);
     WriteResult("running");
+}
+
+// How long the lock is tried for while another program has the file open (ms).
+constexpr DWORD kLockPatienceMs = 30000;
+
+// The file of /lock, opened sharing nothing. An open that shares nothing fails as long as anyone
+// else has the file open, if only for a moment (a reader checking whether it is locked yet): the
+// lock is tried again then, so the program never runs without it because of such a look.
+HANDLE TakeLock(const std::wstring& path)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            return file;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) ||
+            GetTickCount() - start >= kLockPatienceMs)
+            return INVALID_HANDLE_VALUE;
+        Sleep(10);
+    }
 }
 
 [[noreturn]] void Finish(DWORD exitCode)
@@ -743,11 +767,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
         return 0;
     }
     RecordStart();
-    HANDLE lock = INVALID_HANDLE_VALUE;
-    if (!g_options.lockFile.empty())
-        lock = CreateFileW(g_options.lockFile.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    (void)lock; // held until the process ends
+    if (!g_options.lockFile.empty()) {
+        const HANDLE lock = TakeLock(g_options.lockFile); // held until the process ends
+        g_result["locked"] = lock != INVALID_HANDLE_VALUE ? "1" : "0";
+        WriteResult("running");
+    }
     StartChildren();
 
     if (!g_options.uninstallFolder.empty()) {

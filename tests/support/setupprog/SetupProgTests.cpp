@@ -28,6 +28,19 @@ CString ReadString(HKEY root, const wchar_t* key, const wchar_t* name)
     return value;
 }
 
+// The program started with its command line, left running; its process handle (empty when it
+// did not start).
+UniqueKernelHandle StartProgram(CString line)
+{
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, line.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return UniqueKernelHandle();
+    CloseHandle(process.hThread);
+    return UniqueKernelHandle(process.hProcess);
+}
+
 const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TarnwickTestSetup";
 
 } // namespace
@@ -81,12 +94,8 @@ TEST(SetupProgram, HoldsItsLockAndEndsWithItsCode)
     // The lock is taken before the wizard shows; the test ends the program itself.
     line.Format(L"\"%s\" /lock:\"%s\" /exitcode:3", static_cast<const wchar_t*>(ProgramPath()),
                 static_cast<const wchar_t*>(locked));
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, line.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    UniqueKernelHandle processHandle(process.hProcess);
-    UniqueKernelHandle threadHandle(process.hThread);
+    UniqueKernelHandle processHandle = StartProgram(line);
+    ASSERT_TRUE(processHandle);
     bool sharingViolation = false;
     for (int i = 0; i < 100 && !sharingViolation; ++i) {
         UniqueKernelHandle file(CreateFileW(locked, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -104,6 +113,42 @@ TEST(SetupProgram, HoldsItsLockAndEndsWithItsCode)
                 static_cast<const wchar_t*>(scratch / L"r.txt"));
     testsupport::ChildResult ended = testsupport::RunChild(quit, 30000);
     EXPECT_EQ(1234u, ended.exitCode);
+}
+
+// A reader may have the file open just as the program starts (a test looking whether it is locked
+// yet does): the program takes its lock once the reader lets go, rather than running without it.
+TEST(SetupProgram, TakesItsLockOnceAReaderThatHadTheFileOpenLetsGo)
+{
+    testsupport::ScratchFolder scratch;
+    const CString locked = scratch / L"locked.bin";
+    const CString result = scratch / L"result.txt";
+    ASSERT_TRUE(testsupport::WriteAllBytes(locked, {'x'}));
+    const auto openForReading = [&] {
+        return CreateFileW(locked, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    };
+    UniqueKernelHandle reader(openForReading());
+    ASSERT_TRUE(reader);
+
+    CString line;
+    line.Format(L"\"%s\" /lock:\"%s\" /result:\"%s\"", static_cast<const wchar_t*>(ProgramPath()),
+                static_cast<const wchar_t*>(locked), static_cast<const wchar_t*>(result));
+    UniqueKernelHandle processHandle = StartProgram(line);
+    ASSERT_TRUE(processHandle);
+    // the program has started, and goes for its lock, once its result file is there
+    EXPECT_TRUE(testsupport::WaitFor([&] { return testsupport::FileExists(result); }, 30000));
+    reader.Reset();
+
+    const auto lockedAway = [&] {
+        UniqueKernelHandle probe(openForReading());
+        return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
+    };
+    EXPECT_TRUE(testsupport::WaitFor(lockedAway, 30000)) << "the program runs without its lock";
+    TerminateProcess(processHandle.Get(), 0);
+    WaitForSingleObject(processHandle.Get(), 5000);
+    std::vector<uint8_t> text;
+    ASSERT_TRUE(testsupport::ReadAllBytes(result, text));
+    EXPECT_NE(std::string(text.begin(), text.end()).find("locked=1"), std::string::npos);
 }
 
 // Started bare, as the installation monitor starts a setup program, it takes its switches from the
