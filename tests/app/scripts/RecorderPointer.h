@@ -138,8 +138,11 @@ inline bool CtrlClickFramed(HWND control, std::string& why, DWORD timeoutMs = te
         why = "Ctrl could not be pressed";
         return false;
     }
+    // (Wine may take the key back as HoldCtrl says: it is pressed again whenever it reads up)
     const bool thick = testsupport::WaitFor([&] {
         KeepPointerAt(centre);
+        if (!(::GetAsyncKeyState(VK_CONTROL) & 0x8000))
+            Key(VK_CONTROL, true);
         return ScreenPixel(edge) == kThickFrame;
     }, timeoutMs);
     if (!thick)

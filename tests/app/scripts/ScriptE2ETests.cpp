@@ -130,6 +130,60 @@ int LeadingOks(const std::vector<std::wstring>& results)
     return count;
 }
 
+// Makes a GUI-script project of the setup program through the wizard of a program started on an
+// empty data folder; main is then its main window, showing the project's install-script panel.
+void MakeGuiScriptProject(AppDriver& program, const CString& setup, HWND& main)
+{
+    HWND sheet = program.WaitForTopLevel({L"#32770", kWizardPageCaption, -1}, 60000);
+    ASSERT_NE(sheet, nullptr) << "the first start showed no wizard";
+    HWND browse = WaitForControl(sheet, 1024);
+    ASSERT_NE(browse, nullptr);
+    ASSERT_TRUE(program.BrowseForFile(sheet, browse, setup));
+    ASSERT_TRUE(WaitFor([&] { return WindowText(Control(sheet, 1068)) == L"guisetup"; }, 30000));
+    ASSERT_TRUE(PressWizardButton(sheet, PSBTN_NEXT));
+    HWND scriptMode = WaitForControl(sheet, 1087);
+    ASSERT_NE(scriptMode, nullptr) << "the mode page did not come";
+    ASSERT_TRUE(Click(scriptMode));
+    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(scriptMode, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 20000));
+    ASSERT_TRUE(PressWizardButton(sheet, PSBTN_NEXT));
+    ASSERT_NE(WaitForControl(sheet, 1091), nullptr) << "the finish page did not come";
+    ASSERT_TRUE(PressWizardButton(sheet, PSBTN_FINISH));
+    ::PostMessageW(sheet, WM_NULL, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(sheet); }, 60000)) << "Finish did not end the wizard";
+
+    main = program.WaitForMainWindow(nullptr, 60000);
+    ASSERT_NE(main, nullptr);
+    HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return ReadSelectedTreeItem(tree) == L"Install Script"; }, 20000))
+        << Utf8(ReadSelectedTreeItem(tree));
+}
+
+// What a play that did not end shows: each row's result, whether Play is back, and the setup
+// program's own window (its page, the check box, the focus) and result file.
+std::string DescribePlay(HWND steps, HWND play, const CString& resultFile)
+{
+    std::string text = "rows";
+    for (const std::wstring& result : ReadListViewColumn(steps, 1))
+        text += " [" + Utf8(result) + "]";
+    text += ::IsWindowEnabled(play) ? "; Play enabled" : "; Play disabled";
+    if (HWND setup = ::FindWindowW(L"#32770", kSetupCaption)) {
+        DWORD_PTR agreed = 0;
+        const bool answered = ::SendMessageTimeoutW(::GetDlgItem(setup, kSetupAgree), BM_GETCHECK, 0, 0,
+                                                    SMTO_ABORTIFHUNG, 5000, &agreed) != 0;
+        text += "; setup program at " + Utf8(WindowText(::GetDlgItem(setup, kSetupStep))) + ", name '" +
+                Utf8(WindowText(::GetDlgItem(setup, kSetupName))) + "', agreement " +
+                (answered ? std::to_string(agreed) : std::string("not answered")) + ", focus on control " +
+                std::to_string(::GetDlgCtrlID(FocusOfThread(setup))) + (::IsWindowEnabled(setup) ? "" : ", disabled");
+    } else {
+        text += "; no setup program window";
+    }
+    text += "; result file:";
+    for (const auto& [key, value] : replaytest::ReadResultFile(resultFile))
+        text += " " + key + "=" + value;
+    return text;
+}
+
 } // namespace
 
 TEST(ScriptRoad, RecordsPlaysBuildsAndInstallsAGuiScript)
@@ -150,29 +204,8 @@ TEST(ScriptRoad, RecordsPlaysBuildsAndInstallsAGuiScript)
     ASSERT_TRUE(program.Start());
 
     // ---- the wizard: a GUI-script project of the setup program ----
-    HWND sheet = program.WaitForTopLevel({L"#32770", kWizardPageCaption, -1}, 60000);
-    ASSERT_NE(sheet, nullptr) << "the first start showed no wizard";
-    HWND browse = WaitForControl(sheet, 1024);
-    ASSERT_NE(browse, nullptr);
-    ASSERT_TRUE(program.BrowseForFile(sheet, browse, setup));
-    ASSERT_TRUE(WaitFor([&] { return WindowText(Control(sheet, 1068)) == L"guisetup"; }, 30000));
-    ASSERT_TRUE(PressWizardButton(sheet, PSBTN_NEXT));
-    HWND scriptMode = WaitForControl(sheet, 1087);
-    ASSERT_NE(scriptMode, nullptr) << "the mode page did not come";
-    ASSERT_TRUE(Click(scriptMode));
-    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(scriptMode, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 20000));
-    ASSERT_TRUE(PressWizardButton(sheet, PSBTN_NEXT));
-    ASSERT_NE(WaitForControl(sheet, 1091), nullptr) << "the finish page did not come";
-    ASSERT_TRUE(PressWizardButton(sheet, PSBTN_FINISH));
-    ::PostMessageW(sheet, WM_NULL, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(sheet); }, 60000)) << "Finish did not end the wizard";
-
-    HWND main = program.WaitForMainWindow(nullptr, 60000);
-    ASSERT_NE(main, nullptr);
-    HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
-    ASSERT_NE(tree, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return ReadSelectedTreeItem(tree) == L"Install Script"; }, 20000))
-        << Utf8(ReadSelectedTreeItem(tree));
+    HWND main = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeGuiScriptProject(program, setup, main));
     HWND steps = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (steps = Control(main, kPanelSteps, L"SysListView32")) != nullptr; }, 20000))
         << "the install-script panel did not show";
@@ -296,7 +329,7 @@ TEST(ScriptRoad, RecordsPlaysBuildsAndInstallsAGuiScript)
         backwards = backwards || now < oks;
         oks = now;
         return oks == 5 && ::IsWindowEnabled(play);
-    }, kPlayTimeoutMs)) << "results: " << oks << " rows ok";
+    }, kPlayTimeoutMs)) << "results: " << oks << " rows ok: " << DescribePlay(steps, play, resultFile);
     for (const std::wstring& result : ReadListViewColumn(steps, 1))
         EXPECT_EQ(result, L"ok");
     EXPECT_FALSE(backwards) << "the result column went backwards";
@@ -328,4 +361,31 @@ TEST(ScriptRoad, RecordsPlaysBuildsAndInstallsAGuiScript)
     EXPECT_TRUE(WaitFor([&] { return !FileExists(app); }, kUninstallerCopyTimeoutMs)) << "the setup's files stayed";
     velttest::RemoveSetupTraces(projectId);
     EXPECT_TRUE(program.Close());
+}
+
+// The program closed while it records (its main window hidden, the recorder's modal loop
+// running) ends whole: the install-script panel that started the recorder is gone with its frame
+// when the loop returns.
+TEST(ScriptRecording, TheProgramClosedWhileRecordingEnds)
+{
+    ASSERT_TRUE(AppDriver::ResetDataFolder());
+    ScratchFolder scratch;
+    const CString setup = scratch / L"guisetup.exe";
+    ASSERT_TRUE(::CopyFileW(ModuleFolder() + L"\\setupprog.exe", setup, FALSE));
+    const SetupProgramsClosed noStraySetup;
+    AppDriver program;
+    ASSERT_TRUE(program.Start());
+    HWND main = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeGuiScriptProject(program, setup, main));
+    HWND record = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (record = Control(main, kPanelRecord, L"Button")) != nullptr; }, 20000));
+    ASSERT_TRUE(MovePointerTo({::GetSystemMetrics(SM_CXSCREEN) - 8, 8}));
+    ASSERT_TRUE(Click(record));
+    ASSERT_NE(program.WaitForTopLevel({L"#32770", kRecorderCaption, -1}, 60000), nullptr) << "no recorder";
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(main); }, 20000));
+
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD exitCode = 99;
+    ASSERT_TRUE(program.WaitForExit(60000, &exitCode)) << "the program did not end";
+    EXPECT_EQ(exitCode, 0u);
 }
