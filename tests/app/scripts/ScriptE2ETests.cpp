@@ -184,14 +184,29 @@ std::string DescribePlay(HWND steps, HWND play, const CString& resultFile)
     return text;
 }
 
-} // namespace
+// The program started on an empty data folder, past its wizard with a GUI-script project of a copy
+// of the test setup program (guisetup.exe): main shows the project's install-script panel.
+class ScriptRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(AppDriver::ResetDataFolder());
+        ASSERT_TRUE(::CopyFileW(ModuleFolder() + L"\\setupprog.exe", setup, FALSE));
+        ASSERT_TRUE(program.Start());
+        ASSERT_NO_FATAL_FAILURE(MakeGuiScriptProject(program, setup, main));
+    }
 
-TEST(ScriptRoad, RecordsPlaysBuildsAndInstallsAGuiScript)
-{
-    ASSERT_TRUE(AppDriver::ResetDataFolder());
     ScratchFolder scratch;
     const CString setup = scratch / L"guisetup.exe";
-    ASSERT_TRUE(::CopyFileW(ModuleFolder() + L"\\setupprog.exe", setup, FALSE));
+    const SetupProgramsClosed noStraySetup;
+    AppDriver program; // after noStraySetup: ends first
+    HWND main = nullptr;
+};
+
+} // namespace
+
+TEST_F(ScriptRoad, RecordsPlaysBuildsAndInstallsAGuiScript)
+{
     const CString app = scratch / L"Script App";
     const CString resultFile = scratch / L"result.txt";
     const CString arguments = L"/install:" + Quoted(app) + L" /result:" + Quoted(resultFile);
@@ -199,13 +214,6 @@ TEST(ScriptRoad, RecordsPlaysBuildsAndInstallsAGuiScript)
     ASSERT_TRUE(::CreateDirectoryW(output, nullptr));
     const wchar_t typedName[] = L"Ada Lovelace";
 
-    const SetupProgramsClosed noStraySetup;
-    AppDriver program;
-    ASSERT_TRUE(program.Start());
-
-    // ---- the wizard: a GUI-script project of the setup program ----
-    HWND main = nullptr;
-    ASSERT_NO_FATAL_FAILURE(MakeGuiScriptProject(program, setup, main));
     HWND steps = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (steps = Control(main, kPanelSteps, L"SysListView32")) != nullptr; }, 20000))
         << "the install-script panel did not show";
@@ -366,17 +374,8 @@ TEST(ScriptRoad, RecordsPlaysBuildsAndInstallsAGuiScript)
 // The program closed while it records (its main window hidden, the recorder's modal loop
 // running) ends whole: the install-script panel that started the recorder is gone with its frame
 // when the loop returns.
-TEST(ScriptRecording, TheProgramClosedWhileRecordingEnds)
+TEST_F(ScriptRoad, TheProgramClosedWhileRecordingEnds)
 {
-    ASSERT_TRUE(AppDriver::ResetDataFolder());
-    ScratchFolder scratch;
-    const CString setup = scratch / L"guisetup.exe";
-    ASSERT_TRUE(::CopyFileW(ModuleFolder() + L"\\setupprog.exe", setup, FALSE));
-    const SetupProgramsClosed noStraySetup;
-    AppDriver program;
-    ASSERT_TRUE(program.Start());
-    HWND main = nullptr;
-    ASSERT_NO_FATAL_FAILURE(MakeGuiScriptProject(program, setup, main));
     HWND record = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (record = Control(main, kPanelRecord, L"Button")) != nullptr; }, 20000));
     ASSERT_TRUE(MovePointerTo({::GetSystemMetrics(SM_CXSCREEN) - 8, 8}));
