@@ -106,6 +106,43 @@ TEST(SetupProgram, HoldsItsLockAndEndsWithItsCode)
     EXPECT_EQ(1234u, ended.exitCode);
 }
 
+// A reader that holds the result file when the program writes its last state (a test polling it
+// on a loaded machine) delays that state; it never loses it.
+TEST(SetupProgram, ItsLastStateIsWrittenThoughAReaderHoldsTheResultFile)
+{
+    testsupport::ScratchFolder scratch;
+    const CString result = scratch / L"r.txt";
+    CString line;
+    line.Format(L"\"%s\" /result:\"%s\"", static_cast<const wchar_t*>(ProgramPath()),
+                static_cast<const wchar_t*>(result));
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    UniqueKernelHandle processHandle(process.hProcess);
+    UniqueKernelHandle threadHandle(process.hThread);
+    HWND wizard = nullptr;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return (wizard = FindWindowW(L"#32770", L"Test Setup Wizard")) != nullptr; }, 60000));
+    {
+        // opened as a reader that shares reading only
+        UniqueKernelHandle reader(CreateFileW(result, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(reader);
+        PostMessageW(wizard, WM_CLOSE, 0, 0);
+        // the last state is written beside the file, then moved over it while the reader holds it
+        const auto lastStateWritten = [&] {
+            std::vector<uint8_t> partial;
+            return testsupport::ReadAllBytes(result + L".partial", partial) &&
+                   std::string(partial.begin(), partial.end()).find("state=ended") != std::string::npos;
+        };
+        ASSERT_TRUE(testsupport::WaitFor(lastStateWritten, 60000));
+        Sleep(200);
+    }
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(processHandle.Get(), 60000));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(testsupport::ReadAllBytes(result, bytes));
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("state=ended"), std::string::npos);
+}
+
 // Started bare, as the installation monitor starts a setup program, it takes its switches from the
 // environment it inherited; switches on the command line leave the variable unread.
 TEST(SetupProgram, StartedWithoutArgumentsTakesItsSwitchesFromTheEnvironment)
