@@ -303,6 +303,13 @@ TEST_F(ScriptRoad, RecordsPlaysBuildsAndInstallsAGuiScript)
     ASSERT_TRUE(Click(Control(recorder, IDCANCEL, L"Button")));
     ASSERT_TRUE(WaitFor([&] { return !::IsWindow(recorder) && ::IsWindowVisible(main); }, 30000))
         << "Stop Record did not bring the main window back";
+    // (the controls' client areas, where each recorded click must lie, read while they are there)
+    std::vector<RECT> clickedAreas;
+    for (HWND control : {name, agree, next, next, next}) {
+        RECT area{};
+        ::GetClientRect(control, &area);
+        clickedAreas.push_back(area);
+    }
     // the recording's run of the setup program ends without installing
     ::PostMessageW(setupWindow, WM_CLOSE, 0, 0);
     ASSERT_TRUE(WaitFor([&] { return replaytest::ReadResultFile(resultFile)["state"] == "ended"; }, 60000));
@@ -324,6 +331,12 @@ TEST_F(ScriptRoad, RecordsPlaysBuildsAndInstallsAGuiScript)
     EXPECT_EQ(project.m_installScript[0].m_kind, CMsgAction::kindSetText);
     EXPECT_EQ(Utf8(project.m_installScript[0].m_controlText.GetString()), Utf8(typedName));
     EXPECT_EQ(Utf8(project.m_installScript[0].m_processName.GetString()), "guisetup.exe");
+    // a click replayed outside its control presses it and releases it elsewhere: nothing happens
+    for (int step = 0; step < 5; ++step) {
+        const POINT at = project.m_installScript[step].m_point;
+        EXPECT_TRUE(::PtInRect(&clickedAreas[static_cast<size_t>(step)], at))
+            << "step " << step << " was recorded at " << at.x << "," << at.y << ", outside its control";
+    }
     const CString projectId = project.m_id;
     velttest::RemoveSetupTraces(projectId);
 
