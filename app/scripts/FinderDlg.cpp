@@ -144,7 +144,10 @@ LRESULT CALLBACK CFinderDlg::MouseHookProc(int code, WPARAM message, LPARAM data
     }
     if (message == WM_LBUTTONDOWN && CtrlIsDown()) {
         // swallowed: the setup program must not react to the click being recorded
-        g_clickPoint = reinterpret_cast<const MSLLHOOKSTRUCT*>(data)->pt;
+        // (read in the program's own coordinates: the hook's point is in physical pixels, which
+        // differ from them on a scaled display)
+        if (!GetCursorPos(&g_clickPoint))
+            g_clickPoint = reinterpret_cast<const MSLLHOOKSTRUCT*>(data)->pt;
         g_captureRequested = 1;
         return 1;
     }
