@@ -28,6 +28,20 @@ CString ReadString(HKEY root, const wchar_t* key, const wchar_t* name)
     return value;
 }
 
+// Starts the program with the switches and leaves it running: its process handle, null when it
+// could not start.
+UniqueKernelHandle StartWithoutWaiting(const CString& switches)
+{
+    CString line = L"\"" + ProgramPath() + L"\" " + switches;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, line.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return UniqueKernelHandle();
+    CloseHandle(process.hThread);
+    return UniqueKernelHandle(process.hProcess);
+}
+
 const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TarnwickTestSetup";
 
 } // namespace
@@ -77,16 +91,9 @@ TEST(SetupProgram, HoldsItsLockAndEndsWithItsCode)
 {
     testsupport::ScratchFolder scratch;
     const CString locked = scratch / L"locked.bin";
-    CString line;
     // The lock is taken before the wizard shows; the test ends the program itself.
-    line.Format(L"\"%s\" /lock:\"%s\" /exitcode:3", static_cast<const wchar_t*>(ProgramPath()),
-                static_cast<const wchar_t*>(locked));
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, line.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    UniqueKernelHandle processHandle(process.hProcess);
-    UniqueKernelHandle threadHandle(process.hThread);
+    UniqueKernelHandle processHandle = StartWithoutWaiting(L"/lock:\"" + locked + L"\" /exitcode:3");
+    ASSERT_TRUE(processHandle);
     bool sharingViolation = false;
     for (int i = 0; i < 100 && !sharingViolation; ++i) {
         UniqueKernelHandle file(CreateFileW(locked, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -112,15 +119,8 @@ TEST(SetupProgram, ItsLastStateIsWrittenThoughAReaderHoldsTheResultFile)
 {
     testsupport::ScratchFolder scratch;
     const CString result = scratch / L"r.txt";
-    CString line;
-    line.Format(L"\"%s\" /result:\"%s\"", static_cast<const wchar_t*>(ProgramPath()),
-                static_cast<const wchar_t*>(result));
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, line.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    UniqueKernelHandle processHandle(process.hProcess);
-    UniqueKernelHandle threadHandle(process.hThread);
+    UniqueKernelHandle processHandle = StartWithoutWaiting(L"/result:\"" + result + L"\"");
+    ASSERT_TRUE(processHandle);
     HWND wizard = nullptr;
     ASSERT_TRUE(testsupport::WaitFor([&] { return (wizard = FindWindowW(L"#32770", L"Test Setup Wizard")) != nullptr; }, 60000));
     {
