@@ -36,6 +36,11 @@ constexpr int kCornerMargin = 8;
 // runs at a time.
 HHOOK g_mouseHook = nullptr;
 int g_captureRequested = 0;
+// Where the click to capture was made. By the time the timer takes the capture the pointer may be
+// elsewhere, or the system may report an older place: under Wine a thread that reads a display
+// event late sets the pointer back to where that event had it, and a step recorded at a point
+// outside its control replays as a press that is released elsewhere.
+POINT g_clickPoint = {};
 
 bool CtrlIsDown()
 {
@@ -139,6 +144,10 @@ LRESULT CALLBACK CFinderDlg::MouseHookProc(int code, WPARAM message, LPARAM data
     }
     if (message == WM_LBUTTONDOWN && CtrlIsDown()) {
         // swallowed: the setup program must not react to the click being recorded
+        // (read in the program's own coordinates: the hook's point is in physical pixels, which
+        // differ from them on a scaled display)
+        if (!GetCursorPos(&g_clickPoint))
+            g_clickPoint = reinterpret_cast<const MSLLHOOKSTRUCT*>(data)->pt;
         g_captureRequested = 1;
         return 1;
     }
@@ -292,7 +301,7 @@ void CFinderDlg::CaptureClickedWindow()
         CMsgAction step; // a Click with a pause of 1 s until the capture says otherwise
         step.m_kind = CMsgAction::kindClick;
         step.m_delay = 1;
-        (void)engine.CaptureAction(step, m_hHighlighted);
+        (void)engine.CaptureAction(step, m_hHighlighted, g_clickPoint);
         Unhighlight(m_hHighlighted);
         ::SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE);
 

@@ -451,8 +451,13 @@ void CScriptPanel::OnRecord()
     if (!StartShownSetup(kRecordPickQuestion))
         return;
     CMsgActions* script = ShownScript();
+    // The program can be closed while the recorder runs its modal loop, and the panel goes with
+    // its frame: only a panel still there shows and saves the steps.
+    const HWND panel = m_hWnd;
     CFinderDlg recorder(script, this);
     recorder.DoModal();
+    if (!::IsWindow(panel))
+        return;
     SetRowCount();
     if (!SaveList())
         AfxMessageBox(L"The package list could not be saved.", MB_OK | MB_ICONERROR);

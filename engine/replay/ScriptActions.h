@@ -92,7 +92,11 @@ public:
     // ---- capture (ScriptActionsCapture.cpp) ----
 
     // Fills a new step from the window under a click: 1 for a null or vanished window, else 0.
+    // The step's point is where the pointer is now.
     int CaptureAction(CMsgAction& action, HWND window);
+    // The same for a click made at that screen point: the pointer may have moved on since, or
+    // the system may not yet report where it went.
+    int CaptureAction(CMsgAction& action, HWND window, POINT clickedAt);
     void CaptureControlData(HWND window, CMsgAction& action);
 
     // ---- finding windows (ScriptActions.cpp) ----

@@ -137,13 +137,18 @@ int GetControlType(HWND window)
 
 int CScriptActions::CaptureAction(CMsgAction& action, HWND window)
 {
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    return CaptureAction(action, window, cursor);
+}
+
+int CScriptActions::CaptureAction(CMsgAction& action, HWND window, POINT clickedAt)
+{
     if (!window || !IsWindow(window))
         return 1;
     GetWindowRect(window, &action.m_windowRect);
-    POINT cursor = {};
-    GetCursorPos(&cursor);
-    ScreenToClient(window, &cursor);
-    action.m_point = cursor;
+    ScreenToClient(window, &clickedAt);
+    action.m_point = clickedAt;
     action.m_controlId = GetWindowLongW(window, GWL_ID);
     action.m_controlType = GetControlType(window);
     CaptureControlData(window, action);

@@ -58,7 +58,10 @@ CString FixturePath(const wchar_t* relativePath)
 
 bool ReadAllBytes(const wchar_t* path, std::vector<uint8_t>& bytes)
 {
-    UniqueKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    // Shared whole: a test that polls a file another program replaces (its result written beside
+    // it and moved over) must never make that replacement fail.
+    UniqueKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file)
         return false;
     LARGE_INTEGER size{};

@@ -290,6 +290,29 @@ TEST_F(RecorderTest, CtrlClickRecordsTheControlSwallowsTheClickAndCancelAppendsN
     EXPECT_EQ(0u, state.count("clicks.typical"));
 }
 
+// The step keeps the point where its click was made, though the pointer has moved on by the time
+// the recorder takes the step (a hand already on its way, or the system reporting an older place):
+// a click replayed outside its control presses it and releases it elsewhere, which does nothing.
+TEST_F(RecorderTest, AStepKeepsThePointOfItsClickWhereverThePointerWentSince)
+{
+    HWND agree = ::GetDlgItem(wizard, IDC_AGREE);
+    RECT setup = {};
+    ::GetWindowRect(wizard, &setup);
+    const POINT away{setup.left + 4, setup.bottom - 4}; // not on the check box
+    Record([&](HWND recorder) {
+        std::string why;
+        EXPECT_TRUE(CtrlClickFramed(agree, why, kGuiTimeoutMs, [&] { ::SetCursorPos(away.x, away.y); })) << why;
+        AnswerEditor(recorder, IDOK);
+        PostClick(recorder, IDCANCEL);
+        WaitFor([&] { return !::IsWindow(recorder); }, kGuiTimeoutMs);
+    });
+    ASSERT_EQ(1, script.GetSize());
+    POINT clicked = Centre(agree);
+    ::ScreenToClient(agree, &clicked);
+    EXPECT_EQ(clicked.x, script[0].m_point.x);
+    EXPECT_EQ(clicked.y, script[0].m_point.y);
+}
+
 TEST_F(RecorderTest, CtrlClickOutsideTheSetupProgramRecordsNothingAndIsSwallowed)
 {
     OutsideWindow outside({620, 60});

@@ -14,6 +14,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -125,8 +126,10 @@ inline bool PointAtAndWaitForFrame(HWND control, DWORD timeoutMs = testsupport::
 // 50 ms unless that thread itself received keyboard input, so a click sent right after the key
 // could reach the recorder's hook while it still sees Ctrl up, and the setup program would get
 // the click. Once the recorder's timer has seen Ctrl down, the hook reads the real state.
-// On failure, what went wrong is appended to why.
-inline bool CtrlClickFramed(HWND control, std::string& why, DWORD timeoutMs = testsupport::kGuiTimeoutMs)
+// On failure, what went wrong is appended to why. whilePressed runs between the press and the
+// release.
+inline bool CtrlClickFramed(HWND control, std::string& why, DWORD timeoutMs = testsupport::kGuiTimeoutMs,
+                            const std::function<void()>& whilePressed = {})
 {
     if (!PointAtAndWaitForFrame(control, timeoutMs)) {
         why = DescribeFrameMiss(control);
@@ -138,14 +141,19 @@ inline bool CtrlClickFramed(HWND control, std::string& why, DWORD timeoutMs = te
         why = "Ctrl could not be pressed";
         return false;
     }
+    // (Wine may take the key back as HoldCtrl says: it is pressed again whenever it reads up)
     const bool thick = testsupport::WaitFor([&] {
         KeepPointerAt(centre);
+        if (!(::GetAsyncKeyState(VK_CONTROL) & 0x8000))
+            Key(VK_CONTROL, true);
         return ScreenPixel(edge) == kThickFrame;
     }, timeoutMs);
     if (!thick)
         why = "no thick frame while Ctrl was held; " + DescribeFrameMiss(control);
-    const bool clicked = thick && testsupport::PressButton(testsupport::MouseButton::Left, true) &&
-                         testsupport::PressButton(testsupport::MouseButton::Left, false);
+    const bool pressed = thick && testsupport::PressButton(testsupport::MouseButton::Left, true);
+    if (pressed && whilePressed)
+        whilePressed();
+    const bool clicked = pressed && testsupport::PressButton(testsupport::MouseButton::Left, false);
     if (thick && !clicked)
         why = "the click could not be sent";
     return Key(VK_CONTROL, false) && clicked;

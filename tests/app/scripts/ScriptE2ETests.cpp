@@ -130,26 +130,10 @@ int LeadingOks(const std::vector<std::wstring>& results)
     return count;
 }
 
-} // namespace
-
-TEST(ScriptRoad, RecordsPlaysBuildsAndInstallsAGuiScript)
+// Makes a GUI-script project of the setup program through the wizard of a program started on an
+// empty data folder; main is then its main window, showing the project's install-script panel.
+void MakeGuiScriptProject(AppDriver& program, const CString& setup, HWND& main)
 {
-    ASSERT_TRUE(AppDriver::ResetDataFolder());
-    ScratchFolder scratch;
-    const CString setup = scratch / L"guisetup.exe";
-    ASSERT_TRUE(::CopyFileW(ModuleFolder() + L"\\setupprog.exe", setup, FALSE));
-    const CString app = scratch / L"Script App";
-    const CString resultFile = scratch / L"result.txt";
-    const CString arguments = L"/install:" + Quoted(app) + L" /result:" + Quoted(resultFile);
-    const CString output = scratch / L"out";
-    ASSERT_TRUE(::CreateDirectoryW(output, nullptr));
-    const wchar_t typedName[] = L"Ada Lovelace";
-
-    const SetupProgramsClosed noStraySetup;
-    AppDriver program;
-    ASSERT_TRUE(program.Start());
-
-    // ---- the wizard: a GUI-script project of the setup program ----
     HWND sheet = program.WaitForTopLevel({L"#32770", kWizardPageCaption, -1}, 60000);
     ASSERT_NE(sheet, nullptr) << "the first start showed no wizard";
     HWND browse = WaitForControl(sheet, 1024);
@@ -167,12 +151,69 @@ TEST(ScriptRoad, RecordsPlaysBuildsAndInstallsAGuiScript)
     ::PostMessageW(sheet, WM_NULL, 0, 0);
     ASSERT_TRUE(WaitFor([&] { return !::IsWindow(sheet); }, 60000)) << "Finish did not end the wizard";
 
-    HWND main = program.WaitForMainWindow(nullptr, 60000);
+    main = program.WaitForMainWindow(nullptr, 60000);
     ASSERT_NE(main, nullptr);
     HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
     ASSERT_NE(tree, nullptr);
     ASSERT_TRUE(WaitFor([&] { return ReadSelectedTreeItem(tree) == L"Install Script"; }, 20000))
         << Utf8(ReadSelectedTreeItem(tree));
+}
+
+// What a play that did not end shows: each row's result, whether Play is back, and the setup
+// program's own window (its page, the check box, the focus) and result file.
+std::string DescribePlay(HWND steps, HWND play, const CString& resultFile)
+{
+    std::string text = "rows";
+    for (const std::wstring& result : ReadListViewColumn(steps, 1))
+        text += " [" + Utf8(result) + "]";
+    text += ::IsWindowEnabled(play) ? "; Play enabled" : "; Play disabled";
+    if (HWND setup = ::FindWindowW(L"#32770", kSetupCaption)) {
+        DWORD_PTR agreed = 0;
+        const bool answered = ::SendMessageTimeoutW(::GetDlgItem(setup, kSetupAgree), BM_GETCHECK, 0, 0,
+                                                    SMTO_ABORTIFHUNG, 5000, &agreed) != 0;
+        text += "; setup program at " + Utf8(WindowText(::GetDlgItem(setup, kSetupStep))) + ", name '" +
+                Utf8(WindowText(::GetDlgItem(setup, kSetupName))) + "', agreement " +
+                (answered ? std::to_string(agreed) : std::string("not answered")) + ", focus on control " +
+                std::to_string(::GetDlgCtrlID(FocusOfThread(setup))) + (::IsWindowEnabled(setup) ? "" : ", disabled");
+    } else {
+        text += "; no setup program window";
+    }
+    text += "; result file:";
+    for (const auto& [key, value] : replaytest::ReadResultFile(resultFile))
+        text += " " + key + "=" + value;
+    return text;
+}
+
+// The program started on an empty data folder, past its wizard with a GUI-script project of a copy
+// of the test setup program (guisetup.exe): main shows the project's install-script panel.
+class ScriptRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(AppDriver::ResetDataFolder());
+        ASSERT_TRUE(::CopyFileW(ModuleFolder() + L"\\setupprog.exe", setup, FALSE));
+        ASSERT_TRUE(program.Start());
+        ASSERT_NO_FATAL_FAILURE(MakeGuiScriptProject(program, setup, main));
+    }
+
+    ScratchFolder scratch;
+    const CString setup = scratch / L"guisetup.exe";
+    const SetupProgramsClosed noStraySetup;
+    AppDriver program; // after noStraySetup: ends first
+    HWND main = nullptr;
+};
+
+} // namespace
+
+TEST_F(ScriptRoad, RecordsPlaysBuildsAndInstallsAGuiScript)
+{
+    const CString app = scratch / L"Script App";
+    const CString resultFile = scratch / L"result.txt";
+    const CString arguments = L"/install:" + Quoted(app) + L" /result:" + Quoted(resultFile);
+    const CString output = scratch / L"out";
+    ASSERT_TRUE(::CreateDirectoryW(output, nullptr));
+    const wchar_t typedName[] = L"Ada Lovelace";
+
     HWND steps = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (steps = Control(main, kPanelSteps, L"SysListView32")) != nullptr; }, 20000))
         << "the install-script panel did not show";
@@ -262,6 +303,13 @@ TEST(ScriptRoad, RecordsPlaysBuildsAndInstallsAGuiScript)
     ASSERT_TRUE(Click(Control(recorder, IDCANCEL, L"Button")));
     ASSERT_TRUE(WaitFor([&] { return !::IsWindow(recorder) && ::IsWindowVisible(main); }, 30000))
         << "Stop Record did not bring the main window back";
+    // (the controls' client areas, where each recorded click must lie, read while they are there)
+    std::vector<RECT> clickedAreas;
+    for (HWND control : {name, agree, next, next, next}) {
+        RECT area{};
+        ::GetClientRect(control, &area);
+        clickedAreas.push_back(area);
+    }
     // the recording's run of the setup program ends without installing
     ::PostMessageW(setupWindow, WM_CLOSE, 0, 0);
     ASSERT_TRUE(WaitFor([&] { return replaytest::ReadResultFile(resultFile)["state"] == "ended"; }, 60000));
@@ -283,6 +331,12 @@ TEST(ScriptRoad, RecordsPlaysBuildsAndInstallsAGuiScript)
     EXPECT_EQ(project.m_installScript[0].m_kind, CMsgAction::kindSetText);
     EXPECT_EQ(Utf8(project.m_installScript[0].m_controlText.GetString()), Utf8(typedName));
     EXPECT_EQ(Utf8(project.m_installScript[0].m_processName.GetString()), "guisetup.exe");
+    // a click replayed outside its control presses it and releases it elsewhere: nothing happens
+    for (int step = 0; step < 5; ++step) {
+        const POINT at = project.m_installScript[step].m_point;
+        EXPECT_TRUE(::PtInRect(&clickedAreas[static_cast<size_t>(step)], at))
+            << "step " << step << " was recorded at " << at.x << "," << at.y << ", outside its control";
+    }
     const CString projectId = project.m_id;
     velttest::RemoveSetupTraces(projectId);
 
@@ -296,7 +350,7 @@ TEST(ScriptRoad, RecordsPlaysBuildsAndInstallsAGuiScript)
         backwards = backwards || now < oks;
         oks = now;
         return oks == 5 && ::IsWindowEnabled(play);
-    }, kPlayTimeoutMs)) << "results: " << oks << " rows ok";
+    }, kPlayTimeoutMs)) << "results: " << oks << " rows ok: " << DescribePlay(steps, play, resultFile);
     for (const std::wstring& result : ReadListViewColumn(steps, 1))
         EXPECT_EQ(result, L"ok");
     EXPECT_FALSE(backwards) << "the result column went backwards";
@@ -328,4 +382,22 @@ TEST(ScriptRoad, RecordsPlaysBuildsAndInstallsAGuiScript)
     EXPECT_TRUE(WaitFor([&] { return !FileExists(app); }, kUninstallerCopyTimeoutMs)) << "the setup's files stayed";
     velttest::RemoveSetupTraces(projectId);
     EXPECT_TRUE(program.Close());
+}
+
+// The program closed while it records (its main window hidden, the recorder's modal loop
+// running) ends whole: the install-script panel that started the recorder is gone with its frame
+// when the loop returns.
+TEST_F(ScriptRoad, TheProgramClosedWhileRecordingEnds)
+{
+    HWND record = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (record = Control(main, kPanelRecord, L"Button")) != nullptr; }, 20000));
+    ASSERT_TRUE(MovePointerTo({::GetSystemMetrics(SM_CXSCREEN) - 8, 8}));
+    ASSERT_TRUE(Click(record));
+    ASSERT_NE(program.WaitForTopLevel({L"#32770", kRecorderCaption, -1}, 60000), nullptr) << "no recorder";
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(main); }, 20000));
+
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD exitCode = 99;
+    ASSERT_TRUE(program.WaitForExit(60000, &exitCode)) << "the program did not end";
+    EXPECT_EQ(exitCode, 0u);
 }

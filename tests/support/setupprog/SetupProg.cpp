@@ -63,6 +63,9 @@ const wchar_t* const kUninstallKey = kSetupProgUninstallKey;
 const wchar_t* const kProductKey = kSetupProgProductKey;
 const int kPageCount = 3;
 const DWORD kCancelExitCode = 1602;
+// How often and how far apart the result file's move is tried (ten seconds in all).
+const int kResultMoveAttempts = 200;
+const DWORD kResultMoveRetryMs = 50;
 
 struct Options {
     std::wstring resultFile;
@@ -206,7 +209,14 @@ void WriteResult(const char* state)
     DWORD written = 0;
     WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     CloseHandle(file);
-    MoveFileExW(partial.c_str(), g_options.resultFile.c_str(), MOVEFILE_REPLACE_EXISTING);
+    // A reader that has the result open without sharing its deletion (a test polling it) makes
+    // the move fail: it is tried again for a while rather than the state being lost, the last
+    // one above all, which the program writes just before it ends.
+    for (int attempt = 0; attempt < kResultMoveAttempts; ++attempt) {
+        if (MoveFileExW(partial.c_str(), g_options.resultFile.c_str(), MOVEFILE_REPLACE_EXISTING))
+            return;
+        Sleep(kResultMoveRetryMs);
+    }
 }
 
 void RecordStart()

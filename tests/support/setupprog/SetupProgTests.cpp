@@ -28,10 +28,11 @@ CString ReadString(HKEY root, const wchar_t* key, const wchar_t* name)
     return value;
 }
 
-// The program started with its command line, left running; its process handle (empty when it
-// did not start).
-UniqueKernelHandle StartProgram(CString line)
+// Starts the program with the switches and leaves it running: its process handle, null when it
+// could not start.
+UniqueKernelHandle StartWithoutWaiting(const CString& switches)
 {
+    CString line = L"\"" + ProgramPath() + L"\" " + switches;
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
@@ -90,11 +91,8 @@ TEST(SetupProgram, HoldsItsLockAndEndsWithItsCode)
 {
     testsupport::ScratchFolder scratch;
     const CString locked = scratch / L"locked.bin";
-    CString line;
     // The lock is taken before the wizard shows; the test ends the program itself.
-    line.Format(L"\"%s\" /lock:\"%s\" /exitcode:3", static_cast<const wchar_t*>(ProgramPath()),
-                static_cast<const wchar_t*>(locked));
-    UniqueKernelHandle processHandle = StartProgram(line);
+    UniqueKernelHandle processHandle = StartWithoutWaiting(L"/lock:\"" + locked + L"\" /exitcode:3");
     ASSERT_TRUE(processHandle);
     bool sharingViolation = false;
     for (int i = 0; i < 100 && !sharingViolation; ++i) {
@@ -115,6 +113,36 @@ TEST(SetupProgram, HoldsItsLockAndEndsWithItsCode)
     EXPECT_EQ(1234u, ended.exitCode);
 }
 
+// A reader that holds the result file when the program writes its last state (a test polling it
+// on a loaded machine) delays that state; it never loses it.
+TEST(SetupProgram, ItsLastStateIsWrittenThoughAReaderHoldsTheResultFile)
+{
+    testsupport::ScratchFolder scratch;
+    const CString result = scratch / L"r.txt";
+    UniqueKernelHandle processHandle = StartWithoutWaiting(L"/result:\"" + result + L"\"");
+    ASSERT_TRUE(processHandle);
+    HWND wizard = nullptr;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return (wizard = FindWindowW(L"#32770", L"Test Setup Wizard")) != nullptr; }, 60000));
+    {
+        // opened as a reader that shares reading only
+        UniqueKernelHandle reader(CreateFileW(result, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(reader);
+        PostMessageW(wizard, WM_CLOSE, 0, 0);
+        // the last state is written beside the file, then moved over it while the reader holds it
+        const auto lastStateWritten = [&] {
+            std::vector<uint8_t> partial;
+            return testsupport::ReadAllBytes(result + L".partial", partial) &&
+                   std::string(partial.begin(), partial.end()).find("state=ended") != std::string::npos;
+        };
+        ASSERT_TRUE(testsupport::WaitFor(lastStateWritten, 60000));
+        Sleep(200);
+    }
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(processHandle.Get(), 60000));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(testsupport::ReadAllBytes(result, bytes));
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("state=ended"), std::string::npos);
+}
+
 // A reader may have the file open just as the program starts (a test looking whether it is locked
 // yet does): the program takes its lock once the reader lets go, rather than running without it.
 TEST(SetupProgram, TakesItsLockOnceAReaderThatHadTheFileOpenLetsGo)
@@ -130,10 +158,7 @@ TEST(SetupProgram, TakesItsLockOnceAReaderThatHadTheFileOpenLetsGo)
     UniqueKernelHandle reader(openForReading());
     ASSERT_TRUE(reader);
 
-    CString line;
-    line.Format(L"\"%s\" /lock:\"%s\" /result:\"%s\"", static_cast<const wchar_t*>(ProgramPath()),
-                static_cast<const wchar_t*>(locked), static_cast<const wchar_t*>(result));
-    UniqueKernelHandle processHandle = StartProgram(line);
+    UniqueKernelHandle processHandle = StartWithoutWaiting(L"/lock:\"" + locked + L"\" /result:\"" + result + L"\"");
     ASSERT_TRUE(processHandle);
     // the program has started, and goes for its lock, once its result file is there
     EXPECT_TRUE(testsupport::WaitFor([&] { return testsupport::FileExists(result); }, 30000));
