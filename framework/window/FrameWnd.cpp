@@ -379,6 +379,79 @@ void CFrameWnd::PostNcDestroy()
     delete this;
 }
 
+namespace {
+
+// An enabled top-level window of the thread whose owner chain reaches top: the window of a modal
+// loop running over it (a dialog, a property sheet, a message box). A visible one is preferred, as
+// a dialog shows only once its loop first runs idle; null when there is none.
+HWND FindModalWindowOver(HWND top)
+{
+    struct Search {
+        HWND top;
+        HWND found;
+    } search = {top, nullptr};
+    ::EnumThreadWindows(
+        ::GetWindowThreadProcessId(top, nullptr),
+        [](HWND candidate, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            if (candidate == s->top || !::IsWindowEnabled(candidate))
+                return TRUE;
+            HWND owner = ::GetWindow(candidate, GW_OWNER);
+            // bounded: an owner chain cannot be longer than the thread's windows, but a broken
+            // one must not keep the close waiting for ever
+            for (int depth = 0; owner && owner != s->top && depth < 64; ++depth)
+                owner = ::GetWindow(owner, GW_OWNER);
+            if (owner != s->top)
+                return TRUE;
+            if (!s->found || (::IsWindowVisible(candidate) && !::IsWindowVisible(s->found)))
+                s->found = candidate;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+} // namespace
+
+BOOL CFrameWnd::CloseMustWaitForModalLoop()
+{
+    if (!m_hWnd)
+        return FALSE;
+    HWND top = ::GetAncestor(m_hWnd, GA_ROOT);
+    if (!top)
+        top = m_hWnd;
+    if (!::IsWindowEnabled(top) || m_cModalStack > 0) {
+        if (HWND modal = FindModalWindowOver(top)) {
+            if (::IsWindowVisible(modal))
+                ::SetForegroundWindow(modal);
+            return TRUE;
+        }
+        if (m_cModalStack > 0)
+            return TRUE;
+    }
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    if (::GetGUIThreadInfo(::GetWindowThreadProcessId(m_hWnd, nullptr), &info) && (info.flags & GUI_INMENUMODE)) {
+        // EndMenu only asks the menu to end; its loop may take this close before it does, and
+        // then puts it off again.
+        ::EndMenu();
+        ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    // Before any handler of a derived frame asks to save or starts closing anything.
+    if (message == WM_CLOSE && CloseMustWaitForModalLoop()) {
+        if (pResult)
+            *pResult = 0;
+        return TRUE;
+    }
+    return CWnd::OnWndMsg(message, wParam, lParam, pResult);
+}
+
 void CFrameWnd::OnClose()
 {
     // Asking to save runs a message box's loop, and closing the documents destroys their frames,
