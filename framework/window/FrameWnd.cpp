@@ -381,9 +381,12 @@ void CFrameWnd::PostNcDestroy()
 
 namespace {
 
-// An enabled top-level window of the thread whose owner chain reaches top: the window of a modal
-// loop running over it (a dialog, a property sheet, a message box). A visible one is preferred, as
-// a dialog shows only once its loop first runs idle; null when there is none.
+// The window of a modal loop of the thread running over top: an enabled top-level window of the
+// thread whose owner chain reaches top, and either one of ours in its modal loop (a dialog shows
+// only once its loop first runs idle) or a visible window that is not a tool window (a message
+// box, a common dialog; tooltips, popup bars and floating panes are tool windows). A visible one
+// is preferred; null when there is none. A modal window of another thread (a worker's message
+// box) does not count: its loop dispatches nothing of this thread.
 HWND FindModalWindowOver(HWND top)
 {
     struct Search {
@@ -397,13 +400,18 @@ HWND FindModalWindowOver(HWND top)
             if (candidate == s->top || !::IsWindowEnabled(candidate))
                 return TRUE;
             HWND owner = ::GetWindow(candidate, GW_OWNER);
-            // bounded: an owner chain cannot be longer than the thread's windows, but a broken
-            // one must not keep the close waiting for ever
+            // bounded: a broken owner chain must not keep the close waiting for ever
             for (int depth = 0; owner && owner != s->top && depth < 64; ++depth)
                 owner = ::GetWindow(owner, GW_OWNER);
             if (owner != s->top)
                 return TRUE;
-            if (!s->found || (::IsWindowVisible(candidate) && !::IsWindowVisible(s->found)))
+            const BOOL visible = ::IsWindowVisible(candidate);
+            const CWnd* object = CWnd::FromHandlePermanent(candidate);
+            const bool inModalLoop = object && (object->m_nFlags & WF_MODALLOOP);
+            const bool toolWindow = (::GetWindowLongW(candidate, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
+            if (!inModalLoop && (!visible || toolWindow))
+                return TRUE;
+            if (!s->found || (visible && !::IsWindowVisible(s->found)))
                 s->found = candidate;
             return TRUE;
         },

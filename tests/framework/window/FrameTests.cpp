@@ -749,6 +749,27 @@ TEST_F(FrameTest, ACloseFromElsewhereWaitsForTheModalLoopOverTheFrame)
     }
 }
 
+// Only a modal window of the frame's own thread holds a close back: a frame disabled otherwise
+// (a worker thread's message box over it), with only hidden or tool windows of its own (tooltips,
+// popups) beside it, closes as usual.
+TEST_F(FrameTest, ACloseOfAFrameDisabledWithNoModalWindowOfItsThreadIsTaken)
+{
+    StartProgram(ClientKind::SingleView, false);
+    const HWND hWnd = frame->m_hWnd;
+    g_closesTaken = 0;
+    // destroyed with their owner
+    ASSERT_NE(nullptr, ::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"tip", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20,
+                                         hWnd, nullptr, nullptr, nullptr));
+    ASSERT_NE(nullptr, ::CreateWindowExW(0, L"STATIC", L"hidden", WS_POPUP, 0, 0, 20, 20, hWnd, nullptr, nullptr, nullptr));
+    ::EnableWindow(hWnd, FALSE);
+    ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(RunUntil([&] { return !::IsWindow(hWnd); })) << "the close was refused";
+    EXPECT_EQ(1, g_closesTaken);
+    if (!::IsWindow(hWnd))
+        frame = nullptr;
+    DrainQuit();
+}
+
 // ---- layout ----
 
 TEST_F(FrameTest, BarsTakeTheirStripsAndTheViewGetsExactlyTheRest)
