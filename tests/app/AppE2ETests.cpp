@@ -136,6 +136,15 @@ bool SavePackages(const ScratchFolder& scratch, std::initializer_list<PackageSpe
     return SaveDataFile(AppDriver::DataFolder() + L"\\tarnwick.dat", made);
 }
 
+// Saves the packages as the program's data file and starts the program on them: its main window,
+// or null when a step failed.
+HWND StartOnPackages(AppDriver& program, const ScratchFolder& scratch, std::initializer_list<PackageSpec> packages)
+{
+    if (!SavePackages(scratch, packages) || !program.Start())
+        return nullptr;
+    return program.WaitForMainWindow();
+}
+
 // Renames the project shown in the panel and waits for the tree to follow.
 bool RenameShownProject(HWND main, const wchar_t* name)
 {
@@ -278,10 +287,8 @@ TEST(Program, Bug_AFailedSaveAtClosingIsReportedAndTheUserMayStay)
 TEST(Program, Bug_ACloseFromElsewhereWaitsForTheModalWindowOrMenuThatIsUp)
 {
     ScratchFolder scratch;
-    ASSERT_TRUE(SavePackages(scratch, {{L"Office", {{L"Repack", CFeature::modeRepackage}}}}));
     AppDriver program;
-    ASSERT_TRUE(program.Start());
-    HWND main = program.WaitForMainWindow();
+    HWND main = StartOnPackages(program, scratch, {{L"Office", {{L"Repack", CFeature::modeRepackage}}}});
     ASSERT_NE(main, nullptr);
     const auto answers = [&] {
         DWORD_PTR result = 0;
@@ -732,11 +739,9 @@ TEST(Program, ASettingsPanelsGroupBoxesShowNothingOfThePanelShownBefore)
 TEST(Program, ThePanelShownAtStartUpDrawsAllItsControls)
 {
     ScratchFolder scratch;
-    ASSERT_TRUE(SavePackages(scratch, {{L"Tools", {{L"Script", CFeature::modeGuiScript}}}}));
     {
         AppDriver program;
-        ASSERT_TRUE(program.Start());
-        HWND main = program.WaitForMainWindow();
+        HWND main = StartOnPackages(program, scratch, {{L"Tools", {{L"Script", CFeature::modeGuiScript}}}});
         ASSERT_NE(main, nullptr);
         ASSERT_TRUE(BringToForeground(main));
         HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
