@@ -381,6 +381,33 @@ void CFrameWnd::PostNcDestroy()
 
 namespace {
 
+struct ModalSearch {
+    HWND top;
+    HWND found;
+};
+
+BOOL CALLBACK ConsiderModalCandidate(HWND candidate, LPARAM param)
+{
+    auto* search = reinterpret_cast<ModalSearch*>(param);
+    if (candidate == search->top || !::IsWindowEnabled(candidate))
+        return TRUE;
+    HWND owner = ::GetWindow(candidate, GW_OWNER);
+    // bounded: a broken owner chain must not keep the close waiting for ever
+    for (int depth = 0; owner && owner != search->top && depth < 64; ++depth)
+        owner = ::GetWindow(owner, GW_OWNER);
+    if (owner != search->top)
+        return TRUE;
+    const BOOL visible = ::IsWindowVisible(candidate);
+    const CWnd* object = CWnd::FromHandlePermanent(candidate);
+    const bool inModalLoop = object && (object->m_nFlags & WF_MODALLOOP);
+    const bool toolWindow = (::GetWindowLongW(candidate, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
+    if (!inModalLoop && (!visible || toolWindow))
+        return TRUE;
+    if (!search->found || (visible && !::IsWindowVisible(search->found)))
+        search->found = candidate;
+    return TRUE;
+}
+
 // The window of a modal loop of the thread running over top: an enabled top-level window of the
 // thread whose owner chain reaches top, and either one of ours in its modal loop (a dialog shows
 // only once its loop first runs idle) or a visible window that is not a tool window (a message
@@ -389,33 +416,9 @@ namespace {
 // box) does not count: its loop dispatches nothing of this thread.
 HWND FindModalWindowOver(HWND top)
 {
-    struct Search {
-        HWND top;
-        HWND found;
-    } search = {top, nullptr};
-    ::EnumThreadWindows(
-        ::GetWindowThreadProcessId(top, nullptr),
-        [](HWND candidate, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            if (candidate == s->top || !::IsWindowEnabled(candidate))
-                return TRUE;
-            HWND owner = ::GetWindow(candidate, GW_OWNER);
-            // bounded: a broken owner chain must not keep the close waiting for ever
-            for (int depth = 0; owner && owner != s->top && depth < 64; ++depth)
-                owner = ::GetWindow(owner, GW_OWNER);
-            if (owner != s->top)
-                return TRUE;
-            const BOOL visible = ::IsWindowVisible(candidate);
-            const CWnd* object = CWnd::FromHandlePermanent(candidate);
-            const bool inModalLoop = object && (object->m_nFlags & WF_MODALLOOP);
-            const bool toolWindow = (::GetWindowLongW(candidate, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
-            if (!inModalLoop && (!visible || toolWindow))
-                return TRUE;
-            if (!s->found || (visible && !::IsWindowVisible(s->found)))
-                s->found = candidate;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ModalSearch search = {top, nullptr};
+    ::EnumThreadWindows(::GetWindowThreadProcessId(top, nullptr), ConsiderModalCandidate,
+                        reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
