@@ -379,6 +379,90 @@ void CFrameWnd::PostNcDestroy()
     delete this;
 }
 
+namespace {
+
+struct ModalSearch {
+    HWND top;
+    HWND found;
+};
+
+BOOL CALLBACK ConsiderModalCandidate(HWND candidate, LPARAM param)
+{
+    auto* search = reinterpret_cast<ModalSearch*>(param);
+    if (candidate == search->top || !::IsWindowEnabled(candidate))
+        return TRUE;
+    HWND owner = ::GetWindow(candidate, GW_OWNER);
+    // bounded: a broken owner chain must not keep the close waiting for ever
+    for (int depth = 0; owner && owner != search->top && depth < 64; ++depth)
+        owner = ::GetWindow(owner, GW_OWNER);
+    if (owner != search->top)
+        return TRUE;
+    const BOOL visible = ::IsWindowVisible(candidate);
+    const CWnd* object = CWnd::FromHandlePermanent(candidate);
+    const bool inModalLoop = object && (object->m_nFlags & WF_MODALLOOP);
+    const bool toolWindow = (::GetWindowLongW(candidate, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
+    if (!inModalLoop && (!visible || toolWindow))
+        return TRUE;
+    if (!search->found || (visible && !::IsWindowVisible(search->found)))
+        search->found = candidate;
+    return TRUE;
+}
+
+// The window of a modal loop of the thread running over top: an enabled top-level window of the
+// thread whose owner chain reaches top, and either one of ours in its modal loop (a dialog shows
+// only once its loop first runs idle) or a visible window that is not a tool window (a message
+// box, a common dialog; tooltips, popup bars and floating panes are tool windows). A visible one
+// is preferred; null when there is none. A modal window of another thread (a worker's message
+// box) does not count: its loop dispatches nothing of this thread.
+HWND FindModalWindowOver(HWND top)
+{
+    ModalSearch search = {top, nullptr};
+    ::EnumThreadWindows(::GetWindowThreadProcessId(top, nullptr), ConsiderModalCandidate,
+                        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+} // namespace
+
+BOOL CFrameWnd::CloseMustWaitForModalLoop()
+{
+    if (!m_hWnd)
+        return FALSE;
+    HWND top = ::GetAncestor(m_hWnd, GA_ROOT);
+    if (!top)
+        top = m_hWnd;
+    if (!::IsWindowEnabled(top) || m_cModalStack > 0) {
+        if (HWND modal = FindModalWindowOver(top)) {
+            if (::IsWindowVisible(modal))
+                ::SetForegroundWindow(modal);
+            return TRUE;
+        }
+        if (m_cModalStack > 0)
+            return TRUE;
+    }
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    if (::GetGUIThreadInfo(::GetWindowThreadProcessId(m_hWnd, nullptr), &info) && (info.flags & GUI_INMENUMODE)) {
+        // EndMenu only asks the menu to end; its loop may take this close before it does, and
+        // then puts it off again.
+        ::EndMenu();
+        ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    // Before any handler of a derived frame asks to save or starts closing anything.
+    if (message == WM_CLOSE && CloseMustWaitForModalLoop()) {
+        if (pResult)
+            *pResult = 0;
+        return TRUE;
+    }
+    return CWnd::OnWndMsg(message, wParam, lParam, pResult);
+}
+
 void CFrameWnd::OnClose()
 {
     // Asking to save runs a message box's loop, and closing the documents destroys their frames,

@@ -196,7 +196,16 @@ public:
     // Sends WM_FLOATSTATUS to every popup owned by this frame's top-level frame.
     void NotifyFloatingWindows(DWORD dwFlags);
 
+    // A close that arrives while a modal loop of this thread runs over the frame (another program
+    // or the taskbar can post one at any time) would destroy, inside that loop, the windows the
+    // loop's caller goes back to. While a modal window of this thread has disabled the frame's
+    // top-level window, the close is refused and that window brought forward; while one of the
+    // thread's system menus is being tracked, the menu is ended and the close posted again, so it
+    // is taken once the menu's loop has returned. TRUE when the close was refused or put off.
+    BOOL CloseMustWaitForModalLoop();
+
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
     void PostNcDestroy() override;

@@ -136,6 +136,15 @@ bool SavePackages(const ScratchFolder& scratch, std::initializer_list<PackageSpe
     return SaveDataFile(AppDriver::DataFolder() + L"\\tarnwick.dat", made);
 }
 
+// Saves the packages as the program's data file and starts the program on them: its main window,
+// or null when a step failed.
+HWND StartOnPackages(AppDriver& program, const ScratchFolder& scratch, std::initializer_list<PackageSpec> packages)
+{
+    if (!SavePackages(scratch, packages) || !program.Start())
+        return nullptr;
+    return program.WaitForMainWindow();
+}
+
 // Renames the project shown in the panel and waits for the tree to follow.
 bool RenameShownProject(HWND main, const wchar_t* name)
 {
@@ -270,6 +279,60 @@ TEST(Program, Bug_AFailedSaveAtClosingIsReportedAndTheUserMayStay)
     ASSERT_TRUE(LoadDataFile(dataFile, saved));
     ASSERT_EQ(saved.GetSize(), 1);
     EXPECT_EQ(Utf8(saved[0].m_projects[0].m_name.GetString()), "Renamed") << "the second close saved the edit";
+}
+
+// Another program or the taskbar may post WM_CLOSE to the main window while one of the program's
+// modal windows or menus is up. A modal window keeps the program (the close is refused and the
+// window stays); a menu ends, and the close is taken after it, as a normal close.
+TEST(Program, Bug_ACloseFromElsewhereWaitsForTheModalWindowOrMenuThatIsUp)
+{
+    ScratchFolder scratch;
+    AppDriver program;
+    HWND main = StartOnPackages(program, scratch, {{L"Office", {{L"Repack", CFeature::modeRepackage}}}});
+    ASSERT_NE(main, nullptr);
+    const auto answers = [&] {
+        DWORD_PTR result = 0;
+        return ::SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &result) != 0;
+    };
+
+    // the About box: the close is refused while it is up
+    ASSERT_TRUE(program.PostCommand(kAboutCommand));
+    HWND about = program.WaitForTopLevel({L"#32770", L"Tarnwick Professional", -1});
+    ASSERT_NE(about, nullptr) << "no About box";
+    HWND ok = FindDescendant(about, {nullptr, nullptr, IDOK});
+    ASSERT_NE(ok, nullptr);
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    // Both windows belong to one thread, whose posted messages come in order: once the button
+    // shows pushed, the close has been handled.
+    ::PostMessageW(ok, BM_SETSTATE, TRUE, 0);
+    bool pushed = false;
+    WaitFor([&] {
+        DWORD_PTR state = 0;
+        pushed = ::SendMessageTimeoutW(ok, BM_GETSTATE, 0, 0, SMTO_ABORTIFHUNG, 5000, &state) && (state & BST_PUSHED);
+        return pushed || !::IsWindow(ok);
+    }, 20000);
+    EXPECT_TRUE(pushed) << "the About box went with the close";
+    ASSERT_TRUE(program.IsRunning()) << "the program ended (or crashed) on the close";
+    EXPECT_TRUE(::IsWindowVisible(main));
+    EXPECT_TRUE(::IsWindowVisible(about)) << "the About box is still up";
+    EXPECT_TRUE(answers()) << "the program does not answer";
+    ::PostMessageW(ok, BM_SETSTATE, FALSE, 0);
+    ASSERT_TRUE(AppDriver::PressButton(about, IDOK));
+    EXPECT_TRUE(WaitFor([&] { return !::IsWindow(about); }, 20000));
+    EXPECT_TRUE(answers());
+    EXPECT_TRUE(::IsWindowVisible(main)) << "a refused close is not taken later";
+
+    // the packages tree's context menu (opened as the menu key does): it ends, and the close
+    // follows once its loop has returned
+    HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+    ASSERT_NE(tree, nullptr);
+    ::PostMessageW(tree, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree), MAKELPARAM(-1, -1));
+    HWND menu = program.WaitForTopLevel({L"XTPPopupBar", nullptr, -1});
+    ASSERT_NE(menu, nullptr) << "no context menu";
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD exitCode = 99;
+    EXPECT_TRUE(program.WaitForExit(60000, &exitCode)) << "the close was not taken after the menu";
+    EXPECT_EQ(exitCode, 0u);
 }
 
 TEST(Program, Bug_ADamagedDataFileIsKeptAsBadAndTheProgramStartsOnAnEmptyList)
@@ -685,11 +748,9 @@ TEST(Program, ASettingsPanelsGroupBoxesShowNothingOfThePanelShownBefore)
 TEST(Program, ThePanelShownAtStartUpDrawsAllItsControls)
 {
     ScratchFolder scratch;
-    ASSERT_TRUE(SavePackages(scratch, {{L"Tools", {{L"Script", CFeature::modeGuiScript}}}}));
     {
         AppDriver program;
-        ASSERT_TRUE(program.Start());
-        HWND main = program.WaitForMainWindow();
+        HWND main = StartOnPackages(program, scratch, {{L"Tools", {{L"Script", CFeature::modeGuiScript}}}});
         ASSERT_NE(main, nullptr);
         ASSERT_TRUE(BringToForeground(main));
         HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});

@@ -1030,9 +1030,18 @@ void CXTPCommandBars::SetKeyboardCuesShown(BOOL show)
 
 // ---- the site's messages ------------------------------------------------------------------------------------------
 
+BOOL CXTPCommandBars::IsPopupBarTracked()
+{
+    const CXTPMouseManager* mouse = XTPMouseManagerIfAny();
+    for (int i = 0; mouse && i < mouse->GetTrackedCount(); ++i) {
+        if (mouse->GetTrackedAt(i)->GetPosition() == xtpBarPopup)
+            return TRUE;
+    }
+    return FALSE;
+}
+
 BOOL CXTPCommandBars::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    (void)lParam;
     switch (message) {
     case XTPWM_REMOVETEAROFF: {
         // A tear-off bar hidden by its own handler; it may have been removed meanwhile.
@@ -1046,6 +1055,17 @@ BOOL CXTPCommandBars::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam,
     case WM_CLOSE:
         // Closing the site under an open customize dialog would pull the bars from under it.
         if (m_pDragTracker->GetCustomizeDialog()) {
+            if (result)
+                *result = 0;
+            return TRUE;
+        }
+        // A popup bar of this thread runs its own loop (a context menu, a menu of the bars), and
+        // its caller goes back to its windows when it returns: the menu ends now and the close
+        // comes again once that loop has returned.
+        if (IsPopupBarTracked()) {
+            EndAllTracking();
+            if (m_pFrame && m_pFrame->GetSafeHwnd())
+                ::PostMessageW(m_pFrame->GetSafeHwnd(), WM_CLOSE, wParam, lParam);
             if (result)
                 *result = 0;
             return TRUE;

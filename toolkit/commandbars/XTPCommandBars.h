@@ -403,6 +403,8 @@ public:
     void RedrawCommandBars();
     // Ends the tracking of every bar of the calling thread (its mouse manager's track-lost).
     static void EndAllTracking();
+    // Whether the calling thread tracks a popup bar (a menu or context menu is up).
+    static BOOL IsPopupBarTracked();
     // The calling thread's managers, cached here on first use.
     CXTPMouseManager* GetThreadMouseManager();
     CXTPKeyboardManager* GetThreadKeyboardManager();

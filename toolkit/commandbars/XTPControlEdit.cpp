@@ -303,6 +303,15 @@ BOOL CXTPCommandBarEditCtrl::ShowContextMenu(CXTPControl* control, CPoint point)
     if (!GetResourceManager()->LoadStringTo(prompt, kIdEditCut))
         return FALSE;
     CXTPCommandBar* bar = control ? control->GetParent() : nullptr;
+    // The menu's loop dispatches whatever comes, and a handler may destroy the frame with its bars,
+    // this box among them. The hold keeps the control, which clears its parent when its bar goes;
+    // the handles copied here tell afterwards whether this window and the bar's are still there.
+    CXTPReferenceHold<CXTPControl> hold(control);
+    const HWND editWindow = m_hWnd;
+    const HWND barWindow = bar ? bar->GetSafeHwnd() : nullptr;
+    const auto editAlive = [this, editWindow] {
+        return ::IsWindow(editWindow) && CWnd::FromHandlePermanent(editWindow) == this;
+    };
     CXTPMouseManager* mouse = XTPMouseManager();
     mouse->LockTrackingMode(FALSE);
 
@@ -322,18 +331,18 @@ BOOL CXTPCommandBarEditCtrl::ShowContextMenu(CXTPControl* control, CPoint point)
         if (bar && bar->GetSafeHwnd() && (::GetWindowLongW(bar->GetSafeHwnd(), GWL_EXSTYLE) & (WS_EX_LAYOUTRTL | WS_EX_RIGHT)))
             flags |= TPM_RIGHTALIGN;
         const int chosen = CXTPCommandBars::RunPopupBar(popup, flags, point.x, point.y, this);
-        if (chosen == static_cast<int>(kIdEditCut))
-            SendMessage(WM_CUT);
-        else if (chosen == static_cast<int>(kIdEditCopy))
-            SendMessage(WM_COPY);
-        else if (chosen == static_cast<int>(kIdEditPaste))
-            SendMessage(WM_PASTE);
         popup->InternalRelease();
+        const UINT clipboardMessage = chosen == static_cast<int>(kIdEditCut)     ? WM_CUT
+                                      : chosen == static_cast<int>(kIdEditCopy)  ? WM_COPY
+                                      : chosen == static_cast<int>(kIdEditPaste) ? WM_PASTE
+                                                                                 : 0;
+        if (clipboardMessage && editAlive())
+            ::SendMessageW(editWindow, clipboardMessage, 0, 0);
     }
     mouse->LockTrackingMode(TRUE);
-    if (bar) {
+    if (bar && control->GetParent() == bar && ::IsWindow(barWindow)) {
         bar->Redraw();
-        bar->UpdateWindow();
+        ::UpdateWindow(barWindow);
     }
     return TRUE;
 }

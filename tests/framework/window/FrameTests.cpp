@@ -7,6 +7,7 @@
 #include "AppPump.h"
 
 #include "framework/window/ControlBar.h"
+#include "framework/window/Dialog.h"
 #include "framework/window/DocTemplate.h"
 #include "framework/window/Document.h"
 #include "framework/window/FrameWnd.h"
@@ -17,9 +18,11 @@
 #include "framework/window/WinApp.h"
 
 #include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -55,6 +58,8 @@ enum class CreateFailure { None, FramePreCreate, FrameNoClass, FrameOnCreate, Vi
 CreateFailure g_createFailure = CreateFailure::None;
 int g_framesDeleted = 0;
 int g_viewsDeleted = 0;
+std::atomic<int> g_closeMessages{0};   // WM_CLOSE messages that reached a test frame
+int g_closesTaken = 0;                 // of those, the ones that reached the frame's own OnClose
 const wchar_t kNoSuchClass[] = L"Tarnwick Frame Tests No Such Class";
 
 using apppump::RunUntil;
@@ -366,8 +371,15 @@ protected:
         }
         return FALSE;
     }
+    void OnClose()
+    {
+        ++g_closesTaken;
+        CFrameWnd::OnClose();
+    }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        if (message == WM_CLOSE)
+            ++g_closeMessages;
         if (message == WM_NCACTIVATE)
             ncActivates.push_back(static_cast<BOOL>(wParam));
         if (message == WM_INITMENUPOPUP && !HIWORD(lParam))
@@ -383,6 +395,7 @@ protected:
 IMPLEMENT_DYNCREATE(CTestFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(CTestFrame, CFrameWnd)
     ON_WM_CREATE()
+    ON_WM_CLOSE()
     ON_COMMAND(ID_CMD_FRAME, OnFrameCommand)
     ON_COMMAND(ID_CMD_BOTH, OnBothCommand)
     ON_COMMAND(ID_EDIT_DELETE, OnDelete)
@@ -653,6 +666,108 @@ TEST_F(FrameTest, Bug_AMainFrameDestroyedWhileItsSavePromptIsUpIsNotReadAfterwar
     EXPECT_EQ(app.m_pMainWnd, nullptr);
     MSG msg;
     EXPECT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the program goes on without its window";
+}
+
+// Another program or the taskbar may post WM_CLOSE to the main window at any time; a modal loop
+// over the frame dispatches it, and closing then would destroy the windows the loop's caller goes
+// back to. A modal window keeps the frame (the close is refused); a popup menu ends and the close
+// is taken once, only after the menu's loop has returned.
+TEST_F(FrameTest, ACloseFromElsewhereWaitsForTheModalLoopOverTheFrame)
+{
+    enum class Modal { Dialog, MessageBox, Menu };
+    struct Case {
+        const char* what;
+        Modal kind;
+        testsupport::WindowQuery query;
+    };
+    const Case cases[] = {
+        {"a modal dialog", Modal::Dialog, {L"#32770", L"Frame Tests Modal"}},
+        {"a message box", Modal::MessageBox, {L"#32770", nullptr}},
+        {"a popup menu", Modal::Menu, {L"#32768", nullptr}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!frame) {
+            ASSERT_NO_FATAL_FAILURE(StartProgram(ClientKind::SingleView, false));
+        }
+        const HWND hWnd = frame->m_hWnd;
+        g_closeMessages = 0;
+        g_closesTaken = 0;
+        std::atomic<bool> frameStayed{false};
+        std::atomic<bool> modalStayed{false};
+        const bool closeTakenAfter = c.kind == Modal::Menu;   // else refused for good
+        testsupport::ModalDriver driver(c.query, [&](HWND modal) {
+            ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
+            testsupport::WaitFor([] { return g_closeMessages.load() > 0; }, kWaitMs);
+            frameStayed = ::IsWindow(hWnd) != FALSE;
+            modalStayed = ::IsWindow(modal) && ::IsWindowVisible(modal);
+            if (closeTakenAfter) {
+                // The menu should be gone by itself; should it stay, Escape ends it.
+                if (!testsupport::WaitFor([modal] { return !::IsWindow(modal) || !::IsWindowVisible(modal); }, kWaitMs))
+                    ::PostMessageW(modal, WM_KEYDOWN, VK_ESCAPE, 0);
+            } else {
+                testsupport::PostClick(modal, IDOK);
+            }
+        });
+        INT_PTR shown = 0;
+        if (c.kind == Modal::Dialog) {
+            CDialog dialog(IDD_TESTMODAL, frame);
+            shown = dialog.DoModal();
+        } else if (c.kind == Modal::MessageBox) {
+            shown = AfxMessageBox(L"Busy", MB_OK);
+        } else {
+            HMENU menu = ::CreatePopupMenu();
+            ::AppendMenuW(menu, MF_STRING, ID_CMD_FRAME, L"Frame");
+            RECT rect{};
+            ::GetWindowRect(hWnd, &rect);
+            shown = ::TrackPopupMenu(menu, TPM_RETURNCMD, rect.left + 60, rect.top + 60, 0, hWnd, nullptr);
+            ::DestroyMenu(menu);
+        }
+        // Only the handle may be looked at until the frame is known to be there.
+        EXPECT_TRUE(driver.Wait()) << "the modal window never came up";
+        if (!::IsWindow(hWnd)) {
+            ADD_FAILURE() << "the frame went inside the modal loop";
+            frame = nullptr;   // deleted itself with its window
+            DrainQuit();
+            continue;
+        }
+        EXPECT_TRUE(frameStayed) << "the frame went while the modal window was up";
+        EXPECT_EQ(0, g_closesTaken) << "the frame's close ran inside the modal loop";
+        if (closeTakenAfter) {
+            EXPECT_EQ(0, shown) << "the menu was ended, nothing chosen";
+            EXPECT_TRUE(RunUntil([&] { return !::IsWindow(hWnd); })) << "the close was not taken after the menu";
+            EXPECT_EQ(1, g_closesTaken);
+            frame = nullptr;
+            DrainQuit();
+        } else {
+            EXPECT_EQ(IDOK, shown);
+            EXPECT_TRUE(modalStayed) << "the modal window went with the refused close";
+            RunIdle();
+            EXPECT_TRUE(::IsWindow(hWnd)) << "a refused close is not taken later";
+            EXPECT_EQ(0, g_closesTaken);
+        }
+    }
+}
+
+// Only a modal window of the frame's own thread holds a close back: a frame disabled otherwise
+// (a worker thread's message box over it), with only hidden or tool windows of its own (tooltips,
+// popups) beside it, closes as usual.
+TEST_F(FrameTest, ACloseOfAFrameDisabledWithNoModalWindowOfItsThreadIsTaken)
+{
+    StartProgram(ClientKind::SingleView, false);
+    const HWND hWnd = frame->m_hWnd;
+    g_closesTaken = 0;
+    // destroyed with their owner
+    ASSERT_NE(nullptr, ::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"tip", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20,
+                                         hWnd, nullptr, nullptr, nullptr));
+    ASSERT_NE(nullptr, ::CreateWindowExW(0, L"STATIC", L"hidden", WS_POPUP, 0, 0, 20, 20, hWnd, nullptr, nullptr, nullptr));
+    ::EnableWindow(hWnd, FALSE);
+    ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(RunUntil([&] { return !::IsWindow(hWnd); })) << "the close was refused";
+    EXPECT_EQ(1, g_closesTaken);
+    if (!::IsWindow(hWnd))
+        frame = nullptr;
+    DrainQuit();
 }
 
 // ---- layout ----

@@ -49,6 +49,8 @@ public:
         size_t notesBefore;
     };
     std::vector<TrackingKey> trackingKeys;
+    // Posted from elsewhere, this message destroys the frame outright, with no close to refuse.
+    static constexpr UINT kDestroyNow = WM_APP + 0x51;
 
     size_t NoteCount(UINT code) const
     {
@@ -77,17 +79,24 @@ protected:
             trackingKeys.push_back({record->key, notes.size()});
         return 0;
     }
+    LRESULT OnDestroyNow(WPARAM, LPARAM)
+    {
+        DestroyWindow();
+        return 0;
+    }
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CEditTestFrame, CBarTestFrame)
     ON_MESSAGE(XTPWM_CONTROLNOTIFY, OnNotifyTimed)
     ON_MESSAGE(XTPWM_TRACKINGKEYDOWN, OnTrackingKey)
+    ON_MESSAGE(kDestroyNow, OnDestroyNow)
 END_MESSAGE_MAP()
 
 class EditControlsTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenFrame()); }
+    void OpenFrame()
     {
         frame = new CEditTestFrame;
         ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
@@ -479,6 +488,38 @@ TEST_F(EditControlsTest, Bug_ABarOrFrameGoneDuringSpinTrackingIsNotTouchedAfterT
         } else {
             frame->onNote = nullptr;
         }
+        PumpPending();
+    }
+}
+
+TEST_F(EditControlsTest, Bug_AFrameGoneWhileTheBoxsContextMenuIsOpenIsNotTouchedAfterTheMenu)
+{
+    // The menu runs its own loop on this thread, so the frame is reached from a helper thread
+    // once the menu shows, as another program would: either way the frame, its bars and the box
+    // go while the menu is up, and nothing of them may be touched when its loop returns.
+    struct Case {
+        const char* what;
+        UINT message;
+    };
+    const Case cases[] = {
+        {"a close posted to the frame", WM_CLOSE},
+        {"the frame destroyed outright", CEditTestFrame::kDestroyNow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!frame) {
+            ASSERT_NO_FATAL_FAILURE(OpenFrame());
+        }
+        CXTPControlEdit* edit = ClickIntoNewEdit();
+        ASSERT_NE(nullptr, edit);
+        const HWND frameWindow = frame->m_hWnd;
+        ModalDriver driver({L"XTPPopupBar", nullptr}, [&](HWND) { ::PostMessageW(frameWindow, c.message, 0, 0); });
+        ASSERT_TRUE(ClickCentre(EditWindow(edit), MouseButton::Right));
+        EXPECT_TRUE(PumpUntil([&] { return driver.Wait(0) && !::IsWindow(frameWindow); }))
+            << "menu seen " << driver.Wait(0) << ", frame still there " << ::IsWindow(frameWindow);
+        frame = ::IsWindow(frameWindow) ? frame : nullptr;   // a destroyed frame deleted itself
+        EXPECT_TRUE(PumpUntil([] { return FindProcessWindow({L"XTPPopupBar", nullptr}) == nullptr; }));
+        EXPECT_FALSE(XTPMouseManager()->IsTrackingModeLocked()) << "the hover lock is given back";
         PumpPending();
     }
 }

@@ -612,6 +612,31 @@ TEST_F(PopupBarTest, AnOpenPopupEndsQuietlyWhenItsSiteIsDestroyed)
     EXPECT_EQ(0, XTPMouseManager()->GetTrackedCount());
 }
 
+// Another program or the taskbar may post WM_CLOSE to the site while a menu runs its own loop; the
+// menu's caller goes back to the site's windows when the run returns, so the menu ends and the
+// close is taken only after that.
+TEST_F(PopupBarTest, ACloseOfTheSitePostedWhileAMenuRunsIsTakenOnceTheRunHasReturned)
+{
+    CXTPPopupBar* popup = MakePopup(3);
+    const HWND site = frame->m_hWnd;
+    ModalDriver driver({L"XTPPopupBar", nullptr}, [site](HWND) { ::PostMessageW(site, WM_CLOSE, 0, 0); });
+    const int chosen = CXTPCommandBars::RunPopupBar(popup, TPM_RETURNCMD, 200, 200);
+    EXPECT_TRUE(driver.Wait()) << "the menu never showed";
+    if (!::IsWindow(site)) {
+        frame = nullptr;   // deleted itself with its window
+        popup->SetCommandBars(nullptr);
+        FAIL() << "the site went inside the menu's loop";
+    }
+    EXPECT_EQ(0, chosen) << "the menu was ended, nothing chosen";
+    EXPECT_FALSE(popup->GetSafeHwnd());
+    EXPECT_EQ(0, XTPMouseManager()->GetTrackedCount());
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(site); })) << "the close was not taken after the run";
+    if (!::IsWindow(site)) {
+        frame = nullptr;
+        popup->SetCommandBars(nullptr);
+    }
+}
+
 TEST_F(PopupBarTest, ClickingAnItemRunsItsCommandAndClosesTheMenu)
 {
     CXTPPopupBar* popup = MakePopup(3);
