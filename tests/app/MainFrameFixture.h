@@ -30,6 +30,9 @@ protected:
     // A shown 900 x 600 frame at (20, 20), made the main window; null when it could not be made.
     CMainFrame* Open()
     {
+        // The status bar shows the prompt of a bar button under the pointer: a pointer an earlier
+        // test left where a toolbar is about to appear would replace the idle text.
+        ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 2, ::GetSystemMetrics(SM_CYSCREEN) - 2);
         auto* frame = new CMainFrame;
         frame->TreeArgs().projects = &projects;
         frame->TreeArgs().dataFile = dataFile;
