@@ -636,6 +636,10 @@ void CXTPControl::ExchangeProperties(CXTPPropExchange* px)
     if (schema > 18) {
         ExchangeControlLong(px, L"Width", m_nWidth, 0);
         ExchangeControlLong(px, L"Height", m_nHeight, 0);
+        if (px->IsLoading()) {
+            m_nWidth = XTPBoundedStoredControlSide(m_nWidth);
+            m_nHeight = XTPBoundedStoredControlSide(m_nHeight);
+        }
         ExchangeControlLong(px, L"ExecuteOnPressInterval", m_nExecuteOnPressInterval, 0);
     }
     if (schema > 22)

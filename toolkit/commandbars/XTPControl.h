@@ -109,6 +109,14 @@ constexpr UINT XTP_IDC_COMMANDBARS_RESIZE = 9972;
 // The timer of a pressed auto-repeat button (on its bar's window).
 constexpr UINT_PTR XTP_TID_PRESS_REPEAT = 4269;
 
+// The largest width or height a control's saved state may give it (pixels): beyond a large
+// screen, the number is damage. Stored sides are cut back to 0..this as they load.
+constexpr int XTP_MAX_STORED_CONTROL_SIDE = 4096;
+inline int XTPBoundedStoredControlSide(long side)
+{
+    return side < 0 ? 0 : side > XTP_MAX_STORED_CONTROL_SIDE ? XTP_MAX_STORED_CONTROL_SIDE : static_cast<int>(side);
+}
+
 class CXTPControl : public CCmdTarget, public CXTPAccessible {
     DECLARE_SERIAL(CXTPControl)
 public:

@@ -715,6 +715,8 @@ void CXTPControlComboBox::ExchangeProperties(CXTPPropExchange* px)
     };
     ExchangeBoolProperty(px, L"DropDown", m_bDropDown, TRUE);
     exchangeLong(L"Width", m_nWidth, 0);
+    if (px->IsLoading())
+        m_nWidth = XTPBoundedStoredControlSide(m_nWidth);
     exchangeLong(L"ComboStyle", m_nComboStyle, 0);
     if (schema > 8) {
         ExchangeStringPropertyDefault(px, L"EditHint", m_strEditHint, L"");

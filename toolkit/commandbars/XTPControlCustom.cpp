@@ -16,10 +16,9 @@ IMPLEMENT_SERIAL(CXTPControlCustom, CXTPControlButton, XTP_CONTROL_SCHEMA)
 
 namespace {
 
-// A stored size and borders are cut back to these on loading (negative ones to 0): a hosted
-// window larger than a large screen, or borders wider than a toolbar button row, are damage, and
+// Stored borders are cut back to this on loading (negative ones to 0), as the size is to the
+// limit of every control's stored sides: borders wider than a toolbar button row are damage, and
 // their sums must not overflow where the bar adds up its controls.
-constexpr LONG kCustomMaxControlSide = 4096;
 constexpr LONG kCustomMaxBorder = 256;
 
 } // namespace
@@ -146,8 +145,7 @@ void CXTPControlCustom::ExchangeProperties(CXTPPropExchange* px)
     if (px->IsLoading()) {
         const auto border = [](LONG side) { return std::clamp<LONG>(side, 0, kCustomMaxBorder); };
         m_rcBorders = CRect(border(borders.left), border(borders.top), border(borders.right), border(borders.bottom));
-        m_szControl = CSize(std::clamp<LONG>(size.cx, 0, kCustomMaxControlSide),
-                            std::clamp<LONG>(size.cy, 0, kCustomMaxControlSide));
+        m_szControl = CSize(XTPBoundedStoredControlSide(size.cx), XTPBoundedStoredControlSide(size.cy));
     }
     long vertical = m_nVerticalOptions;
     ExchangeLongPropertyDefault(px, L"VerticalOptions", vertical, 0);

@@ -713,7 +713,7 @@ void CXTPControlEdit::ExchangeProperties(CXTPPropExchange* px)
         ExchangeBoolProperty(px, L"HasLabel", m_bShowLabel, FALSE);
         value = m_nWidth;
         ExchangeLongPropertyDefault(px, L"Width", value, 0);
-        m_nWidth = static_cast<int>(value);
+        m_nWidth = px->IsLoading() ? XTPBoundedStoredControlSide(value) : static_cast<int>(value);
     }
     if (schema > 7)
         ExchangeBoolProperty(px, L"ReadOnly", m_bReadOnly, FALSE);

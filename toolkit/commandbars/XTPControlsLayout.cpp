@@ -35,6 +35,14 @@ constexpr int kEmptyBarWidth = 23;
 constexpr int kEmptyBarHeight = 22;
 // A wrap length no bar reaches: everything in one row.
 constexpr int kNoWrapLength = 32767;
+// The most a control measures, and a bar lays out, along and across (pixels): the largest window
+// side Windows keeps. A damaged saved state can make a control claim 2^31 - 1; summed with its
+// neighbours and the borders that wrapped to a negative bar, which its dock bar then placed on
+// its own edge with no thickness at all.
+constexpr int kMaxExtent = 32767;
+// Where a row or column stops advancing: far past any bar, and far enough from the end of int
+// that one more control cannot overflow it.
+constexpr int kMaxAdvance = 0x3FFFFFFF;
 // Popups: the narrowest menu, and the height of an empty one, in pixels.
 constexpr int kMinPopupWidth = 24;
 constexpr int kEmptyPopupHeight = 22;
@@ -57,6 +65,17 @@ bool IsPlaced(const XTP_LAYOUT_RECORD& record)
 bool HasFlag(const XTP_LAYOUT_RECORD& record, DWORD flag)
 {
     return (record.pControl->GetFlags() & flag) != 0;
+}
+
+CSize BoundedSize(CSize size)
+{
+    return CSize(std::clamp(static_cast<int>(size.cx), 0, kMaxExtent), std::clamp(static_cast<int>(size.cy), 0, kMaxExtent));
+}
+
+// a + b + c for a position already within kMaxAdvance and steps of at most kMaxExtent each.
+int Advance(int position, int step, int more = 0)
+{
+    return static_cast<int>(std::min<long long>(static_cast<long long>(position) + step + more, kMaxAdvance));
 }
 
 // ---- gaps and wrapping -------------------------------------------------------------------------
@@ -160,14 +179,14 @@ CSize Position(Records& records, const XTP_LAYOUT_GAPS& gaps, bool vertical)
             if (!IsPlaced(record))
                 continue;
             if (!first && record.bWrap) {
-                y += rowHeight + GapBetweenRows(gaps, record);
+                y = Advance(y, rowHeight, GapBetweenRows(gaps, record));
                 x = 0;
                 rowHeight = 0;
             } else if (!first) {
-                x += GapInRow(gaps, record);
+                x = Advance(x, GapInRow(gaps, record));
             }
             record.rcControl.SetRect(x, y, x + record.szControl.cx, y + record.szControl.cy);
-            x += record.szControl.cx;
+            x = Advance(x, record.szControl.cx);
             rowHeight = std::max(rowHeight, static_cast<int>(record.szControl.cy));
             size.cx = std::max(size.cx, record.rcControl.right);
             size.cy = std::max(size.cy, record.rcControl.bottom);
@@ -180,14 +199,14 @@ CSize Position(Records& records, const XTP_LAYOUT_GAPS& gaps, bool vertical)
         if (!IsPlaced(record))
             continue;
         if (!first && record.bWrap) {
-            right -= columnWidth + GapBetweenRows(gaps, record);
+            right = -Advance(-right, columnWidth, GapBetweenRows(gaps, record));
             y = 0;
             columnWidth = 0;
         } else if (!first) {
-            y += GapInRow(gaps, record);
+            y = Advance(y, GapInRow(gaps, record));
         }
         record.rcControl.SetRect(right - record.szControl.cx, y, right, y + record.szControl.cy);
-        y += record.szControl.cy;
+        y = Advance(y, record.szControl.cy);
         columnWidth = std::max(columnWidth, static_cast<int>(record.szControl.cx));
         leftmost = std::min(leftmost, static_cast<int>(record.rcControl.left));
         size.cy = std::max(size.cy, record.rcControl.bottom);
@@ -279,7 +298,7 @@ void SetRecordStyle(XTP_LAYOUT_RECORD& record, int style, CDC* dc, int CXTPContr
         return;
     (record.pControl->*styleField) = style;
     record.nStyle = record.pControl->GetEffectiveStyle();
-    record.szControl = record.pControl->Measure(dc);
+    record.szControl = BoundedSize(record.pControl->Measure(dc));
 }
 
 CSize StackColumns(Records& records, int maxColumnHeight)
@@ -302,13 +321,13 @@ CSize StackColumns(Records& records, int maxColumnHeight)
             }
         }
         if (newColumn) {
-            x += columnWidth + gap;
+            x = Advance(x, columnWidth, gap);
             y = 0;
             columnWidth = 0;
         }
         record.bWrap = newColumn;
         record.rcControl.SetRect(x, y, x + record.szControl.cx, y + record.szControl.cy);
-        y += record.szControl.cy;
+        y = Advance(y, record.szControl.cy);
         columnWidth = std::max(columnWidth, static_cast<int>(record.szControl.cx));
         tallest = std::max(tallest, y);
         previousStyle = record.nStyle;
@@ -587,10 +606,12 @@ void CXTPControls::CalcLayout(CSize& size, CDC* dc, int length, DWORD& layoutFla
         record.bBeginGroup = record.pControl->GetBeginGroup();
         record.nStyle = record.pControl->GetEffectiveStyle();
         if (record.bVisible)
-            record.szControl = MeasureForLayout(record.pControl, dc);
+            record.szControl = ctllayout::BoundedSize(MeasureForLayout(record.pControl, dc));
     }
     if ((layoutFlags & xtpLayoutMRUWidth) && bar)
         length = bar->GetMRUWidth();
+    // (a stored most-recently-used width can be anything an int holds)
+    length = std::clamp(length, -ctllayout::kMaxExtent, ctllayout::kMaxExtent);
 
     const bool vertical = (layoutFlags & xtpLayoutVertDock) != 0;
     const bool stacked = bar && (bar->GetFlags() & xtpBarFlagStackedLayout);
@@ -643,7 +664,7 @@ void CXTPControls::CalcLayout(CSize& size, CDC* dc, int length, DWORD& layoutFla
         if (ctllayout::IsPlaced(record))
             record.rcControl.OffsetRect(shiftX, borders.top);
     }
-    size = CSize(content.cx + borderWidth, content.cy + borderHeight);
+    size = ctllayout::BoundedSize(CSize(ctllayout::Advance(content.cx, borderWidth), ctllayout::Advance(content.cy, borderHeight)));
     if (wrappedOrHidden)
         layoutFlags |= xtpLayoutStretch;
     if (!(layoutFlags & xtpLayoutCommit))

@@ -426,13 +426,20 @@ int CXTPDockBar::AdjustRow(const std::vector<CXTPToolBar*>& row, int originX, in
         }
     }
 
-    // The row's thickness: the thickest bar laid out for its span.
+    // The row's thickness: the thickest bar laid out for its span, within what the frame has left
+    // across the dock bar (a bar whose controls claim more would lie past the dock bar's edge,
+    // out of the user's reach, and the dock bar would take the room of every bar after it).
     int thickness = 0;
     for (DOCK_INFO& info : records) {
         CSize size = info.pBar->CalcDockedSize(info.rcBar.Width(), GetBarLayoutFlags(info.pBar));
         if (!horizontal)
             size = DockSwapXY(size);
         thickness = std::max(thickness, static_cast<int>(size.cy));
+    }
+    if (params) {
+        const CRect free(params->rect);
+        const int room = horizontal ? free.Height() : free.Width();
+        thickness = std::min(thickness, std::max(0, room - across));
     }
     if (!hdwp && !(params && params->hDWP))
         return thickness;
@@ -454,21 +461,31 @@ int CXTPDockBar::AdjustRow(const std::vector<CXTPToolBar*>& row, int originX, in
         CSize size = bar->CalcDockedSize(span, flags);
         if (!horizontal)
             size = DockSwapXY(size);
-        CRect place(left, across, left + size.cx, across + thickness);
+        // Within the row: a bar that cannot shrink to its span (one control longer than the row)
+        // is cut at the row's end rather than reaching past it.
+        left = std::clamp(left, 0, std::max(length, 0));
+        const int along = std::clamp(static_cast<int>(size.cx), 0, std::max(length, 0) - left);
+        CRect place(left, across, left + along, across + thickness);
         if (!horizontal)
             place = DockSwapXY(place);
         if (CXTPDockContext* context = bar->GetDockContext())
             context->SetRememberedDockSide(GetPosition());
+        // A bar the frame has no room for is hidden until it has: left shown, it would sit on the
+        // dock bar's edge with no size, where nothing can reach it. Its own visibility (what is
+        // saved, and what the user switches) stays as it is.
+        const BOOL hasRoom = !place.IsRectEmpty();
+        const BOOL shown = (bar->GetStyle() & WS_VISIBLE) != 0;
+        const UINT show = hasRoom == shown ? 0 : hasRoom ? SWP_SHOWWINDOW : SWP_HIDEWINDOW;
         CRect window;
         bar->GetWindowRect(&window);
         ScreenToClient(&window);
-        if (window != place) {
+        if (window != place || show) {
             if (hdwp && *hdwp)
                 *hdwp = ::DeferWindowPos(*hdwp, bar->GetSafeHwnd(), nullptr, place.left, place.top, place.Width(),
-                                         place.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+                                         place.Height(), SWP_NOZORDER | SWP_NOACTIVATE | show);
             else
                 bar->SetWindowPos(nullptr, place.left, place.top, place.Width(), place.Height(),
-                                  SWP_NOZORDER | SWP_NOACTIVATE);
+                                  SWP_NOZORDER | SWP_NOACTIVATE | show);
             bar->Redraw();
         }
     }

@@ -409,6 +409,58 @@ TEST(HostileCommandBarsTest, HandMadeStatesLoadOrFailCleanlyWithinASecond)
                          }});
     }
 
+    // Controls claiming sizes no frame holds (the loader's own check: each docked bar lies inside
+    // its dock bar): every control's width or height at 2^31 - 1, and one bit of a single shown
+    // control's height set, as a flipped bit leaves it (the first of the menu bar and of the
+    // Standard toolbar).
+    {
+        struct Claim {
+            std::string name;
+            std::vector<uint8_t> stream;
+        };
+        std::vector<Claim> claims;
+        for (const char* side : {"Width", "Height"}) {
+            std::vector<uint8_t> stream = state.stream;
+            int changed = 0;
+            for (const BinaryField& field : state.map.fields) {
+                if (field.name == side && Around(state.map, field.offset, "Control") >= 0 &&
+                    Around(state.map, field.offset, "CustomIcon") < 0) {
+                    PutField(stream, field, 0x7FFFFFFFu);
+                    ++changed;
+                }
+            }
+            ASSERT_GE(changed, 2) << side;
+            claims.push_back({std::string("every control ") + side + " 2^31 - 1", stream});
+        }
+        constexpr int kMenuBarId = 1; // the id the command bars give their menu bar
+        const auto heights = [&](int barId) {
+            std::vector<const BinaryField*> found;
+            for (const BinaryField& field : state.map.fields) {
+                const bool shown = Around(state.map, field.offset, "OriginalControls") < 0;
+                const int bar = field.name == "Height" && shown ? Around(state.map, field.offset, "CommandBar") : -1;
+                const BinaryField* id = bar < 0 ? nullptr : FieldIn(state.map, state.map.sections[static_cast<size_t>(bar)], "BarID");
+                if (id && FieldValue(state.stream, *id) == static_cast<uint32_t>(barId))
+                    found.push_back(&field);
+            }
+            return found;
+        };
+        const std::vector<const BinaryField*> menuBar = heights(kMenuBarId);
+        const std::vector<const BinaryField*> standard = heights(kHostileStandardBar);
+        ASSERT_FALSE(menuBar.empty());
+        ASSERT_FALSE(standard.empty());
+        std::vector<uint8_t> flipped = state.stream;
+        PutField(flipped, *menuBar.front(), 1u << 15);
+        claims.push_back({"the menu bar's first control Height 2^15", flipped});
+        flipped = state.stream;
+        PutField(flipped, *standard.front(), 1u << 28);
+        claims.push_back({"the Standard toolbar's first control Height 2^28", flipped});
+        for (const Claim& claim : claims) {
+            cases.push_back({claim.name, [&, stream = claim.stream] {
+                                 return LoadCommandBarsStream(state.profile, stream, FrameCheck());
+                             }});
+        }
+    }
+
     // Nothing saved at all: the frame comes up with its own bars and the registry as it was.
     cases.push_back({"an empty profile", [] {
                          return LoadCommandBarsProfile(Bytes("<Registry></Registry>"), FrameCheck());

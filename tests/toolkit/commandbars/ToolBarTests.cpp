@@ -418,6 +418,66 @@ TEST_F(ToolBarTest, OverlappingBarsArePushedRightInTheirDockOrderAndKeptInsideTh
     EXPECT_EQ(width, RectInParent(second).right);
 }
 
+TEST_F(ToolBarTest, ADockedBarStaysInsideItsDockBarWhateverItsControlsClaim)
+{
+    CXTPToolBar* claiming = AddBar(L"Claiming", 2);
+    CXTPToolBar* below = AddBar(L"Below", 2, xtpBarBottom);
+    ASSERT_TRUE(claiming && below);
+    CXTPControl* control = claiming->GetControl(0);
+    // Where a shown docked bar lies, or empty when it lies inside its dock bar with a size.
+    const auto misplaced = [](CXTPToolBar* bar) -> std::string {
+        const CRect rect = ScreenRect(bar);
+        CRect both;
+        both.IntersectRect(&rect, ScreenRect(bar->GetDockBar()));
+        if (both == rect && !rect.IsRectEmpty())
+            return std::string();
+        return "(" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ", " + std::to_string(rect.right) +
+               ", " + std::to_string(rect.bottom) + ")";
+    };
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+    };
+    // (set through the control's own calls, which a loaded state never reaches: the layout alone
+    // must hold the bar)
+    const Case cases[] = {
+        {"a control 2^31 - 1 high", 0, 0x7FFFFFFF},
+        {"a control 32,768 high (one bit of its height)", 0, 0x8000},
+        {"a control 2^31 - 1 wide", 0x7FFFFFFF, 0},
+        {"a control 2^31 - 1 wide and high", 0x7FFFFFFF, 0x7FFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        control->SetWidth(c.width);
+        control->SetHeight(c.height);
+        Relayout();
+        ASSERT_TRUE(claiming->IsWindowVisible()) << "its dock bar is laid out first";
+        EXPECT_EQ("", misplaced(claiming));
+        CRect client;
+        frame->GetClientRect(&client);
+        EXPECT_LE(RectInParent(claiming->GetDockBar()).Height(), client.Height());
+        // The bar under it: where the frame still has room, inside its dock bar; where it has
+        // none, hidden until it has, but still a shown bar for the user's switches and the state.
+        EXPECT_TRUE(below->IsVisible());
+        EXPECT_EQ("", below->IsWindowVisible() ? misplaced(below) : std::string());
+
+        control->SetWidth(0);
+        control->SetHeight(0);
+        Relayout();
+        EXPECT_TRUE(below->IsWindowVisible()) << "room again";
+        EXPECT_EQ("", misplaced(below));
+        EXPECT_EQ("", misplaced(claiming));
+    }
+    // A claim the height of the frame leaves no room under it.
+    control->SetHeight(0x7FFFFFFF);
+    Relayout();
+    EXPECT_FALSE(below->IsWindowVisible());
+    EXPECT_TRUE(below->IsVisible());
+    control->SetHeight(0);
+    Relayout();
+}
+
 TEST_F(ToolBarTest, RowBarsByPositionFollowTheirLeftEdges)
 {
     CXTPToolBar* first = AddBar(L"First", 2);
