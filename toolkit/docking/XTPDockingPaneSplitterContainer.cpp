@@ -262,7 +262,9 @@ void CXTPDockingPaneSplitterWnd::TrackLive(const CRect& start, CPoint pointer, i
             quit.code = msg.wParam;
             break;
         }
-        if (msg.message == WM_MOUSEMOVE) {
+        // The release carries the pointer's last place: a release that comes with no move before it
+        // (the system need not send one) still ends the drag where the button went up.
+        if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
             CPoint point(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));
             ::ClientToScreen(msg.hwnd, &point);
             const int position = std::clamp(static_cast<int>(across ? point.x : point.y) + offset, low, high);
@@ -271,9 +273,11 @@ void CXTPDockingPaneSplitterWnd::TrackLive(const CRect& start, CPoint pointer, i
                 SetSplitterPosition(position);
                 manager->RecalcFrameLayout(container, FALSE);
             }
+            if (msg.message == WM_LBUTTONUP)
+                break;
             continue;
         }
-        if (msg.message == WM_LBUTTONUP || (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE))
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
             break;
         ::DispatchMessageW(&msg);
     }
