@@ -384,18 +384,29 @@ TEST_F(ScriptRoad, RecordsPlaysBuildsAndInstallsAGuiScript)
     EXPECT_TRUE(program.Close());
 }
 
-// The program closed while it records (its main window hidden, the recorder's modal loop
-// running) ends whole: the install-script panel that started the recorder is gone with its frame
-// when the loop returns.
-TEST_F(ScriptRoad, TheProgramClosedWhileRecordingEnds)
+// A close from elsewhere while the program records (its main window hidden, the recorder's modal
+// loop running) neither ends the program under the recorder nor is lost to a later close: the
+// recording goes on, and once it stops the program closes whole.
+TEST_F(ScriptRoad, ACloseFromElsewhereWhileRecordingWaitsUntilTheRecordingStops)
 {
     HWND record = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (record = Control(main, kPanelRecord, L"Button")) != nullptr; }, 20000));
     ASSERT_TRUE(MovePointerTo({::GetSystemMetrics(SM_CXSCREEN) - 8, 8}));
     ASSERT_TRUE(Click(record));
-    ASSERT_NE(program.WaitForTopLevel({L"#32770", kRecorderCaption, -1}, 60000), nullptr) << "no recorder";
+    HWND recorder = program.WaitForTopLevel({L"#32770", kRecorderCaption, -1}, 60000);
+    ASSERT_NE(recorder, nullptr) << "no recorder";
     ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(main); }, 20000));
 
+    // Sent, so it has been answered when the call returns: the recorder's loop is running over
+    // the hidden main window, which keeps the close back instead of ending under the recorder.
+    DWORD_PTR answer = 0;
+    ASSERT_NE(::SendMessageTimeoutW(main, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 60000, &answer), 0);
+    ASSERT_TRUE(::IsWindow(main)) << "the program ended under its recorder";
+    EXPECT_TRUE(::IsWindow(recorder)) << "the recording ended without the user";
+
+    ASSERT_TRUE(Click(Control(recorder, IDCANCEL, L"Button")));
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(recorder) && ::IsWindowVisible(main); }, 30000))
+        << "Stop Record did not bring the main window back";
     ::PostMessageW(main, WM_CLOSE, 0, 0);
     DWORD exitCode = 99;
     ASSERT_TRUE(program.WaitForExit(60000, &exitCode)) << "the program did not end";
