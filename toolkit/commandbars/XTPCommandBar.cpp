@@ -258,10 +258,15 @@ void CXTPCommandBar::ExchangeProperties(CXTPPropExchange* px)
     ExchangeStringPropertyDefault(px, L"Title", m_strTitle, L"");
     ExchangeBoolProperty(px, L"Customizable", m_bCustomizable, TRUE);
     ExchangeBarLong(px, L"MRUWidth", m_nMRUWidth, 0);
-    if (schema > 2)
+    if (schema > 2) {
         ExchangeSizeProperty(px, L"IconSize", m_szIcons, CSize(0, 0));
+        if (px->IsLoading())
+            m_szIcons = XTPBoundedStoredSize(m_szIcons);
+    }
     if (schema > 17) {
         ExchangeSizeProperty(px, L"ButtonSize", m_szButtons, CSize(0, 0));
+        if (px->IsLoading())
+            m_szButtons = XTPBoundedStoredSize(m_szButtons);
         // 2 (follow the options) is no BOOL, but the key has always been stored as one.
         ExchangeBoolProperty(px, L"ShowTextBelowIcons", m_nShowTextBelowIcons, 2);
         BOOL animation = GetAnimationEnabled();

@@ -1,6 +1,7 @@
 #include "toolkit/commandbars/XTPCommandBarsOptions.h"
 
 #include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPPropExchangeArchive.h"
 #include "toolkit/themes/XTPPaintManager.h"
@@ -173,6 +174,12 @@ void CXTPCommandBarsOptions::DoPropExchange(CXTPPropExchange* px, BOOL userOptio
         keyboardCuesUse = static_cast<int>(cuesUse);
         if (px->IsLoading())
             SetKeyboardCuesMode(static_cast<int>(cuesShow));
+    }
+    if (px->IsLoading()) {
+        // Icon sides feed every button's and bar's size sums: cut back as a control's sides are.
+        szIcons = XTPBoundedStoredSize(szIcons);
+        szLargeIcons = XTPBoundedStoredSize(szLargeIcons);
+        szPopupIcons = XTPBoundedStoredSize(szPopupIcons);
     }
 }
 

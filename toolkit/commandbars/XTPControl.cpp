@@ -650,6 +650,7 @@ void CXTPControl::ExchangeProperties(CXTPPropExchange* px)
         ExchangeSizeProperty(px, L"IconSize", m_szIcon, CSize(0, 0));
     if (!px->IsLoading())
         return;
+    m_szIcon = XTPBoundedStoredSize(m_szIcon);
     if (params && params->pCommandBars && params->pCommandBars->IsActionsEnabled()) {
         if (CXTPControlAction* action = params->pCommandBars->FindAction(m_nId))
             SetAction(action);

@@ -116,6 +116,22 @@ inline int XTPBoundedStoredControlSide(long side)
 {
     return side < 0 ? 0 : side > XTP_MAX_STORED_CONTROL_SIDE ? XTP_MAX_STORED_CONTROL_SIDE : static_cast<int>(side);
 }
+// A stored size (a bar's or control's "IconSize", a bar's "ButtonSize"), each side cut back as a
+// control's side is. 0 keeps meaning "the default".
+inline CSize XTPBoundedStoredSize(const SIZE& size)
+{
+    return CSize(XTPBoundedStoredControlSide(size.cx), XTPBoundedStoredControlSide(size.cy));
+}
+// The widest border or margin a saved state may give a side (pixels): a popup's "Borders", a
+// custom control's "Borders", a gallery's "GalleryMargin". Stored sides are cut back to 0..this.
+constexpr int XTP_MAX_STORED_BORDER = 256;
+inline CRect XTPBoundedStoredBorders(const RECT& borders)
+{
+    const auto side = [](LONG value) {
+        return value < 0 ? 0 : value > XTP_MAX_STORED_BORDER ? XTP_MAX_STORED_BORDER : static_cast<int>(value);
+    };
+    return CRect(side(borders.left), side(borders.top), side(borders.right), side(borders.bottom));
+}
 
 class CXTPControl : public CCmdTarget, public CXTPAccessible {
     DECLARE_SERIAL(CXTPControl)

@@ -14,15 +14,6 @@
 
 IMPLEMENT_SERIAL(CXTPControlCustom, CXTPControlButton, XTP_CONTROL_SCHEMA)
 
-namespace {
-
-// Stored borders are cut back to this on loading (negative ones to 0), as the size is to the
-// limit of every control's stored sides: borders wider than a toolbar button row are damage, and
-// their sums must not overflow where the bar adds up its controls.
-constexpr LONG kCustomMaxBorder = 256;
-
-} // namespace
-
 CXTPControlCustom::CXTPControlCustom()
 {
     m_controlType = xtpControlCustom;
@@ -143,9 +134,8 @@ void CXTPControlCustom::ExchangeProperties(CXTPPropExchange* px)
     SIZE size = m_szControl;
     ExchangeSizeProperty(px, L"ControlSize", size, SIZE{0, 0});
     if (px->IsLoading()) {
-        const auto border = [](LONG side) { return std::clamp<LONG>(side, 0, kCustomMaxBorder); };
-        m_rcBorders = CRect(border(borders.left), border(borders.top), border(borders.right), border(borders.bottom));
-        m_szControl = CSize(XTPBoundedStoredControlSide(size.cx), XTPBoundedStoredControlSide(size.cy));
+        m_rcBorders = XTPBoundedStoredBorders(borders);
+        m_szControl = XTPBoundedStoredSize(size);
     }
     long vertical = m_nVerticalOptions;
     ExchangeLongPropertyDefault(px, L"VerticalOptions", vertical, 0);

@@ -682,8 +682,16 @@ void CXTPControls::CalcLayout(CSize& size, CDC* dc, int length, DWORD& layoutFla
         ApplyLayoutRecord(record);
 }
 
-void CXTPControls::CalcPopupLayout(CSize& size, CDC* dc, int maxHeight, int fixedWidth, const CRect& borders)
+void CXTPControls::CalcPopupLayout(CSize& size, CDC* dc, int maxHeight, int fixedWidth, const CRect& storedBorders)
 {
+    using ctllayout::Advance;
+    using ctllayout::kMaxExtent;
+    // Borders, measured sizes and positions are bounded as the bars' rows are: a stored border or
+    // a control's claim of 2^31 - 1 must give a popup at the screen's far end, not a wrapped one.
+    const CRect borders(std::clamp(static_cast<int>(storedBorders.left), 0, kMaxExtent),
+                        std::clamp(static_cast<int>(storedBorders.top), 0, kMaxExtent),
+                        std::clamp(static_cast<int>(storedBorders.right), 0, kMaxExtent),
+                        std::clamp(static_cast<int>(storedBorders.bottom), 0, kMaxExtent));
     CXTPCommandBar* bar = m_pParent;
     CRect workArea(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
@@ -708,29 +716,30 @@ void CXTPControls::CalcPopupLayout(CSize& size, CDC* dc, int maxHeight, int fixe
         control->SetHideFlags(control->GetHideFlags() & ~xtpHideScroll);
         if (!control->IsVisible())
             continue;
-        CSize measured = control->Measure(dc);
+        CSize measured = ctllayout::BoundedSize(control->Measure(dc));
         control->SetWrap(FALSE);
         Column& column = columns.back();
         const bool forced = !first && (control->GetFlags() & xtpFlagWrapRow);
-        const bool full = maxHeight > 0 && y > borders.top && y + measured.cy > maxHeight - borders.bottom;
+        const bool full = maxHeight > 0 && y > borders.top &&
+                          static_cast<long long>(y) + measured.cy > static_cast<long long>(maxHeight) - borders.bottom;
         if (forced || full) {
             SetColumnWidth(column.first, i, column.width);
             column.end = i;
             tallest = std::max(tallest, y - static_cast<int>(borders.top));
-            const int left = column.left + column.width + (control->GetBeginGroup() ? separator.cx : 0);
+            const int left = Advance(column.left, column.width, control->GetBeginGroup() ? separator.cx : 0);
             columns.push_back(Column{i, GetCount(), left, 0});
             y = borders.top;
             control->SetWrap(TRUE);
             if (bar)
                 bar->SetMultiColumn(TRUE);
         } else if (!first && control->GetBeginGroup()) {
-            y += separator.cy;
+            y = Advance(y, separator.cy);
         }
         if (!wideItems)
             measured.cx = std::min(static_cast<int>(measured.cx), static_cast<int>(workArea.right / 3));
         Column& current = columns.back();
         control->SetRect(current.left, y, current.left + measured.cx, y + measured.cy);
-        y += measured.cy;
+        y = Advance(y, measured.cy);
         current.width = std::max(current.width, static_cast<int>(measured.cx));
         first = false;
     }

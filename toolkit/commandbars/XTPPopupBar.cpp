@@ -1575,6 +1575,8 @@ void CXTPPopupBar::ExchangeProperties(CXTPPropExchange* px)
     m_nTearOffWidth = static_cast<int>(value);
     if (schema > 3) {
         ExchangeRectProperty(px, L"Borders", m_rcBorders, CRect(2, 4, 2, 4));
+        if (px->IsLoading())
+            m_rcBorders = XTPBoundedStoredBorders(m_rcBorders);
         ExchangeBoolProperty(px, L"ShowShadow", m_bShowShadow, TRUE);
     }
     if (schema > 8)

@@ -65,17 +65,19 @@ SIZE CXTPMarkupCanvas::ArrangeOverride(int finalWidth, int finalHeight)
         const CXTPMarkupInt* right = MarkupDynamicCast<CXTPMarkupInt>(child->GetValue(m_pRightProperty));
         const CXTPMarkupInt* top = MarkupDynamicCast<CXTPMarkupInt>(child->GetValue(m_pTopProperty));
         const CXTPMarkupInt* bottom = MarkupDynamicCast<CXTPMarkupInt>(child->GetValue(m_pBottomProperty));
+        // Worked out in 64 bits and held to what a window can be: an offset of 2^31-1 from a
+        // document must not wrap the child round to the other side.
         int x = 0;
         if (left)
-            x = *left;
+            x = MarkupClampLength(static_cast<long long>(static_cast<int>(*left)));
         else if (right)
-            x = finalWidth - static_cast<int>(*right) - desired.cx;
+            x = MarkupClampLength(static_cast<long long>(finalWidth) - static_cast<int>(*right) - desired.cx);
         int y = 0;
         if (top)
-            y = *top;
+            y = MarkupClampLength(static_cast<long long>(static_cast<int>(*top)));
         else if (bottom)
-            y = finalHeight - static_cast<int>(*bottom) - desired.cy;
-        child->Arrange(RECT{x, y, x + desired.cx, y + desired.cy});
+            y = MarkupClampLength(static_cast<long long>(finalHeight) - static_cast<int>(*bottom) - desired.cy);
+        child->Arrange(RECT{x, y, MarkupAddLengths(x, desired.cx), MarkupAddLengths(y, desired.cy)});
     }
     return SIZE{finalWidth, finalHeight};
 }

@@ -55,10 +55,16 @@ bool IsAutoWithoutStar(int types)
     return (types & CXTPMarkupDefinitionBase::layoutAuto) && !(types & CXTPMarkupDefinitionBase::layoutStar);
 }
 
+// A worked-out size as a length. Star sizes come from document numbers (a star of 1e308 over one
+// of 1e-308 gives an infinity, 0 over 0 a NaN): no such value may reach the conversion to int.
 int Truncate(double value)
 {
+    if (!(value == value))
+        return 0;
     if (value >= kUnbounded)
         return kUnbounded;
+    if (value <= -kUnbounded)
+        return -kUnbounded;
     return static_cast<int>(value);
 }
 

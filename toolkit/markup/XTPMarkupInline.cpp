@@ -343,7 +343,7 @@ void CXTPMarkupRun::GetLogFont(LOGFONTW* lf) const
         GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(LOGFONTW), lf);
     }
     if (const CXTPMarkupInt* size = GetInt(this, CXTPMarkupTextElement::m_pFontSizeProperty))
-        lf->lfHeight = -static_cast<int>(*size);
+        lf->lfHeight = MarkupClampLength(-static_cast<long long>(static_cast<int>(*size)));  // -(-2^31) is no int
     if (const CXTPMarkupEnum* weight = GetEnum(this, CXTPMarkupTextElement::m_pFontWeightProperty))
         lf->lfWeight = static_cast<int>(*weight);
     if (const CXTPMarkupEnum* style = GetEnum(this, CXTPMarkupTextElement::m_pFontStyleProperty))

@@ -55,6 +55,14 @@ int ReadInt(const CXTPMarkupObject* object, CXTPMarkupDependencyProperty* proper
     return value ? static_cast<int>(*value) : fallback;
 }
 
+// A line's end point, held to a window's coordinates as point lists are (MarkupClampCoordinate), so
+// that the extent between two ends, a pen's width added to it, or the difference of two ends is a
+// length a window can be and never wraps.
+int ReadCoordinate(const CXTPMarkupObject* object, CXTPMarkupDependencyProperty* property)
+{
+    return static_cast<int>(MarkupClampCoordinate(ReadInt(object, property)));
+}
+
 int ReadEnum(const CXTPMarkupObject* object, CXTPMarkupDependencyProperty* property)
 {
     const CXTPMarkupEnum* value = MarkupDynamicCast<CXTPMarkupEnum>(object->GetValue(property));
@@ -371,12 +379,12 @@ void CXTPMarkupLine::SetPoints(int x1, int y1, int x2, int y2)
 
 SIZE CXTPMarkupLine::MeasureOverride(CXTPMarkupDrawingContext*, int availableWidth, int availableHeight)
 {
-    const int x1 = ReadInt(this, m_pX1Property), y1 = ReadInt(this, m_pY1Property);
-    const int x2 = ReadInt(this, m_pX2Property), y2 = ReadInt(this, m_pY2Property);
+    const int x1 = ReadCoordinate(this, m_pX1Property), y1 = ReadCoordinate(this, m_pY1Property);
+    const int x2 = ReadCoordinate(this, m_pX2Property), y2 = ReadCoordinate(this, m_pY2Property);
     SIZE size = {std::max(x1, x2), std::max(y1, y2)};
     if (GetStroke()) {
         // A straight line still has the width of its pen across it.
-        const int half = (GetStrokeThickness() + 1) / 2;
+        const int half = static_cast<int>((static_cast<long long>(GetStrokeThickness()) + 1) / 2);
         if (x1 == x2)
             size.cx += half;
         if (y1 == y2)
@@ -387,10 +395,10 @@ SIZE CXTPMarkupLine::MeasureOverride(CXTPMarkupDrawingContext*, int availableWid
 
 void CXTPMarkupLine::GetFittedPoints(int& x1, int& y1, int& x2, int& y2) const
 {
-    x1 = ReadInt(this, m_pX1Property);
-    y1 = ReadInt(this, m_pY1Property);
-    x2 = ReadInt(this, m_pX2Property);
-    y2 = ReadInt(this, m_pY2Property);
+    x1 = ReadCoordinate(this, m_pX1Property);
+    y1 = ReadCoordinate(this, m_pY1Property);
+    x2 = ReadCoordinate(this, m_pX2Property);
+    y2 = ReadCoordinate(this, m_pY2Property);
     if (GetStretch() == stretchNone)
         return;
     auto fit = [](int& a, int& b, int length) {
@@ -431,9 +439,9 @@ CXTPMarkupInputElement* CXTPMarkupLine::InputHitTestOverride(int x, int y) const
         return nullptr;
     CXTPMarkupLine* self = const_cast<CXTPMarkupLine*>(this);
     if (x1 == x2)
-        return std::fabs(static_cast<double>(x - x1)) <= g ? self : nullptr;
-    const double slope = static_cast<double>(y2 - y1) / (x2 - x1);
-    const double distance = std::fabs(slope * (x - x1) - (y - y1));
+        return std::fabs(static_cast<double>(x) - x1) <= g ? self : nullptr;
+    const double slope = (static_cast<double>(y2) - y1) / (static_cast<double>(x2) - x1);
+    const double distance = std::fabs(slope * (static_cast<double>(x) - x1) - (static_cast<double>(y) - y1));
     return distance <= std::fabs(g / std::cos(std::atan(slope))) ? self : nullptr;
 }
 
@@ -456,7 +464,7 @@ SIZE CXTPMarkupPointsShape::MeasurePoints(int availableWidth, int availableHeigh
         return SIZE{0, 0};
     SIZE size = SizeFromBounds(points->GetBounds());
     if (strokeWidensFlat && GetStroke()) {
-        const int half = (GetStrokeThickness() + 1) / 2;
+        const int half = static_cast<int>((static_cast<long long>(GetStrokeThickness()) + 1) / 2);
         if (size.cx == 0)
             size.cx = half;
         if (size.cy == 0)

@@ -255,7 +255,7 @@ void CXTPControlGallery::ExchangeProperties(CXTPPropExchange* px)
     ExchangeBoolProperty(px, L"ShowScrollBar", m_bShowScrollBar, TRUE);
     RECT margin = m_rcMargin;
     ExchangeRectProperty(px, L"GalleryMargin", margin, RECT{0, 0, 0, 0});
-    m_rcMargin = margin;
+    m_rcMargin = px->IsLoading() ? XTPBoundedStoredBorders(margin) : CRect(margin);
     if (px->m_nSchema > kGalleryResizableSchema) {
         long resizable = m_nResizable;
         ExchangeLongPropertyDefault(px, L"Resizable", resizable, 0);

@@ -18,6 +18,7 @@
 #include "toolkit/foundation/XTPShadowManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cwchar>
 
@@ -478,11 +479,13 @@ CSize CXTPPaintManager::ScaleIconSize(const CXTPImageManagerIcon* icon, int want
 {
     if (!icon || icon->GetWidth() <= 0 || icon->GetHeight() <= 0)
         return CSize(wantedWidth, wantedHeight);
-    int width = icon->GetWidth();
-    int height = icon->GetHeight();
-    if (wantedHeight + 1 < wantedWidth * height / width)
-        return CSize(wantedHeight * width / height, wantedHeight);
-    return CSize(wantedWidth, wantedWidth * height / width);
+    // In 64 bits: the wanted sides can come from a saved state and the icon's from an image file.
+    const long long width = icon->GetWidth();
+    const long long height = icon->GetHeight();
+    const auto side = [](long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); };
+    if (wantedHeight + 1LL < wantedWidth * height / width)
+        return CSize(side(wantedHeight * width / height), wantedHeight);
+    return CSize(wantedWidth, side(wantedWidth * height / width));
 }
 
 // ---- lines and fills -----------------------------------------------------------------------------

@@ -603,6 +603,22 @@ TEST_F(MarkupHostileTest, OneLineDocumentsWithValuesAtTheEdgesBuildAndStayWithin
          L"</Grid.ColumnDefinitions><WrapPanel Margin='99999999in'><Border Width='73'/></WrapPanel></Grid>", laidOut},
         {"point list from -2^31 to 2^31-1", L"<Polygon Stroke='Black' Points='-2147483647,-2147483647 2147483647,2147483647'/>",
          laidOut},
+        // Sums that the test build's arithmetic traps found: each wrapped silently before.
+        {"canvas child 2^31-1 from the left and top", L"<Canvas><Border Canvas.Left='2147483647' Canvas.Top='2147483647'"
+         L" Width='10' Height='10'/></Canvas>", laidOut},
+        {"canvas child -2^31 from the right and bottom", L"<Canvas><Border Canvas.Right='-2147483648'"
+         L" Canvas.Bottom='-2147483648' Width='10' Height='10'/></Canvas>", laidOut},
+        {"line from -2^31 to 2^31-1", L"<Line Stroke='Black' X1='-2147483648' Y1='-2147483648' X2='2147483647'"
+         L" Y2='2147483647'/>", laidOut},
+        {"flat line at 2^31-1 with a pen 2^31-1 wide", L"<Line Stroke='Black' StrokeThickness='2147483647' X1='2147483647'"
+         L" Y1='2147483647' X2='2147483647' Y2='2147483647'/>", laidOut},
+        {"font size of -2^31", L"<TextBlock FontSize='-2147483648'>x</TextBlock>", laidOut},
+        {"grid of a star too large for a double beside a plain one", L"<Grid Width='300'><Grid.ColumnDefinitions>"
+         L"<ColumnDefinition Width='" + std::wstring(400, L'9') + L"*'/><ColumnDefinition Width='*'/>"
+         L"</Grid.ColumnDefinitions><Border Grid.Column='0'/><Border Grid.Column='1'/></Grid>", laidOut},
+        {"grid of two stars too large for a double", L"<Grid Width='300' Height='300'><Grid.RowDefinitions>"
+         L"<RowDefinition Height='" + std::wstring(400, L'9') + L"*'/><RowDefinition Height='" + std::wstring(400, L'9') +
+         L"*'/></Grid.RowDefinitions><Border Grid.Row='0'/><Border Grid.Row='1'/></Grid>", laidOut},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
