@@ -386,9 +386,9 @@ SIZE CXTPMarkupLine::MeasureOverride(CXTPMarkupDrawingContext*, int availableWid
         // A straight line still has the width of its pen across it.
         const int half = static_cast<int>((static_cast<long long>(GetStrokeThickness()) + 1) / 2);
         if (x1 == x2)
-            size.cx += half;
+            size.cx = MarkupAddLengths(size.cx, half);
         if (y1 == y2)
-            size.cy += half;
+            size.cy = MarkupAddLengths(size.cy, half);
     }
     return ApplyStretch(size, availableWidth, availableHeight);
 }

@@ -461,6 +461,50 @@ TEST(HostileCommandBarsTest, HandMadeStatesLoadOrFailCleanlyWithinASecond)
         }
     }
 
+    // Stored icon and button sizes and popup borders at the ends of int: they fed the sums of
+    // every button's, bar's and menu's size and wrapped (the loader's own check: each docked bar
+    // lies inside its dock bar, every menu is laid out and drawn; and each size within a window).
+    for (const char* stored : {"IconSize", "ButtonSize", "Borders"}) {
+        for (const uint32_t value : {0x7FFFFFFFu, 0x80000000u}) {
+            std::vector<uint8_t> stream = state.stream;
+            int changed = 0;
+            for (const BinaryField& field : state.map.fields) {
+                if (field.name.rfind(std::string(stored) + ".", 0) == 0) {
+                    PutField(stream, field, value);
+                    ++changed;
+                }
+            }
+            ASSERT_GE(changed, 2) << stored;
+            const std::string name = std::string("every stored ") + stored + " " + (value == 0x7FFFFFFFu ? "2^31 - 1" : "-2^31");
+            cases.push_back({name, [&, stream] {
+                                 return LoadCommandBarsStream(state.profile, stream, [](CHostileBarsFrame* frame) {
+                                     CXTPCommandBars* bars = frame->GetCommandBars();
+                                     const auto outside = [](CSize size) {
+                                         return size.cx < 0 || size.cy < 0 || size.cx > 32767 || size.cy > 32767;
+                                     };
+                                     for (int i = 0; i < bars->GetContextMenus()->GetCount(); ++i) {
+                                         CXTPCommandBar* menu = bars->GetContextMenus()->GetAt(i);
+                                         const CSize size = menu->ComputeLayout(0, 0);
+                                         if (outside(size))
+                                             return "context menu " + std::to_string(menu->GetBarID()) + " measures " +
+                                                    std::to_string(size.cx) + " x " + std::to_string(size.cy);
+                                     }
+                                     for (int i = 0; i < bars->GetCount(); ++i) {
+                                         CXTPToolBar* bar = bars->GetAt(i);
+                                         const CSize button = bar->GetButtonSize();
+                                         const CSize large = bar->GetLargeIconSize();
+                                         for (const CSize size : {button, large}) {
+                                             if (outside(size))
+                                                 return "bar " + std::to_string(bar->GetBarID()) + " has a size of " +
+                                                        std::to_string(size.cx) + " x " + std::to_string(size.cy);
+                                         }
+                                     }
+                                     return std::string();
+                                 });
+                             }});
+        }
+    }
+
     // Nothing saved at all: the frame comes up with its own bars and the registry as it was.
     cases.push_back({"an empty profile", [] {
                          return LoadCommandBarsProfile(Bytes("<Registry></Registry>"), FrameCheck());

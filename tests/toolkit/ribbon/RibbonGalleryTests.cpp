@@ -15,6 +15,8 @@
 #include "toolkit/ribbon/XTPRibbonGalleryPaintManager.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
+#include <climits>
+
 #include "RibbonTestFrame.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
@@ -837,6 +839,41 @@ TEST_F(GalleryTest, SavedKeysKeepResizableFromSchema24AndLoadMissingBordersAsOn)
         target->InternalRelease();
     }
     source->InternalRelease();
+}
+
+TEST_F(GalleryTest, AStoredMarginAtTheEndsOfIntLoadsCutBackAndLaysOut)
+{
+    // A damaged "GalleryMargin" fed the sums of the items' rectangle and wrapped.
+    auto* source = new CXTPControlGallery;
+    source->SetControlsMargin(CRect(INT_MAX, INT_MIN, INT_MAX, INT_MIN));
+    auto* xml = new CXTPPropExchangeXMLNode(FALSE, nullptr, L"Gallery");
+    CString text;
+    {
+        CXTPPropExchangeSection px(xml);
+        source->ExchangeProperties(px.Get());
+        text = xml->GetXML(TRUE);
+    }
+    source->InternalRelease();
+    auto* target = new CXTPControlGallery;
+    {
+        auto* in = new CXTPPropExchangeXMLNode(TRUE, nullptr, L"Gallery");
+        CXTPPropExchangeSection px(in);
+        ASSERT_TRUE(in->LoadFromString(testsupport::Utf8(text.GetString()).c_str()));
+        target->ExchangeProperties(px.Get());
+    }
+    const CRect margin = target->GetControlsMargin();
+    for (const LONG side : {margin.left, margin.top, margin.right, margin.bottom}) {
+        EXPECT_GE(side, 0);
+        EXPECT_LE(side, 256);
+    }
+    EXPECT_EQ(margin.left, margin.right) << "both ends of int cut back to the same bounds";
+    target->ShowBorders(TRUE);
+    CXTPPopupBar* popup = MakePopup(target, 200, 100);
+    ASSERT_TRUE(OpenAt(popup, 150, 150));
+    // The items start inside the one-pixel border and the margin, counted once, not wrapped.
+    const CRect items = target->GetItemsRect();
+    EXPECT_EQ(target->GetRect().left + 1 + margin.left, items.left);
+    EXPECT_EQ(target->GetRect().top + 1 + margin.top, items.top);
 }
 
 TEST_F(GalleryTest, ThemeFivesPainterFillsFromTheThemesColoursInAPopup)
