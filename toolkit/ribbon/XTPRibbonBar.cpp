@@ -155,8 +155,12 @@ CXTPRibbonBar::~CXTPRibbonBar()
         m_pQuickAccessControls->InternalRelease();
         m_pQuickAccessControls = nullptr;
     }
-    delete m_pFrameHook;
-    m_pFrameHook = nullptr;
+    {
+        // (unhooking makes the frame lay its bars out again: this bar must not see the hook then)
+        CXTPFrameSkinHook* hook = m_pFrameHook;
+        m_pFrameHook = nullptr;
+        delete hook;
+    }
     RemoveContextHeaders();
 }
 
@@ -164,8 +168,27 @@ void CXTPRibbonBar::SetFrameHook(CXTPFrameSkinHook* hook)
 {
     if (hook == m_pFrameHook)
         return;
-    delete m_pFrameHook;
+    // The caption buttons point at the hook: they go with it, and the next layout makes them for
+    // the new one.
+    if (m_pControls) {
+        for (int i = m_pControls->GetCount() - 1; i >= 0; i--) {
+            CXTPControl* control = m_pControls->GetAt(i);
+            if (dynamic_cast<CXTPRibbonBarControlCaptionButton*>(control))
+                static_cast<CXTPRibbonControls*>(m_pControls)->RemoveFixed(control);
+        }
+    }
+    // (unhooking makes the frame lay its bars out again: this bar must not see the old hook then)
+    CXTPFrameSkinHook* old = m_pFrameHook;
+    m_pFrameHook = nullptr;
+    delete old;
     m_pFrameHook = hook;
+    if (!hook)
+        return;
+    hook->SetRibbonBar(this);
+    // The frame gives its caption up to the strip (or takes it back): its non-client area and the
+    // layout of its bars are computed again.
+    if (m_hWnd)
+        hook->RecalcFrame();
 }
 
 // ---- heights ------------------------------------------------------------------------------------------
@@ -722,6 +745,31 @@ BOOL CXTPRibbonBar::IsRectOnGlassCaption(const CRect& rect) const
     return IsRectOnGlass(const_cast<CXTPRibbonBar*>(this), rect);
 }
 
+BOOL CXTPRibbonBar::PaintsFrameCaption() const
+{
+    return IsVisible() && m_bRibbonBarVisible && (m_pFrameHook || m_bShowCaptionAlways) && GetPosition() == xtpBarTop;
+}
+
+void CXTPRibbonBar::DrawFrameCaption(CDC* dc, BOOL active)
+{
+    CXTPRibbonPaintManager* painter = GetOwnerPaintManager();
+    CWnd* frame = m_pFrameHook ? m_pFrameHook->GetSkinnedWindow() : nullptr;
+    if (!painter || !dc || !dc->GetSafeHdc() || !m_hWnd || !frame || !frame->GetSafeHwnd() || m_rcCaption.IsRectEmpty())
+        return;
+    // The strip is laid out in the bar's client coordinates: move the origin there.
+    RECT frameRect{};
+    ::GetWindowRect(frame->GetSafeHwnd(), &frameRect);
+    POINT origin{0, 0};
+    ::ClientToScreen(m_hWnd, &origin);
+    const HDC hdc = dc->GetSafeHdc();
+    const int saved = ::SaveDC(hdc);
+    ::OffsetViewportOrgEx(hdc, origin.x - frameRect.left, origin.y - frameRect.top, nullptr);
+    ::SetBkMode(hdc, TRANSPARENT);
+    painter->DrawRibbonFrameCaption(dc, this, active);
+    painter->DrawRibbonFrameEdges(dc, this);
+    ::RestoreDC(hdc, saved);
+}
+
 // ---- drawing ----------------------------------------------------------------------------------------------
 
 void CXTPRibbonBar::DrawBar(CDC* dc, CRect clip)
@@ -919,8 +967,12 @@ void CXTPRibbonBar::OnLoaded()
 
 void CXTPRibbonBar::DestroyBar()
 {
-    delete m_pFrameHook;
-    m_pFrameHook = nullptr;
+    {
+        // (unhooking makes the frame lay its bars out again: this bar must not see the hook then)
+        CXTPFrameSkinHook* hook = m_pFrameHook;
+        m_pFrameHook = nullptr;
+        delete hook;
+    }
     m_pQuickAccessControls->RemoveAll();
     m_pControlTab->DeleteAllItems();
     CXTPMenuBar::DestroyBar();

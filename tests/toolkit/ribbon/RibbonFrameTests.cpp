@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -182,6 +183,114 @@ TEST_F(RibbonFrameGuiTest, CaptionHitCodesOnASkinnedFrame)
                 }
         }
     }
+}
+
+// The ribbon's caption button of a command id, or null.
+CXTPControl* CaptionButton(CXTPRibbonBar* bar, int id)
+{
+    for (int i = 0; i < bar->GetControlCount(); i++) {
+        CXTPControl* control = bar->GetControl(i);
+        if (control->GetID() == id && dynamic_cast<CXTPRibbonBarControlCaptionButton*>(control))
+            return control;
+    }
+    return nullptr;
+}
+
+// A skinned frame with a ribbon shows one caption, the ribbon's: the frame keeps only its border
+// above the client area and draws no caption buttons of its own; the ribbon's strip (as high as
+// the painter's caption, raised to the quick-access row) is drawn from the frame's top edge down
+// to the tab row, in the skin's caption image. The strip's caption buttons run the frame under
+// real clicks.
+TEST_F(RibbonFrameGuiTest, SkinnedFrameShowsTheRibbonsCaptionOnlyWithWorkingButtons)
+{
+    RibbonSkinScope skin(TRUE);
+    CXTPRibbonPaintManager* painter = ribbon->GetOwnerPaintManager();
+    ASSERT_NE(nullptr, painter);
+    painter->RefreshMetrics();
+    SkinFrame();
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    testsupport::PumpPending();
+    CXTPFrameSkinHook* hook = ribbon->GetFrameHook();
+    ASSERT_NE(nullptr, hook);
+    const int border = hook->GetFrameBorder();
+    ASSERT_GT(border, 0);
+
+    // What the ribbon's caption is as tall as: the frame caption of the painter (the system caption
+    // + 1, at least 18), raised to the quick-access row and the tab row less 2.
+    const int controlHeight = painter->GetControlHeight();
+    const int tabsHeight = controlHeight + 2 > 22 ? controlHeight + 2 : 23;
+    const int captionHeight = std::max(std::max(::GetSystemMetrics(SM_CYCAPTION) + 1, 18),
+                                       std::max(ribbon->GetQuickAccessHeight(), tabsHeight - 2));
+    EXPECT_FALSE(hook->IsCaptionStandard());
+    EXPECT_EQ(captionHeight, ribbon->GetCaptionHeight());
+    EXPECT_EQ(captionHeight + border, hook->GetCaptionHeight());
+    EXPECT_TRUE(hook->GetCaptionButtons().empty()) << "the frame's own caption buttons";
+
+    auto clientTop = [&] {
+        CRect window;
+        frame->GetWindowRect(&window);
+        CPoint origin(0, 0);
+        frame->ClientToScreen(&origin);
+        return origin.y - window.top;
+    };
+    EXPECT_EQ(border, clientTop()) << "a caption of the frame's own above the client area";
+    CRect bar;
+    ribbon->GetWindowRect(&bar);
+    CRect window;
+    frame->GetWindowRect(&window);
+    EXPECT_EQ(window.top + border, bar.top);
+
+    // One caption in pixels: from the frame's top edge the caption image down to the tab row, then
+    // the ribbon face of the tab row.
+    ::RedrawWindow(frame->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    testsupport::PumpPending();
+    const CPoint free = FreeCaptionPoint(ribbon->GetCaptionRect().CenterPoint().y);
+    ASSERT_NE(CPoint(-1, -1), free);
+    const int x = free.x + border;    // in window coordinates
+    const testsupport::RgbImage shot = testsupport::CaptureScreen(window);
+    ASSERT_FALSE(shot.IsEmpty());
+    const int tabRow = border + captionHeight;
+    EXPECT_TRUE(testsupport::RegionIs(shot, RECT{x, 0, x + 1, tabRow}, RibbonSkinColor(kSkinFrameTopCenter, 0)))
+        << "at y 0: " << std::hex << shot.At(x, 0) << ", at y " << std::dec << tabRow - 1 << ": " << std::hex
+        << shot.At(x, tabRow - 1);
+    const int beside = ribbon->GetGroupsRect().right - 20 + border;
+    EXPECT_EQ(kSkinRibbonFace, shot.At(beside, tabRow + 2)) << "the tab row right below the caption";
+
+    // The caption buttons under real clicks.
+    auto click = [&](int id) {
+        CXTPControl* button = CaptionButton(ribbon, id);
+        if (!button || !button->IsVisible())
+            return false;
+        return testsupport::ClickAt(ScreenOf(button->GetRect().CenterPoint()));
+    };
+    const HWND frameWindow = frame->GetSafeHwnd();
+    ASSERT_TRUE(click(SC_MAXIMIZE));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return ::IsZoomed(frameWindow) != FALSE; }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
+        CXTPControl* restore = CaptionButton(ribbon, SC_RESTORE);
+        return restore && restore->IsVisible() && !CaptionButton(ribbon, SC_MAXIMIZE);
+    }));
+    EXPECT_EQ(border, clientTop()) << "maximised";
+    ASSERT_TRUE(click(SC_RESTORE));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !::IsZoomed(frameWindow) && CaptionButton(ribbon, SC_MAXIMIZE); }));
+    ASSERT_TRUE(click(SC_MINIMIZE));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return ::IsIconic(frameWindow) != FALSE; }));
+    frame->ShowWindow(SW_RESTORE);
+    ASSERT_TRUE(testsupport::BringToForeground(frameWindow));
+    Relayout();
+
+    std::vector<WPARAM> closes;
+    MessageAnswerer answerer(frameWindow, [&](UINT message, WPARAM wParam, LPARAM, LRESULT&) {
+        // (kept from closing: the fixture ends the frame)
+        if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) {
+            closes.push_back(wParam);
+            return true;
+        }
+        return false;
+    });
+    ASSERT_TRUE(answerer.Subclassed());
+    ASSERT_TRUE(click(SC_CLOSE));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !closes.empty(); }));
 }
 
 // Showing or hiding the bar's window makes the skinned frame compute its frame again; a show
