@@ -6,9 +6,11 @@
 
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPDockBar.h"
 #include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/commandbars/XTPFrameSkinWindowHook.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
@@ -291,6 +293,115 @@ TEST_F(RibbonFrameGuiTest, SkinnedFrameShowsTheRibbonsCaptionOnlyWithWorkingButt
     ASSERT_TRUE(answerer.Subclassed());
     ASSERT_TRUE(click(SC_CLOSE));
     EXPECT_TRUE(testsupport::PumpUntil([&] { return !closes.empty(); }));
+}
+
+// The top dock bar that holds the ribbon lets hit tests through to the frame where no bar covers
+// it; the bottom dock bar is hit itself.
+TEST_F(RibbonFrameGuiTest, TopDockBarHoldingTheRibbonLetsHitTestsThrough)
+{
+    CXTPCommandBars* commandBars = frame->GetCommandBars();
+    for (const int side : {xtpBarTop, xtpBarBottom}) {
+        CXTPToolBar* bar = commandBars->CreateToolBar(side == xtpBarTop ? L"Top" : L"Bottom", side);
+        ASSERT_NE(nullptr, bar);
+        bar->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 70 + side);
+    }
+    Relayout();
+    struct Row {
+        const char* what;
+        int side;
+        LRESULT code;
+        bool frameBelow;
+    } rows[] = {
+        {"top, with the ribbon", xtpBarTop, HTTRANSPARENT, true},
+        {"bottom", xtpBarBottom, HTCLIENT, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CXTPDockBar* dockBar = commandBars->GetDockBar(row.side);
+        ASSERT_NE(nullptr, dockBar);
+        CRect dock;
+        dockBar->GetWindowRect(&dock);
+        // A point of the dock bar right of the last bar of its last row.
+        CRect last;
+        for (int i = 0; i < commandBars->GetCount(); i++) {
+            CXTPToolBar* bar = commandBars->GetAt(i);
+            if (!bar->GetSafeHwnd() || ::GetParent(bar->GetSafeHwnd()) != dockBar->GetSafeHwnd() ||
+                !::IsWindowVisible(bar->GetSafeHwnd()))
+                continue;
+            CRect rect;
+            bar->GetWindowRect(&rect);
+            if (rect.bottom > last.bottom || (rect.bottom == last.bottom && rect.right > last.right))
+                last = rect;
+        }
+        ASSERT_FALSE(last.IsRectEmpty());
+        const POINT point{last.right + 20, last.CenterPoint().y};
+        ASSERT_TRUE(dock.PtInRect(point));
+        EXPECT_EQ(row.code, ::SendMessageW(dockBar->GetSafeHwnd(), WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y)));
+        EXPECT_EQ(row.frameBelow ? frame->GetSafeHwnd() : dockBar->GetSafeHwnd(), ::WindowFromPoint(point));
+    }
+}
+
+// A resized top dock bar refreshes the command bars' frame-skin hook while it is active: the
+// frame's region is made again. The bottom dock bar's size, and an inactive hook, do not.
+class CRegionCountingHook : public CXTPFrameSkinHook {
+public:
+    using CXTPFrameSkinHook::CXTPFrameSkinHook;
+    mutable int regions = 0;
+
+protected:
+    HRGN CalcFrameRegion(CSize) const override
+    {
+        ++regions;
+        return nullptr;
+    }
+};
+
+TEST_F(RibbonFrameGuiTest, ResizedTopDockBarRefreshesTheActiveFrameHook)
+{
+    CXTPCommandBars* commandBars = frame->GetCommandBars();
+    auto* hook = new CRegionCountingHook(frame, commandBars);
+    commandBars->SetFrameHook(hook);    // owned by the command bars
+    ASSERT_TRUE(commandBars->IsFrameHookActive());
+    CXTPToolBar* bottom = nullptr;
+    CXTPToolBar* top = nullptr;
+    struct Row {
+        const char* what;
+        std::function<void()> act;
+        bool refreshed;
+    } rows[] = {
+        {"a toolbar docked at the bottom",
+         [&] {
+             bottom = commandBars->CreateToolBar(L"Bottom", xtpBarBottom);
+             bottom->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 75);
+         },
+         false},
+        {"a toolbar docked at the top",
+         [&] {
+             top = commandBars->CreateToolBar(L"Top", xtpBarTop);
+             top->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 76);
+         },
+         true},
+        {"the top toolbar hidden, hook inactive",
+         [&] {
+             hook->SetActive(FALSE);
+             top->SetVisible(FALSE);
+         },
+         false},
+        {"the top toolbar shown, hook active",
+         [&] {
+             hook->SetActive(TRUE);
+             top->SetVisible(TRUE);
+         },
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int before = hook->regions;
+        row.act();
+        Relayout();
+        EXPECT_EQ(row.refreshed, hook->regions > before) << hook->regions - before;
+    }
+    commandBars->SetFrameHook(nullptr);
 }
 
 // Showing or hiding the bar's window makes the skinned frame compute its frame again; a show
