@@ -722,9 +722,10 @@ public:
     }
 };
 
-// Controls outside groups that begin a group get the theme's separator before them, except the
-// first control drawn; controls inside groups are left to their groups.
-TEST_F(RibbonFrameGuiTest, SeparatorsBeforeControlsOutsideGroupsThatBeginAGroup)
+// Controls that begin a group get the theme's separator before them: outside groups except the
+// first control drawn; inside a group except its first control and in grouping groups (whose
+// runs show by their backgrounds). The groups are drawn before the controls outside them.
+TEST_F(RibbonFrameGuiTest, SeparatorsBeforeControlsThatBeginAGroup)
 {
     auto* theme = new CSeparatorRecordingTheme;
     frame->GetCommandBars()->SetPaintManager(theme);
@@ -752,12 +753,45 @@ TEST_F(RibbonFrameGuiTest, SeparatorsBeforeControlsOutsideGroupsThatBeginAGroup)
     ASSERT_EQ(expectedFirst, drawnFirst) << (drawnFirst ? drawnFirst->GetID() : 0);
     drawnFirst->SetBeginGroup(TRUE);
 
+    // A group's first control that begins a group gets none.
+    CXTPRibbonGroups* groups = ribbon->GetSelectedTab()->GetGroups();
+    CXTPControl* groupFirst = groups->GetAt(0)->GetAt(0);
+    ASSERT_NE(nullptr, groupFirst);
+    const BOOL groupFirstBegins = groupFirst->GetBeginGroup();
+    groupFirst->SetBeginGroup(TRUE);
+    ribbon->CalcDockedSize(FrameClientWidth(), xtpLayoutCommit | xtpLayoutHorz);
+    std::vector<CXTPControl*> expected;
+    int grouped = 0;
+    for (int g = 0; g < groups->GetCount(); g++) {
+        CXTPRibbonGroup* group = groups->GetAt(g);
+        if (!group->IsVisible())
+            continue;
+        BOOL firstInGroup = TRUE;
+        for (int i = 0; i < group->GetCount(); i++) {
+            CXTPControl* control = group->GetAt(i);
+            if (!control->IsVisible())
+                continue;
+            if (control->GetBeginGroup() && !firstInGroup) {
+                if (group->IsControlsGrouping())
+                    grouped++;
+                else
+                    expected.push_back(control);
+            }
+            firstInGroup = FALSE;
+        }
+    }
+    ASSERT_FALSE(expected.empty()) << "the test ribbon has groups with controls that begin a group";
+    ASSERT_GT(grouped, 0) << "the test ribbon has a grouping group with a control that begins a group";
+    expected.push_back(first);
+    expected.push_back(third);
+
     CRect client;
     ribbon->GetClientRect(&client);
     DibCanvas canvas(client.Width(), client.Height());
     ::SendMessageW(ribbon->GetSafeHwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT);
-    EXPECT_EQ((std::vector<CXTPControl*>{first, third}), theme->separators);
+    EXPECT_EQ(expected, theme->separators);
     drawnFirst->SetBeginGroup(FALSE);
+    groupFirst->SetBeginGroup(groupFirstBegins);
     theme->InternalRelease();
 }
 
