@@ -1031,8 +1031,10 @@ void CXTPRibbonBar::OnLButtonDown(UINT flags, CPoint point)
             if (m_bMinimized)
                 m_pControlTab->ShowTabPopup(FALSE);
             m_bTabPressedOnSelected = TRUE;
+            return;
         }
-        return;
+        // A press on the selected tab (or one the strip did not take) is the toolbar's: on a
+        // minimised ribbon it closes the tab's open popup as a press on an open drop-down does.
     }
     if (InCustomizeMode() && !m_pControls->HitTest(point))
         if (CXTPRibbonGroup* group = HitTestGroup(point)) {
@@ -1055,12 +1057,16 @@ void CXTPRibbonBar::OnLButtonDblClk(UINT flags, CPoint point)
             return;
         }
     }
-    if (m_contextHeaders.HitTest(point) || HitTestCaption(point) == HTCAPTION || HitTestCaption(point) == HTSYSMENU) {
+    const int code = m_contextHeaders.HitTest(point) ? HTCAPTION : HitTestCaption(point);
+    if (code == HTCAPTION || code == HTSYSMENU) {
         CWnd* site = GetSiteWindow();
         if (site && site->GetSafeHwnd()) {
             CPoint screen = point;
             ClientToScreen(&screen);
-            ::SendMessageW(site->GetSafeHwnd(), WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(screen.x, screen.y));
+            // The frame's own handling decides: a double click on the caption maximises or
+            // restores, one on the system-menu corner closes, as on the frame's icon.
+            ::SendMessageW(site->GetSafeHwnd(), WM_NCLBUTTONDBLCLK, static_cast<WPARAM>(code),
+                           MAKELPARAM(screen.x, screen.y));
         }
         return;
     }

@@ -1,8 +1,12 @@
-// The ribbon as part of its frame: on a skinned frame its caption strip answers the frame's hit
-// codes (sizing band, system menu, caption) and a real drag of it moves the frame; the sizing
-// cursor comes from the frame; a right-button release asks the site, then the control, then opens
-// the context menu for the right control; the tab strip as an accessibility client sees it; the
-// customize frame; and the system popup's background and the painter's icons in pixels.
+// The ribbon as part of its frame: on a skinned frame its caption strip is the only caption (its
+// buttons run the frame), answers the frame's hit codes (sizing band, system menu, caption), passes
+// double clicks to the frame and a real drag of it moves the frame; the caption area after the
+// quick-access toolbar and the title's box; the sizing cursor comes from the frame; the top dock
+// bar holding the ribbon lets hit tests through, and its size refreshes the frame-skin hook; a
+// press on the selected tab is the toolbar's; a right-button release asks the site, then the
+// control, then opens the context menu for the right control; the tab strip as an accessibility
+// client sees it; separators before controls that begin a group; the customize frame; and the
+// system popup's background and the painter's icons in pixels.
 
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControls.h"
@@ -16,6 +20,7 @@
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
 #include "toolkit/ribbon/XTPRibbonTab.h"
+#include "toolkit/themes/XTPFramePaintManager.h"
 #include "toolkit/themes/XTPPaintManager.h"
 #include "toolkit/themes/XTPResourceTheme.h"
 
@@ -402,6 +407,130 @@ TEST_F(RibbonFrameGuiTest, ResizedTopDockBarRefreshesTheActiveFrameHook)
         EXPECT_EQ(row.refreshed, hook->regions > before) << hook->regions - before;
     }
     commandBars->SetFrameHook(nullptr);
+}
+
+// Double clicks on the caption strip are the frame's own: on the caption it maximises, on the
+// system-menu corner it closes (as on a caption's icon).
+TEST_F(RibbonFrameGuiTest, DoubleClicksOnTheCaptionStripAreTheFramesOwn)
+{
+    SkinFrame();
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    std::vector<WPARAM> doubleClicks;
+    std::vector<WPARAM> commands;
+    MessageAnswerer answerer(frame->GetSafeHwnd(), [&](UINT message, WPARAM wParam, LPARAM, LRESULT&) {
+        if (message == WM_NCLBUTTONDBLCLK)
+            doubleClicks.push_back(wParam);    // (passed on: the frame's own handling decides)
+        if (message == WM_SYSCOMMAND) {
+            // (the first press on the caption starts a move: eaten, as the rest, so that the frame
+            // is neither moved, maximised nor closed; the fixture ends it)
+            if ((wParam & 0xFFF0) != SC_MOVE)
+                commands.push_back(wParam & 0xFFF0);
+            return true;
+        }
+        return message == kPopupSystemMenu;    // the first press's system menu would hold the test
+    });
+    ASSERT_TRUE(answerer.Subclassed());
+    const CRect caption = ribbon->GetCaptionRect();
+    struct Row {
+        const char* what;
+        CPoint point;
+        int code;
+        WPARAM command;
+    } rows[] = {
+        {"caption", FreeCaptionPoint(caption.CenterPoint().y), HTCAPTION, SC_MAXIMIZE},
+        {"system-menu corner", CPoint(3, caption.CenterPoint().y), HTSYSMENU, SC_CLOSE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(row.code, ribbon->HitTestCaption(row.point));
+        doubleClicks.clear();
+        commands.clear();
+        ASSERT_TRUE(testsupport::ClickAt(ScreenOf(row.point)));
+        ASSERT_TRUE(testsupport::ClickAt(ScreenOf(row.point)));
+        // (the rows' points lie far apart: the next row's first click starts no double click)
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return !commands.empty(); }));
+        testsupport::PumpPending();
+        EXPECT_EQ(std::vector<WPARAM>{static_cast<WPARAM>(row.code)}, doubleClicks);
+        EXPECT_EQ(std::vector<WPARAM>{row.command}, commands);
+    }
+}
+
+// The caption area of a skinned frame: the quick-access band ends at its last command, the space
+// left for the title starts after it by the customize button's width + 2, and the title's box is
+// its width in the frame's caption font + 20, centred.
+TEST_F(RibbonFrameGuiTest, CaptionAreaAfterTheQuickAccessToolbarAndTitleInTheCaptionFont)
+{
+    SkinFrame();
+    frame->SetWindowTextW(L"Wide Window Title WWWW");
+    Relayout();
+    ribbon->CalcDockedSize(FrameClientWidth(), xtpLayoutCommit | xtpLayoutHorz);
+    CXTPControls* commands = ribbon->GetQuickAccessControls();
+    CXTPControl* lastCommand = nullptr;
+    for (int i = 0; i < commands->GetCount(); i++)
+        if (commands->GetAt(i)->IsVisible())
+            lastCommand = commands->GetAt(i);
+    ASSERT_NE(nullptr, lastCommand);
+    CXTPControl* customize = ribbon->GetControlQuickAccess();
+    ASSERT_TRUE(customize->IsVisible()) << "all commands fit: the customize button shows";
+    EXPECT_EQ(lastCommand->GetRect().right, ribbon->GetQuickAccessRect().right);
+    const CRect area = ribbon->GetCaptionClientRect();
+    EXPECT_EQ(lastCommand->GetRect().right + customize->GetRect().Width() + 2, area.left);
+
+    CFont* font = ribbon->ResolvePaintManager()->GetFramePaintManager()->GetCaptionFont();
+    ASSERT_NE(nullptr, font->GetSafeHandle());
+    const wchar_t* title = L"Wide Window Title WWWW";
+    HDC screen = ::GetDC(nullptr);
+    const HGDIOBJ old = ::SelectObject(screen, font->GetSafeHandle());
+    SIZE extent{};
+    ::GetTextExtentPoint32W(screen, title, lstrlenW(title), &extent);
+    ::SelectObject(screen, old);
+    ::ReleaseDC(nullptr, screen);
+    const CRect text = ribbon->GetCaptionTextRect();
+    ASSERT_LT(extent.cx + 20, area.Width()) << "the title fits";
+    EXPECT_EQ(extent.cx + 20, text.Width());
+    EXPECT_EQ(ribbon->GetCaptionRect().CenterPoint().x - (extent.cx + 20) / 2, text.left);
+}
+
+// A press on another tab is the tab strip's (the tab is selected); a press on the selected tab
+// goes to the toolbar's handling, where the strip control is pressed and runs as a button does:
+// its command (9604) reaches the site.
+TEST_F(RibbonFrameGuiTest, PressOnTheSelectedTabGoesToTheToolbarsHandling)
+{
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    ribbon->CalcDockedSize(FrameClientWidth(), xtpLayoutCommit | xtpLayoutHorz);
+    testsupport::PumpPending();
+    const UINT stripId = static_cast<UINT>(ribbon->GetControlTab()->GetID());
+    ASSERT_EQ(9604u, stripId);
+    auto stripCommands = [&] {
+        return std::count(frame->commands.begin(), frame->commands.end(), stripId);
+    };
+    // (the two presses on one tab lie too far apart to make a double click, which would minimise)
+    struct Row {
+        const char* what;
+        int tab;
+        int dx;
+        std::ptrdiff_t commands;
+    } rows[] = {
+        {"another tab", 1, -8, 0},
+        {"the selected tab", 1, 8, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        frame->commands.clear();
+        const int changed = frame->changedNotifications;
+        const bool selectsAnother = ribbon->GetSelectedTab() != ribbon->GetTab(row.tab);
+        const CPoint centre = ribbon->GetTab(row.tab)->GetRect().CenterPoint();
+        ASSERT_TRUE(testsupport::ClickAt(ScreenOf(CPoint(centre.x + row.dx, centre.y))));
+        if (selectsAnother)
+            ASSERT_TRUE(testsupport::PumpUntil([&] { return ribbon->GetSelectedTab() == ribbon->GetTab(row.tab); }));
+        else
+            EXPECT_TRUE(testsupport::PumpUntil([&] { return stripCommands() > 0; }));
+        testsupport::PumpPending();
+        EXPECT_EQ(row.commands, stripCommands());
+        EXPECT_EQ(ribbon->GetTab(row.tab), ribbon->GetSelectedTab());
+        EXPECT_EQ(selectsAnother ? changed + 1 : changed, frame->changedNotifications);
+        EXPECT_FALSE(ribbon->IsMinimized());
+    }
 }
 
 // Showing or hiding the bar's window makes the skinned frame compute its frame again; a show
