@@ -306,8 +306,8 @@ void CXTPRibbonBar::SetMinimized(BOOL minimized)
         m_pControlTab->SetSelectedItem(m_pControlTab->FindNextSelectableItem(-1, +1));
     RebuildControlsVisibility();
     RecalcLayout();
-    if (m_pCommandBars)
-        SetTrackingState(0);
+    // Every tracking ends: a popup open on any bar belongs to the layout that just changed.
+    CXTPCommandBars::EndAllTracking();
     if (CWnd* site = GetSiteWindow())
         if (site->GetSafeHwnd())
             ::SendMessageW(site->GetSafeHwnd(), XTPWM_RIBBON_MINIMIZED, reinterpret_cast<WPARAM>(this), 0);
