@@ -248,7 +248,14 @@ TEST_F(RibbonFrameGuiTest, SkinnedFrameShowsTheRibbonsCaptionOnlyWithWorkingButt
     EXPECT_EQ(window.top + border, bar.top);
 
     // One caption in pixels: from the frame's top edge the caption image down to the tab row, then
-    // the ribbon face of the tab row.
+    // the ribbon face of the tab row. The skin has a flat frame: the outer columns beside the
+    // caption are the frame's edges, in its outermost border colour (which the test skin leaves
+    // unset: it is given here).
+    CXTPFramePaintManager* framePainter = ribbon->ResolvePaintManager()->GetFramePaintManager();
+    ASSERT_NE(nullptr, framePainter);
+    ASSERT_NE(0, framePainter->m_nFlatFrame);
+    constexpr COLORREF kEdge = RGB(240, 16, 120);
+    framePainter->m_clrActiveBorder[0] = kEdge;
     ::RedrawWindow(frame->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     testsupport::PumpPending();
     const CPoint free = FreeCaptionPoint(ribbon->GetCaptionRect().CenterPoint().y);
@@ -262,6 +269,11 @@ TEST_F(RibbonFrameGuiTest, SkinnedFrameShowsTheRibbonsCaptionOnlyWithWorkingButt
         << shot.At(x, tabRow - 1);
     const int beside = ribbon->GetGroupsRect().right - 20 + border;
     EXPECT_EQ(kSkinRibbonFace, shot.At(beside, tabRow + 2)) << "the tab row right below the caption";
+    // (the frame's region leaves the outer columns out of the top four rows: its rounded corners)
+    EXPECT_TRUE(testsupport::RegionIs(shot, RECT{0, 4, 1, tabRow}, kEdge)) << "left edge: " << std::hex << shot.At(0, 5);
+    EXPECT_TRUE(testsupport::RegionIs(shot, RECT{window.Width() - 1, 4, window.Width(), tabRow}, kEdge))
+        << "right edge: " << std::hex << shot.At(window.Width() - 1, 5);
+    framePainter->RefreshMetrics();
 
     // The caption buttons under real clicks.
     auto click = [&](int id) {
