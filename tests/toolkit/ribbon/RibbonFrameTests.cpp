@@ -298,6 +298,19 @@ TEST_F(RibbonFrameGuiTest, SkinnedFrameShowsTheRibbonsCaptionOnlyWithWorkingButt
     ASSERT_TRUE(testsupport::BringToForeground(frameWindow));
     Relayout();
 
+    // A hidden ribbon gives the caption back: the frame's own, with its own buttons.
+    ribbon->SetVisible(FALSE);
+    Relayout();
+    EXPECT_TRUE(hook->IsCaptionStandard());
+    EXPECT_EQ(hook->GetCaptionHeight(), clientTop()) << "hidden ribbon";
+    EXPECT_EQ(framePainter->GetCaptionHeight() + border, hook->GetCaptionHeight());
+    EXPECT_FALSE(hook->GetCaptionButtons().empty());
+    ribbon->SetVisible(TRUE);
+    Relayout();
+    EXPECT_FALSE(hook->IsCaptionStandard());
+    EXPECT_EQ(border, clientTop()) << "shown again";
+    EXPECT_TRUE(hook->GetCaptionButtons().empty());
+
     std::vector<WPARAM> closes;
     MessageAnswerer answerer(frameWindow, [&](UINT message, WPARAM wParam, LPARAM, LRESULT&) {
         // (kept from closing: the fixture ends the frame)
