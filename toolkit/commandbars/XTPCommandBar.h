@@ -163,6 +163,17 @@ public:
     virtual void OnLoaded() {}
     // Whether a rectangle of the bar lies on a caption the bar draws on desktop glass (a ribbon's).
     virtual BOOL IsRectOnGlassCaption(const CRect& /*rect*/) const { return FALSE; }
+    // The ribbon query: TRUE only for a ribbon bar (the top dock bar holding one lets hit tests
+    // through to the frame).
+    virtual BOOL IsRibbonBar() const { return FALSE; }
+    // What a skinned frame asks of the bar that paints its caption (a ribbon, registered with the
+    // frame-skin hook): whether it paints it now (visible, showing its caption strip, at the top),
+    // the caption's and the tab row's heights, and the caption drawn on the frame window's context
+    // in window coordinates, where the strip reaches over the frame's borders.
+    virtual BOOL PaintsFrameCaption() const { return FALSE; }
+    virtual int GetFrameCaptionHeight() const { return 0; }
+    virtual int GetFrameTabsHeight() const { return 0; }
+    virtual void DrawFrameCaption(CDC* /*dc*/, BOOL /*active*/) {}
 
     void OnFinalRelease() override;
     // The tip of the control under the point: none while a popup of the bar is open, while the bar

@@ -5,6 +5,7 @@
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPDockContext.h"
+#include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/themes/XTPPaintManager.h"
@@ -19,6 +20,8 @@ BEGIN_MESSAGE_MAP(CXTPDockBar, CWnd)
     ON_WM_PAINT()
     ON_MESSAGE(WM_PRINTCLIENT, OnPrintClient)
     ON_WM_RBUTTONDOWN()
+    ON_WM_NCHITTEST()
+    ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 namespace {
@@ -563,4 +566,32 @@ void CXTPDockBar::OnRButtonDown(UINT, CPoint point)
         return;
     ClientToScreen(&point);
     m_pCommandBars->ShowToolbarsContextMenu(nullptr, point);
+}
+
+BOOL CXTPDockBar::HoldsRibbonBar() const
+{
+    for (const CXTPToolBar* bar : m_arrBars)
+        if (bar && bar->IsRibbonBar())
+            return TRUE;
+    return FALSE;
+}
+
+LRESULT CXTPDockBar::OnNcHitTest(CPoint point)
+{
+    // The ribbon paints the frame's caption: what of the top dock bar it leaves uncovered belongs
+    // to the frame, so that the frame's own hit codes (and its caption drag) reach there.
+    if (GetPosition() == xtpBarTop && HoldsRibbonBar())
+        return HTTRANSPARENT;
+    return CWnd::OnNcHitTest(point);
+}
+
+void CXTPDockBar::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    // The skinned frame's region (or its glass margin, which may reach over this dock bar) follows
+    // the top bars' height.
+    if (GetPosition() != xtpBarTop || !m_pCommandBars || !m_pCommandBars->IsFrameHookActive())
+        return;
+    if (CXTPFrameSkinHook* hook = m_pCommandBars->GetFrameHook())
+        hook->UpdateFrameRegion(TRUE);
 }

@@ -114,5 +114,10 @@ private:
     void OnPaint();
     LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
     void OnRButtonDown(UINT flags, CPoint point);
+    // HTTRANSPARENT for the top dock bar while it holds a ribbon bar.
+    LRESULT OnNcHitTest(CPoint point);
+    // A resized top dock bar refreshes the active frame-skin hook.
+    void OnSize(UINT type, int cx, int cy);
+    BOOL HoldsRibbonBar() const;
     DECLARE_MESSAGE_MAP()
 };

@@ -2,6 +2,7 @@
 
 #include "framework/window/FrameWnd.h"
 #include "framework/window/Wnd.h"
+#include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPDockBar.h"
 #include "toolkit/foundation/XTPWinThemeWrapper.h"
@@ -72,6 +73,38 @@ BOOL CXTPFrameSkinHook::IsCaptionStandard() const
 void CXTPFrameSkinHook::DrawCaptionByRibbon(CDC* dc)
 {
     DrawRibbonCaption(dc);
+}
+
+BOOL CXTPFrameSkinHook::HasCaptionRibbon() const
+{
+    return m_pRibbonBar && m_pRibbonBar->PaintsFrameCaption();
+}
+
+BOOL CXTPFrameSkinHook::HasRibbon() const
+{
+    return m_pRibbonBar != nullptr;
+}
+
+int CXTPFrameSkinHook::GetRibbonCaptionHeight() const
+{
+    return m_pRibbonBar ? m_pRibbonBar->GetFrameCaptionHeight() : 0;
+}
+
+int CXTPFrameSkinHook::GetRibbonTabsHeight() const
+{
+    return m_pRibbonBar ? m_pRibbonBar->GetFrameTabsHeight() : 0;
+}
+
+void CXTPFrameSkinHook::DrawRibbonCaption(CDC* dc)
+{
+    if (m_pRibbonBar && dc)
+        m_pRibbonBar->DrawFrameCaption(dc, m_bActive);
+}
+
+void CXTPFrameSkinHook::RedrawRibbon()
+{
+    if (m_pRibbonBar && m_pRibbonBar->GetSafeHwnd())
+        ::RedrawWindow(m_pRibbonBar->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void CXTPFrameSkinHook::PostIdleUpdate()

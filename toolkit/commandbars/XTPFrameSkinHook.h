@@ -5,8 +5,10 @@
 //
 // Installing the hook, its message hook and the painting of the non-client area belong to whoever
 // skins the frame (the frame paint manager, the ribbon): they derive from this class and answer the
-// ribbon and frame-paint-manager questions below, whose answers here mean "no ribbon paints the
-// caption" and "no frame paint manager". This program installs no hook.
+// frame-paint-manager questions below, whose answers here mean "no frame paint manager". The ribbon
+// questions are answered by the bar that paints the caption (SetRibbonBar: the ribbon registers
+// itself when it is given the hook); without one no ribbon paints the caption. This program
+// installs no hook.
 
 #include "framework/Rect.h"
 
@@ -16,6 +18,7 @@
 
 class CDC;
 class CWnd;
+class CXTPCommandBar;
 class CXTPCommandBars;
 class CXTPFramePaintManager;
 class CXTPPaintManager;
@@ -79,19 +82,25 @@ public:
     void SetSkinEnabled(BOOL enabled) { m_bSkinEnabled = enabled; }
     void SetActive(BOOL active) { m_bActive = active; }
 
+    // The bar that paints the frame's caption (a ribbon), or null. Not owned: the bar clears it
+    // before it lets go of the hook or goes away.
+    void SetRibbonBar(CXTPCommandBar* bar) { m_pRibbonBar = bar; }
+    CXTPCommandBar* GetRibbonBar() const { return m_pRibbonBar; }
+
     // The caption buttons the frame paint manager draws; whoever skins the frame lays them out.
     std::vector<XTP_FRAME_CAPTION_BUTTON>& GetCaptionButtons() { return m_arrButtons; }
     const std::vector<XTP_FRAME_CAPTION_BUTTON>& GetCaptionButtons() const { return m_arrButtons; }
 
 protected:
-    // ---- the ribbon that paints the caption (none here) ----
+    // ---- the ribbon that paints the caption (the registered bar's answers) ----
     // A ribbon that is visible, shows its caption and sits at the top.
-    virtual BOOL HasCaptionRibbon() const { return FALSE; }
-    virtual BOOL HasRibbon() const { return FALSE; }
-    virtual int GetRibbonCaptionHeight() const { return 0; }
-    virtual int GetRibbonTabsHeight() const { return 0; }
-    virtual void DrawRibbonCaption(CDC* dc) { (void)dc; }
-    virtual void RedrawRibbon() {}
+    virtual BOOL HasCaptionRibbon() const;
+    virtual BOOL HasRibbon() const;
+    virtual int GetRibbonCaptionHeight() const;
+    virtual int GetRibbonTabsHeight() const;
+    // The ribbon draws the caption on the frame window's context (window coordinates).
+    virtual void DrawRibbonCaption(CDC* dc);
+    virtual void RedrawRibbon();
 
     // ---- the frame paint manager's answers (none here: the system's caption, no region) ----
     virtual int GetFrameCaptionHeight() const;
@@ -107,6 +116,7 @@ protected:
 
 private:
     CWnd* m_pWindow;                       // not owned: the skinned frame
+    CXTPCommandBar* m_pRibbonBar = nullptr; // not owned: the ribbon that paints the caption
     CXTPCommandBars* m_pCommandBars;       // not owned
     CXTPPaintManager* m_pPaintManager = nullptr; // reference held
     CSize m_szFrameRegion;                 // the size the region was made for

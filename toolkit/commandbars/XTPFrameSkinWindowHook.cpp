@@ -141,7 +141,8 @@ void CXTPFrameSkinWindowHook::LayoutCaptionButtons()
     buttons.clear();
     const HWND hwnd = GetHwnd();
     const DWORD style = GetStyle();
-    if (!hwnd || !(style & WS_SYSMENU))
+    // A ribbon that paints the caption has caption buttons of its own, inside its strip.
+    if (!hwnd || !(style & WS_SYSMENU) || !IsCaptionStandard())
         return;
     const CRect window = SkinWindowRect(hwnd);
     const int border = GetFrameBorder();
@@ -463,6 +464,11 @@ int CXTPFrameSkinWindowHook::OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wPa
             return 0;
         UpdateFrameRegion(TRUE);
         LayoutCaptionButtons();
+        return 0;
+    case WM_IDLEUPDATECMDUI:
+        // A ribbon that appeared or vanished by size asked for this: the caption changes hands.
+        if (IsUpdatePending())
+            RecalcFrame();
         return 0;
     case WM_NCDESTROY:
         m_bInstalled = FALSE;

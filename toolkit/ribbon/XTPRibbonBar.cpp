@@ -155,8 +155,12 @@ CXTPRibbonBar::~CXTPRibbonBar()
         m_pQuickAccessControls->InternalRelease();
         m_pQuickAccessControls = nullptr;
     }
-    delete m_pFrameHook;
-    m_pFrameHook = nullptr;
+    {
+        // (unhooking makes the frame lay its bars out again: this bar must not see the hook then)
+        CXTPFrameSkinHook* hook = m_pFrameHook;
+        m_pFrameHook = nullptr;
+        delete hook;
+    }
     RemoveContextHeaders();
 }
 
@@ -164,8 +168,27 @@ void CXTPRibbonBar::SetFrameHook(CXTPFrameSkinHook* hook)
 {
     if (hook == m_pFrameHook)
         return;
-    delete m_pFrameHook;
+    // The caption buttons point at the hook: they go with it, and the next layout makes them for
+    // the new one.
+    if (m_pControls) {
+        for (int i = m_pControls->GetCount() - 1; i >= 0; i--) {
+            CXTPControl* control = m_pControls->GetAt(i);
+            if (dynamic_cast<CXTPRibbonBarControlCaptionButton*>(control))
+                static_cast<CXTPRibbonControls*>(m_pControls)->RemoveFixed(control);
+        }
+    }
+    // (unhooking makes the frame lay its bars out again: this bar must not see the old hook then)
+    CXTPFrameSkinHook* old = m_pFrameHook;
+    m_pFrameHook = nullptr;
+    delete old;
     m_pFrameHook = hook;
+    if (!hook)
+        return;
+    hook->SetRibbonBar(this);
+    // The frame gives its caption up to the strip (or takes it back): its non-client area and the
+    // layout of its bars are computed again.
+    if (m_hWnd)
+        hook->RecalcFrame();
 }
 
 // ---- heights ------------------------------------------------------------------------------------------
@@ -283,8 +306,8 @@ void CXTPRibbonBar::SetMinimized(BOOL minimized)
         m_pControlTab->SetSelectedItem(m_pControlTab->FindNextSelectableItem(-1, +1));
     RebuildControlsVisibility();
     RecalcLayout();
-    if (m_pCommandBars)
-        SetTrackingState(0);
+    // Every tracking ends: a popup open on any bar belongs to the layout that just changed.
+    CXTPCommandBars::EndAllTracking();
     if (CWnd* site = GetSiteWindow())
         if (site->GetSafeHwnd())
             ::SendMessageW(site->GetSafeHwnd(), XTPWM_RIBBON_MINIMIZED, reinterpret_cast<WPARAM>(this), 0);
@@ -722,6 +745,31 @@ BOOL CXTPRibbonBar::IsRectOnGlassCaption(const CRect& rect) const
     return IsRectOnGlass(const_cast<CXTPRibbonBar*>(this), rect);
 }
 
+BOOL CXTPRibbonBar::PaintsFrameCaption() const
+{
+    return IsVisible() && m_bRibbonBarVisible && (m_pFrameHook || m_bShowCaptionAlways) && GetPosition() == xtpBarTop;
+}
+
+void CXTPRibbonBar::DrawFrameCaption(CDC* dc, BOOL active)
+{
+    CXTPRibbonPaintManager* painter = GetOwnerPaintManager();
+    CWnd* frame = m_pFrameHook ? m_pFrameHook->GetSkinnedWindow() : nullptr;
+    if (!painter || !dc || !dc->GetSafeHdc() || !m_hWnd || !frame || !frame->GetSafeHwnd() || m_rcCaption.IsRectEmpty())
+        return;
+    // The strip is laid out in the bar's client coordinates: move the origin there.
+    RECT frameRect{};
+    ::GetWindowRect(frame->GetSafeHwnd(), &frameRect);
+    POINT origin{0, 0};
+    ::ClientToScreen(m_hWnd, &origin);
+    const HDC hdc = dc->GetSafeHdc();
+    const int saved = ::SaveDC(hdc);
+    ::OffsetViewportOrgEx(hdc, origin.x - frameRect.left, origin.y - frameRect.top, nullptr);
+    ::SetBkMode(hdc, TRANSPARENT);
+    painter->DrawRibbonFrameCaption(dc, this, active);
+    painter->DrawRibbonFrameEdges(dc, this);
+    ::RestoreDC(hdc, saved);
+}
+
 // ---- drawing ----------------------------------------------------------------------------------------------
 
 void CXTPRibbonBar::DrawBar(CDC* dc, CRect clip)
@@ -919,8 +967,12 @@ void CXTPRibbonBar::OnLoaded()
 
 void CXTPRibbonBar::DestroyBar()
 {
-    delete m_pFrameHook;
-    m_pFrameHook = nullptr;
+    {
+        // (unhooking makes the frame lay its bars out again: this bar must not see the hook then)
+        CXTPFrameSkinHook* hook = m_pFrameHook;
+        m_pFrameHook = nullptr;
+        delete hook;
+    }
     m_pQuickAccessControls->RemoveAll();
     m_pControlTab->DeleteAllItems();
     CXTPMenuBar::DestroyBar();
@@ -979,8 +1031,10 @@ void CXTPRibbonBar::OnLButtonDown(UINT flags, CPoint point)
             if (m_bMinimized)
                 m_pControlTab->ShowTabPopup(FALSE);
             m_bTabPressedOnSelected = TRUE;
+            return;
         }
-        return;
+        // A press on the selected tab (or one the strip did not take) is the toolbar's: on a
+        // minimised ribbon it closes the tab's open popup as a press on an open drop-down does.
     }
     if (InCustomizeMode() && !m_pControls->HitTest(point))
         if (CXTPRibbonGroup* group = HitTestGroup(point)) {
@@ -1003,12 +1057,16 @@ void CXTPRibbonBar::OnLButtonDblClk(UINT flags, CPoint point)
             return;
         }
     }
-    if (m_contextHeaders.HitTest(point) || HitTestCaption(point) == HTCAPTION || HitTestCaption(point) == HTSYSMENU) {
+    const int code = m_contextHeaders.HitTest(point) ? HTCAPTION : HitTestCaption(point);
+    if (code == HTCAPTION || code == HTSYSMENU) {
         CWnd* site = GetSiteWindow();
         if (site && site->GetSafeHwnd()) {
             CPoint screen = point;
             ClientToScreen(&screen);
-            ::SendMessageW(site->GetSafeHwnd(), WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(screen.x, screen.y));
+            // The frame's own handling decides: a double click on the caption maximises or
+            // restores, one on the system-menu corner closes, as on the frame's icon.
+            ::SendMessageW(site->GetSafeHwnd(), WM_NCLBUTTONDBLCLK, static_cast<WPARAM>(code),
+                           MAKELPARAM(screen.x, screen.y));
         }
         return;
     }

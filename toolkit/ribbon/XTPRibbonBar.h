@@ -91,6 +91,15 @@ public:
     void UpdateMdiButtons() override;
     // On a frame composed on glass: the caption strip (and the tab row of a flat frame).
     BOOL IsRectOnGlassCaption(const CRect& rect) const override;
+    // The frame's questions about the caption the ribbon paints (the frame-skin hook asks them).
+    BOOL IsRibbonBar() const override { return TRUE; }
+    // Visible (by the bar's flag and by size), captioned, docked at the top.
+    BOOL PaintsFrameCaption() const override;
+    int GetFrameCaptionHeight() const override { return GetCaptionHeight(); }
+    int GetFrameTabsHeight() const override { return GetTabsHeight(); }
+    // The frame caption and the flat frame's edges, drawn on the frame window's context: the
+    // caption strip reaches over the frame's top and side borders, which only that context shows.
+    void DrawFrameCaption(CDC* dc, BOOL active) override;
 
     // The wheel: the next (forward) or previous tab while the pointer is over the bar. TRUE when
     // taken.
@@ -167,7 +176,9 @@ public:
     int GetQuickAccessHeight() const { return m_nQuickAccessHeight; }
     int CalcQuickAccessHeight();
     CXTPFrameSkinHook* GetFrameHook() const { return m_pFrameHook; }
-    // Takes ownership of the hook (deleted with the bar); null deletes the current one.
+    // Takes ownership of the hook (deleted with the bar); null deletes the current one. The bar
+    // registers itself as the hook's ribbon, so the frame gives its caption to the bar's strip,
+    // and the frame is computed again.
     void SetFrameHook(CXTPFrameSkinHook* hook);
 
     // ---- rectangles of the last layout ----

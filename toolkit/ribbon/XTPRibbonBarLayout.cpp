@@ -10,6 +10,7 @@
 #include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
+#include "toolkit/themes/XTPFramePaintManager.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include <algorithm>
@@ -255,16 +256,18 @@ void CXTPRibbonBar::LayoutRibbon(int width, int /*height*/)
         if (placedCommands > 0 && !m_bQuickAccessBelow && !inTabRow && !normalSystemButton)
             left += 12;
         placeCentred(control, left, size, 0);
+        // Outside the tab row the band ends at the last command: the caption area counts the
+        // customize button's width after it once.
         if (inTabRow)
             qx = left + size.cx;
-        else
-            qx = std::max(qx, static_cast<int>(left + size.cx));
     }
     if (overflow && m_bShowQuickAccessToolBar) {
+        // (in the customize button's place after the last placed command)
         RibbonSetHidden(m_pControlQuickAccessMore, xtpHideWrap, FALSE);
         const CSize size = m_pControlQuickAccessMore->Measure(&quickDc);
         placeCentred(m_pControlQuickAccessMore, qx, size, 0);
-        qx += size.cx;
+        if (inTabRow)
+            qx += size.cx;
     }
     if (!m_bQuickAccessBelow)
         m_rcQuickAccess.right = qx;
@@ -384,9 +387,18 @@ void CXTPRibbonBar::LayoutCaptionArea()
     m_strCaptionText = title;
     int textWidth = 0;
     {
+        // Measured in the font the title is drawn in: the frame painter's caption font.
         CClientDC dc(this);
+        CXTPPaintManager* paintManager = ResolvePaintManager();
+        CXTPFramePaintManager* framePainter = paintManager ? paintManager->GetFramePaintManager() : nullptr;
+        CFont* font = framePainter ? framePainter->GetCaptionFont() : nullptr;
+        const HGDIOBJ old = font && font->GetSafeHandle() && dc.GetSafeHdc()
+                                ? ::SelectObject(dc.GetSafeHdc(), font->GetSafeHandle())
+                                : nullptr;
         SIZE size{};
         ::GetTextExtentPoint32W(dc.GetSafeHdc(), title, title.GetLength(), &size);
+        if (old)
+            ::SelectObject(dc.GetSafeHdc(), old);
         textWidth = size.cx + 20;
     }
     textWidth = std::min(textWidth, static_cast<int>(area.Width()));

@@ -365,9 +365,16 @@ void CXTPRibbonGroup::Draw(CDC* dc, CRect clip)
     if (!painter)
         return;
     painter->DrawGroup(dc, this);
+    // Controls that begin a group are set off from the ones before by the theme's separator; the
+    // rows of a grouping group show their runs by the grouped backgrounds instead.
+    CXTPPaintManager* paintManager = m_pParent ? m_pParent->ResolvePaintManager() : nullptr;
+    BOOL first = TRUE;
     for (CXTPControl* control : m_arrControls) {
         if (!control->IsVisible())
             continue;
+        if (control->GetBeginGroup() && !first && !m_bControlsGrouping && paintManager)
+            paintManager->DrawCommandBarSeparator(dc, m_pParent, control, TRUE);
+        first = FALSE;
         CRect meet;
         if (meet.IntersectRect(control->GetRect(), clip))
             control->Draw(dc);

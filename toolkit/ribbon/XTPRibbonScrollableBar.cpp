@@ -3,6 +3,7 @@
 #include "toolkit/ribbon/XTPRibbonScrollableBar.h"
 
 #include "toolkit/commandbars/XTPCommandBar.h"
+#include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
@@ -88,8 +89,9 @@ void CXTPRibbonScrollableBar::OnScroll(BOOL towardsStart)
     if (offset == old || !m_pParent)
         return;
     SetScrollOffset(offset);
-    if (m_pParent->IsTrackingMode())
-        m_pParent->SetTrackingState(0);
+    // Every tracking ends, not only the owner's: a popup of another bar would stay open over
+    // groups that moved under it.
+    CXTPCommandBars::EndAllTracking();
     m_pParent->CloseOwnerKeyboardTips();
     // The layout clamps the offset to what the groups can scroll.
     m_pParent->RecalcLayout();

@@ -1,19 +1,26 @@
-// The ribbon as part of its frame: on a skinned frame its caption strip answers the frame's hit
-// codes (sizing band, system menu, caption) and a real drag of it moves the frame; the sizing
-// cursor comes from the frame; a right-button release asks the site, then the control, then opens
-// the context menu for the right control; the tab strip as an accessibility client sees it; the
-// customize frame; and the system popup's background and the painter's icons in pixels.
+// The ribbon as part of its frame: on a skinned frame its caption strip is the only caption (its
+// buttons run the frame), answers the frame's hit codes (sizing band, system menu, caption), passes
+// double clicks to the frame and a real drag of it moves the frame; the caption area after the
+// quick-access toolbar and the title's box; the sizing cursor comes from the frame; the top dock
+// bar holding the ribbon lets hit tests through, and its size refreshes the frame-skin hook; a
+// press on the selected tab is the toolbar's; a right-button release asks the site, then the
+// control, then opens the context menu for the right control; the tab strip as an accessibility
+// client sees it; separators before controls that begin a group; the customize frame; and the
+// system popup's background and the painter's icons in pixels.
 
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPDockBar.h"
 #include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/commandbars/XTPFrameSkinWindowHook.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
 #include "toolkit/ribbon/XTPRibbonTab.h"
+#include "toolkit/themes/XTPFramePaintManager.h"
 #include "toolkit/themes/XTPPaintManager.h"
 #include "toolkit/themes/XTPResourceTheme.h"
 
@@ -29,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -181,6 +189,372 @@ TEST_F(RibbonFrameGuiTest, CaptionHitCodesOnASkinnedFrame)
                     ASSERT_FALSE(code >= HTLEFT && code <= HTBOTTOMRIGHT) << x << "," << y << ": " << code;
                 }
         }
+    }
+}
+
+// The ribbon's caption button of a command id, or null.
+CXTPControl* CaptionButton(CXTPRibbonBar* bar, int id)
+{
+    for (int i = 0; i < bar->GetControlCount(); i++) {
+        CXTPControl* control = bar->GetControl(i);
+        if (control->GetID() == id && dynamic_cast<CXTPRibbonBarControlCaptionButton*>(control))
+            return control;
+    }
+    return nullptr;
+}
+
+// A skinned frame with a ribbon shows one caption, the ribbon's: the frame keeps only its border
+// above the client area and draws no caption buttons of its own; the ribbon's strip (as high as
+// the painter's caption, raised to the quick-access row) is drawn from the frame's top edge down
+// to the tab row, in the skin's caption image. The strip's caption buttons run the frame under
+// real clicks.
+TEST_F(RibbonFrameGuiTest, SkinnedFrameShowsTheRibbonsCaptionOnlyWithWorkingButtons)
+{
+    RibbonSkinScope skin(TRUE);
+    CXTPRibbonPaintManager* painter = ribbon->GetOwnerPaintManager();
+    ASSERT_NE(nullptr, painter);
+    painter->RefreshMetrics();
+    SkinFrame();
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    testsupport::PumpPending();
+    CXTPFrameSkinHook* hook = ribbon->GetFrameHook();
+    ASSERT_NE(nullptr, hook);
+    const int border = hook->GetFrameBorder();
+    ASSERT_GT(border, 0);
+
+    // What the ribbon's caption is as tall as: the frame caption of the painter (the system caption
+    // + 1, at least 18), raised to the quick-access row and the tab row less 2.
+    const int controlHeight = painter->GetControlHeight();
+    const int tabsHeight = controlHeight + 2 > 22 ? controlHeight + 2 : 23;
+    const int captionHeight = std::max(std::max(::GetSystemMetrics(SM_CYCAPTION) + 1, 18),
+                                       std::max(ribbon->GetQuickAccessHeight(), tabsHeight - 2));
+    EXPECT_FALSE(hook->IsCaptionStandard());
+    EXPECT_EQ(captionHeight, ribbon->GetCaptionHeight());
+    EXPECT_EQ(captionHeight + border, hook->GetCaptionHeight());
+    EXPECT_TRUE(hook->GetCaptionButtons().empty()) << "the frame's own caption buttons";
+
+    auto clientTop = [&] {
+        CRect window;
+        frame->GetWindowRect(&window);
+        CPoint origin(0, 0);
+        frame->ClientToScreen(&origin);
+        return origin.y - window.top;
+    };
+    EXPECT_EQ(border, clientTop()) << "a caption of the frame's own above the client area";
+    CRect bar;
+    ribbon->GetWindowRect(&bar);
+    CRect window;
+    frame->GetWindowRect(&window);
+    EXPECT_EQ(window.top + border, bar.top);
+
+    // One caption in pixels: from the frame's top edge the caption image down to the tab row, then
+    // the ribbon face of the tab row. The skin has a flat frame: the outer columns beside the
+    // caption are the frame's edges, in its outermost border colour (which the test skin leaves
+    // unset: it is given here).
+    CXTPFramePaintManager* framePainter = ribbon->ResolvePaintManager()->GetFramePaintManager();
+    ASSERT_NE(nullptr, framePainter);
+    ASSERT_NE(0, framePainter->m_nFlatFrame);
+    constexpr COLORREF kEdge = RGB(240, 16, 120);
+    framePainter->m_clrActiveBorder[0] = kEdge;
+    ::RedrawWindow(frame->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    testsupport::PumpPending();
+    const CPoint free = FreeCaptionPoint(ribbon->GetCaptionRect().CenterPoint().y);
+    ASSERT_NE(CPoint(-1, -1), free);
+    const int x = free.x + border;    // in window coordinates
+    const testsupport::RgbImage shot = testsupport::CaptureScreen(window);
+    ASSERT_FALSE(shot.IsEmpty());
+    const int tabRow = border + captionHeight;
+    EXPECT_TRUE(testsupport::RegionIs(shot, RECT{x, 0, x + 1, tabRow}, RibbonSkinColor(kSkinFrameTopCenter, 0)))
+        << "at y 0: " << std::hex << shot.At(x, 0) << ", at y " << std::dec << tabRow - 1 << ": " << std::hex
+        << shot.At(x, tabRow - 1);
+    const int beside = ribbon->GetGroupsRect().right - 20 + border;
+    EXPECT_EQ(kSkinRibbonFace, shot.At(beside, tabRow + 2)) << "the tab row right below the caption";
+    // (the frame's region leaves the outer columns out of the top four rows: its rounded corners)
+    EXPECT_TRUE(testsupport::RegionIs(shot, RECT{0, 4, 1, tabRow}, kEdge)) << "left edge: " << std::hex << shot.At(0, 5);
+    EXPECT_TRUE(testsupport::RegionIs(shot, RECT{window.Width() - 1, 4, window.Width(), tabRow}, kEdge))
+        << "right edge: " << std::hex << shot.At(window.Width() - 1, 5);
+    framePainter->RefreshMetrics();
+
+    // The caption buttons under real clicks.
+    auto click = [&](int id) {
+        CXTPControl* button = CaptionButton(ribbon, id);
+        if (!button || !button->IsVisible())
+            return false;
+        return testsupport::ClickAt(ScreenOf(button->GetRect().CenterPoint()));
+    };
+    const HWND frameWindow = frame->GetSafeHwnd();
+    ASSERT_TRUE(click(SC_MAXIMIZE));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return ::IsZoomed(frameWindow) != FALSE; }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
+        CXTPControl* restore = CaptionButton(ribbon, SC_RESTORE);
+        return restore && restore->IsVisible() && !CaptionButton(ribbon, SC_MAXIMIZE);
+    }));
+    EXPECT_EQ(border, clientTop()) << "maximised";
+    ASSERT_TRUE(click(SC_RESTORE));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !::IsZoomed(frameWindow) && CaptionButton(ribbon, SC_MAXIMIZE); }));
+    ASSERT_TRUE(click(SC_MINIMIZE));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return ::IsIconic(frameWindow) != FALSE; }));
+    frame->ShowWindow(SW_RESTORE);
+    ASSERT_TRUE(testsupport::BringToForeground(frameWindow));
+    Relayout();
+
+    // A hidden ribbon gives the caption back: the frame's own, with its own buttons.
+    ribbon->SetVisible(FALSE);
+    Relayout();
+    EXPECT_TRUE(hook->IsCaptionStandard());
+    EXPECT_EQ(hook->GetCaptionHeight(), clientTop()) << "hidden ribbon";
+    EXPECT_EQ(framePainter->GetCaptionHeight() + border, hook->GetCaptionHeight());
+    EXPECT_FALSE(hook->GetCaptionButtons().empty());
+    ribbon->SetVisible(TRUE);
+    Relayout();
+    EXPECT_FALSE(hook->IsCaptionStandard());
+    EXPECT_EQ(border, clientTop()) << "shown again";
+    EXPECT_TRUE(hook->GetCaptionButtons().empty());
+
+    std::vector<WPARAM> closes;
+    MessageAnswerer answerer(frameWindow, [&](UINT message, WPARAM wParam, LPARAM, LRESULT&) {
+        // (kept from closing: the fixture ends the frame)
+        if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) {
+            closes.push_back(wParam);
+            return true;
+        }
+        return false;
+    });
+    ASSERT_TRUE(answerer.Subclassed());
+    ASSERT_TRUE(click(SC_CLOSE));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !closes.empty(); }));
+}
+
+// The top dock bar that holds the ribbon lets hit tests through to the frame where no bar covers
+// it; the bottom dock bar is hit itself.
+TEST_F(RibbonFrameGuiTest, TopDockBarHoldingTheRibbonLetsHitTestsThrough)
+{
+    CXTPCommandBars* commandBars = frame->GetCommandBars();
+    for (const int side : {xtpBarTop, xtpBarBottom}) {
+        CXTPToolBar* bar = commandBars->CreateToolBar(side == xtpBarTop ? L"Top" : L"Bottom", side);
+        ASSERT_NE(nullptr, bar);
+        bar->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 70 + side);
+    }
+    Relayout();
+    struct Row {
+        const char* what;
+        int side;
+        LRESULT code;
+        bool frameBelow;
+    } rows[] = {
+        {"top, with the ribbon", xtpBarTop, HTTRANSPARENT, true},
+        {"bottom", xtpBarBottom, HTCLIENT, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CXTPDockBar* dockBar = commandBars->GetDockBar(row.side);
+        ASSERT_NE(nullptr, dockBar);
+        CRect dock;
+        dockBar->GetWindowRect(&dock);
+        // A point of the dock bar right of the last bar of its last row.
+        CRect last;
+        for (int i = 0; i < commandBars->GetCount(); i++) {
+            CXTPToolBar* bar = commandBars->GetAt(i);
+            if (!bar->GetSafeHwnd() || ::GetParent(bar->GetSafeHwnd()) != dockBar->GetSafeHwnd() ||
+                !::IsWindowVisible(bar->GetSafeHwnd()))
+                continue;
+            CRect rect;
+            bar->GetWindowRect(&rect);
+            if (rect.bottom > last.bottom || (rect.bottom == last.bottom && rect.right > last.right))
+                last = rect;
+        }
+        ASSERT_FALSE(last.IsRectEmpty());
+        const POINT point{last.right + 20, last.CenterPoint().y};
+        ASSERT_TRUE(dock.PtInRect(point));
+        EXPECT_EQ(row.code, ::SendMessageW(dockBar->GetSafeHwnd(), WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y)));
+        EXPECT_EQ(row.frameBelow ? frame->GetSafeHwnd() : dockBar->GetSafeHwnd(), ::WindowFromPoint(point));
+    }
+}
+
+// A resized top dock bar refreshes the command bars' frame-skin hook while it is active: the
+// frame's region is made again. The bottom dock bar's size, and an inactive hook, do not.
+class CRegionCountingHook : public CXTPFrameSkinHook {
+public:
+    using CXTPFrameSkinHook::CXTPFrameSkinHook;
+    mutable int regions = 0;
+
+protected:
+    HRGN CalcFrameRegion(CSize) const override
+    {
+        ++regions;
+        return nullptr;
+    }
+};
+
+TEST_F(RibbonFrameGuiTest, ResizedTopDockBarRefreshesTheActiveFrameHook)
+{
+    CXTPCommandBars* commandBars = frame->GetCommandBars();
+    auto* hook = new CRegionCountingHook(frame, commandBars);
+    commandBars->SetFrameHook(hook);    // owned by the command bars
+    ASSERT_TRUE(commandBars->IsFrameHookActive());
+    CXTPToolBar* bottom = nullptr;
+    CXTPToolBar* top = nullptr;
+    struct Row {
+        const char* what;
+        std::function<void()> act;
+        bool refreshed;
+    } rows[] = {
+        {"a toolbar docked at the bottom",
+         [&] {
+             bottom = commandBars->CreateToolBar(L"Bottom", xtpBarBottom);
+             bottom->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 75);
+         },
+         false},
+        {"a toolbar docked at the top",
+         [&] {
+             top = commandBars->CreateToolBar(L"Top", xtpBarTop);
+             top->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 76);
+         },
+         true},
+        {"the top toolbar hidden, hook inactive",
+         [&] {
+             hook->SetActive(FALSE);
+             top->SetVisible(FALSE);
+         },
+         false},
+        {"the top toolbar shown, hook active",
+         [&] {
+             hook->SetActive(TRUE);
+             top->SetVisible(TRUE);
+         },
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int before = hook->regions;
+        row.act();
+        Relayout();
+        EXPECT_EQ(row.refreshed, hook->regions > before) << hook->regions - before;
+    }
+    commandBars->SetFrameHook(nullptr);
+}
+
+// Double clicks on the caption strip are the frame's own: on the caption it maximises, on the
+// system-menu corner it closes (as on a caption's icon).
+TEST_F(RibbonFrameGuiTest, DoubleClicksOnTheCaptionStripAreTheFramesOwn)
+{
+    SkinFrame();
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    std::vector<WPARAM> doubleClicks;
+    std::vector<WPARAM> commands;
+    MessageAnswerer answerer(frame->GetSafeHwnd(), [&](UINT message, WPARAM wParam, LPARAM, LRESULT&) {
+        if (message == WM_NCLBUTTONDBLCLK)
+            doubleClicks.push_back(wParam);    // (passed on: the frame's own handling decides)
+        if (message == WM_SYSCOMMAND) {
+            // (the first press on the caption starts a move: eaten, as the rest, so that the frame
+            // is neither moved, maximised nor closed; the fixture ends it)
+            if ((wParam & 0xFFF0) != SC_MOVE)
+                commands.push_back(wParam & 0xFFF0);
+            return true;
+        }
+        return message == kPopupSystemMenu;    // the first press's system menu would hold the test
+    });
+    ASSERT_TRUE(answerer.Subclassed());
+    const CRect caption = ribbon->GetCaptionRect();
+    struct Row {
+        const char* what;
+        CPoint point;
+        int code;
+        WPARAM command;
+    } rows[] = {
+        {"caption", FreeCaptionPoint(caption.CenterPoint().y), HTCAPTION, SC_MAXIMIZE},
+        {"system-menu corner", CPoint(3, caption.CenterPoint().y), HTSYSMENU, SC_CLOSE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(row.code, ribbon->HitTestCaption(row.point));
+        doubleClicks.clear();
+        commands.clear();
+        ASSERT_TRUE(testsupport::ClickAt(ScreenOf(row.point)));
+        ASSERT_TRUE(testsupport::ClickAt(ScreenOf(row.point)));
+        // (the rows' points lie far apart: the next row's first click starts no double click)
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return !commands.empty(); }));
+        testsupport::PumpPending();
+        EXPECT_EQ(std::vector<WPARAM>{static_cast<WPARAM>(row.code)}, doubleClicks);
+        EXPECT_EQ(std::vector<WPARAM>{row.command}, commands);
+    }
+}
+
+// The caption area of a skinned frame: the quick-access band ends at its last command, the space
+// left for the title starts after it by the customize button's width + 2, and the title's box is
+// its width in the frame's caption font + 20, centred.
+TEST_F(RibbonFrameGuiTest, CaptionAreaAfterTheQuickAccessToolbarAndTitleInTheCaptionFont)
+{
+    SkinFrame();
+    frame->SetWindowTextW(L"Wide Window Title WWWW");
+    Relayout();
+    ribbon->CalcDockedSize(FrameClientWidth(), xtpLayoutCommit | xtpLayoutHorz);
+    CXTPControls* commands = ribbon->GetQuickAccessControls();
+    CXTPControl* lastCommand = nullptr;
+    for (int i = 0; i < commands->GetCount(); i++)
+        if (commands->GetAt(i)->IsVisible())
+            lastCommand = commands->GetAt(i);
+    ASSERT_NE(nullptr, lastCommand);
+    CXTPControl* customize = ribbon->GetControlQuickAccess();
+    ASSERT_TRUE(customize->IsVisible()) << "all commands fit: the customize button shows";
+    EXPECT_EQ(lastCommand->GetRect().right, ribbon->GetQuickAccessRect().right);
+    const CRect area = ribbon->GetCaptionClientRect();
+    EXPECT_EQ(lastCommand->GetRect().right + customize->GetRect().Width() + 2, area.left);
+
+    CFont* font = ribbon->ResolvePaintManager()->GetFramePaintManager()->GetCaptionFont();
+    ASSERT_NE(nullptr, font->GetSafeHandle());
+    const wchar_t* title = L"Wide Window Title WWWW";
+    HDC screen = ::GetDC(nullptr);
+    const HGDIOBJ old = ::SelectObject(screen, font->GetSafeHandle());
+    SIZE extent{};
+    ::GetTextExtentPoint32W(screen, title, lstrlenW(title), &extent);
+    ::SelectObject(screen, old);
+    ::ReleaseDC(nullptr, screen);
+    const CRect text = ribbon->GetCaptionTextRect();
+    ASSERT_LT(extent.cx + 20, area.Width()) << "the title fits";
+    EXPECT_EQ(extent.cx + 20, text.Width());
+    EXPECT_EQ(ribbon->GetCaptionRect().CenterPoint().x - (extent.cx + 20) / 2, text.left);
+}
+
+// A press on another tab is the tab strip's (the tab is selected); a press on the selected tab
+// goes to the toolbar's handling, where the strip control is pressed and runs as a button does:
+// its command (9604) reaches the site.
+TEST_F(RibbonFrameGuiTest, PressOnTheSelectedTabGoesToTheToolbarsHandling)
+{
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    ribbon->CalcDockedSize(FrameClientWidth(), xtpLayoutCommit | xtpLayoutHorz);
+    testsupport::PumpPending();
+    const UINT stripId = static_cast<UINT>(ribbon->GetControlTab()->GetID());
+    ASSERT_EQ(9604u, stripId);
+    auto stripCommands = [&] {
+        return std::count(frame->commands.begin(), frame->commands.end(), stripId);
+    };
+    // (the two presses on one tab lie too far apart to make a double click, which would minimise)
+    struct Row {
+        const char* what;
+        int tab;
+        int dx;
+        std::ptrdiff_t commands;
+    } rows[] = {
+        {"another tab", 1, -8, 0},
+        {"the selected tab", 1, 8, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        frame->commands.clear();
+        const int changed = frame->changedNotifications;
+        const bool selectsAnother = ribbon->GetSelectedTab() != ribbon->GetTab(row.tab);
+        const CPoint centre = ribbon->GetTab(row.tab)->GetRect().CenterPoint();
+        ASSERT_TRUE(testsupport::ClickAt(ScreenOf(CPoint(centre.x + row.dx, centre.y))));
+        if (selectsAnother)
+            ASSERT_TRUE(testsupport::PumpUntil([&] { return ribbon->GetSelectedTab() == ribbon->GetTab(row.tab); }));
+        else
+            EXPECT_TRUE(testsupport::PumpUntil([&] { return stripCommands() > 0; }));
+        testsupport::PumpPending();
+        EXPECT_EQ(row.commands, stripCommands());
+        EXPECT_EQ(ribbon->GetTab(row.tab), ribbon->GetSelectedTab());
+        EXPECT_EQ(selectsAnother ? changed + 1 : changed, frame->changedNotifications);
+        EXPECT_FALSE(ribbon->IsMinimized());
     }
 }
 
@@ -502,9 +876,10 @@ public:
     }
 };
 
-// Controls outside groups that begin a group get the theme's separator before them, except the
-// first control drawn; controls inside groups are left to their groups.
-TEST_F(RibbonFrameGuiTest, SeparatorsBeforeControlsOutsideGroupsThatBeginAGroup)
+// Controls that begin a group get the theme's separator before them: outside groups except the
+// first control drawn; inside a group except its first control and in grouping groups (whose
+// runs show by their backgrounds). The groups are drawn before the controls outside them.
+TEST_F(RibbonFrameGuiTest, SeparatorsBeforeControlsThatBeginAGroup)
 {
     auto* theme = new CSeparatorRecordingTheme;
     frame->GetCommandBars()->SetPaintManager(theme);
@@ -532,12 +907,45 @@ TEST_F(RibbonFrameGuiTest, SeparatorsBeforeControlsOutsideGroupsThatBeginAGroup)
     ASSERT_EQ(expectedFirst, drawnFirst) << (drawnFirst ? drawnFirst->GetID() : 0);
     drawnFirst->SetBeginGroup(TRUE);
 
+    // A group's first control that begins a group gets none.
+    CXTPRibbonGroups* groups = ribbon->GetSelectedTab()->GetGroups();
+    CXTPControl* groupFirst = groups->GetAt(0)->GetAt(0);
+    ASSERT_NE(nullptr, groupFirst);
+    const BOOL groupFirstBegins = groupFirst->GetBeginGroup();
+    groupFirst->SetBeginGroup(TRUE);
+    ribbon->CalcDockedSize(FrameClientWidth(), xtpLayoutCommit | xtpLayoutHorz);
+    std::vector<CXTPControl*> expected;
+    int grouped = 0;
+    for (int g = 0; g < groups->GetCount(); g++) {
+        CXTPRibbonGroup* group = groups->GetAt(g);
+        if (!group->IsVisible())
+            continue;
+        BOOL firstInGroup = TRUE;
+        for (int i = 0; i < group->GetCount(); i++) {
+            CXTPControl* control = group->GetAt(i);
+            if (!control->IsVisible())
+                continue;
+            if (control->GetBeginGroup() && !firstInGroup) {
+                if (group->IsControlsGrouping())
+                    grouped++;
+                else
+                    expected.push_back(control);
+            }
+            firstInGroup = FALSE;
+        }
+    }
+    ASSERT_FALSE(expected.empty()) << "the test ribbon has groups with controls that begin a group";
+    ASSERT_GT(grouped, 0) << "the test ribbon has a grouping group with a control that begins a group";
+    expected.push_back(first);
+    expected.push_back(third);
+
     CRect client;
     ribbon->GetClientRect(&client);
     DibCanvas canvas(client.Width(), client.Height());
     ::SendMessageW(ribbon->GetSafeHwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT);
-    EXPECT_EQ((std::vector<CXTPControl*>{first, third}), theme->separators);
+    EXPECT_EQ(expected, theme->separators);
     drawnFirst->SetBeginGroup(FALSE);
+    groupFirst->SetBeginGroup(groupFirstBegins);
     theme->InternalRelease();
 }
 

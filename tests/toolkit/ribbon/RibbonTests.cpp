@@ -667,6 +667,48 @@ TEST_F(RibbonTest, TabChangeEndsTheTrackingOfEveryBar)
     EXPECT_FALSE(other->IsTrackingMode());
 }
 
+// Scrolling the groups and minimising the ribbon end the tracking of every bar, not only the
+// ribbon's: a menu open on another toolbar closes.
+TEST_F(RibbonTest, GroupScrollAndMinimisingEndTheTrackingOfEveryBar)
+{
+    CXTPCommandBars* commandBars = frame->GetCommandBars();
+    CXTPToolBar* other = commandBars->CreateToolBar(L"Other", xtpBarBottom);
+    ASSERT_NE(nullptr, other);
+    CXTPControl* opener = other->GetControls()->Add(xtpControlPopup, ID_RIBBON_SMALL_FIRST + 90);
+    ASSERT_NE(nullptr, opener);
+    opener->SetCaption(L"Menu");
+    auto* menu = new CXTPPopupBar;
+    menu->SetCommandBars(commandBars);
+    menu->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 91, L"Item");
+    static_cast<CXTPControlPopup*>(opener)->SetCommandBar(menu);
+    menu->InternalRelease();
+    frame->RecalcLayout();
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    testsupport::PumpPending();
+
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } rows[] = {
+        // (towards the end the offset always changes before the layout clamps it)
+        {"groups scrolled", [&] { ribbon->OnScroll(FALSE); }},
+        {"ribbon minimised", [&] { ribbon->SetMinimized(TRUE); }},
+        {"ribbon restored", [&] { ribbon->SetMinimized(FALSE); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(other->SetTrackingState(1, FALSE, TRUE));
+        ASSERT_TRUE(other->OpenControlPopup(opener->GetIndex(), TRUE));
+        ASSERT_TRUE(
+            testsupport::PumpUntil([&] { return opener->GetSubBar() && opener->GetSubBar()->IsTrackingMode(); }));
+        row.act();
+        EXPECT_FALSE(opener->GetSubBar()->IsTrackingMode()) << "the other toolbar's menu stayed open";
+        EXPECT_FALSE(other->IsTrackingMode());
+        other->SetTrackingState(0);
+        testsupport::PumpPending();
+    }
+}
+
 // A stored tab, group or control whose class is not the expected kind fails the load before an
 // object of it is made; a bar left by the failure keeps nothing half-loaded.
 TEST_F(RibbonTest, ForeignClassesFailTheLoad)
