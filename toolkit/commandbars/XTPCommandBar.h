@@ -142,7 +142,9 @@ public:
     // XTP_HITTEST_NOT_MINE (never mine, whatever window lies there) or 0 (mine only when the
     // window under the point is the bar or one of its children).
     virtual int HitTestBar(CPoint screenPoint) const;
-    virtual void CollectShortcutTexts() {}
+    // Gives every visible control the text the shortcut manager has for its command (while the
+    // options fill texts automatically); a command without one keeps its caption's text.
+    virtual void CollectShortcutTexts();
     // Appends the bar (and the bars its controls open) to the CXTPCommandBarList once.
     virtual void CollectBarsForSaving(void* list);
     // Turns the bar ids its popup controls read from a stream into bars of the list.
