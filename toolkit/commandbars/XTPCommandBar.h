@@ -112,11 +112,11 @@ public:
     virtual void ClearSelection() { SelectControl(-1); }
     virtual void OnControlSelected(BOOL selected, CXTPControl* control);
     virtual CXTPCommandBar* GetParentBar() const { return nullptr; }
-    virtual BOOL KeepsFloatingSize() const { return FALSE; }
+    // TRUE for bars that keep their own floating size: the dialog bars, which host a window below
+    // a caption (XTPDialogBar.h) and take their client sizes from the saved placement.
+    virtual BOOL IsDialogBar() const { return FALSE; }
     virtual BOOL HasNoDropPositionWhenEmpty() const { return FALSE; }
     virtual BOOL IsPopupBar() const { return FALSE; }
-    // TRUE for bars that host a window below a caption (XTPDialogBar.h).
-    virtual BOOL IsDialogBar() const { return FALSE; }
     virtual void ExchangeProperties(CXTPPropExchange* px);
     virtual BOOL AreKeyboardCuesShown() const;
     virtual void Redraw(LPCRECT rect = nullptr, BOOL animate = FALSE);
