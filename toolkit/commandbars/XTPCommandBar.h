@@ -223,6 +223,9 @@ public:
     void SetType(int type) { m_barType = type; }
     int GetPosition() const { return m_barPosition; }
     void SetPosition(int position) { m_barPosition = position; }
+    // The bar's own text orientation: 0 follows the docked side, 1 vertical, 2 horizontal.
+    int GetTextOrientation() const { return m_nTextOrientation; }
+    void SetTextOrientation(int orientation) { m_nTextOrientation = orientation; }
     int GetBarID() const { return m_nBarID; }
     void SetBarID(int id) { m_nBarID = id; }
     const CString& GetTitle() const { return m_strTitle; }
@@ -378,6 +381,7 @@ protected:
     int m_barType = xtpBarTypeNormal;
     CXTPControls* m_pControls = nullptr;   // reference held
     int m_barPosition = xtpBarNone;
+    int m_nTextOrientation = 0;
     CXTPCommandBars* m_pCommandBars = nullptr; // not owned
     CWnd* m_pCommandWindow = nullptr;      // not owned
     CSize m_szIcons;
