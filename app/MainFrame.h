@@ -80,7 +80,8 @@ protected:
     void OnDeleteItem();
     void OnViewOutput();
     void OnViewStartPage();
-    void OnEmptyCommand() {}
+    // The toolbar's "Add new MSI Package" button (32776): enabled, and it does nothing.
+    void EmptyHandler() {}
     void OnInstalledPrograms();
     void OnMonitorSettings();
     void OnUpdateDeleteItem(CCmdUI* pCmdUI);

@@ -2109,3 +2109,23 @@ void CXTPCommandBar::ActivateKeyboardTip(void* tipPointer)
         commandBars->SetToolBarFocus(toolBar);
     }
 }
+
+// ---- shortcut texts ------------------------------------------------------------------------------
+
+void CXTPCommandBar::CollectShortcutTexts()
+{
+    CXTPCommandBars* commandBars = FindCommandBars();
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(commandBars);
+    if (!options || !options->bAutoUpdateShortcuts)
+        return;
+    // A command without a shortcut keeps the text its caption brought after a tab.
+    CXTPShortcutManager* shortcuts = commandBars->GetShortcutManager();
+    for (int i = 0; shortcuts && i < GetControlCount(); ++i) {
+        CXTPControl* control = GetControl(i);
+        if (!control->IsVisible() || control->GetID() <= 0)
+            continue;
+        CString text = control->GetShortcutTextAuto();
+        if (shortcuts->GetShortcutText(control->GetID(), text))
+            control->SetShortcutTextAuto(text);
+    }
+}

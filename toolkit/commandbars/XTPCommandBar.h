@@ -112,11 +112,11 @@ public:
     virtual void ClearSelection() { SelectControl(-1); }
     virtual void OnControlSelected(BOOL selected, CXTPControl* control);
     virtual CXTPCommandBar* GetParentBar() const { return nullptr; }
-    virtual BOOL KeepsFloatingSize() const { return FALSE; }
+    // TRUE for bars that keep their own floating size: the dialog bars, which host a window below
+    // a caption (XTPDialogBar.h) and take their client sizes from the saved placement.
+    virtual BOOL IsDialogBar() const { return FALSE; }
     virtual BOOL HasNoDropPositionWhenEmpty() const { return FALSE; }
     virtual BOOL IsPopupBar() const { return FALSE; }
-    // TRUE for bars that host a window below a caption (XTPDialogBar.h).
-    virtual BOOL IsDialogBar() const { return FALSE; }
     virtual void ExchangeProperties(CXTPPropExchange* px);
     virtual BOOL AreKeyboardCuesShown() const;
     virtual void Redraw(LPCRECT rect = nullptr, BOOL animate = FALSE);
@@ -142,7 +142,9 @@ public:
     // XTP_HITTEST_NOT_MINE (never mine, whatever window lies there) or 0 (mine only when the
     // window under the point is the bar or one of its children).
     virtual int HitTestBar(CPoint screenPoint) const;
-    virtual void CollectShortcutTexts() {}
+    // Gives every visible control the text the shortcut manager has for its command (while the
+    // options fill texts automatically); a command without one keeps its caption's text.
+    virtual void CollectShortcutTexts();
     // Appends the bar (and the bars its controls open) to the CXTPCommandBarList once.
     virtual void CollectBarsForSaving(void* list);
     // Turns the bar ids its popup controls read from a stream into bars of the list.
@@ -232,6 +234,9 @@ public:
     void SetType(int type) { m_barType = type; }
     int GetPosition() const { return m_barPosition; }
     void SetPosition(int position) { m_barPosition = position; }
+    // The bar's own text orientation: 0 follows the docked side, 1 vertical, 2 horizontal.
+    int GetTextOrientation() const { return m_nTextOrientation; }
+    void SetTextOrientation(int orientation) { m_nTextOrientation = orientation; }
     int GetBarID() const { return m_nBarID; }
     void SetBarID(int id) { m_nBarID = id; }
     const CString& GetTitle() const { return m_strTitle; }
@@ -387,6 +392,7 @@ protected:
     int m_barType = xtpBarTypeNormal;
     CXTPControls* m_pControls = nullptr;   // reference held
     int m_barPosition = xtpBarNone;
+    int m_nTextOrientation = 0;
     CXTPCommandBars* m_pCommandBars = nullptr; // not owned
     CWnd* m_pCommandWindow = nullptr;      // not owned
     CSize m_szIcons;

@@ -5,9 +5,10 @@
 // messages and keystrokes before the site dispatches them.
 //
 // The bars themselves (toolbars, menu bar, popup bars), the shortcut manager, the actions, the
-// keyboard tips and the per-thread mouse and keyboard managers are separate classes that plug in
-// here; until they exist their members stay null and what needs them does nothing, so the
-// interfaces below do not change when they arrive.
+// keyboard tips and the per-thread mouse and keyboard managers are separate classes. The options,
+// actions, context menus, shortcut manager and tooltip context are made with the command bars; the
+// bars when the site asks for them; the frame-skinning hook only when skinning is turned on (null
+// otherwise, and what would use it does nothing).
 //
 // Everything runs on the thread that owns the site window.
 

@@ -1303,8 +1303,7 @@ BOOL CXTPPopupBar::HandleTrackingKey(UINT key, LPARAM keyData)
 
 void CXTPPopupBar::CollectShortcutTexts()
 {
-    CXTPCommandBars* commandBars = FindCommandBars();
-    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(commandBars);
+    CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(FindCommandBars());
     if (!options || !options->bAutoUpdateShortcuts)
         return;
     // Context menus show no shortcut texts unless the options ask for them.
@@ -1316,16 +1315,7 @@ void CXTPPopupBar::CollectShortcutTexts()
             GetControl(i)->SetShortcutTextAuto(L"");
         return;
     }
-    // A command without a shortcut keeps the text its caption brought after a tab.
-    CXTPShortcutManager* shortcuts = commandBars->GetShortcutManager();
-    for (int i = 0; shortcuts && i < GetControlCount(); ++i) {
-        CXTPControl* control = GetControl(i);
-        if (control->GetID() <= 0)
-            continue;
-        CString text = control->GetShortcutTextAuto();
-        if (shortcuts->GetShortcutText(control->GetID(), text))
-            control->SetShortcutTextAuto(text);
-    }
+    CXTPCommandBar::CollectShortcutTexts();
 }
 
 // ---- the tear-off loop -----------------------------------------------------------------------------------

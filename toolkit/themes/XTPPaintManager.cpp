@@ -186,19 +186,27 @@ CFont* CXTPPaintManager::GetControlFont(CXTPControl* control)
     return bold ? &m_fontCommandBarBold : &m_fontCommandBar;
 }
 
+namespace {
+
+// The bar's own orientation when it has one, else vertical on the left and right sides.
+int BarTextOrientation(const CXTPCommandBar* bar)
+{
+    if (bar && bar->GetTextOrientation() != 0)
+        return bar->GetTextOrientation();
+    const int position = bar ? bar->GetPosition() : xtpBarTop;
+    return position == xtpBarLeft || position == xtpBarRight ? 1 : 2;
+}
+
+}    // namespace
+
 CFont* CXTPPaintManager::GetCommandBarFont(CXTPCommandBar* bar)
 {
-    const int position = bar ? bar->GetPosition() : xtpBarTop;
-    const BOOL vertical = position == xtpBarLeft || position == xtpBarRight;
-    return vertical ? &m_fontCommandBarVert : &m_fontCommandBar;
+    return BarTextOrientation(bar) == 1 ? &m_fontCommandBarVert : &m_fontCommandBar;
 }
 
 int CXTPPaintManager::GetControlTextOrientation(CXTPControl* control)
 {
-    // Bars carry no orientation of their own yet: the docked side decides.
-    CXTPCommandBar* bar = control ? control->GetParent() : nullptr;
-    const int position = bar ? bar->GetPosition() : xtpBarTop;
-    return position == xtpBarLeft || position == xtpBarRight ? 1 : 2;
+    return BarTextOrientation(control ? control->GetParent() : nullptr);
 }
 
 void CXTPPaintManager::AdjustRightToLeftCaption(CString&)

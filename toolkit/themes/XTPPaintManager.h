@@ -10,7 +10,8 @@
 // argument below 63 is an index into that table, anything larger an RGB value (GetColor).
 //
 // The slots that draw a bar, a control, a status-bar pane, a dock bar or a keyboard tip take
-// those classes by pointer; their drawing comes with the bar and control classes.
+// those classes by pointer (declared forward here; the drawing reads them through their headers in
+// the paint manager's source files).
 //
 // User-interface thread only; nothing is locked.
 

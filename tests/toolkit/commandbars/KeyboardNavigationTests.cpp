@@ -303,6 +303,44 @@ TEST_F(KeyboardNavigationTest, MenuItemsShowTheirShortcuts)
     frame->GetCommandBars()->GetShortcutManager()->SetShortcutRecords(nullptr, 0);
 }
 
+// Every bar collects its controls' shortcut texts, not only popup menus: a floating toolbar laid
+// out as a popup list shows the frame's accelerator text beside its command (while the options
+// fill texts automatically); a control hidden at the layout is left alone.
+TEST_F(KeyboardNavigationTest, APopupTypeToolBarShowsItsCommandsShortcuts)
+{
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    CXTPToolBar* toolBar = bars->CreateToolBar(L"Listed", xtpBarFloating);
+    ASSERT_NE(nullptr, toolBar);
+    toolBar->SetType(xtpBarTypePopup);
+    CXTPControl* count = toolBar->GetControls()->Add(xtpControlButton, ID_SAMPLE_COUNT);
+    count->SetCaption(L"&Count");
+    CXTPControl* hidden = toolBar->GetControls()->Add(xtpControlButton, ID_SAMPLE_COUNT);
+    hidden->SetCaption(L"Hidden");
+    hidden->SetHideFlags(hidden->GetHideFlags() | xtpHideGeneric);
+    CXTPCommandBarsOptions* options = bars->GetCommandBarsOptions();
+
+    struct Case {
+        const char* what;
+        BOOL automatic;
+        const wchar_t* shown;
+    };
+    const Case cases[] = {
+        {"texts filled automatically", TRUE, L"Ctrl+K"},
+        {"automatic texts off", FALSE, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        count->SetShortcutTextAuto(L"");
+        options->bAutoUpdateShortcuts = c.automatic;
+        toolBar->RecalcLayout();
+        PumpPending();
+        ASSERT_TRUE(toolBar->IsFloating());
+        EXPECT_EQ(std::wstring(c.shown), std::wstring(count->GetShortcutTextAuto().GetString()));
+        EXPECT_EQ(L"", std::wstring(hidden->GetShortcutTextAuto().GetString()));
+    }
+    options->bAutoUpdateShortcuts = TRUE;
+}
+
 // Alt+letter reaches the toolbars' mnemonics when the options let cues work in every bar; "2"
 // (none) and the menu-only setting without a menu bar turn it off.
 TEST_F(KeyboardNavigationTest, AltLetterReachesToolBarMnemonicsUnlessTheOptionsForbidIt)

@@ -7,6 +7,9 @@
 #include "toolkit/themes/XTPPaintManager.h"
 #include "toolkit/themes/XTPProgressPaintManager.h"
 
+#include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPToolBar.h"
+
 #include "toolkit/foundation/XTPAuxData.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPScrollBase.h"
@@ -117,6 +120,40 @@ TEST(PaintManagerFonts, FontHeightMemberGivesCommandBarFontHeight)
         EXPECT_EQ(c.height, vertical.lfHeight);
         EXPECT_EQ(2700, vertical.lfEscapement);
         EXPECT_EQ(900, vertical.lfOrientation);
+    }
+}
+
+// A bar's own text orientation decides its font and its controls' text direction; without one
+// (0) the docked side does: vertical on the left and right, horizontal elsewhere.
+TEST(PaintManagerFonts, ABarsOwnTextOrientationComesBeforeItsDockedSide)
+{
+    TestPaintManager paintManager;
+    paintManager.RefreshMetrics();
+    CXTPToolBar bar;
+    CXTPControl* control = bar.GetControls()->Add(xtpControlButton, 1);
+    ASSERT_NE(nullptr, control);
+    struct Case {
+        const char* what;
+        int position;
+        int own;
+        int expected;
+    };
+    const Case cases[] = {
+        {"top, none of its own", xtpBarTop, 0, 2},
+        {"left, none of its own", xtpBarLeft, 0, 1},
+        {"right, none of its own", xtpBarRight, 0, 1},
+        {"top, vertical of its own", xtpBarTop, 1, 1},
+        {"floating, vertical of its own", xtpBarFloating, 1, 1},
+        {"left, horizontal of its own", xtpBarLeft, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bar.SetPosition(c.position);
+        bar.SetTextOrientation(c.own);
+        EXPECT_EQ(c.expected, paintManager.GetControlTextOrientation(control));
+        CFont* expectedFont =
+            c.expected == 1 ? paintManager.GetCommandBarVerticalFont() : paintManager.GetCommandBarRegularFont();
+        EXPECT_EQ(expectedFont, paintManager.GetCommandBarFont(&bar));
     }
 }
 
