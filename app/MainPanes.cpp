@@ -19,13 +19,16 @@ bool IsUsableMainLayout(const SavedLayoutState& layout)
     int tree = 0;
     int output = 0;
     for (const SavedPaneState& pane : layout.panes) {
-        if (!pane.placed || pane.width < kMinimumPaneRoom || pane.height < kMinimumPaneRoom)
-            return false;
         if (pane.id == kTreePaneId)
             ++tree;
         else if (pane.id == kOutputPaneId)
             ++output;
         else
+            return false;
+        // the output may be closed: it comes back through the View menu (or with the next line)
+        if (!pane.placed && pane.id == kOutputPaneId)
+            continue;
+        if (!pane.placed || pane.width < kMinimumPaneRoom || pane.height < kMinimumPaneRoom)
             return false;
     }
     return tree == 1 && output == 1;

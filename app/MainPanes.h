@@ -45,10 +45,11 @@ constexpr int kMinimumViewHeight = 90;
 
 // Whether a saved layout that loaded may replace the frame's own. A layout passes the toolkit's
 // own checks as long as its tree of containers holds together and its sizes can be summed; it
-// may still name other panes than the program's, lack one, name one twice, keep one closed, or
-// leave a pane or the view without room. Applied, any of those would leave the frame without its
-// tree, without a place for the output (a closed pane with no container to go back to never
-// shows again) or without a usable view, and the frame saves what it shows when it closes, so
-// the next start would be the same. Only a layout that places each of the program's two panes
-// exactly once, and nothing else, with room for both and for the view, is taken.
+// may still name other panes than the program's, lack one, name one twice, keep the tree closed,
+// or leave a pane or the view without room. Applied, any of those would leave the frame without
+// its tree, without its output pane or without a usable view, and the frame saves what it shows
+// when it closes, so the next start would be the same. A layout that holds each of the program's
+// two panes exactly once, and nothing else, with room for the view and for every pane it places,
+// is taken. The output pane may be closed: the user closes it with its caption button, and the
+// View menu's command or the next output line shows it again in the tab group it was last in.
 bool IsUsableMainLayout(const SavedLayoutState& layout);

@@ -65,20 +65,6 @@ OpenResult OpenPackageFromUser(HWND owner, CProjects& projects, CString* message
     return OpenPackageAt(dialog.GetPathName(), projects, message);
 }
 
-bool CreatePackageForProject(const CString& projectName, const CString& location, CProjects& projects,
-                             CString* message)
-{
-    if (!HasRoomForPackage(projects, message))
-        return false;
-    if (CreatePackage(projectName, location, projects))
-        return true;
-    if (message)
-        message->Format(L"A package for \"%s\" could not be created in\n%s\n"
-                        L"Check that the name can be a file name and that the folder can be written.",
-                        projectName.GetString(), location.GetString());
-    return false;
-}
-
 bool RemovePackageAt(CProjects& projects, int index)
 {
     if (index < 0 || index >= projects.GetSize())

@@ -20,11 +20,6 @@ OpenResult OpenPackageAt(const CString& path, CProjects& projects, CString* mess
 // folder), then OpenPackageAt.
 OpenResult OpenPackageFromUser(HWND owner, CProjects& projects, CString* message);
 
-// Makes a package for a new project (CreatePackage); false with a message when the list is full
-// or the package cannot be made there.
-bool CreatePackageForProject(const CString& projectName, const CString& location, CProjects& projects,
-                             CString* message);
-
 // Removes package index and its path together; false for an index outside the list.
 bool RemovePackageAt(CProjects& projects, int index);
 // Removes project index of package packageIndex; false for an index outside either array.

@@ -197,6 +197,8 @@ void CShortcutDlg::UpdateIcon()
 void CShortcutDlg::OnBrowseTarget()
 {
     CBrowseFilesDlg dialog(m_entries, CString(), this);
+    // files kept in the package have no source path of their own: they lie in the output folder
+    dialog.m_outputFolder = m_outputFolder;
     GetDlgItemText(IDC_SHORTCUT_TARGET, dialog.m_selection);
     if (dialog.DoModal() != IDOK)
         return;

@@ -30,6 +30,7 @@ BEGIN_MESSAGE_MAP(CSplitterControl, CStatic)
     ON_WM_LBUTTONDOWN()
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
+    ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 BOOL CSplitterControl::Create(const RECT& rect, CWnd* parent)
@@ -159,6 +160,17 @@ void CSplitterControl::OnLButtonUp(UINT, CPoint)
     }
     if (::GetCapture() == m_hWnd)
         ::ReleaseCapture();
+}
+
+void CSplitterControl::OnCaptureChanged(CWnd*)
+{
+    // The capture went elsewhere before the button came up (a mode cancelled, another window
+    // took the mouse): the release will never reach the bar, so the drag ends here where it
+    // stands, without a move, and the tracker it drew over the screen goes with it.
+    if (!m_dragging)
+        return;
+    DrawTracker(m_tracker);
+    m_dragging = false;
 }
 
 // ---- shared tree filling ----

@@ -6,7 +6,8 @@
 //
 // CSplitterControl is the bar: a thin static control the user drags. While dragging it draws a
 // tracker over the screen; on release it moves itself and tells its owner how far it moved
-// (WM_NOTIFY, code kSplitterMoved, the distance after the header).
+// (WM_NOTIFY, code kSplitterMoved, the distance after the header). A capture lost before the
+// release ends the drag where it began: the tracker is erased and nothing moves.
 
 #include "app/AppBases.h"
 
@@ -40,6 +41,7 @@ protected:
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnMouseMove(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnCaptureChanged(CWnd* pWnd);
 
 private:
     void DrawTracker(CPoint screen);

@@ -44,9 +44,13 @@ void CSelectIcoDlg::FillIcons()
 {
     m_list.DeleteAllItems();
     m_groups.clear();
+    // The list shows the old image list until the new one is set: replace, then destroy. The list
+    // shares its image lists (template style), so m_images stays their only owner.
+    CImageList images;
+    images.Create(32, 32, ILC_COLOR24 | ILC_MASK, 0, 2);
+    m_list.SetImageList(CImageList::FromHandle(images.GetSafeHandle()), LVSIL_NORMAL);
     m_images.DeleteImageList();
-    m_images.Create(32, 32, ILC_COLOR24 | ILC_MASK, 0, 2);
-    m_list.SetImageList(&m_images, LVSIL_NORMAL);
+    m_images.Attach(images.Detach());
 
     HMODULE module = ::LoadLibraryExW(m_file, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (module) {

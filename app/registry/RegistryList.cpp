@@ -45,7 +45,9 @@ END_MESSAGE_MAP()
 
 BOOL CRegistryList::PreCreateWindow(CREATESTRUCTW& cs)
 {
-    cs.style |= LVS_REPORT | LVS_SHOWSELALWAYS;
+    // the member image list owns what the list shows: a list without LVS_SHAREIMAGELISTS would
+    // destroy it too when its window goes
+    cs.style |= LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS;
     return AppListView::PreCreateWindow(cs);
 }
 

@@ -544,6 +544,16 @@ void CScriptPanel::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult)
         item.iImage = StepRowImage(step.m_kind);
 }
 
+void CScriptPanel::OnOK()
+{
+    // The main window's accelerator turns Enter into the Edit command of the panel with the
+    // focus, but a panel is a dialog: its own message handling takes Enter first and makes it
+    // this default command, so the accelerator never sees it. On the step list Enter edits the
+    // selected step, as the accelerator would have; anywhere else it does nothing.
+    if (m_list.m_hWnd && ::GetFocus() == m_list.m_hWnd)
+        EditSelectedStep();
+}
+
 void CScriptPanel::OnListDblClk(NMHDR*, LRESULT* pResult)
 {
     *pResult = 0;

@@ -91,8 +91,9 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
-    // Enter and Esc in a panel must neither end nor hide it.
-    void OnOK() override {}
+    // Enter and Esc in a panel must neither end nor hide it. Enter on the step list edits the
+    // selected step (see OnOK).
+    void OnOK() override;
     void OnCancel() override {}
 
     void OnTimer(UINT_PTR nIDEvent);

@@ -502,3 +502,64 @@ TEST(MainPanes, ADamagedSavedLayoutGivesTheFirstStartsPanes)
     EXPECT_TRUE(WaitFor([&] { return (problems = FirstRunLookProblems(main)).empty(); }, 20000)) << problems;
     ASSERT_TRUE(again.Close());
 }
+
+// The tree's pane carries the title of its string resource, "Project": the tab group that holds
+// it shows it as its window text (read by the system's window lists and by screen readers).
+// The output pane, closed with its caption's close button, stays closed at the next start, and
+// the View menu's "Output window" brings it back.
+TEST(MainPanes, TheTreePaneIsTitledProjectAndAClosedOutputPaneStaysClosedUntilTheViewMenuShowsIt)
+{
+    constexpr UINT kShowOutputCommand = 32781;
+    ASSERT_TRUE(AppDriver::ResetDataFolder());
+    {
+        AppDriver program;
+        ASSERT_TRUE(program.Start());
+        HWND main = program.MainWindowPastTheWizard();
+        ASSERT_NE(main, nullptr);
+        HWND tree = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1})) != nullptr; },
+                            20000));
+        HWND group = ContainerOf(tree);
+        ASSERT_NE(group, nullptr) << "the tree is in no tab group";
+        wchar_t title[64] = {};
+        ::GetWindowTextW(group, title, 64);
+        EXPECT_EQ(std::wstring(title), L"Project");
+
+        // dock the output, then close it with the close button at the right end of its caption
+        ASSERT_TRUE(program.SendOutputLine(L"", 1));
+        HWND list = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (list = FindOutputList(main)) != nullptr; }, 20000));
+        ASSERT_TRUE(BringToForeground(main));
+        ASSERT_TRUE(WaitForOutputShown(main, list));
+        ASSERT_TRUE(DoubleClickCaptionOf(list));
+        ASSERT_TRUE(WaitFor([&] { return AutoHidePanelOf(main) == nullptr; }, 20000)) << "the output did not dock";
+        ASSERT_TRUE(WaitForOutputShown(main, list));
+        HWND container = ContainerOf(list);
+        ASSERT_NE(container, nullptr);
+        const CRect outer = PanesScreenRect(container);
+        const CRect inner = PanesScreenRect(list);
+        ASSERT_GE(inner.top - outer.top, 8) << "no caption above the output list";
+        ASSERT_TRUE(ClickAt({outer.right - 8, (outer.top + inner.top) / 2}));
+        ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(list) && AutoHidePanelOf(main) == nullptr; }, 20000))
+            << "the output pane did not close" << (AutoHidePanelOf(main) ? "; its tab is still there" : "")
+            << "; its group was at " << PanesRectText(outer) << ", its list at " << PanesRectText(inner);
+        ASSERT_TRUE(program.Close());
+    }
+    AppDriver again;
+    ASSERT_TRUE(again.Start());
+    HWND main = again.MainWindowPastTheWizard();
+    ASSERT_NE(main, nullptr);
+    HWND tree = nullptr;
+    ASSERT_TRUE(
+        WaitFor([&] { return (tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1})) != nullptr; }, 20000));
+    // the saved layout was taken: no tab of the output on the bottom edge as on a first start
+    EXPECT_FALSE(WaitFor([&] { return AutoHidePanelOf(main) != nullptr; }, 2000))
+        << "the closed output came back as a first start's tab: the saved layout was thrown away";
+    HWND list = FindOutputList(main);
+    EXPECT_TRUE(!list || !::IsWindowVisible(list)) << "the closed output pane shows";
+    ASSERT_TRUE(again.PostCommand(kShowOutputCommand));
+    ASSERT_TRUE(WaitFor([&] { return (list = FindOutputList(main)) != nullptr; }, 20000))
+        << "the View menu's command made no output list";
+    EXPECT_TRUE(WaitForOutputShown(main, list));
+    ASSERT_TRUE(again.Close());
+}

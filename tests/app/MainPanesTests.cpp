@@ -38,7 +38,7 @@ SavedPaneState Sized(SavedPaneState pane, int width, int height)
 
 class SavedLayoutTest : public ::testing::TestWithParam<SavedLayoutCase> {};
 
-TEST_P(SavedLayoutTest, IsTakenOnlyWhenItPlacesEachOfTheTwoPanesOnceWithRoomForThemAndTheView)
+TEST_P(SavedLayoutTest, IsTakenOnlyWhenItHoldsEachOfTheTwoPanesOnceWithRoomForTheViewAndWhatItPlaces)
 {
     EXPECT_EQ(IsUsableMainLayout(GetParam().layout), GetParam().usable);
 }
@@ -53,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         SavedLayoutCase{"no output", Layout({kTree}), false},
         // a closed pane without a tab group to go back to would never show again
         SavedLayoutCase{"tree closed", Layout({{kTreePaneId, false, 0, 0}, kOutput}), false},
-        SavedLayoutCase{"output closed", Layout({kTree, {kOutputPaneId, false, 0, 0}}), false},
+        // the user may close the output: the View menu brings it back
+        SavedLayoutCase{"output closed", Layout({kTree, {kOutputPaneId, false, 0, 0}}), true},
+        SavedLayoutCase{"output closed and tree twice", Layout({kTree, kTree, {kOutputPaneId, false, 0, 0}}), false},
         SavedLayoutCase{"tree twice", Layout({kTree, kTree, kOutput}), false},
         SavedLayoutCase{"a pane the program does not have", Layout({kTree, kOutput, {4002, true, 200, 200}}), false},
         // what a user can make by dragging, on a frame of the size the program opens at

@@ -380,3 +380,142 @@ TEST(MainWindow, ADamagedSavedStateGivesTheFirstRunBars)
         << "the first run's menu bar and toolbar";
     ASSERT_TRUE(again.Close());
 }
+
+namespace {
+
+// Points the shell's "open" of .chm files at the test setup program for the life of the object,
+// which then writes the command line it was started with to a result file: what the program
+// asked the shell to open can be read back exactly. The association it replaces comes back
+// afterwards.
+class HelpOpenRecorder {
+public:
+    explicit HelpOpenRecorder(const CString& resultFile) : m_resultFile(resultFile)
+    {
+        HKEY key = nullptr;
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.chm", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+            wchar_t value[256] = {};
+            DWORD size = sizeof(value) - sizeof(wchar_t);
+            if (::RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS)
+                m_previous = value;
+            ::RegCloseKey(key);
+        }
+        const CString program = AppDriver::ProgramPath();
+        const CString setupProgram = program.Left(program.ReverseFind(L'\\') + 1) + L"setupprog.exe";
+        const CString command = L"\"" + setupProgram + L"\" /silent /result:\"" + resultFile + L"\" \"%1\"";
+        m_ready = SetDefault(L"Software\\Classes\\.chm", kClass) &&
+                  SetDefault(CString(L"Software\\Classes\\") + kClass + L"\\shell\\open\\command", command);
+    }
+    ~HelpOpenRecorder()
+    {
+        ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, CString(L"Software\\Classes\\") + kClass);
+        if (m_previous.IsEmpty())
+            ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.chm");
+        else
+            SetDefault(L"Software\\Classes\\.chm", m_previous);
+        ::DeleteFileW(m_resultFile);
+    }
+    bool Ready() const { return m_ready; }
+
+    // The file the shell was asked to open: the last argument of the recorded command line, once
+    // the stand-in has ended; empty until then.
+    std::wstring OpenedFile() const
+    {
+        std::vector<uint8_t> bytes;
+        if (!ReadAllBytes(m_resultFile, bytes))
+            return {};
+        const std::string text(bytes.begin(), bytes.end());
+        if (text.find("state=ended") == std::string::npos)
+            return {};
+        const size_t line = text.find("commandline=");
+        if (line == std::string::npos)
+            return {};
+        std::string commandLine = text.substr(line + 12, text.find('\n', line) - line - 12);
+        if (!commandLine.empty() && commandLine.back() == '\r')
+            commandLine.pop_back();
+        // the last argument, in the quotes the command put around it
+        if (commandLine.size() < 2 || commandLine.back() != '"')
+            return {};
+        const size_t open = commandLine.rfind('"', commandLine.size() - 2);
+        if (open == std::string::npos)
+            return {};
+        const std::string argument = commandLine.substr(open + 1, commandLine.size() - open - 2);
+        const int length = ::MultiByteToWideChar(CP_UTF8, 0, argument.data(), static_cast<int>(argument.size()), nullptr, 0);
+        std::wstring wide(static_cast<size_t>(length), L'\0');
+        ::MultiByteToWideChar(CP_UTF8, 0, argument.data(), static_cast<int>(argument.size()), wide.data(), length);
+        return wide;
+    }
+    void Forget() const { ::DeleteFileW(m_resultFile); }
+
+private:
+    static constexpr const wchar_t* kClass = L"TarnwickTests.HelpFile";
+
+    static bool SetDefault(const CString& path, const CString& value)
+    {
+        HKEY key = nullptr;
+        if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+            return false;
+        const LONG set = ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.GetString()),
+                                          static_cast<DWORD>((value.GetLength() + 1) * sizeof(wchar_t)));
+        ::RegCloseKey(key);
+        return set == ERROR_SUCCESS;
+    }
+
+    CString m_resultFile;
+    CString m_previous;
+    bool m_ready = false;
+};
+
+} // namespace
+
+// Help > Contents and the toolbar's Help button, each used as a user uses it (the menu through
+// the keyboard, the button found by its prompt and clicked), ask the shell to open the help file
+// beside the program, which the build put there.
+TEST(MainWindow, HelpContentsAndTheHelpButtonOpenTheHelpFileBesideTheProgram)
+{
+    const CString program = AppDriver::ProgramPath();
+    const std::wstring helpFile = std::wstring(program.Left(program.ReverseFind(L'\\') + 1).GetString()) + L"tarnwick.chm";
+    EXPECT_TRUE(FileExists(helpFile.c_str())) << "no help file beside the program";
+    ScratchFolder scratch;
+    const HelpOpenRecorder recorder(scratch / L"opened.txt");
+    ASSERT_TRUE(recorder.Ready()) << "the .chm association could not be set";
+
+    ASSERT_TRUE(AppDriver::ResetDataFolder());
+    AppDriver app;
+    ASSERT_TRUE(app.Start());
+    HWND main = app.MainWindowPastTheWizard();
+    ASSERT_NE(main, nullptr);
+    HWND standard = nullptr;
+    HWND status = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        return (standard = StandardBarOf(main)) && (status = FindDescendant(main, {nullptr, nullptr, kStatusBarId}));
+    }, 20000));
+
+    // Help > Contents through the keyboard: Alt+H opens the Help menu, C takes "&Contents..."
+    ASSERT_TRUE(BringToForeground(main));
+    ASSERT_TRUE(PressKeys({VK_MENU, 'H'}));
+    ASSERT_TRUE(WaitFor([&] { return app.TopLevelWindows().size() > 1; }, 20000)) << "the Help menu did not open";
+    ASSERT_TRUE(PressKeys({'C'}));
+    std::wstring opened;
+    EXPECT_TRUE(WaitFor([&] { return !(opened = recorder.OpenedFile()).empty(); }, 30000))
+        << "Help > Contents asked the shell for nothing";
+    EXPECT_EQ(Utf8(opened), Utf8(helpFile));
+
+    // the toolbar's button, found as a user finds it: by the prompt the status bar shows for it
+    recorder.Forget();
+    ASSERT_TRUE(BringToForeground(main));
+    const CRect bar = ScreenRectOf(standard);
+    POINT found{-1, -1};
+    for (int x = bar.right - 3; x > bar.left + 2 && found.x < 0; x -= 4) {
+        const POINT at{x, bar.CenterPoint().y};
+        ASSERT_TRUE(MovePointerTo(at));
+        if (WaitFor([&] { return WindowText(status) == L"Help"; }, 300))
+            found = at;
+    }
+    ASSERT_GE(found.x, 0) << "no button of the bar prompts \"Help\"";
+    ASSERT_TRUE(ClickAt(found));
+    opened.clear();
+    EXPECT_TRUE(WaitFor([&] { return !(opened = recorder.OpenedFile()).empty(); }, 30000))
+        << "the Help button asked the shell for nothing";
+    EXPECT_EQ(Utf8(opened), Utf8(helpFile));
+    ASSERT_TRUE(app.Close());
+}

@@ -1,4 +1,4 @@
-// Opening, creating and removing packages and projects as the packages tree asks for them: every
+// Opening and removing packages and projects as the packages tree asks for them: every
 // failure comes with a message, and a refused change leaves the list whole.
 
 #include "app/PackageCommands.h"
@@ -52,35 +52,6 @@ TEST(PackageCommands, OpeningAPackageFileSaysWhyItFailed)
     EXPECT_EQ(OpenPackageAt(another, projects, &message), OpenResult::failed);
     EXPECT_NE(message.Find(L"256"), -1) << Utf8(message.GetString());
     EXPECT_EQ(projects.GetSize(), 256);
-}
-
-TEST(PackageCommands, CreatingAPackageThatCannotBeMadeSaysSoAndListsNothing)
-{
-    ScratchFolder scratch;
-    CProjects projects;
-    CString message;
-    ASSERT_TRUE(CreatePackageForProject(L"Fine", scratch.Path(), projects, &message));
-    EXPECT_EQ(projects.GetSize(), 1);
-
-    struct Row {
-        const char* name;
-        const wchar_t* project;
-        CString location;
-    };
-    const Row rows[] = {
-        {"name that is no file name", L"a|b", scratch.Path()},
-        {"location that cannot be made", L"Fine", scratch.Path() + L"\\file.txt\\below"},
-        {"no location", L"Fine", CString()},
-    };
-    ASSERT_TRUE(WriteAllBytes(scratch / L"file.txt", {'x'}));
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        message.Empty();
-        EXPECT_FALSE(CreatePackageForProject(row.project, row.location, projects, &message));
-        EXPECT_FALSE(message.IsEmpty());
-        EXPECT_EQ(projects.GetSize(), 1);
-        EXPECT_EQ(projects.m_packagePaths.GetSize(), 1);
-    }
 }
 
 TEST(PackageCommands, RemovingKeepsPackagesAndPathsTogetherAndRefusesIndexesOutsideTheList)

@@ -9,6 +9,9 @@
 #include "engine/files/Globals.h"
 
 #include "resources/app/AppResource.h"
+#include "resources/app/ScriptsResource.h"
+
+#include "toolkit/foundation/XTPImageManager.h"
 
 #include "tests/app/MarkupTreeSupport.h"
 #include "tests/support/AppDriver.h"
@@ -188,6 +191,48 @@ TEST_F(WizardWindows, ScriptModeGoesStraightToFinishAndBackWalksThePathTaken)
     open.Press(PSBTN_NEXT);
     ASSERT_TRUE(PumpUntil([&] { return open.Active() == 1; }));
     EXPECT_EQ(project.m_files.GetSize(), 2);
+}
+
+// The header is one line: the maker's small picture, then its name and web address beside it, as
+// the script panel shows the same pair. On the start page and on the parameters page the picture
+// lies on the text's line, left of the text.
+TEST_F(WizardWindows, TheHeaderDrawsTheMakersPictureBesideItsTextLine)
+{
+    CFeature project;
+    CProjects projects;
+    // the picture is the shared image manager's 12, which the program's script panel registers
+    // when the main window is made
+    const UINT picture = 12;
+    GetGlobalImageManager()->AddIconsFromBitmapResourceId(IDB_SCRIPT_HEADER, &picture, 1, 0, 0);
+    OpenWizard open(project, projects);
+    ASSERT_TRUE(open.created);
+    open.wizard.StartPage().TakeInstaller(Fixture(L"detect_innosetup.exe"));
+    const auto expectBeside = [](CMarkupStatic& header, const char* page) {
+        SCOPED_TRACE(page);
+        std::optional<RECT> image, text;
+        ASSERT_TRUE(PumpUntil([&] {
+            image = ImageRect(header.GetMarkupElement());
+            text = TextPiece(header.GetMarkupElement(), L"Inno Setup");
+            return image && text && image->right > image->left;
+        })) << "the header shows no picture and text";
+        const int middle = (image->top + image->bottom) / 2;
+        EXPECT_TRUE(middle >= text->top && middle < text->bottom)
+            << "the picture spans " << image->top << " to " << image->bottom << ", the text line " << text->top
+            << " to " << text->bottom;
+        EXPECT_LE(image->right, text->left);
+        // the whole picture is inside the label
+        CRect client;
+        header.GetClientRect(&client);
+        EXPECT_LE(image->bottom, client.bottom);
+    };
+    expectBeside(open.wizard.StartPage().Header(), "start page");
+
+    open.Press(PSBTN_NEXT);
+    ASSERT_TRUE(PumpUntil([&] { return open.Active() == 1; }));
+    open.wizard.ModePage().CheckRadioButton(IDC_MODE_SCRIPT, IDC_MODE_COMMAND_LINE, IDC_MODE_COMMAND_LINE);
+    open.Press(PSBTN_NEXT);
+    ASSERT_TRUE(PumpUntil([&] { return open.Active() == 2; }));
+    expectBeside(open.wizard.ParamsPage().Header(), "parameters page");
 }
 
 TEST_F(WizardWindows, Bug_TheStartPageRefusesANameThatCannotBeAFolderBeforeGoingOn)

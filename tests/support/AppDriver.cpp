@@ -8,6 +8,7 @@
 #include <prsht.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -512,6 +513,31 @@ std::vector<std::wstring> ReadListViewColumn(HWND list, int column)
         rows.push_back(text.data());
     }
     return rows;
+}
+
+bool ClickListViewRow(HWND list, int row, bool twice)
+{
+    ::SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    RemoteBlock block(list, sizeof(RECT));
+    RECT label{};
+    label.left = LVIR_LABEL;
+    if (!block.IsValid() || !block.Write(0, &label, sizeof(label)) ||
+        !::SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(block.Address())) ||
+        !block.Read(0, &label, sizeof(label)))
+        return false;
+    ::MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&label), 2);
+    const POINT at = {label.left + std::min<LONG>(12, (label.right - label.left) / 2), (label.top + label.bottom) / 2};
+    if (!WaitUntil([&] { return ::WindowFromPoint(at) == list; }, kGuiTimeoutMs) || !MovePointerTo(at))
+        return false;
+    // Both clicks of a double click go in one batch of input: sent apart, a loaded machine can
+    // space them wider than the double-click time.
+    INPUT clicks[4] = {};
+    const UINT count = twice ? 4 : 2;
+    for (UINT i = 0; i < count; ++i) {
+        clicks[i].type = INPUT_MOUSE;
+        clicks[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    }
+    return ::SendInput(count, clicks, sizeof(INPUT)) == count;
 }
 
 std::vector<std::wstring> ReadListBoxItems(HWND list)

@@ -128,6 +128,10 @@ HTREEITEM NextTreeItem(HWND tree, HTREEITEM item, UINT code);
 bool ClickTreeItem(HWND tree, HTREEITEM item);
 // The texts of one column of a list-view's rows.
 std::vector<std::wstring> ReadListViewColumn(HWND list, int column = 0);
+// Clicks (or double-clicks) a list-view row near the start of its label with real input, after
+// scrolling it into view; false when the row has no label on the screen, another window stays
+// over it, or the input could not be sent.
+bool ClickListViewRow(HWND list, int row, bool twice = false);
 // The lines of a list box.
 std::vector<std::wstring> ReadListBoxItems(HWND list);
 

@@ -936,6 +936,17 @@ void PostClick(HWND dialog, int id)
     ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
 }
 
+bool IsLiveImageList(HIMAGELIST handle)
+{
+    int width = 0, height = 0;
+    return handle && ::ImageList_GetIconSize(handle, &width, &height) && width > 0 && height > 0;
+}
+
+HIMAGELIST ListViewImageList(HWND list, int kind)
+{
+    return reinterpret_cast<HIMAGELIST>(::SendMessageW(list, LVM_GETIMAGELIST, static_cast<WPARAM>(kind), 0));
+}
+
 INT_PTR RunModal(const WindowQuery& query, const std::function<INT_PTR()>& show,
                  const std::function<void(HWND)>& drive)
 {

@@ -234,6 +234,12 @@ private:
 // while the dialog runs modally.
 void PostClick(HWND dialog, int id);
 
+// Whether handle still names an image list of this process: one that a window destroyed with
+// itself answers false (comctl32 checks the handle it is given before it reads the list).
+bool IsLiveImageList(HIMAGELIST handle);
+// A list view's image list of the kind (LVSIL_SMALL, LVSIL_NORMAL), read from any thread.
+HIMAGELIST ListViewImageList(HWND list, int kind);
+
 // The items of a menu in order: each one's text ("&" kept), "-" for a separator, the text and ">"
 // for a submenu; with deep, a submenu's items follow it, each with ">" in front.
 std::vector<std::wstring> MenuItems(HMENU menu, bool deep = false);

@@ -1101,6 +1101,71 @@ TEST_F(PickerTest, DraggingTheBarWidensTheTreeWithinItsRange)
     EXPECT_EQ(clamped, 50);
 }
 
+// The screen's pixel at a point, read as the tracker (drawn on the screen itself) shows it.
+COLORREF ScreenPixel(POINT at)
+{
+    HDC screen = ::GetDC(nullptr);
+    const COLORREF pixel = ::GetPixel(screen, at.x, at.y);
+    ::ReleaseDC(nullptr, screen);
+    return pixel;
+}
+
+// A mode cancelled while the button is held (WM_CANCELMODE takes the capture away, as the
+// system does when another program comes forward): the release never reaches the bar. Its
+// tracker must go from the screen, and the drag must end: a later pass of the pointer over the
+// bar draws nothing and the panes keep their widths.
+TEST_F(PickerTest, ACaptureLostWhileDraggingErasesTheTrackerAndEndsTheDrag)
+{
+    CBrowseFilesDlg dialog(&entries, CString());
+    COLORREF before = CLR_INVALID, during = CLR_INVALID, afterLoss = CLR_INVALID, afterPass = CLR_INVALID;
+    int treeGrowth = -1;
+    ModalDriver driver({nullptr, L"Files"}, [&](HWND window) {
+        HWND tree = ::GetDlgItem(window, IDC_PICKER_TREE);
+        HWND bar = VisibleSplitter(window);
+        EXPECT_NE(bar, nullptr);
+        if (!bar) {
+            ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        EXPECT_TRUE(BringToForeground(window));
+        const auto width = [](HWND w) {
+            RECT r;
+            ::GetWindowRect(w, &r);
+            return static_cast<int>(r.right - r.left);
+        };
+        const int tree0 = width(tree);
+        RECT b;
+        ::GetWindowRect(bar, &b);
+        const POINT centre{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+        // the tracker's left line when the pointer rests 30 pixels right of the bar's centre
+        const POINT line{centre.x + 30 - 1, centre.y};
+        before = ScreenPixel(line);
+        EXPECT_TRUE(MovePointerTo(centre));
+        EXPECT_TRUE(PressButton(MouseButton::Left, true));
+        for (int step = 1; step <= 3; ++step)
+            EXPECT_TRUE(MovePointerTo(POINT{centre.x + 10 * step, centre.y}));
+        WaitFor([&] { return ScreenPixel(line) != before; }, kGuiTimeoutMs);
+        during = ScreenPixel(line);
+        ::PostMessageW(bar, WM_CANCELMODE, 0, 0);
+        WaitFor([&] { return ScreenPixel(line) == before; }, kGuiTimeoutMs);
+        afterLoss = ScreenPixel(line);
+        // let go over the list, then pass back over the bar and out again
+        EXPECT_TRUE(PressButton(MouseButton::Left, false));
+        EXPECT_TRUE(MovePointerTo(centre));
+        EXPECT_TRUE(MovePointerTo(POINT{centre.x + 30, centre.y}));
+        WaitFor([&] { return ScreenPixel(line) != before; }, 1000);
+        afterPass = ScreenPixel(line);
+        treeGrowth = width(tree) - tree0;
+        ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(driver.Wait());
+    EXPECT_NE(during, before) << "the drag drew its tracker";
+    EXPECT_EQ(afterLoss, before) << "the tracker stayed on the screen after the capture went";
+    EXPECT_EQ(afterPass, before) << "the drag went on after the capture went";
+    EXPECT_EQ(treeGrowth, 0);
+}
+
 // ---- the icon picker ----
 
 // A copy of the icon fixture module with two more groups made at run time, since a resource
@@ -1191,6 +1256,60 @@ TEST(IconPicker, EachItemReturnsItsOwnGroupNumberOrName)
     EXPECT_FALSE(okEnabled);
 }
 
+// ---- image lists: one owner each ----
+
+// A list view made without LVS_SHAREIMAGELISTS destroys its image lists with itself, and the
+// dialog's or view's member then destroys the same handle again. Each list of the editor leaves
+// them to their member: the handle outlives the list's window while its dialog object lives.
+TEST_F(FilesPanelTest, TheFileListLeavesItsImagesToItsView)
+{
+    EXPECT_TRUE(List().GetStyle() & LVS_SHAREIMAGELISTS);
+    EXPECT_TRUE(IsLiveImageList(ListViewImageList(List().m_hWnd, LVSIL_SMALL)));
+}
+
+TEST(ListImageLists, ThePickersListsLeaveTheirImagesToTheirDialogs)
+{
+    CTestApp app;
+    ScratchFolder scratch;
+    CFileEntries entries;
+    entries.Add(Entry(L"Temp\\setup.exe", CFileEntry::kindFile, L"C:\\nowhere\\x"));
+    const CString module = ModuleWithNamedGroups(scratch, L"LONG");
+    ASSERT_FALSE(module.IsEmpty());
+
+    struct Shown {
+        HIMAGELIST images = nullptr;
+        LONG style = 0;
+    };
+    auto capture = [](Shown& shown, int listId, int kind) {
+        return [&shown, listId, kind](HWND window) {
+            HWND list = ::GetDlgItem(window, listId);
+            shown.images = ListViewImageList(list, kind);
+            shown.style = ::GetWindowLongW(list, GWL_STYLE);
+            ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        };
+    };
+    Shown files, icons;
+    CBrowseFilesDlg filesDialog(&entries, L".exe");
+    {
+        ModalDriver driver({nullptr, L"Files"}, capture(files, IDC_PICKER_LIST, LVSIL_SMALL));
+        EXPECT_EQ(filesDialog.DoModal(), IDCANCEL);
+        EXPECT_TRUE(driver.Wait());
+    }
+    CSelectIcoDlg iconDialog;
+    iconDialog.m_file = module;
+    {
+        ModalDriver driver({nullptr, L"Icon"}, capture(icons, IDC_ICON_LIST, LVSIL_NORMAL));
+        EXPECT_EQ(iconDialog.DoModal(), IDCANCEL);
+        EXPECT_TRUE(driver.Wait());
+    }
+    // the windows are gone, the dialog objects are not: their image lists must still be there
+    for (const auto& [name, shown] : {std::pair{"file picker", files}, std::pair{"icon picker", icons}}) {
+        EXPECT_TRUE(shown.style & LVS_SHAREIMAGELISTS) << name;
+        ASSERT_NE(shown.images, nullptr) << name;
+        EXPECT_TRUE(IsLiveImageList(shown.images)) << name << ": the list destroyed its dialog's image list";
+    }
+}
+
 // ---- the shortcut dialog ----
 
 TEST(ShortcutDialog, WritesTheEntryAndItsIconOnlyWhenOkPasses)
@@ -1255,6 +1374,51 @@ TEST(ShortcutDialog, WritesTheEntryAndItsIconOnlyWhenOkPasses)
 }
 
 // A shortcut "Plain" to plain.exe, a file with no icon, beside a copy of the icon module icons.dll.
+// The target picker of the shortcut dialog looks for a file kept in the package (no source path
+// of its own) in the package's output folder, as the file list does: it is a file row, not a
+// missing one.
+TEST(ShortcutDialog, TheTargetPickerFindsFilesKeptInTheOutputFolder)
+{
+    CTestApp app;
+    ScratchFolder scratch;
+    ASSERT_TRUE(::CreateDirectoryW(scratch / L"ProgramFilesFolder", nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(scratch / L"ProgramFilesFolder\\App", nullptr));
+    ASSERT_TRUE(WriteAllBytes(scratch / L"ProgramFilesFolder\\App\\kept.exe", std::vector<uint8_t>(10, 'k')));
+    CFileEntries entries;
+    entries.Add(Entry(L"ProgramFilesFolder\\", CFileEntry::kindRoot));
+    entries.Add(Entry(L"ProgramFilesFolder\\App\\kept.exe", CFileEntry::kindFile));
+    entries.Add(Entry(L"ProgramFilesFolder\\App\\gone.exe", CFileEntry::kindFile));
+    CFileEntry shortcut = Entry(L"ProgramFilesFolder\\App\\Run", CFileEntry::kindShortcut,
+                                L"ProgramFilesFolder\\App\\kept.exe");
+    CShortcutDlg dialog;
+    dialog.m_outputFolder = scratch.Path();
+    dialog.InitNew(&entries, &shortcut, shortcut.m_path);
+    std::vector<std::pair<std::wstring, int>> rows;
+    ModalDriver driver({nullptr, L"Edit Shortcut"}, [&](HWND window) {
+        ::PostMessageW(window, WM_COMMAND, IDC_SHORTCUT_BROWSE_TARGET, 0);
+        HWND picker = nullptr;
+        WaitFor([&] { return (picker = FindProcessWindow({nullptr, L"Files"})) != nullptr; }, kGuiTimeoutMs);
+        if (picker) {
+            HWND list = ::GetDlgItem(picker, IDC_PICKER_LIST);
+            for (const std::wstring& text : ListTexts(list)) {
+                LVITEMW item{};
+                item.mask = LVIF_IMAGE;
+                item.iItem = RowOf(list, text.c_str());
+                ::SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+                rows.emplace_back(text, item.iImage);
+            }
+            ::PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+            WaitFor([&] { return !::IsWindow(picker); }, kGuiTimeoutMs);
+        }
+        ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(driver.Wait());
+    // images of the file editor: 2 a file, 4 a file whose source is missing
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::pair<std::wstring, int>>{{L"gone.exe", 4}, {L"kept.exe", 2}}));
+}
+
 struct PlainTargetShortcut {
     PlainTargetShortcut()
     {

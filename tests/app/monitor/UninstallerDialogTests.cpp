@@ -295,6 +295,22 @@ protected:
 
 } // namespace
 
+// The list shares its image lists: the dialog's member owns them, so the list's window going with
+// the dialog leaves the handle alive until the dialog object goes.
+TEST_F(UninstallerDialogTest, TheListLeavesItsImagesToTheDialog)
+{
+    CUninstallerDialog dialog;
+    HIMAGELIST images = nullptr;
+    LONG style = 0;
+    RunDialog(dialog, [&](HWND, HWND list) {
+        images = ListViewImageList(list, LVSIL_SMALL);
+        style = ::GetWindowLongW(list, GWL_STYLE);
+    });
+    EXPECT_TRUE(style & LVS_SHAREIMAGELISTS);
+    ASSERT_NE(images, nullptr);
+    EXPECT_TRUE(IsLiveImageList(images)) << "the list destroyed the dialog's image list";
+}
+
 TEST_F(UninstallerDialogTest, ListsEachProgramOnceFromEveryKeyAndViewAndTheChecksShowTheRest)
 {
     CUninstallerDialog dialog;

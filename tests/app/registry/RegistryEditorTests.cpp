@@ -167,6 +167,14 @@ TEST_F(RegistryEditorTest, TheTreeGroupsKeyPathsUnderSortedRootsAndSelectsTheFir
     EXPECT_EQ(CRegistryTree::kStyle, tree->GetStyle() & 0xFFFF00FF & ~WS_VSCROLL & ~WS_HSCROLL);
 }
 
+// The view's member owns the list's image list; a list without LVS_SHAREIMAGELISTS would destroy
+// it a second time when its window goes.
+TEST_F(RegistryEditorTest, TheListLeavesItsImagesToItsView)
+{
+    EXPECT_TRUE(list->GetListCtrl().GetStyle() & LVS_SHAREIMAGELISTS);
+    EXPECT_TRUE(IsLiveImageList(ListViewImageList(list->GetListCtrl().m_hWnd, LVSIL_SMALL)));
+}
+
 TEST_F(RegistryEditorTest, TheRememberedKeyIsSelectedAgainWithItsValues)
 {
     records.Add(Key(L"HKEY_CURRENT_USER\\Software\\A\\"));

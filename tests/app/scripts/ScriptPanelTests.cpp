@@ -158,6 +158,9 @@ TEST_F(ScriptPanelTest, ScriptNodesFillFieldsHeaderAndRows)
 
     CListCtrl& list = panel.StepList();
     EXPECT_TRUE(list.GetStyle() & LVS_OWNERDATA);
+    // the panel's member owns the step images: the list only shares them
+    EXPECT_TRUE(list.GetStyle() & LVS_SHAREIMAGELISTS);
+    EXPECT_TRUE(IsLiveImageList(ListViewImageList(list.m_hWnd, LVSIL_SMALL)));
     ASSERT_EQ(list.GetItemCount(), 3);
     EXPECT_EQ(RowText(list, 0, 0), L"Set Text Edit 'abc'");
     EXPECT_EQ(RowText(list, 1, 0), L"Click CheckBox 'I agree'");
