@@ -57,10 +57,23 @@ void ReportAndEnd(const char* what, UINT exitCode)
 
 LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers)
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), "crash (exception 0x%08lx)",
-                  pointers && pointers->ExceptionRecord ? static_cast<unsigned long>(pointers->ExceptionRecord->ExceptionCode)
-                                                        : 0ul);
+    // The code, and where in which module it happened: with the module's offset a developer finds
+    // the line (addr2line -e <module> <image base + offset>) without a debugger.
+    const EXCEPTION_RECORD* record = pointers ? pointers->ExceptionRecord : nullptr;
+    HMODULE module = nullptr;
+    char name[MAX_PATH] = "?";
+    if (record && ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                       static_cast<LPCWSTR>(record->ExceptionAddress), &module)) {
+        if (::GetModuleFileNameA(module, name, sizeof(name)) == 0)
+            std::snprintf(name, sizeof(name), "?");
+    }
+    const char* base = std::strrchr(name, '\\');
+    char text[MAX_PATH + 96];
+    std::snprintf(text, sizeof(text), "crash (exception 0x%08lx at %s+0x%llx)",
+                  record ? static_cast<unsigned long>(record->ExceptionCode) : 0ul, base ? base + 1 : name,
+                  record && module ? static_cast<unsigned long long>(reinterpret_cast<const char*>(record->ExceptionAddress) -
+                                                                     reinterpret_cast<const char*>(module))
+                                   : 0ull);
     ReportAndEnd(text, 4);
     return EXCEPTION_EXECUTE_HANDLER;
 }

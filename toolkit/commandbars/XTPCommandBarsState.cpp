@@ -513,8 +513,19 @@ void CXTPCommandBar::CollectBarsForSaving(void* list)
         return;
     // The next free generated id: one above the highest so far (the list keeps that, so a state
     // of many bars is not scanned again for each).
-    if (!IsKindOf(RUNTIME_CLASS(CXTPToolBar)) && (m_nBarID == 0 || m_nBarID > 0xFFFFFF))
-        m_nBarID = std::max(kStateFirstGeneratedBarId, bars->GetHighestBarId() + 1);
+    if (!IsKindOf(RUNTIME_CLASS(CXTPToolBar)) && (m_nBarID == 0 || m_nBarID > 0xFFFFFF)) {
+        const int highest = bars->GetHighestBarId();
+        if (highest < INT_MAX) {
+            m_nBarID = std::max(kStateFirstGeneratedBarId, highest + 1);
+        } else {
+            // A toolbar loaded with the last id there is: nothing lies above it, so the first free
+            // id past as many as the list holds (each one taken here moves that start on by one).
+            int id = kStateFirstGeneratedBarId + bars->GetCount();
+            while (bars->FindById(id))
+                ++id;
+            m_nBarID = id;
+        }
+    }
     InternalAddRef();
     bars->Add(this);
     StateForEachControl(m_pControls, [list](CXTPControl* control) { control->CollectBarsForSaving(list); });

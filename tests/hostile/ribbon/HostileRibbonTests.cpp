@@ -78,3 +78,22 @@ TEST(HostileRibbonTest, ListsOfAKeyedStoreEndWhereTheStoreEnds)
         EXPECT_TRUE(failures.empty()) << Describe(failures);
     }
 }
+
+TEST(HostileRibbonTest, ARibbonStoredWithTheLastBarIdThereIsLoadsAndIsSavedAgain)
+{
+    // The ribbon is a toolbar and keeps its stored id; the menus saved with it are given new ids
+    // above the highest, and there was none above 2^31 - 1 (the sum wrapped).
+    const RibbonState& state = State();
+    const std::string id = "BarID=\"1\"";
+    const size_t at = state.xml.find(id);
+    ASSERT_NE(std::string::npos, at) << state.xml.substr(0, 400);
+    for (const char* value : {"2147483647", "-2147483648", "16777216"}) {
+        SCOPED_TRACE(value);
+        std::string xml = state.xml;
+        xml.replace(at, id.size(), std::string("BarID=\"") + value + "\"");
+        RunOptions options;
+        options.limitMs = 10000;
+        const std::vector<Failure> failures = RunCase(value, [&] { return LoadRibbonXml(Bytes(xml)); }, options);
+        EXPECT_TRUE(failures.empty()) << Describe(failures);
+    }
+}
