@@ -604,6 +604,27 @@ TEST_F(DockingFrameTest, ThemeChangesReachOnlyLiveStrips)
     EXPECT_EQ(second->GetAtomCount(), 2u);
 }
 
+TEST_F(DockingFrameTest, Bug_AStripHeldPastItsFrameIsNoLongerRegisteredWithTheThemeThatWent)
+{
+    // A nested loop holds the container (a tab drag, the drag context) while the frame goes: the
+    // container outlives the manager and its theme, and leaves its strip registration in its own
+    // destructor. Freed, the theme's tab paint manager is filled by the heap check so that the
+    // leaving reads an empty list and passes unseen; here the test holds the tab paint manager
+    // itself, so the stale registration shows as a count.
+    CXTPTabPaintManager* tabs = frame->manager.GetPaintManager()->GetTabPaintManager();
+    ASSERT_EQ(tabs->GetAtomCount(), 2u);
+    CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+    ASSERT_NE(holder, nullptr);
+    tabs->InternalAddRef();
+    holder->InternalAddRef();
+    frame->DestroyWindow();
+    frame = nullptr;    // deleted itself with its window
+    EXPECT_EQ(tabs->GetAtomCount(), 0u) << "a strip that outlives its manager is still registered with its theme";
+    holder->InternalRelease();
+    EXPECT_EQ(tabs->GetAtomCount(), 0u);
+    tabs->InternalRelease();
+}
+
 }    // namespace
 
 // Pane 4002 joins pane 4001's tab group: two tabs in the bottom container.
