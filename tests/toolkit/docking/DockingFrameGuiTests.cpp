@@ -1487,18 +1487,24 @@ TEST_F(DockingFrameTest, LiveSplitterDragEndsOnQuitReleasingTheCaptureAndPosting
 TEST_F(DockingFrameTest, Bug_ALiveSplitterDragEndsWhereTheButtonWentUpWithNoMoveBeforeIt)
 {
     // A release at a new place, with no move reported before it: the system may send just that.
-    frame->manager.m_bSplitterTracker = FALSE;
-    ASSERT_NE(SideBar(), nullptr);
-    HWND bar = SideBar()->m_hWnd;
-    CRect rect;
-    ::GetClientRect(bar, &rect);
-    const CPoint press = rect.CenterPoint();
-    ASSERT_EQ(RectIn(frame->m_hWnd, Holder(left)->m_hWnd).Width(), 200);
-    ::PostMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(press.x + 40, press.y));
-    ::SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
-    EXPECT_EQ(::GetCapture(), nullptr);
-    Idle();
-    EXPECT_EQ(RectIn(frame->m_hWnd, Holder(left)->m_hWnd).Width(), 240);
+    // Live, and through the tracker's feedback bar.
+    int width = 200;
+    for (const BOOL tracker : {FALSE, TRUE}) {
+        SCOPED_TRACE(tracker ? "tracker" : "live");
+        frame->manager.m_bSplitterTracker = tracker;
+        ASSERT_NE(SideBar(), nullptr);
+        HWND bar = SideBar()->m_hWnd;
+        CRect rect;
+        ::GetClientRect(bar, &rect);
+        const CPoint press = rect.CenterPoint();
+        ASSERT_EQ(RectIn(frame->m_hWnd, Holder(left)->m_hWnd).Width(), width);
+        ::PostMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(press.x + 40, press.y));
+        ::SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+        EXPECT_EQ(::GetCapture(), nullptr);
+        Idle();
+        width += 40;
+        EXPECT_EQ(RectIn(frame->m_hWnd, Holder(left)->m_hWnd).Width(), width);
+    }
 }
 
 TEST_F(DockingFrameTest, Bug_AFrameClosedInsideASplitterDragIsNotTouchedAfterIt)
