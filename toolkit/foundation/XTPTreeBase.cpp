@@ -1159,7 +1159,8 @@ void CXTPTreeBase::OnKeyDownMsg(UINT nChar)
     // Ctrl alone moves the caret only; the platform's own move selected and deselected on the way.
     if (hOldCaret && hOldCaret != hTarget)
         MarkSelected(hOldCaret, bOldCaretSelected);
-    if (ChangeItemState(hTarget, TVIS_FOCUSED, TVIS_FOCUSED) || *alive)
+    ChangeItemState(hTarget, TVIS_FOCUSED, TVIS_FOCUSED);
+    if (*alive)
         MarkSelected(hTarget, bTargetSelected);
 }
 
