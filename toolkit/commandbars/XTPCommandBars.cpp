@@ -1045,9 +1045,14 @@ BOOL CXTPCommandBars::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam,
     switch (message) {
     case XTPWM_REMOVETEAROFF: {
         // A tear-off bar hidden by its own handler; it may have been removed meanwhile.
+        // A bar shown again before this arrived stays; its next hide must post anew, or it would
+        // stay in the list hidden and be saved.
         auto* toolBar = reinterpret_cast<CXTPToolBar*>(wParam);
-        if (FindIndex(toolBar) != -1 && !toolBar->IsVisible())
-            RemoveToolBar(toolBar);
+        if (FindIndex(toolBar) != -1) {
+            toolBar->OnRemovalArrived();
+            if (!toolBar->IsVisible())
+                RemoveToolBar(toolBar);
+        }
         if (result)
             *result = 0;
         return TRUE;

@@ -280,6 +280,7 @@ void CXTPTabClientWnd::CWorkspace::TrackReorder(HWND hwnd, CPoint point, CXTPTab
         recorded.push_back(each->GetRect());
 
     // Groups this drag empties stay until it is over: the loop and the drop still point at them.
+    const std::shared_ptr<bool> clientAlive = client->m_pAlive;
     ++client->m_nReorderDepth;
     BOOL frameStarted = FALSE;
     // The pointer at a new place: inside the strip the tab swaps with the one it is over, outside
@@ -360,7 +361,11 @@ void CXTPTabClientWnd::CWorkspace::TrackReorder(HWND hwnd, CPoint point, CXTPTab
     if (::GetCapture() == hwnd)
         ::ReleaseCapture();
     if (!::IsWindow(hwnd)) {
-        // Closed with its frame inside the loop: the tab client and its groups went with it.
+        // Closed with its frame inside the loop: the tab client's window went with it, and the
+        // client object too when the frame held it. One that outlives its window counts this drag
+        // as over, or it would keep every emptied group for good in its next frame.
+        if (*clientAlive)
+            --client->m_nReorderDepth;
         if (quit)
             ::PostQuitMessage(static_cast<int>(quitCode));
         return;
@@ -456,6 +461,7 @@ CXTPTabClientWnd::CXTPTabClientWnd()
 
 CXTPTabClientWnd::~CXTPTabClientWnd()
 {
+    *m_pAlive = false;
     Detach();
     for (CWorkspace* workspace : m_arrWorkspace)
         if (workspace != m_pControlWorkspace)

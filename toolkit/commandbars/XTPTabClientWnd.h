@@ -21,6 +21,7 @@
 #include "toolkit/foundation/XTPHookManager.h"
 #include "framework/window/Wnd.h"
 
+#include <memory>
 #include <vector>
 
 class CMDIFrameWnd;
@@ -212,6 +213,9 @@ protected:
     CSize m_szLastDragFrame;
     HDC m_hDragDC = nullptr;                            // the desktop's, released by EndDragFrame
     int m_nReorderDepth = 0;                            // reorder drags running
+    // False once this object is destroyed: a reorder drag's loop may dispatch the close of the
+    // frame, which may delete this client with it (or leave it for a later frame).
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
     CFrameHook m_frameHook{this};
     BOOL m_bHooked = FALSE;
 

@@ -145,6 +145,9 @@ public:
     void SetBuiltIn(BOOL builtIn) { m_bBuiltIn = builtIn; }
     BOOL IsTearOff() const { return m_bTearOff; }
     void SetTearOff(BOOL tearOff) { m_bTearOff = tearOff; }
+    // The posted removal of a hidden tear-off bar has arrived (and found the bar hidden or shown
+    // again): the next hide posts one again. One removal at most is on its way for a bar.
+    void OnRemovalArrived() { m_bRemovalPosted = FALSE; }
     BOOL IsCloseable() const { return m_bCloseable; }
     void SetCloseable(BOOL closeable) { m_bCloseable = closeable; }
     void ShowExpandButton(BOOL show) { m_bShowExpandButton = show; }

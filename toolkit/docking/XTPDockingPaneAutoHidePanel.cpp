@@ -1143,6 +1143,13 @@ void CXTPDockingPaneAutoHideWnd::OnSplitterDrag(CPoint point)
         ::SetCapture(window);
         XTPLoopQuit quit;
         int current = start;
+        auto follow = [&](POINT pointer) {
+            const int position = std::clamp(static_cast<int>(across ? pointer.x : pointer.y) + offset, low, high);
+            if (position != current) {
+                current = position;
+                ApplySplitterPosition(position);
+            }
+        };
         while (::GetCapture() == window) {
             MSG msg;
             if (!::GetMessageW(&msg, nullptr, 0, 0)) {
@@ -1153,14 +1160,18 @@ void CXTPDockingPaneAutoHideWnd::OnSplitterDrag(CPoint point)
             if (msg.message == WM_MOUSEMOVE) {
                 POINT pointer{};
                 ::GetCursorPos(&pointer);
-                const int position = std::clamp(static_cast<int>(across ? pointer.x : pointer.y) + offset, low, high);
-                if (position != current) {
-                    current = position;
-                    ApplySplitterPosition(position);
-                }
+                follow(pointer);
                 continue;
             }
-            if (msg.message == WM_LBUTTONUP || (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE))
+            if (msg.message == WM_LBUTTONUP) {
+                // The release carries the pointer's last place, and the system need not send a
+                // move before it: the edge ends where the button went up.
+                POINT pointer = AutoHidePointFromLParam(msg.lParam);
+                ::ClientToScreen(msg.hwnd, &pointer);
+                follow(pointer);
+                break;
+            }
+            if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
                 break;
             ::DispatchMessageW(&msg);
         }

@@ -104,6 +104,10 @@ CXTPDockingPaneManager::~CXTPDockingPaneManager()
     // The hook must never reach a manager that is gone, whatever happened to its site window.
     if (CXTPDockingPaneKeyboardHook* hook = CXTPDockingPaneKeyboardHook::GetExisting())
         hook->Install(this, FALSE);
+    // A container held across a nested loop (a tab drag, the drag context) outlives the layout and
+    // this manager, and leaves its strip registration when it dies: it must not find the theme's
+    // tab paint manager there, released below. Detached now, as a theme change does.
+    DetachTabStrips();
     // The layout goes first: its nodes still reach the paint manager through this manager.
     if (CXTPDockingPaneLayout* layout = std::exchange(m_pLayout, nullptr))
         layout->InternalRelease();
@@ -188,19 +192,25 @@ BOOL CXTPDockingPaneManager::NotifyAction(int action, CXTPDockingPane* pane, CXT
     return record.bCancel;
 }
 
+std::vector<CXTPDockingPaneTabbedContainer*> CXTPDockingPaneManager::DetachTabStrips()
+{
+    std::vector<CXTPDockingPaneTabbedContainer*> strips;
+    if (!m_pLayout)
+        return strips;
+    for (CXTPDockingPaneBase* node : m_pLayout->GetObjects()) {
+        if (node->GetType() == xtpPaneTypeTabbedContainer) {
+            auto* tabbed = static_cast<CXTPDockingPaneTabbedContainer*>(node);
+            tabbed->AttachTabPaintManager(nullptr);
+            strips.push_back(tabbed);
+        }
+    }
+    return strips;
+}
+
 void CXTPDockingPaneManager::SetTheme(int theme)
 {
     // The strips leave the old theme's tab paint manager before it goes.
-    std::vector<CXTPDockingPaneTabbedContainer*> strips;
-    if (m_pLayout) {
-        for (CXTPDockingPaneBase* node : m_pLayout->GetObjects()) {
-            if (node->GetType() == xtpPaneTypeTabbedContainer) {
-                auto* tabbed = static_cast<CXTPDockingPaneTabbedContainer*>(node);
-                tabbed->AttachTabPaintManager(nullptr);
-                strips.push_back(tabbed);
-            }
-        }
-    }
+    const std::vector<CXTPDockingPaneTabbedContainer*> strips = DetachTabStrips();
     if (CXTPDockingPanePaintManager* old = std::exchange(m_pPaintManager, nullptr))
         old->InternalRelease();
     m_pPaintManager = XTPDockingPanePaintThemes::CreateDockingPaneTheme(theme);

@@ -6,9 +6,12 @@
 #include "toolkit/foundation/XTPAccessible.h"
 #include "framework/window/Wnd.h"
 
+#include <vector>
+
 class CXTPImageManager;
 class CXTPToolTipContext;
 class CXTPDockingPaneContext;
+class CXTPDockingPaneTabbedContainer;
 
 // Sent to the owner: wParam a notification code, lParam a pane or an action record.
 constexpr UINT XTPWM_DOCKINGPANE_NOTIFY = 0x2AAD;
@@ -235,6 +238,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Tracks menu at point (screen) for the site frame and answers the chosen command or 0.
     virtual UINT TrackPaneMenu(HMENU menu, CPoint point);
+    // Takes every tab strip of the current layout off the theme's tab paint manager, before that
+    // goes (a theme change, this manager's end); answers the strips.
+    std::vector<CXTPDockingPaneTabbedContainer*> DetachTabStrips();
 
     CWnd* m_pSite = nullptr;                              // not owned: the frame
     CXTPDockingPaneLayout* m_pLayout = nullptr;           // owned (a reference)

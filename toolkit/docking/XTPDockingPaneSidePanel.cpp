@@ -689,20 +689,27 @@ void CXTPDockingPaneSidePanel::TrackSize(UINT hit, CPoint start)
             quitCode = msg.wParam;
             break;
         }
-        if (msg.message == WM_LBUTTONUP || msg.message == WM_CANCELMODE || msg.message == WM_RBUTTONDOWN)
+        if (msg.message == WM_CANCELMODE || msg.message == WM_RBUTTONDOWN)
             break;
         if (msg.message == WM_KEYDOWN) {
             if (msg.wParam == VK_ESCAPE)
                 break;
             continue;
         }
-        if (msg.message != WM_MOUSEMOVE) {
+        if (msg.message != WM_MOUSEMOVE && msg.message != WM_LBUTTONUP) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
             continue;
         }
         CPoint cursor;
-        ::GetCursorPos(&cursor);
+        if (msg.message == WM_LBUTTONUP) {
+            // The release carries the pointer's last place, and the system need not send a move
+            // before it: the panel ends where the button went up.
+            cursor = CPoint(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));
+            ::ClientToScreen(msg.hwnd, &cursor);
+        } else {
+            ::GetCursorPos(&cursor);
+        }
         const CSize delta = cursor - start;
         CRect rect = startRect;
         if (moveLeft)
@@ -730,7 +737,7 @@ void CXTPDockingPaneSidePanel::TrackSize(UINT hit, CPoint start)
             m_rcWindow = rect;
             RepositionSidePanels(manager, manager->GetSite(), m_rcArea);
         }
-        if (!::IsWindow(window))
+        if (!::IsWindow(window) || msg.message == WM_LBUTTONUP)
             break;
     }
     if (::GetCapture() == window)

@@ -321,11 +321,14 @@ BOOL CXTPButton::SetIconObject(CXTPImageManagerIcon* pIcon, BOOL bRedraw)
 
 void CXTPButton::RunDropDown()
 {
+    // The parent's answer (its menu) may end this button: destroy its window, delete a button
+    // that deletes itself, or end the panel that holds it as a member. The window is held here,
+    // and this object is touched again only while that window is still alive and still its own.
+    const HWND self = m_hWnd;
     m_nPushedState = 2;
     InvalidateNoErase();
     NotifyDropDown();
-    // The parent may have destroyed us while its menu ran.
-    if (!m_hWnd)
+    if (!self || !::IsWindow(self) || CWnd::FromHandlePermanent(self) != this)
         return;
     m_nPushedState = 0;
     InvalidateNoErase();

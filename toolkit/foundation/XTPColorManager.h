@@ -57,7 +57,7 @@ constexpr int XPCOLOR_COUNT = 63;
 
 class CXTPColorManager : public CCmdTarget {
 public:
-    // Answers the system colour of index 1..29 in place of GetSysColor.
+    // Answers the system colour of index 0..29 in place of GetSysColor.
     using SystemColorProvider = std::function<COLORREF(int index)>;
     // Answers the visual-style state in place of the visual-styles library: whether a style is
     // active, and its file and colour names; FALSE stands for a failed query.
@@ -89,6 +89,9 @@ public:
     int DetectSystemTheme();
 
     void SetSystemColorProvider(SystemColorProvider provider) { m_provider = std::move(provider); }
+    // The system colour of index 0..29 as this manager reads it (through the provider when one is
+    // set), whatever its own table holds there.
+    COLORREF GetSystemColor(int index) const { return m_provider ? m_provider(index) : ::GetSysColor(index); }
     void SetThemeNameSource(ThemeNameSource source) { m_themeSource = std::move(source); }
     // Low-colour answer for tests: -1 asks the screen.
     void SetLowColorOverride(int lowColor) { m_lowColorOverride = lowColor; }

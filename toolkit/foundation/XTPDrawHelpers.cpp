@@ -813,6 +813,29 @@ BOOL CXTPSplitterDragTracker::Track(CWnd* owner, const CRect& bounds, CRect& rec
     if (!::IsRectEmpty(&m_rcAdditional))
         DrawFeedback(m_rcAdditional);
 
+    // The bar follows a pointer message's point (client coordinates of the owner), within the bounds.
+    auto follow = [&](LPARAM lParam) {
+        POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        ::ClientToScreen(ownerWnd, &point);
+        point.x += offset.x;
+        point.y += offset.y;
+        if (bounds.left >= std::min<LONG>(point.x, bounds.right))
+            point.x = bounds.left;
+        else if (point.x >= bounds.right)
+            point.x = bounds.right;
+        if (bounds.top >= std::min<LONG>(point.y, bounds.bottom))
+            point.y = bounds.top;
+        else if (point.y >= bounds.bottom)
+            point.y = bounds.bottom;
+        if (horizontal ? point.x == rect.left : point.y == rect.top)
+            return;
+        DrawFeedback(rect);
+        if (horizontal)
+            rect.OffsetRect(point.x - rect.left, 0);
+        else
+            rect.OffsetRect(0, point.y - rect.top);
+        DrawFeedback(rect);
+    };
     BOOL accepted = FALSE;
     MSG msg = {};
     while (::GetCapture() == ownerWnd) {
@@ -825,29 +848,13 @@ BOOL CXTPSplitterDragTracker::Track(CWnd* owner, const CRect& bounds, CRect& rec
         if (got == -1)
             break;
         if (msg.message == WM_MOUSEMOVE) {
-            POINT point = {static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
-            ::ClientToScreen(ownerWnd, &point);
-            point.x += offset.x;
-            point.y += offset.y;
-            if (bounds.left >= std::min<LONG>(point.x, bounds.right))
-                point.x = bounds.left;
-            else if (point.x >= bounds.right)
-                point.x = bounds.right;
-            if (bounds.top >= std::min<LONG>(point.y, bounds.bottom))
-                point.y = bounds.top;
-            else if (point.y >= bounds.bottom)
-                point.y = bounds.bottom;
-            if (horizontal ? point.x == rect.left : point.y == rect.top)
-                continue;
-            DrawFeedback(rect);
-            if (horizontal)
-                rect.OffsetRect(point.x - rect.left, 0);
-            else
-                rect.OffsetRect(0, point.y - rect.top);
-            DrawFeedback(rect);
+            follow(msg.lParam);
         } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
             break;
         } else if (msg.message == WM_LBUTTONUP) {
+            // The release carries the pointer's last place, and the system need not send a move
+            // before it: the bar ends where the button went up.
+            follow(msg.lParam);
             accepted = TRUE;
             break;
         } else {

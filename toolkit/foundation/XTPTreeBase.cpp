@@ -91,8 +91,12 @@ void CXTPTreeBase::MarkSelected(HTREEITEM hItem, BOOL bSelected)
 BOOL CXTPTreeBase::MoveCaret(HTREEITEM hItem)
 {
     HTREEITEM hOld = Caret();
+    const std::shared_ptr<bool> alive = m_pAlive;
     ++m_nOwnCaretMove;
+    // The platform tells the owner of the move, who may close the tree.
     const BOOL bMoved = static_cast<BOOL>(SendTree(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(hItem)));
+    if (!*alive)
+        return FALSE;
     --m_nOwnCaretMove;
     // The focus rectangle goes with the caret.
     InvalidateItem(hOld);
@@ -102,6 +106,8 @@ BOOL CXTPTreeBase::MoveCaret(HTREEITEM hItem)
 
 CXTPTreeBase::CBulkChange::~CBulkChange()
 {
+    if (!*m_alive)
+        return;
     if (--m_tree.m_nBulk == 0 && m_tree.m_bBulkDirty) {
         m_tree.m_bBulkDirty = FALSE;
         ::InvalidateRect(m_tree.TreeHwnd(), nullptr, FALSE);
@@ -481,9 +487,11 @@ LRESULT CXTPTreeBase::NotifySelection(UINT code, HTREEITEM hItem, UINT nState, U
         item.lParam = data.lParam;
     item.state = nState;
     item.stateMask = nMask;
+    const std::shared_ptr<bool> alive = m_pAlive;
     ++m_nOwnCaretMove;    // comes back reflected; it is no caret move of the platform's
     const LRESULT result = SendNotify(&notify.hdr);
-    --m_nOwnCaretMove;
+    if (*alive)
+        --m_nOwnCaretMove;
     return result;
 }
 
@@ -494,6 +502,9 @@ BOOL CXTPTreeBase::ChangeItemState(HTREEITEM hItem, UINT nState, UINT nStateMask
     if (!m_bMultiSelect)
         return PlatformSetState(hItem, nState, nStateMask);
 
+    // Every caret move and selection change is told to the owner, whose answer may close the
+    // tree: then nothing more is done, and FALSE says so (the caller checks its alive flag too).
+    const std::shared_ptr<bool> alive = m_pAlive;
     const BOOL bFocusInMask = (nStateMask & TVIS_FOCUSED) != 0;
     const BOOL bFocusSet = (nState & TVIS_FOCUSED) != 0;
     nState &= ~TVIS_FOCUSED;
@@ -504,22 +515,26 @@ BOOL CXTPTreeBase::ChangeItemState(HTREEITEM hItem, UINT nState, UINT nStateMask
         if (bFocusSet && hItem != hCaret) {
             if (!MoveCaret(hItem)) {
                 // Refused (the owner vetoed the move): give the caret back so nothing has changed.
-                if (hCaret && Caret() != hCaret)
+                if (*alive && hCaret && Caret() != hCaret)
                     MoveCaret(hCaret);
                 return FALSE;
             }
         } else if (!bFocusSet && hItem == hCaret) {
             MoveCaret(nullptr);
         }
+        if (!*alive)
+            return FALSE;
     }
 
     if (nStateMask & TVIS_SELECTED) {
         const BOOL bSelect = (nState & TVIS_SELECTED) != 0;
         if (bSelect != IsSelected(hItem)) {
-            if (NotifySelection(TVN_SELCHANGINGW, hItem, nState, nStateMask))
+            if (NotifySelection(TVN_SELCHANGINGW, hItem, nState, nStateMask) || !*alive)
                 return FALSE;
             MarkSelected(hItem, bSelect);
             NotifySelection(TVN_SELCHANGEDW, hItem, nState, nStateMask);
+            if (!*alive)
+                return FALSE;
         }
     }
     const UINT nRest = nStateMask & ~TVIS_SELECTED;
@@ -615,10 +630,13 @@ void CXTPTreeBase::SelectAll(BOOL bSelect, HTREEITEM hStart)
 {
     if (m_bMultiSelect && !bSelect && m_selected.empty())
         return;
+    const std::shared_ptr<bool> alive = m_pAlive;
     CBulkChange bulk(*this);
     for (HTREEITEM hItem = hStart ? hStart : FirstVisibleFromRoot(); hItem; hItem = NextVisible(hItem)) {
         if (IsSelected(hItem) != bSelect)
             ChangeItemState(hItem, bSelect ? TVIS_SELECTED : 0, TVIS_SELECTED);
+        if (!*alive)
+            return;
     }
 }
 
@@ -626,10 +644,13 @@ BOOL CXTPTreeBase::SelectAllExcept(BOOL bSelect, HTREEITEM hSkip)
 {
     if (m_bMultiSelect && !bSelect && m_selected.empty())
         return 0;
+    const std::shared_ptr<bool> alive = m_pAlive;
     CBulkChange bulk(*this);
     for (HTREEITEM hItem = FirstVisibleFromRoot(); hItem; hItem = NextVisible(hItem)) {
         if (hItem != hSkip && IsSelected(hItem) != bSelect)
             ChangeItemState(hItem, bSelect ? TVIS_SELECTED : 0, TVIS_SELECTED);
+        if (!*alive)
+            break;
     }
     return 0;
 }
@@ -642,6 +663,7 @@ void CXTPTreeBase::SelectRange(HTREEITEM hFirst, HTREEITEM hLast, BOOL bClearOth
         hLast = hFirst;
     enum { Before, Inside, After } phase = Before;
     HTREEITEM hEnd = nullptr;
+    const std::shared_ptr<bool> alive = m_pAlive;
     CBulkChange bulk(*this);
     for (HTREEITEM hItem = FirstVisibleFromRoot(); hItem; hItem = NextVisible(hItem)) {
         if (phase == Before && (hItem == hFirst || hItem == hLast)) {
@@ -656,6 +678,8 @@ void CXTPTreeBase::SelectRange(HTREEITEM hFirst, HTREEITEM hLast, BOOL bClearOth
         } else if (bClearOthers && IsSelected(hItem)) {
             ChangeItemState(hItem, 0, TVIS_SELECTED);
         }
+        if (!*alive)
+            return;
     }
 }
 
@@ -663,15 +687,20 @@ BOOL CXTPTreeBase::SelectChildren(HTREEITEM hParent, BOOL bSelect, BOOL bRecurse
 {
     BOOL bCaretFound = FALSE;
     HTREEITEM hCaret = Caret();
+    const std::shared_ptr<bool> alive = m_pAlive;
     CBulkChange bulk(*this);
     for (HTREEITEM hChild = GetNextItem(hParent, TVGN_CHILD); hChild; hChild = GetNextItem(hChild, TVGN_NEXT)) {
         if (hChild == hCaret)
             bCaretFound = TRUE;
         if (IsSelected(hChild) != bSelect)
             ChangeItemState(hChild, bSelect ? TVIS_SELECTED : 0, TVIS_SELECTED);
+        if (!*alive)
+            return bCaretFound;
         if (bRecurse && (PlatformState(hChild, TVIS_EXPANDED) & TVIS_EXPANDED)) {
             if (SelectChildren(hChild, bSelect, TRUE))
                 bCaretFound = TRUE;
+            if (!*alive)
+                return bCaretFound;
         }
     }
     return bCaretFound;
@@ -761,8 +790,11 @@ BOOL CXTPTreeBase::OnButtonDown(BOOL bLeft, UINT nFlags, CPoint point)
                   (bLeft && (hitFlags & TVHT_ONITEMSTATEICON) && (Style() & TVS_CHECKBOXES))))
         return TRUE;
     if (hItem && (hitFlags & kOnItem)) {
-        DoPreSelection(hItem, bLeft, nFlags);
+        // The owner's answer to the selection change of either may close the tree.
         const std::shared_ptr<bool> alive = m_pAlive;
+        DoPreSelection(hItem, bLeft, nFlags);
+        if (!*alive)
+            return TRUE;
         DoAction(hItem, bLeft, nFlags, point);
         return *alive ? m_bActionDone : TRUE;
     }
@@ -779,16 +811,21 @@ void CXTPTreeBase::DoPreSelection(HTREEITEM hItem, BOOL bLeft, UINT nFlags)
                 m_hAnchor = Caret();
             if (!m_hAnchor)
                 m_hAnchor = hItem;    // no caret either: the range starts at the item
+            const std::shared_ptr<bool> alive = m_pAlive;
             ChangeItemState(hItem, TVIS_FOCUSED, TVIS_FOCUSED);
-            SelectRange(m_hAnchor, hItem, !bCtrl);
+            if (*alive)
+                SelectRange(m_hAnchor, hItem, !bCtrl);
         } else if (bCtrl) {
             m_hAnchor = nullptr;
         } else {
+            const std::shared_ptr<bool> alive = m_pAlive;
             if (!IsSelected(hItem)) {
                 SelectAllExcept(FALSE, hItem);
-                ChangeItemState(hItem, TVIS_FOCUSED | TVIS_SELECTED, TVIS_FOCUSED | TVIS_SELECTED);
+                if (*alive)
+                    ChangeItemState(hItem, TVIS_FOCUSED | TVIS_SELECTED, TVIS_FOCUSED | TVIS_SELECTED);
             }
-            m_hAnchor = nullptr;
+            if (*alive)
+                m_hAnchor = nullptr;
         }
         return;
     }
@@ -799,8 +836,10 @@ void CXTPTreeBase::DoPreSelection(HTREEITEM hItem, BOOL bLeft, UINT nFlags)
         return;
     }
     if (!IsSelected(hItem)) {
+        const std::shared_ptr<bool> alive = m_pAlive;
         SelectAllExcept(FALSE, hItem);
-        ChangeItemState(hItem, TVIS_FOCUSED | TVIS_SELECTED, TVIS_FOCUSED | TVIS_SELECTED);
+        if (*alive)
+            ChangeItemState(hItem, TVIS_FOCUSED | TVIS_SELECTED, TVIS_FOCUSED | TVIS_SELECTED);
     }
 }
 
@@ -858,6 +897,7 @@ void CXTPTreeBase::DoAction(HTREEITEM hItem, BOOL bLeft, UINT nFlags, CPoint poi
     if (SendTree(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data)))
         notify.itemNew.lParam = data.lParam;
 
+    // The selection changes below are told to the owner, whose answer may close the tree as well.
     if (outcome == Click) {
         if (bLeft && !(nFlags & MK_SHIFT)) {
             if (nFlags & MK_CONTROL) {
@@ -865,8 +905,11 @@ void CXTPTreeBase::DoAction(HTREEITEM hItem, BOOL bLeft, UINT nFlags, CPoint poi
                 ChangeItemState(hItem, TVIS_FOCUSED | toggled, TVIS_FOCUSED | TVIS_SELECTED);
             } else {
                 SelectAllExcept(FALSE, hItem);
-                ChangeItemState(hItem, TVIS_FOCUSED | TVIS_SELECTED, TVIS_FOCUSED | TVIS_SELECTED);
+                if (*alive)
+                    ChangeItemState(hItem, TVIS_FOCUSED | TVIS_SELECTED, TVIS_FOCUSED | TVIS_SELECTED);
             }
+            if (!*alive)
+                return;
         }
         if (::GetFocus() != hwnd)
             ::SetFocus(hwnd);
@@ -874,6 +917,8 @@ void CXTPTreeBase::DoAction(HTREEITEM hItem, BOOL bLeft, UINT nFlags, CPoint poi
         SendNotify(&notify.hdr);
     } else {
         ChangeItemState(hItem, TVIS_FOCUSED | TVIS_SELECTED, TVIS_FOCUSED | TVIS_SELECTED);
+        if (!*alive)
+            return;
         if (!(Style() & TVS_DISABLEDRAGDROP)) {
             notify.hdr.code = static_cast<UINT>(bLeft ? TVN_BEGINDRAGW : TVN_BEGINRDRAGW);
             notify.ptDrag = point;
@@ -976,6 +1021,8 @@ void CXTPTreeBase::SelectMarquee(UINT nFlags, CPoint point)
             bTracking = TRUE;
             if (!bModifier) {
                 SelectAll(FALSE);
+                if (!*alive)
+                    break;
                 ::UpdateWindow(hwnd);
             }
             focusRect = CRect(point, point);
@@ -994,6 +1041,9 @@ void CXTPTreeBase::SelectMarquee(UINT nFlags, CPoint point)
                    current.x, current.y);
         rect.NormalizeRect();
         SelectRect(rect, nFlags, listSelected);
+        // The owner's answer to a selection change may have closed the tree.
+        if (!*alive)
+            break;
         focusRect = rect;
         ::DrawFocusRect(hdc, &focusRect);
     }
@@ -1012,6 +1062,7 @@ void CXTPTreeBase::SelectMarquee(UINT nFlags, CPoint point)
 void CXTPTreeBase::SelectRect(const CRect& rect, UINT nFlags, CXTPTreeItemList& listSelected)
 {
     const BOOL bCtrl = (nFlags & MK_CONTROL) != 0;
+    const std::shared_ptr<bool> alive = m_pAlive;
     {
         CBulkChange bulk(*this);    // one repaint for the whole rectangle, below
         for (HTREEITEM hItem = FirstVisibleFromRoot(); hItem; hItem = NextVisible(hItem)) {
@@ -1035,9 +1086,12 @@ void CXTPTreeBase::SelectRect(const CRect& rect, UINT nFlags, CXTPTreeItemList& 
             } else if (bSelected) {
                 ChangeItemState(hItem, 0, TVIS_SELECTED);
             }
+            if (!*alive)
+                break;
         }
     }
-    ::UpdateWindow(TreeHwnd());
+    if (*alive)
+        ::UpdateWindow(TreeHwnd());
 }
 
 // ---- keyboard -------------------------------------------------------------------------------
@@ -1049,12 +1103,16 @@ void CXTPTreeBase::OnKeyDownMsg(UINT nChar)
         return;
     }
     const BOOL bCtrl = ::GetKeyState(VK_CONTROL) < 0, bShift = ::GetKeyState(VK_SHIFT) < 0;
+    // The owner hears of every selection change and caret move below and may close the tree.
+    const std::shared_ptr<bool> alive = m_pAlive;
     if (IsNavigationKey(nChar) && !bCtrl && !bShift) {
         HTREEITEM hCaret = Caret();
         HTREEITEM hFirst = GetFirstSelectedItem();
         const BOOL bOnlyCaret = hCaret && hFirst == hCaret && !GetNextSelectedItem(hFirst);
         if (!bOnlyCaret)
             SelectAll(FALSE);
+        if (!*alive)
+            return;
     }
     const BOOL bRangeKey = nChar == VK_PRIOR || nChar == VK_NEXT || nChar == VK_UP || nChar == VK_DOWN;
     HTREEITEM hOldCaret = Caret();
@@ -1075,6 +1133,8 @@ void CXTPTreeBase::OnKeyDownMsg(UINT nChar)
     }
 
     m_pTreeWnd->Default();
+    if (!*alive)
+        return;
 
     if (!bRangeKey || !(bCtrl || bShift)) {
         // The platform's own move hands the selection over (also done from its notification,
@@ -1100,7 +1160,8 @@ void CXTPTreeBase::OnKeyDownMsg(UINT nChar)
     if (hOldCaret && hOldCaret != hTarget)
         MarkSelected(hOldCaret, bOldCaretSelected);
     ChangeItemState(hTarget, TVIS_FOCUSED, TVIS_FOCUSED);
-    MarkSelected(hTarget, bTargetSelected);
+    if (*alive)
+        MarkSelected(hTarget, bTargetSelected);
 }
 
 BOOL CXTPTreeBase::PreTranslateKeys(MSG* pMsg)

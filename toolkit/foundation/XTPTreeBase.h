@@ -210,16 +210,18 @@ protected:
     BOOL MoveCaret(HTREEITEM hItem);
 
     // Open for the length of a change to many items: rows are repainted once, when the outermost
-    // one closes.
+    // one closes. The owner may close the tree in its answer to a change; the change then closes
+    // without touching it.
     class CBulkChange {
     public:
-        explicit CBulkChange(CXTPTreeBase& tree) : m_tree(tree) { ++m_tree.m_nBulk; }
+        explicit CBulkChange(CXTPTreeBase& tree) : m_tree(tree), m_alive(tree.m_pAlive) { ++m_tree.m_nBulk; }
         ~CBulkChange();
         CBulkChange(const CBulkChange&) = delete;
         CBulkChange& operator=(const CBulkChange&) = delete;
 
     private:
         CXTPTreeBase& m_tree;
+        const std::shared_ptr<bool> m_alive;
     };
     BOOL ItemRect(HTREEITEM hItem, CRect* pRect, BOOL bTextOnly) const;
     HTREEITEM HitTestItem(CPoint point, UINT* pFlags) const;
@@ -244,8 +246,10 @@ protected:
     int m_nOwnCaretMove = 0;    // inside a caret move or a notification of our own
     BYTE m_bActionDone = 0;
     BYTE m_bEditPending = 1;
-    // False once this object is destroyed: the press loops dispatch messages, and a tree view
-    // closed meanwhile has deleted itself, so they check it before touching anything after.
+    // False once this object is destroyed: the press loops dispatch messages, and every selection
+    // change is told to the owner (TVN_SELCHANGING, TVN_SELCHANGED), who may close the tree in its
+    // answer; a tree view closed so has deleted itself, so the code after a loop's dispatch or a
+    // notification checks it before touching anything.
     std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };
 

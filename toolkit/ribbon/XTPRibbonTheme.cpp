@@ -634,13 +634,15 @@ CSize CXTPRibbonTheme::DrawCommandBarSeparator(CDC* dc, CXTPCommandBar* bar, CXT
         if (!draw || !dc || !control)
             return CSize(2, 2);
         const CRect rect = control->GetRect();
+        // The skin's colours are RGB values already: one below 63 (black) must not be read as a
+        // colour-table entry, so the lines are filled directly.
         if (control->GetWrap()) {
             const CRect row = control->GetLayoutRect().IsRectEmpty() ? rect : control->GetLayoutRect();
-            VerticalLine(dc, rect.left - 2, row.top - 1, row.bottom + 1, m_clrPopupSeparator);
+            dc->FillSolidRect(rect.left - 2, row.top - 1, 1, row.Height() + 2, m_clrPopupSeparator);
         } else {
             const int left = rect.left - 1 + GetIconColumnWidth(bar) + m_nTextGap;
-            HorizontalLine(dc, left, rect.top - 2, rect.right, m_clrPopupSeparator);
-            HorizontalLine(dc, left, rect.top - 1, rect.right, kRibbonThemeLightLine);
+            dc->FillSolidRect(left, rect.top - 2, rect.right - left, 1, m_clrPopupSeparator);
+            dc->FillSolidRect(left, rect.top - 1, rect.right - left, 1, kRibbonThemeLightLine);
         }
         return CSize(2, 2);
     }
@@ -758,10 +760,12 @@ void CXTPRibbonTheme::FillIconColumn(CDC* dc, int left, int top, int width, int 
     if (!dc || width <= 0 || height <= 0)
         return;
     const CXTPPaintManagerColorGradient& gradient = flag ? m_grcPopupExpandedGripper : m_grcPopupGripper;
+    // The skin's colours are RGB values already (see DrawCommandBarSeparator).
     if (gradient.clrLight != kRibbonThemeNoColor && gradient.clrDark != kRibbonThemeNoColor)
-        GradientFill(dc, CRect(left + 1, top, left + width, top + height), gradient.clrLight, gradient.clrDark, TRUE);
-    VerticalLine(dc, left + width - 1, top, top + height, m_clrPopupGripperShadow);
-    VerticalLine(dc, left + width, top, top + height, kRibbonThemeLightLine);
+        GradientFillRgb(dc, CRect(left + 1, top, left + width, top + height), gradient.clrLight, gradient.clrDark,
+                        TRUE);
+    dc->FillSolidRect(left + width - 1, top, 1, height, m_clrPopupGripperShadow);
+    dc->FillSolidRect(left + width, top, 1, height, kRibbonThemeLightLine);
 }
 
 void CXTPRibbonTheme::DrawPopupControlDivider(CDC* dc, CXTPControl* control, CRect rect, BOOL, BOOL enabled,
@@ -895,7 +899,7 @@ void CXTPRibbonTheme::DrawKeyboardTip(CDC* dc, CXTPCommandBarKeyboardTip* tip, B
     const COLORREF light = images ? images->GetColor(L"Window", L"TooltipLight", GetColor(COLOR_INFOBK))
                                   : GetColor(COLOR_INFOBK);
     const COLORREF dark = images ? images->GetColor(L"Window", L"TooltipDark", light) : light;
-    GradientFill(dc, client, light, dark, FALSE);
+    GradientFillRgb(dc, client, light, dark, FALSE);
     if (!DrawThemeImage(dc, L"TOOLTIPFRAME", client, 0, 1, CRect(3, 3, 3, 3), kImageKeyed)) {
         const COLORREF border = images ? images->GetColor(L"Window", L"TooltipBorder", GetColor(COLOR_BTNSHADOW))
                                        : GetColor(COLOR_BTNSHADOW);

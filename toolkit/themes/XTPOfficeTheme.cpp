@@ -27,10 +27,6 @@ constexpr int kMarkSide = 13;
 // Colour distance below which the check mark turns white: a checked face close to black.
 constexpr float kCheckMarkContrast = 50.0f;
 
-// Black that GetColor passes on as a colour: plain RGB(0, 0, 0) is 0, which it reads as colour
-// index 0. The palette-relative form draws the same black on every true-colour surface.
-constexpr COLORREF kMarkBlack = PALETTERGB(0, 0, 0);
-
 }    // namespace
 
 CXTPOfficeTheme::CXTPOfficeTheme()
@@ -479,7 +475,7 @@ CSize CXTPOfficeTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOOL
             // White on a face dark enough that black would vanish.
             const BOOL farFromBlack = CXTPColorManager::ColorDistanceExceeds(RGB(0, 0, 0), GetColor(36), TRUE,
                                                                              kCheckMarkContrast);
-            markColor = farFromBlack ? kMarkBlack : RGB(255, 255, 255);
+            markColor = farFromBlack ? RGB(0, 0, 0) : RGB(255, 255, 255);
         }
         DrawMenuItemMark(dc, check, type, enabled, markColor);
     }

@@ -332,6 +332,9 @@ void CXTPPaintManager::UpdateColors()
     CXTPColorManager* manager = GetColorManager();
     for (int i = 0; i < XPCOLOR_COUNT; ++i)
         m_arrColor[i].SetStandardValue(manager->GetColor(i));
+    // Entry 0 is system colour 0 like entries 1 to 29; the colour manager's own entry 0 is black,
+    // which its rules use as such.
+    m_arrColor[0].SetStandardValue(manager->GetSystemColor(COLOR_SCROLLBAR));
 }
 
 BOOL CXTPPaintManager::ReadNonClientMetrics(NONCLIENTMETRICSW* metrics) const

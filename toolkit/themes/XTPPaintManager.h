@@ -6,8 +6,10 @@
 // one.
 //
 // Colours: the table copies the colour manager's 63 resolved colours into its standard values at
-// every refresh, so an override set on one paint manager changes only the bars it draws. A colour
-// argument below 63 is an index into that table, anything larger an RGB value (GetColor).
+// every refresh, so an override set on one paint manager changes only the bars it draws (entry 0,
+// which the colour manager keeps black, is the system's scroll-bar colour here). A colour argument
+// of the line and fill operations below 63 is an index into that table, anything larger an RGB
+// value (GetColor); the glyph slots and the Rgb operations take RGB values only.
 //
 // The slots that draw a bar, a control, a status-bar pane, a dock bar or a keyboard tip take
 // those classes by pointer (declared forward here; the drawing reads them through their headers in
@@ -177,6 +179,8 @@ public:
     virtual int GetControlTextOrientation(CXTPControl* control);
     virtual void UpdateFonts();
     virtual void UpdateColors();
+    // The glyphs take a colour their caller resolved, never a table index: every caller holds an
+    // RGB value already, and one below 63 (black, a dark red) would be read as an entry again.
     virtual void DrawCheckMark(CDC* dc, CRect rect, BOOL enabled, COLORREF color);
     virtual void DrawRadioMark(CDC* dc, CRect rect, BOOL enabled, COLORREF color);
     virtual void DrawComboArrow(CDC* dc, CRect rect, COLORREF color);

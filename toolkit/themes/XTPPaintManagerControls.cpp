@@ -846,7 +846,7 @@ CSize CXTPPaintManager::DrawControlComboBox(CDC* dc, CXTPControl* control, BOOL 
 void CXTPPaintManager::DrawCheckMark(CDC* dc, CRect rect, BOOL, COLORREF color)
 {
     const CPoint c = rect.CenterPoint();
-    CXTPPenDC pen(dc->GetSafeHdc(), GetColor(color));
+    CXTPPenDC pen(dc->GetSafeHdc(), color);
     // A mirrored DC flips what is drawn: these points come out of the mirror as the usual mark,
     // short arm on the left and vertex below the centre.
     const BOOL mirrored = IsDCMirrored(dc);
@@ -867,7 +867,7 @@ void CXTPPaintManager::DrawRadioMark(CDC* dc, CRect rect, BOOL, COLORREF color)
 {
     const CPoint c = rect.CenterPoint();
     const CRect dot(c.x - 3, c.y - 3, c.x + 3, c.y + 3);
-    DrawSmoothCircle(dc, &dot, GetColor(color), GetColor(color));
+    DrawSmoothCircle(dc, &dot, color, color);
 }
 
 void CXTPPaintManager::DrawComboArrow(CDC* dc, CRect rect, COLORREF color)
@@ -876,7 +876,7 @@ void CXTPPaintManager::DrawComboArrow(CDC* dc, CRect rect, COLORREF color)
     const int f = half <= 5 ? 2 : half - 4;
     const int cx = rect.CenterPoint().x;
     const int y = (rect.top + rect.bottom) / 2 - f / 2;
-    Triangle(dc, CPoint(cx - f, y), CPoint(cx + f, y), CPoint(cx, y + f), GetColor(color));
+    Triangle(dc, CPoint(cx - f, y), CPoint(cx + f, y), CPoint(cx, y + f), color);
 }
 
 void CXTPPaintManager::DrawDropDownArrow(CDC* dc, CXTPControl*, CPoint point, BOOL selected, BOOL popuped,

@@ -61,8 +61,11 @@ LRESULT CALLBACK WatchDragFrame(HWND window, UINT message, WPARAM wParam, LPARAM
 
 class TabWorkspaceTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { MakeFrame(); }
+    // A new frame with the three documents, the tab client attached to it.
+    void MakeFrame()
     {
+        children.clear();
         frame = new CTabWorkspaceFrame;
         ASSERT_TRUE(frame->LoadFrame(IDR_TW_MDIFRAME, WS_OVERLAPPEDWINDOW));
         frameWindow = frame->GetSafeHwnd();
@@ -422,6 +425,30 @@ TEST_F(TabWorkspaceTest, Bug_AFrameClosedDuringATabDragIsNotTouchedAfterIt)
     group->TrackReorder(clientWindow, at, tab);
     EXPECT_FALSE(::IsWindow(frameWindow)) << "the close went through inside the drag";
     EXPECT_EQ(nullptr, ::GetCapture());
+}
+
+// The tab client outlives its frame, closed inside a drag: attached to the next frame, a group
+// emptied there still goes (groups are kept only while a drag runs).
+TEST_F(TabWorkspaceTest, Bug_AGroupEmptiedAfterAFrameClosedDuringATabDragIsStillRemoved)
+{
+    CXTPTabManagerItem* tab = TabOf(children[0]);
+    ::PostMessageW(frameWindow, WM_CLOSE, 0, 0);
+    Group(0)->TrackReorder(client.m_hWnd, tab->GetRect().CenterPoint(), tab);
+    ASSERT_FALSE(::IsWindow(frameWindow));
+    ASSERT_EQ(nullptr, client.m_hWnd);
+    MakeFrame();
+    if (HasFatalFailure())
+        return;
+    client.MoveItemToWorkspace(TabOf(children[0]), Group(0), xtpTabClientDropNewGroupRight);
+    PumpPending();
+    ASSERT_EQ(2, client.GetWorkspaceCount());
+    ASSERT_EQ(1, Group(1)->GetDocumentCount());
+    ::SendMessageW(client.m_hWnd, WM_MDIDESTROY, reinterpret_cast<WPARAM>(children[0]), 0);
+    PumpPending();
+    ASSERT_FALSE(::IsWindow(children[0]));
+    client.UpdateContents();
+    EXPECT_EQ(1, client.GetWorkspaceCount()) << "the emptied group stays: the client counts a drag still running";
+    EXPECT_EQ((std::vector<std::wstring>{L"Doc 2", L"Doc 3"}), Titles(0));
 }
 
 // A tab dropped in a group's document area offers the group commands for its document, with a

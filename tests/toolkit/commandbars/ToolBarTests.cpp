@@ -255,6 +255,36 @@ TEST_F(ToolBarTest, HidingATearOffBarThroughItsCloseButtonRemovesItOnlyAfterTheH
     EXPECT_FALSE(plain->IsVisible());
 }
 
+TEST_F(ToolBarTest, Bug_ATearOffBarShownAgainBeforeItsRemovalArrivesIsStillRemovedByALaterHide)
+{
+    // Preview mode on and off in one handler: the bar is hidden (its removal is posted) and shown
+    // again before the posted removal arrives, which then finds it visible and leaves it.
+    CXTPToolBar* tearOff = commandBars->CreateCustomToolBar(L"Torn", 4712, TRUE);
+    ASSERT_NE(nullptr, tearOff);
+    tearOff->GetControls()->Add(xtpControlButton, 7001)->SetCaption(L"B");
+    tearOff->RecalcLayout();
+    const HWND window = tearOff->GetSafeHwnd();
+    commandBars->OnSetPreviewMode(TRUE);
+    commandBars->OnSetPreviewMode(FALSE);
+    PumpPending();
+    ASSERT_EQ(tearOff, commandBars->GetToolBarById(4712)) << "visible again when the removal came";
+    EXPECT_TRUE(::IsWindowVisible(window));
+
+    // A later hide still removes it: a tear-off bar lives only while it is visible.
+    tearOff->SetVisible(FALSE);
+    EXPECT_TRUE(PumpUntil([&] { return commandBars->GetToolBarById(4712) == nullptr; }))
+        << "the hidden tear-off bar stays in the list and would be saved";
+    EXPECT_FALSE(::IsWindow(window));
+
+    // Hidden, shown and hidden again before the removal arrives: one removal, the bar goes.
+    CXTPToolBar* again = commandBars->CreateCustomToolBar(L"Torn", 4713, TRUE);
+    ASSERT_NE(nullptr, again);
+    again->SetVisible(FALSE);
+    again->SetVisible(TRUE);
+    again->SetVisible(FALSE);
+    EXPECT_TRUE(PumpUntil([&] { return commandBars->GetToolBarById(4713) == nullptr; }));
+}
+
 TEST_F(ToolBarTest, HidingADockedBarGivesItsRowBackToTheFrame)
 {
     CXTPToolBar* first = AddBar(L"First", 3);

@@ -423,6 +423,37 @@ TEST_F(AutoHideTest, EdgeDragResizesTheWindowAndKeepsTheDockingSize)
     EXPECT_EQ(frame->Count(21, 4001), 2);
 }
 
+TEST_F(AutoHideTest, Bug_AnEdgeDragEndsWhereTheButtonWentUpWithNoMoveBeforeIt)
+{
+    // A release at a new place, with no move reported before it: the system may send just that.
+    frame->manager.HidePaneById(4001);
+    Idle();
+    frame->RecalcLayout();
+    int height = bottom->m_szDocking.cy;
+    for (const BOOL tracker : {FALSE, TRUE}) {
+        SCOPED_TRACE(tracker ? "tracker" : "live");
+        frame->manager.m_bSplitterTracker = tracker;
+        ASSERT_TRUE(ClickAt(TabOnScreen(bottom)));
+        CXTPDockingPaneAutoHideWnd* out = WaitFullyOut(xtpPaneDockBottom);
+        ASSERT_NE(out, nullptr);
+        CRect window;
+        ::GetWindowRect(out->m_hWnd, &window);
+        // The pointer rests at the press: a move the capture may bring changes nothing.
+        const CPoint edge(window.CenterPoint().x, window.top + 2);
+        ASSERT_TRUE(MovePointerTo(edge));
+        CPoint press = edge;
+        ::ScreenToClient(out->m_hWnd, &press);
+        ::PostMessageW(out->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(press.x, press.y - 30));
+        ::SendMessageW(out->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+        EXPECT_EQ(::GetCapture(), nullptr);
+        height += 30;
+        EXPECT_EQ(bottom->m_szDocking.cy, height);
+        EXPECT_EQ(out->GetFullRect().Height(), height + 4);
+        EXPECT_EQ(AutoHideRectIn(frame->m_hWnd, out->m_hWnd), out->GetFullRect());
+        Panel(xtpPaneDockBottom)->CloseSlideOut(FALSE);
+    }
+}
+
 TEST_F(AutoHideTest, Bug_AFrameClosedInsideTheEdgeDragIsNotTouchedAfterIt)
 {
     // The close is dispatched by the edge's drag loop: the frame, its pane manager and the panes

@@ -604,6 +604,27 @@ TEST_F(DockingFrameTest, ThemeChangesReachOnlyLiveStrips)
     EXPECT_EQ(second->GetAtomCount(), 2u);
 }
 
+TEST_F(DockingFrameTest, Bug_AStripHeldPastItsFrameIsNoLongerRegisteredWithTheThemeThatWent)
+{
+    // A nested loop holds the container (a tab drag, the drag context) while the frame goes: the
+    // container outlives the manager and its theme, and leaves its strip registration in its own
+    // destructor. Freed, the theme's tab paint manager is filled by the heap check so that the
+    // leaving reads an empty list and passes unseen; here the test holds the tab paint manager
+    // itself, so the stale registration shows as a count.
+    CXTPTabPaintManager* tabs = frame->manager.GetPaintManager()->GetTabPaintManager();
+    ASSERT_EQ(tabs->GetAtomCount(), 2u);
+    CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+    ASSERT_NE(holder, nullptr);
+    tabs->InternalAddRef();
+    holder->InternalAddRef();
+    frame->DestroyWindow();
+    frame = nullptr;    // deleted itself with its window
+    EXPECT_EQ(tabs->GetAtomCount(), 0u) << "a strip that outlives its manager is still registered with its theme";
+    holder->InternalRelease();
+    EXPECT_EQ(tabs->GetAtomCount(), 0u);
+    tabs->InternalRelease();
+}
+
 }    // namespace
 
 // Pane 4002 joins pane 4001's tab group: two tabs in the bottom container.
@@ -1466,18 +1487,24 @@ TEST_F(DockingFrameTest, LiveSplitterDragEndsOnQuitReleasingTheCaptureAndPosting
 TEST_F(DockingFrameTest, Bug_ALiveSplitterDragEndsWhereTheButtonWentUpWithNoMoveBeforeIt)
 {
     // A release at a new place, with no move reported before it: the system may send just that.
-    frame->manager.m_bSplitterTracker = FALSE;
-    ASSERT_NE(SideBar(), nullptr);
-    HWND bar = SideBar()->m_hWnd;
-    CRect rect;
-    ::GetClientRect(bar, &rect);
-    const CPoint press = rect.CenterPoint();
-    ASSERT_EQ(RectIn(frame->m_hWnd, Holder(left)->m_hWnd).Width(), 200);
-    ::PostMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(press.x + 40, press.y));
-    ::SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
-    EXPECT_EQ(::GetCapture(), nullptr);
-    Idle();
-    EXPECT_EQ(RectIn(frame->m_hWnd, Holder(left)->m_hWnd).Width(), 240);
+    // Live, and through the tracker's feedback bar.
+    int width = 200;
+    for (const BOOL tracker : {FALSE, TRUE}) {
+        SCOPED_TRACE(tracker ? "tracker" : "live");
+        frame->manager.m_bSplitterTracker = tracker;
+        ASSERT_NE(SideBar(), nullptr);
+        HWND bar = SideBar()->m_hWnd;
+        CRect rect;
+        ::GetClientRect(bar, &rect);
+        const CPoint press = rect.CenterPoint();
+        ASSERT_EQ(RectIn(frame->m_hWnd, Holder(left)->m_hWnd).Width(), width);
+        ::PostMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(press.x + 40, press.y));
+        ::SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+        EXPECT_EQ(::GetCapture(), nullptr);
+        Idle();
+        width += 40;
+        EXPECT_EQ(RectIn(frame->m_hWnd, Holder(left)->m_hWnd).Width(), width);
+    }
 }
 
 TEST_F(DockingFrameTest, Bug_AFrameClosedInsideASplitterDragIsNotTouchedAfterIt)

@@ -310,6 +310,26 @@ TEST_F(SidePanelTest, BottomPanelSizesOnItsFreeEdgesOnly)
     EXPECT_EQ(PanelRect(panel), start);
 }
 
+// A release at a new place with no move reported before it (the system may send just that): the
+// panel ends where the button went up, not where the last move left it.
+TEST_F(SidePanelTest, Bug_SizingEndsWhereTheButtonWentUpWithNoMoveBeforeIt)
+{
+    CXTPDockingPaneSidePanel* panel = MakePanel(4000, xtpPaneDockBottom, CRect(100, 0, 400, 150));
+    ASSERT_NE(panel, nullptr);
+    const CRect start = PanelRect(panel);
+    const CPoint press(start.Width() / 2, 1);
+    // The pointer rests at the press: a move the capture may bring changes nothing.
+    const CPoint screen = ScreenPoint(panel, press);
+    ASSERT_TRUE(MovePointerTo(screen));
+    ::PostMessageW(panel->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(press.x, press.y - 40));
+    ::SendMessageW(panel->m_hWnd, WM_NCLBUTTONDOWN, HTTOP, MAKELPARAM(screen.x, screen.y));
+    EXPECT_EQ(::GetCapture(), nullptr);
+    Settle();
+    CRect want = start;
+    want.top -= 40;
+    EXPECT_EQ(PanelRect(panel), want) << SideRectText(PanelRect(panel)) << " from " << SideRectText(start);
+}
+
 // The sizing loop meets WM_QUIT: it ends, gives the capture back and leaves the quit for the
 // program's own loop.
 TEST_F(SidePanelTest, SizingLoopEndsOnQuitAndPostsItAgain)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <typeinfo>
+#include <utility>
 
 using namespace testsupport;
 using namespace buttontests;
@@ -313,4 +314,58 @@ TEST_F(ButtonTest, NewTextIsKeptAndTheButtonStaysVisible)
     EXPECT_EQ(1, push.GetPushedState());
     dialog.Button(IDC_PUSH).SendMessage(BM_SETSTATE, FALSE);
     EXPECT_EQ(0, push.GetPushedState());
+}
+
+// ---- a button ended inside its own drop-down notification ----
+
+namespace {
+
+// A drop-down button that deletes itself with its window.
+class CSelfDeletingButton : public CXTPButton {
+protected:
+    void PostNcDestroy() override { delete this; }
+};
+
+// A parent that ends on the drop-down notification: the button, or itself with the button it
+// holds as a member (as the program's panels hold theirs).
+class CDropDownHost : public CWnd {
+public:
+    CXTPButton member;
+    HWND closeOnDropDown = nullptr;    // not owned
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND && HIWORD(wParam) == XTP_BN_DROPDOWN && closeOnDropDown) {
+            ::DestroyWindow(std::exchange(closeOnDropDown, nullptr));
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    void PostNcDestroy() override { delete this; }
+};
+
+} // namespace
+
+TEST(ButtonDropDown, Bug_AButtonEndedByItsParentsDropDownAnswerIsNotTouchedAfterIt)
+{
+    // Under the heap check a button read or written after it was freed crashes or leaves a
+    // damaged heap.
+    for (const bool hostGoes : {false, true}) {
+        SCOPED_TRACE(hostGoes ? "the parent ends with its member button" : "the button deletes itself");
+        auto* host = new CDropDownHost;
+        ASSERT_TRUE(host->CreateEx(0, AfxRegisterWndClass(0), L"drop-down host", WS_POPUP | WS_VISIBLE, 40, 40, 200,
+                                   100, nullptr, nullptr));
+        const HWND hostWindow = host->GetSafeHwnd();
+        CXTPButton* button = hostGoes ? &host->member : new CSelfDeletingButton;
+        ASSERT_TRUE(button->Create(L"Drop", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 120, 40), host, 100));
+        button->SetPushButtonStyle(xtpButtonDropDown);
+        const HWND buttonWindow = button->GetSafeHwnd();
+        host->closeOnDropDown = hostGoes ? hostWindow : buttonWindow;
+        ::SendMessageW(buttonWindow, WM_CHAR, VK_SPACE, 0);
+        EXPECT_FALSE(::IsWindow(buttonWindow)) << "the parent's answer ended the button";
+        if (::IsWindow(hostWindow))
+            ::DestroyWindow(hostWindow);
+        PumpPending();
+    }
 }

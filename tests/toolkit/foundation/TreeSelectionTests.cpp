@@ -550,12 +550,28 @@ TEST(TreePressLoops, Bug_ATreeClosedInsideItsPressLoopsIsNotTouchedAfterThem)
         UINT queued;        // WM_APP to the host, or input to the tree
         LPARAM queuedAt;
         UINT closeOnCode;
+        WPARAM keys;        // held with the press, beside the button
+        // The tree is focused and its first item the caret, unselected, before the press: every
+        // selection notification then comes from the tree's own selection, none from a caret
+        // move of the platform's (which would close the tree inside the platform's own code).
+        bool caretFirst;
     };
+    const UINT changing = static_cast<UINT>(TVN_SELCHANGINGW), changed = static_cast<UINT>(TVN_SELCHANGEDW);
     const Case cases[] = {
-        {"a message inside the click-or-drag wait", true, WM_APP, 0, 0},
-        {"the owner's answer to the click", true, WM_LBUTTONUP, 0, static_cast<UINT>(NM_CLICK)},
-        {"the owner's answer to the drag", true, WM_MOUSEMOVE, MAKELPARAM(200, 150), static_cast<UINT>(TVN_BEGINDRAGW)},
-        {"a message inside the marquee", false, WM_APP, 0, 0},
+        {"a message inside the click-or-drag wait", true, WM_APP, 0, 0, 0, false},
+        {"the owner's answer to the click", true, WM_LBUTTONUP, 0, static_cast<UINT>(NM_CLICK), 0, false},
+        {"the owner's answer to the drag", true, WM_MOUSEMOVE, MAKELPARAM(200, 150), static_cast<UINT>(TVN_BEGINDRAGW), 0,
+         false},
+        {"a message inside the marquee", false, WM_APP, 0, 0, 0, false},
+        // The selection changes that the press, the click, the drag and the marquee make are
+        // told to the owner, who may close the tree in its answer.
+        {"the owner's answer to the press selecting the item", true, WM_LBUTTONUP, 0, changing, 0, true},
+        {"the owner's answer to a Ctrl click selecting the item", true, WM_LBUTTONUP, 0, changed, MK_CONTROL, true},
+        {"the owner's answer to a Ctrl drag selecting the item", true, WM_MOUSEMOVE, MAKELPARAM(200, 150), changing,
+         MK_CONTROL, true},
+        {"the owner's answer to the marquee selecting an item", false, WM_MOUSEMOVE, MAKELPARAM(10, 5), changing, 0, true},
+        {"the owner's answer to the marquee having selected an item", false, WM_MOUSEMOVE, MAKELPARAM(10, 5), changed, 0,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -568,6 +584,14 @@ TEST(TreePressLoops, Bug_ATreeClosedInsideItsPressLoopsIsNotTouchedAfterThem)
         const HTREEITEM first = tree->InsertItem(L"Alpha", TVI_ROOT);
         tree->InsertItem(L"Bravo", TVI_ROOT);
         const HWND window = tree->GetSafeHwnd();
+        if (c.caretFirst) {
+            ::SetFocus(window);
+            tree->SetItemState(first, TVIS_FOCUSED, TVIS_FOCUSED);
+            testsupport::PumpPending();
+            tree->SelectAll(FALSE);    // (the platform selects its first caret as the focus comes)
+            ASSERT_EQ(first, tree->GetNextItem(nullptr, TVGN_CARET));
+            ASSERT_EQ(0u, tree->GetItemState(first, TVIS_SELECTED) & TVIS_SELECTED);
+        }
         host.tree = window;
         host.closeOnCode = c.closeOnCode;
         const RECT rect = treetest::ItemRect(window, first, TRUE);
@@ -575,8 +599,8 @@ TEST(TreePressLoops, Bug_ATreeClosedInsideItsPressLoopsIsNotTouchedAfterThem)
         if (c.queued == WM_APP)
             ::PostMessageW(host.GetSafeHwnd(), WM_APP, 0, 0);
         else
-            ::PostMessageW(window, c.queued, 0, c.queuedAt ? c.queuedAt : press);
-        ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, press);
+            ::PostMessageW(window, c.queued, c.keys, c.queuedAt ? c.queuedAt : press);
+        ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON | c.keys, press);
         EXPECT_FALSE(::IsWindow(window)) << "the tree went inside the loop";
         EXPECT_EQ(nullptr, ::GetCapture());
         host.DestroyWindow();

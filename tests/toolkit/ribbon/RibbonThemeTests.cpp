@@ -555,6 +555,26 @@ TEST_F(RibbonThemeTest, WithoutAStyleNoTextOrEditColourIsMinusOne)
     EXPECT_FALSE(m_theme->m_bZeroGroupSpacing);
 }
 
+// The skin's colours are RGB values: black or a dark red below 63 draws as itself, never as the
+// colour-table entry of that number (entry 0 is the scroll-bar colour).
+TEST_F(RibbonThemeTest, Bug_SkinColoursBelow63DrawAsThemselvesInTheIconColumn)
+{
+    Make(FALSE);
+    const COLORREF shadow = RGB(40, 0, 0);
+    const COLORREF black = RGB(0, 0, 0);
+    ASSERT_NE(m_theme->GetColor(shadow), shadow);
+    ASSERT_NE(m_theme->GetColor(black), black);
+    m_theme->m_clrPopupGripperShadow = shadow;
+    m_theme->m_grcPopupGripper.SetStandardValue(black, black);
+    DibCanvas canvas(24, 10);
+    CanvasDC dc(canvas);
+    dc.get()->FillSolidRect(0, 0, 24, 10, kWhite);
+    m_theme->FillIconColumn(dc.get(), 0, 0, 20, 10, FALSE);
+    EXPECT_EQ(canvas.At(10, 5), black) << "the column's gradient";
+    EXPECT_EQ(canvas.At(19, 5), shadow) << "its shadow line";
+    EXPECT_EQ(canvas.At(20, 5), RGB(0xF5, 0xF5, 0xF5)) << "the light line beside it";
+}
+
 // A working tip writes in button text and a disabled one in grey (the other way round would show
 // the tips that do nothing as the strong ones). The window-only call cuts the corners.
 TEST_F(RibbonThemeTest, KeyboardTipTextIsGreyOnlyWhenDisabled)

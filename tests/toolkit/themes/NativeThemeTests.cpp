@@ -394,13 +394,15 @@ TEST(NativeThemeStates, RefreshReadsTheStyleAndKeepsMenuOnlyWithPopupParts)
         // The popup check in the style's part against the Default theme's drawn mark.
         DibCanvas styled(20, 20);
         DibCanvas classic(20, 20);
-        plain.DrawCheckMark(CDC::FromHandle(styled.DC()), CRect(0, 0, 20, 20), TRUE, COLOR_BTNTEXT);
-        olderMenus.DrawCheckMark(CDC::FromHandle(classic.DC()), CRect(0, 0, 20, 20), TRUE, COLOR_BTNTEXT);
+        plain.DrawCheckMark(CDC::FromHandle(styled.DC()), CRect(0, 0, 20, 20), TRUE, plain.GetColor(COLOR_BTNTEXT));
+        olderMenus.DrawCheckMark(CDC::FromHandle(classic.DC()), CRect(0, 0, 20, 20), TRUE,
+                                 olderMenus.GetColor(COLOR_BTNTEXT));
         CXTPDefaultTheme reference;
         reference.RefreshMetrics();
         reference.m_bBoldCheckMark = TRUE;
         DibCanvas expected(20, 20);
-        reference.DrawCheckMark(CDC::FromHandle(expected.DC()), CRect(0, 0, 20, 20), TRUE, COLOR_BTNTEXT);
+        reference.DrawCheckMark(CDC::FromHandle(expected.DC()), CRect(0, 0, 20, 20), TRUE,
+                                reference.GetColor(COLOR_BTNTEXT));
         std::string first;
         EXPECT_EQ(0, NativeDifferences(classic, expected, CRect(0, 0, 20, 20), &first)) << first;
         DibCanvas part(20, 20);

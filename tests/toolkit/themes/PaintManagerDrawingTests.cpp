@@ -314,7 +314,7 @@ TEST(PaintManagerGlyphs, CheckMarkOnAMirroredDCComesOutTheUsualWayRound)
         TestPaintManager paintManager;
         paintManager.RefreshMetrics();
         const COLORREF text = paintManager.GetColor(COLOR_BTNTEXT);
-        paintManager.DrawCheckMark(dc.Get(), CRect(0, 0, 19, 19), TRUE, COLOR_BTNTEXT);
+        paintManager.DrawCheckMark(dc.Get(), CRect(0, 0, 19, 19), TRUE, text);
         SetDeviceLayout(canvas.DC(), 0);
 
         const testsupport::RgbImage image = ImageOf(canvas);
@@ -882,6 +882,47 @@ TEST(PaintManagerGlyphs, ComboArrowAndRadioMarkShapes)
     EXPECT_EQ(0, testsupport::CountColour(radio, RECT{0, 0, 20, 6}, color)) << "nothing above the disc";
     EXPECT_EQ(0, testsupport::CountColour(radio, RECT{0, 14, 20, 20}, color)) << "nothing below it";
     EXPECT_NE(color, radio.At(7, 7)) << "a corner of its square is left";
+}
+
+// The glyph slots take the colour their callers resolved: a colour whose value lies below 63 (a
+// dark red, black) is drawn as it is, never read as an entry of the colour table, whose entry 0 is
+// the scroll-bar colour.
+TEST(PaintManagerGlyphs, Bug_GlyphsDrawTheResolvedColourTheyAreGivenEvenBelow63)
+{
+    TestPaintManager paintManager;
+    paintManager.RefreshMetrics();
+    const COLORREF back = RGB(0, 128, 0);    // neither a glyph colour nor an entry they name
+    const struct {
+        const char* what;
+        std::function<void(CDC*, COLORREF)> draw;
+        RECT inside;    // where the glyph's own pixels are
+    } glyphs[] = {
+        {"combo arrow", [&](CDC* dc, COLORREF c) { paintManager.DrawComboArrow(dc, CRect(0, 0, 16, 20), c); },
+         RECT{4, 8, 13, 13}},
+        {"check mark", [&](CDC* dc, COLORREF c) { paintManager.DrawCheckMark(dc, CRect(0, 0, 20, 20), TRUE, c); },
+         RECT{5, 5, 15, 15}},
+        {"radio mark", [&](CDC* dc, COLORREF c) { paintManager.DrawRadioMark(dc, CRect(0, 0, 20, 20), TRUE, c); },
+         RECT{9, 9, 11, 11}},
+        {"menu item mark", [&](CDC* dc, COLORREF c) {
+             paintManager.DrawMenuItemMark(dc, CRect(0, 0, 20, 20), xtpControlRadioButton, TRUE, c);
+         },
+         RECT{9, 9, 11, 11}},
+    };
+    for (const COLORREF color : {RGB(40, 0, 0), RGB(0, 0, 0)}) {
+        // The entry a colour below 63 would name: what the glyph showed when it was read as one.
+        const COLORREF misread = paintManager.GetColor(color);
+        ASSERT_NE(color, misread) << "entry " << color << " has the very value of its index";
+        ASSERT_NE(back, misread);
+        for (const auto& glyph : glyphs) {
+            SCOPED_TRACE(testing::Message() << glyph.what << " in " << std::hex << color);
+            const testsupport::RgbImage image = Drawn(RECT{0, 0, 20, 20}, [&](CDC* dc) {
+                dc->FillSolidRect(0, 0, 20, 20, back);
+                glyph.draw(dc, color);
+            });
+            EXPECT_GT(testsupport::CountColour(image, glyph.inside, color), 0) << "the glyph in its colour";
+            EXPECT_EQ(0, testsupport::CountColour(image, RECT{0, 0, 20, 20}, misread)) << "nothing in the entry's colour";
+        }
+    }
 }
 
 // Text on a glass caption is composited through the visual style when it opens, else drawn as

@@ -66,7 +66,10 @@ TEST(PaintManagerColors, TableCopiesTheColourManagerAndGetColorPassesRgbThrough)
     TestPaintManager paintManager;
     paintManager.RefreshMetrics();
 
-    for (int i = 0; i < XPCOLOR_COUNT; ++i)
+    // Entry 0 is the system's scroll-bar colour, as the table's system-colour numbers go; the
+    // colour manager keeps black in its own entry 0.
+    EXPECT_EQ(::GetSysColor(COLOR_SCROLLBAR), paintManager.GetColor(0));
+    for (int i = 1; i < XPCOLOR_COUNT; ++i)
         EXPECT_EQ(GetColorManager()->GetColor(i), paintManager.GetColor(i)) << "entry " << i;
     EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), paintManager.GetColor(COLOR_BTNFACE));
 
