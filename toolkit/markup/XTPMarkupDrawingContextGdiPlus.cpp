@@ -184,6 +184,8 @@ void DeleteBrush(void* brush)
 constexpr double kMaxDashEntry = 1e6;
 // At most this many dash segments per figure; a pattern that would make more is drawn solid.
 constexpr double kMaxDashSegments = 65536;
+// The widest pen GDI+ is given (pixels).
+constexpr int kMaxPenWidth = 32768;
 
 // The dash pattern GDI+ is given for the stroke along a figure of that length (in pixels), or an
 // empty one for a solid outline: without a dash array; with an entry that is negative or not a
@@ -209,7 +211,7 @@ std::vector<REAL> DashPattern(const CXTPMarkupStrokeStyle* stroke, double figure
         period += entry;
     }
     // Entries count in pen widths.
-    const double width = std::max(stroke->nStrokeThickness, 1);
+    const double width = std::clamp(stroke->nStrokeThickness, 1, kMaxPenWidth);
     const double periodPixels = period * width;
     if (!(periodPixels > 0))
         return {};
@@ -243,7 +245,9 @@ void* CreateGdiPlusPen(const CXTPMarkupStrokeStyle* stroke, const RECT& bounds, 
     if (!stroke || !stroke->pStrokeBrush)
         return nullptr;
     void* pen = nullptr;
-    const REAL width = static_cast<REAL>(stroke->nStrokeThickness);
+    // A pen wider than any window covers all a window shows; far wider ones make GDI+ widen for
+    // minutes.
+    const REAL width = static_cast<REAL>(std::min(stroke->nStrokeThickness, kMaxPenWidth));
     CXTPMarkupSolidColorBrush* solid = MarkupDynamicCast<CXTPMarkupSolidColorBrush>(stroke->pStrokeBrush);
     if (solid && solid->GetColorObject()) {
         Gdip(eCreatePen1, ToArgb(solid->GetColorObject()->GetValue()), width, static_cast<int>(UnitWorld), &pen);
@@ -456,8 +460,28 @@ void CXTPMarkupGdiPlusDeviceContext::DrawEllipse(const RECT& rc, const CXTPMarku
     }
     graphics.Smoothing(SmoothingModeHighQuality);
     graphics.PixelOffset(PixelOffsetModeHalf);
-    // The outline is centred on the figure's edge: inset by half of it to stay inside the box.
+    // The outline is centred on the figure's edge: inset by half of it to stay inside the box. It is
+    // no wider than the box's smaller side (a wider one would turn the ellipse inside out).
+    const long long side = std::max(0LL, std::min(static_cast<long long>(rc.right) - rc.left,
+                                                  static_cast<long long>(rc.bottom) - rc.top));
+    CXTPMarkupStrokeStyle bounded;
+    if (stroke) {
+        bounded = *stroke;
+        bounded.nStrokeThickness = static_cast<int>(std::clamp<long long>(stroke->nStrokeThickness, 0, side));
+        stroke = &bounded;
+    }
     const int thickness = stroke ? stroke->nStrokeThickness : 0;
+    if (thickness > 0 && 2LL * thickness >= side && stroke->pStrokeBrush) {
+        // An outline reaching the middle of the box covers the whole ellipse (as a figure it would
+        // shrink to a line).
+        if (void* brush = CreateGdiPlusBrush(stroke->pStrokeBrush, rc)) {
+            Gdip(eFillEllipse, graphics.Get(), brush, static_cast<REAL>(rc.left), static_cast<REAL>(rc.top),
+                 static_cast<REAL>(static_cast<double>(rc.right) - rc.left),
+                 static_cast<REAL>(static_cast<double>(rc.bottom) - rc.top));
+            DeleteBrush(brush);
+        }
+        return;
+    }
     const REAL h = std::max(thickness, 0) * 0.5f;
     const REAL x = rc.left + h, y = rc.top + h;
     const REAL width = rc.right - rc.left - 2 * h, height = rc.bottom - rc.top - 2 * h;
