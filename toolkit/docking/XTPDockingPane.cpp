@@ -510,9 +510,10 @@ BOOL CXTPDockingPane::DoPropExchange(CXTPPropExchange* px)
     m_nIconID = static_cast<int>(iconId);
     m_dwOptions = static_cast<DWORD>(options);
     // Limits as read could ask for less than nothing or a maximum below the minimum, which the
-    // splitters' sums cannot take.
-    minX = XTPDockingPaneLoadedExtent(minX);
-    minY = XTPDockingPaneLoadedExtent(minY);
+    // splitters' sums cannot take, or a minimum no screen can show (the layout is saved again at
+    // close, so what is not bounded here stays for good).
+    minX = std::min(XTPDockingPaneLoadedExtent(minX), XTPDockingPaneScreenExtent(SM_CXVIRTUALSCREEN));
+    minY = std::min(XTPDockingPaneLoadedExtent(minY), XTPDockingPaneScreenExtent(SM_CYVIRTUALSCREEN));
     m_ptMinTrackSize = CSize(minX, minY);
     m_ptMaxTrackSize = CSize(std::max(minX, XTPDockingPaneLoadedExtent(maxX)),
                              std::max(minY, XTPDockingPaneLoadedExtent(maxY)));

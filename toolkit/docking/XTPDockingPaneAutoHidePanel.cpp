@@ -760,6 +760,10 @@ CXTPDockingPaneAutoHideWnd::CXTPDockingPaneAutoHideWnd(CXTPDockingPaneAutoHidePa
     GetMinMaxInfo(&info, TRUE);
     size = std::max(static_cast<int>(m_bVertical ? info.ptMinTrackSize.y : info.ptMinTrackSize.x),
                     std::min(size, static_cast<int>(m_bVertical ? info.ptMaxTrackSize.y : info.ptMaxTrackSize.x)));
+    // The window stays over the docking area whatever the pane's limits ask: a minimum larger than
+    // the frame (a layout saved elsewhere, or damaged) would otherwise cover the frame's bars.
+    if (!area.IsRectEmpty())
+        size = std::min(size, static_cast<int>(m_bVertical ? area.Height() : area.Width()));
 
     CRect full = area;
     switch (ScreenDirection()) {

@@ -16,6 +16,13 @@ long XTPDockingPaneLoadedExtent(long value)
     return std::clamp<long>(value, 0, XTP_DOCKINGPANE_MAX_EXTENT);
 }
 
+long XTPDockingPaneScreenExtent(int metric)
+{
+    // (no screen at all, as in a service: only the largest extent bounds)
+    const int extent = ::GetSystemMetrics(metric);
+    return extent > 0 ? std::min<long>(extent, XTP_DOCKINGPANE_MAX_EXTENT) : XTP_DOCKINGPANE_MAX_EXTENT;
+}
+
 RECT XTPDockingPaneLoadedRect(const RECT& rect)
 {
     const long limit = XTP_DOCKINGPANE_MAX_EXTENT;

@@ -60,6 +60,9 @@ enum XTPDockingPaneOptions {
 constexpr int XTP_DOCKINGPANE_MAX_EXTENT = 32000;
 // A size or limit read from a saved layout, brought within 0 .. the largest extent.
 long XTPDockingPaneLoadedExtent(long value);
+// The extent of all screens together along one axis (SM_CXVIRTUALSCREEN or SM_CYVIRTUALSCREEN),
+// within the largest extent: no pane can need more room than that.
+long XTPDockingPaneScreenExtent(int metric);
 // A rectangle read from a saved layout: corners within the largest extent either side of 0, no
 // side before its opposite one, and no wider or taller than the largest extent.
 RECT XTPDockingPaneLoadedRect(const RECT& rect);

@@ -126,7 +126,82 @@ template <typename T> T ReadLE(const BYTE* at)
     return value;
 }
 
+// The byte of a 32-bit pixel that a colour mask selects (0 is the lowest), or -1 when the mask is
+// not one whole byte.
+int MaskByte(DWORD mask)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (mask == 0xFFu << (8 * i))
+            return i;
+    }
+    return -1;
+}
+
+// BI_ALPHABITFIELDS: masks for red, green, blue and alpha follow a 40-byte header.
+constexpr DWORD kBiAlphaBitfields = 6;
+
 } // namespace
+
+HBITMAP CreateAlphaDibFromBmp32(const void* data, size_t headerBytes, const void* pixelData, size_t pixelBytes)
+{
+    const BYTE* info = static_cast<const BYTE*>(data);
+    if (!info || !pixelData || headerBytes < sizeof(BITMAPINFOHEADER))
+        return nullptr;
+    // Every later header (52, 56, 108 and 124 bytes: masks, colour space, rendering intent) begins
+    // with the 40-byte one and adds nothing a 32-bit picture needs beyond its masks.
+    const DWORD size = ReadLE<DWORD>(info);
+    if ((size != 40 && size != 52 && size != 56 && size != 108 && size != 124) || size > headerBytes)
+        return nullptr;
+    const long long width = ReadLE<LONG>(info + 4);
+    const long long rawHeight = ReadLE<LONG>(info + 8);
+    const DWORD compression = ReadLE<DWORD>(info + 16);
+    // A negative height means the rows are stored top-down.
+    const bool topDown = rawHeight < 0;
+    const long long height = topDown ? -rawHeight : rawHeight;
+    if (ReadLE<WORD>(info + 12) != 1 || ReadLE<WORD>(info + 14) != 32 || width <= 0 || height <= 0 ||
+        width > kMaxSide || height > kMaxSide)
+        return nullptr;
+    // Blue, green, red, alpha: the byte of the stored pixel each comes from.
+    int from[4] = {0, 1, 2, 3};
+    if (compression == BI_BITFIELDS || compression == kBiAlphaBitfields) {
+        // The masks sit at the same place either way: inside a longer header, or right after a
+        // 40-byte one (then headerBytes must reach past them).
+        const bool hasAlphaMask = size >= 56 || compression == kBiAlphaBitfields;
+        if (headerBytes < 40 + (hasAlphaMask ? 16u : 12u))
+            return nullptr;
+        from[2] = MaskByte(ReadLE<DWORD>(info + 40));
+        from[1] = MaskByte(ReadLE<DWORD>(info + 44));
+        from[0] = MaskByte(ReadLE<DWORD>(info + 48));
+        const DWORD alphaMask = hasAlphaMask ? ReadLE<DWORD>(info + 52) : 0;
+        // Without an alpha mask the byte the colours leave is the alpha, as in a 40-byte file.
+        from[3] = alphaMask ? MaskByte(alphaMask) : 6 - from[0] - from[1] - from[2];
+        const bool distinct = from[0] != from[1] && from[0] != from[2] && from[1] != from[2] &&
+                              from[3] != from[0] && from[3] != from[1] && from[3] != from[2];
+        if (from[0] < 0 || from[1] < 0 || from[2] < 0 || from[3] < 0 || from[3] > 3 || !distinct)
+            return nullptr;
+    } else if (compression != BI_RGB) {
+        return nullptr;
+    }
+    const unsigned long long rowBytes = static_cast<unsigned long long>(width) * 4;
+    const unsigned long long allBytes = rowBytes * static_cast<unsigned long long>(height);
+    if (allBytes > kMaxPixelBytes || allBytes > pixelBytes)
+        return nullptr;
+    const BYTE* source = static_cast<const BYTE*>(pixelData);
+    const bool plain = !topDown && from[0] == 0 && from[1] == 1 && from[2] == 2 && from[3] == 3;
+    if (plain)
+        return DibFromPixels(static_cast<int>(width), static_cast<int>(height), source, nullptr);
+    // Alpha DIBs are bottom-up with blue, green, red, alpha bytes: rows and bytes are put in place.
+    std::vector<BYTE> pixels(static_cast<size_t>(allBytes));
+    for (long long row = 0; row < height; ++row) {
+        const BYTE* in = source + static_cast<size_t>((topDown ? height - 1 - row : row) * rowBytes);
+        BYTE* out = pixels.data() + static_cast<size_t>(row * rowBytes);
+        for (long long x = 0; x < width; ++x, in += 4, out += 4) {
+            for (int c = 0; c < 4; ++c)
+                out[c] = in[from[c]];
+        }
+    }
+    return DibFromPixels(static_cast<int>(width), static_cast<int>(height), pixels.data(), nullptr);
+}
 
 HBITMAP CreateAlphaDibSection(HDC dc, int width, int height, void** bits)
 {
@@ -318,7 +393,19 @@ HBITMAP CreateAlphaDibFromPackedDib(const void* data, size_t size, bool halveHei
 HBITMAP LoadAlphaBitmapResource(HMODULE module, LPCWSTR name)
 {
     const ResourceBytes bytes = FindResourceBytes(module, name, RT_BITMAP);
-    return CreateAlphaDibFromPackedDib(bytes.data, bytes.size, false);
+    if (!bytes.data || bytes.size < sizeof(BITMAPINFOHEADER))
+        return nullptr;
+    // A packed DIB: the header, the masks that follow a 40-byte one, then the pixels.
+    const DWORD headerSize = ReadLE<DWORD>(bytes.data);
+    const DWORD compression = ReadLE<DWORD>(bytes.data + 16);
+    size_t pixelOffset = headerSize;
+    if (headerSize == sizeof(BITMAPINFOHEADER) && compression == BI_BITFIELDS)
+        pixelOffset += 12;
+    else if (headerSize == sizeof(BITMAPINFOHEADER) && compression == kBiAlphaBitfields)
+        pixelOffset += 16;
+    if (pixelOffset > bytes.size)
+        return nullptr;
+    return CreateAlphaDibFromBmp32(bytes.data, pixelOffset, bytes.data + pixelOffset, bytes.size - pixelOffset);
 }
 
 HBITMAP LoadResourceBitmapFromModule(HMODULE module, LPCWSTR name, BOOL* alpha)
@@ -354,31 +441,29 @@ HBITMAP LoadImageFileAsBitmap(const wchar_t* path, BOOL* alpha)
         return static_cast<HBITMAP>(png.Detach());
     }
     if (IsBmpFile32Bpp(path)) {
+        // The file header's offset says where the pixels start; the info header (of any of its
+        // sizes, with the masks that may follow it) fills the bytes between. A file this cannot
+        // read goes on to the system's loaders below, as any other picture does.
         std::vector<BYTE> bytes;
-        if (!ReadWholeFile(path, bytes, kMaxPixelBytes + 4096) || bytes.size() < 14 + sizeof(BITMAPINFOHEADER))
-            return nullptr;
-        // The file header's offset says where the pixels start; the info header follows it.
-        const DWORD pixelOffset = ReadLE<DWORD>(bytes.data() + 10);
-        BITMAPINFOHEADER header;
-        std::memcpy(&header, bytes.data() + 14, sizeof(header));
-        if (header.biSize != sizeof(BITMAPINFOHEADER) || pixelOffset < 14 + sizeof(BITMAPINFOHEADER) ||
-            pixelOffset > bytes.size())
-            return nullptr;
-        std::vector<BYTE> packed(sizeof(BITMAPINFOHEADER) + (bytes.size() - pixelOffset));
-        header.biCompression = BI_RGB;
-        std::memcpy(packed.data(), &header, sizeof(header));
-        std::memcpy(packed.data() + sizeof(header), bytes.data() + pixelOffset, bytes.size() - pixelOffset);
-        HBITMAP dib = CreateAlphaDibFromPackedDib(packed.data(), packed.size(), false);
-        if (dib && alpha)
-            *alpha = TRUE;
-        return dib;
+        if (ReadWholeFile(path, bytes, kMaxPixelBytes + 4096) && bytes.size() >= 14 + sizeof(BITMAPINFOHEADER)) {
+            const DWORD pixelOffset = ReadLE<DWORD>(bytes.data() + 10);
+            if (pixelOffset >= 14 + sizeof(BITMAPINFOHEADER) && pixelOffset <= bytes.size()) {
+                if (HBITMAP dib = CreateAlphaDibFromBmp32(bytes.data() + 14, pixelOffset - 14,
+                                                          bytes.data() + pixelOffset, bytes.size() - pixelOffset)) {
+                    if (alpha)
+                        *alpha = TRUE;
+                    return dib;
+                }
+            }
+        }
     }
     if (!path)
         return nullptr;
-    if (HBITMAP bitmap = static_cast<HBITMAP>(
-            LoadImageW(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE))) {
+    const BOOL bits32 = IsBmpFile32Bpp(path);
+    if (HBITMAP bitmap = static_cast<HBITMAP>(LoadImageW(
+            nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE | (bits32 ? LR_CREATEDIBSECTION : 0)))) {
         if (alpha)
-            *alpha = FALSE;
+            *alpha = bits32;
         return bitmap;
     }
     return LoadOlePictureAsBitmap(path);

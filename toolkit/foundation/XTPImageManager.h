@@ -58,6 +58,12 @@ BOOL IsBitmapResource32Bpp(HMODULE module, LPCWSTR name);
 // hold every pixel it describes; otherwise null.
 HBITMAP CreateAlphaDibFromPackedDib(const void* data, size_t size, bool halveHeight);
 
+// A bottom-up alpha DIB from a 32-bit .bmp's info header (headerBytes: the bytes from the header to
+// the pixels) and its pixels: a 40-byte header or a longer one (52, 56, 108 or 124 bytes), BI_RGB or
+// colour masks that each take one whole byte (remapped to blue, green, red, alpha), rows bottom-up
+// or top-down (a negative height). Null for anything else, or when the pixels are short.
+HBITMAP CreateAlphaDibFromBmp32(const void* header, size_t headerBytes, const void* pixels, size_t pixelBytes);
+
 HBITMAP LoadAlphaBitmapResource(HMODULE module, LPCWSTR name);
 // A "PNG" resource through the PNG class, a 32-bit RT_BITMAP as an alpha DIB, any other bitmap
 // through LoadImage. *alpha tells which kind came back.

@@ -17,14 +17,12 @@
 
 namespace {
 
-// The helpers' AlphaBlend with a per-pixel alpha source at full constant alpha.
+// A per-pixel alpha source blended at full constant alpha through the global image manager, so that
+// skin images keep its fallbacks (no usable msimg32, old systems) and its right-to-left rule.
 BOOL AlphaBlendPixels(HDC dst, const CRect& d, HDC src, const CRect& s)
 {
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    PFNXTPALPHABLEND alphaBlend = GetDrawHelpers()->m_pfnAlphaBlend;
-    if (!alphaBlend)
-        return FALSE;
-    return alphaBlend(dst, d.left, d.top, d.Width(), d.Height(), src, s.left, s.top, s.Width(), s.Height(), blend);
+    CXTPImageManager* manager = GetGlobalImageManager();
+    return manager ? manager->AlphaBlend(dst, &d, src, &s) : FALSE;
 }
 
 BOOL CALLBACK FirstStyleText(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR param)
@@ -273,9 +271,9 @@ void CXTPResourceImage::DrawImageTransparent(CDC* dc, const CRect& dst, const CR
     const CRect local(0, 0, dst.Width(), dst.Height());
     memory.FillSolidRect(&local, key);
     DrawImage(&memory, local, src, margins);
-    if (PFNXTPTRANSPARENTBLT transparentBlt = GetDrawHelpers()->m_pfnTransparentBlt)
-        transparentBlt(target, dst.left, dst.top, dst.Width(), dst.Height(), memoryDC, 0, 0, dst.Width(), dst.Height(),
-                       key);
+    // Through the global image manager, for its fallback where msimg32 cannot key.
+    if (CXTPImageManager* manager = GetGlobalImageManager())
+        manager->TransparentBlt(target, &dst, memoryDC, &local, key);
     memory.Detach();
     ::SelectObject(memoryDC, old);
     ::DeleteDC(memoryDC);

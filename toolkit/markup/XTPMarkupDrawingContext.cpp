@@ -67,10 +67,26 @@ void OpaqueFill(HDC dc, const RECT& rc, COLORREF color)
     SetBkColor(dc, old);
 }
 
-// One closed figure with a corner curve at each corner; r are the radii in record order.
+// A corner radius as far as the box can hold it: from 0 to half the box's side along that edge.
+// Radii are document values; far larger ones put the curves' control points far outside the box,
+// and GDI+ flattening such a figure runs out of stack and ends the process.
+double BoundedRadius(double radius, double side)
+{
+    const double most = std::max(side, 0.0) / 2;
+    return radius > 0 ? std::min(radius, most) : 0.0; // (NaN is no radius)
+}
+
+// One closed figure with a corner curve at each corner; the radii in record order, each bounded by
+// the box.
 CXTPMarkupPathGeometry* MakeRoundRectangle(float x0, float y0, float x1, float y1, const CXTPMarkupCornerRadii& radii)
 {
-    const double* r = radii.radii;
+    const double width = static_cast<double>(x1) - x0, height = static_cast<double>(y1) - y0;
+    double r[8];
+    for (int i = 0; i < 8; ++i) {
+        // Record order: vertical, horizontal, horizontal, vertical, ...
+        const bool horizontal = i % 4 == 1 || i % 4 == 2;
+        r[i] = BoundedRadius(radii.radii[i], horizontal ? width : height);
+    }
     auto f = [](double value) { return static_cast<float>(value); };
     CXTPMarkupPathGeometryBuilder builder;
     builder.BeginFigure(x0, y0 + f(r[0]));
@@ -229,7 +245,16 @@ void CXTPMarkupDeviceContext::DrawRoundFrame(const RECT& rc, CXTPMarkupBrush* br
         return;
     // The outline runs along the middle of the frame, so the figure is inset by half of it; only
     // the left side's thickness is used for the whole outline.
-    const int t = thickness->GetLeft();
+    // The outline is no wider than the box (a wider one would turn the figure inside out, and hand
+    // GDI+ a pen as wide as the document likes).
+    const long long side = std::min(static_cast<long long>(rc.right) - rc.left, static_cast<long long>(rc.bottom) - rc.top);
+    const int t = static_cast<int>(std::clamp<long long>(thickness->GetLeft(), 0, std::max(side, 0LL)));
+    if (2 * static_cast<long long>(t) >= side) {
+        // An outline reaching the middle of the box covers all of it; as a figure it would shrink
+        // to a line, which GDI+ strokes as nothing.
+        FillRoundRectangle(rc, brush, radii);
+        return;
+    }
     const float inset = t / 2.0f;
     CXTPMarkupPathGeometry* geometry =
         MakeRoundRectangle(rc.left + inset, rc.top + inset, rc.right - inset, rc.bottom - inset, *radii);

@@ -6,6 +6,7 @@
 #include "toolkit/markup/XTPMarkupDrawingContext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -176,13 +177,77 @@ void DeleteBrush(void* brush)
         Gdip(eDeleteBrush, brush);
 }
 
-// A GDI+ pen for the stroke style; null without a stroke brush. The caller deletes it.
-void* CreateGdiPlusPen(const CXTPMarkupStrokeStyle* stroke, const RECT& bounds)
+// Dash patterns are document values, and GDI+ dashes the whole figure before it clips: a pattern of
+// tiny entries on a long line asks it for billions of segments, which ends the process inside the
+// library. A dash entry above this many pen widths is as good as endless on any figure a window
+// shows, and keeps the sums below in range.
+constexpr double kMaxDashEntry = 1e6;
+// At most this many dash segments per figure; a pattern that would make more is drawn solid.
+constexpr double kMaxDashSegments = 65536;
+// The widest pen GDI+ is given (pixels).
+constexpr int kMaxPenWidth = 32768;
+
+// The dash pattern GDI+ is given for the stroke along a figure of that length (in pixels), or an
+// empty one for a solid outline: without a dash array; with an entry that is negative or not a
+// number; when the pattern has no length; or when it would cut the figure into more segments than
+// it has pixels (each segment shorter than a pixel, so none could be seen) or than kMaxDashSegments.
+std::vector<REAL> DashPattern(const CXTPMarkupStrokeStyle* stroke, double figureLength)
+{
+    std::vector<REAL> pattern;
+    const CXTPMarkupDoubleCollection* dashes = stroke->pStrokeDashArray;
+    if (!dashes || dashes->GetItems().empty())
+        return pattern;
+    // One entry v means dashes and gaps of v.
+    const std::vector<float>& items = dashes->GetItems();
+    if (items.size() == 1)
+        pattern.assign(2, items.front());
+    else
+        pattern.assign(items.begin(), items.end());
+    double period = 0;
+    for (REAL& entry : pattern) {
+        if (!(entry >= 0)) // negative, or not a number
+            return {};
+        entry = static_cast<REAL>(std::min<double>(entry, kMaxDashEntry));
+        period += entry;
+    }
+    // Entries count in pen widths.
+    const double width = std::clamp(stroke->nStrokeThickness, 1, kMaxPenWidth);
+    const double periodPixels = period * width;
+    if (!(periodPixels > 0))
+        return {};
+    const double segments = std::max(figureLength, 0.0) / periodPixels * static_cast<double>(pattern.size());
+    if (!(segments <= std::max(figureLength, 1.0)) || segments > kMaxDashSegments)
+        return {};
+    return pattern;
+}
+
+double Distance(double x1, double y1, double x2, double y2)
+{
+    return std::hypot(x2 - x1, y2 - y1);
+}
+
+// The length of the line through the points (closed: back to the first), or an upper bound of it.
+template <class Point>
+double PolylineLength(const Point* points, int count, bool closed)
+{
+    double length = 0;
+    for (int i = 1; i < count; ++i)
+        length += Distance(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+    if (closed && count > 1)
+        length += Distance(points[count - 1].x, points[count - 1].y, points[0].x, points[0].y);
+    return length;
+}
+
+// A GDI+ pen for the stroke style along a figure of that length (for its dash pattern); null
+// without a stroke brush. The caller deletes it.
+void* CreateGdiPlusPen(const CXTPMarkupStrokeStyle* stroke, const RECT& bounds, double figureLength)
 {
     if (!stroke || !stroke->pStrokeBrush)
         return nullptr;
     void* pen = nullptr;
-    const REAL width = static_cast<REAL>(stroke->nStrokeThickness);
+    // A pen wider than any window covers all a window shows; far wider ones make GDI+ widen for
+    // minutes.
+    const REAL width = static_cast<REAL>(std::min(stroke->nStrokeThickness, kMaxPenWidth));
     CXTPMarkupSolidColorBrush* solid = MarkupDynamicCast<CXTPMarkupSolidColorBrush>(stroke->pStrokeBrush);
     if (solid && solid->GetColorObject()) {
         Gdip(eCreatePen1, ToArgb(solid->GetColorObject()->GetValue()), width, static_cast<int>(UnitWorld), &pen);
@@ -195,17 +260,9 @@ void* CreateGdiPlusPen(const CXTPMarkupStrokeStyle* stroke, const RECT& bounds)
     }
     if (!pen)
         return nullptr;
-    if (const CXTPMarkupDoubleCollection* dashes = stroke->pStrokeDashArray) {
-        // One entry v means dashes and gaps of v.
-        const std::vector<float>& items = dashes->GetItems();
-        std::vector<REAL> pattern;
-        if (items.size() == 1)
-            pattern.assign(2, items.front());
-        else
-            pattern.assign(items.begin(), items.end());
-        if (!pattern.empty())
-            Gdip(eSetPenDashArray, pen, static_cast<const REAL*>(pattern.data()), static_cast<INT>(pattern.size()));
-    }
+    const std::vector<REAL> pattern = DashPattern(stroke, figureLength);
+    if (!pattern.empty())
+        Gdip(eSetPenDashArray, pen, static_cast<const REAL*>(pattern.data()), static_cast<INT>(pattern.size()));
     if (stroke->nStrokeLineJoin)
         Gdip(eSetPenLineJoin, pen, stroke->nStrokeLineJoin);
     if (stroke->nStrokeStartLineCap)
@@ -403,8 +460,28 @@ void CXTPMarkupGdiPlusDeviceContext::DrawEllipse(const RECT& rc, const CXTPMarku
     }
     graphics.Smoothing(SmoothingModeHighQuality);
     graphics.PixelOffset(PixelOffsetModeHalf);
-    // The outline is centred on the figure's edge: inset by half of it to stay inside the box.
+    // The outline is centred on the figure's edge: inset by half of it to stay inside the box. It is
+    // no wider than the box's smaller side (a wider one would turn the ellipse inside out).
+    const long long side = std::max(0LL, std::min(static_cast<long long>(rc.right) - rc.left,
+                                                  static_cast<long long>(rc.bottom) - rc.top));
+    CXTPMarkupStrokeStyle bounded;
+    if (stroke) {
+        bounded = *stroke;
+        bounded.nStrokeThickness = static_cast<int>(std::clamp<long long>(stroke->nStrokeThickness, 0, side));
+        stroke = &bounded;
+    }
     const int thickness = stroke ? stroke->nStrokeThickness : 0;
+    if (thickness > 0 && 2LL * thickness >= side && stroke->pStrokeBrush) {
+        // An outline reaching the middle of the box covers the whole ellipse (as a figure it would
+        // shrink to a line).
+        if (void* brush = CreateGdiPlusBrush(stroke->pStrokeBrush, rc)) {
+            Gdip(eFillEllipse, graphics.Get(), brush, static_cast<REAL>(rc.left), static_cast<REAL>(rc.top),
+                 static_cast<REAL>(static_cast<double>(rc.right) - rc.left),
+                 static_cast<REAL>(static_cast<double>(rc.bottom) - rc.top));
+            DeleteBrush(brush);
+        }
+        return;
+    }
     const REAL h = std::max(thickness, 0) * 0.5f;
     const REAL x = rc.left + h, y = rc.top + h;
     const REAL width = rc.right - rc.left - 2 * h, height = rc.bottom - rc.top - 2 * h;
@@ -415,7 +492,8 @@ void CXTPMarkupGdiPlusDeviceContext::DrawEllipse(const RECT& rc, const CXTPMarku
         }
     }
     if (thickness > 0) {
-        if (void* pen = CreateGdiPlusPen(stroke, rc)) {
+        // (the box's perimeter: no ellipse in it is longer)
+        if (void* pen = CreateGdiPlusPen(stroke, rc, 2.0 * (std::abs(width) + std::abs(height)))) {
             Gdip(eDrawEllipse, graphics.Get(), pen, x, y, width, height);
             DeletePen(pen);
         }
@@ -433,7 +511,7 @@ void CXTPMarkupGdiPlusDeviceContext::DrawLine(int x1, int y1, int x2, int y2, co
     graphics.Smoothing(x1 == x2 || y1 == y2 ? SmoothingModeHighSpeed : SmoothingModeHighQuality);
     graphics.PixelOffset(ThicknessOffsetMode(stroke));
     const POINT ends[2] = {{x1, y1}, {x2, y2}};
-    if (void* pen = CreateGdiPlusPen(stroke, BoundsOf(ends, 2))) {
+    if (void* pen = CreateGdiPlusPen(stroke, BoundsOf(ends, 2), PolylineLength(ends, 2, false))) {
         Gdip(eDrawLineI, graphics.Get(), pen, static_cast<INT>(x1), static_cast<INT>(y1), static_cast<INT>(x2),
              static_cast<INT>(y2));
         DeletePen(pen);
@@ -449,7 +527,7 @@ void CXTPMarkupGdiPlusDeviceContext::Polyline(const POINT* points, int count, co
     }
     graphics.Smoothing(SmoothingModeHighQuality);
     graphics.PixelOffset(ThicknessOffsetMode(stroke));
-    if (void* pen = CreateGdiPlusPen(stroke, BoundsOf(points, count))) {
+    if (void* pen = CreateGdiPlusPen(stroke, BoundsOf(points, count), PolylineLength(points, count, false))) {
         Gdip(eDrawLinesI, graphics.Get(), pen, static_cast<const void*>(points), static_cast<INT>(count));
         DeletePen(pen);
     }
@@ -475,7 +553,7 @@ void CXTPMarkupGdiPlusDeviceContext::Polygon(const POINT* points, int count, con
     }
     if (stroke && stroke->nStrokeThickness > 0) {
         graphics.PixelOffset(ThicknessOffsetMode(stroke));
-        if (void* pen = CreateGdiPlusPen(stroke, bounds)) {
+        if (void* pen = CreateGdiPlusPen(stroke, bounds, PolylineLength(points, count, true))) {
             Gdip(eDrawPolygonI, graphics.Get(), pen, static_cast<const void*>(points), static_cast<INT>(count));
             DeletePen(pen);
         }
@@ -508,7 +586,9 @@ void CXTPMarkupGdiPlusDeviceContext::DrawPath(const CXTPMarkupPathGeometry* geom
     if (stroke && stroke->nStrokeThickness > 0) {
         const int hint = geometry->GetPixelOffsetHint();
         graphics.PixelOffset(hint ? hint : PixelOffsetModeHalf);
-        if (void* pen = CreateGdiPlusPen(stroke, geometry->GetBounds())) {
+        // (through every point, control points included: never shorter than the curves)
+        const double length = PolylineLength(geometry->GetPoints(), geometry->GetPointCount(), true);
+        if (void* pen = CreateGdiPlusPen(stroke, geometry->GetBounds(), length)) {
             Gdip(eDrawPath, graphics.Get(), pen, path);
             DeletePen(pen);
         }

@@ -34,6 +34,28 @@ CXTPResourceImage* ResourceSkinImage(const wchar_t* name)
     return images ? images->GetImage(name) : nullptr;
 }
 
+// Colours a skin leaves out stay kResourceNoColor; handed to GDI as colours they would paint black
+// or whatever the context held, so each fill below skips them.
+void ResourceFillIfColor(CDC* dc, const CRect& rect, COLORREF color)
+{
+    if (color != kResourceNoColor && !rect.IsRectEmpty())
+        dc->FillSolidRect(&rect, color);
+}
+
+// A vertical gradient between two skin colours: nothing when both are missing, solid in the one
+// given when the other is missing.
+void ResourceGradientIfColors(CXTPPaintManager* paintManager, CDC* dc, const CRect& rect, COLORREF first,
+                              COLORREF second)
+{
+    if (first == kResourceNoColor && second == kResourceNoColor)
+        return;
+    if (first == kResourceNoColor)
+        first = second;
+    if (second == kResourceNoColor)
+        second = first;
+    paintManager->GradientFillRgb(dc, rect, first, second, FALSE);
+}
+
 // The rectangle of size centred in area.
 CRect ResourceCentredIn(const CRect& area, CSize size)
 {
@@ -357,12 +379,14 @@ void CXTPResourceTheme::FillStatusBarBackground(CDC* dc, CWnd* statusBar)
 
 void CXTPResourceTheme::FillStatusBar(CDC* dc, CRect client)
 {
-    dc->FillSolidRect(client.left, client.top, client.Width(), 1, m_clrStatusBarShadow);
+    if (!dc)
+        return;
+    ResourceFillIfColor(dc, CRect(client.left, client.top, client.right, client.top + 1), m_clrStatusBarShadow);
     const int split = std::min(static_cast<int>(client.bottom), static_cast<int>(client.top) + 9);
-    GradientFillRgb(dc, CRect(client.left, client.top + 1, client.right, split), m_grcStatusBarTop.clrLight,
-                 m_grcStatusBarTop.clrDark, FALSE);
-    GradientFillRgb(dc, CRect(client.left, split, client.right, client.bottom), m_grcStatusBarBottom.clrLight,
-                 m_grcStatusBarBottom.clrDark, FALSE);
+    ResourceGradientIfColors(this, dc, CRect(client.left, client.top + 1, client.right, split),
+                             m_grcStatusBarTop.clrLight, m_grcStatusBarTop.clrDark);
+    ResourceGradientIfColors(this, dc, CRect(client.left, split, client.right, client.bottom),
+                             m_grcStatusBarBottom.clrLight, m_grcStatusBarBottom.clrDark);
 }
 
 void CXTPResourceTheme::DrawStatusPaneBorder(CDC* dc, CRect rect, CXTPStatusBarPane*, BOOL lastPane)
@@ -395,11 +419,11 @@ void CXTPResourceTheme::FillMessageBar(CDC* dc, CRect client, CRect message)
 {
     if (!dc)
         return;
-    dc->FillSolidRect(&client, m_clrMessageBarFace);
-    FillRectAndFrameRgb(dc, message, m_clrMessageBarFrame, -1);
+    ResourceFillIfColor(dc, client, m_clrMessageBarFace);
+    FillRectAndFrameRgb(dc, message, m_clrMessageBarFrame, kResourceNoColor);
     CRect inside = message;
     inside.DeflateRect(1, 1);
-    GradientFillRgb(dc, inside, m_grcMessageBar.clrLight, m_grcMessageBar.clrDark, FALSE);
+    ResourceGradientIfColors(this, dc, inside, m_grcMessageBar.clrLight, m_grcMessageBar.clrDark);
 }
 
 void CXTPResourceTheme::DrawMessageBarButtonFace(CDC* dc, CRect rect, BOOL hot, BOOL pressed, UINT id)
@@ -453,8 +477,8 @@ void CXTPResourceTheme::FillWorkspace(CDC* dc, CRect rect, CRect exclude)
     if (below >= rect.bottom)
         return;
     const int split = below + (rect.bottom - below) * 2 / 3;
-    GradientFillRgb(dc, CRect(rect.left, below, rect.right, split), m_clrWorkspaceClientTop,
-                 m_clrWorkspaceClientMiddle, FALSE);
-    GradientFillRgb(dc, CRect(rect.left, split, rect.right, rect.bottom), m_clrWorkspaceClientMiddle,
-                 m_clrWorkspaceClientBottom, FALSE);
+    ResourceGradientIfColors(this, dc, CRect(rect.left, below, rect.right, split), m_clrWorkspaceClientTop,
+                             m_clrWorkspaceClientMiddle);
+    ResourceGradientIfColors(this, dc, CRect(rect.left, split, rect.right, rect.bottom),
+                             m_clrWorkspaceClientMiddle, m_clrWorkspaceClientBottom);
 }

@@ -3,6 +3,7 @@
 #include "tests/hostile/HostileRecordingArchive.h"
 
 #include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
 #include "toolkit/foundation/XTPPropExchangeArchive.h"
@@ -16,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace hostile {
 
@@ -95,6 +97,48 @@ std::string RectText(const CRect& rect)
            ", " + std::to_string(rect.bottom) + ")";
 }
 
+// Slides out every pane of the layout's auto-hide panels, one at a time, and answers where a
+// window came out beyond the frame; empty when none did. The windows are closed again (a closed
+// one ends with its last message, pumped here).
+std::string SlidOutProblems(Frame& frame, CXTPDockingPaneLayout* layout)
+{
+    std::string problem;
+    for (int side = 0; side < 4; ++side) {
+        CXTPDockingPaneAutoHidePanel* panel = layout->m_wndPanels[side];
+        if (!panel)
+            continue;
+        // The panes first: sliding one out or in may change the panel's tab groups.
+        std::vector<int> ids;
+        const auto& groups = panel->GetTabGroups();
+        for (int i = 0; i < groups.GetSize(); ++i) {
+            for (int j = 0; j < groups.GetAt(i)->GetItemCount(); ++j) {
+                if (auto* pane = reinterpret_cast<CXTPDockingPane*>(groups.GetAt(i)->GetItem(j)->GetData()))
+                    ids.push_back(pane->GetID());
+            }
+        }
+        for (int id : ids) {
+            // (looked up again each time: what a slide does to the frame's layout may end the panel)
+            panel = layout->m_wndPanels[side];
+            CXTPDockingPane* pane = frame.manager->FindPaneById(id);
+            if (!panel || !pane)
+                continue;
+            panel->ShowSlideOut(pane, FALSE);
+            if (CXTPDockingPaneAutoHideWnd* out = panel->GetActiveWnd()) {
+                const CRect full = out->GetFullRect();
+                if (problem.empty() && !IsWithin(full, kFrame))
+                    problem = "pane " + std::to_string(id) + " slid out to " + RectText(full);
+            }
+            panel->CloseSlideOut(FALSE);
+        }
+    }
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    return problem;
+}
+
 // What is wrong with the frame once a loaded layout is applied and laid out; empty when nothing.
 std::string LaidOutProblems(Frame& frame, CXTPDockingPaneLayout* layout)
 {
@@ -125,6 +169,11 @@ std::string LaidOutProblems(Frame& frame, CXTPDockingPaneLayout* layout)
         }
     }
     CXTPDockingPaneLayout* applied = frame.manager->GetLayout();
+    // Each auto-hidden pane slid out in turn: its window takes its size from the pane's stored
+    // size and limits, and must stay inside the frame as the docked ones do.
+    const std::string slid = SlidOutProblems(frame, applied);
+    if (!slid.empty())
+        return slid;
     for (CXTPDockingPaneBase* node : applied->GetObjects()) {
         const int type = node->GetType();
         if ((type == xtpPaneTypeTabbedContainer || type == xtpPaneTypeSplitterContainer) &&

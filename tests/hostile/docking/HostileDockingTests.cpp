@@ -81,6 +81,29 @@ TEST(HostileDocking, ALayoutLoadedFromDamagedRegistryValuesWritesNothingThere)
     EXPECT_EQ(intact.kind, Result::kLoaded) << intact.fault;
 }
 
+// The auto-hidden pane (27, on the right panel) with stored minimum sizes far beyond the frame: the
+// layout loads, and the placement check slides the pane out and finds its window inside the frame.
+TEST(HostileDocking, Bug_AnAutoHiddenPaneWithADamagedMinimumSlidesOutInsideTheFrame)
+{
+    const Loader loader = DockingLoader();
+    const std::vector<Seed> seeds = loader.makeSeeds();
+    ASSERT_FALSE(seeds.empty());
+    std::string xml = Text(seeds[0].bytes);
+    const size_t id = xml.find("ID=\"27\"");
+    ASSERT_NE(id, std::string::npos) << xml;
+    for (const std::string key : {"MinTrackX", "MinTrackY"}) {
+        const size_t end = xml.find('>', id);
+        const size_t stored = xml.find(key + "=\"", id);
+        if (stored != std::string::npos && stored < end)
+            xml.replace(stored, xml.find('"', stored + key.size() + 2) + 1 - stored, key + "=\"30000\"");
+        else
+            xml.insert(id, key + "=\"30000\" ");
+    }
+    const std::vector<uint8_t> bytes(xml.begin(), xml.end());
+    const Result result = loader.load(seeds[0], bytes);
+    EXPECT_EQ(result.kind, Result::kLoaded) << result.fault;
+}
+
 // 300 damaged layouts, in two runs that each stay well within a test's time on a loaded machine
 // (every input makes a frame of its own).
 class HostileDockingRun : public ::testing::TestWithParam<uint64_t> {};

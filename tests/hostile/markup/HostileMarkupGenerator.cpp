@@ -1,6 +1,8 @@
 #include "tests/hostile/markup/HostileMarkupGenerator.h"
 
 #include "toolkit/markup/XTPMarkupBrush.h"
+#include "toolkit/markup/XTPMarkupBuilder.h"
+#include "toolkit/markup/XTPMarkupContext.h"
 #include "toolkit/markup/XTPMarkupControl.h"
 #include "toolkit/markup/XTPMarkupDecorator.h"
 #include "toolkit/markup/XTPMarkupDependencyProperty.h"
@@ -42,6 +44,9 @@ enum class Kind { Number, Bool, Brush, Thickness, Path, Points, Doubles, Text, S
 struct Property {
     std::wstring name; // as written on the element
     Kind kind;
+    // The boundary values of its kind that its converter takes (found once, when the vocabulary
+    // is made): most documents use these, so that they reach layout and drawing.
+    std::vector<std::wstring> accepted;
 };
 
 struct ElementClass {
@@ -141,7 +146,7 @@ Vocabulary MakeVocabulary()
             const bool known = std::any_of(element.properties.begin(), element.properties.end(),
                                            [&](const Property& p) { return p.name == entry.name; });
             if (!known)
-                element.properties.push_back({entry.name, KindOf(entry.property)});
+                element.properties.push_back({entry.name, KindOf(entry.property), {}});
         }
         // (every class has some, from the object base at least; one without could not be in focus)
         if (!element.properties.empty())
@@ -149,15 +154,79 @@ Vocabulary MakeVocabulary()
     }
     for (const MarkupPropertyName& entry : names) {
         if (entry.property->IsAttached() && entry.owner && entry.owner->GetTag() && entry.owner->GetTag()[0])
-            vocabulary.attached.push_back({WideOf(entry.owner->GetTag()) + L"." + entry.name, KindOf(entry.property)});
+            vocabulary.attached.push_back({WideOf(entry.owner->GetTag()) + L"." + entry.name, KindOf(entry.property), {}});
     }
     return vocabulary;
+}
+
+std::vector<std::wstring> ValuesOf(Kind kind);
+
+// Which of the property's boundary values its converter takes, asked of the builder the parser
+// uses (a refused value throws its build error).
+std::vector<std::wstring> AcceptedValues(CXTPMarkupBuilder& builder, CXTPMarkupDependencyProperty* property, Kind kind)
+{
+    std::vector<std::wstring> accepted;
+    if (!property || property->IsEvent())
+        return accepted;
+    for (const std::wstring& value : ValuesOf(kind)) {
+        // Extensions are the builder's, not the converter's: they are tried in documents only.
+        if (!value.empty() && value[0] == L'{')
+            continue;
+        CXTPMarkupString* text = new CXTPMarkupString(value.c_str());
+        CXTPMarkupObject* converted = nullptr;
+        try {
+            converted = builder.ConvertValue(property, text);
+        } catch (...) {
+            converted = nullptr;
+        }
+        if (converted) {
+            accepted.push_back(value);
+            if (converted != text)
+                converted->Release();
+        }
+        text->Release();
+    }
+    return accepted;
+}
+
+void FindAcceptedValues(Vocabulary& vocabulary)
+{
+    CXTPMarkupContext* context = CreateMarkupContext(nullptr);
+    {
+        CXTPMarkupBuilder builder(context);
+        const std::vector<MarkupPropertyName> names = GetMarkupPropertyNames();
+        auto lookup = [&names](const std::wstring& name, bool attached) -> CXTPMarkupDependencyProperty* {
+            for (const MarkupPropertyName& entry : names) {
+                const std::wstring full = attached && entry.owner && entry.owner->GetTag()
+                                              ? WideOf(entry.owner->GetTag()) + L"." + entry.name
+                                              : std::wstring(entry.name);
+                if (full == name && (!attached || entry.property->IsAttached()))
+                    return entry.property;
+            }
+            return nullptr;
+        };
+        for (ElementClass& element : vocabulary.classes) {
+            const CXTPMarkupType* type = FindMarkupType(element.tag.c_str());
+            for (Property& property : element.properties) {
+                CXTPMarkupDependencyProperty* found =
+                    type ? CXTPMarkupDependencyProperty::FindProperty(type, property.name.c_str()) : nullptr;
+                property.accepted = AcceptedValues(builder, found, property.kind);
+            }
+        }
+        for (Property& property : vocabulary.attached)
+            property.accepted = AcceptedValues(builder, lookup(property.name, true), property.kind);
+    }
+    ReleaseMarkupContext(&context);
 }
 
 const Vocabulary& GetVocabulary()
 {
     // Made once per process, on first use; never freed (a worker may be killed at any time).
-    static const Vocabulary* vocabulary = new Vocabulary(MakeVocabulary());
+    static const Vocabulary* vocabulary = [] {
+        Vocabulary* made = new Vocabulary(MakeVocabulary());
+        FindAcceptedValues(*made);
+        return made;
+    }();
     return *vocabulary;
 }
 
@@ -221,20 +290,115 @@ std::vector<std::wstring> KindValues(Kind kind)
     return {};
 }
 
+// Values the converters accept, at their edges: tiny positive numbers (far below a pixel), numbers
+// just beyond the sizes the documents give their elements (20 x 20 and 40 x 20 boxes, the 640 x 480
+// label), and the largest ones that still parse. They let a document reach layout and drawing, where
+// the refused values above stop at the parser.
+std::vector<std::wstring> EdgeValues(Kind kind)
+{
+    static const std::vector<std::wstring> tiny = {L"0.000001", L"0.0000000001", L"0.01"};
+    static const std::vector<std::wstring> beyond = {L"20.5", L"21", L"40.5", L"41", L"641", L"481"};
+    std::vector<std::wstring> values;
+    auto add = [&values](const std::vector<std::wstring>& more) { values.insert(values.end(), more.begin(), more.end()); };
+    switch (kind) {
+    case Kind::Number:
+    case Kind::Other:
+        add(tiny);
+        add(beyond);
+        add({L"0.5", L"2", L"19", L"39", L"32767", L"32768", L"65536", L"1000000", L"1000000000", L"2147483646",
+             L"-2147483647", L"-32769", L"0,0", L"0.5,0.5", L"41,21", L"0.000001,0.000001", L"1000000,-1000000"});
+        break;
+    case Kind::Bool:
+        add({L"True", L"False", L"True", L"False"});
+        break;
+    case Kind::Brush:
+        add({L"Blue", L"Black", L"White", L"#00000000", L"#01FF0000", L"#FE0000FF", L"#FFFFFFFF", L"#123456",
+             L"#80FF0000", L"Green", L"Yellow", L"Transparent"});
+        break;
+    case Kind::Thickness:
+        add(tiny);
+        add(beyond);
+        add({L"1", L"2", L"10", L"1000000", L"2147483646", L"1,1", L"21,11", L"0,0,41,21", L"41,21,41,21",
+             L"1000000,0,1000000,0", L"0.000001,0.000001,0.000001,0.000001", L"20.5,10.5,20.5,10.5"});
+        break;
+    case Kind::Path:
+        add({L"M 0 0 L 41 21", L"M 0 0 C 0.000001 0 1000000 1000000 40 20", L"M 0 0 L 0.000001 0.000001",
+             L"M 0 0 h 2147483646", L"M 0 0 L 1000000 0 L 1000000 0.000001 Z", L"M 20 10 l 0.01 0.01 z",
+             L"M 0 0 Q 1000000 1000000 41 21", L"M 0 0 L 40 0 L 40 20 L 0 20 Z"});
+        break;
+    case Kind::Points:
+        add({L"0,0 41,21", L"0,0 0.000001,0.000001", L"0,0 1000000,0", L"0,0 2147483646,0 0,1", L"0,0 20.5,10.5",
+             L"0,0 40,0 40,20 0,20", L"1000000,1000000 -1000000,-1000000"});
+        break;
+    case Kind::Doubles:
+        add({L"0.000001", L"0.0000000001 1", L"1 0", L"0 0.000001", L"2147483646", L"0.5 0.5",
+             L"1000000 0.000001", L"3", L"0.01", L"0.000001 0.000001 0.000001", L"41 21"});
+        break;
+    case Kind::Text:
+        add({L"a", L"two words", L"0", L"41", L"0.000001", L"{}{escaped}", L"&#x41;&#x42;"});
+        break;
+    case Kind::Style:
+    case Kind::Type:
+        add({L"{x:Type TextBlock}", L"{x:Type Border}", L"Border", L"TextBlock"});
+        break;
+    case Kind::Event:
+        add({L"OnClick", L"OnClick"});
+        break;
+    }
+    return values;
+}
+
+// Properties that draw together with another: a value at an edge for one meets the other's at an
+// edge in the same drawing call (a corner radius beside a border thickness, a dash array beside a
+// stroke thickness on a long line). Each companion is written with a value picked from its list.
+struct Companion {
+    const wchar_t* name;
+    std::vector<std::wstring> values;
+};
+
+std::vector<Companion> CompanionsOf(const std::wstring& property)
+{
+    const std::vector<std::wstring> thickness = {L"0.000001", L"1", L"3", L"21", L"41", L"1000000", L"2147483646"};
+    const std::vector<std::wstring> radius = {L"0.000001", L"10", L"21", L"41", L"1000000", L"2147483646",
+                                              L"1000000,0,2147483646,21"};
+    const std::vector<std::wstring> dashes = {L"0.000001", L"0.0000000001 0.0000000001", L"0.01", L"1 0",
+                                              L"0 0.000001", L"3"};
+    const std::vector<std::wstring> along = {L"41", L"1000000", L"2147483646"};
+    const std::vector<std::wstring> brush = {L"Blue", L"#80FF0000"};
+    if (property == L"CornerRadius")
+        return {{L"BorderThickness", thickness}, {L"BorderBrush", brush}, {L"Background", brush}};
+    if (property == L"BorderThickness")
+        return {{L"CornerRadius", radius}, {L"BorderBrush", brush}};
+    if (property == L"StrokeDashArray")
+        return {{L"StrokeThickness", thickness}, {L"Stroke", brush}, {L"X2", along}, {L"Y2", {L"0", L"1"}}};
+    if (property == L"StrokeThickness")
+        return {{L"StrokeDashArray", dashes}, {L"Stroke", brush}, {L"X2", along}};
+    if (property == L"RadiusX" || property == L"RadiusY")
+        return {{property == L"RadiusX" ? L"RadiusY" : L"RadiusX", radius}, {L"Stroke", brush},
+                {L"StrokeThickness", thickness}, {L"StrokeDashArray", dashes}};
+    if (property == L"Stroke" || property == L"X2" || property == L"Points" || property == L"Data")
+        return {{L"StrokeThickness", thickness}, {L"StrokeDashArray", dashes}};
+    return {};
+}
+
 // Numbers that every number property takes (ints read their leading digits and saturate): the
 // values of the attached properties, which should reach the layout more often than be refused.
 const std::vector<std::wstring>& LayoutNumbers()
 {
     static const std::vector<std::wstring> values = {
         L"0", L"-1", L"1", L"2", L"-2147483648", L"2147483647", L"2147483648", L"4294967296", kForty,
-        L"99999999in", L"2147483647pt", L"-2147483648cm", L"1in", L"NaN", L"1e308", L"-1e308"};
+        L"99999999in", L"2147483647pt", L"-2147483648cm", L"1in", L"NaN", L"1e308", L"-1e308",
+        L"0.000001", L"21", L"41", L"641", L"481", L"2147483646", L"1000000", L"0.5"};
     return values;
 }
 
-// The values tried for a property of the kind: its own first, then those every property gets.
+// The values tried for a property of the kind: its own first, those at the converters' edges, then
+// those every property gets.
 std::vector<std::wstring> ValuesOf(Kind kind)
 {
     std::vector<std::wstring> values = KindValues(kind);
+    const std::vector<std::wstring> edges = EdgeValues(kind);
+    values.insert(values.end(), edges.begin(), edges.end());
     const std::vector<std::wstring>& common = CommonValues();
     values.insert(values.end(), common.begin(), common.end());
     return values;
@@ -368,21 +532,37 @@ GeneratedMarkup GenerateMarkupDocument(uint64_t number)
     const uint64_t round = number / classCount;
     const size_t propertyIndex = static_cast<size_t>(round % focus.properties.size());
     const Property& property = focus.properties[propertyIndex];
-    const std::vector<std::wstring> values = ValuesOf(property.kind);
+    const uint64_t hash = Mix(number);
+    // Three documents in four take values the converters accept (at their edges), so that they are
+    // laid out and drawn; the fourth walks every boundary value, refused ones included. The other
+    // values of a document (attached, sibling, partner) are accepted ones seven times in eight.
+    const uint64_t choice = Mix(hash ^ 0xA5A5A5A5A5A5A5A5ull);
+    auto prefer = [choice](const std::vector<std::wstring>& accepted, int shift, uint64_t outOf) {
+        return !accepted.empty() && ((choice >> shift) % outOf) != 0;
+    };
+    const std::vector<std::wstring> allValues = ValuesOf(property.kind);
+    const std::vector<std::wstring>& values = prefer(property.accepted, 0, 4) ? property.accepted : allValues;
     const size_t valueIndex =
         static_cast<size_t>((round / focus.properties.size() + propertyIndex * 5 + classIndex * 3) % values.size());
     const std::wstring& value = values[valueIndex];
     const std::wstring& otherValue = values[(valueIndex + 1) % values.size()];
 
-    const uint64_t hash = Mix(number);
     const DocumentForm form = static_cast<DocumentForm>(hash % kForms);
     const std::wstring container = kContainers[(hash >> 8) % (sizeof(kContainers) / sizeof(kContainers[0]))];
     const ElementClass& sibling = vocabulary.classes[(hash >> 16) % vocabulary.classes.size()];
     const Property* siblingProperty =
         sibling.properties.empty() ? nullptr : &sibling.properties[(hash >> 24) % sibling.properties.size()];
     // The sibling's value: one its kind is written with when it has such, else a number.
-    const std::vector<std::wstring> siblingValues =
-        siblingProperty && !KindValues(siblingProperty->kind).empty() ? KindValues(siblingProperty->kind) : LayoutNumbers();
+    std::vector<std::wstring> siblingValues;
+    if (siblingProperty && prefer(siblingProperty->accepted, 8, 8)) {
+        siblingValues = siblingProperty->accepted;
+    } else if (siblingProperty) {
+        siblingValues = KindValues(siblingProperty->kind);
+        const std::vector<std::wstring> edges = EdgeValues(siblingProperty->kind);
+        siblingValues.insert(siblingValues.end(), edges.begin(), edges.end());
+    }
+    if (siblingValues.empty())
+        siblingValues = LayoutNumbers();
     const std::wstring& siblingValue = siblingValues[(hash >> 32) % siblingValues.size()];
     const std::vector<std::wstring>& numbers = LayoutNumbers();
     // The attached property: one of the container's own when it has any, else any.
@@ -401,6 +581,7 @@ GeneratedMarkup GenerateMarkupDocument(uint64_t number)
     const std::vector<std::wstring> attachedValues =
         !attachedProperty                                                 ? numbers
         : attachedProperty->name.find(L".Dock") != std::wstring::npos    ? sides
+        : prefer(attachedProperty->accepted, 16, 8)                       ? attachedProperty->accepted
         : attachedProperty->kind != Kind::Number && !KindValues(attachedProperty->kind).empty()
             ? KindValues(attachedProperty->kind)
             : numbers;
@@ -408,7 +589,7 @@ GeneratedMarkup GenerateMarkupDocument(uint64_t number)
     // A second property of the focus class, for triggers that feed each other.
     const Property& partner = focus.properties[(propertyIndex + 1 + (hash >> 56) % focus.properties.size()) %
                                               focus.properties.size()];
-    const std::vector<std::wstring> partnerValues = ValuesOf(partner.kind);
+    const std::vector<std::wstring> partnerValues = prefer(partner.accepted, 24, 8) ? partner.accepted : ValuesOf(partner.kind);
     const std::wstring& partnerValue = partnerValues[(hash >> 4) % partnerValues.size()];
     const std::wstring& partnerOther = partnerValues[((hash >> 4) + 1) % partnerValues.size()];
 
@@ -449,6 +630,32 @@ GeneratedMarkup GenerateMarkupDocument(uint64_t number)
         break;
     case kForms:
         break;
+    }
+
+    // The properties that draw with the one in focus, where the class has them, and a size of the
+    // element's own that values just beyond it can exceed (unless the focus is that size).
+    std::string companionText;
+    const bool drawn = focus.place == Place::Panel || focus.place == Place::Host || focus.place == Place::TextHost ||
+                       focus.place == Place::Element;
+    if (drawn) {
+        auto has = [&focus](const std::wstring& name) {
+            return std::any_of(focus.properties.begin(), focus.properties.end(),
+                               [&name](const Property& p) { return p.name == name; });
+        };
+        uint64_t pick = Mix(hash);
+        for (const Companion& companion : CompanionsOf(property.name)) {
+            if (!has(companion.name) || companion.name == property.name)
+                continue;
+            const std::wstring& chosen = companion.values[pick % companion.values.size()];
+            pick = Mix(pick);
+            attributes += L" " + std::wstring(companion.name) + L"='" + Attribute(chosen) + L"'";
+            companionText += " " + Narrow(companion.name) + "=" + Shown(chosen);
+        }
+        if (!companionText.empty() && property.name != L"Width" && property.name != L"Height" && has(L"Width") &&
+            has(L"Height")) {
+            attributes += L" Width='40' Height='20'";
+            companionText += " Width='40' Height='20'";
+        }
     }
 
     std::wstring attachedText;
@@ -519,6 +726,8 @@ GeneratedMarkup GenerateMarkupDocument(uint64_t number)
         document.description += " (and " + Shown(otherValue) + ")";
     if (form == kFeedEachOther)
         document.description += " with " + Narrow(partner.name) + "=" + Shown(partnerValue) + "/" + Shown(partnerOther);
+    if (!companionText.empty())
+        document.description += ", drawn with" + companionText;
     document.description += ", in <" + Narrow(container) + ">";
     if (attachedProperty)
         document.description += " with " + Narrow(attachedProperty->name) + "=" + Shown(attachedValue);

@@ -5,6 +5,11 @@
 #include "tests/hostile/markup/HostileMarkup.h"
 #include "tests/hostile/markup/HostileMarkupGenerator.h"
 
+#include "toolkit/markup/XTPMarkupBuilder.h"
+#include "toolkit/markup/XTPMarkupContext.h"
+#include "toolkit/markup/XTPMarkupParser.h"
+#include "toolkit/markup/XTPMarkupUIElement.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -49,3 +54,28 @@ TEST(HostileMarkupTest, GeneratedDocumentsNameWhatTheySetAndRepeatByNumber)
     EXPECT_GT(GeneratedMarkupPairCount(), 10 * classes);
 }
 
+
+// Most generated documents build, so that layout and drawing meet the values at the converters'
+// edges, and among them are properties that draw together (a radius beside a border thickness, a
+// dash array beside a stroke thickness): the class of values the drawing library cannot take.
+TEST(HostileMarkupTest, MostGeneratedDocumentsBuildAndSomeDrawPropertiesTogether)
+{
+    const uint64_t count = 8 * GeneratedMarkupClassCount();
+    CXTPMarkupContext* context = CreateMarkupContext(nullptr);
+    uint64_t built = 0, together = 0;
+    for (uint64_t n = 0; n < count; ++n) {
+        const GeneratedMarkup document = GenerateMarkupDocument(n);
+        CXTPMarkupParser parser;
+        parser.SetBuffer(document.text.c_str(), document.text.c_str() + document.text.size());
+        CXTPMarkupBuilder builder(context);
+        if (CXTPMarkupUIElement* root = builder.Parse(&parser)) {
+            ++built;
+            root->Release();
+        }
+        if (document.description.find("drawn with") != std::string::npos)
+            ++together;
+    }
+    ReleaseMarkupContext(&context);
+    EXPECT_GE(2 * built, count) << built << " of " << count << " built";
+    EXPECT_GT(together, 0u);
+}

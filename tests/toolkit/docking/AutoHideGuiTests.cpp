@@ -11,6 +11,7 @@
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "toolkit/docking/XTPTabPaintManager.h"
+#include "toolkit/foundation/XTPPropExchangeXMLNode.h"
 
 #include "framework/window/Document.h"
 #include "framework/window/FrameWnd.h"
@@ -452,6 +453,56 @@ TEST_F(AutoHideTest, Bug_AnEdgeDragEndsWhereTheButtonWentUpWithNoMoveBeforeIt)
         EXPECT_EQ(AutoHideRectIn(frame->m_hWnd, out->m_hWnd), out->GetFullRect());
         Panel(xtpPaneDockBottom)->CloseSlideOut(FALSE);
     }
+}
+
+// A stored minimum height far beyond any screen (a damaged layout) is cut back to the screens'
+// height as the layout loads, and the slid-out window, whose height that minimum sets, stays over
+// the docking area instead of covering the frame's bars.
+TEST_F(AutoHideTest, Bug_ADamagedMinimumNeitherLoadsNorSlidesOutBeyondTheFrame)
+{
+    frame->manager.HidePaneById(4001);
+    Idle();
+    bottom->SetMinTrackSize(CSize(0, 30000));
+    CString text;
+    {
+        CXTPDockingPaneLayout* saved = frame->manager.CreateLayout();
+        frame->manager.CopyLayoutTo(saved);
+        auto* xml = new CXTPPropExchangeXMLNode(FALSE, nullptr, L"Layout");
+        CXTPPropExchangeSection px(xml);
+        EXPECT_TRUE(saved->DoPropExchange(px.Get()));
+        text = xml->GetXML(FALSE);
+        saved->InternalRelease();
+    }
+    ASSERT_NE(text.Find(L"30000"), -1) << "the damaged minimum is in the saved text";
+    CXTPDockingPaneLayout* loaded = frame->manager.CreateLayout();
+    {
+        auto* xml = new CXTPPropExchangeXMLNode(TRUE, nullptr, L"Layout");
+        CXTPPropExchangeSection px(xml);
+        ASSERT_TRUE(xml->LoadFromString(testsupport::Utf8(text.GetString()).c_str()));
+        ASSERT_TRUE(loaded->DoPropExchange(px.Get()));
+    }
+    frame->manager.ApplyLayout(loaded);
+    loaded->InternalRelease();
+    Idle();
+    frame->RecalcLayout();
+    bottom = frame->manager.FindPaneById(4001);
+    ASSERT_NE(bottom, nullptr);
+    EXPECT_LE(bottom->m_ptMinTrackSize.cy, ::GetSystemMetrics(SM_CYVIRTUALSCREEN)) << "bounded as it loaded";
+
+    ASSERT_TRUE(ClickAt(TabOnScreen(bottom)));
+    CXTPDockingPaneAutoHideWnd* out = WaitFullyOut(xtpPaneDockBottom);
+    ASSERT_NE(out, nullptr);
+    CRect client;
+    frame->GetClientRect(&client);
+    const CRect window = AutoHideRectIn(frame->m_hWnd, out->m_hWnd);
+    EXPECT_GE(window.top, client.top) << "the window reaches above the frame's client area";
+    EXPECT_LE(window.bottom, client.bottom);
+    // Over the docking area only (the docked tree's rectangle, in the frame's client coordinates):
+    // the panel's strip and the frame's bars stay uncovered.
+    const CRect area = Layout()->m_pTopContainer->GetPaneWindowRect();
+    EXPECT_GE(window.top, area.top);
+    EXPECT_GT(window.Height(), 120) << "still as tall as the docking area lets it be";
+    Panel(xtpPaneDockBottom)->CloseSlideOut(FALSE);
 }
 
 TEST_F(AutoHideTest, Bug_AFrameClosedInsideTheEdgeDragIsNotTouchedAfterIt)

@@ -162,6 +162,24 @@ TEST(ImageLoading, ImageFilesLoadAsAlphaOrPlainBitmaps)
     DeleteObject(bmp24);
 }
 
+// 32-bit .bmp files as editors write them for pictures with alpha: longer info headers with
+// colour masks, top-down rows, channels in another byte order. Each gives the reference pixels,
+// upright and with their alpha.
+TEST(ImageLoading, ThirtyTwoBitBmpFilesOfEveryHeaderAndRowOrder)
+{
+    for (const wchar_t* file : {L"rgba32-topdown.bmp", L"rgba32-bitfields.bmp", L"rgba32-v4.bmp", L"rgba32-v5.bmp",
+                                L"rgba32-v5-topdown.bmp", L"rgba32-v5-plain.bmp", L"rgba32-v5-rgba-order.bmp"}) {
+        SCOPED_TRACE(std::string(file, file + wcslen(file)));
+        EXPECT_TRUE(IsBmpFile32Bpp(ImageFixture(file)));
+        BOOL alpha = FALSE;
+        HBITMAP bitmap = LoadImageFileAsBitmap(ImageFixture(file), &alpha);
+        ExpectReferencePixels(bitmap, 4, 3);
+        EXPECT_TRUE(alpha);
+        if (bitmap)
+            DeleteObject(bitmap);
+    }
+}
+
 TEST(ImageLoading, IcoFilesGiveTheirImagesBySize)
 {
     struct Case {

@@ -3,6 +3,7 @@
 // sections and is compared pixel by pixel.
 
 #include "framework/window/Dc.h"
+#include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPEventSource.h"
 #include "toolkit/foundation/XTPResourceImage.h"
 
@@ -231,6 +232,42 @@ TEST_F(ResourceImagesTest, MagentaOfAPlainBitmapBecomesTransparent)
     keyed->DrawImageTransparent(canvas.dc(), CRect(0, 0, 10, 10), CRect(0, 0, 10, 10), CRect(0, 0, 0, 0),
                                 static_cast<COLORREF>(-1));
     EXPECT_EQ(canvas.At(2, 5), RGB(255, 0, 255));
+}
+
+// Skin images blend and key through the global image manager, so they keep its fallbacks: without
+// msimg32's AlphaBlend and TransparentBlt (as on systems that lack a usable one) they still draw.
+TEST_F(ResourceImagesTest, WithoutMsimg32ImagesBlendAndKeyThroughTheManagersFallbacks)
+{
+    CXTPResourceImage* nine = m_images.GetImage(L"Nine");
+    CXTPResourceImage* keyed = m_images.GetImage(L"Keyed.Bmp");
+    ASSERT_NE(nine, nullptr);
+    ASSERT_NE(keyed, nullptr);
+    ASSERT_TRUE(nine->IsAlphaImage());
+    // The helpers' entry points are taken away for the case and put back whatever happens.
+    struct Without {
+        CXTPDrawHelpers* helpers = GetDrawHelpers();
+        PFNXTPALPHABLEND alphaBlend = helpers->m_pfnAlphaBlend;
+        PFNXTPTRANSPARENTBLT transparentBlt = helpers->m_pfnTransparentBlt;
+        Without() { helpers->m_pfnAlphaBlend = nullptr, helpers->m_pfnTransparentBlt = nullptr; }
+        ~Without() { helpers->m_pfnAlphaBlend = alphaBlend, helpers->m_pfnTransparentBlt = transparentBlt; }
+    } without;
+
+    const COLORREF back = RGB(10, 200, 30);
+    {
+        Canvas canvas(50, 40, back);
+        nine->DrawImage(canvas.dc(), CRect(5, 5, 45, 35), CRect(0, 0, 20, 20), CRect(8, 8, 8, 8));
+        EXPECT_EQ(canvas.At(5, 5), RGB(255, 0, 0)) << "alpha image, corner";
+        EXPECT_EQ(canvas.At(25, 20), RGB(255, 255, 255)) << "alpha image, centre";
+        EXPECT_EQ(canvas.At(4, 4), back);
+    }
+    for (UINT flags : {0u, 1u}) {
+        SCOPED_TRACE(flags ? "alpha key" : "transparent blit");
+        Canvas canvas(10, 10, back);
+        keyed->DrawImageAlphaKey(canvas.dc(), CRect(0, 0, 10, 10), CRect(0, 0, 10, 10), CRect(0, 0, 0, 0),
+                                 RGB(255, 0, 255), flags);
+        EXPECT_EQ(canvas.At(2, 5), back);
+        EXPECT_EQ(canvas.At(7, 5), RGB(0, 0, 255));
+    }
 }
 
 // Records each style-changed event with what the store showed while it was being delivered.

@@ -182,6 +182,25 @@ TEST_F(MarkupImageTest, PngWithAlphaBlendsOverTheBackground)
     image->Release();
 }
 
+// A 32-bit bitmap saved with a 124-byte header and top-down rows shows upright, with its alpha.
+TEST_F(MarkupImageTest, AlphaBitmapWithALongHeaderAndTopDownRowsShowsUpright)
+{
+    DibCanvas canvas(10, 10);
+    CXTPMarkupImage* image = MakeImage(FileSource(L"images/markup/alpha-v5-topdown.bmp"), CXTPMarkupImage::stretchNone);
+    LayoutAndRender(image, canvas);
+    ASSERT_NE(nullptr, image->GetIcon()) << "the file gave no picture";
+    EXPECT_EQ(4, image->GetDesiredSize().cx);
+    EXPECT_EQ(2, image->GetDesiredSize().cy);
+    EXPECT_EQ(RGB(255, 0, 0), canvas.At(0, 0)) << "the top row is the file's first";
+    EXPECT_EQ(RGB(255, 0, 0), canvas.At(1, 0));
+    EXPECT_EQ(kWhite, canvas.At(2, 0)) << "alpha 0";
+    EXPECT_EQ(RGB(0, 0, 255), canvas.At(3, 0));
+    EXPECT_EQ(RGB(0, 255, 0), canvas.At(0, 1));
+    EXPECT_EQ(RGB(0, 255, 0), canvas.At(3, 1));
+    EXPECT_EQ(kWhite, canvas.At(4, 0));
+    image->Release();
+}
+
 TEST_F(MarkupImageTest, CommandIdComesFromTheContextsImageManager)
 {
     CXTPImageManager* manager = m_pContext->GetImageManager();

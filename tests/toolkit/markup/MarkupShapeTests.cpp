@@ -32,6 +32,16 @@ protected:
         }
         return root;
     }
+    // The same through GDI+, as a window's paint draws.
+    CXTPMarkupUIElement* RenderGdiPlus(const wchar_t* text, DibCanvas& canvas)
+    {
+        CXTPMarkupUIElement* root = Layout(text, canvas.Width(), canvas.Height());
+        if (root) {
+            CXTPMarkupDrawingContext dc(canvas.DC());
+            root->Render(&dc);
+        }
+        return root;
+    }
     CXTPMarkupUIElement* Layout(const wchar_t* text, int width, int height)
     {
         CXTPMarkupParser parser;
@@ -223,6 +233,57 @@ TEST_F(MarkupShapeTest, RectangleFrameFillAndCorners)
                     ASSERT_EQ(PtInRect(&inner, p) ? kBlue : kRed, canvas.At(x, y)) << x << ", " << y;
                 }
         }
+        root->Release();
+    }
+}
+
+// Values the converters accept but GDI+ cannot draw (it recursed out of stack on curves far outside
+// their box, and dashed a long line into billions of segments): the engine bounds what it hands on.
+// Radii stop at half the box, a frame at the box's width, and a dash pattern whose segments would
+// be shorter than a pixel, or not numbers, draws the outline solid.
+TEST_F(MarkupShapeTest, DrawingValuesBeyondWhatGdiPlusTakesAreBounded)
+{
+    ASSERT_TRUE(MarkupGdiPlus::IsRunning()) << "the context loads GDI+";
+    struct Case {
+        const char* what;
+        const wchar_t* text;
+        POINT drawn[3];   // pixels in the outline's colour
+        POINT empty[2];   // pixels left alone
+    };
+    const Case cases[] = {
+        {"radii far beyond a bordered box: a capsule",
+         L"<Border Width='60' Height='20' CornerRadius='1000000000' BorderThickness='3' BorderBrush='Blue'/>",
+         {{30, 1}, {30, 18}, {1, 10}}, {{0, 0}, {59, 19}}},
+        {"each corner its own huge radius, with a background",
+         L"<Border Width='60' Height='20' CornerRadius='2147483647,1000000000,2147483647,1000000' BorderThickness='2' "
+         L"BorderBrush='Blue' Background='Blue'/>",
+         {{30, 1}, {30, 10}, {1, 10}}, {{0, 0}, {59, 0}}},
+        {"a frame far wider than its box: the box filled",
+         L"<Border Width='60' Height='20' CornerRadius='4' BorderThickness='1000' BorderBrush='Blue'/>",
+         {{30, 10}, {1, 10}, {58, 10}}, {{0, 0}, {0, 0}}},
+        {"dashes of a millionth of a pixel on a long line: solid",
+         L"<Line X1='0' Y1='10' X2='2000000000' Y2='10' Stroke='Blue' StrokeThickness='1' "
+         L"StrokeDashArray='0.000001'/>",
+         {{5, 10}, {30, 10}, {55, 10}}, {{30, 5}, {30, 15}}},
+        {"a tiny dash beside a tiny gap on a short thick line: solid",
+         L"<Line X1='0' Y1='10' X2='60' Y2='10' Stroke='Blue' StrokeThickness='3' StrokeDashArray='0.0000001 0.0000001'/>",
+         {{5, 10}, {30, 11}, {55, 9}}, {{30, 5}, {30, 15}}},
+        {"an ellipse's outline far wider than its box (centred, 40 wide), finely dashed: the ellipse filled",
+         L"<Ellipse Width='40' Height='20' Stroke='Blue' StrokeThickness='65536' StrokeDashArray='0.01'/>",
+         {{30, 10}, {14, 10}, {46, 10}}, {{11, 1}, {49, 19}}},
+        {"a negative dash: solid",
+         L"<Polyline Points='0,10 60,10' Stroke='Blue' StrokeDashArray='-1 2'/>",
+         {{5, 10}, {30, 10}, {55, 10}}, {{30, 5}, {30, 15}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DibCanvas canvas(60, 20);
+        CXTPMarkupUIElement* root = RenderGdiPlus(c.text, canvas);
+        ASSERT_NE(nullptr, root) << m_strError;
+        for (const POINT& p : c.drawn)
+            EXPECT_EQ(kBlue, canvas.At(p.x, p.y)) << p.x << ", " << p.y;
+        for (const POINT& p : c.empty)
+            EXPECT_EQ(kWhite, canvas.At(p.x, p.y)) << p.x << ", " << p.y;
         root->Release();
     }
 }

@@ -61,10 +61,11 @@ struct ReleasePaintManager {
 // The store holds the test skin (or nothing) while a case runs.
 class ResourceThemeTest : public ::testing::Test {
 protected:
-    void UseSkin(BOOL skin)
+    // The test skin with its full style text, or with the named one of its style texts; or no skin.
+    void UseSkin(BOOL skin, const wchar_t* styleName = nullptr)
     {
         ASSERT_NE(SkinModule(), nullptr);
-        GetResourceImages()->SetHandle(skin ? SkinModule() : ::GetModuleHandleW(nullptr));
+        GetResourceImages()->SetHandle(skin ? SkinModule() : ::GetModuleHandleW(nullptr), styleName);
         m_theme.reset(static_cast<CXTPResourceTheme*>(CreatePaintTheme(xtpThemeResource)));
         m_theme->RefreshMetrics();
     }
@@ -334,6 +335,42 @@ TEST_F(ResourceThemeTest, SkinColoursThatLookLikeColourIndicesDrawAsThemselves)
     CanvasDC buttonDC(button);
     m_theme->DrawMessageBarButtonFace(buttonDC.get(), CRect(0, 0, 30, 30), FALSE, FALSE, 1);
     EXPECT_EQ(RGB(0, 0, 0), button.At(0, 0)) << "a plain button's frame";
+}
+
+// A skin that leaves out the status-bar, message-bar and lower workspace colours: those stay
+// "no colour" and draw nothing, where painting -1 as a colour filled with whatever the context held.
+// A gradient with one end given is drawn solid in that end.
+TEST_F(ResourceThemeTest, ColoursTheStyleLacksDrawNothing)
+{
+    UseSkin(TRUE, L"SKINSTYLE_SPARSE_INI");
+    ASSERT_EQ(m_theme->m_clrStatusBarShadow, kNoColor);
+    ASSERT_EQ(m_theme->m_clrWorkspaceClientMiddle, kNoColor);
+    // A context whose background colour is not the canvas's, as a paint's context often is.
+    constexpr COLORREF kLeftOver = RGB(1, 99, 1);
+
+    DibCanvas status(40, 24);
+    CanvasDC statusDC(status);
+    ::SetBkColor(status.DC(), kLeftOver);
+    m_theme->FillStatusBar(statusDC.get(), CRect(0, 0, 40, 24));
+    EXPECT_EQ(status.Count(kBackground), 40 * 24) << "status bar: shadow line and both gradients missing";
+
+    DibCanvas message(60, 30);
+    CanvasDC messageDC(message);
+    ::SetBkColor(message.DC(), kLeftOver);
+    m_theme->FillMessageBar(messageDC.get(), CRect(0, 0, 60, 30), CRect(5, 5, 55, 25));
+    EXPECT_EQ(message.Count(kBackground), 60 * 30) << "message bar: face, frame and gradient missing";
+
+    DibCanvas workspace(60, 40);
+    CanvasDC workspaceDC(workspace);
+    ::SetBkColor(workspace.DC(), kLeftOver);
+    m_theme->FillWorkspace(workspaceDC.get(), CRect(0, 0, 60, 40));
+    EXPECT_EQ(workspace.At(0, 0), kWorkspaceBody) << "the image is drawn";
+    // Below the 6-row image: two thirds of the remaining 34 rows (to row 28) from the top colour
+    // to the missing middle, drawn in the top colour; the rest, middle to bottom, nothing.
+    EXPECT_EQ(workspace.At(5, 6), RGB(0, 0, 255));
+    EXPECT_EQ(workspace.At(5, 27), RGB(0, 0, 255));
+    for (int y = 28; y < 40; ++y)
+        ASSERT_EQ(workspace.At(5, y), kBackground) << "row " << y;
 }
 
 TEST_F(ResourceThemeTest, MessageBarCloseButtonShowsOnlyItsGlyphUntilHot)
