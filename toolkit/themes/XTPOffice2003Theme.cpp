@@ -4,6 +4,7 @@
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPDockBar.h"
+#include "toolkit/commandbars/XTPMessageBar.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPShadowManager.h"
 
@@ -576,6 +577,25 @@ void CXTPOffice2003Theme::FillDockBarBackground(CDC* dc, CXTPDockBar* dockBar)
     const CRect extent(client.left, client.top, client.left + std::max(static_cast<int>(client.Width()), halfScreen),
                        client.bottom);
     FillGradient(dc, extent, m_grcDockBar, TRUE, &client);
+}
+
+void CXTPOffice2003Theme::FillMessageBarBackground(CDC* dc, CXTPMessageBar* messageBar)
+{
+    if (!dc || !messageBar)
+        return;
+    // The same gradient as the dock bars beside it, so the strip reads as part of the bar area.
+    const CRect client = messageBar->GetClientRect();
+    const int halfScreen = ::GetSystemMetrics(SM_CXFULLSCREEN) / 2;
+    const CRect extent(client.left, client.top, client.left + std::max(static_cast<int>(client.Width()), halfScreen),
+                       client.bottom);
+    FillGradient(dc, extent, m_grcDockBar, TRUE, &client);
+    CRect message = messageBar->GetMessageRect();
+    if (message.IsRectEmpty())
+        return;
+    FillRectAndFrameRgb(dc, message, m_clrToolbarShadow.GetEffective(), static_cast<COLORREF>(-1));
+    message.DeflateRect(1, 1);
+    if (!message.IsRectEmpty())
+        dc->FillSolidRect(&message, GetColor(COLOR_INFOBK));
 }
 
 // ---- the expand button ---------------------------------------------------------------------------
