@@ -605,11 +605,11 @@ void CXTPOffice2003Theme::DrawExpandGlyph(CDC* dc, BOOL vertical, CRect rect, BO
     if (vertical) {
         const int cy = rect.CenterPoint().y;
         dc->FillSolidRect(rect.right - 10, cy - 2, 1, 5, color);
-        DrawFilledTriangle(dc, CPoint(rect.right - 7, cy - 2), CPoint(rect.right - 5, cy),
+        CXTPDrawHelpers::DrawFilledTriangle(dc, CPoint(rect.right - 7, cy - 2), CPoint(rect.right - 5, cy),
                            CPoint(rect.right - 7, cy + 2), color);
         if (hidden) {
             for (int dy : {0, 4}) {
-                DrawFilledTriangle(dc, CPoint(rect.left + 5, rect.top + 3 + dy), CPoint(rect.left + 6, rect.top + 4 + dy),
+                CXTPDrawHelpers::DrawFilledTriangle(dc, CPoint(rect.left + 5, rect.top + 3 + dy), CPoint(rect.left + 6, rect.top + 4 + dy),
                                    CPoint(rect.left + 7, rect.top + 3 + dy), color);
             }
         }
@@ -617,11 +617,11 @@ void CXTPOffice2003Theme::DrawExpandGlyph(CDC* dc, BOOL vertical, CRect rect, BO
     }
     const int cx = rect.CenterPoint().x;
     dc->FillSolidRect(cx - 2, rect.bottom - 10, 5, 1, color);
-    DrawFilledTriangle(dc, CPoint(cx - 2, rect.bottom - 7), CPoint(cx + 2, rect.bottom - 7),
+    CXTPDrawHelpers::DrawFilledTriangle(dc, CPoint(cx - 2, rect.bottom - 7), CPoint(cx + 2, rect.bottom - 7),
                        CPoint(cx, rect.bottom - 5), color);
     if (hidden) {
         for (int dx : {0, 4}) {
-            DrawFilledTriangle(dc, CPoint(rect.left + 3 + dx, rect.top + 5), CPoint(rect.left + 4 + dx, rect.top + 6),
+            CXTPDrawHelpers::DrawFilledTriangle(dc, CPoint(rect.left + 3 + dx, rect.top + 5), CPoint(rect.left + 4 + dx, rect.top + 6),
                                CPoint(rect.left + 3 + dx, rect.top + 7), color);
         }
     }
