@@ -470,6 +470,16 @@ BOOL CXTPControl::IsCaptionVisible() const
     }
 }
 
+BOOL CXTPControl::IsIconShown() const
+{
+    if (!GetIcon(GetIconSize().cx))
+        return FALSE;
+    if (m_pParent && m_pParent->GetType() == xtpBarTypePopup)
+        return TRUE;
+    const int style = GetEffectiveStyle();
+    return style == xtpButtonIcon || style == xtpButtonIconAndCaption;
+}
+
 CXTPImageManagerIcon* CXTPControl::GetIcon(int width) const
 {
     const int id = GetIconIdUsed();

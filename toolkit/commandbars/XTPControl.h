@@ -228,6 +228,9 @@ public:
     int GetID() const { return m_nId; }
     CString GetShortcutLabel() const;
     int GetIconIdUsed() const;
+    // Whether an edit or combo label shows the control's icon: in a popup bar whenever the
+    // control has one; on other bars only in the icon styles (2 and 3).
+    BOOL IsIconShown() const;
     void SetIconId(int id) { m_nIconId = id; }
     int GetIconId() const { return m_nIconId; }
     void SetCustomIconId(int id) { m_nCustomIconId = id; }

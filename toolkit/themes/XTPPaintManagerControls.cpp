@@ -773,7 +773,9 @@ static CSize DrawFieldLabel(CXTPPaintManager* paintManager, CDC* dc, CXTPControl
     CXTPCommandBar* bar = control->GetParent();
     const BOOL onPopup = BarType(control) == xtpBarTypePopup;
     const CSize iconSize = control->GetIconSize();
-    CXTPImageManagerIcon* icon = FindBarIcon(control, iconSize.cx);
+    // A field's label shows its icon only when asked to by style: an edit in the automatic
+    // style is a caption and a field, as a menu item's icon would crowd the bar.
+    CXTPImageManagerIcon* icon = control->IsIconShown() ? control->GetIcon(iconSize.cx) : nullptr;
     const BOOL captionVisible = control->IsCaptionVisible();
 
     if (draw) {
