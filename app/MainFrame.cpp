@@ -34,7 +34,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPFrameWnd)
     ON_MESSAGE(XTPWM_BEFORECREATECONTROL, OnCreateControl)
     ON_WM_CLOSE()
     ON_WM_CONTEXTMENU()
-    ON_MESSAGE(WM_APP_CLEAR_OUTPUT, OnOutputMessage)
+    ON_MESSAGE(WM_APP_CLEAR_OUTPUT, OnClearOutput)
     ON_MESSAGE(WM_APP_APPEND_OUTPUT, OnAppendOutput)
     ON_MESSAGE(XTPWM_DOCKINGPANE_NOTIFY, OnDockingPaneNotify)
     ON_WM_MEASUREITEM()
@@ -280,7 +280,7 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     return AppFrameBase::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-LRESULT CMainFrame::OnOutputMessage(WPARAM wParam, LPARAM lParam)
+LRESULT CMainFrame::OnClearOutput(WPARAM wParam, LPARAM lParam)
 {
     return HandleOutputMessage(m_output, WM_APP_CLEAR_OUTPUT, wParam, lParam, nullptr);
 }

@@ -63,7 +63,7 @@ protected:
     int OnCreate(LPCREATESTRUCTW lpcs);
     void OnClose();
     void OnContextMenu(CWnd* pWnd, CPoint point);
-    LRESULT OnOutputMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnClearOutput(WPARAM wParam, LPARAM lParam);
     LRESULT OnAppendOutput(WPARAM wParam, LPARAM lParam);
     // A pane is about to show its window for the first time (code 1): the tree or the list is
     // made when missing and attached. Answers 1 for that code, 0 for the others.

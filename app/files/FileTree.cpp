@@ -129,29 +129,38 @@ void CFileTree::Fill()
     tree.DeleteAllItems();
     if (m_entries) {
         treeitems::CTreePathIndex index(tree);
-        for (INT_PTR i = 0; i < m_entries->GetSize(); ++i) {
-            const CFileEntry& entry = (*m_entries)[i];
-            const bool rootKind = entry.m_kind == CFileEntry::kindRoot;
-            index.AddPath(entry.m_path, [&](bool isRoot, const CString& name) {
-                return isRoot && (rootKind || IsSystemFolderName(name)) ? imageRoot : imageFolder;
-            });
-        }
+        for (INT_PTR i = 0; i < m_entries->GetSize(); ++i)
+            AddEntryPath((*m_entries)[i], index);
         treeitems::SortChildren(tree, nullptr);
     }
     SetRedraw(TRUE);
     Invalidate();
     m_handleSelection = true;
 
+    SelectLastFolder();
+    if (!tree.GetSelectedItem()) {
+        if (HTREEITEM first = tree.GetNextItem(nullptr, TVGN_FIRSTVISIBLE))
+            tree.SelectItem(first);
+    }
+}
+
+void CFileTree::AddEntryPath(const CFileEntry& entry, treeitems::CTreePathIndex& index)
+{
+    const bool rootKind = entry.m_kind == CFileEntry::kindRoot;
+    index.AddPath(entry.m_path, [&](bool isRoot, const CString& name) {
+        return isRoot && (rootKind || IsSystemFolderName(name)) ? imageRoot : imageFolder;
+    });
+}
+
+void CFileTree::SelectLastFolder()
+{
+    CTreeCtrl& tree = GetTreeCtrl();
     // The remembered folder is selected only below a root: a root that matches is left to the
     // first-visible rule, as the tree always did.
     HTREEITEM last = m_entries ? treeitems::FindItemByPath(tree, m_entries->m_lastShownFolder) : nullptr;
     if (last && tree.GetParentItem(last)) {
         tree.SelectItem(last);
         tree.Expand(tree.GetParentItem(last), TVE_EXPAND);
-    }
-    if (!tree.GetSelectedItem()) {
-        if (HTREEITEM first = tree.GetNextItem(nullptr, TVGN_FIRSTVISIBLE))
-            tree.SelectItem(first);
     }
 }
 

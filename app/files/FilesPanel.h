@@ -16,6 +16,10 @@
 
 #include "framework/window/ImageList.h"
 
+namespace treeitems {
+class CTreePathIndex;
+}
+
 #include <functional>
 
 class CProjects;
@@ -47,6 +51,11 @@ public:
 
     // Rebuilds the items from the entries and selects the last shown folder (or the first item).
     void Fill();
+    // The folder items of the entry's path, found or inserted in turn (a file's own name ends the
+    // walk). index remembers the items made so far, so a fill of many entries stays quick.
+    void AddEntryPath(const CFileEntry& entry, treeitems::CTreePathIndex& index);
+    // Selects the folder last shown in the list, below a root only, and expands its parent.
+    void SelectLastFolder();
     // The new or existing folder named name (forbidden characters removed) below parent (null:
     // the top level); a new one gets an entry. Null when the name is empty once cleaned.
     HTREEITEM AddFolder(HTREEITEM parent, const CString& name);

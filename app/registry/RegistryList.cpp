@@ -14,9 +14,30 @@
 
 #include <commctrl.h>
 
+#include <climits>
+
 namespace {
 enum Column { columnName = 0, columnType = 1, columnValue = 2 };
 } // namespace
+
+CString CRegistryList::NewValueName(const CRegistryEntries& records, const CString& keyPath)
+{
+    for (int n = 1; n < INT_MAX; ++n) {
+        CString name;
+        name.Format(L"New Value #%d", n);
+        bool taken = false;
+        for (const CRegistryEntry& record : records) {
+            if (record.m_keyPath == keyPath && !record.m_valueName.IsEmpty() &&
+                record.m_valueName.CompareNoCase(name) == 0) {
+                taken = true;
+                break;
+            }
+        }
+        if (!taken)
+            return name;
+    }
+    return CString();
+}
 
 bool LoadRegistryImages(CImageList& images)
 {

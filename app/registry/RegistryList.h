@@ -24,6 +24,10 @@ class CRegistryList : public AppListView {
 public:
     CRegistryList() = default;
 
+    // "New Value #n" with the smallest n that no named value of the key has, in any letter case:
+    // the name a new value gets. Needs no window.
+    static CString NewValueName(const CRegistryEntries& records, const CString& keyPath);
+
     // Binds the list to the records and the key path and lists that key's values.
     void ShowKey(const CString& keyPath, CRegistryTree* tree, CRegistryEntries* records);
     // Lists the shown key's values again, in the order of the records.

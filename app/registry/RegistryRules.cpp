@@ -20,8 +20,6 @@ const RegistryValueTypeRow kValueTypes[] = {
     {CRegistryEntry::typeDword, L"Dword", 3, ID_REG_NEW_DWORD, L"0"},
 };
 
-const wchar_t kNewValueFormat[] = L"New Value #%d";
-
 // The characters the key dialog refuses; the double quote is not among them because the dialog
 // drops it instead.
 const wchar_t kRefusedKeyDialogChars[] = L"\\/:*?<>|";
@@ -112,25 +110,6 @@ CString ShownDwordText(const CString& stored)
         return shown;
     }
     return stored;
-}
-
-CString NewValueName(const CRegistryEntries& records, const CString& keyPath)
-{
-    for (int n = 1; n < INT_MAX; ++n) {
-        CString name;
-        name.Format(kNewValueFormat, n);
-        bool taken = false;
-        for (const CRegistryEntry& record : records) {
-            if (record.m_keyPath == keyPath && !record.m_valueName.IsEmpty() &&
-                record.m_valueName.CompareNoCase(name) == 0) {
-                taken = true;
-                break;
-            }
-        }
-        if (!taken)
-            return name;
-    }
-    return CString();
 }
 
 CString LastKeyName(const CString& keyPath)

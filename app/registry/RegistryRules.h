@@ -57,9 +57,6 @@ bool ParseDwordText(const CString& text, CString* stored);
 // A stored DWORD text as shown: "-1" captured by the monitor becomes "4294967295".
 CString ShownDwordText(const CString& stored);
 
-// "New Value #n" with the smallest n that no named value of the key has, in any letter case.
-CString NewValueName(const CRegistryEntries& records, const CString& keyPath);
-
 // The last name of a key path ("HKEY_CURRENT_USER\Software\A\" gives "A"), and the part before
 // it with its backslash ("HKEY_CURRENT_USER\Software\"; empty for a root).
 CString LastKeyName(const CString& keyPath);

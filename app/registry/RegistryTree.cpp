@@ -82,12 +82,9 @@ void CRegistryTree::Fill()
     tree.DeleteAllItems();
     if (m_records) {
         treeitems::CTreePathIndex index(tree);
-        const auto imageOf = [](bool isRoot, const CString& name) {
-            return isRoot && IsRegistryRootName(name) ? imageRoot : imageKey;
-        };
         for (const CRegistryEntry& record : *m_records) {
             if (record.m_kind != CRegistryEntry::kindValue)
-                index.AddPath(record.m_keyPath, imageOf);
+                AddKeyPath(record.m_keyPath, index);
         }
     }
     treeitems::SortChildren(tree, nullptr);
@@ -106,6 +103,13 @@ void CRegistryTree::Fill()
         if (HTREEITEM first = tree.GetNextItem(nullptr, TVGN_FIRSTVISIBLE))
             tree.SelectItem(first);
     }
+}
+
+void CRegistryTree::AddKeyPath(const CString& keyPath, treeitems::CTreePathIndex& index)
+{
+    index.AddPath(keyPath, [](bool isRoot, const CString& name) {
+        return isRoot && IsRegistryRootName(name) ? imageRoot : imageKey;
+    });
 }
 
 HTREEITEM CRegistryTree::AddKey(HTREEITEM parent, const CString& name)

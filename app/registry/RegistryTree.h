@@ -15,6 +15,10 @@
 
 #include "framework/window/ImageList.h"
 
+namespace treeitems {
+class CTreePathIndex;
+}
+
 class CRegistryList;
 
 class CRegistryTree : public AppTreeView {
@@ -34,6 +38,9 @@ public:
     // Rebuilds the items from the records, sorts the roots and selects the key that the records
     // remember as shown last (with its parent expanded), else the first visible item.
     void Fill();
+    // The key items of the path, found or inserted in turn from the top level. index remembers the
+    // items made so far, so a fill of many records stays quick.
+    void AddKeyPath(const CString& keyPath, treeitems::CTreePathIndex& index);
     // The item of the key name under parent (forbidden characters taken out): an existing child
     // of that name in any case, else a new key record and item, selected. Null for a name with
     // nothing left.

@@ -35,6 +35,12 @@ public:
     // component attributes to 256 when the file is an x64 image; returns 0.
     [[nodiscard]] DWORD ReadFileAttributes();
 
+    // Fills the shortcut fields from the .lnk file at path (defined with the installation
+    // monitor, engine/monitor/ShortcutReader.cpp). 0 (S_OK) on success; ERROR_PATH_NOT_FOUND (3)
+    // when the target does not exist or lies outside every known folder; otherwise the failing
+    // call's HRESULT. The record should then be dropped.
+    [[nodiscard]] HRESULT ReadShortcut(const CString& path);
+
     CString m_id;                  // 32 hexadecimal digits
     CString m_reservedText1;
     CString m_path;                // tree path

@@ -50,7 +50,7 @@ void CInstallMonitor::AddChangedFiles(const CStringList& changedPaths)
         entry.m_path = path;
         const int dot = realPath.ReverseFind(L'.');
         if (dot >= 0 && realPath.Mid(dot).CompareNoCase(L".lnk") == 0) {
-            if (ReadShortcut(entry, realPath) != S_OK)
+            if (entry.ReadShortcut(realPath) != S_OK)
                 continue;
         } else {
             entry.m_kind = CFileEntry::kindFile;

@@ -44,8 +44,9 @@ bool FindIn32BitFolder(CString& path)
 
 } // namespace
 
-HRESULT ReadShortcut(CFileEntry& entry, const CString& path)
+HRESULT CFileEntry::ReadShortcut(const CString& path)
 {
+    CFileEntry& entry = *this;
     CXTPComPtr<IShellLinkW> link;
     HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                   reinterpret_cast<void**>(link.Put()));

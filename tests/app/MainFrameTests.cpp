@@ -563,7 +563,7 @@ TEST_F(FrameTest, ARightClickOnTheTreeOpensItsMenuWhereThePointerIsAndRunsTheCho
         framepopups::PopupWatch watch([&](const std::vector<CXTPPopupBar*>& shown) {
             CXTPPopupBar* popup = shown.back();
             items = framepopups::ShownItems(popup);
-            CXTPControl* explorer = popup->GetControls()->FindControl(ID_OPEN_IN_EXPLORER);
+            CXTPControl* explorer = popup->GetControls()->FindControlById(ID_OPEN_IN_EXPLORER);
             if (explorer)
                 ClickAt(framepopups::CentreOnScreen(explorer));
             else
@@ -666,7 +666,7 @@ TEST_F(FrameTest, TheBarsDrawInTheVisualStudio2008ThemeWithTheCommandIconsOfThei
 
     CXTPToolBar* standard = StandardBar(frame);
     ASSERT_NE(standard, nullptr);
-    CXTPControl* deleteButton = standard->GetControls()->FindControl(ID_DELETE_ITEM);
+    CXTPControl* deleteButton = standard->GetControls()->FindControlById(ID_DELETE_ITEM);
     ASSERT_NE(deleteButton, nullptr);
     const auto stateAfterIdle = [&] {
         frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
@@ -718,7 +718,7 @@ TEST_F(FrameTest, AClickOnAToolbarButtonRunsItsCommand)
     ASSERT_TRUE(BringToForeground(frame->m_hWnd));
     CXTPToolBar* standard = StandardBar(frame);
     ASSERT_NE(standard, nullptr);
-    CXTPControl* open = standard->GetControls()->FindControl(ID_OPEN_PROJECT);
+    CXTPControl* open = standard->GetControls()->FindControlById(ID_OPEN_PROJECT);
     ASSERT_NE(open, nullptr);
     // the command opens the system's file dialog, which the driver cancels
     std::wstring title;
@@ -805,7 +805,7 @@ TEST_F(FrameTest, AMenuItemsPromptShowsInTheStatusBarWhileItIsHot)
     int moves = 0;
     bool hot = false;
     EXPECT_TRUE(OpenMenuBarItem(frame, 0, [&](const std::vector<CXTPPopupBar*>& shown) {
-        CXTPControl* item = shown.back()->GetControls()->FindControl(ID_NEW_PROJECT);
+        CXTPControl* item = shown.back()->GetControls()->FindControlById(ID_NEW_PROJECT);
         if (!item)
             return false;
         // A popup that has just shown may still be placing itself, and a move that comes before

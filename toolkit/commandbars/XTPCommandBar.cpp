@@ -105,7 +105,7 @@ void CXTPCommandBar::CCommandBarCmdUI::SetText(const wchar_t* text)
 CXTPCommandBar::CXTPCommandBar() : m_pAnimation(std::make_unique<CXTPCommandBarAnimation>(this))
 {
     m_pControls = new CXTPControls;
-    m_pControls->SetParent(this);
+    m_pControls->SetParentBar(this);
 }
 
 CXTPCommandBar::~CXTPCommandBar()
@@ -116,7 +116,7 @@ CXTPCommandBar::~CXTPCommandBar()
     LeaveThreadManagers();
     if (m_pControls) {
         m_pControls->RemoveAll();
-        m_pControls->SetParent(nullptr);
+        m_pControls->SetParentBar(nullptr);
         m_pControls->InternalRelease();
         m_pControls = nullptr;
     }
@@ -423,12 +423,12 @@ void CXTPCommandBar::SetControls(CXTPControls* controls)
     if (controls == m_pControls)
         return;
     if (m_pControls) {
-        m_pControls->SetParent(nullptr);
+        m_pControls->SetParentBar(nullptr);
         m_pControls->InternalRelease();
     }
     m_pControls = controls;
     if (m_pControls)
-        m_pControls->SetParent(this);
+        m_pControls->SetParentBar(this);
 }
 
 BOOL CXTPCommandBar::IsRightToLeft() const
@@ -512,6 +512,11 @@ CSize CXTPCommandBar::GetIconSize() const
     }
     if (size.cx > 0 && size.cy > 0)
         return size;
+    return GetDefaultIconSize(large);
+}
+
+CSize CXTPCommandBar::GetDefaultIconSize(BOOL large) const
+{
     CXTPPaintManager* paintManager = ResolvePaintManager();
     if (!paintManager)
         return large ? CSize(32, 32) : CSize(16, 16);
@@ -776,7 +781,7 @@ int CXTPCommandBar::OnHookMessage(HWND, UINT message, WPARAM& wParam, LPARAM& lP
     }
     if (message == WM_MOUSEWHEEL) {
         CXTPControl* hot = GetSelected();
-        if (hot && hot->IsFocused() && hot->OnHookMouseWheel(wParam))
+        if (hot && hot->IsFocused() && hot->OnMouseWheel(wParam))
             return 1;
         const HWND focus = ::GetFocus();
         if (focus && focus != m_hWnd && ::IsChild(m_hWnd, focus))
@@ -1458,7 +1463,7 @@ LRESULT CXTPCommandBar::OnGetObject(WPARAM wParam, LPARAM lParam)
 {
     const LONG objectId = static_cast<LONG>(lParam);
     if (objectId > 0 && objectId <= 0xFFFFFE) {
-        if (CXTPControl* control = m_pControls->FindControl(objectId))
+        if (CXTPControl* control = m_pControls->FindControlById(objectId))
             return MakeGetObjectResult(__uuidof(IAccessible), wParam, control->GetAccessible());
     } else if (objectId == OBJID_CLIENT || objectId == OBJID_MENU) {
         return MakeGetObjectResult(__uuidof(IAccessible), wParam, GetAccessible());
@@ -1651,7 +1656,7 @@ BOOL CXTPCommandBar::LoadToolBarResource(UINT id, BOOL loadIcons)
     m_pControls->RemoveAll();
     std::vector<UINT> items;
     SIZE bitmapSize = {0, 0};
-    if (!::LoadToolBarResource(AfxGetResourceHandle(), id, items, bitmapSize, true))
+    if (!CXTPImageManager::LoadToolBarResource(AfxGetResourceHandle(), id, items, bitmapSize, true))
         return FALSE;
     BuildFromCommandIds(items.data(), static_cast<int>(items.size()));
     if (!loadIcons)

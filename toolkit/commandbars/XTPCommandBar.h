@@ -209,6 +209,9 @@ public:
     BOOL IsSiteInHelpMode() const;
     int GetControlCount() const;
     CXTPControl* GetControl(int index) const;
+    // Copies every control that the layout hid for want of room (hide flags exactly 2) to the end of
+    // target, shown and without a group separator: the toolbar's share of its expand popup.
+    void CopyWrappedControlsTo(CXTPCommandBar* target);
     CXTPControls* GetControls() const { return m_pControls; }
     // Releases the old collection and takes over the caller's reference on the new one.
     void SetControls(CXTPControls* controls);
@@ -252,6 +255,8 @@ public:
     CSize GetOwnButtonSize() const { return m_szButtons; }
     // The large-icon size of the bar (icons below captions).
     CSize GetLargeIconSize() const;
+    // The paint manager's icon size for the bar's fonts, small or large (16 or 32 without one).
+    CSize GetDefaultIconSize(BOOL large) const;
     void SetShowTextBelowIcons(int show) { m_nShowTextBelowIcons = show; }
     BOOL IsTextBelowIcons() const;
     int GetDefaultButtonStyle() const { return m_buttonStyle; }

@@ -625,6 +625,23 @@ CXTPPopupBar* CXTPCommandBars::CreateToolbarsContextMenu()
     return popupBar;
 }
 
+void CXTPCommandBar::CopyWrappedControlsTo(CXTPCommandBar* target)
+{
+    if (!target || target == this)
+        return;
+    for (int i = 0; i < GetControlCount(); ++i) {
+        CXTPControl* control = GetControl(i);
+        // Only what the layout hid for want of room; a control hidden for any other reason too
+        // stays out of the expand popup.
+        if (control->GetHideFlags() != xtpHideWrap)
+            continue;
+        if (CXTPControl* copy = target->GetControls()->AddCopyOf(control)) {
+            copy->SetHideFlags(0);
+            copy->SetBeginGroup(FALSE);
+        }
+    }
+}
+
 void CXTPCommandBars::AddHiddenControlsToExpandMenu(CXTPToolBar* toolBar, CXTPPopupBar* expandBar)
 {
     CXTPDockBar* dockBar = toolBar ? toolBar->GetDockBar() : nullptr;
@@ -633,17 +650,8 @@ void CXTPCommandBars::AddHiddenControlsToExpandMenu(CXTPToolBar* toolBar, CXTPPo
     // Every bar of the row lends the buttons it had no room for, in the row's order.
     std::vector<CXTPToolBar*> row;
     dockBar->GetRowBarsByPosition(dockBar->FindBar(toolBar), row);
-    for (CXTPToolBar* bar : row) {
-        for (int i = 0; i < bar->GetControlCount(); ++i) {
-            CXTPControl* control = bar->GetControl(i);
-            if (control->GetHideFlags() != xtpHideWrap)
-                continue;
-            if (CXTPControl* copy = expandBar->GetControls()->AddCopyOf(control)) {
-                copy->SetHideFlags(0);
-                copy->SetBeginGroup(FALSE);
-            }
-        }
-    }
+    for (CXTPToolBar* bar : row)
+        bar->CopyWrappedControlsTo(expandBar);
 }
 
 void CXTPCommandBars::AddAddRemoveMenuToExpandMenu(CXTPToolBar* toolBar, CXTPPopupBar* expandBar)

@@ -32,6 +32,7 @@ class CXTPCommandBar;
 class CXTPCommandBarKeyboardTip;
 class CXTPControl;
 class CXTPControls;
+class CXTPStatusBar;
 class CXTPControlAction;
 class CXTPControlActions;
 class CXTPDockBar;
@@ -230,6 +231,8 @@ public:
     // command, and notes a right-to-left layout.
     void SetSite(CWnd* site);
     CWnd* GetSite() const { return m_pFrame; }
+    // The site's child with the framework's status-bar id when it is the toolkit's status bar.
+    CXTPStatusBar* GetFrameStatusBar() const;
     // The four dock bars (top, bottom, left, right) as children of the site; FALSE when one
     // cannot be made, so that the site's creation fails instead of an exception crossing its
     // window procedure.

@@ -122,15 +122,6 @@ const XTP_COMMANDBARS_PROPEXCHANGE_PARAM* StateParams(CXTPPropExchange* px)
     return px ? static_cast<const XTP_COMMANDBARS_PROPEXCHANGE_PARAM*>(px->m_pContext) : nullptr;
 }
 
-// The status bar of a frame site, when it is the toolkit's own.
-CXTPStatusBar* StateSiteStatusBar(CWnd* site)
-{
-    if (!site || !site->GetSafeHwnd())
-        return nullptr;
-    HWND window = ::GetDlgItem(site->GetSafeHwnd(), AFX_IDW_STATUS_BAR);
-    return window ? dynamic_cast<CXTPStatusBar*>(CWnd::FromHandlePermanent(window)) : nullptr;
-}
-
 // Writes the bytes to a temporary file beside path and moves it over path, so that a failed
 // write leaves the previous file whole. The file is hidden: it is the program's, not the user's.
 BOOL StateWriteFileReplacing(const CString& path, const BYTE* bytes, DWORD size)
@@ -475,7 +466,7 @@ void CXTPToolBar::MergeLoadedState(CXTPToolBar* loaded, BOOL silent)
         else
             mine->InternalRelease();
     }
-    m_pControls->SetParent(this);
+    m_pControls->SetParentBar(this);
     OnControlsChanged();
     RecalcLayout();
 }
@@ -493,9 +484,12 @@ void StateRestoreReferences(CXTPCommandBarList* list, CXTPCommandBar* bar)
     }
 }
 
-// Every control of the collection and of its originals (and theirs), visited once each.
+} // namespace
+
+// Every control of the collection and of its originals (and theirs), visited once each; the
+// chain of originals is cut at a depth no sane state reaches.
 template <typename Visit>
-void StateForEachControl(CXTPControls* controls, Visit visit)
+static void StateForEachControl(CXTPControls* controls, Visit visit)
 {
     for (int depth = 0; controls && depth < 8; ++depth) {
         for (int i = 0; i < controls->GetCount(); ++i)
@@ -504,7 +498,23 @@ void StateForEachControl(CXTPControls* controls, Visit visit)
     }
 }
 
-} // namespace
+CXTPStatusBar* CXTPCommandBars::GetFrameStatusBar() const
+{
+    if (!m_pFrame || !m_pFrame->GetSafeHwnd())
+        return nullptr;
+    HWND window = ::GetDlgItem(m_pFrame->GetSafeHwnd(), AFX_IDW_STATUS_BAR);
+    return window ? dynamic_cast<CXTPStatusBar*>(CWnd::FromHandlePermanent(window)) : nullptr;
+}
+
+void CXTPControls::CollectBarsForSaving(void* list)
+{
+    StateForEachControl(this, [list](CXTPControl* control) { control->CollectBarsForSaving(list); });
+}
+
+void CXTPControls::RestoreCommandBarReferences(void* list)
+{
+    StateForEachControl(this, [list](CXTPControl* control) { control->RestoreCommandBarReferences(list); });
+}
 
 void CXTPCommandBar::CollectBarsForSaving(void* list)
 {
@@ -528,12 +538,14 @@ void CXTPCommandBar::CollectBarsForSaving(void* list)
     }
     InternalAddRef();
     bars->Add(this);
-    StateForEachControl(m_pControls, [list](CXTPControl* control) { control->CollectBarsForSaving(list); });
+    if (m_pControls)
+        m_pControls->CollectBarsForSaving(list);
 }
 
 void CXTPCommandBar::RestoreCommandBarReferences(void* list)
 {
-    StateForEachControl(m_pControls, [list](CXTPControl* control) { control->RestoreCommandBarReferences(list); });
+    if (m_pControls)
+        m_pControls->RestoreCommandBarReferences(list);
 }
 
 void CXTPMenuBar::CollectBarsForSaving(void* list)
@@ -545,8 +557,7 @@ void CXTPMenuBar::CollectBarsForSaving(void* list)
         CXTPMenuBarMDIMenuInfo* info = nullptr;
         m_pMDIMenus->GetNextAssoc(position, menuId, info);
         if (info && info->m_pControls)
-            StateForEachControl(info->m_pControls,
-                                [list](CXTPControl* control) { control->CollectBarsForSaving(list); });
+            info->m_pControls->CollectBarsForSaving(list);
     }
 }
 
@@ -559,8 +570,7 @@ void CXTPMenuBar::RestoreCommandBarReferences(void* list)
         CXTPMenuBarMDIMenuInfo* info = nullptr;
         m_pMDIMenus->GetNextAssoc(position, menuId, info);
         if (info && info->m_pControls)
-            StateForEachControl(info->m_pControls,
-                                [list](CXTPControl* control) { control->RestoreCommandBarReferences(list); });
+            info->m_pControls->RestoreCommandBarReferences(list);
     }
 }
 
@@ -965,7 +975,7 @@ void CXTPCommandBars::SaveDockBarsState(const wchar_t* profileName)
             ::RegCloseKey(key);
         }
     }
-    if (CXTPStatusBar* statusBar = StateSiteStatusBar(m_pFrame))
+    if (CXTPStatusBar* statusBar = GetFrameStatusBar())
         statusBar->SaveState(profileName);
     else
         app->WriteProfileString(profileName, L"StatusBar", nullptr);
@@ -1026,7 +1036,7 @@ void CXTPCommandBars::LoadDockBarsState(const wchar_t* profileName)
             bar->SetPosition(side);
         }
     }
-    if (CXTPStatusBar* statusBar = StateSiteStatusBar(m_pFrame))
+    if (CXTPStatusBar* statusBar = GetFrameStatusBar())
         statusBar->LoadState(profileName);
 }
 

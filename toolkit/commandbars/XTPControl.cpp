@@ -470,6 +470,16 @@ BOOL CXTPControl::IsCaptionVisible() const
     }
 }
 
+BOOL CXTPControl::IsIconShown() const
+{
+    if (!GetIcon(GetIconSize().cx))
+        return FALSE;
+    if (m_pParent && m_pParent->GetType() == xtpBarTypePopup)
+        return TRUE;
+    const int style = GetEffectiveStyle();
+    return style == xtpButtonIcon || style == xtpButtonIconAndCaption;
+}
+
 CXTPImageManagerIcon* CXTPControl::GetIcon(int width) const
 {
     const int id = GetIconIdUsed();
@@ -1202,6 +1212,60 @@ long CXTPControl::AccGetState() const
     return state;
 }
 
+CString CXTPControl::AccGetDescription() const
+{
+    return GetDescription();
+}
+
+CString CXTPControl::AccGetKeyboardShortcut() const
+{
+    // The mnemonic: the character after a single "&" ("&&" is a literal ampersand).
+    const CString caption = GetCaption();
+    for (int i = 0; i + 1 < caption.GetLength(); i++) {
+        if (caption[i] != L'&')
+            continue;
+        if (caption[i + 1] != L'&')
+            return CString(caption[i + 1]);
+        i++;
+    }
+    return CString();
+}
+
+CString CXTPControl::AccGetDefaultAction() const
+{
+    return L"Click";
+}
+
+void CXTPControl::AccDoDefaultAction()
+{
+    OnClick(TRUE);
+}
+
+BOOL CXTPControl::AccSelect()
+{
+    if (!m_pParent)
+        return FALSE;
+    m_pParent->SetTrackingState(1, FALSE, FALSE);
+    m_pParent->SelectControl(m_nIndex, FALSE);
+    return TRUE;
+}
+
+BOOL CXTPControl::AccGetLocation(CRect& screenRect) const
+{
+    screenRect.SetRectEmpty();
+    if (!m_pParent || !m_pParent->GetSafeHwnd())
+        return FALSE;
+    screenRect = m_rcControl;
+    m_pParent->ClientToScreen(&screenRect);
+    return TRUE;
+}
+
+CXTPControl* CXTPControl::AccHitTest(CPoint /*screenPoint*/)
+{
+    // A control has no parts of its own: any point it is asked about is the control.
+    return this;
+}
+
 HRESULT CXTPControl::get_accParent(IDispatch** parent)
 {
     if (!parent)
@@ -1244,7 +1308,7 @@ HRESULT CXTPControl::get_accName(VARIANT childId, BSTR* name)
 
 HRESULT CXTPControl::get_accDescription(VARIANT childId, BSTR* description)
 {
-    return AnswerText(childId, description, GetDescription());
+    return AnswerText(childId, description, AccGetDescription());
 }
 
 HRESULT CXTPControl::get_accRole(VARIANT childId, VARIANT* role)
@@ -1264,30 +1328,23 @@ HRESULT CXTPControl::get_accKeyboardShortcut(VARIANT childId, BSTR* shortcut)
     *shortcut = nullptr;
     if (!IsSelf(childId))
         return E_INVALIDARG;
-    // The mnemonic: the character after a single "&" ("&&" is a literal ampersand).
-    const CString caption = GetCaption();
-    for (int i = 0; i + 1 < caption.GetLength(); i++) {
-        if (caption[i] != L'&')
-            continue;
-        if (caption[i + 1] != L'&') {
-            *shortcut = AllocBstr(CString(caption[i + 1]));
-            return S_OK;
-        }
-        i++;
-    }
-    return S_FALSE;
+    const CString mnemonic = AccGetKeyboardShortcut();
+    if (mnemonic.IsEmpty())
+        return S_FALSE;
+    *shortcut = AllocBstr(mnemonic);
+    return S_OK;
 }
 
 HRESULT CXTPControl::get_accDefaultAction(VARIANT childId, BSTR* action)
 {
-    return AnswerText(childId, action, L"Click");
+    return AnswerText(childId, action, AccGetDefaultAction());
 }
 
 HRESULT CXTPControl::accDoDefaultAction(VARIANT childId)
 {
     if (!IsSelf(childId))
         return E_INVALIDARG;
-    OnClick(TRUE);
+    AccDoDefaultAction();
     return S_OK;
 }
 
@@ -1295,11 +1352,7 @@ HRESULT CXTPControl::accSelect(long /*flags*/, VARIANT childId)
 {
     if (!IsSelf(childId))
         return E_INVALIDARG;
-    if (!m_pParent)
-        return E_FAIL;
-    m_pParent->SetTrackingState(1, FALSE, FALSE);
-    m_pParent->SelectControl(m_nIndex, FALSE);
-    return S_OK;
+    return AccSelect() ? S_OK : E_FAIL;
 }
 
 HRESULT CXTPControl::accLocation(long* left, long* top, long* width, long* height, VARIANT childId)
@@ -1309,10 +1362,9 @@ HRESULT CXTPControl::accLocation(long* left, long* top, long* width, long* heigh
     *left = *top = *width = *height = 0;
     if (!IsSelf(childId))
         return E_INVALIDARG;
-    if (!m_pParent || !m_pParent->GetSafeHwnd())
+    CRect rect;
+    if (!AccGetLocation(rect))
         return E_FAIL;
-    CRect rect = m_rcControl;
-    m_pParent->ClientToScreen(&rect);
     *left = rect.left;
     *top = rect.top;
     *width = rect.Width();
@@ -1320,11 +1372,13 @@ HRESULT CXTPControl::accLocation(long* left, long* top, long* width, long* heigh
     return S_OK;
 }
 
-HRESULT CXTPControl::accHitTest(long /*left*/, long /*top*/, VARIANT* child)
+HRESULT CXTPControl::accHitTest(long left, long top, VARIANT* child)
 {
     if (!child)
         return E_POINTER;
     ::VariantInit(child);
+    if (AccHitTest(CPoint(left, top)) != this)
+        return S_FALSE;
     child->vt = VT_I4;
     child->lVal = CHILDID_SELF;
     return S_OK;

@@ -163,7 +163,8 @@ public:
     virtual BOOL IsCaptionVisible() const;
     virtual BOOL IsEqual(CXTPControl* other) const;
     virtual CXTPCommandBar* GetSubBar() const { return nullptr; }
-    virtual int GetGalleryQuery() const { return 0; }
+    // A control that draws no face of its own, so the bar shows through (a gallery can be).
+    virtual BOOL IsTransparent() const { return FALSE; }
     virtual void SetHideFlags(DWORD flags) { m_dwHideFlags = flags; }
     virtual void Execute();
     virtual CSize Measure(CDC* dc);
@@ -184,7 +185,8 @@ public:
     virtual BOOL CanBeCustomized() const;
     virtual BOOL HasEditWindow() const { return FALSE; }
     virtual int OnHookKeyDown(UINT /*key*/, LPARAM /*keyData*/) { return 0; }
-    virtual int OnHookMouseWheel(WPARAM /*wheelData*/) { return 0; }
+    // The wheel while the control has the focus; non-zero when it scrolled.
+    virtual int OnMouseWheel(WPARAM /*wheelData*/) { return 0; }
     virtual void SetParentBar(CXTPCommandBar* bar) { m_pParent = bar; }
     virtual BOOL SetPopupOpen(BOOL /*open*/) { return FALSE; }
     virtual void OnLButtonUp(CPoint /*point*/) {}
@@ -202,7 +204,7 @@ public:
     virtual BOOL IsCustomizeResizable() const { return FALSE; }
     virtual int GetCustomizeMinWidth() const { return 0; }
     // The smallest height a resized popup leaves a gallery (0: no limit).
-    virtual int GetGalleryQuery2() const { return 0; }
+    virtual int GetResizeMinHeight() const { return 0; }
     virtual void OnIdleUpdate() {}
     virtual void OnRemoved();
     virtual INT_PTR OnToolHitTest(CPoint /*point*/, tagTOOLINFOW* /*toolInfo*/) const { return -1; }
@@ -242,6 +244,9 @@ public:
     int GetID() const { return m_nId; }
     CString GetShortcutLabel() const;
     int GetIconIdUsed() const;
+    // Whether an edit or combo label shows the control's icon: in a popup bar whenever the
+    // control has one; on other bars only in the icon styles (2 and 3).
+    BOOL IsIconShown() const;
     void SetIconId(int id) { m_nIconId = id; }
     int GetIconId() const { return m_nIconId; }
     void SetCustomIconId(int id) { m_nCustomIconId = id; }
@@ -361,6 +366,18 @@ public:
     CString AccGetName() const;
     long AccGetState() const;
     long AccGetRole() const;
+    CString AccGetDescription() const;
+    // The mnemonic character of the caption; empty without one.
+    CString AccGetKeyboardShortcut() const;
+    CString AccGetDefaultAction() const;
+    // Clicks the control as the keyboard would.
+    void AccDoDefaultAction();
+    // Puts the bar into tracking with this control selected; FALSE without a bar.
+    BOOL AccSelect();
+    // The control's rectangle on the screen; FALSE (and empty) without a bar window.
+    BOOL AccGetLocation(CRect& screenRect) const;
+    // The control itself: it has no accessible parts of its own.
+    CXTPControl* AccHitTest(CPoint screenPoint);
 
 protected:
     friend class CXTPControls;

@@ -1380,7 +1380,7 @@ int CXTPControlComboBox::OnHookKeyDown(UINT key, LPARAM keyData)
     return 1;
 }
 
-BOOL CXTPControlComboBox::OnMouseWheel(WPARAM wheelData)
+int CXTPControlComboBox::OnMouseWheel(WPARAM wheelData)
 {
     CXTPControlComboBoxList* list = GetComboList();
     if (!m_bFocused || m_bPopup || m_pAutoComplete || !list)

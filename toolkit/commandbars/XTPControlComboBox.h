@@ -156,7 +156,6 @@ public:
     void OnClick(BOOL keyboard = FALSE, CPoint point = CPoint(0, 0)) override;
     BOOL HasEditWindow() const override { return TRUE; }
     int OnHookKeyDown(UINT key, LPARAM keyData) override;
-    int OnHookMouseWheel(WPARAM wheelData) override { return OnMouseWheel(wheelData); }
     void SetParentBar(CXTPCommandBar* bar) override;
     BOOL SetPopupOpen(BOOL open) override;
     void OnMouseMove(CPoint point) override;
@@ -184,7 +183,7 @@ public:
     virtual void MeasureListItem(LPMEASUREITEMSTRUCT) {}
 
     // FALSE for a wheel the combo does not take.
-    BOOL OnMouseWheel(WPARAM wheelData);
+    int OnMouseWheel(WPARAM wheelData) override;
 
     // ---- the list ----
     CXTPControlComboBoxPopupBar* GetList() const;

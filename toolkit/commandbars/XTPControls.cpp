@@ -226,7 +226,7 @@ CXTPControl* CXTPControls::GetAt(int index) const
     return static_cast<CXTPControl*>(m_arrControls[index]);
 }
 
-void CXTPControls::SetParent(CXTPCommandBar* bar)
+void CXTPControls::SetParentBar(CXTPCommandBar* bar)
 {
     m_pParent = bar;
     if (GetCount() > 0)

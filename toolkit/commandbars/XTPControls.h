@@ -89,7 +89,7 @@ public:
     CXTPControl* GetAt(int index) const;
     CXTPControl* GetFirst() const { return GetAt(0); }
     CXTPCommandBar* GetParent() const { return m_pParent; }
-    void SetParent(CXTPCommandBar* bar);
+    void SetParentBar(CXTPCommandBar* bar);
     CXTPCommandBars* GetCommandBars() const;
     void SetCommandBars(CXTPCommandBars* commandBars) { m_pCommandBars = commandBars; }
     // A new collection of this class with copies of the non-temporary controls.
@@ -102,6 +102,10 @@ public:
     BOOL IsEqualTo(CXTPControls* other) const;
     BOOL IsChanged() const;
     BOOL IsOriginal() const { return m_bOriginalControls; }
+    // Saving: every control (and every original control) adds the bars it owns to the bar list.
+    void CollectBarsForSaving(void* list);
+    // Loading: every control (and every original control) turns its saved bar id into the bar.
+    void RestoreCommandBarReferences(void* list);
 
     // ---- the factory ----
     // Null for a type outside 1..11 or one whose class this build does not have.
@@ -119,7 +123,8 @@ public:
 
     // ---- searches ----
     CXTPControl* FindControl(int type, int id, BOOL visibleOnly, BOOL recursive) const;
-    CXTPControl* FindControl(int id) const { return FindControl(0, id, FALSE, FALSE); }
+    // The first control with that id, hidden ones included, on this bar only (no popups).
+    CXTPControl* FindControlById(int id) const { return FindControl(0, id, FALSE, FALSE); }
     CXTPControl* HitTest(CPoint point) const;
     int FindNextNavigable(int start, int step, BOOL skipNoFocus = TRUE, BOOL skipTemporary = FALSE,
                           BOOL skipRarelyUsed = TRUE) const;

@@ -286,7 +286,7 @@ LRESULT CALLBACK CXTPMouseManager::MouseHookProc(int code, WPARAM wParam, LPARAM
         const auto wheel = static_cast<WPARAM>(reinterpret_cast<const MOUSEHOOKSTRUCTEX*>(lParam)->mouseData);
         for (int i = manager->GetTrackedCount() - 1; i >= 0; --i) {
             CXTPControl* focused = manager->GetTrackedAt(i)->GetSelected();
-            if (focused && focused->IsFocused() && focused->OnHookMouseWheel(wheel))
+            if (focused && focused->IsFocused() && focused->OnMouseWheel(wheel))
                 return 1;
         }
     }

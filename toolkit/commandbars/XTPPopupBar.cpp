@@ -1460,7 +1460,7 @@ void CXTPPopupBar::TrackResize()
     const int startWidth = gallery->GetWidth() > 0 ? gallery->GetWidth() : gallery->GetRect().Width();
     const int startHeight = gallery->GetHeight() > 0 ? gallery->GetHeight() : gallery->GetRect().Height();
     const int minWidth = std::max(gallery->GetCustomizeMinWidth(), 0);
-    const int minHeight = std::max(gallery->GetGalleryQuery2(), 0);
+    const int minHeight = std::max(gallery->GetResizeMinHeight(), 0);
     const BOOL mirrored = IsRightToLeft();
     m_bResizeTracking = TRUE;
     m_bLoopCancelled = FALSE;

@@ -506,12 +506,12 @@ void CXTPToolBar::OnSetPreviewMode(BOOL preview)
 
 CXTPControl* CXTPToolBar::FindExpandButton() const
 {
-    return m_pControls->FindControl(XTP_ID_TOOLBAR_EXPAND);
+    return m_pControls->FindControlById(XTP_ID_TOOLBAR_EXPAND);
 }
 
 CXTPControl* CXTPToolBar::FindHideButton() const
 {
-    return m_pControls->FindControl(XTP_ID_TOOLBAR_HIDE);
+    return m_pControls->FindControlById(XTP_ID_TOOLBAR_HIDE);
 }
 
 CXTPControl* CXTPToolBar::GetExpandButton()

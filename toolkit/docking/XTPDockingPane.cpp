@@ -71,10 +71,27 @@ void CXTPDockingPane::SetTitle(const CString& text)
 CXTPImageManagerIcon* CXTPDockingPane::GetIcon(int width) const
 {
     CXTPDockingPaneManager* manager = GetManager();
-    if (!manager || !manager->GetImageManager())
+    if (!manager)
         return nullptr;
-    int id = m_nIconID == -1 ? m_nID : m_nIconID;
-    return manager->GetImageManager()->LookupIcon(static_cast<UINT>(id), width);
+    return manager->GetPaneIcon(m_nIconID == -1 ? m_nID : m_nIconID, width);
+}
+
+void CXTPDockingPane::Close()
+{
+    if (CXTPDockingPaneManager* manager = GetManager())
+        manager->ClosePane(this);
+}
+
+void CXTPDockingPane::Hide()
+{
+    if (CXTPDockingPaneManager* manager = GetManager())
+        manager->HidePane(this);
+}
+
+void CXTPDockingPane::Select()
+{
+    if (CXTPDockingPaneManager* manager = GetManager())
+        manager->ShowPane(this, TRUE);
 }
 
 COLORREF CXTPDockingPane::GetTabColor() const

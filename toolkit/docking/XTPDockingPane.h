@@ -75,6 +75,11 @@ public:
     void DetachWindow();
     // With show set the owner first hears notification 1, so it can attach the window now.
     void ShowPaneWindow(BOOL show);
+    // The manager's operations for this pane: closing (the owner may refuse), hiding into the
+    // auto-hide panel of its side, and showing it with activation.
+    void Close();
+    void Hide();
+    void Select();
 
     // Accessibility: a page tab of its tab group whose one child is the client window.
     HRESULT get_accParent(IDispatch** parent) override;

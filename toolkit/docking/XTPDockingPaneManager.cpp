@@ -741,6 +741,16 @@ void CXTPDockingPaneManager::HidePaneById(int id)
     HidePane(FindPaneById(id));
 }
 
+CXTPImageManagerIcon* CXTPDockingPaneManager::GetPaneIcon(int iconId, int width) const
+{
+    return m_pImageManager ? m_pImageManager->LookupIcon(static_cast<UINT>(iconId), width) : nullptr;
+}
+
+int CXTPDockingPaneManager::GetPaneDirection(CXTPDockingPaneBase* object) const
+{
+    return m_pLayout ? m_pLayout->GetObjectSide(object) : xtpPaneDockTop;
+}
+
 // ---- Accessibility ---------------------------------------------------------------------------
 
 // The window's identity answers for its accessible object, or marshalling it fails.

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CXTPImageManager;
+class CXTPImageManagerIcon;
 class CXTPToolTipContext;
 class CXTPDockingPaneContext;
 class CXTPDockingPaneTabbedContainer;
@@ -140,6 +141,11 @@ public:
     void HidePane(CXTPDockingPaneBase* object);
     void HidePaneById(int id);
     CXTPDockingPane* GetActivePane() const { return m_pActivePane; }
+    // The icon of that id at that width from the manager's image manager; null when it has none.
+    CXTPImageManagerIcon* GetPaneIcon(int iconId, int width) const;
+    // The side of the client area object lies on (0 left, 1 right, 2 top, 3 bottom, 4 floating,
+    // -1 none, as the layout tells it); 2 without a layout.
+    int GetPaneDirection(CXTPDockingPaneBase* object) const;
     void SetTheme(int theme);
     // Makes the current arrangement a copy of layout when it is valid (a failed load changes
     // nothing): the panes' windows go back to the frame, hidden, and are asked for again.

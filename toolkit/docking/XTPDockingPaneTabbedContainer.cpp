@@ -198,8 +198,11 @@ void CXTPDockingPaneTabbedContainer::RemovePane(CXTPDockingPaneBase* child)
             if (CWnd* site = GetDockingSite(); site && site->GetSafeHwnd())
                 ::SetFocus(site->GetSafeHwnd());
             m_bActive = FALSE;
-            if (manager)
-                manager->SetActivePane(FALSE, nullptr);
+            // The focus left with the last pane: no pane is active now. Left standing, the
+            // closed or hidden pane would stay the active one, so showing it again would not
+            // activate it and the keyboard hook would keep keys for a pane that has no place.
+            if (manager && manager->GetActivePane())
+                manager->SetActivePane(FALSE, manager->GetActivePane());
         }
         AttachTabPaintManager(nullptr);
         if (m_hWnd)
@@ -366,8 +369,8 @@ BOOL CXTPDockingPaneTabbedContainer::IsTabsVisible() const
 void CXTPDockingPaneTabbedContainer::NormalizeDockingSize()
 {
     // The size it has now is the size it should slide out with, and come back with.
-    CXTPDockingPaneLayout* layout = CXTPDockingPaneBase::GetLayout();
-    const int side = layout ? layout->GetObjectSide(this) : -1;
+    CXTPDockingPaneManager* manager = GetManager();
+    const int side = manager ? manager->GetPaneDirection(this) : -1;
     const BOOL across = side == xtpPaneDockLeft || side == xtpPaneDockRight;
     (across ? m_szDocking.cx : m_szDocking.cy) = across ? m_rcWindow.Width() : m_rcWindow.Height();
     for (CXTPDockingPaneBase* child : m_lstPanes)
@@ -381,7 +384,7 @@ BOOL CXTPDockingPaneTabbedContainer::IsCaptionVertical() const
     case 1:
         return TRUE;
     case 2: {
-        const int side = CXTPDockingPaneBase::GetLayout() ? CXTPDockingPaneBase::GetLayout()->GetObjectSide(const_cast<CXTPDockingPaneTabbedContainer*>(this)) : -1;
+        const int side = manager->GetPaneDirection(const_cast<CXTPDockingPaneTabbedContainer*>(this));
         return side == xtpPaneDockTop || side == xtpPaneDockBottom;
     }
     case 3:

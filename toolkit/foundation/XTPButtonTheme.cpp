@@ -454,13 +454,13 @@ void CXTPButtonTheme::DrawDropDownArrow(CDC* pDC, CXTPButton* pButton)
     const int cy = (area.top + area.bottom) / 2;
     switch (pButton->GetPushButtonStyle()) {
     case xtpButtonDropDown:
-        DrawFilledTriangle(pDC, POINT{cx - 4, cy - 2}, POINT{cx + 4, cy - 2}, POINT{cx, cy + 2}, color);
+        CXTPDrawHelpers::DrawFilledTriangle(pDC, POINT{cx - 4, cy - 2}, POINT{cx + 4, cy - 2}, POINT{cx, cy + 2}, color);
         break;
     case xtpButtonDropDownRight:
-        DrawFilledTriangle(pDC, POINT{cx - 2, cy - 4}, POINT{cx - 2, cy + 4}, POINT{cx + 2, cy}, color);
+        CXTPDrawHelpers::DrawFilledTriangle(pDC, POINT{cx - 2, cy - 4}, POINT{cx - 2, cy + 4}, POINT{cx + 2, cy}, color);
         break;
     case xtpButtonSplitDropDown: {
-        DrawFilledTriangle(pDC, POINT{cx - 3, cy - 2}, POINT{cx + 5, cy - 2}, POINT{cx + 1, cy + 2}, color);
+        CXTPDrawHelpers::DrawFilledTriangle(pDC, POINT{cx - 3, cy - 2}, POINT{cx + 5, cy - 2}, POINT{cx + 1, cy + 2}, color);
         COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
         if (!IsVisualStyleActive(pButton))
             shadow = enabled ? static_cast<COLORREF>(m_crBorderShadow) : ManagerColour(COLOR_GRAYTEXT);

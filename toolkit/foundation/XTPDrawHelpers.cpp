@@ -489,7 +489,7 @@ void DrawTriangle(CDC* dc, POINT a, POINT b, POINT c)
     dc->Polygon(points, 3);
 }
 
-void DrawFilledTriangle(CDC* dc, POINT a, POINT b, POINT c, COLORREF color)
+void CXTPDrawHelpers::DrawFilledTriangle(CDC* dc, POINT a, POINT b, POINT c, COLORREF color)
 {
     CXTPPenDC pen(dc->GetSafeHdc(), color);
     CXTPBrushDC brush(dc->GetSafeHdc(), color);

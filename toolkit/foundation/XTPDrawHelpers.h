@@ -39,6 +39,8 @@ public:
                              LPCRECT clip);
     void GradientFillColorGradient(CDC* dc, LPCRECT rect, const CXTPPaintManagerColorGradient& gradient,
                                    BOOL horizontal, LPCRECT clip = nullptr);
+    // The triangle a, b, c filled and outlined in one colour (glyphs: arrows, chevrons).
+    static void DrawFilledTriangle(CDC* dc, POINT a, POINT b, POINT c, COLORREF color);
 
     PFNXTPALPHABLEND m_pfnAlphaBlend = nullptr;
     PFNXTPTRANSPARENTBLT m_pfnTransparentBlt = nullptr;
@@ -158,7 +160,6 @@ protected:
 
 // Shapes, rectangles, strings and windows.
 void DrawTriangle(CDC* dc, POINT a, POINT b, POINT c);
-void DrawFilledTriangle(CDC* dc, POINT a, POINT b, POINT c, COLORREF color);
 CRect& InitEmptyRect(CRect& rect);
 CRect& InitWindowRectOfHandle(CRect& rect, HWND window);
 CRect& InitWindowRectOfWnd(CRect& rect, const CWnd* window);

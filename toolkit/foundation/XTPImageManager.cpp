@@ -469,7 +469,7 @@ HBITMAP LoadImageFileAsBitmap(const wchar_t* path, BOOL* alpha)
     return LoadOlePictureAsBitmap(path);
 }
 
-BOOL SplitAlphaBitmap(HBITMAP bitmap, int count, HBITMAP* parts)
+BOOL CXTPImageManager::SplitAlphaBitmap(HBITMAP bitmap, int count, HBITMAP* parts)
 {
     BITMAP description = {};
     std::vector<BYTE> pixels;
@@ -661,7 +661,8 @@ bool LoadIconGroupImages(HMODULE module, LPCWSTR name, int width, int height, st
     return true;
 }
 
-bool LoadToolBarResource(HMODULE module, UINT id, std::vector<UINT>& ids, SIZE& buttonSize, bool keepSeparators)
+bool CXTPImageManager::LoadToolBarResource(HMODULE module, UINT id, std::vector<UINT>& ids, SIZE& buttonSize,
+                                           bool keepSeparators)
 {
     ids.clear();
     buttonSize = SIZE{0, 0};
@@ -682,7 +683,7 @@ bool LoadToolBarResource(HMODULE module, UINT id, std::vector<UINT>& ids, SIZE& 
     return true;
 }
 
-void WriteArchiveBitmap(CArchive& archive, HBITMAP bitmap)
+void CXTPImageManagerIcon::WriteArchiveBitmap(CArchive& archive, HBITMAP bitmap)
 {
     BITMAP description = {};
     if (!bitmap || GetObjectW(bitmap, sizeof(description), &description) == 0 || description.bmWidth <= 0 ||
@@ -716,7 +717,7 @@ void WriteArchiveBitmap(CArchive& archive, HBITMAP bitmap)
     archive.Write(pixels.data(), static_cast<UINT>(pixels.size()));
 }
 
-HBITMAP ReadArchiveBitmap(CArchive& archive, BYTE** bits)
+HBITMAP CXTPImageManagerIcon::ReadArchiveBitmap(CArchive& archive, BYTE** bits)
 {
     if (bits)
         *bits = nullptr;
@@ -883,7 +884,7 @@ BOOL CXTPImageManager::AddIconsFromBitmap(HBITMAP bitmap, const UINT* ids, int c
         return FALSE;
     const int parts = description.bmWidth / width;
     std::vector<HBITMAP> split(static_cast<size_t>(parts), nullptr);
-    if (!SplitAlphaBitmap(bitmap, parts, split.data()))
+    if (!CXTPImageManager::SplitAlphaBitmap(bitmap, parts, split.data()))
         return FALSE;
     const bool oneToOne = count == parts;
     int image = 0;
@@ -903,7 +904,7 @@ BOOL CXTPImageManager::AddToolBarIcons(HMODULE module, UINT toolbarId, UINT bitm
 {
     std::vector<UINT> ids;
     SIZE button = {};
-    if (!LoadToolBarResource(module, toolbarId, ids, button) || ids.empty())
+    if (!CXTPImageManager::LoadToolBarResource(module, toolbarId, ids, button) || ids.empty())
         return FALSE;
     BOOL alpha = FALSE;
     HBITMAP bitmap = LoadResourceBitmapFromModule(module, MAKEINTRESOURCEW(bitmapId), &alpha);
@@ -982,64 +983,67 @@ void CXTPImageManagerIcon::SerializeWithSchema(CArchive& archive, DWORD schema)
 {
     static const int order[] = {kNormal, kDisabled, kHot, kChecked, kPressed};
     const int records = 3 + (schema > 7 ? 1 : 0) + (schema > 16 ? 1 : 0);
+    if (!archive.IsStoring())
+        ClearImages(TRUE);
+    for (int record = 0; record < records; ++record)
+        SerializeImage(m_images[order[record]], archive, schema);
+}
+
+void CXTPImageManagerIcon::SerializeImage(CXTPIconImage& record, CArchive& archive, DWORD schema)
+{
     if (archive.IsStoring()) {
-        for (int record = 0; record < records; ++record) {
-            // Never a strip slot: a standalone copy, its pixels premultiplied.
-            CXTPIconImage copy;
-            copy.CopyFrom(m_images[order[record]]);
-            if (copy.IsAlpha() && copy.GetBits()) {
-                WriteArchiveBitmap(archive, copy.GetBitmap());
-                WriteArchiveBitmap(archive, nullptr);
-                continue;
-            }
-            ICONINFO info = {};
-            if (copy.GetIcon() && GetIconInfo(copy.GetIcon(), &info)) {
-                WriteArchiveBitmap(archive, info.hbmColor);
-                WriteArchiveBitmap(archive, info.hbmMask);
-                if (info.hbmColor)
-                    DeleteObject(info.hbmColor);
-                if (info.hbmMask)
-                    DeleteObject(info.hbmMask);
-                continue;
-            }
+        // Never a strip slot: a standalone copy, its pixels premultiplied.
+        CXTPIconImage copy;
+        copy.CopyFrom(record);
+        if (copy.IsAlpha() && copy.GetBits()) {
+            WriteArchiveBitmap(archive, copy.GetBitmap());
             WriteArchiveBitmap(archive, nullptr);
-            WriteArchiveBitmap(archive, nullptr);
+            return;
         }
+        ICONINFO info = {};
+        if (copy.GetIcon() && GetIconInfo(copy.GetIcon(), &info)) {
+            WriteArchiveBitmap(archive, info.hbmColor);
+            WriteArchiveBitmap(archive, info.hbmMask);
+            if (info.hbmColor)
+                DeleteObject(info.hbmColor);
+            if (info.hbmMask)
+                DeleteObject(info.hbmMask);
+            return;
+        }
+        WriteArchiveBitmap(archive, nullptr);
+        WriteArchiveBitmap(archive, nullptr);
         return;
     }
-    ClearImages(TRUE);
-    for (int record = 0; record < records; ++record) {
-        HBITMAP colour = ReadArchiveBitmap(archive);
-        HBITMAP mask = nullptr;
-        try {
-            mask = ReadArchiveBitmap(archive);
-        } catch (...) {
-            if (colour)
-                DeleteObject(colour);
-            throw;
-        }
-        CXTPIconImage image;
-        if (colour && mask) {
-            const SIZE size = BitmapSizeOf(colour);
-            HIMAGELIST list = ImageList_Create(size.cx, size.cy, ILC_COLOR24 | ILC_MASK, 0, 1);
-            if (list) {
-                if (ImageList_Add(list, colour, mask) == 0)
-                    if (HICON icon = ImageList_GetIcon(list, 0, ILD_NORMAL))
-                        image.SetIcon(icon);
-                ImageList_Destroy(list);
-            }
+    HBITMAP colour = ReadArchiveBitmap(archive);
+    HBITMAP mask = nullptr;
+    try {
+        mask = ReadArchiveBitmap(archive);
+    } catch (...) {
+        if (colour)
             DeleteObject(colour);
-        } else if (colour) {
-            if (schema > 24)
-                image.SetPremultipliedBitmap(colour);
-            else
-                image.SetBitmap(colour);
-        }
-        if (mask)
-            DeleteObject(mask);
-        if (!image.IsEmpty())
-            m_images[order[record]].CopyFrom(image);
+        throw;
     }
+    CXTPIconImage image;
+    if (colour && mask) {
+        const SIZE size = BitmapSizeOf(colour);
+        HIMAGELIST list = ImageList_Create(size.cx, size.cy, ILC_COLOR24 | ILC_MASK, 0, 1);
+        if (list) {
+            if (ImageList_Add(list, colour, mask) == 0)
+                if (HICON icon = ImageList_GetIcon(list, 0, ILD_NORMAL))
+                    image.SetIcon(icon);
+            ImageList_Destroy(list);
+        }
+        DeleteObject(colour);
+    } else if (colour) {
+        if (schema > 24)
+            image.SetPremultipliedBitmap(colour);
+        else
+            image.SetBitmap(colour);
+    }
+    if (mask)
+        DeleteObject(mask);
+    if (!image.IsEmpty())
+        record.CopyFrom(image);
 }
 
 namespace {

@@ -73,10 +73,6 @@ HBITMAP LoadResourceBitmap(LPCWSTR name, BOOL* alpha);
 // A PNG or 32-bit .bmp file as an alpha DIB, anything else through LoadImage.
 HBITMAP LoadImageFileAsBitmap(const wchar_t* path, BOOL* alpha);
 
-// Cuts a 32-bit bitmap into count bitmaps of width / count each. False (nothing made) for a
-// count of 0, a bitmap that is not 32 bits or narrower than count pixels.
-BOOL SplitAlphaBitmap(HBITMAP bitmap, int count, HBITMAP* parts);
-
 // One picture found in an icon resource or .ico file: an alpha bitmap for 32-bit and PNG images,
 // an icon for the others. The caller owns the handle.
 struct XTPLoadedIconImage {
@@ -105,18 +101,6 @@ bool LoadIconResourceImage(HMODULE module, LPCWSTR name, int width, int height, 
 // Every image of an icon group whose size equals width x height (all for 0 x 0).
 bool LoadIconGroupImages(HMODULE module, LPCWSTR name, int width, int height,
                          std::vector<XTPLoadedIconImage>& out);
-
-// A toolbar resource (type 241): version, button width, button height, item count, then the
-// command ids, 0 for a separator. ids receives the non-separator ids in order, or every item with
-// keepSeparators (bars start their groups at the zeros). False for a missing or short resource.
-bool LoadToolBarResource(HMODULE module, UINT id, std::vector<UINT>& ids, SIZE& buttonSize,
-                         bool keepSeparators = false);
-
-// The bitmap block of the saved icon form: a count H, then (when H is not 0) H bytes of
-// BITMAPINFO, a count P and P bytes of DIB pixels. Reading checks the header it is given and
-// throws the archive exception (badSchema) for a lying one; null for an empty block.
-void WriteArchiveBitmap(CArchive& archive, HBITMAP bitmap);
-HBITMAP ReadArchiveBitmap(CArchive& archive, BYTE** bits = nullptr);
 
 // Each colour byte of the result is s + d x (255 - s.alpha) / 255: source over target, with the
 // source premultiplied. The three must be 32-bit DIB sections of one size; the mirrored flags
@@ -352,6 +336,15 @@ public:
     void Serialize(CArchive& archive) override;
     // Reads a stream written with an older schema: only the records that schema holds.
     void SerializeWithSchema(CArchive& archive, DWORD schema);
+    // One record's part of the saved form: its colour and mask bitmap blocks. Loading keeps the
+    // record as it was when both blocks are empty.
+    static void SerializeImage(CXTPIconImage& record, CArchive& archive, DWORD schema);
+
+    // The bitmap block of the saved icon form: a count H, then (when H is not 0) H bytes of
+    // BITMAPINFO, a count P and P bytes of DIB pixels. Reading checks the header it is given and
+    // throws the archive exception (badSchema) for a lying one; null for an empty block.
+    static void WriteArchiveBitmap(CArchive& archive, HBITMAP bitmap);
+    static HBITMAP ReadArchiveBitmap(CArchive& archive, BYTE** bits = nullptr);
 
     // The icons alive in the process: a leak check for the reference counting.
     static LONG GetLiveCount();
@@ -466,6 +459,16 @@ public:
 
     COLORREF SetTransparentColor(COLORREF colour);
     COLORREF GetTransparentColor() const { return m_transparent; }
+
+    // Cuts a 32-bit bitmap into count bitmaps of width / count each. False (nothing made) for a
+    // count of 0, a bitmap that is not 32 bits or narrower than count pixels.
+    static BOOL SplitAlphaBitmap(HBITMAP bitmap, int count, HBITMAP* parts);
+    // A toolbar resource (type 241): version, button width, button height, item count, then the
+    // command ids, 0 for a separator. ids receives the non-separator ids in order, or every item
+    // with keepSeparators (bars start their groups at the zeros). False for a missing or short
+    // resource.
+    static bool LoadToolBarResource(HMODULE module, UINT id, std::vector<UINT>& ids, SIZE& buttonSize,
+                                    bool keepSeparators = false);
 
     // Whether pictures copied into this manager's icons are packed into the shared strips.
     void SetPackImages(BOOL pack) { m_pack = pack; }

@@ -552,8 +552,10 @@ void CXTPScrollBarPaintManager::DrawScrollBar(CDC* dc, CXTPScrollBase* bar)
                                               downBase + state(XTP_HTSCROLLDOWN) - 1, &parts.arrowDown, nullptr);
         if (parts.track.IsRectEmpty())
             return;
-        int before = g.fVert ? SBP_UPPERTRACKVERT : SBP_UPPERTRACKHORZ;
-        int after = g.fVert ? SBP_LOWERTRACKVERT : SBP_LOWERTRACKHORZ;
+        // The style's "lower" track is the one before the thumb (towards the minimum), its
+        // "upper" track the one after it.
+        int before = g.fVert ? SBP_LOWERTRACKVERT : SBP_LOWERTRACKHORZ;
+        int after = g.fVert ? SBP_UPPERTRACKVERT : SBP_UPPERTRACKHORZ;
         int thumbPart = g.fVert ? SBP_THUMBBTNVERT : SBP_THUMBBTNHORZ;
         int gripper = g.fVert ? SBP_GRIPPERVERT : SBP_GRIPPERHORZ;
         if (!parts.trackBefore.IsRectEmpty())

@@ -19,13 +19,11 @@
 
 IMPLEMENT_MARKUPCLASS(nullptr, CXTPMarkupFont, CXTPMarkupObject, nullptr, nullptr)
 
-namespace {
-
 // The input elements from an element up its logical parents, innermost first. Each is held for as
 // long as the chain lives, so a handler may release the whole document while events are delivered.
-class CInputElementChain {
+class CXTPMarkupContext::CInputElementCollection {
 public:
-    explicit CInputElementChain(CXTPMarkupObject* start)
+    explicit CInputElementCollection(CXTPMarkupObject* start)
     {
         for (CXTPMarkupObject* walk = start; walk; walk = walk->GetLogicalParent()) {
             if (CXTPMarkupInputElement* element = MarkupDynamicCast<CXTPMarkupInputElement>(walk)) {
@@ -34,9 +32,9 @@ public:
             }
         }
     }
-    CInputElementChain(const CInputElementChain&) = delete;
-    CInputElementChain& operator=(const CInputElementChain&) = delete;
-    ~CInputElementChain() { Clear(); }
+    CInputElementCollection(const CInputElementCollection&) = delete;
+    CInputElementCollection& operator=(const CInputElementCollection&) = delete;
+    ~CInputElementCollection() { Clear(); }
 
     void Clear()
     {
@@ -56,6 +54,8 @@ public:
 private:
     std::vector<CXTPMarkupInputElement*> m_elements;
 };
+
+namespace {
 
 // The message font of the system's non-client metrics in the resource manager's character set.
 LOGFONTW ReadDefaultFont()
@@ -335,7 +335,7 @@ BOOL CXTPMarkupContext::UpdateCursor()
     if (!m_pMouseOver)
         return FALSE;
     CXTPMarkupQueryCursorEventArgs args(nullptr, m_pMouseOver, m_hContextWnd);
-    CInputElementChain chain(m_pMouseOver);
+    CXTPMarkupContext::CInputElementCollection chain(m_pMouseOver);
     for (int i = 0; i < chain.GetCount(); ++i) {
         chain.Get(i)->OnQueryCursor(&args);
         if (args.IsHandled()) {
@@ -374,7 +374,7 @@ INT_PTR CXTPMarkupContext::OnToolHitTest(POINT, TOOLINFOW* info, std::wstring& t
 {
     if (!m_pMouseOver)
         return -1;
-    CInputElementChain chain(m_pMouseOver);
+    CXTPMarkupContext::CInputElementCollection chain(m_pMouseOver);
     for (int i = 0; i < chain.GetCount(); ++i) {
         CXTPMarkupInputElement* element = chain.Get(i);
         const CXTPMarkupString* tip =
@@ -516,7 +516,7 @@ void CXTPMarkupContext::HandleMouseMove(CXTPMarkupUIElement* root, int x, int y)
     if (!m_pMouseOver)
         return;
     CXTPMarkupMouseEventArgs args(CXTPMarkupInputElement::m_pMouseMoveEvent, m_pMouseOver, m_hContextWnd, x, y);
-    CInputElementChain chain(m_pMouseOver);
+    CXTPMarkupContext::CInputElementCollection chain(m_pMouseOver);
     for (int i = 0; i < chain.GetCount(); ++i) {
         CXTPMarkupInputElement* element = chain.Get(i);
         element->RaiseEvent(&args);
@@ -534,8 +534,8 @@ void CXTPMarkupContext::HandleMouseOver(CXTPMarkupInputElement* element, int x, 
         return;
     if (!element)
         m_pMouseOverRoot = nullptr;
-    CInputElementChain oldChain(m_pMouseOver);
-    CInputElementChain newChain(element);
+    CXTPMarkupContext::CInputElementCollection oldChain(m_pMouseOver);
+    CXTPMarkupContext::CInputElementCollection newChain(element);
     // Common ancestors neither leave nor enter.
     while (oldChain.GetCount() > 0 && newChain.GetCount() > 0 && oldChain.Outermost() == newChain.Outermost()) {
         oldChain.DropOutermost();
@@ -594,7 +594,7 @@ BOOL CXTPMarkupContext::HandleMouseButton(UINT message, WPARAM, LPARAM lParam)
     }
     CXTPMarkupMouseButtonEventArgs args(event, target, m_hContextWnd, static_cast<short>(LOWORD(lParam)),
                                         static_cast<short>(HIWORD(lParam)));
-    CInputElementChain chain(target);
+    CXTPMarkupContext::CInputElementCollection chain(target);
     for (int i = 0; i < chain.GetCount(); ++i) {
         CXTPMarkupInputElement* element = chain.Get(i);
         element->RaiseEvent(&args);
@@ -613,7 +613,7 @@ BOOL CXTPMarkupContext::HandleMouseWheel(WPARAM wParam)
         return FALSE;
     CXTPMarkupMouseWheelEventArgs args(nullptr, m_pMouseOver, m_hContextWnd);
     args.m_nDelta = static_cast<short>(HIWORD(wParam));
-    CInputElementChain chain(m_pMouseOver);
+    CXTPMarkupContext::CInputElementCollection chain(m_pMouseOver);
     for (int i = 0; i < chain.GetCount(); ++i) {
         chain.Get(i)->OnMouseWheel(&args);
         if (args.IsHandled())

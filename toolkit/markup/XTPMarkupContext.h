@@ -82,6 +82,10 @@ CXTPMarkupDelegate* CreateMarkupClassDelegate(std::type_identity_t<T>* target,
 
 class CXTPMarkupContext {
 public:
+    // The input elements from an element up its logical parents, innermost first: the chain that
+    // mouse events and cursor queries walk (defined in XTPMarkupContext.cpp).
+    class CInputElementCollection;
+
     // The toolkit's tooltip controller in its markup kind: tips of elements whose ToolTip is a
     // string, laid out as markup, found by the markup hit test.
     class CTooltipContext : public CXTPToolTipContext {

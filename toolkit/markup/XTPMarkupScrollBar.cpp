@@ -499,8 +499,10 @@ void CXTPMarkupScrollBar::DrawThemed(HDC dc, CXTPWinThemeWrapper& theme, const R
                               nullptr);
     if (IsRectEmpty(&parts[2]))
         return;
+    // The style's "lower" track lies before the thumb (towards the minimum), in both orientations,
+    // as the toolkit's own scroll bars draw it.
     if (!IsRectEmpty(&parts[3]))
-        theme.DrawThemeBackground(dc, vertical ? SBP_UPPERTRACKVERT : SBP_LOWERTRACKHORZ,
+        theme.DrawThemeBackground(dc, vertical ? SBP_LOWERTRACKVERT : SBP_LOWERTRACKHORZ,
                                   ThemeState(partTrackBefore, scrollable, hot, pressed), &parts[3], nullptr);
     if (!IsRectEmpty(&parts[4])) {
         const int state = ThemeState(partThumb, scrollable, hot, pressed);
@@ -510,7 +512,7 @@ void CXTPMarkupScrollBar::DrawThemed(HDC dc, CXTPWinThemeWrapper& theme, const R
             theme.DrawThemeBackground(dc, vertical ? SBP_GRIPPERVERT : SBP_GRIPPERHORZ, state, &parts[4], nullptr);
     }
     if (!IsRectEmpty(&parts[5]))
-        theme.DrawThemeBackground(dc, vertical ? SBP_LOWERTRACKVERT : SBP_UPPERTRACKHORZ,
+        theme.DrawThemeBackground(dc, vertical ? SBP_UPPERTRACKVERT : SBP_UPPERTRACKHORZ,
                                   ThemeState(partTrackAfter, scrollable, hot, pressed), &parts[5], nullptr);
 }
 

@@ -123,8 +123,8 @@ CXTPRibbonBar::CXTPRibbonBar()
     m_barType = XTP_BARTYPE_RIBBON;
     SetControls(new CXTPRibbonControls);
     m_pQuickAccessControls = new CXTPRibbonQuickAccessControls;
-    m_pQuickAccessControls->SetParent(this);
-    m_pControls->SetParent(this);
+    m_pQuickAccessControls->SetParentBar(this);
+    m_pControls->SetParentBar(this);
 
     InitScrollableBar(this);
     m_pRibbonBar = this;
@@ -151,7 +151,7 @@ CXTPRibbonBar::~CXTPRibbonBar()
     if (m_pQuickAccessControls) {
         m_pQuickAccessControls->RemoveAll();
         // A menu line may hold the collection beyond this bar.
-        m_pQuickAccessControls->SetParent(nullptr);
+        m_pQuickAccessControls->SetParentBar(nullptr);
         m_pQuickAccessControls->InternalRelease();
         m_pQuickAccessControls = nullptr;
     }
@@ -417,7 +417,7 @@ namespace {
 // The item of the menu with the id, or null.
 CXTPControl* RibbonMenuItem(CXTPPopupBar* menu, int id)
 {
-    return menu->GetControls()->FindControl(id);
+    return menu->GetControls()->FindControlById(id);
 }
 
 // Lets the site change a freshly built menu.
@@ -900,7 +900,7 @@ void CXTPRibbonBar::ExchangeProperties(CXTPPropExchange* px)
     CXTPPropExchangeSection quickAccess(px->GetSection(L"QuickAccessControls"));
     m_pQuickAccessControls->ExchangeProperties(quickAccess.Get());
     if (px->IsLoading()) {
-        m_pQuickAccessControls->SetParent(this);
+        m_pQuickAccessControls->SetParentBar(this);
         RebuildControlsVisibility();
     }
 }

@@ -842,7 +842,7 @@ void CXTPControlGallery::DoScroll(int command, int position)
         SetScrollPos(pos);
 }
 
-int CXTPControlGallery::OnHookMouseWheel(WPARAM wheelData)
+int CXTPControlGallery::OnMouseWheel(WPARAM wheelData)
 {
     CXTPGalleryItemList* list = GetItems();
     if (IsShownAsButton() || !list || list->GetItemCount() == 0)

@@ -149,7 +149,7 @@ public:
     void CopyFrom(CXTPControl* other, BOOL recursive = FALSE) override;
     void OnClick(BOOL keyboard = FALSE, CPoint point = CPoint(0, 0)) override;
     int OnHookKeyDown(UINT key, LPARAM keyData) override;
-    int OnHookMouseWheel(WPARAM wheelData) override;
+    int OnMouseWheel(WPARAM wheelData) override;
     void SetParentBar(CXTPCommandBar* bar) override;
     BOOL SetPopupOpen(BOOL open) override;
     void OnLButtonUp(CPoint point) override;
@@ -159,7 +159,6 @@ public:
     // The popup bar's resize mode and minimum sizes.
     BOOL IsCustomizeResizable() const override { return GetPopupResizeMode(); }
     int GetCustomizeMinWidth() const override { return GetResizeMinWidth(); }
-    int GetGalleryQuery2() const override { return GetResizeMinHeight(); }
     void OnRemoved() override;
     INT_PTR OnToolHitTest(CPoint point, tagTOOLINFOW* toolInfo) const override;
     CXTPControl* Clone(BOOL recursive = FALSE) override;
@@ -209,7 +208,7 @@ public:
     void UpdateItemsLayout();
     int GetPopupResizeMode() const;
     int GetResizeMinWidth() const;
-    int GetResizeMinHeight() const;
+    int GetResizeMinHeight() const override;
     // The item area: the control rectangle less the margins.
     CRect GetItemsRect();
     int GetScrollPos() const { return m_nScrollPos; }
@@ -232,7 +231,7 @@ public:
     void SetResizable(int mode) { m_nResizable = mode; }
     int GetResizable() const { return m_nResizable; }
     void SetTransparent(BOOL transparent) { m_bTransparent = transparent; }
-    BOOL IsTransparent() const { return m_bTransparent; }
+    BOOL IsTransparent() const override { return m_bTransparent; }
     BOOL IsPreviewActive() const { return m_bPreview; }
 
 protected:

@@ -614,9 +614,9 @@ void CXTPDefaultTheme::DrawSpinButtons(CDC* dc, CRect spinRect, BOOL enabled, BO
     }
     const COLORREF arrowColor = GetColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
     CPoint c = up.CenterPoint();
-    DrawFilledTriangle(dc, CPoint(c.x, c.y - 1), CPoint(c.x - 2, c.y + 1), CPoint(c.x + 2, c.y + 1), arrowColor);
+    CXTPDrawHelpers::DrawFilledTriangle(dc, CPoint(c.x, c.y - 1), CPoint(c.x - 2, c.y + 1), CPoint(c.x + 2, c.y + 1), arrowColor);
     c = down.CenterPoint();
-    DrawFilledTriangle(dc, CPoint(c.x, c.y + 1), CPoint(c.x - 2, c.y - 1), CPoint(c.x + 2, c.y - 1), arrowColor);
+    CXTPDrawHelpers::DrawFilledTriangle(dc, CPoint(c.x, c.y + 1), CPoint(c.x - 2, c.y - 1), CPoint(c.x + 2, c.y - 1), arrowColor);
 }
 
 // ---- the customisation command list --------------------------------------------------------------
@@ -670,7 +670,7 @@ CSize CXTPDefaultTheme::DrawCommandListItem(CDC* dc, CXTPControl* control, CRect
 
     const int cy = rect.CenterPoint().y;
     if (type == xtpControlPopup || type == xtpControlButtonPopup || type == xtpControlSplitButtonPopup) {
-        DrawFilledTriangle(dc, CPoint(rect.right - 12, cy - 5), CPoint(rect.right - 12, cy + 5),
+        CXTPDrawHelpers::DrawFilledTriangle(dc, CPoint(rect.right - 12, cy - 5), CPoint(rect.right - 12, cy + 5),
                            CPoint(rect.right - 7, cy), textColor);
         if (type == xtpControlSplitButtonPopup)
             dc->FillSolidRect(rect.right - 20, rect.top + 1, 1, rect.Height() - 2, textColor);

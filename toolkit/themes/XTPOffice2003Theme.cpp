@@ -4,6 +4,7 @@
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPDockBar.h"
+#include "toolkit/commandbars/XTPMessageBar.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPShadowManager.h"
 
@@ -578,6 +579,25 @@ void CXTPOffice2003Theme::FillDockBarBackground(CDC* dc, CXTPDockBar* dockBar)
     FillGradient(dc, extent, m_grcDockBar, TRUE, &client);
 }
 
+void CXTPOffice2003Theme::FillMessageBarBackground(CDC* dc, CXTPMessageBar* messageBar)
+{
+    if (!dc || !messageBar)
+        return;
+    // The same gradient as the dock bars beside it, so the strip reads as part of the bar area.
+    const CRect client = messageBar->GetClientRect();
+    const int halfScreen = ::GetSystemMetrics(SM_CXFULLSCREEN) / 2;
+    const CRect extent(client.left, client.top, client.left + std::max(static_cast<int>(client.Width()), halfScreen),
+                       client.bottom);
+    FillGradient(dc, extent, m_grcDockBar, TRUE, &client);
+    CRect message = messageBar->GetMessageRect();
+    if (message.IsRectEmpty())
+        return;
+    FillRectAndFrameRgb(dc, message, m_clrToolbarShadow.GetEffective(), static_cast<COLORREF>(-1));
+    message.DeflateRect(1, 1);
+    if (!message.IsRectEmpty())
+        dc->FillSolidRect(&message, GetColor(COLOR_INFOBK));
+}
+
 // ---- the expand button ---------------------------------------------------------------------------
 
 void CXTPOffice2003Theme::DrawExpandGlyph(CDC* dc, BOOL vertical, CRect rect, BOOL hidden, COLORREF color)
@@ -585,11 +605,11 @@ void CXTPOffice2003Theme::DrawExpandGlyph(CDC* dc, BOOL vertical, CRect rect, BO
     if (vertical) {
         const int cy = rect.CenterPoint().y;
         dc->FillSolidRect(rect.right - 10, cy - 2, 1, 5, color);
-        DrawFilledTriangle(dc, CPoint(rect.right - 7, cy - 2), CPoint(rect.right - 5, cy),
+        CXTPDrawHelpers::DrawFilledTriangle(dc, CPoint(rect.right - 7, cy - 2), CPoint(rect.right - 5, cy),
                            CPoint(rect.right - 7, cy + 2), color);
         if (hidden) {
             for (int dy : {0, 4}) {
-                DrawFilledTriangle(dc, CPoint(rect.left + 5, rect.top + 3 + dy), CPoint(rect.left + 6, rect.top + 4 + dy),
+                CXTPDrawHelpers::DrawFilledTriangle(dc, CPoint(rect.left + 5, rect.top + 3 + dy), CPoint(rect.left + 6, rect.top + 4 + dy),
                                    CPoint(rect.left + 7, rect.top + 3 + dy), color);
             }
         }
@@ -597,11 +617,11 @@ void CXTPOffice2003Theme::DrawExpandGlyph(CDC* dc, BOOL vertical, CRect rect, BO
     }
     const int cx = rect.CenterPoint().x;
     dc->FillSolidRect(cx - 2, rect.bottom - 10, 5, 1, color);
-    DrawFilledTriangle(dc, CPoint(cx - 2, rect.bottom - 7), CPoint(cx + 2, rect.bottom - 7),
+    CXTPDrawHelpers::DrawFilledTriangle(dc, CPoint(cx - 2, rect.bottom - 7), CPoint(cx + 2, rect.bottom - 7),
                        CPoint(cx, rect.bottom - 5), color);
     if (hidden) {
         for (int dx : {0, 4}) {
-            DrawFilledTriangle(dc, CPoint(rect.left + 3 + dx, rect.top + 5), CPoint(rect.left + 4 + dx, rect.top + 6),
+            CXTPDrawHelpers::DrawFilledTriangle(dc, CPoint(rect.left + 3 + dx, rect.top + 5), CPoint(rect.left + 4 + dx, rect.top + 6),
                                CPoint(rect.left + 3 + dx, rect.top + 7), color);
         }
     }

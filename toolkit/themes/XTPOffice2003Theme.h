@@ -46,6 +46,7 @@ public:
     void DrawStatusPaneBorder(CDC* dc, CRect rect, CXTPStatusBarPane* pane, BOOL lastPane) override;
     void DrawStatusBarSizeGrip(CDC* dc, CRect clientRect) override;
     void FillDockBarBackground(CDC* dc, CXTPDockBar* dockBar) override;
+    void FillMessageBarBackground(CDC* dc, CXTPMessageBar* messageBar) override;
     void RefreshMetrics() override;
     CSize DrawSpecialControl(CDC* dc, int kind, CXTPControl* control, CXTPCommandBar* bar, BOOL draw,
                              LPVOID parameter) override;

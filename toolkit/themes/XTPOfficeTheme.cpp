@@ -551,8 +551,8 @@ void CXTPOfficeTheme::DrawOfficeSpinButtons(CDC* dc, CXTPControlEdit* edit, cons
     const COLORREF arrow = GetColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
     const CPoint up((spinRect.left + spinRect.right) / 2, (spinRect.top + middle) / 2);
     const CPoint down(up.x, (middle + spinRect.bottom) / 2);
-    DrawFilledTriangle(dc, CPoint(up.x, up.y - 1), CPoint(up.x - 2, up.y + 1), CPoint(up.x + 2, up.y + 1), arrow);
-    DrawFilledTriangle(dc, CPoint(down.x, down.y + 1), CPoint(down.x - 2, down.y - 1), CPoint(down.x + 2, down.y - 1),
+    CXTPDrawHelpers::DrawFilledTriangle(dc, CPoint(up.x, up.y - 1), CPoint(up.x - 2, up.y + 1), CPoint(up.x + 2, up.y + 1), arrow);
+    CXTPDrawHelpers::DrawFilledTriangle(dc, CPoint(down.x, down.y + 1), CPoint(down.x - 2, down.y - 1), CPoint(down.x + 2, down.y - 1),
                        arrow);
 }
 
@@ -659,7 +659,7 @@ CSize CXTPOfficeTheme::DrawCommandListItem(CDC* dc, CXTPControl* control, CRect 
 
     const int cy = rect.CenterPoint().y;
     if (type == xtpControlPopup || type == xtpControlButtonPopup || type == xtpControlSplitButtonPopup) {
-        DrawFilledTriangle(dc, CPoint(rect.right - 12, cy - 5), CPoint(rect.right - 7, cy),
+        CXTPDrawHelpers::DrawFilledTriangle(dc, CPoint(rect.right - 12, cy - 5), CPoint(rect.right - 7, cy),
                            CPoint(rect.right - 12, cy + 5), textColor);
         text.right = rect.right - 7;
         if (type == xtpControlSplitButtonPopup) {

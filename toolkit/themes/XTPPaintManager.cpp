@@ -529,6 +529,11 @@ void CXTPPaintManager::DrawPenLine(CDC* dc, int x1, int y1, int x2, int y2)
     ::LineTo(dc->GetSafeHdc(), x2, y2);
 }
 
+void CXTPPaintManager::DrawSmoothCircle(CDC* dc, LPCRECT rect, COLORREF rim, COLORREF fill)
+{
+    ::DrawSmoothCircle(dc, rect, rim, fill);
+}
+
 void CXTPPaintManager::FillRectAndFrame(CDC* dc, CRect rect, COLORREF frameColor, COLORREF fillColor)
 {
     constexpr COLORREF kNone = static_cast<COLORREF>(-1);

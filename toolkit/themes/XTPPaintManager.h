@@ -275,6 +275,10 @@ public:
                             BOOL vertical, BOOL centred);
     // The caption below an icon on up to two lines, with the arrow on the second.
     CSize DrawTwoLineCaption(CDC* dc, CXTPControl* control, CRect rect, BOOL draw, BOOL vertical, BOOL arrow);
+    // A filled, anti-aliased circle in a square (nothing for another shape): the radio dots and
+    // round buttons of every theme. The drawing itself is the foundation's, which the slider
+    // draws its buttons with too.
+    static void DrawSmoothCircle(CDC* dc, LPCRECT rect, COLORREF rim, COLORREF fill);
     // Splits at the space nearest the middle; the whole caption is the first line when none fits.
     static void SplitCaption(const CString& caption, CString& first, CString& second);
     // A caption beside (or, vertically, below) an icon of button size, or centred without one.

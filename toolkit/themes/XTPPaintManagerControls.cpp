@@ -118,7 +118,7 @@ CXTPImageManagerIcon* FindBarIcon(CXTPControl* control, int width)
 // A filled triangle in the given colour.
 void Triangle(CDC* dc, CPoint a, CPoint b, CPoint c, COLORREF color)
 {
-    DrawFilledTriangle(dc, a, b, c, color);
+    CXTPDrawHelpers::DrawFilledTriangle(dc, a, b, c, color);
 }
 
 // A Marlett glyph centred in the rectangle: 8 points at 96 DPI, scaled to the DC's resolution.
@@ -254,7 +254,7 @@ void CXTPPaintManager::DrawMenuItemMark(CDC* dc, CRect rect, int controlType, BO
 void CXTPPaintManager::DrawMenuItemArrow(CDC* dc, const CRect& item, COLORREF color)
 {
     const int cy = item.CenterPoint().y;
-    DrawFilledTriangle(dc, CPoint(item.right - 11, cy - 3), CPoint(item.right - 8, cy), CPoint(item.right - 11, cy + 3),
+    CXTPDrawHelpers::DrawFilledTriangle(dc, CPoint(item.right - 11, cy - 3), CPoint(item.right - 8, cy), CPoint(item.right - 11, cy + 3),
                        color);
 }
 
@@ -773,7 +773,9 @@ static CSize DrawFieldLabel(CXTPPaintManager* paintManager, CDC* dc, CXTPControl
     CXTPCommandBar* bar = control->GetParent();
     const BOOL onPopup = BarType(control) == xtpBarTypePopup;
     const CSize iconSize = control->GetIconSize();
-    CXTPImageManagerIcon* icon = FindBarIcon(control, iconSize.cx);
+    // A field's label shows its icon only when asked to by style: an edit in the automatic
+    // style is a caption and a field, as a menu item's icon would crowd the bar.
+    CXTPImageManagerIcon* icon = control->IsIconShown() ? control->GetIcon(iconSize.cx) : nullptr;
     const BOOL captionVisible = control->IsCaptionVisible();
 
     if (draw) {

@@ -10,6 +10,7 @@
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPDockBar.h"
 #include "toolkit/commandbars/XTPKeyboardTip.h"
+#include "toolkit/commandbars/XTPMessageBar.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/commandbars/XTPStatusBar.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
@@ -32,6 +33,8 @@ constexpr int kStatusPaneBorderPart = 1;
 constexpr int kStatusGripperPanePart = 2;
 // Every switch of a switch pane is this wide.
 constexpr int kStatusSwitchWidth = 18;
+// The message bar's close button (SC_CLOSE) draws a cross of its own.
+constexpr UINT kMessageBarCloseCommand = 0xF060;
 
 // The popup animation types the popup bar chooses; others (none, random already resolved) do nothing.
 constexpr int kAnimateUnfold = 2;
@@ -249,14 +252,51 @@ void CXTPPaintManager::FillDockBarBackground(CDC* dc, CXTPDockBar* dockBar)
     dc->FillSolidRect(&client, GetColor(COLOR_BTNFACE));
 }
 
-void CXTPPaintManager::FillMessageBarBackground(CDC*, CXTPMessageBar*)
+void CXTPPaintManager::FillMessageBarBackground(CDC* dc, CXTPMessageBar* messageBar)
 {
-    // the drawing comes with the message bar
+    if (!dc || !messageBar)
+        return;
+    dc->FillSolidRect(messageBar->GetClientRect(), GetColor(COLOR_BTNFACE));
+    CRect message = messageBar->GetMessageRect();
+    if (message.IsRectEmpty())
+        return;
+    Draw3dRect(dc, message, COLOR_BTNSHADOW, COLOR_BTNSHADOW);
+    message.DeflateRect(1, 1);
+    if (!message.IsRectEmpty())
+        dc->FillSolidRect(&message, GetColor(COLOR_INFOBK));
 }
 
-void CXTPPaintManager::DrawMessageBarButton(CDC*, CXTPMessageBarButton*)
+void CXTPPaintManager::DrawMessageBarButton(CDC* dc, CXTPMessageBarButton* button)
 {
-    // the drawing comes with the message bar
+    if (!dc || !button)
+        return;
+    const CRect rect = button->m_rcButton;
+    const bool closeButton = button->m_nID == kMessageBarCloseCommand;
+    if (button->m_bPressed) {
+        dc->FillSolidRect(&rect, GetColor(COLOR_BTNFACE));
+        DrawRectangle(dc, rect, button->m_bHot, TRUE, TRUE, FALSE, FALSE, xtpBarTypeNormal, xtpBarTop);
+    } else if (button->m_bHot) {
+        dc->FillSolidRect(&rect, GetColor(COLOR_BTNFACE));
+        DrawRectangle(dc, rect, TRUE, FALSE, TRUE, FALSE, FALSE, xtpBarTypeNormal, xtpBarTop);
+    } else if (!closeButton) {
+        // A resting close button shows only its cross, so the bar reads as one surface.
+        FillRectAndFrame(dc, rect, COLOR_BTNSHADOW, COLOR_BTNFACE);
+    }
+    if (!closeButton)
+        return;
+    // The cross: two strokes of two pixels each, drawn as four one-pixel lines in the context's
+    // own pen (the host picks the glyph colour by selecting a pen).
+    const CPoint m = rect.CenterPoint();
+    const POINT strokes[4][2] = {
+        {{m.x - 4, m.y - 3}, {m.x + 3, m.y + 4}},
+        {{m.x - 3, m.y - 3}, {m.x + 4, m.y + 4}},
+        {{m.x - 4, m.y + 3}, {m.x + 3, m.y - 4}},
+        {{m.x - 3, m.y + 3}, {m.x + 4, m.y - 4}},
+    };
+    for (const auto& stroke : strokes) {
+        dc->MoveTo(stroke[0]);
+        dc->LineTo(stroke[1]);
+    }
 }
 
 void CXTPPaintManager::FillWorkspace(CDC* dc, CRect rect)

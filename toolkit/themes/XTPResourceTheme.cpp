@@ -6,6 +6,7 @@
 
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControlProgress.h"
+#include "toolkit/commandbars/XTPMessageBar.h"
 #include "toolkit/foundation/XTPShadowManager.h"
 #include "toolkit/themes/XTPFramePaintManager.h"
 
@@ -415,22 +416,29 @@ void CXTPResourceTheme::DrawStatusBarSizeGrip(CDC* dc, CRect clientRect)
     }
 }
 
-void CXTPResourceTheme::FillMessageBar(CDC* dc, CRect client, CRect message)
+void CXTPResourceTheme::FillMessageBarBackground(CDC* dc, CXTPMessageBar* messageBar)
 {
-    if (!dc)
+    if (!dc || !messageBar)
         return;
+    const CRect client = messageBar->GetClientRect();
     ResourceFillIfColor(dc, client, m_clrMessageBarFace);
+    CRect message = messageBar->GetMessageRect();
+    if (message.IsRectEmpty())
+        return;
     FillRectAndFrameRgb(dc, message, m_clrMessageBarFrame, kResourceNoColor);
-    CRect inside = message;
-    inside.DeflateRect(1, 1);
-    ResourceGradientIfColors(this, dc, inside, m_grcMessageBar.clrLight, m_grcMessageBar.clrDark);
+    message.DeflateRect(1, 1);
+    if (!message.IsRectEmpty())
+        ResourceGradientIfColors(this, dc, message, m_grcMessageBar.clrLight, m_grcMessageBar.clrDark);
 }
 
-void CXTPResourceTheme::DrawMessageBarButtonFace(CDC* dc, CRect rect, BOOL hot, BOOL pressed, UINT id)
+void CXTPResourceTheme::DrawMessageBarButton(CDC* dc, CXTPMessageBarButton* button)
 {
-    if (!dc)
+    if (!dc || !button)
         return;
-    if (id == kResourceCloseCommand) {
+    const CRect rect = button->m_rcButton;
+    const BOOL hot = button->m_bHot;
+    const BOOL pressed = button->m_bPressed;
+    if (button->m_nID == kResourceCloseCommand) {
         if (pressed)
             FillRectAndFrame(dc, rect, 50, 33);
         else if (hot)

@@ -71,6 +71,8 @@ public:
                                    int barType, int barPosition) override;
     void DrawStatusPaneBorder(CDC* dc, CRect rect, CXTPStatusBarPane* pane, BOOL lastPane) override;
     void DrawStatusBarSizeGrip(CDC* dc, CRect clientRect) override;
+    void FillMessageBarBackground(CDC* dc, CXTPMessageBar* messageBar) override;
+    void DrawMessageBarButton(CDC* dc, CXTPMessageBarButton* button) override;
     void FillStatusBarBackground(CDC* dc, CWnd* statusBar) override;
     void RefreshMetrics() override;
     int GetBaseThemeNumber() const override { return xtpThemeResource; }
@@ -83,10 +85,6 @@ public:
     void FillWorkspace(CDC* dc, CRect rect, CRect exclude);
     // The status-bar background over a client rectangle.
     void FillStatusBar(CDC* dc, CRect client);
-    // The message bar: its client rectangle and the message area inside it.
-    void FillMessageBar(CDC* dc, CRect client, CRect message);
-    // One message-bar button; id 0xF060 (SC_CLOSE) is the close button.
-    void DrawMessageBarButtonFace(CDC* dc, CRect rect, BOOL hot, BOOL pressed, UINT id);
 
     CXTPResourceImages* GetImages() const { return m_pImages; }
     CXTPResourceImage* GetImage(const wchar_t* name) const { return m_pImages ? m_pImages->GetImage(name) : nullptr; }

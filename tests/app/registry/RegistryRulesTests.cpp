@@ -3,6 +3,7 @@
 
 #include "RegistryRecords.h"
 
+#include "app/registry/RegistryList.h"
 #include "app/registry/RegistryRules.h"
 
 #include "resources/app/AppResource.h"
@@ -150,20 +151,20 @@ TEST(RegistryValueText, TheDefaultValueShowsItsOwnName)
 TEST(RegistryNewValueName, TakesTheSmallestNumberNoValueOfTheKeyHas)
 {
     CRegistryEntries records;
-    EXPECT_EQ(CString(L"New Value #1"), NewValueName(records, kSoftware));
+    EXPECT_EQ(CString(L"New Value #1"), CRegistryList::NewValueName(records, kSoftware));
     records.Add(Value(kSoftware, L"New Value #1"));
     records.Add(Value(kSoftware, L"New Value #2"));
     records.Add(Value(kSoftware, L"New Value #3"));
-    EXPECT_EQ(CString(L"New Value #4"), NewValueName(records, kSoftware));
+    EXPECT_EQ(CString(L"New Value #4"), CRegistryList::NewValueName(records, kSoftware));
     records.RemoveValue(kSoftware, L"New Value #2");
-    EXPECT_EQ(CString(L"New Value #2"), NewValueName(records, kSoftware));
+    EXPECT_EQ(CString(L"New Value #2"), CRegistryList::NewValueName(records, kSoftware));
 
     // any letter case blocks; other keys and the default value do not
     CRegistryEntries other;
     other.Add(Value(kSoftware, L"new value #1"));
     other.Add(Value(L"HKEY_CURRENT_USER\\Software\\A\\", L"New Value #2"));
     other.Add(Value(kSoftware, L""));
-    EXPECT_EQ(CString(L"New Value #2"), NewValueName(other, kSoftware));
+    EXPECT_EQ(CString(L"New Value #2"), CRegistryList::NewValueName(other, kSoftware));
 }
 
 TEST(RegistryKeyPaths, LastNameAndParentOfAKeyPath)

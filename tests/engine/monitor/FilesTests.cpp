@@ -206,8 +206,8 @@ TEST_F(CapturedFiles, UnderWow64ALinkTo64BitProgramFilesFindsThe32BitFile)
     MakeShortcut(link, spec);
 
     CFileEntry entry;
-    EXPECT_EQ(HRESULT(ERROR_PATH_NOT_FOUND), ReadShortcut(entry, link)) << "without WOW64 the missing target drops it";
+    EXPECT_EQ(HRESULT(ERROR_PATH_NOT_FOUND), entry.ReadShortcut(link)) << "without WOW64 the missing target drops it";
     IsWow64 = 1;
-    ASSERT_EQ(S_OK, ReadShortcut(entry, link));
+    ASSERT_EQ(S_OK, entry.ReadShortcut(link));
     EXPECT_EQ("ProgramFilesFolder\\App\\app.exe", testsupport::Utf8(entry.m_sourcePath.View()));
 }

@@ -509,7 +509,7 @@ TEST_F(ControlsTest, FindHitTestAndVisibleCounts)
     a->SetVisible(FALSE);
     b->SetHideFlags(xtpHideWrap);    // no room: counts unless strict
 
-    EXPECT_EQ(a, controls->FindControl(31));
+    EXPECT_EQ(a, controls->FindControlById(31));
     EXPECT_EQ(c, controls->FindControl(0, 31, TRUE, FALSE));
     EXPECT_EQ(nullptr, controls->FindControl(xtpControlPopup, -1, FALSE, TRUE));
     EXPECT_EQ(a, controls->FindControl(xtpControlButton, -1, FALSE, FALSE));

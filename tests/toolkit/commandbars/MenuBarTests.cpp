@@ -230,7 +230,7 @@ TEST_F(MenuBarTest, AMaximizedChildBringsItsSystemMenuFirstAndItsButtonsLast)
             EXPECT_EQ(::GetSystemMenu(childWindow, FALSE), popup->GetSystemMenu());
             EXPECT_NE(nullptr, popup->GetIconHandle());
             ASSERT_NE(nullptr, first->GetSubBar());
-            EXPECT_NE(nullptr, first->GetSubBar()->GetControls()->FindControl(SC_CLOSE));
+            EXPECT_NE(nullptr, first->GetSubBar()->GetControls()->FindControlById(SC_CLOSE));
             EXPECT_EQ(16, first->GetRect().Width());
         } else {
             EXPECT_NE(XTP_ID_MENUBAR_SYSMENU, ids.front());
@@ -243,7 +243,7 @@ TEST_F(MenuBarTest, AMaximizedChildBringsItsSystemMenuFirstAndItsButtonsLast)
         CXTPControl* rightmost = menuBar->GetControl(menuBar->GetControlCount() - 1);
         EXPECT_GT(rightmost->GetRect().left, client.Width() / 2);
         // Their tooltips come from the strings of their ids.
-        CXTPControl* restore = menuBar->GetControls()->FindControl(XTP_ID_MENUBAR_RESTORE);
+        CXTPControl* restore = menuBar->GetControls()->FindControlById(XTP_ID_MENUBAR_RESTORE);
         ASSERT_NE(nullptr, restore);
         EXPECT_EQ(CString(L"Restore Window"), restore->GetTooltip());
         EXPECT_EQ(nullptr, ::GetMenu(frameWindow));
@@ -265,7 +265,7 @@ TEST_F(MenuBarTest, TheCloseButtonPostsCloseToTheChild)
     const HWND childWindow = child->GetSafeHwnd();
     frame->MDIMaximize(child);
     CXTPControl* close = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (close = menuBar->GetControls()->FindControl(XTP_ID_MENUBAR_CLOSE)) != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return (close = menuBar->GetControls()->FindControlById(XTP_ID_MENUBAR_CLOSE)) != nullptr; }));
     PumpPending();
     ASSERT_FALSE(close->GetRect().IsRectEmpty());
 
@@ -299,7 +299,7 @@ TEST_F(MenuBarTest, AClickOnATitleOpensItsPopupUnderItAndAnItemSendsItsCommand)
     EXPECT_NEAR(title.bottom, placed.top, 2) << "the popup opens under its title";
     EXPECT_NEAR(title.left, placed.left, 2);
 
-    CXTPControl* count = popup->GetControls()->FindControl(ID_MB_COUNT);
+    CXTPControl* count = popup->GetControls()->FindControlById(ID_MB_COUNT);
     ASSERT_NE(nullptr, count);
     ASSERT_TRUE(ClickAt(ScreenCentreOf(count)));
     ASSERT_TRUE(PumpUntil([&] { return !frame->commands.empty(); }));

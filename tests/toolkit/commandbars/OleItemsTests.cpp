@@ -55,7 +55,7 @@ protected:
         ASSERT_NE(nullptr, edit);
         menu = edit->GetSubBar();
         ASSERT_NE(nullptr, menu);
-        placeholder = dynamic_cast<CXTPControlOleItems*>(menu->GetControls()->FindControl(ID_OLE_VERB_FIRST));
+        placeholder = dynamic_cast<CXTPControlOleItems*>(menu->GetControls()->FindControlById(ID_OLE_VERB_FIRST));
         ASSERT_NE(nullptr, placeholder) << "the menu import makes the placeholder of its item";
 
         document = std::make_unique<COwnedDocument>();

@@ -467,7 +467,7 @@ TEST_F(PopupBarTest, HiddenCommandsWaitBehindTheExpandButtonUntilCtrlDown)
     CXTPControl* hidden = popup->GetControl(2);
     EXPECT_FALSE(hidden->IsVisible());
     EXPECT_TRUE(hidden->GetHideFlags() & xtpHideExpand);
-    CXTPControl* expand = popup->GetControls()->FindControl(XTP_ID_POPUPBAR_EXPAND);
+    CXTPControl* expand = popup->GetControls()->FindControlById(XTP_ID_POPUPBAR_EXPAND);
     ASSERT_NE(nullptr, expand);
     EXPECT_TRUE(expand->IsVisible());
     EXPECT_GE(expand->GetRect().top, popup->GetControl(3)->GetRect().bottom) << "below the controls";
@@ -506,7 +506,7 @@ TEST_F(PopupBarTest, RestingOnTheExpandButtonExpandsAfterTheDelayAndDownOnTheLas
     options()->m_mapHiddenCommands.SetAt(kFirstItemId + 1, TRUE);
     CXTPPopupBar* popup = MakePopup(3);
     ASSERT_TRUE(OpenAt(popup, 200, 200));
-    CXTPControl* expand = popup->GetControls()->FindControl(XTP_ID_POPUPBAR_EXPAND);
+    CXTPControl* expand = popup->GetControls()->FindControlById(XTP_ID_POPUPBAR_EXPAND);
     ASSERT_NE(nullptr, expand);
     const DWORD start = ::GetTickCount();
     ASSERT_TRUE(MovePointerTo(ScreenCentre(popup, expand->GetRect())));

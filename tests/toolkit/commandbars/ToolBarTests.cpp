@@ -79,7 +79,7 @@ TEST_F(ToolBarTest, LoadToolBarResourceRefusesDamagedOrMissingResources)
         bar->GetControls()->Add(xtpControlButton, 7100);
         EXPECT_FALSE(bar->LoadToolBarResource(c.id, c.loadIcons));
     }
-    EXPECT_EQ(nullptr, bar->GetControls()->FindControl(ID_TB16_SECOND)) << "nothing read past the truncated block";
+    EXPECT_EQ(nullptr, bar->GetControls()->FindControlById(ID_TB16_SECOND)) << "nothing read past the truncated block";
 }
 
 // ---- docked layout ----------------------------------------------------------------------------------
@@ -116,7 +116,7 @@ TEST_F(ToolBarTest, NarrowingTheFrameHidesTheLastButtonsBehindAMarkedExpandButto
     EXPECT_GT(hidden, 0);
     for (int i = 0; i < 12; ++i) {
         // Only the last buttons go.
-        CXTPControl* control = bar->GetControls()->FindControl(7001 + i);
+        CXTPControl* control = bar->GetControls()->FindControlById(7001 + i);
         EXPECT_EQ(i >= 12 - hidden ? static_cast<DWORD>(xtpHideWrap) : 0u, control->GetHideFlags()) << i;
     }
     CRect client;
@@ -136,7 +136,7 @@ TEST_F(ToolBarTest, NarrowingTheFrameHidesTheLastButtonsBehindAMarkedExpandButto
     // Then the add-or-remove submenu, a group of its own, with an entry per bar of the row
     // (disabled: the sample does not offer customisation).
     ASSERT_EQ(hidden + 1, popup->GetControlCount());
-    CXTPControl* addRemove = popup->GetControls()->FindControl(XTP_ID_TOOLBAR_ADDREMOVE);
+    CXTPControl* addRemove = popup->GetControls()->FindControlById(XTP_ID_TOOLBAR_ADDREMOVE);
     ASSERT_NE(nullptr, addRemove);
     EXPECT_EQ(hidden, addRemove->GetIndex());
     EXPECT_EQ(hidden > 1, addRemove->GetBeginGroup());
@@ -217,7 +217,7 @@ TEST_F(ToolBarTest, FloatingCaptionHasTheCloseButtonOnlyWhenCloseableAndTheExpan
             EXPECT_EQ(close->GetRect().left, expand->GetRect().right) << "directly left of the close button";
         }
         for (int i = 0; i < 3; ++i)
-            EXPECT_GT(bar->GetControls()->FindControl(7001 + i)->GetRect().top, 3 + close->GetRect().Height())
+            EXPECT_GT(bar->GetControls()->FindControlById(7001 + i)->GetRect().top, 3 + close->GetRect().Height())
                 << "buttons below the caption";
     }
 }
@@ -367,7 +367,7 @@ TEST_F(ToolBarTest, ARowTooShortShrinksItsBarsToTheirMinimumThenWrapsTheLast)
     ASSERT_TRUE(first && second);
     for (CXTPToolBar* bar : {first, second})
         for (int i = 0; i < 4; ++i)
-            bar->GetControls()->FindControl(7001 + i)->SetCaption(L"A wide caption");
+            bar->GetControls()->FindControlById(7001 + i)->SetCaption(L"A wide caption");
     Relayout();
     CXTPDockBar* top = commandBars->GetDockBar(0);
     const int firstWidth = RectInParent(first).Width();
@@ -576,20 +576,20 @@ TEST_F(ToolBarTest, ResetBringsBackTheResourceButtonsOfABuiltInBarOnly)
     CXTPToolBar* bar = AddBar(L"Resource", 0);
     ASSERT_NE(nullptr, bar);
     ASSERT_TRUE(bar->LoadToolBarResource(IDR_TOOLBAR16, FALSE));
-    bar->GetControls()->Remove(bar->GetControls()->FindControl(ID_TB16_FIRST));
+    bar->GetControls()->Remove(bar->GetControls()->FindControlById(ID_TB16_FIRST));
     bar->GetControls()->Add(xtpControlButton, 7200);
     EXPECT_TRUE(bar->NeedsSaving());
 
     bar->SetBuiltIn(FALSE);
     bar->Reset(FALSE);
-    EXPECT_EQ(nullptr, bar->GetControls()->FindControl(ID_TB16_FIRST)) << "a user's bar is not reset";
+    EXPECT_EQ(nullptr, bar->GetControls()->FindControlById(ID_TB16_FIRST)) << "a user's bar is not reset";
 
     bar->SetBuiltIn(TRUE);
     bar->Reset(FALSE);
-    ASSERT_NE(nullptr, bar->GetControls()->FindControl(ID_TB16_FIRST));
-    EXPECT_NE(nullptr, bar->GetControls()->FindControl(ID_TB16_SECOND));
-    EXPECT_EQ(nullptr, bar->GetControls()->FindControl(7200));
-    EXPECT_TRUE(bar->GetControls()->FindControl(ID_TB16_SECOND)->GetBeginGroup());
+    ASSERT_NE(nullptr, bar->GetControls()->FindControlById(ID_TB16_FIRST));
+    EXPECT_NE(nullptr, bar->GetControls()->FindControlById(ID_TB16_SECOND));
+    EXPECT_EQ(nullptr, bar->GetControls()->FindControlById(7200));
+    EXPECT_TRUE(bar->GetControls()->FindControlById(ID_TB16_SECOND)->GetBeginGroup());
     EXPECT_FALSE(bar->NeedsSaving());
 }
 
@@ -598,7 +598,7 @@ TEST_F(ToolBarTest, AddOrRemoveButtonsBringsBackDeletedOriginalsHiddenAndListsAd
     CXTPToolBar* bar = AddBar(L"Resource", 0);
     ASSERT_NE(nullptr, bar);
     ASSERT_TRUE(bar->LoadToolBarResource(IDR_TOOLBAR16, FALSE));
-    bar->GetControls()->Remove(bar->GetControls()->FindControl(ID_TB16_FIRST));
+    bar->GetControls()->Remove(bar->GetControls()->FindControlById(ID_TB16_FIRST));
     bar->GetControls()->Add(xtpControlButton, 7200)->SetCaption(L"Added");
     auto* menu = new CXTPCommandBar;
     bar->FillAddRemoveButtons(menu);
@@ -628,9 +628,9 @@ TEST_F(ToolBarTest, AddOrRemoveButtonsBringsBackDeletedOriginalsHiddenAndListsAd
     EXPECT_TRUE(menu->GetControl(3)->GetBeginGroup());
 
     // The deleted original is back at its place, hidden by the user.
-    CXTPControl* restored = bar->GetControls()->FindControl(ID_TB16_FIRST);
+    CXTPControl* restored = bar->GetControls()->FindControlById(ID_TB16_FIRST);
     ASSERT_NE(nullptr, restored);
-    EXPECT_LT(restored->GetIndex(), bar->GetControls()->FindControl(ID_TB16_SECOND)->GetIndex());
+    EXPECT_LT(restored->GetIndex(), bar->GetControls()->FindControlById(ID_TB16_SECOND)->GetIndex());
     EXPECT_EQ(static_cast<DWORD>(xtpHideCustomize), restored->GetHideFlags());
 
     // Its item shows it again; another hides its button.
@@ -638,7 +638,7 @@ TEST_F(ToolBarTest, AddOrRemoveButtonsBringsBackDeletedOriginalsHiddenAndListsAd
     EXPECT_EQ(0u, restored->GetHideFlags());
     EXPECT_EQ(1, menu->GetControl(0)->GetChecked());
     menu->GetControl(1)->Execute();
-    EXPECT_TRUE(bar->GetControls()->FindControl(ID_TB16_SECOND)->GetHideFlags() & xtpHideCustomize);
+    EXPECT_TRUE(bar->GetControls()->FindControlById(ID_TB16_SECOND)->GetHideFlags() & xtpHideCustomize);
     EXPECT_TRUE(commandBars->GetCommandBarsOptions()->bDirtyState);
     menu->InternalRelease();
 
@@ -646,7 +646,7 @@ TEST_F(ToolBarTest, AddOrRemoveButtonsBringsBackDeletedOriginalsHiddenAndListsAd
     bar->SetBuiltIn(FALSE);
     menu = new CXTPCommandBar;
     bar->FillAddRemoveButtons(menu);
-    EXPECT_EQ(nullptr, menu->GetControls()->FindControl(XTP_ID_TOOLBAR_RESET));
+    EXPECT_EQ(nullptr, menu->GetControls()->FindControlById(XTP_ID_TOOLBAR_RESET));
     menu->InternalRelease();
 }
 
@@ -760,7 +760,7 @@ TEST_F(ToolBarTest, ToolTipsCarryTheShortcutUnlessMarkupAndNoneWhileLockedOrSwit
 {
     CXTPToolBar* bar = AddBar(L"Tips", 1);
     ASSERT_NE(nullptr, bar);
-    CXTPControl* control = bar->GetControls()->FindControl(7001);
+    CXTPControl* control = bar->GetControls()->FindControlById(7001);
     control->SetShortcutText(L"Ctrl+K");
     CXTPCommandBarsOptions* options = commandBars->GetCommandBarsOptions();
     CXTPMouseManager* mouse = XTPMouseManager();

@@ -2,12 +2,14 @@
 // sizes, splitter drags with the tracker and live, locked splitters, the close button with the
 // owner's veto, notification 1 on every first showing, and the next-pane command.
 #include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneKeyboardHook.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
 #include "toolkit/docking/XTPDockingPanePaintManager.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "toolkit/docking/XTPTabPaintManager.h"
+#include "toolkit/foundation/XTPImageManager.h"
 
 #include "framework/window/Document.h"
 #include "framework/window/FrameWnd.h"
@@ -55,10 +57,28 @@ class CDockTestDoc : public CDocument {
 };
 IMPLEMENT_DYNCREATE(CDockTestDoc, CDocument)
 
+// Alt+'-' key downs that reached the frame or its view (the frame hands its focus to the view).
+int g_altMinusSeen = 0;
+
+bool KeepAltMinus(UINT message, WPARAM wParam)
+{
+    if (message != WM_SYSKEYDOWN || (wParam != VK_OEM_MINUS && wParam != VK_SUBTRACT))
+        return false;
+    // Kept here: the default handling would look for a system menu to open.
+    ++g_altMinusSeen;
+    return true;
+}
+
 class CDockTestView : public CView {
     DECLARE_DYNCREATE(CDockTestView)
 public:
     void OnDraw(CDC*) override {}
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        return KeepAltMinus(message, wParam) ? 0 : CView::WindowProc(message, wParam, lParam);
+    }
 };
 IMPLEMENT_DYNCREATE(CDockTestView, CView)
 
@@ -107,6 +127,15 @@ public:
         return kept;
     }
 
+    // How often action appears in the actions heard from index from on.
+    int ActionsSince(size_t from, int action) const
+    {
+        int count = 0;
+        for (size_t i = from; i < actions.size(); ++i)
+            count += actions[i] == action ? 1 : 0;
+        return count;
+    }
+
     int Count(WPARAM code, int id) const
     {
         int count = 0;
@@ -118,6 +147,8 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        if (KeepAltMinus(message, wParam))
+            return 0;
         if (message != XTPWM_DOCKINGPANE_NOTIFY)
             return CFrameWnd::WindowProc(message, wParam, lParam);
         if (wParam == XTP_DPN_SHOWWINDOW || wParam == XTP_DPN_CLOSEPANE) {
@@ -901,6 +932,95 @@ TEST_F(DockingTabGroupTest, DragRestingOnATabSelectsItAfter300Milliseconds)
     target->Hover(onSecond, start + 2001);
     EXPECT_EQ(holder->GetSelectedPane(), second);
     tabs->m_nDragOverSelection = saved;
+}
+
+// The active pane leaves with the last pane of its tab group, closed or pinned by its caption
+// button: the manager has no active pane left, the owner hears it deactivated once, Alt+'-' goes on
+// to the focused window instead of being kept for a pane menu that cannot open, and showing the
+// pane again activates it anew.
+TEST_F(DockingFrameTest, ClosingOrPinningTheActivePaneLeavesNoneActive)
+{
+    frame->manager.SetKeyboardNavigation(xtpPaneKeyboardUseAltMinus);
+    const struct {
+        const char* what;
+        UINT button;
+    } cases[] = {
+        {"closed", XTP_IDS_DOCKINGPANE_CLOSE},
+        {"pinned", XTP_IDS_DOCKINGPANE_AUTOHIDE},    // last: the pane stays in the auto-hide panel
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ClickAt(CentreOnScreen(bottom->GetChild())));
+        ASSERT_TRUE(PumpUntil([&] {
+            Idle();
+            return frame->manager.GetActivePane() == bottom;
+        }));
+        CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+        CXTPDockingPaneCaptionButton* button = holder->FindCaptionButton(c.button);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return !button->GetRect().IsRectEmpty(); }));
+        CPoint point = button->GetRect().CenterPoint();
+        ::ClientToScreen(holder->m_hWnd, &point);
+        const size_t before = frame->actions.size();
+        ASSERT_TRUE(ClickAt(point));
+        ASSERT_TRUE(PumpUntil([&] { return bottom->IsClosed() || bottom->IsHidden(); }));
+        Idle();
+        EXPECT_EQ(frame->manager.GetActivePane(), nullptr);
+        EXPECT_EQ(frame->ActionsSince(before, xtpPaneActionDeactivated), 1);
+        EXPECT_EQ(frame->ActionsSince(before, xtpPaneActionActivated), 0);
+
+        const int seen = g_altMinusSeen;
+        ASSERT_TRUE(testsupport::PressKeys({VK_MENU, VK_OEM_MINUS}));
+        EXPECT_TRUE(PumpUntil([&] { return g_altMinusSeen > seen; })) << "Alt+'-' was kept by the hook";
+        EXPECT_EQ(frame->manager.menus, 0);
+
+        const size_t hidden = frame->actions.size();
+        bottom->Select();
+        EXPECT_TRUE(PumpUntil([&] {
+            Idle();
+            return frame->manager.GetActivePane() == bottom;
+        }));
+        EXPECT_EQ(frame->ActionsSince(hidden, xtpPaneActionActivated), 1);
+    }
+}
+
+// The pane's own Close, Hide and Select are the manager's operations for it; the manager tells
+// the side a pane lies on and gives pane icons from its image manager.
+TEST_F(DockingFrameTest, PaneCloseHideSelectAndTheManagersPaneQueries)
+{
+    EXPECT_EQ(frame->manager.GetPaneDirection(Holder(left)), xtpPaneDockLeft);
+    EXPECT_EQ(frame->manager.GetPaneDirection(Holder(bottom)), xtpPaneDockBottom);
+    CXTPDockingPaneManager unplaced;    // no layout before it is installed
+    EXPECT_EQ(unplaced.GetPaneDirection(nullptr), xtpPaneDockTop);
+
+    EXPECT_EQ(frame->manager.GetPaneIcon(4000, 16), nullptr);
+    HICON icon = static_cast<HICON>(::LoadImageW(nullptr, MAKEINTRESOURCEW(32512), IMAGE_ICON, 16, 16, LR_SHARED));
+    ASSERT_NE(icon, nullptr);
+    ASSERT_TRUE(frame->manager.GetImageManager()->SetIcon(icon, 4000, 16, 16));
+    CXTPImageManagerIcon* found = frame->manager.GetPaneIcon(4000, 16);
+    EXPECT_NE(found, nullptr);
+    EXPECT_EQ(left->GetIcon(16), found);
+    EXPECT_EQ(frame->manager.GetPaneIcon(4001, 16), nullptr);
+
+    left->Select();
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return frame->manager.GetActivePane() == left;
+    }));
+    EXPECT_TRUE(left->HasFocus());
+
+    bottom->Hide();
+    Idle();
+    EXPECT_TRUE(bottom->IsHidden());
+    EXPECT_EQ(frame->manager.GetPaneDirection(bottom), xtpPaneDockBottom) << "in the bottom auto-hide panel";
+
+    frame->refuseClose = TRUE;
+    left->Close();
+    EXPECT_FALSE(left->IsClosed()) << "the owner refused";
+    frame->refuseClose = FALSE;
+    left->Close();
+    EXPECT_TRUE(left->IsClosed());
+    EXPECT_EQ(frame->Count(XTP_DPN_CLOSEPANE, 4000), 2);
 }
 
 TEST_F(DockingFrameTest, PaneMenuOpensBelowTheCaptionOfTheActivePane)

@@ -443,7 +443,13 @@ TEST_F(DockingOperationsTest, ToggleReportsActionsHonoursVetoesAndKeepsGroupsTog
         frame->vetoAction = c.vetoPane >= 0 ? 0 : -1;
         frame->vetoPane = c.vetoPane > 0 ? c.vetoPane : 0;
         Manager().ToggleDocking(object);
-        EXPECT_EQ(frame->activations, std::vector<dockingtest::ActionRecord>{});
+        // No pane is activated on the way; the active pane is deactivated once, when the group it
+        // had the focus in empties (the manager then has none until the move brings it forward).
+        EXPECT_LE(frame->activations.size(), 1u);
+        for (const dockingtest::ActionRecord& record : frame->activations) {
+            EXPECT_EQ(record.action, xtpPaneActionDeactivated);
+            EXPECT_EQ(record.pane, selected->GetID());
+        }
         Idle();
         EXPECT_EQ(frame->Records(), c.records(*this));
         EXPECT_EQ(Tree(), c.tree);
@@ -529,7 +535,8 @@ TEST_F(DockingOperationsTest, ToggleBringsFloatingAndHiddenPanesBackToTheirDocke
 }
 
 // A tab group moved whole (docked elsewhere, floated, pinned to the frame's edge) arrives with the
-// tab it had selected, the first one here, and no pane is activated or deactivated on the way.
+// tab it had selected, the first one here, and no pane is activated on the way; the active pane is
+// only deactivated, once, as its old group empties.
 TEST_F(DockingOperationsTest, AGroupMovedWholeKeepsItsSelectedTabAndActivatesNothingOnTheWay)
 {
     struct Case {
@@ -572,7 +579,13 @@ TEST_F(DockingOperationsTest, AGroupMovedWholeKeepsItsSelectedTabAndActivatesNot
         ASSERT_EQ(Manager().GetActivePane(), Pane(4000));
         frame->activations.clear();
         c.move(*this, group);
-        EXPECT_EQ(frame->activations, std::vector<dockingtest::ActionRecord>{}) << "nothing between start and end";
+        // Nothing is activated between start and end; the active pane is deactivated once, as the
+        // group that held the focus empties.
+        EXPECT_LE(frame->activations.size(), 1u) << "nothing between start and end but one deactivation";
+        for (const dockingtest::ActionRecord& record : frame->activations) {
+            EXPECT_EQ(record.action, xtpPaneActionDeactivated);
+            EXPECT_EQ(record.pane, 4000);
+        }
         Idle();
         EXPECT_EQ(DockOpsDescribe(Group(4000)), c.arrived);
         EXPECT_EQ(Group(4000)->GetSelectedPane(), Pane(4000));

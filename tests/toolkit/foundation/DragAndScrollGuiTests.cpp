@@ -8,6 +8,7 @@
 #include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPScrollBase.h"
+#include "toolkit/foundation/XTPWinThemeWrapper.h"
 
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
@@ -16,6 +17,7 @@
 
 #include <vssym32.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -515,27 +517,101 @@ TEST(ScrollBarLooks, FlatArrowsAreFramedFaces)
     EXPECT_GT(black, 4);
 }
 
+namespace {
+
+// The visual style's parts as the scroll bar asks for them, recorded on their way to the library.
+struct ThemeDraw {
+    int part, state;
+    RECT rect;
+};
+std::vector<ThemeDraw> g_themeDraws;
+
+HRESULT WINAPI RecordingThemeDraw(HTHEME theme, HDC dc, int part, int state, const RECT* rect, const RECT* clip)
+{
+    g_themeDraws.push_back({part, state, rect ? *rect : RECT{}});
+    using Draw = HRESULT(WINAPI*)(HTHEME, HDC, int, int, const RECT*, const RECT*);
+    auto real = reinterpret_cast<Draw>(reinterpret_cast<void*>(
+        GetWinThemeTableA().GetEntry(CXTPWinThemeTable::EntryDrawThemeBackground)));
+    return real ? real(theme, dc, part, state, rect, clip) : E_FAIL;
+}
+
+}    // namespace
+
+// Every piece in its "SCROLLBAR" part, by number, in both orientations: arrows part 1, the track
+// before the thumb 6 (vertical) or 4 (horizontal), after it 7 or 5, the thumb 3 or 2 and its
+// gripper 9 or 8. The style under Wine draws both track pieces alike, so the parts asked for are
+// read on their way to the library, and the pixels compared as well.
 TEST(ScrollBarLooks, ThemedPartsAreTheVisualStylesParts)
 {
-    Host host(100, 100, 50, 50);
-    HostedBar bar(host.hwnd, CRect(0, 0, 17, 100), TRUE);
-    bar.SetScrollBarStyle(3);
     CXTPWinThemeWrapper theme;
     if (!theme.OpenThemeData(nullptr, L"SCROLLBAR") || !theme.IsAppThemed())
         GTEST_SKIP() << "no visual style in this prefix";
-    Dib drawn(17, 100), reference(17, 100);
-    bar.GetScrollBarPaintManager()->DrawScrollBar(&drawn.dc, &bar);
-    CRect up(0, 0, 17, 17), down(0, 83, 17, 100);
-    theme.DrawThemeBackground(reference.dc.GetSafeHdc(), SBP_ARROWBTN, ABS_UPNORMAL, &up, nullptr);
-    theme.DrawThemeBackground(reference.dc.GetSafeHdc(), SBP_ARROWBTN, ABS_DOWNNORMAL, &down, nullptr);
-    const SCROLLBARPOSINFO& g = bar.GetGeometry();
-    CRect thumb(0, g.pxThumbTop, 17, g.pxThumbBottom);
-    theme.DrawThemeBackground(reference.dc.GetSafeHdc(), SBP_THUMBBTNVERT, SCRBS_NORMAL, &thumb, nullptr);
-    if (g.cpxThumb > 13)
-        theme.DrawThemeBackground(reference.dc.GetSafeHdc(), SBP_GRIPPERVERT, SCRBS_NORMAL, &thumb, nullptr);
-    EXPECT_EQ(0, DifferentPixels(drawn, reference, up));
-    EXPECT_EQ(0, DifferentPixels(drawn, reference, down));
-    EXPECT_EQ(0, DifferentPixels(drawn, reference, thumb));
+    struct Orientation {
+        const char* what;
+        BOOL vertical;
+        int firstArrow, secondArrow, trackBefore, trackAfter, thumb, gripper;
+    };
+    const Orientation orientations[] = {
+        {"vertical", TRUE, ABS_UPNORMAL, ABS_DOWNNORMAL, 6, 7, 3, 9},
+        {"horizontal", FALSE, ABS_LEFTNORMAL, ABS_RIGHTNORMAL, 4, 5, 2, 8},
+    };
+    Host host(100, 100, 50, 50);
+    for (const Orientation& o : orientations) {
+        SCOPED_TRACE(o.what);
+        const int w = o.vertical ? 17 : 100;
+        const int h = o.vertical ? 100 : 17;
+        HostedBar bar(host.hwnd, CRect(0, 0, w, h), o.vertical);
+        bar.position = 40;    // track on both sides of the thumb
+        bar.RecalcLayout();
+        bar.SetScrollBarStyle(3);
+        CXTPScrollBarPaintManager* paint = bar.GetScrollBarPaintManager();
+        auto table = std::make_unique<CXTPWinThemeTable>(GetWinThemeTableA().GetModule(),
+                                                         GetWinThemeTableA().GetComCtlVersion());
+        table->SetEntry(CXTPWinThemeTable::EntryDrawThemeBackground,
+                        reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&RecordingThemeDraw)));
+        paint->m_themeScrollBar = std::make_unique<CXTPWinThemeWrapper>(std::move(table));
+        ASSERT_NE(paint->m_themeScrollBar->OpenThemeData(nullptr, L"SCROLLBAR"), nullptr);
+        g_themeDraws.clear();
+        Dib drawn(w, h), reference(w, h);
+        paint->DrawScrollBar(&drawn.dc, &bar);
+
+        const SCROLLBARPOSINFO& g = bar.GetGeometry();
+        auto along = [&](int from, int to) { return o.vertical ? CRect(0, from, w, to) : CRect(from, 0, to, h); };
+        const CRect first = along(g.pxTop, g.pxUpArrow);
+        const CRect second = along(g.pxDownArrow, g.pxBottom);
+        const CRect before = along(g.pxUpArrow, g.pxThumbTop);
+        const CRect thumb = along(g.pxThumbTop, g.pxThumbBottom);
+        const CRect after = along(g.pxThumbBottom, g.pxDownArrow);
+        ASSERT_FALSE(before.IsRectEmpty());
+        ASSERT_FALSE(after.IsRectEmpty());
+        struct Expected {
+            const char* name;
+            int part, state;
+            CRect rect;
+        };
+        std::vector<Expected> expected = {
+            {"first arrow", SBP_ARROWBTN, o.firstArrow, first},
+            {"second arrow", SBP_ARROWBTN, o.secondArrow, second},
+            {"track before the thumb", o.trackBefore, SCRBS_NORMAL, before},
+            {"track after the thumb", o.trackAfter, SCRBS_NORMAL, after},
+            {"thumb", o.thumb, SCRBS_NORMAL, thumb},
+        };
+        if (g.cpxThumb > 13)
+            expected.push_back({"gripper", o.gripper, SCRBS_NORMAL, thumb});
+        for (const Expected& e : expected)
+            theme.DrawThemeBackground(reference.dc.GetSafeHdc(), e.part, e.state, &e.rect, nullptr);
+        for (const Expected& e : expected) {
+            const auto drawnAt = std::find_if(g_themeDraws.begin(), g_themeDraws.end(), [&](const ThemeDraw& d) {
+                return CRect(d.rect) == e.rect && d.part == e.part;
+            });
+            EXPECT_NE(drawnAt, g_themeDraws.end()) << e.name << ": part " << e.part << " not drawn there";
+            if (drawnAt != g_themeDraws.end()) {
+                EXPECT_EQ(drawnAt->state, e.state) << e.name;
+            }
+            EXPECT_EQ(0, DifferentPixels(drawn, reference, e.rect)) << e.name;
+        }
+        EXPECT_EQ(g_themeDraws.size(), expected.size());
+    }
 }
 
 // ---- the paint-context buffer and the active-window test ----

@@ -350,7 +350,7 @@ TEST(DrawHelpersShapes, FilledTriangleIsOneColourAndRestoresPenAndBrush)
     HDC dc = canvas.dc()->GetSafeHdc();
     const HGDIOBJ pen = ::GetCurrentObject(dc, OBJ_PEN);
     const HGDIOBJ brush = ::GetCurrentObject(dc, OBJ_BRUSH);
-    DrawFilledTriangle(canvas.dc(), {2, 2}, {17, 2}, {2, 17}, RGB(0, 128, 0));
+    CXTPDrawHelpers::DrawFilledTriangle(canvas.dc(), {2, 2}, {17, 2}, {2, 17}, RGB(0, 128, 0));
     EXPECT_RGB(RGB(0, 128, 0), canvas.At(2, 2));    // outline
     EXPECT_RGB(RGB(0, 128, 0), canvas.At(5, 5));    // fill
     EXPECT_RGB(kWhite, canvas.At(16, 16));

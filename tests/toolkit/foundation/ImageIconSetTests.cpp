@@ -169,8 +169,8 @@ TEST(ImageIconSets, ASchema7IconHoldsThreeRecordsAndLyingBlocksLeaveItEmpty)
     HBITMAP alpha = AlphaPicture(16, 0xFF0000FF);
     const auto schema7 = OneSetStream(L"CXTPImageManagerIcons", [alpha](CArchive& a) {
         a << DWORD{16} << DWORD{7};
-        WriteArchiveBitmap(a, alpha);
-        WriteArchiveBitmap(a, nullptr);
+        CXTPImageManagerIcon::WriteArchiveBitmap(a, alpha);
+        CXTPImageManagerIcon::WriteArchiveBitmap(a, nullptr);
         EmptyRecords(a, 2);
     });
     DeleteObject(alpha);

@@ -283,14 +283,14 @@ TEST(ImageLoading, ToolbarResourcesDropSeparatorsAndRefuseShortData)
     ASSERT_NE(nullptr, module);
     std::vector<UINT> ids;
     SIZE button = {};
-    ASSERT_TRUE(LoadToolBarResource(module, 120, ids, button));
+    ASSERT_TRUE(CXTPImageManager::LoadToolBarResource(module, 120, ids, button));
     EXPECT_EQ((std::vector<UINT>{100, 101, 102}), ids);
     EXPECT_EQ(16, button.cx);
     EXPECT_EQ(15, button.cy);
-    EXPECT_FALSE(LoadToolBarResource(module, 121, ids, button)) << "ten items counted, two there";
+    EXPECT_FALSE(CXTPImageManager::LoadToolBarResource(module, 121, ids, button)) << "ten items counted, two there";
     EXPECT_TRUE(ids.empty());
-    EXPECT_FALSE(LoadToolBarResource(module, 0, ids, button));
-    EXPECT_FALSE(LoadToolBarResource(module, 999, ids, button));
+    EXPECT_FALSE(CXTPImageManager::LoadToolBarResource(module, 0, ids, button));
+    EXPECT_FALSE(CXTPImageManager::LoadToolBarResource(module, 999, ids, button));
 }
 
 TEST(ImageLoading, SplittingAStripRefusesZeroCountsAndTooNarrowBitmaps)
@@ -299,10 +299,10 @@ TEST(ImageLoading, SplittingAStripRefusesZeroCountsAndTooNarrowBitmaps)
     HBITMAP strip = CreateAlphaDibFromPackedDib(packed.data(), packed.size(), false);
     ASSERT_NE(nullptr, strip);
     HBITMAP parts[49] = {};
-    EXPECT_FALSE(SplitAlphaBitmap(strip, 0, parts));
-    EXPECT_FALSE(SplitAlphaBitmap(strip, 49, parts)) << "an icon narrower than a pixel";
-    EXPECT_FALSE(SplitAlphaBitmap(nullptr, 3, parts));
-    ASSERT_TRUE(SplitAlphaBitmap(strip, 3, parts));
+    EXPECT_FALSE(CXTPImageManager::SplitAlphaBitmap(strip, 0, parts));
+    EXPECT_FALSE(CXTPImageManager::SplitAlphaBitmap(strip, 49, parts)) << "an icon narrower than a pixel";
+    EXPECT_FALSE(CXTPImageManager::SplitAlphaBitmap(nullptr, 3, parts));
+    ASSERT_TRUE(CXTPImageManager::SplitAlphaBitmap(strip, 3, parts));
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(16, BitmapSize(parts[i]).cx);
         for (int y : {0, 7, 15})
@@ -443,19 +443,19 @@ TEST(ImageLoading, SavedBitmapBlocksRoundTripAndLyingHeadersAreRefused)
     CMemFile file;
     {
         CArchive archive(&file, CArchive::store);
-        WriteArchiveBitmap(archive, original);
-        WriteArchiveBitmap(archive, nullptr);
+        CXTPImageManagerIcon::WriteArchiveBitmap(archive, original);
+        CXTPImageManagerIcon::WriteArchiveBitmap(archive, nullptr);
         archive.Close();
     }
     file.SeekToBegin();
     {
         CArchive archive(&file, CArchive::load);
         BYTE* bits = nullptr;
-        HBITMAP back = ReadArchiveBitmap(archive, &bits);
+        HBITMAP back = CXTPImageManagerIcon::ReadArchiveBitmap(archive, &bits);
         ExpectReferencePixels(back, 5, 4);
         EXPECT_NE(nullptr, bits);
         DeleteObject(back);
-        EXPECT_EQ(nullptr, ReadArchiveBitmap(archive)) << "the empty block";
+        EXPECT_EQ(nullptr, CXTPImageManagerIcon::ReadArchiveBitmap(archive)) << "the empty block";
     }
     DeleteObject(original);
 
@@ -491,7 +491,7 @@ TEST(ImageLoading, SavedBitmapBlocksRoundTripAndLyingHeadersAreRefused)
         CArchive archive(&in, CArchive::load);
         bool threw = false;
         try {
-            HBITMAP made = ReadArchiveBitmap(archive);
+            HBITMAP made = CXTPImageManagerIcon::ReadArchiveBitmap(archive);
             DeleteObject(made);
         } catch (const CArchiveException&) {
             threw = true;
@@ -524,7 +524,7 @@ TEST(ImageLoading, MasksAreStoredWithThreeDwordsAfterTheHeaderAndTwoEntryHeaders
     CMemFile file;
     {
         CArchive archive(&file, CArchive::store);
-        WriteArchiveBitmap(archive, mask);
+        CXTPImageManagerIcon::WriteArchiveBitmap(archive, mask);
         archive.Close();
     }
     DeleteObject(mask);
@@ -547,7 +547,7 @@ TEST(ImageLoading, MasksAreStoredWithThreeDwordsAfterTheHeaderAndTwoEntryHeaders
     file.SeekToBegin();
     {
         CArchive archive(&file, CArchive::load);
-        HBITMAP back = ReadArchiveBitmap(archive);
+        HBITMAP back = CXTPImageManagerIcon::ReadArchiveBitmap(archive);
         ExpectMaskPixels(back, "written block");
         DeleteObject(back);
     }
@@ -577,7 +577,7 @@ TEST(ImageLoading, MasksAreStoredWithThreeDwordsAfterTheHeaderAndTwoEntryHeaders
     }
     old.SeekToBegin();
     CArchive archive(&old, CArchive::load);
-    HBITMAP back = ReadArchiveBitmap(archive);
+    HBITMAP back = CXTPImageManagerIcon::ReadArchiveBitmap(archive);
     ExpectMaskPixels(back, "two-entry block");
     DeleteObject(back);
 }

@@ -382,6 +382,48 @@ const wchar_t kBothBars[] =
     L"<ScrollViewer HorizontalScrollBarVisibility='Visible'><Border Width='400' Height='300' "
     L"Background='#FF204080'/></ScrollViewer>";
 
+// The "SCROLLBAR" parts of the two track pieces, by number: before the thumb 6 (vertical) and 4
+// (horizontal), after it 7 and 5.
+constexpr int kTrackBeforeVert = 6;
+constexpr int kTrackBeforeHorz = 4;
+constexpr int kTrackAfterVert = 7;
+constexpr int kTrackAfterHorz = 5;
+
+// The track pieces the bars ask the visual style for, recorded on their way to the library: the
+// style under Wine draws all four track parts alike, so their pixels cannot tell them apart.
+struct TrackDraw {
+    int part;
+    RECT rect;
+};
+std::vector<TrackDraw> g_trackDraws;
+
+HRESULT WINAPI RecordingThemeDraw(HTHEME theme, HDC dc, int part, int state, const RECT* rect, const RECT* clip)
+{
+    if (part >= 4 && part <= 7)
+        g_trackDraws.push_back({part, rect ? *rect : RECT{}});
+    using Draw = HRESULT(WINAPI*)(HTHEME, HDC, int, int, const RECT*, const RECT*);
+    auto real = reinterpret_cast<Draw>(reinterpret_cast<void*>(
+        GetWinThemeTableA().GetEntry(CXTPWinThemeTable::EntryDrawThemeBackground)));
+    return real ? real(theme, dc, part, state, rect, clip) : E_FAIL;
+}
+
+// Puts the recorder into the shared table that the bars' wrappers draw through, for the scope.
+class TrackDrawRecording {
+public:
+    TrackDrawRecording() : m_saved(GetWinThemeTableB().GetEntry(CXTPWinThemeTable::EntryDrawThemeBackground))
+    {
+        g_trackDraws.clear();
+        GetWinThemeTableB().SetEntry(CXTPWinThemeTable::EntryDrawThemeBackground,
+                                     reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&RecordingThemeDraw)));
+    }
+    TrackDrawRecording(const TrackDrawRecording&) = delete;
+    TrackDrawRecording& operator=(const TrackDrawRecording&) = delete;
+    ~TrackDrawRecording() { GetWinThemeTableB().SetEntry(CXTPWinThemeTable::EntryDrawThemeBackground, m_saved); }
+
+private:
+    FARPROC m_saved;
+};
+
 TEST_F(MarkupScrollViewerTest, ThemedBarsDrawTheScrollBarPartsOfTheVisualStyle)
 {
     CXTPWinThemeWrapper theme;
@@ -416,17 +458,42 @@ TEST_F(MarkupScrollViewerTest, ThemedBarsDrawTheScrollBarPartsOfTheVisualStyle)
         theme.DrawThemeBackground(expected.DC(), SBP_ARROWBTN, v ? ABS_UPNORMAL : ABS_LEFTNORMAL, &first, nullptr);
         theme.DrawThemeBackground(expected.DC(), SBP_ARROWBTN, v ? ABS_DOWNNORMAL : ABS_RIGHTNORMAL, &second, nullptr);
         if (!IsRectEmpty(&before))
-            theme.DrawThemeBackground(expected.DC(), v ? SBP_UPPERTRACKVERT : SBP_LOWERTRACKHORZ, 1, &before, nullptr);
+            theme.DrawThemeBackground(expected.DC(), v ? kTrackBeforeVert : kTrackBeforeHorz, 1, &before, nullptr);
         theme.DrawThemeBackground(expected.DC(), v ? SBP_THUMBBTNVERT : SBP_THUMBBTNHORZ, state(64), &thumb, nullptr);
         if (g.cpxThumb > 13)
             theme.DrawThemeBackground(expected.DC(), v ? SBP_GRIPPERVERT : SBP_GRIPPERHORZ, state(64), &thumb, nullptr);
-        theme.DrawThemeBackground(expected.DC(), v ? SBP_LOWERTRACKVERT : SBP_UPPERTRACKHORZ, 1, &after, nullptr);
+        theme.DrawThemeBackground(expected.DC(), v ? kTrackAfterVert : kTrackAfterHorz, 1, &after, nullptr);
         EXPECT_EQ(0, Differences(rendered, expected, rc)) << (v ? "vertical" : "horizontal");
     }
     // The gripper is the button face; the content keeps its own colour under no bar.
     const RECT corner = viewer->GetGripper()->GetFinalRect();
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), rendered.At(corner.left + 3, corner.top + 3));
     EXPECT_EQ(RGB(0x20, 0x40, 0x80), rendered.At(5, 5));
+
+    // Scrolled half way, each bar asks for two track pieces: the one nearer its start is the
+    // piece before the thumb.
+    viewer->SetScrollOffset(CXTPMarkupScrollViewer::kVertical, 60);
+    viewer->SetScrollOffset(CXTPMarkupScrollViewer::kHorizontal, 120);
+    Layout(160, 120);
+    {
+        TrackDrawRecording recording;
+        testsupport::DibCanvas scrolled(160, 120);
+        RenderInto(m_pRoot, scrolled);
+    }
+    const std::vector<TrackDraw> draws = g_trackDraws;
+    for (const bool v : {true, false}) {
+        SCOPED_TRACE(v ? "vertical" : "horizontal");
+        std::vector<TrackDraw> pieces;
+        for (const TrackDraw& d : draws)
+            if ((d.part == kTrackBeforeVert || d.part == kTrackAfterVert) == v)
+                pieces.push_back(d);
+        ASSERT_EQ(pieces.size(), 2u);
+        const auto start = [v](const TrackDraw& d) { return v ? d.rect.top : d.rect.left; };
+        const TrackDraw& nearer = start(pieces[0]) < start(pieces[1]) ? pieces[0] : pieces[1];
+        const TrackDraw& farther = &nearer == &pieces[0] ? pieces[1] : pieces[0];
+        EXPECT_EQ(nearer.part, v ? kTrackBeforeVert : kTrackBeforeHorz) << "the piece before the thumb";
+        EXPECT_EQ(farther.part, v ? kTrackAfterVert : kTrackAfterHorz) << "the piece after the thumb";
+    }
 }
 
 TEST_F(MarkupScrollViewerTest, ThemedBarThatCannotScrollDrawsDisabledArrowsAndOneTrack)
@@ -446,7 +513,8 @@ TEST_F(MarkupScrollViewerTest, ThemedBarThatCannotScrollDrawsDisabledArrowsAndOn
     const RECT track = Along(rc, true, g.pxUpArrow, g.pxDownArrow);
     theme.DrawThemeBackground(expected.DC(), SBP_ARROWBTN, ABS_UPDISABLED, &first, nullptr);
     theme.DrawThemeBackground(expected.DC(), SBP_ARROWBTN, ABS_DOWNDISABLED, &second, nullptr);
-    theme.DrawThemeBackground(expected.DC(), SBP_LOWERTRACKVERT, 4, &track, nullptr);
+    // Without a thumb the whole track is the part after it.
+    theme.DrawThemeBackground(expected.DC(), kTrackAfterVert, 4, &track, nullptr);
     EXPECT_EQ(0, Differences(rendered, expected, rc));
 }
 

@@ -464,15 +464,15 @@ TEST_F(GalleryTest, TheWheelScrollsThreeRowsAndAGalleryWithoutItemsAnswersNothin
     auto* gallery = new CXTPControlGallery;
     ASSERT_TRUE(MakeToolBar(gallery, 200, 100));
     const int bottom = gallery->GetContentHeight() - gallery->GetItemsRect().Height();
-    ASSERT_EQ(1, gallery->OnHookMouseWheel(MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA))));
+    ASSERT_EQ(1, gallery->OnMouseWheel(MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA))));
     EXPECT_EQ(std::min(3 * kItemHeight, bottom), gallery->GetScrollPos()) << "at once, no animation";
     EXPECT_FALSE(gallery->IsAnimating());
-    ASSERT_EQ(1, gallery->OnHookMouseWheel(MAKEWPARAM(0, WHEEL_DELTA)));
+    ASSERT_EQ(1, gallery->OnMouseWheel(MAKEWPARAM(0, WHEEL_DELTA)));
     EXPECT_EQ(0, gallery->GetScrollPos());
 
     // Without an item list: no items, no hits, no sizes, no accessible children.
     gallery->SetAction(nullptr);
-    EXPECT_EQ(0, gallery->OnHookMouseWheel(MAKEWPARAM(0, WHEEL_DELTA)));
+    EXPECT_EQ(0, gallery->OnMouseWheel(MAKEWPARAM(0, WHEEL_DELTA)));
     EXPECT_TRUE(gallery->GetItemPositions().empty());
     EXPECT_EQ(-1, gallery->FindItem(-1, L"Red", FALSE));
     EXPECT_EQ(CString(), gallery->GetItemText(kRed));

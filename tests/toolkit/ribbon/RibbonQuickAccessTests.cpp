@@ -282,7 +282,7 @@ TEST_F(RibbonQuickAccessTest, ContextMenuLinesFollowTheControlAndTheToolbar)
     const std::vector<LineState> lines = LinesOf(fixed);
     EXPECT_FALSE(IsVisibleLine(lines, kRemove));
     EXPECT_FALSE(IsVisibleLine(lines, kAdd));
-    CXTPControl* customize = fixed->GetControls()->FindControl(kCustomize);
+    CXTPControl* customize = fixed->GetControls()->FindControlById(kCustomize);
     ASSERT_NE(nullptr, customize);
     if (commandBars->IsCustomizeAvail()) {
         EXPECT_STREQ(L"Customize", static_cast<const wchar_t*>(customize->GetCaption()));
@@ -422,7 +422,7 @@ TEST_F(RibbonQuickAccessTest, AddLineKeepsItsControlWhenThePopupGoes)
     holder->InternalRelease();
     EXPECT_EQ(1, CCountedButton::alive) << "the menu's line lets its control go";
 
-    CXTPControl* add = menu->GetControls()->FindControl(kAdd);
+    CXTPControl* add = menu->GetControls()->FindControlById(kAdd);
     ASSERT_NE(nullptr, add);
     ASSERT_TRUE(add->IsVisible());
     EXPECT_EQ(1, SendControlNotification(add, ribbon, XTP_CN_EXECUTE));
@@ -459,7 +459,7 @@ TEST_F(RibbonQuickAccessTest, CustomizeButtonTogglesOfferedCommands)
     CXTPCommandBar* menu = openMenu();
     ASSERT_NE(nullptr, menu) << "the customize menu did not open";
     // The header, the toolbars list, the four commands in order, checked as on the toolbar.
-    CXTPControl* header = menu->GetControls()->FindControl(XTP_ID_RIBBONCUSTOMIZE_LABEL);
+    CXTPControl* header = menu->GetControls()->FindControlById(XTP_ID_RIBBONCUSTOMIZE_LABEL);
     ASSERT_NE(nullptr, header);
     EXPECT_EQ(xtpControlLabel, header->GetType());
     EXPECT_TRUE(header->GetDefaultItem());
@@ -473,8 +473,8 @@ TEST_F(RibbonQuickAccessTest, CustomizeButtonTogglesOfferedCommands)
         EXPECT_STREQ(offeredCaptions[i], static_cast<const wchar_t*>(lines[i]->GetCaption()));
         EXPECT_EQ(i < 3, lines[i]->GetChecked() != 0) << i;
     }
-    EXPECT_EQ(nullptr, menu->GetControls()->FindControl(XTP_ID_RIBBONCUSTOMIZE_MORE)) << "9616 runs as 9607";
-    EXPECT_NE(nullptr, menu->GetControls()->FindControl(kCustomize));
+    EXPECT_EQ(nullptr, menu->GetControls()->FindControlById(XTP_ID_RIBBONCUSTOMIZE_MORE)) << "9616 runs as 9607";
+    EXPECT_NE(nullptr, menu->GetControls()->FindControlById(kCustomize));
 
     ASSERT_TRUE(ClickClient(menu->GetSafeHwnd(), lines[3]->GetRect().CenterPoint()));
     const std::vector<int> all = {ID_RIBBON_QUICK_FIRST, ID_RIBBON_QUICK_FIRST + 1, ID_RIBBON_QUICK_FIRST + 2,

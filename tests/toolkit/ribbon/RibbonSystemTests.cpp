@@ -313,7 +313,7 @@ TEST_F(RibbonSystemTest, PinClickTogglesPinWithoutOpening)
     ASSERT_NE(nullptr, OpenMenu());
 
     auto* first = dynamic_cast<CXTPRibbonControlSystemRecentFileList::CControlPinableFileItem*>(
-        menu->GetControls()->FindControl(XTP_ID_RIBBON_RECENTFILE_FIRST));
+        menu->GetControls()->FindControlById(XTP_ID_RIBBON_RECENTFILE_FIRST));
     ASSERT_NE(nullptr, first);
     EXPECT_STREQ(L"&1 first.txt", first->GetCaption());
     EXPECT_EQ(XTP_RIBBON_PIN_AREA, first->GetPinRect().Width());
@@ -339,7 +339,7 @@ TEST_F(RibbonSystemTest, PinClickTogglesPinWithoutOpening)
     ASSERT_TRUE(testsupport::PumpUntil([first] { return first->GetChecked() == 0; }));
     EXPECT_FALSE(files.GetItemAt(0)->pinned);
 
-    CXTPControl* second = menu->GetControls()->FindControl(XTP_ID_RIBBON_RECENTFILE_FIRST + 1);
+    CXTPControl* second = menu->GetControls()->FindControlById(XTP_ID_RIBBON_RECENTFILE_FIRST + 1);
     ASSERT_NE(nullptr, second);
     CRect secondText = second->GetRect();
     secondText.right -= XTP_RIBBON_PIN_AREA;

@@ -612,7 +612,7 @@ TEST_F(RibbonFrameTest, ResetRunsTheLoadedStepOnce)
     ribbon->Reset(FALSE);
     EXPECT_EQ(1, counting->loadedSteps);
     EXPECT_EQ(std::vector<LPARAM>{reinterpret_cast<LPARAM>(ribbon)}, frame->ribbonsLoaded);
-    CXTPControl* restored = ribbon->GetControls()->FindControl(ID_RIBBON_QUICK_FIRST);
+    CXTPControl* restored = ribbon->GetControls()->FindControlById(ID_RIBBON_QUICK_FIRST);
     ASSERT_NE(nullptr, restored);
     EXPECT_FALSE(restored->GetRect().IsRectEmpty()) << "laid out";
 }

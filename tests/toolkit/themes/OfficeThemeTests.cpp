@@ -9,6 +9,7 @@
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPControlEdit.h"
+#include "toolkit/commandbars/XTPMessageBar.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPOfficeBorder.h"
 #include "toolkit/foundation/XTPOsVersion.h"
@@ -519,6 +520,35 @@ TEST(OfficeThemes, Office2003SchemeFacesAreHighlightGradients)
         EXPECT_TRUE(RegionIs(image, start, first, 8)) << "starts at " << Hex(first);
         EXPECT_TRUE(RegionIs(image, end, second, 8)) << "ends at " << Hex(second);
     }
+}
+
+// The message bar continues the dock bars' gradient: horizontal, spread over at least half the
+// screen from the bar's left edge, so a narrow bar shows only the light end of it.
+TEST(OfficeThemes, Office2003MessageBarIsTheDockBarGradientWithAFramedInfoArea)
+{
+    ThemePtr theme = MakeTheme(2);
+    auto* office2003 = As<CXTPOffice2003Theme>(theme);
+    constexpr COLORREF kLight = RGB(240, 0, 0);
+    constexpr COLORREF kDark = RGB(0, 0, 240);
+    constexpr COLORREF kShadow = RGB(10, 120, 10);
+    office2003->m_grcDockBar.SetStandardValue(kLight, kDark, 0.5f);
+    office2003->m_clrToolbarShadow.SetStandardValue(kShadow);
+    constexpr int kWidth = 60;
+    auto canvas = Canvas(kWidth, 30);
+    CXTPMessageBar bar(CRect(0, 0, kWidth, 30), CRect(5, 5, 55, 25));
+    theme->FillMessageBarBackground(DcOf(*canvas), &bar);
+    const RgbImage image = ImageOf(*canvas);
+
+    ASSERT_GT(::GetSystemMetrics(SM_CXFULLSCREEN) / 2, kWidth * 3) << "the screen is wide enough to tell";
+    EXPECT_TRUE(RegionIs(image, CRect(0, 0, 1, 30), kLight, 8)) << "the gradient starts at the bar's left edge";
+    const COLORREF right = image.At(kWidth - 1, 2);
+    EXPECT_GT(GetRValue(right), 150) << "a narrow bar shows the light end only, got " << Hex(right);
+    EXPECT_LT(GetBValue(right), 90) << Hex(right);
+    EXPECT_TRUE(RegionIs(image, CRect(5, 5, 55, 6), kShadow));
+    EXPECT_TRUE(RegionIs(image, CRect(5, 24, 55, 25), kShadow));
+    EXPECT_TRUE(RegionIs(image, CRect(5, 5, 6, 25), kShadow));
+    EXPECT_TRUE(RegionIs(image, CRect(54, 5, 55, 25), kShadow));
+    EXPECT_TRUE(RegionIs(image, CRect(6, 6, 54, 24), theme->GetColor(COLOR_INFOBK)));
 }
 
 TEST(OfficeThemes, ExpandButtonTakesTheFarEndOfTheBar)

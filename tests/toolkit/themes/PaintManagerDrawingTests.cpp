@@ -237,6 +237,41 @@ TEST(PaintManagerControlMeasure, ComboStoresItsDropDownButtonAndLabelWidths)
     }
 }
 
+// An edit's label makes room for the control's icon only in the icon styles on a toolbar, and
+// whenever it has one in a popup bar (where the icon column holds it).
+TEST(PaintManagerControlMeasure, FieldLabelsShowTheIconOnlyInTheIconStyles)
+{
+    const struct {
+        int barType;
+        int style;
+        bool icon;
+        BOOL shown;
+    } cases[] = {
+        {xtpBarTypeNormal, xtpButtonAutomatic, true, FALSE},
+        {xtpBarTypeNormal, xtpButtonCaption, true, FALSE},
+        {xtpBarTypeNormal, xtpButtonIcon, true, TRUE},
+        {xtpBarTypeNormal, xtpButtonIconAndCaption, true, TRUE},
+        {xtpBarTypeNormal, xtpButtonIconAndCaption, false, FALSE},
+        {xtpBarTypePopup, xtpButtonAutomatic, true, TRUE},
+        {xtpBarTypePopup, xtpButtonCaption, true, TRUE},
+        {xtpBarTypePopup, xtpButtonAutomatic, false, FALSE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bar type " << c.barType << ", style " << c.style << ", icon " << c.icon);
+        FixedTextPaintManager paintManager;
+        paintManager.RefreshMetrics();
+        BarFixture fixture(c.barType, c.barType == xtpBarTypePopup ? xtpBarPopup : xtpBarTop);
+        CXTPControl* edit = fixture.Add(xtpControlEdit, L"Name", c.style, c.icon);
+        edit->SetWidth(120);
+        EXPECT_EQ(c.shown, edit->IsIconShown());
+        if (c.barType == xtpBarTypePopup)
+            continue;    // the label there spans the icon column whatever the icon
+        paintManager.DrawControl(nullptr, edit, FALSE);
+        const int expected = (c.shown ? 16 + 4 : 0) + (edit->IsCaptionVisible() ? 40 + 5 : 0);
+        EXPECT_EQ(expected, edit->GetLabelWidth());
+    }
+}
+
 TEST(PaintManagerControlMeasure, SplitCaptionAtTheSpaceNearestTheMiddle)
 {
     struct Case {

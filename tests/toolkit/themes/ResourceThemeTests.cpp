@@ -7,6 +7,7 @@
 #include "toolkit/themes/XTPResourceTheme.h"
 
 #include "toolkit/commandbars/XTPCommandBar.h"
+#include "toolkit/commandbars/XTPMessageBar.h"
 #include "toolkit/foundation/XTPResourceImage.h"
 
 #include "tests/support/DibCanvas.h"
@@ -326,14 +327,16 @@ TEST_F(ResourceThemeTest, SkinColoursThatLookLikeColourIndicesDrawAsThemselves)
 
     DibCanvas message(60, 30);
     CanvasDC messageDC(message);
-    m_theme->FillMessageBar(messageDC.get(), CRect(0, 0, 60, 30), CRect(5, 5, 55, 25));
+    CXTPMessageBar bar(CRect(0, 0, 60, 30), CRect(5, 5, 55, 25));
+    m_theme->FillMessageBarBackground(messageDC.get(), &bar);
     EXPECT_EQ(RGB(12, 13, 14), message.At(1, 1)) << "the face";
     EXPECT_EQ(RGB(0, 0, 0), message.At(5, 15)) << "the message frame";
     EXPECT_EQ(RGB(30, 0, 0), message.At(30, 15)) << "the message gradient";
 
     DibCanvas button(30, 30);
     CanvasDC buttonDC(button);
-    m_theme->DrawMessageBarButtonFace(buttonDC.get(), CRect(0, 0, 30, 30), FALSE, FALSE, 1);
+    CXTPMessageBarButton plain(CRect(0, 0, 30, 30), 1);
+    m_theme->DrawMessageBarButton(buttonDC.get(), &plain);
     EXPECT_EQ(RGB(0, 0, 0), button.At(0, 0)) << "a plain button's frame";
 }
 
@@ -357,7 +360,8 @@ TEST_F(ResourceThemeTest, ColoursTheStyleLacksDrawNothing)
     DibCanvas message(60, 30);
     CanvasDC messageDC(message);
     ::SetBkColor(message.DC(), kLeftOver);
-    m_theme->FillMessageBar(messageDC.get(), CRect(0, 0, 60, 30), CRect(5, 5, 55, 25));
+    CXTPMessageBar bar(CRect(0, 0, 60, 30), CRect(5, 5, 55, 25));
+    m_theme->FillMessageBarBackground(messageDC.get(), &bar);
     EXPECT_EQ(message.Count(kBackground), 60 * 30) << "message bar: face, frame and gradient missing";
 
     DibCanvas workspace(60, 40);
@@ -378,13 +382,26 @@ TEST_F(ResourceThemeTest, MessageBarCloseButtonShowsOnlyItsGlyphUntilHot)
     UseSkin(TRUE);
     m_theme->m_arrColor[31].SetStandardValue(RGB(9, 9, 9));
     m_theme->m_arrColor[32].SetStandardValue(RGB(8, 8, 8));
-    for (BOOL hot : {FALSE, TRUE}) {
+    m_theme->m_arrColor[33].SetStandardValue(RGB(7, 7, 7));
+    m_theme->m_arrColor[50].SetStandardValue(RGB(6, 6, 6));
+    const struct {
+        BOOL hot, pressed;
+        COLORREF frame, fill;
+    } rows[] = {
+        {FALSE, FALSE, kBackground, kBackground},
+        {TRUE, FALSE, RGB(8, 8, 8), RGB(9, 9, 9)},
+        {TRUE, TRUE, RGB(6, 6, 6), RGB(7, 7, 7)},
+        {FALSE, TRUE, RGB(6, 6, 6), RGB(7, 7, 7)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "hot " << row.hot << ", pressed " << row.pressed);
         DibCanvas canvas(30, 30);
         CanvasDC dc(canvas);
-        m_theme->DrawMessageBarButtonFace(dc.get(), CRect(0, 0, 30, 30), hot, FALSE, SC_CLOSE);
+        CXTPMessageBarButton close(CRect(0, 0, 30, 30), SC_CLOSE, row.hot, row.pressed);
+        m_theme->DrawMessageBarButton(dc.get(), &close);
         EXPECT_EQ(canvas.At(15, 15), CloseGlyph(17, 0));
-        EXPECT_EQ(canvas.At(0, 0), hot ? RGB(8, 8, 8) : kBackground);
-        EXPECT_EQ(canvas.At(2, 2), hot ? RGB(9, 9, 9) : kBackground);
+        EXPECT_EQ(canvas.At(0, 0), row.frame);
+        EXPECT_EQ(canvas.At(2, 2), row.fill);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPMessageBar.h"
 #include "toolkit/foundation/XTPImageManager.h"
 
 #include "tests/support/DibCanvas.h"
@@ -20,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 using testsupport::CountColour;
 using testsupport::DibCanvas;
@@ -410,6 +412,129 @@ TEST(PaintManagerSurroundings, WorkspaceAndOpaqueFills)
     // Making an area opaque keeps its colours.
     theme->MakeRectOpaque(DcOf(*canvas), CRect(0, 0, 20, 20));
     EXPECT_TRUE(SameRegion(ImageOf(*canvas), CRect(0, 0, 20, 20), image, POINT{0, 0}));
+}
+
+// ---- message bars --------------------------------------------------------------------------------
+
+namespace {
+
+// The default theme with its state faces recorded instead of drawn: a message-bar button hands its
+// hot and pressed looks to DrawRectangle, and the fill under them must stay visible.
+class RecordingRectangleTheme : public CXTPDefaultTheme {
+public:
+    struct Call {
+        CRect rect;
+        BOOL selected, pressed, enabled, checked, popuped;
+        int barType, barPosition;
+    };
+    void DrawRectangle(CDC*, CRect rect, BOOL selected, BOOL pressed, BOOL enabled, BOOL checked, BOOL popuped,
+                       int barType, int barPosition) override
+    {
+        calls.push_back({rect, selected, pressed, enabled, checked, popuped, barType, barPosition});
+    }
+    std::vector<Call> calls;
+};
+
+// The close button's cross around the centre (mx, my): four one-pixel lines, end points left out.
+std::set<std::pair<int, int>> CrossPixels(int mx, int my)
+{
+    std::set<std::pair<int, int>> pixels;
+    for (int k = 0; k < 7; ++k) {
+        pixels.insert({mx - 4 + k, my - 3 + k});
+        pixels.insert({mx - 3 + k, my - 3 + k});
+        pixels.insert({mx - 4 + k, my + 3 - k});
+        pixels.insert({mx - 3 + k, my + 3 - k});
+    }
+    return pixels;
+}
+
+}    // namespace
+
+TEST(PaintManagerSurroundings, MessageBarIsFaceWithAShadowFramedInfoArea)
+{
+    ThemePtr theme = MakeTheme(0);
+    auto canvas = Canvas(60, 30);
+    CXTPMessageBar bar(CRect(0, 0, 60, 30), CRect(5, 5, 55, 25));
+    theme->FillMessageBarBackground(DcOf(*canvas), &bar);
+    const RgbImage image = ImageOf(*canvas);
+    const COLORREF face = theme->GetColor(COLOR_BTNFACE);
+    const COLORREF frame = theme->GetColor(COLOR_BTNSHADOW);
+    const COLORREF info = theme->GetColor(COLOR_INFOBK);
+    EXPECT_TRUE(RegionIs(image, CRect(0, 0, 60, 5), face));
+    EXPECT_TRUE(RegionIs(image, CRect(0, 25, 60, 30), face));
+    EXPECT_TRUE(RegionIs(image, CRect(5, 5, 55, 6), frame));
+    EXPECT_TRUE(RegionIs(image, CRect(5, 24, 55, 25), frame));
+    EXPECT_TRUE(RegionIs(image, CRect(5, 5, 6, 25), frame));
+    EXPECT_TRUE(RegionIs(image, CRect(54, 5, 55, 25), frame));
+    EXPECT_TRUE(RegionIs(image, CRect(6, 6, 54, 24), info));
+}
+
+TEST(PaintManagerSurroundings, MessageBarButtonsByStateAndTheCloseButtonsCross)
+{
+    constexpr int kSize = 20;    // the button fills the canvas; its centre is (10, 10)
+    constexpr int kOther = 1;
+    struct Row {
+        const char* what;
+        UINT id;
+        BOOL hot, pressed;
+        bool face;        // filled with the face colour
+        bool frame;       // framed in the shadow colour
+        bool rectangle;   // handed to DrawRectangle, with these selected / pressed flags
+        BOOL selected, pressedFlag;
+    };
+    const Row rows[] = {
+        {"plain button", kOther, FALSE, FALSE, true, true, false, FALSE, FALSE},
+        {"hot button", kOther, TRUE, FALSE, true, false, true, TRUE, FALSE},
+        {"pressed button, pointer gone", kOther, FALSE, TRUE, true, false, true, FALSE, TRUE},
+        {"pressed button under the pointer", kOther, TRUE, TRUE, true, false, true, TRUE, TRUE},
+        {"resting close button", SC_CLOSE, FALSE, FALSE, false, false, false, FALSE, FALSE},
+        {"hot close button", SC_CLOSE, TRUE, FALSE, true, false, true, TRUE, FALSE},
+        {"pressed close button", SC_CLOSE, TRUE, TRUE, true, false, true, TRUE, TRUE},
+    };
+    constexpr COLORREF kPen = RGB(0, 0, 200);    // the cross is drawn in whatever pen the host selected
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ThemePtr owner(new RecordingRectangleTheme);
+        owner->RefreshMetrics();
+        auto* theme = static_cast<RecordingRectangleTheme*>(owner.get());
+        auto canvas = Canvas(kSize, kSize);
+        CPen pen;
+        ASSERT_TRUE(pen.CreatePen(PS_SOLID, 1, kPen));
+        CDC* dc = DcOf(*canvas);
+        CPen* oldPen = dc->SelectObject(&pen);
+        CXTPMessageBarButton button(CRect(0, 0, kSize, kSize), row.id, row.hot, row.pressed);
+        theme->DrawMessageBarButton(dc, &button);
+        dc->SelectObject(oldPen);
+
+        ASSERT_EQ(theme->calls.size(), row.rectangle ? 1u : 0u);
+        if (row.rectangle) {
+            const RecordingRectangleTheme::Call& call = theme->calls[0];
+            EXPECT_EQ(call.rect, CRect(0, 0, kSize, kSize));
+            EXPECT_EQ(call.selected, row.selected);
+            EXPECT_EQ(call.pressed, row.pressedFlag);
+            EXPECT_EQ(call.enabled, TRUE);
+            EXPECT_EQ(call.checked, FALSE);
+            EXPECT_EQ(call.popuped, FALSE);
+            EXPECT_EQ(call.barType, xtpBarTypeNormal);
+            EXPECT_EQ(call.barPosition, xtpBarTop);
+        }
+        const auto cross = row.id == SC_CLOSE ? CrossPixels(kSize / 2, kSize / 2) : std::set<std::pair<int, int>>{};
+        const COLORREF face = theme->GetColor(COLOR_BTNFACE);
+        const COLORREF frame = theme->GetColor(COLOR_BTNSHADOW);
+        int wrong = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const bool edge = x == 0 || y == 0 || x == kSize - 1 || y == kSize - 1;
+                const COLORREF expected = cross.count({x, y}) ? kPen
+                                          : row.frame && edge ? frame
+                                          : row.face          ? face
+                                                              : kUntouched;
+                if (canvas->At(x, y) != expected && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": expected " << std::hex << expected << ", got "
+                                  << canvas->At(x, y);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 // ---- popup animations ----------------------------------------------------------------------------
