@@ -8,10 +8,13 @@ set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(${TARNWICK_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/_deps/googletest EXCLUDE_FROM_ALL SYSTEM)
 include(GoogleTest)
 
-# tarnwick_add_test(NAME name SOURCES ... LIBRARIES ... LABELS unit|gui|e2e [SERIAL]
+# tarnwick_add_test(NAME name SOURCES ... LIBRARIES ... LABELS unit|gui|e2e [SERIAL] [WHOLE]
 #                   [LOCKS resource...])
 # One test executable whose GoogleTest cases are discovered when the tests run, so that the build
-# itself never starts Wine. SERIAL runs its cases with no other test beside them: for tests that
+# itself never starts Wine. WHOLE adds the test "name.whole", which runs every case of the program
+# in one process, beside the cases' own tests (one process each, which hides what one case leaves
+# behind for the next: a freed object still listed somewhere, a window, a hook); like every test
+# program it runs under Wine's heap check (scripts/lib/wine-exec). SERIAL runs its cases with no other test beside them: for tests that
 # watch the whole machine (every file change of the drive, whole registry hives), where the other
 # tests' own work would be seen, or be disturbed. LOCKS names shared machine state that the cases
 # change or read whole (for example "uninstall-entries": the system's list of installed
@@ -30,7 +33,7 @@ include(GoogleTest)
 # own, beside the tests of the main prefix. Run by hand without run-tests, they keep their locks
 # and SERIAL runs them alone on the machine.
 function(tarnwick_add_test)
-    cmake_parse_arguments(T "SERIAL" "NAME" "SOURCES;LIBRARIES;LABELS;LOCKS" ${ARGN})
+    cmake_parse_arguments(T "SERIAL;WHOLE" "NAME" "SOURCES;LIBRARIES;LABELS;LOCKS" ${ARGN})
     if(NOT T_LABELS)
         set(T_LABELS unit)
     endif()
@@ -49,6 +52,13 @@ function(tarnwick_add_test)
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
             PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300 RUN_SERIAL ${run_serial})
+        set(whole "")
+        if(T_WHOLE)
+            set(whole ${T_NAME}.whole)
+            # (a target as the command: CTest starts it through the emulator, wine-exec)
+            add_test(NAME ${whole} COMMAND ${T_NAME})
+            set_tests_properties(${whole} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600 RUN_SERIAL ${run_serial})
+        endif()
         # The locks and desktops are set on the discovered cases by a script of their own that
         # CTest reads after the discovery's (and when it runs, so that it sees run-tests'
         # environment): passed through the discovery, a list of locks loses all but its first,
@@ -56,7 +66,7 @@ function(tarnwick_add_test)
         if(NOT T_LOCKS AND NOT T_SERIAL)
             return()
         endif()
-        set(tests "\${${T_NAME}_TESTS}")
+        set(tests "\${${T_NAME}_TESTS} ${whole}")
         set(body "")
         if(T_LOCKS)
             set(body "set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK \"${T_LOCKS}\")\n")

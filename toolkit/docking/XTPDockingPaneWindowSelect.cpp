@@ -136,15 +136,19 @@ BOOL CXTPDockingPaneWindowSelect::DoModal()
     m_bInLoop = FALSE;
     // Whatever ended the loop (a choice, a cancel, a WM_QUIT passed on to the loop outside),
     // the capture and the frame go back as they were.
+    // The frame is enabled and activated before the selector hides: hiding the active window
+    // while the frame is still disabled makes the system pass the activation to the next window
+    // that can take it, another program's window when one is on the desktop, and the foreground
+    // then leaves this program for good (the keys that follow go to that program).
     if (::GetCapture() == self)
         ::ReleaseCapture();
     const bool wasActive = ::GetActiveWindow() == self;
-    if (::IsWindow(self))
-        ::ShowWindow(self, SW_HIDE);
     if (disabledFrame)
         frame->EnableWindow(TRUE);
     if (wasActive)
         frame->SetActiveWindow();
+    if (::IsWindow(self))
+        ::ShowWindow(self, SW_HIDE);
 
     bool focused = false;
     if (loop != -1 && m_nResult == 1 && m_pSelected) {

@@ -228,6 +228,25 @@ void CXTPHookManager::RemoveHook(HWND hWnd, CXTPHookManagerHookAble* client)
 {
     if (CHookSink* sink = FindSink(hWnd))
         sink->RemoveClient(client);
+    ForgetInPendingSinks(client);
+}
+
+void CXTPHookManager::ForgetInPendingSinks(CXTPHookManagerHookAble* client)
+{
+    // A sink whose window went during a dispatch has left the map (its handle may already name a
+    // new window) and waits for the dispatch to end; a client removing itself meanwhile, often
+    // because the window's owner deletes it from that very WM_NCDESTROY, must not stay in it: the
+    // sink's destructor and any walk still standing on it read their clients. Only the slot is
+    // cleared; the sink goes as planned.
+    if (!client)
+        return;
+    for (int i = 0; i < m_arrPendingSinks.GetSize(); ++i) {
+        auto* sink = static_cast<CHookSink*>(m_arrPendingSinks[i]);
+        for (int j = 0; j < sink->GetSize(); ++j) {
+            if (sink->GetAt(j) == client)
+                sink->SetAt(j, nullptr);
+        }
+    }
 }
 
 void CXTPHookManager::RemoveAll(CXTPHookManagerHookAble* client)
@@ -246,6 +265,7 @@ void CXTPHookManager::RemoveAll(CXTPHookManagerHookAble* client)
         if (FindSink(sink->m_hWnd) == sink)
             sink->RemoveClient(client);
     }
+    ForgetInPendingSinks(client);
 }
 
 void CXTPHookManager::RemoveSink(HWND hWnd, BOOL bDestroyed)
@@ -325,13 +345,16 @@ void CXTPHookManager::FinishDispatch()
                 delete client;
         }
 
-        CPtrArray sinks;
-        sinks.Copy(m_arrPendingSinks);
-        m_arrPendingSinks.RemoveAll();
-        for (int i = 0; i < sinks.GetSize(); ++i) {
-            auto* sink = static_cast<CHookSink*>(sinks[i]);
+        // One at a time, the others staying in the list: a client that deleting one sink deletes
+        // may take itself off the others (ForgetInPendingSinks).
+        while (m_arrPendingSinks.GetSize() > 0) {
+            auto* sink = static_cast<CHookSink*>(m_arrPendingSinks[0]);
+            m_arrPendingSinks.RemoveAt(0);
             // A sink deleted here must not delete clients that were dropped (and maybe deleted)
             // above; its marked slots are null already.
+            const int compact = FindPointerInArray(m_arrCompact, sink);
+            if (compact >= 0)
+                m_arrCompact.RemoveAt(compact);
             const HWND hWnd = sink->m_hWnd;
             delete sink;
             if (g_sinkDeletedHook)

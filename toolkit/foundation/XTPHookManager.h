@@ -89,6 +89,8 @@ private:
     friend class CHookSink;
     void DeleteSink(CHookSink* sink);
     void DeleteClientLater(CXTPHookManagerHookAble* client);
+    // Clears the client's slots in the sinks waiting for deletion.
+    void ForgetInPendingSinks(CXTPHookManagerHookAble* client);
     // Runs when the outermost dispatch ends: compacts marked sinks, deletes what waited.
     void FinishDispatch();
     bool IsDeferring() const { return m_nDispatchDepth > 0 || m_bFinishing; }
@@ -96,7 +98,7 @@ private:
     CMapPtrToPtr m_mapSinks;
     int m_nDispatchDepth = 0;
     bool m_bFinishing = false;
-    CPtrArray m_arrPendingSinks;     // sinks to delete after the dispatch
+    CPtrArray m_arrPendingSinks;     // sinks to delete after the dispatch (out of the map)
     CPtrArray m_arrPendingClients;   // owned clients to delete after the dispatch
     CPtrArray m_arrCompact;          // sinks whose slots were marked
 };

@@ -396,11 +396,16 @@ TEST_F(ScriptPanelTest, EnterAndEscKeepThePanelDeleteAndMenuKeysActOnTheSelected
 
 TEST_F(ScriptPanelTest, ARunningTestRefusesChangesAndHandsResultsToTheList)
 {
+    constexpr int kHoldSeconds = 5;
     SelectScript(L"One", L"Install Script");
     CScriptPanel& panel = Panel();
     CListCtrl& list = panel.StepList();
     CMsgActions& script = projects[1].m_projects[0].m_installScript;
     script[0].m_result = L"stale";
+    // The run waits this long before its first step, so that it still runs while the refusals
+    // below are checked (each shows a message box; on a loaded machine they took over a second
+    // together). The run's own copy is taken when it starts.
+    script[0].m_delay = kHoldSeconds;
     ASSERT_TRUE(panel.StartTest());
     EXPECT_TRUE(panel.IsTesting());
     EXPECT_FALSE(panel.StartTest()) << "one test at a time";
@@ -429,8 +434,7 @@ TEST_F(ScriptPanelTest, ARunningTestRefusesChangesAndHandsResultsToTheList)
     SelectRow(list, 0);
     for (auto command : {&CScriptPanel::DeleteSelectedStep, &CScriptPanel::EditSelectedStep, &CScriptPanel::OnRecord,
                          &CScriptPanel::OnPlay}) {
-        if (!panel.IsTesting())
-            break;
+        ASSERT_TRUE(panel.IsTesting()) << "the run ended before every refusal was checked: hold it longer";
         BoxAnswer ok(IDOK);
         (panel.*command)();
         EXPECT_TRUE(ok.driver.Wait());

@@ -169,11 +169,20 @@ TEST(SetupProgram, TakesItsLockOnceAReaderThatHadTheFileOpenLetsGo)
         return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
     };
     EXPECT_TRUE(testsupport::WaitFor(lockedAway, 30000)) << "the program runs without its lock";
+    // The program writes what became of its lock just after taking it: ended before that, it
+    // leaves a result without the line (a loaded machine may hold it between the two).
+    std::string text;
+    const auto lockRecorded = [&] {
+        std::vector<uint8_t> bytes;
+        if (!testsupport::ReadAllBytes(result, bytes))
+            return false;
+        text.assign(bytes.begin(), bytes.end());
+        return text.find("locked=") != std::string::npos;
+    };
+    EXPECT_TRUE(testsupport::WaitFor(lockRecorded, 30000)) << "the program never wrote what became of its lock";
     TerminateProcess(processHandle.Get(), 0);
     WaitForSingleObject(processHandle.Get(), 5000);
-    std::vector<uint8_t> text;
-    ASSERT_TRUE(testsupport::ReadAllBytes(result, text));
-    EXPECT_NE(std::string(text.begin(), text.end()).find("locked=1"), std::string::npos);
+    EXPECT_NE(text.find("locked=1"), std::string::npos) << text;
 }
 
 // Started bare, as the installation monitor starts a setup program, it takes its switches from the

@@ -546,6 +546,54 @@ TEST_F(EditControlsTest, AHyperlinkOpensItsTooltipTargetAndNothingWithoutOne)
     CXTPControlHyperlink::s_openTarget = saved;
 }
 
+// The box's link to the shell's auto-complete (the box keeps it to itself).
+struct EditLinkAccess : CXTPControlEdit {
+    static CXTPControlComboBoxAutoCompleteWnd* Of(CXTPControlEdit* edit) { return edit->*(&EditLinkAccess::m_pAutoComplete); }
+};
+
+// A stand-in for the shell's suggestion window, which this Wine's shell never shows: a hidden
+// popup of the shell's class "Auto-Suggest Dropdown" whose second child is the list, as in the
+// shell's, that never takes the activation.
+class SuggestionWindow {
+public:
+    explicit SuggestionWindow(const RECT& rect)
+    {
+        static const ATOM atom = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = [](HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+                if (message == WM_MOUSEACTIVATE)
+                    return MA_NOACTIVATE;
+                return ::DefWindowProcW(hWnd, message, wParam, lParam);
+            };
+            wc.hInstance = ::GetModuleHandleW(nullptr);
+            wc.lpszClassName = L"Auto-Suggest Dropdown";
+            return ::RegisterClassW(&wc);
+        }();
+        (void)atom;
+        m_window = ::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"Auto-Suggest Dropdown", L"",
+                                     WS_POPUP | WS_BORDER, rect.left, rect.top, rect.right - rect.left,
+                                     rect.bottom - rect.top, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 8, 8, m_window, nullptr,
+                          ::GetModuleHandleW(nullptr), nullptr);
+        m_list = ::CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 8, 0,
+                                   rect.right - rect.left - 10, rect.bottom - rect.top - 2, m_window, nullptr,
+                                   ::GetModuleHandleW(nullptr), nullptr);
+    }
+    ~SuggestionWindow()
+    {
+        if (::IsWindow(m_window))
+            ::DestroyWindow(m_window);
+    }
+    SuggestionWindow(const SuggestionWindow&) = delete;
+    SuggestionWindow& operator=(const SuggestionWindow&) = delete;
+    HWND Get() const { return m_window; }
+    HWND List() const { return m_list; }
+
+private:
+    HWND m_window = nullptr;
+    HWND m_list = nullptr;    // a child of m_window
+};
+
 TEST_F(EditControlsTest, TheShellSuggestionWindowIsTakenAsTheBoxsOwn)
 {
     CXTPToolBar* bar = AddToolBar();
@@ -554,22 +602,69 @@ TEST_F(EditControlsTest, TheShellSuggestionWindowIsTakenAsTheBoxsOwn)
     Relayout();
     const HWND window = EditWindow(edit);
     ASSERT_NE(nullptr, window);
+    CXTPControlComboBoxAutoCompleteWnd* link = EditLinkAccess::Of(edit);
+    ASSERT_NE(nullptr, link) << "the shell's auto-complete is missing";
     ASSERT_TRUE(ClickCentre(window));
-    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == window; }));
-    MessageRecorder recorder(window, {XTP_WM_SHELLAUTOCOMPLETESTART});
-    ASSERT_TRUE(TypeText(L"C:\\w"));
-    HWND suggestions = nullptr;
-    const bool shown = PumpUntil(
-        [&] {
-            suggestions = ::FindWindowW(L"Auto-Suggest Dropdown", nullptr);
-            return suggestions && ::IsWindowVisible(suggestions);
-        },
-        3000);
-    if (!shown)
-        GTEST_SKIP() << "this system's shell auto-complete shows no \"Auto-Suggest Dropdown\" window";
-    ASSERT_TRUE(PumpUntil([&] { return recorder.Contains(XTP_WM_SHELLAUTOCOMPLETESTART); }))
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == window && edit->IsFocused(); }));
+    ASSERT_TRUE(bar->IsTrackingMode());
+
+    // Shown below the box while the box has the focus, as the shell shows it.
+    RECT box{};
+    ::GetWindowRect(window, &box);
+    SuggestionWindow suggestions(RECT{box.left, box.bottom + 2, box.left + 200, box.bottom + 122});
+    ASSERT_NE(nullptr, suggestions.Get());
+    ASSERT_NE(nullptr, suggestions.List());
+    MessageRecorder boxMessages(window, {XTP_WM_SHELLAUTOCOMPLETESTART, WM_KEYDOWN});
+    MessageRecorder listKeys(suggestions.List(), {WM_KEYDOWN});
+    ::ShowWindow(suggestions.Get(), SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(PumpUntil([&] { return boxMessages.Contains(XTP_WM_SHELLAUTOCOMPLETESTART); }))
         << "the box hears that the suggestions opened";
+    EXPECT_EQ(link->GetSuggestionWindow(), suggestions.Get());
+    // A click in the suggestions is no click outside the bar: it leaves the bar tracking.
+    const POINT inside{box.left + 100, box.bottom + 60};
+    ASSERT_TRUE(MovePointerTo(inside));
+    EXPECT_FALSE(XTPMouseManager()->IsOutsideClick(bar, WM_LBUTTONDOWN));
     EXPECT_TRUE(bar->IsTrackingMode()) << "the suggestions do not end the box's editing";
+    EXPECT_EQ(::GetFocus(), window);
+
+    // Page and arrow keys go to the list while it shows; other keys stay the box's.
+    for (WORD key : {VK_DOWN, VK_NEXT, VK_UP, VK_PRIOR}) {
+        listKeys.Clear();
+        boxMessages.Clear();
+        ASSERT_TRUE(PressKeys({key}));
+        EXPECT_TRUE(PumpUntil([&] { return listKeys.Count(WM_KEYDOWN) == 1; })) << "key " << key;
+        EXPECT_EQ(listKeys.Last(WM_KEYDOWN).value_or(RecordedMessage{}).wParam, key);
+        EXPECT_FALSE(boxMessages.Contains(WM_KEYDOWN)) << "key " << key;
+    }
+    listKeys.Clear();
+    ASSERT_TRUE(TypeText(L"q"));
+    EXPECT_TRUE(PumpUntil([&] { return edit->GetEditCtrl()->GetEditWindowText() == L"q"; }));
+    EXPECT_FALSE(listKeys.Contains(WM_KEYDOWN));
+
+    // The wheel is left to the windows while the suggestions show (they scroll their list).
+    WPARAM wheel = static_cast<WPARAM>(WHEEL_DELTA) << 16;
+    LPARAM where = 0;
+    LRESULT answer = 0;
+    EXPECT_EQ(link->OnHookMessage(nullptr, WM_MOUSEWHEEL, wheel, where, answer), 2);
+    EXPECT_EQ(answer, 2);
+
+    // Hidden, they are forgotten: the keys are the box's again, and the wheel is not answered.
+    ::ShowWindow(suggestions.Get(), SW_HIDE);
+    EXPECT_EQ(link->GetSuggestionWindow(), nullptr);
+    EXPECT_TRUE(XTPMouseManager()->IsOutsideClick(bar, WM_LBUTTONDOWN)) << "the pointer is still there";
+    answer = 0;
+    EXPECT_EQ(link->OnHookMessage(nullptr, WM_MOUSEWHEEL, wheel, where, answer), 0);
+    listKeys.Clear();
+    ASSERT_TRUE(PressKeys({VK_DOWN}));
+    PumpPending();
+    EXPECT_TRUE(bar->IsTrackingMode());
+    EXPECT_FALSE(listKeys.Contains(WM_KEYDOWN));
+
+    // Shown again, it is taken again.
+    boxMessages.Clear();
+    ::ShowWindow(suggestions.Get(), SW_SHOWNOACTIVATE);
+    EXPECT_TRUE(PumpUntil([&] { return boxMessages.Contains(XTP_WM_SHELLAUTOCOMPLETESTART); }));
+    EXPECT_EQ(link->GetSuggestionWindow(), suggestions.Get());
 }
 
 TEST_F(EditControlsTest, OnAToolbarDockedLeftTheEditBoxDisappears)

@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -430,6 +432,65 @@ TEST_F(WindowSelectTest, TheMouseChoosesOrCancels)
         EXPECT_TRUE(PumpUntil([&] { return Active() == expected; }));
         EXPECT_TRUE(frame->IsWindowEnabled());
         EXPECT_EQ(::GetCapture(), nullptr);
+        const HWND focus = ::GetFocus();
+        EXPECT_TRUE(focus == Active() || ::IsChild(Active(), focus));
+    }
+}
+
+// A top-level window of a thread of its own, as another program's window on the desktop is: the
+// system hands the activation to it when the active window goes away and no window of the test's
+// thread can take it, and the foreground then leaves the test's thread.
+class ForeignWindow {
+public:
+    ForeignWindow()
+    {
+        m_thread = std::thread([this] {
+            m_threadId = ::GetCurrentThreadId();
+            m_window = ::CreateWindowExW(0, L"STATIC", L"Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 600,
+                                         400, 300, 200, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+            m_ready.store(true);
+            MSG msg;
+            while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
+            if (::IsWindow(m_window))
+                ::DestroyWindow(m_window);
+        });
+        PumpUntil([this] { return m_ready.load(); });
+    }
+    ~ForeignWindow()
+    {
+        // (the thread has its queue: it made its window before m_ready was set)
+        ::PostThreadMessageW(m_threadId, WM_QUIT, 0, 0);
+        m_thread.join();
+    }
+    HWND Get() const { return m_window; }
+
+private:
+    std::thread m_thread;
+    DWORD m_threadId = 0;
+    std::atomic<bool> m_ready{false};
+    HWND m_window = nullptr;
+};
+
+// Another program's window on the desktop (one left open behind the frame) must not take the
+// activation when the selector goes away: the frame gets it back, and the next shortcut opens the
+// selector again.
+TEST_F(WindowSelectTest, AnotherProgramsWindowDoesNotTakeTheActivationWhenTheSelectorCloses)
+{
+    AddChildren(2);
+    frame->manager.SetKeyboardNavigation(xtpPaneKeyboardUseCtrlTab);
+    ForeignWindow other;
+    ASSERT_NE(other.Get(), nullptr);
+    ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+    ::SetFocus(Active());
+    for (size_t shown = 1; shown <= 2; ++shown) {
+        SCOPED_TRACE("selector " + std::to_string(shown));
+        ASSERT_TRUE(Type({VK_CONTROL, VK_TAB, -VK_TAB, -VK_CONTROL}, shown));
+        EXPECT_EQ(g_selectorRecords.back().result, 1);
+        EXPECT_EQ(::GetForegroundWindow(), frame->m_hWnd);
+        EXPECT_EQ(::GetActiveWindow(), frame->m_hWnd);
         const HWND focus = ::GetFocus();
         EXPECT_TRUE(focus == Active() || ::IsChild(Active(), focus));
     }

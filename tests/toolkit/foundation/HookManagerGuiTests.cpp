@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ constexpr UINT kProbe = WM_APP + 7;
 constexpr UINT kNested = WM_APP + 8;
 
 std::vector<std::string>* g_log = nullptr;
+std::function<void()> g_atNcDestroy;    // run by the window procedure on WM_NCDESTROY
 int g_sinkDeletions = 0;
 int g_deletionsInsideDispatch = 0;
 
@@ -40,6 +43,11 @@ LRESULT CALLBACK PlainProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
     if (message == kProbe || message == kNested) {
         Log("window");
         return 77;
+    }
+    if (message == WM_NCDESTROY && g_atNcDestroy) {
+        auto action = std::move(g_atNcDestroy);
+        g_atNcDestroy = nullptr;
+        action();
     }
     if (message == WM_NCDESTROY) {
         // The sink has left already: nothing of the manager is seen from here.
@@ -122,6 +130,7 @@ protected:
             ::DestroyWindow(m_hWnd);
         CXTPHookManager::SetSinkDeletedHook(nullptr);
         g_log = nullptr;
+        g_atNcDestroy = nullptr;
         EXPECT_EQ(g_deletionsInsideDispatch, 0);
     }
 
@@ -352,6 +361,45 @@ TEST_F(HookManagerTest, OwnedClientsDroppedDuringADispatchAreDeletedAfterIt)
     ASSERT_NE(GetHookManager()->FindSink(m_hWnd), nullptr);
     EXPECT_EQ(GetHookManager()->FindSink(m_hWnd)->GetSize(), 1);
     GetHookManager()->RemoveHook(m_hWnd, &keeper);
+}
+
+// A client that its window's owner deletes while the window goes (a frame's skin hook, deleted
+// with the frame from its WM_NCDESTROY): its sink has left the map by then and waits for the end of
+// the dispatch, and the client still takes itself off it. Its storage is filled with a pattern
+// once it is destroyed, as a freed block is under the heap check, so a sink that kept it and read
+// it would take the pattern for the owned flag and delete it through a broken table.
+class SelfRemovingClient : public CXTPHookManagerHookAble {
+public:
+    explicit SelfRemovingClient(HWND hWnd) : m_hWnd(hWnd) {}
+    ~SelfRemovingClient() override { GetHookManager()->RemoveHook(m_hWnd, this); }
+    int OnHookMessage(HWND, UINT, WPARAM&, LPARAM&, LRESULT&) override { return 0; }
+
+private:
+    HWND m_hWnd;    // not owned
+};
+
+TEST_F(HookManagerTest, AClientDestroyedWhileItsWindowGoesLeavesTheSinkWaitingForDeletion)
+{
+    alignas(SelfRemovingClient) static unsigned char storage[sizeof(SelfRemovingClient)];
+    auto* client = new (storage) SelfRemovingClient(m_hWnd);
+    Client plain("plain");
+    GetHookManager()->SetHook(m_hWnd, &plain);
+    GetHookManager()->SetHook(m_hWnd, client);
+    g_atNcDestroy = [client] {
+        client->~SelfRemovingClient();
+        std::memset(storage, 0xFE, sizeof(storage));
+    };
+    ::DestroyWindow(m_hWnd);
+    EXPECT_EQ(GetHookManager()->FindSink(m_hWnd), nullptr);
+    EXPECT_EQ(g_sinkDeletions, 1) << "the sink waiting for deletion was never deleted";
+    EXPECT_EQ(GetHookManager()->GetDispatchDepth(), 0);
+
+    // The manager goes on deleting the sinks of later windows.
+    HWND next = MakeWindow();
+    GetHookManager()->SetHook(next, &plain);
+    ::DestroyWindow(next);
+    EXPECT_EQ(GetHookManager()->FindSink(next), nullptr);
+    EXPECT_EQ(g_sinkDeletions, 2);
 }
 
 TEST_F(HookManagerTest, RemoveAllTakesTheClientOffEveryWindow)

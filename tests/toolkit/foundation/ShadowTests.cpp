@@ -169,10 +169,22 @@ TEST_F(ShadowWindowsTest, ATopmostOwnerGetsTopmostShadows)
     CWnd* topmost = MakePopup(CRect(200, 10, 300, 110), WS_EX_TOPMOST);
     m_manager->SetShadowForWindow(plain, CRect(0, 0, 0, 0), 0);
     m_manager->SetShadowForWindow(topmost, CRect(0, 0, 0, 0), 0);
+    // Each owner has its two shadows (bottom and right), and only the topmost one's are topmost.
+    struct Seen {
+        int shadows = 0;
+        int topmost = 0;
+    } ofPlain, ofTopmost;
     for (auto* shadow : Shadows()) {
         const bool isTopmost = (::GetWindowLongPtrW(shadow->GetSafeHwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-        EXPECT_EQ(isTopmost, shadow->m_hOwner == topmost->GetSafeHwnd());
+        Seen& seen = shadow->m_hOwner == topmost->GetSafeHwnd() ? ofTopmost : ofPlain;
+        ++seen.shadows;
+        seen.topmost += isTopmost ? 1 : 0;
+        EXPECT_TRUE(shadow->m_hOwner == plain->GetSafeHwnd() || shadow->m_hOwner == topmost->GetSafeHwnd());
     }
+    EXPECT_EQ(ofPlain.shadows, 2);
+    EXPECT_EQ(ofPlain.topmost, 0);
+    EXPECT_EQ(ofTopmost.shadows, 2);
+    EXPECT_EQ(ofTopmost.topmost, 2);
 }
 
 TEST_F(ShadowWindowsTest, ShadowsFollowTheOwnersShowAndDestroy)
