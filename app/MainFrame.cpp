@@ -115,10 +115,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCTW lpcs)
         return -1;
     if (!CreatePanes())
         return -1;
+    // The builder's and the monitor's lines come here, from now on: a first start's wizard runs
+    // inside the tree's creation below, and a monitoring run started from it reports its copy,
+    // snapshot and registry failures as lines that would otherwise reach no window.
+    SetOutputWindow(m_hWnd);
     // before any layout asks for it: making it may run the first start's wizard
     CreateTreeWindow();
-    // the builder's and the monitor's lines come here
-    SetOutputWindow(m_hWnd);
     return 0;
 }
 
