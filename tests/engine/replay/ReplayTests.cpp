@@ -270,6 +270,26 @@ TEST_F(Replay, APressThatIsNotTakenIsPressedAgainAndNeverReportedDone)
     }
 }
 
+// A button that acts on the press and never takes the capture changed its page with the first
+// press: it is not pressed again, and the click is done.
+TEST_F(Replay, Bug_AButtonThatActsOnThePressIsPressedOnce)
+{
+    SetupProgramRun run(L"/pressacts");
+    ASSERT_NE(nullptr, run.WaitForMainWindow());
+    ReplayTiming timing = GenerousTiming();
+    timing.buttonClickPatienceMs = 7000; // room for three more presses at least
+    SetReplayTimingForTests(timing);
+    CMsgActions script = Script({
+        Step(CMsgAction::kindClick, CMsgAction::controlButton, kNextPath, L"Next"),
+    });
+    CScriptActions engine;
+    EXPECT_EQ(0, engine.PlayActions(script, false));
+    EXPECT_EQ("ok", testsupport::Utf8(script[0].m_result.View()));
+    Result result = run.CloseAndRead();
+    EXPECT_EQ("1", result["presses.next"]) << "pressed again after it had acted";
+    EXPECT_EQ("1", result["clicks.next"]);
+}
+
 // A press taken and then lost (the focus moved before the release) leaves a check box as it was:
 // it is clicked again until it checks.
 TEST_F(Replay, ACheckBoxWhoseClickWasLostIsClickedAgain)
