@@ -383,6 +383,17 @@ void CMainFrame::OnClose()
 bool CMainFrame::CanClose()
 {
     CString message;
+    // A Play alone is no reason to stay open: the user is asked, and Yes stops it. What else runs
+    // (a build, a monitoring run) still refuses the close below.
+    if (m_tree.m_hWnd && m_tree.Work().replaying) {
+        const HWND frame = m_hWnd;
+        const bool stop = AfxMessageBox(kStopPlayClosePrompt, MB_YESNO | MB_ICONQUESTION) == IDYES;
+        // the question's loop may have ended the frame
+        if (!::IsWindow(frame) || !stop)
+            return false;
+        if (m_tree.m_hWnd)
+            m_tree.StopScriptTest();
+    }
     if (m_tree.m_hWnd && !CanCloseNow(m_tree.Work(), &message)) {
         AfxMessageBox(message, MB_OK | MB_ICONINFORMATION);
         return false;

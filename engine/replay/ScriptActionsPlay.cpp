@@ -282,6 +282,13 @@ int CScriptActions::PlayActions(CMsgActions& actions, bool highlight, const Step
     int result = 0;
     for (int i = 0; i < actions.GetSize(); ++i) {
         CMsgAction& action = actions[i];
+        // The step the stop came before says so, as one it came during does.
+        if (StopRequested()) {
+            action.m_result = kStepStoppedResult;
+            if (afterStep)
+                (void)afterStep(i, action);
+            return 1;
+        }
         result = PlayAction(action);
         if (afterStep && !afterStep(i, action))
             break;
@@ -289,6 +296,15 @@ int CScriptActions::PlayActions(CMsgActions& actions, bool highlight, const Step
             break;
     }
     return result;
+}
+
+bool CScriptActions::Pause(DWORD ms) const
+{
+    if (!m_stopEvent) {
+        Sleep(ms);
+        return true;
+    }
+    return WaitForSingleObject(m_stopEvent, ms) != WAIT_OBJECT_0;
 }
 
 int CScriptActions::FindActionWindow(const CMsgAction& action)
@@ -300,9 +316,14 @@ int CScriptActions::PlayAction(CMsgAction& action)
 {
     m_hCurrentWnd = nullptr;
     m_searchedPath = action.m_windowPath;
-    action.m_result.Format(L"timeout %d sec.", action.m_delay);
-    if (action.m_delay > 0)
-        Sleep(static_cast<DWORD>(action.m_delay) * m_timing.msPerDelaySecond);
+    // Bounded where it is read as well: a step made in memory may hold any number.
+    const int delay = CMsgAction::BoundedDelay(action.m_delay);
+    action.m_result.Format(L"timeout %d sec.", delay);
+    const ULONGLONG delayMs = static_cast<ULONGLONG>(delay) * m_timing.msPerDelaySecond;
+    if (delay > 0 && !Pause(static_cast<DWORD>(std::min<ULONGLONG>(delayMs, INFINITE - 1)))) {
+        action.m_result = kStepStoppedResult;
+        return 1;
+    }
     if (action.m_kind == CMsgAction::kindTimeout)
         return 0;
 
@@ -310,8 +331,10 @@ int CScriptActions::PlayAction(CMsgAction& action)
     for (int attempt = 0; attempt < m_timing.attempts && !found; ++attempt) {
         action.m_result.Format(L"waiting for the control window - %d..", attempt);
         found = FindActionWindow(action) != 0;
-        if (!found)
-            Sleep(m_timing.attemptPauseMs);
+        if (!found && !Pause(m_timing.attemptPauseMs)) {
+            action.m_result = kStepStoppedResult;
+            return 1;
+        }
     }
     if (!found) {
         action.m_result.Format(L"%s '%s' was not found", static_cast<const wchar_t*>(MsgControlTypeName(action.m_controlType)),
