@@ -565,6 +565,51 @@ TEST_F(Replay, SetTextWithABusyClipboardSetsTheTextDirectly)
     EXPECT_EQ("set while busy", run.CloseAndRead()["name"]);
 }
 
+// A stop ends the delay a step waits in and starts no later step; the step it came to says so.
+TEST_F(Replay, AStopEndsTheDelayAndNoLaterStepRuns)
+{
+    CMsgAction first = Step(CMsgAction::kindTimeout, CMsgAction::controlWindow, L"");
+    first.m_delay = 0;
+    CMsgAction pause = Step(CMsgAction::kindTimeout, CMsgAction::controlWindow, L"");
+    pause.m_delay = CMsgAction::kMaxDelaySeconds; // 18 minutes at the tests' 100 ms a second
+    CMsgActions script = Script({first, pause, Step(CMsgAction::kindClick, CMsgAction::controlButton, kNextPath)});
+    UniqueKernelHandle stop(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    UniqueKernelHandle firstDone(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread stopper([&] {
+        if (::WaitForSingleObject(firstDone.Get(), 60000) == WAIT_OBJECT_0)
+            ::SetEvent(stop.Get());
+    });
+    CScriptActions engine;
+    engine.SetStopEvent(stop.Get());
+    const auto start = std::chrono::steady_clock::now();
+    const int result = engine.PlayActions(script, false, [&](int index, const CMsgAction&) {
+        if (index == 0)
+            ::SetEvent(firstDone.Get());
+        return true;
+    });
+    stopper.join();
+    EXPECT_EQ(1, result);
+    EXPECT_LT(ElapsedMs(start), 30000) << "the delay did not wake on the stop";
+    EXPECT_EQ("timeout 0 sec.", testsupport::Utf8(script[0].m_result.View()));
+    EXPECT_EQ("stopped", testsupport::Utf8(script[1].m_result.View()));
+    EXPECT_EQ("", testsupport::Utf8(script[2].m_result.View()));
+}
+
+// A delay in memory is bounded where the replay reads it: the seconds never multiply past a DWORD
+// of milliseconds, and the result names the pause that was waited.
+TEST_F(Replay, Bug_AStepsDelayIsBoundedWhereTheReplayReadsIt)
+{
+    ReplayTiming timing = GenerousTiming();
+    timing.msPerDelaySecond = 0; // the bound shows in the text; nothing is waited
+    SetReplayTimingForTests(timing);
+    CMsgAction pause = Step(CMsgAction::kindTimeout, CMsgAction::controlWindow, L"");
+    pause.m_delay = 0x7FFFFFFF;
+    CMsgActions script = Script({pause});
+    CScriptActions engine;
+    EXPECT_EQ(0, engine.PlayActions(script, false));
+    EXPECT_EQ("timeout 10800 sec.", testsupport::Utf8(script[0].m_result.View()));
+}
+
 TEST_F(Replay, MissingWindowFailsAfterItsAttempts)
 {
     SetupProgramRun run;
