@@ -610,6 +610,55 @@ TEST_F(Replay, Bug_AStepsDelayIsBoundedWhereTheReplayReadsIt)
     EXPECT_EQ("timeout 10800 sec.", testsupport::Utf8(script[0].m_result.View()));
 }
 
+// Removing the highlight repaints what lies on the screen over the setup program's window, the
+// program's own windows among them. The program's thread may be waiting for the replaying thread
+// without answering (a stop, a close): the repaint must not wait for that thread's painting.
+TEST_F(Replay, Bug_RemovingTheHighlightWaitsForNoWindowOfAThreadThatWaitsForIt)
+{
+    const RECT place{100, 100, 400, 300};
+    // the setup program's window, on a thread that answers
+    std::atomic<HWND> setup{nullptr};
+    UniqueKernelHandle quit(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread setupThread([&] {
+        HWND window = ::CreateWindowExW(0, L"STATIC", L"setup", WS_POPUP | WS_VISIBLE, place.left, place.top,
+                                        place.right - place.left, place.bottom - place.top, nullptr, nullptr,
+                                        nullptr, nullptr);
+        setup = window;
+        const HANDLE end = quit.Get();
+        while (::MsgWaitForMultipleObjects(1, &end, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                ::DispatchMessageW(&msg);
+        }
+        ::DestroyWindow(window);
+    });
+    ASSERT_TRUE(WaitFor([&] { return setup.load() != nullptr; }, kWaitLimitMs));
+    // this thread's own window over it, then this thread waits without answering
+    HWND own = ::CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"own", WS_POPUP | WS_VISIBLE, place.left + 20,
+                                 place.top + 20, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(own, nullptr);
+    MSG pending;
+    while (::PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessageW(&pending);
+    ::InvalidateRect(own, nullptr, TRUE);
+    HANDLE replaying = ::CreateThread(nullptr, 0, [](void* window) -> DWORD {
+        RepaintWindowArea(static_cast<HWND>(window));
+        return 0;
+    }, setup.load(), 0, nullptr);
+    ASSERT_NE(replaying, nullptr);
+    const DWORD waited = ::WaitForSingleObject(replaying, 10000);
+    EXPECT_EQ(WAIT_OBJECT_0, waited) << "the repaint waited for this thread's window";
+    // a repaint that waits is answered now, so that the test ends either way
+    while (::MsgWaitForMultipleObjects(1, &replaying, FALSE, 60000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+        while (::PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&pending);
+    }
+    ::CloseHandle(replaying);
+    ::DestroyWindow(own);
+    ::SetEvent(quit.Get());
+    setupThread.join();
+}
+
 TEST_F(Replay, MissingWindowFailsAfterItsAttempts)
 {
     SetupProgramRun run;
