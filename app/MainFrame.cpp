@@ -385,7 +385,8 @@ bool CMainFrame::CanClose()
     CString message;
     // A Play alone is no reason to stay open: the user is asked, and Yes stops it. What else runs
     // (a build, a monitoring run) still refuses the close below.
-    if (m_tree.m_hWnd && m_tree.Work().replaying) {
+    const RunningWork work = m_tree.m_hWnd ? m_tree.Work() : RunningWork{};
+    if (work.replaying && !work.building && !work.monitoring) {
         const HWND frame = m_hWnd;
         const bool stop = AfxMessageBox(kStopPlayClosePrompt, MB_YESNO | MB_ICONQUESTION) == IDYES;
         // the question's loop may have ended the frame
