@@ -550,8 +550,8 @@ TEST_F(ScriptRoad, Bug_APlayOfAnOpenedCopyOfAPackageShowsItsResultsInTheCopy)
     ASSERT_NE(play, nullptr);
     const std::wstring playText = WindowText(play);
     ASSERT_TRUE(WaitFor([&] { return ReadListViewColumn(steps, 0).size() == 1; }, 20000));
+    // (a step without a pause ends at once: the button may read "Stop" too briefly to be seen)
     ASSERT_TRUE(Click(play));
-    ASSERT_TRUE(WaitFor([&] { return WindowText(play) != playText; }, 60000)) << "the Play did not start";
     EXPECT_TRUE(WaitFor([&] {
         const std::vector<std::wstring> results = ReadListViewColumn(steps, 1);
         return WindowText(play) == playText && !results.empty() && results[0] == L"timeout 0 sec.";
