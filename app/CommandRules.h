@@ -42,6 +42,10 @@ OutputFolderChoice ChooseOutputFolder(const CProjects& projects, const TreeSelec
 // Closing is refused while work runs; the message names what runs.
 bool CanCloseNow(const RunningWork& work, CString* message = nullptr);
 
+// Asked at closing while an install script is played: Yes stops it and closes, No stays.
+inline constexpr wchar_t kStopPlayClosePrompt[] =
+    L"An install script is being played.\n\nStop it and close Tarnwick?";
+
 // Asked at closing when the data file could not be saved: Yes closes and loses the edits, No stays.
 inline constexpr wchar_t kSaveFailedClosePrompt[] =
     L"Your changes could not be saved.\n\nClose anyway and lose them?";

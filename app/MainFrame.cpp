@@ -115,10 +115,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCTW lpcs)
         return -1;
     if (!CreatePanes())
         return -1;
+    // The builder's and the monitor's lines come here, from now on: a first start's wizard runs
+    // inside the tree's creation below, and a monitoring run started from it reports its copy,
+    // snapshot and registry failures as lines that would otherwise reach no window.
+    SetOutputWindow(m_hWnd);
     // before any layout asks for it: making it may run the first start's wizard
     CreateTreeWindow();
-    // the builder's and the monitor's lines come here
-    SetOutputWindow(m_hWnd);
     return 0;
 }
 
@@ -381,6 +383,18 @@ void CMainFrame::OnClose()
 bool CMainFrame::CanClose()
 {
     CString message;
+    // A Play alone is no reason to stay open: the user is asked, and Yes stops it. What else runs
+    // (a build, a monitoring run) still refuses the close below.
+    const RunningWork work = m_tree.m_hWnd ? m_tree.Work() : RunningWork{};
+    if (work.replaying && !work.building && !work.monitoring) {
+        const HWND frame = m_hWnd;
+        const bool stop = AfxMessageBox(kStopPlayClosePrompt, MB_YESNO | MB_ICONQUESTION) == IDYES;
+        // the question's loop may have ended the frame
+        if (!::IsWindow(frame) || !stop)
+            return false;
+        if (m_tree.m_hWnd)
+            m_tree.StopScriptTest();
+    }
     if (m_tree.m_hWnd && !CanCloseNow(m_tree.Work(), &message)) {
         AfxMessageBox(message, MB_OK | MB_ICONINFORMATION);
         return false;

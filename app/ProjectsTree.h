@@ -88,6 +88,12 @@ public:
     // The worker threads the tree started that still run (they write into the tree and panels).
     RunningWork Work() const { return {m_buildBusy, IsMonitorRunning(), IsScriptTesting()}; }
     bool IsScriptTesting() const { return m_scriptPanel && m_scriptPanel->IsTesting(); }
+    // Stops a running install-script test (CScriptPanel::StopTest); nothing when none runs.
+    void StopScriptTest()
+    {
+        if (m_scriptPanel)
+            m_scriptPanel->StopTest();
+    }
     bool IsBuilding() const { return m_buildBusy; }
 
     // The package list's selection memory.

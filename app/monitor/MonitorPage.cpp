@@ -58,7 +58,14 @@ BOOL CMonitorPP::OnSetActive()
 
 void CMonitorPP::OnStartStop()
 {
-    if (m_running) {
+    if (m_snapshotFailed) {
+        // The failed run's worker ends right after its report: joined, the page starts afresh.
+        if (m_worker)
+            (void)AfxWaitForHandleDispatchingSent(m_worker.Get());
+        m_worker.Reset();
+        m_snapshotFailed = false;
+        m_started = false;
+    } else if (m_running) {
         // Ends only the wait for the setup program: the sequence resets the event afterwards and
         // collects what changed so far.
         if (StopEventHandle)
@@ -94,13 +101,15 @@ UINT CMonitorPP::MonitorThreadProc(LPVOID page)
 void CMonitorPP::RunWorker()
 {
     SetSheetButtons(0);
+    SetIcon(IDI_WARNING);
     SetItemText(IDC_MONITOR_TEXT, kMonitorRunningAdviceText);
     // Started with no arguments; quoted, since the path may hold spaces.
     const CString commandLine = L"\"" + m_data.installerPath + L"\"";
     m_result = MonitorProject(*m_data.project, commandLine, m_data.packageFolder, this, m_data.options);
     m_installing = false;
-    // A cancelled run ends here: the wizard is closing and its windows are not the worker's to touch.
-    if (!Cancelled() && m_result != ERROR_CANCELLED && !IsStopRequested()) {
+    // After a failed snapshot the page offers the start again (ReportSnapshotFailure showed why).
+    if (!m_snapshotFailed && !Cancelled() && m_result != ERROR_CANCELLED && !IsStopRequested()) {
+        // A cancelled run ends here: the wizard is closing and its windows are not the worker's to touch.
         ShowItem(IDC_MONITOR_START, false);
         ShowItem(IDC_MONITOR_PROGRESS, false);
         ShowItem(IDC_MONITOR_STATUS, false);
@@ -162,13 +171,47 @@ void CMonitorPP::ReportCopyFailure(DWORD error)
         ::Sleep(kCopyFailureShowMs);
 }
 
+void CMonitorPP::ReportSnapshotFailure(DWORD error)
+{
+    if (Cancelled())
+        return;
+    m_snapshotFailed = true;
+    CString text;
+    text.Format(kSnapshotFailedFormat, FormatSystemErrorText(error).GetString());
+    ShowItem(IDC_MONITOR_PROGRESS, false);
+    ShowItem(IDC_MONITOR_STATUS, false);
+    SetIcon(IDI_ERROR);
+    SetItemText(IDC_MONITOR_TEXT, text);
+    SetItemText(IDC_MONITOR_START, kStartMonitoringText);
+    ShowItem(IDC_MONITOR_START, true);
+    SetSheetButtons(PSWIZB_BACK);
+    Repaint();
+}
+
+bool CMonitorPP::BeginInstallation()
+{
+    if (m_data.installationHook)
+        m_data.installationHook();
+    std::lock_guard<std::mutex> hold(m_stateLock);
+    if (m_cancelled)
+        return false;
+    m_installing = true;
+    return true;
+}
+
 BOOL CMonitorPP::OnQueryCancel()
 {
     if (!m_running)
         return CPropertyPage::OnQueryCancel();
-    // The setup program is running: its changes would be half recorded and the wizard gone.
-    if (m_installing || m_cancelled)
-        return FALSE;
+    {
+        // Decided together with BeginInstallation: either the setup program has not started and
+        // never will, or it runs and the cancel is refused.
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        // The setup program is running: its changes would be half recorded and the wizard gone.
+        if (m_installing || m_cancelled)
+            return FALSE;
+        m_cancelled = true;
+    }
     StopAndWaitForWorker();
     return TRUE;
 }

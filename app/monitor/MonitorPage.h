@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 // The page's texts.
 inline constexpr wchar_t kMonitorAdviceText[] =
@@ -39,6 +40,9 @@ inline constexpr wchar_t kMonitorDoneText[] =
 inline constexpr wchar_t kStartMonitoringText[] = L"Start Monitoring";
 inline constexpr wchar_t kStopMonitoringText[] = L"Stop Monitoring";
 inline constexpr wchar_t kCopyFailedFormat[] = L"File copy failed: %s";
+// The page's text when the registry snapshot failed ("%s": the system's text for the error).
+inline constexpr wchar_t kSnapshotFailedFormat[] =
+    L"The system snapshot could not be created: %s Nothing was installed. Click Start Monitoring to try again.";
 
 // How long the copy failure stays in the status line, in milliseconds.
 inline constexpr DWORD kCopyFailureShowMs = 2000;
@@ -54,6 +58,9 @@ struct MonitorPageData {
     // Called on the worker when the snapshot begins, before it reads the registry; tests hold the
     // run there to cancel it at a known step.
     std::function<void()> snapshotHook;
+    // Called on the worker after the stop check that follows the snapshot, just before the page
+    // takes the installation state; tests land a cancel there.
+    std::function<void()> installationHook;
 };
 
 class CMonitorPP : public CPropertyPage, public IMonitorPage {
@@ -79,6 +86,9 @@ public:
     // IMonitorPage, on the worker thread.
     void SetStatusText(const wchar_t* text) override;
     void ReportCopyFailure(DWORD error) override;
+    // Shows the failure with "Start Monitoring" again and Back: the run may be repeated.
+    void ReportSnapshotFailure(DWORD error) override;
+    bool BeginInstallation() override;
 
 protected:
     BOOL OnInitDialog() override;
@@ -101,9 +111,13 @@ private:
     HWND m_sheet = nullptr;                  // not owned: the sheet, noted at the start
     UniqueKernelHandle m_worker;             // the worker's thread, valid until waited on
     std::atomic<bool> m_running{false};
+    // m_installing and m_cancelled change together under m_stateLock where they decide between
+    // a cancel and the setup program's start: whichever comes first wins.
+    std::mutex m_stateLock;
     std::atomic<bool> m_installing{false};   // the setup program runs: Cancel is refused
     std::atomic<bool> m_cancelled{false};
-    bool m_started = false;                  // monitoring runs once per page visit
+    std::atomic<bool> m_snapshotFailed{false}; // the last run ended at its snapshot: Start again
+    bool m_started = false;                  // monitoring runs once per page visit (again after a failed snapshot)
     std::atomic<DWORD> m_result{0};
 
     DECLARE_MESSAGE_MAP()

@@ -85,7 +85,8 @@ void CScriptActionDialog::OnOK()
     if (m_pAction) {
         m_pAction->m_kind = m_kind;
         m_pAction->m_controlText = m_text;
-        m_pAction->m_delay = m_delay;
+        // typed, the box takes any number: the step keeps a delay within the spin's range
+        m_pAction->m_delay = CMsgAction::BoundedDelay(m_delay);
         m_pAction->m_continueOnFailure = m_continueOnFailure;
     }
     EndDialog(IDOK);

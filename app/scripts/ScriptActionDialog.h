@@ -8,6 +8,8 @@
 
 #include "app/AppBases.h"
 
+#include "engine/model/MsgAction.h"
+
 class CMsgAction;
 
 class CScriptActionDialog : public AppDialog {
@@ -18,7 +20,7 @@ public:
     int m_topmost = 0;               // not 0: the dialog stays above other windows (the recorder's)
 
     // Longest pause the spin arrows reach, in seconds (three hours); a larger typed number is kept.
-    static constexpr int kMaxDelaySeconds = 10800;
+    static constexpr int kMaxDelaySeconds = CMsgAction::kMaxDelaySeconds;
 
     // The kind the dialog would store on OK.
     int ChosenKind() const { return m_kind; }

@@ -53,6 +53,7 @@ bool IsExistingFile(const CString& path)
 // What the test thread is started with; the thread deletes it.
 struct TestThreadArgs {
     std::shared_ptr<CScriptTestRun> run;
+    UINT runNumber;  // told back with the end, so that the end of a stopped run ends no later one
     HWND panel;    // not owned: told through posted messages only, so a panel gone meanwhile is no harm
 };
 
@@ -88,9 +89,32 @@ CScriptPanel::~CScriptPanel()
 {
     if (m_run)
         m_run->Cancel();
-    // the thread only posts to the window, but its engine may still be acting on the setup program
-    if (m_testThread)
-        ::WaitForSingleObject(m_testThread.Get(), INFINITE);
+    // The thread only posts to the window and holds its own share of the run, so a thread still
+    // in a click when the wait ends is no harm to anything that dies here; the wait only lets
+    // its engine finish with the setup program first.
+    (void)WaitForTestThread(kStopWaitMs);
+}
+
+bool CScriptPanel::WaitForTestThread(DWORD timeoutMs)
+{
+    if (!m_testThread)
+        return true;
+    // What other threads send is answered meanwhile: a thread of the program that the replay
+    // waits for may be waiting for this one.
+    if (AfxWaitForHandleDispatchingSent(m_testThread.Get(), timeoutMs) != WAIT_OBJECT_0)
+        return false;
+    m_testThread.Reset();
+    return true;
+}
+
+void CScriptPanel::StopTest()
+{
+    if (!IsTesting())
+        return;
+    if (m_run)
+        m_run->Cancel();
+    (void)WaitForTestThread(kStopWaitMs);
+    FinishTest();
 }
 
 BOOL CScriptPanel::CreatePanel(CWnd* parent)
@@ -347,7 +371,12 @@ bool CScriptPanel::StartShownSetup(const wchar_t* pickQuestion)
 
 void CScriptPanel::OnPlay()
 {
-    if (!m_project || RefuseWhileTesting())
+    // the button reads "Stop" while a test runs
+    if (IsTesting()) {
+        StopTest();
+        return;
+    }
+    if (!m_project)
         return;
     UpdateData(TRUE);
     if (StartShownSetup(kPlayPickQuestion))
@@ -359,15 +388,14 @@ bool CScriptPanel::StartTest()
     CMsgActions* script = ShownScript();
     if (IsTesting() || !script || !m_hWnd)
         return false;
-    if (m_testThread) {
-        // the last run posted its end already; its thread is at most returning
-        ::WaitForSingleObject(m_testThread.Get(), INFINITE);
-        m_testThread.Reset();
-    }
+    // The last run posted its end already; its thread is at most returning, or (stopped while it
+    // was in a click the stop's wait gave up on) finishing that click.
+    if (m_testThread && !WaitForTestThread(kStopWaitMs))
+        return false;
     for (CMsgAction& step : *script)
         step.m_result.Empty();
     auto run = std::make_shared<CScriptTestRun>(m_project->m_id, m_mode, *script);
-    auto* args = new TestThreadArgs{run, m_hWnd};
+    auto* args = new TestThreadArgs{run, m_runNumber + 1, m_hWnd};
     DWORD threadId = 0;
     m_testThread.Reset(::CreateThread(nullptr, 0, TestThreadProc, args, 0, &threadId));
     if (!m_testThread) {
@@ -375,6 +403,7 @@ bool CScriptPanel::StartTest()
         return false;
     }
     m_run = std::move(run);
+    ++m_runNumber;
     m_testing = 1;
     SetTestButtons(false);
     m_list.Invalidate();
@@ -386,7 +415,7 @@ DWORD WINAPI CScriptPanel::TestThreadProc(void* parameter)
     std::unique_ptr<TestThreadArgs> args(static_cast<TestThreadArgs*>(parameter));
     const HWND panel = args->panel;
     args->run->Play(true, [panel] { ::PostMessageW(panel, kStepReported, 0, 0); });
-    ::PostMessageW(panel, kTestEnded, 0, 0);
+    ::PostMessageW(panel, kTestEnded, args->runNumber, 0);
     return 0;
 }
 
@@ -409,7 +438,16 @@ LRESULT CScriptPanel::OnStepReported(WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT CScriptPanel::OnTestEnded(WPARAM, LPARAM)
+LRESULT CScriptPanel::OnTestEnded(WPARAM runNumber, LPARAM)
+{
+    // The end of a run that a stop has ended already, posted by its thread after the stop gave up
+    // waiting, must not end the run started since.
+    if (IsTesting() && runNumber == m_runNumber)
+        FinishTest();
+    return 0;
+}
+
+void CScriptPanel::FinishTest()
 {
     TakeTestReports();
     m_run.reset();
@@ -419,7 +457,6 @@ LRESULT CScriptPanel::OnTestEnded(WPARAM, LPARAM)
         m_list.Invalidate();
         m_list.UpdateWindow();
     }
-    return 0;
 }
 
 CString CScriptPanel::TestedProjectId() const
@@ -429,9 +466,15 @@ CString CScriptPanel::TestedProjectId() const
 
 void CScriptPanel::SetTestButtons(bool enabled)
 {
-    for (int id : {IDC_SCRIPT_RECORD, IDC_SCRIPT_PLAY})
-        if (CWnd* button = GetDlgItem(id))
-            button->EnableWindow(enabled);
+    if (CWnd* record = GetDlgItem(IDC_SCRIPT_RECORD))
+        record->EnableWindow(enabled);
+    if (CWnd* play = GetDlgItem(IDC_SCRIPT_PLAY)) {
+        if (m_playText.IsEmpty())
+            play->GetWindowText(m_playText);
+        play->SetWindowText(enabled ? m_playText : CString(kStopPlayText));
+        play->EnableWindow(TRUE);
+        play->Invalidate();
+    }
 }
 
 void CScriptPanel::OnTimer(UINT_PTR nIDEvent)

@@ -64,8 +64,15 @@ public:
     bool IsTesting() const { return m_testing != 0; }
     CString TestedProjectId() const;
     // Starts the test thread on the shown script (Play does this once the setup program runs);
-    // false when a test already runs or no script is shown.
+    // false when a test already runs or no script is shown. While it runs the Play button reads
+    // "Stop" and stops it.
     bool StartTest();
+    // Stops a running test: the thread is told to stop, waited for (at most kStopWaitMs, answering
+    // what other threads send meanwhile) and the results it handed over are taken. Nothing when
+    // no test runs.
+    void StopTest();
+    // How long a stop waits for the test thread: a click in progress ends within its patience.
+    static constexpr DWORD kStopWaitMs = 30000;
 
     // The commands; public so the tests can call them as the buttons and the menu do.
     void OnBrowseSetup();
@@ -112,7 +119,12 @@ private:
     void ShowStepMenu(CPoint screen);
     // Tells the user that a running test refuses what was asked; true when one runs.
     bool RefuseWhileTesting();
+    // Record off and Play as "Stop" while a test runs; both as the resource has them otherwise.
     void SetTestButtons(bool enabled);
+    // Waits for the test thread to leave, at most timeoutMs; true when it did (or there is none).
+    bool WaitForTestThread(DWORD timeoutMs);
+    // The end of the running test: its last results taken, the buttons back.
+    void FinishTest();
     // Takes the results the thread handed over into the project's steps and redraws their rows.
     void TakeTestReports();
     // Asks Play's and Record's question when the setup program cannot start; OK browses.
@@ -133,8 +145,10 @@ private:
     CProjectSettings* m_package = nullptr;    // not owned: the shown project's package
     AppButton m_recordButton;
     AppButton m_playButton;
+    CString m_playText;                       // the Play button's own caption, back after a test
     AppListCtrl m_list;
     int m_testing = 0;
+    UINT m_runNumber = 0;                     // of the last run started
 
     std::shared_ptr<CScriptTestRun> m_run;    // shared with the test thread
     UniqueKernelHandle m_testThread;

@@ -123,6 +123,7 @@ std::vector<std::pair<int, CString>> CScriptTestRun::TakeReports()
 int CScriptTestRun::Play(bool highlight, const std::function<void()>& notify)
 {
     CScriptActions engine;
+    engine.SetStopEvent(m_stop.Get());
     return engine.PlayActions(m_steps, highlight, [&](int index, const CMsgAction& step) {
         Report(index, step.m_result);
         if (notify)

@@ -16,6 +16,7 @@
 #include "engine/model/Feature.h"
 #include "engine/storage/Projects.h"
 
+#include "framework/Handle.h"
 #include "framework/String.h"
 
 #include <atomic>
@@ -57,6 +58,9 @@ bool SelectionHoldsProject(const CProjects& projects, const TreeSelection& selec
 inline constexpr wchar_t kScriptBusyMessage[] =
     L"The install script is being played.\nWait until it has finished.";
 
+// The Play button's caption while a Play runs: pressed, it stops the Play.
+inline constexpr wchar_t kStopPlayText[] = L"Stop";
+
 // One test run: the copy of the steps that the thread replays, and the results it hands over.
 class CScriptTestRun {
 public:
@@ -74,8 +78,14 @@ public:
     // User-interface thread: the results handed over since the last call, in the order they came.
     std::vector<std::pair<int, CString>> TakeReports();
 
-    // Asks the replaying thread to stop after the step it is on.
-    void Cancel() { m_cancelled = true; }
+    // Asks the replaying thread to stop: the step's delay or search pause it is in ends at once,
+    // a click it is in ends within the click's own patience, and no further step starts.
+    void Cancel()
+    {
+        m_cancelled = true;
+        if (m_stop)
+            ::SetEvent(m_stop.Get());
+    }
     bool IsCancelled() const { return m_cancelled; }
 
     // Replays the copy, handing each step's result over and calling notify (from the replaying
@@ -89,6 +99,7 @@ private:
     std::mutex m_lock;                               // guards m_reports
     std::vector<std::pair<int, CString>> m_reports;
     std::atomic<bool> m_cancelled{false};
+    UniqueKernelHandle m_stop{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};  // set by Cancel
 };
 
 // Writes handed-over results into the steps of the run's script, found by the project's id and

@@ -13,6 +13,8 @@ void CMsgAction::Serialize(CArchive& ar)
         m_result.Empty();
     Exchange(ar, m_kind);
     Exchange(ar, m_delay);
+    if (ar.IsLoading())
+        m_delay = BoundedDelay(m_delay); // a file is hostile input: its delay is bounded where read
     Exchange(ar, m_continueOnFailure);
     Exchange(ar, m_processName);
     Exchange(ar, m_windowPath);

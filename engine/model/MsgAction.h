@@ -43,8 +43,17 @@ public:
     // One step; the result text is neither written nor read (a loaded step's result is empty).
     void Serialize(CArchive& ar);
 
+    // The longest pause before a step, in seconds (3 hours): what the step editor offers, and the
+    // bound of every delay read from a file, so that a replay's wait stays within a DWORD of ms.
+    static constexpr int kMaxDelaySeconds = 10800;
+    // The delay within 0 and kMaxDelaySeconds.
+    static int BoundedDelay(int seconds)
+    {
+        return seconds < 0 ? 0 : seconds > kMaxDelaySeconds ? kMaxDelaySeconds : seconds;
+    }
+
     int m_kind = kindClick;
-    int m_delay = 1;                // seconds to wait before the step
+    int m_delay = 1;                // seconds to wait before the step, 0 to kMaxDelaySeconds
     int m_continueOnFailure = 0;    // flag
     CString m_result;               // outcome of the last replay; not stored
     CString m_processName;          // the process that owns the window

@@ -76,7 +76,7 @@ DWORD CChangeRecorder::Entry::Length() const
     return static_cast<DWORD>((bytes + 7) & ~static_cast<size_t>(7));
 }
 
-CChangeRecorder::CChangeRecorder() : m_readyTimeoutMs(kReadyTimeoutMs)
+CChangeRecorder::CChangeRecorder(size_t maxRecords) : m_maxRecords(std::max<size_t>(maxRecords, 1)), m_readyTimeoutMs(kReadyTimeoutMs)
 {
     m_journalId = CurrentFileTime();
     m_nodes.resize(kFirstSegment);
@@ -263,17 +263,66 @@ void CChangeRecorder::WalkFolders(const std::wstring& relativePath, bool record,
 
 ULONGLONG CChangeRecorder::SegmentOf(const std::wstring& relativePath)
 {
-    if (relativePath.empty())
-        return ntfs::kRootSegment;
-    const std::wstring key = Lower(relativePath);
-    const auto found = m_segments.find(key);
-    if (found != m_segments.end())
-        return found->second;
-    const ULONGLONG parent = SegmentOf(ParentOf(relativePath));
-    const ULONGLONG segment = m_nodes.size();
-    m_nodes.push_back(Node{NameOf(relativePath), parent, 1});
-    m_segments.emplace(key, segment);
+    ULONGLONG segment = ntfs::kRootSegment;
+    size_t start = 0;
+    while (start < relativePath.size()) {
+        size_t slash = relativePath.find(L'\\', start);
+        if (slash == std::wstring::npos)
+            slash = relativePath.size();
+        const std::wstring name = relativePath.substr(start, slash - start);
+        start = slash + 1;
+        if (name.empty())
+            continue; // a doubled backslash names no level
+        const auto found = m_segments.find(NameKey{segment, Lower(name)});
+        segment = found != m_segments.end() ? found->second : NewSegment(segment, name);
+    }
     return segment;
+}
+
+ULONGLONG CChangeRecorder::NewSegment(ULONGLONG parent, const std::wstring& name)
+{
+    ULONGLONG segment = 0;
+    if (!m_freeSegments.empty()) {
+        segment = m_freeSegments.back();
+        m_freeSegments.pop_back();
+        // A reused segment is another file: NTFS counts its sequence on (never to 0).
+        Node& node = m_nodes[segment];
+        node.sequence = static_cast<WORD>(node.sequence == 0xFFFF ? 1 : node.sequence + 1);
+        node.name = name;
+        node.parentSegment = parent;
+        node.uses = 0;
+    } else {
+        segment = m_nodes.size();
+        m_nodes.push_back(Node{name, parent, 1, 0});
+    }
+    ++m_nodes[parent].uses;
+    m_segments[NameKey{parent, Lower(name)}] = segment;
+    return segment;
+}
+
+void CChangeRecorder::Release(ULONGLONG segment)
+{
+    // Iterative as well: giving up the last name of a deep tree gives up its folders one by one.
+    while (segment != ntfs::kRootSegment && segment < m_nodes.size()) {
+        Node& node = m_nodes[segment];
+        if (node.uses > 0)
+            --node.uses;
+        if (node.uses > 0 || node.name.empty())
+            return;
+        // The key may name another segment by now (a rename over this name took it).
+        const auto found = m_segments.find(NameKey{node.parentSegment, Lower(node.name)});
+        if (found != m_segments.end() && found->second == segment)
+            m_segments.erase(found);
+        node.name.clear();
+        m_freeSegments.push_back(segment);
+        segment = node.parentSegment;
+    }
+}
+
+size_t CChangeRecorder::NamesKept() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_nodes.size() - m_freeSegments.size() - (kFirstSegment - 1);
 }
 
 ULONGLONG CChangeRecorder::ReferenceOf(ULONGLONG segment) const
@@ -285,29 +334,30 @@ void CChangeRecorder::Rename(const std::wstring& from, const std::wstring& to)
 {
     const ULONGLONG segment = SegmentOf(from);
     const ULONGLONG newParent = SegmentOf(ParentOf(to));
-    m_nodes[segment].name = NameOf(to);
-    m_nodes[segment].parentSegment = newParent;
-    // The paths below a renamed folder now start with its new name.
-    const std::wstring oldKey = Lower(from);
-    const std::wstring newKey = Lower(to);
-    std::vector<std::pair<std::wstring, ULONGLONG>> moved;
-    for (auto it = m_segments.begin(); it != m_segments.end();) {
-        const std::wstring& key = it->first;
-        if (key == oldKey || (key.size() > oldKey.size() && key.compare(0, oldKey.size(), oldKey) == 0 &&
-                              key[oldKey.size()] == L'\\')) {
-            moved.emplace_back(newKey + key.substr(oldKey.size()), it->second);
-            it = m_segments.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto& entry : moved)
-        m_segments[entry.first] = entry.second;
+    if (segment == ntfs::kRootSegment || segment == newParent)
+        return;
+    Node& node = m_nodes[segment];
+    const auto old = m_segments.find(NameKey{node.parentSegment, Lower(node.name)});
+    if (old != m_segments.end() && old->second == segment)
+        m_segments.erase(old);
+    // The new folder takes its use before the old one gives its up: the old may hold the new.
+    ++m_nodes[newParent].uses;
+    const ULONGLONG oldParent = node.parentSegment;
+    node.name = NameOf(to);
+    node.parentSegment = newParent;
+    // Everything below keeps its key: the keys name the folder by segment, not by path.
+    m_segments[NameKey{newParent, Lower(node.name)}] = segment;
+    Release(oldParent);
 }
 
 void CChangeRecorder::Append(DWORD reason, const std::wstring& relativePath, ULONGLONG timeStamp)
 {
     const ULONGLONG segment = SegmentOf(relativePath);
+    // The record holds both segments it names, its own and its folder's (a later rename may move
+    // it elsewhere): taken before anything is dropped, so that a name the new record shares with
+    // the dropped one is not given up in between.
+    ++m_nodes[segment].uses;
+    ++m_nodes[m_nodes[segment].parentSegment].uses;
     Entry entry;
     entry.usn = m_nextUsn;
     entry.reference = ReferenceOf(segment);
@@ -317,8 +367,13 @@ void CChangeRecorder::Append(DWORD reason, const std::wstring& relativePath, ULO
     entry.name = NameOf(relativePath);
     m_nextUsn += entry.Length();
     m_entries.push_back(std::move(entry));
-    if (m_entries.size() > kMaxRecords)
+    if (m_entries.size() > m_maxRecords) {
+        const ULONGLONG dropped = m_entries.front().reference & ntfs::kSegmentMask;
+        const ULONGLONG droppedParent = m_entries.front().parentReference & ntfs::kSegmentMask;
         m_entries.pop_front();
+        Release(dropped);
+        Release(droppedParent);
+    }
 }
 
 void CChangeRecorder::Record(DWORD action, const std::wstring& relativePath, ULONGLONG timeStamp)
@@ -375,7 +430,7 @@ DWORD CChangeRecorder::QueryJournal(void* out, DWORD outSize, DWORD* returned) c
     data.NextUsn = m_nextUsn;
     data.LowestValidUsn = data.FirstUsn;
     data.MaxUsn = 0x7FFFFFFFFFFF0000ll;
-    data.MaximumSize = kMaxRecords * 128;
+    data.MaximumSize = m_maxRecords * 128;
     std::memcpy(out, &data, sizeof(data));
     *returned = sizeof(data);
     return 0;

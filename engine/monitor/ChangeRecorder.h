@@ -11,8 +11,12 @@
 // journal it lives on after the run and drops its oldest records when full.
 //
 // File references: every path seen gets a segment number of its own (the root folder is segment
-// 5, named "."), kept for the life of the recorder. A renamed file or folder keeps its reference
-// and takes the new name, as on NTFS, so older records resolve through the folder's current name.
+// 5, named "."), kept as long as a record names it or a kept name lies below it: the name table
+// holds what the kept records can reach, no more, and a segment given up is handed out again with
+// the next sequence number, as NTFS does. Names are indexed by their folder's segment and their
+// lower-cased name, so a path is found one level at a time, and a renamed file or folder only
+// changes its own index key: it keeps its reference and takes the new name, as on NTFS, so older
+// records and everything below it resolve through the folder's current name.
 // Times are taken when the notification arrives, a few milliseconds after the change itself.
 //
 // Wine quirk: a watch over a subtree only covers the folders that a program of the prefix has
@@ -35,7 +39,8 @@ public:
     // Records kept before the oldest are dropped; at about 100 bytes each, a few tens of MB.
     static constexpr size_t kMaxRecords = 256 * 1024;
 
-    CChangeRecorder();
+    // maxRecords: the records kept (tests keep fewer than kMaxRecords).
+    explicit CChangeRecorder(size_t maxRecords = kMaxRecords);
     ~CChangeRecorder();   // stops the watcher
     CChangeRecorder(const CChangeRecorder&) = delete;
     CChangeRecorder& operator=(const CChangeRecorder&) = delete;
@@ -54,15 +59,31 @@ public:
     // path below the root. The watcher calls it; tests may too.
     void Record(DWORD action, const std::wstring& relativePath, ULONGLONG timeStamp);
 
+    // How many names (segments in use, the root's included) the table holds now.
+    size_t NamesKept() const;
+
     // Answers one of the four journal requests (the creation request is answered by the volume);
     // other codes give ERROR_INVALID_FUNCTION.
     [[nodiscard]] DWORD Control(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned);
 
 private:
     struct Node {
-        std::wstring name;          // "." for the root
+        std::wstring name;          // "." for the root; empty for a segment not in use
         ULONGLONG parentSegment = 0;
         WORD sequence = 1;
+        size_t uses = 0;            // kept records naming it + names in use below it
+    };
+    // A name's place in the index: its folder's segment and its lower-cased name.
+    struct NameKey {
+        ULONGLONG parent = 0;
+        std::wstring lowerName;
+        bool operator==(const NameKey& other) const { return parent == other.parent && lowerName == other.lowerName; }
+    };
+    struct NameKeyHash {
+        size_t operator()(const NameKey& key) const
+        {
+            return std::hash<std::wstring>()(key.lowerName) ^ (std::hash<ULONGLONG>()(key.parent) * 31);
+        }
     };
     struct Entry {
         LONGLONG usn = 0;
@@ -78,7 +99,12 @@ private:
     // is what makes Wine watch it); with record set it also notes every entry as added.
     DWORD Watch();   // 0, or the error of the first watch request
     void WalkFolders(const std::wstring& relativePath, bool record, ULONGLONG timeStamp);
-    ULONGLONG SegmentOf(const std::wstring& relativePath);   // made on first sight; lock held
+    // Made on first sight, one level at a time (a path of any depth takes no stack); lock held.
+    ULONGLONG SegmentOf(const std::wstring& relativePath);
+    // A new segment for the name below parent: a free one again, or the next.
+    ULONGLONG NewSegment(ULONGLONG parent, const std::wstring& name);
+    // One use fewer; a segment without uses gives its name up, and its folder one use.
+    void Release(ULONGLONG segment);
     ULONGLONG ReferenceOf(ULONGLONG segment) const;
     void Rename(const std::wstring& from, const std::wstring& to);
     void Append(DWORD reason, const std::wstring& relativePath, ULONGLONG timeStamp);
@@ -89,11 +115,13 @@ private:
     DWORD FileRecord(const void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned) const;
 
     mutable std::mutex m_lock;    // guards everything below except the watcher's handles and the time-out
+    size_t m_maxRecords;
     ULONGLONG m_journalId = 0;
     LONGLONG m_nextUsn = 0;
     std::deque<Entry> m_entries;
     std::vector<Node> m_nodes;                               // indexed by segment number
-    std::unordered_map<std::wstring, ULONGLONG> m_segments;  // lower-cased relative path -> segment
+    std::unordered_map<NameKey, ULONGLONG, NameKeyHash> m_segments;  // (folder, lower-cased name) -> segment
+    std::vector<ULONGLONG> m_freeSegments;                   // given up, handed out again first
     std::wstring m_pendingRenameFrom;
 
     std::wstring m_root;          // the watched folder with its trailing backslash

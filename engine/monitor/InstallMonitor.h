@@ -31,6 +31,9 @@ struct MonitorOptions {
     // Where the output lines go (not owned; it must outlive the run). Default: the process-wide
     // output sink.
     IOutputSink* output = nullptr;
+    // Handed to the run's CInstallMonitor (SetWalkProbe) by MonitorProject; tests make a walk
+    // fail through it.
+    std::function<void(const CString& keyPath)> walkProbe;
 };
 
 class CInstallMonitor {

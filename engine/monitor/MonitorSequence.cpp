@@ -53,8 +53,14 @@ DWORD RunSteps(IMonitorSteps& steps, const CString& commandLine, const CString& 
     // all, while nothing has been installed yet and the user can simply try again.
     if (snapshotError) {
         Report(output, kSnapshotFailedLine, snapshotError);
+        if (page)
+            page->ReportSnapshotFailure(snapshotError);
         return snapshotError;
     }
+    // A cancel that lands after the check above would otherwise be lost: the event is reset
+    // after the run, and the setup program would install with nobody recording it.
+    if (page && !page->BeginInstallation())
+        return ERROR_CANCELLED;
 
     Show(page, kInstallingText);
     // A setup program that cannot start still leaves a short window to collect, as the run did.
@@ -135,6 +141,8 @@ DWORD MonitorProject(CFeature& project, const CString& commandLine, const CStrin
 {
     try {
         CInstallMonitor monitor(project, options);
+        if (options.walkProbe)
+            monitor.SetWalkProbe(options.walkProbe);
         CMonitorSteps steps(monitor);
         return RunMonitorSequence(steps, commandLine, projectFolder, page, options);
     } catch (...) {

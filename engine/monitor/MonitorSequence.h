@@ -45,6 +45,13 @@ public:
     // The copy into the project's folder failed with this Windows error (after its own retries);
     // called before the sequence returns. The texts alone cannot tell it from a registry failure.
     virtual void ReportCopyFailure(DWORD error) { (void)error; }
+    // The registry snapshot failed with this Windows error: nothing was installed, and the run
+    // ends before the setup program starts, so the user may simply try again.
+    virtual void ReportSnapshotFailure(DWORD error) { (void)error; }
+    // Called just before the setup program starts: the page takes the installation state, in
+    // which it refuses a cancel. False when a cancel came first (after the sequence's own stop
+    // check): the setup program is then not started, since nobody would be left to record it.
+    virtual bool BeginInstallation() { return true; }
 };
 
 // The steps of one run; CMonitorSteps forwards them to a CInstallMonitor, tests record them.

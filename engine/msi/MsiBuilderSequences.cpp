@@ -76,7 +76,9 @@ UINT CMsiTools::WriteSequenceTable()
         if (row.value.IsEmpty())
             continue;
         result = InsertRow(view, property, {row.name, row.value});
-        if (result != ERROR_SUCCESS && row.required)
+        // A text the code page cannot hold refuses the build even for an optional property: the
+        // user's text would otherwise be dropped without a word.
+        if (result != ERROR_SUCCESS && (row.required || result == ERROR_INVALID_DATA))
             return result;
     }
     return WriteSummaryInformation();
@@ -91,14 +93,20 @@ UINT CMsiTools::WriteSummaryInformation()
     const CProjectSettings& package = *m_package;
     const struct {
         long property;
+        const wchar_t* name;
         CString text;
     } texts[] = {
-        {PIDSI_TITLE, package.m_productName},
-        {PIDSI_AUTHOR, package.m_companyName},
-        {PIDSI_COMMENTS, package.m_comment},
-        {PIDSI_TEMPLATE, m_is64Bit ? L"x64;0" : L"Intel;0"},
-        {PIDSI_REVNUMBER, NewGuidString()}, // the package code: new for every build
+        {PIDSI_TITLE, L"summary information's Title", package.m_productName},
+        {PIDSI_AUTHOR, L"summary information's Author", package.m_companyName},
+        {PIDSI_COMMENTS, L"summary information's Comments", package.m_comment},
+        {PIDSI_TEMPLATE, L"summary information's Template", m_is64Bit ? L"x64;0" : L"Intel;0"},
+        {PIDSI_REVNUMBER, L"summary information's Revision Number", NewGuidString()}, // the package code: new for every build
     };
+    // The summary stream keeps its texts in the same code page as the tables.
+    for (const auto& item : texts) {
+        if (!CheckTextFitsCodePage(item.name, item.text, CString()))
+            return ERROR_INVALID_DATA;
+    }
     for (const auto& item : texts) {
         result = MsiSummaryInfoSetPropertyW(summary.Get(), static_cast<UINT>(item.property), VT_LPSTR, 0, nullptr, item.text);
         if (result != ERROR_SUCCESS)

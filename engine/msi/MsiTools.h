@@ -53,6 +53,8 @@ public:
     // Puts the value into field `field` (from 1) of the record.
     [[nodiscard]] UINT SetInto(MSIHANDLE record, UINT field) const;
     CString ToText() const;
+    // A text the database stores in its code page (not a number, a null or a stream).
+    bool IsText() const { return m_kind == Kind::text; }
 
 private:
     enum class Kind { text, number, null, stream };
@@ -124,7 +126,9 @@ public:
                                   const CString& rowKey);
 
     // ExecuteSql with a new record holding the values in order. The row's key for the report is
-    // the first keyColumns values joined by "/".
+    // the first keyColumns values joined by "/". A text value with a character outside the
+    // database's code page is not stored: one "> !" line names its table, column, row and text,
+    // and the result is 13.
     [[nodiscard]] UINT InsertRow(UniqueMsiHandle& view, const wchar_t* statement,
                                  std::initializer_list<MsiValue> values, int keyColumns = 1);
 
@@ -183,6 +187,9 @@ private:
     // False, after a "> !" line, when the name the path ends in has characters that the
     // database's code page cannot hold.
     [[nodiscard]] bool CheckNameFitsCodePage(const CString& path);
+    // False, after a "> !" line naming the field, the text and the row (when rowKey is not empty),
+    // when the text has characters that the database's code page cannot hold.
+    [[nodiscard]] bool CheckTextFitsCodePage(const CString& field, const CString& text, const CString& rowKey);
     [[nodiscard]] bool CheckRequired(CString& field, const wchar_t* failureLine);
     void CommitAfterFailure();
     // Fills the folder list from the projects' roots and folders.

@@ -260,6 +260,8 @@ void RepaintWindowArea(HWND window)
     // The frame went onto the screen, so it also lies on whatever stands in front of the window
     // (a tooltip, another program): everything under the window's rectangle repaints.
     RECT screen = {};
+    // Invalidated only: painting now would send WM_PAINT to every thread with a window there, the
+    // program's user-interface thread among them, which may be waiting for this one.
     if (GetWindowRect(window, &screen))
-        RedrawWindow(nullptr, &screen, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        RedrawWindow(nullptr, &screen, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }

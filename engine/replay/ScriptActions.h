@@ -57,6 +57,9 @@ inline UINT HashKey(const ProcessMapKey& key)
     return key.id >> 4;
 }
 
+// The result text of a step that a stop cut short.
+inline constexpr wchar_t kStepStoppedResult[] = L"stopped";
+
 class CScriptActions {
 public:
     // One listed window.
@@ -86,8 +89,13 @@ public:
     // result of the last step replayed (0 for an empty list).
     int PlayActions(CMsgActions& actions, bool highlight, const StepReport& afterStep = {});
     // Waits the step's delay, finds its window and performs it; writes the step's result text.
-    // 0 done (or nothing to do), 1 window not found or the step could not act on it.
+    // 0 done (or nothing to do), 1 window not found, the step could not act on it, or a stop cut
+    // it short (its result is then kStepStoppedResult).
     int PlayAction(CMsgAction& action);
+    // A manual-reset event (not owned; it must outlive the replay) that stops the replay once set:
+    // the delay before a step and the pauses between searches wake on it, and no further step
+    // starts. Null: the replay cannot be stopped.
+    void SetStopEvent(HANDLE stopEvent) { m_stopEvent = stopEvent; }
 
     // ---- capture (ScriptActionsCapture.cpp) ----
 
@@ -143,6 +151,9 @@ private:
     [[nodiscard]] bool SelectControlItem(const CMsgAction& action, CString& outcome);
     [[nodiscard]] bool ToggleTreeItem(const CMsgAction& action, CString& outcome);
     void CaptureListViewItem(HWND window, CMsgAction& action);
+    // Waits ms, or less when the stop event is set: false when it is.
+    [[nodiscard]] bool Pause(DWORD ms) const;
+    bool StopRequested() const { return m_stopEvent && WaitForSingleObject(m_stopEvent, 0) == WAIT_OBJECT_0; }
     void CaptureTreeViewItem(HWND window, CMsgAction& action);
 
     HWND m_hCurrentWnd = nullptr; // not owned
@@ -155,10 +166,13 @@ private:
     CArray<CHwndPath> m_windows;
     CMap<ProcessMapKey, DWORD, CString, const CString&> m_processNames;
     ReplayTiming m_timing;
+    HANDLE m_stopEvent = nullptr; // not owned
 };
 
-// Removes the highlight frame: repaints the window, the part of its parent it covers and
-// whatever shows on the screen within its rectangle.
+// Removes the highlight frame: repaints the window and the part of its parent it covers at once,
+// and has whatever shows on the screen within its rectangle repaint when its own thread gets to
+// it. Only the setup program's windows are waited for: the screen holds the program's own windows
+// too, whose thread may be waiting for the replaying thread.
 void RepaintWindowArea(HWND window);
 
 // Control type number of a window (the CMsgAction control types).

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -75,7 +77,9 @@ bool WaitForTreeState(HWND tree, CRemoteBlock& block, HTREEITEM item, int before
 // the next step moved the focus. A press can also be lost outright (a modal loop of the program
 // that takes input messages and drops them, a filter that reads the press away): such a control
 // is pressed again every kRepressMs until it takes the press, within its patience
-// (ReplayTiming::buttonClickPatienceMs), and the step fails when it never does. A second press of
+// (ReplayTiming::buttonClickPatienceMs), and the step fails when it never does. A control that
+// acts on the press itself and never captures is told by what its press changed (PressEffects):
+// it is not pressed again, since each press would act again. A second press of
 // a button that took the first one meanwhile changes nothing: it holds the capture already, and
 // only the one release clicks. Any other control may never capture: it is pressed once and
 // clicked as it is after about a second, since pressing it again might act twice.
@@ -147,14 +151,76 @@ bool WaitForClickFocus(DWORD thread, HWND window, DWORD patienceMs)
     });
 }
 
-// Posts a press, pressed again while a control that captures on every press has not taken it,
-// then the release once the press was taken. False, with no release posted, when such a control
-// never took a press within its patience: a release posted then would click it should the press
-// still be taken after the step has reported that nothing was clicked.
+// What a press can change that is seen from outside the program, read before the first press: a
+// control that acts on the press itself (an owner-drawn button that runs its command on the press
+// and never captures) shows there that the press was taken, and pressing it again would act again.
+// The control's state, text and place in its window; the texts, visibility and enabled state of
+// every window of its top-level window; the thread's visible top-level windows and its active and
+// focus windows. Texts are read with InternalGetWindowText, which sends the program nothing.
+struct PressEffects {
+    bool exists = false;
+    LRESULT state = -1;               // BM_GETSTATE: check, pushed and focus
+    std::vector<std::wstring> windows;  // one line per window: handle, visible, enabled, text
+    HWND active = nullptr;
+    HWND focus = nullptr;
+    bool operator==(const PressEffects& other) const
+    {
+        return exists == other.exists && state == other.state && windows == other.windows && active == other.active &&
+               focus == other.focus;
+    }
+};
+
+void NoteWindow(HWND window, std::vector<std::wstring>& lines)
+{
+    wchar_t text[256] = L"";
+    InternalGetWindowText(window, text, static_cast<int>(std::size(text)));
+    wchar_t head[64] = L"";
+    wsprintfW(head, L"%p %d %d ", static_cast<void*>(window), IsWindowVisible(window) ? 1 : 0,
+              IsWindowEnabled(window) ? 1 : 0);
+    lines.push_back(std::wstring(head) + text);
+}
+
+PressEffects ReadPressEffects(HWND window, DWORD thread)
+{
+    PressEffects effects;
+    effects.exists = IsWindow(window) != FALSE;
+    if (!effects.exists)
+        return effects;
+    effects.state = SendRemote(window, BM_GETSTATE, 0, 0, -1);
+    auto note = [](HWND child, LPARAM lines) -> BOOL {
+        NoteWindow(child, *reinterpret_cast<std::vector<std::wstring>*>(lines));
+        return TRUE;
+    };
+    // The thread's windows first (a dialog that opens or closes), then those of the control's own
+    // top-level window (a page that changes, a text that changes, a control that is disabled).
+    EnumThreadWindows(thread, [](HWND top, LPARAM lines) -> BOOL {
+        if (IsWindowVisible(top))
+            NoteWindow(top, *reinterpret_cast<std::vector<std::wstring>*>(lines));
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&effects.windows));
+    if (HWND root = GetAncestor(window, GA_ROOT))
+        EnumChildWindows(root, note, reinterpret_cast<LPARAM>(&effects.windows));
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    if (GetGUIThreadInfo(thread, &info)) {
+        effects.active = info.hwndActive;
+        effects.focus = info.hwndFocus;
+    }
+    return effects;
+}
+
+// Posts a press, pressed again while a control that captures on every press has neither taken it
+// nor changed anything a press changes, then the release once the press was taken. False, with
+// no release posted, when such a control never took a press within its patience: a release posted
+// then would click it should the press still be taken after the step has reported that nothing
+// was clicked. A control that acted on the press without capturing is pressed once: the release
+// follows, and the click is done.
 bool PressAndRelease(HWND window, DWORD thread, LPARAM point, bool capturing, DWORD patience)
 {
     const ULONGLONG start = GetTickCount64();
+    const PressEffects before = capturing ? ReadPressEffects(window, thread) : PressEffects();
     bool pressed = false;
+    bool acted = false;
     for (;;) {
         const ULONGLONG pressedAt = GetTickCount64();
         PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
@@ -162,7 +228,21 @@ bool PressAndRelease(HWND window, DWORD thread, LPARAM point, bool capturing, DW
         const ULONGLONG spent = GetTickCount64() - start;
         const DWORD left = spent < patience ? static_cast<DWORD>(patience - spent) : 0;
         const DWORD interval = capturing ? std::min(left, kRepressMs) : left;
-        pressed = WaitForClickCapture(thread, window, true, interval);
+        pressed = WaitForClickThread(window, interval, [&] {
+            GUITHREADINFO info = {};
+            info.cbSize = sizeof(info);
+            if (GetGUIThreadInfo(thread, &info) && info.hwndCapture == window)
+                return true;
+            acted = capturing && !(ReadPressEffects(window, thread) == before);
+            return acted;
+        });
+        // A press that ended the control's thread's wait (the window is gone) acted as well.
+        if (!pressed && capturing && !acted)
+            acted = !(ReadPressEffects(window, thread) == before);
+        if (acted) {
+            pressed = false;
+            break;
+        }
         if (pressed || !capturing || !IsWindow(window))
             break;
         // The wait gives up at once on a hung thread: the presses still come kRepressMs apart.
@@ -172,7 +252,7 @@ bool PressAndRelease(HWND window, DWORD thread, LPARAM point, bool capturing, DW
         if (GetTickCount64() - start >= patience)
             break;
     }
-    if (!pressed && capturing)
+    if (!pressed && !acted && capturing)
         return false;
     PostMessageW(window, WM_LBUTTONUP, 0, point);
     if (pressed)
@@ -202,6 +282,13 @@ int CScriptActions::PlayActions(CMsgActions& actions, bool highlight, const Step
     int result = 0;
     for (int i = 0; i < actions.GetSize(); ++i) {
         CMsgAction& action = actions[i];
+        // The step the stop came before says so, as one it came during does.
+        if (StopRequested()) {
+            action.m_result = kStepStoppedResult;
+            if (afterStep)
+                (void)afterStep(i, action);
+            return 1;
+        }
         result = PlayAction(action);
         if (afterStep && !afterStep(i, action))
             break;
@@ -209,6 +296,15 @@ int CScriptActions::PlayActions(CMsgActions& actions, bool highlight, const Step
             break;
     }
     return result;
+}
+
+bool CScriptActions::Pause(DWORD ms) const
+{
+    if (!m_stopEvent) {
+        Sleep(ms);
+        return true;
+    }
+    return WaitForSingleObject(m_stopEvent, ms) != WAIT_OBJECT_0;
 }
 
 int CScriptActions::FindActionWindow(const CMsgAction& action)
@@ -220,9 +316,14 @@ int CScriptActions::PlayAction(CMsgAction& action)
 {
     m_hCurrentWnd = nullptr;
     m_searchedPath = action.m_windowPath;
-    action.m_result.Format(L"timeout %d sec.", action.m_delay);
-    if (action.m_delay > 0)
-        Sleep(static_cast<DWORD>(action.m_delay) * m_timing.msPerDelaySecond);
+    // Bounded where it is read as well: a step made in memory may hold any number.
+    const int delay = CMsgAction::BoundedDelay(action.m_delay);
+    action.m_result.Format(L"timeout %d sec.", delay);
+    const ULONGLONG delayMs = static_cast<ULONGLONG>(delay) * m_timing.msPerDelaySecond;
+    if (delay > 0 && !Pause(static_cast<DWORD>(std::min<ULONGLONG>(delayMs, INFINITE - 1)))) {
+        action.m_result = kStepStoppedResult;
+        return 1;
+    }
     if (action.m_kind == CMsgAction::kindTimeout)
         return 0;
 
@@ -230,8 +331,10 @@ int CScriptActions::PlayAction(CMsgAction& action)
     for (int attempt = 0; attempt < m_timing.attempts && !found; ++attempt) {
         action.m_result.Format(L"waiting for the control window - %d..", attempt);
         found = FindActionWindow(action) != 0;
-        if (!found)
-            Sleep(m_timing.attemptPauseMs);
+        if (!found && !Pause(m_timing.attemptPauseMs)) {
+            action.m_result = kStepStoppedResult;
+            return 1;
+        }
     }
     if (!found) {
         action.m_result.Format(L"%s '%s' was not found", static_cast<const wchar_t*>(MsgControlTypeName(action.m_controlType)),

@@ -3,6 +3,7 @@
 #include "engine/files/Globals.h"
 #include "engine/files/PathHelpers.h"
 #include "engine/files/WideBuffer.h"
+#include "engine/model/GuidText.h"
 #include "engine/storage/PackageFile.h"
 
 #include <commdlg.h>
@@ -293,6 +294,37 @@ bool CreatePackage(const CString& name, const CString& parentFolder, CProjects& 
     return true;
 }
 
+namespace {
+
+bool ProjectIdListed(const CProjects& projects, const CString& id)
+{
+    for (int package = 0; package < projects.GetSize(); ++package) {
+        const CFeatures& list = projects[package].m_projects;
+        for (int project = 0; project < list.GetSize(); ++project) {
+            if (list[project].m_id.CompareNoCase(id) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// A copy of a listed package file carries the same project ids as the original, and whatever is
+// routed by project id (a script test's results) would land in the first of the two. Every id
+// already taken, by a listed project or an earlier one of the same file, gets a new one.
+void RenewTakenProjectIds(CProjectSettings& package, const CProjects& projects)
+{
+    CFeatures& list = package.m_projects;
+    for (int project = 0; project < list.GetSize(); ++project) {
+        bool taken = ProjectIdListed(projects, list[project].m_id);
+        for (int earlier = 0; earlier < project && !taken; ++earlier)
+            taken = list[earlier].m_id.CompareNoCase(list[project].m_id) == 0;
+        if (taken)
+            list[project].m_id = NewGuidString();
+    }
+}
+
+} // namespace
+
 bool OpenPackageFile(const wchar_t* path, CProjects& projects)
 {
     const CString fullPath = FullPath(path);
@@ -303,6 +335,7 @@ bool OpenPackageFile(const wchar_t* path, CProjects& projects)
         return false;
     package.m_productName = MakeUniquePackageName(package.m_productName, projects);
     package.m_outputFolder = GetFolderPart(fullPath);
+    RenewTakenProjectIds(package, projects);
     projects.Add(package);
     projects.m_packagePaths.Add(fullPath);
     return true;

@@ -100,7 +100,8 @@ enum class PackageNaming {
 [[nodiscard]] bool CreatePackage(const CString& name, const CString& parentFolder);
 
 // Lists the package file at path under a unique product name, with the file's folder as its
-// output folder; false when the path is already listed (compared as full paths without regard to
+// output folder; a project whose id is already listed (the file is a copy of a listed one) gets a
+// new id. False when the path is already listed (compared as full paths without regard to
 // case) or the file does not load.
 [[nodiscard]] bool OpenPackageFile(const wchar_t* path, CProjects& projects);
 [[nodiscard]] bool OpenPackageFile(const wchar_t* path);

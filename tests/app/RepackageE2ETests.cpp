@@ -311,3 +311,80 @@ TEST(RepackageRoad, TheMonitorPageCapturesTheSetupProgramIntoTheWizardsPackage)
 
     EXPECT_TRUE(program.Close());
 }
+
+// A first start runs the wizard while the main window is being made. A monitoring run started
+// from that wizard reports a file it cannot copy (the installed application holds it open) as an
+// output line: the line reaches the output list that the main window shows once the wizard ends.
+TEST(RepackageRoad, Bug_AFirstStartsMonitoringRunReportsAFailedCopyInTheOutputList)
+{
+    ASSERT_TRUE(AppDriver::ResetDataFolder());
+    wchar_t programFiles[MAX_PATH] = L"";
+    ASSERT_EQ(::SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILESX86, nullptr, SHGFP_TYPE_CURRENT, programFiles), S_OK);
+    const CString installFolder = CString(programFiles) + L"\\" + kProduct;
+    InstallCleanup cleanup{installFolder};
+    RemoveInstall(installFolder);
+
+    ScratchFolder scratch;
+    const CString setup = scratch / L"firstsetup.exe";
+    ASSERT_TRUE(::CopyFileW(ModuleFolder() + L"\\setupprog.exe", setup, FALSE));
+    const CString resultFile = scratch / L"installed.txt";
+    ASSERT_TRUE(::SetEnvironmentVariableW(kSetupProgSwitchesVariable,
+                                          L"/silent /install:" + Quoted(installFolder) + L" /result:" + Quoted(resultFile)));
+
+    AppDriver program;
+    ASSERT_TRUE(program.Start());
+    HWND sheet = program.WaitForTopLevel({L"#32770", kWizardPageCaption, -1}, 60000);
+    ASSERT_NE(sheet, nullptr) << "the first start showed no wizard";
+    HWND name = WaitForControl(sheet, 1068);
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(SetText(name, L"firstsetup"));
+    ASSERT_TRUE(SetText(Control(sheet, 1069), setup));
+    ASSERT_TRUE(PressWizardButton(sheet, PSBTN_NEXT));
+    HWND repackage = WaitForControl(sheet, 1088);
+    ASSERT_NE(repackage, nullptr) << "the mode page did not come";
+    ASSERT_TRUE(Click(repackage));
+    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(repackage, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 20000));
+    ASSERT_TRUE(PressWizardButton(sheet, PSBTN_NEXT));
+    HWND start = WaitForControl(sheet, IDC_MONITOR_START);
+    ASSERT_NE(start, nullptr) << "the monitor page did not come";
+    ASSERT_TRUE(Click(start));
+
+    // The setup program ends; the monitor waits 3.5 s for stragglers before it collects and
+    // copies, so the "application" takes its file in that window and holds it with no sharing.
+    const CString held = installFolder + L"\\readme.txt";
+    ASSERT_TRUE(WaitFor([&] {
+        const replaytest::Result installed = replaytest::ReadResultFile(resultFile);
+        return installed.count("installed") && installed.at("installed") == "1";
+    }, kMonitorTimeoutMs)) << "the setup program did not install";
+    UniqueKernelHandle lock(::CreateFileW(held, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(lock) << "the installed file could not be held";
+
+    // The copy asks whether to try again; the user gives up.
+    HWND question = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (HWND window : program.TopLevelWindows())
+            if (MessageBoxText(window).find(L"Some files cannot be copied") != std::wstring::npos)
+                question = window;
+        return question != nullptr;
+    }, kMonitorTimeoutMs)) << "the copy asked no question";
+    ASSERT_TRUE(AppDriver::PressButton(question, IDCANCEL));
+    lock.Reset();
+
+    HWND text = Control(sheet, IDC_MONITOR_TEXT);
+    ASSERT_TRUE(WaitFor([&] { return WindowText(text) == kDoneText; }, kMonitorTimeoutMs))
+        << Utf8(WindowText(text));
+    ASSERT_TRUE(PressWizardButton(sheet, PSBTN_FINISH));
+    ::PostMessageW(sheet, WM_NULL, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(sheet); }, 60000)) << "Finish did not end the wizard";
+
+    HWND main = program.WaitForMainWindow(nullptr, 60000);
+    ASSERT_NE(main, nullptr);
+    const std::wstring expected = L"!Error Copying File: (32). " + std::wstring(held.GetString());
+    std::vector<std::wstring> lines;
+    EXPECT_TRUE(WaitFor([&] {
+        HWND list = FindOutputList(main);
+        lines = list ? ReadListBoxItems(list) : std::vector<std::wstring>();
+        return Contains(lines, expected.c_str());
+    }, 20000)) << "the output list holds " << lines.size() << " lines, not: " << Utf8(expected);
+    EXPECT_TRUE(program.Close());
+}

@@ -18,6 +18,7 @@
 #include <msiquery.h>
 #include <prsht.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -277,4 +278,62 @@ TEST(WizardBuildRoad, FirstStartWizardBuildsInstallsAndRemovesTheSetupProgram)
     ASSERT_TRUE(program.Close());
     EXPECT_TRUE(program.WaitForExit(1000, &exitCode));
     EXPECT_EQ(exitCode, 0u);
+}
+
+// Text the package's database cannot hold (code page 1252) refuses the build, and the output list
+// says which field and which text: a registry value's data and a product name in Cyrillic, each
+// in a package of its own.
+TEST(BuildRoad, Bug_TextOutsideTheDatabasesCodePageRefusesTheBuildAndTheOutputNamesIt)
+{
+    struct Case {
+        const wchar_t* package;
+        const wchar_t* data;
+        const wchar_t* line;   // "%s": the registry value's row key
+    };
+    const Case cases[] = {
+        {L"Registry road", L"C:\\\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b",
+         L"> !Error: The Registry.Value text 'C:\\\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b' of row '%s' "
+         L"cannot be stored in the package's code page 1252."},
+        {L"\u041f\u0440\u043e\u0434\u0443\u043a\u0442", L"plain",
+         L"> !Error: The Property.Value text '\u041f\u0440\u043e\u0434\u0443\u043a\u0442' of row 'ProductName' "
+         L"cannot be stored in the package's code page 1252.%.0s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.package));
+        ScratchFolder scratch;
+        ASSERT_TRUE(AppDriver::ResetDataFolder());
+        CProjects made;
+        ASSERT_TRUE(CreatePackage(c.package, scratch.Path(), made));
+        CFeature project;
+        project.m_name = L"values";
+        project.m_conversionMode = CFeature::modeRepackage;
+        CRegistryEntry value;
+        value.m_kind = CRegistryEntry::kindValue;
+        value.m_keyPath = L"HKEY_CURRENT_USER\\Software\\TarnwickRoad";
+        value.m_valueName = L"Folder";
+        value.m_valueType = CRegistryEntry::typeString;
+        value.m_value = c.data;
+        project.m_registry.Add(value);
+        made[0].m_projects.Add(project);
+        ASSERT_TRUE(SaveDataFile(AppDriver::DataFolder() + L"\\tarnwick.dat", made));
+        const CString output = scratch / L"out";
+        ASSERT_TRUE(::CreateDirectoryW(output, nullptr));
+
+        AppDriver program;
+        ASSERT_TRUE(program.Start());
+        HWND main = program.WaitForMainWindow(nullptr, 60000);
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(program.BuildThroughDialog(kBuildCommand, c.package, output, kMessageCaption),
+                  L"Windows Installer (MSI) Error: 13");
+        CString expected;
+        expected.Format(c.line, (L"R_" + value.m_id).GetString());
+        std::vector<std::wstring> lines;
+        EXPECT_TRUE(WaitFor([&] {
+            HWND list = FindOutputList(main);
+            lines = list ? ReadListBoxItems(list) : std::vector<std::wstring>();
+            return std::find(lines.begin(), lines.end(), std::wstring(expected.GetString())) != lines.end();
+        }, 20000)) << "not in the output list: " << Utf8(expected.GetString()) << "; last line: "
+                   << (lines.empty() ? std::string("none") : Utf8(lines.back()));
+        EXPECT_TRUE(program.Close());
+    }
 }

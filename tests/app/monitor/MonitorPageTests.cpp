@@ -206,6 +206,66 @@ TEST_F(MonitorPageTest, CancelDuringTheSnapshotClosesTheSheetOnlyAfterTheWorkerL
     ::CloseHandle(release);
 }
 
+// A snapshot that fails ends the run before the setup program starts: the page says so, with
+// "Start Monitoring" and Back, and the second start runs through to the done state.
+TEST_F(MonitorPageTest, Bug_AFailedSnapshotSaysSoAndOffersTheStartAgain)
+{
+    ASSERT_TRUE(::SetEnvironmentVariableW(kSetupProgSwitchesVariable, L"/silent"));
+    std::atomic<bool> failing{true};
+    // A walk that runs out of memory, for as long as `failing` holds.
+    page.m_data.options.walkProbe = [&](const CString&) {
+        if (failing)
+            throw std::bad_alloc();
+    };
+    const INT_PTR result = Run([&](HWND sheet, HWND current) {
+        ::PostMessageW(current, WM_COMMAND, MAKEWPARAM(IDC_MONITOR_START, BN_CLICKED), 0);
+        const std::wstring failedPrefix = L"The system snapshot could not be created: ";
+        EXPECT_TRUE(WaitFor([&] { return Text(current, IDC_MONITOR_TEXT).rfind(failedPrefix, 0) == 0; }, 120000))
+            << "the page shows: " << Utf8(Text(current, IDC_MONITOR_TEXT));
+        EXPECT_NE(Text(current, IDC_MONITOR_TEXT).find(L"Click Start Monitoring to try again."), std::wstring::npos);
+        EXPECT_TRUE(WaitFor([&] { return !page.IsRunning(); }, kGuiTimeoutMs));
+        EXPECT_TRUE(WaitFor([&] { return WizardButtons(sheet) == PSWIZB_BACK; }, kGuiTimeoutMs)) << "Back, no Finish";
+        EXPECT_TRUE(Visible(current, IDC_MONITOR_START));
+        EXPECT_EQ(Text(current, IDC_MONITOR_START), kStartMonitoringText);
+        EXPECT_FALSE(Visible(current, IDC_MONITOR_PROGRESS));
+        EXPECT_TRUE(ShowsIcon(current, IDI_ERROR));
+        EXPECT_EQ(page.LastResult(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+
+        failing = false;
+        ::PostMessageW(current, WM_COMMAND, MAKEWPARAM(IDC_MONITOR_START, BN_CLICKED), 0);
+        EXPECT_TRUE(WaitFor([&] { return Text(current, IDC_MONITOR_TEXT) == kMonitorDoneText; }, 240000))
+            << "the second start did not run: " << Utf8(Text(current, IDC_MONITOR_TEXT));
+        EXPECT_TRUE(WaitFor([&] { return WizardButtons(sheet) == PSWIZB_FINISH; }, kGuiTimeoutMs));
+        ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+        ::PostMessageW(sheet, WM_NULL, 0, 0);
+    });
+    EXPECT_EQ(result, ID_WIZFINISH);
+    EXPECT_EQ(page.LastResult(), 0u);
+}
+
+// A cancel that lands after the stop check that follows the snapshot, before the setup program
+// starts: the sheet closes and the setup program never runs unrecorded.
+TEST_F(MonitorPageTest, Bug_ACancelJustBeforeTheInstallationStartsNoSetupProgram)
+{
+    // Would the setup program start, it would stay: it shows nothing and never ends.
+    ASSERT_TRUE(::SetEnvironmentVariableW(kSetupProgSwitchesVariable, L"/hang"));
+    std::atomic<HWND> sheetWindow{nullptr};
+    std::atomic<bool> landed{false};
+    page.m_data.installationHook = [&] {
+        ::PostMessageW(sheetWindow.load(), PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        landed = WaitFor([&] { return ::WaitForSingleObject(StopEventHandle.Get(), 0) == WAIT_OBJECT_0; }, 60000);
+    };
+    const INT_PTR result = Run([&](HWND sheet, HWND current) {
+        sheetWindow = sheet;
+        ::PostMessageW(current, WM_COMMAND, MAKEWPARAM(IDC_MONITOR_START, BN_CLICKED), 0);
+    });
+    EXPECT_TRUE(landed.load()) << "the cancel did not land before the installation";
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_FALSE(page.IsRunning());
+    EXPECT_EQ(page.LastResult(), static_cast<DWORD>(ERROR_CANCELLED));
+    EXPECT_EQ(monitortest::EndProcessesIn(programFolder.Path()), 0) << "the setup program ran with nobody recording";
+}
+
 // ---- the page's waits for its worker ----
 
 namespace {

@@ -204,7 +204,7 @@ POINT SpinArrow(HWND spin, bool up)
     return {client.right / 2, up ? client.bottom / 4 : client.bottom * 3 / 4};
 }
 
-TEST_F(StepEditorTest, SpinArrowsStopAtZeroAndThreeHoursButALargerTypedPauseIsKept)
+TEST_F(StepEditorTest, SpinArrowsStopAtZeroAndThreeHoursAndALargerTypedPauseIsBoundedToThem)
 {
     struct Row {
         const char* name;
@@ -217,7 +217,8 @@ TEST_F(StepEditorTest, SpinArrowsStopAtZeroAndThreeHoursButALargerTypedPauseIsKe
     const Row rows[] = {
         {"up to the top", 10799, true, nullptr, L"10800", 10800},
         {"down to zero", 1, false, nullptr, L"0", 0},
-        {"typed above the top", 5, true, L"20000", L"20000", 20000},
+        // the box takes the typed number; the step keeps the longest pause a replay waits
+        {"typed above the top", 5, true, L"20000", L"20000", 10800},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

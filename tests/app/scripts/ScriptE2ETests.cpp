@@ -6,6 +6,7 @@
 
 #include "engine/model/Feature.h"
 #include "engine/model/MsgAction.h"
+#include "engine/storage/PackageFile.h"
 #include "engine/storage/Projects.h"
 
 #include "tests/customaction/VeltTestSupport.h"
@@ -411,4 +412,158 @@ TEST_F(ScriptRoad, ACloseFromElsewhereWhileRecordingWaitsUntilTheRecordingStops)
     DWORD exitCode = 99;
     ASSERT_TRUE(program.WaitForExit(60000, &exitCode)) << "the program did not end";
     EXPECT_EQ(exitCode, 0u);
+}
+
+namespace {
+
+// The tree's items in pre-order, as ReadTreeItems lists their labels.
+void TreeItemsInOrder(HWND tree, HTREEITEM item, std::vector<HTREEITEM>& out)
+{
+    for (; item; item = NextTreeItem(tree, item, TVGN_NEXT)) {
+        out.push_back(item);
+        TreeItemsInOrder(tree, NextTreeItem(tree, item, TVGN_CHILD), out);
+    }
+}
+
+// Selects the item whose label, without its indent, is label (the occurrence-th such item, from
+// 0, in pre-order); false when there is none.
+bool SelectTreeItem(HWND tree, const wchar_t* label, int occurrence = 0)
+{
+    const std::vector<std::wstring> labels = ReadTreeItems(tree);
+    std::vector<HTREEITEM> items;
+    TreeItemsInOrder(tree, NextTreeItem(tree, nullptr, TVGN_ROOT), items);
+    for (size_t i = 0; i < labels.size() && i < items.size(); ++i) {
+        const size_t start = labels[i].find_first_not_of(L' ');
+        if (start != std::wstring::npos && labels[i].substr(start) == label && occurrence-- == 0) {
+            DWORD_PTR ignored = 0;
+            return ::SendMessageTimeoutW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(items[i]),
+                                         SMTO_ABORTIFHUNG, 20000, &ignored) != 0;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// A Play whose second step waits three hours: the Play button reads "Stop" and stops it at once;
+// played again, a close asks whether to stop it, and Yes stops it and closes the program.
+TEST_F(ScriptRoad, Bug_APlayIsStoppedByItsButtonAndACloseDuringItAsksAndStopsIt)
+{
+    // the script goes in through the data file, with the program closed
+    ASSERT_TRUE(program.Close());
+    const CString dataFile = AppDriver::DataFolder() + L"\\tarnwick.dat";
+    CProjects saved;
+    ASSERT_TRUE(LoadDataFile(dataFile, saved));
+    ASSERT_EQ(saved.GetSize(), 1);
+    ASSERT_EQ(saved[0].m_projects.GetSize(), 1);
+    CMsgActions& script = saved[0].m_projects[0].m_installScript;
+    script.RemoveAll();
+    for (int delay : {0, CMsgAction::kMaxDelaySeconds, 0}) {
+        CMsgAction step;
+        step.m_kind = CMsgAction::kindTimeout;
+        step.m_delay = delay;
+        step.m_processName = L"guisetup.exe";
+        script.Add(step);
+    }
+    ASSERT_TRUE(SaveDataFile(dataFile, saved));
+
+    ASSERT_TRUE(program.Start());
+    main = program.WaitForMainWindow(nullptr, 60000);
+    ASSERT_NE(main, nullptr);
+    HWND tree = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1})) != nullptr; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return SelectTreeItem(tree, L"Install Script"); }, 20000)) << "no Install Script node";
+    HWND steps = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (steps = Control(main, kPanelSteps, L"SysListView32")) != nullptr; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return ReadListViewColumn(steps, 0).size() == 3; }, 20000));
+    HWND play = Control(main, kPanelPlay, L"Button");
+    ASSERT_NE(play, nullptr);
+    const std::wstring playText = WindowText(play);
+
+    // Play: the setup program starts, the first step ends, the second waits
+    ASSERT_TRUE(Click(play));
+    ASSERT_TRUE(WaitFor([&] { return WindowText(play) == L"Stop" && ::IsWindowEnabled(play); }, 60000))
+        << "the Play button reads " << Utf8(WindowText(play)) << (::IsWindowEnabled(play) ? "" : ", disabled");
+    auto results = [&] { return ReadListViewColumn(steps, 1); };
+    ASSERT_TRUE(WaitFor([&] { return results()[0] == L"timeout 0 sec."; }, kPlayTimeoutMs));
+
+    // Stop
+    ASSERT_TRUE(Click(play));
+    ASSERT_TRUE(WaitFor([&] { return WindowText(play) == playText && results()[1] == L"stopped"; }, 30000))
+        << "Stop did not end the Play: " << Utf8(WindowText(play)) << ", " << Utf8(results()[1]);
+    EXPECT_EQ(results()[2], L"") << "a step after the stop ran";
+    CloseSetupPrograms();
+
+    // Play again, then close the program during the pause
+    ASSERT_TRUE(Click(play));
+    ASSERT_TRUE(WaitFor([&] { return WindowText(play) == L"Stop" && results()[0] == L"timeout 0 sec."; }, kPlayTimeoutMs));
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    HWND question = program.WaitForMessageBox(kMessageCaption, 30000);
+    ASSERT_NE(question, nullptr) << "the close asked nothing";
+    EXPECT_EQ(MessageBoxText(question), L"An install script is being played.\n\nStop it and close Tarnwick?");
+    ASSERT_TRUE(AppDriver::PressButton(question, IDYES));
+    DWORD exitCode = 99;
+    ASSERT_TRUE(program.WaitForExit(60000, &exitCode)) << "the program did not end after Yes";
+    EXPECT_EQ(exitCode, 0u);
+}
+
+// A copy of a listed package file, opened beside the original: its project had the original's
+// id, and the results of a Play of the copy's script landed in the original's steps. The copy's
+// rows show its own results; the original's stay as they were.
+TEST_F(ScriptRoad, Bug_APlayOfAnOpenedCopyOfAPackageShowsItsResultsInTheCopy)
+{
+    ASSERT_TRUE(program.Close());
+    const CString dataFile = AppDriver::DataFolder() + L"\\tarnwick.dat";
+    CProjects saved;
+    ASSERT_TRUE(LoadDataFile(dataFile, saved));
+    ASSERT_EQ(saved.GetSize(), 1);
+    ASSERT_EQ(saved[0].m_projects.GetSize(), 1);
+    CMsgAction step;
+    step.m_kind = CMsgAction::kindTimeout;
+    step.m_delay = 0;
+    step.m_processName = L"guisetup.exe";
+    saved[0].m_projects[0].m_installScript.RemoveAll();
+    saved[0].m_projects[0].m_installScript.Add(step);
+    ASSERT_TRUE(SaveDataFile(dataFile, saved));
+    ASSERT_EQ(SavePackageFile(saved.m_packagePaths[0], saved[0]), 1);
+    ScratchFolder elsewhere;
+    const CString copy = elsewhere / L"guisetup.tkpj";
+    ASSERT_TRUE(::CopyFileW(saved.m_packagePaths[0], copy, FALSE));
+
+    ASSERT_TRUE(program.Start());
+    main = program.WaitForMainWindow(nullptr, 60000);
+    ASSERT_NE(main, nullptr);
+    HWND tree = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1})) != nullptr; }, 20000));
+    ASSERT_TRUE(program.PostCommand(32775));
+    HWND dialog = program.WaitForTopLevel({L"#32770", nullptr, -1}, 120000);
+    ASSERT_NE(dialog, nullptr) << "Open showed no file dialog";
+    ASSERT_TRUE(AppDriver::ChooseFileInOpenDialog(dialog, copy));
+    ASSERT_TRUE(WaitFor([&] { return ReadSelectedTreeItem(tree) == L"guisetup(1)"; }, 60000))
+        << "the opened copy is not selected: " << Utf8(ReadSelectedTreeItem(tree));
+
+    // the copy's script plays
+    ASSERT_TRUE(WaitFor([&] { return SelectTreeItem(tree, L"Install Script", 1); }, 20000)) << "no second script node";
+    HWND steps = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (steps = Control(main, kPanelSteps, L"SysListView32")) != nullptr; }, 20000));
+    HWND play = Control(main, kPanelPlay, L"Button");
+    ASSERT_NE(play, nullptr);
+    const std::wstring playText = WindowText(play);
+    ASSERT_TRUE(WaitFor([&] { return ReadListViewColumn(steps, 0).size() == 1; }, 20000));
+    // (a step without a pause ends at once: the button may read "Stop" too briefly to be seen)
+    ASSERT_TRUE(Click(play));
+    EXPECT_TRUE(WaitFor([&] {
+        const std::vector<std::wstring> results = ReadListViewColumn(steps, 1);
+        return WindowText(play) == playText && !results.empty() && results[0] == L"timeout 0 sec.";
+    }, kPlayTimeoutMs)) << "the copy's row shows: " << Utf8(ReadListViewColumn(steps, 1).at(0));
+    CloseSetupPrograms();
+
+    // the original's row is untouched
+    ASSERT_TRUE(WaitFor([&] { return SelectTreeItem(tree, L"Install Script", 0); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return ReadSelectedTreeItem(tree) == L"Install Script"; }, 20000));
+    EXPECT_TRUE(WaitFor([&] {
+        const std::vector<std::wstring> results = ReadListViewColumn(steps, 1);
+        return results.size() == 1 && results[0].empty();
+    }, 20000)) << "the original's row shows: " << Utf8(ReadListViewColumn(steps, 1).at(0));
+    EXPECT_TRUE(program.Close());
 }

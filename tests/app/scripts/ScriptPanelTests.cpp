@@ -411,7 +411,8 @@ TEST_F(ScriptPanelTest, ARunningTestRefusesChangesAndHandsResultsToTheList)
     EXPECT_FALSE(panel.StartTest()) << "one test at a time";
     EXPECT_TRUE(script[0].m_result.IsEmpty()) << "a run starts with empty results";
     EXPECT_FALSE(Enabled(IDC_SCRIPT_RECORD));
-    EXPECT_FALSE(Enabled(IDC_SCRIPT_PLAY));
+    EXPECT_TRUE(Enabled(IDC_SCRIPT_PLAY)) << "Play is the way to stop the test";
+    EXPECT_EQ(Text(IDC_SCRIPT_PLAY), L"Stop");
     const RgbImage disabled = CaptureClient(panel.GetDlgItem(IDC_SCRIPT_RECORD)->m_hWnd, CaptureMethod::Print);
     EXPECT_EQ(CountColour(disabled, RECT{0, 0, disabled.width, disabled.height}, kRecordIconRed), 0)
         << "a disabled button draws its icon grey";
@@ -432,8 +433,7 @@ TEST_F(ScriptPanelTest, ARunningTestRefusesChangesAndHandsResultsToTheList)
     SelectScript(L"One", L"Install Script");
     EXPECT_FALSE(Enabled(IDC_SCRIPT_RECORD)) << "still refused after selecting the script again";
     SelectRow(list, 0);
-    for (auto command : {&CScriptPanel::DeleteSelectedStep, &CScriptPanel::EditSelectedStep, &CScriptPanel::OnRecord,
-                         &CScriptPanel::OnPlay}) {
+    for (auto command : {&CScriptPanel::DeleteSelectedStep, &CScriptPanel::EditSelectedStep, &CScriptPanel::OnRecord}) {
         ASSERT_TRUE(panel.IsTesting()) << "the run ended before every refusal was checked: hold it longer";
         BoxAnswer ok(IDOK);
         (panel.*command)();
@@ -456,7 +456,55 @@ TEST_F(ScriptPanelTest, ARunningTestRefusesChangesAndHandsResultsToTheList)
         EXPECT_NE(RowText(list, row, 1).find(L"was not found"), std::wstring::npos) << Utf8(RowText(list, row, 1));
     EXPECT_TRUE(Enabled(IDC_SCRIPT_RECORD));
     EXPECT_TRUE(Enabled(IDC_SCRIPT_PLAY));
+    EXPECT_EQ(Text(IDC_SCRIPT_PLAY), L"Play");
     EXPECT_FALSE(host.tree.Work().replaying);
+}
+
+// A Play whose step waits three hours before it acts: the Play button reads "Stop" and ends it at
+// once, the pause waking on the stop, and no later step runs. A panel destroyed during a Play
+// stops it as well, without waiting for the pause.
+TEST_F(ScriptPanelTest, Bug_APlayIsStoppedByItsButtonAndItsPauseWakesOnTheStop)
+{
+    CMsgActions& script = projects[1].m_projects[0].m_installScript;
+    script.RemoveAll();
+    // a step without a pause first: its result shows that the thread goes on to the long one
+    script.Add(Step(CMsgAction::kindTimeout, CMsgAction::controlWindow, L"", 0));
+    CMsgAction pause = Step(CMsgAction::kindTimeout, CMsgAction::controlWindow, L"", 0);
+    pause.m_delay = CMsgAction::kMaxDelaySeconds;
+    script.Add(pause);
+    script.Add(Step(CMsgAction::kindClick, CMsgAction::controlButton, L"Next"));
+    ReplayTiming real; // a delay second is a second
+    real.highlightMs = 0;
+    SetReplayTimingForTests(real);
+    SelectScript(L"One", L"Install Script");
+    CScriptPanel& panel = Panel();
+    ASSERT_TRUE(panel.StartTest());
+    HWND play = panel.GetDlgItem(IDC_SCRIPT_PLAY)->m_hWnd;
+    EXPECT_EQ(WindowText(play), L"Stop");
+    ASSERT_TRUE(::IsWindowEnabled(play));
+    ASSERT_TRUE(PumpUntil([&] { return RowText(panel.StepList(), 0, 1) == L"timeout 0 sec."; }, 20000))
+        << "the first step did not end: " << Utf8(RowText(panel.StepList(), 0, 1));
+
+    // the button as the user presses it
+    ::PostMessageW(play, BM_CLICK, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !panel.IsTesting(); }, 20000)) << "Stop did not end the Play";
+    EXPECT_EQ(Utf8(script[1].m_result.GetString()), "stopped");
+    EXPECT_TRUE(script[2].m_result.IsEmpty()) << "a step after the stop ran: " << Utf8(script[2].m_result.GetString());
+    EXPECT_EQ(WindowText(play), L"Play");
+    EXPECT_TRUE(Enabled(IDC_SCRIPT_RECORD));
+
+    // again, and the program closes during the pause: the tree stops it for the close
+    ASSERT_TRUE(panel.StartTest());
+    ASSERT_TRUE(PumpUntil([&] { return RowText(panel.StepList(), 0, 1) == L"timeout 0 sec."; }, 20000));
+    const ULONGLONG start = ::GetTickCount64();
+    host.tree.StopScriptTest();
+    EXPECT_LT(::GetTickCount64() - start, 20000u) << "the stop waited for the pause";
+    EXPECT_FALSE(host.tree.Work().replaying);
+
+    // once more, left running: the panel is destroyed with the fixture while the pause runs, and
+    // its destructor stops the Play instead of waiting for it
+    ASSERT_TRUE(panel.StartTest());
+    ASSERT_TRUE(PumpUntil([&] { return RowText(panel.StepList(), 0, 1) == L"timeout 0 sec."; }, 20000));
 }
 
 TEST_F(ScriptPanelTest, Bug_AProjectAddedToThePackageOfARunningTestKeepsTheResultsComing)

@@ -335,6 +335,23 @@ TEST(PackageRoundTrip, LoadingIntoUsedRecordsClearsWhatIsNotStored)
     EXPECT_EQ(0, entry.m_taken);
 }
 
+// A file is hostile input: a step's delay is bounded where it is read, so that no replay waits
+// past the longest pause the step editor offers (or multiplies the seconds past a DWORD of ms).
+TEST(PackageRoundTrip, Bug_AStepsDelayIsBoundedWhereItIsRead)
+{
+    const struct {
+        int stored;
+        int loaded;
+    } rows[] = {{-5, 0}, {0, 0}, {10800, 10800}, {10801, 10800}, {5000000, 10800}, {0x7FFFFFFF, 10800}};
+    for (const auto& row : rows) {
+        CMsgAction stored;
+        stored.m_delay = row.stored;
+        CMsgAction loaded;
+        ASSERT_NO_THROW(Load(loaded, Store(stored)));
+        EXPECT_EQ(row.loaded, loaded.m_delay) << "stored " << row.stored;
+    }
+}
+
 TEST(PackageRoundTrip, RootRecordsSurviveAndStillShareOneId)
 {
     CProjectSettings package = EmptyTextPackage();

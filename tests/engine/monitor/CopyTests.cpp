@@ -122,7 +122,7 @@ protected:
     IOutputSink* previousSink = nullptr;
     UniqueKernelHandle locker;
     CFeature project;
-    CInstallMonitor monitor{project, MonitorOptions{&sink}};
+    CInstallMonitor monitor{project, MonitorOptions{&sink, {}}};
 };
 
 } // namespace

@@ -519,3 +519,68 @@ TEST_F(JournalScan, ARecordedJournalThatIsNotReadyInTimeFailsToStart)
     EXPECT_TRUE(recorder.IsWatching());
     recorder.Stop();
 }
+
+// ---- the recorded journal's name table ----
+
+// A path far deeper than any thread's stack could take one call per level: noted on a thread of
+// a small stack, it is found one level at a time.
+TEST(ChangeRecorder, Bug_APathOfThousandsOfLevelsIsNotedWithoutRecursion)
+{
+    CChangeRecorder recorder;
+    constexpr int kLevels = 5000;
+    std::wstring path;
+    for (int level = 0; level < kLevels; ++level)
+        path += L"d\\";
+    path += L"f.txt";
+    struct Job {
+        CChangeRecorder* recorder;
+        const std::wstring* path;
+    } job{&recorder, &path};
+    // 64 KB: a few hundred frames of a recursive walk.
+    HANDLE thread = ::CreateThread(nullptr, 64 * 1024, [](void* param) -> DWORD {
+        auto* job = static_cast<Job*>(param);
+        job->recorder->Record(FILE_ACTION_ADDED, *job->path, 1);
+        job->recorder->Record(FILE_ACTION_MODIFIED, *job->path, 2);
+        return 0;
+    }, &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(thread, 60000));
+    DWORD code = 1;
+    EXPECT_TRUE(::GetExitCodeThread(thread, &code));
+    EXPECT_EQ(0u, code);
+    ::CloseHandle(thread);
+    EXPECT_EQ(size_t(kLevels + 2), recorder.NamesKept()) << "every level once, the file and the root";
+}
+
+// The recorder lives as long as the program: its name table keeps only the names that its kept
+// records reach, not every name ever seen.
+TEST(ChangeRecorder, Bug_TheNameTableKeepsOnlyWhatTheKeptRecordsName)
+{
+    constexpr size_t kKept = 1000;
+    CChangeRecorder recorder(kKept);
+    for (size_t i = 0; i < 5 * kKept; ++i)
+        recorder.Record(FILE_ACTION_ADDED, L"F\\file-" + std::to_wstring(i), 1);
+    // Each kept record names one file of its own; the folder and the root besides.
+    EXPECT_EQ(kKept + 2, recorder.NamesKept());
+    // A new name takes the place of one its record drops: the table stays at its bound.
+    recorder.Record(FILE_ACTION_ADDED, L"F\\again.txt", 2);
+    EXPECT_EQ(kKept + 2, recorder.NamesKept());
+}
+
+// A renamed folder takes its new name with everything below it: a record of a file by its new
+// path finds the file's name, and the old path is a new folder.
+TEST(ChangeRecorder, ARenamedFolderMovesEverythingBelowIt)
+{
+    CChangeRecorder recorder;
+    constexpr size_t kFiles = 10000;
+    for (size_t i = 0; i < kFiles; ++i)
+        recorder.Record(FILE_ACTION_ADDED, L"F\\Sub\\file-" + std::to_wstring(i), 1);
+    EXPECT_EQ(kFiles + 3, recorder.NamesKept());
+    recorder.Record(FILE_ACTION_RENAMED_OLD_NAME, L"F", 2);
+    recorder.Record(FILE_ACTION_RENAMED_NEW_NAME, L"G", 2);
+    EXPECT_EQ(kFiles + 3, recorder.NamesKept()) << "the folder changed its name, not its segment";
+    recorder.Record(FILE_ACTION_MODIFIED, L"G\\Sub\\file-" + std::to_wstring(kFiles - 1), 3);
+    EXPECT_EQ(kFiles + 3, recorder.NamesKept()) << "a file below the renamed folder was not found by its new path";
+    recorder.Record(FILE_ACTION_ADDED, L"F\\Sub\\file-0", 3);
+    EXPECT_EQ(kFiles + 6, recorder.NamesKept()) << "the old path is a new folder with a new file";
+}

@@ -79,8 +79,16 @@ class PageTexts : public IMonitorPage {
 public:
     void SetStatusText(const wchar_t* text) override { texts.push_back(testsupport::Utf8(text ? text : L"")); }
     void ReportCopyFailure(DWORD error) override { copyFailures.push_back(error); }
+    void ReportSnapshotFailure(DWORD error) override { snapshotFailures.push_back(error); }
+    bool BeginInstallation() override
+    {
+        texts.push_back("begin installation");
+        return installationAllowed;
+    }
     std::vector<std::string> texts;
     std::vector<DWORD> copyFailures;
+    std::vector<DWORD> snapshotFailures;
+    bool installationAllowed = true;
 };
 
 class Sequence : public MonitorTest {
@@ -105,7 +113,8 @@ TEST_F(Sequence, StepsRunInOrderAndAStopDuringTheRunOnlyEndsTheRun)
         "registry [mta]", "copy D:\\Project [none]",
     };
     EXPECT_EQ(expected, steps.calls) << "the stop event is reset after the run; COM ends before the copy";
-    const std::vector<std::string> texts = {testsupport::Utf8(kSnapshotText), testsupport::Utf8(kInstallingText),
+    const std::vector<std::string> texts = {testsupport::Utf8(kSnapshotText), "begin installation",
+                                            testsupport::Utf8(kInstallingText),
                                             testsupport::Utf8(kCollectingText), testsupport::Utf8(kCopyingText)};
     EXPECT_EQ(texts, page.texts);
     EXPECT_EQ(std::vector<DWORD>{5}, page.copyFailures) << "the page hears of the failed copy";
@@ -119,7 +128,7 @@ TEST_F(Sequence, AStopBeforeTheRunOrBeforeTheCopyEndsTheSequence)
         size_t texts;
     } cases[] = {
         {"snapshot", {"journal", "snapshot"}, 1},
-        {"files", {"journal", "snapshot", "run", "end", "files", "registry"}, 3},
+        {"files", {"journal", "snapshot", "run", "end", "files", "registry"}, 4},
     };
     for (const auto& c : cases) {
         RecordingSteps recording;
@@ -176,7 +185,7 @@ TEST_F(Sequence, AFailedRegistryWalkIsReportedAndEndsTheRunWithItsError)
         RecordingOutput output;
         RecordingOutput processWide;
         IOutputSink* previous = SetOutputSink(&processWide);
-        const DWORD result = RunMonitorSequence(recording, L"setup.exe", L"D:\\P", nullptr, MonitorOptions{&output});
+        const DWORD result = RunMonitorSequence(recording, L"setup.exe", L"D:\\P", nullptr, MonitorOptions{&output, {}});
         SetOutputSink(previous);
 
         EXPECT_EQ(c.snapshotResult ? c.snapshotResult : c.registryResult, result)
@@ -200,6 +209,29 @@ TEST_F(Sequence, AStopDuringTheSnapshotIsNoFailure)
             SetEvent(StopEventHandle.Get());
     };
     RecordingOutput output;
-    EXPECT_EQ(DWORD(ERROR_CANCELLED), RunMonitorSequence(steps, L"setup.exe", L"D:\\P", &page, MonitorOptions{&output}));
+    EXPECT_EQ(DWORD(ERROR_CANCELLED), RunMonitorSequence(steps, L"setup.exe", L"D:\\P", &page, MonitorOptions{&output, {}}));
     EXPECT_TRUE(output.lines.empty()) << "a stop asked for by the user is no error to report";
+}
+
+// The page hears of a failed snapshot, so that it can say so and offer the start again.
+TEST_F(Sequence, AFailedSnapshotIsReportedToThePage)
+{
+    steps.snapshotResult = ERROR_NOT_ENOUGH_MEMORY;
+    RecordingOutput output;
+    EXPECT_EQ(DWORD(ERROR_NOT_ENOUGH_MEMORY), RunMonitorSequence(steps, L"setup.exe", L"D:\\P", &page, MonitorOptions{&output, {}}));
+    EXPECT_EQ(std::vector<DWORD>{ERROR_NOT_ENOUGH_MEMORY}, page.snapshotFailures);
+    EXPECT_EQ(std::vector<std::string>{testsupport::Utf8(kSnapshotText)}, page.texts) << "no installation begun";
+}
+
+// A cancel the page took after the stop check that follows the snapshot: the setup program is
+// not started, and the run ends as cancelled.
+TEST_F(Sequence, Bug_ACancelBetweenTheStopCheckAndTheInstallationStartsNoSetupProgram)
+{
+    page.installationAllowed = false;
+    EXPECT_EQ(DWORD(ERROR_CANCELLED), Run());
+    std::vector<std::string> names;
+    for (const std::string& call : steps.calls)
+        names.push_back(call.substr(0, call.find(' ')));
+    EXPECT_EQ((std::vector<std::string>{"journal", "snapshot"}), names);
+    EXPECT_EQ("none", Apartment());
 }

@@ -410,6 +410,95 @@ TEST_F(BuildTest, RegistryValuesOfEveryTypeAndRoot)
     EXPECT_EQ(13u, Query(OutputPath(), L"SELECT `Component_` FROM `FeatureComponents`").size());
 }
 
+// ---- texts outside the database's code page ---------------------------------------------------
+
+// One text of the package outside code page 1252; `setUp` puts it in and returns the row key the
+// refusal names ("" for a summary text), `line` has "%s" where that key goes.
+struct ForeignTextCase {
+    const char* name;
+    CString (*setUp)(CProjectSettings& package, CFeature& project);
+    const wchar_t* line;
+    const char* failureLine;
+};
+
+void PrintTo(const ForeignTextCase& c, std::ostream* os) { *os << c.name; }
+
+class ForeignTextTest : public BuildTest, public ::testing::WithParamInterface<ForeignTextCase> {};
+
+// The database keeps a character outside its code page as "?": a package repackaged on a
+// Cyrillic machine would build and install wrong values. The build is refused instead, with a
+// line naming the field, the row and the text.
+TEST_P(ForeignTextTest, RefusesTheBuildNamingFieldAndText)
+{
+    CFeature project = Project(L"P");
+    const CString key = GetParam().setUp(m_package, project);
+    m_package.m_projects.Add(project);
+    EXPECT_EQ(13, Build());
+    CString line;
+    line.Format(GetParam().line, key.GetString());
+    ASSERT_GE(m_sink.lines.size(), 2u);
+    EXPECT_EQ(testsupport::Utf8(line.View()), m_sink.lines[m_sink.lines.size() - 2]) << Join(m_sink.lines);
+    EXPECT_EQ(GetParam().failureLine, m_sink.lines.back());
+}
+
+CString AddForeignRegistryValue(CFeature& project, const wchar_t* key, const wchar_t* name, const wchar_t* data)
+{
+    project.m_registry.Add(Value(key, name, CRegistryEntry::typeString, data));
+    return L"R_" + project.m_registry[project.m_registry.GetSize() - 1].m_id;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ForeignTextTest, ::testing::Values(
+    ForeignTextCase{"registry_value_data",
+        [](CProjectSettings&, CFeature& project) {
+            return AddForeignRegistryValue(project, L"HKEY_CURRENT_USER\\Software\\Vendor", L"Path",
+                                           L"C:\\\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b");
+        },
+        L"> !Error: The Registry.Value text 'C:\\\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b' of row '%s' "
+        L"cannot be stored in the package's code page 1252.",
+        "> WriteRegistryTable failed: "},
+    ForeignTextCase{"registry_value_name",
+        [](CProjectSettings&, CFeature& project) {
+            return AddForeignRegistryValue(project, L"HKEY_CURRENT_USER\\Software\\Vendor", L"\u0418\u043c\u044f", L"x");
+        },
+        L"> !Error: The Registry.Name text '\u0418\u043c\u044f' of row '%s' cannot be stored in the package's code page 1252.",
+        "> WriteRegistryTable failed: "},
+    ForeignTextCase{"registry_key",
+        [](CProjectSettings&, CFeature& project) {
+            return AddForeignRegistryValue(project, L"HKEY_CURRENT_USER\\Software\\\u0424\u0438\u0440\u043c\u0430", L"N", L"x");
+        },
+        L"> !Error: The Registry.Key text 'Software\\\u0424\u0438\u0440\u043c\u0430' of row '%s' cannot be stored in the package's code page 1252.",
+        "> WriteRegistryTable failed: "},
+    ForeignTextCase{"product_name",
+        [](CProjectSettings& package, CFeature&) {
+            package.m_productName = L"\u041f\u0440\u043e\u0434\u0443\u043a\u0442";
+            return CString(L"ProductName");
+        },
+        L"> !Error: The Property.Value text '\u041f\u0440\u043e\u0434\u0443\u043a\u0442' of row '%s' cannot be stored in the package's code page 1252.",
+        "> WriteSequenceTable failed: "},
+    // An optional property is dropped on other failures, but never changed to question marks.
+    ForeignTextCase{"support_phone",
+        [](CProjectSettings& package, CFeature&) {
+            package.m_supportPhone = L"\u0442\u0435\u043b. 123";
+            return CString(L"ARPHELPTELEPHONE");
+        },
+        L"> !Error: The Property.Value text '\u0442\u0435\u043b. 123' of row '%s' cannot be stored in the package's code page 1252.",
+        "> WriteSequenceTable failed: "},
+    ForeignTextCase{"summary_comments",
+        [](CProjectSettings& package, CFeature&) {
+            package.m_comment = L"\u041a\u043e\u043c\u043c\u0435\u043d\u0442";
+            return CString();
+        },
+        L"> !Error: The summary information's Comments text '\u041a\u043e\u043c\u043c\u0435\u043d\u0442' cannot be stored in the package's code page 1252.%s",
+        "> WriteSequenceTable failed: "},
+    ForeignTextCase{"feature_description",
+        [](CProjectSettings&, CFeature& project) {
+            project.m_description = L"\u041e\u043f\u0438\u0441\u0430\u043d\u0438\u0435";
+            return CMsiTools::MakeFeatureKey(project.m_id);
+        },
+        L"> !Error: The Feature.Description text '\u041e\u043f\u0438\u0441\u0430\u043d\u0438\u0435' of row '%s' cannot be stored in the package's code page 1252.",
+        "> WriteFeatureTable failed. Error:()..."}),
+    [](const ::testing::TestParamInfo<ForeignTextCase>& info) { return std::string(info.param.name); });
+
 // One rule for every component: 64-bit exactly when the package is 64-bit and the target lies in
 // the 64-bit world. The record's own bit (a 64-bit image) decides nothing, and a file that comes
 // before the one that makes the package 64-bit is judged by the package all the same.

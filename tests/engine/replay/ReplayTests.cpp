@@ -270,6 +270,26 @@ TEST_F(Replay, APressThatIsNotTakenIsPressedAgainAndNeverReportedDone)
     }
 }
 
+// A button that acts on the press and never takes the capture changed its page with the first
+// press: it is not pressed again, and the click is done.
+TEST_F(Replay, Bug_AButtonThatActsOnThePressIsPressedOnce)
+{
+    SetupProgramRun run(L"/pressacts");
+    ASSERT_NE(nullptr, run.WaitForMainWindow());
+    ReplayTiming timing = GenerousTiming();
+    timing.buttonClickPatienceMs = 7000; // room for three more presses at least
+    SetReplayTimingForTests(timing);
+    CMsgActions script = Script({
+        Step(CMsgAction::kindClick, CMsgAction::controlButton, kNextPath, L"Next"),
+    });
+    CScriptActions engine;
+    EXPECT_EQ(0, engine.PlayActions(script, false));
+    EXPECT_EQ("ok", testsupport::Utf8(script[0].m_result.View()));
+    Result result = run.CloseAndRead();
+    EXPECT_EQ("1", result["presses.next"]) << "pressed again after it had acted";
+    EXPECT_EQ("1", result["clicks.next"]);
+}
+
 // A press taken and then lost (the focus moved before the release) leaves a check box as it was:
 // it is clicked again until it checks.
 TEST_F(Replay, ACheckBoxWhoseClickWasLostIsClickedAgain)
@@ -543,6 +563,100 @@ TEST_F(Replay, SetTextWithABusyClipboardSetsTheTextDirectly)
     EXPECT_TRUE(ClipboardFreeForOthers());
     EXPECT_EQ("kept while busy", testsupport::Utf8(ClipboardText().View()));
     EXPECT_EQ("set while busy", run.CloseAndRead()["name"]);
+}
+
+// A stop ends the delay a step waits in and starts no later step; the step it came to says so.
+TEST_F(Replay, AStopEndsTheDelayAndNoLaterStepRuns)
+{
+    CMsgAction first = Step(CMsgAction::kindTimeout, CMsgAction::controlWindow, L"");
+    first.m_delay = 0;
+    CMsgAction pause = Step(CMsgAction::kindTimeout, CMsgAction::controlWindow, L"");
+    pause.m_delay = CMsgAction::kMaxDelaySeconds; // 18 minutes at the tests' 100 ms a second
+    CMsgActions script = Script({first, pause, Step(CMsgAction::kindClick, CMsgAction::controlButton, kNextPath)});
+    UniqueKernelHandle stop(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    UniqueKernelHandle firstDone(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread stopper([&] {
+        if (::WaitForSingleObject(firstDone.Get(), 60000) == WAIT_OBJECT_0)
+            ::SetEvent(stop.Get());
+    });
+    CScriptActions engine;
+    engine.SetStopEvent(stop.Get());
+    const auto start = std::chrono::steady_clock::now();
+    const int result = engine.PlayActions(script, false, [&](int index, const CMsgAction&) {
+        if (index == 0)
+            ::SetEvent(firstDone.Get());
+        return true;
+    });
+    stopper.join();
+    EXPECT_EQ(1, result);
+    EXPECT_LT(ElapsedMs(start), 30000) << "the delay did not wake on the stop";
+    EXPECT_EQ("timeout 0 sec.", testsupport::Utf8(script[0].m_result.View()));
+    EXPECT_EQ("stopped", testsupport::Utf8(script[1].m_result.View()));
+    EXPECT_EQ("", testsupport::Utf8(script[2].m_result.View()));
+}
+
+// A delay in memory is bounded where the replay reads it: the seconds never multiply past a DWORD
+// of milliseconds, and the result names the pause that was waited.
+TEST_F(Replay, Bug_AStepsDelayIsBoundedWhereTheReplayReadsIt)
+{
+    ReplayTiming timing = GenerousTiming();
+    timing.msPerDelaySecond = 0; // the bound shows in the text; nothing is waited
+    SetReplayTimingForTests(timing);
+    CMsgAction pause = Step(CMsgAction::kindTimeout, CMsgAction::controlWindow, L"");
+    pause.m_delay = 0x7FFFFFFF;
+    CMsgActions script = Script({pause});
+    CScriptActions engine;
+    EXPECT_EQ(0, engine.PlayActions(script, false));
+    EXPECT_EQ("timeout 10800 sec.", testsupport::Utf8(script[0].m_result.View()));
+}
+
+// Removing the highlight repaints what lies on the screen over the setup program's window, the
+// program's own windows among them. The program's thread may be waiting for the replaying thread
+// without answering (a stop, a close): the repaint must not wait for that thread's painting.
+TEST_F(Replay, Bug_RemovingTheHighlightWaitsForNoWindowOfAThreadThatWaitsForIt)
+{
+    const RECT place{100, 100, 400, 300};
+    // the setup program's window, on a thread that answers
+    std::atomic<HWND> setup{nullptr};
+    UniqueKernelHandle quit(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread setupThread([&] {
+        HWND window = ::CreateWindowExW(0, L"STATIC", L"setup", WS_POPUP | WS_VISIBLE, place.left, place.top,
+                                        place.right - place.left, place.bottom - place.top, nullptr, nullptr,
+                                        nullptr, nullptr);
+        setup = window;
+        const HANDLE end = quit.Get();
+        while (::MsgWaitForMultipleObjects(1, &end, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                ::DispatchMessageW(&msg);
+        }
+        ::DestroyWindow(window);
+    });
+    ASSERT_TRUE(WaitFor([&] { return setup.load() != nullptr; }, kWaitLimitMs));
+    // this thread's own window over it, then this thread waits without answering
+    HWND own = ::CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"own", WS_POPUP | WS_VISIBLE, place.left + 20,
+                                 place.top + 20, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(own, nullptr);
+    MSG pending;
+    while (::PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessageW(&pending);
+    ::InvalidateRect(own, nullptr, TRUE);
+    HANDLE replaying = ::CreateThread(nullptr, 0, [](void* window) -> DWORD {
+        RepaintWindowArea(static_cast<HWND>(window));
+        return 0;
+    }, setup.load(), 0, nullptr);
+    ASSERT_NE(replaying, nullptr);
+    const DWORD waited = ::WaitForSingleObject(replaying, 10000);
+    EXPECT_EQ(WAIT_OBJECT_0, waited) << "the repaint waited for this thread's window";
+    // a repaint that waits is answered now, so that the test ends either way
+    while (::MsgWaitForMultipleObjects(1, &replaying, FALSE, 60000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+        while (::PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&pending);
+    }
+    ::CloseHandle(replaying);
+    ::DestroyWindow(own);
+    ::SetEvent(quit.Get());
+    setupThread.join();
 }
 
 TEST_F(Replay, MissingWindowFailsAfterItsAttempts)

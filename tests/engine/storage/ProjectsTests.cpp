@@ -374,6 +374,30 @@ TEST(PackageList, OpenPackageFileListsEachFileOnce)
     EXPECT_EQ(2, projects.m_packagePaths.GetSize());
 }
 
+// A copy of a listed package file has the original's project ids; script results are routed by
+// project id, so the copy's projects get ids of their own, and the original keeps its ids.
+TEST(PackageList, Bug_AnOpenedCopyOfAPackageFileGetsFreshProjectIds)
+{
+    ScratchFolder scratch;
+    const CString original = scratch / L"One.tkpj";
+    const CString copy = scratch / L"Copy.tkpj";
+    ASSERT_TRUE(CopyFileW(Fixture(L"one-project.tkpj"), original, FALSE));
+    ASSERT_TRUE(CopyFileW(Fixture(L"one-project.tkpj"), copy, FALSE));
+    CProjects projects;
+    ASSERT_TRUE(OpenPackageFile(original, projects));
+    const CString originalId = projects[0].m_projects[0].m_id;
+    ASSERT_FALSE(originalId.IsEmpty());
+
+    ASSERT_TRUE(OpenPackageFile(copy, projects));
+    ASSERT_EQ(2, projects.GetSize());
+    ASSERT_EQ(projects[0].m_projects.GetSize(), projects[1].m_projects.GetSize());
+    ExpectSameText(originalId, projects[0].m_projects[0].m_id, "the original keeps its id");
+    const CString copyId = projects[1].m_projects[0].m_id;
+    EXPECT_NE(0, copyId.CompareNoCase(originalId)) << "the copy's project shares the original's id";
+    EXPECT_EQ(38, copyId.GetLength()) << "a braced GUID: " << testsupport::Utf8(copyId.View());
+    ExpectSameText(projects[0].m_projects[0].m_name, projects[1].m_projects[0].m_name, "nothing else changes");
+}
+
 TEST(PackageList, GlobalListUsesTheDataFolder)
 {
     ScratchFolder scratch;

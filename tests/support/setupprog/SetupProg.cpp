@@ -18,6 +18,9 @@
 //   /losereleases:<n> before each of the first n left releases posted to it, the wizard gives the
 //                      focus to the name box, as a late activation of its dialog does: the
 //                      pressed control lets its capture go and the release clicks nothing
+//   /pressacts         the Next button acts on the press, as an owner-drawn button can: the press
+//                      goes on to the next page at once, is never handed to the button and so never
+//                      takes the capture (result key presses.next: how many presses it had)
 //   /lock:<file>       hold the file open with no sharing until the program ends; while another
 //                      program has it open the lock is tried again, for up to 30 s (result key
 //                      locked: 1 once held, 0 when it never was)
@@ -77,6 +80,7 @@ struct Options {
     DWORD slowPressMs = 0;
     int dropPresses = 0;
     int loseReleases = 0;
+    bool pressActs = false;
     std::wstring readyEvent; // /ready:<name>: the event a /hang child sets once it runs
     std::wstring lockFile;
     std::wstring installFolder;
@@ -174,6 +178,8 @@ void ParseOptions()
             g_options.dropPresses = _wtoi(value.c_str());
         else if (StartsWithSwitch(arg, L"losereleases", value))
             g_options.loseReleases = _wtoi(value.c_str());
+        else if (StartsWithSwitch(arg, L"pressacts", value))
+            g_options.pressActs = true;
         else if (StartsWithSwitch(arg, L"lock", value))
             g_options.lockFile = value;
         else if (StartsWithSwitch(arg, L"install", value))
@@ -744,6 +750,14 @@ void RunWizard()
             static int dropped = 0;
             --g_options.dropPresses;
             g_result["dropped"] = std::to_string(++dropped);
+            continue;
+        }
+        if (message.message == WM_LBUTTONDOWN && g_options.pressActs && message.hwnd &&
+            GetDlgCtrlID(message.hwnd) == IDC_NEXT) {
+            static int presses = 0;
+            g_result["presses.next"] = std::to_string(++presses);
+            SendMessageW(GetParent(message.hwnd), WM_COMMAND, MAKEWPARAM(IDC_NEXT, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(message.hwnd));
             continue;
         }
         if (message.message == WM_LBUTTONUP && g_options.loseReleases > 0) {
