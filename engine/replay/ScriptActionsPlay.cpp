@@ -180,6 +180,20 @@ void NoteWindow(HWND window, std::vector<std::wstring>& lines)
     lines.push_back(std::wstring(head) + text);
 }
 
+// (window-enumeration callbacks: CALLBACK functions, which a lambda is not on i686)
+BOOL CALLBACK NoteEachWindow(HWND child, LPARAM lines)
+{
+    NoteWindow(child, *reinterpret_cast<std::vector<std::wstring>*>(lines));
+    return TRUE;
+}
+
+BOOL CALLBACK NoteEachVisibleWindow(HWND top, LPARAM lines)
+{
+    if (IsWindowVisible(top))
+        NoteWindow(top, *reinterpret_cast<std::vector<std::wstring>*>(lines));
+    return TRUE;
+}
+
 PressEffects ReadPressEffects(HWND window, DWORD thread)
 {
     PressEffects effects;
@@ -187,19 +201,11 @@ PressEffects ReadPressEffects(HWND window, DWORD thread)
     if (!effects.exists)
         return effects;
     effects.state = SendRemote(window, BM_GETSTATE, 0, 0, -1);
-    auto note = [](HWND child, LPARAM lines) -> BOOL {
-        NoteWindow(child, *reinterpret_cast<std::vector<std::wstring>*>(lines));
-        return TRUE;
-    };
     // The thread's windows first (a dialog that opens or closes), then those of the control's own
     // top-level window (a page that changes, a text that changes, a control that is disabled).
-    EnumThreadWindows(thread, [](HWND top, LPARAM lines) -> BOOL {
-        if (IsWindowVisible(top))
-            NoteWindow(top, *reinterpret_cast<std::vector<std::wstring>*>(lines));
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&effects.windows));
+    EnumThreadWindows(thread, NoteEachVisibleWindow, reinterpret_cast<LPARAM>(&effects.windows));
     if (HWND root = GetAncestor(window, GA_ROOT))
-        EnumChildWindows(root, note, reinterpret_cast<LPARAM>(&effects.windows));
+        EnumChildWindows(root, NoteEachWindow, reinterpret_cast<LPARAM>(&effects.windows));
     GUITHREADINFO info = {};
     info.cbSize = sizeof(info);
     if (GetGUIThreadInfo(thread, &info)) {
