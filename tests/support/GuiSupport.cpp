@@ -45,12 +45,13 @@ bool DispatchQueued()
 }
 
 // Normalised absolute coordinate (0..65535 across the primary screen) whose pixel is value:
-// the smallest normalised value that maps to it, plus half a pixel.
+// the pixel's middle, so that it maps back to value whether the system rounds or, as Wine does,
+// cuts off (value * 65536 / extent alone came back one pixel short on every third row of 768).
 LONG Normalise(int value, int extent)
 {
     if (extent <= 1)
         return 0;
-    return static_cast<LONG>((static_cast<long long>(value) * 65536 + extent / 2) / extent);
+    return static_cast<LONG>((static_cast<long long>(value) * 65536 + 32768) / extent);
 }
 
 bool IsExtendedKey(WORD vk)

@@ -158,7 +158,8 @@ TEST(GuiSupport, HeldButtonIsLetGoAtTheEnd)
 // dragging window's thread a pointer motion from an earlier point after the hand's wait has seen
 // the drag reach the new one (here a stray move stands in for it): a release where the pointer
 // then is would end the drag back at the start. Both the hand's own release and one the hand
-// makes itself count.
+// makes itself count, on three neighbouring rows: the release carries its point as a normalised
+// coordinate, which must come back as that very pixel whatever the screen's height.
 TEST(GuiSupport, HandLetsGoWhereItHeldThePointer)
 {
     std::atomic<LPARAM> lastMove{-1};
@@ -176,26 +177,28 @@ TEST(GuiSupport, HandLetsGoWhereItHeldThePointer)
     });
     window.ShowReady();
     const POINT startClient{40, 40};
-    const POINT targetClient{200, 150};
     POINT start = startClient;
-    POINT target = targetClient;
-    ASSERT_TRUE(::ClientToScreen(window.Get(), &start) && ::ClientToScreen(window.Get(), &target));
-    for (bool handReleases : {false, true}) {
-        SCOPED_TRACE(handReleases ? "released by the hand" : "released after the hand");
-        lastMove = -1;
-        up = -1;
-        ASSERT_TRUE(MovePointerTo(start));
-        ASSERT_TRUE(HoldLeftButtonWhile(window.Get(), [&] {
-            EXPECT_TRUE(WaitWithPointerAt(target, [&] { return lastMove == MAKELPARAM(targetClient.x, targetClient.y); }));
-            ::SetCursorPos(start.x, start.y);
-            EXPECT_TRUE(WaitFor([&] { return lastMove == MAKELPARAM(startClient.x, startClient.y); }, kGuiTimeoutMs));
-            if (handReleases) {
-                EXPECT_TRUE(PressButton(MouseButton::Left, false));
-            }
-        }));
-        ASSERT_TRUE(PumpUntil([&] { return up != -1; }));
-        EXPECT_EQ(targetClient.x, GET_X_LPARAM(up.load()));
-        EXPECT_EQ(targetClient.y, GET_Y_LPARAM(up.load()));
+    ASSERT_TRUE(::ClientToScreen(window.Get(), &start));
+    for (const POINT targetClient : {POINT{200, 150}, POINT{201, 151}, POINT{202, 152}}) {
+        POINT target = targetClient;
+        ASSERT_TRUE(::ClientToScreen(window.Get(), &target));
+        for (bool handReleases : {false, true}) {
+            SCOPED_TRACE(std::to_string(targetClient.y) + (handReleases ? ", released by the hand" : ", released after the hand"));
+            lastMove = -1;
+            up = -1;
+            ASSERT_TRUE(MovePointerTo(start));
+            ASSERT_TRUE(HoldLeftButtonWhile(window.Get(), [&] {
+                EXPECT_TRUE(WaitWithPointerAt(target, [&] { return lastMove == MAKELPARAM(targetClient.x, targetClient.y); }));
+                ::SetCursorPos(start.x, start.y);
+                EXPECT_TRUE(WaitFor([&] { return lastMove == MAKELPARAM(startClient.x, startClient.y); }, kGuiTimeoutMs));
+                if (handReleases) {
+                    EXPECT_TRUE(PressButton(MouseButton::Left, false));
+                }
+            }));
+            ASSERT_TRUE(PumpUntil([&] { return up != -1; }));
+            EXPECT_EQ(targetClient.x, GET_X_LPARAM(up.load()));
+            EXPECT_EQ(targetClient.y, GET_Y_LPARAM(up.load()));
+        }
     }
 }
 
