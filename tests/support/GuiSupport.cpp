@@ -11,6 +11,7 @@
 #include <cwchar>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -44,12 +45,13 @@ bool DispatchQueued()
 }
 
 // Normalised absolute coordinate (0..65535 across the primary screen) whose pixel is value:
-// the smallest normalised value that maps to it, plus half a pixel.
+// the pixel's middle, so that it maps back to value whether the system rounds or, as Wine does,
+// cuts off (value * 65536 / extent alone came back one pixel short on every third row of 768).
 LONG Normalise(int value, int extent)
 {
     if (extent <= 1)
         return 0;
-    return static_cast<LONG>((static_cast<long long>(value) * 65536 + extent / 2) / extent);
+    return static_cast<LONG>((static_cast<long long>(value) * 65536 + 32768) / extent);
 }
 
 bool IsExtendedKey(WORD vk)
@@ -354,10 +356,21 @@ bool LandPointer(POINT screen)
     return there();
 }
 
+// Where the hand of HoldLeftButtonWhile last put the pointer (MovePointerTo, WaitWithPointerAt);
+// null on every other thread, and empty until the hand has moved it. The hand lets go there.
+thread_local std::optional<POINT>* t_handAim = nullptr;
+
+void AimHand(POINT screen)
+{
+    if (t_handAim)
+        *t_handAim = screen;
+}
+
 } // namespace
 
 bool MovePointerTo(POINT screen)
 {
+    AimHand(screen);
     // A move to where the pointer already is makes no message at all: nothing to watch for.
     const bool moves = !PointerIsAt(screen);
     // Watched before the move is sent, so that a window thread quick to take it is seen doing so.
@@ -389,16 +402,32 @@ bool MovePointerToClient(HWND window, POINT client)
 
 bool WaitWithPointerAt(POINT screen, const std::function<bool()>& condition, DWORD timeoutMs)
 {
-    const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
-    while (!condition()) {
-        if (::GetTickCount64() >= deadline)
-            return false;
-        POINT at{};
-        if (::GetCursorPos(&at) && (at.x != screen.x || at.y != screen.y))
+    AimHand(screen);
+    const ULONGLONG start = ::GetTickCount64();
+    const ULONGLONG deadline = start + timeoutMs;
+    ULONGLONG delivered = start;
+    for (;;) {
+        const ULONGLONG now = ::GetTickCount64();
+        // The condition counts only with the pointer here: a late motion from an earlier point
+        // leaves what the condition reads (a drag's last drop kind, say) as it was, and the
+        // caller would go on with the pointer elsewhere.
+        if (!PointerIsAt(screen)) {
             ::SetCursorPos(screen.x, screen.y);
+            delivered = now;
+        } else if (condition()) {
+            return true;
+        } else if (now - delivered >= kMoveTakenMs) {
+            // The pointer is here and the window still acts as if it were not: its thread lost
+            // the move (see TakenMoveWatch; a late motion queued just before it takes the move
+            // with it). Deliver it again by a neighbouring pixel, as MovePointerTo does.
+            ::SetCursorPos(screen.x > 0 ? screen.x - 1 : screen.x + 1, screen.y);
+            ::SetCursorPos(screen.x, screen.y);
+            delivered = now;
+        }
+        if (now >= deadline)
+            return false;
         ::Sleep(10);
     }
-    return true;
 }
 
 namespace {
@@ -436,6 +465,19 @@ bool PressButton(MouseButton button, bool down)
         input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
     else
         input.mi.dwFlags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
+    if (!down && button == MouseButton::Left && t_handAim && *t_handAim) {
+        // The hand lets go where it holds the pointer, in one input: the system puts the pointer
+        // there and queues the release with that point, so no motion the window's thread turns
+        // up in between can move the release. Wine hands that thread, late, the echo of an
+        // earlier move of the pointer (the one onto the dragged tab, say); when it comes after
+        // the hand's wait saw the drag where it should be, the pointer is back at the old point
+        // for a moment, and a plain release there ended the drag there (a tab drop that split
+        // nothing, one run in a few hundred under load). A window that took the echo sees a move
+        // back to the point first.
+        input.mi.dx = Normalise((*t_handAim)->x, ::GetSystemMetrics(SM_CXSCREEN));
+        input.mi.dy = Normalise((*t_handAim)->y, ::GetSystemMetrics(SM_CYSCREEN));
+        input.mi.dwFlags |= MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    }
     if (::SendInput(1, &input, sizeof(input)) != 1)
         return false;
     if (down)
@@ -450,6 +492,8 @@ bool HoldLeftButtonWhile(HWND captureWindow, const std::function<void()>& whileH
     const DWORD thread = ::GetCurrentThreadId();
     std::atomic<bool> done{false};
     std::thread hand([&] {
+        std::optional<POINT> aim;
+        t_handAim = &aim;
         const bool captured = WaitFor(
             [&] {
                 GUITHREADINFO info{};
@@ -459,7 +503,9 @@ bool HoldLeftButtonWhile(HWND captureWindow, const std::function<void()>& whileH
             kGuiTimeoutMs);
         if (captured)
             whileHeld();
-        PressButton(MouseButton::Left, false);
+        if (g_heldButtons.load() & ButtonBit(MouseButton::Left))
+            PressButton(MouseButton::Left, false);
+        t_handAim = nullptr;
         done = true;
     });
     const bool pressed = PressButton(MouseButton::Left, true);

@@ -53,19 +53,23 @@ enum class MouseButton { Left, Right };
 bool MovePointerTo(POINT screen);
 // The same at a point of window's client area.
 bool MovePointerToClient(HWND window, POINT client);
-// Waits, without pumping (for helper threads beside a modal loop), until condition holds, and
-// meanwhile puts the pointer back on screen whenever it is found elsewhere: Wine now and then
-// hands a window a pointer motion it read from the display before the last move, under load
-// even after the move was reported done, and a drag then ends up back where it was. False on
-// time-out.
+// Waits, without pumping (for helper threads beside a modal loop), until condition holds with the
+// pointer on screen, and meanwhile puts the pointer back on screen whenever it is found elsewhere:
+// Wine now and then hands a window a pointer motion it read from the display before the last
+// move, under load even after the move was reported done, and a drag then ends up back where it
+// was. While the pointer is there and the condition does not hold, the move is delivered again
+// every second (by a neighbouring pixel), for a window thread that lost it. False on time-out.
 bool WaitWithPointerAt(POINT screen, const std::function<bool()>& condition, DWORD timeoutMs = kGuiTimeoutMs);
-// Presses (down) or releases a mouse button where the pointer is.
+// Presses (down) or releases a mouse button where the pointer is; on the hand of
+// HoldLeftButtonWhile the left button is let go where the hand last put the pointer.
 bool PressButton(MouseButton button, bool down);
 // Presses the left button where the pointer is and lets go from a second thread: a press that
 // runs its own loop on this thread (a button's press loop, a drag) pumps here until the release,
 // so the hand that lets go must be another thread's. whileHeld runs on that thread once
 // captureWindow holds this thread's capture (it must not pump: use WaitFor or
-// WaitWithPointerAt); the button is let go afterwards unless whileHeld already did. False when
+// WaitWithPointerAt); the button is let go afterwards unless whileHeld already did. The hand lets
+// go where it last put the pointer with MovePointerTo or WaitWithPointerAt, even when a late
+// motion has moved the pointer since (where the pointer is when it has not moved it). False when
 // the press could not be sent or the release did not come back in time.
 bool HoldLeftButtonWhile(HWND captureWindow, const std::function<void()>& whileHeld);
 // Lets go of the buttons that PressButton holds down. Run after every test: a test that failed

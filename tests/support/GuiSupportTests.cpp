@@ -1,8 +1,13 @@
 // Self-tests of the GUI helpers, with real windows and real input.
 #include "tests/support/GuiSupport.h"
 
+#include "tests/support/TestSupport.h"
+
+#include <windowsx.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <utility>
@@ -147,6 +152,97 @@ TEST(GuiSupport, HeldButtonIsLetGoAtTheEnd)
     EXPECT_TRUE(PumpUntil([&] { return !leftDown(); }));
     ReleaseHeldButtons();    // nothing held: no second release
     EXPECT_FALSE(leftDown());
+}
+
+// A hand that holds the pointer somewhere lets go there. Under load Wine now and then hands the
+// dragging window's thread a pointer motion from an earlier point after the hand's wait has seen
+// the drag reach the new one (here a stray move stands in for it): a release where the pointer
+// then is would end the drag back at the start. Both the hand's own release and one the hand
+// makes itself count, on three neighbouring rows: the release carries its point as a normalised
+// coordinate, which must come back as that very pixel whatever the screen's height.
+TEST(GuiSupport, HandLetsGoWhereItHeldThePointer)
+{
+    std::atomic<LPARAM> lastMove{-1};
+    std::atomic<LPARAM> up{-1};
+    TestWindow window([&](HWND hwnd, UINT message, WPARAM, LPARAM lParam, LRESULT&) {
+        if (message == WM_LBUTTONDOWN)
+            ::SetCapture(hwnd);
+        else if (message == WM_MOUSEMOVE && ::GetCapture() == hwnd)
+            lastMove = lParam;
+        else if (message == WM_LBUTTONUP && ::GetCapture() == hwnd) {
+            up = lParam;
+            ::ReleaseCapture();
+        }
+        return false;
+    });
+    window.ShowReady();
+    const POINT startClient{40, 40};
+    POINT start = startClient;
+    ASSERT_TRUE(::ClientToScreen(window.Get(), &start));
+    for (const POINT targetClient : {POINT{200, 150}, POINT{201, 151}, POINT{202, 152}}) {
+        POINT target = targetClient;
+        ASSERT_TRUE(::ClientToScreen(window.Get(), &target));
+        for (bool handReleases : {false, true}) {
+            SCOPED_TRACE(std::to_string(targetClient.y) + (handReleases ? ", released by the hand" : ", released after the hand"));
+            lastMove = -1;
+            up = -1;
+            ASSERT_TRUE(MovePointerTo(start));
+            ASSERT_TRUE(HoldLeftButtonWhile(window.Get(), [&] {
+                EXPECT_TRUE(WaitWithPointerAt(target, [&] { return lastMove == MAKELPARAM(targetClient.x, targetClient.y); }));
+                ::SetCursorPos(start.x, start.y);
+                EXPECT_TRUE(WaitFor([&] { return lastMove == MAKELPARAM(startClient.x, startClient.y); }, kGuiTimeoutMs));
+                if (handReleases) {
+                    EXPECT_TRUE(PressButton(MouseButton::Left, false));
+                }
+            }));
+            ASSERT_TRUE(PumpUntil([&] { return up != -1; }));
+            EXPECT_EQ(targetClient.x, GET_X_LPARAM(up.load()));
+            EXPECT_EQ(targetClient.y, GET_Y_LPARAM(up.load()));
+        }
+    }
+}
+
+// A wait whose condition holds at once still puts the pointer on its point first: what is let go
+// or clicked next goes there.
+TEST(GuiSupport, WaitWithPointerAtAnswersWithThePointerOnItsPoint)
+{
+    ASSERT_TRUE(MovePointerTo({5, 5}));
+    EXPECT_TRUE(WaitWithPointerAt({300, 200}, [] { return true; }));
+    POINT at{};
+    ASSERT_TRUE(::GetCursorPos(&at));
+    EXPECT_EQ(300, at.x);
+    EXPECT_EQ(200, at.y);
+}
+
+// A window whose thread lost the move to the point (Wine merges a move into one the thread is
+// already taking; here the window ignores it) gets it again while the wait goes on: the wait
+// does not sit out its time with the pointer on the point and the window elsewhere.
+TEST(GuiSupport, WaitWithPointerAtDeliversALostMoveAgain)
+{
+    std::atomic<LPARAM> lastMove{-1};
+    std::atomic<int> movesToTarget{0};
+    const POINT startClient{40, 40};
+    const POINT targetClient{200, 150};
+    TestWindow window([&](HWND hwnd, UINT message, WPARAM, LPARAM lParam, LRESULT&) {
+        if (message == WM_LBUTTONDOWN)
+            ::SetCapture(hwnd);
+        else if (message == WM_MOUSEMOVE && ::GetCapture() == hwnd) {
+            if (lParam == MAKELPARAM(targetClient.x, targetClient.y) && ++movesToTarget == 1)
+                return false;    // lost
+            lastMove = lParam;
+        } else if (message == WM_LBUTTONUP)
+            ::ReleaseCapture();
+        return false;
+    });
+    window.ShowReady();
+    POINT start = startClient;
+    POINT target = targetClient;
+    ASSERT_TRUE(::ClientToScreen(window.Get(), &start) && ::ClientToScreen(window.Get(), &target));
+    ASSERT_TRUE(MovePointerTo(start));
+    ASSERT_TRUE(HoldLeftButtonWhile(window.Get(), [&] {
+        EXPECT_TRUE(WaitWithPointerAt(target, [&] { return lastMove == MAKELPARAM(targetClient.x, targetClient.y); }, 5000));
+    }));
+    EXPECT_GE(movesToTarget.load(), 2);
 }
 
 TEST(GuiSupport, TypedTextLandsInAnEdit)
