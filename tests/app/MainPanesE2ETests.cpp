@@ -145,6 +145,42 @@ HWND ContainerOf(HWND window)
     return nullptr;
 }
 
+// Slides the output pane out with the keyboard focus in it and the main window in the foreground,
+// and waits until it is fully out. A slid-out pane that holds neither the focus nor the pointer
+// slides back in after a moment: when the line that showed it came before the window was
+// activated, the activation took the focus back to the view, and under load the pane was on its
+// way back in by the time a click reached its caption. False, with what did not hold, after the
+// time-out.
+::testing::AssertionResult HoldOutputOut(AppDriver& program, HWND main, HWND& list)
+{
+    if (!BringToForeground(main))
+        return ::testing::AssertionFailure() << "the main window did not come to the foreground";
+    // a lParam of 1 only shows the pane, with the focus in it
+    if (!program.SendOutputLine(L"", 1))
+        return ::testing::AssertionFailure() << "the program did not take the request to show the output";
+    if (!WaitFor([&] { return (list = FindOutputList(main)) != nullptr; }, 20000))
+        return ::testing::AssertionFailure() << "showing the output made no output list";
+    HWND focus = nullptr;
+    const DWORD thread = ::GetWindowThreadProcessId(main, nullptr);
+    const bool focused = WaitFor(
+        [&] {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof(info);
+            focus = ::GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+            HWND container = ContainerOf(list);
+            return focus && (focus == list || (container && (focus == container || ::IsChild(container, focus))));
+        },
+        20000);
+    if (!focused) {
+        wchar_t name[64] = {};
+        if (focus)
+            ::GetClassNameW(focus, name, 64);
+        return ::testing::AssertionFailure() << "the output pane did not take the focus; it is in "
+                                             << (focus ? Utf8(name) : std::string("no window"));
+    }
+    return WaitForOutputShown(main, list);
+}
+
 bool DoubleClickCaptionOf(HWND list)
 {
     HWND container = ContainerOf(list);
@@ -155,16 +191,9 @@ bool DoubleClickCaptionOf(HWND list)
     if (inner.top - outer.top < 8)
         return false;    // no caption above the list
     const POINT caption = {outer.left + outer.Width() / 4, (outer.top + inner.top) / 2};
-    if (!MovePointerTo(caption))
-        return false;
     // Both clicks in one batch of input: sent one after the other, on a loaded machine they can
     // land further apart than the double-click time, and the pane then sees two single clicks.
-    INPUT clicks[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        clicks[i].type = INPUT_MOUSE;
-        clicks[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-    }
-    return ::SendInput(4, clicks, sizeof(INPUT)) == 4;
+    return ButtonEventsAt(caption, {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
 }
 
 bool ProgramHasFloatingWindow(const AppDriver& program)
@@ -384,8 +413,7 @@ TEST(MainPanes, AFirstStartShowsTheTreeAndAnOutputTabAndALineSlidesTheListOutWit
         EXPECT_EQ(ReadListBoxItems(list).size(), 1u);
 
         // a caption double-click docks the slid-out pane back at the bottom edge
-        ASSERT_TRUE(BringToForeground(main));
-        ASSERT_TRUE(WaitForOutputShown(main, list));
+        ASSERT_TRUE(HoldOutputOut(program, main, list));
         ASSERT_TRUE(DoubleClickCaptionOf(list));
         // (docking lays the frame out at the next idle time: wait for the list's place)
         ASSERT_TRUE(WaitFor(
@@ -448,11 +476,11 @@ TEST(MainPanes, TheTreePanesWidthSetWithTheMouseComesBackAfterARestart)
         const CRect bar = PanesScreenRect(splitter);
         const POINT from = bar.CenterPoint();
         const POINT to = {from.x + 90, from.y};
-        ASSERT_TRUE(MovePointerTo(from));
-        ASSERT_TRUE(PressButton(MouseButton::Left, true));
+        // (press and release each go with a move to their point: see PressButtonAt)
+        ASSERT_TRUE(PressButtonAt(from, MouseButton::Left, true));
         ASSERT_TRUE(MovePointerTo({from.x + 30, from.y}));
         ASSERT_TRUE(MovePointerTo(to));
-        ASSERT_TRUE(PressButton(MouseButton::Left, false));
+        ASSERT_TRUE(PressButtonAt(to, MouseButton::Left, false));
         EXPECT_TRUE(WaitFor([&] { return PanesScreenRect(tree).Width() > before.Width() + 60; }, 20000))
             << "the tree is " << PanesScreenRect(tree).Width() << " wide, was " << before.Width();
         width = PanesScreenRect(tree).Width();
@@ -485,10 +513,8 @@ TEST(MainPanes, ADamagedSavedLayoutGivesTheFirstStartsPanes)
         // a layout unlike the first start's, the output docked, so that taking the damaged
         // values for a layout would show
         ASSERT_TRUE(program.SendOutputLine(L"> a line"));
-        HWND list = FindOutputList(main);
-        ASSERT_NE(list, nullptr);
-        ASSERT_TRUE(BringToForeground(main));
-        ASSERT_TRUE(WaitForOutputShown(main, list));
+        HWND list = nullptr;
+        ASSERT_TRUE(HoldOutputOut(program, main, list));
         ASSERT_TRUE(DoubleClickCaptionOf(list));
         ASSERT_TRUE(WaitFor([&] { return AutoHidePanelOf(main) == nullptr; }, 20000)) << "the output did not dock";
         ASSERT_TRUE(program.Close());
@@ -526,11 +552,8 @@ TEST(MainPanes, TheTreePaneIsTitledProjectAndAClosedOutputPaneStaysClosedUntilTh
         EXPECT_EQ(std::wstring(title), L"Project");
 
         // dock the output, then close it with the close button at the right end of its caption
-        ASSERT_TRUE(program.SendOutputLine(L"", 1));
         HWND list = nullptr;
-        ASSERT_TRUE(WaitFor([&] { return (list = FindOutputList(main)) != nullptr; }, 20000));
-        ASSERT_TRUE(BringToForeground(main));
-        ASSERT_TRUE(WaitForOutputShown(main, list));
+        ASSERT_TRUE(HoldOutputOut(program, main, list));
         ASSERT_TRUE(DoubleClickCaptionOf(list));
         ASSERT_TRUE(WaitFor([&] { return AutoHidePanelOf(main) == nullptr; }, 20000)) << "the output did not dock";
         ASSERT_TRUE(WaitForOutputShown(main, list));

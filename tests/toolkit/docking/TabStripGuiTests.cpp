@@ -282,10 +282,12 @@ TEST(TabStripInput, DraggingATabAcrossTwoNeighboursMovesItThereInTwoSwaps)
     ASSERT_TRUE(MovePointerTo(host.Screen(TabCentre(0))));
     const TabsCrossed crossed(::GetWindowThreadProcessId(host.Hwnd(), nullptr), host.Hwnd(), 0);
     ASSERT_TRUE(crossed.Hooked());
-    ASSERT_TRUE(PressButton(MouseButton::Left, true));
+    // Press and release each go with a move to their point: a late echo of the pointer at the
+    // tab before, landing between the last move and the release, took the tab back a step.
+    ASSERT_TRUE(PressButtonAt(host.Screen(TabCentre(0)), MouseButton::Left, true));
     ASSERT_TRUE(MovePointerTo(host.Screen(TabCentre(1))));
     ASSERT_TRUE(MovePointerTo(host.Screen(TabCentre(2))));
-    ASSERT_TRUE(PressButton(MouseButton::Left, false));
+    ASSERT_TRUE(PressButtonAt(host.Screen(TabCentre(2)), MouseButton::Left, false));
     ASSERT_TRUE(PumpUntil([&] { return host.Presses() == 1; }));
     host.Run([&](TestStrip& strip, CXTPTabPaintManager&) {
         EXPECT_EQ(dragged, strip.GetItem(2));
