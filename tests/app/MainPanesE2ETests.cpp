@@ -145,6 +145,42 @@ HWND ContainerOf(HWND window)
     return nullptr;
 }
 
+// Waits until the output's tab group stands in its place, and gives its rectangle and the list's:
+// fully out against the auto-hide panel while it is slid out, else docked along the work area's
+// bottom edge. The frame lays its panes out again at its next idle time (a panel or a bar that
+// changed its size), and the group moves with that: a point taken on its caption a moment before
+// then falls on the list, or on a group still being put in place. False, with where it was, after
+// the time-out.
+::testing::AssertionResult WaitForOutputPlaced(HWND main, HWND list, CRect& outer, CRect& inner)
+{
+    CRect area;
+    CRect panel;
+    const bool placed = WaitFor(
+        [&] {
+            HWND container = ContainerOf(list);
+            if (!container || !::IsWindowVisible(list) || !::IsWindowVisible(container))
+                return false;
+            outer = PanesScreenRect(container);
+            inner = PanesScreenRect(list);
+            area = WorkArea(main);
+            HWND autoHide = AutoHidePanelOf(main);
+            panel = autoHide ? PanesScreenRect(autoHide) : CRect();
+            if (outer.left < area.left || outer.right > area.right || outer.top < area.top ||
+                outer.bottom > area.bottom || outer.Width() < area.Width() / 2 || inner.top - outer.top < 8 ||
+                inner.bottom > outer.bottom || inner.Height() < 40)
+                return false;
+            if (autoHide)
+                return std::abs(outer.bottom - panel.top) <= 2 && std::abs(panel.bottom - area.bottom) <= 6;
+            return outer.bottom >= area.bottom - 6 && outer.top > area.CenterPoint().y;
+        },
+        20000);
+    if (placed)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the output's group is at " << PanesRectText(outer) << ", its list at "
+                                         << PanesRectText(inner) << ", the auto-hide panel at " << PanesRectText(panel)
+                                         << " in the work area " << PanesRectText(area);
+}
+
 // Slides the output pane out with the keyboard focus in it and the main window in the foreground,
 // and waits until it is fully out. A slid-out pane that holds neither the focus nor the pointer
 // slides back in after a moment: when the line that showed it came before the window was
@@ -181,15 +217,12 @@ HWND ContainerOf(HWND window)
     return WaitForOutputShown(main, list);
 }
 
-bool DoubleClickCaptionOf(HWND list)
+bool DoubleClickCaptionOf(HWND main, HWND list)
 {
-    HWND container = ContainerOf(list);
-    if (!container)
+    CRect outer;
+    CRect inner;
+    if (!WaitForOutputPlaced(main, list, outer, inner))
         return false;
-    const CRect outer = PanesScreenRect(container);
-    const CRect inner = PanesScreenRect(list);
-    if (inner.top - outer.top < 8)
-        return false;    // no caption above the list
     const POINT caption = {outer.left + outer.Width() / 4, (outer.top + inner.top) / 2};
     // Both clicks in one batch of input: sent one after the other, on a loaded machine they can
     // land further apart than the double-click time, and the pane then sees two single clicks.
@@ -414,7 +447,7 @@ TEST(MainPanes, AFirstStartShowsTheTreeAndAnOutputTabAndALineSlidesTheListOutWit
 
         // a caption double-click docks the slid-out pane back at the bottom edge
         ASSERT_TRUE(HoldOutputOut(program, main, list));
-        ASSERT_TRUE(DoubleClickCaptionOf(list));
+        ASSERT_TRUE(DoubleClickCaptionOf(main, list));
         // (docking lays the frame out at the next idle time: wait for the list's place)
         ASSERT_TRUE(WaitFor(
             [&] {
@@ -427,7 +460,7 @@ TEST(MainPanes, AFirstStartShowsTheTreeAndAnOutputTabAndALineSlidesTheListOutWit
             << "the output pane is at " << PanesRectText(docked) << (AutoHidePanelOf(main) ? ", still auto-hidden" : "");
         ASSERT_TRUE(WaitForOutputShown(main, list));
         // the output pane may not float: a second double-click leaves it where it is
-        ASSERT_TRUE(DoubleClickCaptionOf(list));
+        ASSERT_TRUE(DoubleClickCaptionOf(main, list));
         EXPECT_FALSE(WaitFor([&] { return ProgramHasFloatingWindow(program); }, 1500)) << "the output pane floated";
         EXPECT_EQ(PanesScreenRect(list), docked) << PanesRectText(PanesScreenRect(list));
         ASSERT_TRUE(program.Close());
@@ -476,8 +509,9 @@ TEST(MainPanes, TheTreePanesWidthSetWithTheMouseComesBackAfterARestart)
         const CRect bar = PanesScreenRect(splitter);
         const POINT from = bar.CenterPoint();
         const POINT to = {from.x + 90, from.y};
-        // (press and release each go with a move to their point: see PressButtonAt)
-        ASSERT_TRUE(PressButtonAt(from, MouseButton::Left, true));
+        // (the release goes with a move to its point: see PressButtonAt)
+        ASSERT_TRUE(MovePointerTo(from));
+        ASSERT_TRUE(PressButton(MouseButton::Left, true));
         ASSERT_TRUE(MovePointerTo({from.x + 30, from.y}));
         ASSERT_TRUE(MovePointerTo(to));
         ASSERT_TRUE(PressButtonAt(to, MouseButton::Left, false));
@@ -515,7 +549,7 @@ TEST(MainPanes, ADamagedSavedLayoutGivesTheFirstStartsPanes)
         ASSERT_TRUE(program.SendOutputLine(L"> a line"));
         HWND list = nullptr;
         ASSERT_TRUE(HoldOutputOut(program, main, list));
-        ASSERT_TRUE(DoubleClickCaptionOf(list));
+        ASSERT_TRUE(DoubleClickCaptionOf(main, list));
         ASSERT_TRUE(WaitFor([&] { return AutoHidePanelOf(main) == nullptr; }, 20000)) << "the output did not dock";
         ASSERT_TRUE(program.Close());
     }
@@ -554,14 +588,12 @@ TEST(MainPanes, TheTreePaneIsTitledProjectAndAClosedOutputPaneStaysClosedUntilTh
         // dock the output, then close it with the close button at the right end of its caption
         HWND list = nullptr;
         ASSERT_TRUE(HoldOutputOut(program, main, list));
-        ASSERT_TRUE(DoubleClickCaptionOf(list));
+        ASSERT_TRUE(DoubleClickCaptionOf(main, list));
         ASSERT_TRUE(WaitFor([&] { return AutoHidePanelOf(main) == nullptr; }, 20000)) << "the output did not dock";
         ASSERT_TRUE(WaitForOutputShown(main, list));
-        HWND container = ContainerOf(list);
-        ASSERT_NE(container, nullptr);
-        const CRect outer = PanesScreenRect(container);
-        const CRect inner = PanesScreenRect(list);
-        ASSERT_GE(inner.top - outer.top, 8) << "no caption above the output list";
+        CRect outer;
+        CRect inner;
+        ASSERT_TRUE(WaitForOutputPlaced(main, list, outer, inner));
         ASSERT_TRUE(ClickAt({outer.right - 8, (outer.top + inner.top) / 2}));
         ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(list) && AutoHidePanelOf(main) == nullptr; }, 20000))
             << "the output pane did not close" << (AutoHidePanelOf(main) ? "; its tab is still there" : "")

@@ -295,9 +295,9 @@ TEST(TabStripInput, DraggingATabAcrossTwoNeighboursMovesItThereInTwoSwaps)
     ASSERT_TRUE(MovePointerTo(host.Screen(TabCentre(0))));
     const TabsCrossed crossed(::GetWindowThreadProcessId(host.Hwnd(), nullptr), host.Hwnd(), 0);
     ASSERT_TRUE(crossed.Hooked());
-    // Press and release each go with a move to their point: a late echo of the pointer at the
-    // tab before, landing between the last move and the release, took the tab back a step.
-    ASSERT_TRUE(PressButtonAt(host.Screen(TabCentre(0)), MouseButton::Left, true));
+    // The release goes with a move to its point: a late echo of the pointer at the tab before,
+    // landing between the last move and the release, took the tab back a step.
+    ASSERT_TRUE(PressButton(MouseButton::Left, true));
     ASSERT_TRUE(MovePointerTo(host.Screen(TabCentre(1))));
     ASSERT_TRUE(MovePointerTo(host.Screen(TabCentre(2))));
     ASSERT_TRUE(PressButtonAt(host.Screen(TabCentre(2)), MouseButton::Left, false));
