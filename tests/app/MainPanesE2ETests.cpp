@@ -493,11 +493,17 @@ TEST(MainPanes, TheTreePanesWidthSetWithTheMouseComesBackAfterARestart)
         HWND tree = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1})) != nullptr; },
                             20000));
-        const CRect before = PanesScreenRect(tree);
-        // the bar between the tree's pane and the view: tall, just right of the tree
+        // the bar between the tree's pane and the view: tall, just right of the tree. Both are
+        // read with the window in the foreground, as the press will find them: the frame lays its
+        // panes out again at its next idle time.
+        std::string problems;
+        ASSERT_TRUE(WaitFor([&] { return (problems = FirstRunLookProblems(main)).empty(); }, 20000)) << problems;
+        ASSERT_TRUE(BringToForeground(main));
+        CRect before;
         HWND splitter = nullptr;
         ASSERT_TRUE(WaitFor(
             [&] {
+                before = PanesScreenRect(tree);
                 splitter = PanesFindWindow(main, L"XTPDockingPaneSplitter", [&](const CRect& rect) {
                     return rect.Height() > rect.Width() && rect.left >= before.right - 2 && rect.left <= before.right + 8;
                 });
@@ -505,7 +511,6 @@ TEST(MainPanes, TheTreePanesWidthSetWithTheMouseComesBackAfterARestart)
             },
             20000))
             << "no splitter beside the tree at " << PanesRectText(before);
-        ASSERT_TRUE(BringToForeground(main));
         const CRect bar = PanesScreenRect(splitter);
         const POINT from = bar.CenterPoint();
         const POINT to = {from.x + 90, from.y};
