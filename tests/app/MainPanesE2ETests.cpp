@@ -145,26 +145,88 @@ HWND ContainerOf(HWND window)
     return nullptr;
 }
 
-bool DoubleClickCaptionOf(HWND list)
+// Waits until the output's tab group stands in its place, and gives its rectangle and the list's:
+// fully out against the auto-hide panel while it is slid out, else docked along the work area's
+// bottom edge. The frame lays its panes out again at its next idle time (a panel or a bar that
+// changed its size), and the group moves with that: a point taken on its caption a moment before
+// then falls on the list, or on a group still being put in place. False, with where it was, after
+// the time-out.
+::testing::AssertionResult WaitForOutputPlaced(HWND main, HWND list, CRect& outer, CRect& inner)
 {
-    HWND container = ContainerOf(list);
-    if (!container)
+    CRect area;
+    CRect panel;
+    const bool placed = WaitFor(
+        [&] {
+            HWND container = ContainerOf(list);
+            if (!container || !::IsWindowVisible(list) || !::IsWindowVisible(container))
+                return false;
+            outer = PanesScreenRect(container);
+            inner = PanesScreenRect(list);
+            area = WorkArea(main);
+            HWND autoHide = AutoHidePanelOf(main);
+            panel = autoHide ? PanesScreenRect(autoHide) : CRect();
+            if (outer.left < area.left || outer.right > area.right || outer.top < area.top ||
+                outer.bottom > area.bottom || outer.Width() < area.Width() / 2 || inner.top - outer.top < 8 ||
+                inner.bottom > outer.bottom || inner.Height() < 40)
+                return false;
+            if (autoHide)
+                return std::abs(outer.bottom - panel.top) <= 2 && std::abs(panel.bottom - area.bottom) <= 6;
+            return outer.bottom >= area.bottom - 6 && outer.top > area.CenterPoint().y;
+        },
+        20000);
+    if (placed)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the output's group is at " << PanesRectText(outer) << ", its list at "
+                                         << PanesRectText(inner) << ", the auto-hide panel at " << PanesRectText(panel)
+                                         << " in the work area " << PanesRectText(area);
+}
+
+// Slides the output pane out with the keyboard focus in it and the main window in the foreground,
+// and waits until it is fully out. A slid-out pane that holds neither the focus nor the pointer
+// slides back in after a moment: when the line that showed it came before the window was
+// activated, the activation took the focus back to the view, and under load the pane was on its
+// way back in by the time a click reached its caption. False, with what did not hold, after the
+// time-out.
+::testing::AssertionResult HoldOutputOut(AppDriver& program, HWND main, HWND& list)
+{
+    if (!BringToForeground(main))
+        return ::testing::AssertionFailure() << "the main window did not come to the foreground";
+    // a lParam of 1 only shows the pane, with the focus in it
+    if (!program.SendOutputLine(L"", 1))
+        return ::testing::AssertionFailure() << "the program did not take the request to show the output";
+    if (!WaitFor([&] { return (list = FindOutputList(main)) != nullptr; }, 20000))
+        return ::testing::AssertionFailure() << "showing the output made no output list";
+    HWND focus = nullptr;
+    const DWORD thread = ::GetWindowThreadProcessId(main, nullptr);
+    const bool focused = WaitFor(
+        [&] {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof(info);
+            focus = ::GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+            HWND container = ContainerOf(list);
+            return focus && (focus == list || (container && (focus == container || ::IsChild(container, focus))));
+        },
+        20000);
+    if (!focused) {
+        wchar_t name[64] = {};
+        if (focus)
+            ::GetClassNameW(focus, name, 64);
+        return ::testing::AssertionFailure() << "the output pane did not take the focus; it is in "
+                                             << (focus ? Utf8(name) : std::string("no window"));
+    }
+    return WaitForOutputShown(main, list);
+}
+
+bool DoubleClickCaptionOf(HWND main, HWND list)
+{
+    CRect outer;
+    CRect inner;
+    if (!WaitForOutputPlaced(main, list, outer, inner))
         return false;
-    const CRect outer = PanesScreenRect(container);
-    const CRect inner = PanesScreenRect(list);
-    if (inner.top - outer.top < 8)
-        return false;    // no caption above the list
     const POINT caption = {outer.left + outer.Width() / 4, (outer.top + inner.top) / 2};
-    if (!MovePointerTo(caption))
-        return false;
     // Both clicks in one batch of input: sent one after the other, on a loaded machine they can
     // land further apart than the double-click time, and the pane then sees two single clicks.
-    INPUT clicks[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        clicks[i].type = INPUT_MOUSE;
-        clicks[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-    }
-    return ::SendInput(4, clicks, sizeof(INPUT)) == 4;
+    return ButtonEventsAt(caption, {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
 }
 
 bool ProgramHasFloatingWindow(const AppDriver& program)
@@ -384,9 +446,8 @@ TEST(MainPanes, AFirstStartShowsTheTreeAndAnOutputTabAndALineSlidesTheListOutWit
         EXPECT_EQ(ReadListBoxItems(list).size(), 1u);
 
         // a caption double-click docks the slid-out pane back at the bottom edge
-        ASSERT_TRUE(BringToForeground(main));
-        ASSERT_TRUE(WaitForOutputShown(main, list));
-        ASSERT_TRUE(DoubleClickCaptionOf(list));
+        ASSERT_TRUE(HoldOutputOut(program, main, list));
+        ASSERT_TRUE(DoubleClickCaptionOf(main, list));
         // (docking lays the frame out at the next idle time: wait for the list's place)
         ASSERT_TRUE(WaitFor(
             [&] {
@@ -399,7 +460,7 @@ TEST(MainPanes, AFirstStartShowsTheTreeAndAnOutputTabAndALineSlidesTheListOutWit
             << "the output pane is at " << PanesRectText(docked) << (AutoHidePanelOf(main) ? ", still auto-hidden" : "");
         ASSERT_TRUE(WaitForOutputShown(main, list));
         // the output pane may not float: a second double-click leaves it where it is
-        ASSERT_TRUE(DoubleClickCaptionOf(list));
+        ASSERT_TRUE(DoubleClickCaptionOf(main, list));
         EXPECT_FALSE(WaitFor([&] { return ProgramHasFloatingWindow(program); }, 1500)) << "the output pane floated";
         EXPECT_EQ(PanesScreenRect(list), docked) << PanesRectText(PanesScreenRect(list));
         ASSERT_TRUE(program.Close());
@@ -432,11 +493,17 @@ TEST(MainPanes, TheTreePanesWidthSetWithTheMouseComesBackAfterARestart)
         HWND tree = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1})) != nullptr; },
                             20000));
-        const CRect before = PanesScreenRect(tree);
-        // the bar between the tree's pane and the view: tall, just right of the tree
+        // the bar between the tree's pane and the view: tall, just right of the tree. Both are
+        // read with the window in the foreground, as the press will find them: the frame lays its
+        // panes out again at its next idle time.
+        std::string problems;
+        ASSERT_TRUE(WaitFor([&] { return (problems = FirstRunLookProblems(main)).empty(); }, 20000)) << problems;
+        ASSERT_TRUE(BringToForeground(main));
+        CRect before;
         HWND splitter = nullptr;
         ASSERT_TRUE(WaitFor(
             [&] {
+                before = PanesScreenRect(tree);
                 splitter = PanesFindWindow(main, L"XTPDockingPaneSplitter", [&](const CRect& rect) {
                     return rect.Height() > rect.Width() && rect.left >= before.right - 2 && rect.left <= before.right + 8;
                 });
@@ -444,15 +511,15 @@ TEST(MainPanes, TheTreePanesWidthSetWithTheMouseComesBackAfterARestart)
             },
             20000))
             << "no splitter beside the tree at " << PanesRectText(before);
-        ASSERT_TRUE(BringToForeground(main));
         const CRect bar = PanesScreenRect(splitter);
         const POINT from = bar.CenterPoint();
         const POINT to = {from.x + 90, from.y};
+        // (the release goes with a move to its point: see PressButtonAt)
         ASSERT_TRUE(MovePointerTo(from));
         ASSERT_TRUE(PressButton(MouseButton::Left, true));
         ASSERT_TRUE(MovePointerTo({from.x + 30, from.y}));
         ASSERT_TRUE(MovePointerTo(to));
-        ASSERT_TRUE(PressButton(MouseButton::Left, false));
+        ASSERT_TRUE(PressButtonAt(to, MouseButton::Left, false));
         EXPECT_TRUE(WaitFor([&] { return PanesScreenRect(tree).Width() > before.Width() + 60; }, 20000))
             << "the tree is " << PanesScreenRect(tree).Width() << " wide, was " << before.Width();
         width = PanesScreenRect(tree).Width();
@@ -485,11 +552,9 @@ TEST(MainPanes, ADamagedSavedLayoutGivesTheFirstStartsPanes)
         // a layout unlike the first start's, the output docked, so that taking the damaged
         // values for a layout would show
         ASSERT_TRUE(program.SendOutputLine(L"> a line"));
-        HWND list = FindOutputList(main);
-        ASSERT_NE(list, nullptr);
-        ASSERT_TRUE(BringToForeground(main));
-        ASSERT_TRUE(WaitForOutputShown(main, list));
-        ASSERT_TRUE(DoubleClickCaptionOf(list));
+        HWND list = nullptr;
+        ASSERT_TRUE(HoldOutputOut(program, main, list));
+        ASSERT_TRUE(DoubleClickCaptionOf(main, list));
         ASSERT_TRUE(WaitFor([&] { return AutoHidePanelOf(main) == nullptr; }, 20000)) << "the output did not dock";
         ASSERT_TRUE(program.Close());
     }
@@ -526,19 +591,14 @@ TEST(MainPanes, TheTreePaneIsTitledProjectAndAClosedOutputPaneStaysClosedUntilTh
         EXPECT_EQ(std::wstring(title), L"Project");
 
         // dock the output, then close it with the close button at the right end of its caption
-        ASSERT_TRUE(program.SendOutputLine(L"", 1));
         HWND list = nullptr;
-        ASSERT_TRUE(WaitFor([&] { return (list = FindOutputList(main)) != nullptr; }, 20000));
-        ASSERT_TRUE(BringToForeground(main));
-        ASSERT_TRUE(WaitForOutputShown(main, list));
-        ASSERT_TRUE(DoubleClickCaptionOf(list));
+        ASSERT_TRUE(HoldOutputOut(program, main, list));
+        ASSERT_TRUE(DoubleClickCaptionOf(main, list));
         ASSERT_TRUE(WaitFor([&] { return AutoHidePanelOf(main) == nullptr; }, 20000)) << "the output did not dock";
         ASSERT_TRUE(WaitForOutputShown(main, list));
-        HWND container = ContainerOf(list);
-        ASSERT_NE(container, nullptr);
-        const CRect outer = PanesScreenRect(container);
-        const CRect inner = PanesScreenRect(list);
-        ASSERT_GE(inner.top - outer.top, 8) << "no caption above the output list";
+        CRect outer;
+        CRect inner;
+        ASSERT_TRUE(WaitForOutputPlaced(main, list, outer, inner));
         ASSERT_TRUE(ClickAt({outer.right - 8, (outer.top + inner.top) / 2}));
         ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(list) && AutoHidePanelOf(main) == nullptr; }, 20000))
             << "the output pane did not close" << (AutoHidePanelOf(main) ? "; its tab is still there" : "")

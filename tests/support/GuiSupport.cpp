@@ -487,6 +487,36 @@ bool PressButton(MouseButton button, bool down)
     return true;
 }
 
+bool ButtonEventsAt(POINT screen, std::initializer_list<DWORD> buttonEvents)
+{
+    if (!MovePointerTo(screen))
+        return false;
+    std::vector<INPUT> inputs(1 + buttonEvents.size());
+    for (INPUT& input : inputs)
+        input.type = INPUT_MOUSE;
+    inputs[0].mi.dx = Normalise(screen.x, ::GetSystemMetrics(SM_CXSCREEN));
+    inputs[0].mi.dy = Normalise(screen.y, ::GetSystemMetrics(SM_CYSCREEN));
+    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    size_t next = 1;
+    for (DWORD event : buttonEvents)
+        inputs[next++].mi.dwFlags = event;
+    const UINT count = static_cast<UINT>(inputs.size());
+    return ::SendInput(count, inputs.data(), sizeof(INPUT)) == count;
+}
+
+bool PressButtonAt(POINT screen, MouseButton button, bool down)
+{
+    const DWORD event = button == MouseButton::Left ? (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP)
+                                                    : (down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP);
+    if (!ButtonEventsAt(screen, {event}))
+        return false;
+    if (down)
+        g_heldButtons |= ButtonBit(button);
+    else
+        g_heldButtons &= ~ButtonBit(button);
+    return true;
+}
+
 bool HoldLeftButtonWhile(HWND captureWindow, const std::function<void()>& whileHeld)
 {
     const DWORD thread = ::GetCurrentThreadId();

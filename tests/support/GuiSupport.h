@@ -63,6 +63,16 @@ bool WaitWithPointerAt(POINT screen, const std::function<bool()>& condition, DWO
 // Presses (down) or releases a mouse button where the pointer is; on the hand of
 // HoldLeftButtonWhile the left button is let go where the hand last put the pointer.
 bool PressButton(MouseButton button, bool down);
+// Moves the pointer to a screen point (as MovePointerTo), then presses or releases the button
+// there, the button's event sent in one batch with a move to the point. A late echo of an
+// earlier pointer position (see MovePointerTo) that lands between a move and a separate button
+// event puts the button's event where the pointer was before: a drag in another process then
+// ends a step short, or its press misses what it was aimed at.
+bool PressButtonAt(POINT screen, MouseButton button, bool down);
+// The same for a series of button events (MOUSEEVENTF_LEFTDOWN, ...), all in the one batch: a
+// double-click whose clicks must also land close enough in time. The buttons it leaves down are
+// not let go by ReleaseHeldButtons.
+bool ButtonEventsAt(POINT screen, std::initializer_list<DWORD> buttonEvents);
 // Presses the left button where the pointer is and lets go from a second thread: a press that
 // runs its own loop on this thread (a button's press loop, a drag) pumps here until the release,
 // so the hand that lets go must be another thread's. whileHeld runs on that thread once

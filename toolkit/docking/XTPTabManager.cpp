@@ -1022,6 +1022,30 @@ void CXTPTabManager::TrackReorder(HWND hwnd, CPoint point, CXTPTabManagerItem* i
     for (const CXTPTabManagerItem* each : m_arrItems)
         recorded.push_back(each->m_rcItem);
 
+    // Hovering the place one of the recorded tabs had moves the dragged tab there, a neighbour at a time.
+    const auto follow = [&](CPoint at) {
+        if (!StillInStrip(this, item))
+            return;
+        const int count = std::min(static_cast<int>(recorded.size()), GetItemCount());
+        int target = -1;
+        for (int j = 0; j < count; ++j) {
+            if (j != item->m_nIndex && recorded[static_cast<size_t>(j)].PtInRect(at)) {
+                target = j;
+                break;
+            }
+        }
+        while (target >= 0 && item->m_nIndex != target) {
+            const int from = item->m_nIndex;
+            const int to = from + (target > from ? 1 : -1);
+            CXTPTabManagerItem* neighbour = m_arrItems[static_cast<size_t>(to)];
+            std::swap(m_arrItems[static_cast<size_t>(from)], m_arrItems[static_cast<size_t>(to)]);
+            OnItemsChanged();
+            OnSwapItems(item, neighbour);
+            if (!StillInStrip(this, item))
+                return;
+        }
+    };
+
     ::SetCapture(hwnd);
     XTPLoopQuit quit;
     MSG msg;
@@ -1030,8 +1054,14 @@ void CXTPTabManager::TrackReorder(HWND hwnd, CPoint point, CXTPTabManagerItem* i
             break;
         bool done = false;
         switch (msg.message) {
-        case WM_CANCELMODE:
         case WM_LBUTTONUP:
+            // The release carries the pointer's last place, and the system need not send a move
+            // before it (a move merged away, or none made): the tab ends where the button went up.
+            point = PointFromLParam(msg.lParam);
+            follow(point);
+            done = true;
+            break;
+        case WM_CANCELMODE:
         case WM_RBUTTONDOWN:
             point = PointFromLParam(msg.lParam);
             done = true;
@@ -1042,30 +1072,10 @@ void CXTPTabManager::TrackReorder(HWND hwnd, CPoint point, CXTPTabManagerItem* i
             else
                 ::DispatchMessageW(&msg);
             break;
-        case WM_MOUSEMOVE: {
+        case WM_MOUSEMOVE:
             point = PointFromLParam(msg.lParam);
-            if (!StillInStrip(this, item))
-                break;
-            const int count = std::min(static_cast<int>(recorded.size()), GetItemCount());
-            int target = -1;
-            for (int j = 0; j < count; ++j) {
-                if (j != item->m_nIndex && recorded[static_cast<size_t>(j)].PtInRect(point)) {
-                    target = j;
-                    break;
-                }
-            }
-            while (target >= 0 && item->m_nIndex != target) {
-                const int from = item->m_nIndex;
-                const int to = from + (target > from ? 1 : -1);
-                CXTPTabManagerItem* neighbour = m_arrItems[static_cast<size_t>(to)];
-                std::swap(m_arrItems[static_cast<size_t>(from)], m_arrItems[static_cast<size_t>(to)]);
-                OnItemsChanged();
-                OnSwapItems(item, neighbour);
-                if (!StillInStrip(this, item))
-                    break;
-            }
+            follow(point);
             break;
-        }
         default:
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);

@@ -216,7 +216,9 @@ POINT TabCentre(int i)
 // once until the pointer leaves it. Wine tells the X server of every move and the server echoes
 // it back; an echo taken late puts the pointer back on an earlier tab for a moment, and a drag
 // then rightly swaps back and forth once more (the input support puts the pointer back at once).
-// What a drag did is judged against the tabs its window was shown, not the ones the test meant.
+// What a drag did is judged against the tabs its window was shown, not the ones the test meant:
+// its moves, and its release, which a strip follows as well (Wine may merge the last move into
+// one the thread was already taking, and the release is then the only word of that point).
 class TabsCrossed {
 public:
     // from: the tab the pointer is on now.
@@ -224,6 +226,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(Lock());
         Visited().assign(1, from);
+        Released() = false;
         Window() = window;
         m_hook = ::SetWindowsHookExW(WH_GETMESSAGE, Record, nullptr, thread);
     }
@@ -247,6 +250,11 @@ private:
         static std::vector<int> visited;
         return visited;
     }
+    static bool& Released()
+    {
+        static bool released;
+        return released;
+    }
     static HWND& Window()
     {
         static HWND window;
@@ -255,13 +263,18 @@ private:
     static LRESULT CALLBACK Record(int code, WPARAM removed, LPARAM lParam)
     {
         const auto* msg = reinterpret_cast<const MSG*>(lParam);
-        if (code == HC_ACTION && removed == PM_REMOVE && msg->message == WM_MOUSEMOVE) {
+        // The release counts as the drag's last point (a strip follows it too); a move taken
+        // after it is no part of the drag.
+        if (code == HC_ACTION && removed == PM_REMOVE &&
+            (msg->message == WM_MOUSEMOVE || msg->message == WM_LBUTTONUP)) {
             POINT client = msg->pt;
             ::ScreenToClient(Window(), &client);
             const int tab = std::clamp((static_cast<int>(client.x) - 2) / 60, 0, 3);
             std::lock_guard<std::mutex> lock(Lock());
-            if (Visited().empty() || Visited().back() != tab)
+            if (!Released() && (Visited().empty() || Visited().back() != tab))
                 Visited().push_back(tab);
+            if (msg->message == WM_LBUTTONUP)
+                Released() = true;
         }
         return ::CallNextHookEx(nullptr, code, removed, lParam);
     }
@@ -282,10 +295,12 @@ TEST(TabStripInput, DraggingATabAcrossTwoNeighboursMovesItThereInTwoSwaps)
     ASSERT_TRUE(MovePointerTo(host.Screen(TabCentre(0))));
     const TabsCrossed crossed(::GetWindowThreadProcessId(host.Hwnd(), nullptr), host.Hwnd(), 0);
     ASSERT_TRUE(crossed.Hooked());
+    // The release goes with a move to its point: a late echo of the pointer at the tab before,
+    // landing between the last move and the release, took the tab back a step.
     ASSERT_TRUE(PressButton(MouseButton::Left, true));
     ASSERT_TRUE(MovePointerTo(host.Screen(TabCentre(1))));
     ASSERT_TRUE(MovePointerTo(host.Screen(TabCentre(2))));
-    ASSERT_TRUE(PressButton(MouseButton::Left, false));
+    ASSERT_TRUE(PressButtonAt(host.Screen(TabCentre(2)), MouseButton::Left, false));
     ASSERT_TRUE(PumpUntil([&] { return host.Presses() == 1; }));
     host.Run([&](TestStrip& strip, CXTPTabPaintManager&) {
         EXPECT_EQ(dragged, strip.GetItem(2));
@@ -297,6 +312,32 @@ TEST(TabStripInput, DraggingATabAcrossTwoNeighboursMovesItThereInTwoSwaps)
         EXPECT_EQ(2, strip.moves[0].second);
         EXPECT_EQ(dragged, strip.GetSelectedItem());
         EXPECT_EQ(nullptr, strip.GetPressedItem());
+        EXPECT_EQ(nullptr, ::GetCapture());
+    });
+}
+
+// The release alone tells where the drag ended when no move came before it (the system need not
+// send one, and Wine merges a late move into one the thread was already taking): the tab goes
+// over each neighbour to the place the button went up.
+TEST(TabStripInput, AReleaseWithNoMoveBeforeItDropsTheTabWhereTheButtonWentUp)
+{
+    StripWindow host;
+    CXTPTabManagerItem* dragged = nullptr;
+    host.Run([&](TestStrip& strip, CXTPTabPaintManager&) {
+        strip.AddTabs({60, 60, 60, 60});
+        dragged = strip.GetItem(0);
+    });
+    ASSERT_TRUE(PressButtonAt(host.Screen(TabCentre(0)), MouseButton::Left, true));
+    ASSERT_TRUE(PumpUntil([&] { return host.Captured(); })) << "the press started no drag";
+    const POINT release = TabCentre(2);
+    ASSERT_TRUE(::PostMessageW(host.Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(release.x, release.y)));
+    ASSERT_TRUE(PumpUntil([&] { return host.Presses() == 1; }));
+    host.Run([&](TestStrip& strip, CXTPTabPaintManager&) {
+        EXPECT_EQ(dragged, strip.GetItem(2));
+        EXPECT_EQ(2u, strip.swaps.size());
+        ASSERT_EQ(1u, strip.moves.size());
+        EXPECT_EQ(0, strip.moves[0].first);
+        EXPECT_EQ(2, strip.moves[0].second);
         EXPECT_EQ(nullptr, ::GetCapture());
     });
 }
