@@ -12,11 +12,12 @@ include(GoogleTest)
 #                   [LOCKS resource...])
 # One test executable whose GoogleTest cases are discovered when the tests run, so that the build
 # itself never starts Wine. WHOLE adds the test "name.whole", which runs every case of the program
-# in one process, beside the cases' own tests (one process each, which hides what one case leaves
-# behind for the next: a freed object still listed somewhere, a window, a hook); like every test
-# program it runs under Wine's heap check (scripts/lib/wine-exec). SERIAL runs its cases with no other test beside them: for tests that
-# watch the whole machine (every file change of the drive, whole registry hives), where the other
-# tests' own work would be seen, or be disturbed. LOCKS names shared machine state that the cases
+# in one process, with the cases' locks (and on a private desktop when they take one), beside the
+# cases' own tests (one process each, which hides what one case leaves behind for the next: a freed
+# object still listed somewhere, a window, a hook); like every test program it runs under Wine's
+# heap check (scripts/lib/wine-exec). SERIAL runs its cases with no other test beside them: for
+# tests that watch the whole machine (every file change of the drive, whole registry hives), where
+# the other tests' own work would be seen, or be disturbed. LOCKS names shared machine state that the cases
 # change or read whole (for example "uninstall-entries": the system's list of installed
 # programs); tests holding the same lock never run at the same time.
 #
@@ -52,35 +53,52 @@ function(tarnwick_add_test)
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
             PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300 RUN_SERIAL ${run_serial})
-        set(whole "")
-        if(T_WHOLE)
-            set(whole ${T_NAME}.whole)
-            # (a target as the command: CTest starts it through the emulator, wine-exec)
-            add_test(NAME ${whole} COMMAND ${T_NAME})
-            set_tests_properties(${whole} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600 RUN_SERIAL ${run_serial})
-        endif()
         # The locks and desktops are set on the discovered cases by a script of their own that
         # CTest reads after the discovery's (and when it runs, so that it sees run-tests'
         # environment): passed through the discovery, a list of locks loses all but its first,
         # and a test holding two locks would run beside the holders of the second.
-        if(NOT T_LOCKS AND NOT T_SERIAL)
-            return()
-        endif()
-        set(tests "\${${T_NAME}_TESTS} ${whole}")
+        set(tests "\${${T_NAME}_TESTS}")
         set(body "")
+        if(T_WHOLE)
+            # The whole run is declared by that script too, before its locks are set: CTest reads
+            # a directory's scripts before the tests add_test declares there, so locks set from
+            # the script on a test of add_test's found no test, and the whole run of an input
+            # program went to the shared display beside every other window test, where their
+            # frames covered its own and took its activation. (The emulator, wine-exec, starts
+            # the program, as CTest does for a target's test.)
+            set(whole ${T_NAME}.whole)
+            set(command "")
+            foreach(part IN LISTS CMAKE_CROSSCOMPILING_EMULATOR)
+                string(APPEND command " [==[${part}]==]")
+            endforeach()
+            string(CONCAT body
+                "add_test([==[${whole}]==]${command} [==[$<TARGET_FILE:${T_NAME}>]==])\n"
+                "set_tests_properties([==[${whole}]==] PROPERTIES LABELS [==[${T_LABELS}]==] TIMEOUT 600"
+                " RUN_SERIAL ${run_serial} WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n")
+            set(tests "${tests} [==[${whole}]==]")
+        endif()
+        set(locks "")
         if(T_LOCKS)
-            set(body "set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK \"${T_LOCKS}\")\n")
+            set(locks "set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK \"${T_LOCKS}\")\n")
         endif()
         if("desktop-input" IN_LIST T_LOCKS OR T_SERIAL)
-            string(CONCAT body
+            string(CONCAT locks
                 "if(DEFINED ENV{TARNWICK_DESKTOPS})\n"
                 "    set_tests_properties(${tests} PROPERTIES RUN_SERIAL FALSE RESOURCE_GROUPS desktops:1)\n"
                 "else()\n"
-                "    ${body}"
+                "    ${locks}"
                 "endif()\n")
         endif()
+        if(NOT T_WHOLE)
+            if(NOT locks)
+                return()
+            endif()
+            # (without a whole run, nothing to set the locks on until the cases are listed)
+            set(locks "if(DEFINED ${T_NAME}_TESTS)\n${locks}endif()\n")
+        endif()
+        string(APPEND body "${locks}")
         set(locks_script ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_locks.cmake)
-        file(WRITE ${locks_script} "if(DEFINED ${T_NAME}_TESTS)\n${body}endif()\n")
+        file(GENERATE OUTPUT ${locks_script} CONTENT "${body}")
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${locks_script})
     endif()
 endfunction()

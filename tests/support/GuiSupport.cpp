@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -946,6 +947,30 @@ std::wstring WindowText(HWND window)
     ::SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
                           kGuiTimeoutMs, &copied);
     return text.data();
+}
+
+std::string DescribeWindow(HWND window)
+{
+    std::ostringstream out;
+    if (!window)
+        return "null";
+    out << window;
+    if (!::IsWindow(window))
+        return out.str() + " (no window)";
+    wchar_t className[256] = {};
+    ::GetClassNameW(window, className, static_cast<int>(std::size(className)));
+    DWORD process = 0;
+    const DWORD thread = ::GetWindowThreadProcessId(window, &process);
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    const LONG_PTR exStyle = ::GetWindowLongPtrW(window, GWL_EXSTYLE);
+    out << " class \"" << Utf8(className) << "\" text \"" << Utf8(WindowText(window)) << "\" process " << process
+        << (process == ::GetCurrentProcessId() ? " (this process)" : "") << " thread " << thread
+        << (thread == ::GetCurrentThreadId() ? " (this thread)" : "") << " owner " << ::GetWindow(window, GW_OWNER)
+        << " parent " << ::GetAncestor(window, GA_PARENT) << " rect (" << rect.left << "," << rect.top << ")-("
+        << rect.right << "," << rect.bottom << ")" << (::IsWindowVisible(window) ? " visible" : " hidden")
+        << ((exStyle & WS_EX_TOPMOST) ? " topmost" : "");
+    return out.str();
 }
 
 std::wstring MessageBoxText(HWND box)

@@ -104,6 +104,11 @@ bool TypeText(std::wstring_view text);
 
 // The window's text, read with WM_GETTEXT so that it works across processes for every class.
 std::wstring WindowText(HWND window);
+// A window as a failing test names it: its handle, class, text, owner and parent, the process
+// and thread that own it (with "this process"/"this thread" when they are the caller's), its
+// screen rectangle, whether it is visible or topmost; "null" for none. For messages saying what
+// lies under a point in place of the window expected.
+std::string DescribeWindow(HWND window);
 // The first tree-view item with the text, depth first, below parent or in the whole tree when
 // parent is null; null when no item has it. Item texts are read with TVM_GETITEMW, so the tree
 // must belong to this process.

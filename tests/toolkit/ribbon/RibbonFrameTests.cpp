@@ -268,7 +268,9 @@ TEST_F(RibbonFrameGuiTest, SkinnedFrameShowsTheRibbonsCaptionOnlyWithWorkingButt
         << "at y 0: " << std::hex << shot.At(x, 0) << ", at y " << std::dec << tabRow - 1 << ": " << std::hex
         << shot.At(x, tabRow - 1);
     const int beside = ribbon->GetGroupsRect().right - 20 + border;
-    EXPECT_EQ(kSkinRibbonFace, shot.At(beside, tabRow + 2)) << "the tab row right below the caption";
+    EXPECT_EQ(kSkinRibbonFace, shot.At(beside, tabRow + 2))
+        << "the tab row right below the caption; on screen there: "
+        << testsupport::DescribeWindow(::WindowFromPoint(POINT{window.left + beside, window.top + tabRow + 2}));
     // (the frame's region leaves the outer columns out of the top four rows: its rounded corners)
     EXPECT_TRUE(testsupport::RegionIs(shot, RECT{0, 4, 1, tabRow}, kEdge)) << "left edge: " << std::hex << shot.At(0, 5);
     EXPECT_TRUE(testsupport::RegionIs(shot, RECT{window.Width() - 1, 4, window.Width(), tabRow}, kEdge))
@@ -367,7 +369,9 @@ TEST_F(RibbonFrameGuiTest, TopDockBarHoldingTheRibbonLetsHitTestsThrough)
         const POINT point{last.right + 20, last.CenterPoint().y};
         ASSERT_TRUE(dock.PtInRect(point));
         EXPECT_EQ(row.code, ::SendMessageW(dockBar->GetSafeHwnd(), WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y)));
-        EXPECT_EQ(row.frameBelow ? frame->GetSafeHwnd() : dockBar->GetSafeHwnd(), ::WindowFromPoint(point));
+        const HWND under = ::WindowFromPoint(point);
+        EXPECT_EQ(row.frameBelow ? frame->GetSafeHwnd() : dockBar->GetSafeHwnd(), under)
+            << "at " << point.x << "," << point.y << ": " << testsupport::DescribeWindow(under);
     }
 }
 
