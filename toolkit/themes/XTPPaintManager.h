@@ -119,6 +119,10 @@ class CXTPPaintManager : public CCmdTarget, public CXTPPaintManagerLink {
 public:
     // Reads the system's non-client metrics in place of GetNonClientMetrics (tests).
     using NonClientMetricsSource = std::function<BOOL(NONCLIENTMETRICSW* metrics)>;
+    // Told each frame of a popup animation right after it reached the destination and before the
+    // wait that holds it (tests: a frame shown for milliseconds on a loaded machine is seen only
+    // this way). The step counts from 1; the animation's own steps and time are unchanged.
+    using AnimationFrameObserver = std::function<void(int step)>;
 
     CXTPPaintManager();
     // Released through the reference count: InternalRelease of the last reference deletes.
@@ -226,6 +230,7 @@ public:
     CFont* GetCommandBarVerticalFont() { return &m_fontCommandBarVert; }
     CFont* GetCommandBarVerticalBoldFont() { return &m_fontCommandBarVertBold; }
     void SetNonClientMetricsSource(NonClientMetricsSource source) { m_nonClientMetrics = std::move(source); }
+    void SetAnimationFrameObserver(AnimationFrameObserver observer) { m_animationFrameObserver = std::move(observer); }
 
     // ---- metrics -----------------------------------------------------------------------------
     int GetTextHeight() const { return m_nTextHeight; }
@@ -397,6 +402,7 @@ protected:
                                      BOOL checked);
 
     NonClientMetricsSource m_nonClientMetrics;
+    AnimationFrameObserver m_animationFrameObserver;
 };
 
 // ---- the factory and the process-wide paint manager ----------------------------------------------

@@ -334,6 +334,12 @@ void CXTPPaintManager::AnimatePopupBar(CDC* destination, CDC* source, CRect rect
     const int frameTime = time / steps;
     HDC dest = destination->GetSafeHdc();
     HDC src = source->GetSafeHdc();
+    // A copy: what the observer does cannot take the function it runs away from under it.
+    const AnimationFrameObserver observer = m_animationFrameObserver;
+    auto FrameShown = [&observer](int step) {
+        if (observer)
+            observer(step);
+    };
 
     switch (animationType) {
     case kAnimateUnfold:
@@ -341,6 +347,7 @@ void CXTPPaintManager::AnimatePopupBar(CDC* destination, CDC* source, CRect rect
             const int cx = k * width / steps;
             const int cy = k * height / steps;
             ::BitBlt(dest, rect.left, rect.top, cx, cy, src, width - cx, height - cy, SRCCOPY);
+            FrameShown(k);
             SleepFor(frameTime);
         }
         break;
@@ -348,6 +355,7 @@ void CXTPPaintManager::AnimatePopupBar(CDC* destination, CDC* source, CRect rect
         for (int k = 1; k <= steps; ++k) {
             const int cy = k * height / steps;
             ::BitBlt(dest, rect.left, rect.top, width, cy, src, 0, height - cy, SRCCOPY);
+            FrameShown(k);
             SleepFor(frameTime);
         }
         break;
@@ -384,6 +392,7 @@ void CXTPPaintManager::AnimatePopupBar(CDC* destination, CDC* source, CRect rect
                 }
             }
             ::BitBlt(dest, rect.left, rect.top, width, height, memory, 0, 0, SRCCOPY);
+            FrameShown(k);
             // Slow frames use up their own wait, so the whole fade keeps to the time.
             const DWORD spent = ::GetTickCount() - frameStart;
             if (spent < static_cast<DWORD>(frameTime))

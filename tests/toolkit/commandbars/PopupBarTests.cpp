@@ -27,6 +27,7 @@
 #include <functional>
 #include <thread>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 using namespace testsupport;
@@ -853,18 +854,30 @@ TEST_F(PopupBarTest, DraggingTheResizeGripperSizesTheGalleryNeverBelowItsMinimum
 
 // ---- animation and shadows -------------------------------------------------------------------------------
 
-// Whether the frame is step k of steps of the opening animation from what lay under the popup to
-// the popup itself (both client-sized): unfold shows a growing top-left part holding the popup's
+// How frame compares with step k of steps of the opening animation from what lay under the popup
+// to the popup itself (both client-sized): unfold shows a growing top-left part holding the popup's
 // bottom-right corner, slide a growing top part holding the popup's bottom rows, fade a blend of
-// the two. Only a frame that differs from both ends counts, and a few of its pixels may be off
-// (the screen under the popup is copied again when it opens).
-static bool IsAnimationStep(int animation, int k, int steps, const RgbImage& before, const RgbImage& popup,
-                            const RgbImage& frame)
+// the two. Counts the pixels unlike that step and unlike each end; a few may be off (the screen
+// under the popup is copied again when it opens).
+struct StepComparison {
+    int area = 0;
+    int wrong = 0;        // unlike the step
+    int notBefore = 0;    // unlike what lay under the popup
+    int notPopup = 0;     // unlike the popup
+    // The step, but for a few pixels.
+    bool IsTheStep() const { return area > 0 && wrong * 200 <= area; }
+    // Its own picture: unlike either end in clearly more pixels than may be off.
+    bool IsBetween() const { return notBefore * 50 > area && notPopup * 50 > area; }
+};
+
+static StepComparison CompareWithAnimationStep(int animation, int k, int steps, const RgbImage& before,
+                                               const RgbImage& popup, const RgbImage& frame)
 {
+    StepComparison result;
     const int w = popup.width;
     const int h = popup.height;
     if (frame.width != w || frame.height != h || before.width != w || before.height != h)
-        return false;
+        return result;
     const int cx = k * w / steps;
     const int cy = k * h / steps;
     const int a = 255 * k / steps;
@@ -872,9 +885,6 @@ static bool IsAnimationStep(int animation, int k, int steps, const RgbImage& bef
         return std::abs(GetRValue(x) - GetRValue(y)) <= 2 && std::abs(GetGValue(x) - GetGValue(y)) <= 2 &&
                std::abs(GetBValue(x) - GetBValue(y)) <= 2;
     };
-    int wrong = 0;
-    int notBefore = 0;
-    int notPopup = 0;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             COLORREF expected;
@@ -890,18 +900,20 @@ static bool IsAnimationStep(int animation, int k, int steps, const RgbImage& bef
                                (GetBValue(n) * a + GetBValue(o) * (255 - a)) >> 8);
             }
             const COLORREF seen = frame.At(x, y);
-            wrong += same(seen, expected) ? 0 : 1;
-            notBefore += same(seen, before.At(x, y)) ? 0 : 1;
-            notPopup += same(seen, popup.At(x, y)) ? 0 : 1;
+            result.wrong += same(seen, expected) ? 0 : 1;
+            result.notBefore += same(seen, before.At(x, y)) ? 0 : 1;
+            result.notPopup += same(seen, popup.At(x, y)) ? 0 : 1;
         }
     }
-    const int area = w * h;
-    return wrong * 200 <= area && notBefore * 50 > area && notPopup * 50 > area;
+    result.area = w * h;
+    return result;
 }
 
-// Each opening animation shows frames between what lay under the popup and the popup: read from
-// the screen by a second thread while the animation holds this one, one of them is a step of its
-// kind (not the first picture nor the last). It ends with the popup's own painting.
+// Each opening animation shows its steps between what lay under the popup and the popup, each one
+// its own: unfold and slide n frames, fade the n - 1 blends between the ends. Every frame is read
+// from the screen while the animation holds it (the paint manager tells each one as it is shown:
+// a second thread reading the screen in real time missed whole animations on a loaded machine).
+// It ends with the popup's own painting.
 TEST_F(PopupBarTest, EveryOpeningAnimationShowsItsStepsAndEndsWithThePopupsOwnPainting)
 {
     constexpr int kSteps = 8;
@@ -914,7 +926,7 @@ TEST_F(PopupBarTest, EveryOpeningAnimationShowsItsStepsAndEndsWithThePopupsOwnPa
                                          nullptr, nullptr);
     ASSERT_NE(nullptr, black);
     paint()->m_nAnimationSteps = kSteps;
-    paint()->m_nAnimationTime = 1600;   // 200 ms a step: the reading thread sees each of them
+    paint()->m_nAnimationTime = 80;
     for (int animation : {xtpAnimateUnfold, xtpAnimateSlide, xtpAnimateFade}) {
         SCOPED_TRACE(animation);
         CXTPPopupBar* popup = MakePopup(5);
@@ -935,27 +947,25 @@ TEST_F(PopupBarTest, EveryOpeningAnimationShowsItsStepsAndEndsWithThePopupsOwnPa
         ASSERT_FALSE(before.IsEmpty());
 
         options()->animationType = animation;
-        std::vector<RgbImage> frames;
-        std::atomic<bool> stop{false};
-        std::thread reader([&] {
-            while (!stop && frames.size() < 2000)
-                frames.push_back(CaptureScreen(client));
-        });
+        std::vector<std::pair<int, RgbImage>> frames;
+        paint()->SetAnimationFrameObserver(
+            [&](int step) { frames.emplace_back(step, CaptureClient(popup->GetSafeHwnd(), CaptureMethod::Screen)); });
         const BOOL opened = popup->TrackAt(at.x, at.y);   // (the animation runs in here)
-        stop = true;
-        reader.join();
+        paint()->SetAnimationFrameObserver(nullptr);
         ASSERT_TRUE(opened);
         ASSERT_EQ(client.Size(), CSize(own.width, own.height)) << "it opened elsewhere";
-        int stepsSeen = 0;
-        for (int k = 1; k < kSteps; ++k) {
-            for (const RgbImage& seen : frames) {
-                if (IsAnimationStep(animation, k, kSteps, before, own, seen)) {
-                    ++stepsSeen;
-                    break;
-                }
-            }
+        const int shown = animation == xtpAnimateFade ? kSteps - 1 : kSteps;
+        ASSERT_EQ(static_cast<size_t>(shown), frames.size()) << "frames the animation showed";
+        int between = 0;
+        for (int k = 1; k <= shown; ++k) {
+            EXPECT_EQ(k, frames[k - 1].first);
+            const StepComparison seen =
+                CompareWithAnimationStep(animation, k, kSteps, before, own, frames[k - 1].second);
+            EXPECT_TRUE(seen.IsTheStep()) << "step " << k << " of " << kSteps << ": " << seen.wrong << " of "
+                                          << seen.area << " pixels are not that step";
+            between += k < kSteps && seen.IsBetween() ? 1 : 0;
         }
-        EXPECT_GT(stepsSeen, 0) << "none of " << frames.size() << " frames read was a step between";
+        EXPECT_GT(between, 0) << "none of " << frames.size() << " frames shown was a step between";
 
         PumpPending();
         const RgbImage screen = CaptureClient(popup->GetSafeHwnd(), CaptureMethod::Screen);

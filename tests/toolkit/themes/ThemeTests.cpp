@@ -553,6 +553,9 @@ std::unique_ptr<DibCanvas> PopupImage(int width, int height)
 
 }    // namespace
 
+// The frames are counted as the animation shows them, not timed: a loaded machine may hold the
+// thread between two readings of the clock far longer than a frame lasts. Only Sleep's waits
+// (unfold and slide) are timed, from below: they never end early.
 TEST(PaintManagerSurroundings, PopupAnimationsEndWithThePopupsImage)
 {
     ThemePtr theme = MakeTheme(0);
@@ -566,22 +569,32 @@ TEST(PaintManagerSurroundings, PopupAnimationsEndWithThePopupsImage)
     const struct {
         const char* name;
         int type;
-        bool draws;
-    } cases[] = {{"unfold", 2, true}, {"slide", 3, true}, {"fade", 4, true}, {"random", 1, false},
-                 {"none", 5, false}, {"system default", 0, false}};
+        int frames;    // unfold and slide show all four steps, fade the three blends between
+        bool sleeps;
+    } cases[] = {{"unfold", 2, 4, true}, {"slide", 3, 4, true}, {"fade", 4, 3, false}, {"random", 1, 0, false},
+                 {"none", 5, 0, false}, {"system default", 0, 0, false}};
     for (const auto& c : cases) {
         auto window = Canvas(w, h);
+        std::vector<int> shown;
+        theme->SetAnimationFrameObserver([&shown](int step) { shown.push_back(step); });
         const auto start = std::chrono::steady_clock::now();
         theme->AnimatePopupBar(DcOf(*window), DcOf(*source), CRect(0, 0, w, h), c.type);
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        if (c.draws) {
+        theme->SetAnimationFrameObserver(nullptr);
+        std::vector<int> steps;
+        for (int k = 1; k <= c.frames; ++k)
+            steps.push_back(k);
+        EXPECT_EQ(steps, shown) << c.name << ": the frames shown";
+        if (c.frames > 0) {
             EXPECT_TRUE(SameRegion(ImageOf(*window), CRect(0, 0, w, h), expected, POINT{0, 0})) << c.name;
-            // Sleeps are never shorter than asked: at least three of the four 10 ms frames wait.
-            EXPECT_GE(elapsed, 30) << c.name;
         } else {
             EXPECT_TRUE(RegionIs(ImageOf(*window), CRect(0, 0, w, h), kUntouched)) << c.name;
-            EXPECT_LT(elapsed, 20) << c.name << " returns at once";
+            EXPECT_LT(elapsed, 1000) << c.name << " returns at once";
+        }
+        // Sleeps are never shorter than asked: at least three of the four 10 ms frames wait.
+        if (c.sleeps) {
+            EXPECT_GE(elapsed, 30) << c.name;
         }
     }
 }
