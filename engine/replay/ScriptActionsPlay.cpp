@@ -215,13 +215,32 @@ PressEffects ReadPressEffects(HWND window, DWORD thread)
     return effects;
 }
 
+bool HoldsCapture(DWORD thread, HWND window)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    return GetGUIThreadInfo(thread, &info) && info.hwndCapture == window;
+}
+
+// How a press and release ended: the release was taken (the control held the capture and let it
+// go), the press acted without the control being seen to capture (the release is posted but may
+// still wait in the queue), or no press was taken at all (nothing posted after it).
+enum class PressOutcome { released, actedUnseen, notTaken };
+
 // Posts a press, pressed again while a control that captures on every press has neither taken it
-// nor changed anything a press changes, then the release once the press was taken. False, with
+// nor changed anything a press changes, then the release once the press was taken. notTaken, with
 // no release posted, when such a control never took a press within its patience: a release posted
 // then would click it should the press still be taken after the step has reported that nothing
 // was clicked. A control that acted on the press without capturing is pressed once: the release
 // follows, and the click is done.
-bool PressAndRelease(HWND window, DWORD thread, LPARAM point, bool capturing, DWORD patience)
+//
+// What a press changes is read while the program goes on: the control can take the press (its
+// focus, its pushed state, its capture) between the look at the capture and the read of the
+// effects, and the effects then differ although the press was taken as any other. So a change is
+// checked against the capture once more: a control that holds it now took the press, and its
+// release is waited for as usual; judged "acted" instead, its release went unwatched and the check
+// box it clicked was read before the click, and clicked twice more.
+PressOutcome PressAndRelease(HWND window, DWORD thread, LPARAM point, bool capturing, DWORD patience)
 {
     const ULONGLONG start = GetTickCount64();
     const PressEffects before = capturing ? ReadPressEffects(window, thread) : PressEffects();
@@ -234,22 +253,24 @@ bool PressAndRelease(HWND window, DWORD thread, LPARAM point, bool capturing, DW
         const ULONGLONG spent = GetTickCount64() - start;
         const DWORD left = spent < patience ? static_cast<DWORD>(patience - spent) : 0;
         const DWORD interval = capturing ? std::min(left, kRepressMs) : left;
-        pressed = WaitForClickThread(window, interval, [&] {
-            GUITHREADINFO info = {};
-            info.cbSize = sizeof(info);
-            if (GetGUIThreadInfo(thread, &info) && info.hwndCapture == window)
+        const bool done = WaitForClickThread(window, interval, [&] {
+            if (HoldsCapture(thread, window))
                 return true;
             acted = capturing && !(ReadPressEffects(window, thread) == before);
+            if (acted && HoldsCapture(thread, window))
+                acted = false;
             return acted;
         });
+        pressed = done && !acted;
         // A press that ended the control's thread's wait (the window is gone) acted as well.
-        if (!pressed && capturing && !acted)
+        if (!done && capturing) {
             acted = !(ReadPressEffects(window, thread) == before);
-        if (acted) {
-            pressed = false;
-            break;
+            if (acted && HoldsCapture(thread, window)) {
+                acted = false;
+                pressed = true;
+            }
         }
-        if (pressed || !capturing || !IsWindow(window))
+        if (acted || pressed || !capturing || !IsWindow(window))
             break;
         // The wait gives up at once on a hung thread: the presses still come kRepressMs apart.
         const ULONGLONG waited = GetTickCount64() - pressedAt;
@@ -259,11 +280,32 @@ bool PressAndRelease(HWND window, DWORD thread, LPARAM point, bool capturing, DW
             break;
     }
     if (!pressed && !acted && capturing)
-        return false;
+        return PressOutcome::notTaken;
     PostMessageW(window, WM_LBUTTONUP, 0, point);
-    if (pressed)
+    if (pressed) {
         (void)WaitForClickCapture(thread, window, false, patience);
-    return true;
+        return PressOutcome::released;
+    }
+    return PressOutcome::actedUnseen;
+}
+
+// After a press that acted without the control being seen to capture, the release is still on its
+// way: a check box's state read at once is the state before the click, and a second click would
+// undo it. Its state is waited for (by the thread's own progress) until it changed, or until the
+// control took the capture and let it go with the state as it was: that release clicked nothing.
+LRESULT WaitForCheckAfterRelease(HWND window, DWORD thread, LRESULT before, DWORD patience)
+{
+    bool captured = false;
+    LRESULT now = before;
+    (void)WaitForClickThread(window, patience, [&] {
+        const bool holds = HoldsCapture(thread, window);
+        now = SendRemote(window, BM_GETCHECK, 0, 0, -1);
+        if (now != before)
+            return true;
+        captured = captured || holds;
+        return captured && !holds;
+    });
+    return now;
 }
 
 } // namespace
@@ -413,9 +455,14 @@ bool CScriptActions::ClickControl(const CMsgAction& action, CString& outcome)
         if (attempt > 1)
             SetFocus(window); // what took the focus from it may keep it (the step's input is attached)
         (void)WaitForClickFocus(thread, window, patience);
-        if (!PressAndRelease(window, thread, PointParam(action), capturing, patience))
+        const PressOutcome press = PressAndRelease(window, thread, PointParam(action), capturing, patience);
+        if (press == PressOutcome::notTaken)
             break;
-        if (!changes || SendRemote(window, BM_GETCHECK, 0, 0, -1) != before)
+        if (!changes)
+            return true;
+        const LRESULT now = press == PressOutcome::released ? SendRemote(window, BM_GETCHECK, 0, 0, -1)
+                                                            : WaitForCheckAfterRelease(window, thread, before, patience);
+        if (now != before)
             return true;
         if (attempt == kCheckClickAttempts || !IsWindow(window))
             break;
