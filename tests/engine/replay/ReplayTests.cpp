@@ -226,6 +226,10 @@ TEST_F(Replay, AClickIsWholeBeforeTheNextStepMovesTheFocus)
     EXPECT_EQ("1", result["agree"]);
     EXPECT_EQ("1", result["custom"]);
     EXPECT_EQ("1", result["clicks.next"]);
+    // A press taken while the replay reads what it changed is taken as any other: clicked once.
+    // (Three clicks leave a check box as checked as one does: only the count tells.)
+    EXPECT_EQ("1", result["clicks.agree"]);
+    EXPECT_EQ("1", result["clicks.custom"]);
 }
 
 // A press that the program loses is pressed again; a control that never takes one fails its step
