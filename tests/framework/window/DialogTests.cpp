@@ -748,12 +748,15 @@ TEST_F(DialogTest, PopupMenuShowsAndTheItemChosenByKeysSendsItsCommandToTheOwner
             return 0;
         };
         // Down until "Second" is lit, however the menu starts out: one key at a time, each awaited
-        // until the lit item moves, so that a slow menu never gets a second key that would carry
-        // it past "Second" before Return.
+        // until the item after the lit one is lit, so that a slow menu never gets a second key that
+        // would carry it past "Second" before Return. Waiting for "any change" is not enough: the
+        // menu takes the light off the old item, draws it, and only then lights the next one, and
+        // a key sent while nothing is lit arrives after that key's own move.
         for (int i = 0; i < 4 && lit() != 4002; ++i) {
             const UINT before = lit();
+            const UINT next = before == 0 || before == 4003 ? 4001 : before + 1;
             PressKeys({VK_DOWN});
-            WaitFor([&] { return lit() != before; }, 20000);
+            WaitFor([&] { return lit() == next; }, 20000);
         }
         secondLit = lit() == 4002;
         foregroundAtReturn = ::GetForegroundWindow();

@@ -45,8 +45,21 @@ public:
         std::wstring commandLine = L"\"" + std::wstring(SamplePath()) + L"\" " + arguments;
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
-        started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                   &info) != FALSE;
+        // Under a full parallel load Wine now and then fails a start before the program ran (the
+        // new process ends while it is set up, and CreateProcess answers the failure). Such a
+        // start is made again, a few times; a program that is missing or no program at all is
+        // not, so that those still fail at once with their error.
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            std::wstring line = commandLine; // CreateProcessW may write into the command line
+            started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                       &info) != FALSE;
+            if (!started) {
+                error = ::GetLastError();
+                if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_BAD_EXE_FORMAT ||
+                    error == ERROR_ACCESS_DENIED)
+                    break;
+            }
+        }
     }
     ~SampleProcess()
     {
@@ -75,13 +88,14 @@ public:
     }
 
     bool started = false;
+    DWORD error = 0; // of the last start that failed
     PROCESS_INFORMATION info{};
 };
 
 TEST(SdiSampleTest, MenuAndAcceleratorsAnswerInputTitleStaysAndCloseEndsWithTheFullCode)
 {
     SampleProcess sample(L"");
-    ASSERT_TRUE(sample.started);
+    ASSERT_TRUE(sample.started) << "CreateProcess failed with " << sample.error;
     HWND frame = sample.MainWindow();
     ASSERT_NE(frame, nullptr);
     HWND status = ::GetDlgItem(frame, 0xE801);
@@ -126,7 +140,7 @@ TEST(SdiSampleTest, ShellSwitchesThatNothingServesEndTheStartWithoutAWindow)
                                  L"/Embedding", L"/Unregserver"};
     for (const wchar_t* arguments : switches) {
         SampleProcess sample(arguments);
-        ASSERT_TRUE(sample.started);
+        ASSERT_TRUE(sample.started) << "CreateProcess failed with " << sample.error;
         DWORD code = 0;
         ASSERT_TRUE(sample.ExitCode(code)) << testsupport::Utf8(arguments);
         EXPECT_EQ(code, static_cast<DWORD>(SAMPLE_EXIT_NO_START)) << testsupport::Utf8(arguments);
