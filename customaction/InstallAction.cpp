@@ -8,6 +8,8 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <iterator>
+
 namespace {
 
 bool SystemAdminCheck()
@@ -59,6 +61,22 @@ void KeepUninstallCommand(MSIHANDLE install, const CFeature& project, const FILE
 
 } // namespace
 
+CString InstalledSetupProgram(const CString& windowsFolder, const CFeature& project)
+{
+    static constexpr wchar_t kTempRoot[] = L"Temp\\";
+    constexpr int kTempRootLength = static_cast<int>(std::size(kTempRoot)) - 1;
+    CString installer = project.m_installerPath;
+    installer.Trim();
+    // The builder installs the project's whole "Temp\" tree there, sub-folders included: a setup
+    // program in "Temp\Sub\" lies in "Sub\" of that folder, not beside it.
+    CString relative = PathFindFileNameW(installer);
+    if (installer.GetLength() > kTempRootLength && installer.Left(kTempRootLength).CompareNoCase(kTempRoot) == 0)
+        relative = installer.Mid(kTempRootLength);
+    CString program;
+    program.Format(L"%s\\Temp\\%s\\%s", windowsFolder.GetString(), project.m_id.GetString(), relative.GetString());
+    return program;
+}
+
 void SetAdminCheckForTests(bool (*isAdmin)())
 {
     g_isAdmin = isAdmin ? isAdmin : SystemAdminCheck;
@@ -98,11 +116,7 @@ UINT RunInstallAction(MSIHANDLE install, int number)
         const CFeature& project = package.m_projects[index];
         const FILETIME start = CurrentFileTime();
         LogInstallerFormat(install, L"Install script '%s' is started.", project.m_installerPath.GetString());
-        CString installer = project.m_installerPath;
-        installer.Trim();
-        CString program;
-        program.Format(L"%s\\Temp\\%s\\%s", windowsFolder.GetString(), project.m_id.GetString(),
-                       PathFindFileNameW(installer));
+        const CString program = InstalledSetupProgram(windowsFolder, project);
         const CString& arguments = customActionData.IsEmpty() ? project.m_installerArguments : customActionData;
         if (DWORD error = RunSetupProcess(index, install, program, arguments, runInstall)) {
             LogInstallerFormat(install, L"Error %d Install script failed", static_cast<int>(error));

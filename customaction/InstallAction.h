@@ -18,5 +18,10 @@ inline constexpr UINT kActionFailed = ERROR_INSTALL_FAILURE;
 void SetAdminCheckForTests(bool (*isAdmin)());
 bool UserIsAdmin();
 
+// Where the built package installed the project's setup program: "<Windows folder>\Temp\<project
+// id>\" followed by the installer path's part below its "Temp\" root (the file name alone for a
+// path outside it, which the builder refuses).
+CString InstalledSetupProgram(const CString& windowsFolder, const CFeature& project);
+
 // Runs wrapped project n; 0 or kActionFailed.
 [[nodiscard]] UINT RunInstallAction(MSIHANDLE install, int number);

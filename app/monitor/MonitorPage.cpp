@@ -67,8 +67,10 @@ void CMonitorPP::OnStartStop()
         m_started = false;
     } else if (m_running) {
         // Ends only the wait for the setup program: the sequence resets the event afterwards and
-        // collects what changed so far.
-        if (StopEventHandle)
+        // collects what changed so far. Once the setup program's wait is over a click means
+        // nothing: it may have been queued before the button went.
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        if (m_stopCounts && StopEventHandle)
             ::SetEvent(StopEventHandle.Get());
         return;
     }
@@ -76,6 +78,7 @@ void CMonitorPP::OnStartStop()
         return;
     m_started = true;
     // A repackaged project carries the captured files, not the setup program the start page added.
+    m_filesBeforeStart = m_data.project->m_files;
     m_data.project->m_files.RemoveUnderPath(L"Temp\\");
     GetDlgItem(IDC_MONITOR_START)->ShowWindow(SW_HIDE);
     GetDlgItem(IDC_MONITOR_PROGRESS)->ShowWindow(SW_SHOW);
@@ -173,6 +176,10 @@ void CMonitorPP::ReportCopyFailure(DWORD error)
 
 void CMonitorPP::ReportSnapshotFailure(DWORD error)
 {
+    // Nothing was captured yet: the list is as Start found it. Put back before Back is offered,
+    // so that the user thread never sees it half restored.
+    if (m_data.project)
+        m_data.project->m_files = m_filesBeforeStart;
     if (Cancelled())
         return;
     m_snapshotFailed = true;
@@ -196,7 +203,17 @@ bool CMonitorPP::BeginInstallation()
     if (m_cancelled)
         return false;
     m_installing = true;
+    m_stopCounts = true;
     return true;
+}
+
+void CMonitorPP::EndInstallation()
+{
+    {
+        std::lock_guard<std::mutex> hold(m_stateLock);
+        m_stopCounts = false;
+    }
+    ShowItem(IDC_MONITOR_START, false);
 }
 
 BOOL CMonitorPP::OnQueryCancel()

@@ -89,6 +89,8 @@ public:
     // Shows the failure with "Start Monitoring" again and Back: the run may be repeated.
     void ReportSnapshotFailure(DWORD error) override;
     bool BeginInstallation() override;
+    // Stop no longer counts from here on; the Stop button goes.
+    void EndInstallation() override;
 
 protected:
     BOOL OnInitDialog() override;
@@ -116,6 +118,14 @@ private:
     std::mutex m_stateLock;
     std::atomic<bool> m_installing{false};   // the setup program runs: Cancel is refused
     std::atomic<bool> m_cancelled{false};
+    // Under m_stateLock as well: "Stop Monitoring" may set the stop event only while this holds,
+    // from the setup program's start until the sequence takes Stop away, before it resets the
+    // event. A click that came later would otherwise cancel the collecting of a finished run.
+    bool m_stopCounts = false;
+    // The project's file list as Start found it: Start drops the setup program's "Temp\" entries,
+    // and a failed snapshot puts them back, since the user may go Back and choose a mode that
+    // wraps the setup program after all.
+    CFileEntries m_filesBeforeStart;
     std::atomic<bool> m_snapshotFailed{false}; // the last run ended at its snapshot: Start again
     bool m_started = false;                  // monitoring runs once per page visit (again after a failed snapshot)
     std::atomic<DWORD> m_result{0};

@@ -65,6 +65,10 @@ DWORD RunSteps(IMonitorSteps& steps, const CString& commandLine, const CString& 
     Show(page, kInstallingText);
     // A setup program that cannot start still leaves a short window to collect, as the run did.
     (void)steps.RunInstaller(commandLine);
+    // A Stop that came after the reset would end the run at its next check, with the
+    // installation done and nothing collected.
+    if (page)
+        page->EndInstallation();
     if (StopEventHandle)
         ResetEvent(StopEventHandle.Get());
     steps.SetEndTime(CurrentFileTime());

@@ -4,7 +4,7 @@
 //  2. the change journal of the system volume created (its result is not used);
 //  3. the registry snapshot; steps 4 to 7 run only when the stop event is not set after it;
 //  4. the setup program run to its end (or until the stop event);
-//  5. the stop event reset and the end time taken;
+//  5. the page's Stop taken away, then the stop event reset and the end time taken;
 //  6. the changed files and registry values collected, then COM uninitialised;
 //  7. when the stop event is still not set, the captured files copied into the project's folder.
 // So "Stop Monitoring" during the setup run only ends the wait of step 4; the collection still runs
@@ -52,6 +52,10 @@ public:
     // which it refuses a cancel. False when a cancel came first (after the sequence's own stop
     // check): the setup program is then not started, since nobody would be left to record it.
     virtual bool BeginInstallation() { return true; }
+    // Called when the wait for the setup program is over, before the stop event is reset: from
+    // here on a stop asked for through the page would cancel the collecting, so the page takes
+    // its Stop away first.
+    virtual void EndInstallation() = 0;
 };
 
 // The steps of one run; CMonitorSteps forwards them to a CInstallMonitor, tests record them.

@@ -120,10 +120,19 @@ UINT CMsiTools::AddCustomActionRec()
         const CFeature& project = projects[p];
         if (!IsWrappedProject(project))
             continue;
+        // A folder record of that path is no setup program either: its "component" would never
+        // be installed, and the action would silently never run.
         const CFileEntry* setup = project.m_files.FindByPath(project.m_installerPath);
-        if (!setup) {
+        if (!setup || setup->m_kind != CFileEntry::kindFile) {
             AppendOutputFormat(L"> !Error: Installer file '%s' is not found in files list.",
                                project.m_installerPath.GetString());
+            return ERROR_INVALID_DATA;
+        }
+        // The library starts the setup program from the project's folder under the Windows
+        // folder's Temp folder, where only the "Temp\" tree is installed: a setup program
+        // anywhere else would fail every installation, and the build would pass.
+        if (!IsUnderTempRoot(setup->m_path)) {
+            AppendOutputFormat(kSetupOutsideTempLine, project.m_installerPath.GetString());
             return ERROR_INVALID_DATA;
         }
         // The project's name makes a readable key; a name that cannot be a key, or that another

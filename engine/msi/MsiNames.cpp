@@ -112,10 +112,18 @@ CString ProjectTempFolder(const CString& projectId)
     return folder;
 }
 
+namespace {
+constexpr wchar_t kTempRoot[] = L"Temp\\";
+constexpr int kTempRootLength = static_cast<int>(std::size(kTempRoot)) - 1;
+} // namespace
+
+bool IsUnderTempRoot(const CString& treePath)
+{
+    return treePath.GetLength() > kTempRootLength && treePath.Left(kTempRootLength) == kTempRoot;
+}
+
 CString RedirectTempPath(const CString& treePath, const CString& projectId)
 {
-    static constexpr wchar_t kTempRoot[] = L"Temp\\";
-    constexpr int kTempRootLength = static_cast<int>(std::size(kTempRoot)) - 1;
     if (treePath.Left(kTempRootLength) != kTempRoot)
         return treePath;
     return ProjectTempFolder(projectId) + treePath.Mid(kTempRootLength);

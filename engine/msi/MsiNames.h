@@ -41,6 +41,10 @@ private:
 // "WindowsFolder\Temp\" + the braced project id + "\".
 CString ProjectTempFolder(const CString& projectId);
 
+// True when the tree path lies under the root "Temp\" (spelt so: the builder redirects nothing
+// else), the tree that the custom-action library runs a wrapped setup program from.
+bool IsUnderTempRoot(const CString& treePath);
+
 // A tree path under the root "Temp\" moved into ProjectTempFolder; only the leading "Temp\" is
 // replaced (a folder named "AppTemp" further down is an ordinary folder). Other paths unchanged.
 CString RedirectTempPath(const CString& treePath, const CString& projectId);

@@ -17,6 +17,11 @@
 #include <initializer_list>
 #include <vector>
 
+// The line of a wrapped project whose setup program lies outside the "Temp\" tree ("%s": its
+// path); the build then fails with 13.
+inline constexpr wchar_t kSetupOutsideTempLine[] =
+    L"> !Error: Installer file '%s' is not in the Temp folder: the package can run a setup program only from there.";
+
 // Where the builder finds its files; empty members take the defaults.
 struct MsiBuildOptions {
     // The folder holding "schema.bin" and "velt.bin", with its trailing backslash. Default: the
@@ -104,7 +109,8 @@ public:
     [[nodiscard]] UINT WriteSequenceTable();
     // Stores a copy of the custom-action library carrying the package as its settings resource
     // (the library beside the program stays as it is) and adds the actions that call it; 13 for
-    // more than kMaxWrappedProjects wrapped projects or a setup program missing from its files.
+    // more than kMaxWrappedProjects wrapped projects, or a setup program missing from its files or
+    // lying outside their "Temp\" tree.
     [[nodiscard]] UINT AddCustomActionRec();
 
     // The two media layouts of PackFiles: the files copied beside the package under their tree

@@ -111,6 +111,60 @@ bool MsiinfoCustomActions(const CString& package, const CString& outputFile, std
     return true;
 }
 
+CFileEntry Entry(const CString& path, int kind, const CString& source = CString())
+{
+    CFileEntry entry;
+    entry.m_path = path;
+    entry.m_kind = kind;
+    entry.m_sourcePath = source;
+    if (kind == CFileEntry::kindFile) {
+        EXPECT_EQ(entry.ReadFileAttributes(), 0u) << Utf8(source.View());
+    }
+    return entry;
+}
+
+// Selects the first item of another process's tree labelled text (depth first); false when none.
+bool SelectTreeItemLabelled(HWND tree, const std::wstring& text, HTREEITEM first)
+{
+    for (HTREEITEM item = first; item; item = NextTreeItem(tree, item, TVGN_NEXT)) {
+        ::SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+        if (ReadSelectedTreeItem(tree) == text)
+            return true;
+        if (SelectTreeItemLabelled(tree, text, NextTreeItem(tree, item, TVGN_CHILD)))
+            return true;
+    }
+    return false;
+}
+
+// Chooses a setup program through the install-script panel's browse button: the picker's folder
+// labelled folder, then the file's row, then OK. Returns what the panel's path then shows.
+std::wstring BrowseSetupProgram(HWND main, const AppDriver& program, const wchar_t* folder, const wchar_t* file)
+{
+    constexpr int kSetupPath = 1069, kBrowse = 1024, kPickerList = 1000;
+    if (!Click(FindDescendant(main, {nullptr, nullptr, kBrowse})))
+        return L"no browse button";
+    HWND picker = program.WaitForTopLevel({L"#32770", L"Files", -1});
+    if (!picker)
+        return L"no picker";
+    HWND tree = FindDescendant(picker, {L"SysTreeView32", nullptr, -1});
+    HWND list = WaitForControl(picker, kPickerList);
+    if (!tree || !list || !SelectTreeItemLabelled(tree, folder, NextTreeItem(tree, nullptr, TVGN_ROOT)))
+        return L"the picker has no folder " + std::wstring(folder);
+    std::vector<std::wstring> rows;
+    if (!WaitFor([&] { return (rows = ReadListViewColumn(list, 0)).size() == 1 && rows[0] == file; }, 20000))
+        return L"the folder does not list " + std::wstring(file) + L" alone";
+    // the click is waited for: a posted OK would overtake its input
+    if (!BringToForeground(picker) || !ClickListViewRow(list, 0) ||
+        !WaitFor([&] { return ::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == 0; },
+                 20000) ||
+        !AppDriver::PressButton(picker, IDOK) || !WaitFor([&] { return !::IsWindow(picker); }, 20000))
+        return L"the row could not be chosen";
+    std::wstring shown;
+    WaitFor([&] { return (shown = WindowText(FindDescendant(main, {nullptr, nullptr, kSetupPath}))).find(file) !=
+                         std::wstring::npos; }, 20000);
+    return shown;
+}
+
 } // namespace
 
 TEST(WizardBuildRoad, FirstStartWizardBuildsInstallsAndRemovesTheSetupProgram)
@@ -336,4 +390,96 @@ TEST(BuildRoad, Bug_TextOutsideTheDatabasesCodePageRefusesTheBuildAndTheOutputNa
                    << (lines.empty() ? std::string("none") : Utf8(lines.back()));
         EXPECT_TRUE(program.Close());
     }
+}
+
+// The package installs a wrapped project's "Temp\\" tree into a folder of its own, from which the
+// custom-action library starts the setup program: one browsed in a folder below "Temp\\" is run
+// from that folder, installs and is removed again; one browsed outside the "Temp\\" tree could
+// never be started, so its build is refused with a line naming it, not said to succeed.
+TEST(BuildRoad, Bug_ASetupProgramBrowsedInAnotherFolderRunsFromThereOrRefusesTheBuild)
+{
+    ASSERT_TRUE(AppDriver::ResetDataFolder());
+    ScratchFolder scratch;
+    const CString setup = scratch / L"subsetup.exe";
+    ASSERT_TRUE(::CopyFileW(ModuleFolder() + L"\\setupprog.exe", setup, FALSE));
+    const CString app = scratch / L"Sub App";
+    const CString resultFile = scratch / L"installed.txt";
+    const CString uninstallFile = scratch / L"removed.txt";
+    const CString output = scratch / L"out";
+    ASSERT_TRUE(::CreateDirectoryW(output, nullptr));
+
+    CProjects made;
+    ASSERT_TRUE(CreatePackage(L"SubRoad", scratch.Path(), made));
+    CFeature project;
+    project.m_name = L"Sub";
+    project.m_conversionMode = CFeature::modeCommandLine;
+    project.m_files.Add(Entry(L"Temp\\", CFileEntry::kindRoot));
+    project.m_files.Add(Entry(L"Temp\\Sub\\", CFileEntry::kindFolder));
+    project.m_files.Add(Entry(L"Temp\\Sub\\subsetup.exe", CFileEntry::kindFile, setup));
+    project.m_files.Add(Entry(L"ProgramFilesFolder\\", CFileEntry::kindRoot));
+    project.m_files.Add(Entry(L"ProgramFilesFolder\\App\\", CFileEntry::kindFolder));
+    project.m_files.Add(Entry(L"ProgramFilesFolder\\App\\appsetup.exe", CFileEntry::kindFile, setup));
+    project.m_installerArguments = L"/silent /install:" + Quoted(app) + L" /result:" + Quoted(resultFile);
+    project.m_uninstallArguments = L"/uninstall:" + Quoted(app) + L" /silent /result:" + Quoted(uninstallFile);
+    const CString projectId = project.m_id;
+    made[0].m_projects.Add(project);
+    ASSERT_TRUE(SaveDataFile(AppDriver::DataFolder() + L"\\tarnwick.dat", made));
+    wchar_t windows[MAX_PATH] = L"";
+    ::GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    CString programFolder;
+    programFolder.Format(L"%s\\Temp\\%s", windows, projectId.GetString());
+    velttest::RemoveSetupTraces(projectId);
+
+    AppDriver program;
+    ASSERT_TRUE(program.Start());
+    HWND main = program.MainWindowPastTheWizard();
+    ASSERT_NE(main, nullptr);
+    HWND packages = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+    ASSERT_NE(packages, nullptr);
+    HTREEITEM node = NextTreeItem(packages, NextTreeItem(packages, nullptr, TVGN_ROOT), TVGN_CHILD);
+    node = NextTreeItem(packages, node, TVGN_CHILD);
+    for (int i = 0; i < 2 && node; ++i)   // Files, Registry, Install Script
+        node = NextTreeItem(packages, node, TVGN_NEXT);
+    ASSERT_NE(node, nullptr);
+    ::SendMessageW(packages, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node));
+    ASSERT_TRUE(WaitFor([&] { return ReadSelectedTreeItem(packages) == L"Install Script"; }, 20000));
+
+    EXPECT_EQ(BrowseSetupProgram(main, program, L"Sub", L"subsetup.exe"), L"Temp\\Sub\\subsetup.exe");
+    ASSERT_EQ(program.BuildThroughDialog(kBuildCommand, L"SubRoad", output, kMessageCaption),
+              L"MSI package was created successfully!");
+    const CString package = output + L"\\SubRoad.msi";
+    ASSERT_TRUE(FileExists(package));
+    const DWORD installed = velttest::RunMsiexec(L"/i", package, scratch / L"install.log");
+    EXPECT_EQ(installed, 0u) << velttest::ReadInstallerLog(scratch / L"install.log").substr(0, 20000);
+    EXPECT_TRUE(FileExists(programFolder + L"\\Sub\\subsetup.exe")) << "the package did not carry the setup program";
+    replaytest::Result result = replaytest::ReadResultFile(resultFile);
+    EXPECT_EQ(result["installed"], "1") << "the setup program did not run";
+    const DWORD removed = velttest::RunMsiexec(L"/x", package, scratch / L"remove.log");
+    EXPECT_EQ(removed, 0u) << velttest::ReadInstallerLog(scratch / L"remove.log").substr(0, 20000);
+    if (installed == 0) {
+        replaytest::Result removal;
+        EXPECT_TRUE(WaitFor([&] {
+            removal = replaytest::ReadResultFile(uninstallFile);
+            return removal["state"] == "ended";
+        }, kUninstallerCopyTimeoutMs)) << "the uninstaller did not record its end";
+        EXPECT_EQ(removal["uninstalled"], "1");
+        EXPECT_TRUE(WaitFor([&] { return !FileExists(app); }, kUninstallerCopyTimeoutMs)) << "the setup's files stayed";
+    }
+    EXPECT_FALSE(FileExists(programFolder + L"\\Sub\\subsetup.exe")) << "the package left the setup program behind";
+    velttest::RemoveSetupTraces(projectId);
+
+    // outside the "Temp\\" tree: no package, and the output says which file and why
+    EXPECT_EQ(BrowseSetupProgram(main, program, L"App", L"appsetup.exe"), L"ProgramFilesFolder\\App\\appsetup.exe");
+    EXPECT_EQ(program.BuildThroughDialog(kBuildCommand, L"SubRoad", output, kMessageCaption),
+              L"Windows Installer (MSI) Error: 13");
+    const std::wstring expected = L"> !Error: Installer file 'ProgramFilesFolder\\App\\appsetup.exe' is not in the "
+                                  L"Temp folder: the package can run a setup program only from there.";
+    std::vector<std::wstring> lines;
+    EXPECT_TRUE(WaitFor([&] {
+        HWND list = FindOutputList(main);
+        lines = list ? ReadListBoxItems(list) : std::vector<std::wstring>();
+        return std::find(lines.begin(), lines.end(), expected) != lines.end();
+    }, 20000)) << "not in the output list: " << Utf8(expected) << "; last line: "
+               << (lines.empty() ? std::string("none") : Utf8(lines.back()));
+    EXPECT_TRUE(program.Close());
 }

@@ -2,6 +2,7 @@
 // with a real installer handle; the log lines come back through an external user-interface handler.
 // The copies run with the product's waits (a 4-second pause before each replay).
 
+#include "customaction/InstallAction.h"
 #include "customaction/UninstallAction.h"
 #include "tests/customaction/VeltTestSupport.h"
 #include "tests/engine/replay/SetupProgramRun.h"
@@ -38,6 +39,30 @@ TEST(VeltExports, TheLibraryExportsExactlyTheElevenActions)
     };
     EXPECT_EQ(expected, listed);
     EXPECT_EQ(expected.size(), exports->NumberOfFunctions) << "exports without a name";
+}
+
+// The package installs the project's "Temp\\" tree under "<Windows>\\Temp\\<id>\\": the setup
+// program is started from its place in that tree, sub-folders included.
+TEST(VeltExports, Bug_TheSetupProgramIsStartedFromItsFolderBelowTemp)
+{
+    const struct {
+        const wchar_t* installerPath;
+        const wchar_t* program;
+    } cases[] = {
+        {L"Temp\\setup.exe", L"C:\\windows\\Temp\\{1}\\setup.exe"},
+        {L"Temp\\Sub\\setup.exe", L"C:\\windows\\Temp\\{1}\\Sub\\setup.exe"},
+        {L"  temp\\Sub\\Deeper\\My Setup.exe ", L"C:\\windows\\Temp\\{1}\\Sub\\Deeper\\My Setup.exe"},
+        {L"ProgramFilesFolder\\App\\setup.exe", L"C:\\windows\\Temp\\{1}\\setup.exe"},   // refused by the builder
+        {L"TempFolder\\setup.exe", L"C:\\windows\\Temp\\{1}\\setup.exe"},
+    };
+    for (const auto& c : cases) {
+        CFeature project;
+        project.m_id = L"{1}";
+        project.m_installerPath = c.installerPath;
+        EXPECT_EQ(testsupport::Utf8(c.program),
+                  testsupport::Utf8(InstalledSetupProgram(L"C:\\windows", project).View()))
+            << testsupport::Utf8(c.installerPath);
+    }
 }
 
 class Exports : public ::testing::Test {

@@ -230,6 +230,10 @@ TEST_F(MonitorPageTest, Bug_AFailedSnapshotSaysSoAndOffersTheStartAgain)
         EXPECT_FALSE(Visible(current, IDC_MONITOR_PROGRESS));
         EXPECT_TRUE(ShowsIcon(current, IDI_ERROR));
         EXPECT_EQ(page.LastResult(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        // Back stays open to a mode that wraps the setup program: its entry is there again.
+        EXPECT_NE(project.m_files.FindByPath(L"Temp\\setup.exe"), nullptr)
+            << "the failed start left the project without the setup program it names";
+        EXPECT_EQ(project.m_installerPath, CString(L"Temp\\setup.exe"));
 
         failing = false;
         ::PostMessageW(current, WM_COMMAND, MAKEWPARAM(IDC_MONITOR_START, BN_CLICKED), 0);
@@ -241,6 +245,52 @@ TEST_F(MonitorPageTest, Bug_AFailedSnapshotSaysSoAndOffersTheStartAgain)
     });
     EXPECT_EQ(result, ID_WIZFINISH);
     EXPECT_EQ(page.LastResult(), 0u);
+    EXPECT_EQ(project.m_files.FindByPath(L"Temp\\setup.exe"), nullptr) << "the second start dropped it again";
+}
+
+// "Stop Monitoring" counts only while the setup program runs: a second click that reaches the
+// page once the wait is over (queued behind the first, say) must not cancel the collecting of a
+// finished installation.
+TEST_F(MonitorPageTest, Bug_AStopClickAfterTheSetupProgramsWaitLeavesTheCollectingToFinish)
+{
+    ASSERT_TRUE(::SetEnvironmentVariableW(kSetupProgSwitchesVariable, L"/hang"));
+    std::atomic<bool> installing{false};
+    std::atomic<bool> held{false};
+    ::HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // The registry difference, which runs after the reset of the stop event, is held once.
+    page.m_data.options.walkProbe = [&](const CString&) {
+        if (installing && !held.exchange(true))
+            ::WaitForSingleObject(release, 120000);
+    };
+    const INT_PTR result = Run([&](HWND sheet, HWND current) {
+        ::PostMessageW(current, WM_COMMAND, MAKEWPARAM(IDC_MONITOR_START, BN_CLICKED), 0);
+        EXPECT_TRUE(WaitFor([&] { return Text(current, IDC_MONITOR_TEXT) == kInstallingText; }, 120000));
+        installing = true;
+        ::PostMessageW(current, WM_COMMAND, MAKEWPARAM(IDC_MONITOR_START, BN_CLICKED), 0);
+        EXPECT_TRUE(WaitFor([&] { return held.load(); }, 120000)) << "the collecting never began";
+        EXPECT_FALSE(Visible(current, IDC_MONITOR_START)) << "Stop is gone once the wait is over";
+        DWORD_PTR ignored = 0;
+        EXPECT_TRUE(::SendMessageTimeoutW(current, WM_COMMAND, MAKEWPARAM(IDC_MONITOR_START, BN_CLICKED), 0,
+                                          SMTO_NORMAL, 10000, &ignored));
+        const bool stopped = ::WaitForSingleObject(StopEventHandle.Get(), 0) == WAIT_OBJECT_0;
+        EXPECT_FALSE(stopped) << "the late click set the stop event";
+        ::SetEvent(release);
+        if (stopped) {
+            // the run ends cancelled and the page would wait on "Getting system changes..."
+            EXPECT_TRUE(WaitFor([&] { return !page.IsRunning(); }, 180000));
+            ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+            return;
+        }
+        EXPECT_TRUE(WaitFor([&] { return Text(current, IDC_MONITOR_TEXT) == kMonitorDoneText; }, 180000))
+            << "the page stays on: " << Utf8(Text(current, IDC_MONITOR_STATUS));
+        EXPECT_TRUE(WaitFor([&] { return WizardButtons(sheet) == PSWIZB_FINISH; }, kGuiTimeoutMs));
+        ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+        ::PostMessageW(sheet, WM_NULL, 0, 0);
+    });
+    ::SetEvent(release);
+    EXPECT_EQ(result, ID_WIZFINISH);
+    EXPECT_EQ(page.LastResult(), 0u);
+    ::CloseHandle(release);
 }
 
 // A cancel that lands after the stop check that follows the snapshot, before the setup program

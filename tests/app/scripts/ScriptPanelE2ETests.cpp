@@ -172,6 +172,12 @@ TEST_F(ScriptPanelRoad, TheArgumentsDialogsOkAndTheBrowsedSetupProgramAreStored)
     ASSERT_EQ(offered[static_cast<size_t>(row)], L"setupprog.exe");
     ASSERT_TRUE(BringToForeground(picker));
     ASSERT_TRUE(ClickListViewRow(list, row));
+    // The picker opens with the current setup program selected, so OK is enabled before the
+    // click lands; and the posted OK would overtake the click's input, which the program takes
+    // from its queue only after posted messages. Wait for the click itself.
+    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == row; },
+                        20000))
+        << "the click did not select the row";
     ASSERT_TRUE(WaitFor([&] { return ::IsWindowEnabled(::GetDlgItem(picker, IDOK)) != FALSE; }, 20000))
         << "OK stays disabled on a file row";
     ASSERT_TRUE(Dismiss(picker, IDOK));

@@ -85,6 +85,8 @@ public:
         texts.push_back("begin installation");
         return installationAllowed;
     }
+    // Noted with the stop event's state: a Stop from the run must still be set here.
+    void EndInstallation() override { texts.push_back(StopSet() ? "end installation [stop]" : "end installation"); }
     std::vector<std::string> texts;
     std::vector<DWORD> copyFailures;
     std::vector<DWORD> snapshotFailures;
@@ -114,9 +116,9 @@ TEST_F(Sequence, StepsRunInOrderAndAStopDuringTheRunOnlyEndsTheRun)
     };
     EXPECT_EQ(expected, steps.calls) << "the stop event is reset after the run; COM ends before the copy";
     const std::vector<std::string> texts = {testsupport::Utf8(kSnapshotText), "begin installation",
-                                            testsupport::Utf8(kInstallingText),
+                                            testsupport::Utf8(kInstallingText), "end installation [stop]",
                                             testsupport::Utf8(kCollectingText), testsupport::Utf8(kCopyingText)};
-    EXPECT_EQ(texts, page.texts);
+    EXPECT_EQ(texts, page.texts) << "the page takes its Stop away before the event is reset";
     EXPECT_EQ(std::vector<DWORD>{5}, page.copyFailures) << "the page hears of the failed copy";
 }
 
@@ -128,7 +130,7 @@ TEST_F(Sequence, AStopBeforeTheRunOrBeforeTheCopyEndsTheSequence)
         size_t texts;
     } cases[] = {
         {"snapshot", {"journal", "snapshot"}, 1},
-        {"files", {"journal", "snapshot", "run", "end", "files", "registry"}, 4},
+        {"files", {"journal", "snapshot", "run", "end", "files", "registry"}, 5},
     };
     for (const auto& c : cases) {
         RecordingSteps recording;

@@ -1059,6 +1059,52 @@ TEST_F(CustomActionTest, MoreThanTenWrappedProjectsAreRefused)
     EXPECT_EQ(Rows{}, Query(OutputPath(), L"SELECT `Name` FROM `Binary`"));
 }
 
+// The library starts a wrapped setup program from the folder the package installs the project's
+// "Temp\\" tree into: a setup program anywhere else, or a folder named as one, would make every
+// installation fail, so the build is refused with a line naming it.
+TEST_F(CustomActionTest, Bug_ASetupProgramOutsideTheTempTreeIsRefused)
+{
+    const struct {
+        const char* label;
+        const wchar_t* installerPath;
+        const char* line;   // empty: the build succeeds
+    } cases[] = {
+        {"in a sub-folder of Temp", L"Temp\\Sub\\setup.exe", ""},
+        {"in another root", L"ProgramFilesFolder\\App\\setup.exe",
+         "> !Error: Installer file 'ProgramFilesFolder\\App\\setup.exe' is not in the Temp folder: the package can "
+         "run a setup program only from there."},
+        {"a folder of Temp", L"Temp\\Sub\\", "> !Error: Installer file 'Temp\\Sub\\' is not found in files list."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        m_package.m_projects.RemoveAll();
+        m_sink.lines.clear();
+        CFeature project = Project(L"W");
+        project.m_conversionMode = CFeature::modeCommandLine;
+        project.m_installerPath = c.installerPath;
+        project.m_files.Add(Root(L"Temp\\"));
+        project.m_files.Add(Folder(L"Temp\\Sub\\"));
+        project.m_files.Add(File(L"Temp\\Sub\\setup.exe"));
+        project.m_files.Add(Root(L"ProgramFilesFolder\\"));
+        project.m_files.Add(Folder(L"ProgramFilesFolder\\App\\"));
+        project.m_files.Add(File(L"ProgramFilesFolder\\App\\setup.exe"));
+        m_package.m_projects.Add(project);
+        if (*c.line == 0) {
+            ASSERT_EQ(0, Build()) << Join(m_sink.lines);
+            std::map<std::string, Row> byTarget;
+            for (const Row& row : Actions())
+                byTarget[row[3]] = row;
+            EXPECT_EQ((Rows{{"$" + Key(L"C_", Added(0).m_files[2]) + ">2", "5990"}}),
+                      Sequenced(byTarget["INSTALLAction0"][0]));
+            continue;
+        }
+        EXPECT_EQ(13, Build());
+        ASSERT_GE(m_sink.lines.size(), 2u);
+        EXPECT_EQ(c.line, m_sink.lines[m_sink.lines.size() - 2]);
+        EXPECT_EQ("> AddCustomActionRec failed. Error:(13)", m_sink.lines.back());
+    }
+}
+
 TEST_F(CustomActionTest, MissingSetupProgramOrLibrary)
 {
     AddWrapped(L"W", L"Temp\\other.exe");
