@@ -39,8 +39,11 @@ bool CFileDlg::Init(CFileEntries* entries, const CString& path)
 {
     m_entries = entries;
     m_entry = entries ? entries->FindByPath(path) : nullptr;
-    if (!m_entry)
+    // a shortcut or folder entry of that path is no file: its attributes mean something else
+    if (!m_entry || m_entry->m_kind != CFileEntry::kindFile) {
+        m_entry = nullptr;
         return false;
+    }
     m_edit = *m_entry;
     m_startPath = m_entry->m_path;
     return true;
@@ -107,8 +110,12 @@ bool CShortcutDlg::Init(CFileEntries* entries, const CString& path)
 {
     m_entries = entries;
     m_entry = entries ? entries->FindByPath(path) : nullptr;
-    if (!m_entry)
+    // the dialog writes its "Advertised" check into the attributes and its target into the source
+    // path: on a file entry that would clear Vital and point the file at a destination path
+    if (!m_entry || m_entry->m_kind != CFileEntry::kindShortcut) {
+        m_entry = nullptr;
         return false;
+    }
     m_edit = *m_entry;
     m_startPath = path;
     m_new = false;

@@ -18,7 +18,8 @@ class CFileDlg : public AppDialog {
 public:
     explicit CFileDlg(CWnd* pParent = nullptr);
 
-    // Binds the dialog to the entry with that path (any case); false when there is none.
+    // Binds the dialog to the file entry with that path (any case); false when there is none or
+    // the entry is not a file.
     bool Init(CFileEntries* entries, const CString& path);
     // The entry after OK (its path possibly changed).
     CFileEntry* Entry() const { return m_entry; }
@@ -40,7 +41,8 @@ public:
     explicit CShortcutDlg(CWnd* pParent = nullptr);
     ~CShortcutDlg() override;
 
-    // Binds the dialog to the shortcut entry with that path (any case); false when there is none.
+    // Binds the dialog to the shortcut entry with that path (any case); false when there is none
+    // or the entry is not a shortcut.
     bool Init(CFileEntries* entries, const CString& path);
     // Binds the dialog to a new shortcut that is not in the entries yet, proposed at path: its
     // name must not be that of a file or folder entry.

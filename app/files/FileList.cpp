@@ -162,6 +162,17 @@ void CFileList::SelectOnly(int row)
     list.EnsureVisible(row, FALSE);
 }
 
+void CFileList::ShowRowKind(int row, const wchar_t* type, int image)
+{
+    CListCtrl& list = GetListCtrl();
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    item.iImage = image;
+    list.SendMessage(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    list.SetItemText(row, columnType, type);
+}
+
 void CFileList::ShowFileRow(int row, const CFileEntry& entry)
 {
     CListCtrl& list = GetListCtrl();
@@ -207,10 +218,11 @@ void CFileList::AddFiles(const std::vector<CString>& paths)
             row = FindRow(name);
         }
         m_entries->Add(entry);
-        if (row < 0) {
+        if (row < 0)
             row = list.InsertItem(list.GetItemCount(), name, imageFile);
-            list.SetItemText(row, columnType, L"File");
-        }
+        // a reused row may have shown a shortcut of that name: Edit decides by the type column, and
+        // would open the shortcut dialog on the file entry
+        ShowRowKind(row, L"File", imageFile);
         ShowFileRow(row, entry);
         SelectOnly(row);
     }
@@ -250,10 +262,10 @@ void CFileList::OnNewShortcut()
         row = FindRow(GetNamePart(entry.m_path));
     }
     m_entries->Add(entry);
-    if (row < 0) {
+    if (row < 0)
         row = list.InsertItem(list.GetItemCount(), GetNamePart(entry.m_path), imageShortcut);
-        list.SetItemText(row, columnType, L"Shortcut");
-    }
+    ShowRowKind(row, L"Shortcut", imageShortcut);
+    list.SetItemText(row, columnSize, L"");
     list.SetItemText(row, columnSource, entry.m_sourcePath);
     SelectOnly(row);
 }
@@ -269,9 +281,18 @@ void CFileList::OnEdit()
     const CString path = m_folder + text;
     if (type == L"File") {
         CFileDlg dialog(this);
-        if (!dialog.Init(m_entries, path) || dialog.DoModal() != IDOK)
+        if (!dialog.Init(m_entries, path))
             return;
-        list.SetItemText(row, columnName, GetNamePart(dialog.Entry()->m_path));
+        const CString before = dialog.Entry()->m_path;
+        if (dialog.DoModal() != IDOK)
+            return;
+        // the dialog's loop may have let the entries go (the list detached): follow only while
+        // the list still shows them
+        if (!m_entries)
+            return;
+        const CString after = dialog.Entry()->m_path;
+        FollowMovedPath(*m_entries, m_context ? m_context->ProjectOf(m_entries) : nullptr, before, after);
+        list.SetItemText(row, columnName, GetNamePart(after));
     } else if (type == L"Shortcut") {
         CShortcutDlg dialog(this);
         dialog.m_outputFolder = m_context ? m_context->OutputFolder() : CString();

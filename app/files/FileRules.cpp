@@ -167,3 +167,23 @@ CString RenamedPath(const CFileEntries& entries, const CString& entryPath, const
     return newPath;
 }
 
+
+void FollowMovedPath(CFileEntries& entries, CFeature* project, const CString& oldPath, const CString& newPath)
+{
+    if (oldPath.IsEmpty() || oldPath == newPath)
+        return;
+    const bool folder = oldPath[oldPath.GetLength() - 1] == L'\\';
+    const auto follow = [&](CString& path) {
+        if (folder ? PathStartsWith(path, oldPath) : SamePathNoCase(path, oldPath))
+            path = newPath + path.Mid(oldPath.GetLength());
+    };
+    for (INT_PTR i = 0; i < entries.GetSize(); ++i) {
+        CFileEntry& entry = entries[i];
+        if (entry.m_kind != CFileEntry::kindShortcut)
+            continue;
+        follow(entry.m_sourcePath);
+        follow(entry.m_workingDirectory);
+    }
+    if (project && !project->m_installerPath.IsEmpty())
+        follow(project->m_installerPath);
+}

@@ -8,6 +8,7 @@
 // them: "ProgramFilesFolder\App\" and "programfilesfolder\app\x.exe" lie in one folder.
 
 #include "engine/files/SystemFolderTable.h"
+#include "engine/model/Feature.h"
 #include "engine/model/FileEntry.h"
 
 #include "framework/String.h"
@@ -64,3 +65,10 @@ CString CleanEntryName(const CString& typed);
 CString RenamedPath(const CFileEntries& entries, const CString& entryPath, const CString& startPath,
                     const CString& typedName, bool refuseNonShortcuts = false);
 
+
+// What names entries by destination path follows them when they move: after the file at oldPath
+// was renamed to newPath, or the folder oldPath (with its backslash) with everything below it,
+// the shortcuts' targets and working folders and the project's setup program path that named the
+// old place (without regard to case) name the new one. Otherwise a shortcut would start nothing
+// and the install script would lose its setup program. project may be null.
+void FollowMovedPath(CFileEntries& entries, CFeature* project, const CString& oldPath, const CString& newPath);

@@ -50,6 +50,12 @@ CFeature* FilesContext::CurrentProject() const
     return &features[CurrentProjectIndex];
 }
 
+CFeature* FilesContext::ProjectOf(const CFileEntries* entries) const
+{
+    CFeature* project = CurrentProject();
+    return project && entries == &project->m_files ? project : nullptr;
+}
+
 // ---- CFileTree ----
 
 IMPLEMENT_DYNCREATE(CFileTree, CXTPTreeView)
@@ -284,17 +290,8 @@ void CFileTree::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
         return;
     treeitems::MovePathPrefix(*m_entries, check.oldPrefix, check.newPrefix,
                               [](CFileEntry& entry) -> CString& { return entry.m_path; });
-    // a shortcut names its target and working folder by destination path too: they follow the
-    // folder, or the shortcut would point at an entry that no longer exists
-    for (INT_PTR i = 0; i < m_entries->GetSize(); ++i) {
-        CFileEntry& entry = (*m_entries)[i];
-        if (entry.m_kind != CFileEntry::kindShortcut)
-            continue;
-        for (CString* path : {&entry.m_sourcePath, &entry.m_workingDirectory}) {
-            if (treeitems::StartsWithNoCase(*path, check.oldPrefix))
-                *path = check.newPrefix + path->Mid(check.oldPrefix.GetLength());
-        }
-    }
+    FollowMovedPath(*m_entries, m_context ? m_context->ProjectOf(m_entries) : nullptr, check.oldPrefix,
+                    check.newPrefix);
     tree.SetItemText(item, check.name);
     treeitems::SortChildren(tree, tree.GetParentItem(item));
     ShowInList(check.newPrefix);

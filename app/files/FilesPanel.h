@@ -41,6 +41,8 @@ struct FilesContext {
     CString OutputFolder() const;
     // The current project, or null.
     CFeature* CurrentProject() const;
+    // The current project when entries are its file entries, else null.
+    CFeature* ProjectOf(const CFileEntries* entries) const;
 };
 
 class CFileTree : public AppTreeView {
@@ -141,6 +143,8 @@ private:
     int FirstSelected() const;
     int FindRow(const CString& text) const;
     CString RowType(int row) const;
+    // Gives a row the type word and the image of the entry it now stands for.
+    void ShowRowKind(int row, const wchar_t* type, int image);
     void ShowFileRow(int row, const CFileEntry& entry);
     void SelectOnly(int row);
 

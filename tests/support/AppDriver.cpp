@@ -515,6 +515,26 @@ std::vector<std::wstring> ReadListViewColumn(HWND list, int column)
     return rows;
 }
 
+std::vector<int> ReadListViewImages(HWND list)
+{
+    std::vector<int> images;
+    RemoteBlock block(list, sizeof(LVITEMW));
+    if (!block.IsValid())
+        return images;
+    const int count = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        LVITEMW query{};
+        query.mask = LVIF_IMAGE;
+        query.iItem = row;
+        query.iImage = -1;
+        block.Write(0, &query, sizeof(query));
+        if (::SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(block.Address())))
+            block.Read(0, &query, sizeof(query));
+        images.push_back(query.iImage);
+    }
+    return images;
+}
+
 bool ClickListViewRow(HWND list, int row, bool twice)
 {
     ::SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);

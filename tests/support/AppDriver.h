@@ -128,6 +128,8 @@ HTREEITEM NextTreeItem(HWND tree, HTREEITEM item, UINT code);
 bool ClickTreeItem(HWND tree, HTREEITEM item);
 // The texts of one column of a list-view's rows.
 std::vector<std::wstring> ReadListViewColumn(HWND list, int column = 0);
+// The image index of each of a list-view's rows (-1 for a row that could not be read).
+std::vector<int> ReadListViewImages(HWND list);
 // Clicks (or double-clicks) a list-view row near the start of its label with real input, after
 // scrolling it into view; false when the row has no label on the screen, another window stays
 // over it, or the input could not be sent.

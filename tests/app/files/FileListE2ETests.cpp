@@ -1,5 +1,6 @@
 // The file list's roads through the program itself, on a project whose folder App holds the folder
-// Sub, the file a.exe and the shortcut Run to it: Add Files over the existing a.exe, New Shortcut
+// Sub, the file a.exe and the shortcut Run to it: Add Files over the existing a.exe and over the
+// shortcut Run, New Shortcut
 // without a selected row and on the shortcut's row, Edit of a file, a shortcut and a folder row
 // (by the Enter key and by the command), and double clicks on a folder and a file row. What the
 // list shows is read from its window; what the package holds, from its data file after closing.
@@ -30,6 +31,7 @@ constexpr int kPaneTree = 0xE900;   // the splitter's first pane: the folder tre
 constexpr int kPaneList = 0xE901;   // the second: the file list
 constexpr UINT kAddFiles = 32793, kNewShortcut = 32794, kEdit = 32785;
 constexpr int kEntryName = 1068, kShortcutTarget = 1069;
+constexpr int kSetupPath = 1069;   // the install-script panel's setup program
 constexpr wchar_t kApp[] = L"ProgramFilesFolder\\App\\";
 
 CFileEntry Entry(const CString& path, int kind, const CString& source = CString())
@@ -57,6 +59,7 @@ protected:
         project.m_files.Add(Entry(CString(kApp) + L"Sub\\", CFileEntry::kindFolder));
         project.m_files.Add(Entry(CString(kApp) + L"a.exe", CFileEntry::kindFile, scratch / L"a.exe"));
         project.m_files.Add(Entry(CString(kApp) + L"Run", CFileEntry::kindShortcut, CString(kApp) + L"a.exe"));
+        Prepare(project);
         made[0].m_projects.Add(project);
         dataFile = AppDriver::DataFolder() + L"\\tarnwick.dat";
         ASSERT_TRUE(SaveDataFile(dataFile, made));
@@ -64,7 +67,7 @@ protected:
         ASSERT_TRUE(program.Start());
         main = program.MainWindowPastTheWizard();
         ASSERT_NE(main, nullptr);
-        HWND packages = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+        packages = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
         ASSERT_NE(packages, nullptr);
         const HTREEITEM project0 = NextTreeItem(packages, NextTreeItem(packages, nullptr, TVGN_ROOT), TVGN_CHILD);
         const HTREEITEM filesNode = NextTreeItem(packages, project0, TVGN_CHILD);
@@ -77,6 +80,8 @@ protected:
         }, 20000)) << "the files panel does not show";
         ShowApp();
     }
+    // What a fixture of its own changes in the project before the program starts.
+    virtual void Prepare(CFeature&) {}
     void TearDown() override
     {
         if (program.IsRunning()) {
@@ -171,8 +176,41 @@ protected:
     CString dataFile;
     AppDriver program;
     HWND main = nullptr;
+    HWND packages = nullptr;
     HWND tree = nullptr;
     HWND list = nullptr;
+};
+
+// The same project wrapping a setup program: a.exe is the setup program of its install script.
+class SetupProgramRoad : public FileListRoad {
+protected:
+    void Prepare(CFeature& project) override
+    {
+        project.m_conversionMode = CFeature::modeGuiScript;
+        project.m_installerPath = CString(kApp) + L"a.exe";
+    }
+    // Selects the project's node of that label in the packages tree: its children are "Files",
+    // "Registry", "Install Script" and "Uninstall Script", in that order.
+    ::testing::AssertionResult SelectNode(const wchar_t* label)
+    {
+        const HTREEITEM project0 = NextTreeItem(packages, NextTreeItem(packages, nullptr, TVGN_ROOT), TVGN_CHILD);
+        HTREEITEM node = NextTreeItem(packages, project0, TVGN_CHILD);
+        for (int skip = std::wstring(label) == L"Install Script" ? 2 : 0; node && skip > 0; --skip)
+            node = NextTreeItem(packages, node, TVGN_NEXT);
+        if (!node)
+            return ::testing::AssertionFailure() << "no node " << Utf8(label);
+        ::SendMessageW(packages, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node));
+        if (!WaitFor([&] { return ReadSelectedTreeItem(packages) == label; }, 20000))
+            return ::testing::AssertionFailure() << "the node " << Utf8(label) << " was not selected";
+        return ::testing::AssertionSuccess();
+    }
+    // The setup program that the install-script panel shows, once it shows.
+    std::wstring ShownSetupProgram()
+    {
+        HWND field = nullptr;
+        WaitFor([&] { return (field = FindDescendant(main, {nullptr, nullptr, kSetupPath})) != nullptr; }, 20000);
+        return field ? WindowText(field) : L"(no install-script panel)";
+    }
 };
 
 } // namespace
@@ -207,6 +245,56 @@ TEST_F(FileListRoad, AddFilesOverAnExistingRowReplacesItsEntryInTheSameRow)
         }
     }
     EXPECT_EQ(count, 1);
+}
+
+// A file added where a shortcut of its name lies takes the shortcut's place and its row: the row
+// then reads "File" with the file's image, and Edit opens the file's dialog, whose OK keeps the
+// file's attributes. (The row used to keep "Shortcut": Edit opened the shortcut dialog on the file
+// entry, and its OK wrote the "Advertised" check into the attributes, so a Vital file, 512,
+// became 1.)
+TEST_F(FileListRoad, Bug_AFileAddedOverAShortcutOfItsNameIsEditedAsAFile)
+{
+    ASSERT_TRUE(::CreateDirectoryW(scratch / L"new", nullptr));
+    const CString added = scratch / L"new\\Run";
+    ASSERT_TRUE(WriteAllBytes(added, std::vector<uint8_t>(2000, 'r')));
+    ASSERT_TRUE(Select(L"Run"));
+    ::PostMessageW(list, WM_COMMAND, kAddFiles, 0);
+    HWND open = Dialog(nullptr);
+    ASSERT_NE(open, nullptr) << "Add Files opened no file dialog";
+    ASSERT_TRUE(AppDriver::ChooseFileInOpenDialog(open, added));
+    ASSERT_TRUE(WaitFor([&] {
+        const int row = Row(L"Run");
+        return row >= 0 && ReadListViewColumn(list, 3)[static_cast<size_t>(row)] == added.GetString();
+    }, 20000)) << "the Run row shows the source " << Joined(ReadListViewColumn(list, 3));
+    EXPECT_EQ(SortedRows(), (std::vector<std::wstring>{L"Run", L"Sub", L"a.exe"})) << "the row was not reused";
+    const size_t run = static_cast<size_t>(Row(L"Run"));
+    EXPECT_EQ(ReadListViewColumn(list, 1)[run], L"File");
+    const std::vector<int> images = ReadListViewImages(list);
+    ASSERT_GT(images.size(), run);
+    EXPECT_EQ(images[run], 2) << "the row keeps another image than the file's";
+
+    ASSERT_TRUE(Select(L"Run"));
+    Command(kEdit);
+    HWND edit = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (HWND window : program.TopLevelWindows()) {
+            const std::wstring title = WindowText(window);
+            if (title == L"Edit File" || title == L"Edit Shortcut")
+                edit = window;
+        }
+        return edit != nullptr;
+    }, 20000)) << "Edit on Run opened no dialog";
+    const std::wstring title = WindowText(edit);
+    EXPECT_EQ(title, L"Edit File") << "the file was edited as a shortcut";
+    ASSERT_TRUE(Dismiss(edit, IDOK));
+
+    const CFileEntries files = SavedFiles();
+    const CFileEntry* file = files.FindByPath(CString(kApp) + L"Run");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->m_kind, CFileEntry::kindFile);
+    EXPECT_EQ(file->m_attributes, CFileEntry::attrVital) << "the file's attributes were rewritten";
+    EXPECT_EQ(file->m_sourcePath, added);
+    EXPECT_EQ(files.GetSize(), 5) << "the shortcut was not replaced";
 }
 
 // Without a selected row a new shortcut is proposed as "New Shortcut" with no target; on a
@@ -294,6 +382,54 @@ TEST_F(FileListRoad, ADoubleClickOpensAFolderRowAndEditsAFileRow)
     ASSERT_NE(file, nullptr) << "a double click on a.exe opened no file dialog";
     EXPECT_EQ(WindowText(WaitForControl(file, kEntryName)), L"a.exe");
     ASSERT_TRUE(Dismiss(file, IDCANCEL));
+}
+
+} // namespace filelistroad
+
+namespace filelistroad {
+
+// The setup program keeps its place in the install script through both renames that move it: the
+// file's own, in the file dialog, and its folder's, in the folder tree; so does the shortcut that
+// starts it. (Both renames used to leave the project's setup program path behind: the install-
+// script panel then emptied it, and the build failed with "Installer file ... is not found".)
+TEST_F(SetupProgramRoad, Bug_TheSetupProgramFollowsARenameOfItsFileAndOfItsFolder)
+{
+    ASSERT_TRUE(Select(L"a.exe"));
+    Command(kEdit);
+    HWND file = Dialog(L"Edit File");
+    ASSERT_NE(file, nullptr) << "Edit on a.exe opened no file dialog";
+    ASSERT_TRUE(SetText(WaitForControl(file, kEntryName), L"setup.exe"));
+    ASSERT_TRUE(Dismiss(file, IDOK));
+    ASSERT_TRUE(WaitFor([&] { return Row(L"setup.exe") >= 0; }, 20000)) << Joined(Rows());
+    ASSERT_TRUE(SelectNode(L"Install Script"));
+    EXPECT_EQ(ShownSetupProgram(), std::wstring(kApp) + L"setup.exe") << "after the file's rename";
+
+    ASSERT_TRUE(SelectNode(L"Files"));
+    ASSERT_TRUE(WaitFor([&] {
+        tree = FindDescendant(main, {L"SysTreeView32", nullptr, kPaneTree});
+        return tree && ReadSelectedTreeItem(tree) == L"App";
+    }, 20000)) << "the folder tree does not show App again";
+    ::PostMessageW(tree, WM_COMMAND, kEdit, 0);
+    HWND edit = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (edit = reinterpret_cast<HWND>(::SendMessageW(tree, TVM_GETEDITCONTROL, 0, 0))); },
+                        20000)) << "no label edit on App";
+    ASSERT_TRUE(SetText(edit, L"Tool"));
+    ::SendMessageW(tree, TVM_ENDEDITLABELNOW, FALSE, 0);
+    ASSERT_TRUE(WaitFor([&] { return ReadSelectedTreeItem(tree) == L"Tool"; }, 20000)) << "App was not renamed";
+    ASSERT_TRUE(SelectNode(L"Install Script"));
+    EXPECT_EQ(ShownSetupProgram(), L"ProgramFilesFolder\\Tool\\setup.exe") << "after the folder's rename";
+
+    ASSERT_TRUE(program.Close());
+    CProjects saved;
+    ASSERT_TRUE(LoadDataFile(dataFile, saved));
+    ASSERT_EQ(saved.GetSize(), 1);
+    ASSERT_EQ(saved[0].m_projects.GetSize(), 1);
+    const CFeature& project = saved[0].m_projects[0];
+    EXPECT_EQ(project.m_installerPath, L"ProgramFilesFolder\\Tool\\setup.exe");
+    const CFileEntry* run = project.m_files.FindByPath(L"ProgramFilesFolder\\Tool\\Run");
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->m_sourcePath, L"ProgramFilesFolder\\Tool\\setup.exe") << "the shortcut lost its target";
+    EXPECT_NE(project.m_files.FindByPath(L"ProgramFilesFolder\\Tool\\setup.exe"), nullptr);
 }
 
 } // namespace filelistroad

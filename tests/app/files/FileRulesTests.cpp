@@ -180,3 +180,59 @@ TEST(EntryNames, TheDialogsNameRule)
 }
 
 }  // namespace
+
+namespace {
+
+// What follows a move: the shortcuts' targets and working folders and the project's setup
+// program, for a file's rename and for a folder's, whatever the letter case; a sibling whose name
+// only begins like the moved one stays.
+TEST(MovedPaths, ShortcutsAndTheSetupProgramFollowARenamedFileOrFolder)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* oldPath;
+        const wchar_t* newPath;
+        const wchar_t* setup;          // the setup program path before
+        const wchar_t* setupAfter;
+        const wchar_t* target;         // the shortcut's target before
+        const wchar_t* targetAfter;
+        const wchar_t* directory;      // its working folder before
+        const wchar_t* directoryAfter;
+    };
+    const Case cases[] = {
+        {"a file renamed", L"Temp\\App\\setup.exe", L"Temp\\App\\install.exe", L"Temp\\App\\setup.exe",
+         L"Temp\\App\\install.exe", L"Temp\\App\\setup.exe", L"Temp\\App\\install.exe", L"Temp\\App\\",
+         L"Temp\\App\\"},
+        {"a file renamed, named in other case", L"Temp\\App\\setup.exe", L"Temp\\App\\install.exe",
+         L"temp\\app\\SETUP.EXE", L"Temp\\App\\install.exe", L"TEMP\\App\\Setup.exe", L"Temp\\App\\install.exe",
+         L"", L""},
+        {"another file of the folder", L"Temp\\App\\setup.exe", L"Temp\\App\\install.exe",
+         L"Temp\\App\\setup.exe.config", L"Temp\\App\\setup.exe.config", L"Temp\\App\\other.exe",
+         L"Temp\\App\\other.exe", L"", L""},
+        {"a folder renamed", L"Temp\\App\\", L"Temp\\Tool\\", L"Temp\\App\\Sub\\setup.exe",
+         L"Temp\\Tool\\Sub\\setup.exe", L"Temp\\app\\setup.exe", L"Temp\\Tool\\setup.exe", L"Temp\\App\\Sub\\",
+         L"Temp\\Tool\\Sub\\"},
+        {"a sibling folder that begins alike", L"Temp\\App\\", L"Temp\\Tool\\", L"Temp\\AppX\\setup.exe",
+         L"Temp\\AppX\\setup.exe", L"Temp\\AppX\\setup.exe", L"Temp\\AppX\\setup.exe", L"Temp\\AppX\\",
+         L"Temp\\AppX\\"},
+        {"no setup program", L"Temp\\App\\", L"Temp\\Tool\\", L"", L"", L"", L"", L"", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFileEntries entries;
+        CFileEntry shortcut = Entry(L"ProgramMenuFolder\\Run", CFileEntry::kindShortcut, c.target);
+        shortcut.m_workingDirectory = c.directory;
+        entries.Add(shortcut);
+        // a file's source path is a path of this machine: it never moves with a destination
+        entries.Add(Entry(L"Temp\\App\\setup.exe", CFileEntry::kindFile, c.oldPath));
+        CFeature project;
+        project.m_installerPath = c.setup;
+        FollowMovedPath(entries, &project, c.oldPath, c.newPath);
+        EXPECT_EQ(project.m_installerPath, CString(c.setupAfter));
+        EXPECT_EQ(entries[0].m_sourcePath, CString(c.targetAfter));
+        EXPECT_EQ(entries[0].m_workingDirectory, CString(c.directoryAfter));
+        EXPECT_EQ(entries[1].m_sourcePath, CString(c.oldPath));
+    }
+}
+
+}  // namespace

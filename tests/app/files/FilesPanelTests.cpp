@@ -165,8 +165,11 @@ protected:
     }
     void TearDown() override
     {
-        panel.Release();
-        panel.DestroyWindow();
+        // a test that destroyed the host took the panes with it: nothing is left to let go of
+        if (panel.m_hWnd) {
+            panel.Release();
+            panel.DestroyWindow();
+        }
         host.DestroyWindow();
     }
 
@@ -1261,10 +1264,19 @@ TEST(IconPicker, EachItemReturnsItsOwnGroupNumberOrName)
 // A list view made without LVS_SHAREIMAGELISTS destroys its image lists with itself, and the
 // dialog's or view's member then destroys the same handle again. Each list of the editor leaves
 // them to their member: the handle outlives the list's window while its dialog object lives.
+// The file list's view dies with its window, and its member with it: so the list is handed an
+// image list the test owns, and the test looks at that one after the window is gone.
 TEST_F(FilesPanelTest, TheFileListLeavesItsImagesToItsView)
 {
-    EXPECT_TRUE(List().GetStyle() & LVS_SHAREIMAGELISTS);
-    EXPECT_TRUE(IsLiveImageList(ListViewImageList(List().m_hWnd, LVSIL_SMALL)));
+    ASSERT_TRUE(IsLiveImageList(ListViewImageList(List().m_hWnd, LVSIL_SMALL))) << "the list shows no images";
+    const HIMAGELIST owned = ::ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 2);
+    ASSERT_NE(owned, nullptr);
+    List().SendMessage(LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(owned));
+    panel.Release();
+    host.DestroyWindow();   // the panel and both views with it
+    ASSERT_TRUE(panel.m_hWnd == nullptr);
+    EXPECT_TRUE(IsLiveImageList(owned)) << "the file list destroyed the image list it was shown";
+    ::ImageList_Destroy(owned);
 }
 
 TEST(ListImageLists, ThePickersListsLeaveTheirImagesToTheirDialogs)
@@ -1522,6 +1534,37 @@ TEST(ShortcutDialog, AnIconIndexOfMinusOneIsNoIcon)
 namespace {
 
 // ---- the file dialog ----
+
+// Each dialog binds only its own kind of entry: the shortcut dialog writes its "Advertised" check
+// into the attributes, which on a file would clear Vital, and the file dialog's attribute boxes
+// mean nothing to a shortcut or a folder.
+TEST(EntryDialogs, Bug_EachDialogBindsOnlyItsOwnKindOfEntry)
+{
+    CTestApp app;
+    CFileEntries entries;
+    entries.Add(Entry(L"ProgramFilesFolder\\App\\", CFileEntry::kindFolder));
+    entries.Add(Entry(L"ProgramFilesFolder\\App\\a.exe", CFileEntry::kindFile, L"C:\\src\\a.exe"));
+    entries.Add(Entry(L"ProgramFilesFolder\\App\\Run", CFileEntry::kindShortcut, L"ProgramFilesFolder\\App\\a.exe"));
+    struct Row {
+        const wchar_t* path;
+        bool file, shortcut;   // whether the file dialog, the shortcut dialog binds it
+    };
+    const Row rows[] = {
+        {L"ProgramFilesFolder\\App\\a.exe", true, false},
+        {L"programfilesfolder\\app\\RUN", false, true},
+        {L"ProgramFilesFolder\\App\\", false, false},
+        {L"ProgramFilesFolder\\App\\none", false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Utf8(row.path));
+        CFileDlg file;
+        EXPECT_EQ(file.Init(&entries, row.path), row.file);
+        EXPECT_EQ(file.Entry() != nullptr, row.file);
+        CShortcutDlg shortcut;
+        EXPECT_EQ(shortcut.Init(&entries, row.path), row.shortcut);
+        EXPECT_EQ(shortcut.Entry() != nullptr, row.shortcut);
+    }
+}
 
 TEST(FileDialog, NamesAttributesAndRefusalsAsTheRealDialogTakesThem)
 {

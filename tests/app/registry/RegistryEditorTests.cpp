@@ -167,12 +167,23 @@ TEST_F(RegistryEditorTest, TheTreeGroupsKeyPathsUnderSortedRootsAndSelectsTheFir
     EXPECT_EQ(CRegistryTree::kStyle, tree->GetStyle() & 0xFFFF00FF & ~WS_VSCROLL & ~WS_HSCROLL);
 }
 
-// The view's member owns the list's image list; a list without LVS_SHAREIMAGELISTS would destroy
-// it a second time when its window goes.
+// The view's member owns the list's image list: when the window goes, the list must leave it
+// alone, or the member destroys a handle that is gone already (or by then another list's). The
+// view dies with its window, so the list is handed one the test owns, and the test looks at that
+// one after the window is gone.
 TEST_F(RegistryEditorTest, TheListLeavesItsImagesToItsView)
 {
-    EXPECT_TRUE(list->GetListCtrl().GetStyle() & LVS_SHAREIMAGELISTS);
-    EXPECT_TRUE(IsLiveImageList(ListViewImageList(list->GetListCtrl().m_hWnd, LVSIL_SMALL)));
+    HWND rows = list->GetListCtrl().m_hWnd;
+    ASSERT_TRUE(IsLiveImageList(ListViewImageList(rows, LVSIL_SMALL))) << "the list shows no images";
+    const HIMAGELIST owned = ::ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 2);
+    ASSERT_NE(owned, nullptr);
+    ::SendMessageW(rows, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(owned));
+    host.DestroyWindow();   // the panel and its views with it
+    list = nullptr;
+    tree = nullptr;
+    ASSERT_FALSE(::IsWindow(rows));
+    EXPECT_TRUE(IsLiveImageList(owned)) << "the value list destroyed the image list it was shown";
+    ::ImageList_Destroy(owned);
 }
 
 TEST_F(RegistryEditorTest, TheRememberedKeyIsSelectedAgainWithItsValues)

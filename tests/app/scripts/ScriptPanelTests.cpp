@@ -33,6 +33,7 @@
 #include <prsht.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -158,9 +159,10 @@ TEST_F(ScriptPanelTest, ScriptNodesFillFieldsHeaderAndRows)
 
     CListCtrl& list = panel.StepList();
     EXPECT_TRUE(list.GetStyle() & LVS_OWNERDATA);
-    // the panel's member owns the step images: the list only shares them
-    EXPECT_TRUE(list.GetStyle() & LVS_SHAREIMAGELISTS);
-    EXPECT_TRUE(IsLiveImageList(ListViewImageList(list.m_hWnd, LVSIL_SMALL)));
+    // the panel's member owns the step images: the list only shows them (looked at once the
+    // windows are gone, at the end)
+    const HIMAGELIST stepImages = ListViewImageList(list.m_hWnd, LVSIL_SMALL);
+    EXPECT_TRUE(IsLiveImageList(stepImages));
     ASSERT_EQ(list.GetItemCount(), 3);
     EXPECT_EQ(RowText(list, 0, 0), L"Set Text Edit 'abc'");
     EXPECT_EQ(RowText(list, 1, 0), L"Click CheckBox 'I agree'");
@@ -205,6 +207,13 @@ TEST_F(ScriptPanelTest, ScriptNodesFillFieldsHeaderAndRows)
     EXPECT_FALSE(Enabled(IDC_SCRIPT_ARGUMENTS_BUTTON));
     EXPECT_EQ(ReadMarkup(panel.Header().GetMarkupElement()).text, L"Please, select the installer file.");
     EXPECT_EQ(list.GetItemCount(), 0);
+
+    // the panel outlives its window: the list must not have destroyed the images it showed
+    HWND steps = list.m_hWnd;
+    app.m_pMainWnd = nullptr;
+    host.DestroyWindow();
+    ASSERT_FALSE(::IsWindow(steps));
+    EXPECT_TRUE(IsLiveImageList(stepImages)) << "the step list destroyed the panel's image list";
 }
 
 TEST_F(ScriptPanelTest, TheHeaderShowsItsImageAndARealClickOpensOnlyAWebAddress)
@@ -501,10 +510,19 @@ TEST_F(ScriptPanelTest, Bug_APlayIsStoppedByItsButtonAndItsPauseWakesOnTheStop)
     EXPECT_LT(::GetTickCount64() - start, 20000u) << "the stop waited for the pause";
     EXPECT_FALSE(host.tree.Work().replaying);
 
-    // once more, left running: the panel is destroyed with the fixture while the pause runs, and
-    // its destructor stops the Play instead of waiting for it
-    ASSERT_TRUE(panel.StartTest());
-    ASSERT_TRUE(PumpUntil([&] { return RowText(panel.StepList(), 0, 1) == L"timeout 0 sec."; }, 20000));
+    // once more, on a panel of its own, destroyed while the pause runs: its destructor stops the
+    // Play instead of waiting for it. A destructor that only waited would end after its whole
+    // patience (kStopWaitMs), the pause being hours long.
+    auto own = std::make_unique<CScriptPanel>(projects);
+    ASSERT_TRUE(own->CreatePanel(&host.view));
+    own->SetScript(&projects[1].m_projects[0], kInstallScriptMode, &projects[1]);
+    ASSERT_TRUE(own->StartTest());
+    ASSERT_TRUE(PumpUntil([&] { return RowText(own->StepList(), 0, 1) == L"timeout 0 sec."; }, 20000));
+    const ULONGLONG destroying = ::GetTickCount64();
+    own->DestroyWindow();
+    own.reset();
+    const ULONGLONG took = ::GetTickCount64() - destroying;
+    EXPECT_LT(took, CScriptPanel::kStopWaitMs / 2) << "the destructor waited for the pause";
 }
 
 TEST_F(ScriptPanelTest, Bug_AProjectAddedToThePackageOfARunningTestKeepsTheResultsComing)

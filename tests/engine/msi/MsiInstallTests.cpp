@@ -37,6 +37,20 @@ struct InstallCase {
 
 void PrintTo(const InstallCase& c, std::ostream* os) { *os << c.name; }
 
+// Whether the build that made these tests made velt.bin too (CMake says so).
+#ifndef TARNWICK_VELT_STAGED
+#define TARNWICK_VELT_STAGED 0
+#endif
+constexpr bool kVeltStaged = TARNWICK_VELT_STAGED != 0;
+
+// Whether CI runs the tests: CI=true in the environment, which Wine hands to the programs it runs.
+bool RunByCi()
+{
+    wchar_t value[16] = L"";
+    const DWORD length = ::GetEnvironmentVariableW(L"CI", value, 16);
+    return length > 0 && length < 16 && value[0] != L'\0';
+}
+
 class InstallTest : public ::testing::TestWithParam<InstallCase> {
 protected:
     void SetUp() override
@@ -44,8 +58,13 @@ protected:
         ASSERT_TRUE(CopyFileW(testsupport::ModuleFolder() + L"\\schema.bin", m_program / L"schema.bin", FALSE));
         const CString library = GetParam().realLibrary ? testsupport::ModuleFolder() + L"\\velt.bin"
                                                        : FixturePath(L"msi-velt-standin.dll");
-        if (GetParam().realLibrary && !testsupport::FileExists(library))
+        if (GetParam().realLibrary && !testsupport::FileExists(library)) {
+            // Only a build without the library may skip: one that makes it (and CI, which builds
+            // everything) must have staged it, or the cases that install with it would pass unrun.
+            if (kVeltStaged || RunByCi())
+                FAIL() << "velt.bin is not beside the tests, though this build makes it (or CI runs them)";
             GTEST_SKIP() << "no velt.bin beside the tests";
+        }
         ASSERT_TRUE(CopyFileW(library, m_program / L"velt.bin", FALSE));
         m_package = e2e::MakePackage(m_sources.Path(), m_output.Path(), GetParam().packageFiles, GetParam().wrapped,
                                      GetParam().productCode, FixturePath(L"msi-iconic.exe"));
