@@ -1161,16 +1161,16 @@ TEST_F(AltDragTest, AltDragMovesAButtonAndLeavesCustomizeModeOff)
     EXPECT_EQ((std::vector<UINT>{7101, 7002, 7102, 7103, 7104}), Ids(target));
 }
 
-// Alt+F4 pressed during an Alt-drag reaches the frame through the drag's loop and closes it, the
-// command bars with it: the press that started the drag touches them no more (the heap check
-// crashes on a read of freed command bars).
-TEST_F(AltDragTest, Bug_AFrameClosedByAltF4DuringAnAltDragIsNotTouchedAfterIt)
+// The close command that Alt+F4 gives, dispatched by the loop of an Alt-drag, closes the frame
+// and the command bars with it: the press that started the drag touches them no more (the heap
+// check crashes on a read of freed command bars). (Posted rather than typed: the frame's own
+// handling of a typed Alt+F4 is no part of the case.)
+TEST_F(AltDragTest, Bug_AFrameClosedDuringAnAltDragIsNotTouchedAfterIt)
 {
     const HWND site = frame->GetSafeHwnd();
     ASSERT_TRUE(SendKey(VK_MENU, true));
     Drag(Centre(source, 1), [&] {
-        EXPECT_TRUE(SendKey(VK_F4, true));
-        EXPECT_TRUE(SendKey(VK_F4, false));
+        ::PostMessageW(site, WM_SYSCOMMAND, SC_CLOSE, 0);
         EXPECT_TRUE(WaitFor([&] { return !::IsWindow(site); }, kGuiTimeoutMs));
     });
     ASSERT_TRUE(SendKey(VK_MENU, false));

@@ -367,6 +367,20 @@ TEST_F(MenuBarKeysTest, KeyboardCuesUseNoneTurnsAltLetterOff)
     EXPECT_EQ(1u, frame->CommandCount(ID_TEST_CHECKED));
 }
 
+// The status bar's text read from the hand's thread. Not with WindowText: its query gives up at
+// once on a window whose thread looks hung, and a thread waiting for a second chord takes no
+// message for as long as no input comes (Wine counts it hung after five seconds), so on a loaded
+// machine the hand could never see the wait it was to end. The query itself wakes the wait.
+std::wstring StatusTextFromHand(HWND statusBar)
+{
+    wchar_t text[256] = {};
+    DWORD_PTR copied = 0;
+    if (!::SendMessageTimeoutW(statusBar, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text), SMTO_NORMAL,
+                               5000, &copied))
+        return {};
+    return text;
+}
+
 // The chord pair Ctrl+K, Ctrl+C typed for real with the menu bar and toolbars in place: after
 // Ctrl+K the status bar shows the wait; Ctrl alone keeps waiting and Ctrl+C runs the command,
 // while Ctrl+X runs nothing and a click ends the wait.
@@ -411,10 +425,10 @@ TEST_F(MenuBarKeysTest, AChordPairTypedForRealWaitsInTheStatusBar)
         bool ended = false;
         // The wait is a loop of this thread's: the keys after the first come from another one.
         std::thread hand([&] {
-            sawWait = WaitFor([&] { return WindowText(statusBar) == waiting; }, kGuiTimeoutMs);
+            sawWait = WaitFor([&] { return StatusTextFromHand(statusBar) == waiting; }, kGuiTimeoutMs);
             if (sawWait) {
                 sent = c.then();
-                ended = WaitFor([&] { return WindowText(statusBar) != waiting; }, kGuiTimeoutMs);
+                ended = WaitFor([&] { return StatusTextFromHand(statusBar) != waiting; }, kGuiTimeoutMs);
             }
             done = true;
         });
@@ -591,9 +605,9 @@ TEST_F(MenuBarKeysTest, AChordWaitThatNoKeyEndsGivesUpAfterItsIdleLimit)
     bool sawWait = false;
     bool gaveUp = false;
     std::thread hand([&] {
-        sawWait = WaitFor([&] { return WindowText(statusBar) == waiting; }, kGuiTimeoutMs);
+        sawWait = WaitFor([&] { return StatusTextFromHand(statusBar) == waiting; }, kGuiTimeoutMs);
         if (sawWait) {
-            gaveUp = WaitFor([&] { return WindowText(statusBar) != waiting; }, 10000);
+            gaveUp = WaitFor([&] { return StatusTextFromHand(statusBar) != waiting; }, 10000);
             if (!gaveUp && PressButton(MouseButton::Left, true))
                 PressButton(MouseButton::Left, false);
         }
