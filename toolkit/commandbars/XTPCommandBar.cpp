@@ -666,16 +666,18 @@ BOOL CXTPCommandBar::OpenControlPopup(int index, BOOL keyboard)
         m_nPopuped = -1;
         return FALSE;
     }
-    {
-        // Opening runs the popup's own loop, which may end with this bar released.
-        CXTPReferenceHold<CXTPCommandBar> hold(this);
-        if (!control->SetPopupOpen(TRUE)) {
-            m_nPopuped = -1;
-            return FALSE;
-        }
+    // Opening runs the program's handlers (the popup's first fill and command-UI update), which
+    // may remove this bar: it is held to the end, and its command bars are read only while its
+    // window lives (a bar taken away, or a frame closed, has none).
+    CXTPReferenceHold<CXTPCommandBar> hold(this);
+    if (!control->SetPopupOpen(TRUE)) {
+        m_nPopuped = -1;
+        return FALSE;
     }
+    if (!::IsWindow(m_hWnd))
+        return TRUE;
     CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(FindCommandBars());
-    if (options && options->bShowFullAfterDelay && m_hWnd)
+    if (options && options->bShowFullAfterDelay)
         SetTimer(XTP_TID_EXPANDED_POPUP, 5000);
     return TRUE;
 }
@@ -1054,12 +1056,18 @@ void CXTPCommandBar::OnLButtonDown(UINT flags, CPoint point)
     if (::GetKeyState(VK_MENU) < 0 && isToolBar && commandBars && !InCustomizeMode() && control->CanBeCustomized() &&
         commandBars->IsCustomizeAvail() && commandBars->GetCommandBarsOptions()->bAltDragCustomization) {
         // Alt+drag moves a button without the customize dialog.
+        CWnd* site = commandBars->GetSite();
+        const HWND siteWindow = site ? site->GetSafeHwnd() : nullptr;
         commandBars->SetCustomizeMode(TRUE);
         OpenControlPopup(-1);
         SelectControl(-1);
         control->CustomizeStartDrag(point);
-        commandBars->SetCustomizeMode(FALSE);
-        commandBars->RelayoutFrame();
+        // A key the drag's loop dispatched may have closed the frame (Alt+F4 with Alt held), and
+        // the command bars and this bar went with it.
+        if (::IsWindow(siteWindow)) {
+            commandBars->SetCustomizeMode(FALSE);
+            commandBars->RelayoutFrame();
+        }
         CXTPCommandBars::EndAllTracking();
         return;
     }

@@ -1052,11 +1052,16 @@ BOOL CXTPCommandBars::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam,
 {
     switch (message) {
     case XTPWM_REMOVETEAROFF: {
-        // A tear-off bar hidden by its own handler; it may have been removed meanwhile.
-        // A bar shown again before this arrived stays; its next hide must post anew, or it would
-        // stay in the list hidden and be saved.
-        auto* toolBar = reinterpret_cast<CXTPToolBar*>(wParam);
-        if (FindIndex(toolBar) != -1) {
+        // A tear-off bar hidden by its own handler; it may have been removed meanwhile, and a
+        // new bar may stand at its address, so the ticket names it. A bar shown again before
+        // this arrived stays; its next hide must post anew, or it would stay in the list hidden
+        // and be saved.
+        CXTPToolBar* toolBar = nullptr;
+        for (int i = 0; wParam != 0 && i < GetCount() && !toolBar; ++i) {
+            if (GetAt(i)->GetRemovalTicket() == static_cast<UINT_PTR>(wParam))
+                toolBar = GetAt(i);
+        }
+        if (toolBar) {
             toolBar->OnRemovalArrived();
             if (!toolBar->IsVisible())
                 RemoveToolBar(toolBar);

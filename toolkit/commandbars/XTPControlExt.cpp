@@ -56,6 +56,8 @@ CSize ClampedSize(SIZE size, LONG maximum)
     return CSize(std::clamp<LONG>(size.cx, 0, maximum), std::clamp<LONG>(size.cy, 0, maximum));
 }
 constexpr const wchar_t* kOleMenuParameter = L"OLEMENUPOPUP";
+// The image manager's size selector for the largest picture of an id (0 gives the smallest).
+constexpr int kLargestIcon = 1;
 constexpr int kMaxWindowListItems = 9;
 
 // A copy of the control made through its own class, as every Clone of this file does.
@@ -510,6 +512,12 @@ void CXTPControlWorkspaceActions::Expand(DWORD)
         frame && frame->m_hWndMDIClient ? CWnd::FromHandlePermanent(frame->m_hWndMDIClient) : nullptr);
     if (!client)
         return;
+    // Customizing shows the placeholder itself, so that it can be moved or removed; the actions
+    // come back at the first layout after customizing.
+    if (IsParentInCustomizeMode()) {
+        ShowPlaceholder(this, TRUE);
+        return;
+    }
     ShowPlaceholder(this, FALSE);
     static const int actions[] = {XTP_ID_WORKSPACE_NEWHORIZONTAL, XTP_ID_WORKSPACE_NEWVERTICAL,
                                   XTP_ID_WORKSPACE_MOVEPREVIOUS, XTP_ID_WORKSPACE_MOVENEXT};
@@ -609,17 +617,23 @@ void CXTPControlMarkupLabel::Draw(CDC* dc)
 
 CXTPControl* CXTPControlMarkupLabel::Clone(BOOL recursive) { return CloneAs(this, recursive); }
 
+CXTPImageManagerIcon* CXTPControlBitmap::GetPicture()
+{
+    // The largest picture of the id: a bitmap shows its picture as it was made, and a smaller
+    // copy (a toolbar's 16-pixel icon of the same command) is not the picture.
+    CXTPImageManager* images = ResolveImageManager();
+    return images ? images->LookupIcon(static_cast<UINT>(GetID()), kLargestIcon) : nullptr;
+}
+
 CSize CXTPControlBitmap::Measure(CDC*)
 {
-    CXTPImageManager* images = ResolveImageManager();
-    CXTPImageManagerIcon* icon = images ? images->LookupIcon(static_cast<UINT>(GetID()), 0) : nullptr;
+    CXTPImageManagerIcon* icon = GetPicture();
     return icon ? CSize(icon->GetWidth(), icon->GetHeight()) : CSize(0, 0);
 }
 
 void CXTPControlBitmap::Draw(CDC* dc)
 {
-    CXTPImageManager* images = ResolveImageManager();
-    CXTPImageManagerIcon* icon = images ? images->LookupIcon(static_cast<UINT>(GetID()), 0) : nullptr;
+    CXTPImageManagerIcon* icon = GetPicture();
     if (icon)
         icon->DrawNormal(dc->GetSafeHdc(), GetRect().left, GetRect().top);
 }
@@ -671,8 +685,13 @@ void CXTPControlHyperlink::Draw(CDC* dc)
     const COLORREF oldColour = ::SetTextColor(hdc, colour);
     const int oldMode = ::SetBkMode(hdc, TRANSPARENT);
     const CString caption = GetCaption();
-    RECT rect = GetRect();
-    ::DrawTextW(hdc, caption, caption.GetLength(), &rect, DT_SINGLELINE | DT_NOPREFIX);
+    // Through the paint manager: on a glass frame plain text drawing leaves the link see-through.
+    if (CXTPPaintManager* paintManager = ResolvePaintManager()) {
+        paintManager->DrawTextOnGlass(dc, caption, GetRect(), DT_SINGLELINE | DT_NOPREFIX, IsOnGlass());
+    } else {
+        RECT rect = GetRect();
+        ::DrawTextW(hdc, caption, caption.GetLength(), &rect, DT_SINGLELINE | DT_NOPREFIX);
+    }
     ::SetBkMode(hdc, oldMode);
     ::SetTextColor(hdc, oldColour);
     ::SelectObject(hdc, old);

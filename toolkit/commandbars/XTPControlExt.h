@@ -167,6 +167,10 @@ public:
     CSize Measure(CDC* dc) override;
     void Draw(CDC* dc) override;
     CXTPControl* Clone(BOOL recursive = FALSE) override;
+
+private:
+    // The picture measured and drawn: the largest one of the control's id, or null.
+    CXTPImageManagerIcon* GetPicture();
 };
 
 // A caption drawn as a link; executing it opens the tooltip text, the link's target.

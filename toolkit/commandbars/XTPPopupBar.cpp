@@ -1427,8 +1427,20 @@ void CXTPPopupBar::ShowTearOffToolBar(BOOL inside, CPoint point)
     if (!bar)
         return;
     m_pTearOffBar = bar;
-    if (CWnd* site = GetSiteWindow(); site && site->GetSafeHwnd())
+    if (CWnd* site = GetSiteWindow(); site && site->GetSafeHwnd()) {
+        // The site's handler may take the new bar away again, or close the frame with this popup:
+        // both are held, and the bar is placed only while both windows are still there.
+        CXTPReferenceHold<CXTPCommandBar> holdPopup(this);
+        CXTPReferenceHold<CXTPCommandBar> holdBar(bar);
+        const HWND popupWindow = m_hWnd;
+        const HWND barWindow = bar->GetSafeHwnd();
         site->SendMessage(XTPWM_TEAROFFPOPUP, reinterpret_cast<WPARAM>(bar), reinterpret_cast<LPARAM>(this));
+        if ((barWindow && !::IsWindow(barWindow)) || (popupWindow && !::IsWindow(popupWindow))) {
+            if (m_pTearOffBar == bar)
+                m_pTearOffBar = nullptr;
+            return;
+        }
+    }
     m_szTearOffBar = bar->ComputeLayout(-1, kTearOffMeasureLayout);
     MoveTearOffBar(point);
     bar->OnIdleUpdate();
@@ -1542,6 +1554,14 @@ void CXTPPopupBar::CopyFrom(CXTPCommandBar* other, BOOL recursive)
     m_rcBorders = popup->m_rcBorders;
     m_bContextMenu = popup->m_bContextMenu;
     m_bDoubleGripper = popup->m_bDoubleGripper;
+}
+
+void CXTPPopupBar::SetDoubleGripper(BOOL on)
+{
+    if (on)
+        m_dwStyle |= XTP_CBRS_GRIPPER;
+    else
+        m_dwStyle &= ~XTP_CBRS_GRIPPER;
 }
 
 CXTPCommandBar* CXTPPopupBar::CloneBar(BOOL recursive)

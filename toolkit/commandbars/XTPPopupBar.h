@@ -162,8 +162,9 @@ public:
     CRect GetResizeGripperRect() const { return m_rcResizeGripper; }
     int GetResizeMode() const { return m_nResizeMode; }
     void SetBorders(CRect borders) { m_rcBorders = borders; }
-    void SetDoubleGripper(BOOL on) { m_bDoubleGripper = on; }
-    BOOL GetDoubleGripper() const { return m_bDoubleGripper; }
+    // The gripper bit is what gives a popup its icon column in the flat themes: off, the items
+    // start at the left border (an application menu lays out its own columns).
+    void SetDoubleGripper(BOOL on);
     // The popup's own column setting: taller content flows into more columns, never scrolls.
     void SetNoScroll(BOOL on) { m_bNoScroll = on; }
 
@@ -244,7 +245,7 @@ protected:
     int m_nTearOffWidth = 0;
     BOOL m_bShowShadow = TRUE;
     CRect m_rcBorders{2, 4, 2, 4};
-    BOOL m_bDoubleGripper = FALSE;
+    BOOL m_bDoubleGripper = FALSE;    // kept for the saved state only
     BOOL m_bContextMenu = FALSE;
     BOOL m_bAddRemoveButtons = FALSE;
     int m_nMaxHeight = 0;

@@ -501,6 +501,10 @@ BOOL CXTPShortcutManager::ChordMatches(const XTP_SHORTCUTMANAGER_ACCEL::CHORD& c
     return (chord.fVirt & FALT) == (modifiers & FALT);
 }
 
+// Long enough for anyone still deciding on the second key (and for a test's hand on a loaded
+// machine); the wait starts again with each input.
+DWORD CXTPShortcutManager::s_nSecondChordIdleLimitMs = 30000;
+
 const XTP_SHORTCUTMANAGER_ACCEL* CXTPShortcutManager::WaitForSecondChord(const XTP_SHORTCUTMANAGER_ACCEL* pending)
 {
     CWnd* site = m_pCommandBars->GetSite();
@@ -518,15 +522,25 @@ const XTP_SHORTCUTMANAGER_ACCEL* CXTPShortcutManager::WaitForSecondChord(const X
     ::SetCapture(siteWindow);
     const XTP_SHORTCUTMANAGER_ACCEL* result = nullptr;
     const XTP_SHORTCUTMANAGER_ACCEL::CHORD first = pending->key[0];
+    ULONGLONG lastInput = ::GetTickCount64();
     while (::GetCapture() == siteWindow) {
         MSG msg;
-        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0 || got == -1) {
+        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            const ULONGLONG idle = ::GetTickCount64() - lastInput;
+            if (idle >= s_nSecondChordIdleLimitMs)
+                break;
+            ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(s_nSecondChordIdleLimitMs - idle), QS_ALLINPUT,
+                                          MWMO_INPUTAVAILABLE);
+            continue;
+        }
+        if (msg.message == WM_QUIT) {
             // The application is leaving: its loop must still see the quit.
-            if (got == 0)
-                ::PostQuitMessage(static_cast<int>(msg.wParam));
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
+        if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
+            (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST))
+            lastInput = ::GetTickCount64();
         if (IsKeyDownMessage(msg.message)) {
             if (msg.wParam >= VK_SHIFT && msg.wParam <= VK_MENU)
                 continue;

@@ -1397,6 +1397,10 @@ void CXTPControlTabWorkspace::OnClick(BOOL keyboard, CPoint point)
         return;
     client->m_bUserAction = TRUE;
     client->m_bUserAction2 = TRUE;
+    // The press runs the tab drag's loop on the group, a member of this control: a message it
+    // dispatches may take the control off its bar (a toolbar reset), and the group must outlive
+    // the loop.
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (CXTPCommandBar* bar = GetParent())
         m_workspace.OnLButtonDown(bar->GetSafeHwnd(), point);
 }

@@ -385,22 +385,32 @@ void CXTPToolBar::SetVisible(BOOL visible)
             site->SendMessage(WM_SIZE, 0, MAKELPARAM(client.Width(), client.Height()));
         }
     }
-    if (!m_pCommandBars)
+    CXTPCommandBars* commandBars = m_pCommandBars;
+    if (!commandBars)
         return;
-    CWnd* site = m_pCommandBars->GetSite();
-    if (site && site->GetSafeHwnd())
-        site->SendMessage(XTPWM_TOOLBARVISIBLECHANGED, reinterpret_cast<WPARAM>(this), visible);
+    CWnd* site = commandBars->GetSite();
+    const HWND siteWindow = site ? site->GetSafeHwnd() : nullptr;
+    if (siteWindow) {
+        // The site's handler may remove this bar, or close the frame with the command bars: the
+        // bar is held, and what follows runs only while both are still in place.
+        CXTPReferenceHold<CXTPCommandBar> hold(this);
+        ::SendMessageW(siteWindow, XTPWM_TOOLBARVISIBLECHANGED, reinterpret_cast<WPARAM>(this), visible);
+        if (!::IsWindow(siteWindow) || commandBars->FindIndex(this) == -1)
+            return;
+    }
     if (!visible && m_bTearOff && !m_bRemovalPosted) {
         // Removed later: the caller (often this bar's own close button) is still running.
-        if (site && site->GetSafeHwnd()) {
+        if (siteWindow) {
+            static UINT_PTR s_lastTicket = 0;
+            m_nRemovalTicket = ++s_lastTicket;
             m_bRemovalPosted = TRUE;
-            site->PostMessage(XTPWM_REMOVETEAROFF, reinterpret_cast<WPARAM>(this), 0);
+            ::PostMessageW(siteWindow, XTPWM_REMOVETEAROFF, m_nRemovalTicket, 0);
         } else {
-            m_pCommandBars->RemoveToolBar(this);
+            commandBars->RemoveToolBar(this);
             return;
         }
     }
-    m_pCommandBars->GetCommandBarsOptions()->bDirtyState = TRUE;
+    commandBars->GetCommandBarsOptions()->bDirtyState = TRUE;
 }
 
 BOOL CXTPToolBar::LoadToolBarResource(UINT id, BOOL loadIcons)
@@ -445,9 +455,15 @@ void CXTPToolBar::Reset(BOOL ask)
 
 void CXTPToolBar::OnControlsReset()
 {
+    // The site's handler may remove this bar (its window goes with it): held, and left alone then.
+    CXTPReferenceHold<CXTPCommandBar> hold(this);
+    const HWND window = m_hWnd;
     CWnd* site = GetSiteWindow();
-    if (site && site->GetSafeHwnd())
+    if (site && site->GetSafeHwnd()) {
         site->SendMessage(XTPWM_TOOLBARRESET, 0, reinterpret_cast<LPARAM>(this));
+        if (window && !::IsWindow(window))
+            return;
+    }
     OnIdleUpdate();
     RecalcLayout();
 }

@@ -50,7 +50,7 @@ constexpr DWORD XTP_MFS_SYNCACTIVE = 0x100;
 constexpr int XTP_EXPAND_BUTTON_RESERVE = 11;
 
 // A private message a hidden tear-off bar posts to itself: it is removed once the code that hid it
-// (often its own close button's press loop) has returned.
+// (often its own close button's press loop) has returned. wParam is the bar's removal ticket.
 constexpr UINT XTPWM_REMOVETEAROFF = WM_APP + 0x3C51;
 
 class CXTPToolBar : public CXTPCommandBar {
@@ -148,6 +148,9 @@ public:
     // The posted removal of a hidden tear-off bar has arrived (and found the bar hidden or shown
     // again): the next hide posts one again. One removal at most is on its way for a bar.
     void OnRemovalArrived() { m_bRemovalPosted = FALSE; }
+    // The ticket of the removal on its way (0 for none): the posted message names the bar by it,
+    // never by its address, which a bar made after this one's end may have again.
+    UINT_PTR GetRemovalTicket() const { return m_bRemovalPosted ? m_nRemovalTicket : 0; }
     BOOL IsCloseable() const { return m_bCloseable; }
     void SetCloseable(BOOL closeable) { m_bCloseable = closeable; }
     void ShowExpandButton(BOOL show) { m_bShowExpandButton = show; }
@@ -207,4 +210,5 @@ protected:
     BOOL m_bInRecalcLayout = FALSE;
     BOOL m_bVisible = TRUE;
     BOOL m_bRemovalPosted = FALSE;              // a hidden tear-off bar waits for its removal
+    UINT_PTR m_nRemovalTicket = 0;              // names the posted removal (unique in the process)
 };

@@ -17,6 +17,17 @@ inline bool RunUntil(const std::function<bool()>& condition, DWORD timeoutMs = 2
     const ULONGLONG end = ::GetTickCount64() + timeoutMs;
     LONG idleCount = 0;
     bool idleDone = false;
+    // The framework's pump waits in GetMessage, and a message seen by the peek below can still be
+    // taken away before it (a hook that eats an input message): a thread timer makes sure that the
+    // wait returns and the time-out is checked again.
+    struct Tick {
+        UINT_PTR id = ::SetTimer(nullptr, 0, 100, nullptr);
+        ~Tick()
+        {
+            if (id)
+                ::KillTimer(nullptr, id);
+        }
+    } tick;
     while (!condition()) {
         if (::GetTickCount64() > end)
             return false;
@@ -26,7 +37,9 @@ inline bool RunUntil(const std::function<bool()>& condition, DWORD timeoutMs = 2
                 ::PostQuitMessage(static_cast<int>(thread->m_msgCur.wParam));
                 return condition();
             }
-            if (thread->IsIdleMessage(&thread->m_msgCur)) {
+            const MSG& got = thread->m_msgCur;
+            const bool ownTick = got.message == WM_TIMER && !got.hwnd && got.wParam == tick.id;
+            if (!ownTick && thread->IsIdleMessage(&thread->m_msgCur)) {
                 idleCount = 0;
                 idleDone = false;
             }

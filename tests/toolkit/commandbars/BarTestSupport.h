@@ -99,10 +99,11 @@ protected:
     // A failure here is fatal to the test only when the caller wraps the call in
     // ASSERT_NO_FATAL_FAILURE: an ASSERT in a helper returns from the helper alone, and the test
     // would go on to use a frame or bar that is not there.
-    void MakeBar(std::initializer_list<const wchar_t*> captions)
+    // The frame is a plain test frame unless the test brings one of its own (made with new).
+    void MakeBar(std::initializer_list<const wchar_t*> captions, CBarTestFrame* own = nullptr)
     {
         std::string why;
-        frame = LoadBarSampleFrame(new CBarTestFrame, WS_OVERLAPPEDWINDOW, &why);
+        frame = LoadBarSampleFrame(own ? own : new CBarTestFrame, WS_OVERLAPPEDWINDOW, &why);
         ASSERT_NE(nullptr, frame) << why;
         frame->SetWindowPos(nullptr, 100, 100, 500, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
         bar = new CTestBar;

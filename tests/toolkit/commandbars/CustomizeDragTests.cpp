@@ -1093,3 +1093,90 @@ TEST_F(CustomizeDragTest, Bug_AFrameClosedDuringACustomizeDragIsNotTouchedAfterI
     commandBars = nullptr;
     source = target = nullptr;
 }
+
+namespace {
+
+// The sample's frame offering the customize command, which Alt-dragging needs.
+class CCustomizingFrame : public CBarSampleFrame {
+public:
+    int customizeCommands = 0;
+
+protected:
+    void OnCustomize() { ++customizeCommands; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CCustomizingFrame, CBarSampleFrame)
+    ON_COMMAND(XTP_ID_CUSTOMIZE, OnCustomize)
+END_MESSAGE_MAP()
+
+// Two toolbars on a frame that offers customisation, with Alt-dragging allowed and customize mode
+// off: a drag is started by a press with Alt held.
+class AltDragTest : public CustomizeDragTest {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        frame = LoadBarSampleFrame(new CCustomizingFrame, WS_OVERLAPPEDWINDOW, &why);
+        ASSERT_NE(nullptr, frame) << why;
+        frame->SetWindowPos(nullptr, 100, 80, 640, 420, SWP_NOZORDER | SWP_SHOWWINDOW);
+        commandBars = frame->GetCommandBars();
+        ASSERT_NE(nullptr, commandBars);
+        ASSERT_TRUE(commandBars->IsCustomizeAvail());
+        commandBars->GetCommandBarsOptions()->bAltDragCustomization = TRUE;
+        source = AddBar(L"Source", 4, xtpBarTop, 7001);
+        target = AddBar(L"Target", 4, xtpBarBottom, 7101);
+        ASSERT_TRUE(source && target);
+        ASSERT_TRUE(BringToForeground(frame->GetSafeHwnd()));
+    }
+    void TearDown() override
+    {
+        ReleaseKey(VK_MENU);
+        CustomizeDragTest::TearDown();
+    }
+};
+
+}    // namespace
+
+// With Alt held a press on a toolbar button drags it as customize mode would, outside customize
+// mode: the button moves to the other toolbar, and customize mode is off again afterwards.
+TEST_F(AltDragTest, AltDragMovesAButtonAndLeavesCustomizeModeOff)
+{
+    CRect expected;
+    const POINT to = DropPoint(&expected);
+    const POINT from = Centre(source, 1);
+    bool customizing = false;
+    bool markerShown = false;
+    ASSERT_TRUE(SendKey(VK_MENU, true));
+    Drag(from, [&] {
+        customizing = commandBars->IsCustomizeMode();
+        markerShown = MoveAndWait(from, to, [&] {
+            return commandBars->GetDragTracker()->GetTarget() == target && target->GetInsertionMarker() == expected;
+        });
+    });
+    ASSERT_TRUE(SendKey(VK_MENU, false));
+    EXPECT_TRUE(customizing) << "customize mode while the drag runs";
+    EXPECT_TRUE(markerShown);
+    EXPECT_FALSE(commandBars->IsCustomizeMode());
+    EXPECT_EQ((std::vector<UINT>{7001, 7003, 7004}), Ids(source));
+    EXPECT_EQ((std::vector<UINT>{7101, 7002, 7102, 7103, 7104}), Ids(target));
+}
+
+// The close command that Alt+F4 gives, dispatched by the loop of an Alt-drag, closes the frame
+// and the command bars with it: the press that started the drag touches them no more (the heap
+// check crashes on a read of freed command bars). (Posted rather than typed: the frame's own
+// handling of a typed Alt+F4 is no part of the case.)
+TEST_F(AltDragTest, Bug_AFrameClosedDuringAnAltDragIsNotTouchedAfterIt)
+{
+    const HWND site = frame->GetSafeHwnd();
+    ASSERT_TRUE(SendKey(VK_MENU, true));
+    Drag(Centre(source, 1), [&] {
+        ::PostMessageW(site, WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(site); }, kGuiTimeoutMs));
+    });
+    ASSERT_TRUE(SendKey(VK_MENU, false));
+    EXPECT_FALSE(::IsWindow(site)) << "the close went through inside the drag";
+    // deleted itself with its window
+    frame = nullptr;
+    commandBars = nullptr;
+    source = target = nullptr;
+}

@@ -13,6 +13,7 @@
 #include "framework/window/Dc.h"
 #include "framework/window/MdiFrame.h"
 #include "framework/window/WinApp.h"
+#include "toolkit/foundation/XTPImageManager.h"
 
 #include "BarTestSupport.h"
 
@@ -544,6 +545,67 @@ TEST_F(EditControlsTest, AHyperlinkOpensItsTooltipTargetAndNothingWithoutOne)
     ASSERT_EQ(1u, opened.size());
     EXPECT_EQ(L"https://example.invalid/", opened[0]) << "the target is the tooltip, not the caption";
     CXTPControlHyperlink::s_openTarget = saved;
+}
+
+// An opaque square icon of one colour and side; the caller destroys it.
+HICON SolidSquareIcon(COLORREF colour, int side)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = side;
+    info.bmiHeader.biHeight = side;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP colours = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!colours)
+        return nullptr;
+    auto* pixels = static_cast<DWORD*>(bits);
+    for (int i = 0; i < side * side; ++i)
+        pixels[i] = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+    std::vector<BYTE> maskBits(static_cast<size_t>(((side + 15) / 16) * 2 * side), 0);
+    HBITMAP mask = ::CreateBitmap(side, side, 1, 1, maskBits.data());
+    ICONINFO iconInfo = {TRUE, 0, 0, mask, colours};
+    HICON icon = ::CreateIconIndirect(&iconInfo);
+    ::DeleteObject(mask);
+    ::DeleteObject(colours);
+    return icon;
+}
+
+// A bitmap control whose command has a 16-pixel and a 32-pixel picture (as a toolbar's small icon
+// of the same command would give it) is as large as the larger one and draws it at its top-left
+// corner: the control's box and the pixels on the bar both show the 32-pixel picture.
+TEST_F(EditControlsTest, ABitmapShowsTheLargestPictureOfItsCommand)
+{
+    const COLORREF small = RGB(200, 30, 30);
+    const COLORREF large = RGB(30, 160, 40);
+    CXTPToolBar* bar = AddToolBar();
+    ASSERT_NE(nullptr, bar);
+    auto* images = new CXTPImageManager;
+    bar->SetImageManager(images);
+    images->InternalRelease();
+    for (const auto& [colour, side] : {std::pair{small, 16}, std::pair{large, 32}}) {
+        HICON icon = SolidSquareIcon(colour, side);
+        ASSERT_NE(nullptr, icon);
+        ASSERT_TRUE(images->SetIcon(icon, ID_TEST_PLAIN, side, side));
+        ::DestroyIcon(icon);
+    }
+    auto* bitmap = new CXTPControlBitmap;
+    bar->GetControls()->AddPrepared(bitmap, ID_TEST_PLAIN);
+    Relayout();
+    ASSERT_TRUE(bitmap->IsVisible());
+    const CRect box = bitmap->GetRect();
+    EXPECT_EQ(CSize(32, 32), box.Size()) << "the larger picture's size";
+
+    RgbImage shot;
+    ASSERT_TRUE(PumpUntil([&] {
+        bar->UpdateWindow();
+        shot = CaptureClient(bar->GetSafeHwnd());
+        return !shot.IsEmpty() && shot.At(box.left + 1, box.top + 1) != ::GetSysColor(COLOR_3DFACE);
+    })) << "the picture reaches the screen";
+    EXPECT_TRUE(RegionIs(shot, CRect(box.left, box.top, box.left + 32, box.top + 32), large))
+        << "the whole 32-pixel square in the larger picture's colour";
 }
 
 // The box's link to the shell's auto-complete (the box keeps it to itself).

@@ -367,6 +367,20 @@ TEST_F(MenuBarKeysTest, KeyboardCuesUseNoneTurnsAltLetterOff)
     EXPECT_EQ(1u, frame->CommandCount(ID_TEST_CHECKED));
 }
 
+// The status bar's text read from the hand's thread. Not with WindowText: its query gives up at
+// once on a window whose thread looks hung, and a thread waiting for a second chord takes no
+// message for as long as no input comes (Wine counts it hung after five seconds), so on a loaded
+// machine the hand could never see the wait it was to end. The query itself wakes the wait.
+std::wstring StatusTextFromHand(HWND statusBar)
+{
+    wchar_t text[256] = {};
+    DWORD_PTR copied = 0;
+    if (!::SendMessageTimeoutW(statusBar, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text), SMTO_NORMAL,
+                               5000, &copied))
+        return {};
+    return text;
+}
+
 // The chord pair Ctrl+K, Ctrl+C typed for real with the menu bar and toolbars in place: after
 // Ctrl+K the status bar shows the wait; Ctrl alone keeps waiting and Ctrl+C runs the command,
 // while Ctrl+X runs nothing and a click ends the wait.
@@ -388,6 +402,9 @@ TEST_F(MenuBarKeysTest, AChordPairTypedForRealWaitsInTheStatusBar)
     frame->ClientToScreen(&inside);
     // (where the click of the last case goes: the hand that clicks cannot wait for moves)
     ASSERT_TRUE(MovePointerTo(inside));
+    // A wait that the hand's keys never reach gives up after this long without input: the case
+    // fails instead of hanging, and a slow hand is still waited for.
+    ASSERT_GT(CXTPShortcutManager::s_nSecondChordIdleLimitMs, kGuiTimeoutMs);
 
     struct Case {
         const char* what;
@@ -408,10 +425,10 @@ TEST_F(MenuBarKeysTest, AChordPairTypedForRealWaitsInTheStatusBar)
         bool ended = false;
         // The wait is a loop of this thread's: the keys after the first come from another one.
         std::thread hand([&] {
-            sawWait = WaitFor([&] { return WindowText(statusBar) == waiting; }, kGuiTimeoutMs);
+            sawWait = WaitFor([&] { return StatusTextFromHand(statusBar) == waiting; }, kGuiTimeoutMs);
             if (sawWait) {
                 sent = c.then();
-                ended = WaitFor([&] { return WindowText(statusBar) != waiting; }, kGuiTimeoutMs);
+                ended = WaitFor([&] { return StatusTextFromHand(statusBar) != waiting; }, kGuiTimeoutMs);
             }
             done = true;
         });
@@ -558,4 +575,56 @@ TEST(MenuBarKeysMdi, TheKeysPassTheMaximizedChildsControlsBy)
     CXTPCommandBars::EndAllTracking();
     ::DestroyWindow(frameWindow);
     PumpPending();
+}
+
+// Ctrl+K typed for real and then nothing: the wait for the second key gives up by itself once no
+// input has come for its limit (shortened here), as if the user had clicked: no command runs, the
+// status bar is cleared, the capture is let go and the shortcuts work again. A hand ends a wait
+// that does not give up with a click, so that the case fails instead of hanging.
+TEST_F(MenuBarKeysTest, AChordWaitThatNoKeyEndsGivesUpAfterItsIdleLimit)
+{
+    MakeFrame(IDR_MK_MENU);
+    CXTPShortcutManager* manager = bars->GetShortcutManager();
+    XTP_SHORTCUTMANAGER_ACCEL pair;
+    pair.cmd = ID_MK_RUN;
+    pair.key[0] = {FVIRTKEY | FCONTROL, 0, 'K'};
+    pair.key[1] = {FVIRTKEY | FCONTROL, 0, 'C'};
+    manager->SetShortcutRecords(&pair, 1);
+    const HWND statusBar = ::GetDlgItem(frame->m_hWnd, AFX_IDW_STATUS_BAR);
+    ASSERT_NE(nullptr, statusBar);
+    const std::wstring waiting = L"(Ctrl+K) was pressed. Waiting for second key of chord...";
+    CRect client;
+    frame->GetClientRect(&client);
+    POINT inside = client.CenterPoint();
+    frame->ClientToScreen(&inside);
+    ASSERT_TRUE(MovePointerTo(inside));
+
+    const DWORD savedLimit = CXTPShortcutManager::s_nSecondChordIdleLimitMs;
+    CXTPShortcutManager::s_nSecondChordIdleLimitMs = 1500;
+    std::atomic<bool> done{false};
+    bool sawWait = false;
+    bool gaveUp = false;
+    std::thread hand([&] {
+        sawWait = WaitFor([&] { return StatusTextFromHand(statusBar) == waiting; }, kGuiTimeoutMs);
+        if (sawWait) {
+            gaveUp = WaitFor([&] { return StatusTextFromHand(statusBar) != waiting; }, 10000);
+            if (!gaveUp && PressButton(MouseButton::Left, true))
+                PressButton(MouseButton::Left, false);
+        }
+        done = true;
+    });
+    const bool pressed = PressKeys({VK_CONTROL, 'K'});
+    const bool finished = apppump::RunUntil([&] { return done.load(); }, 60000);
+    hand.join();
+    CXTPShortcutManager::s_nSecondChordIdleLimitMs = savedLimit;
+    ASSERT_TRUE(pressed);
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(sawWait) << "the status bar never showed the wait";
+    EXPECT_TRUE(gaveUp) << "the wait went on without input";
+    PumpPending();
+    EXPECT_EQ(0u, frame->CommandCount(ID_MK_RUN));
+    EXPECT_EQ(0, manager->m_nDisableShortcuts);
+    EXPECT_EQ(nullptr, ::GetCapture());
+    EXPECT_NE(waiting, WindowText(statusBar));
+    manager->SetShortcutRecords(nullptr, 0);
 }

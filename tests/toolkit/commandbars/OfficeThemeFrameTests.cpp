@@ -374,3 +374,50 @@ TEST_F(OfficeThemeFrameTest, PopupOfTheMenuBarShowsTheHotItemSeparatorAndIconCol
     CXTPCommandBars::EndAllTracking();
     EXPECT_TRUE(PumpUntil([&] { return !popup->GetSafeHwnd() || !popup->IsWindowVisible(); }));
 }
+
+// The popup's gripper setting decides its icon column: on, the column's two edge lines run down
+// the popup; off (as an application menu sets it), the popup has no column and nothing of the
+// lines shows. The menu's popup is opened by a click each time.
+TEST_F(OfficeThemeFrameTest, APopupShowsItsIconColumnOnlyWithTheGripperSetting)
+{
+    auto* theme = dynamic_cast<CXTPVisualStudio2008Theme*>(UseTheme(7));
+    ASSERT_NE(nullptr, theme);
+    CXTPMenuBar* menuBar = AddMenuBar();
+    ASSERT_NE(nullptr, menuBar);
+    commandBars->GetCommandBarsOptions()->animationType = xtpAnimateNone;
+    ASSERT_TRUE(BringToForeground(frame->GetSafeHwnd()));
+    CXTPControl* file = menuBar->GetControl(0);
+    auto* popup = dynamic_cast<CXTPPopupBar*>(file->GetSubBar());
+    ASSERT_NE(nullptr, popup);
+    const COLORREF line39 = theme->GetColor(39);
+    const COLORREF line20 = theme->GetColor(20);
+    ASSERT_NE(line39, line20);
+
+    for (const BOOL on : {TRUE, FALSE}) {
+        SCOPED_TRACE(on ? "gripper on" : "gripper off");
+        popup->SetDoubleGripper(on);
+        EXPECT_EQ(!!on, (popup->GetBarStyle() & XTP_CBRS_GRIPPER) != 0);
+        CPoint titleCentre = file->GetRect().CenterPoint();
+        menuBar->ClientToScreen(&titleCentre);
+        ASSERT_TRUE(ClickAt(POINT{titleCentre.x, titleCentre.y}));
+        ASSERT_TRUE(PumpUntil([&] { return popup->GetSafeHwnd() && popup->IsWindowVisible(); }));
+        ASSERT_GE(popup->GetControlCount(), 2);
+        // The lines would stand at the column's right edge; measured with the bit set, as the
+        // theme places the column.
+        const CRect borders = popup->GetBorders();
+        const int edge = borders.left - 1 + theme->GetIconColumnWidth(popup);
+        const int top = borders.top;
+        RgbImage shot;
+        ASSERT_TRUE(PumpUntil([&] {
+            popup->UpdateWindow();
+            shot = CaptureClient(popup->GetSafeHwnd());
+            return !shot.IsEmpty() && shot.height > top + 4;
+        }));
+        const CRect column(edge, top, edge + 1, shot.height - borders.bottom);
+        const CRect light(edge + 1, top, edge + 2, shot.height - borders.bottom);
+        EXPECT_EQ(!!on, RegionIs(shot, column, line39)) << "the dark edge line";
+        EXPECT_EQ(!!on, RegionIs(shot, light, line20)) << "the light edge line";
+        CXTPCommandBars::EndAllTracking();
+        ASSERT_TRUE(PumpUntil([&] { return !popup->GetSafeHwnd() || !popup->IsWindowVisible(); }));
+    }
+}

@@ -246,6 +246,27 @@ protected:
     }
 };
 
+// A test frame whose update handler of ID_TEST_NO_HANDLER lets go of the test bar once, as a
+// program that takes a bar away while a popup of it fills itself.
+class CReleasingFrame : public CBarTestFrame {
+public:
+    std::function<void()> release;    // run at the next update, then forgotten
+
+protected:
+    void OnUpdateRelease(CCmdUI* cmdUI)
+    {
+        if (auto once = std::move(release)) {
+            release = nullptr;
+            once();
+        }
+        cmdUI->Enable(TRUE);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CReleasingFrame, CBarTestFrame)
+    ON_UPDATE_COMMAND_UI(ID_TEST_NO_HANDLER, OnUpdateRelease)
+END_MESSAGE_MAP()
+
 } // namespace
 
 // ---- popup runs ------------------------------------------------------------------------------------------
@@ -954,4 +975,30 @@ TEST_F(PopupControlsTest, CommandBarIdIsSavedAndKeptPendingWhenLoaded)
         loaded->InternalRelease();
     }
     ::RegDeleteTreeW(HKEY_CURRENT_USER, path);
+}
+
+// The first command-UI update of a popup opened by a click lets go of the bar that holds its
+// control (its last owner): the bar that opened the popup reads nothing of itself once the popup
+// is open and its own hold is the last one (the heap check crashes on a read of the freed bar).
+TEST_F(PopupControlsTest, Bug_ABarReleasedWhileItsPopupOpensIsNotTouchedAfterwards)
+{
+    auto* releasing = new CReleasingFrame;
+    ASSERT_NO_FATAL_FAILURE(MakeBar({}, releasing));
+    frame->GetCommandBars()->GetCommandBarsOptions()->animationType = xtpAnimateNone;
+    frame->GetCommandBars()->GetCommandBarsOptions()->bShowFullAfterDelay = TRUE;
+    ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+    CXTPControlPopup* control = AddPopupControl(xtpControlPopup, L"Menu", {ID_TEST_PLAIN, ID_TEST_NO_HANDLER});
+    ASSERT_NE(nullptr, control);
+    const HWND barWindow = bar->GetSafeHwnd();
+    const POINT centre = CentreOf(0);
+    releasing->release = [&] {
+        CXTPCommandBar* last = bar;
+        bar = nullptr;
+        last->InternalRelease();
+    };
+    ASSERT_TRUE(ClickClient(barWindow, centre));
+    EXPECT_TRUE(PumpUntil([&] { return bar == nullptr; })) << "the update handler ran";
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(barWindow); })) << "the bar went with its last reference";
+    CXTPCommandBars::EndAllTracking();
+    PumpPending();
 }

@@ -9,6 +9,7 @@
 #include "toolkit/commandbars/XTPControlExt.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPFrameWnd.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/docking/XTPTabPaintManager.h"
 #include "toolkit/themes/XTPPaintManager.h"
@@ -603,4 +604,97 @@ TEST_F(TabWorkspaceTest, SplitterDragResizesTheGroupsBesideIt)
 
     EXPECT_EQ(left + 40, Group(0)->GetControlRect().Width());
     EXPECT_EQ(right - 40, Group(1)->GetControlRect().Width());
+}
+
+// The tab-workspace actions in a menu of the frame: outside customize mode the placeholder hides
+// behind the group commands the active document allows; in customize mode it shows itself and
+// offers none, and after customizing the commands come back. Each layout removes the previous
+// expansion's items first.
+TEST_F(TabWorkspaceTest, ActionsPlaceholderShowsItselfWhileCustomizing)
+{
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    CXTPPopupBar* menu = CXTPCommandBars::CreatePopupBar(bars);
+    ASSERT_NE(nullptr, menu);
+    auto* actions = new CXTPControlWorkspaceActions;
+    menu->GetControls()->AddPrepared(actions, ID_TW_NEW);
+    actions->SetCaption(L"Tab Groups");
+    struct Case {
+        const char* name;
+        BOOL customizing;
+        int controls;
+        bool placeholderShown;
+    };
+    // One group of three documents: the new horizontal and new vertical group commands.
+    for (const Case& c : {Case{"working", FALSE, 3, false}, Case{"customizing", TRUE, 1, true},
+                          Case{"customizing ended", FALSE, 3, false}}) {
+        SCOPED_TRACE(c.name);
+        bars->SetCustomizeMode(c.customizing);
+        actions->OnBeforeLayout(0);
+        EXPECT_EQ(c.controls, menu->GetControlCount());
+        EXPECT_EQ(c.placeholderShown, (actions->GetHideFlags() & xtpHideGeneric) == 0);
+        if (c.controls == 3) {
+            EXPECT_EQ(XTP_ID_WORKSPACE_NEWHORIZONTAL, menu->GetControl(1)->GetID());
+            EXPECT_EQ(XTP_ID_WORKSPACE_NEWVERTICAL, menu->GetControl(2)->GetID());
+        }
+    }
+    bars->SetCustomizeMode(FALSE);
+    menu->InternalRelease();
+}
+
+namespace {
+
+constexpr UINT kRemoveTabControl = WM_APP + 42;
+CXTPToolBar* g_tabControlBar = nullptr;
+CXTPControl* g_tabControl = nullptr;
+
+// Takes the tab-workspace control off its bar when the probe arrives, as a toolbar reset would.
+LRESULT CALLBACK RemoveTabControlOnProbe(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == kRemoveTabControl && g_tabControl) {
+        g_tabControlBar->GetControls()->Remove(g_tabControl);
+        g_tabControl = nullptr;
+        return 0;
+    }
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+}    // namespace
+
+// A tab of the toolbar's tab-workspace control dragged with the mouse runs the drag's loop on the
+// control's own group. A message that loop dispatches takes the control off its bar: the group
+// and its control stay until the loop and the click are over, and the client lets go of it (the
+// heap check crashes on a read of the freed control).
+TEST_F(TabWorkspaceTest, Bug_AControlRemovedDuringItsTabDragIsNotTouchedAfterIt)
+{
+    CXTPToolBar* bar = frame->GetCommandBars()->CreateToolBar(L"Tabs", xtpBarTop);
+    ASSERT_NE(nullptr, bar);
+    auto* control = new CXTPControlTabWorkspace;
+    bar->GetControls()->Append(control);
+    client.BindControlWorkspace(control->GetWorkspace());
+    frame->RecalcLayout();
+    frame->RecalcLayout();
+    PumpPending();
+    ASSERT_TRUE(control->IsBound());
+    ASSERT_EQ(3, control->GetWorkspace()->GetItemCount());
+
+    const CRect tabRect = control->GetWorkspace()->GetItem(0)->GetRect();
+    POINT tab = {tabRect.CenterPoint().x, tabRect.CenterPoint().y};
+    ::ClientToScreen(bar->GetSafeHwnd(), &tab);
+    g_tabControlBar = bar;
+    g_tabControl = control;
+    ASSERT_TRUE(::SetWindowSubclass(frameWindow, RemoveTabControlOnProbe, 1, 0));
+    ASSERT_TRUE(MovePointerTo(tab));
+    const bool held = HoldLeftButtonWhile(bar->GetSafeHwnd(), [&] {
+        ::PostMessageW(frameWindow, kRemoveTabControl, 0, 0);
+        EXPECT_TRUE(WaitFor([&] { return client.GetControlWorkspace() == nullptr; }, kGuiTimeoutMs))
+            << "the control left the client inside the drag";
+    });
+    ::RemoveWindowSubclass(frameWindow, RemoveTabControlOnProbe, 1);
+    EXPECT_TRUE(held) << "the drag never took the capture";
+    ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == nullptr; }));
+    PumpPending();
+    EXPECT_EQ(nullptr, g_tabControl) << "the probe was dispatched";
+    EXPECT_EQ(nullptr, client.GetControlWorkspace());
+    EXPECT_TRUE(::IsWindow(frameWindow));
+    g_tabControlBar = nullptr;
 }

@@ -285,6 +285,99 @@ TEST_F(ToolBarTest, Bug_ATearOffBarShownAgainBeforeItsRemovalArrivesIsStillRemov
     EXPECT_TRUE(PumpUntil([&] { return commandBars->GetToolBarById(4713) == nullptr; }));
 }
 
+// A removal posted by a tear-off bar that was taken away before it arrived names no other bar:
+// not one made afterwards at the freed bar's address, and hidden, which must stay in the list.
+TEST_F(ToolBarTest, Bug_ARemovalPostedByAGoneTearOffBarLeavesANewBarAtItsAddressAlone)
+{
+    CXTPToolBar* gone = commandBars->CreateCustomToolBar(L"Torn", 4714, TRUE);
+    ASSERT_NE(nullptr, gone);
+    const void* address = gone;
+    gone->SetVisible(FALSE);
+    commandBars->RemoveToolBar(gone);
+    ASSERT_EQ(nullptr, commandBars->GetToolBarById(4714));
+    // The heap gives a bar of the same class the freed block back, mostly at once.
+    CXTPToolBar* reborn = nullptr;
+    for (int attempt = 0; attempt < 32 && !reborn; ++attempt) {
+        CXTPToolBar* made = commandBars->CreateToolBar(L"Plain", xtpBarTop);
+        ASSERT_NE(nullptr, made);
+        made->SetBarID(4800 + attempt);
+        if (made == address)
+            reborn = made;
+    }
+    if (!reborn)
+        GTEST_SKIP() << "no new bar took the freed bar's address";
+    reborn->SetVisible(FALSE);
+    PumpPending();
+    EXPECT_EQ(reborn, commandBars->GetToolBarById(reborn->GetBarID())) << "the hidden plain bar was removed";
+}
+
+// The site hears of a hidden toolbar (0x2855) and removes it in its handler: hiding touches the
+// freed bar no more (the heap check crashes on a read of it), for a plain and a tear-off bar.
+TEST_F(ToolBarTest, Bug_ABarRemovedByTheSiteWhenItHidesIsNotTouchedAfterwards)
+{
+    static CXTPCommandBars* s_bars = nullptr;
+    static int s_removed = 0;
+    s_bars = commandBars;
+    s_removed = 0;
+    const auto removeOnHide = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                 DWORD_PTR) -> LRESULT {
+        if (message == XTPWM_TOOLBARVISIBLECHANGED && lParam == FALSE) {
+            s_bars->RemoveToolBar(reinterpret_cast<CXTPToolBar*>(wParam));
+            ++s_removed;
+            return 0;
+        }
+        return ::DefSubclassProc(window, message, wParam, lParam);
+    };
+    ASSERT_TRUE(::SetWindowSubclass(frame->GetSafeHwnd(), removeOnHide, 1, 0));
+    struct Case {
+        const char* name;
+        BOOL tearOff;
+    };
+    for (const Case& c : {Case{"plain", FALSE}, Case{"tear-off", TRUE}}) {
+        SCOPED_TRACE(c.name);
+        CXTPToolBar* bar = c.tearOff ? commandBars->CreateCustomToolBar(L"Torn", 4720, TRUE)
+                                     : commandBars->CreateToolBar(L"Plain", xtpBarTop);
+        ASSERT_NE(nullptr, bar);
+        bar->SetBarID(4720);
+        const int before = s_removed;
+        bar->SetVisible(FALSE);
+        EXPECT_EQ(before + 1, s_removed);
+        EXPECT_EQ(nullptr, commandBars->GetToolBarById(4720));
+        PumpPending();
+    }
+    ::RemoveWindowSubclass(frame->GetSafeHwnd(), removeOnHide, 1);
+    s_bars = nullptr;
+}
+
+// The site hears of a reset toolbar (XTPWM_TOOLBARRESET) and removes it in its handler: the
+// reset lays out nothing of the freed bar afterwards.
+TEST_F(ToolBarTest, Bug_ABarRemovedByTheSiteWhenItIsResetIsNotTouchedAfterwards)
+{
+    static CXTPCommandBars* s_bars = nullptr;
+    static int s_removed = 0;
+    s_bars = commandBars;
+    s_removed = 0;
+    const auto removeOnReset = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR) -> LRESULT {
+        if (message == XTPWM_TOOLBARRESET) {
+            s_bars->RemoveToolBar(reinterpret_cast<CXTPToolBar*>(lParam));
+            ++s_removed;
+            return 0;
+        }
+        return ::DefSubclassProc(window, message, wParam, lParam);
+    };
+    CXTPToolBar* bar = AddBar(L"Reset", 2);
+    ASSERT_NE(nullptr, bar);
+    bar->SetBarID(4730);
+    ASSERT_TRUE(::SetWindowSubclass(frame->GetSafeHwnd(), removeOnReset, 1, 0));
+    bar->Reset(FALSE);
+    ::RemoveWindowSubclass(frame->GetSafeHwnd(), removeOnReset, 1);
+    EXPECT_EQ(1, s_removed);
+    EXPECT_EQ(nullptr, commandBars->GetToolBarById(4730));
+    PumpPending();
+    s_bars = nullptr;
+}
+
 TEST_F(ToolBarTest, HidingADockedBarGivesItsRowBackToTheFrame)
 {
     CXTPToolBar* first = AddBar(L"First", 3);

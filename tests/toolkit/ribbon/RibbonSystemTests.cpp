@@ -126,6 +126,7 @@ TEST_F(RibbonSystemTest, RoundButtonOpensMenuWithBottomButtonsRightToLeft)
     auto* exitButton = menu->GetControls()->AddPrepared(new CXTPRibbonControlSystemPopupBarButton, ID_RIBBON_QUICK_FIRST + 1);
     exitButton->SetCaption(L"Exit the program");
     ASSERT_FALSE(button->IsSimpleButton());
+    EXPECT_EQ(0u, menu->GetBarStyle() & XTP_CBRS_GRIPPER) << "the application menu has no icon column";
 
     ASSERT_NE(nullptr, OpenMenu());
     CRect client;
