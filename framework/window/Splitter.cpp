@@ -580,8 +580,13 @@ void CSplitterWnd::OnLButtonDown(UINT, CPoint pt)
     StartTracking(HitTest(pt));
 }
 
-void CSplitterWnd::OnLButtonUp(UINT, CPoint)
+void CSplitterWnd::OnLButtonUp(UINT nFlags, CPoint pt)
 {
+    // The release carries the pointer's last place, and the system need not send a move before
+    // it: the bar ends where the button went up. Through the message, so that a class that
+    // tracks its own way follows the point as it follows a move.
+    if (m_bTracking && ::GetCapture() == m_hWnd)
+        ::SendMessageW(m_hWnd, WM_MOUSEMOVE, nFlags, MAKELPARAM(pt.x, pt.y));
     StopTracking(TRUE);
 }
 

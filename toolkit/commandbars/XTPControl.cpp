@@ -1155,10 +1155,8 @@ int TrackCustomizeResize(XTP_RESIZE_TRACK& track)
         }
         if (message == WM_KEYDOWN)
             break;
-        if (message == WM_LBUTTONUP) {
-            result = xtpResizeCommitted;
-            break;
-        }
+        // The release carries the pointer's last place, and the system need not send a move
+        // before it: the edge ends where the button went up.
         POINT pointer = {GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
         ::ClientToScreen(track.captureWindow, &pointer);
         const int edge = pointer.x + track.pointerOffset;
@@ -1166,6 +1164,10 @@ int TrackCustomizeResize(XTP_RESIZE_TRACK& track)
             rect.right = std::max(edge, static_cast<int>(rect.left) + track.minWidth);
         else
             rect.left = std::min(edge, static_cast<int>(rect.right) - track.minWidth);
+        if (message == WM_LBUTTONUP) {
+            result = xtpResizeCommitted;
+            break;
+        }
         scope.ShowFrame(rect);
     }
     if (result == xtpResizeCommitted)

@@ -114,7 +114,9 @@ void CXTPControlButton::TrackPress(CRect rect)
                 ::ClientToScreen(msg.hwnd, &at);
                 ::ScreenToClient(barWindow, &at);
             }
-            releasedInside = m_nSelected != xtpNotSelected && rect.PtInRect(at);
+            // The release decides by its own point, not by the last move's state: the system
+            // need not send a move before it.
+            releasedInside = rect.PtInRect(at);
             break;
         }
         if (msg.message == WM_TIMER && msg.hwnd == barWindow && msg.wParam == XTP_TID_PRESS_REPEAT) {

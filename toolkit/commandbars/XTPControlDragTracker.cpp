@@ -149,6 +149,7 @@ int CXTPControlDragTracker::TrackLoop()
     const int dragY = std::max(1, ::GetSystemMetrics(SM_CYDRAG));
     BOOL firstMove = TRUE;
     int result = xtpDropCancelled;
+    CPoint lastPoint = m_ptStart;    // where the pointer was last reported, the release included
     while (::GetCapture() == captureWindow) {
         MSG msg{};
         const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
@@ -177,12 +178,20 @@ int CXTPControlDragTracker::TrackLoop()
                 UpdateCursor();
             }
             break;
+        case WM_LBUTTONUP:
         case WM_MOUSEMOVE: {
-            const CPoint point(msg.pt);
+            // The release carries the pointer's last place, and the system need not send a move
+            // before it: the drop goes where the button went up, as if a move had come first.
+            const bool release = msg.message == WM_LBUTTONUP;
+            CPoint point(msg.pt);
+            if (release) {
+                point = CPoint(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));
+                ::ClientToScreen(msg.hwnd, &point);
+            }
             if (!m_bDragStarted) {
                 // Moves inside the drag threshold are the jitter of a click.
                 if (std::abs(point.x - m_ptStart.x) < dragX && std::abs(point.y - m_ptStart.y) < dragY) {
-                    if (!(msg.wParam & MK_LBUTTON))
+                    if (release || !(msg.wParam & MK_LBUTTON))
                         return xtpDropCancelled;
                     break;
                 }
@@ -197,13 +206,12 @@ int CXTPControlDragTracker::TrackLoop()
             // carry a stale MK_CONTROL, and the key state of the queue lags behind it as well.
             m_bMove = ::GetAsyncKeyState(VK_CONTROL) >= 0;
             OnDragOver(point);
+            lastPoint = point;
             result = xtpDropNone;
-            if (!(msg.wParam & MK_LBUTTON))
+            if (release || !(msg.wParam & MK_LBUTTON))
                 goto finished;
             break;
         }
-        case WM_LBUTTONUP:
-            goto finished;
         case WM_RBUTTONDOWN:
             return xtpDropCancelled;
         default:
@@ -223,8 +231,7 @@ finished:
         return xtpDropCancelled;
     if (CXTPCommandBar* target = m_pTarget) {
         result = IsMoving() ? xtpDropMove : xtpDropCopy;
-        POINT end{};
-        ::GetCursorPos(&end);
+        const CPoint end = lastPoint;
         const HWND window = target->GetSafeHwnd();
         m_pTarget = nullptr;
         target->OnCustomizeDrop(control, result, DragTrackerToClient(window, m_ptStart),

@@ -1095,9 +1095,7 @@ void CXTPControlEdit::TrackBuddyButton()
             m_nSelected = xtpSelectedByMouse;   // a quit never counts as a click
             break;
         }
-        if (message.message == WM_LBUTTONUP)
-            break;
-        if (message.message == WM_MOUSEMOVE) {
+        if (message.message == WM_MOUSEMOVE || message.message == WM_LBUTTONUP) {
             POINT p = {GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)};
             if (message.hwnd != barWindow)
                 ::MapWindowPoints(message.hwnd, barWindow, &p, 1);
@@ -1106,6 +1104,9 @@ void CXTPControlEdit::TrackBuddyButton()
                 m_nSelected = state;
                 InvalidateOnBar(TRUE);
             }
+            // The release decides by its own point: the system need not send a move before it.
+            if (message.message == WM_LBUTTONUP)
+                break;
             continue;
         }
         ::TranslateMessage(&message);

@@ -145,15 +145,20 @@ BOOL CXTPDockContext::Track()
             quitCode = msg.wParam;
             break;
         }
-        if (msg.message == WM_LBUTTONUP)
-            break;
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
             break;     // the bar stays where the last move put it
-        if (msg.message == WM_MOUSEMOVE) {
+        const bool release = msg.message == WM_LBUTTONUP;
+        if (msg.message == WM_MOUSEMOVE || release) {
             // Where the pointer is now: queued moves may have been merged, and the bar follows
-            // the pointer, not the history of its moves.
+            // the pointer, not the history of its moves. The release carries its own point, and
+            // the system need not send a move before it: the bar ends where the button went up.
             CPoint point(msg.pt);
-            ::GetCursorPos(&point);
+            if (release) {
+                point = CPoint(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));
+                ::ClientToScreen(msg.hwnd, &point);
+            } else {
+                ::GetCursorPos(&point);
+            }
             if (point != m_ptLast) {
                 if (m_nMode == XTP_DOCKCONTEXT_MOVE)
                     OnMove(point);
@@ -171,6 +176,8 @@ BOOL CXTPDockContext::Track()
         }
         if (commandBars)
             commandBars->ApplyDelayedFrameLayout();
+        if (release)
+            break;
     }
     if (::GetCapture() == window)
         ::ReleaseCapture();

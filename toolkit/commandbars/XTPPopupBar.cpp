@@ -1343,26 +1343,34 @@ void CXTPPopupBar::TrackTearOff()
                 ::PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
-        if (msg.message == WM_MOUSEMOVE) {
+        const bool release = msg.message == WM_LBUTTONUP;
+        if (msg.message == WM_MOUSEMOVE || release) {
+            // The release carries the pointer's last place, and the system need not send a move
+            // before it: the torn-off bar ends where the button went up.
             CPoint point;
-            ::GetCursorPos(&point);
-            if (point == last)
-                continue;
-            last = point;
-            const BOOL nowInside = gripper.PtInRect(point);
-            if (nowInside != inside) {
-                inside = nowInside;
-                ShowTearOffToolBar(inside, point);
-                // Hiding the window may let the capture go with it; the drag is not over.
-                if (::IsWindow(window) && ::GetCapture() != window)
-                    ::SetCapture(window);
+            if (release) {
+                point = CPoint(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));
+                ::ClientToScreen(msg.hwnd, &point);
+            } else {
+                ::GetCursorPos(&point);
             }
-            if (m_pTearOffBar)
-                MoveTearOffBar(point);
+            if (point != last) {
+                last = point;
+                const BOOL nowInside = gripper.PtInRect(point);
+                if (nowInside != inside) {
+                    inside = nowInside;
+                    ShowTearOffToolBar(inside, point);
+                    // Hiding the window may let the capture go with it; the drag is not over.
+                    if (!release && ::IsWindow(window) && ::GetCapture() != window)
+                        ::SetCapture(window);
+                }
+                if (m_pTearOffBar)
+                    MoveTearOffBar(point);
+            }
+            if (release)
+                break;
             continue;
         }
-        if (msg.message == WM_LBUTTONUP)
-            break;
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
             break;
         if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST))
@@ -1491,9 +1499,17 @@ void CXTPPopupBar::TrackResize()
                 ::PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
-        if (msg.message == WM_MOUSEMOVE) {
+        const bool release = msg.message == WM_LBUTTONUP;
+        if (msg.message == WM_MOUSEMOVE || release) {
+            // The release carries the pointer's last place, and the system need not send a move
+            // before it: the gallery ends at the size the button went up at.
             CPoint point;
-            ::GetCursorPos(&point);
+            if (release) {
+                point = CPoint(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));
+                ::ClientToScreen(msg.hwnd, &point);
+            } else {
+                ::GetCursorPos(&point);
+            }
             const int dx = mirrored ? start.x - point.x : point.x - start.x;
             const int dy = point.y - start.y;
             BOOL changed = FALSE;
@@ -1509,14 +1525,14 @@ void CXTPPopupBar::TrackResize()
             }
             if (changed)
                 RelayoutInPlace();
+            if (release)
+                break;
             continue;
         }
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
             m_bLoopCancelled = TRUE;
             break;
         }
-        if (msg.message == WM_LBUTTONUP)
-            break;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }

@@ -148,10 +148,15 @@ void CXTPStatusBarPane::OnClick(CPoint)
                 }
             }
             break;
-        case WM_LBUTTONUP:
-            click = m_bPressed != FALSE;
+        case WM_LBUTTONUP: {
+            // The release decides by its own point: the system need not send a move before it.
+            CPoint at(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
+            if (msg.hwnd != barWindow)
+                ::MapWindowPoints(msg.hwnd, barWindow, &at, 1);
+            click = m_rcPane.PtInRect(at);
             done = true;
             break;
+        }
         default:
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);

@@ -779,10 +779,11 @@ void CXTPTabClientWnd::TrackSplitter(int index, CPoint point)
         }
         if (got == -1)
             break;
-        if (msg.message == WM_LBUTTONUP || msg.message == WM_CANCELMODE ||
-            (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE))
+        if (msg.message == WM_CANCELMODE || (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE))
             break;
-        if (msg.message == WM_MOUSEMOVE) {
+        if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
+            // The release carries the pointer's last place, and the system need not send a move
+            // before it: the split ends where the button went up.
             const CPoint now = TabClientPointFromLParam(msg.lParam);
             const int delta = m_bHorizSplitting ? now.y - start.y : now.x - start.x;
             const double size = std::clamp(firstStart + delta, double(kTabClientMinGroupExtent),
@@ -790,6 +791,8 @@ void CXTPTabClientWnd::TrackSplitter(int index, CPoint point)
             first->m_dSize = size;
             second->m_dSize = pair - size;
             Reposition();
+            if (msg.message == WM_LBUTTONUP)
+                break;
             continue;
         }
         ::TranslateMessage(&msg);

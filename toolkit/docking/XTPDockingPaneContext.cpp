@@ -510,6 +510,17 @@ void CXTPDockingPaneContext::Track()
             continue;
         }
         if (msg.message == WM_LBUTTONUP) {
+            // The release carries the pointer's last place, and the system need not send a move
+            // before it: the drop goes where the button went up, not where the last move was.
+            // (The keys place the pointer themselves in a keyboard drag.)
+            CPoint point(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
+            ::ClientToScreen(msg.hwnd, &point);
+            if (!m_bKeyboard && point != m_ptLast &&
+                (m_bMoved || std::abs(point.x - m_ptStart.x) > DragCtxThreshold ||
+                 std::abs(point.y - m_ptStart.y) > DragCtxThreshold)) {
+                Move(point);
+                m_bMoved = TRUE;
+            }
             drop = TRUE;
             break;
         }

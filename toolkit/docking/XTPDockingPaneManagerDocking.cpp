@@ -176,8 +176,14 @@ void CXTPDockingPaneManager::DockPane(CXTPDockingPaneBase* object, int direction
         return;
 
     if (object->GetType() == xtpPaneTypeDockingPane) {
-        if (CXTPDockingPaneBase* parent = object->GetContainer())
+        if (CXTPDockingPaneBase* parent = object->GetContainer()) {
+            // Taking the active pane's last place tells the owner; one that applies another
+            // layout there leaves this pane out of the arrangement.
+            CXTPCmdTargetRef<CCmdTarget> held(static_cast<CXTPDockingPane*>(object));
             parent->RemovePane(object);
+            if (!DockOpsIsInLayout(m_pLayout, object) || object->GetContainer())
+                return;
+        }
     } else {
         // The clone takes the panes; the emptied original stays until Normalize.
         CXTPDockingPaneBase* clone = object->Clone(m_pLayout, nullptr, 0);
@@ -216,8 +222,14 @@ CXTPDockingPaneBase* CXTPDockingPaneManager::FloatPane(CXTPDockingPaneBase* obje
     if (!mini->GetSafeHwnd())
         return nullptr;    // left without content: the layout's Normalize collects it
     if (object->GetType() == xtpPaneTypeDockingPane) {
-        if (CXTPDockingPaneBase* parent = object->GetContainer())
+        if (CXTPDockingPaneBase* parent = object->GetContainer()) {
+            // (the owner may answer the removal by applying another layout, as above)
+            CXTPCmdTargetRef<CCmdTarget> held(static_cast<CXTPDockingPane*>(object));
+            CXTPCmdTargetRef<CCmdTarget> heldFrame(mini);
             parent->RemovePane(object);
+            if (!DockOpsIsInLayout(m_pLayout, object) || object->GetContainer() || !DockOpsIsInLayout(m_pLayout, mini))
+                return nullptr;
+        }
     } else {
         CXTPDockingPaneBase* clone = object->Clone(m_pLayout, nullptr, 0);
         if (!clone)
@@ -262,8 +274,14 @@ void CXTPDockingPaneManager::AttachPane(CXTPDockingPaneBase* object, CXTPDocking
         CXTPDockingPaneBase* parent = pane->GetContainer();
         if (parent == group)
             continue;    // already one of its tabs
-        if (parent)
+        if (parent) {
+            // (the owner may answer the removal by applying another layout, as above)
+            CXTPCmdTargetRef<CCmdTarget> held(pane);
+            CXTPCmdTargetRef<CCmdTarget> heldGroup(group);
             parent->RemovePane(pane);
+            if (!DockOpsIsInLayout(m_pLayout, pane) || pane->GetContainer() || !DockOpsIsInLayout(m_pLayout, group))
+                return;
+        }
         group->AddPane(pane, TRUE);
     }
     m_hwndLastFocus = nullptr;

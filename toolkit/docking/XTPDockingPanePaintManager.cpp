@@ -120,16 +120,17 @@ BOOL CXTPDockingPaneCaptionButton::Click(CWnd* owner, POINT point, BOOL clientCo
                 break;
             continue;
         }
-        if (msg.message == WM_MOUSEMOVE) {
+        if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
             point = CPoint(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));
             if (!clientCoordinates) {
                 ::ClientToScreen(msg.hwnd, &point);
                 ScreenToWindowPointRtl(owner, point);
             }
-            continue;
-        }
-        if (msg.message == WM_LBUTTONUP) {
-            clicked = m_bPressed;
+            if (msg.message == WM_MOUSEMOVE)
+                continue;
+            // The release decides by its own point: the system need not send a move before it,
+            // and a press released off the button is no click even when the last move was on it.
+            clicked = m_rcButton.PtInRect(point);
             break;
         }
         if (msg.message == WM_NCMOUSEMOVE)

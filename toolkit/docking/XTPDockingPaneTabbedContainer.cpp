@@ -188,11 +188,15 @@ void CXTPDockingPaneTabbedContainer::RemovePane(CXTPDockingPaneBase* child)
     if (m_pTrackingPane == pane)
         EndTabDrag();
     UpdateTabs();
+    // The focus moves and the owner hears the deactivation below: an owner that applies another
+    // layout there releases this container, which is then held to the end of this call and no
+    // longer part of the arrangement (its window goes, and the manager is left alone).
+    TabbedKeepAlive keepThis(this);
+    TabbedKeepAlive keepLayout(CXTPDockingPaneBase::GetLayout());
     pane->SetParentContainer(nullptr);
     if (m_pParentContainer)
         m_pParentContainer->OnChildContainerChanged(this);
 
-    CXTPDockingPaneManager* manager = GetManager();
     if (m_lstPanes.empty()) {
         if (m_bActive) {
             if (CWnd* site = GetDockingSite(); site && site->GetSafeHwnd())
@@ -201,6 +205,7 @@ void CXTPDockingPaneTabbedContainer::RemovePane(CXTPDockingPaneBase* child)
             // The focus left with the last pane: no pane is active now. Left standing, the
             // closed or hidden pane would stay the active one, so showing it again would not
             // activate it and the keyboard hook would keep keys for a pane that has no place.
+            CXTPDockingPaneManager* manager = IsInOwnLayout() ? GetManager() : nullptr;
             if (manager && manager->GetActivePane())
                 manager->SetActivePane(FALSE, manager->GetActivePane());
         }
@@ -208,6 +213,9 @@ void CXTPDockingPaneTabbedContainer::RemovePane(CXTPDockingPaneBase* child)
         if (m_hWnd)
             DestroyWindow();
     }
+    if (!IsInOwnLayout())
+        return;
+    CXTPDockingPaneManager* manager = GetManager();
     m_bForcePlacement = TRUE;
     if (manager)
         manager->RecalcFrameLayout(this, TRUE);
@@ -217,6 +225,15 @@ void CXTPDockingPaneTabbedContainer::RemovePane(CXTPDockingPaneBase* child)
         if (next)
             SelectPane(next, !(manager && manager->IsMovingGroup()));
     }
+}
+
+BOOL CXTPDockingPaneTabbedContainer::IsInOwnLayout() const
+{
+    const CXTPDockingPaneLayout* layout = CXTPDockingPaneBase::GetLayout();
+    if (!layout)
+        return FALSE;
+    const CXTPDockingPaneBaseList& objects = layout->GetObjects();
+    return std::find(objects.begin(), objects.end(), static_cast<const CXTPDockingPaneBase*>(this)) != objects.end();
 }
 
 void CXTPDockingPaneTabbedContainer::SelectPane(CXTPDockingPane* pane, BOOL activate, BOOL delayed)
@@ -246,8 +263,9 @@ void CXTPDockingPaneTabbedContainer::SelectPane(CXTPDockingPane* pane, BOOL acti
         TabbedKeepAlive keepPane(pane);
         if (m_bActive && manager)
             manager->SetActivePane(TRUE, pane);
-        // The owner heard the activation and may have moved or closed the pane.
-        if (pane->GetContainer() == this && m_hWnd)
+        // The owner heard the activation and may have moved or closed the pane, or applied
+        // another layout.
+        if (pane->GetContainer() == this && m_hWnd && IsInOwnLayout())
             pane->SetFocus();
     }
 }
@@ -751,7 +769,8 @@ void CXTPDockingPaneTabbedContainer::CloseTabPane(CXTPDockingPane* pane)
         return;
     TabbedKeepAlive keepThis(this);
     TabbedKeepAlive keepPane(pane);
-    if (manager->NotifyAction(xtpPaneActionClosing, pane, this) || pane->GetContainer() != this)
+    // (an owner that applied another layout meanwhile left this container and its panes out)
+    if (manager->NotifyAction(xtpPaneActionClosing, pane, this) || pane->GetContainer() != this || !IsInOwnLayout())
         return;
     manager->ClosePane(pane);
     manager->NotifyAction(xtpPaneActionClosed, pane, this);
@@ -793,10 +812,14 @@ void CXTPDockingPaneTabbedContainer::OnCaptionButtonClick(CXTPDockingPaneCaption
             break;
         TabbedKeepAlive keepThis(this);
         TabbedKeepAlive keepPane(pane);
-        if (manager->NotifyAction(xtpPaneActionPinning, pane, this))
+        if (manager->NotifyAction(xtpPaneActionPinning, pane, this) || pane->GetContainer() != this ||
+            !IsInOwnLayout())
             break;
         if (CWnd* site = m_pDockingSite; site && site->GetSafeHwnd())
             ::SetFocus(site->GetSafeHwnd());
+        // (the focus moving reaches the owner too)
+        if (pane->GetContainer() != this || !IsInOwnLayout())
+            break;
         NormalizeDockingSize();
         manager->HidePane(pane);
         manager->NotifyAction(xtpPaneActionPinned, pane, this);
@@ -914,7 +937,7 @@ void CXTPDockingPaneTabbedContainer::StartCaptionDrag(CPoint point)
     CXTPDockingPane* selected = m_pSelectedPane;
     if (!selected || GetContainer() == nullptr)
         return;
-    if (manager->NotifyAction(xtpPaneActionDragging, selected, this))
+    if (manager->NotifyAction(xtpPaneActionDragging, selected, this) || !IsInOwnLayout())
         return;
     if (m_pSelectedPane && GetContainer() && manager->GetDockingContext())
         manager->GetDockingContext()->Drag(this, point);
@@ -962,14 +985,8 @@ void CXTPDockingPaneTabbedContainer::OnMouseMoveInside(CPoint point)
         CXTPTabManager::OnMouseMove(m_hWnd, point);
         return;
     }
-    for (size_t i = 0; i < m_lstRects.size() && static_cast<int>(i) < GetItemCount(); ++i) {
-        CXTPDockingPane* other = GetItemPane(static_cast<int>(i));
-        if (other == m_pTrackingPane || !m_lstRects[i].PtInRect(point))
-            continue;
-        SwapPanes(m_pTrackingPane, other);
-        Refresh(TRUE);
+    if (MoveTrackedTabTo(point))
         return;
-    }
     BOOL overTab = FALSE;
     for (const CRect& rc : m_lstRects)
         overTab = overTab || rc.PtInRect(point);
@@ -980,6 +997,11 @@ void CXTPDockingPaneTabbedContainer::OnMouseMoveInside(CPoint point)
     TabbedKeepAlive keepThis(this);
     if (manager && manager->NotifyAction(xtpPaneActionDetaching, m_pTrackingPane, this))
         return;
+    if (!IsInOwnLayout()) {
+        // The owner applied another layout: its panes are not this container's to drag.
+        EndTabDrag();
+        return;
+    }
     CXTPDockingPane* pulled = m_pTrackingPane;
     EndTabDrag();
     // Out of the strip: the pane alone is dragged from here.
@@ -991,6 +1013,21 @@ void CXTPDockingPaneTabbedContainer::OnMouseMoveInside(CPoint point)
     }
 }
 
+BOOL CXTPDockingPaneTabbedContainer::MoveTrackedTabTo(CPoint point)
+{
+    if (!m_pTrackingPane)
+        return FALSE;
+    for (size_t i = 0; i < m_lstRects.size() && static_cast<int>(i) < GetItemCount(); ++i) {
+        CXTPDockingPane* other = GetItemPane(static_cast<int>(i));
+        if (other == m_pTrackingPane || !m_lstRects[i].PtInRect(point))
+            continue;
+        SwapPanes(m_pTrackingPane, other);
+        Refresh(TRUE);
+        return TRUE;
+    }
+    return FALSE;
+}
+
 void CXTPDockingPaneTabbedContainer::OnRButtonDown(CPoint point)
 {
     CXTPDockingPaneManager* manager = GetManager();
@@ -999,11 +1036,12 @@ void CXTPDockingPaneTabbedContainer::OnRButtonDown(CPoint point)
     if (hit >= 0) {
         if (CXTPDockingPane* pane = GetItemPane(hit)) {
             SelectPane(pane, TRUE, FALSE);
-            if (manager)
+            if (manager && IsInOwnLayout())
                 manager->RecalcFrameLayout(this, FALSE);
         }
     }
-    if (!m_hWnd)
+    // (the activation reaches the owner, which may have applied another layout)
+    if (!m_hWnd || !IsInOwnLayout())
         return;
     ::SetFocus(m_hWnd);
     OnFocusChanged();
@@ -1088,6 +1126,10 @@ LRESULT CXTPDockingPaneTabbedContainer::WindowProc(UINT message, WPARAM wParam, 
         OnMouseMoveInside(TabbedPointFromLParam(lParam));
         return 0;
     case WM_LBUTTONUP:
+        // The release carries the pointer's last place, and the system need not send a move
+        // before it: the dragged tab ends over the tab where the button went up. (Off the strip
+        // the release only ends the drag: pulling a pane out takes a move.)
+        MoveTrackedTabTo(TabbedPointFromLParam(lParam));
         EndTabDrag();
         return 0;
     case WM_CAPTURECHANGED:

@@ -132,9 +132,14 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnLButtonDown(CPoint point);
     void OnMouseMoveInside(CPoint point);
+    // A dragged tab at point takes the place of the recorded tab it is over; false when over none.
+    BOOL MoveTrackedTabTo(CPoint point);
     void OnRButtonDown(CPoint point);
     void OnRButtonUp(CPoint point);
     void EndTabDrag();
+    // Whether this container is still one of its layout's nodes (an owner's answer may have
+    // applied another arrangement, releasing it).
+    BOOL IsInOwnLayout() const;
     void PlacePanes(CRect client, AFX_SIZEPARENTPARAMS* params);
     void SwapPanes(CXTPDockingPane* first, CXTPDockingPane* second);
 

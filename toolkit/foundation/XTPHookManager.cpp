@@ -78,8 +78,15 @@ CXTPHookManager::CHookSink::CHookSink(HWND hWnd) : m_hWnd(hWnd)
 CXTPHookManager::CHookSink::~CHookSink()
 {
     for (int i = GetSize() - 1; i >= 0; --i) {
+        if (i >= GetSize())
+            continue;
         auto* client = static_cast<CXTPHookManagerHookAble*>(GetAt(i));
-        if (client && client->m_dwHookFlags != 0)
+        if (!client)
+            continue;
+        // Off the sink before it goes: an owned client's destructor may remove its hooks, and
+        // must not find itself here (it would be deleted a second time).
+        SetAt(i, nullptr);
+        if (client->m_dwHookFlags != 0)
             delete client;
     }
     RemoveAll();
@@ -185,11 +192,14 @@ CXTPHookManager::CXTPHookManager() = default;
 
 CXTPHookManager::~CXTPHookManager()
 {
-    POSITION pos = m_mapSinks.GetStartPosition();
-    while (pos) {
+    // Each sink leaves the map before it is deleted: the owned clients it deletes may remove
+    // their hooks from their destructors, and must find no sink half destroyed.
+    while (!m_mapSinks.IsEmpty()) {
+        POSITION pos = m_mapSinks.GetStartPosition();
         void* key = nullptr;
         void* value = nullptr;
         m_mapSinks.GetNextAssoc(pos, key, value);
+        m_mapSinks.RemoveKey(key);
         auto* sink = static_cast<CHookSink*>(value);
         if (::IsWindow(sink->m_hWnd)) {
             sink->m_bWindowDestroyed = TRUE;    // no messages at exit: put the procedure back
@@ -197,10 +207,11 @@ CXTPHookManager::~CXTPHookManager()
         }
         delete sink;
     }
-    m_mapSinks.RemoveAll();
-    for (int i = 0; i < m_arrPendingSinks.GetSize(); ++i)
-        delete static_cast<CHookSink*>(m_arrPendingSinks[i]);
-    m_arrPendingSinks.RemoveAll();
+    while (m_arrPendingSinks.GetSize() > 0) {
+        auto* sink = static_cast<CHookSink*>(m_arrPendingSinks[0]);
+        m_arrPendingSinks.RemoveAt(0);
+        delete sink;
+    }
 }
 
 CXTPHookManager::CHookSink* CXTPHookManager::FindSink(HWND hWnd) const
@@ -240,13 +251,20 @@ void CXTPHookManager::ForgetInPendingSinks(CXTPHookManagerHookAble* client)
     // cleared; the sink goes as planned.
     if (!client)
         return;
+    bool dropped = false;
     for (int i = 0; i < m_arrPendingSinks.GetSize(); ++i) {
         auto* sink = static_cast<CHookSink*>(m_arrPendingSinks[i]);
         for (int j = 0; j < sink->GetSize(); ++j) {
-            if (sink->GetAt(j) == client)
+            if (sink->GetAt(j) == client) {
                 sink->SetAt(j, nullptr);
+                dropped = true;
+            }
         }
     }
+    // An owned client taken off goes as RemoveClient lets one go: the sink would have deleted it,
+    // and no one else will. After the dispatch, unless it is hooked again meanwhile.
+    if (dropped && client->m_dwHookFlags != 0)
+        DeleteClientLater(client);
 }
 
 void CXTPHookManager::RemoveAll(CXTPHookManagerHookAble* client)

@@ -613,6 +613,15 @@ CXTPToolTipContextToolTip::TOOLITEM* CXTPToolTipContextToolTip::FindTool(bool ig
     return nullptr;
 }
 
+bool CXTPToolTipContextToolTip::IsListedTool(const TOOLITEM* tool) const
+{
+    for (int i = 0; i < m_arrTools.GetSize(); ++i) {
+        if (m_arrTools[i] == tool)
+            return true;
+    }
+    return false;
+}
+
 CString CXTPToolTipContextToolTip::GetToolText(TOOLITEM& tool)
 {
     if (tool.bTextCallback && ::IsWindow(tool.hWnd)) {
@@ -621,7 +630,13 @@ CString CXTPToolTipContextToolTip::GetToolText(TOOLITEM& tool)
         info.hdr.idFrom = tool.uId;
         info.hdr.code = TTN_GETDISPINFOW;
         info.uFlags = tool.uFlags;
+        // The owner answers inside this call, and may end this tip there or remove the tool
+        // whose record is being filled: neither is touched after it unless still there.
+        const std::shared_ptr<bool> alive = m_pAlive;
+        const bool listed = IsListedTool(&tool);
         ::SendMessageW(tool.hWnd, WM_NOTIFY, tool.uId, reinterpret_cast<LPARAM>(&info));
+        if (!*alive)
+            return CString();
         CString text;
         if (reinterpret_cast<UINT_PTR>(info.lpszText) > 0xFFFF) {
             text = info.lpszText;
@@ -637,6 +652,8 @@ CString CXTPToolTipContextToolTip::GetToolText(TOOLITEM& tool)
         }
         if (!(m_pContext->GetTipStyle() & TTS_NOPREFIX))
             StripAmpersands(text);
+        if (listed && !IsListedTool(&tool))
+            return text;
         tool.strText = text;
         tool.bTextCallback = FALSE;
     }
@@ -762,8 +779,14 @@ void CXTPToolTipContextToolTip::ShowTool(const TOOLITEM* toolIn)
         ::SetWindowPos(m_hWnd, HWND_TOP, rect.left, rect.top, rect.Width(), rect.Height(),
                        SWP_NOACTIVATE | SWP_NOOWNERZORDER);
         NMHDR header{m_hWnd, tool.uId, static_cast<UINT>(TTN_SHOW)};
-        if (::IsWindow(tool.hWnd))
+        if (::IsWindow(tool.hWnd)) {
+            // The owner may end this tip while it hears of the showing (closing the window the
+            // tip belongs to): nothing of it is touched after that.
+            const std::shared_ptr<bool> alive = m_pAlive;
             ::SendMessageW(tool.hWnd, WM_NOTIFY, tool.uId, reinterpret_cast<LPARAM>(&header));
+            if (!*alive)
+                return;
+        }
         if (GetStyle() & xtpToolTipLookOffice2007) {
             const int w = rect.Width(), h = rect.Height();
             HRGN region = ::CreateRectRgn(1, 0, w - 1, 1);

@@ -177,6 +177,8 @@ public:
     const CString& GetTitle() const { return m_strTitle; }
     // The text of the tool, resolved from a callback when needed.
     CString GetToolText(TOOLITEM& tool);
+    // Whether tool is one of the records this tip keeps (the owner may remove one meanwhile).
+    bool IsListedTool(const TOOLITEM* tool) const;
 
     virtual CSize CalcToolSize(TOOLITEM* tool);
     virtual void DrawContent(CDC* dc, TOOLITEM* tool, CRect rect);

@@ -1001,6 +1001,10 @@ void CXTPTreeBase::SelectMarquee(UINT nFlags, CPoint point)
             break;
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
+            // The release carries the pointer's last place, and the system need not send a move
+            // before it: the rectangle ends where the button went up.
+            current = CPoint(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
+            bHavePoint = msg.hwnd == hwnd;
             bEnd = TRUE;
             break;
         default:

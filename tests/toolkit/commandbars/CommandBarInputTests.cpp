@@ -95,6 +95,41 @@ TEST_F(CommandBarInputTest, PressReleasedOutsideTheButtonSendsNothing)
     EXPECT_EQ(1u, frame->CommandCount(ID_TEST_PLAIN));
 }
 
+// The press decides by the point the button went up at, not by the last move: the system need not
+// send a move before the release. Moved out and let go back on the button, it executes; let go
+// outside with no move between, it does not.
+TEST_F(CommandBarInputTest, Bug_APressDecidesByWhereTheButtonWentUp)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar({L"Plain", L"Other"}));
+    const CRect second = bar->GetControl(1)->GetRect();
+    const POINT inside = CentreOf(0);
+    const POINT outside = {second.right + 40, second.CenterPoint().y};
+    const struct {
+        const char* name;
+        std::vector<POINT> moves;    // before the release
+        POINT release;
+        int commands;
+    } cases[] = {
+        {"let go outside", {}, outside, 0},
+        {"moved out and let go on the button", {outside}, inside, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = frame->CommandCount(ID_TEST_PLAIN);
+        // The pointer rests at the press: a move the capture may bring changes nothing.
+        ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, inside));
+        PumpPending();
+        for (const POINT& move : c.moves)
+            ::PostMessageW(bar->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(move.x, move.y));
+        ::PostMessageW(bar->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(c.release.x, c.release.y));
+        ::SendMessageW(bar->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
+        EXPECT_EQ(nullptr, ::GetCapture());
+        PumpPending();
+        EXPECT_EQ(frame->CommandCount(ID_TEST_PLAIN) - before, c.commands);
+        EXPECT_EQ(0, bar->GetControl(0)->GetPressed());
+    }
+}
+
 // Held down, a button with a press interval executes at once and then once per interval.
 TEST_F(CommandBarInputTest, HeldAutoRepeatButtonExecutesAtOnceAndThenEveryInterval)
 {

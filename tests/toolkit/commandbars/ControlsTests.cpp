@@ -906,16 +906,19 @@ TEST_F(ControlsTest, CustomizeResizeLoop)
         int right;
     };
     const Case cases[] = {
-        {"the release commits the last move", TRUE, 0, 0,
-         {{WM_MOUSEMOVE, 0, 150}, {WM_MOUSEMOVE, 0, 160}, {WM_LBUTTONUP, 0, 0}}, -1, xtpResizeCommitted, 10, 160},
+        {"the release commits where the moves went", TRUE, 0, 0,
+         {{WM_MOUSEMOVE, 0, 150}, {WM_MOUSEMOVE, 0, 160}, {WM_LBUTTONUP, 0, 160}}, -1, xtpResizeCommitted, 10, 160},
+        // The system need not send a move before the release: its own point counts.
+        {"a release with no move before it commits its own point", TRUE, 0, 0,
+         {{WM_MOUSEMOVE, 0, 150}, {WM_LBUTTONUP, 0, 170}}, -1, xtpResizeCommitted, 10, 170},
         {"the pointer keeps its distance to the edge", TRUE, 5, 0,
-         {{WM_MOUSEMOVE, 0, 100}, {WM_LBUTTONUP, 0, 0}}, -1, xtpResizeCommitted, 10, 105},
+         {{WM_MOUSEMOVE, 0, 100}, {WM_LBUTTONUP, 0, 100}}, -1, xtpResizeCommitted, 10, 105},
         {"the left edge stops at the minimum width", FALSE, 0, 40,
-         {{WM_MOUSEMOVE, 0, 100}, {WM_LBUTTONUP, 0, 0}}, -1, xtpResizeCommitted, 70, 110},
+         {{WM_MOUSEMOVE, 0, 100}, {WM_LBUTTONUP, 0, 100}}, -1, xtpResizeCommitted, 70, 110},
         {"Escape cancels", TRUE, 0, 0, {{WM_MOUSEMOVE, 0, 200}, {WM_KEYDOWN, VK_ESCAPE, 0}}, -1,
          xtpResizeCancelled, 10, 110},
         {"other keys do not end it", TRUE, 0, 0,
-         {{WM_KEYDOWN, 'A', 0}, {WM_MOUSEMOVE, 0, 120}, {WM_LBUTTONUP, 0, 0}}, -1, xtpResizeCommitted, 10, 120},
+         {{WM_KEYDOWN, 'A', 0}, {WM_MOUSEMOVE, 0, 120}, {WM_LBUTTONUP, 0, 120}}, -1, xtpResizeCommitted, 10, 120},
         {"losing the capture cancels", TRUE, 0, 0, {{WM_MOUSEMOVE, 0, 200}, {kReleaseCaptureMessage, 0, 0}}, -1,
          xtpResizeCancelled, 10, 110},
         {"WM_QUIT ends it and is posted again", TRUE, 0, 0, {{WM_MOUSEMOVE, 0, 200}}, 7, xtpResizeQuit, 10, 110},

@@ -375,6 +375,46 @@ TEST_F(EditControlsTest, SpinStepsGoToTheNextMultipleAndSaturate)
     EXPECT_EQ(1, frame->executes.load());
 }
 
+// The buddy button decides by the point the button went up at: the system need not send a move
+// before the release. Let go off it with no move between, no click; moved off and let go back on
+// it, one.
+TEST_F(EditControlsTest, Bug_TheBuddyButtonDecidesByWhereTheButtonWentUp)
+{
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControlEdit* edit = AddEdit(bar, L"text");
+    edit->SetBuddyButtonId(ID_TEST_PLAIN);
+    Relayout();
+    const CRect buddy = edit->GetBuddyButtonRect();
+    ASSERT_FALSE(buddy.IsRectEmpty());
+    const CPoint press = buddy.CenterPoint();
+    const CPoint off(press.x, press.y + 60);
+    const struct {
+        const char* name;
+        std::vector<CPoint> moves;    // before the release
+        CPoint release;
+        size_t clicks;
+    } cases[] = {
+        {"let go off it", {}, off, 0},
+        {"moved off and let go back on it", {off}, press, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = frame->NoteCount(XTP_FN_BUDDYBUTTONCLICK);
+        // The pointer rests at the press: a move the capture may bring changes nothing.
+        CPoint screen = press;
+        ::ClientToScreen(bar->m_hWnd, &screen);
+        ASSERT_TRUE(MovePointerTo(screen));
+        PumpPending();
+        for (const CPoint& move : c.moves)
+            ::PostMessageW(bar->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(move.x, move.y));
+        ::PostMessageW(bar->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(c.release.x, c.release.y));
+        ::SendMessageW(bar->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+        EXPECT_EQ(nullptr, ::GetCapture());
+        PumpPending();
+        EXPECT_EQ(frame->NoteCount(XTP_FN_BUDDYBUTTONCLICK) - before, c.clicks);
+    }
+}
+
 TEST_F(EditControlsTest, AHeldSpinButtonStepsAtOnceThenAfterAboutHalfASecondThenFaster)
 {
     CXTPToolBar* bar = AddToolBar();

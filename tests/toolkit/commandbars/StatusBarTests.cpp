@@ -532,6 +532,38 @@ TEST_F(StatusBarInputTest, EscapeOrReleaseOutsideEndsThePressWithoutAClick)
     EXPECT_TRUE(frame->commands.empty());
 }
 
+// The press decides by the point the button went up at: the system need not send a move before
+// the release. Let go outside with no move between, nothing; moved out and let go inside, a click.
+TEST_F(StatusBarInputTest, Bug_APressDecidesByWhereTheButtonWentUp)
+{
+    const POINT inside = PaneCentre(button);
+    const POINT outside = {button->GetRect().right + 30, inside.y};
+    const struct {
+        const char* name;
+        std::vector<POINT> moves;    // before the release
+        POINT release;
+        bool clicked;
+    } cases[] = {
+        {"let go outside", {}, outside, false},
+        {"moved out and let go inside", {outside}, inside, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->commands.clear();
+        // The pointer rests at the press: a move the capture may bring changes nothing.
+        ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, inside));
+        ASSERT_TRUE(PumpUntil([&] { return bar->GetHotPane() == button; }));
+        for (const POINT& move : c.moves)
+            ::PostMessageW(bar->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(move.x, move.y));
+        ::PostMessageW(bar->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(c.release.x, c.release.y));
+        ::SendMessageW(bar->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
+        EXPECT_EQ(::GetCapture(), nullptr);
+        PumpPending();
+        EXPECT_EQ(frame->commands, c.clicked ? std::vector<UINT>{ID_PANE_BUTTON} : std::vector<UINT>{});
+        EXPECT_FALSE(button->IsPressed());
+    }
+}
+
 TEST_F(StatusBarInputTest, DoubleClickNotifiesTheOwnerWithThePaneIndex)
 {
     frame->answerDoubleClick = 1;    // handled: no click follows the notification

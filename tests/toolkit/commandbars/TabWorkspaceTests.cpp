@@ -604,6 +604,19 @@ TEST_F(TabWorkspaceTest, SplitterDragResizesTheGroupsBesideIt)
 
     EXPECT_EQ(left + 40, Group(0)->GetControlRect().Width());
     EXPECT_EQ(right - 40, Group(1)->GetControlRect().Width());
+
+    // The release carries the pointer's last place, and the system need not send a move before it:
+    // a release 30 pixels on, with no move between, moves the split there.
+    const CRect moved = client.GetSplitterRect(0);
+    const CPoint press = moved.CenterPoint();
+    ASSERT_TRUE(MovePointerTo(Screen(press)));
+    PumpPending();
+    ::PostMessageW(client.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(press.x + 30, press.y));
+    ::SendMessageW(client.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+    EXPECT_EQ(nullptr, ::GetCapture());
+    PumpPending();
+    EXPECT_EQ(left + 70, Group(0)->GetControlRect().Width());
+    EXPECT_EQ(right - 70, Group(1)->GetControlRect().Width());
 }
 
 // The tab-workspace actions in a menu of the frame: outside customize mode the placeholder hides

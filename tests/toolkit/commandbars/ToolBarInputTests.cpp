@@ -217,6 +217,30 @@ TEST_F(ToolBarInputTest, EscapeEndsADragWhereTheLastMoveLeftTheBar)
     EXPECT_TRUE(bar->IsFloating());
 }
 
+// The release carries the pointer's last place, and the system need not send a move before it: a
+// drag whose only report of the new place is the release ends with the bar there.
+TEST_F(ToolBarInputTest, Bug_ADragEndsWhereTheButtonWentUpWithNoMoveBeforeIt)
+{
+    CXTPToolBar* bar = AddBar(L"Floating", 3, xtpBarFloating);
+    ASSERT_NE(nullptr, bar);
+    const CRect client = FrameClientOnScreen();
+    bar->SetWindowPos(nullptr, client.left + 150, client.top + 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpPending();
+    const CRect start = ScreenRect(bar);
+    const POINT from = GripPoint(bar);
+    // The pointer rests at the press: a move the capture may bring changes nothing.
+    ASSERT_TRUE(MovePointerTo(from));
+    PumpPending();
+    POINT press = from;
+    ::ScreenToClient(bar->GetSafeHwnd(), &press);
+    ::PostMessageW(bar->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(press.x + 60, press.y + 50));
+    ::SendMessageW(bar->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+    EXPECT_EQ(nullptr, ::GetCapture());
+    PumpPending();
+    EXPECT_EQ(CPoint(start.left + 60, start.top + 50), ScreenRect(bar).TopLeft());
+    EXPECT_TRUE(bar->IsFloating());
+}
+
 TEST_F(ToolBarInputTest, AFloatingBarDraggedToTheScreenCornerKeepsTenPixelsOnTheWorkArea)
 {
     CXTPToolBar* bar = AddBar(L"Floating", 3, xtpBarFloating);

@@ -420,6 +420,44 @@ TEST_F(DockingDragTest, AQuitMessageEndsTheDragAndIsPostedAgain)
     EXPECT_EQ(Tree(), StartTree);
 }
 
+// The release carries the pointer's last place, and the system need not send a move before it:
+// a drag whose only report of the new place is the release drops there, as a drag whose moves
+// went there does; one let go within the threshold of its start still drops nothing.
+TEST_F(DockingDragTest, Bug_ADragDropsWhereTheButtonWentUpWithNoMoveBeforeIt)
+{
+    const struct {
+        const char* name;
+        std::function<CPoint(DockingDragTest&)> release;    // on screen
+        const char* tree;
+    } cases[] = {
+        {"let go at the view's right edge: docked right of the view",
+         [](DockingDragTest& t) { return CPoint(t.ClientScreen().right - 8, t.ClientScreen().CenterPoint().y); },
+         "H[V[H[C,T(4000)],T(4001)],T(4002,4003)]"},
+        {"let go within the threshold: nothing moves",
+         [](DockingDragTest& t) { return t.CaptionPoint(4000) + CPoint(3, 3); }, StartTree},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (frame)
+            TearDown();
+        SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        Manager().m_bAlphaDockingContext = FALSE;
+        Manager().m_bShowDockingContextStickers = FALSE;
+        // The pointer rests at the press: a move the capture may bring changes nothing.
+        const CPoint from = CaptionPoint(4000);
+        ASSERT_TRUE(MovePointerTo(from));
+        CPoint release = c.release(*this);
+        ::ScreenToClient(frame->m_hWnd, &release);
+        ::PostMessageW(frame->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(release.x, release.y));
+        Context()->Drag(Group(4000), from);
+        EXPECT_EQ(::GetCapture(), nullptr);
+        Idle();
+        EXPECT_EQ(Tree(), c.tree);
+        EXPECT_FALSE(Context()->GetState().screenDCHeld);
+    }
+}
+
 TEST_F(DockingDragTest, APaneClosedDuringTheDragIsNotDropped)
 {
     // A timer of the owner's closes the dragged pane while the drag shows a place for it.

@@ -116,6 +116,7 @@ public:
     BOOL refuseClose = FALSE;
     std::vector<HWND> clients;
     std::vector<XTP_DOCKINGPANE_CLICK> clicks;    // the records of code 5
+    std::function<void(int action)> onAction;     // run after an action of code 4 is recorded
 
     // The actions of code 4 below the activation ones, in order.
     std::vector<int> MoveActions() const
@@ -170,8 +171,14 @@ protected:
         notes.push_back({wParam, 0});
         if (wParam == XTP_DPN_CONTEXTMENU)
             clicks.push_back(*reinterpret_cast<XTP_DOCKINGPANE_CLICK*>(lParam));
-        if (wParam == XTP_DPN_ACTION)
-            actions.push_back(reinterpret_cast<XTP_DOCKINGPANE_ACTION*>(lParam)->action);
+        if (wParam == XTP_DPN_ACTION) {
+            const int action = reinterpret_cast<XTP_DOCKINGPANE_ACTION*>(lParam)->action;
+            actions.push_back(action);
+            if (onAction) {
+                auto run = onAction;
+                run(action);
+            }
+        }
         return 0;
     }
 };
@@ -526,6 +533,60 @@ TEST_F(DockingFrameTest, CloseButtonHonoursTheOwnerAndShowPaneBringsThePaneBack)
     EXPECT_TRUE(::IsWindowVisible(bottom->GetChild()));
 }
 
+// A caption button's click loop decides by the point the button went up at: the system need not
+// send a move before the release. Pressed on the button and let go off it is no click, even with
+// no move between; moved off and let go back on it is one.
+TEST_F(DockingFrameTest, Bug_ACaptionButtonDecidesByWhereTheButtonWentUp)
+{
+    const struct {
+        const char* name;
+        UINT button;
+        std::vector<CPoint> moves;    // from the press, before the release
+        CPoint release;               // from the press
+        bool clicked;
+    } cases[] = {
+        {"close, let go off it", XTP_IDS_DOCKINGPANE_CLOSE, {}, CPoint(0, 40), false},
+        {"pin, let go off it", XTP_IDS_DOCKINGPANE_AUTOHIDE, {}, CPoint(0, 40), false},
+        {"close, moved off and let go back on it", XTP_IDS_DOCKINGPANE_CLOSE, {CPoint(0, 40)}, CPoint(0, 0), true},
+        // (last: the pane stays in the auto-hide panel)
+        {"pin, moved off and let go back on it", XTP_IDS_DOCKINGPANE_AUTOHIDE, {CPoint(0, 40)}, CPoint(0, 0), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (bottom->IsClosed()) {
+            frame->manager.ShowPane(4001);
+            Idle();
+        }
+        ASSERT_FALSE(bottom->IsClosed() || bottom->IsHidden());
+        CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+        CXTPDockingPaneCaptionButton* button = holder->FindCaptionButton(c.button);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(PumpUntil([&] {
+            Idle();
+            return !button->GetRect().IsRectEmpty();
+        }));
+        const CPoint press = button->GetRect().CenterPoint();
+        // The pointer rests at the press: a move the capture may bring changes nothing.
+        CPoint screen = press;
+        ::ClientToScreen(holder->m_hWnd, &screen);
+        ASSERT_TRUE(MovePointerTo(screen));
+        testsupport::PumpPending();
+        const int closes = frame->Count(XTP_DPN_CLOSEPANE, 4001);
+        for (const CPoint& move : c.moves)
+            ::PostMessageW(holder->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.x + move.x, press.y + move.y));
+        ::PostMessageW(holder->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(press.x + c.release.x, press.y + c.release.y));
+        ::SendMessageW(holder->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+        EXPECT_EQ(::GetCapture(), nullptr);
+        Idle();
+        if (c.button == XTP_IDS_DOCKINGPANE_CLOSE) {
+            EXPECT_EQ(frame->Count(XTP_DPN_CLOSEPANE, 4001) - closes, c.clicked ? 1 : 0);
+            EXPECT_EQ(bottom->IsClosed(), c.clicked);
+        } else {
+            EXPECT_EQ(bottom->IsHidden(), c.clicked);
+        }
+    }
+}
+
 TEST_F(DockingFrameTest, NextWindowCommandWrapsAndClickedPaneDrawsAnActiveCaption)
 {
     frame->manager.ShowPane(left);
@@ -865,6 +926,32 @@ TEST_F(DockingTabGroupTest, TabDraggedOverItsNeighbourSwaps)
     EXPECT_EQ(std::count(frame->actions.begin(), frame->actions.end(), xtpPaneActionDetaching), 0);
 }
 
+// The tab strip's reorder drag ends where the button went up: a release over the neighbour's tab
+// with no move before it swaps the two, as a drag whose moves went there does.
+TEST_F(DockingTabGroupTest, Bug_ATabDragEndsOverTheTabWhereTheButtonWentUpWithNoMoveBeforeIt)
+{
+    CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+    ASSERT_EQ(holder->GetItemPane(0), bottom);
+    ASSERT_EQ(holder->GetItemPane(1), second);
+    const CPoint press = holder->GetItem(0)->GetRect().CenterPoint();
+    const CPoint release = holder->GetItem(1)->GetRect().CenterPoint();
+    // The pointer rests at the press: a move the capture may bring changes nothing.
+    ASSERT_TRUE(MovePointerTo(TabCentre(0)));
+    testsupport::PumpPending();
+    frame->actions.clear();
+    ::PostMessageW(holder->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(release.x, release.y));
+    ::SendMessageW(holder->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+    EXPECT_TRUE(PumpUntil([] { return ::GetCapture() == nullptr; }));
+    Idle();
+    EXPECT_EQ(holder->GetItemPane(0), second);
+    EXPECT_EQ(holder->GetItemPane(1), bottom);
+    EXPECT_EQ(holder->GetPanes().front(), second);
+    EXPECT_EQ(holder->GetSelectedPane(), bottom);
+    // Let go over the strip: no pane was pulled out of it.
+    EXPECT_EQ(std::count(frame->actions.begin(), frame->actions.end(), xtpPaneActionDetaching), 0);
+    EXPECT_EQ(holder, Holder(second));
+}
+
 TEST_F(DockingTabGroupTest, DoubleClicksOnPanesThatRefuseFloatingChangeNothing)
 {
     CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
@@ -981,6 +1068,67 @@ TEST_F(DockingFrameTest, ClosingOrPinningTheActivePaneLeavesNoneActive)
             return frame->manager.GetActivePane() == bottom;
         }));
         EXPECT_EQ(frame->ActionsSince(hidden, xtpPaneActionActivated), 1);
+    }
+}
+
+// Taking the last pane out of the active group tells the owner that no pane is active (action
+// 15); an owner that applies another layout right there releases that group and the panes of the
+// old arrangement. The operation under way stops, touching none of them: the applied arrangement
+// stands, whichever operation took the pane out.
+TEST_F(DockingFrameTest, Bug_AnOwnerApplyingALayoutAsTheActiveGroupEmptiesLeavesTheAppliedOneStanding)
+{
+    const struct {
+        const char* name;
+        std::function<void(CXTPDockingPaneManager&, CXTPDockingPane* pane, CXTPDockingPane* other)> take;
+    } cases[] = {
+        {"closed", [](CXTPDockingPaneManager& m, CXTPDockingPane* pane, CXTPDockingPane*) { m.ClosePane(pane); }},
+        {"docked beside another pane",
+         [](CXTPDockingPaneManager& m, CXTPDockingPane* pane, CXTPDockingPane* other) {
+             m.DockPane(pane, xtpPaneDockBottom, other);
+         }},
+        {"floated",
+         [](CXTPDockingPaneManager& m, CXTPDockingPane* pane, CXTPDockingPane*) {
+             m.FloatPane(pane, CRect(300, 200, 500, 400));
+         }},
+        {"attached to another group",
+         [](CXTPDockingPaneManager& m, CXTPDockingPane* pane, CXTPDockingPane* other) { m.AttachPane(pane, other); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!frame) {
+            ASSERT_NO_FATAL_FAILURE(SetUp());
+        }
+        CXTPDockingPaneLayout* saved = frame->manager.CreateLayout();
+        frame->manager.CopyLayoutTo(saved);
+        const CRect bottomRect = RectIn(frame->m_hWnd, Holder(bottom)->m_hWnd);
+        ASSERT_TRUE(ClickAt(CentreOnScreen(bottom->GetChild())));
+        ASSERT_TRUE(PumpUntil([&] {
+            Idle();
+            return frame->manager.GetActivePane() == bottom;
+        }));
+        int applied = 0;
+        frame->onAction = [&](int action) {
+            if (action != xtpPaneActionDeactivated || applied++)
+                return;
+            frame->manager.ApplyLayout(saved);
+        };
+        c.take(frame->manager, bottom, left);
+        frame->onAction = nullptr;
+        EXPECT_EQ(applied, 1);
+        Idle();
+        // The applied arrangement, with new panes: 4001 below, 4000 at the left.
+        CXTPDockingPane* output = frame->manager.FindPaneById(4001);
+        CXTPDockingPane* project = frame->manager.FindPaneById(4000);
+        ASSERT_NE(output, nullptr);
+        ASSERT_NE(project, nullptr);
+        EXPECT_FALSE(output->IsClosed());
+        ASSERT_NE(output->GetContainer(), nullptr);
+        EXPECT_NE(output->GetContainer(), project->GetContainer());
+        EXPECT_EQ(RectIn(frame->m_hWnd, output->GetContainer()->GetPaneHwnd()), bottomRect);
+        EXPECT_TRUE(::IsWindowVisible(output->GetContainer()->GetPaneHwnd()));
+        saved->InternalRelease();
+        TearDown();
+        frame = nullptr;
     }
 }
 
@@ -1579,9 +1727,11 @@ TEST_F(DockingTabGroupTest, DoDragDropRestingOverATabSelectsIt)
     DWORD effect = DROPEFFECT_NONE;
     const HRESULT result = ::DoDragDrop(&data, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
     testsupport::ReleaseHeldButtons();
-    if (holder->GetDropTarget()->m_ptLast == CPoint(-1, -1))
-        GTEST_SKIP() << "the platform's drag loop (DoDragDrop answered 0x" << std::hex << result
-                     << ") never asked the container's drop target about the pointer";
+    // A drop target that never heard of the pointer is one the container did not register (or
+    // registered on another window): that is the fault this test is for, not a platform gap.
+    ASSERT_NE(holder->GetDropTarget()->m_ptLast, CPoint(-1, -1))
+        << "the drag loop (DoDragDrop answered 0x" << std::hex << result
+        << ") never asked the container's drop target about the pointer";
     EXPECT_EQ(holder->GetSelectedPane(), second);
     EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));    // the container takes no data
 }

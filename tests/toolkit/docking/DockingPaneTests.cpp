@@ -845,6 +845,21 @@ protected:
     CXTPDockingPaneCaptionButton* button = nullptr;    // owned by owner
 };
 
+// The system need not send a move before the release: the release decides by its own point, in
+// client coordinates (a container's caption) and in window coordinates (a floating frame's).
+TEST_F(ClickLoopTest, Bug_TheReleaseDecidesByItsOwnPointWithNoMoveBeforeIt)
+{
+    for (const BOOL client : {TRUE, FALSE}) {
+        SCOPED_TRACE(client ? "client coordinates" : "window coordinates");
+        Post(WM_LBUTTONUP, 0, 20, 15);
+        EXPECT_FALSE(button->Click(&wnd, CPoint(185, 15), client)) << "let go off the button";
+        Post(WM_MOUSEMOVE, MK_LBUTTON, 20, 15);
+        Post(WM_LBUTTONUP, 0, 185, 15);
+        EXPECT_TRUE(button->Click(&wnd, CPoint(185, 15), client)) << "moved off and let go back on it";
+        EXPECT_FALSE(button->IsPressed());
+    }
+}
+
 TEST_F(ClickLoopTest, ReleaseOverTheButtonClicksAndEverythingElseDoesNot)
 {
     Post(WM_MOUSEMOVE, MK_LBUTTON, 185, 15);

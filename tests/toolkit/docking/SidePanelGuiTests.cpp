@@ -378,6 +378,34 @@ TEST_F(SidePanelTest, CloseButtonClosesThePanesUnlessVetoed)
     EXPECT_EQ(Layout()->GetObjectSide(Pane(4000)), xtpPaneDockRight);
 }
 
+// The close button decides by where the button went up, with no move before the release: let go
+// off it, nothing closes; moved off and let go back on it, the pane closes.
+TEST_F(SidePanelTest, Bug_TheCloseButtonDecidesByWhereTheButtonWentUp)
+{
+    CXTPDockingPaneSidePanel* panel = MakePanel(4000, xtpPaneDockRight, CRect(0, 40, 160, 260));
+    ASSERT_NE(panel, nullptr);
+    const CPoint screen = ButtonPoint(panel, XTP_IDS_DOCKINGPANE_CLOSE);
+    CPoint press = screen;
+    ::ScreenToClient(panel->m_hWnd, &press);
+    // The pointer rests at the press: a move the capture may bring changes nothing.
+    ASSERT_TRUE(MovePointerTo(screen));
+    testsupport::PumpPending();
+    frame->records.clear();
+    ::PostMessageW(panel->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(press.x - 60, press.y + 60));
+    ::SendMessageW(panel->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+    EXPECT_EQ(::GetCapture(), nullptr);
+    Settle();
+    EXPECT_TRUE(frame->records.empty());
+    EXPECT_EQ(Pane(4000)->GetContainer(), panel->GetContainer());
+
+    ::PostMessageW(panel->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.x - 60, press.y + 60));
+    ::PostMessageW(panel->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(press.x, press.y));
+    ::SendMessageW(panel->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+    EXPECT_EQ(::GetCapture(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Pane(4000)->GetContainer() == nullptr; }));
+    EXPECT_EQ(frame->records, (std::vector<ActionRecord>{{2, 4000}, {3, 4000}}));
+}
+
 // The pin: the panel shrinks to its caption strip once the mouse and the focus are away, grows
 // back on hover and stays full size when pinned again.
 TEST_F(SidePanelTest, PinCollapsesToTheCaptionAndHoverExpands)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -419,3 +420,77 @@ TEST_F(HookManagerTest, RemoveAllTakesTheClientOffEveryWindow)
 }
 
 } // namespace
+
+// An owned client whose destructor takes its hooks off, as a client that cleans up after itself
+// does: it must find no sink of its own left to take itself off (and be deleted again from).
+class OwnedTidyClient : public CXTPHookManagerHookAble {
+public:
+    OwnedTidyClient(CXTPHookManager* manager, HWND hWnd, int* deletions)
+        : m_manager(manager), m_hWnd(hWnd), m_deletions(deletions)
+    {
+        m_dwHookFlags = 1;
+    }
+    ~OwnedTidyClient() override
+    {
+        ++*m_deletions;
+        m_manager->RemoveHook(m_hWnd, this);
+    }
+    int OnHookMessage(HWND, UINT, WPARAM&, LPARAM&, LRESULT&) override { return 0; }
+
+private:
+    CXTPHookManager* m_manager;    // not owned
+    HWND m_hWnd;                   // not owned
+    int* m_deletions;              // not owned
+};
+
+// A manager that goes (the program's ends at exit) deletes its sinks and their owned clients; each
+// sink leaves it first, so a client taking itself off from its destructor finds nothing half
+// destroyed, and is deleted once. The window gets its own procedure back, and no message is sent.
+TEST_F(HookManagerTest, Bug_AManagerThatGoesDeletesEachOwnedClientOnceThoughItRemovesItsOwnHook)
+{
+    int deletions = 0;
+    HWND second = MakeWindow();
+    ASSERT_NE(second, nullptr);
+    {
+        CXTPHookManager manager;
+        manager.SetHook(m_hWnd, new OwnedTidyClient(&manager, m_hWnd, &deletions));
+        manager.SetHook(m_hWnd, new OwnedTidyClient(&manager, m_hWnd, &deletions));
+        manager.SetHook(second, new OwnedTidyClient(&manager, second, &deletions));
+        ASSERT_NE(manager.FindSink(m_hWnd), nullptr);
+        EXPECT_EQ(::GetWindowLongPtrW(m_hWnd, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&CXTPHookManager::HookWindowProc));
+    }
+    EXPECT_EQ(deletions, 3);
+    EXPECT_EQ(::GetWindowLongPtrW(m_hWnd, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&PlainProc));
+    EXPECT_EQ(::GetWindowLongPtrW(second, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&PlainProc));
+    EXPECT_EQ(::SendMessageW(m_hWnd, kProbe, 0, 0), 77);
+    ::DestroyWindow(second);
+}
+
+// An owned client taken off a window whose sink went during the dispatch (the sink waits for its
+// end) is deleted after it, as one taken off a live sink is; a plain client is left alone.
+TEST_F(HookManagerTest, Bug_AnOwnedClientTakenOffASinkWaitingForDeletionIsDeletedAfterTheDispatch)
+{
+    auto* owned = new Client("owned");
+    owned->m_dwHookFlags = 1;
+    const std::shared_ptr<bool> ownedAlive = owned->m_alive;
+    Client plain("plain");
+    Client closer("closer");
+    GetHookManager()->SetHook(m_hWnd, owned);
+    GetHookManager()->SetHook(m_hWnd, &plain);
+    GetHookManager()->SetHook(m_hWnd, &closer);
+    closer.m_action = [&, owned](HWND h) {
+        ::DestroyWindow(h);
+        EXPECT_EQ(GetHookManager()->FindSink(h), nullptr);
+        GetHookManager()->RemoveHook(h, owned);
+        GetHookManager()->RemoveHook(h, &plain);
+        Log(*ownedAlive ? "owned alive during the dispatch" : "owned deleted too early");
+    };
+    ::SendMessageW(m_hWnd, kProbe, 0, 0);
+    EXPECT_FALSE(*ownedAlive) << "the owned client was dropped and never deleted";
+    EXPECT_EQ(g_sinkDeletions, 1);
+    // (the window's own procedure may still hear the message: only the order of these counts)
+    const auto during = std::find(m_log.begin(), m_log.end(), "owned alive during the dispatch");
+    const auto deleted = std::find(m_log.begin(), m_log.end(), "deleted owned");
+    EXPECT_TRUE(during != m_log.end() && deleted != m_log.end() && during < deleted) << ::testing::PrintToString(m_log);
+    EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "owned"), 0);
+}

@@ -261,6 +261,34 @@ TEST_F(SplitterTest, FullWindowDragResizesThePanesAtEachMoveWithoutATracker)
     EXPECT_EQ(::GetCapture(), nullptr);
 }
 
+// The release carries the pointer's last place, and the system need not send a move before it:
+// a release 40 pixels on, with no move between, puts the bar there, dragged live or through the
+// tracker.
+TEST_F(SplitterTest, Bug_ADragEndsWhereTheButtonWentUpWithNoMoveBeforeIt)
+{
+    for (const BOOL fullDrag : {TRUE, FALSE}) {
+        SCOPED_TRACE(fullDrag ? "live" : "tracker");
+        g_fullDrag = fullDrag;
+        Open();
+        ASSERT_EQ(Splitter().IsFullDragActive(), fullDrag);
+        const int paneBefore = PaneWidth(0);
+        const CPoint start = BarRect(CSplitterWnd::hSplitterBar1).CenterPoint();
+        // The tracker takes its offset from where the pointer is when the press is handled.
+        ASSERT_TRUE(MoveTo(start));
+        testsupport::PumpPending();
+        ::SendMessageW(Splitter().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start.x, start.y));
+        ASSERT_TRUE(Splitter().m_bTracking);
+        ::SendMessageW(Splitter().m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(start.x + 40, start.y));
+        EXPECT_FALSE(Splitter().m_bTracking);
+        EXPECT_EQ(::GetCapture(), nullptr);
+        testsupport::PumpPending();
+        EXPECT_EQ(PaneWidth(0), paneBefore + 40);
+        frame->DestroyWindow();
+        frame = nullptr;
+        AfxDeleteTempMaps();
+    }
+}
+
 TEST_F(SplitterTest, FullDragFollowsTheStyleBitAndTheSettingReadOnSettingChange)
 {
     g_fullDrag = FALSE;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,9 +57,18 @@ public:
     {
         if ((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
             message == WM_MOUSELEAVE) {
+            if (!m_context)
+                return CWnd::WindowProc(message, wParam, lParam);
             const DWORD start = ::GetTickCount();
             m_context->RelayMouseMessage(this, message, wParam, lParam);
             m_longestFilter = std::max(m_longestFilter, ::GetTickCount() - start);
+        }
+        if (message == WM_NOTIFY && m_onNotify) {
+            // An owner that ends the tips while it hears from them (its window closing, say).
+            const UINT code = reinterpret_cast<NMHDR*>(lParam)->code;
+            auto action = m_onNotify;
+            if (action(code))
+                m_onNotify = nullptr;
         }
         if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(TTN_SHOW))
             ++m_shows;
@@ -91,6 +101,8 @@ public:
     int m_shows = 0;
     int m_textRequests = 0;
     DWORD_PTR m_itemData = 0;    // the image manager of the tips' icons
+    // Heard before the notification's own handling; true: done, not asked again.
+    std::function<bool(UINT code)> m_onNotify;
     DWORD m_longestFilter = 0;
 };
 
@@ -292,6 +304,46 @@ TEST_F(ToolTipTest, CallbackTextsAreAskedForOnceWhenShown)
     Hover(8);
     ASSERT_TRUE(PumpUntil([&] { return TipVisible() && ShownText() == L"In the buffer"; }));
     EXPECT_EQ(m_host->m_textRequests, 2);
+}
+
+// The owner hears of a tip showing (TTN_SHOW) and is asked for a callback text
+// (TTN_GETDISPINFOW) from inside the tip's own code; an owner that ends the tips right there
+// leaves the tip touching nothing of itself afterwards (under the heap check a freed tip or
+// context read after the answer crashes here).
+TEST_F(ToolTipTest, Bug_AnOwnerThatEndsTheTipsWhileItHearsFromThemIsNotTouchedAfter)
+{
+    const struct {
+        const char* name;
+        UINT code;
+        UINT tool;
+    } cases[] = {
+        {"ending them while told the tip shows", static_cast<UINT>(TTN_SHOW), 1},
+        {"ending them while asked for the text", static_cast<UINT>(TTN_GETDISPINFOW), 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        MovePointerTo(POINT{5, 5});
+        m_context = std::make_unique<CXTPToolTipContext>();
+        m_context->SetStyle(xtpToolTipOffice);
+        MakeHost();
+        bool ended = false;
+        m_host->m_onNotify = [&, code = c.code](UINT heard) {
+            if (heard != code)
+                return false;
+            m_host->m_context = nullptr;
+            m_context.reset();
+            ended = true;
+            return true;
+        };
+        Hover(c.tool);
+        ASSERT_TRUE(PumpUntil([&] { return ended; }));
+        testsupport::PumpPending();
+        // The host goes on taking the pointer's messages without tips.
+        Hover(c.tool == 1 ? 2 : 8);
+        testsupport::PumpPending();
+        EXPECT_TRUE(::IsWindow(m_host->GetSafeHwnd()));
+    }
 }
 
 TEST_F(ToolTipTest, ASmallIconSitsBesideTheTitleAndALargeOneBesideTheText)

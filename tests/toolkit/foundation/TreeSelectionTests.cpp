@@ -236,6 +236,22 @@ TEST_F(TreeSelectionTest, AMarqueeSelectsWhatItCoversAndCtrlGivesBackWhatItLeave
     EXPECT_EQ(Selected(), (Labels{L"Alpha one", L"Alpha two a", L"Alpha two b"}));
 }
 
+// The release carries the pointer's last place, and the system need not send a move before it:
+// a marquee whose only report of its far corner is the release selects up to there.
+TEST_F(TreeSelectionTest, Bug_AMarqueeEndsWhereTheButtonWentUpWithNoMoveBeforeIt)
+{
+    ASSERT_TRUE(tree.SetItemState((*this)[L"Charlie"], TVIS_SELECTED, TVIS_SELECTED));
+    const POINT start = {280, RowMiddle(L"Alpha one")};
+    const POINT end = {5, RowMiddle(L"Alpha two b")};
+    // The pointer rests at the press: a move the capture may bring changes nothing.
+    ASSERT_TRUE(treetest::SettlePointerAt(TreeScreen(start.x, start.y)));
+    HWND hwnd = tree.GetSafeHwnd();
+    ::PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(end.x, end.y));
+    ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start.x, start.y));
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_EQ(Selected(), (Labels{L"Alpha one", L"Alpha two", L"Alpha two a", L"Alpha two b"}));
+}
+
 TEST_F(TreeSelectionTest, EscapeInTheMiddleOfAMarqueeClearsEverySelection)
 {
     ASSERT_TRUE(tree.SetItemState((*this)[L"Charlie"], TVIS_SELECTED, TVIS_SELECTED));
