@@ -564,6 +564,22 @@ TEST_F(MarkupHostileTest, OneLineDocumentsWithValuesAtTheEdgesBuildAndStayWithin
         };
     };
     const auto laidOut = [](CXTPMarkupUIElement* root) { ExpectLaidOutWithinWindow(root); };
+    // The first run's font: no taller than 2048 pixels, of either sign (taller than any screen; a
+    // glyph 2^15 pixels high takes seconds to draw).
+    const auto fontHeight = [](LONG expected) {
+        return [=](CXTPMarkupUIElement* root) {
+            CXTPMarkupTextBlock* block = MarkupDynamicCast<CXTPMarkupTextBlock>(root);
+            ASSERT_NE(nullptr, block);
+            ASSERT_NE(nullptr, block->GetInlines());
+            ASSERT_GT(block->GetInlines()->GetCount(), 0);
+            CXTPMarkupRun* run = MarkupDynamicCast<CXTPMarkupRun>(block->GetInlines()->GetInline(0));
+            ASSERT_NE(nullptr, run);
+            LOGFONTW lf{};
+            run->GetLogFont(&lf);
+            EXPECT_EQ(expected, lf.lfHeight);
+            ExpectLaidOutWithinWindow(root);
+        };
+    };
     const int limit = XTP_MARKUP_UNBOUNDED_LIMIT;
     const int side = XTP_MARKUP_COORDINATE_LIMIT;
     const long long beyond = XTP_MARKUP_COORDINATE_LIMIT + 1LL; // as single-precision floats round it
@@ -645,6 +661,12 @@ TEST_F(MarkupHostileTest, OneLineDocumentsWithValuesAtTheEdgesBuildAndStayWithin
         {"flat line at 2^31-1 with a pen 2^31-1 wide", L"<Line Stroke='Black' StrokeThickness='2147483647' X1='2147483647'"
          L" Y1='2147483647' X2='2147483647' Y2='2147483647'/>", laidOut},
         {"font size of -2^31", L"<TextBlock FontSize='-2147483648'>x</TextBlock>", laidOut},
+        // Fonts of 2^15 pixels held a label's paint for more than ten seconds.
+        {"font size of 2^15", L"<TextBlock FontSize='32768'>two words</TextBlock>", fontHeight(-2048)},
+        {"font size of 2^15-1 in a check box", L"<CheckBox TextBlock.FontSize='32767'>two words</CheckBox>", laidOut},
+        {"font size of -2^15", L"<TextBlock FontSize='-32768'>x</TextBlock>", fontHeight(2048)},
+        {"font size of 2048", L"<TextBlock FontSize='2048'>x</TextBlock>", fontHeight(-2048)},
+        {"font size of 12", L"<TextBlock FontSize='12'>x</TextBlock>", fontHeight(-12)},
         {"grid of a star too large for a double beside a plain one", L"<Grid Width='300'><Grid.ColumnDefinitions>"
          L"<ColumnDefinition Width='" + std::wstring(400, L'9') + L"*'/><ColumnDefinition Width='*'/>"
          L"</Grid.ColumnDefinitions><Border Grid.Column='0'/><Border Grid.Column='1'/></Grid>", laidOut},
