@@ -196,13 +196,14 @@ SIZE CXTPMarkupButton::MeasureOverride(CXTPMarkupDrawingContext* dc, int availab
     int extraWidth = 2 * kFaceMargin;
     int extraHeight = 2 * kFaceMargin;
     if (padding) {
-        extraWidth += padding->GetLeft() + padding->GetRight();
-        extraHeight += padding->GetTop() + padding->GetBottom();
+        extraWidth = MarkupClampLength(static_cast<long long>(extraWidth) + padding->GetLeft() + padding->GetRight());
+        extraHeight = MarkupClampLength(static_cast<long long>(extraHeight) + padding->GetTop() + padding->GetBottom());
     }
     CXTPMarkupUIElement* content = GetContent();
     if (!content)
         return SIZE{extraWidth, extraHeight};
-    content->Measure(dc, std::max(0, availableWidth - extraWidth), std::max(0, availableHeight - extraHeight));
+    content->Measure(dc, MarkupRemainingLength(availableWidth, extraWidth),
+                     MarkupRemainingLength(availableHeight, extraHeight));
     const SIZE desired = content->GetDesiredSize();
     return SIZE{MarkupAddLengths(desired.cx, extraWidth), MarkupAddLengths(desired.cy, extraHeight)};
 }

@@ -45,6 +45,27 @@ inline int MarkupAddLengths(long long a, long long b)
     return MarkupClampLength(a + b);
 }
 
+// A length offered to a child: 0 .. XTP_MARKUP_UNBOUNDED_LIMIT, or XTP_MARKUP_UNBOUNDED for any
+// unbounded one. A negative length (a document's "-2147483648", a frame wider than its box) offers
+// nothing; a child's own layout subtracts its margins from what it is offered, so a length below 0
+// there would wrap.
+inline int MarkupOfferedLength(long long length)
+{
+    if (length > XTP_MARKUP_UNBOUNDED_LIMIT)
+        return XTP_MARKUP_UNBOUNDED;
+    return length < 0 ? 0 : static_cast<int>(length);
+}
+
+// What is left of an offered length once a panel or a frame has taken `used` of it (which may be
+// negative: a negative padding): unbounded stays unbounded, otherwise 0 .. the limit.
+inline int MarkupRemainingLength(int offered, long long used)
+{
+    if (IsMarkupUnbounded(offered))
+        return XTP_MARKUP_UNBOUNDED;
+    const long long rest = static_cast<long long>(offered) - used;
+    return rest > XTP_MARKUP_UNBOUNDED_LIMIT ? XTP_MARKUP_UNBOUNDED_LIMIT : rest < 0 ? 0 : static_cast<int>(rest);
+}
+
 // A coordinate of a point list or a path, held to half of what a window can be on either side of
 // 0 (NaN gives 0), so that the extent between any two coordinates is a length a window can be.
 constexpr int XTP_MARKUP_COORDINATE_LIMIT = XTP_MARKUP_UNBOUNDED_LIMIT / 2;

@@ -156,7 +156,8 @@ SIZE CXTPMarkupBorder::MeasureOverride(CXTPMarkupDrawingContext* dc, int availab
     const int vertical = MarkupClampLength(static_cast<long long>(border.top) + border.bottom + padding.top + padding.bottom);
     if (!m_pChild)
         return SIZE{horizontal, vertical};
-    m_pChild->Measure(dc, std::max(0, availableWidth - horizontal), std::max(0, availableHeight - vertical));
+    m_pChild->Measure(dc, MarkupRemainingLength(availableWidth, horizontal),
+                      MarkupRemainingLength(availableHeight, vertical));
     const SIZE desired = m_pChild->GetDesiredSize();
     return SIZE{MarkupAddLengths(desired.cx, horizontal), MarkupAddLengths(desired.cy, vertical)};
 }
@@ -200,7 +201,9 @@ void CXTPMarkupBorder::OnRender(CXTPMarkupDrawingContext* dc)
         dc->DrawFrame(0, 0, width, height, borderBrush, thickness, rounded ? &radii : nullptr);
 
     if (background) {
-        const RECT inner = {border.left, border.top, width - border.right, height - border.bottom};
+        // (a negative side leaves the background at the box's edge: it never grows past the box)
+        const RECT inner = {std::max(0, border.left), std::max(0, border.top), width - std::max(0, border.right),
+                            height - std::max(0, border.bottom)};
         if (inner.right > inner.left && inner.bottom > inner.top) {
             // The background meets the middle of a rounded frame, so its corners are tighter by
             // half the frame.

@@ -64,7 +64,8 @@ SIZE CXTPMarkupDockPanel::MeasureOverride(CXTPMarkupDrawingContext* dc, int avai
         CXTPMarkupUIElement* child = m_pChildren->GetElement(i);
         if (!child)
             continue;
-        child->Measure(dc, std::max(0, availableWidth - usedWidth), std::max(0, availableHeight - usedHeight));
+        child->Measure(dc, MarkupRemainingLength(availableWidth, usedWidth),
+                       MarkupRemainingLength(availableHeight, usedHeight));
         const SIZE desired = child->GetDesiredSize();
         switch (GetDock(child)) {
         case xtpMarkupDockTop:
@@ -96,7 +97,8 @@ SIZE CXTPMarkupDockPanel::ArrangeOverride(int finalWidth, int finalHeight)
         CXTPMarkupUIElement* child = m_pChildren->GetElement(i);
         if (!child)
             continue;
-        RECT remaining = {left, top, finalWidth - right, finalHeight - bottom};
+        RECT remaining = {left, top, MarkupClampLength(static_cast<long long>(finalWidth) - right),
+                          MarkupClampLength(static_cast<long long>(finalHeight) - bottom)};
         if (remaining.right < remaining.left)
             remaining.right = remaining.left;
         if (remaining.bottom < remaining.top)
@@ -117,13 +119,13 @@ SIZE CXTPMarkupDockPanel::ArrangeOverride(int finalWidth, int finalHeight)
             break;
         case xtpMarkupDockRight: {
             right = MarkupAddLengths(right, desired.cx);
-            const int childLeft = std::max(0, finalWidth - right);
+            const int childLeft = std::max(0, MarkupClampLength(static_cast<long long>(finalWidth) - right));
             child->Arrange(RECT{childLeft, top, MarkupAddLengths(childLeft, desired.cx), remaining.bottom});
             break;
         }
         case xtpMarkupDockBottom: {
             bottom = MarkupAddLengths(bottom, desired.cy);
-            const int childTop = std::max(0, finalHeight - bottom);
+            const int childTop = std::max(0, MarkupClampLength(static_cast<long long>(finalHeight) - bottom));
             child->Arrange(RECT{left, childTop, remaining.right, MarkupAddLengths(childTop, desired.cy)});
             break;
         }

@@ -135,11 +135,21 @@ void CXTPMarkupDeviceContext::FillRectangle(const RECT& rc, CXTPMarkupBrush* bru
     }
 }
 
+MarkupFrameSides MarkupFrameSidesIn(const RECT& rc, const CXTPMarkupThickness* thickness)
+{
+    const long long width = std::max(0LL, static_cast<long long>(rc.right) - rc.left);
+    const long long height = std::max(0LL, static_cast<long long>(rc.bottom) - rc.top);
+    auto side = [](int value, long long extent) { return static_cast<int>(std::clamp<long long>(value, 0, extent)); };
+    return {side(thickness->GetLeft(), width), side(thickness->GetTop(), height), side(thickness->GetRight(), width),
+            side(thickness->GetBottom(), height)};
+}
+
 void CXTPMarkupDeviceContext::DrawFrame(const RECT& rc, CXTPMarkupBrush* brush, const CXTPMarkupThickness* thickness)
 {
     if (!thickness)
         return;
-    const int l = thickness->GetLeft(), t = thickness->GetTop(), r = thickness->GetRight(), b = thickness->GetBottom();
+    const MarkupFrameSides sides = MarkupFrameSidesIn(rc, thickness);
+    const int l = sides.left, t = sides.top, r = sides.right, b = sides.bottom;
     if (l)
         FillRectangle({rc.left, rc.top, rc.left + l, rc.bottom}, brush);
     if (r)

@@ -53,6 +53,14 @@ public:
 class CXTPMarkupContext;
 class CXTPMarkupFont;
 
+// The sides of a frame drawn in rc: each of the thickness's sides held to 0 .. the box's extent
+// on its axis, so that a frame strip never reaches outside the box (a negative side draws nothing,
+// a side wider than the box fills it).
+struct MarkupFrameSides {
+    int left, top, right, bottom;
+};
+MarkupFrameSides MarkupFrameSidesIn(const RECT& rc, const CXTPMarkupThickness* thickness);
+
 class CXTPMarkupDeviceContext {
 public:
     // attributeDC null: the target measures too.

@@ -435,18 +435,23 @@ void CXTPMarkupGdiPlusDeviceContext::DrawFrame(const RECT& rc, CXTPMarkupBrush* 
     void* fill = CreateGdiPlusBrush(brush, rc);
     if (!fill)
         return;
-    const INT l = thickness->GetLeft(), t = thickness->GetTop(), r = thickness->GetRight(), b = thickness->GetBottom();
-    const INT height = rc.bottom - rc.top;
+    // Each side within the box (MarkupFrameSidesIn), and the strips worked out from the box's
+    // extent, so that no strip reaches past the box nor wraps.
+    const MarkupFrameSides sides = MarkupFrameSidesIn(rc, thickness);
+    const INT l = sides.left, t = sides.top, r = sides.right, b = sides.bottom;
+    const INT width = MarkupClampLength(std::max(0LL, static_cast<long long>(rc.right) - rc.left));
+    const INT height = MarkupClampLength(std::max(0LL, static_cast<long long>(rc.bottom) - rc.top));
     // Top and bottom strips run between the side strips, so translucent corners are not painted
     // twice.
-    const INT inner = rc.right - r - l - rc.left;
+    const INT inner = std::max(0, MarkupClampLength(static_cast<long long>(width) - r - l));
     auto strip = [&](INT x, INT y, INT w, INT h) {
         Gdip(eFillRectangleI, graphics.Get(), fill, x, y, w, h);
     };
     strip(rc.left, rc.top, l, height);
-    strip(rc.right - r, rc.top, r, height);
-    strip(rc.left + l, rc.top, inner, t);
-    strip(rc.left + l, rc.bottom - b, inner, b);
+    strip(MarkupClampLength(static_cast<long long>(rc.left) + width - r), rc.top, r, height);
+    const INT innerLeft = MarkupClampLength(static_cast<long long>(rc.left) + l);
+    strip(innerLeft, rc.top, inner, t);
+    strip(innerLeft, MarkupClampLength(static_cast<long long>(rc.top) + height - b), inner, b);
     DeleteBrush(fill);
 }
 

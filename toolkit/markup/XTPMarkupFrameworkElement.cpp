@@ -140,21 +140,24 @@ SIZE CXTPMarkupFrameworkElement::ArrangeOverride(int finalWidth, int finalHeight
 void CXTPMarkupFrameworkElement::UpdateMinMax()
 {
     // Width and Height "Auto" arrive as the unbounded length and mean unset.
-    // Width and Height of 2^31-1 are "Auto"; any other size and a minimum are held to what a window
-    // can be, so that nothing is laid out larger than that (the layout adds margins to them).
+    // Every size and minimum is held to 0 .. what a window can be, and a maximum to 0 .. unbounded:
+    // a document's "-2147483648" would otherwise become a maximum below 0, which the layout
+    // subtracts from its boxes (alignment offsets, the space offered to the content).
+    auto length = [](int value) { return std::clamp(value, 0, XTP_MARKUP_UNBOUNDED_LIMIT); };
+    auto maximum = [](int value) { return IsMarkupUnbounded(value) ? XTP_MARKUP_UNBOUNDED : std::max(value, 0); };
     int height = GetIntValue(this, m_pHeightProperty, XTP_MARKUP_UNBOUNDED);
     const bool heightSet = height != XTP_MARKUP_UNBOUNDED;
-    height = std::min(height, XTP_MARKUP_UNBOUNDED_LIMIT);
-    const int minHeight = std::min(GetIntValue(this, m_pMinHeightProperty, 0), XTP_MARKUP_UNBOUNDED_LIMIT);
-    const int maxHeight = GetIntValue(this, m_pMaxHeightProperty, XTP_MARKUP_UNBOUNDED);
+    height = length(height);
+    const int minHeight = length(GetIntValue(this, m_pMinHeightProperty, 0));
+    const int maxHeight = maximum(GetIntValue(this, m_pMaxHeightProperty, XTP_MARKUP_UNBOUNDED));
     m_minMax.maxHeight = std::max(minHeight, std::min(heightSet ? height : XTP_MARKUP_UNBOUNDED, maxHeight));
     m_minMax.minHeight = std::max(minHeight, std::min(m_minMax.maxHeight, heightSet ? height : 0));
 
     int width = GetIntValue(this, m_pWidthProperty, XTP_MARKUP_UNBOUNDED);
     const bool widthSet = width != XTP_MARKUP_UNBOUNDED;
-    width = std::min(width, XTP_MARKUP_UNBOUNDED_LIMIT);
-    const int minWidth = std::min(GetIntValue(this, m_pMinWidthProperty, 0), XTP_MARKUP_UNBOUNDED_LIMIT);
-    const int maxWidth = GetIntValue(this, m_pMaxWidthProperty, XTP_MARKUP_UNBOUNDED);
+    width = length(width);
+    const int minWidth = length(GetIntValue(this, m_pMinWidthProperty, 0));
+    const int maxWidth = maximum(GetIntValue(this, m_pMaxWidthProperty, XTP_MARKUP_UNBOUNDED));
     m_minMax.maxWidth = std::max(minWidth, std::min(widthSet ? width : XTP_MARKUP_UNBOUNDED, maxWidth));
     m_minMax.minWidth = std::max(minWidth, std::min(m_minMax.maxWidth, widthSet ? width : 0));
 }
@@ -166,9 +169,9 @@ SIZE CXTPMarkupFrameworkElement::MeasureCore(CXTPMarkupDrawingContext* dc, int a
     const int marginHeight = margin ? margin->GetTop() + margin->GetBottom() : 0;
 
     auto space = [](int offered, int marginSum) {
-        if (IsMarkupUnbounded(offered) || marginSum < -XTP_MARKUP_UNBOUNDED_LIMIT)
+        if (marginSum < -XTP_MARKUP_UNBOUNDED_LIMIT)
             return XTP_MARKUP_UNBOUNDED;
-        return std::max(0, offered - marginSum);
+        return MarkupRemainingLength(offered, marginSum);
     };
     const int spaceWidth = space(availableWidth, marginWidth);
     const int spaceHeight = space(availableHeight, marginHeight);
@@ -260,20 +263,28 @@ void CXTPMarkupFrameworkElement::ArrangeCore(const RECT& rect)
         arrangeHeight = effectiveMaxHeight;
     }
 
-    m_szRenderSize = ArrangeOverride(arrangeWidth, arrangeHeight);
+    // The content is offered 0 .. what a window can be (a desired size less a margin larger than
+    // it is below 0).
+    m_szRenderSize = ArrangeOverride(std::clamp(arrangeWidth, 0, XTP_MARKUP_UNBOUNDED_LIMIT),
+                                     std::clamp(arrangeHeight, 0, XTP_MARKUP_UNBOUNDED_LIMIT));
 
-    const int inkWidth = std::min(static_cast<int>(m_szRenderSize.cx), m_minMax.maxWidth);
-    const int inkHeight = std::min(static_cast<int>(m_szRenderSize.cy), m_minMax.maxHeight);
+    // The ink and the client box are both in 0 .. the limit, so the alignment offsets between them
+    // cannot wrap.
+    const int inkWidth = std::clamp(static_cast<int>(std::min<LONG>(m_szRenderSize.cx, m_minMax.maxWidth)), 0,
+                                    XTP_MARKUP_UNBOUNDED_LIMIT);
+    const int inkHeight = std::clamp(static_cast<int>(std::min<LONG>(m_szRenderSize.cy, m_minMax.maxHeight)), 0,
+                                     XTP_MARKUP_UNBOUNDED_LIMIT);
     if (m_szRenderSize.cx > m_minMax.maxWidth || m_szRenderSize.cy > m_minMax.maxHeight)
         m_bNeedsClipBounds = TRUE;
 
-    const int clientWidth = std::max(0, rectWidth - marginWidth);
-    const int clientHeight = std::max(0, rectHeight - marginHeight);
+    const int clientWidth = std::max(0, MarkupClampLength(static_cast<long long>(rectWidth) - marginWidth));
+    const int clientHeight = std::max(0, MarkupClampLength(static_cast<long long>(rectHeight) - marginHeight));
     if (clientWidth < inkWidth || clientHeight < inkHeight)
         m_bNeedsClipBounds = TRUE;
 
     const POINT offset = ComputeAlignmentOffset(clientWidth, clientHeight, inkWidth, inkHeight);
-    m_ptVisualOffset = {rect.left + marginLeft + offset.x, rect.top + marginTop + offset.y};
+    m_ptVisualOffset = {MarkupClampLength(static_cast<long long>(rect.left) + marginLeft + offset.x),
+                        MarkupClampLength(static_cast<long long>(rect.top) + marginTop + offset.y)};
 }
 
 POINT CXTPMarkupFrameworkElement::ComputeAlignmentOffset(int clientWidth, int clientHeight, int inkWidth,
@@ -314,13 +325,16 @@ BOOL CXTPMarkupFrameworkElement::GetLayoutClip(RECT& clip) const
     const int limitHeight = m_minMax.maxHeight != XTP_MARKUP_UNBOUNDED ? m_minMax.maxHeight : renderHeight;
     const bool maxClip = clipToBounds || limitWidth < renderWidth || limitHeight < renderHeight;
 
-    const int inkWidth = std::min(renderWidth, m_minMax.maxWidth);
-    const int inkHeight = std::min(renderHeight, m_minMax.maxHeight);
+    // (as in ArrangeCore: ink and client box in 0 .. the limit, so that the offsets cannot wrap)
+    const int inkWidth = std::clamp(std::min(renderWidth, m_minMax.maxWidth), 0, XTP_MARKUP_UNBOUNDED_LIMIT);
+    const int inkHeight = std::clamp(std::min(renderHeight, m_minMax.maxHeight), 0, XTP_MARKUP_UNBOUNDED_LIMIT);
     const CXTPMarkupThickness* margin = GetMargin();
-    const int marginWidth = margin ? margin->GetLeft() + margin->GetRight() : 0;
-    const int marginHeight = margin ? margin->GetTop() + margin->GetBottom() : 0;
-    const int clientWidth = std::max(0, static_cast<int>(m_rcFinalRect.right - m_rcFinalRect.left) - marginWidth);
-    const int clientHeight = std::max(0, static_cast<int>(m_rcFinalRect.bottom - m_rcFinalRect.top) - marginHeight);
+    const long long marginWidth = margin ? static_cast<long long>(margin->GetLeft()) + margin->GetRight() : 0;
+    const long long marginHeight = margin ? static_cast<long long>(margin->GetTop()) + margin->GetBottom() : 0;
+    const int clientWidth = std::max(
+        0, MarkupClampLength(static_cast<long long>(m_rcFinalRect.right) - m_rcFinalRect.left - marginWidth));
+    const int clientHeight = std::max(
+        0, MarkupClampLength(static_cast<long long>(m_rcFinalRect.bottom) - m_rcFinalRect.top - marginHeight));
     const bool clientClip = clipToBounds || clientWidth < inkWidth || clientHeight < inkHeight;
 
     if (!maxClip && !clientClip)

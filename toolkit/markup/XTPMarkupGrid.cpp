@@ -208,13 +208,16 @@ const CXTPMarkupGridLength* CXTPMarkupDefinitionBase::GetUserLength() const
 
 int CXTPMarkupDefinitionBase::GetUserMinValue() const
 {
-    // A minimum is held to what a window can be: the grid adds its columns' minimums up.
-    return std::min(ReadInt(this, MinProperty(), 0), XTP_MARKUP_UNBOUNDED_LIMIT);
+    // A minimum is held to 0 .. what a window can be: the grid adds its columns' minimums up and
+    // offers them to the cells.
+    return std::clamp(ReadInt(this, MinProperty(), 0), 0, XTP_MARKUP_UNBOUNDED_LIMIT);
 }
 
 int CXTPMarkupDefinitionBase::GetUserMaxValue() const
 {
-    return ReadInt(this, MaxProperty(), kUnbounded);
+    // (a negative maximum is 0: the sizes that it limits are offered to cells)
+    const int value = ReadInt(this, MaxProperty(), kUnbounded);
+    return IsMarkupUnbounded(value) ? kUnbounded : std::max(value, 0);
 }
 
 double CXTPMarkupDefinitionBase::GetStarValue() const
@@ -423,7 +426,8 @@ void CXTPMarkupGrid::ResetDefinitions(Definitions& definitions, BOOL treatStarAs
             break;
         case CXTPMarkupGridLength::unitPixel:
             d->m_nLayoutType = CXTPMarkupDefinitionBase::layoutPixel;
-            userSize = Truncate(length->GetValue());
+            // A pixel length as written is held to 0 .. what a window can be, as any size is.
+            userSize = std::clamp(Truncate(length->GetValue()), 0, XTP_MARKUP_UNBOUNDED_LIMIT);
             userMin = std::max(userMin, std::min(userSize, userMax));
             break;
         default:

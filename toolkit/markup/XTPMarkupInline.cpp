@@ -10,6 +10,7 @@
 #include "toolkit/markup/XTPMarkupStyle.h"
 #include "toolkit/markup/XTPMarkupValues.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
@@ -332,6 +333,14 @@ BOOL CXTPMarkupRun::IsWhiteSpacePosition(MarkupTextPosition position) const
     return ch == L' ' || ch == L'\t';
 }
 
+// The tallest font a run asks for, in pixels (either sign of lfHeight): taller than any screen.
+// The font engine rasterizes every glyph it draws or measures at full size, so each glyph of a
+// font 2^15 pixels high costs about a gigapixel: a document's "FontSize='32768'" held a label's
+// paint for more than ten seconds.
+namespace {
+constexpr long long kMaxRunFontHeight = 2048;
+} // namespace
+
 void CXTPMarkupRun::GetLogFont(LOGFONTW* lf) const
 {
     if (!lf)
@@ -343,7 +352,8 @@ void CXTPMarkupRun::GetLogFont(LOGFONTW* lf) const
         GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(LOGFONTW), lf);
     }
     if (const CXTPMarkupInt* size = GetInt(this, CXTPMarkupTextElement::m_pFontSizeProperty))
-        lf->lfHeight = MarkupClampLength(-static_cast<long long>(static_cast<int>(*size)));  // -(-2^31) is no int
+        lf->lfHeight = static_cast<LONG>(std::clamp<long long>(-static_cast<long long>(static_cast<int>(*size)),
+                                                               -kMaxRunFontHeight, kMaxRunFontHeight)); // -(-2^31) is no int
     if (const CXTPMarkupEnum* weight = GetEnum(this, CXTPMarkupTextElement::m_pFontWeightProperty))
         lf->lfWeight = static_cast<int>(*weight);
     if (const CXTPMarkupEnum* style = GetEnum(this, CXTPMarkupTextElement::m_pFontStyleProperty))

@@ -241,7 +241,9 @@ CXTPMarkupShape::Stretch CXTPMarkupShape::GetStretch() const
 
 int CXTPMarkupShape::GetStrokeThickness() const
 {
-    return GetStroke() ? ReadInt(this, m_pStrokeThicknessProperty, 1) : 0;
+    // Held to 0 .. what a window can be: a negative pen would grow the fill past the shape's box
+    // (it is inset by half the pen), and half of -2^31 or the box less 2^31-1 would wrap.
+    return GetStroke() ? std::clamp(ReadInt(this, m_pStrokeThicknessProperty, 1), 0, XTP_MARKUP_UNBOUNDED_LIMIT) : 0;
 }
 
 void CXTPMarkupShape::GetStrokeStyle(CXTPMarkupStrokeStyle* style) const
@@ -314,7 +316,8 @@ void CXTPMarkupRectangle::OnRender(CXTPMarkupDrawingContext* dc)
         const double values[8] = {ry, rx, rx, ry, ry, rx, rx, ry};
         std::copy(values, values + 8, radii.radii);
     }
-    if (fill)
+    // (a pen wider than the box leaves no fill inside it)
+    if (fill && t / 2 < w - t / 2 && t / 2 < h - t / 2)
         dc->FillRectangle(t / 2, t / 2, w - t / 2, h - t / 2, fill, rounded ? &radii : nullptr);
     if (t > 0) {
         CXTPMarkupThickness* thickness = new CXTPMarkupThickness(t);

@@ -221,7 +221,8 @@ SIZE CXTPMarkupTextBlock::MeasureOverride(CXTPMarkupDrawingContext* dc, int avai
     const int r = padding ? padding->GetRight() : 0, b = padding ? padding->GetBottom() : 0;
     const long long inner = static_cast<long long>(availableWidth) - l - r;
     LayoutLines(dc, static_cast<int>(std::clamp<long long>(inner, 0, XTP_MARKUP_UNBOUNDED)));
-    return SIZE{l + r + m_nLayoutWidth, t + b + m_nLayoutHeight};
+    return SIZE{MarkupClampLength(static_cast<long long>(l) + r + m_nLayoutWidth),
+                MarkupClampLength(static_cast<long long>(t) + b + m_nLayoutHeight)};
 }
 
 void CXTPMarkupTextBlock::MeasurePiece(Layout& layout, MARKUP_TEXT_PIECE& piece, MarkupTextPosition until) const
@@ -548,7 +549,8 @@ SIZE CXTPMarkupTextBlock::ArrangeOverride(int finalWidth, int finalHeight)
     const int r = padding ? padding->GetRight() : 0;
     const int alignment = GetEnumValue(m_pTextAlignmentProperty);
     for (MARKUP_TEXT_LINE& line : m_lines) {
-        int free = finalWidth - line.width - r - l;
+        // (wide: a negative padding beside a line near the limit would wrap)
+        int free = MarkupClampLength(static_cast<long long>(finalWidth) - line.width - r - l);
         int offset = 0;
         if (alignment == alignTextRight)
             offset = free;

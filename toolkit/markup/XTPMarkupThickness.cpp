@@ -28,13 +28,6 @@ bool IsThicknessUnit(const wchar_t* unit)
            _wcsicmp(unit, L"mm") == 0;
 }
 
-// A side as written is held to a window's coordinates: the layout adds sides up (left and right of
-// a margin, a border and its padding), and sides near 2^31 would wrap those sums.
-int ClampSide(int side)
-{
-    return static_cast<int>(MarkupClampCoordinate(side));
-}
-
 } // namespace
 
 CXTPMarkupThickness* CXTPMarkupThickness::GetDefault()
@@ -73,21 +66,23 @@ CXTPMarkupObject* CXTPMarkupThickness::ConvertFrom(CXTPMarkupBuilder*, CXTPMarku
         } else if (swscanf(text, L"%i, %i, %i, %i", &sides[0], &sides[1], &sides[2], &sides[3]) != 4) {
             return nullptr;
         }
-        return new CXTPMarkupThickness(ClampSide(sides[0]), ClampSide(sides[1]), ClampSide(sides[2]),
-                                       ClampSide(sides[3]));
+        return new CXTPMarkupThickness(sides[0], sides[1], sides[2], sides[3]);
     }
     int n = static_cast<int>(wcstol(text, nullptr, 10));
     if (unit)
         n = MarkupConvertLength(n, text);
-    return new CXTPMarkupThickness(ClampSide(n));
+    return new CXTPMarkupThickness(n);
 }
 
 RECT MarkupDeflateRect(const RECT& rect, const CXTPMarkupThickness* thickness)
 {
     if (!thickness)
         return rect;
-    RECT result = {rect.left + thickness->GetLeft(), rect.top + thickness->GetTop(), rect.right - thickness->GetRight(),
-                   rect.bottom - thickness->GetBottom()};
+    // Worked out wide: a box near the limit deflated by a negative side would wrap.
+    RECT result = {MarkupClampLength(static_cast<long long>(rect.left) + thickness->GetLeft()),
+                   MarkupClampLength(static_cast<long long>(rect.top) + thickness->GetTop()),
+                   MarkupClampLength(static_cast<long long>(rect.right) - thickness->GetRight()),
+                   MarkupClampLength(static_cast<long long>(rect.bottom) - thickness->GetBottom())};
     if (result.right < result.left)
         result.right = result.left;
     if (result.bottom < result.top)

@@ -1,15 +1,19 @@
 #pragma once
 // The thickness record of margins, paddings, borders and frames: four sides in pixels.
 
+#include "toolkit/markup/XTPMarkupConverters.h"
 #include "toolkit/markup/XTPMarkupObject.h"
 
 class CXTPMarkupThickness : public CXTPMarkupObject {
     DECLARE_MARKUPCLASS(CXTPMarkupThickness)
 public:
+    // Every side, however the thickness is made (a document, a setter, code), is held to half of
+    // what a window can be on either side of 0: the layout adds two sides up and subtracts them
+    // from boxes, and sides near 2^31 would wrap those sums.
     CXTPMarkupThickness() = default;
-    explicit CXTPMarkupThickness(int all) : m_nLeft(all), m_nTop(all), m_nRight(all), m_nBottom(all) {}
+    explicit CXTPMarkupThickness(int all) : CXTPMarkupThickness(all, all, all, all) {}
     CXTPMarkupThickness(int left, int top, int right, int bottom)
-        : m_nLeft(left), m_nTop(top), m_nRight(right), m_nBottom(bottom)
+        : m_nLeft(BoundSide(left)), m_nTop(BoundSide(top)), m_nRight(BoundSide(right)), m_nBottom(BoundSide(bottom))
     {
     }
 
@@ -29,6 +33,13 @@ public:
     static void ReleaseDefault();
 
 protected:
+    static int BoundSide(int side)
+    {
+        return side > XTP_MARKUP_COORDINATE_LIMIT ? XTP_MARKUP_COORDINATE_LIMIT
+               : side < -XTP_MARKUP_COORDINATE_LIMIT ? -XTP_MARKUP_COORDINATE_LIMIT
+                                                      : side;
+    }
+
     int m_nLeft = 0;
     int m_nTop = 0;
     int m_nRight = 0;

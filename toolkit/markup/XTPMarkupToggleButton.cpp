@@ -48,13 +48,14 @@ SIZE MeasureGlyphButton(CXTPMarkupContentControl* button, CXTPMarkupDrawingConte
     int extraWidth = CXTPMarkupCheckBox::kContentOffset;
     int extraHeight = 0;
     if (padding) {
-        extraWidth += padding->GetLeft() + padding->GetRight();
-        extraHeight += padding->GetTop() + padding->GetBottom();
+        extraWidth = MarkupClampLength(static_cast<long long>(extraWidth) + padding->GetLeft() + padding->GetRight());
+        extraHeight = MarkupClampLength(static_cast<long long>(extraHeight) + padding->GetTop() + padding->GetBottom());
     }
     CXTPMarkupUIElement* content = button->GetContent();
     if (!content)
         return SIZE{extraWidth, glyphHighWhenEmpty ? std::max(CXTPMarkupCheckBox::kGlyphSize, extraHeight) : extraHeight};
-    content->Measure(dc, std::max(0, availableWidth - extraWidth), std::max(0, availableHeight - extraHeight));
+    content->Measure(dc, MarkupRemainingLength(availableWidth, extraWidth),
+                     MarkupRemainingLength(availableHeight, extraHeight));
     const SIZE desired = content->GetDesiredSize();
     return SIZE{MarkupAddLengths(desired.cx, extraWidth),
                 std::max(CXTPMarkupCheckBox::kGlyphSize, MarkupAddLengths(desired.cy, extraHeight))};

@@ -1,6 +1,7 @@
 #include "toolkit/markup/XTPMarkupUIElement.h"
 
 #include "toolkit/markup/XTPMarkupContext.h"
+#include "toolkit/markup/XTPMarkupConverters.h"
 #include "toolkit/markup/XTPMarkupDrawingContext.h"
 #include "toolkit/markup/XTPMarkupValues.h"
 
@@ -145,6 +146,10 @@ CXTPMarkupUIElement::Visibility CXTPMarkupUIElement::GetVisibility() const
 
 void CXTPMarkupUIElement::Measure(CXTPMarkupDrawingContext* dc, int availableWidth, int availableHeight)
 {
+    // Every layout below subtracts margins, frames and siblings from what it is offered: it is
+    // offered nothing below 0 and nothing above the limit but the unbounded length itself.
+    availableWidth = MarkupOfferedLength(availableWidth);
+    availableHeight = MarkupOfferedLength(availableHeight);
     if (GetVisibility() == visibilityCollapsed) {
         m_szPreviousAvailable = {availableWidth, availableHeight};
         m_bNeedsRemeasure = TRUE;
@@ -176,7 +181,8 @@ void CXTPMarkupUIElement::Arrange(const RECT& finalRect)
     }
     if (m_bNeverMeasured) {
         CXTPMarkupDrawingContext dc(m_pMarkupContext);
-        Measure(&dc, finalRect.right - finalRect.left, finalRect.bottom - finalRect.top);
+        Measure(&dc, MarkupOfferedLength(static_cast<long long>(finalRect.right) - finalRect.left),
+                MarkupOfferedLength(static_cast<long long>(finalRect.bottom) - finalRect.top));
     }
     if (m_bArrangeDirty || m_bNeverArranged || !EqualRect(&finalRect, &m_rcFinalRect)) {
         m_bNeverArranged = FALSE;
@@ -196,7 +202,8 @@ SIZE CXTPMarkupUIElement::MeasureCore(CXTPMarkupDrawingContext*, int, int)
 
 void CXTPMarkupUIElement::ArrangeCore(const RECT& rect)
 {
-    m_szRenderSize = {rect.right - rect.left, rect.bottom - rect.top};
+    m_szRenderSize = {MarkupClampLength(static_cast<long long>(rect.right) - rect.left),
+                      MarkupClampLength(static_cast<long long>(rect.bottom) - rect.top)};
 }
 
 BOOL CXTPMarkupUIElement::GetLayoutClip(RECT& clip) const

@@ -90,8 +90,12 @@ SIZE CXTPMarkupWrapPanel::MeasureOverride(CXTPMarkupDrawingContext* dc, int avai
 {
     const CXTPMarkupInt* itemWidth = MarkupDynamicCast<CXTPMarkupInt>(GetValue(m_pItemWidthProperty));
     const CXTPMarkupInt* itemHeight = MarkupDynamicCast<CXTPMarkupInt>(GetValue(m_pItemHeightProperty));
-    const int childWidth = itemWidth ? static_cast<int>(*itemWidth) : availableWidth;
-    const int childHeight = itemHeight ? static_cast<int>(*itemHeight) : availableHeight;
+    // An item size as written is offered as GetItemSize reads it (0 .. the limit): a child
+    // subtracts its margins from it.
+    const int childWidth =
+        itemWidth ? std::clamp(static_cast<int>(*itemWidth), 0, XTP_MARKUP_UNBOUNDED_LIMIT) : availableWidth;
+    const int childHeight =
+        itemHeight ? std::clamp(static_cast<int>(*itemHeight), 0, XTP_MARKUP_UNBOUNDED_LIMIT) : availableHeight;
     for (int i = 0; i < m_pChildren->GetCount(); ++i) {
         if (CXTPMarkupUIElement* child = m_pChildren->GetElement(i))
             child->Measure(dc, childWidth, childHeight);

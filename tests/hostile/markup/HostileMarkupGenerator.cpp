@@ -292,12 +292,15 @@ std::vector<std::wstring> KindValues(Kind kind)
 
 // Values the converters accept, at their edges: tiny positive numbers (far below a pixel), numbers
 // just beyond the sizes the documents give their elements (20 x 20 and 40 x 20 boxes, the 640 x 480
-// label), and the largest ones that still parse. They let a document reach layout and drawing, where
+// label), the largest ones that still parse, and the same on the negative side (a negative size,
+// side or pen is subtracted from boxes, halved and offered to children). They let a document reach layout and drawing, where
 // the refused values above stop at the parser.
 std::vector<std::wstring> EdgeValues(Kind kind)
 {
     static const std::vector<std::wstring> tiny = {L"0.000001", L"0.0000000001", L"0.01"};
     static const std::vector<std::wstring> beyond = {L"20.5", L"21", L"40.5", L"41", L"641", L"481"};
+    static const std::vector<std::wstring> negative = {L"-0.000001", L"-1", L"-21", L"-41", L"-641", L"-1000000",
+                                                       L"-2147483647", L"-2147483648"};
     std::vector<std::wstring> values;
     auto add = [&values](const std::vector<std::wstring>& more) { values.insert(values.end(), more.begin(), more.end()); };
     switch (kind) {
@@ -305,6 +308,7 @@ std::vector<std::wstring> EdgeValues(Kind kind)
     case Kind::Other:
         add(tiny);
         add(beyond);
+        add(negative);
         add({L"0.5", L"2", L"19", L"39", L"32767", L"32768", L"65536", L"1000000", L"1000000000", L"2147483646",
              L"-2147483647", L"-32769", L"0,0", L"0.5,0.5", L"41,21", L"0.000001,0.000001", L"1000000,-1000000"});
         break;
@@ -313,11 +317,14 @@ std::vector<std::wstring> EdgeValues(Kind kind)
         break;
     case Kind::Brush:
         add({L"Blue", L"Black", L"White", L"#00000000", L"#01FF0000", L"#FE0000FF", L"#FFFFFFFF", L"#123456",
-             L"#80FF0000", L"Green", L"Yellow", L"Transparent"});
+             L"#80FF0000", L"Green", L"Yellow", L"Transparent", L"{StaticResource gradient}"});
         break;
     case Kind::Thickness:
         add(tiny);
         add(beyond);
+        add(negative);
+        add({L"-1,-1,-1,-1", L"-41,-21,-41,-21", L"-2147483648,0,-2147483648,0", L"0,-2147483648,0,2147483647",
+             L"-1000000,1000000,-1000000,1000000"});
         add({L"1", L"2", L"10", L"1000000", L"2147483646", L"1,1", L"21,11", L"0,0,41,21", L"41,21,41,21",
              L"1000000,0,1000000,0", L"0.000001,0.000001,0.000001,0.000001", L"20.5,10.5,20.5,10.5"});
         break;
@@ -358,13 +365,25 @@ struct Companion {
 
 std::vector<Companion> CompanionsOf(const std::wstring& property)
 {
-    const std::vector<std::wstring> thickness = {L"0.000001", L"1", L"3", L"21", L"41", L"1000000", L"2147483646"};
+    const std::vector<std::wstring> thickness = {L"0.000001", L"1", L"3", L"21", L"41", L"1000000", L"2147483646",
+                                                 L"2147483647", L"-1", L"-21", L"-2147483648"};
     const std::vector<std::wstring> radius = {L"0.000001", L"10", L"21", L"41", L"1000000", L"2147483646",
                                               L"1000000,0,2147483646,21"};
     const std::vector<std::wstring> dashes = {L"0.000001", L"0.0000000001 0.0000000001", L"0.01", L"1 0",
                                               L"0 0.000001", L"3"};
     const std::vector<std::wstring> along = {L"41", L"1000000", L"2147483646"};
-    const std::vector<std::wstring> brush = {L"Blue", L"#80FF0000"};
+    // Opaque, translucent and gradient strokes take different drawing roads (the gradient is a
+    // resource of every document).
+    const std::vector<std::wstring> brush = {L"Blue", L"#80FF0000", L"{StaticResource gradient}"};
+    // Sizes that meet each other's limits: a minimum and a size of -2^31 make a maximum of -2^31
+    // unless the limits are bounded.
+    const std::vector<std::wstring> size = {L"-2147483648", L"-1", L"0", L"41", L"2147483647", L"Auto"};
+    if (property == L"Width" || property == L"MinWidth" || property == L"MaxWidth")
+        return {{L"Width", size}, {L"MinWidth", size}, {L"MaxWidth", size}, {L"HorizontalAlignment", {L"Center", L"Right"}}};
+    if (property == L"Height" || property == L"MinHeight" || property == L"MaxHeight")
+        return {{L"Height", size}, {L"MinHeight", size}, {L"MaxHeight", size}, {L"VerticalAlignment", {L"Center", L"Bottom"}}};
+    if (property == L"ItemWidth" || property == L"ItemHeight")
+        return {{property == L"ItemWidth" ? L"ItemHeight" : L"ItemWidth", size}};
     if (property == L"CornerRadius")
         return {{L"BorderThickness", thickness}, {L"BorderBrush", brush}, {L"Background", brush}};
     if (property == L"BorderThickness")
@@ -372,7 +391,7 @@ std::vector<Companion> CompanionsOf(const std::wstring& property)
     if (property == L"StrokeDashArray")
         return {{L"StrokeThickness", thickness}, {L"Stroke", brush}, {L"X2", along}, {L"Y2", {L"0", L"1"}}};
     if (property == L"StrokeThickness")
-        return {{L"StrokeDashArray", dashes}, {L"Stroke", brush}, {L"X2", along}};
+        return {{L"StrokeDashArray", dashes}, {L"Stroke", brush}, {L"Fill", brush}, {L"X2", along}};
     if (property == L"RadiusX" || property == L"RadiusY")
         return {{property == L"RadiusX" ? L"RadiusY" : L"RadiusX", radius}, {L"Stroke", brush},
                 {L"StrokeThickness", thickness}, {L"StrokeDashArray", dashes}};
@@ -480,8 +499,10 @@ std::wstring ContentOf(Place place)
 {
     switch (place) {
     case Place::Panel:
-        return L"<Border Width='20' Height='20' Background='Red'/><TextBlock>cell</TextBlock>"
-               L"<Button>press</Button>";
+        // Children with margins, as a panel's children usually have: each subtracts its margin
+        // from what the panel offers it.
+        return L"<Border Width='20' Height='20' Background='Red' Margin='1'/><TextBlock Margin='2,0,-1,3'>cell"
+               L"</TextBlock><Button Margin='1'>press</Button>";
     case Place::Host:
         return L"<TextBlock>content <Hyperlink>link</Hyperlink></TextBlock>";
     case Place::TextHost:
@@ -594,7 +615,9 @@ GeneratedMarkup GenerateMarkupDocument(uint64_t number)
     const std::wstring& partnerOther = partnerValues[((hash >> 4) + 1) % partnerValues.size()];
 
     // The style and the focus element's own attributes, by form.
-    std::wstring resources = L"<SolidColorBrush x:Key='brush' Color='Red'/>";
+    std::wstring resources = L"<SolidColorBrush x:Key='brush' Color='Red'/><LinearGradientBrush x:Key='gradient'>"
+                             L"<GradientStop Color='#80FF0000' Offset='0'/><GradientStop Color='Blue' Offset='1'/>"
+                             L"</LinearGradientBrush>";
     std::wstring attributes;
     const std::wstring styleHead = L"<Style TargetType='" + focus.tag + L"'>";
     switch (form) {
@@ -651,8 +674,10 @@ GeneratedMarkup GenerateMarkupDocument(uint64_t number)
             attributes += L" " + std::wstring(companion.name) + L"='" + Attribute(chosen) + L"'";
             companionText += " " + Narrow(companion.name) + "=" + Shown(chosen);
         }
-        if (!companionText.empty() && property.name != L"Width" && property.name != L"Height" && has(L"Width") &&
-            has(L"Height")) {
+        const bool sized = attributes.find(L" Width='") != std::wstring::npos ||
+                           attributes.find(L" Height='") != std::wstring::npos;
+        if (!companionText.empty() && !sized && property.name != L"Width" && property.name != L"Height" &&
+            has(L"Width") && has(L"Height")) {
             attributes += L" Width='40' Height='20'";
             companionText += " Width='40' Height='20'";
         }
@@ -706,8 +731,11 @@ GeneratedMarkup GenerateMarkupDocument(uint64_t number)
     if (container != L"Border" &&
         (sibling.place == Place::Panel || sibling.place == Place::Host || sibling.place == Place::TextHost ||
          sibling.place == Place::Element)) {
-        const std::wstring siblingAttributes =
+        std::wstring siblingAttributes =
             siblingProperty ? L" " + siblingProperty->name + L"='" + Attribute(siblingValue) + L"'" : L"";
+        // (a panel's child with a margin, unless the margin is what it sets)
+        if (!siblingProperty || siblingProperty->name != L"Margin")
+            siblingAttributes += L" Margin='1'";
         siblingText = Element(sibling.tag, siblingAttributes, ContentOf(sibling.place));
     }
     std::wstring definitions;

@@ -18,6 +18,8 @@
 #include "toolkit/markup/XTPMarkupTextBlock.h"
 #include "toolkit/markup/XTPMarkupUniformGrid.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -82,6 +84,35 @@ public:
 private:
     long long* m_pCompares;
 };
+
+// Written "OfferProbe": an element that keeps the least and the largest bounded length it was
+// offered for its content (after its margins), over every probe of a document.
+class COfferProbe : public CXTPMarkupFrameworkElement {
+    DECLARE_MARKUPCLASS(COfferProbe)
+public:
+    SIZE MeasureOverride(CXTPMarkupDrawingContext*, int availableWidth, int availableHeight) override
+    {
+        for (const int length : {availableWidth, availableHeight}) {
+            s_least = std::min(s_least, length);
+            if (length != XTP_MARKUP_UNBOUNDED)
+                s_largestBounded = std::max(s_largestBounded, length);
+        }
+        ++s_measured;
+        return SIZE{4, 4};
+    }
+    static void Reset()
+    {
+        s_least = INT_MAX;
+        s_largestBounded = 0;
+        s_measured = 0;
+    }
+    static inline int s_least = INT_MAX;
+    static inline int s_largestBounded = 0;
+    static inline int s_measured = 0;
+};
+
+IMPLEMENT_MARKUPCLASS(L"OfferProbe", COfferProbe, CXTPMarkupFrameworkElement, &CreateMarkupObject<COfferProbe>,
+                      nullptr)
 
 } // namespace markuptests
 
@@ -148,6 +179,7 @@ protected:
     {
         CCountedRun::MarkupType();
         CCountedStackPanel::MarkupType();
+        COfferProbe::MarkupType();
         m_pContext = CreateMarkupContext(nullptr);
         MarkupTest::SetUp();
     }
@@ -532,6 +564,22 @@ TEST_F(MarkupHostileTest, OneLineDocumentsWithValuesAtTheEdgesBuildAndStayWithin
         };
     };
     const auto laidOut = [](CXTPMarkupUIElement* root) { ExpectLaidOutWithinWindow(root); };
+    // The first run's font: no taller than 2048 pixels, of either sign (taller than any screen; a
+    // glyph 2^15 pixels high takes seconds to draw).
+    const auto fontHeight = [](LONG expected) {
+        return [=](CXTPMarkupUIElement* root) {
+            CXTPMarkupTextBlock* block = MarkupDynamicCast<CXTPMarkupTextBlock>(root);
+            ASSERT_NE(nullptr, block);
+            ASSERT_NE(nullptr, block->GetInlines());
+            ASSERT_GT(block->GetInlines()->GetCount(), 0);
+            CXTPMarkupRun* run = MarkupDynamicCast<CXTPMarkupRun>(block->GetInlines()->GetInline(0));
+            ASSERT_NE(nullptr, run);
+            LOGFONTW lf{};
+            run->GetLogFont(&lf);
+            EXPECT_EQ(expected, lf.lfHeight);
+            ExpectLaidOutWithinWindow(root);
+        };
+    };
     const int limit = XTP_MARKUP_UNBOUNDED_LIMIT;
     const int side = XTP_MARKUP_COORDINATE_LIMIT;
     const long long beyond = XTP_MARKUP_COORDINATE_LIMIT + 1LL; // as single-precision floats round it
@@ -613,6 +661,12 @@ TEST_F(MarkupHostileTest, OneLineDocumentsWithValuesAtTheEdgesBuildAndStayWithin
         {"flat line at 2^31-1 with a pen 2^31-1 wide", L"<Line Stroke='Black' StrokeThickness='2147483647' X1='2147483647'"
          L" Y1='2147483647' X2='2147483647' Y2='2147483647'/>", laidOut},
         {"font size of -2^31", L"<TextBlock FontSize='-2147483648'>x</TextBlock>", laidOut},
+        // Fonts of 2^15 pixels held a label's paint for more than ten seconds.
+        {"font size of 2^15", L"<TextBlock FontSize='32768'>two words</TextBlock>", fontHeight(-2048)},
+        {"font size of 2^15-1 in a check box", L"<CheckBox TextBlock.FontSize='32767'>two words</CheckBox>", laidOut},
+        {"font size of -2^15", L"<TextBlock FontSize='-32768'>x</TextBlock>", fontHeight(2048)},
+        {"font size of 2048", L"<TextBlock FontSize='2048'>x</TextBlock>", fontHeight(-2048)},
+        {"font size of 12", L"<TextBlock FontSize='12'>x</TextBlock>", fontHeight(-12)},
         {"grid of a star too large for a double beside a plain one", L"<Grid Width='300'><Grid.ColumnDefinitions>"
          L"<ColumnDefinition Width='" + std::wstring(400, L'9') + L"*'/><ColumnDefinition Width='*'/>"
          L"</Grid.ColumnDefinitions><Border Grid.Column='0'/><Border Grid.Column='1'/></Grid>", laidOut},
@@ -629,6 +683,157 @@ TEST_F(MarkupHostileTest, OneLineDocumentsWithValuesAtTheEdgesBuildAndStayWithin
                   }));
         EXPECT_TRUE(checked);
     }
+}
+
+// The document drawn into a white 32-bit bitmap of the test's size: its pixels, row by row
+// (0x00RRGGBB).
+std::vector<DWORD> RenderOnWhite(CXTPMarkupUIElement* root)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = -kHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC memory = CreateCompatibleDC(nullptr);
+    DWORD* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    std::vector<DWORD> pixels;
+    if (bitmap && bits) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        std::fill(bits, bits + kWidth * kHeight, 0x00FFFFFFu);
+        {
+            CXTPMarkupDrawingContext dc(root->GetMarkupContext(), memory, nullptr);
+            root->Render(&dc);
+        }
+        GdiFlush();
+        for (int i = 0; i < kWidth * kHeight; ++i)
+            pixels.push_back(bits[i] & 0x00FFFFFFu);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    return pixels;
+}
+
+// Negative sizes, lengths and thicknesses: every size an element offers a child lies in 0 .. the
+// unbounded limit (or is the unbounded length), and every length and thickness is bounded on both
+// sides where it is read. A row that fails traps in the test build (0xC000001D: a sum or a
+// difference wrapped), offers a probe less than 0, or draws outside the element's box. Each probe
+// and shape stands with a margin, as a panel's children do.
+TEST_F(MarkupHostileTest, NegativeSizesOfferNothingBelowZeroAndDrawInsideTheirBox)
+{
+    // A box of 20 x 20 at (100, 100): what it draws stays in it.
+    constexpr int kLeft = 100, kTop = 100, kSide = 20;
+    const auto inBox = [](CXTPMarkupUIElement* root) {
+        const std::vector<DWORD> pixels = RenderOnWhite(root);
+        ASSERT_EQ(static_cast<size_t>(kWidth) * kHeight, pixels.size());
+        int outside = 0, inside = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const bool in = x >= kLeft && x < kLeft + kSide && y >= kTop && y < kTop + kSide;
+                if (pixels[static_cast<size_t>(y) * kWidth + x] != 0x00FFFFFFu)
+                    ++(in ? inside : outside);
+            }
+        }
+        EXPECT_EQ(0, outside) << "pixels drawn outside the element's box (" << inside << " inside it)";
+    };
+    const auto probed = [](CXTPMarkupUIElement* root) {
+        EXPECT_GT(COfferProbe::s_measured, 0) << "no probe was measured";
+        EXPECT_GE(COfferProbe::s_least, 0) << "a child was offered a negative length";
+        EXPECT_LE(COfferProbe::s_largestBounded, XTP_MARKUP_UNBOUNDED_LIMIT);
+        ExpectLaidOutWithinWindow(root);
+    };
+    const auto laidOut = [](CXTPMarkupUIElement* root) { ExpectLaidOutWithinWindow(root); };
+    const std::wstring probe = L"<OfferProbe Margin='1'/>";
+    const std::wstring minus = L"-2147483648";
+    // Every size property of an element at -2^31 at once.
+    const std::wstring allSizes = L" Width='" + minus + L"' MinWidth='" + minus + L"' MaxWidth='" + minus +
+                                  L"' Height='" + minus + L"' MinHeight='" + minus + L"' MaxHeight='" + minus + L"'";
+    const std::wstring box = L" Canvas.Left='100' Canvas.Top='100' Width='20' Height='20'";
+    struct Row {
+        const char* name;
+        std::wstring text;
+        std::function<void(CXTPMarkupUIElement*)> check;
+    };
+    const Row rows[] = {
+        // The element's own limits: a maximum of -2^31 was subtracted from its client box.
+        {"border with a width and minimum of -2^31", L"<Border MinWidth='" + minus + L"' Width='" + minus + L"'/>",
+         laidOut},
+        {"border with every size at -2^31, centred", L"<Border HorizontalAlignment='Center' VerticalAlignment='Center'" +
+         allSizes + L"/>", laidOut},
+        {"probe with every size at -2^31", L"<Border><OfferProbe Margin='1'" + allSizes + L"/></Border>", probed},
+        // What a panel or a frame offers its child out of a negative size.
+        {"border child through a border thickness", L"<Border BorderThickness='1' Padding='1'" + allSizes + L">" +
+         probe + L"</Border>", probed},
+        {"border of negative thickness and padding", L"<Border BorderThickness='-1000' Padding='" + minus + L"'>" +
+         probe + L"</Border>", probed},
+        {"button content", L"<Button Padding='1'" + allSizes + L">" + probe + L"</Button>", probed},
+        {"check box content", L"<CheckBox Padding='1'" + allSizes + L">" + probe + L"</CheckBox>", probed},
+        {"radio button of negative padding", L"<RadioButton Padding='" + minus + L"'>" + probe + L"</RadioButton>",
+         probed},
+        {"dock panel children", L"<DockPanel" + allSizes + L"><OfferProbe Margin='1' DockPanel.Dock='Left'/>" + probe +
+         L"</DockPanel>", probed},
+        {"wrap panel items of -2^31", L"<WrapPanel ItemWidth='" + minus + L"' ItemHeight='" + minus + L"'>" + probe +
+         L"<Border Margin='1'/></WrapPanel>", probed},
+        {"stack panel child", L"<StackPanel" + allSizes + L">" + probe + L"</StackPanel>", probed},
+        {"uniform grid cells", L"<UniformGrid Columns='2'" + allSizes + L">" + probe + probe + L"</UniformGrid>", probed},
+        {"grid columns of -2^31", L"<Grid><Grid.ColumnDefinitions><ColumnDefinition Width='" + minus + L"' MinWidth='" +
+         minus + L"' MaxWidth='" + minus + L"'/><ColumnDefinition Width='Auto' MinWidth='" + minus +
+         L"'/></Grid.ColumnDefinitions><Grid.RowDefinitions><RowDefinition Height='" + minus +
+         L"'/></Grid.RowDefinitions><OfferProbe Margin='1'/><OfferProbe Margin='1' Grid.Column='1'/></Grid>", probed},
+        {"scroll viewer content", L"<ScrollViewer" + allSizes + L">" + probe + L"</ScrollViewer>", probed},
+        {"text block of negative padding", L"<TextBlock Padding='" + minus + L"' TextAlignment='Right'" + allSizes +
+         L">words in a line</TextBlock>", laidOut},
+        // Shapes and frames: a pen of -2^31 was halved and subtracted from the box, a negative pen or
+        // side grew the fill past the box, and a pen of 2^31-1 in a translucent or gradient stroke
+        // wrapped the frame's strips.
+        {"rectangle with a pen of -2^31", L"<Canvas><Rectangle Fill='Red' Stroke='Blue' StrokeThickness='" + minus +
+         L"'" + box + L"/></Canvas>", inBox},
+        {"rectangle with a pen of -10", L"<Canvas><Rectangle Fill='Red' Stroke='Blue' StrokeThickness='-10'" + box +
+         L"/></Canvas>", inBox},
+        {"rounded rectangle with a pen of -10", L"<Canvas><Rectangle Fill='Red' Stroke='Blue' StrokeThickness='-10'"
+         L" RadiusX='4' RadiusY='4'" + box + L"/></Canvas>", inBox},
+        {"rectangle with a translucent pen of 2^31-1", L"<Canvas><Rectangle Fill='Red' Stroke='#80FF0000'"
+         L" StrokeThickness='2147483647'" + box + L"/></Canvas>", inBox},
+        {"rectangle with a gradient pen of 2^31-1", L"<Canvas><Rectangle StrokeThickness='2147483647'" + box +
+         L"><Rectangle.Stroke><LinearGradientBrush><GradientStop Color='Red' Offset='0'/><GradientStop Color='Blue'"
+         L" Offset='1'/></LinearGradientBrush></Rectangle.Stroke></Rectangle></Canvas>", inBox},
+        {"border of sides of -10", L"<Canvas><Border Background='Red' BorderBrush='Blue' BorderThickness='-10'" + box +
+         L"/></Canvas>", inBox},
+        {"border of translucent sides of -10 and 2^31-1", L"<Canvas><Border BorderBrush='#80FF0000'"
+         L" BorderThickness='-10, 2147483647, -10, 2147483647'" + box + L"/></Canvas>", inBox},
+        {"border of gradient sides of -2^31", L"<Canvas><Border BorderThickness='" + minus + L"'" + box +
+         L"><Border.BorderBrush><LinearGradientBrush><GradientStop Color='Red' Offset='0'/></LinearGradientBrush>"
+         L"</Border.BorderBrush></Border></Canvas>", inBox},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        COfferProbe::Reset();
+        bool checked = false;
+        EXPECT_EQ(L"", Run(row.text, [&](CXTPMarkupUIElement* root) {
+                      row.check(root);
+                      checked = true;
+                  }));
+        EXPECT_TRUE(checked);
+    }
+}
+
+// A thickness made in code is bounded as one read from a document: its sides are summed and
+// subtracted from boxes wherever it is used.
+TEST_F(MarkupHostileTest, ThicknessesMadeInCodeAreBoundedOnBothSides)
+{
+    const int side = XTP_MARKUP_COORDINATE_LIMIT;
+    CXTPMarkupThickness* made = new CXTPMarkupThickness(INT_MIN, INT_MAX, -7, 9);
+    EXPECT_EQ(-side, made->GetLeft());
+    EXPECT_EQ(side, made->GetTop());
+    EXPECT_EQ(-7, made->GetRight());
+    EXPECT_EQ(9, made->GetBottom());
+    const RECT deflated = MarkupDeflateRect(RECT{0, 0, XTP_MARKUP_UNBOUNDED_LIMIT, 10}, made);
+    EXPECT_EQ(-side, deflated.left);
+    EXPECT_EQ(XTP_MARKUP_UNBOUNDED_LIMIT, deflated.right) << "a box deflated by a negative side is held to the limit";
+    made->Release();
 }
 
 } // namespace
