@@ -18,6 +18,7 @@
 #include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPCurrentThread.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
+#include "toolkit/foundation/XTPHelpContext.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPToolTipContext.h"
@@ -1177,13 +1178,13 @@ LRESULT CXTPCommandBar::OnHelpHitTest(WPARAM, LPARAM lParam)
     const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     if (CXTPControl* control = m_pControls->HitTest(point)) {
         if (control->GetHelpId() > 0)
-            return control->GetHelpId() + XTP_HELPHITTEST_CONTROL;
+            return XTPHelpContext(XTP_HELPHITTEST_CONTROL, control->GetHelpId());
         if (CXTPControlAction* action = control->GetAction())
-            return (action->GetHelpId() > 0 ? action->GetHelpId() : action->GetID()) + XTP_HELPHITTEST_CONTROL;
-        return control->GetID() + XTP_HELPHITTEST_CONTROL;
+            return XTPHelpContext(XTP_HELPHITTEST_CONTROL, action->GetHelpId() > 0 ? action->GetHelpId() : action->GetID());
+        return XTPHelpContext(XTP_HELPHITTEST_CONTROL, control->GetID());
     }
     const int dialogId = GetDlgCtrlID();
-    return dialogId != 0 ? dialogId + XTP_HELPHITTEST_BAR : 0;
+    return dialogId != 0 ? XTPHelpContext(XTP_HELPHITTEST_BAR, dialogId) : 0;
 }
 
 // ---- timers --------------------------------------------------------------------------------------------

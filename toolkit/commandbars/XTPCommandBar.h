@@ -60,8 +60,8 @@ constexpr UINT_PTR XTP_TID_ANIMATION = 707907;
 
 // The context-help hit-test message of a frame in help mode (WM_HELPHITTEST, framework/window).
 // The answer offsets of a bar: a control's help id, and the bar's own dialog id.
-constexpr LRESULT XTP_HELPHITTEST_CONTROL = 0x10000;
-constexpr LRESULT XTP_HELPHITTEST_BAR = 0x50000;
+constexpr DWORD XTP_HELPHITTEST_CONTROL = 0x10000;
+constexpr DWORD XTP_HELPHITTEST_BAR = 0x50000;
 
 // The CBRS_GRIPPER style bit: a gripper is drawn.
 constexpr DWORD XTP_CBRS_GRIPPER = 0x400000;

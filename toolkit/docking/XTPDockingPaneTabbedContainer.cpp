@@ -9,6 +9,7 @@
 #include "toolkit/docking/XTPTabPaintManager.h"
 #include "toolkit/foundation/XTPCmdTargetRef.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
+#include "toolkit/foundation/XTPHelpContext.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPResourceManager.h"
@@ -1171,7 +1172,7 @@ LRESULT CXTPDockingPaneTabbedContainer::WindowProc(UINT message, WPARAM wParam, 
         CXTPDockingPane* pane = hit >= 0 ? GetItemPane(hit) : m_pSelectedPane;
         if (!pane)
             return 0;
-        return 0x10000 + (pane->m_nHelpID ? pane->m_nHelpID : pane->GetID());
+        return XTPHelpContext(0x10000, pane->m_nHelpID ? pane->m_nHelpID : pane->GetID());
     }
     default:
         break;

@@ -196,6 +196,8 @@ public:
 private:
     friend class CXTPImageManagerResource;
     void Reset();
+    // Copies of the source's icon or bitmap, or its slot's pixels as a picture of its own.
+    void CopyHandlesFrom(CXTPIconImage& source);
 
     HICON m_icon = nullptr;
     HBITMAP m_bitmap = nullptr;

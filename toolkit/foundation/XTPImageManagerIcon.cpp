@@ -140,6 +140,20 @@ BYTE* CXTPIconImage::GetBits()
     return m_bits;
 }
 
+void CXTPIconImage::CopyHandlesFrom(CXTPIconImage& source)
+{
+    if (source.m_icon) {
+        m_icon = CopyIcon(source.m_icon);
+    } else if (source.m_bitmap) {
+        BYTE* bits = nullptr;
+        m_bitmap = CopyAlphaBitmap(source.m_bitmap, &bits);
+        if (source.m_bits)
+            m_bits = bits;
+    } else if (source.m_slot && source.m_slot->strip) {
+        source.m_slot->strip->CopySlotToImage(*this, source.m_slot);
+    }
+}
+
 void CXTPIconImage::CopyFrom(CXTPIconImage& source)
 {
     if (&source == this)
@@ -158,16 +172,12 @@ void CXTPIconImage::CopyFrom(CXTPIconImage& source)
                 m_slot = strip->AddImage(source);
             }
         }
-    } else if (source.m_icon) {
-        m_icon = CopyIcon(source.m_icon);
-    } else if (source.m_bitmap) {
-        BYTE* bits = nullptr;
-        m_bitmap = CopyAlphaBitmap(source.m_bitmap, &bits);
-        if (source.m_bits)
-            m_bits = bits;
-    } else if (source.m_slot && source.m_slot->strip) {
-        source.m_slot->strip->CopySlotToImage(*this, source.m_slot);
     }
+    // Not packed, or the strip had no room: a strip stops growing where a bitmap may be no wider
+    // (about 2,000 icons of 16 pixels), and the picture is kept as a copy of its own instead of
+    // leaving the record empty.
+    if (!m_slot)
+        CopyHandlesFrom(source);
     m_packable = source.m_packable;
     m_width = size.cx;
     m_height = size.cy;
@@ -391,6 +401,9 @@ BOOL CXTPImageManagerIcon::SetNormalImage(CXTPIconImage& source)
     CXTPIconImage& image = IsOwnRecord(source) ? own : source;
     ClearImages(TRUE);
     m_images[kNormal].CopyFrom(image);
+    // A picture that could not be copied (no handle left to copy it into) is not a success.
+    if (m_images[kNormal].IsEmpty() && !image.IsEmpty())
+        return FALSE;
     const SIZE size = image.GetSize();
     if (size.cx > 0 && size.cy > 0) {
         m_width = size.cx;
@@ -410,8 +423,9 @@ BOOL CXTPImageManagerIcon::SetStateImage(int slot, CXTPIconImage& source)
     if (IsOwnRecord(source))
         own.CopyFrom(source);
     ClearGeneratedImages();
-    m_images[slot].CopyFrom(IsOwnRecord(source) ? own : source);
-    return TRUE;
+    CXTPIconImage& image = IsOwnRecord(source) ? own : source;
+    m_images[slot].CopyFrom(image);
+    return !m_images[slot].IsEmpty() || image.IsEmpty();
 }
 
 BOOL CXTPImageManagerIcon::SetHotImage(CXTPIconImage& image)
@@ -842,7 +856,8 @@ BOOL CXTPImageManager::SetIcon(CXTPIconImage& image, UINT id, int width, int hei
     if (state != xtpImageNormal)
         return FALSE;
     auto set = CXTPCmdTargetRef<CXTPImageManagerIconSet>::Adopt(new CXTPImageManagerIconSet(id, this));
-    set->SetNormalImage(image, width);
+    if (!set->SetNormalImage(image, width))
+        return FALSE;
     m_sets[id] = std::move(set);
     return TRUE;
 }

@@ -17,7 +17,7 @@ constexpr const wchar_t* kItemImage = L"LISTBOX";
 constexpr int kItemImageStates = 4;
 constexpr int kItemImageMargin = 4;
 
-constexpr COLORREF kNoColor = static_cast<COLORREF>(-1);
+constexpr COLORREF kListBoxNoColor = static_cast<COLORREF>(-1);
 
 // Toolkit colours of the Office XP selection.
 constexpr int kOfficeSelectedText = 45;
@@ -151,9 +151,9 @@ void CXTPListBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
                     image->DrawImageTransparent(dc, item, image->GetStateRect(state, kItemImageStates),
                                                 CRect(kItemImageMargin, kItemImageMargin, kItemImageMargin,
                                                       kItemImageMargin),
-                                                kNoColor);
+                                                kListBoxNoColor);
                     onImage = true;
-                    back = kNoColor;
+                    back = kListBoxNoColor;
                 }
             }
             dc->SetBkMode(TRANSPARENT);
@@ -161,16 +161,16 @@ void CXTPListBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
             // missing keeps the highlight and its text colour. Without a colour in the style
             // text the system's stays.
             if (onImage || !selected) {
-                const COLORREF skinText = GetResourceImages()->GetColor(L"ListBox", L"NormalText", kNoColor);
-                if (skinText != kNoColor)
+                const COLORREF skinText = GetResourceImages()->GetColor(L"ListBox", L"NormalText", kListBoxNoColor);
+                if (skinText != kListBoxNoColor)
                     text = skinText;
             }
         }
 
-        if (back != kNoColor)
+        if (back != kListBoxNoColor)
             dc->FillSolidRect(&item, back);
         dc->SetTextColor(text);
-        if (back != kNoColor)
+        if (back != kListBoxNoColor)
             dc->SetBkColor(back);
 
         CString label;

@@ -14,6 +14,7 @@
 #include <vssym32.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <cwchar>
 
@@ -50,6 +51,28 @@ int CXTPScrollBase::GetTrackingDepth()
 {
     return t_trackingDepth;
 }
+
+namespace {
+
+// MulDiv in 64 bits, for positions whose differences do not fit an int: a x b / c rounded half
+// away from zero as MulDiv rounds, clamped to an int; 0 for c = 0. |a| < 2^33 and |b| < 2^31 here.
+int ScrollMulDiv(long long a, long long b, long long c)
+{
+    if (c == 0)
+        return 0;
+    long long product = a * b;
+    const bool negative = (product < 0) != (c < 0);
+    if (product < 0)
+        product = -product;
+    if (c < 0)
+        c = -c;
+    long long quotient = (product + c / 2) / c;
+    if (negative)
+        quotient = -quotient;
+    return static_cast<int>(std::clamp<long long>(quotient, INT_MIN, INT_MAX));
+}
+
+} // namespace
 
 void CXTPScrollBase::SetTicks(const double* ticks, int count)
 {
@@ -97,7 +120,9 @@ void CXTPScrollBase::CalcScrollBarInfo(LPCRECT rect, SCROLLBARPOSINFO* geometry,
 
     geometry->posMin = info->nMin;
     geometry->posMax = info->nMax;
-    int range = info->nMax - info->nMin + 1;
+    // In 64 bits: the widest range an int allows has 2^32 positions; pixels need no more than an
+    // int's worth.
+    int range = static_cast<int>(std::min<long long>(static_cast<long long>(info->nMax) - info->nMin + 1, INT_MAX));
     // A page larger than the range is taken as the range, as Windows' scroll bars do: otherwise
     // range - page turns negative below and the thumb lands outside the track.
     int page = static_cast<int>(info->nPage);
@@ -125,8 +150,9 @@ void CXTPScrollBase::CalcScrollBarInfo(LPCRECT rect, SCROLLBARPOSINFO* geometry,
     if (range == effectivePage)
         geometry->pxThumbTop = geometry->pxMin - 1;
     else
-        geometry->pxThumbTop = geometry->pxMin + ::MulDiv(geometry->pos - geometry->posMin, geometry->cpx,
-                                                          range - page);
+        geometry->pxThumbTop =
+            geometry->pxMin + ScrollMulDiv(static_cast<long long>(geometry->pos) - geometry->posMin, geometry->cpx,
+                                           static_cast<long long>(range) - page);
     geometry->pxThumbBottom = geometry->pxThumbTop + thumb;
 }
 
@@ -153,12 +179,16 @@ int CXTPScrollBase::PositionFromPixel(int pixel) const
     if (pixel < m_spi.pxMin)
         return m_spi.posMin;
     if (pixel >= m_spi.pxMin + m_spi.cpx) {
-        return m_spi.page ? m_spi.posMax - m_spi.page + 1 : m_spi.posMax;
+        return m_spi.page ? static_cast<int>(std::max<long long>(static_cast<long long>(m_spi.posMax) - m_spi.page + 1,
+                                                                  m_spi.posMin))
+                          : m_spi.posMax;
     }
     if (m_spi.cpx == 0)
-        return m_spi.posMin - 1;
-    int travel = m_spi.posMax - m_spi.posMin - (m_spi.page ? m_spi.page - 1 : 0);
-    return m_spi.posMin + ::MulDiv(travel, pixel - m_spi.pxMin, m_spi.cpx);
+        return m_spi.posMin > INT_MIN ? m_spi.posMin - 1 : INT_MIN;
+    const long long travel =
+        static_cast<long long>(m_spi.posMax) - m_spi.posMin - (m_spi.page ? m_spi.page - 1 : 0);
+    return static_cast<int>(std::clamp<long long>(
+        static_cast<long long>(m_spi.posMin) + ScrollMulDiv(travel, pixel - m_spi.pxMin, m_spi.cpx), INT_MIN, INT_MAX));
 }
 
 CRect CXTPScrollBase::CalcThumbTrackLimitRect(const SCROLLBARTRACKINFO& track) const
@@ -539,7 +569,7 @@ void CXTPScrollBarPaintManager::DrawScrollBar(CDC* dc, CXTPScrollBase* bar)
     } else {
         hot = g.ht;
     }
-    BOOL enabled = g.posMax - g.page - g.posMin + 1 > 0 && bar->IsScrollBarEnabled();
+    BOOL enabled = static_cast<long long>(g.posMax) - g.page - g.posMin + 1 > 0 && bar->IsScrollBarEnabled();
     BarParts parts = ComputeParts(g, enabled);
     int style = bar->GetScrollBarStyle();
 
@@ -632,8 +662,13 @@ int CXTPSliderPaintManager::TickPosition(const SCROLLBARPOSINFO& g, double value
     int width = right - left;
     if (g.posMax <= g.posMin || width <= 0)
         return -1;
-    int x = left + static_cast<int>(width * (value - g.posMin) / (g.posMax - g.posMin));
-    return x < left || x > right ? -1 : x;
+    // In floating point up to the range test: a tick far outside the range (or a range wider than
+    // an int) would not fit an int before it is found to lie off the channel; NaN fails the test.
+    const double range = static_cast<double>(g.posMax) - static_cast<double>(g.posMin);
+    const double offset = width * (value - static_cast<double>(g.posMin)) / range;
+    if (!(offset >= 0 && offset <= width))
+        return -1;
+    return left + static_cast<int>(offset);
 }
 
 void CXTPSliderPaintManager::DrawScrollBar(CDC* dc, CXTPScrollBase* bar)
@@ -652,7 +687,7 @@ void CXTPSliderPaintManager::DrawScrollBar(CDC* dc, CXTPScrollBase* bar)
     } else {
         hot = g.ht;
     }
-    BOOL enabled = g.posMax - g.page - g.posMin + 1 > 0 && bar->IsScrollBarEnabled();
+    BOOL enabled = static_cast<long long>(g.posMax) - g.page - g.posMin + 1 > 0 && bar->IsScrollBarEnabled();
 
     // Channel.
     int mid = (g.rc.top + g.rc.bottom - 2) / 2;

@@ -1,6 +1,9 @@
 #include "toolkit/foundation/XTPWinThemeWrapper.h"
 
+#include "toolkit/foundation/XTPGuardedCall.h"
 #include "toolkit/foundation/XTPModuleHandle.h"
+
+#include <tuple>
 
 namespace {
 
@@ -10,19 +13,37 @@ const char* const kEntryNames[CXTPWinThemeTable::EntryCount] = {
     "GetCurrentThemeName", "IsAppThemed",        "IsThemeActive",       "BeginBufferedPaint",
     "EndBufferedPaint"};
 
-// Calls a table entry with its arguments; the failure value when the entry is missing or the
-// call throws.
+// Calls fn with its arguments under XTPCallGuarded: the failure value when the call throws or a
+// structured exception (a fault inside the library) leaves it. The arguments are plain values
+// and pointers, so nothing between the guard and the library needs unwinding.
+template <class Fn, class R, class... Args>
+R CallGuarded(Fn fn, R failure, Args... args)
+{
+    struct Call {
+        Fn fn;
+        std::tuple<Args...> args;
+        R result;
+    } call{fn, std::tuple<Args...>(args...), failure};
+    void (*const run)(void*) = [](void* context) {
+        Call* c = static_cast<Call*>(context);
+        c->result = std::apply(c->fn, c->args);
+    };
+    try {
+        return XTPCallGuarded(run, &call) ? call.result : failure;
+    } catch (...) {
+        return failure;
+    }
+}
+
+// Calls a table entry with its arguments; the failure value when the entry is missing, the call
+// throws or it faults.
 template <class Fn, class R, class... Args>
 R Guarded(CXTPWinThemeTable& table, CXTPWinThemeTable::Entry entry, R failure, Args... args)
 {
     const Fn fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(table.GetEntry(entry)));
     if (!fn)
         return failure;
-    try {
-        return fn(args...);
-    } catch (...) {
-        return failure;
-    }
+    return CallGuarded(fn, failure, args...);
 }
 
 } // namespace
@@ -231,11 +252,7 @@ BOOL CXTPDwmApi::DefWindowProcOf(HWND window, UINT message, WPARAM wParam, LPARA
     // Not E_FAIL: a non-zero answer means "handled", and the message would be swallowed.
     if (!fn)
         return FALSE;
-    try {
-        return fn(window, message, wParam, lParam, result);
-    } catch (...) {
-        return FALSE;
-    }
+    return CallGuarded(fn, BOOL{FALSE}, window, message, wParam, lParam, result);
 }
 
 HRESULT CXTPDwmApi::ExtendFrameIntoClientAreaOf(HWND window, int left, int right, int top, int bottom)
@@ -245,11 +262,7 @@ HRESULT CXTPDwmApi::ExtendFrameIntoClientAreaOf(HWND window, int left, int right
     if (!fn)
         return E_FAIL;
     const MARGINS margins{left, right, top, bottom};
-    try {
-        return fn(window, &margins);
-    } catch (...) {
-        return E_FAIL;
-    }
+    return CallGuarded(fn, HRESULT{E_FAIL}, window, &margins);
 }
 
 CXTPDwmApi& GetDwmApi()

@@ -9,9 +9,10 @@
 // looked up afresh whenever the module handle changes). A wrapper may own a private table in
 // place of both; tests use one to play a missing library or to count calls.
 //
-// Every wrapped call also catches C++ exceptions thrown through it. Access violations inside the
-// library are not C++ exceptions with this compiler: the guard that matters is the missing
-// library or export. User-interface thread only; the tables are made on first use.
+// Every wrapped call runs under XTPCallGuarded: a C++ exception thrown through it or a fault
+// inside the library (a structured exception, which C++ catch does not see with this compiler)
+// gives the call's failure value as well. User-interface thread only; the tables are made on
+// first use.
 
 #include "framework/Base.h"
 

@@ -167,6 +167,29 @@ COLORREF CXTPFramePaintManager::GetBorderColor(int index, BOOL active) const
     return active ? m_clrActiveBorder[index] : m_clrInactiveBorder[index];
 }
 
+COLORREF CXTPFramePaintManager::GetDrawnBorderColor(int index, BOOL active) const
+{
+    const COLORREF color = GetBorderColor(index, active);
+    if (XTPIsSkinColor(color))
+        return color;
+    // A style without the key: the system's caption colours, as the system frame theme draws
+    // them, rather than a border left undrawn over whatever the window held.
+    CXTPColorManager* colors = GetColorManager();
+    if (index == 0)
+        return colors->GetColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    return colors->GetColor(active ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION);
+}
+
+COLORREF CXTPFramePaintManager::GetCaptionTextColor(BOOL active, BOOL title) const
+{
+    const COLORREF color = !active ? m_clrCaptionTextInactive
+                           : title  ? m_clrCaptionTextActiveTitle
+                                    : m_clrCaptionTextActive;
+    if (XTPIsSkinColor(color))
+        return color;
+    return GetColorManager()->GetColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
+}
+
 int CXTPFramePaintManager::GetCaptionGlyphSize(int buttonWidth)
 {
     return buttonWidth < 15 ? 13 : buttonWidth < 27 ? 17 : 23;
@@ -292,7 +315,7 @@ void CXTPFramePaintManager::DrawBorders(CDC* dc, CXTPFrameSkinHook* hook, CSize 
     const int h = size.cy;
     const int b = hook->GetFrameBorder();
     const BOOL active = hook->IsActive();
-    auto border = [this, active](int index) { return GetBorderColor(index, active); };
+    auto border = [this, active](int index) { return GetDrawnBorderColor(index, active); };
     const int top = hook->GetCaptionHeight();
     int statusHeight = 0;
     const BOOL skinnedStatus = hook->GetStatusBarHeight(statusHeight);
@@ -317,7 +340,7 @@ void CXTPFramePaintManager::DrawBorders(CDC* dc, CXTPFrameSkinHook* hook, CSize 
 
     // 2. Bottom rows.
     const BOOL activeMaximized = active && (hook->GetStyle() & WS_MAXIMIZE);
-    FrameFill(dc, 0, h - 1, w, h, activeMaximized ? m_clrActiveBorder[3] : border(0));
+    FrameFill(dc, 0, h - 1, w, h, activeMaximized ? GetDrawnBorderColor(3, TRUE) : border(0));
     if (b > 1) {
         if (!flat) {
             FrameFill(dc, 1, h - b, w - 1, h - 1, border(3));
@@ -401,7 +424,7 @@ void CXTPFramePaintManager::DrawFrame(CDC* dc, CXTPFrameSkinHook* hook)
                                  kFrameTopMargins);
         DrawCaptionContent(caption, hook, size);
         if (flat)
-            FrameFill(caption, b, captionHeight - 1, w - b, captionHeight, GetBorderColor(3, active));
+            FrameFill(caption, b, captionHeight - 1, w - b, captionHeight, GetDrawnBorderColor(3, active));
     } else {
         if (topLeft) {
             CRect src = topLeft->GetStateRect(state, 2);
@@ -426,11 +449,11 @@ void CXTPFramePaintManager::DrawFrame(CDC* dc, CXTPFrameSkinHook* hook)
     if (hook->GetStatusBarHeight(statusHeight)) {
         const int top = h - statusHeight - b;
         if (flat) {
-            FrameFill(dc, 1, top, b, h - b + 1, GetBorderColor(2, active));
-            FrameFill(dc, w - b, top, w - 1, h - b + 1, GetBorderColor(2, active));
+            FrameFill(dc, 1, top, b, h - b + 1, GetDrawnBorderColor(2, active));
+            FrameFill(dc, w - b, top, w - 1, h - b + 1, GetDrawnBorderColor(2, active));
             if (b > 1) {
-                FrameFill(dc, b - 1, top, b, h - b + 1, GetBorderColor(3, active));
-                FrameFill(dc, w - b, top, w - b + 1, h - b + 1, GetBorderColor(3, active));
+                FrameFill(dc, b - 1, top, b, h - b + 1, GetDrawnBorderColor(3, active));
+                FrameFill(dc, w - b, top, w - b + 1, h - b + 1, GetDrawnBorderColor(3, active));
             }
         } else {
             auto piece = [&](const wchar_t* name, int left) {
@@ -501,7 +524,7 @@ void CXTPFramePaintManager::DrawFrameCaptionText(CDC* dc, CRect rect, CWnd* fram
     GetWindowTextDirect(hwnd, text);
     dc->SetBkMode(TRANSPARENT);
     CXTPFontDC font(dc, &m_fontFrameCaption);
-    dc->SetTextColor(active ? m_clrCaptionTextActive : m_clrCaptionTextInactive);
+    dc->SetTextColor(GetCaptionTextColor(active, FALSE));
     constexpr UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | DT_LEFT;
 
     CString title;
@@ -521,7 +544,7 @@ void CXTPFramePaintManager::DrawFrameCaptionText(CDC* dc, CRect rect, CWnd* fram
         const int titleLeft = rect.left + measured.Width() + 2;
         if (titleLeft < rect.right - 5) {
             if (active)
-                dc->SetTextColor(m_clrCaptionTextActiveTitle);
+                dc->SetTextColor(GetCaptionTextColor(TRUE, TRUE));
             CRect titleRect(titleLeft, rect.top, rect.right, rect.bottom);
             dc->DrawText(title, &titleRect, format);
         }

@@ -49,7 +49,14 @@ public:
     int GetCaptionHeight() const { return m_nCaptionHeight; }
     CFont* GetCaptionFont() { return &m_fontFrameCaption; }
     CXTPPaintManager* GetOwner() const { return m_pPaintManager; }
+    // A border column's colour (0 the outermost, 3 the rest); -1 where the style lacks it.
     COLORREF GetBorderColor(int index, BOOL active) const;
+    // The colour a border column is drawn in: where the style lacks it, the system's caption
+    // colour, rather than a column left undrawn over whatever the window held.
+    COLORREF GetDrawnBorderColor(int index, BOOL active) const;
+    // The caption text's colour, the active document part's when title; where the style lacks it,
+    // the system's caption text colour.
+    COLORREF GetCaptionTextColor(BOOL active, BOOL title) const;
 
     // ---- members, in declaration order -------------------------------------------------------
     BOOL m_bSkinStatusBar = FALSE;     // the hook reports the frame's status bar for its border pieces

@@ -247,6 +247,13 @@ void CXTPOffice2003Theme::CreateGlyphImage()
 void CXTPOffice2003Theme::FillGradient(CDC* dc, const CRect& rect, const CXTPPaintManagerColorGradient& gradient,
                                        BOOL horizontal, LPCRECT clip)
 {
+    const COLORREF light = gradient.clrLight.GetEffective();
+    const COLORREF dark = gradient.clrDark.GetEffective();
+    if (!XTPIsSkinColor(light) || !XTPIsSkinColor(dark)) {
+        // A skin gave one end or none: the end given, solid, as the plain gradient fill does.
+        GradientFillRgb(dc, rect, light, dark, horizontal, clip);
+        return;
+    }
     GetDrawHelpers()->GradientFillColorGradient(dc, &rect, gradient, horizontal, clip);
 }
 
@@ -337,7 +344,7 @@ void CXTPOffice2003Theme::DrawCommandBarFrame(CDC* dc, CXTPCommandBar* bar)
 
     CWnd* parent = bar->GetParent();
     if (position == xtpBarTop || position == xtpBarBottom) {
-        dc->FillSolidRect(&client, GetColor(COLOR_BTNFACE));
+        XTPFillSkinColor(dc, &client, GetColor(COLOR_BTNFACE));
         if (parent)
             FillDockBarGradient(dc, bar, client);
         CXTPSavedDC saved(dc);
@@ -347,15 +354,15 @@ void CXTPOffice2003Theme::DrawCommandBarFrame(CDC* dc, CXTPCommandBar* bar)
         const int split = FirstRowBox(bar, row) ? row.bottom + 1 : h;
         FillGradient(dc, CRect(0, 1, w, split), m_grcToolBar, FALSE);
         if (split < h - 1)
-            dc->FillSolidRect(0, split, w, h - 1 - split, m_grcToolBar.clrDark.GetEffective());
-        dc->FillSolidRect(5, h - 1, w - 7, 1, m_clrToolbarShadow.GetEffective());
+            XTPFillSkinColor(dc, 0, split, w, h - 1 - split, m_grcToolBar.clrDark.GetEffective());
+        XTPFillSkinColor(dc, 5, h - 1, w - 7, 1, m_clrToolbarShadow.GetEffective());
         return;
     }
     if (IsSideDocked(position)) {
-        dc->FillSolidRect(&client, GetColor(COLOR_BTNFACE));
+        XTPFillSkinColor(dc, &client, GetColor(COLOR_BTNFACE));
         if (parent) {
             if ((parent->GetStyle() & kRightDockStyle) == kRightDockStyle)
-                dc->FillSolidRect(&client, m_grcDockBar.clrDark.GetEffective());
+                XTPFillSkinColor(dc, &client, m_grcDockBar.clrDark.GetEffective());
             else
                 FillDockBarGradient(dc, bar, client);
         }
@@ -365,11 +372,11 @@ void CXTPOffice2003Theme::DrawCommandBarFrame(CDC* dc, CXTPCommandBar* bar)
         CRect row;
         const int split = FirstRowBox(bar, row) ? row.right + 1 : w;
         FillGradient(dc, CRect(1, 0, split, h), m_grcToolBar, TRUE);
-        dc->FillSolidRect(w - 1, 5, 1, h - 7, m_clrToolbarShadow.GetEffective());
+        XTPFillSkinColor(dc, w - 1, 5, 1, h - 7, m_clrToolbarShadow.GetEffective());
         return;
     }
     if (position == xtpBarFloating && UsesFloatingToolbarLook(bar)) {
-        dc->FillSolidRect(&client, GetColor(30));
+        XTPFillSkinColor(dc, &client, GetColor(30));
         FillRectAndFrame(dc, client, 61, -1);
         FillRectAndFrame(dc, CRect(1, 1, w - 1, h - 1), 61, -1);
         CSize space(0, 0);
@@ -400,7 +407,7 @@ CSize CXTPOffice2003Theme::DrawCommandBarGripper(CDC* dc, CXTPCommandBar* bar, B
         return CXTPOfficeTheme::DrawCommandBarGripper(dc, bar, draw);
     const BOOL drawing = dc && draw;
     const CRect client = ClientRectOf(bar);
-    auto dot = [&](int x, int y, int color) { dc->FillSolidRect(x, y, 2, 2, GetColor(color)); };
+    auto dot = [&](int x, int y, int color) { XTPFillSkinColor(dc, x, y, 2, 2, GetColor(color)); };
     if (position == xtpBarTop || position == xtpBarBottom) {
         if (!drawing)
             return CSize(6, 0);
@@ -481,10 +488,10 @@ CSize CXTPOffice2003Theme::DrawDialogBarGripper(CDC* dc, CXTPCommandBar* bar, BO
     else if (m_bSchemeColorsApplied)
         FillGradient(dc, strip, m_grcCheckedHighlight, FALSE);
     else
-        dc->FillSolidRect(&strip, GetColor(36));
+        XTPFillSkinColor(dc, &strip, GetColor(36));
     for (int y = strip.top + 4; y < strip.bottom - 5; y += 4) {
-        dc->FillSolidRect(6, y + 1, 2, 2, GetColor(COLOR_WINDOW));
-        dc->FillSolidRect(5, y, 2, 2, GetColor(38));
+        XTPFillSkinColor(dc, 6, y + 1, 2, 2, GetColor(COLOR_WINDOW));
+        XTPFillSkinColor(dc, 5, y, 2, 2, GetColor(38));
     }
     return size;
 }
@@ -505,19 +512,19 @@ CRect CXTPOffice2003Theme::GetCommandBarMargins(CXTPCommandBar* bar)
 CSize CXTPOffice2003Theme::DrawTearOffStrip(CDC* dc, CRect rect, BOOL selected, BOOL draw)
 {
     if (dc && draw) {
-        dc->FillSolidRect(1, 1, rect.right, rect.Height(), GetColor(41));
+        XTPFillSkinColor(dc, 1, 1, rect.right, rect.Height(), GetColor(41));
         CRect inner(1, 1, rect.right + 1, rect.Height() + 1);
         inner.DeflateRect(1, 1);
         if (selected)
             FillRectAndFrame(dc, inner, 32, 31);
         else
-            dc->FillSolidRect(&inner, m_clrTearOffStrip.GetEffective());
+            XTPFillSkinColor(dc, &inner, m_clrTearOffStrip.GetEffective());
         const int centre = inner.CenterPoint().x;
         const int half = inner.Width() / 2 > 42 ? 32 : inner.Width() / 2 - 10;
         if (half > 0) {
             for (int x = centre - half + 3; x - 3 < centre + half; x += 4) {
-                dc->FillSolidRect(x - 2, 5, 2, 2, GetColor(COLOR_BTNHIGHLIGHT));
-                dc->FillSolidRect(x - 3, 4, 2, 2, GetColor(38));
+                XTPFillSkinColor(dc, x - 2, 5, 2, 2, GetColor(COLOR_BTNHIGHLIGHT));
+                XTPFillSkinColor(dc, x - 3, 4, 2, 2, GetColor(38));
             }
         }
     }
@@ -554,7 +561,7 @@ void CXTPOffice2003Theme::DrawStatusPaneBorder(CDC* dc, CRect rect, CXTPStatusBa
     // Drawn directly: a member colour is an RGB value even when it is dark enough to look like
     // a colour index to GetColor.
     const COLORREF border = m_clrStatusPaneBorder.GetEffective();
-    dc->Draw3dRect(&rect, border, border);
+    XTPFrameSkinColor(dc, &rect, border, border);
 }
 
 void CXTPOffice2003Theme::FillDockBarBackground(CDC* dc, CXTPDockBar* dockBar)
@@ -566,11 +573,11 @@ void CXTPOffice2003Theme::FillDockBarBackground(CDC* dc, CXTPDockBar* dockBar)
     CXTPCommandBars* commandBars = dockBar->GetCommandBars();
     if (dockBar->GetPosition() == xtpBarTop && commandBars && commandBars->IsFrameHookActive()) {
         // The skinned frame's caption continues into the top dock bar.
-        dc->FillSolidRect(&client, RGB(0, 0, 0));
+        XTPFillSkinColor(dc, &client, RGB(0, 0, 0));
         return;
     }
     if ((dockBar->GetStyle() & kRightDockStyle) == kRightDockStyle) {
-        dc->FillSolidRect(&client, m_grcDockBar.clrDark.GetEffective());
+        XTPFillSkinColor(dc, &client, m_grcDockBar.clrDark.GetEffective());
         return;
     }
     const int halfScreen = ::GetSystemMetrics(SM_CXFULLSCREEN) / 2;
@@ -595,7 +602,7 @@ void CXTPOffice2003Theme::FillMessageBarBackground(CDC* dc, CXTPMessageBar* mess
     FillRectAndFrameRgb(dc, message, m_clrToolbarShadow.GetEffective(), static_cast<COLORREF>(-1));
     message.DeflateRect(1, 1);
     if (!message.IsRectEmpty())
-        dc->FillSolidRect(&message, GetColor(COLOR_INFOBK));
+        XTPFillSkinColor(dc, &message, GetColor(COLOR_INFOBK));
 }
 
 // ---- the expand button ---------------------------------------------------------------------------
@@ -604,7 +611,7 @@ void CXTPOffice2003Theme::DrawExpandGlyph(CDC* dc, BOOL vertical, CRect rect, BO
 {
     if (vertical) {
         const int cy = rect.CenterPoint().y;
-        dc->FillSolidRect(rect.right - 10, cy - 2, 1, 5, color);
+        XTPFillSkinColor(dc, rect.right - 10, cy - 2, 1, 5, color);
         CXTPDrawHelpers::DrawFilledTriangle(dc, CPoint(rect.right - 7, cy - 2), CPoint(rect.right - 5, cy),
                            CPoint(rect.right - 7, cy + 2), color);
         if (hidden) {
@@ -616,7 +623,7 @@ void CXTPOffice2003Theme::DrawExpandGlyph(CDC* dc, BOOL vertical, CRect rect, BO
         return;
     }
     const int cx = rect.CenterPoint().x;
-    dc->FillSolidRect(cx - 2, rect.bottom - 10, 5, 1, color);
+    XTPFillSkinColor(dc, cx - 2, rect.bottom - 10, 5, 1, color);
     CXTPDrawHelpers::DrawFilledTriangle(dc, CPoint(cx - 2, rect.bottom - 7), CPoint(cx + 2, rect.bottom - 7),
                        CPoint(cx, rect.bottom - 5), color);
     if (hidden) {
@@ -664,13 +671,13 @@ CSize CXTPOffice2003Theme::DrawSpecialControl(CDC* dc, int kind, CXTPControl* co
             if (m_bSchemeColorsApplied)
                 FillGradient(dc, rect, m_grcPressedHighlight, horizontal);
             else
-                dc->FillSolidRect(&rect, GetColor(36));
+                XTPFillSkinColor(dc, &rect, GetColor(36));
         } else if (!selected) {
             FillGradient(dc, rect, m_grcExpandButton, horizontal);
         } else if (m_bSchemeColorsApplied) {
             FillGradient(dc, rect, m_grcHotHighlight, horizontal);
         } else {
-            dc->FillSolidRect(&rect, GetColor(31));
+            XTPFillSkinColor(dc, &rect, GetColor(31));
         }
         CRect shadow = rect;
         shadow.OffsetRect(1, 1);

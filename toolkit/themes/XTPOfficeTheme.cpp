@@ -98,7 +98,7 @@ void CXTPOfficeTheme::FillPopupJoint(CDC* dc, CXTPCommandBar* popup, CXTPControl
     if (joint.Height() > 1)
         joint.DeflateRect(0, 1);
     popup->ScreenToClient(&joint);
-    dc->FillSolidRect(&joint, GetColor(color));
+    XTPFillSkinColor(dc, &joint, GetColor(color));
 }
 
 // ---- control faces -------------------------------------------------------------------------------
@@ -270,7 +270,7 @@ void CXTPOfficeTheme::DrawCommandBarFrame(CDC* dc, CXTPCommandBar* bar)
         break;
     default:
         if (IsFlatBarFace(bar)) {
-            dc->FillSolidRect(&client, GetColor(COLOR_BTNFACE));
+            XTPFillSkinColor(dc, &client, GetColor(COLOR_BTNFACE));
             break;
         }
         FillRectAndFrame(dc, client, COLOR_BTNFACE, 30);
@@ -283,7 +283,8 @@ void CXTPOfficeTheme::DrawCommandBarFrame(CDC* dc, CXTPCommandBar* bar)
 CSize CXTPOfficeTheme::DrawDialogBarGripper(CDC* dc, CXTPCommandBar*, BOOL draw)
 {
     const CSize size(6, std::max(m_nTextHeight + 4, 22));
-    if (dc && draw) {
+    // The gripper's colour may be a skin's that is missing: then there is no gripper to draw.
+    if (dc && draw && XTPIsSkinColor(GetColor(38))) {
         CXTPPenDC pen(dc->GetSafeHdc(), GetColor(38));
         for (int y = 6; y < size.cy - 2; y += 2)
             DrawPenLine(dc, 3, y, 6, y);
@@ -296,6 +297,7 @@ CSize CXTPOfficeTheme::DrawCommandBarGripper(CDC* dc, CXTPCommandBar* bar, BOOL 
     const CRect client = ClientRectOf(bar);
     const int position = bar->GetPosition();
     const BOOL drawing = dc && draw;
+    const BOOL gripperColor = XTPIsSkinColor(GetColor(38));
     if (bar->GetType() == xtpBarTypePopup && position == xtpBarPopup) {
         if (drawing) {
             const CRect borders = bar->GetBorders();
@@ -305,7 +307,7 @@ CSize CXTPOfficeTheme::DrawCommandBarGripper(CDC* dc, CXTPCommandBar* bar, BOOL 
         return CSize(0, 0);
     }
     if (position == xtpBarTop || position == xtpBarBottom) {
-        if (drawing) {
+        if (drawing && gripperColor) {
             CXTPPenDC pen(dc->GetSafeHdc(), GetColor(38));
             for (int y = 5; y < client.Height() - 5; y += 2)
                 DrawPenLine(dc, 3, y, 6, y);
@@ -313,7 +315,7 @@ CSize CXTPOfficeTheme::DrawCommandBarGripper(CDC* dc, CXTPCommandBar* bar, BOOL 
         return CSize(6, 0);
     }
     if (IsSideDocked(position)) {
-        if (drawing) {
+        if (drawing && gripperColor) {
             CXTPPenDC pen(dc->GetSafeHdc(), GetColor(38));
             for (int x = 5; x < client.Width() - 5; x += 2)
                 DrawPenLine(dc, x, 3, x, 6);
@@ -386,12 +388,12 @@ void CXTPOfficeTheme::AdjustPopupExclusionRect(CRect& rect, CXTPControl* control
 
 void CXTPOfficeTheme::FillIconColumn(CDC* dc, int left, int top, int width, int height, BOOL flag)
 {
-    dc->FillSolidRect(left, top, width, height, GetColor(flag ? 42 : 30));
+    XTPFillSkinColor(dc, left, top, width, height, GetColor(flag ? 42 : 30));
 }
 
 void CXTPOfficeTheme::FillLabelBackground(CDC* dc, CRect rect)
 {
-    dc->FillSolidRect(&rect, GetColor(56));
+    XTPFillSkinColor(dc, &rect, GetColor(56));
 }
 
 void CXTPOfficeTheme::DrawPopupControlDivider(CDC* dc, CXTPControl* control, CRect rect, BOOL selected,
@@ -404,7 +406,7 @@ void CXTPOfficeTheme::DrawPopupControlDivider(CDC* dc, CXTPControl* control, CRe
     }
     // (resolved already: drawn directly, where black would be taken for colour index 0)
     const COLORREF color = !enabled ? GetControlTextColor(control) : GetColor(selected ? 32 : 16);
-    dc->FillSolidRect(rect.right - w, rect.top + 1, 1, rect.Height() - 2, color);
+    XTPFillSkinColor(dc, rect.right - w, rect.top + 1, 1, rect.Height() - 2, color);
 }
 
 void CXTPOfficeTheme::DrawSubmenuArrow(CDC* dc, CXTPControl* control, CRect rect, BOOL selected, BOOL enabled)
@@ -480,7 +482,7 @@ CSize CXTPOfficeTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOOL
         DrawMenuItemMark(dc, check, type, enabled, markColor);
     }
 
-    dc->SetTextColor(GetControlTextColor(control));
+    XTPSetSkinTextColor(dc, GetControlTextColor(control));
     dc->SetBkMode(TRANSPARENT);
     if (type == xtpControlPopup || type == xtpControlButtonPopup || type == xtpControlSplitButtonPopup)
         DrawSubmenuArrow(dc, control, rect, selected, enabled);
@@ -509,10 +511,10 @@ CSize CXTPOfficeTheme::DrawControlEdit(CDC* dc, CXTPControl* control, BOOL draw)
     auto* edit = dynamic_cast<CXTPControlEdit*>(control);
     const BOOL spin = edit && edit->IsSpinButtonsVisible();
     if (!enabled) {
-        dc->FillSolidRect(field.left + 1, field.top, field.Width() - 1, field.Height(), background);
+        XTPFillSkinColor(dc, field.left + 1, field.top, field.Width() - 1, field.Height(), background);
         FillRectAndFrame(dc, field, selected == 2 || selected == 3 ? 32 : 40, -1);
     } else {
-        dc->FillSolidRect(field.left + 1, field.top + 1, field.right - (spin ? 18 : 2) - field.left - 1,
+        XTPFillSkinColor(dc, field.left + 1, field.top + 1, field.right - (spin ? 18 : 2) - field.left - 1,
                           field.Height() - 2, background);
         const CXTPCommandBar* bar = control->GetParent();
         if (selected)
@@ -536,17 +538,17 @@ void CXTPOfficeTheme::DrawOfficeSpinButtons(CDC* dc, CXTPControlEdit* edit, cons
     // The selection state names the half under the pointer (4 up, 5 down); pressed, that half.
     const int pressed = edit->GetPressed() ? state : 0;
     if (enabled && state != xtpNotSelected) {
-        dc->FillSolidRect(&spinRect, GetColor(31));
+        XTPFillSkinColor(dc, &spinRect, GetColor(31));
         if (pressed == xtpEditSpinUp)
-            dc->FillSolidRect(spinRect.left, spinRect.top, spinRect.Width(), middle - spinRect.top, GetColor(33));
+            XTPFillSkinColor(dc, spinRect.left, spinRect.top, spinRect.Width(), middle - spinRect.top, GetColor(33));
         if (pressed == xtpEditSpinDown)
-            dc->FillSolidRect(spinRect.left, middle, spinRect.Width(), spinRect.bottom - middle, GetColor(33));
+            XTPFillSkinColor(dc, spinRect.left, middle, spinRect.Width(), spinRect.bottom - middle, GetColor(33));
         VerticalLine(dc, spinRect.left, spinRect.top, spinRect.bottom, 32);
         HorizontalLine(dc, spinRect.left, middle, spinRect.right, 32);
     } else if (enabled) {
         // Drawn directly: the background is an RGB value, not a colour index.
         const COLORREF background = GetEditBackgroundColor(edit);
-        dc->Draw3dRect(&spinRect, background, background);
+        XTPFrameSkinColor(dc, &spinRect, background, background);
     }
     const COLORREF arrow = GetColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
     const CPoint up((spinRect.left + spinRect.right) / 2, (spinRect.top + middle) / 2);
@@ -583,10 +585,10 @@ CSize CXTPOfficeTheme::DrawControlComboBox(CDC* dc, CXTPControl* control, BOOL d
     const CRect button(field.right - buttonWidth, field.top, field.right, field.bottom);
     const CXTPCommandBar* bar = control->GetParent();
     if (!enabled) {
-        dc->FillSolidRect(field.left + 1, field.top, field.Width() - 1, field.Height(), background);
+        XTPFillSkinColor(dc, field.left + 1, field.top, field.Width() - 1, field.Height(), background);
         FillRectAndFrame(dc, field, selected == 2 || selected == 3 ? 32 : 40, -1);
     } else {
-        dc->FillSolidRect(field.left, field.top, button.left - field.left, field.Height(), background);
+        XTPFillSkinColor(dc, field.left, field.top, button.left - field.left, field.Height(), background);
         if (selected) {
             FillRectAndFrame(dc, field, 32, -1);
             DrawRectangle(dc, button, TRUE, dropped, TRUE, FALSE, FALSE, xtpBarTypeNormal,
@@ -599,7 +601,7 @@ CSize CXTPOfficeTheme::DrawControlComboBox(CDC* dc, CXTPControl* control, BOOL d
         } else {
             CRect inner = field;
             inner.DeflateRect(1, 1);
-            dc->Draw3dRect(&inner, background, background);
+            XTPFrameSkinColor(dc, &inner, background, background);
         }
     }
     if (auto* combo = dynamic_cast<CXTPControlComboBox*>(control)) {
@@ -629,7 +631,7 @@ CSize CXTPOfficeTheme::DrawCommandListItem(CDC* dc, CXTPControl* control, CRect 
     if (!control)
         return CSize(0, 0);
 
-    dc->FillSolidRect(&rect, GetColor(41));
+    XTPFillSkinColor(dc, &rect, GetColor(41));
     FillIconColumn(dc, 0, rect.top, cell + 1, rect.Height(), FALSE);
     if (selected)
         DrawRectangle(dc, rect, TRUE, FALSE, TRUE, FALSE, FALSE, xtpBarTypePopup, xtpBarPopup);
@@ -648,7 +650,7 @@ CSize CXTPOfficeTheme::DrawCommandListItem(CDC* dc, CXTPControl* control, CRect 
 
     const COLORREF textColor = GetRectangleTextColor(selected, FALSE, TRUE, FALSE, FALSE, xtpBarTypePopup,
                                                      xtpBarPopup);
-    dc->SetTextColor(textColor);
+    XTPSetSkinTextColor(dc, textColor);
     dc->SetBkMode(TRANSPARENT);
     CString caption = control->GetCaption();
     StripCaptionAmpersands(caption);
@@ -680,7 +682,7 @@ CSize CXTPOfficeTheme::DrawCommandListItem(CDC* dc, CXTPControl* control, CRect 
             } else {
                 CRect face = button;
                 face.DeflateRect(2, 2);
-                dc->FillSolidRect(&face, GetColor(COLOR_BTNFACE));
+                XTPFillSkinColor(dc, &face, GetColor(COLOR_BTNFACE));
             }
             button.DeflateRect(1, 1);
             DrawComboArrow(dc, button, GetColor(selected ? 45 : 46));
@@ -696,7 +698,7 @@ CSize CXTPOfficeTheme::DrawCommandListItem(CDC* dc, CXTPControl* control, CRect 
 CSize CXTPOfficeTheme::DrawTearOffStrip(CDC* dc, CRect rect, BOOL selected, BOOL draw)
 {
     if (dc && draw) {
-        dc->FillSolidRect(1, 1, rect.right, rect.Height(), GetColor(41));
+        XTPFillSkinColor(dc, 1, 1, rect.right, rect.Height(), GetColor(41));
         CRect inner(1, 1, rect.right + 1, rect.Height() + 1);
         inner.DeflateRect(1, 1);
         FillRectAndFrame(dc, inner, selected ? 32 : -1, selected ? 31 : 30);
@@ -714,8 +716,8 @@ CSize CXTPOfficeTheme::DrawTearOffStrip(CDC* dc, CRect rect, BOOL selected, BOOL
 
 void CXTPOfficeTheme::DrawPopupBarResizeGripper(CDC* dc, CRect rect, int gripperKind)
 {
-    dc->FillSolidRect(&rect, GetColor(30));
-    auto dot = [&](int x, int y, int color) { dc->FillSolidRect(x, y, 2, 2, GetColor(color)); };
+    XTPFillSkinColor(dc, &rect, GetColor(30));
+    auto dot = [&](int x, int y, int color) { XTPFillSkinColor(dc, x, y, 2, 2, GetColor(color)); };
     if (gripperKind == 2) {
         const int cx = rect.CenterPoint().x;
         for (int x = cx - 8; x <= cx + 8; x += 4) {

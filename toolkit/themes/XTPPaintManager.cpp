@@ -501,14 +501,47 @@ CSize CXTPPaintManager::ScaleIconSize(const CXTPImageManagerIcon* icon, int want
 
 // ---- lines and fills -----------------------------------------------------------------------------
 
+void XTPFillSkinColor(CDC* dc, LPCRECT rect, COLORREF color)
+{
+    if (XTPIsSkinColor(color))
+        dc->FillSolidRect(rect, color);
+}
+
+void XTPFillSkinColor(CDC* dc, int x, int y, int cx, int cy, COLORREF color)
+{
+    if (XTPIsSkinColor(color))
+        dc->FillSolidRect(x, y, cx, cy, color);
+}
+
+void XTPFrameSkinColor(CDC* dc, int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight)
+{
+    // The sides as Draw3dRect draws them.
+    XTPFillSkinColor(dc, x, y, cx - 1, 1, topLeft);
+    XTPFillSkinColor(dc, x, y, 1, cy - 1, topLeft);
+    XTPFillSkinColor(dc, x + cx - 1, y, 1, cy, bottomRight);
+    XTPFillSkinColor(dc, x, y + cy - 1, cx, 1, bottomRight);
+}
+
+void XTPFrameSkinColor(CDC* dc, LPCRECT rect, COLORREF topLeft, COLORREF bottomRight)
+{
+    XTPFrameSkinColor(dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, topLeft,
+                      bottomRight);
+}
+
+void XTPSetSkinTextColor(CDC* dc, COLORREF color)
+{
+    dc->SetTextColor(XTPSkinColorOr(color, GetColorManager()->GetColor(COLOR_BTNTEXT)));
+}
+
+
 void CXTPPaintManager::HorizontalLine(CDC* dc, int x1, int y, int x2, COLORREF color)
 {
-    dc->FillSolidRect(x1, y, x2 - x1, 1, GetColor(color));
+    XTPFillSkinColor(dc, x1, y, x2 - x1, 1, GetColor(color));
 }
 
 void CXTPPaintManager::VerticalLine(CDC* dc, int x, int y1, int y2, COLORREF color)
 {
-    dc->FillSolidRect(x, y1, 1, y2 - y1, GetColor(color));
+    XTPFillSkinColor(dc, x, y1, 1, y2 - y1, GetColor(color));
 }
 
 void CXTPPaintManager::DrawLine(CDC* dc, int x1, int y1, int x2, int y2, COLORREF color)
@@ -517,7 +550,7 @@ void CXTPPaintManager::DrawLine(CDC* dc, int x1, int y1, int x2, int y2, COLORRE
         HorizontalLine(dc, std::min(x1, x2), y1, std::max(x1, x2), color);
     } else if (x1 == x2) {
         VerticalLine(dc, x1, std::min(y1, y2), std::max(y1, y2), color);
-    } else {
+    } else if (XTPIsSkinColor(GetColor(color))) {
         CXTPPenDC pen(dc->GetSafeHdc(), GetColor(color));
         DrawPenLine(dc, x1, y1, x2, y2);
     }
@@ -538,36 +571,38 @@ void CXTPPaintManager::FillRectAndFrame(CDC* dc, CRect rect, COLORREF frameColor
 {
     constexpr COLORREF kNone = static_cast<COLORREF>(-1);
     if (fillColor != kNone)
-        dc->FillSolidRect(&rect, GetColor(fillColor));
+        XTPFillSkinColor(dc, &rect, GetColor(fillColor));
     if (frameColor != kNone && frameColor != fillColor)
-        dc->Draw3dRect(&rect, GetColor(frameColor), GetColor(frameColor));
+        XTPFrameSkinColor(dc, &rect, GetColor(frameColor), GetColor(frameColor));
 }
 
 void CXTPPaintManager::FillRectAndFrameRgb(CDC* dc, CRect rect, COLORREF frameColor, COLORREF fillColor)
 {
-    constexpr COLORREF kNone = static_cast<COLORREF>(-1);
-    if (fillColor != kNone)
-        dc->FillSolidRect(&rect, fillColor);
-    if (frameColor != kNone && frameColor != fillColor)
-        dc->Draw3dRect(&rect, frameColor, frameColor);
+    XTPFillSkinColor(dc, &rect, fillColor);
+    if (frameColor != fillColor)
+        XTPFrameSkinColor(dc, &rect, frameColor, frameColor);
 }
 
 void CXTPPaintManager::GradientFillRgb(CDC* dc, CRect rect, COLORREF color1, COLORREF color2, BOOL horizontal,
                                        LPCRECT clip)
 {
+    // A gradient with one end missing is drawn solid in the other; with both missing, not at all.
+    if (!XTPIsSkinColor(color1) && !XTPIsSkinColor(color2))
+        return;
+    color1 = XTPSkinColorOr(color1, color2);
+    color2 = XTPSkinColorOr(color2, color1);
     GetDrawHelpers()->GradientFillClipped(dc, &rect, color1, color2, horizontal, clip ? clip : static_cast<LPCRECT>(&rect));
 }
 
 void CXTPPaintManager::Draw3dRect(CDC* dc, CRect rect, COLORREF topLeft, COLORREF bottomRight)
 {
-    dc->Draw3dRect(&rect, GetColor(topLeft), GetColor(bottomRight));
+    XTPFrameSkinColor(dc, &rect, GetColor(topLeft), GetColor(bottomRight));
 }
 
 void CXTPPaintManager::GradientFill(CDC* dc, CRect rect, COLORREF color1, COLORREF color2, BOOL horizontal,
                                     LPCRECT clip)
 {
-    GetDrawHelpers()->GradientFillClipped(dc, &rect, GetColor(color1), GetColor(color2), horizontal,
-                                          clip ? clip : static_cast<LPCRECT>(&rect));
+    GradientFillRgb(dc, rect, GetColor(color1), GetColor(color2), horizontal, clip);
 }
 
 void CXTPPaintManager::StripCaptionAmpersands(CString& text)

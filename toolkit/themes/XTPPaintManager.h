@@ -115,6 +115,28 @@ struct XTP_ICON_OPTIONS {
 
 using PFNSETLAYEREDWINDOWATTRIBUTES = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
 
+// A colour that a skin's style text leaves out stays -1 ("no colour"). Handed to GDI it paints
+// black, or the colour the context was last given (SetBkColor and SetTextColor refuse it), so
+// every fill, frame and text drawn with a colour that may come from a skin goes through these:
+// fills and frames skip it, text and gradients fall back.
+constexpr COLORREF XTP_SKIN_NO_COLOR = static_cast<COLORREF>(-1);
+inline BOOL XTPIsSkinColor(COLORREF color)
+{
+    return color != XTP_SKIN_NO_COLOR;
+}
+inline COLORREF XTPSkinColorOr(COLORREF color, COLORREF fallback)
+{
+    return color != XTP_SKIN_NO_COLOR ? color : fallback;
+}
+// FillSolidRect that draws nothing for no colour.
+void XTPFillSkinColor(CDC* dc, LPCRECT rect, COLORREF color);
+void XTPFillSkinColor(CDC* dc, int x, int y, int cx, int cy, COLORREF color);
+// Draw3dRect whose sides in no colour are left out.
+void XTPFrameSkinColor(CDC* dc, LPCRECT rect, COLORREF topLeft, COLORREF bottomRight);
+void XTPFrameSkinColor(CDC* dc, int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight);
+// SetTextColor that takes the system's button text for no colour, so the text stays readable.
+void XTPSetSkinTextColor(CDC* dc, COLORREF color);
+
 class CXTPPaintManager : public CCmdTarget, public CXTPPaintManagerLink {
 public:
     // Reads the system's non-client metrics in place of GetNonClientMetrics (tests).

@@ -128,11 +128,12 @@ void DrawMarlettGlyph(CDC* dc, const CString& glyph, CRect rect, COLORREF color)
     CFont font;
     font.CreatePointFont(kMarlettTenthsAt96 * 96 / dpi, L"Marlett", dc);
     CXTPFontDC select(dc, &font);
-    const COLORREF previousColor = dc->SetTextColor(color);
+    const COLORREF previousColor =
+        dc->SetTextColor(XTPSkinColorOr(color, GetColorManager()->GetColor(COLOR_BTNTEXT)));
     const int previousMode = dc->SetBkMode(TRANSPARENT);
     dc->DrawText(glyph, &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     dc->SetBkMode(previousMode);
-    dc->SetTextColor(previousColor);
+    XTPSetSkinTextColor(dc, previousColor);
 }
 
 }    // namespace
@@ -291,7 +292,7 @@ int CXTPPaintManager::DrawControlText(CDC* dc, const CString& text, CRect& rect,
         CRect embossed = rect;
         embossed.OffsetRect(1, 1);
         dc->DrawText(text, &embossed, format);
-        dc->SetTextColor(previous);
+        XTPSetSkinTextColor(dc, previous);
     }
     return dc->DrawText(text, &rect, format);
 }
@@ -341,7 +342,7 @@ void CXTPPaintManager::DrawControlCaption(CDC* dc, CXTPControl* control, const C
         CRect embossed = rect;
         embossed.OffsetRect(1, 1);
         dc->DrawText(plain, &embossed, vertical ? verticalFormat : (format | DT_NOPREFIX));
-        dc->SetTextColor(previous);
+        XTPSetSkinTextColor(dc, previous);
     }
     if (vertical) {
         dc->DrawText(plain, &rect, verticalFormat);
@@ -532,7 +533,7 @@ CSize CXTPPaintManager::DrawControlOnBar(CDC* dc, CXTPControl* control, BOOL dra
         const CSize mark = radio ? DrawRadioButtonMark(target, CRect(), FALSE, selected, pressed, checked, enabled)
                                  : DrawCheckBoxMark(target, CRect(), FALSE, selected, pressed, checked, enabled);
         if (draw) {
-            target->SetTextColor(GetControlTextColor(control));
+            XTPSetSkinTextColor(target, GetControlTextColor(control));
             CRect markRect = vertical ? CRect(CPoint(centre.x - mark.cx / 2, rect.top + 3), mark)
                                       : CRect(CPoint(rect.left + 3, centre.y - mark.cy / 2), mark);
             CRect captionRect = rect;
@@ -546,7 +547,7 @@ CSize CXTPPaintManager::DrawControlOnBar(CDC* dc, CXTPControl* control, BOOL dra
                 DrawCheckBoxMark(target, markRect, TRUE, selected, pressed, checked, enabled);
             DrawCaptionBesideIcon(target, control, captionRect, TRUE, FALSE, button, FALSE);
             if (selected == xtpSelectedByKeyboardForward || selected == xtpSelectedByKeyboardBackward) {
-                target->SetTextColor(GetColor(COLOR_BTNTEXT));
+                XTPSetSkinTextColor(target, GetColor(COLOR_BTNTEXT));
                 target->SetBkColor(GetColor(COLOR_BTNFACE));
                 target->DrawFocusRect(&captionRect);
             }
@@ -565,7 +566,7 @@ CSize CXTPPaintManager::DrawControlOnBar(CDC* dc, CXTPControl* control, BOOL dra
         } else {
             DrawControlEntry(target, control);
         }
-        target->SetTextColor(GetControlTextColor(control));
+        XTPSetSkinTextColor(target, GetControlTextColor(control));
     }
 
     const int splitWidth = GetSplitDropDownWidth();
@@ -788,7 +789,7 @@ static CSize DrawFieldLabel(CXTPPaintManager* paintManager, CDC* dc, CXTPControl
                                           iconSize, icon, FALSE, FALSE, enabled, FALSE, FALSE, TRUE);
         if (captionVisible) {
             CXTPFontDC font(target, paintManager->GetCommandBarRegularFont());
-            target->SetTextColor(paintManager->GetRectangleTextColor(FALSE, FALSE, enabled, FALSE, FALSE,
+            XTPSetSkinTextColor(target, paintManager->GetRectangleTextColor(FALSE, FALSE, enabled, FALSE, FALSE,
                                                                      BarType(control), BarPosition(control)));
             const int left = rect.left + (icon ? 6 + iconSize.cx : 2);
             CRect captionRect(left, rect.top, rect.left + control->GetLabelWidth(), rect.bottom);
@@ -848,7 +849,7 @@ CSize CXTPPaintManager::DrawControlComboBox(CDC* dc, CXTPControl* control, BOOL 
 void CXTPPaintManager::DrawCheckMark(CDC* dc, CRect rect, BOOL, COLORREF color)
 {
     const CPoint c = rect.CenterPoint();
-    CXTPPenDC pen(dc->GetSafeHdc(), color);
+    CXTPPenDC pen(dc->GetSafeHdc(), XTPSkinColorOr(color, GetColorManager()->GetColor(COLOR_BTNTEXT)));
     // A mirrored DC flips what is drawn: these points come out of the mirror as the usual mark,
     // short arm on the left and vertex below the centre.
     const BOOL mirrored = IsDCMirrored(dc);
@@ -953,7 +954,7 @@ CSize CXTPPaintManager::DrawSpecialControl(CDC* dc, int kind, CXTPControl* contr
         }
         const BOOL hidden = parameter && *static_cast<const BOOL*>(parameter);
         DrawControlEntry(dc, control);
-        const COLORREF color = GetControlTextColor(control);
+        const COLORREF color = XTPSkinColorOr(GetControlTextColor(control), GetColorManager()->GetColor(COLOR_BTNTEXT));
         const CRect rect = control->GetRect();
         CXTPPenDC pen(dc->GetSafeHdc(), color);
         if (sideways) {
@@ -1037,8 +1038,8 @@ CSize CXTPPaintManager::DrawCommandBarGripper(CDC* dc, CXTPCommandBar* bar, BOOL
     const int bottom = spaceHeight < 15 ? 18 : spaceHeight + 3;
     if (draw) {
         dc->SetBkMode(TRANSPARENT);
-        dc->FillSolidRect(CRect(3, 3, right, bottom), m_clrFloatingCaption.GetEffective());
-        dc->SetTextColor(m_clrFloatingCaptionText.GetEffective());
+        XTPFillSkinColor(dc, CRect(3, 3, right, bottom), m_clrFloatingCaption.GetEffective());
+        XTPSetSkinTextColor(dc, m_clrFloatingCaptionText.GetEffective());
         CRect title(5, 3, right - 2 * (bottom - 3), bottom);
         dc->DrawText(bar->GetTitle(), &title, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
     }

@@ -96,7 +96,7 @@ void CXTPPaintManager::FillStatusBarBackground(CDC* dc, CWnd* statusBar)
         m_themeStatus->DrawThemeBackground(dc->GetSafeHdc(), kStatusBarBackgroundPart, 0, &client, nullptr);
         return;
     }
-    dc->FillSolidRect(&client, GetColor(COLOR_BTNFACE));
+    XTPFillSkinColor(dc, &client, GetColor(COLOR_BTNFACE));
 }
 
 void CXTPPaintManager::DrawStatusPaneBorder(CDC* dc, CRect rect, CXTPStatusBarPane* pane, BOOL lastPane)
@@ -187,7 +187,7 @@ void CXTPPaintManager::DrawStatusBarPane(CDC* dc, CRect rect, CXTPStatusBarPane*
         CRect fill = rect;
         if (pane->HasBorders())
             fill.DeflateRect(1, 1);
-        dc->FillSolidRect(&fill, pane->GetBackgroundColor());
+        XTPFillSkinColor(dc, &fill, pane->GetBackgroundColor());
     }
     if (pane->IsButton())
         DrawStatusBarButtonFace(dc, rect, pane);
@@ -235,7 +235,7 @@ void CXTPPaintManager::DrawStatusBarPane(CDC* dc, CRect rect, CXTPStatusBarPane*
             XTPMarkup::Render(markup, dc->GetSafeHdc(), &rect);
         } else {
             dc->SetBkMode(TRANSPARENT);
-            dc->SetTextColor(textColor);
+            XTPSetSkinTextColor(dc, textColor);
             dc->DrawText(text, &rect, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS);
         }
     }
@@ -249,21 +249,21 @@ void CXTPPaintManager::FillDockBarBackground(CDC* dc, CXTPDockBar* dockBar)
 {
     CRect client(0, 0, 0, 0);
     InitClientRectOfWnd(client, dockBar);
-    dc->FillSolidRect(&client, GetColor(COLOR_BTNFACE));
+    XTPFillSkinColor(dc, &client, GetColor(COLOR_BTNFACE));
 }
 
 void CXTPPaintManager::FillMessageBarBackground(CDC* dc, CXTPMessageBar* messageBar)
 {
     if (!dc || !messageBar)
         return;
-    dc->FillSolidRect(messageBar->GetClientRect(), GetColor(COLOR_BTNFACE));
+    XTPFillSkinColor(dc, messageBar->GetClientRect(), GetColor(COLOR_BTNFACE));
     CRect message = messageBar->GetMessageRect();
     if (message.IsRectEmpty())
         return;
     Draw3dRect(dc, message, COLOR_BTNSHADOW, COLOR_BTNSHADOW);
     message.DeflateRect(1, 1);
     if (!message.IsRectEmpty())
-        dc->FillSolidRect(&message, GetColor(COLOR_INFOBK));
+        XTPFillSkinColor(dc, &message, GetColor(COLOR_INFOBK));
 }
 
 void CXTPPaintManager::DrawMessageBarButton(CDC* dc, CXTPMessageBarButton* button)
@@ -273,10 +273,10 @@ void CXTPPaintManager::DrawMessageBarButton(CDC* dc, CXTPMessageBarButton* butto
     const CRect rect = button->m_rcButton;
     const bool closeButton = button->m_nID == kMessageBarCloseCommand;
     if (button->m_bPressed) {
-        dc->FillSolidRect(&rect, GetColor(COLOR_BTNFACE));
+        XTPFillSkinColor(dc, &rect, GetColor(COLOR_BTNFACE));
         DrawRectangle(dc, rect, button->m_bHot, TRUE, TRUE, FALSE, FALSE, xtpBarTypeNormal, xtpBarTop);
     } else if (button->m_bHot) {
-        dc->FillSolidRect(&rect, GetColor(COLOR_BTNFACE));
+        XTPFillSkinColor(dc, &rect, GetColor(COLOR_BTNFACE));
         DrawRectangle(dc, rect, TRUE, FALSE, TRUE, FALSE, FALSE, xtpBarTypeNormal, xtpBarTop);
     } else if (!closeButton) {
         // A resting close button shows only its cross, so the bar reads as one surface.
@@ -301,7 +301,7 @@ void CXTPPaintManager::DrawMessageBarButton(CDC* dc, CXTPMessageBarButton* butto
 
 void CXTPPaintManager::FillWorkspace(CDC* dc, CRect rect)
 {
-    dc->FillSolidRect(&rect, GetColor(COLOR_APPWORKSPACE));
+    XTPFillSkinColor(dc, &rect, GetColor(COLOR_APPWORKSPACE));
 }
 
 void CXTPPaintManager::DrawKeyboardTip(CDC* dc, CXTPCommandBarKeyboardTip* tip, BOOL flag)
@@ -313,10 +313,10 @@ void CXTPPaintManager::DrawKeyboardTip(CDC* dc, CXTPCommandBarKeyboardTip* tip, 
     CRect client;
     tip->GetClientRect(&client);
     CFont* oldFont = dc->SelectObject(&m_fontStatus);
-    dc->FillSolidRect(&client, GetColor(24));
-    dc->Draw3dRect(&client, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNSHADOW));
+    XTPFillSkinColor(dc, &client, GetColor(24));
+    XTPFrameSkinColor(dc, &client, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNSHADOW));
     dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor(GetColor(tip->m_bEnabled ? 23 : 17));
+    XTPSetSkinTextColor(dc, GetColor(tip->m_bEnabled ? 23 : 17));
     dc->DrawText(tip->m_strTip, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     dc->SelectObject(oldFont);
 }

@@ -35,28 +35,6 @@ CXTPResourceImage* ResourceSkinImage(const wchar_t* name)
     return images ? images->GetImage(name) : nullptr;
 }
 
-// Colours a skin leaves out stay kResourceNoColor; handed to GDI as colours they would paint black
-// or whatever the context held, so each fill below skips them.
-void ResourceFillIfColor(CDC* dc, const CRect& rect, COLORREF color)
-{
-    if (color != kResourceNoColor && !rect.IsRectEmpty())
-        dc->FillSolidRect(&rect, color);
-}
-
-// A vertical gradient between two skin colours: nothing when both are missing, solid in the one
-// given when the other is missing.
-void ResourceGradientIfColors(CXTPPaintManager* paintManager, CDC* dc, const CRect& rect, COLORREF first,
-                              COLORREF second)
-{
-    if (first == kResourceNoColor && second == kResourceNoColor)
-        return;
-    if (first == kResourceNoColor)
-        first = second;
-    if (second == kResourceNoColor)
-        second = first;
-    paintManager->GradientFillRgb(dc, rect, first, second, FALSE);
-}
-
 // The rectangle of size centred in area.
 CRect ResourceCentredIn(const CRect& area, CSize size)
 {
@@ -382,12 +360,12 @@ void CXTPResourceTheme::FillStatusBar(CDC* dc, CRect client)
 {
     if (!dc)
         return;
-    ResourceFillIfColor(dc, CRect(client.left, client.top, client.right, client.top + 1), m_clrStatusBarShadow);
+    XTPFillSkinColor(dc, CRect(client.left, client.top, client.right, client.top + 1), m_clrStatusBarShadow);
     const int split = std::min(static_cast<int>(client.bottom), static_cast<int>(client.top) + 9);
-    ResourceGradientIfColors(this, dc, CRect(client.left, client.top + 1, client.right, split),
-                             m_grcStatusBarTop.clrLight, m_grcStatusBarTop.clrDark);
-    ResourceGradientIfColors(this, dc, CRect(client.left, split, client.right, client.bottom),
-                             m_grcStatusBarBottom.clrLight, m_grcStatusBarBottom.clrDark);
+    GradientFillRgb(dc, CRect(client.left, client.top + 1, client.right, split), m_grcStatusBarTop.clrLight,
+                    m_grcStatusBarTop.clrDark, FALSE);
+    GradientFillRgb(dc, CRect(client.left, split, client.right, client.bottom), m_grcStatusBarBottom.clrLight,
+                    m_grcStatusBarBottom.clrDark, FALSE);
 }
 
 void CXTPResourceTheme::DrawStatusPaneBorder(CDC* dc, CRect rect, CXTPStatusBarPane*, BOOL lastPane)
@@ -397,8 +375,8 @@ void CXTPResourceTheme::DrawStatusPaneBorder(CDC* dc, CRect rect, CXTPStatusBarP
     const int height = rect.Height() - 2;
     if (height <= 0)
         return;
-    dc->FillSolidRect(rect.right - 1, rect.top, 1, height, GetColor(39));
-    dc->FillSolidRect(rect.right, rect.top, 1, height, RGB(255, 255, 255));
+    XTPFillSkinColor(dc, rect.right - 1, rect.top, 1, height, GetColor(39));
+    XTPFillSkinColor(dc, rect.right, rect.top, 1, height, RGB(255, 255, 255));
 }
 
 void CXTPResourceTheme::DrawStatusBarSizeGrip(CDC* dc, CRect clientRect)
@@ -410,8 +388,8 @@ void CXTPResourceTheme::DrawStatusBarSizeGrip(CDC* dc, CRect clientRect)
         const int y = clientRect.bottom - 3 - 4 * row;
         for (int column = 0; column < 3 - row; ++column) {
             const int x = clientRect.right - 3 - 4 * column;
-            dc->FillSolidRect(x + 1, y + 1, 2, 2, RGB(255, 255, 255));
-            dc->FillSolidRect(x, y, 2, 2, GetColor(39));
+            XTPFillSkinColor(dc, x + 1, y + 1, 2, 2, RGB(255, 255, 255));
+            XTPFillSkinColor(dc, x, y, 2, 2, GetColor(39));
         }
     }
 }
@@ -421,14 +399,14 @@ void CXTPResourceTheme::FillMessageBarBackground(CDC* dc, CXTPMessageBar* messag
     if (!dc || !messageBar)
         return;
     const CRect client = messageBar->GetClientRect();
-    ResourceFillIfColor(dc, client, m_clrMessageBarFace);
+    XTPFillSkinColor(dc, client, m_clrMessageBarFace);
     CRect message = messageBar->GetMessageRect();
     if (message.IsRectEmpty())
         return;
     FillRectAndFrameRgb(dc, message, m_clrMessageBarFrame, kResourceNoColor);
     message.DeflateRect(1, 1);
     if (!message.IsRectEmpty())
-        ResourceGradientIfColors(this, dc, message, m_grcMessageBar.clrLight, m_grcMessageBar.clrDark);
+        GradientFillRgb(dc, message, m_grcMessageBar.clrLight, m_grcMessageBar.clrDark, FALSE);
 }
 
 void CXTPResourceTheme::DrawMessageBarButton(CDC* dc, CXTPMessageBarButton* button)
@@ -485,8 +463,8 @@ void CXTPResourceTheme::FillWorkspace(CDC* dc, CRect rect, CRect exclude)
     if (below >= rect.bottom)
         return;
     const int split = below + (rect.bottom - below) * 2 / 3;
-    ResourceGradientIfColors(this, dc, CRect(rect.left, below, rect.right, split), m_clrWorkspaceClientTop,
-                             m_clrWorkspaceClientMiddle);
-    ResourceGradientIfColors(this, dc, CRect(rect.left, split, rect.right, rect.bottom),
-                             m_clrWorkspaceClientMiddle, m_clrWorkspaceClientBottom);
+    GradientFillRgb(dc, CRect(rect.left, below, rect.right, split), m_clrWorkspaceClientTop,
+                    m_clrWorkspaceClientMiddle, FALSE);
+    GradientFillRgb(dc, CRect(rect.left, split, rect.right, rect.bottom), m_clrWorkspaceClientMiddle,
+                    m_clrWorkspaceClientBottom, FALSE);
 }

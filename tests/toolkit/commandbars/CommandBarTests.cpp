@@ -208,6 +208,12 @@ TEST_F(CommandBarTest, HelpHitTestAnswersTheControlsHelpContext)
     EXPECT_EQ(77 + 0x10000, bar->SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(second.x, second.y)));
     EXPECT_EQ(100 + 0x50000, bar->SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(400, 5)))
         << "no control: the bar's own id";
+    // A help id from a saved state gives the 32-bit context it stands for, whatever the int.
+    bar->GetControl(1)->SetHelpId(0x7FFF0000);
+    EXPECT_EQ(0x80000000u, static_cast<DWORD>(bar->SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(second.x, second.y))));
+    bar->GetControl(1)->SetHelpId(INT_MAX);
+    EXPECT_EQ(0x8000FFFFu, static_cast<DWORD>(bar->SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(second.x, second.y))));
+    bar->GetControl(1)->SetHelpId(77);
 
     // Outside help mode the hit test is the window's own; in help mode a button is client area
     // and a popup item without a command a menu.

@@ -310,6 +310,40 @@ TEST_F(SkinnedFrameTest, CaptionTextInTheSkinColoursFollowsTheWindowText)
     EXPECT_EQ(countInCaption(inactive), 0) << "no text left to draw";
 }
 
+// A style without a single key: the borders and the caption text take the system's caption
+// colours, where drawing "no colour" painted whatever colours the context held.
+TEST_F(SkinnedFrameTest, BordersAndCaptionTextOfAStyleWithoutColoursAreTheSystemCaptionColours)
+{
+    GetResourceImages()->SetHandle(SkinModule(), L"SKINSTYLE_NOKEYS_INI");
+    m_theme->RefreshMetrics();
+    ASSERT_EQ(Frame()->GetBorderColor(0, TRUE), static_cast<COLORREF>(-1));
+    CXTPColorManager* colors = GetColorManager();
+    const int border = m_hook->GetFrameBorder();
+    const int caption = m_hook->GetCaptionHeight();
+    ASSERT_GE(border, 4);
+    const int y = caption + 20;
+    for (BOOL active : {TRUE, FALSE}) {
+        SCOPED_TRACE(active ? "active" : "inactive");
+        m_hook->SetActive(active);
+        const auto canvas = Print();
+        const COLORREF outer = colors->GetColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+        const COLORREF inner = colors->GetColor(active ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION);
+        const CSize size = WindowSize();
+        EXPECT_EQ(canvas->At(0, y), outer);
+        EXPECT_EQ(canvas->At(1, y), inner);
+        EXPECT_EQ(canvas->At(border - 1, y), inner);
+        EXPECT_EQ(canvas->At(size.cx - 1, y), outer);
+        EXPECT_EQ(canvas->At(size.cx / 2, size.cy - 1), outer);
+
+        const COLORREF text = colors->GetColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
+        int textPixels = 0;
+        for (int row = 0; row < caption; ++row)
+            for (int x = 0; x < canvas->Width(); ++x)
+                textPixels += canvas->At(x, row) == text ? 1 : 0;
+        EXPECT_GT(textPixels, 0) << "the caption text in the system's caption text colour";
+    }
+}
+
 TEST_F(SkinnedFrameTest, CaptionIconsByWindowStyle)
 {
     EXPECT_NE(CXTPFramePaintManager::GetFrameSmallIcon(&m_window), nullptr) << "the system's application icon";

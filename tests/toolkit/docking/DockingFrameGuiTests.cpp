@@ -26,6 +26,7 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <ostream>
@@ -633,6 +634,19 @@ TEST_F(DockingFrameTest, HelpHitTestAndMaximiseBesideANeighbour)
     EXPECT_EQ(::SendMessageW(Holder(bottom)->m_hWnd, WM_HELPHITTEST, 0, MAKELPARAM(middle.x, middle.y)), 0x10FA1);
     bottom->m_nHelpID = 7;
     EXPECT_EQ(::SendMessageW(Holder(bottom)->m_hWnd, WM_HELPHITTEST, 0, MAKELPARAM(middle.x, middle.y)), 0x10007);
+    // Help ids come from saved layouts: any int gives the 32-bit context it stands for.
+    const struct {
+        int helpId;
+        DWORD context;
+    } stored[] = {{0x7FFF0000, 0x80000000u}, {INT_MAX, 0x8000FFFFu}, {INT_MIN, 0x80010000u}, {-1, 0xFFFFu}};
+    for (const auto& row : stored) {
+        bottom->m_nHelpID = row.helpId;
+        EXPECT_EQ(static_cast<DWORD>(::SendMessageW(Holder(bottom)->m_hWnd, WM_HELPHITTEST, 0,
+                                                    MAKELPARAM(middle.x, middle.y))),
+                  row.context)
+            << "help id " << row.helpId;
+    }
+    bottom->m_nHelpID = 7;
 
     // A pane docked right of pane 4001 shares a splitter without the client: both may maximise.
     frame->manager.m_bShowMaximizeButton = TRUE;

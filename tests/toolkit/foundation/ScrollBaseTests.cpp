@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 #include <utility>
 #include <vector>
 
@@ -256,4 +259,43 @@ TEST(SliderTicks, QuarterAndThreeQuartersOfTheNarrowedChannel)
     EXPECT_EQ(RGB(1, 2, 3), at(100, 7));    // no tick in the middle when a list is given
     ::SelectObject(dc.GetSafeHdc(), old);
     ::DeleteObject(dib);
+}
+
+// Ticks and ranges are stored values: a tick far outside the range lies off the channel, found so
+// before it is made a pixel, and the widest range an int allows places its ticks as well.
+TEST(SliderTicks, FarTicksAndTheWidestRangeStayInTheirArithmetic)
+{
+    CXTPSliderPaintManager slider;
+    TestBar narrow(&slider, CRect(0, 0, 200, 20), FALSE);
+    narrow.SetInfo(0, 200, 0, 0);
+    TestBar widest(&slider, CRect(0, 0, 200, 20), FALSE);
+    widest.SetInfo(INT_MIN, INT_MAX, 0, 0);
+    struct Row {
+        const char* what;
+        TestBar* bar;
+        double tick;
+        int expected;
+    } rows[] = {
+        {"far above the range", &narrow, 1e300, -1},
+        {"far below the range", &narrow, -1e300, -1},
+        {"just past an int's reach", &narrow, 4294967296.0 * 100, -1},
+        {"not a number", &narrow, std::nan(""), -1},
+        {"widest range: its minimum", &widest, static_cast<double>(INT_MIN), 22},
+        {"widest range: its middle", &widest, -0.5, 22 + 78},
+        {"widest range: its maximum", &widest, static_cast<double>(INT_MAX), 22 + 156},
+        {"widest range: beyond its maximum", &widest, 1e12, -1},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.expected, CXTPSliderPaintManager::TickPosition(row.bar->GetGeometry(), row.tick)) << row.what;
+
+    // Drawing such ticks draws the ones on the channel and nothing else.
+    const double ticks[] = {1e300, -1e300, std::nan(""), -0.5};
+    widest.SetTicks(ticks, 4);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = ::CreateBitmap(200, 20, 1, 32, nullptr);
+    HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), bitmap);
+    slider.DrawScrollBar(&dc, &widest);
+    ::SelectObject(dc.GetSafeHdc(), old);
+    ::DeleteObject(bitmap);
 }

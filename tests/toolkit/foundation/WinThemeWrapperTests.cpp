@@ -3,6 +3,7 @@
 
 #include "toolkit/foundation/XTPWinThemeWrapper.h"
 
+#include "toolkit/foundation/XTPGuardedCall.h"
 #include "toolkit/foundation/XTPModuleHandle.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,77 @@ TEST(WinThemeWrapper, ATableWithoutTheLibraryGivesEveryFailureValue)
     EXPECT_EQ(E_FAIL, wrapper.DrawThemeBackground(dc, 1, 1, &rect, nullptr));
     DeleteDC(dc);
 }
+
+// Entries that fault the ways a damaged library can: a read through a bad pointer, a trap, a
+// division by zero and an exception the library raises itself.
+HRESULT WINAPI ReadsThroughABadPointer(HTHEME, HDC, int, int, const RECT*, const RECT*)
+{
+    volatile int* const bad = reinterpret_cast<int*>(static_cast<uintptr_t>(0x10));
+    return *bad;
+}
+
+HRESULT WINAPI Traps(HTHEME, HDC, int, int, const RECT*, const RECT*)
+{
+    __builtin_trap();
+}
+
+volatile int g_zero = 0;
+HRESULT WINAPI DividesByZero(HTHEME, HDC, int, int, const RECT*, const RECT*)
+{
+    return 100 / g_zero;
+}
+
+HRESULT WINAPI RaisesItsOwn(HTHEME, HDC, int, int, const RECT*, const RECT*)
+{
+    ::RaiseException(0xE0001234, 0, 0, nullptr);
+    return S_OK;
+}
+
+HRESULT WINAPI Draws(HTHEME, HDC, int, int, const RECT*, const RECT*)
+{
+    return S_OK;
+}
+
+} // namespace
+
+// A fault inside the library is the call's failure value, not the end of the process; the
+// wrapper goes on working afterwards, and C++ exceptions are still failures too.
+TEST(WinThemeWrapper, AFaultInsideTheLibraryIsAFailureValue)
+{
+    using DrawFn = HRESULT(WINAPI*)(HTHEME, HDC, int, int, const RECT*, const RECT*);
+    struct Row {
+        const char* what;
+        DrawFn entry;
+        DWORD code;    // the structured exception expected, 0 for a C++ exception
+    } rows[] = {
+        {"read through a bad pointer", &ReadsThroughABadPointer, EXCEPTION_ACCESS_VIOLATION},
+        {"trap", &Traps, EXCEPTION_ILLEGAL_INSTRUCTION},
+        {"division by zero", &DividesByZero, EXCEPTION_INT_DIVIDE_BY_ZERO},
+        {"exception raised by the library", &RaisesItsOwn, 0xE0001234},
+        {"C++ exception", &ThrowingDraw, 0},
+    };
+    CXTPWinThemeWrapper wrapper(std::make_unique<CXTPWinThemeTable>(nullptr, 0x60000));
+    HDC dc = CreateCompatibleDC(nullptr);
+    RECT rect{0, 0, 10, 10};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        wrapper.GetTable().SetEntry(CXTPWinThemeTable::EntryDrawThemeBackground, AsProc(row.entry));
+        EXPECT_EQ(E_FAIL, wrapper.DrawThemeBackground(dc, 1, 1, &rect, nullptr));
+        if (row.code != 0) {
+            EXPECT_EQ(row.code, XTPLastGuardedException());
+        }
+        wrapper.GetTable().SetEntry(CXTPWinThemeTable::EntryDrawThemeBackground, AsProc(&Draws));
+        EXPECT_EQ(S_OK, wrapper.DrawThemeBackground(dc, 1, 1, &rect, nullptr)) << "a call after the fault";
+    }
+    DeleteDC(dc);
+
+    // The window-manager calls are guarded the same way.
+    CXTPDwmApi faulting(nullptr, AsProc(&ReadsThroughABadPointer));
+    LRESULT result = 0;
+    EXPECT_FALSE(faulting.DefWindowProcOf(nullptr, WM_NCHITTEST, 0, 0, &result));
+}
+
+namespace {
 
 MARGINS g_margins{};
 HRESULT WINAPI RecordMargins(HWND, const MARGINS* margins)

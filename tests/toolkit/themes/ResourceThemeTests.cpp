@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -375,6 +377,79 @@ TEST_F(ResourceThemeTest, ColoursTheStyleLacksDrawNothing)
     EXPECT_EQ(workspace.At(5, 27), RGB(0, 0, 255));
     for (int y = 28; y < 40; ++y)
         ASSERT_EQ(workspace.At(5, y), kBackground) << "row " << y;
+}
+
+// A style without a single key: every colour of the theme is "no colour". Each drawing that takes
+// a skin colour skips it (or, for text and gradients, falls back), so none paints the context's
+// leftover colours, black, or the white that -1 turns into inside a gradient. The canvas starts
+// grey; a row lists the colours its drawing may leave besides that grey.
+TEST_F(ResourceThemeTest, EveryDrawingWithAColourTheStyleLacksSkipsIt)
+{
+    UseSkin(TRUE, L"SKINSTYLE_NOKEYS_INI");
+    ASSERT_EQ(m_theme->GetColor(39), kNoColor);
+    ASSERT_EQ(m_theme->GetColor(38), kNoColor);
+    constexpr COLORREF kCanvas = RGB(90, 90, 90);
+    constexpr COLORREF kLeftOverBack = RGB(1, 99, 1);
+    constexpr COLORREF kLeftOverText = RGB(99, 1, 99);
+    constexpr COLORREF kWhite = RGB(255, 255, 255);
+    constexpr COLORREF kGiven = RGB(1, 2, 3);
+    const CRect box(0, 0, 40, 30);
+    struct Row {
+        const char* what;
+        std::function<void(CXTPResourceTheme&, CDC*)> draw;
+        std::vector<COLORREF> alsoAllowed;
+    } rows[] = {
+        {"status pane divider (colour 39)",
+         [](CXTPResourceTheme& t, CDC* dc) { t.DrawStatusPaneBorder(dc, CRect(0, 0, 20, 20), nullptr, FALSE); },
+         {kWhite}},
+        {"size grip (colour 39)",
+         [&](CXTPResourceTheme& t, CDC* dc) { t.DrawStatusBarSizeGrip(dc, box); }, {kWhite}},
+        {"status bar", [&](CXTPResourceTheme& t, CDC* dc) { t.FillStatusBar(dc, box); }, {}},
+        {"dialog-bar gripper (toolbar gradient, colour 38)",
+         [](CXTPResourceTheme& t, CDC* dc) { t.DrawDialogBarGripper(dc, nullptr, TRUE); },
+         {::GetSysColor(COLOR_WINDOW)}},
+        {"lines in colours 38 and 39",
+         [](CXTPResourceTheme& t, CDC* dc) {
+             t.HorizontalLine(dc, 0, 5, 40, 39);
+             t.VerticalLine(dc, 5, 0, 30, 38);
+             t.DrawLine(dc, 0, 0, 30, 20, 39);
+         },
+         {}},
+        {"fill and frame in colours 30 and 43",
+         [&](CXTPResourceTheme& t, CDC* dc) { t.FillRectAndFrame(dc, box, 43, 30); }, {}},
+        {"three-dimensional frame in colours 31 and 32",
+         [&](CXTPResourceTheme& t, CDC* dc) { t.Draw3dRect(dc, box, 31, 32); }, {}},
+        {"gradient of colours 31 and 32", [&](CXTPResourceTheme& t, CDC* dc) { t.GradientFill(dc, box, 31, 32, FALSE); },
+         {}},
+        {"gradient with one end given: solid in it",
+         [&](CXTPResourceTheme& t, CDC* dc) { t.GradientFillRgb(dc, box, kNoColor, kGiven, FALSE); }, {kGiven}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        DibCanvas canvas(box.Width(), box.Height());
+        CanvasDC dc(canvas);
+        dc->FillSolidRect(&box, kCanvas);
+        ::SetBkColor(canvas.DC(), kLeftOverBack);
+        ::SetTextColor(canvas.DC(), kLeftOverText);
+        row.draw(*m_theme, dc.get());
+        int strays = 0;
+        COLORREF stray = kCanvas;
+        for (int y = 0; y < box.Height(); ++y)
+            for (int x = 0; x < box.Width(); ++x) {
+                const COLORREF pixel = canvas.At(x, y);
+                if (pixel != kCanvas &&
+                    std::find(row.alsoAllowed.begin(), row.alsoAllowed.end(), pixel) == row.alsoAllowed.end()) {
+                    ++strays;
+                    stray = pixel;
+                }
+            }
+        EXPECT_EQ(strays, 0) << "pixels painted in a colour the style lacks, e.g. 0x" << std::hex << stray;
+    }
+    // A gradient with one end given is drawn solid in that end, not as a blend towards white.
+    DibCanvas solid(box.Width(), box.Height());
+    CanvasDC solidDC(solid);
+    m_theme->GradientFillRgb(solidDC.get(), box, kNoColor, kGiven, FALSE);
+    EXPECT_EQ(solid.Count(kGiven), box.Width() * box.Height());
 }
 
 TEST_F(ResourceThemeTest, MessageBarCloseButtonShowsOnlyItsGlyphUntilHot)
