@@ -143,10 +143,14 @@ TEST_F(CommandBarInputTest, HeldAutoRepeatButtonExecutesAtOnceAndThenEveryInterv
                 kGuiTimeoutMs);
     });
     EXPECT_EQ(0, bar->GetControl(0)->GetPressed());
+    const DWORD released = ::GetTickCount();
     const size_t held = frame->CommandCount(ID_TEST_PLAIN);
-    // One at the press and about five repeats; timers under load come late, never early.
+    // One at the press and a repeat for each interval the button stayed down; timers under load
+    // come late, never early. How long it stayed down is counted up to the release being seen
+    // here: a starved hand lets go later than the 550 ms it aimed at.
     EXPECT_GE(held, 3u);
-    EXPECT_LE(held, 7u);
+    ASSERT_FALSE(frame->commandTimes.empty());
+    EXPECT_LE(held, 2u + (released - frame->commandTimes[0]) / 100u);
     // The repeats keep to the timer's schedule from the press: a late one is followed by the next
     // at its usual time, so two may come closer than an interval, but none comes before its turn.
     for (size_t i = 1; i < frame->commandTimes.size(); ++i)
