@@ -87,6 +87,7 @@ void CMonitorPP::OnStartStop()
         ::ResetEvent(StopEventHandle.Get());
     m_sheet = ::GetParent(m_hWnd);
     m_cancelled = false;
+    m_incomplete = false;
     m_running = true;
     ++RunningWorkers;
     if (!AfxBeginThread(MonitorThreadProc, this, THREAD_PRIORITY_NORMAL, 0, 0, nullptr, &m_worker)) {
@@ -116,8 +117,9 @@ void CMonitorPP::RunWorker()
         ShowItem(IDC_MONITOR_START, false);
         ShowItem(IDC_MONITOR_PROGRESS, false);
         ShowItem(IDC_MONITOR_STATUS, false);
-        SetItemText(IDC_MONITOR_TEXT, kMonitorDoneText);
-        SetIcon(IDI_INFORMATION);
+        // A run that lost changes is no success: the project may lack what the setup program did.
+        SetItemText(IDC_MONITOR_TEXT, m_incomplete ? kMonitorIncompleteText : kMonitorDoneText);
+        SetIcon(m_incomplete ? IDI_WARNING : IDI_INFORMATION);
         SetSheetButtons(PSWIZB_FINISH);
         Repaint();
     }
@@ -193,6 +195,11 @@ void CMonitorPP::ReportSnapshotFailure(DWORD error)
     ShowItem(IDC_MONITOR_START, true);
     SetSheetButtons(PSWIZB_BACK);
     Repaint();
+}
+
+void CMonitorPP::ReportIncompleteChanges(DWORD)
+{
+    m_incomplete = true;
 }
 
 bool CMonitorPP::BeginInstallation()

@@ -37,6 +37,9 @@ inline constexpr wchar_t kMonitorRunningAdviceText[] =
     L"It is strongly recommend close all programs including the applications in your system tray during installation monitoring process.";
 inline constexpr wchar_t kMonitorDoneText[] =
     L"The Installation Monitoring process is successfully completed! To view and edit the detected files and registry entries click the Finish button.";
+// The done state when the changes could not all be collected (the output pane says which).
+inline constexpr wchar_t kMonitorIncompleteText[] =
+    L"The Installation Monitoring process is completed, but some changes could not be collected (see the Output pane). To view and edit the detected files and registry entries click the Finish button.";
 inline constexpr wchar_t kStartMonitoringText[] = L"Start Monitoring";
 inline constexpr wchar_t kStopMonitoringText[] = L"Stop Monitoring";
 inline constexpr wchar_t kCopyFailedFormat[] = L"File copy failed: %s";
@@ -88,6 +91,8 @@ public:
     void ReportCopyFailure(DWORD error) override;
     // Shows the failure with "Start Monitoring" again and Back: the run may be repeated.
     void ReportSnapshotFailure(DWORD error) override;
+    // The done state then says the run is incomplete.
+    void ReportIncompleteChanges(DWORD error) override;
     bool BeginInstallation() override;
     // Stop no longer counts from here on; the Stop button goes.
     void EndInstallation() override;
@@ -127,6 +132,7 @@ private:
     // wraps the setup program after all.
     CFileEntries m_filesBeforeStart;
     std::atomic<bool> m_snapshotFailed{false}; // the last run ended at its snapshot: Start again
+    std::atomic<bool> m_incomplete{false};   // the run's changes could not all be collected
     bool m_started = false;                  // monitoring runs once per page visit (again after a failed snapshot)
     std::atomic<DWORD> m_result{0};
 

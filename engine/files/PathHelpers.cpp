@@ -1,5 +1,7 @@
 #include "engine/files/PathHelpers.h"
 
+#include "framework/Handle.h"
+
 #include <windows.h>
 
 #include <cwchar>
@@ -39,6 +41,21 @@ CString GetFullPath(const CString& path)
     if (length == 0 || length >= std::size(buffer))
         return path;
     return CString(buffer, static_cast<int>(length));
+}
+
+bool IsSameExistingFile(const CString& a, const CString& b)
+{
+    BY_HANDLE_FILE_INFORMATION info[2] = {};
+    const CString* paths[2] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+        // No access asked: a file opened elsewhere without sharing can still be told apart.
+        UniqueKernelHandle file(::CreateFileW(*paths[i], 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!file || !::GetFileInformationByHandle(file.Get(), &info[i]))
+            return false;
+    }
+    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+           info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
 }
 
 int ComparePathsNoCase(const CString& a, const CString& b)

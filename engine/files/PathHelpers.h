@@ -28,6 +28,11 @@ CString GetFullPath(const CString& path);
 int ComparePathsNoCase(const CString& a, const CString& b);
 inline bool SamePathNoCase(const CString& a, const CString& b) { return ComparePathsNoCase(a, b) == 0; }
 
+// True when both paths name one existing file, however each is spelled (letter case, a short
+// 8.3 name, "." and ".." steps, a link): the file system's own identity of the two is compared.
+// False when either cannot be opened.
+bool IsSameExistingFile(const CString& a, const CString& b);
+
 // Replaces every occurrence of search, found without regard to case, with replacement; returns
 // the number of replacements. The text after each replacement is searched again only from the
 // end of that replacement, so a replacement that contains the search text cannot loop; an empty

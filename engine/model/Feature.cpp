@@ -13,7 +13,7 @@ CFeature::CFeature() : m_id(NewGuidString())
 
 void CFeature::Serialize(CArchive& ar)
 {
-    Exchange(ar, m_id);
+    ExchangeId(ar, m_id);
     Exchange(ar, m_name);
     Exchange(ar, m_description);
     Exchange(ar, m_conditions);

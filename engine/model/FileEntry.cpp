@@ -32,7 +32,7 @@ CFileEntry::CFileEntry() : m_id(NewGuidStringBare())
 
 void CFileEntry::Serialize(CArchive& ar)
 {
-    Exchange(ar, m_id);
+    ExchangeId(ar, m_id);
     Exchange(ar, m_reservedText1);
     Exchange(ar, m_path);
     Exchange(ar, m_kind);

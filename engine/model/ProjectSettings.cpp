@@ -34,6 +34,14 @@ int CProjectSettings::Serialize(CArchive& ar)
     Exchange(ar, m_outputFileName);
     Exchange(ar, m_packageFiles);
     Exchange(ar, m_deploymentMethod);
+    if (ar.IsLoading()) {
+        // A damaged file's choice outside the two known ones would show as a blank choice in the
+        // build dialog and build a package that contradicts itself: it takes the new package's.
+        if (m_packageFiles != filesInCabinet && m_packageFiles != filesLoose)
+            m_packageFiles = filesInCabinet;
+        if (m_deploymentMethod != deploySetupPackage && m_deploymentMethod != deployAdministrativeImage)
+            m_deploymentMethod = deploySetupPackage;
+    }
     m_projects.Serialize(ar);
     ExchangeRaw(ar, m_reserved, sizeof(m_reserved));
     ExchangeSpareTexts(ar, 7);

@@ -25,7 +25,8 @@ public:
     // Stores or loads the whole package by the archive's direction. Loading returns 1 when the
     // stream began with the format number and 0 otherwise, reading nothing more and leaving the
     // package as it was; storing returns 1. A stream that ends early or holds a malformed text
-    // throws the archive's exception and leaves the package partly loaded.
+    // throws the archive's exception and leaves the package partly loaded. A stored package-files
+    // or deployment choice out of range loads as the new package's (0).
     [[nodiscard]] int Serialize(CArchive& ar);
 
     CString m_productName = L"New package";

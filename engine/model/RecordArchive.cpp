@@ -14,6 +14,32 @@ void ExchangeRaw(CArchive& ar, void* data, UINT size)
     }
 }
 
+bool IsPlainId(const CString& id)
+{
+    for (int i = 0; i < id.GetLength(); ++i) {
+        const wchar_t ch = id[i];
+        if (ch < 0x20 || ch == 0x7F)
+            return false;
+        switch (ch) {
+        case L'\\': case L'/': case L':': case L'*': case L'?': case L'"': case L'<': case L'>': case L'|':
+            return false;
+        default:
+            break;
+        }
+    }
+    // The file system drops a trailing dot or space, so "x." would name "x" and ". " the folder itself.
+    return id.IsEmpty() || (id[id.GetLength() - 1] != L'.' && id[id.GetLength() - 1] != L' ');
+}
+
+void ExchangeId(CArchive& ar, CString& id)
+{
+    Exchange(ar, id);
+    if (ar.IsLoading() && !IsPlainId(id)) {
+        const CFile* file = ar.GetFile();
+        AfxThrowArchiveException(CArchiveException::badIndex, file ? file->GetFilePath().GetString() : nullptr);
+    }
+}
+
 void ExchangeSpareTexts(CArchive& ar, int count)
 {
     for (int i = 0; i < count; ++i) {

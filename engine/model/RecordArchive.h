@@ -30,6 +30,16 @@ inline void Exchange(CArchive& ar, CString& text)
         ar >> text;
 }
 
+// True when the id is a plain name: no path separator or other character a file name cannot
+// hold, no control character, and no trailing dot or space (so neither "." nor ".."). Empty is
+// plain (the id of a record made when no GUID could be).
+bool IsPlainId(const CString& id);
+
+// An entry or project id. Ids become parts of paths (the project's folder under the Windows
+// folder's Temp, a shortcut's icon file in the package's resources folder): loading one that is
+// no plain name refuses the stream with the archive's exception.
+void ExchangeId(CArchive& ar, CString& id);
+
 // A block copied verbatim from or into memory.
 void ExchangeRaw(CArchive& ar, void* data, UINT size);
 

@@ -17,7 +17,7 @@ void CRegistryEntry::Serialize(CArchive& ar)
 {
     if (ar.IsLoading())
         m_taken = 0;
-    Exchange(ar, m_id);
+    ExchangeId(ar, m_id);
     Exchange(ar, m_kind);
     Exchange(ar, m_keyOptions);
     Exchange(ar, m_keyPath);

@@ -25,6 +25,15 @@ constexpr ULONGLONG kFirstSegment = 64;
 constexpr DWORD kReadyTimeoutMs = 120000;
 // Folders deeper than this are not walked (a loop through linked folders, not a real tree).
 constexpr size_t kMaxWalkDepth = 64;
+// The walk after a lost batch reaches back this far (in FILETIME units, 2 s) before the batch
+// before it: a file's times come from a coarser clock than ours, and FAT keeps them in steps of
+// two seconds.
+constexpr ULONGLONG kLostBatchMargin = 2 * 10000000ull;
+// Reads that fail one after the other before the watch gives up (a handle that went bad would
+// otherwise have the drive walked for ever).
+constexpr int kMaxFailedReads = 8;
+// The end of a span that lasts for ever: a watch that ended.
+constexpr ULONGLONG kForever = ~0ull;
 
 std::wstring Lower(const std::wstring& text)
 {
@@ -76,7 +85,8 @@ DWORD CChangeRecorder::Entry::Length() const
     return static_cast<DWORD>((bytes + 7) & ~static_cast<size_t>(7));
 }
 
-CChangeRecorder::CChangeRecorder(size_t maxRecords) : m_maxRecords(std::max<size_t>(maxRecords, 1)), m_readyTimeoutMs(kReadyTimeoutMs)
+CChangeRecorder::CChangeRecorder(size_t maxRecords)
+    : m_maxRecords(std::max<size_t>(maxRecords, 1)), m_readyTimeoutMs(kReadyTimeoutMs), m_watchBufferBytes(kWatchBufferBytes)
 {
     m_journalId = CurrentFileTime();
     m_nodes.resize(kFirstSegment);
@@ -174,21 +184,30 @@ bool CChangeRecorder::IsWatching() const
 DWORD CChangeRecorder::Watch()
 {
     // DWORD-aligned, as ReadDirectoryChangesW requires.
-    std::unique_ptr<DWORD[]> buffer(new DWORD[kWatchBufferBytes / sizeof(DWORD)]);
+    const DWORD bufferBytes = std::max<DWORD>(m_watchBufferBytes, 64) & ~static_cast<DWORD>(sizeof(DWORD) - 1);
+    std::unique_ptr<DWORD[]> buffer(new DWORD[bufferBytes / sizeof(DWORD)]);
     UniqueKernelHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!done)
         return GetLastError();
     const DWORD filter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_SIZE |
                          FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_CREATION | FILE_NOTIFY_CHANGE_ATTRIBUTES;
+    // When the last batch arrived (at first: before the first request): a batch the system drops
+    // holds changes made since then.
+    ULONGLONG lastBatch = CurrentFileTime();
+    int failedReads = 0;
     for (;;) {
         OVERLAPPED overlapped = {};
         overlapped.hEvent = done.Get();
         ResetEvent(done.Get());
-        if (!ReadDirectoryChangesW(m_folder.Get(), buffer.get(), kWatchBufferBytes, TRUE, filter, nullptr, &overlapped,
+        if (!ReadDirectoryChangesW(m_folder.Get(), buffer.get(), bufferBytes, TRUE, filter, nullptr, &overlapped,
                                    nullptr)) {
             const DWORD error = GetLastError();
-            // Only a failure before the first walk is the start's failure; later the watch ends.
-            return WaitForSingleObject(m_ready.Get(), 0) == WAIT_OBJECT_0 ? 0 : error;
+            // Only a failure before the first walk is the start's failure; later the watch ends,
+            // and nothing changed from now on is recorded.
+            if (WaitForSingleObject(m_ready.Get(), 0) != WAIT_OBJECT_0)
+                return error;
+            NoteLostChanges(lastBatch, kForever);
+            return 0;
         }
         if (WaitForSingleObject(m_ready.Get(), 0) != WAIT_OBJECT_0) {
             WalkFolders(std::wstring(), false, 0);
@@ -208,9 +227,24 @@ DWORD CChangeRecorder::Watch()
             return 0;
         }
         DWORD bytes = 0;
-        if (!GetOverlappedResult(m_folder.Get(), &overlapped, &bytes, FALSE))
-            continue;
+        const bool read = GetOverlappedResult(m_folder.Get(), &overlapped, &bytes, FALSE) != FALSE;
         const ULONGLONG stamp = CurrentFileTime();
+        if (!read || bytes == 0) {
+            // A batch that did not fit the buffer is dropped whole; a failed read is no better.
+            const ULONGLONG since = lastBatch > kLostBatchMargin ? lastBatch - kLostBatchMargin : 0;
+            NoteLostChanges(since, stamp);
+            if (!read && ++failedReads >= kMaxFailedReads) {
+                NoteLostChanges(stamp, kForever);
+                return 0;
+            }
+            WalkFolders(std::wstring(), true, 0, since);
+            lastBatch = stamp;
+            if (m_batchProbe)
+                m_batchProbe();
+            continue;
+        }
+        failedReads = 0;
+        lastBatch = stamp;
         std::vector<std::wstring> newFolders;
         const BYTE* base = reinterpret_cast<const BYTE*>(buffer.get());
         for (DWORD offset = 0; bytes >= sizeof(FILE_NOTIFY_INFORMATION) && offset <= bytes - sizeof(FILE_NOTIFY_INFORMATION);) {
@@ -229,10 +263,13 @@ DWORD CChangeRecorder::Watch()
         }
         for (const std::wstring& folder : newFolders)
             WalkFolders(folder, true, stamp);
+        if (m_batchProbe)
+            m_batchProbe();
     }
 }
 
-void CChangeRecorder::WalkFolders(const std::wstring& relativePath, bool record, ULONGLONG timeStamp)
+void CChangeRecorder::WalkFolders(const std::wstring& relativePath, bool record, ULONGLONG timeStamp,
+                                  ULONGLONG changedSince)
 {
     std::vector<std::pair<std::wstring, size_t>> pending{{relativePath, 0}};
     while (!pending.empty()) {
@@ -249,8 +286,15 @@ void CChangeRecorder::WalkFolders(const std::wstring& relativePath, bool record,
             const std::wstring name = found.cFileName;
             if (name == L"." || name == L"..")
                 continue;
-            if (record)
+            if (record && changedSince) {
+                const ULONGLONG written = FileTimeValue(found.ftLastWriteTime);
+                const ULONGLONG created = FileTimeValue(found.ftCreationTime);
+                const ULONGLONG changed = std::max(written, created);
+                if (changed >= changedSince)
+                    Record(FILE_ACTION_MODIFIED, prefix + name, changed);
+            } else if (record) {
                 Record(FILE_ACTION_ADDED, prefix + name, timeStamp ? timeStamp : CurrentFileTime());
+            }
             const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
                                   (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
             if (isFolder && depth < kMaxWalkDepth)
@@ -368,6 +412,7 @@ void CChangeRecorder::Append(DWORD reason, const std::wstring& relativePath, ULO
     m_nextUsn += entry.Length();
     m_entries.push_back(std::move(entry));
     if (m_entries.size() > m_maxRecords) {
+        m_newestDropped = std::max(m_newestDropped, m_entries.front().timeStamp);
         const ULONGLONG dropped = m_entries.front().reference & ntfs::kSegmentMask;
         const ULONGLONG droppedParent = m_entries.front().parentReference & ntfs::kSegmentMask;
         m_entries.pop_front();
@@ -396,6 +441,30 @@ void CChangeRecorder::Record(DWORD action, const std::wstring& relativePath, ULO
         Append(ReasonOf(action), relativePath, timeStamp);
         break;
     }
+}
+
+void CChangeRecorder::NoteLostChanges(ULONGLONG from, ULONGLONG to)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    // Spans that touch are kept as one: a drive that loses batch after batch keeps a short list.
+    if (!m_lostSpans.empty() && from <= m_lostSpans.back().second) {
+        m_lostSpans.back().first = std::min(m_lostSpans.back().first, from);
+        m_lostSpans.back().second = std::max(m_lostSpans.back().second, to);
+        return;
+    }
+    m_lostSpans.emplace_back(from, to);
+}
+
+bool CChangeRecorder::LostChangesBetween(ULONGLONG start, ULONGLONG end) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_newestDropped >= start && m_newestDropped != 0)
+        return true;
+    for (const auto& [from, to] : m_lostSpans) {
+        if (from <= end && to >= start)
+            return true;
+    }
+    return false;
 }
 
 DWORD CChangeRecorder::Control(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned)

@@ -19,6 +19,14 @@
 // records and everything below it resolve through the folder's current name.
 // Times are taken when the notification arrives, a few milliseconds after the change itself.
 //
+// Lost changes: the system drops a whole batch of notifications when it does not fit the buffer
+// between two reads (Windows completes the read with no bytes, Wine fails it with
+// ERROR_NOTIFY_ENUM_DIR), and a failed read says nothing of what changed either. Then every file
+// and folder written since the last batch arrived is recorded again from a walk of the drive,
+// stamped with its own times, and the time span is kept as lost: renames and deletions in it are
+// gone for good. Records dropped when the journal is full are lost the same way. The scan asks
+// LostChangesBetween, so that a run that may lack files does not pass for complete.
+//
 // Wine quirk: a watch over a subtree only covers the folders that a program of the prefix has
 // opened since the watch began. So the watcher opens every folder of the drive once before Start
 // returns, and walks each folder created later, recording the files it already holds (they may
@@ -28,10 +36,12 @@
 #include "framework/String.h"
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CChangeRecorder {
@@ -51,6 +61,12 @@ public:
     [[nodiscard]] DWORD Start(const CString& rootFolder);
     // How long Start waits (ms) for the watch to be in place; set before Start.
     void SetReadyTimeout(DWORD ms) { m_readyTimeoutMs = ms; }
+    // Size (bytes) of the buffer each watch request fills; set before Start (tests make it small so
+    // that a batch overflows it).
+    void SetWatchBufferBytes(DWORD bytes) { m_watchBufferBytes = bytes; }
+    // Called on the watcher after each batch is noted, before the next request goes out; set
+    // before Start. Tests hold the watcher there so that changes pile up.
+    void SetBatchProbe(std::function<void()> probe) { m_batchProbe = std::move(probe); }
     // Ends the watch; the records stay readable.
     void Stop();
     bool IsWatching() const;
@@ -58,6 +74,13 @@ public:
     // Notes one change the way ReadDirectoryChangesW reports it: a FILE_ACTION_* code and the
     // path below the root. The watcher calls it; tests may too.
     void Record(DWORD action, const std::wstring& relativePath, ULONGLONG timeStamp);
+
+    // Notes that the changes between the two times (FILETIME, UTC) may be missing from the records.
+    // The watcher calls it; tests may too.
+    void NoteLostChanges(ULONGLONG from, ULONGLONG to);
+    // True when changes made between start and end (both included) may be missing: a lost batch
+    // or a watch that ended overlaps the span, or a record of it was dropped from a full journal.
+    bool LostChangesBetween(ULONGLONG start, ULONGLONG end) const;
 
     // How many names (segments in use, the root's included) the table holds now.
     size_t NamesKept() const;
@@ -98,7 +121,9 @@ private:
     // Both run on the watcher thread. The walk opens every folder below the relative path (which
     // is what makes Wine watch it); with record set it also notes every entry as added.
     DWORD Watch();   // 0, or the error of the first watch request
-    void WalkFolders(const std::wstring& relativePath, bool record, ULONGLONG timeStamp);
+    // With changedSince set only entries written or created since then are noted, each stamped
+    // with the later of its two times (the walk after a lost batch).
+    void WalkFolders(const std::wstring& relativePath, bool record, ULONGLONG timeStamp, ULONGLONG changedSince = 0);
     // Made on first sight, one level at a time (a path of any depth takes no stack); lock held.
     ULONGLONG SegmentOf(const std::wstring& relativePath);
     // A new segment for the name below parent: a free one again, or the next.
@@ -123,6 +148,8 @@ private:
     std::unordered_map<NameKey, ULONGLONG, NameKeyHash> m_segments;  // (folder, lower-cased name) -> segment
     std::vector<ULONGLONG> m_freeSegments;                   // given up, handed out again first
     std::wstring m_pendingRenameFrom;
+    std::vector<std::pair<ULONGLONG, ULONGLONG>> m_lostSpans;  // (from, to) of changes that may be missing
+    ULONGLONG m_newestDropped = 0;                           // time stamp of the newest dropped record
 
     std::wstring m_root;          // the watched folder with its trailing backslash
     UniqueKernelHandle m_folder;
@@ -132,6 +159,8 @@ private:
     StartState m_startState = StartState::pending;  // under m_lock: the watcher and Start both write it
     DWORD m_startError = 0;                         // under m_lock; set with StartState::failed
     DWORD m_readyTimeoutMs;
+    DWORD m_watchBufferBytes;                       // set before Start
+    std::function<void()> m_batchProbe;             // set before Start
     std::thread m_watcher;
 };
 

@@ -80,7 +80,8 @@ public:
     // ended or the stop event is set. 0, or the Windows error of the start.
     [[nodiscard]] DWORD RunInstaller(const CString& commandLine);
     // Scans the journal of the system volume and appends the changed files as records. 0, or the
-    // Windows error of the volume (then nothing is added).
+    // Windows error of the volume (then nothing is added), or ERROR_NOTIFY_ENUM_DIR when the
+    // recorded journal lost changes of the run (what it holds is added all the same).
     [[nodiscard]] DWORD CollectChangedFiles();
     // Appends the registry values written in the window as records, then frees both snapshots.
     // 0 (also when the stop event cut it short: what was found stays); else the error of a walk

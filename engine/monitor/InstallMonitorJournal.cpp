@@ -8,6 +8,7 @@
 
 #include "engine/monitor/InstallMonitor.h"
 
+#include "engine/monitor/ChangeRecorder.h"
 #include "engine/monitor/NtfsLayout.h"
 
 #include <winioctl.h>
@@ -222,8 +223,15 @@ DWORD ScanVolumeJournal(const CString& deviceName, ULONGLONG startTime, ULONGLON
 DWORD CInstallMonitor::CollectChangedFiles()
 {
     CStringList changed;
-    if (DWORD error = ScanVolumeJournal(GetSystemVolumeDeviceName(), m_startTime, m_endTime, changed))
+    const CString device = GetSystemVolumeDeviceName();
+    if (DWORD error = ScanVolumeJournal(device, m_startTime, m_endTime, changed))
         return error;
     AddChangedFiles(changed);
+    // Our own journal may have lost notifications of this run. What it found again is kept, but
+    // a rename or a deletion in the lost span is gone: the run must not pass for complete.
+    if (const CChangeRecorder* recorder = FindRecordedJournal(device)) {
+        if (recorder->LostChangesBetween(m_startTime, m_endTime))
+            return ERROR_NOTIFY_ENUM_DIR;
+    }
     return 0;
 }

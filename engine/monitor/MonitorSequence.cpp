@@ -74,12 +74,17 @@ DWORD RunSteps(IMonitorSteps& steps, const CString& commandLine, const CString& 
     steps.SetEndTime(CurrentFileTime());
 
     Show(page, kCollectingText);
-    (void)steps.CollectChangedFiles();
+    const DWORD filesError = steps.CollectChangedFiles();
     const DWORD registryError = steps.CollectRegistryChanges();
-    // The installation has happened: its files are still worth keeping, so the copy runs, but
+    // The installation has happened: what was found is still worth keeping, so the copy runs, but
     // the run must not pass for complete.
+    if (filesError)
+        Report(output, kFileChangesFailedLine, filesError);
     if (registryError)
         Report(output, kRegistryChangesFailedLine, registryError);
+    const DWORD collectError = filesError ? filesError : registryError;
+    if (collectError && page)
+        page->ReportIncompleteChanges(collectError);
     com.End();
     if (IsStopRequested())
         return ERROR_CANCELLED;
@@ -88,7 +93,7 @@ DWORD RunSteps(IMonitorSteps& steps, const CString& commandLine, const CString& 
     const DWORD copyError = steps.CopyChangedFiles(projectFolder);
     if (copyError && page)
         page->ReportCopyFailure(copyError);
-    return registryError ? registryError : copyError;
+    return collectError ? collectError : copyError;
 }
 
 } // namespace

@@ -13,7 +13,8 @@
 // A registry walk that fails (a hive that cannot be opened, no memory) is no stop: a failed
 // snapshot ends the sequence before the setup program runs, since every key would then look new;
 // a failed difference still lets the files be copied, but the sequence ends with its error. Both
-// are reported by an output line.
+// are reported by an output line. A file scan that fails or lost changes is treated like a failed
+// difference: its line, the copy of what was found, and its error as the result.
 //
 // The wizard page and its thread entry belong to the application; it hands the sequence a page
 // object for its status texts, the output sink for its lines (MonitorOptions), and calls
@@ -36,6 +37,8 @@ inline constexpr wchar_t kSnapshotFailedLine[] =
     L"!Error Taking Registry Snapshot: (%d). Monitoring stopped before the installation.";
 inline constexpr wchar_t kRegistryChangesFailedLine[] =
     L"!Error Getting Registry Changes: (%d). The registry changes of this installation are incomplete.";
+inline constexpr wchar_t kFileChangesFailedLine[] =
+    L"!Error Getting File Changes: (%d). The file changes of this installation are incomplete.";
 
 // What the wizard's monitoring page shows.
 class IMonitorPage {
@@ -48,6 +51,9 @@ public:
     // The registry snapshot failed with this Windows error: nothing was installed, and the run
     // ends before the setup program starts, so the user may simply try again.
     virtual void ReportSnapshotFailure(DWORD error) { (void)error; }
+    // The changed files or registry values could not all be collected (this Windows error); the
+    // sequence goes on with what it has. The page must not call the run complete.
+    virtual void ReportIncompleteChanges(DWORD error) { (void)error; }
     // Called just before the setup program starts: the page takes the installation state, in
     // which it refuses a cancel. False when a cancel came first (after the sequence's own stop
     // check): the setup program is then not started, since nobody would be left to record it.
@@ -88,7 +94,7 @@ private:
 
 // Runs the sequence above. Returns the copy's result; ERROR_CANCELLED when the stop event ended
 // the run before the setup program started or before the copy; the error of a failed registry
-// walk (the snapshot's, or the difference's when the copy succeeded); ERROR_NOT_ENOUGH_MEMORY when
+// walk (the snapshot's, or the difference's) or of the file scan, before the copy's; ERROR_NOT_ENOUGH_MEMORY when
 // a step ran out of memory. Lines go to options.output (default: the process-wide sink). Never
 // throws.
 [[nodiscard]] DWORD RunMonitorSequence(IMonitorSteps& steps, const CString& commandLine, const CString& projectFolder,

@@ -67,7 +67,9 @@ UINT CMsiTools::CopyLooseFiles()
         }
         CString target;
         target.Format(L"%s\\%s", outputFolder.GetString(), treePath.GetString());
-        if (recordlookup::EqualsNoCase(source, target))
+        // The file may lie there already under another spelling (a short name, other letter
+        // case): its attributes would be cleared below and the copy onto itself fail, or empty it.
+        if (recordlookup::EqualsNoCase(source, target) || IsSameExistingFile(source, target))
             continue;
         AppendOutputFormat(L"> CopyFile: '%s'", target.GetString());
         // A copy of a read-only source is read-only too, and would refuse the next build's copy.

@@ -117,7 +117,8 @@ UINT CMsiTools::WriteSummaryInformation()
         return result;
     // An administrative point with its files in a cabinet is still compressed: without that bit
     // the installer looks for loose files that are not there.
-    int wordCount = package.m_packageFiles == CProjectSettings::filesInCabinet ? kWordCountCompressed : 0;
+    // The same test as the packing's: whatever is not loose goes into the cabinet.
+    int wordCount = package.m_packageFiles != CProjectSettings::filesLoose ? kWordCountCompressed : 0;
     if (package.m_deploymentMethod == CProjectSettings::deployAdministrativeImage)
         wordCount |= kWordCountAdminImage;
     result = MsiSummaryInfoSetPropertyW(summary.Get(), PIDSI_WORDCOUNT, VT_I4, wordCount, nullptr, nullptr);

@@ -93,6 +93,35 @@ CString PackageFileOf(const CString& packageFolder, const CString& name)
     return packagesSaved;
 }
 
+bool ProjectIdListed(const CProjects& projects, int packages, const CString& id)
+{
+    for (int package = 0; package < packages && package < projects.GetSize(); ++package) {
+        const CFeatures& list = projects[package].m_projects;
+        for (int project = 0; project < list.GetSize(); ++project) {
+            if (list[project].m_id.CompareNoCase(id) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// A copy of a listed package file carries the same project ids as the original, and whatever is
+// routed by project id (a script test's results) would land in the first of the two. Every id
+// already taken, by a project of the first `packages` listed packages or an earlier one of the same
+// package, gets a new one. A copy whose save fails (read-only) keeps the old ids in its file, so
+// every way in renews them, the data file's load as well as an open.
+void RenewTakenProjectIds(CProjectSettings& package, const CProjects& projects, int packages)
+{
+    CFeatures& list = package.m_projects;
+    for (int project = 0; project < list.GetSize(); ++project) {
+        bool taken = ProjectIdListed(projects, packages, list[project].m_id);
+        for (int earlier = 0; earlier < project && !taken; ++earlier)
+            taken = list[earlier].m_id.CompareNoCase(list[project].m_id) == 0;
+        if (taken)
+            list[project].m_id = NewGuidString();
+    }
+}
+
 int LoadDataFileStream(CArchive& ar, CProjects& projects)
 {
     int format = 0;
@@ -126,6 +155,7 @@ int LoadDataFileStream(CArchive& ar, CProjects& projects)
             loaded.SetSize(slot); // a package that no longer loads drops out of the list
             continue;
         }
+        RenewTakenProjectIds(loaded[slot], loaded, slot);
         loaded.m_packagePaths.Add(path);
     }
     loaded.m_fileFilter.SerializeItems(ar);
@@ -294,37 +324,6 @@ bool CreatePackage(const CString& name, const CString& parentFolder, CProjects& 
     return true;
 }
 
-namespace {
-
-bool ProjectIdListed(const CProjects& projects, const CString& id)
-{
-    for (int package = 0; package < projects.GetSize(); ++package) {
-        const CFeatures& list = projects[package].m_projects;
-        for (int project = 0; project < list.GetSize(); ++project) {
-            if (list[project].m_id.CompareNoCase(id) == 0)
-                return true;
-        }
-    }
-    return false;
-}
-
-// A copy of a listed package file carries the same project ids as the original, and whatever is
-// routed by project id (a script test's results) would land in the first of the two. Every id
-// already taken, by a listed project or an earlier one of the same file, gets a new one.
-void RenewTakenProjectIds(CProjectSettings& package, const CProjects& projects)
-{
-    CFeatures& list = package.m_projects;
-    for (int project = 0; project < list.GetSize(); ++project) {
-        bool taken = ProjectIdListed(projects, list[project].m_id);
-        for (int earlier = 0; earlier < project && !taken; ++earlier)
-            taken = list[earlier].m_id.CompareNoCase(list[project].m_id) == 0;
-        if (taken)
-            list[project].m_id = NewGuidString();
-    }
-}
-
-} // namespace
-
 bool OpenPackageFile(const wchar_t* path, CProjects& projects)
 {
     const CString fullPath = FullPath(path);
@@ -335,7 +334,7 @@ bool OpenPackageFile(const wchar_t* path, CProjects& projects)
         return false;
     package.m_productName = MakeUniquePackageName(package.m_productName, projects);
     package.m_outputFolder = GetFolderPart(fullPath);
-    RenewTakenProjectIds(package, projects);
+    RenewTakenProjectIds(package, projects, projects.GetSize());
     projects.Add(package);
     projects.m_packagePaths.Add(fullPath);
     return true;

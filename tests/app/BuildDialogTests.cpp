@@ -4,6 +4,8 @@
 
 #include "app/build/BuildDialog.h"
 
+#include "engine/storage/PackageFile.h"
+
 #include "resources/app/AppResource.h"
 
 #include "tests/support/AppDriver.h"
@@ -175,5 +177,57 @@ TEST(BuildDialogWindow, CancelChangesNothingAndTheDebugOptionShowsForAScript)
     EXPECT_EQ(package.m_packageFiles, before.m_packageFiles);
     EXPECT_EQ(package.m_debugMode, before.m_debugMode);
     EXPECT_EQ(package.m_outputFolder, before.m_outputFolder);
+    AfxDeleteTempMaps();
+}
+
+// A package file damaged in its two choices: loaded, it shows the new package's choices instead
+// of blank boxes; a box left blank all the same is refused at Build Package with the focus on it,
+// since it would be saved as -1.
+TEST(BuildDialogWindow, Bug_ADamagedPackageFileShowsNoBlankChoiceAndABlankOneIsRefused)
+{
+    BuildDialogApp app;
+    ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
+    ScratchFolder scratch;
+    CProjectSettings damaged = BuildDialogPackage(CFeature::modeRepackage);
+    damaged.m_outputFolder = scratch.Path();
+    damaged.m_packageFiles = 7;
+    damaged.m_deploymentMethod = -1;
+    const CString file = scratch / L"Office.tkpj";
+    ASSERT_EQ(1, SavePackageFile(file, damaged));
+    CProjectSettings package;
+    ASSERT_EQ(1, LoadPackageFile(file, package));
+
+    struct Seen {
+        int kind = -2, media = -2;
+        std::wstring mediaRefused, kindRefused;
+        int focus = 0, kindFocus = 0;
+    } seen;
+    CBuildDialog dialog;
+    dialog.m_package = &package;
+    ModalDriver driver({nullptr, L"Build Office"}, [&](HWND window) {
+        seen.kind = ComboSelection(window, IDC_DEPLOYMENT_METHOD);
+        seen.media = ComboSelection(window, IDC_MEDIA);
+        ::SendMessageW(::GetDlgItem(window, IDC_MEDIA), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        seen.mediaRefused = PressBuildExpectingABox(window);
+        WaitFor([&] { return ::GetDlgCtrlID(FocusOfThread(window)) == IDC_MEDIA; }, 10000);
+        seen.focus = ::GetDlgCtrlID(FocusOfThread(window));
+        ChooseComboItem(window, IDC_MEDIA, CProjectSettings::filesLoose);
+        ::SendMessageW(::GetDlgItem(window, IDC_DEPLOYMENT_METHOD), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        seen.kindRefused = PressBuildExpectingABox(window);
+        WaitFor([&] { return ::GetDlgCtrlID(FocusOfThread(window)) == IDC_DEPLOYMENT_METHOD; }, 10000);
+        seen.kindFocus = ::GetDlgCtrlID(FocusOfThread(window));
+        ChooseComboItem(window, IDC_DEPLOYMENT_METHOD, CProjectSettings::deploySetupPackage);
+        ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_TRUE(driver.Wait());
+    EXPECT_EQ(seen.kind, CProjectSettings::deploySetupPackage) << "the stored -1 showed as a blank choice";
+    EXPECT_EQ(seen.media, CProjectSettings::filesInCabinet) << "the stored 7 showed as a blank choice";
+    EXPECT_EQ(seen.mediaRefused, L"Invalid Package files");
+    EXPECT_EQ(seen.focus, IDC_MEDIA);
+    EXPECT_EQ(seen.kindRefused, L"Invalid Deployment method");
+    EXPECT_EQ(seen.kindFocus, IDC_DEPLOYMENT_METHOD);
+    EXPECT_EQ(package.m_packageFiles, CProjectSettings::filesLoose);
+    EXPECT_EQ(package.m_deploymentMethod, CProjectSettings::deploySetupPackage);
     AfxDeleteTempMaps();
 }

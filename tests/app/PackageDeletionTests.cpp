@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
 using namespace testsupport;
 
 namespace {
@@ -165,4 +170,49 @@ TEST(OpenedPackages, AFileThatIsNotAListReadsAsNone)
         opened.Load(listFile);
         EXPECT_TRUE(opened.Paths().empty()) << Hex(bytes);
     }
+}
+
+// The largest list file read, of short distinct package paths: each line was compared with every
+// path kept before it, and a damaged file of this size held the program's start for hours. It
+// loads whole (the time of the worst case, the shortest lines, is in bench/opened, not here); one
+// character more and it is no list.
+TEST(OpenedPackages, Bug_TheLargestListOfShortLinesLoadsWholeAndALargerFileNot)
+{
+    ScratchFolder scratch;
+    const CString listFile = scratch / L"tarnwick.opened";
+    const size_t characters = static_cast<size_t>(COpenedPackages::kMaxListFileBytes / 2);
+    std::wstring text(1, wchar_t(0xFEFF));
+    std::vector<std::wstring> lines;
+    for (unsigned n = 0;; ++n) {
+        wchar_t line[64];
+        swprintf(line, 64, L"C:\\Packages\\Package %06x\\Package %06x.tkpj", n, n);
+        if (text.size() + wcslen(line) + 1 > characters)
+            break;
+        lines.emplace_back(line);
+        text.append(line).append(1, L'\n');
+    }
+    // the last line takes what is left, so that the file has the largest size read
+    text.pop_back(); // its line end
+    const size_t left = characters - text.size();
+    text.append(left, L'z');
+    lines.back().append(left, L'z');
+    ASSERT_EQ(text.size(), characters);
+    std::vector<uint8_t> bytes(text.size() * 2);
+    std::memcpy(bytes.data(), text.data(), bytes.size());
+    ASSERT_TRUE(WriteAllBytes(listFile, bytes));
+
+    COpenedPackages opened;
+    opened.Load(listFile);
+    ASSERT_EQ(opened.Paths().size(), lines.size()) << "every distinct line is kept";
+    EXPECT_TRUE(opened.Contains(lines.front().c_str()));
+    EXPECT_TRUE(opened.Contains(lines[lines.size() / 2].c_str()));
+    EXPECT_TRUE(opened.Contains(lines.back().c_str())) << Utf8(lines.back());
+    EXPECT_FALSE(opened.Contains(L"not-listed"));
+
+    bytes.push_back('x');
+    bytes.push_back(0);
+    ASSERT_TRUE(WriteAllBytes(listFile, bytes));
+    COpenedPackages larger;
+    larger.Load(listFile);
+    EXPECT_TRUE(larger.Paths().empty()) << "a file past the largest size is no list";
 }

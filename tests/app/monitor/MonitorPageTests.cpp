@@ -293,6 +293,32 @@ TEST_F(MonitorPageTest, Bug_AStopClickAfterTheSetupProgramsWaitLeavesTheCollecti
     ::CloseHandle(release);
 }
 
+// Changes that could not all be collected (here the registry difference runs out of memory after
+// the installation) leave the project short: the done state says so instead of "successfully
+// completed", with a warning icon and Finish.
+TEST_F(MonitorPageTest, Bug_ARunWhoseChangesCouldNotAllBeCollectedDoesNotSayItSucceeded)
+{
+    ASSERT_TRUE(::SetEnvironmentVariableW(kSetupProgSwitchesVariable, L"/silent"));
+    std::atomic<bool> failing{false};
+    page.m_data.installationHook = [&] { failing = true; }; // the snapshot is whole, the difference not
+    page.m_data.options.walkProbe = [&](const CString&) {
+        if (failing)
+            throw std::bad_alloc();
+    };
+    const INT_PTR result = Run([&](HWND sheet, HWND current) {
+        ::PostMessageW(current, WM_COMMAND, MAKEWPARAM(IDC_MONITOR_START, BN_CLICKED), 0);
+        EXPECT_TRUE(WaitFor([&] { return Text(current, IDC_MONITOR_TEXT) == kMonitorIncompleteText; }, 240000))
+            << "the page shows: " << Utf8(Text(current, IDC_MONITOR_TEXT));
+        EXPECT_TRUE(WaitFor([&] { return WizardButtons(sheet) == PSWIZB_FINISH; }, kGuiTimeoutMs));
+        EXPECT_TRUE(ShowsIcon(current, IDI_WARNING));
+        EXPECT_TRUE(WaitFor([&] { return !page.IsRunning(); }, kGuiTimeoutMs));
+        ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+        ::PostMessageW(sheet, WM_NULL, 0, 0);
+    });
+    EXPECT_EQ(result, ID_WIZFINISH);
+    EXPECT_EQ(page.LastResult(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+}
+
 // A cancel that lands after the stop check that follows the snapshot, before the setup program
 // starts: the sheet closes and the setup program never runs unrecorded.
 TEST_F(MonitorPageTest, Bug_ACancelJustBeforeTheInstallationStartsNoSetupProgram)

@@ -584,3 +584,100 @@ TEST(ChangeRecorder, ARenamedFolderMovesEverythingBelowIt)
     recorder.Record(FILE_ACTION_ADDED, L"F\\Sub\\file-0", 3);
     EXPECT_EQ(kFiles + 6, recorder.NamesKept()) << "the old path is a new folder with a new file";
 }
+
+// ---- changes the watch loses ----
+
+// Notifications that pile up between two reads overflow the watch buffer and the system drops the
+// whole batch: the files written meanwhile are found again by a walk, and the span is kept as lost.
+TEST_F(JournalScan, Bug_ABatchThatOverflowsTheWatchBufferIsWalkedAgainAndKeptAsLost)
+{
+    testsupport::ScratchFolder scratch;
+    UniqueKernelHandle held(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    UniqueKernelHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<int> batches{0};
+    CChangeRecorder recorder;
+    recorder.SetWatchBufferBytes(512); // a few notifications fit, a pile of them does not
+    // The watcher stops after its first batch until the pile is written.
+    recorder.SetBatchProbe([&] {
+        if (batches++ == 0) {
+            SetEvent(held.Get());
+            WaitForSingleObject(release.Get(), 60000);
+        }
+    });
+    struct Releaser {
+        HANDLE event;
+        ~Releaser() { SetEvent(event); }
+    } releaser{release.Get()};
+    const ULONGLONG start = CurrentFileTime();
+    ASSERT_EQ(0u, recorder.Start(scratch.Path()));
+    ASSERT_TRUE(testsupport::WriteAllBytes(scratch / L"first.txt", {1}));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held.Get(), 60000)) << "the first batch never came";
+
+    constexpr int kPiled = 100;
+    std::vector<std::string> piled;
+    for (int i = 0; i < kPiled; ++i) {
+        const std::wstring name = L"piled-up-while-the-watcher-was-busy-" + std::to_wstring(i) + L".txt";
+        ASSERT_TRUE(testsupport::WriteAllBytes(scratch / name.c_str(), {2, 3}));
+        piled.push_back(drive + "\\" + testsupport::Utf8(name));
+    }
+    const ULONGLONG written = CurrentFileTime();
+    SetEvent(release.Get());
+
+    struct RecorderVolume : IVolumeDevice {
+        CChangeRecorder& recorder;
+        explicit RecorderVolume(CChangeRecorder& r) : recorder(r) {}
+        DWORD Control(DWORD c, const void* i, DWORD is, void* o, DWORD os, DWORD* r) override
+        {
+            return recorder.Control(c, i, is, o, os, r);
+        }
+    } device(recorder);
+    VolumeScope scope(device);
+    const auto missing = [&] {
+        const std::vector<std::string> found = Scan(start, CurrentFileTime());
+        size_t count = 0;
+        for (const std::string& path : piled)
+            count += std::find(found.begin(), found.end(), path) == found.end() ? 1 : 0;
+        return count;
+    };
+    EXPECT_TRUE(testsupport::WaitFor([&] { return missing() == 0; }, 60000))
+        << missing() << " of " << kPiled << " files written while the watcher was busy are not in the journal";
+    EXPECT_TRUE(recorder.LostChangesBetween(start, written)) << "the dropped batch is not kept as lost";
+    recorder.Stop();
+}
+
+// The scan hears of changes the recorded journal lost within the run's window, and only then: it
+// keeps what it found and says the run is incomplete.
+TEST_F(JournalScan, Bug_ChangesTheRecordedJournalLostDuringTheRunFailTheFileScan)
+{
+    ASSERT_EQ(0u, CreateSystemVolumeUsnJournal());
+    CChangeRecorder* recorder = FindRecordedJournal(GetSystemVolumeDeviceName());
+    if (!recorder)
+        GTEST_SKIP() << "this volume keeps a journal of its own";
+    const ULONGLONG start = CurrentFileTime();
+    recorder->NoteLostChanges(start + 10, start + 20);
+
+    CFeature project;
+    CInstallMonitor monitor(project);
+    const struct {
+        const char* name;
+        ULONGLONG start, end;
+        DWORD expected;
+    } cases[] = {
+        {"a loss inside the window", start, start + 100, DWORD(ERROR_NOTIFY_ENUM_DIR)},
+        {"a loss over the window's start", start + 15, start + 100, DWORD(ERROR_NOTIFY_ENUM_DIR)},
+        {"a loss before the window", start + 21, start + 100, 0},
+        {"a loss after the window", start, start + 9, 0},
+    };
+    for (const auto& c : cases) {
+        monitor.SetStartTime(c.start);
+        monitor.SetEndTime(c.end);
+        EXPECT_EQ(c.expected, monitor.CollectChangedFiles()) << c.name;
+    }
+
+    // A journal so full that it dropped records of the window lost them as well.
+    CChangeRecorder small(10);
+    for (int i = 0; i < 20; ++i)
+        small.Record(FILE_ACTION_ADDED, L"file-" + std::to_wstring(i), kStart + i);
+    EXPECT_TRUE(small.LostChangesBetween(kStart + 5, kEnd)) << "records stamped kStart + 9 were dropped";
+    EXPECT_FALSE(small.LostChangesBetween(kStart + 10, kEnd)) << "every record from kStart + 10 on is kept";
+}

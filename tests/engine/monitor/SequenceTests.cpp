@@ -47,7 +47,11 @@ public:
         return Note("run " + testsupport::Utf8(commandLine.View()));
     }
     void SetEndTime(ULONGLONG) override { Note("end time"); }
-    DWORD CollectChangedFiles() override { return Note("files"); }
+    DWORD CollectChangedFiles() override
+    {
+        Note("files");
+        return filesResult;
+    }
     DWORD CollectRegistryChanges() override
     {
         Note("registry");
@@ -62,6 +66,7 @@ public:
     // Called after a step is noted, with the step's name.
     std::function<void(const std::string&)> after;
     DWORD snapshotResult = 0;
+    DWORD filesResult = 0;
     DWORD registryResult = 0;
     std::vector<std::string> calls;
 
@@ -80,6 +85,7 @@ public:
     void SetStatusText(const wchar_t* text) override { texts.push_back(testsupport::Utf8(text ? text : L"")); }
     void ReportCopyFailure(DWORD error) override { copyFailures.push_back(error); }
     void ReportSnapshotFailure(DWORD error) override { snapshotFailures.push_back(error); }
+    void ReportIncompleteChanges(DWORD error) override { incomplete.push_back(error); }
     bool BeginInstallation() override
     {
         texts.push_back("begin installation");
@@ -90,6 +96,7 @@ public:
     std::vector<std::string> texts;
     std::vector<DWORD> copyFailures;
     std::vector<DWORD> snapshotFailures;
+    std::vector<DWORD> incomplete;
     bool installationAllowed = true;
 };
 
@@ -201,6 +208,53 @@ TEST_F(Sequence, AFailedRegistryWalkIsReportedAndEndsTheRunWithItsError)
         EXPECT_EQ(std::vector<std::string>{testsupport::Utf8(expected.View())}, output.lines) << c.label;
         EXPECT_TRUE(processWide.lines.empty()) << c.label;
     }
+}
+
+// A file scan that fails, or whose journal lost changes of the run, is reported like a failed
+// registry difference: its line, the copy of what was found, the page told that the run is
+// incomplete, and its error as the result.
+TEST_F(Sequence, Bug_AFileScanThatFailedOrLostChangesIsReportedAndTheRunIsIncomplete)
+{
+    const struct {
+        const char* label;
+        DWORD filesResult;
+        DWORD registryResult;
+        std::vector<std::pair<const wchar_t*, DWORD>> lines;
+        DWORD result;
+    } cases[] = {
+        {"changes lost", ERROR_NOTIFY_ENUM_DIR, 0, {{kFileChangesFailedLine, ERROR_NOTIFY_ENUM_DIR}},
+         ERROR_NOTIFY_ENUM_DIR},
+        {"no journal", ERROR_NOT_SUPPORTED, 0, {{kFileChangesFailedLine, ERROR_NOT_SUPPORTED}}, ERROR_NOT_SUPPORTED},
+        {"registry too", ERROR_NOTIFY_ENUM_DIR, ERROR_NOT_ENOUGH_MEMORY,
+         {{kFileChangesFailedLine, ERROR_NOTIFY_ENUM_DIR}, {kRegistryChangesFailedLine, ERROR_NOT_ENOUGH_MEMORY}},
+         ERROR_NOTIFY_ENUM_DIR},
+        {"registry alone", 0, ERROR_NOT_ENOUGH_MEMORY, {{kRegistryChangesFailedLine, ERROR_NOT_ENOUGH_MEMORY}},
+         ERROR_NOT_ENOUGH_MEMORY},
+    };
+    for (const auto& c : cases) {
+        RecordingSteps recording;
+        PageTexts texts;
+        recording.filesResult = c.filesResult;
+        recording.registryResult = c.registryResult;
+        RecordingOutput output;
+        const DWORD result = RunMonitorSequence(recording, L"setup.exe", L"D:\\P", &texts, MonitorOptions{&output, {}});
+        EXPECT_EQ(c.result, result) << c.label;
+        ASSERT_FALSE(recording.calls.empty()) << c.label;
+        EXPECT_EQ("copy", recording.calls.back().substr(0, 4)) << c.label << ": what was found is still copied";
+        std::vector<std::string> expected;
+        for (const auto& [format, error] : c.lines) {
+            CString line;
+            line.Format(format, static_cast<int>(error));
+            expected.push_back(testsupport::Utf8(line.View()));
+        }
+        EXPECT_EQ(expected, output.lines) << c.label;
+        EXPECT_EQ(std::vector<DWORD>{c.result}, texts.incomplete) << c.label << ": the page must not call the run complete";
+    }
+    RecordingSteps clean;
+    PageTexts texts;
+    RecordingOutput output;
+    EXPECT_EQ(5u, RunMonitorSequence(clean, L"setup.exe", L"D:\\P", &texts, MonitorOptions{&output, {}}));
+    EXPECT_TRUE(texts.incomplete.empty()) << "a failed copy alone leaves the collected changes whole";
 }
 
 TEST_F(Sequence, AStopDuringTheSnapshotIsNoFailure)

@@ -648,6 +648,10 @@ TEST_F(BuildTest, WordCountFollowsLayoutAndDeployment)
         {CProjectSettings::filesLoose, CProjectSettings::deploySetupPackage, "0"},
         {CProjectSettings::filesInCabinet, CProjectSettings::deployAdministrativeImage, "6"},
         {CProjectSettings::filesLoose, CProjectSettings::deployAdministrativeImage, "4"},
+        // Out of range (a package file refuses them at its load): whatever is not loose is packed
+        // into the cabinet, and the word count must say it is compressed.
+        {-1, CProjectSettings::deploySetupPackage, "2"},
+        {7, CProjectSettings::deploySetupPackage, "2"},
     };
     for (const auto& c : cases) {
         m_package.m_packageFiles = c.packageFiles;
@@ -733,6 +737,34 @@ TEST_F(PackingTest, LooseFilesLandBesideThePackage)
                                [](const std::string& line) { return line.rfind("> CopyFile: '", 0) == 0; }))
         << Join(m_sink.lines);
     EXPECT_EQ((std::vector<uint8_t>{'a', 'l', 'p', 'h', 'a'}), Bytes(m_scratch / L"ProgramFilesFolder\\App\\a.txt"));
+}
+
+// A file already in its place, named by its source path under another spelling (the short 8.3
+// names of its folders): the same file, so neither its attributes are touched nor is it copied
+// onto itself.
+TEST_F(PackingTest, Bug_AFileAlreadyInPlaceUnderItsShortNameIsLeftAsItIs)
+{
+    AddProjects();
+    m_package.m_packageFiles = CProjectSettings::filesLoose;
+    ASSERT_EQ(0, Build()) << Join(m_sink.lines);
+    const CString placed = m_scratch / L"ProgramFilesFolder\\App\\a.txt";
+    wchar_t shortName[MAX_PATH * 2] = L"";
+    const DWORD length = GetShortPathNameW(placed, shortName, MAX_PATH * 2);
+    ASSERT_TRUE(length > 0 && length < MAX_PATH * 2);
+    if (CString(shortName).CompareNoCase(placed) == 0)
+        GTEST_SKIP() << "this file system gives no short names";
+    Added(0).m_files[2].m_sourcePath = shortName;
+    const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+    ASSERT_TRUE(SetFileAttributesW(placed, kept));
+    m_sink.lines.clear();
+    EXPECT_EQ(0, Build()) << Join(m_sink.lines);
+    const DWORD attributes = GetFileAttributesW(placed);
+    SetFileAttributesW(placed, FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(kept, attributes & kept) << "the file's read-only and hidden bits were cleared";
+    EXPECT_EQ(3, std::count_if(m_sink.lines.begin(), m_sink.lines.end(),
+                               [](const std::string& line) { return line.rfind("> CopyFile: '", 0) == 0; }))
+        << Join(m_sink.lines);
+    EXPECT_EQ((std::vector<uint8_t>{'a', 'l', 'p', 'h', 'a'}), Bytes(placed));
 }
 
 // A tree path is joined to the output folder: one that leads out of it copies nothing.

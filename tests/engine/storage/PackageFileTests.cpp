@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <new>
 #include <vector>
@@ -178,3 +179,73 @@ TEST(PackageFile, FailuresInsideTheArchiveBecomeResults)
 }
 
 } // namespace
+
+// A damaged file's package-files or deployment choice outside the two known ones loads as the
+// new package's: kept, it showed as a blank choice in the build dialog, which then saved -1.
+TEST(PackageFile, Bug_AStoredChoiceOutOfRangeLoadsAsTheNewPackagesOne)
+{
+    ScratchFolder scratch;
+    const struct {
+        int stored;
+        int loaded;
+    } cases[] = {{0, 0}, {1, 1}, {2, 0}, {-1, 0}, {5, 0}, {INT_MIN, 0}, {INT_MAX, 0}};
+    for (const auto& c : cases) {
+        CProjectSettings package = OneProjectPackage();
+        package.m_packageFiles = c.stored;
+        package.m_deploymentMethod = c.stored;
+        const CString path = scratch / L"choice.tkpj";
+        ASSERT_EQ(1, SavePackageFile(path, package)) << c.stored;
+        CProjectSettings loaded;
+        ASSERT_EQ(1, LoadPackageFile(path, loaded)) << c.stored;
+        EXPECT_EQ(c.loaded, loaded.m_packageFiles) << "package files stored as " << c.stored;
+        EXPECT_EQ(c.loaded, loaded.m_deploymentMethod) << "deployment stored as " << c.stored;
+    }
+}
+
+// Ids become parts of paths (a wrapped project's folder under Temp, a shortcut's icon file in the
+// package's resources folder): a file whose file entry, project or registry entry id is no plain
+// name is refused, whichever record holds it; GUID forms and the empty id of a failed GUID load.
+TEST(PackageFile, Bug_AStoredIdThatIsNoPlainNameRefusesTheFile)
+{
+    ScratchFolder scratch;
+    enum Where { fileEntry, project, registryEntry };
+    const struct {
+        const wchar_t* id;
+        bool loads;
+    } ids[] = {
+        {L"0123456789ABCDEF0123456789ABCDEF", true},
+        {L"{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}", true},
+        {L"", true},
+        {L"x\\..\\..\\..\\evil", false},
+        {L"..", false},
+        {L".", false},
+        {L"name.", false},
+        {L"name ", false},
+        {L"a/b", false},
+        {L"C:evil", false},
+        {L"\\\\server\\share", false},
+        {L"tab\there", false},
+        {L"wild*", false},
+        {L"quote\"d", false},
+    };
+    for (Where where : {fileEntry, project, registryEntry}) {
+        for (const auto& c : ids) {
+            CProjectSettings package = OneProjectPackage();
+            CFeature& first = package.m_projects[0];
+            if (where == fileEntry)
+                first.m_files[0].m_id = c.id;
+            else if (where == project)
+                first.m_id = c.id;
+            else
+                first.m_registry[5].m_id = c.id;
+            const CString path = scratch / L"ids.tkpj";
+            ASSERT_EQ(1, SavePackageFile(path, package));
+            CProjectSettings loaded = NamedEmpty(L"before");
+            EXPECT_EQ(c.loads ? 1 : 0, LoadPackageFile(path, loaded))
+                << "record " << where << ", id " << testsupport::Utf8(c.id);
+            if (!c.loads) {
+                EXPECT_EQ(loaded.m_productName, L"before") << "a refused file leaves the package as it was";
+            }
+        }
+    }
+}

@@ -398,6 +398,51 @@ TEST(PackageList, Bug_AnOpenedCopyOfAPackageFileGetsFreshProjectIds)
     ExpectSameText(projects[0].m_projects[0].m_name, projects[1].m_projects[0].m_name, "nothing else changes");
 }
 
+// The copy's fresh ids live in memory only when its file cannot be saved (read-only), and a data
+// file may name two copies from before: whatever the data file brings in is renewed the same way,
+// the first package keeping its ids, each later one giving up those already taken (in its own
+// projects too).
+TEST(DataFile, Bug_CopiesListedInTheDataFileComeBackWithFreshProjectIds)
+{
+    ScratchFolder scratch;
+    const CString original = scratch / L"One.tkpj";
+    const CString copy = scratch / L"Copy.tkpj";
+    ASSERT_TRUE(CopyFileW(Fixture(L"one-project.tkpj"), original, FALSE));
+    ASSERT_TRUE(CopyFileW(Fixture(L"one-project.tkpj"), copy, FALSE));
+    ASSERT_TRUE(SetFileAttributesW(copy, FILE_ATTRIBUTE_READONLY));
+    CProjects projects;
+    ASSERT_TRUE(OpenPackageFile(original, projects));
+    ASSERT_TRUE(OpenPackageFile(copy, projects));
+    const CString dataFile = scratch / L"tarnwick.dat";
+    EXPECT_FALSE(SaveDataFile(dataFile, projects)) << "the read-only copy cannot be saved";
+
+    CProjects loaded;
+    ASSERT_TRUE(LoadDataFile(dataFile, loaded));
+    ASSERT_EQ(2, loaded.GetSize());
+    const CString originalId = loaded[0].m_projects[0].m_id;
+    ExpectSameText(projects[0].m_projects[0].m_id, originalId, "the first package keeps its id");
+    EXPECT_NE(0, loaded[1].m_projects[0].m_id.CompareNoCase(originalId))
+        << "the copy came back with the original's id";
+    EXPECT_EQ(38, loaded[1].m_projects[0].m_id.GetLength());
+    ASSERT_TRUE(SetFileAttributesW(copy, FILE_ATTRIBUTE_NORMAL));
+
+    // A package whose own projects share one id, named after a package holding it too.
+    CProjectSettings twins = OneProjectPackage();
+    twins.m_projects.Add(twins.m_projects[0]);
+    const CString twinsFile = scratch / L"Twins.tkpj";
+    ASSERT_EQ(1, SavePackageFile(twinsFile, twins));
+    WriteDataFile(dataFile, {original, twinsFile});
+    CProjects again;
+    ASSERT_TRUE(LoadDataFile(dataFile, again));
+    ASSERT_EQ(2, again.GetSize());
+    ASSERT_EQ(2, again[1].m_projects.GetSize());
+    const CString ids[] = {again[0].m_projects[0].m_id, again[1].m_projects[0].m_id, again[1].m_projects[1].m_id};
+    ExpectSameText(originalId, ids[0], "the first package keeps its id");
+    EXPECT_NE(0, ids[1].CompareNoCase(ids[0]));
+    EXPECT_NE(0, ids[2].CompareNoCase(ids[0]));
+    EXPECT_NE(0, ids[2].CompareNoCase(ids[1])) << "two projects of one package share an id";
+}
+
 TEST(PackageList, GlobalListUsesTheDataFolder)
 {
     ScratchFolder scratch;

@@ -58,8 +58,8 @@ inline CProjectSettings OneProjectPackage()
     p.m_reservedText2 = L"reserved two";
     p.m_outputFolder = L"C:\\Out";
     p.m_outputFileName = L"One Project.msi";
-    p.m_packageFiles = 5;
-    p.m_deploymentMethod = 6;
+    p.m_packageFiles = 1;
+    p.m_deploymentMethod = 1;
     for (int i = 0; i < 8; ++i)
         p.m_reserved[i] = static_cast<BYTE>(i + 1);
     p.m_debugMode = 7;

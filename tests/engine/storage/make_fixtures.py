@@ -262,7 +262,7 @@ ONE_PROJECT = {
     "comment": "A comment", "launch": "VersionNT >= 601",
     "per_user": 1, "no_registration": 2, "hidden": 3,
     "reserved1": "reserved one", "reserved2": "reserved two", "output_folder": "C:\\Out",
-    "output_file": "One Project.msi", "package_files": 5, "deployment": 6,
+    "output_file": "One Project.msi", "package_files": 1, "deployment": 1,
     "reserved_bytes": bytes(range(1, 9)), "debug": 7,
     "projects": [{
         "id": "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}", "name": "Main", "description": "Main project",
