@@ -1498,13 +1498,25 @@ HRESULT CXTPCommandBar::get_accChildCount(long* count)
     return S_OK;
 }
 
+namespace {
+
+// The control index of an accessibility child id (child n is control n - 1), or -1 for an id
+// that names no control: a client may send any number, LONG_MIN included, where n - 1 would
+// overflow.
+int ControlIndexOfChild(long id)
+{
+    return id > 0 ? static_cast<int>(id - 1) : -1;
+}
+
+}    // namespace
+
 HRESULT CXTPCommandBar::get_accChild(VARIANT childId, IDispatch** child)
 {
     if (!child)
         return E_INVALIDARG;
     *child = nullptr;
     const long id = ChildIdFromVariant(&childId);
-    CXTPControl* control = GetControl(id - 1);
+    CXTPControl* control = GetControl(ControlIndexOfChild(id));
     if (!control)
         return E_INVALIDARG;
     IAccessible* accessible = control->GetAccessible();
@@ -1522,7 +1534,7 @@ HRESULT CXTPCommandBar::get_accName(VARIANT childId, BSTR* name)
         *name = ::SysAllocString(m_strTitle);
         return S_OK;
     }
-    CXTPControl* control = GetControl(id - 1);
+    CXTPControl* control = GetControl(ControlIndexOfChild(id));
     if (!control)
         return E_INVALIDARG;
     *name = ::SysAllocString(control->AccGetName());
@@ -1542,7 +1554,7 @@ HRESULT CXTPCommandBar::get_accRole(VARIANT childId, VARIANT* role)
                                                     : ROLE_SYSTEM_TOOLBAR;
         return S_OK;
     }
-    if (!GetControl(id - 1))
+    if (!GetControl(ControlIndexOfChild(id)))
         return E_INVALIDARG;
     role->lVal = ROLE_SYSTEM_MENUITEM;
     return S_OK;
@@ -1559,10 +1571,10 @@ HRESULT CXTPCommandBar::get_accState(VARIANT childId, VARIANT* state)
         state->lVal = IsWindowVisible() ? 0 : STATE_SYSTEM_INVISIBLE;
         return S_OK;
     }
-    if (!GetControl(id - 1))
+    if (!GetControl(ControlIndexOfChild(id)))
         return E_INVALIDARG;
     state->lVal = STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE;
-    if (id - 1 == m_nSelected)
+    if (ControlIndexOfChild(id) == m_nSelected)
         state->lVal |= STATE_SYSTEM_FOCUSED | STATE_SYSTEM_HOTTRACKED | STATE_SYSTEM_SELECTED;
     return S_OK;
 }
@@ -1576,7 +1588,7 @@ HRESULT CXTPCommandBar::accLocation(long* left, long* top, long* width, long* he
     if (id == CHILDID_SELF) {
         GetWindowRect(&rect);
     } else {
-        CXTPControl* control = GetControl(id - 1);
+        CXTPControl* control = GetControl(ControlIndexOfChild(id));
         if (!control)
             return E_INVALIDARG;
         rect = control->GetRect();

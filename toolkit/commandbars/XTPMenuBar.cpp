@@ -413,11 +413,11 @@ HWND CXTPMenuBar::GetMdiClient() const
     return static_cast<CMDIFrameWnd*>(site)->m_hWndMDIClient;
 }
 
-void CXTPMenuBar::AttachToFrame()
+BOOL CXTPMenuBar::HookSiteWindows()
 {
     CWnd* site = GetSiteWindow();
     if (!site || !site->GetSafeHwnd())
-        return;
+        return FALSE;
     CXTPHookManager* hooks = GetHookManager();
     if (m_hWndSite != site->m_hWnd) {
         if (m_hWndSite)
@@ -434,6 +434,14 @@ void CXTPMenuBar::AttachToFrame()
         if (client)
             hooks->SetHook(client, this);
     }
+    return TRUE;
+}
+
+void CXTPMenuBar::AttachToFrame()
+{
+    if (!HookSiteWindows())
+        return;
+    CWnd* site = GetSiteWindow();
 
     // The system-menu commands get icons; a program without the toolkit's resources goes without.
     static const UINT kSysCommandIcons[] = {SC_RESTORE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE};

@@ -145,8 +145,10 @@ public:
     void RestoreCommandBarReferences(void* list) override;
     int OnHookMessage(HWND hWnd, UINT message, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
 
-    // Hooks the frame (and its MDI client), adds the system commands' icons and takes the frame's
-    // menu away.
+    // Hooks the frame and, on an MDI frame, its MDI client (the hooks follow a new site), and
+    // remembers whether the site is an MDI frame. FALSE while the site has no window yet.
+    BOOL HookSiteWindows();
+    // Hooks the site windows, adds the system commands' icons and takes the frame's menu away.
     void AttachToFrame();
     // The hook callback for the frame, its MDI client and the hooked child: 0 passes the message
     // on, 1 answers it with lResult.

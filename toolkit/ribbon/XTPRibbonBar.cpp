@@ -27,6 +27,7 @@
 IMPLEMENT_DYNCREATE(CXTPRibbonBar, CXTPMenuBar)
 
 BEGIN_MESSAGE_MAP(CXTPRibbonBar, CXTPMenuBar)
+    ON_WM_CREATE()
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONDBLCLK()
     ON_WM_RBUTTONDOWN()
@@ -982,7 +983,12 @@ void CXTPRibbonBar::DestroyBar()
 
 int CXTPRibbonBar::OnCreate(LPCREATESTRUCTW createStruct)
 {
-    return CXTPMenuBar::OnCreate(createStruct);
+    if (CXTPMenuBar::OnCreate(createStruct) == -1)
+        return -1;
+    // A ribbon is often made by name from saved bars or handed to the command bars ready made,
+    // and nobody loads a menu into it: the frame's Alt keys reach it only through these hooks.
+    HookSiteWindows();
+    return 0;
 }
 
 void CXTPRibbonBar::OnLButtonDown(UINT flags, CPoint point)

@@ -1418,6 +1418,13 @@ HRESULT GalleryAnswerText(BSTR* out, const CString& text)
     return S_OK;
 }
 
+// The item index of a child id (child n is item n - 1), or -1 for an id that names no item: a
+// client may send any number, LONG_MIN included, where n - 1 would overflow.
+int GalleryItemIndexOfChild(long id)
+{
+    return id > 0 ? static_cast<int>(id - 1) : -1;
+}
+
 HRESULT GalleryAnswerNumber(VARIANT* out, long value)
 {
     if (!out)
@@ -1448,7 +1455,7 @@ HRESULT CXTPControlGallery::get_accChild(VARIANT childId, IDispatch** child)
     if (id == CHILDID_SELF)
         return CXTPControlPopup::get_accChild(childId, child);
     CXTPGalleryItemList* list = GetItems();
-    if (!list || !list->GetItem(id - 1))
+    if (!list || !list->GetItem(GalleryItemIndexOfChild(id)))
         return E_INVALIDARG;
     return S_FALSE;
 }
@@ -1459,7 +1466,7 @@ HRESULT CXTPControlGallery::get_accName(VARIANT childId, BSTR* name)
     if (id == CHILDID_SELF)
         return CXTPControlPopup::get_accName(childId, name);
     CXTPGalleryItemList* list = GetItems();
-    CXTPGalleryItem* item = list ? list->GetItem(id - 1) : nullptr;
+    CXTPGalleryItem* item = list ? list->GetItem(GalleryItemIndexOfChild(id)) : nullptr;
     if (!item)
         return E_INVALIDARG;
     CString text = GalleryStripAmpersands(item->GetCaption());
@@ -1474,7 +1481,7 @@ HRESULT CXTPControlGallery::get_accRole(VARIANT childId, VARIANT* role)
     if (id == CHILDID_SELF)
         return GalleryAnswerNumber(role, ROLE_SYSTEM_LIST);
     CXTPGalleryItemList* list = GetItems();
-    if (!list || !list->GetItem(id - 1))
+    if (!list || !list->GetItem(GalleryItemIndexOfChild(id)))
         return E_INVALIDARG;
     return GalleryAnswerNumber(role, ROLE_SYSTEM_LISTITEM);
 }
@@ -1485,11 +1492,11 @@ HRESULT CXTPControlGallery::get_accState(VARIANT childId, VARIANT* state)
     if (id == CHILDID_SELF)
         return CXTPControlPopup::get_accState(childId, state);
     CXTPGalleryItemList* list = GetItems();
-    CXTPGalleryItem* item = list ? list->GetItem(id - 1) : nullptr;
+    CXTPGalleryItem* item = list ? list->GetItem(GalleryItemIndexOfChild(id)) : nullptr;
     if (!item)
         return E_INVALIDARG;
     long value = kGalleryItemState;
-    if (id - 1 == m_nSelectedItem)
+    if (GalleryItemIndexOfChild(id) == m_nSelectedItem)
         value |= STATE_SYSTEM_FOCUSED;
     if (IsItemChecked(item))
         value |= STATE_SYSTEM_SELECTED;
@@ -1502,7 +1509,7 @@ HRESULT CXTPControlGallery::get_accDefaultAction(VARIANT childId, BSTR* action)
     if (id == CHILDID_SELF)
         return CXTPControlPopup::get_accDefaultAction(childId, action);
     CXTPGalleryItemList* list = GetItems();
-    if (!list || !list->GetItem(id - 1))
+    if (!list || !list->GetItem(GalleryItemIndexOfChild(id)))
         return E_INVALIDARG;
     return GalleryAnswerText(action, L"Click");
 }
@@ -1513,9 +1520,9 @@ HRESULT CXTPControlGallery::accDoDefaultAction(VARIANT childId)
     if (id == CHILDID_SELF)
         return CXTPControlPopup::accDoDefaultAction(childId);
     CXTPGalleryItemList* list = GetItems();
-    if (!list || !list->GetItem(id - 1))
+    if (!list || !list->GetItem(GalleryItemIndexOfChild(id)))
         return E_INVALIDARG;
-    SetSelectedItem(id - 1);
+    SetSelectedItem(GalleryItemIndexOfChild(id));
     return S_OK;
 }
 
@@ -1525,9 +1532,9 @@ HRESULT CXTPControlGallery::accSelect(long flags, VARIANT childId)
     if (id == CHILDID_SELF)
         return CXTPControlPopup::accSelect(flags, childId);
     CXTPGalleryItemList* list = GetItems();
-    if (!list || !list->GetItem(id - 1))
+    if (!list || !list->GetItem(GalleryItemIndexOfChild(id)))
         return E_INVALIDARG;
-    SetSelectedItem(id - 1);
+    SetSelectedItem(GalleryItemIndexOfChild(id));
     return S_OK;
 }
 
@@ -1540,11 +1547,11 @@ HRESULT CXTPControlGallery::accLocation(long* left, long* top, long* width, long
         return E_POINTER;
     *left = *top = *width = *height = 0;
     CXTPGalleryItemList* list = GetItems();
-    if (!list || !list->GetItem(id - 1))
+    if (!list || !list->GetItem(GalleryItemIndexOfChild(id)))
         return E_INVALIDARG;
     if (!m_pParent || !m_pParent->GetSafeHwnd() || !IsVisible())
         return S_FALSE;
-    CRect rect = GetItemRect(id - 1);
+    CRect rect = GetItemRect(GalleryItemIndexOfChild(id));
     m_pParent->ClientToScreen(&rect);
     *left = rect.left;
     *top = rect.top;

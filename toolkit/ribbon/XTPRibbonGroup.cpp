@@ -11,6 +11,7 @@
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
+#include "toolkit/ribbon/XTPRibbonPopups.h"
 #include "toolkit/ribbon/XTPRibbonTab.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
@@ -79,18 +80,27 @@ CSize CXTPRibbonGroupControlPopup::Measure(CDC* dc)
     CXTPRibbonPaintManager* painter = GroupRibbonPainter(GetParent());
     if (!painter)
         return CSize(42, 66);
-    return painter->DrawGroupPopupButton(dc, this, m_pRibbonGroup, FALSE);
+    return painter->DrawGroupPopupButton(dc, this, GetRibbonGroup(), FALSE);
 }
 
 void CXTPRibbonGroupControlPopup::Draw(CDC* dc)
 {
     if (CXTPRibbonPaintManager* painter = GroupRibbonPainter(GetParent()))
-        painter->DrawGroupPopupButton(dc, this, m_pRibbonGroup, TRUE);
+        painter->DrawGroupPopupButton(dc, this, GetRibbonGroup(), TRUE);
+}
+
+CXTPRibbonGroup* CXTPRibbonGroupControlPopup::GetRibbonGroup() const
+{
+    if (!m_bGroupById)
+        return m_pRibbonGroup;
+    CXTPRibbonBar* ribbon = ::GetRibbonBar(const_cast<CXTPRibbonGroupControlPopup*>(this));
+    return ribbon ? ribbon->FindGroup(GetID()) : nullptr;
 }
 
 BOOL CXTPRibbonGroupControlPopup::IsVisible(DWORD mask) const
 {
-    if (m_pRibbonGroup && !m_pRibbonGroup->IsGroupVisible())
+    CXTPRibbonGroup* group = GetRibbonGroup();
+    if (group && !group->IsGroupVisible())
         return FALSE;
     return CXTPControlPopup::IsVisible(mask);
 }
@@ -103,12 +113,9 @@ void CXTPRibbonGroupControlPopup::CopyFrom(CXTPControl* other, BOOL recursive)
     auto* source = dynamic_cast<CXTPRibbonGroupControlPopup*>(other);
     if (!source || m_pRibbonGroup)
         return;
-    CXTPRibbonBar* ownRibbon = dynamic_cast<CXTPRibbonBar*>(GetParent());
-    CXTPRibbonBar* otherRibbon = dynamic_cast<CXTPRibbonBar*>(source->GetParent());
-    if (ownRibbon && ownRibbon != otherRibbon)
-        m_pRibbonGroup = ownRibbon->FindGroup(GetID());
-    else
-        m_pRibbonGroup = source->m_pRibbonGroup;
+    // A copy keeps no pointer to the group: it lives apart from it (on the quick-access toolbar
+    // a group's removal leaves it in place), so it finds the group of its id when asked.
+    m_bGroupById = source->GetRibbonGroup() != nullptr || source->m_bGroupById;
 }
 
 // ---- CXTPRibbonGroup ---------------------------------------------------------------------------------------

@@ -51,11 +51,19 @@ public:
     // although the button holds none yet.
     void OnClick(BOOL keyboard = FALSE, CPoint point = CPoint(0, 0)) override;
     void ActivateByKeyboardTip() override;
-    CXTPRibbonGroup* GetRibbonGroup() const { return m_pRibbonGroup; }
-    void SetRibbonGroup(CXTPRibbonGroup* group) { m_pRibbonGroup = group; }
+    // The group the button stands for: its own group's, or, for a copy (on the quick-access
+    // toolbar, in another ribbon), the group of its id in the copy's ribbon, looked up at each
+    // call: the group may be removed, with its tab or by a loaded state, while the copy stays.
+    CXTPRibbonGroup* GetRibbonGroup() const;
+    void SetRibbonGroup(CXTPRibbonGroup* group)
+    {
+        m_pRibbonGroup = group;
+        m_bGroupById = FALSE;
+    }
 
 private:
-    CXTPRibbonGroup* m_pRibbonGroup;    // not owned: the group owns this button
+    CXTPRibbonGroup* m_pRibbonGroup;    // not owned: the group owns this button; null for a copy
+    BOOL m_bGroupById = FALSE;          // a copy: the group is found by the button's id
 };
 
 // One control's place in a group layout.

@@ -510,9 +510,13 @@ void CXTPRibbonGroups::Layout(CDC* dc, int width, CRect margins)
             reduced = FALSE;
             for (int level = 0; level <= 3 && !reduced; level++) {
                 for (size_t i = visible.size(); i-- > 0;) {
-                    if (visible[i]->Reduce(dc, level, current - available)) {
-                        widths[i] = visible[i]->CalcWidth(dc);
-                        current = total();
+                    const BOOL narrower = visible[i]->Reduce(dc, level, current - available);
+                    // A step may change size levels and still not make the group narrower (a
+                    // large button whose long caption wraps under its icon is wider on one line):
+                    // the width kept here must be that of the levels kept.
+                    widths[i] = visible[i]->CalcWidth(dc);
+                    current = total();
+                    if (narrower) {
                         reduced = TRUE;
                         break;
                     }

@@ -39,6 +39,9 @@ constexpr int kRibbonSmallGroupIcon = 20;
 // The glow around caption text on glass, in pixels.
 constexpr int kRibbonGlassGlowSize = 8;
 constexpr int kRibbonDrawTextFlagsCaption = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+// The widest gap between groups a style may ask for, in pixels. Styles use a few; the group
+// layout adds it once per group, so a style's value must not carry those sums past int.
+constexpr int kRibbonMaxGroupSpacing = 64;
 
 enum RibbonImageMode { kRibbonStretch, kRibbonTransparent, kRibbonAlphaKey };
 
@@ -392,7 +395,7 @@ void CXTPRibbonPaintManager::RefreshMetrics()
     m_clrMinimizedFrameEdgeShadow = colour(L"Ribbon", L"MinimizedFrameEdgeShadow");
     m_clrRecentFileListEdgeShadow = colour(L"Ribbon", L"RecentFileListEdgeShadow");
     m_clrRecentFileListEdgeHighLight = colour(L"Ribbon", L"RecentFileListEdgeHighLight");
-    m_nGroupSpacing = integer(L"Ribbon", L"GroupSpacing", 2);
+    m_nGroupSpacing = std::clamp(integer(L"Ribbon", L"GroupSpacing", 2), 0, kRibbonMaxGroupSpacing);
     m_bFlatFrame = integer(L"Window", L"FlatFrame", 0);
     m_clrFileButtonText = colour(L"Ribbon", L"FileButtonText");
     m_rcFileButtonMargin = images ? images->GetRect(L"Ribbon", L"FileButtonMargin", CRect(0, 0, 0, 0)) : CRect(0, 0, 0, 0);

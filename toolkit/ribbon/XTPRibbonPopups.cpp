@@ -420,8 +420,8 @@ BOOL CXTPRibbonGroupControlPopup::SetPopupOpen(BOOL open)
     // A popup that is open stays the one shown; otherwise each opening shows a fresh copy of the
     // group as it is now.
     if (open && bar && !(m_pCommandBar && m_pCommandBar->IsTrackingMode())) {
-        CXTPPopupToolBar* popup =
-            m_pRibbonGroup ? new CXTPRibbonGroupPopupToolBar(m_pRibbonGroup) : new CXTPPopupToolBar;
+        CXTPRibbonGroup* group = GetRibbonGroup();
+        CXTPPopupToolBar* popup = group ? new CXTPRibbonGroupPopupToolBar(group) : new CXTPPopupToolBar;
         if (!popup->GetCommandBars())
             popup->SetCommandBars(bar->GetCommandBars());
         SetCommandBar(popup);

@@ -729,6 +729,29 @@ TEST_F(GalleryTest, AnAccessibilityClientSeesTheItemsAsAListWithNamesAndStates)
     BSTR name = nullptr;
     EXPECT_EQ(E_INVALIDARG, accessible->get_accName(child(15), &name));
 
+    // Bug: child n is item (or control) n - 1, and LONG_MIN has none: the subtraction overflowed.
+    // Ids that name nothing, the ends of the range included, are refused by the gallery and its bar.
+    for (long id : {-1L, LONG_MIN, LONG_MAX}) {
+        SCOPED_TRACE(testing::Message() << "child " << id);
+        IDispatch* object = nullptr;
+        BSTR text = nullptr;
+        long l = 0, t = 0, w = 0, h = 0;
+        EXPECT_EQ(E_INVALIDARG, accessible->get_accChild(child(id), &object));
+        EXPECT_EQ(E_INVALIDARG, accessible->get_accName(child(id), &text));
+        EXPECT_NE(S_OK, accessible->get_accRole(child(id), &value));
+        EXPECT_NE(S_OK, accessible->get_accState(child(id), &value));
+        EXPECT_NE(S_OK, accessible->get_accDefaultAction(child(id), &text));
+        EXPECT_NE(S_OK, accessible->accDoDefaultAction(child(id)));
+        EXPECT_NE(S_OK, accessible->accSelect(SELFLAG_TAKEFOCUS, child(id)));
+        EXPECT_NE(S_OK, accessible->accLocation(&l, &t, &w, &h, child(id)));
+        EXPECT_NE(S_OK, barAccessible->get_accChild(child(id), &object));
+        EXPECT_NE(S_OK, barAccessible->get_accName(child(id), &text));
+        EXPECT_NE(S_OK, barAccessible->get_accRole(child(id), &value));
+        EXPECT_NE(S_OK, barAccessible->get_accState(child(id), &value));
+        EXPECT_NE(S_OK, barAccessible->accLocation(&l, &t, &w, &h, child(id)));
+    }
+    EXPECT_EQ(kRed, gallery->GetSelectedItemIndex()) << "a refused id selected an item";
+
     // Location and hit test agree on the screen; the default action selects.
     long left = 0, top = 0, width = 0, height = 0;
     ASSERT_EQ(S_OK, accessible->accLocation(&left, &top, &width, &height, child(kYellow + 1)));

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -617,6 +618,103 @@ TEST_F(RibbonFrameTest, PopupsTakeTheKeyboardCuesOfTheirRibbon)
         }
         tabPopup->InternalRelease();
         groupPopup->InternalRelease();
+    }
+}
+
+// A ribbon made by name, as saved bars bring one back, and handed to the command bars: nobody
+// loads a menu into it, and the frame's Alt still reaches it.
+class RibbonMadeByNameKeysTest : public RibbonKeysTest {
+protected:
+    void SetUp() override
+    {
+        makeRibbon = [] {
+            const CRuntimeClass* runtimeClass = CRuntimeClass::FromName(L"CXTPRibbonBar");
+            return static_cast<CXTPRibbonBar*>(runtimeClass->CreateObject());
+        };
+        MakeFrame(1000, 600);
+        commandBars = frame->GetCommandBars();
+        commandBars->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
+        commandBars->GetCommandBarsOptions()->bDisableCommandIfNoHandler = FALSE;
+    }
+};
+
+// Bug: only loading a menu hooked the frame, so Alt alone never reached such a ribbon and no tip
+// showed.
+TEST_F(RibbonMadeByNameKeysTest, Bug_AltAloneShowsTheTipsOfARibbonNoMenuWasLoadedInto)
+{
+    ASSERT_TRUE(ribbon->IsKindOf(RUNTIME_CLASS(CXTPRibbonBar)));
+    FillTabs();
+    Show();
+    PressAltForTips();
+    EXPECT_TRUE(ribbon->IsTrackingMode());
+    EXPECT_NE(nullptr, TipOf(commandBars, ribbon->GetTab(1)));
+    // A tab's key goes on from there.
+    ASSERT_TRUE(PressKeys({'I'}));
+    ASSERT_TRUE(PumpUntil([this] { return TipsShownAt(2, ribbon); })) << "the tab's key showed no level-2 tips";
+    EXPECT_EQ(ribbon->GetTab(1), ribbon->GetSelectedTab());
+    ASSERT_TRUE(PressKeys({VK_F10}));
+    ASSERT_TRUE(PumpUntil([this] { return !ribbon->IsTrackingMode(); })) << "F10 ends the tracking";
+}
+
+// Records the captions that the tab strip draws, as the tab paint manager hands them over.
+class CCaptionRecordingSet : public CXTPRibbonPaintManager::CRibbonAppearanceSet {
+public:
+    using CRibbonAppearanceSet::CRibbonAppearanceSet;
+    void DrawText(CDC* pDC, CXTPTabManager* manager, const CString& text, LPRECT rc, UINT format) override
+    {
+        if (!(format & DT_CALCRECT))
+            drawn.emplace_back(text, format);
+        CRibbonAppearanceSet::DrawText(pDC, manager, text, rc, format);
+    }
+    std::vector<std::pair<CString, UINT>> drawn;
+};
+
+// Bug: tab captions were always drawn with their mnemonic underlined. They follow the keyboard
+// cues: while the cues are off the prefix is hidden ("&Home" is drawn as "Home", with no prefix
+// processing); while they show, the caption goes to DrawText with its ampersand to underline.
+TEST_F(RibbonFrameTest, TabCaptionsUnderlineTheirMnemonicOnlyWhileTheCuesShow)
+{
+    MakeFrame(1000, 600);
+    CXTPRibbonTab* home = ribbon->AddTab(L"&Home", 1);
+    AddLargeButton(home->GetGroups()->Add(L"Clipboard", 100), 0);
+    ribbon->SetSelectedTab(home);
+    Relayout();
+    CXTPRibbonPaintManager* painter = ribbon->GetOwnerPaintManager();
+    ASSERT_NE(nullptr, painter);
+    auto* recorder = new CCaptionRecordingSet(painter);    // owned by the tab paint manager
+    painter->GetTabPaintManager()->SetAppearanceSet(recorder);
+    CXTPCommandBars* commandBars = frame->GetCommandBars();
+    const struct {
+        int mode;
+        BOOL cues;
+        const wchar_t* drawn;
+    } rows[] = {{xtpKeyboardCuesShowNever, FALSE, L"Home"}, {xtpKeyboardCuesShowAlways, TRUE, L"&Home"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "cues shown " << row.cues);
+        commandBars->GetCommandBarsOptions()->SetKeyboardCuesMode(row.mode);
+        ASSERT_EQ(row.cues, ribbon->AreKeyboardCuesShown());
+        recorder->drawn.clear();
+        // The strip drawn as the bar draws it, into a bitmap of the bar's size.
+        CRect client;
+        ribbon->GetClientRect(&client);
+        HDC screen = ::GetDC(nullptr);
+        HDC memory = ::CreateCompatibleDC(screen);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.Width(), client.Height());
+        ::ReleaseDC(nullptr, screen);
+        HGDIOBJ old = ::SelectObject(memory, bitmap);
+        {
+            CDC dc;
+            dc.Attach(memory);
+            ribbon->GetControlTab()->Draw(&dc);
+            dc.Detach();
+        }
+        ::SelectObject(memory, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(memory);
+        ASSERT_FALSE(recorder->drawn.empty()) << "no caption was drawn";
+        const auto& [text, format] = recorder->drawn.front();
+        EXPECT_STREQ(row.drawn, text.GetString());
+        EXPECT_EQ(!row.cues, (format & DT_NOPREFIX) != 0) << "format " << format;
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 using testsupport::DibCanvas;
@@ -140,6 +141,19 @@ TEST_F(RibbonPainterTest, TheTabPaintManagerHasTheRibbonsSetsAndSettings)
 }
 
 // An unset text colour must leave the context's colour alone: -1 would draw as white.
+// Bug: "GroupSpacing" was taken as the style gave it, and the group layout adds it once per group:
+// a style's 2^31 - 1 overflowed those sums. A style's spacing is bounded to a sane gap.
+TEST_F(RibbonPainterTest, GroupSpacingOfAStyleIsBounded)
+{
+    Make(TRUE);
+    GetResourceImages()->SetHandle(RibbonSkinModule(), L"RIBBONWIDE_INI");
+    ASSERT_TRUE(GetResourceImages()->IsValid()) << "the skin has no wide style";
+    ASSERT_EQ(INT_MAX, GetResourceImages()->GetInt(L"Ribbon", L"GroupSpacing", 0));
+    m_painter->RefreshMetrics();
+    EXPECT_GE(m_painter->m_nGroupSpacing, 0);
+    EXPECT_LE(m_painter->m_nGroupSpacing, 64);
+}
+
 TEST_F(RibbonPainterTest, TabTextColourIsSetOnlyWhenTheStyleHasOne)
 {
     for (BOOL skin : {FALSE, TRUE}) {

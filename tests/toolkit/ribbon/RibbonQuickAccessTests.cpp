@@ -619,4 +619,78 @@ TEST_F(RibbonQuickAccessTest, CustomizeDropPlacesTheControlAtItsMarker)
     EXPECT_EQ(font, own->GetRibbonGroup());
 }
 
+// Bug: the quick-access copy of a collapsed group's button pointed at the group; once the group
+// went (removed, with its tab, or replaced by a state loaded while the ribbon shows) every layout
+// and command update read the freed group. The copy finds its group by id: with none left it is
+// a plain button.
+TEST_F(RibbonQuickAccessTest, Bug_TheCopyOfACollapsedGroupsButtonOutlivesItsGroup)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CXTPRibbonTab*, CXTPRibbonGroup*)> remove;
+        bool groupComesBack;
+    };
+    CString saved;
+    const Case cases[] = {
+        {"the group removed", [](CXTPRibbonTab* tab, CXTPRibbonGroup* group) { tab->GetGroups()->Remove(group->GetIndex()); },
+         false},
+        {"its tab removed", [](CXTPRibbonTab* tab, CXTPRibbonGroup*) { tab->Remove(); }, false},
+        {"the saved state loaded", [&](CXTPRibbonTab*, CXTPRibbonGroup*) { ASSERT_TRUE(LoadRibbonState(ribbon, saved)); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->SetWindowPos(nullptr, 0, 0, 1000, 600, SWP_NOZORDER | SWP_NOMOVE);
+        CXTPRibbonTab* pages = ribbon->AddTab(L"&Pages", 3);
+        CXTPRibbonGroup* last = nullptr;
+        for (int g = 0; g < 5; g++) {
+            last = pages->GetGroups()->Add(L"Pages", 301 + g);
+            for (int i = 0; i < 3; i++)
+                AddLargeButton(last, 10 + g * 3 + i)->SetCaption(L"Cover");
+        }
+        ribbon->SetSelectedTab(pages);
+        for (int width = 900; width >= 300 && !last->IsReduced(); width -= 20) {
+            frame->SetWindowPos(nullptr, 0, 0, width, 600, SWP_NOZORDER | SWP_NOMOVE);
+            Relayout();
+        }
+        ASSERT_TRUE(last->IsReduced()) << "no width collapsed the group";
+        auto* copy = dynamic_cast<CXTPRibbonGroupControlPopup*>(ribbon->AddQuickAccessCopy(last->GetControlGroupPopup()));
+        ASSERT_NE(nullptr, copy);
+        const int id = copy->GetID();
+        EXPECT_EQ(last, copy->GetRibbonGroup());
+        saved = SaveRibbonState(ribbon);
+        Show();
+
+        c.remove(pages, last);
+        Relayout();
+        ribbon->OnIdleUpdate();
+        ::RedrawWindow(ribbon->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        testsupport::PumpPending();
+
+        // (a loaded state brings its own copy)
+        CXTPRibbonQuickAccessControls* quick = ribbon->GetQuickAccessControls();
+        CXTPRibbonGroupControlPopup* shown = nullptr;
+        for (int i = 0; i < quick->GetCount(); i++)
+            if (quick->GetAt(i)->GetID() == id)
+                shown = dynamic_cast<CXTPRibbonGroupControlPopup*>(quick->GetAt(i));
+        ASSERT_NE(nullptr, shown) << "the copy left the quick-access toolbar";
+        CXTPRibbonGroup* group = shown->GetRibbonGroup();
+        if (c.groupComesBack) {
+            // (a copy loaded from the state is a plain button; one that finds a group finds the
+            // loaded group of its id)
+            if (group) {
+                EXPECT_EQ(group, ribbon->FindGroup(id));
+            }
+        } else {
+            EXPECT_EQ(nullptr, group);
+            EXPECT_TRUE(shown->IsVisible()) << "a copy without its group is a plain button";
+        }
+        ribbon->RemoveQuickAccessCommand(shown);
+        for (int t = ribbon->GetTabCount(); t-- > 0;)
+            if (ribbon->GetTab(t)->GetID() == 3)
+                ribbon->GetTab(t)->Remove();
+        Relayout();
+    }
+}
+
 }    // namespace

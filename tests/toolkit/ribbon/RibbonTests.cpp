@@ -177,6 +177,57 @@ TEST_F(RibbonTest, GroupsShrinkStepByStepAsTheWidthFalls)
     EXPECT_TRUE(wideCaptionShrank) << "the wide caption gave up width before its group collapsed";
 }
 
+// Bug: a large button whose caption of several words wraps under its icon is wider as a small
+// button with the caption on one line. Turning the three large buttons into a column of small ones
+// then widens their group; the levels stayed changed while the layout kept the group's old width,
+// so the group's box was narrower than its controls, the next group overlapped it and the groups
+// needed more room than the scroll width said.
+TEST_F(RibbonFrameTest, Bug_AReductionThatWidensAGroupKeepsItsWidthWithItsLevels)
+{
+    MakeFrame(1000, 600);
+    CXTPRibbonTab* tab = ribbon->AddTab(L"&Home", 1);
+    CXTPRibbonGroup* pages = tab->GetGroups()->Add(L"Pages", 100);
+    AddLargeButton(pages, 0)->SetCaption(L"Insert a table of contents here");
+    AddLargeButton(pages, 1)->SetCaption(L"Cover");
+    AddLargeButton(pages, 2)->SetCaption(L"Blank");
+    CXTPRibbonGroup* after = tab->GetGroups()->Add(L"Links", 101);
+    AddLargeButton(after, 3)->SetCaption(L"Link");
+    AddLargeButton(after, 4)->SetCaption(L"Note");
+    ribbon->SetSelectedTab(tab);
+    Relayout();
+
+    BOOL levelsChanged = FALSE;
+    for (int width = 700; width >= 250; width -= 2) {
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        ASSERT_GT(ribbon->CalcDockedSize(width, xtpLayoutCommit | xtpLayoutHorz).cy, 0);
+        if (pages->GetAt(0)->GetRibbonSizeLevel() != xtpButtonIconAndCaptionBelow && !pages->IsReduced())
+            levelsChanged = TRUE;
+        int right = INT_MIN;
+        int contentRight = INT_MIN;
+        for (CXTPRibbonGroup* group : {pages, after}) {
+            const CRect box = group->GetRect();
+            EXPECT_GE(box.left, right) << "group " << group->GetIndex() << " overlaps the one before";
+            right = box.right;
+            contentRight = std::max<int>(contentRight, box.right);
+            for (int c = 0; c < group->GetCount() && !group->IsReduced(); c++) {
+                const CRect control = group->GetAt(c)->GetRect();
+                contentRight = std::max<int>(contentRight, control.right);
+                EXPECT_TRUE(control.left >= box.left && control.right <= box.right)
+                    << "control " << c << " (" << control.left << ".." << control.right << ") leaves group "
+                    << group->GetIndex() << " (" << box.left << ".." << box.right << ")";
+            }
+        }
+        // The groups need their widths, the gaps between them and the last one's trail: that is
+        // from the first group's left to the last one's right, less the 7 pixels that the sum
+        // leaves out, and it must cover every control.
+        const int needed = tab->GetGroups()->GetNeededWidth();
+        EXPECT_GE(needed + 7, contentRight - pages->GetRect().left) << "the scroll width falls short";
+        if (HasFailure())
+            break;
+    }
+    EXPECT_TRUE(levelsChanged) << "no width made the three large buttons small: the case is not reached";
+}
+
 TEST_F(RibbonTest, ShortFrameHidesTheRibbon)
 {
     frame->SetWindowPos(nullptr, 0, 0, 1000, 200, SWP_NOZORDER);
@@ -520,21 +571,8 @@ TEST_F(RibbonTest, SavedStateComesBackFromEveryStore)
     }
 }
 
-// How fixtures/ribbon-state.xml is made (and made again after BuildTestRibbon changed): with
-// TARNWICK_WRITE_RIBBON_STATE set to a path, the built ribbon's own save is written there.
-TEST_F(RibbonFrameTest, WriteTestRibbonStateWhenAsked)
-{
-    wchar_t out[MAX_PATH] = {};
-    if (::GetEnvironmentVariableW(L"TARNWICK_WRITE_RIBBON_STATE", out, MAX_PATH) == 0)
-        GTEST_SKIP() << "TARNWICK_WRITE_RIBBON_STATE not set";
-    MakeFrame(1000, 600);
-    BuildTestRibbon(ribbon);
-    const std::string text = testsupport::Utf8(SaveRibbonState(ribbon).GetString());
-    ASSERT_TRUE(testsupport::WriteAllBytes(out, std::vector<uint8_t>(text.begin(), text.end())));
-}
-
 // The checked-in state is the ribbon that BuildTestRibbon makes: the window tests run on what the
-// code describes.
+// code describes. (write_ribbon_state.exe writes it again after BuildTestRibbon changed.)
 TEST_F(RibbonTest, CheckedInStateIsTheRibbonTheCodeBuilds)
 {
     auto* built = new CXTPRibbonBar;
