@@ -3,9 +3,11 @@
 
 #include "toolkit/markup/XTPMarkupDrawingContext.h"
 
+#include "toolkit/markup/XTPMarkupCollection.h"
 #include "toolkit/markup/XTPMarkupContext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -535,10 +537,72 @@ void CXTPMarkupDrawingContext::FillSolidRect(int left, int top, int right, int b
     brush->Release();
 }
 
+namespace {
+
+// How far past the clip box (beyond the pen's own width) a line is still handed on whole: lines
+// of any real document stay within it and are drawn exactly as written.
+constexpr double kLineReachPastClip = 4096;
+
+// The length in pixels of one period of the stroke's dash pattern (0: solid).
+double DashPeriod(const CXTPMarkupStrokeStyle* stroke)
+{
+    const CXTPMarkupDoubleCollection* dashes = stroke->pStrokeDashArray;
+    if (!dashes || dashes->GetItems().empty())
+        return 0;
+    const std::vector<float>& items = dashes->GetItems();
+    double entries = 0;
+    for (const float entry : items) {
+        if (!(entry >= 0)) // negative or not a number: the back ends draw it solid
+            return 0;
+        entries += entry;
+    }
+    if (items.size() == 1)
+        entries *= 2; // one entry v: dashes and gaps of v
+    return entries * std::max(stroke->nStrokeThickness, 1);
+}
+
+} // namespace
+
 void CXTPMarkupDrawingContext::DrawLine(int x1, int y1, int x2, int y2, const CXTPMarkupStrokeStyle* stroke)
 {
-    if (stroke && stroke->nStrokeThickness > 0)
-        m_pDeviceContext->DrawLine(x1, y1, x2, y2, stroke);
+    if (!stroke || stroke->nStrokeThickness <= 0)
+        return;
+    // A line's ends are document values, and the libraries widen, smooth and dash the whole of a
+    // line before they clip it: one of 2^31 pixels with a translucent pen took GDI+ 17 s. What a
+    // window shows of it crosses the clip box, so a line reaching far past the box is cut down
+    // to the part within reach of it (cut on the line itself, so the part shown stays put); a
+    // dashed line starts a whole number of dash periods further on, so its dashes stay where
+    // they were.
+    const double reach = kLineReachPastClip + std::min(stroke->nStrokeThickness, 1 << 16);
+    const double left = m_rcClipBox.left - reach, top = m_rcClipBox.top - reach;
+    const double right = m_rcClipBox.right + reach, bottom = m_rcClipBox.bottom + reach;
+    const double dx = static_cast<double>(x2) - x1, dy = static_cast<double>(y2) - y1;
+    double from = 0, to = 1; // the part of the line within reach (Liang-Barsky)
+    auto limit = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        const double t = q / p;
+        if (p < 0)
+            from = std::max(from, t);
+        else
+            to = std::min(to, t);
+        return from <= to;
+    };
+    if (!limit(-dx, x1 - left) || !limit(dx, right - x1) || !limit(-dy, y1 - top) || !limit(dy, bottom - y1))
+        return; // nowhere near what is shown
+    if (from > 0 || to < 1) {
+        const double length = std::hypot(dx, dy);
+        const double period = DashPeriod(stroke);
+        if (period > 0 && length > 0)
+            from = std::floor(from * length / period) * period / length;
+        const double sx = x1 + from * dx, sy = y1 + from * dy;
+        const double ex = x1 + to * dx, ey = y1 + to * dy;
+        x1 = static_cast<int>(std::lround(sx));
+        y1 = static_cast<int>(std::lround(sy));
+        x2 = static_cast<int>(std::lround(ex));
+        y2 = static_cast<int>(std::lround(ey));
+    }
+    m_pDeviceContext->DrawLine(x1, y1, x2, y2, stroke);
 }
 
 void CXTPMarkupDrawingContext::DrawPolyline(const POINT* points, int count, const CXTPMarkupStrokeStyle* stroke)

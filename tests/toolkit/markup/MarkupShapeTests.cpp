@@ -10,7 +10,9 @@
 #include "toolkit/markup/XTPMarkupShape.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace markuptests;
 using testsupport::DibCanvas;
@@ -285,6 +287,104 @@ TEST_F(MarkupShapeTest, DrawingValuesBeyondWhatGdiPlusTakesAreBounded)
         for (const POINT& p : c.empty)
             EXPECT_EQ(kWhite, canvas.At(p.x, p.y)) << p.x << ", " << p.y;
         root->Release();
+    }
+}
+
+// A line's ends may lie billions of pixels away, and the libraries widen and smooth all of it
+// before they clip (GDI+ took 17 s over one of 2^31 pixels with a translucent pen): what is handed
+// on reaches no further past the drawing's clip box than a few thousand pixels. Read from what the
+// drawing records in a metafile; the part shown is where the whole line would be, dashes included.
+TEST_F(MarkupShapeTest, LinesReachingFarPastTheClipBoxAreHandedOnCutDown)
+{
+    struct Recorded {
+        std::vector<POINT> ends;
+    };
+    const auto record = [this](const wchar_t* text) {
+        Recorded recorded;
+        HDC screen = GetDC(nullptr);
+        HDC metafile = CreateEnhMetaFileW(screen, nullptr, nullptr, nullptr);
+        ReleaseDC(nullptr, screen);
+        // (a metafile has no clip box of its own; the drawing's is the element's box)
+        IntersectClipRect(metafile, 0, 0, 60, 20);
+        EXPECT_NE(nullptr, metafile);
+        if (!metafile)
+            return recorded;
+        if (CXTPMarkupUIElement* root = Layout(text, 60, 20)) {
+            CXTPMarkupDrawingContext dc(metafile, nullptr, FALSE);
+            root->Render(&dc);
+            root->Release();
+        } else {
+            ADD_FAILURE() << m_strError;
+        }
+        HENHMETAFILE drawn = CloseEnhMetaFile(metafile);
+        EnumEnhMetaFile(
+            nullptr, drawn,
+            [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM parameter) -> int {
+                auto* into = reinterpret_cast<Recorded*>(parameter);
+                // (a move and a line to share their layout: a type and a point)
+                if (record->iType == EMR_MOVETOEX || record->iType == EMR_LINETO) {
+                    const POINTL& at = reinterpret_cast<const EMRLINETO*>(record)->ptl;
+                    into->ends.push_back(POINT{at.x, at.y});
+                }
+                return 1;
+            },
+            &recorded, nullptr);
+        DeleteEnhMetaFile(drawn);
+        return recorded;
+    };
+    // Far beyond any clip box a drawing has, and far short of the ends written.
+    constexpr LONG kFar = 1 << 17;
+    const wchar_t* const texts[] = {
+        L"<Line X1='0' Y1='0' X2='2147483646' Y2='1' Stroke='#80FF0000'/>",
+        L"<Line X1='-2147483647' Y1='-2147483647' X2='2147483647' Y2='2147483647' Stroke='Blue'/>",
+        L"<Line X1='2147483647' Y1='5' X2='-2147483647' Y2='5' Stroke='Blue' StrokeThickness='2147483647'/>",
+        L"<Line X1='-100010' Y1='10' X2='60' Y2='10' Stroke='Blue' StrokeDashArray='20'/>",
+    };
+    for (const wchar_t* text : texts) {
+        SCOPED_TRACE(Narrow(text));
+        const Recorded recorded = record(text);
+        EXPECT_EQ(2u, recorded.ends.size());
+        for (const POINT& end : recorded.ends) {
+            EXPECT_LE(std::abs(end.x), kFar) << end.x << ", " << end.y;
+            EXPECT_LE(std::abs(end.y), kFar) << end.x << ", " << end.y;
+        }
+    }
+    // Nowhere near the box: nothing handed on.
+    EXPECT_EQ(0u, record(L"<Line X1='2000000000' Y1='0' X2='2000000001' Y2='2000000000' Stroke='Blue'/>").ends.size());
+    // A short line is handed on as written.
+    const Recorded whole = record(L"<Line X1='-3000' Y1='10' X2='3000' Y2='12' Stroke='Blue'/>");
+    ASSERT_EQ(2u, whole.ends.size());
+    EXPECT_EQ(-3000, whole.ends[0].x);
+    EXPECT_EQ(3000, whole.ends[1].x);
+
+    // What is shown: the diagonal through the box, and dashes of 20 whose first one in the box
+    // ends 10 pixels in (100,010 pixels from the line's start, a whole number of periods and 10).
+    struct Shown {
+        const wchar_t* text;
+        POINT drawn[2];
+        POINT empty[2];
+    };
+    const Shown shown[] = {
+        {L"<Line X1='-2147483647' Y1='-2147483647' X2='2147483647' Y2='2147483647' Stroke='Blue' StrokeThickness='2'/>",
+         {{5, 5}, {15, 15}}, {{15, 5}, {5, 15}}},
+        {L"<Line X1='-100010' Y1='10' X2='60' Y2='10' Stroke='Blue' StrokeDashArray='20'/>",
+         {{4, 10}, {40, 10}}, {{20, 10}, {57, 10}}},
+    };
+    for (const Shown& c : shown) {
+        SCOPED_TRACE(Narrow(c.text));
+        for (const bool gdiPlus : {false, true}) {
+            SCOPED_TRACE(gdiPlus ? "GDI+" : "GDI");
+            if (!gdiPlus && wcsstr(c.text, L"StrokeDashArray"))
+                continue; // the GDI back end draws every outline solid
+            DibCanvas canvas(60, 20);
+            CXTPMarkupUIElement* root = gdiPlus ? RenderGdiPlus(c.text, canvas) : Render(c.text, canvas);
+            ASSERT_NE(nullptr, root) << m_strError;
+            for (const POINT& p : c.drawn)
+                EXPECT_EQ(kBlue, canvas.At(p.x, p.y)) << p.x << ", " << p.y;
+            for (const POINT& p : c.empty)
+                EXPECT_EQ(kWhite, canvas.At(p.x, p.y)) << p.x << ", " << p.y;
+            root->Release();
+        }
     }
 }
 
