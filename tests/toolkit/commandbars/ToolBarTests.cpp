@@ -287,28 +287,26 @@ TEST_F(ToolBarTest, Bug_ATearOffBarShownAgainBeforeItsRemovalArrivesIsStillRemov
 
 // A removal posted by a tear-off bar that was taken away before it arrived names no other bar:
 // not one made afterwards at the freed bar's address, and hidden, which must stay in the list.
+// Whether the heap hands the freed block back at once is its own affair, so the removal such a
+// bar would have left behind, naming that address, is posted by hand while the new bar stands
+// there; the gone bar's own removal is on its way too.
 TEST_F(ToolBarTest, Bug_ARemovalPostedByAGoneTearOffBarLeavesANewBarAtItsAddressAlone)
 {
     CXTPToolBar* gone = commandBars->CreateCustomToolBar(L"Torn", 4714, TRUE);
     ASSERT_NE(nullptr, gone);
-    const void* address = gone;
     gone->SetVisible(FALSE);
     commandBars->RemoveToolBar(gone);
     ASSERT_EQ(nullptr, commandBars->GetToolBarById(4714));
-    // The heap gives a bar of the same class the freed block back, mostly at once.
-    CXTPToolBar* reborn = nullptr;
-    for (int attempt = 0; attempt < 32 && !reborn; ++attempt) {
-        CXTPToolBar* made = commandBars->CreateToolBar(L"Plain", xtpBarTop);
-        ASSERT_NE(nullptr, made);
-        made->SetBarID(4800 + attempt);
-        if (made == address)
-            reborn = made;
-    }
-    if (!reborn)
-        GTEST_SKIP() << "no new bar took the freed bar's address";
+
+    CXTPToolBar* reborn = commandBars->CreateToolBar(L"Plain", xtpBarTop);
+    ASSERT_NE(nullptr, reborn);
+    reborn->SetBarID(4715);
     reborn->SetVisible(FALSE);
+    const HWND site = commandBars->GetSite()->GetSafeHwnd();
+    ASSERT_TRUE(::PostMessageW(site, XTPWM_REMOVETEAROFF, reinterpret_cast<WPARAM>(reborn), 0));
+    // Both removals are queued already: dispatching what is queued handles them.
     PumpPending();
-    EXPECT_EQ(reborn, commandBars->GetToolBarById(reborn->GetBarID())) << "the hidden plain bar was removed";
+    EXPECT_EQ(reborn, commandBars->GetToolBarById(4715)) << "the hidden plain bar was removed";
 }
 
 // The site hears of a hidden toolbar (0x2855) and removes it in its handler: hiding touches the
