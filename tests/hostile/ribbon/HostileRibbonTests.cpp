@@ -9,6 +9,7 @@
 #include "toolkit/ribbon/XTPRibbonTab.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <string>
 
@@ -103,6 +104,24 @@ TEST(HostileRibbonTest, ControlTabsNestedInGroupsAreBoundedLikeControlLists)
     }
     if (SUCCEEDED(com))
         ::CoUninitialize();
+}
+
+// The generator's seed with control tabs nested in a group: loaded as it is, the ribbon refuses it or
+// keeps what it read, and nothing crashes or hangs.
+TEST(HostileRibbonTest, TheSeedWithNestedControlTabsLoadsOrFailsCleanly)
+{
+    const Loader loader = RibbonLoader();
+    const std::vector<Seed> seeds = loader.makeSeeds();
+    const auto deep = std::find_if(seeds.begin(), seeds.end(), [](const Seed& seed) {
+        return seed.name == "ribbon xml with nested control tabs";
+    });
+    ASSERT_NE(seeds.end(), deep);
+    const std::string text(deep->bytes.begin(), deep->bytes.end());
+    EXPECT_NE(std::string::npos, text.find("Nested 39"));
+    RunOptions options;
+    options.limitMs = 10000;
+    const std::vector<Failure> failures = RunCase(deep->name, [&] { return loader.load(*deep, deep->bytes); }, options);
+    EXPECT_TRUE(failures.empty()) << Describe(failures);
 }
 
 // 300 damaged states in three runs of 100: each input makes a frame of its own, and a run stays
