@@ -140,8 +140,16 @@ void CXTPCommandBar::LeaveThreadManagers()
 
 void CXTPCommandBar::OnFinalRelease()
 {
-    if (m_hWnd)
+    if (m_hWnd) {
+        // Destroying the window runs the bar's own handlers, and one may hold the bar and let it go
+        // again (a view closing itself): with the count back at 0 that release would end the bar
+        // inside this one, and this one would then delete it a second time. A reference of our own
+        // across the destruction keeps the end here; one a handler kept still owns the bar.
+        InternalAddRef();
         DestroyWindow();
+        if (::InterlockedDecrement(&m_dwRef) != 0)
+            return;
+    }
     CCmdTarget::OnFinalRelease();
 }
 

@@ -26,6 +26,7 @@
 #include "toolkit/commandbars/XTPMenuBar.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/commandbars/XTPShortcutManager.h"
+#include "toolkit/commandbars/XTPStateNesting.h"
 #include "toolkit/commandbars/XTPStatusBar.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/foundation/XTPPropExchange.h"
@@ -68,30 +69,6 @@ constexpr int kStateMaxDialogBarClient = 16384;
 // negative, and neither it nor its size is larger than a window can be. A stored one outside that
 // would put the bar where its dock bar cannot show it, and would be saved again from there.
 constexpr LONG kStateMaxDockCoordinate = 32767;
-// Control collections nest in a stream only as a collection's originals (and, in an older form, a
-// customised set below them): a bar's controls, their originals, and what an older form kept there.
-// Each level costs a stream a few bytes and a level of recursion here, so a compressed or damaged
-// stream could ask for millions of them.
-constexpr int kStateMaxCollectionNesting = 8;
-
-// The control collections being read on this thread, one inside the other.
-thread_local int t_stateCollectionNesting = 0;
-
-// Counts one more level of nested collections for as long as it lives; a level past the limit
-// fails the load with the archive's exception, as any stream that does not read back does.
-class StateCollectionNesting {
-public:
-    StateCollectionNesting()
-    {
-        if (t_stateCollectionNesting >= kStateMaxCollectionNesting)
-            AfxThrowArchiveException(CArchiveException::badSchema);
-        ++t_stateCollectionNesting;
-    }
-    ~StateCollectionNesting() { --t_stateCollectionNesting; }
-    StateCollectionNesting(const StateCollectionNesting&) = delete;
-    StateCollectionNesting& operator=(const StateCollectionNesting&) = delete;
-};
-
 CString StateSection(const wchar_t* format, const wchar_t* profileName, int index = 0)
 {
     CString section;
@@ -667,7 +644,7 @@ void CXTPControls::ExchangeProperties(CXTPPropExchange* px)
         return;
     }
 
-    const StateCollectionNesting nesting;
+    const CXTPStateNesting nesting;
     RemoveAll();
     if (params && params->pCommandBars)
         m_pCommandBars = params->pCommandBars;
@@ -1161,4 +1138,23 @@ void CXTPCommandBars::LoadBarStateSections(CWinApp* app, const wchar_t* profileN
     state.LoadState(profileName);
     LoadDockBarsState(profileName);
     SetBarStateInfo(state);
+}
+
+// ---- nesting of stored levels ------------------------------------------------------------------------
+
+// The levels being read on this thread, one inside the other (see XTPStateNesting.h). A bar's
+// controls, their originals and what an older form kept there; a ribbon's tabs, groups and the
+// control tabs a group may hold.
+static thread_local int t_stateNesting = 0;
+
+CXTPStateNesting::CXTPStateNesting()
+{
+    if (t_stateNesting >= kMaxLevels)
+        AfxThrowArchiveException(CArchiveException::badSchema);
+    ++t_stateNesting;
+}
+
+CXTPStateNesting::~CXTPStateNesting()
+{
+    --t_stateNesting;
 }

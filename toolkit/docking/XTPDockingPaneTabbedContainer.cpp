@@ -1238,8 +1238,9 @@ namespace {
 // The caption button of an accessible child id (after the window and the panes), or null.
 CXTPDockingPaneCaptionButton* TabbedAccessibleButton(CXTPDockingPaneCaptionButtons* buttons, long id, long panes)
 {
-    const long index = id - 2 - panes;
-    if (index < 0 || index >= static_cast<long>(buttons->size()))
+    // The id is any number a client asks about: reckoned wider than a long, LONG_MIN is no overflow.
+    const long long index = static_cast<long long>(id) - 2 - panes;
+    if (index < 0 || index >= static_cast<long long>(buttons->size()))
         return nullptr;
     return (*buttons)[static_cast<size_t>(index)];
 }

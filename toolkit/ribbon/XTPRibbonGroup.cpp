@@ -7,6 +7,7 @@
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControlAction.h"
 #include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPStateNesting.h"
 #include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonControls.h"
@@ -493,6 +494,9 @@ void CXTPRibbonGroup::ExchangeProperties(CXTPPropExchange* px)
             control->ExchangeProperties(section.Get());
         }
     } else {
+        // A stored control may be a control tab, whose tabs hold groups with controls again: each
+        // group read is a level of the state's nesting.
+        const CXTPStateNesting nesting;
         RemoveAllControls();
         CXTPPropExchangeEnumeratorPtr enumerator(controls->GetEnumerator(L"Control"));
         POSITION position = enumerator->GetPosition();

@@ -6,6 +6,7 @@
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/commandbars/XTPStateNesting.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
@@ -210,6 +211,8 @@ BOOL CXTPRibbonControlTab::ExchangeTabs(CXTPPropExchange* px)
         }
         return TRUE;
     }
+    // Tabs read from a group's control nest as deep as the store says: each list is a level.
+    const CXTPStateNesting nesting;
     DeleteAllItems();
     CXTPPropExchangeEnumeratorPtr enumerator(px->GetEnumerator(L"Tab"));
     POSITION position = enumerator->GetPosition();

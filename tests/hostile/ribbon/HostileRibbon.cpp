@@ -263,6 +263,31 @@ Result LoadAndCheck(const std::vector<uint8_t>* xml)
     return (changed ? Result::Loaded() : Result::Refused()).Took(ms);
 }
 
+// The XML state with a chain of control tabs in its first group's controls, each holding a tab whose
+// one group holds the next: the nesting a group's stored control allows, which the state must
+// bound. Deep enough to pass any sane bound, shallow enough for the XML parser's own.
+std::string WithNestedControlTabs(const std::string& xml, int levels)
+{
+    const size_t group = xml.find("<Group ");
+    const size_t controls = group == std::string::npos ? group : xml.find("<Controls", group);
+    const size_t end = controls == std::string::npos ? controls : xml.find('>', controls);
+    if (end == std::string::npos)
+        return std::string();
+    std::string open;
+    std::string close;
+    for (int i = 0; i < levels; ++i) {
+        open += "<Control Class=\"CXTPRibbonControlTab\"><Tab Class=\"CXTPRibbonTab\" Caption=\"Nested " +
+                std::to_string(i) + "\"><Groups><Group Class=\"CXTPRibbonGroup\"><Controls>";
+        close = "</Controls></Group></Groups></Tab></Control>" + close;
+    }
+    std::string text = xml;
+    if (xml[end - 1] == '/')
+        text.replace(end - 1, 2, ">" + open + close + "</Controls>");
+    else
+        text.insert(end + 1, open + close);
+    return text;
+}
+
 } // namespace
 
 RibbonState MakeRibbonState()
@@ -319,6 +344,14 @@ Loader RibbonLoader()
         xml.form = Form::Text;
         xml.bytes = Bytes(state->xml);
         seeds = {stream, xml};
+        const std::string nested = WithNestedControlTabs(state->xml, 40);
+        if (!nested.empty()) {
+            Seed deep;
+            deep.name = "ribbon xml with nested control tabs";
+            deep.form = Form::Text;
+            deep.bytes = Bytes(nested);
+            seeds.push_back(deep);
+        }
         return seeds;
     };
     loader.load = [state](const Seed& seed, const std::vector<uint8_t>& bytes) {

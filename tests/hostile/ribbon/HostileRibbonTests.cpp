@@ -3,8 +3,13 @@
 // loaded into the ribbon of a new frame, loaded or refused.
 
 #include "tests/hostile/ribbon/HostileRibbon.h"
+#include "toolkit/foundation/XTPPropExchange.h"
+#include "toolkit/foundation/XTPPropExchangeXMLNode.h"
+#include "toolkit/ribbon/XTPRibbonGroup.h"
+#include "toolkit/ribbon/XTPRibbonTab.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <string>
 
@@ -33,7 +38,91 @@ std::string WithAttribute(const std::string& xml, const std::string& element, co
     return text;
 }
 
+// A list of tabs whose one group holds a control tab with the same list again, levels deep: the
+// form a stored group's control takes when it is a control tab.
+std::string NestedControlTabs(int levels)
+{
+    std::string open;
+    std::string close;
+    for (int i = 0; i < levels; ++i) {
+        open += "<Tab Class=\"CXTPRibbonTab\" Caption=\"T" + std::to_string(i) +
+                "\"><Groups><Group Class=\"CXTPRibbonGroup\"><Controls>";
+        close = "</Controls></Group></Groups></Tab>" + close;
+        if (i + 1 < levels) {
+            open += "<Control Class=\"CXTPRibbonControlTab\">";
+            close = "</Control>" + close;
+        }
+    }
+    return "<Tabs CompactMode=\"1\">" + open + close + "</Tabs>";
+}
+
+// The levels of control tabs read below this one (1 for a list of tabs without one).
+int LoadedLevels(CXTPRibbonControlTab* controlTab)
+{
+    int levels = 0;
+    while (controlTab && controlTab->GetItemCount() > 0) {
+        ++levels;
+        CXTPRibbonGroups* groups = controlTab->GetTab(0)->GetGroups();
+        CXTPRibbonGroup* group = groups->GetCount() > 0 ? groups->GetAt(0) : nullptr;
+        controlTab = group && group->GetCount() > 0 ? dynamic_cast<CXTPRibbonControlTab*>(group->GetAt(0)) : nullptr;
+    }
+    return levels;
+}
+
 } // namespace
+
+// A group's stored control may be a control tab, whose tabs hold groups with controls again: a
+// state nesting them a few thousand times (a few bytes each, compressed) would end the thread's
+// stack. The chain is bounded with the control collections: a few levels load, more fail the load
+// with the archive's exception.
+TEST(HostileRibbonTest, ControlTabsNestedInGroupsAreBoundedLikeControlLists)
+{
+    struct Row {
+        int levels;
+        bool loads;
+    } rows[] = {{1, true}, {3, true}, {40, false}};
+    // The XML store reads through the system's parser, a COM object.
+    const HRESULT com = ::CoInitialize(nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.levels);
+        auto* store = new CXTPPropExchangeXMLNode(TRUE, nullptr, L"Tabs");
+        CXTPPropExchangeSection px(store);
+        ASSERT_TRUE(store->LoadFromString(NestedControlTabs(row.levels).c_str()));
+        auto* controlTab = new CXTPRibbonControlTab;
+        bool failed = false;
+        try {
+            controlTab->ExchangeProperties(px.Get());
+        } catch (const CException&) {
+            failed = true;
+        }
+        EXPECT_EQ(!row.loads, failed);
+        if (row.loads)
+            EXPECT_EQ(row.levels, LoadedLevels(controlTab));
+        else
+            EXPECT_GT(40, LoadedLevels(controlTab));
+        controlTab->InternalRelease();
+    }
+    if (SUCCEEDED(com))
+        ::CoUninitialize();
+}
+
+// The generator's seed with control tabs nested in a group: loaded as it is, the ribbon refuses it or
+// keeps what it read, and nothing crashes or hangs.
+TEST(HostileRibbonTest, TheSeedWithNestedControlTabsLoadsOrFailsCleanly)
+{
+    const Loader loader = RibbonLoader();
+    const std::vector<Seed> seeds = loader.makeSeeds();
+    const auto deep = std::find_if(seeds.begin(), seeds.end(), [](const Seed& seed) {
+        return seed.name == "ribbon xml with nested control tabs";
+    });
+    ASSERT_NE(seeds.end(), deep);
+    const std::string text(deep->bytes.begin(), deep->bytes.end());
+    EXPECT_NE(std::string::npos, text.find("Nested 39"));
+    RunOptions options;
+    options.limitMs = 10000;
+    const std::vector<Failure> failures = RunCase(deep->name, [&] { return loader.load(*deep, deep->bytes); }, options);
+    EXPECT_TRUE(failures.empty()) << Describe(failures);
+}
 
 // 300 damaged states in three runs of 100: each input makes a frame of its own, and a run stays
 // well within a test's time on a loaded machine under the heap check.

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <oleacc.h>
 
 #include <algorithm>
@@ -1367,6 +1369,13 @@ TEST_F(DockingTabGroupTest, AccessibleObjectsGiveContainerTabsButtonsAndManager)
         EXPECT_EQ(container.Role(id), ROLE_SYSTEM_PUSHBUTTON);
         EXPECT_NE(container.Name(id), L"<none>");
         EXPECT_EQ((container.State(id) & STATE_SYSTEM_INVISIBLE) != 0, !button->IsVisible());
+    }
+    // Ids past the children, below them, and at the ends of the range name nothing (and reckoning
+    // the button of LONG_MIN does not overflow).
+    for (long id : {1 + 2 + buttons + 1, -1L, LONG_MIN, LONG_MAX}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(container.Role(id), -1);
+        EXPECT_EQ(container.Name(id), L"<none>");
     }
     // The close button is where the caption draws it, and pressing it closes the selected pane.
     CXTPDockingPaneCaptionButton* close = holder->FindCaptionButton(XTP_IDS_DOCKINGPANE_CLOSE);

@@ -669,4 +669,27 @@ TEST_F(RibbonBackstageTest, FrameDestroyedWhileOpenLeavesNoHooks)
     testsupport::PumpPending();
 }
 
+// The button given another bar while the view is open drops the view's last reference with its
+// window still standing: destroying that window runs the view's own close, which holds the view
+// for a moment; the view is deleted once, its frame's windows and hooks come back, and the new
+// menu opens on the next click.
+TEST_F(RibbonBackstageTest, ReleasedWhileOpenGoesOnce)
+{
+    ASSERT_TRUE(OpenView());
+    const HWND viewWindow = view->GetSafeHwnd();
+    const CXTPHookManagerHookAble* viewTarget = view;
+    ASSERT_FALSE(::IsWindowVisible(StatusBar()));
+    view = nullptr;
+    CXTPCommandBar* menu = MakeMenu();
+    testsupport::PumpPending();
+    EXPECT_FALSE(::IsWindow(viewWindow));
+    EXPECT_FALSE(XTPKeyboardManager()->IsHookTarget(viewTarget));
+    EXPECT_TRUE(::IsWindowVisible(StatusBar()));
+    EXPECT_FALSE(button->IsPopupOpen());
+    ASSERT_TRUE(testsupport::ClickAt(ScreenCentre(CWnd::FromHandle(standIn), CRect(0, 0, 20, 20))));
+    ASSERT_EQ(menu, OpenMenu());
+    ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+    EXPECT_TRUE(testsupport::PumpUntil([menu] { return !menu->IsWindowVisible(); }));
+}
+
 }    // namespace
