@@ -137,7 +137,8 @@ TEST_F(MonitorPageTest, StopWhileTheSetupProgramWaitsThenCollectsAndEndsWithFini
         EXPECT_EQ(Text(current, IDC_MONITOR_START), kStopMonitoringText);
         EXPECT_FALSE(Visible(current, IDC_MONITOR_PROGRESS));
         EXPECT_TRUE(ShowsIcon(current, IDI_INFORMATION));
-        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(sheet, IDCANCEL)));
+        // The page disables Cancel after it shows the installation text: wait for both.
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindowEnabled(::GetDlgItem(sheet, IDCANCEL)); }, kGuiTimeoutMs));
         EXPECT_EQ(WizardButtons(sheet), 0u);
         EXPECT_TRUE(IsMonitorRunning());
         EXPECT_FALSE(CanCloseNow({false, IsMonitorRunning(), false})) << "the main window would refuse to close";
