@@ -23,7 +23,8 @@ CString COpenedPackages::ListPathFor(const CString& dataFile)
 size_t COpenedPackages::PathHash::operator()(size_t index) const
 {
     const CString& path = index == kProbe ? *probe : (*paths)[index];
-    size_t hash = 14695981039346656037ull;
+    // FNV-1a in 64 bits on both builds, folded to the width of size_t.
+    unsigned long long hash = 14695981039346656037ull;
     for (int i = 0; i < path.GetLength(); ++i) {
         wchar_t ch = path[i];
         if (ch >= L'a' && ch <= L'z')
@@ -32,7 +33,7 @@ size_t COpenedPackages::PathHash::operator()(size_t index) const
             ch = static_cast<wchar_t>(reinterpret_cast<ULONG_PTR>(::CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(ch)))));
         hash = (hash ^ ch) * 1099511628211ull;
     }
-    return hash;
+    return static_cast<size_t>(hash ^ (hash >> 32));
 }
 
 bool COpenedPackages::PathEqual::operator()(size_t a, size_t b) const

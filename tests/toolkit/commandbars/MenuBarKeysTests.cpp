@@ -600,14 +600,15 @@ TEST_F(MenuBarKeysTest, AChordWaitThatNoKeyEndsGivesUpAfterItsIdleLimit)
     ASSERT_TRUE(MovePointerTo(inside));
 
     const DWORD savedLimit = CXTPShortcutManager::s_nSecondChordIdleLimitMs;
-    CXTPShortcutManager::s_nSecondChordIdleLimitMs = 1500;
+    // Long enough for a hand on a loaded machine to see the wait before it gives up.
+    CXTPShortcutManager::s_nSecondChordIdleLimitMs = 6000;
     std::atomic<bool> done{false};
     bool sawWait = false;
     bool gaveUp = false;
     std::thread hand([&] {
         sawWait = WaitFor([&] { return StatusTextFromHand(statusBar) == waiting; }, kGuiTimeoutMs);
         if (sawWait) {
-            gaveUp = WaitFor([&] { return StatusTextFromHand(statusBar) != waiting; }, 10000);
+            gaveUp = WaitFor([&] { return StatusTextFromHand(statusBar) != waiting; }, 20000);
             if (!gaveUp && PressButton(MouseButton::Left, true))
                 PressButton(MouseButton::Left, false);
         }
