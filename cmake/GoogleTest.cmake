@@ -11,7 +11,8 @@ include(GoogleTest)
 # tarnwick_add_test(NAME name SOURCES ... LIBRARIES ... LABELS unit|gui|e2e [SERIAL] [WHOLE]
 #                   [LOCKS resource...])
 # One test executable whose GoogleTest cases are discovered when the tests run, so that the build
-# itself never starts Wine. WHOLE adds the test "name.whole", which runs every case of the program
+# itself never starts Wine; a program labelled "unit" alone (and neither SERIAL, WHOLE nor holding
+# "desktop-input") is instead one test that runs all its cases in one process. WHOLE adds the test "name.whole", which runs every case of the program
 # in one process, with the cases' locks (and on a private desktop when they take one), beside the
 # cases' own tests (one process each, which hides what one case leaves behind for the next: a freed
 # object still listed somewhere, a window, a hook); like every test program it runs under Wine's
@@ -48,7 +49,20 @@ function(tarnwick_add_test)
     if(T_SERIAL)
         set(run_serial TRUE)
     endif()
-    if(CMAKE_CROSSCOMPILING_EMULATOR)
+    if(CMAKE_CROSSCOMPILING_EMULATOR AND T_LABELS STREQUAL "unit" AND NOT T_SERIAL AND NOT T_WHOLE
+       AND NOT "desktop-input" IN_LIST T_LOCKS)
+        # A program of unit tests alone (no window, no input, no machine of its own) is one test:
+        # its cases run in one process, one after another. One Wine start per case cost more than
+        # most of these cases themselves (about 0.4 s of processor time each, with the Wine
+        # server's part, for some 1,200 cases), and one process also finds what a case leaves
+        # behind for the next. Its output names the case that failed; run one case by hand with
+        # --gtest_filter. The largest of them run for minutes on two cores, hence the limit.
+        add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+        set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 900)
+        if(T_LOCKS)
+            set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
+        endif()
+    elseif(CMAKE_CROSSCOMPILING_EMULATOR)
         gtest_discover_tests(${T_NAME}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60

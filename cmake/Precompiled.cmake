@@ -13,9 +13,11 @@
 # drift from its set's stops the build instead of quietly parsing everything again.
 
 # Test code is compiled for quick builds rather than speed: -Og keeps what -O2 would catch as
-# warnings about uninitialised use, and -g1 (functions and line tables) is what a crash backtrace
-# needs. The shipped code the tests link keeps the build type's flags.
-set(TARNWICK_TEST_COMPILE_OPTIONS -Og -g1)
+# warnings about uninitialised use. It has no debug information: line tables cost a quarter of
+# each test program's compile (29.1 s of processor time against 21.8 s for one), and the test
+# programs' compiles are most of a clean build; a backtrace still names a test's functions (the
+# symbol table), and the shipped code the tests link keeps the build type's flags, lines included.
+set(TARNWICK_TEST_COMPILE_OPTIONS -Og -g0)
 
 option(TARNWICK_PRECOMPILED_HEADERS "Compile the shared system headers once per flag set" ON)
 
