@@ -175,27 +175,36 @@ TEST(OpenedPackages, AFileThatIsNotAListReadsAsNone)
 // The largest list file read, of short distinct package paths: each line was compared with every
 // path kept before it, and a damaged file of this size held the program's start for hours. It
 // loads whole (the time of the worst case, the shortest lines, is in bench/opened, not here); one
-// character more and it is no list.
+// character more and it is no list. The test keeps no block of its own per line: under the heap
+// check each block freed beside freed ones refills all of them, and a list of the lines kept here
+// cost as much again as the loaded list's own release.
 TEST(OpenedPackages, Bug_TheLargestListOfShortLinesLoadsWholeAndALargerFileNot)
 {
     ScratchFolder scratch;
     const CString listFile = scratch / L"tarnwick.opened";
     const size_t characters = static_cast<size_t>(COpenedPackages::kMaxListFileBytes / 2);
-    std::wstring text(1, wchar_t(0xFEFF));
-    std::vector<std::wstring> lines;
-    for (unsigned n = 0;; ++n) {
-        wchar_t line[64];
-        swprintf(line, 64, L"C:\\Packages\\Package %06x\\Package %06x.tkpj", n, n);
-        if (text.size() + wcslen(line) + 1 > characters)
+    // line n, in a buffer of its own
+    struct Line {
+        wchar_t text[64];
+        explicit Line(unsigned n) { swprintf(text, 64, L"C:\\Packages\\Package %06x\\Package %06x.tkpj", n, n); }
+        size_t size() const { return wcslen(text); }
+    };
+    std::wstring text;
+    text.reserve(characters + 64);
+    text.append(1, wchar_t(0xFEFF));
+    unsigned count = 0;
+    for (;; ++count) {
+        const Line next(count);
+        if (text.size() + next.size() + 1 > characters)
             break;
-        lines.emplace_back(line);
-        text.append(line).append(1, L'\n');
+        text.append(next.text).append(1, L'\n');
     }
+    ASSERT_GT(count, 40000u) << "short lines, as many as the file holds";
     // the last line takes what is left, so that the file has the largest size read
     text.pop_back(); // its line end
     const size_t left = characters - text.size();
     text.append(left, L'z');
-    lines.back().append(left, L'z');
+    const std::wstring last = Line(count - 1).text + std::wstring(left, L'z');
     ASSERT_EQ(text.size(), characters);
     std::vector<uint8_t> bytes(text.size() * 2);
     std::memcpy(bytes.data(), text.data(), bytes.size());
@@ -203,10 +212,11 @@ TEST(OpenedPackages, Bug_TheLargestListOfShortLinesLoadsWholeAndALargerFileNot)
 
     COpenedPackages opened;
     opened.Load(listFile);
-    ASSERT_EQ(opened.Paths().size(), lines.size()) << "every distinct line is kept";
-    EXPECT_TRUE(opened.Contains(lines.front().c_str()));
-    EXPECT_TRUE(opened.Contains(lines[lines.size() / 2].c_str()));
-    EXPECT_TRUE(opened.Contains(lines.back().c_str())) << Utf8(lines.back());
+    ASSERT_EQ(opened.Paths().size(), count) << "every distinct line is kept";
+    EXPECT_TRUE(opened.Contains(Line(0).text));
+    EXPECT_TRUE(opened.Contains(Line(count / 2).text));
+    EXPECT_TRUE(opened.Contains(last.c_str())) << Utf8(last);
+    EXPECT_FALSE(opened.Contains(Line(count - 1).text)) << "the last line is whole, not cut at its name";
     EXPECT_FALSE(opened.Contains(L"not-listed"));
 
     bytes.push_back('x');

@@ -178,31 +178,34 @@ TEST(ImageStrip, AlphaIconsArePackedAsAlphaSlotsOnlyWithCommonControls6)
 // A strip stops growing where a bitmap can be no wider (32767 pixels): about 2,048 icons of 16
 // pixels, or 128 of 256. The icons past that are kept as copies of their own, each added with
 // success and each drawing its picture, where they used to be empty records added with success.
+// The limit is one of pixels, whatever the icons: wide icons reach it in a few steps, where the
+// strip of 16-pixel icons, grown by one icon at a time, copied some 4 GB on its way there.
 TEST(ImageStrip, IconsPastTheWidestStripAreKeptAsCopiesOfTheirOwn)
 {
     struct Row {
-        int side;
+        int width, height;
         int count;    // a few past the strip's last slot
-    } rows[] = {{16, 32767 / 16 + 3}, {256, 32767 / 256 + 2}};
+    } rows[] = {{8192, 16, 32767 / 8192 + 3}, {10000, 4, 32767 / 10000 + 2}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.side);
+        SCOPED_TRACE(row.width);
         CXTPImageManager manager;
-        HICON icon = imagetest::SolidIcon(row.side, RGB(0, 0, 200));
+        HICON icon = imagetest::SolidIcon(row.width, row.height, RGB(0, 0, 200));
         for (int i = 0; i < row.count; ++i)
-            ASSERT_TRUE(manager.SetIcon(icon, 1000 + i, row.side, row.side)) << "icon " << i;
+            ASSERT_TRUE(manager.SetIcon(icon, 1000 + i, row.width, row.height)) << "icon " << i;
         ::DestroyIcon(icon);
-        CXTPImageManagerResource* strip = manager.GetResourceStrip(row.side, row.side);
+        CXTPImageManagerResource* strip = manager.GetResourceStrip(row.width, row.height);
         ASSERT_NE(strip, nullptr);
         EXPECT_LE(strip->GetUsedWidth(), 32767) << "the strip is as wide as a bitmap may be";
-        EXPECT_GT(strip->GetUsedWidth(), 32767 - row.side) << "and full";
+        EXPECT_GT(strip->GetUsedWidth(), 32767 - row.width) << "and full";
         for (int i : {0, row.count - 3, row.count - 2, row.count - 1}) {
             SCOPED_TRACE(i);
-            CXTPImageManagerIcon* record = manager.LookupIcon(1000 + i, row.side);
+            CXTPImageManagerIcon* record = manager.LookupIcon(1000 + i, row.width);
             ASSERT_NE(record, nullptr);
             ASSERT_FALSE(record->GetNormalImage().IsEmpty());
-            Canvas canvas(row.side, row.side, 0xFFFFFFFF);
+            Canvas canvas(row.width, row.height, 0xFFFFFFFF);
             record->DrawNormal(canvas.dc, 0, 0);
-            EXPECT_EQ(canvas.Rgb(row.side / 2, row.side / 2), RGB(0, 0, 200));
+            for (int x : {0, row.width / 2, row.width - 1})
+                EXPECT_EQ(canvas.Rgb(x, row.height / 2), RGB(0, 0, 200)) << "at " << x;
         }
     }
 }

@@ -75,18 +75,25 @@ std::array<BYTE, 4> DibPixel(HBITMAP dib, int x, int y)
 
 HICON SolidIcon(int size, COLORREF colour)
 {
+    return SolidIcon(size, size, colour);
+}
+
+HICON SolidIcon(int width, int height, COLORREF colour)
+{
     HDC screen = GetDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, size, size);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
     ReleaseDC(nullptr, screen);
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, bitmap);
     HBRUSH brush = CreateSolidBrush(colour);
-    RECT r = {0, 0, size, size};
+    RECT r = {0, 0, width, height};
     FillRect(dc, &r, brush);
     DeleteObject(brush);
     SelectObject(dc, old);
     DeleteDC(dc);
-    HBITMAP mask = CreateBitmap(size, size, 1, 1, std::vector<BYTE>(static_cast<size_t>(size) * size, 0).data());
+    // mask rows of whole 16-bit words, all opaque
+    const size_t maskRowBytes = static_cast<size_t>((width + 15) / 16) * 2;
+    HBITMAP mask = CreateBitmap(width, height, 1, 1, std::vector<BYTE>(maskRowBytes * height, 0).data());
     ICONINFO info = {TRUE, 0, 0, mask, bitmap};
     HICON icon = CreateIconIndirect(&info);
     DeleteObject(bitmap);

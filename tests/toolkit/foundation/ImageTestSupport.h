@@ -33,6 +33,8 @@ std::vector<BYTE> DibRows(HBITMAP dib);
 SIZE BitmapSize(HBITMAP bitmap);
 // An opaque square icon of one colour, made on the screen's format; the caller destroys it.
 HICON SolidIcon(int size, COLORREF colour);
+// The same, width x height.
+HICON SolidIcon(int width, int height, COLORREF colour);
 // A 16 x 16 opaque icon of one colour whose colour bitmap is a 24-bit DIB section: no alpha, so
 // nothing implies a disabled image of its own. The caller destroys it; null when it cannot be made.
 HICON Solid24BitIcon(COLORREF colour);
