@@ -491,25 +491,32 @@ void CXTPControlComboBoxList::PaintFrame()
     ::ReleaseDC(m_hWnd, dc);
 }
 
+void CXTPControlComboBoxList::SelectItemAt(LPARAM lParam)
+{
+    CRect client;
+    ::GetClientRect(m_hWnd, &client);
+    const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    if (!client.PtInRect(point))
+        return;
+    const LRESULT hit = DefWindowProc(LB_ITEMFROMPOINT, 0, lParam);
+    const int index = LOWORD(hit);
+    if (!HIWORD(hit) && index != GetCurSel())
+        SetCurSel(index);
+}
+
 LRESULT CXTPControlComboBoxList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_MOUSEMOVE: {
-        CRect client;
-        ::GetClientRect(m_hWnd, &client);
-        const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        if (client.PtInRect(point)) {
-            const LRESULT hit = DefWindowProc(LB_ITEMFROMPOINT, 0, lParam);
-            const int index = LOWORD(hit);
-            if (!HIWORD(hit) && index != GetCurSel())
-                SetCurSel(index);
-        }
+    case WM_MOUSEMOVE:
+        SelectItemAt(lParam);
         return 0;
-    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         return 0;
     case WM_LBUTTONUP:
+        // The release carries the pointer's last place, and the system need not send a move
+        // before it: the item taken is the one the button went up over.
+        SelectItemAt(lParam);
         if (CXTPControlComboBox* combo = GetCombo()) {
             CXTPReferenceHold<CXTPControl> hold(combo);
             combo->OnSelChanged();

@@ -114,6 +114,9 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Selects the item under the client point of a mouse message (nothing outside the client
+    // area or off the items).
+    void SelectItemAt(LPARAM lParam);
     // The owner-drawn items' WM_DRAWITEM and WM_MEASUREITEM, reflected by the site.
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void PaintBuffered();

@@ -813,8 +813,11 @@ void CXTPControlSelector::CopyFrom(CXTPControl* other, BOOL recursive)
     CXTPControl::CopyFrom(other, recursive);
 }
 
-void CXTPControlSelector::OnLButtonUp(CPoint)
+void CXTPControlSelector::OnLButtonUp(CPoint point)
 {
+    // The release carries the pointer's last place, and the system need not send a move before
+    // it: the grid taken is the one up to where the button went up.
+    OnMouseMove(point);
     if (m_szSelected.cx <= 0 || m_szSelected.cy <= 0)
         return;
     m_szResult = m_szSelected;

@@ -863,14 +863,20 @@ void CXTPTreeBase::DoAction(HTREEITEM hItem, BOOL bLeft, UINT nFlags, CPoint poi
             break;
         switch (msg.message) {
         case WM_MOUSEMOVE:
-            if (std::abs(GET_X_LPARAM(msg.lParam) - point.x) > dragX ||
-                std::abs(GET_Y_LPARAM(msg.lParam) - point.y) > dragY)
-                outcome = Drag;
-            break;
         case WM_LBUTTONUP:
-        case WM_RBUTTONUP:
-            outcome = Click;
+        case WM_RBUTTONUP: {
+            // The release carries the pointer's last place, and the system need not send a move
+            // before it: a release beyond the drag distance is a drag, as a move there would have
+            // made it, and only one within it is a click.
+            POINT at = {GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+            if (msg.hwnd && msg.hwnd != hwnd)
+                ::MapWindowPoints(msg.hwnd, hwnd, &at, 1);
+            if (std::abs(at.x - point.x) > dragX || std::abs(at.y - point.y) > dragY)
+                outcome = Drag;
+            else if (msg.message != WM_MOUSEMOVE)
+                outcome = Click;
             break;
+        }
         default:
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);

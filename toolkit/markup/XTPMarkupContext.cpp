@@ -465,6 +465,9 @@ BOOL CXTPMarkupContext::HandleMessage(CXTPMarkupUIElement* root, UINT message, W
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
+        // A button carries the pointer's place, and the system need not send a move before it:
+        // the element under the button's own point is the one that gets it, as after a move.
+        UpdateMouseOver(root, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         handled = HandleMouseButton(message, wParam, lParam);
         break;
     case WM_MOUSEWHEEL:
@@ -492,6 +495,24 @@ BOOL CXTPMarkupContext::HandleMessage(CXTPMarkupUIElement* root, UINT message, W
 
 void CXTPMarkupContext::HandleMouseMove(CXTPMarkupUIElement* root, int x, int y)
 {
+    UpdateMouseOver(root, x, y);
+    if (!m_pMouseOver)
+        return;
+    CXTPMarkupMouseEventArgs args(CXTPMarkupInputElement::m_pMouseMoveEvent, m_pMouseOver, m_hContextWnd, x, y);
+    CXTPMarkupContext::CInputElementCollection chain(m_pMouseOver);
+    for (int i = 0; i < chain.GetCount(); ++i) {
+        CXTPMarkupInputElement* element = chain.Get(i);
+        element->RaiseEvent(&args);
+        if (args.IsHandled())
+            return;
+        element->OnMouseMove(&args);
+        if (args.IsHandled())
+            return;
+    }
+}
+
+void CXTPMarkupContext::UpdateMouseOver(CXTPMarkupUIElement* root, int x, int y)
+{
     CXTPMarkupInputElement* hit = root->InputHitTest(x, y);
     if (m_pCapturedElement) {
         bool inside = false;
@@ -513,19 +534,6 @@ void CXTPMarkupContext::HandleMouseMove(CXTPMarkupUIElement* root, int x, int y)
             ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));
     }
     m_pMouseOverRoot = m_pMouseOver ? root : nullptr;
-    if (!m_pMouseOver)
-        return;
-    CXTPMarkupMouseEventArgs args(CXTPMarkupInputElement::m_pMouseMoveEvent, m_pMouseOver, m_hContextWnd, x, y);
-    CXTPMarkupContext::CInputElementCollection chain(m_pMouseOver);
-    for (int i = 0; i < chain.GetCount(); ++i) {
-        CXTPMarkupInputElement* element = chain.Get(i);
-        element->RaiseEvent(&args);
-        if (args.IsHandled())
-            return;
-        element->OnMouseMove(&args);
-        if (args.IsHandled())
-            return;
-    }
 }
 
 void CXTPMarkupContext::HandleMouseOver(CXTPMarkupInputElement* element, int x, int y)

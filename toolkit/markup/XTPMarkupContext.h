@@ -189,6 +189,9 @@ public:
 
 protected:
     void HandleMouseMove(CXTPMarkupUIElement* root, int x, int y);
+    // The element under the point becomes the mouse-over one (leave and enter events), the
+    // captured element standing for all its content; no move event is raised.
+    void UpdateMouseOver(CXTPMarkupUIElement* root, int x, int y);
     void HandleMouseOver(CXTPMarkupInputElement* element, int x, int y);
     BOOL HandleMouseButton(UINT message, WPARAM wParam, LPARAM lParam);
     BOOL HandleMouseWheel(WPARAM wParam);

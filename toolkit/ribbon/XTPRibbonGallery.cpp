@@ -1160,6 +1160,10 @@ void CXTPControlGallery::OnLButtonUp(CPoint point)
         CXTPControlPopup::OnLButtonUp(point);
         return;
     }
+    // The release carries the pointer's last place, and the system need not send a move before
+    // it: the item is the one the button went up over, as if a move had come first (one that
+    // left the pressed item has let go of the press).
+    OnMouseMove(point);
     CXTPCommandBar* bar = m_pParent;
     if (m_bPressed || (bar && bar->GetPosition() == xtpBarPopup && IsItemSelected())) {
         m_bPressed = FALSE;
@@ -1652,6 +1656,9 @@ void CXTPControlComboBoxGalleryPopupBar::OnLButtonUp(UINT flags, CPoint point)
         return;
     }
     CXTPReferenceHold<CXTPControl> hold(combo);
+    // The item taken is the one the button went up over: the system need not send a move before
+    // the release.
+    gallery->OnMouseMove(point);
     combo->OnSelChanged();
     combo->Execute();
 }

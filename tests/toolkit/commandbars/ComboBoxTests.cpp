@@ -215,6 +215,32 @@ TEST_F(ComboBoxTest, AFocusedListStyleComboTakesLettersAndTheWheelAndAClickClose
     EXPECT_EQ(1u, NoteCount(CBN_CLOSEUP));
 }
 
+// The release carries the pointer's last place, and the system need not send a move before it: a
+// button going up over another item of the open list than the last move's takes that item.
+TEST_F(ComboBoxTest, Bug_AReleaseInTheOpenListTakesTheItemTheButtonWentUpOver)
+{
+    CXTPControlComboBox* combo = AddCombo(FALSE, {L"alpha", L"bravo", L"charlie"});
+    combo->SetCurSel(1);
+    ASSERT_TRUE(ClickAt(ScreenPointOf(combo, 20)));
+    ASSERT_TRUE(PumpUntil([&] { return ListShown(combo); }));
+    const HWND list = ListWindow(combo);
+    auto itemPoint = [list](int index) {
+        RECT rect{};
+        ::SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect));
+        return POINT{rect.left + 5, (rect.top + rect.bottom) / 2};
+    };
+    POINT first = itemPoint(0);
+    ::ClientToScreen(list, &first);
+    ASSERT_TRUE(MovePointerTo(first));
+    ASSERT_TRUE(PumpUntil([&] { return ::SendMessageW(list, LB_GETCURSEL, 0, 0) == 0; })) << "the move selects";
+    const size_t commandsBefore = frame->CommandCount(ID_TEST_PLAIN);
+    const POINT third = itemPoint(2);
+    ::SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(third.x, third.y));
+    EXPECT_TRUE(PumpUntil([&] { return !ListShown(combo); })) << "taking an item closes the list";
+    EXPECT_EQ(2, combo->GetCurSel());
+    EXPECT_EQ(commandsBefore + 1, frame->CommandCount(ID_TEST_PLAIN)) << "and runs the combo's command";
+}
+
 TEST_F(ComboBoxTest, TypingAPrefixCompletesFromTheListAndBackspaceDoesNotCompleteAgain)
 {
     // The search starts after the first item and wraps to it last: "ap" finds "apple" (item 1)

@@ -427,13 +427,24 @@ protected:
     static std::vector<UINT> Ids(CXTPCommandBar* bar) { return TestButtonIds(bar); }
     // Where the pointer goes on the target: 3 pixels into its second control, so the marker is
     // the band inside that control's left edge.
-    POINT DropPoint(CRect* expectedMarker) const
+    POINT DropPoint(CRect* expectedMarker) const { return IntoControl(1, expectedMarker); }
+    // The same 3 pixels into the target's control at index.
+    POINT IntoControl(int index, CRect* expectedMarker) const
     {
-        const CRect rect = target->GetControl(1)->GetRect();
+        const CRect rect = target->GetControl(index)->GetRect();
         *expectedMarker = CRect(rect.left, rect.top, rect.left + 6, rect.bottom);
         POINT point = {rect.left + 3, rect.CenterPoint().y};
         ::ClientToScreen(target->GetSafeHwnd(), &point);
         return point;
+    }
+    // Posts a release at the screen point to the site, which holds the capture of the drag; no
+    // move goes with it. Answers once the drag is over.
+    bool PostReleaseAt(POINT screen)
+    {
+        const HWND site = frame->GetSafeHwnd();
+        ::ScreenToClient(site, &screen);
+        ::PostMessageW(site, WM_LBUTTONUP, 0, MAKELPARAM(screen.x, screen.y));
+        return WaitFor([&] { return !commandBars->GetDragTracker()->IsDragging(); }, kGuiTimeoutMs);
     }
 
     // A drag of the source's control at fromIndex, cancelled by the hand given; no bar changes.
@@ -574,6 +585,44 @@ TEST_F(CustomizeDragTest, MoveLandsAtTheMarkersPlace)
     EXPECT_EQ((std::vector<UINT>{7101, 7002, 7102, 7103, 7104}), Ids(target));
     EXPECT_TRUE(target->GetInsertionMarker().IsRectEmpty());
     EXPECT_FALSE(tracker->IsDragging());
+}
+
+// The release carries the pointer's last place, and the system need not send a move before it: a
+// drag whose only report of the drop point is the release drops there.
+TEST_F(CustomizeDragTest, Bug_ADragWithNoMoveBeforeTheReleaseDropsWhereTheButtonWentUp)
+{
+    CRect expected;
+    const POINT to = DropPoint(&expected);
+    bool ended = false;
+    Drag(Centre(source, 1), [&] { ended = PostReleaseAt(to); });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ((std::vector<UINT>{7001, 7003, 7004}), Ids(source));
+    EXPECT_EQ((std::vector<UINT>{7101, 7002, 7102, 7103, 7104}), Ids(target));
+    EXPECT_TRUE(target->GetInsertionMarker().IsRectEmpty());
+}
+
+// Moved over one place and let go over another with no move between: the drop goes where the
+// button went up, not where the last move (or the pointer, read afterwards) was.
+TEST_F(CustomizeDragTest, Bug_ADropGoesWhereTheButtonWentUpNotWhereTheLastMoveWas)
+{
+    CRect overMarker;
+    const POINT over = IntoControl(1, &overMarker);
+    CRect letGoMarker;
+    const POINT letGo = IntoControl(3, &letGoMarker);
+    const POINT from = Centre(source, 1);
+    CXTPControlDragTracker* tracker = commandBars->GetDragTracker();
+    bool markerShown = false;
+    bool ended = false;
+    Drag(from, [&] {
+        markerShown = MoveAndWait(from, over, [&] {
+            return tracker->GetTarget() == target && target->GetInsertionMarker() == overMarker;
+        });
+        ended = PostReleaseAt(letGo);
+    });
+    EXPECT_TRUE(markerShown);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ((std::vector<UINT>{7001, 7003, 7004}), Ids(source));
+    EXPECT_EQ((std::vector<UINT>{7101, 7102, 7103, 7002, 7104}), Ids(target));
 }
 
 TEST_F(CustomizeDragTest, CtrlShowsTheCopyCursorAndCopies)

@@ -1126,6 +1126,25 @@ TEST_F(EditControlsTest, DraggingTheSelectorPastItsRightEdgeGrowsItUpToTheMaximu
     ASSERT_TRUE(PumpUntil([&] { return selector->GetResult() == CSize(12, 1); }));
 }
 
+// The release carries the pointer's last place, and the system need not send a move before it:
+// the grid taken is the one up to where the button went up, not the last move's.
+TEST_F(EditControlsTest, Bug_TheSelectorTakesTheGridUpToWhereTheButtonWentUp)
+{
+    CXTPToolBar* bar = AddToolBar();
+    auto* selector = new CXTPControlSelector;
+    selector->m_szItemsCount = CSize(3, 2);
+    selector->m_szItem = CSize(20, 12);
+    bar->GetControls()->AddPrepared(selector, ID_TEST_PLAIN);
+    Relayout();
+    const CRect grid = selector->GetRect();
+    ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, {grid.left + 5, grid.top + 5}));
+    ASSERT_TRUE(PumpUntil([&] { return selector->GetSelection() == CSize(1, 1); })) << "the move selects one cell";
+    // Three column edges and two row edges lie left of and above the release.
+    ::SendMessageW(bar->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(grid.left + 45, grid.top + 17));
+    PumpPending();
+    EXPECT_EQ(CSize(3, 2), selector->GetResult());
+}
+
 TEST_F(EditControlsTest, AHostedWindowFollowsVerticalOptionsAndSurvivesRemoval)
 {
     struct Case {

@@ -743,6 +743,38 @@ TEST_F(PopupBarTest, TearingOffOntoAnExistingDockedToolBarFloatsItAtThePointer)
     EXPECT_EQ(nullptr, ::GetCapture());
 }
 
+// The release carries the pointer's last place, and the system need not send a move before it: a
+// tear-off whose only report of leaving the gripper is the release tears the menu off there.
+TEST_F(PopupBarTest, Bug_ATearOffLetGoAwayWithNoMoveBeforeItTearsOffThere)
+{
+    constexpr UINT kTornId = 0xE810;
+    CXTPPopupBar* popup = MakePopup(4);
+    popup->SetTearOffPopup(L"Torn", kTornId, 200);
+    ASSERT_TRUE(OpenAt(popup, 300, 200));
+    const HWND window = popup->GetSafeHwnd();
+    const CPoint press = popup->GetTearOffGripperRect().CenterPoint();
+    // The pointer rests at the press: a move the capture may bring changes nothing.
+    ASSERT_TRUE(MovePointerTo(ScreenCentre(popup, popup->GetTearOffGripperRect())));
+    PumpPending();
+    POINT away = {press.x + 40, press.y + 60};
+    MessageRecorder site(frame->m_hWnd, {XTPWM_TEAROFFPOPUP});
+    ::PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(away.x, away.y));
+    ::ClientToScreen(window, &away);
+    ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+    EXPECT_EQ(nullptr, ::GetCapture());
+    PumpPending();
+
+    EXPECT_EQ(1u, site.Count(XTPWM_TEAROFFPOPUP)) << "the site hears of the new toolbar";
+    CXTPToolBar* torn = frame->GetCommandBars()->GetToolBarById(static_cast<int>(kTornId));
+    ASSERT_NE(nullptr, torn) << "no toolbar was torn off";
+    EXPECT_TRUE(::IsWindowVisible(torn->GetSafeHwnd()));
+    const CRect placed = WindowRectOf(torn);
+    EXPECT_EQ(away.y - 10, placed.top) << "its top 10 pixels above the release";
+    EXPECT_LE(placed.left, away.x);
+    EXPECT_GT(placed.right, away.x) << "centred on the release: " << placed.left << ".." << placed.right;
+    EXPECT_FALSE(::IsWindow(window) && ::IsWindowVisible(window)) << "the menu ends with the tear-off";
+}
+
 TEST_F(PopupBarTest, TheTearOffLoopEndsOnEscAndPassesAQuitOn)
 {
     CXTPPopupBar* popup = MakePopup(4);
@@ -850,6 +882,32 @@ TEST_F(PopupBarTest, DraggingTheResizeGripperSizesTheGalleryNeverBelowItsMinimum
     EXPECT_EQ(nullptr, ::GetCapture());
     EXPECT_EQ(before, CSize(gallery->GetWidth(), gallery->GetHeight()));
     EXPECT_TRUE(::IsWindow(window)) << "Esc ends the drag, not the menu";
+}
+
+// The release carries the pointer's last place, and the system need not send a move before it: a
+// resize whose only report of the new size is the release ends at that size.
+TEST_F(PopupBarTest, Bug_AGalleryResizeEndsWhereTheButtonWentUpWithNoMoveBeforeIt)
+{
+    CXTPPopupBar* popup = MakePopup(1);
+    auto* gallery = new CTestGallery;
+    popup->GetControls()->AddPrepared(gallery, 7000);
+    ASSERT_TRUE(OpenAt(popup, 200, 200));
+    const CRect gripper = popup->GetResizeGripperRect();
+    ASSERT_FALSE(gripper.IsRectEmpty());
+    const CSize before = gallery->GetRect().Size();
+    const HWND window = popup->GetSafeHwnd();
+    const CPoint press(gripper.right - 3, gripper.CenterPoint().y);
+    POINT screen = press;
+    ::ClientToScreen(window, &screen);
+    // The pointer rests at the press: a move the capture may bring changes nothing.
+    ASSERT_TRUE(MovePointerTo(screen));
+    PumpPending();
+    ::PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(press.x + 30, press.y + 20));
+    ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+    EXPECT_EQ(nullptr, ::GetCapture());
+    PumpPending();
+    EXPECT_EQ(before + CSize(30, 20), CSize(gallery->GetWidth(), gallery->GetHeight()));
+    EXPECT_TRUE(::IsWindowVisible(window)) << "the resize ends, not the menu";
 }
 
 // ---- animation and shadows -------------------------------------------------------------------------------

@@ -252,6 +252,47 @@ TEST_F(TreeSelectionTest, Bug_AMarqueeEndsWhereTheButtonWentUpWithNoMoveBeforeIt
     EXPECT_EQ(Selected(), (Labels{L"Alpha one", L"Alpha two", L"Alpha two a", L"Alpha two b"}));
 }
 
+// The release carries the pointer's last place, and the system need not send a move before it: a
+// press on an item let go beyond the drag distance is a drag, even when the only move before the
+// release stayed within it; let go within the distance it is a click.
+TEST_F(TreeSelectionTest, Bug_APressOnAnItemIsAClickOrADragByWhereTheButtonWentUp)
+{
+    const int dragX = ::GetSystemMetrics(SM_CXDRAG);
+    const int drag = static_cast<int>(TVN_BEGINDRAGW), click = static_cast<int>(NM_CLICK);
+    struct Case {
+        const char* what;
+        std::vector<POINT> moves;    // offsets from the press, before the release
+        POINT release;               // offset from the press
+        int expected;
+        int notExpected;
+    };
+    const Case cases[] = {
+        {"let go far below with no move", {}, {0, 60}, drag, click},
+        {"let go far aside after a move within the distance", {{1, 0}}, {120, 0}, drag, click},
+        {"let go within the distance with no move", {}, {dragX, 0}, click, drag},
+    };
+    HWND hwnd = tree.GetSafeHwnd();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree.SelectAll(FALSE);
+        host.codes.clear();
+        const POINT press = TreeScreen(0, 0);
+        POINT at = LabelPoint(L"Bravo");
+        // The pointer rests at the press: a move the capture may bring changes nothing.
+        ASSERT_TRUE(treetest::SettlePointerAt(at));
+        at.x -= press.x;
+        at.y -= press.y;
+        for (const POINT& move : c.moves)
+            ::PostMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x + move.x, at.y + move.y));
+        ::PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(at.x + c.release.x, at.y + c.release.y));
+        ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        EXPECT_EQ(::GetCapture(), nullptr);
+        EXPECT_EQ(host.Count(c.expected), 1);
+        EXPECT_EQ(host.Count(c.notExpected), 0);
+        EXPECT_EQ(Selected(), Labels{L"Bravo"});
+    }
+}
+
 TEST_F(TreeSelectionTest, EscapeInTheMiddleOfAMarqueeClearsEverySelection)
 {
     ASSERT_TRUE(tree.SetItemState((*this)[L"Charlie"], TVIS_SELECTED, TVIS_SELECTED));

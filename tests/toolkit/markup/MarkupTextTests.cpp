@@ -763,6 +763,34 @@ TEST_F(MarkupHyperlinkTest, ClickNeedsDownAndUpOverTheLink)
     EXPECT_EQ(4u, m_senders.size());
 }
 
+// A button message carries the pointer's place, and the system need not send a move before it:
+// the element under the button's own point gets it, not the one under the last move.
+TEST_F(MarkupHyperlinkTest, Bug_AButtonGoesToTheElementUnderItsOwnPointWithNoMoveBeforeIt)
+{
+    // Pressed on the link and let go elsewhere: no click, and the press stays.
+    Send(WM_MOUSEMOVE, m_ptLink);
+    Send(WM_LBUTTONDOWN, m_ptLink);
+    Send(WM_LBUTTONUP, m_ptElsewhere);
+    EXPECT_TRUE(m_senders.empty()) << "let go off the link";
+    EXPECT_TRUE(Link()->IsPressed());
+    EXPECT_FALSE(Link()->IsMouseOver());
+
+    // Pressed elsewhere with the last move still over the link, let go over the link: the press
+    // kept from before clicks; the press elsewhere did not reach the link.
+    Send(WM_MOUSEMOVE, m_ptLink);
+    Send(WM_LBUTTONDOWN, m_ptElsewhere);
+    Send(WM_LBUTTONUP, m_ptLink);
+    EXPECT_EQ(1u, m_senders.size());
+    EXPECT_FALSE(Link()->IsPressed());
+
+    // Pressed elsewhere (no press kept) and let go over the link with no move between: nothing.
+    Send(WM_MOUSEMOVE, m_ptElsewhere);
+    Send(WM_LBUTTONDOWN, m_ptElsewhere);
+    Send(WM_LBUTTONUP, m_ptLink);
+    EXPECT_EQ(1u, m_senders.size());
+    EXPECT_TRUE(Link()->IsMouseOver()) << "the release brought the pointer over the link";
+}
+
 TEST_F(MarkupHyperlinkTest, TurnsRedUnderTheMouseAndRepaintsTheBlock)
 {
     auto colour = [this] {

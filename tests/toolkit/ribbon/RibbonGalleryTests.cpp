@@ -182,6 +182,30 @@ protected:
         PumpPending();
         return ::testing::AssertionSuccess();
     }
+    // A combo box on a toolbar at the top whose drop-down is a gallery.
+    struct GalleryCombo {
+        CXTPToolBar* bar = nullptr;
+        CXTPControlComboBox* combo = nullptr;
+        CXTPControlComboBoxGalleryPopupBar* dropDown = nullptr;    // held by the combo
+        CXTPControlGallery* gallery = nullptr;
+    };
+    void MakeGalleryCombo(GalleryCombo* made)
+    {
+        made->bar = commandBars->CreateToolBar(L"Combo", xtpBarTop);
+        ASSERT_TRUE(made->bar);
+        made->combo = dynamic_cast<CXTPControlComboBox*>(made->bar->GetControls()->Add(xtpControlComboBox, kComboId));
+        ASSERT_NE(nullptr, made->combo);
+        made->combo->SetWidth(150);
+        made->combo->SetFlags(made->combo->GetFlags() | xtpFlagManualUpdate);
+        made->dropDown = new CXTPControlComboBoxGalleryPopupBar;
+        made->dropDown->SetCommandBars(commandBars);
+        made->gallery = new CXTPControlGallery;
+        Place(made->dropDown, made->gallery, 200, 100);
+        made->combo->SetCommandBar(made->dropDown);
+        made->dropDown->InternalRelease();
+        frame->RecalcLayout();
+        PumpPending();
+    }
     // The centre of an item as the bar shows it now.
     static POINT ItemCentre(CXTPControlGallery* gallery, int index)
     {
@@ -432,6 +456,62 @@ TEST_F(GalleryTest, ClickingAnItemExecutesAndAppliesAPreview)
     EXPECT_FALSE(gallery->IsPreviewActive());
 }
 
+// The release carries the pointer's last place, and the system need not send a move before it:
+// pressed on one item and let go over another with no move between, the gallery runs nothing, as
+// a move off the pressed item would have let go of the press; let go over the pressed item, it
+// runs.
+TEST_F(GalleryTest, Bug_AReleaseDecidesByTheItemTheButtonWentUpOver)
+{
+    auto* gallery = new CXTPControlGallery;
+    CXTPToolBar* bar = MakeToolBar(gallery, 200, 100);
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    const HWND window = bar->GetSafeHwnd();
+    const POINT yellow = ItemCentre(gallery, kYellow);
+    const POINT red = ItemCentre(gallery, kRed);
+    ASSERT_TRUE(MovePointerToClient(window, yellow));
+    ASSERT_TRUE(PumpUntil([&] { return gallery->GetSelectedItemIndex() == kYellow; }));
+    const struct {
+        const char* what;
+        POINT release;
+        size_t commands;
+    } cases[] = {
+        {"let go over another item", red, 0},
+        {"let go over the pressed item", yellow, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->commands.clear();
+        // Pressed on the item the pointer rests on, the one selected.
+        ::SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(yellow.x, yellow.y));
+        ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(yellow.x, yellow.y));
+        ::SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(c.release.x, c.release.y));
+        PumpPending();
+        EXPECT_EQ(c.commands, frame->commands.size());
+    }
+}
+
+// A combo whose drop-down is a gallery takes the item the button went up over, with no move
+// before the release.
+TEST_F(GalleryTest, Bug_AComboGalleryTakesTheItemTheButtonWentUpOver)
+{
+    GalleryCombo made;
+    ASSERT_NO_FATAL_FAILURE(MakeGalleryCombo(&made));
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    const CRect rect = made.combo->GetRect();
+    ASSERT_TRUE(ClickClient(made.bar->GetSafeHwnd(), {rect.right - 5, rect.CenterPoint().y}));
+    ASSERT_TRUE(PumpUntil([&] { return made.dropDown->IsVisible() == TRUE; }));
+    PumpPending();
+    const HWND window = made.dropDown->GetSafeHwnd();
+    ASSERT_TRUE(MovePointerToClient(window, ItemCentre(made.gallery, kCyan)));
+    ASSERT_TRUE(PumpUntil([&] { return made.gallery->GetSelectedItemIndex() == kCyan; })) << "the move selects";
+    const POINT blue = ItemCentre(made.gallery, kRed + 2);
+    ::SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(blue.x, blue.y));
+    EXPECT_TRUE(PumpUntil([&] { return made.combo->GetDisplayedText() == L"Blue"; }))
+        << "text " << testsupport::Utf8(made.combo->GetDisplayedText().GetString());
+    EXPECT_EQ(kRed + 2, made.combo->GetCurSel());
+}
+
 // ---- searches and the wheel ---------------------------------------------------------------------------------
 
 TEST_F(GalleryTest, FindItemSearchesCaptionsAfterTheStartAndWraps)
@@ -623,20 +703,12 @@ TEST_F(GalleryTest, ThePopupGripperResizesTheGalleryNeverBelowItsMinimumWidth)
 
 TEST_F(GalleryTest, AComboWhoseListIsAGalleryTakesTheClickedItemsText)
 {
-    CXTPToolBar* bar = commandBars->CreateToolBar(L"Combo", xtpBarTop);
-    ASSERT_TRUE(bar);
-    auto* combo = dynamic_cast<CXTPControlComboBox*>(bar->GetControls()->Add(xtpControlComboBox, kComboId));
-    ASSERT_NE(nullptr, combo);
-    combo->SetWidth(150);
-    combo->SetFlags(combo->GetFlags() | xtpFlagManualUpdate);
-    auto* dropDown = new CXTPControlComboBoxGalleryPopupBar;
-    dropDown->SetCommandBars(commandBars);
-    auto* gallery = new CXTPControlGallery;
-    Place(dropDown, gallery, 200, 100);
-    combo->SetCommandBar(dropDown);
-    dropDown->InternalRelease();
-    frame->RecalcLayout();
-    PumpPending();
+    GalleryCombo made;
+    ASSERT_NO_FATAL_FAILURE(MakeGalleryCombo(&made));
+    CXTPToolBar* bar = made.bar;
+    CXTPControlComboBox* combo = made.combo;
+    CXTPControlComboBoxGalleryPopupBar* dropDown = made.dropDown;
+    CXTPControlGallery* gallery = made.gallery;
     frame->notifications.clear();
 
     ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
