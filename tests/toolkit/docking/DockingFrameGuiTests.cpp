@@ -869,6 +869,16 @@ const OwnerAnswerPlace kOwnerAnswerPlaces[] = {
                 });
      },
      [](DockingOwnerAnswerTest& t) { ClickAt(t.ButtonOnScreen(t.sidePanel, XTP_IDS_DOCKINGPANE_CLOSE)); }},
+    {"ThePinOfASidePanel", xtpPaneActionPinning,
+     [](DockingOwnerAnswerTest& t) {
+         t.sidePanel = static_cast<CXTPDockingPaneSidePanel*>(
+             t.Manager().CreateSidePanel(t.bottom, xtpPaneDockRight, CRect(0, 20, 180, 260)));
+         return t.sidePanel && PumpUntil([&] {
+                    t.Idle();
+                    return ::IsWindowVisible(t.sidePanel->m_hWnd);
+                });
+     },
+     [](DockingOwnerAnswerTest& t) { ClickAt(t.ButtonOnScreen(t.sidePanel, XTP_IDS_DOCKINGPANE_AUTOHIDE)); }},
     {"AGroupDraggedOverAnother", 4,    // may it dock there
      [](DockingOwnerAnswerTest&) { return true; },
      [](DockingOwnerAnswerTest& t) {
