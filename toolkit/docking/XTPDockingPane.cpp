@@ -237,13 +237,12 @@ void CXTPDockingPane::ShowPaneWindow(BOOL show)
 {
     if (show) {
         if (CXTPDockingPaneManager* manager = GetManager()) {
-            // The owner may close this pane while it answers: keep it alive and show nothing
-            // for a pane that no longer sits in a container.
-            InternalAddRef();
+            // The owner may close this pane while it answers: keep it and its layout alive and
+            // show nothing for a pane that no longer sits in a container.
+            CXTPDockingPaneNodeHold hold(this);
             manager->NotifyOwner(XTP_DPN_SHOWWINDOW, reinterpret_cast<LPARAM>(this));
-            const BOOL closed = !m_pParentContainer;
-            InternalRelease();
-            if (closed)
+            // (or applied another layout, or ended the manager)
+            if (!m_pParentContainer || !IsInOwnLayout())
                 return;
         }
     }
@@ -260,12 +259,14 @@ void CXTPDockingPane::OnSizeParent(CWnd* parent, CRect rect, AFX_SIZEPARENTPARAM
     // Asking the owner at every layout would make each resize a round of notifications: only a
     // pane that was hidden (or never shown) asks, and only a shown one hides.
     const BOOL show = !rect.IsRectEmpty();
+    CXTPDockingPaneNodeHold hold(this);
     if (show != m_bShown) {
         m_bShown = show;
         ShowPaneWindow(show);
     }
-    // The owner may have closed this pane while hearing notification 1.
-    if (!m_hwndChild || !m_pParentContainer || rect.IsRectEmpty())
+    // The owner may have closed this pane while hearing notification 1, applied another layout
+    // or ended the manager.
+    if (!m_hwndChild || !m_pParentContainer || rect.IsRectEmpty() || !IsInOwnLayout())
         return;
     // The container may still be waiting for its own deferred move: place the window by where
     // the container is going, not where it is now.

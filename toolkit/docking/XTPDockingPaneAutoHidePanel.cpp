@@ -591,7 +591,7 @@ LRESULT CXTPDockingPaneAutoHidePanel::WindowProc(UINT message, WPARAM wParam, LP
         OnMouseHoverPanel(AutoHidePointFromLParam(lParam));
         return 0;
     case WM_LBUTTONDOWN: {
-        AutoHideKeepAlive keepThis(this);
+        CXTPDockingPaneNodeHold keepThis(this);
         OnLButtonDownPanel(AutoHidePointFromLParam(lParam));
         return 0;
     }
@@ -602,7 +602,7 @@ LRESULT CXTPDockingPaneAutoHidePanel::WindowProc(UINT message, WPARAM wParam, LP
         }
         return 0;
     case WM_RBUTTONUP: {
-        AutoHideKeepAlive keepThis(this);
+        CXTPDockingPaneNodeHold keepThis(this);
         OnRButtonUpPanel(AutoHidePointFromLParam(lParam));
         return 0;
     }
@@ -650,7 +650,11 @@ void CXTPDockingPaneAutoHidePanel::ShowSlideOut(CXTPDockingPane* pane, BOOL acti
     if (!parent || parent->GetType() != xtpPaneTypeTabbedContainer || parent->GetContainer() != this)
         return;
     auto* container = static_cast<CXTPDockingPaneTabbedContainer*>(parent);
-    AutoHideKeepAlive keepThis(this);
+    // Closing the other windows and the expanding are told to the owner, who may close panes,
+    // apply another layout or end the manager: this panel, its layout, the group and the pane
+    // stay alive meanwhile, and nothing goes on for a panel or group left out of the layout.
+    CXTPDockingPaneNodeHold keepThis(this);
+    CXTPDockingPaneNodeHold keepContainer(container);
     AutoHideKeepAlive keepPane(pane);
 
     if (IsPaneShown(pane)) {
@@ -665,9 +669,13 @@ void CXTPDockingPaneAutoHidePanel::ShowSlideOut(CXTPDockingPane* pane, BOOL acti
 
     CXTPDockingPaneLayout* layout = CXTPDockingPaneBase::GetLayout();
     for (int side = 0; side < 4; ++side) {
+        if (!IsInOwnLayout())
+            return;
         if (CXTPDockingPaneAutoHidePanel* panel = layout ? layout->m_wndPanels[side] : nullptr)
             panel->CloseSlideOut(FALSE);
     }
+    if (!IsInOwnLayout())
+        return;
     // The owner kept a window out: a second one would never be closed by anything.
     for (int side = 0; side < 4; ++side) {
         CXTPDockingPaneAutoHidePanel* panel = layout ? layout->m_wndPanels[side] : nullptr;
@@ -676,7 +684,8 @@ void CXTPDockingPaneAutoHidePanel::ShowSlideOut(CXTPDockingPane* pane, BOOL acti
     }
     if (manager->NotifyAction(AutoHideActionExpanding, pane))
         return;
-    if (pane->GetContainer() != container || container->GetContainer() != this || !m_hWnd)
+    if (!IsInOwnLayout() || !container->IsInOwnLayout() || pane->GetContainer() != container ||
+        container->GetContainer() != this || !m_hWnd)
         return;
 
     container->SelectPane(pane, FALSE, FALSE);
@@ -689,8 +698,11 @@ void CXTPDockingPaneAutoHidePanel::ShowSlideOut(CXTPDockingPane* pane, BOOL acti
     m_pActiveWnd = wnd;
     if (activate)
         container->SelectPane(pane, TRUE, FALSE);
+    // (the activation reaches the owner too)
+    if (!IsInOwnLayout())
+        return;
     Invalidate();
-    manager->RecalcFrameLayout(this, FALSE);
+    GetManager()->RecalcFrameLayout(this, FALSE);
 }
 
 void CXTPDockingPaneAutoHidePanel::CloseSlideOut(BOOL delayed)
@@ -698,12 +710,16 @@ void CXTPDockingPaneAutoHidePanel::CloseSlideOut(BOOL delayed)
     CXTPDockingPaneAutoHideWnd* wnd = m_pActiveWnd;
     if (!wnd)
         return;
-    AutoHideKeepAlive keepThis(this);
+    CXTPDockingPaneNodeHold keepThis(this);
     AutoHideKeepAlive keepWnd(wnd);
     CXTPDockingPaneManager* manager = GetManager();
     CXTPDockingPane* pane = wnd->m_pContainer ? wnd->m_pContainer->GetSelectedPane() : nullptr;
     if (pane && manager) {
+        AutoHideKeepAlive keepPane(pane);
         if (manager->NotifyAction(AutoHideActionCollapsing, pane))
+            return;
+        // (an owner that applied another layout or ended the manager closed the window with it)
+        if (!IsInOwnLayout())
             return;
         manager->NotifyAction(AutoHideActionCollapsed, pane);
     }
@@ -726,7 +742,8 @@ void CXTPDockingPaneAutoHidePanel::CloseSlideOut(BOOL delayed)
 
 CXTPDockingPaneAutoHideWnd::CXTPDockingPaneAutoHideWnd(CXTPDockingPaneAutoHidePanel* panel,
                                                        CXTPDockingPaneTabbedContainer* container)
-    : m_pContainer(container), m_pPanel(panel), m_pManager(panel ? panel->GetManager() : nullptr)
+    : m_pContainer(container), m_pPanel(panel), m_pManager(panel ? panel->GetManager() : nullptr),
+      m_pManagerAlive(m_pManager ? m_pManager->GetAliveToken() : nullptr)
 {
     if (!panel || !container || !container->GetSelectedPane() || !m_pManager)
         return;
@@ -784,7 +801,7 @@ CXTPDockingPaneAutoHideWnd::CXTPDockingPaneAutoHideWnd(CXTPDockingPaneAutoHidePa
     m_rcFull = full;
 
     HCURSOR cursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    if (!m_pManager->m_bLockSplitters && GetSplitterLimits(limits, splitter)) {
+    if (!GetManager()->m_bLockSplitters && GetSplitterLimits(limits, splitter)) {
         if (HCURSOR sizing = GetResourceManager()->LoadCursor(m_bVertical ? AutoHideCursorStacked
                                                                           : AutoHideCursorSideBySide))
             cursor = sizing;
@@ -818,7 +835,7 @@ CXTPDockingPaneAutoHideWnd::~CXTPDockingPaneAutoHideWnd()
 int CXTPDockingPaneAutoHideWnd::ScreenDirection() const
 {
     // A right-to-left frame shows its left panel on the screen's right.
-    CWnd* site = m_pManager ? m_pManager->GetSite() : nullptr;
+    CWnd* site = GetManager() ? GetManager()->GetSite() : nullptr;
     const BOOL mirrored = site && site->GetSafeHwnd() &&
                           (::GetWindowLongPtrW(site->GetSafeHwnd(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
     if (mirrored && (m_direction == xtpPaneDockLeft || m_direction == xtpPaneDockRight))
@@ -836,7 +853,7 @@ CRect CXTPDockingPaneAutoHideWnd::GetDockingArea() const
     if (!layout || !layout->m_pTopContainer || !site || !site->GetSafeHwnd())
         return area;
     area = layout->m_pTopContainer->GetPaneWindowRect();
-    const int margin = m_pManager ? m_pManager->m_nClientMargin : 0;
+    const int margin = GetManager() ? GetManager()->m_nClientMargin : 0;
     area.InflateRect(margin, margin);
     ::MapWindowPoints(site->GetSafeHwnd(), nullptr, reinterpret_cast<POINT*>(&area), 2);
     return area;
@@ -864,7 +881,7 @@ BOOL CXTPDockingPaneAutoHideWnd::GetSplitterLimits(CRect& limits, CRect& splitte
         return FALSE;
     MINMAXINFO info{};
     GetMinMaxInfo(&info, TRUE);
-    const int m = (m_pManager ? m_pManager->m_nMinTrackExtent : 22) + AutoHideSplitterEdge;
+    const int m = (GetManager() ? GetManager()->m_nMinTrackExtent : 22) + AutoHideSplitterEdge;
     CRect window;
     if (m_hWnd)
         ::GetWindowRect(m_hWnd, &window);
@@ -964,7 +981,7 @@ void CXTPDockingPaneAutoHideWnd::ReturnContainer()
     m_pContainer = nullptr;
     if (!container)
         return;
-    CWnd* site = m_pManager ? m_pManager->GetSite() : nullptr;
+    CWnd* site = GetManager() ? GetManager()->GetSite() : nullptr;
     HWND containerWnd = container->GetSafeHwnd();
     if (containerWnd && m_hWnd && ::GetParent(containerWnd) == m_hWnd) {
         // The focus must not stay in a window that nobody sees.
@@ -1033,7 +1050,8 @@ void CXTPDockingPaneAutoHideWnd::CheckMouse()
         return;
     if (--m_nCloseCountdown > 0)
         return;
-    if (m_pManager->NotifyAction(AutoHideActionCollapsing, m_pContainer->GetSelectedPane())) {
+    CXTPDockingPaneManager* manager = GetManager();
+    if (!manager || manager->NotifyAction(AutoHideActionCollapsing, m_pContainer->GetSelectedPane())) {
         m_nCloseCountdown = AutoHideCloseCountdown;
         return;
     }
@@ -1063,7 +1081,8 @@ void CXTPDockingPaneAutoHideWnd::OnTimerSlide(UINT_PTR id)
         } else {
             m_bSlidingIn = FALSE;
             KillTimer(AutoHideTimerSlideIn);
-            m_pManager->NotifyAction(AutoHideActionCollapsed, m_pContainer->GetSelectedPane());
+            if (CXTPDockingPaneManager* manager = GetManager())
+                manager->NotifyAction(AutoHideActionCollapsed, m_pContainer->GetSelectedPane());
             Close();
         }
         break;
@@ -1075,7 +1094,8 @@ void CXTPDockingPaneAutoHideWnd::OnTimerSlide(UINT_PTR id)
         } else {
             m_nStep = m_nStepsCount - 1;
             KillTimer(AutoHideTimerSlideOut);
-            m_pManager->NotifyAction(AutoHideActionExpanded, m_pContainer->GetSelectedPane());
+            if (CXTPDockingPaneManager* manager = GetManager())
+                manager->NotifyAction(AutoHideActionExpanded, m_pContainer->GetSelectedPane());
         }
         break;
     default:
@@ -1120,7 +1140,8 @@ void CXTPDockingPaneAutoHideWnd::ApplySplitterPosition(int edge)
 
 void CXTPDockingPaneAutoHideWnd::OnSplitterDrag(CPoint point)
 {
-    if (!m_pManager || !m_pContainer || m_pManager->m_bLockSplitters)
+    CXTPDockingPaneManager* manager = GetManager();
+    if (!manager || !m_pContainer || manager->m_bLockSplitters)
         return;
     CRect limits, splitter;
     if (!GetSplitterLimits(limits, splitter))
@@ -1128,7 +1149,7 @@ void CXTPDockingPaneAutoHideWnd::OnSplitterDrag(CPoint point)
     AutoHideKeepAlive keepThis(this);
     const HWND self = m_hWnd;
     CXTPDockingPaneTabbedContainer* container = m_pContainer;
-    AutoHideKeepAlive keepContainer(container);
+    CXTPDockingPaneNodeHold keepContainer(container);
     if (container->NotifyActionForPanes(xtpPaneActionSplitterResizing) || m_pContainer != container)
         return;
     m_bResizing = TRUE;
@@ -1138,7 +1159,7 @@ void CXTPDockingPaneAutoHideWnd::OnSplitterDrag(CPoint point)
     const int barShift = barInside ? AutoHideSplitterEdge : 0;
     CPoint screen = point;
     ::ClientToScreen(m_hWnd, &screen);
-    if (!m_pManager->m_bSplitterTracker) {
+    if (!GetManager() || !GetManager()->m_bSplitterTracker) {
         const int start = across ? splitter.left + barShift : splitter.top + barShift;
         const int offset = start - (across ? screen.x : screen.y);
         const int low = across ? limits.left : limits.top;
@@ -1205,7 +1226,7 @@ void CXTPDockingPaneAutoHideWnd::OnPaintSlide(CDC* pDC)
 {
     CRect client;
     ::GetClientRect(m_hWnd, &client);
-    CXTPDockingPanePaintManager* paint = m_pManager ? m_pManager->GetPaintManager() : nullptr;
+    CXTPDockingPanePaintManager* paint = GetManager() ? GetManager()->GetPaintManager() : nullptr;
     if (!paint)
         return;
     pDC->FillSolidRect(client, paint->GetColor(51));
@@ -1280,6 +1301,10 @@ void CXTPDockingPaneLayout::HideToAutoHide(CXTPDockingPaneBase* object)
     const int type = object->GetType();
     if (type != xtpPaneTypeDockingPane && type != xtpPaneTypeTabbedContainer)
         return;
+    // Taking a pane out of the active group tells the owner, who may apply another layout there
+    // or end the manager: this layout stays alive to the end, and the move stops when the pane
+    // or its new place has left the arrangement.
+    CXTPCmdTargetRef<CCmdTarget> keepThis(this);
     int side = GetObjectSide(object);
     if (side < xtpPaneDockLeft || side > xtpPaneDockBottom)
         side = xtpPaneDockLeft;
@@ -1311,8 +1336,15 @@ void CXTPDockingPaneLayout::HideToAutoHide(CXTPDockingPaneBase* object)
             if (type == xtpPaneTypeTabbedContainer) {
                 hidden->MovePanesFrom(static_cast<CXTPDockingPaneTabbedContainer*>(object), xtpPaneNoHideable);
             } else if (!(static_cast<CXTPDockingPane*>(object)->GetOptions() & xtpPaneNoHideable)) {
-                if (CXTPDockingPaneBase* parent = object->GetContainer())
+                if (CXTPDockingPaneBase* parent = object->GetContainer()) {
+                    CXTPDockingPaneNodeHold keepPane(object);
+                    CXTPDockingPaneNodeHold keepHidden(hidden);
+                    CXTPDockingPaneNodeHold keepPanel(panel);
                     parent->RemovePane(object);
+                    if (!object->IsInOwnLayout() || object->GetContainer() || !hidden->IsInOwnLayout() ||
+                        !panel->IsInOwnLayout())
+                        return;
+                }
                 hidden->AddPane(static_cast<CXTPDockingPane*>(object), FALSE);
             }
             panel->OnChildContainerChanged(hidden);
@@ -1330,8 +1362,15 @@ void CXTPDockingPaneLayout::HideToAutoHide(CXTPDockingPaneBase* object)
         tabbed->m_szDocking = parent ? parent->m_szDocking : pane->m_szDocking;
         tabbed->m_rcWindow = parent ? parent->GetPaneWindowRect() : pane->GetPaneWindowRect();
         tabbed->SetDockingSite(m_pManager->GetSite());
-        if (parent)
+        if (parent) {
+            CXTPDockingPaneNodeHold keepPane(pane);
+            CXTPDockingPaneNodeHold keepPanel(panel);
+            CXTPDockingPaneNodeHold keepTabbed(tabbed);
             parent->RemovePane(pane);
+            // (a new group left empty is collected by the layout's Normalize)
+            if (!pane->IsInOwnLayout() || pane->GetContainer() || !tabbed->IsInOwnLayout() || !panel->IsInOwnLayout())
+                return;
+        }
         tabbed->AddPane(pane, FALSE);
     } else {
         // The panes move over; those that may not hide stay behind in the old container.

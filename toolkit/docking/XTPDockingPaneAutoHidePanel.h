@@ -9,6 +9,7 @@
 #include "framework/window/OleDropTarget.h"
 #include "framework/window/Wnd.h"
 
+#include <memory>
 #include <vector>
 
 class CXTPDockingPaneAutoHideWnd;
@@ -162,7 +163,12 @@ public:
 
     CXTPDockingPaneTabbedContainer* m_pContainer;    // not owned
     CXTPDockingPaneAutoHidePanel* m_pPanel;          // not owned; null once the panel is gone
-    CXTPDockingPaneManager* m_pManager;              // not owned
+    // The manager, or null once it is gone: an owner may end it while it answers this window's
+    // notifications, and this window may outlive it by a few messages.
+    CXTPDockingPaneManager* GetManager() const { return m_pManagerAlive && *m_pManagerAlive ? m_pManager : nullptr; }
+
+    CXTPDockingPaneManager* m_pManager;              // not owned: reached through GetManager
+    std::shared_ptr<bool> m_pManagerAlive;
     int m_direction = 0;
     BOOL m_bVertical = FALSE;
     int m_nStep = 0;

@@ -57,6 +57,20 @@ CXTPDockingPaneManager* CXTPDockingPaneBase::GetManager() const
     return m_pLayout ? m_pLayout->GetManager() : nullptr;
 }
 
+BOOL CXTPDockingPaneBase::IsInOwnLayout() const
+{
+    const CXTPDockingPaneLayout* layout = m_pLayout;
+    if (!layout || !layout->GetManager())
+        return FALSE;
+    const CXTPDockingPaneBaseList& objects = layout->GetObjects();
+    return std::find(objects.begin(), objects.end(), this) != objects.end();
+}
+
+CXTPDockingPaneNodeHold::CXTPDockingPaneNodeHold(CXTPDockingPaneBase* node)
+    : m_node(node ? dynamic_cast<CCmdTarget*>(node) : nullptr), m_layout(node ? node->GetLayout() : nullptr)
+{
+}
+
 CXTPDockingPanePaintManager* CXTPDockingPaneBase::GetPaintManager() const
 {
     CXTPDockingPaneManager* manager = GetManager();
@@ -205,22 +219,21 @@ BOOL CXTPDockingPaneBaseContainer::IsEmpty() const
 
 BOOL CXTPDockingPaneBaseContainer::NotifyActionForPanes(int action)
 {
-    CXTPDockingPaneManager* manager = GetManager();
-    if (!manager)
+    if (!GetManager())
         return FALSE;
     CXTPDockingPaneBaseList panes;
     FindPane(xtpPaneTypeDockingPane, &panes);
-    // The owner may close panes while it answers: each stays alive for its question, and a pane
-    // that has left this container stops the action as if cancelled.
+    // The owner may close panes while it answers, apply another layout or end the manager: this
+    // container, its layout and each pane stay alive for the question, and a pane that has left
+    // this container, or this container out of its layout, stops the action as if cancelled.
+    // (Out of its layout, its children are asked nothing: they may be gone.)
+    CXTPDockingPaneNodeHold hold(this);
     for (CXTPDockingPaneBase* node : panes) {
         auto* pane = static_cast<CXTPDockingPane*>(node);
-        if (!ContainsPane(pane))
+        if (!IsInOwnLayout() || !ContainsPane(pane))
             return TRUE;
-        pane->InternalAddRef();
-        const BOOL cancelled = manager->NotifyAction(action, pane, this);
-        const BOOL left = !ContainsPane(pane);
-        pane->InternalRelease();
-        if (cancelled || left)
+        CXTPCmdTargetRef<CCmdTarget> keepPane(pane);
+        if (GetManager()->NotifyAction(action, pane, this) || !IsInOwnLayout() || !ContainsPane(pane))
             return TRUE;
     }
     return FALSE;

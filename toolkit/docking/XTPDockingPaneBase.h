@@ -7,6 +7,7 @@
 #include "framework/CmdTarget.h"
 #include "framework/Rect.h"
 #include "framework/window/FrameWnd.h"
+#include "toolkit/foundation/XTPCmdTargetRef.h"
 
 #include <windows.h>
 
@@ -124,6 +125,10 @@ public:
     CXTPDockingPaneBase* GetContainer() const { return m_pParentContainer; }
     CXTPDockingPaneManager* GetManager() const;
     CXTPDockingPanePaintManager* GetPaintManager() const;
+    // Whether this node is still one of its layout's nodes and that layout still has its manager:
+    // an owner answering a notification may apply another layout (releasing this arrangement) or
+    // end the manager. Ask it only while the layout is alive (CXTPDockingPaneNodeHold).
+    BOOL IsInOwnLayout() const;
     CRect GetPaneWindowRect() const { return m_rcWindow; }
     // The last placement mapped to the screen; unchanged when the site has no window.
     CRect GetScreenRect() const;
@@ -145,6 +150,17 @@ public:
 
 private:
     static long s_nLiveNodes;    // the UI thread's nodes; nodes live on that thread only
+};
+
+// Keeps a node and its layout alive for a scope: across an owner's answer that may release them,
+// so that the node can still be asked IsInOwnLayout afterwards and left alone when it is out.
+class CXTPDockingPaneNodeHold {
+public:
+    explicit CXTPDockingPaneNodeHold(CXTPDockingPaneBase* node);
+
+private:
+    CXTPCmdTargetRef<CCmdTarget> m_node;
+    CXTPCmdTargetRef<CCmdTarget> m_layout;
 };
 
 // A node with an ordered list of children (tab order, or left-to-right / top-to-bottom).

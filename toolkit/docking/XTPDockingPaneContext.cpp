@@ -236,26 +236,40 @@ BOOL CXTPDockingPaneContext::IsInLayout(CXTPDockingPaneBase* node) const
 
 void CXTPDockingPaneContext::NotifyPanes(int action, CXTPDockingPaneBase* target, int direction)
 {
-    for (CXTPDockingPaneBase* pane : PanesOfObject())
+    const std::shared_ptr<bool> alive = m_pAlive;
+    for (CXTPDockingPaneBase* pane : PanesOfObject()) {
         m_pManager->NotifyAction(action, static_cast<CXTPDockingPane*>(pane), target, direction);
+        if (!*alive || !IsInLayout(m_pPane))
+            return;
+    }
+}
+
+BOOL CXTPDockingPaneContext::AskOwner(int action, CXTPDockingPaneBase* target, int direction)
+{
+    const std::shared_ptr<bool> alive = m_pAlive;
+    for (CXTPDockingPaneBase* pane : PanesOfObject()) {
+        const BOOL refused = m_pManager->NotifyAction(action, static_cast<CXTPDockingPane*>(pane), target, direction);
+        if (!*alive)
+            return FALSE;
+        // (the object's other panes may have gone with it: none of them is asked)
+        if (!IsInLayout(m_pPane)) {
+            m_bObjectGone = TRUE;
+            return FALSE;
+        }
+        if (refused || (target && !IsInLayout(target)))
+            return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL CXTPDockingPaneContext::CanDock(CXTPDockingPaneBase* target, XTPDockingPaneDirection direction)
 {
-    for (CXTPDockingPaneBase* pane : PanesOfObject()) {
-        if (m_pManager->NotifyAction(DragCtxActionDocking, static_cast<CXTPDockingPane*>(pane), target, direction))
-            return FALSE;
-    }
-    return TRUE;
+    return AskOwner(DragCtxActionDocking, target, direction);
 }
 
 BOOL CXTPDockingPaneContext::CanAttach(CXTPDockingPaneBase* target)
 {
-    for (CXTPDockingPaneBase* pane : PanesOfObject()) {
-        if (m_pManager->NotifyAction(DragCtxActionAttaching, static_cast<CXTPDockingPane*>(pane), target))
-            return FALSE;
-    }
-    return TRUE;
+    return AskOwner(DragCtxActionAttaching, target, 0);
 }
 
 CXTPDockingPaneContext::State CXTPDockingPaneContext::GetState() const
@@ -331,6 +345,7 @@ void CXTPDockingPaneContext::StartDrag(CXTPDockingPaneBase* object, CPoint point
     m_rectDragFrame = m_rectDragFrameScreen = rect;
 
     m_pPane = object;
+    m_bObjectGone = FALSE;
     m_holdObject = CXTPCmdTargetRef<CCmdTarget>(DragCtxTargetOf(object));
     m_holdTarget.Reset();
     m_pContainer = nullptr;
@@ -344,10 +359,21 @@ void CXTPDockingPaneContext::StartDrag(CXTPDockingPaneBase* object, CPoint point
     m_bUseAlphaContext = m_pManager->m_bAlphaDockingContext && m_pfnSetLayeredWindowAttributes;
     m_bUseDockingStickers = m_pManager->m_bShowDockingContextStickers && m_bUseAlphaContext;
 
+    // The owner may end the manager (and this context) or take the object away while it
+    // answers: then there is no drag.
+    const std::shared_ptr<bool> alive = m_pAlive;
     for (CXTPDockingPaneBase* node : PanesOfObject()) {
         auto* pane = static_cast<CXTPDockingPane*>(node);
         const DWORD options = pane->GetOptions();
-        if ((options & xtpPaneNoFloatable) || m_pManager->NotifyAction(DragCtxActionFloating, pane))
+        const BOOL refused = (options & xtpPaneNoFloatable) || m_pManager->NotifyAction(DragCtxActionFloating, pane);
+        if (!*alive)
+            return;
+        if (!IsInLayout(m_pPane)) {
+            m_pPane = nullptr;
+            m_holdObject.Reset();
+            return;
+        }
+        if (refused)
             m_bFloatable = FALSE;
         if (options & xtpPaneNoDockable)
             m_bDockable = FALSE;
@@ -357,7 +383,6 @@ void CXTPDockingPaneContext::StartDrag(CXTPDockingPaneBase* object, CPoint point
 
     m_bDragging = TRUE;
     InitLoop();
-    const std::shared_ptr<bool> alive = m_pAlive;
     Track();
     if (!*alive)
         return;    // the frame closed inside the drag; the destructor let go of the holds
@@ -437,6 +462,12 @@ void CXTPDockingPaneContext::EndLoop()
     m_rectLast.SetRectEmpty();
 }
 
+void CXTPDockingPaneContext::Abandon(HWND siteWnd)
+{
+    if (::GetCapture() == siteWnd)
+        ::ReleaseCapture();
+}
+
 void CXTPDockingPaneContext::Track()
 {
     CWnd* site = GetSite();
@@ -466,6 +497,10 @@ void CXTPDockingPaneContext::Track()
             if (msg.wParam == VK_CONTROL) {
                 m_bCtrl = msg.message == WM_KEYDOWN;
                 Move(m_ptLast);
+                if (!*alive)
+                    return Abandon(siteWnd);    // the owner ended the manager while it answered
+                if (m_bObjectGone)
+                    break;
                 m_bMoved = TRUE;
                 continue;
             }
@@ -489,6 +524,10 @@ void CXTPDockingPaneContext::Track()
             point.y = std::max(work.top, std::min(point.y, work.bottom - 1));
             ::SetCursorPos(point.x, point.y);
             Move(point);
+            if (!*alive)
+                return Abandon(siteWnd);
+            if (m_bObjectGone)
+                break;
             m_bMoved = TRUE;
             continue;
         }
@@ -505,6 +544,10 @@ void CXTPDockingPaneContext::Track()
             if (m_bMoved || std::abs(point.x - m_ptStart.x) > DragCtxThreshold ||
                 std::abs(point.y - m_ptStart.y) > DragCtxThreshold) {
                 Move(point);
+                if (!*alive)
+                    return Abandon(siteWnd);
+                if (m_bObjectGone)
+                    break;
                 m_bMoved = TRUE;
             }
             continue;
@@ -519,9 +562,11 @@ void CXTPDockingPaneContext::Track()
                 (m_bMoved || std::abs(point.x - m_ptStart.x) > DragCtxThreshold ||
                  std::abs(point.y - m_ptStart.y) > DragCtxThreshold)) {
                 Move(point);
+                if (!*alive)
+                    return Abandon(siteWnd);
                 m_bMoved = TRUE;
             }
-            drop = TRUE;
+            drop = !m_bObjectGone;
             break;
         }
         ::DispatchMessageW(&msg);
@@ -548,6 +593,10 @@ void CXTPDockingPaneContext::Drop()
     std::vector<CXTPCmdTargetRef<CCmdTarget>> holds;
     for (CXTPDockingPaneBase* pane : panes)
         holds.emplace_back(DragCtxTargetOf(pane));
+    // Every move below tells the owner, who may end the manager and this context with it.
+    const std::shared_ptr<bool> alive = m_pAlive;
+    CXTPDockingPaneBase* target = m_pContainer;
+    const int direction = m_containDirection;
     int action = 0;
     if (m_bAttach && m_pContainer) {
         manager->AttachPane(m_pPane, m_pContainer);
@@ -566,6 +615,8 @@ void CXTPDockingPaneContext::Drop()
         action = DragCtxActionDocked;
     } else if (m_pContainer) {
         manager->DockPane(m_pPane, manager->MirrorDirection(m_containDirection), m_pContainer);
+        if (!*alive)
+            return;
         manager->ActivateContainer(m_pContainer);
         action = DragCtxActionDocked;
     } else {
@@ -585,8 +636,11 @@ void CXTPDockingPaneContext::Drop()
         }
         action = DragCtxActionFloated;
     }
-    for (CXTPDockingPaneBase* pane : panes)
-        manager->NotifyAction(action, static_cast<CXTPDockingPane*>(pane), m_pContainer, m_containDirection);
+    for (CXTPDockingPaneBase* pane : panes) {
+        if (!*alive)
+            return;
+        manager->NotifyAction(action, static_cast<CXTPDockingPane*>(pane), target, direction);
+    }
 }
 
 // ---- moving -------------------------------------------------------------------------------------
@@ -616,13 +670,22 @@ void CXTPDockingPaneContext::Move(CPoint point)
     m_pStickerPane = nullptr;
     m_bSideDock = FALSE;
     m_containDirection = -1;
+    // Finding a target asks the owner, who may end the manager (and this context) or take the
+    // dragged object away.
+    const std::shared_ptr<bool> alive = m_pAlive;
     if (!m_bCtrl && m_bDockable && layout)
         FindTarget(point);
+    if (!*alive || m_bObjectGone)
+        return;
     m_ptLast = point;
     if (m_bUseDockingStickers && layout)
         ApplyStickerHit(point);
+    if (!*alive || m_bObjectGone)
+        return;
     m_holdTarget = CXTPCmdTargetRef<CCmdTarget>(DragCtxTargetOf(m_pContainer));
     UpdatePreview(FALSE);
+    if (!*alive || m_bObjectGone)
+        return;
     if (m_pManager->m_bShowSizeCursorWhileDragging)
         ::SetCursor(::LoadCursorW(nullptr, IDC_SIZEALL));
     if (m_fnMoved)
@@ -645,6 +708,7 @@ void CXTPDockingPaneContext::ApplyStickerHit(CPoint point)
     int part = 0;
     CXTPDockingPaneContextStickerWnd* hit = m_stickers.HitTest(point, &part);
     int kept = 0;
+    const std::shared_ptr<bool> alive = m_pAlive;
     if (hit && part) {
         CXTPDockingPaneBase* target = (hit->GetCode() & xtpStickerCross) ? m_pStickerPane : top;
         m_pContainer = nullptr;
@@ -652,7 +716,10 @@ void CXTPDockingPaneContext::ApplyStickerHit(CPoint point)
         m_bSideDock = FALSE;
         m_containDirection = -1;
         if (target && part == xtpStickerCenter) {
-            if (CanAttach(target)) {
+            const BOOL allowed = CanAttach(target);
+            if (!*alive || m_bObjectGone)
+                return;
+            if (allowed) {
                 m_pContainer = target;
                 m_bAttach = TRUE;
                 m_rectContainer = target->GetScreenRect();
@@ -663,7 +730,10 @@ void CXTPDockingPaneContext::ApplyStickerHit(CPoint point)
                                   : part == xtpStickerRight ? xtpPaneDockRight
                                   : part == xtpStickerTop   ? xtpPaneDockTop
                                                             : xtpPaneDockBottom;
-            if (CanDock(target, static_cast<XTPDockingPaneDirection>(direction))) {
+            const BOOL allowed = CanDock(target, static_cast<XTPDockingPaneDirection>(direction));
+            if (!*alive || m_bObjectGone)
+                return;
+            if (allowed) {
                 m_rectContainer = m_pManager->GetDockingRect(m_pPane, direction, target);
                 m_pContainer = target;
                 m_containDirection = direction;
@@ -710,6 +780,10 @@ void CXTPDockingPaneContext::FindTarget(CPoint point)
     // 2. Attach strips, sticker targets and the edge test of the tab groups.
     HWND stickerFrame = nullptr;
     for (CXTPDockingPaneBase* group : targets) {
+        // (an owner's answer about an earlier group may have released this one)
+        const CXTPDockingPaneBaseList& objects = layout->GetObjects();
+        if (std::find(objects.begin(), objects.end(), group) == objects.end())
+            continue;
         if (floatingCandidate && group != floatingCandidate)
             continue;
         CXTPDockingPaneBase* parent = group->GetContainer();
@@ -720,7 +794,12 @@ void CXTPDockingPaneContext::FindTarget(CPoint point)
         m_rectContainer = rect;
         auto* tabbed = static_cast<CXTPDockingPaneTabbedContainer*>(group);
         if (tabbed->IsAttachTarget(rect, point)) {
-            if (CanAttach(group)) {
+            const std::shared_ptr<bool> alive = m_pAlive;
+            const BOOL allowed = CanAttach(group);
+            // (the owner's answer may have released the other groups listed above)
+            if (!*alive || m_bObjectGone || !IsInLayout(group))
+                return;
+            if (allowed) {
                 m_pContainer = group;
                 m_bAttach = TRUE;
                 m_pStickerPane = nullptr;
@@ -741,8 +820,11 @@ void CXTPDockingPaneContext::FindTarget(CPoint point)
                 m_rcSticker = rect;
                 stickerFrame = top;
             }
-        } else if (FindEdgeTarget(rect, point, group, TRUE)) {
-            return;
+        } else {
+            const std::shared_ptr<bool> alive = m_pAlive;
+            const BOOL found = FindEdgeTarget(rect, point, group, TRUE);
+            if (!*alive || found || m_bObjectGone)
+                return;
         }
     }
 
@@ -752,7 +834,10 @@ void CXTPDockingPaneContext::FindTarget(CPoint point)
     const CRect topRect = top ? top->GetScreenRect() : CRect();
     if (!floatingCandidate) {
         // 3. The frame: side panels, the stickers over the view, the edge tests.
+        const std::shared_ptr<bool> alive = m_pAlive;
         if (m_pManager->m_bSideDocking && client && FindSideTarget(client, m_rectDragFrame))
+            return;
+        if (!*alive || m_bObjectGone)
             return;
         if (m_bUseDockingStickers) {
             if (!m_pStickerPane && m_rcSticker.IsRectEmpty()) {
@@ -764,6 +849,8 @@ void CXTPDockingPaneContext::FindTarget(CPoint point)
                 }
             }
         } else if (!(client && FindEdgeTarget(clientRect, point, client, TRUE)) && top) {
+            if (!*alive || m_bObjectGone)
+                return;
             FindEdgeTarget(topRect, point, top, FALSE);
         }
     } else if (m_bUseDockingStickers && !m_pStickerPane && m_rcSticker.IsRectEmpty() && top && topRect.PtInRect(point)) {
@@ -807,7 +894,10 @@ BOOL CXTPDockingPaneContext::FindEdgeTarget(CRect rect, CPoint point, CXTPDockin
     consider(rect.bottom - point.y, std::abs(rect.bottom - point.y), xtpPaneDockBottom);
     consider(point.x - rect.left, std::abs(point.x - rect.left) * ratio, xtpPaneDockLeft);
     consider(rect.right - point.x, std::abs(rect.right - point.x) * ratio, xtpPaneDockRight);
-    if (direction < 0 || !CanDock(target, static_cast<XTPDockingPaneDirection>(direction)))
+    if (direction < 0)
+        return FALSE;
+    const std::shared_ptr<bool> alive = m_pAlive;
+    if (!CanDock(target, static_cast<XTPDockingPaneDirection>(direction)) || !*alive)
         return FALSE;
     const CRect place = m_pManager->GetDockingRect(m_pPane, direction, target);
     if (place.IsRectEmpty())
@@ -853,7 +943,10 @@ BOOL CXTPDockingPaneContext::FindSideTarget(CXTPDockingPaneBase* client, const C
         proposal.OffsetRect(area.right - dragRect.right, 0);
         direction = xtpPaneDockRight;
     }
-    if (direction < 0 || !CanDock(client, static_cast<XTPDockingPaneDirection>(direction)))
+    if (direction < 0)
+        return FALSE;
+    const std::shared_ptr<bool> alive = m_pAlive;
+    if (!CanDock(client, static_cast<XTPDockingPaneDirection>(direction)) || !*alive)
         return FALSE;
     m_pContainer = client;
     m_rectContainer = proposal;
@@ -1053,15 +1146,33 @@ void CXTPDockingPaneContext::FloatAtOnce()
     m_rectDragFrame = rect;
     // (listed first: a tab group moves its panes into a new group and is left empty)
     const CXTPDockingPaneBaseList panes = PanesOfObject();
+    // Floating and laying out tell the owner (the panes ask for their windows), who may end the
+    // manager and this context with it, or take the panes away.
+    const std::shared_ptr<bool> alive = m_pAlive;
+    std::vector<CXTPCmdTargetRef<CCmdTarget>> holds;
+    for (CXTPDockingPaneBase* pane : panes)
+        holds.emplace_back(DragCtxTargetOf(pane));
     auto* floating = static_cast<CXTPDockingPaneMiniWnd*>(m_pManager->FloatPane(m_pPane, rect));
-    if (!floating)
+    if (!*alive || !floating)
         return;
+    CXTPDockingPaneNodeHold keepFloating(floating);
     m_pManager->RecalcFrameLayout(nullptr, FALSE);
+    if (!*alive)
+        return;
+    if (!floating->IsInOwnLayout() || !IsInLayout(floating->GetTopContainer())) {
+        m_bObjectGone = TRUE;
+        return;
+    }
     floating->RecalcLayout();
     m_pPane = floating->GetTopContainer();
     m_holdObject = CXTPCmdTargetRef<CCmdTarget>(DragCtxTargetOf(m_pPane));
-    for (CXTPDockingPaneBase* pane : panes)
+    for (CXTPDockingPaneBase* pane : panes) {
+        if (!*alive || !IsInLayout(m_pPane))
+            return;
         m_pManager->NotifyAction(DragCtxActionFloated, static_cast<CXTPDockingPane*>(pane));
+    }
+    if (!*alive)
+        return;
     if (CWinThread* thread = GetCurrentThreadOrApp())
         thread->OnIdle(0);
 }
@@ -1099,8 +1210,12 @@ void CXTPDockingPaneContext::UpdatePreview(BOOL remove)
     CXTPDockingPaneMiniWnd* floating = DragCtxFloatingFrameOf(m_pManager->GetLayout(), m_pPane);
     if (m_pPane->GetType() == xtpPaneTypeSplitterContainer && floating && floating->GetTopContainer() == m_pPane)
         MoveFloatingContent();
-    else if (!remove)
+    else if (!remove) {
+        const std::shared_ptr<bool> alive = m_pAlive;
         FloatAtOnce();
+        if (!*alive || m_bObjectGone)
+            return;
+    }
     m_rectLast = m_rectDragFrame;
     m_bLastAttach = FALSE;
 }

@@ -103,6 +103,13 @@ protected:
     void MoveFloatingContent();
     void FloatAtOnce();
     void NotifyPanes(int action, CXTPDockingPaneBase* target, int direction);
+    // Asks the owner about action for every pane of the dragged object; TRUE when none refused.
+    // The owner may close panes, apply another layout or end the manager (and this context with
+    // it) while it answers: FALSE then too, with m_bObjectGone set when the dragged object left
+    // the arrangement. A caller holding m_pAlive checks it before touching anything of this.
+    BOOL AskOwner(int action, CXTPDockingPaneBase* target, int direction);
+    // Ends a drag whose context the owner ended meanwhile: lets go of the site's capture only.
+    static void Abandon(HWND siteWnd);
 
     CXTPDockingPaneContextAlphaWnd m_wndContext;
     CXTPDockingPaneContextAlphaWnd m_wndAttachedTab;
@@ -121,6 +128,9 @@ protected:
     // False once this context is destroyed: the drag's loop dispatches messages, and a close of
     // the frame among them ends the pane manager and this context with it.
     std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
+    // An owner's answer took the dragged object out of the arrangement: the drag ends, dropping
+    // nothing.
+    BOOL m_bObjectGone = FALSE;
     CXTPCmdTargetRef<CCmdTarget> m_holdTarget;
     CXTPDockingPaneBase* m_pPane = nullptr;       // not owned: the dragged object
     BOOL m_bKeyboard = FALSE;

@@ -75,11 +75,15 @@ CXTPDockingPaneLayout::CXTPDockingPaneLayout(CXTPDockingPaneManager* manager) : 
         static_cast<CXTPDockingPaneSplitterContainer*>(top)->Init(m_pClient, TRUE, manager->GetSite());
         m_pTopContainer = top;
     }
+    // (last: a constructor that throws has no destructor to take this back)
+    manager->OnLayoutLife(this, TRUE);
 }
 
 CXTPDockingPaneLayout::~CXTPDockingPaneLayout()
 {
     Free();
+    if (CXTPDockingPaneManager* manager = std::exchange(m_pManager, nullptr))
+        manager->OnLayoutLife(this, FALSE);
 }
 
 void CXTPDockingPaneLayout::Free()

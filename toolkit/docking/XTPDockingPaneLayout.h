@@ -61,6 +61,8 @@ public:
                                                   CXTPDockingPaneBase* before, CXTPDockingPaneBase* after);
     BOOL IsValid() const;
     CXTPDockingPaneManager* GetManager() const { return m_pManager; }
+    // Told by the manager as it ends: this layout (held past it) has no manager from here on.
+    void ForgetManager() { m_pManager = nullptr; }
 
     void AddObject(CXTPDockingPaneBase* node) { m_lstObjects.push_back(node); }
     // Takes back the objects added after the first count: a node enters the list as its

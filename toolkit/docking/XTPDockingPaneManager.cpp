@@ -109,8 +109,13 @@ CXTPDockingPaneManager::~CXTPDockingPaneManager()
     // tab paint manager there, released below. Detached now, as a theme change does.
     DetachTabStrips();
     // The layout goes first: its nodes still reach the paint manager through this manager.
+    *m_pAlive = false;
     if (CXTPDockingPaneLayout* layout = std::exchange(m_pLayout, nullptr))
         layout->InternalRelease();
+    // A layout held past this point (by a node's handler still running, or by the application)
+    // must not reach this manager: its nodes then find no manager and stand down.
+    for (CXTPDockingPaneLayout* layout : std::exchange(m_lstLayouts, {}))
+        layout->ForgetManager();
     if (CXTPDockingPane* active = std::exchange(m_pActivePane, nullptr))
         active->InternalRelease();
     if (CXTPDockingPanePaintManager* paint = std::exchange(m_pPaintManager, nullptr))
@@ -127,6 +132,17 @@ CXTPDockingPaneManager::~CXTPDockingPaneManager()
 CXTPDockingPaneLayout* CXTPDockingPaneManager::CreateLayout()
 {
     return new CXTPDockingPaneLayout(this);
+}
+
+void CXTPDockingPaneManager::OnLayoutLife(CXTPDockingPaneLayout* layout, BOOL alive)
+{
+    if (!layout)
+        return;
+    auto at = std::find(m_lstLayouts.begin(), m_lstLayouts.end(), layout);
+    if (alive && at == m_lstLayouts.end())
+        m_lstLayouts.push_back(layout);
+    else if (!alive && at != m_lstLayouts.end())
+        m_lstLayouts.erase(at);
 }
 
 LRESULT CXTPDockingPaneManager::NotifyOwner(UINT code, LPARAM parameter)
@@ -287,8 +303,12 @@ void CXTPDockingPaneManager::SetActivePane(BOOL activate, CXTPDockingPane* pane)
     if (activate && pane && pane != m_pActivePane) {
         pane->InternalAddRef();
         if (CXTPDockingPane* old = std::exchange(m_pActivePane, pane)) {
+            // (an owner that ends this manager here hears of no activation)
+            const std::shared_ptr<bool> alive = m_pAlive;
             NotifyAction(xtpPaneActionDeactivated, old);
             old->InternalRelease();
+            if (!*alive)
+                return;
         }
         NotifyAction(xtpPaneActionActivated, pane);
     } else if (!activate && pane && pane == m_pActivePane) {
@@ -304,9 +324,13 @@ void CXTPDockingPaneManager::UpdateFocus()
     if (focus == m_hwndLastFocus || !m_pLayout)
         return;
     m_hwndLastFocus = focus;
-    // Copy: a container's focus check may notify the owner, who may change the layout.
+    // Copy: a container's focus check may notify the owner, who may change the layout or end
+    // this manager.
     const CXTPDockingPaneBaseList objects = m_pLayout->GetObjects();
+    const std::shared_ptr<bool> alive = m_pAlive;
     for (CXTPDockingPaneBase* node : objects) {
+        if (!*alive || !m_pLayout)
+            return;
         // (a node the owner's answers released meanwhile is no longer in the layout)
         const CXTPDockingPaneBaseList& live = m_pLayout->GetObjects();
         if (std::find(live.begin(), live.end(), node) == live.end())
@@ -442,6 +466,9 @@ void CXTPDockingPaneManager::ShowPane(CXTPDockingPane* pane, BOOL activate)
 {
     if (!pane || !m_pLayout)
         return;
+    // Selecting the pane tells the owner, who may apply another layout or end this manager.
+    CXTPDockingPaneNodeHold hold(pane);
+    const std::shared_ptr<bool> alive = m_pAlive;
     if (CXTPDockingPaneBase* parent = pane->GetContainer()) {
         CXTPDockingPaneBase* holder = parent->GetContainer();
         if (holder && holder->GetType() == xtpPaneTypeAutoHidePanel) {
@@ -449,12 +476,18 @@ void CXTPDockingPaneManager::ShowPane(CXTPDockingPane* pane, BOOL activate)
             static_cast<CXTPDockingPaneAutoHidePanel*>(holder)->ShowSlideOut(pane, activate);
             return;
         }
-        if (parent->GetType() == xtpPaneTypeTabbedContainer)
+        if (parent->GetType() == xtpPaneTypeTabbedContainer) {
             static_cast<CXTPDockingPaneTabbedContainer*>(parent)->SelectPane(pane, activate, TRUE);
+            if (!*alive || !pane->IsInOwnLayout() || pane->GetContainer() != parent)
+                return;
+        }
         // A floating window collapsed to its caption shows what it holds again.
-        if (CXTPDockingPaneMiniWnd* floating = ManagerFloatingFrameOf(m_pLayout, parent))
+        if (CXTPDockingPaneMiniWnd* floating = ManagerFloatingFrameOf(m_pLayout, parent)) {
             floating->Expand();
-        if (holder && holder->GetType() == xtpPaneTypeSidePanel)
+            if (!*alive || !pane->IsInOwnLayout() || pane->GetContainer() != parent)
+                return;
+        }
+        if (holder && holder == parent->GetContainer() && holder->GetType() == xtpPaneTypeSidePanel)
             static_cast<CXTPDockingPaneSidePanel*>(holder)->Expand();
     } else {
         // A closed pane goes back to the tab group it was last in; a holder that is gone or is
@@ -467,11 +500,13 @@ void CXTPDockingPaneManager::ShowPane(CXTPDockingPane* pane, BOOL activate)
             return;
         static_cast<CXTPDockingPaneTabbedContainer*>(holder)->AddPane(pane, TRUE);
     }
-    if (activate) {
-        if (m_bLayoutCreated)
-            pane->ShowPaneWindow(TRUE);
+    if (!activate || !*alive || !pane->IsInOwnLayout())
+        return;
+    if (m_bLayoutCreated)
+        pane->ShowPaneWindow(TRUE);
+    // (showing the window asks the owner for it)
+    if (*alive && pane->IsInOwnLayout())
         pane->SetFocus();
-    }
 }
 
 BOOL CXTPDockingPaneManager::ActivateNextPane(CXTPDockingPane* current, BOOL forward)
@@ -506,8 +541,13 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
     case WM_SIZEPARENT:
         if (m_pLayout && m_pLayout->m_pTopContainer) {
             auto* params = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
+            // Panes shown by the layout ask the owner for their windows; one that closes the
+            // frame there ends this manager.
+            const std::shared_ptr<bool> alive = m_pAlive;
             ++m_nSizeParentDepth;
             m_pLayout->RecalcLayout(m_pSite, CRect(params->rect), params);
+            if (!*alive)
+                return 0;
             --m_nSizeParentDepth;
             UpdateHolders();
             m_bLayoutCreated = TRUE;
@@ -526,9 +566,12 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
         // Floating windows are not the frame's descendants: the frame's initial update never
         // reaches the windows of the panes they hold.
         if (m_bSendInitialUpdate) {
+            const std::shared_ptr<bool> alive = m_pAlive;
             for (CXTPDockingPaneMiniWnd* floating : ManagerFloatingFrames(m_pLayout)) {
                 // (laying one out shows its panes: the owner, asked for their windows, may change
-                // the layout meanwhile)
+                // the layout meanwhile or close the frame)
+                if (!*alive)
+                    return 0;
                 if (!m_pLayout || !ManagerHoldsNode(m_pLayout, floating))
                     continue;
                 if (floating->m_nIdleFlags & CFrameWnd::idleLayout)
@@ -537,6 +580,8 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
                 if (floating->GetSafeHwnd())
                     floating->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE, FALSE);
             }
+            if (!*alive)
+                return 0;
         }
         m_bInitialUpdateCalled = TRUE;
         return 0;
@@ -648,10 +693,13 @@ BOOL CXTPDockingPaneManager::ShowPaneMenu()
     HMENU menu = ::CreatePopupMenu();
     if (menu) {
         ::AppendMenuW(menu, MF_STRING, SC_MOVE, m_strMove.GetString());
+        // (the menu's loop dispatches messages: a close of the frame among them ends this manager)
+        const std::shared_ptr<bool> alive = m_pAlive;
         const UINT chosen = TrackPaneMenu(menu, below.TopLeft());
         ::DestroyMenu(menu);
         // Moving with the keyboard belongs to the drag context.
-        if (chosen == SC_MOVE && m_pDockingContext)
+        if (*alive && chosen == SC_MOVE && m_pDockingContext && m_pLayout &&
+            std::find(m_pLayout->GetObjects().begin(), m_pLayout->GetObjects().end(), moved) != m_pLayout->GetObjects().end())
             m_pDockingContext->Drag(moved, CPoint(-1, -1));
     }
     pane->InternalRelease();
@@ -669,13 +717,14 @@ void CXTPDockingPaneManager::ClosePane(CXTPDockingPane* pane)
 {
     if (!pane)
         return;
-    // The owner may close or release things while it answers: the pane stays alive until done.
-    pane->InternalAddRef();
-    if (NotifyOwner(XTP_DPN_CLOSEPANE, reinterpret_cast<LPARAM>(pane)) != -1) {
+    // The owner may close or release things while it answers, apply another layout or end this
+    // manager: the pane and its layout stay alive until done, and a pane left out of the
+    // arrangement is not taken out of a container that may be gone.
+    CXTPDockingPaneNodeHold hold(pane);
+    if (NotifyOwner(XTP_DPN_CLOSEPANE, reinterpret_cast<LPARAM>(pane)) != -1 && pane->IsInOwnLayout()) {
         if (CXTPDockingPaneBase* container = pane->GetContainer())
             container->RemovePane(pane);
     }
-    pane->InternalRelease();
 }
 
 void CXTPDockingPaneManager::ApplyLayout(CXTPDockingPaneLayout* layout)

@@ -6,6 +6,7 @@
 #include "toolkit/foundation/XTPAccessible.h"
 #include "framework/window/Wnd.h"
 
+#include <memory>
 #include <vector>
 
 class CXTPImageManager;
@@ -62,6 +63,12 @@ public:
     ~CXTPDockingPaneManager() override;
 
     virtual CXTPDockingPaneLayout* CreateLayout();
+    // A layout made for this manager (its own, or one the application keeps) says so when it
+    // begins and ends: at this manager's end, every layout still alive forgets it.
+    void OnLayoutLife(CXTPDockingPaneLayout* layout, BOOL alive);
+    // False once this manager is gone: an owner may end it while it answers a notification, and
+    // the code that asked touches nothing of the manager after that.
+    std::shared_ptr<bool> GetAliveToken() const { return m_pAlive; }
     virtual LRESULT NotifyOwner(UINT code, LPARAM parameter);
     // Makes a node of a factory type in layout; null for a type it does not know.
     virtual CXTPDockingPaneBase* CreatePaneObject(int type, CXTPDockingPaneLayout* layout);
@@ -263,4 +270,6 @@ protected:
     BOOL m_bRedrawPanesPending = FALSE;
     CString m_strMove = L"&Move";
     BOOL m_bOleInitialized = FALSE;    // this manager's OleInitialize, undone by its destructor
+    std::vector<CXTPDockingPaneLayout*> m_lstLayouts;    // not owned: the layouts made for this manager
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };

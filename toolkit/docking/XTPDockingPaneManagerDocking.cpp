@@ -179,9 +179,11 @@ void CXTPDockingPaneManager::DockPane(CXTPDockingPaneBase* object, int direction
         if (CXTPDockingPaneBase* parent = object->GetContainer()) {
             // Taking the active pane's last place tells the owner; one that applies another
             // layout there leaves this pane out of the arrangement.
+            // An owner that ends the manager there leaves nothing of this call to finish.
+            const std::shared_ptr<bool> alive = m_pAlive;
             CXTPCmdTargetRef<CCmdTarget> held(static_cast<CXTPDockingPane*>(object));
             parent->RemovePane(object);
-            if (!DockOpsIsInLayout(m_pLayout, object) || object->GetContainer())
+            if (!*alive || !DockOpsIsInLayout(m_pLayout, object) || object->GetContainer())
                 return;
         }
     } else {
@@ -224,10 +226,11 @@ CXTPDockingPaneBase* CXTPDockingPaneManager::FloatPane(CXTPDockingPaneBase* obje
     if (object->GetType() == xtpPaneTypeDockingPane) {
         if (CXTPDockingPaneBase* parent = object->GetContainer()) {
             // (the owner may answer the removal by applying another layout, as above)
+            const std::shared_ptr<bool> alive = m_pAlive;
             CXTPCmdTargetRef<CCmdTarget> held(static_cast<CXTPDockingPane*>(object));
-            CXTPCmdTargetRef<CCmdTarget> heldFrame(mini);
+            CXTPDockingPaneNodeHold heldFrame(mini);
             parent->RemovePane(object);
-            if (!DockOpsIsInLayout(m_pLayout, object) || object->GetContainer() || !DockOpsIsInLayout(m_pLayout, mini))
+            if (!*alive || !DockOpsIsInLayout(m_pLayout, object) || object->GetContainer() || !DockOpsIsInLayout(m_pLayout, mini))
                 return nullptr;
         }
     } else {
@@ -276,10 +279,11 @@ void CXTPDockingPaneManager::AttachPane(CXTPDockingPaneBase* object, CXTPDocking
             continue;    // already one of its tabs
         if (parent) {
             // (the owner may answer the removal by applying another layout, as above)
+            const std::shared_ptr<bool> alive = m_pAlive;
             CXTPCmdTargetRef<CCmdTarget> held(pane);
-            CXTPCmdTargetRef<CCmdTarget> heldGroup(group);
+            CXTPDockingPaneNodeHold heldGroup(group);
             parent->RemovePane(pane);
-            if (!DockOpsIsInLayout(m_pLayout, pane) || pane->GetContainer() || !DockOpsIsInLayout(m_pLayout, group))
+            if (!*alive || !DockOpsIsInLayout(m_pLayout, pane) || pane->GetContainer() || !DockOpsIsInLayout(m_pLayout, group))
                 return;
         }
         group->AddPane(pane, TRUE);
@@ -310,17 +314,23 @@ BOOL CXTPDockingPaneManager::TogglePaneDocking(CXTPDockingPane* pane, CXTPDockin
         return FALSE;
     }
     DockOpsPaneHold hold(pane);
-    if (NotifyAction(action, pane, holder))
+    // The owner may apply another layout or end this manager while it answers: the move then
+    // stops, touching neither.
+    const std::shared_ptr<bool> alive = m_pAlive;
+    if (NotifyAction(action, pane, holder) || !*alive || !DockOpsIsInLayout(m_pLayout, pane) ||
+        (holder && !DockOpsIsInLayout(m_pLayout, holder)))
         return FALSE;
     if (holder) {
         m_bAttachingPane = TRUE;
         AttachPane(pane, holder);
+        if (!*alive)
+            return FALSE;
         m_bAttachingPane = FALSE;
         if (pane->GetContainer() != holder)
             return FALSE;
     } else {
         CXTPDockingPaneBase* parent = pane->GetContainer();
-        if (!FloatPane(pane, parent ? parent->GetScreenRect() : pane->GetScreenRect()))
+        if (!FloatPane(pane, parent ? parent->GetScreenRect() : pane->GetScreenRect()) || !*alive)
             return FALSE;    // no floating frame could take it: it stays, nothing to report
     }
     const int done = hidden ? DockOpsActionDockedBack : (action == DockOpsActionFloating ? DockOpsActionFloated : DockOpsActionDocked);
@@ -336,9 +346,13 @@ void CXTPDockingPaneManager::ToggleDocking(CXTPDockingPaneBase* object)
     // their docking holders.
     const BOOL docked = !DockOpsIsOnFloatingFrame(m_pLayout, object) && !object->IsHidden();
     const int type = object->GetType();
+    // Each move asks the owner, who may end this manager: nothing of it is touched after that.
+    const std::shared_ptr<bool> alive = m_pAlive;
     if (type == xtpPaneTypeDockingPane) {
         auto* pane = static_cast<CXTPDockingPane*>(object);
         TogglePaneDocking(pane, GetPaneHolder(pane, docked));
+        if (!*alive)
+            return;
     } else if (type == xtpPaneTypeTabbedContainer || type == xtpPaneTypeSplitterContainer) {
         const CXTPDockingPaneBaseList panes = DockOpsPanesOf(object);
         CXTPDockingPane* selected = object->GetSelectedPane();
@@ -355,13 +369,18 @@ void CXTPDockingPaneManager::ToggleDocking(CXTPDockingPaneBase* object)
         CXTPDockingPaneBase* previousHolder = nullptr;
         ++m_nGroupMoves;
         for (CXTPDockingPaneBase* node : panes) {
+            if (!*alive)
+                break;
             auto* pane = static_cast<CXTPDockingPane*>(node);
+            // (a pane the owner's answers took out of the arrangement stays where it is)
+            if (!DockOpsIsInLayout(m_pLayout, pane))
+                continue;
             CXTPDockingPaneBase* holder = GetPaneHolder(pane, docked);
             if (holder && (holder->GetType() != xtpPaneTypeTabbedContainer || !DockOpsIsInLayout(m_pLayout, holder)))
                 holder = nullptr;    // gone or no tab group: as if never recorded
             // Without a holder of its own a pane follows the one before it, so a group that
             // never moved before moves together.
-            if (!holder && previous)
+            if (!holder && previous && DockOpsIsInLayout(m_pLayout, previous))
                 holder = previousHolder ? previousHolder : previous->GetContainer();
             // Following a pane that could not move means staying where it is.
             if (holder && holder == pane->GetContainer()) {
@@ -378,13 +397,20 @@ void CXTPDockingPaneManager::ToggleDocking(CXTPDockingPaneBase* object)
             previous = pane;
             previousHolder = holder;
         }
+        if (!*alive) {
+            for (CCmdTarget* pane : held)
+                pane->InternalRelease();
+            return;
+        }
         --m_nGroupMoves;
         if (CXTPDockingPane* restore = focused ? focused : selected) {
-            if (!restore->IsClosed())
+            if (!restore->IsClosed() && DockOpsIsInLayout(m_pLayout, restore))
                 ShowPane(restore, TRUE);
         }
         for (CCmdTarget* pane : held)
             pane->InternalRelease();
+        if (!*alive)
+            return;
     } else {
         return;
     }

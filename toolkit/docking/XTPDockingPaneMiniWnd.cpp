@@ -41,8 +41,6 @@ constexpr int MiniWndStepLength = 16;       // ms per step
 constexpr int MiniWndKeepOnScreen = 10;     // pixels that stay on the work area
 constexpr UINT MiniWndHideStringId = 61457; // "&Hide"
 
-// Keeps a command target alive while owner notifications may release it.
-using MiniWndHold = CXTPCmdTargetRef<CCmdTarget>;
 
 }    // namespace
 
@@ -176,6 +174,11 @@ BOOL CXTPDockingPaneMiniWnd::IsCaptionButtonVisible(CXTPDockingPaneCaptionButton
 
 BOOL CXTPDockingPaneMiniWnd::NotifyActionForPanes(int action)
 {
+    // Out of its layout (an owner answering an earlier question applied another one, or ended
+    // the manager) this window's tree may be gone: the action stops as if cancelled.
+    CXTPDockingPaneNodeHold hold(this);
+    if (!IsInOwnLayout())
+        return TRUE;
     return m_pTopContainer ? m_pTopContainer->NotifyActionForPanes(action) : FALSE;
 }
 
@@ -548,7 +551,7 @@ void CXTPDockingPaneMiniWnd::ToggleCollapsed()
 {
     if (!m_hWnd)
         return;
-    MiniWndHold hold(this);
+    CXTPDockingPaneNodeHold hold(this);
     if (!m_bCollapsed) {
         if (NotifyActionForPanes(MiniWndActionPinning))
             return;
@@ -696,7 +699,7 @@ BOOL CXTPDockingPaneMiniWnd::OnNcLButtonDown(UINT hit, CPoint point)
     if (CXTPDockingPaneCaptionButton* button = HitTestCaptionButton(local)) {
         if (!button->IsEnabled())
             return TRUE;
-        MiniWndHold hold(this);
+        CXTPDockingPaneNodeHold hold(this);
         if (!OnCaptionButtonDown(button) && button->Click(this, local, FALSE))
             OnCaptionButtonClick(button);
         return TRUE;
@@ -709,7 +712,7 @@ BOOL CXTPDockingPaneMiniWnd::StartCaptionDrag(CPoint point)
     CXTPDockingPaneManager* manager = GetManager();
     if (!manager || !manager->GetDockingContext() || !m_pTopContainer)
         return FALSE;    // the system's own move loop takes it
-    MiniWndHold hold(this);
+    CXTPDockingPaneNodeHold hold(this);
     if (CWnd* top = GetTopLevelParent())
         top->SetActiveWindow();
     ::BringWindowToTop(m_hWnd);
@@ -749,7 +752,7 @@ BOOL CXTPDockingPaneMiniWnd::OnCaptionButtonDown(CXTPDockingPaneCaptionButton* b
     click.pContainer = this;
     click.pt = rtl ? CPoint(screen.right, screen.bottom) : CPoint(screen.left, screen.bottom);
     click.rcExclude = screen;
-    MiniWndHold hold(this);
+    CXTPDockingPaneNodeHold hold(this);
     manager->NotifyOwner(XTP_DPN_CONTEXTMENU, reinterpret_cast<LPARAM>(&click));
     button->m_bPressed = FALSE;
     RedrawFrame();
@@ -787,13 +790,18 @@ void CXTPDockingPaneMiniWnd::OnClose()
             closable.push_back(pane);
         }
     }
-    MiniWndHold hold(this);
+    CXTPDockingPaneNodeHold hold(this);
     for (CXTPDockingPane* pane : closable) {
+        // The owner may apply another layout or end the manager while it answers: the panes of
+        // the old arrangement are then left alone (their containers may be gone).
+        if (!pane->IsInOwnLayout())
+            break;
         CXTPDockingPaneBase* container = pane->GetContainer();
-        if (container && !manager->NotifyAction(MiniWndActionClosing, pane, container)) {
-            manager->ClosePane(pane);
-            manager->NotifyAction(MiniWndActionClosed, pane, container);
-        }
+        if (!container || GetManager()->NotifyAction(MiniWndActionClosing, pane, container) || !pane->IsInOwnLayout())
+            continue;
+        GetManager()->ClosePane(pane);
+        if (CXTPDockingPaneManager* live = pane->IsInOwnLayout() ? GetManager() : nullptr)
+            live->NotifyAction(MiniWndActionClosed, pane, container);
     }
     for (CXTPDockingPane* pane : closable)
         pane->InternalRelease();
@@ -813,14 +821,19 @@ void CXTPDockingPaneMiniWnd::OnContextMenu(CPoint point)
                 pane = group->GetSelectedPane();
         }
     }
-    MiniWndHold hold(this);
-    if (pane)
+    CXTPDockingPaneNodeHold hold(this);
+    CXTPCmdTargetRef<CCmdTarget> keepPane(pane);
+    if (pane) {
         manager->ShowPane(pane, TRUE);
+        // (the activation reaches the owner, who may apply another layout or end the manager)
+        if (!IsInOwnLayout())
+            return;
+    }
     XTP_DOCKINGPANE_CLICK click;
     click.pPane = pane;
     click.pContainer = this;
     click.pt = point;
-    if (manager->NotifyOwner(XTP_DPN_CONTEXTMENU, reinterpret_cast<LPARAM>(&click)) == 0 && m_hWnd)
+    if (manager->NotifyOwner(XTP_DPN_CONTEXTMENU, reinterpret_cast<LPARAM>(&click)) == 0 && m_hWnd && IsInOwnLayout())
         DefWindowProc(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(point.x, point.y));
 }
 

@@ -38,8 +38,6 @@ constexpr int SidePanelCorner = 11;        // length of a sizing corner along ea
 constexpr int SidePanelFrameExtra = 6;     // border around the tab group, both sides together
 constexpr LONG SidePanelMaxTrack = 32000;
 
-using SidePanelHold = CXTPCmdTargetRef<CCmdTarget>;
-
 BOOL SidePanelIsHorizontalEdge(int direction)
 {
     return direction == xtpPaneDockTop || direction == xtpPaneDockBottom;
@@ -354,7 +352,7 @@ void CXTPDockingPaneSidePanel::OnFocusChanged()
     CXTPDockingPaneTabbedContainer* container = GetContainer();
     if (!container)
         return;
-    SidePanelHold hold(this);
+    CXTPDockingPaneNodeHold hold(this);
     container->OnFocusChanged();
     const BOOL active = container->IsActive();
     if (active != m_bActive) {
@@ -578,7 +576,7 @@ void CXTPDockingPaneSidePanel::TogglePin()
 {
     if (!m_hWnd)
         return;
-    SidePanelHold hold(this);
+    CXTPDockingPaneNodeHold hold(this);
     if (!m_bCollapsed) {
         if (NotifyPanes(SidePanelActionPinning))
             return;
@@ -655,10 +653,11 @@ void CXTPDockingPaneSidePanel::TrackSize(UINT hit, CPoint start)
     CXTPDockingPaneManager* manager = GetManager();
     if (!manager || !m_hWnd || ::GetCapture())
         return;
-    SidePanelHold hold(this);
+    CXTPDockingPaneNodeHold hold(this);
     if (CXTPDockingPane* pane = GetSelectedPane())
         manager->ShowPane(pane, TRUE);
-    if (!m_hWnd)
+    // (the activation reaches the owner, who may apply another layout or end the manager)
+    if (!m_hWnd || !IsInOwnLayout())
         return;
     Expand();
     if (CXTPDockingPaneLayout* layout = GetLayout())
@@ -733,9 +732,12 @@ void CXTPDockingPaneSidePanel::TrackSize(UINT hit, CPoint start)
             rect.top = rect.bottom - height;
         else
             rect.bottom = rect.top + height;
+        // (a message dispatched above may have closed the frame and its manager)
+        if (!IsInOwnLayout())
+            break;
         if (rect != m_rcWindow) {
             m_rcWindow = rect;
-            RepositionSidePanels(manager, manager->GetSite(), m_rcArea);
+            RepositionSidePanels(GetManager(), GetManager()->GetSite(), m_rcArea);
         }
         if (!::IsWindow(window) || msg.message == WM_LBUTTONUP)
             break;
@@ -751,7 +753,7 @@ void CXTPDockingPaneSidePanel::OnLButtonDown(CPoint point)
     CXTPDockingPaneManager* manager = GetManager();
     if (!manager)
         return;
-    SidePanelHold hold(this);
+    CXTPDockingPaneNodeHold hold(this);
     if (m_bCollapsed && !m_bExpanded) {
         Expand();
         if (m_hWnd)
@@ -759,7 +761,8 @@ void CXTPDockingPaneSidePanel::OnLButtonDown(CPoint point)
     }
     if (CXTPDockingPane* pane = GetSelectedPane())
         manager->ShowPane(pane, TRUE);
-    if (!m_hWnd)
+    // (the activation reaches the owner, who may apply another layout or end the manager)
+    if (!m_hWnd || !IsInOwnLayout())
         return;
     if (CXTPDockingPaneCaptionButton* button = HitTestCaptionButton(point)) {
         if (button->IsEnabled() && button->Click(this, point, TRUE))
@@ -772,7 +775,7 @@ void CXTPDockingPaneSidePanel::OnLButtonDown(CPoint point)
     // context, which takes the panel's tab group from here.
     if ((::GetKeyState(VK_LBUTTON) & 0x8000) && !NotifyPanes(SidePanelActionDragging)) {
         CXTPDockingPaneTabbedContainer* container = GetContainer();
-        if (CXTPDockingPaneContext* context = manager->GetDockingContext(); context && container) {
+        if (CXTPDockingPaneContext* context = GetManager()->GetDockingContext(); context && container) {
             CPoint screen = point;
             ::ClientToScreen(m_hWnd, &screen);
             context->Drag(container, screen);
@@ -800,7 +803,7 @@ void CXTPDockingPaneSidePanel::OnRButtonUp(CPoint point)
     CPoint screen = point;
     ::ClientToScreen(m_hWnd, &screen);
     click.pt = screen;
-    SidePanelHold hold(this);
+    CXTPDockingPaneNodeHold hold(this);
     manager->NotifyOwner(XTP_DPN_CONTEXTMENU, reinterpret_cast<LPARAM>(&click));
 }
 
@@ -843,14 +846,19 @@ void CXTPDockingPaneSidePanel::ClosePanes()
         if (!(pane->GetOptions() & xtpPaneNoCloseable))
             closable.emplace_back(pane);
     }
-    SidePanelHold hold(this);
+    CXTPDockingPaneNodeHold hold(this);
     for (const auto& held : closable) {
         CXTPDockingPane* pane = held.Get();
+        // The owner may apply another layout or end the manager while it answers: the panes of
+        // the old arrangement are then left alone (their containers may be gone).
+        if (!pane->IsInOwnLayout())
+            break;
         CXTPDockingPaneBase* container = pane->GetContainer();
-        if (container && !manager->NotifyAction(SidePanelActionClosing, pane, container)) {
-            manager->ClosePane(pane);
-            manager->NotifyAction(SidePanelActionClosed, pane, container);
-        }
+        if (!container || GetManager()->NotifyAction(SidePanelActionClosing, pane, container) || !pane->IsInOwnLayout())
+            continue;
+        GetManager()->ClosePane(pane);
+        if (CXTPDockingPaneManager* live = pane->IsInOwnLayout() ? GetManager() : nullptr)
+            live->NotifyAction(SidePanelActionClosed, pane, container);
     }
 }
 

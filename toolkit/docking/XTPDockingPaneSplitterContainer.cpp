@@ -187,22 +187,25 @@ void CXTPDockingPaneSplitterWnd::OnLButtonDown(CPoint point)
 {
     int low = 0;
     int high = 0;
-    if (!m_pContainer || m_pManager->m_bLockSplitters || !GetTrackingLimits(low, high))
+    CXTPDockingPaneManager* manager = m_pContainer ? m_pContainer->GetManager() : nullptr;
+    if (!manager || manager->m_bLockSplitters || !GetTrackingLimits(low, high))
         return;
-    // Owner notifications may close panes: keep the container alive meanwhile and look again.
+    // Owner notifications may close panes, apply another layout or end the manager: the
+    // container and its layout stay alive meanwhile, and this bar is touched again only while
+    // the container is still in its layout and still has it (a rebuilt arrangement deletes or
+    // reuses the bars of the old one).
     CXTPDockingPaneSplitterContainer* container = m_pContainer;
-    CXTPDockingPaneManager* manager = m_pManager;
-    container->InternalAddRef();
-    struct Hold {
-        CXTPDockingPaneSplitterContainer* held;
-        ~Hold() { held->InternalRelease(); }
-    } hold{container};
+    const HWND splitterWindow = m_hWnd;
+    CXTPDockingPaneNodeHold hold(container);
+    auto stillMine = [this, container, splitterWindow] {
+        const auto& bars = container->GetSplitters();
+        return container->IsInOwnLayout() && std::find(bars.begin(), bars.end(), this) != bars.end() &&
+               ::IsWindow(splitterWindow);
+    };
     if (container->NotifyActionForPanes(SplitterActionSplitterResizing))
         return;
-    // This window may have been rebuilt while the owner ran.
-    if (!::IsWindow(m_hWnd) || !GetTrackingLimits(low, high))
+    if (!stillMine() || !GetTrackingLimits(low, high))
         return;
-    const HWND splitterWindow = m_hWnd;
 
     // Start from what is on screen, so a drag moves exactly the pixels the user sees.
     const BOOL across = container->IsHorizontal();
@@ -219,19 +222,20 @@ void CXTPDockingPaneSplitterWnd::OnLButtonDown(CPoint point)
     ::GetWindowRect(m_hWnd, &rect);
     CPoint screen = point;
     ::ClientToScreen(m_hWnd, &screen);
-    if (manager->m_bSplitterTracker) {
+    if (container->GetManager()->m_bSplitterTracker) {
         CXTPSplitterDragTracker tracker;
         CRect bounds = across ? CRect(low, rect.top, high, rect.bottom) : CRect(rect.left, low, rect.right, high);
         CRect moved = rect;
-        if (tracker.Track(this, bounds, moved, screen, across) && moved != rect) {
+        // (the tracker's loop dispatches messages: one may close the frame and its manager)
+        if (tracker.Track(this, bounds, moved, screen, across) && moved != rect && stillMine()) {
             SetSplitterPosition(across ? moved.left : moved.top);
-            manager->RecalcFrameLayout(container, TRUE);
+            container->GetManager()->RecalcFrameLayout(container, TRUE);
         }
     } else {
         TrackLive(rect, screen, low, high);
     }
     // A close of the frame dispatched by the drag took the pane manager and the panes with it.
-    if (!::IsWindow(splitterWindow))
+    if (!stillMine())
         return;
     container->NotifyActionForPanes(SplitterActionSplitterResized);
 }
@@ -242,7 +246,7 @@ void CXTPDockingPaneSplitterWnd::TrackLive(const CRect& start, CPoint pointer, i
     const int offset = across ? start.left - pointer.x : start.top - pointer.y;
     int current = across ? start.left : start.top;
     HWND window = m_hWnd;
-    CXTPDockingPaneManager* manager = m_pManager;
+    // (held by OnLButtonDown, with its layout: a message dispatched below may end the manager)
     CXTPDockingPaneSplitterContainer* container = m_pContainer;
     ::SetCapture(window);
     XTPLoopQuit quit;
@@ -268,10 +272,13 @@ void CXTPDockingPaneSplitterWnd::TrackLive(const CRect& start, CPoint pointer, i
             CPoint point(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));
             ::ClientToScreen(msg.hwnd, &point);
             const int position = std::clamp(static_cast<int>(across ? point.x : point.y) + offset, low, high);
+            const auto& bars = container->GetSplitters();
+            if (!container->IsInOwnLayout() || std::find(bars.begin(), bars.end(), this) == bars.end())
+                break;
             if (position != current) {
                 current = position;
                 SetSplitterPosition(position);
-                manager->RecalcFrameLayout(container, FALSE);
+                container->GetManager()->RecalcFrameLayout(container, FALSE);
             }
             if (msg.message == WM_LBUTTONUP)
                 break;

@@ -192,7 +192,7 @@ void CXTPDockingPaneTabbedContainer::RemovePane(CXTPDockingPaneBase* child)
     // The focus moves and the owner hears the deactivation below: an owner that applies another
     // layout there releases this container, which is then held to the end of this call and no
     // longer part of the arrangement (its window goes, and the manager is left alone).
-    TabbedKeepAlive keepThis(this);
+    CXTPDockingPaneNodeHold keepThis(this);
     TabbedKeepAlive keepLayout(CXTPDockingPaneBase::GetLayout());
     pane->SetParentContainer(nullptr);
     if (m_pParentContainer)
@@ -228,15 +228,6 @@ void CXTPDockingPaneTabbedContainer::RemovePane(CXTPDockingPaneBase* child)
     }
 }
 
-BOOL CXTPDockingPaneTabbedContainer::IsInOwnLayout() const
-{
-    const CXTPDockingPaneLayout* layout = CXTPDockingPaneBase::GetLayout();
-    if (!layout)
-        return FALSE;
-    const CXTPDockingPaneBaseList& objects = layout->GetObjects();
-    return std::find(objects.begin(), objects.end(), static_cast<const CXTPDockingPaneBase*>(this)) != objects.end();
-}
-
 void CXTPDockingPaneTabbedContainer::SelectPane(CXTPDockingPane* pane, BOOL activate, BOOL delayed)
 {
     CXTPDockingPaneManager* manager = GetManager();
@@ -260,7 +251,7 @@ void CXTPDockingPaneTabbedContainer::SelectPane(CXTPDockingPane* pane, BOOL acti
             ::SetWindowTextW(m_hWnd, pane ? pane->GetTitle().GetString() : L"");
     }
     if (activate && pane) {
-        TabbedKeepAlive keepThis(this);
+        CXTPDockingPaneNodeHold keepThis(this);
         TabbedKeepAlive keepPane(pane);
         if (m_bActive && manager)
             manager->SetActivePane(TRUE, pane);
@@ -604,7 +595,7 @@ void CXTPDockingPaneTabbedContainer::PlacePanes(CRect client, AFX_SIZEPARENTPARA
 {
     // Showing a pane asks the owner, who may close panes or empty this container meanwhile: walk
     // a copy, keep everything alive and stop once this container has lost its window.
-    TabbedKeepAlive keepThis(this);
+    CXTPDockingPaneNodeHold keepThis(this);
     const CXTPDockingPaneBaseList panes = m_lstPanes;
     for (CXTPDockingPaneBase* node : panes) {
         if (!m_hWnd)
@@ -750,7 +741,7 @@ void CXTPDockingPaneTabbedContainer::OnFocusChanged()
     CXTPDockingPaneManager* manager = GetManager();
     if (focused != m_bActive) {
         m_bActive = focused;
-        TabbedKeepAlive keepThis(this);
+        CXTPDockingPaneNodeHold keepThis(this);
         if (manager)
             manager->SetActivePane(focused, m_pSelectedPane);
         // (a container emptied by the owner meanwhile has no window left to repaint)
@@ -768,13 +759,15 @@ void CXTPDockingPaneTabbedContainer::CloseTabPane(CXTPDockingPane* pane)
     CXTPDockingPaneManager* manager = GetManager();
     if (!pane || !manager || (pane->GetOptions() & xtpPaneNoCloseable))
         return;
-    TabbedKeepAlive keepThis(this);
+    CXTPDockingPaneNodeHold keepThis(this);
     TabbedKeepAlive keepPane(pane);
     // (an owner that applied another layout meanwhile left this container and its panes out)
     if (manager->NotifyAction(xtpPaneActionClosing, pane, this) || pane->GetContainer() != this || !IsInOwnLayout())
         return;
     manager->ClosePane(pane);
-    manager->NotifyAction(xtpPaneActionClosed, pane, this);
+    // (the close reaches the owner too, who may have ended the manager meanwhile)
+    if (CXTPDockingPaneManager* live = IsInOwnLayout() ? GetManager() : nullptr)
+        live->NotifyAction(xtpPaneActionClosed, pane, this);
 }
 
 void CXTPDockingPaneTabbedContainer::OnCaptionButtonClick(CXTPDockingPaneCaptionButton* button)
@@ -784,7 +777,7 @@ void CXTPDockingPaneTabbedContainer::OnCaptionButtonClick(CXTPDockingPaneCaption
         return;
     switch (button->GetID()) {
     case XTP_IDS_DOCKINGPANE_CLOSE: {
-        TabbedKeepAlive keepThis(this);
+        CXTPDockingPaneNodeHold keepThis(this);
         if (manager->m_bCloseGroupOnButtonClick) {
             const CXTPDockingPaneBaseList panes = m_lstPanes;
             for (CXTPDockingPaneBase* node : panes) {
@@ -802,7 +795,7 @@ void CXTPDockingPaneTabbedContainer::OnCaptionButtonClick(CXTPDockingPaneCaption
         // was; elsewhere it pins the group away to the frame's edge.
         CXTPDockingPane* pane = m_pSelectedPane;
         if (IsHidden()) {
-            TabbedKeepAlive keepThis(this);
+            CXTPDockingPaneNodeHold keepThis(this);
             if (manager->m_bHideGroupOnButtonClick)
                 manager->ToggleDocking(this);
             else if (pane)
@@ -811,7 +804,7 @@ void CXTPDockingPaneTabbedContainer::OnCaptionButtonClick(CXTPDockingPaneCaption
         }
         if (!pane)
             break;
-        TabbedKeepAlive keepThis(this);
+        CXTPDockingPaneNodeHold keepThis(this);
         TabbedKeepAlive keepPane(pane);
         if (manager->NotifyAction(xtpPaneActionPinning, pane, this) || pane->GetContainer() != this ||
             !IsInOwnLayout())
@@ -823,7 +816,8 @@ void CXTPDockingPaneTabbedContainer::OnCaptionButtonClick(CXTPDockingPaneCaption
             break;
         NormalizeDockingSize();
         manager->HidePane(pane);
-        manager->NotifyAction(xtpPaneActionPinned, pane, this);
+        if (CXTPDockingPaneManager* live = IsInOwnLayout() ? GetManager() : nullptr)
+            live->NotifyAction(xtpPaneActionPinned, pane, this);
         break;
     }
     case XTP_IDS_DOCKINGPANE_MAXIMIZE:
@@ -864,7 +858,7 @@ void CXTPDockingPaneTabbedContainer::OnLButtonDown(CPoint point)
         if (!button->GetRect().PtInRect(point) || !button->IsVisible())
             continue;
         ::SetFocus(m_hWnd);
-        TabbedKeepAlive keepThis(this);
+        CXTPDockingPaneNodeHold keepThis(this);
         if (button->GetID() == XTP_IDS_DOCKINGPANE_MENU) {
             if (m_pSelectedPane && manager) {
                 XTP_DOCKINGPANE_CLICK click;
@@ -896,14 +890,14 @@ void CXTPDockingPaneTabbedContainer::OnLButtonDown(CPoint point)
         CXTPDockingPane* pane = GetItemPane(hit);
         if (!pane || !manager)
             return;
-        TabbedKeepAlive keepThis(this);
+        CXTPDockingPaneNodeHold keepThis(this);
         TabbedKeepAlive keepPane(pane);
         if (manager->NotifyAction(xtpPaneActionDragging, pane, this)) {
-            if (pane->GetContainer() == this)
+            if (pane->GetContainer() == this && IsInOwnLayout())
                 SelectPane(pane, TRUE, FALSE);
             return;
         }
-        if (pane->GetContainer() != this || !m_hWnd)
+        if (pane->GetContainer() != this || !m_hWnd || !IsInOwnLayout())
             return;
         m_lstRects.clear();
         for (int i = 0; i < GetItemCount(); ++i)
@@ -924,15 +918,18 @@ void CXTPDockingPaneTabbedContainer::OnLButtonDown(CPoint point)
 
 void CXTPDockingPaneTabbedContainer::StartCaptionDrag(CPoint point)
 {
-    CXTPDockingPaneManager* manager = GetManager();
-    TabbedKeepAlive keepThis(this);
+    CXTPDockingPaneNodeHold keepThis(this);
     if (m_pSelectedPane)
         m_pSelectedPane->SetFocus();
     else
         ::SetFocus(m_hWnd);
+    // (the activation reaches the owner, who may apply another layout or end the manager)
+    CXTPDockingPaneManager* manager = IsInOwnLayout() ? GetManager() : nullptr;
     if (!manager)
         return;
     manager->UpdateFocus();
+    if (!IsInOwnLayout())
+        return;
     if (::GetKeyState(::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) >= 0)
         return;    // released meanwhile: a click, not a drag
     CXTPDockingPane* selected = m_pSelectedPane;
@@ -995,7 +992,7 @@ void CXTPDockingPaneTabbedContainer::OnMouseMoveInside(CPoint point)
         return;
     // Leaving the strip would start a drag of the pane alone; the owner may refuse it.
     CXTPDockingPaneManager* manager = GetManager();
-    TabbedKeepAlive keepThis(this);
+    CXTPDockingPaneNodeHold keepThis(this);
     if (manager && manager->NotifyAction(xtpPaneActionDetaching, m_pTrackingPane, this))
         return;
     if (!IsInOwnLayout()) {
@@ -1032,7 +1029,7 @@ BOOL CXTPDockingPaneTabbedContainer::MoveTrackedTabTo(CPoint point)
 void CXTPDockingPaneTabbedContainer::OnRButtonDown(CPoint point)
 {
     CXTPDockingPaneManager* manager = GetManager();
-    TabbedKeepAlive keepThis(this);
+    CXTPDockingPaneNodeHold keepThis(this);
     const int hit = HitTest(point);
     if (hit >= 0) {
         if (CXTPDockingPane* pane = GetItemPane(hit)) {
@@ -1046,8 +1043,8 @@ void CXTPDockingPaneTabbedContainer::OnRButtonDown(CPoint point)
         return;
     ::SetFocus(m_hWnd);
     OnFocusChanged();
-    if (manager)
-        manager->NotifyOwner(XTP_DPN_RCLICK, reinterpret_cast<LPARAM>(static_cast<CXTPDockingPaneBase*>(this)));
+    if (CXTPDockingPaneManager* live = IsInOwnLayout() ? GetManager() : nullptr)
+        live->NotifyOwner(XTP_DPN_RCLICK, reinterpret_cast<LPARAM>(static_cast<CXTPDockingPaneBase*>(this)));
 }
 
 void CXTPDockingPaneTabbedContainer::OnRButtonUp(CPoint point)
@@ -1055,7 +1052,7 @@ void CXTPDockingPaneTabbedContainer::OnRButtonUp(CPoint point)
     CXTPDockingPaneManager* manager = GetManager();
     if (!manager)
         return;
-    TabbedKeepAlive keepThis(this);
+    CXTPDockingPaneNodeHold keepThis(this);
     XTP_DOCKINGPANE_CLICK click;
     const int hit = HitTest(point);
     click.pPane = hit >= 0 ? GetItemPane(hit) : m_pSelectedPane;
@@ -1113,7 +1110,7 @@ LRESULT CXTPDockingPaneTabbedContainer::WindowProc(UINT message, WPARAM wParam, 
         const int hit = HitTest(point);
         if (!manager || hit == -1)
             return 0;
-        TabbedKeepAlive keepThis(this);
+        CXTPDockingPaneNodeHold keepThis(this);
         if (hit == -2) {
             const DWORD options = m_pSelectedPane ? m_pSelectedPane->GetOptions() : 0;
             if (!(options & (IsHidden() ? xtpPaneNoHideable : xtpPaneNoFloatableByCaptionDoubleClick)))
@@ -1360,7 +1357,7 @@ HRESULT CXTPDockingPaneTabbedContainer::accDoDefaultAction(VARIANT childId)
                                                                   static_cast<long>(m_lstPanes.size()));
     if (!button)
         return E_INVALIDARG;
-    TabbedKeepAlive keepThis(this);
+    CXTPDockingPaneNodeHold keepThis(this);
     OnCaptionButtonClick(button);
     return S_OK;
 }

@@ -137,9 +137,6 @@ protected:
     void OnRButtonDown(CPoint point);
     void OnRButtonUp(CPoint point);
     void EndTabDrag();
-    // Whether this container is still one of its layout's nodes (an owner's answer may have
-    // applied another arrangement, releasing it).
-    BOOL IsInOwnLayout() const;
     void PlacePanes(CRect client, AFX_SIZEPARENTPARAMS* params);
     void SwapPanes(CXTPDockingPane* first, CXTPDockingPane* second);
 

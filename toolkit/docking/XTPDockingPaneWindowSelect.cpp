@@ -117,6 +117,10 @@ BOOL CXTPDockingPaneWindowSelect::DoModal()
 
     HWND previousFocus = ::GetFocus();
     HWND self = m_hWnd;
+    // The loop dispatches messages: one may close the frame and end the manager with it, and
+    // neither is touched afterwards then.
+    const HWND frameWnd = frame->GetSafeHwnd();
+    const std::shared_ptr<bool> managerAlive = m_pManager->GetAliveToken();
     ::SetFocus(self);
     ::SetCapture(self);
     const bool disabledFrame = frame->IsWindowEnabled();
@@ -143,15 +147,16 @@ BOOL CXTPDockingPaneWindowSelect::DoModal()
     if (::GetCapture() == self)
         ::ReleaseCapture();
     const bool wasActive = ::GetActiveWindow() == self;
-    if (disabledFrame)
-        frame->EnableWindow(TRUE);
-    if (wasActive)
-        frame->SetActiveWindow();
+    const bool frameLives = *managerAlive && ::IsWindow(frameWnd);
+    if (disabledFrame && frameLives)
+        ::EnableWindow(frameWnd, TRUE);
+    if (wasActive && frameLives)
+        ::SetActiveWindow(frameWnd);
     if (::IsWindow(self))
         ::ShowWindow(self, SW_HIDE);
 
     bool focused = false;
-    if (loop != -1 && m_nResult == 1 && m_pSelected) {
+    if (loop != -1 && m_nResult == 1 && m_pSelected && frameLives) {
         CItem* chosen = m_pSelected;
         if (chosen->kind == itemPane) {
             // The pane may have left the manager while the loop ran.

@@ -2,10 +2,14 @@
 // sizes, splitter drags with the tracker and live, locked splitters, the close button with the
 // owner's veto, notification 1 on every first showing, and the next-pane command.
 #include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
+#include "toolkit/docking/XTPDockingPaneContext.h"
 #include "toolkit/docking/XTPDockingPaneKeyboardHook.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPDockingPaneMiniWnd.h"
 #include "toolkit/docking/XTPDockingPanePaintManager.h"
+#include "toolkit/docking/XTPDockingPaneSidePanel.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "toolkit/docking/XTPTabPaintManager.h"
@@ -32,6 +36,8 @@
 #include <cstdlib>
 #include <functional>
 #include <ostream>
+#include <string>
+#include <tuple>
 #include <vector>
 
 void PrintTo(const CRect& rect, std::ostream* out)
@@ -731,6 +737,244 @@ TEST_F(DockingFrameTest, Bug_AStripHeldPastItsFrameIsNoLongerRegisteredWithTheTh
     holder->InternalRelease();
     EXPECT_EQ(tabs->GetAtomCount(), 0u);
     tabs->InternalRelease();
+}
+
+// An owner may answer a notification by closing its frame (the pane manager goes with it) or by
+// applying another layout (the nodes of the arrangement on screen go). Whatever sent the
+// notification, a caption button, a splitter, a floating window, an auto-hide tab, a side panel
+// or the drag context, stops there: it touches nothing of the manager or the old arrangement
+// afterwards. The applied arrangement stands: pane 4001 docked at the top, 4000 at the left.
+enum class OwnerAnswer { CloseFrame, ApplyLayout };
+
+class DockingOwnerAnswerTest;
+
+struct OwnerAnswerPlace {
+    const char* name;
+    int action;    // the action of code 4 the owner answers
+    // Brings the arrangement the place needs; false when it could not.
+    std::function<bool(DockingOwnerAnswerTest&)> arrange;
+    // Sends the user's input there (or the command it gives).
+    std::function<void(DockingOwnerAnswerTest&)> trigger;
+};
+
+void PrintTo(const OwnerAnswerPlace& place, std::ostream* out)
+{
+    *out << place.name;
+}
+
+void PrintTo(OwnerAnswer answer, std::ostream* out)
+{
+    *out << (answer == OwnerAnswer::CloseFrame ? "the owner closes the frame" : "the owner applies a layout");
+}
+
+class DockingOwnerAnswerTest : public DockingFrameTest,
+                               public ::testing::WithParamInterface<std::tuple<OwnerAnswerPlace, OwnerAnswer>> {
+public:
+    using DockingFrameTest::bottom;
+    using DockingFrameTest::frame;
+    using DockingFrameTest::Holder;
+    using DockingFrameTest::Idle;
+    using DockingFrameTest::left;
+    using DockingFrameTest::SideBar;
+    CXTPDockingPaneManager& Manager() { return frame->manager; }
+    CXTPDockingPaneLayout* Layout() { return frame->manager.GetLayout(); }
+    // The centre (screen) of a caption button of a node with a window, once it is laid out.
+    CPoint ButtonOnScreen(CXTPDockingPaneBase* node, UINT id)
+    {
+        CXTPDockingPaneCaptionButton* button = node->FindCaptionButton(id);
+        EXPECT_NE(button, nullptr) << "button " << id;
+        if (!button)
+            return CPoint();
+        EXPECT_TRUE(PumpUntil([&] {
+            Idle();
+            ::UpdateWindow(node->GetPaneHwnd());
+            return !button->GetRect().IsRectEmpty();
+        })) << "button " << id << " not laid out";
+        CPoint centre = button->GetRect().CenterPoint();
+        ::ClientToScreen(node->GetPaneHwnd(), &centre);
+        return centre;
+    }
+    CXTPDockingPaneMiniWnd* floating = nullptr;
+    CXTPDockingPaneSidePanel* sidePanel = nullptr;
+};
+
+const OwnerAnswerPlace kOwnerAnswerPlaces[] = {
+    {"TheCloseButtonOfADockedGroup", xtpPaneActionClosing, [](DockingOwnerAnswerTest&) { return true; },
+     [](DockingOwnerAnswerTest& t) {
+         ClickAt(t.ButtonOnScreen(t.Holder(t.bottom), XTP_IDS_DOCKINGPANE_CLOSE));
+     }},
+    {"ThePinOfADockedGroup", xtpPaneActionPinning, [](DockingOwnerAnswerTest&) { return true; },
+     [](DockingOwnerAnswerTest& t) {
+         ClickAt(t.ButtonOnScreen(t.Holder(t.bottom), XTP_IDS_DOCKINGPANE_AUTOHIDE));
+     }},
+    {"ASplitterBarPressed", xtpPaneActionSplitterResizing, [](DockingOwnerAnswerTest& t) { return t.SideBar() != nullptr; },
+     [](DockingOwnerAnswerTest& t) { ClickAt(CentreOnScreen(t.SideBar()->m_hWnd)); }},
+    {"AFloatingWindowsCaptionDoubleClicked", 4,    // docking back
+     [](DockingOwnerAnswerTest& t) {
+         t.floating = static_cast<CXTPDockingPaneMiniWnd*>(t.Manager().FloatPane(t.bottom, CRect(420, 240, 640, 420)));
+         return t.floating && PumpUntil([&] {
+                    t.Idle();
+                    return ::IsWindowVisible(t.floating->m_hWnd);
+                });
+     },
+     [](DockingOwnerAnswerTest& t) {
+         CRect outer, client;
+         ::GetWindowRect(t.floating->m_hWnd, &outer);
+         ::GetClientRect(t.floating->m_hWnd, &client);
+         ::MapWindowPoints(t.floating->m_hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+         const CPoint caption(outer.left + 24, (outer.top + client.top) / 2 + 1);
+         PumpUntil([] { return false; }, ::GetDoubleClickTime() + 50);    // no pairing with an earlier click
+         ClickAt(caption);
+         ClickAt(caption);
+     }},
+    {"AFloatingWindowClosed", xtpPaneActionClosing,
+     [](DockingOwnerAnswerTest& t) {
+         t.floating = static_cast<CXTPDockingPaneMiniWnd*>(t.Manager().FloatPane(t.bottom, CRect(420, 240, 640, 420)));
+         return t.floating && PumpUntil([&] {
+                    t.Idle();
+                    return ::IsWindowVisible(t.floating->m_hWnd);
+                });
+     },
+     [](DockingOwnerAnswerTest& t) {
+         ::PostMessageW(t.floating->m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+         testsupport::PumpPending();
+     }},
+    {"AnAutoHideTabClicked", 12,    // sliding out
+     [](DockingOwnerAnswerTest& t) {
+         t.Manager().HidePane(t.bottom);
+         t.Idle();
+         return t.Layout()->m_wndPanels[xtpPaneDockBottom] != nullptr;
+     },
+     [](DockingOwnerAnswerTest& t) {
+         CXTPDockingPaneAutoHidePanel* panel = t.Layout()->m_wndPanels[xtpPaneDockBottom];
+         CRect client;
+         ::GetClientRect(panel->m_hWnd, &client);
+         for (int x = client.left; x < client.right; x += 4) {
+             CPoint point(x, client.CenterPoint().y);
+             if (panel->HitTestPane(point) != t.bottom)
+                 continue;
+             ::ClientToScreen(panel->m_hWnd, &point);
+             ClickAt(point);
+             return;
+         }
+         ADD_FAILURE() << "no tab of pane 4001 on the panel";
+     }},
+    {"TheCloseButtonOfASidePanel", xtpPaneActionClosing,
+     [](DockingOwnerAnswerTest& t) {
+         t.sidePanel = static_cast<CXTPDockingPaneSidePanel*>(
+             t.Manager().CreateSidePanel(t.bottom, xtpPaneDockRight, CRect(0, 20, 180, 260)));
+         return t.sidePanel && PumpUntil([&] {
+                    t.Idle();
+                    return ::IsWindowVisible(t.sidePanel->m_hWnd);
+                });
+     },
+     [](DockingOwnerAnswerTest& t) { ClickAt(t.ButtonOnScreen(t.sidePanel, XTP_IDS_DOCKINGPANE_CLOSE)); }},
+    {"ThePinOfASidePanel", xtpPaneActionPinning,
+     [](DockingOwnerAnswerTest& t) {
+         t.sidePanel = static_cast<CXTPDockingPaneSidePanel*>(
+             t.Manager().CreateSidePanel(t.bottom, xtpPaneDockRight, CRect(0, 20, 180, 260)));
+         return t.sidePanel && PumpUntil([&] {
+                    t.Idle();
+                    return ::IsWindowVisible(t.sidePanel->m_hWnd);
+                });
+     },
+     [](DockingOwnerAnswerTest& t) { ClickAt(t.ButtonOnScreen(t.sidePanel, XTP_IDS_DOCKINGPANE_AUTOHIDE)); }},
+    {"AGroupDraggedOverAnother", 4,    // may it dock there
+     [](DockingOwnerAnswerTest&) { return true; },
+     [](DockingOwnerAnswerTest& t) {
+         // The drag's own loop takes the moves and the release queued for the frame: over the
+         // left group, just inside its left edge, which asks whether the group may dock there.
+         const CRect target = RectIn(t.frame->m_hWnd, t.Holder(t.left)->m_hWnd);
+         const CPoint over(target.left + 4, target.CenterPoint().y);
+         const HWND site = t.frame->m_hWnd;
+         ::PostMessageW(site, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(over.x, over.y + 20));
+         ::PostMessageW(site, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(over.x, over.y));
+         ::PostMessageW(site, WM_LBUTTONUP, 0, MAKELPARAM(over.x, over.y));
+         CPoint start = CentreOnScreen(t.Holder(t.bottom)->m_hWnd);
+         t.Manager().GetDockingContext()->Drag(t.Holder(t.bottom), start);
+     }},
+};
+
+TEST_P(DockingOwnerAnswerTest, Bug_WhatSentTheNotificationTouchesNothingOfWhatTheAnswerEnded)
+{
+    const OwnerAnswerPlace& place = std::get<0>(GetParam());
+    const OwnerAnswer answer = std::get<1>(GetParam());
+    // The layout the owner applies: the same panes with 4001 docked at the top, a different
+    // arrangement from the one on screen, so that every node of the old one is released.
+    frame->manager.DockPane(bottom, xtpPaneDockTop);
+    CXTPDockingPaneLayout* saved = frame->manager.CreateLayout();
+    frame->manager.CopyLayoutTo(saved);
+    frame->manager.DockPane(bottom, xtpPaneDockBottom);
+    Idle();
+    ASSERT_TRUE(place.arrange(*this));
+    Idle();
+
+    const HWND site = frame->m_hWnd;
+    int answered = 0;
+    frame->onAction = [&](int action) {
+        if (action != place.action || answered++)
+            return;
+        if (answer == OwnerAnswer::CloseFrame) {
+            frame = nullptr;    // deletes itself with its window
+            ::DestroyWindow(site);
+        } else {
+            frame->manager.ApplyLayout(saved);
+        }
+    };
+    place.trigger(*this);
+    EXPECT_TRUE(PumpUntil([&] { return answered > 0; })) << "the owner never heard action " << place.action;
+    testsupport::ReleaseHeldButtons();
+    testsupport::PumpPending();
+    EXPECT_EQ(::GetCapture(), nullptr);
+    if (answer == OwnerAnswer::CloseFrame) {
+        EXPECT_FALSE(::IsWindow(site));
+        EXPECT_EQ(saved->GetManager(), nullptr) << "a layout kept by the application still names the manager that went";
+    } else {
+        frame->onAction = nullptr;
+        Idle();
+        CXTPDockingPane* output = frame->manager.FindPaneById(4001);
+        CXTPDockingPane* project = frame->manager.FindPaneById(4000);
+        ASSERT_NE(output, nullptr);
+        ASSERT_NE(project, nullptr);
+        EXPECT_FALSE(output->IsClosed());
+        EXPECT_FALSE(output->IsFloating());
+        EXPECT_EQ(Layout()->GetObjectSide(output), xtpPaneDockTop);
+        EXPECT_EQ(Layout()->GetObjectSide(project), xtpPaneDockLeft);
+        ASSERT_NE(output->GetContainer(), nullptr);
+        EXPECT_TRUE(::IsWindowVisible(output->GetContainer()->GetPaneHwnd()));
+    }
+    saved->InternalRelease();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, DockingOwnerAnswerTest,
+    ::testing::Combine(::testing::ValuesIn(kOwnerAnswerPlaces),
+                       ::testing::Values(OwnerAnswer::CloseFrame, OwnerAnswer::ApplyLayout)),
+    [](const ::testing::TestParamInfo<DockingOwnerAnswerTest::ParamType>& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == OwnerAnswer::CloseFrame ? "_OwnerClosesTheFrame" : "_OwnerAppliesALayout");
+    });
+
+// A layout that outlives its manager (one the application keeps, or the live one held by a
+// handler while the frame closes) forgets it: its nodes find no manager rather than a freed one.
+TEST_F(DockingFrameTest, Bug_ALayoutHeldPastItsManagerForgetsIt)
+{
+    CXTPDockingPaneLayout* kept = frame->manager.CreateLayout();
+    frame->manager.CopyLayoutTo(kept);
+    CXTPDockingPaneLayout* live = frame->manager.GetLayout();
+    live->InternalAddRef();
+    CXTPDockingPaneTabbedContainer* holder = Holder(bottom);
+    holder->InternalAddRef();
+    frame->DestroyWindow();
+    frame = nullptr;    // deleted itself with its window
+    for (CXTPDockingPaneLayout* layout : {kept, live}) {
+        EXPECT_EQ(layout->GetManager(), nullptr);
+        EXPECT_FALSE(layout->IsValid());
+    }
+    EXPECT_EQ(holder->GetManager(), nullptr);
+    holder->InternalRelease();
+    live->InternalRelease();
+    kept->InternalRelease();
 }
 
 }    // namespace
