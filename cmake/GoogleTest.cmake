@@ -8,14 +8,13 @@ set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(${TARNWICK_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/_deps/googletest EXCLUDE_FROM_ALL SYSTEM)
 include(GoogleTest)
 
-# tarnwick_add_test(NAME name SOURCES ... LIBRARIES ... LABELS unit|gui|e2e [SERIAL] [WHOLE]
+# tarnwick_add_test(NAME name SOURCES ... LIBRARIES ... LABELS unit|gui|e2e [SERIAL] [CASES [WHOLE]]
 #                   [LOCKS resource...])
-# One test executable whose GoogleTest cases are discovered when the tests run, so that the build
-# itself never starts Wine; a program labelled "unit" alone (and neither SERIAL, WHOLE nor holding
-# "desktop-input") is instead one test that runs all its cases in one process. WHOLE adds the test "name.whole", which runs every case of the program
-# in one process, with the cases' locks (and on a private desktop when they take one), beside the
-# cases' own tests (one process each, which hides what one case leaves behind for the next: a freed
-# object still listed somewhere, a window, a hook); like every test program it runs under Wine's
+# One test executable, and one test "name" that runs all its cases in one process, so that what a
+# case leaves behind for the next (a freed object still listed somewhere, a window, a hook) shows.
+# CASES makes each GoogleTest case a test of its own instead, one process each, discovered when the
+# tests run (so that the build itself never starts Wine): for a program whose cases cannot share a
+# process; WHOLE then adds the whole run "name.whole" beside them. Every test program runs under Wine's
 # heap check (scripts/lib/wine-exec). SERIAL runs its cases with no other test beside them: for
 # tests that watch the whole machine (every file change of the drive, whole registry hives), where
 # the other tests' own work would be seen, or be disturbed. LOCKS names shared machine state that the cases
@@ -34,8 +33,43 @@ include(GoogleTest)
 # the whole-drive watches need of being alone, and several such tests run at once, each on its
 # own, beside the tests of the main prefix. Run by hand without run-tests, they keep their locks
 # and SERIAL runs them alone on the machine.
+# Declares the test that runs every case of program in one process, with the locks, the private
+# desktop or the machine to itself that its cases need (see tarnwick_add_test). It is declared by
+# a script that CTest reads when it runs, so that it sees run-tests' environment; CTest reads a
+# directory's scripts before the tests add_test declares there, so properties set from the script
+# on a test of add_test's would find no test. (The emulator, wine-exec, starts the program, as
+# CTest does for a target's test.)
+function(_tarnwick_whole_test program labels run_serial locks)
+    set(command "")
+    foreach(part IN LISTS CMAKE_CROSSCOMPILING_EMULATOR)
+        string(APPEND command " [==[${part}]==]")
+    endforeach()
+    # The largest programs run for many minutes on two busy cores.
+    string(CONCAT body
+        "add_test([==[${program}]==]${command} [==[$<TARGET_FILE:${program}>]==])\n"
+        "set_tests_properties([==[${program}]==] PROPERTIES LABELS [==[${labels}]==] TIMEOUT 1500"
+        " RUN_SERIAL ${run_serial} WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n")
+    set(lock_line "")
+    if(locks)
+        set(lock_line "set_tests_properties([==[${program}]==] PROPERTIES RESOURCE_LOCK \"${locks}\")\n")
+    endif()
+    if("desktop-input" IN_LIST locks OR run_serial)
+        string(APPEND body
+            "if(DEFINED ENV{TARNWICK_DESKTOPS})\n"
+            "    set_tests_properties([==[${program}]==] PROPERTIES RUN_SERIAL FALSE RESOURCE_GROUPS desktops:1)\n"
+            "else()\n"
+            "    ${lock_line}"
+            "endif()\n")
+    else()
+        string(APPEND body "${lock_line}")
+    endif()
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${program}_whole.cmake)
+    file(GENERATE OUTPUT ${script} CONTENT "${body}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
+
 function(tarnwick_add_test)
-    cmake_parse_arguments(T "SERIAL;WHOLE" "NAME" "SOURCES;LIBRARIES;LABELS;LOCKS" ${ARGN})
+    cmake_parse_arguments(T "SERIAL;WHOLE;CASES" "NAME" "SOURCES;LIBRARIES;LABELS;LOCKS" ${ARGN})
     if(NOT T_LABELS)
         set(T_LABELS unit)
     endif()
@@ -49,19 +83,15 @@ function(tarnwick_add_test)
     if(T_SERIAL)
         set(run_serial TRUE)
     endif()
-    if(CMAKE_CROSSCOMPILING_EMULATOR AND T_LABELS STREQUAL "unit" AND NOT T_SERIAL AND NOT T_WHOLE
-       AND NOT "desktop-input" IN_LIST T_LOCKS)
-        # A program of unit tests alone (no window, no input, no machine of its own) is one test:
-        # its cases run in one process, one after another. One Wine start per case cost more than
-        # most of these cases themselves (about 0.4 s of processor time each, with the Wine
-        # server's part, for some 1,200 cases), and one process also finds what a case leaves
-        # behind for the next. Its output names the case that failed; run one case by hand with
-        # --gtest_filter. The largest of them run for minutes on two cores, hence the limit.
-        add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-        set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 900)
-        if(T_LOCKS)
-            set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
-        endif()
+    if(CMAKE_CROSSCOMPILING_EMULATOR AND NOT T_CASES)
+        # The program is one test: its cases run in one process, one after another. A Wine start
+        # and a program's first window cost about a second of processor time (loading and
+        # starting some thirty system libraries, the X connection, fonts and themes), more than
+        # most cases themselves, and there are some two thousand cases: on two cores that was
+        # most of the test run. One process also finds what a case leaves behind for the next (a
+        # window, a hook, an object still listed somewhere), which one process per case hid. The
+        # output names the case that failed; run one by hand with --gtest_filter.
+        _tarnwick_whole_test(${T_NAME} "${T_LABELS}" ${run_serial} "${T_LOCKS}")
     elseif(CMAKE_CROSSCOMPILING_EMULATOR)
         gtest_discover_tests(${T_NAME}
             DISCOVERY_MODE PRE_TEST

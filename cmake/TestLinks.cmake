@@ -16,6 +16,13 @@ option(TARNWICK_LLD_TEST_LINKS "Link test programs and benchmarks with ld.lld" O
 
 function(_tarnwick_lld_driver out)
     set(folder ${CMAKE_BINARY_DIR}/lld-driver)
+    # The images get GNU ld's defaults where ld.lld's differ, so that a test program runs as the
+    # shipped program does: a stack of 2 MB (ld.lld reserves 1 MB, on which the tests that walk the
+    # deepest paths a package may hold overflowed), the same OS and subsystem versions, and no
+    # terminal-server flag. Options of the link itself come later and win.
+    set(defaults "--stack 0x200000 --major-os-version 4 --minor-os-version 0"
+        " --major-subsystem-version 5 --minor-subsystem-version 2 --disable-tsaware")
+    string(CONCAT defaults ${defaults})
     file(WRITE ${folder}/collect2.in
         "#!/bin/sh\n"
         "# Made by cmake/TestLinks.cmake: passes a link of the compiler driver to ld.lld.\n"
@@ -29,7 +36,7 @@ function(_tarnwick_lld_driver out)
         "    *) set -- \"$@\" \"$a\" ;;\n"
         "    esac\n"
         "done\n"
-        "exec '${TARNWICK_LD_LLD}' \"$@\"\n")
+        "exec '${TARNWICK_LD_LLD}' ${defaults} \"$@\"\n")
     file(COPY_FILE ${folder}/collect2.in ${folder}/collect2 ONLY_IF_DIFFERENT)
     file(CHMOD ${folder}/collect2 PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
         GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -202,9 +202,12 @@ int CXTPControlDragTracker::TrackLoop()
                 if (CXTPCommandBar* bar = control->GetParent(); bar && bar->GetSafeHwnd())
                     control->OnCustomizeDragOverControl(control, DragTrackerToClient(bar->GetSafeHwnd(), m_ptStart));
             }
-            // Ctrl as it is now: a move the system makes up after a key (a cursor change) can
-            // carry a stale MK_CONTROL, and the key state of the queue lags behind it as well.
-            m_bMove = ::GetAsyncKeyState(VK_CONTROL) >= 0;
+            // At the release, Ctrl as the queue had it when the button went up: the key may well
+            // be let go before this loop reads the release (and the release's MK_CONTROL is not
+            // always set here when it was down). During the drag, Ctrl as it is now: a move the
+            // system makes up after a key (a cursor change) can carry a stale MK_CONTROL, and the
+            // key state of the queue lags behind it as well.
+            m_bMove = (release ? ::GetKeyState(VK_CONTROL) : ::GetAsyncKeyState(VK_CONTROL)) >= 0;
             OnDragOver(point);
             lastPoint = point;
             result = xtpDropNone;

@@ -656,6 +656,35 @@ TEST_F(CustomizeDragTest, CtrlShowsTheCopyCursorAndCopies)
     EXPECT_EQ((std::vector<UINT>{7101, 7003, 7102, 7103, 7104}), Ids(target));
 }
 
+// Ctrl let go at once after the button, in one input: the loop reads the release when Ctrl is
+// already up, and the drop still copies, as the button went up with Ctrl down.
+TEST_F(CustomizeDragTest, Bug_ACopyIsDecidedByCtrlAsTheButtonWentUpNotAsTheLoopReadsIt)
+{
+    CRect expected;
+    const POINT to = DropPoint(&expected);
+    const POINT from = Centre(source, 2);
+    CXTPControlDragTracker* tracker = commandBars->GetDragTracker();
+    const HCURSOR copyCursor = tracker->GetDragCursor(XTP_IDC_COMMANDBARS_DRAGCOPY);
+    bool copyShown = false;
+    bool sent = false;
+    Drag(from, [&] {
+        MoveAndWait(from, to, [&] { return tracker->GetTarget() == target; });
+        SendKey(VK_CONTROL, true);
+        copyShown = WaitFor([&] { return CurrentCursor() == copyCursor; }, kGuiTimeoutMs);
+        INPUT inputs[2]{};
+        inputs[0].type = INPUT_MOUSE;
+        inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        inputs[1].type = INPUT_KEYBOARD;
+        inputs[1].ki.wVk = VK_CONTROL;
+        inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        sent = ::SendInput(2, inputs, sizeof(INPUT)) == 2;
+    });
+    EXPECT_TRUE(copyShown);
+    EXPECT_TRUE(sent);
+    EXPECT_EQ((std::vector<UINT>{7001, 7002, 7003, 7004}), Ids(source)) << "the drop moved the button";
+    EXPECT_EQ((std::vector<UINT>{7101, 7003, 7102, 7103, 7104}), Ids(target));
+}
+
 // Esc or the right button in the middle of a drag: nothing changes on either bar.
 void CustomizeDragTest::ExpectCancelledBy(const std::function<void()>& cancel, int fromIndex)
 {
