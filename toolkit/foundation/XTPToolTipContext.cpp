@@ -90,6 +90,17 @@ bool IsTopLevelActive(HWND hWnd)
     return active == top || ::GetAncestor(active, GA_ROOTOWNER) == ::GetAncestor(top, GA_ROOTOWNER);
 }
 
+// Whether the child window under a point lets tips see through to its parent. Only a window of
+// this thread is asked: the window under the pointer may be any program's (or a neighbour thread's
+// that is busy painting), and a sent message would wait until that thread takes messages again,
+// holding up every move the tip follows. A window of another thread is taken as it is.
+bool IsTransparentChildForTips(HWND under)
+{
+    return under && (::GetWindowLongW(under, GWL_STYLE) & WS_CHILD) &&
+           ::GetWindowThreadProcessId(under, nullptr) == ::GetCurrentThreadId() &&
+           ::SendMessageW(under, WM_XTP_TOOLTIP_TRANSPARENT, 0, 0) == 1;
+}
+
 bool AnyMouseButtonDown()
 {
     return (::GetKeyState(VK_LBUTTON) < 0) || (::GetKeyState(VK_RBUTTON) < 0) || (::GetKeyState(VK_MBUTTON) < 0);
@@ -522,7 +533,7 @@ LRESULT CXTPToolTipContext::CStandardToolTip::WindowProc(UINT message, WPARAM wP
     LRESULT result = CToolTipCtrl::WindowProc(message, wParam, lParam);
     if (message == TTM_WINDOWFROMPOINT && result) {
         const HWND under = reinterpret_cast<HWND>(result);
-        if ((::GetWindowLongW(under, GWL_STYLE) & WS_CHILD) && ::SendMessageW(under, WM_XTP_TOOLTIP_TRANSPARENT, 0, 0) == 1)
+        if (IsTransparentChildForTips(under))
             result = reinterpret_cast<LRESULT>(::GetParent(under));
     }
     return result;
@@ -570,8 +581,7 @@ BOOL CXTPToolTipContextToolTip::Create(CWnd* owner, DWORD style)
 HWND CXTPToolTipContextToolTip::WindowFromPointRule(HWND, POINT point)
 {
     HWND under = ::WindowFromPoint(point);
-    if (under && (::GetWindowLongW(under, GWL_STYLE) & WS_CHILD) &&
-        ::SendMessageW(under, WM_XTP_TOOLTIP_TRANSPARENT, 0, 0) == 1)
+    if (IsTransparentChildForTips(under))
         under = ::GetParent(under);
     return under;
 }

@@ -9,6 +9,7 @@
 #include "toolkit/foundation/XTPMarkupServices.h"
 #include "toolkit/foundation/XTPToolTipContext.h"
 
+#include "tests/support/BusyForeignWindow.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
 #include "ImageTestSupport.h"
@@ -511,3 +512,37 @@ TEST_F(ToolTipTest, TheHtmlTipWindowTakesTheSizeItsBrowserLaysOut)
 }
 
 } // namespace
+
+// Every move a tip follows asks what window is under the pointer. When that is a child window of
+// another thread (another program's, a neighbour busy painting), the move is handled without
+// waiting for that thread to take messages again: the toolkit's tip and the platform control alike.
+TEST_F(ToolTipTest, AMoveNeverWaitsOnABusyWindowOfAnotherThreadUnderThePointer)
+{
+    struct Row {
+        int style;
+        const char* kind;
+    };
+    const Row rows[] = {{xtpToolTipStandard, "the platform control"}, {xtpToolTipOffice, "the toolkit's tip"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        m_context = std::make_unique<CXTPToolTipContext>();
+        m_context->SetStyle(row.style);
+        MakeHost();
+        // Over the host's first tool (the host's client area starts at 101, 101), and on top of it.
+        testsupport::BusyForeignWindow foreign(POINT{110, 110}, SIZE{120, 60});
+        ASSERT_NE(nullptr, foreign.Child());
+        ASSERT_TRUE(MovePointerTo(POINT{170, 140}));
+        POINT pointer = {};
+        ::GetCursorPos(&pointer);
+        ASSERT_EQ(foreign.Child(), ::WindowFromPoint(pointer)) << "the other thread's child is under the pointer";
+        foreign.BecomeBusy();
+        // A move the host gets while the pointer is over its tool but on the other window (a late
+        // one, or one posted to the host): the host's tool is found under the pointer.
+        m_host->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(69, 39));
+        EXPECT_TRUE(foreign.Release()) << "the move waited for the busy thread until it took messages again";
+        testsupport::PumpPending();
+        m_host->DestroyWindow();
+        m_host.reset();
+        MovePointerTo(POINT{5, 5});
+    }
+}

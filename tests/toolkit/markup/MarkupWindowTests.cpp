@@ -5,6 +5,7 @@
 #include "MarkupDocumentSupport.h"
 #include "MarkupHostWindow.h"
 
+#include "tests/support/BusyForeignWindow.h"
 #include "tests/support/GuiSupport.h"
 #include "toolkit/markup/XTPMarkupInputElement.h"
 
@@ -251,4 +252,39 @@ TEST_F(MarkupWindowTest, AStringToolTipShowsATipWindowBelowThePointer)
 
     ASSERT_TRUE(MovePointerToClient(m_hWnd, POINT{50, 30}));
     EXPECT_TRUE(PumpUntil([&] { return !tipVisible(); })) << "the element without a tip hides it";
+}
+
+// The tip looks at the window under the pointer for every move over a tipped element. When that
+// is another thread's child window (another program's, a neighbour that is busy laying out a long
+// document), the move is handled without waiting for that thread: a document's tip must not hold
+// up the window that shows it.
+TEST_F(MarkupWindowTest, AMoveOverATippedElementNeverWaitsOnABusyWindowUnderThePointer)
+{
+    ReleaseMarkupElement(&g_markupHost.root);
+    g_markupHost.root = ParseMarkupText(
+        m_pContext, L"<StackPanel Orientation='Horizontal' Background='White'>"
+                    L"<StackPanel Width='100' Height='60' Background='#FFFF0000'/>"
+                    L"<StackPanel Width='100' Height='60' Background='#FF0000FF' ToolTip='right tip'/>"
+                    L"</StackPanel>");
+    ASSERT_NE(nullptr, g_markupHost.root);
+    const int paints = g_markupHost.paints;
+    InvalidateRect(m_hWnd, nullptr, FALSE);
+    ASSERT_TRUE(PumpUntil([&] { return g_markupHost.paints > paints; }));
+
+    // Below the host (at 100, 100, 300 x 80), apart from it.
+    testsupport::BusyForeignWindow foreign(POINT{100, 300}, SIZE{120, 60});
+    ASSERT_NE(nullptr, foreign.Child());
+    ASSERT_TRUE(MovePointerTo(POINT{160, 330}));
+    POINT pointer = {};
+    GetCursorPos(&pointer);
+    ASSERT_EQ(foreign.Child(), WindowFromPoint(pointer)) << "the other thread's child is under the pointer";
+    foreign.BecomeBusy();
+
+    // The move the host gets over the tipped element, while the pointer itself rests elsewhere (a
+    // move that arrives late, or one posted to the window).
+    SendMessageW(m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(150, 30));
+    const bool releasedInTime = foreign.Release();
+    EXPECT_TRUE(releasedInTime) << "the move waited for the busy thread until it took messages again";
+    EXPECT_EQ(Child(1), m_pContext->GetMouseOverElement());
+    PumpPending();
 }
