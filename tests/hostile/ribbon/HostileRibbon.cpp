@@ -17,6 +17,7 @@
 
 #include "framework/Archive.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace hostile {
@@ -221,7 +222,7 @@ std::string Signature(CHostileRibbonFrame* frame)
 
 // Creates a frame over the profile in the registry now (the XML state, when given, then goes into
 // its ribbon), checks it and closes it.
-Result LoadAndCheck(const std::vector<uint8_t>* xml)
+Result LoadAndCheck(const std::vector<uint8_t>* xml, const RibbonCheck& check = {})
 {
     static const std::string fresh = [] {
         ::RegDeleteTreeW(HKEY_CURRENT_USER, ProfileKey().c_str());
@@ -254,6 +255,8 @@ Result LoadAndCheck(const std::vector<uint8_t>* xml)
     }
     std::string fault = CheckFrame(frame);
     const double ms = Milliseconds() - started;
+    if (fault.empty() && check)
+        fault = check(frame->Ribbon());
     if (ExportCommandBarsProfile() != before)
         fault = "the load wrote to the registry";
     const bool changed = Signature(frame) != fresh;
@@ -266,7 +269,7 @@ Result LoadAndCheck(const std::vector<uint8_t>* xml)
 // The XML state with a chain of control tabs in its first group's controls, each holding a tab whose
 // one group holds the next: the nesting a group's stored control allows, which the state must
 // bound. Deep enough to pass any sane bound, shallow enough for the XML parser's own.
-std::string WithNestedControlTabs(const std::string& xml, int levels)
+std::string WithNestedControlTabs(const std::string& xml, int levels, bool numbered = true)
 {
     const size_t group = xml.find("<Group ");
     const size_t controls = group == std::string::npos ? group : xml.find("<Controls", group);
@@ -276,8 +279,9 @@ std::string WithNestedControlTabs(const std::string& xml, int levels)
     std::string open;
     std::string close;
     for (int i = 0; i < levels; ++i) {
-        open += "<Control Class=\"CXTPRibbonControlTab\"><Tab Class=\"CXTPRibbonTab\" Caption=\"Nested " +
-                std::to_string(i) + "\"><Groups><Group Class=\"CXTPRibbonGroup\"><Controls>";
+        open += "<Control Class=\"CXTPRibbonControlTab\"><Tab Class=\"CXTPRibbonTab\" Caption=\"Nested" +
+                (numbered ? " " + std::to_string(i) : std::string()) +
+                "\"><Groups><Group Class=\"CXTPRibbonGroup\"><Controls>";
         close = "</Controls></Group></Groups></Tab></Control>" + close;
     }
     std::string text = xml;
@@ -312,10 +316,162 @@ RibbonState MakeRibbonState()
     return state;
 }
 
+int NestedControlTabLevels(CXTPRibbonBar* ribbon, const std::function<void(CXTPRibbonControlTab*)>& each)
+{
+    int levels = 0;
+    CXTPRibbonGroup* group = ribbon && ribbon->GetTabCount() > 0 && ribbon->GetTab(0)->GetGroups()->GetCount() > 0
+                                 ? ribbon->GetTab(0)->GetGroups()->GetAt(0)
+                                 : nullptr;
+    while (group && group->GetCount() > 0) {
+        auto* controlTab = dynamic_cast<CXTPRibbonControlTab*>(group->GetAt(0));
+        if (!controlTab)
+            break;
+        if (each)
+            each(controlTab);
+        ++levels;
+        CXTPRibbonGroups* groups = controlTab->GetItemCount() > 0 ? controlTab->GetTab(0)->GetGroups() : nullptr;
+        group = groups && groups->GetCount() > 0 ? groups->GetAt(0) : nullptr;
+    }
+    return levels;
+}
+
+std::vector<uint8_t> RecordNestedControlTabsStream(const RibbonState& state, int levels)
+{
+    // (every level alike, so that each adds the same bytes to the stream)
+    const std::string nested = WithNestedControlTabs(state.xml, levels, false);
+    if (nested.empty())
+        return {};
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, ProfileKey().c_str());
+    CHostileRibbonFrame* frame = CHostileRibbonFrame::Make();
+    if (!frame)
+        return {};
+    std::vector<uint8_t> stream;
+    CXTPRibbonBar* ribbon = frame->Ribbon();
+    auto* store = new CXTPPropExchangeXMLNode(TRUE, nullptr, L"Ribbon");
+    CXTPPropExchangeSection px(store);
+    bool loaded = false;
+    try {
+        if (ribbon && store->LoadFromString(nested.c_str())) {
+            ribbon->ExchangeProperties(px.Get());
+            loaded = true;
+        }
+    } catch (const CException&) {
+        loaded = false;
+    }
+    if (loaded) {
+        // A control tab is the ribbon's own part, which a group's save leaves out: marked as a
+        // control of the group's own, each one of the chain is written as the group writes its
+        // controls, as a damaged or forged state may hold it.
+        const int marked = NestedControlTabLevels(ribbon, [](CXTPRibbonControlTab* controlTab) {
+            controlTab->SetTemporary(FALSE);
+        });
+        loaded = marked == levels;
+    }
+    if (loaded) {
+        ribbon->SetCustomizable(TRUE);
+        frame->Customize();
+        frame->RecalcLayout();
+        Pump();
+        BinaryMap map;
+        stream = RecordControlsStream(frame->GetCommandBars(), map);
+    }
+    Close(frame);
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, ProfileKey().c_str());
+    return stream;
+}
+
+NestedStreamPattern FindNestedStreamPattern(const std::vector<uint8_t>& one, const std::vector<uint8_t>& two,
+                                            const std::vector<uint8_t>& three)
+{
+    if (two.size() <= one.size())
+        return {};
+    const size_t grown = two.size() - one.size();
+    size_t prefix = 0;
+    while (prefix < one.size() && one[prefix] == two[prefix])
+        ++prefix;
+    // The second level's bytes go in where the two first differ, or up to a level earlier when
+    // the bytes after that place repeat the level's start; after them the streams are alike but
+    // for references renumbered.
+    for (size_t open = prefix > grown ? prefix - grown : 0; open <= prefix; ++open) {
+        std::vector<size_t> renumbered;
+        int delta = 0;
+        bool same = true;
+        for (size_t i = open; same && i < one.size();) {
+            const size_t j = i + grown;
+            if (one[i] == two[j]) {
+                ++i;
+                continue;
+            }
+            // A reference by number to an object stored after the chain: a word that counts the
+            // objects stored before it, each level's alike.
+            if (i + 1 >= one.size()) {
+                same = false;
+                break;
+            }
+            const int before = one[i] | (one[i + 1] << 8);
+            const int after = two[j] | (two[j + 1] << 8);
+            if (after <= before || (delta != 0 && after - before != delta)) {
+                same = false;
+                break;
+            }
+            delta = after - before;
+            renumbered.push_back(i);
+            i += 2;
+        }
+        if (!same)
+            continue;
+        // The bytes put in are the start of a level and the end of one, the third level's going
+        // between them: the split that gives the third stream.
+        for (size_t split = 0; split <= grown; ++split) {
+            NestedStreamPattern found;
+            found.base = one;
+            found.open = open;
+            found.opening.assign(two.begin() + static_cast<ptrdiff_t>(open),
+                                 two.begin() + static_cast<ptrdiff_t>(open + split));
+            found.closing.assign(two.begin() + static_cast<ptrdiff_t>(open + split),
+                                 two.begin() + static_cast<ptrdiff_t>(open + grown));
+            found.renumbered = renumbered;
+            found.delta = delta;
+            if (found.WithMoreLevels(2) == three)
+                return found;
+        }
+    }
+    return {};
+}
+
+std::vector<uint8_t> NestedStreamPattern::WithMoreLevels(size_t more) const
+{
+    std::vector<uint8_t> stream;
+    stream.reserve(base.size() + more * (opening.size() + closing.size()));
+    stream.insert(stream.end(), base.begin(), base.begin() + static_cast<ptrdiff_t>(open));
+    for (size_t i = 0; i < more; ++i)
+        stream.insert(stream.end(), opening.begin(), opening.end());
+    for (size_t i = 0; i < more; ++i)
+        stream.insert(stream.end(), closing.begin(), closing.end());
+    const size_t shift = stream.size() - open;
+    stream.insert(stream.end(), base.begin() + static_cast<ptrdiff_t>(open), base.end());
+    for (size_t at : renumbered) {
+        uint8_t* word = stream.data() + at + shift;
+        const uint64_t value = (word[0] | (word[1] << 8)) + static_cast<uint64_t>(delta) * more;
+        // (a reference's top bit marks it as one: a number that reaches it has no such form)
+        if ((value & 0x8000) != ((static_cast<uint64_t>(word[1]) << 8) & 0x8000) || value > 0xFFFF)
+            return {};
+        word[0] = static_cast<uint8_t>(value);
+        word[1] = static_cast<uint8_t>(value >> 8);
+    }
+    return stream;
+}
+
 Result LoadRibbonStream(const std::string& profile, const std::vector<uint8_t>& stream)
 {
     PutCommandBarsProfile(Bytes(WithStoredControls(profile, CompressControls(stream))));
     return LoadAndCheck(nullptr);
+}
+
+Result LoadRibbonStream(const std::string& profile, const std::vector<uint8_t>& stream, const RibbonCheck& check)
+{
+    PutCommandBarsProfile(Bytes(WithStoredControls(profile, CompressControls(stream))));
+    return LoadAndCheck(nullptr, check);
 }
 
 Result LoadRibbonXml(const std::vector<uint8_t>& xml)

@@ -12,6 +12,11 @@
 
 #include "tests/hostile/HostileHarness.h"
 
+#include <functional>
+
+class CXTPRibbonBar;
+class CXTPRibbonControlTab;
+
 namespace hostile {
 
 enum : int {
@@ -27,9 +32,40 @@ struct RibbonState {
 };
 RibbonState MakeRibbonState();
 
+// The levels of control tabs chained from the first group of the ribbon's first tab (each the
+// first control of the group before it), each handed to `each` when given.
+int NestedControlTabLevels(CXTPRibbonBar* ribbon, const std::function<void(CXTPRibbonControlTab*)>& each = {});
+
+// The controls stream (as saved) of a frame whose ribbon loaded the XML state with a chain of
+// `levels` control tabs in its first group's controls (empty when that state did not load):
+// the nesting as the command bars' own save writes it.
+std::vector<uint8_t> RecordNestedControlTabsStream(const RibbonState& state, int levels);
+
+// How more levels of that chain change the saved stream: the stream of one level with, at `open`,
+// the bytes of each further level's start and then those of each one's end, and every reference
+// by number to an object stored after them (the words at `renumbered`, positions in the base)
+// counting `delta` more for each level. Found from the streams of one, two and three levels, the
+// third checking what the first two show (none otherwise: base empty).
+struct NestedStreamPattern {
+    std::vector<uint8_t> base;
+    size_t open = 0;
+    std::vector<uint8_t> opening;
+    std::vector<uint8_t> closing;
+    std::vector<size_t> renumbered;
+    int delta = 0;
+    // The base stream with `more` levels more (empty when a reference would outgrow its form).
+    std::vector<uint8_t> WithMoreLevels(size_t more) const;
+};
+NestedStreamPattern FindNestedStreamPattern(const std::vector<uint8_t>& one, const std::vector<uint8_t>& two,
+                                            const std::vector<uint8_t>& three);
+
 // Loads one state as the loader does; the result says what it saw.
 Result LoadRibbonStream(const std::string& profile, const std::vector<uint8_t>& stream);
 Result LoadRibbonXml(const std::vector<uint8_t>& xml);
+// The stream's load with a check of the caller's on the loaded ribbon after the loader's own
+// (empty: sound).
+using RibbonCheck = std::function<std::string(CXTPRibbonBar* ribbon)>;
+Result LoadRibbonStream(const std::string& profile, const std::vector<uint8_t>& stream, const RibbonCheck& check);
 
 Loader RibbonLoader();
 

@@ -3,6 +3,7 @@
 // loaded into the ribbon of a new frame, loaded or refused.
 
 #include "tests/hostile/ribbon/HostileRibbon.h"
+#include "toolkit/commandbars/XTPStateNesting.h"
 #include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPPropExchangeXMLNode.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
@@ -122,6 +123,46 @@ TEST(HostileRibbonTest, TheSeedWithNestedControlTabsLoadsOrFailsCleanly)
     options.limitMs = 10000;
     const std::vector<Failure> failures = RunCase(deep->name, [&] { return loader.load(*deep, deep->bytes); }, options);
     EXPECT_TRUE(failures.empty()) << Describe(failures);
+}
+
+// The same chain in the stored form a frame loads its saved state from: the controls stream as
+// the command bars' save writes it, compressed into the profile. The save itself writes the
+// streams of one, two and three levels (all the bound lets load); each level more adds the bytes
+// the second added to the first (the third shows it), so a stream nests as deep as asked:
+// thousands of levels, unbounded, ended the thread's stack. Loaded by a new frame, the state is
+// refused or kept only as far as the bound, and nothing crashes or hangs.
+TEST(HostileRibbonTest, AStoredStreamNestingControlTabsThousandsDeepLoadsOrFailsCleanly)
+{
+    const RibbonState& state = State();
+    ASSERT_FALSE(state.profile.empty());
+    const std::vector<uint8_t> one = RecordNestedControlTabsStream(state, 1);
+    const std::vector<uint8_t> two = RecordNestedControlTabsStream(state, 2);
+    const std::vector<uint8_t> three = RecordNestedControlTabsStream(state, 3);
+    ASSERT_FALSE(one.empty()) << "a chain of one level was not saved";
+    ASSERT_FALSE(three.empty()) << "a chain of three levels was not saved";
+    const NestedStreamPattern pattern = FindNestedStreamPattern(one, two, three);
+    ASSERT_FALSE(pattern.base.empty()) << "the levels the save writes do not repeat";
+    // (ten thousand levels: as deep as the numbered references after the chain can count)
+    for (const size_t levels : {size_t(200), size_t(10000)}) {
+        SCOPED_TRACE(levels);
+        const std::vector<uint8_t> stream = pattern.WithMoreLevels(levels - 1);
+        ASSERT_FALSE(stream.empty()) << "the references after the chain outgrow their form";
+        int loaded = -1;
+        RunOptions options;
+        options.limitMs = 20000;
+        options.hangMs = 60000;
+        const std::vector<Failure> failures = RunCase(
+            "ribbon stream with nested control tabs",
+            [&] {
+                return LoadRibbonStream(state.profile, stream, [&](CXTPRibbonBar* ribbon) {
+                    loaded = NestedControlTabLevels(ribbon);
+                    return std::string();
+                });
+            },
+            options);
+        EXPECT_TRUE(failures.empty()) << Describe(failures);
+        EXPECT_GE(CXTPStateNesting::kMaxLevels, loaded) << "levels read past the bound";
+    }
 }
 
 // 300 damaged states in three runs of 100: each input makes a frame of its own, and a run stays

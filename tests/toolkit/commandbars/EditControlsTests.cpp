@@ -6,6 +6,7 @@
 #include "toolkit/commandbars/XTPControlCustom.h"
 #include "toolkit/commandbars/XTPControlEdit.h"
 #include "toolkit/commandbars/XTPControlExt.h"
+#include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/commandbars/XTPToolBar.h"
@@ -14,6 +15,7 @@
 #include "framework/window/MdiFrame.h"
 #include "framework/window/WinApp.h"
 #include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPWinThemeWrapper.h"
 
 #include "BarTestSupport.h"
 
@@ -585,6 +587,102 @@ TEST_F(EditControlsTest, AHyperlinkOpensItsTooltipTargetAndNothingWithoutOne)
     ASSERT_EQ(1u, opened.size());
     EXPECT_EQ(L"https://example.invalid/", opened[0]) << "the target is the tooltip, not the caption";
     CXTPControlHyperlink::s_openTarget = saved;
+}
+
+namespace {
+
+// What the visual style was asked to draw as text: the hyperlink's road on glass.
+struct ThemeTextCall {
+    std::wstring text;
+    DWORD format;
+    RECT rect;
+    DWORD options;
+    COLORREF colour;
+};
+std::vector<ThemeTextCall> g_themeTexts;
+
+HRESULT WINAPI RecordingThemeText(HTHEME theme, HDC dc, int part, int state, LPCWSTR text, int length, DWORD format,
+                                  LPRECT rect, const DTTOPTS* options)
+{
+    g_themeTexts.push_back({std::wstring(text, length < 0 ? wcslen(text) : static_cast<size_t>(length)), format,
+                            rect ? *rect : RECT{}, options ? options->dwFlags : 0, options ? options->crText : 0});
+    using Draw = HRESULT(WINAPI*)(HTHEME, HDC, int, int, LPCWSTR, int, DWORD, LPRECT, const DTTOPTS*);
+    auto real = reinterpret_cast<Draw>(reinterpret_cast<void*>(
+        GetWinThemeTableA().GetEntry(CXTPWinThemeTable::EntryDrawThemeTextEx)));
+    return real ? real(theme, dc, part, state, text, length, format, rect, options) : E_FAIL;
+}
+
+// Puts the recorder into the shared table that the paint manager's text drawing goes through.
+class ThemeTextRecording {
+public:
+    ThemeTextRecording() : m_saved(GetWinThemeTableB().GetEntry(CXTPWinThemeTable::EntryDrawThemeTextEx))
+    {
+        g_themeTexts.clear();
+        GetWinThemeTableB().SetEntry(CXTPWinThemeTable::EntryDrawThemeTextEx,
+                                     reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&RecordingThemeText)));
+    }
+    ThemeTextRecording(const ThemeTextRecording&) = delete;
+    ThemeTextRecording& operator=(const ThemeTextRecording&) = delete;
+    ~ThemeTextRecording() { GetWinThemeTableB().SetEntry(CXTPWinThemeTable::EntryDrawThemeTextEx, m_saved); }
+
+private:
+    FARPROC m_saved;
+};
+
+} // namespace
+
+// On a toolbar at the top of a frame skinned on glass, the hyperlink's caption goes through the
+// paint manager's glass-aware text drawing: composited by the visual style in the link's blue,
+// single-line without prefixes, over the control's rectangle (plain text drawing would leave it
+// see-through on glass). Off glass nothing of it goes through the visual style.
+TEST_F(EditControlsTest, AHyperlinkOnGlassDrawsItsCaptionThroughThePaintManager)
+{
+    {
+        CXTPWinThemeWrapper globals;
+        ASSERT_NE(nullptr, globals.OpenThemeData(nullptr, L"GLOBALS")) << "the prefix should have its visual style on";
+    }
+    CXTPToolBar* bar = AddToolBar();
+    ASSERT_NE(nullptr, bar);
+    auto* link = new CXTPControlHyperlink;
+    bar->GetControls()->AddPrepared(link, 0);
+    link->SetCaption(L"Home page");
+    auto* hook = new CXTPFrameSkinHook(frame, commandBars);
+    commandBars->SetFrameHook(hook);    // owned by the command bars
+    hook->SetSkinEnabled(TRUE);
+    hook->SetActive(TRUE);
+    Relayout();
+    ASSERT_FALSE(link->GetRect().IsRectEmpty());
+    const auto linkCalls = [] {
+        std::vector<ThemeTextCall> calls;
+        for (const ThemeTextCall& call : g_themeTexts)
+            if (call.text == L"Home page")
+                calls.push_back(call);
+        return calls;
+    };
+    const auto repaint = [&] {
+        ::RedrawWindow(bar->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        PumpPending();
+    };
+    {
+        ThemeTextRecording recording;
+        repaint();
+        EXPECT_TRUE(linkCalls().empty()) << "off glass the caption is plain text";
+    }
+    hook->SetDwmEnabled(TRUE);
+    ASSERT_TRUE(link->IsOnGlass());
+    {
+        ThemeTextRecording recording;
+        repaint();
+        const std::vector<ThemeTextCall> calls = linkCalls();
+        ASSERT_EQ(1u, calls.size()) << "the caption was not composited by the visual style";
+        const ThemeTextCall& call = calls[0];
+        EXPECT_EQ(static_cast<DWORD>(DT_SINGLELINE | DT_NOPREFIX), call.format & (DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT));
+        EXPECT_EQ(static_cast<DWORD>(DTT_COMPOSITED | DTT_TEXTCOLOR), call.options & (DTT_COMPOSITED | DTT_TEXTCOLOR));
+        EXPECT_EQ(RGB(0, 0, 255), call.colour) << "the link's blue";
+        EXPECT_EQ(link->GetRect(), CRect(call.rect));
+    }
+    hook->SetDwmEnabled(FALSE);
+    commandBars->SetFrameHook(nullptr);
 }
 
 // An opaque square icon of one colour and side; the caller destroys it.

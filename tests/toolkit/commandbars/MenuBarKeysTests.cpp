@@ -167,6 +167,31 @@ protected:
         return MenuKeysPress({VK_MENU}, [&] { return menuBar->IsTrackingMode() && menuBar->GetHotIndex() == 0; });
     }
 
+    // The frame of the chord tests: the pair Ctrl+K, Ctrl+C bound to ID_MK_RUN, and the pointer
+    // over the middle of the client area, where a hand's click goes (a hand that clicks cannot
+    // wait for moves). Wrap the call in ASSERT_NO_FATAL_FAILURE.
+    void MakeChordFrame()
+    {
+        ASSERT_NO_FATAL_FAILURE(MakeFrame(IDR_MK_MENU));
+        chordManager = bars->GetShortcutManager();
+        XTP_SHORTCUTMANAGER_ACCEL pair;
+        pair.cmd = ID_MK_RUN;
+        pair.key[0] = {FVIRTKEY | FCONTROL, 0, 'K'};
+        pair.key[1] = {FVIRTKEY | FCONTROL, 0, 'C'};
+        chordManager->SetShortcutRecords(&pair, 1);
+        statusBar = ::GetDlgItem(frame->m_hWnd, AFX_IDW_STATUS_BAR);
+        ASSERT_NE(nullptr, statusBar);
+        CRect client;
+        frame->GetClientRect(&client);
+        POINT inside = client.CenterPoint();
+        frame->ClientToScreen(&inside);
+        ASSERT_TRUE(MovePointerTo(inside));
+    }
+    // The status bar's text while the chord pair waits for its second key.
+    const std::wstring chordWaiting = L"(Ctrl+K) was pressed. Waiting for second key of chord...";
+    CXTPShortcutManager* chordManager = nullptr;    // the command bars'
+    HWND statusBar = nullptr;
+
     RegistryApp app{L"MenuBarKeys"};
     CMenuKeysFrame* frame = nullptr;    // deletes itself with its window
     CXTPCommandBars* bars = nullptr;
@@ -386,22 +411,9 @@ std::wstring StatusTextFromHand(HWND statusBar)
 // while Ctrl+X runs nothing and a click ends the wait.
 TEST_F(MenuBarKeysTest, AChordPairTypedForRealWaitsInTheStatusBar)
 {
-    MakeFrame(IDR_MK_MENU);
-    CXTPShortcutManager* manager = bars->GetShortcutManager();
-    XTP_SHORTCUTMANAGER_ACCEL pair;
-    pair.cmd = ID_MK_RUN;
-    pair.key[0] = {FVIRTKEY | FCONTROL, 0, 'K'};
-    pair.key[1] = {FVIRTKEY | FCONTROL, 0, 'C'};
-    manager->SetShortcutRecords(&pair, 1);
-    const HWND statusBar = ::GetDlgItem(frame->m_hWnd, AFX_IDW_STATUS_BAR);
-    ASSERT_NE(nullptr, statusBar);
-    const std::wstring waiting = L"(Ctrl+K) was pressed. Waiting for second key of chord...";
-    CRect client;
-    frame->GetClientRect(&client);
-    POINT inside = client.CenterPoint();
-    frame->ClientToScreen(&inside);
-    // (where the click of the last case goes: the hand that clicks cannot wait for moves)
-    ASSERT_TRUE(MovePointerTo(inside));
+    ASSERT_NO_FATAL_FAILURE(MakeChordFrame());
+    CXTPShortcutManager* manager = chordManager;
+    const std::wstring& waiting = chordWaiting;
     // A wait that the hand's keys never reach gives up after this long without input: the case
     // fails instead of hanging, and a slow hand is still waited for.
     ASSERT_GT(CXTPShortcutManager::s_nSecondChordIdleLimitMs, kGuiTimeoutMs);
@@ -583,21 +595,9 @@ TEST(MenuBarKeysMdi, TheKeysPassTheMaximizedChildsControlsBy)
 // that does not give up with a click, so that the case fails instead of hanging.
 TEST_F(MenuBarKeysTest, AChordWaitThatNoKeyEndsGivesUpAfterItsIdleLimit)
 {
-    MakeFrame(IDR_MK_MENU);
-    CXTPShortcutManager* manager = bars->GetShortcutManager();
-    XTP_SHORTCUTMANAGER_ACCEL pair;
-    pair.cmd = ID_MK_RUN;
-    pair.key[0] = {FVIRTKEY | FCONTROL, 0, 'K'};
-    pair.key[1] = {FVIRTKEY | FCONTROL, 0, 'C'};
-    manager->SetShortcutRecords(&pair, 1);
-    const HWND statusBar = ::GetDlgItem(frame->m_hWnd, AFX_IDW_STATUS_BAR);
-    ASSERT_NE(nullptr, statusBar);
-    const std::wstring waiting = L"(Ctrl+K) was pressed. Waiting for second key of chord...";
-    CRect client;
-    frame->GetClientRect(&client);
-    POINT inside = client.CenterPoint();
-    frame->ClientToScreen(&inside);
-    ASSERT_TRUE(MovePointerTo(inside));
+    ASSERT_NO_FATAL_FAILURE(MakeChordFrame());
+    CXTPShortcutManager* manager = chordManager;
+    const std::wstring& waiting = chordWaiting;
 
     const DWORD savedLimit = CXTPShortcutManager::s_nSecondChordIdleLimitMs;
     // Long enough for a hand on a loaded machine to see the wait before it gives up.
@@ -628,4 +628,70 @@ TEST_F(MenuBarKeysTest, AChordWaitThatNoKeyEndsGivesUpAfterItsIdleLimit)
     EXPECT_EQ(nullptr, ::GetCapture());
     EXPECT_NE(waiting, WindowText(statusBar));
     manager->SetShortcutRecords(nullptr, 0);
+}
+
+namespace {
+
+// Posted from the hand, this destroys the frame outright, with no close to refuse.
+constexpr UINT kDestroyFrameNow = WM_APP + 0x52;
+
+LRESULT CALLBACK DestroyFrameOnRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == kDestroyFrameNow) {
+        ::DestroyWindow(window);
+        return 0;
+    }
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+} // namespace
+
+// The frame goes while Ctrl+K waits for its second key: closed by a posted WM_CLOSE (as another
+// program or the taskbar would), or destroyed by a message the wait dispatches. The wait ends at
+// once, and nothing of the frame, its command bars or their shortcut manager is touched after
+// they went (the heap check crashes on a read of freed memory and finds a write into it).
+TEST_F(MenuBarKeysTest, AFrameThatGoesWhileAChordWaitsEndsTheWait)
+{
+    for (const UINT message : {UINT(WM_CLOSE), kDestroyFrameNow}) {
+        SCOPED_TRACE(message == WM_CLOSE ? "closed" : "destroyed");
+        ASSERT_NO_FATAL_FAILURE(MakeChordFrame());
+        const HWND frameWindow = frame->m_hWnd;
+        ASSERT_TRUE(::SetWindowSubclass(frameWindow, DestroyFrameOnRequest, 1, 0));
+        const DWORD savedLimit = CXTPShortcutManager::s_nSecondChordIdleLimitMs;
+        // (far beyond the hand's limits: only the frame's going can end the wait in time)
+        CXTPShortcutManager::s_nSecondChordIdleLimitMs = 120000;
+        std::atomic<bool> done{false};
+        bool sawWait = false;
+        bool gone = false;
+        const HWND status = statusBar;
+        const std::wstring waiting = chordWaiting;
+        std::thread hand([&] {
+            sawWait = WaitFor([&] { return StatusTextFromHand(status) == waiting; }, kGuiTimeoutMs);
+            if (sawWait && ::PostMessageW(frameWindow, message, 0, 0))
+                gone = WaitFor([&] { return !::IsWindow(frameWindow); }, kGuiTimeoutMs);
+            done = true;
+        });
+        const bool pressed = PressKeys({VK_CONTROL, 'K'});
+        const ULONGLONG started = ::GetTickCount64();
+        const bool finished = apppump::RunUntil([&] { return done.load(); }, 60000);
+        const ULONGLONG took = ::GetTickCount64() - started;
+        hand.join();
+        CXTPShortcutManager::s_nSecondChordIdleLimitMs = savedLimit;
+        if (!::IsWindow(frameWindow)) {
+            frame = nullptr;    // deleted itself with its window
+            bars = nullptr;
+            menuBar = nullptr;
+            toolBars.clear();
+        } else {
+            ::RemoveWindowSubclass(frameWindow, DestroyFrameOnRequest, 1);
+        }
+        ASSERT_TRUE(pressed);
+        ASSERT_TRUE(finished);
+        EXPECT_TRUE(sawWait) << "the status bar never showed the wait";
+        EXPECT_TRUE(gone) << "the frame is still there";
+        EXPECT_LT(took, 60000u) << "the wait outlived the frame";
+        EXPECT_EQ(nullptr, ::GetCapture());
+        PumpPending();
+        TearDown();
+    }
 }

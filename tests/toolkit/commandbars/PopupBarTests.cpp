@@ -693,6 +693,77 @@ TEST_F(PopupBarTest, DraggingTheTearOffGripperAwayHidesThePopupAndBackShowsIt)
     EXPECT_EQ(nullptr, popup->GetTearOffBar());
 }
 
+namespace {
+
+// A site that takes the torn-off toolbar away while it is told of it: the toolbar goes at once, so
+// that whatever the popup does with it after the message runs on freed memory.
+struct TearOffTaker {
+    std::function<void(CXTPCommandBars*, CXTPToolBar*)> take;
+    CXTPCommandBars* bars = nullptr;
+    int told = 0;
+};
+
+LRESULT CALLBACK TakeTornOffBarAway(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    if (message == XTPWM_TEAROFFPOPUP) {
+        auto* taker = reinterpret_cast<TearOffTaker*>(data);
+        ++taker->told;
+        auto* bar = reinterpret_cast<CXTPCommandBar*>(wParam);
+        taker->take(taker->bars, dynamic_cast<CXTPToolBar*>(bar));
+        return 0;
+    }
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+} // namespace
+
+// The site's answer to the tear-off may remove the new toolbar, or every toolbar: the popup lets it
+// go, shows no torn-off bar, and the drag goes on; released away from the gripper the menu shows
+// again.
+TEST_F(PopupBarTest, Bug_ATornOffBarTheSiteTakesAwayIsLeftAlone)
+{
+    struct Row {
+        const char* name;
+        std::function<void(CXTPCommandBars*, CXTPToolBar*)> take;
+    } rows[] = {
+        {"the site removes the torn-off toolbar",
+         [](CXTPCommandBars* bars, CXTPToolBar* bar) {
+             ASSERT_NE(nullptr, bar);
+             bars->RemoveToolBar(bar);
+         }},
+        {"the site resets its toolbars", [](CXTPCommandBars* bars, CXTPToolBar*) { bars->RemoveAllToolBars(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CXTPCommandBars* bars = frame->GetCommandBars();
+        CXTPPopupBar* popup = MakePopup(4);
+        popup->SetTearOffPopup(L"Torn", 0xE810, 200);
+        ASSERT_TRUE(OpenAt(popup, 300, 200));
+        const HWND window = popup->GetSafeHwnd();
+        const POINT start = ScreenCentre(popup, popup->GetTearOffGripperRect());
+        TearOffTaker taker{row.take, bars};
+        ASSERT_TRUE(::SetWindowSubclass(frame->m_hWnd, TakeTornOffBarAway, 1, reinterpret_cast<DWORD_PTR>(&taker)));
+        std::atomic<bool> hiddenAway{false};
+        DragFrom(start, window, [&] {
+            MovePointerTo({start.x + 5, start.y + 5});
+            MovePointerTo({start.x + 40, start.y + 60});
+            hiddenAway = WaitFor([&] { return !::IsWindowVisible(window); }, kGuiTimeoutMs);
+            // a little further: the drag goes on without a bar to move
+            MovePointerTo({start.x + 60, start.y + 80});
+        });
+        ::RemoveWindowSubclass(frame->m_hWnd, TakeTornOffBarAway, 1);
+        EXPECT_TRUE(hiddenAway) << "the popup hid for the tear-off";
+        EXPECT_EQ(1, taker.told) << "the site heard of the new toolbar once";
+        EXPECT_EQ(nullptr, popup->GetTearOffBar());
+        EXPECT_EQ(nullptr, bars->GetToolBarById(0xE810)) << "the toolbar the site took away stays away";
+        EXPECT_EQ(nullptr, ::GetCapture());
+        EXPECT_TRUE(PumpUntil([&] { return ::IsWindowVisible(window) != FALSE; }))
+            << "released away from the gripper without a toolbar: the menu shows again";
+        CXTPCommandBars::EndAllTracking();
+        PumpPending();
+    }
+}
+
 // A tear-off whose id names a toolbar of the frame floats that docked toolbar: it leaves its dock
 // bar for a window of its own that follows the pointer, and stays there when the drag ends.
 TEST_F(PopupBarTest, TearingOffOntoAnExistingDockedToolBarFloatsItAtThePointer)

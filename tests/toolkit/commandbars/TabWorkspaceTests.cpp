@@ -659,13 +659,24 @@ namespace {
 constexpr UINT kRemoveTabControl = WM_APP + 42;
 CXTPToolBar* g_tabControlBar = nullptr;
 CXTPControl* g_tabControl = nullptr;
+bool g_tabControlFreed = false;
+bool g_tabControlFreedByRemoval = false;
 
-// Takes the tab-workspace control off its bar when the probe arrives, as a toolbar reset would.
+// The toolbar's tab-workspace control, saying when it is freed: its group is a member, and the
+// drag's loop runs on that group.
+class CWatchedTabWorkspace : public CXTPControlTabWorkspace {
+public:
+    ~CWatchedTabWorkspace() override { g_tabControlFreed = true; }
+};
+
+// Takes the tab-workspace control off its bar when the probe arrives, as a toolbar reset would,
+// and notes whether that freed it there and then, under the loop that is still running on it.
 LRESULT CALLBACK RemoveTabControlOnProbe(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
 {
     if (message == kRemoveTabControl && g_tabControl) {
         g_tabControlBar->GetControls()->Remove(g_tabControl);
         g_tabControl = nullptr;
+        g_tabControlFreedByRemoval = g_tabControlFreed;
         return 0;
     }
     return ::DefSubclassProc(window, message, wParam, lParam);
@@ -675,13 +686,15 @@ LRESULT CALLBACK RemoveTabControlOnProbe(HWND window, UINT message, WPARAM wPara
 
 // A tab of the toolbar's tab-workspace control dragged with the mouse runs the drag's loop on the
 // control's own group. A message that loop dispatches takes the control off its bar: the group
-// and its control stay until the loop and the click are over, and the client lets go of it (the
-// heap check crashes on a read of the freed control).
+// and its control stay until the loop and the click are over (freed at the removal, the rest of
+// the loop and the click would run on freed memory), and the client lets go of it.
 TEST_F(TabWorkspaceTest, Bug_AControlRemovedDuringItsTabDragIsNotTouchedAfterIt)
 {
     CXTPToolBar* bar = frame->GetCommandBars()->CreateToolBar(L"Tabs", xtpBarTop);
     ASSERT_NE(nullptr, bar);
-    auto* control = new CXTPControlTabWorkspace;
+    g_tabControlFreed = false;
+    g_tabControlFreedByRemoval = false;
+    auto* control = new CWatchedTabWorkspace;
     bar->GetControls()->Append(control);
     client.BindControlWorkspace(control->GetWorkspace());
     frame->RecalcLayout();
@@ -707,6 +720,8 @@ TEST_F(TabWorkspaceTest, Bug_AControlRemovedDuringItsTabDragIsNotTouchedAfterIt)
     ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == nullptr; }));
     PumpPending();
     EXPECT_EQ(nullptr, g_tabControl) << "the probe was dispatched";
+    EXPECT_FALSE(g_tabControlFreedByRemoval) << "the control was freed under its own drag's loop";
+    EXPECT_TRUE(g_tabControlFreed) << "the control was not freed once its click was over";
     EXPECT_EQ(nullptr, client.GetControlWorkspace());
     EXPECT_TRUE(::IsWindow(frameWindow));
     g_tabControlBar = nullptr;
