@@ -64,10 +64,15 @@ public:
         cs.dwExStyle |= s_exStyle;
         return CBarTestFrame::PreCreateWindow(cs);
     }
+    // Told of each text the status bar is given (an empty one for a string id), as it is given.
+    std::function<void(const std::wstring&)> onMessageText;
+
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
     {
         if (MenuKeysKeepKeyMenu(message, wParam, lParam, keyMenus, result))
             return TRUE;
+        if (message == WM_SETMESSAGESTRING && onMessageText)
+            onMessageText(wParam == 0 && lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"");
         return CBarTestFrame::OnWndMsg(message, wParam, lParam, result);
     }
 };
@@ -599,16 +604,25 @@ TEST_F(MenuBarKeysTest, AChordWaitThatNoKeyEndsGivesUpAfterItsIdleLimit)
     CXTPShortcutManager* manager = chordManager;
     const std::wstring& waiting = chordWaiting;
 
+    // The wait's texts are seen as the frame is given them: a hand asking the status bar from its
+    // own thread could miss a whole wait when the machine kept it from running for that long.
+    std::atomic<bool> shown{false};
+    std::atomic<bool> ended{false};
+    frame->onMessageText = [&](const std::wstring& text) {
+        if (text == waiting)
+            shown = true;
+        else if (shown)
+            ended = true;
+    };
     const DWORD savedLimit = CXTPShortcutManager::s_nSecondChordIdleLimitMs;
-    // Long enough for a hand on a loaded machine to see the wait before it gives up.
-    CXTPShortcutManager::s_nSecondChordIdleLimitMs = 6000;
+    CXTPShortcutManager::s_nSecondChordIdleLimitMs = 3000;
     std::atomic<bool> done{false};
     bool sawWait = false;
     bool gaveUp = false;
     std::thread hand([&] {
-        sawWait = WaitFor([&] { return StatusTextFromHand(statusBar) == waiting; }, kGuiTimeoutMs);
+        sawWait = WaitFor([&] { return shown.load(); }, kGuiTimeoutMs);
         if (sawWait) {
-            gaveUp = WaitFor([&] { return StatusTextFromHand(statusBar) != waiting; }, 20000);
+            gaveUp = WaitFor([&] { return ended.load(); }, 20000);
             if (!gaveUp && PressButton(MouseButton::Left, true))
                 PressButton(MouseButton::Left, false);
         }
@@ -617,10 +631,11 @@ TEST_F(MenuBarKeysTest, AChordWaitThatNoKeyEndsGivesUpAfterItsIdleLimit)
     const bool pressed = PressKeys({VK_CONTROL, 'K'});
     const bool finished = apppump::RunUntil([&] { return done.load(); }, 60000);
     hand.join();
+    frame->onMessageText = nullptr;
     CXTPShortcutManager::s_nSecondChordIdleLimitMs = savedLimit;
     ASSERT_TRUE(pressed);
     ASSERT_TRUE(finished);
-    EXPECT_TRUE(sawWait) << "the status bar never showed the wait";
+    EXPECT_TRUE(sawWait) << "the status bar was never given the wait's text";
     EXPECT_TRUE(gaveUp) << "the wait went on without input";
     PumpPending();
     EXPECT_EQ(0u, frame->CommandCount(ID_MK_RUN));
