@@ -173,9 +173,11 @@ struct RunOptions {
     DWORD hangMs = 20000;       // a load still running then ends the process, naming the input
 };
 
-// How much longer than usual loads may take in this process: 10 under Wine's heap check
-// (WINEDEBUG with "heap", where every allocation and release is checked and filled), else 1. The
-// in-process runners multiply both limits by it; a speed goal is bench/hostile's, in Release.
+// How much longer than usual loads may take in this process: 30 under Wine's heap check
+// (WINEDEBUG with "heap", where every allocation and release is checked and filled), else 1. A
+// document of 30,000 nested grids loads in 0.14 s without the check and 2.2 to 3.1 s with it, and
+// took 13.6 s on two cores busy with the whole test run. The in-process runners multiply both
+// limits by it; a speed goal is bench/hostile's, in Release.
 double TimeScale();
 
 // Loads inputs first .. first + count - 1 in this process. A crash or a hang ends the process

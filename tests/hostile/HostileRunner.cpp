@@ -168,7 +168,7 @@ double TimeScale()
 {
     char text[256] = {};
     const DWORD length = ::GetEnvironmentVariableA("WINEDEBUG", text, sizeof(text));
-    return length > 0 && length < sizeof(text) && std::strstr(text, "heap") ? 10.0 : 1.0;
+    return length > 0 && length < sizeof(text) && std::strstr(text, "heap") ? 30.0 : 1.0;
 }
 
 namespace {

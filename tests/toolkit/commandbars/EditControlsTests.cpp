@@ -652,6 +652,12 @@ TEST_F(EditControlsTest, AHyperlinkOnGlassDrawsItsCaptionThroughThePaintManager)
     hook->SetActive(TRUE);
     Relayout();
     ASSERT_FALSE(link->GetRect().IsRectEmpty());
+    // The pointer off the frame: a case before on this display may have left it where the link
+    // now lies, and a hot link is drawn in its hot colour.
+    CRect frameRect;
+    frame->GetWindowRect(&frameRect);
+    ASSERT_TRUE(MovePointerTo({frameRect.right + 20, frameRect.bottom + 20}));
+    ASSERT_TRUE(PumpUntil([&] { return link->GetSelectionState() == xtpNotSelected; }));
     const auto linkCalls = [] {
         std::vector<ThemeTextCall> calls;
         for (const ThemeTextCall& call : g_themeTexts)
