@@ -8,13 +8,13 @@ set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(${TARNWICK_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/_deps/googletest EXCLUDE_FROM_ALL SYSTEM)
 include(GoogleTest)
 
-# tarnwick_add_test(NAME name SOURCES ... LIBRARIES ... LABELS unit|gui|e2e [SERIAL] [CASES [WHOLE]]
+# tarnwick_add_test(NAME name SOURCES ... LIBRARIES ... LABELS unit|gui|e2e [SERIAL] [CASES]
 #                   [LOCKS resource...])
 # One test executable, and one test "name" that runs all its cases in one process, so that what a
 # case leaves behind for the next (a freed object still listed somewhere, a window, a hook) shows.
 # CASES makes each GoogleTest case a test of its own instead, one process each, discovered when the
 # tests run (so that the build itself never starts Wine): for a program whose cases cannot share a
-# process; WHOLE then adds the whole run "name.whole" beside them. Every test program runs under Wine's
+# process. Every test program runs under Wine's
 # heap check (scripts/lib/wine-exec). SERIAL runs its cases with no other test beside them: for
 # tests that watch the whole machine (every file change of the drive, whole registry hives), where
 # the other tests' own work would be seen, or be disturbed. LOCKS names shared machine state that the cases
@@ -33,6 +33,25 @@ include(GoogleTest)
 # the whole-drive watches need of being alone, and several such tests run at once, each on its
 # own, beside the tests of the main prefix. Run by hand without run-tests, they keep their locks
 # and SERIAL runs them alone on the machine.
+# The lines of a CTest script that give tests (a list the script expands) their locks, or, when
+# they need the foreground or the machine to themselves and run-tests offers private desktops
+# (TARNWICK_DESKTOPS, seen when CTest reads the script), one of those instead.
+function(_tarnwick_lock_lines tests locks run_serial out)
+    set(lines "")
+    if(locks)
+        set(lines "set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK \"${locks}\")\n")
+    endif()
+    if("desktop-input" IN_LIST locks OR run_serial)
+        string(CONCAT lines
+            "if(DEFINED ENV{TARNWICK_DESKTOPS})\n"
+            "    set_tests_properties(${tests} PROPERTIES RUN_SERIAL FALSE RESOURCE_GROUPS desktops:1)\n"
+            "else()\n"
+            "    ${lines}"
+            "endif()\n")
+    endif()
+    set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
 # Declares the test that runs every case of program in one process, with the locks, the private
 # desktop or the machine to itself that its cases need (see tarnwick_add_test). It is declared by
 # a script that CTest reads when it runs, so that it sees run-tests' environment; CTest reads a
@@ -49,27 +68,15 @@ function(_tarnwick_whole_test program labels run_serial locks)
         "add_test([==[${program}]==]${command} [==[$<TARGET_FILE:${program}>]==])\n"
         "set_tests_properties([==[${program}]==] PROPERTIES LABELS [==[${labels}]==] TIMEOUT 1500"
         " RUN_SERIAL ${run_serial} WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n")
-    set(lock_line "")
-    if(locks)
-        set(lock_line "set_tests_properties([==[${program}]==] PROPERTIES RESOURCE_LOCK \"${locks}\")\n")
-    endif()
-    if("desktop-input" IN_LIST locks OR run_serial)
-        string(APPEND body
-            "if(DEFINED ENV{TARNWICK_DESKTOPS})\n"
-            "    set_tests_properties([==[${program}]==] PROPERTIES RUN_SERIAL FALSE RESOURCE_GROUPS desktops:1)\n"
-            "else()\n"
-            "    ${lock_line}"
-            "endif()\n")
-    else()
-        string(APPEND body "${lock_line}")
-    endif()
+    _tarnwick_lock_lines("[==[${program}]==]" "${locks}" ${run_serial} lines)
+    string(APPEND body "${lines}")
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${program}_whole.cmake)
     file(GENERATE OUTPUT ${script} CONTENT "${body}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 function(tarnwick_add_test)
-    cmake_parse_arguments(T "SERIAL;WHOLE;CASES" "NAME" "SOURCES;LIBRARIES;LABELS;LOCKS" ${ARGN})
+    cmake_parse_arguments(T "SERIAL;CASES" "NAME" "SOURCES;LIBRARIES;LABELS;LOCKS" ${ARGN})
     if(NOT T_LABELS)
         set(T_LABELS unit)
     endif()
@@ -101,48 +108,13 @@ function(tarnwick_add_test)
         # CTest reads after the discovery's (and when it runs, so that it sees run-tests'
         # environment): passed through the discovery, a list of locks loses all but its first,
         # and a test holding two locks would run beside the holders of the second.
-        set(tests "\${${T_NAME}_TESTS}")
-        set(body "")
-        if(T_WHOLE)
-            # The whole run is declared by that script too, before its locks are set: CTest reads
-            # a directory's scripts before the tests add_test declares there, so locks set from
-            # the script on a test of add_test's found no test, and the whole run of an input
-            # program went to the shared display beside every other window test, where their
-            # frames covered its own and took its activation. (The emulator, wine-exec, starts
-            # the program, as CTest does for a target's test.)
-            set(whole ${T_NAME}.whole)
-            set(command "")
-            foreach(part IN LISTS CMAKE_CROSSCOMPILING_EMULATOR)
-                string(APPEND command " [==[${part}]==]")
-            endforeach()
-            string(CONCAT body
-                "add_test([==[${whole}]==]${command} [==[$<TARGET_FILE:${T_NAME}>]==])\n"
-                "set_tests_properties([==[${whole}]==] PROPERTIES LABELS [==[${T_LABELS}]==] TIMEOUT 600"
-                " RUN_SERIAL ${run_serial} WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n")
-            set(tests "${tests} [==[${whole}]==]")
+        _tarnwick_lock_lines("\${${T_NAME}_TESTS}" "${T_LOCKS}" ${run_serial} locks)
+        if(NOT locks)
+            return()
         endif()
-        set(locks "")
-        if(T_LOCKS)
-            set(locks "set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK \"${T_LOCKS}\")\n")
-        endif()
-        if("desktop-input" IN_LIST T_LOCKS OR T_SERIAL)
-            string(CONCAT locks
-                "if(DEFINED ENV{TARNWICK_DESKTOPS})\n"
-                "    set_tests_properties(${tests} PROPERTIES RUN_SERIAL FALSE RESOURCE_GROUPS desktops:1)\n"
-                "else()\n"
-                "    ${locks}"
-                "endif()\n")
-        endif()
-        if(NOT T_WHOLE)
-            if(NOT locks)
-                return()
-            endif()
-            # (without a whole run, nothing to set the locks on until the cases are listed)
-            set(locks "if(DEFINED ${T_NAME}_TESTS)\n${locks}endif()\n")
-        endif()
-        string(APPEND body "${locks}")
+        # (nothing to set the locks on until the cases are listed)
         set(locks_script ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_locks.cmake)
-        file(GENERATE OUTPUT ${locks_script} CONTENT "${body}")
+        file(GENERATE OUTPUT ${locks_script} CONTENT "if(DEFINED ${T_NAME}_TESTS)\n${locks}endif()\n")
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${locks_script})
     endif()
 endfunction()
