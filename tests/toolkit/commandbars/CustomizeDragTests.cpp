@@ -639,6 +639,7 @@ TEST_F(CustomizeDragTest, CtrlShowsTheCopyCursorAndCopies)
     bool copyShown = false;
     bool moveBack = false;
     bool copyAgain = false;
+    bool released = false;
     Drag(from, [&] {
         MoveAndWait(from, to, [&] { return tracker->GetTarget() == target; });
         SendKey(VK_CONTROL, true);
@@ -647,40 +648,20 @@ TEST_F(CustomizeDragTest, CtrlShowsTheCopyCursorAndCopies)
         moveBack = WaitFor([&] { return CurrentCursor() == moveCursor; }, kGuiTimeoutMs);
         SendKey(VK_CONTROL, true);
         copyAgain = WaitFor([&] { return CurrentCursor() == copyCursor; }, kGuiTimeoutMs);
-    });
-    ReleaseKey(VK_CONTROL);
-    EXPECT_TRUE(copyShown);
-    EXPECT_TRUE(moveBack);
-    EXPECT_TRUE(copyAgain);
-    EXPECT_EQ((std::vector<UINT>{7001, 7002, 7003, 7004}), Ids(source));
-    EXPECT_EQ((std::vector<UINT>{7101, 7003, 7102, 7103, 7104}), Ids(target));
-}
-
-// Ctrl let go at once after the button, in one input: the loop reads the release when Ctrl is
-// already up, and the drop still copies, as the button went up with Ctrl down.
-TEST_F(CustomizeDragTest, Bug_ACopyIsDecidedByCtrlAsTheButtonWentUpNotAsTheLoopReadsIt)
-{
-    CRect expected;
-    const POINT to = DropPoint(&expected);
-    const POINT from = Centre(source, 2);
-    CXTPControlDragTracker* tracker = commandBars->GetDragTracker();
-    const HCURSOR copyCursor = tracker->GetDragCursor(XTP_IDC_COMMANDBARS_DRAGCOPY);
-    bool copyShown = false;
-    bool sent = false;
-    Drag(from, [&] {
-        MoveAndWait(from, to, [&] { return tracker->GetTarget() == target; });
-        SendKey(VK_CONTROL, true);
-        copyShown = WaitFor([&] { return CurrentCursor() == copyCursor; }, kGuiTimeoutMs);
+        // The button and Ctrl go up in one input: the loop reads the release when Ctrl is up
+        // already, and the drop still copies, as the button went up with Ctrl down.
         INPUT inputs[2]{};
         inputs[0].type = INPUT_MOUSE;
         inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTUP;
         inputs[1].type = INPUT_KEYBOARD;
         inputs[1].ki.wVk = VK_CONTROL;
         inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        sent = ::SendInput(2, inputs, sizeof(INPUT)) == 2;
+        released = ::SendInput(2, inputs, sizeof(INPUT)) == 2;
     });
     EXPECT_TRUE(copyShown);
-    EXPECT_TRUE(sent);
+    EXPECT_TRUE(moveBack);
+    EXPECT_TRUE(copyAgain);
+    EXPECT_TRUE(released);
     EXPECT_EQ((std::vector<UINT>{7001, 7002, 7003, 7004}), Ids(source)) << "the drop moved the button";
     EXPECT_EQ((std::vector<UINT>{7101, 7003, 7102, 7103, 7104}), Ids(target));
 }
