@@ -380,28 +380,14 @@ protected:
     void Drag(POINT from, const std::function<void()>& hand)
     {
         ASSERT_TRUE(MovePointerTo(from));
-        const DWORD thread = ::GetCurrentThreadId();
-        const HWND site = frame->GetSafeHwnd();
-        std::atomic<bool> done{false};
+        // (the hand lets go where it last put the pointer: Wine may hand the loop a late echo of
+        // an earlier move, which puts the pointer back for a moment, and the drop goes where the
+        // button went up)
         std::atomic<bool> captured{false};
-        std::thread other([&] {
-            captured = WaitFor(
-                [&] {
-                    GUITHREADINFO info{};
-                    info.cbSize = sizeof(info);
-                    return ::GetGUIThreadInfo(thread, &info) && info.hwndCapture == site;
-                },
-                kGuiTimeoutMs);
-            if (captured)
-                hand();
-            PressButton(MouseButton::Left, false);
-            done = true;
-        });
-        const bool pressed = PressButton(MouseButton::Left, true);
-        const bool finished = PumpUntil([&] { return done.load(); });
-        other.join();
-        ASSERT_TRUE(pressed);
-        ASSERT_TRUE(finished);
+        ASSERT_TRUE(HoldLeftButtonWhile(frame->GetSafeHwnd(), [&] {
+            captured = true;
+            hand();
+        }));
         ASSERT_TRUE(captured.load()) << "the drag loop never took the capture";
         ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == nullptr; }));
         PumpPending();

@@ -27,27 +27,10 @@ protected:
     void Drag(CXTPToolBar* bar, POINT from, const std::function<void()>& hand)
     {
         ASSERT_TRUE(MovePointerTo(from));
-        const DWORD thread = ::GetCurrentThreadId();
-        const HWND window = bar->GetSafeHwnd();
-        std::atomic<bool> done{false};
-        std::thread other([&] {
-            const bool captured = WaitFor(
-                [&] {
-                    GUITHREADINFO info{};
-                    info.cbSize = sizeof(info);
-                    return ::GetGUIThreadInfo(thread, &info) && info.hwndCapture == window;
-                },
-                kGuiTimeoutMs);
-            if (captured)
-                hand();
-            PressButton(MouseButton::Left, false);
-            done = true;
-        });
-        const bool pressed = PressButton(MouseButton::Left, true);
-        const bool finished = PumpUntil([&] { return done.load(); });
-        other.join();
-        ASSERT_TRUE(pressed);
-        ASSERT_TRUE(finished);
+        // (the hand lets go where it last put the pointer: Wine may hand the loop a late echo of
+        // an earlier step, which moves the pointer back for a moment, and a release there would
+        // end the drag there)
+        ASSERT_TRUE(HoldLeftButtonWhile(bar->GetSafeHwnd(), hand));
         ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == nullptr; }));
         PumpPending();
     }
@@ -200,12 +183,20 @@ TEST_F(ToolBarInputTest, EscapeEndsADragWhereTheLastMoveLeftTheBar)
     const CRect start = ScreenRect(bar);
     const POINT from = GripPoint(bar);
     const POINT last{from.x + 60, from.y + 50};
+    const DWORD loopThread = ::GetCurrentThreadId();
     CRect atEscape;
     Drag(bar, from, [&] {
         MoveInSteps(
             from, last, [&] { return ScreenRect(bar).TopLeft() == CPoint(start.left + 60, start.top + 50); }, 3);
         PressKeys({VK_ESCAPE});
-        WaitFor([&] { return ::GetCapture() == nullptr; }, 2000);
+        // (the loop's thread lets the capture go; this thread's own capture is always none)
+        WaitFor(
+            [&] {
+                GUITHREADINFO info{};
+                info.cbSize = sizeof(info);
+                return ::GetGUIThreadInfo(loopThread, &info) && info.hwndCapture == nullptr;
+            },
+            kGuiTimeoutMs);
         atEscape = ScreenRect(bar);
         // After the loop, moves no longer drag.
         MovePointerTo({last.x + 40, last.y});
