@@ -48,6 +48,22 @@ protected:
         // nothing when the move arrived before the window was under the pointer.
         ASSERT_TRUE(RestPointerOutside(m_hWnd, m_pContext, POINT{250, 70}));
     }
+    // Two panels side by side, the right one with the tip "right tip", laid out: a document is
+    // laid out when it is painted, and input is handled before paints, so a move ahead of the
+    // paint would find no element.
+    void ShowTippedDocument()
+    {
+        ReleaseMarkupElement(&g_markupHost.root);
+        g_markupHost.root = ParseMarkupText(
+            m_pContext, L"<StackPanel Orientation='Horizontal' Background='White'>"
+                        L"<StackPanel Width='100' Height='60' Background='#FFFF0000'/>"
+                        L"<StackPanel Width='100' Height='60' Background='#FF0000FF' ToolTip='right tip'/>"
+                        L"</StackPanel>");
+        ASSERT_NE(nullptr, g_markupHost.root);
+        const int paints = g_markupHost.paints;
+        InvalidateRect(m_hWnd, nullptr, FALSE);
+        ASSERT_TRUE(PumpUntil([&] { return g_markupHost.paints > paints; }));
+    }
     void TearDown() override
     {
         ReleaseMarkupElement(&g_markupHost.root);
@@ -219,18 +235,7 @@ TEST_F(MarkupWindowTest, ADelegateMayReleaseTheWholeDocument)
 // on it, placed below the pointer; moving to an element without one hides it.
 TEST_F(MarkupWindowTest, AStringToolTipShowsATipWindowBelowThePointer)
 {
-    ReleaseMarkupElement(&g_markupHost.root);
-    g_markupHost.root = ParseMarkupText(
-        m_pContext, L"<StackPanel Orientation='Horizontal' Background='White'>"
-                    L"<StackPanel Width='100' Height='60' Background='#FFFF0000'/>"
-                    L"<StackPanel Width='100' Height='60' Background='#FF0000FF' ToolTip='right tip'/>"
-                    L"</StackPanel>");
-    ASSERT_NE(nullptr, g_markupHost.root);
-    // The new document is laid out when it is painted; input is handled before paints, so a move
-    // ahead of the paint would find no element.
-    const int paints = g_markupHost.paints;
-    InvalidateRect(m_hWnd, nullptr, FALSE);
-    ASSERT_TRUE(PumpUntil([&] { return g_markupHost.paints > paints; }));
+    ASSERT_NO_FATAL_FAILURE(ShowTippedDocument());
     CXTPMarkupContext::CTooltipContext* tips = m_pContext->GetToolTipContext();
     ASSERT_NE(nullptr, tips);
     EXPECT_EQ(xtpToolTipMarkup, tips->GetStyle());
@@ -260,16 +265,7 @@ TEST_F(MarkupWindowTest, AStringToolTipShowsATipWindowBelowThePointer)
 // up the window that shows it.
 TEST_F(MarkupWindowTest, AMoveOverATippedElementNeverWaitsOnABusyWindowUnderThePointer)
 {
-    ReleaseMarkupElement(&g_markupHost.root);
-    g_markupHost.root = ParseMarkupText(
-        m_pContext, L"<StackPanel Orientation='Horizontal' Background='White'>"
-                    L"<StackPanel Width='100' Height='60' Background='#FFFF0000'/>"
-                    L"<StackPanel Width='100' Height='60' Background='#FF0000FF' ToolTip='right tip'/>"
-                    L"</StackPanel>");
-    ASSERT_NE(nullptr, g_markupHost.root);
-    const int paints = g_markupHost.paints;
-    InvalidateRect(m_hWnd, nullptr, FALSE);
-    ASSERT_TRUE(PumpUntil([&] { return g_markupHost.paints > paints; }));
+    ASSERT_NO_FATAL_FAILURE(ShowTippedDocument());
 
     // Below the host (at 100, 100, 300 x 80), apart from it.
     testsupport::BusyForeignWindow foreign(POINT{100, 300}, SIZE{120, 60});
