@@ -796,6 +796,16 @@ public:
     }
     CXTPDockingPaneMiniWnd* floating = nullptr;
     CXTPDockingPaneSidePanel* sidePanel = nullptr;
+    // The bottom group in a side panel on the right, shown; false when it could not be.
+    bool ShowSidePanel()
+    {
+        sidePanel = static_cast<CXTPDockingPaneSidePanel*>(
+            Manager().CreateSidePanel(bottom, xtpPaneDockRight, CRect(0, 20, 180, 260)));
+        return sidePanel && PumpUntil([&] {
+                   Idle();
+                   return ::IsWindowVisible(sidePanel->m_hWnd);
+               });
+    }
 };
 
 const OwnerAnswerPlace kOwnerAnswerPlaces[] = {
@@ -860,24 +870,10 @@ const OwnerAnswerPlace kOwnerAnswerPlaces[] = {
          ADD_FAILURE() << "no tab of pane 4001 on the panel";
      }},
     {"TheCloseButtonOfASidePanel", xtpPaneActionClosing,
-     [](DockingOwnerAnswerTest& t) {
-         t.sidePanel = static_cast<CXTPDockingPaneSidePanel*>(
-             t.Manager().CreateSidePanel(t.bottom, xtpPaneDockRight, CRect(0, 20, 180, 260)));
-         return t.sidePanel && PumpUntil([&] {
-                    t.Idle();
-                    return ::IsWindowVisible(t.sidePanel->m_hWnd);
-                });
-     },
+     [](DockingOwnerAnswerTest& t) { return t.ShowSidePanel(); },
      [](DockingOwnerAnswerTest& t) { ClickAt(t.ButtonOnScreen(t.sidePanel, XTP_IDS_DOCKINGPANE_CLOSE)); }},
     {"ThePinOfASidePanel", xtpPaneActionPinning,
-     [](DockingOwnerAnswerTest& t) {
-         t.sidePanel = static_cast<CXTPDockingPaneSidePanel*>(
-             t.Manager().CreateSidePanel(t.bottom, xtpPaneDockRight, CRect(0, 20, 180, 260)));
-         return t.sidePanel && PumpUntil([&] {
-                    t.Idle();
-                    return ::IsWindowVisible(t.sidePanel->m_hWnd);
-                });
-     },
+     [](DockingOwnerAnswerTest& t) { return t.ShowSidePanel(); },
      [](DockingOwnerAnswerTest& t) { ClickAt(t.ButtonOnScreen(t.sidePanel, XTP_IDS_DOCKINGPANE_AUTOHIDE)); }},
     {"AGroupDraggedOverAnother", 4,    // may it dock there
      [](DockingOwnerAnswerTest&) { return true; },
