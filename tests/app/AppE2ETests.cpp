@@ -378,7 +378,7 @@ TEST(Program, Bug_ADataFileLockedByAnotherProgramAtClosingIsReportedAndYesCloses
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    ASSERT_TRUE(::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    ASSERT_TRUE(testsupport::CreateProcessForTest(nullptr, line.data(), FALSE, 0, nullptr, &startup, &info));
     UniqueKernelHandle locker(info.hProcess);
     ::CloseHandle(info.hThread);
     const auto locked = [&] {

@@ -100,7 +100,7 @@ bool MsiinfoCustomActions(const CString& package, const CString& outputFile, std
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!testsupport::CreateProcessForTest(nullptr, line.data(), FALSE, 0, nullptr, &startup, &process))
         return false;
     ::WaitForSingleObject(process.hProcess, 60000);
     ::CloseHandle(process.hThread);

@@ -65,8 +65,7 @@ std::string RunCapturing(const std::wstring& commandLine, DWORD timeoutMs, DWORD
     startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process = {};
     std::wstring command = commandLine;
-    const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                                          &process);
+    const BOOL started = testsupport::CreateProcessForTest(nullptr, command.data(), TRUE, 0, nullptr, &startup, &process);
     ::CloseHandle(out);
     if (!started)
         return std::string();

@@ -181,7 +181,7 @@ bool AppDriver::StartProgram(const CString& path, const wchar_t* arguments)
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
     const CString folder = ModuleFolder();
-    if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder, &startup, &info))
+    if (!CreateProcessForTest(nullptr, buffer.data(), FALSE, 0, folder, &startup, &info))
         return false;
     ::CloseHandle(info.hThread);
     m_process.Reset(info.hProcess);

@@ -112,6 +112,31 @@ bool RemoveTree(const wchar_t* path)
     return RemoveDirectoryW(path) != FALSE;
 }
 
+bool RetryLostStart(DWORD error, const wchar_t* what)
+{
+    if (error != ERROR_INTERNAL_ERROR)
+        return false;
+    std::fprintf(stderr, "test support: Wine lost the start of %s before it ran (error %lu); starting it once more\n",
+                 Utf8(what ? what : L"").c_str(), error);
+    std::fflush(stderr);
+    return true;
+}
+
+BOOL CreateProcessForTest(const wchar_t* application, wchar_t* commandLine, BOOL inheritHandles, DWORD flags,
+                          const wchar_t* workingFolder, STARTUPINFOW* startup, PROCESS_INFORMATION* process)
+{
+    for (int attempt = 0;; ++attempt) {
+        if (::CreateProcessW(application, commandLine, nullptr, nullptr, inheritHandles, flags, nullptr, workingFolder,
+                             startup, process))
+            return TRUE;
+        const DWORD error = ::GetLastError();
+        if (attempt == 2 || !RetryLostStart(error, commandLine ? commandLine : application)) {
+            ::SetLastError(error);
+            return FALSE;
+        }
+    }
+}
+
 ChildResult RunChild(const wchar_t* commandLine, DWORD timeoutMs, const wchar_t* workingFolder)
 {
     ChildResult result;
@@ -119,8 +144,7 @@ ChildResult RunChild(const wchar_t* commandLine, DWORD timeoutMs, const wchar_t*
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
     CString mutableLine = commandLine; // CreateProcessW may write into the command line
-    if (!CreateProcessW(nullptr, mutableLine.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, workingFolder,
-                        &startup, &process)) {
+    if (!CreateProcessForTest(nullptr, mutableLine.GetBuffer(), FALSE, 0, workingFolder, &startup, &process)) {
         result.error = GetLastError();
         return result;
     }

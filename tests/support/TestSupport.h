@@ -50,6 +50,19 @@ struct ChildResult {
     DWORD error = 0;
 };
 
+// CreateProcessW for what a test starts. Under the full parallel test load Wine now and then loses
+// a new process while it is set up, before the program ran (its Unix process ends before its
+// first thread starts): CreateProcessW then fails with ERROR_INTERNAL_ERROR, as it does for a
+// process killed at that moment. Such a start is made again (twice at most) and reported on
+// stderr, as scripts/lib/wine-exec does for the programs it starts; every other failure is the
+// caller's, at once.
+BOOL CreateProcessForTest(const wchar_t* application, wchar_t* commandLine, BOOL inheritHandles, DWORD flags,
+                          const wchar_t* workingFolder, STARTUPINFOW* startup, PROCESS_INFORMATION* process);
+
+// True when a start that failed with that error is to be made again: the lost start above, for
+// the starts that go through a function of the program's own. Reports the retry on stderr.
+bool RetryLostStart(DWORD error, const wchar_t* what);
+
 // Runs a command line and waits for it, killing it after timeoutMs.
 ChildResult RunChild(const wchar_t* commandLine, DWORD timeoutMs, const wchar_t* workingFolder = nullptr);
 

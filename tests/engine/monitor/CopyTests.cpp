@@ -72,8 +72,7 @@ protected:
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION info = {};
-        ASSERT_TRUE(CreateProcessW(nullptr, line.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                   &info));
+        ASSERT_TRUE(testsupport::CreateProcessForTest(nullptr, line.GetBuffer(), FALSE, 0, nullptr, &startup, &info));
         locker.Reset(info.hProcess);
         CloseHandle(info.hThread);
         // The program takes the lock right after it writes its first result (trying again while a

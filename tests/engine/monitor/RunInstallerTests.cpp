@@ -173,7 +173,7 @@ TEST_F(SetupRun, AJobThatCannotBeListedStillHonoursTheStopEvent)
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};
     CString line = CommandLine(L"/hang");
-    ASSERT_TRUE(CreateProcessW(nullptr, line.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    ASSERT_TRUE(testsupport::CreateProcessForTest(nullptr, line.GetBuffer(), FALSE, 0, nullptr, &startup, &info));
     UniqueKernelHandle process(info.hProcess);
     UniqueKernelHandle thread(info.hThread);
     UniqueKernelHandle notAJob(CreateEventW(nullptr, TRUE, FALSE, nullptr));

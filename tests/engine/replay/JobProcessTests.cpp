@@ -205,7 +205,10 @@ TEST(JobProcessList, TemporaryFileNamesBecomeOneName)
     testsupport::ScratchFolder scratch;
     const CString copy = scratch / L"is-QW3RT.tmp";
     ASSERT_TRUE(CopyFileW(SetupProgramPath(), copy, FALSE));
-    ASSERT_EQ(0u, StartSetupProgram(copy, L"/hang"));
+    DWORD started = StartSetupProgram(copy, L"/hang");
+    if (testsupport::RetryLostStart(started, copy))
+        started = StartSetupProgram(copy, L"/hang");
+    ASSERT_EQ(0u, started);
     UniqueKernelHandle job = DuplicateScriptJob();
     CScriptActions engine;
     ASSERT_EQ(0u, engine.ListJobProcesses());

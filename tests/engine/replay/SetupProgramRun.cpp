@@ -38,6 +38,8 @@ SetupProgramRun::SetupProgramRun(const wchar_t* switches) : m_resultFile(m_scrat
     CString arguments;
     arguments.Format(L"/result:\"%s\" %s", static_cast<const wchar_t*>(m_resultFile), switches);
     m_startError = StartSetupProgram(SetupProgramPath(), arguments);
+    for (int again = 0; again < 2 && testsupport::RetryLostStart(m_startError, SetupProgramPath()); ++again)
+        m_startError = StartSetupProgram(SetupProgramPath(), arguments);
     EXPECT_EQ(0u, m_startError) << "the setup program did not start";
     m_job = DuplicateScriptJob();
     std::vector<DWORD> ids;

@@ -5,6 +5,7 @@
 #include "framework/window/ImageList.h"
 #include "framework/window/Menu.h"
 #include "framework/window/WinThread.h"
+#include "tests/support/TestSupport.h"
 
 #include "DrawingTestsResource.h"
 
@@ -227,8 +228,7 @@ TEST(DrawingObjects, AThreadEndsWithoutTouchingItsFreedState)
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION child = {};
-    const BOOL started = ::CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                          &child);
+    const BOOL started = testsupport::CreateProcessForTest(self, command.data(), FALSE, 0, nullptr, &startup, &child);
     const DWORD startError = ::GetLastError();
     ::SetEnvironmentVariableW(kChildMark, nullptr);
     ::SetEnvironmentVariableW(L"WINEDEBUG", hadDebug && hadDebug < 256 ? oldDebug : nullptr);

@@ -45,21 +45,11 @@ public:
         std::wstring commandLine = L"\"" + std::wstring(SamplePath()) + L"\" " + arguments;
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
-        // Under a full parallel load Wine now and then fails a start before the program ran (the
-        // new process ends while it is set up, and CreateProcess answers the failure). Such a
-        // start is made again, a few times; a program that is missing or no program at all is
-        // not, so that those still fail at once with their error.
-        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-            std::wstring line = commandLine; // CreateProcessW may write into the command line
-            started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                       &info) != FALSE;
-            if (!started) {
-                error = ::GetLastError();
-                if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_BAD_EXE_FORMAT ||
-                    error == ERROR_ACCESS_DENIED)
-                    break;
-            }
-        }
+        // (a start Wine lost before the program ran is made again there)
+        started = testsupport::CreateProcessForTest(nullptr, commandLine.data(), FALSE, 0, nullptr, &startup, &info) !=
+                  FALSE;
+        if (!started)
+            error = ::GetLastError();
     }
     ~SampleProcess()
     {
@@ -88,7 +78,7 @@ public:
     }
 
     bool started = false;
-    DWORD error = 0; // of the last start that failed
+    DWORD error = 0; // of a start that failed
     PROCESS_INFORMATION info{};
 };
 

@@ -487,7 +487,12 @@ DWORD HandOverToTemporaryCopy()
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, temp, &startup, &process))
+    // Under the full test load Wine now and then loses a new process before it ran
+    // (ERROR_INTERNAL_ERROR): such a start is made once more, as the tests' own starts are.
+    BOOL started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, temp, &startup, &process);
+    if (!started && GetLastError() == ERROR_INTERNAL_ERROR)
+        started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, temp, &startup, &process);
+    if (!started)
         return GetLastError();
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

@@ -36,7 +36,7 @@ UniqueKernelHandle StartWithoutWaiting(const CString& switches)
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, line.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!testsupport::CreateProcessForTest(nullptr, line.GetBuffer(), FALSE, 0, nullptr, &startup, &process))
         return UniqueKernelHandle();
     CloseHandle(process.hThread);
     return UniqueKernelHandle(process.hProcess);

@@ -2,6 +2,7 @@
 
 #include "tests/toolkit/foundation/ExchangeTestSupport.h"
 #include "tests/support/AllocationWatch.h"
+#include "tests/support/TestSupport.h"
 #include "toolkit/foundation/XTPPropExchangeRegistry.h"
 
 #include <gtest/gtest.h>
@@ -449,8 +450,7 @@ bool RunRegTool(const std::wstring& arguments)
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                          &process))
+    if (!testsupport::CreateProcessForTest(nullptr, command.data(), FALSE, CREATE_NO_WINDOW, nullptr, &startup, &process))
         return false;
     UniqueKernelHandle thread(process.hThread);
     UniqueKernelHandle owned(process.hProcess);
