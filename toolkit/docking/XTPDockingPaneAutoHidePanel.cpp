@@ -322,9 +322,15 @@ void CXTPDockingPaneAutoHidePanel::OnSizeParentPanel(CWnd* site, CRect& rect, AF
         if (!m_hWnd)
             CreatePanelWindow(site);
         if (rect != m_rcFrameRect) {
-            // The frame changed size: a window sized for the old one must not stay out.
-            if (m_pActiveWnd)
+            // The frame changed size: a window sized for the old one must not stay out. Closing
+            // it tells the owner, who may apply another layout or end the manager: a panel left
+            // out of the arrangement places nothing more (its groups may be gone).
+            if (m_pActiveWnd) {
+                CXTPDockingPaneNodeHold keepThis(this);
                 CloseSlideOut(FALSE);
+                if (!IsInOwnLayout())
+                    return;
+            }
             m_rcFrameRect = rect;
         }
     }
