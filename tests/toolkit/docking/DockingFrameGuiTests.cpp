@@ -986,6 +986,29 @@ TEST_F(DockingFrameTest, Bug_ALayoutHeldPastItsManagerForgetsIt)
 // on into a crash), and the next pass lays out what is there.
 enum class PassAnswer { CloseSibling, MoveSibling, CloseFrame, ApplyLayout };
 
+// Access violations and traps counted as they are raised, for the life of the object. The system
+// swallows one raised in a window procedure it called back while handling a message of its own
+// (a frame's WM_SIZE from SetWindowPos): the crash would unwind the layout unseen.
+class RaisedFaults {
+public:
+    RaisedFaults() : m_handler(::AddVectoredExceptionHandler(1, &Seen)) { s_count = 0; }
+    ~RaisedFaults() { ::RemoveVectoredExceptionHandler(m_handler); }
+    RaisedFaults(const RaisedFaults&) = delete;
+    RaisedFaults& operator=(const RaisedFaults&) = delete;
+    LONG Count() const { return s_count; }
+
+private:
+    static LONG CALLBACK Seen(EXCEPTION_POINTERS* info)
+    {
+        const DWORD code = info->ExceptionRecord->ExceptionCode;
+        if (code == EXCEPTION_ACCESS_VIOLATION || code == EXCEPTION_ILLEGAL_INSTRUCTION)
+            ++s_count;
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    static inline LONG s_count = 0;
+    void* m_handler;
+};
+
 class DockingLayoutPassAnswerTest;
 
 struct LayoutPassPlace {
@@ -993,6 +1016,7 @@ struct LayoutPassPlace {
     int asked;      // the pane whose showing the owner answers; 0 for an action
     int action;     // the action of code 4 the owner answers when asked is 0
     int sibling;    // the pane the owner closes or moves
+    bool staysShown;    // whether the pane asked about stays on screen (a slide-out may close)
     // Brings the arrangement without laying it out; false when it could not.
     std::function<bool(DockingLayoutPassAnswerTest&)> arrange;
     // Runs the layout pass that reaches the owner.
@@ -1065,21 +1089,21 @@ public:
 
 const LayoutPassPlace kLayoutPassPlaces[] = {
     // The frame's pass walks the docked tree: the new group at the top comes before the others.
-    {"TheFramesPassOverTheDockedTree", 4002, 0, 4000,
+    {"TheFramesPassOverTheDockedTree", 4002, 0, 4000, true,
      [](DockingLayoutPassAnswerTest& t) { return t.AddPane(xtpPaneDockTop, nullptr); },
      [](DockingLayoutPassAnswerTest& t) { t.IdleWhileTheFrameLives(); }},
     // A floating window lays out its own tree: the new group left of the one it floats with.
-    {"AFloatingWindowsPass", 4002, 0, 4001, [](DockingLayoutPassAnswerTest& t) { return t.FloatWithANewNeighbour(); },
+    {"AFloatingWindowsPass", 4002, 0, 4001, true, [](DockingLayoutPassAnswerTest& t) { return t.FloatWithANewNeighbour(); },
      [](DockingLayoutPassAnswerTest& t) { t.IdleWhileTheFrameLives(); }},
     // New settings lay every floating window out again, one after another.
-    {"TheSettingsPassOverFloatingWindows", 4002, 0, 4001,
+    {"TheSettingsPassOverFloatingWindows", 4002, 0, 4001, true,
      [](DockingLayoutPassAnswerTest& t) { return t.FloatWithANewNeighbour(); },
      [](DockingLayoutPassAnswerTest& t) {
          ::SendMessageW(t.Manager().GetSafeHwnd(), WM_SETTINGCHANGE, 0, 0);
          t.IdleWhileTheFrameLives();
      }},
     // A tab group selecting a pane it has not shown yet lays out its panes at once.
-    {"ATabGroupSelectingAPane", 4002, 0, 4000,
+    {"ATabGroupSelectingAPane", 4002, 0, 4000, true,
      [](DockingLayoutPassAnswerTest& t) {
          if (!t.AddPane(xtpPaneDockRight, nullptr))
              return false;
@@ -1091,7 +1115,7 @@ const LayoutPassPlace kLayoutPassPlaces[] = {
      [](DockingLayoutPassAnswerTest& t) { t.Holder(t.bottom)->SelectPane(t.added, FALSE, FALSE); }},
     // The frame's pass first places the auto-hide panels, and a panel whose frame changed size
     // closes the group slid out of it.
-    {"TheFramesPassOverTheAutoHidePanels", 0, 10, 4000,    // collapsing
+    {"TheFramesPassOverTheAutoHidePanels", 0, 10, 4000, true,    // collapsing
      [](DockingLayoutPassAnswerTest& t) {
          t.Manager().HidePane(t.bottom);
          t.Idle();
@@ -1103,6 +1127,18 @@ const LayoutPassPlace kLayoutPassPlaces[] = {
      },
      [](DockingLayoutPassAnswerTest& t) {
          ::SetWindowPos(t.frame->m_hWnd, nullptr, 0, 0, 760, 580, SWP_NOMOVE | SWP_NOZORDER);
+         t.IdleWhileTheFrameLives();
+     }},
+    // A group sliding out of its panel lays its panes out in the slide-out window, and a pane
+    // hidden there asks for its window again.
+    {"ASlideOutsFirstLayout", 4001, 0, 4000, false,
+     [](DockingLayoutPassAnswerTest& t) {
+         t.Manager().HidePane(t.bottom);
+         t.Idle();
+         return t.Manager().GetLayout()->m_wndPanels[xtpPaneDockBottom] != nullptr && !::IsWindowVisible(t.bottom->GetChild());
+     },
+     [](DockingLayoutPassAnswerTest& t) {
+         t.Manager().ShowPane(t.bottom, TRUE);
          t.IdleWhileTheFrameLives();
      }},
 };
@@ -1152,9 +1188,11 @@ TEST_P(DockingLayoutPassAnswerTest, Bug_ThePassWalksOnOverNothingTheOwnersAnswer
                 answerOnce();
         };
     }
+    RaisedFaults faults;
     place.trigger(*this);
     EXPECT_TRUE(PumpUntil([&] { return answered > 0; })) << "the owner was never asked";
     testsupport::PumpPending();
+    EXPECT_EQ(faults.Count(), 0) << "a crash was raised while the pass went on after the answer";
     if (answer == PassAnswer::CloseFrame) {
         EXPECT_FALSE(::IsWindow(site));
         saved->InternalRelease();
@@ -1183,7 +1221,8 @@ TEST_P(DockingLayoutPassAnswerTest, Bug_ThePassWalksOnOverNothingTheOwnersAnswer
         else
             EXPECT_TRUE(sibling->IsFloating());
         // What the pass was showing shows once the next pass has laid out what is there.
-        if (CXTPDockingPane* asked = place.asked ? frame->manager.FindPaneById(place.asked) : nullptr) {
+        CXTPDockingPane* asked = place.asked ? frame->manager.FindPaneById(place.asked) : nullptr;
+        if (asked && place.staysShown) {
             EXPECT_TRUE(PumpUntil([&] {
                 Idle();
                 return asked->GetContainer() && ::IsWindowVisible(asked->GetChild()) &&
