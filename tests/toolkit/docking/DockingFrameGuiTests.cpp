@@ -1095,6 +1095,12 @@ const LayoutPassPlace kLayoutPassPlaces[] = {
     // A floating window lays out its own tree: the new group left of the one it floats with.
     {"AFloatingWindowsPass", 4002, 0, 4001, true, [](DockingLayoutPassAnswerTest& t) { return t.FloatWithANewNeighbour(); },
      [](DockingLayoutPassAnswerTest& t) { t.IdleWhileTheFrameLives(); }},
+    // A floating window made for a pane not shown yet lays it out as it first shows.
+    {"AFloatingWindowsFirstShowing", 4002, 0, 4001, true,
+     [](DockingLayoutPassAnswerTest& t) {
+         return t.AddPane(xtpPaneDockLeft, nullptr) && t.Manager().FloatPane(t.added, CRect(420, 240, 640, 420));
+     },
+     [](DockingLayoutPassAnswerTest& t) { t.IdleWhileTheFrameLives(); }},
     // New settings lay every floating window out again, one after another.
     {"TheSettingsPassOverFloatingWindows", 4002, 0, 4001, true,
      [](DockingLayoutPassAnswerTest& t) { return t.FloatWithANewNeighbour(); },
