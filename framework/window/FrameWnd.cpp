@@ -626,7 +626,12 @@ void CFrameWnd::RecalcLayout(BOOL bNotify)
     m_bInRecalcLayout = TRUE;
     m_nIdleFlags &= ~(idleLayout | idleNotify);
     (void)bNotify;
+    // A bar told of its new place may reach code that closes this frame, which then deletes
+    // itself with its window: nothing of it is touched afterwards.
+    const HWND self = m_hWnd;
     RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposDefault);
+    if (self && FromHandlePermanent(self) != this)
+        return;
     m_bInRecalcLayout = FALSE;
 }
 
@@ -656,15 +661,22 @@ LRESULT CFrameWnd::OnSystemChange(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
 {
-    if (m_nIdleFlags & idleLayout)
-        RecalcLayout(m_nIdleFlags & idleNotify);
-    if (m_nIdleFlags & idleTitle)
+    // Taken before the work: a layout asked for while this one runs (a bar's answer changing
+    // what is laid out) waits for the next idle time instead of being forgotten.
+    const UINT flags = std::exchange(m_nIdleFlags, 0u);
+    if (flags & idleLayout) {
+        // (the layout may end this frame: see RecalcLayout)
+        const HWND self = m_hWnd;
+        RecalcLayout(flags & idleNotify);
+        if (self && FromHandlePermanent(self) != this)
+            return 0;
+    }
+    if (flags & idleTitle)
         OnUpdateFrameTitle(TRUE);
-    if (m_nIdleFlags & idleMenu) {
+    if (flags & idleMenu) {
         if (!(GetStyle() & WS_CHILD))
             ::DrawMenuBar(m_hWnd);
     }
-    m_nIdleFlags = 0;
     return 0;
 }
 

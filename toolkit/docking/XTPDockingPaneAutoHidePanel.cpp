@@ -322,9 +322,15 @@ void CXTPDockingPaneAutoHidePanel::OnSizeParentPanel(CWnd* site, CRect& rect, AF
         if (!m_hWnd)
             CreatePanelWindow(site);
         if (rect != m_rcFrameRect) {
-            // The frame changed size: a window sized for the old one must not stay out.
-            if (m_pActiveWnd)
+            // The frame changed size: a window sized for the old one must not stay out. Closing
+            // it tells the owner, who may apply another layout or end the manager: a panel left
+            // out of the arrangement places nothing more (its groups may be gone).
+            if (m_pActiveWnd) {
+                CXTPDockingPaneNodeHold keepThis(this);
                 CloseSlideOut(FALSE);
+                if (!IsInOwnLayout())
+                    return;
+            }
             m_rcFrameRect = rect;
         }
     }
@@ -695,6 +701,18 @@ void CXTPDockingPaneAutoHidePanel::ShowSlideOut(CXTPDockingPane* pane, BOOL acti
         wnd->InternalRelease();
         return;
     }
+    {
+        // Its first layout shows the pane, which asks the owner for its window: the owner may
+        // close the frame (the window goes with it) or apply another layout there. The window
+        // is held meanwhile, and becomes this panel's only when the arrangement still stands.
+        AutoHideKeepAlive keepWnd(wnd);
+        wnd->Open();
+        if (!IsInOwnLayout() || !container->IsInOwnLayout() || container->GetContainer() != this ||
+            wnd->m_pContainer != container || !wnd->GetSafeHwnd()) {
+            wnd->Close();
+            return;
+        }
+    }
     m_pActiveWnd = wnd;
     if (activate)
         container->SelectPane(pane, TRUE, FALSE);
@@ -814,12 +832,24 @@ CXTPDockingPaneAutoHideWnd::CXTPDockingPaneAutoHideWnd(CXTPDockingPaneAutoHidePa
     if (HWND containerWnd = container->GetSafeHwnd())
         ::SetParent(containerWnd, m_hWnd);
     container->SetDockingSite(this);
+}
+
+void CXTPDockingPaneAutoHideWnd::Open()
+{
+    CXTPDockingPaneTabbedContainer* container = m_pContainer;
+    if (!m_hWnd || !container)
+        return;
+    m_bOpened = TRUE;
     m_nStep = 0;
     m_nStepsCount = std::max(1, AutoHideAnimationDuration / static_cast<int>(AutoHideAnimationPeriod));
     m_bSlidingIn = FALSE;
     if (m_nStepsCount > 1)
         SetTimer(AutoHideTimerSlideOut, AutoHideAnimationPeriod, nullptr);
     SetAnimationStep();
+    // (the first layout showed the pane, and the owner, asked for its window, may have closed
+    // the frame or taken the group away)
+    if (!m_hWnd || m_pContainer != container)
+        return;
     if (HWND containerWnd = container->GetSafeHwnd())
         ::ShowWindow(containerWnd, SW_SHOWNA);
     SetTimer(AutoHideTimerCheck, AutoHideCheckPeriod, nullptr);
@@ -945,7 +975,8 @@ void CXTPDockingPaneAutoHideWnd::SetAnimationStep()
 
 void CXTPDockingPaneAutoHideWnd::RecalcLayout(BOOL)
 {
-    if (!m_hWnd || !m_pContainer)
+    // (the window's creation sizes it before it is opened: nothing is laid out then)
+    if (!m_hWnd || !m_pContainer || !m_bOpened)
         return;
     CRect client;
     ::GetClientRect(m_hWnd, &client);

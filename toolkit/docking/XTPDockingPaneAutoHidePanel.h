@@ -142,6 +142,9 @@ public:
     CXTPDockingPaneAutoHideWnd(CXTPDockingPaneAutoHidePanel* panel, CXTPDockingPaneTabbedContainer* container);
     ~CXTPDockingPaneAutoHideWnd() override;
 
+    // Starts the slide out: lays the container out in the window and shows it. The layout
+    // reaches the owner; hold the window across it.
+    void Open();
     void SetAnimationStep();
     // Hides the window, gives the container back to the frame and lets the window end.
     void Close();
@@ -171,6 +174,7 @@ public:
     std::shared_ptr<bool> m_pManagerAlive;
     int m_direction = 0;
     BOOL m_bVertical = FALSE;
+    BOOL m_bOpened = FALSE;    // laid out only once Open has begun
     int m_nStep = 0;
     int m_nStepsCount = 1;
     CRect m_rcFull;    // fully out, in the site's client coordinates

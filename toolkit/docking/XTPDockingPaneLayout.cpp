@@ -178,10 +178,21 @@ int CXTPDockingPaneLayout::GetObjectSide(CXTPDockingPaneBase* object) const
 
 void CXTPDockingPaneLayout::RecalcLayout(CWnd* frame, CRect rect, AFX_SIZEPARENTPARAMS* params)
 {
+    // Placing reaches the owner (a panel closing the group it slid out, a pane shown for the
+    // first time asking for its window), who may close or move panes, apply another layout or
+    // end the manager. This layout and the node being placed stay alive to the end, and the pass
+    // stops at a node that has left the arrangement: what the answer made is laid out by the
+    // pass it asked for.
+    CXTPCmdTargetRef<CCmdTarget> keepThis(this);
     // The auto-hide panels take their strips first, in side order.
-    for (CXTPDockingPaneAutoHidePanel* panel : m_wndPanels) {
-        if (panel)
-            panel->OnSizeParentPanel(frame, rect, params);
+    for (int side = 0; side < 4; ++side) {
+        CXTPDockingPaneAutoHidePanel* panel = m_wndPanels[side];
+        if (!panel)
+            continue;
+        CXTPDockingPaneNodeHold keepPanel(panel);
+        panel->OnSizeParentPanel(frame, rect, params);
+        if (!panel->IsInOwnLayout())
+            return;
     }
     const int margin = m_pManager ? m_pManager->m_nClientMargin : 0;
     if (params && params->hDWP) {
@@ -213,8 +224,12 @@ void CXTPDockingPaneLayout::RecalcLayout(CWnd* frame, CRect rect, AFX_SIZEPARENT
     rect.DeflateRect(margin, margin);
     if (m_pClient)
         m_pClient->OnSizeParent(frame, rect, params);
-    if (m_pTopContainer)
-        m_pTopContainer->OnSizeParent(frame, rect, params);
+    if (CXTPDockingPaneBase* top = m_pTopContainer) {
+        CXTPDockingPaneNodeHold keepTop(top);
+        top->OnSizeParent(frame, rect, params);
+        if (!top->IsInOwnLayout())
+            return;
+    }
     // Side panels lie over the view's place, inside the inset, once that place is known.
     if (params && params->hDWP && m_pManager) {
         CRect area(params->rect);

@@ -607,13 +607,18 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
         ForgetPanePlacements();
         RecalcFrameLayout(nullptr, TRUE);
         break;
-    case WM_SETTINGCHANGE:
+    case WM_SETTINGCHANGE: {
         // New metrics (caption fonts, sizes) change the layout itself, not only the colours;
         // floating windows have frames and captions of their own to measure again.
         ForgetPanePlacements();
         if (m_pPaintManager)
             m_pPaintManager->RefreshMetrics();
+        // (laying one out may show its panes: the owner, asked for their windows, may change the
+        // layout meanwhile or close the frame)
+        const std::shared_ptr<bool> alive = m_pAlive;
         for (CXTPDockingPaneMiniWnd* floating : ManagerFloatingFrames(m_pLayout)) {
+            if (!*alive)
+                return 0;
             if (!m_pLayout || !ManagerHoldsNode(m_pLayout, floating))
                 continue;
             HWND window = floating->GetSafeHwnd();
@@ -628,8 +633,11 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
             floating->RecalcLayout();
             ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
         }
+        if (!*alive)
+            return 0;
         RecalcFrameLayout(nullptr, FALSE);
         break;
+    }
     case WM_DESTROY:
         // The navigation belonged to the frame going away: a later installation (in another
         // frame) asks for it anew instead of finding the old frame's keys registered.

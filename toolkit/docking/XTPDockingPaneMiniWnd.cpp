@@ -388,6 +388,8 @@ void CXTPDockingPaneMiniWnd::RecalcLayout(BOOL)
 {
     if (m_bInRecalc || !m_hWnd)
         return;
+    // (laying the tree out may reach the owner, who may end this window: see the idle message)
+    CXTPDockingPaneNodeHold keepThis(this);
     m_bInRecalc = TRUE;
     m_nIdleFlags &= ~(idleLayout | idleNotify);
     if (!m_pTopContainer || m_pTopContainer->IsEmpty()) {
@@ -891,7 +893,11 @@ LRESULT CXTPDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
         (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK))
         RelayToToolTips(message, wParam, lParam);
     switch (message) {
-    case MiniWndIdleMessage:
+    case MiniWndIdleMessage: {
+        // The frame's idle handling below lays this window out, which may reach the owner (a pane
+        // shown for the first time asks for its window): an owner that closes the main frame or
+        // applies another layout there ends this window too, and the handling goes on to its end.
+        CXTPDockingPaneNodeHold keepThis(this);
         if (!m_pTopContainer || m_pTopContainer->IsEmpty()) {
             if (m_bDelayInvalidate) {
                 m_bDelayInvalidate = FALSE;
@@ -901,8 +907,11 @@ LRESULT CXTPDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
         } else if (m_bDelayInvalidate) {
             m_bDelayInvalidate = FALSE;
             Refresh(TRUE);
+            if (!m_hWnd)
+                return 0;
         }
-        break;
+        return CMiniFrameWnd::WindowProc(message, wParam, lParam);
+    }
     case WM_NCCALCSIZE:
         if (IsThemed()) {
             auto* rect = reinterpret_cast<RECT*>(lParam);

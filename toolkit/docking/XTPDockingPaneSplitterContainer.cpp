@@ -686,6 +686,13 @@ void CXTPDockingPaneSplitterContainer::OnSizeParent(CWnd* parent, CRect rect, AF
     m_rcWindow = rect;
     CXTPDockingPaneManager* manager = GetManager();
     const CXTPDockingPaneBaseList children = NonEmptyChildren();
+    // Laying a child out may reach the owner (a pane shown for the first time asks for its
+    // window), who may close or move children, release this container with the arrangement or
+    // end the manager. This container and the children walked stay alive to the end; a child
+    // that has left is not placed, and once this container is out of its layout nothing more is
+    // (the pass the answer asked for lays out what is there).
+    CXTPDockingPaneNodeHold keepThis(this);
+    const std::vector<CXTPDockingPaneNodeHold> keepChildren(children.begin(), children.end());
 
     CXTPDockingPaneLayout* layout = GetLayout();
     if (manager && manager->IsClientHidden() && layout && layout->m_pClient && !children.empty()) {
@@ -725,6 +732,8 @@ void CXTPDockingPaneSplitterContainer::OnSizeParent(CWnd* parent, CRect rect, AF
     const unsigned raisedBefore = layout ? layout->m_nRaisedGroups : 0;
     WalkChildren(manager, children, rect, m_bHorizontal, total, available,
                  [&](size_t index, CXTPDockingPaneBase* child, const CRect& childRect, int end) {
+                     if (!IsInOwnLayout() || child->GetContainer() != this || !child->IsInOwnLayout())
+                         return;
                      if (params && params->hDWP && index < m_lstSpliters.size()) {
                          CRect bar = m_bHorizontal ? CRect(end - indent, rect.top, end + gap + indent, rect.bottom)
                                                    : CRect(rect.left, end - indent, rect.right, end + gap + indent);
@@ -733,6 +742,10 @@ void CXTPDockingPaneSplitterContainer::OnSizeParent(CWnd* parent, CRect rect, AF
                      }
                      child->OnSizeParent(parent, childRect, params);
                  });
+    if (!IsInOwnLayout()) {
+        m_bRecalcLayout = FALSE;
+        return;
+    }
     const bool groupRaised = layout && layout->m_nRaisedGroups != raisedBefore;
     for (const BarPlace& place : bars) {
         // (the owner, asked for a pane's window while the children laid out, may have changed

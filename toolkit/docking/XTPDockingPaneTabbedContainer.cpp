@@ -230,6 +230,10 @@ void CXTPDockingPaneTabbedContainer::RemovePane(CXTPDockingPaneBase* child)
 
 void CXTPDockingPaneTabbedContainer::SelectPane(CXTPDockingPane* pane, BOOL activate, BOOL delayed)
 {
+    // Laying the selected pane out at once asks the owner for its window, and the activation
+    // reaches the owner too: either answer may close or move panes, apply another layout or end
+    // the manager.
+    CXTPDockingPaneNodeHold keepThis(this);
     CXTPDockingPaneManager* manager = GetManager();
     if (pane != m_pSelectedPane) {
         m_pSelectedPane = pane;
@@ -242,6 +246,8 @@ void CXTPDockingPaneTabbedContainer::SelectPane(CXTPDockingPane* pane, BOOL acti
                 m_pParentContainer->OnChildContainerChanged(this);
         } else {
             Refresh(TRUE);
+            if (!IsInOwnLayout())
+                return;
             for (int i = 0; i < GetItemCount(); ++i) {
                 if (GetItemPane(i) == pane)
                     EnsureItemVisible(GetItem(i));
@@ -251,7 +257,6 @@ void CXTPDockingPaneTabbedContainer::SelectPane(CXTPDockingPane* pane, BOOL acti
             ::SetWindowTextW(m_hWnd, pane ? pane->GetTitle().GetString() : L"");
     }
     if (activate && pane) {
-        CXTPDockingPaneNodeHold keepThis(this);
         TabbedKeepAlive keepPane(pane);
         if (m_bActive && manager)
             manager->SetActivePane(TRUE, pane);
@@ -593,23 +598,27 @@ void CXTPDockingPaneTabbedContainer::UpdateTabs()
 
 void CXTPDockingPaneTabbedContainer::PlacePanes(CRect client, AFX_SIZEPARENTPARAMS* params)
 {
-    // Showing a pane asks the owner, who may close panes or empty this container meanwhile: walk
-    // a copy, keep everything alive and stop once this container has lost its window.
+    // Showing a pane asks the owner, who may close or move panes, empty this container, apply
+    // another layout or end the manager meanwhile: walk a copy, keep this container and every
+    // pane of the copy alive, and stop once this container has lost its window or left its
+    // layout.
     CXTPDockingPaneNodeHold keepThis(this);
     const CXTPDockingPaneBaseList panes = m_lstPanes;
+    const std::vector<CXTPDockingPaneNodeHold> keepPanes(panes.begin(), panes.end());
     for (CXTPDockingPaneBase* node : panes) {
-        if (!m_hWnd)
+        if (!m_hWnd || !IsInOwnLayout())
             return;
         auto* pane = static_cast<CXTPDockingPane*>(node);
         if (pane->GetContainer() != this)
             continue;
-        TabbedKeepAlive keepPane(pane);
         pane->OnSizeParent(m_pDockingSite, pane == m_pSelectedPane ? client : CRect(0, 0, 0, 0), params);
     }
 }
 
 void CXTPDockingPaneTabbedContainer::OnSizeParent(CWnd* parent, CRect rect, AFX_SIZEPARENTPARAMS* params)
 {
+    // (placing the panes reaches the owner: see PlacePanes)
+    CXTPDockingPaneNodeHold keepThis(this);
     m_pDockingSite = parent;
     m_rcWindow = rect;
     if (m_hWnd && (!params || params->hDWP)) {
@@ -661,6 +670,8 @@ void CXTPDockingPaneTabbedContainer::OnSizeParent(CWnd* parent, CRect rect, AFX_
     if (CXTPDockingPanePaintManager* paint = CXTPDockingPaneBase::GetPaintManager())
         paint->AdjustClientRect(this, client, TRUE);
     PlacePanes(client, params);
+    if (!IsInOwnLayout())
+        return;
     if (m_bEnsureSelectedTab) {
         m_bEnsureSelectedTab = FALSE;
         if (CXTPTabManagerItem* item = GetSelectedItem())
@@ -672,6 +683,8 @@ void CXTPDockingPaneTabbedContainer::Refresh(BOOL reposition)
 {
     if (!m_hWnd || !m_pParentContainer || m_nLockReposition > 0)
         return;
+    // (placing the panes reaches the owner: see PlacePanes)
+    CXTPDockingPaneNodeHold keepThis(this);
     UpdateTabs();
     CRect client = m_rcWindow;
     if (CXTPDockingPanePaintManager* paint = CXTPDockingPaneBase::GetPaintManager())
@@ -682,6 +695,8 @@ void CXTPDockingPaneTabbedContainer::Refresh(BOOL reposition)
         PlacePanes(client, &params);
         if (params.hDWP)
             ::EndDeferWindowPos(params.hDWP);
+        if (!m_hWnd || !m_pParentContainer || !IsInOwnLayout())
+            return;
     }
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
     m_pParentContainer->Refresh(reposition);

@@ -126,6 +126,7 @@ public:
     std::vector<HWND> clients;
     std::vector<XTP_DOCKINGPANE_CLICK> clicks;    // the records of code 5
     std::function<void(int action)> onAction;     // run after an action of code 4 is recorded
+    std::function<void(int id)> onShow;           // run after a pane asking for its window got it
 
     // The actions of code 4 below the activation ones, in order.
     std::vector<int> MoveActions() const
@@ -170,6 +171,11 @@ protected:
             }
             if (wParam == XTP_DPN_CLOSEPANE && refuseClose)
                 return -1;
+            if (wParam == XTP_DPN_SHOWWINDOW && onShow) {
+                auto run = onShow;
+                run(pane->GetID());
+                return 0;
+            }
             if (wParam == XTP_DPN_SHOWWINDOW && pane->GetID() == closeOnShow) {
                 closeOnShow = 0;
                 for (int id : closeWhat)
@@ -972,6 +978,275 @@ TEST_F(DockingFrameTest, Bug_ALayoutHeldPastItsManagerForgetsIt)
     live->InternalRelease();
     kept->InternalRelease();
 }
+
+// A layout pass shows the panes that were hidden, and a pane shown for the first time asks the
+// owner for its window; a pass that closes a slid-out group tells the owner too. The owner may
+// answer there by closing or moving another pane, closing the frame or applying another layout.
+// The pass goes on over nothing that answer took away (the heap check turns a freed node walked
+// on into a crash), and the next pass lays out what is there.
+enum class PassAnswer { CloseSibling, MoveSibling, CloseFrame, ApplyLayout };
+
+// Access violations and traps counted as they are raised, for the life of the object. The system
+// swallows one raised in a window procedure it called back while handling a message of its own
+// (a frame's WM_SIZE from SetWindowPos): the crash would unwind the layout unseen.
+class RaisedFaults {
+public:
+    RaisedFaults() : m_handler(::AddVectoredExceptionHandler(1, &Seen)) { s_count = 0; }
+    ~RaisedFaults() { ::RemoveVectoredExceptionHandler(m_handler); }
+    RaisedFaults(const RaisedFaults&) = delete;
+    RaisedFaults& operator=(const RaisedFaults&) = delete;
+    LONG Count() const { return s_count; }
+
+private:
+    static LONG CALLBACK Seen(EXCEPTION_POINTERS* info)
+    {
+        const DWORD code = info->ExceptionRecord->ExceptionCode;
+        if (code == EXCEPTION_ACCESS_VIOLATION || code == EXCEPTION_ILLEGAL_INSTRUCTION)
+            ++s_count;
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    static inline LONG s_count = 0;
+    void* m_handler;
+};
+
+class DockingLayoutPassAnswerTest;
+
+struct LayoutPassPlace {
+    const char* name;
+    int asked;      // the pane whose showing the owner answers; 0 for an action
+    int action;     // the action of code 4 the owner answers when asked is 0
+    int sibling;    // the pane the owner closes or moves
+    bool staysShown;    // whether the pane asked about stays on screen (a slide-out may close)
+    // Brings the arrangement without laying it out; false when it could not.
+    std::function<bool(DockingLayoutPassAnswerTest&)> arrange;
+    // Runs the layout pass that reaches the owner.
+    std::function<void(DockingLayoutPassAnswerTest&)> trigger;
+};
+
+void PrintTo(const LayoutPassPlace& place, std::ostream* out)
+{
+    *out << place.name;
+}
+
+const char* PassAnswerName(PassAnswer answer)
+{
+    switch (answer) {
+    case PassAnswer::CloseSibling:
+        return "OwnerClosesAnotherPane";
+    case PassAnswer::MoveSibling:
+        return "OwnerFloatsAnotherPane";
+    case PassAnswer::CloseFrame:
+        return "OwnerClosesTheFrame";
+    default:
+        return "OwnerAppliesALayout";
+    }
+}
+
+void PrintTo(PassAnswer answer, std::ostream* out)
+{
+    *out << PassAnswerName(answer);
+}
+
+class DockingLayoutPassAnswerTest : public DockingFrameTest,
+                                    public ::testing::WithParamInterface<std::tuple<LayoutPassPlace, PassAnswer>> {
+public:
+    using DockingFrameTest::bottom;
+    using DockingFrameTest::frame;
+    using DockingFrameTest::Holder;
+    using DockingFrameTest::Idle;
+    using DockingFrameTest::left;
+    CXTPDockingPaneManager& Manager() { return frame->manager; }
+    CXTPDockingPaneMiniWnd* floating = nullptr;
+    CXTPDockingPane* added = nullptr;
+    // Idle time, for as long as the frame lives: its pass may close it.
+    void IdleWhileTheFrameLives()
+    {
+        testsupport::PumpPending();
+        if (frame)
+            frame->SendMessage(DockFrameIdleMessage);
+        if (frame)
+            frame->manager.SendMessage(DockFrameIdleMessage);
+        testsupport::PumpPending();
+    }
+    // Pane 4002, made where direction and neighbour say and not laid out yet.
+    bool AddPane(int direction, CXTPDockingPaneBase* neighbour)
+    {
+        added = Manager().CreatePane(4002, CRect(0, 0, 160, 110), direction, neighbour);
+        return added != nullptr;
+    }
+    // Pane 4001 floating, shown, and pane 4002 made left of it in its window, not laid out yet.
+    bool FloatWithANewNeighbour()
+    {
+        floating = static_cast<CXTPDockingPaneMiniWnd*>(Manager().FloatPane(bottom, CRect(420, 240, 700, 440)));
+        if (!floating || !PumpUntil([&] {
+                Idle();
+                return ::IsWindowVisible(floating->m_hWnd) && ::IsWindowVisible(bottom->GetChild());
+            }))
+            return false;
+        return AddPane(xtpPaneDockLeft, Holder(bottom));
+    }
+};
+
+const LayoutPassPlace kLayoutPassPlaces[] = {
+    // The frame's pass walks the docked tree: the new group at the top comes before the others.
+    {"TheFramesPassOverTheDockedTree", 4002, 0, 4000, true,
+     [](DockingLayoutPassAnswerTest& t) { return t.AddPane(xtpPaneDockTop, nullptr); },
+     [](DockingLayoutPassAnswerTest& t) { t.IdleWhileTheFrameLives(); }},
+    // A floating window lays out its own tree: the new group left of the one it floats with.
+    {"AFloatingWindowsPass", 4002, 0, 4001, true, [](DockingLayoutPassAnswerTest& t) { return t.FloatWithANewNeighbour(); },
+     [](DockingLayoutPassAnswerTest& t) { t.IdleWhileTheFrameLives(); }},
+    // A floating window made for a pane not shown yet lays it out as it first shows.
+    {"AFloatingWindowsFirstShowing", 4002, 0, 4001, true,
+     [](DockingLayoutPassAnswerTest& t) {
+         return t.AddPane(xtpPaneDockLeft, nullptr) && t.Manager().FloatPane(t.added, CRect(420, 240, 640, 420));
+     },
+     [](DockingLayoutPassAnswerTest& t) { t.IdleWhileTheFrameLives(); }},
+    // New settings lay every floating window out again, one after another.
+    {"TheSettingsPassOverFloatingWindows", 4002, 0, 4001, true,
+     [](DockingLayoutPassAnswerTest& t) { return t.FloatWithANewNeighbour(); },
+     [](DockingLayoutPassAnswerTest& t) {
+         ::SendMessageW(t.Manager().GetSafeHwnd(), WM_SETTINGCHANGE, 0, 0);
+         t.IdleWhileTheFrameLives();
+     }},
+    // A tab group selecting a pane it has not shown yet lays out its panes at once.
+    {"ATabGroupSelectingAPane", 4002, 0, 4000, true,
+     [](DockingLayoutPassAnswerTest& t) {
+         if (!t.AddPane(xtpPaneDockRight, nullptr))
+             return false;
+         t.Manager().ClosePane(t.added);
+         t.Holder(t.bottom)->AddPane(t.added, FALSE);
+         t.Holder(t.bottom)->SelectPane(t.bottom, FALSE, FALSE);
+         return t.Holder(t.added) == t.Holder(t.bottom);
+     },
+     [](DockingLayoutPassAnswerTest& t) { t.Holder(t.bottom)->SelectPane(t.added, FALSE, FALSE); }},
+    // The frame's pass first places the auto-hide panels, and a panel whose frame changed size
+    // closes the group slid out of it.
+    {"TheFramesPassOverTheAutoHidePanels", 0, 10, 4000, true,    // collapsing
+     [](DockingLayoutPassAnswerTest& t) {
+         t.Manager().HidePane(t.bottom);
+         t.Idle();
+         CXTPDockingPaneAutoHidePanel* panel = t.Manager().GetLayout()->m_wndPanels[xtpPaneDockBottom];
+         if (!panel)
+             return false;
+         t.Manager().ShowPane(t.bottom, TRUE);
+         return PumpUntil([&] { return panel->GetActiveWnd() != nullptr; });
+     },
+     [](DockingLayoutPassAnswerTest& t) {
+         ::SetWindowPos(t.frame->m_hWnd, nullptr, 0, 0, 760, 580, SWP_NOMOVE | SWP_NOZORDER);
+         t.IdleWhileTheFrameLives();
+     }},
+    // A group sliding out of its panel lays its panes out in the slide-out window, and a pane
+    // hidden there asks for its window again.
+    {"ASlideOutsFirstLayout", 4001, 0, 4000, false,
+     [](DockingLayoutPassAnswerTest& t) {
+         t.Manager().HidePane(t.bottom);
+         t.Idle();
+         return t.Manager().GetLayout()->m_wndPanels[xtpPaneDockBottom] != nullptr && !::IsWindowVisible(t.bottom->GetChild());
+     },
+     [](DockingLayoutPassAnswerTest& t) {
+         t.Manager().ShowPane(t.bottom, TRUE);
+         t.IdleWhileTheFrameLives();
+     }},
+};
+
+TEST_P(DockingLayoutPassAnswerTest, Bug_ThePassWalksOnOverNothingTheOwnersAnswerTookAway)
+{
+    const LayoutPassPlace& place = std::get<0>(GetParam());
+    const PassAnswer answer = std::get<1>(GetParam());
+    // The layout the owner applies: pane 4001 docked at the top, so that every node of the
+    // arrangement on screen is released.
+    frame->manager.DockPane(bottom, xtpPaneDockTop);
+    CXTPDockingPaneLayout* saved = frame->manager.CreateLayout();
+    frame->manager.CopyLayoutTo(saved);
+    frame->manager.DockPane(bottom, xtpPaneDockBottom);
+    Idle();
+    ASSERT_TRUE(place.arrange(*this));
+
+    const HWND site = frame->m_hWnd;
+    int answered = 0;
+    auto answerOnce = [&] {
+        if (answered++)
+            return;
+        switch (answer) {
+        case PassAnswer::CloseSibling:
+            frame->manager.ClosePane(frame->manager.FindPaneById(place.sibling));
+            break;
+        case PassAnswer::MoveSibling:
+            frame->manager.FloatPane(frame->manager.FindPaneById(place.sibling), CRect(60, 420, 300, 600));
+            break;
+        case PassAnswer::CloseFrame:
+            frame = nullptr;    // deletes itself with its window
+            ::DestroyWindow(site);
+            break;
+        case PassAnswer::ApplyLayout:
+            frame->manager.ApplyLayout(saved);
+            break;
+        }
+    };
+    if (place.asked) {
+        frame->onShow = [&](int id) {
+            if (id == place.asked)
+                answerOnce();
+        };
+    } else {
+        frame->onAction = [&](int action) {
+            if (action == place.action)
+                answerOnce();
+        };
+    }
+    RaisedFaults faults;
+    place.trigger(*this);
+    EXPECT_TRUE(PumpUntil([&] { return answered > 0; })) << "the owner was never asked";
+    testsupport::PumpPending();
+    EXPECT_EQ(faults.Count(), 0) << "a crash was raised while the pass went on after the answer";
+    if (answer == PassAnswer::CloseFrame) {
+        EXPECT_FALSE(::IsWindow(site));
+        saved->InternalRelease();
+        return;
+    }
+    frame->onShow = nullptr;
+    frame->onAction = nullptr;
+    Idle();
+    CXTPDockingPane* project = frame->manager.FindPaneById(4000);
+    CXTPDockingPane* output = frame->manager.FindPaneById(4001);
+    ASSERT_NE(project, nullptr);
+    ASSERT_NE(output, nullptr);
+    if (answer == PassAnswer::ApplyLayout) {
+        EXPECT_EQ(frame->manager.GetLayout()->GetObjectSide(output), xtpPaneDockTop);
+        EXPECT_EQ(frame->manager.GetLayout()->GetObjectSide(project), xtpPaneDockLeft);
+        ASSERT_NE(output->GetContainer(), nullptr);
+        EXPECT_TRUE(PumpUntil([&] {
+            Idle();
+            return ::IsWindowVisible(output->GetContainer()->GetPaneHwnd()) && ::IsWindowVisible(output->GetChild());
+        }));
+    } else {
+        CXTPDockingPane* sibling = frame->manager.FindPaneById(place.sibling);
+        ASSERT_NE(sibling, nullptr);
+        if (answer == PassAnswer::CloseSibling)
+            EXPECT_TRUE(sibling->IsClosed());
+        else
+            EXPECT_TRUE(sibling->IsFloating());
+        // What the pass was showing shows once the next pass has laid out what is there.
+        CXTPDockingPane* asked = place.asked ? frame->manager.FindPaneById(place.asked) : nullptr;
+        if (asked && place.staysShown) {
+            EXPECT_TRUE(PumpUntil([&] {
+                Idle();
+                return asked->GetContainer() && ::IsWindowVisible(asked->GetChild()) &&
+                       ::IsWindowVisible(asked->GetContainer()->GetPaneHwnd());
+            })) << "pane " << place.asked << " is not shown";
+        }
+    }
+    saved->InternalRelease();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passes, DockingLayoutPassAnswerTest,
+    ::testing::Combine(::testing::ValuesIn(kLayoutPassPlaces),
+                       ::testing::Values(PassAnswer::CloseSibling, PassAnswer::MoveSibling, PassAnswer::CloseFrame,
+                                         PassAnswer::ApplyLayout)),
+    [](const ::testing::TestParamInfo<DockingLayoutPassAnswerTest::ParamType>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + PassAnswerName(std::get<1>(info.param));
+    });
 
 }    // namespace
 
