@@ -907,6 +907,15 @@ const OwnerAnswerPlace kOwnerAnswerPlaces[] = {
          return t.floating->IsCollapsed() != FALSE;
      },
      [](DockingOwnerAnswerTest& t) { ClickAt(t.FloatingButton(XTP_IDS_DOCKINGPANE_AUTOHIDE)); }},
+    {"ACollapsedFloatingWindowsCaptionHovered", 12,    // expanding
+     [](DockingOwnerAnswerTest& t) {
+         t.Manager().SetThemedFloatingFrames(TRUE);
+         if (!t.FloatBottom() || !MovePointerTo(CPoint(60, 700)))
+             return false;
+         t.floating->Collapse(FALSE);
+         return PumpUntil([&] { return t.floating->IsCollapsed() && !t.floating->IsExpanded(); });
+     },
+     [](DockingOwnerAnswerTest& t) { MovePointerTo(t.FloatingCaption()); }},
     {"AFloatingWindowsCaptionRightClickedAsksForAMenu", CDockTestFrame::MenuAsked,
      [](DockingOwnerAnswerTest& t) { return t.FloatBottom(); },
      [](DockingOwnerAnswerTest& t) { ClickAt(t.FloatingCaption(), testsupport::MouseButton::Right); }},
@@ -950,6 +959,14 @@ const OwnerAnswerPlace kOwnerAnswerPlaces[] = {
          return PumpUntil([&] { return t.sidePanel->IsCollapsed() && !t.sidePanel->IsExpanded(); });
      },
      [](DockingOwnerAnswerTest& t) { ClickAt(CentreOnScreen(t.sidePanel->m_hWnd)); }},
+    {"ACollapsedSidePanelHovered", 12,    // expanding
+     [](DockingOwnerAnswerTest& t) {
+         if (!t.ShowSidePanel() || !MovePointerTo(CPoint(60, 700)))
+             return false;
+         t.sidePanel->Collapse(FALSE);
+         return PumpUntil([&] { return t.sidePanel->IsCollapsed() && !t.sidePanel->IsExpanded(); });
+     },
+     [](DockingOwnerAnswerTest& t) { MovePointerTo(CentreOnScreen(t.sidePanel->m_hWnd)); }},
     {"ASidePanelSizedWhileASlidOutPaneAsksToSlideIn", 10,    // collapsing
      [](DockingOwnerAnswerTest& t) {
          if (!t.ShowSidePanel())
