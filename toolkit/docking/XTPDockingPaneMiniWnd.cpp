@@ -942,9 +942,16 @@ LRESULT CXTPDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
             return TRUE;
         }
         break;
-    case WM_NCMOUSEMOVE:
+    case WM_NCMOUSEMOVE: {
+        // Hovering a collapsed window expands it, which asks the owner: an answer that closed the
+        // frame or applied another layout may have released this window, which stays alive for
+        // the rest of the message, and one already destroyed gets nothing more.
+        CXTPDockingPaneNodeHold hold(this);
         OnNcMouseMove(static_cast<UINT>(wParam), point);
-        break;
+        if (!m_hWnd)
+            return 0;
+        return CMiniFrameWnd::WindowProc(message, wParam, lParam);
+    }
     case WM_NCLBUTTONDOWN:
         if (OnNcLButtonDown(static_cast<UINT>(wParam), point))
             return 0;

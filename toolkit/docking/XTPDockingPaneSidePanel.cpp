@@ -660,6 +660,9 @@ void CXTPDockingPaneSidePanel::TrackSize(UINT hit, CPoint start)
     if (!m_hWnd || !IsInOwnLayout())
         return;
     Expand();
+    // (expanding asks the owner as well)
+    if (!m_hWnd || !IsInOwnLayout())
+        return;
     if (CXTPDockingPaneLayout* layout = GetLayout())
         layout->MoveObjectToEnd(this);
 
@@ -756,11 +759,13 @@ void CXTPDockingPaneSidePanel::OnLButtonDown(CPoint point)
     CXTPDockingPaneNodeHold hold(this);
     if (m_bCollapsed && !m_bExpanded) {
         Expand();
-        if (m_hWnd)
-            ::UpdateWindow(m_hWnd);
+        // (expanding asks the owner, who may apply another layout or end the manager)
+        if (!m_hWnd || !IsInOwnLayout())
+            return;
+        ::UpdateWindow(m_hWnd);
     }
     if (CXTPDockingPane* pane = GetSelectedPane())
-        manager->ShowPane(pane, TRUE);
+        GetManager()->ShowPane(pane, TRUE);
     // (the activation reaches the owner, who may apply another layout or end the manager)
     if (!m_hWnd || !IsInOwnLayout())
         return;

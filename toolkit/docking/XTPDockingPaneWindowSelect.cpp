@@ -86,13 +86,22 @@ void CXTPDockingPaneWindowSelect::ClearItems()
     m_pSelected = nullptr;
 }
 
+CXTPDockingPaneManager* CXTPDockingPaneWindowSelect::GetLiveManager() const
+{
+    return m_managerAlive && !*m_managerAlive ? nullptr : m_pManager;
+}
+
 CWnd* CXTPDockingPaneWindowSelect::GetFrame() const
 {
-    return m_pManager ? m_pManager->GetSite() : nullptr;
+    CXTPDockingPaneManager* manager = GetLiveManager();
+    return manager ? manager->GetSite() : nullptr;
 }
 
 BOOL CXTPDockingPaneWindowSelect::DoModal()
 {
+    // The loop dispatches messages: one may close the frame and end the manager with it, and
+    // neither is touched afterwards then.
+    m_managerAlive = m_pManager ? m_pManager->GetAliveToken() : nullptr;
     CWnd* frame = GetFrame();
     if (!frame || !frame->GetSafeHwnd())
         return FALSE;
@@ -117,10 +126,7 @@ BOOL CXTPDockingPaneWindowSelect::DoModal()
 
     HWND previousFocus = ::GetFocus();
     HWND self = m_hWnd;
-    // The loop dispatches messages: one may close the frame and end the manager with it, and
-    // neither is touched afterwards then.
     const HWND frameWnd = frame->GetSafeHwnd();
-    const std::shared_ptr<bool> managerAlive = m_pManager->GetAliveToken();
     ::SetFocus(self);
     ::SetCapture(self);
     const bool disabledFrame = frame->IsWindowEnabled();
@@ -147,7 +153,7 @@ BOOL CXTPDockingPaneWindowSelect::DoModal()
     if (::GetCapture() == self)
         ::ReleaseCapture();
     const bool wasActive = ::GetActiveWindow() == self;
-    const bool frameLives = *managerAlive && ::IsWindow(frameWnd);
+    const bool frameLives = GetLiveManager() && ::IsWindow(frameWnd);
     if (disabledFrame && frameLives)
         ::EnableWindow(frameWnd, TRUE);
     if (wasActive && frameLives)
@@ -459,7 +465,7 @@ void CXTPDockingPaneWindowSelect::DrawItem(HDC dc, const CItem* item)
         ::FrameRect(dc, &rc, frame);
         ::DeleteObject(frame);
     }
-    const CSize icon = SelectorIconSize(m_pManager);
+    const CSize icon = SelectorIconSize(GetLiveManager());
     const int iconY = rc.top + (rc.Height() - icon.cy) / 2;
     if (item->kind == itemPane) {
         if (CXTPImageManagerIcon* image = item->pPane ? item->pPane->GetIcon(icon.cx) : nullptr)
@@ -541,6 +547,23 @@ void CXTPDockingPaneWindowSelect::OnPaint()
 LRESULT CXTPDockingPaneWindowSelect::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const CPoint pt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+    if (!GetLiveManager()) {
+        // The frame closed, and its manager with it, while the selector stayed open over the
+        // top-level window: nothing is left to choose, so the selector ends as cancelled at the
+        // first message it gets, and keys and clicks choose nothing after that.
+        if (m_bInLoop && ContinueModal())
+            EndModal(2);
+        switch (message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_KEYUP:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+            return 0;
+        default:
+            break;
+        }
+    }
     switch (message) {
     case WM_PAINT:
         OnPaint();

@@ -63,6 +63,9 @@ protected:
     void Select(CItem* item);
     CItem* HitTest(CPoint pt) const;
     CWnd* GetFrame() const;
+    // The manager while it lives; null once it went (its frame closed while the selector was
+    // open, as a frame that is not the top-level window can without taking the selector along).
+    CXTPDockingPaneManager* GetLiveManager() const;
     void ClearItems();
 
     std::vector<std::unique_ptr<CItem>> m_items;
@@ -77,6 +80,7 @@ protected:
     int m_nItemHeight = 0;
     int m_nResult = 0;
     BOOL m_bInLoop = FALSE;
+    std::shared_ptr<bool> m_managerAlive;    // the manager's alive token, from DoModal on
     HCURSOR m_hCursorHand = nullptr;     // shared (system or resource cursor)
     HCURSOR m_hCursorArrow = nullptr;    // shared
 };

@@ -91,13 +91,15 @@ protected:
 };
 IMPLEMENT_DYNCREATE(CDockTestView, CView)
 
-// Records the pane menu instead of tracking it (a tracked menu would wait for the user).
+// Records the pane menu instead of tracking it (a tracked menu would wait for the user), and
+// answers it with menuChoice, as a user choosing that command would.
 class CDockTestManager : public CXTPDockingPaneManager {
 public:
     int menus = 0;
     CPoint menuPoint;
     CString menuText;
     UINT menuCommand = 0;
+    UINT menuChoice = 0;
 
 protected:
     UINT TrackPaneMenu(HMENU menu, CPoint point) override
@@ -108,7 +110,7 @@ protected:
         ::GetMenuStringW(menu, 0, text, static_cast<int>(sizeof(text) / sizeof(text[0])), MF_BYPOSITION);
         menuText = text;
         menuCommand = ::GetMenuItemID(menu, 0);
-        return 0;
+        return menuChoice;
     }
 };
 
@@ -125,7 +127,9 @@ public:
     BOOL refuseClose = FALSE;
     std::vector<HWND> clients;
     std::vector<XTP_DOCKINGPANE_CLICK> clicks;    // the records of code 5
-    std::function<void(int action)> onAction;     // run after an action of code 4 is recorded
+    // Run after an action of code 4 is recorded, and with MenuAsked after a record of code 5.
+    std::function<void(int action)> onAction;
+    static constexpr int MenuAsked = -1;          // no action: a menu asked for (code 5)
     std::function<void(int id)> onShow;           // run after a pane asking for its window got it
 
     // The actions of code 4 below the activation ones, in order.
@@ -184,8 +188,13 @@ protected:
             return 0;
         }
         notes.push_back({wParam, 0});
-        if (wParam == XTP_DPN_CONTEXTMENU)
+        if (wParam == XTP_DPN_CONTEXTMENU) {
             clicks.push_back(*reinterpret_cast<XTP_DOCKINGPANE_CLICK*>(lParam));
+            if (onAction) {
+                auto run = onAction;
+                run(MenuAsked);
+            }
+        }
         if (wParam == XTP_DPN_ACTION) {
             const int action = reinterpret_cast<XTP_DOCKINGPANE_ACTION*>(lParam)->action;
             actions.push_back(action);
@@ -747,8 +756,8 @@ TEST_F(DockingFrameTest, Bug_AStripHeldPastItsFrameIsNoLongerRegisteredWithTheTh
 
 // An owner may answer a notification by closing its frame (the pane manager goes with it) or by
 // applying another layout (the nodes of the arrangement on screen go). Whatever sent the
-// notification, a caption button, a splitter, a floating window, an auto-hide tab, a side panel
-// or the drag context, stops there: it touches nothing of the manager or the old arrangement
+// notification, a caption button, a splitter, a floating window, an auto-hide tab, a side panel,
+// the pane menu or the drag context, stops there: it touches nothing of the manager or the old arrangement
 // afterwards. The applied arrangement stands: pane 4001 docked at the top, 4000 at the left.
 enum class OwnerAnswer { CloseFrame, ApplyLayout };
 
@@ -761,7 +770,21 @@ struct OwnerAnswerPlace {
     std::function<bool(DockingOwnerAnswerTest&)> arrange;
     // Sends the user's input there (or the command it gives).
     std::function<void(DockingOwnerAnswerTest&)> trigger;
+    // What the user does next, sent by the owner right after its answer (for a gesture still
+    // under way then); none when empty.
+    std::function<void(DockingOwnerAnswerTest&)> afterAnswer = nullptr;
 };
+
+// Queues one mouse event at a screen point, without waiting for any window to take it.
+void SendMouse(CPoint screen, DWORD event)
+{
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = static_cast<LONG>((static_cast<long long>(screen.x) * 65536 + 32768) / ::GetSystemMetrics(SM_CXSCREEN));
+    input.mi.dy = static_cast<LONG>((static_cast<long long>(screen.y) * 65536 + 32768) / ::GetSystemMetrics(SM_CYSCREEN));
+    input.mi.dwFlags = event | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    ::SendInput(1, &input, sizeof(input));
+}
 
 void PrintTo(const OwnerAnswerPlace& place, std::ostream* out)
 {
@@ -782,7 +805,7 @@ public:
     using DockingFrameTest::Idle;
     using DockingFrameTest::left;
     using DockingFrameTest::SideBar;
-    CXTPDockingPaneManager& Manager() { return frame->manager; }
+    CDockTestManager& Manager() { return frame->manager; }
     CXTPDockingPaneLayout* Layout() { return frame->manager.GetLayout(); }
     // The centre (screen) of a caption button of a node with a window, once it is laid out.
     CPoint ButtonOnScreen(CXTPDockingPaneBase* node, UINT id)
@@ -802,6 +825,48 @@ public:
     }
     CXTPDockingPaneMiniWnd* floating = nullptr;
     CXTPDockingPaneSidePanel* sidePanel = nullptr;
+    // The bottom group floating, shown; false when it could not be.
+    bool FloatBottom()
+    {
+        floating = static_cast<CXTPDockingPaneMiniWnd*>(Manager().FloatPane(bottom, CRect(420, 240, 640, 420)));
+        return floating && PumpUntil([&] {
+                   Idle();
+                   return ::IsWindowVisible(floating->m_hWnd);
+               });
+    }
+    // A point on the floating window's caption, clear of its buttons.
+    CPoint FloatingCaption() const
+    {
+        CRect outer, client;
+        ::GetWindowRect(floating->m_hWnd, &outer);
+        ::GetClientRect(floating->m_hWnd, &client);
+        ::MapWindowPoints(floating->m_hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        return CPoint(outer.left + 24, (outer.top + client.top) / 2 + 1);
+    }
+    // The centre (screen) of a button on the floating window's drawn caption, once laid out.
+    CPoint FloatingButton(UINT id)
+    {
+        CXTPDockingPaneCaptionButton* button = floating->FindCaptionButton(id);
+        EXPECT_NE(button, nullptr) << "button " << id;
+        if (!button)
+            return CPoint();
+        EXPECT_TRUE(PumpUntil([&] {
+            Idle();
+            return !button->GetRect().IsRectEmpty();
+        })) << "button " << id << " not laid out";
+        CRect outer;
+        ::GetWindowRect(floating->m_hWnd, &outer);
+        return outer.TopLeft() + button->GetRect().CenterPoint();
+    }
+    // Pane 4000 takes the activation, so that the next place reached activates pane 4001 anew.
+    bool ActivateLeft()
+    {
+        Manager().ShowPane(left, TRUE);
+        return PumpUntil([&] {
+            Idle();
+            return Manager().GetActivePane() == left;
+        });
+    }
     // The bottom group in a side panel on the right, shown; false when it could not be.
     bool ShowSidePanel()
     {
@@ -826,31 +891,42 @@ const OwnerAnswerPlace kOwnerAnswerPlaces[] = {
     {"ASplitterBarPressed", xtpPaneActionSplitterResizing, [](DockingOwnerAnswerTest& t) { return t.SideBar() != nullptr; },
      [](DockingOwnerAnswerTest& t) { ClickAt(CentreOnScreen(t.SideBar()->m_hWnd)); }},
     {"AFloatingWindowsCaptionDoubleClicked", 4,    // docking back
+     [](DockingOwnerAnswerTest& t) { return t.FloatBottom(); },
      [](DockingOwnerAnswerTest& t) {
-         t.floating = static_cast<CXTPDockingPaneMiniWnd*>(t.Manager().FloatPane(t.bottom, CRect(420, 240, 640, 420)));
-         return t.floating && PumpUntil([&] {
-                    t.Idle();
-                    return ::IsWindowVisible(t.floating->m_hWnd);
-                });
-     },
-     [](DockingOwnerAnswerTest& t) {
-         CRect outer, client;
-         ::GetWindowRect(t.floating->m_hWnd, &outer);
-         ::GetClientRect(t.floating->m_hWnd, &client);
-         ::MapWindowPoints(t.floating->m_hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
-         const CPoint caption(outer.left + 24, (outer.top + client.top) / 2 + 1);
+         const CPoint caption = t.FloatingCaption();
          PumpUntil([] { return false; }, ::GetDoubleClickTime() + 50);    // no pairing with an earlier click
          ClickAt(caption);
          ClickAt(caption);
      }},
-    {"AFloatingWindowClosed", xtpPaneActionClosing,
+    {"ThePinOfAFloatingWindow", xtpPaneActionPinning,
      [](DockingOwnerAnswerTest& t) {
-         t.floating = static_cast<CXTPDockingPaneMiniWnd*>(t.Manager().FloatPane(t.bottom, CRect(420, 240, 640, 420)));
-         return t.floating && PumpUntil([&] {
-                    t.Idle();
-                    return ::IsWindowVisible(t.floating->m_hWnd);
-                });
+         t.Manager().SetThemedFloatingFrames(TRUE);
+         return t.FloatBottom();
      },
+     [](DockingOwnerAnswerTest& t) { ClickAt(t.FloatingButton(XTP_IDS_DOCKINGPANE_AUTOHIDE)); }},
+    {"ThePinOfACollapsedFloatingWindow", 8,    // unpinning
+     [](DockingOwnerAnswerTest& t) {
+         t.Manager().SetThemedFloatingFrames(TRUE);
+         if (!t.FloatBottom())
+             return false;
+         t.floating->ToggleCollapsed();
+         return t.floating->IsCollapsed() != FALSE;
+     },
+     [](DockingOwnerAnswerTest& t) { ClickAt(t.FloatingButton(XTP_IDS_DOCKINGPANE_AUTOHIDE)); }},
+    {"ACollapsedFloatingWindowsCaptionHovered", 12,    // expanding
+     [](DockingOwnerAnswerTest& t) {
+         t.Manager().SetThemedFloatingFrames(TRUE);
+         if (!t.FloatBottom() || !MovePointerTo(CPoint(60, 700)))
+             return false;
+         t.floating->Collapse(FALSE);
+         return PumpUntil([&] { return t.floating->IsCollapsed() && !t.floating->IsExpanded(); });
+     },
+     [](DockingOwnerAnswerTest& t) { MovePointerTo(t.FloatingCaption()); }},
+    {"AFloatingWindowsCaptionRightClickedAsksForAMenu", CDockTestFrame::MenuAsked,
+     [](DockingOwnerAnswerTest& t) { return t.FloatBottom(); },
+     [](DockingOwnerAnswerTest& t) { ClickAt(t.FloatingCaption(), testsupport::MouseButton::Right); }},
+    {"AFloatingWindowClosed", xtpPaneActionClosing,
+     [](DockingOwnerAnswerTest& t) { return t.FloatBottom(); },
      [](DockingOwnerAnswerTest& t) {
          ::PostMessageW(t.floating->m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
          testsupport::PumpPending();
@@ -881,6 +957,67 @@ const OwnerAnswerPlace kOwnerAnswerPlaces[] = {
     {"ThePinOfASidePanel", xtpPaneActionPinning,
      [](DockingOwnerAnswerTest& t) { return t.ShowSidePanel(); },
      [](DockingOwnerAnswerTest& t) { ClickAt(t.ButtonOnScreen(t.sidePanel, XTP_IDS_DOCKINGPANE_AUTOHIDE)); }},
+    {"ACollapsedSidePanelClicked", 12,    // expanding
+     [](DockingOwnerAnswerTest& t) {
+         if (!t.ShowSidePanel())
+             return false;
+         t.sidePanel->Collapse(FALSE);
+         return PumpUntil([&] { return t.sidePanel->IsCollapsed() && !t.sidePanel->IsExpanded(); });
+     },
+     [](DockingOwnerAnswerTest& t) { ClickAt(CentreOnScreen(t.sidePanel->m_hWnd)); }},
+    {"ACollapsedSidePanelHovered", 12,    // expanding
+     [](DockingOwnerAnswerTest& t) {
+         if (!t.ShowSidePanel() || !MovePointerTo(CPoint(60, 700)))
+             return false;
+         t.sidePanel->Collapse(FALSE);
+         return PumpUntil([&] { return t.sidePanel->IsCollapsed() && !t.sidePanel->IsExpanded(); });
+     },
+     [](DockingOwnerAnswerTest& t) { MovePointerTo(CentreOnScreen(t.sidePanel->m_hWnd)); }},
+    {"ASidePanelSizedWhileASlidOutPaneAsksToSlideIn", 10,    // collapsing
+     [](DockingOwnerAnswerTest& t) {
+         if (!t.ShowSidePanel())
+             return false;
+         // Pane 4000 slid out with the focus: once the sizing takes the focus away, its window
+         // asks the owner whether it may slide back in, from a timer the sizing's loop dispatches.
+         t.Manager().HidePane(t.left);
+         t.Idle();
+         CXTPDockingPaneAutoHidePanel* panel = t.Layout()->m_wndPanels[xtpPaneDockLeft];
+         if (!panel)
+             return false;
+         t.Manager().ShowPane(t.left, TRUE);
+         return PumpUntil([&] {
+             t.Idle();
+             CXTPDockingPaneAutoHideWnd* out = panel->GetActiveWnd();
+             return out && ::IsChild(out->m_hWnd, ::GetFocus());
+         });
+     },
+     [](DockingOwnerAnswerTest& t) {
+         // The panel lies on the right: its left edge faces the view and sizes it. The button
+         // stays down until the owner has answered.
+         CRect panel;
+         ::GetWindowRect(t.sidePanel->m_hWnd, &panel);
+         const CPoint edge(panel.left + 1, panel.CenterPoint().y);
+         EXPECT_EQ(::SendMessageW(t.sidePanel->m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(edge.x, edge.y)), HTLEFT);
+         testsupport::PressButtonAt(edge, testsupport::MouseButton::Left, true);
+     },
+     [](DockingOwnerAnswerTest&) {
+         // The hand goes on sizing, then lets go (from inside the sizing's loop: no waiting).
+         CPoint at;
+         ::GetCursorPos(&at);
+         SendMouse(at + CPoint(-20, 0), MOUSEEVENTF_MOVE);
+         SendMouse(at + CPoint(-20, 0), MOUSEEVENTF_LEFTUP);
+     }},
+    {"ThePaneMenusMove", 0,    // may it float: asked as the move starts
+     [](DockingOwnerAnswerTest& t) {
+         t.Manager().SetKeyboardNavigation(xtpPaneKeyboardUseAltMinus);
+         t.Manager().menuChoice = SC_MOVE;
+         ClickAt(CentreOnScreen(t.bottom->GetChild()));
+         return PumpUntil([&] {
+             t.Idle();
+             return t.Manager().GetActivePane() == t.bottom;
+         });
+     },
+     [](DockingOwnerAnswerTest&) { testsupport::PressKeys({VK_MENU, VK_OEM_MINUS}); }},
     {"AGroupDraggedOverAnother", 4,    // may it dock there
      [](DockingOwnerAnswerTest&) { return true; },
      [](DockingOwnerAnswerTest& t) {
@@ -922,6 +1059,8 @@ TEST_P(DockingOwnerAnswerTest, Bug_WhatSentTheNotificationTouchesNothingOfWhatTh
         } else {
             frame->manager.ApplyLayout(saved);
         }
+        if (place.afterAnswer)
+            place.afterAnswer(*this);
     };
     place.trigger(*this);
     EXPECT_TRUE(PumpUntil([&] { return answered > 0; })) << "the owner never heard action " << place.action;

@@ -3,6 +3,7 @@
 // with the client hidden, a WM_QUIT inside the selector, choices that go away while it is open,
 // and managers leaving the hook.
 #include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
 #include "toolkit/docking/XTPDockingPaneKeyboardHook.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
@@ -65,7 +66,8 @@ public:
         }
         record.initial = GetSelectedItem() ? std::wstring(GetItemText(GetSelectedItem())) : L"";
         ::GetWindowRect(m_hWnd, &record.window);
-        m_pManager->GetSite()->GetWindowRect(&record.frame);
+        m_site = m_pManager->GetSite()->m_hWnd;
+        ::GetWindowRect(m_site, &record.frame);
         record.itemHeight = GetItemHeight();
         g_selectorRecords.push_back(record);
         return TRUE;
@@ -83,16 +85,23 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if ((message == WM_KEYDOWN || message == WM_KEYUP) && !g_selectorRecords.empty())
-            g_selectorRecords.back().frameDisabledWhileOpen = !m_pManager->GetSite()->IsWindowEnabled();
+            g_selectorRecords.back().frameDisabledWhileOpen = !::IsWindowEnabled(m_site);
         return CXTPDockingPaneWindowSelect::WindowProc(message, wParam, lParam);
     }
+
+private:
+    // By handle: the frame may close, its manager with it, while the selector is open.
+    HWND m_site = nullptr;
 };
 IMPLEMENT_DYNCREATE(CRecordingSelect, CXTPDockingPaneWindowSelect)
 
-// An MDI frame with a docking manager; every pane gets a list box to hold the focus.
-class CSelectTestFrame : public CMDIFrameWnd {
+// A frame (the MDI frame, or one of its children) with a docking manager; every pane gets a list
+// box to hold the focus.
+template <class Frame>
+class CSelectTestSite : public Frame {
 public:
     CXTPDockingPaneManager manager;
+    std::function<void(int action)> onAction;    // hears every action of code 4
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -101,13 +110,18 @@ protected:
         if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU && lParam == 0)
             return 0;
         if (message != XTPWM_DOCKINGPANE_NOTIFY)
-            return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+            return Frame::WindowProc(message, wParam, lParam);
         if (wParam == XTP_DPN_SHOWWINDOW) {
-            AttachTestListBox(reinterpret_cast<CXTPDockingPane*>(lParam), m_hWnd);
+            AttachTestListBox(reinterpret_cast<CXTPDockingPane*>(lParam), this->m_hWnd);
+        } else if (wParam == XTP_DPN_ACTION && onAction) {
+            auto run = onAction;
+            run(reinterpret_cast<XTP_DOCKINGPANE_ACTION*>(lParam)->action);
         }
         return 0;
     }
 };
+using CSelectTestFrame = CSelectTestSite<CMDIFrameWnd>;
+using CSelectTestChild = CSelectTestSite<CMDIChildWnd>;
 
 INPUT SelectKey(WORD vk, bool up)
 {
@@ -604,4 +618,157 @@ TEST_F(WindowSelectTest, AChoiceThatWentAwayWhileTheSelectorWasOpenIsNotActivate
     ASSERT_TRUE(Type({VK_MENU, VK_F7, -VK_F7, -VK_MENU, VK_RETURN, -VK_RETURN}, 3));
     EXPECT_EQ(g_selectorRecords.back().initial, L"Pane 2");
     EXPECT_TRUE(PumpUntil([&] { return !panes[1]->IsClosed() && ActivePane() == panes[1]; }));
+}
+
+// Wine passes over a fault raised inside a keyboard hook or a timer's dispatch and goes on as if
+// the call had returned: a read of freed memory there ends the selector half-way without ending
+// the program. The faults on memory the heap check filled (0xfeeefeee in a register) are counted.
+class FreedMemoryFaults {
+public:
+    FreedMemoryFaults() : m_handler(::AddVectoredExceptionHandler(1, &Count)) { s_count = 0; }
+    ~FreedMemoryFaults() { ::RemoveVectoredExceptionHandler(m_handler); }
+    FreedMemoryFaults(const FreedMemoryFaults&) = delete;
+    FreedMemoryFaults& operator=(const FreedMemoryFaults&) = delete;
+    int Seen() const { return s_count; }
+
+private:
+    static LONG CALLBACK Count(EXCEPTION_POINTERS* info)
+    {
+        if (info->ExceptionRecord->ExceptionCode != EXCEPTION_ACCESS_VIOLATION)
+            return EXCEPTION_CONTINUE_SEARCH;
+        const CONTEXT& c = *info->ContextRecord;
+        for (DWORD64 value : {c.Rax, c.Rbx, c.Rcx, c.Rdx, c.Rsi, c.Rdi, c.Rbp, c.R8, c.R9, c.R10, c.R11, c.R12,
+                              c.R13, c.R14, c.R15}) {
+            if ((value >> 32) == 0xfeeefeeeu) {
+                ++s_count;
+                break;
+            }
+        }
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    static inline std::atomic<int> s_count{0};
+    PVOID m_handler;
+};
+
+// The selector's loop dispatches the timers of the site's windows: a slid-out pane that lost the
+// focus to the selector asks the owner whether it may slide back in. The owner may answer by
+// applying another layout, or by closing its frame: the MDI frame, which takes the selector with
+// it, or the MDI child that holds the panes, which leaves the selector open over the MDI frame with
+// keys still to come. The selector then touches nothing of the frame or manager that went, and
+// whatever stays is whole.
+TEST_F(WindowSelectTest, Bug_AnOwnerAnsweringWhileTheSelectorIsOpenAppliesALayoutOrClosesTheFrame)
+{
+    enum class Answer { ApplyLayout, CloseChild, CloseFrame };    // the MDI frame goes last
+    for (const Answer answer : {Answer::ApplyLayout, Answer::CloseChild, Answer::CloseFrame}) {
+        SCOPED_TRACE(answer == Answer::ApplyLayout  ? "the owner applies a layout"
+                     : answer == Answer::CloseChild ? "the owner closes the MDI child holding the panes"
+                                                    : "the owner closes the MDI frame holding the panes");
+        // The panes' site: the MDI frame, or a child of it with a manager of its own.
+        CSelectTestChild* child = nullptr;
+        CXTPDockingPaneManager* manager = &frame->manager;
+        std::function<void(int)>* onAction = &frame->onAction;
+        if (answer == Answer::CloseChild) {
+            child = new CSelectTestChild();
+            ASSERT_TRUE(child->Create(nullptr, L"Child with panes", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                                      CRect(0, 0, 600, 450), frame));
+            child->ShowWindow(SW_SHOWNORMAL);
+            child->MDIActivate();
+            ASSERT_TRUE(child->manager.InstallInFrame(child));
+            child->manager.m_pWindowSelectClass = RUNTIME_CLASS(CRecordingSelect);
+            manager = &child->manager;
+            onAction = &child->onAction;
+        }
+        for (int id : {100, 101}) {
+            if (manager->FindPaneById(id))
+                continue;
+            CXTPDockingPane* made = manager->CreatePane(id, CRect(0, 0, 160, 100), xtpPaneDockLeft);
+            ASSERT_NE(made, nullptr);
+            made->SetTitle(id == 100 ? L"Pane 1" : L"Pane 2");
+        }
+        static_cast<CFrameWnd*>(manager->GetSite())->RecalcLayout();
+        testsupport::PumpPending();
+        manager->SetKeyboardNavigation(xtpPaneKeyboardUseCtrlTab);
+        // Applied while the selector is open: both panes docked, as they stand now.
+        CXTPDockingPaneLayout* docked = manager->CreateLayout();
+        manager->CopyLayoutTo(docked);
+
+        CXTPDockingPane* pane = manager->FindPaneById(100);
+        manager->HidePane(pane);
+        static_cast<CFrameWnd*>(manager->GetSite())->RecalcLayout();
+        testsupport::PumpPending();
+        ASSERT_TRUE(pane->IsHidden());
+        CXTPDockingPaneAutoHidePanel* panel = manager->GetLayout()->m_wndPanels[manager->GetLayout()->GetObjectSide(pane)];
+        ASSERT_NE(panel, nullptr);
+        manager->ShowPane(pane, TRUE);
+        ASSERT_TRUE(PumpUntil([&] {
+            manager->SendMessage(0x0363);
+            CXTPDockingPaneAutoHideWnd* out = panel->GetActiveWnd();
+            return out && ::IsChild(out->m_hWnd, ::GetFocus()) && manager->GetActivePane() == pane;
+        }));
+        // Away from the frame: only the focus keeps the pane out, and the selector takes it.
+        ASSERT_TRUE(testsupport::MovePointerTo({1010, 750}));
+
+        const HWND site = manager->GetSite()->m_hWnd;
+        const HWND top = frame->m_hWnd;
+        int answered = 0;
+        UINT_PTR ctrlUp = 0;
+        *onAction = [&](int action) {
+            // 10: may the pane slide back in
+            if (action != 10 || !CXTPDockingPaneKeyboardHook::GetThreadState()->GetOpenSelector() || answered++)
+                return;
+            if (answer == Answer::CloseFrame) {
+                frame = nullptr;    // deletes itself with its window
+                ::DestroyWindow(site);
+            } else if (answer == Answer::CloseChild) {
+                // (deletes itself with its window). The selector is still on screen: the keys
+                // that follow reach it, and the owner goes on dispatching messages (as one that
+                // shows a message box does), so that it draws the selection Tab moved.
+                ::SendMessageW(::GetParent(site), WM_MDIDESTROY, reinterpret_cast<WPARAM>(site), 0);
+                SendSelectorKeys({VK_TAB, -VK_TAB});
+                testsupport::PumpPending();
+                ctrlUp = ::SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+                    ::KillTimer(nullptr, id);
+                    SendSelectorKeys({-VK_CONTROL});
+                });
+            } else {
+                manager->ApplyLayout(docked);
+                SendSelectorKeys({-VK_CONTROL});
+            }
+        };
+        const size_t shown = g_selectorRecords.size() + 1;
+        FreedMemoryFaults faults;
+        const bool ended = Type({VK_CONTROL, VK_TAB, -VK_TAB}, shown);
+        EXPECT_EQ(faults.Seen(), 0) << "the selector read freed memory";
+        if (answer == Answer::ApplyLayout || answered == 0)
+            *onAction = nullptr;    // (the answer's locals end with this round)
+        ASSERT_TRUE(ended) << "the selector never came to its end";
+        EXPECT_EQ(answered, 1) << "the owner was not asked while the selector was open";
+        if (ctrlUp)
+            ::KillTimer(nullptr, ctrlUp);
+        ReleaseSelectorModifiers();
+        EXPECT_EQ(CXTPDockingPaneKeyboardHook::GetThreadState()->GetOpenSelector(), nullptr);
+        EXPECT_EQ(::GetCapture(), nullptr);
+        if (answer == Answer::ApplyLayout) {
+            EXPECT_EQ(g_selectorRecords.back().result, 1);
+            EXPECT_TRUE(frame->IsWindowEnabled());
+            CXTPDockingPane* chosen = frame->manager.FindPaneById(100);
+            ASSERT_NE(chosen, nullptr);
+            EXPECT_FALSE(chosen->IsHidden()) << "the applied layout docks the pane";
+            EXPECT_EQ(::GetActiveWindow(), top);
+            docked->InternalRelease();
+            continue;
+        }
+        EXPECT_FALSE(::IsWindow(site));
+        if (answer == Answer::CloseChild) {
+            EXPECT_EQ(g_selectorRecords.back().result, 2) << "with its manager gone there is nothing to choose";
+            EXPECT_TRUE(frame->IsWindowEnabled());
+            EXPECT_EQ(::GetActiveWindow(), top);
+            // The MDI frame's own manager stays registered for its keys.
+            EXPECT_TRUE(CXTPDockingPaneKeyboardHook::GetThreadState()->IsRegistered(&frame->manager));
+            EXPECT_EQ(CXTPDockingPaneKeyboardHook::GetThreadState()->GetManagerCount(), 1);
+        } else {
+            EXPECT_EQ(CXTPDockingPaneKeyboardHook::GetThreadState()->GetManagerCount(), 0);
+        }
+        docked->InternalRelease();
+    }
 }
