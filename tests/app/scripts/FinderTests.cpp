@@ -322,18 +322,31 @@ TEST_F(RecorderTest, CtrlClickOutsideTheSetupProgramRecordsNothingAndIsSwallowed
     HWND agree = ::GetDlgItem(wizard, IDC_AGREE);
     EditorView view;
     bool released = false;
+    std::string framedBefore;
     Record([&](HWND recorder) {
+        // Nothing of the setup program may be framed yet: a frame here means the recorder was
+        // handed a pointer position over the wizard, and the outside click would record it.
+        const COLORREF wizardEdge = ScreenPixel(FrameEdge(wizard));
+        if (wizardEdge == kThinFrame || wizardEdge == kThickFrame)
+            framedBefore = "the wizard was framed before the outside click";
         CtrlClickAt(Centre(outside.Get()));
         // the button's release is not swallowed: once it arrived, the press was handled too
         released = WaitFor([&] { return OutsideWindow::s_buttonUps > 0; }, kGuiTimeoutMs);
         // had the outside click recorded anything, its editor would be the next one to open
         CtrlClickOn(agree);
-        view = AnswerEditor(recorder, IDCANCEL);
+        view = AnswerEditor(recorder, IDOK);
     });
+    EXPECT_EQ("", framedBefore);
     EXPECT_TRUE(released);
     EXPECT_EQ(0, OutsideWindow::s_buttonDowns.load()) << "the Ctrl + click reached the window";
     EXPECT_EQ(L"CheckBox", view.type);
-    EXPECT_TRUE(script.IsEmpty());
+    // The agree step alone is kept; a step the outside click recorded is named with its window.
+    std::ostringstream steps;
+    for (int i = 0; i < script.GetSize(); ++i)
+        steps << "\n  " << Utf8(script[i].m_processName.View()) << " " << Utf8(script[i].m_windowPath.View()) << " type "
+              << script[i].m_controlType;
+    ASSERT_EQ(1, script.GetSize()) << "steps recorded:" << steps.str();
+    EXPECT_EQ(CMsgAction::controlCheckBox, script[0].m_controlType) << "steps recorded:" << steps.str();
 }
 
 TEST(RecorderCandidates, ASetupProgramWithManyProcessesIsStillFramed)
