@@ -23,6 +23,7 @@
 #include "PaneListBox.h"
 #include "tests/support/DibCanvas.h"
 #include "tests/support/GuiSupport.h"
+#include "tests/support/RaisedFaults.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -1125,29 +1126,6 @@ TEST_F(DockingFrameTest, Bug_ALayoutHeldPastItsManagerForgetsIt)
 // on into a crash), and the next pass lays out what is there.
 enum class PassAnswer { CloseSibling, MoveSibling, CloseFrame, ApplyLayout };
 
-// Access violations and traps counted as they are raised, for the life of the object. The system
-// swallows one raised in a window procedure it called back while handling a message of its own
-// (a frame's WM_SIZE from SetWindowPos): the crash would unwind the layout unseen.
-class RaisedFaults {
-public:
-    RaisedFaults() : m_handler(::AddVectoredExceptionHandler(1, &Seen)) { s_count = 0; }
-    ~RaisedFaults() { ::RemoveVectoredExceptionHandler(m_handler); }
-    RaisedFaults(const RaisedFaults&) = delete;
-    RaisedFaults& operator=(const RaisedFaults&) = delete;
-    LONG Count() const { return s_count; }
-
-private:
-    static LONG CALLBACK Seen(EXCEPTION_POINTERS* info)
-    {
-        const DWORD code = info->ExceptionRecord->ExceptionCode;
-        if (code == EXCEPTION_ACCESS_VIOLATION || code == EXCEPTION_ILLEGAL_INSTRUCTION)
-            ++s_count;
-        return EXCEPTION_CONTINUE_SEARCH;
-    }
-    static inline LONG s_count = 0;
-    void* m_handler;
-};
-
 class DockingLayoutPassAnswerTest;
 
 struct LayoutPassPlace {
@@ -1333,7 +1311,7 @@ TEST_P(DockingLayoutPassAnswerTest, Bug_ThePassWalksOnOverNothingTheOwnersAnswer
                 answerOnce();
         };
     }
-    RaisedFaults faults;
+    testsupport::RaisedFaults faults;
     place.trigger(*this);
     EXPECT_TRUE(PumpUntil([&] { return answered > 0; })) << "the owner was never asked";
     testsupport::PumpPending();

@@ -14,6 +14,7 @@
 
 #include "PaneListBox.h"
 #include "tests/support/GuiSupport.h"
+#include "tests/support/RaisedFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -620,36 +621,6 @@ TEST_F(WindowSelectTest, AChoiceThatWentAwayWhileTheSelectorWasOpenIsNotActivate
     EXPECT_TRUE(PumpUntil([&] { return !panes[1]->IsClosed() && ActivePane() == panes[1]; }));
 }
 
-// Wine passes over a fault raised inside a keyboard hook or a timer's dispatch and goes on as if
-// the call had returned: a read of freed memory there ends the selector half-way without ending
-// the program. The faults on memory the heap check filled (0xfeeefeee in a register) are counted.
-class FreedMemoryFaults {
-public:
-    FreedMemoryFaults() : m_handler(::AddVectoredExceptionHandler(1, &Count)) { s_count = 0; }
-    ~FreedMemoryFaults() { ::RemoveVectoredExceptionHandler(m_handler); }
-    FreedMemoryFaults(const FreedMemoryFaults&) = delete;
-    FreedMemoryFaults& operator=(const FreedMemoryFaults&) = delete;
-    int Seen() const { return s_count; }
-
-private:
-    static LONG CALLBACK Count(EXCEPTION_POINTERS* info)
-    {
-        if (info->ExceptionRecord->ExceptionCode != EXCEPTION_ACCESS_VIOLATION)
-            return EXCEPTION_CONTINUE_SEARCH;
-        const CONTEXT& c = *info->ContextRecord;
-        for (DWORD64 value : {c.Rax, c.Rbx, c.Rcx, c.Rdx, c.Rsi, c.Rdi, c.Rbp, c.R8, c.R9, c.R10, c.R11, c.R12,
-                              c.R13, c.R14, c.R15}) {
-            if ((value >> 32) == 0xfeeefeeeu) {
-                ++s_count;
-                break;
-            }
-        }
-        return EXCEPTION_CONTINUE_SEARCH;
-    }
-    static inline std::atomic<int> s_count{0};
-    PVOID m_handler;
-};
-
 // The selector's loop dispatches the timers of the site's windows: a slid-out pane that lost the
 // focus to the selector asks the owner whether it may slide back in. The owner may answer by
 // applying another layout, or by closing its frame: the MDI frame, which takes the selector with
@@ -736,9 +707,9 @@ TEST_F(WindowSelectTest, Bug_AnOwnerAnsweringWhileTheSelectorIsOpenAppliesALayou
             }
         };
         const size_t shown = g_selectorRecords.size() + 1;
-        FreedMemoryFaults faults;
+        testsupport::RaisedFaults faults;
         const bool ended = Type({VK_CONTROL, VK_TAB, -VK_TAB}, shown);
-        EXPECT_EQ(faults.Seen(), 0) << "the selector read freed memory";
+        EXPECT_EQ(faults.FreedMemoryReads(), 0) << "the selector read freed memory";
         if (answer == Answer::ApplyLayout || answered == 0)
             *onAction = nullptr;    // (the answer's locals end with this round)
         ASSERT_TRUE(ended) << "the selector never came to its end";
