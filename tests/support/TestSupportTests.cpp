@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -56,3 +57,67 @@ TEST(TestSupport, Utf8KeepsEveryCharacter)
 }
 
 } // namespace
+
+namespace {
+
+bool g_readFreedOnNextSize = false;
+
+// Reads through a pointer taken from a freed block at its next WM_SIZE: under the heap check the
+// block holds 0xfeeefeee, and the read faults.
+LRESULT CALLBACK ReadsFreedOnSize(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SIZE && g_readFreedOnNextSize) {
+        g_readFreedOnNextSize = false;
+        struct Holder {
+            int* value;
+        };
+        auto* holder = new Holder{new int(5)};
+        delete holder->value;
+        Holder* volatile stale = holder;
+        delete holder;
+        return *stale->value;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace
+
+// Run only by the test below, in a program of its own: SetWindowPos calls the window procedure
+// back with WM_SIZE, and the system passes over the fault raised there.
+TEST(HeapCheckProbe, DISABLED_AFreedBlockReadInAWindowProcedureCalledBack)
+{
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = ReadsFreedOnSize;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"TarnwickReadsFreedOnSize";
+    ::RegisterClassW(&windowClass);
+    HWND window = ::CreateWindowExW(0, windowClass.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr,
+                                    nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(nullptr, window);
+    g_readFreedOnNextSize = true;
+    ::SetWindowPos(window, nullptr, 0, 0, 300, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::DestroyWindow(window);
+    EXPECT_FALSE(g_readFreedOnNextSize) << "the window procedure never had its WM_SIZE";
+}
+
+TEST(HeapCheckTest, AFreedBlockReadThatTheSystemPassedOverFailsItsTest)
+{
+    if (const char* check = std::getenv("TARNWICK_HEAP_CHECK"); check && std::string(check) == "0")
+        GTEST_SKIP() << "freed blocks are filled only under the heap check";
+    wchar_t self[MAX_PATH] = {};
+    ASSERT_NE(0u, ::GetModuleFileNameW(nullptr, self, MAX_PATH));
+    const std::wstring line = L"\"" + std::wstring(self) +
+                              L"\" --gtest_also_run_disabled_tests "
+                              L"--gtest_filter=HeapCheckProbe.DISABLED_AFreedBlockReadInAWindowProcedureCalledBack";
+    // (the probe's passed-over fault is its own: Wine's line about it stays out of this run's log,
+    // where scripts/lib/wine-exec would count it against this program)
+    wchar_t channels[512] = {};
+    const DWORD kept = ::GetEnvironmentVariableW(L"WINEDEBUG", channels, 512);
+    const bool keptWhole = kept > 0 && kept < 512;
+    ::SetEnvironmentVariableW(L"WINEDEBUG", (std::wstring(keptWhole ? channels : L"") + L",-seh").c_str());
+    const testsupport::ChildResult probe = testsupport::RunChild(line.c_str(), 120000);
+    ::SetEnvironmentVariableW(L"WINEDEBUG", keptWhole ? channels : nullptr);
+    ASSERT_TRUE(probe.started) << "error " << probe.error;
+    ASSERT_FALSE(probe.timedOut);
+    EXPECT_EQ(1u, probe.exitCode) << "the probe whose window procedure read a freed block passed";
+}
