@@ -797,8 +797,8 @@ void PrintTo(OwnerAnswer answer, std::ostream* out)
     *out << (answer == OwnerAnswer::CloseFrame ? "the owner closes the frame" : "the owner applies a layout");
 }
 
-class DockingOwnerAnswerTest : public DockingFrameTest,
-                               public ::testing::WithParamInterface<std::tuple<OwnerAnswerPlace, OwnerAnswer>> {
+// The frame fixture as the tables' arrange and trigger functions reach it.
+class DockingFrameTableTest : public DockingFrameTest {
 public:
     using DockingFrameTest::bottom;
     using DockingFrameTest::frame;
@@ -807,6 +807,12 @@ public:
     using DockingFrameTest::left;
     using DockingFrameTest::SideBar;
     CDockTestManager& Manager() { return frame->manager; }
+    CXTPDockingPaneMiniWnd* floating = nullptr;
+};
+
+class DockingOwnerAnswerTest : public DockingFrameTableTest,
+                               public ::testing::WithParamInterface<std::tuple<OwnerAnswerPlace, OwnerAnswer>> {
+public:
     CXTPDockingPaneLayout* Layout() { return frame->manager.GetLayout(); }
     // The centre (screen) of a caption button of a node with a window, once it is laid out.
     CPoint ButtonOnScreen(CXTPDockingPaneBase* node, UINT id)
@@ -824,7 +830,6 @@ public:
         ::ClientToScreen(node->GetPaneHwnd(), &centre);
         return centre;
     }
-    CXTPDockingPaneMiniWnd* floating = nullptr;
     CXTPDockingPaneSidePanel* sidePanel = nullptr;
     // The bottom group floating, shown; false when it could not be.
     bool FloatBottom()
@@ -1164,16 +1169,9 @@ void PrintTo(PassAnswer answer, std::ostream* out)
     *out << PassAnswerName(answer);
 }
 
-class DockingLayoutPassAnswerTest : public DockingFrameTest,
+class DockingLayoutPassAnswerTest : public DockingFrameTableTest,
                                     public ::testing::WithParamInterface<std::tuple<LayoutPassPlace, PassAnswer>> {
 public:
-    using DockingFrameTest::bottom;
-    using DockingFrameTest::frame;
-    using DockingFrameTest::Holder;
-    using DockingFrameTest::Idle;
-    using DockingFrameTest::left;
-    CXTPDockingPaneManager& Manager() { return frame->manager; }
-    CXTPDockingPaneMiniWnd* floating = nullptr;
     CXTPDockingPane* added = nullptr;
     // Idle time, for as long as the frame lives: its pass may close it.
     void IdleWhileTheFrameLives()
