@@ -19,6 +19,7 @@
 #include "toolkit/foundation/XTPPropExchange.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -284,8 +285,23 @@ BOOL CXTPDockingPaneLayout::ApplyInPlace(CXTPDockingPaneLayout* source)
         if (CXTPDockingPane* selected = group->GetSelectedPane(); selected && group->GetSafeHwnd())
             ::SetWindowTextW(group->GetSafeHwnd(), selected->GetTitle().GetString());
     }
+    // A holder's refresh may resize its window, and the window's layout may show a pane for the
+    // first time, which asks the owner for it: an answer that closes the frame or applies another
+    // layout ends what is left to do here. The holders (and this layout with them) stay held
+    // until then.
+    const std::shared_ptr<bool> managerAlive = m_pManager->GetAliveToken();
+    const auto stillApplied = [&] { return *managerAlive && m_pManager && m_pManager->GetLayout() == this; };
+    std::vector<std::unique_ptr<CXTPDockingPaneNodeHold>> held;
     for (CXTPDockingPaneBase* holder : holders)
-        holder->Refresh(FALSE);
+        held.push_back(std::make_unique<CXTPDockingPaneNodeHold>(holder));
+    for (CXTPDockingPaneBase* holder : holders) {
+        if (!stillApplied())
+            return TRUE;
+        if (holder->IsInOwnLayout())
+            holder->Refresh(FALSE);
+    }
+    if (!stillApplied())
+        return TRUE;
     // Each window that holds a changed node lays out again; where nothing changed nothing happens.
     std::set<CWnd*> sites;
     for (CXTPDockingPaneBase* node : resized) {
