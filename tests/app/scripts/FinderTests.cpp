@@ -317,6 +317,25 @@ TEST_F(RecorderTest, CtrlClickOutsideTheSetupProgramRecordsNothingAndIsSwallowed
 {
     OutsideWindow outside({620, 60});
     ASSERT_NE(nullptr, outside.Get());
+    // The tests before leave the pointer where this wizard now is, and Wine may hand the recorder
+    // one of those earlier positions for a moment (see RecorderPointer.h): the recorder would
+    // frame the wizard, and the outside click record it. The wizard goes to the screen's bottom
+    // right, clear of where it was and of the outside window, where no test here points.
+    RECT was = {};
+    RECT outsideRect = {};
+    ::GetWindowRect(wizard, &was);
+    ::GetWindowRect(outside.Get(), &outsideRect);
+    const POINT corner{::GetSystemMetrics(SM_CXSCREEN) - (was.right - was.left) - 8,
+                       ::GetSystemMetrics(SM_CYSCREEN) - (was.bottom - was.top) - 8};
+    const RECT moved{corner.x, corner.y, corner.x + (was.right - was.left), corner.y + (was.bottom - was.top)};
+    RECT overlap = {};
+    ASSERT_FALSE(::IntersectRect(&overlap, &moved, &was) || ::IntersectRect(&overlap, &moved, &outsideRect))
+        << "the screen is too small to move the wizard clear";
+    ::SetWindowPos(wizard, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(WaitFor([&] {
+        RECT now = {};
+        return ::GetWindowRect(wizard, &now) && now.left == corner.x && now.top == corner.y;
+    }, kGuiTimeoutMs)) << "the wizard did not move";
     // the pointer rests outside before recording starts, so nothing has been framed yet
     ASSERT_TRUE(PointAt(Centre(outside.Get())));
     HWND agree = ::GetDlgItem(wizard, IDC_AGREE);
