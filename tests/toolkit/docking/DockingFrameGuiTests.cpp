@@ -808,6 +808,18 @@ public:
     using DockingFrameTest::SideBar;
     CDockTestManager& Manager() { return frame->manager; }
     CXTPDockingPaneMiniWnd* floating = nullptr;
+    // The layout an owner applies in the tables: the same panes with 4001 docked at the top, an
+    // arrangement other than the one on screen, so that every node of that one is released. The
+    // arrangement on screen is put back.
+    CXTPDockingPaneLayout* LayoutWithBottomAtTheTop()
+    {
+        frame->manager.DockPane(bottom, xtpPaneDockTop);
+        CXTPDockingPaneLayout* saved = frame->manager.CreateLayout();
+        frame->manager.CopyLayoutTo(saved);
+        frame->manager.DockPane(bottom, xtpPaneDockBottom);
+        Idle();
+        return saved;
+    }
 };
 
 class DockingOwnerAnswerTest : public DockingFrameTableTest,
@@ -1044,13 +1056,7 @@ TEST_P(DockingOwnerAnswerTest, Bug_WhatSentTheNotificationTouchesNothingOfWhatTh
 {
     const OwnerAnswerPlace& place = std::get<0>(GetParam());
     const OwnerAnswer answer = std::get<1>(GetParam());
-    // The layout the owner applies: the same panes with 4001 docked at the top, a different
-    // arrangement from the one on screen, so that every node of the old one is released.
-    frame->manager.DockPane(bottom, xtpPaneDockTop);
-    CXTPDockingPaneLayout* saved = frame->manager.CreateLayout();
-    frame->manager.CopyLayoutTo(saved);
-    frame->manager.DockPane(bottom, xtpPaneDockBottom);
-    Idle();
+    CXTPDockingPaneLayout* saved = LayoutWithBottomAtTheTop();
     ASSERT_TRUE(place.arrange(*this));
     Idle();
 
@@ -1268,13 +1274,7 @@ TEST_P(DockingLayoutPassAnswerTest, Bug_ThePassWalksOnOverNothingTheOwnersAnswer
 {
     const LayoutPassPlace& place = std::get<0>(GetParam());
     const PassAnswer answer = std::get<1>(GetParam());
-    // The layout the owner applies: pane 4001 docked at the top, so that every node of the
-    // arrangement on screen is released.
-    frame->manager.DockPane(bottom, xtpPaneDockTop);
-    CXTPDockingPaneLayout* saved = frame->manager.CreateLayout();
-    frame->manager.CopyLayoutTo(saved);
-    frame->manager.DockPane(bottom, xtpPaneDockBottom);
-    Idle();
+    CXTPDockingPaneLayout* saved = LayoutWithBottomAtTheTop();
     ASSERT_TRUE(place.arrange(*this));
 
     const HWND site = frame->m_hWnd;
