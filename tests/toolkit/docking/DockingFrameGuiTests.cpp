@@ -101,6 +101,8 @@ public:
     CString menuText;
     UINT menuCommand = 0;
     UINT menuChoice = 0;
+    // Run while the menu is up, as a message the menu's loop dispatches: it may end this manager.
+    std::function<void()> whileTracking;
 
 protected:
     UINT TrackPaneMenu(HMENU menu, CPoint point) override
@@ -111,7 +113,12 @@ protected:
         ::GetMenuStringW(menu, 0, text, static_cast<int>(sizeof(text) / sizeof(text[0])), MF_BYPOSITION);
         menuText = text;
         menuCommand = ::GetMenuItemID(menu, 0);
-        return menuChoice;
+        const UINT choice = menuChoice;
+        if (whileTracking) {
+            const std::function<void()> run = whileTracking;    // (this manager may go with it)
+            run();
+        }
+        return choice;
     }
 };
 
@@ -131,6 +138,7 @@ public:
     // Run after an action of code 4 is recorded, and with MenuAsked after a record of code 5.
     std::function<void(int action)> onAction;
     static constexpr int MenuAsked = -1;          // no action: a menu asked for (code 5)
+    static constexpr int MenuTracked = -2;        // no action: the pane menu's loop ran a message
     std::function<void(int id)> onShow;           // run after a pane asking for its window got it
 
     // The actions of code 4 below the activation ones, in order.
@@ -1029,6 +1037,25 @@ const OwnerAnswerPlace kOwnerAnswerPlaces[] = {
      [](DockingOwnerAnswerTest& t) {
          t.Manager().SetKeyboardNavigation(xtpPaneKeyboardUseAltMinus);
          t.Manager().menuChoice = SC_MOVE;
+         ClickAt(CentreOnScreen(t.bottom->GetChild()));
+         return PumpUntil([&] {
+             t.Idle();
+             return t.Manager().GetActivePane() == t.bottom;
+         });
+     },
+     [](DockingOwnerAnswerTest&) { testsupport::PressKeys({VK_MENU, VK_OEM_MINUS}); }},
+    // The pane menu's own loop dispatches messages while it is up: one of them is answered (Move
+    // is chosen all the same).
+    {"ThePaneMenusOwnLoop", CDockTestFrame::MenuTracked,
+     [](DockingOwnerAnswerTest& t) {
+         t.Manager().SetKeyboardNavigation(xtpPaneKeyboardUseAltMinus);
+         t.Manager().menuChoice = SC_MOVE;
+         t.Manager().whileTracking = [&t] {
+             if (t.frame && t.frame->onAction) {
+                 const std::function<void(int)> run = t.frame->onAction;    // (the frame may go with it)
+                 run(CDockTestFrame::MenuTracked);
+             }
+         };
          ClickAt(CentreOnScreen(t.bottom->GetChild()));
          return PumpUntil([&] {
              t.Idle();
