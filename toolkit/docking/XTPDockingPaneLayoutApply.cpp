@@ -280,20 +280,26 @@ BOOL CXTPDockingPaneLayout::ApplyInPlace(CXTPDockingPaneLayout* source)
             retold.erase(group);
         }
     }
+    // A group told of its new content and a holder's refresh may lay out panes never shown yet,
+    // each of which asks the owner for its window (a holder's refresh may also resize its window):
+    // an answer that closes the frame or applies another layout ends what is left to do here.
+    // The groups and holders (and this layout with them) stay held until then.
+    const std::shared_ptr<bool> managerAlive = m_pManager->GetAliveToken();
+    const auto stillApplied = [&] { return *managerAlive && m_pManager && m_pManager->GetLayout() == this; };
+    std::vector<std::unique_ptr<CXTPDockingPaneNodeHold>> held;
+    for (CXTPDockingPaneTabbedContainer* group : retold)
+        held.push_back(std::make_unique<CXTPDockingPaneNodeHold>(group));
+    for (CXTPDockingPaneBase* holder : holders)
+        held.push_back(std::make_unique<CXTPDockingPaneNodeHold>(holder));
     for (CXTPDockingPaneTabbedContainer* group : retold) {
+        if (!stillApplied())
+            return TRUE;
+        if (!group->IsInOwnLayout())
+            continue;
         group->OnChildContainerChanged(nullptr);
         if (CXTPDockingPane* selected = group->GetSelectedPane(); selected && group->GetSafeHwnd())
             ::SetWindowTextW(group->GetSafeHwnd(), selected->GetTitle().GetString());
     }
-    // A holder's refresh may resize its window, and the window's layout may show a pane for the
-    // first time, which asks the owner for it: an answer that closes the frame or applies another
-    // layout ends what is left to do here. The holders (and this layout with them) stay held
-    // until then.
-    const std::shared_ptr<bool> managerAlive = m_pManager->GetAliveToken();
-    const auto stillApplied = [&] { return *managerAlive && m_pManager && m_pManager->GetLayout() == this; };
-    std::vector<std::unique_ptr<CXTPDockingPaneNodeHold>> held;
-    for (CXTPDockingPaneBase* holder : holders)
-        held.push_back(std::make_unique<CXTPDockingPaneNodeHold>(holder));
     for (CXTPDockingPaneBase* holder : holders) {
         if (!stillApplied())
             return TRUE;

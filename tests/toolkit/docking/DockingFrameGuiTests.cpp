@@ -1249,6 +1249,21 @@ const LayoutPassPlace kLayoutPassPlaces[] = {
          return t.AddPane(xtpPaneDockLeft, nullptr) && t.Manager().FloatPane(t.added, CRect(420, 240, 640, 420));
      },
      [](DockingLayoutPassAnswerTest& t) { t.IdleWhileTheFrameLives(); }},
+    // An in-place apply that retitles a pane tells its group and refreshes the floating window
+    // holding it, which lays the pane out for the first time.
+    {"AnInPlaceApplyRetitlingAPaneNotShownYet", 4002, 0, 4001, true,
+     [](DockingLayoutPassAnswerTest& t) { return t.FloatWithANewNeighbour(); },
+     [](DockingLayoutPassAnswerTest& t) {
+         auto* copy = new CXTPDockingPaneLayout(&t.Manager());
+         t.Manager().CopyLayoutTo(copy);
+         for (XTP_DOCKINGPANE_INFO& info : copy->GetPaneList()) {
+             if (info.pPane->GetID() == 4002)
+                 info.pPane->SetTitle(L"Retitled");
+         }
+         t.Manager().ApplyLayout(copy);
+         copy->InternalRelease();
+         t.IdleWhileTheFrameLives();
+     }},
     // New settings lay every floating window out again, one after another.
     {"TheSettingsPassOverFloatingWindows", 4002, 0, 4001, true,
      [](DockingLayoutPassAnswerTest& t) { return t.FloatWithANewNeighbour(); },
