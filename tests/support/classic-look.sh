@@ -20,20 +20,29 @@ if [ -z "${WINEPREFIX:-}" ]; then
 fi
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager'
 
+# Runs a reg command in the prefix. Under the full parallel test load a wine start now and then
+# ends at once before the program ran (see wine-exec): a failed command is made once more, and
+# the retry is reported.
+reg_command() {
+    wine reg "$@" >/dev/null 2>&1 && return 0
+    echo "classic-look: wine reg $1 failed; trying it once more" >&2
+    wine reg "$@" >/dev/null 2>&1
+}
+
 # The value as it is now, or nothing when it is not set.
 old=$(wine reg query "$key" /v ThemeActive 2>/dev/null | tr -d '\r' | awk '$1 == "ThemeActive" { print $3 }')
 restore() {
     if [ -n "$old" ]; then
-        wine reg add "$key" /v ThemeActive /t REG_SZ /d "$old" /f >/dev/null 2>&1
+        reg_command add "$key" /v ThemeActive /t REG_SZ /d "$old" /f
     else
-        wine reg delete "$key" /v ThemeActive /f >/dev/null 2>&1
+        reg_command delete "$key" /v ThemeActive /f
     fi
 }
 trap restore EXIT
 # (bash runs no EXIT trap when a signal ends it: an interrupted run would leave the prefix classic)
 trap 'exit 130' INT
 trap 'exit 143' TERM
-if ! wine reg add "$key" /v ThemeActive /t REG_SZ /d 0 /f >/dev/null 2>&1; then
+if ! reg_command add "$key" /v ThemeActive /t REG_SZ /d 0 /f; then
     echo "classic-look: could not set ThemeActive" >&2
     exit 1
 fi
