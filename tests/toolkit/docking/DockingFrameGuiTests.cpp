@@ -894,6 +894,12 @@ public:
         });
     }
     // The bottom group in a side panel on the right, shown; false when it could not be.
+    // The side panel collapsed to its caption strip; false when it did not collapse.
+    bool CollapseSidePanel()
+    {
+        sidePanel->Collapse(FALSE);
+        return PumpUntil([&] { return sidePanel->IsCollapsed() && !sidePanel->IsExpanded(); });
+    }
     bool ShowSidePanel()
     {
         sidePanel = static_cast<CXTPDockingPaneSidePanel*>(
@@ -985,18 +991,12 @@ const OwnerAnswerPlace kOwnerAnswerPlaces[] = {
      [](DockingOwnerAnswerTest& t) { ClickAt(t.ButtonOnScreen(t.sidePanel, XTP_IDS_DOCKINGPANE_AUTOHIDE)); }},
     {"ACollapsedSidePanelClicked", 12,    // expanding
      [](DockingOwnerAnswerTest& t) {
-         if (!t.ShowSidePanel())
-             return false;
-         t.sidePanel->Collapse(FALSE);
-         return PumpUntil([&] { return t.sidePanel->IsCollapsed() && !t.sidePanel->IsExpanded(); });
+         return t.ShowSidePanel() && t.CollapseSidePanel();
      },
      [](DockingOwnerAnswerTest& t) { ClickAt(CentreOnScreen(t.sidePanel->m_hWnd)); }},
     {"ACollapsedSidePanelHovered", 12,    // expanding
      [](DockingOwnerAnswerTest& t) {
-         if (!t.ShowSidePanel() || !MovePointerTo(CPoint(60, 700)))
-             return false;
-         t.sidePanel->Collapse(FALSE);
-         return PumpUntil([&] { return t.sidePanel->IsCollapsed() && !t.sidePanel->IsExpanded(); });
+         return t.ShowSidePanel() && MovePointerTo(CPoint(60, 700)) && t.CollapseSidePanel();
      },
      [](DockingOwnerAnswerTest& t) { MovePointerTo(CentreOnScreen(t.sidePanel->m_hWnd)); }},
     {"ASidePanelSizedWhileASlidOutPaneAsksToSlideIn", 10,    // collapsing
