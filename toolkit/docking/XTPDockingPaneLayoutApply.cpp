@@ -280,19 +280,22 @@ BOOL CXTPDockingPaneLayout::ApplyInPlace(CXTPDockingPaneLayout* source)
             retold.erase(group);
         }
     }
-    // A group told of its new content and a holder's refresh may lay out panes never shown yet,
-    // each of which asks the owner for its window (a holder's refresh may also resize its window):
-    // an answer that closes the frame or applies another layout ends what is left to do here.
-    // The groups and holders (and this layout with them) stay held until then.
+    // A group told of its new content, a holder's refresh and a window laid out again may lay out
+    // panes never shown yet, each of which asks the owner for its window (a holder's refresh may
+    // also resize its window): the owner may close the frame there, or close panes or apply
+    // another layout, which rebuilds this one in place and releases the nodes named here. Every
+    // node named stays held until the end, what left the arrangement is passed over, and nothing
+    // more is done once the manager went.
     const std::shared_ptr<bool> managerAlive = m_pManager->GetAliveToken();
-    const auto stillApplied = [&] { return *managerAlive && m_pManager && m_pManager->GetLayout() == this; };
     std::vector<std::unique_ptr<CXTPDockingPaneNodeHold>> held;
     for (CXTPDockingPaneTabbedContainer* group : retold)
         held.push_back(std::make_unique<CXTPDockingPaneNodeHold>(group));
-    for (CXTPDockingPaneBase* holder : holders)
-        held.push_back(std::make_unique<CXTPDockingPaneNodeHold>(holder));
+    for (CXTPDockingPaneBase* node : holders)
+        held.push_back(std::make_unique<CXTPDockingPaneNodeHold>(node));
+    for (CXTPDockingPaneBase* node : resized)
+        held.push_back(std::make_unique<CXTPDockingPaneNodeHold>(node));
     for (CXTPDockingPaneTabbedContainer* group : retold) {
-        if (!stillApplied())
+        if (!*managerAlive)
             return TRUE;
         if (!group->IsInOwnLayout())
             continue;
@@ -301,16 +304,18 @@ BOOL CXTPDockingPaneLayout::ApplyInPlace(CXTPDockingPaneLayout* source)
             ::SetWindowTextW(group->GetSafeHwnd(), selected->GetTitle().GetString());
     }
     for (CXTPDockingPaneBase* holder : holders) {
-        if (!stillApplied())
+        if (!*managerAlive)
             return TRUE;
         if (holder->IsInOwnLayout())
             holder->Refresh(FALSE);
     }
-    if (!stillApplied())
-        return TRUE;
     // Each window that holds a changed node lays out again; where nothing changed nothing happens.
     std::set<CWnd*> sites;
     for (CXTPDockingPaneBase* node : resized) {
+        if (!*managerAlive)
+            return TRUE;
+        if (!node->IsInOwnLayout())
+            continue;
         CWnd* site = node->GetDockingSite();
         if (sites.insert(site).second)
             m_pManager->RecalcFrameLayout(node, TRUE);

@@ -325,6 +325,9 @@ void CXTPDockingPaneMiniWnd::Refresh(BOOL)
 {
     if (!m_pTopContainer || !m_hWnd || m_bInRefresh)
         return;
+    // (a window resized below lays out its panes, and a pane shown for the first time asks the
+    // owner for its window: see the idle message)
+    CXTPDockingPaneNodeHold keepThis(this);
     m_bInRefresh = TRUE;
     CXTPDockingPaneBaseList groups;
     m_pTopContainer->FindPane(xtpPaneTypeTabbedContainer, &groups);
@@ -361,8 +364,13 @@ void CXTPDockingPaneMiniWnd::Refresh(BOOL)
                                               std::max(limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x));
             const int height = std::clamp<int>(window.Height(), limits.ptMinTrackSize.y,
                                                std::max(limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y));
-            if (width != window.Width() || height != window.Height())
+            if (width != window.Width() || height != window.Height()) {
                 ::SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                if (!m_hWnd || !IsInOwnLayout()) {
+                    m_bInRefresh = FALSE;
+                    return;
+                }
+            }
         }
         if (!::IsWindowVisible(m_hWnd))
             ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);

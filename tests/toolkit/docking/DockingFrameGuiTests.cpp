@@ -1264,6 +1264,45 @@ const LayoutPassPlace kLayoutPassPlaces[] = {
          copy->InternalRelease();
          t.IdleWhileTheFrameLives();
      }},
+    // An in-place apply that raises a pane's least width refreshes the themed floating window
+    // holding it, which widens to hold it and lays out its new neighbour for the first time there.
+    {"AnInPlaceApplyWideningAFloatingWindow", 4002, 0, 4001, true,
+     [](DockingLayoutPassAnswerTest& t) {
+         t.Manager().SetThemedFloatingFrames(TRUE);
+         return t.FloatWithANewNeighbour();
+     },
+     [](DockingLayoutPassAnswerTest& t) {
+         auto* copy = new CXTPDockingPaneLayout(&t.Manager());
+         t.Manager().CopyLayoutTo(copy);
+         for (XTP_DOCKINGPANE_INFO& info : copy->GetPaneList()) {
+             if (info.pPane->GetID() == 4002)
+                 info.pPane->SetMinTrackSize(CSize(520, 0));
+         }
+         t.Manager().ApplyLayout(copy);
+         copy->InternalRelease();
+         t.IdleWhileTheFrameLives();
+     }},
+    // A tab group selecting a pane refreshes the themed floating window around it, which widens
+    // to the least width its other group's new pane now asks for and lays that pane out.
+    {"ATabGroupGrowingItsFloatingWindow", 4002, 0, 4000, true,
+     [](DockingLayoutPassAnswerTest& t) {
+         t.Manager().SetThemedFloatingFrames(TRUE);
+         if (!t.FloatWithANewNeighbour())
+             return false;
+         CXTPDockingPane* wide = t.Manager().CreatePane(4003, CRect(0, 0, 150, 110), xtpPaneDockRight);
+         if (!wide)
+             return false;
+         t.Manager().ClosePane(wide);
+         t.Holder(t.bottom)->AddPane(wide, FALSE);
+         t.Holder(t.bottom)->SelectPane(t.bottom, FALSE, TRUE);
+         return t.Holder(wide) == t.Holder(t.bottom) && !::IsWindowVisible(t.added->GetChild());
+     },
+     [](DockingLayoutPassAnswerTest& t) {
+         CXTPDockingPane* wide = t.Manager().FindPaneById(4003);
+         t.added->SetMinTrackSize(CSize(520, 0));
+         t.Holder(wide)->SelectPane(wide, FALSE, FALSE);
+         t.IdleWhileTheFrameLives();
+     }},
     // New settings lay every floating window out again, one after another.
     {"TheSettingsPassOverFloatingWindows", 4002, 0, 4001, true,
      [](DockingLayoutPassAnswerTest& t) { return t.FloatWithANewNeighbour(); },
