@@ -912,11 +912,56 @@ std::vector<std::wstring> MenuItems(HMENU menu, bool deep)
     return items;
 }
 
+namespace {
+
+// The menu window a tracked popup shows first, among the popup menus of the thread that shows
+// the one found. A submenu opens over its menu when the pointer rests on the item that opens it
+// (wherever an earlier test left the pointer), and the popup menu found is then often the
+// submenu: the root is the open menu that no other open menu holds as a submenu.
+std::pair<HWND, HMENU> RootOfOpenMenus(HWND found)
+{
+    struct OpenMenus {
+        DWORD thread;
+        std::vector<std::pair<HWND, HMENU>> menus;
+    } open{::GetWindowThreadProcessId(found, nullptr), {}};
+    ::EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* menus = reinterpret_cast<OpenMenus*>(param);
+            wchar_t className[16] = {};
+            ::GetClassNameW(window, className, static_cast<int>(std::size(className)));
+            DWORD_PTR menu = 0;
+            if (std::wcscmp(className, L"#32768") == 0 && ::IsWindowVisible(window) &&
+                ::GetWindowThreadProcessId(window, nullptr) == menus->thread &&
+                ::SendMessageTimeoutW(window, MN_GETHMENU, 0, 0, SMTO_ABORTIFHUNG, kGuiTimeoutMs, &menu) && menu)
+                menus->menus.emplace_back(window, reinterpret_cast<HMENU>(menu));
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&open));
+    const auto holds = [](HMENU menu, HMENU sub) {
+        const int count = ::GetMenuItemCount(menu);
+        for (int i = 0; i < count; ++i) {
+            if (::GetSubMenu(menu, i) == sub)
+                return true;
+        }
+        return false;
+    };
+    for (const auto& [window, menu] : open.menus) {
+        const bool isSubmenu = std::any_of(open.menus.begin(), open.menus.end(), [&](const auto& other) {
+            return other.second != menu && holds(other.second, menu);
+        });
+        if (!isSubmenu)
+            return {window, menu};
+    }
+    return {found, reinterpret_cast<HMENU>(::SendMessageW(found, MN_GETHMENU, 0, 0))};
+}
+
+}    // namespace
+
 std::vector<std::wstring> TrackedMenuItems(HWND owner, const std::function<void()>& open, bool deep)
 {
     std::vector<std::wstring> items;
-    ModalDriver driver({L"#32768", nullptr}, [&](HWND menuWindow) {
-        HMENU menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+    ModalDriver driver({L"#32768", nullptr}, [&](HWND found) {
+        const auto [menuWindow, menu] = RootOfOpenMenus(found);
         items = MenuItems(menu, deep);
         ::PostMessageW(owner, WM_CANCELMODE, 0, 0);
         ::PostMessageW(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);

@@ -761,6 +761,10 @@ TEST_F(FilesPanelTest, AMenuCommandReachesThePaneThatShowedTheMenu)
         CWnd& pane = Pane(c.inTree);
         pane.ClientToScreen(&point);
         BoxAnswers boxes({{c.question, IDNO}});
+        // The pointer rests where the menu opens, as a right click leaves it: left by an earlier
+        // test over the place of an item that opens a submenu, it would open that submenu, which
+        // would then take the mnemonic.
+        ASSERT_TRUE(MovePointerTo(point));
         // the menu's mnemonic chooses the item
         ModalDriver driver({L"#32768", nullptr}, [](HWND menu) { ::PostMessageW(menu, WM_CHAR, L'd', 0); });
         pane.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(pane.m_hWnd), MAKELPARAM(point.x, point.y));

@@ -545,6 +545,12 @@ TEST_F(RegistryEditorTest, ContextMenusOfferWhatTheKeyAndThePointAllow)
         return POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
     };
     EXPECT_EQ(keyMenu, menuAt(*tree, centreOf(ItemAt({L"HKEY_CURRENT_USER", L"Software", L"A"}))));
+    // The pointer resting where the menu opens (on its first item, which opens a submenu as the
+    // pointer is found over it) changes nothing of what the menu offers.
+    POINT onFirstItem = centreOf(ItemAt({L"HKEY_CURRENT_USER", L"Software", L"A"}));
+    ::ClientToScreen(tree->m_hWnd, &onFirstItem);
+    ASSERT_TRUE(MovePointerTo({onFirstItem.x + 12, onFirstItem.y + 8}));
+    EXPECT_EQ(keyMenu, menuAt(*tree, centreOf(ItemAt({L"HKEY_CURRENT_USER", L"Software", L"A"}))));
     EXPECT_EQ(rootMenu, menuAt(*tree, centreOf(ItemAt({L"HKEY_USERS"}))));
 
     // a root's value list offers only a new key
