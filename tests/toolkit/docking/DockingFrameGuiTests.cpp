@@ -1222,6 +1222,18 @@ public:
         added = Manager().CreatePane(4002, CRect(0, 0, 160, 110), direction, neighbour);
         return added != nullptr;
     }
+    // Applies a copy of the live layout in which change has altered pane 4002.
+    void ApplyACopyChangingTheNewPane(const std::function<void(CXTPDockingPane&)>& change)
+    {
+        auto* copy = new CXTPDockingPaneLayout(&Manager());
+        Manager().CopyLayoutTo(copy);
+        for (XTP_DOCKINGPANE_INFO& info : copy->GetPaneList()) {
+            if (info.pPane->GetID() == 4002)
+                change(*info.pPane);
+        }
+        Manager().ApplyLayout(copy);
+        copy->InternalRelease();
+    }
     // Pane 4001 floating, shown, and pane 4002 made left of it in its window, not laid out yet.
     bool FloatWithANewNeighbour()
     {
@@ -1254,14 +1266,7 @@ const LayoutPassPlace kLayoutPassPlaces[] = {
     {"AnInPlaceApplyRetitlingAPaneNotShownYet", 4002, 0, 4001, true,
      [](DockingLayoutPassAnswerTest& t) { return t.FloatWithANewNeighbour(); },
      [](DockingLayoutPassAnswerTest& t) {
-         auto* copy = new CXTPDockingPaneLayout(&t.Manager());
-         t.Manager().CopyLayoutTo(copy);
-         for (XTP_DOCKINGPANE_INFO& info : copy->GetPaneList()) {
-             if (info.pPane->GetID() == 4002)
-                 info.pPane->SetTitle(L"Retitled");
-         }
-         t.Manager().ApplyLayout(copy);
-         copy->InternalRelease();
+         t.ApplyACopyChangingTheNewPane([](CXTPDockingPane& pane) { pane.SetTitle(L"Retitled"); });
          t.IdleWhileTheFrameLives();
      }},
     // An in-place apply that raises a pane's least width refreshes the themed floating window
@@ -1272,14 +1277,7 @@ const LayoutPassPlace kLayoutPassPlaces[] = {
          return t.FloatWithANewNeighbour();
      },
      [](DockingLayoutPassAnswerTest& t) {
-         auto* copy = new CXTPDockingPaneLayout(&t.Manager());
-         t.Manager().CopyLayoutTo(copy);
-         for (XTP_DOCKINGPANE_INFO& info : copy->GetPaneList()) {
-             if (info.pPane->GetID() == 4002)
-                 info.pPane->SetMinTrackSize(CSize(520, 0));
-         }
-         t.Manager().ApplyLayout(copy);
-         copy->InternalRelease();
+         t.ApplyACopyChangingTheNewPane([](CXTPDockingPane& pane) { pane.SetMinTrackSize(CSize(520, 0)); });
          t.IdleWhileTheFrameLives();
      }},
     // A tab group selecting a pane refreshes the themed floating window around it, which widens
