@@ -434,17 +434,29 @@ bool WriteRegistryValue(const std::wstring& text)
 }
 
 // Lays down a small application the way real setup programs do, uninstaller copy included.
+// Says in the result how far the installation got, so that a run that never ended shows where it
+// stopped.
+void RecordInstallStep(const char* step)
+{
+    g_result["installstep"] = step;
+    WriteResult("running");
+}
+
 bool Install(const std::wstring& folder)
 {
+    RecordInstallStep("files");
     bool ok = SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr) == ERROR_SUCCESS ||
               GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES;
     ok = ok && WriteTextFile(folder + L"\\readme.txt", "Test application\r\n");
     ok = ok && WriteTextFile(folder + L"\\app.dat", "data\r\n");
     std::wstring uninstaller = folder + L"\\unins000.exe";
     ok = ok && CopyFileW(ModulePath().c_str(), uninstaller.c_str(), FALSE);
+    RecordInstallStep("shortcut folder");
     std::wstring links = ShortcutFolder();
     SHCreateDirectoryExW(nullptr, links.c_str(), nullptr);
+    RecordInstallStep("shortcut");
     ok = ok && CreateShortcut(links + L"\\Test App.lnk", folder + L"\\readme.txt");
+    RecordInstallStep("registry");
     ok = ok && SetStringValue(HKEY_CURRENT_USER, kProductKey, L"InstallFolder", folder);
     ok = ok && SetStringValue(HKEY_LOCAL_MACHINE, kProductKey, L"Version", L"1.0");
     ok = ok && SetStringValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayName", L"Tarnwick Test Setup");

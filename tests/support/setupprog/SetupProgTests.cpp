@@ -44,6 +44,16 @@ UniqueKernelHandle StartWithoutWaiting(const CString& switches)
 
 const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TarnwickTestSetup";
 
+// The result file the program wrote, as text, for a failure message: where a run that never
+// ended had got to.
+std::string ResultText(const CString& path)
+{
+    std::vector<uint8_t> bytes;
+    if (!testsupport::ReadAllBytes(path, bytes))
+        return "(no result file)";
+    return std::string(bytes.begin(), bytes.end());
+}
+
 } // namespace
 
 TEST(SetupProgram, InstallsAndItsUninstallStringRemovesEverything)
@@ -55,6 +65,8 @@ TEST(SetupProgram, InstallsAndItsUninstallStringRemovesEverything)
                    static_cast<const wchar_t*>(folder), static_cast<const wchar_t*>(scratch / L"install.txt"));
     testsupport::ChildResult installed = testsupport::RunChild(install, 30000);
     ASSERT_TRUE(installed.started);
+    EXPECT_FALSE(installed.timedOut) << "the installation never ended; its result:\n"
+                                     << ResultText(scratch / L"install.txt");
     EXPECT_EQ(0u, installed.exitCode);
     for (const wchar_t* file : {L"readme.txt", L"app.dat", L"unins000.exe"})
         EXPECT_TRUE(testsupport::FileExists(folder + L"\\" + file)) << testsupport::Utf8(file);
@@ -208,6 +220,7 @@ TEST(SetupProgram, StartedWithoutArgumentsTakesItsSwitchesFromTheEnvironment)
     SetEnvironmentVariableW(kSetupProgSwitchesVariable, nullptr);
 
     ASSERT_TRUE(installed.started);
+    EXPECT_FALSE(installed.timedOut) << "the installation never ended; its result:\n" << ResultText(result);
     EXPECT_EQ(7u, installed.exitCode);
     EXPECT_TRUE(testsupport::FileExists(folder + L"\\readme.txt"));
     EXPECT_EQ(testsupport::Utf8(folder.View()),
