@@ -433,7 +433,6 @@ bool WriteRegistryValue(const std::wstring& text)
     return status == ERROR_SUCCESS;
 }
 
-// Lays down a small application the way real setup programs do, uninstaller copy included.
 // Says in the result how far the installation got, so that a run that never ended shows where it
 // stopped.
 void RecordInstallStep(const char* step)
@@ -442,6 +441,7 @@ void RecordInstallStep(const char* step)
     WriteResult("running");
 }
 
+// Lays down a small application the way real setup programs do, uninstaller copy included.
 bool Install(const std::wstring& folder)
 {
     RecordInstallStep("files");
