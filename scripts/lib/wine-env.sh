@@ -78,3 +78,23 @@ tarnwick_wine_desktop() {
     DISPLAY=$(head -n 1 "$root/display")
     export WINEPREFIX=$root/prefix HOME=$root/home
 }
+
+# tarnwick_wine_mend_classic_look: puts the prefix's visual style back when a classic-look run
+# (tests/support/classic-look.sh) switched it off and was ended before it could (CTest ends a
+# test that ran out of time with SIGKILL, which runs no trap): its file beside the prefix names
+# the run's process and the value to restore ("-" for none). While that process lives the switch
+# is meant; a test run by the script itself passes here. One file test when there is nothing.
+tarnwick_wine_mend_classic_look() {
+    local pending=$WINEPREFIX/classic-look.pending pid old
+    [ -e "$pending" ] || return 0
+    read -r pid old <"$pending"
+    [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && return 0
+    local key='HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager'
+    if [ "${old:--}" = - ]; then
+        wine reg delete "$key" /v ThemeActive /f >/dev/null 2>&1
+    else
+        wine reg add "$key" /v ThemeActive /t REG_SZ /d "$old" /f >/dev/null 2>&1
+    fi || return 0
+    rm -f "$pending"
+    echo "wine-env: a classic-look run ended before it put the visual style back; ThemeActive is \"$old\" again" >&2
+}

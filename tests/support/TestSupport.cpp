@@ -166,6 +166,31 @@ bool ClassicLookRequested()
     return value && std::string_view(value) == "1";
 }
 
+::testing::AssertionResult VisualStyleOn()
+{
+    // (through GetProcAddress: most test programs never load the visual-styles library)
+    HMODULE uxtheme = ::LoadLibraryW(L"uxtheme.dll");
+    using Query = BOOL(WINAPI*)();
+    auto active = uxtheme ? reinterpret_cast<Query>(reinterpret_cast<void*>(::GetProcAddress(uxtheme, "IsThemeActive")))
+                          : nullptr;
+    const bool on = active && active();
+    if (uxtheme)
+        ::FreeLibrary(uxtheme);
+    if (on)
+        return ::testing::AssertionSuccess();
+    // What the prefix holds now (a process reads it when it starts, so it may differ from what
+    // this one read then, and says who switched the style off).
+    wchar_t value[64] = {};
+    DWORD size = sizeof(value) - sizeof(wchar_t);
+    const LSTATUS read = ::RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager",
+                                        L"ThemeActive", RRF_RT_REG_SZ, nullptr, value, &size);
+    std::string now = read == ERROR_SUCCESS ? "ThemeActive \"" + Utf8(value) + "\"" : "no ThemeActive value";
+    return ::testing::AssertionFailure()
+           << "this process draws without a visual style and the case needs one: the prefix has " << now
+           << " under HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager"
+           << (ClassicLookRequested() ? " (a classic-look run)" : " (every prefix of the tests starts with it on: a classic-look run did not put it back)");
+}
+
 std::string Utf8(std::wstring_view text)
 {
     // WideCharToMultiByte counts in int; no test text comes near that, so a longer one is cut there

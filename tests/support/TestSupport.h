@@ -5,6 +5,8 @@
 #include "framework/Handle.h"
 #include "framework/String.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -77,6 +79,13 @@ std::string Hex(const std::vector<uint8_t>& bytes, size_t maxBytes = 64);
 // styles were switched off in the prefix before the process started. A process started with them
 // on keeps them, so cases drawn in the classic look skip unless this holds.
 bool ClassicLookRequested();
+
+// Success when this process draws with the prefix's visual style; otherwise a failure that says
+// so and what the prefix holds (ThemeActive "0", or no value at all), for the cases that need the
+// style: ASSERT_TRUE(testsupport::VisualStyleOn()). Every prefix the tests make has the style on,
+// so its absence is a fault of the run (a classic-look run that did not put it back), never a
+// reason to skip.
+::testing::AssertionResult VisualStyleOn();
 
 // Waits until condition() holds, checking every 50 ms, up to timeoutMs; true when it did. The
 // default limit is wide on purpose: CI runs the suite in parallel on a loaded machine, and a wait

@@ -29,15 +29,60 @@ reg_command() {
     wine reg "$@" >/dev/null 2>&1
 }
 
-# The value as it is now, or nothing when it is not set.
-old=$(wine reg query "$key" /v ThemeActive 2>/dev/null | tr -d '\r' | awk '$1 == "ThemeActive" { print $3 }')
-restore() {
-    if [ -n "$old" ]; then
-        reg_command add "$key" /v ThemeActive /t REG_SZ /d "$old" /f
-    else
-        reg_command delete "$key" /v ThemeActive /f
-    fi
+# The key's values as they are now, or nothing when the query failed. The key is always there
+# (wineboot writes ThemeActive="1" beside the style's names), so a listing without the key's own
+# line is a lost start, never an absent value: under load a wine start now and then ends at once
+# with no output (see wine-exec), and that empty answer taken as "no value" made the restore
+# delete ThemeActive, which leaves the prefix classic for every later test.
+read_key() {
+    local listing attempt
+    for attempt in 1 2 3; do
+        listing=$(wine reg query "$key" 2>/dev/null | tr -d '\r')
+        case "$listing" in
+        *"\ThemeManager"*)
+            printf '%s\n' "$listing"
+            return 0
+            ;;
+        esac
+        echo "classic-look: wine reg query listed nothing; trying it once more" >&2
+    done
+    return 1
 }
+# ThemeActive in a listing, or nothing when the key has no such value.
+theme_active() { awk '$1 == "ThemeActive" { print $3 }'; }
+
+if ! listing=$(read_key); then
+    echo "classic-look: could not read $key in $WINEPREFIX; the style is left as it is" >&2
+    exit 1
+fi
+old=$(printf '%s\n' "$listing" | theme_active)
+# Puts the value back and reads it again until it is what it was: a restore lost in silence
+# would leave the prefix classic as surely as a wrong one.
+restore() {
+    local attempt now
+    for attempt in 1 2 3; do
+        if [ -n "$old" ]; then
+            wine reg add "$key" /v ThemeActive /t REG_SZ /d "$old" /f >/dev/null 2>&1
+        else
+            wine reg delete "$key" /v ThemeActive /f >/dev/null 2>&1
+        fi
+        if listing=$(read_key); then
+            now=$(printf '%s\n' "$listing" | theme_active)
+            if [ "$now" = "$old" ]; then
+                rm -f "$pending"
+                return 0
+            fi
+        fi
+        echo "classic-look: ThemeActive is not back to \"$old\" yet; writing it once more" >&2
+    done
+    echo "classic-look: could not put ThemeActive back to \"$old\" in $WINEPREFIX" >&2
+    exit 1
+}
+# What to put back when this run is ended by a signal that runs no trap (CTest ends a test that
+# ran out of time with SIGKILL): scripts/lib/wine-exec finds the file before its next program
+# in this prefix and puts the value back (tarnwick_wine_mend_classic_look).
+pending=$WINEPREFIX/classic-look.pending
+printf '%s %s\n' "$$" "${old:--}" >"$pending"
 trap restore EXIT
 # (bash runs no EXIT trap when a signal ends it: an interrupted run would leave the prefix classic)
 trap 'exit 130' INT

@@ -69,6 +69,7 @@ TEST(TabWinNative, SelectedTabIsTheStylesTabItemUprightAtTopAndTurnedAtRight)
 {
     if (testsupport::ClassicLookRequested())
         GTEST_SKIP() << "visual styles are off in this process";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     CXTPTabPaintManager paint;
     paint.SetAppearance(xtpTabAppearancePropertyPage);
     paint.SetColor(xtpTabColorWinNative);

@@ -551,6 +551,7 @@ TEST_F(MarkupButtonDrawingTest, ThemedLooksAreTheVisualStyleParts)
 {
     if (ClassicLookRequested())
         GTEST_SKIP() << "visual styles are off in this process";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     ASSERT_TRUE(Load(L"<Button x:Name='b'/>")) << m_strError;
     ASSERT_TRUE(Named<CXTPMarkupButtonBase>(L"b")->IsThemed()) << "a visual style is active by default";
     for (const ButtonLook& look : kPushLooks)

@@ -238,6 +238,7 @@ TEST_F(MarkupButtonWindowTest, HotAndPressedButtonShowTheVisualStyleFaces)
 {
     if (ClassicLookRequested())
         GTEST_SKIP() << "visual styles are off in this process";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     CXTPMarkupButtonBase* blank = Named<CXTPMarkupButtonBase>(L"blank");
     ASSERT_TRUE(blank->IsThemed());
     const RECT rc = RectOf(L"blank");

@@ -301,6 +301,7 @@ TEST_P(RibbonSystemThemeTest, CollapsedGroupButtonAndQuickAccessGlyph)
 {
     if (ClassicLookRequested())
         GTEST_SKIP() << "the styled look only";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     CheckCollapsedGroupAndQuickAccess();
 }
 
@@ -315,6 +316,7 @@ TEST_P(RibbonSystemThemeTest, TabsByState)
 {
     if (ClassicLookRequested())
         GTEST_SKIP() << "the styled look only";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     CheckTabs();
 }
 
@@ -329,6 +331,7 @@ TEST_P(RibbonSystemThemeTest, GroupsAndTheHotGroup)
 {
     if (ClassicLookRequested())
         GTEST_SKIP() << "the styled look only";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     CheckGroups();
 }
 
@@ -343,6 +346,7 @@ TEST_P(RibbonSystemThemeTest, SystemButtonIdleAndOpen)
 {
     if (ClassicLookRequested())
         GTEST_SKIP() << "the styled look only";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     CheckSystemButton();
 }
 
@@ -359,6 +363,7 @@ TEST_P(RibbonSystemThemeTest, MetricsOptionButtonAndGroupingBackground)
 {
     if (ClassicLookRequested())
         GTEST_SKIP() << "the styled look only";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     MakeSystemRibbon();
     EXPECT_EQ(painter->m_clrRibbonFace, ::GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(painter->m_clrMinimizedFrameEdgeShadow, ::GetSysColor(COLOR_BTNSHADOW));
@@ -386,6 +391,7 @@ TEST_P(RibbonSystemThemeTest, KeptDocumentsDrawLikeFreshOnes)
 {
     if (ClassicLookRequested())
         GTEST_SKIP() << "the styled look only";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     MakeSystemRibbon(TRUE);
     painter->SetKeepParsedDocuments(TRUE);
     auto kept = Snapshot();

@@ -280,6 +280,7 @@ TEST(NativeThemeStyle, ReportsWhichOfTheSixClassesTheStyleOpens)
 {
     if (ClassicLookRequested())
         GTEST_SKIP() << "visual styles are off in this process";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     for (const wchar_t* name : {L"REBAR", L"TOOLBAR", L"COMBOBOX", L"WINDOW", L"SPIN", L"MENU"})
         std::printf("style class %s: %s\n", NativeNarrow(name).c_str(), StyleHasClass(name) ? "open" : "missing");
     CXTPPaintManager* made = CreatePaintTheme(xtpThemeNativeXP);
@@ -309,6 +310,7 @@ TEST(NativeThemeStates, ButtonFaceStateFollowsEnabledPopupedPressedSelectedAndCh
 {
     if (ClassicLookRequested())
         GTEST_SKIP() << "visual styles are off in this process";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     if (!StyleHasClass(L"REBAR") || !StyleHasClass(L"TOOLBAR"))
         GTEST_SKIP() << "the style lacks \"REBAR\" or \"TOOLBAR\": buttons stay classic";
     CXTPNativeXPTheme theme;
@@ -348,6 +350,7 @@ TEST(NativeThemeStates, RefreshReadsTheStyleAndKeepsMenuOnlyWithPopupParts)
 {
     if (ClassicLookRequested())
         GTEST_SKIP() << "visual styles are off in this process";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     if (!StyleHasClass(L"REBAR") || !StyleHasClass(L"TOOLBAR") || !StyleHasClass(L"MENU"))
         GTEST_SKIP() << "the style lacks \"REBAR\", \"TOOLBAR\" or \"MENU\"";
     HTHEME rebar = ::OpenThemeData(nullptr, L"REBAR");
@@ -426,6 +429,7 @@ TEST(NativeThemeStates, MdiButtonsUseWindowPartsAndTheGlyphWhenDrawingFails)
 {
     if (ClassicLookRequested())
         GTEST_SKIP() << "visual styles are off in this process";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     if (!StyleHasClass(L"WINDOW"))
         GTEST_SKIP() << "the style has no \"WINDOW\" class: MDI buttons are the Default theme's";
     const struct {
@@ -481,6 +485,7 @@ TEST(NativeThemeStates, PopupItemsAndSplitButtonsTakeTheirParts)
 {
     if (ClassicLookRequested())
         GTEST_SKIP() << "visual styles are off in this process";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     for (const wchar_t* name : {L"REBAR", L"TOOLBAR", L"MENU"}) {
         if (!StyleHasClass(name))
             GTEST_SKIP() << "the style has no \"" << NativeNarrow(name) << "\" class";
@@ -558,6 +563,7 @@ TEST(NativeThemeStates, TextColoursFollowTheBarAndTheState)
 {
     if (ClassicLookRequested())
         GTEST_SKIP() << "visual styles are off in this process";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     for (const wchar_t* name : {L"REBAR", L"TOOLBAR", L"MENU"}) {
         if (!StyleHasClass(name))
             GTEST_SKIP() << "the style has no \"" << NativeNarrow(name) << "\" class";
@@ -593,6 +599,7 @@ TEST(NativeThemeStates, ComboButtonAndFieldFrameComeFromTheComboBoxClass)
 {
     if (ClassicLookRequested())
         GTEST_SKIP() << "visual styles are off in this process";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     if (!StyleHasClass(L"COMBOBOX"))
         GTEST_SKIP() << "the style has no \"COMBOBOX\" class: combo fields are the Default theme's";
     CXTPNativeXPTheme theme;
@@ -636,6 +643,7 @@ TEST_F(NativeThemeBarTest, ThemedButtonFacesAreTheStylesToolbarButtons)
 {
     if (ClassicLookRequested())
         GTEST_SKIP() << "visual styles are off in this process";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     for (const wchar_t* name : {L"REBAR", L"TOOLBAR"}) {
         if (!StyleHasClass(name))
             GTEST_SKIP() << "the style has no \"" << NativeNarrow(name) << "\" class: toolbars stay classic";
@@ -679,6 +687,7 @@ TEST_F(NativeThemeBarTest, ThemedSpinButtonsAreTheStylesSpinParts)
 {
     if (ClassicLookRequested())
         GTEST_SKIP() << "visual styles are off in this process";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     for (const wchar_t* name : {L"REBAR", L"TOOLBAR", L"SPIN"}) {
         if (!StyleHasClass(name))
             GTEST_SKIP() << "the style has no \"" << NativeNarrow(name) << "\" class";
@@ -724,6 +733,7 @@ TEST_F(NativeThemeBarTest, SpinButtonsWithoutTheSpinClassAreTheDefaultThemes)
 {
     if (ClassicLookRequested())
         GTEST_SKIP() << "visual styles are off in this process";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     for (const wchar_t* name : {L"REBAR", L"TOOLBAR"}) {
         if (!StyleHasClass(name))
             GTEST_SKIP() << "the style has no \"" << NativeNarrow(name) << "\" class: nothing falls back";
@@ -855,6 +865,7 @@ TEST_F(NativeThemeFrameTest, TwoToolbarsInOneRowShowOneBand)
 {
     if (ClassicLookRequested())
         GTEST_SKIP() << "visual styles are off in this process";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     for (const wchar_t* name : {L"REBAR", L"TOOLBAR"}) {
         if (!StyleHasClass(name))
             GTEST_SKIP() << "the style has no \"" << NativeNarrow(name) << "\" class: no band";
@@ -924,6 +935,7 @@ TEST_F(NativeThemeFrameTest, TwoToolbarsInOneRowContinueOneRampedBand)
 {
     if (ClassicLookRequested())
         GTEST_SKIP() << "visual styles are off in this process";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     for (const wchar_t* name : {L"REBAR", L"TOOLBAR"}) {
         if (!StyleHasClass(name))
             GTEST_SKIP() << "the style has no \"" << NativeNarrow(name) << "\" class: no band";
@@ -1034,6 +1046,7 @@ TEST_F(NativeThemeFrameTest, FloatingToolbarHasTheWindowCaptionAndFrameParts)
 {
     if (ClassicLookRequested())
         GTEST_SKIP() << "visual styles are off in this process";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     for (const wchar_t* name : {L"REBAR", L"TOOLBAR", L"WINDOW"}) {
         if (!StyleHasClass(name))
             GTEST_SKIP() << "the style has no \"" << NativeNarrow(name) << "\" class";

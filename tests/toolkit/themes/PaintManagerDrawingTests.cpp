@@ -616,6 +616,7 @@ TEST(PaintManagerVisualStyles, MarksAndSizeGripAreTheVisualStylesPartsWhenAskedF
 {
     if (testsupport::ClassicLookRequested())
         GTEST_SKIP() << "visual styles are off in this process";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     TestPaintManager paintManager;
     paintManager.m_bUseButtonTheme = TRUE;
     paintManager.m_bUseStatusBarTheme = TRUE;
