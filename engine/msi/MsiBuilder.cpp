@@ -1,5 +1,5 @@
-// The build driver: validation, template copy, direct-mode open, the table steps in their fixed
-// order, and the commit.
+// The build driver: validation, template copy into a new file beside the output, direct-mode
+// open, the table steps in their fixed order, the commit, and the new file put in place.
 //
 // Threads: BuildPackage runs on a build worker thread. Its output lines go through the sink, which
 // in the program sends them to the main window and waits until the window has taken them; the
@@ -9,6 +9,7 @@
 
 #include "engine/msi/MsiTools.h"
 
+#include "engine/files/FileReplacement.h"
 #include "engine/files/Globals.h"
 #include "engine/files/PathHelpers.h"
 #include "engine/model/GuidText.h"
@@ -182,7 +183,7 @@ int CMsiTools::BuildPackage()
     std::lock_guard<std::mutex> lock(BuildMutex());
     int result = ERROR_INTERNAL_ERROR;
     // Nothing may leave the build thread as an exception: a failure of the framework or of memory
-    // ends the build like a failed step, with what was written committed.
+    // ends the build like a failed step, its new file already gone with the unwinding.
     try {
         return BuildLocked();
     } catch (const CMemoryException&) {
@@ -196,7 +197,6 @@ int CMsiTools::BuildPackage()
         AppendOutputFormat(L"> Build stopped by an internal error. Error:(%d)", result);
     } catch (...) {
     }
-    CommitAfterFailure();
     return result;
 }
 
@@ -215,30 +215,40 @@ int CMsiTools::BuildLocked()
                       m_package->m_outputFileName.GetString());
     AppendOutputFormat(L"> Write package file: %s ...", outputPath.GetString());
 
+    // The package is built in a new file beside the output and put in its place only when every
+    // step has succeeded: a build that fails half-way must neither destroy the last good package
+    // of that name nor leave behind one that installs "successfully" while it runs nothing.
+    CFileReplacement package(outputPath);
     const CString templatePath = m_options.programFolder + L"schema.bin";
-    if (!CopyFileW(templatePath, outputPath, FALSE)) {
-        const DWORD error = GetLastError();
+    if (package.Error() != 0 || !CopyFileW(templatePath, package.Path(), FALSE)) {
+        const DWORD error = package.Error() != 0 ? package.Error() : GetLastError();
         AppendOutputFormat(L"> Copy file 'schema.bin' failed. Error:(%d)%s ...", static_cast<int>(error),
                            FormatSystemErrorText(error).GetString());
         return static_cast<int>(error);
     }
+    // A read-only template would make a read-only package, which the direct-mode open refuses.
+    SetFileAttributesW(package.Path(), FILE_ATTRIBUTE_NORMAL);
+
+    // Declared after package, so that on every way out the database is closed before its file
+    // is deleted (an open file cannot be).
+    struct DatabaseCloser {
+        UniqueMsiHandle& database;
+        ~DatabaseCloser() { database.Reset(); }
+    } closer{m_database};
 
     m_database.Reset();
-    UINT result = MsiOpenDatabaseW(outputPath, MSIDBOPEN_DIRECT, m_database.Put());
+    UINT result = MsiOpenDatabaseW(package.Path(), MSIDBOPEN_DIRECT, m_database.Put());
     if (result != ERROR_SUCCESS) {
         AppendOutputFormat(L"> OpenDatabase failed. Error: %s", GetLastMsiErrorText().GetString());
         return static_cast<int>(result);
     }
 
     result = WriteTables();
-    if (result != ERROR_SUCCESS) {
-        CommitAfterFailure();
+    if (result != ERROR_SUCCESS)
         return static_cast<int>(result);
-    }
     result = AddCustomActionRec();
     if (result != ERROR_SUCCESS) {
         AppendOutputFormat(L"> AddCustomActionRec failed. Error:(%d)", static_cast<int>(result));
-        CommitAfterFailure();
         return static_cast<int>(result);
     }
     result = MsiDatabaseCommit(m_database.Get());
@@ -246,16 +256,15 @@ int CMsiTools::BuildLocked()
         AppendOutputFormat(L"> DatabaseCommit failed: %s", GetLastMsiErrorText().GetString());
         return static_cast<int>(result);
     }
+    // msi.dll holds the file open while the handle lives, and an open file cannot be renamed.
+    m_database.Reset();
+    if (const DWORD error = package.Commit()) {
+        AppendOutputFormat(L"> Replace package file failed. Error:(%d)%s ...", static_cast<int>(error),
+                           FormatSystemErrorText(error).GetString());
+        return static_cast<int>(error);
+    }
     AppendOutputString(L"> The MSI Package file was created successfully!");
     return ERROR_SUCCESS;
-}
-
-// A failed build keeps what it wrote so far, committed: the partly filled package at the output
-// path shows how far the build came. Its own result would only hide the step's error.
-void CMsiTools::CommitAfterFailure()
-{
-    if (m_database)
-        (void)MsiDatabaseCommit(m_database.Get());
 }
 
 UINT CMsiTools::WriteTables()

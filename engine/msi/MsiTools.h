@@ -81,10 +81,12 @@ public:
     CMsiTools& operator=(const CMsiTools&) = delete;
     virtual ~CMsiTools();
 
-    // The whole build: 0 when the package was written and committed; -1 when the package failed
-    // validation (nothing written); 13 for an error in the package's data; otherwise the Windows
-    // error of the template copy or the Windows Installer error of the failed step. A table or
-    // custom-action step that fails still commits what it wrote. Never throws.
+    // The whole build: 0 when the package was written, committed and put at the output path; -1
+    // when the package failed validation (nothing written); 13 for an error in the package's data;
+    // otherwise the Windows error of the template copy or of putting the package in place, or
+    // the Windows Installer error of the failed step. The package is built in a new file beside
+    // the output path: on any failure that file is removed and a file already at the output path
+    // stays as it was. Files the packing copies beside the package stay. Never throws.
     [[nodiscard]] int BuildPackage();
 
     // Clears the output and checks (trimming them in place) the product name, version, code and
@@ -197,7 +199,6 @@ private:
     // when the text has characters that the database's code page cannot hold.
     [[nodiscard]] bool CheckTextFitsCodePage(const CString& field, const CString& text, const CString& rowKey);
     [[nodiscard]] bool CheckRequired(CString& field, const wchar_t* failureLine);
-    void CommitAfterFailure();
     // Fills the folder list from the projects' roots and folders.
     void GatherFolders();
     // The base of file entries without a stored source path.

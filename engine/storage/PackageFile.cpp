@@ -1,6 +1,6 @@
 #include "engine/storage/PackageFile.h"
 
-#include "engine/files/PathHelpers.h"
+#include "engine/files/FileReplacement.h"
 #include "engine/storage/Aes.h"
 #include "engine/storage/FileEx.h"
 
@@ -8,38 +8,6 @@
 #include <utility>
 
 namespace {
-
-// Deletes the temporary file of a save that did not reach the rename.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(CString path) : m_path(std::move(path)) {}
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile()
-    {
-        if (!m_path.IsEmpty())
-            ::DeleteFileW(m_path);
-    }
-    const CString& Path() const { return m_path; }
-    void Keep() { m_path.Empty(); }
-
-private:
-    CString m_path;
-};
-
-// A new empty file in the folder of path, so that the final rename stays on one volume.
-CString MakeTemporaryBeside(const wchar_t* path)
-{
-    CString folder = GetFolderPart(path);
-    if (folder.IsEmpty())
-        folder = L".";
-    else if (folder.GetLength() == 2 && folder[1] == L':')
-        folder += L'\\'; // "C:" alone would mean the drive's current folder
-    wchar_t name[MAX_PATH];
-    if (!::GetTempFileNameW(folder, L"tw", 0, name))
-        return CString();
-    return CString(name);
-}
 
 // A CFileEx with the cipher context of its one direction.
 struct CipherFile {
@@ -79,18 +47,12 @@ bool Guarded(Work work)
 
 bool StoreEncipheredFile(const wchar_t* path, const std::function<void(CArchive&)>& store)
 {
-    // What opening the file for writing would refuse, the rename must refuse too (Wine's rename
-    // replaces read-only files).
-    const DWORD attributes = ::GetFileAttributesW(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+    CFileReplacement replacement(path);
+    if (replacement.Error() != 0)
         return false;
-    const CString temporaryPath = MakeTemporaryBeside(path);
-    if (temporaryPath.IsEmpty())
-        return false;
-    TemporaryFile temporary(temporaryPath);
 
     CipherFile cipher;
-    if (!cipher.Open(temporary.Path(), kAesEncipher))
+    if (!cipher.Open(replacement.Path(), kAesEncipher))
         return false;
     const bool written = Guarded([&] {
         CArchive ar(&cipher.file, CArchive::store, kStoringBufferBytes);
@@ -101,10 +63,8 @@ bool StoreEncipheredFile(const wchar_t* path, const std::function<void(CArchive&
         cipher.file.Close();
         return true;
     });
-    if (!written || !::MoveFileExW(temporary.Path(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return false;
-    temporary.Keep();
-    return true;
+    // cipher, made after replacement, is closed before an uncommitted new file is deleted
+    return written && replacement.Commit() == 0;
 }
 
 bool LoadEncipheredFile(const wchar_t* path, const std::function<bool(CArchive&)>& load)

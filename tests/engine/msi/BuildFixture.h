@@ -91,12 +91,18 @@ protected:
 
     // Builds with the template and the stand-in custom-action library of the program folder
     // unless the options name another. Every package built whole must declare the platform that
-    // its components' 64-bit bits agree with.
+    // its components' 64-bit bits agree with; every build that fails must leave the output folder
+    // as it found it: the file at the output path unchanged, and no new file beside it.
     int Build(MsiBuildOptions options = {})
     {
         options.output = &m_sink;
         if (options.programFolder.IsEmpty())
             options.programFolder = m_programFolder.Path() + L"\\";
+        const CString outputFolder = m_package.m_outputFolder;
+        const CString outputPath = outputFolder + L"\\" + m_package.m_outputFileName;
+        const std::vector<std::string> filesBefore = FilesIn(outputFolder);
+        std::vector<uint8_t> outputBefore;
+        const bool hadOutput = testsupport::ReadAllBytes(outputPath, outputBefore);
         int result = 0;
         {
             CMsiTools builder(&m_package, options);
@@ -105,8 +111,31 @@ protected:
         }
         if (result == 0) {
             EXPECT_EQ("", CheckComponentPlatform(OutputPath()));
+            return result;
         }
+        EXPECT_EQ(Join(filesBefore), Join(FilesIn(outputFolder))) << "files beside the output after a failed build";
+        std::vector<uint8_t> outputAfter;
+        EXPECT_EQ(hadOutput, testsupport::ReadAllBytes(outputPath, outputAfter))
+            << (hadOutput ? "the earlier package went" : "a failed build left a package");
+        EXPECT_TRUE(outputBefore == outputAfter) << "a failed build changed the earlier package";
         return result;
+    }
+
+    // The names of the files (not folders) directly in a folder, sorted.
+    static std::vector<std::string> FilesIn(const CString& folder)
+    {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAW data;
+        const HANDLE find = FindFirstFileW(folder + L"\\*", &data);
+        if (find == INVALID_HANDLE_VALUE)
+            return names;
+        do {
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                names.push_back(testsupport::Utf8(data.cFileName));
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     static CFileEntry Entry(int kind, const wchar_t* path)

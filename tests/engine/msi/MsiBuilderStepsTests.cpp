@@ -954,7 +954,7 @@ TEST_F(PackingTest, MissingSourceStopsTheCabinet)
     EXPECT_EQ(0u, m_sink.lines[m_sink.lines.size() - 2].find("> I/O error: 'Failure opening file to be stored in cabinet\nError 2: "))
         << m_sink.lines[m_sink.lines.size() - 2];
     EXPECT_EQ("> PackFiles failed: ", m_sink.lines.back());
-    EXPECT_EQ(Rows{}, Query(OutputPath(), L"SELECT `DiskId` FROM `Media`"));
+    EXPECT_FALSE(testsupport::FileExists(OutputPath()));
 }
 
 TEST_F(PackingTest, NoFilesNoMedia)
@@ -1088,7 +1088,7 @@ TEST_F(CustomActionTest, MoreThanTenWrappedProjectsAreRefused)
     EXPECT_EQ("> !Error: The package wraps 11 setup programs; at most 10 are possible.",
               m_sink.lines[m_sink.lines.size() - 2]);
     EXPECT_EQ("> AddCustomActionRec failed. Error:(13)", m_sink.lines.back());
-    EXPECT_EQ(Rows{}, Query(OutputPath(), L"SELECT `Name` FROM `Binary`"));
+    EXPECT_FALSE(testsupport::FileExists(OutputPath()));
 }
 
 // The library starts a wrapped setup program from the folder the package installs the project's
@@ -1150,8 +1150,7 @@ TEST_F(CustomActionTest, MissingSetupProgramOrLibrary)
     m_sink.lines.clear();
     EXPECT_EQ(2, Build());
     EXPECT_EQ("> AddCustomActionRec failed. Error:(2)", m_sink.lines.back());
-    EXPECT_EQ(Rows{}, Query(OutputPath(), L"SELECT `Name` FROM `Binary`"));
-    EXPECT_EQ(1u, Query(OutputPath(), L"SELECT `File` FROM `File`").size()) << "the tables before stay";
+    EXPECT_FALSE(testsupport::FileExists(OutputPath()));
 }
 
 } // namespace

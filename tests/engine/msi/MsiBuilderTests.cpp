@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -114,9 +115,113 @@ TEST_F(BuildTest, EmptyPackageBuildsAndReplacesAnOldFile)
         "> Validating data..", "> ok!", "> Write package file: " + testsupport::Utf8(OutputPath().View()) + " ...",
         "> The MSI Package file was created successfully!"};
     EXPECT_EQ(Join(expected), Join(m_sink.lines));
+    EXPECT_EQ(Join({"source.txt", "test.msi"}), Join(FilesIn(m_scratch.Path()))) << "the file built beside it stayed";
     EXPECT_EQ(Rows{}, Query(OutputPath(), L"SELECT `Feature` FROM `Feature`"));
     EXPECT_EQ((Rows{{"TARGETDIR", "", "SourceDir"}}),
               Query(OutputPath(), L"SELECT `Directory`, `Directory_Parent`, `DefaultDir` FROM `Directory`"));
+}
+
+// A build that fails at any step keeps the package that was at the output path byte for byte, and
+// leaves no file of its own: neither a partly filled package that would install "successfully"
+// while running nothing, nor the new file it was building (the fixture's Build checks the folder).
+// Each failure runs once over an earlier good package and once where there was none.
+TEST_F(BuildTest, Bug_AFailedBuildLeavesTheEarlierPackageAndNothingNew)
+{
+    ScratchFolder templateOnly; // schema.bin without velt.bin
+    ASSERT_TRUE(CopyFileW(m_programFolder / L"schema.bin", templateOnly / L"schema.bin", FALSE));
+    ScratchFolder emptyProgramFolder;
+    struct Case {
+        const char* name;
+        std::function<void(CProjectSettings&, MsiBuildOptions&)> setUp;
+        int result;
+        const char* lastLine; // its beginning
+    };
+    const CString source = m_scratch / L"source.txt";
+    const auto wrappedAt = [source](const wchar_t* setupPath) {
+        CFeature project = Project(L"Wrapped");
+        project.m_conversionMode = CFeature::modeCommandLine;
+        project.m_installerPath = setupPath;
+        project.m_files.Add(Root(L"Temp\\"));
+        project.m_files.Add(Root(L"ProgramFilesFolder\\"));
+        project.m_files.Add(Folder(L"ProgramFilesFolder\\App\\"));
+        CFileEntry setup = Entry(CFileEntry::kindFile, setupPath);
+        setup.m_fileSize = 1;
+        setup.m_sourcePath = source;
+        project.m_files.Add(setup);
+        return project;
+    };
+    const Case cases[] = {
+        {"refused_row",
+         [](CProjectSettings& package, MsiBuildOptions&) {
+             CFeature first = Project(L"First");
+             package.m_projects.Add(first);
+             first.m_name = L"Same id";
+             package.m_projects.Add(first);
+         },
+         1627, "> WriteFeatureTable failed."},
+        {"setup_program_outside_the_temp_tree",
+         [&](CProjectSettings& package, MsiBuildOptions&) {
+             package.m_projects.Add(wrappedAt(L"ProgramFilesFolder\\App\\setup.exe"));
+         },
+         13, "> AddCustomActionRec failed. Error:(13)"},
+        {"missing_library",
+         [&](CProjectSettings& package, MsiBuildOptions& options) {
+             package.m_projects.Add(Project(L"Plain"));
+             options.programFolder = templateOnly.Path() + L"\\";
+         },
+         2, "> AddCustomActionRec failed. Error:(2)"},
+        {"missing_template",
+         [&](CProjectSettings&, MsiBuildOptions& options) { options.programFolder = emptyProgramFolder.Path() + L"\\"; },
+         2, "> Copy file 'schema.bin' failed. Error:(2)"},
+    };
+    for (const Case& c : cases) {
+        for (const bool earlier : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (earlier ? " over an earlier package" : " as a first build"));
+            m_package.m_projects.RemoveAll();
+            DeleteFileW(OutputPath());
+            if (earlier) {
+                ASSERT_EQ(0, Build()) << Join(m_sink.lines);
+            }
+            MsiBuildOptions options;
+            c.setUp(m_package, options);
+            m_sink.lines.clear();
+            EXPECT_EQ(c.result, Build(options)) << Join(m_sink.lines);
+            ASSERT_FALSE(m_sink.lines.empty());
+            EXPECT_EQ(0u, m_sink.lines.back().find(c.lastLine)) << Join(m_sink.lines);
+            EXPECT_EQ(earlier, testsupport::FileExists(OutputPath()));
+            if (earlier) {
+                EXPECT_EQ((Rows{{"TARGETDIR", "", "SourceDir"}}),
+                          Query(OutputPath(), L"SELECT `Directory`, `Directory_Parent`, `DefaultDir` FROM `Directory`"))
+                    << "the earlier package no longer reads";
+            }
+        }
+    }
+}
+
+// The finished package replaces the output file in one rename at the end. An output file that
+// another program holds open cannot be replaced: the build fails with the rename's error and the
+// file stays whole (written in place, it would have been rewritten under the other program). A
+// read-only output file is refused as writing over it would be, though a rename could replace it.
+TEST_F(BuildTest, Bug_AnOutputFileHeldOpenOrReadOnlyFailsTheBuildAndStaysWhole)
+{
+    ASSERT_EQ(0, Build()) << Join(m_sink.lines);
+    {
+        UniqueKernelHandle held(CreateFileW(OutputPath(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        m_sink.lines.clear();
+        EXPECT_EQ(ERROR_ACCESS_DENIED, Build()) << Join(m_sink.lines);
+        ASSERT_FALSE(m_sink.lines.empty());
+        EXPECT_EQ(0u, m_sink.lines.back().find("> Replace package file failed. Error:(5)")) << Join(m_sink.lines);
+    }
+    ASSERT_TRUE(SetFileAttributesW(OutputPath(), FILE_ATTRIBUTE_READONLY));
+    m_sink.lines.clear();
+    EXPECT_EQ(ERROR_ACCESS_DENIED, Build()) << Join(m_sink.lines);
+    ASSERT_FALSE(m_sink.lines.empty());
+    EXPECT_EQ(0u, m_sink.lines.back().find("> Copy file 'schema.bin' failed. Error:(5)")) << Join(m_sink.lines);
+    ASSERT_TRUE(SetFileAttributesW(OutputPath(), FILE_ATTRIBUTE_NORMAL));
+    m_sink.lines.clear();
+    EXPECT_EQ(0, Build()) << Join(m_sink.lines);
 }
 
 TEST_F(BuildTest, ResultTexts)
@@ -345,8 +450,8 @@ TEST_F(BuildTest, TextsWithApostrophesAreBound)
     EXPECT_EQ((Rows{{"PROP = 'a'"}}), Query(OutputPath(), L"SELECT `Condition` FROM `Component`"));
 }
 
-// A row the database refuses stops the step with a line that names it; what depends on the row
-// is not written, what came before stays, committed.
+// A row the database refuses stops the step with a line that names it, and the build leaves no
+// package.
 TEST_F(BuildTest, RefusedRowsFailTheStep)
 {
     CFeature first = Project(L"First");
@@ -364,8 +469,7 @@ TEST_F(BuildTest, RefusedRowsFailTheStep)
     EXPECT_EQ(0u, m_sink.lines[m_sink.lines.size() - 2].find("> !Error: the Feature table refused the row '" + key + "'. Error:(1627)"))
         << Join(m_sink.lines);
     EXPECT_EQ("> WriteFeatureTable failed. Error:()...", m_sink.lines.back());
-    EXPECT_EQ((Rows{{key, "First"}}), Query(OutputPath(), L"SELECT `Feature`, `Title` FROM `Feature`"));
-    EXPECT_EQ(Rows{}, Query(OutputPath(), L"SELECT `Condition` FROM `Condition`")) << "the refused feature's condition";
+    EXPECT_FALSE(testsupport::FileExists(OutputPath()));
 }
 
 TEST_F(BuildTest, RefusedFileRowWritesNoComponent)
@@ -383,9 +487,7 @@ TEST_F(BuildTest, RefusedFileRowWritesNoComponent)
     EXPECT_EQ(0u, m_sink.lines[m_sink.lines.size() - 2].find("> !Error: the File table refused the row 'F_" +
                                                              testsupport::Utf8(file.m_id.View()) + "'"))
         << Join(m_sink.lines);
-    EXPECT_EQ((Rows{{"a.txt"}}), Query(OutputPath(), L"SELECT `FileName` FROM `File`"));
-    EXPECT_EQ(1u, Query(OutputPath(), L"SELECT `Component` FROM `Component`").size());
-    EXPECT_EQ(1u, Query(OutputPath(), L"SELECT `Component_` FROM `FeatureComponents`").size());
+    EXPECT_FALSE(testsupport::FileExists(OutputPath()));
 }
 
 struct DataErrorCase {
@@ -399,8 +501,7 @@ void PrintTo(const DataErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class DataErrorTest : public BuildTest, public ::testing::WithParamInterface<DataErrorCase> {};
 
-// A step that returns 13 says why first, then the driver's failure line; the rows written before
-// stay committed.
+// A step that returns 13 says why first, then the driver's failure line; no package is left.
 TEST_P(DataErrorTest, SendsItsOwnLineAndReturns13)
 {
     CFeature project = Project(L"P");
@@ -411,7 +512,7 @@ TEST_P(DataErrorTest, SendsItsOwnLineAndReturns13)
     ASSERT_GE(m_sink.lines.size(), 2u);
     EXPECT_EQ(GetParam().errorLine, m_sink.lines[m_sink.lines.size() - 2]) << Join(m_sink.lines);
     EXPECT_EQ(GetParam().failureLine, m_sink.lines.back());
-    EXPECT_EQ(1u, Query(OutputPath(), L"SELECT `Feature` FROM `Feature`").size()) << "committed before the failure";
+    EXPECT_FALSE(testsupport::FileExists(OutputPath())) << "a partly filled package was left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, DataErrorTest, ::testing::Values(
