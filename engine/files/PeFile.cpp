@@ -21,14 +21,11 @@ bool IsPe64File(const wchar_t* path)
     if (!file)
         return false;
 
-    // The DOS header, then the rest of the first 128 bytes (the stub): a file shorter than
-    // that is no image worth looking at.
+    // Only the DOS header's offset of the PE header counts: its "MZ" mark is not checked, and
+    // nothing beyond the 64 header bytes has to be there, so a stub-less image is still read.
     IMAGE_DOS_HEADER dos{};
-    BYTE stub[128 - sizeof(IMAGE_DOS_HEADER)];
     static_assert(sizeof(IMAGE_DOS_HEADER) == 64, "the DOS header is 64 bytes on every target");
-    if (!ReadExactly(file.Get(), &dos, sizeof(dos)) || !ReadExactly(file.Get(), stub, sizeof(stub)))
-        return false;
-    if (dos.e_magic != IMAGE_DOS_SIGNATURE || dos.e_lfanew < 0)
+    if (!ReadExactly(file.Get(), &dos, sizeof(dos)) || dos.e_lfanew < 0)
         return false;
 
     LARGE_INTEGER offset{};

@@ -62,7 +62,7 @@ TEST(IsPe64File, RejectsWhatCannotBeReadAsAnImage)
         {"one byte short of 128", x64, [](Bytes& b) { b.resize(127); }, false},
         {"file header cut short by a byte", x64, [pe](Bytes& b) { b.resize(pe + 23); }, false},
         {"headers complete, nothing after", x64, [pe](Bytes& b) { b.resize(pe + 24); }, true},
-        {"no MZ signature", x64, [](Bytes& b) { b[0] = 'Z'; }, false},
+        {"no MZ signature", x64, [](Bytes& b) { b[0] = 'Z'; b[1] = 'M'; }, true},
         {"header offset past the end", x64, [](Bytes& b) { SetDword(b, 0x3C, 0x7FFFFF00); }, false},
         {"negative header offset", x64, [](Bytes& b) { SetDword(b, 0x3C, 0x80000000u); }, false},
         {"header offset inside the DOS header", x64, [](Bytes& b) { SetDword(b, 0x3C, 4); }, false},
@@ -78,6 +78,40 @@ TEST(IsPe64File, RejectsWhatCannotBeReadAsAnImage)
         CString path;
         path.Format(L"%s\\case%d.exe", scratch.Path().GetString(), index++);
         ASSERT_TRUE(testsupport::WriteAllBytes(path, bytes));
+        EXPECT_EQ(c.expected, IsPe64File(path)) << c.name;
+    }
+}
+
+// The smallest image there is: the 64-byte DOS header, its offset pointing right behind it, the
+// "PE\0\0" signature and the 20-byte file header. Only the offset at byte 60 is read from the DOS
+// header: a file shorter than 128 bytes, or without the "MZ" mark, is still an image.
+TEST(IsPe64File, NeedsOnlyTheDosHeaderOffset)
+{
+    testsupport::ScratchFolder scratch;
+    const auto Minimal = [](uint16_t machine) {
+        Bytes image(64 + 4 + 20, 0);
+        SetDword(image, 60, 64);
+        image[64] = 'P';
+        image[65] = 'E';
+        SetWord(image, 68, machine);
+        return image;
+    };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool expected;
+    } cases[] = {
+        {"88 bytes, no MZ mark, x64", Minimal(0x8664), true},
+        {"88 bytes, no MZ mark, i386", Minimal(0x014C), false},
+        {"with the MZ mark", [&] { Bytes b = Minimal(0x8664); b[0] = 'M'; b[1] = 'Z'; return b; }(), true},
+        {"63 bytes", [&] { Bytes b = Minimal(0x8664); b.resize(63); return b; }(), false},
+        {"file header one byte short", [&] { Bytes b = Minimal(0x8664); b.pop_back(); return b; }(), false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        CString path;
+        path.Format(L"%s\\small%d.dll", scratch.Path().GetString(), index++);
+        ASSERT_TRUE(testsupport::WriteAllBytes(path, c.bytes));
         EXPECT_EQ(c.expected, IsPe64File(path)) << c.name;
     }
 }
