@@ -25,12 +25,6 @@ CString FileNameOf(const CString& path)
     return slash < 0 ? path : path.Mid(slash + 1);
 }
 
-bool StartsWithNoCase(const CString& text, const wchar_t* prefix)
-{
-    const int length = static_cast<int>(wcslen(prefix));
-    return text.GetLength() >= length && text.Left(length).CompareNoCase(prefix) == 0;
-}
-
 } // namespace
 
 CString ProposedProjectName(const CString& installerPath)
@@ -154,10 +148,7 @@ CString MakeArgsHelpMarkup(const CString& makerName, const CString& webAddress, 
 
 bool IsWebAddressTag(const CString& tag)
 {
-    CString text = tag;
-    text.Trim();
-    return StartsWithNoCase(text, L"http://") || StartsWithNoCase(text, L"https://") ||
-           StartsWithNoCase(text, L"www.");
+    return tag.Find(L"www.") >= 0 || tag.Find(L"http://") >= 0 || tag.Find(L"https://") >= 0;
 }
 
 bool AppendSwitch(CString& arguments, const CString& tag)

@@ -53,8 +53,9 @@ CString MakeWizardHeaderMarkup(const CString& makerName, const CString& webAddre
 CString MakeArgsHelpMarkup(const CString& makerName, const CString& webAddress, const CString& help,
                            bool helpIsMarkup);
 
-// True for a Tag that is a web address: it begins (after blanks) with http://, https:// or www.,
-// without regard to case. Only such Tags are opened; any other Tag is a switch.
+// True for a Tag that is a web address: it contains "www.", "http://" or "https://" (in these
+// letters). Only such Tags are opened; any other Tag is a switch. The makers' links of the
+// installer table all pass, and none of its switches does.
 bool IsWebAddressTag(const CString& tag);
 
 // Appends the switch (trimmed) to the arguments, after one space when they are not blank, unless

@@ -6,6 +6,7 @@
 #include "app/wizard/ArgsDialog.h"
 #include "app/wizard/Wizard.h"
 
+#include "engine/detection/ParseManifest.h"
 #include "engine/files/Globals.h"
 
 #include "resources/app/AppResource.h"
@@ -333,6 +334,44 @@ TEST_F(WizardWindows, ArgumentsDialogFillsTheSwitchesAndAddsAClickedSwitchOnce)
     dialog.GetDlgItemText(IDC_ARGUMENTS, arguments);
     EXPECT_EQ(arguments.Find(L"jrsoftware"), -1) << "a web address is not a switch";
     dialog.DestroyWindow();
+}
+
+// The maker's link above the help, clicked in the dialog of each maker's setup program, is opened
+// and never becomes a switch. (NSIS's link was a bare host name, which the click appended to the
+// arguments.)
+TEST_F(WizardWindows, EveryMakersWebLinkIsOpenedFromTheArgumentsDialog)
+{
+    for (const wchar_t* fixture :
+         {L"detect_innosetup.exe", L"detect_installshield.exe", L"detect_nsis.exe", L"detect_setupfactory.exe",
+          L"detect_smartinstallmaker.exe", L"detect_tarmasetup.exe", L"detect_winzipsfx.exe",
+          L"detect_winrarsfx.exe", L"detect_sevenzipsfx.exe", L"detect_autoit.exe", L"detect_gdgsoftpb.exe"}) {
+        SCOPED_TRACE(Utf8(fixture));
+        CParseManifest maker;
+        ASSERT_EQ(maker.Detect(Fixture(fixture)), 1);
+        ASSERT_FALSE(maker.m_strWebLink.IsEmpty());
+        std::vector<CString> opened;
+        CArgsDialog dialog;
+        dialog.m_path = Fixture(fixture);
+        dialog.m_arguments = L"/typed";
+        dialog.SetOpener([&](const CString& address) { opened.push_back(address); });
+        ASSERT_TRUE(dialog.Create(IDD_ARGS_DIALOG, nullptr));
+        dialog.ShowWindow(SW_SHOW);
+        CMarkupStatic& help = dialog.HelpLabel();
+        ASSERT_TRUE(BringToForeground(dialog.m_hWnd));
+        std::optional<RECT> link;
+        ASSERT_TRUE(PumpUntil([&] {
+            return (link = LinkPiece(help.GetMarkupElement(), maker.m_strWebLink.GetString())).has_value();
+        })) << "the link is not shown";
+        MessageRecorder ups(help.m_hWnd, {WM_LBUTTONUP});
+        ASSERT_TRUE(ClickClient(help.m_hWnd, Centre(*link)));
+        ASSERT_TRUE(PumpUntil([&] { return ups.Contains(WM_LBUTTONUP); }));
+        EXPECT_TRUE(PumpUntil([&] { return !opened.empty(); })) << "nothing was opened";
+        EXPECT_EQ(opened, std::vector<CString>{maker.m_strWebLink});
+        CString arguments;
+        dialog.GetDlgItemText(IDC_ARGUMENTS, arguments);
+        EXPECT_EQ(arguments, CString(L"/typed")) << "the link became a switch";
+        dialog.DestroyWindow();
+    }
 }
 
 TEST_F(WizardWindows, AnUnrecognisedProgramShowsNoHelpAndKeepsTypedArguments)

@@ -149,8 +149,13 @@ TEST(WizardRules, EveryMakersHelpParsesWithTheWebAddressAndEachSwitchAsLinks)
         ASSERT_EQ(shown.links.size(), static_cast<size_t>(switches) + 1);
         EXPECT_EQ(shown.links[0].tag, maker.m_strWebLink.GetString());
         EXPECT_EQ(shown.links[0].text, maker.m_strWebLink.GetString());
-        for (size_t i = 1; i < shown.links.size(); ++i)
+        EXPECT_TRUE(IsWebAddressTag(shown.links[0].tag.c_str())) << "the maker's link is not opened";
+        for (size_t i = 1; i < shown.links.size(); ++i) {
             EXPECT_EQ(shown.links[i].text, shown.links[i].tag) << "a switch shows its own Tag";
+            // a switch (they all begin with a slash) is appended, any other link of the help opened
+            EXPECT_NE(IsWebAddressTag(shown.links[i].tag.c_str()), shown.links[i].tag.rfind(L'/', 0) == 0)
+                << Utf8(shown.links[i].tag);
+        }
         EXPECT_EQ(shown.text.find(L'<'), std::wstring::npos) << "markup left as text: " << Utf8(shown.text);
         EXPECT_EQ(shown.text.rfind(maker.m_strInstallerName.GetString(), 0), 0u) << Utf8(shown.text);
     }
@@ -163,8 +168,9 @@ TEST(WizardRules, OnlyWebAddressesAreOpenedAndASwitchIsAppendedOnce)
         const wchar_t* tag;
         bool web;
     } const tags[] = {
-        {L"http://example.org", true},      {L"https://example.org", true}, {L" HTTPS://EXAMPLE.ORG", true},
-        {L"www.example.org", true},         {L"/S", false},                 {L"/D=www.example.org", false},
+        {L"http://example.org", true},      {L"https://example.org", true}, {L" https://example.org ", true},
+        {L"www.example.org", true},         {L"/S", false},                 {L"see www.example.org", true},
+        {L"nsis.sourceforge.io", false},    {L"HTTPS://EXAMPLE.ORG", false},
         {L"file://C:/x.exe", false},        {L"C:\\Windows\\notepad.exe", false},
     };
     for (const TagRow& row : tags)

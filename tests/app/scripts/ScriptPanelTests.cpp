@@ -6,9 +6,11 @@
 
 #include "app/ProjectsTree.h"
 #include "app/scripts/ScriptPanel.h"
+#include "app/scripts/ScriptRules.h"
 #include "app/wizard/Wizard.h"
 #include "app/wizard/WizardRules.h"
 
+#include "engine/detection/ParseManifest.h"
 #include "engine/files/Globals.h"
 #include "engine/model/MsgAction.h"
 #include "engine/replay/ScriptActions.h"
@@ -299,6 +301,45 @@ TEST_F(ScriptPanelTest, TheHeaderShowsItsImageAndARealClickOpensOnlyAWebAddress)
             EXPECT_EQ(opened, std::vector<CString>{row.opens}) << Utf8(row.tag);
         else
             EXPECT_TRUE(opened.empty()) << Utf8(row.tag);
+    }
+}
+
+// Each maker's link in the header opens when clicked. NSIS's comes through the whole road (its
+// setup program in the project, the node selected); the others through the header the panel makes
+// for them. (NSIS's link was a bare host name, and a click on it did nothing.)
+TEST_F(ScriptPanelTest, EveryMakersWebLinkInTheHeaderOpens)
+{
+    CFeature& one = projects[1].m_projects[0];
+    (void)AddInstallerToProject(one, ModuleFolder() + L"\\fixtures\\detect_nsis.exe");
+    SelectScript(L"One", L"Install Script");
+    CMarkupStatic& header = Panel().Header();
+    std::vector<CString> opened;
+    Panel().SetOpener([&](const CString& address) { opened.push_back(address); });
+    ASSERT_TRUE(BringToForeground(host.m_hWnd));
+    MessageRecorder ups(header.m_hWnd, {WM_LBUTTONUP});
+    const auto clickOpens = [&](const CString& tag) {
+        opened.clear();
+        std::optional<RECT> link;
+        ASSERT_TRUE(PumpUntil([&] { return (link = LinkPiece(header.GetMarkupElement(), tag.GetString())).has_value(); }))
+            << Utf8(tag.GetString()) << " is not shown";
+        const size_t before = ups.Count(WM_LBUTTONUP);
+        ASSERT_TRUE(ClickClient(header.m_hWnd, Centre(*link)));
+        ASSERT_TRUE(PumpUntil([&] { return ups.Count(WM_LBUTTONUP) > before; }));
+        EXPECT_TRUE(PumpUntil([&] { return !opened.empty(); })) << Utf8(tag.GetString()) << " was not opened";
+        EXPECT_EQ(opened, std::vector<CString>{tag});
+    };
+    CParseManifest nsis;
+    ASSERT_EQ(nsis.Detect(ModuleFolder() + L"\\fixtures\\detect_nsis.exe"), 1);
+    clickOpens(nsis.m_strWebLink);
+
+    for (const wchar_t* keywords : {L"installshield", L"inno", L"smart install", L"tarma", L"winzip sfx", L"7z sfx",
+                                    L"winrar sfx", L"factory", L"gdgsoft.pb", L"autoit"}) {
+        SCOPED_TRACE(Utf8(keywords));
+        CParseManifest maker;
+        maker.m_strManifestName = keywords;
+        ASSERT_EQ(maker.MatchInstallerType(), 1);
+        header.SetMarkupText(MakeScriptHeaderMarkup(true, maker.m_strInstallerName, maker.m_strWebLink));
+        clickOpens(maker.m_strWebLink);
     }
 }
 

@@ -77,7 +77,11 @@ TEST_F(Detection, EachMakerIsRecognisedByItsKeywords)
         EXPECT_STREQ(c.installCmd, manifest.m_strInstallCmd);
         EXPECT_STREQ(c.uninstallCmd, manifest.m_strUninstallCmd);
         EXPECT_FALSE(manifest.m_strWebLink.IsEmpty());
-        EXPECT_EQ(-1, manifest.m_strWebLink.FindOneOf(L" \t\r\n/"))
+        // a host name, or one behind "https://" where the maker's site has no www. name
+        CString host = manifest.m_strWebLink;
+        if (host.Find(L"https://") == 0)
+            host = host.Mid(8);
+        EXPECT_EQ(-1, host.FindOneOf(L" \t\r\n/"))
             << "a host name: " << testsupport::Utf8(manifest.m_strWebLink.View());
         EXPECT_EQ(0, manifest.m_strHelp.Find(c.helpStart)) << testsupport::Utf8(manifest.m_strHelp.View());
         if (!*c.helpStart) {
