@@ -6,6 +6,7 @@
 #include "app/registry/RegistryTree.h"
 
 #include "engine/files/Globals.h"
+#include "engine/model/CountedNames.h"
 
 #include "framework/window/Gdi.h"
 #include "framework/window/Menu.h"
@@ -22,21 +23,16 @@ enum Column { columnName = 0, columnType = 1, columnValue = 2 };
 
 CString CRegistryList::NewValueName(const CRegistryEntries& records, const CString& keyPath)
 {
-    for (int n = 1; n < INT_MAX; ++n) {
-        CString name;
-        name.Format(L"New Value #%d", n);
-        bool taken = false;
-        for (const CRegistryEntry& record : records) {
-            if (record.m_keyPath == keyPath && !record.m_valueName.IsEmpty() &&
-                record.m_valueName.CompareNoCase(name) == 0) {
-                taken = true;
-                break;
-            }
-        }
-        if (!taken)
-            return name;
+    // one pass over the key's named values, noting which counters they hold
+    static const CString kPrefix(L"New Value #");
+    CFreeCounter counters(records.GetSize());
+    for (const CRegistryEntry& record : records) {
+        if (record.m_keyPath == keyPath && !record.m_valueName.IsEmpty())
+            counters.Take(CountedNameNumber(record.m_valueName, kPrefix, CString(), true, counters.Limit()));
     }
-    return CString();
+    CString name;
+    name.Format(L"New Value #%d", counters.First());
+    return name;
 }
 
 bool LoadRegistryImages(CImageList& images)

@@ -1,5 +1,6 @@
 #include "engine/model/Feature.h"
 
+#include "engine/model/CountedNames.h"
 #include "engine/model/GuidText.h"
 #include "engine/model/RecordArchive.h"
 
@@ -39,12 +40,21 @@ void CFeatures::Serialize(CArchive& ar)
 
 CString CFeatures::MakeUniqueName(const CString& name) const
 {
-    const auto taken = [this](const CString& candidate) {
-        return std::any_of(begin(), end(), [&](const CFeature& project) { return project.m_name == candidate; });
-    };
-    CString candidate(name);
-    for (int counter = 1; taken(candidate); ++counter)
-        candidate.Format(L"%s(%d)", name.GetString(), counter);
+    // one pass: whether the name is taken, and which counters "name(n)" are
+    const CString prefix = name + L"(";
+    const CString suffix(L")");
+    bool plainTaken = false;
+    CFreeCounter counters(GetSize());
+    for (const CFeature& project : *this) {
+        if (project.m_name == name)
+            plainTaken = true;
+        else
+            counters.Take(CountedNameNumber(project.m_name, prefix, suffix, false, counters.Limit()));
+    }
+    if (!plainTaken)
+        return name;
+    CString candidate;
+    candidate.Format(L"%s(%d)", name.GetString(), counters.First());
     return candidate;
 }
 

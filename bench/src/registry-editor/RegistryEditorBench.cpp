@@ -3,6 +3,8 @@
 // key run in a real window (the panel on a plain top-level window); each is timed five times and
 // the median printed:
 //     registry panel: fill <ms> ms; key of 5000: <ms> ms
+// Then the name of a new value under a key that already holds New Value #1 to #10000:
+//     registry list: new value name after 10000 values: <ms> ms
 
 #include "bench/src/support/BenchTiming.h"
 
@@ -26,6 +28,7 @@ constexpr int kKeys = 2000;
 constexpr int kRecords = 20000;
 constexpr int kBigKeyValues = 5000;
 constexpr int kRounds = 5;
+constexpr int kNumberedValues = 10000;
 
 class CBenchApp : public CWinApp {
 public:
@@ -102,6 +105,28 @@ int wmain()
     }
     std::printf("tree items: %u; records: %d\n", panel.Tree()->GetTreeCtrl().GetCount(), static_cast<int>(records.GetSize()));
     std::printf("registry panel: fill %.0f ms; key of 5000: %.0f ms\n", Median(fills), Median(shows));
+
+    // the name of a new value under a key that holds New Value #1 to #10000 already
+    CRegistryEntries numbered;
+    for (int i = 1; i <= kNumberedValues; ++i) {
+        CRegistryEntry value;
+        value.m_kind = CRegistryEntry::kindValue;
+        value.m_keyPath = KeyPath(0);
+        value.m_valueName.Format(L"New Value #%d", i);
+        numbered.Add(value);
+    }
+    std::vector<double> names;
+    CString name;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto start = Clock::now();
+        name = CRegistryList::NewValueName(numbered, KeyPath(0));
+        names.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    if (name != L"New Value #10001") {
+        std::printf("the new value is named %ls\n", name.GetString());
+        return 1;
+    }
+    std::printf("registry list: new value name after %d values: %.1f ms\n", kNumberedValues, Median(names));
     host.DestroyWindow();
     return 0;
 }

@@ -165,6 +165,16 @@ TEST(RegistryNewValueName, TakesTheSmallestNumberNoValueOfTheKeyHas)
     other.Add(Value(L"HKEY_CURRENT_USER\\Software\\A\\", L"New Value #2"));
     other.Add(Value(kSoftware, L""));
     EXPECT_EQ(CString(L"New Value #2"), CRegistryList::NewValueName(other, kSoftware));
+
+    // only what "New Value #%d" writes holds a number
+    CRegistryEntries lookalikes;
+    for (const wchar_t* name : {L"New Value #01", L"New Value #-1", L"New Value # 1", L"New Value #1 ",
+                                L"New Value #", L"New Value 1", L"New Value #99999999999"})
+        lookalikes.Add(Value(kSoftware, name));
+    EXPECT_EQ(CString(L"New Value #1"), CRegistryList::NewValueName(lookalikes, kSoftware));
+    lookalikes.Add(Value(kSoftware, L"NEW VALUE #1"));
+    lookalikes.Add(Value(kSoftware, L"New Value #3"));
+    EXPECT_EQ(CString(L"New Value #2"), CRegistryList::NewValueName(lookalikes, kSoftware));
 }
 
 TEST(RegistryKeyPaths, LastNameAndParentOfAKeyPath)

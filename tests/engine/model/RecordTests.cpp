@@ -219,6 +219,11 @@ TEST(MakeUniqueName, TriesNameThenCountersExactly)
         {{L"Setup(1)"}, L"Setup", L"Setup"},
         {{L"", L"(1)"}, L"", L"(2)"},
         {{L"A", L"A(1)", L"A(2)", L"A(3)", L"A(4)", L"A(5)", L"A(6)", L"A(7)", L"A(8)", L"A(9)"}, L"A", L"A(10)"},
+        {{L"A(3)", L"A(1)", L"A", L"A(2)"}, L"A", L"A(4)"},
+        // only what "%s(%d)" writes holds a counter
+        {{L"A", L"A(01)", L"A(-1)", L"A( 1)", L"A(1)x", L"A(1", L"a(1)"}, L"A", L"A(1)"},
+        {{L"A", L"A(2147483647)", L"A(99999999999)"}, L"A", L"A(1)"},
+        {{L"A(1)", L"A(1)(1)"}, L"A(1)", L"A(1)(2)"},
     };
     for (const Case& c : cases) {
         CFeatures projects;
