@@ -7,6 +7,19 @@
 #include <cwchar>
 #include <iterator>
 
+bool IsDeviceName(const CString& name)
+{
+    // the part before the first dot, trailing spaces dropped, decides
+    CString stem = name.SpanExcluding(L".");
+    stem.TrimRight(L' ');
+    stem.MakeUpper();
+    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
+        if (stem == device)
+            return true;
+    return stem.GetLength() == 4 && (stem.Left(3) == L"COM" || stem.Left(3) == L"LPT") && stem[3] >= L'1' &&
+           stem[3] <= L'9';
+}
+
 void TrimTrailingBackslashes(CString& text)
 {
     text.TrimRight(L'\\');

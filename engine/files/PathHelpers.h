@@ -39,6 +39,11 @@ bool IsSameExistingFile(const CString& a, const CString& b);
 // search text replaces nothing.
 int ReplaceNoCase(CString& text, const wchar_t* search, const wchar_t* replacement);
 
+// True for a name that Windows takes for a device in whatever folder it stands: CON, PRN, AUX,
+// NUL, COM1 to COM9, LPT1 to LPT9, CONIN$ and CONOUT$, in any letter case, also with an extension
+// or trailing spaces after them ("nul.txt", "COM1 "). A file or folder cannot have such a name.
+bool IsDeviceName(const CString& name);
+
 // The full name of a new, empty file in the user's temporary folder (made with the prefix "0");
 // empty when the folder cannot be read or no name can be made, with the Windows error in *error
 // when given.

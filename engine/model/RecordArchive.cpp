@@ -1,5 +1,7 @@
 #include "engine/model/RecordArchive.h"
 
+#include "engine/files/PathHelpers.h"
+
 namespace recordarchive {
 
 void ExchangeRaw(CArchive& ar, void* data, UINT size)
@@ -27,8 +29,13 @@ bool IsPlainId(const CString& id)
             break;
         }
     }
-    // The file system drops a trailing dot or space, so "x." would name "x" and ". " the folder itself.
-    return id.IsEmpty() || (id[id.GetLength() - 1] != L'.' && id[id.GetLength() - 1] != L' ');
+    // An empty id names no folder of its own (the project's folder under Temp would be Temp
+    // itself, and its kept uninstall command would land on the key that holds all of them), and a
+    // device name is no folder at all. The file system drops a trailing dot or space, so "x."
+    // would name "x" and ". " the folder itself.
+    if (id.IsEmpty() || IsDeviceName(id))
+        return false;
+    return id[id.GetLength() - 1] != L'.' && id[id.GetLength() - 1] != L' ';
 }
 
 void ExchangeId(CArchive& ar, CString& id)

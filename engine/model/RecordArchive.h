@@ -30,9 +30,9 @@ inline void Exchange(CArchive& ar, CString& text)
         ar >> text;
 }
 
-// True when the id is a plain name: no path separator or other character a file name cannot
-// hold, no control character, and no trailing dot or space (so neither "." nor ".."). Empty is
-// plain (the id of a record made when no GUID could be).
+// True when the id is a plain name: not empty, no device name (NUL, CON, COM1, ...), no path
+// separator or other character a file name cannot hold, no control character, and no trailing dot
+// or space (so neither "." nor "..").
 bool IsPlainId(const CString& id);
 
 // An entry or project id. Ids become parts of paths (the project's folder under the Windows

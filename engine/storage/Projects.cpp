@@ -3,6 +3,7 @@
 #include "engine/files/Globals.h"
 #include "engine/files/PathHelpers.h"
 #include "engine/files/WideBuffer.h"
+#include "engine/model/CountedNames.h"
 #include "engine/model/GuidText.h"
 #include "engine/storage/PackageFile.h"
 
@@ -258,16 +259,7 @@ bool IsValidPackageName(const CString& name)
     if (last == L'.' || last == L' ')
         return false;
     // device names stay devices whatever extension follows them
-    CString stem = name.SpanExcluding(L".");
-    stem.TrimRight(L' ');
-    stem.MakeUpper();
-    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL"})
-        if (stem == device)
-            return false;
-    if (stem.GetLength() == 4 && (stem.Left(3) == L"COM" || stem.Left(3) == L"LPT") && stem[3] >= L'1' &&
-        stem[3] <= L'9')
-        return false;
-    return true;
+    return !IsDeviceName(name);
 }
 
 CString MakeUniquePackageName(const CString& name, const CProjects& projects, const wchar_t* parentFolder)
@@ -275,18 +267,34 @@ CString MakeUniquePackageName(const CString& name, const CProjects& projects, co
     const bool onDisk = parentFolder != nullptr;
     if (onDisk && !IsValidPackageName(name))
         return CString();
-    const auto taken = [&](const CString& candidate) {
-        if (IsListedName(projects, candidate))
-            return true;
+    const auto takenOnDisk = [&](const CString& candidate) {
         if (!onDisk)
             return false;
         const CString folder = PackageFolderOf(parentFolder, candidate);
         return PathExists(folder) || PathExists(PackageFileOf(folder, candidate));
     };
-    CString candidate(name);
-    for (int counter = 1; taken(candidate); ++counter)
+    // one pass over the list: whether the name is listed, and which counters "name(n)" are
+    const CString prefix = name + L"(";
+    const CString suffix(L")");
+    bool listed = false;
+    CFreeCounter counters(projects.GetSize());
+    for (const CProjectSettings& package : projects) {
+        if (package.m_productName.CompareNoCase(name) == 0)
+            listed = true;
+        else
+            counters.Take(CountedNameNumber(package.m_productName, prefix, suffix, true, counters.Limit()));
+    }
+    if (!listed && !takenOnDisk(name))
+        return name;
+    CString candidate;
+    for (int counter = 1; counter < INT_MAX; ++counter) {
+        if (counters.Taken(counter))
+            continue;
         candidate.Format(L"%s(%d)", name.GetString(), counter);
-    return candidate;
+        if (!takenOnDisk(candidate))
+            return candidate;
+    }
+    return CString();
 }
 
 CString MakeUniquePackageName(const CString& name)

@@ -3,6 +3,8 @@
 
 #include "app/PackageCommands.h"
 
+#include "engine/storage/PackageFile.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +54,51 @@ TEST(PackageCommands, OpeningAPackageFileSaysWhyItFailed)
     EXPECT_EQ(OpenPackageAt(another, projects, &message), OpenResult::failed);
     EXPECT_NE(message.Find(L"256"), -1) << Utf8(message.GetString());
     EXPECT_EQ(projects.GetSize(), 256);
+}
+
+// A project's id names its folder under the Windows folder's Temp and the registry key that keeps
+// its uninstall command; an entry's id names a shortcut's icon file. A package file whose ids name
+// no folder of their own is refused when opened, with the message of any unreadable file. (An id
+// "NUL" opened and built "successfully" into a package whose every install failed; an empty one
+// kept its uninstall command on the key of all projects.)
+TEST(PackageCommands, Bug_APackageFileWhoseIdsNameNoFolderOfTheirOwnIsRefused)
+{
+    ScratchFolder scratch;
+    struct Row {
+        const wchar_t* projectId;
+        const wchar_t* entryId;
+        bool opens;
+    } const rows[] = {
+        {L"{0A0A0A0A-1111-2222-3333-444444444444}", L"0123456789ABCDEF0123456789ABCDEF", true},
+        {L"NUL", L"0123456789ABCDEF0123456789ABCDEF", false},
+        {L"", L"0123456789ABCDEF0123456789ABCDEF", false},
+        {L"{0A0A0A0A-1111-2222-3333-444444444444}", L"AUX", false},
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Utf8(row.projectId) + " / " + Utf8(row.entryId));
+        CProjectSettings package;
+        package.m_productName = L"Ids";
+        CFeature project;
+        project.m_id = row.projectId;
+        CFileEntry file;
+        file.m_id = row.entryId;
+        file.m_kind = CFileEntry::kindFile;
+        file.m_path = L"ProgramFilesFolder\\App\\a.exe";
+        project.m_files.Add(file);
+        package.m_projects.Add(project);
+        CString path;
+        path.Format(L"%s\\ids%d.tkpj", scratch.Path().GetString(), index++);
+        ASSERT_EQ(SavePackageFile(path, package), 1);
+
+        CProjects projects;
+        CString message;
+        EXPECT_EQ(OpenPackageAt(path, projects, &message), row.opens ? OpenResult::opened : OpenResult::failed);
+        EXPECT_EQ(projects.GetSize(), row.opens ? 1 : 0);
+        if (!row.opens) {
+            EXPECT_NE(message.Find(L"could not be opened"), -1) << Utf8(message.GetString());
+        }
+    }
 }
 
 TEST(PackageCommands, RemovingKeepsPackagesAndPathsTogetherAndRefusesIndexesOutsideTheList)
