@@ -208,6 +208,10 @@ void CFileList::AddFiles(const std::vector<CString>& paths)
         entry.m_kind = CFileEntry::kindFile;
         entry.m_sourcePath = path;
         const CString name = GetNamePart(path);
+        // a file named like a subfolder of this folder is refused, as a rename to that name is:
+        // the package would hold a file and a folder of one name
+        if (HoldsFolderNamed(*m_entries, m_folder, name))
+            continue;
         entry.m_path = m_folder + name;
         // a file that cannot be read keeps the new entry's defaults: it is still listed, and the
         // build reports the missing file

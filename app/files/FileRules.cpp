@@ -145,19 +145,33 @@ CString CleanEntryName(const CString& typed)
     return name;
 }
 
+bool IsInstallableName(const CString& name)
+{
+    // the file system drops a trailing dot, and a device name is no file or folder at all
+    return !name.IsEmpty() && name[name.GetLength() - 1] != L'.' && !IsDeviceName(name);
+}
+
+bool HoldsFolderNamed(const CFileEntries& entries, const CString& folder, const CString& name)
+{
+    const CString asFolder = folder + name + L"\\";
+    for (INT_PTR i = 0; i < entries.GetSize(); ++i) {
+        if (PathStartsWith(entries[i].m_path, asFolder))
+            return true;
+    }
+    return false;
+}
+
 CString RenamedPath(const CFileEntries& entries, const CString& entryPath, const CString& startPath,
                     const CString& typedName, bool refuseNonShortcuts)
 {
     const CString name = CleanEntryName(typedName);
-    if (name.IsEmpty())
+    if (!IsInstallableName(name))
         return CString();
-    const CString newPath = GetFolderPartWithSlash(entryPath) + name;
+    const CString folder = GetFolderPartWithSlash(entryPath);
+    const CString newPath = folder + name;
     // a folder of that name (its own entry, or entries below it) is no file a rename may become
-    const CString asFolder = newPath + L"\\";
-    for (INT_PTR i = 0; i < entries.GetSize(); ++i) {
-        if (PathStartsWith(entries[i].m_path, asFolder))
-            return CString();
-    }
+    if (HoldsFolderNamed(entries, folder, name))
+        return CString();
     if (const CFileEntry* existing = entries.FindByPath(newPath)) {
         if (refuseNonShortcuts && existing->m_kind != CFileEntry::kindShortcut)
             return CString();

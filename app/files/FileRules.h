@@ -57,9 +57,18 @@ CString MapToMachinePath(const CString& destinationPath, const CSystemFolderTabl
 // The name a file or shortcut dialog saves: forbidden characters removed, white space trimmed.
 CString CleanEntryName(const CString& typed);
 
+// Whether a file or folder that an installation makes can have the name: not empty, no device name
+// (NUL, CON, COM1, ...), and no dot at its end, which the file system drops.
+bool IsInstallableName(const CString& name);
+
+// Whether the folder (its path with the backslash) holds a folder of that name: its own entry or
+// entries below it, without regard to case. A file of that name must not join it there: the
+// package would hold a file and a folder of one name.
+bool HoldsFolderNamed(const CFileEntries& entries, const CString& folder, const CString& name);
+
 // The path an entry gets when renamed to name (its folder kept); empty when the name is refused:
-// empty after cleaning, the path of another entry than the one at startPath, or the name of a
-// folder of that directory. With
+// empty after cleaning, not installable (IsInstallableName), the path of another entry than the one
+// at startPath, or the name of a folder of that directory. With
 // refuseNonShortcuts, any existing entry that is not a shortcut refuses the name even at the
 // starting path (a new shortcut must not replace a file or folder).
 CString RenamedPath(const CFileEntries& entries, const CString& entryPath, const CString& startPath,

@@ -183,6 +183,10 @@ HTREEITEM CFileTree::AddFolder(HTREEITEM parent, const CString& name)
     const CString parentPath = GetItemPath(parent);
     const CString path = (parentPath == L"\\" ? CString() : parentPath) + clean + L"\\";
     const bool system = IsSystemFolderName(clean);
+    // a folder the installation cannot make, or one named like a file or shortcut beside it (the
+    // package would hold both under one name), is not added
+    if (!system && (!IsInstallableName(clean) || m_entries->FindByPath(path.Left(path.GetLength() - 1))))
+        return nullptr;
     CFileEntry entry;
     entry.m_kind = system ? CFileEntry::kindRoot : CFileEntry::kindFolder;
     entry.m_path = path;
@@ -287,6 +291,12 @@ void CFileTree::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
     const treeitems::LabelEditCheck check = treeitems::CheckLabelEdit(
         tree, item, info->item.pszText, m_labelBeforeEdit, [](const CString& name) { return IsSystemFolderName(name); });
     if (!check.accepted || !m_entries)
+        return;
+    // below a root, the new name must make a folder, and not one named like a file or shortcut
+    // beside it (the package would hold both under one name)
+    if (tree.GetParentItem(item) &&
+        (!IsInstallableName(check.name) ||
+         m_entries->FindByPath(check.newPrefix.Left(check.newPrefix.GetLength() - 1))))
         return;
     treeitems::MovePathPrefix(*m_entries, check.oldPrefix, check.newPrefix,
                               [](CFileEntry& entry) -> CString& { return entry.m_path; });

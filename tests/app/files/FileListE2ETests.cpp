@@ -247,6 +247,36 @@ TEST_F(FileListRoad, AddFilesOverAnExistingRowReplacesItsEntryInTheSameRow)
     EXPECT_EQ(count, 1);
 }
 
+// A file named like the subfolder Sub is not added beside it, as a rename to that name is refused:
+// the package would hold a file and a folder of one name. The other file chosen with it is added.
+TEST_F(FileListRoad, Bug_AddFilesRefusesAFileNamedLikeASubfolder)
+{
+    ASSERT_TRUE(::CreateDirectoryW(scratch / L"new", nullptr));
+    const CString clash = scratch / L"new\\SUB";
+    const CString other = scratch / L"new\\b.dll";
+    ASSERT_TRUE(WriteAllBytes(clash, std::vector<uint8_t>(10, 's')));
+    ASSERT_TRUE(WriteAllBytes(other, std::vector<uint8_t>(10, 'b')));
+    ::PostMessageW(list, WM_COMMAND, kAddFiles, 0);
+    HWND open = Dialog(nullptr);
+    ASSERT_NE(open, nullptr) << "Add Files opened no file dialog";
+    ASSERT_TRUE(AppDriver::ChooseFileInOpenDialog(open, clash));
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(open); }, 20000)) << "the file dialog stayed";
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutW(list, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &answer);   // the command has ended
+    EXPECT_EQ(SortedRows(), (std::vector<std::wstring>{L"Run", L"Sub", L"a.exe"})) << "SUB was added";
+    ::PostMessageW(list, WM_COMMAND, kAddFiles, 0);
+    open = Dialog(nullptr);
+    ASSERT_NE(open, nullptr) << "Add Files opened no file dialog the second time";
+    ASSERT_TRUE(AppDriver::ChooseFileInOpenDialog(open, other));
+    ASSERT_TRUE(WaitFor([&] { return Row(L"b.dll") >= 0; }, 20000)) << "b.dll was not added: " << Joined(Rows());
+    EXPECT_EQ(SortedRows(), (std::vector<std::wstring>{L"Run", L"Sub", L"a.exe", L"b.dll"}));
+
+    const CFileEntries files = SavedFiles();
+    EXPECT_EQ(files.GetSize(), 6);
+    for (INT_PTR i = 0; i < files.GetSize(); ++i)
+        EXPECT_NE(files[i].m_path.CompareNoCase(CString(kApp) + L"Sub"), 0) << "a file Sub lies beside the folder Sub";
+}
+
 // A file added where a shortcut of its name lies takes the shortcut's place and its row: the row
 // then reads "File" with the file's image, and Edit opens the file's dialog, whose OK keeps the
 // file's attributes. (The row used to keep "Shortcut": Edit opened the shortcut dialog on the file

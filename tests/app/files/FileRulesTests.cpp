@@ -174,6 +174,10 @@ TEST(EntryNames, TheDialogsNameRule)
         {"a new shortcut over another shortcut", L"P\\App\\New", L"Run.lnk", true, L""},
         {"a free name", L"P\\App\\New", L" Tool.lnk ", true, L"P\\App\\Tool.lnk"},
         {"a file renamed like a folder", L"P\\App\\a.exe", L"sub", false, L""},
+        {"a device name", L"P\\App\\a.exe", L"nul", false, L""},
+        {"a device name with an extension", L"P\\App\\New", L"COM3.lnk", true, L""},
+        {"a dot at the end", L"P\\App\\a.exe", L"a.exe.", false, L""},
+        {"a name beginning like a device", L"P\\App\\a.exe", L"nullify.exe", false, L"P\\App\\nullify.exe"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RenamedPath(entries, c.start, c.start, c.typed, c.newShortcut), c.path) << c.what;

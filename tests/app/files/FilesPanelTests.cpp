@@ -373,6 +373,41 @@ TEST_F(FilesPanelTest, NewFolderTwiceSelectsTheExistingOneAndEditsItsLabel)
     EXPECT_EQ(files[files.GetSize() - 1].m_kind, CFileEntry::kindRoot);
 }
 
+// A folder may not take the name of a file or shortcut lying beside it, nor a name that no folder
+// can have on disk: the package would hold a file and a folder of one name, or an installation
+// could not make the folder. (Both were taken: a rename to a file's name, and New Folder beside a
+// file called "New Folder".)
+TEST_F(FilesPanelTest, Bug_AFolderCannotTakeTheNameOfAFileBesideItOrOfADevice)
+{
+    CFileEntries& files = Files();
+    files.Add(Entry(L"ProgramFilesFolder\\", CFileEntry::kindRoot));
+    files.Add(Entry(L"ProgramFilesFolder\\App\\", CFileEntry::kindFolder));
+    files.Add(Entry(L"ProgramFilesFolder\\App\\a.exe", CFileEntry::kindFile));
+    files.Add(Entry(L"ProgramFilesFolder\\App\\New Folder", CFileEntry::kindFile));
+    files.Add(Entry(L"ProgramFilesFolder\\App\\Run", CFileEntry::kindShortcut, L"ProgramFilesFolder\\App\\a.exe"));
+    files.Add(Entry(L"ProgramFilesFolder\\App\\Sub\\", CFileEntry::kindFolder));
+    const std::vector<std::wstring> before = Paths(files);
+    panel.ShowFiles(&files);
+    HTREEITEM sub = Item(L"ProgramFilesFolder\\App\\Sub\\");
+    ASSERT_NE(sub, nullptr);
+    for (const wchar_t* name : {L"a.exe", L"A.EXE", L"run", L"NUL", L"com1.log", L"Sub."}) {
+        Tree().SelectItem(sub);
+        Rename(sub, name);
+        EXPECT_EQ(Tree().GetItemText(sub), L"Sub") << Utf8(name);
+    }
+    EXPECT_EQ(Paths(files), before) << "a refused rename moved entries";
+
+    Tree().SelectItem(Item(L"ProgramFilesFolder\\App\\"));
+    panel.Tree()->SendMessage(WM_COMMAND, ID_FILES_NEW_FOLDER);
+    EXPECT_EQ(Tree().GetEditControl(), nullptr) << "a folder beside the file New Folder is being named";
+    EXPECT_EQ(Paths(files), before) << "New Folder beside the file New Folder made a folder";
+
+    // a free name still renames
+    Tree().SelectItem(sub);
+    Rename(sub, L"Sub2");
+    EXPECT_EQ(Tree().GetItemText(sub), L"Sub2");
+}
+
 TEST_F(FilesPanelTest, DeletingTheSetupProgramAsksWhateverTheCaseOfItsPath)
 {
     CFileEntries& files = Files();
