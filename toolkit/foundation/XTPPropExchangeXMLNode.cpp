@@ -36,14 +36,16 @@ CXTPComPtr<IXMLDOMNode> SelectChild(IXMLDOMNode* parent, const wchar_t* pattern)
 }
 
 // Drops white space that stands alone between a tag and the next one, as a DOM that formats its
-// own output puts there.
+// own output puts there. The text is cut in place: a copy of all that came before, once per tag,
+// made a formatted document cost the square of its size.
 void DropWhitespaceAfterTag(CString& out)
 {
-    int keep = out.GetLength();
+    const int length = out.GetLength();
+    int keep = length;
     while (keep > 0 && iswspace(out[keep - 1]))
         --keep;
-    if (keep < out.GetLength() && keep > 0 && out[keep - 1] == L'>')
-        out = out.Left(keep);
+    if (keep < length && keep > 0 && out[keep - 1] == L'>')
+        out.Delete(keep, length - keep);
 }
 
 // Re-indents XML: every start tag (and any other "<" that is not an end tag) goes on a new line
@@ -64,7 +66,7 @@ CString IndentXml(const CString& xml)
             DropWhitespaceAfterTag(out);
         if (ch == L'<' && next == L'/') {
             if (!indent.IsEmpty())
-                indent = indent.Left(indent.GetLength() - 1);
+                indent.Delete(indent.GetLength() - 1);
             if (out[out.GetLength() - 1] == L'>')
                 out += CString(L"\r\n") + indent;
         } else if (ch == L'<') {
@@ -72,7 +74,7 @@ CString IndentXml(const CString& xml)
             indent.AppendChar(L'\t');
         } else if (ch == L'/' && next == L'>') {
             if (!indent.IsEmpty())
-                indent = indent.Left(indent.GetLength() - 1);
+                indent.Delete(indent.GetLength() - 1);
         }
         out.AppendChar(ch);
     }
