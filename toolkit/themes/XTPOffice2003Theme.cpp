@@ -520,7 +520,8 @@ CSize CXTPOffice2003Theme::DrawTearOffStrip(CDC* dc, CRect rect, BOOL selected, 
         else
             XTPFillSkinColor(dc, &inner, m_clrTearOffStrip.GetEffective());
         const int centre = inner.CenterPoint().x;
-        const int half = inner.Width() / 2 > 42 ? 32 : inner.Width() / 2 - 10;
+        // The dots' span follows the strip's own width, not the inset face's.
+        const int half = rect.Width() / 2 > 42 ? 32 : rect.Width() / 2 - 10;
         if (half > 0) {
             for (int x = centre - half + 3; x - 3 < centre + half; x += 4) {
                 XTPFillSkinColor(dc, x - 2, 5, 2, 2, GetColor(COLOR_BTNHIGHLIGHT));

@@ -703,7 +703,8 @@ CSize CXTPOfficeTheme::DrawTearOffStrip(CDC* dc, CRect rect, BOOL selected, BOOL
         inner.DeflateRect(1, 1);
         FillRectAndFrame(dc, inner, selected ? 32 : -1, selected ? 31 : 30);
         const int centre = inner.CenterPoint().x;
-        const int half = inner.Width() / 2 > 26 ? 16 : inner.Width() / 2 - 10;
+        // The lines' length follows the strip's own width, not the inset face's.
+        const int half = rect.Width() / 2 > 26 ? 16 : rect.Width() / 2 - 10;
         if (half > 0) {
             const int rows[3] = {selected ? 4 : 3, selected ? 6 : 5, 7};
             const int count = selected ? 2 : 3;

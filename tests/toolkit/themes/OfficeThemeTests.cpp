@@ -458,19 +458,30 @@ TEST(OfficeThemes, SeparatorsGrippersMarginsAndExclusion)
     onPopup.SetParentBar(nullptr);
 }
 
-TEST(OfficeThemes, TearOffStripLinesOnlyOnWideStrips)
+// The marks of a tear-off strip are sized by the strip's width: the Office lines are twice
+// (half the width - 10) long, at most 32; the Office 2003 dots span twice (half the width - 10),
+// at most 64, one dot every 4 pixels.
+TEST(OfficeThemes, TearOffStripMarksFollowTheStripWidth)
 {
-    ThemePtr theme = MakeTheme(1);
+    ThemePtr office = MakeTheme(1);
+    ThemePtr office2003 = MakeTheme(2);
     const struct {
+        CXTPPaintManager* theme;
         int width;
-        int lineLength;    // 0: no lines
-    } cases[] = {{20, 0}, {60, 32}, {200, 32}, {40, 18}};
+        int darkPixels;    // colour 38: 3 lines of the length, or 4 pixels a dot; 0: no marks
+    } cases[] = {
+        {office.get(), 20, 0},          {office.get(), 21, 0},          {office.get(), 22, 3 * 2},
+        {office.get(), 40, 3 * 20},     {office.get(), 52, 3 * 32},     {office.get(), 53, 3 * 32},
+        {office.get(), 60, 3 * 32},     {office.get(), 200, 3 * 32},    {office2003.get(), 21, 0},
+        {office2003.get(), 22, 4 * 1},  {office2003.get(), 54, 4 * 9},  {office2003.get(), 86, 4 * 16},
+        {office2003.get(), 200, 4 * 16},
+    };
     for (const auto& c : cases) {
         auto canvas = Canvas(c.width + 4, 12);
-        EXPECT_EQ(CSize(0, 9), theme->DrawTearOffStrip(DcOf(*canvas), CRect(0, 0, c.width, 9), FALSE, TRUE));
+        EXPECT_EQ(CSize(0, 9), c.theme->DrawTearOffStrip(DcOf(*canvas), CRect(0, 0, c.width, 9), FALSE, TRUE));
         const RgbImage image = ImageOf(*canvas);
-        const int lines = CountColour(image, CRect(0, 0, c.width + 4, 12), theme->GetColor(38));
-        EXPECT_EQ(3 * c.lineLength, lines) << "width " << c.width;
+        const int dark = CountColour(image, CRect(0, 0, c.width + 4, 12), c.theme->GetColor(38));
+        EXPECT_EQ(c.darkPixels, dark) << "theme " << c.theme->GetBaseThemeNumber() << ", width " << c.width;
     }
 }
 
