@@ -1072,6 +1072,7 @@ void CXTPTreeBase::SelectMarquee(UINT nFlags, CPoint point)
 void CXTPTreeBase::SelectRect(const CRect& rect, UINT nFlags, CXTPTreeItemList& listSelected)
 {
     const BOOL bCtrl = (nFlags & MK_CONTROL) != 0;
+    const BOOL bShift = (nFlags & MK_SHIFT) != 0;
     const std::shared_ptr<bool> alive = m_pAlive;
     {
         CBulkChange bulk(*this);    // one repaint for the whole rectangle, below
@@ -1088,8 +1089,8 @@ void CXTPTreeBase::SelectRect(const CRect& rect, UINT nFlags, CXTPTreeItemList& 
                     ChangeItemState(hItem, TVIS_SELECTED, TVIS_SELECTED);
                 else if (bInList && bCtrl && bSelected)
                     ChangeItemState(hItem, 0, TVIS_SELECTED);
-                // With Shift an item selected before the marquee stays selected and stays in the
-                // list: the rectangle only adds, so leaving the item again must not drop it.
+                else if (bInList && !bCtrl && bShift)
+                    listSelected.erase(hItem);    // the rectangle owns it now: leaving it drops it
             } else if (bInList) {
                 if (!bSelected)
                     ChangeItemState(hItem, TVIS_SELECTED, TVIS_SELECTED);

@@ -236,6 +236,36 @@ TEST_F(TreeSelectionTest, AMarqueeSelectsWhatItCoversAndCtrlGivesBackWhatItLeave
     EXPECT_EQ(Selected(), (Labels{L"Alpha one", L"Alpha two a", L"Alpha two b"}));
 }
 
+// Shift: an item selected before the marquee stays selected while the rectangle covers it, but
+// the rectangle has taken it over: when the rectangle leaves it again it is deselected, like the
+// items the rectangle itself selected. Items it never covered keep their selection.
+TEST_F(TreeSelectionTest, AShiftMarqueeTakesOverTheSelectedItemsItCovers)
+{
+    ASSERT_TRUE(tree.SetItemState((*this)[L"Alpha two"], TVIS_SELECTED, TVIS_SELECTED));
+    ASSERT_TRUE(tree.SetItemState((*this)[L"Charlie"], TVIS_SELECTED, TVIS_SELECTED));
+    const POINT start = TreeScreen(280, RowMiddle(L"Alpha one"));
+    const POINT down = TreeScreen(5, RowMiddle(L"Alpha three")), back = TreeScreen(5, RowMiddle(L"Alpha one") + 2);
+    HWND hwnd = tree.GetSafeHwnd();
+    auto selected = [hwnd, this](const wchar_t* label) { return SelectedFromDriver(hwnd, items.at(label)); };
+    ASSERT_TRUE(treetest::SettlePointerAt(start));
+    bool coveredKeptSelected = false;
+    ASSERT_TRUE(Drive([&](HeldInput& input) -> const char* {
+        if (!input.KeyDown(VK_SHIFT) || !input.Press(MouseButton::Left))
+            return "the press with Shift";
+        testsupport::MovePointerTo({start.x - 20, start.y + 10});
+        if (!MoveUntil(down, [&] { return selected(L"Alpha three"); }))
+            return "waiting for the rectangle to reach \"Alpha three\"";
+        coveredKeptSelected = selected(L"Alpha two") && selected(L"Charlie");
+        if (!MoveUntil(back, [&] { return !selected(L"Alpha three") && !selected(L"Alpha two b"); }))
+            return "waiting for the rectangle to leave \"Alpha two b\"";
+        return input.Release(MouseButton::Left) && input.KeyUp(VK_SHIFT) ? nullptr : "the release";
+    }));
+    ASSERT_TRUE(PumpUntil([] { return ::GetCapture() == nullptr; }));
+    EXPECT_TRUE(coveredKeptSelected) << "under the rectangle the items selected before it stay selected";
+    EXPECT_EQ(Selected(), (Labels{L"Alpha one", L"Charlie"}))
+        << "an item selected before a Shift marquee and left by it again must be deselected";
+}
+
 // The release carries the pointer's last place, and the system need not send a move before it:
 // a marquee whose only report of its far corner is the release selects up to there.
 TEST_F(TreeSelectionTest, Bug_AMarqueeEndsWhereTheButtonWentUpWithNoMoveBeforeIt)
