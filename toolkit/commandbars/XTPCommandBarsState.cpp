@@ -604,7 +604,12 @@ void CXTPMenuBar::ExchangeProperties(CXTPPropExchange* px)
             // A positional stream cannot skip a section: it is read and dropped.
             auto* scratch = new CXTPControls;
             scratch->SetCommandBars(m_pCommandBars);
-            scratch->ExchangeProperties(section.Get());
+            try {
+                scratch->ExchangeProperties(section.Get());
+            } catch (...) {
+                scratch->InternalRelease();
+                throw;
+            }
             scratch->InternalRelease();
         }
     }

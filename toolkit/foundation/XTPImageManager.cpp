@@ -1056,111 +1056,100 @@ BOOL CXTPImageManager::ExchangeIconSet(UINT id, CXTPPropExchange* px)
 {
     if (!px)
         return FALSE;
-    try {
-        if (id > m_customId)
-            m_customId = id;
-        CString checkSum = kCheckSum;
-        ExchangeStringPropertyDefault(px, L"CheckSum", checkSum, kCheckSum);
-        if (px->IsLoading() && checkSum != kCheckSum)
-            return FALSE; // not an icon set: the set stays as it was
+    // Failures of the store are not caught here: an icon set usually sits in the middle of a
+    // larger stream (a control's custom icon), and its reader must stop at a damaged one rather
+    // than read on from a place the set left half-read.
+    if (id > m_customId)
+        m_customId = id;
+    CString checkSum = kCheckSum;
+    ExchangeStringPropertyDefault(px, L"CheckSum", checkSum, kCheckSum);
+    if (px->IsLoading() && checkSum != kCheckSum)
+        AfxThrowArchiveException(CArchiveException::badClass);    // not an icon set: the set stays as it was
 
-        CXTPPropExchangeEnumeratorPtr enumerator(px->GetEnumerator(L"Icon"));
-        if (px->IsLoading()) {
-            CXTPCmdTargetRef<CXTPImageManagerIconSet> set(FindIconSet(id));
-            if (!set) {
-                set = CXTPCmdTargetRef<CXTPImageManagerIconSet>::Adopt(new CXTPImageManagerIconSet(id, this));
-                m_sets[id] = set;
-            }
-            set->RemoveAll();
-            // In a positional stream every picture is read whatever its width: skipping the data
-            // of an icon that is not kept would read all that follows out of step. A keyed store
-            // ends the list at the first icon it does not have.
-            const BOOL positional = !px->AllowsOmittedValues();
-            POSITION position = enumerator->GetPosition(0, TRUE);
-            while (position) {
-                CXTPPropExchangeSection section(enumerator->GetNext(position));
-                if (!XTPIsSectionPresent(section.Get()))
-                    break;
-                long width = 16;
-                ExchangeLongProperty(section.Get(), L"Width", width);
-                const bool usable = width > 0 && width <= kMaxSide;
-                auto icon = CXTPCmdTargetRef<CXTPImageManagerIcon>::Adopt(
-                    new CXTPImageManagerIcon(id, usable ? static_cast<int>(width) : 16, 15, set.Get()));
-                if (!usable && !positional)
-                    continue;
-                // A picture that cannot be read leaves the icon empty; it is kept all the same.
-                ExchangeSerializedObject(section.Get(), L"Data", icon.Get());
-                if (usable)
-                    set->InsertIcon(icon.Get());
-            }
-            return TRUE;
+    CXTPPropExchangeEnumeratorPtr enumerator(px->GetEnumerator(L"Icon"));
+    if (px->IsLoading()) {
+        CXTPCmdTargetRef<CXTPImageManagerIconSet> set(FindIconSet(id));
+        if (!set) {
+            set = CXTPCmdTargetRef<CXTPImageManagerIconSet>::Adopt(new CXTPImageManagerIconSet(id, this));
+            m_sets[id] = set;
         }
-        CXTPImageManagerIconSet* set = FindIconSet(id);
-        POSITION position = enumerator->GetPosition(set ? static_cast<DWORD>(set->GetIcons().size()) : 0, TRUE);
-        if (set) {
-            for (const auto& [width, icon] : set->GetIcons()) {
-                if (!position)
-                    break;
-                CXTPPropExchangeSection section(enumerator->GetNext(position));
-                long w = width;
-                ExchangeLongProperty(section.Get(), L"Width", w);
-                ExchangeSerializedObject(section.Get(), L"Data", icon.Get());
-            }
+        set->RemoveAll();
+        // In a positional stream every picture is read whatever its width: skipping the data
+        // of an icon that is not kept would read all that follows out of step. A keyed store
+        // ends the list at the first icon it does not have.
+        const BOOL positional = !px->AllowsOmittedValues();
+        POSITION position = enumerator->GetPosition(0, TRUE);
+        while (position) {
+            CXTPPropExchangeSection section(enumerator->GetNext(position));
+            if (!XTPIsSectionPresent(section.Get()))
+                break;
+            long width = 16;
+            ExchangeLongProperty(section.Get(), L"Width", width);
+            const bool usable = width > 0 && width <= kMaxSide;
+            auto icon = CXTPCmdTargetRef<CXTPImageManagerIcon>::Adopt(
+                new CXTPImageManagerIcon(id, usable ? static_cast<int>(width) : 16, 15, set.Get()));
+            if (!usable && !positional)
+                continue;
+            // A picture that cannot be read leaves the icon empty; it is kept all the same.
+            ExchangeSerializedObject(section.Get(), L"Data", icon.Get());
+            if (usable)
+                set->InsertIcon(icon.Get());
         }
         return TRUE;
-    } catch (const CException&) {
-        return FALSE;
-    } catch (const std::exception&) {
-        return FALSE;
     }
+    CXTPImageManagerIconSet* set = FindIconSet(id);
+    POSITION position = enumerator->GetPosition(set ? static_cast<DWORD>(set->GetIcons().size()) : 0, TRUE);
+    if (set) {
+        for (const auto& [width, icon] : set->GetIcons()) {
+            if (!position)
+                break;
+            CXTPPropExchangeSection section(enumerator->GetNext(position));
+            long w = width;
+            ExchangeLongProperty(section.Get(), L"Width", w);
+            ExchangeSerializedObject(section.Get(), L"Data", icon.Get());
+        }
+    }
+    return TRUE;
 }
 
 BOOL CXTPImageManager::ExchangeIconSets(CXTPPropExchange* px)
 {
     if (!px)
         return FALSE;
-    try {
-        CXTPPropExchangeEnumeratorPtr enumerator(px->GetEnumerator(L"IconSet"));
-        if (px->IsLoading()) {
-            RemoveAll();
-            POSITION position = enumerator->GetPosition(0, TRUE);
-            while (position) {
-                CXTPPropExchangeSection section(enumerator->GetNext(position));
-                // A keyed store ends the list at the first set it does not have, whatever count
-                // it claims (as the icons of a set end).
-                if (!XTPIsSectionPresent(section.Get()))
-                    break;
-                long id = 0;
-                ExchangeLongProperty(section.Get(), L"Id", id);
-                if (!ExchangeIconSet(static_cast<UINT>(id), section.Get()))
-                    return FALSE;
-            }
-            return TRUE;
-        }
-        POSITION position = enumerator->GetPosition(static_cast<DWORD>(m_sets.size()), TRUE);
-        for (const auto& [id, set] : m_sets) {
-            if (!position)
-                break;
+    // A damaged set ends the load with the store's exception (see ExchangeIconSet); the sets
+    // read before it stay.
+    CXTPPropExchangeEnumeratorPtr enumerator(px->GetEnumerator(L"IconSet"));
+    if (px->IsLoading()) {
+        RemoveAll();
+        POSITION position = enumerator->GetPosition(0, TRUE);
+        while (position) {
             CXTPPropExchangeSection section(enumerator->GetNext(position));
-            long value = static_cast<long>(id);
-            ExchangeLongProperty(section.Get(), L"Id", value);
-            if (!ExchangeIconSet(id, section.Get()))
-                return FALSE;
+            // A keyed store ends the list at the first set it does not have, whatever count
+            // it claims (as the icons of a set end).
+            if (!XTPIsSectionPresent(section.Get()))
+                break;
+            long id = 0;
+            ExchangeLongProperty(section.Get(), L"Id", id);
+            ExchangeIconSet(static_cast<UINT>(id), section.Get());
         }
         return TRUE;
-    } catch (const CException&) {
-        return FALSE;
-    } catch (const std::exception&) {
-        return FALSE;
     }
+    POSITION position = enumerator->GetPosition(static_cast<DWORD>(m_sets.size()), TRUE);
+    for (const auto& [id, set] : m_sets) {
+        if (!position)
+            break;
+        CXTPPropExchangeSection section(enumerator->GetNext(position));
+        long value = static_cast<long>(id);
+        ExchangeLongProperty(section.Get(), L"Id", value);
+        ExchangeIconSet(id, section.Get());
+    }
+    return TRUE;
 }
 
 void CXTPImageManager::Serialize(CArchive& archive)
 {
     CXTPPropExchangeArchive px(archive);
-    const BOOL result = ExchangeIconSets(&px);
-    if (!result)
-        AfxThrowArchiveException(CArchiveException::badClass);
+    ExchangeIconSets(&px);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -512,8 +512,10 @@ public:
     void SetOsVersion(const CXTPOsVersionCache* version) { m_osVersion = version; }
 
     // Saving and loading every set ("IconSet" sections with "Id") or one set ("CheckSum" and
-    // "Icon" sections with "Width" and "Data"). Failures are results, never exceptions: a wrong
-    // "CheckSum" stops the load of that set with FALSE before the set is touched.
+    // "Icon" sections with "Width" and "Data"). FALSE only without an exchange. A damaged store
+    // raises its exception to the caller, as a framework serialisation does: a wrong "CheckSum"
+    // raises the archive exception badClass before the set is touched (the sets loaded before
+    // it stay), and so does a store that fails part way.
     BOOL ExchangeIconSets(CXTPPropExchange* px);
     BOOL ExchangeIconSet(UINT id, CXTPPropExchange* px);
     // The framework serialisation through the archive store; a damaged stream raises the

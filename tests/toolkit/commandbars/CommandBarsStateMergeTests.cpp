@@ -2,7 +2,7 @@
 // program's own toolbar changed since the state was saved, the user is asked (string 9177) before
 // a customised toolbar replaces it; a silent load or an uncustomised saved toolbar keeps the new
 // one without asking. The message box is answered from a helper thread. A context menu goes
-// through the controls stream and back.
+// through the controls stream and back, and a damaged custom icon inside it fails the load.
 
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControl.h"
@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -158,4 +159,59 @@ TEST_F(CommandBarsStateMergeTest, ARegisteredContextMenuComesBackFromTheControls
     EXPECT_EQ((std::vector<int>{ID_SAMPLE_COUNT, ID_SAMPLE_ORPHAN}), MergeTestIds(loaded->GetControls()));
     EXPECT_EQ((std::vector<int>{ID_SAMPLE_COUNT, ID_SAMPLE_ORPHAN}),
               MergeTestIds(loaded->GetControls()->GetOriginalControls()));
+}
+
+// A control's custom icon travels inside the control in the controls stream, in the middle of the
+// bar's positional data. A stored icon set that is no icon set (its "CheckSum" is another text)
+// fails the whole load: nothing of the stream is merged and the running toolbar keeps its
+// controls. Here the foreign text stands alone where the set was, so a reader that passed over
+// it would find the control's remaining keys right behind it and merge the stream as if whole.
+TEST_F(CommandBarsStateMergeTest, ADamagedCustomIconFailsTheControlsStreamAndMergesNothing)
+{
+    constexpr int kIconId = 0x20100;
+    CXTPToolBar* running = bars->CreateToolBar(L"Icons", xtpBarTop);
+    ASSERT_NE(nullptr, running);
+    running->SetBarID(kMergedBarId);
+    const UINT ids[] = {ID_SAMPLE_COUNT, ID_SAMPLE_ORPHAN, ID_SAMPLE_ALT};
+    running->BuildFromCommandIds(ids, 3);
+    // A custom icon id whose set holds no icon: the stored set is its check sum and a count 0.
+    running->GetControls()->GetAt(1)->SetCustomIconId(kIconId);
+
+    CMemFile stream;
+    XTP_COMMANDBARS_PROPEXCHANGE_PARAM params;
+    params.bSaveOnlyCustomized = FALSE;
+    params.pCommandBars = bars;
+    ASSERT_TRUE(bars->SaveControlsStream(&stream, params));
+    const std::vector<BYTE> bytes = stream.Data();
+
+    // The check sum is stored as UTF-16 text: its last letter becomes another one, and the
+    // set's count of icons behind it goes.
+    const std::wstring checkSum = L"CXTPImageManagerIcons";
+    const BYTE* text = reinterpret_cast<const BYTE*>(checkSum.data());
+    const auto found = std::search(bytes.begin(), bytes.end(), text, text + checkSum.size() * sizeof(wchar_t));
+    ASSERT_NE(bytes.end(), found) << "the stream holds no icon set";
+    const size_t end = static_cast<size_t>(found - bytes.begin()) + checkSum.size() * sizeof(wchar_t);
+    ASSERT_LE(end + 2, bytes.size());
+    ASSERT_EQ(0, bytes[end] | bytes[end + 1]) << "the set's count of icons";
+    std::vector<BYTE> damaged(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    damaged.back() = 0;
+    damaged[damaged.size() - 2] = 'Z';
+    damaged.insert(damaged.end(), bytes.begin() + static_cast<std::ptrdiff_t>(end + 2), bytes.end());
+
+    // The running toolbar changes after the save: a merge would bring the saved controls back.
+    running->GetControls()->Remove(running->GetControls()->GetAt(2));
+    const std::vector<int> before = MergeTestIds(running->GetControls());
+    ASSERT_EQ((std::vector<int>{ID_SAMPLE_COUNT, ID_SAMPLE_ORPHAN}), before);
+
+    CMemFile bad(damaged.data(), static_cast<UINT>(damaged.size()));
+    EXPECT_FALSE(bars->LoadControlsFromFile(&bad, TRUE)) << "a stream with a damaged icon set inside a control loaded";
+    EXPECT_EQ(before, MergeTestIds(running->GetControls())) << "the damaged stream was merged";
+    EXPECT_EQ(running, bars->GetToolBarById(kMergedBarId));
+
+    // The same stream undamaged merges the saved controls, custom icon included.
+    CMemFile good(bytes.data(), static_cast<UINT>(bytes.size()));
+    EXPECT_TRUE(bars->LoadControlsFromFile(&good, TRUE));
+    ASSERT_EQ((std::vector<int>{ID_SAMPLE_COUNT, ID_SAMPLE_ORPHAN, ID_SAMPLE_ALT}), MergeTestIds(running->GetControls()));
+    EXPECT_EQ(kIconId, running->GetControls()->GetAt(1)->GetCustomIconId());
+    bars->RemoveToolBar(running);
 }

@@ -59,6 +59,20 @@ BOOL LoadSets(CXTPImageManager& manager, const std::vector<BYTE>& bytes)
     return manager.ExchangeIconSets(&px);
 }
 
+// The cause of the archive exception a load of bytes raised (-1 for another framework
+// exception); CArchiveException::none when it raised none (and then it must have answered TRUE).
+int LoadSetsFailure(CXTPImageManager& manager, const std::vector<BYTE>& bytes)
+{
+    try {
+        EXPECT_TRUE(LoadSets(manager, bytes));
+    } catch (const CArchiveException& e) {
+        return e.m_cause;
+    } catch (const CException&) {
+        return -1;
+    }
+    return CArchiveException::none;
+}
+
 TEST(ImageIconSets, AManagerRoundTripsThroughTheArchiveStore)
 {
     CXTPImageManager saved;
@@ -95,21 +109,30 @@ TEST(ImageIconSets, AManagerRoundTripsThroughTheArchiveStore)
     EXPECT_EQ(0x20000u, loaded.GetCustomIdCounter());
 }
 
-// The stream of one set with one icon written by hand, with the given check sum and icon form.
-std::vector<BYTE> OneSetStream(const CString& checkSum, const std::function<void(CArchive&)>& icon)
+// The stream of sets with one icon each written by hand, with the given check sums (one set per
+// check sum, ids 7, 8, ...) and icon form.
+std::vector<BYTE> SetsStream(const std::vector<CString>& checkSums, const std::function<void(CArchive&)>& icon)
 {
     CMemFile file;
     {
         CArchive archive(&file, CArchive::store);
-        archive.WriteCount(1);         // icon sets
-        archive << static_cast<LONG>(7); // "Id"
-        archive << checkSum;
-        archive.WriteCount(1);         // icons
-        archive << static_cast<LONG>(16); // "Width"
-        icon(archive);
+        archive.WriteCount(static_cast<DWORD>(checkSums.size())); // icon sets
+        LONG id = 7;
+        for (const CString& checkSum : checkSums) {
+            archive << id++;               // "Id"
+            archive << checkSum;
+            archive.WriteCount(1);         // icons
+            archive << static_cast<LONG>(16); // "Width"
+            icon(archive);
+        }
         archive.Close();
     }
     return file.Data();
+}
+
+std::vector<BYTE> OneSetStream(const CString& checkSum, const std::function<void(CArchive&)>& icon)
+{
+    return SetsStream({checkSum}, icon);
 }
 
 void EmptyRecords(CArchive& archive, int records)
@@ -118,28 +141,33 @@ void EmptyRecords(CArchive& archive, int records)
         archive.WriteCount(0);
 }
 
-TEST(ImageIconSets, AWrongCheckSumStopsTheLoadWithoutTouchingTheSet)
+void EmptyIcon(CArchive& archive)
+{
+    archive << DWORD{16} << DWORD{38};
+    EmptyRecords(archive, 5);
+}
+
+TEST(ImageIconSets, AWrongCheckSumStopsTheLoadWithTheArchiveException)
 {
     CXTPImageManager manager;
     Fill(manager);
-    const auto good = OneSetStream(L"CXTPImageManagerIcons", [](CArchive& a) {
-        a << DWORD{16} << DWORD{38};
-        EmptyRecords(a, 5);
-    });
-    EXPECT_TRUE(LoadSets(manager, good));
+    EXPECT_EQ(CArchiveException::none, LoadSetsFailure(manager, OneSetStream(L"CXTPImageManagerIcons", EmptyIcon)));
     EXPECT_EQ(nullptr, manager.FindIconSet(100)) << "loading all sets removes the others first";
     ASSERT_NE(nullptr, manager.FindIconSet(7));
 
+    // The second of three sets is not an icon set: the load stops there with badClass, the set
+    // before it stays, and nothing of the second or third is made up.
     CXTPImageManager other;
     Fill(other);
-    const auto bad = OneSetStream(L"SomethingElse", [](CArchive& a) {
-        a << DWORD{16} << DWORD{38};
-        EmptyRecords(a, 5);
-    });
-    EXPECT_FALSE(LoadSets(other, bad)) << "a result, not an exception";
-    EXPECT_EQ(nullptr, other.FindIconSet(7));
+    const auto bad = SetsStream({L"CXTPImageManagerIcons", L"SomethingElse", L"CXTPImageManagerIcons"}, EmptyIcon);
+    EXPECT_EQ(CArchiveException::badClass, LoadSetsFailure(other, bad));
+    EXPECT_EQ(nullptr, other.FindIconSet(100));
+    ASSERT_NE(nullptr, other.FindIconSet(7)) << "a set loaded before the damaged one must stay";
+    EXPECT_TRUE(other.HasIcon(7, 16));
+    EXPECT_TRUE(other.FindIconSet(8) == nullptr || other.FindIconSet(8)->GetIcons().empty());
+    EXPECT_EQ(nullptr, other.FindIconSet(9));
 
-    // One set through ExchangeIconSet: a wrong check sum leaves the set as it was.
+    // One set through ExchangeIconSet: the same exception, and the set is as it was.
     CXTPImageManager single;
     HICON icon = imagetest::SolidIcon(16, RGB(1, 2, 3));
     single.SetIcon(icon, 7);
@@ -153,10 +181,15 @@ TEST(ImageIconSets, AWrongCheckSumStopsTheLoadWithoutTouchingTheSet)
     file.SeekToBegin();
     CArchive archive(&file, CArchive::load);
     CXTPPropExchangeArchive px(archive);
-    EXPECT_FALSE(single.ExchangeIconSet(7, &px));
+    try {
+        single.ExchangeIconSet(7, &px);
+        ADD_FAILURE() << "a wrong check sum must raise the archive exception";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(CArchiveException::badClass, e.m_cause);
+    }
     EXPECT_TRUE(single.HasIcon(7, 16));
 
-    // Serialize, a framework serialisation, reports it with the archive exception.
+    // Serialize, a framework serialisation, raises it as well.
     CMemFile in(bad.data(), static_cast<UINT>(bad.size()));
     CArchive badArchive(&in, CArchive::load);
     EXPECT_THROW(other.Serialize(badArchive), CArchiveException);
@@ -217,7 +250,8 @@ TEST(ImageIconSets, CutAndFlippedSavedStreamsLoadOrFailWithinTheirData)
     int cutsLoaded = 0;
     for (size_t length = 0; length < bytes.size(); length += (length < 200 ? 1 : 97)) {
         CXTPImageManager manager;
-        if (!LoadSets(manager, std::vector<BYTE>(bytes.begin(), bytes.begin() + length)))
+        if (LoadSetsFailure(manager, std::vector<BYTE>(bytes.begin(), bytes.begin() + length)) !=
+            CArchiveException::none)
             continue;
         ++cutsLoaded;
         SCOPED_TRACE("cut at " + std::to_string(length) + " of " + std::to_string(bytes.size()));
@@ -237,7 +271,7 @@ TEST(ImageIconSets, CutAndFlippedSavedStreamsLoadOrFailWithinTheirData)
             auto copy = bytes;
             copy[at] ^= flip;
             CXTPImageManager manager;
-            if (!LoadSets(manager, copy)) {
+            if (LoadSetsFailure(manager, copy) != CArchiveException::none) {
                 ++failed;
                 continue;
             }
