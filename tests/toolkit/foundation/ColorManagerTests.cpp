@@ -29,6 +29,15 @@ CXTPColorManager::SystemColorProvider Colours(std::map<int, COLORREF> replaced)
     };
 }
 
+// The weighted mix the toolkit's gradients use, worked out here for the system's own colours:
+// w thousandths of a, the rest of b, rounded (w of 100 below 100).
+COLORREF PartMix(COLORREF a, COLORREF b, int w)
+{
+    const int d = w < 100 ? 100 : 1000;
+    auto mix = [&](int x, int y) { return (x * w + y * (d - w) + d / 2) / d; };
+    return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
+}
+
 CXTPColorManager::ThemeNameSource Style(const wchar_t* file, const wchar_t* colour)
 {
     return [file, colour](BOOL* active, CString* fileName, CString* colorName) {
@@ -96,8 +105,10 @@ TEST(ColorManager, ClassicMixesAndDerivedColours)
     EXPECT_COLOUR(manager.GetColor(40), manager.GetColor(58));
     // Classic gradients.
     EXPECT_COLOUR(shadow, manager.grcCaption.clrLight.GetStandardColor());
-    EXPECT_COLOUR(CXTPColorManager::MixColors(face, window, 215), manager.grcDockBar.clrDark.GetStandardColor());
-    EXPECT_COLOUR(CXTPColorManager::MixColors(face, shadow, 95), manager.grcMenuExpanded.clrDark.GetStandardColor());
+    // 21.5 % of the face and the rest white: (212 x 215 + 255 x 785 + 500) / 1000 = 246, ...
+    EXPECT_COLOUR(RGB(246, 245, 243), manager.grcDockBar.clrDark.GetStandardColor());
+    // 95 % of the face and 5 % of the shadow: (212 x 95 + 128 x 5 + 50) / 100 = 208, ...
+    EXPECT_COLOUR(RGB(208, 204, 196), manager.grcMenuExpanded.clrDark.GetStandardColor());
     // Fixed at construction, whatever the system.
     EXPECT_COLOUR(RGB(255, 213, 140), manager.grcLunaChecked.clrLight.GetStandardColor());
     EXPECT_COLOUR(RGB(255, 212, 151), manager.grcLunaSelected.clrDark.GetStandardColor());
@@ -147,8 +158,7 @@ TEST(ColorManager, SchemesFromTheStyleNames)
             EXPECT_EQ(manager.GetColor(30), manager.GetLunaColor(30));
         else
             EXPECT_COLOUR(c.luna30, manager.GetLunaColor(30));
-        COLORREF face = manager.GetColor(COLOR_BTNFACE), window = manager.GetColor(COLOR_WINDOW);
-        COLORREF expected = c.gradient3First ? c.gradient3First : CXTPColorManager::MixColors(face, window, 205);
+        const COLORREF expected = c.gradient3First ? c.gradient3First : PartMix(::GetSysColor(COLOR_BTNFACE), ::GetSysColor(COLOR_WINDOW), 205);
         EXPECT_COLOUR(expected, manager.grcToolBar.clrLight.GetStandardColor());
         EXPECT_FLOAT_EQ(c.gradient3Factor, manager.grcToolBar.fGradientFactor);
     }
@@ -242,7 +252,7 @@ TEST(ColorManager, RealRefreshGivesTheClassicScheme)
     EXPECT_EQ(0, manager->GetCurrentSystemTheme());
     EXPECT_COLOUR(::GetSysColor(COLOR_BTNSHADOW), manager->grcCaption.clrLight.GetStandardColor());
     EXPECT_COLOUR(::GetSysColor(COLOR_BTNFACE), manager->grcShortcutBarGripper.clrLight.GetStandardColor());
-    EXPECT_COLOUR(CXTPColorManager::MixColors(::GetSysColor(COLOR_BTNFACE), ::GetSysColor(COLOR_WINDOW), 205),
+    EXPECT_COLOUR(PartMix(::GetSysColor(COLOR_BTNFACE), ::GetSysColor(COLOR_WINDOW), 205),
                manager->grcToolBar.clrLight.GetStandardColor());
     EXPECT_EQ(manager->GetColor(30), manager->GetLunaColor(30));
 }
