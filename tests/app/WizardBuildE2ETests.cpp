@@ -123,6 +123,23 @@ CFileEntry Entry(const CString& path, int kind, const CString& source = CString(
     return entry;
 }
 
+// The names of everything directly in a folder, sorted.
+std::vector<std::string> NamesIn(const CString& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW data;
+    const HANDLE find = ::FindFirstFileW(folder + L"\\*", &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (wcscmp(data.cFileName, L".") != 0 && wcscmp(data.cFileName, L"..") != 0)
+            names.push_back(Utf8(data.cFileName));
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // Selects the first item of another process's tree labelled text (depth first); false when none.
 bool SelectTreeItemLabelled(HWND tree, const std::wstring& text, HTREEITEM first)
 {
@@ -395,7 +412,9 @@ TEST(BuildRoad, Bug_TextOutsideTheDatabasesCodePageRefusesTheBuildAndTheOutputNa
 // The package installs a wrapped project's "Temp\\" tree into a folder of its own, from which the
 // custom-action library starts the setup program: one browsed in a folder below "Temp\\" is run
 // from that folder, installs and is removed again; one browsed outside the "Temp\\" tree could
-// never be started, so its build is refused with a line naming it, not said to succeed.
+// never be started, so its build is refused with a line naming it, not said to succeed. A refused
+// build leaves no package: none at all as the first build, and over an earlier good package that
+// package as it was, which still installs and runs its setup program.
 TEST(BuildRoad, Bug_ASetupProgramBrowsedInAnotherFolderRunsFromThereOrRefusesTheBuild)
 {
     ASSERT_TRUE(AppDriver::ResetDataFolder());
@@ -444,11 +463,20 @@ TEST(BuildRoad, Bug_ASetupProgramBrowsedInAnotherFolderRunsFromThereOrRefusesThe
     ::SendMessageW(packages, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node));
     ASSERT_TRUE(WaitFor([&] { return ReadSelectedTreeItem(packages) == L"Install Script"; }, 20000));
 
+    // a first build that is refused leaves nothing in the output folder
+    EXPECT_EQ(BrowseSetupProgram(main, program, L"App", L"appsetup.exe"), L"ProgramFilesFolder\\App\\appsetup.exe");
+    EXPECT_EQ(program.BuildThroughDialog(kBuildCommand, L"SubRoad", output, kMessageCaption),
+              L"Windows Installer (MSI) Error: 13");
+    EXPECT_EQ(NamesIn(output), std::vector<std::string>{}) << "a refused first build left a file";
+
     EXPECT_EQ(BrowseSetupProgram(main, program, L"Sub", L"subsetup.exe"), L"Temp\\Sub\\subsetup.exe");
     ASSERT_EQ(program.BuildThroughDialog(kBuildCommand, L"SubRoad", output, kMessageCaption),
               L"MSI package was created successfully!");
     const CString package = output + L"\\SubRoad.msi";
     ASSERT_TRUE(FileExists(package));
+    EXPECT_EQ(NamesIn(output), std::vector<std::string>{"SubRoad.msi"});
+    std::vector<uint8_t> goodPackage;
+    ASSERT_TRUE(ReadAllBytes(package, goodPackage));
     const DWORD installed = velttest::RunMsiexec(L"/i", package, scratch / L"install.log");
     EXPECT_EQ(installed, 0u) << velttest::ReadInstallerLog(scratch / L"install.log").substr(0, 20000);
     EXPECT_TRUE(FileExists(programFolder + L"\\Sub\\subsetup.exe")) << "the package did not carry the setup program";
@@ -482,4 +510,23 @@ TEST(BuildRoad, Bug_ASetupProgramBrowsedInAnotherFolderRunsFromThereOrRefusesThe
     }, 20000)) << "not in the output list: " << Utf8(expected) << "; last line: "
                << (lines.empty() ? std::string("none") : Utf8(lines.back()));
     EXPECT_TRUE(program.Close());
+
+    // the earlier package is still there as it was, alone, and still installs its setup program
+    EXPECT_EQ(NamesIn(output), std::vector<std::string>{"SubRoad.msi"}) << "a refused build left a file";
+    std::vector<uint8_t> kept;
+    ASSERT_TRUE(ReadAllBytes(package, kept)) << "a refused build removed the earlier package";
+    EXPECT_TRUE(kept == goodPackage) << "a refused build changed the earlier package";
+    ::DeleteFileW(resultFile);
+    ::DeleteFileW(uninstallFile);
+    const DWORD again = velttest::RunMsiexec(L"/i", package, scratch / L"again.log");
+    EXPECT_EQ(again, 0u) << velttest::ReadInstallerLog(scratch / L"again.log").substr(0, 20000);
+    EXPECT_EQ(replaytest::ReadResultFile(resultFile)["installed"], "1") << "the kept package ran no setup program";
+    EXPECT_EQ(velttest::RunMsiexec(L"/x", package, scratch / L"again-remove.log"), 0u)
+        << velttest::ReadInstallerLog(scratch / L"again-remove.log").substr(0, 20000);
+    if (again == 0) {
+        EXPECT_TRUE(WaitFor([&] { return replaytest::ReadResultFile(uninstallFile)["state"] == "ended"; },
+                            kUninstallerCopyTimeoutMs)) << "the uninstaller did not record its end";
+        EXPECT_TRUE(WaitFor([&] { return !FileExists(app); }, kUninstallerCopyTimeoutMs)) << "the setup's files stayed";
+    }
+    velttest::RemoveSetupTraces(projectId);
 }
