@@ -543,12 +543,13 @@ TEST_F(DockingThemeFrameTest, VisualStyleThemesDrawThePlatformsParts)
 {
     if (testsupport::ClassicLookRequested())
         GTEST_SKIP() << "the style is off in this run";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
     CXTPWinThemeWrapper window;
     window.OpenThemeData(nullptr, L"WINDOW");
     CXTPWinThemeWrapper rebar;
     rebar.OpenThemeData(nullptr, L"REBAR");
-    if (!window.IsAppThemed() || !rebar.IsAppThemed())
-        GTEST_SKIP() << "no visual style in this prefix";
+    ASSERT_TRUE(window.IsAppThemed()) << "the style has no \"WINDOW\" class";
+    ASSERT_TRUE(rebar.IsAppThemed()) << "the style has no \"REBAR\" class";
     ShowTheme(3);
     for (CXTPDockingPane* pane : {left, bottom}) {
         const BOOL active = pane == left;

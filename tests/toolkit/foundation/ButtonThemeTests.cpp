@@ -925,8 +925,8 @@ TEST_F(ButtonThemeTest, ThemeZeroHandsThePushButtonFaceToTheVisualStyle)
     CProbeButton& push = dialog.Button(IDC_PUSH);
     push.SendMessage(WM_CONTROL_SET_THEME, 0);
     push.SetShowFocus(FALSE);
-    if (!push.GetTheme()->IsVisualStyleActive(&push))
-        GTEST_SKIP() << "no visual style is active in this session";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
+    ASSERT_TRUE(push.GetTheme()->IsVisualStyleActive(&push)) << "the theme passed over the prefix's visual style";
     HTHEME style = ::OpenThemeData(push.m_hWnd, L"BUTTON");
     ASSERT_NE(nullptr, style);
     const COLORREF parentBrush = RGB(90, 120, 150);    // shows through the style's rounded corners

@@ -11,11 +11,9 @@ namespace {
 
 class RichRenderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (!m_render.GetTextServices())
-            GTEST_SKIP() << "RICHED20.dll offers no text services here";
-    }
+    // Every system the program runs on has the windowless services: a renderer without them is
+    // a broken renderer, which the cases below must show, not pass over.
+    void SetUp() override { ASSERT_NE(nullptr, m_render.GetTextServices()) << "the renderer made no text services"; }
     CString PlainText()
     {
         BSTR text = nullptr;
@@ -71,13 +69,12 @@ TEST_F(RichRenderTest, TheHostAnswersColoursOfTheSystem)
 
 TEST(RichRenderLifetime, TheServicesAreReleasedBeforeTheLibraryGoes)
 {
-    if (::GetModuleHandleW(L"riched20.dll"))
-        GTEST_SKIP() << "something else holds the library";
+    // The renderers of the cases before have all gone: nothing else of this program holds it.
+    ASSERT_EQ(nullptr, ::GetModuleHandleW(L"riched20.dll")) << "the library stayed loaded after the earlier renderers";
     for (int round = 0; round < 3; ++round) {
         {
             CXTPRichRender render;
-            if (!render.GetTextServices())
-                GTEST_SKIP() << "no text services";
+            ASSERT_NE(nullptr, render.GetTextServices()) << "round " << round;
             render.SetText(L"{\\rtf1 round}");
             EXPECT_NE(::GetModuleHandleW(L"riched20.dll"), nullptr);
         }

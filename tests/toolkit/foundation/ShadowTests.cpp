@@ -141,10 +141,18 @@ TEST_F(ShadowWindowsTest, ShadowsLieAlongTheRightAndBottomEdgesInBothLooks)
 
 TEST_F(ShadowWindowsTest, NothingWithoutOptionOneAndWithoutTheSystemSetting)
 {
+    // The system's setting off for the case's length (for this session only, not saved); a
+    // fresh prefix has it off already, so the other programs of the session see no change.
     BOOL systemShadows = FALSE;
-    ::SystemParametersInfoW(SPI_GETDROPSHADOW, 0, &systemShadows, 0);
-    if (systemShadows)
-        GTEST_SKIP() << "the system draws drop shadows here";
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETDROPSHADOW, 0, &systemShadows, 0));
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_SETDROPSHADOW, 0, reinterpret_cast<void*>(FALSE), 0));
+    struct Restore {
+        BOOL was;
+        ~Restore() { ::SystemParametersInfoW(SPI_SETDROPSHADOW, 0, reinterpret_cast<void*>(static_cast<INT_PTR>(was)), 0); }
+    } restore{systemShadows};
+    BOOL now = TRUE;
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETDROPSHADOW, 0, &now, 0));
+    ASSERT_FALSE(now) << "the drop-shadow setting did not go off";
     m_manager->m_nOptions = 0;
     CWnd* popup = MakePopup(CRect(10, 10, 60, 60));
     m_manager->SetShadowForWindow(popup, CRect(0, 0, 0, 0), 0);

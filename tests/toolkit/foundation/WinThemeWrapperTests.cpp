@@ -5,6 +5,7 @@
 
 #include "toolkit/foundation/XTPGuardedCall.h"
 #include "toolkit/foundation/XTPModuleHandle.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +55,8 @@ TEST(WinThemeWrapper, OpensTheSystemThemeAndClosesTheFirstClassOnASecondOpen)
     {
         CXTPWinThemeWrapper wrapper(std::move(table));
         EXPECT_FALSE(wrapper.IsAppThemed()) << "no theme opened yet";
-        if (!wrapper.IsThemeActive())
-            GTEST_SKIP() << "the prefix draws the classic look (ThemeActive 0)";
+        ASSERT_TRUE(testsupport::VisualStyleOn());
+        ASSERT_TRUE(wrapper.IsThemeActive()) << "the wrapper does not see the prefix's visual style";
 
         const HTHEME button = wrapper.OpenThemeData(nullptr, L"BUTTON");
         ASSERT_NE(nullptr, button);
