@@ -167,13 +167,36 @@ TEST(CabinetWriter, TemporaryNameTakenBeforeItsOpenIsReplacedByTheNext)
     EXPECT_EQ(3u, TempFilesIn(scratch / L"temp").size()) << "only the other process's files stay";
 }
 
+// Run alone by the case below in a process of its own: writes the instance number of the
+// process's first writer into the file the case names.
+TEST(CabinetWriterProbe, DISABLED_FirstWriterOfTheProcess)
+{
+    wchar_t path[MAX_PATH] = {};
+    ASSERT_NE(0u, ::GetEnvironmentVariableW(L"TARNWICK_FIRST_WRITER_FILE", path, MAX_PATH));
+    CCompress writer;
+    const std::string number = std::to_string(writer.GetInstance());
+    ASSERT_TRUE(WriteAllBytes(path, std::vector<uint8_t>(number.begin(), number.end())));
+}
+
 TEST(CabinetWriter, FirstWriterOfTheProcessIsInstanceOne)
 {
-    // Each test runs in a process of its own under CTest; run alone, the first writer is 1.
-    if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1)
-        GTEST_SKIP() << "other writers of this process came first";
-    CCompress writer;
-    EXPECT_EQ(1u, writer.GetInstance());
+    // The cases before this one made writers of their own in this process: the first writer of a
+    // new process is asked for in the probe above, started as a program of its own.
+    ScratchFolder scratch;
+    const CString answer = scratch / L"instance.txt";
+    wchar_t self[MAX_PATH] = {};
+    ASSERT_NE(0u, ::GetModuleFileNameW(nullptr, self, MAX_PATH));
+    const std::wstring line = L"\"" + std::wstring(self) +
+                              L"\" --gtest_also_run_disabled_tests --gtest_filter=CabinetWriterProbe.DISABLED_FirstWriterOfTheProcess";
+    ::SetEnvironmentVariableW(L"TARNWICK_FIRST_WRITER_FILE", answer);
+    const ChildResult probe = RunChild(line.c_str(), 120000);
+    ::SetEnvironmentVariableW(L"TARNWICK_FIRST_WRITER_FILE", nullptr);
+    ASSERT_TRUE(probe.started) << "error " << probe.error;
+    ASSERT_FALSE(probe.timedOut);
+    ASSERT_EQ(0u, probe.exitCode) << "the probe failed";
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadAllBytes(answer, bytes)) << "the probe wrote no answer";
+    EXPECT_EQ("1", std::string(bytes.begin(), bytes.end()));
 }
 
 const wchar_t* const kInvalidParameters = L"Invalid parameters passed to compression function. Read the documentation!";
