@@ -569,14 +569,37 @@ TEST(HostileCommandBarsTest, ShortcutListsReadFromTextStoresStopAtWhatIsThere)
     frame->DestroyWindow();
 }
 
-TEST(HostileCommandBarsTest, StreamsOfManyBarsLoadWithinASecond)
+// The work a load does, counted on the loading thread: the windows it makes and the messages
+// its windows are sent (each layout pass over the bars is a round of sizing messages).
+struct LoadWork {
+    int windows = 0;
+    long messages = 0;
+};
+thread_local LoadWork* t_loadWork = nullptr;
+
+LRESULT CALLBACK CountWindowMade(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND && t_loadWork)
+        ++t_loadWork->windows;
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK CountMessageSent(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && t_loadWork)
+        ++t_loadWork->messages;
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(HostileCommandBarsTest, StreamsOfManyBarsLoadInWorkThatGrowsWithTheBars)
 {
     // Streams of n and 4n toolbars of the user's own (each with a combo box, whose list is a bar
-    // of its own), and of n and 4n context menus: each load stays within the harness's second
-    // (a load quadratic in the bars, or one window per list, did not). Each load's time is
-    // printed; the smallest of three runs counts.
-    if (TimeScale() > 1)
-        GTEST_SKIP() << "under the heap check a load's time follows the number of blocks on the heap, not the loader";
+    // of its own), and of n and 4n context menus. The work of each load is counted, not timed (a
+    // time follows the machine's load and, under the heap check, the number of blocks on the
+    // heap; bench/ holds the speed goals): four times the bars take at most a window more for each
+    // toolbar added and none for a menu (one window per combo list made one each), and at most
+    // five times the messages (a load that lays out every bar again for each bar it adds takes
+    // sixteen times).
     const CommandBarsState& state = State();
     const std::string profile = WithoutControls(state.profile);
     auto toolbars = [](Workshop& workshop, int n) {
@@ -614,11 +637,12 @@ TEST(HostileCommandBarsTest, StreamsOfManyBarsLoadWithinASecond)
         const char* name;
         std::function<std::vector<CXTPCommandBar*>(Workshop&, int)> make;
         int small;
+        int windowsPerBar;    // windows a bar of the kind is (a toolbar is one; a menu none until shown)
     };
-    const Case cases[] = {{"toolbars with combo boxes", toolbars, 25}, {"context menus", menus, 500}};
+    const Case cases[] = {{"toolbars with combo boxes", toolbars, 25, 1}, {"context menus", menus, 500, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        double times[2] = {};
+        LoadWork work[2];
         for (int k = 0; k < 2; ++k) {
             const int n = c.small * (k ? 4 : 1);
             std::vector<uint8_t> stream;
@@ -629,21 +653,27 @@ TEST(HostileCommandBarsTest, StreamsOfManyBarsLoadWithinASecond)
                 for (CXTPCommandBar* bar : bars)
                     bar->InternalRelease();
             }
-            double best = 1e9;
-            for (int run = 0; run < 3; ++run) {
-                Result result;
-                const std::vector<Failure> failures = RunCase(std::string(c.name) + " x" + std::to_string(n), [&] {
-                    result = LoadCommandBarsStream(profile, stream, FrameCheck());
-                    return result;
-                });
-                EXPECT_TRUE(failures.empty()) << Describe(failures);
-                EXPECT_EQ(Result::kLoaded, result.kind);
-                best = std::min(best, result.ms);
-            }
-            times[k] = best;
+            Result result;
+            const std::vector<Failure> failures = RunCase(std::string(c.name) + " x" + std::to_string(n), [&] {
+                t_loadWork = &work[k];
+                const DWORD thread = ::GetCurrentThreadId();
+                HHOOK made = ::SetWindowsHookExW(WH_CBT, CountWindowMade, nullptr, thread);
+                HHOOK sent = ::SetWindowsHookExW(WH_CALLWNDPROC, CountMessageSent, nullptr, thread);
+                result = LoadCommandBarsStream(profile, stream, FrameCheck());
+                if (made)
+                    ::UnhookWindowsHookEx(made);
+                if (sent)
+                    ::UnhookWindowsHookEx(sent);
+                t_loadWork = nullptr;
+                return made && sent ? result : Result::Fault("the counting hooks were refused");
+            });
+            EXPECT_TRUE(failures.empty()) << Describe(failures);
+            EXPECT_EQ(Result::kLoaded, result.kind);
         }
-        // The figures, for the record; the ratio is not asserted, for a loaded machine makes any
-        // time unreliable (bench/hostile holds the speed goals).
-        std::fprintf(stderr, "%s: %d bars %.0f ms, %d bars %.0f ms\n", c.name, c.small, times[0], 4 * c.small, times[1]);
+        std::fprintf(stderr, "%s: %d bars %d windows %ld messages, %d bars %d windows %ld messages\n", c.name, c.small,
+                     work[0].windows, work[0].messages, 4 * c.small, work[1].windows, work[1].messages);
+        ASSERT_GT(work[0].windows, 0) << "no window was counted: the load made no frame";
+        EXPECT_LE(work[1].windows - work[0].windows, 3 * c.small * c.windowsPerBar);
+        EXPECT_LE(work[1].messages, 5 * work[0].messages);
     }
 }
