@@ -21,6 +21,12 @@ constexpr DWORD kSettleMs = 3500;
 // stop event can go unnoticed.
 constexpr DWORD kPollMs = 1000;
 
+DWORD GetLastErrorOr(DWORD fallback)
+{
+    const DWORD error = GetLastError();
+    return error != 0 ? error : fallback;
+}
+
 // The start time is the system time to the millisecond: truncated, it only widens the window.
 ULONGLONG SystemTimeNow()
 {
@@ -180,6 +186,27 @@ DWORD CInstallMonitor::RunInstaller(const CString& commandLine)
     return StartProcessInJob(commandLine, kSetupJobName);
 }
 
+DWORD CInstallMonitor::CopyIntoPlace(const CString& source, const CString& target,
+                                     std::unique_ptr<CFileReplacement>& previous)
+{
+    // A copy written straight over the target would leave it half-written when it fails (a full
+    // disk, a source that goes away); it is made beside the target and renamed over it whole.
+    const DWORD attributes = GetFileAttributesW(target);
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        previous = std::make_unique<CFileReplacement>(target);
+        if (previous->Error() != 0)
+            return previous->Error();
+        if (!CopyFileW(target, previous->Path(), FALSE))
+            return GetLastErrorOr(ERROR_WRITE_FAULT);
+    }
+    CFileReplacement copy(target);
+    if (copy.Error() != 0)
+        return copy.Error();
+    if (!CopyFileW(source, copy.Path(), FALSE))
+        return GetLastErrorOr(ERROR_WRITE_FAULT);
+    return copy.Commit();
+}
+
 bool CInstallMonitor::CopyPass(const CString& projectFolder, std::vector<CopiedFile>& copied, bool& failed,
                                DWORD& lastError)
 {
@@ -198,12 +225,14 @@ bool CInstallMonitor::CopyPass(const CString& projectFolder, std::vector<CopiedF
         }
         CString target;
         target.Format(L"%s\\%s", projectFolder.GetString(), entry.m_path.GetString());
-        if (CopyFileW(entry.m_sourcePath, target, FALSE)) {
-            copied.push_back(CopiedFile{i, entry.m_sourcePath, target});
+        std::unique_ptr<CFileReplacement> previous;
+        const DWORD error = CopyIntoPlace(entry.m_sourcePath, target, previous);
+        if (error == 0) {
+            copied.push_back(CopiedFile{i, entry.m_sourcePath, target, std::move(previous)});
             entry.m_sourcePath.Empty();
             continue;
         }
-        lastError = GetLastError();
+        lastError = error;
         CString line;
         line.Format(L"!Error Copying File: (%d). %s", static_cast<int>(lastError), entry.m_sourcePath.GetString());
         m_output->AppendLine(line);
@@ -223,9 +252,12 @@ DWORD CInstallMonitor::CopyChangedFiles(const CString& projectFolder)
         if (m_retryQuestion(kRetryCopyText) == IDRETRY)
             continue;
         // Discarding the copies must not lose the files: each record whose copy goes points at its
-        // source again, as if it had never been copied.
-        for (const CopiedFile& copy : copied) {
-            DeleteFileW(copy.target);
+        // source again, as if it had never been copied, and a file that the copy replaced (one
+        // that another project of the package may use) is put back, the last copy first.
+        for (auto it = copied.rbegin(); it != copied.rend(); ++it) {
+            const CopiedFile& copy = *it;
+            if (!copy.previous || copy.previous->Commit() != 0)
+                DeleteFileW(copy.target);
             if (copy.record < m_project.m_files.GetSize())
                 m_project.m_files[copy.record].m_sourcePath = copy.sourcePath;
         }

@@ -11,6 +11,7 @@
 // registry list; each key's records go in as one block under m_registryLock. The stop event
 // (StopEventHandle) is polled by the job wait, the registry walks and the copy loop.
 
+#include "engine/files/FileReplacement.h"
 #include "engine/files/OutputSink.h"
 #include "engine/model/Feature.h"
 #include "engine/monitor/VolumeDevice.h"
@@ -21,6 +22,7 @@
 #include "framework/String.h"
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -133,7 +135,14 @@ private:
         int record;          // index in the project's file list
         CString sourcePath;  // what the record held before the copy
         CString target;
+        // The file that was at target before the copy, kept beside it so that a cancel can put it
+        // back (another project of the package may use it); null when there was none.
+        std::unique_ptr<CFileReplacement> previous;
     };
+    // Copies source over target through a new file beside it; 0 or the Windows error, target
+    // untouched on an error. A file that was at target is kept in previous.
+    static DWORD CopyIntoPlace(const CString& source, const CString& target,
+                               std::unique_ptr<CFileReplacement>& previous);
     // One pass over the file records, noting each copy it makes; false when it ended early (stop
     // event, folder not made).
     bool CopyPass(const CString& projectFolder, std::vector<CopiedFile>& copied, bool& failed, DWORD& lastError);

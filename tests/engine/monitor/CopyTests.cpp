@@ -3,6 +3,7 @@
 // pointing every record back at its source.
 
 #include "engine/files/OutputSink.h"
+#include "engine/files/WideBuffer.h"
 #include "engine/monitor/InstallMonitor.h"
 #include "tests/engine/monitor/MonitorTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -167,6 +168,37 @@ TEST_F(CopyFiles, CancelDeletesTheCopiesAndKeepsEveryFileReachable)
     EXPECT_EQ(testsupport::Utf8((source / L"a.txt").View()), Source(1));
     EXPECT_EQ(testsupport::Utf8((source / L"locked.txt").View()), Source(2));
     EXPECT_EQ(testsupport::Utf8((source / L"b.txt").View()), Source(3));
+}
+
+// A package folder can already hold a file at a captured path (another project of the package
+// captured it): a cancelled copy puts that file back as it was rather than deleting it, and no
+// file of the copy is left beside it.
+TEST_F(CopyFiles, Bug_CancelPutsBackAFileTheCopyReplaced)
+{
+    const CString earlier = Target(L"ProgramFilesFolder\\App\\a.txt");
+    ASSERT_EQ(0u, CreateDirectoryTree(project_folder.Path() + L"\\ProgramFilesFolder\\App"));
+    ASSERT_TRUE(testsupport::WriteAllBytes(earlier, {'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+    monitor.SetRetryQuestion([&](const CString&) {
+        std::vector<uint8_t> copied;
+        EXPECT_TRUE(testsupport::ReadAllBytes(earlier, copied));
+        EXPECT_EQ((std::vector<uint8_t>{'x', 'y'}), copied) << "the capture replaces the file until a cancel";
+        return IDCANCEL;
+    });
+    EXPECT_EQ(DWORD(ERROR_SHARING_VIOLATION), monitor.CopyChangedFiles(project_folder.Path()));
+    std::vector<uint8_t> kept;
+    EXPECT_TRUE(testsupport::ReadAllBytes(earlier, kept)) << "the cancel deleted the file that was there before";
+    EXPECT_EQ((std::vector<uint8_t>{'e', 'a', 'r', 'l', 'i', 'e', 'r'}), kept);
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW data;
+    const HANDLE find = FindFirstFileW(project_folder.Path() + L"\\ProgramFilesFolder\\App\\*", &data);
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(testsupport::Utf8(data.cFileName));
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    EXPECT_EQ(std::vector<std::string>{"a.txt"}, names);
+    EXPECT_EQ(testsupport::Utf8((source / L"a.txt").View()), Source(1));
 }
 
 TEST_F(CopyFiles, TheStopEventEndsTheCopyWithoutAQuestion)
