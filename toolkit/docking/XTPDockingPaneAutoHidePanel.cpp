@@ -1365,7 +1365,11 @@ void CXTPDockingPaneLayout::HideToAutoHide(CXTPDockingPaneBase* object)
             if (hidden->GetPanes().empty() || dockingHolderOf(hidden->GetPanes().front()) != holder)
                 continue;
             if (type == xtpPaneTypeTabbedContainer) {
+                CXTPDockingPaneNodeHold keepHidden(hidden);
+                CXTPDockingPaneNodeHold keepPanel(panel);
                 hidden->MovePanesFrom(static_cast<CXTPDockingPaneTabbedContainer*>(object), xtpPaneNoHideable);
+                if (!hidden->IsInOwnLayout() || !panel->IsInOwnLayout())
+                    return;
             } else if (!(static_cast<CXTPDockingPane*>(object)->GetOptions() & xtpPaneNoHideable)) {
                 if (CXTPDockingPaneBase* parent = object->GetContainer()) {
                     CXTPDockingPaneNodeHold keepPane(object);
@@ -1405,7 +1409,11 @@ void CXTPDockingPaneLayout::HideToAutoHide(CXTPDockingPaneBase* object)
         tabbed->AddPane(pane, FALSE);
     } else {
         // The panes move over; those that may not hide stay behind in the old container.
+        CXTPDockingPaneNodeHold keepPanel(panel);
+        CXTPDockingPaneNodeHold keepTabbed(tabbed);
         tabbed->Copy(object, nullptr, xtpPaneNoHideable);
+        if (!tabbed->IsInOwnLayout() || !panel->IsInOwnLayout())
+            return;
     }
     panel->AddContainer(tabbed);
 }

@@ -145,10 +145,18 @@ CXTPDockingPaneBase* CXTPDockingPaneBase::Clone(CXTPDockingPaneLayout* layout, C
     CXTPDockingPaneBase* clone = manager ? manager->CreatePaneObject(m_type, layout) : nullptr;
     if (!clone)
         return nullptr;
-    if (map)
+    if (map) {
         (*map)[this] = clone;
-    clone->Copy(this, map, flags);
-    return clone;
+        clone->Copy(this, map, flags);
+        return clone;
+    }
+    // Without a map the clone is a move: the panes leave this node for it, and the last one
+    // leaving the active group tells the owner, who may apply another layout there or end the
+    // manager. Both nodes stay alive to the end; a clone that left the arrangement is no place.
+    CXTPDockingPaneNodeHold keepClone(clone);
+    CXTPDockingPaneNodeHold keepThis(this);
+    clone->Copy(this, nullptr, flags);
+    return clone->IsInOwnLayout() ? clone : nullptr;
 }
 
 void CXTPDockingPaneBase::Copy(CXTPDockingPaneBase* source, CXTPPaneToPaneMap*, DWORD)

@@ -615,7 +615,8 @@ void CXTPDockingPaneContext::Drop()
         action = DragCtxActionDocked;
     } else if (m_pContainer) {
         manager->DockPane(m_pPane, manager->MirrorDirection(m_containDirection), m_pContainer);
-        if (!*alive)
+        // (an answer that applied another layout left the target out of the arrangement)
+        if (!*alive || !IsInLayout(m_pContainer))
             return;
         manager->ActivateContainer(m_pContainer);
         action = DragCtxActionDocked;
@@ -637,7 +638,11 @@ void CXTPDockingPaneContext::Drop()
         action = DragCtxActionFloated;
     }
     for (CXTPDockingPaneBase* pane : panes) {
-        if (!*alive)
+        if (!*alive || !manager->GetLayout())
+            return;
+        // (a pane of an arrangement that an answer replaced is no one's to report)
+        const CXTPDockingPaneBaseList& objects = manager->GetLayout()->GetObjects();
+        if (std::find(objects.begin(), objects.end(), pane) == objects.end())
             return;
         manager->NotifyAction(action, static_cast<CXTPDockingPane*>(pane), target, direction);
     }

@@ -187,11 +187,15 @@ void CXTPDockingPaneManager::DockPane(CXTPDockingPaneBase* object, int direction
                 return;
         }
     } else {
-        // The clone takes the panes; the emptied original stays until Normalize.
+        // The clone takes the panes; the emptied original stays until Normalize. Emptying the
+        // active group tells the owner (Clone answers null when that ended the move), and an
+        // answer that only moved other panes may have taken the neighbour's place away.
         CXTPDockingPaneBase* clone = object->Clone(m_pLayout, nullptr, 0);
         if (!clone)
             return;
         object = clone;
+        if (!DockOpsIsInLayout(m_pLayout, place))
+            place = m_pLayout->m_pTopContainer;
     }
     DockPaneInternal(object, direction, place);
     UpdateHolders();
@@ -223,19 +227,20 @@ CXTPDockingPaneBase* CXTPDockingPaneManager::FloatPane(CXTPDockingPaneBase* obje
     mini->CreateContainer();
     if (!mini->GetSafeHwnd())
         return nullptr;    // left without content: the layout's Normalize collects it
+    // (the owner may answer the removal by applying another layout, as above; an answer that
+    // only normalises the layout collects the window while it is still empty)
+    CXTPDockingPaneNodeHold heldFrame(mini);
     if (object->GetType() == xtpPaneTypeDockingPane) {
         if (CXTPDockingPaneBase* parent = object->GetContainer()) {
-            // (the owner may answer the removal by applying another layout, as above)
             const std::shared_ptr<bool> alive = m_pAlive;
             CXTPCmdTargetRef<CCmdTarget> held(static_cast<CXTPDockingPane*>(object));
-            CXTPDockingPaneNodeHold heldFrame(mini);
             parent->RemovePane(object);
             if (!*alive || !DockOpsIsInLayout(m_pLayout, object) || object->GetContainer() || !DockOpsIsInLayout(m_pLayout, mini))
                 return nullptr;
         }
     } else {
         CXTPDockingPaneBase* clone = object->Clone(m_pLayout, nullptr, 0);
-        if (!clone)
+        if (!clone || !DockOpsIsInLayout(m_pLayout, mini))
             return nullptr;
         object = clone;
     }
@@ -253,7 +258,12 @@ CXTPDockingPaneBase* CXTPDockingPaneManager::CreateSidePanel(CXTPDockingPaneBase
     auto* panel = static_cast<CXTPDockingPaneSidePanel*>(CreatePaneObject(xtpPaneTypeSidePanel, m_pLayout));
     if (!panel)
         return nullptr;
-    if (!panel->Init(object, direction, rect))
+    // Moving the panes over may tell the owner that the active pane left its group, and the
+    // panel's focus check may tell it of an activation: it may end this manager there, or apply
+    // another layout that leaves the panel out.
+    const std::shared_ptr<bool> alive = m_pAlive;
+    CXTPDockingPaneNodeHold heldPanel(panel);
+    if (!panel->Init(object, direction, rect) || !*alive || !DockOpsIsInLayout(m_pLayout, panel))
         return nullptr;    // left without content: the layout's Normalize collects it
     UpdateHolders();
     m_hwndLastFocus = nullptr;
@@ -272,21 +282,24 @@ void CXTPDockingPaneManager::AttachPane(CXTPDockingPaneBase* object, CXTPDocking
         object->ContainsPane(target))
         return;
     auto* group = static_cast<CXTPDockingPaneTabbedContainer*>(target);
+    // (the owner may answer the removal by applying another layout, as above, and so may it
+    // answer the activation of a pane that becomes the active group's selected tab)
+    const std::shared_ptr<bool> alive = m_pAlive;
+    CXTPDockingPaneNodeHold heldGroup(group);
     for (CXTPDockingPaneBase* node : DockOpsPanesOf(object)) {
         auto* pane = static_cast<CXTPDockingPane*>(node);
         CXTPDockingPaneBase* parent = pane->GetContainer();
         if (parent == group)
             continue;    // already one of its tabs
         if (parent) {
-            // (the owner may answer the removal by applying another layout, as above)
-            const std::shared_ptr<bool> alive = m_pAlive;
             CXTPCmdTargetRef<CCmdTarget> held(pane);
-            CXTPDockingPaneNodeHold heldGroup(group);
             parent->RemovePane(pane);
             if (!*alive || !DockOpsIsInLayout(m_pLayout, pane) || pane->GetContainer() || !DockOpsIsInLayout(m_pLayout, group))
                 return;
         }
         group->AddPane(pane, TRUE);
+        if (!*alive || !DockOpsIsInLayout(m_pLayout, group))
+            return;
     }
     m_hwndLastFocus = nullptr;
     UpdateHolders();

@@ -464,7 +464,14 @@ void CXTPDockingPaneSplitterContainer::Copy(CXTPDockingPaneBase* source, CXTPPan
     m_bHorizontal = other->m_bHorizontal;
     CXTPDockingPaneManager* manager = GetManager();
     m_pDockingSite = manager ? manager->GetSite() : nullptr;
-    for (CXTPDockingPaneBase* child : other->m_lstPanes) {
+    // Without a map the children's panes move over, and the owner hears of the active group
+    // emptying (Clone): the walk takes a copy of the list and stops once this splitter left the
+    // arrangement (the caller holds both splitters).
+    const CXTPDockingPaneBaseList children = other->m_lstPanes;
+    for (CXTPDockingPaneBase* child : children) {
+        if (!map && (!IsInOwnLayout() ||
+                     std::find(other->m_lstPanes.begin(), other->m_lstPanes.end(), child) == other->m_lstPanes.end()))
+            break;
         if (!map && child->IsEmpty())
             continue;
         if (CXTPDockingPaneBase* clone = child->Clone(GetLayout(), map, flags)) {

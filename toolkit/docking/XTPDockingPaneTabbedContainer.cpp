@@ -173,7 +173,12 @@ void CXTPDockingPaneTabbedContainer::AddPane(CXTPDockingPane* pane, BOOL select)
     m_bForcePlacement = TRUE;
     if (CXTPDockingPaneManager* manager = GetManager())
         manager->RecalcFrameLayout(this, TRUE);
+    // Selecting the new tab of the active group activates its pane, and the owner hears of it
+    // (and of the pane active before): it may apply another layout there or end the manager.
+    CXTPDockingPaneNodeHold keepThis(this);
     SelectPane(pane, select, TRUE);
+    if (!IsInOwnLayout())
+        return;
     UpdateTabs();
     if (m_pParentContainer)
         m_pParentContainer->OnChildContainerChanged(this);
@@ -335,20 +340,29 @@ void CXTPDockingPaneTabbedContainer::MovePanesFrom(CXTPDockingPaneTabbedContaine
     CXTPDockingPane* sourceSelected = source->m_pSelectedPane;
     source->m_pSelectedPane = nullptr;
     CXTPDockingPane* selected = nullptr;
+    // The last pane leaving an active source tells the owner that no pane is active, and the
+    // selection below may ask it for a window: it may apply another layout there or end the
+    // manager. Both groups stay alive to the end; the move stops once either left the arrangement.
+    CXTPDockingPaneNodeHold keepThis(this);
+    CXTPDockingPaneNodeHold keepSource(source);
     const CXTPDockingPaneBaseList panes = source->m_lstPanes;
     for (CXTPDockingPaneBase* node : panes) {
         auto* pane = static_cast<CXTPDockingPane*>(node);
-        if (pane->GetOptions() & keep)
+        // (an answer may have taken a pane further down the list elsewhere)
+        if (pane->GetContainer() != source || (pane->GetOptions() & keep))
             continue;
+        TabbedKeepAlive keepPane(pane);
         source->RemovePane(pane);
+        if (!IsInOwnLayout() || !pane->IsInOwnLayout() || pane->GetContainer())
+            return;
         AddPane(pane, FALSE);
         if (pane == sourceSelected)
             selected = pane;
     }
-    if (selected)
+    if (selected && selected->GetContainer() == this)
         SelectPane(selected, FALSE);
     // Panes that stayed behind keep a selected tab: the one selected before when it stayed.
-    if (!source->m_lstPanes.empty()) {
+    if (source->IsInOwnLayout() && !source->m_lstPanes.empty()) {
         const auto stayed = std::find(source->m_lstPanes.begin(), source->m_lstPanes.end(), sourceSelected);
         source->SelectPane(
             static_cast<CXTPDockingPane*>(stayed != source->m_lstPanes.end() ? *stayed : source->m_lstPanes.front()),
