@@ -129,7 +129,7 @@ void CXTPDockingPane::Copy(CXTPDockingPaneBase* source, CXTPPaneToPaneMap*, DWOR
     auto* pane = static_cast<CXTPDockingPane*>(source);
     CopyFrom(pane);
     // A layout copied, saved and applied brings the tab colour and help id it holds (they are
-    // saved with it): the panes a rebuild makes take them, as the panes an in-place apply keeps do.
+    // saved with it): the panes the applied copy makes take them.
     m_clrTab = pane->m_clrTab;
     m_nHelpID = pane->m_nHelpID;
 }

@@ -18,6 +18,7 @@
 #include <deque>
 #include <exception>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -320,6 +321,12 @@ void CXTPDockingPaneLayout::Copy(CXTPDockingPaneLayout* source)
         DestroySpareWindows();
         return;
     }
+    // A floating window made for a clone is sized as it is made, and would lay its panes out at
+    // once: each pane shown asks the owner for its window, and the owner would find neither the
+    // panes nor their records yet, nor could it close the frame or apply another layout without
+    // pulling the copy from under this loop. The windows lay out once the copy is whole (each
+    // floating window has asked for its idle time).
+    const BOOL wasCopying = std::exchange(m_bCopying, !m_bUserLayout);
     CXTPPaneToPaneMap clones;
     // Cloning a root clones what it holds; a copy of the list guards against nodes that a clone
     // appends to the source (none should, but the walk must not depend on it).
@@ -356,6 +363,7 @@ void CXTPDockingPaneLayout::Copy(CXTPDockingPaneLayout* source)
                 static_cast<CXTPDockingPaneSplitterContainer*>(node)->UpdateSplitters();
         }
     }
+    m_bCopying = wasCopying;
     DestroySpareWindows();
 }
 

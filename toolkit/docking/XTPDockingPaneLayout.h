@@ -102,12 +102,9 @@ public:
     // top, client and the pane records point at the clones. Nodes of a detached layout get no
     // windows; panes come without client windows.
     void Copy(CXTPDockingPaneLayout* source);
-    // Brings this live layout to source's arrangement without rebuilding it, when both are the
-    // same arrangement: the same nodes in the same places, differing at most in docking sizes,
-    // selected tabs and the panes' texts, icons, options, limits and tags. The nodes keep their
-    // windows; only what changed is laid out and repainted again. FALSE, with nothing changed,
-    // when they differ otherwise (Copy rebuilds then) or this layout is detached.
-    BOOL ApplyInPlace(CXTPDockingPaneLayout* source);
+    // Copy is putting this live layout together: windows made for its nodes meanwhile lay out
+    // nothing yet (a pane shown would ask the owner for its window in a layout half made).
+    BOOL IsCopying() const { return m_bCopying; }
     // Moves object to the end of the object list (it is then saved and laid out last).
     void MoveObjectToEnd(CXTPDockingPaneBase* object);
     // Saves (after normalising) or loads the layout; loading answers FALSE for a layout that is
@@ -185,4 +182,5 @@ protected:
     std::vector<CXTPDockingPaneSplitterWnd*> m_spareSplitters;
     unsigned m_nMinMaxPass = 0;    // the last pass's number; each pass takes a new one
     BOOL m_bMinMaxPassOpen = FALSE;
+    BOOL m_bCopying = FALSE;
 };

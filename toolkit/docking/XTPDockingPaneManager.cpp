@@ -739,10 +739,18 @@ void CXTPDockingPaneManager::ApplyLayout(CXTPDockingPaneLayout* layout)
 {
     if (!layout || !layout->IsValid() || !m_pLayout || layout == m_pLayout)
         return;
-    // The arrangement on screen, or one that differs only in sizes, selections and pane texts,
-    // is taken where it stands: panes keep their windows, and the activation stays.
-    if (m_pLayout->ApplyInPlace(layout))
-        return;
+    // The active pane belongs to the arrangement that goes away, and is deactivated while it
+    // still stands. The owner hears it and may close the frame (this manager goes with it) or
+    // apply another layout itself: that one then stands, and this apply goes no further.
+    if (CXTPDockingPane* active = m_pActivePane) {
+        CXTPDockingPaneNodeHold hold(active);
+        const std::shared_ptr<bool> alive = m_pAlive;
+        SetActivePane(FALSE, active);
+        if (!*alive || !active->IsInOwnLayout())
+            return;
+    }
+    // Every pane hands its window back, whatever the layout holds: the panes made from it ask the
+    // owner again as they first show.
     for (XTP_DOCKINGPANE_INFO& info : m_pLayout->GetPaneList()) {
         CXTPDockingPane* pane = info.pPane;
         if (!pane->HasAttachedWindow())
@@ -757,9 +765,6 @@ void CXTPDockingPaneManager::ApplyLayout(CXTPDockingPaneLayout* layout)
         }
         pane->m_hwndChild = nullptr;
     }
-    // The active pane belongs to the arrangement that goes away.
-    if (m_pActivePane)
-        SetActivePane(FALSE, m_pActivePane);
     m_hwndLastFocus = nullptr;
     m_pLayout->Copy(layout);
     RecalcFrameLayout(nullptr, TRUE);

@@ -396,6 +396,11 @@ void CXTPDockingPaneMiniWnd::RecalcLayout(BOOL)
 {
     if (m_bInRecalc || !m_hWnd)
         return;
+    // (made while a layout is copied together: laid out at the idle message, once it is whole)
+    if (CXTPDockingPaneLayout* layout = GetLayout(); layout && layout->IsCopying()) {
+        m_nIdleFlags |= idleLayout;
+        return;
+    }
     // (laying the tree out may reach the owner, who may end this window: see the idle message)
     CXTPDockingPaneNodeHold keepThis(this);
     m_bInRecalc = TRUE;

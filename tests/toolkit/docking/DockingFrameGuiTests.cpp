@@ -36,6 +36,7 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -417,8 +418,8 @@ TEST_F(DockingFrameTest, SplitterBarsAreGrabbedOverTheirNeighboursRightAfterEver
     ASSERT_EQ(extra->GetContainer(), left->GetContainer());
     ASSERT_EQ(frame->manager.GetPaintManager()->m_nSplitterSize, 0);
 
-    // A copy of the arrangement as it stands, applied later (selection changed: in place; a pane
-    // closed: rebuilt, every group placed anew).
+    // A copy of the arrangement as it stands, applied later with another tab selected or with a
+    // pane closed: either way every group is placed anew.
     auto appliedCopy = [&](bool sameShape) {
         auto* copy = new CXTPDockingPaneLayout(&frame->manager);
         frame->manager.CopyLayoutTo(copy);
@@ -441,7 +442,7 @@ TEST_F(DockingFrameTest, SplitterBarsAreGrabbedOverTheirNeighboursRightAfterEver
         std::function<void()> place;
     };
     const Case cases[] = {
-        {"first layout of a rebuilt arrangement", [&] { appliedCopy(false); }},
+        {"first layout of an applied arrangement", [&] { appliedCopy(false); }},
         {"a closed pane back in the group", [&] { frame->manager.ShowPane(4002, FALSE); }},
         {"a pane closed", [&] { frame->manager.ClosePane(frame->manager.FindPaneById(4002)); }},
         {"another pane added",
@@ -458,7 +459,7 @@ TEST_F(DockingFrameTest, SplitterBarsAreGrabbedOverTheirNeighboursRightAfterEver
          }},
         {"the caption hidden", [&] { Holder(frame->manager.FindPaneById(4000))->SetShowCaption(FALSE); }},
         {"the caption shown", [&] { Holder(frame->manager.FindPaneById(4000))->SetShowCaption(TRUE); }},
-        {"an in-place apply", [&] { appliedCopy(true); }},
+        {"the same shape applied, another tab selected", [&] { appliedCopy(true); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1063,6 +1064,16 @@ const OwnerAnswerPlace kOwnerAnswerPlaces[] = {
          });
      },
      [](DockingOwnerAnswerTest&) { testsupport::PressKeys({VK_MENU, VK_OEM_MINUS}); }},
+    // Applying a layout (here a copy of the arrangement on screen) first takes the activation
+    // from the active pane, whose arrangement goes.
+    {"ALayoutAppliedOverTheActivePane", xtpPaneActionDeactivated,
+     [](DockingOwnerAnswerTest& t) { return t.ActivateLeft(); },
+     [](DockingOwnerAnswerTest& t) {
+         CXTPDockingPaneLayout* copy = t.Manager().CreateLayout();
+         t.Manager().CopyLayoutTo(copy);
+         t.Manager().ApplyLayout(copy);    // (t's frame may be gone after it)
+         copy->InternalRelease();
+     }},
     {"AGroupDraggedOverAnother", 4,    // may it dock there
      [](DockingOwnerAnswerTest&) { return true; },
      [](DockingOwnerAnswerTest& t) {
@@ -1261,17 +1272,17 @@ const LayoutPassPlace kLayoutPassPlaces[] = {
          return t.AddPane(xtpPaneDockLeft, nullptr) && t.Manager().FloatPane(t.added, CRect(420, 240, 640, 420));
      },
      [](DockingLayoutPassAnswerTest& t) { t.IdleWhileTheFrameLives(); }},
-    // An in-place apply that retitles a pane tells its group and refreshes the floating window
-    // holding it, which lays the pane out for the first time.
-    {"AnInPlaceApplyRetitlingAPaneNotShownYet", 4002, 0, 4001, true,
+    // An applied layout (one that retitles a pane) makes the floating window holding a pane not
+    // shown yet anew, and the new window lays its panes out, each asking for its window.
+    {"AnAppliedLayoutsFloatingWindowWithAPaneNotShownYet", 4002, 0, 4001, true,
      [](DockingLayoutPassAnswerTest& t) { return t.FloatWithANewNeighbour(); },
      [](DockingLayoutPassAnswerTest& t) {
          t.ApplyACopyChangingTheNewPane([](CXTPDockingPane& pane) { pane.SetTitle(L"Retitled"); });
          t.IdleWhileTheFrameLives();
      }},
-    // An in-place apply that raises a pane's least width refreshes the themed floating window
-    // holding it, which widens to hold it and lays out its new neighbour for the first time there.
-    {"AnInPlaceApplyWideningAFloatingWindow", 4002, 0, 4001, true,
+    // An applied layout that raises a pane's least width makes the themed floating window
+    // holding it anew, which widens to hold it and lays out its panes there.
+    {"AnAppliedLayoutWideningAFloatingWindow", 4002, 0, 4001, true,
      [](DockingLayoutPassAnswerTest& t) {
          t.Manager().SetThemedFloatingFrames(TRUE);
          return t.FloatWithANewNeighbour();
@@ -1854,6 +1865,87 @@ TEST_F(DockingFrameTest, Bug_AnOwnerApplyingALayoutAsTheActiveGroupEmptiesLeaves
         saved->InternalRelease();
         TearDown();
         frame = nullptr;
+    }
+}
+
+// The application applies a layout over panes the user has been working in (its saved one, or
+// one it kept), however like the arrangement on screen that layout is: every pane's window goes
+// back to the frame, hidden, the panes come without windows, and each pane that shows again asks
+// the owner for its window once more (notification 1), which the owner attaches anew.
+TEST_F(DockingFrameTest, ApplyingALayoutHandsThePanesWindowsBackAndThePanesAskAgain)
+{
+    const struct {
+        const char* what;
+        bool floatBottom;    // the user works in pane 4001 floating, not docked
+        std::function<void(CXTPDockingPaneLayout*)> change;
+    } cases[] = {
+        {"the arrangement on screen", false, [](CXTPDockingPaneLayout*) {}},
+        {"other sizes and another title", false,
+         [](CXTPDockingPaneLayout* layout) {
+             for (XTP_DOCKINGPANE_INFO& info : layout->GetPaneList()) {
+                 info.pPane->GetContainer()->m_szDocking.cy += 30;
+                 if (info.pPane->GetID() == 4000)
+                     info.pPane->SetTitle(L"Retitled");
+             }
+         }},
+        {"the arrangement on screen, the focus in a floating window", true, [](CXTPDockingPaneLayout*) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.floatBottom) {
+            ASSERT_NE(frame->manager.FloatPane(bottom, CRect(420, 240, 640, 420)), nullptr);
+            ASSERT_TRUE(PumpUntil([&] {
+                Idle();
+                return ::IsWindowVisible(bottom->GetChild());
+            }));
+        }
+        ASSERT_TRUE(ClickAt(CentreOnScreen(bottom->GetChild())));
+        ASSERT_TRUE(PumpUntil([&] {
+            Idle();
+            return frame->manager.GetActivePane() == bottom && ::GetFocus() == bottom->GetChild();
+        }));
+        const HWND given[] = {left->GetChild(), bottom->GetChild()};
+        CXTPDockingPaneLayout* layout = frame->manager.CreateLayout();
+        frame->manager.CopyLayoutTo(layout);
+        c.change(layout);
+        const int sides[] = {layout->GetObjectSide(layout->GetPaneList()[0].pPane),
+                             layout->GetObjectSide(layout->GetPaneList()[1].pPane)};
+        const CString title = layout->GetPaneList()[0].pPane->GetTitle();
+        const int asked[] = {frame->Count(XTP_DPN_SHOWWINDOW, 4000), frame->Count(XTP_DPN_SHOWWINDOW, 4001)};
+        const size_t attached = frame->clients.size();
+        // Whenever the owner is asked (a floating window lays its panes out at once, the frame
+        // at its next layout), the windows it gave are back with the frame, hidden.
+        int askedWhileAWindowWasOut = 0;
+        auto handedBack = [&] {
+            return std::all_of(std::begin(given), std::end(given), [&](HWND window) {
+                return !::IsWindowVisible(window) && ::GetParent(window) == frame->m_hWnd;
+            });
+        };
+        frame->onShow = [&](int) { askedWhileAWindowWasOut += handedBack() ? 0 : 1; };
+
+        frame->manager.ApplyLayout(layout);
+        layout->InternalRelease();
+        left = frame->manager.FindPaneById(4000);
+        bottom = frame->manager.FindPaneById(4001);
+        ASSERT_NE(left, nullptr);
+        ASSERT_NE(bottom, nullptr);
+        EXPECT_TRUE(handedBack());
+        EXPECT_EQ(frame->manager.GetActivePane(), nullptr);
+
+        EXPECT_TRUE(PumpUntil([&] {
+            Idle();
+            return ::IsWindowVisible(left->GetChild()) && ::IsWindowVisible(bottom->GetChild());
+        })) << "the panes do not show again";
+        EXPECT_EQ(frame->Count(XTP_DPN_SHOWWINDOW, 4000), asked[0] + 1);
+        EXPECT_EQ(frame->Count(XTP_DPN_SHOWWINDOW, 4001), asked[1] + 1);
+        // (the test owner gives a pane asking without a window a new list box)
+        EXPECT_EQ(frame->clients.size(), attached + 2);
+        EXPECT_EQ(askedWhileAWindowWasOut, 0);
+        EXPECT_TRUE(handedBack());
+        frame->onShow = nullptr;
+        EXPECT_EQ(frame->manager.GetLayout()->GetObjectSide(left), sides[0]);
+        EXPECT_EQ(frame->manager.GetLayout()->GetObjectSide(bottom), sides[1]);
+        EXPECT_EQ(left->GetTitle(), title);
     }
 }
 

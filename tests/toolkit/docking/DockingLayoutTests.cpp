@@ -981,6 +981,15 @@ std::map<HWND, CRect> SiteWindows(HWND site)
     return found;
 }
 
+// window's rectangle in site's client coordinates.
+CRect WindowRectIn(HWND site, HWND window)
+{
+    CRect rect;
+    ::GetWindowRect(window, &rect);
+    ::MapWindowPoints(nullptr, site, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
 bool HasPendingPaint(HWND window)
 {
     CRect pending;
@@ -1053,40 +1062,68 @@ protected:
     }
 };
 
-// The arrangement on screen saved, loaded back and applied: no window is made, destroyed, moved
-// or repainted, the panes are the same objects and pane 101 keeps its window where it was.
-TEST_F(AppliedLayoutTest, TheArrangementOnScreenAppliedAgainChangesNothingOnScreen)
+// Where each docked group stands (site client coordinates), by the id of its first pane.
+std::map<int, CRect> GroupPlaces(CXTPDockingPaneLayout* layout)
 {
-    const std::map<HWND, CRect> before = SiteWindows(site.GetSafeHwnd());
-    CXTPDockingPane* tools = manager.FindPaneById(101);
+    std::map<int, CRect> places;
+    for (CXTPDockingPaneBase* node : layout->GetObjects()) {
+        if (node->GetType() != xtpPaneTypeTabbedContainer || !node->GetPaneHwnd() ||
+            !::IsWindowVisible(node->GetPaneHwnd()))
+            continue;
+        const CXTPDockingPaneBaseList& panes = static_cast<CXTPDockingPaneTabbedContainer*>(node)->GetPanes();
+        if (!panes.empty())
+            places[static_cast<CXTPDockingPane*>(panes.front())->GetID()] = node->GetPaneWindowRect();
+    }
+    return places;
+}
+
+// The arrangement on screen saved, loaded back and applied (twice over): the same arrangement
+// stands in the same places, made of new panes. The window of a pane on show went back to the
+// site, hidden, and once given to that pane's successor it shows where it showed before.
+TEST_F(AppliedLayoutTest, TheArrangementOnScreenAppliedAgainStandsWhereItStoodWithItsWindowsGivenAgain)
+{
+    // The window goes to the selected pane of pane 101's group, which shows.
+    const int id = GroupOf(manager.GetLayout(), 101)->GetSelectedPane()->GetID();
+    manager.FindPaneById(101)->DetachWindow();
+    manager.FindPaneById(id)->AttachWindow(client);
+    Settle();
+    ASSERT_TRUE(::IsWindowVisible(client));
+    const std::map<int, CRect> places = GroupPlaces(manager.GetLayout());
+    const CRect shown = WindowRectIn(site.GetSafeHwnd(), client);
     const std::string arrangement = DescribeLayout(manager.GetLayout());
     for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
         CXTPDockingPaneLayout* loaded = SavedAndLoaded([](CXTPDockingPaneLayout*) {});
         manager.ApplyLayout(loaded);
         loaded->InternalRelease();
-        EXPECT_EQ(PendingPaints(site.GetSafeHwnd()), std::set<HWND>()) << "round " << round;
-        EXPECT_FALSE(HasPendingPaint(site.GetSafeHwnd()));
-        LayoutSite(manager, site);
-        EXPECT_EQ(SiteWindows(site.GetSafeHwnd()), before) << "round " << round;
-        EXPECT_EQ(PendingPaints(site.GetSafeHwnd()), repaintedByALayoutPass) << "round " << round;
-        ::RedrawWindow(site.GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-        EXPECT_EQ(manager.FindPaneById(101), tools);
-        EXPECT_EQ(tools->GetChild(), client);
-        EXPECT_EQ(::GetParent(client), GroupOf(manager.GetLayout(), 101)->GetSafeHwnd());
+        CXTPDockingPane* again = manager.FindPaneById(id);
+        ASSERT_NE(again, nullptr);
+        EXPECT_FALSE(again->HasAttachedWindow());
+        EXPECT_FALSE(::IsWindowVisible(client));
+        EXPECT_EQ(::GetParent(client), site.GetSafeHwnd());
         EXPECT_EQ(DescribeLayout(manager.GetLayout()), arrangement);
+        LayoutSite(manager, site);
+        EXPECT_EQ(GroupPlaces(manager.GetLayout()), places);
+        // The owner gives the window back (here by hand: the site is no frame that is asked).
+        again->AttachWindow(client);
+        LayoutSite(manager, site);
+        EXPECT_EQ(::GetParent(client), GroupOf(manager.GetLayout(), id)->GetSafeHwnd());
+        EXPECT_TRUE(::IsWindowVisible(client));
+        EXPECT_EQ(WindowRectIn(site.GetSafeHwnd(), client), shown);
+        Settle();
     }
 }
 
-// A layout that differs only in what may change in place: the arrangement becomes the layout's,
-// the same windows show it, and only the windows that change move or repaint. One of another
-// shape is rebuilt and ends as the layout says all the same.
-TEST_F(AppliedLayoutTest, ALayoutThatDiffersChangesOnlyWhatDiffers)
+// A layout that differs from the arrangement on screen (in a group's docking size, the selected
+// tab, a pane's title and options, or a pane the less): the arrangement becomes the layout's, the
+// groups the change did not touch stand where they stood, and the group that changed shows it.
+TEST_F(AppliedLayoutTest, ALayoutThatDiffersIsShownAsItSays)
 {
     struct Case {
         const char* name;
         std::function<void(CXTPDockingPaneLayout*)> change;
-        int changedPane;    // the pane whose group has to repaint (it may move too); 0 none
-        bool inPlace;       // the windows stay the same objects
+        int changedPane;    // the pane whose group shows the change (it may move too); 0 none
+        bool moves;         // the changed group stands elsewhere
     };
     const Case cases[] = {
         {"a group's docking size", [](CXTPDockingPaneLayout* l) { GroupOf(l, 104)->m_szDocking.cy += 40; }, 104, true},
@@ -1095,7 +1132,7 @@ TEST_F(AppliedLayoutTest, ALayoutThatDiffersChangesOnlyWhatDiffers)
              CXTPDockingPaneTabbedContainer* group = GroupOf(l, 102);
              group->SelectPane(static_cast<CXTPDockingPane*>(group->GetPanes().front()), FALSE);
          },
-         101, true},
+         101, false},
         {"a pane's title and options",
          [](CXTPDockingPaneLayout* l) {
              for (XTP_DOCKINGPANE_INFO& info : l->GetPaneList()) {
@@ -1105,15 +1142,14 @@ TEST_F(AppliedLayoutTest, ALayoutThatDiffersChangesOnlyWhatDiffers)
                  }
              }
          },
-         105, true},
+         105, false},
         {"a pane closed", [](CXTPDockingPaneLayout* l) { GroupOf(l, 106)->RemovePane(GroupOf(l, 106)->GetPanes().front()); },
          0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Settle();
-        const std::map<HWND, CRect> before = SiteWindows(site.GetSafeHwnd());
-        CXTPDockingPane* tools = manager.FindPaneById(101);
+        const std::map<int, CRect> before = GroupPlaces(manager.GetLayout());
         CXTPDockingPaneLayout* loaded = SavedAndLoaded(c.change);
         const std::string wanted = DescribeLayout(loaded, false);
         manager.ApplyLayout(loaded);
@@ -1121,38 +1157,34 @@ TEST_F(AppliedLayoutTest, ALayoutThatDiffersChangesOnlyWhatDiffers)
         // (before the layout pass, which sizes the client's branch anew)
         EXPECT_EQ(DescribeLayout(manager.GetLayout(), false), wanted);
         LayoutSite(manager, site);
-        EXPECT_EQ(manager.FindPaneById(101) == tools, c.inPlace);
-        if (!c.inPlace)
+        if (!c.changedPane)
             continue;
-        CXTPDockingPaneTabbedContainer* changed = c.changedPane ? GroupOf(manager.GetLayout(), c.changedPane) : nullptr;
+        CXTPDockingPaneTabbedContainer* changed = GroupOf(manager.GetLayout(), c.changedPane);
         ASSERT_TRUE(changed && changed->GetSafeHwnd());
         EXPECT_TRUE(HasPendingPaint(changed->GetSafeHwnd()));
         wchar_t text[64] = {};
         ::GetWindowTextW(changed->GetSafeHwnd(), text, 64);
         EXPECT_EQ(CString(text), changed->GetSelectedPane()->GetTitle());
-        const std::map<HWND, CRect> after = SiteWindows(site.GetSafeHwnd());
-        ASSERT_EQ(after.size(), before.size());
-        int moved = 0;
-        for (const auto& [window, rect] : after) {
-            ASSERT_EQ(before.count(window), 1u);
-            // (a pane's own window is placed inside its group and shows or repaints with it)
-            if (window == changed->GetSafeHwnd() || ::GetParent(window) == changed->GetSafeHwnd())
-                continue;
-            if (rect != before.at(window)) {
-                ++moved;
-            } else if (!repaintedByALayoutPass.count(window)) {
-                EXPECT_FALSE(HasPendingPaint(window)) << window;
-            }
+        const int key = static_cast<CXTPDockingPane*>(changed->GetPanes().front())->GetID();
+        std::map<int, CRect> after = GroupPlaces(manager.GetLayout());
+        EXPECT_EQ(after.at(key) != before.at(key), c.moves);
+        // The groups beside the one that changed size give it room; all others stand still.
+        if (!c.moves) {
+            EXPECT_EQ(after, before);
         }
-        EXPECT_EQ(moved > 0, std::string(c.name) == "a group's docking size");
+        // Back to the arrangement the fixture made, pane 101 with its window.
+        CXTPDockingPaneLayout* rich = MakeRichLayout();
+        manager.ApplyLayout(rich);
+        rich->InternalRelease();
+        manager.FindPaneById(101)->AttachWindow(client);
     }
 }
 
 // What a pane says of itself shows beyond its tab group too: a floating window takes its single
 // pane's title and offers Close (button and system menu) only while a pane may close; a side panel
-// draws its pane's title in its own caption. Applied in place or rebuilt, a layout that changes
-// those panes' titles, options, tab colours and help ids gives the same panes and windows.
-TEST_F(AppliedLayoutTest, FloatingWindowsAndSidePanelsShowTheirPanesNewTextsWhicheverWayTheLayoutApplies)
+// draws its pane's title in its own caption. A layout that changes those panes' titles, options,
+// tab colours and help ids, in the arrangement on screen or in another one, shows them there.
+TEST_F(AppliedLayoutTest, FloatingWindowsAndSidePanelsShowTheirPanesNewTextsInEveryAppliedLayout)
 {
     auto pump = [] { testsupport::PumpPending(); };
     ASSERT_NE(manager.FloatPane(manager.FindPaneById(106), CRect(300, 200, 500, 360)), nullptr);
@@ -1179,19 +1211,18 @@ TEST_F(AppliedLayoutTest, FloatingWindowsAndSidePanelsShowTheirPanesNewTextsWhic
 
     struct Case {
         const char* name;
-        bool inPlace;
+        bool sameShape;
         const wchar_t* floatingTitle;
         const wchar_t* panelTitle;
         COLORREF colour;
         int helpId;
     };
     const Case cases[] = {
-        {"in place", true, L"Search", L"Settings", RGB(1, 2, 3), 66},
-        {"rebuilt", false, L"Look up", L"Options", RGB(4, 5, 6), 77},
+        {"the arrangement on screen", true, L"Search", L"Settings", RGB(1, 2, 3), 66},
+        {"another arrangement", false, L"Look up", L"Options", RGB(4, 5, 6), 77},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CXTPDockingPane* tools = manager.FindPaneById(101);
         CXTPDockingPaneLayout* loaded = SavedAndLoaded([&](CXTPDockingPaneLayout* l) {
             for (XTP_DOCKINGPANE_INFO& info : l->GetPaneList()) {
                 CXTPDockingPane* pane = info.pPane;
@@ -1202,24 +1233,19 @@ TEST_F(AppliedLayoutTest, FloatingWindowsAndSidePanelsShowTheirPanesNewTextsWhic
                 pane->m_clrTab = c.colour;
                 pane->m_nHelpID = c.helpId;
             }
-            // Another shape (a pane closed) is rebuilt.
-            if (!c.inPlace)
+            // Another shape: a pane closed.
+            if (!c.sameShape)
                 GroupOf(l, 103)->RemovePane(GroupOf(l, 103)->GetPanes().back());
         });
         const std::string wanted = DescribeLayout(loaded);
         manager.ApplyLayout(loaded);
         loaded->InternalRelease();
-        EXPECT_EQ(manager.FindPaneById(101) == tools, c.inPlace);
         EXPECT_EQ(DescribeLayout(manager.GetLayout()), wanted);
 
         CXTPDockingPaneBase* floating = holder(106, xtpPaneTypeMiniWnd);
         CXTPDockingPaneBase* panel = holder(105, xtpPaneTypeSidePanel);
         ASSERT_NE(floating, nullptr);
         ASSERT_NE(panel, nullptr);
-        // (before the idle time and the layout, which would repaint the panel anyway)
-        if (c.inPlace) {
-            EXPECT_TRUE(HasPendingPaint(panel->GetPaneHwnd())) << "the side panel's caption is not repainted";
-        }
         pump();
         LayoutSite(manager, site);
         pump();
