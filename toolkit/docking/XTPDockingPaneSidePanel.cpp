@@ -202,10 +202,12 @@ void CXTPDockingPaneSidePanel::RemovePane(CXTPDockingPaneBase* container)
 
 void CXTPDockingPaneSidePanel::OnChildContainerChanged(CXTPDockingPaneBase*)
 {
+    // New content starts folded: a panel pinned off and grown back shrinks to its caption strip
+    // at the next layout, and grows again on hover.
+    m_bExpanded = FALSE;
+    m_nStep = 0;
     if (!m_hWnd)
         return;
-    // The panel keeps its expanded state: a tab switched inside an expanded panel must not make
-    // it fold away under the user's hand.
     if (IsEmpty()) {
         DestroyWindow();
     } else {

@@ -447,6 +447,52 @@ TEST_F(SidePanelTest, PinCollapsesToTheCaptionAndHoverExpands)
     EXPECT_EQ(frame->records, expected);
 }
 
+// A panel pinned off and grown back under the pointer folds to its caption strip again as soon as
+// what it holds changes, here when the user closes one of its tabs with the tab's close button,
+// though the pointer and the focus are still in it.
+TEST_F(SidePanelTest, AnExpandedPanelFoldsToItsCaptionWhenWhatItHoldsChanges)
+{
+    Manager().m_nTabCloseButtons = xtpTabNavigateButtonAlways;
+    auto* panel = static_cast<CXTPDockingPaneSidePanel*>(
+        Manager().CreateSidePanel(Pane(4000)->GetContainer(), xtpPaneDockLeft, CRect(0, 30, 240, 300)));
+    ASSERT_NE(panel, nullptr);
+    Settle();
+    CXTPDockingPaneTabbedContainer* group = panel->GetContainer();
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetItemCount(), 4);
+    const CRect full = PanelRect(panel);
+    ASSERT_TRUE(ClickAt(ButtonPoint(panel, XTP_IDS_DOCKINGPANE_AUTOHIDE)));
+    ASSERT_TRUE(PumpUntil([&] { return panel->IsCollapsed(); }));
+    FocusView();
+    ASSERT_TRUE(MovePointerTo(CPoint(WindowRect(view->m_hWnd).right - 30, WindowRect(view->m_hWnd).bottom - 30)));
+    ASSERT_TRUE(PumpUntil([&] { return !panel->IsExpanded() && PanelRect(panel).Width() == panel->GetCaptionSize(); }));
+    ASSERT_TRUE(MovePointerTo(ScreenPoint(panel, CPoint(panel->GetCaptionSize() / 2, full.Height() / 2))));
+    ASSERT_TRUE(PumpUntil([&] { return panel->IsExpanded() && PanelRect(panel).Width() == full.Width(); }));
+
+    // The close button of the selected tab, once the strip has drawn it.
+    CXTPTabManagerNavigateButton* close = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        ::RedrawWindow(group->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        for (int i = 0; i < group->GetItemCount(); ++i) {
+            CXTPTabManagerNavigateButtons& buttons = group->GetItem(i)->GetNavigateButtons();
+            if (group->GetItemPane(i) == group->GetSelectedPane() && buttons.GetSize() > 0)
+                close = buttons[0];
+        }
+        return close && !close->GetRect().IsRectEmpty();
+    }));
+    CXTPDockingPane* closing = group->GetSelectedPane();
+    CPoint point = close->GetRect().CenterPoint();
+    ::ClientToScreen(group->m_hWnd, &point);
+    ASSERT_TRUE(ClickAt(point));
+    ASSERT_TRUE(PumpUntil([&] { return closing->IsClosed(); }));
+    EXPECT_TRUE(PumpUntil([&] {
+        Settle();
+        return !panel->IsExpanded() && PanelRect(panel).Width() == panel->GetCaptionSize();
+    })) << "the panel stays " << PanelRect(panel).Width() << " wide, expanded " << panel->IsExpanded();
+    EXPECT_TRUE(panel->IsCollapsed());
+    EXPECT_EQ(group->GetItemCount(), 3);
+}
+
 // The caption: a right click asks the owner for the panel's menu at the point; a double click
 // floats the panel's group, the panel going with its last pane.
 TEST_F(SidePanelTest, CaptionClicksAskForTheMenuAndFloatTheGroup)
