@@ -434,6 +434,10 @@ BOOL CXTPControlComboBoxList::ProcessListKey(CXTPControlComboBox* combo, UINT ke
             DefWindowProc(WM_CHAR, character.wParam, character.lParam);
     }
     if (GetCurSel() != before) {
+        // CBN_SELCHANGE goes to the site, whose handler may remove the combo (and with it this
+        // list) or reset its toolbar: both stay alive until the caret is placed.
+        CXTPReferenceHold<CXTPControl> hold(combo);
+        CXTPReferenceHold<CXTPCommandBar> holdList(this);
         combo->OnSelChanged();
         if (CXTPControlComboBoxEditCtrl* edit = combo->GetEditCtrl(); edit && edit->GetSafeHwnd()) {
             edit->SetSel(0, -1);
@@ -1130,6 +1134,12 @@ void CXTPControlComboBox::SetParentBar(CXTPCommandBar* bar)
 
 void CXTPControlComboBox::OnRemoved()
 {
+    // Taken off its bar while focused (a site's answer to one of its keys): the hover lock the
+    // focus took is given back, or every bar of the process stays locked.
+    if (m_bFocused) {
+        m_bFocused = FALSE;
+        XTPMouseManager()->LockTrackingMode(FALSE);
+    }
     if (HasTextBox()) {
         m_pEdit->ShowWindow(SW_HIDE);
         if (!GetControls())

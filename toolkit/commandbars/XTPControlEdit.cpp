@@ -897,8 +897,11 @@ int CXTPControlEdit::OnHookKeyDown(UINT key, LPARAM keyData)
     if (alt && !ctrl)
         return 0;   // the bar's mnemonic handling
     if ((key == VK_UP || key == VK_DOWN) && m_bShowSpinButtons && GetEnabled() && !m_bReadOnly) {
+        // The step notifies the site twice and may execute; a handler that removes the box or
+        // resets its toolbar lets go of it, and its edit window goes with the bar.
+        CXTPReferenceHold<CXTPControl> hold(this);
         OnSpin(1, key == VK_UP ? 1 : -1);
-        if (::GetFocus() == m_pEdit->GetSafeHwnd()) {
+        if (HasEditWindow() && ::GetFocus() == m_pEdit->GetSafeHwnd()) {
             m_pEdit->SetSel(0, -1);
             m_pEdit->SendMessage(EM_SCROLLCARET);
         }
@@ -955,6 +958,12 @@ BOOL CXTPControlEdit::SetSelectionState(int state)
 
 void CXTPControlEdit::OnRemoved()
 {
+    // Taken off its bar while focused (a site's answer to one of its keys): the hover lock the
+    // focus took is given back, or every bar of the process stays locked.
+    if (m_bFocused) {
+        m_bFocused = FALSE;
+        XTPMouseManager()->LockTrackingMode(FALSE);
+    }
     if (HasEditWindow()) {
         m_pEdit->ShowWindow(SW_HIDE);
         if (!GetControls())

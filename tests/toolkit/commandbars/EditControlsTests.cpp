@@ -3,6 +3,7 @@
 // placeholders' expansions on an MDI frame and with recent-file lists; the markup label, the
 // selector's growth under a held drag and a hosted window's visibility.
 
+#include "toolkit/commandbars/XTPControlComboBox.h"
 #include "toolkit/commandbars/XTPControlCustom.h"
 #include "toolkit/commandbars/XTPControlEdit.h"
 #include "toolkit/commandbars/XTPControlExt.h"
@@ -532,6 +533,103 @@ TEST_F(EditControlsTest, Bug_ABarOrFrameGoneDuringSpinTrackingIsNotTouchedAfterT
             frame->onNote = nullptr;
         }
         PumpPending();
+    }
+}
+
+// The keyboard and wheel roads to the same notifications: an arrow key on a focused box with spin
+// buttons steps it (spin notice, then execute), and an arrow key or the wheel on a focused combo
+// moves its list's selection (CBN_SELCHANGE). The site's handler takes the control away; the key
+// or wheel handling goes on after the notification and must not use it.
+TEST_F(EditControlsTest, Bug_AControlTakenAwayByTheSiteOnAKeyOrWheelStepIsNotTouchedAfterIt)
+{
+    enum class Road { SpinKey, EditableComboKey, ListComboKey, ComboWheel };
+    struct Case {
+        const char* what;
+        Road road;
+        UINT code;   // the notification whose handler takes the control away
+        bool wholeBar;
+    };
+    const Case cases[] = {
+        {"Up on a spin box, the control removed", Road::SpinKey, XTP_CN_EXECUTE, false},
+        {"Up on a spin box, the toolbar removed", Road::SpinKey, XTP_CN_EXECUTE, true},
+        {"Down on an editable combo, the control removed", Road::EditableComboKey, CBN_SELCHANGE, false},
+        {"Down on an editable combo, the toolbar removed", Road::EditableComboKey, CBN_SELCHANGE, true},
+        {"Down on a list combo, the control removed", Road::ListComboKey, CBN_SELCHANGE, false},
+        {"Down on a list combo, the toolbar removed", Road::ListComboKey, CBN_SELCHANGE, true},
+        {"the wheel on a combo, the control removed", Road::ComboWheel, CBN_SELCHANGE, false},
+        {"the wheel on a combo, the toolbar removed", Road::ComboWheel, CBN_SELCHANGE, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CXTPToolBar* bar = AddToolBar();
+        CXTPControl* control = nullptr;
+        if (c.road == Road::SpinKey) {
+            CXTPControlEdit* edit = AddEdit(bar, L"4");
+            edit->ShowSpinButtons(TRUE);
+            control = edit;
+        } else {
+            auto* combo = static_cast<CXTPControlComboBox*>(bar->GetControls()->Add(xtpControlComboBox, ID_TEST_PLAIN));
+            combo->SetWidth(160);
+            combo->SetDropDownListStyle(c.road != Road::ListComboKey);
+            for (const wchar_t* item : {L"one", L"two", L"three"})
+                combo->AddString(item);
+            combo->SetCurSel(0);
+            control = combo;
+        }
+        Relayout();
+        if (c.road == Road::ListComboKey) {
+            control->SetFocused(TRUE);   // as Tab or a keyboard tip would
+        } else {
+            const HWND window = c.road == Road::SpinKey
+                                    ? EditWindow(static_cast<CXTPControlEdit*>(control))
+                                    : static_cast<CXTPControlComboBox*>(control)->GetEditCtrl()->GetSafeHwnd();
+            ASSERT_NE(nullptr, window);
+            ASSERT_TRUE(ClickCentre(window));
+            ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == window && control->IsFocused(); }));
+        }
+        ASSERT_TRUE(control->IsFocused());
+        const HWND barWindow = bar->m_hWnd;
+        CEditTestFrame* owner = frame;
+        bool takenAway = false;
+        frame->onNote = [&c, owner, bar, control, &takenAway](UINT code) {
+            if (code != c.code)
+                return;
+            // Copied first: clearing the hook destroys this lambda's captures.
+            CEditTestFrame* site = owner;
+            CXTPToolBar* taken = bar;
+            CXTPControl* removed = control;
+            const bool wholeBar = c.wholeBar;
+            bool& done = takenAway;
+            site->onNote = nullptr;
+            if (wholeBar)
+                site->GetCommandBars()->RemoveToolBar(taken);
+            else
+                taken->GetControls()->Remove(removed);
+            done = true;
+        };
+        if (c.road == Road::ComboWheel) {
+            INPUT wheel = {};
+            wheel.type = INPUT_MOUSE;
+            wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
+            wheel.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA);
+            ASSERT_EQ(1u, ::SendInput(1, &wheel, sizeof(wheel)));
+        } else {
+            ASSERT_TRUE(PressKeys({static_cast<WORD>(c.road == Road::SpinKey ? VK_UP : VK_DOWN)}));
+        }
+        EXPECT_TRUE(PumpUntil([&] { return takenAway; })) << "the step reached the site";
+        frame->onNote = nullptr;
+        if (c.wholeBar) {
+            EXPECT_FALSE(::IsWindow(barWindow));
+        } else {
+            for (int i = 0; i < bar->GetControls()->GetCount(); ++i) {
+                EXPECT_NE(control, bar->GetControls()->GetAt(i)) << "the box is off its bar";
+            }
+        }
+        PumpPending();
+        if (!c.wholeBar)
+            commandBars->RemoveToolBar(bar);
+        PumpPending();
+        EXPECT_FALSE(XTPMouseManager()->IsTrackingModeLocked()) << "the focused control's hover lock is given back";
     }
 }
 
