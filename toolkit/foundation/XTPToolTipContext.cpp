@@ -879,7 +879,11 @@ CRect CXTPToolTipContextToolTip::ContentRect() const
 
 CSize CXTPToolTipContextToolTip::CalcToolSize(TOOLITEM* tool)
 {
-    const CString text = GetToolText(*tool);
+    return CalcTextSize(GetToolText(*tool));
+}
+
+CSize CXTPToolTipContextToolTip::CalcTextSize(const CString& text)
+{
     if (text.IsEmpty())
         return CSize(0, 0);
     const CRect& margin = m_pContext->GetMargin();
@@ -1180,8 +1184,10 @@ CXTPToolTipContext::CRichEditToolTip::~CRichEditToolTip() = default;
 
 CSize CXTPToolTipContext::CRichEditToolTip::CalcToolSize(TOOLITEM* tool)
 {
+    // The owner's answer to the text request may have ended this tip (the text is then empty):
+    // the text is looked at before any member.
     const CString text = GetToolText(*tool);
-    if (!m_pRender->GetTextServices() || text.IsEmpty())
+    if (text.IsEmpty() || !m_pRender->GetTextServices())
         return CSize(0, 0);
     m_pRender->SetText(nullptr);
     CHARFORMATW format{};
@@ -1230,11 +1236,15 @@ CXTPToolTipContext::CMarkupToolTip::~CMarkupToolTip()
 CSize CXTPToolTipContext::CMarkupToolTip::CalcToolSize(TOOLITEM* tool)
 {
     XTPMarkup::ReleaseElement(&m_pElement);
+    // The owner's answer to the text request may have ended this tip, or removed the tool whose
+    // record this is: neither is touched after it, and an empty text means nothing to show.
     const CString text = GetToolText(*tool);
+    if (text.IsEmpty())
+        return CSize(0, 0);
     XTPMarkup::SetDefaults(m_pMarkupContext, m_pContext->GetFont(), m_pContext->GetTipTextColor());
     m_pElement = XTPMarkup::Parse(m_pMarkupContext, text);
     if (!m_pElement)
-        return CXTPToolTipContextToolTip::CalcToolSize(tool);
+        return CalcTextSize(text);
     const CRect& margin = m_pContext->GetMargin();
     int maxWidth = m_pContext->GetMaxTipWidth();
     if (maxWidth == -1)

@@ -188,6 +188,9 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
+    // The outer size of the plain tip for a resolved text (title and image included); (0, 0) for
+    // an empty text.
+    CSize CalcTextSize(const CString& text);
     TOOLITEM* FindTool(bool ignoreButtons = false);
     TOOLITEM* FindToolItem(HWND hWnd, UINT_PTR id);
     static HWND WindowFromPointRule(HWND tip, POINT point);

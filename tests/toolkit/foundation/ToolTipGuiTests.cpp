@@ -310,7 +310,9 @@ TEST_F(ToolTipTest, CallbackTextsAreAskedForOnceWhenShown)
 // The owner hears of a tip showing (TTN_SHOW) and is asked for a callback text
 // (TTN_GETDISPINFOW) from inside the tip's own code; an owner that ends the tips right there
 // leaves the tip touching nothing of itself afterwards (under the heap check a freed tip or
-// context read after the answer crashes here).
+// context read after the answer crashes here). Every kind of the toolkit's own tip windows
+// measures the text it asked for in its own way, so each is a row; the platform's control asks
+// on its own and is left out.
 TEST_F(ToolTipTest, Bug_AnOwnerThatEndsTheTipsWhileItHearsFromThemIsNotTouchedAfter)
 {
     const struct {
@@ -321,29 +323,36 @@ TEST_F(ToolTipTest, Bug_AnOwnerThatEndsTheTipsWhileItHearsFromThemIsNotTouchedAf
         {"ending them while told the tip shows", static_cast<UINT>(TTN_SHOW), 1},
         {"ending them while asked for the text", static_cast<UINT>(TTN_GETDISPINFOW), 7},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        MovePointerTo(POINT{5, 5});
-        m_context = std::make_unique<CXTPToolTipContext>();
-        m_context->SetStyle(xtpToolTipOffice);
-        MakeHost();
-        bool ended = false;
-        m_host->m_onNotify = [&, code = c.code](UINT heard) {
-            if (heard != code)
-                return false;
-            m_host->m_context = nullptr;
-            m_context.reset();
-            ended = true;
-            return true;
-        };
-        Hover(c.tool);
-        ASSERT_TRUE(PumpUntil([&] { return ended; }));
-        testsupport::PumpPending();
-        // The host goes on taking the pointer's messages without tips.
-        Hover(c.tool == 1 ? 2 : 8);
-        testsupport::PumpPending();
-        EXPECT_TRUE(::IsWindow(m_host->GetSafeHwnd()));
+    const int styles[] = {xtpToolTipOffice, xtpToolTipRTF, xtpToolTipLuna, xtpToolTipOffice2007, xtpToolTipHTML,
+                          xtpToolTipMarkup};
+    for (const int style : styles) {
+        for (const auto& c : cases) {
+            // (The HTML tip shows nothing with this Wine's browser: it is only asked for its text.)
+            if (style == xtpToolTipHTML && c.code == static_cast<UINT>(TTN_SHOW))
+                continue;
+            SCOPED_TRACE(std::string(c.name) + ", style " + std::to_string(style));
+            TearDown();
+            MovePointerTo(POINT{5, 5});
+            m_context = std::make_unique<CXTPToolTipContext>();
+            m_context->SetStyle(style);
+            MakeHost();
+            bool ended = false;
+            m_host->m_onNotify = [&, code = c.code](UINT heard) {
+                if (heard != code)
+                    return false;
+                m_host->m_context = nullptr;
+                m_context.reset();
+                ended = true;
+                return true;
+            };
+            Hover(c.tool);
+            ASSERT_TRUE(PumpUntil([&] { return ended; }));
+            testsupport::PumpPending();
+            // The host goes on taking the pointer's messages without tips.
+            Hover(c.tool == 1 ? 2 : 8);
+            testsupport::PumpPending();
+            EXPECT_TRUE(::IsWindow(m_host->GetSafeHwnd()));
+        }
     }
 }
 
