@@ -25,6 +25,7 @@
 #include "toolkit/commandbars/XTPKeyboardTip.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/foundation/XTPColorManager.h"
+#include "toolkit/foundation/XTPHelpContext.h"
 #include "toolkit/foundation/XTPHookManager.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPMenuSoundPlayer.h"
@@ -1131,7 +1132,9 @@ BOOL CXTPCommandBars::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam,
         if (LOWORD(wParam) == ID_HELP && m_nHelpIdOfSelection > 0 && m_pFrame && m_pFrame->GetSafeHwnd()) {
             AFX_CMDHANDLERINFO info;
             if (m_pFrame->OnCmdMsg(ID_HELP, CN_COMMAND, nullptr, &info)) {
-                m_pFrame->SendMessage(WM_COMMANDHELP, 0, m_nHelpIdOfSelection + 0x10000);
+                // The help id may come from a saved state: the context is the 32-bit sum, as the
+                // hit test's.
+                m_pFrame->SendMessage(WM_COMMANDHELP, 0, XTPHelpContext(XTP_HELPHITTEST_CONTROL, m_nHelpIdOfSelection));
                 if (result)
                     *result = 1;
                 return TRUE;

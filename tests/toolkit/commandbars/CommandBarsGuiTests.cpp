@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <vector>
 
 namespace {
@@ -229,14 +231,25 @@ TEST_F(CommandBarsFrameTest, CloseIsRefusedWhileACustomizeDialogIsOpen)
 
 TEST_F(CommandBarsFrameTest, F1OverASelectedControlAsksForItsHelp)
 {
-    bars->m_nHelpIdOfSelection = 500;
-    frame->SendMessage(WM_COMMAND, ID_HELP);
-    EXPECT_EQ(std::vector<LPARAM>{500 + 0x10000}, frame->m_commandHelp);
-    EXPECT_EQ(0, frame->m_nHelpCommands) << "the help command was consumed";
+    // A help id from a saved state gives the 32-bit context it stands for, whatever the int.
+    const struct {
+        int helpId;
+        DWORD context;
+    } rows[] = {{500, 500 + 0x10000}, {0x7FFF0000, 0x80000000u}, {INT_MAX, 0x8000FFFFu}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.helpId);
+        frame->m_commandHelp.clear();
+        bars->m_nHelpIdOfSelection = row.helpId;
+        frame->SendMessage(WM_COMMAND, ID_HELP);
+        ASSERT_EQ(1u, frame->m_commandHelp.size());
+        EXPECT_EQ(row.context, static_cast<DWORD>(frame->m_commandHelp[0]));
+        EXPECT_EQ(0, frame->m_nHelpCommands) << "the help command was consumed";
+    }
 
+    frame->m_commandHelp.clear();
     bars->m_nHelpIdOfSelection = 0;
     frame->SendMessage(WM_COMMAND, ID_HELP);
-    EXPECT_EQ(1u, frame->m_commandHelp.size());
+    EXPECT_EQ(0u, frame->m_commandHelp.size());
     EXPECT_EQ(1, frame->m_nHelpCommands) << "without a selected control F1 is the frame's own";
 }
 
