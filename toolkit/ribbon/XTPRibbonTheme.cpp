@@ -479,13 +479,13 @@ void CXTPRibbonTheme::FillEditField(CDC* dc, CXTPControl* control, CRect field)
     if (!control->GetEnabled()) {
         dc->FillSolidRect(&field, GetColor(COLOR_BTNFACE));
         const COLORREF frame = RibbonThemeKeyboardSelected(selected) ? GetColor(53) : m_clrEditDisabledBorder;
-        dc->Draw3dRect(&field, frame, frame);
+        XTPFrameSkinColor(dc, &field, frame, frame);
         return;
     }
     const BOOL idleInPopup = bar && bar->GetType() == xtpBarTypePopup && !selected;
     if (!idleInPopup)
         dc->FillSolidRect(&field, GetEditBackgroundColor(control));
-    dc->Draw3dRect(&field, GetColor(53), GetColor(53));
+    XTPFrameSkinColor(dc, &field, GetColor(53), GetColor(53));
 }
 
 CSize CXTPRibbonTheme::DrawControlComboBox(CDC* dc, CXTPControl* control, BOOL draw)
@@ -807,7 +807,7 @@ void CXTPRibbonTheme::FillLabelBackground(CDC* dc, CRect rect)
 {
     if (!dc || rect.IsRectEmpty())
         return;
-    dc->FillSolidRect(&rect, GetColor(56));
+    XTPFillSkinColor(dc, &rect, GetColor(56));
     HorizontalLine(dc, rect.left, rect.bottom - 1, rect.right, kRibbonThemeLabelLine);
 }
 

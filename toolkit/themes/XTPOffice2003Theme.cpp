@@ -324,7 +324,7 @@ void CXTPOffice2003Theme::DrawCommandBarFrame(CDC* dc, CXTPCommandBar* bar)
     const int position = bar->GetPosition();
     auto roundInnerCorners = [&] {
         for (const POINT p : {POINT{2, 2}, POINT{w - 3, 2}, POINT{2, h - 3}, POINT{w - 3, h - 3}})
-            dc->SetPixel(p.x, p.y, GetColor(61));
+            XTPSetSkinPixel(dc, p.x, p.y, GetColor(61));
     };
 
     if (position == xtpBarPopup) {

@@ -261,7 +261,7 @@ void CXTPOfficeTheme::DrawCommandBarFrame(CDC* dc, CXTPCommandBar* bar)
         FillRectAndFrame(dc, face, 61, fill);
         // The inner corners are rounded by a pixel each.
         for (const POINT p : {POINT{2, 2}, POINT{w - 3, 2}, POINT{2, h - 3}, POINT{w - 3, h - 3}})
-            dc->SetPixel(p.x, p.y, GetColor(61));
+            XTPSetSkinPixel(dc, p.x, p.y, GetColor(61));
         break;
     }
     case xtpBarPopup:

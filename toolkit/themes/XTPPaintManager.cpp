@@ -528,6 +528,12 @@ void XTPFrameSkinColor(CDC* dc, LPCRECT rect, COLORREF topLeft, COLORREF bottomR
                       bottomRight);
 }
 
+void XTPSetSkinPixel(CDC* dc, int x, int y, COLORREF color)
+{
+    if (XTPIsSkinColor(color))
+        dc->SetPixel(x, y, color);
+}
+
 void XTPSetSkinTextColor(CDC* dc, COLORREF color)
 {
     dc->SetTextColor(XTPSkinColorOr(color, GetColorManager()->GetColor(COLOR_BTNTEXT)));

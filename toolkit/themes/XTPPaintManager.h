@@ -134,6 +134,8 @@ void XTPFillSkinColor(CDC* dc, int x, int y, int cx, int cy, COLORREF color);
 // Draw3dRect whose sides in no colour are left out.
 void XTPFrameSkinColor(CDC* dc, LPCRECT rect, COLORREF topLeft, COLORREF bottomRight);
 void XTPFrameSkinColor(CDC* dc, int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight);
+// SetPixel that leaves the pixel alone for no colour.
+void XTPSetSkinPixel(CDC* dc, int x, int y, COLORREF color);
 // SetTextColor that takes the system's button text for no colour, so the text stays readable.
 void XTPSetSkinTextColor(CDC* dc, COLORREF color);
 

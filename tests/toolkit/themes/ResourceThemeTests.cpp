@@ -379,6 +379,25 @@ TEST_F(ResourceThemeTest, ColoursTheStyleLacksDrawNothing)
         ASSERT_EQ(workspace.At(5, y), kBackground) << "row " << y;
 }
 
+// The theme's frame of a floating bar of the box's size: the bar is given a message-only window of
+// that size, from which the frame takes its client rectangle.
+void DrawFloatingFrame(CXTPResourceTheme& theme, CDC* dc, const CRect& box, BOOL flatFace, DWORD flags)
+{
+    HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, box.Width(), box.Height(), HWND_MESSAGE,
+                                    nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, window);
+    CXTPCommandBar bar;
+    bar.SetPosition(xtpBarFloating);
+    bar.ModifyFlags(flags, ~flags);
+    bar.Attach(window);
+    const BOOL flat = theme.m_bFlatToolBar;
+    theme.m_bFlatToolBar = flatFace;
+    theme.DrawCommandBarFrame(dc, &bar);
+    theme.m_bFlatToolBar = flat;
+    bar.Detach();
+    ::DestroyWindow(window);
+}
+
 // A style without a single key: every colour of the theme is "no colour". Each drawing that takes
 // a skin colour skips it (or, for text and gradients, falls back), so none paints the context's
 // leftover colours, black, or the white that -1 turns into inside a gradient. The canvas starts
@@ -423,6 +442,16 @@ TEST_F(ResourceThemeTest, EveryDrawingWithAColourTheStyleLacksSkipsIt)
          {}},
         {"gradient with one end given: solid in it",
          [&](CXTPResourceTheme& t, CDC* dc) { t.GradientFillRgb(dc, box, kNoColor, kGiven, FALSE); }, {kGiven}},
+        // The frame of a floating bar: border and rounded inner corners in colour 61
+        // ("FloatingBarBorder"), in each of the three looks that draw it.
+        {"floating bar frame (colour 61)",
+         [&](CXTPResourceTheme& t, CDC* dc) { DrawFloatingFrame(t, dc, box, FALSE, 0); }, {}},
+        {"floating bar frame, flat face (colour 61)",
+         [&](CXTPResourceTheme& t, CDC* dc) { DrawFloatingFrame(t, dc, box, TRUE, 0); },
+         {::GetSysColor(COLOR_BTNFACE)}},
+        // (bits 0xF: a bar that docks somewhere, which Office 2003 frames as a toolbar)
+        {"floating bar frame, toolbar look (colour 61)",
+         [&](CXTPResourceTheme& t, CDC* dc) { DrawFloatingFrame(t, dc, box, FALSE, 0xF); }, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
