@@ -316,7 +316,11 @@ void CXTPScrollBase::TrackMouse(POINT point, HWND window, SCROLLBARPOSINFO* geom
             OnAnimationTick();
         } else if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSEWHEEL) {
             POINT client = {static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
-            if (msg.hwnd != window)
+            // The wheel alone carries a screen point; every other mouse message its window's
+            // client point.
+            if (msg.message == WM_MOUSEWHEEL)
+                ::ScreenToClient(window, &client);
+            else if (msg.hwnd != window)
                 ::MapWindowPoints(msg.hwnd, window, &client, 1);
             if (m_pSBTrack->bTrackThumb)
                 ThumbHandler(msg.message, client);

@@ -432,6 +432,56 @@ TEST_F(ScrollBarGui, ThumbDraggedFarSidewaysSnapsBack)
     EXPECT_EQ(SB_ENDSCROLL, bar.calls.back().first);
 }
 
+// A wheel turned during a thumb drag is a mouse message of the loop like the others, but its
+// point is on the screen: taken as a client point it threw the thumb far down the bar.
+TEST_F(ScrollBarGui, Bug_AWheelDuringAThumbDragLeavesTheThumbUnderThePointer)
+{
+    bar.position = 20;
+    bar.RecalcLayout();
+    const int startTop = bar.GetGeometry().pxThumbTop;
+    const POINT grip = host.Screen({208, startTop + 5});
+    const POINT along = host.Screen({208, startTop + 45});
+    const POINT further = host.Screen({208, startTop + 46});
+    MovePointerTo(grip);
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
+        POINT at{};
+        return ::GetCursorPos(&at) && at.x == grip.x && at.y == grip.y;
+    }));
+    std::atomic<bool> followed{false}, after{false};
+    std::atomic<size_t> callsBeforeWheel{0};
+    std::thread driver([&] {
+        PressButton(MouseButton::Left, true);
+        WaitFromDriver([&] { return bar.lastThumb.load() == 20; });
+        MovePointerTo(along);
+        followed = testsupport::WaitWithPointerAt(along, [&] { return bar.thumbTop.load() == startTop + 40; });
+        {
+            std::lock_guard<std::mutex> lock(bar.mutex);
+            callsBeforeWheel = bar.calls.size();
+        }
+        INPUT wheel = {};
+        wheel.type = INPUT_MOUSE;
+        wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
+        wheel.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA);
+        ::SendInput(1, &wheel, sizeof(wheel));
+        // The move after the wheel is handled after it: once the thumb follows it, the wheel
+        // has been through the loop.
+        MovePointerTo(further);
+        after = testsupport::WaitWithPointerAt(further, [&] { return bar.thumbTop.load() == startTop + 41; });
+        PressButton(MouseButton::Left, false);
+    });
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return trackingDone.load(); }, 2 * kGuiTimeoutMs));
+    driver.join();
+    ASSERT_TRUE(followed) << "thumb top " << bar.thumbTop << ", started at " << startTop;
+    EXPECT_TRUE(after) << "thumb top " << bar.thumbTop << ", started at " << startTop;
+    std::lock_guard<std::mutex> lock(bar.mutex);
+    const int finalPosition = bar.lastThumb.load();
+    for (size_t i = callsBeforeWheel.load(); i < bar.calls.size(); ++i) {
+        if (bar.calls[i].first == SB_THUMBTRACK) {
+            EXPECT_LE(bar.calls[i].second, finalPosition) << "the thumb went beyond the pointer at call " << i;
+        }
+    }
+}
+
 // ---- looks, region by region ----
 
 namespace {
