@@ -81,6 +81,10 @@ void RemoveFollowing(CXTPControl* placeholder, Test isGenerated)
         if (!isGenerated(control))
             break;
         controls->Remove(control);
+        // The collection may keep a control (a ribbon keeps its own buttons, whatever their id):
+        // it stays where it was and ends the run, or the loop would meet it forever.
+        if (controls->GetAt(next) == control)
+            break;
     }
 }
 
