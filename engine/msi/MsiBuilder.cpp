@@ -205,6 +205,7 @@ int CMsiTools::BuildLocked()
     // What one build learns about the package starts afresh with each build.
     m_folders.RemoveAll();
     m_shortNames.Clear();
+    m_looseFiles.clear();
     m_is64Bit = 0;
 
     if (!ValidateData())
@@ -230,11 +231,16 @@ int CMsiTools::BuildLocked()
     SetFileAttributesW(package.Path(), FILE_ATTRIBUTE_NORMAL);
 
     // Declared after package, so that on every way out the database is closed before its file
-    // is deleted (an open file cannot be).
-    struct DatabaseCloser {
+    // is deleted (an open file cannot be); loose files not put in place are deleted with it.
+    struct CloseOnExit {
         UniqueMsiHandle& database;
-        ~DatabaseCloser() { database.Reset(); }
-    } closer{m_database};
+        std::vector<std::unique_ptr<CFileReplacement>>& looseFiles;
+        ~CloseOnExit()
+        {
+            database.Reset();
+            looseFiles.clear();
+        }
+    } closer{m_database, m_looseFiles};
 
     m_database.Reset();
     UINT result = MsiOpenDatabaseW(package.Path(), MSIDBOPEN_DIRECT, m_database.Put());
@@ -258,6 +264,15 @@ int CMsiTools::BuildLocked()
     }
     // msi.dll holds the file open while the handle lives, and an open file cannot be renamed.
     m_database.Reset();
+    // The loose files go first: a package put in place must find its files beside it. A rename
+    // refused half-way (a file held open) leaves the earlier package at the output path.
+    for (const std::unique_ptr<CFileReplacement>& file : m_looseFiles) {
+        if (const DWORD error = file->Commit()) {
+            AppendOutputFormat(L"! CopyFile failed. Error:(%d)%s ...", static_cast<int>(error),
+                               FormatSystemErrorText(error).GetString());
+            return static_cast<int>(error);
+        }
+    }
     if (const DWORD error = package.Commit()) {
         AppendOutputFormat(L"> Replace package file failed. Error:(%d)%s ...", static_cast<int>(error),
                            FormatSystemErrorText(error).GetString());

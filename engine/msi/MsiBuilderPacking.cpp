@@ -74,12 +74,16 @@ UINT CMsiTools::CopyLooseFiles()
         AppendOutputFormat(L"> CopyFile: '%s'", target.GetString());
         // A copy of a read-only source is read-only too, and would refuse the next build's copy.
         SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
-        if (!CopyFileW(source, target, FALSE)) {
-            error = GetLastError();
+        // Copied beside the target and put in place by the driver once the whole build has
+        // succeeded: the loose files of the last good package stay as they were until then.
+        auto copy = std::make_unique<CFileReplacement>(target);
+        if (copy->Error() != 0 || !CopyFileW(source, copy->Path(), FALSE)) {
+            error = copy->Error() != 0 ? copy->Error() : GetLastError();
             AppendOutputFormat(L"! CopyFile failed. Error:(%d)%s ...", static_cast<int>(error),
                                FormatSystemErrorText(error).GetString());
             return error;
         }
+        m_looseFiles.push_back(std::move(copy));
     }
     UniqueMsiHandle view;
     return InsertRow(view, L"INSERT INTO `Media` (`DiskId`, `LastSequence`) VALUES (1, ?)",

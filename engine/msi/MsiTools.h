@@ -8,6 +8,7 @@
 // construct, BuildPackage once, destroy. Builds in one process run one at a time (BuildPackage
 // waits for a running one), so two builds never write one output file at once.
 
+#include "engine/files/FileReplacement.h"
 #include "engine/files/OutputSink.h"
 #include "engine/model/ProjectSettings.h"
 #include "engine/storage/Projects.h"
@@ -15,6 +16,7 @@
 #include "engine/msi/MsiNames.h"
 
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 // The line of a wrapped project whose setup program lies outside the "Temp\" tree ("%s": its
@@ -85,8 +87,8 @@ public:
     // when the package failed validation (nothing written); 13 for an error in the package's data;
     // otherwise the Windows error of the template copy or of putting the package in place, or
     // the Windows Installer error of the failed step. The package is built in a new file beside
-    // the output path: on any failure that file is removed and a file already at the output path
-    // stays as it was. Files the packing copies beside the package stay. Never throws.
+    // the output path, and loose files are copied beside their places: on any failure these new
+    // files are removed and the files already there stay as they were. Never throws.
     [[nodiscard]] int BuildPackage();
 
     // Clears the output and checks (trimming them in place) the product name, version, code and
@@ -211,6 +213,9 @@ private:
     [[nodiscard]] UINT MakeLibraryCopy(CString& libraryCopy);
 
     UniqueMsiHandle m_database;
+    // The loose files of this build, each copied beside its place and put there only once the
+    // whole build has succeeded; dropped (their copies deleted) when it fails.
+    std::vector<std::unique_ptr<CFileReplacement>> m_looseFiles;
     CProjectSettings* m_package;  // not owned: the build thread's copy
     IOutputSink* m_output;        // not owned
     MsiBuildOptions m_options;

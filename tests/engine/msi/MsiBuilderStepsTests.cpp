@@ -767,6 +767,35 @@ TEST_F(PackingTest, Bug_AFileAlreadyInPlaceUnderItsShortNameIsLeftAsItIs)
     EXPECT_EQ((std::vector<uint8_t>{'a', 'l', 'p', 'h', 'a'}), Bytes(placed));
 }
 
+// A loose build that fails after its files were copied (here the custom-action library is
+// missing) leaves the loose files of the earlier package as they were, and no copy of its own
+// beside them; as a first build it leaves none.
+TEST_F(PackingTest, Bug_AFailedLooseBuildLeavesTheEarlierFilesAsTheyWere)
+{
+    AddProjects();
+    m_package.m_packageFiles = CProjectSettings::filesLoose;
+    ASSERT_EQ(0, Build()) << Join(m_sink.lines);
+    const CString app = m_scratch / L"ProgramFilesFolder\\App";
+    const auto in = [&app](const wchar_t* name) { return app + L"\\" + name; };
+    ASSERT_TRUE(testsupport::WriteAllBytes(Added(0).m_files[2].m_sourcePath, {'n', 'e', 'w'}));
+    ASSERT_TRUE(CopyFileW(m_programFolder / L"velt.bin", m_sources / L"velt.bin", FALSE));
+    ASSERT_TRUE(DeleteFileW(m_programFolder / L"velt.bin"));
+    m_sink.lines.clear();
+    EXPECT_EQ(2, Build()) << Join(m_sink.lines);
+    EXPECT_NE(m_sink.lines.end(), std::find(m_sink.lines.begin(), m_sink.lines.end(),
+                                            "> CopyFile: '" + testsupport::Utf8(in(L"a.txt").View()) + "'"))
+        << "the failure came after the copies\n" << Join(m_sink.lines);
+    EXPECT_EQ((std::vector<uint8_t>{'a', 'l', 'p', 'h', 'a'}), Bytes(in(L"a.txt")))
+        << "a failed build changed a loose file of the earlier package";
+    EXPECT_EQ(Join({"a.txt", "b.txt"}), Join(FilesIn(app)));
+
+    ASSERT_TRUE(DeleteFileW(in(L"a.txt")));
+    ASSERT_TRUE(DeleteFileW(in(L"b.txt")));
+    EXPECT_EQ(2, Build()) << Join(m_sink.lines);
+    EXPECT_EQ(Join({}), Join(FilesIn(app))) << "a failed first build left loose files";
+    ASSERT_TRUE(CopyFileW(m_sources / L"velt.bin", m_programFolder / L"velt.bin", FALSE));
+}
+
 // A tree path is joined to the output folder: one that leads out of it copies nothing.
 TEST_F(PackingTest, LoosePathsLeadingOutAreRefused)
 {
