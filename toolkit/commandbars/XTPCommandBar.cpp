@@ -1770,7 +1770,7 @@ INT_PTR CXTPCommandBar::OnToolHitTest(CPoint point, tagTOOLINFOW* toolInfo) cons
     if (tip.IsEmpty())
         return -1;
     if (options && options->bToolBarAccelTips && tip[0] != L'<') {
-        const CString shortcut = control->GetShortcutLabel();
+        const CString shortcut = control->GetShortcutLabelOrKeys();
         if (!shortcut.IsEmpty())
             tip += L" (" + shortcut + L")";
     }

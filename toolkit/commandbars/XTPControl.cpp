@@ -14,6 +14,7 @@
 #include "toolkit/commandbars/XTPControlAction.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPFrameSkinHook.h"
+#include "toolkit/commandbars/XTPShortcutManager.h"
 #include "toolkit/foundation/XTPCurrentThread.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -257,6 +258,17 @@ CString CXTPControl::GetShortcutLabel() const
     if (m_pAction && !m_pAction->GetShortcutText().IsEmpty())
         return m_pAction->GetShortcutText();
     return m_strShortcutTextAuto;
+}
+
+CString CXTPControl::GetShortcutLabelOrKeys() const
+{
+    CString text = GetShortcutLabel();
+    if (!text.IsEmpty())
+        return text;
+    CXTPCommandBars* commandBars = GetCommandBars();
+    if (CXTPShortcutManager* shortcuts = commandBars ? commandBars->GetShortcutManager() : nullptr)
+        shortcuts->GetShortcutText(m_nId, text);
+    return text;
 }
 
 CString CXTPControl::GetKeyboardTipText() const

@@ -243,6 +243,9 @@ public:
     void SetID(int id);
     int GetID() const { return m_nId; }
     CString GetShortcutLabel() const;
+    // The shortcut label, else the keys the command bars' shortcut manager knows for the id (the
+    // frame's accelerators among them): a toolbar button collects no automatic text of its own.
+    CString GetShortcutLabelOrKeys() const;
     int GetIconIdUsed() const;
     // Whether an edit or combo label shows the control's icon: in a popup bar whenever the
     // control has one; on other bars only in the icon styles (2 and 3).

@@ -269,7 +269,7 @@ void CXTPToolBar::FillAddRemoveButtons(CXTPCommandBar* popup)
         item->SetCaption(control->GetCaption());
         if (control->GetType() >= xtpControlButton && control->GetType() <= xtpControlSplitButtonPopup)
             item->SetIconId(control->GetIconIdUsed());
-        item->SetShortcutText(control->GetShortcutLabel());
+        item->SetShortcutText(control->GetShortcutLabelOrKeys());
         item->SetEnabled(MatchingControlFrom(allOriginals, control, 0) != -1);
         item->SetChecked((control->GetHideFlags() & xtpHideCustomize) ? 0 : 1);
     }
@@ -744,6 +744,9 @@ CRect CXTPToolBar::GetGripperRect()
     GetClientRect(&client);
     const CRect margins = paintManager->GetCommandBarMargins(this);
     const CSize gripper = paintManager->DrawCommandBarGripper(nullptr, this, FALSE);
+    // A dialog bar's gripper sits in the corner beside its caption, clear of the frame edge.
+    if (IsDialogBar())
+        return CRect(client.left + 3, client.top, margins.left + gripper.cx, margins.top + gripper.cy);
     if (m_barPosition == xtpBarLeft || m_barPosition == xtpBarRight)
         return CRect(client.left, client.top, client.right, margins.top + gripper.cy);
     return CRect(client.left, client.top, margins.left + gripper.cx, client.bottom);

@@ -9,6 +9,7 @@
 #include "toolkit/commandbars/XTPControlDragTracker.h"
 #include "toolkit/commandbars/XTPDialogBar.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/themes/XTPDefaultTheme.h"
 
 #include "tests/support/DibCanvas.h"
 #include "tests/support/TestSupport.h"
@@ -845,6 +846,60 @@ protected:
     }
     CWnd child;
 };
+
+// The classic look with a gripper metric of its own for docked dialog bars, so that the bar's
+// cursor area has a known size: 6 x 22 beside margins of 2.
+class DialogGripperTheme : public CXTPDefaultTheme {
+public:
+    CSize DrawCommandBarGripper(CDC* dc, CXTPCommandBar* bar, BOOL draw) override
+    {
+        if (bar && bar->IsDialogBar() && bar->GetPosition() != xtpBarFloating)
+            return CSize(6, 22);
+        return CXTPDefaultTheme::DrawCommandBarGripper(dc, bar, draw);
+    }
+    CRect GetCommandBarMargins(CXTPCommandBar*) override { return CRect(2, 2, 2, 2); }
+};
+
+// A docked dialog bar shows the move cursor over its gripper corner only: from 3 pixels right of
+// its left edge to the left margin plus the gripper width (8), and from its top to the top margin
+// plus the gripper height (24); elsewhere on the bar the cursor is the bar's own.
+TEST_F(DialogBarTest, TheMoveCursorShowsOverTheGripperCornerOfADockedBar)
+{
+    auto* theme = new DialogGripperTheme;
+    commandBars->SetPaintManager(theme);
+    theme->InternalRelease();    // the command bars hold it now
+    auto* bar = static_cast<CXTPDialogBar*>(
+        commandBars->CreateToolBar(L"Properties", xtpBarTop, RUNTIME_CLASS(CXTPDialogBar)));
+    ASSERT_NE(nullptr, bar);
+    Relayout();
+    ASSERT_TRUE(bar->IsDocked());
+    ASSERT_TRUE(bar->HasGripper());
+    ASSERT_TRUE(BringToForeground(frame->GetSafeHwnd()));
+    CRect client;
+    bar->GetClientRect(&client);
+    ASSERT_GT(client.Height(), 40);
+    const HCURSOR sizeAll = ::LoadCursorW(nullptr, IDC_SIZEALL);
+    const struct {
+        POINT at;
+        bool moveCursor;
+    } cases[] = {
+        {{5, 10}, true}, {{7, 23}, true}, {{3, 0}, true},
+        {{1, 10}, false},     // within 3 pixels of the left edge
+        {{2, 23}, false},
+        {{5, 24}, false},     // below the top margin plus the gripper height
+        {{1, 35}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("at " + std::to_string(c.at.x) + ", " + std::to_string(c.at.y));
+        // From a place with the other cursor, so that the move changes it.
+        const POINT away = c.moveCursor ? POINT{20, 35} : POINT{5, 10};
+        ASSERT_TRUE(MovePointerToClient(bar->GetSafeHwnd(), away));
+        ASSERT_TRUE(PumpUntil([&] { return (::GetCursor() == sizeAll) != c.moveCursor; }))
+            << "the cursor at the starting place";
+        ASSERT_TRUE(MovePointerToClient(bar->GetSafeHwnd(), c.at));
+        EXPECT_TRUE(PumpUntil([&] { return (::GetCursor() == sizeAll) == c.moveCursor; }));
+    }
+}
 
 TEST_F(DialogBarTest, FloatingBarHostsItsWindowAndRefusesToShrinkBelowFiftyPixels)
 {

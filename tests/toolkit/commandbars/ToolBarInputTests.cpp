@@ -4,6 +4,7 @@
 #include "ToolBarTestSupport.h"
 
 #include "tests/support/TestSupport.h"
+#include "toolkit/foundation/XTPToolTipContext.h"
 
 #include <atomic>
 #include <functional>
@@ -366,5 +367,53 @@ TEST_F(ToolBarInputTest, Bug_AFrameClosedInsideABarsMouseLoopIsNotTouchedAfterIt
         });
         EXPECT_FALSE(::IsWindow(frameWindow)) << "the close went through inside the loop";
         frame = nullptr;   // deleted itself with its window
+    }
+}
+
+// With the accelerator tips on, the tip of a docked button names its key: the button's own
+// shortcut text when it has one, else the key the frame's accelerator table gives its command.
+TEST_F(ToolBarInputTest, AHoveredButtonsTipNamesTheKeyOfItsCommand)
+{
+    CXTPToolBar* bar = AddBar(L"Tips", 3);
+    ASSERT_NE(nullptr, bar);
+    bar->GetControls()->GetAt(1)->SetTooltip(L"Second");
+    bar->GetControls()->GetAt(2)->SetTooltip(L"Third");
+    bar->GetControls()->GetAt(2)->SetShortcutText(L"F9");
+    commandBars->GetCommandBarsOptions()->bToolBarAccelTips = TRUE;
+    ACCEL accels[] = {{FVIRTKEY | FCONTROL, 'K', 7002}, {FVIRTKEY, VK_F5, 7003}};
+    HACCEL table = ::CreateAcceleratorTableW(accels, 2);
+    ASSERT_NE(nullptr, table);
+    struct Restore {
+        CBarSampleFrame* frame;
+        HACCEL original, table;
+        ~Restore()
+        {
+            frame->m_hAccelTable = original;
+            ::DestroyAcceleratorTable(table);
+        }
+    } restore{frame, frame->m_hAccelTable, table};
+    frame->m_hAccelTable = table;
+    CXTPToolTipContext* tips = commandBars->GetToolTipContext();
+    ASSERT_NE(nullptr, tips);
+    tips->SetStyle(xtpToolTipOffice);
+    // The text of the tip on screen, empty while none shows.
+    const auto shownTip = [&]() -> std::wstring {
+        auto* tip = dynamic_cast<CXTPToolTipContextToolTip*>(tips->GetToolTip());
+        if (!tip || !tip->GetSafeHwnd() || !::IsWindowVisible(tip->GetSafeHwnd()) || !tip->GetShownTool())
+            return {};
+        CXTPToolTipContextToolTip::TOOLITEM tool = *tip->GetShownTool();
+        return std::wstring(tip->GetToolText(tool).GetString());
+    };
+    const struct {
+        int index;
+        const wchar_t* tip;
+    } cases[] = {{1, L"Second (Ctrl+K)"}, {2, L"Third (F9)"}};
+    for (const auto& c : cases) {
+        const POINT centre = bar->GetControls()->GetAt(c.index)->GetRect().CenterPoint();
+        ASSERT_TRUE(MovePointerToClient(bar->GetSafeHwnd(), centre));
+        PumpPending();
+        ASSERT_TRUE(MovePointerToClient(bar->GetSafeHwnd(), {centre.x + 1, centre.y}));
+        EXPECT_TRUE(PumpUntil([&] { return shownTip() == c.tip; }))
+            << "the tip shows \"" << Utf8(shownTip()) << "\"";
     }
 }

@@ -741,6 +741,31 @@ TEST_F(ToolBarTest, AddOrRemoveButtonsBringsBackDeletedOriginalsHiddenAndListsAd
     menu->InternalRelease();
 }
 
+// Each add-or-remove item shows its button's shortcut: the button's own text, else the key that
+// the frame's accelerator table gives the button's command.
+TEST_F(ToolBarTest, AddOrRemoveItemsShowTheKeysOfTheFramesAccelerators)
+{
+    CXTPToolBar* bar = AddBar(L"Resource", 0);
+    ASSERT_NE(nullptr, bar);
+    ASSERT_TRUE(bar->LoadToolBarResource(IDR_TOOLBAR16, FALSE));
+    bar->GetControls()->FindControlById(ID_TB16_SECOND)->SetShortcutText(L"F9");
+    ACCEL accels[] = {{FVIRTKEY | FCONTROL, 'K', ID_TB16_FIRST}, {FVIRTKEY, VK_F5, ID_TB16_SECOND}};
+    HACCEL table = ::CreateAcceleratorTableW(accels, 2);
+    ASSERT_NE(nullptr, table);
+    const HACCEL original = frame->m_hAccelTable;
+    frame->m_hAccelTable = table;
+    auto* menu = new CXTPCommandBar;
+    bar->FillAddRemoveButtons(menu);
+    frame->m_hAccelTable = original;
+    ::DestroyAcceleratorTable(table);
+
+    ASSERT_EQ(3, menu->GetControlCount());    // the two buttons and the reset item
+    EXPECT_EQ(L"Ctrl+K", std::wstring(menu->GetControl(0)->GetShortcutText().GetString()));
+    EXPECT_EQ(L"F9", std::wstring(menu->GetControl(1)->GetShortcutText().GetString()))
+        << "a button's own shortcut text wins over the accelerators";
+    menu->InternalRelease();
+}
+
 // A toolbar straight in a frame without dock bars takes its strip through the frame's layout.
 TEST(ToolBarSizeParent, ABarInAPlainFrameTakesTheTopStripOfItsLayout)
 {
