@@ -148,9 +148,18 @@ function(tarnwick_add_classic_look_test)
     endif()
     set(command bash ${CMAKE_SOURCE_DIR}/tests/support/classic-look.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
         ${C_FILTER})
+    # The programs' ordinary runs leave those cases out (GoogleTest reads GTEST_FILTER when no
+    # --gtest_filter is given; classic-look.sh gives one): there they could only skip, and a run's
+    # skipped cases are to name what the machine lacks, not what another test covers. The ordinary
+    # tests are declared by scripts CTest reads (tarnwick_add_test), so this one is read after them.
+    set(exclusions "")
     foreach(program IN LISTS C_PROGRAMS)
         list(APPEND command $<TARGET_FILE:${program}>)
+        string(APPEND exclusions
+            "set_tests_properties([==[${program}]==] PROPERTIES ENVIRONMENT [==[GTEST_FILTER=-${C_FILTER}]==])\n")
     endforeach()
+    file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${C_NAME}_exclusions.cmake CONTENT "${exclusions}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${C_NAME}_exclusions.cmake)
     if(NOT C_DESKTOP)
         add_test(NAME ${C_NAME} COMMAND ${command})
         set_tests_properties(${C_NAME} PROPERTIES LABELS "${C_LABELS}" RUN_SERIAL TRUE TIMEOUT ${C_TIMEOUT})
