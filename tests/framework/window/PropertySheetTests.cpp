@@ -75,7 +75,7 @@ bool WaitForPage(HWND sheet, int number, DWORD buttons)
     return WaitFor([&] { return PageNumber(sheet) == number && WizardButtons(sheet) == buttons; });
 }
 
-void Click(HWND sheet, int id) { ClickCentre(::GetDlgItem(sheet, id)); }
+bool Click(HWND sheet, int id) { return ClickCentre(::GetDlgItem(sheet, id)); }
 
 // The driver's last step after its closing input: a sheet that is still open because some input
 // went astray is cancelled, so the test fails on its checks instead of waiting for ever.
@@ -435,7 +435,9 @@ struct RefusalSeen {
     std::wstring prompt;
     bool stayedOnOne = false;
     bool focusOnNumber = false;
+    bool clickedAgain = false;
     bool leftAfterFix = false;
+    std::string afterFix;    // what the sheet showed when it stayed
 };
 
 TEST_F(PropertySheetTest, FailingExchangeOnLeavingShowsThePromptAndKeepsThePage)
@@ -464,14 +466,53 @@ TEST_F(PropertySheetTest, FailingExchangeOnLeavingShowsThePromptAndKeepsThePage)
         // typed while the foreground comes back from the prompt could go astray.
         // Under load the sheet was seen to stay behind after the prompt closed, the request above
         // notwithstanding: ask again until the foreground is the sheet's.
-        WaitFor([&] {
+        const bool sheetInFront = WaitFor([&] {
             if (::GetForegroundWindow() != hSheet)
                 ::SetForegroundWindow(hSheet);
             return ::IsWindowEnabled(hSheet) && ::GetForegroundWindow() == hSheet;
         });
         ::SetWindowTextW(number, L"42");
-        Click(hSheet, ID_WIZNEXT);
+        // The refused click left the pointer resting on Next while the prompt came and went over
+        // the sheet: the second click comes after a real move off the button and back onto it,
+        // which the sheet's thread is seen to take, so it goes to the button as a user's would.
+        RECT edit{};
+        ::GetWindowRect(number, &edit);
+        seen.clickedAgain = MovePointerTo(POINT{(edit.left + edit.right) / 2, (edit.top + edit.bottom) / 2}) &&
+                            Click(hSheet, ID_WIZNEXT);
         seen.leftAfterFix = WaitForPage(hSheet, 2, PSWIZB_BACK | PSWIZB_NEXT);
+        if (!seen.leftAfterFix) {
+            // What the sheet showed instead, for the failure message.
+            const HWND again = FindProcessWindow({L"#32770", kAppName});
+            auto describe = [](HWND w) {
+                if (!w)
+                    return std::string("none");
+                wchar_t cls[64] = {};
+                ::GetClassNameW(w, cls, 64);
+                DWORD process = 0;
+                const DWORD thread = ::GetWindowThreadProcessId(w, &process);
+                return Utf8(cls) + " \"" + Utf8(WindowText(w)) + "\" thread " + std::to_string(thread) +
+                       (process == ::GetCurrentProcessId() ? "" : " of process " + std::to_string(process)) +
+                       (::IsWindowVisible(w) ? "" : " hidden") +
+                       (::IsWindowEnabled(w) ? "" : " disabled");
+            };
+            RECT next{};
+            ::GetWindowRect(::GetDlgItem(hSheet, ID_WIZNEXT), &next);
+            GUITHREADINFO info{};
+            info.cbSize = sizeof(info);
+            ::GetGUIThreadInfo(::GetWindowThreadProcessId(hSheet, nullptr), &info);
+            POINT at{};
+            ::GetCursorPos(&at);
+            seen.afterFix = "page " + std::to_string(PageNumber(hSheet)) + ", the edit holds \"" +
+                            Utf8(WindowText(number)) + "\", " +
+                            (again ? "a prompt \"" + Utf8(MessageBoxText(again)) + "\" is up" : std::string("no prompt")) +
+                            ", sheet in front before the click " + (sheetInFront ? "yes" : "no") + "; now: sheet " +
+                            describe(hSheet) + ", foreground " + describe(::GetForegroundWindow()) + ", under Next " +
+                            describe(::WindowFromPoint(POINT{(next.left + next.right) / 2, (next.top + next.bottom) / 2})) +
+                            ", pointer " + std::to_string(at.x) + "," + std::to_string(at.y) + " Next at " +
+                            std::to_string(next.left) + "," + std::to_string(next.top) + ", the sheet thread's capture " +
+                            describe(info.hwndCapture) + ", active " + describe(info.hwndActive) + ", focus " +
+                            describe(info.hwndFocus);
+        }
         PressKeys({VK_ESCAPE});
         CloseSheet(hSheet);
     });
@@ -481,7 +522,8 @@ TEST_F(PropertySheetTest, FailingExchangeOnLeavingShowsThePromptAndKeepsThePage)
     EXPECT_EQ(seen.prompt, L"Enter an integer.");
     EXPECT_TRUE(seen.focusOnNumber);
     EXPECT_TRUE(seen.stayedOnOne);
-    EXPECT_TRUE(seen.leftAfterFix);
+    EXPECT_TRUE(seen.clickedAgain);
+    EXPECT_TRUE(seen.leftAfterFix) << seen.afterFix;
     EXPECT_EQ(first.number, 42);
 }
 
