@@ -794,8 +794,11 @@ void CXTPDockingPaneManager::HidePane(CXTPDockingPaneBase* object)
         static_cast<CXTPDockingPaneAutoHidePanel*>(parent)->CloseSlideOut(FALSE);
         return;
     }
+    // (moving the active group away tells the owner, who may end this manager there)
+    const std::shared_ptr<bool> alive = m_pAlive;
     m_pLayout->HideToAutoHide(object);
-    RecalcFrameLayout(nullptr, TRUE);
+    if (*alive)
+        RecalcFrameLayout(nullptr, TRUE);
 }
 
 void CXTPDockingPaneManager::HidePaneById(int id)

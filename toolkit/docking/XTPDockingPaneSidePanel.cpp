@@ -145,11 +145,22 @@ BOOL CXTPDockingPaneSidePanel::Init(CXTPDockingPaneBase* object, int direction, 
     group->SetDockingSite(this);
     group->m_szDocking = object->m_szDocking;
     AddContainer(group);
+    // The last pane leaving the active group tells the owner, who may apply another layout there
+    // or end the manager: the panel, its group and the pane stay alive to the end, and the move
+    // stops once one of them left the arrangement.
+    CXTPDockingPaneNodeHold keepThis(this);
+    CXTPDockingPaneNodeHold keepGroup(group);
     for (CXTPDockingPaneBase* node : panes) {
         auto* pane = static_cast<CXTPDockingPane*>(node);
-        if (CXTPDockingPaneBase* parent = pane->GetContainer())
+        if (CXTPDockingPaneBase* parent = pane->GetContainer()) {
+            CXTPDockingPaneNodeHold keepPane(pane);
             parent->RemovePane(pane);
+            if (!IsInOwnLayout() || !group->IsInOwnLayout() || !pane->IsInOwnLayout() || pane->GetContainer())
+                return FALSE;
+        }
         group->AddPane(pane, TRUE);
+        if (!IsInOwnLayout() || !group->IsInOwnLayout())
+            return FALSE;
     }
     OnFocusChanged();
     return TRUE;
@@ -355,7 +366,12 @@ void CXTPDockingPaneSidePanel::OnFocusChanged()
     if (!container)
         return;
     CXTPDockingPaneNodeHold hold(this);
+    // The group's check tells the owner of the activation: it may apply another layout there or
+    // end the manager, leaving this panel and its group out of the arrangement.
+    CXTPDockingPaneNodeHold holdContainer(container);
     container->OnFocusChanged();
+    if (!IsInOwnLayout() || !container->IsInOwnLayout() || container->GetContainer() != this)
+        return;
     const BOOL active = container->IsActive();
     if (active != m_bActive) {
         m_bActive = active;

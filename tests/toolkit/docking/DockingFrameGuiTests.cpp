@@ -894,13 +894,55 @@ public:
             return Manager().GetActivePane() == left;
         });
     }
-    // The bottom group in a side panel on the right, shown; false when it could not be.
+    // Pane 4001 takes the activation, as a press on its group's caption gives it before a drag.
+    bool ActivateBottom()
+    {
+        ClickAt(CentreOnScreen(bottom->GetChild()));
+        return PumpUntil([&] {
+            Idle();
+            return Manager().GetActivePane() == bottom;
+        });
+    }
+    // Drags the bottom group to a point (frame client coordinates) and drops it there: the drag's
+    // own loop takes the moves and the release queued for the frame.
+    void DragBottomGroupTo(CPoint to)
+    {
+        const HWND site = frame->m_hWnd;
+        ::PostMessageW(site, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y + 20));
+        ::PostMessageW(site, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+        ::PostMessageW(site, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+        const CPoint start = CentreOnScreen(Holder(bottom)->m_hWnd);
+        Manager().GetDockingContext()->Drag(Holder(bottom), start);
+    }
+    // A point on the bottom group's caption, clear of its buttons.
+    CPoint BottomCaption()
+    {
+        CRect group;
+        ::GetWindowRect(Holder(bottom)->m_hWnd, &group);
+        return CPoint(group.left + 24, group.top + Manager().GetPaintManager()->GetCaptionHeight() / 2 + 2);
+    }
+    // The bottom group hidden and slid out of its auto-hide panel; false when it did not come out.
+    bool SlideBottomOut()
+    {
+        Manager().HidePane(bottom);
+        Idle();
+        CXTPDockingPaneAutoHidePanel* panel = Layout()->m_wndPanels[xtpPaneDockBottom];
+        if (!panel)
+            return false;
+        Manager().ShowPane(bottom, FALSE);
+        return PumpUntil([&] {
+            Idle();
+            CXTPDockingPaneAutoHideWnd* out = panel->GetActiveWnd();
+            return out && ::IsWindowVisible(out->m_hWnd);
+        });
+    }
     // The side panel collapsed to its caption strip; false when it did not collapse.
     bool CollapseSidePanel()
     {
         sidePanel->Collapse(FALSE);
         return PumpUntil([&] { return sidePanel->IsCollapsed() && !sidePanel->IsExpanded(); });
     }
+    // The bottom group in a side panel on the right, shown; false when it could not be.
     bool ShowSidePanel()
     {
         sidePanel = static_cast<CXTPDockingPaneSidePanel*>(
@@ -1088,6 +1130,148 @@ const OwnerAnswerPlace kOwnerAnswerPlaces[] = {
          CPoint start = CentreOnScreen(t.Holder(t.bottom)->m_hWnd);
          t.Manager().GetDockingContext()->Drag(t.Holder(t.bottom), start);
      }},
+    // A group that holds the active pane moves by cloning: its panes leave it one by one, and the
+    // last one leaving tells the owner that the pane is no longer active.
+    {"TheActiveGroupsPin", xtpPaneActionDeactivated, [](DockingOwnerAnswerTest& t) { return t.ActivateBottom(); },
+     [](DockingOwnerAnswerTest& t) {
+         ClickAt(t.ButtonOnScreen(t.Holder(t.bottom), XTP_IDS_DOCKINGPANE_AUTOHIDE));
+     }},
+    {"TheActiveGroupDroppedBesideAnother", xtpPaneActionDeactivated,
+     [](DockingOwnerAnswerTest& t) { return t.ActivateBottom(); },
+     [](DockingOwnerAnswerTest& t) {
+         const CRect target = RectIn(t.frame->m_hWnd, t.Holder(t.left)->m_hWnd);
+         t.DragBottomGroupTo(CPoint(target.left + 4, target.CenterPoint().y));
+     }},
+    {"TheActiveGroupDroppedOutsideTheFrame", xtpPaneActionDeactivated,    // floats there
+     [](DockingOwnerAnswerTest& t) { return t.ActivateBottom(); },
+     [](DockingOwnerAnswerTest& t) {
+         CRect client;
+         ::GetClientRect(t.frame->m_hWnd, &client);
+         t.DragBottomGroupTo(CPoint(client.right + 60, client.CenterPoint().y));
+     }},
+    {"TheActiveGroupFloatingAsTheDragStarts", xtpPaneActionDeactivated,    // contents shown while dragging
+     [](DockingOwnerAnswerTest& t) {
+         t.Manager().m_bShowContentsWhileDragging = TRUE;
+         return t.ActivateBottom();
+     },
+     [](DockingOwnerAnswerTest& t) {
+         CRect client;
+         ::GetClientRect(t.frame->m_hWnd, &client);
+         t.DragBottomGroupTo(CPoint(client.right + 60, client.CenterPoint().y));
+     }},
+    {"TheActiveGroupDroppedAtTheViewsEdge", xtpPaneActionDeactivated,    // the drop's side panel
+     [](DockingOwnerAnswerTest& t) { return t.ActivateBottom(); },
+     [](DockingOwnerAnswerTest& t) {
+         t.Manager().CreateSidePanel(t.Holder(t.bottom), xtpPaneDockRight, CRect(0, 20, 180, 260));
+     }},
+    // A floating window's two groups docked back at once: the splitter's clone takes its groups'
+    // clones one after the other, and the first, active, group tells the owner as it empties.
+    {"TheActiveGroupOfAFloatingPairDocked", xtpPaneActionDeactivated,
+     [](DockingOwnerAnswerTest& t) {
+         if (!t.FloatBottom())
+             return false;
+         t.Manager().DockPane(t.left, xtpPaneDockRight, t.bottom);
+         t.Idle();
+         CXTPDockingPaneBase* pair = t.Holder(t.bottom)->GetContainer();
+         return pair && pair->GetType() == xtpPaneTypeSplitterContainer && t.Holder(t.left)->GetContainer() == pair &&
+                t.ActivateBottom();
+     },
+     [](DockingOwnerAnswerTest& t) { t.Manager().DockPane(t.Holder(t.bottom)->GetContainer(), xtpPaneDockTop); }},
+    // A pane attached to the active group becomes its selected tab and the active pane: the pane
+    // active before hears 15, the new one 14.
+    {"APaneAttachedToTheActiveGroupDeactivatesTheOther", xtpPaneActionDeactivated,
+     [](DockingOwnerAnswerTest& t) { return t.ActivateLeft(); },
+     [](DockingOwnerAnswerTest& t) { t.Manager().AttachPane(t.bottom, t.Holder(t.left)); }},
+    {"APaneAttachedToTheActiveGroupIsActivated", xtpPaneActionActivated,
+     [](DockingOwnerAnswerTest& t) { return t.ActivateLeft(); },
+     [](DockingOwnerAnswerTest& t) { t.Manager().AttachPane(t.bottom, t.Holder(t.left)); }},
+    // The focus check of a side panel asks its group first, which tells the owner.
+    {"ASidePanelsGroupTakesTheFocus", xtpPaneActionActivated,
+     [](DockingOwnerAnswerTest& t) { return t.ShowSidePanel() && t.ActivateLeft(); },
+     [](DockingOwnerAnswerTest& t) {
+         const HWND manager = t.Manager().m_hWnd;
+         ::SetFocus(t.bottom->GetChild());
+         ::SendMessageW(manager, DockFrameIdleMessage, 0, 0);
+     }},
+    {"ADockedGroupsCaptionDoubleClickedFloatsIt", 1,    // floated
+     [](DockingOwnerAnswerTest&) { return true; },
+     [](DockingOwnerAnswerTest& t) {
+         const CPoint caption = t.BottomCaption();
+         PumpUntil([] { return false; }, ::GetDoubleClickTime() + 50);    // no pairing with an earlier click
+         ClickAt(caption);
+         ClickAt(caption);
+     }},
+    {"TheCloseButtonOfADockedGroupClosed", xtpPaneActionClosed, [](DockingOwnerAnswerTest&) { return true; },
+     [](DockingOwnerAnswerTest& t) {
+         ClickAt(t.ButtonOnScreen(t.Holder(t.bottom), XTP_IDS_DOCKINGPANE_CLOSE));
+     }},
+    {"AFloatingWindowsCaptionDoubleClickedDocked", 5,    // docked
+     [](DockingOwnerAnswerTest& t) { return t.FloatBottom(); },
+     [](DockingOwnerAnswerTest& t) {
+         const CPoint caption = t.FloatingCaption();
+         PumpUntil([] { return false; }, ::GetDoubleClickTime() + 50);
+         ClickAt(caption);
+         ClickAt(caption);
+     }},
+    {"AGroupDraggedOntoAnothersCaption", 6,    // may it attach there
+     [](DockingOwnerAnswerTest&) { return true; },
+     [](DockingOwnerAnswerTest& t) {
+         const CRect target = RectIn(t.frame->m_hWnd, t.Holder(t.left)->m_hWnd);
+         t.DragBottomGroupTo(CPoint(target.CenterPoint().x, target.top + 8));
+     }},
+    {"AGroupDroppedOntoAnothersCaption", 7,    // attached
+     [](DockingOwnerAnswerTest&) { return true; },
+     [](DockingOwnerAnswerTest& t) {
+         const CRect target = RectIn(t.frame->m_hWnd, t.Holder(t.left)->m_hWnd);
+         t.DragBottomGroupTo(CPoint(target.CenterPoint().x, target.top + 8));
+     }},
+    {"AHiddenGroupDockedBack", 9,    // docked back
+     [](DockingOwnerAnswerTest& t) {
+         t.Manager().HidePane(t.bottom);
+         t.Idle();
+         return t.Layout()->m_wndPanels[xtpPaneDockBottom] != nullptr;
+     },
+     [](DockingOwnerAnswerTest& t) { t.Manager().ToggleDocking(t.Holder(t.bottom)); }},
+    {"ASlidOutGroupHiddenAgain", 11,    // collapsed
+     [](DockingOwnerAnswerTest& t) { return t.SlideBottomOut(); },
+     [](DockingOwnerAnswerTest& t) { t.Manager().HidePane(t.bottom); }},
+    {"ASlidOutGroupsAnimationEnds", 13,    // expanded
+     [](DockingOwnerAnswerTest& t) {
+         t.Manager().HidePane(t.bottom);
+         t.Idle();
+         return t.Layout()->m_wndPanels[xtpPaneDockBottom] != nullptr;
+     },
+     [](DockingOwnerAnswerTest& t) { t.Manager().ShowPane(t.bottom, FALSE); }},
+    {"ADockedGroupsCaptionPressed", xtpPaneActionDragging, [](DockingOwnerAnswerTest&) { return true; },
+     [](DockingOwnerAnswerTest& t) {
+         testsupport::PressButtonAt(t.BottomCaption(), testsupport::MouseButton::Left, true);
+     }},
+    {"ThePinOfADockedGroupPinned", xtpPaneActionPinned, [](DockingOwnerAnswerTest&) { return true; },
+     [](DockingOwnerAnswerTest& t) {
+         ClickAt(t.ButtonOnScreen(t.Holder(t.bottom), XTP_IDS_DOCKINGPANE_AUTOHIDE));
+     }},
+    {"ATabDraggedOutOfItsStrip", xtpPaneActionDetaching,
+     [](DockingOwnerAnswerTest& t) {
+         t.Manager().AttachPane(t.bottom, t.Holder(t.left));
+         t.Idle();
+         return t.Holder(t.bottom) == t.Holder(t.left) && t.Holder(t.left)->GetItemCount() == 2;
+     },
+     [](DockingOwnerAnswerTest& t) {
+         CXTPDockingPaneTabbedContainer* group = t.Holder(t.left);
+         for (int i = 0; i < group->GetItemCount(); ++i) {
+             if (group->GetItemPane(i) != t.bottom)
+                 continue;
+             CPoint tab = group->GetItem(i)->GetRect().CenterPoint();
+             ::ClientToScreen(group->m_hWnd, &tab);
+             testsupport::PressButtonAt(tab, testsupport::MouseButton::Left, true);
+             MovePointerTo(tab + CPoint(0, -80));
+             return;
+         }
+         ADD_FAILURE() << "no tab of pane 4001 in the group";
+     }},
+    {"ASplitterBarReleased", xtpPaneActionSplitterResized,
+     [](DockingOwnerAnswerTest& t) { return t.SideBar() != nullptr; },
+     [](DockingOwnerAnswerTest& t) { ClickAt(CentreOnScreen(t.SideBar()->m_hWnd)); }},
 };
 
 TEST_P(DockingOwnerAnswerTest, Bug_WhatSentTheNotificationTouchesNothingOfWhatTheAnswerEnded)
