@@ -15,6 +15,7 @@
 #include "framework/String.h"
 #include "toolkit/commandbars/XTPControlButton.h"
 #include "toolkit/commandbars/XTPControlPopup.h"
+#include "toolkit/foundation/XTPPropExchange.h"
 
 #include <memory>
 #include <vector>
@@ -47,6 +48,14 @@ public:
     BOOL IsVisible(DWORD mask = 0) const override;
     BOOL SetPopupOpen(BOOL open) override;
     void CopyFrom(CXTPControl* other, BOOL recursive = FALSE) override;
+    // A button loaded from a saved state (only a copy is ever loaded on its own: a group makes
+    // its own button) finds its group by id as a copy does.
+    void ExchangeProperties(CXTPPropExchange* px) override
+    {
+        CXTPControlPopup::ExchangeProperties(px);
+        if (px->IsLoading() && !m_pRibbonGroup)
+            m_bGroupById = TRUE;
+    }
     // The popup is made when it opens (XTPRibbonPopups.cpp), so a click or a tip opens it
     // although the button holds none yet.
     void OnClick(BOOL keyboard = FALSE, CPoint point = CPoint(0, 0)) override;

@@ -676,11 +676,9 @@ TEST_F(RibbonQuickAccessTest, Bug_TheCopyOfACollapsedGroupsButtonOutlivesItsGrou
         ASSERT_NE(nullptr, shown) << "the copy left the quick-access toolbar";
         CXTPRibbonGroup* group = shown->GetRibbonGroup();
         if (c.groupComesBack) {
-            // (a copy loaded from the state is a plain button; one that finds a group finds the
-            // loaded group of its id)
-            if (group) {
-                EXPECT_EQ(group, ribbon->FindGroup(id));
-            }
+            // The copy loaded with the state finds the loaded group of its id, as a copy does.
+            ASSERT_NE(nullptr, ribbon->FindGroup(id)) << "the loaded state has no group of the copy's id";
+            EXPECT_EQ(ribbon->FindGroup(id), group);
         } else {
             EXPECT_EQ(nullptr, group);
             EXPECT_TRUE(shown->IsVisible()) << "a copy without its group is a plain button";
