@@ -264,8 +264,9 @@ TEST_F(DockingFloatingTest, OneGroupTitlesTheWindowAndSeveralShowTheirCaptions)
 
 TEST_F(DockingFloatingTest, InactiveFloatingWindowsAreTranslucent)
 {
-    if (!Manager().m_pfnSetLayeredWindowAttributes)
-        GTEST_SKIP() << "no layered windows";
+    // (every system the program runs on has layered windows: a manager that found no
+    // SetLayeredWindowAttributes is at fault)
+    ASSERT_NE(nullptr, Manager().m_pfnSetLayeredWindowAttributes);
     Manager().SetFloatingFrameOpacity(128);
     CXTPDockingPaneMiniWnd* window = FloatGroup(4003, CRect(420, 200, 640, 400));
     ASSERT_NE(window, nullptr);

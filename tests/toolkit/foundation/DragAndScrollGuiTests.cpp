@@ -594,8 +594,9 @@ HRESULT WINAPI RecordingThemeDraw(HTHEME theme, HDC dc, int part, int state, con
 TEST(ScrollBarLooks, ThemedPartsAreTheVisualStylesParts)
 {
     CXTPWinThemeWrapper theme;
-    if (!theme.OpenThemeData(nullptr, L"SCROLLBAR") || !theme.IsAppThemed())
-        GTEST_SKIP() << "no visual style in this prefix";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
+    ASSERT_TRUE(theme.OpenThemeData(nullptr, L"SCROLLBAR")) << "the style has no \"SCROLLBAR\" class";
+    ASSERT_TRUE(theme.IsAppThemed());
     struct Orientation {
         const char* what;
         BOOL vertical;

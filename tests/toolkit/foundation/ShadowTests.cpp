@@ -110,8 +110,8 @@ TEST_F(ShadowWindowsTest, ShadowsLieAlongTheRightAndBottomEdgesInBothLooks)
     for (BOOL layered : {TRUE, FALSE}) {
         SCOPED_TRACE(layered ? "layered" : "solid strips");
         m_manager->SetLayered(layered);
-        if (layered && !m_manager->IsLayered())
-            GTEST_SKIP() << "UpdateLayeredWindow is missing";
+        // (every system the program runs on has UpdateLayeredWindow)
+        ASSERT_EQ(layered, m_manager->IsLayered());
         const int w = layered ? 4 : 2;
         CWnd* popup = MakePopup(CRect(100, 100, 300, 250));
         m_manager->SetShadowForWindow(popup, CRect(0, 0, 0, 0), 0);

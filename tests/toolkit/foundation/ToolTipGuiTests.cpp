@@ -260,8 +260,7 @@ TEST_F(ToolTipTest, ATipAtTheBottomOfTheWorkAreaShowsAboveTheCursor)
     ::GetWindowRect(TipWindow(), &tip);
     POINT cursor{};
     ::GetCursorPos(&cursor);
-    if (cursor.y + 21 + tip.Height() <= work.bottom - 4)
-        GTEST_SKIP() << "the work area leaves room below the cursor";
+    ASSERT_GT(cursor.y + 21 + tip.Height(), work.bottom - 4) << "the host left room below the cursor: nothing to test";
     EXPECT_EQ(tip.bottom, cursor.y - 3);
     EXPECT_LE(tip.bottom, work.bottom - 4);
 }

@@ -967,8 +967,8 @@ TEST(OfficeThemes, CheckBoxTakesTheBaseLookWhileTheButtonStyleIsActive)
     ThemePtr office = MakeTheme(1);
     office->m_bUseButtonTheme = TRUE;
     office->RefreshMetrics();
-    if (!office->GetButtonTheme()->GetThemeHandle())
-        GTEST_SKIP() << "no visual style is active: the classic runner covers the Office box";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
+    ASSERT_NE(nullptr, office->GetButtonTheme()->GetThemeHandle()) << "the theme opened no \"BUTTON\" style";
     ThemePtr classic = MakeTheme(0);
     classic->m_bUseButtonTheme = TRUE;
     classic->RefreshMetrics();
