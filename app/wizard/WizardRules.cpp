@@ -167,7 +167,8 @@ bool AppendSwitch(CString& arguments, const CString& tag)
 
 bool IsValidOutputFileName(const CString& name)
 {
-    return name.FindOneOf(L"\\/*:?\"<>|") < 0;
+    // a device name would send the package to the device, and the build report success
+    return name.FindOneOf(L"\\/*:?\"<>|") < 0 && !IsDeviceName(name);
 }
 
 const wchar_t* FinishTextForMode(int mode)

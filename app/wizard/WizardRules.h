@@ -62,7 +62,8 @@ bool IsWebAddressTag(const CString& tag);
 // the arguments already contain it; true when it was added.
 bool AppendSwitch(CString& arguments, const CString& tag);
 
-// The nine characters an output file name may not hold: \ / * : ? " < > |.
+// The nine characters an output file name may not hold: \ / * : ? " < > |; nor may it be a device
+// name (NUL, CON, COM1, ..., with or without an extension).
 bool IsValidOutputFileName(const CString& name);
 
 // The finish page's text for a mode; null for the repackage mode, whose text stays.

@@ -201,6 +201,10 @@ TEST(WizardRules, OutputFileNamesRefuseTheNinePathCharacters)
     for (const wchar_t* bad : {L"a\\b.msi", L"a/b.msi", L"a*.msi", L"c:x.msi", L"a?.msi", L"\"a\".msi", L"<a>.msi",
                                L"a>b", L"a|b"})
         EXPECT_FALSE(IsValidOutputFileName(bad)) << Utf8(bad);
+    // a device name writes the package to the device: the build "succeeded" and left no file
+    for (const wchar_t* device : {L"NUL", L"nul.msi", L"Com1.msi", L"CON .msi"})
+        EXPECT_FALSE(IsValidOutputFileName(device)) << Utf8(device);
+    EXPECT_TRUE(IsValidOutputFileName(L"Nullsoft.msi"));
 }
 
 TEST(WizardRules, ATypedLocationBecomesAFullPathOrIsRefusedWithItsReason)
