@@ -23,7 +23,9 @@ constexpr int kRounds = 5;
 
 std::string MakeDocument()
 {
-    std::string text = "<?xml version=\"1.0\"?>\r\n<Settings>";
+    // xml:space keeps the white space between the elements in every DOM: it is what the
+    // re-indenting replaces
+    std::string text = "<?xml version=\"1.0\"?>\r\n<Settings xml:space=\"preserve\">";
     char line[128];
     for (int i = 0; i < kElements; ++i) {
         std::snprintf(line, sizeof(line), "\r\n\t<Item Name=\"Item %05d\" Value=\"%d\">some text of item %d</Item>",
