@@ -593,8 +593,15 @@ void ExchangeControlTemplateSet(CXTPPropExchange* px, const wchar_t* name, CXTPC
     map.RemoveAll();
     long count = 0;
     ExchangeLongPropertyDefault(section.Get(), L"Count", count, 0);
-    if (count <= 0 || count > 0xFFFF || !XTPCountFits(section.Get(), static_cast<DWORD>(count), 0xFFFF))
+    if (count == 0)
         return;
+    if (count < 0 || count > 0xFFFF || !XTPCountFits(section.Get(), static_cast<DWORD>(count), 0xFFFF)) {
+        // A keyed store simply has no set; a positional one cannot pass over the ids it does not
+        // read, and whatever followed them would be read from the wrong place.
+        if (!section->AllowsOmittedValues())
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        return;
+    }
     // Room for every id the count promises (the map never grows its table by itself).
     map.InitHashTable(static_cast<UINT>(count + count / 2) | 1u);
     for (long i = 0; i < count; ++i) {
@@ -870,8 +877,13 @@ LRESULT SendControlNotification(CXTPControl* control, CWnd* window, UINT code, N
     record->hdr.code = code;
     record->pControl = control;
 
+    const HWND target = window->GetSafeHwnd();
     if (LRESULT answer = window->SendMessage(XTPWM_CONTROLNOTIFY, id, reinterpret_cast<LPARAM>(record)))
         return answer;
+    // A handler that closed the window (a frame deletes itself with it) answers 0: nothing of it,
+    // nor of the control, is asked again.
+    if (!::IsWindow(target))
+        return 0;
     // The ON_NOTIFY entries of the window's command road (the frame, its view, the document).
     LRESULT result = 0;
     AFX_NOTIFY notify = {&result, &record->hdr};

@@ -215,3 +215,48 @@ TEST_F(CommandBarsStateMergeTest, ADamagedCustomIconFailsTheControlsStreamAndMer
     EXPECT_EQ(kIconId, running->GetControls()->GetAt(1)->GetCustomIconId());
     bars->RemoveToolBar(running);
 }
+
+// The document-template sets of a control sit in the middle of its positional data as a count
+// and that many ids. A count beyond any set fails the whole load, instead of the ids being passed
+// over unread and what follows being read from their place (here nothing follows the count but the
+// control's remaining keys, so a reader that gave up on the set would merge the stream as whole).
+TEST_F(CommandBarsStateMergeTest, ADocumentTemplateSetWithAnImpossibleCountFailsTheControlsStream)
+{
+    constexpr LONG kTemplateId = 0x7B5A;
+    CXTPToolBar* running = bars->CreateToolBar(L"Templates", xtpBarTop);
+    ASSERT_NE(nullptr, running);
+    running->SetBarID(kMergedBarId);
+    const UINT ids[] = {ID_SAMPLE_COUNT, ID_SAMPLE_ORPHAN, ID_SAMPLE_ALT};
+    running->BuildFromCommandIds(ids, 3);
+    running->GetControls()->GetAt(1)->GetDocTemplatesExcluded().SetAt(static_cast<UINT>(kTemplateId), TRUE);
+
+    CMemFile stream;
+    XTP_COMMANDBARS_PROPEXCHANGE_PARAM params;
+    params.bSaveOnlyCustomized = FALSE;
+    params.pCommandBars = bars;
+    ASSERT_TRUE(bars->SaveControlsStream(&stream, params));
+    const std::vector<BYTE> bytes = stream.Data();
+
+    // "Count" 1 and "Id0": the count becomes 65537 and the id goes.
+    const BYTE set[8] = {1, 0, 0, 0, 0x5A, 0x7B, 0, 0};
+    const auto found = std::search(bytes.begin(), bytes.end(), std::begin(set), std::end(set));
+    ASSERT_NE(bytes.end(), found) << "the stream holds no template set";
+    const size_t at = static_cast<size_t>(found - bytes.begin());
+    std::vector<BYTE> damaged(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    const BYTE count[4] = {1, 0, 1, 0};
+    damaged.insert(damaged.end(), std::begin(count), std::end(count));
+    damaged.insert(damaged.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at + 8), bytes.end());
+
+    running->GetControls()->Remove(running->GetControls()->GetAt(2));
+    const std::vector<int> before = MergeTestIds(running->GetControls());
+    CMemFile bad(damaged.data(), static_cast<UINT>(damaged.size()));
+    EXPECT_FALSE(bars->LoadControlsFromFile(&bad, TRUE)) << "a stream with an impossible template count loaded";
+    EXPECT_EQ(before, MergeTestIds(running->GetControls())) << "the damaged stream was merged";
+
+    CMemFile good(bytes.data(), static_cast<UINT>(bytes.size()));
+    EXPECT_TRUE(bars->LoadControlsFromFile(&good, TRUE));
+    ASSERT_EQ((std::vector<int>{ID_SAMPLE_COUNT, ID_SAMPLE_ORPHAN, ID_SAMPLE_ALT}), MergeTestIds(running->GetControls()));
+    BOOL excluded = FALSE;
+    EXPECT_TRUE(running->GetControls()->GetAt(1)->GetDocTemplatesExcluded().Lookup(static_cast<UINT>(kTemplateId), excluded));
+    bars->RemoveToolBar(running);
+}
