@@ -1,5 +1,6 @@
 #include "app/OpenedPackages.h"
 
+#include "engine/files/FileReplacement.h"
 #include "engine/files/PathHelpers.h"
 
 #include <algorithm>
@@ -124,13 +125,20 @@ bool COpenedPackages::Save(const CString& listFile, const CProjects& projects)
     std::wstring text(1, kByteOrderMark);
     for (const CString& path : m_paths)
         text.append(path.GetString()).append(L"\r\n");
-    HANDLE file = ::CreateFileW(listFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Written beside the list and renamed over it whole: a list cut short by a failed write would
+    // drop the mark of an opened package, and deleting that package would then take its folder.
+    CFileReplacement replacement(listFile);
+    if (replacement.Error() != 0)
+        return false;
+    HANDLE file = ::CreateFileW(replacement.Path(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     const DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
     DWORD written = 0;
-    const bool ok = ::WriteFile(file, text.data(), bytes, &written, nullptr) && written == bytes;
-    return ::CloseHandle(file) && ok;
+    const bool ok = ::WriteFile(file, text.data(), bytes, &written, nullptr) && written == bytes &&
+                    ::FlushFileBuffers(file);
+    return ::CloseHandle(file) && ok && replacement.Commit() == 0;
 }
 
 void COpenedPackages::Add(const CString& packagePath)
