@@ -38,6 +38,16 @@ void RibbonSetHidden(CXTPControl* control, DWORD flag, BOOL hidden)
     control->SetHideFlags(hidden ? flags | flag : flags & ~flag);
 }
 
+// Where the caption's room for the title and the context headers begins beside a quick-access
+// toolbar above the ribbon: the band ends at its last command, and the customize button stands
+// after it (with 2 pixels to spare); without the button 12 pixels are kept.
+int RibbonCaptionLeftOfQuickAccess(const CRect& quickAccess, const CXTPControl* customize)
+{
+    if (customize && !(customize->GetHideFlags() & xtpHideWrap))
+        return quickAccess.right + customize->GetRect().Width() + 2;
+    return quickAccess.right + 12;
+}
+
 }    // namespace
 
 CSize CXTPRibbonBar::CalcDockedSize(int length, DWORD layoutFlags)
@@ -343,10 +353,7 @@ void CXTPRibbonBar::LayoutCaptionArea()
         if (m_pControlSystemButton)
             avoid = m_pControlSystemButton->GetRect();
     } else {
-        const int customize = m_pControlQuickAccess && !(m_pControlQuickAccess->GetHideFlags() & xtpHideWrap)
-                                  ? m_pControlQuickAccess->GetRect().Width() + 2
-                                  : 12;
-        area.left = m_rcQuickAccess.right + customize;
+        area.left = RibbonCaptionLeftOfQuickAccess(m_rcQuickAccess, m_pControlQuickAccess);
         avoid = m_rcQuickAccess;
     }
     area.top += GetFrameTopBorder();
@@ -464,7 +471,7 @@ void CXTPRibbonBar::LayoutContextHeaders()
         return;
     int left = m_rcHeader.left;
     if (m_bShowQuickAccessToolBar && !m_bQuickAccessBelow && !m_pFrameHook)
-        left = m_rcQuickAccess.right + 2;
+        left = RibbonCaptionLeftOfQuickAccess(m_rcQuickAccess, m_pControlQuickAccess);
     CXTPRibbonTabContextHeader* current = nullptr;
     for (int i = 0; i < GetTabCount(); i++) {
         CXTPRibbonTab* tab = GetTab(i);

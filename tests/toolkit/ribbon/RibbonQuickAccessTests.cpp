@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -495,6 +496,58 @@ TEST_F(RibbonQuickAccessTest, CustomizeButtonTogglesOfferedCommands)
     const std::vector<int> rest(all.begin() + 1, all.end());
     ASSERT_TRUE(PumpUntil([&] { return QuickAccessIds() == rest && !ribbon->IsTrackingMode(); }))
         << "the checked command was not removed";
+}
+
+// Bug: with the toolbar above the ribbon of a frame the ribbon does not paint, the context
+// headers began 2 pixels after the toolbar's last command, over the customize button that stands
+// there (or the more button in its place once commands overflow), and a click on that button
+// selected the header's first tab instead. The headers begin after the customize button's width
+// + 2, or 12 pixels after the last command when the customize button is hidden.
+TEST_F(RibbonQuickAccessTest, Bug_ContextHeadersLeaveTheCustomizeAndMoreButtonsClickable)
+{
+    ribbon->AddTab(L"Design", 3)->SetContextTab(1, L"Table Tools");
+    ribbon->AddTab(L"Layout", 4)->SetContextTab(1, L"Table Tools");
+    // Enough commands to overflow a narrow frame.
+    for (int i = 10; i < 19; i++)
+        ribbon->GetQuickAccessControls()->Add(xtpControlButton, ID_RIBBON_QUICK_FIRST + i);
+    Show();
+    ASSERT_FALSE(ribbon->GetFrameHook());
+    ASSERT_TRUE(ribbon->IsCaptionVisible());
+    ASSERT_FALSE(ribbon->IsQuickAccessBelowRibbon());
+    CXTPControl* customize = ribbon->GetControlQuickAccess();
+    CXTPControl* more = ribbon->GetControlQuickAccessMore();
+    const struct {
+        const char* name;
+        int frameWidth;
+        BOOL overflow;    // the more button stands in the customize button's place
+    } rows[] = {{"every command shown", 1000, FALSE}, {"commands overflow", 340, TRUE}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ribbon->SetSelectedTab(home);
+        frame->SetWindowPos(nullptr, 0, 0, row.frameWidth, 600, SWP_NOZORDER | SWP_NOMOVE);
+        Relayout();
+        ASSERT_EQ(row.overflow, (customize->GetHideFlags() & xtpHideWrap) != 0);
+        ASSERT_EQ(row.overflow, !(more->GetHideFlags() & xtpHideWrap));
+        ASSERT_EQ(1, ribbon->GetContextHeaders()->GetCount());
+        const CRect header = ribbon->GetContextHeaders()->GetAt(0)->m_rcRect;
+        const CRect band = ribbon->GetQuickAccessRect();
+        CXTPControl* button = row.overflow ? more : customize;
+        const CRect buttonRect = button->GetRect();
+        ASSERT_GE(buttonRect.left, band.right) << "the button stands after the band's last command";
+        // (the header would lie further right of its own accord: the tabs of its run are not there)
+        const int expectedLeft = row.overflow ? band.right + 12 : band.right + customize->GetRect().Width() + 2;
+        EXPECT_EQ(expectedLeft, header.left);
+
+        // A real click on the part of the button that the header leaves free opens its popup.
+        const int right = std::min(static_cast<int>(buttonRect.right), expectedLeft);
+        ASSERT_LT(buttonRect.left, right);
+        ASSERT_TRUE(ClickClient(ribbon->GetSafeHwnd(), CPoint((buttonRect.left + right) / 2, buttonRect.CenterPoint().y)));
+        auto popupTracks = [button] { return button->GetSubBar() && button->GetSubBar()->IsTrackingMode(); };
+        EXPECT_TRUE(PumpUntil(popupTracks)) << "the button's popup did not open";
+        EXPECT_EQ(home, ribbon->GetSelectedTab()) << "the click selected the header's tab";
+        CXTPCommandBars::EndAllTracking();
+        ASSERT_TRUE(PumpUntil([&] { return !popupTracks(); }));
+    }
 }
 
 // ---- the more button -----------------------------------------------------------------------------------
