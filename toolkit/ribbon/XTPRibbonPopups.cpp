@@ -293,6 +293,7 @@ CXTPRibbonGroupPopupToolBar::CXTPRibbonGroupPopupToolBar(CXTPRibbonGroup* group)
     CXTPRibbonScrollableBar::m_pParent = this;
     m_pRibbonBar = group->GetRibbonBar();
     m_pParentGroup = group;
+    m_pParentGroup->InternalAddRef();
     RibbonPopupAdopt(this, m_pRibbonBar);
     CXTPRibbonPaintManager* painter = m_pRibbonBar ? m_pRibbonBar->GetOwnerPaintManager() : nullptr;
     const int captionHeight = painter ? painter->GetGroupCaptionHeight() : 17;
@@ -317,6 +318,8 @@ CXTPRibbonGroupPopupToolBar::~CXTPRibbonGroupPopupToolBar()
         m_pRibbonGroup->InternalRelease();
         m_pRibbonGroup = nullptr;
     }
+    m_pParentGroup->InternalRelease();
+    m_pParentGroup = nullptr;
 }
 
 CSize CXTPRibbonGroupPopupToolBar::ComputeLayout(int, DWORD)

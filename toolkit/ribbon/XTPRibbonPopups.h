@@ -85,5 +85,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     CXTPRibbonGroup* m_pRibbonGroup = nullptr;   // one reference: the copy shown
-    CXTPRibbonGroup* m_pParentGroup = nullptr;   // not owned: the ribbon's group
+    // One reference: the ribbon's group. The application may remove it (or its tab) while this
+    // popup is open, from a quick-access copy of its button; it then stays readable, detached.
+    CXTPRibbonGroup* m_pParentGroup = nullptr;
 };

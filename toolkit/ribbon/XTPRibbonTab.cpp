@@ -407,7 +407,17 @@ void CXTPRibbonControlTab::SetSelectedItem(CXTPTabManagerItem* item)
     if (ribbon->GetKeyboardTipsLevel() > 1)
         ribbon->CloseOwnerKeyboardTips();
     auto* tab = static_cast<CXTPRibbonTab*>(item);
-    if (ribbon->OnTabChanging(tab))
+    // The site answers the change before it happens and hears of it after; its handler may
+    // remove the tab being selected, the ribbon or the whole frame. All three are held, and the
+    // change goes on only while the tab is still on this strip and the ribbon's window lives.
+    CXTPReferenceHold<CXTPControl> holdThis(this);
+    CXTPReferenceHold<CXTPCommandBar> holdRibbon(ribbon);
+    CXTPReferenceHold<CCmdTarget> holdTab(tab);
+    const HWND ribbonWindow = ribbon->GetSafeHwnd();
+    auto stillHere = [&] {
+        return ::IsWindow(ribbonWindow) && GetRibbonBar() == ribbon && (!tab || tab->GetTabManager() == this);
+    };
+    if (ribbon->OnTabChanging(tab) || !stillHere())
         return;
 
     // Under the redraw lock the visibility switch, the selection and the update redraw once.
@@ -420,9 +430,11 @@ void CXTPRibbonControlTab::SetSelectedItem(CXTPTabManagerItem* item)
     ribbon->UnlockRedraw();
 
     ribbon->OnTabChanged(tab);
+    if (!stillHere())
+        return;
     NotifySite(XTP_RIBBON_TCN_SELCHANGED);
-    if (tab)
-        RaiseWinEvent(kRibbonTabFocusEvent, ribbon->GetSafeHwnd(), OBJID_CLIENT, tab->GetIndex() + 1);
+    if (tab && stillHere())
+        RaiseWinEvent(kRibbonTabFocusEvent, ribbonWindow, OBJID_CLIENT, tab->GetIndex() + 1);
 }
 
 CXTPTabPaintManager* CXTPRibbonControlTab::GetPaintManager() const
