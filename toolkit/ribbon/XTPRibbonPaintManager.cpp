@@ -785,6 +785,24 @@ void CXTPRibbonPaintManager::DrawSystemPopupBarButton(CDC* dc, CXTPControl* cont
     RibbonDrawImageFrame(dc, RibbonImage(L"RIBBONSYSTEMMENUBUTTON"), control->GetRect(),
                          XTPRibbonSystemMenuButtonFrame(RibbonControlState(control)), 2, CRect(2, 2, 2, 2),
                          kRibbonTransparent);
+    // The button itself draws nothing more, so its icon and caption come here, over the image:
+    // without them (and with no style loaded, without the image too) the button would be blank.
+    CXTPPaintManager* paintManager = control->ResolvePaintManager();
+    if (!paintManager)
+        paintManager = m_pPaintManager;
+    CRect rect = control->GetRect();
+    rect.DeflateRect(3, 0);
+    if (CXTPImageManagerIcon* icon = control->GetIconId() > 0 || control->GetID() > 0 ? control->GetIcon(16) : nullptr) {
+        const int y = (rect.top + rect.bottom - 16) / 2;
+        icon->Draw(dc->GetSafeHdc(), rect.left, y,
+                   control->GetEnabled() ? icon->GetNormalImage() : icon->GetDisabledImage(), 16, 16);
+        rect.left += 16 + 3;
+    }
+    dc->SetBkMode(TRANSPARENT);
+    if (paintManager)
+        dc->SetTextColor(paintManager->GetControlTextColor(control));
+    CString caption = control->GetCaption();
+    dc->DrawText(caption, &rect, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
 }
 
 void CXTPRibbonPaintManager::FillSystemPopupBar(CDC* dc, CXTPPopupBar* popupBar)

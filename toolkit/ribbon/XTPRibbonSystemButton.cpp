@@ -237,24 +237,12 @@ CSize CXTPRibbonControlSystemPopupBarButton::Measure(CDC* dc)
 void CXTPRibbonControlSystemPopupBarButton::Draw(CDC* dc)
 {
     CXTPRibbonPaintManager* painter = SystemMenuRibbonPainter(this);
-    CXTPPaintManager* paintManager = SystemMenuPaintManager(this);
-    if (!IsInSystemPopup() || !painter || !paintManager) {
+    if (!IsInSystemPopup() || !painter) {
         CXTPControlButton::Draw(dc);
         return;
     }
+    // The ribbon painter draws the whole button, face, icon and caption, each theme in its own way.
     painter->DrawSystemPopupBarButton(dc, this);
-    CRect rect = GetRect();
-    rect.DeflateRect(3, 0);
-    if (CXTPImageManagerIcon* icon = GetIconId() > 0 || GetID() > 0 ? GetIcon(16) : nullptr) {
-        const int y = (rect.top + rect.bottom - 16) / 2;
-        icon->Draw(dc->GetSafeHdc(), rect.left, y, GetEnabled() ? icon->GetNormalImage() : icon->GetDisabledImage(),
-                   16, 16);
-        rect.left += 16 + 3;
-    }
-    dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor(paintManager->GetControlTextColor(this));
-    CString caption = GetCaption();
-    dc->DrawText(caption, &rect, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
 }
 
 // ---- list items ----------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/foundation/XTPHookManager.h"
+#include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/ribbon/XTPRibbonBackstageView.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonControls.h"
@@ -153,6 +154,117 @@ TEST_F(RibbonSystemTest, RoundButtonOpensMenuWithBottomButtonsRightToLeft)
     ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
     ASSERT_TRUE(testsupport::PumpUntil([menu] { return !menu->GetSafeHwnd(); }));
 }
+
+// The application menu under the plain command-bar themes 0 and 7, whose ribbon painter draws from
+// the system colours.
+class RibbonSystemMenuThemeTest : public RibbonSystemTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        RibbonSystemTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        CXTPPaintManager* theme = CreatePaintTheme(GetParam());
+        ASSERT_NE(nullptr, theme);
+        theme->RefreshMetrics();
+        frame->GetCommandBars()->SetPaintManager(theme);
+        theme->InternalRelease();
+        // (the sample frame handles none of the menu's commands)
+        frame->GetCommandBars()->GetCommandBarsOptions()->bDisableCommandIfNoHandler = FALSE;
+        Relayout();
+    }
+};
+
+// A 16-pixel icon of one opaque colour.
+HICON SolidIcon(COLORREF colour)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = 16;
+    info.bmiHeader.biHeight = 16;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP colourBitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    auto* pixels = static_cast<DWORD*>(bits);
+    for (int i = 0; i < 16 * 16; ++i)
+        pixels[i] = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+    const WORD maskBits[16] = {};
+    HBITMAP mask = ::CreateBitmap(16, 16, 1, 1, maskBits);
+    ICONINFO iconInfo{};
+    iconInfo.fIcon = TRUE;
+    iconInfo.hbmColor = colourBitmap;
+    iconInfo.hbmMask = mask;
+    HICON icon = ::CreateIconIndirect(&iconInfo);
+    ::DeleteObject(colourBitmap);
+    ::DeleteObject(mask);
+    return icon;
+}
+
+// Bug: under the plain themes a bottom button of the application menu drew its icon and caption
+// twice, once through the theme's normal control drawing and once more centred by the button
+// itself, a pixel apart: the caption came out smeared. Drawn once, the button shows as many
+// pixels of the text colour as its caption drawn once in the control's font, and its icon once.
+TEST_P(RibbonSystemMenuThemeTest, Bug_BottomButtonDrawsItsIconAndCaptionOnce)
+{
+    const COLORREF iconColour = RGB(200, 30, 40);
+    HICON icon = SolidIcon(iconColour);
+    ASSERT_NE(nullptr, icon);
+    const int exitId = ID_RIBBON_QUICK_FIRST + 1;
+    ASSERT_TRUE(frame->GetCommandBars()->ResolveImageManager()->SetIcon(icon, exitId, 16, 16));
+    ::DestroyIcon(icon);
+    CXTPRibbonSystemPopupBar* menu = MakeMenu();
+    // Commands with captions, so that the menu is wider than its bottom button.
+    for (int i = 0; i < 3; ++i)
+        menu->GetControl(i)->SetCaption(L"A command of the application menu");
+    auto* exitButton = menu->GetControls()->AddPrepared(new CXTPRibbonControlSystemPopupBarButton, exitId);
+    const CString caption = L"Exit the program";
+    exitButton->SetCaption(caption);
+
+    ASSERT_NE(nullptr, OpenMenu());
+    CRect client;
+    menu->GetClientRect(&client);
+    const CRect rect = exitButton->GetRect();
+    ASSERT_TRUE(exitButton->GetEnabled());
+    ASSERT_GE(rect.left, 0);
+    ASSERT_LE(rect.right, client.right);
+    auto shown = testsupport::PrintClient(menu->GetSafeHwnd());
+    CXTPPaintManager* paintManager = exitButton->ResolvePaintManager();
+    const COLORREF text = paintManager->GetControlTextColor(exitButton);
+    auto countIn = [](const testsupport::DibCanvas& canvas, const CRect& area, COLORREF colour) {
+        int count = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                count += canvas.At(x, y) == colour;
+        return count;
+    };
+
+    // The caption once, in the control's font, in the text colour on white.
+    testsupport::DibCanvas once(rect.Width(), rect.Height());
+    {
+        CDC dc;
+        dc.Attach(once.DC());
+        CFont* font = paintManager->GetControlFont(exitButton);
+        HGDIOBJ old = ::SelectObject(once.DC(), font->GetSafeHandle());
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(text);
+        CRect area(0, 0, rect.Width(), rect.Height());
+        dc.DrawText(caption, &area, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+        ::SelectObject(once.DC(), old);
+        dc.Detach();
+    }
+    const int captionPixels = countIn(once, CRect(0, 0, rect.Width(), rect.Height()), text);
+    ASSERT_GT(captionPixels, 20);
+    EXPECT_EQ(captionPixels, countIn(*shown, rect, text)) << "pixels of the text colour in the button";
+    EXPECT_EQ(16 * 16, countIn(*shown, rect, iconColour)) << "pixels of the icon's colour in the button";
+
+    ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(testsupport::PumpUntil([menu] { return !menu->GetSafeHwnd(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandBarThemes, RibbonSystemMenuThemeTest, ::testing::Values(0, 7),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Theme" + std::to_string(info.param); });
 
 // Any popup bar the system button opens, not only the application menu, lets the pointer through
 // over the button: where it covers the button the window under the pointer is the ribbon, so the
@@ -647,6 +759,41 @@ TEST_F(RibbonBackstageTest, PressOnATabClosesTheView)
         EXPECT_FALSE(XTPKeyboardManager()->IsHookTarget(view));
         EXPECT_TRUE(testsupport::PumpUntil([&] { return ribbon->GetSelectedTab() == row.tab; }));
     }
+}
+
+// On a minimised ribbon too a press on a tab closes the view first; the press then opens the
+// tab's popup, as it does with no view open.
+TEST_F(RibbonBackstageTest, PressOnATabOfAMinimisedRibbonClosesTheViewAndOpensTheTabsPopup)
+{
+    CXTPRibbonTab* home = ribbon->GetTab(0);
+    CXTPRibbonTab* view2 = ribbon->AddTab(L"&View", 2);
+    AddLargeButton(view2->GetGroups()->Add(L"Show", 101), 1);
+    ribbon->SetMinimized(TRUE);
+    Relayout();
+    CXTPRibbonControlTab* strip = ribbon->GetControlTab();
+    struct Row {
+        const char* what;
+        CXTPRibbonTab* tab;
+    } rows[] = {{"selected tab", home}, {"another tab", view2}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // A click elsewhere first: two clicks on the button in a row would be a double click.
+        ASSERT_TRUE(testsupport::ClickAt(ScreenCentre(CWnd::FromHandle(standIn), CRect(0, 0, 20, 20))));
+        ASSERT_TRUE(testsupport::PumpUntil([this] { return !ribbon->IsTrackingMode(); }));
+        ASSERT_TRUE(OpenView());
+        ASSERT_FALSE(::IsWindowVisible(StatusBar()));
+        CRect tabRect = row.tab->GetRect();
+        ASSERT_FALSE(tabRect.IsRectEmpty());
+        ASSERT_TRUE(testsupport::ClickAt(ScreenCentre(ribbon, tabRect)));
+        EXPECT_TRUE(testsupport::PumpUntil([this] { return !view->GetSafeHwnd(); }));
+        EXPECT_FALSE(ribbon->IsBackstageViewVisible());
+        EXPECT_TRUE(::IsWindowVisible(StatusBar()));
+        EXPECT_TRUE(testsupport::PumpUntil([&] {
+            return ribbon->GetSelectedTab() == row.tab && strip->GetSubBar() && strip->GetSubBar()->IsTrackingMode();
+        }));
+    }
+    CXTPCommandBars::EndAllTracking();
+    EXPECT_TRUE(testsupport::PumpUntil([this] { return !ribbon->IsTrackingMode(); }));
 }
 
 // The frame destroyed while the view is open: the view leaves the keyboard manager (the frame's
