@@ -96,22 +96,6 @@ void CBuildDialog::OnBrowse()
 
 void CBuildDialog::OnOK()
 {
-    // A blank choice would be saved as -1: refused like a bad folder, with the focus on its box.
-    const struct {
-        int id;
-        const wchar_t* message;
-    } choices[] = {
-        {IDC_DEPLOYMENT_METHOD, L"Invalid Deployment method"},
-        {IDC_MEDIA, L"Invalid Package files"},
-    };
-    for (const auto& choice : choices) {
-        CWnd* combo = GetDlgItem(choice.id);
-        if (combo && combo->SendMessage(CB_GETCURSEL) == CB_ERR) {
-            AfxMessageBox(choice.message, MB_OK | MB_ICONINFORMATION);
-            GotoDlgCtrl(combo);
-            return;
-        }
-    }
     CString folder;
     GetDlgItemText(IDC_OUTPUT_FOLDER, folder);
     TrimTrailingBackslashes(folder);

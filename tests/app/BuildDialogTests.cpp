@@ -181,9 +181,9 @@ TEST(BuildDialogWindow, CancelChangesNothingAndTheDebugOptionShowsForAScript)
 }
 
 // A package file damaged in its two choices: loaded, it shows the new package's choices instead
-// of blank boxes; a box left blank all the same is refused at Build Package with the focus on it,
-// since it would be saved as -1.
-TEST(BuildDialogWindow, Bug_ADamagedPackageFileShowsNoBlankChoiceAndABlankOneIsRefused)
+// of blank boxes. Build Package checks only the folder and the file name: a choice left blank all
+// the same (no click can blank these lists) is taken as it is, with no box.
+TEST(BuildDialogWindow, Bug_ADamagedPackageFileShowsNoBlankChoiceAndOnlyTheOutputIsChecked)
 {
     BuildDialogApp app;
     ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
@@ -199,8 +199,7 @@ TEST(BuildDialogWindow, Bug_ADamagedPackageFileShowsNoBlankChoiceAndABlankOneIsR
 
     struct Seen {
         int kind = -2, media = -2;
-        std::wstring mediaRefused, kindRefused;
-        int focus = 0, kindFocus = 0;
+        std::wstring box;
     } seen;
     CBuildDialog dialog;
     dialog.m_package = &package;
@@ -208,26 +207,25 @@ TEST(BuildDialogWindow, Bug_ADamagedPackageFileShowsNoBlankChoiceAndABlankOneIsR
         seen.kind = ComboSelection(window, IDC_DEPLOYMENT_METHOD);
         seen.media = ComboSelection(window, IDC_MEDIA);
         ::SendMessageW(::GetDlgItem(window, IDC_MEDIA), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-        seen.mediaRefused = PressBuildExpectingABox(window);
-        WaitFor([&] { return ::GetDlgCtrlID(FocusOfThread(window)) == IDC_MEDIA; }, 10000);
-        seen.focus = ::GetDlgCtrlID(FocusOfThread(window));
-        ChooseComboItem(window, IDC_MEDIA, CProjectSettings::filesLoose);
-        ::SendMessageW(::GetDlgItem(window, IDC_DEPLOYMENT_METHOD), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-        seen.kindRefused = PressBuildExpectingABox(window);
-        WaitFor([&] { return ::GetDlgCtrlID(FocusOfThread(window)) == IDC_DEPLOYMENT_METHOD; }, 10000);
-        seen.kindFocus = ::GetDlgCtrlID(FocusOfThread(window));
-        ChooseComboItem(window, IDC_DEPLOYMENT_METHOD, CProjectSettings::deploySetupPackage);
         ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+        HWND box = nullptr;
+        WaitFor([&] {
+            box = ::FindWindowW(L"#32770", L"Tarnwick Professional");
+            return box || !::IsWindow(window);
+        }, 10000);
+        if (box) {
+            // (a refusal keeps the dialog: it is ended here so that the case can report)
+            seen.box = MessageBoxText(box);
+            AppDriver::PressButton(box, IDOK);
+            WaitFor([&] { return !::IsWindow(box); }, 10000);
+            ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        }
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     ASSERT_TRUE(driver.Wait());
     EXPECT_EQ(seen.kind, CProjectSettings::deploySetupPackage) << "the stored -1 showed as a blank choice";
     EXPECT_EQ(seen.media, CProjectSettings::filesInCabinet) << "the stored 7 showed as a blank choice";
-    EXPECT_EQ(seen.mediaRefused, L"Invalid Package files");
-    EXPECT_EQ(seen.focus, IDC_MEDIA);
-    EXPECT_EQ(seen.kindRefused, L"Invalid Deployment method");
-    EXPECT_EQ(seen.kindFocus, IDC_DEPLOYMENT_METHOD);
-    EXPECT_EQ(package.m_packageFiles, CProjectSettings::filesLoose);
+    EXPECT_EQ(seen.box, L"") << "a box came up at Build Package";
     EXPECT_EQ(package.m_deploymentMethod, CProjectSettings::deploySetupPackage);
     AfxDeleteTempMaps();
 }
