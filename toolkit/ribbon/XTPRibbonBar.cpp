@@ -1026,13 +1026,12 @@ void CXTPRibbonBar::OnLButtonDown(UINT flags, CPoint point)
         CXTPReferenceHold<CXTPCommandBar> holdSelf(this);
         if (IsTrackingMode())
             SetTrackingState(0);
-        // A minimised ribbon's tab press opens or closes its tab's popup through the tab strip.
-        if (!m_bMinimized) {
-            CXTPCommandBars::EndAllTracking();
-            CloseBackstageView();
-            if (!m_hWnd)
-                return;
-        }
+        // Minimised or not: a backstage view left open would stay over the frame, and a minimised
+        // ribbon's tab press then opens or closes its tab's popup through the tab strip.
+        CXTPCommandBars::EndAllTracking();
+        CloseBackstageView();
+        if (!m_hWnd)
+            return;
         if (!m_bTabPressedOnSelected && m_pControlTab->CXTPTabManager::OnLButtonDown(m_hWnd, point)) {
             if (m_bMinimized)
                 m_pControlTab->ShowTabPopup(FALSE);
