@@ -287,9 +287,10 @@ void CXTPRibbonBar::RebuildControlsVisibility()
     const CXTPRibbonTab* selected = GetSelectedTab();
     for (int i = 0; i < m_pControls->GetCount(); i++) {
         CXTPControl* control = m_pControls->GetAt(i);
+        // The group's option and popup buttons count as its controls: the layout places only the
+        // selected tab's groups, so an option button left visible keeps the rectangle it had on
+        // another tab, where a hover, a click or an arrow key would reach it.
         CXTPRibbonGroup* group = control->GetRibbonGroup();
-        if (dynamic_cast<CXTPRibbonGroupOption*>(control) || dynamic_cast<CXTPRibbonGroupControlPopup*>(control))
-            continue;
         const DWORD flags = control->GetHideFlags();
         BOOL shown = TRUE;
         if (group)

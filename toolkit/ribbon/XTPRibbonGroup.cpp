@@ -242,10 +242,16 @@ void CXTPRibbonGroup::UpdateControlsVisibility()
     BOOL shown = IsGroupVisible();
     if (m_pRibbonBar && m_pParent == m_pRibbonBar && m_pRibbonBar->IsMinimized())
         shown = FALSE;
-    for (CXTPControl* control : m_arrControls) {
+    // The option and popup buttons too: a hidden group is laid out no more, and its option button
+    // would keep its last rectangle over the groups that take its place.
+    auto apply = [shown](CXTPControl* control) {
         const DWORD flags = control->GetHideFlags();
         control->SetHideFlags(shown ? flags & ~xtpHideRibbonTab : flags | xtpHideRibbonTab);
-    }
+    };
+    for (CXTPControl* control : m_arrControls)
+        apply(control);
+    apply(m_pControlGroupOption);
+    apply(m_pControlGroupPopup);
 }
 
 CXTPControl* CXTPRibbonGroup::AddControl(CXTPControl* source, int index, BOOL beginGroup)
@@ -451,8 +457,12 @@ void CXTPRibbonGroup::CopyFrom(CXTPRibbonGroup* other)
             copy->SetHideFlags(copy->GetHideFlags() & ~xtpHideRibbonTab);
         }
     }
+    // Like the controls, the buttons' copies do not take over the other's tab visibility: a
+    // minimised ribbon's groups are all hidden, and their copies show in the tab's popup.
     m_pControlGroupOption->CopyFrom(other->m_pControlGroupOption);
     m_pControlGroupPopup->CopyFrom(other->m_pControlGroupPopup);
+    m_pControlGroupOption->SetHideFlags(m_pControlGroupOption->GetHideFlags() & ~xtpHideRibbonTab);
+    m_pControlGroupPopup->SetHideFlags(m_pControlGroupPopup->GetHideFlags() & ~xtpHideRibbonTab);
     m_pControlGroupPopup->SetRibbonGroup(this);
     m_pControlGroupOption->SetRibbonGroup(this);
 }

@@ -31,6 +31,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,130 @@ TEST_F(RibbonKeysTest, ArrowsMoveTheHotControlSpatially)
     ASSERT_TRUE(PumpUntil([&] { return ribbon->GetSelected() == replace; })) << "left wraps to the rightmost";
     ASSERT_TRUE(PressKeys({VK_RIGHT}));
     ASSERT_TRUE(PumpUntil([&] { return ribbon->GetSelected() == large; })) << "right wraps to the leftmost";
+}
+
+// Bug: a group's option button kept its rectangle and stayed visible once its group was no longer
+// shown (another tab selected by a click, or the group hidden), since the layout places only the
+// shown groups: the pointer made it hot, a click ran its command and the arrows reached it, where
+// nothing of the ribbon shows. Each road goes on with a hover and a click on its old place, then
+// the arrows and Enter. The copy of the group in a minimised ribbon's tab popup keeps its button.
+TEST_F(RibbonKeysTest, Bug_AGroupsOptionButtonGoesWithItsGroup)
+{
+    FillTabs();
+    Show();
+    CXTPRibbonGroup* editing = home->GetGroups()->GetAt(2);
+    CXTPControl* option = editing->GetControlGroupOption();
+    const UINT optionId = 102;
+    ASSERT_EQ(optionId, static_cast<UINT>(option->GetID()));
+    ASSERT_TRUE(option->IsVisible());
+    const CRect optionRect = option->GetRect();
+    ASSERT_FALSE(optionRect.IsRectEmpty());
+    auto screenCentre = [this](const CRect& rect) {
+        CPoint point = rect.CenterPoint();
+        ribbon->ClientToScreen(&point);
+        return POINT{point.x, point.y};
+    };
+    // The ribbon's commands that reached the frame (the sample frame's own Alt command left out).
+    auto ribbonCommands = [this] {
+        std::vector<UINT> ids;
+        for (UINT id : frame->commands)
+            if (id != ID_SAMPLE_ALT)
+                ids.push_back(id);
+        return ids;
+    };
+    CXTPControl* table = ribbon->GetTab(1)->GetGroups()->GetAt(0)->GetAt(0);
+
+    struct Road {
+        const char* name;
+        std::function<void()> leave;
+        CXTPControl* hotBefore;    // a control the pointer makes hot first, to see the move away land
+        std::vector<WORD> arrows;  // after Alt and Down, each moving the hot control
+        CXTPControl* reached;      // the control the arrows end on, which Enter runs
+    };
+    const Road roads[] = {
+        {"a click on the Insert tab",
+         [&] {
+             ASSERT_TRUE(testsupport::ClickAt(screenCentre(ribbon->GetTab(1)->GetRect())));
+             ASSERT_TRUE(PumpUntil([&] { return ribbon->GetSelectedTab() == ribbon->GetTab(1); }));
+         },
+         table, {}, table},
+        {"the group hidden",
+         [&] {
+             editing->SetVisible(FALSE);
+             Relayout();
+         },
+         large, {VK_LEFT}, small[4]},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ribbon->SetSelectedTab(home);
+        editing->SetVisible(TRUE);
+        Relayout();
+        ASSERT_EQ(optionRect, option->GetRect());
+        ASSERT_TRUE(ParkPointer());
+        frame->commands.clear();
+        road.leave();
+        EXPECT_TRUE(option->GetHideFlags() & xtpHideRibbonTab);
+        EXPECT_FALSE(option->IsVisible());
+
+        // Hover: the pointer leaves a control it made hot for the option button's old place.
+        const CRect hotRect = road.hotBefore->GetRect();
+        ASSERT_TRUE(testsupport::MovePointerTo(screenCentre(hotRect)));
+        ASSERT_TRUE(PumpUntil([&] { return ribbon->GetSelected() == road.hotBefore; }));
+        ASSERT_TRUE(testsupport::MovePointerTo(screenCentre(optionRect)));
+        ASSERT_TRUE(PumpUntil([&] { return ribbon->GetSelected() != road.hotBefore; }));
+        EXPECT_NE(option, ribbon->GetSelected()) << "the pointer made the option button hot";
+
+        // A click there, then one on the shown control: its command comes alone.
+        ASSERT_TRUE(testsupport::ClickAt(screenCentre(optionRect)));
+        ASSERT_TRUE(testsupport::ClickAt(screenCentre(hotRect)));
+        const UINT hotId = static_cast<UINT>(road.hotBefore->GetID());
+        ASSERT_TRUE(PumpUntil([&] { return !ribbonCommands().empty() && ribbonCommands().back() == hotId; }));
+        EXPECT_EQ(std::vector<UINT>{hotId}, ribbonCommands()) << "a click ran the option button's command";
+
+        // Down from the tab strip into the groups, the arrows, then Enter on the control reached.
+        ASSERT_TRUE(ParkPointer());
+        ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+        testsupport::PumpPending();
+        frame->commands.clear();
+        PressAltForTips();
+        ASSERT_TRUE(PressKeys({VK_DOWN}));
+        CXTPControl* strip = ribbon->GetControlTab();
+        ASSERT_TRUE(PumpUntil([&] { return ribbon->GetSelected() && ribbon->GetSelected() != strip; }))
+            << "selected " << (ribbon->GetSelected() ? ribbon->GetSelected()->GetID() : -1) << " tracking "
+            << ribbon->IsTrackingMode();
+        EXPECT_EQ(road.hotBefore, ribbon->GetSelected()) << "Down reached another control first";
+        for (WORD key : road.arrows) {
+            CXTPControl* from = ribbon->GetSelected();
+            ASSERT_TRUE(PressKeys({key}));
+            ASSERT_TRUE(PumpUntil([&] { return ribbon->GetSelected() != from; }));
+        }
+        EXPECT_EQ(road.reached, ribbon->GetSelected());
+        ASSERT_TRUE(PressKeys({VK_RETURN}));
+        ASSERT_TRUE(PumpUntil([&] { return !ribbonCommands().empty(); })) << "Enter ran nothing";
+        EXPECT_EQ(std::vector<UINT>{static_cast<UINT>(road.reached->GetID())}, ribbonCommands())
+            << "the keys reached the option button";
+        CXTPCommandBars::EndAllTracking();
+        ASSERT_TRUE(PumpUntil([&] { return !ribbon->IsTrackingMode(); }));
+    }
+
+    // A minimised ribbon hides every group's buttons; its tab popup shows the group with its own.
+    ribbon->SetSelectedTab(home);
+    editing->SetVisible(TRUE);
+    ribbon->SetMinimized(TRUE);
+    Relayout();
+    EXPECT_TRUE(option->GetHideFlags() & xtpHideRibbonTab);
+    ASSERT_TRUE(testsupport::ClickAt(screenCentre(home->GetRect())));
+    CXTPRibbonControlTab* strip = ribbon->GetControlTab();
+    ASSERT_TRUE(PumpUntil([&] { return strip->GetSubBar() && strip->GetSubBar()->IsTrackingMode(); }));
+    auto* popup = dynamic_cast<CXTPRibbonTabPopupToolBar*>(strip->GetSubBar());
+    ASSERT_NE(nullptr, popup);
+    ASSERT_EQ(3, popup->GetTab()->GetGroups()->GetCount());
+    CXTPControl* optionCopy = popup->GetTab()->GetGroups()->GetAt(2)->GetControlGroupOption();
+    EXPECT_TRUE(optionCopy->IsVisible()) << "hide flags " << optionCopy->GetHideFlags();
+    EXPECT_FALSE(optionCopy->GetRect().IsRectEmpty());
+    CXTPCommandBars::EndAllTracking();
+    ASSERT_TRUE(PumpUntil([&] { return !ribbon->IsTrackingMode(); }));
 }
 
 // Alt with a digit runs the quick-access command of that number; Alt+2 with one command does
