@@ -278,6 +278,10 @@ CSize CXTPDefaultTheme::GetButtonSize(CXTPCommandBar* bar)
 
 CSize CXTPDefaultTheme::DrawDockedGripper(CDC* dc, CXTPCommandBar* bar, BOOL draw, int count)
 {
+    // A dialog bar's gripper is the strip beside its caption, whatever the bar's gripper style:
+    // the move cursor's area is measured through here.
+    if (bar && bar->IsDialogBar())
+        return DrawDialogBarGripper(dc, bar, draw);
     const int position = bar->GetPosition();
     if (position == xtpBarFloating)
         return CXTPPaintManager::DrawCommandBarGripper(dc, bar, draw);

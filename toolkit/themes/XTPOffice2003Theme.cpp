@@ -402,6 +402,8 @@ void CXTPOffice2003Theme::DrawCommandBarFrame(CDC* dc, CXTPCommandBar* bar)
 
 CSize CXTPOffice2003Theme::DrawCommandBarGripper(CDC* dc, CXTPCommandBar* bar, BOOL draw)
 {
+    if (bar && bar->IsDialogBar())
+        return DrawDialogBarGripper(dc, bar, draw);
     const int position = bar->GetPosition();
     if ((bar->GetType() == xtpBarTypePopup && position == xtpBarPopup) || position == xtpBarFloating)
         return CXTPOfficeTheme::DrawCommandBarGripper(dc, bar, draw);

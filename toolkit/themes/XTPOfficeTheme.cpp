@@ -168,7 +168,9 @@ void CXTPOfficeTheme::DrawControlIcon(CDC* dc, CPoint position, CSize size, CXTP
 
     if (!enabled || (checked == 2 && !pressed)) {
         if (!m_iconOptions.bUseDisabledIcons && !icon->HasAlphaImage()) {
-            icon->DrawMonochrome(hdc, x, y, icon->GetNormalImage(), size.cx, size.cy, GetColor(40));
+            // A skin without colour 40 gets the button text, as its text does, not a black brush.
+            icon->DrawMonochrome(hdc, x, y, icon->GetNormalImage(), size.cx, size.cy,
+                                 XTPSkinColorOr(GetColor(40), GetColorManager()->GetColor(COLOR_BTNTEXT)));
             return;
         }
         if (m_iconOptions.bDisabledFromFaceGradient && !icon->HasDisabledImage())
@@ -294,6 +296,10 @@ CSize CXTPOfficeTheme::DrawDialogBarGripper(CDC* dc, CXTPCommandBar*, BOOL draw)
 
 CSize CXTPOfficeTheme::DrawCommandBarGripper(CDC* dc, CXTPCommandBar* bar, BOOL draw)
 {
+    // A dialog bar's gripper is the strip beside its caption: the move cursor's area is measured
+    // through here.
+    if (bar && bar->IsDialogBar())
+        return DrawDialogBarGripper(dc, bar, draw);
     const CRect client = ClientRectOf(bar);
     const int position = bar->GetPosition();
     const BOOL drawing = dc && draw;
@@ -472,7 +478,7 @@ CSize CXTPOfficeTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOOL
         DrawControlIcon(dc, at, scaled, icon, selected, FALSE, enabled, checked, FALSE, FALSE);
     }
     if (checked && (!icon || checkColumn)) {
-        COLORREF markColor = GetColor(40);
+        COLORREF markColor = XTPSkinColorOr(GetColor(40), GetColorManager()->GetColor(COLOR_BTNTEXT));
         if (enabled) {
             // White on a face dark enough that black would vanish.
             const BOOL farFromBlack = CXTPColorManager::ColorDistanceExceeds(RGB(0, 0, 0), GetColor(36), TRUE,
@@ -748,7 +754,9 @@ CSize CXTPOfficeTheme::DrawCheckBoxMark(CDC* dc, CRect rect, BOOL draw, BOOL sel
     else
         FillRectAndFrame(dc, rect, 35, -1);
     if (checked) {
-        const COLORREF color = GetColor(!enabled || checked == 2 ? 35 : COLOR_BTNTEXT);
+        // The mark is a glyph: a skin without its colour gets the button text.
+        const COLORREF color = XTPSkinColorOr(GetColor(!enabled || checked == 2 ? 35 : COLOR_BTNTEXT),
+                                              GetColorManager()->GetColor(COLOR_BTNTEXT));
         const int cx = rect.CenterPoint().x;
         const int cy = rect.CenterPoint().y + 1;
         // Mirrored on right-to-left contexts, where x grows to the left.
@@ -770,6 +778,7 @@ CSize CXTPOfficeTheme::DrawRadioButtonMark(CDC* dc, CRect rect, BOOL draw, BOOL 
         return CXTPPaintManager::DrawRadioButtonMark(dc, rect, draw, selected, pressed, checked, enabled);
     if (!dc || !draw)
         return CSize(kMarkSide, kMarkSide);
+    // A rim or face the skin lacks stays "no colour", which the circle skips.
     if (enabled) {
         DrawSmoothCircle(dc, rect, GetColor(selected || pressed ? 32 : 52),
                          GetColor(selected && pressed ? 33 : selected || pressed ? 31 : COLOR_WINDOW));
@@ -777,7 +786,9 @@ CSize CXTPOfficeTheme::DrawRadioButtonMark(CDC* dc, CRect rect, BOOL draw, BOOL 
         DrawSmoothCircle(dc, rect, GetColor(35), GetColor(51));
     }
     if (checked) {
-        const COLORREF color = GetColor(!enabled || checked == 2 ? 35 : COLOR_BTNTEXT);
+        // The dot is a glyph: a skin without its colour gets the button text.
+        const COLORREF color = XTPSkinColorOr(GetColor(!enabled || checked == 2 ? 35 : COLOR_BTNTEXT),
+                                              GetColorManager()->GetColor(COLOR_BTNTEXT));
         const CRect dot(rect.left + 4, rect.top + 4, rect.left + 9, rect.top + 9);
         DrawSmoothCircle(dc, dot, color, color);
     }

@@ -10,6 +10,8 @@
 #include "toolkit/commandbars/XTPDialogBar.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/themes/XTPDefaultTheme.h"
+#include "toolkit/themes/XTPOffice2003Theme.h"
+#include "toolkit/themes/XTPOfficeTheme.h"
 
 #include "tests/support/DibCanvas.h"
 #include "tests/support/TestSupport.h"
@@ -861,11 +863,28 @@ public:
 };
 
 // A docked dialog bar shows the move cursor over its gripper corner only: from 3 pixels right of
-// its left edge to the left margin plus the gripper width (8), and from its top to the top margin
-// plus the gripper height (24); elsewhere on the bar the cursor is the bar's own.
-TEST_F(DialogBarTest, TheMoveCursorShowsOverTheGripperCornerOfADockedBar)
+// its left edge to the left margin plus the gripper width, and from its top to the top margin plus
+// the gripper height; elsewhere on the bar the cursor is the bar's own. The gripper is the theme's
+// dialog-bar gripper, so each theme gives the corner its own size (text height t):
+//   stand-in     margins 2, gripper 6 x 22;
+//   Default      margins 2, gripper 6 x (t >= 18 ? t + 4 : 22);
+//   Office       margins 2, gripper 6 x max(t + 4, 22);
+//   Office 2003  margins left 4 and top 2, gripper 8 x max(t + 6, 25).
+struct GripperCornerRow {
+    const char* name;
+    CXTPPaintManager* (*make)();
+    CRect (*corner)(int textHeight);
+};
+void PrintTo(const GripperCornerRow& row, std::ostream* os)
 {
-    auto* theme = new DialogGripperTheme;
+    *os << row.name;
+}
+
+class DialogBarGripperCornerTest : public DialogBarTest, public ::testing::WithParamInterface<GripperCornerRow> {};
+
+TEST_P(DialogBarGripperCornerTest, TheMoveCursorShowsOverTheGripperCornerOfADockedBar)
+{
+    CXTPPaintManager* theme = GetParam().make();
     commandBars->SetPaintManager(theme);
     theme->InternalRelease();    // the command bars hold it now
     auto* bar = static_cast<CXTPDialogBar*>(
@@ -875,24 +894,29 @@ TEST_F(DialogBarTest, TheMoveCursorShowsOverTheGripperCornerOfADockedBar)
     ASSERT_TRUE(bar->IsDocked());
     ASSERT_TRUE(bar->HasGripper());
     ASSERT_TRUE(BringToForeground(frame->GetSafeHwnd()));
+    const CRect corner = GetParam().corner(theme->GetTextHeight());
     CRect client;
     bar->GetClientRect(&client);
     ASSERT_GT(client.Height(), 40);
+    ASSERT_LT(corner.bottom, 35) << "the starting place below the corner";
     const HCURSOR sizeAll = ::LoadCursorW(nullptr, IDC_SIZEALL);
+    const int middle = (corner.top + corner.bottom) / 2;
     const struct {
         POINT at;
         bool moveCursor;
     } cases[] = {
-        {{5, 10}, true}, {{7, 23}, true}, {{3, 0}, true},
-        {{1, 10}, false},     // within 3 pixels of the left edge
-        {{2, 23}, false},
-        {{5, 24}, false},     // below the top margin plus the gripper height
+        {{corner.left, corner.top}, true},
+        {{corner.left + 2, middle}, true},
+        {{corner.right - 1, corner.bottom - 1}, true},
+        {{corner.left - 1, middle}, false},     // within 3 pixels of the left edge
+        {{corner.right, middle}, false},        // right of the left margin plus the gripper width
+        {{corner.left + 2, corner.bottom}, false},  // below the top margin plus the gripper height
         {{1, 35}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("at " + std::to_string(c.at.x) + ", " + std::to_string(c.at.y));
         // From a place with the other cursor, so that the move changes it.
-        const POINT away = c.moveCursor ? POINT{20, 35} : POINT{5, 10};
+        const POINT away = c.moveCursor ? POINT{20, 35} : POINT{corner.left + 2, middle};
         ASSERT_TRUE(MovePointerToClient(bar->GetSafeHwnd(), away));
         ASSERT_TRUE(PumpUntil([&] { return (::GetCursor() == sizeAll) != c.moveCursor; }))
             << "the cursor at the starting place";
@@ -900,6 +924,19 @@ TEST_F(DialogBarTest, TheMoveCursorShowsOverTheGripperCornerOfADockedBar)
         EXPECT_TRUE(PumpUntil([&] { return (::GetCursor() == sizeAll) == c.moveCursor; }));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Themes, DialogBarGripperCornerTest,
+    ::testing::Values(
+        GripperCornerRow{"StandIn", [] { return static_cast<CXTPPaintManager*>(new DialogGripperTheme); },
+                         [](int) { return CRect(3, 0, 2 + 6, 2 + 22); }},
+        GripperCornerRow{"Default", [] { return static_cast<CXTPPaintManager*>(new CXTPDefaultTheme); },
+                         [](int t) { return CRect(3, 0, 2 + 6, 2 + (t >= 18 ? t + 4 : 22)); }},
+        GripperCornerRow{"Office", [] { return static_cast<CXTPPaintManager*>(new CXTPOfficeTheme); },
+                         [](int t) { return CRect(3, 0, 2 + 6, 2 + std::max(t + 4, 22)); }},
+        GripperCornerRow{"Office2003", [] { return static_cast<CXTPPaintManager*>(new CXTPOffice2003Theme); },
+                         [](int t) { return CRect(3, 0, 4 + 8, 2 + std::max(t + 6, 25)); }}),
+    [](const ::testing::TestParamInfo<GripperCornerRow>& info) { return std::string(info.param.name); });
 
 TEST_F(DialogBarTest, FloatingBarHostsItsWindowAndRefusesToShrinkBelowFiftyPixels)
 {
