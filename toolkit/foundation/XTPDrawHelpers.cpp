@@ -306,10 +306,12 @@ void DrawSmoothCircle(CDC* dc, LPCRECT rect, COLORREF rim, COLORREF fill)
             double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
             double distance = std::sqrt(dx * dx + dy * dy);
             if (distance <= radius - 1.0) {
-                dc->SetPixelV(x, y, fill);
-            } else if (distance < radius) {
-                // On the rim: fill blends into the rim colour as the pixel nears the radius.
-                dc->SetPixelV(x, y, BlendColors(rim, fill, distance - (radius - 1.0)));
+                if (fill != CLR_INVALID)
+                    dc->SetPixelV(x, y, fill);
+            } else if (distance < radius && rim != CLR_INVALID) {
+                // On the rim: fill blends into the rim colour as the pixel nears the radius; with
+                // no fill the rim is drawn alone.
+                dc->SetPixelV(x, y, fill != CLR_INVALID ? BlendColors(rim, fill, distance - (radius - 1.0)) : rim);
             }
         }
     }

@@ -71,7 +71,8 @@ inline void ExcludeRectCorners(CDC* dc, const CRect& rect)
 {
     ExcludeRectCorners(dc, rect.left, rect.top, rect.right, rect.bottom);
 }
-// A filled anti-aliased circle in a square rectangle (nothing when it is not square).
+// A filled anti-aliased circle in a square rectangle (nothing when it is not square). A rim or
+// fill of CLR_INVALID (a colour a skin leaves out) is skipped, leaving those pixels as they were.
 void DrawSmoothCircle(CDC* dc, LPCRECT rect, COLORREF rim, COLORREF fill);
 
 // Selects a font and, on destruction, the font that was selected before the first SetFont.

@@ -8,10 +8,12 @@
 
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPMessageBar.h"
+#include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPResourceImage.h"
 
 #include "tests/support/DibCanvas.h"
 #include "tests/support/TestSupport.h"
+#include "tests/toolkit/foundation/ImageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -412,6 +414,35 @@ TEST_F(ResourceThemeTest, EveryDrawingWithAColourTheStyleLacksSkipsIt)
     constexpr COLORREF kLeftOverText = RGB(99, 1, 99);
     constexpr COLORREF kWhite = RGB(255, 255, 255);
     constexpr COLORREF kGiven = RGB(1, 2, 3);
+    // The button text, unlike black (what -1 often turns into): where a glyph falls back to it.
+    constexpr COLORREF kButtonText = RGB(7, 77, 7);
+    m_theme->m_arrColor[COLOR_BTNTEXT].SetStandardValue(kButtonText);
+    // A disabled icon of an image list, with no disabled image of its own: its silhouette.
+    HICON handle = imagetest::Solid24BitIcon(RGB(200, 0, 0));
+    auto* icon = new CXTPImageManagerIcon(1, 16, 16);
+    ASSERT_TRUE(icon->SetNormalIcon(handle));
+    ::DestroyIcon(handle);
+    ASSERT_FALSE(icon->HasDisabledImage());
+    auto drawDisabledIcon = [icon](CXTPResourceTheme& t, CDC* dc) {
+        const BOOL useDisabled = t.GetIconOptions()->bUseDisabledIcons;
+        t.GetIconOptions()->bUseDisabledIcons = FALSE;
+        t.DrawControlIcon(dc, CPoint(2, 2), CSize(16, 16), icon, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE);
+        t.GetIconOptions()->bUseDisabledIcons = useDisabled;
+    };
+    // The radio mark's other colours, 35 (disabled rim and dot) and 52 (rim), are the theme's own
+    // rather than the skin's; made missing too, so that each of its colours is tried missing.
+    m_theme->m_arrColor[35].SetStandardValue(kNoColor);
+    m_theme->m_arrColor[52].SetStandardValue(kNoColor);
+    // A face unlike white, which is what a rim of -1 blended into a white face looks like.
+    constexpr COLORREF kWindow = RGB(200, 210, 220);
+    auto radio = [](BOOL selected, BOOL pressed, BOOL checked, BOOL enabled) {
+        return [=](CXTPResourceTheme& t, CDC* dc) {
+            const COLORREF window = t.m_arrColor[COLOR_WINDOW].GetStandardColor();
+            t.m_arrColor[COLOR_WINDOW].SetStandardValue(kWindow);
+            t.DrawRadioButtonMark(dc, CRect(2, 2, 15, 15), TRUE, selected, pressed, checked, enabled);
+            t.m_arrColor[COLOR_WINDOW].SetStandardValue(window);
+        };
+    };
     const CRect box(0, 0, 40, 30);
     struct Row {
         const char* what;
@@ -452,7 +483,19 @@ TEST_F(ResourceThemeTest, EveryDrawingWithAColourTheStyleLacksSkipsIt)
         // (bits 0xF: a bar that docks somewhere, which Office 2003 frames as a toolbar)
         {"floating bar frame, toolbar look (colour 61)",
          [&](CXTPResourceTheme& t, CDC* dc) { DrawFloatingFrame(t, dc, box, FALSE, 0xF); }, {}},
+        {"disabled icon without a disabled image: silhouette in colour 40, else the button text",
+         drawDisabledIcon, {kButtonText}},
+        // Rim in colour 52 (32 when hot) round a face in the window colour (31 when hot, 33 when
+        // also pressed); disabled, rim 35 round face 51; the dot in the button text, 35 when
+        // disabled, which falls back to the button text.
+        {"radio mark", radio(FALSE, FALSE, FALSE, TRUE), {kWindow}},
+        {"radio mark, checked", radio(FALSE, FALSE, TRUE, TRUE), {kWindow, kButtonText}},
+        {"radio mark, hot and pressed", radio(TRUE, TRUE, FALSE, TRUE), {}},
+        {"radio mark, hot and checked", radio(TRUE, FALSE, TRUE, TRUE), {kButtonText}},
+        {"radio mark, disabled", radio(FALSE, FALSE, FALSE, FALSE), {}},
+        {"radio mark, disabled and checked", radio(FALSE, FALSE, TRUE, FALSE), {kButtonText}},
     };
+    GetColorManager()->SetCustomColor(COLOR_BTNTEXT, kButtonText);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         DibCanvas canvas(box.Width(), box.Height());
@@ -474,6 +517,8 @@ TEST_F(ResourceThemeTest, EveryDrawingWithAColourTheStyleLacksSkipsIt)
             }
         EXPECT_EQ(strays, 0) << "pixels painted in a colour the style lacks, e.g. 0x" << std::hex << stray;
     }
+    GetColorManager()->SetCustomColor(COLOR_BTNTEXT, kNoColor);
+    icon->InternalRelease();
     // A gradient with one end given is drawn solid in that end, not as a blend towards white.
     DibCanvas solid(box.Width(), box.Height());
     CanvasDC solidDC(solid);
