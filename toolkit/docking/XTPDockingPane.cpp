@@ -13,6 +13,7 @@
 #include "framework/window/Wnd.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -208,8 +209,15 @@ void CXTPDockingPane::AttachWindow(HWND window)
         return;
     m_hwndChild = window;
     CXTPDockingPaneManager* manager = GetManager();
-    if (manager)
+    // Attached in the answer to the notification 1 of this pane's own placement: that placement
+    // goes on to move and show the window, so only the tabs are redrawn. A further layout would
+    // ask again, and an owner that attaches at every question would never let the layouts rest.
+    if (m_bPlacing) {
+        if (m_pParentContainer)
+            m_pParentContainer->Invalidate();
+    } else if (manager) {
         manager->RedrawPanes();
+    }
     if (m_pParentContainer && m_pParentContainer->GetPaneHwnd())
         ::SetParent(window, m_pParentContainer->GetPaneHwnd());
     // Attached while the pane shows (not from notification 1): no later placement would show it.
@@ -235,12 +243,16 @@ void CXTPDockingPane::DetachWindow()
 
 void CXTPDockingPane::ShowPaneWindow(BOOL show)
 {
-    if (show) {
+    // An owner that lays the frame out again while it answers reaches this pane's placement
+    // once more: the answer under way covers it, and asking again would never end.
+    if (show && !m_bAskingOwner) {
         if (CXTPDockingPaneManager* manager = GetManager()) {
             // The owner may close this pane while it answers: keep it and its layout alive and
             // show nothing for a pane that no longer sits in a container.
             CXTPDockingPaneNodeHold hold(this);
+            m_bAskingOwner = TRUE;
             manager->NotifyOwner(XTP_DPN_SHOWWINDOW, reinterpret_cast<LPARAM>(this));
+            m_bAskingOwner = FALSE;
             // (or applied another layout, or ended the manager)
             if (!m_pParentContainer || !IsInOwnLayout())
                 return;
@@ -256,14 +268,14 @@ void CXTPDockingPane::OnSizeParent(CWnd* parent, CRect rect, AFX_SIZEPARENTPARAM
     if (!params || !params->hDWP)
         return;    // a measuring pass
     m_rcWindow = rect;
-    // Asking the owner at every layout would make each resize a round of notifications: only a
-    // pane that was hidden (or never shown) asks, and only a shown one hides.
+    // Every placement that gives the pane room asks the owner first: it may have let the window
+    // go, or want another one for the pane's new place.
     const BOOL show = !rect.IsRectEmpty();
     CXTPDockingPaneNodeHold hold(this);
-    if (show != m_bShown) {
-        m_bShown = show;
-        ShowPaneWindow(show);
-    }
+    m_bShown = show;
+    const BOOL placing = std::exchange(m_bPlacing, TRUE);
+    ShowPaneWindow(show);
+    m_bPlacing = placing;
     // The owner may have closed this pane while hearing notification 1, applied another layout
     // or ended the manager.
     if (!m_hwndChild || !m_pParentContainer || rect.IsRectEmpty() || !IsInOwnLayout())
@@ -271,23 +283,10 @@ void CXTPDockingPane::OnSizeParent(CWnd* parent, CRect rect, AFX_SIZEPARENTPARAM
     // The container may still be waiting for its own deferred move: place the window by where
     // the container is going, not where it is now.
     rect.OffsetRect(-m_pParentContainer->GetPaneWindowRect().TopLeft());
-    const HWND parentWindow = ::GetParent(m_hwndChild);
-    auto placedAt = [&] {
-        CRect at;
-        ::GetWindowRect(m_hwndChild, &at);
-        ::MapWindowPoints(HWND_DESKTOP, parentWindow, reinterpret_cast<LPPOINT>(&at), 2);
-        return at;
-    };
-    const CRect current = placedAt();
-    const bool keptOwnPlace = m_placed.window == m_hwndChild && m_placed.parent == parentWindow &&
-                              m_placed.asked == rect && m_placed.taken == current;
-    if (current != rect && !keptOwnPlace) {
-        // (the container's background is erased at its paint, not after this move)
-        ::SetWindowPos(m_hwndChild, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
-                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_DEFERERASE);
-        ::InvalidateRect(m_hwndChild, nullptr, FALSE);
-        m_placed = {m_hwndChild, parentWindow, rect, placedAt()};
-    }
+    // (the container's background is erased at its paint, not after this move)
+    ::SetWindowPos(m_hwndChild, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_DEFERERASE);
+    ::InvalidateRect(m_hwndChild, nullptr, FALSE);
     if (m_nEnabled != 7)
         ::EnableWindow(m_hwndChild, (m_nEnabled & 1) != 0);
 }

@@ -40,10 +40,6 @@ public:
     CWnd* GetDockingSite() const override;
     BOOL IsHidden() const override;
     void OnSizeParent(CWnd* parent, CRect rect, AFX_SIZEPARENTPARAMS* params) override;
-    // Forgets where the last placement put the client window, so that the next one places it
-    // again: after a change of fonts, metrics or resolution the size a window keeps of its own
-    // (a list box's whole lines) is no longer the one it would take.
-    void ForgetPlacement() { m_placed = {}; }
     void SetParentContainer(CXTPDockingPaneBase* container) override;
     void Copy(CXTPDockingPaneBase* source, CXTPPaneToPaneMap* map, DWORD flags) override;
     // Texts, id, icon, options, holders (by number), limits and, from schema 10 on, colour,
@@ -113,17 +109,10 @@ public:
     int m_nHelpID = 0;
     // 0x1: window and tab enabled; 0x2: actions allowed. 7 means "never set" and reads as 3.
     DWORD m_nEnabled = 7;
-    // The client window is showing since the last placement that was not empty; only the
-    // showing after a hidden spell asks the owner (notification 1) again.
+    // The last placement gave the pane room: a window attached later shows at once.
     BOOL m_bShown = FALSE;
-    // Where the last placement put the client window: the rectangle asked for and the one the
-    // window took (in its parent, which is recorded too). A window may keep a size of its own
-    // (a list box rounds its height to whole lines); asked for the same place again while it
-    // still stands where it went, it is left alone instead of being moved twice and repainted.
-    struct Placement {
-        HWND window = nullptr;
-        HWND parent = nullptr;
-        CRect asked;
-        CRect taken;
-    } m_placed;
+    // Notification 1 for this pane is being answered.
+    BOOL m_bAskingOwner = FALSE;
+    // This pane's placement is asking the owner (and will place the window after the answer).
+    BOOL m_bPlacing = FALSE;
 };

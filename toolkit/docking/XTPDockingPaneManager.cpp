@@ -601,16 +601,13 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
         break;
     case WM_FONTCHANGE:
     case WM_DISPLAYCHANGE:
-        // Fonts, resolution or pixel density changed: the panes' windows may measure themselves
-        // anew, so each is placed again at the next layout (at idle, once every window has heard
-        // of the change).
-        ForgetPanePlacements();
+        // Fonts, resolution or pixel density changed: laid out again at idle, once every window
+        // has heard of the change.
         RecalcFrameLayout(nullptr, TRUE);
         break;
     case WM_SETTINGCHANGE: {
         // New metrics (caption fonts, sizes) change the layout itself, not only the colours;
         // floating windows have frames and captions of their own to measure again.
-        ForgetPanePlacements();
         if (m_pPaintManager)
             m_pPaintManager->RefreshMetrics();
         // (laying one out may show its panes: the owner, asked for their windows, may change the
@@ -907,14 +904,6 @@ HRESULT CXTPDockingPaneManager::accHitTest(long, long, VARIANT* child)
     if (child)
         child->vt = VT_EMPTY;
     return S_FALSE;
-}
-
-void CXTPDockingPaneManager::ForgetPanePlacements()
-{
-    if (!m_pLayout)
-        return;
-    for (XTP_DOCKINGPANE_INFO& info : m_pLayout->GetPaneList())
-        info.pPane->ForgetPlacement();
 }
 
 void CXTPDockingPaneManager::SetKeyboardNavigation(DWORD bits)

@@ -160,8 +160,6 @@ public:
     // Copies the current arrangement into layout, for saving.
     void CopyLayoutTo(CXTPDockingPaneLayout* layout);
     void RedrawPanes();
-    // Every pane places its window again at the next layout (see CXTPDockingPane::ForgetPlacement).
-    void ForgetPanePlacements();
     // Lays out the frame that holds node now, or at the next idle update with delay.
     void RecalcFrameLayout(CXTPDockingPaneBase* node, BOOL delay = FALSE);
 

@@ -303,8 +303,13 @@ TEST_F(DockingFrameTest, ContainersSplittersAndViewFollowTheFrameSize)
         int width;
         int height;
     };
-    for (const Size size : {Size{820, 620}, Size{1000, 740}, Size{600, 420}}) {
+    // (the frame was made 820 x 620: the first size is a change too)
+    for (const Size size : {Size{1000, 740}, Size{600, 420}, Size{820, 620}}) {
+        const int asked[] = {frame->Count(XTP_DPN_SHOWWINDOW, 4000), frame->Count(XTP_DPN_SHOWWINDOW, 4001)};
         ResizeFrame(size.width, size.height);
+        // A resize lays the panes out again, and each placement with room asks the owner first.
+        EXPECT_GT(frame->Count(XTP_DPN_SHOWWINDOW, 4000), asked[0]);
+        EXPECT_GT(frame->Count(XTP_DPN_SHOWWINDOW, 4001), asked[1]);
         CRect client;
         frame->GetClientRect(&client);
         SCOPED_TRACE(testing::Message() << "client " << client.Width() << " x " << client.Height());
@@ -324,9 +329,16 @@ TEST_F(DockingFrameTest, ContainersSplittersAndViewFollowTheFrameSize)
         EXPECT_EQ(inside.top, frame->manager.GetPaintManager()->GetCaptionBarThickness());
         EXPECT_TRUE(::IsWindowVisible(left->GetChild()));
     }
-    // Notification 1 came once per pane: later layouts kept the panes showing without asking.
-    EXPECT_EQ(frame->Count(XTP_DPN_SHOWWINDOW, 4000), 1);
-    EXPECT_EQ(frame->Count(XTP_DPN_SHOWWINDOW, 4001), 1);
+    // One layout pass places each pane once: both are the selected (only) pane of their group,
+    // so each is asked once per pass, and the windows the owner gave are kept.
+    const size_t attached = frame->clients.size();
+    for (int pass = 1; pass <= 3; ++pass) {
+        const int asked[] = {frame->Count(XTP_DPN_SHOWWINDOW, 4000), frame->Count(XTP_DPN_SHOWWINDOW, 4001)};
+        frame->RecalcLayout();
+        EXPECT_EQ(frame->Count(XTP_DPN_SHOWWINDOW, 4000), asked[0] + 1) << "pass " << pass;
+        EXPECT_EQ(frame->Count(XTP_DPN_SHOWWINDOW, 4001), asked[1] + 1) << "pass " << pass;
+    }
+    EXPECT_EQ(frame->clients.size(), attached);
 
     // A hidden client gives its room to the panes beside it.
     frame->manager.HideClient(TRUE);
@@ -334,6 +346,43 @@ TEST_F(DockingFrameTest, ContainersSplittersAndViewFollowTheFrameSize)
     CRect client;
     frame->GetClientRect(&client);
     EXPECT_EQ(RectIn(frame->m_hWnd, Holder(left)->m_hWnd), CRect(0, 0, client.Width(), client.Height() - 124));
+}
+
+// An owner that answers notification 1 by laying the frame out at once, by showing and
+// activating the pane, or by attaching its window again, reaches the pane's placement (or its
+// showing) from inside the answer: that must not ask again, and the layouts must come to rest.
+TEST_F(DockingFrameTest, AnOwnerThatLaysOutOrAttachesInItsAnswerComesToRest)
+{
+    int answers = 0;
+    int depth = 0;
+    int deepest = 0;
+    frame->onShow = [&](int id) {
+        ++answers;
+        deepest = std::max(deepest, ++depth);
+        CXTPDockingPane* pane = frame->manager.FindPaneById(id);
+        if (answers < 500 && pane) {
+            frame->manager.RecalcFrameLayout(pane, FALSE);
+            frame->manager.ShowPane(pane, TRUE);
+            pane->AttachWindow(pane->GetChild());
+        }
+        --depth;
+    };
+    const int before = answers;
+    ResizeFrame(900, 660);
+    frame->RecalcLayout();
+    for (int i = 0; i < 4; ++i)
+        Idle();
+    EXPECT_GT(answers, before);
+    EXPECT_EQ(deepest, 1) << "the owner was asked again inside its own answer";
+    // At rest, idle time lays nothing out any more, so the owner hears nothing more.
+    const int settled = answers;
+    for (int i = 0; i < 4; ++i)
+        Idle();
+    EXPECT_EQ(answers, settled) << "the answers keep the layouts going";
+    EXPECT_LT(answers, 500);
+    frame->onShow = nullptr;
+    EXPECT_TRUE(::IsWindowVisible(left->GetChild()));
+    EXPECT_TRUE(::IsWindowVisible(bottom->GetChild()));
 }
 
 // The containers tile the site and keep their place in the z-order when they move; the bars,
@@ -1740,18 +1789,12 @@ private:
     HHOOK m_hook;
 };
 
-BOOL CALLBACK CollectWindow(HWND window, LPARAM windows)
-{
-    reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
-    return TRUE;
-}
-
-// A layout at the size the frame has already moves no window and leaves none to repaint. The
-// panes' list boxes round the height they are given down to whole lines, so they never stand
-// exactly where their pane asks: a pane that asks again for the place it asked for last, while
-// its window still stands where it settled, leaves it there. At each of several frame heights
+// A layout at the size the frame has already leaves the containers, bars and view where they
+// are (none of them moves), and places each showing pane's window again: it is moved to its place and repainted, also
+// when it stands there (the panes' list boxes round the height they are given down to whole
+// lines, so they never stand exactly where their pane asks). At each of several frame heights
 // the left pane's list box is asked for another height, most of them not whole lines.
-TEST_F(DockingTabGroupTest, ALayoutThatChangesNothingMovesAndRepaintsNoWindow)
+TEST_F(DockingTabGroupTest, ALayoutThatChangesNothingMovesAndRepaintsOnlyThePanesWindows)
 {
     const CRect frameRect = [&] {
         CRect rect;
@@ -1765,18 +1808,27 @@ TEST_F(DockingTabGroupTest, ALayoutThatChangesNothingMovesAndRepaintsNoWindow)
         Idle();
         ASSERT_TRUE(PumpUntil([&] { return !::GetUpdateRect(frame->m_hWnd, nullptr, FALSE); }));
 
-        std::vector<HWND> windows;
-        ::EnumChildWindows(frame->m_hWnd, CollectWindow, reinterpret_cast<LPARAM>(&windows));
+        std::vector<HWND> showing;
+        for (XTP_DOCKINGPANE_INFO& info : frame->manager.GetLayout()->GetPaneList()) {
+            if (info.pPane->GetChild() && ::IsWindowVisible(info.pPane->GetChild()))
+                showing.push_back(info.pPane->GetChild());
+        }
+        ASSERT_FALSE(showing.empty());
+        auto isPaneWindow = [&](HWND window) {
+            return std::any_of(showing.begin(), showing.end(),
+                               [&](HWND pane) { return window == pane || ::IsChild(pane, window); });
+        };
         const MoveRecorder recorder;
         ASSERT_TRUE(recorder.Hooked());
         frame->RecalcLayout();
-        EXPECT_TRUE(MoveRecorder::Moved().empty()) << MoveRecorder::Moved().size() << " windows moved";
-        for (HWND window : windows) {
+        for (HWND moved : MoveRecorder::Moved()) {
             char className[64] = {};
-            ::GetClassNameA(window, className, 64);
-            EXPECT_FALSE(::IsWindowVisible(window) && ::GetUpdateRect(window, nullptr, FALSE))
-                << "a window of class " << className << " is to be repainted";
+            ::GetClassNameA(moved, className, 64);
+            EXPECT_TRUE(isPaneWindow(moved)) << "a window of class " << className << " moved";
         }
+        // (a list box settling back to whole lines uncovers a strip of its group, which repaints)
+        for (HWND window : showing)
+            EXPECT_TRUE(::GetUpdateRect(window, nullptr, FALSE)) << "a pane's window was not repainted";
     }
 }
 
@@ -2120,8 +2172,9 @@ TEST_F(DockingFrameTest, ApplyingALayoutHandsThePanesWindowsBackAndThePanesAskAg
             Idle();
             return ::IsWindowVisible(left->GetChild()) && ::IsWindowVisible(bottom->GetChild());
         })) << "the panes do not show again";
-        EXPECT_EQ(frame->Count(XTP_DPN_SHOWWINDOW, 4000), asked[0] + 1);
-        EXPECT_EQ(frame->Count(XTP_DPN_SHOWWINDOW, 4001), asked[1] + 1);
+        // (each pass of the frame's layout asks again: at least once more)
+        EXPECT_GT(frame->Count(XTP_DPN_SHOWWINDOW, 4000), asked[0]);
+        EXPECT_GT(frame->Count(XTP_DPN_SHOWWINDOW, 4001), asked[1]);
         // (the test owner gives a pane asking without a window a new list box)
         EXPECT_EQ(frame->clients.size(), attached + 2);
         EXPECT_EQ(askedWhileAWindowWasOut, 0);

@@ -330,16 +330,22 @@ TEST_F(DockingPaneTest, PlacementShowsHidesAndAsksAgainAfterAnEmptyRectangle)
     ::MapWindowPoints(HWND_DESKTOP, holder->m_hwnd, reinterpret_cast<LPPOINT>(&rc), 2);
     EXPECT_EQ(rc, CRect(10, 10, 110, 80));    // the container window sits at (50, 40) in the site
 
+    // Every placement with room asks again, showing or not, and moves and repaints the window,
+    // even where it already stands.
     pane->OnSizeParent(&siteWnd, CRect(60, 50, 170, 120), &place);
-    EXPECT_EQ(CountNotes(XTP_DPN_SHOWWINDOW), 1);    // still showing: no new question
+    EXPECT_EQ(CountNotes(XTP_DPN_SHOWWINDOW), 2);
     ::GetWindowRect(window, &rc);
     EXPECT_EQ(rc.Width(), 110);
+    ::ValidateRect(window, nullptr);
+    pane->OnSizeParent(&siteWnd, CRect(60, 50, 170, 120), &place);
+    EXPECT_EQ(CountNotes(XTP_DPN_SHOWWINDOW), 3);
+    EXPECT_TRUE(::GetUpdateRect(window, nullptr, FALSE)) << "the same place again was not repainted";
 
     pane->OnSizeParent(&siteWnd, CRect(0, 0, 0, 0), &place);
     EXPECT_FALSE(::IsWindowVisible(window));
-    EXPECT_EQ(CountNotes(XTP_DPN_SHOWWINDOW), 1);
+    EXPECT_EQ(CountNotes(XTP_DPN_SHOWWINDOW), 3);
     pane->OnSizeParent(&siteWnd, CRect(60, 50, 160, 120), &place);
-    EXPECT_EQ(CountNotes(XTP_DPN_SHOWWINDOW), 2);
+    EXPECT_EQ(CountNotes(XTP_DPN_SHOWWINDOW), 4);
     EXPECT_TRUE(::IsWindowVisible(window));
 
     // An explicit enabled state reaches the window; 7 leaves it as the owner set it.
