@@ -97,12 +97,33 @@ CString CShortNames::MakeShortLongName(const CString& path)
     const CString extensionPart = extension.IsEmpty() ? CString() : L"." + extension;
 
     CString shortName = base.Left(kFirstCandidateBase) + extensionPart;
-    for (int counter = 1; !Claim(folder, shortName, longName); ++counter) {
+    if (Claim(folder, shortName, longName))
+        return shortName + L"|" + longName;
+
+    // The long name was counted before: the counters below its own were all taken then and still
+    // are, so the search would end at its own again.
+    CString givenKey = folder + L"\\" + longName;
+    givenKey.MakeUpper();
+    CString given;
+    if (m_given.Lookup(givenKey, given))
+        return given;
+
+    // (bases alike in the characters a counted name keeps try the same names)
+    CString stemKey = folder + L"\\" + base.Left(kFirstCandidateBase - 1) + L"|" + extension;
+    stemKey.MakeUpper();
+    int counter = 1;
+    (void)m_nextCounter.Lookup(stemKey, counter);
+    for (;; ++counter) {
         CString digits;
         digits.Format(L"%d", counter);
         shortName = base.Left(kFirstCandidateBase - digits.GetLength()) + L"~" + digits + extensionPart;
+        if (Claim(folder, shortName, longName))
+            break;
     }
-    return shortName + L"|" + longName;
+    m_nextCounter.SetAt(stemKey, counter + 1);
+    CString result = shortName + L"|" + longName;
+    m_given.SetAt(givenKey, result);
+    return result;
 }
 
 CString ProjectTempFolder(const CString& projectId)

@@ -27,7 +27,12 @@ public:
     static bool IsValidShortName(const CString& name);
 
     // Forgets every name handed out (a new build).
-    void Clear() { m_taken.RemoveAll(); }
+    void Clear()
+    {
+        m_taken.RemoveAll();
+        m_given.RemoveAll();
+        m_nextCounter.RemoveAll();
+    }
 
 private:
     // Registers the short name in the folder for the long name; false when another long name has
@@ -35,6 +40,13 @@ private:
     bool Claim(const CString& folder, const CString& shortName, const CString& longName);
 
     CMapStringToString m_taken; // upper-cased "folder\short name" -> upper-cased long name
+    // A counted name handed out before, again for the same long name: upper-cased "folder\long
+    // name" -> the FileName text.
+    CMapStringToString m_given;
+    // Where the counter search of a stem and extension starts: every counter below it names a
+    // short name already taken, and a taken name is never given back. Without it, many files of
+    // one stem in a folder tried every counter taken before them, the square of their number.
+    CMap<CString, const wchar_t*, int, int> m_nextCounter; // upper-cased "folder\six-character stem|extension"
 };
 
 // The per-project folder that a wrapped project's "Temp\" tree is installed into:

@@ -99,6 +99,32 @@ TEST(ShortLongName, CounterGrowsIntoTheBase)
               testsupport::Utf8(names.MakeShortLongName(CString(kApp) + L"My Programs.exe").View()));
 }
 
+// Names of other bases that keep the same first characters share one run of counters, another
+// folder or extension has its own, and a long name asked for again gets the name it had.
+TEST(ShortLongName, CountersAreSharedByWhatTheCountedNamesKeep)
+{
+    CShortNames names;
+    const struct {
+        const wchar_t* path;
+        const char* expected;
+    } steps[] = {
+        {L"ProgramFilesFolder\\App\\My Program.exe", "MyProgr.exe|My Program.exe"},
+        {L"ProgramFilesFolder\\App\\My Program 1.exe", "MyProg~1.exe|My Program 1.exe"},
+        {L"ProgramFilesFolder\\App\\My Progress.exe", "MyProg~2.exe|My Progress.exe"},
+        {L"ProgramFilesFolder\\App\\My Program 1.exe", "MyProg~1.exe|My Program 1.exe"},
+        {L"ProgramFilesFolder\\App\\My Program 2.dll", "MyProgr.dll|My Program 2.dll"},
+        {L"ProgramFilesFolder\\App\\My Program 3.dll", "MyProg~1.dll|My Program 3.dll"},
+        {L"ProgramFilesFolder\\Other\\My Program 4.exe", "MyProgr.exe|My Program 4.exe"},
+        {L"ProgramFilesFolder\\App\\my program 5.exe", "myprog~3.exe|my program 5.exe"},
+        {L"ProgramFilesFolder\\App\\My Progress.exe", "MyProg~2.exe|My Progress.exe"},
+    };
+    for (const auto& step : steps)
+        EXPECT_EQ(step.expected, testsupport::Utf8(names.MakeShortLongName(step.path).View())) << testsupport::Utf8(step.path);
+    names.Clear();
+    EXPECT_EQ("MyProgr.exe|My Program 1.exe",
+              testsupport::Utf8(names.MakeShortLongName(L"ProgramFilesFolder\\App\\My Program 1.exe").View()));
+}
+
 // A name that is a valid short name keeps it when it was reserved before its siblings were named,
 // whichever comes first; a second reservation or naming of the same long name changes nothing.
 TEST(ShortLongName, ReservedNamesStayTheirOwn)
