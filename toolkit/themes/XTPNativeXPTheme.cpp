@@ -408,7 +408,7 @@ CSize CXTPNativeXPTheme::DrawCommandBarGripper(CDC* dc, CXTPCommandBar* bar, BOO
     if (!IsToolBarThemed() || !bar)
         return CXTPDefaultTheme::DrawCommandBarGripper(dc, bar, draw);
     const int position = bar->GetPosition();
-    if (bar->IsDialogBar() && position != xtpBarFloating)
+    if (bar->IsDialogBar())
         return DrawDialogBarGripper(dc, bar, draw);
     const CRect client = NativeClientRectOf(bar);
     const BOOL drawing = dc && draw && dc->GetSafeHdc();
