@@ -10,6 +10,7 @@
 
 #include "tests/support/DibCanvas.h"
 #include "tests/toolkit/ribbon/RibbonSkinSupport.h"
+#include "tests/toolkit/ribbon/RibbonTestIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -241,41 +242,6 @@ TEST_F(RibbonPainterTest, CollapsedGroupButtonSizeFollowsTheTextHeight)
     const CSize size = m_painter->DrawGroupPopupButton(nullptr, nullptr, nullptr, FALSE);
     EXPECT_EQ(size.cx, std::max(42, m_theme->GetTextHeight() * 2 - 3));
     EXPECT_EQ(size.cy, 3 * m_painter->GetControlHeight());
-}
-
-// A 16 x 16 icon of one colour with an all-opaque mask; with alpha, its left half is opaque and
-// its right half clear.
-HICON MakeRibbonTestIcon(COLORREF colour, bool alpha)
-{
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = 16;
-    info.bmiHeader.biHeight = 16;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = ::GetDC(nullptr);
-    HBITMAP colourBitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ::ReleaseDC(nullptr, screen);
-    auto* pixels = static_cast<DWORD*>(bits);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            // Without alpha every alpha byte is 0 and the mask decides; with alpha (premultiplied)
-            // the clear half carries no colour.
-            const DWORD rgb = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
-            pixels[y * 16 + x] = !alpha ? rgb : x < 8 ? 0xFF000000u | rgb : 0u;
-        }
-    const WORD maskBits[16] = {};
-    HBITMAP mask = ::CreateBitmap(16, 16, 1, 1, maskBits);
-    ICONINFO iconInfo{};
-    iconInfo.fIcon = TRUE;
-    iconInfo.hbmColor = colourBitmap;
-    iconInfo.hbmMask = mask;
-    HICON icon = ::CreateIconIndirect(&iconInfo);
-    ::DeleteObject(colourBitmap);
-    ::DeleteObject(mask);
-    return icon;
 }
 
 // DrawIcon draws the icon stretched into the rectangle and nothing outside it; the alpha of the

@@ -18,6 +18,7 @@
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include "RibbonTestFrame.h"
+#include "RibbonTestIcon.h"
 #include "tests/support/DibCanvas.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
@@ -175,33 +176,6 @@ protected:
     }
 };
 
-// A 16-pixel icon of one opaque colour.
-HICON SolidIcon(COLORREF colour)
-{
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = 16;
-    info.bmiHeader.biHeight = 16;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP colourBitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    auto* pixels = static_cast<DWORD*>(bits);
-    for (int i = 0; i < 16 * 16; ++i)
-        pixels[i] = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
-    const WORD maskBits[16] = {};
-    HBITMAP mask = ::CreateBitmap(16, 16, 1, 1, maskBits);
-    ICONINFO iconInfo{};
-    iconInfo.fIcon = TRUE;
-    iconInfo.hbmColor = colourBitmap;
-    iconInfo.hbmMask = mask;
-    HICON icon = ::CreateIconIndirect(&iconInfo);
-    ::DeleteObject(colourBitmap);
-    ::DeleteObject(mask);
-    return icon;
-}
-
 // Bug: under the plain themes a bottom button of the application menu drew its icon and caption
 // twice, once through the theme's normal control drawing and once more centred by the button
 // itself, a pixel apart: the caption came out smeared. Drawn once, the button shows as many
@@ -209,7 +183,7 @@ HICON SolidIcon(COLORREF colour)
 TEST_P(RibbonSystemMenuThemeTest, Bug_BottomButtonDrawsItsIconAndCaptionOnce)
 {
     const COLORREF iconColour = RGB(200, 30, 40);
-    HICON icon = SolidIcon(iconColour);
+    HICON icon = MakeRibbonTestIcon(iconColour, false);
     ASSERT_NE(nullptr, icon);
     const int exitId = ID_RIBBON_QUICK_FIRST + 1;
     ASSERT_TRUE(frame->GetCommandBars()->ResolveImageManager()->SetIcon(icon, exitId, 16, 16));
