@@ -57,6 +57,29 @@ protected:
         testsupport::PumpPending();
     }
 
+    // A toolbar of three sample commands that a merged stream lands on; null when none was made.
+    CXTPToolBar* MergeTarget(const wchar_t* title)
+    {
+        CXTPToolBar* bar = bars->CreateToolBar(title, xtpBarTop);
+        if (!bar)
+            return nullptr;
+        bar->SetBarID(kMergedBarId);
+        const UINT ids[] = {ID_SAMPLE_COUNT, ID_SAMPLE_ORPHAN, ID_SAMPLE_ALT};
+        bar->BuildFromCommandIds(ids, 3);
+        return bar;
+    }
+    // The bars' whole controls stream; empty when the save failed.
+    std::vector<BYTE> SavedControls()
+    {
+        CMemFile stream;
+        XTP_COMMANDBARS_PROPEXCHANGE_PARAM params;
+        params.bSaveOnlyCustomized = FALSE;
+        params.pCommandBars = bars;
+        if (!bars->SaveControlsStream(&stream, params))
+            return {};
+        return stream.Data();
+    }
+
     RegistryApp app{L"CommandBarsStateMerge"};
     CBarSampleFrame* frame = nullptr;
     CXTPCommandBars* bars = nullptr; // the frame's
@@ -169,20 +192,13 @@ TEST_F(CommandBarsStateMergeTest, ARegisteredContextMenuComesBackFromTheControls
 TEST_F(CommandBarsStateMergeTest, ADamagedCustomIconFailsTheControlsStreamAndMergesNothing)
 {
     constexpr int kIconId = 0x20100;
-    CXTPToolBar* running = bars->CreateToolBar(L"Icons", xtpBarTop);
+    CXTPToolBar* running = MergeTarget(L"Icons");
     ASSERT_NE(nullptr, running);
-    running->SetBarID(kMergedBarId);
-    const UINT ids[] = {ID_SAMPLE_COUNT, ID_SAMPLE_ORPHAN, ID_SAMPLE_ALT};
-    running->BuildFromCommandIds(ids, 3);
     // A custom icon id whose set holds no icon: the stored set is its check sum and a count 0.
     running->GetControls()->GetAt(1)->SetCustomIconId(kIconId);
 
-    CMemFile stream;
-    XTP_COMMANDBARS_PROPEXCHANGE_PARAM params;
-    params.bSaveOnlyCustomized = FALSE;
-    params.pCommandBars = bars;
-    ASSERT_TRUE(bars->SaveControlsStream(&stream, params));
-    const std::vector<BYTE> bytes = stream.Data();
+    const std::vector<BYTE> bytes = SavedControls();
+    ASSERT_FALSE(bytes.empty());
 
     // The check sum is stored as UTF-16 text: its last letter becomes another one, and the
     // set's count of icons behind it goes.
@@ -223,19 +239,12 @@ TEST_F(CommandBarsStateMergeTest, ADamagedCustomIconFailsTheControlsStreamAndMer
 TEST_F(CommandBarsStateMergeTest, ADocumentTemplateSetWithAnImpossibleCountFailsTheControlsStream)
 {
     constexpr LONG kTemplateId = 0x7B5A;
-    CXTPToolBar* running = bars->CreateToolBar(L"Templates", xtpBarTop);
+    CXTPToolBar* running = MergeTarget(L"Templates");
     ASSERT_NE(nullptr, running);
-    running->SetBarID(kMergedBarId);
-    const UINT ids[] = {ID_SAMPLE_COUNT, ID_SAMPLE_ORPHAN, ID_SAMPLE_ALT};
-    running->BuildFromCommandIds(ids, 3);
     running->GetControls()->GetAt(1)->GetDocTemplatesExcluded().SetAt(static_cast<UINT>(kTemplateId), TRUE);
 
-    CMemFile stream;
-    XTP_COMMANDBARS_PROPEXCHANGE_PARAM params;
-    params.bSaveOnlyCustomized = FALSE;
-    params.pCommandBars = bars;
-    ASSERT_TRUE(bars->SaveControlsStream(&stream, params));
-    const std::vector<BYTE> bytes = stream.Data();
+    const std::vector<BYTE> bytes = SavedControls();
+    ASSERT_FALSE(bytes.empty());
 
     // "Count" 1 and "Id0": the count becomes 65537 and the id goes.
     const BYTE set[8] = {1, 0, 0, 0, 0x5A, 0x7B, 0, 0};
