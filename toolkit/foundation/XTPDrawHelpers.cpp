@@ -296,22 +296,26 @@ COLORREF MixPixelColor(CDC* dc, int x, int y, COLORREF base, COLORREF color, dou
 
 void DrawSmoothCircle(CDC* dc, LPCRECT rect, COLORREF rim, COLORREF fill)
 {
-    int size = rect->right - rect->left;
+    const int size = rect->right - rect->left;
     if (size != rect->bottom - rect->top || size <= 0)
         return;
-    double radius = size / 2.0;
-    double cx = rect->left + radius, cy = rect->top + radius;
+    // A quarter pixel less than half the width keeps the outer rim band inside the box.
+    const double radius = (size - 1) / 2.0 - 0.25;
+    const double cx = (rect->left + rect->right - 1) / 2.0, cy = (rect->top + rect->bottom - 1) / 2.0;
     for (int y = rect->top; y < rect->bottom; ++y) {
         for (int x = rect->left; x < rect->right; ++x) {
-            double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-            double distance = std::sqrt(dx * dx + dy * dy);
-            if (distance <= radius - 1.0) {
+            const double d = std::hypot(x - cx, y - cy);
+            if (d < radius - 1) {
                 if (fill != CLR_INVALID)
                     dc->SetPixelV(x, y, fill);
-            } else if (distance < radius && rim != CLR_INVALID) {
-                // On the rim: fill blends into the rim colour as the pixel nears the radius; with
-                // no fill the rim is drawn alone.
-                dc->SetPixelV(x, y, fill != CLR_INVALID ? BlendColors(rim, fill, distance - (radius - 1.0)) : rim);
+            } else if (rim == CLR_INVALID || d > radius + 1) {
+                // a colour the skin lacks leaves its pixels as they are
+            } else if (d >= radius) {
+                MixPixelColor(dc, x, y, rim, 0, d - radius);    // toward the pixel already there
+            } else if (fill != CLR_INVALID) {
+                MixPixelColor(dc, x, y, rim, fill, d - radius); // toward the fill
+            } else {
+                dc->SetPixelV(x, y, rim);
             }
         }
     }

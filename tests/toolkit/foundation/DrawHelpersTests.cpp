@@ -513,3 +513,50 @@ TEST(DrawHelpersPaintSeam, MixPixelColorAndSmoothCircle)
     DrawSmoothCircle(canvas.dc(), &notSquare, RGB(0, 0, 0), RGB(0, 0, 255));
     EXPECT_RGB(kWhite, canvas.At(5, 4));
 }
+
+// A 7-pixel disc: radius 2.75 about (3, 3). Inside radius - 1 the fill; from there to the radius
+// the edge moved toward the fill by radius - d; from the radius to one pixel beyond it the edge
+// moved toward the pixel already there by d - radius; farther out nothing. A missing fill leaves
+// the middle as it was and draws the inner band in the edge colour alone.
+TEST(DrawHelpersPaintSeam, SmoothCircleBandsBlendTowardTheFillInsideAndTheBackgroundOutside)
+{
+    constexpr COLORREF kBack = RGB(40, 80, 120);
+    constexpr COLORREF kEdge = RGB(0, 0, 200);
+    constexpr COLORREF kFill = RGB(250, 250, 0);
+    struct Row {
+        COLORREF fill;
+        int x, y;
+        COLORREF expected;
+    } rows[] = {
+        {kFill, 3, 3, kFill},                    // d 0
+        {kFill, 2, 2, kFill},                    // d 1.41
+        {kFill, 3, 1, RGB(187, 187, 50)},        // d 2: edge + 0.75 x (fill - edge)
+        {kFill, 3, 0, RGB(10, 20, 180)},         // d 3: edge + 0.25 x (back - edge)
+        {kFill, 0, 3, RGB(10, 20, 180)},
+        {kFill, 6, 3, RGB(10, 20, 180)},
+        {kFill, 3, 6, RGB(10, 20, 180)},
+        {kFill, 1, 1, RGB(3, 6, 193)},           // d 2.83: factor 0.08
+        {kFill, 1, 0, RGB(34, 68, 131)},         // d 3.61: factor 0.86
+        {kFill, 0, 0, kBack},                    // d 4.24: beyond the outer band
+        {kFill, 7, 3, kBack},                    // outside the square
+        {CLR_INVALID, 3, 3, kBack},
+        {CLR_INVALID, 3, 1, kEdge},
+        {CLR_INVALID, 3, 0, RGB(10, 20, 180)},
+    };
+    for (const Row& row : rows) {
+        DibCanvas canvas(10, 10);
+        canvas.Fill(kBack);
+        const CRect square(0, 0, 7, 7);
+        DrawSmoothCircle(canvas.dc(), &square, kEdge, row.fill);
+        EXPECT_RGB(row.expected, canvas.At(row.x, row.y))
+            << "at " << row.x << "," << row.y << (row.fill == CLR_INVALID ? " without a fill" : "");
+    }
+    // A missing edge colour leaves both bands as they were.
+    DibCanvas canvas(10, 10);
+    canvas.Fill(kBack);
+    const CRect square(0, 0, 7, 7);
+    DrawSmoothCircle(canvas.dc(), &square, CLR_INVALID, kFill);
+    EXPECT_RGB(kFill, canvas.At(3, 3));
+    EXPECT_RGB(kBack, canvas.At(3, 1));
+    EXPECT_RGB(kBack, canvas.At(3, 0));
+}

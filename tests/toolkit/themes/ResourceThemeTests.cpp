@@ -400,10 +400,36 @@ void DrawFloatingFrame(CXTPResourceTheme& theme, CDC* dc, const CRect& box, BOOL
     ::DestroyWindow(window);
 }
 
+// True when each channel of the pixel lies the same part of the way from one colour to the other,
+// allowing for the truncation of each channel: an anti-aliased edge mixes two colours a drawing
+// may leave, and such a mix is no colour of its own.
+bool IsMixOf(COLORREF pixel, COLORREF from, COLORREF to)
+{
+    const int channels[3][3] = {{GetRValue(pixel), GetRValue(from), GetRValue(to)},
+                                {GetGValue(pixel), GetGValue(from), GetGValue(to)},
+                                {GetBValue(pixel), GetBValue(from), GetBValue(to)}};
+    double low = 0, high = 1;    // the part of the way each channel allows
+    for (const auto& c : channels) {
+        const int value = c[0], a = c[1], b = c[2];
+        if (a == b) {
+            if (value != a)
+                return false;
+            continue;
+        }
+        // value = trunc(a + f (b - a)): f lies within one channel step of (value - a) / (b - a).
+        const double span = b - a;
+        const double f1 = (value - a) / span, f2 = (value + (b > a ? 1 : -1) - a) / span;
+        low = std::max(low, std::min(f1, f2) - 1e-9);
+        high = std::min(high, std::max(f1, f2) + 1e-9);
+    }
+    return low <= high;
+}
+
 // A style without a single key: every colour of the theme is "no colour". Each drawing that takes
 // a skin colour skips it (or, for text and gradients, falls back), so none paints the context's
 // leftover colours, black, or the white that -1 turns into inside a gradient. The canvas starts
-// grey; a row lists the colours its drawing may leave besides that grey.
+// grey; a row lists the colours its drawing may leave besides that grey, and the anti-aliased
+// edges of the radio mark may mix any two of those.
 TEST_F(ResourceThemeTest, EveryDrawingWithAColourTheStyleLacksSkipsIt)
 {
     UseSkin(TRUE, L"SKINSTYLE_NOKEYS_INI");
@@ -509,8 +535,13 @@ TEST_F(ResourceThemeTest, EveryDrawingWithAColourTheStyleLacksSkipsIt)
         for (int y = 0; y < box.Height(); ++y)
             for (int x = 0; x < box.Width(); ++x) {
                 const COLORREF pixel = canvas.At(x, y);
-                if (pixel != kCanvas &&
-                    std::find(row.alsoAllowed.begin(), row.alsoAllowed.end(), pixel) == row.alsoAllowed.end()) {
+                std::vector<COLORREF> allowed = row.alsoAllowed;
+                allowed.push_back(kCanvas);
+                bool left = false;
+                for (COLORREF from : allowed)
+                    for (COLORREF to : allowed)
+                        left = left || IsMixOf(pixel, from, to);
+                if (!left) {
                     ++strays;
                     stray = pixel;
                 }
