@@ -768,16 +768,23 @@ void CXTPMenuBar::SwitchMDIMenu(UINT menuId, CMenu* menu)
 
 void CXTPMenuBar::Reset(BOOL ask)
 {
+    // The site's answer to the reset notice may remove this bar (its window goes with it): held,
+    // and left alone then.
+    CXTPReferenceHold<CXTPCommandBar> hold(this);
+    const HWND window = m_hWnd;
     if (m_pControls->GetOriginalControls()) {
         CXTPToolBar::Reset(ask);
     } else if (m_nCurrentMenuId) {
         CWnd* site = GetSiteWindow();
-        if (ask && !ConfirmMenuBarReset(site, m_strTitle))
+        if (ask && (!ConfirmMenuBarReset(site, m_strTitle) || (window && !::IsWindow(window))))
             return;
+        // Only the notice here: the update and the layout below run once for both roads.
         CMenu menu;
         if (menu.LoadMenu(m_nCurrentMenuId) && BuildFromMenu(&menu, TRUE))
-            OnControlsReset();
+            TellSiteOfReset();
     }
+    if (window && !::IsWindow(window))
+        return;
     RefreshMdiState();
     OnIdleUpdate();
     RecalcLayout();

@@ -426,6 +426,9 @@ void CXTPToolBar::Reset(BOOL ask)
 {
     if (!m_bBuiltIn || m_nBarID == 0 || !IsCustomizable())
         return;
+    // The question's loop and the site's answer to the notice may remove this bar: held.
+    CXTPReferenceHold<CXTPCommandBar> hold(this);
+    const HWND window = m_hWnd;
     CWnd* site = GetSiteWindow();
     if (ask) {
         CString format;
@@ -434,7 +437,8 @@ void CXTPToolBar::Reset(BOOL ask)
         CString question;
         question.Format(format, static_cast<const wchar_t*>(m_strTitle));
         const HWND owner = site ? site->GetSafeHwnd() : nullptr;
-        if (::MessageBoxW(owner, question, nullptr, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
+        if (::MessageBoxW(owner, question, nullptr, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK ||
+            (window && !::IsWindow(window)))
             return;
     }
     CXTPOriginalControls* originals = m_pControls->GetOriginalControls();
@@ -457,15 +461,20 @@ void CXTPToolBar::OnControlsReset()
 {
     // The site's handler may remove this bar (its window goes with it): held, and left alone then.
     CXTPReferenceHold<CXTPCommandBar> hold(this);
-    const HWND window = m_hWnd;
-    CWnd* site = GetSiteWindow();
-    if (site && site->GetSafeHwnd()) {
-        site->SendMessage(XTPWM_TOOLBARRESET, 0, reinterpret_cast<LPARAM>(this));
-        if (window && !::IsWindow(window))
-            return;
-    }
+    if (!TellSiteOfReset())
+        return;
     OnIdleUpdate();
     RecalcLayout();
+}
+
+BOOL CXTPToolBar::TellSiteOfReset()
+{
+    const HWND window = m_hWnd;
+    CWnd* site = GetSiteWindow();
+    if (!site || !site->GetSafeHwnd())
+        return TRUE;
+    site->SendMessage(XTPWM_TOOLBARRESET, 0, reinterpret_cast<LPARAM>(this));
+    return !window || ::IsWindow(window);
 }
 
 BOOL CXTPToolBar::NeedsSaving() const

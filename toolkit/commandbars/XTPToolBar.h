@@ -116,6 +116,9 @@ public:
     // command-UI update and the layout run. A bar with more to do after a load (the ribbon) does
     // that here as well.
     virtual void OnControlsReset();
+    // Tells the site of a reset (0x2864). FALSE when the bar's window went in the site's answer:
+    // the bar is then out of its site, and the caller, holding it, leaves it alone.
+    BOOL TellSiteOfReset();
 
     // ---- base slots ----
     BOOL LoadToolBarResource(UINT id, BOOL loadIcons = TRUE) override;

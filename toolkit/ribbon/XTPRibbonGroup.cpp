@@ -237,11 +237,15 @@ int CXTPRibbonGroup::GetBarInsertIndex(int groupIndex) const
     return -1;
 }
 
+BOOL CXTPRibbonGroup::ShowsItsControlsOnTheBar() const
+{
+    // A minimised ribbon shows none of its groups: their copies open in the tab's popup.
+    return IsGroupVisible() && !(m_pRibbonBar && m_pParent == m_pRibbonBar && m_pRibbonBar->IsMinimized());
+}
+
 void CXTPRibbonGroup::UpdateControlsVisibility()
 {
-    BOOL shown = IsGroupVisible();
-    if (m_pRibbonBar && m_pParent == m_pRibbonBar && m_pRibbonBar->IsMinimized())
-        shown = FALSE;
+    const BOOL shown = ShowsItsControlsOnTheBar();
     // The option and popup buttons too: a hidden group is laid out no more, and its option button
     // would keep its last rectangle over the groups that take its place.
     auto apply = [shown](CXTPControl* control) {
@@ -273,9 +277,7 @@ CXTPControl* CXTPRibbonGroup::AddControl(CXTPControl* source, int index, BOOL be
     if (beginGroup)
         control->SetBeginGroup(TRUE);
     const DWORD flags = control->GetHideFlags() & ~xtpHideRibbonTab;
-    control->SetHideFlags(IsGroupVisible() && !(m_pRibbonBar && m_pParent == m_pRibbonBar && m_pRibbonBar->IsMinimized())
-                              ? flags
-                              : flags | xtpHideRibbonTab);
+    control->SetHideFlags(ShowsItsControlsOnTheBar() ? flags : flags | xtpHideRibbonTab);
     return control;
 }
 
@@ -291,7 +293,7 @@ CXTPControl* CXTPRibbonGroup::Add(int type, int id, const wchar_t* caption, int 
     TieControl(control, index);
     if (caption)
         control->SetCaption(caption);
-    if (!IsGroupVisible())
+    if (!ShowsItsControlsOnTheBar())
         control->SetHideFlags(control->GetHideFlags() | xtpHideRibbonTab);
     return control;
 }

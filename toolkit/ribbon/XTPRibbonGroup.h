@@ -142,6 +142,8 @@ public:
     void SetVisible(BOOL visible);
     // Visible, and for a group shown by the ribbon itself its tab is the selected tab.
     BOOL IsGroupVisible() const;
+    // Visible, and on a ribbon that is not minimised when the ribbon itself shows the group.
+    BOOL ShowsItsControlsOnTheBar() const;
     BOOL IsHot() const;
     BOOL HasOptionButton() const { return m_bShowOptionButton && !m_bReduced; }
     void ShowOptionButton(BOOL show) { m_bShowOptionButton = show; }

@@ -367,6 +367,46 @@ TEST_F(MenuBarTest, EachDocumentMenuKeepsItsOwnControlSet)
     EXPECT_EQ(titles, menuBar->GetControlCount());
 }
 
+// The site hears of a reset menu bar (0x2864) and removes the bar in its answer: the reset
+// touches nothing of it afterwards, on both roads (the controls' originals, or the current menu
+// when the bar has no originals).
+TEST_F(MenuBarTest, Bug_AMenuBarRemovedByTheSiteWhenItIsResetIsNotTouchedAfterwards)
+{
+    static CXTPCommandBars* s_bars = nullptr;
+    static int s_heard = 0;
+    const auto removeOnReset = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR) -> LRESULT {
+        if (message == XTPWM_TOOLBARRESET) {
+            ++s_heard;
+            s_bars->RemoveToolBar(reinterpret_cast<CXTPToolBar*>(lParam));
+            return 0;
+        }
+        return ::DefSubclassProc(window, message, wParam, lParam);
+    };
+    for (const bool originals : {true, false}) {
+        SCOPED_TRACE(originals ? "from the originals" : "from the current menu");
+        if (!menuBar) {
+            menuBar = frame->GetCommandBars()->CreateMenuBar(L"Menu Bar", IDR_MB_MDIFRAME);
+            ASSERT_NE(nullptr, menuBar);
+            PumpPending();
+        }
+        if (!originals)
+            menuBar->GetControls()->SetOriginalControls(nullptr);
+        ASSERT_EQ(originals, menuBar->GetControls()->GetOriginalControls() != nullptr);
+        menuBar->GetControls()->Remove(menuBar->GetControl(0));
+        s_bars = frame->GetCommandBars();
+        s_heard = 0;
+        ASSERT_TRUE(::SetWindowSubclass(frameWindow, removeOnReset, 1, 0));
+        menuBar->Reset(FALSE);
+        ::RemoveWindowSubclass(frameWindow, removeOnReset, 1);
+        s_bars = nullptr;
+        EXPECT_EQ(1, s_heard);
+        EXPECT_EQ(nullptr, frame->GetCommandBars()->GetMenuBar());
+        menuBar = nullptr;
+        PumpPending();
+    }
+}
+
 TEST_F(MenuBarTest, ADocumentOfATemplateShowsThatTemplatesMenuAndClosingItTheFramesAgain)
 {
     CWinApp app(L"Menu Bar Tests");

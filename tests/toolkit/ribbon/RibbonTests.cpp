@@ -380,6 +380,25 @@ TEST_F(RibbonTest, HiddenTabsAndHiddenTabRow)
     EXPECT_FALSE(systemButton->GetHideFlags() & xtpHideWrap);
 }
 
+// A control put into a group of the selected tab while the ribbon is minimised waits hidden with the
+// group's others, whether it is made in the group or copied into it, and shows with them again.
+TEST_F(RibbonTest, AControlAddedToAMinimisedRibbonsGroupStaysHiddenWithItsGroup)
+{
+    ASSERT_EQ(ribbon->GetTab(0), ribbon->GetSelectedTab());
+    CXTPRibbonGroup* group = HomeGroups()->GetAt(0);
+    ribbon->SetMinimized(TRUE);
+    ASSERT_TRUE(ribbon->IsMinimized());
+    CXTPControl* made = group->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 93, L"Made");
+    CXTPControl* copied = group->AddControl(group->GetAt(0), -1, FALSE);
+    ASSERT_TRUE(made && copied);
+    EXPECT_TRUE(group->GetAt(0)->GetHideFlags() & xtpHideRibbonTab);
+    EXPECT_TRUE(made->GetHideFlags() & xtpHideRibbonTab) << "made in the group";
+    EXPECT_TRUE(copied->GetHideFlags() & xtpHideRibbonTab) << "copied into the group";
+    ribbon->SetMinimized(FALSE);
+    EXPECT_FALSE(made->GetHideFlags() & xtpHideRibbonTab);
+    EXPECT_FALSE(copied->GetHideFlags() & xtpHideRibbonTab);
+}
+
 // Real clicks and the wheel switch tabs; a vetoed change leaves the selection and the group controls alone; a
 // double click on the selected tab minimises the ribbon and another restores it.
 TEST_F(RibbonTest, TabClicksVetoAndDoubleClicks)
