@@ -2,6 +2,7 @@
 #include "engine/replay/RemoteWindow.h"
 #include "engine/replay/ScriptActions.h"
 #include "tests/engine/replay/SetupProgramRun.h"
+#include "tests/support/GuiSupport.h"
 #include "tests/support/setupprog/SetupProgIds.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,15 @@ using namespace replaytest;
 namespace {
 
 // Captures a click at a client point of a control, the way the recorder does: with the cursor there.
+// The pointer is moved as the GUI tests move it, not with a bare SetCursorPos: the display echoes
+// each move back to the setup program's window thread, and an echo of an earlier place that the
+// thread reads late puts the pointer back there, so the capture read a point of another control
+// (seen under load: (236, 201) for the edit's (110, 8)).
 CMsgAction CaptureAt(HWND control, POINT point)
 {
     POINT screen = point;
     ClientToScreen(control, &screen);
-    EXPECT_TRUE(SetCursorPos(screen.x, screen.y));
+    EXPECT_TRUE(testsupport::MovePointerTo(screen));
     CMsgAction step;
     CScriptActions engine;
     EXPECT_EQ(0, engine.CaptureAction(step, control));
