@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 using namespace testsupport;
 
@@ -94,6 +95,11 @@ TEST(ResizableDialog, TheArgumentsDialogGrowsByItsGripperAndItsControlsFollowThe
             return now.cx == sizeBefore.cx + 120 && now.cy == sizeBefore.cy + 80 &&
                    ClientRectOfChild(window, IDOK).left == before[IDOK].left + 120;
         });
+        // The dialog moves its controls one after another inside its WM_SIZE: the OK button may
+        // stand in its new place while Cancel is still to follow. A message sent to the dialog is
+        // taken only once that pass is over, so its answer says every control has been moved.
+        DWORD_PTR answer = 0;
+        ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kGuiTimeoutMs, &answer);
         sizeAfter = ClientSize(window);
         for (int id : ids)
             after[id] = ClientRectOfChild(window, id);
@@ -106,8 +112,12 @@ TEST(ResizableDialog, TheArgumentsDialogGrowsByItsGripperAndItsControlsFollowThe
     const auto expectMoved = [&](int id, int left, int top, int right, int bottom) {
         const CRect& was = before[id];
         const CRect& is = after[id];
-        EXPECT_EQ(is, CRect(was.left + left, was.top + top, was.right + right, was.bottom + bottom))
-            << "control " << id;
+        const CRect expected(was.left + left, was.top + top, was.right + right, was.bottom + bottom);
+        const auto text = [](const CRect& r) {
+            return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                   std::to_string(r.bottom);
+        };
+        EXPECT_TRUE(is == expected) << "control " << id << " at " << text(is) << " for " << text(expected);
     };
     expectMoved(IDC_ARGUMENTS, 0, 0, dx, 0);        // stretches sideways
     expectMoved(IDC_MARKUP_LABEL, 0, 0, dx, dy);    // stretches both ways
