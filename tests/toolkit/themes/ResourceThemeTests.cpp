@@ -416,9 +416,9 @@ bool IsMixOf(COLORREF pixel, COLORREF from, COLORREF to)
                 return false;
             continue;
         }
-        // value = trunc(a + f (b - a)): f lies within one channel step of (value - a) / (b - a).
+        // value = trunc(a + f (b - a)), so a + f (b - a) lies in [value, value + 1).
         const double span = b - a;
-        const double f1 = (value - a) / span, f2 = (value + (b > a ? 1 : -1) - a) / span;
+        const double f1 = (value - a) / span, f2 = (value + 1 - a) / span;
         low = std::max(low, std::min(f1, f2) - 1e-9);
         high = std::min(high, std::max(f1, f2) + 1e-9);
     }
