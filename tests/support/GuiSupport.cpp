@@ -357,21 +357,23 @@ bool LandPointer(POINT screen)
     return there();
 }
 
-// Where the hand of HoldLeftButtonWhile last put the pointer (MovePointerTo, WaitWithPointerAt);
-// null on every other thread, and empty until the hand has moved it. The hand lets go there.
-thread_local std::optional<POINT>* t_handAim = nullptr;
+// Where this thread last put the pointer (MovePointerTo, WaitWithPointerAt): a press goes there,
+// and so does the release of the hand of HoldLeftButtonWhile. Empty until the thread has moved the
+// pointer, and again when each test ends (on the thread that runs the tests).
+thread_local std::optional<POINT> t_aim;
+// Whether this thread is the hand of HoldLeftButtonWhile.
+thread_local bool t_isHand = false;
 
-void AimHand(POINT screen)
+void Aim(POINT screen)
 {
-    if (t_handAim)
-        *t_handAim = screen;
+    t_aim = screen;
 }
 
 } // namespace
 
 bool MovePointerTo(POINT screen)
 {
-    AimHand(screen);
+    Aim(screen);
     // A move to where the pointer already is makes no message at all: nothing to watch for.
     const bool moves = !PointerIsAt(screen);
     // Watched before the move is sent, so that a window thread quick to take it is seen doing so.
@@ -403,7 +405,7 @@ bool MovePointerToClient(HWND window, POINT client)
 
 bool WaitWithPointerAt(POINT screen, const std::function<bool()>& condition, DWORD timeoutMs)
 {
-    AimHand(screen);
+    Aim(screen);
     const ULONGLONG start = ::GetTickCount64();
     const ULONGLONG deadline = start + timeoutMs;
     ULONGLONG delivered = start;
@@ -441,7 +443,12 @@ std::atomic<unsigned> g_heldButtons{0};
 unsigned ButtonBit(MouseButton button) { return button == MouseButton::Left ? 1u : 2u; }
 
 class HeldButtonsRelease : public ::testing::EmptyTestEventListener {
-    void OnTestEnd(const ::testing::TestInfo&) override { ReleaseHeldButtons(); }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        ReleaseHeldButtons();
+        // The next test's first press goes where the pointer is until that test puts it somewhere.
+        t_aim.reset();
+    }
 };
 
 const bool g_heldButtonsReleaseAdded = [] {
@@ -466,17 +473,18 @@ bool PressButton(MouseButton button, bool down)
         input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
     else
         input.mi.dwFlags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
-    if (!down && button == MouseButton::Left && t_handAim && *t_handAim) {
-        // The hand lets go where it holds the pointer, in one input: the system puts the pointer
-        // there and queues the release with that point, so no motion the window's thread turns
-        // up in between can move the release. Wine hands that thread, late, the echo of an
-        // earlier move of the pointer (the one onto the dragged tab, say); when it comes after
-        // the hand's wait saw the drag where it should be, the pointer is back at the old point
-        // for a moment, and a plain release there ended the drag there (a tab drop that split
-        // nothing, one run in a few hundred under load). A window that took the echo sees a move
-        // back to the point first.
-        input.mi.dx = Normalise((*t_handAim)->x, ::GetSystemMetrics(SM_CXSCREEN));
-        input.mi.dy = Normalise((*t_handAim)->y, ::GetSystemMetrics(SM_CYSCREEN));
+    if (t_aim && (down || (t_isHand && button == MouseButton::Left))) {
+        // A press, and the hand's release, go where this thread put the pointer, in one input:
+        // the system puts the pointer there and queues the button with that point, so no motion
+        // a window's thread turns up in between can move it. Wine hands that thread, late, the
+        // echo of an earlier place of the pointer (the one onto the dragged tab, or where the
+        // last test left it when this test's window appeared under it); when it comes after
+        // MovePointerTo saw the pointer land, the pointer is back at the old point for a moment,
+        // and a plain button event there pressed another tab than the one aimed at, or ended a
+        // drag where it began (a tab drop that split nothing), one run in a few hundred under
+        // load. A window that took the echo sees a move back to the point first.
+        input.mi.dx = Normalise(t_aim->x, ::GetSystemMetrics(SM_CXSCREEN));
+        input.mi.dy = Normalise(t_aim->y, ::GetSystemMetrics(SM_CYSCREEN));
         input.mi.dwFlags |= MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     }
     if (::SendInput(1, &input, sizeof(input)) != 1)
@@ -523,8 +531,7 @@ bool HoldLeftButtonWhile(HWND captureWindow, const std::function<void()>& whileH
     const DWORD thread = ::GetCurrentThreadId();
     std::atomic<bool> done{false};
     std::thread hand([&] {
-        std::optional<POINT> aim;
-        t_handAim = &aim;
+        t_isHand = true;
         const bool captured = WaitFor(
             [&] {
                 GUITHREADINFO info{};
@@ -536,7 +543,6 @@ bool HoldLeftButtonWhile(HWND captureWindow, const std::function<void()>& whileH
             whileHeld();
         if (g_heldButtons.load() & ButtonBit(MouseButton::Left))
             PressButton(MouseButton::Left, false);
-        t_handAim = nullptr;
         done = true;
     });
     const bool pressed = PressButton(MouseButton::Left, true);
@@ -547,13 +553,10 @@ bool HoldLeftButtonWhile(HWND captureWindow, const std::function<void()>& whileH
 
 bool ClickAt(POINT screen, MouseButton button)
 {
-    if (!MovePointerTo(screen))
-        return false;
-    INPUT clicks[2] = {};
-    clicks[0].type = clicks[1].type = INPUT_MOUSE;
-    clicks[0].mi.dwFlags = button == MouseButton::Left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN;
-    clicks[1].mi.dwFlags = button == MouseButton::Left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP;
-    return ::SendInput(2, clicks, sizeof(INPUT)) == 2;
+    // The click goes with a move to the point, as a press does (see PressButton).
+    if (button == MouseButton::Left)
+        return ButtonEventsAt(screen, {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
+    return ButtonEventsAt(screen, {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP});
 }
 
 bool ClickClient(HWND window, POINT client, MouseButton button)

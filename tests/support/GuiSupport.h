@@ -60,8 +60,10 @@ bool MovePointerToClient(HWND window, POINT client);
 // was. While the pointer is there and the condition does not hold, the move is delivered again
 // every second (by a neighbouring pixel), for a window thread that lost it. False on time-out.
 bool WaitWithPointerAt(POINT screen, const std::function<bool()>& condition, DWORD timeoutMs = kGuiTimeoutMs);
-// Presses (down) or releases a mouse button where the pointer is; on the hand of
-// HoldLeftButtonWhile the left button is let go where the hand last put the pointer.
+// Presses (down) or releases a mouse button. A press goes where this thread last put the pointer
+// with MovePointerTo or WaitWithPointerAt in this test (sent in one batch with a move there, see
+// PressButtonAt), where the pointer is when it has not moved it; a release goes where the pointer
+// is, but on the hand of HoldLeftButtonWhile the left button is let go where the hand last put it.
 bool PressButton(MouseButton button, bool down);
 // Moves the pointer to a screen point (as MovePointerTo), then presses or releases the button
 // there, the button's event sent in one batch with a move to the point. A late echo of an
@@ -73,9 +75,9 @@ bool PressButtonAt(POINT screen, MouseButton button, bool down);
 // double-click whose clicks must also land close enough in time. The buttons it leaves down are
 // not let go by ReleaseHeldButtons.
 bool ButtonEventsAt(POINT screen, std::initializer_list<DWORD> buttonEvents);
-// Presses the left button where the pointer is and lets go from a second thread: a press that
-// runs its own loop on this thread (a button's press loop, a drag) pumps here until the release,
-// so the hand that lets go must be another thread's. whileHeld runs on that thread once
+// Presses the left button (as PressButton: where this thread last put the pointer) and lets go
+// from a second thread: a press that runs its own loop on this thread (a button's press loop, a
+// drag) pumps here until the release, so the hand that lets go must be another thread's. whileHeld runs on that thread once
 // captureWindow holds this thread's capture (it must not pump: use WaitFor or
 // WaitWithPointerAt); the button is let go afterwards unless whileHeld already did. The hand lets
 // go where it last put the pointer with MovePointerTo or WaitWithPointerAt, even when a late
@@ -86,7 +88,8 @@ bool HoldLeftButtonWhile(HWND captureWindow, const std::function<void()>& whileH
 // between its press and its release leaves no button held for the tests after it.
 void ReleaseHeldButtons();
 
-// Moves the pointer to a screen point and clicks there (press and release).
+// Moves the pointer to a screen point and clicks there (press and release, in one batch with a
+// move to the point).
 bool ClickAt(POINT screen, MouseButton button = MouseButton::Left);
 // The same at a point of window's client area.
 bool ClickClient(HWND window, POINT client, MouseButton button = MouseButton::Left);

@@ -325,7 +325,12 @@ TEST_F(MarkupScrollViewerWindowTest, HeldArrowRepeatsAfterADelayThenFastAndPause
     std::vector<ULONGLONG> sorted = intervals;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_LT(sorted[sorted.size() / 2], doubleClick * 4 / 5 - 60) << "the repeat after the first is faster";
-    EXPECT_GE(sorted[0], 20u);
+    // Each step sets the timer for the next, then scrolls, and the log reads the offset as the
+    // scroll tells the host: so a step is logged after its timer was set and before the next
+    // one's. Two neighbours may come close (a step logged late under load), but the step after
+    // next is at least a whole repeat time after a step, never sooner.
+    for (size_t i = 0; i + 2 < 6; ++i)
+        EXPECT_GE(m_log.At(i + 2).ms - m_log.At(i).ms, doubleClick / 10 - 5) << "steps " << i << " and " << i + 2;
     EXPECT_GT(afterPause, pausedAt);
 }
 
