@@ -77,12 +77,12 @@ bool PressButtonAt(POINT screen, MouseButton button, bool down);
 bool ButtonEventsAt(POINT screen, std::initializer_list<DWORD> buttonEvents);
 // Presses the left button (as PressButton: where this thread last put the pointer) and lets go
 // from a second thread: a press that runs its own loop on this thread (a button's press loop, a
-// drag) pumps here until the release, so the hand that lets go must be another thread's. whileHeld runs on that thread once
-// captureWindow holds this thread's capture (it must not pump: use WaitFor or
-// WaitWithPointerAt); the button is let go afterwards unless whileHeld already did. The hand lets
-// go where it last put the pointer with MovePointerTo or WaitWithPointerAt, even when a late
-// motion has moved the pointer since (where the pointer is when it has not moved it). False when
-// the press could not be sent or the release did not come back in time.
+// drag) pumps here until the release, so the hand that lets go must be another thread's.
+// whileHeld runs on that thread once captureWindow holds this thread's capture (it must not pump:
+// use WaitFor or WaitWithPointerAt); the button is let go afterwards unless whileHeld already did.
+// The hand lets go where it last put the pointer with MovePointerTo or WaitWithPointerAt, even
+// when a late motion has moved the pointer since (where the pointer is when it has not moved it).
+// False when the press could not be sent or the release did not come back in time.
 bool HoldLeftButtonWhile(HWND captureWindow, const std::function<void()>& whileHeld);
 // Lets go of the buttons that PressButton holds down. Run after every test: a test that failed
 // between its press and its release leaves no button held for the tests after it.
