@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <string>
 
 using namespace testsupport;
 
@@ -112,12 +111,8 @@ TEST(ResizableDialog, TheArgumentsDialogGrowsByItsGripperAndItsControlsFollowThe
     const auto expectMoved = [&](int id, int left, int top, int right, int bottom) {
         const CRect& was = before[id];
         const CRect& is = after[id];
-        const CRect expected(was.left + left, was.top + top, was.right + right, was.bottom + bottom);
-        const auto text = [](const CRect& r) {
-            return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-                   std::to_string(r.bottom);
-        };
-        EXPECT_TRUE(is == expected) << "control " << id << " at " << text(is) << " for " << text(expected);
+        EXPECT_EQ(is, CRect(was.left + left, was.top + top, was.right + right, was.bottom + bottom))
+            << "control " << id;
     };
     expectMoved(IDC_ARGUMENTS, 0, 0, dx, 0);        // stretches sideways
     expectMoved(IDC_MARKUP_LABEL, 0, 0, dx, dy);    // stretches both ways

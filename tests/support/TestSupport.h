@@ -3,6 +3,7 @@
 // live under the prefix's temporary folder and vanish with it even when a test crashes.
 
 #include "framework/Handle.h"
+#include "framework/Rect.h"
 #include "framework/String.h"
 
 #include <gtest/gtest.h>
@@ -110,4 +111,10 @@ bool WaitFor(Condition condition, DWORD timeoutMs = 60000)
 inline void PrintTo(const CString& text, std::ostream* os)
 {
     *os << '"' << testsupport::Utf8(text.View()) << '"';
+}
+
+// A CRect as (left, top, right, bottom), the same way.
+inline void PrintTo(const CRect& rect, std::ostream* os)
+{
+    *os << "(" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom << ")";
 }

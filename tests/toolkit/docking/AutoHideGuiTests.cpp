@@ -29,11 +29,6 @@
 #include <ostream>
 #include <vector>
 
-void PrintTo(const CRect& rect, std::ostream* out)
-{
-    *out << "(" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom << ")";
-}
-
 using testsupport::BringToForeground;
 using testsupport::ClickAt;
 using testsupport::HoldLeftButtonWhile;

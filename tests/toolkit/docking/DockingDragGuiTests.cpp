@@ -4,6 +4,7 @@
 // desktop's DC, which Wine need not show, so the ghost is read from the drag context's state at
 // every move; the translucent preview and the stickers are real windows and are read as such.
 #include "DockingFrameSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "toolkit/docking/XTPDockingPaneContext.h"
 #include "toolkit/docking/XTPDockingPaneKeyboardHook.h"
@@ -16,11 +17,6 @@
 
 #include <atomic>
 #include <thread>
-
-void PrintTo(const CRect& rect, std::ostream* out)
-{
-    *out << "(" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom << ")";
-}
 
 using dockingtest::ActionRecord;
 using dockingtest::Describe;

@@ -42,11 +42,6 @@
 #include <tuple>
 #include <vector>
 
-void PrintTo(const CRect& rect, std::ostream* out)
-{
-    *out << "(" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom << ")";
-}
-
 using testsupport::BringToForeground;
 using testsupport::ClickAt;
 using testsupport::DibCanvas;

@@ -17,6 +17,7 @@
 #include "framework/window/WinApp.h"
 
 #include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-void PrintTo(const CRect& rect, std::ostream* out)
-{
-    *out << "(" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom << ")";
-}
 
 using testsupport::BringToForeground;
 using testsupport::PumpUntil;

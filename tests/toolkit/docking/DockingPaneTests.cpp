@@ -2,6 +2,7 @@
 // whose site is a plain recording window, a stand-in tabbed container with a real window, and
 // drawing into a DIB.
 #include "../../support/DibCanvas.h"
+#include "../../support/TestSupport.h"
 
 #include "toolkit/docking/XTPDockingPane.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
@@ -15,12 +16,6 @@
 
 #include <string>
 #include <vector>
-
-// Rectangles print as (left, top, right, bottom) in failure messages.
-inline void PrintTo(const CRect& rect, std::ostream* out)
-{
-    *out << "(" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom << ")";
-}
 
 using testsupport::DibCanvas;
 using XTPDockingPanePaintThemes::CXTPDockingPaneDefaultTheme;

@@ -26,12 +26,6 @@
 #include <typeinfo>
 #include <vector>
 
-// Rectangles in failure text as (left, top, right, bottom).
-void PrintTo(const CRect& rect, std::ostream* out)
-{
-    *out << "(" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom << ")";
-}
-
 using testsupport::DibCanvas;
 using testsupport::MessageRecorder;
 using testsupport::PumpUntil;

@@ -15,6 +15,7 @@
 
 #include "tests/support/DibCanvas.h"
 #include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +24,6 @@
 #include <string>
 #include <typeinfo>
 #include <vector>
-
-void PrintTo(const CRect& rect, std::ostream* out)
-{
-    *out << "(" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom << ")";
-}
 
 using testsupport::BringToForeground;
 using testsupport::DibCanvas;
