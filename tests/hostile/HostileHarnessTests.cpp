@@ -46,9 +46,9 @@ Input FirstWith(const std::vector<Seed>& seeds, const std::string& what, size_t 
     return {};
 }
 
-// Runs a command line with its output going to a file, and gives back that output and the exit
-// code (~0u when it could not start or did not end in time).
-std::string RunCapturing(const std::wstring& commandLine, DWORD timeoutMs, DWORD& exitCode)
+// Runs a command line with its output (and its error output too, with withErrors) going to a file,
+// and gives back that output and the exit code (~0u when it could not start or did not end in time).
+std::string RunCapturing(const std::wstring& commandLine, DWORD timeoutMs, DWORD& exitCode, bool withErrors = false)
 {
     exitCode = ~0u;
     wchar_t folder[MAX_PATH] = {};
@@ -62,7 +62,7 @@ std::string RunCapturing(const std::wstring& commandLine, DWORD timeoutMs, DWORD
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = out;
-    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdError = withErrors ? out : ::GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process = {};
     std::wstring command = commandLine;
     const BOOL started = testsupport::CreateProcessForTest(nullptr, command.data(), TRUE, 0, nullptr, &startup, &process);
@@ -80,6 +80,16 @@ std::string RunCapturing(const std::wstring& commandLine, DWORD timeoutMs, DWORD
     ::DeleteFileW(path.c_str());
     return std::string(bytes.begin(), bytes.end());
 }
+
+// The toy bench with these arguments.
+std::wstring ToyBench(const std::wstring& arguments)
+{
+    return L"\"" + std::wstring(testsupport::ModuleFolder().GetString()) + L"\\hostile_toy_bench.exe\" " + arguments;
+}
+
+// The awkwardly named toy loader's name as one argument of a command line, quoted by hand after
+// the C runtime's rules (a backslash before a quote is escaped, and so is one before the closing one).
+const wchar_t kAwkwardToyArgument[] = LR"("toy with \"quotes\", a \\\"quoted\\\" backslash and a \\")";
 
 size_t Count(const std::string& text, const std::string& part)
 {
@@ -348,7 +358,7 @@ TEST(HostileRunnerTest, TheBenchCountsCrashesAndHangsAndGoesOnWithTheNextInput)
     for (const wchar_t* workers : {L"1", L"3"}) {
         SCOPED_TRACE(Utf8(std::wstring(L"--workers ") + workers));
         const std::wstring command = L"\"" + std::wstring(testsupport::ModuleFolder().GetString()) +
-                                     L"\\hostile_toy_bench.exe\" --inputs 24 --hang-ms 1500 --workers " + workers;
+                                     L"\\hostile_toy_bench.exe\" --loader toy --inputs 24 --hang-ms 1500 --workers " + workers;
         DWORD exitCode = 0;
         const std::string output = RunCapturing(command, 240000, exitCode);
         const std::string expected = "hostile toy: 24 inputs, " + std::to_string(crashes) + " crashes, " +
@@ -365,7 +375,7 @@ TEST(HostileRunnerTest, TheBenchCountsCrashesAndHangsAndGoesOnWithTheNextInput)
     ::SetEnvironmentVariableW(L"TARNWICK_HOSTILE_FAILED_STARTS", L"2");
     ::SetEnvironmentVariableW(L"TARNWICK_HOSTILE_SILENT_STARTS", L"2");
     const std::wstring command = L"\"" + std::wstring(testsupport::ModuleFolder().GetString()) +
-                                 L"\\hostile_toy_bench.exe\" --inputs 24 --hang-ms 1500 --workers 3";
+                                 L"\\hostile_toy_bench.exe\" --loader toy --inputs 24 --hang-ms 1500 --workers 3";
     DWORD exitCode = 0;
     const std::string output = RunCapturing(command, 240000, exitCode);
     ::SetEnvironmentVariableW(L"TARNWICK_HOSTILE_FAILED_STARTS", nullptr);
@@ -375,4 +385,65 @@ TEST(HostileRunnerTest, TheBenchCountsCrashesAndHangsAndGoesOnWithTheNextInput)
         << output;
     EXPECT_EQ(4u, Count(output, "a worker did not start: ")) << output;
     EXPECT_EQ(1u, exitCode);
+}
+
+TEST(HostileRunnerTest, EveryWorkerGetsItsLoaderWholeWhateverItsNameHolds)
+{
+    // The name holds blanks, quotes and backslashes; each of two workers must load its own share
+    // of it, not another loader's or another share. A worker that misread its arguments would load
+    // nothing and be started again at the same input without end, so the run is timed out.
+    ASSERT_EQ(std::string(R"(toy with "quotes", a \"quoted\" backslash and a \)"), kAwkwardToyName);
+    DWORD exitCode = 0;
+    const std::string output =
+        RunCapturing(ToyBench(L"--inputs 12 --workers 2 --loader " + std::wstring(kAwkwardToyArgument)), 120000, exitCode);
+    EXPECT_NE(std::string::npos, output.find(std::string("hostile ") + kAwkwardToyName + ": 12 inputs, 0 crashes, 0 hangs, slowest "))
+        << output;
+    EXPECT_EQ(std::string::npos, output.find("worker")) << output;
+    EXPECT_EQ(0u, exitCode) << output;
+}
+
+TEST(HostileRunnerTest, AWorkerRefusesArgumentsItCannotReadAndSaysWhy)
+{
+    struct Case {
+        const wchar_t* arguments;
+        const char* said;
+    };
+    const Case cases[] = {
+        {L"--worker toy 1x 3", "the first input '1x' and the count '3' must be whole numbers"},
+        {L"--worker toy -1 3", "the first input '-1' and the count '3' must be whole numbers"},
+        {L"--worker toy 0 18446744073709551616", "the count '18446744073709551616' must be whole numbers"},
+        {L"--worker toy 18446744073709551615 2", "must be whole numbers whose sum fits"},
+        {L"--worker toy 0", "a worker takes a loader's name, its first input and their count (2 arguments"},
+        {L"--worker toy 0 3 4", "a worker takes a loader's name, its first input and their count (4 arguments"},
+        {L"--worker toy with a blank 0 3", "a worker takes a loader's name"},
+        {L"--worker toys 0 3", "no loader is named 'toys'"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(Utf8(row.arguments));
+        DWORD exitCode = 0;
+        const std::string output = RunCapturing(ToyBench(row.arguments), 60000, exitCode, true);
+        EXPECT_EQ(0u, output.find("hostile: ")) << output;
+        EXPECT_NE(std::string::npos, output.find(row.said)) << output;
+        EXPECT_EQ(std::string::npos, output.find("ready")) << "no seeds are made, no input loaded: " << output;
+        EXPECT_EQ(87u, exitCode) << output;
+    }
+}
+
+TEST(HostileRunnerTest, AWorkerEndingShortOfItsShareEndsThatShareWithAMessage)
+{
+    // Every worker stops after two inputs as though its share were done: each of the two shares
+    // (0-5, 6-11) ends with a line saying what was left, and the run fails; no worker is started
+    // again where the last one stopped, and no summary pretends the loader was covered.
+    ::SetEnvironmentVariableW(L"TARNWICK_HOSTILE_WORKER_STOPS_AFTER", L"2");
+    DWORD exitCode = 0;
+    const std::string output =
+        RunCapturing(ToyBench(L"--inputs 12 --workers 2 --loader " + std::wstring(kAwkwardToyArgument)), 120000, exitCode);
+    ::SetEnvironmentVariableW(L"TARNWICK_HOSTILE_WORKER_STOPS_AFTER", nullptr);
+    const std::string said = std::string("hostile ") + kAwkwardToyName + ": a worker ended with 4 inputs of its share left (";
+    EXPECT_NE(std::string::npos, output.find(said + "2 to 5) and no crash or hang to blame, exit code 0; the share ends here"))
+        << output;
+    EXPECT_NE(std::string::npos, output.find(said + "8 to 11)")) << output;
+    EXPECT_EQ(2u, Count(output, "a worker ended")) << output;
+    EXPECT_EQ(std::string::npos, output.find(" inputs, 0 crashes")) << output;
+    EXPECT_EQ(1u, exitCode) << output;
 }

@@ -233,6 +233,66 @@ std::string OneLine(std::string text)
     return text;
 }
 
+// One argument of a command line, written so that the C runtime's parser gives it back unchanged
+// whatever it holds: a loader's name may hold blanks ("docking registry"), quotes or backslashes.
+// Backslashes are literal except before a quote, where each must be doubled, and so must those
+// before the closing quote.
+std::wstring QuoteArgument(const std::wstring& argument)
+{
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == L'"') {
+            quoted.append(backslashes * 2 + 1, L'\\');
+            quoted += c;
+        } else {
+            quoted.append(backslashes, L'\\');
+            quoted += c;
+        }
+        backslashes = 0;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    quoted += L'"';
+    return quoted;
+}
+
+// A whole decimal number and nothing else: a worker run on arguments it misread would load some
+// other share than the one its supervisor counts on.
+bool ParseNumber(const wchar_t* text, uint64_t& value)
+{
+    if (!text || *text < L'0' || *text > L'9')
+        return false;
+    value = 0;
+    for (; *text; ++text) {
+        if (*text < L'0' || *text > L'9')
+            return false;
+        const uint64_t digit = static_cast<uint64_t>(*text - L'0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return false;
+        value = value * 10 + digit;
+    }
+    return true;
+}
+
+// A worker's exit code when its arguments do not parse (also on its stderr, in words). The
+// supervisor ends the share at once: starting it again would meet the same arguments.
+constexpr DWORD kWorkerBadArguments = 87;
+
+// For the harness's own test: TARNWICK_HOSTILE_WORKER_STOPS_AFTER=<n> ends every worker after n
+// inputs as though its share were done, as a worker run with a wrong count would.
+uint64_t PlannedWorkerStop()
+{
+    wchar_t value[32] = {};
+    uint64_t stop = UINT64_MAX;
+    if (::GetEnvironmentVariableW(L"TARNWICK_HOSTILE_WORKER_STOPS_AFTER", value, 32) > 0 && !ParseNumber(value, stop))
+        stop = UINT64_MAX;
+    return stop;
+}
+
 int Worker(const Loader& loader, uint64_t first, uint64_t count)
 {
     InstallCrashReport();
@@ -244,7 +304,10 @@ int Worker(const Loader& loader, uint64_t first, uint64_t count)
     }
     std::printf("ready\n");
     std::fflush(stdout);
-    for (uint64_t n = first; n < first + count; ++n) {
+    const uint64_t stopAfter = PlannedWorkerStop();
+    for (uint64_t n = first; n - first < count; ++n) {
+        if (n - first >= stopAfter)
+            break;
         const Input input = LoaderInput(loader, seeds, n);
         std::printf("begin %llu %s\n", static_cast<unsigned long long>(n), OneLine(input.description).c_str());
         std::fflush(stdout);
@@ -370,17 +433,17 @@ bool StartWorker(const std::string& loader, uint64_t first, uint64_t count, PROC
     ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
     wchar_t self[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    wchar_t command[1024];
-    std::swprintf(command, 1024, L"\"%ls\" --worker %ls %llu %llu%ls", self, Wide(loader).c_str(),
-                  static_cast<unsigned long long>(first), static_cast<unsigned long long>(count),
-                  silent ? L" --end-at-once" : L"");
+    const std::wstring worker = QuoteArgument(self) + L" --worker " + QuoteArgument(Wide(loader)) + L" " +
+                                std::to_wstring(first) + L" " + std::to_wstring(count) + (silent ? L" --end-at-once" : L"");
+    std::vector<wchar_t> command(worker.begin(), worker.end());
+    command.push_back(L'\0');
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = write;
     startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    const BOOL started = ::CreateProcessW(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
     const DWORD error = ::GetLastError();
     ::CloseHandle(write);
     if (!started) {
@@ -473,6 +536,7 @@ int SuperviseShare(Reporter& reporter, uint64_t first, uint64_t last, DWORD hang
         bool ready = false;
         bool saidAnything = false;
         bool endedSilently = false;
+        bool endedBetweenInputs = false;
         bool inInput = false;
         uint64_t current = 0;
         std::string currentText;
@@ -497,6 +561,8 @@ int SuperviseShare(Reporter& reporter, uint64_t first, uint64_t last, DWORD hang
                         tally.inputs++;
                         reporter.Input("crash: " + currentText);
                         next = current + 1;
+                    } else {
+                        endedBetweenInputs = true;
                     }
                     break;
                 }
@@ -560,8 +626,21 @@ int SuperviseShare(Reporter& reporter, uint64_t first, uint64_t last, DWORD hang
         ::GetExitCodeProcess(process.hProcess, &code);
         ::CloseHandle(process.hThread);
         ::CloseHandle(process.hProcess);
+        if (endedSilently && code == kWorkerBadArguments) {
+            reporter.Say("a worker refused its arguments (see its message above); the share of inputs " +
+                         std::to_string(next) + " to " + std::to_string(last - 1) + " ends here");
+            return 1;
+        }
         if (endedSilently && !startFailed("it ended at once with code " + std::to_string(code)))
             return 1;
+        // A worker that ends of its own accord has loaded its whole share; one that ends short of it,
+        // with no crash or hang to blame, would end the same way again if started at the same input.
+        if (endedBetweenInputs && next < last) {
+            reporter.Say("a worker ended with " + std::to_string(last - next) + " inputs of its share left (" +
+                         std::to_string(next) + " to " + std::to_string(last - 1) + ") and no crash or hang to blame, exit code " +
+                         std::to_string(code) + "; the share ends here");
+            return 1;
+        }
     }
     return 0;
 }
@@ -725,19 +804,39 @@ int BenchMain(int argc, wchar_t** argv, const std::vector<Loader>& loaders)
     std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::wstring argument = argv[i];
-        if (argument == L"--worker" && i + 3 < argc) {
-            if (i + 4 < argc && std::wstring(argv[i + 4]) == L"--end-at-once")
+        // A worker's arguments are exactly what its supervisor wrote: the loader, its first input
+        // and their count (and the test's --end-at-once); anything else is refused with a message.
+        if (argument == L"--worker") {
+            const int left = argc - i - 1;
+            const bool endAtOnce = left == 4 && std::wstring(argv[i + 4]) == L"--end-at-once";
+            const Loader* loader = left >= 1 ? FindLoader(loaders, Narrow(argv[i + 1])) : nullptr;
+            uint64_t first = 0, count = 0;
+            std::string wrong;
+            if (left != 3 && !endAtOnce)
+                wrong = "a worker takes a loader's name, its first input and their count (" + std::to_string(left) +
+                        " arguments after --worker)";
+            else if (!loader)
+                wrong = "no loader is named '" + Narrow(argv[i + 1]) + "'";
+            else if (!ParseNumber(argv[i + 2], first) || !ParseNumber(argv[i + 3], count) || count > UINT64_MAX - first)
+                wrong = "the first input '" + Narrow(argv[i + 2]) + "' and the count '" + Narrow(argv[i + 3]) +
+                        "' must be whole numbers whose sum fits";
+            if (!wrong.empty()) {
+                std::fprintf(stderr, "hostile: %s\n", wrong.c_str());
+                std::fflush(stderr);
+                return static_cast<int>(kWorkerBadArguments);
+            }
+            if (endAtOnce)
                 return 3;
-            const Loader* loader = FindLoader(loaders, Narrow(argv[i + 1]));
-            if (!loader)
-                return 2;
-            return Worker(*loader, std::wcstoull(argv[i + 2], nullptr, 10), std::wcstoull(argv[i + 3], nullptr, 10));
+            return Worker(*loader, first, count);
         }
         if (argument == L"--replay" && i + 2 < argc) {
             const Loader* loader = FindLoader(loaders, Narrow(argv[i + 1]));
-            if (!loader)
+            uint64_t number = 0;
+            if (!loader || !ParseNumber(argv[i + 2], number)) {
+                std::fprintf(stderr, "hostile: --replay takes a loader's name and an input's number\n");
                 return 2;
-            return Replay(*loader, std::wcstoull(argv[i + 2], nullptr, 10));
+            }
+            return Replay(*loader, number);
         }
         if (argument == L"--inputs" && i + 1 < argc)
             inputs = std::wcstoull(argv[++i], nullptr, 10);

@@ -4,5 +4,5 @@
 
 int wmain(int argc, wchar_t** argv)
 {
-    return hostile::BenchMain(argc, argv, {hostile::ToyLoader(false)});
+    return hostile::BenchMain(argc, argv, {hostile::ToyLoader(false), hostile::AwkwardlyNamedToyLoader()});
 }

@@ -58,4 +58,17 @@ Loader ToyLoader(bool inProcess)
     return loader;
 }
 
+const char kAwkwardToyName[] = "toy with \"quotes\", a \\\"quoted\\\" backslash and a \\";
+
+Loader AwkwardlyNamedToyLoader()
+{
+    Loader loader;
+    loader.name = kAwkwardToyName;
+    loader.makeSeeds = ToySeeds;
+    loader.load = [](const Seed&, const std::vector<uint8_t>& bytes) {
+        return bytes.size() % 2 ? Result::Loaded() : Result::Refused();
+    };
+    return loader;
+}
+
 } // namespace hostile

@@ -15,5 +15,9 @@ std::vector<Seed> ToySeeds();
 ToyFate ToyFateOf(size_t size);
 // inProcess: crashes and hangs become faults, so the test's own process survives.
 Loader ToyLoader(bool inProcess);
+// A loader over the same seeds that loads every input, under a name that holds blanks, quotes and
+// backslashes (the bench passes a loader's name to each worker on its command line).
+extern const char kAwkwardToyName[];
+Loader AwkwardlyNamedToyLoader();
 
 } // namespace hostile
