@@ -177,19 +177,13 @@ BOOL CXTPControlComboBoxList::CreateListWindow()
         if (CXTPImageManagerIcon* icon = images ? images->LookupIcon(static_cast<UINT>(m_nListIconId), 16) : nullptr)
             ::SendMessageW(m_hWnd, LB_SETITEMHEIGHT, 0, icon->GetHeight() + 4);
     }
-    std::vector<std::pair<CString, DWORD_PTR>> pending;
-    pending.swap(m_pendingItems);
-    for (const auto& [text, data] : pending)
-        AppendItem(text, data);
     return TRUE;
 }
 
 void CXTPControlComboBoxList::AppendItem(const CString& text, DWORD_PTR data)
 {
-    if (!m_hWnd) {
-        m_pendingItems.emplace_back(text, data);
+    if (!m_hWnd)
         return;
-    }
     const LRESULT index = ::SendMessageW(m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString()));
     if (index >= 0)
         ::SendMessageW(m_hWnd, LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
@@ -226,64 +220,35 @@ int CXTPControlComboBoxList::GetCurSel() const
     return m_hWnd ? static_cast<int>(::SendMessageW(m_hWnd, LB_GETCURSEL, 0, 0)) : -1;
 }
 
-namespace {
-
-// The list box's search among items still waiting for the window: from the item after start
-// (the first with -1), round to the start, ignoring case; a prefix or the whole text.
-int FindPendingItem(const std::vector<std::pair<CString, DWORD_PTR>>& items, int start, const wchar_t* text, bool exact)
-{
-    const int count = static_cast<int>(items.size());
-    const CString wanted(text ? text : L"");
-    for (int n = 0; n < count; ++n) {
-        const int i = (std::max(start, -1) + 1 + n) % count;
-        const CString& item = items[static_cast<size_t>(i)].first;
-        const CString compared = exact ? item : item.Left(wanted.GetLength());
-        if (compared.CompareNoCase(wanted) == 0)
-            return i;
-    }
-    return -1;
-}
-
-} // namespace
-
 int CXTPControlComboBoxList::FindString(int start, const wchar_t* text) const
 {
     if (!m_hWnd)
-        return FindPendingItem(m_pendingItems, start, text, false);
+        return -1;
     return static_cast<int>(::SendMessageW(m_hWnd, LB_FINDSTRING, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text)));
 }
 
 int CXTPControlComboBoxList::FindStringExact(int start, const wchar_t* text) const
 {
     if (!m_hWnd)
-        return FindPendingItem(m_pendingItems, start, text, true);
+        return -1;
     return static_cast<int>(
         ::SendMessageW(m_hWnd, LB_FINDSTRINGEXACT, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text)));
 }
 
 int CXTPControlComboBoxList::SetTopIndex(int index)
 {
-    if (!m_pendingItems.empty())
-        CreateListWindow();
     return m_hWnd ? static_cast<int>(::SendMessageW(m_hWnd, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0)) : -1;
 }
 
 void CXTPControlComboBoxList::SetCurSel(int index)
 {
-    // (a selection needs the window: items waiting for it get it now)
-    if (!m_pendingItems.empty())
-        CreateListWindow();
     if (m_hWnd)
         ::SendMessageW(m_hWnd, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void CXTPControlComboBoxList::GetText(int index, CString& text) const
 {
-    if (m_hWnd)
-        text = CString(ComboListText(m_hWnd, index).c_str());
-    else
-        text = index >= 0 && index < static_cast<int>(m_pendingItems.size()) ? m_pendingItems[static_cast<size_t>(index)].first
-                                                                               : CString();
+    text = m_hWnd ? CString(ComboListText(m_hWnd, index).c_str()) : CString();
 }
 
 int CXTPControlComboBoxList::AddString(const wchar_t* text)
@@ -295,13 +260,13 @@ int CXTPControlComboBoxList::AddString(const wchar_t* text)
 
 int CXTPControlComboBoxList::GetCount() const
 {
-    return m_hWnd ? static_cast<int>(::SendMessageW(m_hWnd, LB_GETCOUNT, 0, 0)) : static_cast<int>(m_pendingItems.size());
+    return m_hWnd ? static_cast<int>(::SendMessageW(m_hWnd, LB_GETCOUNT, 0, 0)) : 0;
 }
 
 DWORD_PTR CXTPControlComboBoxList::GetItemData(int index) const
 {
     if (!m_hWnd)
-        return index >= 0 && index < static_cast<int>(m_pendingItems.size()) ? m_pendingItems[static_cast<size_t>(index)].second : 0;
+        return 0;
     const LRESULT data = ::SendMessageW(m_hWnd, LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
     return data == LB_ERR ? 0 : static_cast<DWORD_PTR>(data);
 }
@@ -310,13 +275,10 @@ void CXTPControlComboBoxList::SetItemData(int index, DWORD_PTR data)
 {
     if (m_hWnd)
         ::SendMessageW(m_hWnd, LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
-    else if (index >= 0 && index < static_cast<int>(m_pendingItems.size()))
-        m_pendingItems[static_cast<size_t>(index)].second = data;
 }
 
 void CXTPControlComboBoxList::ResetContent()
 {
-    m_pendingItems.clear();
     if (m_hWnd)
         ::SendMessageW(m_hWnd, LB_RESETCONTENT, 0, 0);
 }
@@ -602,8 +564,9 @@ void CXTPControlComboBoxList::ExchangeProperties(CXTPPropExchange* px)
     }
     long count = 0;
     section->ExchangeValue(L"Count", VT_I4, &count, &none);
-    // The items wait for the window, made when the list is first shown: a state of many lists
-    // makes no window for each as it loads.
+    // The items live in the window: a list read from a stream is made by its run-time class,
+    // without one, and makes it now, or its keys would find nothing to move through.
+    CreateListWindow();
     ResetContent();
     // A negative count means no items, and a missing item ends the list: a damaged store never
     // fills the list with empty rows. A positional stream is read to the end of its items all the
@@ -632,6 +595,8 @@ void CXTPControlComboBoxList::CopyFrom(CXTPCommandBar* other, BOOL recursive)
         return;
     m_nListIconId = list->m_nListIconId;
     m_dwListStyle = list->m_dwListStyle;
+    // A clone is made without a window (by its run-time class): it makes one for the items.
+    CreateListWindow();
     ResetContent();
     for (int i = 0; i < list->GetCount(); ++i) {
         CString text;
@@ -646,9 +611,11 @@ CXTPControlComboBox::CXTPControlComboBox(CXTPCommandBars* commandBars)
 {
     m_controlType = xtpControlComboBox;
     m_nWidth = 100;
-    // (the list makes its window when it is first shown or given items)
+    // The list's window is made at once: the items live in it, and the combo's keys and wheel
+    // move through them before the list was ever shown.
     auto* list = new CXTPControlComboBoxList;
     list->SetCommandBars(commandBars);
+    list->CreateListWindow();
     SetCommandBar(list);
     // The control's reference is the only one from here on.
     list->InternalRelease();

@@ -1,8 +1,8 @@
 // Combo boxes on a toolbar of the sample's frame under real input: opening the list from the
 // keyboard, first-letter selection in the list style, completion while typing, Escape giving back
 // text and selection, the wheel on a focused combo, the list's height, the list drawing the
-// selected text, the combo's saved keys for each schema, and the item list read from a damaged
-// store.
+// selected text, the combo's saved keys for each schema, the item list read from a damaged store,
+// and lists restored from a saved state or a reset that take keys before their first drop-down.
 
 #include "toolkit/commandbars/XTPControlComboBox.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
@@ -332,6 +332,74 @@ TEST_F(ComboBoxTest, TheWheelStepsAFocusedClosedComboAndLeavesAnOpenOneAlone)
     PumpPending();
     EXPECT_EQ(0, combo->GetCurSel()) << "the open list is not stepped by the combo";
     EXPECT_EQ(changes, NoteCount(CBN_SELCHANGE));
+}
+
+// ---- lists never shown -----------------------------------------------------------------------------------
+
+// A list combo restored from a saved state, or copied back by its toolbar's reset, has never been
+// dropped down. Its arrows, letters and the wheel still step its selection, as they do for one
+// filled by the program.
+TEST_F(ComboBoxTest, Bug_AListComboLoadedOrResetTakesKeysAndTheWheelBeforeItsFirstDropDown)
+{
+    enum class Road { Loaded, Reset };
+    const struct {
+        const char* what;
+        Road road;
+        int barId;
+    } cases[] = {{"restored from a saved state", Road::Loaded, 310}, {"copied back by a reset", Road::Reset, 320}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CXTPControlComboBox* model = AddCombo(FALSE, {L"alpha", L"bravo", L"charlie"});
+        auto* modelBar = static_cast<CXTPToolBar*>(model->GetParent());
+        modelBar->SetBarID(c.barId);
+        CXTPToolBar* bar = nullptr;
+        if (c.road == Road::Loaded) {
+            // The program's own toolbar, saved and taken away, then brought back by the load.
+            modelBar->SetBuiltIn(FALSE);
+            XTP_COMMANDBARS_PROPEXCHANGE_PARAM params;
+            params.pCommandBars = commandBars;
+            CMemFile stream;
+            ASSERT_TRUE(commandBars->SaveControlsStream(&stream, params));
+            commandBars->RemoveToolBar(modelBar);
+            ASSERT_EQ(nullptr, commandBars->GetToolBarById(c.barId));
+            ASSERT_TRUE(commandBars->LoadControlsFromFile(&stream, TRUE));
+            bar = commandBars->GetToolBarById(c.barId);
+        } else {
+            // The originals as customizing keeps them; the reset copies them back.
+            modelBar->SetBuiltIn(TRUE);
+            modelBar->GetControls()->CreateOriginalControls();
+            modelBar->Reset(FALSE);
+            bar = modelBar;
+        }
+        ASSERT_NE(nullptr, bar);
+        commandBars->RelayoutFrame(FALSE);
+        PumpPending();
+        CXTPControlComboBox* combo = nullptr;
+        for (int i = 0; i < bar->GetControlCount() && !combo; ++i)
+            combo = dynamic_cast<CXTPControlComboBox*>(bar->GetControl(i));
+        ASSERT_NE(nullptr, combo);
+        ASSERT_EQ(3, combo->GetCount());
+        ASSERT_EQ(-1, combo->GetCurSel());
+        combo->SetFocused(TRUE);   // as Tab or a keyboard tip would
+        ASSERT_TRUE(combo->IsFocused());
+
+        ASSERT_TRUE(PressKeys({VK_DOWN}));
+        ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 0; })) << "Down: " << combo->GetCurSel();
+        ASSERT_TRUE(PressKeys({'C'}));
+        ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 2; })) << "C: " << combo->GetCurSel();
+        EXPECT_EQ(CString(L"charlie"), combo->GetEditText());
+        // the wheel goes to the window under the pointer
+        ASSERT_TRUE(MovePointerTo(ScreenPointOf(combo, 20)));
+        ASSERT_TRUE(Wheel(WHEEL_DELTA));
+        ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 1; })) << "the wheel: " << combo->GetCurSel();
+        ASSERT_TRUE(PressKeys({VK_UP}));
+        ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 0; })) << "Up: " << combo->GetCurSel();
+        EXPECT_FALSE(ListShown(combo)) << "all of it without the list";
+        EXPECT_GE(NoteCount(CBN_SELCHANGE), 4u);
+        combo->SetFocused(FALSE);
+        commandBars->RemoveToolBar(bar);
+        PumpPending();
+    }
 }
 
 // ---- the list's height and drawing -------------------------------------------------------------------
