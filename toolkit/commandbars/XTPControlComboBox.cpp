@@ -291,6 +291,11 @@ int CXTPControlComboBoxList::GetItemHeight() const
 BOOL CXTPControlComboBoxList::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
 {
     CXTPControlComboBox* combo = GetCombo();
+    // The site hears of the tracking, of the popup's end and of CBN_DROPDOWN or CBN_CLOSEUP; its
+    // answer may remove the combo (and with it this list), reset its toolbar or close the frame.
+    // Both are held to the end, as an Escape or a click that ends the tracking holds neither.
+    CXTPReferenceHold<CXTPControl> holdCombo(combo);
+    CXTPReferenceHold<CXTPCommandBar> holdList(this);
     if (!CXTPPopupBar::SetTrackingState(mode, selectFirst, keyboard))
         return FALSE;
     CXTPMouseManager* mouse = XTPMouseManager();
@@ -328,13 +333,21 @@ BOOL CXTPControlComboBoxList::Popup(CXTPControl* parentControl, BOOL)
         return FALSE;
     SetParentControl(combo);
     CXTPReferenceHold<CXTPCommandBar> hold(this);
+    CXTPReferenceHold<CXTPControl> holdCombo(combo);
+    // The list window has no owner to go with the frame: the combo's bar tells whether the site's
+    // answers below left anything to drop down from.
+    const HWND parentWindow = parentBar->GetSafeHwnd();
+    auto parentGone = [this, combo, parentWindow] {
+        return !m_hWnd || !::IsWindow(parentWindow) || !combo->GetParent() ||
+               combo->GetParent()->GetSafeHwnd() != parentWindow;
+    };
     if (CXTPPaintManager* paintManager = combo->ResolvePaintManager()) {
         if (CFont* font = paintManager->GetControlFont(combo))
             ::SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font->GetSafeHandle()), TRUE);
     }
     if (CWnd* site = GetSiteWindow(); site && site->GetSafeHwnd())
         site->SendMessage(XTPWM_INITCOMMANDSPOPUP, 0, reinterpret_cast<LPARAM>(this));
-    if (!m_hWnd)
+    if (parentGone())
         return FALSE;
 
     const LONG_PTR mirroring = WS_EX_RIGHT | WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR;
@@ -347,6 +360,11 @@ BOOL CXTPControlComboBoxList::Popup(CXTPControl* parentControl, BOOL)
     ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, exStyle);
 
     SetTrackingState(1, FALSE, FALSE);
+    if (parentGone()) {
+        if (IsTrackingMode())
+            SetTrackingState(0);
+        return FALSE;
+    }
     UpdatePopupDirection();
 
     // Height: as many items as the combo shows, no more than there are, at least one.
@@ -1143,6 +1161,8 @@ void CXTPControlComboBox::OnActionChanging(int property)
 
 BOOL CXTPControlComboBox::SetPopupOpen(BOOL open)
 {
+    // CBN_SELCHANGE and CBN_SELENDCANCEL's answers may remove the combo before the popup closes.
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (open) {
         m_bSelEndOk = FALSE;
         m_nLastSel = GetCurSel();
@@ -1189,6 +1209,8 @@ void CXTPControlComboBox::OnClick(BOOL keyboard, CPoint point)
 
 void CXTPControlComboBox::Execute()
 {
+    // CBN_SELENDOK's answer may remove the combo before its own fields are set.
+    CXTPReferenceHold<CXTPControl> hold(this);
     const BOOL listOpen = m_pCommandBar && m_pCommandBar->IsTrackingMode();
     if (GetCurSel() != -1 && (listOpen || (!m_pEdit && m_bFocused))) {
         NotifySite(CBN_SELENDOK);
@@ -1211,6 +1233,9 @@ void CXTPControlComboBox::SetFocused(BOOL focused)
 {
     if (focused == m_bFocused)
         return;
+    // Each step below may reach the site (the bar's tracking, the selection, the notifications),
+    // whose answer may remove the combo or its bar: both are held, the bar looked up again.
+    CXTPReferenceHold<CXTPControl> hold(this);
     CXTPCommandBar* bar = GetParent();
     CXTPMouseManager* mouse = XTPMouseManager();
     if (focused) {
@@ -1218,8 +1243,10 @@ void CXTPControlComboBox::SetFocused(BOOL focused)
         m_bSelEndOk = FALSE;
         m_bFocused = TRUE;
         if (bar) {
+            CXTPReferenceHold<CXTPCommandBar> holdBar(bar);
             bar->SetTrackingState(1, FALSE, TRUE);
-            bar->SelectControl(GetIndex(), TRUE);
+            if (GetParent() == bar)
+                bar->SelectControl(GetIndex(), TRUE);
         }
         if (HasTextBox() && ::GetFocus() != m_pEdit->GetSafeHwnd())
             m_pEdit->SetFocus();
@@ -1232,6 +1259,7 @@ void CXTPControlComboBox::SetFocused(BOOL focused)
             SetCurSel(m_nLastSel);
             NotifySite(CBN_SELENDCANCEL);
         }
+        bar = GetParent();
         if (IsEditFocused())
             ::SetFocus(bar ? bar->GetFocusReturnWindow(m_pEdit->GetSafeHwnd()) : nullptr);
         mouse->LockTrackingMode(FALSE);
@@ -1276,6 +1304,8 @@ void CXTPControlComboBox::OnKillFocus()
 
 BOOL CXTPControlComboBox::SetSelectionState(int state)
 {
+    // Losing the focus here tells the site, whose answer may remove the combo.
+    CXTPReferenceHold<CXTPControl> hold(this);
     const BOOL result = CXTPControlPopup::SetSelectionState(state);
     if (state == xtpNotSelected) {
         SetFocused(FALSE);
@@ -1323,14 +1353,19 @@ int CXTPControlComboBox::OnHookKeyDown(UINT key, LPARAM keyData)
     CXTPCommandBar* bar = GetParent();
     CXTPControlComboBoxPopupBar* list = GetList();
     if (key == VK_ESCAPE) {
+        // The list's close, the selection and text coming back and the focus leaving each tell
+        // the site, whose answer may remove this combo, take its bar away or close the frame:
+        // the combo is held, and the bar's kind is taken before any of it. (The list is reached
+        // here from its own key handling, where nothing holds the bar.)
         CXTPReferenceHold<CXTPControl> hold(this);
+        const BOOL inPopupBar = bar && bar->GetType() == xtpBarTypePopup;
         if (list && list->IsTrackingMode())
             list->EndTracking();
         SetCurSel(m_nLastSel);
         if (m_pEdit)
             SetEditText(m_strLastText);
         SetFocused(FALSE);
-        return bar && bar->GetType() == xtpBarTypePopup ? 1 : 0;
+        return inPopupBar ? 1 : 0;
     }
     const BOOL alt = ComboKeyHeld(VK_MENU);
     const BOOL ctrl = ComboKeyHeld(VK_CONTROL);
