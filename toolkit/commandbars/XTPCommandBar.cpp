@@ -593,8 +593,15 @@ void CXTPCommandBar::OnControlSelected(BOOL selected, CXTPControl* control)
 {
     if (!control)
         return;
+    // The site's answer may remove the control, this bar or the frame: both are held, and the
+    // command bars are read only while the bar's window lives.
+    CXTPReferenceHold<CXTPCommandBar> hold(this);
+    CXTPReferenceHold<CXTPControl> holdControl(control);
+    const HWND window = m_hWnd;
     if (CWnd* site = GetSiteWindow(); site && site->GetSafeHwnd())
         site->SendMessage(XTPWM_CONTROLSELECTED, selected ? reinterpret_cast<WPARAM>(control) : 0, 0);
+    if (window && !::IsWindow(window))
+        return;
     if (CXTPCommandBars* commandBars = FindCommandBars()) {
         int helpId = 0;
         if (selected) {
@@ -627,9 +634,17 @@ BOOL CXTPCommandBar::SelectControl(int index, BOOL keyboard)
     m_nSelectedByKeyboard = keyboard;
     if (!m_hWnd)
         return FALSE;
+    // The old control's leaving (a focused box or combo tells the site it lost the focus) and the
+    // new one's selection (the site hears of it) may remove this bar or close the frame: the bar
+    // is held, and goes no further once its window is gone.
+    CXTPReferenceHold<CXTPCommandBar> hold(this);
+    const HWND window = m_hWnd;
+    auto gone = [this, window] { return !::IsWindow(window) || m_hWnd != window; };
     if (CXTPControl* old = GetControl(m_nSelected)) {
         old->OnMouseMove(CPoint(-1, -1));
         old->SetSelectionState(xtpNotSelected);
+        if (gone())
+            return FALSE;
     }
     m_nSelected = index;
     if (index == -1) {
@@ -645,6 +660,8 @@ BOOL CXTPCommandBar::SelectControl(int index, BOOL keyboard)
     } else {
         control->SetSelectionState(xtpSelectedByMouse);
     }
+    if (gone())
+        return TRUE;
     if (m_nTrackingMode)
         RaiseWinEvent(EVENT_OBJECT_FOCUS, m_hWnd, OBJID_MENU, index + 1);
     XTPMouseManager()->SetHotBar(this);
@@ -657,6 +674,12 @@ BOOL CXTPCommandBar::OpenControlPopup(int index, BOOL keyboard)
 {
     if (index == m_nPopuped)
         return FALSE;
+    // Closing the open popup and opening the next run the program's handlers (a combo's close-up
+    // and cancel, the popup's first fill and command-UI update), which may remove this bar: it is
+    // held to the end, and its command bars are read only while its window lives (a bar taken
+    // away, or a frame closed, has none).
+    CXTPReferenceHold<CXTPCommandBar> hold(this);
+    const HWND window = m_hWnd;
     if (CXTPControl* open = GetControl(m_nPopuped)) {
         m_nPopuped = -1;
         open->SetPopupOpen(FALSE);
@@ -664,6 +687,8 @@ BOOL CXTPCommandBar::OpenControlPopup(int index, BOOL keyboard)
     m_nPopuped = -1;
     if (index == -1)
         return TRUE;
+    if (window && (!::IsWindow(window) || m_hWnd != window))
+        return FALSE;
     CXTPControl* control = GetControl(index);
     if (!control || !control->GetEnabled())
         return FALSE;
@@ -675,10 +700,6 @@ BOOL CXTPCommandBar::OpenControlPopup(int index, BOOL keyboard)
         m_nPopuped = -1;
         return FALSE;
     }
-    // Opening runs the program's handlers (the popup's first fill and command-UI update), which
-    // may remove this bar: it is held to the end, and its command bars are read only while its
-    // window lives (a bar taken away, or a frame closed, has none).
-    CXTPReferenceHold<CXTPCommandBar> hold(this);
     if (!control->SetPopupOpen(TRUE)) {
         m_nPopuped = -1;
         return FALSE;
@@ -699,11 +720,22 @@ BOOL CXTPCommandBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
     }
     CXTPMouseManager* mouse = XTPMouseManager();
     CXTPKeyboardManager* keyboardManager = XTPKeyboardManager();
+    // The site's answer to the tracking's start, and the close of the open popup at its end (a
+    // combo tells the site of its close-up and cancel), may remove this bar or close the frame:
+    // the bar is held, and once its window is gone it neither joins the managers nor reaches its
+    // command bars.
+    CXTPReferenceHold<CXTPCommandBar> hold(this);
+    const HWND window = m_hWnd;
+    auto gone = [this, window] { return window && (!::IsWindow(window) || m_hWnd != window); };
     if (mode) {
         m_nTrackingMode = mode;
         if (m_barType == xtpBarTypeMenuBar) {
             if (CWnd* site = GetSiteWindow(); site && site->GetSafeHwnd())
                 site->SendMessage(XTPWM_TRACKINGMODECHANGED, reinterpret_cast<WPARAM>(this), 0);
+            if (gone()) {
+                m_nTrackingMode = 0;
+                return FALSE;
+            }
         }
         m_bTrackOnHover = !selectFirst && !keyboard;
         m_nSelectedByKeyboard = keyboard;
@@ -734,12 +766,19 @@ BOOL CXTPCommandBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
         mouse->RemoveTracked(this);
         keyboardManager->RemoveHookTarget(this);
         OpenControlPopup(-1);
-        if (selectFirst)
+        const bool removed = gone();
+        if (selectFirst && !removed)
             SelectControl(-1);
         if (m_hwndFocus) {
             if (::IsWindow(m_hwndFocus))
                 ::ShowCaret(m_hwndFocus);
             m_hwndFocus = nullptr;
+        }
+        if (removed) {
+            m_nLockMouseMove = 0;
+            if (mouse->GetTrackedCount() == 0)
+                mouse->SetHotBar(nullptr);
+            return TRUE;
         }
         Redraw();
         if (mouse->GetTrackedCount() == 0)
@@ -1130,11 +1169,18 @@ void CXTPCommandBar::OnRButtonUp(UINT flags, CPoint point)
     if (InCustomizeMode())
         return;
     BOOL consumed = FALSE;
+    // The site's answer may remove the control, this bar or the frame: both are held, and the
+    // release goes no further once the bar's window is gone.
+    CXTPReferenceHold<CXTPCommandBar> hold(this);
+    const HWND window = m_hWnd;
     if (CXTPControl* control = m_pControls->HitTest(point)) {
+        CXTPReferenceHold<CXTPControl> holdControl(control);
         CWnd* site = GetSiteWindow();
         if (site && site->GetSafeHwnd() &&
             site->SendMessage(XTPWM_CONTROLRBUTTONUP, reinterpret_cast<WPARAM>(&point),
                               reinterpret_cast<LPARAM>(control)) == 1)
+            return;
+        if (!::IsWindow(window) || m_hWnd != window)
             return;
         if (GetRootParentBar()->m_bRightButtonSelects) {
             control->OnLButtonUp(point);

@@ -608,9 +608,16 @@ void CXTPCommandBars::ShowToolbarsContextMenu(CXTPCommandBar* toolBar, CPoint po
     CXTPPopupBar* popupBar = CreateToolbarsContextMenu();
     if (!popupBar)
         return;
-    if (m_pFrame && m_pFrame->GetSafeHwnd())
-        m_pFrame->SendMessage(XTPWM_TOOLBARCONTEXTMENU, reinterpret_cast<WPARAM>(toolBar),
-                              reinterpret_cast<LPARAM>(popupBar));
+    // The site's answer may close the frame, and these command bars go with it: the menu is the
+    // caller's own reference, and nothing of this object is read once the frame is gone.
+    if (const HWND frameWindow = m_pFrame ? m_pFrame->GetSafeHwnd() : nullptr) {
+        ::SendMessageW(frameWindow, XTPWM_TOOLBARCONTEXTMENU, reinterpret_cast<WPARAM>(toolBar),
+                       reinterpret_cast<LPARAM>(popupBar));
+        if (!::IsWindow(frameWindow)) {
+            popupBar->InternalRelease();
+            return;
+        }
+    }
     // A site that emptied the menu does not want one.
     if (popupBar->GetControlCount() > 0)
         RunPopupBar(popupBar, IsRightToLeftLayout() ? kRunRightAlign : 0, point.x, point.y);

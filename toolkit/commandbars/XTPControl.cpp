@@ -913,7 +913,12 @@ BOOL CXTPControl::SetSelectionState(int state)
 {
     if (m_nSelected == state)
         return FALSE;
+    // Closing another control's popup and the selection's notice reach the site, whose answer may
+    // remove this control or its bar: both are held, and the bar hears of the selection only while
+    // the control is still on it.
+    CXTPReferenceHold<CXTPControl> hold(this);
     CXTPCommandBar* bar = m_pParent;
+    CXTPReferenceHold<CXTPCommandBar> holdBar(bar);
     if (bar && (state == xtpSelectedByKeyboardForward || state == xtpSelectedByKeyboardBackward)) {
         // Moving on with the keys closes the popup that another control has open.
         const int open = bar->GetPopupedIndex();
@@ -921,7 +926,7 @@ BOOL CXTPControl::SetSelectionState(int state)
             bar->OpenControlPopup(-1);
     }
     m_nSelected = state;
-    if (bar)
+    if (bar && m_pParent == bar)
         bar->OnControlSelected(state != xtpNotSelected, this);
     // A disabled control shows no hot state, so the mouse passing over it changes nothing.
     if (state == xtpSelectedByMouse && !GetEnabled())

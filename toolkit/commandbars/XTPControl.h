@@ -497,11 +497,13 @@ enum XTPResizeTrackResult : int {
 [[nodiscard]] int TrackCustomizeResize(XTP_RESIZE_TRACK& track);
 
 // Holds one reference on a command target for a scope: what a control's handler runs may release
-// the last other reference (closing a menu removes its controls).
+// the last other reference (closing a menu removes its controls). An object whose count is
+// already 0 is being destroyed (a bar ends its tracking from its destructor): it is not held,
+// since letting go of it again would delete it a second time.
 template <typename T>
 class CXTPReferenceHold {
 public:
-    explicit CXTPReferenceHold(T* object) : m_pObject(object)
+    explicit CXTPReferenceHold(T* object) : m_pObject(object && object->m_dwRef > 0 ? object : nullptr)
     {
         if (m_pObject)
             m_pObject->InternalAddRef();

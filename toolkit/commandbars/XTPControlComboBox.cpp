@@ -177,19 +177,13 @@ BOOL CXTPControlComboBoxList::CreateListWindow()
         if (CXTPImageManagerIcon* icon = images ? images->LookupIcon(static_cast<UINT>(m_nListIconId), 16) : nullptr)
             ::SendMessageW(m_hWnd, LB_SETITEMHEIGHT, 0, icon->GetHeight() + 4);
     }
-    std::vector<std::pair<CString, DWORD_PTR>> pending;
-    pending.swap(m_pendingItems);
-    for (const auto& [text, data] : pending)
-        AppendItem(text, data);
     return TRUE;
 }
 
 void CXTPControlComboBoxList::AppendItem(const CString& text, DWORD_PTR data)
 {
-    if (!m_hWnd) {
-        m_pendingItems.emplace_back(text, data);
+    if (!m_hWnd)
         return;
-    }
     const LRESULT index = ::SendMessageW(m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString()));
     if (index >= 0)
         ::SendMessageW(m_hWnd, LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
@@ -226,64 +220,35 @@ int CXTPControlComboBoxList::GetCurSel() const
     return m_hWnd ? static_cast<int>(::SendMessageW(m_hWnd, LB_GETCURSEL, 0, 0)) : -1;
 }
 
-namespace {
-
-// The list box's search among items still waiting for the window: from the item after start
-// (the first with -1), round to the start, ignoring case; a prefix or the whole text.
-int FindPendingItem(const std::vector<std::pair<CString, DWORD_PTR>>& items, int start, const wchar_t* text, bool exact)
-{
-    const int count = static_cast<int>(items.size());
-    const CString wanted(text ? text : L"");
-    for (int n = 0; n < count; ++n) {
-        const int i = (std::max(start, -1) + 1 + n) % count;
-        const CString& item = items[static_cast<size_t>(i)].first;
-        const CString compared = exact ? item : item.Left(wanted.GetLength());
-        if (compared.CompareNoCase(wanted) == 0)
-            return i;
-    }
-    return -1;
-}
-
-} // namespace
-
 int CXTPControlComboBoxList::FindString(int start, const wchar_t* text) const
 {
     if (!m_hWnd)
-        return FindPendingItem(m_pendingItems, start, text, false);
+        return -1;
     return static_cast<int>(::SendMessageW(m_hWnd, LB_FINDSTRING, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text)));
 }
 
 int CXTPControlComboBoxList::FindStringExact(int start, const wchar_t* text) const
 {
     if (!m_hWnd)
-        return FindPendingItem(m_pendingItems, start, text, true);
+        return -1;
     return static_cast<int>(
         ::SendMessageW(m_hWnd, LB_FINDSTRINGEXACT, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(text)));
 }
 
 int CXTPControlComboBoxList::SetTopIndex(int index)
 {
-    if (!m_pendingItems.empty())
-        CreateListWindow();
     return m_hWnd ? static_cast<int>(::SendMessageW(m_hWnd, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0)) : -1;
 }
 
 void CXTPControlComboBoxList::SetCurSel(int index)
 {
-    // (a selection needs the window: items waiting for it get it now)
-    if (!m_pendingItems.empty())
-        CreateListWindow();
     if (m_hWnd)
         ::SendMessageW(m_hWnd, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void CXTPControlComboBoxList::GetText(int index, CString& text) const
 {
-    if (m_hWnd)
-        text = CString(ComboListText(m_hWnd, index).c_str());
-    else
-        text = index >= 0 && index < static_cast<int>(m_pendingItems.size()) ? m_pendingItems[static_cast<size_t>(index)].first
-                                                                               : CString();
+    text = m_hWnd ? CString(ComboListText(m_hWnd, index).c_str()) : CString();
 }
 
 int CXTPControlComboBoxList::AddString(const wchar_t* text)
@@ -295,13 +260,13 @@ int CXTPControlComboBoxList::AddString(const wchar_t* text)
 
 int CXTPControlComboBoxList::GetCount() const
 {
-    return m_hWnd ? static_cast<int>(::SendMessageW(m_hWnd, LB_GETCOUNT, 0, 0)) : static_cast<int>(m_pendingItems.size());
+    return m_hWnd ? static_cast<int>(::SendMessageW(m_hWnd, LB_GETCOUNT, 0, 0)) : 0;
 }
 
 DWORD_PTR CXTPControlComboBoxList::GetItemData(int index) const
 {
     if (!m_hWnd)
-        return index >= 0 && index < static_cast<int>(m_pendingItems.size()) ? m_pendingItems[static_cast<size_t>(index)].second : 0;
+        return 0;
     const LRESULT data = ::SendMessageW(m_hWnd, LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
     return data == LB_ERR ? 0 : static_cast<DWORD_PTR>(data);
 }
@@ -310,13 +275,10 @@ void CXTPControlComboBoxList::SetItemData(int index, DWORD_PTR data)
 {
     if (m_hWnd)
         ::SendMessageW(m_hWnd, LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
-    else if (index >= 0 && index < static_cast<int>(m_pendingItems.size()))
-        m_pendingItems[static_cast<size_t>(index)].second = data;
 }
 
 void CXTPControlComboBoxList::ResetContent()
 {
-    m_pendingItems.clear();
     if (m_hWnd)
         ::SendMessageW(m_hWnd, LB_RESETCONTENT, 0, 0);
 }
@@ -329,6 +291,11 @@ int CXTPControlComboBoxList::GetItemHeight() const
 BOOL CXTPControlComboBoxList::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
 {
     CXTPControlComboBox* combo = GetCombo();
+    // The site hears of the tracking, of the popup's end and of CBN_DROPDOWN or CBN_CLOSEUP; its
+    // answer may remove the combo (and with it this list), reset its toolbar or close the frame.
+    // Both are held to the end, as an Escape or a click that ends the tracking holds neither.
+    CXTPReferenceHold<CXTPControl> holdCombo(combo);
+    CXTPReferenceHold<CXTPCommandBar> holdList(this);
     if (!CXTPPopupBar::SetTrackingState(mode, selectFirst, keyboard))
         return FALSE;
     CXTPMouseManager* mouse = XTPMouseManager();
@@ -366,13 +333,21 @@ BOOL CXTPControlComboBoxList::Popup(CXTPControl* parentControl, BOOL)
         return FALSE;
     SetParentControl(combo);
     CXTPReferenceHold<CXTPCommandBar> hold(this);
+    CXTPReferenceHold<CXTPControl> holdCombo(combo);
+    // The list window has no owner to go with the frame: the combo's bar tells whether the site's
+    // answers below left anything to drop down from.
+    const HWND parentWindow = parentBar->GetSafeHwnd();
+    auto parentGone = [this, combo, parentWindow] {
+        return !m_hWnd || !::IsWindow(parentWindow) || !combo->GetParent() ||
+               combo->GetParent()->GetSafeHwnd() != parentWindow;
+    };
     if (CXTPPaintManager* paintManager = combo->ResolvePaintManager()) {
         if (CFont* font = paintManager->GetControlFont(combo))
             ::SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font->GetSafeHandle()), TRUE);
     }
     if (CWnd* site = GetSiteWindow(); site && site->GetSafeHwnd())
         site->SendMessage(XTPWM_INITCOMMANDSPOPUP, 0, reinterpret_cast<LPARAM>(this));
-    if (!m_hWnd)
+    if (parentGone())
         return FALSE;
 
     const LONG_PTR mirroring = WS_EX_RIGHT | WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR;
@@ -385,6 +360,11 @@ BOOL CXTPControlComboBoxList::Popup(CXTPControl* parentControl, BOOL)
     ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, exStyle);
 
     SetTrackingState(1, FALSE, FALSE);
+    if (parentGone()) {
+        if (IsTrackingMode())
+            SetTrackingState(0);
+        return FALSE;
+    }
     UpdatePopupDirection();
 
     // Height: as many items as the combo shows, no more than there are, at least one.
@@ -602,8 +582,9 @@ void CXTPControlComboBoxList::ExchangeProperties(CXTPPropExchange* px)
     }
     long count = 0;
     section->ExchangeValue(L"Count", VT_I4, &count, &none);
-    // The items wait for the window, made when the list is first shown: a state of many lists
-    // makes no window for each as it loads.
+    // The items live in the window: a list read from a stream is made by its run-time class,
+    // without one, and makes it now, or its keys would find nothing to move through.
+    CreateListWindow();
     ResetContent();
     // A negative count means no items, and a missing item ends the list: a damaged store never
     // fills the list with empty rows. A positional stream is read to the end of its items all the
@@ -632,6 +613,8 @@ void CXTPControlComboBoxList::CopyFrom(CXTPCommandBar* other, BOOL recursive)
         return;
     m_nListIconId = list->m_nListIconId;
     m_dwListStyle = list->m_dwListStyle;
+    // A clone is made without a window (by its run-time class): it makes one for the items.
+    CreateListWindow();
     ResetContent();
     for (int i = 0; i < list->GetCount(); ++i) {
         CString text;
@@ -646,9 +629,11 @@ CXTPControlComboBox::CXTPControlComboBox(CXTPCommandBars* commandBars)
 {
     m_controlType = xtpControlComboBox;
     m_nWidth = 100;
-    // (the list makes its window when it is first shown or given items)
+    // The list's window is made at once: the items live in it, and the combo's keys and wheel
+    // move through them before the list was ever shown.
     auto* list = new CXTPControlComboBoxList;
     list->SetCommandBars(commandBars);
+    list->CreateListWindow();
     SetCommandBar(list);
     // The control's reference is the only one from here on.
     list->InternalRelease();
@@ -1176,6 +1161,8 @@ void CXTPControlComboBox::OnActionChanging(int property)
 
 BOOL CXTPControlComboBox::SetPopupOpen(BOOL open)
 {
+    // CBN_SELCHANGE and CBN_SELENDCANCEL's answers may remove the combo before the popup closes.
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (open) {
         m_bSelEndOk = FALSE;
         m_nLastSel = GetCurSel();
@@ -1222,6 +1209,8 @@ void CXTPControlComboBox::OnClick(BOOL keyboard, CPoint point)
 
 void CXTPControlComboBox::Execute()
 {
+    // CBN_SELENDOK's answer may remove the combo before its own fields are set.
+    CXTPReferenceHold<CXTPControl> hold(this);
     const BOOL listOpen = m_pCommandBar && m_pCommandBar->IsTrackingMode();
     if (GetCurSel() != -1 && (listOpen || (!m_pEdit && m_bFocused))) {
         NotifySite(CBN_SELENDOK);
@@ -1244,6 +1233,9 @@ void CXTPControlComboBox::SetFocused(BOOL focused)
 {
     if (focused == m_bFocused)
         return;
+    // Each step below may reach the site (the bar's tracking, the selection, the notifications),
+    // whose answer may remove the combo or its bar: both are held, the bar looked up again.
+    CXTPReferenceHold<CXTPControl> hold(this);
     CXTPCommandBar* bar = GetParent();
     CXTPMouseManager* mouse = XTPMouseManager();
     if (focused) {
@@ -1251,8 +1243,10 @@ void CXTPControlComboBox::SetFocused(BOOL focused)
         m_bSelEndOk = FALSE;
         m_bFocused = TRUE;
         if (bar) {
+            CXTPReferenceHold<CXTPCommandBar> holdBar(bar);
             bar->SetTrackingState(1, FALSE, TRUE);
-            bar->SelectControl(GetIndex(), TRUE);
+            if (GetParent() == bar)
+                bar->SelectControl(GetIndex(), TRUE);
         }
         if (HasTextBox() && ::GetFocus() != m_pEdit->GetSafeHwnd())
             m_pEdit->SetFocus();
@@ -1265,6 +1259,7 @@ void CXTPControlComboBox::SetFocused(BOOL focused)
             SetCurSel(m_nLastSel);
             NotifySite(CBN_SELENDCANCEL);
         }
+        bar = GetParent();
         if (IsEditFocused())
             ::SetFocus(bar ? bar->GetFocusReturnWindow(m_pEdit->GetSafeHwnd()) : nullptr);
         mouse->LockTrackingMode(FALSE);
@@ -1309,6 +1304,8 @@ void CXTPControlComboBox::OnKillFocus()
 
 BOOL CXTPControlComboBox::SetSelectionState(int state)
 {
+    // Losing the focus here tells the site, whose answer may remove the combo.
+    CXTPReferenceHold<CXTPControl> hold(this);
     const BOOL result = CXTPControlPopup::SetSelectionState(state);
     if (state == xtpNotSelected) {
         SetFocused(FALSE);
@@ -1356,14 +1353,19 @@ int CXTPControlComboBox::OnHookKeyDown(UINT key, LPARAM keyData)
     CXTPCommandBar* bar = GetParent();
     CXTPControlComboBoxPopupBar* list = GetList();
     if (key == VK_ESCAPE) {
+        // The list's close, the selection and text coming back and the focus leaving each tell
+        // the site, whose answer may remove this combo, take its bar away or close the frame:
+        // the combo is held, and the bar's kind is taken before any of it. (The list is reached
+        // here from its own key handling, where nothing holds the bar.)
         CXTPReferenceHold<CXTPControl> hold(this);
+        const BOOL inPopupBar = bar && bar->GetType() == xtpBarTypePopup;
         if (list && list->IsTrackingMode())
             list->EndTracking();
         SetCurSel(m_nLastSel);
         if (m_pEdit)
             SetEditText(m_strLastText);
         SetFocused(FALSE);
-        return bar && bar->GetType() == xtpBarTypePopup ? 1 : 0;
+        return inPopupBar ? 1 : 0;
     }
     const BOOL alt = ComboKeyHeld(VK_MENU);
     const BOOL ctrl = ComboKeyHeld(VK_CONTROL);

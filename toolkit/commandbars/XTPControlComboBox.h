@@ -15,9 +15,6 @@
 #include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 
-#include <utility>
-#include <vector>
-
 class CXTPControlComboBox;
 
 // Selection state of a combo box while the pointer is over its drop-down button.
@@ -127,12 +124,8 @@ protected:
     BOOL m_bReallyDestroy = FALSE;
 
 private:
-    // Adds an item to the window, or to the items waiting for it.
+    // Adds an item with its data to the window; nothing without one.
     void AppendItem(const CString& text, DWORD_PTR data);
-
-    // Items (text, data) given to the list before it had a window: a saved state may hold many
-    // lists, and the window of each is made only when the list is shown or changed, taking them.
-    std::vector<std::pair<CString, DWORD_PTR>> m_pendingItems;
 };
 
 class CXTPControlComboBox : public CXTPControlPopup {

@@ -803,6 +803,9 @@ void CXTPControlEdit::SetFocused(BOOL focused)
 {
     if (focused == m_bFocused)
         return;
+    // Each step below may reach the site (the bar's tracking, the selection, the notifications),
+    // whose answer may remove the box or its bar: both are held, the bar looked up again.
+    CXTPReferenceHold<CXTPControl> hold(this);
     CXTPCommandBar* bar = GetParent();
     CXTPMouseManager* mouse = XTPMouseManager();
     if (focused) {
@@ -812,10 +815,12 @@ void CXTPControlEdit::SetFocused(BOOL focused)
         // Tracking first: entering it hides the caret of the window that has the focus, which
         // must not be the box's own.
         if (bar) {
+            CXTPReferenceHold<CXTPCommandBar> holdBar(bar);
             bar->SetTrackingState(1, FALSE, TRUE);
-            bar->SelectControl(GetIndex(), TRUE);
+            if (GetParent() == bar)
+                bar->SelectControl(GetIndex(), TRUE);
         }
-        if (::GetFocus() != m_pEdit->GetSafeHwnd())
+        if (HasEditWindow() && ::GetFocus() != m_pEdit->GetSafeHwnd())
             m_pEdit->SetFocus();
         mouse->LockTrackingMode(TRUE);
         NotifySite(XTP_FN_SETFOCUS);
@@ -888,9 +893,13 @@ int CXTPControlEdit::OnHookKeyDown(UINT key, LPARAM keyData)
         return 0;
     CXTPCommandBar* bar = GetParent();
     if (key == VK_ESCAPE) {
+        // The focus leaving tells the site, whose answer may remove the box, take its bar away
+        // or close the frame: the box is held and the bar's kind taken first.
+        CXTPReferenceHold<CXTPControl> hold(this);
+        const BOOL inPopupBar = bar && bar->GetType() == xtpBarTypePopup;
         SetEditText(m_strLastText);
         SetFocused(FALSE);
-        return bar && bar->GetType() == xtpBarTypePopup ? 1 : 0;
+        return inPopupBar ? 1 : 0;
     }
     const BOOL alt = (::GetKeyState(VK_MENU) & 0x8000) != 0;
     const BOOL ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;

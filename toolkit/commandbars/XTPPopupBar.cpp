@@ -247,7 +247,10 @@ BOOL CXTPPopupBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
 {
     if (!CXTPCommandBar::SetTrackingState(mode, selectFirst, keyboard))
         return FALSE;
+    // The site's answer to the popup's end may close it (a frame deletes itself with its window):
+    // the site is reached afterwards through its window handle alone.
     CWnd* site = GetSiteWindow();
+    const HWND siteWindow = site ? site->GetSafeHwnd() : nullptr;
     if (mode) {
         if (m_hWnd)
             ::NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPSTART, m_hWnd, OBJID_MENU, CHILDID_SELF);
@@ -260,8 +263,8 @@ BOOL CXTPPopupBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
         if (CXTPCommandBar* parent = GetParentBar();
             parent && m_pControlPopup && parent->m_nPopuped == m_pControlPopup->GetIndex())
             parent->m_nPopuped = -1;
-        if (site && site->GetSafeHwnd())
-            site->SendMessage(XTPWM_UNINITCOMMANDSPOPUP, 0, reinterpret_cast<LPARAM>(this));
+        if (siteWindow)
+            ::SendMessageW(siteWindow, XTPWM_UNINITCOMMANDSPOPUP, 0, reinterpret_cast<LPARAM>(this));
         // Let the windows uncovered by the popup repaint before the next one opens.
         ::Sleep(1);
         m_pControlPopup = nullptr;
@@ -269,8 +272,8 @@ BOOL CXTPPopupBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
         if (CXTPMouseManager* mouse = XTPMouseManagerIfAny(); mouse && mouse->GetTrackedCount() == 0)
             mouse->SetPopupsExpanded(FALSE);
     }
-    if (site && site->GetSafeHwnd())
-        site->UpdateWindow();
+    if (siteWindow && ::IsWindow(siteWindow))
+        ::UpdateWindow(siteWindow);
     return TRUE;
 }
 

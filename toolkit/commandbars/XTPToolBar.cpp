@@ -84,13 +84,23 @@ BOOL CXTPToolBar::CControlButtonExpand::SetPopupOpen(BOOL open)
     if (open && !IsPopupOpen() && toolBar && toolBar->IsKindOf(RUNTIME_CLASS(CXTPToolBar))) {
         CXTPCommandBars* commandBars = toolBar->GetCommandBars();
         CXTPPopupBar* popup = nullptr;
-        // The site may supply the popup.
+        // The site may supply the popup. Its answer may also remove the toolbar or close the frame
+        // (and the command bars with it): both this button and its bar are held, and nothing is
+        // built once the bar's window is gone.
+        CXTPReferenceHold<CXTPControl> hold(this);
+        CXTPReferenceHold<CXTPCommandBar> holdBar(toolBar);
+        const HWND barWindow = toolBar->GetSafeHwnd();
         if (CWnd* site = toolBar->GetSiteWindow(); site && site->GetSafeHwnd()) {
             XTP_COMMANDBARS_CREATEBAR record;
             record.bExpandBar = TRUE;
             site->SendMessage(XTPWM_CREATECOMMANDBAR, 0, reinterpret_cast<LPARAM>(&record));
             if (record.pCommandBar && record.pCommandBar->IsKindOf(RUNTIME_CLASS(CXTPPopupBar)))
                 popup = static_cast<CXTPPopupBar*>(record.pCommandBar);
+        }
+        if (barWindow && (!::IsWindow(barWindow) || GetParent() != toolBar)) {
+            if (popup)
+                popup->InternalRelease();
+            return FALSE;
         }
         if (!popup) {
             popup = new CXTPPopupToolBar;

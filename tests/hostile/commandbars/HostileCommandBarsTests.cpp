@@ -596,10 +596,10 @@ TEST(HostileCommandBarsTest, StreamsOfManyBarsLoadInWorkThatGrowsWithTheBars)
     // Streams of n and 4n toolbars of the user's own (each with a combo box, whose list is a bar
     // of its own), and of n and 4n context menus. The work of each load is counted, not timed (a
     // time follows the machine's load and, under the heap check, the number of blocks on the
-    // heap; bench/ holds the speed goals): four times the bars take at most a window more for each
-    // toolbar added and none for a menu (one window per combo list made one each), and at most
-    // five times the messages (a load that lays out every bar again for each bar it adds takes
-    // sixteen times).
+    // heap; bench/ holds the speed goals): four times the bars take at most three windows more for
+    // each toolbar added (the toolbar's, the list box a combo makes with itself and the one of the
+    // stored list that takes its place) and none for a menu, and at most five times the messages
+    // (a load that lays out every bar again for each bar it adds takes sixteen times).
     const CommandBarsState& state = State();
     const std::string profile = WithoutControls(state.profile);
     auto toolbars = [](Workshop& workshop, int n) {
@@ -637,9 +637,9 @@ TEST(HostileCommandBarsTest, StreamsOfManyBarsLoadInWorkThatGrowsWithTheBars)
         const char* name;
         std::function<std::vector<CXTPCommandBar*>(Workshop&, int)> make;
         int small;
-        int windowsPerBar;    // windows a bar of the kind is (a toolbar is one; a menu none until shown)
+        int windowsPerBar;    // windows a bar of the kind makes (a toolbar with a combo three; a menu none until shown)
     };
-    const Case cases[] = {{"toolbars with combo boxes", toolbars, 25, 1}, {"context menus", menus, 500, 0}};
+    const Case cases[] = {{"toolbars with combo boxes", toolbars, 25, 3}, {"context menus", menus, 500, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoadWork work[2];

@@ -1,8 +1,9 @@
 // Combo boxes on a toolbar of the sample's frame under real input: opening the list from the
 // keyboard, first-letter selection in the list style, completion while typing, Escape giving back
 // text and selection, the wheel on a focused combo, the list's height, the list drawing the
-// selected text, the combo's saved keys for each schema, and the item list read from a damaged
-// store.
+// selected text, the combo's saved keys for each schema, the item list read from a damaged store,
+// lists restored from a saved state or a reset that take keys before their first drop-down, and a
+// site that takes the combo's toolbar or frame away while Escape closes the list.
 
 #include "toolkit/commandbars/XTPControlComboBox.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,11 +26,33 @@ using namespace testsupport;
 
 namespace {
 
+// The test frame with a hand in the combo's notifications: onNote runs after each was recorded.
+class CComboTestFrame : public CBarTestFrame {
+public:
+    std::function<void(UINT code)> onNote;
+
+protected:
+    LRESULT OnNote(WPARAM wParam, LPARAM lParam)
+    {
+        const LRESULT answer = OnControlNotify(wParam, lParam);
+        const auto* record = reinterpret_cast<const NMXTPCONTROL*>(lParam);
+        if (onNote)
+            onNote(record ? record->hdr.code : 0u);
+        return answer;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CComboTestFrame, CBarTestFrame)
+    ON_MESSAGE(XTPWM_CONTROLNOTIFY, OnNote)
+END_MESSAGE_MAP()
+
 class ComboBoxTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenFrame()); }
+    void OpenFrame()
     {
-        frame = new CBarTestFrame;
+        frame = new CComboTestFrame;
         ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
         frame->SetWindowPos(nullptr, 100, 80, 640, 420, SWP_NOZORDER | SWP_SHOWWINDOW);
         commandBars = frame->GetCommandBars();
@@ -107,7 +131,7 @@ protected:
     }
 
     RegistryApp app{L"ComboBoxes"};
-    CBarTestFrame* frame = nullptr;
+    CComboTestFrame* frame = nullptr;
     CXTPCommandBars* commandBars = nullptr;
 };
 
@@ -308,6 +332,88 @@ TEST_F(ComboBoxTest, EscapeInTheOpenListRestoresTextAndSelectionFromTheFocus)
     EXPECT_FALSE(XTPMouseManager()->IsTrackingModeLocked()) << "the locks of list and focus are given back";
 }
 
+// Escape in an open list tells the site of each step while the key is still being handled. In a
+// focused combo the list closes, the selection and the text come back and the focus leaves:
+// CBN_CLOSEUP, CBN_SELENDCANCEL, CBN_SELCHANGE, CBN_KILLFOCUS. A list opened by a click closes
+// with the opening selection given back: CBN_CLOSEUP, CBN_SELCHANGE, CBN_SELENDCANCEL. A handler
+// of any of them may remove the combo's toolbar or close the frame; the key's handling must then
+// touch neither, nor the combo or list that went with them.
+TEST_F(ComboBoxTest, Bug_ASiteThatTakesAwayTheToolbarOrTheFrameWhileEscapeClosesTheListIsNotTouchedAfter)
+{
+    struct Case {
+        const char* what;
+        bool focused;   // an editable combo with the focus; else a list combo opened by a click
+        UINT code;      // the notification whose handler takes the toolbar or the frame away
+        bool closeFrame;
+    };
+    const Case cases[] = {
+        {"focused: the toolbar removed when the list closed", true, CBN_CLOSEUP, false},
+        {"focused: the frame closed when the list closed", true, CBN_CLOSEUP, true},
+        {"focused: the toolbar removed when the selection was cancelled", true, CBN_SELENDCANCEL, false},
+        {"focused: the frame closed when the selection was cancelled", true, CBN_SELENDCANCEL, true},
+        {"focused: the toolbar removed when the selection came back", true, CBN_SELCHANGE, false},
+        {"focused: the frame closed when the selection came back", true, CBN_SELCHANGE, true},
+        {"focused: the toolbar removed when the focus left", true, CBN_KILLFOCUS, false},
+        {"focused: the frame closed when the focus left", true, CBN_KILLFOCUS, true},
+        {"clicked open: the toolbar removed when the list closed", false, CBN_CLOSEUP, false},
+        {"clicked open: the frame closed when the list closed", false, CBN_CLOSEUP, true},
+        {"clicked open: the toolbar removed when the selection came back", false, CBN_SELCHANGE, false},
+        {"clicked open: the frame closed when the selection came back", false, CBN_SELCHANGE, true},
+        {"clicked open: the toolbar removed when the selection was cancelled", false, CBN_SELENDCANCEL, false},
+        {"clicked open: the frame closed when the selection was cancelled", false, CBN_SELENDCANCEL, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!frame) {
+            ASSERT_NO_FATAL_FAILURE(OpenFrame());
+        }
+        CXTPControlComboBox* combo = AddCombo(c.focused, {L"cherry", L"apple", L"banana"});
+        combo->SetCurSel(0);
+        if (c.focused) {
+            ASSERT_TRUE(FocusEditable(combo));
+            ASSERT_TRUE(PressKeys({VK_MENU, VK_DOWN}));
+        } else {
+            ASSERT_TRUE(ClickAt(ScreenPointOf(combo, 20)));
+        }
+        ASSERT_TRUE(PumpUntil([&] { return ListShown(combo); }));
+        ASSERT_TRUE(PressKeys({VK_DOWN}));
+        ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 1; })) << combo->GetCurSel();
+
+        const HWND frameWindow = frame->GetSafeHwnd();
+        const HWND barWindow = combo->GetParent()->GetSafeHwnd();
+        auto* bar = static_cast<CXTPToolBar*>(combo->GetParent());
+        CComboTestFrame* site = frame;
+        bool done = false;
+        frame->onNote = [&c, &done, site, bar](UINT code) {
+            if (code != c.code)
+                return;
+            // Copied first: clearing the hook destroys this lambda's captures.
+            const bool closeFrame = c.closeFrame;
+            bool& finished = done;
+            CComboTestFrame* owner = site;
+            CXTPToolBar* taken = bar;
+            owner->onNote = nullptr;
+            if (closeFrame)
+                owner->DestroyWindow();
+            else
+                owner->GetCommandBars()->RemoveToolBar(taken);
+            finished = true;
+        };
+        ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+        EXPECT_TRUE(PumpUntil([&] { return done; })) << "Escape reached the site";
+        PumpPending();
+        EXPECT_FALSE(::IsWindow(barWindow)) << "the toolbar went with the answer";
+        if (c.closeFrame) {
+            EXPECT_FALSE(::IsWindow(frameWindow));
+            frame = nullptr;   // deleted itself with its window
+            commandBars = nullptr;
+        } else {
+            frame->onNote = nullptr;
+        }
+        EXPECT_FALSE(XTPMouseManager()->IsTrackingModeLocked()) << "the locks of list and focus are given back";
+    }
+}
+
 // ---- the wheel -----------------------------------------------------------------------------------------
 
 TEST_F(ComboBoxTest, TheWheelStepsAFocusedClosedComboAndLeavesAnOpenOneAlone)
@@ -332,6 +438,74 @@ TEST_F(ComboBoxTest, TheWheelStepsAFocusedClosedComboAndLeavesAnOpenOneAlone)
     PumpPending();
     EXPECT_EQ(0, combo->GetCurSel()) << "the open list is not stepped by the combo";
     EXPECT_EQ(changes, NoteCount(CBN_SELCHANGE));
+}
+
+// ---- lists never shown -----------------------------------------------------------------------------------
+
+// A list combo restored from a saved state, or copied back by its toolbar's reset, has never been
+// dropped down. Its arrows, letters and the wheel still step its selection, as they do for one
+// filled by the program.
+TEST_F(ComboBoxTest, Bug_AListComboLoadedOrResetTakesKeysAndTheWheelBeforeItsFirstDropDown)
+{
+    enum class Road { Loaded, Reset };
+    const struct {
+        const char* what;
+        Road road;
+        int barId;
+    } cases[] = {{"restored from a saved state", Road::Loaded, 310}, {"copied back by a reset", Road::Reset, 320}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CXTPControlComboBox* model = AddCombo(FALSE, {L"alpha", L"bravo", L"charlie"});
+        auto* modelBar = static_cast<CXTPToolBar*>(model->GetParent());
+        modelBar->SetBarID(c.barId);
+        CXTPToolBar* bar = nullptr;
+        if (c.road == Road::Loaded) {
+            // The program's own toolbar, saved and taken away, then brought back by the load.
+            modelBar->SetBuiltIn(FALSE);
+            XTP_COMMANDBARS_PROPEXCHANGE_PARAM params;
+            params.pCommandBars = commandBars;
+            CMemFile stream;
+            ASSERT_TRUE(commandBars->SaveControlsStream(&stream, params));
+            commandBars->RemoveToolBar(modelBar);
+            ASSERT_EQ(nullptr, commandBars->GetToolBarById(c.barId));
+            ASSERT_TRUE(commandBars->LoadControlsFromFile(&stream, TRUE));
+            bar = commandBars->GetToolBarById(c.barId);
+        } else {
+            // The originals as customizing keeps them; the reset copies them back.
+            modelBar->SetBuiltIn(TRUE);
+            modelBar->GetControls()->CreateOriginalControls();
+            modelBar->Reset(FALSE);
+            bar = modelBar;
+        }
+        ASSERT_NE(nullptr, bar);
+        commandBars->RelayoutFrame(FALSE);
+        PumpPending();
+        CXTPControlComboBox* combo = nullptr;
+        for (int i = 0; i < bar->GetControlCount() && !combo; ++i)
+            combo = dynamic_cast<CXTPControlComboBox*>(bar->GetControl(i));
+        ASSERT_NE(nullptr, combo);
+        ASSERT_EQ(3, combo->GetCount());
+        ASSERT_EQ(-1, combo->GetCurSel());
+        combo->SetFocused(TRUE);   // as Tab or a keyboard tip would
+        ASSERT_TRUE(combo->IsFocused());
+
+        ASSERT_TRUE(PressKeys({VK_DOWN}));
+        ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 0; })) << "Down: " << combo->GetCurSel();
+        ASSERT_TRUE(PressKeys({'C'}));
+        ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 2; })) << "C: " << combo->GetCurSel();
+        EXPECT_EQ(CString(L"charlie"), combo->GetEditText());
+        // the wheel goes to the window under the pointer
+        ASSERT_TRUE(MovePointerTo(ScreenPointOf(combo, 20)));
+        ASSERT_TRUE(Wheel(WHEEL_DELTA));
+        ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 1; })) << "the wheel: " << combo->GetCurSel();
+        ASSERT_TRUE(PressKeys({VK_UP}));
+        ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 0; })) << "Up: " << combo->GetCurSel();
+        EXPECT_FALSE(ListShown(combo)) << "all of it without the list";
+        EXPECT_GE(NoteCount(CBN_SELCHANGE), 4u);
+        combo->SetFocused(FALSE);
+        commandBars->RemoveToolBar(bar);
+        PumpPending();
+    }
 }
 
 // ---- the list's height and drawing -------------------------------------------------------------------

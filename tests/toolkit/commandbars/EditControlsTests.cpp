@@ -633,6 +633,65 @@ TEST_F(EditControlsTest, Bug_AControlTakenAwayByTheSiteOnAKeyOrWheelStepIsNotTou
     }
 }
 
+// Escape in a focused box gives the text back and takes the focus away, and the site hears that the
+// focus left while the key is still being handled. A handler that takes the box, its toolbar or
+// the whole frame away leaves nothing for the key's handling to touch.
+TEST_F(EditControlsTest, Bug_ABoxTakenAwayByTheSiteWhenEscapeTakesItsFocusIsNotTouchedAfterIt)
+{
+    enum class Taken { Box, ToolBar, Frame };
+    const struct {
+        const char* what;
+        Taken taken;
+    } cases[] = {{"the box removed", Taken::Box}, {"the toolbar removed", Taken::ToolBar}, {"the frame closed", Taken::Frame}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!frame) {
+            ASSERT_NO_FATAL_FAILURE(OpenFrame());
+        }
+        CXTPControlEdit* edit = ClickIntoNewEdit();
+        ASSERT_NE(nullptr, edit);
+        auto* bar = static_cast<CXTPToolBar*>(edit->GetParent());
+        const HWND barWindow = bar->GetSafeHwnd();
+        const HWND frameWindow = frame->GetSafeHwnd();
+        CEditTestFrame* site = frame;
+        const Taken taken = c.taken;
+        bool done = false;
+        frame->onNote = [site, bar, edit, taken, &done](UINT code) {
+            if (code != XTP_FN_KILLFOCUS)
+                return;
+            // Copied first: clearing the hook destroys this lambda's captures.
+            CEditTestFrame* owner = site;
+            CXTPToolBar* toolBar = bar;
+            CXTPControl* box = edit;
+            const Taken what = taken;
+            bool& finished = done;
+            owner->onNote = nullptr;
+            if (what == Taken::Frame)
+                owner->DestroyWindow();
+            else if (what == Taken::ToolBar)
+                owner->GetCommandBars()->RemoveToolBar(toolBar);
+            else
+                toolBar->GetControls()->Remove(box);
+            finished = true;
+        };
+        ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+        EXPECT_TRUE(PumpUntil([&] { return done; })) << "Escape reached the site";
+        PumpPending();
+        if (c.taken == Taken::Frame) {
+            EXPECT_FALSE(::IsWindow(frameWindow));
+            frame = nullptr;   // deleted itself with its window
+            commandBars = nullptr;
+        } else {
+            frame->onNote = nullptr;
+            EXPECT_EQ(c.taken == Taken::Box, ::IsWindow(barWindow) != FALSE);
+            if (c.taken == Taken::Box)
+                commandBars->RemoveToolBar(bar);
+            PumpPending();
+        }
+        EXPECT_FALSE(XTPMouseManager()->IsTrackingModeLocked()) << "the box's hover lock is given back";
+    }
+}
+
 TEST_F(EditControlsTest, Bug_AFrameGoneWhileTheBoxsContextMenuIsOpenIsNotTouchedAfterTheMenu)
 {
     // The menu runs its own loop on this thread, so the frame is reached from a helper thread
