@@ -3,6 +3,7 @@
 #include "app/NodeData.h"
 
 #include "engine/files/PathHelpers.h"
+#include "engine/model/GuidText.h"
 
 namespace {
 
@@ -188,6 +189,12 @@ NewProjectResult AddWizardProject(const CFeature& project, int packageChoice, co
                                   const CString& packageName, CProjects& projects)
 {
     NewProjectResult result;
+    // Checked before anything is made: a project saved with an empty id makes its whole package
+    // unreadable, and the package would drop out of the list at the next start.
+    if (!HasStorableIds(project)) {
+        result.message = kNoIdentifierText;
+        return result;
+    }
     int package = packageChoice - 1;
     if (packageChoice == kNewPackageChoice) {
         CString text;
@@ -204,6 +211,10 @@ NewProjectResult AddWizardProject(const CFeature& project, int packageChoice, co
         }
         const int before = static_cast<int>(projects.GetSize());
         if (!CreatePackage(packageName, location, projects, PackageNaming::exact)) {
+            if (NewGuidString().IsEmpty()) { // the package's product code could not be made
+                result.message = kNoIdentifierText;
+                return result;
+            }
             result.message.Format(L"The package \"%s\" could not be created in\n%s\nThe project was not added.",
                                   packageName.GetString(), location.GetString());
             return result;

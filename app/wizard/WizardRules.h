@@ -78,6 +78,12 @@ struct NewProjectResult {
     CString message;               // why nothing was added
 };
 
+// Why Finish adds nothing when the system could make no GUID for the project, one of its records
+// or its new package.
+inline constexpr wchar_t kNoIdentifierText[] =
+    L"No identifier could be made for the new project (the system could not create a GUID). "
+    L"The project was not added.";
+
 // What Finish does to the list: for the new-package choice, creates the package under exactly
 // the given name in exactly the given location (the name was made unique when the user left the
 // start page, and a monitoring run may already have copied files into that folder), then appends

@@ -67,6 +67,19 @@ bool IsWrappedProject(const CFeature& project)
     return !path.IsEmpty();
 }
 
+bool HasStorableIds(const CFeature& project)
+{
+    if (!IsPlainId(project.m_id))
+        return false;
+    for (const CFileEntry& entry : project.m_files)
+        if (!IsPlainId(entry.m_id))
+            return false;
+    for (const CRegistryEntry& entry : project.m_registry)
+        if (!IsPlainId(entry.m_id))
+            return false;
+    return true;
+}
+
 int CountWrappedProjects(const CFeatures& projects)
 {
     int count = 0;

@@ -57,6 +57,10 @@ public:
 // writes one install action per wrapped project and the library's export n runs wrapped project
 // n, so both sides must count by this one rule.
 bool IsWrappedProject(const CFeature& project);
+// True when the project's id and the id of every file and registry record can be stored and read
+// back (recordarchive::IsPlainId): false when no GUID could be made for one of them, as an empty
+// id would make the package file unreadable.
+bool HasStorableIds(const CFeature& project);
 // The number of wrapped projects of a list.
 int CountWrappedProjects(const CFeatures& projects);
 // The index in the list of wrapped project number n (from 0); -1 when there is none.

@@ -2,7 +2,13 @@
 
 #include <objbase.h>
 
+#include <atomic>
+
 namespace guidtext_detail {
+
+namespace {
+std::atomic<GuidSource> g_source{nullptr};
+} // namespace
 
 CString NewGuidStringFrom(GuidSource source)
 {
@@ -16,11 +22,17 @@ CString NewGuidStringFrom(GuidSource source)
     return CString(text);
 }
 
+GuidSource SetGuidSource(GuidSource source)
+{
+    return g_source.exchange(source);
+}
+
 } // namespace guidtext_detail
 
 CString NewGuidString()
 {
-    return guidtext_detail::NewGuidStringFrom(&CoCreateGuid);
+    const guidtext_detail::GuidSource source = guidtext_detail::g_source.load();
+    return guidtext_detail::NewGuidStringFrom(source ? source : &CoCreateGuid);
 }
 
 CString NewGuidStringBare()

@@ -19,4 +19,8 @@ namespace guidtext_detail {
 // The makers over a replaceable GUID source, so that the failure path can be exercised.
 using GuidSource = HRESULT(WINAPI*)(GUID* guid);
 CString NewGuidStringFrom(GuidSource source);
+// Replaces the source that NewGuidString and NewGuidStringBare use, for every thread; null
+// restores the platform's CoCreateGuid. Returns the source before. For tests of what the program
+// does when no GUID can be made.
+GuidSource SetGuidSource(GuidSource source);
 } // namespace guidtext_detail

@@ -40,6 +40,12 @@ bool IsPlainId(const CString& id)
 
 void ExchangeId(CArchive& ar, CString& id)
 {
+    // Checked in both directions: a stored id that the load refuses would make the whole package
+    // unreadable at the next start, so the save is refused instead and the file keeps what it had.
+    if (ar.IsStoring() && !IsPlainId(id)) {
+        const CFile* file = ar.GetFile();
+        AfxThrowArchiveException(CArchiveException::badIndex, file ? file->GetFilePath().GetString() : nullptr);
+    }
     Exchange(ar, id);
     if (ar.IsLoading() && !IsPlainId(id)) {
         const CFile* file = ar.GetFile();

@@ -37,7 +37,8 @@ bool IsPlainId(const CString& id);
 
 // An entry or project id. Ids become parts of paths (the project's folder under the Windows
 // folder's Temp, a shortcut's icon file in the package's resources folder): loading one that is
-// no plain name refuses the stream with the archive's exception.
+// no plain name refuses the stream with the archive's exception, and so does storing one (an
+// empty id, when no GUID could be made), before anything of it is written.
 void ExchangeId(CArchive& ar, CString& id);
 
 // A block copied verbatim from or into memory.

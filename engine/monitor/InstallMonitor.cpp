@@ -255,9 +255,18 @@ DWORD CInstallMonitor::CopyChangedFiles(const CString& projectFolder)
         // source again, as if it had never been copied, and a file that the copy replaced (one
         // that another project of the package may use) is put back, the last copy first.
         for (auto it = copied.rbegin(); it != copied.rend(); ++it) {
-            const CopiedFile& copy = *it;
-            if (!copy.previous || copy.previous->Commit() != 0)
+            CopiedFile& copy = *it;
+            if (!copy.previous) {
                 DeleteFileW(copy.target);
+            } else if (const DWORD error = copy.previous->Commit()) {
+                // The target is held open: the copy stays there, and the file it replaced stays
+                // beside it under the name the line gives, never deleted, so that neither is lost.
+                const CString kept = copy.previous->Release();
+                CString line;
+                line.Format(L"!Error Restoring File: (%d). %s is kept as %s", static_cast<int>(error),
+                            copy.target.GetString(), kept.GetString());
+                m_output->AppendLine(line);
+            }
             if (copy.record < m_project.m_files.GetSize())
                 m_project.m_files[copy.record].m_sourcePath = copy.sourcePath;
         }

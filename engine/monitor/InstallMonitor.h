@@ -90,7 +90,10 @@ public:
     // that failed, whose records are then incomplete.
     [[nodiscard]] DWORD CollectRegistryChanges();
     // Copies every file record's source file into the folder (under its tree path) and empties the
-    // source paths of the copied records. 0, or the last copy error.
+    // source paths of the copied records. 0, or the last copy error. After failures the retry
+    // question decides; a cancel deletes the copies, points their records at their sources again
+    // and puts back each file a copy replaced; one that cannot go back (its place held open) is
+    // kept beside it under the name that a "!Error Restoring File" line gives, the copy staying.
     [[nodiscard]] DWORD CopyChangedFiles(const CString& projectFolder);
 
     // Appends folder, file and shortcut records for the existing files of the list.

@@ -14,6 +14,7 @@
 #include "engine/files/PathHelpers.h"
 #include "engine/model/GuidText.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cwctype>
 #include <mutex>
@@ -206,6 +207,7 @@ int CMsiTools::BuildLocked()
     m_folders.RemoveAll();
     m_shortNames.Clear();
     m_looseFiles.clear();
+    m_newFolders.clear();
     m_is64Bit = 0;
 
     if (!ValidateData())
@@ -231,16 +233,24 @@ int CMsiTools::BuildLocked()
     SetFileAttributesW(package.Path(), FILE_ATTRIBUTE_NORMAL);
 
     // Declared after package, so that on every way out the database is closed before its file
-    // is deleted (an open file cannot be); loose files not put in place are deleted with it.
+    // is deleted (an open file cannot be); loose files not put in place are deleted with it, and
+    // then the folders that this build made for them, unless the build stands.
     struct CloseOnExit {
         UniqueMsiHandle& database;
         std::vector<std::unique_ptr<CFileReplacement>>& looseFiles;
+        std::vector<CString>& newFolders;
+        bool placed = false;
         ~CloseOnExit()
         {
             database.Reset();
             looseFiles.clear();
+            // Deepest first; a folder that is not empty (something else was put there meanwhile)
+            // stays.
+            for (auto it = newFolders.rbegin(); !placed && it != newFolders.rend(); ++it)
+                RemoveDirectoryW(*it);
+            newFolders.clear();
         }
-    } closer{m_database, m_looseFiles};
+    } closer{m_database, m_looseFiles, m_newFolders};
 
     m_database.Reset();
     UINT result = MsiOpenDatabaseW(package.Path(), MSIDBOPEN_DIRECT, m_database.Put());
@@ -264,22 +274,53 @@ int CMsiTools::BuildLocked()
     }
     // msi.dll holds the file open while the handle lives, and an open file cannot be renamed.
     m_database.Reset();
-    // The loose files go first: a package put in place must find its files beside it. A rename
-    // refused half-way (a file held open) leaves the earlier package at the output path.
-    for (const std::unique_ptr<CFileReplacement>& file : m_looseFiles) {
-        if (const DWORD error = file->Commit()) {
-            AppendOutputFormat(L"! CopyFile failed. Error:(%d)%s ...", static_cast<int>(error),
-                               FormatSystemErrorText(error).GetString());
-            return static_cast<int>(error);
-        }
-    }
-    if (const DWORD error = package.Commit()) {
-        AppendOutputFormat(L"> Replace package file failed. Error:(%d)%s ...", static_cast<int>(error),
-                           FormatSystemErrorText(error).GetString());
+    if (const DWORD error = PutBuildInPlace(package))
         return static_cast<int>(error);
-    }
+    closer.placed = true;
     AppendOutputString(L"> The MSI Package file was created successfully!");
     return ERROR_SUCCESS;
+}
+
+DWORD CMsiTools::PutBuildInPlace(CFileReplacement& package)
+{
+    // The package goes last, in one rename that needs no undoing: a package held open by another
+    // program (an installer, a viewer) is the likeliest refusal, and it must not leave the earlier
+    // package beside the new build's files.
+    DWORD error = 0;
+    size_t placed = 0;
+    for (; placed < m_looseFiles.size(); ++placed) {
+        error = m_looseFiles[placed]->CommitKeepingPrevious();
+        if (error != 0) {
+            AppendOutputFormat(L"! CopyFile failed. Error:(%d)%s ...", static_cast<int>(error),
+                               FormatSystemErrorText(error).GetString());
+            break;
+        }
+    }
+    if (error == 0) {
+        error = package.Commit();
+        if (error == 0) {
+            for (const std::unique_ptr<CFileReplacement>& file : m_looseFiles)
+                file->DropPrevious();
+            return 0;
+        }
+        AppendOutputFormat(L"> Replace package file failed. Error:(%d)%s ...", static_cast<int>(error),
+                           FormatSystemErrorText(error).GetString());
+    }
+    // The refused file itself may have kept its earlier file aside when that could not go back.
+    const size_t reverted = std::min(placed + 1, m_looseFiles.size());
+    for (size_t i = reverted; i-- > 0;) {
+        CFileReplacement& file = *m_looseFiles[i];
+        DWORD revertError = file.Revert();
+        if (revertError == 0 && file.KeptPath().IsEmpty())
+            continue;
+        if (revertError == 0)
+            revertError = error; // the refused file's own earlier file, which its rename left aside
+        // Never deleted: the earlier file is still there to be recovered by hand.
+        AppendOutputFormat(L"! The earlier file '%s' could not be put back and is kept as '%s'. Error:(%d)%s ...",
+                           file.Target().GetString(), file.KeptPath().GetString(), static_cast<int>(revertError),
+                           FormatSystemErrorText(revertError).GetString());
+    }
+    return error;
 }
 
 UINT CMsiTools::WriteTables()

@@ -42,6 +42,23 @@ UINT CMsiTools::PackFiles()
     return CompressFiles();
 }
 
+DWORD CMsiTools::MakeLooseFolder(const CString& folder)
+{
+    // The folders missing now, deepest first; the walk ends at the output folder, which exists
+    // (the new package file lies in it).
+    std::vector<CString> missing;
+    for (CString at = folder; !at.IsEmpty() && GetFileAttributesW(at) == INVALID_FILE_ATTRIBUTES;
+         at = GetFolderPart(at))
+        missing.push_back(at);
+    const DWORD error = CreateDirectoryTree(folder);
+    // Also after a failure: the parents it made before it stopped are this build's too.
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (GetFileAttributesW(*it) != INVALID_FILE_ATTRIBUTES)
+            m_newFolders.push_back(*it);
+    }
+    return error;
+}
+
 UINT CMsiTools::CopyLooseFiles()
 {
     const CString& outputFolder = m_package->m_outputFolder;
@@ -59,7 +76,7 @@ UINT CMsiTools::CopyLooseFiles()
 
         CString folder;
         folder.Format(L"%s\\%s", outputFolder.GetString(), GetFolderPart(treePath).GetString());
-        DWORD error = CreateDirectoryTree(folder);
+        DWORD error = MakeLooseFolder(folder);
         if (error != ERROR_SUCCESS) {
             AppendOutputFormat(L"! CreateDirectory failed. Error:(%d)%s ...", static_cast<int>(error),
                                FormatSystemErrorText(error).GetString());
@@ -72,11 +89,11 @@ UINT CMsiTools::CopyLooseFiles()
         if (recordlookup::EqualsNoCase(source, target) || IsSameExistingFile(source, target))
             continue;
         AppendOutputFormat(L"> CopyFile: '%s'", target.GetString());
-        // A copy of a read-only source is read-only too, and would refuse the next build's copy.
-        SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
         // Copied beside the target and put in place by the driver once the whole build has
-        // succeeded: the loose files of the last good package stay as they were until then.
-        auto copy = std::make_unique<CFileReplacement>(target);
+        // succeeded: the loose files of the last good package stay as they were until then,
+        // attributes included. A copy of a read-only source is read-only too: the next build
+        // must still replace it.
+        auto copy = std::make_unique<CFileReplacement>(target, ReadOnlyTarget::replace);
         if (copy->Error() != 0 || !CopyFileW(source, copy->Path(), FALSE)) {
             error = copy->Error() != 0 ? copy->Error() : GetLastError();
             AppendOutputFormat(L"! CopyFile failed. Error:(%d)%s ...", static_cast<int>(error),

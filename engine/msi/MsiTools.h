@@ -212,10 +212,22 @@ private:
     // The settings resource written into a temporary copy of the library, returned in libraryCopy.
     [[nodiscard]] UINT MakeLibraryCopy(CString& libraryCopy);
 
+    // Creates a folder of the loose layout with its missing parents, noting each folder made in
+    // m_newFolders. 0 or the Windows error.
+    [[nodiscard]] DWORD MakeLooseFolder(const CString& folder);
+    // Puts the finished build in place: the loose files, each keeping the file it replaces, then
+    // the package in one rename. When any of them is refused, the loose files placed so far go
+    // back, so that the earlier package stands with its own files, or the new one with all of
+    // its. 0 or the Windows error, after its line.
+    [[nodiscard]] DWORD PutBuildInPlace(CFileReplacement& package);
+
     UniqueMsiHandle m_database;
     // The loose files of this build, each copied beside its place and put there only once the
     // whole build has succeeded; dropped (their copies deleted) when it fails.
     std::vector<std::unique_ptr<CFileReplacement>> m_looseFiles;
+    // The folders of the loose layout that this build made, parents first; removed again when
+    // the build fails.
+    std::vector<CString> m_newFolders;
     CProjectSettings* m_package;  // not owned: the build thread's copy
     IOutputSink* m_output;        // not owned
     MsiBuildOptions m_options;

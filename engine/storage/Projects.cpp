@@ -118,8 +118,13 @@ void RenewTakenProjectIds(CProjectSettings& package, const CProjects& projects, 
         bool taken = ProjectIdListed(projects, packages, list[project].m_id);
         for (int earlier = 0; earlier < project && !taken; ++earlier)
             taken = list[earlier].m_id.CompareNoCase(list[project].m_id) == 0;
-        if (taken)
-            list[project].m_id = NewGuidString();
+        if (!taken)
+            continue;
+        // Without a new GUID the id stays: a shared id only misroutes a script test's results,
+        // while an empty one would make the package file unreadable at its next save.
+        const CString id = NewGuidString();
+        if (!id.IsEmpty())
+            list[project].m_id = id;
     }
 }
 
@@ -309,6 +314,10 @@ bool CreatePackage(const CString& name, const CString& parentFolder, CProjects& 
     if (parent.IsEmpty())
         return false;
     CProjectSettings package;
+    // No GUID could be made: a package without a product code can never be built, and nothing in
+    // the editor gives it one.
+    if (package.m_productCode.IsEmpty())
+        return false;
     if (naming == PackageNaming::exact)
         package.m_productName = IsValidPackageName(name) && !IsListedName(projects, name) ? name : CString();
     else

@@ -93,8 +93,8 @@ enum class PackageNaming {
 };
 
 // Creates a package in "<parent folder>\<name>" (made when missing), saves its "<name>.tkpj"
-// there and lists it; false, with nothing listed, when the name is invalid or refused, the folder
-// cannot be made or the file cannot be saved.
+// there and lists it; false, with nothing listed or made, when no product code could be made (no
+// GUID), the name is invalid or refused, the folder cannot be made or the file cannot be saved.
 [[nodiscard]] bool CreatePackage(const CString& name, const CString& parentFolder, CProjects& projects,
                                  PackageNaming naming = PackageNaming::makeUnique);
 [[nodiscard]] bool CreatePackage(const CString& name, const CString& parentFolder);

@@ -5,6 +5,7 @@
 
 #include "engine/storage/PackageFile.h"
 
+#include "tests/engine/storage/StorageFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -80,16 +81,18 @@ TEST(PackageCommands, Bug_APackageFileWhoseIdsNameNoFolderOfTheirOwnIsRefused)
         CProjectSettings package;
         package.m_productName = L"Ids";
         CFeature project;
-        project.m_id = row.projectId;
+        project.m_id = L"PROJECTPLACEHOLDER";
         CFileEntry file;
-        file.m_id = row.entryId;
+        file.m_id = L"ENTRYPLACEHOLDER";
         file.m_kind = CFileEntry::kindFile;
         file.m_path = L"ProgramFilesFolder\\App\\a.exe";
         project.m_files.Add(file);
         package.m_projects.Add(project);
         CString path;
         path.Format(L"%s\\ids%d.tkpj", scratch.Path().GetString(), index++);
-        ASSERT_EQ(SavePackageFile(path, package), 1);
+        // the program's own save refuses such ids: the file is made as an older program would
+        ASSERT_TRUE(storagefixtures::SaveWithStoredIds(
+            path, package, {{L"PROJECTPLACEHOLDER", row.projectId}, {L"ENTRYPLACEHOLDER", row.entryId}}));
 
         CProjects projects;
         CString message;

@@ -8,6 +8,7 @@
 #include "app/wizard/WizardRules.h"
 
 #include "engine/detection/ParseManifest.h"
+#include "engine/model/GuidText.h"
 #include "engine/storage/PackageFile.h"
 
 #include "resources/app/AppResource.h"
@@ -31,6 +32,23 @@ CFeature WizardProject(const wchar_t* name, int mode = CFeature::modeGuiScript)
     project.m_conversionMode = mode;
     return project;
 }
+
+HRESULT WINAPI NoGuid(GUID*)
+{
+    return HRESULT_FROM_WIN32(RPC_S_UUID_NO_ADDRESS);
+}
+
+// While it lives, the program can make no GUID.
+class NoGuidsScope {
+public:
+    NoGuidsScope() : m_before(guidtext_detail::SetGuidSource(&NoGuid)) {}
+    ~NoGuidsScope() { guidtext_detail::SetGuidSource(m_before); }
+    NoGuidsScope(const NoGuidsScope&) = delete;
+    NoGuidsScope& operator=(const NoGuidsScope&) = delete;
+
+private:
+    guidtext_detail::GuidSource m_before;
+};
 
 } // namespace
 
@@ -287,6 +305,44 @@ TEST(WizardRules, Bug_FinishCreatesTheNewPackageUnderTheNameAndFolderFixedAtTheS
     ASSERT_TRUE(second.added);
     EXPECT_EQ(second.packageIndex, 0);
     EXPECT_EQ(projects[0].m_projects.GetSize(), 1);
+}
+
+// When the system can make no GUID, Finish makes nothing and says why: a project (or one of its
+// records) with an empty id would make its package file unreadable, and the package would drop
+// out of the list at the next start; a new package without a product code could never be built.
+TEST(WizardRules, Bug_WithoutAGuidFinishRefusesTheProjectAndMakesNothing)
+{
+    ScratchFolder scratch;
+    CProjects projects;
+    ASSERT_TRUE(CreatePackage(L"Earlier", scratch.Path(), projects));
+    std::vector<uint8_t> earlierBytes;
+    ASSERT_TRUE(ReadAllBytes(projects.m_packagePaths[0], earlierBytes));
+    const CFeature madeWithGuids = WizardProject(L"Made before");
+    const NoGuidsScope noGuids;
+    const CFeature madeWithout = WizardProject(L"No id");
+    ASSERT_TRUE(madeWithout.m_id.IsEmpty()) << "the seam did not reach the project's id";
+    const struct {
+        const char* what;
+        const CFeature& project;
+        int packageChoice;
+    } rows[] = {
+        {"a project without an id, into a new package", madeWithout, kNewPackageChoice},
+        {"a project without an id, into the listed package", madeWithout, 1},
+        {"a project with ids, into a new package that gets no product code", madeWithGuids, kNewPackageChoice},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const NewProjectResult result = AddWizardProject(row.project, row.packageChoice, scratch.Path(), L"Tool", projects);
+        EXPECT_FALSE(result.added);
+        EXPECT_EQ(result.message, CString(kNoIdentifierText));
+        EXPECT_EQ(projects.GetSize(), 1);
+        EXPECT_EQ(projects.m_packagePaths.GetSize(), 1);
+        EXPECT_EQ(projects[0].m_projects.GetSize(), 0);
+        EXPECT_FALSE(FileExists(scratch / L"Tool")) << "a package folder was made";
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(ReadAllBytes(projects.m_packagePaths[0], bytes));
+        EXPECT_EQ(bytes, earlierBytes) << "the listed package's file changed";
+    }
 }
 
 TEST(WizardRules, Bug_AFailedPackageAtFinishIsReportedAndAddsNothing)

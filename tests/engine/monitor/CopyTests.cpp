@@ -3,6 +3,7 @@
 // pointing every record back at its source.
 
 #include "engine/files/OutputSink.h"
+#include "engine/files/PathHelpers.h"
 #include "engine/files/WideBuffer.h"
 #include "engine/monitor/InstallMonitor.h"
 #include "tests/engine/monitor/MonitorTestSupport.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,63 @@ TEST_F(CopyFiles, Bug_CancelPutsBackAFileTheCopyReplaced)
     FindClose(find);
     EXPECT_EQ(std::vector<std::string>{"a.txt"}, names);
     EXPECT_EQ(testsupport::Utf8((source / L"a.txt").View()), Source(1));
+}
+
+// A cancel that cannot put back the file a copy replaced (another program holds the place open)
+// loses neither: the copy stays in the place, the earlier file stays beside it under the name
+// that the line gives, and the record points at its source again.
+TEST_F(CopyFiles, Bug_ACancelThatCannotPutBackKeepsTheEarlierFile)
+{
+    const std::vector<uint8_t> earlierBytes = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    const CString place = Target(L"ProgramFilesFolder\\App\\a.txt");
+    const struct {
+        const char* name;
+        DWORD share;
+    } holders[] = {{"held without sharing", 0},
+                   {"held with every sharing", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}};
+    for (const auto& holder : holders) {
+        SCOPED_TRACE(holder.name);
+        testsupport::RemoveTree(project_folder.Path() + L"\\ProgramFilesFolder");
+        ASSERT_EQ(0u, CreateDirectoryTree(project_folder.Path() + L"\\ProgramFilesFolder\\App"));
+        ASSERT_TRUE(testsupport::WriteAllBytes(place, earlierBytes));
+        for (int record : {1, 2, 3})
+            project.m_files[record].m_sourcePath = source / GetNamePart(project.m_files[record].m_path);
+        sink.lines.clear();
+        UniqueKernelHandle held;
+        monitor.SetRetryQuestion([&](const CString&) {
+            held.Reset(CreateFileW(place, GENERIC_READ, holder.share, nullptr, OPEN_EXISTING, 0, nullptr));
+            EXPECT_TRUE(held);
+            return IDCANCEL;
+        });
+        EXPECT_EQ(DWORD(ERROR_SHARING_VIOLATION), monitor.CopyChangedFiles(project_folder.Path()));
+        held.Reset();
+
+        // Every file of the folder with its bytes: the earlier one must be among them.
+        std::vector<std::string> names;
+        bool earlierFound = false;
+        WIN32_FIND_DATAW data;
+        const HANDLE find = FindFirstFileW(project_folder.Path() + L"\\ProgramFilesFolder\\App\\*", &data);
+        ASSERT_NE(INVALID_HANDLE_VALUE, find);
+        do {
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                continue;
+            names.push_back(testsupport::Utf8(data.cFileName));
+            std::vector<uint8_t> bytes;
+            const CString path = project_folder.Path() + L"\\ProgramFilesFolder\\App\\" + data.cFileName;
+            if (testsupport::ReadAllBytes(path, bytes) && bytes == earlierBytes) {
+                earlierFound = true;
+                const std::string line = "!Error Restoring File: (";
+                const std::string kept = " is kept as " + testsupport::Utf8(path.View());
+                EXPECT_TRUE(std::any_of(sink.lines.begin(), sink.lines.end(), [&](const std::string& text) {
+                    return text.rfind(line, 0) == 0 && text.size() > kept.size() &&
+                           text.compare(text.size() - kept.size(), kept.size(), kept) == 0;
+                })) << "no line names where the earlier file is kept:\n" << testsupport::Utf8(path.View());
+            }
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+        EXPECT_TRUE(earlierFound) << "the earlier file is lost; the folder holds: " << ::testing::PrintToString(names);
+        EXPECT_EQ(testsupport::Utf8((source / L"a.txt").View()), Source(1));
+    }
 }
 
 TEST_F(CopyFiles, TheStopEventEndsTheCopyWithoutAQuestion)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -698,6 +699,63 @@ protected:
     }
 
     ScratchFolder m_sources;
+
+    // Everything below a folder, one line per file or folder: its path, its read-only, hidden and
+    // folder bits, and a file's size and the hash of its bytes.
+    static std::string TreeState(const CString& folder, const CString& prefix = CString())
+    {
+        std::map<std::string, std::string> lines;
+        WIN32_FIND_DATAW data;
+        const HANDLE find = FindFirstFileW(folder + L"\\*", &data);
+        if (find == INVALID_HANDLE_VALUE)
+            return std::string();
+        do {
+            const CString name = data.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const CString path = folder + L"\\" + name;
+            const DWORD bits =
+                data.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY);
+            std::string line = " attributes " + std::to_string(bits);
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                line += "\n" + TreeState(path, prefix + name + L"\\");
+            else
+            {
+                const std::vector<uint8_t> bytes = Bytes(path);
+                line += " size " + std::to_string(bytes.size()) + " hash " +
+                        std::to_string(std::hash<std::string>{}(std::string(bytes.begin(), bytes.end())));
+            }
+            lines[testsupport::Utf8((prefix + name).View())] = line;
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+        std::string text;
+        for (const auto& [path, line] : lines)
+            text += path + line + "\n";
+        return text;
+    }
+
+    // A loose build of AddProjects, then its first file made read-only and hidden, and every
+    // source given new content, so that a later build that changed a loose file shows.
+    void BuildEarlierLoosePackage()
+    {
+        AddProjects();
+        m_package.m_packageFiles = CProjectSettings::filesLoose;
+        ASSERT_EQ(0, Build()) << Join(m_sink.lines);
+        ASSERT_TRUE(SetFileAttributesW(m_scratch / L"ProgramFilesFolder\\App\\a.txt",
+                                       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+        for (int project : {0, 2}) {
+            for (const CFileEntry& file : Added(project).m_files) {
+                if (!file.m_sourcePath.IsEmpty()) {
+                    ASSERT_TRUE(testsupport::WriteAllBytes(file.m_sourcePath, {'n', 'e', 'w'}));
+                }
+            }
+        }
+    }
+    void TearDown() override
+    {
+        SetFileAttributesW(m_scratch / L"ProgramFilesFolder\\App\\a.txt", FILE_ATTRIBUTE_NORMAL);
+        BuildTest::TearDown();
+    }
 };
 
 TEST_F(PackingTest, LooseFilesLandBesideThePackage)
@@ -794,6 +852,79 @@ TEST_F(PackingTest, Bug_AFailedLooseBuildLeavesTheEarlierFilesAsTheyWere)
     EXPECT_EQ(2, Build()) << Join(m_sink.lines);
     EXPECT_EQ(Join({}), Join(FilesIn(app))) << "a failed first build left loose files";
     ASSERT_TRUE(CopyFileW(m_sources / L"velt.bin", m_programFolder / L"velt.bin", FALSE));
+}
+
+// A package that another program holds open cannot be replaced. The loose files go in place
+// only together with it: the earlier package stands with its own loose files, byte for byte and
+// with their attributes, rather than beside the new build's files. Once let go, the new build
+// stands whole.
+TEST_F(PackingTest, Bug_APackageHeldOpenKeepsTheEarlierPackageWithItsLooseFiles)
+{
+    BuildEarlierLoosePackage();
+    const std::string before = TreeState(m_scratch.Path());
+    const struct {
+        const char* name;
+        DWORD share;
+    } holders[] = {{"held without sharing", 0}, {"held for reading and writing", FILE_SHARE_READ | FILE_SHARE_WRITE}};
+    for (const auto& holder : holders) {
+        SCOPED_TRACE(holder.name);
+        {
+            UniqueKernelHandle held(CreateFileW(OutputPath(), GENERIC_READ, holder.share, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(held);
+            m_sink.lines.clear();
+            EXPECT_NE(0, Build()) << Join(m_sink.lines);
+            ASSERT_FALSE(m_sink.lines.empty());
+            EXPECT_EQ(0u, m_sink.lines.back().find("> Replace package file failed.")) << Join(m_sink.lines);
+        }
+        EXPECT_EQ(before, TreeState(m_scratch.Path())) << Join(m_sink.lines);
+    }
+    SetFileAttributesW(m_scratch / L"ProgramFilesFolder\\App\\a.txt", FILE_ATTRIBUTE_NORMAL);
+    m_sink.lines.clear();
+    ASSERT_EQ(0, Build()) << Join(m_sink.lines);
+    for (const CString& path : {m_scratch / L"ProgramFilesFolder\\App\\a.txt", m_scratch / L"AppDataFolder\\c.txt"})
+        EXPECT_EQ((std::vector<uint8_t>{'n', 'e', 'w'}), Bytes(path)) << testsupport::Utf8(path.View());
+}
+
+// A loose build that fails once its copies have begun changes nothing of the earlier package:
+// its loose files keep their bytes and their read-only and hidden bits, and no folder that the
+// build made for its own files is left.
+TEST_F(PackingTest, Bug_ALooseBuildFailingLaterLeavesAttributesAndNoNewFolders)
+{
+    BuildEarlierLoosePackage();
+    // A file in folders that the earlier build did not make.
+    Added(0).m_files.Add(Folder(L"ProgramFilesFolder\\App\\Fresh\\"));
+    Added(0).m_files.Add(Folder(L"ProgramFilesFolder\\App\\Fresh\\Deep\\"));
+    Added(0).m_files.Add(SourceFile(L"ProgramFilesFolder\\App\\Fresh\\Deep\\d.txt", "delta"));
+    const CString missingLibrary = m_sources / L"velt.bin";
+    const CString cSource = Added(2).m_files[3].m_sourcePath;
+    const struct Case {
+        const char* name;
+        std::function<void()> breakIt;
+        std::function<void()> mendIt;
+        int result;
+    } cases[] = {
+        {"the custom-action library is missing after packing",
+         [&] {
+             ASSERT_TRUE(MoveFileW(m_programFolder / L"velt.bin", missingLibrary));
+         },
+         [&] { ASSERT_TRUE(MoveFileW(missingLibrary, m_programFolder / L"velt.bin")); }, 2},
+        {"a file after the new folders cannot be copied",
+         [&] { ASSERT_TRUE(MoveFileW(cSource, cSource + L".away")); },
+         [&] { ASSERT_TRUE(MoveFileW(cSource + L".away", cSource)); }, 2},
+    };
+    const std::string before = TreeState(m_scratch.Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.breakIt();
+        m_sink.lines.clear();
+        EXPECT_EQ(c.result, Build()) << Join(m_sink.lines);
+        c.mendIt();
+        EXPECT_NE(m_sink.lines.end(),
+                  std::find(m_sink.lines.begin(), m_sink.lines.end(),
+                            "> CopyFile: '" + testsupport::Utf8((m_scratch / L"ProgramFilesFolder\\App\\Fresh\\Deep\\d.txt").View()) + "'"))
+            << "the failure came after the new folders were made\n" << Join(m_sink.lines);
+        EXPECT_EQ(before, TreeState(m_scratch.Path())) << Join(m_sink.lines);
+    }
 }
 
 // A tree path is joined to the output folder: one that leads out of it copies nothing.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <new>
@@ -236,22 +237,63 @@ TEST(PackageFile, Bug_AStoredIdThatIsNoPlainNameRefusesTheFile)
     };
     for (Where where : {fileEntry, project, registryEntry}) {
         for (const auto& c : ids) {
+            const CString placeholder = L"PLACEHOLDER000000000000000000000";
             CProjectSettings package = OneProjectPackage();
             CFeature& first = package.m_projects[0];
             if (where == fileEntry)
-                first.m_files[0].m_id = c.id;
+                first.m_files[0].m_id = placeholder;
             else if (where == project)
-                first.m_id = c.id;
+                first.m_id = placeholder;
             else
-                first.m_registry[5].m_id = c.id;
+                first.m_registry[5].m_id = placeholder;
             const CString path = scratch / L"ids.tkpj";
-            ASSERT_EQ(1, SavePackageFile(path, package));
+            ASSERT_TRUE(SaveWithStoredIds(path, package, {{placeholder, c.id}}));
             CProjectSettings loaded = NamedEmpty(L"before");
             EXPECT_EQ(c.loads ? 1 : 0, LoadPackageFile(path, loaded))
                 << "record " << where << ", id " << testsupport::Utf8(c.id);
             if (!c.loads) {
                 EXPECT_EQ(loaded.m_productName, L"before") << "a refused file leaves the package as it was";
             }
+        }
+    }
+}
+
+// A record whose id the load would refuse (the empty id of a GUID that could not be made, above
+// all) is never saved: the save reports 0 and the file that was there stays byte for byte, so the
+// package cannot drop out of the list at the next start. Every record kind that carries an id.
+TEST(PackageFile, Bug_ASaveRefusesAnIdTheLoadWouldRefuse)
+{
+    ScratchFolder scratch;
+    const CString path = scratch / L"kept.tkpj";
+    CProjectSettings earlier = OneProjectPackage();
+    ASSERT_EQ(1, SavePackageFile(path, earlier));
+    const Bytes before = FileBytes(path);
+    const struct {
+        const char* record;
+        std::function<void(CFeature&, const CString&)> setId;
+    } records[] = {
+        {"project", [](CFeature& project, const CString& id) { project.m_id = id; }},
+        {"file entry", [](CFeature& project, const CString& id) { project.m_files[0].m_id = id; }},
+        {"registry root", [](CFeature& project, const CString& id) { project.m_registry[0].m_id = id; }},
+        {"registry value",
+         [](CFeature& project, const CString& id) {
+             CRegistryEntry value;
+             value.m_kind = CRegistryEntry::kindValue;
+             value.m_id = id;
+             project.m_registry.Add(value);
+         }},
+    };
+    for (const auto& record : records) {
+        for (const wchar_t* id : {L"", L"NUL", L"a\\b"}) {
+            SCOPED_TRACE(std::string(record.record) + " id \"" + testsupport::Utf8(id) + "\"");
+            CProjectSettings changed = FiveProjectsPackage();
+            record.setId(changed.m_projects[1], id);
+            EXPECT_EQ(0, SavePackageFile(path, changed));
+            EXPECT_EQ(before, FileBytes(path)) << "the refused save changed the file";
+            EXPECT_EQ(1, CountFiles(scratch.Path())) << "the refused save left its new file";
+            CProjectSettings loaded;
+            ASSERT_EQ(1, LoadPackageFile(path, loaded));
+            ExpectSamePackage(OneProjectPackage(), loaded, "after the refused save");
         }
     }
 }

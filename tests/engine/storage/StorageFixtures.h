@@ -3,16 +3,56 @@
 // generator (make_fixtures.py) writes, so that the program's writer can be held to its bytes.
 
 #include "engine/model/ProjectSettings.h"
+#include "engine/storage/PackageFile.h"
 #include "engine/storage/Projects.h"
+
+#include "framework/File.h"
 
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace storagefixtures {
+
+// Writes the package as an enciphered package file whose stream holds each id where the package
+// holds its placeholder text (each placeholder once, shorter than 255 characters). The writer
+// itself refuses to store an id that the load refuses, so a file that holds one comes only from
+// elsewhere (an older program, a damaged disk); this makes one.
+inline bool SaveWithStoredIds(const CString& path, CProjectSettings& package,
+                              const std::vector<std::pair<CString, CString>>& placeholderIds)
+{
+    CMemFile memory;
+    {
+        CArchive ar(&memory, CArchive::store, kStoringBufferBytes);
+        if (package.Serialize(ar) != 1)
+            return false;
+        ar.Close();
+    }
+    std::vector<BYTE> bytes = memory.Data();
+    const auto encode = [](const CString& text) {
+        std::vector<BYTE> item = {0xFF, 0xFE, 0xFF, static_cast<BYTE>(text.GetLength())};
+        for (const wchar_t ch : text.View()) {
+            item.push_back(static_cast<BYTE>(ch & 0xFF));
+            item.push_back(static_cast<BYTE>(ch >> 8));
+        }
+        return item;
+    };
+    for (const auto& [placeholder, id] : placeholderIds) {
+        const std::vector<BYTE> from = encode(placeholder);
+        const std::vector<BYTE> to = encode(id);
+        auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+        if (at == bytes.end())
+            return false;
+        at = bytes.erase(at, at + static_cast<std::ptrdiff_t>(from.size()));
+        bytes.insert(at, to.begin(), to.end());
+    }
+    return StoreEncipheredFile(path, [&](CArchive& ar) { ar.Write(bytes.data(), static_cast<UINT>(bytes.size())); });
+}
 
 // The five root records of a project, sharing one id as a new project's do.
 inline void SetRoots(CRegistryEntries& registry, const wchar_t* id)
