@@ -35,23 +35,43 @@ CXTPComPtr<IXMLDOMNode> SelectChild(IXMLDOMNode* parent, const wchar_t* pattern)
     return node;
 }
 
-// Drops white space that stands alone between a tag and the next one, as a DOM that formats its
-// own output puts there. The text is cut in place: a copy of all that came before, once per tag,
-// made a formatted document cost the square of its size.
-void DropWhitespaceAfterTag(CString& out)
+// True when the tag that ends at out[end] is a start tag ("<Name ...>", not "</Name>", "<Name/>",
+// "<?...?>" or "<!...>").
+bool EndsStartTag(const CString& out, int end)
+{
+    if (end < 1 || out[end] != L'>' || out[end - 1] == L'/' || out[end - 1] == L'?' || out[end - 1] == L'-')
+        return false;
+    for (int i = end - 1; i >= 0; --i) {
+        if (out[i] == L'<')
+            return i + 1 < out.GetLength() && out[i + 1] != L'/' && out[i + 1] != L'?' && out[i + 1] != L'!';
+    }
+    return false;
+}
+
+// Drops white space that stands alone between a tag and the next one: the platform's DOM puts a
+// line break and its own indentation there (measured under Wine: "<Root>\r\n\t<A/>..."), and the
+// indentation below would otherwise add a second, blank line before every tag. White space that
+// is the whole text of an element ("<A> </A>") is its value and stays. The text is cut in place:
+// a copy of all that came before, once per tag, made a formatted document cost the square of its
+// size.
+void DropWhitespaceAfterTag(CString& out, bool beforeEndTag)
 {
     const int length = out.GetLength();
     int keep = length;
     while (keep > 0 && iswspace(out[keep - 1]))
         --keep;
-    if (keep < length && keep > 0 && out[keep - 1] == L'>')
-        out.Delete(keep, length - keep);
+    if (keep == length || keep == 0 || out[keep - 1] != L'>')
+        return;
+    if (beforeEndTag && EndsStartTag(out, keep - 1))
+        return;
+    out.Delete(keep, length - keep);
 }
 
 // Re-indents XML: every start tag (and any other "<" that is not an end tag) goes on a new line
 // one tab deeper than its parent; an end tag that follows another tag goes on a line of its own
 // at its start tag's depth; text stays where it is. White space already standing between two tags
-// is replaced, so the result is the same whether or not the DOM formatted its text.
+// is replaced, so the result is the same whether or not the DOM formatted its text; an element
+// whose whole text is white space keeps it.
 CString IndentXml(const CString& xml)
 {
     CString out;
@@ -63,7 +83,7 @@ CString IndentXml(const CString& xml)
         const wchar_t ch = xml[i];
         const wchar_t next = i + 1 < length ? xml[i + 1] : L'\0';
         if (ch == L'<')
-            DropWhitespaceAfterTag(out);
+            DropWhitespaceAfterTag(out, next == L'/');
         if (ch == L'<' && next == L'/') {
             if (!indent.IsEmpty())
                 indent.Delete(indent.GetLength() - 1);
@@ -363,8 +383,10 @@ POSITION CXTPPropExchangeXMLNode::CXMLEnumerator::GetPosition(DWORD count, BOOL)
     if (!container)
         return nullptr;
     if (!container->IsLoading()) {
-        // Saving writes one element per item; nothing at all for an empty list.
-        return count ? reinterpret_cast<POSITION>(static_cast<UINT_PTR>(1)) : nullptr;
+        // Saving starts at 1 even for an empty list: GetNext ends the run once it passes the
+        // count, so a caller that loops on the position alone writes one element. The toolkit's
+        // callers walk their own collections instead.
+        return reinterpret_cast<POSITION>(static_cast<UINT_PTR>(1));
     }
     if (!container->OpenStore())
         return nullptr;

@@ -91,11 +91,13 @@ struct Settings {
             ASSERT_TRUE(ExchangeLongPropertyDefault(nested.Get(), L"Value", nestedValue, 0));
         }
 
+        // Saving walks its own list, as the toolkit's callers do: the XML store's first position
+        // is 1 even for an empty list, so a loop on the position alone would write one item.
         CXTPPropExchangeEnumeratorPtr enumerator(px->GetEnumerator(L"Bar"));
         POSITION position = enumerator->GetPosition(static_cast<DWORD>(bars.size()));
         if (px->IsLoading())
             bars.assign(enumerator->GetCount(), Toolbar{});
-        for (size_t i = 0; position; ++i) {
+        for (size_t i = 0; position && (px->IsLoading() || i < bars.size()); ++i) {
             CXTPPropExchangeSection bar(enumerator->GetNext(position));
             ASSERT_LT(i, bars.size());
             ASSERT_TRUE(ExchangeStringPropertyDefault(bar.Get(), L"Title", bars[i].title, L""));

@@ -123,15 +123,21 @@ TEST_F(PropExchangeXml, ListsAreRunsOfSiblingsUnlessTheyCarryACount)
     }
 }
 
-TEST_F(PropExchangeXml, SavingAListWritesOneElementPerItemAndNoneForAnEmptyList)
+TEST_F(PropExchangeXml, SavingAListWritesOneElementPerItemAndStartsAtOneEvenForNone)
 {
     CXTPPropExchangeXMLNode px(FALSE, nullptr, L"L");
     {
+        // The first position is 1 even for a count of 0: a loop driven by the position alone
+        // writes one element, and the run ends there.
         CXTPPropExchangeEnumeratorPtr none(px.GetEnumerator(L"Empty"));
         POSITION position = none->GetPosition(0);
-        EXPECT_EQ(nullptr, position);
-        while (position)
+        EXPECT_EQ(reinterpret_cast<POSITION>(static_cast<UINT_PTR>(1)), position);
+        int written = 0;
+        while (position && written < 5) {
             CXTPPropExchangeSection ignored(none->GetNext(position));
+            ++written;
+        }
+        EXPECT_EQ(1, written);
     }
     CXTPPropExchangeEnumeratorPtr items(px.GetEnumerator(L"Item"));
     POSITION position = items->GetPosition(2);
@@ -141,24 +147,44 @@ TEST_F(PropExchangeXml, SavingAListWritesOneElementPerItemAndNoneForAnEmptyList)
         ++n;
         ExchangeLongProperty(item.Get(), L"V", n);
     }
+    EXPECT_EQ(2, n);
     const std::string xml = OneLine(Xml(px));
-    EXPECT_EQ(std::string::npos, xml.find("Empty")) << xml;
-    EXPECT_NE(std::string::npos, xml.find("<Item V=\"1\"/><Item V=\"2\"/>")) << xml;
+    EXPECT_NE(std::string::npos, xml.find("<Empty/><Item V=\"1\"/><Item V=\"2\"/>")) << xml;
     EXPECT_EQ(std::string::npos, xml.find("Count")) << xml;
 }
 
 TEST_F(PropExchangeXml, FormattedTextPutsEachElementOnItsOwnLine)
 {
-    CXTPPropExchangeXMLNode px(FALSE, nullptr, L"Root");
-    px.SetCompactMode(FALSE);
-    CXTPPropExchangeSection a(px.GetSection(L"A"));
-    CXTPPropExchangeSection b(px.GetSection(L"B"));
-    ASSERT_TRUE(a->OpenStore());
-    ASSERT_TRUE(b->OpenStore());
-    std::string xml = Xml(px, TRUE);
-    while (!xml.empty() && (xml.back() == '\n' || xml.back() == '\r'))
-        xml.pop_back();
-    EXPECT_EQ("<Root>\r\n\t<A/>\r\n\t<B/>\r\n</Root>", xml);
+    struct FormatCase {
+        const char* name;
+        const wchar_t* text;    // null: no A value, A and B as empty sections
+        const char* expected;
+    };
+    const FormatCase cases[] = {
+        {"two empty children", nullptr, "<Root>\r\n\t<A/>\r\n\t<B/>\r\n</Root>"},
+        // The DOM's own line breaks between tags are replaced, but a value that is all white
+        // space is the element's text and stays as it is.
+        {"a value of one space", L" ", "<Root>\r\n\t<A> </A>\r\n\t<B/>\r\n</Root>"},
+        {"a value with text", L"x y", "<Root>\r\n\t<A>x y</A>\r\n\t<B/>\r\n</Root>"},
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTPPropExchangeXMLNode px(FALSE, nullptr, L"Root");
+        px.SetCompactMode(FALSE);
+        if (c.text) {
+            CString value = c.text;
+            ExchangeStringProperty(&px, L"A", value);
+        } else {
+            CXTPPropExchangeSection a(px.GetSection(L"A"));
+            ASSERT_TRUE(a->OpenStore());
+        }
+        CXTPPropExchangeSection b(px.GetSection(L"B"));
+        ASSERT_TRUE(b->OpenStore());
+        std::string xml = Xml(px, TRUE);
+        while (!xml.empty() && (xml.back() == '\n' || xml.back() == '\r'))
+            xml.pop_back();
+        EXPECT_EQ(c.expected, xml);
+    }
 }
 
 TEST_F(PropExchangeXml, EmptyingASectionRemovesItsElement)
