@@ -27,10 +27,10 @@ void CXTPProgressBase::SetRange(int minimum, int maximum)
 {
     if (minimum == m_nMin && maximum == m_nMax)
         return;
+    // The position stays as it was, also outside the new range: the painter bounds the fill, and
+    // the next SetPos clamps.
     m_nMin = minimum;
     m_nMax = maximum;
-    // A position outside the new range would fill past the bar.
-    m_nPos = ClampToRange(m_nPos);
     RedrawProgress();
 }
 
@@ -109,8 +109,7 @@ void CXTPControlProgress::ExchangeProperties(CXTPPropExchange* px)
     if (px && px->IsLoading()) {
         m_nMin = static_cast<int>(minimum);
         m_nMax = static_cast<int>(maximum);
-        // A saved position outside the saved range is brought back into it.
-        m_nPos = ClampToRange(static_cast<int>(position));
+        m_nPos = static_cast<int>(position);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Progress bars inside command bars. CXTPProgressBase keeps a range and a position, always with
-// the position inside the range; whoever carries it says where it is drawn and how it is redrawn.
+// Progress bars inside command bars. CXTPProgressBase keeps a range and a position; SetPos keeps
+// the position inside the range, SetRange and loading store what they are given (the painter
+// bounds the fill). Whoever carries it says where it is drawn and how it is redrawn.
 // CXTPControlProgress is the command-bar control that carries one; the paint manager's progress
 // painter draws it.
 
@@ -18,7 +19,7 @@ public:
     virtual void RedrawProgress() = 0;
     virtual CXTPProgressPaintManager* GetProgressPaintManager() = 0;
 
-    // Stores the range; a position left outside it moves to the nearest end. Redraws on a change.
+    // Stores the range, leaving the position as it is. Redraws on a change.
     void SetRange(int minimum, int maximum);
     void GetRange(int& minimum, int& maximum) const
     {

@@ -1,5 +1,6 @@
 // Progress drawing. The filled width is the inner width scaled by the position's share of the
-// range; the fill never leaves the inner rectangle, whatever position and range it is given.
+// range, rounded as MulDiv rounds; the fill never leaves the inner rectangle, whatever position
+// and range it is given.
 
 #include "toolkit/themes/XTPProgressPaintManager.h"
 
@@ -41,11 +42,21 @@ BOOL CXTPProgressPaintManager::UsesVisualStyle()
 
 int CXTPProgressPaintManager::FilledWidth(int width, int position, int minimum, int maximum)
 {
-    // MulDiv of a zero range answers -1: nothing is filled.
-    if (maximum <= minimum || width <= 0)
+    // MulDiv(width, position - minimum, maximum - minimum), rounded to the nearest as MulDiv
+    // rounds (halves away from zero), but in 64 bits: the two differences of 32-bit values do not
+    // fit an int. A zero range is MulDiv's -1: nothing is filled.
+    const int64_t range = static_cast<int64_t>(maximum) - minimum;
+    if (range == 0 || width <= 0)
         return 0;
-    const int64_t filled = static_cast<int64_t>(width) * (static_cast<int64_t>(position) - minimum) /
-                           (static_cast<int64_t>(maximum) - minimum);
+    int64_t product = static_cast<int64_t>(width) * (static_cast<int64_t>(position) - minimum);
+    int64_t divisor = range;
+    if (divisor < 0) {
+        product = -product;
+        divisor = -divisor;
+    }
+    const int64_t filled = product >= 0 ? (product + divisor / 2) / divisor : (product - divisor / 2) / divisor;
+    // A position outside the range (SetRange and loading keep it) would fill past the inner
+    // rectangle, over the frame and the neighbouring controls of the bar.
     return static_cast<int>(std::clamp<int64_t>(filled, 0, width));
 }
 

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <vector>
 
 using namespace testsupport;
@@ -94,11 +95,13 @@ void ExpectClassicBar(const DibCanvas& canvas, int filled, const char* what)
 
 } // namespace
 
-TEST(ProgressBase, PositionStaysInsideTheRangeAndRedrawsOnlyOnAChange)
+TEST(ProgressBase, SetPosClampsSetRangeStoresBothAndEachRedrawsOnlyOnAChange)
 {
     struct Step {
         const char* what;
-        int min, max, pos;    // SetRange(min, max), then SetPos(pos)
+        int min, max;    // SetRange(min, max)
+        int posAfterRange;
+        int pos;    // then SetPos(pos)
         int expectedPos;
         int expectedRedraws;    // total so far
     };
@@ -111,39 +114,59 @@ TEST(ProgressBase, PositionStaysInsideTheRangeAndRedrawsOnlyOnAChange)
     EXPECT_EQ(0, progress.GetPos());
 
     const Step steps[] = {
-        {"inside", 0, 100, 40, 40, 1},
-        {"the same again", 0, 100, 40, 40, 1},
-        {"above the maximum", 0, 100, 150, 100, 2},
-        {"above again: still the maximum", 0, 100, 500, 100, 2},
-        {"below the minimum", 0, 100, -5, 0, 3},
-        {"a new range moves the position in", 10, 50, 10, 10, 4},
-        {"a range below the position", -20, -10, -10, -10, 5},
-        {"the same range", -20, -10, -15, -15, 6},
-        {"an empty range", 7, 7, 3, 7, 7},
+        {"inside", 0, 100, 0, 40, 40, 1},
+        {"the same again", 0, 100, 40, 40, 40, 1},
+        {"above the maximum", 0, 100, 40, 150, 100, 2},
+        {"above again: still the maximum", 0, 100, 100, 500, 100, 2},
+        {"below the minimum", 0, 100, 100, -5, 0, 3},
+        // SetRange stores both and leaves the position where it was, outside the new range too.
+        {"a new range above the position", 10, 50, 0, 10, 10, 5},
+        {"a range below the position", -20, -10, 10, -10, -10, 7},
+        {"the same range", -20, -10, -10, -15, -15, 8},
+        {"an empty range", 7, 7, -15, 3, 7, 10},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         progress.SetRange(step.min, step.max);
+        progress.GetRange(minimum, maximum);
+        EXPECT_EQ(step.min, minimum);
+        EXPECT_EQ(step.max, maximum);
+        EXPECT_EQ(step.posAfterRange, progress.GetPos());
         progress.SetPos(step.pos);
         EXPECT_EQ(step.expectedPos, progress.GetPos());
         EXPECT_EQ(step.expectedRedraws, progress.redraws);
     }
 }
 
-TEST(ProgressPainter, FilledWidthStaysInsideTheBar)
+TEST(ProgressPainter, FilledWidthIsMulDivKeptInsideTheBar)
 {
     struct Case {
         int width, pos, min, max, expected;
     };
     const Case cases[] = {
         {100, 50, 0, 100, 50},    {100, 100, 0, 100, 100}, {100, 0, 0, 100, 0},
-        {100, 150, 0, 100, 100},  {100, -5, 0, 100, 0},    {100, 5, 5, 5, 0},
-        {100, 3, 10, 0, 0},       {0, 50, 0, 100, 0},      {1000, INT_MAX, INT_MIN, INT_MAX, 1000},
-        {1000, 0, INT_MIN, INT_MAX, 500},
+        // rounded to the nearest, as MulDiv rounds: 0.96 and 1.5 go up, 0.4 down
+        {96, 1, 0, 100, 1},       {3, 1, 0, 2, 2},         {4, 1, 0, 10, 0},
+        // a reversed range divides by a negative range, as MulDiv does
+        {100, 3, 10, 0, 70},
+        // a position outside the range (SetRange keeps it) fills the bar at most, never less than
+        // nothing
+        {100, 150, 0, 100, 100},  {100, -5, 0, 100, 0},
+        // a zero range is MulDiv's -1: nothing
+        {100, 5, 5, 5, 0},        {0, 50, 0, 100, 0},
+        {1000, INT_MAX, INT_MIN, INT_MAX, 1000}, {1000, 0, INT_MIN, INT_MAX, 500},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.expected, CXTPProgressPaintManager::FilledWidth(c.width, c.pos, c.min, c.max))
             << c.width << " " << c.pos << " " << c.min << " " << c.max;
+        // Inside the bar, and where both differences fit an int, the platform's MulDiv agrees.
+        const int64_t share = static_cast<int64_t>(c.pos) - c.min;
+        const int64_t range = static_cast<int64_t>(c.max) - c.min;
+        if (c.expected > 0 && c.expected < c.width && share >= INT_MIN && share <= INT_MAX && range >= INT_MIN &&
+            range <= INT_MAX) {
+            EXPECT_EQ(c.expected, ::MulDiv(c.width, static_cast<int>(share), static_cast<int>(range)))
+                << c.width << " " << c.pos << " " << c.min << " " << c.max;
+        }
     }
 }
 
@@ -276,7 +299,7 @@ TEST(ControlProgress, SizeCopiesAndClones)
     control->InternalRelease();
 }
 
-TEST(ControlProgress, PropertiesSkipDefaultsAndComeBackInsideTheRange)
+TEST(ControlProgress, PropertiesSkipDefaultsAndComeBackAsStored)
 {
     ComScope com;
     auto save = [](CXTPControlProgress* control) {
@@ -310,7 +333,9 @@ TEST(ControlProgress, PropertiesSkipDefaultsAndComeBackInsideTheRange)
     EXPECT_EQ(500, load(xml, minimum, maximum));
     EXPECT_EQ(-50, minimum);
     EXPECT_EQ(1000, maximum);
-    // A stored position outside the stored range comes back at its end.
+    // A stored position outside the stored range comes back as stored (the painter bounds the
+    // fill; the next SetPos clamps).
     ASSERT_EQ(1, xml.Replace(L"1000", L"200")) << Utf8(xml.View());
-    EXPECT_EQ(200, load(xml, minimum, maximum));
+    EXPECT_EQ(500, load(xml, minimum, maximum));
+    EXPECT_EQ(200, maximum);
 }
