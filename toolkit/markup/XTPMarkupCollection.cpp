@@ -38,12 +38,10 @@ void CXTPMarkupCollection::DetachAndRelease(CXTPMarkupObject* item)
 
 void CXTPMarkupCollection::Insert(int index, CXTPMarkupObject* item)
 {
-    if (!item)
+    // The caller's reference moves in only when the item is stored: one of another type stays
+    // the caller's.
+    if (!item || !item->IsKindOf(m_pElementType))
         return;
-    if (!item->IsKindOf(m_pElementType)) {
-        item->Release(); // the collection owns what it is handed, kept or not
-        return;
-    }
     if (m_bLogicalParent)
         item->SetLogicalParent(this);
     if (index < 0 || index > GetCount())

@@ -17,7 +17,7 @@ public:
     CXTPMarkupType* GetElementType() const { return m_pElementType; }
 
     // Takes over the item's reference. An index below 0 or past the count appends. A null item or
-    // one of the wrong type is released and changes nothing.
+    // one of the wrong type changes nothing and stays the caller's.
     void Insert(int index, CXTPMarkupObject* item);
     void Add(CXTPMarkupObject* item) { Insert(-1, item); }
     // Nothing for an index outside the collection.

@@ -245,15 +245,11 @@ CXTPMarkupObject* CXTPMarkupProperties::Exchange(int index, CXTPMarkupObject* va
 
 void CXTPMarkupProperties::Set(int index, CXTPMarkupObject* value)
 {
-    if (index < 0) {
-        MarkupRelease(value); // an event or an unregistered record has no slot
+    if (index < 0 || index >= m_nCount) {
+        // An event, an unregistered record or a property registered after this store was made
+        // has no slot here.
+        MarkupRelease(value);
         return;
-    }
-    if (index >= m_nCount) {
-        if (!value)
-            return;
-        // A property registered after this store was made still gets its slot.
-        m_nCount = std::max(index + 1, CXTPMarkupDependencyProperty::GetPropertyCount());
     }
     // The old value goes before the new one comes: when both are the same object, it must end up
     // with this store's owner as its parent.

@@ -88,8 +88,9 @@ private:
 };
 
 // The local values of one object, one slot per property index, each holding one reference.
-// Reading past the end answers null and storing past it grows the store: properties registered
-// after the store was made still get a slot. Only the slots that hold a value take memory, kept in
+// The slots are the property indices handed out when the store was made: reading past them
+// answers null and storing past them stores nothing (a store filled from a larger one grows to
+// its size). Only the slots that hold a value take memory, kept in
 // index order: an element sets a handful of its many properties, and thousands of stores as large
 // as the property count would cost a document's build far more than the lookups save.
 class CXTPMarkupProperties : public CXTPMarkupObject {
@@ -97,10 +98,11 @@ public:
     // owner: the object whose values these are (values get it as logical parent); may be null.
     explicit CXTPMarkupProperties(CXTPMarkupObject* owner);
 
-    // The number of slots: the property count when the store was made, or more once it grew.
+    // The number of slots: the property count when the store was made, or more once Copy grew it.
     int GetCount() const { return m_nCount; }
     CXTPMarkupObject* Get(int index) const; // lent
     // Puts value (taking over its reference) into the slot, releasing what was there; null clears.
+    // An index with no slot here stores nothing and releases value.
     void Set(int index, CXTPMarkupObject* value);
     // Adds every value of other (one more reference each), replacing what those slots held.
     void Copy(const CXTPMarkupProperties* other);

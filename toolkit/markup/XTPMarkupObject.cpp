@@ -201,15 +201,13 @@ const CXTPMarkupObject* CXTPMarkupObject::GetValueSource(CXTPMarkupDependencyPro
 
 void CXTPMarkupObject::SetValue(CXTPMarkupDependencyProperty* property, CXTPMarkupObject* value)
 {
-    if (!property) {
-        MarkupRelease(value);
+    // The caller's reference moves in only when the value is stored: a value this call does not
+    // store (a null property, a value of another type, a property with no slot in this object's
+    // store) stays the caller's.
+    if (!property)
         return;
-    }
-    if (value && !value->IsKindOf(property->GetPropertyType())) {
-        // The receiver owns the reference either way: a rejected value is dropped, not leaked.
-        value->Release();
+    if (value && !value->IsKindOf(property->GetPropertyType()))
         return;
-    }
     if (value && !m_pProperties)
         m_pProperties = new CXTPMarkupProperties(this);
 
@@ -219,10 +217,11 @@ void CXTPMarkupObject::SetValue(CXTPMarkupDependencyProperty* property, CXTPMark
     if (oldValue)
         oldValue->AddRef();
 
-    if (m_pProperties)
-        m_pProperties->Set(property->GetIndex(), value);
-    else
-        MarkupRelease(value); // clearing with no store, or an event (no slot): nothing to keep
+    // An event has no slot (-1), and a property registered after this store was made has none
+    // in it: the set is ignored.
+    const int index = property->GetIndex();
+    if (m_pProperties && index >= 0 && index < m_pProperties->GetCount())
+        m_pProperties->Set(index, value);
 
     CXTPMarkupObject* newValue = GetValue(property);
     if (oldValue || newValue) {

@@ -6,8 +6,9 @@
 //
 // Ownership: an object starts with one reference, owned by its creator. SetValue, collection
 // insertion and the builder's content and property calls take over the reference they are given;
-// GetValue, GetLocalValue, GetLogicalChild and MarkupDynamicCast lend. A rejected value is released
-// by the receiver, so a caller never has to ask whether its reference was taken.
+// GetValue, GetLocalValue, GetLogicalChild and MarkupDynamicCast lend. SetValue and collection
+// insertion take it only when they store the value: one they reject (a value of another type, a
+// property with no slot) stays with the caller, who checks the type first where it may differ.
 //
 // Types come into being through their class's MarkupType() (made on first use and entered in the
 // type registry, see XTPMarkupTypeRegistry.h) and live until the markup statics are released at
@@ -124,8 +125,10 @@ public:
     // The object whose local value is the effective value; null when the default applies.
     const CXTPMarkupObject* GetValueSource(CXTPMarkupDependencyProperty* property) const;
     // Stores value as the local value (null clears it), taking over the caller's reference, and
-    // notifies when the effective value was or is non-null. A value of the wrong type is released
-    // and changes nothing.
+    // notifies when the effective value was or is non-null. A null property or a value of the
+    // wrong type changes nothing and notifies nobody; a property with no slot in this object's
+    // store (registered after the store was made) stores nothing. A value not stored stays the
+    // caller's.
     void SetValue(CXTPMarkupDependencyProperty* property, CXTPMarkupObject* value);
 
     // The number of markup objects alive in the process: tests compare it before and after.

@@ -335,19 +335,33 @@ TEST_F(MarkupObject, SettingTheSameObjectAgainStillNotifies)
     node->Release();
 }
 
-TEST_F(MarkupObject, WrongTypedValueChangesNothingAndIsReleased)
+TEST_F(MarkupObject, RejectedValueChangesNothingAndStaysTheCallers)
 {
     Tree tree;
     tree.root->SetValue(CFixtureNode::m_pFontSizeProperty, new CXTPMarkupInt(12));
     g_changes.clear();
 
-    CXTPMarkupString* text = new CXTPMarkupString(L"12");
-    tree.root->SetValue(CFixtureNode::m_pFontSizeProperty, text); // the leak check sees it freed
-    EXPECT_TRUE(g_changes.empty());
-    EXPECT_EQ(12, IntOf(tree.root->GetValue(CFixtureNode::m_pFontSizeProperty)));
-
-    tree.root->SetValue(nullptr, new CXTPMarkupInt(1));
-    EXPECT_TRUE(g_changes.empty());
+    // A value of another type and a null property: not stored, nobody told, not released (the
+    // extra reference keeps the value readable whatever SetValue did with the caller's).
+    struct Rejected {
+        CXTPMarkupDependencyProperty* property;
+        CXTPMarkupObject* value;
+    };
+    const Rejected cases[] = {
+        {CFixtureNode::m_pFontSizeProperty, new CXTPMarkupString(L"12")},
+        {nullptr, new CXTPMarkupInt(1)},
+    };
+    for (const Rejected& c : cases) {
+        c.value->AddRef();
+        tree.root->SetValue(c.property, c.value);
+        EXPECT_TRUE(g_changes.empty());
+        EXPECT_EQ(12, IntOf(tree.root->GetValue(CFixtureNode::m_pFontSizeProperty)));
+        EXPECT_EQ(nullptr, c.value->GetLogicalParent());
+        const LONG count = c.value->GetRefCount();
+        EXPECT_EQ(2, count) << "the caller's reference was released";
+        for (LONG i = 0; i < count; ++i)
+            c.value->Release();
+    }
 }
 
 TEST_F(MarkupObject, StoredValuesGetTheOwnerAsLogicalParent)
@@ -363,7 +377,7 @@ TEST_F(MarkupObject, StoredValuesGetTheOwnerAsLogicalParent)
     node->Release();
 }
 
-TEST_F(MarkupObject, StoreGrowsForPropertiesRegisteredAfterIt)
+TEST_F(MarkupObject, PropertyRegisteredAfterTheStoreCannotBeStoredOnIt)
 {
     CFixtureNode* node = CFixtureNode::Make(L"n");
     node->SetValue(CFixtureNode::m_pWidthProperty, new CXTPMarkupInt(1)); // makes the store
@@ -376,9 +390,23 @@ TEST_F(MarkupObject, StoreGrowsForPropertiesRegisteredAfterIt)
     EXPECT_EQ(nullptr, node->GetLocalValue(late)) << "reading past the end answers null";
     EXPECT_EQ(nullptr, node->GetValue(late));
 
-    node->SetValue(late, new CXTPMarkupInt(42));
-    EXPECT_EQ(42, IntOf(node->GetValue(late))) << "the value is kept, not ignored";
+    // The set is ignored: nothing stored, nobody told (no value before or after), and the value
+    // stays the caller's.
+    g_changes.clear();
+    CXTPMarkupInt* value = new CXTPMarkupInt(42);
+    node->SetValue(late, value);
+    ASSERT_EQ(nullptr, node->GetValue(late)) << "the value was stored";
+    EXPECT_TRUE(g_changes.empty());
+    EXPECT_EQ(1, value->GetRefCount());
+    EXPECT_EQ(nullptr, value->GetLogicalParent());
+    value->Release();
     EXPECT_EQ(1, IntOf(node->GetValue(CFixtureNode::m_pWidthProperty)));
+
+    // An object whose store is made after the registration has the slot.
+    CFixtureNode* fresh = CFixtureNode::Make(L"f");
+    fresh->SetValue(late, new CXTPMarkupInt(7));
+    EXPECT_EQ(7, IntOf(fresh->GetValue(late)));
+    fresh->Release();
     node->Release();
 }
 
@@ -540,11 +568,14 @@ TEST_F(MarkupObject, EventsTakeNoIndexAndReRegistrationReplaces)
     // The map keeps the event, the second record and its default; the replaced record is gone.
     m_liveAtStart += 3;
 
-    // Setting through an event record stores nothing and leaks nothing.
+    // Setting through an event record stores nothing: the value stays the caller's.
     CFixtureNode* node = CFixtureNode::Make(L"n");
     node->SetValue(CFixtureNode::m_pWidthProperty, new CXTPMarkupInt(1));
-    node->SetValue(click, new CXTPMarkupInt(2));
+    CXTPMarkupInt* value = new CXTPMarkupInt(2);
+    node->SetValue(click, value);
     EXPECT_EQ(nullptr, node->GetValue(click));
+    EXPECT_EQ(1, value->GetRefCount());
+    value->Release();
     node->Release();
 }
 

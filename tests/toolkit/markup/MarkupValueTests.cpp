@@ -419,12 +419,24 @@ TEST_F(MarkupValues, CollectionInsertionClampsAndNotifies)
     EXPECT_TRUE(items->HasContentObject());
     EXPECT_EQ(2, items->IndexOf(items->GetItem(2)));
 
-    // Rejected items: nothing stored, nothing told, the reference dropped (the leak check).
+    // Rejected items: nothing stored, nothing told, and the reference stays the caller's.
     items->Add(nullptr);
-    items->Add(CreateMarkupString(L"4"));
-    items->Insert(0, new CXTPMarkupDouble(4));
+    // (the extra reference keeps each item readable whatever the collection did with the
+    // caller's)
+    CXTPMarkupObject* rejected[] = {CreateMarkupString(L"4"), new CXTPMarkupDouble(4)};
+    for (CXTPMarkupObject* item : rejected)
+        item->AddRef();
+    items->Add(rejected[0]);
+    items->Insert(0, rejected[1]);
     EXPECT_EQ(5, items->GetCount());
     EXPECT_EQ(5, items->m_changes);
+    for (CXTPMarkupObject* item : rejected) {
+        EXPECT_EQ(nullptr, item->GetLogicalParent());
+        const LONG count = item->GetRefCount();
+        EXPECT_EQ(2, count) << "a rejected item was released";
+        for (LONG i = 0; i < count; ++i)
+            item->Release();
+    }
 
     // Removal: out-of-range indexes do nothing; a removed item loses its parent.
     CXTPMarkupObject* kept = items->GetItem(2);
