@@ -918,6 +918,10 @@ int CXTPControlEdit::OnHookKeyDown(UINT key, LPARAM keyData)
     }
     if (m_pAutoComplete && m_pAutoComplete->HandleKey(key, keyData))
         return 1;
+    // The editing keys go to the box here, not through the thread's message loop, where the
+    // frame's shortcuts are looked up before any window gets the key.
+    if (m_pEdit->ForwardEditKey(key, keyData))
+        return 1;
     return 2;
 }
 

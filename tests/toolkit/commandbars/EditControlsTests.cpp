@@ -10,6 +10,7 @@
 #include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/commandbars/XTPShortcutManager.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 
 #include "framework/window/Dc.h"
@@ -274,6 +275,43 @@ TEST_F(EditControlsTest, TheSiteHearsOfEachKeyBeforeTheFocusedBoxTakesIt)
     }
     ASSERT_LT(killFocus, frame->notes.size()) << "Escape ended the editing";
     EXPECT_LE(frame->trackingKeys[1].notesBefore, killFocus) << "the site heard of Escape after the box had let go";
+}
+
+// The keys the box edits with (Delete, Backspace, the caret keys) reach the focused box while its
+// bar tracks, also when the frame has shortcuts on them: the box edits, the shortcut is not run.
+TEST_F(EditControlsTest, EditingKeysReachTheFocusedBoxBeforeTheFramesShortcuts)
+{
+    XTP_SHORTCUTMANAGER_ACCEL records[2] = {};
+    records[0].cmd = ID_TEST_PLAIN;
+    records[0].key[0] = {FVIRTKEY, 0, VK_DELETE};
+    records[1].cmd = ID_TEST_PLAIN;
+    records[1].key[0] = {FVIRTKEY, 0, VK_BACK};
+    CXTPShortcutManager* shortcuts = commandBars->GetShortcutManager();
+    shortcuts->SetShortcutRecords(records, 2);
+    CXTPControlEdit* edit = ClickIntoNewEdit();
+    ASSERT_NE(nullptr, edit);
+    ASSERT_TRUE(TypeText(L"abc"));
+    ASSERT_TRUE(PumpUntil([&] { return edit->GetEditText() == L"abc"; }));
+
+    struct Step {
+        const char* what;
+        WORD caretKey;
+        WORD key;
+        const wchar_t* expected;
+    };
+    const Step steps[] = {
+        {"Delete at the start", VK_HOME, VK_DELETE, L"bc"},
+        {"Backspace at the end", VK_END, VK_BACK, L"b"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(PressKeys({step.caretKey}));
+        ASSERT_TRUE(PressKeys({step.key}));
+        EXPECT_TRUE(PumpUntil([&] { return edit->GetEditText() == step.expected; }, 5000))
+            << "the box holds \"" << static_cast<const wchar_t*>(edit->GetEditText()) << "\"";
+        EXPECT_TRUE(edit->IsFocused());
+    }
+    shortcuts->SetShortcutRecords(nullptr, 0);
 }
 
 // In the frame's context-help mode the bar leaves every key to the focused window before the box
