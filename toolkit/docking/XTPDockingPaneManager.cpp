@@ -255,10 +255,9 @@ void CXTPDockingPaneManager::RedrawPanes()
     }
     for (XTP_DOCKINGPANE_INFO& info : m_pLayout->GetPaneList()) {
         CXTPDockingPane* pane = info.pPane;
-        if (CWnd* site = pane->GetDockingSite()) {
-            if (site->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
-                static_cast<CFrameWnd*>(site)->DelayRecalcLayout();
-        }
+        // A site that is no frame (the manager in a dialog or a plain window) is laid out by the
+        // WM_SIZE this posts; a frame, the floating ones included, at its next idle time.
+        RecalcFrameLayout(pane, TRUE);
         if (CXTPDockingPaneBase* container = pane->GetContainer()) {
             container->Invalidate();
             // A side panel draws the caption of the group it holds.

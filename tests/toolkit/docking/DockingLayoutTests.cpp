@@ -619,6 +619,33 @@ protected:
     }
 };
 
+// A manager in a window that is no frame lays its panes out on WM_SIZE: redrawing the panes (a
+// new theme, a window attached or detached) asks that window for a layout, as it asks a frame for
+// a delayed one.
+TEST_F(DamagedLayoutTest, RedrawingThePanesAsksASiteThatIsNoFrameForALayout)
+{
+    const HWND window = site.GetSafeHwnd();
+    const HWND client = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, window, nullptr, nullptr, nullptr);
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"a new theme", [&] { manager.SetTheme(2); }},
+        {"a window attached", [&] { manager.FindPaneById(21)->AttachWindow(client); }},
+        {"a window detached", [&] { manager.FindPaneById(21)->DetachWindow(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        MSG message;
+        while (::PeekMessageW(&message, window, WM_SIZE, WM_SIZE, PM_REMOVE)) {
+        }
+        step.run();
+        EXPECT_TRUE(::PeekMessageW(&message, window, WM_SIZE, WM_SIZE, PM_NOREMOVE)) << "no WM_SIZE waits for the site";
+    }
+    ::DestroyWindow(client);
+}
+
 struct DamageCase {
     const char* name;
     std::function<void(Fixture&)> damage;
