@@ -1320,9 +1320,10 @@ int CXTPControlGallery::OnHookKeyDown(UINT key, LPARAM)
         // A combo's drop-down executes the combo instead, in its own key handling.
         if (bar->IsKindOf(RUNTIME_CLASS(CXTPControlComboBoxGalleryPopupBar)))
             return 0;
-        // Taken here: passed on, the bar would execute the hot control, this gallery, again.
+        // Left to the bar after: the bar's own Return clicks the gallery by keyboard, which
+        // runs nothing more.
         Execute();
-        return 1;
+        return 0;
     case VK_PRIOR:
     case VK_NEXT:
         target = PageMove(key == VK_NEXT);

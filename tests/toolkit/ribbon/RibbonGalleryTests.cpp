@@ -390,6 +390,48 @@ TEST_F(GalleryTest, KeysMoveTheSelectionByRowColumnAndPageOrPassToTheBar)
     }
 }
 
+// Return and Space on a selected item run the gallery's command once and leave the key to the bar
+// (the key table answers "not handled" for them).
+TEST_F(GalleryTest, ReturnAndSpaceExecuteOnceAndAreNotHandled)
+{
+    const struct {
+        const char* name;
+        WORD key;
+    } rows[] = {{"Return", VK_RETURN}, {"Space", VK_SPACE}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* gallery = new CXTPControlGallery;
+        CXTPPopupBar* popup = MakePopup(gallery, 200, 100);
+        ASSERT_TRUE(OpenAt(popup, 150, 150));
+        ASSERT_TRUE(testsupport::BringToForeground(popup->GetSafeHwnd()));
+        popup->SelectControl(gallery->GetIndex(), TRUE);
+        gallery->SetSelectedItem(kYellow);
+        PumpPending();
+        ASSERT_TRUE(gallery->IsFocused());
+        frame->commands.clear();
+        EXPECT_EQ(0, gallery->OnHookKeyDown(row.key, 0)) << "the key is left to the bar";
+        PumpPending();
+        EXPECT_EQ(std::vector<UINT>{UINT(kGalleryId)}, frame->commands) << "executed once";
+        CXTPCommandBars::EndAllTracking();
+        PumpPending();
+
+        // The same by the key itself: the bar that gets it next runs nothing more.
+        ASSERT_TRUE(OpenAt(popup, 150, 150));
+        ASSERT_TRUE(testsupport::BringToForeground(popup->GetSafeHwnd()));
+        popup->SelectControl(gallery->GetIndex(), TRUE);
+        gallery->SetSelectedItem(kYellow);
+        PumpPending();
+        frame->commands.clear();
+        ASSERT_TRUE(PressKeys({row.key}));
+        EXPECT_TRUE(PumpUntil([&] { return !frame->commands.empty(); }));
+        ASSERT_TRUE(PressKeys({VK_SHIFT}));
+        PumpPending();
+        EXPECT_EQ(std::vector<UINT>{UINT(kGalleryId)}, frame->commands) << "executed once";
+        CXTPCommandBars::EndAllTracking();
+        PumpPending();
+    }
+}
+
 TEST_F(GalleryTest, UpFromTheTopOfTheOnlyNavigableControlWrapsToTheLastItem)
 {
     auto* gallery = new CXTPControlGallery;
