@@ -354,15 +354,15 @@ void CXTPRibbonBar::SetQuickAccessBelow(BOOL below)
 
 void CXTPRibbonBar::OnQuickAccessBelow()
 {
-    if (m_pCommandBars)
-        SetTrackingState(0);
+    // Every bar's tracking ends, not only the ribbon's: the command may come from a menu of
+    // another bar, which would otherwise stay open over the moved toolbar.
+    CXTPCommandBars::EndAllTracking();
     SetQuickAccessBelow(TRUE);
 }
 
 void CXTPRibbonBar::OnQuickAccessAbove()
 {
-    if (m_pCommandBars)
-        SetTrackingState(0);
+    CXTPCommandBars::EndAllTracking();
     SetQuickAccessBelow(FALSE);
 }
 

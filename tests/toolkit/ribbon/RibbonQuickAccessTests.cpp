@@ -7,7 +7,9 @@
 #include "toolkit/commandbars/XTPCommandBarsOptions.h"
 #include "toolkit/commandbars/XTPControlDragTracker.h"
 #include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
@@ -496,6 +498,32 @@ TEST_F(RibbonQuickAccessTest, CustomizeButtonTogglesOfferedCommands)
     const std::vector<int> rest(all.begin() + 1, all.end());
     ASSERT_TRUE(PumpUntil([&] { return QuickAccessIds() == rest && !ribbon->IsTrackingMode(); }))
         << "the checked command was not removed";
+}
+
+// Moving the toolbar below or above the ribbon (commands 9608 and 9610) ends the tracking of every
+// bar of the frame, not only the ribbon's.
+TEST_F(RibbonQuickAccessTest, MovingTheToolbarEndsEveryBarsTracking)
+{
+    CXTPToolBar* other = commandBars->CreateToolBar(L"Other", xtpBarTop);
+    ASSERT_NE(nullptr, other);
+    other->GetControls()->Add(xtpControlButton, ID_RIBBON_QUICK_FIRST + 20)->SetCaption(L"Other");
+    Show();
+    const struct {
+        const char* name;
+        UINT command;
+        BOOL below;
+    } rows[] = {{"below", XTP_ID_RIBBON_QUICKACCESS_BELOW, TRUE}, {"above", XTP_ID_RIBBON_QUICKACCESS_ABOVE, FALSE}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(other->SetTrackingState(1, TRUE, TRUE));
+        ASSERT_TRUE(other->IsTrackingMode());
+        ribbon->SendMessage(WM_COMMAND, row.command);
+        EXPECT_FALSE(other->IsTrackingMode()) << "the other toolbar still tracks";
+        EXPECT_FALSE(ribbon->IsTrackingMode());
+        EXPECT_EQ(0, XTPMouseManager()->GetTrackedCount());
+        EXPECT_EQ(row.below, ribbon->IsQuickAccessBelowRibbon());
+        other->SetTrackingState(0);
+    }
 }
 
 // Bug: with the toolbar above the ribbon of a frame the ribbon does not paint, the context
