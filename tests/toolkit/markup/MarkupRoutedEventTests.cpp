@@ -234,9 +234,12 @@ TEST_F(MarkupRoutedEventTest, PropertyTableAndEventAttributes)
     m_leaf->SetPropertyObject(nullptr, click, CreateMarkupString(L"OnClick"));
     EXPECT_FALSE(m_leaf->HasHandlers());
 
-    // "Style" keeps the element's style (sealed); a value that is no style is refused.
-    m_leaf->SetValue(CXTPMarkupInputElement::m_pStyleProperty, new CXTPMarkupInt(7));
+    // "Style" keeps the element's style (sealed); a value that is no style is refused and stays
+    // the caller's.
+    CXTPMarkupInt* notAStyle = new CXTPMarkupInt(7);
+    m_leaf->SetValue(CXTPMarkupInputElement::m_pStyleProperty, notAStyle);
     EXPECT_EQ(nullptr, m_leaf->GetStyle());
+    notAStyle->Release();
     auto* style = new CXTPMarkupStyle();
     m_leaf->SetValue(CXTPMarkupInputElement::m_pStyleProperty, style);
     EXPECT_EQ(style, m_leaf->GetStyle());
