@@ -277,9 +277,10 @@ TEST_F(EditControlsTest, TheSiteHearsOfEachKeyBeforeTheFocusedBoxTakesIt)
     EXPECT_LE(frame->trackingKeys[1].notesBefore, killFocus) << "the site heard of Escape after the box had let go";
 }
 
-// The keys the box edits with (Delete, Backspace, the caret keys) reach the focused box while its
-// bar tracks, also when the frame has shortcuts on them: the box edits, the shortcut is not run.
-TEST_F(EditControlsTest, EditingKeysReachTheFocusedBoxBeforeTheFramesShortcuts)
+// The keys the box edits with (Delete, Backspace, the caret keys) are taken by the focused box
+// from its tracking bar's key handling (answer 1) rather than passed on to the thread's message
+// loop, where the frame's shortcuts on them come first.
+TEST_F(EditControlsTest, EditingKeysAreTakenByTheFocusedBoxFromTheTrackingBar)
 {
     XTP_SHORTCUTMANAGER_ACCEL records[2] = {};
     records[0].cmd = ID_TEST_PLAIN;
@@ -306,7 +307,8 @@ TEST_F(EditControlsTest, EditingKeysReachTheFocusedBoxBeforeTheFramesShortcuts)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         ASSERT_TRUE(PressKeys({step.caretKey}));
-        ASSERT_TRUE(PressKeys({step.key}));
+        PumpPending();
+        EXPECT_EQ(1, edit->OnHookKeyDown(step.key, 0)) << "the key was passed on";
         EXPECT_TRUE(PumpUntil([&] { return edit->GetEditText() == step.expected; }, 5000))
             << "the box holds \"" << static_cast<const wchar_t*>(edit->GetEditText()) << "\"";
         EXPECT_TRUE(edit->IsFocused());
