@@ -465,7 +465,7 @@ void CXTPRibbonControlSystemRecentPinableFileItem::CopyFrom(CXTPControl* other, 
 {
     CXTPRibbonControlSystemPopupBarPinableListItem::CopyFrom(other, recursive);
     if (auto* item = dynamic_cast<CXTPRibbonControlSystemRecentPinableFileItem*>(other))
-        SetEntry(item->m_pList, item->m_nIndex);
+        SetEntry(item->m_pList, item->m_nEntry);
 }
 
 void CXTPRibbonControlSystemRecentPinableFileItem::SetChecked(int checked)
@@ -473,7 +473,7 @@ void CXTPRibbonControlSystemRecentPinableFileItem::SetChecked(int checked)
     CXTPRibbonControlSystemPopupBarPinableListItem::SetChecked(checked);
     // The entry's record may be gone (the list shrank, or the entry was emptied): then only the
     // item's own state changes.
-    if (PinnableRecentFileList::Item* record = m_pList ? m_pList->GetItemAt(m_nIndex) : nullptr)
+    if (PinnableRecentFileList::Item* record = m_pList ? m_pList->GetItemAt(m_nEntry) : nullptr)
         record->pinned = checked ? TRUE : FALSE;
 }
 
