@@ -509,7 +509,13 @@ void CXTPRibbonControlSystemRecentFileList::Expand()
     while (CXTPControl* next = controls->GetAt(GetIndex() + 1)) {
         if (next->GetID() < firstId || next->GetID() > firstId + size)
             break;
+        CXTPReferenceHold<CXTPControl> hold(next);
         controls->Remove(next);
+        // The menu may keep a control whatever its id: it stays where it was and ends the items
+        // of the last expansion (the new ones go right after the list, before it), or the loop
+        // would meet it forever.
+        if (controls->GetAt(GetIndex() + 1) == next)
+            break;
     }
     if (IsParentInCustomizeMode()) {
         SetHideFlags(0);
