@@ -35,10 +35,17 @@ void CPackageActionsMenu::OnBeforeLayout(DWORD)
     CXTPControls* controls = GetControls();
     if (!bar || bar->GetType() != xtpBarTypePopup || !controls)
         return;
-    // what an earlier opening added goes first, so that the actions never show twice
-    const int next = GetIndex() + 1;
-    while (CXTPControl* following = controls->GetAt(next))
+    // what an earlier opening added goes first, so that the actions never show twice. The menu
+    // may keep a control (Remove leaves it where it is): it is passed over rather than asked for
+    // again forever, and what follows it still goes, since the actions are appended at the end.
+    // The hold keeps each control alive until its removal is checked.
+    int next = GetIndex() + 1;
+    while (CXTPControl* following = controls->GetAt(next)) {
+        CXTPReferenceHold<CXTPControl> hold(following);
         controls->Remove(following);
+        if (controls->GetAt(next) == following)
+            ++next;
+    }
     SetHideFlags(0);
 
     CXTPCommandBars* commandBars = GetCommandBars();
@@ -54,7 +61,8 @@ void CPackageActionsMenu::OnBeforeLayout(DWORD)
     if (!actions.LoadMenu(IDR_ACTIONS_MENU))
         return;
     CMenu* source = actions.GetSubMenu(submenu);
-    if (source && controls->BuildFromMenu(source) && controls->GetCount() > next)
+    const int before = controls->GetCount();
+    if (source && controls->BuildFromMenu(source) && controls->GetCount() > before)
         SetHideFlags(xtpHideGeneric);
     actions.DestroyMenu();
 }

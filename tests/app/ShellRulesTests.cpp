@@ -13,6 +13,9 @@
 
 #include "resources/app/AppResource.h"
 
+#include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -272,6 +275,43 @@ TEST(CommandRules, TheActionsMenuFollowsTheKindOfTheSelectedNode)
     };
     for (const Row& row : rows)
         EXPECT_EQ(ActionsSubmenuFor(row.selection), row.submenu) << row.selection.data;
+}
+
+// A menu's controls that keep one of them, as a ribbon keeps its own buttons: Remove leaves it
+// where it is. It gives in after a few hundred refusals, so that a loop asking for it again and
+// again ends (and the test fails on the count) rather than hanging.
+class CKeepingControls : public CXTPControls {
+public:
+    static constexpr int kMaxRefusals = 200;
+    BOOL KeepsControl(CXTPControl* control) const override
+    {
+        return control && control == kept && ++refusals <= kMaxRefusals;
+    }
+
+    CXTPControl* kept = nullptr;    // not owned
+    mutable int refusals = 0;
+};
+
+// Bug: each opening removed what followed the placeholder until nothing did; a control the menu
+// keeps stayed there, and the loop asked for it forever. It stays and is passed over; the actions
+// of an earlier opening after it still go (they are appended at the end, after it).
+TEST(CommandRules, Bug_TheActionsMenuPassesOverAControlItsMenuKeeps)
+{
+    auto* menu = new CXTPPopupBar;
+    auto* controls = new CKeepingControls;
+    menu->SetControls(controls);
+    CXTPControl* placeholder = controls->AddPrepared(new CPackageActionsMenu, ID_NO_ACTIONS);
+    ASSERT_NE(placeholder, nullptr);
+    controls->kept = controls->Add(xtpControlButton, ID_NO_ACTIONS + 1);
+    controls->Add(xtpControlButton, ID_NO_ACTIONS + 2);    // an action of an earlier opening
+    for (int opening = 1; opening <= 2; opening++) {
+        placeholder->OnBeforeLayout(0);
+        EXPECT_EQ(controls->refusals, opening) << "the kept control was asked for again and again";
+        ASSERT_EQ(controls->GetCount(), 2) << "opening " << opening;
+        EXPECT_EQ(controls->GetAt(0), placeholder);
+        EXPECT_EQ(controls->GetAt(1), controls->kept);
+    }
+    menu->InternalRelease();
 }
 
 TEST(CommandRules, OpenInExplorerOpensOnlyAnExistingFolderOfTheSelectedPackage)

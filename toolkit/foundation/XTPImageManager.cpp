@@ -717,55 +717,99 @@ void CXTPImageManagerIcon::WriteArchiveBitmap(CArchive& archive, HBITMAP bitmap)
     archive.Write(pixels.data(), static_cast<UINT>(pixels.size()));
 }
 
-HBITMAP CXTPImageManagerIcon::ReadArchiveBitmap(CArchive& archive, BYTE** bits)
+namespace {
+
+// The longest header block a section is made from: the 40-byte header, three colour masks and a
+// colour table of 256 entries (GDI reads no more than that for any header of that size).
+constexpr size_t kMaxArchiveInfoBytes = sizeof(BITMAPINFOHEADER) + 3 * sizeof(DWORD) + 256 * sizeof(RGBQUAD);
+// Bytes passed over per read when a block holds more than is kept.
+constexpr UINT kArchiveSkipSlice = 4096;
+
+// Reads and drops count bytes, a slice at a time, so that a damaged count costs no more memory
+// than a slice. A stream that ends first is cut short: the archive exception endOfFile.
+void SkipArchiveBytes(CArchive& archive, unsigned long long count)
 {
-    if (bits)
-        *bits = nullptr;
-    const DWORD infoSize = archive.ReadCount();
-    if (infoSize == 0)
-        return nullptr;
-    // A header block is 40 bytes and at most 256 colour entries; a longer one is not ours.
-    if (infoSize < sizeof(BITMAPINFOHEADER) || infoSize > sizeof(BITMAPINFOHEADER) + 1024)
-        AfxThrowArchiveException(CArchiveException::badSchema);
-    std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 1024, 0);
-    if (archive.Read(info.data(), infoSize) != infoSize)
-        AfxThrowArchiveException(CArchiveException::endOfFile);
-    BITMAPINFOHEADER header;
-    std::memcpy(&header, info.data(), sizeof(header));
+    BYTE slice[kArchiveSkipSlice];
+    while (count > 0) {
+        const UINT n = static_cast<UINT>(std::min<unsigned long long>(count, sizeof(slice)));
+        if (archive.Read(slice, n) != n)
+            AfxThrowArchiveException(CArchiveException::endOfFile);
+        count -= n;
+    }
+}
+
+// Whether a section may be made from a saved header: the 40-byte form with a depth and layout GDI
+// makes sections of, a colour table GDI reads within the block, and no more than the largest
+// picture this manager takes (a damaged side would otherwise ask GDI for gigabytes).
+bool IsUsableArchiveHeader(const BITMAPINFOHEADER& header)
+{
     const unsigned bitCount = header.biBitCount;
     const long long width = header.biWidth;
     const long long height = header.biHeight < 0 ? -static_cast<long long>(header.biHeight) : header.biHeight;
     if (header.biSize != sizeof(BITMAPINFOHEADER) || header.biPlanes != 1 ||
         (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) ||
-        (header.biCompression != BI_RGB && header.biCompression != BI_BITFIELDS) || width <= 0 || height <= 0 ||
-        width > kMaxSide || height > kMaxSide)
-        AfxThrowArchiveException(CArchiveException::badSchema);
+        (header.biCompression != BI_RGB && header.biCompression != BI_BITFIELDS) || header.biClrUsed > 256 ||
+        width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+        return false;
     const unsigned long long stride = ((static_cast<unsigned long long>(width) * bitCount + 31) / 32) * 4;
-    const unsigned long long described = stride * static_cast<unsigned long long>(height);
-    if (described == 0 || described > kMaxPixelBytes)
-        AfxThrowArchiveException(CArchiveException::badSchema);
-    const DWORD pixelSize = archive.ReadCount();
-    // The block is read in full so that what follows stays in step, but no more than the header
-    // describes is ever handed to GDI.
-    if (pixelSize > kMaxPixelBytes)
-        AfxThrowArchiveException(CArchiveException::badSchema);
-    std::vector<BYTE> pixels(std::max<unsigned long long>(pixelSize, described), 0);
-    if (archive.Read(pixels.data(), pixelSize) != pixelSize)
-        AfxThrowArchiveException(CArchiveException::endOfFile);
-    if (pixelSize < described)
-        AfxThrowArchiveException(CArchiveException::badSchema);
+    return stride * static_cast<unsigned long long>(height) <= kMaxPixelBytes;
+}
 
-    header.biSizeImage = static_cast<DWORD>(described);
-    std::memcpy(info.data(), &header, sizeof(header));
+} // namespace
+
+HBITMAP CXTPImageManagerIcon::ReadArchiveBitmap(CArchive& archive, BYTE** bits)
+{
+    if (bits)
+        *bits = nullptr;
+    // The block is read to its end whatever it holds: the icon's other records, and in a
+    // positional stream everything after the icon, follow it. A block no section can be made of
+    // gives no bitmap, as an empty one does; only a stream that ends inside it throws.
+    const DWORD infoSize = archive.ReadCount();
+    if (infoSize == 0)
+        return nullptr;
+    std::vector<BYTE> info(kMaxArchiveInfoBytes, 0);
+    const UINT kept = static_cast<UINT>(std::min<size_t>(infoSize, info.size()));
+    if (archive.Read(info.data(), kept) != kept)
+        AfxThrowArchiveException(CArchiveException::endOfFile);
+    SkipArchiveBytes(archive, infoSize - kept);
+    const DWORD pixelSize = archive.ReadCount();
+    if (pixelSize == 0)
+        return nullptr;
+
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, info.data(), sizeof(header));
+    HBITMAP dib = nullptr;
     void* target = nullptr;
-    HBITMAP dib = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &target,
-                                   nullptr, 0);
-    if (!dib || !target) {
-        if (dib)
-            DeleteObject(dib);
-        AfxThrowArchiveException(CArchiveException::badSchema);
+    if (infoSize >= sizeof(BITMAPINFOHEADER) && IsUsableArchiveHeader(header)) {
+        if (header.biSizeImage == 0)
+            header.biSizeImage = pixelSize;
+        std::memcpy(info.data(), &header, sizeof(header));
+        dib = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &target,
+                               nullptr, 0);
     }
-    std::memcpy(target, pixels.data(), static_cast<size_t>(described));
+    DIBSECTION section = {};
+    if (dib && (!target || GetObjectW(dib, sizeof(section), &section) != sizeof(section))) {
+        DeleteObject(dib);
+        dib = nullptr;
+    }
+    if (!dib) {
+        SkipArchiveBytes(archive, pixelSize);
+        return nullptr;
+    }
+    // The header's image size may claim more than its sides hold: the section's own rows bound the
+    // copy, so that no lying header writes past them.
+    const unsigned long long room = static_cast<unsigned long long>(section.dsBm.bmWidthBytes) *
+                                    static_cast<unsigned long long>(std::abs(section.dsBm.bmHeight));
+    const UINT copied = static_cast<UINT>(
+        std::min<unsigned long long>({pixelSize, header.biSizeImage, room}));
+    try {
+        if (archive.Read(target, copied) != copied)
+            AfxThrowArchiveException(CArchiveException::endOfFile);
+        SkipArchiveBytes(archive, pixelSize - copied);
+    } catch (...) {
+        DeleteObject(dib);
+        throw;
+    }
     if (bits)
         *bits = static_cast<BYTE*>(target);
     return dib;
@@ -973,9 +1017,13 @@ void CXTPImageManagerIcon::Serialize(CArchive& archive)
     }
     DWORD height = 0, schema = 0;
     archive >> height >> schema;
-    if (height > static_cast<DWORD>(kMaxSide))
-        AfxThrowArchiveException(CArchiveException::badSchema);
     SerializeWithSchema(archive, schema);
+    // The height is judged once every record is read, so that a damaged one leaves what follows
+    // the icon in step; the icon then keeps no picture of the height it cannot have.
+    if (height > static_cast<DWORD>(kMaxSide)) {
+        ClearImages(TRUE);
+        AfxThrowArchiveException(CArchiveException::badSchema);
+    }
     m_height = static_cast<int>(height);
 }
 

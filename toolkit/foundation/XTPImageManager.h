@@ -343,8 +343,10 @@ public:
     static void SerializeImage(CXTPIconImage& record, CArchive& archive, DWORD schema);
 
     // The bitmap block of the saved icon form: a count H, then (when H is not 0) H bytes of
-    // BITMAPINFO, a count P and P bytes of DIB pixels. Reading checks the header it is given and
-    // throws the archive exception (badSchema) for a lying one; null for an empty block.
+    // BITMAPINFO, a count P and P bytes of DIB pixels. Reading always reads the whole block: null
+    // for an empty one, for P = 0 and for a header no section can be made of; otherwise a section
+    // holding the first min(P, image size) pixel bytes. Only a stream that ends inside the block
+    // throws (the archive exception endOfFile).
     static void WriteArchiveBitmap(CArchive& archive, HBITMAP bitmap);
     static HBITMAP ReadArchiveBitmap(CArchive& archive, BYTE** bits = nullptr);
 

@@ -69,8 +69,9 @@ void CXTPRibbonGroupOption::Draw(CDC* dc)
         painter->DrawGroupOptionButton(dc, this, TRUE);
 }
 
-CXTPRibbonGroupControlPopup::CXTPRibbonGroupControlPopup(CXTPRibbonGroup* group) : m_pRibbonGroup(group)
+CXTPRibbonGroupControlPopup::CXTPRibbonGroupControlPopup(CXTPRibbonGroup* group)
 {
+    SetRibbonGroup(group);
     m_controlType = xtpControlButtonPopup;
     m_dwFlags = xtpFlagNoMovable | xtpFlagManualUpdate;
     m_buttonKindStyle = xtpButtonIconAndCaptionBelow;
@@ -81,26 +82,28 @@ CSize CXTPRibbonGroupControlPopup::Measure(CDC* dc)
     CXTPRibbonPaintManager* painter = GroupRibbonPainter(GetParent());
     if (!painter)
         return CSize(42, 66);
-    return painter->DrawGroupPopupButton(dc, this, GetRibbonGroup(), FALSE);
+    return painter->DrawGroupPopupButton(dc, this, GetTargetGroup(), FALSE);
 }
 
 void CXTPRibbonGroupControlPopup::Draw(CDC* dc)
 {
     if (CXTPRibbonPaintManager* painter = GroupRibbonPainter(GetParent()))
-        painter->DrawGroupPopupButton(dc, this, GetRibbonGroup(), TRUE);
+        painter->DrawGroupPopupButton(dc, this, GetTargetGroup(), TRUE);
 }
 
-CXTPRibbonGroup* CXTPRibbonGroupControlPopup::GetRibbonGroup() const
+CXTPRibbonGroup* CXTPRibbonGroupControlPopup::GetTargetGroup() const
 {
+    if (CXTPRibbonGroup* own = CXTPControl::GetRibbonGroup())
+        return own;
     if (!m_bGroupById)
-        return m_pRibbonGroup;
+        return nullptr;
     CXTPRibbonBar* ribbon = ::GetRibbonBar(const_cast<CXTPRibbonGroupControlPopup*>(this));
     return ribbon ? ribbon->FindGroup(GetID()) : nullptr;
 }
 
 BOOL CXTPRibbonGroupControlPopup::IsVisible(DWORD mask) const
 {
-    CXTPRibbonGroup* group = GetRibbonGroup();
+    CXTPRibbonGroup* group = GetTargetGroup();
     if (group && !group->IsGroupVisible())
         return FALSE;
     return CXTPControlPopup::IsVisible(mask);
@@ -112,11 +115,11 @@ void CXTPRibbonGroupControlPopup::CopyFrom(CXTPControl* other, BOOL recursive)
 {
     CXTPControlPopup::CopyFrom(other, recursive);
     auto* source = dynamic_cast<CXTPRibbonGroupControlPopup*>(other);
-    if (!source || m_pRibbonGroup)
+    if (!source || CXTPControl::GetRibbonGroup())
         return;
     // A copy keeps no pointer to the group: it lives apart from it (on the quick-access toolbar
     // a group's removal leaves it in place), so it finds the group of its id when asked.
-    m_bGroupById = source->GetRibbonGroup() != nullptr || source->m_bGroupById;
+    m_bGroupById = source->GetTargetGroup() != nullptr || source->m_bGroupById;
 }
 
 // ---- CXTPRibbonGroup ---------------------------------------------------------------------------------------

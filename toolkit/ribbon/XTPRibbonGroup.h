@@ -53,25 +53,23 @@ public:
     void ExchangeProperties(CXTPPropExchange* px) override
     {
         CXTPControlPopup::ExchangeProperties(px);
-        if (px->IsLoading() && !m_pRibbonGroup)
+        if (px->IsLoading() && !CXTPControl::GetRibbonGroup())
             m_bGroupById = TRUE;
     }
     // The popup is made when it opens (XTPRibbonPopups.cpp), so a click or a tip opens it
     // although the button holds none yet.
     void OnClick(BOOL keyboard = FALSE, CPoint point = CPoint(0, 0)) override;
     void ActivateByKeyboardTip() override;
-    // The group the button stands for: its own group's, or, for a copy (on the quick-access
-    // toolbar, in another ribbon), the group of its id in the copy's ribbon, looked up at each
-    // call: the group may be removed, with its tab or by a loaded state, while the copy stays.
-    CXTPRibbonGroup* GetRibbonGroup() const;
-    void SetRibbonGroup(CXTPRibbonGroup* group)
-    {
-        m_pRibbonGroup = group;
-        m_bGroupById = FALSE;
-    }
+    // The group the button stands for and opens: the group it belongs to (the control's group
+    // link, which its group sets), or, for a copy (on the quick-access toolbar, in another
+    // ribbon), the group of its id in the copy's ribbon, looked up at each call: the group may be
+    // removed, with its tab or by a loaded state, while the copy stays. A copy belongs to no
+    // group: the ribbon shows and hides it with the bar it stands on, not with the group.
+    CXTPRibbonGroup* GetTargetGroup() const;
 
 private:
-    CXTPRibbonGroup* m_pRibbonGroup;    // not owned: the group owns this button; null for a copy
+    // The group link is the control's own (CXTPControl::GetRibbonGroup): a second one here would
+    // let the ribbon take the button for a control outside every group.
     BOOL m_bGroupById = FALSE;          // a copy: the group is found by the button's id
 };
 

@@ -48,12 +48,12 @@ int KeyTipGroupCaptionHeight(const CXTPCommandBar* bar)
     return painter ? painter->GetGroupCaptionHeight() : kKeyTipFallbackCaptionHeight;
 }
 
-// The group a control stands in: a collapsed group's button keeps its group apart from the
-// control's own group link.
+// The group a control stands in: a copy of a collapsed group's button stands for the group of its
+// id without belonging to it.
 CXTPRibbonGroup* KeyTipGroupOf(CXTPControl* control)
 {
     if (auto* button = dynamic_cast<CXTPRibbonGroupControlPopup*>(control))
-        return button->GetRibbonGroup();
+        return button->GetTargetGroup();
     return control ? control->GetRibbonGroup() : nullptr;
 }
 

@@ -423,7 +423,7 @@ BOOL CXTPRibbonGroupControlPopup::SetPopupOpen(BOOL open)
     // A popup that is open stays the one shown; otherwise each opening shows a fresh copy of the
     // group as it is now.
     if (open && bar && !(m_pCommandBar && m_pCommandBar->IsTrackingMode())) {
-        CXTPRibbonGroup* group = GetRibbonGroup();
+        CXTPRibbonGroup* group = GetTargetGroup();
         CXTPPopupToolBar* popup = group ? new CXTPRibbonGroupPopupToolBar(group) : new CXTPPopupToolBar;
         if (!popup->GetCommandBars())
             popup->SetCommandBars(bar->GetCommandBars());

@@ -465,7 +465,7 @@ void CXTPRibbonControlSystemRecentPinableFileItem::CopyFrom(CXTPControl* other, 
 {
     CXTPRibbonControlSystemPopupBarPinableListItem::CopyFrom(other, recursive);
     if (auto* item = dynamic_cast<CXTPRibbonControlSystemRecentPinableFileItem*>(other))
-        SetEntry(item->m_pList, item->m_nIndex);
+        SetEntry(item->m_pList, item->m_nEntry);
 }
 
 void CXTPRibbonControlSystemRecentPinableFileItem::SetChecked(int checked)
@@ -473,7 +473,7 @@ void CXTPRibbonControlSystemRecentPinableFileItem::SetChecked(int checked)
     CXTPRibbonControlSystemPopupBarPinableListItem::SetChecked(checked);
     // The entry's record may be gone (the list shrank, or the entry was emptied): then only the
     // item's own state changes.
-    if (PinnableRecentFileList::Item* record = m_pList ? m_pList->GetItemAt(m_nIndex) : nullptr)
+    if (PinnableRecentFileList::Item* record = m_pList ? m_pList->GetItemAt(m_nEntry) : nullptr)
         record->pinned = checked ? TRUE : FALSE;
 }
 
@@ -509,7 +509,13 @@ void CXTPRibbonControlSystemRecentFileList::Expand()
     while (CXTPControl* next = controls->GetAt(GetIndex() + 1)) {
         if (next->GetID() < firstId || next->GetID() > firstId + size)
             break;
+        CXTPReferenceHold<CXTPControl> hold(next);
         controls->Remove(next);
+        // The menu may keep a control whatever its id: it stays where it was and ends the items
+        // of the last expansion (the new ones go right after the list, before it), or the loop
+        // would meet it forever.
+        if (controls->GetAt(GetIndex() + 1) == next)
+            break;
     }
     if (IsParentInCustomizeMode()) {
         SetHideFlags(0);

@@ -142,13 +142,14 @@ public:
     void SetEntry(PinnableRecentFileList* list, int index)
     {
         m_pList = list;
-        m_nIndex = index;
+        m_nEntry = index;
     }
-    int GetEntryIndex() const { return m_nIndex; }
+    int GetEntryIndex() const { return m_nEntry; }
 
 private:
     PinnableRecentFileList* m_pList = nullptr;   // not owned: the application's
-    int m_nIndex = -1;
+    // The entry's place in the list; not the control's own index (its place on the bar).
+    int m_nEntry = -1;
 };
 
 class CXTPRibbonControlSystemRecentFileList : public CXTPRibbonControlSystemPopupBarListCaption {

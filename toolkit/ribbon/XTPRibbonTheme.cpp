@@ -83,10 +83,12 @@ BOOL RibbonThemeWindows7OrLater()
     return info.dwMajorVersion > 6 || (info.dwMajorVersion == 6 && info.dwMinorVersion >= 1);
 }
 
-// The ribbon bar a control sits on directly (not through a group), or null.
+// The ribbon bar a control sits on directly (not through a group), or null. A collapsed group's
+// button belongs to its group but stands on the bar in the group's place, and is drawn as the
+// bar's own controls are.
 CXTPRibbonBar* RibbonThemeDirectRibbon(CXTPControl* control)
 {
-    if (!control || control->GetRibbonGroup())
+    if (!control || (control->GetRibbonGroup() && !dynamic_cast<CXTPRibbonGroupControlPopup*>(control)))
         return nullptr;
     return dynamic_cast<CXTPRibbonBar*>(control->GetParent());
 }

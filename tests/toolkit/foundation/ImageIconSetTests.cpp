@@ -1,5 +1,6 @@
 // Saved icon sets: a manager round-tripped through the archive store, the check sum, an
-// old-schema stream, lying bitmap blocks, and a sweep of cut and flipped saved streams.
+// old-schema stream, damaged bitmap blocks with records after them, and a sweep of cut and
+// flipped saved streams.
 
 #include "tests/toolkit/foundation/ImageTestSupport.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -15,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -195,7 +200,7 @@ TEST(ImageIconSets, AWrongCheckSumStopsTheLoadWithTheArchiveException)
     EXPECT_THROW(other.Serialize(badArchive), CArchiveException);
 }
 
-TEST(ImageIconSets, ASchema7IconHoldsThreeRecordsAndLyingBlocksLeaveItEmpty)
+TEST(ImageIconSets, ASchema7IconHoldsThreeRecords)
 {
     // Schema 7: normal, disabled, hot, then the next icon set data would follow; here the
     // stream ends right after the third record, so reading a fourth would fail.
@@ -212,24 +217,139 @@ TEST(ImageIconSets, ASchema7IconHoldsThreeRecordsAndLyingBlocksLeaveItEmpty)
     CXTPImageManagerIcon* icon = manager.LookupIcon(7, 16);
     ASSERT_TRUE(icon && icon->IsAlpha());
     EXPECT_EQ((std::array<BYTE, 4>{0xFF, 0, 0, 0xFF}), imagetest::DibPixel(icon->GetAlphaBitmap(), 0, 0));
+}
 
-    // A header claiming 16 x 16 x 32 bits over 8 pixel bytes: the icon is inserted empty.
-    const auto lying = OneSetStream(L"CXTPImageManagerIcons", [](CArchive& a) {
+BITMAPINFOHEADER BlockHeader(LONG width, LONG height, WORD bitCount, DWORD compression = BI_RGB)
+{
+    return BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, height, 1, bitCount, compression, 0, 0, 0, 0, 0};
+}
+
+// A bitmap block written by hand: the count H and H bytes (the header's first bytes, zeros after
+// it), the count P and P pixel bytes of 0x11.
+void Block(CArchive& a, const BITMAPINFOHEADER& header, DWORD headerBytes, DWORD pixelBytes)
+{
+    std::vector<BYTE> info(headerBytes, 0);
+    std::memcpy(info.data(), &header, std::min<size_t>(headerBytes, sizeof(header)));
+    a.WriteCount(headerBytes);
+    a.Write(info.data(), headerBytes);
+    a.WriteCount(pixelBytes);
+    const std::vector<BYTE> pixels(pixelBytes, 0x11);
+    a.Write(pixels.data(), pixelBytes);
+}
+
+// An icon of height 16 and schema 38 whose normal record has the given colour block.
+std::function<void(CArchive&)> IconWithColour(const std::function<void(CArchive&)>& colour)
+{
+    return [colour](CArchive& a) {
         a << DWORD{16} << DWORD{38};
-        BITMAPINFOHEADER header = {sizeof(BITMAPINFOHEADER), 16, 16, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        a.WriteCount(40);
-        a.Write(&header, 40);
-        a.WriteCount(8);
-        const BYTE pixels[8] = {};
-        a.Write(pixels, 8);
-        EmptyRecords(a, 5);
-    });
-    CXTPImageManager damaged;
-    EXPECT_TRUE(LoadSets(damaged, lying));
-    ASSERT_NE(nullptr, damaged.FindIconSet(7));
-    CXTPImageManagerIcon* empty = damaged.LookupIcon(7, 16);
-    ASSERT_NE(nullptr, empty);
-    EXPECT_TRUE(empty->IsEmpty());
+        colour(a);
+        a.WriteCount(0);       // mask
+        EmptyRecords(a, 4);    // disabled, hot, checked, pressed
+    };
+}
+
+// A whole alpha icon of height 16 at the side's width.
+void WholeIcon(CArchive& a, HBITMAP picture)
+{
+    a << DWORD{16} << DWORD{38};
+    CXTPImageManagerIcon::WriteArchiveBitmap(a, picture);
+    CXTPImageManagerIcon::WriteArchiveBitmap(a, nullptr);
+    EmptyRecords(a, 4);
+}
+
+// Bug: a damaged bitmap inside a saved icon threw part-way through the icon; the exchange took
+// that as an icon it could not read and went on with the next "Width" from the middle of the
+// damaged one, so the icons and sets after it loaded out of step (or the load failed). Every
+// damaged block is read to its end: it gives no picture, or the part of one its bytes hold, and
+// what follows loads as saved.
+TEST(ImageIconSets, Bug_ADamagedBitmapBlockLeavesTheRecordsAfterItInStep)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CArchive&)> icon;    // the icon at 16 of set 7
+        DWORD copied;                           // pixel bytes the icon's picture holds; 0: no picture
+    };
+    auto colour = [](BITMAPINFOHEADER header, DWORD headerBytes, DWORD pixelBytes) {
+        return IconWithColour([=](CArchive& a) { Block(a, header, headerBytes, pixelBytes); });
+    };
+    BITMAPINFOHEADER otherSize = BlockHeader(16, 16, 32);
+    otherSize.biSize = 12;
+    BITMAPINFOHEADER manyColours = BlockHeader(16, 16, 8);
+    manyColours.biClrUsed = 1000;
+    BITMAPINFOHEADER smallImage = BlockHeader(16, 16, 32);
+    smallImage.biSizeImage = 8;
+    const DWORD whole = 16 * 16 * 4;
+    const Case cases[] = {
+        {"a 16 x 16 x 32 header over 8 pixel bytes", colour(BlockHeader(16, 16, 32), 40, 8), 8},
+        {"more pixel bytes than the picture holds", colour(BlockHeader(16, 16, 32), 40, whole + 100), whole},
+        {"an image size below the pixel bytes", colour(smallImage, 40, 1024), 8},
+        {"a header block longer than any header", colour(BlockHeader(16, 16, 32), 2000, whole), whole},
+        {"no pixel bytes", colour(BlockHeader(16, 16, 32), 40, 0), 0},
+        {"a header block shorter than a header", colour(BlockHeader(16, 16, 32), 20, whole), 0},
+        {"a header of another size", colour(otherSize, 40, whole), 0},
+        {"a compressed layout", colour(BlockHeader(16, 16, 8, BI_RLE8), 40 + 1024, 256), 0},
+        {"a colour table beyond 256 entries", colour(manyColours, 40 + 1024, 256), 0},
+        {"a side beyond the largest picture", colour(BlockHeader(40000, 16, 32), 40, 64), 0},
+        {"a height no icon has",
+         [](CArchive& a) {
+             a << DWORD{0x80000000u} << DWORD{38};
+             Block(a, BlockHeader(16, 16, 32), 40, whole);
+             a.WriteCount(0);
+             EmptyRecords(a, 4);
+         },
+         0},
+    };
+    HBITMAP green = AlphaPicture(32, 0xFF00FF00);
+    HBITMAP red = AlphaPicture(16, 0xFFFF0000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Set 7: the damaged icon at 16, a whole one at 32; set 8: a whole one at 16.
+        CMemFile file;
+        {
+            CArchive a(&file, CArchive::store);
+            a.WriteCount(2);
+            a << LONG{7} << CString(L"CXTPImageManagerIcons");
+            a.WriteCount(2);
+            a << LONG{16};
+            c.icon(a);
+            a << LONG{32};
+            WholeIcon(a, green);
+            a << LONG{8} << CString(L"CXTPImageManagerIcons");
+            a.WriteCount(1);
+            a << LONG{16};
+            WholeIcon(a, red);
+            a.Close();
+        }
+        CXTPImageManager manager;
+        ASSERT_EQ(CArchiveException::none, LoadSetsFailure(manager, file.Data()));
+
+        CXTPImageManagerIcon* damaged = manager.LookupIcon(7, 16);
+        ASSERT_NE(nullptr, damaged) << "an icon that cannot be read is still inserted";
+        if (c.copied == 0) {
+            EXPECT_TRUE(damaged->IsEmpty());
+        } else {
+            ASSERT_TRUE(damaged->IsAlpha());
+            // The rows are stored bottom-up: the first pixel bytes are the bottom row's.
+            const int lastSet = static_cast<int>(c.copied / 4) - 1;
+            EXPECT_EQ((std::array<BYTE, 4>{0x11, 0x11, 0x11, 0x11}),
+                      imagetest::DibPixel(damaged->GetAlphaBitmap(), lastSet % 16, 15 - lastSet / 16));
+            if (c.copied < whole) {
+                EXPECT_EQ((std::array<BYTE, 4>{0, 0, 0, 0}),
+                          imagetest::DibPixel(damaged->GetAlphaBitmap(), lastSet % 16 + 1, 15))
+                    << "bytes beyond the ones the block gives";
+            }
+        }
+        CXTPImageManagerIcon* after = manager.LookupIcon(7, 32);
+        ASSERT_TRUE(after && after->IsAlpha()) << "the icon after the damaged one";
+        EXPECT_EQ(16, after->GetHeight());
+        EXPECT_EQ((std::array<BYTE, 4>{0, 0xFF, 0, 0xFF}), imagetest::DibPixel(after->GetAlphaBitmap(), 5, 5));
+        ASSERT_NE(nullptr, manager.FindIconSet(8)) << "the set after the damaged icon";
+        CXTPImageManagerIcon* next = manager.LookupIcon(8, 16);
+        ASSERT_TRUE(next && next->IsAlpha());
+        EXPECT_EQ((std::array<BYTE, 4>{0, 0, 0xFF, 0xFF}), imagetest::DibPixel(next->GetAlphaBitmap(), 5, 5));
+    }
+    DeleteObject(green);
+    DeleteObject(red);
 }
 
 TEST(ImageIconSets, CutAndFlippedSavedStreamsLoadOrFailWithinTheirData)

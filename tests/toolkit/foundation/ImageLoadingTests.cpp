@@ -418,7 +418,10 @@ TEST(ImageLoading, DisabledAndLightenedColours)
     EXPECT_EQ(RGB(76, 76 + 30, 255), LightenColor(RGB(0, 43, 255), 0.3));
 }
 
-// The saved bitmap block: a count, the BITMAPINFO, a count, the pixels.
+// What a stream holds after the bitmap block, to see the reader stop at the block's end.
+constexpr DWORD kAfterBlock = 0x600DF00D;
+
+// The saved bitmap block: a count, the BITMAPINFO, a count, the pixels (0x5A); then kAfterBlock.
 std::vector<BYTE> BitmapBlock(const BITMAPINFOHEADER& header, DWORD infoSize, DWORD pixelCount)
 {
     CMemFile file;
@@ -431,12 +434,13 @@ std::vector<BYTE> BitmapBlock(const BITMAPINFOHEADER& header, DWORD infoSize, DW
         archive.WriteCount(pixelCount);
         std::vector<BYTE> pixels(pixelCount, 0x5A);
         archive.Write(pixels.data(), pixelCount);
+        archive << kAfterBlock;
         archive.Close();
     }
     return file.Data();
 }
 
-TEST(ImageLoading, SavedBitmapBlocksRoundTripAndLyingHeadersAreRefused)
+TEST(ImageLoading, SavedBitmapBlocksRoundTripAndDamagedOnesAreReadToTheirEnd)
 {
     const auto packed = PackedDib(5, 4);
     HBITMAP original = CreateAlphaDibFromPackedDib(packed.data(), packed.size(), false);
@@ -459,44 +463,75 @@ TEST(ImageLoading, SavedBitmapBlocksRoundTripAndLyingHeadersAreRefused)
     }
     DeleteObject(original);
 
+    // A block no section can be made of gives none, one whose pixels fall short a section with the
+    // bytes it has; either way the reader ends where the block ends. Only the stream's own end
+    // inside the block throws.
     BITMAPINFOHEADER good = {};
     good.biSize = 40;
     good.biWidth = 4;
     good.biHeight = 4;
     good.biPlanes = 1;
     good.biBitCount = 32;
-    struct Lie {
+    struct Damage {
         const char* what;
         std::function<void(BITMAPINFOHEADER&)> change;
         DWORD infoSize;
         DWORD pixels;
+        DWORD copied;    // pixel bytes the section holds; 0: no section
     };
-    const std::vector<Lie> lies = {
-        {"pixels fewer than described", [](BITMAPINFOHEADER&) {}, 40, 63},
-        {"header block of 39 bytes", [](BITMAPINFOHEADER&) {}, 39, 64},
-        {"header block past 40 + 1024", [](BITMAPINFOHEADER&) {}, 40 + 1025, 64},
-        {"biSize 124", [](BITMAPINFOHEADER& h) { h.biSize = 124; }, 40, 64},
-        {"no planes", [](BITMAPINFOHEADER& h) { h.biPlanes = 0; }, 40, 64},
-        {"bit count 7", [](BITMAPINFOHEADER& h) { h.biBitCount = 7; }, 40, 64},
-        {"width 0", [](BITMAPINFOHEADER& h) { h.biWidth = 0; }, 40, 64},
-        {"width beyond the cap", [](BITMAPINFOHEADER& h) { h.biWidth = 100000; }, 40, 64},
-        {"a size whose bytes wrap 32 bits", [](BITMAPINFOHEADER& h) { h.biWidth = 32767; h.biHeight = 32767; }, 40, 64},
-        {"compressed", [](BITMAPINFOHEADER& h) { h.biCompression = BI_RLE8; h.biBitCount = 8; }, 40 + 1024, 64},
+    const std::vector<Damage> damages = {
+        {"pixels fewer than described", [](BITMAPINFOHEADER&) {}, 40, 63, 63},
+        {"pixels more than described", [](BITMAPINFOHEADER&) {}, 40, 100, 64},
+        {"an image size below the pixels", [](BITMAPINFOHEADER& h) { h.biSizeImage = 8; }, 40, 64, 8},
+        {"header block past 40 + 1024", [](BITMAPINFOHEADER&) {}, 40 + 1025, 64, 64},
+        {"no pixels", [](BITMAPINFOHEADER&) {}, 40, 0, 0},
+        {"header block of 39 bytes", [](BITMAPINFOHEADER&) {}, 39, 64, 0},
+        {"biSize 124", [](BITMAPINFOHEADER& h) { h.biSize = 124; }, 40, 64, 0},
+        {"no planes", [](BITMAPINFOHEADER& h) { h.biPlanes = 0; }, 40, 64, 0},
+        {"bit count 7", [](BITMAPINFOHEADER& h) { h.biBitCount = 7; }, 40, 64, 0},
+        {"width 0", [](BITMAPINFOHEADER& h) { h.biWidth = 0; }, 40, 64, 0},
+        {"width beyond the cap", [](BITMAPINFOHEADER& h) { h.biWidth = 100000; }, 40, 64, 0},
+        {"a size whose bytes wrap 32 bits", [](BITMAPINFOHEADER& h) { h.biWidth = 32767; h.biHeight = 32767; }, 40, 64, 0},
+        {"compressed", [](BITMAPINFOHEADER& h) { h.biCompression = BI_RLE8; h.biBitCount = 8; }, 40 + 1024, 64, 0},
     };
-    for (const Lie& lie : lies) {
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
         BITMAPINFOHEADER header = good;
-        lie.change(header);
-        auto bytes = BitmapBlock(header, lie.infoSize, lie.pixels);
+        damage.change(header);
+        auto bytes = BitmapBlock(header, damage.infoSize, damage.pixels);
         CMemFile in(bytes.data(), static_cast<UINT>(bytes.size()));
         CArchive archive(&in, CArchive::load);
-        bool threw = false;
-        try {
-            HBITMAP made = CXTPImageManagerIcon::ReadArchiveBitmap(archive);
-            DeleteObject(made);
-        } catch (const CArchiveException&) {
-            threw = true;
+        HBITMAP made = CXTPImageManagerIcon::ReadArchiveBitmap(archive);
+        DWORD after = 0;
+        archive >> after;
+        EXPECT_EQ(kAfterBlock, after) << "the reader stopped elsewhere than at the block's end";
+        if (damage.copied == 0) {
+            EXPECT_EQ(nullptr, made);
+            continue;
         }
-        EXPECT_TRUE(threw) << lie.what;
+        ASSERT_NE(nullptr, made);
+        // Bottom-up rows: the first bytes are the bottom row's.
+        EXPECT_EQ((std::array<BYTE, 4>{0x5A, 0x5A, 0x5A, 0x5A}), DibPixel(made, 0, 3));
+        if (damage.copied < 64) {
+            std::array<BYTE, 4> expected = {};
+            const DWORD pixel = damage.copied / 4;
+            for (DWORD i = 0; i < damage.copied % 4; i++)
+                expected[i] = 0x5A;
+            EXPECT_EQ(expected, DibPixel(made, static_cast<int>(pixel % 4), 3 - static_cast<int>(pixel / 4)))
+                << "the first byte beyond the block's";
+        }
+        DeleteObject(made);
+    }
+    // A block cut short by the stream's end.
+    auto cut = BitmapBlock(good, 40, 64);
+    cut.resize(cut.size() - sizeof(kAfterBlock) - 10);
+    CMemFile in(cut.data(), static_cast<UINT>(cut.size()));
+    CArchive archive(&in, CArchive::load);
+    try {
+        DeleteObject(CXTPImageManagerIcon::ReadArchiveBitmap(archive));
+        ADD_FAILURE() << "a block cut short must raise the archive exception";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(CArchiveException::endOfFile, e.m_cause);
     }
 }
 

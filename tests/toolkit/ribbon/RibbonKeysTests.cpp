@@ -504,6 +504,77 @@ TEST_F(RibbonKeysTest, Bug_AGroupsOptionButtonGoesWithItsGroup)
     ASSERT_TRUE(PumpUntil([&] { return !ribbon->IsTrackingMode(); }));
 }
 
+// Bug: the button a collapsed group shows kept a group link of its own beside the control's, so
+// the ribbon took it for a control outside every group and cleared its tab-hide flag at each tab
+// change and minimise. On a minimised ribbon it stayed where it was last placed, unseen: the keys
+// reached it (Down from the tab strip, an arrow from the quick-access toolbar), Enter opened its
+// group, and the hit test found it. It goes with its group, as the group's other controls do.
+TEST_F(RibbonKeysTest, Bug_ACollapsedGroupsButtonGoesWithAMinimisedRibbon)
+{
+    FillTabs();
+    AddQuickAccess(2);
+    CXTPRibbonTab* insert = ribbon->GetTab(1);
+    for (int g = 0; g < 5; g++) {
+        CXTPRibbonGroup* group = insert->GetGroups()->Add(L"Pages", 201 + g);
+        for (int i = 0; i < 3; i++)
+            AddLargeButton(group, 10 + g * 3 + i)->SetCaption(L"Cover");
+    }
+    CXTPRibbonGroup* last = insert->GetGroups()->GetAt(insert->GetGroups()->GetCount() - 1);
+    ribbon->SetSelectedTab(insert);
+    for (int width = 900; width >= 300 && !last->IsReduced(); width -= 20) {
+        frame->SetWindowPos(nullptr, 0, 0, width, 600, SWP_NOZORDER | SWP_NOMOVE);
+        Relayout();
+    }
+    ASSERT_TRUE(last->IsReduced()) << "no width collapsed the last group";
+    Show();
+    CXTPRibbonGroupControlPopup* button = last->GetControlGroupPopup();
+    ASSERT_TRUE(button->IsVisible());
+    const CRect buttonRect = button->GetRect();
+    ASSERT_FALSE(buttonRect.IsRectEmpty());
+
+    // Each road that rebuilds the group controls' visibility on a minimised ribbon.
+    const struct {
+        const char* name;
+        std::function<void()> take;
+    } roads[] = {
+        {"minimised", [&] { ribbon->SetMinimized(TRUE); }},
+        {"another tab chosen while minimised, then the group's",
+         [&] {
+             ribbon->SetSelectedTab(home);
+             ribbon->SetSelectedTab(insert);
+         }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        road.take();
+        Relayout();
+        EXPECT_TRUE(button->GetHideFlags() & xtpHideRibbonTab) << "hide flags " << button->GetHideFlags();
+        EXPECT_FALSE(button->IsVisible());
+        EXPECT_NE(static_cast<CXTPControl*>(button), ribbon->GetControls()->HitTest(buttonRect.CenterPoint()))
+            << "the hit test found the unseen button at its last place";
+    }
+
+    // Alt selects the first quick-access command, Down the tab strip; Down from the strip passes
+    // over the hidden groups and comes round to the quick-access commands; Enter runs the command.
+    CXTPControl* first = ribbon->GetQuickAccessControls()->GetAt(0);
+    CXTPControl* strip = ribbon->GetControlTab();
+    PressAltForTips();
+    ASSERT_TRUE(PumpUntil([&] { return ribbon->GetSelected() == first; })) << "Alt on a minimised ribbon";
+    ASSERT_TRUE(PressKeys({VK_DOWN}));
+    ASSERT_TRUE(PumpUntil([&] { return ribbon->GetSelected() == strip; })) << "Down from the quick-access command";
+    ASSERT_TRUE(PressKeys({VK_DOWN}));
+    ASSERT_TRUE(PumpUntil([&] { return ribbon->GetSelected() != strip; })) << "Down from the tab strip";
+    EXPECT_NE(static_cast<CXTPControl*>(button), ribbon->GetSelected()) << "Down selected the unseen button";
+    EXPECT_EQ(first, ribbon->GetSelected());
+    frame->commands.clear();
+    ASSERT_TRUE(PressKeys({VK_RETURN}));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->commands.empty() || button->IsPopupOpen(); })) << "Enter did nothing";
+    EXPECT_FALSE(button->IsPopupOpen()) << "Enter opened the unseen button's group";
+    EXPECT_EQ(std::vector<UINT>{static_cast<UINT>(first->GetID())}, frame->commands);
+    CXTPCommandBars::EndAllTracking();
+    ASSERT_TRUE(PumpUntil([&] { return !ribbon->IsTrackingMode(); }));
+}
+
 // Alt with a digit runs the quick-access command of that number; Alt+2 with one command does
 // nothing at all.
 TEST_F(RibbonKeysTest, AltDigitRunsTheQuickAccessCommandOfItsNumber)

@@ -738,7 +738,7 @@ TEST_F(RibbonQuickAccessTest, Bug_TheCopyOfACollapsedGroupsButtonOutlivesItsGrou
         auto* copy = dynamic_cast<CXTPRibbonGroupControlPopup*>(ribbon->AddQuickAccessCopy(last->GetControlGroupPopup()));
         ASSERT_NE(nullptr, copy);
         const int id = copy->GetID();
-        EXPECT_EQ(last, copy->GetRibbonGroup());
+        EXPECT_EQ(last, copy->GetTargetGroup());
         saved = SaveRibbonState(ribbon);
         Show();
 
@@ -755,7 +755,7 @@ TEST_F(RibbonQuickAccessTest, Bug_TheCopyOfACollapsedGroupsButtonOutlivesItsGrou
             if (quick->GetAt(i)->GetID() == id)
                 shown = dynamic_cast<CXTPRibbonGroupControlPopup*>(quick->GetAt(i));
         ASSERT_NE(nullptr, shown) << "the copy left the quick-access toolbar";
-        CXTPRibbonGroup* group = shown->GetRibbonGroup();
+        CXTPRibbonGroup* group = shown->GetTargetGroup();
         if (c.groupComesBack) {
             // The copy loaded with the state finds the loaded group of its id, as a copy does.
             ASSERT_NE(nullptr, ribbon->FindGroup(id)) << "the loaded state has no group of the copy's id";

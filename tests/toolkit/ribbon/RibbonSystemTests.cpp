@@ -458,6 +458,52 @@ TEST(RibbonPinnableItem, WithoutEntryRecordTogglesOnlyItself)
     EXPECT_TRUE(files.GetItemAt(0)->pinned);
 }
 
+// A menu's controls that keep one of them, as a ribbon keeps its own buttons: Remove leaves it
+// where it is. It gives in after a few hundred refusals, so that a loop asking for it again and
+// again ends (and the test fails on the count) rather than hanging.
+class CKeepingControls : public CXTPControls {
+public:
+    static constexpr int kMaxRefusals = 200;
+    BOOL KeepsControl(CXTPControl* control) const override
+    {
+        return control && control == kept && ++refusals <= kMaxRefusals;
+    }
+
+    CXTPControl* kept = nullptr;    // not owned
+    mutable int refusals = 0;
+};
+
+// Bug: an expansion removed the items after the list until one fell outside its ids; a control
+// the menu keeps with an id among them stayed there, and the loop asked for it forever. It ends
+// the items of the last expansion (the new ones go right after the list, before it), and it and
+// what follows it stay.
+TEST(RibbonRecentFileList, Bug_AnExpansionStopsAtAControlTheMenuKeeps)
+{
+    CRecentFileList files(0, L"Recent File List", L"File%d", 3);
+    files.m_arrNames[0] = L"C:\\docs\\a.txt";
+    files.m_arrNames[1] = L"C:\\docs\\b.txt";
+    files.m_arrNames[2] = L"C:\\docs\\c.txt";
+    auto* menu = new CXTPPopupBar;
+    auto* controls = new CKeepingControls;
+    menu->SetControls(controls);
+    auto* list = new TestRecentFileList(&files);
+    ASSERT_NE(nullptr, controls->AddPrepared(list, 0));
+    controls->kept = controls->Add(xtpControlButton, XTP_ID_RIBBON_RECENTFILE_FIRST + 1);
+    CXTPControl* next = controls->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST);
+    for (int expansion = 1; expansion <= 2; expansion++) {
+        SCOPED_TRACE("expansion " + std::to_string(expansion));
+        list->Expand();
+        EXPECT_EQ(expansion, controls->refusals) << "the kept control was asked for again and again";
+        ASSERT_EQ(6, controls->GetCount());
+        EXPECT_EQ(static_cast<CXTPControl*>(list), controls->GetAt(0));
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(XTP_ID_RIBBON_RECENTFILE_FIRST + i, controls->GetAt(1 + i)->GetID());
+        EXPECT_EQ(controls->kept, controls->GetAt(4));
+        EXPECT_EQ(next, controls->GetAt(5));
+    }
+    menu->InternalRelease();
+}
+
 // In customize mode the list moves between popup bars only.
 TEST_F(RibbonSystemTest, RecentFileListDropsOnPopupBarsOnly)
 {
