@@ -194,13 +194,16 @@ int CXTPScrollBase::PositionFromPixel(int pixel) const
 CRect CXTPScrollBase::CalcThumbTrackLimitRect(const SCROLLBARTRACKINFO& track) const
 {
     const SCROLLBARPOSINFO& g = track.pSBInfo ? *track.pSBInfo : m_spi;
-    int breadth = g.pxRight - g.pxLeft;
-    if (g.fVert) {
-        int t = ::GetSystemMetrics(SM_CYVTHUMB);
-        return CRect(g.pxLeft - 8 * breadth, g.pxTop - 2 * t, g.pxRight + 8 * breadth, g.pxBottom + 2 * t);
-    }
-    int t = ::GetSystemMetrics(SM_CXHTHUMB);
-    return CRect(g.pxTop - 2 * t, g.pxLeft - 8 * breadth, g.pxBottom + 2 * t, g.pxRight + 8 * breadth);
+    // In 64 bits, clamped to an int: the bar's rectangle is the owner's, and eight breadths of a
+    // wide bar lie beyond an int's reach.
+    const long long breadth = static_cast<long long>(g.pxRight) - g.pxLeft;
+    const long long t = ::GetSystemMetrics(g.fVert ? SM_CYVTHUMB : SM_CXHTHUMB);
+    auto edge = [](long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); };
+    const int acrossFrom = edge(g.pxLeft - 8 * breadth), acrossTo = edge(g.pxRight + 8 * breadth);
+    const int alongFrom = edge(g.pxTop - 2 * t), alongTo = edge(g.pxBottom + 2 * t);
+    if (g.fVert)
+        return CRect(acrossFrom, alongFrom, acrossTo, alongTo);
+    return CRect(alongFrom, acrossFrom, alongTo, acrossTo);
 }
 
 int CXTPScrollBase::GetScrollBarStyle() const
