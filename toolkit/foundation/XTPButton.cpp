@@ -19,6 +19,15 @@ bool IsDropDownStyle(int style)
     return style >= xtpButtonDropDown && style <= xtpButtonDropDownNoGlyph;
 }
 
+// Whether window is still alive and still object's. The system button's own handling tells the
+// parent (BN_SETFOCUS, BN_KILLFOCUS with BS_NOTIFY; a press reaching a drop-down sends
+// XTP_BN_DROPDOWN), whose answer may destroy the button or delete one that deletes itself: after
+// it the object is touched only when this holds. Only the pointer's value is compared.
+bool StillOwnedBy(HWND window, const CWnd* object)
+{
+    return window && ::IsWindow(window) && CWnd::FromHandlePermanent(window) == object;
+}
+
 } // namespace
 
 IMPLEMENT_DYNAMIC(CXTPButton, CButton)
@@ -328,7 +337,7 @@ void CXTPButton::RunDropDown()
     m_nPushedState = 2;
     InvalidateNoErase();
     NotifyDropDown();
-    if (!self || !::IsWindow(self) || CWnd::FromHandlePermanent(self) != this)
+    if (!StillOwnedBy(self, this))
         return;
     m_nPushedState = 0;
     InvalidateNoErase();
@@ -501,8 +510,9 @@ LRESULT CXTPButton::OnMouseMoveMsg(WPARAM, LPARAM lParam)
 {
     if (GetButtonType() == BS_GROUPBOX)
         return Default();
+    const HWND self = m_hWnd;
     const LRESULT result = Default();
-    if (m_hWnd)
+    if (StillOwnedBy(self, this))
         UpdateHot(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
     return result;
 }
@@ -511,18 +521,20 @@ LRESULT CXTPButton::OnMouseLeaveMsg(WPARAM, LPARAM)
 {
     if (GetButtonType() == BS_GROUPBOX)
         return Default();
+    const HWND self = m_hWnd;
     const LRESULT result = Default();
-    if (m_hWnd)
+    if (StillOwnedBy(self, this))
         UpdateHot(CPoint(-1, -1));
     return result;
 }
 
 LRESULT CXTPButton::OnDefaultAndRedraw(WPARAM, LPARAM)
 {
+    const HWND self = m_hWnd;
     const LRESULT result = Default();
-    if (m_hWnd) {
+    if (StillOwnedBy(self, this)) {
         InvalidateNoErase();
-        ::UpdateWindow(m_hWnd);
+        ::UpdateWindow(self);
     }
     return result;
 }

@@ -475,10 +475,13 @@ LRESULT CXTPCaption::OnCaptionPin(WPARAM /*wParam*/, LPARAM /*lParam*/)
                      parent.Height() - m_nCaptionHeight, TRUE);
     }
     HWND target = GetNotifyWindow();
+    // The target's answer may destroy the caption (or delete one that deletes itself): only the
+    // window, held here, is touched after it, and only while it is still this caption's.
+    const HWND self = m_hWnd;
     if (IsWindowHandle(target))
         ::SendMessageW(target, WM_CAPTION_PIN, 0, 0);
-    if (m_hWnd)
-        InvalidateRect(nullptr, TRUE);
+    if (self && ::IsWindow(self) && CWnd::FromHandlePermanent(self) == this)
+        ::InvalidateRect(self, nullptr, TRUE);
     return 0;
 }
 
@@ -494,10 +497,12 @@ LRESULT CXTPCaption::OnPopupClosed(WPARAM /*wParam*/, LPARAM /*lParam*/)
         delete popup;
     }
     HWND target = GetNotifyWindow();
+    // As in OnCaptionPin: the target's answer may end the caption.
+    const HWND self = m_hWnd;
     if (IsWindowHandle(target))
         ::SendMessageW(target, WM_CAPTION_POPUP_CLOSED, 0, 0);
-    if (m_hWnd)
-        InvalidateRect(nullptr, TRUE);
+    if (self && ::IsWindow(self) && CWnd::FromHandlePermanent(self) == this)
+        ::InvalidateRect(self, nullptr, TRUE);
     return 0;
 }
 

@@ -136,11 +136,13 @@ CSize CXTPRichRender::GetTextExtent(CDC* dc, int maxWidth)
     m_pTextServices->TxSendMessage(EM_SETEVENTMASK, 0, ENM_REQUESTRESIZE, &result);
     m_szRequest = CSize(0, 0);
 
-    int lo = 0, hi = 2 * maxWidth, w = maxWidth;
+    // In 64 bits: the search starts at twice the caller's width, which an int cannot hold above
+    // INT_MAX / 2. No probe is wider than the first (maxWidth), so every probe fits a rectangle.
+    long long lo = 0, hi = 2LL * maxWidth, w = maxWidth;
     int reference = 0;
     bool first = true, taller = false;
     for (int round = 0; round < 64; ++round) {
-        Draw(dc->GetSafeHdc(), CRect(0, 0, w, 1));
+        Draw(dc->GetSafeHdc(), CRect(0, 0, static_cast<int>(w), 1));
         const int height = m_szRequest.cy;
         if (first) {
             reference = height;
@@ -156,7 +158,7 @@ CSize CXTPRichRender::GetTextExtent(CDC* dc, int maxWidth)
         w = (hi + lo) / 2;
     }
     if (taller)
-        Draw(dc->GetSafeHdc(), CRect(0, 0, hi + 1, 1));
+        Draw(dc->GetSafeHdc(), CRect(0, 0, static_cast<int>(hi + 1), 1));
     if (m_szRequest.cx > 0 && m_szRequest.cy > 0)
         return m_szRequest;
     // Text services that report no usable resize request (Wine's do not for a windowless host)

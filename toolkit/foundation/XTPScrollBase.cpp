@@ -194,13 +194,16 @@ int CXTPScrollBase::PositionFromPixel(int pixel) const
 CRect CXTPScrollBase::CalcThumbTrackLimitRect(const SCROLLBARTRACKINFO& track) const
 {
     const SCROLLBARPOSINFO& g = track.pSBInfo ? *track.pSBInfo : m_spi;
-    int breadth = g.pxRight - g.pxLeft;
-    if (g.fVert) {
-        int t = ::GetSystemMetrics(SM_CYVTHUMB);
-        return CRect(g.pxLeft - 8 * breadth, g.pxTop - 2 * t, g.pxRight + 8 * breadth, g.pxBottom + 2 * t);
-    }
-    int t = ::GetSystemMetrics(SM_CXHTHUMB);
-    return CRect(g.pxTop - 2 * t, g.pxLeft - 8 * breadth, g.pxBottom + 2 * t, g.pxRight + 8 * breadth);
+    // In 64 bits, clamped to an int: the bar's rectangle is the owner's, and eight breadths of a
+    // wide bar lie beyond an int's reach.
+    const long long breadth = static_cast<long long>(g.pxRight) - g.pxLeft;
+    const long long t = ::GetSystemMetrics(g.fVert ? SM_CYVTHUMB : SM_CXHTHUMB);
+    auto edge = [](long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); };
+    const int acrossFrom = edge(g.pxLeft - 8 * breadth), acrossTo = edge(g.pxRight + 8 * breadth);
+    const int alongFrom = edge(g.pxTop - 2 * t), alongTo = edge(g.pxBottom + 2 * t);
+    if (g.fVert)
+        return CRect(acrossFrom, alongFrom, acrossTo, alongTo);
+    return CRect(alongFrom, acrossFrom, alongTo, acrossTo);
 }
 
 int CXTPScrollBase::GetScrollBarStyle() const
@@ -289,12 +292,18 @@ void CXTPScrollBase::TrackMouse(POINT point, HWND window, SCROLLBARPOSINFO* geom
         track->rcTrack = CalcThumbTrackLimitRect(*track);
     }
     m_pSBTrack = track;
-    if (thumb)
+    // Every DoScroll and RedrawScrollBar below hands control to the owner, who may delete the bar
+    // (with its track) or end the drag in its answer: the flag is held from here, and the bar is
+    // touched after such a call only while it still stands and still tracks.
+    const std::shared_ptr<bool> alive = m_pAlive;
+    if (thumb) {
         DoScroll(SB_THUMBTRACK, geometry->pos);
+        if (!*alive || m_pSBTrack != track)
+            return;
+    }
 
     ::SetCapture(window);
     ++t_trackingDepth;
-    const std::shared_ptr<bool> alive = m_pAlive;
 
     if (thumb)
         ThumbHandler(WM_LBUTTONDOWN, point);
@@ -308,7 +317,7 @@ void CXTPScrollBase::TrackMouse(POINT point, HWND window, SCROLLBARPOSINFO* geom
             ::PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
-        if (got == -1 || !::IsWindow(window))
+        if (got == -1 || !::IsWindow(window) || !*alive || !m_pSBTrack)
             break;
         if (msg.message == WM_TIMER && msg.hwnd == window && msg.wParam == XTP_TID_SCROLLREPEAT) {
             OnRepeatTimer();
@@ -331,9 +340,11 @@ void CXTPScrollBase::TrackMouse(POINT point, HWND window, SCROLLBARPOSINFO* geom
             ::DispatchMessageW(&msg);
         }
     }
+    if (*alive && m_pSBTrack)
+        EndTracking(FALSE);    // tells the owner, who may delete the bar in its answer
+    --t_trackingDepth;
     if (!*alive) {
         // Deleted by what the loop ran (its track went with it): only the window is left to tidy.
-        --t_trackingDepth;
         if (::IsWindow(window)) {
             ::KillTimer(window, XTP_TID_SCROLLREPEAT);
             ::KillTimer(window, XTP_TID_SCROLLANIMATION);
@@ -342,9 +353,6 @@ void CXTPScrollBase::TrackMouse(POINT point, HWND window, SCROLLBARPOSINFO* geom
         }
         return;
     }
-    if (m_pSBTrack)
-        EndTracking(FALSE);
-    --t_trackingDepth;
 
     if (::IsWindow(window)) {
         ::KillTimer(window, XTP_TID_SCROLLREPEAT);
@@ -383,7 +391,8 @@ void CXTPScrollBase::PartHandler(UINT message, POINT point)
     BOOL cameBack = over && !track->fHitOld;
     if (over != track->fHitOld) {
         track->fHitOld = over;
-        RedrawScrollBar();
+        if (!RedrawGoesOn(track))
+            return;
     }
     UINT doubleClick = ::GetDoubleClickTime();
     if (message == WM_MOUSEMOVE)
@@ -416,7 +425,8 @@ void CXTPScrollBase::OnRepeatTimer()
     BOOL over = ::PtInRect(&track->rcTrack, cursor);
     if (over != track->fHitOld) {
         track->fHitOld = over;
-        RedrawScrollBar();
+        if (!RedrawGoesOn(track))
+            return;
     }
     if (over) {
         m_nRepeatInterval = ::GetDoubleClickTime() / 10;
@@ -438,26 +448,37 @@ void CXTPScrollBase::ThumbHandler(UINT message, POINT point)
         pixel = std::clamp(Along(point) + track->dpxThumb, g.pxMin, g.pxMin + g.cpx);
     else
         pixel = g.pxStart;    // strayed too far: back to where the drag began
-    MoveThumb(pixel);
+    if (!MoveThumb(pixel))
+        return;
     if (message == WM_LBUTTONUP || !(::GetKeyState(VK_LBUTTON) & 0x8000))
         EndTracking(FALSE);
 }
 
-void CXTPScrollBase::MoveThumb(int pixel)
+bool CXTPScrollBase::RedrawGoesOn(const SCROLLBARTRACKINFO* track)
+{
+    const std::shared_ptr<bool> alive = m_pAlive;
+    RedrawScrollBar();
+    return *alive && m_pSBTrack == track;
+}
+
+bool CXTPScrollBase::MoveThumb(int pixel)
 {
     SCROLLBARTRACKINFO* track = m_pSBTrack;
-    SCROLLBARPOSINFO& g = *track->pSBInfo;
     if (pixel == track->pxOld)
-        return;
+        return true;
     int position = PositionFromPixel(pixel);
     if (position != track->posNew) {
+        const std::shared_ptr<bool> alive = m_pAlive;
         DoScroll(SB_THUMBTRACK, position);
+        if (!*alive || m_pSBTrack != track)
+            return false;
         track->posNew = position;
     }
+    SCROLLBARPOSINFO& g = *track->pSBInfo;
     track->pxOld = pixel;
     g.pxThumbTop = pixel;
     g.pxThumbBottom = pixel + g.cpxThumb;
-    RedrawScrollBar();
+    return RedrawGoesOn(track);
 }
 
 void CXTPScrollBase::EndTracking(BOOL cancel)
@@ -473,15 +494,19 @@ void CXTPScrollBase::EndTracking(BOOL cancel)
     m_pSBTrack = nullptr;
     if (::GetCapture() == window)
         ::ReleaseCapture();
+    // The track is ours alone from here; the owner's answers below may delete the bar.
+    const std::shared_ptr<bool> alive = m_pAlive;
     if (thumb) {
         DoScroll(SB_THUMBPOSITION, position);
-        RedrawScrollBar();
+        if (*alive)
+            RedrawScrollBar();
     } else {
         ::KillTimer(window, XTP_TID_SCROLLREPEAT);
     }
     (void)command;
     delete track;
-    DoScroll(SB_ENDSCROLL, 0);
+    if (*alive)
+        DoScroll(SB_ENDSCROLL, 0);
 }
 
 // ---- paint managers ----

@@ -122,7 +122,10 @@ protected:
     void PartHandler(UINT message, POINT point);
     void ThumbHandler(UINT message, POINT point);
     void OnRepeatTimer();
-    void MoveThumb(int pixel);
+    // False when the owner's answer deleted the bar or ended the drag: nothing more is touched.
+    bool MoveThumb(int pixel);
+    // Redraws through the owner; false as MoveThumb.
+    bool RedrawGoesOn(const SCROLLBARTRACKINFO* track);
     void EndTracking(BOOL cancel);
     int Along(POINT point) const { return m_spi.fVert ? point.y : point.x; }
     CRect PartRect(int ht) const;

@@ -23,12 +23,24 @@
 #include <mshtmhst.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <initializer_list>
 #include <utility>
 
 namespace {
+
+// A sum of pixel sizes over the context's margins and maximum tip width, which are stored as the
+// caller gave them: in 64 bits (a handful of ints cannot overflow it), saturated at an int's ends.
+int PixelSum(std::initializer_list<long long> terms)
+{
+    long long sum = 0;
+    for (const long long term : terms)
+        sum += term;
+    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+}
 
 constexpr UINT_PTR kPendingTimer = 1;
 constexpr UINT_PTR kAutoPopTimer = 3;
@@ -873,7 +885,9 @@ CRect CXTPToolTipContextToolTip::ContentRect() const
     CRect rect;
     GetClientRect(&rect);
     const CRect& margin = m_pContext->GetMargin();
-    rect.DeflateRect(margin.left + 3, margin.top + 3, margin.right + 3, margin.bottom + 3);
+    rect.SetRect(PixelSum({rect.left, margin.left, 3}), PixelSum({rect.top, margin.top, 3}),
+                 PixelSum({rect.right, -static_cast<long long>(margin.right), -3}),
+                 PixelSum({rect.bottom, -static_cast<long long>(margin.bottom), -3}));
     return rect;
 }
 
@@ -887,12 +901,12 @@ CSize CXTPToolTipContextToolTip::CalcTextSize(const CString& text)
     if (text.IsEmpty())
         return CSize(0, 0);
     const CRect& margin = m_pContext->GetMargin();
-    const int extraX = margin.left + margin.right + 6;
-    const int extraY = margin.top + margin.bottom + 6;
+    const int extraX = PixelSum({margin.left, margin.right, 6});
+    const int extraY = PixelSum({margin.top, margin.bottom, 6});
     int maxWidth = m_pContext->GetMaxTipWidth();
     if (maxWidth == -1)
         maxWidth = ::GetSystemMetrics(SM_CXSCREEN);
-    int limit = maxWidth - extraX;
+    int limit = PixelSum({maxWidth, -static_cast<long long>(extraX)});
 
     HDC dc = ::GetDC(m_hWnd);
     HGDIOBJ oldFont = ::SelectObject(dc, m_pContext->GetFont());
@@ -916,7 +930,7 @@ CSize CXTPToolTipContextToolTip::CalcTextSize(const CString& text)
             imageSpace = m_pIcon->GetWidth() + 3;
     }
     if (!m_strTitle.IsEmpty())
-        limit = std::max(limit, titleWidth) - 25;
+        limit = PixelSum({std::max(limit, titleWidth), -25});
     CRect measured(0, 0, std::max(limit, 1), 0);
     ::DrawTextW(dc, text, -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
     ::SelectObject(dc, oldFont);
@@ -928,7 +942,7 @@ CSize CXTPToolTipContextToolTip::CalcTextSize(const CString& text)
         width = std::max(titleWidth, width + 25);
         height += titleHeight;
     }
-    return CSize(width + extraX, height + extraY);
+    return CSize(PixelSum({width, extraX}), PixelSum({height, extraY}));
 }
 
 void CXTPToolTipContextToolTip::DrawContent(CDC* dc, TOOLITEM* tool, CRect rect)
@@ -1210,11 +1224,12 @@ CSize CXTPToolTipContext::CRichEditToolTip::CalcToolSize(TOOLITEM* tool)
         maxWidth = ::GetSystemMetrics(SM_CXSCREEN);
     CDC dc;
     dc.Attach(::GetDC(m_hWnd));
-    const CSize size = m_pRender->GetTextExtent(&dc, maxWidth - (margin.left + margin.right + 6));
+    const CSize size = m_pRender->GetTextExtent(&dc, PixelSum({maxWidth, -static_cast<long long>(margin.left),
+                                                                -static_cast<long long>(margin.right), -6}));
     ::ReleaseDC(m_hWnd, dc.Detach());
     if (size.cx == 0 && size.cy == 0)
         return CSize(0, 0);
-    return CSize(size.cx + margin.left + margin.right + 6, size.cy + margin.top + margin.bottom + 6);
+    return CSize(PixelSum({size.cx, margin.left, margin.right, 6}), PixelSum({size.cy, margin.top, margin.bottom, 6}));
 }
 
 void CXTPToolTipContext::CRichEditToolTip::DrawContent(CDC* dc, TOOLITEM*, CRect rect)
@@ -1249,8 +1264,11 @@ CSize CXTPToolTipContext::CMarkupToolTip::CalcToolSize(TOOLITEM* tool)
     int maxWidth = m_pContext->GetMaxTipWidth();
     if (maxWidth == -1)
         maxWidth = ::GetSystemMetrics(SM_CXSCREEN);
-    const SIZE size = XTPMarkup::Measure(m_pElement, maxWidth - (margin.left + margin.right + 6), 0x7FFFFFFF);
-    return CSize(size.cx + margin.left + margin.right + 6, size.cy + margin.top + margin.bottom + 6);
+    const SIZE size = XTPMarkup::Measure(
+        m_pElement,
+        PixelSum({maxWidth, -static_cast<long long>(margin.left), -static_cast<long long>(margin.right), -6}),
+        0x7FFFFFFF);
+    return CSize(PixelSum({size.cx, margin.left, margin.right, 6}), PixelSum({size.cy, margin.top, margin.bottom, 6}));
 }
 
 void CXTPToolTipContext::CMarkupToolTip::DrawContent(CDC* dc, TOOLITEM* tool, CRect rect)
@@ -1414,20 +1432,22 @@ CSize CXTPToolTipContext::CHTMLToolTip::FitWidth(IXTPHtmlTipView& view, int maxT
 {
     view.MoveView(0, 0, kTargetWidth, kInitialViewSize);
     const int targetHeight = view.GetScrollSize().cy;
-    int low = 0;
-    int high = 2 * maxTipWidth;
+    // The search reaches twice the caller's maximum, which an int cannot hold above INT_MAX / 2:
+    // bounds in 64 bits, the upper one saturated at the widest window an int can give.
+    long long low = 0;
+    long long high = std::min<long long>(2LL * maxTipWidth, INT_MAX);
     int best = -1;
     while (low <= high) {
-        const int middle = low + (high - low) / 2;
+        const int middle = static_cast<int>(low + (high - low) / 2);
         view.MoveView(0, 0, middle, targetHeight);
         const CSize scroll = view.GetScrollSize();
         if (scroll.cx > middle && scroll.cy <= targetHeight)
             return CSize(scroll.cx, targetHeight); // a word wider than the window: its own width
         if (scroll.cx > middle || scroll.cy > targetHeight) {
-            low = middle + 1;
+            low = static_cast<long long>(middle) + 1;
         } else {
             best = middle;
-            high = middle - 1;
+            high = static_cast<long long>(middle) - 1;
         }
     }
     return CSize(best >= 0 ? best : maxTipWidth, targetHeight);
@@ -1634,6 +1654,6 @@ CSize CXTPToolTipContext::CHTMLToolTip::CalcToolSize(TOOLITEM* tool)
         maxWidth = ::GetSystemMetrics(SM_CXSCREEN);
     const CSize fit = FitWidth(*m_pView, maxWidth);
     const CRect& margin = m_pContext->GetMargin();
-    m_pView->MoveView(margin.left + 3, margin.top + 3, fit.cx, fit.cy);
-    return CSize(fit.cx + margin.left + margin.right + 6, fit.cy + margin.top + margin.bottom + 6);
+    m_pView->MoveView(PixelSum({margin.left, 3}), PixelSum({margin.top, 3}), fit.cx, fit.cy);
+    return CSize(PixelSum({fit.cx, margin.left, margin.right, 6}), PixelSum({fit.cy, margin.top, margin.bottom, 6}));
 }

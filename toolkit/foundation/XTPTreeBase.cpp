@@ -751,10 +751,14 @@ void CXTPTreeBase::OnLButtonDownMsg(UINT nFlags, CPoint point)
     if (Style() & TVS_EDITLABELS) {
         if (!(nFlags & (MK_SHIFT | MK_CONTROL)) && hItem && (hitFlags & TVHT_ONITEMLABEL) && hItem == Caret() &&
             m_bEditPending) {
-            // A second click on the caret: the platform starts the label edit.
+            // A second click on the caret: the platform starts the label edit. The owner hears of
+            // each selection change and may close the tree in its answer.
+            const std::shared_ptr<bool> alive = m_pAlive;
             SelectAll(FALSE);
-            SetCaretItem(hItem);
-            m_pTreeWnd->Default();
+            if (*alive)
+                SetCaretItem(hItem);
+            if (*alive)
+                m_pTreeWnd->Default();
             return;
         }
         m_bEditPending = (hItem && (hitFlags & kOnItem)) ? 1 : 0;
@@ -771,13 +775,17 @@ void CXTPTreeBase::OnRButtonDownMsg(UINT nFlags, CPoint point)
     }
     UINT hitFlags = 0;
     HTREEITEM hItem = HitTestItem(point, &hitFlags);
+    // The owner hears of each selection change and may close the tree in its answer.
+    const std::shared_ptr<bool> alive = m_pAlive;
     if (!hItem || !(hitFlags & kOnItem)) {
         SelectAll(FALSE);
     } else if (!IsSelected(hItem)) {
         SelectAll(FALSE);
-        SetCaretItem(hItem);
+        if (*alive)
+            SetCaretItem(hItem);
     }
-    m_pTreeWnd->Default();
+    if (*alive)
+        m_pTreeWnd->Default();
 }
 
 BOOL CXTPTreeBase::OnButtonDown(BOOL bLeft, UINT nFlags, CPoint point)
@@ -917,8 +925,11 @@ void CXTPTreeBase::DoAction(HTREEITEM hItem, BOOL bLeft, UINT nFlags, CPoint poi
             if (!*alive)
                 return;
         }
+        // Taking the focus tells the owner (NM_SETFOCUS), who may close the tree as well.
         if (::GetFocus() != hwnd)
             ::SetFocus(hwnd);
+        if (!*alive)
+            return;
         notify.hdr.code = static_cast<UINT>(bLeft ? NM_CLICK : NM_RCLICK);
         SendNotify(&notify.hdr);
     } else {
@@ -942,7 +953,10 @@ void CXTPTreeBase::SelectMarquee(UINT nFlags, CPoint point)
 {
     const std::shared_ptr<bool> alive = m_pAlive;
     HWND hwnd = TreeHwnd();
+    // Taking the focus tells the owner (NM_SETFOCUS), who may close the tree in its answer.
     ::SetFocus(hwnd);
+    if (!*alive)
+        return;
     ::SetCapture(hwnd);
     const BOOL bModifier = (nFlags & (MK_SHIFT | MK_CONTROL)) != 0;
     CXTPTreeItemList listSelected;
@@ -1223,8 +1237,10 @@ void CXTPTreeBase::OnSetFocusMsg()
 
 void CXTPTreeBase::OnKillFocusMsg()
 {
+    // The platform tells the owner (NM_KILLFOCUS), who may close the tree in its answer.
+    const std::shared_ptr<bool> alive = m_pAlive;
     m_pTreeWnd->Default();
-    if (m_bMultiSelect)
+    if (*alive && m_bMultiSelect)
         InvalidateSelectedLabels();
 }
 
@@ -1308,7 +1324,10 @@ void CXTPTreeBase::OnItemExpanding(NMHDR* pNMHDR, LRESULT* pResult)
     if ((action & TVE_ACTIONMASK) != TVE_COLLAPSE && !(action & TVE_COLLAPSERESET))
         return;
     HTREEITEM hItem = notify->itemNew.hItem;
-    if (SelectChildren(hItem, FALSE, TRUE) && !IsSelected(hItem))
+    // The owner hears of each child leaving the selection and may close the tree in its answer.
+    const std::shared_ptr<bool> alive = m_pAlive;
+    const BOOL bCaretInside = SelectChildren(hItem, FALSE, TRUE);
+    if (*alive && bCaretInside && !IsSelected(hItem))
         FocusItem(hItem);
 }
 

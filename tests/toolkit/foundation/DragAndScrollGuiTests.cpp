@@ -738,3 +738,111 @@ TEST(ScrollBarLoop, Bug_ABarDeletedInsideItsTrackingLoopIsNotTouchedAfterIt)
     EXPECT_EQ(nullptr, ::GetCapture());
     EXPECT_EQ(0, CXTPScrollBase::GetTrackingDepth());
 }
+
+// ---- an owner that ends the bar in its answer to a scroll ----
+
+namespace {
+
+// Each scroll command goes first to the owner's answer, which may end the bar (delete it, or
+// destroy the window whose destruction deletes it) and then says so.
+class AnsweredBar : public HostedBar {
+public:
+    using HostedBar::HostedBar;
+    void DoScroll(int command, int pos) override
+    {
+        const std::function<bool(int)> answer = owner;    // a copy: the bar may go in the call
+        if (answer && answer(command))
+            return;
+        HostedBar::DoScroll(command, pos);
+    }
+    std::function<bool(int)> owner;
+};
+
+}    // namespace
+
+TEST(ScrollBarOwner, Bug_ABarEndedInTheOwnersAnswerToAScrollIsNotTouchedAfterIt)
+{
+    // The owner hears of a drag's start, of each thumb move, of the drop and of the end; under the
+    // heap check a bar read or written after the answer that deleted it crashes.
+    struct Case {
+        const char* what;
+        bool onThumb;        // a thumb drag; else a press on the second arrow
+        int endOn;           // the command whose answer ends the bar
+        int endAt;           // its n-th call
+        bool destroyWindow;  // the window goes, and the bar with it; else only the bar
+    };
+    const Case cases[] = {
+        {"the drag's start, the bar deleted", true, SB_THUMBTRACK, 1, false},
+        {"the drag's start, the window destroyed", true, SB_THUMBTRACK, 1, true},
+        {"a thumb move, the bar deleted", true, SB_THUMBTRACK, 2, false},
+        {"a thumb move, the window destroyed", true, SB_THUMBTRACK, 2, true},
+        {"the drop, the bar deleted", true, SB_THUMBPOSITION, 1, false},
+        {"the end of the drag, the bar deleted", true, SB_ENDSCROLL, 1, false},
+        {"the end of the drag, the window destroyed", true, SB_ENDSCROLL, 1, true},
+        {"an arrow's first step, the bar deleted", false, SB_LINEDOWN, 1, false},
+        {"the end of an arrow's repeat, the bar deleted", false, SB_ENDSCROLL, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Host host(100, 100, 300, 300);
+        const HWND window = host.hwnd;
+        auto* bar = new AnsweredBar(window, CRect(200, 20, 217, 220), TRUE);
+        bar->position = 20;
+        bar->RecalcLayout();
+        const int thumbTop = bar->GetGeometry().pxThumbTop;
+        std::atomic<int> calls[SB_ENDSCROLL + 1] = {};
+        std::atomic<bool> ended{false}, tracked{false}, released{false};
+        bar->owner = [&](int command) {
+            const int n = ++calls[command];
+            if (command != c.endOn || n != c.endAt)
+                return false;
+            ended = true;
+            if (c.destroyWindow) {
+                ::DestroyWindow(window);    // its WM_DESTROY deletes the bar
+            } else {
+                delete bar;
+                bar = nullptr;
+            }
+            return true;
+        };
+        host.onMessage = [&](HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
+            if (message == WM_LBUTTONDOWN && bar) {
+                POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+                bar->TrackMouse(point, hwnd, &bar->GetGeometry());
+                tracked = true;
+            } else if (message == WM_DESTROY) {
+                delete bar;
+                bar = nullptr;
+            }
+        };
+        ASSERT_TRUE(testsupport::BringToForeground(window));
+        const POINT press = host.Screen(c.onThumb ? POINT{208, thumbTop + 5} : POINT{208, 210});
+        const POINT along = host.Screen({208, thumbTop + 45});
+        MovePointerTo(press);
+        ASSERT_TRUE(testsupport::PumpUntil([&] {
+            POINT at{};
+            return ::GetCursorPos(&at) && at.x == press.x && at.y == press.y;
+        }));
+        const int started = c.onThumb ? SB_THUMBTRACK : SB_LINEDOWN;
+        std::thread driver([&] {
+            PressButton(MouseButton::Left, true);
+            WaitFromDriver([&] { return ended.load() || calls[started].load() >= 1; });
+            if (c.onThumb && !ended) {
+                MovePointerTo(along);
+                testsupport::WaitWithPointerAt(along, [&] { return ended.load() || calls[SB_THUMBTRACK].load() >= 2; });
+            }
+            PressButton(MouseButton::Left, false);
+            released = true;
+        });
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return tracked.load() && released.load(); }, 2 * kGuiTimeoutMs));
+        driver.join();
+        testsupport::PumpPending();
+        host.onMessage = nullptr;
+        EXPECT_TRUE(ended) << "the owner's answer never came";
+        EXPECT_EQ(nullptr, bar);
+        EXPECT_EQ(nullptr, ::GetCapture());
+        EXPECT_EQ(0, CXTPScrollBase::GetTrackingDepth());
+        EXPECT_EQ(!c.destroyWindow, ::IsWindow(window) != FALSE);
+        delete bar;
+    }
+}

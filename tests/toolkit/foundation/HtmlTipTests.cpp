@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <mshtmhst.h>
 
+#include <climits>
 #include <string>
 
 using htmltiptest::FlowHtmlTip;
@@ -62,6 +63,8 @@ TEST(HtmlTip, TheWidthIsTheNarrowestThatKeepsTheHeightAtTheWideMeasure)
         // The first middle (300) is narrower than the word: its own width ends the search.
         {"one word wider than the window", {700}, 300, CSize(700, 16)},
         {"a word and a short one", {60, 10}, 300, CSize(70, 16)},
+        // Twice the maximum does not fit an int: the search still ends at the narrowest width.
+        {"a maximum above half the int range", std::vector<int>(10, 50), INT_MAX, CSize(500, 16)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -98,6 +101,22 @@ TEST(HtmlTip, TheSizeAddsTheMarginsAndThePlacementFollowsThem)
     // A document that refuses the text shows nothing.
     tip.m_view->m_accept = FALSE;
     EXPECT_EQ(CSize(0, 0), tip.CalcToolSize(&tool));
+}
+
+// The margins are stored as the caller gave them: two of them beside the content's size do not fit
+// an int, and the size ends at the int's end.
+TEST(HtmlTip, Bug_MarginsBeyondAnIntsReachSaturateTheSize)
+{
+    CXTPToolTipContext context;
+    const int half = INT_MAX / 2;
+    context.SetMargin(CRect(half, half, half, half));
+    context.SetMaxTipWidth(300);
+    FlowHtmlTip tip(&context);
+    CXTPToolTipContextToolTip::TOOLITEM tool;
+    tool.strText = L"<br>a abcde abcde abcde abcde abcde abcde abcde abcde abcde";
+    EXPECT_EQ(CSize(INT_MAX, INT_MAX), tip.CalcToolSize(&tool));
+    ASSERT_NE(nullptr, tip.m_view);
+    EXPECT_EQ(CRect(half + 3, half + 3, half + 3 + 500, half + 3 + 16), tip.m_view->m_place);
 }
 
 TEST(HtmlTip, ABrowserThatCannotBeMadeIsNotTriedAgain)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 class RichRenderTest : public ::testing::Test {
@@ -56,6 +58,21 @@ TEST_F(RichRenderTest, AShortWordIsMeasuredByItsOwnWidth)
     EXPECT_GT(size.cx, 0);
     EXPECT_LT(size.cx, 100) << "well below the 200 limit";
     EXPECT_GT(size.cy, 0);
+}
+
+// The width search starts at twice the caller's limit, which an int cannot hold above INT_MAX / 2:
+// a limit as wide as the screen can be (or "no limit" given as INT_MAX) still measures the word.
+TEST_F(RichRenderTest, Bug_ALimitAboveHalfTheIntRangeMeasuresTheWordAsAnyOther)
+{
+    m_render.SetText(L"Word");
+    CDC dc;
+    dc.Attach(::CreateCompatibleDC(nullptr));
+    const CSize reference = m_render.GetTextExtent(&dc, 200);
+    for (const int limit : {INT_MAX / 2 + 1, INT_MAX - 1, INT_MAX}) {
+        SCOPED_TRACE(limit);
+        EXPECT_EQ(reference, m_render.GetTextExtent(&dc, limit));
+    }
+    ::DeleteDC(dc.Detach());
 }
 
 

@@ -154,6 +154,13 @@ TEST_F(ScrollGeometry, ThumbTrackLimitRectangle)
     track.pSBInfo = &horizontal.GetGeometry();
     int h = ::GetSystemMetrics(SM_CXHTHUMB);
     EXPECT_EQ(CRect(-2 * h, -8 * 20, 200 + 2 * h, 20 + 8 * 20), horizontal.CalcThumbTrackLimitRect(track));
+
+    // The rectangle is the owner's: eight breadths of a bar 2^28 pixels wide are beyond an int,
+    // and the limit ends at the int's ends.
+    TestBar wide(&paint, CRect(0, 0, 1 << 28, 200), TRUE);
+    wide.SetInfo(0, 99, 10, 0);
+    track.pSBInfo = &wide.GetGeometry();
+    EXPECT_EQ(CRect(INT_MIN, -2 * t, INT_MAX, 200 + 2 * t), wide.CalcThumbTrackLimitRect(track));
 }
 
 TEST_F(ScrollGeometry, StyleFollowsTheOwningThemeUnlessSet)

@@ -694,3 +694,147 @@ TEST(TreePressLoops, Bug_ATreeClosedInsideItsPressLoopsIsNotTouchedAfterThem)
         testsupport::PumpPending();
     }
 }
+
+// ---- a tree closed by its owner in answer to a selection change that real input made ----
+
+namespace {
+
+// Closes the tree in its answer to the first selection notification of the tree's own (its
+// records carry no TVIF_STATE; the platform's caret moves do) that selects (or deselects) an
+// item: closing inside the platform's own code is out of this tree's hands.
+class SelectionClosingHost : public treetest::TreeHost {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFY && armed && ::IsWindow(tree)) {
+            const auto* notify = reinterpret_cast<const NMTREEVIEWW*>(lParam);
+            const UINT code = notify->hdr.code;
+            if (closeOnCode != 0) {
+                if (code == closeOnCode && notify->hdr.hwndFrom == tree) {
+                    armed = false;
+                    ::DestroyWindow(tree);
+                    return 0;
+                }
+            } else if (code == static_cast<UINT>(TVN_SELCHANGINGW) || code == static_cast<UINT>(TVN_SELCHANGEDW)) {
+                const TVITEMW& item = closeOnSelect ? notify->itemNew : notify->itemOld;
+                if (item.hItem && !(item.mask & TVIF_STATE) && (item.stateMask & TVIS_SELECTED)) {
+                    armed = false;
+                    ::DestroyWindow(tree);
+                    return 0;
+                }
+            }
+        }
+        return TreeHost::WindowProc(message, wParam, lParam);
+    }
+
+    HWND tree = nullptr;    // not owned
+    bool armed = false;
+    bool closeOnSelect = false;    // else on a deselection
+    UINT closeOnCode = 0;          // else on a selection notification, as above
+};
+
+}    // namespace
+
+TEST(TreeOwnerAnswers, Bug_ATreeClosedInTheOwnersAnswerToAClicksSelectionIsNotTouchedAfterIt)
+{
+    // Right-clicks, the second click on the caret of an editable tree and the collapse of a branch
+    // change the selection, and each change is told to the owner; under the heap check a tree
+    // read or written after the answer that closed it crashes or leaves a damaged heap.
+    // The collapse's notification is sent here as the platform sends it: Wine's own collapse
+    // reads its freed item once the notification returns from a tree closed in it (whatever
+    // this tree does), so a click on the expand button would crash inside the platform.
+    // Taking and losing the focus are told to the owner as well (NM_SETFOCUS, NM_KILLFOCUS).
+    enum class At { Label, EmptySpace, CollapseNotification, OtherControl };
+    struct Case {
+        const char* what;
+        DWORD style;
+        const wchar_t* caret;
+        const wchar_t* preselected;    // null: nothing selected
+        const wchar_t* target;
+        At at;
+        testsupport::MouseButton button;
+        bool closeOnSelect;
+        UINT closeOnCode = 0;          // else on the selection change above
+        bool focusElsewhere = false;   // another control has the focus before the click
+    };
+    using testsupport::MouseButton;
+    const Case cases[] = {
+        {"a right-click on an unselected item clearing the others", 0, L"Alpha", L"Bravo", L"Alpha one", At::Label,
+         MouseButton::Right, false},
+        {"a right-click on an unselected item selecting it", 0, L"Alpha", nullptr, L"Bravo", At::Label, MouseButton::Right, true},
+        {"a right-click on empty space clearing the selection", 0, L"Alpha", L"Bravo", nullptr, At::EmptySpace,
+         MouseButton::Right, false},
+        {"the second click on the caret clearing the others", TVS_EDITLABELS, L"Alpha", L"Bravo", L"Alpha", At::Label,
+         MouseButton::Left, false},
+        {"the second click on the caret selecting it", TVS_EDITLABELS, L"Alpha", nullptr, L"Alpha", At::Label,
+         MouseButton::Left, true},
+{"a collapse deselecting the selected caret inside", 0, L"Alpha one", L"Alpha one", L"Alpha",
+         At::CollapseNotification, MouseButton::Left, false},
+        {"the focus leaving for another control", 0, L"Alpha", L"Alpha", nullptr, At::OtherControl,
+         MouseButton::Left, false, static_cast<UINT>(NM_KILLFOCUS)},
+        {"a click on an item taking the focus", 0, L"Alpha", nullptr, L"Bravo", At::Label, MouseButton::Left, false,
+         static_cast<UINT>(NM_SETFOCUS), true},
+        {"a marquee taking the focus", 0, L"Alpha", nullptr, nullptr, At::EmptySpace, MouseButton::Left, false,
+         static_cast<UINT>(NM_SETFOCUS), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectionClosingHost host;
+        ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"tree host", WS_POPUP | WS_VISIBLE, 60, 60, 320, 420,
+                                  nullptr, nullptr));
+        auto* tree = new CSelfDeletingTree;
+        ASSERT_TRUE(tree->Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | c.style,
+                                 CRect(0, 0, 300, 320), &host, 100));
+        tree->EnableMultiSelect(TRUE);
+        std::map<std::wstring, HTREEITEM> items;
+        items[L"Alpha"] = tree->InsertItem(L"Alpha", TVI_ROOT);
+        items[L"Alpha one"] = tree->InsertItem(L"Alpha one", items[L"Alpha"]);
+        items[L"Bravo"] = tree->InsertItem(L"Bravo", TVI_ROOT);
+        tree->Expand(items[L"Alpha"], TVE_EXPAND);
+        const HWND window = tree->GetSafeHwnd();
+        const HWND edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 330, 300, 30,
+                                            host.GetSafeHwnd(), nullptr, nullptr, nullptr);
+        ASSERT_TRUE(testsupport::BringToForeground(host.GetSafeHwnd()));
+        ::SetFocus(window);
+        tree->SetItemState(items[c.caret], TVIS_FOCUSED, TVIS_FOCUSED);
+        testsupport::PumpPending();
+        tree->SelectAll(FALSE);    // (the platform selects its first caret as the focus comes)
+        if (c.preselected) {
+            ASSERT_TRUE(tree->SetItemState(items[c.preselected], TVIS_SELECTED, TVIS_SELECTED));
+        }
+        ASSERT_EQ(items[c.caret], tree->GetNextItem(nullptr, TVGN_CARET));
+
+        POINT point{150, 300};
+        if (c.at == At::Label) {
+            const RECT label = treetest::ItemRect(window, items[c.target], TRUE);
+            point = {label.left + 3, (label.top + label.bottom) / 2};
+        }
+        ::ClientToScreen(c.at == At::OtherControl ? edit : window, &point);
+        if (c.at == At::OtherControl)
+            point = {point.x - 150 + 40, point.y - 300 + 10};    // inside the edit box
+        if (c.focusElsewhere) {
+            ::SetFocus(edit);
+            ASSERT_EQ(edit, ::GetFocus());
+        }
+        host.tree = window;
+        host.closeOnSelect = c.closeOnSelect;
+        host.closeOnCode = c.closeOnCode;
+        host.armed = true;
+        if (c.at == At::CollapseNotification) {
+            NMTREEVIEWW notify{};
+            notify.hdr = {window, 100, static_cast<UINT>(TVN_ITEMEXPANDINGW)};
+            notify.action = TVE_COLLAPSE;
+            notify.itemNew.mask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM;
+            notify.itemNew.hItem = items[c.target];
+            notify.itemNew.state = TVIS_EXPANDED;
+            ::SendMessageW(host.GetSafeHwnd(), WM_NOTIFY, 100, reinterpret_cast<LPARAM>(&notify));
+        } else {
+            ASSERT_TRUE(ClickWith(point, {}, c.button));
+        }
+        EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(window); })) << "the owner never closed the tree";
+        testsupport::PumpPending();
+        EXPECT_EQ(nullptr, ::GetCapture());
+        host.DestroyWindow();
+        testsupport::PumpPending();
+    }
+}
