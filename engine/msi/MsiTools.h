@@ -209,8 +209,9 @@ private:
     [[nodiscard]] UINT WriteShortcutIcon(const CFileEntry& shortcut, const CString& targetSource,
                                          UniqueMsiHandle& view, CString& iconKey);
     [[nodiscard]] UINT WriteProjectServices(CFeature& project, UniqueMsiHandle& view);
-    // The settings resource written into a temporary copy of the library, returned in libraryCopy.
-    [[nodiscard]] UINT MakeLibraryCopy(CString& libraryCopy);
+    // The package written as the settings resource of the library beside the program, whose path
+    // is returned in library; 0 or the Windows error of saving the package or updating the library.
+    [[nodiscard]] UINT WriteLibrarySettings(CString& library);
 
     UniqueMsiHandle m_database;
     // The loose files of this build, each copied beside its place and put there only once the
