@@ -188,6 +188,11 @@ TEST_F(WizardWindows, ScriptModeGoesStraightToFinishAndBackWalksThePathTaken)
         open.Press(PSBTN_BACK);
         ASSERT_TRUE(PumpUntil([&] { return open.Active() == expected; })) << "Back to page " << expected;
     }
+    // back on the first page, which has nothing to go back to, Back is offered no more
+    constexpr int kBackButton = 0x3023, kNextButton = 0x3024;
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindowEnabled(::GetDlgItem(open.wizard.m_hWnd, kBackButton)); }))
+        << "the mode page's Back stayed enabled on the start page";
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(open.wizard.m_hWnd, kNextButton)));
     // leaving the start page again replaces the installer's entries
     open.Press(PSBTN_NEXT);
     ASSERT_TRUE(PumpUntil([&] { return open.Active() == 1; }));
