@@ -5,10 +5,9 @@
 // UNINSTALLAction. A package without wrapped projects gets a single action calling
 // INSTALLAction0.
 //
-// The resource is written into the library beside the program, which keeps the last build's
-// package: the Binary row takes the file as that rewrite left it. So a program folder the user may
-// not write ends every build with the update's error. Two builds never rewrite it at once: one
-// program runs on the machine, and it builds one package at a time.
+// The resource goes into a temporary copy of the library, never into the library beside the
+// program: two builds at once would otherwise store each other's settings, and the program's
+// folder need not be writable.
 
 #include "engine/msi/MsiTools.h"
 
@@ -55,15 +54,25 @@ CString NewActionKey()
 
 } // namespace
 
-UINT CMsiTools::WriteLibrarySettings(CString& library)
+UINT CMsiTools::MakeLibraryCopy(CString& libraryCopy)
 {
-    library = m_options.programFolder + L"velt.bin";
+    libraryCopy = MakeTempFileName();
+    if (libraryCopy.IsEmpty())
+        return LastErrorOr(ERROR_PATH_NOT_FOUND);
+    const CString library = m_options.programFolder + L"velt.bin";
+    if (!CopyFileW(library, libraryCopy, FALSE))
+        return LastErrorOr(ERROR_FILE_NOT_FOUND);
+    // The copy takes the attributes of a read-only library, which would refuse the resource
+    // update and the deletion of the copy.
+    if (!SetFileAttributesW(libraryCopy, FILE_ATTRIBUTE_NORMAL))
+        return LastErrorOr(ERROR_ACCESS_DENIED);
+
     const CTempFile settings = CTempFile::Make();
     if (settings.Path().IsEmpty())
         return LastErrorOr(ERROR_PATH_NOT_FOUND);
     if (!SavePackageFile(settings.Path(), *m_package))
         return LastErrorOr(ERROR_WRITE_FAULT);
-    return EmbedFileAsResource(settings.Path(), library);
+    return EmbedFileAsResource(settings.Path(), libraryCopy);
 }
 
 UINT CMsiTools::AddCustomActionRec()
@@ -80,15 +89,16 @@ UINT CMsiTools::AddCustomActionRec()
         return ERROR_INVALID_DATA;
     }
 
-    CString library;
-    UINT result = WriteLibrarySettings(library);
+    CString libraryPath;
+    UINT result = MakeLibraryCopy(libraryPath);
+    const CTempFile library(libraryPath);
     if (result != ERROR_SUCCESS)
         return result;
 
     UniqueMsiHandle view;
     const CString binaryKey = L"B_" + NewGuidStringBare();
     result = InsertRow(view, L"INSERT INTO `Binary` (`Name`, `Data`) VALUES (?, ?)",
-                       {binaryKey, MsiValue::Stream(library)});
+                       {binaryKey, MsiValue::Stream(library.Path())});
     if (result != ERROR_SUCCESS)
         return result;
 

@@ -209,9 +209,8 @@ private:
     [[nodiscard]] UINT WriteShortcutIcon(const CFileEntry& shortcut, const CString& targetSource,
                                          UniqueMsiHandle& view, CString& iconKey);
     [[nodiscard]] UINT WriteProjectServices(CFeature& project, UniqueMsiHandle& view);
-    // The package written as the settings resource of the library beside the program, whose path
-    // is returned in library; 0 or the Windows error of saving the package or updating the library.
-    [[nodiscard]] UINT WriteLibrarySettings(CString& library);
+    // The settings resource written into a temporary copy of the library, returned in libraryCopy.
+    [[nodiscard]] UINT MakeLibraryCopy(CString& libraryCopy);
 
     UniqueMsiHandle m_database;
     // The loose files of this build, each copied beside its place and put there only once the

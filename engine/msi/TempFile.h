@@ -1,6 +1,6 @@
 #pragma once
-// CTempFile: a temporary file of the builder (an extracted icon, the cabinet, the package saved
-// for the library's settings) that is deleted when its holder goes, on every way out of a step.
+// CTempFile: a temporary file of the builder (an extracted icon, the cabinet, the settings, the
+// library copy) that is deleted when its holder goes, on every way out of a step.
 
 #include "engine/files/PathHelpers.h"
 

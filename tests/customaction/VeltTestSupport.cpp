@@ -192,91 +192,11 @@ CString VeltWithBytes(const CString& folder, const std::vector<uint8_t>& bytes)
     return copy;
 }
 
-namespace {
-
-// A resource name or type as the enumeration gives it: a number or a text.
-struct ResourceName {
-    explicit ResourceName(const wchar_t* name)
-        : number(IS_INTRESOURCE(name) ? static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name)) : 0),
-          text(IS_INTRESOURCE(name) ? L"" : name)
-    {
-    }
-    const wchar_t* Get() const { return number ? MAKEINTRESOURCEW(number) : text.c_str(); }
-    WORD number;
-    std::wstring text;
-};
-
-struct KeptResource {
-    ResourceName type;
-    ResourceName name;
-    WORD language;
-    std::vector<uint8_t> bytes;
-};
-
-// The resources of a module, but its settings resource, and whether it had one.
-struct ResourceWalk {
-    std::vector<KeptResource> kept;
-    bool settingsFound = false;
-};
-
-BOOL CALLBACK KeepLanguage(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language, LONG_PTR param)
-{
-    auto& walk = *reinterpret_cast<ResourceWalk*>(param);
-    if (!IS_INTRESOURCE(type) && lstrcmpW(type, kSettingsResourceType) == 0 &&
-        name == MAKEINTRESOURCEW(kSettingsResourceId)) {
-        walk.settingsFound = true;
-        return TRUE;
-    }
-    HRSRC resource = FindResourceExW(module, type, name, language);
-    const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, resource)));
-    KeptResource entry{ResourceName(type), ResourceName(name), language, {}};
-    if (data)
-        entry.bytes.assign(data, data + SizeofResource(module, resource));
-    walk.kept.push_back(std::move(entry));
-    return TRUE;
-}
-
-BOOL CALLBACK KeepName(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR param)
-{
-    EnumResourceLanguagesW(module, type, name, KeepLanguage, param);
-    return TRUE;
-}
-
-BOOL CALLBACK KeepType(HMODULE module, LPWSTR type, LONG_PTR param)
-{
-    EnumResourceNamesW(module, type, KeepName, param);
-    return TRUE;
-}
-
-// Removes the settings resource from the library at path, keeping every other resource. Every
-// build writes its package into the library beside the program, so the velt.bin beside the tests
-// carries the package of whichever build ran last there. Wine's UpdateResourceW without data
-// deletes nothing: the file is rewritten without its resources and the others put back.
-void RemoveSettingsResource(const CString& path)
-{
-    ResourceWalk walk;
-    HMODULE module = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    ASSERT_NE(nullptr, module) << "the copy of velt.bin does not load as data: " << GetLastError();
-    EnumResourceTypesW(module, KeepType, reinterpret_cast<LONG_PTR>(&walk));
-    FreeLibrary(module);
-    if (!walk.settingsFound)
-        return;
-    HANDLE update = BeginUpdateResourceW(path, TRUE);
-    ASSERT_NE(nullptr, update) << "BeginUpdateResourceW: " << GetLastError();
-    for (KeptResource& resource : walk.kept)
-        EXPECT_TRUE(UpdateResourceW(update, resource.type.Get(), resource.name.Get(), resource.language,
-                                    resource.bytes.data(), static_cast<DWORD>(resource.bytes.size())));
-    EXPECT_TRUE(EndUpdateResourceW(update, FALSE)) << "EndUpdateResourceW: " << GetLastError();
-}
-
-} // namespace
-
 CString VeltWithPackage(const CString& folder, CProjectSettings* package)
 {
     if (!package) {
         const CString copy = folder + L"\\velt.bin";
         EXPECT_TRUE(CopyFileW(VeltPath(), copy, FALSE));
-        RemoveSettingsResource(copy);
         return copy;
     }
     const CString file = folder + L"\\package.tkpj";

@@ -1012,20 +1012,11 @@ protected:
         m_package.m_projects.Add(project);
     }
 
-    // The library stored in the Binary row, saved as a file.
-    CString StoredLibrary()
+    // The settings resource of the library stored in the Binary row.
+    std::vector<uint8_t> StoredSettings()
     {
         const CString library = m_scratch / L"stored-velt.dll";
-        return SaveStream(OutputPath(), L"SELECT `Data` FROM `Binary`", library) ? library : CString();
-    }
-
-    // The settings resource of the library stored in the Binary row.
-    std::vector<uint8_t> StoredSettings() { return SettingsOf(StoredLibrary()); }
-
-    // The settings resource of a library file.
-    static std::vector<uint8_t> SettingsOf(const CString& library)
-    {
-        if (library.IsEmpty())
+        if (!SaveStream(OutputPath(), L"SELECT `Data` FROM `Binary`", library))
             return {};
         HMODULE module = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
         if (!module)
@@ -1056,6 +1047,10 @@ TEST_F(CustomActionTest, PackageWithoutWrappedProjectsCallsTheFirstEntryOnly)
     CFeature blank = Project(L"Blank");
     blank.m_installerPath = L"   ";
     m_package.m_projects.Add(blank);
+    const std::vector<uint8_t> libraryBefore = Bytes(m_programFolder / L"velt.bin");
+    // The program's folder need not be writable: the library there is only read.
+    ASSERT_TRUE(SetFileAttributesW(m_programFolder / L"velt.bin", FILE_ATTRIBUTE_READONLY));
+
     ASSERT_EQ(0, Build()) << Join(m_sink.lines);
     EXPECT_EQ("", testsupport::Utf8(Added(1).m_installerPath.View())) << "the blank path is stored trimmed";
     const Rows binary = Query(OutputPath(), L"SELECT `Name` FROM `Binary`");
@@ -1068,18 +1063,16 @@ TEST_F(CustomActionTest, PackageWithoutWrappedProjectsCallsTheFirstEntryOnly)
     EXPECT_EQ((Row{actions[0][0], "3073", binaryKey, "INSTALLAction0"}), actions[0]);
     EXPECT_EQ((Rows{{"NOT REMOVE", "5990"}}), Sequenced(actions[0][0]));
 
-    // The stored library carries exactly the package file of the package built. It is the library
-    // beside the program as the build rewrote it, and that one keeps the last build's package.
+    // The stored library carries exactly the package file of the package built; the library
+    // beside the program is untouched.
     const CString expected = m_scratch / L"expected.tkpj";
     ASSERT_EQ(1, SavePackageFile(expected, m_package));
     const std::vector<uint8_t> settings = StoredSettings();
     EXPECT_FALSE(settings.empty());
     EXPECT_TRUE(Bytes(expected) == settings) << "resource " << settings.size() << " bytes, package file "
                                              << Bytes(expected).size() << " bytes";
-    EXPECT_TRUE(Bytes(StoredLibrary()) == Bytes(m_programFolder / L"velt.bin"))
-        << "the stored library is not the one beside the program";
-    EXPECT_TRUE(settings == SettingsOf(m_programFolder / L"velt.bin"))
-        << "the library beside the program does not keep the last build's package";
+    EXPECT_TRUE(libraryBefore == Bytes(m_programFolder / L"velt.bin"));
+    ASSERT_TRUE(SetFileAttributesW(m_programFolder / L"velt.bin", FILE_ATTRIBUTE_NORMAL)); // for the clean-up
 }
 
 TEST_F(CustomActionTest, WrappedProjectsGetActionsInOrder)
