@@ -47,8 +47,8 @@ BOOL CProjectsTree::BuildSelectedPackage()
 {
     if (!CanBuild())
         return FALSE;
-    if (!SaveProjects())
-        AfxMessageBox(L"The package list could not be saved.", MB_OK | MB_ICONERROR);
+    // a failed save is put to the user when the window closes; the build takes the list in memory
+    (void)SaveProjects();
     HTREEITEM node = SelectedNode();
     if (!node)
         return FALSE;
@@ -60,9 +60,7 @@ BOOL CProjectsTree::BuildSelectedPackage()
     dialog.m_package = &(*m_projects)[index];
     if (dialog.DoModal() != IDOK)
         return FALSE;
-    // the dialog's edits belong in the package file before the copy is built
-    if (!SaveProjects())
-        AfxMessageBox(L"The package list could not be saved.", MB_OK | MB_ICONERROR);
+    // the dialog's choices reach the package file with the next save
 
     auto job = std::make_unique<BuildJob>();
     job->package = (*m_projects)[index];

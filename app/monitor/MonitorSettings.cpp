@@ -62,7 +62,8 @@ BOOL CFilterPage::OnInitDialog()
 void CFilterPage::OnAdd()
 {
     CAddListItemDlg dialog;
-    if (dialog.DoModal() != IDOK || IsBlankFilterText(dialog.m_strText))
+    // an empty text is an entry too: the monitor passes blank entries over
+    if (dialog.DoModal() != IDOK)
         return;
     m_list.AddString(dialog.m_strText);
 }
@@ -84,8 +85,7 @@ void CFilterPage::OnEdit()
         return;
     CAddListItemDlg dialog;
     m_list.GetText(selected, dialog.m_strText);
-    // A blank text keeps the entry as it was rather than turning it into a match-everything one.
-    if (dialog.DoModal() != IDOK || IsBlankFilterText(dialog.m_strText))
+    if (dialog.DoModal() != IDOK)
         return;
     m_list.DeleteString(selected);
     m_list.InsertString(selected, dialog.m_strText);
@@ -99,8 +99,7 @@ void CFilterPage::OnOK()
     for (int index = 0; index < count; ++index) {
         CString text;
         m_list.GetText(index, text);
-        if (!IsBlankFilterText(text))
-            m_filter.AddTail(text);
+        m_filter.AddTail(text);
     }
 }
 

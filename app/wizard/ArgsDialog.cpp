@@ -37,11 +37,11 @@ BOOL CArgsDialog::OnInitDialog()
 
     CParseManifest maker;
     const bool recognised = maker.Detect(m_path) != 0;
-    // an unrecognised program has neither name, link nor help here: the fallback texts are the
-    // wizard header's
+    // an unrecognised program has neither name, link nor help here: the fallback name is the
+    // wizard header's, and an error of the recognition is no help either
     m_help.SetMarkupText(MakeArgsHelpMarkup(recognised ? maker.m_strInstallerName : CString(),
-                                            recognised ? maker.m_strWebLink : CString(), maker.m_strHelp,
-                                            recognised));
+                                            recognised ? maker.m_strWebLink : CString(),
+                                            recognised ? maker.m_strHelp : CString(), recognised));
     CString trimmed = m_arguments;
     trimmed.Trim();
     if (trimmed.IsEmpty()) {

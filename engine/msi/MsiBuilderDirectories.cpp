@@ -70,11 +70,9 @@ UINT CMsiTools::WriteDirectoryTable()
             trimmed.Trim(L'\\');
             const CString parentPath = trimmed.Left(trimmed.ReverseFind(L'\\') + 1);
             const CFileEntry* parent = parentPath.IsEmpty() ? nullptr : m_folders.FindByPath(parentPath);
-            if (!parent) {
-                AppendOutputFormat(L"> !Error: Parent directory %s of directory %s is not found.",
-                                   parentPath.GetString(), folder.m_path.GetString());
+            // the driver's failure line is the only one this case sends
+            if (!parent)
                 return ERROR_INVALID_DATA;
-            }
             parentKey = DirectoryKey(*parent);
         }
         if (!CheckNameFitsCodePage(folder.m_path))

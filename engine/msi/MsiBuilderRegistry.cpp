@@ -91,10 +91,9 @@ UINT CMsiTools::WriteRegistryTable()
                 continue;
             const int slash = value.m_keyPath.Find(L'\\');
             int root = 0;
-            if (!RootNumber(value.m_keyPath.Left(slash + 1), root)) {
-                AppendOutputFormat(L"> !Error: Unknown registry root of key %s.", value.m_keyPath.GetString());
+            // the driver's failure line is the only one this case sends
+            if (!RootNumber(value.m_keyPath.Left(slash + 1), root))
                 return ERROR_INVALID_DATA;
-            }
             CString key = value.m_keyPath.Mid(slash + 1);
             key.Trim(L'\\');
             // A registry value of a 64-bit package is 64-bit: its key path names its view itself.

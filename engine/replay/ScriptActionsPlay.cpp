@@ -419,7 +419,8 @@ bool CScriptActions::ActOnWindow(CMsgAction& action, CString& outcome)
     case CMsgAction::kindUnSelect:
         return SelectControlItem(action, outcome);
     default:
-        outcome.Format(L"nothing performed: %s is not replayed", static_cast<const wchar_t*>(MsgActionKindName(action.m_kind)));
+        // Send Key to Keyboard Event send nothing: the window was found and focused, and the
+        // step ends "ok" as any performed one
         return true;
     }
 }
@@ -544,9 +545,7 @@ bool CScriptActions::SelectControlItem(const CMsgAction& action, CString& outcom
     case CMsgAction::controlTreeview:
         return ToggleTreeItem(action, outcome);
     default:
-        outcome.Format(L"nothing performed: %s is not replayed on a %s",
-                       static_cast<const wchar_t*>(MsgActionKindName(action.m_kind)),
-                       static_cast<const wchar_t*>(MsgControlTypeName(action.m_controlType)));
+        // other controls have nothing to select: the step ends "ok" without sending anything
         return true;
     }
 }

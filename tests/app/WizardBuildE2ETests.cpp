@@ -4,6 +4,7 @@
 // setup program with the typed switches) and removes it again.
 
 #include "engine/model/Feature.h"
+#include "engine/storage/PackageFile.h"
 #include "engine/storage/Projects.h"
 
 #include "tests/customaction/VeltTestSupport.h"
@@ -407,6 +408,75 @@ TEST(BuildRoad, Bug_TextOutsideTheDatabasesCodePageRefusesTheBuildAndTheOutputNa
                    << (lines.empty() ? std::string("none") : Utf8(lines.back()));
         EXPECT_TRUE(program.Close());
     }
+}
+
+// The build command saves the projects before its dialog and says nothing when that fails; what
+// the dialog's OK puts into the package is built at once and reaches the package file with the
+// next save (here the one at closing).
+TEST(BuildRoad, TheBuildDialogsChoicesAreBuiltAndSavedWithTheNextSave)
+{
+    ASSERT_TRUE(AppDriver::ResetDataFolder());
+    ScratchFolder scratch;
+    CProjects made;
+    ASSERT_TRUE(CreatePackage(L"SaveRoad", scratch.Path(), made));
+    CFeature project;
+    project.m_name = L"values";
+    project.m_conversionMode = CFeature::modeRepackage;
+    CRegistryEntry value;
+    value.m_kind = CRegistryEntry::kindValue;
+    value.m_keyPath = L"HKEY_CURRENT_USER\\Software\\TarnwickRoad";
+    value.m_valueName = L"Plain";
+    value.m_valueType = CRegistryEntry::typeString;
+    value.m_value = L"plain";
+    project.m_registry.Add(value);
+    made[0].m_projects.Add(project);
+    const CString dataFile = AppDriver::DataFolder() + L"\\tarnwick.dat";
+    ASSERT_TRUE(SaveDataFile(dataFile, made));
+    const CString packageFile = made.m_packagePaths[0];
+    CProjectSettings before;
+    ASSERT_EQ(LoadPackageFile(packageFile, before), 1);
+    const CString output = scratch / L"out";
+    ASSERT_TRUE(::CreateDirectoryW(output, nullptr));
+    ASSERT_NE(before.m_outputFolder, output);
+
+    AppDriver program;
+    ASSERT_TRUE(program.Start());
+    HWND main = program.WaitForMainWindow(nullptr, 60000);
+    ASSERT_NE(main, nullptr);
+    {
+        // another program holds the data file without sharing: the save fails without a word
+        UniqueKernelHandle lock(::CreateFileW(dataFile, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_NE(lock.Get(), INVALID_HANDLE_VALUE);
+        ASSERT_TRUE(program.PostCommand(kBuildCommand));
+        HWND build = nullptr;
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            build = program.WaitForTopLevel({L"#32770", L"Build SaveRoad", -1}, 100);
+            box = program.WaitForMessageBox(kMessageCaption, 100);
+            return build || box;
+        }, 60000)) << "neither the build dialog nor a message came";
+        if (box) {
+            ADD_FAILURE() << "a message came before the build dialog: " << Utf8(MessageBoxText(box));
+            ASSERT_TRUE(AppDriver::PressButton(box, IDOK));
+            build = program.WaitForTopLevel({L"#32770", L"Build SaveRoad", -1}, 30000);
+        }
+        ASSERT_NE(build, nullptr);
+        ASSERT_TRUE(AppDriver::PressButton(build, IDCANCEL));
+        ASSERT_TRUE(WaitFor([&] { return !::IsWindow(build); }, 20000));
+    }
+
+    EXPECT_EQ(program.BuildThroughDialog(kBuildCommand, L"SaveRoad", output, kMessageCaption),
+              L"MSI package was created successfully!");
+    CProjectSettings built;
+    ASSERT_EQ(LoadPackageFile(packageFile, built), 1);
+    EXPECT_EQ(Utf8(built.m_outputFolder.GetString()), Utf8(before.m_outputFolder.GetString()))
+        << "the build saved the dialog's choice";
+    EXPECT_EQ(NamesIn(output).size(), 1u) << "the package was not built into the chosen folder";
+
+    ASSERT_TRUE(program.Close());
+    CProjectSettings closed;
+    ASSERT_EQ(LoadPackageFile(packageFile, closed), 1);
+    EXPECT_EQ(Utf8(closed.m_outputFolder.GetString()), Utf8(output.GetString())) << "the closing save lost the choice";
 }
 
 // The package installs a wrapped project's "Temp\\" tree into a folder of its own, from which the

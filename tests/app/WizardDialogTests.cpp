@@ -188,6 +188,11 @@ TEST_F(WizardWindows, ScriptModeGoesStraightToFinishAndBackWalksThePathTaken)
         open.Press(PSBTN_BACK);
         ASSERT_TRUE(PumpUntil([&] { return open.Active() == expected; })) << "Back to page " << expected;
     }
+    // back on the first page, which has nothing to go back to, Back is offered no more
+    constexpr int kBackButton = 0x3023, kNextButton = 0x3024;
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindowEnabled(::GetDlgItem(open.wizard.m_hWnd, kBackButton)); }))
+        << "the mode page's Back stayed enabled on the start page";
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(open.wizard.m_hWnd, kNextButton)));
     // leaving the start page again replaces the installer's entries
     open.Press(PSBTN_NEXT);
     ASSERT_TRUE(PumpUntil([&] { return open.Active() == 1; }));
@@ -374,21 +379,26 @@ TEST_F(WizardWindows, EveryMakersWebLinkIsOpenedFromTheArgumentsDialog)
     }
 }
 
+// A program that is no known maker's, and one whose recognition failed (the error text stays in
+// the recognition, not in the dialog), alike.
 TEST_F(WizardWindows, AnUnrecognisedProgramShowsNoHelpAndKeepsTypedArguments)
 {
-    CArgsDialog dialog;
-    dialog.m_path = Fixture(L"detect_unknown.exe");
-    dialog.m_arguments = L"/typed";
-    ASSERT_TRUE(dialog.Create(IDD_ARGS_DIALOG, nullptr));
-    CString arguments;
-    dialog.GetDlgItemText(IDC_ARGUMENTS, arguments);
-    EXPECT_EQ(arguments, CString(L"/typed"));
-    // an empty bold line (the name and its link are empty) and no help
-    const MarkupContent help = ReadMarkup(dialog.HelpLabel().GetMarkupElement());
-    EXPECT_EQ(help.text.find_first_not_of(L" \n"), std::wstring::npos) << Utf8(help.text);
-    ASSERT_EQ(help.links.size(), 1u);
-    EXPECT_EQ(help.links[0].tag, L"");
-    dialog.DestroyWindow();
+    for (const CString& path : {Fixture(L"detect_unknown.exe"), scratch / L"missing-setup.exe"}) {
+        SCOPED_TRACE(Utf8(path.GetString()));
+        CArgsDialog dialog;
+        dialog.m_path = path;
+        dialog.m_arguments = L"/typed";
+        ASSERT_TRUE(dialog.Create(IDD_ARGS_DIALOG, nullptr));
+        CString arguments;
+        dialog.GetDlgItemText(IDC_ARGUMENTS, arguments);
+        EXPECT_EQ(arguments, CString(L"/typed"));
+        // an empty bold line (the name and its link are empty) and no help
+        const MarkupContent help = ReadMarkup(dialog.HelpLabel().GetMarkupElement());
+        EXPECT_EQ(help.text.find_first_not_of(L" \n"), std::wstring::npos) << Utf8(help.text);
+        ASSERT_EQ(help.links.size(), 1u);
+        EXPECT_EQ(help.links[0].tag, L"");
+        dialog.DestroyWindow();
+    }
 }
 
 TEST_F(WizardWindows, TheMonitorPageComesThirdForRepackagingWithTheFolderTheStartPageFixed)

@@ -1,6 +1,7 @@
 // The monitoring settings sheet and the list-item dialog, run modally while a helper thread drives
-// them: the two pages show their filters in order; "+", "-" and double click edit the list; blank
-// texts never get in; OK writes back only the pages that were made, Cancel nothing.
+// them: the two pages show their filters in order; "+", "-" and double click edit the list, blank
+// texts included (the monitor passes them over); OK writes back only the pages that were made,
+// Cancel nothing.
 
 #include "app/monitor/MonitorSettings.h"
 
@@ -142,7 +143,7 @@ TEST_F(MonitorSettingsTest, ThePageEditsItsListAndOkWritesOnlyThatPageBack)
         HWND list = ::GetDlgItem(page, IDC_FILTER_LIST);
         EXPECT_EQ(ListTexts(list), (std::vector<std::wstring>{L"WindowsFolder\\Temp", L"ProgramFilesFolder\\Common"}));
 
-        // "+" appends at the end, unsorted; blank texts and Cancel add nothing.
+        // "+" appends at the end, unsorted, blank texts too; Cancel adds nothing.
         PostCommand(page, IDC_FILTER_ADD);
         EXPECT_EQ(AnswerItemDialog(L"AppDataFolder\\Noise"), L"") << "a new entry starts empty";
         PostCommand(page, IDC_FILTER_ADD);
@@ -153,11 +154,11 @@ TEST_F(MonitorSettingsTest, ThePageEditsItsListAndOkWritesOnlyThatPageBack)
         AnswerItemDialog(L"Cancelled", false);
         PostCommand(page, IDC_FILTER_ADD);
         AnswerItemDialog(L"A last one");
-        EXPECT_TRUE(WaitFor([&] { return ListTexts(list).size() == 4; }, kGuiTimeoutMs));
+        EXPECT_TRUE(WaitFor([&] { return ListTexts(list).size() == 6; }, kGuiTimeoutMs));
         EXPECT_EQ(ListTexts(list), (std::vector<std::wstring>{L"WindowsFolder\\Temp", L"ProgramFilesFolder\\Common",
-                                                              L"AppDataFolder\\Noise", L"A last one"}));
+                                                              L"AppDataFolder\\Noise", L" \t ", L"", L"A last one"}));
 
-        // Double click edits the selected entry in place and selects it; a blank text keeps it.
+        // Double click edits the selected entry in place and selects it, with a blank text too.
         ::SendMessageW(list, LB_SETCURSEL, 1, 0);
         PostCommand(page, IDC_FILTER_LIST, LBN_DBLCLK);
         EXPECT_EQ(AnswerItemDialog(L"ProgramFilesFolder\\Shared"), L"ProgramFilesFolder\\Common");
@@ -166,30 +167,32 @@ TEST_F(MonitorSettingsTest, ThePageEditsItsListAndOkWritesOnlyThatPageBack)
         ::SendMessageW(list, LB_SETCURSEL, 0, 0);
         PostCommand(page, IDC_FILTER_LIST, LBN_DBLCLK);
         EXPECT_EQ(AnswerItemDialog(L"   "), L"WindowsFolder\\Temp");
-        EXPECT_EQ(ListTexts(list)[0], L"WindowsFolder\\Temp");
+        EXPECT_TRUE(WaitFor([&] { return ListTexts(list)[0] == L"   "; }, kGuiTimeoutMs)) << Utf8(ListTexts(list)[0]);
+        EXPECT_EQ(Selection(list), 0);
 
         // "-" selects the entry before; removing the first leaves none, and "-" then does nothing.
         ::SendMessageW(list, LB_SETCURSEL, 2, 0);
         PostCommand(page, IDC_FILTER_REMOVE);
-        EXPECT_TRUE(WaitFor([&] { return ListTexts(list).size() == 3; }, kGuiTimeoutMs));
+        EXPECT_TRUE(WaitFor([&] { return ListTexts(list).size() == 5; }, kGuiTimeoutMs));
         EXPECT_EQ(Selection(list), 1);
         ::SendMessageW(list, LB_SETCURSEL, 0, 0);
         PostCommand(page, IDC_FILTER_REMOVE);
-        EXPECT_TRUE(WaitFor([&] { return ListTexts(list).size() == 2; }, kGuiTimeoutMs));
+        EXPECT_TRUE(WaitFor([&] { return ListTexts(list).size() == 4; }, kGuiTimeoutMs));
         EXPECT_EQ(Selection(list), LB_ERR);
         // Sent, not posted: the selection set next must not overtake them.
         ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_FILTER_REMOVE, BN_CLICKED), 0);
         ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_FILTER_LIST, LBN_DBLCLK), 0);    // no selection: no dialog
         ::SendMessageW(list, LB_SETCURSEL, 1, 0);
         PostCommand(page, IDC_FILTER_REMOVE);
-        EXPECT_TRUE(WaitFor([&] { return ListTexts(list).size() == 1; }, kGuiTimeoutMs));
-        EXPECT_EQ(ListTexts(list), (std::vector<std::wstring>{L"ProgramFilesFolder\\Shared"}));
+        EXPECT_TRUE(WaitFor([&] { return ListTexts(list).size() == 3; }, kGuiTimeoutMs));
+        EXPECT_EQ(ListTexts(list), (std::vector<std::wstring>{L"ProgramFilesFolder\\Shared", L"", L"A last one"}));
         EXPECT_EQ(FindProcessWindow({nullptr, kItemTitle}), nullptr);
 
         ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
     });
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(Texts(projects.m_fileFilter), (std::vector<std::wstring>{L"ProgramFilesFolder\\Shared"}));
+    EXPECT_EQ(Texts(projects.m_fileFilter), (std::vector<std::wstring>{L"ProgramFilesFolder\\Shared", L"", L"A last one"}))
+        << "every entry written back, the empty one too";
     EXPECT_EQ(Texts(projects.m_registryFilter), (std::vector<std::wstring>{L"HKEY_LOCAL_MACHINE\\Software\\Wine", L"  "}))
         << "the registry page was never made, so its list stays exactly as it was";
 }
@@ -224,8 +227,8 @@ TEST_F(MonitorSettingsTest, CancelKeepsBothListsAndOkWritesEveryVisitedPage)
               IDOK);
     EXPECT_EQ(Texts(projects.m_fileFilter), (std::vector<std::wstring>{L"WindowsFolder\\Temp", L"ProgramFilesFolder\\Common"}));
     EXPECT_EQ(Texts(projects.m_registryFilter),
-              (std::vector<std::wstring>{L"HKEY_LOCAL_MACHINE\\Software\\Wine", L"HKEY_CURRENT_USER\\Software\\Noise"}))
-        << "written back in list order, the old blank entry left out";
+              (std::vector<std::wstring>{L"HKEY_LOCAL_MACHINE\\Software\\Wine", L"  ", L"HKEY_CURRENT_USER\\Software\\Noise"}))
+        << "written back in list order, the old blank entry kept";
 }
 
 TEST_F(MonitorSettingsTest, TheItemDialogTakesATitleAndAtMost255TypedCharacters)

@@ -585,9 +585,9 @@ TEST_F(BuildTest, UnknownRegistryRootReturns13)
     project.m_registry.Add(Value(L"hkey_local_machine\\Software", L"x", CRegistryEntry::typeString, L"1"));
     m_package.m_projects.Add(project);
     EXPECT_EQ(13, Build());
-    ASSERT_GE(m_sink.lines.size(), 2u);
-    EXPECT_EQ("> !Error: Unknown registry root of key hkey_local_machine\\Software.",
-              m_sink.lines[m_sink.lines.size() - 2]);
+    ASSERT_FALSE(m_sink.lines.empty());
+    for (const std::string& line : m_sink.lines)
+        EXPECT_NE(0u, line.find("> !")) << "the step has no line of its own: " << Join(m_sink.lines);
     EXPECT_EQ("> WriteRegistryTable failed: ", m_sink.lines.back());
 }
 

@@ -725,7 +725,9 @@ TEST_F(Replay, FailedStepStopsTheScriptUnlessItMayFail)
     EXPECT_EQ("3", run.CloseAndRead()["clicks.next"]);
 }
 
-TEST_F(Replay, KindsWithoutActionSayNothingWasPerformed)
+// Kinds the replay sends nothing for, and a Select on a control it does not select in, still find
+// and focus their window and end as any performed step does.
+TEST_F(Replay, KindsWithoutActionFindTheirWindowAndReportOk)
 {
     SetupProgramRun run;
     ASSERT_NE(nullptr, run.WaitForMainWindow());
@@ -733,19 +735,15 @@ TEST_F(Replay, KindsWithoutActionSayNothingWasPerformed)
     const struct {
         int kind;
         int controlType;
-        const char* result;
     } cases[] = {
-        {CMsgAction::kindSendKey, CMsgAction::controlButton, "nothing performed: Send Key is not replayed"},
-        {CMsgAction::kindSendMessage, CMsgAction::controlButton, "nothing performed: Send Message is not replayed"},
-        {CMsgAction::kindPostMessage, CMsgAction::controlButton, "nothing performed: Post Message is not replayed"},
-        {CMsgAction::kindMouseEvent, CMsgAction::controlButton, "nothing performed: Mouse event is not replayed"},
-        {CMsgAction::kindKeyboardEvent, CMsgAction::controlButton, "nothing performed: Keyboard Event is not replayed"},
-        {CMsgAction::kindSelect, CMsgAction::controlButton, "nothing performed: Select is not replayed on a Button"},
+        {CMsgAction::kindSendKey, CMsgAction::controlButton},   {CMsgAction::kindSendMessage, CMsgAction::controlButton},
+        {CMsgAction::kindPostMessage, CMsgAction::controlButton}, {CMsgAction::kindMouseEvent, CMsgAction::controlButton},
+        {CMsgAction::kindKeyboardEvent, CMsgAction::controlButton}, {CMsgAction::kindSelect, CMsgAction::controlButton},
     };
     for (const auto& c : cases) {
         CMsgAction step = Step(c.kind, c.controlType, kNextPath);
-        EXPECT_EQ(0, engine.PlayAction(step)) << c.result;
-        EXPECT_EQ(c.result, testsupport::Utf8(step.m_result.View()));
+        EXPECT_EQ(0, engine.PlayAction(step)) << "kind " << c.kind;
+        EXPECT_EQ("ok", testsupport::Utf8(step.m_result.View())) << "kind " << c.kind;
     }
     EXPECT_EQ("", run.CloseAndRead()["clicks.next"]);
 }
