@@ -29,6 +29,7 @@
 #include <memory>
 
 class CWizard;
+struct MsiBuildOptions;
 
 struct ProjectsTreeArgs {
     CWnd* parent = nullptr;           // the window the tree is a child of
@@ -39,6 +40,9 @@ struct ProjectsTreeArgs {
     CString defaultDataFile;          // empty: the program folder's default
     // Opens a folder for Open in Explorer; empty: the shell's "open" verb, shown normally.
     std::function<void(const CString& folder)> openFolder;
+    // Builds the package copy on the build thread and answers the builder's result; empty: the
+    // MSI builder. Tests put a step here that fails or throws.
+    std::function<int(CProjectSettings& package, const MsiBuildOptions& options)> build;
 };
 
 class CProjectsTree : public AppTreeCtrl, public CPanelSite {

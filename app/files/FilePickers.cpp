@@ -11,6 +11,7 @@
 #include "resources/app/AppResource.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -57,9 +58,14 @@ void CSplitterControl::SetRange(int before, int after)
     GetWindowRect(&bar);
     if (CWnd* parent = GetParent())
         parent->ScreenToClient(&bar);
-    const int centre = m_orientation == vertical ? bar.CenterPoint().x : bar.CenterPoint().y;
-    m_min = centre - before;
-    m_max = centre + after;
+    const long long centre = m_orientation == vertical ? bar.CenterPoint().x : bar.CenterPoint().y;
+    // The range always holds the centre, so it can never cross (a drag clamped into a minimum
+    // above its maximum jumped to the far side of the bar). A negative distance comes from an
+    // owner whose pane on that side is already smaller than it may get: the bar does not move
+    // that way, and with no room on either side it stays where it is, as without a range. Sums
+    // beyond a position's numbers stop at their ends.
+    m_min = static_cast<int>(std::max<long long>(centre - std::max(before, 0), INT_MIN));
+    m_max = static_cast<int>(std::min<long long>(centre + std::max(after, 0), INT_MAX));
 }
 
 void CSplitterControl::OnPaint()

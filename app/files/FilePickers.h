@@ -31,7 +31,8 @@ public:
     // Creates the bar over rect of parent: narrower than tall gives a vertical bar, otherwise a
     // horizontal one, then made kThickness pixels thick. It cannot move until SetRange.
     BOOL Create(const RECT& rect, CWnd* parent);
-    // The bar may move before pixels back and after pixels on from its centre.
+    // The bar may move before pixels back and after pixels on from its centre; a negative distance
+    // gives no room on that side.
     void SetRange(int before, int after);
     Orientation GetOrientation() const { return m_orientation; }
 

@@ -2,6 +2,8 @@
 
 #include "engine/files/Globals.h"
 
+#include "framework/ScopeGuard.h"
+#include "framework/window/WinApp.h"
 #include "framework/window/WinThread.h"
 
 #include "resources/app/AppResource.h"
@@ -90,20 +92,41 @@ void CMonitorPP::OnStartStop()
     m_incomplete = false;
     m_running = true;
     ++RunningWorkers;
-    if (!AfxBeginThread(MonitorThreadProc, this, THREAD_PRIORITY_NORMAL, 0, 0, nullptr, &m_worker)) {
+    const bool started = (!m_data.workerStartHook || m_data.workerStartHook()) &&
+                         AfxBeginThread(MonitorThreadProc, this, THREAD_PRIORITY_NORMAL, 0, 0, nullptr, &m_worker);
+    if (!started) {
         --RunningWorkers;
         m_running = false;
+        // Nothing ran: the page goes back to how Start found it, the setup program's entries
+        // included, and says why, so the user can try again or go Back.
+        m_data.project->m_files = m_filesBeforeStart;
+        m_started = false;
+        GetDlgItem(IDC_MONITOR_PROGRESS)->ShowWindow(SW_HIDE);
+        GetDlgItem(IDC_MONITOR_STATUS)->ShowWindow(SW_HIDE);
+        GetDlgItem(IDC_MONITOR_START)->ShowWindow(SW_SHOW);
+        AfxMessageBox(kMonitorNotStartedText, MB_OK | MB_ICONERROR);
     }
 }
 
 UINT CMonitorPP::MonitorThreadProc(LPVOID page)
 {
-    static_cast<CMonitorPP*>(page)->RunWorker();
+    // No exception may leave a thread entry (RunWorker has let go of the running state by then).
+    try {
+        static_cast<CMonitorPP*>(page)->RunWorker();
+    } catch (...) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
     return 0;
 }
 
 void CMonitorPP::RunWorker()
 {
+    // However the run ends: a worker that still counted would keep the main window from closing,
+    // and the page's Cancel waiting.
+    ScopeGuard ended([this] {
+        m_running = false;
+        --RunningWorkers;
+    });
     SetSheetButtons(0);
     SetIcon(IDI_WARNING);
     SetItemText(IDC_MONITOR_TEXT, kMonitorRunningAdviceText);
@@ -123,8 +146,6 @@ void CMonitorPP::RunWorker()
         SetSheetButtons(PSWIZB_FINISH);
         Repaint();
     }
-    m_running = false;
-    --RunningWorkers;
 }
 
 void CMonitorPP::SetStatusText(const wchar_t* text)

@@ -47,6 +47,10 @@ inline constexpr wchar_t kCopyFailedFormat[] = L"File copy failed: %s";
 inline constexpr wchar_t kSnapshotFailedFormat[] =
     L"The system snapshot could not be created: %s Nothing was installed. Click Start Monitoring to try again.";
 
+// The message when the monitoring thread could not be started.
+inline constexpr wchar_t kMonitorNotStartedText[] =
+    L"The installation monitoring could not be started. Close some programs and click Start Monitoring to try again.";
+
 // How long the copy failure stays in the status line, in milliseconds.
 inline constexpr DWORD kCopyFailureShowMs = 2000;
 
@@ -64,6 +68,9 @@ struct MonitorPageData {
     // Called on the worker after the stop check that follows the snapshot, just before the page
     // takes the installation state; tests land a cancel there.
     std::function<void()> installationHook;
+    // Called on the user-interface thread just before the worker starts; false stands for a
+    // thread the system could not make (tests).
+    std::function<bool()> workerStartHook;
 };
 
 class CMonitorPP : public CPropertyPage, public IMonitorPage {

@@ -7,6 +7,7 @@
 
 #include "engine/files/Globals.h"
 #include "engine/model/CountedNames.h"
+#include "engine/model/RecordLookup.h"
 
 #include "framework/window/Gdi.h"
 #include "framework/window/Menu.h"
@@ -19,6 +20,16 @@
 
 namespace {
 enum Column { columnName = 0, columnType = 1, columnValue = 2 };
+
+// Whether a record lies at the shown key. The key tree groups paths without regard to case, so
+// its item for "Software\Foo" also stands for records at "software\FOO": matching them exactly
+// would hide those values from the list (never editable, never deletable, still built). The
+// comparison is the one the records' own look-ups use, so every row listed is one that edit and
+// delete (FindValue, RemoveValue) reach.
+bool IsAtKey(const CRegistryEntry& record, const CString& keyPath)
+{
+    return recordlookup::EqualsNoCase(record.m_keyPath, keyPath);
+}
 } // namespace
 
 CString CRegistryList::NewValueName(const CRegistryEntries& records, const CString& keyPath)
@@ -27,7 +38,7 @@ CString CRegistryList::NewValueName(const CRegistryEntries& records, const CStri
     static const CString kPrefix(L"New Value #");
     CFreeCounter counters(records.GetSize());
     for (const CRegistryEntry& record : records) {
-        if (record.m_keyPath == keyPath && !record.m_valueName.IsEmpty())
+        if (IsAtKey(record, keyPath) && !record.m_valueName.IsEmpty())
             counters.Take(CountedNameNumber(record.m_valueName, kPrefix, CString(), true, counters.Limit()));
     }
     CString name;
@@ -98,7 +109,7 @@ void CRegistryList::Refill()
     list.DeleteAllItems();
     if (m_records) {
         for (const CRegistryEntry& record : *m_records) {
-            if (record.m_kind == CRegistryEntry::kindValue && record.m_keyPath == m_keyPath)
+            if (record.m_kind == CRegistryEntry::kindValue && IsAtKey(record, m_keyPath))
                 AddValueRow(record);
         }
     }
@@ -159,9 +170,17 @@ void CRegistryList::OnDeleteValues()
         return;
     CListCtrl& list = GetListCtrl();
     for (int row = FirstSelectedRow(); row >= 0; row = FirstSelectedRow()) {
-        m_records->RemoveValue(m_keyPath, ValueNameFromRow(list.GetItemText(row, columnName)));
+        const CString name = ValueNameFromRow(list.GetItemText(row, columnName));
+        m_records->RemoveValue(m_keyPath, name);
         if (!list.DeleteItem(row))
             break;
+        // The removal took every value of that name at the key in any case, also those at a
+        // spelling of the key path that differs in case only: their rows go too, or they would
+        // stand for records that are gone.
+        for (int other = list.GetItemCount() - 1; other >= 0; --other) {
+            if (recordlookup::EqualsNoCase(ValueNameFromRow(list.GetItemText(other, columnName)), name))
+                list.DeleteItem(other);
+        }
     }
 }
 

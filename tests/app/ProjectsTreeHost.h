@@ -9,6 +9,8 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <functional>
+
 namespace projectstreetest {
 
 class CTestApp : public CWinApp {
@@ -36,6 +38,8 @@ class CHost : public CWnd {
 public:
     CView view;
     CTestTree tree;
+    // The build thread's step (ProjectsTreeArgs::build); empty: the MSI builder.
+    std::function<int(CProjectSettings& package, const MsiBuildOptions& options)> build;
 
     BOOL CreateHost(const CString& dataFile, CProjects& projects, SIZE viewSize)
     {
@@ -54,6 +58,7 @@ public:
         args.projects = &projects;
         args.dataFile = dataFile;
         args.defaultDataFile = testsupport::ModuleFolder() + L"\\tarnwick.dat";
+        args.build = build;
         if (!tree.CreateTree(args))
             return FALSE;
         tree.MoveWindow(0, 0, kTreeWidth, viewSize.cy);

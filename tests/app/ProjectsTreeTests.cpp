@@ -1,6 +1,7 @@
 // The packages tree in a plain window beside a stand-in for the main view: filling from the data
 // file, panels bound to the selection, committing on switch, live rename of the node, deleting
-// with the panel let go first, and the selection remembered across a restart.
+// with the panel let go first, the selection remembered across a restart, and the build thread's
+// end however its work ends.
 
 #include "app/ProjectsTree.h"
 #include "app/TreeItems.h"
@@ -11,6 +12,7 @@
 #include "engine/files/Globals.h"
 #include "engine/storage/Projects.h"
 
+#include "framework/Exception.h"
 #include "framework/window/WinApp.h"
 
 #include "resources/app/AppResource.h"
@@ -22,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -381,5 +386,62 @@ TEST_F(TreeTest, DeepPathsAreShownAndTheDeepestFolderAndKeyFoundAgain)
     host.tree.SelectItem(registryNode);
     EXPECT_EQ(projects[0].m_projects[0].m_registry.m_lastShownKeyPath, deepKey);
     EXPECT_EQ(keys->GetTreeCtrl().GetSelectedItem(), deepest(keys->GetTreeCtrl(), L"HKEY_CURRENT_USER").first);
+    Stop(host);
+}
+
+// The build thread's work may throw (memory running out in the builder or as it is taken down):
+// that build is a failed build, told as one, and the tree is no longer building, so Build is
+// offered again and the main window may close. A step that throws used to end the program or,
+// caught further out, leave Build disabled for the rest of the run.
+TEST_F(TreeTest, Bug_ABuildThatThrowsIsToldAsAFailureAndBuildIsOfferedAgain)
+{
+    struct Case {
+        const char* name;
+        std::function<int()> step;
+        std::wstring told;
+    };
+    const Case cases[] = {
+        {"succeeds", [] { return 0; }, L"MSI package was created successfully!"},
+        {"out of memory", []() -> int { throw std::bad_alloc(); }, L"Windows Installer (MSI) Error: 8"},
+        {"out of memory in the framework", []() -> int { AfxThrowMemoryException(); },
+         L"Windows Installer (MSI) Error: 8"},
+        {"a file error", []() -> int { AfxThrowFileException(CFileException::diskFull, ERROR_DISK_FULL, L"x.msi"); },
+         L"Windows Installer (MSI) Error: 1359"},
+        {"fails", [] { return 1603; }, L"Windows Installer (MSI) Error: 1603"},
+    };
+    const Case* current = nullptr;
+    CProjects projects;
+    CHost host;
+    host.build = [&](CProjectSettings& package, const MsiBuildOptions&) {
+        EXPECT_EQ(package.m_productName, L"Office") << "the copy of the selected package is built";
+        return current->step();
+    };
+    Start(host, projects);
+    host.tree.SelectItem(FindTreeItem(host.tree, L"Office"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        current = &c;
+        ASSERT_TRUE(host.tree.CanBuild());
+        std::wstring told;
+        std::atomic<bool> answered{false};
+        // The result box comes from the build thread, once the dialog's OK started it; it is
+        // owned by the main window, whose thread (this one) answers its messages meanwhile.
+        ModalDriver result({L"#32770", L"Tarnwick Professional"}, [&](HWND box) {
+            told = MessageBoxText(box);
+            PostClick(box, IDOK);
+            answered = true;
+        });
+        {
+            ModalDriver dialog({L"#32770", L"Build Office"}, [](HWND window) { PostClick(window, IDOK); });
+            EXPECT_TRUE(host.tree.BuildSelectedPackage());
+            EXPECT_TRUE(dialog.Wait());
+        }
+        EXPECT_TRUE(PumpUntil([&] { return answered.load(); })) << "no result box";
+        EXPECT_TRUE(result.Wait());
+        EXPECT_EQ(told, c.told);
+        EXPECT_TRUE(PumpUntil([&] { return !host.tree.IsBuilding(); })) << "the build thread left the tree busy";
+        EXPECT_TRUE(host.tree.CanBuild());
+        EXPECT_TRUE(IsCommandEnabled(ID_BUILD_PACKAGE, projects, host.tree.Selection(), host.tree.IsBuilding()));
+    }
     Stop(host);
 }

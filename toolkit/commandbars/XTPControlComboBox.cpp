@@ -9,6 +9,7 @@
 #include "toolkit/commandbars/XTPControlComboBox.h"
 #include "toolkit/commandbars/XTPControlEditRouting.h"
 
+#include "framework/ScopeGuard.h"
 #include "framework/window/Dc.h"
 #include "framework/window/Wnd.h"
 #include "toolkit/commandbars/XTPCommandBar.h"
@@ -210,9 +211,8 @@ void CXTPControlComboBoxList::DestroyListWindow()
 {
     if (!m_hWnd)
         return;
-    m_bReallyDestroy = TRUE;
+    ScopedValue reallyDestroy(m_bReallyDestroy, TRUE);
     CXTPPopupBar::DestroyWindow();
-    m_bReallyDestroy = FALSE;
 }
 
 int CXTPControlComboBoxList::GetCurSel() const
@@ -839,11 +839,12 @@ void CXTPControlComboBox::SetDropDownListStyle(BOOL editable)
 
 void CXTPControlComboBox::OnSelChanged()
 {
-    m_bUpdatingFromList = TRUE;
-    SetDisplayedText(GetListSelectionText());
-    m_bHintShowing = FALSE;
-    ApplyColours();
-    m_bUpdatingFromList = FALSE;
+    {
+        ScopedValue fromList(m_bUpdatingFromList, TRUE);
+        SetDisplayedText(GetListSelectionText());
+        m_bHintShowing = FALSE;
+        ApplyColours();
+    }
     InvalidateOnBar();
     NotifySite(CBN_SELCHANGE);
 }
@@ -861,9 +862,10 @@ void CXTPControlComboBox::OnEditChanged()
             if (found >= 0) {
                 CString completed;
                 list->GetText(found, completed);
-                m_bUpdatingFromList = TRUE;
-                SetDisplayedText(completed);
-                m_bUpdatingFromList = FALSE;
+                {
+                    ScopedValue fromList(m_bUpdatingFromList, TRUE);
+                    SetDisplayedText(completed);
+                }
                 m_pEdit->SetSel(typed.GetLength(), -1);
                 m_pEdit->SendMessage(EM_SCROLLCARET);
             }

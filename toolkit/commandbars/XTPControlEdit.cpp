@@ -4,6 +4,7 @@
 #include "toolkit/commandbars/XTPControlEditRouting.h"
 
 #include "framework/CmdUI.h"
+#include "framework/ScopeGuard.h"
 #include "framework/window/Dc.h"
 #include "framework/window/Wnd.h"
 #include "toolkit/commandbars/XTPCommandBar.h"
@@ -268,10 +269,9 @@ BOOL CXTPCommandBarEditCtrl::ForwardEditKey(UINT key, LPARAM keyData)
 void CXTPCommandBarEditCtrl::SetTextSilently(const CString& text)
 {
     // Both steps are the program's, not the user's: neither may reach the control as a change.
-    m_bSettingText = TRUE;
+    ScopedValue setting(m_bSettingText, TRUE);
     ::SetWindowTextW(m_hWnd, L"");
     ::SetWindowTextW(m_hWnd, text);
-    m_bSettingText = FALSE;
 }
 
 CString CXTPCommandBarEditCtrl::GetEditWindowText() const

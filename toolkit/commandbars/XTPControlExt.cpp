@@ -4,6 +4,7 @@
 #include "toolkit/commandbars/XTPControlExt.h"
 #include "toolkit/commandbars/XTPTabClientWnd.h"
 
+#include "framework/ScopeGuard.h"
 #include "framework/window/Dc.h"
 #include "framework/window/FrameWnd.h"
 #include "framework/window/MdiFrame.h"
@@ -866,9 +867,10 @@ BOOL CXTPControlSelector::SetSelectionState(int state)
     }
     m_szShown = grown;
     SetSelection(m_szSelected, TRUE);
-    m_bResizing = TRUE;
-    bar->RecalcLayout();
-    m_bResizing = FALSE;
+    {
+        ScopedValue resizing(m_bResizing, TRUE);
+        bar->RecalcLayout();
+    }
     OnMouseMove(point);
     return result;
 }

@@ -1,5 +1,6 @@
 #include "toolkit/commandbars/XTPFrameSkinHook.h"
 
+#include "framework/ScopeGuard.h"
 #include "framework/window/FrameWnd.h"
 #include "framework/window/Wnd.h"
 #include "toolkit/commandbars/XTPCommandBar.h"
@@ -179,7 +180,7 @@ void CXTPFrameSkinHook::SetFrameRegion(int width, int height, BOOL force)
 {
     if (m_bBusy)
         return;
-    m_bBusy = TRUE;
+    ScopedValue busy(m_bBusy, TRUE);
     const CSize size(width, height);
     const DWORD style = GetStyle();
     const DWORD exStyle = GetStyle(TRUE);
@@ -207,7 +208,6 @@ void CXTPFrameSkinHook::SetFrameRegion(int width, int height, BOOL force)
         ::SetWindowRgn(window, region, TRUE);
     }
     m_szFrameRegion = size;
-    m_bBusy = FALSE;
 }
 
 void CXTPFrameSkinHook::UpdateFrameRegion(BOOL force)

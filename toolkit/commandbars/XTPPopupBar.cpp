@@ -11,6 +11,7 @@
 
 #include "toolkit/commandbars/XTPPopupBar.h"
 
+#include "framework/ScopeGuard.h"
 #include "framework/window/Dc.h"
 #include "framework/window/FrameWnd.h"
 #include "framework/window/Gdi.h"
@@ -185,11 +186,10 @@ BOOL CXTPPopupBar::CreatePopupWindow()
 void CXTPPopupBar::OnDestroy()
 {
     // Destroyed from outside (its owner went): tracking ends without destroying it again.
-    m_bInDestroy = TRUE;
+    ScopedValue destroying(m_bInDestroy, TRUE);
     m_scrollDown.Stop();
     m_scrollUp.Stop();
     CXTPCommandBar::OnDestroy();
-    m_bInDestroy = FALSE;
 }
 
 BOOL CXTPPopupBar::DestroyWindow()
@@ -599,7 +599,7 @@ CXTPControl* CXTPPopupBar::FindExpandButton() const
 
 CSize CXTPPopupBar::ComputeLayout(int length, DWORD)
 {
-    m_bDynamicLayout = TRUE;
+    ScopedValue dynamic(m_bDynamicLayout, TRUE);
     CXTPPaintManager* paintManager = ResolvePaintManager();
     CWindowDC dc(nullptr);
     CXTPFontDC font(&dc, paintManager ? paintManager->GetCommandBarFont(this) : nullptr);
@@ -669,7 +669,6 @@ CSize CXTPPopupBar::ComputeLayout(int length, DWORD)
         m_rcTearOffGripper.SetRectEmpty();
     m_rcLayoutBorders = borders;
     m_nLayoutWidth = size.cx;
-    m_bDynamicLayout = FALSE;
     return size;
 }
 
@@ -717,13 +716,14 @@ BOOL CXTPPopupBar::Expand()
         return FALSE;
     if (CXTPToolTipContext* tips = GetToolTipContext())
         tips->CancelToolTip();
-    m_bExpanding = TRUE;
-    m_bExpanded = TRUE;
-    OpenControlPopup(-1);
-    SelectControl(-1);
-    KillTimer(XTP_TID_EXPANDEDPOPUP);
-    RecalcLayout();
-    m_bExpanding = FALSE;
+    {
+        ScopedValue expanding(m_bExpanding, TRUE);
+        m_bExpanded = TRUE;
+        OpenControlPopup(-1);
+        SelectControl(-1);
+        KillTimer(XTP_TID_EXPANDEDPOPUP);
+        RecalcLayout();
+    }
     XTPMouseManager()->SetPopupsExpanded(TRUE);
     return TRUE;
 }

@@ -17,6 +17,7 @@
 #include "toolkit/foundation/XTPToolTipContext.h"
 #include "toolkit/themes/XTPOffice2003Theme.h"
 #include "toolkit/themes/XTPPaintManager.h"
+#include "framework/ScopeGuard.h"
 #include "framework/window/MdiFrame.h"
 
 #include <algorithm>
@@ -1176,8 +1177,9 @@ void CXTPTabClientWnd::MoveItemToWorkspace(CXTPTabManagerItem* item, CWorkspace*
     if (!item || !target || !item->GetTabManager())
         return;
     auto* source = static_cast<CWorkspace*>(item->GetTabManager());
-    m_bLockUpdate = TRUE;
-    m_bUserAction2 = TRUE;
+    // (an insertion that throws must not leave the client locked against updates for good)
+    ScopedValue locked(m_bLockUpdate, TRUE);
+    ScopedValue userAction(m_bUserAction2, TRUE);
 
     // The item leaves its strip and goes before the target's new-document tab, keeping its
     // colour (an insertion would give it the palette's next one).
@@ -1218,8 +1220,8 @@ void CXTPTabClientWnd::MoveItemToWorkspace(CXTPTabManagerItem* item, CWorkspace*
             }
         }
     }
-    m_bLockUpdate = FALSE;
-    m_bUserAction2 = FALSE;
+    userAction.Restore();
+    locked.Restore();
     m_bDelayLayout = TRUE;
     UpdateContents();
 }

@@ -1,5 +1,6 @@
 #include "toolkit/commandbars/XTPToolBar.h"
 
+#include "framework/ScopeGuard.h"
 #include "framework/window/Dc.h"
 #include "framework/window/FrameWnd.h"
 #include "framework/window/MiniFrame.h"
@@ -711,7 +712,7 @@ void CXTPToolBar::RecalcLayout()
 {
     if (!m_hWnd || !m_bVisible || m_bInRecalcLayout)
         return;
-    m_bInRecalcLayout = TRUE;
+    ScopedValue inLayout(m_bInRecalcLayout, TRUE);
     if (IsFloating()) {
         const CSize size = ComputeLayout(-1, xtpLayoutCommit | xtpLayoutMRUWidth | xtpLayoutHorz);
         SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -723,7 +724,6 @@ void CXTPToolBar::RecalcLayout()
         site->SendMessage(WM_SIZE, 0, MAKELPARAM(client.Width(), client.Height()));
     }
     Redraw();
-    m_bInRecalcLayout = FALSE;
 }
 
 LRESULT CXTPToolBar::OnSizeParent(WPARAM, LPARAM lParam)

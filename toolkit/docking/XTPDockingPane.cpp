@@ -9,6 +9,7 @@
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPResourceManager.h"
+#include "framework/ScopeGuard.h"
 #include "framework/window/Dc.h"
 #include "framework/window/Wnd.h"
 
@@ -250,9 +251,10 @@ void CXTPDockingPane::ShowPaneWindow(BOOL show)
             // The owner may close this pane while it answers: keep it and its layout alive and
             // show nothing for a pane that no longer sits in a container.
             CXTPDockingPaneNodeHold hold(this);
-            m_bAskingOwner = TRUE;
-            manager->NotifyOwner(XTP_DPN_SHOWWINDOW, reinterpret_cast<LPARAM>(this));
-            m_bAskingOwner = FALSE;
+            {
+                ScopedValue asking(m_bAskingOwner, TRUE);
+                manager->NotifyOwner(XTP_DPN_SHOWWINDOW, reinterpret_cast<LPARAM>(this));
+            }
             // (or applied another layout, or ended the manager)
             if (!m_pParentContainer || !IsInOwnLayout())
                 return;
@@ -273,9 +275,10 @@ void CXTPDockingPane::OnSizeParent(CWnd* parent, CRect rect, AFX_SIZEPARENTPARAM
     const BOOL show = !rect.IsRectEmpty();
     CXTPDockingPaneNodeHold hold(this);
     m_bShown = show;
-    const BOOL placing = std::exchange(m_bPlacing, TRUE);
-    ShowPaneWindow(show);
-    m_bPlacing = placing;
+    {
+        ScopedValue placing(m_bPlacing, TRUE);
+        ShowPaneWindow(show);
+    }
     // The owner may have closed this pane while hearing notification 1, applied another layout
     // or ended the manager.
     if (!m_hwndChild || !m_pParentContainer || rect.IsRectEmpty() || !IsInOwnLayout())

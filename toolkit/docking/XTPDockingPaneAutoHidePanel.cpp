@@ -19,6 +19,7 @@
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPResourceManager.h"
+#include "framework/ScopeGuard.h"
 
 #include <algorithm>
 
@@ -1183,7 +1184,7 @@ void CXTPDockingPaneAutoHideWnd::OnSplitterDrag(CPoint point)
     CXTPDockingPaneNodeHold keepContainer(container);
     if (container->NotifyActionForPanes(xtpPaneActionSplitterResizing) || m_pContainer != container)
         return;
-    m_bResizing = TRUE;
+    ScopedValue resizing(m_bResizing, TRUE);
     const BOOL across = !m_bVertical;
     // The edge position is the window's side towards the frame; the bar lies just inside it.
     const BOOL barInside = ScreenDirection() == xtpPaneDockLeft || ScreenDirection() == xtpPaneDockTop;
@@ -1247,7 +1248,7 @@ void CXTPDockingPaneAutoHideWnd::OnSplitterDrag(CPoint point)
         if (tracker.Track(this, bounds, bar, screen, across) && bar != splitter)
             ApplySplitterPosition((across ? bar.left : bar.top) + barShift);
     }
-    m_bResizing = FALSE;
+    resizing.Restore();
     // A close of the frame dispatched by the drag took the pane manager and the panes with it.
     if (m_pContainer == container && ::IsWindow(self))
         container->NotifyActionForPanes(xtpPaneActionSplitterResized);

@@ -18,6 +18,7 @@
 #include "toolkit/docking/XTPTabPaintManager.h"
 #include "toolkit/foundation/XTPCurrentThread.h"
 #include "toolkit/foundation/XTPMonitorApi.h"
+#include "framework/ScopeGuard.h"
 #include "framework/window/Dc.h"
 #include "framework/window/FrameWnd.h"
 
@@ -382,11 +383,17 @@ void CXTPDockingPaneContext::StartDrag(CXTPDockingPaneBase* object, CPoint point
         ::SetCursor(::LoadCursorW(nullptr, IDC_SIZEALL));
 
     m_bDragging = TRUE;
-    InitLoop();
-    Track();
+    {
+        // (cleared however the drag ends, unless the frame closed inside it and took this along)
+        ScopeGuard dragged([this, &alive] {
+            if (*alive)
+                m_bDragging = FALSE;
+        });
+        InitLoop();
+        Track();
+    }
     if (!*alive)
         return;    // the frame closed inside the drag; the destructor let go of the holds
-    m_bDragging = FALSE;
     m_holdTarget.Reset();
     m_holdObject.Reset();
     m_pPane = nullptr;

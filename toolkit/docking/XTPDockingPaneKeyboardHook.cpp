@@ -3,6 +3,7 @@
 #include "toolkit/docking/XTPDockingPane.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
 #include "toolkit/docking/XTPDockingPaneWindowSelect.h"
+#include "framework/ScopeGuard.h"
 
 #include <memory>
 
@@ -119,12 +120,10 @@ BOOL CXTPDockingPaneKeyboardHook::ProcessKeyDown(WPARAM key, LPARAM flags)
         const DWORD bit = key == VK_TAB ? xtpPaneKeyboardUseCtrlTab : xtpPaneKeyboardUseAltF7;
         if (!manager || !(manager->GetKeyboardNavigation() & bit))
             return FALSE;
-        m_bEchoPending = TRUE;
+        ScopedValue echoPending(m_bEchoPending, TRUE);
         m_echoKey = key;
         m_echoFlags = flags;
-        const BOOL shown = OpenSelector(manager, key == VK_TAB ? 0 : 1);
-        m_bEchoPending = FALSE;
-        return shown;
+        return OpenSelector(manager, key == VK_TAB ? 0 : 1);
     }
     if (key == VK_F6 && alt && !ctrl) {
         CXTPDockingPaneManager* manager = FindManagerOfFocus();

@@ -12,6 +12,7 @@
 #include "toolkit/foundation/XTPPropExchangeArchive.h"
 #include "framework/Archive.h"
 #include "framework/Exception.h"
+#include "framework/ScopeGuard.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -325,8 +326,11 @@ void CXTPDockingPaneLayout::Copy(CXTPDockingPaneLayout* source)
     // once: each pane shown asks the owner for its window, and the owner would find neither the
     // panes nor their records yet, nor could it close the frame or apply another layout without
     // pulling the copy from under this loop. The windows lay out once the copy is whole (each
-    // floating window has asked for its idle time).
-    const BOOL wasCopying = std::exchange(m_bCopying, !m_bUserLayout);
+    // floating window has asked for its idle time). Both the mark and the parked windows are
+    // undone on every way out: a clone that throws (memory running out) must not leave every
+    // floating window of this layout deferring its layout for good.
+    ScopeGuard destroySpares([this] { DestroySpareWindows(); });
+    ScopedValue copying(m_bCopying, static_cast<BOOL>(!m_bUserLayout));
     CXTPPaneToPaneMap clones;
     // Cloning a root clones what it holds; a copy of the list guards against nodes that a clone
     // appends to the source (none should, but the walk must not depend on it).
@@ -363,8 +367,6 @@ void CXTPDockingPaneLayout::Copy(CXTPDockingPaneLayout* source)
                 static_cast<CXTPDockingPaneSplitterContainer*>(node)->UpdateSplitters();
         }
     }
-    m_bCopying = wasCopying;
-    DestroySpareWindows();
 }
 
 void CXTPDockingPaneLayout::DestroySpareWindows()

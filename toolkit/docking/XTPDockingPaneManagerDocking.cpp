@@ -16,6 +16,7 @@
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "toolkit/foundation/XTPCmdTargetRef.h"
+#include "framework/ScopeGuard.h"
 
 #include <algorithm>
 #include <vector>
@@ -335,10 +336,16 @@ BOOL CXTPDockingPaneManager::TogglePaneDocking(CXTPDockingPane* pane, CXTPDockin
         return FALSE;
     if (holder) {
         m_bAttachingPane = TRUE;
-        AttachPane(pane, holder);
+        {
+            // (cleared however the attach ends, unless it ended this manager)
+            ScopeGuard attached([this, &alive] {
+                if (*alive)
+                    m_bAttachingPane = FALSE;
+            });
+            AttachPane(pane, holder);
+        }
         if (!*alive)
             return FALSE;
-        m_bAttachingPane = FALSE;
         if (pane->GetContainer() != holder)
             return FALSE;
     } else {

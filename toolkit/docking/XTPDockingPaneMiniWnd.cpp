@@ -11,6 +11,7 @@
 #include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPResourceManager.h"
 #include "toolkit/foundation/XTPToolTipContext.h"
+#include "framework/ScopeGuard.h"
 #include "framework/window/Dc.h"
 #include "framework/window/WinThread.h"
 
@@ -328,7 +329,7 @@ void CXTPDockingPaneMiniWnd::Refresh(BOOL)
     // (a window resized below lays out its panes, and a pane shown for the first time asks the
     // owner for its window: see the idle message)
     CXTPDockingPaneNodeHold keepThis(this);
-    m_bInRefresh = TRUE;
+    ScopedValue refreshing(m_bInRefresh, TRUE);
     CXTPDockingPaneBaseList groups;
     m_pTopContainer->FindPane(xtpPaneTypeTabbedContainer, &groups);
     // One group needs no caption of its own: the window's caption names it.
@@ -366,17 +367,15 @@ void CXTPDockingPaneMiniWnd::Refresh(BOOL)
                                                std::max(limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y));
             if (width != window.Width() || height != window.Height()) {
                 ::SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-                if (!m_hWnd || !IsInOwnLayout()) {
-                    m_bInRefresh = FALSE;
+                if (!m_hWnd || !IsInOwnLayout())
                     return;
-                }
             }
         }
         if (!::IsWindowVisible(m_hWnd))
             ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
     }
     RedrawFrame();
-    m_bInRefresh = FALSE;
+    refreshing.Restore();
     OnFocusChanged();
 }
 
@@ -403,7 +402,7 @@ void CXTPDockingPaneMiniWnd::RecalcLayout(BOOL)
     }
     // (laying the tree out may reach the owner, who may end this window: see the idle message)
     CXTPDockingPaneNodeHold keepThis(this);
-    m_bInRecalc = TRUE;
+    ScopedValue inRecalc(m_bInRecalc, TRUE);
     m_nIdleFlags &= ~(idleLayout | idleNotify);
     if (!m_pTopContainer || m_pTopContainer->IsEmpty()) {
         ::ShowWindow(m_hWnd, SW_HIDE);
@@ -417,7 +416,6 @@ void CXTPDockingPaneMiniWnd::RecalcLayout(BOOL)
         if (params.hDWP)
             ::EndDeferWindowPos(params.hDWP);
     }
-    m_bInRecalc = FALSE;
 }
 
 void CXTPDockingPaneMiniWnd::OnFocusChanged()

@@ -11,6 +11,7 @@
 #include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPResourceManager.h"
 #include "toolkit/foundation/XTPToolTipContext.h"
+#include "framework/ScopeGuard.h"
 #include "framework/window/Dc.h"
 
 #include <algorithm>
@@ -538,7 +539,7 @@ void CXTPDockingPaneSidePanel::PlacePanel(const SidePanelRecord& record, CRect a
 {
     if (!m_hWnd)
         return;
-    m_bInLayout = TRUE;
+    ScopedValue inLayout(m_bInLayout, TRUE);
     m_rcArea = area;
     StopCollapsing();
     const int caption = GetCaptionSize();
@@ -561,7 +562,6 @@ void CXTPDockingPaneSidePanel::PlacePanel(const SidePanelRecord& record, CRect a
     }
     ::SetWindowPos(m_hWnd, HWND_TOP, x, y, width, height, SWP_SHOWWINDOW | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
     PlaceContainer();
-    m_bInLayout = FALSE;
 }
 
 // ---- Collapse to caption ----------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPResourceManager.h"
+#include "framework/ScopeGuard.h"
 
 #include <algorithm>
 
@@ -717,7 +718,7 @@ void CXTPDockingPaneSplitterContainer::OnSizeParent(CWnd* parent, CRect rect, AF
     if (children.size() < 2 || m_bRecalcLayout)
         return;
 
-    m_bRecalcLayout = TRUE;
+    ScopedValue inLayout(m_bRecalcLayout, TRUE);
     CXTPDockingPaneLayout::MinMaxPass pass(layout);
     long long total = 0;
     int available = 0;
@@ -749,10 +750,8 @@ void CXTPDockingPaneSplitterContainer::OnSizeParent(CWnd* parent, CRect rect, AF
                      }
                      child->OnSizeParent(parent, childRect, params);
                  });
-    if (!IsInOwnLayout()) {
-        m_bRecalcLayout = FALSE;
+    if (!IsInOwnLayout())
         return;
-    }
     const bool groupRaised = layout && layout->m_nRaisedGroups != raisedBefore;
     for (const BarPlace& place : bars) {
         // (the owner, asked for a pane's window while the children laid out, may have changed
@@ -778,7 +777,6 @@ void CXTPDockingPaneSplitterContainer::OnSizeParent(CWnd* parent, CRect rect, AF
         if (gradient)
             ::InvalidateRect(place.window, nullptr, FALSE);
     }
-    m_bRecalcLayout = FALSE;
 }
 
 BOOL CXTPDockingPaneSplitterContainer::DoPropExchange(CXTPPropExchange* px)

@@ -1,5 +1,6 @@
 #include "toolkit/docking/XTPDockingPaneWindowSelect.h"
 
+#include "framework/ScopeGuard.h"
 #include "framework/window/Document.h"
 #include "framework/window/DocTemplate.h"
 #include "framework/window/MdiFrame.h"
@@ -141,9 +142,11 @@ BOOL CXTPDockingPaneWindowSelect::DoModal()
             closedBefore.push_back(item->pPane);
 
     m_nResult = 0;
-    m_bInLoop = TRUE;
-    const int loop = RunModalLoop(MLF_SHOWONIDLE);
-    m_bInLoop = FALSE;
+    int loop = 0;
+    {
+        ScopedValue inLoop(m_bInLoop, TRUE);
+        loop = RunModalLoop(MLF_SHOWONIDLE);
+    }
     // Whatever ended the loop (a choice, a cancel, a WM_QUIT passed on to the loop outside),
     // the capture and the frame go back as they were.
     // The frame is enabled and activated before the selector hides: hiding the active window

@@ -2,6 +2,7 @@
 
 #include "toolkit/foundation/XTPHookManager.h"
 
+#include "framework/ScopeGuard.h"
 #include "framework/window/Wnd.h"
 
 #include <cstdlib>
@@ -326,7 +327,8 @@ void CXTPHookManager::FinishDispatch()
     // nothing waits. Meanwhile removals keep being deferred, so nothing this loop holds goes away.
     if (m_bFinishing)
         return;
-    m_bFinishing = true;
+    // (a step that throws, out of memory for a copy, must not stop every later finish)
+    ScopedValue finishing(m_bFinishing, true);
     while (m_arrCompact.GetSize() > 0 || m_arrPendingClients.GetSize() > 0 || m_arrPendingSinks.GetSize() > 0) {
         CPtrArray compact;
         compact.Copy(m_arrCompact);
@@ -379,7 +381,6 @@ void CXTPHookManager::FinishDispatch()
                 g_sinkDeletedHook(hWnd, m_nDispatchDepth);
         }
     }
-    m_bFinishing = false;
 }
 
 LRESULT CALLBACK CXTPHookManager::HookWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -445,7 +445,9 @@ void CXTPScrollBase::ThumbHandler(UINT message, POINT point)
     SCROLLBARPOSINFO& g = *track->pSBInfo;
     int pixel;
     if (slider || ::PtInRect(&track->rcTrack, point))
-        pixel = std::clamp(Along(point) + track->dpxThumb, g.pxMin, g.pxMin + g.cpx);
+        // (the bar may have been made shorter than its thumb since the drag began: no travel then,
+        // rather than a range whose end lies before its start)
+        pixel = std::clamp(Along(point) + track->dpxThumb, g.pxMin, g.pxMin + std::max(g.cpx, 0));
     else
         pixel = g.pxStart;    // strayed too far: back to where the drag began
     if (!MoveThumb(pixel))

@@ -2,6 +2,7 @@
 
 #include "toolkit/foundation/XTPToolTipContext.h"
 
+#include "framework/ScopeGuard.h"
 #include "framework/window/Dc.h"
 #include "framework/window/OleControlSite.h"
 #include "framework/window/WinApp.h"
@@ -1637,10 +1638,18 @@ CSize CXTPToolTipContext::CHTMLToolTip::CalcToolSize(TOOLITEM* tool)
             return CSize(0, 0);
         m_bCreatingView = TRUE;
         const std::shared_ptr<bool> alive = m_pAlive;
-        std::unique_ptr<IXTPHtmlTipView> view = CreateView();
+        std::unique_ptr<IXTPHtmlTipView> view;
+        {
+            // (a view that cannot be made, out of memory, must not stop every later tip from
+            // trying; a context that went while the page loaded is not touched)
+            ScopeGuard created([this, &alive] {
+                if (*alive)
+                    m_bCreatingView = FALSE;
+            });
+            view = CreateView();
+        }
         if (!*alive)
             return CSize(0, 0);   // the tip went while the page loaded; the view closed its browser
-        m_bCreatingView = FALSE;
         if (!view) {
             m_bBrowserFailed = TRUE;
             return CSize(0, 0);

@@ -400,7 +400,10 @@ void CXTPMarkupScrollBar::DragStep(UINT message, POINT point)
 {
     SCROLLBARTRACKINFO* track = m_pSBTrack;
     const BOOL inside = PtInRect(&track->rcTrack, point);
-    const int pixel = inside ? std::clamp(Along(point) + track->dpxThumb, m_spi.pxMin, m_spi.pxMin + m_spi.cpx)
+    // (the bar may have been made shorter than its thumb since the drag began: no travel then,
+    // rather than a range whose end lies before its start)
+    const int pixel = inside ? std::clamp(Along(point) + track->dpxThumb, m_spi.pxMin,
+                                          m_spi.pxMin + std::max(m_spi.cpx, 0))
                              : m_spi.pxStart;
     if (pixel != track->pxOld) {
         // Back at the start the position is the one the drag began with, not a rounded one.

@@ -4,6 +4,7 @@
 #include "toolkit/markup/XTPMarkupConverters.h"
 #include "toolkit/markup/XTPMarkupDrawingContext.h"
 #include "toolkit/markup/XTPMarkupValues.h"
+#include "framework/ScopeGuard.h"
 
 IMPLEMENT_MARKUPCLASS(nullptr, CXTPMarkupVisual, CXTPMarkupInputElement, nullptr, nullptr)
 IMPLEMENT_MARKUPCLASS(nullptr, CXTPMarkupUIElement, CXTPMarkupVisual, nullptr, &CXTPMarkupUIElement::RegisterMarkupClass)
@@ -163,11 +164,13 @@ void CXTPMarkupUIElement::Measure(CXTPMarkupDrawingContext* dc, int availableWid
         return;
 
     m_bArrangeDirty = TRUE;
-    m_bMeasureInProgress = TRUE;
     m_bNeverMeasured = FALSE;
-    m_szDesiredSize = MeasureCore(dc, availableWidth, availableHeight);
+    {
+        // (a measure that throws must not leave the element marked as measuring for good)
+        ScopedValue measuring(m_bMeasureInProgress, TRUE);
+        m_szDesiredSize = MeasureCore(dc, availableWidth, availableHeight);
+    }
     m_szPreviousAvailable = {availableWidth, availableHeight};
-    m_bMeasureInProgress = FALSE;
     m_bNeedsRemeasure = dc && dc->IsRemeasureForced();
 }
 
@@ -186,9 +189,10 @@ void CXTPMarkupUIElement::Arrange(const RECT& finalRect)
     }
     if (m_bArrangeDirty || m_bNeverArranged || !EqualRect(&finalRect, &m_rcFinalRect)) {
         m_bNeverArranged = FALSE;
-        m_bArrangeInProgress = TRUE;
-        ArrangeCore(finalRect);
-        m_bArrangeInProgress = FALSE;
+        {
+            ScopedValue arranging(m_bArrangeInProgress, TRUE);
+            ArrangeCore(finalRect);
+        }
         UpdateBoundRect();
     }
     m_rcFinalRect = finalRect;

@@ -11,6 +11,7 @@
 #include "toolkit/ribbon/XTPRibbonPopups.h"
 #include "toolkit/themes/XTPFramePaintManager.h"
 #include "toolkit/themes/XTPPaintManager.h"
+#include "framework/ScopeGuard.h"
 
 IMPLEMENT_DYNCREATE(CXTPRibbonControls, CXTPControls)
 IMPLEMENT_DYNCREATE(CXTPRibbonQuickAccessControls, CXTPControls)
@@ -63,9 +64,8 @@ CXTPRibbonBar* CXTPRibbonControls::GetRibbonBar() const
 
 void CXTPRibbonControls::RemoveFixed(CXTPControl* control)
 {
-    m_bRemovingFixed = TRUE;
+    ScopedValue removingFixed(m_bRemovingFixed, TRUE);
     Remove(control);
-    m_bRemovingFixed = FALSE;
 }
 
 void CXTPRibbonControls::OnControlRemoved(CXTPControl* control)

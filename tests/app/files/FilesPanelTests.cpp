@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <string>
 #include <thread>
 #include <utility>
@@ -1206,6 +1207,79 @@ TEST_F(PickerTest, ACaptureLostWhileDraggingErasesTheTrackerAndEndsTheDrag)
     EXPECT_EQ(afterLoss, before) << "the tracker stayed on the screen after the capture went";
     EXPECT_EQ(afterPass, before) << "the drag went on after the capture went";
     EXPECT_EQ(treeGrowth, 0);
+}
+
+// A window with a bar between two panes, standing for a dialog that sets the bar's range from
+// what its panes may lose; it records the distances the bar reports.
+class CBarHost : public CWnd {
+public:
+    std::vector<int> moves;
+
+    BOOL CreateHost()
+    {
+        return CreateEx(WS_EX_TOPMOST, AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW),
+                                                           reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)),
+                        L"bar host", WS_POPUP | WS_VISIBLE | WS_BORDER, 300, 200, 200, 120, nullptr, nullptr);
+    }
+
+protected:
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header && header->code == CSplitterControl::kSplitterMoved) {
+            moves.push_back(reinterpret_cast<const SplitterNotify*>(lParam)->delta);
+            *pResult = 0;
+            return TRUE;
+        }
+        return CWnd::OnNotify(wParam, lParam, pResult);
+    }
+};
+
+// A bar whose owner has less room than its panes want gets a range from a negative distance on
+// one side or both: a window narrower than the two panes' minimums. Such a range must not cross
+// (its minimum above its maximum made the drag jump to the far side of the bar): a side without
+// room keeps the bar from moving that way, and with no room on either side the bar stays where it
+// is, as a bar without a range does. Distances beyond what a position can hold stop at its ends.
+TEST_F(PickerTest, Bug_ABarWithNoRoomOnASideNeverMovesThatWay)
+{
+    struct Case {
+        const char* name;
+        int before, after;   // the range asked for
+        int dragBy;          // pixels to the right (negative: left)
+        int moved;           // the distance the bar reports
+    };
+    const Case cases[] = {
+        // panes of 30 and 165 pixels that want 40 each: 10 short on the left
+        {"short on the left, dragged left", -10, 125, -30, 0},
+        {"short on the left, dragged right", -10, 125, 30, 30},
+        // narrower than the two minimums: short on both sides
+        {"short on both sides, dragged right", -10, -12, 30, 0},
+        {"short on both sides, dragged left", -10, -12, -30, 0},
+        {"no bound at all", INT_MAX, INT_MAX, 40, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBarHost host;
+        ASSERT_TRUE(host.CreateHost());
+        CSplitterControl bar;
+        ASSERT_TRUE(bar.Create(CRect(30, 10, 31, 100), &host));
+        bar.SetRange(c.before, c.after);
+        ASSERT_TRUE(BringToForeground(host.m_hWnd));
+        RECT b;
+        ::GetWindowRect(bar.m_hWnd, &b);
+        const POINT centre{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+        std::atomic<bool> dragged{false};
+        ModalDriver driver({nullptr, L"bar host"}, [&](HWND) {
+            Drag(centre, POINT{centre.x + c.dragBy, centre.y});
+            dragged = true;
+        });
+        EXPECT_TRUE(PumpUntil([&] { return dragged && !host.moves.empty(); }));
+        EXPECT_TRUE(driver.Wait());
+        EXPECT_EQ(host.moves, std::vector<int>{c.moved});
+        ::GetWindowRect(bar.m_hWnd, &b);
+        EXPECT_EQ((b.left + b.right) / 2, centre.x + c.moved) << "the bar stands where it reported";
+        host.DestroyWindow();
+    }
 }
 
 // ---- the icon picker ----

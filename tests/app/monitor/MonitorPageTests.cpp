@@ -249,6 +249,47 @@ TEST_F(MonitorPageTest, Bug_AFailedSnapshotSaysSoAndOffersTheStartAgain)
     EXPECT_EQ(project.m_files.FindByPath(L"Temp\\setup.exe"), nullptr) << "the second start dropped it again";
 }
 
+// A worker thread that cannot be started leaves nothing half begun: the page says so, shows
+// "Start Monitoring" again without the progress, gives the setup program's entry back, and the
+// next start runs through to the done state.
+TEST_F(MonitorPageTest, Bug_AWorkerThatCannotStartIsToldAndTheStartIsOfferedAgain)
+{
+    ASSERT_TRUE(::SetEnvironmentVariableW(kSetupProgSwitchesVariable, L"/silent"));
+    std::atomic<int> starts{0};
+    page.m_data.workerStartHook = [&] { return ++starts > 1; };
+    const INT_PTR result = Run([&](HWND sheet, HWND current) {
+        EXPECT_TRUE(WaitFor([&] { return WizardButtons(sheet) == PSWIZB_BACK; }, kGuiTimeoutMs)) << "ready: Back only";
+        ::PostMessageW(current, WM_COMMAND, MAKEWPARAM(IDC_MONITOR_START, BN_CLICKED), 0);
+        HWND box = nullptr;
+        EXPECT_TRUE(WaitFor([&] { return (box = FindProcessWindow({L"#32770", L"Monitor Page Tests"})) != nullptr; },
+                            kGuiTimeoutMs))
+            << "no message said the monitoring did not start";
+        if (box) {
+            EXPECT_EQ(MessageBoxText(box), kMonitorNotStartedText);
+            // what the page shows behind the message
+            EXPECT_TRUE(Visible(current, IDC_MONITOR_START));
+            EXPECT_EQ(Text(current, IDC_MONITOR_START), kStartMonitoringText);
+            EXPECT_FALSE(Visible(current, IDC_MONITOR_PROGRESS));
+            EXPECT_FALSE(Visible(current, IDC_MONITOR_STATUS));
+            EXPECT_FALSE(page.IsRunning());
+            EXPECT_NE(project.m_files.FindByPath(L"Temp\\setup.exe"), nullptr)
+                << "the failed start left the project without the setup program it names";
+            PostClick(box, IDOK);
+            EXPECT_TRUE(WaitFor([&] { return !::IsWindow(box); }, kGuiTimeoutMs));
+        }
+        EXPECT_EQ(WizardButtons(sheet), static_cast<DWORD>(PSWIZB_BACK));
+        ::PostMessageW(current, WM_COMMAND, MAKEWPARAM(IDC_MONITOR_START, BN_CLICKED), 0);
+        EXPECT_TRUE(WaitFor([&] { return Text(current, IDC_MONITOR_TEXT) == kMonitorDoneText; }, 240000))
+            << "the second start did not run: " << Utf8(Text(current, IDC_MONITOR_TEXT));
+        EXPECT_TRUE(WaitFor([&] { return WizardButtons(sheet) == PSWIZB_FINISH; }, kGuiTimeoutMs));
+        ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+        ::PostMessageW(sheet, WM_NULL, 0, 0);
+    });
+    EXPECT_EQ(result, ID_WIZFINISH);
+    EXPECT_EQ(starts.load(), 2);
+    EXPECT_EQ(page.LastResult(), 0u);
+}
+
 // "Stop Monitoring" counts only while the setup program runs: a second click that reaches the
 // page once the wait is over (queued behind the first, say) must not cancel the collecting of a
 // finished installation.

@@ -511,6 +511,68 @@ TEST_F(RegistryEditorTest, EditingARowRunsTheValueDialogAndTheDefaultRowIsTheUnn
     EXPECT_EQ(CString(L"new"), value->m_value);
 }
 
+// The tree shows one key for paths that differ in case only, so the list under it shows the
+// values of every such path: listed, named against, edited and deleted like the others.
+TEST_F(RegistryEditorTest, Bug_ValuesAtTheKeyPathInOtherCaseAreListedEditedAndDeleted)
+{
+    const wchar_t* shown = L"HKEY_LOCAL_MACHINE\\Software\\Foo\\";
+    const wchar_t* other = L"HKEY_LOCAL_MACHINE\\software\\FOO\\";
+    records.Add(Key(shown));
+    records.Add(Value(shown, L"First", CRegistryEntry::typeString, L"one"));
+    records.Add(Value(other, L"Second", CRegistryEntry::typeString, L"two"));
+    records.Add(Value(other, L"new value #1"));
+    records.Add(Value(L"HKEY_LOCAL_MACHINE\\Software\\Foobar\\", L"Elsewhere"));
+    records.m_lastShownKeyPath = shown;
+    Show();
+    ASSERT_EQ(CString(shown), list->ShownKeyPath());
+    EXPECT_EQ((std::vector<std::wstring>{L"First", L"Second", L"new value #1"}), ListRows(*list, 0));
+    EXPECT_EQ((std::vector<std::wstring>{L"one", L"two", L""}), ListRows(*list, 2));
+
+    // a new value's name is free against the other spelling's values too
+    list->SendMessage(WM_COMMAND, ID_REG_NEW_STRING);
+    EXPECT_EQ((std::vector<std::wstring>{L"First", L"Second", L"new value #1", L"New Value #2"}), ListRows(*list, 0));
+
+    // the row of the other spelling edits that spelling's record
+    SelectRow(1);
+    {
+        ModalDriver driver({L"#32770", L"Edit String"}, [&](HWND dialog) {
+            SetText(::GetDlgItem(dialog, IDC_REG_VALUE), L"changed");
+            PostClick(dialog, IDOK);
+        });
+        list->SendMessage(WM_COMMAND, ID_PANEL_ENTER);
+        EXPECT_TRUE(driver.Wait());
+    }
+    const CRegistryEntry* second = records.FindValue(other, L"Second");
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(CString(other), second->m_keyPath);
+    EXPECT_EQ(CString(L"changed"), second->m_value);
+    EXPECT_EQ((std::vector<std::wstring>{L"one", L"changed", L"", L""}), ListRows(*list, 2));
+
+    // and deleting it removes that record
+    SelectRow(1);
+    list->SendMessage(WM_COMMAND, ID_PANEL_DELETE);
+    EXPECT_EQ(nullptr, records.FindValue(other, L"Second"));
+    EXPECT_EQ((std::vector<std::wstring>{L"First", L"new value #1", L"New Value #2"}), ListRows(*list, 0));
+}
+
+// Two values of one name at spellings of the key that differ in case are one value to the
+// records' look-ups: deleting either row removes both records, and both rows go with them.
+TEST_F(RegistryEditorTest, DeletingAValueNamedTwiceAcrossSpellingsOfTheKeyTakesBothRows)
+{
+    const wchar_t* shown = L"HKEY_CURRENT_USER\\Software\\A\\";
+    records.Add(Key(shown));
+    records.Add(Value(shown, L"Twice"));
+    records.Add(Value(L"HKEY_CURRENT_USER\\SOFTWARE\\a\\", L"TWICE"));
+    records.Add(Value(shown, L"Kept"));
+    records.m_lastShownKeyPath = shown;
+    Show();
+    ASSERT_EQ((std::vector<std::wstring>{L"Twice", L"TWICE", L"Kept"}), ListRows(*list, 0));
+    SelectRow(0);
+    list->SendMessage(WM_COMMAND, ID_PANEL_DELETE);
+    EXPECT_EQ(nullptr, records.FindValue(shown, L"Twice"));
+    EXPECT_EQ((std::vector<std::wstring>{L"Kept"}), ListRows(*list, 0));
+}
+
 TEST_F(RegistryEditorTest, ContextMenusOfferWhatTheKeyAndThePointAllow)
 {
     records.Add(Key(L"HKEY_CURRENT_USER\\Software\\A\\"));

@@ -832,6 +832,74 @@ TEST_F(DamagedLayoutTest, TruncatedArchivesFailWithoutLeaks)
     }
 }
 
+// A manager whose node factory runs out of memory after a number of nodes, as an exhausted heap
+// would in the middle of a clone.
+class CFailingManager : public CXTPDockingPaneManager {
+public:
+    int nodesLeft = -1;    // nodes made before the next one throws; -1: never
+    int nodesMade = 0;
+
+    CXTPDockingPaneBase* CreatePaneObject(int type, CXTPDockingPaneLayout* layout) override
+    {
+        ++nodesMade;
+        if (nodesLeft == 0)
+            throw std::bad_alloc();
+        if (nodesLeft > 0)
+            --nodesLeft;
+        return CXTPDockingPaneManager::CreatePaneObject(type, layout);
+    }
+};
+
+// Applying a layout marks the live layout as being copied, so that the floating windows made for
+// its clones wait for their layout until the copy is whole. A clone that cannot be made (memory
+// running out at any node of the copy) ends the apply with the exception, but never leaves that
+// mark behind: every floating window of the live layout would defer its layout for good.
+TEST(DockingLayoutCopy, Bug_AnApplyEndedByAFailedCloneLeavesTheLiveLayoutNotCopying)
+{
+    ComApartment com;
+    CWnd site;
+    ASSERT_TRUE(site.CreateEx(0, L"STATIC", L"site", WS_POPUP, CRect(0, 0, 600, 400), nullptr, 0));
+    CFailingManager manager;
+    ASSERT_TRUE(manager.InstallInFrame(&site));
+    ASSERT_NE(manager.CreatePane(21, CRect(0, 0, 200, 120), xtpPaneDockLeft), nullptr);
+    ASSERT_NE(manager.CreatePane(22, CRect(0, 0, 150, 120), xtpPaneDockBottom), nullptr);
+    // pane 22 floats in a window of its own; that arrangement, copied out, is what is applied
+    ASSERT_NE(manager.FloatPane(manager.FindPaneById(22)->GetContainer(), CRect(100, 100, 320, 260)), nullptr);
+    auto* saved = new CXTPDockingPaneLayout(&manager);
+    manager.CopyLayoutTo(saved);
+    // how many nodes a whole apply makes
+    manager.nodesMade = 0;
+    manager.ApplyLayout(saved);
+    const int nodes = manager.nodesMade;
+    ASSERT_GT(nodes, 4);
+
+    for (int made = 0; made < nodes; ++made) {
+        SCOPED_TRACE(made);
+        manager.nodesLeft = made;
+        EXPECT_THROW(manager.ApplyLayout(saved), std::bad_alloc);
+        manager.nodesLeft = -1;
+        ASSERT_FALSE(manager.GetLayout()->IsCopying()) << "the failed apply left the live layout marked as copying";
+    }
+
+    // Applied whole once more, the floating window lays its pane out at its idle message.
+    manager.ApplyLayout(saved);
+    EXPECT_EQ(DescribeLayout(manager.GetLayout()), DescribeLayout(saved));
+    CXTPDockingPaneMiniWnd* window = nullptr;
+    for (CXTPDockingPaneBase* node : manager.GetLayout()->GetObjects()) {
+        if (node->GetType() == xtpPaneTypeMiniWnd && node->GetPaneHwnd())
+            window = static_cast<CXTPDockingPaneMiniWnd*>(node);
+    }
+    ASSERT_NE(window, nullptr);
+    CXTPDockingPaneBase* group = manager.FindPaneById(22)->GetContainer();
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(testsupport::PumpUntil([&] {
+        return group->GetPaneHwnd() && ::IsWindowVisible(group->GetPaneHwnd()) &&
+               CRect(group->GetPaneWindowRect()).Width() > 0;
+    })) << "the floating window never laid its pane out";
+    saved->InternalRelease();
+    site.DestroyWindow();
+}
+
 // Applying a loaded layout rebuilds the frame's arrangement from it, and copying the frame's
 // arrangement out gives the same description back.
 TEST_F(DamagedLayoutTest, ApplyAndCopyOutKeepTheArrangement)
