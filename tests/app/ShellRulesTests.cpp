@@ -17,6 +17,7 @@
 #include "toolkit/commandbars/XTPPopupBar.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/toolkit/commandbars/KeepingControls.h"
 
 #include <gtest/gtest.h>
 
@@ -276,21 +277,6 @@ TEST(CommandRules, TheActionsMenuFollowsTheKindOfTheSelectedNode)
     for (const Row& row : rows)
         EXPECT_EQ(ActionsSubmenuFor(row.selection), row.submenu) << row.selection.data;
 }
-
-// A menu's controls that keep one of them, as a ribbon keeps its own buttons: Remove leaves it
-// where it is. It gives in after a few hundred refusals, so that a loop asking for it again and
-// again ends (and the test fails on the count) rather than hanging.
-class CKeepingControls : public CXTPControls {
-public:
-    static constexpr int kMaxRefusals = 200;
-    BOOL KeepsControl(CXTPControl* control) const override
-    {
-        return control && control == kept && ++refusals <= kMaxRefusals;
-    }
-
-    CXTPControl* kept = nullptr;    // not owned
-    mutable int refusals = 0;
-};
 
 // Bug: each opening removed what followed the placeholder until nothing did; a control the menu
 // keeps stayed there, and the loop asked for it forever. It stays and is passed over; the actions

@@ -22,6 +22,7 @@
 #include "tests/support/DibCanvas.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/toolkit/commandbars/KeepingControls.h"
 
 #include <gtest/gtest.h>
 
@@ -457,21 +458,6 @@ TEST(RibbonPinnableItem, WithoutEntryRecordTogglesOnlyItself)
     item.SetChecked(1);
     EXPECT_TRUE(files.GetItemAt(0)->pinned);
 }
-
-// A menu's controls that keep one of them, as a ribbon keeps its own buttons: Remove leaves it
-// where it is. It gives in after a few hundred refusals, so that a loop asking for it again and
-// again ends (and the test fails on the count) rather than hanging.
-class CKeepingControls : public CXTPControls {
-public:
-    static constexpr int kMaxRefusals = 200;
-    BOOL KeepsControl(CXTPControl* control) const override
-    {
-        return control && control == kept && ++refusals <= kMaxRefusals;
-    }
-
-    CXTPControl* kept = nullptr;    // not owned
-    mutable int refusals = 0;
-};
 
 // Bug: an expansion removed the items after the list until one fell outside its ids; a control
 // the menu keeps with an id among them stayed there, and the loop asked for it forever. It ends
