@@ -29,8 +29,6 @@ namespace {
 // the hook drain before the window changes under it.
 constexpr DWORD kCapturePauseMs = 10;
 constexpr DWORD kStopPauseMs = 25;
-// Gap between the recorder and the corner of the work area, in pixels.
-constexpr int kCornerMargin = 8;
 
 // The hook procedure has no object: its handle and the flag it raises live here. One recorder
 // runs at a time.
@@ -119,21 +117,7 @@ CFinderDlg::~CFinderDlg()
 
 BOOL CFinderDlg::OnInitDialog()
 {
-    const BOOL result = AppDialog::OnInitDialog();
-    // Out of the way in the bottom-right corner of the work area: setup programs open centred or
-    // at the top left, and a topmost recorder over their buttons would hide the very controls
-    // that are to be recorded.
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof(monitor);
-    RECT window = {};
-    if (::GetWindowRect(m_hWnd, &window) &&
-        ::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
-        const RECT& work = monitor.rcWork;
-        ::SetWindowPos(m_hWnd, nullptr, work.right - (window.right - window.left) - kCornerMargin,
-                       work.bottom - (window.bottom - window.top) - kCornerMargin, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    return result;
+    return AppDialog::OnInitDialog();
 }
 
 LRESULT CALLBACK CFinderDlg::MouseHookProc(int code, WPARAM message, LPARAM data)

@@ -162,6 +162,16 @@ TEST_F(RecorderTest, FramesTheControlUnderThePointerThinAndThickWhileCtrlIsHeld)
     ASSERT_TRUE(main.CreateEx(0, AfxRegisterWndClass(0), L"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 600, 40, 300, 200,
                               nullptr, nullptr));
     app.m_pMainWnd = &main;
+    // The recorder opens where its dialog template and owner put it, as any dialog of the
+    // template would: the same template made as a plain dialog of the same owner shows where.
+    RECT placed = {};
+    {
+        CDialog plain(IDD_SCRIPT_FINDER);
+        ASSERT_TRUE(plain.Create(IDD_SCRIPT_FINDER, &main));
+        ::GetWindowRect(plain.m_hWnd, &placed);
+        plain.DestroyWindow();
+    }
+    RECT opened = {};
     bool mainHidden = false;
     bool topmost = false;
     bool thin = false;
@@ -170,6 +180,7 @@ TEST_F(RecorderTest, FramesTheControlUnderThePointerThinAndThickWhileCtrlIsHeld)
     std::string afterRelease;
     Record([&](HWND recorder) {
         mainHidden = WaitFor([&] { return !::IsWindowVisible(main.m_hWnd); }, kGuiTimeoutMs);
+        ::GetWindowRect(recorder, &opened);
         topmost = IsTopmost(recorder);
         thin = PointAtAndWaitForFrame(edit);
         ASSERT_TRUE(Key(VK_CONTROL, true));
@@ -195,6 +206,8 @@ TEST_F(RecorderTest, FramesTheControlUnderThePointerThinAndThickWhileCtrlIsHeld)
              << (answers ? "answers" : "does not answer");
         afterRelease = seen.str();
     });
+    EXPECT_EQ(placed.left, opened.left) << "the recorder was moved from where its dialog opens";
+    EXPECT_EQ(placed.top, opened.top) << "the recorder was moved from where its dialog opens";
     EXPECT_TRUE(mainHidden) << "the main window stays visible while recording";
     EXPECT_TRUE(topmost);
     EXPECT_TRUE(thin) << "no 4 px light red frame on the edit";
@@ -343,6 +356,14 @@ TEST_F(RecorderTest, CtrlClickOutsideTheSetupProgramRecordsNothingAndIsSwallowed
     bool released = false;
     std::string framedBefore;
     Record([&](HWND recorder) {
+        // The recorder opens over the middle of the screen, where the wizard now lies: it is
+        // dragged aside to the top left, clear of both windows, as a user moves it off the
+        // controls to record.
+        ::SetWindowPos(recorder, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_TRUE(WaitFor([&] {
+            RECT now = {};
+            return ::GetWindowRect(recorder, &now) && now.left == 0 && now.top == 0;
+        }, kGuiTimeoutMs)) << "the recorder did not move aside";
         // Nothing of the setup program may be framed yet: a frame here means the recorder was
         // handed a pointer position over the wizard, and the outside click would record it.
         const COLORREF wizardEdge = ScreenPixel(FrameEdge(wizard));

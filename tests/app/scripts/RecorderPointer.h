@@ -102,6 +102,17 @@ inline std::string DescribeFrameMiss(HWND control)
     text << "the control was not framed: pixel " << std::hex << ScreenPixel(edge) << std::dec << " at " << edge.x << ","
          << edge.y << "; pointer " << at.x << "," << at.y << "; window there " << ::WindowFromPoint(at)
          << (::WindowFromPoint(at) == control ? " (the control)" : "") << "; control " << control;
+    // Which window took the point, by its class, title and place: another window over the
+    // control is the usual reason.
+    const HWND there = ::WindowFromPoint(at);
+    wchar_t className[64] = {};
+    wchar_t title[64] = {};
+    RECT place = {};
+    ::GetClassNameW(there, className, 64);
+    ::GetWindowTextW(::GetAncestor(there, GA_ROOT), title, 64);
+    ::GetWindowRect(there, &place);
+    text << " (class " << testsupport::Utf8(className) << " in \"" << testsupport::Utf8(title) << "\", at " << place.left
+         << "," << place.top << "-" << place.right << "," << place.bottom << ")";
     return text.str();
 }
 
