@@ -235,6 +235,9 @@ Result LoadAndCheck(const std::vector<uint8_t>* xml, const RibbonCheck& check = 
     }();
     const std::string before = ExportCommandBarsProfile();
     AnswerQuestions answers;
+    // The load is the frame's creation (which loads the profile), the state read into its ribbon,
+    // and the first layout and paint, as the command bars' loader takes it. The checks of every
+    // tab at several widths that follow are the harness's own work: untimed.
     const double started = Milliseconds();
     CHostileRibbonFrame* frame = CHostileRibbonFrame::Make();
     if (!frame)
@@ -253,8 +256,10 @@ Result LoadAndCheck(const std::vector<uint8_t>* xml, const RibbonCheck& check = 
         if (ribbon)
             ribbon->SetCustomizable(TRUE);
     }
-    std::string fault = CheckFrame(frame);
+    frame->RecalcLayout();
+    ::RedrawWindow(frame->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     const double ms = Milliseconds() - started;
+    std::string fault = CheckFrame(frame);
     if (fault.empty() && check)
         fault = check(frame->Ribbon());
     if (ExportCommandBarsProfile() != before)
