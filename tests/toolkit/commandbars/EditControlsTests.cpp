@@ -21,6 +21,7 @@
 
 #include "BarTestSupport.h"
 
+#include "tests/framework/window/AppPump.h"
 #include "tests/support/TestSupport.h"
 
 #include <shlwapi.h>
@@ -656,7 +657,8 @@ TEST_F(EditControlsTest, Bug_AControlTakenAwayByTheSiteOnAKeyOrWheelStepIsNotTou
         } else {
             ASSERT_TRUE(PressKeys({static_cast<WORD>(c.road == Road::SpinKey ? VK_UP : VK_DOWN)}));
         }
-        EXPECT_TRUE(PumpUntil([&] { return takenAway; })) << "the step reached the site";
+        // The wheel reaches the bars through the frame's pre-translation, as in the program's loop.
+        EXPECT_TRUE(apppump::RunUntil([&] { return takenAway; })) << "the step reached the site";
         frame->onNote = nullptr;
         if (c.wholeBar) {
             EXPECT_FALSE(::IsWindow(barWindow));
