@@ -8,6 +8,8 @@
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPControlEdit.h"
 
+#include "toolkit/foundation/XTPToolTipContext.h"
+
 #include "framework/window/Wnd.h"
 
 template <class Control>
@@ -30,6 +32,23 @@ LRESULT CXTPControlEditCtrl::RouteToControl(Control* control, UINT message, WPAR
         return CXTPCommandBarEditCtrl::WindowProc(message, wParam, lParam);
     CXTPCommandBar* bar = control->GetParent();
     const BOOL customize = control->IsParentInCustomizeMode();
+    // Every message of the box first passes the bar's tooltip filter, as the bar's own do: a
+    // button pressed on the box or a key puts the tip away. The filter works in the bar's client
+    // coordinates. Mouse moves pass it when they go on to the bar below.
+    if (message != WM_MOUSEMOVE && bar && bar->GetSafeHwnd()) {
+        if (CXTPToolTipContext* tips = bar->GetToolTipContext()) {
+            LPARAM filtered = lParam;
+            if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && message != WM_MOUSEWHEEL &&
+                message != WM_MOUSEHWHEEL) {
+                POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                ::MapWindowPoints(m_hWnd, bar->GetSafeHwnd(), &point, 1);
+                filtered = MAKELPARAM(point.x, point.y);
+            }
+            POINT cursor{};
+            ::GetCursorPos(&cursor);
+            tips->FilterToolTipMessage(bar, message, wParam, filtered, cursor);
+        }
+    }
     switch (message) {
     case WM_SETFOCUS:
         if (!customize) {

@@ -280,16 +280,6 @@ LRESULT CALLBACK CXTPMouseManager::MouseHookProc(int code, WPARAM wParam, LPARAM
         return 1;
     g_lastMouseX = point.x;
     g_lastMouseY = point.y;
-    // The wheel is offered to the focused control of a tracked bar before any window sees it (a
-    // focused combo box steps through its items); the hook record carries the wheel data.
-    if (tracking && message == WM_MOUSEWHEEL) {
-        const auto wheel = static_cast<WPARAM>(reinterpret_cast<const MOUSEHOOKSTRUCTEX*>(lParam)->mouseData);
-        for (int i = manager->GetTrackedCount() - 1; i >= 0; --i) {
-            CXTPControl* focused = manager->GetTrackedAt(i)->GetSelected();
-            if (focused && focused->IsFocused() && focused->OnMouseWheel(wheel))
-                return 1;
-        }
-    }
     if (tracking)
         manager->OnHookMouse(message, point);
     return ::CallNextHookEx(nullptr, code, wParam, lParam);

@@ -10,8 +10,10 @@
 namespace apppump {
 
 // False after the time-out. A WM_QUIT met on the way is posted again, so the caller's loop still
-// ends, and the condition is asked one last time.
-inline bool RunUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000)
+// ends, and the condition is asked one last time. taken hears each message the loop took, once
+// it was handled.
+inline bool RunUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000,
+                     const std::function<void(const MSG&)>& taken = {})
 {
     CWinThread* thread = AfxGetThread();
     const ULONGLONG end = ::GetTickCount64() + timeoutMs;
@@ -38,6 +40,8 @@ inline bool RunUntil(const std::function<bool()>& condition, DWORD timeoutMs = 2
                 return condition();
             }
             const MSG& got = thread->m_msgCur;
+            if (taken)
+                taken(got);
             const bool ownTick = got.message == WM_TIMER && !got.hwnd && got.wParam == tick.id;
             if (!ownTick && thread->IsIdleMessage(&thread->m_msgCur)) {
                 idleCount = 0;

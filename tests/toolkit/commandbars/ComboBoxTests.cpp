@@ -14,6 +14,7 @@
 
 #include "BarTestSupport.h"
 
+#include "tests/framework/window/AppPump.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -229,7 +230,7 @@ TEST_F(ComboBoxTest, AFocusedListStyleComboTakesLettersAndTheWheelAndAClickClose
     // anywhere
     ASSERT_TRUE(testsupport::MovePointerTo(ScreenPointOf(combo, 20)));
     ASSERT_TRUE(Wheel(WHEEL_DELTA));
-    ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 1; })) << combo->GetCurSel();
+    ASSERT_TRUE(apppump::RunUntil([&] { return combo->GetCurSel() == 1; })) << combo->GetCurSel();
 
     ASSERT_TRUE(ClickAt(ScreenPointOf(combo, 20)));
     ASSERT_TRUE(PumpUntil([&] { return ListShown(combo); }));
@@ -416,18 +417,33 @@ TEST_F(ComboBoxTest, Bug_ASiteThatTakesAwayTheToolbarOrTheFrameWhileEscapeCloses
 
 // ---- the wheel -----------------------------------------------------------------------------------------
 
+// The wheel is not taken by the thread's mouse hook: it reaches the program's loop like any
+// message, and the frame's pre-translation hands it to the tracking bar, whose focused combo steps
+// once for each notch.
 TEST_F(ComboBoxTest, TheWheelStepsAFocusedClosedComboAndLeavesAnOpenOneAlone)
 {
     CXTPControlComboBox* combo = AddCombo(TRUE, {L"one", L"two", L"three"});
     combo->SetCurSel(0);
     ASSERT_TRUE(FocusEditable(combo));
 
+    int wheelsTaken = 0;
+    const auto countWheels = [&](const MSG& msg) { wheelsTaken += msg.message == WM_MOUSEWHEEL; };
     ASSERT_TRUE(Wheel(-WHEEL_DELTA));
-    ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 1; })) << combo->GetCurSel();
+    EXPECT_TRUE(apppump::RunUntil([&] { return wheelsTaken == 1; }, kGuiTimeoutMs, countWheels))
+        << "the loop never took the wheel: the hook ate it";
+    ASSERT_TRUE(apppump::RunUntil([&] { return combo->GetCurSel() == 1; }, kGuiTimeoutMs, countWheels)) << combo->GetCurSel();
     EXPECT_EQ(CString(L"two"), combo->GetEditText());
     ASSERT_TRUE(Wheel(WHEEL_DELTA));
-    ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 0; })) << combo->GetCurSel();
+    ASSERT_TRUE(apppump::RunUntil([&] { return combo->GetCurSel() == 0; }, kGuiTimeoutMs, countWheels)) << combo->GetCurSel();
     EXPECT_EQ(CString(L"one"), combo->GetEditText());
+    // a key pressed after the wheel is handled after it: one step a notch, never two
+    ASSERT_TRUE(PressKeys({VK_SHIFT}));
+    apppump::RunUntil([] {
+        MSG queued;
+        return !::PeekMessageW(&queued, nullptr, 0, 0, PM_NOREMOVE);
+    }, kGuiTimeoutMs, countWheels);
+    EXPECT_EQ(0, combo->GetCurSel());
+    EXPECT_EQ(2, wheelsTaken);
 
     ASSERT_TRUE(PressKeys({VK_F4}));
     ASSERT_TRUE(PumpUntil([&] { return ListShown(combo); }));
@@ -497,7 +513,7 @@ TEST_F(ComboBoxTest, Bug_AListComboLoadedOrResetTakesKeysAndTheWheelBeforeItsFir
         // the wheel goes to the window under the pointer
         ASSERT_TRUE(MovePointerTo(ScreenPointOf(combo, 20)));
         ASSERT_TRUE(Wheel(WHEEL_DELTA));
-        ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 1; })) << "the wheel: " << combo->GetCurSel();
+        ASSERT_TRUE(apppump::RunUntil([&] { return combo->GetCurSel() == 1; })) << "the wheel: " << combo->GetCurSel();
         ASSERT_TRUE(PressKeys({VK_UP}));
         ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 0; })) << "Up: " << combo->GetCurSel();
         EXPECT_FALSE(ListShown(combo)) << "all of it without the list";

@@ -17,10 +17,12 @@
 #include "framework/window/MdiFrame.h"
 #include "framework/window/WinApp.h"
 #include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPToolTipContext.h"
 #include "toolkit/foundation/XTPWinThemeWrapper.h"
 
 #include "BarTestSupport.h"
 
+#include "tests/framework/window/AppPump.h"
 #include "tests/support/TestSupport.h"
 
 #include <shlwapi.h>
@@ -656,7 +658,8 @@ TEST_F(EditControlsTest, Bug_AControlTakenAwayByTheSiteOnAKeyOrWheelStepIsNotTou
         } else {
             ASSERT_TRUE(PressKeys({static_cast<WORD>(c.road == Road::SpinKey ? VK_UP : VK_DOWN)}));
         }
-        EXPECT_TRUE(PumpUntil([&] { return takenAway; })) << "the step reached the site";
+        // The wheel reaches the bars through the frame's pre-translation, as in the program's loop.
+        EXPECT_TRUE(apppump::RunUntil([&] { return takenAway; })) << "the step reached the site";
         frame->onNote = nullptr;
         if (c.wholeBar) {
             EXPECT_FALSE(::IsWindow(barWindow));
@@ -827,6 +830,59 @@ private:
 };
 
 } // namespace
+
+// Every message of a bar's text box passes the bar's tooltip filter first: the box's tip, shown
+// while the pointer rests on the box, goes with any button pressed on the box, as it does over the
+// bar itself. (A left click also takes the focus, and a focused box shows no tips; the middle
+// button leaves the focus where it is.)
+TEST_F(EditControlsTest, AButtonPressedOnTheBoxPutsAwayItsTip)
+{
+    CXTPToolTipContext* tips = commandBars->GetToolTipContext();
+    ASSERT_NE(nullptr, tips);
+    tips->SetStyle(xtpToolTipOffice);
+    tips->SetDelayTime(TTDT_AUTOPOP, 60000);   // nothing but the filter puts it away in time
+    // The text of the tip on screen, empty while none shows.
+    const auto shownTip = [&]() -> std::wstring {
+        auto* tip = dynamic_cast<CXTPToolTipContextToolTip*>(tips->GetToolTip());
+        if (!tip || !tip->GetSafeHwnd() || !::IsWindowVisible(tip->GetSafeHwnd()) || !tip->GetShownTool())
+            return {};
+        CXTPToolTipContextToolTip::TOOLITEM tool = *tip->GetShownTool();
+        return std::wstring(tip->GetToolText(tool).GetString());
+    };
+    const struct {
+        const char* what;
+        DWORD down;
+        DWORD up;
+    } cases[] = {{"the left button", MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP},
+                 {"the middle button", MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CXTPToolBar* bar = AddToolBar();
+        CXTPControlEdit* edit = AddEdit(bar, L"");
+        edit->SetTooltip(L"Box tip");
+        Relayout();
+        const HWND window = EditWindow(edit);
+        ASSERT_NE(nullptr, window);
+        CRect box;
+        ::GetWindowRect(window, &box);
+        const POINT centre = box.CenterPoint();
+        ASSERT_TRUE(MovePointerTo({centre.x - 1, centre.y}));
+        PumpPending();
+        ASSERT_TRUE(MovePointerTo(centre));
+        ASSERT_TRUE(PumpUntil([&] { return shownTip() == L"Box tip"; })) << "the tip shows \"" << Utf8(shownTip()) << "\"";
+        INPUT press[2] = {};
+        press[0].type = INPUT_MOUSE;
+        press[0].mi.dwFlags = c.down;
+        press[1].type = INPUT_MOUSE;
+        press[1].mi.dwFlags = c.up;
+        ASSERT_EQ(2u, ::SendInput(2, press, sizeof(INPUT)));
+        EXPECT_TRUE(PumpUntil([&] { return shownTip().empty(); })) << "the tip stayed";
+        if (edit->IsFocused())
+            edit->SetFocused(FALSE);
+        commandBars->RemoveToolBar(bar);
+        PumpPending();
+    }
+}
 
 // On a toolbar at the top of a frame skinned on glass, the hyperlink's caption goes through the
 // paint manager's glass-aware text drawing: composited by the visual style in the link's blue,
