@@ -641,34 +641,22 @@ void CXTPDockingPaneTabbedContainer::OnSizeParent(CWnd* parent, CRect rect, AFX_
         ::MapWindowPoints(HWND_DESKTOP, ::GetParent(m_hWnd), reinterpret_cast<LPPOINT>(&current), 2);
         // The frame's windows move together at the end of its layout: one repaint, not one per
         // container. Without copied bits the whole container repaints where it lands; the
-        // frame's background is erased once at its paint, not after every move.
-        // A container already in place is not moved at all (a move to the same place still costs
-        // the platform a round of messages); its content repaints on its own when it changes.
-        if (current != rect || m_bForcePlacement) {
-            // Containers tile their site and never overlap one another, so a plain move keeps
-            // its place in the z-order: raising each one at every resize turned the whole order
-            // over each time, and the window server recomputes the siblings' regions at each
-            // raise. The splitter bars, which may reach over their neighbours' edges, are still
-            // raised as they move and so stay above them. A forced placement (new
-            // content, a window taken over from another container) still comes to the top.
-            const BOOL raise = m_bForcePlacement;
-            const UINT flags = SWP_NOACTIVATE | SWP_DEFERERASE | SWP_NOCOPYBITS | (raise ? 0 : SWP_NOZORDER);
-            HWND after = raise ? HWND_TOP : nullptr;
-            // A forced placement follows a change of content (panes, selection, a window taken
-            // over from another container), which must show even where the rectangle stays.
-            if (m_bForcePlacement && current == rect)
-                ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        // frame's background is erased once at its paint, not after every move. The splitter
+        // bars, which may reach over their neighbours' edges, are raised after the groups by
+        // their splitter, and a window out of an auto-hide panel after the whole layout.
+        const BOOL place = current != rect || m_bForcePlacement;
+        const UINT flags = place ? SWP_NOACTIVATE | SWP_DEFERERASE | SWP_NOCOPYBITS
+                                 : SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW;
+        if (place) {
+            // (also where the rectangle stays: a forced placement follows a change of content)
+            ::InvalidateRect(m_hWnd, nullptr, FALSE);
             m_bForcePlacement = FALSE;
-            if (raise) {
-                if (CXTPDockingPaneLayout* layout = CXTPDockingPaneBase::GetLayout())
-                    ++layout->m_nRaisedGroups;
-            }
-            if (params && params->hDWP)
-                params->hDWP = ::DeferWindowPos(params->hDWP, m_hWnd, after, rect.left, rect.top, rect.Width(),
-                                                rect.Height(), flags);
-            else
-                ::SetWindowPos(m_hWnd, after, rect.left, rect.top, rect.Width(), rect.Height(), flags);
         }
+        if (params && params->hDWP)
+            params->hDWP = ::DeferWindowPos(params->hDWP, m_hWnd, HWND_TOP, rect.left, rect.top, rect.Width(),
+                                            rect.Height(), flags);
+        else
+            ::SetWindowPos(m_hWnd, HWND_TOP, rect.left, rect.top, rect.Width(), rect.Height(), flags);
     }
     UpdateTabs();
     if (CXTPDockingPaneCaptionButton* pin = FindCaptionButton(XTP_IDS_DOCKINGPANE_AUTOHIDE)) {

@@ -405,6 +405,43 @@ TEST_F(DockingFrameTest, SplitterBarsStayAboveTheContainersBesideThemAcrossResiz
     }
 }
 
+// A theme change repaints the bars that stay where they were: what a bar draws comes from the
+// theme, which its rectangle does not show. (Pairs of themes whose bars lie alike and look
+// different.)
+TEST_F(DockingFrameTest, AThemeChangeRepaintsTheBarsThatStayInPlace)
+{
+    struct Switch {
+        int from;
+        int to;
+    };
+    for (const Switch change : {Switch{0, 6}, Switch{6, 10}, Switch{10, 0}}) {
+        SCOPED_TRACE(testing::Message() << "theme " << change.from << " to " << change.to);
+        frame->manager.SetTheme(change.from);
+        Idle();
+        ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ASSERT_NE(SideBar(), nullptr);
+        const HWND bar = SideBar()->m_hWnd;
+        const CRect place = RectIn(frame->m_hWnd, bar);
+        const testsupport::RgbImage old = testsupport::CaptureClient(bar, testsupport::CaptureMethod::Print);
+
+        frame->manager.SetTheme(change.to);
+        Idle();
+        ASSERT_EQ(SideBar()->m_hWnd, bar);
+        ASSERT_EQ(RectIn(frame->m_hWnd, bar), place) << "the bar moved: the case shows nothing";
+        const testsupport::RgbImage drawn = testsupport::CaptureClient(bar, testsupport::CaptureMethod::Print);
+        const CRect whole(0, 0, drawn.width, drawn.height);
+        ASSERT_FALSE(testsupport::SameRegion(old, whole, drawn, CPoint(0, 0))) << "both themes draw the bar alike";
+        // The layout that followed the change left the bar to be painted again...
+        CRect pending;
+        EXPECT_TRUE(::GetUpdateRect(bar, &pending, FALSE));
+        EXPECT_EQ(pending, whole);
+        // ...and the screen shows it in the new theme.
+        ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        const testsupport::RgbImage shown = testsupport::CaptureClient(bar, testsupport::CaptureMethod::Screen);
+        EXPECT_TRUE(testsupport::SameRegion(shown, whole, drawn, CPoint(0, 0)));
+    }
+}
+
 // A list box keeps whole lines and so stands shorter than the place it was given, which the pane
 // then leaves alone. Once its font changed, a change of settings, fonts or display places it
 // again: it takes the height that whole lines of its new font give.
