@@ -229,7 +229,7 @@ void CXTPDockingPaneTabbedContainer::RemovePane(CXTPDockingPaneBase* child)
         m_pSelectedPane = nullptr;
         CXTPDockingPane* next = m_lstPanes.empty() ? nullptr : static_cast<CXTPDockingPane*>(m_lstPanes.front());
         if (next)
-            SelectPane(next, !(manager && manager->IsMovingGroup()));
+            SelectPane(next, TRUE);
     }
 }
 
@@ -573,24 +573,14 @@ void CXTPDockingPaneTabbedContainer::UpdateTabs()
     if (!m_hWnd)
         return;
     ++m_nLockReposition;
+    // The strip is made anew from the panes: one item per pane, in child order, so no item can
+    // outlive or misname the pane it stands for.
+    DeleteAllItems();
     CXTPDockingPaneManager* manager = GetManager();
-    const int closeButtons = manager ? manager->m_nTabCloseButtons : 0;
-    // Every layout comes through here. Items that already stand for the panes, in order and
-    // with the same close buttons, are brought up to date in place: made anew at each resize
-    // they cost allocations, moved the strip's colour counter on and forgot the hovered tab.
-    bool current = closeButtons == GetCloseButtonMode() && GetItemCount() == static_cast<int>(m_lstPanes.size());
-    for (int i = 0; current && i < GetItemCount(); ++i)
-        current = GetItemPane(i) == static_cast<CXTPDockingPane*>(m_lstPanes[static_cast<size_t>(i)]);
-    if (!current) {
-        DeleteAllItems();
-        SetCloseButtonMode(closeButtons);
-        for (size_t i = 0; i < m_lstPanes.size(); ++i)
-            InsertItem(GetItemCount());
-    }
-    CXTPTabManagerItem* selected = nullptr;
-    for (int i = 0; i < GetItemCount(); ++i) {
-        auto* pane = static_cast<CXTPDockingPane*>(m_lstPanes[static_cast<size_t>(i)]);
-        CXTPTabManagerItem* item = GetItem(i);
+    SetCloseButtonMode(manager ? manager->m_nTabCloseButtons : 0);
+    for (CXTPDockingPaneBase* node : m_lstPanes) {
+        auto* pane = static_cast<CXTPDockingPane*>(node);
+        CXTPTabManagerItem* item = InsertItem(GetItemCount());
         item->SetCaption(pane->GetTabCaption());
         item->SetColor(pane->GetTabColor());
         item->SetTooltip(pane->GetTitle());
@@ -598,13 +588,8 @@ void CXTPDockingPaneTabbedContainer::UpdateTabs()
         item->SetClosable(!(pane->GetOptions() & xtpPaneNoCloseable));
         item->SetData(reinterpret_cast<DWORD_PTR>(pane));
         if (pane == m_pSelectedPane)
-            selected = item;
+            SetSelectedItem(item);
     }
-    // The selected tab is brought into view at each layout, as when the items were new.
-    if (GetSelectedItem() != selected)
-        SetSelectedItem(selected);
-    else if (selected)
-        EnsureItemVisible(selected);
     --m_nLockReposition;
     for (CXTPDockingPaneCaptionButton* button : m_arrCaptionButtons)
         button->m_bSelected = FALSE;

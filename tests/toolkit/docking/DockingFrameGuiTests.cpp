@@ -1864,10 +1864,10 @@ TEST_F(DockingTabGroupTest, ALayoutThatChangesNothingMovesAndRepaintsOnlyThePane
     }
 }
 
-// A layout keeps the strip's items while they still stand for the panes: the tab under the
-// pointer stays hovered through a resize, the strip's colour counter does not move on, and a
-// pane's new title still reaches its tab; a change of panes makes the items anew.
-TEST_F(DockingTabGroupTest, LayoutsKeepTheTabItemsOfAnUnchangedGroup)
+// Every layout makes the strip's items anew from the panes, one per pane in child order: the
+// items of the layout before leave the strip, the hovered tab is forgotten until the pointer
+// moves again, and a pane's new title reaches its tab; a change of panes gives each its item.
+TEST_F(DockingTabGroupTest, LayoutsMakeTheTabItemsAnewFromThePanes)
 {
     CXTPDockingPaneTabbedContainer* group = Holder(bottom);
     CXTPTabPaintManager* tabs = frame->manager.GetPaintManager()->GetTabPaintManager();
@@ -1875,15 +1875,23 @@ TEST_F(DockingTabGroupTest, LayoutsKeepTheTabItemsOfAnUnchangedGroup)
     ASSERT_TRUE(BringToForeground(frame->m_hWnd));
     ASSERT_TRUE(MovePointerTo(TabCentre(1)));
     ASSERT_TRUE(PumpUntil([&] { return group->GetHighlightedItem() == group->GetItem(1); }));
-    const int colourCounter = tabs->m_nItemColor;
     // (at one size: a resize would move the tab from under the pointer)
     for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(testing::Message() << "layout " << pass);
+        // Held, so that a new item cannot take the old one's address.
+        const CXTPCmdTargetRef<CXTPTabManagerItem> before(group->GetItem(1));
         frame->RecalcLayout();
         Idle();
-        EXPECT_EQ(group->GetItemCount(), 2);
-        EXPECT_EQ(group->GetHighlightedItem(), group->GetItem(1)) << "layout " << pass;
+        ASSERT_EQ(group->GetItemCount(), 2);
+        EXPECT_EQ(before->GetTabManager(), nullptr);
+        EXPECT_NE(group->GetItem(1), before.Get());
+        EXPECT_EQ(group->GetItemPane(0), bottom);
+        EXPECT_EQ(group->GetItemPane(1), second);
+        EXPECT_EQ(group->GetHighlightedItem(), nullptr);
+        // The next move over the tab highlights it again.
+        ASSERT_TRUE(MovePointerTo(TabCentre(1) + CPoint(pass % 2 ? -2 : 2, 0)));
+        EXPECT_TRUE(PumpUntil([&] { return group->GetHighlightedItem() == group->GetItem(1); }));
     }
-    EXPECT_EQ(tabs->m_nItemColor, colourCounter);
 
     second->SetTitle(L"Renamed");
     frame->RecalcLayout();
