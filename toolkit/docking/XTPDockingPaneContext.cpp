@@ -327,6 +327,9 @@ void CXTPDockingPaneContext::Drag(CXTPDockingPaneBase* object, CPoint point)
 
 void CXTPDockingPaneContext::StartDrag(CXTPDockingPaneBase* object, CPoint point, CRect rect)
 {
+    // (callers other than Drag come here directly: one drag at a time)
+    if (!object || !m_pManager || m_bDragging || !m_pManager->GetLayout())
+        return;
     m_bKeyboard = point.x == -1 && point.y == -1;
     if (m_bKeyboard) {
         point = CPoint(rect.left + rect.Width() / 2, rect.top + 15);

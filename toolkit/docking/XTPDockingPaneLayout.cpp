@@ -305,16 +305,14 @@ CRect CXTPDockingPaneLayout::MeasureRoom(CWnd* site, CRect area, std::vector<XTP
 void CXTPDockingPaneLayout::Copy(CXTPDockingPaneLayout* source)
 {
     // Applying a layout mostly rebuilds the arrangement it replaces: the windows of the old
-    // containers and splitter bars go to the new ones, instead of one window destroyed and one
-    // created for each.
+    // containers go to the new ones, instead of one window destroyed and one created for each.
     if (!m_bUserLayout && source) {
         for (CXTPDockingPaneBase* node : m_lstObjects) {
             if (node->GetType() == xtpPaneTypeTabbedContainer) {
                 CCmdTarget* dropTarget = nullptr;
                 if (HWND window = static_cast<CXTPDockingPaneTabbedContainer*>(node)->ParkWindow(&dropTarget))
                     m_spareTabbedWindows.push_back({window, dropTarget});
-            } else if (node->GetType() == xtpPaneTypeSplitterContainer)
-                static_cast<CXTPDockingPaneSplitterContainer*>(node)->ParkSplitters(m_spareSplitters);
+            }
         }
     }
     Free();
@@ -378,10 +376,6 @@ void CXTPDockingPaneLayout::DestroySpareWindows()
         if (::IsWindow(spare.hWnd))
             ::DestroyWindow(spare.hWnd);
     }
-    std::vector<CXTPDockingPaneSplitterWnd*> bars;
-    bars.swap(m_spareSplitters);
-    for (CXTPDockingPaneSplitterWnd* bar : bars)
-        delete bar;
 }
 
 HWND CXTPDockingPaneLayout::TakeSpareTabbedWindow(HWND parent, CCmdTarget** dropTarget)
@@ -393,20 +387,6 @@ HWND CXTPDockingPaneLayout::TakeSpareTabbedWindow(HWND parent, CCmdTarget** drop
             m_spareTabbedWindows.erase(at);
             *dropTarget = spare.pDropTarget;
             return spare.hWnd;
-        }
-    }
-    return nullptr;
-}
-
-CXTPDockingPaneSplitterWnd* CXTPDockingPaneLayout::TakeSpareSplitter(CXTPDockingPaneSplitterContainer* container,
-                                                                     CXTPDockingPaneBase* before,
-                                                                     CXTPDockingPaneBase* after)
-{
-    for (auto at = m_spareSplitters.begin(); at != m_spareSplitters.end(); ++at) {
-        if ((*at)->Rebind(container, before, after)) {
-            CXTPDockingPaneSplitterWnd* bar = *at;
-            m_spareSplitters.erase(at);
-            return bar;
         }
     }
     return nullptr;

@@ -54,11 +54,8 @@ public:
     // Forgets top and client and releases every node; the layout is empty afterwards.
     void Free();
     // During Copy of a live layout: a spare window for a new tabbed container in that parent
-    // with the drop target registered on it (both then owned by the caller), a spare splitter bar
-    // given the new neighbours (likewise), or null.
+    // with the drop target registered on it (both then owned by the caller), or null.
     HWND TakeSpareTabbedWindow(HWND parent, CCmdTarget** dropTarget);
-    CXTPDockingPaneSplitterWnd* TakeSpareSplitter(CXTPDockingPaneSplitterContainer* container,
-                                                  CXTPDockingPaneBase* before, CXTPDockingPaneBase* after);
     BOOL IsValid() const;
     CXTPDockingPaneManager* GetManager() const { return m_pManager; }
     // Told by the manager as it ends: this layout (held past it) has no manager from here on.
@@ -148,11 +145,6 @@ public:
     // stay far below any stack's end with it.
     static constexpr int LayoutMaximumDepth = 64;
 
-    // Tab groups brought to the top of their site's z-order by a forced placement so far (a
-    // counter that only grows): a splitter container that sees it grow while its children lay
-    // out raises its bars again after them, so that no group covers a bar beside it.
-    unsigned m_nRaisedGroups = 0;
-
     CXTPDockingPaneBase* m_pTopContainer = nullptr;      // not owned (in the object list)
     CXTPDockingPaneBase* m_pClient = nullptr;            // not owned (in the object list)
     BOOL m_bUserLayout = TRUE;    // detached: made by the application, its containers make no windows
@@ -171,15 +163,14 @@ protected:
     CXTPDockingPaneInfoList m_lstPanes;
     CXTPDockingPaneSplitterWnd* m_wndMargins[4] = {};    // owned: left, right, top, bottom
     // While Copy rebuilds a live layout: the windows of the tabbed containers it frees (detached
-    // from their objects, owned here) and the splitter bars of its splitters (owned here), which
-    // the new containers and splitters take over instead of making windows of their own. What is
-    // left over is destroyed at the end of Copy; empty at any other time.
+    // from their objects, owned here), which the new containers take over instead of making
+    // windows of their own. What is left over is destroyed at the end of Copy; empty at any other
+    // time.
     struct SpareTabbedWindow {
         HWND hWnd;
         CCmdTarget* pDropTarget;    // owned: the container's drop target, still registered on hWnd
     };
     std::vector<SpareTabbedWindow> m_spareTabbedWindows;
-    std::vector<CXTPDockingPaneSplitterWnd*> m_spareSplitters;
     unsigned m_nMinMaxPass = 0;    // the last pass's number; each pass takes a new one
     BOOL m_bMinMaxPassOpen = FALSE;
     BOOL m_bCopying = FALSE;

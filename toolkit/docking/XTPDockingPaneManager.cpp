@@ -548,6 +548,17 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
             if (!*alive)
                 return 0;
             --m_nSizeParentDepth;
+            // The layout brought the groups, bars and side panels it placed to the top of the
+            // site's z-order; a window out of an auto-hide panel lies over them and goes back
+            // above them, last in the batch.
+            for (int side = 0; m_pLayout && m_pSite && side < 4; ++side) {
+                CXTPDockingPaneAutoHidePanel* panel = m_pLayout->m_wndPanels[side];
+                CXTPDockingPaneAutoHideWnd* out = panel ? panel->GetActiveWnd() : nullptr;
+                HWND window = out ? out->GetSafeHwnd() : nullptr;
+                if (window && params->hDWP && ::GetParent(window) == m_pSite->GetSafeHwnd())
+                    params->hDWP = ::DeferWindowPos(params->hDWP, window, HWND_TOP, 0, 0, 0, 0,
+                                                    SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+            }
             UpdateHolders();
             m_bLayoutCreated = TRUE;
             if (m_nSizeParentDepth == 0 && std::exchange(m_bRedrawPanesPending, FALSE))

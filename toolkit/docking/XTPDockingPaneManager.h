@@ -135,11 +135,6 @@ public:
     CXTPDockingPaneBase* ResolveDockNeighbour(CXTPDockingPaneBase* neighbour) const;
     BOOL IsAttaching() const { return m_bAttachingPane; }
     BOOL m_bAttachingPane = FALSE;    // set while a pane toggles back to a remembered holder
-    // While a group's panes move one by one (the double-click toggle of a group), a tab group
-    // that loses its selected pane selects the next one without activating it: the owner hears
-    // of no pane on the way, and the toggle brings the right one forward at its end.
-    BOOL IsMovingGroup() const { return m_nGroupMoves > 0; }
-    int m_nGroupMoves = 0;
     // Asks the owner (notification 3; an answer of -1 keeps the pane) and takes the pane out of
     // its container; it keeps its record and holders, so ShowPane brings it back.
     void ClosePane(CXTPDockingPane* pane);

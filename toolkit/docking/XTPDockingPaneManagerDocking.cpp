@@ -387,7 +387,6 @@ void CXTPDockingPaneManager::ToggleDocking(CXTPDockingPaneBase* object)
         }
         CXTPDockingPane* previous = nullptr;
         CXTPDockingPaneBase* previousHolder = nullptr;
-        ++m_nGroupMoves;
         for (CXTPDockingPaneBase* node : panes) {
             if (!*alive)
                 break;
@@ -422,7 +421,6 @@ void CXTPDockingPaneManager::ToggleDocking(CXTPDockingPaneBase* object)
                 pane->InternalRelease();
             return;
         }
-        --m_nGroupMoves;
         if (CXTPDockingPane* restore = focused ? focused : selected) {
             if (!restore->IsClosed() && DockOpsIsInLayout(m_pLayout, restore))
                 ShowPane(restore, TRUE);

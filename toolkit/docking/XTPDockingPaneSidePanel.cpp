@@ -795,13 +795,17 @@ void CXTPDockingPaneSidePanel::OnLButtonDown(CPoint point)
     if (!GetCaptionRect().PtInRect(point))
         return;
     // A caption drag: the owner may refuse it; the drag itself belongs to the manager's drag
-    // context, which takes the panel's tab group from here.
+    // context, which takes the panel's tab group from here. The ghost is the panel as it stands,
+    // so a panel moved along its edge keeps the size the user gave it (the group's docking size
+    // is the size it had before it came here).
     if ((::GetKeyState(VK_LBUTTON) & 0x8000) && !NotifyPanes(SidePanelActionDragging)) {
         CXTPDockingPaneTabbedContainer* container = GetContainer();
-        if (CXTPDockingPaneContext* context = GetManager()->GetDockingContext(); context && container) {
+        if (CXTPDockingPaneContext* context = GetManager()->GetDockingContext(); context && container && m_hWnd) {
             CPoint screen = point;
             ::ClientToScreen(m_hWnd, &screen);
-            context->Drag(container, screen);
+            CRect window;
+            ::GetWindowRect(m_hWnd, &window);
+            context->StartDrag(container, screen, window);
         }
     }
 }

@@ -65,26 +65,6 @@ BOOL CXTPDockingPaneSplitterWnd::Create(CXTPDockingPaneSplitterContainer* contai
                     CRect(0, 0, 0, 0), site, 0);
 }
 
-BOOL CXTPDockingPaneSplitterWnd::Rebind(CXTPDockingPaneSplitterContainer* container, CXTPDockingPaneBase* before,
-                                        CXTPDockingPaneBase* after)
-{
-    CWnd* site = container->GetDockingSite();
-    if (!GetSafeHwnd() || !site || !site->GetSafeHwnd() || ::GetParent(m_hWnd) != site->GetSafeHwnd())
-        return FALSE;
-    const BOOL turned = m_bHorizontal != !container->IsHorizontal();
-    m_pContainer = container;
-    m_pFirst = before;
-    m_pSecond = after;
-    m_pManager = container->GetManager();
-    m_bHorizontal = !container->IsHorizontal();
-    if (turned) {
-        m_hCursor = GetResourceManager()->LoadCursor(container->IsHorizontal() ? SplitterCursorSideBySide
-                                                                                : SplitterCursorStacked);
-        ::InvalidateRect(m_hWnd, nullptr, FALSE);
-    }
-    return TRUE;
-}
-
 BOOL CXTPDockingPaneSplitterWnd::CreateMargin(CXTPDockingPaneManager* manager, BOOL horizontal)
 {
     m_pManager = manager;
@@ -273,8 +253,11 @@ void CXTPDockingPaneSplitterWnd::TrackLive(const CRect& start, CPoint pointer, i
             CPoint point(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));
             ::ClientToScreen(msg.hwnd, &point);
             const int position = std::clamp(static_cast<int>(across ? point.x : point.y) + offset, low, high);
+            // (a change of children during the drag makes the bars anew: this one's window goes,
+            // and a new bar may take its address)
             const auto& bars = container->GetSplitters();
-            if (!container->IsInOwnLayout() || std::find(bars.begin(), bars.end(), this) == bars.end())
+            if (!container->IsInOwnLayout() || !::IsWindow(window) ||
+                std::find(bars.begin(), bars.end(), this) == bars.end())
                 break;
             if (position != current) {
                 current = position;
@@ -317,15 +300,6 @@ int CXTPDockingPaneSplitterContainer::GetSplitterIndent(CXTPDockingPaneManager* 
 {
     CXTPDockingPanePaintManager* paint = manager ? manager->GetPaintManager() : nullptr;
     return paint && paint->m_bShowCaption ? paint->m_nSplitterIndent : 0;
-}
-
-void CXTPDockingPaneSplitterContainer::ParkSplitters(std::vector<CXTPDockingPaneSplitterWnd*>& spares)
-{
-    for (CXTPDockingPaneSplitterWnd* splitter : m_lstSpliters) {
-        splitter->Unbind();
-        spares.push_back(splitter);
-    }
-    m_lstSpliters.clear();
 }
 
 void CXTPDockingPaneSplitterContainer::DestroySplitters()
@@ -412,34 +386,24 @@ void CXTPDockingPaneSplitterContainer::UpdateSplitters()
     CXTPDockingPaneLayout* layout = GetLayout();
     if (m_bRecalcLayout || !layout || layout->m_bUserLayout)
         return;
-    // Bars that are still needed keep their windows: every change below a splitter comes up the
-    // chain to here, and making all bars anew each time made windows by the dozen.
-    std::vector<CXTPDockingPaneSplitterWnd*> bars;
-    bars.swap(m_lstSpliters);
-    size_t kept = 0;
+    // The bars are made anew for the children as they now stand, each through CreateSplitterWnd,
+    // so a splitter that makes its own kind of bar gets it for every pair.
+    DestroySplitters();
+    if (m_lstPanes.size() < 2)
+        return;
     CXTPDockingPaneBase* before = nullptr;
     for (CXTPDockingPaneBase* child : m_lstPanes) {
-        if (m_lstPanes.size() < 2)
-            break;
         if (child->IsEmpty())
             continue;
         if (before) {
-            if (kept < bars.size() && bars[kept]->Rebind(this, before, child)) {
-                m_lstSpliters.push_back(bars[kept++]);
-            } else if (CXTPDockingPaneSplitterWnd* spare = layout->TakeSpareSplitter(this, before, child)) {
-                m_lstSpliters.push_back(spare);
-            } else {
-                CXTPDockingPaneSplitterWnd* splitter = CreateSplitterWnd();
-                if (splitter->Create(this, before, child))
-                    m_lstSpliters.push_back(splitter);
-                else
-                    delete splitter;
-            }
+            CXTPDockingPaneSplitterWnd* splitter = CreateSplitterWnd();
+            if (splitter->Create(this, before, child))
+                m_lstSpliters.push_back(splitter);
+            else
+                delete splitter;
         }
         before = child;
     }
-    for (size_t i = kept; i < bars.size(); ++i)
-        delete bars[i];
 }
 
 void CXTPDockingPaneSplitterContainer::OnChildContainerChanged(CXTPDockingPaneBase*)
@@ -725,19 +689,15 @@ void CXTPDockingPaneSplitterContainer::OnSizeParent(CWnd* parent, CRect rect, AF
     Distribute(manager, children, rect, m_bHorizontal, TRUE, total, available);
     const int gap = GetSplitterSize(manager);
     const int indent = GetSplitterIndent(manager);
-    CXTPDockingPanePaintManager* painter = manager ? manager->GetPaintManager() : nullptr;
-    const BOOL gradient =
-        painter && (painter->m_dwSplitterStyle & (xtpPaneSplitterGradient | xtpPaneSplitterGradientVert)) != 0;
-    // The bars are placed after the children, whatever they do: a group that a forced placement
-    // brings to the top of the z-order would cover the bar placed before it (in themes whose
-    // bars reach over their neighbours' edges, the part that takes the mouse).
+    // The bars are placed after the children, whatever they do: a group that a placement brings
+    // to the top of the z-order would cover the bar placed before it (in themes whose bars reach
+    // over their neighbours' edges, the part that takes the mouse).
     struct BarPlace {
         size_t index;
         HWND window;
         CRect rect;
     };
     std::vector<BarPlace> bars;
-    const unsigned raisedBefore = layout ? layout->m_nRaisedGroups : 0;
     WalkChildren(manager, children, rect, m_bHorizontal, total, available,
                  [&](size_t index, CXTPDockingPaneBase* child, const CRect& childRect, int end) {
                      if (!IsInOwnLayout() || child->GetContainer() != this || !child->IsInOwnLayout())
@@ -752,30 +712,19 @@ void CXTPDockingPaneSplitterContainer::OnSizeParent(CWnd* parent, CRect rect, AF
                  });
     if (!IsInOwnLayout())
         return;
-    const bool groupRaised = layout && layout->m_nRaisedGroups != raisedBefore;
     for (const BarPlace& place : bars) {
         // (the owner, asked for a pane's window while the children laid out, may have changed
         // the children and so the bars)
         if (!params->hDWP || place.index >= m_lstSpliters.size() ||
             m_lstSpliters[place.index]->GetSafeHwnd() != place.window || !::IsWindow(place.window))
             continue;
-        // A bar that stays where it is is left alone unless a group beside it was raised: even a
-        // move to the same place costs the platform a round of messages.
-        CRect current;
-        ::GetWindowRect(place.window, &current);
-        ::MapWindowPoints(HWND_DESKTOP, ::GetParent(place.window), reinterpret_cast<LPPOINT>(&current), 2);
-        // A bar that moves repaints whole (no copied bits); the frame's background is erased
-        // once at its paint, not after every move.
-        if (current != place.rect)
-            params->hDWP = ::DeferWindowPos(params->hDWP, place.window, HWND_TOP, place.rect.left, place.rect.top,
-                                            place.rect.Width(), place.rect.Height(),
-                                            SWP_NOACTIVATE | SWP_NOCOPYBITS | SWP_DEFERERASE);
-        else if (groupRaised)
-            params->hDWP = ::DeferWindowPos(params->hDWP, place.window, HWND_TOP, 0, 0, 0, 0,
-                                            SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW);
-        // Gradient bars also change where they stay, with the parent's extent.
-        if (gradient)
-            ::InvalidateRect(place.window, nullptr, FALSE);
+        // Every bar is placed and repainted at each layout: what it draws follows the theme, the
+        // active state and the extent beside it, none of which its rectangle shows. Without copied
+        // bits; the frame's background is erased once at its paint, not after every move.
+        params->hDWP = ::DeferWindowPos(params->hDWP, place.window, HWND_TOP, place.rect.left, place.rect.top,
+                                        place.rect.Width(), place.rect.Height(),
+                                        SWP_NOACTIVATE | SWP_NOCOPYBITS | SWP_DEFERERASE);
+        ::InvalidateRect(place.window, nullptr, FALSE);
     }
 }
 

@@ -19,16 +19,6 @@ public:
                 CXTPDockingPaneBase* after);
     // A strip of the client margin: no container, no cursor, never dragged.
     BOOL CreateMargin(CXTPDockingPaneManager* manager, BOOL horizontal);
-    // Gives an existing bar new neighbours; false when its window is gone or sits in another
-    // site, so that a new bar is needed.
-    BOOL Rebind(CXTPDockingPaneSplitterContainer* container, CXTPDockingPaneBase* before, CXTPDockingPaneBase* after);
-    // Forgets container and neighbours: the bar waits for a new splitter (see Rebind).
-    void Unbind()
-    {
-        m_pContainer = nullptr;
-        m_pFirst = nullptr;
-        m_pSecond = nullptr;
-    }
     BOOL IsHorizontal() const { return m_bHorizontal; }
     CXTPDockingPaneSplitterContainer* GetContainer() const { return m_pContainer; }
     CXTPDockingPaneBase* GetBefore() const { return m_pFirst; }
@@ -77,9 +67,6 @@ public:
     void Insert(CXTPDockingPaneBase* child, CXTPDockingPaneBase* neighbour, BOOL after);
     void Replace(CXTPDockingPaneBase* oldChild, CXTPDockingPaneBase* newChild);
     void UpdateSplitters();
-    // Gives this splitter's bars to the layout's spares (the layout is about to free it); see
-    // CXTPDockingPaneLayout::Copy.
-    void ParkSplitters(std::vector<CXTPDockingPaneSplitterWnd*>& spares);
     BOOL IsHorizontal() const { return m_bHorizontal; }
     void SetHorizontal(BOOL horizontal) { m_bHorizontal = horizontal; }
     const std::vector<CXTPDockingPaneSplitterWnd*>& GetSplitters() const { return m_lstSpliters; }

@@ -229,7 +229,7 @@ void CXTPDockingPaneTabbedContainer::RemovePane(CXTPDockingPaneBase* child)
         m_pSelectedPane = nullptr;
         CXTPDockingPane* next = m_lstPanes.empty() ? nullptr : static_cast<CXTPDockingPane*>(m_lstPanes.front());
         if (next)
-            SelectPane(next, !(manager && manager->IsMovingGroup()));
+            SelectPane(next, TRUE);
     }
 }
 
@@ -573,24 +573,14 @@ void CXTPDockingPaneTabbedContainer::UpdateTabs()
     if (!m_hWnd)
         return;
     ++m_nLockReposition;
+    // The strip is made anew from the panes: one item per pane, in child order, so no item can
+    // outlive or misname the pane it stands for.
+    DeleteAllItems();
     CXTPDockingPaneManager* manager = GetManager();
-    const int closeButtons = manager ? manager->m_nTabCloseButtons : 0;
-    // Every layout comes through here. Items that already stand for the panes, in order and
-    // with the same close buttons, are brought up to date in place: made anew at each resize
-    // they cost allocations, moved the strip's colour counter on and forgot the hovered tab.
-    bool current = closeButtons == GetCloseButtonMode() && GetItemCount() == static_cast<int>(m_lstPanes.size());
-    for (int i = 0; current && i < GetItemCount(); ++i)
-        current = GetItemPane(i) == static_cast<CXTPDockingPane*>(m_lstPanes[static_cast<size_t>(i)]);
-    if (!current) {
-        DeleteAllItems();
-        SetCloseButtonMode(closeButtons);
-        for (size_t i = 0; i < m_lstPanes.size(); ++i)
-            InsertItem(GetItemCount());
-    }
-    CXTPTabManagerItem* selected = nullptr;
-    for (int i = 0; i < GetItemCount(); ++i) {
-        auto* pane = static_cast<CXTPDockingPane*>(m_lstPanes[static_cast<size_t>(i)]);
-        CXTPTabManagerItem* item = GetItem(i);
+    SetCloseButtonMode(manager ? manager->m_nTabCloseButtons : 0);
+    for (CXTPDockingPaneBase* node : m_lstPanes) {
+        auto* pane = static_cast<CXTPDockingPane*>(node);
+        CXTPTabManagerItem* item = InsertItem(GetItemCount());
         item->SetCaption(pane->GetTabCaption());
         item->SetColor(pane->GetTabColor());
         item->SetTooltip(pane->GetTitle());
@@ -598,13 +588,8 @@ void CXTPDockingPaneTabbedContainer::UpdateTabs()
         item->SetClosable(!(pane->GetOptions() & xtpPaneNoCloseable));
         item->SetData(reinterpret_cast<DWORD_PTR>(pane));
         if (pane == m_pSelectedPane)
-            selected = item;
+            SetSelectedItem(item);
     }
-    // The selected tab is brought into view at each layout, as when the items were new.
-    if (GetSelectedItem() != selected)
-        SetSelectedItem(selected);
-    else if (selected)
-        EnsureItemVisible(selected);
     --m_nLockReposition;
     for (CXTPDockingPaneCaptionButton* button : m_arrCaptionButtons)
         button->m_bSelected = FALSE;
@@ -641,34 +626,22 @@ void CXTPDockingPaneTabbedContainer::OnSizeParent(CWnd* parent, CRect rect, AFX_
         ::MapWindowPoints(HWND_DESKTOP, ::GetParent(m_hWnd), reinterpret_cast<LPPOINT>(&current), 2);
         // The frame's windows move together at the end of its layout: one repaint, not one per
         // container. Without copied bits the whole container repaints where it lands; the
-        // frame's background is erased once at its paint, not after every move.
-        // A container already in place is not moved at all (a move to the same place still costs
-        // the platform a round of messages); its content repaints on its own when it changes.
-        if (current != rect || m_bForcePlacement) {
-            // Containers tile their site and never overlap one another, so a plain move keeps
-            // its place in the z-order: raising each one at every resize turned the whole order
-            // over each time, and the window server recomputes the siblings' regions at each
-            // raise. The splitter bars, which may reach over their neighbours' edges, are still
-            // raised as they move and so stay above them. A forced placement (new
-            // content, a window taken over from another container) still comes to the top.
-            const BOOL raise = m_bForcePlacement;
-            const UINT flags = SWP_NOACTIVATE | SWP_DEFERERASE | SWP_NOCOPYBITS | (raise ? 0 : SWP_NOZORDER);
-            HWND after = raise ? HWND_TOP : nullptr;
-            // A forced placement follows a change of content (panes, selection, a window taken
-            // over from another container), which must show even where the rectangle stays.
-            if (m_bForcePlacement && current == rect)
-                ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        // frame's background is erased once at its paint, not after every move. The splitter
+        // bars, which may reach over their neighbours' edges, are raised after the groups by
+        // their splitter, and a window out of an auto-hide panel after the whole layout.
+        const BOOL place = current != rect || m_bForcePlacement;
+        const UINT flags = place ? SWP_NOACTIVATE | SWP_DEFERERASE | SWP_NOCOPYBITS
+                                 : SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW;
+        if (place) {
+            // (also where the rectangle stays: a forced placement follows a change of content)
+            ::InvalidateRect(m_hWnd, nullptr, FALSE);
             m_bForcePlacement = FALSE;
-            if (raise) {
-                if (CXTPDockingPaneLayout* layout = CXTPDockingPaneBase::GetLayout())
-                    ++layout->m_nRaisedGroups;
-            }
-            if (params && params->hDWP)
-                params->hDWP = ::DeferWindowPos(params->hDWP, m_hWnd, after, rect.left, rect.top, rect.Width(),
-                                                rect.Height(), flags);
-            else
-                ::SetWindowPos(m_hWnd, after, rect.left, rect.top, rect.Width(), rect.Height(), flags);
         }
+        if (params && params->hDWP)
+            params->hDWP = ::DeferWindowPos(params->hDWP, m_hWnd, HWND_TOP, rect.left, rect.top, rect.Width(),
+                                            rect.Height(), flags);
+        else
+            ::SetWindowPos(m_hWnd, HWND_TOP, rect.left, rect.top, rect.Width(), rect.Height(), flags);
     }
     UpdateTabs();
     if (CXTPDockingPaneCaptionButton* pin = FindCaptionButton(XTP_IDS_DOCKINGPANE_AUTOHIDE)) {

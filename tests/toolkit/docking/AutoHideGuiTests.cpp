@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -417,6 +418,84 @@ TEST_F(AutoHideTest, EdgeDragResizesTheWindowAndKeepsTheDockingSize)
         Panel(xtpPaneDockBottom)->CloseSlideOut(FALSE);
     }
     EXPECT_EQ(frame->Count(21, 4001), 2);
+}
+
+// The window out of a panel lies over the docked groups and bars beside it (the bottom one over
+// pane 4000's group at the left and the bar between it and the view). While it stays out (the
+// focus is inside), nothing the frame lays out covers it: neither a layout at the same size, nor
+// the docked group moved by its splitter bar, nor the group placed anew for a pane that joins it.
+TEST_F(AutoHideTest, TheWindowOutStaysAboveTheDockedGroupsThroughLayouts)
+{
+    frame->manager.HidePaneById(4001);
+    Idle();
+    frame->RecalcLayout();
+    bottom->SetOptions(xtpPaneNoHoverShow);
+    frame->manager.m_bSplitterTracker = FALSE;
+    struct Case {
+        const char* name;
+        std::function<void()> layout;
+    };
+    const Case cases[] = {
+        {"a layout at the same size", [&] { frame->RecalcLayout(); }},
+        {"the group's bar dragged",
+         [&] {
+             auto* row = static_cast<CXTPDockingPaneSplitterContainer*>(Holder(left)->GetContainer());
+             ASSERT_FALSE(row->GetSplitters().empty());
+             CRect bar;
+             ::GetWindowRect(row->GetSplitters().front()->m_hWnd, &bar);
+             const CPoint grip(bar.CenterPoint().x, bar.top + 20);
+             ASSERT_TRUE(MovePointerTo(grip));
+             ASSERT_TRUE(HoldLeftButtonWhile(row->GetSplitters().front()->m_hWnd, [&] {
+                 MovePointerTo(CPoint(grip.x + 20, grip.y));
+                 MovePointerTo(CPoint(grip.x + 40, grip.y));
+             }));
+             PumpUntil([] { return ::GetCapture() == nullptr; });
+         }},
+        {"a pane joins the group",
+         [&] {
+             CXTPDockingPane* extra = frame->manager.CreatePane(4002, CRect(0, 0, 200, 120), xtpPaneDockRight);
+             ASSERT_NE(extra, nullptr);
+             frame->manager.AttachPane(extra, left);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ClickAt(TabOnScreen(bottom)));
+        CXTPDockingPaneAutoHideWnd* out = WaitFullyOut(xtpPaneDockBottom);
+        ASSERT_NE(out, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == bottom->GetChild(); }));
+        const HWND outWnd = out->m_hWnd;
+        const CRect groupBefore = AutoHideRectIn(frame->m_hWnd, Holder(left)->m_hWnd);
+
+        c.layout();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        Idle();
+        ASSERT_EQ(Panel(xtpPaneDockBottom)->GetActiveWnd(), out) << "the window went in";
+        // Where the window lies over the group and over the bar beside it: the window (or what
+        // it holds) answers there.
+        auto* row = static_cast<CXTPDockingPaneSplitterContainer*>(Holder(left)->GetContainer());
+        ASSERT_FALSE(row->GetSplitters().empty());
+        const HWND barWnd = row->GetSplitters().front()->m_hWnd;
+        CRect window, group, bar, overGroup, overBar;
+        ::GetWindowRect(outWnd, &window);
+        ::GetWindowRect(Holder(left)->m_hWnd, &group);
+        ::GetWindowRect(barWnd, &bar);
+        ASSERT_TRUE(overGroup.IntersectRect(&window, &group)) << "the window does not reach the group";
+        ASSERT_TRUE(overBar.IntersectRect(&window, &bar)) << "the window does not reach the bar";
+        for (const CPoint probe : {overGroup.CenterPoint(), overBar.CenterPoint()}) {
+            const HWND hit = ::WindowFromPoint(probe);
+            EXPECT_TRUE(hit == outWnd || ::IsChild(outWnd, hit))
+                << (::IsChild(Holder(left)->m_hWnd, hit) || hit == Holder(left)->m_hWnd ? "the docked group"
+                    : hit == barWnd                                                      ? "the bar"
+                                                                                         : "another window")
+                << " covers the window out at (" << probe.x << ", " << probe.y << "); the group was at ("
+                << groupBefore.left << ", " << groupBefore.top << ", " << groupBefore.right << ", "
+                << groupBefore.bottom << ")";
+        }
+        Panel(xtpPaneDockBottom)->CloseSlideOut(FALSE);
+        Idle();
+    }
 }
 
 TEST_F(AutoHideTest, Bug_AnEdgeDragEndsWhereTheButtonWentUpWithNoMoveBeforeIt)

@@ -548,6 +548,48 @@ TEST_F(DockingDragTest, AGhostNearTheViewsEdgeMakesASidePanelThere)
     EXPECT_EQ(docked[0].pane, 4000);
 }
 
+// A side panel dragged by its caption along its edge keeps the size it has: the ghost starts as
+// the panel's own window, not as its group's docking size (pane 4000 docks at 200 x 120; the
+// panel stands larger, as sizing it by its edges leaves it).
+TEST_F(DockingDragTest, ASidePanelDraggedAlongItsEdgeKeepsItsSize)
+{
+    Manager().m_bSideDocking = TRUE;
+    Manager().m_rcSideDockingMargin = CRect(0, 0, 0, 0);
+    auto* panel = static_cast<CXTPDockingPaneSidePanel*>(
+        Manager().CreateSidePanel(Pane(4000), xtpPaneDockLeft, CRect(0, 20, 260, 320)));
+    ASSERT_NE(panel, nullptr);
+    Idle();
+    frame->RecalcLayout();
+    ::UpdateWindow(panel->GetSafeHwnd());
+    const CRect before = ScreenRectOf(panel->GetSafeHwnd());
+    ASSERT_EQ(before.Size(), CSize(260, 300));
+    ASSERT_NE(before.Size(), Pane(4000)->m_szDocking);
+    ASSERT_EQ(before.left, ClientScreen().left);
+
+    // A point on the caption strip, away from its buttons.
+    CRect client;
+    ::GetClientRect(panel->GetSafeHwnd(), &client);
+    const CRect strip = Manager().GetPaintManager()->GetSidePanelCaptionRect(client, xtpPaneDockLeft);
+    CPoint from(strip.CenterPoint().x, strip.top + strip.Height() / 3);
+    for (int id : {XTP_IDS_DOCKINGPANE_CLOSE, XTP_IDS_DOCKINGPANE_AUTOHIDE})
+        ASSERT_FALSE(panel->FindCaptionButton(id)->GetRect().PtInRect(from)) << "a button lies on the point";
+    ::ClientToScreen(panel->GetSafeHwnd(), &from);
+
+    Drag(from, {CPoint(from.x, from.y + 30), CPoint(from.x, from.y + 60)});
+    ASSERT_FALSE(moves.empty());
+    const CXTPDockingPaneContext::State& last = moves.back().state;
+    EXPECT_TRUE(last.sideTarget);
+    EXPECT_EQ(last.direction, xtpPaneDockLeft);
+    EXPECT_EQ(CRect(CPoint(0, 0), CRect(last.targetRect).Size()), CRect(CPoint(0, 0), before.Size()));
+
+    // The same panel, 60 pixels further down its edge, as large as it was.
+    Idle();
+    ASSERT_EQ(Pane(4000)->GetContainer()->GetContainer(), static_cast<CXTPDockingPaneBase*>(panel));
+    EXPECT_EQ(panel->GetDirection(), xtpPaneDockLeft);
+    const CRect after = ScreenRectOf(panel->GetSafeHwnd());
+    EXPECT_EQ(after, CRect(before.left, before.top + 60, before.right, before.bottom + 60));
+}
+
 TEST_F(DockingDragTest, AltMinusMoveArrowsAndEnterDragByKeyboard)
 {
     Manager().SetKeyboardNavigation(xtpPaneKeyboardUseAltMinus);

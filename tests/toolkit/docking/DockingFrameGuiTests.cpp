@@ -405,6 +405,43 @@ TEST_F(DockingFrameTest, SplitterBarsStayAboveTheContainersBesideThemAcrossResiz
     }
 }
 
+// A theme change repaints the bars that stay where they were: what a bar draws comes from the
+// theme, which its rectangle does not show. (Pairs of themes whose bars lie alike and look
+// different.)
+TEST_F(DockingFrameTest, AThemeChangeRepaintsTheBarsThatStayInPlace)
+{
+    struct Switch {
+        int from;
+        int to;
+    };
+    for (const Switch change : {Switch{0, 6}, Switch{6, 10}, Switch{10, 0}}) {
+        SCOPED_TRACE(testing::Message() << "theme " << change.from << " to " << change.to);
+        frame->manager.SetTheme(change.from);
+        Idle();
+        ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ASSERT_NE(SideBar(), nullptr);
+        const HWND bar = SideBar()->m_hWnd;
+        const CRect place = RectIn(frame->m_hWnd, bar);
+        const testsupport::RgbImage old = testsupport::CaptureClient(bar, testsupport::CaptureMethod::Print);
+
+        frame->manager.SetTheme(change.to);
+        Idle();
+        ASSERT_EQ(SideBar()->m_hWnd, bar);
+        ASSERT_EQ(RectIn(frame->m_hWnd, bar), place) << "the bar moved: the case shows nothing";
+        const testsupport::RgbImage drawn = testsupport::CaptureClient(bar, testsupport::CaptureMethod::Print);
+        const CRect whole(0, 0, drawn.width, drawn.height);
+        ASSERT_FALSE(testsupport::SameRegion(old, whole, drawn, CPoint(0, 0))) << "both themes draw the bar alike";
+        // The layout that followed the change left the bar to be painted again...
+        CRect pending;
+        EXPECT_TRUE(::GetUpdateRect(bar, &pending, FALSE));
+        EXPECT_EQ(pending, whole);
+        // ...and the screen shows it in the new theme.
+        ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        const testsupport::RgbImage shown = testsupport::CaptureClient(bar, testsupport::CaptureMethod::Screen);
+        EXPECT_TRUE(testsupport::SameRegion(shown, whole, drawn, CPoint(0, 0)));
+    }
+}
+
 // A list box keeps whole lines and so stands shorter than the place it was given, which the pane
 // then leaves alone. Once its font changed, a change of settings, fonts or display places it
 // again: it takes the height that whole lines of its new font give.
@@ -1827,10 +1864,10 @@ TEST_F(DockingTabGroupTest, ALayoutThatChangesNothingMovesAndRepaintsOnlyThePane
     }
 }
 
-// A layout keeps the strip's items while they still stand for the panes: the tab under the
-// pointer stays hovered through a resize, the strip's colour counter does not move on, and a
-// pane's new title still reaches its tab; a change of panes makes the items anew.
-TEST_F(DockingTabGroupTest, LayoutsKeepTheTabItemsOfAnUnchangedGroup)
+// Every layout makes the strip's items anew from the panes, one per pane in child order: the
+// items of the layout before leave the strip, the hovered tab is forgotten until the pointer
+// moves again, and a pane's new title reaches its tab; a change of panes gives each its item.
+TEST_F(DockingTabGroupTest, LayoutsMakeTheTabItemsAnewFromThePanes)
 {
     CXTPDockingPaneTabbedContainer* group = Holder(bottom);
     CXTPTabPaintManager* tabs = frame->manager.GetPaintManager()->GetTabPaintManager();
@@ -1838,15 +1875,23 @@ TEST_F(DockingTabGroupTest, LayoutsKeepTheTabItemsOfAnUnchangedGroup)
     ASSERT_TRUE(BringToForeground(frame->m_hWnd));
     ASSERT_TRUE(MovePointerTo(TabCentre(1)));
     ASSERT_TRUE(PumpUntil([&] { return group->GetHighlightedItem() == group->GetItem(1); }));
-    const int colourCounter = tabs->m_nItemColor;
     // (at one size: a resize would move the tab from under the pointer)
     for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(testing::Message() << "layout " << pass);
+        // Held, so that a new item cannot take the old one's address.
+        const CXTPCmdTargetRef<CXTPTabManagerItem> before(group->GetItem(1));
         frame->RecalcLayout();
         Idle();
-        EXPECT_EQ(group->GetItemCount(), 2);
-        EXPECT_EQ(group->GetHighlightedItem(), group->GetItem(1)) << "layout " << pass;
+        ASSERT_EQ(group->GetItemCount(), 2);
+        EXPECT_EQ(before->GetTabManager(), nullptr);
+        EXPECT_NE(group->GetItem(1), before.Get());
+        EXPECT_EQ(group->GetItemPane(0), bottom);
+        EXPECT_EQ(group->GetItemPane(1), second);
+        EXPECT_EQ(group->GetHighlightedItem(), nullptr);
+        // The next move over the tab highlights it again.
+        ASSERT_TRUE(MovePointerTo(TabCentre(1) + CPoint(pass % 2 ? -2 : 2, 0)));
+        EXPECT_TRUE(PumpUntil([&] { return group->GetHighlightedItem() == group->GetItem(1); }));
     }
-    EXPECT_EQ(tabs->m_nItemColor, colourCounter);
 
     second->SetTitle(L"Renamed");
     frame->RecalcLayout();

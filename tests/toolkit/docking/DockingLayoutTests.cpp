@@ -957,10 +957,11 @@ CRect LayoutSite(CXTPDockingPaneManager& manager, CWnd& site)
     return params.rect;
 }
 
-// Applying a layout over one of the same shape hands the windows of the old containers and
-// splitter bars to the new ones. What that must not cost: every container and bar has a window
-// that is its own and routes to it, hidden groups stay hidden, a container whose rectangle stays
-// but whose selection changed still repaints, and a smaller layout leaves no window behind.
+// Applying a layout over one of the same shape hands the windows of the old containers to the
+// new ones, while the new splitters make their bars anew and the old bars go. What that must not
+// cost: every container and bar has a window that is its own and routes to it, hidden groups stay
+// hidden, a container whose rectangle stays but whose selection changed still repaints, and a
+// smaller layout leaves no window behind.
 TEST_F(DamagedLayoutTest, ApplyingAgainHandsWindowsOverWithoutStaleOrLeftoverWindows)
 {
     site.ShowWindow(SW_SHOWNOACTIVATE);
@@ -989,7 +990,12 @@ TEST_F(DamagedLayoutTest, ApplyingAgainHandsWindowsOverWithoutStaleOrLeftoverWin
     manager.ApplyLayout(reselected);
     LayoutSite(manager, site);
     EXPECT_EQ(LayoutChildWindows(site.GetSafeHwnd(), L"XTPDockingPaneTabbedContainer"), groups);
-    EXPECT_EQ(LayoutChildWindows(site.GetSafeHwnd(), L"XTPDockingPaneSplitter"), bars);
+    const std::set<HWND> newBars = LayoutChildWindows(site.GetSafeHwnd(), L"XTPDockingPaneSplitter");
+    EXPECT_EQ(newBars.size(), bars.size());
+    for (HWND bar : bars) {
+        EXPECT_EQ(newBars.count(bar), 0u) << "a bar of the old splitters stayed";
+        EXPECT_FALSE(::IsWindow(bar));
+    }
     std::set<HWND> owned;
     for (CXTPDockingPaneBase* node : manager.GetLayout()->GetObjects()) {
         if (node->GetType() == xtpPaneTypeSplitterContainer) {
@@ -1017,7 +1023,7 @@ TEST_F(DamagedLayoutTest, ApplyingAgainHandsWindowsOverWithoutStaleOrLeftoverWin
             EXPECT_TRUE(::GetUpdateRect(window, &pending, FALSE));
         }
     }
-    EXPECT_EQ(owned.size(), groups.size() + bars.size());
+    EXPECT_EQ(owned.size(), groups.size() + newBars.size());
 
     // Choosing another tab for later keeps the group where it is; the next layout still shows
     // the new content.

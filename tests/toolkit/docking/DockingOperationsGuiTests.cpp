@@ -350,6 +350,7 @@ TEST_F(DockingOperationsTest, ToggleReportsActionsHonoursVetoesAndKeepsGroupsTog
         std::function<CXTPDockingPaneBase*(DockingOperationsTest&)> arrange;
         std::function<Records(DockingOperationsTest&)> records;
         const char* tree;
+        int nextActivated = 0;    // the pane the group selects with activation as its first pane leaves
     };
     auto floatingHolder = [](DockingOperationsTest& t, int id, CXTPDockingPaneBase* holder) {
         t.Layout()->FindPaneInfo(t.Pane(id))->pFloatingHolder = holder;
@@ -390,7 +391,7 @@ TEST_F(DockingOperationsTest, ToggleReportsActionsHonoursVetoesAndKeepsGroupsTog
              return Records{{0, FALSE, 4000, nullptr}, {1, FALSE, 4000, nullptr}, {0, FALSE, 4002, floating},
                             {1, FALSE, 4002, floating}};
          },
-         "V[H[T(),C],T(4001)]"},
+         "V[H[T(),C],T(4001)]", 4002},
         {"a group follows its first pane's holder", -1,
          [&](DockingOperationsTest& t) {
              t.Manager().AttachPane(t.Manager().CreatePane(4002, CRect(0, 0, 100, 100), xtpPaneDockRight, t.Pane(4000)),
@@ -403,7 +404,7 @@ TEST_F(DockingOperationsTest, ToggleReportsActionsHonoursVetoesAndKeepsGroupsTog
              return Records{{0, FALSE, 4000, target}, {1, FALSE, 4000, target}, {0, FALSE, 4002, target},
                             {1, FALSE, 4002, target}};
          },
-         "V[H[C],T(4001,4000,4002)]"},
+         "V[H[C],T(4001,4000,4002)]", 4002},
         {"a vetoed pane stays behind while the next one goes to its own holder", 4000,
          [&](DockingOperationsTest& t) {
              t.Manager().AttachPane(t.Manager().CreatePane(4002, CRect(0, 0, 100, 100), xtpPaneDockRight, t.Pane(4000)),
@@ -425,8 +426,7 @@ TEST_F(DockingOperationsTest, ToggleReportsActionsHonoursVetoesAndKeepsGroupsTog
             return;
         CXTPDockingPaneBase* object = c.arrange(*this);
         Idle();
-        // The first pane of the group is selected and focused: both come back after the move, and
-        // no other pane is activated on the way.
+        // The first pane of the group is selected and focused: both come back after the move.
         CXTPDockingPane* selected =
             object->GetType() == xtpPaneTypeDockingPane
                 ? static_cast<CXTPDockingPane*>(object)
@@ -439,13 +439,18 @@ TEST_F(DockingOperationsTest, ToggleReportsActionsHonoursVetoesAndKeepsGroupsTog
         frame->vetoAction = c.vetoPane >= 0 ? 0 : -1;
         frame->vetoPane = c.vetoPane > 0 ? c.vetoPane : 0;
         Manager().ToggleDocking(object);
-        // No pane is activated on the way; the active pane is deactivated once, when the group it
-        // had the focus in empties (the manager then has none until the move brings it forward).
-        EXPECT_LE(frame->activations.size(), 1u);
+        // A group that loses its selected pane selects the next one with activation, as on any
+        // removal: when the first pane leaves a group that keeps another, the owner hears that
+        // one activated on the way. No other pane is activated before the move brings the
+        // selected one forward.
+        std::vector<int> activated;
         for (const dockingtest::ActionRecord& record : frame->activations) {
-            EXPECT_EQ(record.action, xtpPaneActionDeactivated);
-            EXPECT_EQ(record.pane, selected->GetID());
+            if (record.action == xtpPaneActionActivated)
+                activated.push_back(record.pane);
         }
+        const std::vector<int> next = c.nextActivated ? std::vector<int>{c.nextActivated} : std::vector<int>{};
+        EXPECT_EQ(std::vector<int>(activated.begin(), std::find(activated.begin(), activated.end(), selected->GetID())),
+                  next);
         Idle();
         EXPECT_EQ(frame->Records(), c.records(*this));
         EXPECT_EQ(Tree(), c.tree);
