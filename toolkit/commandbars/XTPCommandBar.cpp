@@ -1004,7 +1004,7 @@ void CXTPCommandBar::DrawBar(CDC* dc, CRect clip)
     }
     if (oldFont)
         dc->SelectObject(oldFont);
-    if (!m_rcMarker.IsRectEmpty())
+    if (customize && !m_rcMarker.IsRectEmpty())
         DrawInsertionMarker(dc, m_rcMarker, m_bVerticalMarker);
 }
 
@@ -1504,7 +1504,9 @@ void CXTPCommandBar::OnCustomizeDrop(CXTPControl* control, int& dropEffect, CPoi
             beginGroup = TRUE;
         }
         if (CXTPControl* copy = m_pControls->AddCopyOf(control, index)) {
-            copy->SetBeginGroup(beginGroup);
+            // The copy keeps the dragged control's own mark unless it takes over the group here.
+            if (beginGroup)
+                copy->SetBeginGroup(TRUE);
             if (CXTPCommandBars* commandBars = FindCommandBars())
                 commandBars->SetCustomizeSelection(copy);
         } else if (beginGroup) {
