@@ -1273,8 +1273,14 @@ void CXTPCommandBar::OnTimer(UINT_PTR id)
         if (m_nLockMouseMove > 0)
             break;
         KillTimer(id);
-        if (CXTPControl* open = GetControl(m_nPopuped); open && open->IsKindOf(RUNTIME_CLASS(CXTPControlPopup)))
-            static_cast<CXTPControlPopup*>(open)->OnExpandTimer();
+        // Only a submenu whose control is still hot and under the pointer: a user who went on
+        // into the submenu or elsewhere keeps the short menu.
+        if (CXTPControl* open = GetControl(m_nPopuped);
+            open && m_nPopuped == m_nSelected && open->IsKindOf(RUNTIME_CLASS(CXTPControlPopup))) {
+            POINT pointer = {};
+            if (::GetCursorPos(&pointer) && ::ScreenToClient(m_hWnd, &pointer) && open->GetRect().PtInRect(pointer))
+                static_cast<CXTPControlPopup*>(open)->OnExpandTimer();
+        }
         break;
     default:
         break;
