@@ -1004,7 +1004,7 @@ void CXTPCommandBar::DrawBar(CDC* dc, CRect clip)
     }
     if (oldFont)
         dc->SelectObject(oldFont);
-    if (!m_rcMarker.IsRectEmpty())
+    if (customize && !m_rcMarker.IsRectEmpty())
         DrawInsertionMarker(dc, m_rcMarker, m_bVerticalMarker);
 }
 
@@ -1273,8 +1273,14 @@ void CXTPCommandBar::OnTimer(UINT_PTR id)
         if (m_nLockMouseMove > 0)
             break;
         KillTimer(id);
-        if (CXTPControl* open = GetControl(m_nPopuped); open && open->IsKindOf(RUNTIME_CLASS(CXTPControlPopup)))
-            static_cast<CXTPControlPopup*>(open)->OnExpandTimer();
+        // Only a submenu whose control is still hot and under the pointer: a user who went on
+        // into the submenu or elsewhere keeps the short menu.
+        if (CXTPControl* open = GetControl(m_nPopuped);
+            open && m_nPopuped == m_nSelected && open->IsKindOf(RUNTIME_CLASS(CXTPControlPopup))) {
+            POINT pointer = {};
+            if (::GetCursorPos(&pointer) && ::ScreenToClient(m_hWnd, &pointer) && open->GetRect().PtInRect(pointer))
+                static_cast<CXTPControlPopup*>(open)->OnExpandTimer();
+        }
         break;
     default:
         break;
@@ -1504,7 +1510,9 @@ void CXTPCommandBar::OnCustomizeDrop(CXTPControl* control, int& dropEffect, CPoi
             beginGroup = TRUE;
         }
         if (CXTPControl* copy = m_pControls->AddCopyOf(control, index)) {
-            copy->SetBeginGroup(beginGroup);
+            // The copy keeps the dragged control's own mark unless it takes over the group here.
+            if (beginGroup)
+                copy->SetBeginGroup(TRUE);
             if (CXTPCommandBars* commandBars = FindCommandBars())
                 commandBars->SetCustomizeSelection(copy);
         } else if (beginGroup) {

@@ -320,7 +320,8 @@ void ApplyPromptString(CXTPControl* control, const CString& prompt)
     control->SetDescription(parts.description);
     if (control->GetOwnCaption().IsEmpty())
         control->SetCaption(parts.caption.IsEmpty() ? parts.tooltip : parts.caption);
-    if (control->GetKeyboardTipText().IsEmpty())
+    // The control's own tip, not the action's: an own tip shows before the action's.
+    if (control->GetOwnKeyboardTip().IsEmpty())
         control->SetKeyboardTip(parts.keyboardTip);
 }
 

@@ -223,6 +223,7 @@ public:
     void SetCaption(const wchar_t* caption);
     void SetCaptionFromResource(UINT stringId);
     const CString& GetOwnCaption() const { return m_strCaption; }
+    const CString& GetOwnKeyboardTip() const { return m_strKeyboardTip; }
     void SetCustomCaption(const wchar_t* caption) { m_strCustomCaption = caption; }
     const CString& GetCustomCaption() const { return m_strCustomCaption; }
     void SetShortcutText(const wchar_t* text) { m_strShortcutText = text; }

@@ -1371,10 +1371,14 @@ int CXTPControlComboBox::OnHookKeyDown(UINT key, LPARAM keyData)
     }
     const BOOL alt = ComboKeyHeld(VK_MENU);
     const BOOL ctrl = ComboKeyHeld(VK_CONTROL);
-    if (m_pEdit && alt && !ctrl && bar && std::iswalnum(static_cast<wint_t>(key))) {
-        BOOL ambiguous = FALSE;
-        if (bar->FindMnemonicControl(key, &ambiguous) != -1)
-            return 0;   // the bar's mnemonic handling takes it
+    if (m_pEdit && alt && !ctrl) {
+        // The bar would hand every key back to the focused text box, so the command bars'
+        // mnemonics are asked here; a control reached this way runs at once and may take the
+        // combo (or its bar) away.
+        CXTPReferenceHold<CXTPControl> hold(this);
+        CXTPCommandBars* commandBars = GetCommandBars();
+        if (commandBars && commandBars->OnAltLetter(key))
+            return 1;
     }
     if (((key == VK_UP || key == VK_DOWN) && alt) || (key == VK_F4 && !alt)) {
         CXTPReferenceHold<CXTPControl> hold(this);

@@ -8,10 +8,12 @@
 #include "framework/window/Dc.h"
 #include "framework/window/Wnd.h"
 #include "toolkit/commandbars/XTPCommandBar.h"
+#include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControlAction.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPPropExchange.h"
@@ -517,10 +519,7 @@ void CXTPControlEdit::GetCharFormat(CHARFORMAT2W& format)
     format.cbSize = GetRichEditLibrary().version2 ? sizeof(CHARFORMAT2W) : sizeof(CHARFORMATW);
     format.dwMask = CFM_COLOR | CFM_BACKCOLOR;
     format.dwEffects = 0;
-    if (!GetEnabled() || m_bHintShowing)
-        format.crTextColor = ::GetSysColor(COLOR_GRAYTEXT);
-    else
-        format.crTextColor = ::GetSysColor(COLOR_WINDOWTEXT);
+    format.crTextColor = ManagerColour(!GetEnabled() || m_bHintShowing ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
     CXTPPaintManager* paintManager = ResolvePaintManager();
     format.crBackColor = paintManager ? paintManager->GetEditBackgroundColor(this) : ::GetSysColor(COLOR_WINDOW);
 }
@@ -903,8 +902,15 @@ int CXTPControlEdit::OnHookKeyDown(UINT key, LPARAM keyData)
     }
     const BOOL alt = (::GetKeyState(VK_MENU) & 0x8000) != 0;
     const BOOL ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
-    if (alt && !ctrl)
-        return 0;   // the bar's mnemonic handling
+    if (alt && !ctrl) {
+        // The bar would hand every key back to the focused box, so the command bars' mnemonics
+        // are asked here; a key they do not take goes on as the box's own. A control reached
+        // this way runs at once and may take this box (or its bar) away.
+        CXTPReferenceHold<CXTPControl> hold(this);
+        CXTPCommandBars* commandBars = GetCommandBars();
+        if (commandBars && commandBars->OnAltLetter(key))
+            return 1;
+    }
     if ((key == VK_UP || key == VK_DOWN) && m_bShowSpinButtons && GetEnabled() && !m_bReadOnly) {
         // The step notifies the site twice and may execute; a handler that removes the box or
         // resets its toolbar lets go of it, and its edit window goes with the bar.

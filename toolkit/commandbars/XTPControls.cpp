@@ -330,11 +330,21 @@ void CXTPControls::Remove(CXTPControl* control)
 {
     if (!control || control->GetControls() != this)
         return;
-    const int index = FindPointerInArray(m_arrControls, control);
-    if (index == -1 || KeepsControl(control))
+    int index = FindPointerInArray(m_arrControls, control);
+    if (index == -1)
         return;
-    if (m_pParent && m_pParent->GetHotIndex() == index)
+    // A selected control is deselected first, even one the collection then keeps. Deselecting
+    // tells the bar and its site, whose answer may change the collection: the control is held
+    // and looked up again.
+    CXTPReferenceHold<CXTPControl> hold(control);
+    if (m_pParent && m_pParent->GetHotIndex() == index) {
         m_pParent->SelectControl(-1);
+        index = FindPointerInArray(m_arrControls, control);
+        if (index == -1 || control->GetControls() != this)
+            return;
+    }
+    if (KeepsControl(control))
+        return;
     m_arrControls.RemoveAt(index);
     OnControlRemoved(control);
     control->SetParentBar(nullptr);

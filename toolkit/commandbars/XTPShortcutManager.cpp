@@ -114,8 +114,7 @@ void CXTPShortcutList::SetShortcutRecords(const XTP_SHORTCUTMANAGER_ACCEL* recor
 
 XTP_SHORTCUTMANAGER_ACCEL* CXTPShortcutList::CopyAccels() const
 {
-    if (GetCount() == 0)
-        return nullptr;
+    // An empty list gives an empty array, not null: null is no answer for "nothing to export".
     auto* records = new XTP_SHORTCUTMANAGER_ACCEL[GetCount()];
     for (int i = 0; i < GetCount(); ++i)
         records[i] = GetAt(i)->m_accel;

@@ -161,6 +161,21 @@ TEST_F(ComboBoxTest, AltDownAndF4OpenAndCloseTheListOfAFocusedCombo)
     EXPECT_EQ(EditWindow(combo), ::GetFocus());
 }
 
+// From a focused editable combo, Alt with a letter goes to the command bars' mnemonics: the
+// button of the same toolbar whose mnemonic it is runs its command.
+TEST_F(ComboBoxTest, AltWithAMnemonicLetterInAFocusedComboReachesTheBarsControl)
+{
+    CXTPControlComboBox* combo = AddCombo(TRUE, {L"cherry", L"apple"});
+    CXTPControl* go = combo->GetParent()->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED);
+    go->SetCaption(L"&Go");
+    go->SetStyle(xtpButtonCaption);
+    commandBars->RelayoutFrame(FALSE);
+    PumpPending();
+    ASSERT_TRUE(FocusEditable(combo));
+    ASSERT_TRUE(PressKeys({VK_MENU, 'G'}));
+    EXPECT_TRUE(PumpUntil([&] { return frame->CommandCount(ID_TEST_CHECKED) == 1; }, 5000));
+}
+
 TEST_F(ComboBoxTest, ListStyleLettersSelectByFirstLetterAndEnterConfirms)
 {
     CXTPControlComboBox* combo = AddCombo(FALSE, {L"alpha", L"bravo", L"beta", L"charlie"});

@@ -14,6 +14,7 @@
 #include "framework/window/FrameWnd.h"
 
 #include "BarTestSupport.h"
+#include "KeepingControls.h"
 
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/themes/XTPPaintManager.h"
@@ -175,6 +176,31 @@ TEST_F(CommandBarTest, SelectionAndPopupRules)
     EXPECT_FALSE(bar->OpenControlPopup(1));
     EXPECT_EQ(-1, bar->GetPopupedIndex());
     bar->SetTrackingState(0);
+}
+
+// Removing the selected control makes the bar select nothing first, also when the collection then
+// keeps the control: a kept control is no longer hot, as any removed one would be.
+TEST_F(CommandBarTest, RemovingTheSelectedControlDeselectsItEvenWhenItIsKept)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"One"}));
+    auto* keeping = new CKeepingControls;
+    bar->SetControls(keeping);
+    keeping->Add(xtpControlButton, ID_TEST_PLAIN);
+    CXTPControl* kept = keeping->Add(xtpControlButton, ID_TEST_CHECKED);
+    keeping->kept = kept;
+    bar->RecalcLayout();
+    ASSERT_TRUE(bar->SelectControl(1));
+
+    keeping->Remove(kept);
+    EXPECT_EQ(2, keeping->GetCount()) << "the collection kept it";
+    EXPECT_EQ(kept, keeping->GetAt(1));
+    EXPECT_EQ(-1, bar->GetHotIndex());
+    EXPECT_EQ(xtpNotSelected, kept->GetSelectionState());
+
+    // An unselected kept control: the selection elsewhere stays.
+    ASSERT_TRUE(bar->SelectControl(0));
+    keeping->Remove(kept);
+    EXPECT_EQ(0, bar->GetHotIndex());
 }
 
 TEST_F(CommandBarTest, TrackingStateRegistersTheBarWithTheThreadsManagers)

@@ -98,6 +98,21 @@ TEST_F(ControlsTest, PromptsFromTheStringTableFillTheTexts)
     }
 }
 
+// The prompt's keyboard tip fills the control's own tip when that is empty, even while its action
+// has one: the control's own text then wins over the action's, as for every other own text.
+TEST_F(ControlsTest, PromptKeyboardTipFillsTheOwnTipBesideAnActionsTip)
+{
+    CXTPControlButton button;
+    CXTPControlAction* action = bars->CreateAction(ID_CUSTOMIZE_ITEM);
+    ASSERT_NE(nullptr, action);
+    action->SetKeyboardTip(L"A");
+    button.SetAction(action);
+    ASSERT_EQ("A", Text(button.GetKeyboardTipText()));
+    button.SetID(ID_PROMPT_KEYBOARD_TIP);
+    EXPECT_EQ("K", Text(button.GetKeyboardTipText()));
+    button.SetAction(nullptr);
+}
+
 TEST_F(ControlsTest, SetIdWithTheSameIdKeepsTheTexts)
 {
     CXTPControlButton button;

@@ -242,6 +242,41 @@ TEST_F(InsertPositionTest, HiddenOrNotCustomizableBarsRefuseTheDrag)
     dragged->InternalRelease();
 }
 
+// The insertion marker belongs to customize mode: a marker left set outside it is not drawn.
+TEST_F(InsertPositionTest, TheMarkerIsDrawnOnlyInCustomizeMode)
+{
+    CXTPToolBar* bar = AddBar(L"Target", 3);
+    ASSERT_NE(nullptr, bar);
+    CXTPControlButton* dragged = new CXTPControlButton;
+    const CRect first = bar->GetControl(0)->GetRect();
+    const CPoint point(first.left + 2, first.CenterPoint().y);
+    CRect client;
+    bar->GetClientRect(&client);
+    const auto print = [&] {
+        DibCanvas canvas(client.Width(), client.Height());
+        bar->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < canvas.Height(); ++y)
+            for (int x = 0; x < canvas.Width(); ++x)
+                pixels.push_back(canvas.At(x, y));
+        return pixels;
+    };
+    for (const BOOL customize : {FALSE, TRUE}) {
+        SCOPED_TRACE(customize ? "customize mode" : "outside customize mode");
+        commandBars->SetCustomizeMode(customize);
+        // (entering also clears the bar's hot control: both pictures are taken after it, and
+        // only the marker changes between them)
+        ASSERT_NE(0, bar->OnCustomizeDragEnter(dragged, point));
+        ASSERT_FALSE(bar->GetInsertionMarker().IsRectEmpty());
+        const std::vector<COLORREF> withMarker = print();
+        bar->OnCustomizeDragLeave();
+        ASSERT_TRUE(bar->GetInsertionMarker().IsRectEmpty());
+        EXPECT_EQ(customize != FALSE, print() != withMarker);
+    }
+    commandBars->SetCustomizeMode(FALSE);
+    dragged->InternalRelease();
+}
+
 // The marker inverts its shape with colour 15: drawn twice, the picture is as before.
 TEST_F(InsertPositionTest, MarkerShapesAreInvertedInPlace)
 {
@@ -299,6 +334,26 @@ TEST_F(InsertPositionTest, DropInsertsACopyThatTakesOverTheGroupMark)
     EXPECT_EQ(xtpDropMove, effect);
     EXPECT_EQ((std::vector<UINT>{7001, 7002}), TestButtonIds(source));   // the caller removes a moved original
     EXPECT_TRUE(target->GetInsertionMarker().IsRectEmpty());
+}
+
+// A dragged control that begins a group keeps its separator in the copy when the control it
+// lands before has none to give; that control is left as it was.
+TEST_F(InsertPositionTest, DropKeepsTheDraggedControlsOwnGroupMark)
+{
+    CXTPToolBar* source = AddBar(L"Source", 2, xtpBarTop, 7001);
+    CXTPToolBar* target = AddBar(L"Target", 3, xtpBarTop, 7101);
+    ASSERT_TRUE(source && target);
+    CXTPControl* dragged = source->GetControl(1);
+    dragged->SetBeginGroup(TRUE);
+    Relayout();
+    const CRect second = target->GetControl(1)->GetRect();
+    const CPoint point(second.left + 1, second.CenterPoint().y);
+    int effect = xtpDropMove;
+    target->OnCustomizeDrop(dragged, effect, point, point);
+    ASSERT_EQ((std::vector<UINT>{7101, 7002, 7102, 7103}), TestButtonIds(target));
+    EXPECT_TRUE(target->GetControl(1)->GetBeginGroup()) << "the copy keeps the mark it was dragged with";
+    EXPECT_FALSE(target->GetControl(2)->GetBeginGroup());
+    EXPECT_FALSE(target->GetControl(0)->GetBeginGroup());
 }
 
 TEST_F(InsertPositionTest, SelfDropChangesOnlyTheGroupMarkBeyondFourPixels)

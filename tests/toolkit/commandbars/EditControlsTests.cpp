@@ -16,6 +16,7 @@
 #include "framework/window/Dc.h"
 #include "framework/window/MdiFrame.h"
 #include "framework/window/WinApp.h"
+#include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPToolTipContext.h"
 #include "toolkit/foundation/XTPWinThemeWrapper.h"
@@ -418,6 +419,73 @@ TEST_F(EditControlsTest, SpinStepsGoToTheNextMultipleAndSaturate)
     edit->OnSpin(5, -1);
     EXPECT_EQ(L"15", edit->GetEditText()) << "the site handled it";
     EXPECT_EQ(1, frame->executes.load());
+}
+
+// The box's text colours come from the toolkit's colour manager, so a colour the program set
+// there (a theme's own text colour) reaches the box as it reaches every bar.
+TEST_F(EditControlsTest, TheBoxsTextColoursComeFromTheColourManager)
+{
+    CXTPColorManager* colours = GetColorManager();
+    struct Restore {
+        CXTPColorManager* colours;
+        ~Restore()
+        {
+            colours->SetCustomColor(COLOR_WINDOWTEXT, static_cast<COLORREF>(-1));
+            colours->SetCustomColor(COLOR_GRAYTEXT, static_cast<COLORREF>(-1));
+        }
+    } restore{colours};
+    const COLORREF text = RGB(10, 120, 30);
+    const COLORREF grey = RGB(150, 90, 70);
+    colours->SetCustomColor(COLOR_WINDOWTEXT, text);
+    colours->SetCustomColor(COLOR_GRAYTEXT, grey);
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControlEdit* edit = AddEdit(bar, L"abc");
+    Relayout();
+    const HWND window = EditWindow(edit);
+    ASSERT_NE(nullptr, window);
+    const auto boxColour = [&] {
+        CHARFORMAT2W format = {};
+        format.cbSize = sizeof(CHARFORMATW);
+        ::SendMessageW(window, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+        return format.crTextColor;
+    };
+    CHARFORMAT2W format;
+    edit->GetCharFormat(format);
+    EXPECT_EQ(text, format.crTextColor);
+    edit->SetEnabled(FALSE);
+    edit->GetCharFormat(format);
+    EXPECT_EQ(grey, format.crTextColor);
+    EXPECT_EQ(grey, boxColour());
+    edit->SetEnabled(TRUE);
+    EXPECT_EQ(text, boxColour());
+}
+
+// With Alt held, a focused box first offers the key to the command bars' mnemonics: a letter
+// reaches the bar's control; a key that names no control goes on through the box's own keys,
+// so Alt+Up and Alt+Down step the spin buttons as Up and Down do.
+TEST_F(EditControlsTest, AltKeysInAFocusedBoxGoToTheMnemonicsThenToTheBox)
+{
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControlEdit* edit = AddEdit(bar, L"5");
+    edit->ShowSpinButtons(TRUE);
+    CXTPControl* go = bar->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED);
+    go->SetCaption(L"&Go");
+    go->SetStyle(xtpButtonCaption);
+    Relayout();
+    const HWND window = EditWindow(edit);
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(ClickCentre(window));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == window && edit->IsFocused(); }));
+    ASSERT_TRUE(PressKeys({VK_MENU, VK_UP}));
+    EXPECT_TRUE(PumpUntil([&] { return edit->GetEditText() == L"6"; }, 5000))
+        << "the box holds \"" << static_cast<const wchar_t*>(edit->GetEditText()) << "\"";
+    ASSERT_TRUE(PressKeys({VK_MENU, VK_DOWN}));
+    EXPECT_TRUE(PumpUntil([&] { return edit->GetEditText() == L"5"; }, 5000))
+        << "the box holds \"" << static_cast<const wchar_t*>(edit->GetEditText()) << "\"";
+    EXPECT_TRUE(edit->IsFocused());
+    // A letter that is a mnemonic of the bar reaches its control from inside the box.
+    ASSERT_TRUE(PressKeys({VK_MENU, 'G'}));
+    EXPECT_TRUE(PumpUntil([&] { return frame->CommandCount(ID_TEST_CHECKED) == 1; }, 5000));
 }
 
 // The buddy button decides by the point the button went up at: the system need not send a move

@@ -801,6 +801,45 @@ TEST_F(PopupControlsTest, ExecutingAHiddenCommandOfAnAdaptiveMenuMarksItUsed)
     PumpPending();
 }
 
+// The full-menus delay expands the open submenu only while the pointer rests on its control: a
+// user who went on into the submenu (or elsewhere) keeps the short menu until the pointer is back.
+TEST_F(PopupControlsTest, TheFullMenusDelayExpandsOnlyWithThePointerOnTheOpenControl)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar());
+    CXTPCommandBarsOptions* options = frame->GetCommandBars()->GetCommandBarsOptions();
+    options->bAlwaysShowFullMenus = FALSE;
+    options->bShowFullAfterDelay = FALSE;
+    options->m_mapHiddenCommands.SetAt(ID_TEST_CHECKED, TRUE);
+    CXTPControlPopup* control = AddPopupControl(xtpControlPopup, L"Menu", {ID_TEST_PLAIN, ID_TEST_CHECKED});
+    ASSERT_NE(nullptr, control);
+    ASSERT_TRUE(ClickAt(ScreenPointOf(control)));
+    ASSERT_TRUE(PumpUntil([&] { return ShownPopups().size() == 1; }));
+    auto* popup = static_cast<CXTPPopupBar*>(control->GetSubBar());
+    ASSERT_TRUE(popup->HasHiddenItems());
+
+    // On the submenu's first item: the control stays hot and open, the pointer is off it.
+    const POINT inSubmenu = ScreenPointOf(popup->GetControl(0));
+    ASSERT_TRUE(WaitWithPointerAt(inSubmenu, [&] {
+        POINT at = {};
+        return ::GetCursorPos(&at) && at.x == inSubmenu.x && at.y == inSubmenu.y &&
+               ::WindowFromPoint(at) == popup->GetSafeHwnd();
+    }));
+    PumpPending();
+    ASSERT_EQ(control->GetIndex(), bar->GetHotIndex());
+    ASSERT_EQ(control->GetIndex(), bar->GetPopupedIndex());
+    bar->SendMessage(WM_TIMER, XTP_TID_EXPANDED_POPUP);
+    PumpPending();
+    EXPECT_FALSE(popup->IsExpanded()) << "the pointer is in the submenu, not on its control";
+
+    // Back on the control: the next delay expands it.
+    ASSERT_TRUE(WaitWithPointerAt(ScreenPointOf(control), [&] { return bar->GetHotIndex() == control->GetIndex(); }));
+    ASSERT_EQ(control->GetIndex(), bar->GetPopupedIndex());
+    bar->SendMessage(WM_TIMER, XTP_TID_EXPANDED_POPUP);
+    EXPECT_TRUE(PumpUntil([&] { return popup->IsExpanded() == TRUE; }));
+    CXTPCommandBars::EndAllTracking();
+    PumpPending();
+}
+
 // ---- copies, factory and menu import ----------------------------------------------------------------------
 
 // A plain copy shares the popup bar (one more reference, alive until both controls are gone); a

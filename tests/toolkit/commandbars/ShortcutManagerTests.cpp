@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,28 @@ TEST_F(ShortcutManagerTest, TheListGoesThroughEveryStore)
         }
         EXPECT_EQ(expected, texts) << "loading replaces the list";
         other->InternalRelease();
+    }
+}
+
+// The export is a new array in list order, also for an empty list: a caller that takes null for a
+// failed allocation must not see one for a list that simply holds nothing.
+TEST_F(ShortcutManagerTest, ExportCopiesTheRecordsInListOrder)
+{
+    const XTP_SHORTCUTMANAGER_ACCEL records[] = {Record(100, FVIRTKEY | FCONTROL, 'N'), Record(101, FVIRTKEY, VK_F2)};
+    struct Case {
+        const char* what;
+        int count;
+    };
+    for (const Case& c : {Case{"two records", 2}, Case{"an empty list", 0}}) {
+        SCOPED_TRACE(c.what);
+        manager.SetShortcutRecords(records, c.count);
+        ASSERT_EQ(c.count, manager.GetShortcutList()->GetCount());
+        std::unique_ptr<XTP_SHORTCUTMANAGER_ACCEL[]> copy(manager.GetShortcutList()->CopyAccels());
+        ASSERT_NE(nullptr, copy.get());
+        for (int i = 0; i < c.count; ++i) {
+            EXPECT_EQ(records[i].cmd, copy[i].cmd) << i;
+            EXPECT_EQ(records[i].key[0].key, copy[i].key[0].key) << i;
+        }
     }
 }
 

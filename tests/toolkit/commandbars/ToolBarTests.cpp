@@ -788,6 +788,12 @@ TEST(ToolBarSizeParent, ABarInAPlainFrameTakesTheTopStripOfItsLayout)
     plain->ScreenToClient(&rect);
     EXPECT_EQ(CRect(0, 0, size.cx, size.cy), rect);
     EXPECT_EQ(size.cy, rest.top) << "the rest of the frame starts under it";
+    // Asked for the bars' total extent (a window sizing itself to its bars), the bar counts with
+    // its height as well as its width: a total without it would leave no room for the bar.
+    CRect total(0, 0, 0, 0);
+    plain->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposQuery, &total, nullptr, FALSE);
+    EXPECT_EQ(size.cx, total.Width());
+    EXPECT_EQ(size.cy, total.Height());
     bar->ShowWindow(SW_HIDE);
     plain->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposQuery, &rest, nullptr, TRUE);
     EXPECT_EQ(0, rest.top) << "a hidden bar takes nothing";
