@@ -762,11 +762,11 @@ void CXTPToolTipContextToolTip::ShowTool(const TOOLITEM* toolIn)
         listed = FindToolItem(tool.hWnd, tool.uId);
         if (listed)
             tool = *listed;
+        // A tool with nothing to show turns the call into a hide, also with nothing shown: the
+        // tool waiting to be shown is given up and the change counts for the reshow delay.
         if (size.cx == 0 && size.cy == 0)
             toolIn = nullptr;
     }
-    if (!toolIn && m_shownTool.IsEmpty())
-        return;
 
     if (::IsWindowVisible(m_hWnd))
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
