@@ -1004,8 +1004,8 @@ void CXTPToolTipContextToolTip::OnPaintTip()
     ::SetBkMode(hdc, TRANSPARENT);
     ::SetTextColor(hdc, m_pContext->GetTipTextColor());
     HGDIOBJ old = ::SelectObject(hdc, m_pContext->GetFont());
-    if (tool)
-        DrawContent(&dc, tool, ContentRect());
+    // The content comes from the shown tool's record, an empty one when nothing is shown.
+    DrawContent(&dc, &m_shownTool, ContentRect());
     ::SelectObject(hdc, old);
     dc.Detach();
     ::EndPaint(m_hWnd, &ps);

@@ -79,4 +79,31 @@ TEST(ToolTipWindow, ATipWithNothingToShowHidesEvenWhenNothingIsShown)
     EXPECT_EQ(1u, tip.changes.size());
 }
 
+// A tip that counts what it is asked to draw.
+class DrawCountingTip : public CXTPToolTipContextToolTip {
+public:
+    using CXTPToolTipContextToolTip::CXTPToolTipContextToolTip;
+    void DrawContent(CDC* dc, TOOLITEM* tool, CRect rect) override
+    {
+        ++contents;
+        emptyTool = tool && tool->IsEmpty();
+        CXTPToolTipContextToolTip::DrawContent(dc, tool, rect);
+    }
+    int contents = 0;
+    bool emptyTool = false;
+};
+
+// A paint draws the background and then the content, whether or not a tool is shown (the shown
+// tool's record, empty then, is what the content is drawn from).
+TEST(ToolTipWindow, APaintAlwaysDrawsTheContent)
+{
+    CXTPToolTipContext context;
+    DrawCountingTip tip(&context);
+    ASSERT_TRUE(tip.Create(nullptr, 0));
+    tip.SendMessage(WM_PAINT);
+    EXPECT_EQ(1, tip.contents);
+    EXPECT_TRUE(tip.emptyTool);
+    tip.DestroyWindow();
+}
+
 } // namespace
