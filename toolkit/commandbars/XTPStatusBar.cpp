@@ -52,11 +52,11 @@ bool IsMouseMessage(UINT message)
            message == WM_SETCURSOR;
 }
 
-// Reads one "id=visible" item; false for anything else.
+// Reads one item that starts "id=visible"; false for anything else. What follows the two numbers
+// is not looked at, so an item a user annotated by hand still counts.
 bool ParseVisibilityItem(const CString& item, int& id, int& visible)
 {
-    wchar_t rest = 0;
-    return swscanf(item.GetString(), L"%i=%i%lc", &id, &visible, &rest) == 2;
+    return swscanf(item.GetString(), L"%i=%i", &id, &visible) == 2;
 }
 
 }    // namespace

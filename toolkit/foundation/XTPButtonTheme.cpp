@@ -629,7 +629,7 @@ void CXTPButtonTheme::DrawCheckLabel(CDC* pDC, CXTPButton* pButton)
 
     if (picture) {
         ::DrawStateW(pDC->GetSafeHdc(), nullptr, nullptr, reinterpret_cast<LPARAM>(picture), 0, x, y, content.cx,
-                     content.cy, pictureKind | (enabled ? DSS_NORMAL : DSS_DISABLED));
+                     content.cy, pictureKind | DSS_NORMAL);
     } else if (type != BS_USERBUTTON) {
         if (element) {
             XTPMarkup::Render(element, pDC->GetSafeHdc(), &position);

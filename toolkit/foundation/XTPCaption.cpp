@@ -287,7 +287,9 @@ BOOL CXTPCaption::CreateCaption(CWnd* parent, const wchar_t* text, DWORD caption
     }
 
     m_btnCaption.SetCaption(this);
-    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    // The frame is worked out again for the style bits, and the caption goes to the top of its
+    // siblings, above a body that reaches under it.
+    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_FRAMECHANGED);
     return TRUE;
 }
 

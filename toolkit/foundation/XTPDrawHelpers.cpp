@@ -339,12 +339,8 @@ void CXTPFontDC::SetFont(CFont* font)
 {
     if (!m_pDC || !font)
         return;
-    // Selecting the font the context holds already changes nothing, yet the system looks the font
-    // up again each time; the controls of a bar mostly draw and measure in the bar's own font,
-    // which the bar has selected around them, so most selections here are of that kind.
-    const HGDIOBJ handle = font->GetSafeHandle();
-    if (handle && m_pDC->GetSafeHdc() && ::GetCurrentObject(m_pDC->GetSafeHdc(), OBJ_FONT) == handle)
-        return;
+    // Always through the context's own selection, even for the font it holds already: a context
+    // that records or redirects its fonts sees every selection its callers make.
     CFont* previous = m_pDC->SelectObject(font);
     if (!m_pInitialFont && previous)
         m_pInitialFont = previous;

@@ -877,14 +877,14 @@ BOOL CXTPImageManager::AddIconsFromImageList(HIMAGELIST list, const UINT* ids, i
     const int images = ImageList_GetImageCount(list);
     if (count == 0 && !ids)
         count = images;
-    if (count <= 0)
-        return FALSE;
     const bool oneToOne = count == images;
     int image = 0;
-    for (int j = 0; j < count && image < images; ++j) {
+    for (int j = 0; j < count; ++j) {
         const UINT id = ids ? ids[j] : static_cast<UINT>(j);
         if (!oneToOne && Skipped(id))
             continue;
+        // Ids beyond the list's last image find no icon: the caller learns that some got none
+        // (those before are stored).
         HICON icon = ImageList_GetIcon(list, image, ILD_NORMAL);
         if (!icon)
             return FALSE;

@@ -71,17 +71,16 @@ DWORD WINAPI CXTPMenuSoundPlayer::Worker(void* player)
 void CXTPMenuSoundPlayer::RunWorker()
 {
     while (!m_stop.load()) {
-        // Taking the sound before playing it keeps one asked for meanwhile: the event was reset
-        // before this read, so its SetEvent wakes the next round.
-        switch (m_pending.exchange(SoundNone)) {
-        case SoundCommand:
-            m_hooks.playSound(L"MenuCommand", nullptr, kPlayFlags);
-            break;
-        case SoundPopup:
-            m_hooks.playSound(L"MenuPopup", nullptr, kPlayFlags);
-            break;
-        default:
-            break;
+        const int sound = m_pending.load();
+        if (sound != SoundNone) {
+            if (sound == SoundCommand)
+                m_hooks.playSound(L"MenuCommand", nullptr, kPlayFlags);
+            else if (sound == SoundPopup)
+                m_hooks.playSound(L"MenuPopup", nullptr, kPlayFlags);
+            // Cleared once the sound has played: one asked for meanwhile is dropped, since a menu
+            // sound that comes late belongs to a menu already gone. A round that found nothing
+            // leaves the pending sound alone, so a sound asked for then is never lost.
+            m_pending.store(SoundNone);
         }
         WaitForWork();
         if (m_stop.load())

@@ -5,7 +5,7 @@
 // Threads: the user-interface thread calls Play and StopThread; the worker, started by the
 // first Play, plays one sound at a time. They share the pending sound and the stop flag
 // (atomics) and a manual-reset event that wakes the worker. There is no queue: a sound asked
-// for while another plays replaces the one still pending.
+// for while another plays replaces the pending one and is dropped when that one ends.
 
 #include "framework/Base.h"
 #include "framework/Handle.h"

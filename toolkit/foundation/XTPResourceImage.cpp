@@ -182,20 +182,18 @@ void CXTPResourceImage::DrawImage(CDC* dc, const CRect& dst, const CRect& srcIn,
         margins.left = margins.right = 0;
     if (dst.Height() == srcIn.Height())
         margins.top = margins.bottom = 0;
-    const int oldMode = ::SetStretchBltMode(dc->GetSafeHdc(), COLORONCOLOR);
+    // The mode stays on the caller's context: the skin parts drawn one after another all stretch
+    // in it, and none of them asks for another.
+    ::SetStretchBltMode(dc->GetSafeHdc(), COLORONCOLOR);
     const BOOL mirrored = IsDCMirrored(dc);
-    if (dst.IsRectEmpty()) {
-        ::SetStretchBltMode(dc->GetSafeHdc(), oldMode);
+    if (dst.IsRectEmpty())
         return;
-    }
     if (m_bAlpha && m_bMayMirror && m_bMirrored != mirrored)
         Mirror();
     CXTPResourceImages::CBitmapDC& memory = m_pImages->m_dc;
     if (m_nWidth > CXTPResourceImages::kSharedSize || m_nHeight > CXTPResourceImages::kSharedSize || !memory.m_hDC ||
-        !m_pImages->m_pSharedBits || srcIn.top < 0 || srcIn.bottom > m_nHeight) {
-        ::SetStretchBltMode(dc->GetSafeHdc(), oldMode);
+        !m_pImages->m_pSharedBits || srcIn.top < 0 || srcIn.bottom > m_nHeight)
         return;
-    }
     // The source rows go to the top of the shared surface, so the source moved to top 0 addresses
     // them there.
     const int rows = srcIn.Height();
@@ -248,7 +246,6 @@ void CXTPResourceImage::DrawImage(CDC* dc, const CRect& dst, const CRect& srcIn,
     }
     source.Detach();
     memory.SelectBitmap(nullptr);
-    ::SetStretchBltMode(dc->GetSafeHdc(), oldMode);
 }
 
 void CXTPResourceImage::DrawImageTransparent(CDC* dc, const CRect& dst, const CRect& src, const CRect& margins,

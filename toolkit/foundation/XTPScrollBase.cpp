@@ -55,11 +55,13 @@ int CXTPScrollBase::GetTrackingDepth()
 namespace {
 
 // MulDiv in 64 bits, for positions whose differences do not fit an int: a x b / c rounded half
-// away from zero as MulDiv rounds, clamped to an int; 0 for c = 0. |a| < 2^33 and |b| < 2^31 here.
+// away from zero as MulDiv rounds, clamped to an int; -1 for c = 0, as MulDiv answers (an empty
+// range without a page puts the thumb one pixel before the track, as a page covering the range
+// does). |a| < 2^33 and |b| < 2^31 here.
 int ScrollMulDiv(long long a, long long b, long long c)
 {
     if (c == 0)
-        return 0;
+        return -1;
     long long product = a * b;
     const bool negative = (product < 0) != (c < 0);
     if (product < 0)

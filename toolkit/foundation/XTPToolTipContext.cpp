@@ -762,11 +762,11 @@ void CXTPToolTipContextToolTip::ShowTool(const TOOLITEM* toolIn)
         listed = FindToolItem(tool.hWnd, tool.uId);
         if (listed)
             tool = *listed;
+        // A tool with nothing to show turns the call into a hide, also with nothing shown: the
+        // tool waiting to be shown is given up and the change counts for the reshow delay.
         if (size.cx == 0 && size.cy == 0)
             toolIn = nullptr;
     }
-    if (!toolIn && m_shownTool.IsEmpty())
-        return;
 
     if (::IsWindowVisible(m_hWnd))
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
@@ -1004,8 +1004,8 @@ void CXTPToolTipContextToolTip::OnPaintTip()
     ::SetBkMode(hdc, TRANSPARENT);
     ::SetTextColor(hdc, m_pContext->GetTipTextColor());
     HGDIOBJ old = ::SelectObject(hdc, m_pContext->GetFont());
-    if (tool)
-        DrawContent(&dc, tool, ContentRect());
+    // The content comes from the shown tool's record, an empty one when nothing is shown.
+    DrawContent(&dc, &m_shownTool, ContentRect());
     ::SelectObject(hdc, old);
     dc.Detach();
     ::EndPaint(m_hWnd, &ps);

@@ -5,6 +5,7 @@
 #include "toolkit/themes/XTPProgressPaintManager.h"
 
 #include "toolkit/commandbars/XTPControlProgress.h"
+#include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include <algorithm>
@@ -77,10 +78,12 @@ void CXTPProgressPaintManager::DrawProgress(CDC* dc, CXTPProgressBase* progress)
     const int filled = FilledWidth(inner.Width(), progress->GetPos(), minimum, maximum);
 
     if (!themed) {
-        CXTPPaintManager* colors = m_pPaintManager;
-        const COLORREF face = colors ? colors->GetColor(COLOR_BTNFACE) : ::GetSysColor(COLOR_BTNFACE);
-        const COLORREF frame = colors ? colors->GetColor(COLOR_BTNSHADOW) : ::GetSysColor(COLOR_BTNSHADOW);
-        const COLORREF fill = colors ? colors->GetColor(COLOR_HIGHLIGHT) : ::GetSysColor(COLOR_HIGHLIGHT);
+        // The classic bar is the system's own control look: it takes the toolkit's standard
+        // colours, not a bar theme's.
+        const CXTPColorManager* colors = GetColorManager();
+        const COLORREF face = colors->GetColor(COLOR_BTNFACE);
+        const COLORREF frame = colors->GetColor(COLOR_BTNSHADOW);
+        const COLORREF fill = colors->GetColor(COLOR_HIGHLIGHT);
         dc->FillSolidRect(&rect, face);
         dc->Draw3dRect(&rect, frame, frame);
         if (inner.Width() >= 2 && filled > 0)

@@ -199,6 +199,16 @@ TEST(ProgressPainter, DefaultThemeDrawsTheClassicWellAndFill)
     progress.SetRange(30, 30);
     paintManager.Painter()->DrawProgress(&dc, &progress);
     ExpectClassicBar(canvas, 0, "a range of one value");
+
+    // Colours given to the bar theme do not reach the classic bar: it keeps the standard ones.
+    const int indices[] = {COLOR_BTNFACE, COLOR_BTNSHADOW, COLOR_HIGHLIGHT};
+    const COLORREF values[] = {RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9)};
+    paintManager->SetColors(3, indices, values);
+    canvas.Clear();
+    progress.SetRange(0, 100);
+    progress.SetPos(50);
+    paintManager.Painter()->DrawProgress(&dc, &progress);
+    ExpectClassicBar(canvas, 50, "with the theme's own colours set");
     dc.Detach();
 }
 

@@ -765,6 +765,13 @@ TEST_F(StatusBarTest, PaneVisibilityRoundTripsThroughTheProfile)
     application->WriteProfileString(L"Bars", L"StatusBarPanes", L"4001=0");
     bar->LoadState(L"Bars");
     EXPECT_TRUE(bar->FindPane(ID_PANE_NUM)->IsVisible());
+
+    // An item is read as far as its two numbers go: what follows them does not matter.
+    bar->EnableCustomization(TRUE);
+    application->WriteProfileString(L"Bars", L"StatusBarPanes", L"4001=0 (hidden by hand);4000=1x");
+    bar->LoadState(L"Bars");
+    EXPECT_FALSE(bar->FindPane(ID_PANE_NUM)->IsVisible());
+    EXPECT_TRUE(bar->FindPane(ID_PANE_CAP)->IsVisible());
 }
 
 TEST_F(StatusBarTest, PropertyExchangeRoundTripsThroughXml)

@@ -522,6 +522,27 @@ TEST_F(ButtonThemeTest, AnIconCheckBoxWithoutAnIconDrawsOnlyItsMark)
     }
 }
 
+TEST_F(ButtonThemeTest, ADisabledIconCheckBoxDrawsItsIconAsItIs)
+{
+    const COLORREF red = RGB(200, 0, 0);
+    HICON icon = SolidIcon(red);
+    CProbeButton& button = dialog.Button(IDC_ICONCHECK);
+    button.SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+    button.EnableWindow(FALSE);
+    for (int theme : {0, 6}) {
+        SCOPED_TRACE(theme);
+        button.SendMessage(WM_CONTROL_SET_THEME, theme);
+        const SIZE size = Size(IDC_ICONCHECK);
+        DibCanvas canvas(size.cx, size.cy);
+        PrintButton(button.m_hWnd, canvas);
+        // The picture is drawn with DrawState as given, disabled or not: all of its 16 x 16.
+        EXPECT_EQ(16 * 16, canvas.Count(red));
+    }
+    button.SendMessage(BM_SETIMAGE, IMAGE_ICON, 0);
+    button.EnableWindow(TRUE);
+    ::DestroyIcon(icon);
+}
+
 TEST_F(ButtonThemeTest, GroupBoxStylesFrameAroundTheCaption)
 {
     CProbeButton& group = dialog.Button(IDC_GROUP);

@@ -333,6 +333,19 @@ TEST_F(CaptionFixture, ACaptionWhoseButtonCannotBeMadeAnswersFalseAndLeavesNoWin
     }
 }
 
+TEST_F(CaptionFixture, ACaptionGoesToTheTopOfItsSiblings)
+{
+    // The body was made first; the caption made after it is put above it, whatever the mode.
+    for (DWORD style : {static_cast<DWORD>(CPS_XTP_CLOSE), static_cast<DWORD>(0)}) {
+        SCOPED_TRACE(style == CPS_XTP_CLOSE ? "close mode" : "pin mode");
+        CXTPCaption strip;
+        ASSERT_EQ(TRUE, strip.CreateCaption(&panelObject, L"Output", style, WS_CHILD | WS_VISIBLE,
+                                            CRect(0, 0, kPanelWidth, kCaptionHeight), kCaptionId));
+        EXPECT_EQ(strip.GetSafeHwnd(), ::GetWindow(panel, GW_CHILD));
+        EXPECT_EQ(body, ::GetWindow(strip.GetSafeHwnd(), GW_HWNDNEXT));
+    }
+}
+
 TEST_F(CaptionFixture, CloseGlyphIsDestroyedOnceTheButtonHoldsItsCopy)
 {
     GlyphWatchingCaption strip;

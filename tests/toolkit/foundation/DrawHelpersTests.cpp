@@ -323,8 +323,8 @@ TEST(DrawHelpersWrappers, EachPutsBackTheObjectFromBeforeIt)
         EXPECT_EQ(font, ::GetCurrentObject(dc, OBJ_FONT));
         fontDC.SetFont(&first);
         {
-            // The font current already is left selected (the bar's font around its controls);
-            // a later change is still undone back to it, and the outer selection to the first.
+            // Selecting the font current already: a later change is still undone back to it,
+            // and the outer selection to the first.
             CXTPFontDC same(canvas.dc(), &first);
             EXPECT_EQ(first.GetSafeHandle(), ::GetCurrentObject(dc, OBJ_FONT));
             same.SetFont(&second);
@@ -342,6 +342,45 @@ TEST(DrawHelpersWrappers, EachPutsBackTheObjectFromBeforeIt)
         CXTPBufferDC buffer(dc, CRect(0, 0, 5, 5));
     }
     EXPECT_EQ(bitmap, ::GetCurrentObject(dc, OBJ_BITMAP));
+}
+
+namespace {
+
+// A context that counts the fonts selected through its own selection.
+class FontCountingDC : public CDC {
+public:
+    CFont* SelectObject(CFont* font) override
+    {
+        ++m_selections;
+        return CDC::SelectObject(font);
+    }
+    using CDC::SelectObject;
+    int m_selections = 0;
+};
+
+} // namespace
+
+TEST(DrawHelpersWrappers, FontSelectionsGoThroughTheContextEvenForTheFontItHolds)
+{
+    FontCountingDC counting;
+    ASSERT_TRUE(counting.CreateCompatibleDC(nullptr));
+    CFont font;
+    LOGFONTW lf = {};
+    lf.lfHeight = -12;
+    wcscpy(lf.lfFaceName, L"Tahoma");
+    font.CreateFontIndirect(&lf);
+    const HGDIOBJ before = ::GetCurrentObject(counting.GetSafeHdc(), OBJ_FONT);
+    {
+        CXTPFontDC outer(&counting, &font);
+        EXPECT_EQ(1, counting.m_selections);
+        CXTPFontDC same(&counting, &font);
+        EXPECT_EQ(2, counting.m_selections) << "the font held already is selected again through the context";
+        same.SetFont(&font);
+        EXPECT_EQ(3, counting.m_selections);
+    }
+    // Each wrapper put back the font it found: the inner one the same font, the outer the first.
+    EXPECT_EQ(5, counting.m_selections);
+    EXPECT_EQ(before, ::GetCurrentObject(counting.GetSafeHdc(), OBJ_FONT));
 }
 
 TEST(DrawHelpersShapes, FilledTriangleIsOneColourAndRestoresPenAndBrush)

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include <commctrl.h>
+
 namespace {
 
 // The colour the stored picture of id at width draws at its centre over white.
@@ -110,6 +112,48 @@ TEST(ImageManagerTable, CuttingStripsPairsIdsOneToOneOrSkipsSeparators)
         EXPECT_EQ(RGB(80, 0, 0), DrawnColour(skipping, 22, 16));
         DeleteObject(strip);
     }
+}
+
+TEST(ImageManagerTable, AnImageListStoresWhatItHoldsAndAnswersFalseForIdsBeyondIt)
+{
+    HBITMAP strip = BlockStrip(2, 16);
+    HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 1);
+    ASSERT_EQ(0, ImageList_AddMasked(list, strip, RGB(255, 0, 255)));
+    {
+        // Three ids for two images: the first two are stored, the third finds no image.
+        CXTPImageManager manager;
+        const UINT ids[] = {31, 32, 33};
+        EXPECT_FALSE(manager.AddIconsFromImageList(list, ids, 3, 16, 16));
+        EXPECT_EQ(RGB(40, 0, 0), DrawnColour(manager, 31, 16));
+        EXPECT_EQ(RGB(80, 0, 0), DrawnColour(manager, 32, 16));
+        EXPECT_EQ(nullptr, manager.FindIconSet(33));
+    }
+    {
+        // Separators are skipped without an image, so two ids and a separator fit two images.
+        CXTPImageManager manager;
+        const UINT ids[] = {41, 0, 42};
+        EXPECT_TRUE(manager.AddIconsFromImageList(list, ids, 3, 16, 16));
+        EXPECT_EQ(RGB(80, 0, 0), DrawnColour(manager, 42, 16));
+    }
+    {
+        // Ids with a count of 0 ask for nothing: done, nothing stored.
+        CXTPImageManager manager;
+        const UINT ids[] = {51};
+        EXPECT_TRUE(manager.AddIconsFromImageList(list, ids, 0, 16, 16));
+        EXPECT_EQ(nullptr, manager.FindIconSet(51));
+    }
+    {
+        // A strip cut through the image list answers the same for ids beyond its blocks.
+        CXTPImageManager manager;
+        manager.SetTransparentColor(RGB(255, 0, 255));
+        const UINT ids[] = {61, 62, 63};
+        EXPECT_FALSE(manager.AddIconsFromBitmap(strip, ids, 3, 16, 16, FALSE));
+        EXPECT_EQ(RGB(80, 0, 0), DrawnColour(manager, 62, 16));
+        EXPECT_EQ(nullptr, manager.FindIconSet(63));
+    }
+    EXPECT_FALSE(CXTPImageManager().AddIconsFromImageList(nullptr, nullptr, 0, 16, 16));
+    ImageList_Destroy(list);
+    DeleteObject(strip);
 }
 
 TEST(ImageManagerTable, AlphaStripsMustDivideExactlyAndZeroCountsAreRefused)

@@ -24,8 +24,12 @@ std::mutex g_playedLock;
 std::vector<PlayedSound> g_played;
 HANDLE g_soundGate = nullptr;   // when set, each sound call waits for it (a slow sound device)
 
+std::atomic<int> g_soundsEntered{0};   // sound calls begun (the purge not counted)
+
 BOOL WINAPI RecordSound(LPCWSTR sound, HMODULE module, DWORD flags)
 {
+    if (sound)
+        ++g_soundsEntered;
     if (g_soundGate && sound)
         WaitForSingleObject(g_soundGate, 5000);
     std::lock_guard<std::mutex> lock(g_playedLock);
@@ -73,6 +77,10 @@ TEST(MenuSoundPlayer, PlaysEachSoundByAliasAndPurgesOnLeaving)
     player.Play(CXTPMenuSoundPlayer::SoundCommand);
     EXPECT_TRUE(player.HasThread()) << "the first Play starts the worker";
     ASSERT_TRUE(WaitForPlayed(1));
+    // Once the first has played (a sound asked for during it would be dropped).
+    for (int i = 0; i < 500 && player.GetPendingSound() != 0; ++i)
+        Sleep(10);
+    ASSERT_EQ(0, player.GetPendingSound());
     player.Play(CXTPMenuSoundPlayer::SoundPopup);
     ASSERT_TRUE(WaitForPlayed(2));
 
@@ -94,33 +102,37 @@ TEST(MenuSoundPlayer, PlaysEachSoundByAliasAndPurgesOnLeaving)
     EXPECT_EQ(3u, Played().size());
 }
 
-TEST(MenuSoundPlayer, ANewerSoundReplacesThePendingOne)
+TEST(MenuSoundPlayer, SoundsAskedForWhileOneIsPlayingAreDropped)
 {
     ClearPlayed();
+    g_soundsEntered = 0;
     g_soundGate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     CXTPMenuSoundPlayer::Hooks hooks;
     hooks.playSound = RecordSound;
     {
         CXTPMenuSoundPlayer player(hooks);
         player.Play(CXTPMenuSoundPlayer::SoundPopup);
-        // Wait until the worker has taken the first sound and sits in the (slow) sound call.
-        for (int i = 0; i < 500 && player.GetPendingSound() != 0; ++i)
+        // Wait until the worker sits in the (slow) sound call.
+        for (int i = 0; i < 500 && g_soundsEntered.load() == 0; ++i)
             Sleep(10);
-        ASSERT_EQ(0, player.GetPendingSound());
+        ASSERT_EQ(1, g_soundsEntered.load());
+        // The newer sound replaces the pending one...
         player.Play(CXTPMenuSoundPlayer::SoundPopup);
         player.Play(CXTPMenuSoundPlayer::SoundCommand);
         EXPECT_EQ(CXTPMenuSoundPlayer::SoundCommand, player.GetPendingSound());
         SetEvent(g_soundGate);
-        ASSERT_TRUE(WaitForPlayed(2));
+        // ...and is dropped when the playing one ends: there is no queue.
+        for (int i = 0; i < 500 && player.GetPendingSound() != 0; ++i)
+            Sleep(10);
+        EXPECT_EQ(0, player.GetPendingSound());
     }   // the destructor stops the worker
     CloseHandle(g_soundGate);
     g_soundGate = nullptr;
 
     const std::vector<PlayedSound> played = Played();
-    ASSERT_EQ(3u, played.size()) << "two sounds and the purge";
+    ASSERT_EQ(2u, played.size()) << "the first sound and the purge: the one asked for during it was dropped";
     EXPECT_EQ(L"MenuPopup", played[0].alias);
-    EXPECT_EQ(L"MenuCommand", played[1].alias) << "the second popup sound was replaced";
-    EXPECT_EQ(DWORD{SND_PURGE}, played[2].flags);
+    EXPECT_EQ(DWORD{SND_PURGE}, played[1].flags);
 }
 
 TEST(MenuSoundPlayer, DisabledSoundsStartNoWorker)

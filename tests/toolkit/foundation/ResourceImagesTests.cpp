@@ -203,6 +203,30 @@ TEST_F(ResourceImagesTest, NineGridCornersKeepTheirSizeAndTheBottomItsParity)
     }
 }
 
+TEST_F(ResourceImagesTest, DrawingLeavesColourOnColourStretchingOnTheContext)
+{
+    CXTPResourceImage* nine = m_images.GetImage(L"Nine");
+    ASSERT_NE(nine, nullptr);
+    struct Row {
+        const char* name;
+        CRect dst, margins;
+        int mode;    // the context's stretch mode afterwards, HALFTONE before
+    };
+    const Row rows[] = {
+        {"nine parts", CRect(5, 5, 45, 35), CRect(8, 8, 8, 8), COLORONCOLOR},
+        {"one part", CRect(0, 0, 30, 30), CRect(0, 0, 0, 0), COLORONCOLOR},
+        {"empty destination", CRect(4, 4, 4, 4), CRect(0, 0, 0, 0), COLORONCOLOR},
+        {"margins above the source height: nothing at all", CRect(0, 0, 10, 10), CRect(0, 12, 0, 12), HALFTONE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Canvas canvas(50, 40, RGB(1, 2, 3));
+        ::SetStretchBltMode(canvas.dc()->GetSafeHdc(), HALFTONE);
+        nine->DrawImage(canvas.dc(), row.dst, CRect(0, 0, 20, 20), row.margins);
+        EXPECT_EQ(row.mode, ::GetStretchBltMode(canvas.dc()->GetSafeHdc()));
+    }
+}
+
 TEST_F(ResourceImagesTest, AStateOfAStackIsDrawnFromItsOwnRows)
 {
     CXTPResourceImage* tab = m_images.GetImage(L"Tab.Normal");

@@ -79,6 +79,8 @@ TEST_F(ScrollGeometry, TableOfThumbs)
         {"thumb at least half an arrow", 0, 999, 1, 0, 8, 17, 158},
         {"no page: arrow-long thumb", 0, 99, 0, 99, 17, 17 + 148, 149},    // MulDiv(99, 149, 100)
         {"position clamped to the maximum", 0, 99, 0, 500, 17, 17 + 148, 149},
+        // An empty range (maximum below minimum) without a page divides by 0: MulDiv's -1.
+        {"empty range, no page", 0, -1, 0, 0, 17, 16, 149},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

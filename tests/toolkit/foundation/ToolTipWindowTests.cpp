@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // The tip's delays, as the messages left them.
@@ -40,6 +42,68 @@ TEST(ToolTipWindow, DelaysAreTheLowWordUnsigned)
         EXPECT_EQ(tip.WindowProc(TTM_SETDELAYTIME, c.which, c.sent), 0);
         EXPECT_EQ(tip.Delay(c.which), c.expected);
     }
+}
+
+// A tip whose tools measure empty, counting what it is told of its visibility.
+class EmptyTip : public CXTPToolTipContextToolTip {
+public:
+    using CXTPToolTipContextToolTip::CXTPToolTipContextToolTip;
+    CSize CalcToolSize(TOOLITEM*) override { return CSize(0, 0); }
+    void OnVisibilityChanged(BOOL shown) override { changes.push_back(shown); }
+    void SetPending(const TOOLITEM& tool) { m_pendingTool = tool; }
+    bool HasPending() const { return !m_pendingTool.IsEmpty(); }
+    DWORD LastChange() const { return m_dwLastChange; }
+    std::vector<BOOL> changes;
+};
+
+// A tool measured (0, 0) turns the show into a hide even with nothing shown: the pending tool is
+// given up, the time of the change recorded, and the tip told it is hidden.
+TEST(ToolTipWindow, ATipWithNothingToShowHidesEvenWhenNothingIsShown)
+{
+    CXTPToolTipContext context;
+    EmptyTip tip(&context);
+    CXTPToolTipContextToolTip::TOOLITEM tool;
+    tool.hWnd = ::GetDesktopWindow();
+    tool.uId = 7;
+    tip.SetPending(tool);
+    tip.ShowTool(&tool);
+    EXPECT_EQ(nullptr, tip.GetShownTool());
+    EXPECT_FALSE(tip.HasPending());
+    EXPECT_NE(0u, tip.LastChange());
+    EXPECT_EQ(std::vector<BOOL>{FALSE}, tip.changes);
+
+    // A hide with nothing shown is still nothing at all.
+    tip.SetPending(tool);
+    tip.ShowTool(nullptr);
+    EXPECT_TRUE(tip.HasPending());
+    EXPECT_EQ(1u, tip.changes.size());
+}
+
+// A tip that counts what it is asked to draw.
+class DrawCountingTip : public CXTPToolTipContextToolTip {
+public:
+    using CXTPToolTipContextToolTip::CXTPToolTipContextToolTip;
+    void DrawContent(CDC* dc, TOOLITEM* tool, CRect rect) override
+    {
+        ++contents;
+        emptyTool = tool && tool->IsEmpty();
+        CXTPToolTipContextToolTip::DrawContent(dc, tool, rect);
+    }
+    int contents = 0;
+    bool emptyTool = false;
+};
+
+// A paint draws the background and then the content, whether or not a tool is shown (the shown
+// tool's record, empty then, is what the content is drawn from).
+TEST(ToolTipWindow, APaintAlwaysDrawsTheContent)
+{
+    CXTPToolTipContext context;
+    DrawCountingTip tip(&context);
+    ASSERT_TRUE(tip.Create(nullptr, 0));
+    tip.SendMessage(WM_PAINT);
+    EXPECT_EQ(1, tip.contents);
+    EXPECT_TRUE(tip.emptyTool);
+    tip.DestroyWindow();
 }
 
 } // namespace
