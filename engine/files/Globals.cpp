@@ -108,6 +108,6 @@ CString FormatSystemErrorText(DWORD code)
         }
     }
     CString hex;
-    hex.Format(text.IsEmpty() ? L"(0x%X)" : L" (0x%X)", static_cast<unsigned>(code));
+    hex.Format(L" (0x%X)", static_cast<unsigned>(code));
     return text + hex;
 }

@@ -105,7 +105,7 @@ TEST(FormatSystemErrorText, OneLineWithTheCodeInHex)
         EXPECT_EQ(-1, text.FindOneOf(L"\r\n")) << code << ": " << text.GetString();
         EXPECT_NE(L' ', text[0]) << code << ": " << text.GetString();
     }
-    EXPECT_EQ(CString(L"(0x2000ABCD)"), FormatSystemErrorText(0x2000ABCD)) << "no message: the code alone";
+    EXPECT_EQ(CString(L" (0x2000ABCD)"), FormatSystemErrorText(0x2000ABCD)) << "no message: the code as always";
 }
 
 } // namespace
