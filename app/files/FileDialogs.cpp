@@ -193,7 +193,7 @@ void CShortcutDlg::UpdateIcon()
         CString target;
         GetDlgItemText(IDC_SHORTCUT_TARGET, target);
         if (const CFileEntry* entry = m_entries->FindByPath(target))
-            icon = ExtractUsableIcon(entry->GetSourcePath(m_outputFolder), 0);
+            icon = ExtractUsableIcon(entry->GetSourcePath(m_packageFolder), 0);
     }
     if (!icon)
         return;
@@ -204,8 +204,8 @@ void CShortcutDlg::UpdateIcon()
 void CShortcutDlg::OnBrowseTarget()
 {
     CBrowseFilesDlg dialog(m_entries, CString(), this);
-    // files kept in the package have no source path of their own: they lie in the output folder
-    dialog.m_outputFolder = m_outputFolder;
+    // files kept in the package have no source path of their own: they lie beside its file
+    dialog.m_packageFolder = m_packageFolder;
     GetDlgItemText(IDC_SHORTCUT_TARGET, dialog.m_selection);
     if (dialog.DoModal() != IDOK)
         return;
@@ -231,7 +231,7 @@ void CShortcutDlg::OnChooseIcon()
         CString target;
         GetDlgItemText(IDC_SHORTCUT_TARGET, target);
         if (const CFileEntry* entry = m_entries->FindByPath(target)) {
-            const CString source = entry->GetSourcePath(m_outputFolder);
+            const CString source = entry->GetSourcePath(m_packageFolder);
             if ((targetIcon = ExtractUsableIcon(source, 0)) != nullptr)
                 suggested = source;
         }

@@ -51,6 +51,9 @@ public:
 
     // The package's output folder, where the icons are kept (set by the caller).
     CString m_outputFolder;
+    // The folder of the package's file, where the files without a source path lie (set by the
+    // caller).
+    CString m_packageFolder;
     // An icon group of a module: a number, or a name when the name is not empty.
     struct IconChoice {
         CString source;

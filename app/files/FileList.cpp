@@ -94,8 +94,10 @@ void CFileList::ShowFolder(CFileEntries* entries, CFileTree* tree, const CString
     if (m_entries) {
         FolderRowsArgs args;
         args.folder = folder;
-        args.baseFolder = m_context ? m_context->OutputFolder() : CString();
-        const CString projectDirectory = args.baseFolder + L"\\";
+        args.baseFolder = m_context ? m_context->PackageFolder() : CString();
+        // the source column names the output folder "[ProjectDirectory]", wherever the file lies
+        const CString outputFolder = m_context ? m_context->OutputFolder() : CString();
+        const CString projectDirectory = outputFolder + L"\\";
         const std::vector<FolderRow> rows = ListFolderRows(*m_entries, args);
         int at = 0;
         for (const FolderRow& row : rows) {
@@ -114,7 +116,7 @@ void CFileList::ShowFolder(CFileEntries* entries, CFileTree* tree, const CString
             if (row.image == imageFile) {
                 list.SetItemText(index, columnSize, FormatFileSize(static_cast<DWORD>(entry.m_fileSize)));
                 CString source = entry.GetSourcePath(args.baseFolder);
-                if (!args.baseFolder.IsEmpty())
+                if (!outputFolder.IsEmpty())
                     ReplaceNoCase(source, projectDirectory, L"[ProjectDirectory]");
                 list.SetItemText(index, columnSource, source);
             } else if (row.image != imageFolder) {
@@ -256,6 +258,7 @@ void CFileList::OnNewShortcut()
 
     CShortcutDlg dialog(this);
     dialog.m_outputFolder = m_context ? m_context->OutputFolder() : CString();
+    dialog.m_packageFolder = m_context ? m_context->PackageFolder() : CString();
     dialog.InitNew(m_entries, &entry, entry.m_path);
     if (dialog.DoModal() != IDOK)
         return;
@@ -300,6 +303,7 @@ void CFileList::OnEdit()
     } else if (type == L"Shortcut") {
         CShortcutDlg dialog(this);
         dialog.m_outputFolder = m_context ? m_context->OutputFolder() : CString();
+        dialog.m_packageFolder = m_context ? m_context->PackageFolder() : CString();
         if (!dialog.Init(m_entries, path) || dialog.DoModal() != IDOK)
             return;
         list.SetItemText(row, columnName, GetNamePart(dialog.Entry()->m_path));

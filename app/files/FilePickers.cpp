@@ -264,7 +264,7 @@ void CBrowseFilesDlg::ShowFolder(const CString& folder)
         args.folder = folder;
         args.filter = m_filter;
         args.filesOnly = true;
-        args.baseFolder = m_outputFolder;
+        args.baseFolder = m_packageFolder;
         for (const FolderRow& row : ListFolderRows(*m_entries, args)) {
             LVITEMW item{};
             item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;

@@ -64,8 +64,8 @@ public:
     // On entry the path to preselect (used once); after OK the chosen file entry's path.
     CString m_selection;
 
-    // Where source files without a path of their own lie (the package's output folder).
-    CString m_outputFolder;
+    // Where the files without a source path of their own lie: the package file's folder.
+    CString m_packageFolder;
 
     // Shows the rows of the folder with that path.
     void ShowFolder(const CString& folder);

@@ -23,6 +23,13 @@ CString FormatFileSize(DWORD bytes)
     return CString(digits.c_str()) + L" KB";
 }
 
+CString PackageFileFolder(const CProjects& projects, int index)
+{
+    if (index < 0 || index >= projects.m_packagePaths.GetSize())
+        return CString();
+    return GetFolderPart(projects.m_packagePaths[index]);
+}
+
 bool PathStartsWith(const CString& path, const CString& prefix)
 {
     return treeitems::StartsWithNoCase(path, prefix);

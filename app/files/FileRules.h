@@ -15,6 +15,8 @@
 
 #include <vector>
 
+class CProjects;
+
 // Images of the shared strip (bitmap 152).
 enum FileImage : int { imageRoot = 0, imageFolder = 1, imageFile = 2, imageShortcut = 3, imageMissing = 4 };
 
@@ -34,7 +36,7 @@ struct FolderRowsArgs {
     CString folder;            // the folder's path with its backslash; empty: the top level
     CString filter;            // non-empty: only entries whose path ends with it (picker)
     bool filesOnly = false;    // direct rows only for files (picker: no shortcuts)
-    CString baseFolder;        // where source paths without a folder of their own lie
+    CString baseFolder;        // where files without a source path lie: the package file's folder
     // Whether a file exists; null: the file system.
     bool (*fileExists)(const CString& path) = nullptr;
 };
@@ -44,6 +46,10 @@ struct FolderRowsArgs {
 // (without regard to case) makes none either. Folder rows first, then by the entry's path
 // without regard to case. Linear in the number of entries.
 std::vector<FolderRow> ListFolderRows(const CFileEntries& entries, const FolderRowsArgs& args);
+
+// The folder of package index's file (the files kept in the package without a source path of
+// their own lie there, whatever the output folder is); empty for an index out of range.
+CString PackageFileFolder(const CProjects& projects, int index);
 
 // Whether the path begins with the prefix, without regard to case.
 bool PathStartsWith(const CString& path, const CString& prefix);

@@ -39,6 +39,11 @@ CString FilesContext::OutputFolder() const
     return list[CurrentPackageIndex].m_outputFolder;
 }
 
+CString FilesContext::PackageFolder() const
+{
+    return PackageFileFolder(List(), CurrentPackageIndex);
+}
+
 CFeature* FilesContext::CurrentProject() const
 {
     CProjects& list = List();

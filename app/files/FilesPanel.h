@@ -39,6 +39,9 @@ struct FilesContext {
     CProjects& List() const;
     // The output folder of the current package; empty when there is none.
     CString OutputFolder() const;
+    // The folder of the current package's file, where the files kept in the package without a
+    // source path of their own lie; empty when there is none.
+    CString PackageFolder() const;
     // The current project, or null.
     CFeature* CurrentProject() const;
     // The current project when entries are its file entries, else null.

@@ -1,6 +1,7 @@
 #include "app/scripts/ScriptPanel.h"
 
 #include "app/files/FilePickers.h"
+#include "app/files/FileRules.h"
 #include "app/monitor/UninstallerDialog.h"
 #include "app/scripts/FinderDlg.h"
 #include "app/scripts/ScriptActionDialog.h"
@@ -287,7 +288,7 @@ void CScriptPanel::OnBrowseSetup()
         return;
     CBrowseFilesDlg dialog(&m_project->m_files, L".exe", this);
     if (m_package)
-        dialog.m_outputFolder = m_package->m_outputFolder;
+        dialog.m_packageFolder = PackageFileFolder(m_projects, static_cast<int>(m_package - m_projects.GetData()));
     UpdateData(TRUE);
     dialog.m_selection = m_project->m_installerPath;
     if (dialog.DoModal() != IDOK)

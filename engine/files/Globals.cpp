@@ -44,8 +44,10 @@ DWORD InitGlobals(const SystemFolderSource& source, CString* message)
     CString folder = documents;
     TrimTrailingBackslashes(folder);
     DataFolder = folder + L"\\Tarnwick";
-    const DWORD folderError = CreateDirectoryTree(DataFolder);
-    (void)folderError; // the saves into the folder report their own failures
+    // Only the folder itself: a Documents folder that is not there is not made up here. The
+    // saves into the folder make what they need and report their own failures.
+    const BOOL made = CreateDirectoryW(DataFolder, nullptr);
+    (void)made;
 
     CurrentPackageIndex = 0;
     CurrentProjectIndex = 0;
@@ -108,6 +110,6 @@ CString FormatSystemErrorText(DWORD code)
         }
     }
     CString hex;
-    hex.Format(text.IsEmpty() ? L"(0x%X)" : L" (0x%X)", static_cast<unsigned>(code));
+    hex.Format(L" (0x%X)", static_cast<unsigned>(code));
     return text + hex;
 }

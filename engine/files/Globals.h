@@ -37,6 +37,6 @@ bool ProcessIsWow64(HANDLE process);
 // Trailing backslashes removed, true when the text is one of the five root names (any case).
 bool IsRegistryRootName(const CString& text);
 
-// The system's message for a Windows error code on one line, followed by " (0x%X)"; for a
-// code without a message, only "(0x%X)".
+// The system's message for a Windows error code on one line, followed by " (0x%X)"; a code
+// without a message gives " (0x%X)" alone.
 CString FormatSystemErrorText(DWORD code);

@@ -16,7 +16,7 @@ struct DateFields {
     int year = 0;
     int month = 0;    // 1..12; 0 when unknown
     int day = 0;
-    int weekday = -1; // 0 Sunday .. 6; -1 when unknown
+    int weekday = 0;  // 0 Sunday .. 6
 };
 
 CString MonthName(const DateFields& date, bool full)
@@ -29,7 +29,7 @@ CString MonthName(const DateFields& date, bool full)
 // The locale numbers its day names from Monday; the week here starts on Sunday.
 CString WeekdayName(const DateFields& date, bool full)
 {
-    if (date.weekday < 0 || date.weekday > 6)
+    if (date.weekday < 0 || date.weekday > 6) // not reached: the runtime gives 0..6
         return CString();
     const int mondayFirst = (date.weekday + 6) % 7;
     return LocaleText((full ? LOCALE_SDAYNAME1 : LOCALE_SABBREVDAYNAME1) + mondayFirst);
@@ -74,7 +74,7 @@ CString CLocalFormat::FormatDate(int64_t time) const
 CString CLocalFormat::FormatDate(int64_t time, const wchar_t* pattern) const
 {
     // A time that the runtime cannot convert leaves every field at zero instead of whatever the
-    // structure held before.
+    // structure held before: weekday 0 names Sunday; month 0 has no name.
     std::tm local{};
     const __time64_t value = time;
     DateFields date;

@@ -7,6 +7,15 @@
 #include <cwchar>
 #include <iterator>
 
+namespace {
+
+// Most replacements one ReplaceNoCase call makes: a search text and replacement that keep making
+// new hits out of each other (no caller has such a pair) stop there instead of growing the text
+// without end.
+constexpr int kMaxReplacements = 1 << 20;
+
+} // namespace
+
 bool IsDeviceName(const CString& name)
 {
     // the part before the first dot, trailing spaces dropped, decides
@@ -92,22 +101,25 @@ int ReplaceNoCase(CString& text, const wchar_t* search, const wchar_t* replaceme
     CString needle(search);
     needle.MakeLower();
     const CString insert(replacement);
+    CString insertLowered = insert;
+    insertLowered.MakeLower();
+    // A replacement holding the search text would be found again for ever; such a replacement
+    // is made once per occurrence of the original text instead.
+    const bool rescan = insertLowered.Find(needle) < 0;
+    const int length = needle.GetLength();
     CString lowered = text;
     lowered.MakeLower();
-    // Search the lowered copy and rebuild the original around each hit. Lowering keeps the
-    // length of every UTF-16 unit, so positions in the copy are positions in the text.
-    CString result;
-    int start = 0;
+    // Lowering keeps the length of every UTF-16 unit, so positions in the lowered copy are
+    // positions in the text. After a replacement the text is searched again, so that a hit the
+    // replacement makes together with the text around it is replaced too; no hit can start more
+    // than length - 1 units before the replacement, the text before that held none.
     int count = 0;
-    for (int hit = lowered.Find(needle, 0); hit >= 0; hit = lowered.Find(needle, start)) {
-        result += text.Mid(start, hit - start);
-        result += insert;
-        start = hit + needle.GetLength();
+    int from = 0;
+    for (int hit = lowered.Find(needle, 0); hit >= 0 && count < kMaxReplacements; hit = lowered.Find(needle, from)) {
+        text = text.Left(hit) + insert + text.Mid(hit + length);
+        lowered = lowered.Left(hit) + insertLowered + lowered.Mid(hit + length);
+        from = rescan ? (hit > length - 1 ? hit - (length - 1) : 0) : hit + insert.GetLength();
         ++count;
-    }
-    if (count > 0) {
-        result += text.Mid(start);
-        text = result;
     }
     return count;
 }

@@ -34,9 +34,10 @@ inline bool SamePathNoCase(const CString& a, const CString& b) { return CompareP
 bool IsSameExistingFile(const CString& a, const CString& b);
 
 // Replaces every occurrence of search, found without regard to case, with replacement; returns
-// the number of replacements. The text after each replacement is searched again only from the
-// end of that replacement, so a replacement that contains the search text cannot loop; an empty
-// search text replaces nothing.
+// the number of replacements. After each replacement the new text is searched again, so an
+// occurrence that a replacement forms with the text around it is replaced as well. A replacement
+// that contains the search text is made once per occurrence in the original text (searching it
+// again would never end); an empty search text replaces nothing.
 int ReplaceNoCase(CString& text, const wchar_t* search, const wchar_t* replacement);
 
 // True for a name that Windows takes for a device in whatever folder it stands: CON, PRN, AUX,

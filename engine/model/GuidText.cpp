@@ -13,8 +13,10 @@ std::atomic<GuidSource> g_source{nullptr};
 CString NewGuidStringFrom(GuidSource source)
 {
     GUID guid{};
-    // Any failure code means no GUID: an id made from garbage would collide silently.
-    if (FAILED(source(&guid)))
+    // A result with any of its low 16 bits set makes no GUID; nor does any failure code (one
+    // whose low bits are 0 leaves the GUID unfilled, and an id made from that collides silently).
+    const HRESULT result = source(&guid);
+    if ((result & 0xFFFF) != 0 || FAILED(result))
         return CString();
     wchar_t text[39] = {};
     if (StringFromGUID2(guid, text, static_cast<int>(sizeof(text) / sizeof(text[0]))) == 0)

@@ -10,6 +10,7 @@
 #include "engine/model/RecordLookup.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -45,10 +46,17 @@ bool ServiceNameOf(const CString& keyPath, CString& name)
     return true;
 }
 
-// Leading decimal digits; 0 when there are none.
+// Leading decimal digits; 0 when there are none (a blank or a sign before them is no digit). A
+// number beyond the int range stops at INT_MAX instead of wrapping.
 int LeadingNumber(const CString& text)
 {
-    return static_cast<int>(wcstol(text, nullptr, 10));
+    long long number = 0;
+    for (const wchar_t* p = text.GetString(); *p >= L'0' && *p <= L'9'; ++p) {
+        number = number * 10 + (*p - L'0');
+        if (number > INT_MAX)
+            return INT_MAX;
+    }
+    return static_cast<int>(number);
 }
 
 // Splits an image path into the program and its arguments, without quotes.

@@ -15,11 +15,13 @@
 
 namespace {
 
-// Longest item text read from a list view or tree view, in characters; with the records it must
-// fit the remote block.
-constexpr int kRemoteTextChars = 1000;
+// Text buffers of the item reads, in characters with the terminating zero: the text only names
+// the item in the step (the replay finds the item by its point), so a longer one is cut there.
+constexpr int kListViewTextChars = 260;
+constexpr int kTreeViewTextChars = 100;
 constexpr size_t kRemoteTextOffset = 512; // the records go first
-static_assert(kRemoteTextOffset + kRemoteTextChars * sizeof(wchar_t) <= CRemoteBlock::kSize);
+static_assert(kRemoteTextOffset + kListViewTextChars * sizeof(wchar_t) <= CRemoteBlock::kSize &&
+              kRemoteTextOffset + kTreeViewTextChars * sizeof(wchar_t) <= CRemoteBlock::kSize);
 static_assert(sizeof(LVHITTESTINFO) <= 256 && sizeof(LVITEMW) <= 256 && sizeof(TVHITTESTINFO) <= 256 &&
               sizeof(TVITEMW) <= 256);
 
@@ -57,10 +59,10 @@ CString RemoteItemText(HWND window, UINT lengthMessage, UINT textMessage, LRESUL
     return CString(buffer.data());
 }
 
-CString RemoteText(const CRemoteBlock& block)
+CString RemoteText(const CRemoteBlock& block, int chars)
 {
-    std::vector<wchar_t> text(kRemoteTextChars + 1, L'\0');
-    if (!block.Read(kRemoteTextOffset, text.data(), kRemoteTextChars * sizeof(wchar_t)))
+    std::vector<wchar_t> text(static_cast<size_t>(chars) + 1, L'\0');
+    if (!block.Read(kRemoteTextOffset, text.data(), static_cast<size_t>(chars) * sizeof(wchar_t)))
         return CString();
     return CString(text.data());
 }
@@ -84,10 +86,10 @@ bool OpenItemBlock(HWND window, CMsgAction& action, CRemoteBlock& block)
 // Writes an item record (LVITEMW, TVITEMW) whose text goes into the block behind it, blanked first
 // so that a control that writes no text leaves an empty one. False when it could not be written.
 template <class Item>
-bool WriteItemRequest(CRemoteBlock& block, Item& item)
+bool WriteItemRequest(CRemoteBlock& block, Item& item, int chars)
 {
     item.pszText = reinterpret_cast<wchar_t*>(block.At(kRemoteTextOffset));
-    item.cchTextMax = kRemoteTextChars;
+    item.cchTextMax = chars;
     const wchar_t empty = L'\0';
     return block.Write(0, &item, sizeof(item)) && block.Write(kRemoteTextOffset, &empty, sizeof(empty));
 }
@@ -226,9 +228,9 @@ void CScriptActions::CaptureListViewItem(HWND window, CMsgAction& action)
     item.mask = LVIF_TEXT;
     item.iItem = hit.iItem;
     item.iSubItem = 0;
-    if (WriteItemRequest(block, item)) {
+    if (WriteItemRequest(block, item, kListViewTextChars)) {
         SendRemote(window, LVM_GETITEMTEXTW, static_cast<WPARAM>(hit.iItem), block.At(0));
-        action.m_controlText = RemoteText(block);
+        action.m_controlText = RemoteText(block, kListViewTextChars);
     }
 }
 
@@ -246,15 +248,15 @@ void CScriptActions::CaptureTreeViewItem(HWND window, CMsgAction& action)
         return;
 
     TVITEMW item = {};
-    item.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_STATE;
+    item.mask = TVIF_TEXT | TVIF_STATE; // TVM_GETITEM always takes the item from hItem
     item.hItem = hit.hItem;
     item.stateMask = TVIS_STATEIMAGEMASK;
-    if (!WriteItemRequest(block, item))
+    if (!WriteItemRequest(block, item, kTreeViewTextChars))
         return;
     SendRemote(window, TVM_GETITEMW, 0, block.At(0));
     if (!block.Read(0, &item, sizeof(item)))
         return;
-    action.m_controlText = RemoteText(block);
+    action.m_controlText = RemoteText(block, kTreeViewTextChars);
     const UINT stateImage = (item.state & TVIS_STATEIMAGEMASK) >> 12;
     if (stateImage == 1)
         action.m_kind = CMsgAction::kindSelect;

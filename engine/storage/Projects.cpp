@@ -402,7 +402,9 @@ bool OpenPackageFile()
     dialog.nMaxFile = static_cast<DWORD>(std::size(file));
     dialog.lpstrInitialDir = DataFolder.GetString();
     dialog.lpstrDefExt = L"tkpj";
-    dialog.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    // No file-must-exist check of the dialog's own: a name that names no file closes the dialog
+    // and fails to load like any other file that cannot be read.
+    dialog.Flags = OFN_HIDEREADONLY | OFN_EXPLORER;
     if (!::GetOpenFileNameW(&dialog))
         return false;
     return OpenPackageFile(file, Projects);

@@ -313,6 +313,30 @@ TEST_F(FilesPanelTest, FillGroupsPathsWhateverTheirCaseAndShowsTheRememberedFold
     EXPECT_EQ(List().GetItemCount(), 0);
 }
 
+// Files kept in the package (no source path of their own) lie beside the package file; a moved
+// output folder changes only what the source column calls "[ProjectDirectory]".
+TEST_F(FilesPanelTest, FilesWithoutASourcePathLieBesideThePackageFileWhereverTheOutputFolderIs)
+{
+    ScratchFolder elsewhere;   // the package file's folder, away from the output folder (scratch)
+    const CString packageFolder = elsewhere.Path();
+    ASSERT_TRUE(::CreateDirectoryW(packageFolder + L"\\App", nullptr));
+    ASSERT_TRUE(WriteAllBytes(packageFolder + L"\\App\\kept.exe", std::vector<uint8_t>(10, 'k')));
+    ASSERT_TRUE(::CreateDirectoryW(scratch / L"App", nullptr));
+    ASSERT_TRUE(WriteAllBytes(scratch / L"App\\output.exe", std::vector<uint8_t>(10, 'o')));
+    projects.m_packagePaths.Add(packageFolder + L"\\Setup.tkpj");   // the output folder is scratch
+    CFileEntries& files = Files();
+    files.Add(Entry(L"App\\kept.exe", CFileEntry::kindFile));
+    files.Add(Entry(L"App\\output.exe", CFileEntry::kindFile));
+    files.m_lastShownFolder = L"App\\";
+    panel.ShowFiles(&files);
+
+    EXPECT_EQ(Rows(List()), (std::vector<ListRow>{
+                                {L"kept.exe", L"File", L"1 KB", (packageFolder + L"\\App\\kept.exe").GetString(),
+                                 imageFile},
+                                {L"output.exe", L"File", L"", L"", imageMissing},
+                            }));
+}
+
 TEST_F(FilesPanelTest, RenamingAFolderMovesEverythingBelowItWhateverItsCase)
 {
     CFileEntries& files = Files();
@@ -1502,13 +1526,18 @@ TEST(ShortcutDialog, WritesTheEntryAndItsIconOnlyWhenOkPasses)
 // The target picker of the shortcut dialog looks for a file kept in the package (no source path
 // of its own) in the package's output folder, as the file list does: it is a file row, not a
 // missing one.
-TEST(ShortcutDialog, TheTargetPickerFindsFilesKeptInTheOutputFolder)
+TEST(ShortcutDialog, TheTargetPickerFindsFilesKeptBesideThePackageFile)
 {
     CTestApp app;
     ScratchFolder scratch;
     ASSERT_TRUE(::CreateDirectoryW(scratch / L"ProgramFilesFolder", nullptr));
     ASSERT_TRUE(::CreateDirectoryW(scratch / L"ProgramFilesFolder\\App", nullptr));
     ASSERT_TRUE(WriteAllBytes(scratch / L"ProgramFilesFolder\\App\\kept.exe", std::vector<uint8_t>(10, 'k')));
+    // a moved output folder that holds only the other file
+    ScratchFolder output;
+    ASSERT_TRUE(::CreateDirectoryW(output / L"ProgramFilesFolder", nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(output / L"ProgramFilesFolder\\App", nullptr));
+    ASSERT_TRUE(WriteAllBytes(output / L"ProgramFilesFolder\\App\\gone.exe", std::vector<uint8_t>(10, 'g')));
     CFileEntries entries;
     entries.Add(Entry(L"ProgramFilesFolder\\", CFileEntry::kindRoot));
     entries.Add(Entry(L"ProgramFilesFolder\\App\\kept.exe", CFileEntry::kindFile));
@@ -1516,7 +1545,8 @@ TEST(ShortcutDialog, TheTargetPickerFindsFilesKeptInTheOutputFolder)
     CFileEntry shortcut = Entry(L"ProgramFilesFolder\\App\\Run", CFileEntry::kindShortcut,
                                 L"ProgramFilesFolder\\App\\kept.exe");
     CShortcutDlg dialog;
-    dialog.m_outputFolder = scratch.Path();
+    dialog.m_outputFolder = output.Path();
+    dialog.m_packageFolder = scratch.Path();
     dialog.InitNew(&entries, &shortcut, shortcut.m_path);
     std::vector<std::pair<std::wstring, int>> rows;
     ModalDriver driver({nullptr, L"Edit Shortcut"}, [&](HWND window) {

@@ -73,6 +73,28 @@ TEST(InitGlobals, FailsClearlyWithoutADocumentsFolder)
     EXPECT_EQ(CString(L"unchanged"), DataFolder) << "no data folder is made up";
 }
 
+// The data folder is made inside the Documents folder, not a folder tree: a Documents folder that
+// is not there stays missing (the save of the data file makes what it needs, and says so when it
+// cannot).
+TEST(InitGlobals, MakesTheDataFolderOnlyInsideAnExistingDocumentsFolder)
+{
+    testsupport::ScratchFolder scratch;
+    const CString saved = DataFolder;
+    SystemFolderSource source = SystemFolderSource::ThisMachine();
+    const auto realShell = source.shellFolder;
+    const CString documents = scratch / L"Missing\\Documents";
+    source.shellFolder = [&](int csidl) { return csidl == CSIDL_PERSONAL ? documents : realShell(csidl); };
+    CString message;
+    EXPECT_EQ(0u, InitGlobals(source, &message)) << message.GetString();
+    EXPECT_EQ(documents + L"\\Tarnwick", DataFolder);
+    EXPECT_FALSE(IsFolder(scratch / L"Missing")) << "a missing Documents folder was made";
+
+    source.shellFolder = [&](int csidl) { return csidl == CSIDL_PERSONAL ? scratch.Path() : realShell(csidl); };
+    EXPECT_EQ(0u, InitGlobals(source, &message)) << message.GetString();
+    EXPECT_TRUE(IsFolder(scratch / L"Tarnwick"));
+    DataFolder = saved;
+}
+
 TEST(RegistryRoots, NamesAndRecognition)
 {
     EXPECT_STREQ(L"HKEY_CLASSES_ROOT", RegistryRootNames[0]);
@@ -105,7 +127,7 @@ TEST(FormatSystemErrorText, OneLineWithTheCodeInHex)
         EXPECT_EQ(-1, text.FindOneOf(L"\r\n")) << code << ": " << text.GetString();
         EXPECT_NE(L' ', text[0]) << code << ": " << text.GetString();
     }
-    EXPECT_EQ(CString(L"(0x2000ABCD)"), FormatSystemErrorText(0x2000ABCD)) << "no message: the code alone";
+    EXPECT_EQ(CString(L" (0x2000ABCD)"), FormatSystemErrorText(0x2000ABCD)) << "no message: the code as always";
 }
 
 } // namespace

@@ -54,7 +54,8 @@ TEST(CLocalFormat, ATimeThatCannotBeConvertedGivesZeroFields)
     const CLocalFormat format;
     const int64_t farFuture = 0x7FFFFFFFFFFFFFFFll;
     EXPECT_EQ(CString(L"00.00.0"), format.FormatDate(farFuture, L"dd.MM.yyyy"));
-    EXPECT_EQ(CString(L"|"), format.FormatDate(farFuture, L"MMMM|dddd")) << "no names for an unknown date";
+    EXPECT_EQ(L"|" + Locale(LOCALE_SDAYNAME7), format.FormatDate(farFuture, L"MMMM|dddd"))
+        << "zero fields: no month 0, weekday 0 is Sunday";
     EXPECT_EQ(CString(L"00/00/00"), format.FormatDate(-1, L"")) << "the fallback must not see an invalid date";
 }
 

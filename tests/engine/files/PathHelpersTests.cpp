@@ -71,6 +71,9 @@ TEST(PathHelpers, ReplaceNoCase)
         {L"abc", L"", L"x", L"abc", 0},
         // A replacement holding the search text must not loop for ever.
         {L"a-a", L"A", L"[a]", L"[a]-[a]", 2},
+        // The new text is searched again: a hit made by a replacement and its neighbours counts.
+        {L"HKLM\\Software\\Wow6432Node\\Wow6432Node\\App", L"\\Wow6432Node\\", L"\\", L"HKLM\\Software\\App", 2},
+        {L"aaBB", L"ab", L"", L"", 2},
     };
     for (const Case& c : cases) {
         CString text(c.text);

@@ -64,11 +64,26 @@ HRESULT WINAPI FixedSource(GUID* guid)
     return S_OK;
 }
 
+// A result code with any of its low 16 bits set, success code or not, gives no GUID.
+HRESULT WINAPI FilledButFalseSource(GUID* guid)
+{
+    FixedSource(guid);
+    return S_FALSE;
+}
+
+// A failure code whose low 16 bits are 0 leaves the GUID unfilled all the same.
+HRESULT WINAPI FailingWithZeroLowBitsSource(GUID*)
+{
+    return static_cast<HRESULT>(0x80070000);
+}
+
 TEST(GuidText, FailedCreationGivesEmptyTexts)
 {
-    const CString braced = guidtext_detail::NewGuidStringFrom(&FailingSource);
-    EXPECT_TRUE(braced.IsEmpty()) << "got " << testsupport::Utf8(braced.View());
-    EXPECT_TRUE(StripGuidPunctuation(braced).IsEmpty());
+    for (auto source : {&FailingSource, &FilledButFalseSource, &FailingWithZeroLowBitsSource}) {
+        const CString braced = guidtext_detail::NewGuidStringFrom(source);
+        EXPECT_TRUE(braced.IsEmpty()) << "got " << testsupport::Utf8(braced.View());
+        EXPECT_TRUE(StripGuidPunctuation(braced).IsEmpty());
+    }
     EXPECT_EQ(CString(L"{3F2504E0-4F89-11D3-9A0C-0305E82C3301}"), guidtext_detail::NewGuidStringFrom(&FixedSource));
 }
 

@@ -294,7 +294,8 @@ TEST_F(BuildTest, ServiceKeysBecomeServiceRows)
         Value(bracket, L"ImagePath", CRegistryEntry::typeString, L"[ProgramFilesFolder]App\\tool.exe"),
         Value(bracket, L"Type", CRegistryEntry::typeDword, L"32"),
         Value(bracket, L"Start", CRegistryEntry::typeDword, L"2"),
-        Value(bracket, L"ErrorControl", CRegistryEntry::typeDword, L"0"),
+        // integer columns take the leading digits: a sign is none, so "+1" gives 0
+        Value(bracket, L"ErrorControl", CRegistryEntry::typeDword, L"+1"),
         Value(bracket, L"DependOnGroup", CRegistryEntry::typeMultiString, L"G1[~]G2"),
         Value(bracket, L"Description", CRegistryEntry::typeString, L"It's a tool"),
         Value(lower, L"Type", CRegistryEntry::typeDword, L"16"), // no ImagePath

@@ -138,6 +138,50 @@ TEST_F(Capture, SelectedComboItemAndCheckedTreeItem)
     EXPECT_EQ("Plug-ins", testsupport::Utf8(treeStep.m_controlText.View()));
 }
 
+// Gives an item of a list view or tree view of the setup program a new text, written into its
+// process (the item messages carry no text across processes).
+template <class Item>
+bool SetRemoteItemText(HWND control, UINT message, WPARAM wParam, Item item, const std::wstring& text)
+{
+    CRemoteBlock block;
+    if (block.Open(control) != 0)
+        return false;
+    constexpr size_t textOffset = 512;
+    item.pszText = reinterpret_cast<wchar_t*>(block.At(textOffset));
+    return block.Write(0, &item, sizeof(item)) &&
+           block.Write(textOffset, text.c_str(), (text.size() + 1) * sizeof(wchar_t)) &&
+           SendMessageW(control, message, wParam, block.At(0)) != 0;
+}
+
+// Item texts are read into buffers of 260 characters (list view) and 100 (tree view), the
+// terminating zero included: a longer text names the step by its beginning.
+TEST_F(Capture, LongItemTextsAreCutToTheirBuffers)
+{
+    SetupProgramRun run;
+    HWND wizard = run.WaitForMainWindow();
+    ASSERT_NE(nullptr, wizard);
+    HWND list = GetDlgItem(wizard, IDC_COMPONENTS);
+    HWND tree = GetDlgItem(wizard, IDC_FEATURES);
+    const std::wstring longText(400, L'L');
+
+    LVITEMW listItem = {};
+    listItem.iSubItem = 0;
+    ASSERT_TRUE(SetRemoteItemText(list, LVM_SETITEMTEXTW, 1, listItem, longText));
+    const CMsgAction listStep = CaptureAt(list, ListViewItemPoint(list, 1));
+    EXPECT_EQ(1, listStep.m_controlId);
+    EXPECT_EQ(std::string(259, 'L'), testsupport::Utf8(listStep.m_controlText.View()));
+
+    const POINT stateIcon = TreeStateIconPoint(tree, L"Samples");
+    TVITEMW treeItem = {};
+    treeItem.mask = TVIF_HANDLE | TVIF_TEXT;
+    treeItem.hItem = FindTreeItem(tree, L"Samples");
+    ASSERT_NE(nullptr, treeItem.hItem);
+    ASSERT_TRUE(SetRemoteItemText(tree, TVM_SETITEMW, 0, treeItem, longText));
+    const CMsgAction treeStep = CaptureAt(tree, stateIcon);
+    EXPECT_EQ(CMsgAction::kindSelect, treeStep.m_kind);
+    EXPECT_EQ(std::string(99, 'L'), testsupport::Utf8(treeStep.m_controlText.View()));
+}
+
 TEST_F(Capture, WindowsOutsideTheJobOrGoneAreNotCaptured)
 {
     SetupProgramRun run;

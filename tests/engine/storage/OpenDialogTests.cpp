@@ -135,4 +135,56 @@ TEST_F(OpenDialog, ChosenFileIsListed)
     ExpectSameText(L"One Project", Projects[0].m_productName, "listed package");
 }
 
+BOOL CALLBACK CloseOtherOwnDialogs(HWND window, LPARAM keep)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (process == GetCurrentProcessId() && window != reinterpret_cast<HWND>(keep) && IsWindowVisible(window) &&
+        lstrcmpW(name, L"#32770") == 0)
+        PostMessageW(window, WM_COMMAND, IDOK, 0);
+    return TRUE;
+}
+
+// A name that names no file is handed on like any other: the dialog closes and the load of the
+// missing file fails, nothing is listed. The dialog does not stop the user with a check of its own.
+TEST_F(OpenDialog, AMissingFileClosesTheDialogAndListsNothing)
+{
+    const CString path = m_scratch / L"Missing.tkpj";
+    bool answered = false;
+    bool closed = false;
+    bool opened = true;
+    {
+        std::thread answer([&] {
+            HWND dialog = WaitForDialog();
+            if (!dialog)
+                return;
+            HWND edit = FileNameEdit(dialog);
+            if (!edit) {
+                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+                return;
+            }
+            SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.GetString()));
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+            answered = true;
+            const ULONGLONG deadline = GetTickCount64() + kDialogLimitMs / 4;
+            while (IsWindow(dialog) && GetTickCount64() < deadline)
+                Sleep(kPollMs);
+            closed = !IsWindow(dialog);
+            if (!closed) {
+                // a message box over the dialog: answer it, then cancel the dialog
+                EnumWindows(CloseOtherOwnDialogs, reinterpret_cast<LPARAM>(dialog));
+                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            }
+        });
+        opened = OpenPackageFile();
+        answer.join();
+    }
+    ASSERT_TRUE(answered) << "the dialog's file name field was not found";
+    EXPECT_TRUE(closed) << "the dialog stayed open over a file name that names no file";
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(0, Projects.GetSize());
+}
+
 } // namespace
