@@ -52,7 +52,6 @@ END_MESSAGE_MAP()
 BOOL CFilterPage::OnInitDialog()
 {
     const BOOL result = CPropertyPage::OnInitDialog();
-    CentreHiddenSheetOnOwner(this);
     m_list.SubclassDlgItem(IDC_FILTER_LIST, this);
     for (POSITION position = m_filter.GetHeadPosition(); position;)
         m_list.AddString(m_filter.GetNext(position));

@@ -42,8 +42,6 @@ CUninstallerDialog::CUninstallerDialog(CWnd* pParent) : AppResizeDialog(IDD_INST
 BOOL CUninstallerDialog::OnInitDialog()
 {
     AppResizeDialog::OnInitDialog();
-    // a dialog template without DS_CENTER opens at its owner's top-left corner
-    CenterWindow();
     m_list.SubclassDlgItem(IDC_PROGRAMS_LIST, this);
     SetControlAnchors(IDC_PROGRAMS_LIST, CXTPResizeFactorRect(0, 0, 1, 1));
     SetControlAnchors(IDC_SHOW_UPDATES, CXTPResizeFactorRect(0, 1, 0, 1));

@@ -200,7 +200,7 @@ void CRegistryList::OnContextMenu(CWnd*, CPoint point)
     hit.pt = point;
     ScreenToClient(&hit.pt);
     GetListCtrl().SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-    const bool onRow = hit.iItem >= 0 && (hit.flags & LVHT_ONITEM) != 0;
+    const bool onRow = hit.iItem >= 0 && (hit.flags & LVHT_ONITEMLABEL) != 0;
 
     CMenu menu;
     if (!menu.LoadMenu(IsRegistryRootName(m_keyPath) ? IDR_REGISTRY_ROOT_MENU : IDR_REGISTRY_VALUE_MENU))

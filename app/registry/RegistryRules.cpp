@@ -156,19 +156,25 @@ KeyNameCheck CheckKeyDialogName(const CRegistryEntries& records, const CString& 
         *newPath = path;
     // The same path in other letter case is the key itself; any other key there is a sibling the
     // rename would silently merge into.
-    if (path.CompareNoCase(openingPath) != 0 && KeyExists(records, path))
-        return KeyNameCheck::siblingHasName;
+    if (path.CompareNoCase(openingPath) != 0) {
+        if (KeyExists(records, path))
+            return KeyNameCheck::siblingHasName;
+        if (records.FindValue(path, CString()))
+            return KeyNameCheck::defaultValueThere;
+    }
     return KeyNameCheck::ok;
 }
 
 bool KeyAlwaysCreates(int options)
 {
-    return (options & CRegistryEntry::keyAlwaysCreate) != 0;
+    return options == CRegistryEntry::keyAlwaysCreate ||
+           options == (CRegistryEntry::keyAlwaysCreate | CRegistryEntry::keyDeleteAtUninstall);
 }
 
 bool KeyDeletesAtUninstall(int options)
 {
-    return (options & CRegistryEntry::keyDeleteAtUninstall) != 0;
+    return options == CRegistryEntry::keyDeleteAtUninstall ||
+           options == (CRegistryEntry::keyAlwaysCreate | CRegistryEntry::keyDeleteAtUninstall);
 }
 
 int KeyOptionsFromChecks(bool alwaysCreate, bool deleteAtUninstall)

@@ -70,19 +70,22 @@ inline constexpr wchar_t kForbiddenKeyNameChars[] = L"\\/:*?\"<>|";
 // such a key.
 bool KeyExists(const CRegistryEntries& records, const CString& keyPath);
 
-enum class KeyNameCheck { ok, empty, forbiddenCharacter, notRootName, siblingHasName };
+enum class KeyNameCheck { ok, empty, forbiddenCharacter, notRootName, siblingHasName, defaultValueThere };
 
 // The key dialog's name box: double quotes are dropped and white space trimmed, giving *name;
 // a name holding another forbidden character is refused, not cleaned; a name that another key
 // under the same parent has (in any case) is refused. The key's own name in other letter case
 // passes (it only changes the case of its path). A root key can only take another root's name
-// (and that root exists, so in practice only its own in other case). *newPath is the parent of the edited key's path
-// followed by the name and a backslash.
+// (and that root exists, so in practice only its own in other case). A path that holds a default
+// value (a value with no name) is a key of its own, though no key record names it: refused as
+// well. *newPath is the parent of the edited key's path followed by the name and a backslash.
 KeyNameCheck CheckKeyDialogName(const CRegistryEntries& records, const CString& editedPath,
                                 const CString& openingPath, const CString& boxText, CString* name,
                                 CString* newPath);
 
-// The key options as the two check boxes show them, and back.
+// The key options as the two check boxes show them, and back: a box is checked for the exact
+// values 1 or 3 ("Always Create") and 2 or 3 ("Delete At Uninstall"); any other value read
+// from a file shows both unchecked.
 bool KeyAlwaysCreates(int options);
 bool KeyDeletesAtUninstall(int options);
 int KeyOptionsFromChecks(bool alwaysCreate, bool deleteAtUninstall);

@@ -219,8 +219,8 @@ void CRegistryTree::OnEditKey()
         return;
     treeitems::MovePathPrefix(*m_records, oldPath, newPath, KeyPathOf);
     ShowKeyInList(newPath);
+    // only the text changes: the item keeps its place among its siblings
     tree.SetItemText(selected, LastKeyName(newPath));
-    treeitems::SortChildren(tree, tree.GetParentItem(selected));
 }
 
 void CRegistryTree::OnDeleteKey()

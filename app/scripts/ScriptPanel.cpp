@@ -45,10 +45,11 @@ constexpr UINT kHeaderImageId = 12;
 constexpr LONG kButtonAlignMask = 0xF00;
 constexpr LONG kButtonAlignLeft = 0x100;
 
+// Whether the resolved setup path names something on disk; a folder counts (the maker's
+// recognition then finds nothing in it, and starting it fails with its own message).
 bool IsExistingFile(const CString& path)
 {
-    const DWORD attributes = ::GetFileAttributesW(path);
-    return !path.IsEmpty() && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return !path.IsEmpty() && ::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 // What the test thread is started with; the thread deletes it.

@@ -58,10 +58,8 @@ void CArgsDialog::OnHyperlinkClick(CXTPMarkupObject* sender, CXTPMarkupRoutedEve
         return;
     const CString& tag = *claimed;
     if (IsWebAddressTag(tag)) {
-        CString address = tag;
-        address.Trim();
         if (m_open)
-            m_open(address);
+            m_open(tag);
         return;
     }
     UpdateData(TRUE);

@@ -341,6 +341,37 @@ TEST_F(WizardWindows, ArgumentsDialogFillsTheSwitchesAndAddsAClickedSwitchOnce)
     dialog.DestroyWindow();
 }
 
+// A web address is opened as its Tag holds it, white space and all: only a switch is trimmed.
+TEST_F(WizardWindows, AWebAddressIsOpenedAsItsTagHoldsIt)
+{
+    std::vector<CString> opened;
+    CArgsDialog dialog;
+    dialog.m_path = Fixture(L"detect_innosetup.exe");
+    dialog.m_arguments = L"/typed";
+    dialog.SetOpener([&](const CString& address) { opened.push_back(address); });
+    ASSERT_TRUE(dialog.Create(IDD_ARGS_DIALOG, nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    CMarkupStatic& help = dialog.HelpLabel();
+    help.SetMarkupText(L"<TextBlock><Hyperlink Tag=' www.example.org '>site</Hyperlink> "
+                       L"<Hyperlink Tag=' /X '>switch</Hyperlink></TextBlock>");
+    ASSERT_TRUE(BringToForeground(dialog.m_hWnd));
+    MessageRecorder ups(help.m_hWnd, {WM_LBUTTONUP});
+    for (const wchar_t* tag : {L" www.example.org ", L" /X "}) {
+        std::optional<RECT> link;
+        ASSERT_TRUE(PumpUntil([&] { return (link = LinkPiece(help.GetMarkupElement(), tag)).has_value(); }))
+            << "'" << Utf8(tag) << "' is not shown";
+        const size_t before = ups.Count(WM_LBUTTONUP);
+        ASSERT_TRUE(ClickClient(help.m_hWnd, Centre(*link)));
+        ASSERT_TRUE(PumpUntil([&] { return ups.Count(WM_LBUTTONUP) > before; }));
+        PumpPending();
+    }
+    EXPECT_EQ(opened, std::vector<CString>{L" www.example.org "});
+    CString arguments;
+    dialog.GetDlgItemText(IDC_ARGUMENTS, arguments);
+    EXPECT_EQ(arguments, CString(L"/typed /X")) << "a switch is trimmed before it is appended";
+    dialog.DestroyWindow();
+}
+
 // The maker's link above the help, clicked in the dialog of each maker's setup program, is opened
 // and never becomes a switch. (NSIS's link was a bare host name, which the click appended to the
 // arguments.)

@@ -453,8 +453,10 @@ void CXTPRibbonBar::CollectKeyboardTips()
     for (int i = 0; i < m_pControls->GetCount(); i++) {
         CXTPControl* control = m_pControls->GetAt(i);
         const CString caption = control->GetCaption();
+        // Quick-access commands sit among the bar's controls too; they have their numbered tips.
         if (!control->IsVisible() || control->GetRibbonGroup() || control == m_pControlSystemButton ||
-            caption.IsEmpty() || (control->GetFlags() & xtpFlagSkipFocus) || control->GetType() == xtpControlGallery)
+            control->GetControls() == static_cast<CXTPControls*>(m_pQuickAccessControls) || caption.IsEmpty() ||
+            (control->GetFlags() & xtpFlagSkipFocus) || control->GetType() == xtpControlGallery)
             continue;
         const CRect rect = control->GetRect();
         auto* tip = new CXTPCommandBarKeyboardTip(commandBars, control, caption, CPoint(rect.left + 12, rect.bottom - 11),

@@ -287,8 +287,8 @@ void CXTPRibbonControlSystemPopupBarListItem::DrawListItem(CDC* dc, CRect backgr
     if (GetIconId() > 0) {
         if (CXTPImageManagerIcon* icon = GetIcon(16)) {
             const int y = (text.top + text.bottom - 16) / 2;
-            icon->Draw(dc->GetSafeHdc(), text.left, y,
-                       GetEnabled() ? icon->GetNormalImage() : icon->GetDisabledImage(), 16, 16);
+            // the item's own picture whatever its state: the text colour shows a disabled item
+            icon->Draw(dc->GetSafeHdc(), text.left, y, icon->GetNormalImage(), 16, 16);
             text.left += 16 + 4;
         }
     }

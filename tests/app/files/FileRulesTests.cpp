@@ -5,17 +5,13 @@
 
 #include "engine/storage/Projects.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
-
-// Failure text shows texts as text.
-inline void PrintTo(const CString& text, std::ostream* os)
-{
-    *os << '"' << testing::PrintToString(std::wstring(text.GetString())) << '"';
-}
 
 namespace {
 
@@ -102,6 +98,34 @@ TEST(FolderRows, SubfoldersFirstThenFilesAndShortcutsWithTheirImages)
     args.folder.Empty();
     EXPECT_EQ(Rows(entries, args), (std::vector<Row>{{L"ProgramFilesFolder", L"Folder", imageFolder}}))
         << "the top level lists the roots through the entries below them";
+}
+
+// Without a stand-in the rows ask the file system about each source file: a file named by its
+// short (8.3) name exists as well as by its long one.
+TEST(FolderRows, ASourceFileIsFoundByAnyOfItsNames)
+{
+    testsupport::ScratchFolder scratch;
+    const CString longPath = scratch / L"Long file name.exe";
+    ASSERT_TRUE(testsupport::WriteAllBytes(longPath.GetString(), std::vector<unsigned char>{'M', 'Z'}));
+    wchar_t shortPath[MAX_PATH] = {};
+    ASSERT_GT(::GetShortPathNameW(longPath, shortPath, MAX_PATH), 0u);
+    const CString shortName = CString(shortPath).Mid(CString(shortPath).ReverseFind(L'\\') + 1);
+    ASSERT_NE(shortName, CString(L"Long file name.exe")) << "no short name to test with";
+    const CString shortSource = scratch / shortName.GetString();
+
+    CFileEntries entries;
+    entries.Add(Entry(L"Temp\\long.exe", CFileEntry::kindFile, longPath));
+    entries.Add(Entry(L"Temp\\short.exe", CFileEntry::kindFile, shortSource));
+    entries.Add(Entry(L"Temp\\gone.exe", CFileEntry::kindFile, scratch / L"gone.exe"));
+    FolderRowsArgs args;
+    args.folder = L"Temp\\";
+    std::vector<Row> rows;
+    for (const FolderRow& row : ListFolderRows(entries, args))
+        rows.push_back({row.text.GetString(), row.type, row.image});
+    EXPECT_EQ(rows, (std::vector<Row>{{L"gone.exe", L"File", imageMissing},
+                                      {L"long.exe", L"File", imageFile},
+                                      {L"short.exe", L"File", imageFile}}))
+        << testsupport::Utf8(shortSource.GetString());
 }
 
 TEST(FolderRows, ThePickersFilterShowsOnlyFoldersHoldingAMatchAndOnlyFiles)

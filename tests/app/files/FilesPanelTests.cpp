@@ -642,7 +642,10 @@ TEST_F(FilesPanelTest, MonitoringFilterCommandsOfTreeAndListEditOnlyTheFileFilte
          IDOK, L"ProgramFilesFolder\\App\\a.exe", {L"C:\\Tools"}},
         {"list: a folder row", false, {L"Sub"}, add, {}, nullptr, IDOK, L"ProgramFilesFolder\\App\\Sub",
          {L"ProgramFilesFolder\\App\\Sub"}},
-        {"list: a blank text adds nothing", false, {L"Sub"}, add, {}, L"  \\ ", IDOK, L"ProgramFilesFolder\\App\\Sub", {}},
+        {"list: a blank text adds an empty entry", false, {L"Sub"}, add, {L"x"}, L"  \\ ", IDOK,
+         L"ProgramFilesFolder\\App\\Sub", {L"x", L""}},
+        {"list: the empty entry held already", false, {L"Sub"}, add, {L""}, L" ", IDOK, L"ProgramFilesFolder\\App\\Sub",
+         {L""}},
         {"list: no row selected", false, {}, add, {}, nullptr, noDialog, L"", {}},
 
         {"tree: Yes removes", true, {app}, remove, {L"a", L"ProgramFilesFolder\\App", L"b"}, nullptr, IDYES,

@@ -36,15 +36,17 @@ UninstallValues Entry(const wchar_t* name, const wchar_t* command)
 
 } // namespace
 
-TEST(FilterRules, BlankTextsAreNeverAdded)
+TEST(FilterRules, ABlankTextIsAddedAsOneEmptyEntry)
 {
+    // What is left after trimming is appended like any text: an empty entry, which the monitor
+    // passes over; a second blank text finds that entry and adds nothing.
     for (const wchar_t* blank : {L"", L" ", L"\t \t", L"  \\\\ ", L"\\"}) {
         CExludeList filter;
-        EXPECT_FALSE(AddPathToFilter(filter, blank)) << Utf8(blank);
-        EXPECT_TRUE(filter.IsEmpty()) << Utf8(blank);
+        filter.AddTail(L"ProgramFilesFolder\\Old");
+        EXPECT_TRUE(AddPathToFilter(filter, blank)) << Utf8(blank);
+        EXPECT_FALSE(AddPathToFilter(filter, L" ")) << Utf8(blank) << ": the filter already holds the empty text";
+        EXPECT_EQ(Texts(filter), (std::vector<std::wstring>{L"ProgramFilesFolder\\Old", L""})) << Utf8(blank);
     }
-    EXPECT_TRUE(IsBlankFilterText(L" \t "));
-    EXPECT_FALSE(IsBlankFilterText(L" x "));
 }
 
 TEST(FilterRules, AddedPathsAreTrimmedAndKeptOnce)

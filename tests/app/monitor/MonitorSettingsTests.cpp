@@ -111,9 +111,9 @@ protected:
     void TearDown() override { AfxDeleteTempMaps(); }
 
     // Runs the sheet while drive works on it; the sheet is cancelled should drive leave it open.
-    INT_PTR RunSheet(const std::function<void(HWND sheet)>& drive)
+    INT_PTR RunSheet(const std::function<void(HWND sheet)>& drive, CWnd* owner = nullptr)
     {
-        CMonitorSettingsPS sheet(nullptr, projects);
+        CMonitorSettingsPS sheet(owner, projects);
         ModalDriver driver({nullptr, kSheetTitle}, [&](HWND window) {
             drive(window);
             if (!WaitFor([&] { return !::IsWindow(window); }, kGuiTimeoutMs)) {
@@ -195,6 +195,33 @@ TEST_F(MonitorSettingsTest, ThePageEditsItsListAndOkWritesOnlyThatPageBack)
         << "every entry written back, the empty one too";
     EXPECT_EQ(Texts(projects.m_registryFilter), (std::vector<std::wstring>{L"HKEY_LOCAL_MACHINE\\Software\\Wine", L"  "}))
         << "the registry page was never made, so its list stays exactly as it was";
+}
+
+// The sheet opens where a property sheet of its owner opens: a plain sheet of the same page,
+// made by the same owner, shows the place.
+TEST_F(MonitorSettingsTest, TheSheetOpensWhereAnyPropertySheetOfItsOwnerOpens)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 260, 180, 460,
+                               360, nullptr, nullptr));
+    RECT placed = {};
+    {
+        CPropertySheet plain(L"Plain Sheet", &owner);
+        CPropertyPage page(IDD_FILE_FILTERS);
+        plain.AddPage(&page);
+        ASSERT_TRUE(plain.Create(&owner));
+        ::GetWindowRect(plain.m_hWnd, &placed);
+        plain.DestroyWindow();
+    }
+    RECT opened = {};
+    const INT_PTR result = RunSheet([&](HWND sheet) {
+        ::GetWindowRect(sheet, &opened);
+        ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    }, &owner);
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(placed.left, opened.left) << "the sheet was moved from where its owner opens it";
+    EXPECT_EQ(placed.top, opened.top) << "the sheet was moved from where its owner opens it";
+    owner.DestroyWindow();
 }
 
 TEST_F(MonitorSettingsTest, CancelKeepsBothListsAndOkWritesEveryVisitedPage)

@@ -295,6 +295,31 @@ protected:
 
 } // namespace
 
+// The dialog opens where its template puts it by its owner: the same template made as a plain
+// dialog of the same owner shows the place.
+TEST_F(UninstallerDialogTest, OpensWhereAnyDialogOfItsTemplateOpens)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 900,
+                               700, nullptr, nullptr));
+    RECT placed = {};
+    {
+        CDialog plain(IDD_INSTALLED_PROGRAMS);
+        ASSERT_TRUE(plain.Create(IDD_INSTALLED_PROGRAMS, &owner));
+        ::GetWindowRect(plain.m_hWnd, &placed);
+        plain.DestroyWindow();
+    }
+    RECT opened = {};
+    CUninstallerDialog dialog(&owner);
+    RunDialog(dialog, [&](HWND window, HWND) {
+        ::GetWindowRect(window, &opened);
+        ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(placed.left, opened.left) << "the dialog was moved from where its template opens it";
+    EXPECT_EQ(placed.top, opened.top) << "the dialog was moved from where its template opens it";
+    owner.DestroyWindow();
+}
+
 // The list shares its image lists: the dialog's member owns them, so the list's window going with
 // the dialog leaves the handle alive until the dialog object goes.
 TEST_F(UninstallerDialogTest, TheListLeavesItsImagesToTheDialog)

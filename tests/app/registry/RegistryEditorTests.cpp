@@ -112,6 +112,13 @@ protected:
         }
         return item;
     }
+    std::vector<std::wstring> ChildNames(HTREEITEM parent)
+    {
+        std::vector<std::wstring> names;
+        for (HTREEITEM child = Tree().GetChildItem(parent); child; child = Tree().GetNextSiblingItem(child))
+            names.emplace_back(Tree().GetItemText(child).GetString());
+        return names;
+    }
     int ImageOf(HTREEITEM item)
     {
         TVITEMW query{};
@@ -352,6 +359,8 @@ TEST_F(RegistryEditorTest, TheKeyDialogRenamesTheKeyTreeAndGivesAPartOnlyKeyItsO
         EXPECT_EQ((std::vector<bool>{true, true}), stayedOpen);
     }
     EXPECT_EQ(CString(L"C"), Tree().GetItemText(Tree().GetSelectedItem()));
+    // only the item's text changes: it keeps its place among its siblings
+    EXPECT_EQ((std::vector<std::wstring>{L"C", L"AB", L"Vendor"}), ChildNames(ItemAt({L"HKEY_CURRENT_USER", L"Software"})));
     EXPECT_EQ(2, CountPath(records, L"HKEY_CURRENT_USER\\Software\\C\\"));
     EXPECT_EQ(1, CountPath(records, L"HKEY_CURRENT_USER\\Software\\AB\\"));
     EXPECT_EQ((std::vector<std::wstring>{L"v"}), ListRows(*list, 0));
@@ -435,9 +444,11 @@ TEST_F(RegistryEditorTest, TheMonitoringFilterTakesTheKeyPathOnceAndGivesItBack)
     };
     EXPECT_EQ(L"HKEY_CURRENT_USER\\Software\\A\\", addAnswering(nullptr));
     addAnswering(L"  HKEY_CURRENT_USER\\Software\\A\\\\ ");   // the same path once cleaned
-    addAnswering(L"   ");                                      // blank: never added
-    ASSERT_EQ(1, projects.m_registryFilter.GetCount());
+    addAnswering(L"   ");                                      // blank: an empty entry, once
+    addAnswering(L"\\");
+    ASSERT_EQ(2, projects.m_registryFilter.GetCount());
     EXPECT_EQ(CString(L"HKEY_CURRENT_USER\\Software\\A"), projects.m_registryFilter.GetHead());
+    EXPECT_EQ(CString(), projects.m_registryFilter.GetTail());
 
     std::wstring question;
     {
@@ -449,7 +460,8 @@ TEST_F(RegistryEditorTest, TheMonitoringFilterTakesTheKeyPathOnceAndGivesItBack)
         EXPECT_TRUE(driver.Wait());
     }
     EXPECT_NE(std::wstring::npos, question.find(L"Remove \"HKEY_CURRENT_USER\\Software\\A\""));
-    EXPECT_EQ(0, projects.m_registryFilter.GetCount());
+    ASSERT_EQ(1, projects.m_registryFilter.GetCount());
+    EXPECT_EQ(CString(), projects.m_registryFilter.GetHead());
     // absent: nothing to ask
     tree->OnRemoveFromFilter();
     EXPECT_EQ(nullptr, FindProcessWindow({L"#32770", nullptr}));
@@ -595,6 +607,12 @@ TEST_F(RegistryEditorTest, ContextMenusOfferWhatTheKeyAndThePointAllow)
     row.left = LVIR_LABEL;
     list->GetListCtrl().SendMessage(LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
     EXPECT_EQ(onRow, menuAt(*list, {(row.left + row.right) / 2, (row.top + row.bottom) / 2}));
+    // the row's icon is not its label: the row commands are pruned there as off any row
+    RECT icon{};
+    icon.left = LVIR_ICON;
+    list->GetListCtrl().SendMessage(LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&icon));
+    ASSERT_LT(icon.left + 2, icon.right) << "the row has no icon";
+    EXPECT_EQ(offRow, menuAt(*list, {(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2}));
     RECT client{};
     list->GetClientRect(&client);
     EXPECT_EQ(offRow, menuAt(*list, {client.right / 2, client.bottom - 5}));

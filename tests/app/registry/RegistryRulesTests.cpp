@@ -204,6 +204,8 @@ TEST(RegistryKeyDialogName, RefusesForbiddenCharactersAndSiblingNamesInAnyCase)
     records.Add(Key(L"HKEY_CURRENT_USER\\Software\\A\\"));
     records.Add(Key(L"HKEY_CURRENT_USER\\Software\\Sibling\\Deeper\\"));   // Sibling has no record of its own
     records.Add(Value(L"HKEY_CURRENT_USER\\Software\\ValuesOnly\\", L"x"));  // values make no key
+    records.Add(Value(L"HKEY_CURRENT_USER\\Software\\Defaulted\\", L""));   // ... but a default value does
+    records.Add(Value(L"HKEY_CURRENT_USER\\Software\\A\\", L""));
     const CString opening = L"HKEY_CURRENT_USER\\Software\\A\\";
 
     struct Row {
@@ -219,6 +221,8 @@ TEST(RegistryKeyDialogName, RefusesForbiddenCharactersAndSiblingNamesInAnyCase)
         {L"A", KeyNameCheck::ok, L"HKEY_CURRENT_USER\\Software\\A\\"},
         {L"ValuesOnly", KeyNameCheck::ok, L"HKEY_CURRENT_USER\\Software\\ValuesOnly\\"},
         {L"sibling", KeyNameCheck::siblingHasName, nullptr},                    // a sibling in other case
+        {L"Defaulted", KeyNameCheck::defaultValueThere, nullptr},
+        {L"defaulted", KeyNameCheck::defaultValueThere, nullptr},
         {L"Sibling", KeyNameCheck::siblingHasName, nullptr},
         {L"", KeyNameCheck::empty, nullptr},
         {L"  \"\" ", KeyNameCheck::empty, nullptr},
@@ -255,8 +259,16 @@ TEST(RegistryKeyOptions, ChecksAndFlagsAgree)
     for (int options = 0; options < 4; ++options) {
         EXPECT_EQ(options, KeyOptionsFromChecks(KeyAlwaysCreates(options), KeyDeletesAtUninstall(options)));
     }
-    EXPECT_TRUE(KeyAlwaysCreates(3));
-    EXPECT_FALSE(KeyAlwaysCreates(2));
-    EXPECT_TRUE(KeyDeletesAtUninstall(2));
-    EXPECT_FALSE(KeyDeletesAtUninstall(1));
+    // Only the exact values check a box: other bits read from a file leave both unchecked.
+    struct Row {
+        int options;
+        bool alwaysCreate;
+        bool deleteAtUninstall;
+    };
+    for (const Row& row : {Row{0, false, false}, Row{1, true, false}, Row{2, false, true}, Row{3, true, true},
+                           Row{4, false, false}, Row{5, false, false}, Row{6, false, false}, Row{7, false, false},
+                           Row{-1, false, false}, Row{0x101, false, false}}) {
+        EXPECT_EQ(row.alwaysCreate, KeyAlwaysCreates(row.options)) << row.options;
+        EXPECT_EQ(row.deleteAtUninstall, KeyDeletesAtUninstall(row.options)) << row.options;
+    }
 }

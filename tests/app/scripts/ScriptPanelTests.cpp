@@ -218,6 +218,24 @@ TEST_F(ScriptPanelTest, ScriptNodesFillFieldsHeaderAndRows)
     EXPECT_TRUE(IsLiveImageList(stepImages)) << "the step list destroyed the panel's image list";
 }
 
+// The header asks for the installer file only when the resolved path names nothing: a path that
+// exists, a folder too, is examined as the file it names, and an unrecognised one leaves the
+// header empty.
+TEST_F(ScriptPanelTest, ASetupPathNamingAnExistingFolderIsExaminedNotAskedFor)
+{
+    CFeature& two = projects[0].m_projects[0];
+    CFileEntry entry;
+    entry.m_path = L"Temp\\gone.exe";
+    entry.m_kind = CFileEntry::kindFile;
+    entry.m_sourcePath = scratch.Path();
+    two.m_files.Add(entry);
+    SelectScript(L"Two", L"Install Script");
+    EXPECT_EQ(Text(IDC_SCRIPT_SETUP_PATH), L"Temp\\gone.exe");
+    EXPECT_FALSE(Enabled(IDC_SCRIPT_ARGUMENTS_BUTTON)) << "a folder is no maker's setup program";
+    EXPECT_EQ(ReadMarkup(Panel().Header().GetMarkupElement()).text, L"")
+        << "the folder exists: the header does not ask for the installer file";
+}
+
 TEST_F(ScriptPanelTest, TheHeaderShowsItsImageAndARealClickOpensOnlyAWebAddress)
 {
     SelectScript(L"One", L"Install Script");

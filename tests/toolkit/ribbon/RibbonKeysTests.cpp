@@ -218,6 +218,31 @@ TEST_F(RibbonKeysTest, AltShowsLevelOneTipsAtTheirAnchors)
     EXPECT_EQ(-1, ribbon->GetHotIndex());
 }
 
+// A ribbon without tabs tips its other captioned controls as a toolbar does, but a quick-access
+// command, which also sits among the bar's controls, keeps its one numbered tip.
+TEST_F(RibbonKeysTest, WithoutTabsAQuickAccessCommandHasOnlyItsNumberedTip)
+{
+    AddQuickAccess(2);
+    CXTPRibbonQuickAccessControls* quick = ribbon->GetQuickAccessControls();
+    quick->GetAt(0)->SetCaption(L"&Save");
+    quick->GetAt(1)->SetCaption(L"&Undo");
+    Show();
+    ASSERT_EQ(0, ribbon->GetTabCount());
+    ASSERT_TRUE(quick->GetAt(1)->IsVisible());
+
+    PressAltForTips();
+    for (int i = 0; i < 2; i++) {
+        std::vector<CString> keys;
+        for (int tip = 0; tip < commandBars->GetKeyboardTipCount(); tip++)
+            if (commandBars->GetKeyboardTip(tip)->m_pTarget == quick->GetAt(i))
+                keys.push_back(commandBars->GetKeyboardTip(tip)->m_strTip);
+        ASSERT_EQ(1u, keys.size()) << "command " << i << " has " << keys.size() << " tips";
+        EXPECT_EQ(i == 0 ? CString(L"1") : CString(L"2"), keys[0]) << "command " << i;
+    }
+    ASSERT_TRUE(PressKeys({VK_F10}));
+    ASSERT_TRUE(PumpUntil([this] { return !ribbon->IsTrackingMode(); })) << "F10 ends the tracking";
+}
+
 // A tab's key selects the tab and shows the tips of its groups: a large button's tip centred on
 // the line above its group's caption, a small one's left-aligned on its row, the option button's
 // with the prefix "Z" below the groups.

@@ -340,6 +340,16 @@ TEST_F(RibbonSystemTest, RecentFilesNumberedAndCutAtEmptyPath)
     EXPECT_STREQ(L"&9 file9.txt", items[8]->GetCaption());
     EXPECT_STREQ(L"file10.txt", items[9]->GetCaption());
 
+    // An item's icon is drawn in its own colours, a disabled item's too.
+    const COLORREF iconColour = RGB(200, 30, 40);
+    HICON icon = MakeRibbonTestIcon(iconColour, false);
+    ASSERT_NE(nullptr, icon);
+    const int iconId = ID_RIBBON_QUICK_FIRST + 7;
+    ASSERT_TRUE(frame->GetCommandBars()->ResolveImageManager()->SetIcon(icon, iconId, 16, 16));
+    ::DestroyIcon(icon);
+    items[1]->SetIconId(iconId);
+    items[1]->SetEnabled(FALSE);
+
     // Drawn: the mnemonic and digit stand in a column as wide as "0" + 7, the name after it; an
     // entry without a number starts its name at the column's left.
     {
@@ -355,7 +365,15 @@ TEST_F(RibbonSystemTest, RecentFilesNumberedAndCutAtEmptyPath)
         CDC* dc = CDC::FromHandle(canvas.DC());
         items[0]->Draw(dc);
         items[9]->Draw(dc);
+        items[1]->Draw(dc);
         ::SelectObject(canvas.DC(), oldFont);
+        const CRect withIcon = items[1]->GetRect();
+        const int iconTop = (withIcon.top + withIcon.bottom - 16) / 2;
+        int iconPixels = 0;
+        for (int y = iconTop; y < iconTop + 16; ++y)
+            for (int x = withIcon.left + 7; x < withIcon.left + 7 + 16; ++x)
+                iconPixels += canvas.At(x, y) == iconColour ? 1 : 0;
+        EXPECT_EQ(16 * 16, iconPixels) << "the disabled item's icon is not drawn in its own colours";
         auto inkIn = [&canvas](const CRect& item, int left, int right) {
             int ink = 0;
             for (int y = item.top + 2; y < item.bottom - 2; ++y)
