@@ -288,8 +288,10 @@ void CScriptPanel::OnBrowseSetup()
     if (!m_project)
         return;
     CBrowseFilesDlg dialog(&m_project->m_files, L".exe", this);
-    if (m_package)
-        dialog.m_packageFolder = PackageFileFolder(m_projects, static_cast<int>(m_package - m_projects.GetData()));
+    for (int i = 0; m_package && i < static_cast<int>(m_projects.GetSize()); ++i) {
+        if (&m_projects[i] == m_package)
+            dialog.m_packageFolder = PackageFileFolder(m_projects, i);
+    }
     UpdateData(TRUE);
     dialog.m_selection = m_project->m_installerPath;
     if (dialog.DoModal() != IDOK)
