@@ -12,6 +12,7 @@
 
 #include "resources/app/AppResource.h"
 
+#include "tests/support/DialogPlacement.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -302,13 +303,8 @@ TEST_F(UninstallerDialogTest, OpensWhereAnyDialogOfItsTemplateOpens)
     CWnd owner;
     ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 900,
                                700, nullptr, nullptr));
-    RECT placed = {};
-    {
-        CDialog plain(IDD_INSTALLED_PROGRAMS);
-        ASSERT_TRUE(plain.Create(IDD_INSTALLED_PROGRAMS, &owner));
-        ::GetWindowRect(plain.m_hWnd, &placed);
-        plain.DestroyWindow();
-    }
+    const RECT placed = PlainDialogPlace(IDD_INSTALLED_PROGRAMS, &owner);
+    ASSERT_FALSE(::IsRectEmpty(&placed)) << "no plain dialog of the template could be made";
     RECT opened = {};
     CUninstallerDialog dialog(&owner);
     RunDialog(dialog, [&](HWND window, HWND) {

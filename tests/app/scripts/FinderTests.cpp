@@ -13,6 +13,7 @@
 #include "resources/app/AppResource.h"
 
 #include "tests/engine/replay/SetupProgramRun.h"
+#include "tests/support/DialogPlacement.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/setupprog/SetupProgIds.h"
@@ -164,13 +165,8 @@ TEST_F(RecorderTest, FramesTheControlUnderThePointerThinAndThickWhileCtrlIsHeld)
     app.m_pMainWnd = &main;
     // The recorder opens where its dialog template and owner put it, as any dialog of the
     // template would: the same template made as a plain dialog of the same owner shows where.
-    RECT placed = {};
-    {
-        CDialog plain(IDD_SCRIPT_FINDER);
-        ASSERT_TRUE(plain.Create(IDD_SCRIPT_FINDER, &main));
-        ::GetWindowRect(plain.m_hWnd, &placed);
-        plain.DestroyWindow();
-    }
+    const RECT placed = PlainDialogPlace(IDD_SCRIPT_FINDER, &main);
+    ASSERT_FALSE(::IsRectEmpty(&placed)) << "no plain dialog of the template could be made";
     RECT opened = {};
     bool mainHidden = false;
     bool topmost = false;

@@ -71,6 +71,23 @@ HWND FileNameEdit(HWND dialog)
     return edit;
 }
 
+// Types the path into the open dialog's file name field and presses OK: the dialog, or null when
+// it or its field never came (the dialog is cancelled then).
+HWND AnswerWithFileName(const CString& path)
+{
+    HWND dialog = WaitForDialog();
+    if (!dialog)
+        return nullptr;
+    HWND edit = FileNameEdit(dialog);
+    if (!edit) {
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return nullptr;
+    }
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.GetString()));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    return dialog;
+}
+
 class OpenDialog : public testing::Test {
 protected:
     void SetUp() override
@@ -112,19 +129,7 @@ TEST_F(OpenDialog, ChosenFileIsListed)
     bool answered = false;
     bool opened = false;
     {
-        std::thread answer([&] {
-            HWND dialog = WaitForDialog();
-            if (!dialog)
-                return;
-            HWND edit = FileNameEdit(dialog);
-            if (!edit) {
-                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-                return;
-            }
-            SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.GetString()));
-            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-            answered = true;
-        });
+        std::thread answer([&] { answered = AnswerWithFileName(path) != nullptr; });
         opened = OpenPackageFile();
         answer.join();
     }
@@ -157,16 +162,9 @@ TEST_F(OpenDialog, AMissingFileClosesTheDialogAndListsNothing)
     bool opened = true;
     {
         std::thread answer([&] {
-            HWND dialog = WaitForDialog();
+            HWND dialog = AnswerWithFileName(path);
             if (!dialog)
                 return;
-            HWND edit = FileNameEdit(dialog);
-            if (!edit) {
-                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-                return;
-            }
-            SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.GetString()));
-            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
             answered = true;
             const ULONGLONG deadline = GetTickCount64() + kDialogLimitMs / 4;
             while (IsWindow(dialog) && GetTickCount64() < deadline)
