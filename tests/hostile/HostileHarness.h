@@ -1,7 +1,8 @@
 #pragma once
 // The hostile-input harness: saved states and documents, taken from live windows saving
-// themselves, are damaged in many seeded ways and loaded again; every load must end within a
-// second, either loaded or refused, without crashing, hanging or writing while it reads.
+// themselves, are damaged in many seeded ways and loaded again; every load must end, either loaded
+// or refused, without crashing, hanging or writing while it reads (and, in bench/hostile, within a
+// second).
 //
 // Adding a loader
 // ---------------
@@ -160,7 +161,8 @@ Input LoaderInput(const Loader& loader, const std::vector<Seed>& seeds, uint64_t
 
 // ---- test mode ----------------------------------------------------------------------------------
 
-// An input that faulted or took longer than the limit.
+// An input that faulted. (A slow one is no failure here: bench/hostile counts the loads over a
+// second; a test's time follows the machine's load and the heap check.)
 struct Failure {
     uint64_t number = 0;
     std::string description;
@@ -169,7 +171,6 @@ struct Failure {
 };
 
 struct RunOptions {
-    double limitMs = 1000;      // a slower load is a failure
     DWORD hangMs = 20000;       // a load still running then ends the process, naming the input
 };
 

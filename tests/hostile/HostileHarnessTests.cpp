@@ -310,9 +310,9 @@ TEST(HostileRegistryTest, AStateSurvivesTheTripThroughTextAndAnyTextImports)
     ::RegDeleteKeyW(HKEY_CURRENT_USER, target.c_str());
 }
 
-TEST(HostileRunnerTest, InProcessNamesEveryInputThatFaultsOrIsTooSlow)
+TEST(HostileRunnerTest, InProcessNamesEveryInputThatFaults)
 {
-    Loader loader = ToyLoader(true);
+    const Loader loader = ToyLoader(true);
     const std::vector<Seed> seeds = ToySeeds();
     std::set<uint64_t> expected;
     for (uint64_t n = 0; n < 60; ++n)
@@ -328,16 +328,6 @@ TEST(HostileRunnerTest, InProcessNamesEveryInputThatFaultsOrIsTooSlow)
     EXPECT_EQ(expected, seen);
     EXPECT_NE(std::string::npos, Describe(failures).find("TARNWICK_HOSTILE_ONLY"));
 
-    // A load slower than the limit is a failure even when it loads.
-    loader.load = [](const Seed&, const std::vector<uint8_t>&) {
-        ::Sleep(static_cast<DWORD>(30 * TimeScale()));
-        return Result::Loaded();
-    };
-    RunOptions options;
-    options.limitMs = 10;
-    const std::vector<Failure> slow = RunInProcess(loader, 0, 2, options);
-    ASSERT_EQ(2u, slow.size());
-    EXPECT_NE(std::string::npos, slow[0].what.find("took longer than " + std::to_string(static_cast<long>(10 * TimeScale())) + " ms"));
 }
 
 TEST(HostileRunnerTest, TheBenchCountsCrashesAndHangsAndGoesOnWithTheNextInput)

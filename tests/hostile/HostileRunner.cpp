@@ -176,7 +176,6 @@ namespace {
 RunOptions Scaled(const RunOptions& options)
 {
     RunOptions scaled = options;
-    scaled.limitMs = options.limitMs * TimeScale();
     scaled.hangMs = static_cast<DWORD>(options.hangMs * TimeScale());
     return scaled;
 }
@@ -750,8 +749,6 @@ std::vector<Failure> RunInProcess(const Loader& loader, uint64_t first, uint64_t
         }
         if (result.kind == Result::kFault)
             failures.push_back({n, input.description, result.fault, ms});
-        else if (ms > options.limitMs)
-            failures.push_back({n, input.description, "took longer than " + std::to_string(static_cast<long>(options.limitMs)) + " ms", ms});
     }
     return failures;
 }
@@ -776,8 +773,6 @@ std::vector<Failure> RunCase(const std::string& name, const std::function<Result
     watchdog.End();
     if (result.kind == Result::kFault)
         failures.push_back({0, "case '" + name + "'", result.fault, ms});
-    else if (ms > options.limitMs)
-        failures.push_back({0, "case '" + name + "'", "took longer than " + std::to_string(static_cast<long>(options.limitMs)) + " ms", ms});
     return failures;
 }
 

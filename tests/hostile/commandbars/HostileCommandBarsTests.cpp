@@ -1,5 +1,5 @@
 // The command bars' saved state as hostile input: seeded damage of a real customised state, and a
-// table of hand-made cases, each loaded by a new frame within a second, loaded or refused, never
+// table of hand-made cases, each loaded by a new frame, loaded or refused, never
 // writing while it reads, and leaving a frame that lays itself out, paints, opens its menus and
 // saves again.
 
@@ -204,13 +204,13 @@ std::vector<uint8_t> Bytes(const std::string& text)
 
 } // namespace
 
-TEST(HostileCommandBarsTest, SeededDamagedStatesLoadOrFailCleanlyWithinASecond)
+TEST(HostileCommandBarsTest, SeededDamagedStatesLoadOrFailCleanly)
 {
     const std::vector<Failure> failures = RunInProcess(CommandBarsLoader(), 0, 300);
     EXPECT_TRUE(failures.empty()) << Describe(failures);
 }
 
-TEST(HostileCommandBarsTest, HandMadeStatesLoadOrFailCleanlyWithinASecond)
+TEST(HostileCommandBarsTest, HandMadeStatesLoadOrFailCleanly)
 {
     const CommandBarsState& state = State();
     ASSERT_FALSE(state.stream.empty());

@@ -1,6 +1,5 @@
 // Damaged start pages and wizard headers, and documents drawn from the whole markup vocabulary, each
-// shown by a markup label: every one loads or is refused within a second, without crashing or
-// hanging.
+// shown by a markup label: every one loads or is refused without crashing or hanging.
 
 #include "tests/hostile/markup/HostileMarkup.h"
 #include "tests/hostile/markup/HostileMarkupGenerator.h"
@@ -16,7 +15,7 @@
 
 using namespace hostile;
 
-TEST(HostileMarkupTest, SeededDamagedDocumentsLoadOrFailCleanlyWithinASecond)
+TEST(HostileMarkupTest, SeededDamagedDocumentsLoadOrFailCleanly)
 {
     const std::vector<Failure> failures = RunInProcess(MarkupLoader(), 0, 300);
     EXPECT_TRUE(failures.empty()) << Describe(failures);
@@ -24,7 +23,7 @@ TEST(HostileMarkupTest, SeededDamagedDocumentsLoadOrFailCleanlyWithinASecond)
 
 // A slice of what bench/hostile runs in full: every element class of the registry in focus four
 // times over, with its properties at boundary values in every form.
-TEST(HostileMarkupTest, DocumentsDrawnFromTheVocabularyLoadOrFailCleanlyWithinASecond)
+TEST(HostileMarkupTest, DocumentsDrawnFromTheVocabularyLoadOrFailCleanly)
 {
     const uint64_t classes = GeneratedMarkupClassCount();
     ASSERT_GT(classes, 40u) << "the registry's element classes were not found";

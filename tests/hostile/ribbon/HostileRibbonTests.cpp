@@ -119,9 +119,7 @@ TEST(HostileRibbonTest, TheSeedWithNestedControlTabsLoadsOrFailsCleanly)
     ASSERT_NE(seeds.end(), deep);
     const std::string text(deep->bytes.begin(), deep->bytes.end());
     EXPECT_NE(std::string::npos, text.find("Nested 39"));
-    RunOptions options;
-    options.limitMs = 10000;
-    const std::vector<Failure> failures = RunCase(deep->name, [&] { return loader.load(*deep, deep->bytes); }, options);
+    const std::vector<Failure> failures = RunCase(deep->name, [&] { return loader.load(*deep, deep->bytes); });
     EXPECT_TRUE(failures.empty()) << Describe(failures);
 }
 
@@ -149,7 +147,6 @@ TEST(HostileRibbonTest, AStoredStreamNestingControlTabsThousandsDeepLoadsOrFails
         ASSERT_FALSE(stream.empty()) << "the references after the chain outgrow their form";
         int loaded = -1;
         RunOptions options;
-        options.limitMs = 20000;
         options.hangMs = 60000;
         const std::vector<Failure> failures = RunCase(
             "ribbon stream with nested control tabs",
@@ -169,7 +166,7 @@ TEST(HostileRibbonTest, AStoredStreamNestingControlTabsThousandsDeepLoadsOrFails
 // well within a test's time on a loaded machine under the heap check.
 class HostileRibbonSeeded : public ::testing::TestWithParam<uint64_t> {};
 
-TEST_P(HostileRibbonSeeded, SeededDamagedStatesLoadOrFailCleanlyWithinASecond)
+TEST_P(HostileRibbonSeeded, SeededDamagedStatesLoadOrFailCleanly)
 {
     const std::vector<Failure> failures = RunInProcess(RibbonLoader(), GetParam(), 100);
     EXPECT_TRUE(failures.empty()) << Describe(failures);
@@ -200,11 +197,8 @@ TEST(HostileRibbonTest, ListsOfAKeyedStoreEndWhereTheStoreEnds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(state.xml, c.xml);
-        // What these rows catch is a list that never ends (the watchdog names it); a frame with a
-        // ribbon laid out at three widths per tab may take more than the usual second on a busy machine.
-        RunOptions options;
-        options.limitMs = 10000;
-        const std::vector<Failure> failures = RunCase(c.name, [&] { return LoadRibbonXml(Bytes(c.xml)); }, options);
+        // What these rows catch is a list that never ends (the watchdog names it).
+        const std::vector<Failure> failures = RunCase(c.name, [&] { return LoadRibbonXml(Bytes(c.xml)); });
         EXPECT_TRUE(failures.empty()) << Describe(failures);
     }
 }
@@ -221,9 +215,7 @@ TEST(HostileRibbonTest, ARibbonStoredWithTheLastBarIdThereIsLoadsAndIsSavedAgain
         SCOPED_TRACE(value);
         std::string xml = state.xml;
         xml.replace(at, id.size(), std::string("BarID=\"") + value + "\"");
-        RunOptions options;
-        options.limitMs = 10000;
-        const std::vector<Failure> failures = RunCase(value, [&] { return LoadRibbonXml(Bytes(xml)); }, options);
+        const std::vector<Failure> failures = RunCase(value, [&] { return LoadRibbonXml(Bytes(xml)); });
         EXPECT_TRUE(failures.empty()) << Describe(failures);
     }
 }

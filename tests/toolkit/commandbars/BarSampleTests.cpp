@@ -45,7 +45,9 @@ TEST(BarSampleTest, TheFrameIsASiteWhoseOptionsSurviveARestart)
     ASSERT_TRUE(sample.StartProgram(SamplePath()));
     HWND frame = sample.WaitForMainWindow();
     ASSERT_NE(nullptr, frame);
-    EXPECT_EQ(L"Bar Sample", WindowText(frame));
+    // The frame shows before its title is set from the document string: wait for it.
+    EXPECT_TRUE(WaitFor([&] { return WindowText(frame) == L"Bar Sample"; }, 20000))
+        << testsupport::Utf8(WindowText(frame).c_str());
     struct DockBar {
         const wchar_t* name;
         int id;
@@ -138,15 +140,27 @@ TEST(BarSampleTest, TheMenuBarAndAToolbarTakeClicks)
     EXPECT_LE(placed.top, bar.bottom + 2);
     EXPECT_LE(placed.left, title.x);
 
-    // The "&Count" item: found by moving down the popup until the status bar shows its prompt.
+    // The "&Count" item, the popup's first: found by moving down the popup until the status bar
+    // shows its prompt. A busy popup may see the pointer only once it is past Count; the prompt of
+    // the item below ("&Orphan") then sends it back up, a pixel at a time.
     POINT item = {placed.left + 40, placed.top + 2};
     bool onCount = false;
-    for (; item.y < placed.bottom && !onCount; item.y += 4) {
+    bool past = false;
+    for (int step = 0; step < 400 && !onCount && item.y >= placed.top && item.y < placed.bottom; ++step) {
         ASSERT_TRUE(testsupport::MovePointerTo(item));
-        onCount = WaitFor([&] { return WindowText(status) == L"Counts one more"; }, 300);
+        std::wstring shown;
+        WaitFor(
+            [&] {
+                shown = WindowText(status);
+                return shown == L"Counts one more" || (!past && shown == L"Has no handler");
+            },
+            300);
+        onCount = shown == L"Counts one more";
+        past = past || shown == L"Has no handler";
+        if (!onCount)
+            item.y += past ? -1 : 4;
     }
     ASSERT_TRUE(onCount) << "no item of the popup showed the prompt of Count";
-    item.y -= 4;
     ASSERT_TRUE(testsupport::ClickAt(item));
     EXPECT_TRUE(WaitFor([&] { return !::IsWindowVisible(popup); }, 20000));
 

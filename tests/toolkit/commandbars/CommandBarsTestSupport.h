@@ -1,10 +1,11 @@
 #pragma once
-// What the command-bar tests share: an application whose profile is a registry key of its own, and
-// the value names under a key.
+// What the command-bar tests share: an application whose profile is a registry key of its own, the
+// value names under a key, and the text of the tip on screen.
 
 #include "framework/Handle.h"
 #include "framework/String.h"
 #include "framework/window/WinApp.h"
+#include "toolkit/foundation/XTPToolTipContext.h"
 
 #include <set>
 #include <string>
@@ -51,3 +52,12 @@ inline std::set<std::wstring> RegistryValueNames(const wchar_t* path)
     return names;
 }
 
+// The text of the tip the context shows on screen, empty while none shows.
+inline std::wstring ShownTipText(CXTPToolTipContext* tips)
+{
+    auto* tip = dynamic_cast<CXTPToolTipContextToolTip*>(tips->GetToolTip());
+    if (!tip || !tip->GetSafeHwnd() || !::IsWindowVisible(tip->GetSafeHwnd()) || !tip->GetShownTool())
+        return {};
+    CXTPToolTipContextToolTip::TOOLITEM tool = *tip->GetShownTool();
+    return std::wstring(tip->GetToolText(tool).GetString());
+}

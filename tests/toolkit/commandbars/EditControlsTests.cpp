@@ -909,14 +909,7 @@ TEST_F(EditControlsTest, AButtonPressedOnTheBoxPutsAwayItsTip)
     ASSERT_NE(nullptr, tips);
     tips->SetStyle(xtpToolTipOffice);
     tips->SetDelayTime(TTDT_AUTOPOP, 60000);   // nothing but the filter puts it away in time
-    // The text of the tip on screen, empty while none shows.
-    const auto shownTip = [&]() -> std::wstring {
-        auto* tip = dynamic_cast<CXTPToolTipContextToolTip*>(tips->GetToolTip());
-        if (!tip || !tip->GetSafeHwnd() || !::IsWindowVisible(tip->GetSafeHwnd()) || !tip->GetShownTool())
-            return {};
-        CXTPToolTipContextToolTip::TOOLITEM tool = *tip->GetShownTool();
-        return std::wstring(tip->GetToolText(tool).GetString());
-    };
+    const auto shownTip = [&] { return ShownTipText(tips); };
     const struct {
         const char* what;
         DWORD down;

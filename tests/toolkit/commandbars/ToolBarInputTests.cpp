@@ -396,14 +396,7 @@ TEST_F(ToolBarInputTest, AHoveredButtonsTipNamesTheKeyOfItsCommand)
     CXTPToolTipContext* tips = commandBars->GetToolTipContext();
     ASSERT_NE(nullptr, tips);
     tips->SetStyle(xtpToolTipOffice);
-    // The text of the tip on screen, empty while none shows.
-    const auto shownTip = [&]() -> std::wstring {
-        auto* tip = dynamic_cast<CXTPToolTipContextToolTip*>(tips->GetToolTip());
-        if (!tip || !tip->GetSafeHwnd() || !::IsWindowVisible(tip->GetSafeHwnd()) || !tip->GetShownTool())
-            return {};
-        CXTPToolTipContextToolTip::TOOLITEM tool = *tip->GetShownTool();
-        return std::wstring(tip->GetToolText(tool).GetString());
-    };
+    const auto shownTip = [&] { return ShownTipText(tips); };
     const struct {
         int index;
         const wchar_t* tip;
