@@ -58,8 +58,6 @@ DWORD ExtractSettingsResource(wchar_t (&path)[MAX_PATH])
             error = GetLastError();
         else if (!WriteFile(file.Get(), bytes, size, &written, nullptr))
             error = GetLastError();
-        else if (written != size)
-            error = ERROR_WRITE_FAULT;
     }
     if (error) {
         DeleteFileW(path);

@@ -1,9 +1,9 @@
 #include "engine/files/FileVersionInfo.h"
 
+#include "framework/ResourceHandle.h"
+
 #include <cwchar>
 #include <vector>
-
-CFileVersionInfo::CFileVersionInfo(HMODULE module) : m_module(module ? module : GetModuleHandleW(nullptr)) {}
 
 CString CFileVersionInfo::GetFileVersion() const
 {
@@ -17,10 +17,11 @@ CString CFileVersionInfo::GetProductVersion() const
 
 CString CFileVersionInfo::GetStringValue(const wchar_t* name) const
 {
-    HRSRC found = FindResourceW(m_module, MAKEINTRESOURCEW(1), RT_VERSION);
-    HGLOBAL loaded = found ? LoadResource(m_module, found) : nullptr;
+    const HMODULE module = AfxGetResourceHandle();
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), RT_VERSION);
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     const void* locked = loaded ? LockResource(loaded) : nullptr;
-    const DWORD size = found ? SizeofResource(m_module, found) : 0;
+    const DWORD size = found ? SizeofResource(module, found) : 0;
     if (!locked || size == 0)
         return CString();
     // The version functions may write into the block they query; a resource is read-only

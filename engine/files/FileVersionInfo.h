@@ -1,13 +1,14 @@
 #pragma once
-// The version strings of a module's own version resource (RT_VERSION, id 1): the about box
+// The version strings of the program's own version resource (RT_VERSION, id 1): the about box
 // shows the file version, the main window's title the product version.
 
 #include "framework/String.h"
 
 class CFileVersionInfo {
 public:
-    // Reads from the given module; null means the program itself.
-    explicit CFileVersionInfo(HMODULE module = nullptr);
+    // Reads from the module the program takes its resources from (AfxGetResourceHandle), as it
+    // is at the time of each query.
+    CFileVersionInfo() = default;
     virtual ~CFileVersionInfo() = default;
 
     CString GetFileVersion() const;     // "FileVersion", dotted
@@ -21,7 +22,4 @@ public:
     // "3, 6, 0, 1" becomes "3.6.0.1": trailing white space removed, and a text with commas split
     // at them, each part trimmed and the parts joined with dots.
     static CString FormatVersion(const CString& text);
-
-private:
-    HMODULE m_module; // not owned
 };

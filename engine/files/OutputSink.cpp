@@ -17,8 +17,9 @@ public:
 
     LRESULT AppendLine(const wchar_t* line) override
     {
+        // A null text is sent as it is: the window shows it as an empty line.
         HWND window = g_outputWindow.load();
-        if (!window || !line)
+        if (!window)
             return 0;
         return SendMessageW(window, WM_OUTPUT_APPEND, reinterpret_cast<WPARAM>(line), 0);
     }

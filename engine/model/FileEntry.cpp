@@ -61,10 +61,8 @@ CString CFileEntry::GetSourcePath(const CString& baseFolder) const
 DWORD CFileEntry::ReadFileAttributes()
 {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(m_sourcePath.GetString(), GetFileExInfoStandard, &data)) {
-        const DWORD error = GetLastError();
-        return error != 0 ? error : ERROR_FILE_NOT_FOUND;
-    }
+    if (!GetFileAttributesExW(m_sourcePath.GetString(), GetFileExInfoStandard, &data))
+        return GetLastError();
     const DWORD taken = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     m_attributes |= static_cast<int>(data.dwFileAttributes & taken);
     m_fileSize = static_cast<int>(data.nFileSizeLow);

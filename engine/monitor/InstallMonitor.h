@@ -8,7 +8,7 @@
 // Threads: every operation runs on the caller's (the monitor worker's) thread, except that the
 // registry snapshot and difference each walk HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE on two
 // threads of their own and wait for both. The two difference threads append to the one project
-// registry list; each key's records go in as one block under m_registryLock. The stop event
+// registry list, each record on its own under m_registryLock. The stop event
 // (StopEventHandle) is polled by the job wait, the registry walks and the copy loop.
 
 #include "engine/files/FileReplacement.h"
@@ -133,6 +133,7 @@ private:
                         DWORD longestValueBytes, std::vector<CRegistryEntry>& records) const;
     // The blocks found by a difference walk, in post-order.
     void AppendDiffRecords(const KeyNode& node);
+    // Appends a key's records in order, taking the lock for each one.
     void AppendRegistryBlock(const std::vector<CRegistryEntry>& records);
     struct CopiedFile {
         int record;          // index in the project's file list

@@ -8,8 +8,8 @@
 // walk lists each key's subkeys together with their counts and opens only the keys it must descend
 // into (or read values from); most keys are leaves and are never opened. The walk keeps the tree
 // it found, so the results come out in the same post-order as a walk on one thread. The snapshot
-// threads fill their own lists; the two difference threads append each key's records to the
-// project as one block under m_registryLock, so no thread's records land inside another's key.
+// threads fill their own lists; the two difference threads append their records to the project
+// one at a time under m_registryLock.
 
 #include "engine/monitor/InstallMonitor.h"
 
@@ -532,9 +532,11 @@ void CInstallMonitor::MakeKeyRecords(HKEY root, const CString& keyPath, HKEY key
 
 void CInstallMonitor::AppendRegistryBlock(const std::vector<CRegistryEntry>& records)
 {
-    std::lock_guard<std::mutex> guard(m_registryLock);
     CRegistryEntries& registry = m_project.m_registry;
     for (const CRegistryEntry& record : records) {
+        // One record at a time under the lock, its duplicate search included: the other root's
+        // thread appends between them.
+        std::lock_guard<std::mutex> guard(m_registryLock);
         // Under WOW64 both views of a key export under one key text: the second copy is skipped.
         if (IsWow64) {
             if (record.m_kind == CRegistryEntry::kindKey && registry.FindKey(record.m_keyPath))

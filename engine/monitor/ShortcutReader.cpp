@@ -59,9 +59,9 @@ HRESULT CFileEntry::ReadShortcut(const CString& path)
     hr = file->Load(path, STGM_READ);
     if (FAILED(hr))
         return hr;
-    // Resolving only refreshes what the link remembers; its stored path is read either way, and
-    // a target that is gone is caught by the existence test below.
-    (void)link->Resolve(nullptr, SLR_NO_UI | SLR_NOSEARCH);
+    hr = link->Resolve(nullptr, SLR_NO_UI | SLR_NOSEARCH);
+    if (FAILED(hr))
+        return hr;
 
     wchar_t buffer[MAX_PATH] = {};
     hr = link->GetPath(buffer, MAX_PATH, nullptr, SLGP_UNCPRIORITY | SLGP_RAWPATH);

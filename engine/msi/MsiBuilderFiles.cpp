@@ -53,18 +53,8 @@ UINT CMsiTools::WriteFilesTable()
         const CString& path = file.treePath;
         ++sequence;
 
-        // The folder first: a File row without its component would be a broken row.
-        const CString folderPath = GetFolderPartWithSlash(path);
-        const CFileEntry* folder = m_folders.FindByPath(folderPath);
-        if (!folder) {
-            AppendOutputFormat(L"> !Error: Directory %s for file %s is not found.", folderPath.GetString(),
-                               path.GetString());
-            return ERROR_INVALID_DATA;
-        }
         if (!CheckNameFitsCodePage(path))
             return ERROR_INVALID_DATA;
-        const CString directoryKey = DirectoryKey(*folder);
-
         const CString fileKey = L"F_" + entry.m_id;
         const CString componentKey = L"C_" + entry.m_id;
         // The version of the very file that the packing stores.
@@ -76,6 +66,17 @@ UINT CMsiTools::WriteFilesTable()
              version.IsEmpty() ? L"" : L"1033", entry.m_attributes, sequence});
         if (result != ERROR_SUCCESS)
             return result;
+
+        // The folder is looked up once the File row stands; a failed build's package is deleted
+        // whole, so the row without its component never reaches a user.
+        const CString folderPath = GetFolderPartWithSlash(path);
+        const CFileEntry* folder = m_folders.FindByPath(folderPath);
+        if (!folder) {
+            AppendOutputFormat(L"> !Error: Directory %s for file %s is not found.", folderPath.GetString(),
+                               path.GetString());
+            return ERROR_INVALID_DATA;
+        }
+        const CString directoryKey = DirectoryKey(*folder);
 
         // The record's own bit (set for a 64-bit image) is not asked: a 64-bit image in a 32-bit
         // package, or a data file under a 64-bit folder, must still agree with the package.

@@ -39,7 +39,7 @@ UINT CMsiTools::WriteShortcutIcon(const CFileEntry& shortcut, const CString& tar
     CString iconPath;
     iconPath.Format(L"%s\\resources\\I%s.ico", m_package->m_outputFolder.GetString(), shortcut.m_id.GetString());
     const bool picked = HasIcon(iconPath);
-    const CTempFile extracted(picked ? CString() : MakeTempFileName());
+    CTempFile extracted(picked ? CString() : MakeTempFileName());
     if (!picked) {
         // The chosen group of the module the shortcut names, else the same group of its target.
         const auto extractFrom = [&](const CString& module) {
@@ -57,8 +57,20 @@ UINT CMsiTools::WriteShortcutIcon(const CFileEntry& shortcut, const CString& tar
     }
 
     const CString key = L"I_" + shortcut.m_id + L".ico";
-    const UINT result = InsertRow(view, L"INSERT INTO `Icon` (`Name`, `Data`) VALUES (?, ?)",
-                                  {key, MsiValue::Stream(iconPath)});
+    if (!CheckTextFitsCodePage(L"Icon.Name", key, key))
+        return ERROR_INVALID_DATA;
+    UniqueMsiHandle record(MsiCreateRecord(2));
+    if (!record)
+        return ERROR_NOT_ENOUGH_MEMORY;
+    UINT result = MsiRecordSetStringW(record.Get(), 1, key);
+    if (result == ERROR_SUCCESS)
+        result = MsiRecordSetStreamW(record.Get(), 2, iconPath);
+    // The record holds the icon's bytes once the stream is attached: the extracted file goes
+    // before the row is inserted, whether attaching succeeded or not.
+    extracted.Delete();
+    if (result != ERROR_SUCCESS)
+        return result;
+    result = ExecuteSql(view, L"INSERT INTO `Icon` (`Name`, `Data`) VALUES (?, ?)", record.Get(), key);
     if (result == ERROR_SUCCESS)
         iconKey = key;
     return result;

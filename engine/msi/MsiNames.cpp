@@ -100,30 +100,16 @@ CString CShortNames::MakeShortLongName(const CString& path)
     if (Claim(folder, shortName, longName))
         return shortName + L"|" + longName;
 
-    // The long name was counted before: the counters below its own were all taken then and still
-    // are, so the search would end at its own again.
-    CString givenKey = folder + L"\\" + longName;
-    givenKey.MakeUpper();
-    CString given;
-    if (m_given.Lookup(givenKey, given))
-        return given;
-
-    // (bases alike in the characters a counted name keeps try the same names)
-    CString stemKey = folder + L"\\" + base.Left(kFirstCandidateBase - 1) + L"|" + extension;
-    stemKey.MakeUpper();
-    int counter = 1;
-    (void)m_nextCounter.Lookup(stemKey, counter);
-    for (;; ++counter) {
+    // A new counter search each time, from 1: a long name counted before finds its own name
+    // again (its folder's key remembers the long name), and the result carries the long name as
+    // it was given this time.
+    for (int counter = 1;; ++counter) {
         CString digits;
         digits.Format(L"%d", counter);
         shortName = base.Left(kFirstCandidateBase - digits.GetLength()) + L"~" + digits + extensionPart;
         if (Claim(folder, shortName, longName))
-            break;
+            return shortName + L"|" + longName;
     }
-    m_nextCounter.SetAt(stemKey, counter + 1);
-    CString result = shortName + L"|" + longName;
-    m_given.SetAt(givenKey, result);
-    return result;
 }
 
 CString ProjectTempFolder(const CString& projectId)
@@ -182,10 +168,13 @@ CString GetFileVersionText(const CString& path)
     const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
     if (size == 0)
         return CString();
-    std::vector<BYTE> block(size);
+    // Twice the reported size: room for what the version functions may add beyond it.
+    const DWORD blockSize = size > MAXDWORD / 2 ? MAXDWORD : size * 2;
+    std::vector<BYTE> block(blockSize);
     VS_FIXEDFILEINFO* info = nullptr;
     UINT infoSize = 0;
-    if (!GetFileVersionInfoW(path, 0, size, block.data()) ||
+    // The size test stays: a root block shorter than the fixed information would be read past.
+    if (!GetFileVersionInfoW(path, 0, blockSize, block.data()) ||
         !VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&info), &infoSize) ||
         info == nullptr || infoSize < sizeof(VS_FIXEDFILEINFO))
         return CString();

@@ -30,8 +30,6 @@ public:
     void Clear()
     {
         m_taken.RemoveAll();
-        m_given.RemoveAll();
-        m_nextCounter.RemoveAll();
     }
 
 private:
@@ -40,13 +38,6 @@ private:
     bool Claim(const CString& folder, const CString& shortName, const CString& longName);
 
     CMapStringToString m_taken; // upper-cased "folder\short name" -> upper-cased long name
-    // A counted name handed out before, again for the same long name: upper-cased "folder\long
-    // name" -> the FileName text.
-    CMapStringToString m_given;
-    // Where the counter search of a stem and extension starts: every counter below it names a
-    // short name already taken, and a taken name is never given back. Without it, many files of
-    // one stem in a folder tried every counter taken before them, the square of their number.
-    CMap<CString, const wchar_t*, int, int> m_nextCounter; // upper-cased "folder\six-character stem|extension"
 };
 
 // The per-project folder that a wrapped project's "Temp\" tree is installed into:

@@ -20,6 +20,14 @@ public:
 
     const CString& Path() const { return m_path; }
 
+    // Deletes the file now (once its bytes are taken); the holder then has none.
+    void Delete()
+    {
+        if (!m_path.IsEmpty())
+            DeleteFileW(m_path);
+        m_path.Empty();
+    }
+
 private:
     CString m_path;
 };

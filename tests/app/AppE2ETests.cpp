@@ -4,6 +4,7 @@
 #include "engine/files/FileVersionInfo.h"
 #include "engine/storage/PackageFile.h"
 #include "engine/storage/Projects.h"
+#include "framework/ResourceHandle.h"
 
 #include "tests/support/AppDriver.h"
 #include "tests/support/GuiSupport.h"
@@ -28,11 +29,23 @@ namespace {
 
 constexpr UINT kAboutCommand = 57664;
 
-// The program file's own version strings, read as data.
-CFileVersionInfo ProgramVersion(HMODULE& module)
+struct ProgramVersions {
+    CString product;
+    CString file;
+};
+
+// The program file's own version strings, read as data through the resource module the reader
+// takes them from.
+ProgramVersions ProgramVersion(HMODULE& module)
 {
     module = ::LoadLibraryExW(AppDriver::ProgramPath(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    return CFileVersionInfo(module);
+    if (!module)
+        return {};
+    AfxSetResourceHandle(module);
+    const CFileVersionInfo info;
+    ProgramVersions versions{info.GetProductVersion(), info.GetFileVersion()};
+    AfxSetResourceHandle(nullptr);
+    return versions;
 }
 
 } // namespace
@@ -41,10 +54,10 @@ TEST(Program, StartsWithItsVersionInTheTitleAllowsOneInstanceShowsAboutAndCloses
 {
     ASSERT_TRUE(AppDriver::ResetDataFolder());
     HMODULE module = nullptr;
-    const CFileVersionInfo version = ProgramVersion(module);
+    const ProgramVersions version = ProgramVersion(module);
     ASSERT_NE(module, nullptr);
-    const CString productVersion = version.GetProductVersion();
-    const CString fileVersion = version.GetFileVersion();
+    const CString productVersion = version.product;
+    const CString fileVersion = version.file;
     ::FreeLibrary(module);
     EXPECT_FALSE(productVersion.IsEmpty());
 
@@ -553,9 +566,9 @@ TEST(Program, Bug_TheHiddenMainWindowCarriesTheProgramsTitleWhileAFirstStartsWiz
 {
     ASSERT_TRUE(AppDriver::ResetDataFolder());
     HMODULE module = nullptr;
-    const CFileVersionInfo version = ProgramVersion(module);
+    const ProgramVersions version = ProgramVersion(module);
     ASSERT_NE(module, nullptr);
-    const std::wstring expected = (L"Tarnwick Professional " + version.GetProductVersion()).GetString();
+    const std::wstring expected = (L"Tarnwick Professional " + version.product).GetString();
     ::FreeLibrary(module);
 
     AppDriver program;

@@ -1,5 +1,6 @@
 #include "engine/files/FileVersionInfo.h"
 
+#include "framework/ResourceHandle.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,24 @@ UniqueModule LoadAsData(const wchar_t* fixture)
     return module;
 }
 
+// Points the program's resources at a module for one test, as a resource library would.
+struct ResourcesFrom {
+    explicit ResourcesFrom(HMODULE module) { AfxSetResourceHandle(module); }
+    ~ResourcesFrom() { AfxSetResourceHandle(nullptr); }
+    ResourcesFrom(const ResourcesFrom&) = delete;
+    ResourcesFrom& operator=(const ResourcesFrom&) = delete;
+};
+
+// The strings come from the module the program takes its resources from, whichever it is when
+// they are asked for.
 TEST(CFileVersionInfo, ReadsTheStringsUnderTheTranslation)
 {
     for (const wchar_t* fixture : {L"resources-x86_64.exe", L"resources-i686.exe"}) {
         UniqueModule module = LoadAsData(fixture);
         ASSERT_TRUE(module);
-        const CFileVersionInfo info(module.Get());
+        const CFileVersionInfo info;
+        EXPECT_TRUE(info.GetFileVersion().IsEmpty()) << "the test program has no version block";
+        const ResourcesFrom resources(module.Get());
         EXPECT_EQ(CString(L"3.6.0.1"), info.GetFileVersion()) << fixture << ": written \"3, 6, 0, 1\"";
         EXPECT_EQ(CString(L"3.6.0"), info.GetProductVersion()) << fixture << ": written with blanks around it";
         EXPECT_EQ(CString(L"Morvalund"), info.GetStringValue(L"CompanyName")) << fixture;
@@ -34,7 +47,8 @@ TEST(CFileVersionInfo, FallsBackToTheUserLanguageWithoutATranslation)
         GTEST_SKIP() << "the fixture's block is 040904B0; this user's language is " << GetUserDefaultLangID();
     UniqueModule module = LoadAsData(L"version-no-translation.exe");
     ASSERT_TRUE(module);
-    const CFileVersionInfo info(module.Get());
+    const ResourcesFrom resources(module.Get());
+    const CFileVersionInfo info;
     EXPECT_EQ(CString(L"1.2.3.4"), info.GetFileVersion());
     EXPECT_TRUE(info.GetProductVersion().IsEmpty()) << "not in the block";
 }
@@ -43,10 +57,10 @@ TEST(CFileVersionInfo, AModuleWithoutAVersionBlockGivesEmptyTexts)
 {
     UniqueModule module = LoadAsData(L"console-x86_64.exe");
     ASSERT_TRUE(module);
-    const CFileVersionInfo info(module.Get());
+    const ResourcesFrom resources(module.Get());
+    const CFileVersionInfo info;
     EXPECT_TRUE(info.GetFileVersion().IsEmpty());
     EXPECT_TRUE(info.GetProductVersion().IsEmpty());
-    EXPECT_TRUE(CFileVersionInfo().GetFileVersion().IsEmpty()) << "the test program has no version block";
 }
 
 TEST(CFileVersionInfo, FormatVersion)

@@ -48,7 +48,7 @@ struct OutputWindow {
         }
         if (message == WM_OUTPUT_APPEND) {
             if (lParam == 0)
-                Lines().push_back(reinterpret_cast<const wchar_t*>(wParam));
+                Lines().push_back(wParam ? reinterpret_cast<const wchar_t*>(wParam) : L"<null>");
             return 0x402;
         }
         return DefWindowProcW(window, message, wParam, lParam);
@@ -86,6 +86,7 @@ TEST(OutputSink, TheDefaultSinkSendsTheTwoMessagesToTheOutputWindow)
         const LRESULT answer = AppendOutputLine(line.c_str());
         line.assign(line.size(), L'x'); // the window must have copied the line already
         AppendOutputLine(answer == 0x402 ? L"> answer passed on" : L"> answer lost");
+        AppendOutputLine(nullptr); // passed on as it is; the window decides what it shows
         done = true;
         PostThreadMessageW(0, 0, 0, 0);
     });
@@ -99,7 +100,7 @@ TEST(OutputSink, TheDefaultSinkSendsTheTwoMessagesToTheOutputWindow)
     worker.join();
     SetOutputWindow(nullptr);
     EXPECT_TRUE(done) << "the worker did not finish within 10 s";
-    EXPECT_EQ((std::vector<std::wstring>{L"<clear>", L"> Creating features..", L"> answer passed on"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"<clear>", L"> Creating features..", L"> answer passed on", L"<null>"}),
               OutputWindow::Lines());
 }
 

@@ -311,7 +311,8 @@ TEST_F(RegistryDiff, AStoppedSnapshotIsEmpty)
 }
 
 // Both hives on two threads each, appending to one project: every record of this test's keys
-// arrives once, and each key's values follow its key record without another key's records between.
+// arrives once, each key's values after its key record and in their order (the other hive's
+// thread may append between them).
 TEST_F(RegistryDiff, BothHivesOnTwoThreadsGiveWholeBlocksOnce)
 {
     ScratchKey user(HKEY_CURRENT_USER);
@@ -370,11 +371,17 @@ TEST_F(RegistryDiff, BothHivesOnTwoThreadsGiveWholeBlocksOnce)
                 }
             }
             ASSERT_EQ(1, keyRecords) << key;
-            ASSERT_LE(at + kValues, records.size() - 1) << key;
+            std::vector<size_t> values;
+            for (size_t i = 0; i < records.size(); ++i) {
+                if (records[i].kind == 2 && records[i].key == key)
+                    values.push_back(i);
+            }
+            ASSERT_EQ(static_cast<size_t>(kValues), values.size()) << key;
+            EXPECT_LT(at, values.front()) << key << ": a value before its key record";
             for (int v = 0; v < kValues; ++v) {
-                const Rec& value = records[at + 1 + v];
-                EXPECT_EQ(2, value.kind) << key << " value " << v;
-                EXPECT_EQ(key, value.key) << key << " value " << v;
+                CString name;
+                name.Format(L"v%02d", v);
+                EXPECT_EQ(testsupport::Utf8(name.View()), records[values[v]].name) << key << " value " << v;
             }
         }
     }

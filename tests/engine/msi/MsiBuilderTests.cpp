@@ -539,6 +539,11 @@ INSTANTIATE_TEST_SUITE_P(Steps, DataErrorTest, ::testing::Values(
     DataErrorCase{"file_without_folder",
         {{CFileEntry::kindRoot, L"ProgramFilesFolder\\"}, {CFileEntry::kindFile, L"ProgramFilesFolder\\Gone\\x.txt"}},
         "> !Error: Directory ProgramFilesFolder\\Gone\\ for file ProgramFilesFolder\\Gone\\x.txt is not found.",
+        "> WriteFilesTable failed: "},
+    // The File row is written before the file's folder is looked up: its name fails first.
+    DataErrorCase{"file_name_outside_the_code_page_without_folder",
+        {{CFileEntry::kindRoot, L"ProgramFilesFolder\\"}, {CFileEntry::kindFile, L"ProgramFilesFolder\\Gone\\\u0444.txt"}},
+        "> !Error: The name of ProgramFilesFolder\\Gone\\\u0444.txt cannot be stored in the package's code page 1252.",
         "> WriteFilesTable failed: "}),
     [](const ::testing::TestParamInfo<DataErrorCase>& info) { return std::string(info.param.name); });
 

@@ -117,6 +117,8 @@ TEST(ShortLongName, CountersAreSharedByWhatTheCountedNamesKeep)
         {L"ProgramFilesFolder\\Other\\My Program 4.exe", "MyProgr.exe|My Program 4.exe"},
         {L"ProgramFilesFolder\\App\\my program 5.exe", "myprog~3.exe|my program 5.exe"},
         {L"ProgramFilesFolder\\App\\My Progress.exe", "MyProg~2.exe|My Progress.exe"},
+        // the same file in other letters: its own counter, both names in the letters given now
+        {L"ProgramFilesFolder\\App\\MY PROGRESS.EXE", "MYPROG~2.EXE|MY PROGRESS.EXE"},
     };
     for (const auto& step : steps)
         EXPECT_EQ(step.expected, testsupport::Utf8(names.MakeShortLongName(step.path).View())) << testsupport::Utf8(step.path);

@@ -259,4 +259,31 @@ TEST(FileEx, DamagedUnitFailsTheReadAndIsNeverUsed)
     }
 }
 
+// A write filter's failure code is no byte count: taken as one, -5 would ask the file to write
+// four gigabytes from the 4112-byte work buffer. The write fails and the file stays empty.
+TEST(FileEx, WriteFilterFailureRaisesAndWritesNothing)
+{
+    ScratchFolder scratch;
+    const CString path = scratch / L"refused.bin";
+    AesContext context;
+    ASSERT_EQ(0, AesInitContext(&context, kAesDecipher)); // ready, but not for enciphering
+    {
+        CFileEx file;
+        file.m_writeFilter = EncryptWriteBuffer;
+        file.m_writeContext = &context;
+        ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeWrite));
+        const Bytes data = SeededPattern(100);
+        try {
+            file.Write(data.data(), 100);
+            ADD_FAILURE() << "a refused piece was taken as written";
+        } catch (const CFileException& e) {
+            EXPECT_EQ(CFileException::genericException, e.m_cause);
+        }
+        file.Close();
+    }
+    Bytes bytes;
+    ASSERT_TRUE(testsupport::ReadAllBytes(path, bytes));
+    EXPECT_EQ(0u, bytes.size());
+}
+
 } // namespace
