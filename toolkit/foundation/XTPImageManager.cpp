@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -683,34 +684,58 @@ bool CXTPImageManager::LoadToolBarResource(HMODULE module, UINT id, std::vector<
     return true;
 }
 
+namespace {
+
+// The bitmap's DIB header and rows as GDI gives them: the header GDI reports for a zeroed query
+// (its own depth and compression; 32- and 16-bit pictures come back as BI_BITFIELDS), a colour
+// table of 16 entries for 4 bits, 256 for 8 and three DWORDs (masks, or a mask's two entries)
+// for any other depth, and every row bottom-up. False when GDI cannot describe or read it.
+bool GetBitmapDibData(HBITMAP bitmap, std::vector<BYTE>& info, std::vector<BYTE>& pixels)
+{
+    info.clear();
+    pixels.clear();
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    bool ok = false;
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    if (memory && GetDIBits(memory, bitmap, 0, 0, nullptr, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS) &&
+        header.biWidth > 0 && header.biHeight != 0) {
+        const unsigned long long rows = static_cast<unsigned long long>(std::llabs(header.biHeight));
+        const unsigned long long size =
+            header.biSizeImage ? header.biSizeImage : static_cast<unsigned long long>(header.biWidth) * rows * 4;
+        const size_t colours = header.biBitCount == 4 ? 16 : header.biBitCount == 8 ? 256 : 3;
+        if (size > 0 && size <= kMaxPixelBytes) {
+            try {
+                info.assign(sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD), 0);
+                pixels.assign(static_cast<size_t>(size), 0);
+                std::memcpy(info.data(), &header, sizeof(header));
+                ok = GetDIBits(memory, bitmap, 0, static_cast<UINT>(rows), pixels.data(),
+                               reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS) != 0;
+            } catch (const std::bad_alloc&) {
+                ok = false;
+            }
+        }
+    }
+    if (memory)
+        DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    if (!ok) {
+        info.clear();
+        pixels.clear();
+    }
+    return ok;
+}
+
+} // namespace
+
 void CXTPImageManagerIcon::WriteArchiveBitmap(CArchive& archive, HBITMAP bitmap)
 {
-    BITMAP description = {};
-    if (!bitmap || GetObjectW(bitmap, sizeof(description), &description) == 0 || description.bmWidth <= 0 ||
-        description.bmHeight <= 0) {
+    std::vector<BYTE> info, pixels;
+    if (!bitmap || !GetBitmapDibData(bitmap, info, pixels)) {
         archive.WriteCount(0);
         return;
     }
-    const WORD bitCount = description.bmBitsPixel == 1 ? 1 : description.bmBitsPixel <= 4 ? 4
-                        : description.bmBitsPixel <= 8 ? 8 : description.bmBitsPixel <= 24 ? 24 : 32;
-    // Only 4- and 8-bit blocks size their colour table; every other depth keeps three DWORDs,
-    // which hold a mask's two palette entries as well as the masks of the deeper pictures.
-    const size_t colours = bitCount == 4 ? 16 : bitCount == 8 ? 256 : 3;
-    std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD), 0);
-    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
-    header->biSize = sizeof(BITMAPINFOHEADER);
-    header->biWidth = description.bmWidth;
-    header->biHeight = description.bmHeight;
-    header->biPlanes = 1;
-    header->biBitCount = bitCount;
-    header->biCompression = BI_RGB;
-    const size_t stride = ((static_cast<size_t>(description.bmWidth) * bitCount + 31) / 32) * 4;
-    std::vector<BYTE> pixels(stride * static_cast<size_t>(description.bmHeight), 0);
-    HDC screen = GetDC(nullptr);
-    GetDIBits(screen, bitmap, 0, static_cast<UINT>(description.bmHeight), pixels.data(),
-              reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    header->biSizeImage = static_cast<DWORD>(pixels.size());
     archive.WriteCount(static_cast<DWORD>(info.size()));
     archive.Write(info.data(), static_cast<UINT>(info.size()));
     archive.WriteCount(static_cast<DWORD>(pixels.size()));

@@ -552,6 +552,68 @@ void ExpectMaskPixels(HBITMAP bitmap, const char* what)
     DeleteDC(memory);
 }
 
+// A picture's block keeps the header GDI itself reports for the bitmap (its depth, compression
+// and image size; three DWORDs after it, the masks where GDI gives them), and rows GDI reads
+// with that header; a 32-bit one loads back with its pixels.
+TEST(ImageLoading, PictureBlocksKeepTheHeaderGdiReports)
+{
+    for (WORD depth : {WORD{32}, WORD{24}, WORD{16}}) {
+        SCOPED_TRACE(depth);
+        BITMAPINFO made = {};
+        made.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 5, 4, 1, depth, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HBITMAP picture = CreateDIBSection(nullptr, &made, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(nullptr, picture);
+        if (depth == 32) {
+            for (int i = 0; i < 20; ++i)
+                static_cast<DWORD*>(bits)[i] = 0x80000000u | static_cast<DWORD>(i * 0x010203);
+        }
+        struct {
+            BITMAPINFOHEADER header;
+            DWORD masks[3];
+        } reported = {};
+        reported.header.biSize = sizeof(BITMAPINFOHEADER);
+        HDC screen = GetDC(nullptr);
+        ASSERT_NE(0, GetDIBits(screen, picture, 0, 0, nullptr, reinterpret_cast<BITMAPINFO*>(&reported), DIB_RGB_COLORS));
+        std::vector<BYTE> rows(reported.header.biSizeImage);
+        ASSERT_EQ(4, GetDIBits(screen, picture, 0, 4, rows.data(), reinterpret_cast<BITMAPINFO*>(&reported), DIB_RGB_COLORS));
+        ReleaseDC(nullptr, screen);
+
+        CMemFile file;
+        {
+            CArchive archive(&file, CArchive::store);
+            CXTPImageManagerIcon::WriteArchiveBitmap(archive, picture);
+            archive.Close();
+        }
+        file.SeekToBegin();
+        {
+            CArchive archive(&file, CArchive::load);
+            ASSERT_EQ(52u, archive.ReadCount());
+            BYTE info[52] = {};
+            ASSERT_EQ(52u, archive.Read(info, 52));
+            BITMAPINFOHEADER stored;
+            std::memcpy(&stored, info, sizeof(stored));
+            EXPECT_EQ(reported.header.biBitCount, stored.biBitCount);
+            EXPECT_EQ(reported.header.biCompression, stored.biCompression);
+            EXPECT_EQ(reported.header.biSizeImage, stored.biSizeImage);
+            EXPECT_EQ(0, std::memcmp(reported.masks, info + 40, sizeof(reported.masks))) << "the masks GDI gave";
+            ASSERT_EQ(rows.size(), archive.ReadCount());
+            std::vector<BYTE> storedRows(rows.size());
+            ASSERT_EQ(rows.size(), archive.Read(storedRows.data(), static_cast<UINT>(storedRows.size())));
+            EXPECT_EQ(rows, storedRows);
+        }
+        if (depth == 32) {
+            file.SeekToBegin();
+            CArchive archive(&file, CArchive::load);
+            HBITMAP back = CXTPImageManagerIcon::ReadArchiveBitmap(archive);
+            ASSERT_NE(nullptr, back);
+            EXPECT_EQ((std::array<BYTE, 4>{0x0C, 0x08, 0x04, 0x80}), DibPixel(back, 4, 3)) << "pixel 4 of the bottom row";
+            DeleteObject(back);
+        }
+        DeleteObject(picture);
+    }
+}
+
 TEST(ImageLoading, MasksAreStoredWithThreeDwordsAfterTheHeaderAndTwoEntryHeadersStillLoad)
 {
     const WORD wordRows[4] = {kMaskRows[0], kMaskRows[1], kMaskRows[2], kMaskRows[3]};
