@@ -787,8 +787,8 @@ BOOL CXTPImageManager::HasIcon(UINT id, int width) const
 
 CXTPImageManagerResource* CXTPImageManager::GetResourceStrip(int width, int height)
 {
-    if (width <= 0 || height <= 0)
-        return nullptr;
+    // Any size gets its strip; a strip of no size makes no slot (AllocateSlot), so nothing is
+    // ever packed into it.
     const DWORD key = (static_cast<DWORD>(height) << 16) | (static_cast<DWORD>(width) & 0xFFFF);
     auto& strip = m_strips[key];
     if (!strip)

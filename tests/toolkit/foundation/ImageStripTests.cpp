@@ -93,6 +93,27 @@ TEST(ImageStrip, SlotsAreReusedMostRecentlyFreedFirstAndTheStripEmpties)
     DestroyIcon(icon);
 }
 
+// The manager makes a strip for any size it is asked for, once; a strip of no size holds
+// nothing, so no icon is ever packed into it.
+TEST(ImageStrip, TheManagerKeepsOneStripPerSizeEvenOfNoSize)
+{
+    CXTPImageManager manager;
+    HICON icon = StripIcon(0x00204060);
+    const SIZE sizes[] = {{16, 16}, {0, 16}, {16, 0}, {-4, 16}, {0, 0}};
+    for (const SIZE& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy);
+        CXTPImageManagerResource* strip = manager.GetResourceStrip(size.cx, size.cy);
+        ASSERT_NE(nullptr, strip);
+        EXPECT_EQ(strip, manager.GetResourceStrip(size.cx, size.cy)) << "the same strip again";
+        if (size.cx > 0 && size.cy > 0)
+            continue;
+        EXPECT_EQ(nullptr, strip->AddIcon(icon));
+        EXPECT_EQ(0, strip->GetUsedWidth());
+        EXPECT_EQ(nullptr, strip->GetColorStrip());
+    }
+    DestroyIcon(icon);
+}
+
 TEST(ImageStrip, FreeingEverySlotDeletesBothStrips)
 {
     CXTPImageManagerResource strip(16, 16);
