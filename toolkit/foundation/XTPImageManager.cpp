@@ -503,18 +503,28 @@ bool DecodeIconImage(const void* data, size_t size, int width, int height, XTPLo
     if (!data || size < sizeof(BITMAPINFOHEADER))
         return false;
     if (StartsWithPng(data, size)) {
-        CXTPGraphicBitmapPng png;
-        if (!png.LoadFromMemory(data, size))
+        // A PNG image has no bitmap header, so no bit count of 32: the system's icon reader
+        // decodes it at the size asked, 0 x 0 its own. Its header's sides are checked first, as
+        // the PNG class does, so that a damaged file cannot ask the decoder for gigabytes.
+        const auto* bytes = static_cast<const BYTE*>(data);
+        const auto side = [bytes](size_t at) {
+            return (static_cast<unsigned long long>(bytes[at]) << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) |
+                   bytes[at + 3];
+        };
+        if (size < 24 || std::memcmp(bytes + 12, "IHDR", 4) != 0)
             return false;
-        BITMAP description = {};
-        GetObjectW(static_cast<HBITMAP>(png), sizeof(description), &description);
-        // The decoder gives top-down rows; the manager keeps bottom-up alpha DIBs.
-        HBITMAP copy = CopyAlphaBitmap(static_cast<HBITMAP>(png));
-        if (!copy)
+        const unsigned long long pngWidth = side(16), pngHeight = side(20);
+        if (pngWidth == 0 || pngHeight == 0 || pngWidth > static_cast<unsigned long long>(kMaxSide) ||
+            pngHeight > static_cast<unsigned long long>(kMaxSide) || pngWidth * pngHeight * 4 > kMaxPixelBytes)
             return false;
-        out.alphaBitmap = copy;
-        out.width = description.bmWidth;
-        out.height = description.bmHeight;
+        HICON icon = CreateIconFromResourceEx(static_cast<PBYTE>(const_cast<void*>(data)), static_cast<DWORD>(size),
+                                              TRUE, 0x30000, width, height, 0);
+        if (!icon)
+            return false;
+        const SIZE made = GetIconPixelSize(icon);
+        out.icon = icon;
+        out.width = made.cx;
+        out.height = made.cy;
         return true;
     }
     BITMAPINFOHEADER header;
@@ -638,7 +648,7 @@ bool LoadIconResourceImage(HMODULE module, LPCWSTR name, int width, int height, 
         }
         return DecodeIconImage(icon.data, icon.size, header.biWidth, header.biHeight / 2, out);
     }
-    return DecodeIconImage(icon.data, icon.size, 0, 0, out);
+    return DecodeIconImage(icon.data, icon.size, width, height, out);
 }
 
 bool LoadIconGroupImages(HMODULE module, LPCWSTR name, int width, int height, std::vector<XTPLoadedIconImage>& out)

@@ -180,6 +180,21 @@ TEST(ImageLoading, ThirtyTwoBitBmpFilesOfEveryHeaderAndRowOrder)
     }
 }
 
+// A PNG image of an icon file or resource (the reference picture repeating every 4 pixels) is
+// not a bitmap with a header: the system's icon reader makes it an icon of its own size.
+void ExpectPngIcon(const XTPLoadedIconImage& image, int size)
+{
+    ASSERT_NE(nullptr, image.icon) << "a PNG image is read into an icon";
+    EXPECT_EQ(nullptr, image.alphaBitmap);
+    EXPECT_EQ(size, image.width);
+    EXPECT_EQ(size, image.height);
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(image.icon, &info));
+    ExpectReferencePixels(info.hbmColor, size, size, 4);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+}
+
 TEST(ImageLoading, IcoFilesGiveTheirImagesBySize)
 {
     struct Case {
@@ -218,7 +233,7 @@ TEST(ImageLoading, IcoFilesGiveTheirImagesBySize)
     ExpectReferencePixels(images[1].alphaBitmap, 32, 32);
     FreeImages(images);
     ASSERT_TRUE(LoadIcoFileImages(ImageFixture(L"png-256.ico"), 0, 0, images));
-    ExpectReferencePixels(images[0].alphaBitmap, 256, 256, 4);
+    ExpectPngIcon(images[0], 256);
     FreeImages(images);
     ASSERT_TRUE(LoadIcoFileImages(ImageFixture(L"eight-bit.ico"), 0, 0, images));
     ASSERT_NE(nullptr, images[0].icon);
@@ -270,6 +285,15 @@ TEST(ImageLoading, IconResourcesAndGroups)
     ASSERT_EQ(1u, images.size());
     EXPECT_NE(nullptr, images[0].icon) << "an 8-bit image stays an icon";
     FreeImages(images);
+
+    // A PNG image in an icon resource: read by the system's icon reader, at the size asked.
+    ASSERT_TRUE(LoadIconGroupImages(module, MAKEINTRESOURCEW(112), 0, 0, images));
+    ASSERT_EQ(1u, images.size());
+    ExpectPngIcon(images[0], 256);
+    FreeImages(images);
+    ASSERT_TRUE(LoadIconResourceImage(module, MAKEINTRESOURCEW(112), 256, 256, true, image));
+    ExpectPngIcon(image, 256);
+    DestroyIcon(image.icon);
 
     // A directory that counts four entries and holds one: the one there is used.
     ASSERT_TRUE(LoadIconGroupImages(module, MAKEINTRESOURCEW(130), 0, 0, images));
