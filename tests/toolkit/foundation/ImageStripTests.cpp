@@ -155,6 +155,15 @@ TEST(ImageStrip, PlainSlotsDrawWithTheirMaskOverTheBackground)
         EXPECT_EQ(RGB(0xC0, 0xC0, 0xC0), mirrored.Rgb(18, 3)) << "outside";
     }
 
+    // The strip grows by a second picture: the first slot keeps its mask.
+    ASSERT_NE(nullptr, strip.AddIcon(icon));
+    {
+        Canvas again(20, 20, 0x00C0C0C0);
+        strip.DrawSlot(again.dc, slot, 2, 2, 16, 16);
+        EXPECT_EQ(RGB(0x20, 0x40, 0x60), again.Rgb(3, 3)) << "opaque half after growing";
+        EXPECT_EQ(RGB(0xC0, 0xC0, 0xC0), again.Rgb(14, 3)) << "transparent half after growing";
+    }
+
     XTPSlotImage copy = strip.CopySlotToImage(slot);
     ASSERT_NE(nullptr, copy.icon) << "a plain slot comes back as an icon";
     EXPECT_EQ(nullptr, copy.alphaBitmap);
