@@ -153,11 +153,11 @@ FARPROC CXTPAccessible::OleaccEntry(FARPROC& slot, const char* exportName)
     if (slot || m_hOleacc == kUnavailable)
         return slot;
     if (!m_hOleacc) {
+        // A library that does not load is asked for again on the next call; only a library
+        // without the export is given up for the object's life.
         m_hOleacc = ::LoadLibraryW(m_oleaccName);
-        if (!m_hOleacc) {
-            m_hOleacc = kUnavailable;
+        if (!m_hOleacc)
             return nullptr;
-        }
     }
     slot = ::GetProcAddress(m_hOleacc, exportName);
     if (!slot) {

@@ -64,8 +64,8 @@ public:
     // The IAccessible interface of this object (no reference added).
     IAccessible* GetAccessible() { return &m_xAccessible; }
 
-    // The module fields: null until first asked, kUnavailable when the library or its export is
-    // missing.
+    // The module fields: null until first asked (and oleacc's while it does not load),
+    // kUnavailable when user32's entry or oleacc's export is missing.
     static inline const HMODULE kUnavailable = reinterpret_cast<HMODULE>(static_cast<INT_PTR>(-1));
     HMODULE GetUser32Module() const { return m_hUser32; }
     HMODULE GetOleaccModule() const { return m_hOleacc; }
@@ -114,9 +114,9 @@ protected:
     const wchar_t* m_oleaccName = L"oleacc.dll";
 
 private:
-    // An oleacc entry, bound on first use: loads the library when this object has not yet, and
-    // gives up on the library (freed, marked unavailable, both entries cleared) when it lacks the
-    // export. Null when unavailable.
+    // An oleacc entry, bound on first use: loads the library when this object has not yet (a
+    // failed load is tried again by the next call), and gives up on the library (freed, marked
+    // unavailable, both entries cleared) when it lacks the export. Null when unavailable.
     FARPROC OleaccEntry(FARPROC& slot, const char* exportName);
 
     using NotifyWinEventFn = void(WINAPI*)(DWORD, HWND, LONG, LONG);

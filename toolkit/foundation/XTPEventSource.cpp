@@ -35,7 +35,7 @@ int CXTPEventSource::FindSink(DWORD cookie)
     return -1;
 }
 
-BOOL CXTPEventSource::Fire(UINT event, DWORD_PTR first, DWORD_PTR second, DWORD_PTR third)
+BOOL CXTPEventSource::Fire(UINT event, DWORD first, DWORD second, DWORD third)
 {
     InternalAddRef();
     // This call's own snapshot: one shared between calls (each rewinding it when it ends) would

@@ -19,7 +19,7 @@
 class IXTPEventSink {
 public:
     virtual ~IXTPEventSink() = default;
-    virtual void OnEvent(UINT event, DWORD_PTR first, DWORD_PTR second, DWORD_PTR third) = 0;
+    virtual void OnEvent(UINT event, DWORD first, DWORD second, DWORD third) = 0;
 };
 
 class CXTPEventSource : public CCmdTarget {
@@ -44,7 +44,7 @@ public:
     int FindSink(DWORD cookie);
     // Calls every sink registered for event; TRUE when there was at least one. A sink that
     // throws does not keep the others from being called.
-    BOOL Fire(UINT event, DWORD_PTR first, DWORD_PTR second, DWORD_PTR third);
+    BOOL Fire(UINT event, DWORD first, DWORD second, DWORD third);
 
 private:
     CCriticalSection m_lock;

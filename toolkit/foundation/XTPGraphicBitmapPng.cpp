@@ -59,8 +59,6 @@ void PngError(png_structp png, png_const_charp)
     png_longjmp(png, 1);
 }
 
-void PngWarning(png_structp, png_const_charp) {}
-
 // The part of the decode that runs under setjmp. It holds only plain C state, so a long jump
 // out of libpng skips no destructor; everything it allocates is reachable from `state` and freed
 // by the caller on failure.
@@ -148,7 +146,7 @@ namespace {
 bool ReadPngRowsFrom(PngSource& source, XTPPngRows& out)
 {
     DecodeState state;
-    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &PngError, &PngWarning);
+    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &PngError, nullptr);
     if (!state.png)
         return false;
     state.info = png_create_info_struct(state.png);
@@ -280,8 +278,8 @@ BOOL CXTPGraphicBitmapPng::LoadFromResource(HMODULE module, HRSRC resource)
     const DWORD size = SizeofResource(module, resource);
     if (!data || size <= 9)
         return FALSE;
-    // Decoded in place: a memory file would copy the locked bytes first.
-    return LoadFromMemory(data, size);
+    CMemFile file(static_cast<const BYTE*>(data), size);
+    return LoadFromStream(&file);
 }
 
 BOOL CXTPGraphicBitmapPng::LoadFromFile(const wchar_t* path)

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -502,18 +503,28 @@ bool DecodeIconImage(const void* data, size_t size, int width, int height, XTPLo
     if (!data || size < sizeof(BITMAPINFOHEADER))
         return false;
     if (StartsWithPng(data, size)) {
-        CXTPGraphicBitmapPng png;
-        if (!png.LoadFromMemory(data, size))
+        // A PNG image has no bitmap header, so no bit count of 32: the system's icon reader
+        // decodes it at the size asked, 0 x 0 its own. Its header's sides are checked first, as
+        // the PNG class does, so that a damaged file cannot ask the decoder for gigabytes.
+        const auto* bytes = static_cast<const BYTE*>(data);
+        const auto side = [bytes](size_t at) {
+            return (static_cast<unsigned long long>(bytes[at]) << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) |
+                   bytes[at + 3];
+        };
+        if (size < 24 || std::memcmp(bytes + 12, "IHDR", 4) != 0)
             return false;
-        BITMAP description = {};
-        GetObjectW(static_cast<HBITMAP>(png), sizeof(description), &description);
-        // The decoder gives top-down rows; the manager keeps bottom-up alpha DIBs.
-        HBITMAP copy = CopyAlphaBitmap(static_cast<HBITMAP>(png));
-        if (!copy)
+        const unsigned long long pngWidth = side(16), pngHeight = side(20);
+        if (pngWidth == 0 || pngHeight == 0 || pngWidth > static_cast<unsigned long long>(kMaxSide) ||
+            pngHeight > static_cast<unsigned long long>(kMaxSide) || pngWidth * pngHeight * 4 > kMaxPixelBytes)
             return false;
-        out.alphaBitmap = copy;
-        out.width = description.bmWidth;
-        out.height = description.bmHeight;
+        HICON icon = CreateIconFromResourceEx(static_cast<PBYTE>(const_cast<void*>(data)), static_cast<DWORD>(size),
+                                              TRUE, 0x30000, width, height, 0);
+        if (!icon)
+            return false;
+        const SIZE made = GetIconPixelSize(icon);
+        out.icon = icon;
+        out.width = made.cx;
+        out.height = made.cy;
         return true;
     }
     BITMAPINFOHEADER header;
@@ -637,7 +648,7 @@ bool LoadIconResourceImage(HMODULE module, LPCWSTR name, int width, int height, 
         }
         return DecodeIconImage(icon.data, icon.size, header.biWidth, header.biHeight / 2, out);
     }
-    return DecodeIconImage(icon.data, icon.size, 0, 0, out);
+    return DecodeIconImage(icon.data, icon.size, width, height, out);
 }
 
 bool LoadIconGroupImages(HMODULE module, LPCWSTR name, int width, int height, std::vector<XTPLoadedIconImage>& out)
@@ -683,34 +694,58 @@ bool CXTPImageManager::LoadToolBarResource(HMODULE module, UINT id, std::vector<
     return true;
 }
 
+namespace {
+
+// The bitmap's DIB header and rows as GDI gives them: the header GDI reports for a zeroed query
+// (its own depth and compression; 32- and 16-bit pictures come back as BI_BITFIELDS), a colour
+// table of 16 entries for 4 bits, 256 for 8 and three DWORDs (masks, or a mask's two entries)
+// for any other depth, and every row bottom-up. False when GDI cannot describe or read it.
+bool GetBitmapDibData(HBITMAP bitmap, std::vector<BYTE>& info, std::vector<BYTE>& pixels)
+{
+    info.clear();
+    pixels.clear();
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    bool ok = false;
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    if (memory && GetDIBits(memory, bitmap, 0, 0, nullptr, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS) &&
+        header.biWidth > 0 && header.biHeight != 0) {
+        const unsigned long long rows = static_cast<unsigned long long>(std::llabs(header.biHeight));
+        const unsigned long long size =
+            header.biSizeImage ? header.biSizeImage : static_cast<unsigned long long>(header.biWidth) * rows * 4;
+        const size_t colours = header.biBitCount == 4 ? 16 : header.biBitCount == 8 ? 256 : 3;
+        if (size > 0 && size <= kMaxPixelBytes) {
+            try {
+                info.assign(sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD), 0);
+                pixels.assign(static_cast<size_t>(size), 0);
+                std::memcpy(info.data(), &header, sizeof(header));
+                ok = GetDIBits(memory, bitmap, 0, static_cast<UINT>(rows), pixels.data(),
+                               reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS) != 0;
+            } catch (const std::bad_alloc&) {
+                ok = false;
+            }
+        }
+    }
+    if (memory)
+        DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    if (!ok) {
+        info.clear();
+        pixels.clear();
+    }
+    return ok;
+}
+
+} // namespace
+
 void CXTPImageManagerIcon::WriteArchiveBitmap(CArchive& archive, HBITMAP bitmap)
 {
-    BITMAP description = {};
-    if (!bitmap || GetObjectW(bitmap, sizeof(description), &description) == 0 || description.bmWidth <= 0 ||
-        description.bmHeight <= 0) {
+    std::vector<BYTE> info, pixels;
+    if (!bitmap || !GetBitmapDibData(bitmap, info, pixels)) {
         archive.WriteCount(0);
         return;
     }
-    const WORD bitCount = description.bmBitsPixel == 1 ? 1 : description.bmBitsPixel <= 4 ? 4
-                        : description.bmBitsPixel <= 8 ? 8 : description.bmBitsPixel <= 24 ? 24 : 32;
-    // Only 4- and 8-bit blocks size their colour table; every other depth keeps three DWORDs,
-    // which hold a mask's two palette entries as well as the masks of the deeper pictures.
-    const size_t colours = bitCount == 4 ? 16 : bitCount == 8 ? 256 : 3;
-    std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD), 0);
-    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
-    header->biSize = sizeof(BITMAPINFOHEADER);
-    header->biWidth = description.bmWidth;
-    header->biHeight = description.bmHeight;
-    header->biPlanes = 1;
-    header->biBitCount = bitCount;
-    header->biCompression = BI_RGB;
-    const size_t stride = ((static_cast<size_t>(description.bmWidth) * bitCount + 31) / 32) * 4;
-    std::vector<BYTE> pixels(stride * static_cast<size_t>(description.bmHeight), 0);
-    HDC screen = GetDC(nullptr);
-    GetDIBits(screen, bitmap, 0, static_cast<UINT>(description.bmHeight), pixels.data(),
-              reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    header->biSizeImage = static_cast<DWORD>(pixels.size());
     archive.WriteCount(static_cast<DWORD>(info.size()));
     archive.Write(info.data(), static_cast<UINT>(info.size()));
     archive.WriteCount(static_cast<DWORD>(pixels.size()));

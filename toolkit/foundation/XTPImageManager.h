@@ -156,6 +156,7 @@ public:
     CXTPIconImage& operator=(const CXTPIconImage&) = delete;
 
     // Take a picture without owning it (the caller keeps it alive while the record is used).
+    // The record is emptied first without giving back what it held.
     void InitFromIcon(HICON icon, BOOL packable = TRUE);
     void InitFromBitmap(HBITMAP bitmap);
     // Take and own a picture.

@@ -274,8 +274,9 @@ HBITMAP LoadOlePictureAsBitmap(const wchar_t* path)
             Selected selected(dc, dib);
             const RECT all = {0, 0, width, height};
             FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
-            // HIMETRIC runs upwards: start at the bottom with a negative height to draw upright.
-            drawn = SUCCEEDED(picture->Render(dc, 0, 0, width, height, 0, hmHeight, hmWidth, -hmHeight, nullptr));
+            // HIMETRIC runs upwards: start at the last unit of the bottom with a negative height
+            // to draw upright (a section exists, so hmHeight is at least 1).
+            drawn = SUCCEEDED(picture->Render(dc, 0, 0, width, height, 0, hmHeight - 1, hmWidth, -hmHeight, nullptr));
         }
         if (drawn)
             result = dib;

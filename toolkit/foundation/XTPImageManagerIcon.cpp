@@ -54,8 +54,9 @@ void CXTPIconImage::Clear()
 
 void CXTPIconImage::InitFromIcon(HICON icon, BOOL packable)
 {
-    // Whatever the record owned is given back first; taking over a handle never leaks one.
-    Clear();
+    // Emptied, not cleared: what the record held stays with whoever owns it (the callers init
+    // records that hold nothing; SetIcon clears first).
+    Reset();
     m_icon = icon;
     const SIZE size = GetIconPixelSize(icon);
     m_width = size.cx;
@@ -65,7 +66,7 @@ void CXTPIconImage::InitFromIcon(HICON icon, BOOL packable)
 
 void CXTPIconImage::InitFromBitmap(HBITMAP bitmap)
 {
-    Clear();
+    Reset();
     m_bitmap = bitmap;
     const SIZE size = BitmapSize(bitmap);
     m_width = size.cx;
@@ -74,12 +75,14 @@ void CXTPIconImage::InitFromBitmap(HBITMAP bitmap)
 
 void CXTPIconImage::SetIcon(HICON icon)
 {
+    Clear();
     InitFromIcon(icon, m_packable);
     m_owns = icon != nullptr;
 }
 
 void CXTPIconImage::SetBitmap(HBITMAP bitmap)
 {
+    Clear();
     InitFromBitmap(bitmap);
     m_owns = bitmap != nullptr;
 }
@@ -787,8 +790,8 @@ BOOL CXTPImageManager::HasIcon(UINT id, int width) const
 
 CXTPImageManagerResource* CXTPImageManager::GetResourceStrip(int width, int height)
 {
-    if (width <= 0 || height <= 0)
-        return nullptr;
+    // Any size gets its strip; a strip of no size makes no slot (AllocateSlot), so nothing is
+    // ever packed into it.
     const DWORD key = (static_cast<DWORD>(height) << 16) | (static_cast<DWORD>(width) & 0xFFFF);
     auto& strip = m_strips[key];
     if (!strip)

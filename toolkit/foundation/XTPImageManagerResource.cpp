@@ -89,13 +89,11 @@ XTPImageSlot* CXTPImageManagerResource::AllocateSlot()
         for (int y = 0; y < m_iconHeight; ++y)
             std::memcpy(static_cast<BYTE*>(bits) + static_cast<size_t>(y) * newWidth * 4,
                         m_colourBits + static_cast<size_t>(y) * m_usedWidth * 4, static_cast<size_t>(m_usedWidth) * 4);
-        HDC source = CreateCompatibleDC(nullptr);
         {
+            // The old mask, at its own size, into the left part of the wider one.
             Selected target(m_dc, mask);
-            Selected old(source, m_mask);
-            BitBlt(m_dc, 0, 0, m_usedWidth, m_iconHeight, source, 0, 0, SRCCOPY);
+            DrawStateW(m_dc, nullptr, nullptr, reinterpret_cast<LPARAM>(m_mask), 0, 0, 0, 0, 0, DST_BITMAP);
         }
-        DeleteDC(source);
         DeleteObject(m_colour);
         DeleteObject(m_mask);
     }

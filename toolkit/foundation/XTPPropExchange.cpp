@@ -475,6 +475,12 @@ void CXTPPropExchange::CloseArchive(const wchar_t* name, CArchive* archive)
     if (!file || !file->IsKindOf(RUNTIME_CLASS(CMemFile)))
         return;
     auto* memFile = static_cast<CMemFile*>(file);
+    const auto destroy = [archive, memFile] {
+        archive->Abort();
+        delete archive;
+        memFile->Close();
+        delete memFile;
+    };
     if (archive->IsStoring()) {
         try {
             archive->Flush();
@@ -482,14 +488,14 @@ void CXTPPropExchange::CloseArchive(const wchar_t* name, CArchive* archive)
             BYTE* data = const_cast<BYTE*>(bytes.data());
             DWORD size = static_cast<DWORD>(bytes.size());
             ExchangeBlob(name, data, size);
-        } catch (const CException&) {
-            // the property stays unwritten; the archive and its file are still destroyed below
+        } catch (...) {
+            // A failed flush or write is the caller's to hear of; the archive and its file
+            // go all the same.
+            destroy();
+            throw;
         }
     }
-    archive->Abort();
-    delete archive;
-    memFile->Close();
-    delete memFile;
+    destroy();
 }
 
 void CXTPPropExchange::EmptySection()
@@ -678,8 +684,12 @@ BOOL ExchangeSerializedObject(CXTPPropExchange* px, const wchar_t* name, CObject
     BOOL ok = TRUE;
     try {
         object->Serialize(*archive);
-    } catch (const CException&) {
-        ok = FALSE;
+    } catch (const CArchiveException&) {
+        ok = FALSE;    // data that does not read back as the object: a plain failure
+    } catch (...) {
+        // Anything else (memory, files) is the caller's; the archive is closed first.
+        px->CloseArchive(name, archive);
+        throw;
     }
     px->CloseArchive(name, archive);
     return ok;

@@ -59,8 +59,9 @@ void CXTPPropExchangeIniFile::AssignFile(const wchar_t* fileName)
 
 BOOL CXTPPropExchangeIniFile::OpenStore()
 {
-    // Only a root makes a temporary file: a section that did so would never delete it.
-    if (!m_bInitialized && m_strFileName.IsEmpty() && !m_bChildSection) {
+    // Any store without a file makes one on its first value, a section too (whose root could
+    // not make one); only a root deletes the file it made.
+    if (!m_bInitialized && m_strFileName.IsEmpty()) {
         m_bInitialized = TRUE;
         wchar_t folder[MAX_PATH + 1] = {};
         const DWORD length = GetTempPathW(MAX_PATH, folder);

@@ -144,8 +144,14 @@ void CXTPResourceImage::Mirror()
 {
     if (!m_pBits)
         return;
+    const size_t width = static_cast<size_t>(m_nWidth);
+    auto* mirrored = static_cast<DWORD*>(std::malloc(width * m_nHeight * 4));
+    if (!mirrored)
+        return;    // kept as it is: the flag still tells which way the rows run
     for (int y = 0; y < m_nHeight; ++y)
-        std::reverse(m_pBits + static_cast<size_t>(y) * m_nWidth, m_pBits + static_cast<size_t>(y + 1) * m_nWidth);
+        std::reverse_copy(m_pBits + y * width, m_pBits + (y + 1) * width, mirrored + y * width);
+    std::free(m_pBits);
+    m_pBits = mirrored;
     m_bMirrored = !m_bMirrored;
 }
 

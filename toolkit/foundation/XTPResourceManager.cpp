@@ -408,11 +408,11 @@ int CXTPResourceManager::GetMenuItemText(HMENU menu, UINT item, CString& out, UI
     const int length = ::GetMenuStringW(menu, item, nullptr, 0, flags);
     if (length <= 0)
         return length;
-    std::vector<wchar_t> text(length + 1);
-    const int copied = ::GetMenuStringW(menu, item, text.data(), length + 1, flags);
-    if (copied > 0)
-        out = CString(text.data(), copied);
-    return copied;
+    // The buffer is zeroed, so a second read that copies less still leaves a terminated text.
+    std::vector<wchar_t> text(static_cast<size_t>(length) + 1);
+    ::GetMenuStringW(menu, item, text.data(), length + 1, flags);
+    out = text.data();
+    return length;
 }
 
 int CXTPResourceManager::GetMenuItemText(CMenu* menu, UINT item, CString& out, UINT flags) const

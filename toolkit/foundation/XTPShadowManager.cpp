@@ -39,7 +39,8 @@ CXTPShadowManager::CXTPShadowManager()
 
 CXTPShadowManager::~CXTPShadowManager()
 {
-    m_bDestroying = TRUE;
+    // Each shadow gives its reference back as it goes; the one held by whoever destroys the
+    // manager keeps the count above 0 meanwhile.
     while (!m_shadows.IsEmpty())
         DestroyShadow(static_cast<CShadowWnd*>(m_shadows.GetHead()));
 }
@@ -237,8 +238,7 @@ CXTPShadowManager::CShadowWnd::~CShadowWnd()
 {
     if (m_hWnd)
         DestroyWindow();
-    if (!m_pManager->m_bDestroying)
-        m_pManager->InternalRelease();
+    m_pManager->InternalRelease();
 }
 
 BOOL CXTPShadowManager::CShadowWnd::Create(int kind, int left, int top, int right, int bottom)

@@ -78,7 +78,4 @@ public:
     BOOL m_bUseLayered = FALSE;
     int m_nOptions = 0;
     COLORREF m_clrShadow = 0;
-
-private:
-    BOOL m_bDestroying = FALSE;
 };

@@ -265,6 +265,7 @@ public:
         m_user32Name = user32;
         m_oleaccName = oleacc;
     }
+    void SetOleaccName(const wchar_t* oleacc) { m_oleaccName = oleacc; }
 };
 
 TEST(Accessible, MissingLibrariesAndExportsAreGivenUpOnce)
@@ -288,11 +289,17 @@ TEST(Accessible, MissingLibrariesAndExportsAreGivenUpOnce)
         EXPECT_EQ(E_FAIL, object.MakeGetObjectResult(__uuidof(IAccessible), 0, object.GetAccessible()));
         EXPECT_EQ(nullptr, GetModuleHandleW(stand_in)) << "and not loaded again";
 
+        // A library that does not load is not given up: the next call asks for it again.
         CWithoutLibraries noLibrary(L"no-such-user32.dll", L"no-such-oleacc.dll");
         noLibrary.RaiseWinEvent(EVENT_OBJECT_FOCUS, nullptr, OBJID_CLIENT, 1);
         EXPECT_EQ(CXTPAccessible::kUnavailable, noLibrary.GetUser32Module());
         EXPECT_EQ(E_FAIL, noLibrary.MakeGetObjectResult(__uuidof(IAccessible), 0, noLibrary.GetAccessible()));
-        EXPECT_EQ(CXTPAccessible::kUnavailable, noLibrary.GetOleaccModule());
+        EXPECT_EQ(nullptr, noLibrary.GetOleaccModule()) << "a failed load is not remembered";
+        noLibrary.SetOleaccName(stand_in);
+        EXPECT_EQ(E_FAIL, noLibrary.MakeGetObjectResult(__uuidof(IAccessible), 0, noLibrary.GetAccessible()));
+        EXPECT_EQ(CXTPAccessible::kUnavailable, noLibrary.GetOleaccModule())
+            << "the library that loaded on the second call was asked for the export";
+        EXPECT_EQ(nullptr, GetModuleHandleW(stand_in));
     }
 
     // The real libraries: user32 found (not loaded), oleacc loaded by the first call that needs it

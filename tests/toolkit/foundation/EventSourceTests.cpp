@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -20,7 +21,7 @@ class RecordingSink : public IXTPEventSink {
 public:
     RecordingSink(std::string name, std::vector<std::string>& log) : m_name(std::move(name)), m_log(log) {}
 
-    void OnEvent(UINT event, DWORD_PTR first, DWORD_PTR, DWORD_PTR) override
+    void OnEvent(UINT event, DWORD first, DWORD, DWORD) override
     {
         {
             std::lock_guard<std::mutex> lock(g_logLock);
@@ -130,6 +131,15 @@ TEST(EventSource, RegistrationByCookie)
     EXPECT_EQ(std::vector<std::string>{"a:1/5"}, log);
 }
 
+// The three arguments are 32-bit values on every build, the event number first.
+TEST(EventSource, TheArgumentsAreThirtyTwoBitValues)
+{
+    using Handler = void (IXTPEventSink::*)(UINT, DWORD, DWORD, DWORD);
+    using Firing = BOOL (CXTPEventSource::*)(UINT, DWORD, DWORD, DWORD);
+    EXPECT_TRUE((std::is_same_v<decltype(&IXTPEventSink::OnEvent), Handler>));
+    EXPECT_TRUE((std::is_same_v<decltype(&CXTPEventSource::Fire), Firing>));
+}
+
 TEST(EventSource, ASinkThatReleasesTheLastReferenceDoesNotPullTheSourceAway)
 {
     std::vector<std::string> log;
@@ -152,13 +162,13 @@ DWORD WINAPI FireRepeatedly(void* param)
 {
     const auto* job = static_cast<FiringThread*>(param);
     for (int i = 0; i < job->rounds; ++i)
-        job->source->Fire(job->event, static_cast<DWORD_PTR>(i), 0, 0);
+        job->source->Fire(job->event, static_cast<DWORD>(i), 0, 0);
     return 0;
 }
 
 class CountingSink : public IXTPEventSink {
 public:
-    void OnEvent(UINT event, DWORD_PTR, DWORD_PTR, DWORD_PTR) override
+    void OnEvent(UINT event, DWORD, DWORD, DWORD) override
     {
         (event == 1 ? first : second).fetch_add(1);
         Sleep(0);   // let the other thread in while this delivery is under way

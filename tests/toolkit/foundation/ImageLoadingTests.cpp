@@ -180,6 +180,21 @@ TEST(ImageLoading, ThirtyTwoBitBmpFilesOfEveryHeaderAndRowOrder)
     }
 }
 
+// A PNG image of an icon file or resource (the reference picture repeating every 4 pixels) is
+// not a bitmap with a header: the system's icon reader makes it an icon of its own size.
+void ExpectPngIcon(const XTPLoadedIconImage& image, int size)
+{
+    ASSERT_NE(nullptr, image.icon) << "a PNG image is read into an icon";
+    EXPECT_EQ(nullptr, image.alphaBitmap);
+    EXPECT_EQ(size, image.width);
+    EXPECT_EQ(size, image.height);
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(image.icon, &info));
+    ExpectReferencePixels(info.hbmColor, size, size, 4);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+}
+
 TEST(ImageLoading, IcoFilesGiveTheirImagesBySize)
 {
     struct Case {
@@ -218,7 +233,7 @@ TEST(ImageLoading, IcoFilesGiveTheirImagesBySize)
     ExpectReferencePixels(images[1].alphaBitmap, 32, 32);
     FreeImages(images);
     ASSERT_TRUE(LoadIcoFileImages(ImageFixture(L"png-256.ico"), 0, 0, images));
-    ExpectReferencePixels(images[0].alphaBitmap, 256, 256, 4);
+    ExpectPngIcon(images[0], 256);
     FreeImages(images);
     ASSERT_TRUE(LoadIcoFileImages(ImageFixture(L"eight-bit.ico"), 0, 0, images));
     ASSERT_NE(nullptr, images[0].icon);
@@ -270,6 +285,15 @@ TEST(ImageLoading, IconResourcesAndGroups)
     ASSERT_EQ(1u, images.size());
     EXPECT_NE(nullptr, images[0].icon) << "an 8-bit image stays an icon";
     FreeImages(images);
+
+    // A PNG image in an icon resource: read by the system's icon reader, at the size asked.
+    ASSERT_TRUE(LoadIconGroupImages(module, MAKEINTRESOURCEW(112), 0, 0, images));
+    ASSERT_EQ(1u, images.size());
+    ExpectPngIcon(images[0], 256);
+    FreeImages(images);
+    ASSERT_TRUE(LoadIconResourceImage(module, MAKEINTRESOURCEW(112), 256, 256, true, image));
+    ExpectPngIcon(image, 256);
+    DestroyIcon(image.icon);
 
     // A directory that counts four entries and holds one: the one there is used.
     ASSERT_TRUE(LoadIconGroupImages(module, MAKEINTRESOURCEW(130), 0, 0, images));
@@ -550,6 +574,68 @@ void ExpectMaskPixels(HBITMAP bitmap, const char* what)
         }
     SelectObject(memory, old);
     DeleteDC(memory);
+}
+
+// A picture's block keeps the header GDI itself reports for the bitmap (its depth, compression
+// and image size; three DWORDs after it, the masks where GDI gives them), and rows GDI reads
+// with that header; a 32-bit one loads back with its pixels.
+TEST(ImageLoading, PictureBlocksKeepTheHeaderGdiReports)
+{
+    for (WORD depth : {WORD{32}, WORD{24}, WORD{16}}) {
+        SCOPED_TRACE(depth);
+        BITMAPINFO made = {};
+        made.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 5, 4, 1, depth, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HBITMAP picture = CreateDIBSection(nullptr, &made, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(nullptr, picture);
+        if (depth == 32) {
+            for (int i = 0; i < 20; ++i)
+                static_cast<DWORD*>(bits)[i] = 0x80000000u | static_cast<DWORD>(i * 0x010203);
+        }
+        struct {
+            BITMAPINFOHEADER header;
+            DWORD masks[3];
+        } reported = {};
+        reported.header.biSize = sizeof(BITMAPINFOHEADER);
+        HDC screen = GetDC(nullptr);
+        ASSERT_NE(0, GetDIBits(screen, picture, 0, 0, nullptr, reinterpret_cast<BITMAPINFO*>(&reported), DIB_RGB_COLORS));
+        std::vector<BYTE> rows(reported.header.biSizeImage);
+        ASSERT_EQ(4, GetDIBits(screen, picture, 0, 4, rows.data(), reinterpret_cast<BITMAPINFO*>(&reported), DIB_RGB_COLORS));
+        ReleaseDC(nullptr, screen);
+
+        CMemFile file;
+        {
+            CArchive archive(&file, CArchive::store);
+            CXTPImageManagerIcon::WriteArchiveBitmap(archive, picture);
+            archive.Close();
+        }
+        file.SeekToBegin();
+        {
+            CArchive archive(&file, CArchive::load);
+            ASSERT_EQ(52u, archive.ReadCount());
+            BYTE info[52] = {};
+            ASSERT_EQ(52u, archive.Read(info, 52));
+            BITMAPINFOHEADER stored;
+            std::memcpy(&stored, info, sizeof(stored));
+            EXPECT_EQ(reported.header.biBitCount, stored.biBitCount);
+            EXPECT_EQ(reported.header.biCompression, stored.biCompression);
+            EXPECT_EQ(reported.header.biSizeImage, stored.biSizeImage);
+            EXPECT_EQ(0, std::memcmp(reported.masks, info + 40, sizeof(reported.masks))) << "the masks GDI gave";
+            ASSERT_EQ(rows.size(), archive.ReadCount());
+            std::vector<BYTE> storedRows(rows.size());
+            ASSERT_EQ(rows.size(), archive.Read(storedRows.data(), static_cast<UINT>(storedRows.size())));
+            EXPECT_EQ(rows, storedRows);
+        }
+        if (depth == 32) {
+            file.SeekToBegin();
+            CArchive archive(&file, CArchive::load);
+            HBITMAP back = CXTPImageManagerIcon::ReadArchiveBitmap(archive);
+            ASSERT_NE(nullptr, back);
+            EXPECT_EQ((std::array<BYTE, 4>{0x0C, 0x08, 0x04, 0x80}), DibPixel(back, 4, 3)) << "pixel 4 of the bottom row";
+            DeleteObject(back);
+        }
+        DeleteObject(picture);
+    }
 }
 
 TEST(ImageLoading, MasksAreStoredWithThreeDwordsAfterTheHeaderAndTwoEntryHeadersStillLoad)

@@ -88,6 +88,37 @@ TEST(ImageRecords, AManagerPacksPicturesIntoOneStripPerSizeAndReusesFreedSlots)
     DestroyIcon(large);
 }
 
+// Init takes a picture without owning it and empties the record without giving back what it
+// held; Set gives back what the record owned and then owns the new picture.
+TEST(ImageRecords, InitEmptiesWithoutGivingBackAndSetClearsFirst)
+{
+    HICON red = imagetest::SolidIcon(16, RGB(255, 0, 0));
+    HICON green = imagetest::SolidIcon(16, RGB(0, 255, 0));
+    HBITMAP blue = CreateAlphaDibSection(nullptr, 8, 8);
+    {
+        CXTPIconImage record;
+        record.SetIcon(red);
+        record.InitFromIcon(green);
+        EXPECT_EQ(green, record.GetIcon());
+        ICONINFO info = {};
+        ASSERT_TRUE(GetIconInfo(red, &info)) << "the icon the record owned is left to its holder";
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        record.InitFromBitmap(blue);
+        EXPECT_EQ(nullptr, record.GetIcon());
+        EXPECT_EQ(8, record.GetSize().cx);
+        record.SetIcon(red);    // the bitmap was not owned: nothing to give back
+        EXPECT_NE(0, GetObjectType(blue));
+    }
+    ICONINFO info = {};
+    EXPECT_FALSE(GetIconInfo(red, &info)) << "owned by the record, destroyed with it";
+    ASSERT_TRUE(GetIconInfo(green, &info)) << "never owned";
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(green);
+    DeleteObject(blue);
+}
+
 TEST(ImageRecords, RecordsCopiedOutOfASlotOwnTheirOwnPicture)
 {
     CXTPImageManager manager;

@@ -93,6 +93,27 @@ TEST(ImageStrip, SlotsAreReusedMostRecentlyFreedFirstAndTheStripEmpties)
     DestroyIcon(icon);
 }
 
+// The manager makes a strip for any size it is asked for, once; a strip of no size holds
+// nothing, so no icon is ever packed into it.
+TEST(ImageStrip, TheManagerKeepsOneStripPerSizeEvenOfNoSize)
+{
+    CXTPImageManager manager;
+    HICON icon = StripIcon(0x00204060);
+    const SIZE sizes[] = {{16, 16}, {0, 16}, {16, 0}, {-4, 16}, {0, 0}};
+    for (const SIZE& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy);
+        CXTPImageManagerResource* strip = manager.GetResourceStrip(size.cx, size.cy);
+        ASSERT_NE(nullptr, strip);
+        EXPECT_EQ(strip, manager.GetResourceStrip(size.cx, size.cy)) << "the same strip again";
+        if (size.cx > 0 && size.cy > 0)
+            continue;
+        EXPECT_EQ(nullptr, strip->AddIcon(icon));
+        EXPECT_EQ(0, strip->GetUsedWidth());
+        EXPECT_EQ(nullptr, strip->GetColorStrip());
+    }
+    DestroyIcon(icon);
+}
+
 TEST(ImageStrip, FreeingEverySlotDeletesBothStrips)
 {
     CXTPImageManagerResource strip(16, 16);
@@ -132,6 +153,15 @@ TEST(ImageStrip, PlainSlotsDrawWithTheirMaskOverTheBackground)
         EXPECT_EQ(RGB(0x20, 0x40, 0x60), mirrored.Rgb(14, 3));
         EXPECT_EQ(RGB(0xC0, 0xC0, 0xC0), mirrored.Rgb(1, 1)) << "outside";
         EXPECT_EQ(RGB(0xC0, 0xC0, 0xC0), mirrored.Rgb(18, 3)) << "outside";
+    }
+
+    // The strip grows by a second picture: the first slot keeps its mask.
+    ASSERT_NE(nullptr, strip.AddIcon(icon));
+    {
+        Canvas again(20, 20, 0x00C0C0C0);
+        strip.DrawSlot(again.dc, slot, 2, 2, 16, 16);
+        EXPECT_EQ(RGB(0x20, 0x40, 0x60), again.Rgb(3, 3)) << "opaque half after growing";
+        EXPECT_EQ(RGB(0xC0, 0xC0, 0xC0), again.Rgb(14, 3)) << "transparent half after growing";
     }
 
     XTPSlotImage copy = strip.CopySlotToImage(slot);

@@ -12,6 +12,11 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#include <string>
+#include <sys/stat.h>
 #include <functional>
 
 using imagetest::DibPixel;
@@ -124,6 +129,38 @@ std::vector<BYTE> HeaderOnlyPng(uint32_t width, uint32_t height)
     const auto end = Chunk("IEND", {});
     png.insert(png.end(), end.begin(), end.end());
     return png;
+}
+
+// libpng's own warning handler reports what it passes over on the standard error stream (a
+// text chunk with a wrong checksum here), and the picture still loads.
+TEST(PngBitmap, WarningsGoToTheStandardErrorStreamAndThePictureLoads)
+{
+    std::vector<BYTE> data = imagetest::ReadFixture(L"rgba.png");
+    ASSERT_GT(data.size(), 33u);
+    std::vector<BYTE> text = Chunk("tEXt", {'A', 0, 'b'});
+    text.back() ^= 0xFF;    // the checksum no longer matches
+    data.insert(data.begin() + 33, text.begin(), text.end());    // right after the header chunk
+
+    testsupport::ScratchFolder folder;
+    const CString path = folder / L"stderr.txt";
+    std::fflush(stderr);
+    const int saved = _dup(2);
+    const int captured = _wopen(path, _O_CREAT | _O_TRUNC | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+    ASSERT_GE(captured, 0);
+    _dup2(captured, 2);
+    CXTPGraphicBitmapPng png;
+    const BOOL loaded = png.LoadFromMemory(data.data(), data.size());
+    std::fflush(stderr);
+    _dup2(saved, 2);
+    _close(saved);
+    _close(captured);
+
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(png.IsAlpha());
+    std::vector<uint8_t> written;
+    ASSERT_TRUE(testsupport::ReadAllBytes(path, written));
+    const std::string said(written.begin(), written.end());
+    EXPECT_NE(std::string::npos, said.find("libpng warning")) << "stderr: " << said;
 }
 
 TEST(PngBitmap, RefusesImagesBeyondTheCapBeforeAllocatingPixels)

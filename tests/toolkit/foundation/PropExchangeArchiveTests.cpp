@@ -31,6 +31,21 @@ public:
 };
 IMPLEMENT_SERIAL(CArchivedPoint, CObject, 3)
 
+// Writes one value, then fails the way it is told to.
+class CFailingObject : public CObject {
+public:
+    explicit CFailingObject(void (*fail)()) : m_fail(fail) {}
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            ar << 7L;
+        m_fail();
+    }
+
+private:
+    void (*m_fail)();
+};
+
 TEST(PropExchangeArchive, ValuesAreWrittenInCallOrderWithoutNames)
 {
     CMemFile file;
@@ -212,6 +227,27 @@ TEST(PropExchangeArchive, ObjectsSerialisedIntoAKeyedStoreTravelAsABlob)
 
     WritePrivateProfileStringW(L"S", L"Short", L"CA", path);
     EXPECT_FALSE(ExchangeSerializedObject(&px, L"Short", &point)) << "a truncated stream is a result, not a throw";
+}
+
+// Only the archive's own exceptions become FALSE; others reach the caller, and the archive is
+// closed (the saved bytes written) either way.
+TEST(PropExchangeArchive, OnlyArchiveExceptionsOfASerialisedObjectBecomeFalse)
+{
+    testsupport::ScratchFolder folder;
+    const CString path = folder / L"failing.ini";
+    CXTPPropExchangeIniFile px(FALSE, nullptr, L"S");
+    px.AssignFile(path);
+    CFailingObject badData([] { AfxThrowArchiveException(CArchiveException::badSchema); });
+    EXPECT_FALSE(ExchangeSerializedObject(&px, L"A", &badData));
+    CFailingObject noMemory([] { AfxThrowMemoryException(); });
+    EXPECT_THROW(ExchangeSerializedObject(&px, L"M", &noMemory), CMemoryException);
+    CFailingObject noFile([] { AfxThrowFileException(CFileException::diskFull); });
+    EXPECT_THROW(ExchangeSerializedObject(&px, L"F", &noFile), CFileException);
+    wchar_t stored[64] = {};
+    for (const wchar_t* name : {L"A", L"M", L"F"}) {
+        GetPrivateProfileStringW(L"S", name, L"", stored, 64, path);
+        EXPECT_STREQ(L"HAAAAAAA", stored) << "the value written before the failure, under " << testsupport::Utf8(name);
+    }
 }
 
 } // namespace

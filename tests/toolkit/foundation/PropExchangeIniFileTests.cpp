@@ -187,4 +187,31 @@ TEST(PropExchangeIniFile, ATemporaryFileLivesAsLongAsTheRootExchange)
     EXPECT_TRUE(testsupport::FileExists(assigned));
 }
 
+// A section of a root that could make no temporary file makes one of its own on its first
+// value; the root's file is the one deleted with the root, so the section's stays.
+TEST(PropExchangeIniFile, ASectionWithoutAFileMakesATemporaryFileOfItsOwn)
+{
+    testsupport::ScratchFolder folder;
+    wchar_t savedTmp[MAX_PATH + 1] = {};
+    const bool hadTmp = GetEnvironmentVariableW(L"TMP", savedTmp, MAX_PATH + 1) != 0;
+    struct RestoreTmp {
+        bool had;
+        const wchar_t* value;
+        ~RestoreTmp() { SetEnvironmentVariableW(L"TMP", had ? value : nullptr); }
+    } restore{hadTmp, savedTmp};
+
+    ASSERT_TRUE(SetEnvironmentVariableW(L"TMP", folder / L"missing"));
+    CXTPPropExchangeIniFile root(FALSE, nullptr, L"S");
+    CXTPPropExchangeSection section(root.GetSection(L"Child"));
+    EXPECT_TRUE(root.GetFileName().IsEmpty()) << "no temporary file in a missing folder";
+
+    ASSERT_TRUE(SetEnvironmentVariableW(L"TMP", folder.Path()));
+    long one = 1;
+    EXPECT_TRUE(ExchangeLongPropertyDefault(section.Get(), L"V", one, 0));
+    const CString made = static_cast<CXTPPropExchangeIniFile*>(section.Get())->GetFileName();
+    ASSERT_FALSE(made.IsEmpty());
+    EXPECT_EQ(1u, GetPrivateProfileIntW(L"S\\Child", L"V", 0, made));
+    EXPECT_EQ(0, CString(made).MakeLower().Find(CString(folder.Path()).MakeLower()));
+}
+
 } // namespace

@@ -98,7 +98,7 @@ TEST_F(ResourceImagesTest, TheStyleTextIsReadLineByLine)
         {L"images", L"nine", L"NINE.PNG"},              // leading blanks; answers in upper case
         {L"Window", L"Lead", L"ABC"},
         {L"Window", L"Size", L"17"},
-        {L"Other", L"Size", L"99"},                     // the same key in another section
+        {L"Other", L"Size", L"99"},                     // another section; its header has a comment
         {L"Window", L"Hidden", L""},                    // a comment line
         {L"Window", L"Missing", L""},
         {L"Nowhere", L"Size", L""},
@@ -298,13 +298,13 @@ TEST_F(ResourceImagesTest, WithoutMsimg32ImagesBlendAndKeyThroughTheManagersFall
 class StyleListener : public IXTPEventSink {
 public:
     explicit StyleListener(CXTPResourceImages& images) : m_images(images) {}
-    void OnEvent(UINT event, DWORD_PTR first, DWORD_PTR second, DWORD_PTR third) override
+    void OnEvent(UINT event, DWORD first, DWORD second, DWORD third) override
     {
         m_heard.push_back({event, first, second, third, m_images.IsValid() != FALSE});
     }
     struct Heard {
         UINT event;
-        DWORD_PTR first, second, third;
+        DWORD first, second, third;
         bool validDuringEvent;
     };
     CXTPResourceImages& m_images;
