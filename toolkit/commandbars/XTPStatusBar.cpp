@@ -1223,10 +1223,9 @@ BOOL CXTPStatusBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
     case WM_LBUTTONDOWN: {
         result = DefWindowProc(message, wParam, lParam);
         const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        // Only the hot pane (an enabled button pane under the pointer) hears of a press.
         if (m_pHighlightedPane)
             m_pHighlightedPane->OnClick(point);
-        else if (CXTPStatusBarPane* pane = HitTest(point); pane && pane->IsKindOf(RUNTIME_CLASS(CXTPStatusBarSwitchPane)))
-            pane->OnClick(point);
         return TRUE;
     }
     case WM_LBUTTONDBLCLK: {

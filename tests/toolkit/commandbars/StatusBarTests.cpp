@@ -940,6 +940,24 @@ TEST_F(StatusBarTest, SwitchPaneMeasures18PerSwitch)
     EXPECT_EQ(0, bar->GetPaintManager()->DrawStatusBarSwitchPane(nullptr, CRect(0, 0, 0, 0), bar->AddPane(ID_PANE_NUM)));
 }
 
+// A press goes to the hot pane only, and only button panes become hot: a press on a switch pane
+// (no button pane) sends no command.
+TEST_F(StatusBarTest, PressOnASwitchPaneIsNoClick)
+{
+    MakeFrame();
+    auto* switches = static_cast<CXTPStatusBarSwitchPane*>(bar->AddSwitchPane(ID_PANE_CAP));
+    for (UINT id : {4101u, 4102u})
+        switches->AddSwitch(id);
+    const CRect rect = switches->GetRect();
+    ASSERT_FALSE(rect.IsRectEmpty());
+    const POINT first = {rect.left + switches->GetPadding().left + 9, rect.CenterPoint().y};
+    ASSERT_EQ(nullptr, bar->GetHotPane());
+    ::SendMessageW(bar->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first.x, first.y));
+    ::SendMessageW(bar->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(first.x, first.y));
+    PumpPending();
+    EXPECT_TRUE(frame->commands.empty()) << "first command " << (frame->commands.empty() ? 0 : frame->commands[0]);
+}
+
 TEST_F(StatusBarTest, GripIsDrawnBesideABorderlessLastPane)
 {
     MakeFrameWithPanes({0, ID_PANE_CAP});
