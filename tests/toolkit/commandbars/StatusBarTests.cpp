@@ -12,6 +12,7 @@
 #include "toolkit/foundation/XTPPropExchangeXMLNode.h"
 #include "toolkit/foundation/XTPMarkupServices.h"
 #include "toolkit/foundation/XTPToolTipContext.h"
+#include "toolkit/markup/XTPMarkupContext.h"
 #include "framework/Exception.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
@@ -562,6 +563,31 @@ TEST_F(StatusBarInputTest, Bug_APressDecidesByWhereTheButtonWentUp)
         EXPECT_EQ(frame->commands, c.clicked ? std::vector<UINT>{ID_PANE_BUTTON} : std::vector<UINT>{});
         EXPECT_FALSE(button->IsPressed());
     }
+}
+
+// Every message of the bar is offered to markup first, not only the mouse's: a markup button in
+// a pane that has taken the mouse hears of WM_CAPTURECHANGED when the capture goes elsewhere, and
+// lets go (else it would keep the mouse it lost and take the next release over the bar).
+TEST_F(StatusBarTest, AMarkupButtonInAPaneLetsGoWhenTheCaptureIsLost)
+{
+    MakeFrame();
+    bar->EnableMarkup(TRUE);
+    CXTPMarkupContext* context = bar->GetMarkupContext();
+    ASSERT_NE(nullptr, context);
+    CXTPStatusBarPane* pane = bar->AddPane(ID_PANE_CAP);
+    pane->SetText(L"<Button>Go</Button>");
+    ASSERT_NE(nullptr, pane->GetMarkupUIElement());
+    bar->UpdateWindow();
+    const POINT centre = PaneCentre(pane);
+    ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, centre));
+    PumpPending();
+
+    ::SendMessageW(bar->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+    ASSERT_NE(nullptr, context->GetCapturedElement()) << "the button did not take the mouse";
+    ASSERT_EQ(bar->m_hWnd, ::GetCapture());
+
+    ::ReleaseCapture();
+    EXPECT_EQ(nullptr, context->GetCapturedElement()) << "the button still holds the mouse it lost";
 }
 
 TEST_F(StatusBarInputTest, DoubleClickNotifiesTheOwnerWithThePaneIndex)
