@@ -630,13 +630,13 @@ void CXTPScrollBarPaintManager::DrawScrollBar(CDC* dc, CXTPScrollBase* bar)
         int after = g.fVert ? SBP_UPPERTRACKVERT : SBP_UPPERTRACKHORZ;
         int thumbPart = g.fVert ? SBP_THUMBBTNVERT : SBP_THUMBBTNHORZ;
         int gripper = g.fVert ? SBP_GRIPPERVERT : SBP_GRIPPERHORZ;
-        if (!parts.trackBefore.IsRectEmpty())
-            m_themeScrollBar->DrawThemeBackground(dc->GetSafeHdc(), before, state(XTP_HTSCROLLUPPAGE),
-                                                  &parts.trackBefore, nullptr);
-        if (!parts.trackAfter.IsRectEmpty())
-            m_themeScrollBar->DrawThemeBackground(dc->GetSafeHdc(), after, state(XTP_HTSCROLLDOWNPAGE),
-                                                  &parts.trackAfter, nullptr);
-        if (enabled && !parts.thumb.IsRectEmpty()) {
+        // Each piece is handed over whatever its size. A piece can only come out inverted when the
+        // thumb is longer than the track, and then it lies under the thumb drawn after it.
+        m_themeScrollBar->DrawThemeBackground(dc->GetSafeHdc(), before, state(XTP_HTSCROLLUPPAGE),
+                                              &parts.trackBefore, nullptr);
+        m_themeScrollBar->DrawThemeBackground(dc->GetSafeHdc(), after, state(XTP_HTSCROLLDOWNPAGE),
+                                              &parts.trackAfter, nullptr);
+        if (enabled) {
             m_themeScrollBar->DrawThemeBackground(dc->GetSafeHdc(), thumbPart, state(XTP_HTSCROLLTHUMB),
                                                   &parts.thumb, nullptr);
             if (g.cpxThumb > 13)
@@ -668,9 +668,9 @@ void CXTPScrollBarPaintManager::DrawScrollBar(CDC* dc, CXTPScrollBase* bar)
     if (!brush)
         brush = ::GetSysColorBrush(COLOR_SCROLLBAR);
     ::FillRect(dc->GetSafeHdc(), &parts.track, brush);
-    if (pressed == XTP_HTSCROLLUPPAGE && !parts.trackBefore.IsRectEmpty())
+    if (pressed == XTP_HTSCROLLUPPAGE)
         dc->InvertRect(&parts.trackBefore);
-    if (enabled && !parts.thumb.IsRectEmpty()) {
+    if (enabled) {
         CXTPColorManager* colors = GetColorManager();
         CRect thumb = parts.thumb;
         dc->FillSolidRect(&thumb, colors->GetColor(COLOR_BTNFACE));
@@ -679,7 +679,7 @@ void CXTPScrollBarPaintManager::DrawScrollBar(CDC* dc, CXTPScrollBase* bar)
         else
             dc->DrawEdge(&thumb, EDGE_RAISED, BF_RECT | BF_ADJUST);
     }
-    if (pressed == XTP_HTSCROLLDOWNPAGE && !parts.trackAfter.IsRectEmpty())
+    if (pressed == XTP_HTSCROLLDOWNPAGE)
         dc->InvertRect(&parts.trackAfter);
 }
 
