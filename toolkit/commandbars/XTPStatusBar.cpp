@@ -46,12 +46,6 @@ constexpr int kPaneBorderWidth = 2;
 // The ribbon's paint theme, which draws the frame around the status bar.
 constexpr int kRibbonTheme = 6;
 
-bool IsMouseMessage(UINT message)
-{
-    return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_MOUSELEAVE ||
-           message == WM_SETCURSOR;
-}
-
 // Reads one item that starts "id=visible"; false for anything else. What follows the two numbers
 // is not looked at, so an item a user annotated by hand still counts.
 bool ParseVisibilityItem(const CString& item, int& id, int& visible)
@@ -1076,7 +1070,9 @@ INT_PTR CXTPStatusBar::OnToolHitTest(CPoint point, TOOLINFOW* toolInfo) const
 
 BOOL CXTPStatusBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    if (m_pMarkupContext && IsMouseMessage(message)) {
+    // Markup hears every message first, not only the mouse's: an element holding the mouse must
+    // hear of WM_CAPTURECHANGED, a focused one of the keys.
+    if (m_pMarkupContext) {
         CPoint cursor;
         ::GetCursorPos(&cursor);
         ScreenToClient(&cursor);
@@ -1223,10 +1219,9 @@ BOOL CXTPStatusBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
     case WM_LBUTTONDOWN: {
         result = DefWindowProc(message, wParam, lParam);
         const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        // Only the hot pane (an enabled button pane under the pointer) hears of a press.
         if (m_pHighlightedPane)
             m_pHighlightedPane->OnClick(point);
-        else if (CXTPStatusBarPane* pane = HitTest(point); pane && pane->IsKindOf(RUNTIME_CLASS(CXTPStatusBarSwitchPane)))
-            pane->OnClick(point);
         return TRUE;
     }
     case WM_LBUTTONDBLCLK: {

@@ -180,7 +180,9 @@ int CXTPScrollBase::PositionFromPixel(int pixel) const
 {
     if (pixel < m_spi.pxMin)
         return m_spi.posMin;
-    if (pixel >= m_spi.pxMin + m_spi.cpx) {
+    // The last pixel of the free track is still within it (its MulDiv gives the same end), so a
+    // free track of 0 reaches the zero-divisor answer below.
+    if (pixel > m_spi.pxMin + m_spi.cpx) {
         return m_spi.page ? static_cast<int>(std::max<long long>(static_cast<long long>(m_spi.posMax) - m_spi.page + 1,
                                                                   m_spi.posMin))
                           : m_spi.posMax;
@@ -249,9 +251,9 @@ void CXTPScrollBase::TrackMouse(POINT point, HWND window, SCROLLBARPOSINFO* geom
 {
     if (m_pSBTrack || !geometry)
         return;
+    // A press on no part (outside, or on the extra part) has no command, but the loop still
+    // holds the mouse until the release and ends with SB_ENDSCROLL like any other press.
     int ht = HitTest(point);
-    if (ht == XTP_HTSCROLLNONE || ht == XTP_HTSCROLLPOPUP)
-        return;
     geometry->ht = ht;
 
     auto* track = new SCROLLBARTRACKINFO{};
@@ -342,8 +344,15 @@ void CXTPScrollBase::TrackMouse(POINT point, HWND window, SCROLLBARPOSINFO* geom
             ::DispatchMessageW(&msg);
         }
     }
-    if (*alive && m_pSBTrack)
-        EndTracking(FALSE);    // tells the owner, who may delete the bar in its answer
+    // A loop that ended without the release (capture taken away, window gone, quit) tells the
+    // owner nothing more: it already has the position from SB_THUMBTRACK. The record goes.
+    if (*alive && m_pSBTrack) {
+        SCROLLBARTRACKINFO* abandoned = m_pSBTrack;
+        m_pSBTrack = nullptr;
+        if (::GetCapture() == window)
+            ::ReleaseCapture();
+        delete abandoned;
+    }
     --t_trackingDepth;
     if (!*alive) {
         // Deleted by what the loop ran (its track went with it): only the window is left to tidy.
@@ -621,13 +630,13 @@ void CXTPScrollBarPaintManager::DrawScrollBar(CDC* dc, CXTPScrollBase* bar)
         int after = g.fVert ? SBP_UPPERTRACKVERT : SBP_UPPERTRACKHORZ;
         int thumbPart = g.fVert ? SBP_THUMBBTNVERT : SBP_THUMBBTNHORZ;
         int gripper = g.fVert ? SBP_GRIPPERVERT : SBP_GRIPPERHORZ;
-        if (!parts.trackBefore.IsRectEmpty())
-            m_themeScrollBar->DrawThemeBackground(dc->GetSafeHdc(), before, state(XTP_HTSCROLLUPPAGE),
-                                                  &parts.trackBefore, nullptr);
-        if (!parts.trackAfter.IsRectEmpty())
-            m_themeScrollBar->DrawThemeBackground(dc->GetSafeHdc(), after, state(XTP_HTSCROLLDOWNPAGE),
-                                                  &parts.trackAfter, nullptr);
-        if (enabled && !parts.thumb.IsRectEmpty()) {
+        // Each piece is handed over whatever its size. A piece can only come out inverted when the
+        // thumb is longer than the track, and then it lies under the thumb drawn after it.
+        m_themeScrollBar->DrawThemeBackground(dc->GetSafeHdc(), before, state(XTP_HTSCROLLUPPAGE),
+                                              &parts.trackBefore, nullptr);
+        m_themeScrollBar->DrawThemeBackground(dc->GetSafeHdc(), after, state(XTP_HTSCROLLDOWNPAGE),
+                                              &parts.trackAfter, nullptr);
+        if (enabled) {
             m_themeScrollBar->DrawThemeBackground(dc->GetSafeHdc(), thumbPart, state(XTP_HTSCROLLTHUMB),
                                                   &parts.thumb, nullptr);
             if (g.cpxThumb > 13)
@@ -659,9 +668,9 @@ void CXTPScrollBarPaintManager::DrawScrollBar(CDC* dc, CXTPScrollBase* bar)
     if (!brush)
         brush = ::GetSysColorBrush(COLOR_SCROLLBAR);
     ::FillRect(dc->GetSafeHdc(), &parts.track, brush);
-    if (pressed == XTP_HTSCROLLUPPAGE && !parts.trackBefore.IsRectEmpty())
+    if (pressed == XTP_HTSCROLLUPPAGE)
         dc->InvertRect(&parts.trackBefore);
-    if (enabled && !parts.thumb.IsRectEmpty()) {
+    if (enabled) {
         CXTPColorManager* colors = GetColorManager();
         CRect thumb = parts.thumb;
         dc->FillSolidRect(&thumb, colors->GetColor(COLOR_BTNFACE));
@@ -670,7 +679,7 @@ void CXTPScrollBarPaintManager::DrawScrollBar(CDC* dc, CXTPScrollBase* bar)
         else
             dc->DrawEdge(&thumb, EDGE_RAISED, BF_RECT | BF_ADJUST);
     }
-    if (pressed == XTP_HTSCROLLDOWNPAGE && !parts.trackAfter.IsRectEmpty())
+    if (pressed == XTP_HTSCROLLDOWNPAGE)
         dc->InvertRect(&parts.trackAfter);
 }
 

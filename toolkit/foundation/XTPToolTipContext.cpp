@@ -392,9 +392,9 @@ void CXTPToolTipContext::FilterToolTipMessage(CWnd* wnd, UINT message, WPARAM wP
             if (auto* own = dynamic_cast<CXTPToolTipContextToolTip*>(m_pToolTip))
                 created = own->Create(CWnd::FromHandle(owner), m_dwTipStyle | TTS_ALWAYSTIP | TTS_NOPREFIX);
             else if (auto* standard = dynamic_cast<CToolTipCtrl*>(m_pToolTip))
-                created = standard->Create(CWnd::FromHandle(owner), (m_dwTipStyle & 0xFFF) | TTS_ALWAYSTIP |
-                                                                        TTS_NOPREFIX |
-                                                                        (m_nStyle == xtpToolTipBalloon ? TTS_BALLOON : 0));
+                created = standard->Create(CWnd::FromHandle(owner),
+                                           m_dwTipStyle | TTS_ALWAYSTIP | TTS_NOPREFIX |
+                                               (m_nStyle == xtpToolTipBalloon ? TTS_BALLOON : 0));
             if (!created) {
                 DestroyToolTip();
                 return;
@@ -932,7 +932,8 @@ CSize CXTPToolTipContextToolTip::CalcTextSize(const CString& text)
     }
     if (!m_strTitle.IsEmpty())
         limit = PixelSum({std::max(limit, titleWidth), -25});
-    CRect measured(0, 0, std::max(limit, 1), 0);
+    // A negative limit (a maximum narrower than the margins) measures one unbroken line.
+    CRect measured(0, 0, limit, 0);
     ::DrawTextW(dc, text, -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
     ::SelectObject(dc, oldFont);
     ::ReleaseDC(m_hWnd, dc);

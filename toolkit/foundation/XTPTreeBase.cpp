@@ -1321,7 +1321,8 @@ void CXTPTreeBase::OnItemExpanding(NMHDR* pNMHDR, LRESULT* pResult)
         return;
     const NMTREEVIEWW* notify = reinterpret_cast<NMTREEVIEWW*>(pNMHDR);
     const UINT action = notify->action;
-    if ((action & TVE_ACTIONMASK) != TVE_COLLAPSE && !(action & TVE_COLLAPSERESET))
+    // The whole action word: a collapse, or a reset on its own.
+    if (action != TVE_COLLAPSE && action != TVE_COLLAPSERESET)
         return;
     HTREEITEM hItem = notify->itemNew.hItem;
     // The owner hears of each child leaving the selection and may close the tree in its answer.

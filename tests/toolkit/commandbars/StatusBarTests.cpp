@@ -12,6 +12,7 @@
 #include "toolkit/foundation/XTPPropExchangeXMLNode.h"
 #include "toolkit/foundation/XTPMarkupServices.h"
 #include "toolkit/foundation/XTPToolTipContext.h"
+#include "toolkit/markup/XTPMarkupContext.h"
 #include "framework/Exception.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
@@ -564,6 +565,31 @@ TEST_F(StatusBarInputTest, Bug_APressDecidesByWhereTheButtonWentUp)
     }
 }
 
+// Every message of the bar is offered to markup first, not only the mouse's: a markup button in
+// a pane that has taken the mouse hears of WM_CAPTURECHANGED when the capture goes elsewhere, and
+// lets go (else it would keep the mouse it lost and take the next release over the bar).
+TEST_F(StatusBarTest, AMarkupButtonInAPaneLetsGoWhenTheCaptureIsLost)
+{
+    MakeFrame();
+    bar->EnableMarkup(TRUE);
+    CXTPMarkupContext* context = bar->GetMarkupContext();
+    ASSERT_NE(nullptr, context);
+    CXTPStatusBarPane* pane = bar->AddPane(ID_PANE_CAP);
+    pane->SetText(L"<Button>Go</Button>");
+    ASSERT_NE(nullptr, pane->GetMarkupUIElement());
+    bar->UpdateWindow();
+    const POINT centre = PaneCentre(pane);
+    ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, centre));
+    PumpPending();
+
+    ::SendMessageW(bar->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+    ASSERT_NE(nullptr, context->GetCapturedElement()) << "the button did not take the mouse";
+    ASSERT_EQ(bar->m_hWnd, ::GetCapture());
+
+    ::ReleaseCapture();
+    EXPECT_EQ(nullptr, context->GetCapturedElement()) << "the button still holds the mouse it lost";
+}
+
 TEST_F(StatusBarInputTest, DoubleClickNotifiesTheOwnerWithThePaneIndex)
 {
     frame->answerDoubleClick = 1;    // handled: no click follows the notification
@@ -938,6 +964,24 @@ TEST_F(StatusBarTest, SwitchPaneMeasures18PerSwitch)
     EXPECT_THROW(switches->GetStatusSwitchAt(-1), CInvalidArgException);
     // Measuring a pane that is no switch pane measures nothing.
     EXPECT_EQ(0, bar->GetPaintManager()->DrawStatusBarSwitchPane(nullptr, CRect(0, 0, 0, 0), bar->AddPane(ID_PANE_NUM)));
+}
+
+// A press goes to the hot pane only, and only button panes become hot: a press on a switch pane
+// (no button pane) sends no command.
+TEST_F(StatusBarTest, PressOnASwitchPaneIsNoClick)
+{
+    MakeFrame();
+    auto* switches = static_cast<CXTPStatusBarSwitchPane*>(bar->AddSwitchPane(ID_PANE_CAP));
+    for (UINT id : {4101u, 4102u})
+        switches->AddSwitch(id);
+    const CRect rect = switches->GetRect();
+    ASSERT_FALSE(rect.IsRectEmpty());
+    const POINT first = {rect.left + switches->GetPadding().left + 9, rect.CenterPoint().y};
+    ASSERT_EQ(nullptr, bar->GetHotPane());
+    ::SendMessageW(bar->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first.x, first.y));
+    ::SendMessageW(bar->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(first.x, first.y));
+    PumpPending();
+    EXPECT_TRUE(frame->commands.empty()) << "first command " << (frame->commands.empty() ? 0 : frame->commands[0]);
 }
 
 TEST_F(StatusBarTest, GripIsDrawnBesideABorderlessLastPane)

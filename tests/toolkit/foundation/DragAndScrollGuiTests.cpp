@@ -665,6 +665,43 @@ TEST(ScrollBarLooks, ThemedPartsAreTheVisualStylesParts)
     }
 }
 
+// The track pieces are asked for whatever their size: with the thumb at either end, the piece
+// before or after it is empty, and it is still handed to the style (which draws nothing there).
+TEST(ScrollBarLooks, AnEmptyTrackPieceIsStillAskedFor)
+{
+    CXTPWinThemeWrapper theme;
+    ASSERT_TRUE(testsupport::VisualStyleOn());
+    ASSERT_TRUE(theme.OpenThemeData(nullptr, L"SCROLLBAR"));
+    const struct {
+        const char* what;
+        int position;
+        int emptyPart;
+    } rows[] = {{"thumb at the start", 0, 6}, {"thumb at the end", 90, 7}};
+    Host host(100, 100, 50, 50);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        HostedBar bar(host.hwnd, CRect(0, 0, 17, 100), TRUE);
+        bar.position = row.position;
+        bar.RecalcLayout();
+        bar.SetScrollBarStyle(3);
+        CXTPScrollBarPaintManager* paint = bar.GetScrollBarPaintManager();
+        auto table = std::make_unique<CXTPWinThemeTable>(GetWinThemeTableA().GetModule(),
+                                                         GetWinThemeTableA().GetComCtlVersion());
+        table->SetEntry(CXTPWinThemeTable::EntryDrawThemeBackground,
+                        reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&RecordingThemeDraw)));
+        paint->m_themeScrollBar = std::make_unique<CXTPWinThemeWrapper>(std::move(table));
+        ASSERT_NE(paint->m_themeScrollBar->OpenThemeData(nullptr, L"SCROLLBAR"), nullptr);
+        g_themeDraws.clear();
+        Dib drawn(17, 100);
+        paint->DrawScrollBar(&drawn.dc, &bar);
+        const auto empty = std::find_if(g_themeDraws.begin(), g_themeDraws.end(),
+                                        [&](const ThemeDraw& d) { return d.part == row.emptyPart; });
+        ASSERT_NE(empty, g_themeDraws.end()) << "part " << row.emptyPart << " not asked for";
+        EXPECT_TRUE(CRect(empty->rect).IsRectEmpty());
+        EXPECT_EQ(0, CRect(empty->rect).Height());
+    }
+}
+
 // ---- the paint-context buffer and the active-window test ----
 
 TEST(BufferPaintDC, CopiesOnlyThePaintRectangle)

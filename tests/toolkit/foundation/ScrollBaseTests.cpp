@@ -1,5 +1,6 @@
 // Scroll-bar geometry, hit testing, thumb positions, the slider's ticks, and the tracking paths
-// that end at once (jump with no button held, a thumb too long to drag).
+// that end at once (jump with no button held, a thumb too long to drag, a press on no part, a
+// lost capture).
 
 #include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPPaintManagerLink.h"
@@ -140,6 +141,13 @@ TEST_F(ScrollGeometry, HitTestAndPositions)
     EXPECT_EQ(45, bar.PositionFromPixel(17 + 75));    // MulDiv(90, 75, 149) = 45.3
     EXPECT_EQ(90, bar.PositionFromPixel(17 + 149));   // the end: maximum - page + 1
     EXPECT_EQ(90, bar.PositionFromPixel(300));
+
+    // A page as large as the range leaves a free track of 0: its one pixel is within the track,
+    // where the zero divisor gives minimum - 1; past it the end value.
+    bar.SetInfo(0, 99, 100, 0);    // thumb 16..182
+    ASSERT_EQ(0, bar.GetGeometry().cpx);
+    EXPECT_EQ(-1, bar.PositionFromPixel(17));
+    EXPECT_EQ(0, bar.PositionFromPixel(18));
 }
 
 TEST_F(ScrollGeometry, ThumbTrackLimitRectangle)
@@ -226,6 +234,51 @@ TEST_F(ScrollGeometry, ThumbAsLongAsTheTrackCannotBeDragged)
     bar.TrackMouse(press, window.hwnd, &bar.GetGeometry(), FALSE);
     EXPECT_TRUE(bar.calls.empty());
     EXPECT_EQ(nullptr, ::GetCapture());
+}
+
+// A press on no part (outside the bar, or on the extra part beyond the track) runs the loop
+// with no command: nothing scrolls, the release ends it with SB_ENDSCROLL.
+TEST_F(ScrollGeometry, PressOnNoPartHoldsTheMouseUntilTheRelease)
+{
+    TrackWindow window;
+    TestBar bar(&paint, CRect(0, 0, 17, 200), TRUE);
+    bar.SetInfo(0, 99, 10, 0);
+    bar.GetGeometry().pxPopup = 150;
+    const struct {
+        const char* name;
+        POINT press;
+        int ht;
+    } cases[] = {{"outside", {17, 50}, XTP_HTSCROLLNONE}, {"extra part", {5, 160}, XTP_HTSCROLLPOPUP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar.calls.clear();
+        ASSERT_EQ(c.ht, bar.HitTest(c.press));
+        ::PostMessageW(window.hwnd, WM_LBUTTONUP, 0, MAKELPARAM(c.press.x, c.press.y));
+        bar.TrackMouse(c.press, window.hwnd, &bar.GetGeometry(), FALSE);
+        const std::vector<std::pair<int, int>> calls = {{SB_ENDSCROLL, 0}};
+        EXPECT_EQ(calls, bar.calls);
+        EXPECT_EQ(nullptr, bar.GetTrackInfo());
+        EXPECT_EQ(nullptr, ::GetCapture());
+        EXPECT_EQ(0, CXTPScrollBase::GetTrackingDepth());
+    }
+}
+
+// A loop that loses the capture before the release (here WM_CANCELMODE, as a menu or a message
+// box sends) ends without telling the owner more than the scrolls already made.
+TEST_F(ScrollGeometry, LoopEndedByLostCaptureSendsNoEndScroll)
+{
+    TrackWindow window;
+    TestBar bar(&paint, CRect(0, 0, 17, 200), TRUE);
+    bar.SetInfo(0, 99, 10, 45);
+    const POINT press = {5, 5};
+    ASSERT_EQ(XTP_HTSCROLLUP, bar.HitTest(press));
+    ::PostMessageW(window.hwnd, WM_CANCELMODE, 0, 0);
+    bar.TrackMouse(press, window.hwnd, &bar.GetGeometry(), FALSE);
+    const std::vector<std::pair<int, int>> calls = {{SB_LINEUP, 0}};
+    EXPECT_EQ(calls, bar.calls);
+    EXPECT_EQ(nullptr, bar.GetTrackInfo());
+    EXPECT_EQ(nullptr, ::GetCapture());
+    EXPECT_EQ(0, CXTPScrollBase::GetTrackingDepth());
 }
 
 TEST(SliderTicks, QuarterAndThreeQuartersOfTheNarrowedChannel)

@@ -453,6 +453,22 @@ TEST_F(ToolTipTest, EveryStyleShowsItsKindOfTip)
     }
 }
 
+// The platform tip is created with the tip style flags as they are, the toolkit's private bits
+// included (the control has no styles of its own there and leaves them alone).
+TEST_F(ToolTipTest, ThePlatformTipGetsTheWholeTipStyle)
+{
+    const DWORD privateBits = xtpToolTipFrameFace | xtpToolTipNoShadow | xtpToolTipLookOffice2007;
+    m_context->ModifyTipStyle(0, privateBits);
+    ASSERT_EQ(privateBits, m_context->GetTipStyle() & privateBits);
+    MakeHost();
+    Hover(1);
+    ASSERT_TRUE(PumpUntil([&] { return TipVisible(); }));
+    ASSERT_EQ(nullptr, OwnTip()) << "style 0 is the platform control";
+    const DWORD style = static_cast<DWORD>(::GetWindowLongW(TipWindow(), GWL_STYLE));
+    EXPECT_EQ(privateBits, style & privateBits) << std::hex << style;
+    EXPECT_EQ(static_cast<DWORD>(TTS_ALWAYSTIP | TTS_NOPREFIX), style & (TTS_ALWAYSTIP | TTS_NOPREFIX));
+}
+
 TEST_F(ToolTipTest, TheHtmlStyleWithThisWinesOwnBrowserShowsNoTipAndKeepsHandlingMessages)
 {
     // The browser control here is Wine's own, without an HTML engine: it is made and hosted, but

@@ -106,4 +106,30 @@ TEST(ToolTipWindow, APaintAlwaysDrawsTheContent)
     tip.DestroyWindow();
 }
 
+// A tip that measures a text as it would for a tool.
+class MeasuringTip : public CXTPToolTipContextToolTip {
+public:
+    using CXTPToolTipContextToolTip::CXTPToolTipContextToolTip;
+    CSize Measure(const wchar_t* text) { return CalcTextSize(text); }
+};
+
+// The text is measured within the width limit as it is: a maximum tip width narrower than the
+// margins gives a negative limit, which the measuring call takes as no limit at all (one line),
+// as it does for no maximum. A limit of 0 or more wraps at every word.
+TEST(ToolTipWindow, ANegativeWidthLimitMeasuresTheTextOnOneLine)
+{
+    CXTPToolTipContext context;
+    context.SetMargin(CRect(0, 0, 0, 0));
+    MeasuringTip tip(&context);
+    const wchar_t* text = L"Hello world text";
+    context.SetMaxTipWidth(-1);
+    const CSize unlimited = tip.Measure(text);
+    context.SetMaxTipWidth(6);    // limit 0
+    const CSize zero = tip.Measure(text);
+    EXPECT_LT(zero.cx, unlimited.cx);
+    EXPECT_EQ(3 * (unlimited.cy - 6) + 6, zero.cy) << "a word on each line";
+    context.SetMaxTipWidth(2);    // limit -4
+    EXPECT_EQ(unlimited, tip.Measure(text));
+}
+
 } // namespace

@@ -404,6 +404,34 @@ TEST_F(TreeSelectionTest, CollapsingMovesTheCaretOutAndHiddenItemsAreNeverReport
     EXPECT_EQ(tree.GetPrevSelectedItem((*this)[L"Charlie"]), (*this)[L"Alpha one"]);
 }
 
+// The branch is deselected for the two collapse actions, TVE_COLLAPSE and TVE_COLLAPSERESET
+// alone; any other action word (the two combined, a partial collapse, an expand) leaves it.
+TEST_F(TreeSelectionTest, OnlyAPlainCollapseOrAResetDeselectsTheBranch)
+{
+    const struct {
+        UINT action;
+        bool deselects;
+    } rows[] = {
+        {TVE_COLLAPSE, true},
+        {TVE_COLLAPSERESET, true},
+        {TVE_COLLAPSE | TVE_COLLAPSERESET, false},
+        {TVE_COLLAPSE | TVE_EXPANDPARTIAL, false},
+        {TVE_EXPAND, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "action 0x" << std::hex << row.action);
+        ASSERT_TRUE(tree.SetItemState((*this)[L"Alpha two a"], TVIS_SELECTED, TVIS_SELECTED));
+        NMTREEVIEWW notify{};
+        notify.hdr = {tree.GetSafeHwnd(), 100, static_cast<UINT>(TVN_ITEMEXPANDINGW)};
+        notify.action = row.action;
+        notify.itemNew.mask = TVIF_HANDLE | TVIF_STATE;
+        notify.itemNew.hItem = (*this)[L"Alpha two"];
+        notify.itemNew.state = TVIS_EXPANDED;
+        EXPECT_EQ(0, ::SendMessageW(host.GetSafeHwnd(), WM_NOTIFY, 100, reinterpret_cast<LPARAM>(&notify)));
+        EXPECT_EQ(!row.deselects, IsSelected(L"Alpha two a"));
+    }
+}
+
 TEST_F(TreeSelectionTest, TheParentCanVetoASelection)
 {
     ASSERT_TRUE(tree.SelectItem((*this)[L"Bravo"]));
