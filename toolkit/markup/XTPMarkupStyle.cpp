@@ -183,8 +183,6 @@ CXTPMarkupResourceDictionary::~CXTPMarkupResourceDictionary()
     // long chain of them never frees itself one level deeper at a time.
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
         it->first->Release();
-        if (it->second->GetLogicalParent() == this)
-            it->second->SetLogicalParent(nullptr);
         it->second->Release();
     }
 }
@@ -208,8 +206,8 @@ BOOL CXTPMarkupResourceDictionary::Add(CXTPMarkupObject* key, CXTPMarkupObject* 
         MarkupRelease(value);
         return FALSE;
     }
+    // The value is held, not adopted: a resource is shared by whoever looks it up.
     key->AddRef();
-    value->SetLogicalParent(this);
     m_index.emplace(HashResourceKey(key), m_entries.size());
     m_entries.emplace_back(key, value);
     return TRUE;
