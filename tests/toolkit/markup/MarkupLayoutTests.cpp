@@ -540,6 +540,22 @@ TEST_F(MarkupLayoutPassTest, FirstArrangeOfANeverMeasuredElementMeasuresWithTheR
     element->Release();
 }
 
+TEST_F(MarkupLayoutPassTest, AMeasureInvalidationReachesTheElementsRemeasureEvenBeforeItsFirstMeasure)
+{
+    // Before the first measure the upward re-measure returns at once, but an element that keeps a
+    // cache there (the text block) still hears of the change.
+    auto* element = new CCountingElement(20, 10);
+    element->SetContentSize(30, 10);
+    EXPECT_EQ(1, element->m_nRemeasureCalls);
+    EXPECT_EQ(0, element->m_nMeasureCalls);
+    CXTPMarkupDrawingContext dc;
+    element->Measure(&dc, 100, 50);
+    element->SetContentSize(40, 10);
+    EXPECT_EQ(2, element->m_nRemeasureCalls);
+    EXPECT_EQ(2, element->m_nMeasureCalls);
+    element->Release();
+}
+
 TEST_F(MarkupLayoutPassTest, CollapsedElementsTakeNoPasses)
 {
     auto* element = new CCountingElement(20, 10);
