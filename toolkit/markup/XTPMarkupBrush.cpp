@@ -145,13 +145,7 @@ const CXTPMarkupGradientStops* CXTPMarkupLinearGradientBrush::GetGradientStops()
 
 CXTPMarkupGradientStops* CXTPMarkupLinearGradientBrush::GetGradientStops()
 {
-    CXTPMarkupGradientStops* stops = MarkupDynamicCast<CXTPMarkupGradientStops>(GetValue(m_pGradientStopsProperty));
-    if (!stops && m_pGradientStopsProperty) {
-        // Cleared by someone: content still needs a collection to go to.
-        SetValue(m_pGradientStopsProperty, new CXTPMarkupGradientStops());
-        stops = MarkupDynamicCast<CXTPMarkupGradientStops>(GetValue(m_pGradientStopsProperty));
-    }
-    return stops;
+    return MarkupDynamicCast<CXTPMarkupGradientStops>(GetValue(m_pGradientStopsProperty));
 }
 
 COLORREF CXTPMarkupLinearGradientBrush::GetColor() const
@@ -165,6 +159,7 @@ void CXTPMarkupLinearGradientBrush::SetContentObject(CXTPMarkupBuilder* builder,
 {
     CXTPMarkupGradientStops* stops = GetGradientStops();
     if (!stops) {
+        // The collection was cleared by code: the content has nowhere to go.
         CXTPMarkupObject::SetContentObject(builder, content);
         return;
     }

@@ -229,7 +229,7 @@ CXTPMarkupUIElement* CXTPMarkupBuilder::Parse(CXTPMarkupParser* parser)
         return nullptr;
     }
     try {
-        ApplyStyles(element, nullptr, true);
+        ApplyStyles(element);
     } catch (...) {
         element->Release();
         m_strLastError = DescribeFailure();
@@ -254,36 +254,16 @@ CString CXTPMarkupBuilder::DescribeFailure()
     }
 }
 
-bool CXTPMarkupBuilder::IsHeldBy(CXTPMarkupObject* child, CXTPMarkupObject* object)
+void CXTPMarkupBuilder::ApplyStyles(CXTPMarkupObject* object)
 {
-    CXTPMarkupObject* parent = child->GetLogicalParent();
-    if (parent == object)
-        return true;
-    // A panel holds its children through its collection, which is no resource scope: the scopes
-    // above them are the panel's. (Taken as unknown, every child of every panel looked its
-    // resources up through all its ancestors, the square of the depth for nested panels.)
-    return parent && parent->GetLogicalParent() == object && !MarkupIsResourceScope(parent);
-}
-
-void CXTPMarkupBuilder::ApplyStyles(CXTPMarkupObject* object, const CXTPMarkupResourceScope* outer, bool scopesKnown)
-{
-    // The scopes above a child are known only while the walk follows the children's own parent
-    // links; a child that names another parent looks its resources up the long way.
-    CXTPMarkupResourceScope own{object, outer};
-    const CXTPMarkupResourceScope* inner = MarkupIsResourceScope(object) ? &own : outer;
+    // Each element finds its implicit style by looking through its own logical ancestors.
     const int count = object->GetLogicalChildrenCount();
     for (int i = 0; i < count; ++i) {
         if (CXTPMarkupObject* child = object->GetLogicalChild(i))
-            ApplyStyles(child, inner, scopesKnown && IsHeldBy(child, object));
+            ApplyStyles(child);
     }
-    if (CXTPMarkupInputElement* element = MarkupDynamicCast<CXTPMarkupInputElement>(object)) {
-        if (scopesKnown) {
-            CXTPMarkupResourceScopeHint hint(element, outer);
-            element->OnApplyStyle();
-        } else {
-            element->OnApplyStyle();
-        }
-    }
+    if (CXTPMarkupInputElement* element = MarkupDynamicCast<CXTPMarkupInputElement>(object))
+        element->OnApplyStyle();
 }
 
 void CXTPMarkupBuilder::BuildTokens(CXTPMarkupParser* parser)

@@ -20,7 +20,6 @@
 
 class CXTPMarkupContext;
 class CXTPMarkupParser;
-struct CXTPMarkupResourceScope;
 class CXTPMarkupUIElement;
 
 class CXTPMarkupBuilderException : public CException {
@@ -144,9 +143,8 @@ private:
     CXTPMarkupObject* ResolveResource(const wchar_t* argument, int depth);
     CXTPMarkupObject* FindResource(CXTPMarkupObject* key);
     void ReleaseAll();
-    static void ApplyStyles(CXTPMarkupObject* object, const CXTPMarkupResourceScope* outer, bool scopesKnown);
-    // Whether the child's logical ancestors up to object add no resource scope of their own.
-    static bool IsHeldBy(CXTPMarkupObject* child, CXTPMarkupObject* object);
+    // Styles of every input element of the tree, children before their parent, depth first.
+    static void ApplyStyles(CXTPMarkupObject* object);
 
     CString m_strLastError;
     CXTPMarkupContext* m_pMarkupContext;

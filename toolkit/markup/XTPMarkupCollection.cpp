@@ -3,6 +3,8 @@
 #include "toolkit/markup/XTPMarkupBuilder.h"
 #include "toolkit/markup/XTPMarkupValues.h"
 
+#include <utility>
+
 IMPLEMENT_MARKUPCLASS(nullptr, CXTPMarkupCollection, CXTPMarkupObject, &CreateMarkupObject<CXTPMarkupCollection>,
                       nullptr)
 IMPLEMENT_MARKUPCLASS(L"DoubleCollection", CXTPMarkupDoubleCollection, CXTPMarkupObject,
@@ -63,10 +65,13 @@ void CXTPMarkupCollection::Remove(int index)
 
 void CXTPMarkupCollection::RemoveAll()
 {
-    std::vector<CXTPMarkupObject*> items;
-    items.swap(m_arrItems);
-    for (CXTPMarkupObject* item : items)
-        DetachAndRelease(item);
+    // Every item is released while the array still has its length; its slot is emptied first, so
+    // anything that looks at the collection meanwhile finds no released item in it.
+    for (size_t i = 0; i < m_arrItems.size(); ++i) {
+        if (CXTPMarkupObject* item = std::exchange(m_arrItems[i], nullptr))
+            DetachAndRelease(item);
+    }
+    m_arrItems.clear();
     OnChanged();
 }
 

@@ -417,7 +417,9 @@ void CXTPMarkupContext::InvalidateAll()
 
 void CXTPMarkupContext::EndMouseOver()
 {
-    if (m_pMouseOverRoot || m_pMouseOver) {
+    // Keyed on the root: an element that outlived the document it was under keeps its state until
+    // the mouse moves over a document again.
+    if (m_pMouseOverRoot) {
         HandleMouseOver(nullptr, -1, -1);
         m_pMouseOverRoot = nullptr;
     }

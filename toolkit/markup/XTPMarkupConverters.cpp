@@ -33,25 +33,28 @@ CXTPMarkupObject* ConvertWord(CXTPMarkupObject* value, const WordValue (&table)[
 
 } // namespace
 
-int MarkupConvertLength(int n, const wchar_t* text)
+int MarkupConvertLength(int n, const wchar_t* text, MarkupUnitCase unitCase)
 {
     const size_t length = text ? wcslen(text) : 0;
     if (n == 0 || length <= 2)
         return n;
-    const wchar_t* unit = text + length - 2;
+    const wchar_t* tail = text + length - 2;
+    const auto isUnit = [tail, unitCase](const wchar_t* unit) {
+        return (unitCase == MarkupUnitCase::anyCase ? _wcsicmp(tail, unit) : wcscmp(tail, unit)) == 0;
+    };
     // The products are worked out in 64 bits or in double and held in range before they become
     // ints: "99999999in" is far more pixels than an int holds.
     const long long wide = n;
-    if (_wcsicmp(unit, L"pt") == 0) {
+    if (isUnit(L"pt")) {
         // MulDiv's rounding (half away from zero), without its -1 on overflow.
         const long long scaled = wide * 96;
         return MarkupClampLength(scaled >= 0 ? (scaled + 36) / 72 : (scaled - 36) / 72);
     }
-    if (_wcsicmp(unit, L"in") == 0)
+    if (isUnit(L"in"))
         return MarkupClampLength(wide * 96);
-    if (_wcsicmp(unit, L"cm") == 0)
+    if (isUnit(L"cm"))
         return MarkupClampLength(n * 37.79528);
-    if (_wcsicmp(unit, L"mm") == 0)
+    if (isUnit(L"mm"))
         return MarkupClampLength(n * 3.779528);
     return n;
 }

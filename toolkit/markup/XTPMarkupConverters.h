@@ -82,8 +82,10 @@ inline double MarkupClampCoordinate(double value)
 }
 
 // n, or n converted from the unit in the text's last two letters (pt, in, cm, mm) to pixels; a
-// converted length is held to what a window can be (MarkupClampLength).
-int MarkupConvertLength(int n, const wchar_t* text);
+// converted length is held to what a window can be (MarkupClampLength). The size converter takes the
+// units in lower case only ("12PT" is 12 pixels); a thickness takes them in any case.
+enum class MarkupUnitCase { exact, anyCase };
+int MarkupConvertLength(int n, const wchar_t* text, MarkupUnitCase unitCase = MarkupUnitCase::exact);
 
 // "Auto" gives XTP_MARKUP_UNBOUNDED; otherwise the text's leading integer with an optional unit.
 CXTPMarkupObject* MarkupConvertSize(CXTPMarkupBuilder* builder, CXTPMarkupObject* value);

@@ -191,16 +191,21 @@ CXTPMarkupProperties::CXTPMarkupProperties(CXTPMarkupObject* owner)
 CXTPMarkupProperties::~CXTPMarkupProperties()
 {
     for (Entry& entry : m_entries) {
-        if (entry.value)
-            Drop(std::exchange(entry.value, nullptr));
+        CXTPMarkupObject* value = std::exchange(entry.value, nullptr);
+        if (!value)
+            continue;
+        // A value that still names the dying owner must not keep pointing at it; a shared value
+        // (true, an enumeration) stored since under another object keeps that parent.
+        if (m_pOwner && value->GetLogicalParent() == m_pOwner)
+            value->SetLogicalParent(nullptr);
+        value->Release();
     }
 }
 
 void CXTPMarkupProperties::Drop(CXTPMarkupObject* value)
 {
-    // Only a parent link that still points here is cleared: a shared value (true, an enumeration)
-    // may since have been stored under another object.
-    if (m_pOwner && value->GetLogicalParent() == m_pOwner)
+    // A replaced value loses its parent, whichever object it names now.
+    if (m_pOwner)
         value->SetLogicalParent(nullptr);
     value->Release();
 }

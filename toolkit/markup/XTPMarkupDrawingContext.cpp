@@ -227,8 +227,6 @@ void CXTPMarkupDeviceContext::DrawPath(const CXTPMarkupPathGeometry* geometry, c
         FillPath(m_hDC);
     else if (pen.HasPen())
         StrokePath(m_hDC);
-    else
-        AbortPath(m_hDC);
 }
 
 void CXTPMarkupDeviceContext::FillRoundRectangle(const RECT& rc, CXTPMarkupBrush* brush,

@@ -340,9 +340,8 @@ void MarkupGdiPlus::AddRef(bool add)
         }
         return;
     }
-    // A release without a matching add would otherwise leave the count below 0 and keep GDI+ from
-    // ever loading again.
-    if (state.useCount <= 0 || --state.useCount > 0)
+    // Only the release that brings the count to exactly 0 shuts GDI+ down.
+    if (--state.useCount != 0)
         return;
     if (state.module) {
         if (state.token)

@@ -103,11 +103,6 @@ void CXTPMarkupInputElement::SetPropertyObject(CXTPMarkupBuilder* builder, CXTPM
         CXTPMarkupObject::SetPropertyObject(builder, property, value);
         return;
     }
-    // An event cannot be stored as a value: outside a build the attribute is dropped quietly.
-    if (!builder) {
-        MarkupRelease(value);
-        return;
-    }
     // An event attribute names a delegate that only a markup context can supply. On an error the
     // value stays with the caller (the builder), which releases it.
     if (!m_pMarkupContext)
@@ -262,8 +257,9 @@ void CXTPMarkupInputElement::OnApplyStyle()
         if (implicit)
             SetStyleObject(implicit);
     }
-    // The type's default style (the hyperlink's) has triggers too: they start out evaluated as well.
-    if (m_pStyle || GetType()->GetDefaultStyle())
+    // Only an element's own style is matched at build; the triggers of its type's default style
+    // (the hyperlink's) wait for a change of their property.
+    if (m_pStyle)
         UpdateTriggers(nullptr, nullptr);
 }
 

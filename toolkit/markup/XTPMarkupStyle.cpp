@@ -183,8 +183,6 @@ CXTPMarkupResourceDictionary::~CXTPMarkupResourceDictionary()
     // long chain of them never frees itself one level deeper at a time.
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
         it->first->Release();
-        if (it->second->GetLogicalParent() == this)
-            it->second->SetLogicalParent(nullptr);
         it->second->Release();
     }
 }
@@ -208,8 +206,8 @@ BOOL CXTPMarkupResourceDictionary::Add(CXTPMarkupObject* key, CXTPMarkupObject* 
         MarkupRelease(value);
         return FALSE;
     }
+    // The value is held, not adopted: a resource is shared by whoever looks it up.
     key->AddRef();
-    value->SetLogicalParent(this);
     m_index.emplace(HashResourceKey(key), m_entries.size());
     m_entries.emplace_back(key, value);
     return TRUE;
@@ -268,31 +266,6 @@ CXTPMarkupObject* FindResourceIn(CXTPMarkupObject* walk, const CXTPMarkupObject*
 
 } // namespace
 
-CXTPMarkupResourceScopeHint* CXTPMarkupResourceScopeHint::s_pCurrent = nullptr;
-
-CXTPMarkupResourceScopeHint::CXTPMarkupResourceScopeHint(CXTPMarkupObject* element,
-                                                         const CXTPMarkupResourceScope* scopes)
-    : m_pElement(element), m_pScopes(scopes), m_pPrevious(s_pCurrent)
-{
-    s_pCurrent = this;
-}
-
-CXTPMarkupResourceScopeHint::~CXTPMarkupResourceScopeHint()
-{
-    s_pCurrent = m_pPrevious;
-}
-
-bool MarkupIsResourceScope(CXTPMarkupObject* object)
-{
-    if (!object)
-        return false;
-    if (MarkupGetOwnResources(object) || object->IsKindOf(CXTPMarkupStyle::MarkupType()))
-        return true;
-    const CXTPMarkupInputElement* element = MarkupDynamicCast<CXTPMarkupInputElement>(object);
-    const CXTPMarkupStyle* style = element ? MarkupDynamicCast<CXTPMarkupStyle>(element->GetStyle()) : nullptr;
-    return style && style->GetResources();
-}
-
 CXTPMarkupObject* MarkupFindResource(CXTPMarkupObject* object, const CXTPMarkupObject* key)
 {
     if (!object || !key)
@@ -300,16 +273,6 @@ CXTPMarkupObject* MarkupFindResource(CXTPMarkupObject* object, const CXTPMarkupO
     if (CXTPMarkupResourceDictionary* dictionary = MarkupDynamicCast<CXTPMarkupResourceDictionary>(object))
         return dictionary->Lookup(key);
     bool stop = false;
-    const CXTPMarkupResourceScopeHint* hint = CXTPMarkupResourceScopeHint::s_pCurrent;
-    if (hint && hint->m_pElement == object) {
-        if (CXTPMarkupObject* found = FindResourceIn(object, key, &stop))
-            return found;
-        for (const CXTPMarkupResourceScope* scope = hint->m_pScopes; scope && !stop; scope = scope->pOuter) {
-            if (CXTPMarkupObject* found = FindResourceIn(scope->pObject, key, &stop))
-                return found;
-        }
-        return nullptr;
-    }
     for (CXTPMarkupObject* walk = object; walk && !stop; walk = walk->GetLogicalParent()) {
         if (CXTPMarkupObject* found = FindResourceIn(walk, key, &stop))
             return found;

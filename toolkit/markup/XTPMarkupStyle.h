@@ -160,31 +160,3 @@ CXTPMarkupObject* MarkupFindResource(CXTPMarkupObject* object, const CXTPMarkupO
 // The object's own resources: its "Resources" dictionary, or the object itself when it is one.
 CXTPMarkupResourceDictionary* MarkupGetOwnResources(CXTPMarkupObject* object);
 
-// Whether a lookup passing through the object can find anything there or ends there: the object
-// holds resources (its own or its style's) or is a style.
-bool MarkupIsResourceScope(CXTPMarkupObject* object);
-
-// The ancestors of an element that are resource scopes, innermost first.
-struct CXTPMarkupResourceScope {
-    CXTPMarkupObject* pObject;
-    const CXTPMarkupResourceScope* pOuter;
-};
-
-// While alive, a lookup that starts at the element looks in the element itself and then only in
-// the scopes given instead of walking every ancestor: a tree walked from its root knows them, and
-// a deep tree would otherwise pay for its depth at every element. The caller vouches that the
-// scopes are exactly the element's logical ancestors that are resource scopes.
-class CXTPMarkupResourceScopeHint {
-public:
-    CXTPMarkupResourceScopeHint(CXTPMarkupObject* element, const CXTPMarkupResourceScope* scopes);
-    CXTPMarkupResourceScopeHint(const CXTPMarkupResourceScopeHint&) = delete;
-    CXTPMarkupResourceScopeHint& operator=(const CXTPMarkupResourceScopeHint&) = delete;
-    ~CXTPMarkupResourceScopeHint();
-
-private:
-    friend CXTPMarkupObject* MarkupFindResource(CXTPMarkupObject* object, const CXTPMarkupObject* key);
-    CXTPMarkupObject* m_pElement;
-    const CXTPMarkupResourceScope* m_pScopes;
-    CXTPMarkupResourceScopeHint* m_pPrevious;
-    static CXTPMarkupResourceScopeHint* s_pCurrent; // user-interface thread only
-};

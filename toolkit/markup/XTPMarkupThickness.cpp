@@ -62,7 +62,7 @@ CXTPMarkupObject* CXTPMarkupThickness::ConvertFrom(CXTPMarkupBuilder*, CXTPMarku
             if (swscanf(text, format, &sides[0], &sides[1], &sides[2], &sides[3]) != 4)
                 return nullptr;
             for (int& side : sides)
-                side = MarkupConvertLength(side, text);
+                side = MarkupConvertLength(side, text, MarkupUnitCase::anyCase);
         } else if (swscanf(text, L"%i, %i, %i, %i", &sides[0], &sides[1], &sides[2], &sides[3]) != 4) {
             return nullptr;
         }
@@ -70,7 +70,7 @@ CXTPMarkupObject* CXTPMarkupThickness::ConvertFrom(CXTPMarkupBuilder*, CXTPMarku
     }
     int n = static_cast<int>(wcstol(text, nullptr, 10));
     if (unit)
-        n = MarkupConvertLength(n, text);
+        n = MarkupConvertLength(n, text, MarkupUnitCase::anyCase);
     return new CXTPMarkupThickness(n);
 }
 

@@ -49,6 +49,18 @@ bool g_bExitHooked = false;
 // program that links the library, so its tag is found without anyone else naming the class.
 void MakeTableTypes()
 {
+    CXTPMarkupFrameworkContentElement::MarkupType();
+    CXTPMarkupTextElement::MarkupType();
+    CXTPMarkupInline::MarkupType();
+    CXTPMarkupRun::MarkupType();
+    CXTPMarkupLineBreak::MarkupType();
+    CXTPMarkupInlineCollection::MarkupType();
+    CXTPMarkupSpan::MarkupType();
+    CXTPMarkupBold::MarkupType();
+    CXTPMarkupHyperlink::MarkupType();
+    CXTPMarkupItalic::MarkupType();
+    CXTPMarkupUnderline::MarkupType();
+    CXTPMarkupInlineUIContainer::MarkupType();
     CXTPMarkupDependencyProperty::MarkupType();
     CXTPMarkupType::MarkupType();
     CXTPMarkupObject::MarkupType();
@@ -66,76 +78,66 @@ void MakeTableTypes()
     CXTPMarkupGradientStop::MarkupType();
     CXTPMarkupGradientStops::MarkupType();
     CXTPMarkupLinearGradientBrush::MarkupType();
-    CXTPMarkupPathGeometry::MarkupType();
-    CXTPMarkupThickness::MarkupType();
-    CXTPMarkupDelegate::MarkupType();
-    CXTPMarkupRoutedEvent::MarkupType();
-    CXTPMarkupInputElement::MarkupType();
     CXTPMarkupVisual::MarkupType();
     CXTPMarkupUIElement::MarkupType();
-    CXTPMarkupFrameworkElement::MarkupType();
-    CXTPMarkupUIElementCollection::MarkupType();
-    CXTPMarkupPanel::MarkupType();
+    CXTPMarkupObjectProperty::MarkupType();
+    CXTPMarkupColorKey::MarkupType();
+    CXTPMarkupBrushKey::MarkupType();
+    CXTPMarkupInputElement::MarkupType();
     CXTPMarkupStackPanel::MarkupType();
     CXTPMarkupWrapPanel::MarkupType();
     CXTPMarkupDockPanel::MarkupType();
     CXTPMarkupUniformGrid::MarkupType();
-    CXTPMarkupCanvas::MarkupType();
-    CXTPMarkupKeyboardNavigation::MarkupType();
-    CXTPMarkupFont::MarkupType();
-    CXTPMarkupColorKey::MarkupType();
-    CXTPMarkupBrushKey::MarkupType();
-    CXTPMarkupObjectProperty::MarkupType();
+    CXTPMarkupResourceDictionary::MarkupType();
     CXTPMarkupSetter::MarkupType();
     CXTPMarkupSetterColection::MarkupType();
+    CXTPMarkupStyle::MarkupType();
     CXTPMarkupTrigger::MarkupType();
     CXTPMarkupTriggerCollection::MarkupType();
-    CXTPMarkupActiveTriggerCollection::MarkupType();
-    CXTPMarkupResourceDictionary::MarkupType();
-    CXTPMarkupStyle::MarkupType();
-    CXTPMarkupFrameworkContentElement::MarkupType();
-    CXTPMarkupTextElement::MarkupType();
-    CXTPMarkupInline::MarkupType();
-    CXTPMarkupRun::MarkupType();
-    CXTPMarkupLineBreak::MarkupType();
-    CXTPMarkupInlineCollection::MarkupType();
-    CXTPMarkupSpan::MarkupType();
-    CXTPMarkupBold::MarkupType();
-    CXTPMarkupItalic::MarkupType();
-    CXTPMarkupUnderline::MarkupType();
-    CXTPMarkupHyperlink::MarkupType();
-    CXTPMarkupInlineUIContainer::MarkupType();
+    CXTPMarkupScrollBar::MarkupType();
+    CXTPMarkupScrollBarGripper::MarkupType();
+    CXTPMarkupScrollViewer::MarkupType();
     CXTPMarkupTextBlock::MarkupType();
-    CXTPMarkupBorder::MarkupType();
+    CXTPMarkupShape::MarkupType();
+    CXTPMarkupPointCollection::MarkupType();
+    CXTPMarkupPolygon::MarkupType();
+    CXTPMarkupPolyline::MarkupType();
+    CXTPMarkupRectangle::MarkupType();
+    CXTPMarkupEllipse::MarkupType();
+    CXTPMarkupLine::MarkupType();
+    CXTPMarkupPathGeometry::MarkupType();
+    CXTPMarkupPath::MarkupType();
     CXTPMarkupPage::MarkupType();
-    CXTPMarkupControl::MarkupType();
-    CXTPMarkupContentControl::MarkupType();
     CXTPMarkupWindowContainer::MarkupType();
     CXTPMarkupButtonBase::MarkupType();
     CXTPMarkupButton::MarkupType();
     CXTPMarkupToggleButton::MarkupType();
     CXTPMarkupCheckBox::MarkupType();
     CXTPMarkupRadioButton::MarkupType();
+    CXTPMarkupControl::MarkupType();
+    CXTPMarkupContentControl::MarkupType();
+    CXTPMarkupPanel::MarkupType();
+    CXTPMarkupImage::MarkupType();
     CXTPMarkupGridLength::MarkupType();
     CXTPMarkupDefinitionBase::MarkupType();
     CXTPMarkupColumnDefinition::MarkupType();
     CXTPMarkupRowDefinition::MarkupType();
     CXTPMarkupDefinitionCollection::MarkupType();
-    CXTPMarkupColumnDefinitionCollection::MarkupType();
     CXTPMarkupRowDefinitionCollection::MarkupType();
+    CXTPMarkupColumnDefinitionCollection::MarkupType();
     CXTPMarkupGrid::MarkupType();
-    CXTPMarkupPointCollection::MarkupType();
-    CXTPMarkupShape::MarkupType();
-    CXTPMarkupRectangle::MarkupType();
-    CXTPMarkupEllipse::MarkupType();
-    CXTPMarkupLine::MarkupType();
-    CXTPMarkupPolyline::MarkupType();
-    CXTPMarkupPolygon::MarkupType();
-    CXTPMarkupPath::MarkupType();
-    CXTPMarkupImage::MarkupType();
-    CXTPMarkupScrollBar::MarkupType();
-    CXTPMarkupScrollBarGripper::MarkupType();
-    CXTPMarkupScrollViewer::MarkupType();
+    CXTPMarkupCanvas::MarkupType();
+    CXTPMarkupBorder::MarkupType();
+    CXTPMarkupFrameworkElement::MarkupType();
+    CXTPMarkupKeyboardNavigation::MarkupType();
+    CXTPMarkupThickness::MarkupType();
+    // Types of the library that the tag table does not list: made after it, so that the table's
+    // own types keep its order.
+    CXTPMarkupRoutedEvent::MarkupType();
+    CXTPMarkupDelegate::MarkupType();
+    CXTPMarkupUIElementCollection::MarkupType();
+    CXTPMarkupActiveTriggerCollection::MarkupType();
+    CXTPMarkupFont::MarkupType();
 }
 
 TypeRegistry& GetRegistry()
@@ -170,11 +172,9 @@ void CXTPMarkupType::CreateMarkupType(CXTPMarkupType** slot, const wchar_t* tag,
     type->m_pfnRegister = registrar;
     type->m_ppSlot = slot;
     *slot = type;
+    // A class outside the table made after the one-time registration registers its properties
+    // when its owner asks (CXTPMarkupType::RegisterProperties).
     AddMarkupType(type);
-    // A class outside the table, made after the first context registered everything, still gets
-    // its properties before anyone can look for them.
-    if (g_bPropertiesRegistered)
-        RegisterProperties(type);
 }
 
 void AddMarkupType(CXTPMarkupType* type)

@@ -247,10 +247,8 @@ void CXTPMarkupUIElement::InvalidateArrange()
 
 void CXTPMarkupUIElement::InvalidateMeasure()
 {
-    // RemeasureUpward would return at once; a measuring context is not worth making for that
-    // (property changes while a tree is being built all land here).
-    if (m_bMeasureInProgress || m_bNeverMeasured)
-        return;
+    // Also while measuring or before the first measure: RemeasureUpward returns at once then, but
+    // an override (the text block's) still drops what it cached.
     CXTPMarkupDrawingContext dc(m_pMarkupContext);
     RemeasureUpward(&dc);
 }

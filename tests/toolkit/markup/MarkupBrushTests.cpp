@@ -95,6 +95,15 @@ TEST_F(MarkupBrush, GradientAnswersItsFirstWrittenStop)
                      e.GetMessage());
     }
     point->Release();
+
+    // Cleared by code, the collection stays away: stops written afterwards are refused.
+    gradient->SetValue(CXTPMarkupLinearGradientBrush::m_pGradientStopsProperty, nullptr);
+    EXPECT_EQ(nullptr, gradient->GetGradientStops());
+    EXPECT_EQ(0u, gradient->GetColor());
+    CXTPMarkupObject* late = new CXTPMarkupGradientStop(0xFF0000FF, 0.5);
+    EXPECT_THROW(gradient->SetContentObject(&builder, late), CXTPMarkupBuilderException);
+    EXPECT_EQ(nullptr, gradient->GetGradientStops());
+    late->Release();
     gradient->Release();
 
     CXTPMarkupGradientStop* bare = new CXTPMarkupGradientStop();

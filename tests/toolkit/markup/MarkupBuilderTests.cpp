@@ -410,6 +410,8 @@ const ConverterCase kConverters[] = {
     {"fraction ignored", &MarkupConvertSize, L"1.9in", 96},
     {"no unit", &MarkupConvertSize, L"12", 12},
     {"px", &MarkupConvertSize, L"12px", 12},
+    {"units are lower case only", &MarkupConvertSize, L"12PT", 12},
+    {"a unit in mixed case is no unit", &MarkupConvertSize, L"1In", 1},
     {"two characters keep no unit", &MarkupConvertSize, L"pt", 0},
     {"Auto", &MarkupConvertSize, L"Auto", 0x7FFFFFFF},
     {"not a number", &MarkupConvertSize, L"wide", 0},

@@ -341,7 +341,21 @@ TEST_F(MarkupContextTest, NullRootAndDestroyEndTheMouseOverState)
     log.clear();
     Send(root, WM_DESTROY, 0, 0);
     EXPECT_EQ((std::vector<EventRecord>{{L"left", L"MouseLeave"}}), log);
+
+    // The state ends through the remembered root: an element that outlives its document stays the
+    // mouse-over element through a null root.
+    CXTPMarkupInputElement* left = Child(root, 0);
+    left->AddRef();
+    Send(root, WM_MOUSEMOVE, 10, 10);
     root->Release();
+    ASSERT_EQ(left, m_pContext->GetMouseOverElement());
+    log.clear();
+    EXPECT_FALSE(RelayMessageToMarkupContext(m_pContext, WM_MOUSEMOVE, 0, 0, nullptr));
+    EXPECT_TRUE(log.empty()) << "no root is remembered, so nothing is left";
+    EXPECT_EQ(left, m_pContext->GetMouseOverElement());
+    EXPECT_TRUE(left->IsMouseOver());
+    left->Release();
+    EXPECT_EQ(nullptr, m_pContext->GetMouseOverElement()) << "a dying element is still forgotten";
 }
 
 TEST_F(MarkupContextTest, WithoutHostWindowNothingIsHandled)

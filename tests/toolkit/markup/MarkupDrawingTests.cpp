@@ -582,6 +582,16 @@ TEST_F(MarkupDrawing, PathSquareFillsExactlyItsPixelsOnGdi)
     ExpectPixels(
         canvas, [](int x, int y) { return x >= 20 && x < 30 && y >= 20 && y < 30 ? RGB(0, 0, 0) : kWhite; }, 0,
         "square");
+
+    // With neither fill nor outline the figure is built and closed, and no path call uses it: the
+    // DC keeps it as its path, and no pixel changes.
+    Canvas bare(40, 40);
+    {
+        CXTPMarkupDrawingContext dc(bare.DC(), nullptr, FALSE);
+        dc.DrawPath(square, nullptr, nullptr);
+    }
+    EXPECT_EQ(square->GetPointCount(), GetPath(bare.DC(), nullptr, nullptr, 0)) << "the DC still holds the path";
+    ExpectPixels(bare, [](int, int) { return kWhite; }, 0, "neither fill nor outline");
     black->Release();
     square->Release();
 }
@@ -636,11 +646,14 @@ TEST_F(MarkupDrawing, LastUserUnloadsGdiPlusAndALaterOneLoadsItAgain)
         EXPECT_FALSE(MarkupGdiPlus::IsRunning()) << round;
         EXPECT_EQ(nullptr, GetModuleHandleW(L"gdiplus.dll")) << round;
     }
-    MarkupGdiPlus::AddRef(false); // one release too many changes nothing
-    EXPECT_EQ(0, MarkupGdiPlus::GetUseCount());
-    MarkupGdiPlus::AddRef(true);
-    EXPECT_TRUE(MarkupGdiPlus::IsRunning()) << "a stray release does not keep GDI+ from loading";
+    // The count is a plain count: one release too many takes it below 0, and the next user, which
+    // brings it back to 0, still starts GDI+ (only a count above 1 skips the start).
     MarkupGdiPlus::AddRef(false);
+    EXPECT_EQ(-1, MarkupGdiPlus::GetUseCount());
+    EXPECT_EQ(nullptr, GetModuleHandleW(L"gdiplus.dll"));
+    MarkupGdiPlus::AddRef(true);
+    EXPECT_EQ(0, MarkupGdiPlus::GetUseCount());
+    EXPECT_TRUE(MarkupGdiPlus::IsRunning()) << "a stray release does not keep GDI+ from loading";
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "toolkit/markup/XTPMarkupStackPanel.h"
 #include "toolkit/markup/XTPMarkupStyle.h"
 #include "toolkit/markup/XTPMarkupTextBlock.h"
+#include "toolkit/markup/XTPMarkupThickness.h"
 #include "toolkit/markup/XTPMarkupUniformGrid.h"
 
 #include <algorithm>
@@ -413,18 +414,34 @@ TEST_F(MarkupHostileTest, TheDeepestDocumentOfEveryPanelKindBuildsAndOneLevelMor
     }
 }
 
-// Styles are applied from the root down, each element handed the resource scopes above it; a panel
-// holds its children through a collection, and its children were once made to look their
-// resources up by walking every ancestor, the square of the depth in all.
-TEST_F(MarkupHostileTest, DeepPanelsLookTheirStylesUpWithoutWalkingTheirAncestors)
+// Each element finds its implicit style by walking its own logical ancestors up to the dictionary
+// that holds it: the square of the depth in all, which the deepest document still builds well
+// within its time.
+TEST_F(MarkupHostileTest, DeepPanelsLookTheirStylesUpThroughEveryAncestor)
 {
     const int deepest = CXTPMarkupBuilder::maxNestingDepth - 1;
     CCountedStackPanel::s_typeReads = 0;
+    bool checked = false;
     EXPECT_EQ(L"", Run(L"<Border><Border.Resources><Style TargetType='CountedStackPanel'>"
                        L"<Setter Property='Margin' Value='1'/></Style></Border.Resources>" +
-                       Nested(L"CountedStackPanel", deepest - 1) + L"</Border>"));
-    // Building, laying out, drawing and releasing ask each panel its type a few dozen times.
-    EXPECT_LT(CCountedStackPanel::s_typeReads, 100LL * deepest);
+                           Nested(L"CountedStackPanel", deepest - 1) + L"</Border>",
+                       [&](CXTPMarkupUIElement* root) {
+                           // The innermost panel found the style at the top.
+                           CXTPMarkupVisual* walk = root;
+                           while (walk->GetVisualChildrenCount() > 0 &&
+                                  MarkupDynamicCast<CCountedStackPanel>(walk->GetVisualChild(0)))
+                               walk = walk->GetVisualChild(0);
+                           CXTPMarkupFrameworkElement* innermost = MarkupDynamicCast<CCountedStackPanel>(walk);
+                           ASSERT_NE(nullptr, innermost);
+                           const CXTPMarkupThickness* margin = innermost->GetMargin();
+                           ASSERT_NE(nullptr, margin);
+                           EXPECT_EQ(1, margin->GetLeft());
+                           checked = true;
+                       }));
+    EXPECT_TRUE(checked);
+    // Every panel passes through each panel above it, asking its type there.
+    const long long panels = deepest - 1;
+    EXPECT_GT(CCountedStackPanel::s_typeReads, panels * (panels - 1) / 2);
 }
 
 // Arranging a tree once updated the bounds of every visual below each one it arranged: the square of

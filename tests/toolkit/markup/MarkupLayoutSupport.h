@@ -34,6 +34,12 @@ public:
         ++m_nArrangeCalls;
         return SIZE{finalWidth, finalHeight};
     }
+    // Reached by every measure invalidation, as a text block's is (it drops its cached lines there).
+    void RemeasureUpward(CXTPMarkupDrawingContext* dc) override
+    {
+        ++m_nRemeasureCalls;
+        CXTPMarkupFrameworkElement::RemeasureUpward(dc);
+    }
     // A new content size, announced the way a property that affects measure would announce it.
     void SetContentSize(int width, int height)
     {
@@ -45,6 +51,7 @@ public:
     SIZE m_lastAvailable = {0, 0};
     int m_nMeasureCalls = 0;
     int m_nArrangeCalls = 0;
+    int m_nRemeasureCalls = 0;
 };
 
 // A vertical stack panel that counts its passes.

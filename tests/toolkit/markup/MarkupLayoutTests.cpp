@@ -540,6 +540,22 @@ TEST_F(MarkupLayoutPassTest, FirstArrangeOfANeverMeasuredElementMeasuresWithTheR
     element->Release();
 }
 
+TEST_F(MarkupLayoutPassTest, AMeasureInvalidationReachesTheElementsRemeasureEvenBeforeItsFirstMeasure)
+{
+    // Before the first measure the upward re-measure returns at once, but an element that keeps a
+    // cache there (the text block) still hears of the change.
+    auto* element = new CCountingElement(20, 10);
+    element->SetContentSize(30, 10);
+    EXPECT_EQ(1, element->m_nRemeasureCalls);
+    EXPECT_EQ(0, element->m_nMeasureCalls);
+    CXTPMarkupDrawingContext dc;
+    element->Measure(&dc, 100, 50);
+    element->SetContentSize(40, 10);
+    EXPECT_EQ(2, element->m_nRemeasureCalls);
+    EXPECT_EQ(2, element->m_nMeasureCalls);
+    element->Release();
+}
+
 TEST_F(MarkupLayoutPassTest, CollapsedElementsTakeNoPasses)
 {
     auto* element = new CCountingElement(20, 10);
@@ -610,6 +626,29 @@ TEST_F(MarkupLayoutPassTest, ASizeChangeClimbsOnlyWhileDesiredSizesChange)
     // The same size again: only the leaf measures, and it re-arranges itself.
     t.leaf->SetContentSize(20, 30);
     EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 1, 2, 2, 3}), t.Counts());
+}
+
+// An element re-arranged on its own (its size changed, its parent's did not) moves the bounds of
+// every ancestor with it: a canvas child outside the root's box stays drawn and hit where it now is.
+TEST_F(MarkupLayoutPassTest, AnElementArrangedAloneCarriesItsAncestorsBounds)
+{
+    auto* root = new CXTPMarkupStackPanel();
+    auto* canvas = new CXTPMarkupCanvas();
+    auto* leaf = new CCountingElement(10, 10);
+    CXTPMarkupCanvas::SetLeft(leaf, 150);
+    canvas->GetChildren()->Add(leaf);
+    root->GetChildren()->Add(canvas);
+    root->Arrange(RECT{0, 0, 100, 100});
+    EXPECT_EQ(160, root->GetBoundRect().right);
+    EXPECT_EQ(leaf, root->InputHitTest(155, 5));
+
+    leaf->SetContentSize(50, 10);
+    EXPECT_EQ(0, canvas->GetDesiredSize().cx) << "the canvas itself keeps its size";
+    EXPECT_EQ(200, leaf->GetRenderSize().cx + 150);
+    EXPECT_EQ(200, canvas->GetBoundRect().right);
+    EXPECT_EQ(200, root->GetBoundRect().right);
+    EXPECT_EQ(leaf, root->InputHitTest(180, 5));
+    root->Release();
 }
 
 TEST_F(MarkupLayoutPassTest, PropertyChangesInvalidateByTheirMetadata)

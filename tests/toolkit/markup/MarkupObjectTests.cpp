@@ -167,7 +167,8 @@ protected:
         // The fixture types and their properties live as long as the process: make them before
         // the count is taken.
         RegisterMarkupTypesOnce();
-        CFixtureLeaf::MarkupType();
+        // Made after the one-time registration, the fixture types register their properties here.
+        CXTPMarkupType::RegisterProperties(CFixtureLeaf::MarkupType());
         MarkupTest::SetUp();
         g_changes.clear();
     }
@@ -375,6 +376,23 @@ TEST_F(MarkupObject, StoredValuesGetTheOwnerAsLogicalParent)
     EXPECT_EQ(nullptr, value->GetLogicalParent());
     node->SetValue(CFixtureNode::m_pWidthProperty, value); // hands the extra reference over
     node->Release();
+}
+
+TEST_F(MarkupObject, AReplacedValueLosesItsParentWhicheverObjectItNames)
+{
+    // One value stored under two objects, as the shared ones are: its parent is the last owner.
+    CFixtureNode* first = CFixtureNode::Make(L"first");
+    CFixtureNode* second = CFixtureNode::Make(L"second");
+    CXTPMarkupInt* value = new CXTPMarkupInt(1);
+    value->AddRef();
+    first->SetValue(CFixtureNode::m_pWidthProperty, value);
+    second->SetValue(CFixtureNode::m_pWidthProperty, value);
+    EXPECT_EQ(second, value->GetLogicalParent());
+    first->SetValue(CFixtureNode::m_pWidthProperty, new CXTPMarkupInt(2));
+    EXPECT_EQ(nullptr, value->GetLogicalParent()) << "replacing it under the first cleared the parent";
+    EXPECT_EQ(value, second->GetValue(CFixtureNode::m_pWidthProperty));
+    first->Release();
+    second->Release();
 }
 
 TEST_F(MarkupObject, PropertyRegisteredAfterTheStoreCannotBeStoredOnIt)

@@ -54,31 +54,31 @@ TEST(MarkupRegistry, ListsEveryTypeOfTheTableOnceNewestFirst)
     std::vector<std::wstring> names;
     for (CXTPMarkupType* type = GetFirstMarkupType(); type; type = type->GetNextType())
         names.push_back(type->GetTypeName());
+    // The tag table's order reversed, after the types of the library that the table does not list.
     const std::vector<std::wstring> expected = {
-        L"CXTPMarkupScrollViewer", L"CXTPMarkupScrollBarGripper", L"CXTPMarkupScrollBar",
-        L"CXTPMarkupImage", L"CXTPMarkupPath", L"CXTPMarkupPolygon", L"CXTPMarkupPolyline", L"CXTPMarkupLine",
-        L"CXTPMarkupEllipse", L"CXTPMarkupRectangle", L"CXTPMarkupShape", L"CXTPMarkupPointCollection",
-        L"CXTPMarkupGrid", L"CXTPMarkupRowDefinitionCollection", L"CXTPMarkupColumnDefinitionCollection",
+        L"CXTPMarkupFont", L"CXTPMarkupActiveTriggerCollection", L"CXTPMarkupUIElementCollection",
+        L"CXTPMarkupDelegate", L"CXTPMarkupRoutedEvent", L"CXTPMarkupThickness", L"CXTPMarkupKeyboardNavigation",
+        L"CXTPMarkupFrameworkElement", L"CXTPMarkupBorder", L"CXTPMarkupCanvas", L"CXTPMarkupGrid",
+        L"CXTPMarkupColumnDefinitionCollection", L"CXTPMarkupRowDefinitionCollection",
         L"CXTPMarkupDefinitionCollection", L"CXTPMarkupRowDefinition", L"CXTPMarkupColumnDefinition",
-        L"CXTPMarkupDefinitionBase", L"CXTPMarkupGridLength", L"CXTPMarkupRadioButton", L"CXTPMarkupCheckBox",
+        L"CXTPMarkupDefinitionBase", L"CXTPMarkupGridLength", L"CXTPMarkupImage", L"CXTPMarkupPanel",
+        L"CXTPMarkupContentControl", L"CXTPMarkupControl", L"CXTPMarkupRadioButton", L"CXTPMarkupCheckBox",
         L"CXTPMarkupToggleButton", L"CXTPMarkupButton", L"CXTPMarkupButtonBase", L"CXTPMarkupWindowContainer",
-        L"CXTPMarkupContentControl", L"CXTPMarkupControl", L"CXTPMarkupPage", L"CXTPMarkupBorder",
-        L"CXTPMarkupTextBlock", L"CXTPMarkupInlineUIContainer", L"CXTPMarkupHyperlink", L"CXTPMarkupUnderline",
-        L"CXTPMarkupItalic", L"CXTPMarkupBold", L"CXTPMarkupSpan", L"CXTPMarkupInlineCollection",
-        L"CXTPMarkupLineBreak", L"CXTPMarkupRun", L"CXTPMarkupInline", L"CXTPMarkupTextElement",
-        L"CXTPMarkupFrameworkContentElement", L"CXTPMarkupStyle", L"CXTPMarkupResourceDictionary",
-        L"CXTPMarkupActiveTriggerCollection", L"CXTPMarkupTriggerCollection", L"CXTPMarkupTrigger",
-        L"CXTPMarkupSetterColection", L"CXTPMarkupSetter",
-        L"CXTPMarkupObjectProperty", L"CXTPMarkupBrushKey", L"CXTPMarkupColorKey", L"CXTPMarkupFont",
-        L"CXTPMarkupKeyboardNavigation", L"CXTPMarkupCanvas", L"CXTPMarkupUniformGrid", L"CXTPMarkupDockPanel", L"CXTPMarkupWrapPanel",
-        L"CXTPMarkupStackPanel", L"CXTPMarkupPanel", L"CXTPMarkupUIElementCollection", L"CXTPMarkupFrameworkElement",
-        L"CXTPMarkupUIElement", L"CXTPMarkupVisual", L"CXTPMarkupInputElement", L"CXTPMarkupRoutedEvent",
-        L"CXTPMarkupDelegate",
-        L"CXTPMarkupThickness", L"CXTPMarkupPathGeometry", L"CXTPMarkupLinearGradientBrush",
-        L"CXTPMarkupGradientStops", L"CXTPMarkupGradientStop", L"CXTPMarkupPoint", L"CXTPMarkupSolidColorBrush",
-        L"CXTPMarkupBrush", L"CXTPMarkupDoubleCollection", L"CXTPMarkupCollection", L"CXTPMarkupString", L"CXTPMarkupColor",
-        L"CXTPMarkupBool", L"CXTPMarkupEnum", L"CXTPMarkupDouble", L"CXTPMarkupInt",
-        L"CXTPMarkupObject", L"CXTPMarkupType", L"CXTPMarkupDependencyProperty",
+        L"CXTPMarkupPage", L"CXTPMarkupPath", L"CXTPMarkupPathGeometry", L"CXTPMarkupLine", L"CXTPMarkupEllipse",
+        L"CXTPMarkupRectangle", L"CXTPMarkupPolyline", L"CXTPMarkupPolygon", L"CXTPMarkupPointCollection",
+        L"CXTPMarkupShape", L"CXTPMarkupTextBlock", L"CXTPMarkupScrollViewer", L"CXTPMarkupScrollBarGripper",
+        L"CXTPMarkupScrollBar", L"CXTPMarkupTriggerCollection", L"CXTPMarkupTrigger", L"CXTPMarkupStyle",
+        L"CXTPMarkupSetterColection", L"CXTPMarkupSetter", L"CXTPMarkupResourceDictionary",
+        L"CXTPMarkupUniformGrid", L"CXTPMarkupDockPanel", L"CXTPMarkupWrapPanel", L"CXTPMarkupStackPanel",
+        L"CXTPMarkupInputElement", L"CXTPMarkupBrushKey", L"CXTPMarkupColorKey", L"CXTPMarkupObjectProperty",
+        L"CXTPMarkupUIElement", L"CXTPMarkupVisual", L"CXTPMarkupLinearGradientBrush", L"CXTPMarkupGradientStops",
+        L"CXTPMarkupGradientStop", L"CXTPMarkupPoint", L"CXTPMarkupSolidColorBrush", L"CXTPMarkupBrush",
+        L"CXTPMarkupDoubleCollection", L"CXTPMarkupCollection", L"CXTPMarkupString", L"CXTPMarkupColor",
+        L"CXTPMarkupBool", L"CXTPMarkupEnum", L"CXTPMarkupDouble", L"CXTPMarkupInt", L"CXTPMarkupObject",
+        L"CXTPMarkupType", L"CXTPMarkupDependencyProperty", L"CXTPMarkupInlineUIContainer", L"CXTPMarkupUnderline",
+        L"CXTPMarkupItalic", L"CXTPMarkupHyperlink", L"CXTPMarkupBold", L"CXTPMarkupSpan",
+        L"CXTPMarkupInlineCollection", L"CXTPMarkupLineBreak", L"CXTPMarkupRun", L"CXTPMarkupInline",
+        L"CXTPMarkupTextElement", L"CXTPMarkupFrameworkContentElement",
     };
     EXPECT_EQ(expected, names);
 
@@ -177,6 +177,14 @@ class CFixtureLater : public CXTPMarkupObject {
 };
 IMPLEMENT_MARKUPCLASS(L"FixtureTag", CFixtureLater, CXTPMarkupObject, &CreateMarkupObject<CFixtureLater>, nullptr)
 
+class CFixtureAfter : public CXTPMarkupObject {
+    DECLARE_MARKUPCLASS(CFixtureAfter)
+public:
+    static void RegisterMarkupClass() { g_registrations.push_back(L"after"); }
+};
+IMPLEMENT_MARKUPCLASS(L"FixtureAfter", CFixtureAfter, CXTPMarkupObject, &CreateMarkupObject<CFixtureAfter>,
+                      &CFixtureAfter::RegisterMarkupClass)
+
 TEST(MarkupRegistry, RegistrarsRunOnceWithBasesFirst)
 {
     // The derived type exists before its base; registration still reaches the base first.
@@ -195,6 +203,23 @@ TEST(MarkupRegistry, RegistrarsRunOnceWithBasesFirst)
     EXPECT_EQ(1, CXTPMarkupObject::m_pKeyProperty->GetIndex());
     EXPECT_EQ(CXTPMarkupObject::m_pNameProperty,
               CXTPMarkupDependencyProperty::FindProperty(CFixtureDerived::MarkupType(), L"Name"));
+}
+
+// The registrars run in the one-time walk over the types made so far; a type made later is listed
+// and found by its tag, and its registrar waits until someone registers it.
+TEST(MarkupRegistry, ATypeMadeAfterTheOneTimeRegistrationIsRegisteredOnlyWhenAsked)
+{
+    RegisterMarkupTypesOnce();
+    g_registrations.clear();
+    CXTPMarkupType* after = CFixtureAfter::MarkupType();
+    EXPECT_EQ(after, FindMarkupType(L"FixtureAfter"));
+    EXPECT_FALSE(after->IsRegistered());
+    EXPECT_TRUE(g_registrations.empty());
+    RegisterMarkupTypesOnce();
+    EXPECT_FALSE(after->IsRegistered()) << "the one-time registration has run already";
+    CXTPMarkupType::RegisterProperties(after);
+    EXPECT_TRUE(after->IsRegistered());
+    EXPECT_EQ((std::vector<std::wstring>{L"after"}), g_registrations);
 }
 
 TEST(MarkupRegistry, LaterTagReplacesEarlierOneButBothStayListed)

@@ -230,8 +230,16 @@ TEST_F(MarkupRoutedEventTest, PropertyTableAndEventAttributes)
     }
     name->Release();
     EXPECT_FALSE(m_leaf->HasHandlers());
-    // Outside a build the attribute is dropped quietly, its value released.
-    m_leaf->SetPropertyObject(nullptr, click, CreateMarkupString(L"OnClick"));
+    // Outside a build (no builder) the same error is raised, and the value stays the caller's.
+    name = CreateMarkupString(L"OnClick");
+    try {
+        m_leaf->SetPropertyObject(nullptr, click, name);
+        ADD_FAILURE() << "an event attribute without a context was taken outside a build";
+    } catch (const CXTPMarkupBuilderException& e) {
+        EXPECT_EQ(CString(L"Markup Context is NULL"), e.GetMessage());
+    }
+    EXPECT_EQ(1, name->GetRefCount());
+    name->Release();
     EXPECT_FALSE(m_leaf->HasHandlers());
 
     // "Style" keeps the element's style (sealed); a value that is no style is refused and stays

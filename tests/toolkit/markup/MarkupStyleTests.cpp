@@ -176,6 +176,21 @@ TEST_F(MarkupStyleTest, ImplicitStyleStaysInsideItsPanel)
     EXPECT_EQ(nullptr, const_cast<CXTPMarkupStyle*>(style)->GetLogicalParent());
 }
 
+TEST_F(MarkupStyleTest, ADictionaryHoldsItsValuesWithoutAdoptingThem)
+{
+    ASSERT_EQ("", Build(L"<StackPanel><StackPanel.Resources><SolidColorBrush x:Key='red' Color='Red'/>"
+                        L"<TextBlock x:Key='spare' Text='x'/></StackPanel.Resources></StackPanel>"));
+    const CXTPMarkupResourceDictionary* resources = MarkupGetOwnResources(m_pRoot);
+    ASSERT_NE(nullptr, resources);
+    for (const wchar_t* key : {L"red", L"spare"}) {
+        CXTPMarkupString* name = CreateMarkupString(key);
+        CXTPMarkupObject* value = resources->Lookup(name);
+        name->Release();
+        ASSERT_NE(nullptr, value) << Narrow(key);
+        EXPECT_EQ(nullptr, value->GetLogicalParent()) << Narrow(key);
+    }
+}
+
 TEST_F(MarkupStyleTest, TriggersFollowTheirPropertyAndLocalValuesWin)
 {
     ASSERT_EQ("", Build(L"<StackPanel><StackPanel.Resources><Style TargetType='TextBlock'>"
@@ -294,6 +309,46 @@ TEST_F(MarkupStyleTest, DefaultStyleOfTheHyperlink)
         MarkupDynamicCast<CXTPMarkupEnum>(green->GetValue(CXTPMarkupTextElement::m_pTextDecorationsProperty));
     ASSERT_NE(nullptr, none);
     EXPECT_EQ(0, static_cast<int>(*none));
+}
+
+// The triggers of a type's default style are not matched when the tree is built, only when their
+// property changes; shown with a default style whose trigger matches the default value.
+TEST_F(MarkupStyleTest, DefaultStyleTriggersWaitForTheirPropertyToChange)
+{
+    CXTPMarkupType* type = CXTPMarkupHyperlink::MarkupType();
+    CXTPMarkupType::RegisterProperties(type);
+    ASSERT_NE(nullptr, type->GetDefaultStyle());
+    struct Restore {
+        CXTPMarkupType* type;
+        CXTPMarkupObject* original;
+        ~Restore()
+        {
+            type->SetDefaultStyle(original);
+            MarkupRelease(original);
+        }
+    } restore{type, type->GetDefaultStyle()};
+    restore.original->AddRef();
+
+    CXTPMarkupStyle* style = new CXTPMarkupStyle();
+    style->GetSetters()->Add(new CXTPMarkupSetter(CXTPMarkupTextElement::m_pForegroundProperty,
+                                                  new CXTPMarkupSolidColorBrush(RGB(0, 0, 255))));
+    CXTPMarkupTrigger* away = new CXTPMarkupTrigger(CXTPMarkupInputElement::m_pIsMouseOverProperty, MarkupFalse());
+    away->AddSetter(new CXTPMarkupSetter(CXTPMarkupTextElement::m_pForegroundProperty,
+                                         new CXTPMarkupSolidColorBrush(RGB(0, 255, 0))));
+    CXTPMarkupTriggerCollection* triggers = new CXTPMarkupTriggerCollection();
+    triggers->Add(away);
+    style->SetValue(CXTPMarkupStyle::m_pTriggersProperty, triggers);
+    type->SetDefaultStyle(style);
+    style->Release();
+
+    ASSERT_EQ("", Build(L"<TextBlock><Hyperlink x:Name='h'>a</Hyperlink></TextBlock>"));
+    CXTPMarkupInputElement* link = Find(L"h");
+    EXPECT_EQ(RGB(0, 0, 255), Foreground(link)) << "the trigger is not matched at build";
+    link->SetValue(CXTPMarkupInputElement::m_pIsMouseOverProperty, MarkupTrue());
+    EXPECT_EQ(RGB(0, 0, 255), Foreground(link));
+    link->SetValue(CXTPMarkupInputElement::m_pIsMouseOverProperty, MarkupFalse());
+    EXPECT_EQ(RGB(0, 255, 0), Foreground(link)) << "a change of its property matches it";
+    MarkupRelease(m_pRoot);
 }
 
 TEST_F(MarkupStyleTest, FindResourceStopsAfterAStyleAndLooksIntoAnElementsStyle)

@@ -458,6 +458,34 @@ TEST_F(MarkupValues, CollectionInsertionClampsAndNotifies)
     items->Release();
 }
 
+// Notes, as it dies, how many items its collection still counts.
+class CCountWitness : public CXTPMarkupObject {
+public:
+    CCountWitness(const CXTPMarkupCollection* collection, std::vector<int>* seen)
+        : m_pCollection(collection), m_pSeen(seen)
+    {
+    }
+
+protected:
+    ~CCountWitness() override { m_pSeen->push_back(m_pCollection->GetCount()); }
+
+private:
+    const CXTPMarkupCollection* m_pCollection; // not owned
+    std::vector<int>* m_pSeen;
+};
+
+TEST_F(MarkupValues, RemoveAllReleasesEveryItemBeforeEmptyingTheArray)
+{
+    std::vector<int> seen;
+    CXTPMarkupCollection* items = new CXTPMarkupCollection();
+    items->Add(new CCountWitness(items, &seen));
+    items->Add(new CCountWitness(items, &seen));
+    items->RemoveAll();
+    EXPECT_EQ((std::vector<int>{2, 2}), seen) << "each item was released while the array still held its slots";
+    EXPECT_EQ(0, items->GetCount());
+    items->Release();
+}
+
 TEST_F(MarkupValues, CollectionWithoutAdoptionLeavesParents)
 {
     CRecordingCollection* items = new CRecordingCollection(nullptr);
