@@ -1018,9 +1018,9 @@ LRESULT CXTPCommandBar::OnPrintClient(WPARAM wParam, LPARAM)
 {
     CRect client;
     GetClientRect(&client);
+    // Straight onto the caller's context: a metafile or a printer records the bar's own drawing.
     CDC* dc = AfxDcFromHandle(reinterpret_cast<HDC>(wParam));
-    CXTPBufferDC buffer(dc->GetSafeHdc(), client);
-    DrawBar(&buffer, client);
+    DrawBar(dc, client);
     return 1;
 }
 
@@ -2085,11 +2085,9 @@ BOOL CXTPCommandBar::HandleTrackingKey(UINT key, LPARAM keyData)
         break;
     }
 
-    if (key != VK_SPACE) {
-        const HWND focus = ::GetFocus();
-        if (focus && focus != m_hWnd && ::IsChild(m_hWnd, focus))
-            return 2;
-    }
+    // A window hosted on the bar that has the focus keeps its keys, Space included.
+    if (const HWND focus = ::GetFocus(); focus && focus != m_hWnd && ::IsChild(m_hWnd, focus))
+        return 2;
     const bool horizontal = m_barPosition == xtpBarTop || m_barPosition == xtpBarBottom ||
                             m_barPosition == xtpBarFloating ||
                             (m_barPosition == xtpBarPopup && m_barType == xtpBarTypeNormal);

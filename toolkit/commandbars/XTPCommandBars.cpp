@@ -268,9 +268,9 @@ CXTPCommandBars::CXTPCommandBars()
     m_pOptions->m_pCommandBars = this;
     m_pToolTipContext = new CXTPToolTipContext;
     m_pToolTipContext->ModifyTipStyle(0, kBarTipStyle);
+    m_pShortcutManager = new CXTPShortcutManager(this);
     m_pActions = new CXTPControlActions(this);
     m_pContextMenus = new CXTPCommandBarsContextMenus(this);
-    m_pShortcutManager = new CXTPShortcutManager(this);
     // Made now so that the first menu sound does not wait for the player's start.
     GetMenuSoundPlayer();
     m_pOptions->SetKeyboardCuesMode(xtpKeyboardCuesShowWindowsDefault);
@@ -296,6 +296,9 @@ CXTPCommandBars::~CXTPCommandBars()
     if (m_pImageManager)
         m_pImageManager->InternalRelease();
     m_pToolTipContext->InternalRelease();
+    // Nothing after this point reads shortcuts: the actions and the tips only let go of controls.
+    m_pShortcutManager->InternalRelease();
+    m_pShortcutManager = nullptr;
     m_pOptions->InternalRelease();
     GetMenuSoundPlayer().StopThread();
     // Each action lets go of its controls first, so that none keeps a pointer to it.
@@ -306,8 +309,6 @@ CXTPCommandBars::~CXTPCommandBars()
     m_pFrameHook = nullptr;
     m_arrToolBars.RemoveAll();
     CloseKeyboardTips();
-    m_pShortcutManager->InternalRelease();
-    m_pShortcutManager = nullptr;
 }
 
 // ---- site and creation ------------------------------------------------------------------------------------
@@ -548,7 +549,6 @@ void CXTPCommandBars::RemoveToolBar(CXTPToolBar* toolBar)
 
 void CXTPCommandBars::RemoveAllToolBars()
 {
-    const BOOL wasLocked = m_bLayoutLocked;
     m_bLayoutLocked = TRUE;
     CPtrArray toolBars;
     toolBars.Copy(m_arrToolBars);
@@ -558,7 +558,7 @@ void CXTPCommandBars::RemoveAllToolBars()
         DismantleToolBar(this, toolBar);
         toolBar->InternalRelease();
     }
-    m_bLayoutLocked = wasLocked;
+    m_bLayoutLocked = FALSE;
     RelayoutFrame(TRUE);
 }
 
@@ -828,7 +828,7 @@ void CXTPCommandBars::RedrawCommandBars()
 {
     if (!m_pFrame || !m_pFrame->GetSafeHwnd())
         return;
-    const BOOL wasLocked = m_bLayoutLocked;
+    // Each visible toolbar's own layout redraws it; the frame is laid out once, after the lock.
     m_bLayoutLocked = TRUE;
     for (int i = 0; i < GetCount(); ++i) {
         CXTPToolBar* toolBar = GetAt(i);
@@ -837,18 +837,17 @@ void CXTPCommandBars::RedrawCommandBars()
         if (toolBar->IsVisible())
             toolBar->RecalcLayout();
     }
-    RedrawToolBars();
-    for (HWND child = ::GetWindow(m_pFrame->GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-        ::InvalidateRect(child, nullptr, FALSE);
-    m_bLayoutLocked = wasLocked;
-    RelayoutFrame(FALSE);
-    m_pFrame->SetWindowPos(nullptr, 0, 0, 0, 0,
-                           SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    m_pFrame->SendMessage(WM_NCPAINT);
     // A tab client over the MDI client takes the new theme too.
     if (auto* mdi = dynamic_cast<CMDIFrameWnd*>(m_pFrame))
         if (auto* tabs = dynamic_cast<CXTPTabClientWnd*>(CWnd::FromHandlePermanent(mdi->m_hWndMDIClient)))
             tabs->Refresh(TRUE);
+    for (HWND child = ::GetWindow(m_pFrame->GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        ::InvalidateRect(child, nullptr, FALSE);
+    m_bLayoutLocked = FALSE;
+    RelayoutFrame(FALSE);
+    m_pFrame->SetWindowPos(nullptr, 0, 0, 0, 0,
+                           SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    m_pFrame->SendMessage(WM_NCPAINT);
 }
 
 void CXTPCommandBars::OnSetPreviewMode(BOOL preview)
@@ -1150,10 +1149,11 @@ BOOL CXTPCommandBars::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam,
         return FALSE;
     }
     case WM_IDLEUPDATECMDUI:
-        // Floating toolbars run their idle update here; docked ones get the frame's own.
+        // Floating toolbars run their idle update here (a hidden one's does nothing); docked
+        // ones get the frame's own.
         for (int i = 0; i < GetCount(); ++i) {
             CXTPToolBar* toolBar = GetAt(i);
-            if (toolBar->IsFloating() && toolBar->IsVisible() && toolBar->GetSafeHwnd())
+            if (toolBar->IsFloating())
                 toolBar->OnIdleUpdate(wParam, lParam);
         }
         return FALSE;
@@ -1179,8 +1179,8 @@ BOOL CXTPCommandBars::PreTranslateFrameMessage(MSG* msg)
             SetKeyboardCuesShown(TRUE);
             return FALSE;
         }
-        // Alt+letter goes to the bars' mnemonics.
-        if (msg->wParam != VK_SHIFT && msg->wParam != VK_CONTROL && OnAltLetter(static_cast<UINT>(msg->wParam))) {
+        // Alt+letter goes to the bars' mnemonics (Shift or Ctrl alone give no character there).
+        if (OnAltLetter(static_cast<UINT>(msg->wParam))) {
             m_bEatAltRelease = TRUE;
             return TRUE;
         }

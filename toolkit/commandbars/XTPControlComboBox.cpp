@@ -173,7 +173,8 @@ BOOL CXTPControlComboBoxList::CreateListWindow()
         if (!CreateEx(exStyle, L"LISTBOX", L"", style, 0, 0, 0, 50, nullptr, nullptr))
             return FALSE;
     }
-    if (CXTPCommandBars* commandBars = FindCommandBars(); commandBars && m_nListIconId > 0) {
+    // -1 is "no list icons"; any other id names the first item's icon (0 included).
+    if (CXTPCommandBars* commandBars = FindCommandBars(); commandBars && m_nListIconId != -1) {
         CXTPImageManager* images = commandBars->ResolveImageManager();
         if (CXTPImageManagerIcon* icon = images ? images->LookupIcon(static_cast<UINT>(m_nListIconId), 16) : nullptr)
             ::SendMessageW(m_hWnd, LB_SETITEMHEIGHT, 0, icon->GetHeight() + 4);
@@ -1470,9 +1471,11 @@ void CXTPControlComboBox::DrawListItem(LPDRAWITEMSTRUCT item)
     else
         dc->FillSolidRect(&rect, paintManager->GetColor(COLOR_WINDOW));
     const int iconId = GetListIconId();
-    CXTPImageManager* images = iconId > 0 ? ResolveImageManager() : nullptr;
+    CXTPImageManager* images = iconId != -1 ? ResolveImageManager() : nullptr;
+    // The id comes from a saved state: the sum is taken as the image manager's unsigned ids,
+    // where a stored id near the top of the range cannot overflow.
     if (CXTPImageManagerIcon* icon =
-            images ? images->LookupIcon(static_cast<UINT>(iconId + static_cast<int>(item->itemID)), 16) : nullptr) {
+            images ? images->LookupIcon(static_cast<UINT>(iconId) + static_cast<UINT>(item->itemID), 16) : nullptr) {
         const int y = rect.top + (rect.Height() - icon->GetHeight()) / 2;
         icon->Draw(item->hDC, rect.left + 2, y, selected ? icon->GetHotImage() : icon->GetNormalImage());
         rect.left += 2 + icon->GetWidth();

@@ -37,7 +37,7 @@ void CXTPControlCustom::SetControl(HWND window, BOOL hook)
 
 HWND CXTPControlCustom::FindWindowById(CXTPCommandBars* commandBars, int id)
 {
-    if (!commandBars || id == 0)
+    if (!commandBars)
         return nullptr;
     CWnd* site = commandBars->GetSite();
     if (site && site->GetSafeHwnd())

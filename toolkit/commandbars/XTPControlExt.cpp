@@ -832,14 +832,14 @@ void CXTPControlSelector::OnLButtonUp(CPoint point)
 void CXTPControlSelector::OnMouseMove(CPoint point)
 {
     const CRect rect = GetRect();
+    // Cells of no width (or height) all start at the grid's edge: each one lies left of (or above)
+    // a pointer inside the grid.
     int columns = 0;
     int rows = 0;
-    if (m_szItem.cx > 0)
-        while (columns < m_szShown.cx && rect.left + columns * m_szItem.cx < point.x)
-            ++columns;
-    if (m_szItem.cy > 0)
-        while (rows < m_szShown.cy && rect.top + rows * m_szItem.cy < point.y)
-            ++rows;
+    while (columns < m_szShown.cx && rect.left + columns * m_szItem.cx < point.x)
+        ++columns;
+    while (rows < m_szShown.cy && rect.top + rows * m_szItem.cy < point.y)
+        ++rows;
     SetSelection(CSize(columns, rows));
 }
 

@@ -84,7 +84,7 @@ void CXTPDialogBar::CControlCaptionPopup::Draw(CDC* dc)
     const CRect rect = GetRect();
     CRect textRect(rect.left + 2, rect.top, rect.right - (m_bHasItems ? 15 : 2), rect.bottom);
     const CString caption = GetCaption();
-    dc->DrawText(caption, caption.GetLength(), &textRect, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    dc->DrawText(caption, caption.GetLength(), &textRect, DT_SINGLELINE | DT_VCENTER);
     if (m_bHasItems) {
         // a down-pointing triangle 13 to 5 pixels left of the right edge, 4 pixels high
         const int centreY = rect.top + rect.Height() / 2;

@@ -659,7 +659,7 @@ CSize CXTPPopupBar::ComputeLayout(int length, DWORD)
         }
         if (m_nResizeMode) {
             const int top = controlsBottom + m_nExpandHeight;
-            m_rcResizeGripper.SetRect(0, top, size.cx, top + m_nResizeHeight);
+            m_rcResizeGripper.SetRect(baseBorders.left, top, size.cx - baseBorders.right, top + m_nResizeHeight);
         }
     }
     if (m_bTearOffPopup)

@@ -440,7 +440,7 @@ void CXTPTabClientWnd::CWorkspace::CreateNewItem()
 CXTPTabManagerItem* CXTPTabClientWnd::CWorkspace::FindItem(HWND window) const
 {
     for (CXTPTabManagerItem* item : m_arrItems)
-        if (item != m_pNewItem && reinterpret_cast<HWND>(item->GetData()) == window)
+        if (reinterpret_cast<HWND>(item->GetData()) == window)
             return item;
     return nullptr;
 }

@@ -76,7 +76,7 @@ public:
         // Appends the new-document tab once, when the client shows one.
         virtual void CreateNewItem();
 
-        // The first tab whose data is the window, else null.
+        // The first tab whose data is the window, else null (the new-document tab holds none).
         CXTPTabManagerItem* FindItem(HWND window) const;
         CXTPTabManagerItem* GetNewItem() const { return m_pNewItem; }
         // Whether the item is one of this strip's tabs (a dispatched message may remove it).

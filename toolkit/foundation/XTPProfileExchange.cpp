@@ -12,14 +12,9 @@ ProfileExchangeHolder::ProfileExchangeHolder(BOOL loading, const wchar_t* sectio
     if (app->m_pszRegistryKey && *app->m_pszRegistryKey) {
         CString path;
         path.Format(L"Software\\%s\\%s", app->m_pszRegistryKey, app->m_pszProfileName ? app->m_pszProfileName : L"");
-        if (loading) {
-            // Loading never writes: the application's key is opened, not made; without one
-            // there is nothing to load.
-            if (::RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &m_hAppKey) != ERROR_SUCCESS)
-                m_hAppKey = nullptr;
-        } else {
-            m_hAppKey = app->GetAppRegistryKey();
-        }
+        // Loading and saving alike: a first run loads from the (new, empty) key, so every value
+        // takes its default there, as it does from a key that holds no such section.
+        m_hAppKey = app->GetAppRegistryKey();
         if (m_hAppKey) {
             auto* registry = new CXTPPropExchangeRegistry(loading, m_hAppKey, section);
             if (cacheTree)

@@ -8,6 +8,7 @@
 #include "toolkit/commandbars/XTPControlComboBox.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPToolBar.h"
+#include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPPropExchangeArchive.h"
 #include "toolkit/foundation/XTPPropExchangeXMLNode.h"
 #include "toolkit/themes/XTPPaintManager.h"
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -430,6 +433,33 @@ TEST_F(ComboBoxTest, Bug_ASiteThatTakesAwayTheToolbarOrTheFrameWhileEscapeCloses
     }
 }
 
+// A site that answers the cancelled selection by closing the drop-down once more (its bar asked to
+// close its open popup again) meets a list that is already closing: the combo tells of the
+// cancel once, and the close does not come round again.
+TEST_F(ComboBoxTest, Bug_ClosingTheListAgainFromTheCancelNoticeClosesItOnce)
+{
+    CXTPControlComboBox* combo = AddCombo(FALSE, {L"cherry", L"apple", L"banana"});
+    combo->SetCurSel(0);
+    CXTPCommandBar* bar = combo->GetParent();
+    ASSERT_TRUE(ClickAt(ScreenPointOf(combo, 20)));
+    ASSERT_TRUE(PumpUntil([&] { return ListShown(combo); }));
+    int cancels = 0;
+    frame->onNote = [&](UINT code) {
+        if (code != CBN_SELENDCANCEL)
+            return;
+        if (++cancels > 3)
+            return;   // (a loop would otherwise run the stack out before the expectations)
+        bar->OpenControlPopup(-1);
+    };
+    ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+    EXPECT_TRUE(PumpUntil([&] { return !ListShown(combo); }));
+    PumpPending();
+    frame->onNote = nullptr;
+    EXPECT_EQ(1, cancels);
+    EXPECT_EQ(-1, bar->GetPopupedIndex());
+    EXPECT_FALSE(XTPMouseManager()->IsTrackingModeLocked());
+}
+
 // ---- the wheel -----------------------------------------------------------------------------------------
 
 // The wheel is not taken by the thread's mouse hook: it reaches the program's loop like any
@@ -641,6 +671,85 @@ TEST_F(ComboBoxTest, AnOwnerDrawnListIsMadeUnderTheSiteAndDrawsItsItemsThroughTh
     })) << "the combo draws the items' texts: " << inked << " ink pixels";
     ASSERT_TRUE(PressKeys({VK_ESCAPE}));
     ASSERT_TRUE(PumpUntil([&] { return !ListShown(combo); }));
+}
+
+// The list icon id names the first item's icon, id 0 included; only -1 means none. Items take
+// the icon's height plus 4, and each draws the icon of the id plus its index, also for an id at
+// the top of the range that a saved state may bring.
+TEST_F(ComboBoxTest, ListIconIdsFromZeroUpSizeAndDrawTheItems)
+{
+    // A 16 x 20 icon for ids 0 and 1 and for the top of the range.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 16;
+    info.bmiHeader.biHeight = -20;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP colour = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ::ReleaseDC(nullptr, screen);
+    ASSERT_NE(nullptr, colour);
+    std::fill_n(static_cast<DWORD*>(bits), 16 * 20, 0xFF0000FFu);
+    HBITMAP mask = ::CreateBitmap(16, 20, 1, 1, nullptr);
+    ICONINFO iconInfo{TRUE, 0, 0, mask, colour};
+    HICON icon = ::CreateIconIndirect(&iconInfo);
+    ::DeleteObject(mask);
+    ::DeleteObject(colour);
+    ASSERT_NE(nullptr, icon);
+    CXTPImageManager* images = commandBars->ResolveImageManager();
+    for (UINT id : {0u, 1u, static_cast<UINT>(INT_MAX), static_cast<UINT>(INT_MAX) + 1u})
+        ASSERT_TRUE(images->SetIcon(icon, id, 16, 20));
+    ::DestroyIcon(icon);
+
+    struct Case {
+        int listIconId;
+        int itemHeight;   // 0: the list box's own
+    };
+    const Case cases[] = {{-1, 0}, {0, 24}, {INT_MAX, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listIconId);
+        CXTPControlComboBox* combo = AddCombo(FALSE, {});
+        CXTPControlComboBoxList* list = combo->GetComboList();
+        list->DestroyListWindow();
+        list->SetListStyle(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS);
+        list->SetCommandBars(commandBars);
+        list->SetListIconId(c.listIconId);
+        ASSERT_TRUE(list->CreateListWindow());
+        const int height = static_cast<int>(::SendMessageW(list->GetSafeHwnd(), LB_GETITEMHEIGHT, 0, 0));
+        if (c.itemHeight)
+            EXPECT_EQ(c.itemHeight, height);
+        else
+            EXPECT_NE(24, height);
+        combo->AddString(L"first");
+        combo->AddString(L"second");
+        combo->SetCurSel(-1);
+        ASSERT_TRUE(ClickAt(ScreenPointOf(combo, 20)));
+        ASSERT_TRUE(PumpUntil([&] { return ListShown(combo); }));
+        const HWND window = list->GetSafeHwnd();
+        RECT client;
+        ::GetClientRect(window, &client);
+        const COLORREF ink = ::GetSysColor(COLOR_WINDOWTEXT);
+        int marked = 0;
+        int inked = 0;
+        // (the texts are drawn after the icons: once both show, the items are complete)
+        ASSERT_TRUE(PumpUntil([&] {
+            const RgbImage image = CaptureClient(window);
+            if (image.IsEmpty())
+                return false;
+            marked = CountColour(image, client, RGB(0, 0, 0xFF), 16);
+            inked = CountColour(image, client, ink, 16);
+            return inked > 40 && (c.listIconId == -1 || marked >= 2 * 16 * 20);
+        })) << marked << " icon pixels, " << inked << " ink pixels";
+        if (c.listIconId == -1) {
+            EXPECT_EQ(0, marked);
+        }
+        ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+        ASSERT_TRUE(PumpUntil([&] { return !ListShown(combo); }));
+        commandBars->RemoveToolBar(static_cast<CXTPToolBar*>(combo->GetParent()));
+        PumpPending();
+    }
 }
 
 // ---- the stored keys ------------------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest-spi.h>
@@ -131,6 +132,41 @@ TEST_F(CommandBarTest, IdleUpdateAppliesTheFramesHandlersToTheControls)
     bar->GetControl(4)->SetEnabled(TRUE);
     bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
     EXPECT_TRUE(bar->GetControl(4)->GetEnabled());
+}
+
+// WM_PRINTCLIENT draws the bar on the device context it is given: recorded into a metafile, the
+// captions arrive as text records of their own, not inside one copied image.
+TEST_F(CommandBarTest, PrintClientDrawsOnTheGivenDeviceContext)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"Printed"}));
+    HDC metafile = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, metafile);
+    bar->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(metafile), PRF_CLIENT);
+    HENHMETAFILE recorded = ::CloseEnhMetaFile(metafile);
+    ASSERT_NE(nullptr, recorded);
+    struct Seen {
+        std::vector<std::wstring> texts;
+        int copies = 0;
+    } seen;
+    ::EnumEnhMetaFile(
+        nullptr, recorded,
+        [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) -> int {
+            auto* seen = reinterpret_cast<Seen*>(data);
+            if (record->iType == EMR_EXTTEXTOUTW) {
+                const auto* text = reinterpret_cast<const EMREXTTEXTOUTW*>(record);
+                const auto* chars = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(record) +
+                                                                     text->emrtext.offString);
+                seen->texts.emplace_back(chars, text->emrtext.nChars);
+            } else if (record->iType == EMR_BITBLT || record->iType == EMR_STRETCHBLT ||
+                       record->iType == EMR_STRETCHDIBITS) {
+                ++seen->copies;
+            }
+            return 1;
+        },
+        &seen, nullptr);
+    ::DeleteEnhMetaFile(recorded);
+    EXPECT_NE(seen.texts.end(), std::find(seen.texts.begin(), seen.texts.end(), std::wstring(L"Printed")))
+        << seen.texts.size() << " text records, " << seen.copies << " image copies";
 }
 
 // Disabling through the update unchecks a control that the same update did not check.

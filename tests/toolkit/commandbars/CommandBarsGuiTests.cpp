@@ -267,6 +267,24 @@ TEST_F(CommandBarsFrameTest, RelayoutWaitsForTheIdleUpdateAndTheLock)
     bars->LockLayout(FALSE);
 }
 
+// Redrawing after a theme change and removing every toolbar each end with the layout unlocked
+// and the frame laid out (at once for the theme, at idle time for the removal), whatever lock
+// was set before.
+TEST_F(CommandBarsFrameTest, ThemeRedrawAndRemovingAllToolBarsLeaveTheLayoutUnlocked)
+{
+    bars->LockLayout(TRUE);
+    bars->RedrawCommandBars();
+    EXPECT_FALSE(bars->IsLayoutLocked()) << "after the theme redraw";
+
+    frame->m_nIdleFlags = 0;
+    bars->LockLayout(TRUE);
+    bars->RemoveAllToolBars();
+    EXPECT_FALSE(bars->IsLayoutLocked()) << "after removing every toolbar";
+    EXPECT_EQ(0, bars->GetCount());
+    EXPECT_EQ(static_cast<UINT>(CFrameWnd::idleLayout), frame->m_nIdleFlags & CFrameWnd::idleLayout)
+        << "the frame is laid out again at idle time";
+}
+
 TEST_F(CommandBarsFrameTest, CustomizeModeShowsTheCuesAndMarksTheOptions)
 {
     bars->GetCommandBarsOptions()->bDirtyState = FALSE;

@@ -125,6 +125,27 @@ TEST(CommandBarsOptions, RegistryProfileHoldsOnlyTheUserOptionsAndRoundTrips)
     EXPECT_FALSE(loaded->GetCommandBarsOptions()->bDblClickFloat);
 }
 
+// Loading what was never saved changes nothing, whether or not the application's key is there
+// yet: a first run opens the key for loading as saving does, and finds no section in it.
+TEST(CommandBarsOptions, LoadingOptionsNeverSavedOpensTheApplicationsKeyAndChangesNothing)
+{
+    for (const bool keyThere : {false, true}) {
+        SCOPED_TRACE(keyThere ? "the application's key exists" : "no application key yet");
+        RegistryApp app;
+        const CString appKey = app.SectionPath(L"").Left(app.SectionPath(L"").GetLength() - 1);
+        if (keyThere)
+            SetRegistryDword(app.SectionPath(L"Other"), L"Value", 1);
+        CommandBarsHolder bars;
+        bars->GetCommandBarsOptions()->bLargeIcons = TRUE;
+        bars->LoadOptions(L"Never");
+        EXPECT_TRUE(bars->GetCommandBarsOptions()->bLargeIcons);
+        HKEY key = nullptr;
+        EXPECT_EQ(ERROR_SUCCESS, ::RegOpenKeyExW(HKEY_CURRENT_USER, appKey, 0, KEY_READ, &key));
+        if (key)
+            ::RegCloseKey(key);
+    }
+}
+
 TEST(CommandBarsOptions, IniProfileHoldsOnlyTheUserOptions)
 {
     IniApp app;

@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace testsupport;
 
@@ -1054,6 +1056,54 @@ TEST_F(DialogBarTest, WithoutCloseButtonTheCaptionReachesTheRightMargin)
             EXPECT_EQ(L"Own caption", CString(control->GetCaption()));
         }
     }
+}
+
+// The texts a control draws, recorded through a metafile in drawing order.
+std::vector<std::wstring> DrawnTexts(CXTPControl* control)
+{
+    std::vector<std::wstring> texts;
+    HDC metafile = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    if (!metafile)
+        return texts;
+    {
+        CDC dc;
+        dc.Attach(metafile);
+        control->Draw(&dc);
+        dc.Detach();
+    }
+    HENHMETAFILE recorded = ::CloseEnhMetaFile(metafile);
+    ::EnumEnhMetaFile(
+        nullptr, recorded,
+        [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) -> int {
+            if (record->iType == EMR_EXTTEXTOUTW) {
+                const auto* text = reinterpret_cast<const EMREXTTEXTOUTW*>(record);
+                const auto* chars = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(record) +
+                                                                     text->emrtext.offString);
+                reinterpret_cast<std::vector<std::wstring>*>(data)->emplace_back(chars, text->emrtext.nChars);
+            }
+            return 1;
+        },
+        &texts, nullptr);
+    ::DeleteEnhMetaFile(recorded);
+    return texts;
+}
+
+// The caption is one line of text as given: "&" marks a mnemonic, and a caption longer than its
+// place is cut by the place, not shortened with an ellipsis.
+TEST_F(DialogBarTest, TheCaptionIsDrawnAsOneLineOfMenuText)
+{
+    CXTPDialogBar* bar = MakeFloatingDialogBar();
+    ASSERT_NE(nullptr, bar);
+    bar->SetCaption(L"Pr&operties of everything the selection holds, and more");
+    bar->RecalcLayout();
+    PumpPending();
+    CXTPControl* caption = bar->GetControls()->FindControlById(XTP_ID_DIALOGBAR_CAPTION);
+    ASSERT_NE(nullptr, caption);
+    const std::vector<std::wstring> texts = DrawnTexts(caption);
+    std::wstring all;
+    for (const std::wstring& text : texts)
+        all += L"[" + text + L"]";
+    EXPECT_EQ(std::wstring(L"[Properties of everything the selection holds, and more]"), all);
 }
 
 // The caption opens a menu only when the menu has controls; the bar is active while the focus is

@@ -1544,6 +1544,34 @@ TEST_F(EditControlsTest, DraggingTheSelectorPastItsRightEdgeGrowsItUpToTheMaximu
     ASSERT_TRUE(PumpUntil([&] { return selector->GetResult() == CSize(12, 1); }));
 }
 
+// A move counts the columns whose left edge and the rows whose top edge lie before the pointer;
+// cells of no width or height all start at the grid's edge, so a pointer past it counts them all.
+TEST_F(EditControlsTest, SelectorMoveCountsEveryCellEdgeBeforeThePointer)
+{
+    struct Case {
+        CSize item;
+        CPoint offset;   // from the grid's top left
+        CSize selection;
+    };
+    const Case cases[] = {
+        {CSize(20, 12), CPoint(25, 5), CSize(2, 1)},
+        {CSize(0, 12), CPoint(5, 15), CSize(3, 2)},
+        {CSize(20, 0), CPoint(45, 1), CSize(3, 2)},
+        {CSize(0, 0), CPoint(1, 1), CSize(3, 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.item.cx << " x " << c.item.cy);
+        auto* selector = new CXTPControlSelector;
+        selector->m_szItemsCount = CSize(3, 2);
+        selector->m_szItem = c.item;
+        selector->OnBeforeLayout(0);
+        selector->SetRect(10, 10, 10 + 3 * c.item.cx, 10 + 2 * c.item.cy);
+        selector->OnMouseMove(CPoint(10 + c.offset.x, 10 + c.offset.y));
+        EXPECT_EQ(c.selection, selector->GetSelection());
+        selector->InternalRelease();
+    }
+}
+
 // The release carries the pointer's last place, and the system need not send a move before it:
 // the grid taken is the one up to where the button went up, not the last move's.
 TEST_F(EditControlsTest, Bug_TheSelectorTakesTheGridUpToWhereTheButtonWentUp)
@@ -1561,6 +1589,19 @@ TEST_F(EditControlsTest, Bug_TheSelectorTakesTheGridUpToWhereTheButtonWentUp)
     ::SendMessageW(bar->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(grid.left + 45, grid.top + 17));
     PumpPending();
     EXPECT_EQ(CSize(3, 2), selector->GetResult());
+}
+
+// Id 0 is an id like any other: the site's child that has it is found.
+TEST_F(EditControlsTest, FindingAHostedWindowByIdTakesIdZeroToo)
+{
+    HWND hosted = ::CreateWindowExW(0, L"BUTTON", L"Id zero", WS_CHILD, 0, 0, 40, 20, frame->m_hWnd, nullptr,
+                                    nullptr, nullptr);
+    ASSERT_NE(nullptr, hosted);
+    HWND found = CXTPControlCustom::FindWindowById(commandBars, 0);
+    ASSERT_NE(nullptr, found);
+    EXPECT_EQ(0, ::GetDlgCtrlID(found));
+    EXPECT_EQ(frame->m_hWnd, ::GetParent(found));
+    ::DestroyWindow(hosted);
 }
 
 TEST_F(EditControlsTest, AHostedWindowFollowsVerticalOptionsAndSurvivesRemoval)

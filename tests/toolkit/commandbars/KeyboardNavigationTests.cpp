@@ -5,6 +5,7 @@
 // (driven through the thread's queue, since the wait is a nested loop on this thread).
 
 #include "framework/window/Menu.h"   // (the popup control header names CMenu)
+#include "toolkit/commandbars/XTPControlCustom.h"
 #include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPKeyboardTip.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
@@ -184,6 +185,8 @@ TEST_F(KeyboardNavigationTest, ArrowsAndEscapeWalkSubmenus)
     ASSERT_TRUE(Press({VK_RIGHT}, [&] { return sub->IsVisible() == TRUE; }));
     ASSERT_TRUE(Press({VK_ESCAPE}, [&] { return !sub->IsVisible(); }));
     EXPECT_TRUE(popup->IsTrackingMode()) << "Escape goes back one level only";
+    EXPECT_FALSE(more->IsPopupOpen()) << "the item that opened the submenu no longer shows it open";
+    EXPECT_EQ(-1, popup->GetPopupedIndex());
     ASSERT_TRUE(Press({VK_ESCAPE}, [&] { return !popup->IsTrackingMode(); }));
     EXPECT_TRUE(frame->events.empty());
 }
@@ -231,6 +234,37 @@ TEST_F(KeyboardNavigationTest, CtrlTabMovesBetweenToolBars)
     PumpPending();
     EXPECT_FALSE(bars->SetToolBarFocus(first, 1));
     CXTPCommandBars::EndAllTracking();
+}
+
+// Space typed into a window hosted on a tracking toolbar belongs to that window: only the menu
+// bar takes Space (for the system menu), and for any other bar it is a key like the rest, which a
+// focused child of the bar keeps.
+TEST_F(KeyboardNavigationTest, SpaceInAFocusedHostedWindowOfATrackingToolBarReachesIt)
+{
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    CXTPToolBar* toolBar = bars->CreateToolBar(L"Hosting", xtpBarTop);
+    ASSERT_NE(nullptr, toolBar);
+    toolBar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"Go");
+    HWND check = ::CreateWindowExW(0, L"BUTTON", L"Check", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0,
+                                   60, 20, frame->m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(4471)),
+                                   nullptr, nullptr);
+    ASSERT_NE(nullptr, check);
+    auto* custom = new CXTPControlCustom;
+    toolBar->GetControls()->AddPrepared(custom, 0);
+    custom->SetSize(CSize(60, 20));
+    custom->SetControl(check);
+    bars->RelayoutFrame();
+    PumpPending();
+    ASSERT_EQ(toolBar->GetSafeHwnd(), ::GetParent(check));
+
+    ASSERT_TRUE(bars->SetToolBarFocus(toolBar));
+    ASSERT_TRUE(toolBar->IsTrackingMode());
+    ::SetFocus(check);
+    ASSERT_EQ(check, ::GetFocus());
+    ASSERT_TRUE(Press({VK_SPACE}, [&] { return ::SendMessageW(check, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
+        << "the check box never saw Space; tracking " << toolBar->IsTrackingMode();
+    CXTPCommandBars::EndAllTracking();
+    PumpPending();
 }
 
 // Up and Down in a floating toolbar move between its rows. With the hot control one the keys pass

@@ -916,6 +916,11 @@ TEST_F(PopupBarTest, DraggingTheResizeGripperSizesTheGalleryNeverBelowItsMinimum
     EXPECT_EQ(3, popup->GetResizeMode());
     const CRect gripper = popup->GetResizeGripperRect();
     ASSERT_FALSE(gripper.IsRectEmpty());
+    // Below the controls, from the left border to the right one, as the expand button.
+    CRect client;
+    popup->GetClientRect(&client);
+    EXPECT_EQ(popup->GetBorders().left, gripper.left);
+    EXPECT_EQ(client.right - popup->GetBorders().right, gripper.right);
     const int startHeight = WindowRectOf(popup).Height();
     const HWND window = popup->GetSafeHwnd();
     POINT start = {gripper.right - 3, gripper.CenterPoint().y};

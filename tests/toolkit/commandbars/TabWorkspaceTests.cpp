@@ -565,6 +565,7 @@ TEST_F(TabWorkspaceTest, NewDocumentTabIsNeverSwappedAndClickingItSendsTheComman
     CXTPTabManagerItem* newTab = Group(0)->GetNewItem();
     ASSERT_NE(nullptr, newTab);
     ASSERT_EQ(3, newTab->GetIndex());
+    EXPECT_EQ(newTab, client.FindItem(nullptr)) << "the tab that holds no window";
 
     CXTPTabManagerItem* third = TabOf(children[2]);
     const POINT overNew = ScreenCentreOf(newTab);
