@@ -725,7 +725,9 @@ TEST(DefaultTheme, CommandListRowHighlightsItsTextAreaAndPointsAtSubmenus)
 
     auto canvas = Canvas(120, 24);
     const CRect row(0, 0, 120, 24);
-    EXPECT_EQ(CSize(0, 0), theme->DrawCommandListItem(DcOf(*canvas), nullptr, row, TRUE, TRUE, nullptr));
+    // Drawn or measured, with a control or without, the row answers the size it takes.
+    EXPECT_EQ(CSize(box, std::max(textHeight, 16 + 4)),
+              theme->DrawCommandListItem(DcOf(*canvas), nullptr, row, TRUE, TRUE, nullptr));
     EXPECT_TRUE(RegionIs(ImageOf(*canvas), row, theme->GetColor(COLOR_BTNFACE))) << "a row without control";
 
     const struct {
