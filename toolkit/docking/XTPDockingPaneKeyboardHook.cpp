@@ -2,6 +2,7 @@
 
 #include "toolkit/docking/XTPDockingPane.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPDockingPaneMiniWnd.h"
 #include "toolkit/docking/XTPDockingPaneWindowSelect.h"
 #include "framework/ScopeGuard.h"
 
@@ -72,15 +73,12 @@ CXTPDockingPaneManager* CXTPDockingPaneKeyboardHook::FindManagerOfFocus() const
         if (found != m_managers.end())
             return ::IsWindowEnabled(wnd) ? found->second : nullptr;
         if (!(::GetWindowLongW(wnd, GWL_STYLE) & WS_CHILD)) {
-            // A floating tool window of a manager is owned by that manager's site: keys typed
-            // into a floating pane act like keys typed into the frame.
+            // Keys typed into a floating pane act like keys typed into the frame; any other tool
+            // window the frame owns (a find box, say) keeps its keys.
             if (!(::GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW))
                 return nullptr;
-            HWND owner = ::GetWindow(wnd, GW_OWNER);
-            auto site = owner ? m_managers.find(owner) : m_managers.end();
-            if (site == m_managers.end() || !::IsWindowEnabled(owner))
-                return nullptr;
-            return site->second;
+            auto* floating = dynamic_cast<CXTPDockingPaneMiniWnd*>(CWnd::FromHandlePermanent(wnd));
+            return floating ? floating->GetManager() : nullptr;
         }
     }
     return nullptr;

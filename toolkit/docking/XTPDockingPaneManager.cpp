@@ -289,9 +289,9 @@ void CXTPDockingPaneManager::RecalcFrameLayout(CXTPDockingPaneBase* node, BOOL d
     auto* frame = static_cast<CFrameWnd*>(site);
     if (delay) {
         frame->DelayRecalcLayout();
-        // Only the main frame hears the application's idle time: a floating window asks for it.
-        if (frame != m_pSite)
-            ::PostMessageW(frame->GetSafeHwnd(), 0x0363, 0, 0);
+        // The idle message lays the frame out once the queue reaches it, also where the
+        // application's idle time does not come (a modal loop, a floating window).
+        ::PostMessageW(frame->GetSafeHwnd(), 0x0363, 0, 0);
     }
     else
         frame->RecalcLayout();
@@ -608,12 +608,6 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
         if (m_pPaintManager)
             m_pPaintManager->RefreshMetrics();
         RedrawPanes();
-        break;
-    case WM_FONTCHANGE:
-    case WM_DISPLAYCHANGE:
-        // Fonts, resolution or pixel density changed: laid out again at idle, once every window
-        // has heard of the change.
-        RecalcFrameLayout(nullptr, TRUE);
         break;
     case WM_SETTINGCHANGE: {
         // New metrics (caption fonts, sizes) change the layout itself, not only the colours;

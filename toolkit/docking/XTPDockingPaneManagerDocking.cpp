@@ -253,9 +253,11 @@ CXTPDockingPaneBase* CXTPDockingPaneManager::FloatPane(CXTPDockingPaneBase* obje
 
 CXTPDockingPaneBase* CXTPDockingPaneManager::CreateSidePanel(CXTPDockingPaneBase* object, int direction, CRect rect)
 {
-    if (!m_pLayout || !object || object->GetLayout() != m_pLayout || !DockOpsIsMovable(object) ||
-        direction < xtpPaneDockLeft || direction > xtpPaneDockBottom)
+    if (!m_pLayout || !object || object->GetLayout() != m_pLayout || !DockOpsIsMovable(object))
         return nullptr;
+    // As everywhere a direction is taken: a value that names no edge means the top.
+    if (direction < xtpPaneDockLeft || direction > xtpPaneDockBottom)
+        direction = xtpPaneDockTop;
     auto* panel = static_cast<CXTPDockingPaneSidePanel*>(CreatePaneObject(xtpPaneTypeSidePanel, m_pLayout));
     if (!panel)
         return nullptr;

@@ -11,6 +11,7 @@
 #include "framework/ScopeGuard.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -458,7 +459,8 @@ void CXTPDockingPaneSplitterContainer::GetMinMaxInfo(LPMINMAXINFO info) const
     long long alongMin = 0;
     long long alongMax = 0;
     LONG crossMin = 0;
-    LONG crossMax = 32000;
+    // The smallest of the children's maxima, however large: at least one child answers.
+    LONG crossMax = LONG_MAX;
     for (CXTPDockingPaneBase* child : children) {
         const MINMAXINFO limits = SplitterMinMax(child);
         alongMin += across ? limits.ptMinTrackSize.x : limits.ptMinTrackSize.y;

@@ -179,7 +179,6 @@ void CXTPDockingPaneTabbedContainer::AddPane(CXTPDockingPane* pane, BOOL select)
     SelectPane(pane, select, TRUE);
     if (!IsInOwnLayout())
         return;
-    UpdateTabs();
     if (m_pParentContainer)
         m_pParentContainer->OnChildContainerChanged(this);
 }

@@ -179,8 +179,12 @@ void CXTPTabManagerNavigateButton::TrackClick(HWND hwnd, CPoint point)
             done = true;
             break;
         case WM_KEYDOWN:
-            if (msg.wParam == VK_ESCAPE)
+            if (msg.wParam == VK_ESCAPE) {
                 done = true;
+            } else {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
             break;
         case WM_LBUTTONUP:
             point = PointFromLParam(msg.lParam);
@@ -903,10 +907,9 @@ void CXTPTabManager::OnMouseMove(HWND hwnd, CPoint point)
             if (m_pHighlighted)
                 RedrawItem(m_pHighlighted, TRUE);
             m_pHighlighted = hot;
-            if (hot) {
+            if (hot)
                 RedrawItem(hot, FALSE);
-                RequestMouseLeave(hwnd);
-            }
+            RequestMouseLeave(hwnd);
         }
     }
     CXTPTabManagerNavigateButton* button = HitTestNavigateButton(point, FALSE);
@@ -1063,7 +1066,7 @@ void CXTPTabManager::TrackReorder(HWND hwnd, CPoint point, CXTPTabManagerItem* i
             break;
         case WM_CANCELMODE:
         case WM_RBUTTONDOWN:
-            point = PointFromLParam(msg.lParam);
+            // (WM_CANCELMODE carries no point: the hot tab follows the last one the drag saw)
             done = true;
             break;
         case WM_KEYDOWN:

@@ -755,12 +755,13 @@ void CXTPTabPaintManager::DrawRow(CXTPTabManager* manager, CDC* pDC, CRect rcCli
             m_pAppearanceSet->DrawSingleTab(pDC, item);
     };
     CXTPTabManagerItem* selected = nullptr;
-    if (m_pAppearanceSet->m_bDrawTowardSelected && manager->GetSelectedItem() &&
-        manager->GetSelectedItem()->GetRow() == row) {
+    if (m_pAppearanceSet->m_bDrawTowardSelected && manager->GetSelectedItem()) {
+        // Toward the selected tab, in its row and in the others alike: the row's tabs before it
+        // from the first on, then the rest from the last down (the selected one last of all).
         const int s = manager->GetSelectedItem()->GetIndex();
-        for (int i = first; i < s; ++i)
+        for (int i = first; i <= last && i < s; ++i)
             draw(manager->GetItem(i));
-        for (int i = last; i >= s; --i)
+        for (int i = last; i >= std::max(s, first); --i)
             draw(manager->GetItem(i));
         return;
     }

@@ -407,7 +407,16 @@ CRect CXTPTabPaintManager::CAppearanceSetPropertyPage2003::GetTabDrawRect(const 
 
 CRect CXTPTabPaintManager::CAppearanceSetPropertyPage2003::FillClient(CDC* pDC, CXTPTabManager* manager)
 {
-    DrawTabFramedClient(this, m_pPaintManager, pDC, manager, m_pPaintManager->GetColorSet()->m_clrSelectedTabBorder);
+    CXTPTabPaintManagerColorSet* colours = m_pPaintManager->GetColorSet();
+    const COLORREF border = colours->m_clrSelectedTabBorder;
+    if (m_pPaintManager->m_clientFrame == 1) {
+        // Only the edge along the header: the page itself keeps the control's background.
+        colours->FillHeader(pDC, manager->GetHeaderRect(), manager);
+        DrawEdgeLine(pDC, TabClientFrameRect(this, m_pPaintManager, manager), TabHeaderSideOf(manager->GetPosition()),
+                     border, border);
+        return manager->GetHeaderRect();
+    }
+    DrawTabFramedClient(this, m_pPaintManager, pDC, manager, border);
     return manager->GetHeaderRect();
 }
 
@@ -583,8 +592,9 @@ void CXTPTabPaintManager::CAppearanceSetVisio::RepositionTabs(CXTPTabManager* ma
     for (int i = 0; i < count; ++i) {
         int top = rc.top + 1 + i * h;
         if (i > selectedIndex) {
-            // The bars after the selected one sit at the bottom, the selected bar's page between.
-            top = std::max(static_cast<int>(rc.bottom) - (count - i) * h, selectedBottom + (i - selectedIndex - 1) * h);
+            // The bars after the selected one sit at the bottom, the selected bar's page between;
+            // in a short area the page keeps one bar's height, as GetClientRect gives it.
+            top = std::max(static_cast<int>(rc.bottom) - (count - i) * h, selectedBottom + (i - selectedIndex) * h);
             top = std::min(top, static_cast<int>(rc.bottom) - 1);
         }
         CXTPTabManagerItem* item = manager->GetItem(i);
@@ -653,10 +663,11 @@ void DrawSkinState(CDC* pDC, const wchar_t* name, int state, int count, const CR
 
 CRect CXTPTabPaintManager::CAppearanceSetPropertyPage2007::FillClient(CDC* pDC, CXTPTabManager* manager)
 {
-    CXTPTabPaintManagerColorSet* colours = m_pPaintManager->GetColorSet();
-    FillRectSafe(pDC, manager->GetHeaderRect(), colours->m_clrHeaderFace.clrLight);
+    // Without the skin's images the set draws nothing: the control keeps its background.
     if (!TabImagesValid())
         return manager->GetHeaderRect();
+    CXTPTabPaintManagerColorSet* colours = m_pPaintManager->GetColorSet();
+    FillRectSafe(pDC, manager->GetHeaderRect(), colours->m_clrHeaderFace.clrLight);
     const CRect frame = TabClientFrameRect(this, m_pPaintManager, manager);
     if (m_pPaintManager->m_clientFrame == 0) {
         const wchar_t* name = GetResourceImages()->GetImage(L"TABCONTROLPAGE") ? L"TABCONTROLPAGE" : L"RIBBONGROUPS";
@@ -745,10 +756,11 @@ CRect CXTPTabPaintManager::CAppearanceSetPropertyPageAccess2007::GetTabDrawRect(
 
 CRect CXTPTabPaintManager::CAppearanceSetPropertyPageAccess2007::FillClient(CDC* pDC, CXTPTabManager* manager)
 {
-    CXTPTabPaintManagerColorSet* colours = m_pPaintManager->GetColorSet();
-    FillRectSafe(pDC, manager->GetHeaderRect(), colours->m_clrHeaderFace.clrLight);
+    // Without the skin's images the set draws nothing: the control keeps its background.
     if (!TabImagesValid())
         return manager->GetHeaderRect();
+    CXTPTabPaintManagerColorSet* colours = m_pPaintManager->GetColorSet();
+    FillRectSafe(pDC, manager->GetHeaderRect(), colours->m_clrHeaderFace.clrLight);
     const CRect frame = TabClientFrameRect(this, m_pPaintManager, manager);
     if (m_pPaintManager->m_clientFrame == 0) {
         colours->FillClientArea(pDC, frame, manager);

@@ -641,7 +641,7 @@ CSize CXTPDefaultTheme::DrawCommandListItem(CDC* dc, CXTPControl* control, CRect
 
     dc->FillSolidRect(&rect, GetColor(COLOR_BTNFACE));
     if (!control)
-        return CSize(0, 0);
+        return size;
 
     const int type = control->GetType();
     const int style = control->GetStyle();

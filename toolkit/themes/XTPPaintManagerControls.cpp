@@ -93,12 +93,11 @@ CString WithoutAmpersands(const CString& text)
     return plain;
 }
 
-// Controls of the popup kinds open a bar of their own and so show a drop-down arrow.
+// A control that opens a bar of its own shows a drop-down arrow; a popup kind without a bar
+// acts as a plain button and promises no menu.
 BOOL HasPopupBar(const CXTPControl* control)
 {
-    const int type = control->GetType();
-    return control->GetSubBar() != nullptr || type == xtpControlPopup || type == xtpControlButtonPopup ||
-           type == xtpControlSplitButtonPopup;
+    return control->GetSubBar() != nullptr;
 }
 
 // The icon a control shows on a bar, or null: none in the caption-only styles, none for a

@@ -398,9 +398,7 @@ void CXTPPaintManager::AnimatePopupBar(CDC* destination, CDC* source, CRect rect
             if (spent < static_cast<DWORD>(frameTime))
                 SleepFor(frameTime - static_cast<int>(spent));
         }
-        // The last frame is the popup itself, even before its own painting catches up.
-        memory.SelectObject(&newImage);
-        ::BitBlt(dest, rect.left, rect.top, width, height, memory, 0, 0, SRCCOPY);
+        // The popup's own painting shows the finished image after the last blend.
         break;
     }
     default:

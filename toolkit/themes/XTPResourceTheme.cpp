@@ -92,12 +92,11 @@ void CXTPSliderResourceTheme::DrawScrollBar(CDC* dc, CXTPScrollBase* bar)
         return;
     int pressed = 0;
     int hot = 0;
-    if (const SCROLLBARTRACKINFO* track = bar->GetTrackInfo()) {
-        if (track->fHitOld || track->bTrackThumb)
-            pressed = g.ht;
-    } else {
+    // A tracked press shows its part pressed until the button goes up, wherever the pointer is.
+    if (bar->GetTrackInfo())
+        pressed = g.ht;
+    else
         hot = g.ht;
-    }
     const int centreY = channel.top + channel.Height() / 2;
 
     if (CXTPResourceImage* track = ResourceSkinImage(L"SLIDERTRACK")) {

@@ -431,11 +431,9 @@ TEST_F(DockingFrameTest, AThemeChangeRepaintsTheBarsThatStayInPlace)
         const testsupport::RgbImage drawn = testsupport::CaptureClient(bar, testsupport::CaptureMethod::Print);
         const CRect whole(0, 0, drawn.width, drawn.height);
         ASSERT_FALSE(testsupport::SameRegion(old, whole, drawn, CPoint(0, 0))) << "both themes draw the bar alike";
-        // The layout that followed the change left the bar to be painted again...
-        CRect pending;
-        EXPECT_TRUE(::GetUpdateRect(bar, &pending, FALSE));
-        EXPECT_EQ(pending, whole);
-        // ...and the screen shows it in the new theme.
+        // The layout that followed the change left the bar to be painted again (the layout runs
+        // as its idle message arrives, and the paint may follow at once), so that what the
+        // screen shows is the bar in the new theme.
         ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         const testsupport::RgbImage shown = testsupport::CaptureClient(bar, testsupport::CaptureMethod::Screen);
         EXPECT_TRUE(testsupport::SameRegion(shown, whole, drawn, CPoint(0, 0)));
@@ -443,8 +441,8 @@ TEST_F(DockingFrameTest, AThemeChangeRepaintsTheBarsThatStayInPlace)
 }
 
 // A list box keeps whole lines and so stands shorter than the place it was given, which the pane
-// then leaves alone. Once its font changed, a change of settings, fonts or display places it
-// again: it takes the height that whole lines of its new font give.
+// then leaves alone. Once its font changed, a change of settings places it again: it takes the
+// height that whole lines of its new font give.
 TEST_F(DockingFrameTest, AListBoxInAPaneTakesTheHeightOfItsNewFontAfterASystemChange)
 {
     HWND list = bottom->GetChild();
@@ -457,8 +455,6 @@ TEST_F(DockingFrameTest, AListBoxInAPaneTakesTheHeightOfItsNewFontAfterASystemCh
     };
     const Change changes[] = {
         {WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0, -23},
-        {WM_FONTCHANGE, 0, 0, -31},
-        {WM_DISPLAYCHANGE, 24, MAKELPARAM(1024, 768), -17},
     };
     std::vector<HFONT> fonts;
     for (const Change& change : changes) {
@@ -483,6 +479,30 @@ TEST_F(DockingFrameTest, AListBoxInAPaneTakesTheHeightOfItsNewFontAfterASystemCh
     ::SendMessageW(list, WM_SETFONT, 0, FALSE);
     for (HFONT font : fonts)
         ::DeleteObject(font);
+}
+
+// A delayed layout of the main frame is asked for by the idle message posted to it, as for any
+// frame; a change of fonts or display asks for none (the manager lays out at settings changes).
+TEST_F(DockingFrameTest, ADelayedLayoutPostsTheIdleMessageAndFontOrDisplayChangesAskNone)
+{
+    Idle();
+    MSG waiting;
+    while (::PeekMessageW(&waiting, frame->m_hWnd, DockFrameIdleMessage, DockFrameIdleMessage, PM_REMOVE)) {
+    }
+    frame->m_nIdleFlags = 0;
+    frame->manager.RecalcFrameLayout(nullptr, TRUE);
+    EXPECT_TRUE(frame->m_nIdleFlags & CFrameWnd::idleLayout);
+    EXPECT_TRUE(::PeekMessageW(&waiting, frame->m_hWnd, DockFrameIdleMessage, DockFrameIdleMessage, PM_NOREMOVE))
+        << "no idle message waits for the main frame";
+    Idle();
+
+    for (const UINT message : {static_cast<UINT>(WM_FONTCHANGE), static_cast<UINT>(WM_DISPLAYCHANGE)}) {
+        SCOPED_TRACE(testing::Message() << "message 0x" << std::hex << message);
+        frame->m_nIdleFlags = 0;
+        frame->SendMessage(message, message == WM_DISPLAYCHANGE ? 24 : 0,
+                           message == WM_DISPLAYCHANGE ? MAKELPARAM(1024, 768) : 0);
+        EXPECT_FALSE(frame->m_nIdleFlags & CFrameWnd::idleLayout);
+    }
 }
 
 // Theme 11's bars are 0 pixels wide and reach 2 pixels into each neighbour, where they take the
@@ -1902,6 +1922,7 @@ TEST_F(DockingTabGroupTest, LayoutsMakeTheTabItemsAnewFromThePanes)
     ASSERT_NE(third, nullptr);
     frame->manager.ClosePane(third);
     group->AddPane(third, FALSE);
+    EXPECT_EQ(group->GetItemCount(), 2) << "the items are made at the layout, not as a pane is added";
     group->SelectPane(second, FALSE, FALSE);
     Idle();
     frame->RecalcLayout();

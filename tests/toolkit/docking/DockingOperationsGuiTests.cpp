@@ -277,11 +277,6 @@ TEST_F(DockingOperationsTest, DockingMovesPanesAndGroupsToTheirPlaces)
              EXPECT_TRUE(homeless->IsClosed());
          },
          DockOpsStartTree, 9, DockOpsStartRects},
-        {"a side panel on no edge leaves the pane where it was",
-         [](DockingOperationsTest& t) {
-             EXPECT_EQ(t.Manager().CreateSidePanel(t.Pane(4000), 9, CRect(100, 100, 300, 300)), nullptr);
-         },
-         DockOpsStartTree, 7, DockOpsStartRects},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

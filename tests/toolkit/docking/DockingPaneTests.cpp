@@ -1131,6 +1131,11 @@ TEST_F(SplitterTest, LimitsAndMinMaxOfASplitter)
     EXPECT_EQ(info.ptMinTrackSize.y, 40);
     EXPECT_EQ(info.ptMaxTrackSize.x, 32000 + 500 + 4);
     EXPECT_EQ(info.ptMaxTrackSize.y, 300);
+    // Across the axis the smallest maximum stands, also above the default of 32000.
+    a->maximum.cy = 50000;
+    b->maximum.cy = 40000;
+    splitter->GetMinMaxInfo(&info);
+    EXPECT_EQ(info.ptMaxTrackSize.y, 40000);
 
     // The preview rectangle leaves the docking sizes alone.
     CRect preview = CXTPDockingPaneSplitterContainer::CalcChildRect(&manager, TRUE, splitter->GetPanes(),

@@ -150,9 +150,22 @@ TEST_F(SidePanelTest, PanelsLieAgainstEachEdge)
         const CRect viewInFrame = FrameRect(view->m_hWnd);
         EXPECT_TRUE(onView.IntersectRect(&panelInFrame, &viewInFrame));
     }
-    // Nothing to put in a panel, or no edge to put it on: no panel.
+    // Nothing to put in a panel: no panel.
     EXPECT_EQ(Manager().CreateSidePanel(nullptr, xtpPaneDockLeft, CRect(0, 0, 100, 100)), nullptr);
-    EXPECT_EQ(Manager().CreateSidePanel(Pane(4000), 7, CRect(0, 0, 100, 100)), nullptr);
+}
+
+// A direction that names no edge puts the panel on the top edge, as docking does.
+TEST_F(SidePanelTest, ADirectionNamingNoEdgeMeansTheTop)
+{
+    for (const int direction : {7, -1}) {
+        SCOPED_TRACE(::testing::Message() << "direction " << direction);
+        const int id = direction < 0 ? 4001 : 4000;
+        CXTPDockingPaneSidePanel* panel = MakePanel(id, direction, CRect(40, 0, 240, 100));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->GetDirection(), xtpPaneDockTop);
+        EXPECT_EQ(Layout()->GetObjectSide(Pane(id)), xtpPaneDockTop);
+        EXPECT_EQ(PanelRect(panel).top, 0) << SideRectText(PanelRect(panel));
+    }
 }
 
 // Two panels on one edge at overlapping places: the one that came last keeps its place and

@@ -184,6 +184,49 @@ TEST_F(TabLayout, FiveTabsOfFiftyWrapIntoJustifiedRows)
     }
 }
 
+// Drawing toward the selected tab holds in every row: in a row before the selected tab's, all of
+// its tabs come before the selected one and are drawn from the first onwards.
+TEST_F(TabLayout, RowsDrawTowardTheSelectedTabAlsoWhereItIsNot)
+{
+    class RecordingAppearance : public tabtests::FixedLengthAppearance {
+    public:
+        RecordingAppearance() { m_bDrawTowardSelected = TRUE; }
+        void DrawSingleTab(CDC*, CXTPTabManagerItem* item) override { order.push_back(item->GetIndex()); }
+        std::vector<int> order;
+    };
+    auto* recording = new RecordingAppearance;
+    paint.SetAppearanceSet(recording);
+    paint.SetLayout(xtpTabLayoutMultiRow);
+    paint.m_bMultiRowFixedSelection = TRUE;
+    strip.AddTabs({50, 50, 50, 50, 50});
+    struct Case {
+        int selected;
+        std::vector<int> order;    // rows from the last to the first: {3, 4}, {1, 2}, {0}
+    } cases[] = {
+        {3, {4, 3, 1, 2, 0}},    // the middle row lies before the selected tab
+        {0, {4, 3, 2, 1, 0}},    // and here after it
+        {1, {4, 3, 2, 1, 0}},
+    };
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 128, 300);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("selected " + std::to_string(c.selected));
+        strip.SetSelectedIndex(c.selected);
+        strip.Layout(CRect(0, 0, 128, 300));
+        ASSERT_EQ(3, strip.GetRowCount());
+        ASSERT_EQ(1, strip.GetItem(2)->GetRow());
+        recording->order.clear();
+        paint.DrawTabControl(&strip, CDC::FromHandle(memory), CRect(0, 0, 128, 300));
+        EXPECT_EQ(c.order, recording->order);
+    }
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+}
+
 // The multi-row fill as it once was, over plain lengths: it backtracks through every way of
 // breaking the rows and so takes time exponential in the number of tabs. The strip's own fill must
 // give the rows this one gives.

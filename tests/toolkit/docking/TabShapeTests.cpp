@@ -11,6 +11,7 @@
 #include "tests/support/DibCanvas.h"
 #include "toolkit/docking/XTPTabPaintHelpers.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
+#include "toolkit/foundation/XTPResourceImage.h"
 
 #include <gtest/gtest.h>
 
@@ -356,4 +357,50 @@ TEST(TabVisio, BarsAfterTheSelectedOneSitAtTheBottom)
     strip.Layout(CRect(0, 0, 100, 200));
     EXPECT_EQ(CRect(1, 41, 100, 61), strip.GetItem(2)->GetRect());
     EXPECT_EQ(CRect(1, 61, 99, 199), strip.GetClientRect());
+
+    // Too short for all three bars: the page keeps one bar's height and the next bar starts
+    // below it, not over it; the last bar is pushed to one pixel above the bottom.
+    strip.SetSelectedItem(strip.GetItem(0));
+    strip.Layout(CRect(0, 0, 100, 60));
+    EXPECT_EQ(CRect(1, 21, 99, 41), strip.GetClientRect());
+    EXPECT_EQ(CRect(1, 41, 100, 61), strip.GetItem(1)->GetRect());
+    EXPECT_EQ(CRect(1, 59, 100, 79), strip.GetItem(2)->GetRect());
+}
+
+// What each set paints on the page and the header, by client frame: the 2003 set's frame 1 is an
+// edge line alone, the flat set's fills the page too, and the image sets draw nothing without
+// their images (the background shows).
+TEST_F(TabShapes, ClientFramePaintingPerSet)
+{
+    constexpr COLORREF kBackground = RGB(30, 90, 200);
+    struct FrameCase {
+        const char* what;
+        int appearance;
+        int clientFrame;
+        bool pageFilled;     // the page's middle shows the selected face, else the background
+        bool headerFilled;   // a header pixel beyond the tabs shows the header colour
+    };
+    const FrameCase cases[] = {
+        {"2003, framed", xtpTabAppearancePropertyPage2003, 0, true, true},
+        {"2003, edge line only", xtpTabAppearancePropertyPage2003, 1, false, true},
+        {"flat, edge line and page", xtpTabAppearanceFlat, 1, true, true},
+        {"2007 without images", xtpTabAppearancePropertyPage2007, 0, false, false},
+        {"Access 2007 without images", xtpTabAppearancePropertyPageAccess2007, 0, false, false},
+    };
+    ASSERT_FALSE(GetResourceImages()->IsValid());
+    for (const FrameCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        paint.m_clientFrame = c.clientFrame;
+        paint.m_bClipHeader = FALSE;    // the header is only what FillClient paints
+        Draw(c.appearance, xtpTabPositionTop);
+        paint.GetColorSet()->m_clrControlFace.SetCustomValue(kBackground);
+        Repaint();
+        const CRect page = strip.GetClientRect();
+        const CPoint middle = page.CenterPoint();
+        EXPECT_EQ(Hex(c.pageFilled ? kSelectedFace : kBackground), Hex(canvas.At(middle.x, middle.y)));
+        const CRect header = strip.GetHeaderRect();
+        const int beyond = strip.GetItem(2)->GetRect().right + 10;
+        ASSERT_LT(beyond, header.right);
+        EXPECT_EQ(Hex(c.headerFilled ? kHeader : kBackground), Hex(canvas.At(beyond, header.top + 1)));
+    }
 }

@@ -411,6 +411,83 @@ TEST(TabStripInput, HoldingTheRightArrowScrollsInStepsUntilItDisables)
     EXPECT_LT(elapsed, 15000u);
 }
 
+// Only Escape belongs to a held navigate button: any other key goes on to the window, here
+// the arrow key that selects the tab before.
+TEST(TabStripInput, AKeyPressedWhileAnArrowIsHeldReachesTheWindow)
+{
+    StripWindow host;
+    POINT arrow{};
+    host.Run([&](TestStrip& strip, CXTPTabPaintManager&) {
+        strip.AddTabs({60, 60, 60, 60, 60, 60, 60, 60, 60, 60});
+        strip.SetSelectedIndex(1);
+        arrow = strip.FindNavigateButton(xtpTabNavigateButtonRight)->GetRect().CenterPoint();
+    });
+    ASSERT_TRUE(MovePointerTo(host.Screen(arrow)));
+    ASSERT_TRUE(PressButton(MouseButton::Left, true));
+    ASSERT_TRUE(PumpUntil([&] { return host.Captured(); })) << "the press started no loop";
+    ASSERT_TRUE(PressKeys({VK_LEFT}));
+    int selected = -1;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            host.Run([&](TestStrip& strip, CXTPTabPaintManager&) { selected = strip.GetSelectedIndex(); });
+            return selected != 1;
+        },
+        5000))
+        << "the key did not reach the window while the button was held";
+    EXPECT_EQ(0, selected);
+    EXPECT_TRUE(host.Captured()) << "the key ended the press";
+    ASSERT_TRUE(PressButton(MouseButton::Left, false));
+    ASSERT_TRUE(PumpUntil([&] { return host.Presses() == 1; }));
+}
+
+// A reorder drag ended by WM_CANCELMODE (which carries no point) follows the pointer's last place:
+// the tab under it stays hot.
+TEST(TabStripInput, ACancelledReorderKeepsTheTabUnderThePointerHot)
+{
+    StripWindow host;
+    host.Run([](TestStrip& strip, CXTPTabPaintManager& paint) {
+        strip.AddTabs({60, 60, 60});
+        strip.SetReorderAllowed(TRUE);
+        paint.m_bHotTracking = TRUE;
+    });
+    ASSERT_TRUE(MovePointerTo(host.Screen(TabCentre(1))));
+    ASSERT_TRUE(PressButton(MouseButton::Left, true));
+    ASSERT_TRUE(PumpUntil([&] { return host.Captured(); })) << "the press started no drag";
+    ASSERT_TRUE(::PostMessageW(host.Hwnd(), WM_CANCELMODE, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return host.Presses() == 1; }));
+    host.Run([](TestStrip& strip, CXTPTabPaintManager&) {
+        EXPECT_EQ(strip.GetItem(1), strip.GetHighlightedItem());
+        EXPECT_EQ(nullptr, ::GetCapture());
+    });
+    ASSERT_TRUE(PressButton(MouseButton::Left, false));
+}
+
+// The hot tab given up for an empty part of the strip asks again for the leave notice, as any
+// change of the hot tab does.
+TEST(TabStripInput, AHotTabGivenUpForNoneAsksForTheLeaveNotice)
+{
+    StripWindow host;
+    host.Run([](TestStrip& strip, CXTPTabPaintManager& paint) {
+        strip.AddTabs({60, 60, 60});
+        paint.m_bHotTracking = TRUE;
+    });
+    const POINT empty{260, 17};
+    ASSERT_TRUE(MovePointerTo(host.Screen(empty)));
+    host.Run([&](TestStrip& strip, CXTPTabPaintManager&) {
+        ASSERT_EQ(nullptr, strip.HitTest(empty));
+        strip.OnMouseMove(host.Hwnd(), TabCentre(0));
+        ASSERT_EQ(strip.GetItem(0), strip.GetHighlightedItem());
+        TRACKMOUSEEVENT cancel = {sizeof(cancel), TME_CANCEL | TME_LEAVE, host.Hwnd(), 0};
+        ::TrackMouseEvent(&cancel);
+        strip.OnMouseMove(host.Hwnd(), empty);
+        EXPECT_EQ(nullptr, strip.GetHighlightedItem());
+        TRACKMOUSEEVENT query = {sizeof(query), TME_QUERY, nullptr, 0};
+        ASSERT_TRUE(::TrackMouseEvent(&query));
+        EXPECT_TRUE(query.dwFlags & TME_LEAVE) << "flags " << query.dwFlags;
+        EXPECT_EQ(host.Hwnd(), query.hwndTrack);
+    });
+}
+
 TEST(TabStripInput, ArrowKeysSwapUnderARightToLeftLayout)
 {
     for (DWORD exStyle : {0ul, static_cast<unsigned long>(WS_EX_LAYOUTRTL)}) {

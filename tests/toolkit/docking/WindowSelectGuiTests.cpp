@@ -7,6 +7,7 @@
 #include "toolkit/docking/XTPDockingPaneKeyboardHook.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPDockingPaneMiniWnd.h"
 #include "toolkit/docking/XTPDockingPaneWindowSelect.h"
 
 #include "framework/window/MdiFrame.h"
@@ -509,6 +510,51 @@ TEST_F(WindowSelectTest, AnotherProgramsWindowDoesNotTakeTheActivationWhenTheSel
         const HWND focus = ::GetFocus();
         EXPECT_TRUE(focus == Active() || ::IsChild(Active(), focus));
     }
+}
+
+namespace {
+
+std::atomic<int> g_toolWindowTabs{0};    // Tab key-downs that reached the plain tool window
+
+LRESULT CALLBACK SelectToolWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_KEYDOWN && wParam == VK_TAB)
+        ++g_toolWindowTabs;
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}    // namespace
+
+// A tool window of the frame's own that holds no panes (a find box, say) keeps its keys: only a
+// floating pane window answers for the frame's manager.
+TEST_F(WindowSelectTest, CtrlTabOpensTheSelectorInAFloatingPaneButNotInAnotherToolWindow)
+{
+    AddPanes(2);
+    frame->manager.SetKeyboardNavigation(xtpPaneKeyboardUseCtrlTab);
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = SelectToolWindowProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TarnwickSelectToolWindow";
+    ::RegisterClassW(&wc);
+    HWND tool = ::CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"Find", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100,
+                                  100, 240, 120, frame->m_hWnd, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(tool, nullptr);
+    ASSERT_TRUE(BringToForeground(tool));
+    ::SetFocus(tool);
+    ASSERT_EQ(::GetFocus(), tool);
+    g_toolWindowTabs = 0;
+    ASSERT_TRUE(SendSelectorKeys({VK_CONTROL, VK_TAB, -VK_TAB, -VK_CONTROL}));
+    EXPECT_TRUE(PumpUntil([] { return g_toolWindowTabs.load() > 0; }, 5000)) << "the Tab did not reach the tool window";
+    EXPECT_TRUE(g_selectorRecords.empty()) << "a selector opened over the tool window";
+    ::DestroyWindow(tool);
+
+    auto* floating = dynamic_cast<CXTPDockingPaneMiniWnd*>(frame->manager.FloatPane(panes[1], CRect(300, 300, 520, 460)));
+    ASSERT_NE(floating, nullptr);
+    testsupport::PumpPending();
+    ASSERT_TRUE(BringToForeground(floating->m_hWnd));
+    ::SetFocus(panes[1]->GetChild() ? panes[1]->GetChild() : floating->m_hWnd);
+    ASSERT_TRUE(Type({VK_CONTROL, VK_TAB, -VK_TAB, -VK_CONTROL}, 1));
+    EXPECT_EQ(g_selectorRecords.size(), 1u);
 }
 
 TEST_F(WindowSelectTest, ManagersLeaveTheHookWhenDestroyedOrWithoutNavigation)

@@ -456,6 +456,36 @@ TEST(PaintManagerDrawing, TwoWordCaptionBelowTheIconGoesOnTwoLines)
     }
 }
 
+// Below the icon, only a control that has a popup bar gets the arrow beside its second line: a
+// popup control without one measures as a button does, one with a bar 8 pixels wider.
+TEST(PaintManagerDrawing, CaptionBelowTheIconHasItsArrowOnlyWithAPopupBar)
+{
+    class ControlWithBar : public CXTPControl {
+    public:
+        CXTPCommandBar* GetSubBar() const override { return bar; }
+        CXTPCommandBar* bar = nullptr;    // not owned
+    };
+    TestPaintManager paintManager;
+    paintManager.RefreshMetrics();
+    BarFixture fixture(xtpBarTypeNormal, xtpBarTop);
+    CXTPControl* button = fixture.Add(xtpControlButton, L"New Window", xtpButtonIconAndCaptionBelow, true);
+    const int plain = paintManager.DrawControlOnBar(nullptr, button, FALSE).cx;
+    ASSERT_GT(plain, 42) << "the caption must decide the width";
+    for (const int type : {xtpControlPopup, xtpControlButtonPopup, xtpControlSplitButtonPopup}) {
+        CXTPControl* popup = fixture.Add(type, L"New Window", xtpButtonIconAndCaptionBelow, true);
+        EXPECT_EQ(plain, paintManager.DrawControlOnBar(nullptr, popup, FALSE).cx) << "type " << type << " without a bar";
+    }
+    auto* withBar = new ControlWithBar;
+    withBar->SetType(xtpControlPopup);
+    withBar->SetParentBar(fixture.Bar());
+    withBar->SetCaption(L"New Window");
+    withBar->SetStyle(xtpButtonIconAndCaptionBelow);
+    withBar->SetIconId(kIconId);
+    withBar->bar = fixture.Bar();
+    EXPECT_EQ(plain + 8, paintManager.DrawControlOnBar(nullptr, withBar, FALSE).cx) << "with a popup bar";
+    withBar->InternalRelease();
+}
+
 TEST(PaintManagerDrawing, ExpandButtonsTakeTheFarEndOfTheirBar)
 {
     struct Case {

@@ -610,6 +610,8 @@ public:
     void DoScroll(int, int) override {}
     void RedrawScrollBar() override {}
     CXTPScrollBarPaintManager* GetScrollBarPaintManager() const override { return nullptr; }
+    // A press tracked by the slider's loop, or none.
+    void SetTrack(SCROLLBARTRACKINFO* track) { m_pSBTrack = track; }
 };
 
 TEST_F(ResourceThemeTest, SliderFromItsImagesByHotPartSkippingMissingOnes)
@@ -648,6 +650,23 @@ TEST_F(ResourceThemeTest, SliderFromItsImagesByHotPartSkippingMissingOnes)
         EXPECT_EQ(canvas.At(8, 10), row.upColour) << row.what;
         EXPECT_EQ(canvas.At(92, 10), kBackground) << row.what << ": no down-button image";
         EXPECT_EQ(canvas.At(45, 9), row.thumbColour) << row.what;
+    }
+
+    // While a press is tracked, the tracked part shows pressed, with the pointer over it or moved
+    // off it, and no part is hot.
+    for (const BOOL over : {TRUE, FALSE}) {
+        const char* what = over ? "pressed, pointer over the button" : "pressed, pointer moved off the button";
+        SliderProbe probe;
+        SCROLLBARTRACKINFO press{};
+        press.fHitOld = over;
+        probe.GetGeometry().ht = XTP_HTSCROLLUP;
+        probe.SetTrack(&press);
+        DibCanvas canvas(100, 20);
+        CanvasDC dc(canvas);
+        slider->DrawScrollBar(dc.get(), &probe);
+        probe.SetTrack(nullptr);
+        EXPECT_EQ(canvas.At(8, 10), up[2]) << what;
+        EXPECT_EQ(canvas.At(45, 9), thumb[0]) << what;
     }
 
     // Ticks: the tick image at each value's place on the channel less 6 pixels at each end, in

@@ -553,10 +553,11 @@ std::unique_ptr<DibCanvas> PopupImage(int width, int height)
 
 }    // namespace
 
-// The frames are counted as the animation shows them, not timed: a loaded machine may hold the
-// thread between two readings of the clock far longer than a frame lasts. Only Sleep's waits
+// Unfolding and sliding end on the popup's image, fading on its last blend. The frames are counted
+// as the animation shows them, not timed: a loaded machine may hold the thread between two
+// readings of the clock far longer than a frame lasts. Only Sleep's waits
 // (unfold and slide) are timed, from below: they never end early.
-TEST(PaintManagerSurroundings, PopupAnimationsEndWithThePopupsImage)
+TEST(PaintManagerSurroundings, PopupAnimationsEndWithThePopupsImageOrTheLastBlend)
 {
     ThemePtr theme = MakeTheme(0);
     theme->m_nAnimationSteps = 4;
@@ -586,7 +587,23 @@ TEST(PaintManagerSurroundings, PopupAnimationsEndWithThePopupsImage)
         for (int k = 1; k <= c.frames; ++k)
             steps.push_back(k);
         EXPECT_EQ(steps, shown) << c.name << ": the frames shown";
-        if (c.frames > 0) {
+        if (c.type == 4) {
+            // The fade ends on its last blend (a = 255 x 3 / 4): the popup's own painting shows
+            // the finished image afterwards.
+            const RgbImage shownLast = ImageOf(*window);
+            int wrong = 0;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const COLORREF fresh = expected.At(x, y);
+                    auto blend = [](int n, int o) { return (n * 191 + o * (255 - 191)) >> 8; };
+                    const COLORREF want =
+                        RGB(blend(GetRValue(fresh), GetRValue(kUntouched)), blend(GetGValue(fresh), GetGValue(kUntouched)),
+                            blend(GetBValue(fresh), GetBValue(kUntouched)));
+                    wrong += shownLast.At(x, y) != want ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << c.name << ": pixels other than the last blend";
+        } else if (c.frames > 0) {
             EXPECT_TRUE(SameRegion(ImageOf(*window), CRect(0, 0, w, h), expected, POINT{0, 0})) << c.name;
         } else {
             EXPECT_TRUE(RegionIs(ImageOf(*window), CRect(0, 0, w, h), kUntouched)) << c.name;
@@ -725,7 +742,9 @@ TEST(DefaultTheme, CommandListRowHighlightsItsTextAreaAndPointsAtSubmenus)
 
     auto canvas = Canvas(120, 24);
     const CRect row(0, 0, 120, 24);
-    EXPECT_EQ(CSize(0, 0), theme->DrawCommandListItem(DcOf(*canvas), nullptr, row, TRUE, TRUE, nullptr));
+    // Drawn or measured, with a control or without, the row answers the size it takes.
+    EXPECT_EQ(CSize(box, std::max(textHeight, 16 + 4)),
+              theme->DrawCommandListItem(DcOf(*canvas), nullptr, row, TRUE, TRUE, nullptr));
     EXPECT_TRUE(RegionIs(ImageOf(*canvas), row, theme->GetColor(COLOR_BTNFACE))) << "a row without control";
 
     const struct {
