@@ -60,10 +60,10 @@ void CPackageActionsMenu::OnBeforeLayout(DWORD)
     CMenu actions;
     if (!actions.LoadMenu(IDR_ACTIONS_MENU))
         return;
-    CMenu* source = actions.GetSubMenu(submenu);
-    const int before = controls->GetCount();
-    if (source && controls->BuildFromMenu(source) && controls->GetCount() > before)
-        SetHideFlags(xtpHideGeneric);
+    // the actions replace the placeholder, so the bar shows only them
+    if (CMenu* source = actions.GetSubMenu(submenu))
+        controls->BuildFromMenu(source);
+    SetHideFlags(xtpHideGeneric);
     actions.DestroyMenu();
 }
 

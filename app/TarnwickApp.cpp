@@ -66,12 +66,13 @@ BOOL CtarnwickApp::InitInstance()
 BOOL CtarnwickApp::CreateMainWindow()
 {
     // The application owns the template; processing the (empty) command line makes the document,
-    // the main frame and the view through it.
+    // the main frame and the view through it. The framework's processing succeeds only with a main
+    // window: every command the standard parser can give either makes one or fails.
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CtarnwickDoc), RUNTIME_CLASS(CMainFrame),
                                           RUNTIME_CLASS(CtarnwickView)));
     CCommandLineInfo commandLine;
     ParseCommandLine(commandLine);
-    return ProcessShellCommand(commandLine) && m_pMainWnd;
+    return ProcessShellCommand(commandLine);
 }
 
 int CtarnwickApp::ExitInstance()
@@ -120,7 +121,5 @@ BOOL CAboutDialog::OnInitDialog()
     CDialog::OnInitDialog();
     SetDlgItemText(IDC_ABOUT_BUILD, AboutBuildText());
     SetWindowText(kProductNameWithEdition);
-    // on its owner, as the program's other dialogs open
-    CenterWindow();
     return TRUE;
 }

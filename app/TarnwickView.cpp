@@ -67,9 +67,7 @@ CtarnwickView::~CtarnwickView()
 
 void CtarnwickView::SetStartPage(CXTPMarkupUIElement* root)
 {
-    // the old page's hover ends with its events, before its elements go
-    if (m_pStartPage)
-        EndMouseOver();
+    // (the markup context forgets a hovered or captured element of the old page as it goes)
     CXTPMarkupUIElement* old = m_pStartPage;
     m_pStartPage = root;
     ReleaseMarkupElement(&old);

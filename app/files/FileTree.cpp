@@ -328,7 +328,7 @@ void CFileTree::OnDeleteFolder()
     HTREEITEM selected = tree.GetSelectedItem();
     if (!selected || !m_entries)
         return;
-    if (AfxMessageBox(L"Delete selected folder?", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (AfxMessageBox(L"Delete selected folder?", MB_YESNO) != IDYES)
         return;
     m_entries->RemoveUnderPath(GetItemPath(selected));
     tree.DeleteItem(selected);

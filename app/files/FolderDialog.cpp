@@ -29,9 +29,9 @@ BOOL CFolderDialog::OnInitDialog()
 void CFolderDialog::DoDataExchange(CDataExchange* pDX)
 {
     AppDialog::DoDataExchange(pDX);
-    // Only saved: the combo is filled after the first exchange, from the table.
-    if (pDX->m_bSaveAndValidate)
-        DDX_CBString(pDX, IDC_SYSTEM_FOLDER_NAME, m_folderName);
+    // bound both ways; the first load meets a still-empty list and selects nothing, so the
+    // selection the initialisation makes stands
+    DDX_CBString(pDX, IDC_SYSTEM_FOLDER_NAME, m_folderName);
 }
 
 void CFolderDialog::OnSelChange()

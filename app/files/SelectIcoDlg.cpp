@@ -52,7 +52,8 @@ void CSelectIcoDlg::FillIcons()
     m_images.DeleteImageList();
     m_images.Attach(images.Detach());
 
-    HMODULE module = ::LoadLibraryExW(m_file, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    // for its resources only: none of its code runs
+    HMODULE module = ::LoadLibraryExW(m_file, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (module) {
         std::vector<std::pair<WORD, CString>> found;
         ::EnumResourceNamesW(module, RT_GROUP_ICON, CollectGroup, reinterpret_cast<LONG_PTR>(&found));

@@ -30,7 +30,8 @@ IMPLEMENT_DYNAMIC(CUninstallerDialog, CXTPResizeDialog)
 
 BEGIN_MESSAGE_MAP(CUninstallerDialog, AppResizeDialog)
     ON_NOTIFY(LVN_ITEMCHANGED, IDC_PROGRAMS_LIST, OnItemChanged)
-    ON_NOTIFY(LVN_COLUMNCLICK, IDC_PROGRAMS_LIST, OnColumnClick)
+    // the list view's header (control id 0) passes its item clicks on to the dialog
+    ON_NOTIFY(HDN_ITEMCLICK, 0, OnColumnClick)
     ON_COMMAND(IDC_UNINSTALL, OnUninstall)
     ON_COMMAND(IDC_PROGRAMS_REFRESH, OnRefresh)
     ON_COMMAND(IDC_SHOW_UPDATES, OnFilterChanged)
@@ -143,8 +144,8 @@ int CALLBACK CUninstallerDialog::CompareNames(LPARAM first, LPARAM second, LPARA
 void CUninstallerDialog::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult)
 {
     *pResult = 0;
-    const auto* view = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
-    if (view->iSubItem != 0)
+    const auto* header = reinterpret_cast<const NMHEADERW*>(pNMHDR);
+    if (header->hdr.hwndFrom != ListView_GetHeader(m_list.m_hWnd) || header->iItem != 0)
         return;
     m_sortAscending = !m_sortAscending;
     m_list.SendMessage(LVM_SORTITEMS, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&CompareNames));

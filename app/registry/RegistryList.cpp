@@ -104,8 +104,6 @@ void CRegistryList::ShowKey(const CString& keyPath, CRegistryTree* tree, CRegist
 void CRegistryList::Refill()
 {
     CListCtrl& list = GetListCtrl();
-    // one repaint for the whole key: a repackaged key can hold thousands of values
-    SetRedraw(FALSE);
     list.DeleteAllItems();
     if (m_records) {
         for (const CRegistryEntry& record : *m_records) {
@@ -113,8 +111,6 @@ void CRegistryList::Refill()
                 AddValueRow(record);
         }
     }
-    SetRedraw(TRUE);
-    Invalidate();
 }
 
 void CRegistryList::AddValueRow(const CRegistryEntry& record)

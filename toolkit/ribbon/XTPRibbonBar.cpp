@@ -724,10 +724,8 @@ BOOL CXTPRibbonBar::OnMouseWheel(BOOL forward)
     CWnd* site = GetSiteWindow();
     if (site && site->GetSafeHwnd() && !::IsWindowEnabled(site->GetSafeHwnd()))
         return FALSE;
-    CXTPTabManagerItem* next =
-        m_pControlTab->FindNextSelectableItem(m_pControlTab->GetSelectedIndex(), forward ? +1 : -1);
-    if (next)
-        m_pControlTab->ClickItem(next);
+    // as the arrow keys turn the tabs, mirrored on a right-to-left bar
+    m_pControlTab->PerformKeyDown(m_hWnd, forward ? VK_RIGHT : VK_LEFT);
     return TRUE;
 }
 

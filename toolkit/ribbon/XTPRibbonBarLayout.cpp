@@ -375,7 +375,8 @@ void CXTPRibbonBar::LayoutCaptionArea()
         closeEnabled = state == static_cast<UINT>(-1) || !(state & (MF_GRAYED | MF_DISABLED));
     }
     m_rcHeader = area;
-    UpdateCaptionButton(SC_CLOSE, !glass && (style & WS_SYSMENU) && !maximisedChild, closeEnabled);
+    // (a maximised child keeps its close button: only the boxes go with its system menu)
+    UpdateCaptionButton(SC_CLOSE, !glass && (style & WS_SYSMENU), closeEnabled);
     UpdateCaptionButton(SC_RESTORE, !glass && boxes && maximised, (style & WS_MAXIMIZEBOX) != 0);
     UpdateCaptionButton(SC_MAXIMIZE, !glass && boxes && !maximised, (style & WS_MAXIMIZEBOX) != 0);
     UpdateCaptionButton(SC_MINIMIZE, !glass && boxes, (style & WS_MINIMIZEBOX) != 0);

@@ -134,8 +134,9 @@ BOOL CXTPRibbonControls::KeepsControl(CXTPControl* control) const
         return FALSE;
     if (control == m_pKeptDuringLoad)
         return TRUE;
+    // a group's buttons: one that belongs to no group is an ordinary control
     if (dynamic_cast<CXTPRibbonGroupOption*>(control) || dynamic_cast<CXTPRibbonGroupControlPopup*>(control))
-        return control->GetRibbonGroup() != nullptr || dynamic_cast<CXTPRibbonGroupControlPopup*>(control) != nullptr;
+        return control->GetRibbonGroup() != nullptr;
     if (RibbonControlIsScrollButton(control))
         return TRUE;
     CXTPRibbonBar* ribbon = GetRibbonBar();

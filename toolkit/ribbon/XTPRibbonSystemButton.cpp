@@ -74,10 +74,10 @@ CString XTPRibbonRecentFileCaption(const CString& title, int number)
 
 CSize CXTPRibbonControlSystemButton::Measure(CDC* dc)
 {
-    if (!IsSimpleButton())
-        return GetRect().Size();
-    // The plain "file" button in the tab row keeps a size that its picture needs.
     const CSize measured = CXTPControlPopup::Measure(dc);
+    if (!IsSimpleButton())
+        return measured;
+    // The plain "file" button in the tab row keeps a size that its picture needs.
     return CSize(std::max<int>(measured.cx, 56), std::max<int>(measured.cy, 23));
 }
 

@@ -63,8 +63,6 @@ void CXTPRibbonTab::SetVisible(BOOL visible)
     CXTPTabManagerItem::SetVisible(visible);
     if (!visible && wasSelected && m_pTabManager)
         m_pTabManager->SetSelectedItem(m_pTabManager->FindNextSelectableItem(-1, +1));
-    if (m_pRibbonBar)
-        m_pRibbonBar->RebuildControlsVisibility();
 }
 
 void CXTPRibbonTab::OnRemoved()

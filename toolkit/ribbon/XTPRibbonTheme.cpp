@@ -544,6 +544,9 @@ CSize CXTPRibbonTheme::DrawControlEdit(CDC* dc, CXTPControl* control, BOOL draw)
     FillEditField(dc, control, field);
 
     auto* edit = dynamic_cast<CXTPControlEdit*>(control);
+    // what the edit draws of itself in the field (its text is its window's): the edit icon
+    if (edit)
+        edit->DrawEditIcon(dc, field.left + 3, field.top + 1, field.right - 3, field.bottom - 1);
     // The field's fill covered the base's spin buttons: without the spin image the Office ones
     // come back, so that a partial skin never leaves the spin column blank.
     const BOOL spin = edit && edit->IsSpinButtonsVisible();

@@ -429,6 +429,37 @@ TEST_F(UninstallerDialogTest, TheNameColumnSortsByCodeUnitsAndTheChosenCommandRu
     EXPECT_EQ(std::wstring(dialog.m_chosenCommand), runCommand);
 }
 
+// The sort follows the header's item click, which the list passes on to the dialog; the list's
+// own column-click notification (sent for the same click) sorts nothing more, so one click turns
+// the order once.
+TEST_F(UninstallerDialogTest, TheHeadersItemClickSortsAndTheListsColumnClickAloneDoesNot)
+{
+    CUninstallerDialog dialog;
+    RunDialog(dialog, [&](HWND window, HWND list) {
+        HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+        ASSERT_NE(header, nullptr);
+        const std::vector<std::wstring> shown = OrderOf(list, {kAlpha, kBravo, kCharlie});
+        ASSERT_EQ(shown.size(), 3u);
+
+        NMLISTVIEW column{};
+        column.hdr = {list, static_cast<UINT_PTR>(IDC_PROGRAMS_LIST), LVN_COLUMNCLICK};
+        column.iItem = -1;
+        column.iSubItem = 0;
+        ::SendMessageW(window, WM_NOTIFY, IDC_PROGRAMS_LIST, reinterpret_cast<LPARAM>(&column));
+        EXPECT_EQ(OrderOf(list, {kAlpha, kBravo, kCharlie}), shown) << "the list's column click sorted";
+
+        NMHEADERW click{};
+        click.hdr = {header, 0, HDN_ITEMCLICKW};
+        click.iItem = 0;
+        click.iButton = 0;
+        ::SendMessageW(window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+        EXPECT_EQ(OrderOf(list, {kAlpha, kBravo, kCharlie}), (std::vector<std::wstring>{kBravo, kCharlie, kAlpha}))
+            << "the header's click on the name column sorts descending first";
+
+        ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    });
+}
+
 TEST_F(UninstallerDialogTest, PickModeReturnsTheChosenCommandWithoutRunningIt)
 {
     CUninstallerDialog dialog;

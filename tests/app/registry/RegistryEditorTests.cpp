@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -214,6 +216,32 @@ TEST_F(RegistryEditorTest, TheRememberedKeyIsSelectedAgainWithItsValues)
     panel.Leave(&records);
     EXPECT_EQ(CString(L"HKEY_CURRENT_USER\\Software\\A\\"), records.m_lastShownKeyPath);
     EXPECT_EQ(0, list->GetListCtrl().GetItemCount());
+}
+
+// Showing a key deletes the list's rows and adds the key's values, with the list's redraw left as
+// it is.
+TEST_F(RegistryEditorTest, ShowingAKeyFillsTheListWithItsRedrawLeftAlone)
+{
+    records.Add(Key(L"HKEY_CURRENT_USER\\Software\\A\\"));
+    records.Add(Value(L"HKEY_CURRENT_USER\\Software\\A\\", L"One"));
+    records.Add(Value(L"HKEY_CURRENT_USER\\Software\\B\\", L"Two"));
+    Show();
+
+    static int redraws = 0;
+    redraws = 0;
+    const SUBCLASSPROC count = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR) -> LRESULT {
+        if (message == WM_SETREDRAW)
+            ++redraws;
+        return ::DefSubclassProc(window, message, wParam, lParam);
+    };
+    ASSERT_TRUE(::SetWindowSubclass(list->m_hWnd, count, 1, 0));
+    list->ShowKey(L"HKEY_CURRENT_USER\\Software\\B\\", tree, &records);
+    EXPECT_EQ((std::vector<std::wstring>{L"Two"}), ListRows(*list, 0));
+    list->ShowKey(L"HKEY_CURRENT_USER\\Software\\A\\", tree, &records);
+    EXPECT_EQ((std::vector<std::wstring>{L"One"}), ListRows(*list, 0));
+    ::RemoveWindowSubclass(list->m_hWnd, count, 1);
+    EXPECT_EQ(0, redraws) << "the fill switched the list's redraw";
 }
 
 TEST_F(RegistryEditorTest, AddKeyCleansTheNameReusesAChildOfThatNameAndSortsSiblings)

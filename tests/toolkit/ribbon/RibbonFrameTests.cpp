@@ -562,6 +562,28 @@ TEST_F(RibbonFrameGuiTest, PressOnTheSelectedTabGoesToTheToolbarsHandling)
     }
 }
 
+// A skinned window that is a maximised child window has no minimise, maximise or restore button
+// in the caption strip, but keeps its close button while it has a system menu.
+TEST_F(RibbonFrameGuiTest, AMaximisedChildWindowsCaptionKeepsOnlyTheCloseButton)
+{
+    CWnd child;
+    ASSERT_TRUE(child.CreateEx(0, AfxRegisterWndClass(0), L"Child",
+                               WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX |
+                                   WS_MAXIMIZE,
+                               0, 0, 300, 200, frame->GetSafeHwnd(), nullptr));
+    auto* hook = new CXTPFrameSkinWindowHook(&child, frame->GetCommandBars());
+    ASSERT_TRUE(hook->Install());
+    ribbon->SetFrameHook(hook);
+    ribbon->CalcDockedSize(FrameClientWidth(), xtpLayoutCommit | xtpLayoutHorz);
+    testsupport::PumpPending();
+    EXPECT_NE(nullptr, CaptionButton(ribbon, SC_CLOSE)) << "the close button went with the boxes";
+    EXPECT_EQ(nullptr, CaptionButton(ribbon, SC_MINIMIZE));
+    EXPECT_EQ(nullptr, CaptionButton(ribbon, SC_MAXIMIZE));
+    EXPECT_EQ(nullptr, CaptionButton(ribbon, SC_RESTORE));
+    ribbon->SetFrameHook(nullptr);
+    child.DestroyWindow();
+}
+
 // Showing or hiding the bar's window makes the skinned frame compute its frame again; a show
 // that changes nothing does not.
 TEST_F(RibbonFrameGuiTest, ShowingOrHidingTheRibbonRecalculatesTheSkinnedFrame)

@@ -121,6 +121,21 @@ TEST(RibbonRecentFileCaption, NumbersOneToNineAndDoublesAmpersands)
 
 // The round button opens its menu over its own lower part; the bottom buttons sit right to left in
 // the bottom border band.
+// The round button measures as any popup control does: its size does not follow the rectangle
+// the layout gave it (the layout places it by the caption and the tab row, not by its measure).
+TEST_F(RibbonSystemTest, RoundButtonMeasuresAsAPopupControlWhateverItsRectangle)
+{
+    ASSERT_FALSE(button->IsSimpleButton());
+    CClientDC dc(ribbon);
+    const CRect placed = button->GetRect();
+    ASSERT_FALSE(placed.IsRectEmpty());
+    const CSize measured = button->Measure(&dc);
+    button->SetRect(placed.left, placed.top, placed.left + 200, placed.top + 120);
+    EXPECT_EQ(measured, button->Measure(&dc)) << "the measure followed the rectangle";
+    EXPECT_NE(CSize(200, 120), button->Measure(&dc));
+    button->SetRect(placed.left, placed.top, placed.right, placed.bottom);
+}
+
 TEST_F(RibbonSystemTest, RoundButtonOpensMenuWithBottomButtonsRightToLeft)
 {
     CXTPRibbonSystemPopupBar* menu = MakeMenu();
@@ -313,6 +328,8 @@ TEST_F(RibbonSystemTest, RecentFilesNumberedAndCutAtEmptyPath)
         files.m_arrNames[static_cast<size_t>(i)] = path;
     }
     files.m_arrNames[2] = L"C:\\docs\\R&D.txt";
+    // a name the shell's file-title call refuses (brackets) is still shown by its name
+    files.m_arrNames[3] = L"C:\\docs\\Plan [old].txt";
     files.m_arrNames[11] = L"C:\\after\\gap.txt";    // after the empty 11th entry: never listed
 
     CXTPRibbonSystemPopupBar* menu = MakeMenu();
@@ -337,6 +354,7 @@ TEST_F(RibbonSystemTest, RecentFilesNumberedAndCutAtEmptyPath)
     }
     EXPECT_STREQ(L"&1 file1.txt", items[0]->GetCaption());
     EXPECT_STREQ(L"&3 R&&D.txt", items[2]->GetCaption());
+    EXPECT_STREQ(L"&4 Plan [old].txt", items[3]->GetCaption());
     EXPECT_STREQ(L"&9 file9.txt", items[8]->GetCaption());
     EXPECT_STREQ(L"file10.txt", items[9]->GetCaption());
 

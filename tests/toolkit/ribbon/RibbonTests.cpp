@@ -89,10 +89,18 @@ TEST_F(RibbonTest, CreatableByNameWithItsOwnControlsInOrder)
     EXPECT_EQ(XTP_ID_RIBBONCUSTOMIZE_QUICKACCESS, made->GetControl(made->GetControlCount() - 3)->GetID());
     EXPECT_EQ(XTP_ID_RIBBON_QUICKACCESS_MORE, made->GetControl(made->GetControlCount() - 2)->GetID());
     EXPECT_EQ(XTP_ID_RIBBONCONTROLTAB, made->GetControl(made->GetControlCount() - 1)->GetID());
-    // The fixed controls stay when everything is removed.
+    // The fixed controls stay when everything is removed: a group's option and popup buttons
+    // among them, but not such buttons that belong to no group.
+    CXTPRibbonGroup* group = made->AddTab(L"Home")->GetGroups()->Add(L"Clipboard");
+    ASSERT_NE(nullptr, group);
     const int count = made->GetControlCount();
+    made->GetControls()->InsertAt(new CXTPRibbonGroupOption, 0);
+    made->GetControls()->InsertAt(new CXTPRibbonGroupControlPopup, 0);
+    ASSERT_EQ(count + 2, made->GetControlCount());
     made->GetControls()->RemoveAll();
-    EXPECT_EQ(count, made->GetControlCount());
+    EXPECT_EQ(count, made->GetControlCount()) << "a button of no group was kept";
+    EXPECT_NE(-1, group->GetControlGroupPopup()->GetIndex());
+    EXPECT_NE(-1, group->GetControlGroupOption()->GetIndex());
     made->InternalRelease();
 }
 
@@ -444,6 +452,15 @@ TEST_F(RibbonTest, TabClicksVetoAndDoubleClicks)
     ASSERT_TRUE(SendWheel(-WHEEL_DELTA));
     ASSERT_TRUE(apppump::RunUntil([this] { return ribbon->GetSelectedTab() == ribbon->GetTab(2); }));
     ASSERT_TRUE(SendWheel(WHEEL_DELTA));
+    ASSERT_TRUE(apppump::RunUntil([this] { return ribbon->GetSelectedTab() == ribbon->GetTab(1); }));
+    // on a right-to-left bar the wheel turns the tabs as the arrow keys do there: mirrored
+    const LONG exStyle = ::GetWindowLongW(ribbon->GetSafeHwnd(), GWL_EXSTYLE);
+    ::SetWindowLongW(ribbon->GetSafeHwnd(), GWL_EXSTYLE, exStyle | WS_EX_LAYOUTRTL);
+    ASSERT_TRUE(SendWheel(-WHEEL_DELTA));
+    const bool mirrored = apppump::RunUntil([this] { return ribbon->GetSelectedTab() == ribbon->GetTab(0); });
+    ::SetWindowLongW(ribbon->GetSafeHwnd(), GWL_EXSTYLE, exStyle);
+    ASSERT_TRUE(mirrored) << "selected: " << ribbon->GetSelectedTab()->GetIndex();
+    ASSERT_TRUE(SendWheel(-WHEEL_DELTA));
     ASSERT_TRUE(apppump::RunUntil([this] { return ribbon->GetSelectedTab() == ribbon->GetTab(1); }));
 
     ASSERT_TRUE(testsupport::ClickAt(tabCentre(1)));

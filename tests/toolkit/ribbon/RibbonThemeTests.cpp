@@ -11,10 +11,12 @@
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPKeyboardTip.h"
 #include "toolkit/commandbars/XTPStatusBar.h"
+#include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/themes/XTPFramePaintManager.h"
 
+#include "RibbonTestIcon.h"
 #include "tests/support/DibCanvas.h"
 #include "tests/toolkit/ribbon/RibbonSkinSupport.h"
 
@@ -535,6 +537,27 @@ TEST_F(RibbonThemeTest, EditSpinButtonsWithoutTheirImageAreTheOfficeOnes)
     EXPECT_GT(arrowPixels, 4);
     // The field itself is the window colour, framed.
     EXPECT_EQ(canvas.At(20, 11), m_theme->GetEditBackgroundColor(edit.get()));
+}
+
+// The field's fill comes first, then what the edit draws in the field: its edit icon stays on it.
+TEST_F(RibbonThemeTest, TheEditIconIsDrawnOverTheFieldsFill)
+{
+    Make(FALSE);
+    constexpr UINT kEditIcon = 47111;
+    constexpr COLORREF kIconColour = RGB(12, 140, 34);
+    HICON icon = MakeRibbonTestIcon(kIconColour, false);
+    // (a control of no bar takes its icons from the global image manager; the id is this test's)
+    ASSERT_TRUE(GetGlobalImageManager()->SetIcon(icon, kEditIcon, 16, 16));
+    ::DestroyIcon(icon);
+    std::unique_ptr<CXTPControlEdit, ReleaseTarget> edit(new CXTPControlEdit);
+    edit->SetRect(0, 0, 80, 22);
+    edit->SetEditIconId(static_cast<int>(kEditIcon));
+    DibCanvas canvas(84, 24);
+    CanvasDC dc(canvas);
+    m_theme->DrawControlEdit(dc.get(), edit.get(), TRUE);
+    // (the icon's 16 pixels from the field's left + 3, centred in the field's height)
+    EXPECT_EQ(canvas.At(3 + 8, 11), kIconColour) << "the fill covered the edit icon";
+    EXPECT_EQ(canvas.At(40, 11), m_theme->GetEditBackgroundColor(edit.get()));
 }
 
 TEST_F(RibbonThemeTest, WithoutAStyleNoTextOrEditColourIsMinusOne)
