@@ -26,8 +26,6 @@
 #include <mutex>
 #include <vector>
 
-struct KeyNode;
-
 // How a monitoring run reports; empty members take the defaults.
 struct MonitorOptions {
     // Where the output lines go (not owned; it must outlive the run). Default: the process-wide
@@ -99,10 +97,9 @@ public:
     // Appends folder, file and shortcut records for the existing files of the list.
     void AddChangedFiles(const CStringList& changedPaths);
 
-    // One key's subtree into the root's snapshot list. The walk shares the subtree with helper
-    // threads; the records come in post-order all the same. 0; ERROR_CANCELLED when the stop event
-    // abandoned it (the list is then emptied); ERROR_NOT_ENOUGH_MEMORY when the walk ran out of
-    // memory (the list then holds what was found and is not to be trusted).
+    // One key's subtree into the root's snapshot list, in post-order. 0; ERROR_CANCELLED when the
+    // stop event abandoned it (the list is then emptied); ERROR_NOT_ENOUGH_MEMORY when the walk ran
+    // out of memory (the list then holds what was found and is not to be trusted).
     [[nodiscard]] DWORD SnapshotKey(UniqueRegKey key, const CString& keyPath, CStringList& snapshot);
     // Exports the changes of the key's subtree against the root's snapshot. 0, also when the stop
     // event cut it short; ERROR_NOT_ENOUGH_MEMORY when it ran out of memory (the records found
@@ -131,8 +128,9 @@ private:
     // The key record and value records of one key into records (nothing when filtered).
     void MakeKeyRecords(HKEY root, const CString& keyPath, HKEY key, DWORD valueCount, DWORD firstIndex,
                         DWORD longestValueBytes, std::vector<CRegistryEntry>& records) const;
-    // The blocks found by a difference walk, in post-order.
-    void AppendDiffRecords(const KeyNode& node);
+    // The walks of one key and its subtree; 0, ERROR_CANCELLED when the stop event is set.
+    DWORD SnapshotSubtree(HKEY key, const CString& keyPath, CStringList& snapshot);
+    DWORD DiffSubtree(HKEY root, HKEY key, const CString& keyPath, const CStringList& snapshot);
     // Appends a key's records in order, taking the lock for each one.
     void AppendRegistryBlock(const std::vector<CRegistryEntry>& records);
     struct CopiedFile {
