@@ -274,12 +274,11 @@ BOOL CXTPDockingPaneMiniWnd::Create(CRect rect)
                 rect.OffsetRect(0, work.top + MiniWndKeepOnScreen - rect.bottom);
         }
     }
+    // A child site (an MDI child, a view) cannot own a popup: the application's main window does,
+    // and none while the application has no main window.
     CWnd* owner = site;
-    if (site && site->GetSafeHwnd() && (site->GetStyle() & WS_CHILD)) {
+    if (site && site->GetSafeHwnd() && (site->GetStyle() & WS_CHILD))
         owner = AfxGetMainWnd();
-        if (!owner || !owner->GetSafeHwnd())
-            owner = CWnd::FromHandle(::GetAncestor(site->GetSafeHwnd(), GA_ROOT));
-    }
     if (!CMiniFrameWnd::CreateEx(exStyle, L"XTPDockingPaneMiniWnd", L"", style, rect, owner, 0))
         return FALSE;
 

@@ -557,6 +557,40 @@ TEST_F(WindowSelectTest, CtrlTabOpensTheSelectorInAFloatingPaneButNotInAnotherTo
     EXPECT_EQ(g_selectorRecords.size(), 1u);
 }
 
+// A floating window of panes whose site is a child window (here an MDI child) belongs to the
+// application's main window, and to no window while the application has none.
+TEST_F(WindowSelectTest, AFloatingWindowOfAChildSiteIsOwnedByTheMainWindowOrByNone)
+{
+    auto* child = new CSelectTestChild();
+    ASSERT_TRUE(child->Create(nullptr, L"Child with panes", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                              CRect(0, 0, 600, 450), frame));
+    child->ShowWindow(SW_SHOWNORMAL);
+    child->MDIActivate();
+    ASSERT_TRUE(child->manager.InstallInFrame(child));
+    for (int id : {100, 101})
+        ASSERT_NE(child->manager.CreatePane(id, CRect(0, 0, 160, 100), xtpPaneDockLeft), nullptr);
+    struct Case {
+        const char* what;
+        CWnd* mainWindow;
+        HWND owner;
+    } cases[] = {
+        {"no main window", nullptr, nullptr},
+        {"the MDI frame as main window", frame, frame->m_hWnd},
+    };
+    int id = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.m_pMainWnd = c.mainWindow;
+        auto* floating = dynamic_cast<CXTPDockingPaneMiniWnd*>(
+            child->manager.FloatPane(child->manager.FindPaneById(id++), CRect(300, 300, 520, 460)));
+        ASSERT_NE(floating, nullptr);
+        EXPECT_EQ(::GetWindow(floating->m_hWnd, GW_OWNER), c.owner);
+    }
+    app.m_pMainWnd = nullptr;
+    ::SendMessageW(::GetParent(child->m_hWnd), WM_MDIDESTROY, reinterpret_cast<WPARAM>(child->m_hWnd), 0);
+    testsupport::PumpPending();
+}
+
 TEST_F(WindowSelectTest, ManagersLeaveTheHookWhenDestroyedOrWithoutNavigation)
 {
     CXTPDockingPaneKeyboardHook* hook = CXTPDockingPaneKeyboardHook::GetThreadState();
