@@ -204,11 +204,20 @@ std::vector<uint8_t> Bytes(const std::string& text)
 
 } // namespace
 
-TEST(HostileCommandBarsTest, SeededDamagedStatesLoadOrFailCleanly)
+// 300 damaged states in three runs of 100, a test each: a run of all 300 under the heap check took
+// 200 s of a test's 300 on a quiet machine, and passed them on a loaded one.
+class HostileCommandBarsSeeded : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(HostileCommandBarsSeeded, SeededDamagedStatesLoadOrFailCleanly)
 {
-    const std::vector<Failure> failures = RunInProcess(CommandBarsLoader(), 0, 300);
+    const std::vector<Failure> failures = RunInProcess(CommandBarsLoader(), GetParam(), 100);
     EXPECT_TRUE(failures.empty()) << Describe(failures);
 }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, HostileCommandBarsSeeded, ::testing::Values(0u, 100u, 200u),
+                         [](const ::testing::TestParamInfo<uint64_t>& info) {
+                             return "From" + std::to_string(info.param);
+                         });
 
 TEST(HostileCommandBarsTest, HandMadeStatesLoadOrFailCleanly)
 {
