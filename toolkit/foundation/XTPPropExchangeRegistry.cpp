@@ -113,9 +113,13 @@ LONG CXTPPropExchangeRegistry::OpenSectionKey(HKEY& key, DWORD* disposition)
     }
     if (!parent)
         return ERROR_INVALID_HANDLE;
-    return m_bLoading ? RegOpenKeyExW(parent, name.c_str(), 0, KEY_READ, &key)
-                      : RegCreateKeyExW(parent, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
-                                        nullptr, &key, disposition);
+    if (m_bLoading)
+        return RegOpenKeyExW(parent, name.c_str(), 0, KEY_READ, &key);
+    // A save only writes, and asks for no more, so a key that may be written but not read takes
+    // it; a rewrite also reads what the key held, to leave alone what it writes again unchanged.
+    const REGSAM access = m_rewrite ? KEY_READ | KEY_WRITE : KEY_WRITE;
+    return RegCreateKeyExW(parent, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key,
+                           disposition);
 }
 
 BOOL CXTPPropExchangeRegistry::OpenStore()
@@ -138,8 +142,7 @@ BOOL CXTPPropExchangeRegistry::OpenStore()
             }
         }
         // Loading only opens: a load that created every section it looked for would write a key
-        // for each, and a missing section loads its defaults all the same. Saving also reads
-        // (emptying a section enumerates its subkeys).
+        // for each, and a missing section loads its defaults all the same.
         HKEY key = nullptr;
         DWORD disposition = 0;
         if (OpenSectionKey(key, &disposition) == ERROR_SUCCESS) {

@@ -128,35 +128,36 @@ void CXTPResize::Init()
 
 void CXTPResize::AdjustClientSize(CSize&) {}
 
-BOOL CXTPResize::SetControlAnchors(int nID, HWND hWnd, const CXTPResizeFactorRect& factors)
+void CXTPResize::SetControlAnchors(int nID, HWND hWnd, const CXTPResizeFactorRect& factors)
 {
     if (!m_pHost || !m_pHost->GetSafeHwnd())
-        return FALSE;
+        return;
     for (auto& item : m_items) {
         HWND wnd = item->m_pWnd ? item->m_pWnd->GetSafeHwnd() : nullptr;
         if (wnd && ::IsWindow(wnd) && ::GetDlgCtrlID(wnd) == nID) {
             item->m_factors += factors;
-            return TRUE;
+            return;
         }
     }
 
     HWND host = m_pHost->GetSafeHwnd();
     if (!hWnd)
         hWnd = ::GetDlgItem(host, nID);
-    if (!hWnd || !::IsWindow(hWnd))
-        return FALSE;
 
-    CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
+    // An id with no control still gets its item; it holds no window, and every pass skips it.
+    CWnd* wnd = hWnd ? CWnd::FromHandlePermanent(hWnd) : nullptr;
     bool owns = false;
     if (!wnd) {
         wnd = new CWnd;
-        wnd->Attach(hWnd);
+        if (hWnd)
+            wnd->Attach(hWnd);
         owns = true;
     }
-    auto item = std::make_unique<CXTPResizeItem>(wnd, factors, CXTPResizeFactorRect(WindowRectInHost(hWnd, host)), owns);
+    const CXTPResizeFactorRect rect = ::IsWindow(hWnd) ? CXTPResizeFactorRect(WindowRectInHost(hWnd, host))
+                                                       : CXTPResizeFactorRect();
+    auto item = std::make_unique<CXTPResizeItem>(wnd, factors, rect, owns);
     item->PrepareItem(this);
     m_items.push_back(std::move(item));
-    return TRUE;
 }
 
 void CXTPResize::RemoveAllItems()

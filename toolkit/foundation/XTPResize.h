@@ -120,16 +120,12 @@ public:
     int GetOptionFlags() const { return m_nOptionFlags; }
 
     // Registers a control (by handle, else the host's child with that id). Registering a control
-    // that is already laid out adds the factors to the ones it has. FALSE when there is no such
-    // window.
-    BOOL SetControlAnchors(int nID, HWND hWnd, const CXTPResizeFactorRect& factors);
-    BOOL SetControlAnchors(int nID, const CXTPResizeFactorRect& factors)
+    // that is already laid out adds the factors to the ones it has.
+    void SetControlAnchors(int nID, HWND hWnd, const CXTPResizeFactorRect& factors);
+    void SetControlAnchors(int nID, const CXTPResizeFactorRect& factors) { SetControlAnchors(nID, nullptr, factors); }
+    void SetControlAnchors(int nID, const CXTPResizeFactorPoint& topLeft, const CXTPResizeFactorPoint& bottomRight)
     {
-        return SetControlAnchors(nID, nullptr, factors);
-    }
-    BOOL SetControlAnchors(int nID, const CXTPResizeFactorPoint& topLeft, const CXTPResizeFactorPoint& bottomRight)
-    {
-        return SetControlAnchors(nID, nullptr, {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y});
+        SetControlAnchors(nID, nullptr, {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y});
     }
 
     void RemoveAllItems();

@@ -81,10 +81,9 @@ CXTPShadowManager::CShadowWnd* CXTPShadowManager::CreateShadow(int kind, const R
                                                                HWND owner, BOOL forRect, UINT_PTR key)
 {
     auto* shadow = new CShadowWnd(this, owner, key, forRect);
-    if (!shadow->Create(kind, ownerRect.left, ownerRect.top, ownerRect.right, ownerRect.bottom)) {
-        delete shadow;
-        return nullptr;
-    }
+    // A shadow whose window cannot be made is simply not shown: it stays the owner's, listed and
+    // hooked, and ends with the owner like any other.
+    shadow->Create(kind, ownerRect.left, ownerRect.top, ownerRect.right, ownerRect.bottom);
     shadow->AdjustToNeighbours(m_shadows);
     m_shadows.AddTail(shadow);
 
@@ -269,6 +268,8 @@ BOOL CXTPShadowManager::CShadowWnd::Create(int kind, int left, int top, int righ
 
 BOOL CXTPShadowManager::CShadowWnd::ExcludeRect(const RECT& rect)
 {
+    if (!m_hWnd)
+        return TRUE;    // no window rectangle for anything to meet
     CRect window;
     GetWindowRect(&window);
     CRect overlap;
@@ -287,6 +288,8 @@ BOOL CXTPShadowManager::CShadowWnd::ExcludeRect(const RECT& rect)
 
 void CXTPShadowManager::CShadowWnd::AdjustToNeighbours(CPtrList& shadows)
 {
+    if (!m_hWnd)
+        return;
     CRect a;
     GetWindowRect(&a);
     const bool bottomLike = m_nKind == kBottom || m_nKind == kCorner;

@@ -653,6 +653,9 @@ CString CXTPToolTipContextToolTip::GetToolText(TOOLITEM& tool)
         info.hdr.idFrom = tool.uId;
         info.hdr.code = TTN_GETDISPINFOW;
         info.uFlags = tool.uFlags;
+        // As with the platform's tips, the answer points at its own buffer until the owner says
+        // otherwise: an owner may copy its text into the buffer it is handed.
+        info.lpszText = info.szText;
         // The owner answers inside this call, and may end this tip there or remove the tool
         // whose record is being filled: neither is touched after it unless still there.
         const std::shared_ptr<bool> alive = m_pAlive;
@@ -662,16 +665,16 @@ CString CXTPToolTipContextToolTip::GetToolText(TOOLITEM& tool)
             return CString();
         CString text;
         if (reinterpret_cast<UINT_PTR>(info.lpszText) > 0xFFFF) {
+            // The buffer holds at most its size, terminated or not.
+            if (info.lpszText == info.szText)
+                info.szText[_countof(info.szText) - 1] = L'\0';
             text = info.lpszText;
-        } else if (info.lpszText) {
+        } else {
+            // A string id lives in the module the answer names.
             const UINT id = static_cast<UINT>(reinterpret_cast<UINT_PTR>(info.lpszText));
             wchar_t buffer[1024] = {};
-            if (::LoadStringW(info.hinst ? info.hinst : tool.hInst, id, buffer, 1024) > 0)
+            if (::LoadStringW(info.hinst, id, buffer, 1024) > 0)
                 text = buffer;
-            else
-                text = GetResourceManager()->LoadString(id);
-        } else {
-            text = info.szText;
         }
         if (!(m_pContext->GetTipStyle() & TTS_NOPREFIX))
             StripAmpersands(text);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sddl.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -320,6 +322,41 @@ TEST(PropExchangeRegistry, ARewriteEndsAsEmptyingAndSavingWouldWritingOnlyWhatDi
         rewrite([](CXTPPropExchange*) {});
         EXPECT_FALSE(RegistryKeyExists(key.Get(), rewritten.c_str()));
     }
+}
+
+// Saving asks for no more than writing: a section that may be written but not read (its key's
+// access list grants writing only) still takes the values saved to it.
+TEST(PropExchangeRegistry, SavingNeedsOnlyTheRightToWrite)
+{
+    ScratchRegistryKey key(L"WriteOnly");
+    HKEY section = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(key.Get(), L"S", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                             nullptr, &section, nullptr));
+    PSECURITY_DESCRIPTOR writeOnly = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;0x20006;;;WD)", SDDL_REVISION_1,
+                                                                     &writeOnly, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeySecurity(section, DACL_SECURITY_INFORMATION, writeOnly));
+    RegCloseKey(section);
+    LocalFree(writeOnly);
+    HKEY probe = nullptr;
+    ASSERT_NE(ERROR_SUCCESS, RegOpenKeyExW(key.Get(), L"S", 0, KEY_READ, &probe)) << "the key can still be read";
+
+    {
+        CXTPPropExchangeRegistry px(FALSE, key.Get(), L"S");
+        long width = 7;
+        EXPECT_TRUE(ExchangeLongPropertyDefault(&px, L"Width", width, 0));
+    }
+    // Readable again, to look.
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(key.Get(), L"S", 0, WRITE_DAC, &section));
+    PSECURITY_DESCRIPTOR open = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;KA;;;WD)", SDDL_REVISION_1, &open,
+                                                                     nullptr));
+    EXPECT_EQ(ERROR_SUCCESS, RegSetKeySecurity(section, DACL_SECURITY_INFORMATION, open));
+    RegCloseKey(section);
+    LocalFree(open);
+    const RegistryValue stored = ReadRegistryValue(HKEY_CURRENT_USER, key.Path() + L"\\S", L"Width");
+    ASSERT_TRUE(stored.present);
+    EXPECT_EQ(7u, AsDword(stored));
 }
 
 TEST(PropExchangeRegistry, WithoutAKeyLoadsGiveDefaultsAndSavesFail)

@@ -203,8 +203,13 @@ TEST_F(ResizeTest, AControlRegisteredLateTakesTheWholeChangeOnItsFirstPass)
     ASSERT_TRUE(dialog.Create(IDD_RESIZABLE));
     Grow(dialog, 40, 30);
     const RECT registered = ControlRect(dialog, IDC_LATE);
-    ASSERT_TRUE(dialog.SetControlAnchors(IDC_LATE, CXTPResizeFactorRect(1, 1, 1, 1)));
-    EXPECT_FALSE(dialog.SetControlAnchors(4242, CXTPResizeFactorRect(1, 1, 1, 1))) << "no such control";
+    const size_t before = dialog.GetItems().size();
+    dialog.SetControlAnchors(IDC_LATE, CXTPResizeFactorRect(1, 1, 1, 1));
+    // An id with no control still makes an item, holding no window; every pass skips it.
+    dialog.SetControlAnchors(4242, CXTPResizeFactorRect(1, 1, 1, 1));
+    ASSERT_EQ(before + 2, dialog.GetItems().size());
+    EXPECT_EQ(::GetDlgItem(dialog.m_hWnd, IDC_LATE), dialog.GetItems()[before]->m_pWnd->GetSafeHwnd());
+    EXPECT_EQ(nullptr, dialog.GetItems()[before + 1]->m_pWnd->GetSafeHwnd());
     Grow(dialog, 10, 5);
     RECT expected = Moved(registered, 50, 35, 50, 35);
     RECT actual = ControlRect(dialog, IDC_LATE);

@@ -255,4 +255,46 @@ TEST_F(ShadowWindowsTest, ShadowsAreClippedByPopupsOfTheSameKeyAndTheExclusion)
     }
 }
 
+// A window procedure that refuses to let its windows be made.
+LRESULT CALLBACK RefuseWindows(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return message == WM_NCCREATE ? FALSE : ::DefWindowProcW(hWnd, message, wParam, lParam);
+}
+
+// A shadow whose window cannot be made is not shown, but it is still the owner's: listed, hooked
+// to the owner and ended with it, the manager released.
+TEST_F(ShadowWindowsTest, AShadowWhoseWindowCannotBeMadeIsListedAndEndsWithItsOwner)
+{
+    m_manager->SetLayered(FALSE);
+    CWnd* popup = MakePopup(CRect(50, 50, 150, 150));
+    const HWND owner = popup->GetSafeHwnd();
+    // The shadows' class refuses new windows for a while.
+    const wchar_t* shadowClass = AfxRegisterWndClass(CS_SAVEBITS | CS_OWNDC, ::LoadCursorW(nullptr, IDC_ARROW));
+    const HWND sample = ::CreateWindowExW(0, shadowClass, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(sample, nullptr);
+    const LONG_PTR classProc = ::SetClassLongPtrW(sample, GCLP_WNDPROC, reinterpret_cast<LONG_PTR>(RefuseWindows));
+    CXTPShadowManager::CShadowWnd* made =
+        m_manager->CreateShadow(0, CRect(50, 50, 150, 150), CRect(0, 0, 0, 0), owner, FALSE, 0);
+    m_manager->SetShadowForWindow(popup, CRect(0, 0, 0, 0), 0);
+    ::SetClassLongPtrW(sample, GCLP_WNDPROC, classProc);
+    ::DestroyWindow(sample);
+
+    ASSERT_NE(made, nullptr);
+    const auto shadows = Shadows();
+    ASSERT_EQ(shadows.size(), 3u);
+    EXPECT_EQ(shadows[0], made);
+    for (auto* shadow : shadows)
+        EXPECT_EQ(shadow->GetSafeHwnd(), nullptr);
+    EXPECT_NE(GetHookManager()->FindSink(owner), nullptr);
+    EXPECT_EQ(m_manager->m_dwRef, 4);
+    ::ShowWindow(owner, SW_HIDE);
+    ::ShowWindow(owner, SW_SHOWNA);
+    m_manager->OffsetShadows(owner, 10, 10);
+
+    ::DestroyWindow(owner);
+    EXPECT_TRUE(m_manager->GetShadows().IsEmpty());
+    EXPECT_EQ(m_manager->m_dwRef, 1);
+    EXPECT_EQ(GetHookManager()->FindSink(owner), nullptr);
+}
+
 } // namespace

@@ -3,8 +3,12 @@
 
 #include "toolkit/foundation/XTPToolTipContext.h"
 
+#include "ToolTipWindowTestsResource.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -130,6 +134,73 @@ TEST(ToolTipWindow, ANegativeWidthLimitMeasuresTheTextOnOneLine)
     EXPECT_EQ(3 * (unlimited.cy - 6) + 6, zero.cy) << "a word on each line";
     context.SetMaxTipWidth(2);    // limit -4
     EXPECT_EQ(unlimited, tip.Measure(text));
+}
+
+// A tool window that answers the tip's request for a callback text in the given way.
+class AnsweringOwner : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(TTN_GETDISPINFOW)) {
+            answer(*reinterpret_cast<NMTTDISPINFOW*>(lParam));
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::function<void(NMTTDISPINFOW&)> answer;
+};
+
+// The answer to a callback text request: a pointer is the text, and it points at the answer's
+// own buffer until the owner changes it (an owner may copy its text to where it points); anything
+// smaller is a string id in the module the answer names, the program's own when it names none,
+// and nothing when that module lacks it.
+TEST(ToolTipWindow, ACallbackTextIsTheAnswersTextOrItsStringIdInTheModuleItNames)
+{
+    static const wchar_t kPointed[] = L"Pointed at";
+    const HINSTANCE other = ::GetModuleHandleW(L"kernel32.dll");
+    struct Case {
+        const char* name;
+        std::function<void(NMTTDISPINFOW&)> answer;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"a text of its own", [](NMTTDISPINFOW& i) { i.lpszText = const_cast<wchar_t*>(kPointed); }, L"Pointed at"},
+        {"copied to where the answer points",
+         [](NMTTDISPINFOW& i) {
+             if (i.lpszText)
+                 ::lstrcpynW(i.lpszText, L"Copied", 80);
+         },
+         L"Copied"},
+        {"written to the buffer", [](NMTTDISPINFOW& i) { ::lstrcpynW(i.szText, L"Buffer", 80); }, L"Buffer"},
+        {"an id of the program",
+         [](NMTTDISPINFOW& i) {
+             i.lpszText = MAKEINTRESOURCEW(IDS_TIP_FROM_PROGRAM);
+             i.hinst = nullptr;
+         },
+         L"From the program"},
+        {"an id the named module lacks",
+         [other](NMTTDISPINFOW& i) {
+             i.lpszText = MAKEINTRESOURCEW(IDS_TIP_FROM_PROGRAM);
+             i.hinst = other;
+         },
+         L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTPToolTipContext context;
+        CXTPToolTipContextToolTip tip(&context);
+        AnsweringOwner owner;
+        ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+        owner.answer = c.answer;
+        CXTPToolTipContextToolTip::TOOLITEM tool;
+        tool.hWnd = owner.GetSafeHwnd();
+        tool.uId = 3;
+        tool.bTextCallback = TRUE;
+        tool.hInst = other;
+        EXPECT_EQ(c.expected, std::wstring(static_cast<const wchar_t*>(tip.GetToolText(tool))));
+        EXPECT_FALSE(tool.bTextCallback);
+        owner.DestroyWindow();
+    }
 }
 
 } // namespace
