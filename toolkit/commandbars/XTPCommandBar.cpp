@@ -2005,10 +2005,16 @@ BOOL CXTPCommandBar::HandleNavigationKey(int keyClass)
         CXTPCommandBar* parent = GetParentBar();
         if (parent && IsPopupBar()) {
             // Back to the parent, which keeps tracking with the item that opened this popup.
+            // Closing the popup runs the program's handlers (a combo's close-up and cancel),
+            // which may remove the parent or close the frame: neither is touched once gone.
             CXTPReferenceHold<CXTPCommandBar> hold(this);
+            CXTPReferenceHold<CXTPCommandBar> holdParent(parent);
+            const HWND parentWindow = parent->m_hWnd;
             parent->OpenControlPopup(-1);
-            parent->SetTrackingState(1);
-            SetTrackingState(0);
+            if (parentWindow && ::IsWindow(parentWindow) && parent->m_hWnd == parentWindow)
+                parent->SetTrackingState(1);
+            if (m_hWnd && ::IsWindow(m_hWnd))
+                SetTrackingState(0);
         } else {
             SetTrackingState(0);
             SelectControl(-1);

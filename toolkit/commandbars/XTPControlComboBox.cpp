@@ -114,13 +114,9 @@ BOOL CXTPControlComboBoxPopupBar::HandleTrackingKey(UINT key, LPARAM keyData)
     if (key == VK_ESCAPE) {
         if (combo->IsFocused())
             return combo->OnHookKeyDown(key, keyData) != 0;
-        // As a menu's Escape: a drop-down inside a menu closes alone, one on a toolbar ends the
-        // toolbar's tracking too.
-        if (CXTPCommandBar* parent = GetParentBar(); parent && parent->IsPopupBar())
-            parent->OpenControlPopup(-1);
-        else
-            CXTPCommandBars::EndAllTracking();
-        return TRUE;
+        // The bar's own Escape: the list closes and the bar it opened from keeps tracking, the
+        // combo still hot, as after a menu closed with Escape.
+        return HandleNavigationKey(4);
     }
     if (key == VK_TAB)
         return FALSE;

@@ -147,9 +147,8 @@ CXTPMenuBarMDIMenuInfo::CXTPMenuBarMDIMenuInfo(CXTPCommandBars* commandBars, UIN
         docTemplate->GetDocString(m_strDescription, CDocTemplate::docName);
         docTemplate->GetDocString(m_strFileTypeName, CDocTemplate::regFileTypeName);
     }
-    // A copy of our own at the small size: the entry destroys it.
-    m_hIcon = static_cast<HICON>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(menuId), IMAGE_ICON,
-                                              kMdiControlSize, kMdiControlSize, 0));
+    // The resources' shared icon at the standard size: the system owns it, so it is never destroyed.
+    m_hIcon = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(menuId));
 }
 
 CXTPMenuBarMDIMenuInfo::~CXTPMenuBarMDIMenuInfo()
@@ -157,8 +156,6 @@ CXTPMenuBarMDIMenuInfo::~CXTPMenuBarMDIMenuInfo()
     if (m_pControls)
         m_pControls->InternalRelease();
     m_pControls = nullptr;
-    if (m_hIcon)
-        ::DestroyIcon(m_hIcon);
 }
 
 CXTPMenuBarMDIMenus::CXTPMenuBarMDIMenus(CXTPMenuBar* menuBar) : m_pMenuBar(menuBar)

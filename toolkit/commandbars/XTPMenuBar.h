@@ -52,7 +52,7 @@ public:
     CString m_strDescription;              // the template's document name
     CString m_strFileTypeName;             // the template's registry file-type name
     UINT m_nIDResource = 0;                // the menu id
-    HICON m_hIcon = nullptr;               // owned; the icon of the menu id, if any
+    HICON m_hIcon = nullptr;               // not owned (shared); the icon of the menu id, if any
     BOOL m_bChanged = FALSE;               // the set differs from its originals (computed before saving)
 };
 

@@ -352,7 +352,8 @@ void CXTPTabClientWnd::CWorkspace::TrackReorder(HWND hwnd, CPoint point, CXTPTab
             trackTo(point);
             break;
         default:
-            ::TranslateMessage(&msg);
+            // Dispatched untranslated: a key the loop lets through (Alt with a letter) must not
+            // come back as a character, a menu key that would open a menu under the drag.
             ::DispatchMessageW(&msg);
             break;
         }

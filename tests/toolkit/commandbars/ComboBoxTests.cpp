@@ -231,6 +231,11 @@ TEST_F(ComboBoxTest, ListStyleEscapeWithoutFocusGivesTheOpeningSelectionBack)
     EXPECT_EQ(CString(L"bravo"), combo->GetEditText());
     EXPECT_EQ(1u, NoteCount(CBN_SELENDCANCEL));
     EXPECT_EQ(0u, NoteCount(CBN_SELENDOK));
+    // As a menu closed with Escape: the toolbar keeps tracking with the combo hot.
+    CXTPCommandBar* bar = combo->GetParent();
+    EXPECT_TRUE(bar->IsTrackingMode());
+    EXPECT_EQ(combo->GetIndex(), bar->GetHotIndex());
+    bar->EndTracking();
 }
 
 TEST_F(ComboBoxTest, AFocusedListStyleComboTakesLettersAndTheWheelAndAClickClosesItsOpenList)

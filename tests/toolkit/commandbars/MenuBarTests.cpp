@@ -360,6 +360,15 @@ TEST_F(MenuBarTest, EachDocumentMenuKeepsItsOwnControlSet)
     CXTPMenuBarMDIMenuInfo* info = menuBar->GetMDIMenus()->Lookup(IDR_MB_DOCUMENT);
     ASSERT_NE(nullptr, info);
     EXPECT_TRUE(info->m_bChanged);
+    // The entry's icon is the menu id's icon as the resources give it, at the standard size.
+    ICONINFO icon{};
+    ASSERT_TRUE(info->m_hIcon && ::GetIconInfo(info->m_hIcon, &icon));
+    BITMAP colour{};
+    ::GetObjectW(icon.hbmColor, sizeof(colour), &colour);
+    ::DeleteObject(icon.hbmColor);
+    ::DeleteObject(icon.hbmMask);
+    EXPECT_EQ(::GetSystemMetrics(SM_CXICON), colour.bmWidth);
+    EXPECT_EQ(info->m_hIcon, ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MB_DOCUMENT)));
 
     // Resetting the shown set restores the resource's controls.
     menuBar->GetControls()->Remove(menuBar->GetControl(0));

@@ -60,6 +60,26 @@ LRESULT CALLBACK WatchDragFrame(HWND window, UINT message, WPARAM wParam, LPARAM
     return ::DefSubclassProc(window, message, wParam, lParam);
 }
 
+// Counts the characters a window is handed and swallows them (a menu key would open a menu
+// loop); the probe posts the cancel that ends a drag, behind whatever is queued by then.
+constexpr UINT kTabWorkspaceCancelProbe = WM_APP + 42;
+int g_tabWorkspaceCharacters = 0;
+
+LRESULT CALLBACK CountCharacters(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    switch (message) {
+    case WM_CHAR:
+    case WM_SYSCHAR:
+        ++g_tabWorkspaceCharacters;
+        return 0;
+    case kTabWorkspaceCancelProbe:
+        ::PostMessageW(window, WM_CANCELMODE, 0, 0);
+        return 0;
+    default:
+        return ::DefSubclassProc(window, message, wParam, lParam);
+    }
+}
+
 class TabWorkspaceTest : public ::testing::Test {
 protected:
     void SetUp() override { MakeFrame(); }
@@ -411,6 +431,26 @@ TEST_F(TabWorkspaceTest, DragEndsWithoutADropWhenItMeetsQuit)
     ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "WM_QUIT posted again";
     EXPECT_EQ(7u, msg.wParam);
     EXPECT_EQ(1, client.GetWorkspaceCount()) << "no drop";
+    EXPECT_EQ((std::vector<std::wstring>{L"Doc 1", L"Doc 2", L"Doc 3"}), Titles(0));
+}
+
+// Keys that reach the drag's loop become no characters: Alt with a letter would otherwise come
+// back as a menu key and open the frame's menu in the middle of the drag.
+TEST_F(TabWorkspaceTest, KeysDuringATabDragBecomeNoCharacters)
+{
+    CXTPTabManagerItem* tab = TabOf(children[0]);
+    g_tabWorkspaceCharacters = 0;
+    ASSERT_TRUE(::SetWindowSubclass(client.m_hWnd, CountCharacters, 1, 0));
+    const LPARAM altX = static_cast<LPARAM>(::MapVirtualKeyW('X', MAPVK_VK_TO_VSC) << 16) | 1 | (1 << 29);
+    ::PostMessageW(client.m_hWnd, WM_SYSKEYDOWN, 'X', altX);
+    ::PostMessageW(client.m_hWnd, WM_KEYUP, 'X', altX | (1u << 30) | (1u << 31));
+    ::PostMessageW(client.m_hWnd, kTabWorkspaceCancelProbe, 0, 0);
+    Group(0)->TrackReorder(client.m_hWnd, tab->GetRect().CenterPoint(), tab);
+    PumpPending();
+    ::RemoveWindowSubclass(client.m_hWnd, CountCharacters, 1);
+
+    EXPECT_EQ(0, g_tabWorkspaceCharacters);
+    EXPECT_EQ(nullptr, ::GetCapture());
     EXPECT_EQ((std::vector<std::wstring>{L"Doc 1", L"Doc 2", L"Doc 3"}), Titles(0));
 }
 
