@@ -41,7 +41,7 @@ BOOL CArgsDialog::OnInitDialog()
     // wizard header's, and an error of the recognition is no help either
     m_help.SetMarkupText(MakeArgsHelpMarkup(recognised ? maker.m_strInstallerName : CString(),
                                             recognised ? maker.m_strWebLink : CString(),
-                                            recognised ? maker.m_strHelp : CString(), recognised));
+                                            recognised ? maker.m_strHelp : CString()));
     CString trimmed = m_arguments;
     trimmed.Trim();
     if (trimmed.IsEmpty()) {

@@ -136,14 +136,11 @@ CString MakeWizardHeaderMarkup(const CString& makerName, const CString& webAddre
     return markup;
 }
 
-CString MakeArgsHelpMarkup(const CString& makerName, const CString& webAddress, const CString& help,
-                           bool helpIsMarkup)
+CString MakeArgsHelpMarkup(const CString& makerName, const CString& webAddress, const CString& help)
 {
-    const CString name = EscapeMarkupText(makerName);
-    const CString web = EscapeMarkupText(webAddress);
-    const CString body = helpIsMarkup ? help : EscapeMarkupText(help);
     CString markup;
-    markup.Format(kHelpTemplate, name.GetString(), web.GetString(), web.GetString(), body.GetString());
+    markup.Format(kHelpTemplate, makerName.GetString(), webAddress.GetString(), webAddress.GetString(),
+                  help.GetString());
     return markup;
 }
 

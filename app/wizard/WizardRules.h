@@ -47,11 +47,10 @@ CString EscapeMarkupText(const CString& text);
 // address. Both are escaped.
 CString MakeWizardHeaderMarkup(const CString& makerName, const CString& webAddress);
 
-// The arguments dialog's help: the maker's name and web link in bold, then the help. The help is
-// the table's own markup when the maker was recognised, else plain text (an error's text) that
-// is escaped like the rest.
-CString MakeArgsHelpMarkup(const CString& makerName, const CString& webAddress, const CString& help,
-                           bool helpIsMarkup);
+// The arguments dialog's help: the maker's name and web link in bold, then the help. All three are
+// the installer table's own texts (the help is markup with a link per switch) and go in as they
+// are; an unrecognised program gives three empty texts.
+CString MakeArgsHelpMarkup(const CString& makerName, const CString& webAddress, const CString& help);
 
 // True for a Tag that is a web address: it contains "www.", "http://" or "https://" (in these
 // letters). Only such Tags are opened; any other Tag is a switch. The makers' links of the

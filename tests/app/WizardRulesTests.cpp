@@ -129,20 +129,30 @@ TEST(WizardRules, Bug_MakerTextIsEscapedSoASetupProgramCannotAddAHyperlink)
     EXPECT_EQ(linked.links[0].tag, L"www.jrsoftware.org?a=1&b='2'");
     EXPECT_EQ(linked.links[0].text, L"www.jrsoftware.org?a=1&b='2'");
     EXPECT_EQ(linked.text, L"Inno Setup Installer www.jrsoftware.org?a=1&b='2'");
+}
 
-    // an error text standing in for the help is text; a recognised maker's help is markup
-    const std::wstring error = L"The system cannot find the file <x> & 'y' (0x2)";
-    const ParsedMarkup errorHelp(MakeArgsHelpMarkup(L"", L"", error.c_str(), false));
-    ASSERT_NE(errorHelp.Root(), nullptr);
-    EXPECT_EQ(errorHelp.Content().links.size(), 1u) << "only the template's empty link";
-    EXPECT_EQ(errorHelp.Content().text, error);
-    const ParsedMarkup help(MakeArgsHelpMarkup(L"NSIS", L"nsis.sourceforge.io",
-                                               L"Switches:<LineBreak/><Hyperlink Tag='/S' >/S</Hyperlink> silent", true));
-    ASSERT_NE(help.Root(), nullptr);
-    const MarkupContent helpShown = help.Content();
-    ASSERT_EQ(helpShown.links.size(), 2u);
-    EXPECT_EQ(helpShown.links[1].tag, L"/S");
-    EXPECT_EQ(helpShown.text, L"NSIS nsis.sourceforge.io\nSwitches:\n/S silent");
+// The arguments dialog's help holds the installer table's own texts as they are: the help is
+// markup whose switches are links, and name and web address go in unchanged beside it.
+TEST(WizardRules, ArgsHelpTakesTheTableTextsAsTheyAre)
+{
+    const wchar_t* help = L"Switches:<LineBreak/><Hyperlink Tag='/S' >/S</Hyperlink> silent";
+    const CString markup = MakeArgsHelpMarkup(L"Tarma &amp; Partner", L"www.tarma.com", help);
+    EXPECT_EQ(markup, CString(L"<Border Background='White' >\t<ScrollViewer><StackPanel>\t<TextBlock  Padding='2, 2, 2, 2' "
+                              L"FontWeight='Bold'>Tarma &amp; Partner <Hyperlink Tag='www.tarma.com'>www.tarma.com</Hyperlink>"
+                              L"</TextBlock>\t<TextBlock  Padding='2, 2, 2, 2' >Switches:<LineBreak/><Hyperlink Tag='/S' >/S"
+                              L"</Hyperlink> silent</TextBlock>\t </StackPanel>\t </ScrollViewer></Border>"));
+    const ParsedMarkup shown(markup);
+    ASSERT_NE(shown.Root(), nullptr);
+    const MarkupContent content = shown.Content();
+    ASSERT_EQ(content.links.size(), 2u);
+    EXPECT_EQ(content.links[1].tag, L"/S");
+    EXPECT_EQ(content.text, L"Tarma & Partner www.tarma.com\nSwitches:\n/S silent");
+
+    // an unrecognised program: an empty bold line with its empty link, and no help
+    const ParsedMarkup empty(MakeArgsHelpMarkup(L"", L"", L""));
+    ASSERT_NE(empty.Root(), nullptr);
+    EXPECT_EQ(empty.Content().links.size(), 1u);
+    EXPECT_EQ(empty.Content().text, L"");
 }
 
 // Every maker of the installer table, as the arguments dialog shows it: the toolkit parses the
@@ -158,7 +168,7 @@ TEST(WizardRules, EveryMakersHelpParsesWithTheWebAddressAndEachSwitchAsLinks)
         maker.m_strManifestName = keywords;
         ASSERT_EQ(maker.MatchInstallerType(), 1);
         const ParsedMarkup help(
-            MakeArgsHelpMarkup(maker.m_strInstallerName, maker.m_strWebLink, maker.m_strHelp, true));
+            MakeArgsHelpMarkup(maker.m_strInstallerName, maker.m_strWebLink, maker.m_strHelp));
         ASSERT_NE(help.Root(), nullptr) << Utf8(maker.m_strHelp.GetString());
         const MarkupContent shown = help.Content();
         int switches = 0;

@@ -617,9 +617,10 @@ CSize CXTPRibbonPaintManager::DrawGroupPopupButton(CDC* dc, CXTPControl* control
     if (onQuickAccess)
         return CSize(size.cx, size.cy);
 
-    // The group's icon near the top; a small one sits on its plate.
+    // The group's own icon near the top (the button's command id names no picture of the group);
+    // a small one sits on its plate.
     CXTPImageManager* images = control->ResolveImageManager();
-    const int iconId = group && group->GetIconId() > 0 ? group->GetIconId() : control->GetIconIdUsed();
+    const int iconId = group ? group->GetIconId() : 0;
     CXTPImageManagerIcon* icon = images && iconId > 0 ? images->LookupIcon(static_cast<UINT>(iconId), 32) : nullptr;
     if (icon) {
         const CSize iconSize(icon->GetWidth(), icon->GetHeight());

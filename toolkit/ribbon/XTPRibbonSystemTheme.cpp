@@ -591,9 +591,9 @@ CSize CXTPRibbonSystemTheme::DrawGroupPopupButton(CDC* dc, CXTPControl* control,
     RenderMarkup(dc, rc, state.popupOpen ? kSysThemeGroupButtonOpen : state.hot ? kSysThemeGroupButtonHot
                                                                                 : kSysThemeGroupButtonNormal);
 
-    // The group's icon near the top (a small one lower, where no plate image is), the caption below.
+    // The group's own icon near the top (a small one lower, where no plate image is), the caption below.
     CXTPImageManager* images = control->ResolveImageManager();
-    const int iconId = group->GetIconId() > 0 ? group->GetIconId() : control->GetIconIdUsed();
+    const int iconId = group->GetIconId();
     CXTPImageManagerIcon* icon = images && iconId > 0 ? images->LookupIcon(static_cast<UINT>(iconId), 32) : nullptr;
     if (icon) {
         const CSize iconSize(icon->GetWidth(), icon->GetHeight());

@@ -375,6 +375,80 @@ TEST_F(RibbonPaintGuiTest, CollapsedGroupButtonNormalAndHot)
     // toolbar here yet.)
 }
 
+// An opaque square icon of one colour.
+HICON SolidIcon(int side, COLORREF color)
+{
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP colour = ::CreateCompatibleBitmap(screen, side, side);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(dc, colour);
+    HBRUSH brush = ::CreateSolidBrush(color);
+    const RECT all = {0, 0, side, side};
+    ::FillRect(dc, &all, brush);
+    ::DeleteObject(brush);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    std::vector<BYTE> maskBits(static_cast<size_t>(side) * side / 8, 0x00);
+    HBITMAP mask = ::CreateBitmap(side, side, 1, 1, maskBits.data());
+    ICONINFO info = {TRUE, 0, 0, mask, colour};
+    HICON icon = ::CreateIconIndirect(&info);
+    ::DeleteObject(mask);
+    ::DeleteObject(colour);
+    return icon;
+}
+
+// A collapsed group's button shows the group's own icon: none while the group has no icon id, even
+// where the image manager holds a picture for the button's command id; a small one 9 pixels down on
+// its plate.
+TEST_F(RibbonPaintGuiTest, CollapsedGroupButtonShowsTheGroupsOwnIcon)
+{
+    MakeRibbon(TRUE);
+    CXTPRibbonGroup* last = Tab(kTabHome)->GetGroups()->GetAt(5);
+    for (int width = 880; width >= 300 && !last->IsReduced(); width -= 20)
+        Layout(width);
+    ASSERT_TRUE(last->IsReduced()) << "no width collapsed the last group";
+    CXTPControl* button = last->GetControlGroupPopup();
+    ASSERT_NE(nullptr, button);
+    CXTPImageManager* images = frame->GetCommandBars()->ResolveImageManager();
+    constexpr COLORREF kCommandColour = RGB(200, 10, 10), kGroupColour = RGB(10, 200, 10), kSmallColour = RGB(10, 10, 200);
+    constexpr int kGroupIcon = ID_PAINT_BUTTON_FIRST + 601, kSmallIcon = ID_PAINT_BUTTON_FIRST + 602;
+    const struct {
+        UINT id;
+        int side;
+        COLORREF colour;
+    } icons[] = {{static_cast<UINT>(button->GetID()), 32, kCommandColour}, {kGroupIcon, 32, kGroupColour},
+                 {kSmallIcon, 16, kSmallColour}};
+    for (const auto& entry : icons) {
+        HICON icon = SolidIcon(entry.side, entry.colour);
+        ASSERT_NE(nullptr, icon);
+        ASSERT_TRUE(images->SetIcon(icon, entry.id, entry.side, entry.side));
+        ::DestroyIcon(icon);
+    }
+    const CRect rc = button->GetRect();
+    ASSERT_FALSE(rc.IsRectEmpty());
+    const int x = rc.CenterPoint().x;
+
+    const struct {
+        int groupIconId;
+        int y;              // offset from the button's top
+        COLORREF expected;
+        const char* what;
+    } rows[] = {
+        {-1, 20, RibbonSkinColor(kSkinGroupButton, 0), "no icon of its own: the button's face"},
+        {kGroupIcon, 20, kGroupColour, "the group's 32-pixel icon"},
+        {kGroupIcon, 4, kGroupColour, "a large icon starts 4 pixels down"},
+        {kSmallIcon, 9, kSmallColour, "a small icon starts 9 pixels down"},
+        {kSmallIcon, 8, RibbonSkinColor(kSkinGroupButton, 0), "above the small icon: the button's face"},
+    };
+    for (const auto& row : rows) {
+        last->SetIconId(row.groupIconId);
+        auto canvas = Snapshot();
+        EXPECT_EQ(canvas->At(x, rc.top + row.y), row.expected) << row.what;
+        EXPECT_NE(canvas->At(x, rc.top + 20), kCommandColour) << row.what << ": the command's picture";
+    }
+}
+
 TEST_F(RibbonPaintGuiTest, FileStyleSystemButtonByState)
 {
     MakeRibbon(TRUE);

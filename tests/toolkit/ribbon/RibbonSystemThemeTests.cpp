@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using testsupport::ClassicLookRequested;
@@ -254,6 +255,33 @@ void RibbonSystemThemeTest::CheckSystemButton()
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !button->IsPopupOpen(); }));
 }
 
+namespace {
+
+// An opaque square icon of one colour.
+HICON SolidIcon(int side, COLORREF color)
+{
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP colour = ::CreateCompatibleBitmap(screen, side, side);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(dc, colour);
+    HBRUSH brush = ::CreateSolidBrush(color);
+    const RECT all = {0, 0, side, side};
+    ::FillRect(dc, &all, brush);
+    ::DeleteObject(brush);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    std::vector<BYTE> maskBits(static_cast<size_t>(side) * side / 8, 0x00);
+    HBITMAP mask = ::CreateBitmap(side, side, 1, 1, maskBits.data());
+    ICONINFO info = {TRUE, 0, 0, mask, colour};
+    HICON icon = ::CreateIconIndirect(&info);
+    ::DeleteObject(mask);
+    ::DeleteObject(colour);
+    return icon;
+}
+
+} // namespace
+
 void RibbonSystemThemeTest::CheckCollapsedGroupAndQuickAccess()
 {
     // Narrow enough that the last group collapses to its popup button.
@@ -295,6 +323,24 @@ void RibbonSystemThemeTest::CheckCollapsedGroupAndQuickAccess()
     EXPECT_EQ(Hex(glyph->At(cx, cy - 3)), Hex(::GetSysColor(COLOR_BTNTEXT))) << "the bar";
     EXPECT_EQ(Hex(glyph->At(cx, cy - 2)), Hex(::GetSysColor(COLOR_BTNHIGHLIGHT))) << "the bar's relief";
     EXPECT_EQ(Hex(glyph->At(cx, cy + 1)), Hex(::GetSysColor(COLOR_BTNTEXT))) << "the arrow";
+
+    // The collapsed button shows the group's own icon only: a picture for the button's command id
+    // (the group's id) is none of the group's.
+    CXTPImageManager* images = frame->GetCommandBars()->ResolveImageManager();
+    constexpr COLORREF kCommandColour = RGB(200, 10, 10), kOwnColour = RGB(10, 200, 10);
+    constexpr UINT kOwnIcon = 31000;
+    for (const auto& entry : {std::make_pair(static_cast<UINT>(button->GetID()), kCommandColour),
+                              std::make_pair(kOwnIcon, kOwnColour)}) {
+        HICON icon = SolidIcon(32, entry.second);
+        ASSERT_NE(nullptr, icon);
+        ASSERT_TRUE(images->SetIcon(icon, entry.first, 32, 32));
+        ::DestroyIcon(icon);
+    }
+    const POINT iconPoint = {rc.CenterPoint().x, rc.top + 20};
+    group->SetIconId(-1);
+    EXPECT_NE(Hex(Snapshot()->At(iconPoint.x, iconPoint.y)), Hex(kCommandColour)) << "the command's picture";
+    group->SetIconId(static_cast<int>(kOwnIcon));
+    EXPECT_EQ(Hex(Snapshot()->At(iconPoint.x, iconPoint.y)), Hex(kOwnColour)) << "the group's icon";
 }
 
 TEST_P(RibbonSystemThemeTest, CollapsedGroupButtonAndQuickAccessGlyph)
