@@ -50,7 +50,7 @@ OpenResult OpenPackageFromUser(HWND owner, CProjects& projects, CString* message
     // the room is checked first: choosing a file only to be told the list is full wastes a step
     if (!HasRoomForPackage(projects, message))
         return OpenResult::failed;
-    // the framework's file dialog, which places itself on the owner
+    // the framework's dialog, so that it opens centred on the owner as the program's dialogs do
     AppFileDialog dialog(TRUE, L"tkpj", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST,
                          L"Tarnwick Project|*.tkpj|All Files (*.*)|*.*||", owner ? CWnd::FromHandle(owner) : nullptr);
     dialog.m_ofn.lpstrInitialDir = DataFolder.GetString();

@@ -121,5 +121,7 @@ BOOL CAboutDialog::OnInitDialog()
     CDialog::OnInitDialog();
     SetDlgItemText(IDC_ABOUT_BUILD, AboutBuildText());
     SetWindowText(kProductNameWithEdition);
+    // on its owner, as the program's other dialogs open
+    CenterWindow();
     return TRUE;
 }

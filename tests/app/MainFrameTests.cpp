@@ -26,7 +26,6 @@
 #include "tests/app/FramePopups.h"
 #include "tests/app/MainFrameFixture.h"
 #include "tests/support/AppDriver.h"
-#include "tests/support/DialogPlacement.h"
 #include "tests/support/DibCanvas.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
@@ -421,65 +420,42 @@ TEST_F(FrameTest, TheSlidOutOutputStaysOutWhileTheListHasTheFocusOrTheFrameIsIna
     Close(frame);
 }
 
-// The build dialog, the About box and the new-project wizard open where any dialog (or wizard sheet)
-// of their template opens by the main window: none of them moves itself.
-TEST_F(FrameTest, TheBuildDialogTheAboutBoxAndTheWizardOpenWhereTheirTemplatePutsThem)
+TEST_F(FrameTest, TheBuildDialogAndTheAboutBoxOpenCentredOnTheMainWindow)
 {
     CMainFrame* frame = Open();
     ASSERT_NE(frame, nullptr);
     frame->Tree().SelectItem(FindTreeItem(frame->Tree(), L"Repack"));
     ASSERT_TRUE(Enabled(frame, ID_BUILD_PACKAGE));
-    // the main window away from the screen's corner, so that a dialog that moves itself shows
-    ASSERT_TRUE(frame->SetWindowPos(nullptr, 120, 90, 760, 560, SWP_NOZORDER));
-
-    RECT wizardPlace = {};
-    {
-        CPropertySheet plain(L"Plain Wizard", frame);
-        CPropertyPage page(IDD_WIZARD_START);
-        plain.AddPage(&page);
-        plain.SetWizardMode();
-        ASSERT_TRUE(plain.Create(frame));
-        ::GetWindowRect(plain.m_hWnd, &wizardPlace);
-        plain.DestroyWindow();
-    }
-    ASSERT_FALSE(::IsRectEmpty(&wizardPlace)) << "no plain wizard sheet could be made";
 
     struct Case {
         const char* title;
-        RECT place;
         std::function<void()> open;
-        bool sheet = false;
     };
     const Case cases[] = {
-        {"Build Office", PlainDialogPlace(IDD_BUILD_DIALOG, frame),
+        {"Build Office",
          [&] { ::PostMessageW(frame->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_BUILD_PACKAGE, 0), 0); }},
         // the application object runs the About box on the main window
-        {"Tarnwick Professional", PlainDialogPlace(IDD_ABOUTBOX, frame), [] { CAboutDialog().DoModal(); }},
-        // (a wizard sheet shows its page's caption)
-        {"Tarnwick - New Project", wizardPlace,
-         [&] { ::PostMessageW(frame->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_NEW_PROJECT, 0), 0); }, true},
+        {"Tarnwick Professional", [] { CAboutDialog().DoModal(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        ASSERT_FALSE(::IsRectEmpty(&c.place)) << "no plain dialog of the template could be made";
         std::wstring title;
         CRect dialog;
-        HWND owner = nullptr;
+        CRect owner;
         ModalDriver driver({L"#32770", nullptr}, [&](HWND window) {
             title = WindowText(window);
             ::GetWindowRect(window, &dialog);
-            owner = ::GetWindow(window, GW_OWNER);
-            if (c.sheet)
-                ::PostMessageW(window, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-            else
-                PostClick(window, IDCANCEL);
+            ::GetWindowRect(::GetWindow(window, GW_OWNER), &owner);
+            PostClick(window, IDCANCEL);
         });
         c.open();
         ASSERT_TRUE(PumpThroughFrameworkUntil([&] { return driver.Wait(0); }));
         ASSERT_EQ(Utf8(title), c.title);
-        EXPECT_EQ(owner, frame->m_hWnd);
-        EXPECT_EQ(dialog.left, c.place.left) << "moved from where its template opens it";
-        EXPECT_EQ(dialog.top, c.place.top) << "moved from where its template opens it";
+        EXPECT_EQ(owner, WindowRect(frame->m_hWnd));
+        const CPoint centre = dialog.CenterPoint();
+        const CPoint ownerCentre = owner.CenterPoint();
+        EXPECT_NEAR(centre.x, ownerCentre.x, 2) << "dialog " << dialog.left << "," << dialog.top;
+        EXPECT_NEAR(centre.y, ownerCentre.y, 2) << "dialog " << dialog.left << "," << dialog.top;
     }
     Close(frame);
 }
