@@ -93,6 +93,25 @@ bool MakeValueRecord(const CString& keyText, const CString& valueName, DWORD typ
     }
 }
 
+// Opens each subkey of the key in turn, below its parent (so that the registry resolves one name,
+// not a path), and hands it to the visit with its path; a subkey that cannot be listed or opened is
+// skipped. The first nonzero answer of a visit ends the walk and is returned.
+template <typename Visit>
+DWORD VisitSubkeys(HKEY key, DWORD subkeys, const CString& keyPath, Visit visit)
+{
+    wchar_t name[kKeyNameChars];
+    for (DWORD i = 0; i < subkeys; ++i) {
+        DWORD length = kKeyNameChars;
+        if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            continue;
+        UniqueRegKey subkey;
+        if (RegOpenKeyExW(key, name, 0, kKeyAccess, subkey.Put()) != ERROR_SUCCESS)
+            continue;
+        if (const DWORD result = visit(subkey.Get(), keyPath + CString(name, static_cast<int>(length)) + L"\\"))
+            return result;
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -159,19 +178,10 @@ DWORD CInstallMonitor::SnapshotSubtree(HKEY key, const CString& keyPath, CString
     if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
                          nullptr, nullptr) != ERROR_SUCCESS)
         subkeys = values = 0;
-    wchar_t name[kKeyNameChars];
-    for (DWORD i = 0; i < subkeys; ++i) {
-        DWORD length = kKeyNameChars;
-        if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            continue;
-        // Opened below its parent, so that the registry resolves one name, not a path.
-        UniqueRegKey subkey;
-        if (RegOpenKeyExW(key, name, 0, kKeyAccess, subkey.Put()) != ERROR_SUCCESS)
-            continue;
-        const CString path = keyPath + CString(name, static_cast<int>(length)) + L"\\";
-        if (const DWORD result = SnapshotSubtree(subkey.Get(), path, snapshot))
-            return result;
-    }
+    if (const DWORD result = VisitSubkeys(key, subkeys, keyPath, [&](HKEY subkey, const CString& path) {
+            return SnapshotSubtree(subkey, path, snapshot);
+        }))
+        return result;
     snapshot.AddTail(keyPath + CString(static_cast<wchar_t>(values & 0xFFFF)));
     return 0;
 }
@@ -202,18 +212,10 @@ DWORD CInstallMonitor::DiffSubtree(HKEY root, HKEY key, const CString& keyPath, 
     if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
                          &longestValue, nullptr, &written) != ERROR_SUCCESS)
         return 0;
-    wchar_t name[kKeyNameChars];
-    for (DWORD i = 0; i < subkeys; ++i) {
-        DWORD length = kKeyNameChars;
-        if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            continue;
-        UniqueRegKey subkey;
-        if (RegOpenKeyExW(key, name, 0, kKeyAccess, subkey.Put()) != ERROR_SUCCESS)
-            continue;
-        const CString path = keyPath + CString(name, static_cast<int>(length)) + L"\\";
-        if (const DWORD result = DiffSubtree(root, subkey.Get(), path, snapshot))
-            return result;
-    }
+    if (const DWORD result = VisitSubkeys(key, subkeys, keyPath, [&](HKEY subkey, const CString& path) {
+            return DiffSubtree(root, subkey, path, snapshot);
+        }))
+        return result;
 
     // The key's own last-write time, not the times its parent's enumeration reports.
     const LONGLONG time = static_cast<LONGLONG>(FileTimeValue(written));

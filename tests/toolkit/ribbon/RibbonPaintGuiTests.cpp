@@ -23,6 +23,7 @@
 #include "tests/support/DibCanvas.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/toolkit/ribbon/RibbonSkinSupport.h"
+#include "tests/toolkit/ribbon/RibbonTestIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -373,29 +374,6 @@ TEST_F(RibbonPaintGuiTest, CollapsedGroupButtonNormalAndHot)
     }
     // (The open state, frame 2, is a row of the rules tests: a collapsed group opens no popup
     // toolbar here yet.)
-}
-
-// An opaque square icon of one colour.
-HICON SolidIcon(int side, COLORREF color)
-{
-    HDC screen = ::GetDC(nullptr);
-    HBITMAP colour = ::CreateCompatibleBitmap(screen, side, side);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HGDIOBJ old = ::SelectObject(dc, colour);
-    HBRUSH brush = ::CreateSolidBrush(color);
-    const RECT all = {0, 0, side, side};
-    ::FillRect(dc, &all, brush);
-    ::DeleteObject(brush);
-    ::SelectObject(dc, old);
-    ::DeleteDC(dc);
-    ::ReleaseDC(nullptr, screen);
-    std::vector<BYTE> maskBits(static_cast<size_t>(side) * side / 8, 0x00);
-    HBITMAP mask = ::CreateBitmap(side, side, 1, 1, maskBits.data());
-    ICONINFO info = {TRUE, 0, 0, mask, colour};
-    HICON icon = ::CreateIconIndirect(&info);
-    ::DeleteObject(mask);
-    ::DeleteObject(colour);
-    return icon;
 }
 
 // A collapsed group's button shows the group's own icon: none while the group has no icon id, even

@@ -17,6 +17,7 @@
 #include "tests/support/DibCanvas.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/toolkit/ribbon/RibbonTestIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -254,33 +255,6 @@ void RibbonSystemThemeTest::CheckSystemButton()
     ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !button->IsPopupOpen(); }));
 }
-
-namespace {
-
-// An opaque square icon of one colour.
-HICON SolidIcon(int side, COLORREF color)
-{
-    HDC screen = ::GetDC(nullptr);
-    HBITMAP colour = ::CreateCompatibleBitmap(screen, side, side);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HGDIOBJ old = ::SelectObject(dc, colour);
-    HBRUSH brush = ::CreateSolidBrush(color);
-    const RECT all = {0, 0, side, side};
-    ::FillRect(dc, &all, brush);
-    ::DeleteObject(brush);
-    ::SelectObject(dc, old);
-    ::DeleteDC(dc);
-    ::ReleaseDC(nullptr, screen);
-    std::vector<BYTE> maskBits(static_cast<size_t>(side) * side / 8, 0x00);
-    HBITMAP mask = ::CreateBitmap(side, side, 1, 1, maskBits.data());
-    ICONINFO info = {TRUE, 0, 0, mask, colour};
-    HICON icon = ::CreateIconIndirect(&info);
-    ::DeleteObject(mask);
-    ::DeleteObject(colour);
-    return icon;
-}
-
-} // namespace
 
 void RibbonSystemThemeTest::CheckCollapsedGroupAndQuickAccess()
 {

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 // A 16 x 16 icon of one colour with an all-opaque mask; with alpha, its left half is opaque and
 // its right half clear.
 inline HICON MakeRibbonTestIcon(COLORREF colour, bool alpha)
@@ -35,5 +37,28 @@ inline HICON MakeRibbonTestIcon(COLORREF colour, bool alpha)
     HICON icon = ::CreateIconIndirect(&iconInfo);
     ::DeleteObject(colourBitmap);
     ::DeleteObject(mask);
+    return icon;
+}
+
+// An opaque square icon of one colour.
+inline HICON SolidIcon(int side, COLORREF color)
+{
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP colour = ::CreateCompatibleBitmap(screen, side, side);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(dc, colour);
+    HBRUSH brush = ::CreateSolidBrush(color);
+    const RECT all = {0, 0, side, side};
+    ::FillRect(dc, &all, brush);
+    ::DeleteObject(brush);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    std::vector<BYTE> maskBits(static_cast<size_t>(side) * side / 8, 0x00);
+    HBITMAP mask = ::CreateBitmap(side, side, 1, 1, maskBits.data());
+    ICONINFO info = {TRUE, 0, 0, mask, colour};
+    HICON icon = ::CreateIconIndirect(&info);
+    ::DeleteObject(mask);
+    ::DeleteObject(colour);
     return icon;
 }
