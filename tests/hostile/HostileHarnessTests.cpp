@@ -310,6 +310,38 @@ TEST(HostileRegistryTest, AStateSurvivesTheTripThroughTextAndAnyTextImports)
     ::RegDeleteKeyW(HKEY_CURRENT_USER, target.c_str());
 }
 
+// A value nested in another (only a damaged text has them) keeps its own data, and the outer one
+// has only the text before it: a nesting thousands deep imports in one pass over the text.
+TEST(HostileRegistryTest, AValueHoldsOnlyTheTextBeforeAnyValueNestedInIt)
+{
+    const std::wstring target = L"Software\\TarnwickTests\\HostileNested-" + std::to_wstring(::GetCurrentProcessId());
+    auto text = [&](const wchar_t* name) {
+        wchar_t data[64] = {};
+        DWORD size = sizeof(data) - sizeof(wchar_t);
+        if (::RegGetValueW(HKEY_CURRENT_USER, target.c_str(), name, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
+            return std::wstring(L"(none)");
+        return std::wstring(data);
+    };
+    ImportRegistryXml(HKEY_CURRENT_USER, target.c_str(),
+                      Bytes("<Registry><Value Name=\"outer\" Type=\"1\">x&amp;<Value Name=\"inner\" Type=\"1\">y</Value>"
+                            "z</Value></Registry>"));
+    EXPECT_EQ(L"x&", text(L"outer"));
+    EXPECT_EQ(L"y", text(L"inner"));
+
+    std::string deep = "<Registry>";
+    for (int i = 0; i < 10000; ++i)
+        deep += "<Value Name=\"v" + std::to_string(i) + "\" Type=\"1\">t" + std::to_string(i);
+    for (int i = 0; i < 10000; ++i)
+        deep += "</Value>";
+    deep += "</Registry>";
+    ImportRegistryXml(HKEY_CURRENT_USER, target.c_str(), Bytes(deep));
+    EXPECT_EQ(L"t0", text(L"v0"));
+    EXPECT_EQ(L"t5000", text(L"v5000"));
+    EXPECT_EQ(L"t9999", text(L"v9999"));
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, target.c_str());
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, target.c_str());
+}
+
 TEST(HostileRunnerTest, InProcessNamesEveryInputThatFaults)
 {
     const Loader loader = ToyLoader(true);

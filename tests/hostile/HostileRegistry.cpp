@@ -202,9 +202,14 @@ void ImportRegistryXml(HKEY root, const wchar_t* path, const std::vector<uint8_t
             continue;
         const std::wstring name = Wide(Attribute(text, e, "Name"));
         const DWORD type = static_cast<DWORD>(std::strtoll(Attribute(text, e, "Type").c_str(), nullptr, 10));
-        const std::string content =
-            Unescape(std::string(text.begin() + static_cast<std::ptrdiff_t>(e.startTagEnd),
-                                 text.begin() + static_cast<std::ptrdiff_t>(std::max(e.startTagEnd, e.contentEnd))));
+        // A value's data is the text before its first child element: a damaged text can nest
+        // values thousands deep, and taking each one's whole content would copy and write the
+        // nesting's text once per level.
+        size_t contentEnd = std::max(e.startTagEnd, e.contentEnd);
+        if (i + 1 < elements.size() && elements[i + 1].parent == static_cast<int>(i))
+            contentEnd = std::min(contentEnd, std::max(e.startTagEnd, elements[i + 1].begin));
+        const std::string content = Unescape(std::string(text.begin() + static_cast<std::ptrdiff_t>(e.startTagEnd),
+                                                         text.begin() + static_cast<std::ptrdiff_t>(contentEnd)));
         std::vector<BYTE> data;
         if (type == REG_DWORD) {
             const DWORD value = static_cast<DWORD>(std::strtoll(content.c_str(), nullptr, 10));
