@@ -4,6 +4,7 @@
 #include "toolkit/foundation/XTPMarkupServices.h"
 #include "toolkit/foundation/XTPResourceManager.h"
 #include "toolkit/markup/XTPMarkupBuilder.h"
+#include "toolkit/markup/XTPMarkupCollection.h"
 #include "toolkit/markup/XTPMarkupDrawingContext.h"
 #include "toolkit/markup/XTPMarkupInline.h"
 #include "toolkit/markup/XTPMarkupInputElement.h"
@@ -19,40 +20,28 @@
 
 IMPLEMENT_MARKUPCLASS(nullptr, CXTPMarkupFont, CXTPMarkupObject, nullptr, nullptr)
 
-// The input elements from an element up its logical parents, innermost first. Each is held for as
-// long as the chain lives, so a handler may release the whole document while events are delivered.
-class CXTPMarkupContext::CInputElementCollection {
+// The input elements from an element up its logical parents, innermost first: a collection of
+// input elements that leaves their logical parents alone. Each is held for as long as the chain
+// lives, so a handler may release the whole document while events are delivered. A chain lives on
+// the stack of the dispatch that walks it, as the event arguments do; nobody counts references to
+// it.
+class CXTPMarkupContext::CInputElementCollection : public CXTPMarkupCollection {
 public:
     explicit CInputElementCollection(CXTPMarkupObject* start)
+        : CXTPMarkupCollection(CXTPMarkupInputElement::MarkupType())
     {
+        m_bLogicalParent = FALSE;
         for (CXTPMarkupObject* walk = start; walk; walk = walk->GetLogicalParent()) {
             if (CXTPMarkupInputElement* element = MarkupDynamicCast<CXTPMarkupInputElement>(walk)) {
                 element->AddRef();
-                m_elements.push_back(element);
+                Add(element);
             }
         }
     }
-    CInputElementCollection(const CInputElementCollection&) = delete;
-    CInputElementCollection& operator=(const CInputElementCollection&) = delete;
-    ~CInputElementCollection() { Clear(); }
 
-    void Clear()
-    {
-        for (CXTPMarkupInputElement* element : m_elements)
-            element->Release();
-        m_elements.clear();
-    }
-    int GetCount() const { return static_cast<int>(m_elements.size()); }
-    CXTPMarkupInputElement* Get(int index) const { return m_elements[index]; }
-    CXTPMarkupInputElement* Outermost() const { return m_elements.back(); }
-    void DropOutermost()
-    {
-        m_elements.back()->Release();
-        m_elements.pop_back();
-    }
-
-private:
-    std::vector<CXTPMarkupInputElement*> m_elements;
+    CXTPMarkupInputElement* Get(int index) const { return static_cast<CXTPMarkupInputElement*>(GetItem(index)); }
+    CXTPMarkupInputElement* Outermost() const { return Get(GetCount() - 1); }
+    void DropOutermost() { Remove(GetCount() - 1); }
 };
 
 namespace {

@@ -184,14 +184,14 @@ void ReleaseMarkupPropertyMap()
 // ---- Property stores
 
 CXTPMarkupProperties::CXTPMarkupProperties(CXTPMarkupObject* owner)
-    : m_nCount(CXTPMarkupDependencyProperty::GetPropertyCount()), m_pOwner(owner)
+    : m_values(static_cast<size_t>(CXTPMarkupDependencyProperty::GetPropertyCount()), nullptr), m_pOwner(owner)
 {
 }
 
 CXTPMarkupProperties::~CXTPMarkupProperties()
 {
-    for (Entry& entry : m_entries) {
-        CXTPMarkupObject* value = std::exchange(entry.value, nullptr);
+    for (CXTPMarkupObject*& slot : m_values) {
+        CXTPMarkupObject* value = std::exchange(slot, nullptr);
         if (!value)
             continue;
         // A value that still names the dying owner must not keep pointing at it; a shared value
@@ -210,58 +210,28 @@ void CXTPMarkupProperties::Drop(CXTPMarkupObject* value)
     value->Release();
 }
 
-std::vector<CXTPMarkupProperties::Entry>::iterator CXTPMarkupProperties::Find(int index)
-{
-    return std::lower_bound(m_entries.begin(), m_entries.end(), index,
-                            [](const Entry& entry, int wanted) { return entry.index < wanted; });
-}
-
-std::vector<CXTPMarkupProperties::Entry>::const_iterator CXTPMarkupProperties::Find(int index) const
-{
-    return std::lower_bound(m_entries.begin(), m_entries.end(), index,
-                            [](const Entry& entry, int wanted) { return entry.index < wanted; });
-}
-
 CXTPMarkupObject* CXTPMarkupProperties::Get(int index) const
 {
-    if (index < 0 || index >= m_nCount)
+    if (index < 0 || index >= GetCount())
         return nullptr;
-    const auto found = Find(index);
-    return found != m_entries.end() && found->index == index ? found->value : nullptr;
-}
-
-CXTPMarkupObject* CXTPMarkupProperties::Exchange(int index, CXTPMarkupObject* value)
-{
-    auto found = Find(index);
-    if (found != m_entries.end() && found->index == index) {
-        CXTPMarkupObject* old = std::exchange(found->value, value);
-        if (!value)
-            m_entries.erase(found);
-        return old;
-    }
-    if (value) {
-        const ptrdiff_t at = found - m_entries.begin();
-        if (m_entries.capacity() == 0)
-            m_entries.reserve(4); // most objects set only a few; reserving invalidates found
-        m_entries.insert(m_entries.begin() + at, Entry{index, value});
-    }
-    return nullptr;
+    return m_values[static_cast<size_t>(index)];
 }
 
 void CXTPMarkupProperties::Set(int index, CXTPMarkupObject* value)
 {
-    if (index < 0 || index >= m_nCount) {
+    if (index < 0 || index >= GetCount()) {
         // An event, an unregistered record or a property registered after this store was made
         // has no slot here.
         MarkupRelease(value);
         return;
     }
+    const size_t slot = static_cast<size_t>(index);
     // The old value goes before the new one comes: when both are the same object, it must end up
     // with this store's owner as its parent.
-    if (CXTPMarkupObject* old = Exchange(index, nullptr))
+    if (CXTPMarkupObject* old = std::exchange(m_values[slot], nullptr))
         Drop(old);
     if (value) {
-        if (CXTPMarkupObject* displaced = Exchange(index, value))
+        if (CXTPMarkupObject* displaced = std::exchange(m_values[slot], value))
             Drop(displaced); // stored meanwhile by whatever the drop set off
         if (m_pOwner)
             value->SetLogicalParent(m_pOwner);
@@ -272,13 +242,14 @@ void CXTPMarkupProperties::Copy(const CXTPMarkupProperties* other)
 {
     if (!other || other == this)
         return;
-    m_nCount = std::max(m_nCount, other->m_nCount);
-    for (size_t i = 0; i < other->m_entries.size(); ++i) {
-        const Entry entry = other->m_entries[i];
-        if (!entry.value)
+    if (other->GetCount() > GetCount())
+        m_values.resize(other->m_values.size(), nullptr);
+    for (size_t i = 0; i < other->m_values.size(); ++i) {
+        CXTPMarkupObject* value = other->m_values[i];
+        if (!value)
             continue;
-        entry.value->AddRef();
-        if (CXTPMarkupObject* old = Exchange(entry.index, entry.value))
+        value->AddRef();
+        if (CXTPMarkupObject* old = std::exchange(m_values[i], value))
             Drop(old);
     }
 }

@@ -87,19 +87,17 @@ private:
     int m_nIndex = -1;                              // -1: an event, or not registered
 };
 
-// The local values of one object, one slot per property index, each holding one reference.
-// The slots are the property indices handed out when the store was made: reading past them
-// answers null and storing past them stores nothing (a store filled from a larger one grows to
-// its size). Only the slots that hold a value take memory, kept in
-// index order: an element sets a handful of its many properties, and thousands of stores as large
-// as the property count would cost a document's build far more than the lookups save.
+// The local values of one object: a flat array, one slot per property index, each slot holding
+// one reference, so a lookup is one array access. The slots are the property indices handed out
+// when the store was made: reading past them answers null and storing past them stores nothing (a
+// store filled from a larger one grows to its size).
 class CXTPMarkupProperties : public CXTPMarkupObject {
 public:
     // owner: the object whose values these are (values get it as logical parent); may be null.
     explicit CXTPMarkupProperties(CXTPMarkupObject* owner);
 
     // The number of slots: the property count when the store was made, or more once Copy grew it.
-    int GetCount() const { return m_nCount; }
+    int GetCount() const { return static_cast<int>(m_values.size()); }
     CXTPMarkupObject* Get(int index) const; // lent
     // Puts value (taking over its reference) into the slot, releasing what was there; null clears.
     // An index with no slot here stores nothing and releases value.
@@ -111,21 +109,9 @@ protected:
     ~CXTPMarkupProperties() override;
 
 private:
-    struct Entry {
-        int index;
-        CXTPMarkupObject* value; // one reference; null only while a slot is being replaced
-    };
-
     void Drop(CXTPMarkupObject* value);
-    // The first entry whose index is not below index.
-    std::vector<Entry>::iterator Find(int index);
-    std::vector<Entry>::const_iterator Find(int index) const;
-    // Detaches the slot's value (the caller drops it) and keeps value there, without touching
-    // any parent link.
-    CXTPMarkupObject* Exchange(int index, CXTPMarkupObject* value);
 
-    std::vector<Entry> m_entries; // in index order
-    int m_nCount;
+    std::vector<CXTPMarkupObject*> m_values; // zero-filled; one reference per non-null slot
     CXTPMarkupObject* m_pOwner; // not owned
 };
 

@@ -9,6 +9,8 @@
 #include "toolkit/markup/XTPMarkupValues.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 IMPLEMENT_MARKUPCLASS(nullptr, CXTPMarkupInputElement, CXTPMarkupObject, nullptr,
                       &CXTPMarkupInputElement::RegisterMarkupClass)
@@ -64,12 +66,21 @@ void CXTPMarkupInputElement::RegisterMarkupClass()
 
 CXTPMarkupInputElement::~CXTPMarkupInputElement()
 {
-    if (m_pHandlers) {
-        for (auto& entry : *m_pHandlers) {
-            for (CXTPMarkupDelegate* handler : entry.second)
-                handler->Release();
+    // The map leaves the element before its delegates go, so nothing they set off finds a list
+    // half released.
+    if (CHandlerMap* handlers = std::exchange(m_pHandlers, nullptr)) {
+        POSITION position = handlers->GetStartPosition();
+        while (position) {
+            CXTPMarkupRoutedEvent* event = nullptr;
+            CPtrList* list = nullptr;
+            handlers->GetNextAssoc(position, event, list);
+            if (!list)
+                continue; // AddHandler ran out of memory before the list was made
+            for (POSITION at = list->GetHeadPosition(); at;)
+                static_cast<CXTPMarkupDelegate*>(list->GetNext(at))->Release();
+            delete list;
         }
-        delete m_pHandlers;
+        delete handlers;
     }
     MarkupRelease(m_pActiveTriggers);
     MarkupRelease(m_pTriggerProperties);
@@ -123,23 +134,33 @@ void CXTPMarkupInputElement::AddHandler(CXTPMarkupRoutedEvent* event, CXTPMarkup
         MarkupRelease(handler);
         return;
     }
-    if (!m_pHandlers)
-        m_pHandlers = new std::map<CXTPMarkupRoutedEvent*, std::vector<CXTPMarkupDelegate*>>();
-    (*m_pHandlers)[event].push_back(handler);
+    // A few events per element at most: 17 buckets, entries allocated ten at a time.
+    if (!m_pHandlers) {
+        m_pHandlers = new CHandlerMap(10);
+        m_pHandlers->InitHashTable(17);
+    }
+    CPtrList*& list = (*m_pHandlers)[event];
+    if (!list)
+        list = new CPtrList;
+    list->AddTail(handler);
 }
 
 void CXTPMarkupInputElement::InvokeHandlers(CXTPMarkupRoutedEventArgs* args)
 {
     if (!m_pHandlers)
         return;
-    auto found = m_pHandlers->find(args->GetEvent());
-    if (found == m_pHandlers->end())
+    CPtrList* list = nullptr;
+    if (!m_pHandlers->Lookup(args->GetEvent(), list) || !list)
         return;
     // A delegate may add handlers while it runs: the list as it stood when the event arrived
     // runs, each delegate kept alive for its call.
-    std::vector<CXTPMarkupDelegate*> handlers = found->second;
-    for (CXTPMarkupDelegate* handler : handlers)
+    std::vector<CXTPMarkupDelegate*> handlers;
+    handlers.reserve(static_cast<size_t>(list->GetCount()));
+    for (POSITION at = list->GetHeadPosition(); at;) {
+        CXTPMarkupDelegate* handler = static_cast<CXTPMarkupDelegate*>(list->GetNext(at));
         handler->AddRef();
+        handlers.push_back(handler);
+    }
     AddRef();
     for (CXTPMarkupDelegate* handler : handlers) {
         handler->Invoke(this, args);

@@ -5,10 +5,9 @@
 // element created without a context (built in code) has none, and every step that needs one then
 // does nothing.
 
+#include "framework/List.h"
+#include "framework/Map.h"
 #include "toolkit/markup/XTPMarkupRoutedEvent.h"
-
-#include <map>
-#include <vector>
 
 class CXTPMarkupContext;
 class CXTPMarkupDelegate;
@@ -103,7 +102,10 @@ protected:
     // Makes style (sealed first) the element's style; null forgets it.
     void SetStyleObject(CXTPMarkupObject* style);
 
-    std::map<CXTPMarkupRoutedEvent*, std::vector<CXTPMarkupDelegate*>>* m_pHandlers = nullptr; // one ref each
+    // Event -> its delegates (CXTPMarkupDelegate*), first added first; the map holds one reference to
+    // each delegate. Made on the first AddHandler.
+    using CHandlerMap = CMap<CXTPMarkupRoutedEvent*, CXTPMarkupRoutedEvent*, CPtrList*, CPtrList*>;
+    CHandlerMap* m_pHandlers = nullptr; // owned, with its lists
     CXTPMarkupContext* m_pMarkupContext = nullptr;  // set when a context creates the element
     CXTPMarkupObject* m_pActiveTriggers = nullptr;   // owned; filled by style triggers
     CXTPMarkupProperties* m_pTriggerProperties = nullptr; // owned; values the active triggers set
