@@ -249,10 +249,6 @@ void CXTPDockingPaneManager::RedrawPanes()
 {
     if (!GetSafeHwnd() || !m_pLayout)
         return;
-    if (m_nSizeParentDepth > 0) {
-        m_bRedrawPanesPending = TRUE;
-        return;
-    }
     for (XTP_DOCKINGPANE_INFO& info : m_pLayout->GetPaneList()) {
         CXTPDockingPane* pane = info.pPane;
         // A site that is no frame (the manager in a dialog or a plain window) is laid out by the
@@ -543,11 +539,9 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
             // Panes shown by the layout ask the owner for their windows; one that closes the
             // frame there ends this manager.
             const std::shared_ptr<bool> alive = m_pAlive;
-            ++m_nSizeParentDepth;
             m_pLayout->RecalcLayout(m_pSite, CRect(params->rect), params);
             if (!*alive)
                 return 0;
-            --m_nSizeParentDepth;
             // The layout brought the groups, bars and side panels it placed to the top of the
             // site's z-order; a window out of an auto-hide panel lies over them and goes back
             // above them, last in the batch.
@@ -561,8 +555,6 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
             }
             UpdateHolders();
             m_bLayoutCreated = TRUE;
-            if (m_nSizeParentDepth == 0 && std::exchange(m_bRedrawPanesPending, FALSE))
-                RedrawPanes();
         }
         return 0;
     case 0x0363:    // WM_IDLEUPDATECMDUI
