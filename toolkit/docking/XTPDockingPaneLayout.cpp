@@ -111,27 +111,6 @@ void CXTPDockingPaneLayout::Free()
     }
 }
 
-CXTPDockingPaneLayout::MinMaxPass::MinMaxPass(CXTPDockingPaneLayout* layout)
-    : m_pLayout(layout && !layout->m_bMinMaxPassOpen ? layout : nullptr)
-{
-    if (!m_pLayout)
-        return;
-    // A pass lays panes out, and showing a pane asks the owner, who may end the manager.
-    m_pLayout->InternalAddRef();
-    m_pLayout->m_bMinMaxPassOpen = TRUE;
-    // (0 stands for no pass: a number that wraps round skips it)
-    if (++m_pLayout->m_nMinMaxPass == 0)
-        m_pLayout->m_nMinMaxPass = 1;
-}
-
-CXTPDockingPaneLayout::MinMaxPass::~MinMaxPass()
-{
-    if (!m_pLayout)
-        return;
-    m_pLayout->m_bMinMaxPassOpen = FALSE;
-    m_pLayout->InternalRelease();
-}
-
 BOOL CXTPDockingPaneLayout::IsValid() const
 {
     return m_pTopContainer && m_pClient && m_pClient->GetType() == xtpPaneTypeClient && m_pManager;

@@ -115,23 +115,6 @@ public:
     BOOL LoadFromProfile(const wchar_t* name);
     void SaveToProfile(const wchar_t* name);
 
-    // A layout pass: while one is open, each node's limits are worked out once
-    // (CXTPDockingPaneBase::GetMinMaxInfoInPass) and kept to its end. Open one only around work
-    // that changes no limit: placing the tree, or measuring where a pane would land. Passes nest;
-    // the outermost decides.
-    class MinMaxPass {
-    public:
-        explicit MinMaxPass(CXTPDockingPaneLayout* layout);
-        MinMaxPass(const MinMaxPass&) = delete;
-        MinMaxPass& operator=(const MinMaxPass&) = delete;
-        ~MinMaxPass();
-
-    private:
-        CXTPDockingPaneLayout* m_pLayout;    // not owned; null when an outer pass decides
-    };
-    // The open pass's number, 0 when none is open.
-    unsigned GetMinMaxPass() const { return m_bMinMaxPassOpen ? m_nMinMaxPass : 0; }
-
     // Whether container may take node as a child while a layout loads: node exists, has no parent
     // yet and is neither container itself nor above it, so that what loads stays a tree, and the
     // tree would not nest deeper than LayoutMaximumDepth levels.
@@ -171,7 +154,5 @@ protected:
         CCmdTarget* pDropTarget;    // owned: the container's drop target, still registered on hWnd
     };
     std::vector<SpareTabbedWindow> m_spareTabbedWindows;
-    unsigned m_nMinMaxPass = 0;    // the last pass's number; each pass takes a new one
-    BOOL m_bMinMaxPassOpen = FALSE;
     BOOL m_bCopying = FALSE;
 };
