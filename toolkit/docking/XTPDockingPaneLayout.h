@@ -53,9 +53,6 @@ public:
 
     // Forgets top and client and releases every node; the layout is empty afterwards.
     void Free();
-    // During Copy of a live layout: a spare window for a new tabbed container in that parent
-    // with the drop target registered on it (both then owned by the caller), or null.
-    HWND TakeSpareTabbedWindow(HWND parent, CCmdTarget** dropTarget);
     BOOL IsValid() const;
     CXTPDockingPaneManager* GetManager() const { return m_pManager; }
     // Told by the manager as it ends: this layout (held past it) has no manager from here on.
@@ -135,7 +132,6 @@ public:
     CXTPDockingPaneAutoHidePanel* m_wndPanels[4] = {};    // not owned (in the object list)
 
 protected:
-    void DestroySpareWindows();
     BOOL SaveLayout(CXTPPropExchange* px);
     BOOL LoadLayout(CXTPPropExchange* px);
     // The rules a loaded arrangement must keep beyond what each node checked.
@@ -145,14 +141,5 @@ protected:
     CXTPDockingPaneBaseList m_lstObjects;  // each holds one reference taken by this layout
     CXTPDockingPaneInfoList m_lstPanes;
     CXTPDockingPaneSplitterWnd* m_wndMargins[4] = {};    // owned: left, right, top, bottom
-    // While Copy rebuilds a live layout: the windows of the tabbed containers it frees (detached
-    // from their objects, owned here), which the new containers take over instead of making
-    // windows of their own. What is left over is destroyed at the end of Copy; empty at any other
-    // time.
-    struct SpareTabbedWindow {
-        HWND hWnd;
-        CCmdTarget* pDropTarget;    // owned: the container's drop target, still registered on hWnd
-    };
-    std::vector<SpareTabbedWindow> m_spareTabbedWindows;
     BOOL m_bCopying = FALSE;
 };
