@@ -2,6 +2,7 @@
 #include "toolkit/docking/XTPDockingPaneContext.h"
 
 #include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
 #include "toolkit/docking/XTPDockingPanePaintManager.h"
@@ -348,8 +349,8 @@ BOOL CXTPDockingPaneTabbedContainer::IsTabsVisible() const
 {
     if (!m_hWnd)
         return FALSE;
-    // Slid out of an auto-hide panel the panel's tabs stand for the strip.
-    if (IsHidden())
+    // In a slide-out window the auto-hide panel's tabs stand for the strip.
+    if (dynamic_cast<CXTPDockingPaneAutoHideWnd*>(CWnd::FromHandlePermanent(::GetParent(m_hWnd))))
         return FALSE;
     CXTPDockingPanePaintManager* paint = CXTPDockingPaneBase::GetPaintManager();
     return m_lstPanes.size() > 1 || (paint && paint->m_bDrawSingleTab);
