@@ -391,8 +391,6 @@ BOOL CXTPDockingPaneManager::DockPaneInternal(CXTPDockingPaneBase* object, int d
     if (!neighbour || object->ContainsPane(neighbour))
         return FALSE;
     CWnd* site = neighbour->GetDockingSite();
-    if (!site)
-        site = m_pSite;
     const BOOL horizontal = direction == xtpPaneDockLeft || direction == xtpPaneDockRight;
     const BOOL after = direction == xtpPaneDockRight || direction == xtpPaneDockBottom;
 
@@ -420,9 +418,9 @@ BOOL CXTPDockingPaneManager::DockPaneInternal(CXTPDockingPaneBase* object, int d
             splitter->Insert(object, neighbour, after);
         } else {
             auto* inner = static_cast<CXTPDockingPaneSplitterContainer*>(CreatePaneObject(xtpPaneTypeSplitterContainer, m_pLayout));
-            splitter->Replace(neighbour, inner);
             inner->Init(neighbour, horizontal, site);
             inner->Insert(object, neighbour, after);
+            splitter->Replace(neighbour, inner);
         }
     }
     RecalcFrameLayout(neighbour, TRUE);
