@@ -319,6 +319,39 @@ TEST_F(AutoHideTest, HoveredTabSlidesOutStaysUnderThePointerAndSlidesInAfterward
     EXPECT_EQ(frame->Count(11, 4001), 1);
 }
 
+// A group of two panes hidden into a panel keeps its tab strip while its window waits with the
+// frame; only inside the slide-out window do the panel's tabs stand for it.
+TEST_F(AutoHideTest, AHiddenGroupHidesItsTabStripOnlyInsideTheSlideOutWindow)
+{
+    CXTPDockingPane* third = frame->manager.CreatePane(4002, CRect(0, 0, 150, 120), xtpPaneDockBottom);
+    ASSERT_NE(third, nullptr);
+    frame->manager.AttachPane(third, bottom);
+    Idle();
+    frame->RecalcLayout();
+    ASSERT_EQ(Holder(bottom), Holder(third));
+    EXPECT_TRUE(Holder(bottom)->IsTabsVisible());
+
+    frame->manager.HidePaneById(4001);
+    Idle();
+    frame->RecalcLayout();
+    ASSERT_TRUE(bottom->IsHidden() && third->IsHidden());
+    CXTPDockingPaneTabbedContainer* group = Holder(bottom);
+    ASSERT_EQ(group, Holder(third));
+    ASSERT_NE(group->m_hWnd, nullptr);
+    EXPECT_EQ(::GetParent(group->m_hWnd), frame->m_hWnd);
+    EXPECT_TRUE(group->IsTabsVisible()) << "in the panel, its window with the frame";
+
+    frame->manager.ShowPane(bottom, FALSE);
+    CXTPDockingPaneAutoHideWnd* out = WaitFullyOut(xtpPaneDockBottom);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(::GetParent(group->m_hWnd), out->m_hWnd);
+    EXPECT_FALSE(group->IsTabsVisible()) << "in the slide-out window";
+
+    frame->manager.HidePane(bottom);
+    ASSERT_TRUE(PumpUntil([&] { return ::GetParent(group->m_hWnd) == frame->m_hWnd; }));
+    EXPECT_TRUE(group->IsTabsVisible()) << "back with the frame";
+}
+
 TEST_F(AutoHideTest, NoHoverOptionOpensOnClickOnlyAndClickFocusesThePane)
 {
     frame->manager.HidePaneById(4001);

@@ -380,6 +380,39 @@ TEST_F(DockingFrameTest, AnOwnerThatLaysOutOrAttachesInItsAnswerComesToRest)
     EXPECT_TRUE(::IsWindowVisible(bottom->GetChild()));
 }
 
+// A redraw of the panes asked for while the frame lays them out (the owner, answering for one
+// pane, gives another pane a new window) is done there and then: the frame is asked for a layout
+// at its idle time and the other pane's group repaints, before the answer returns.
+TEST_F(DockingFrameTest, PanesRedrawnDuringALayoutPassAreRedrawnAtOnce)
+{
+    HWND replacement = ::CreateWindowExW(0, L"STATIC", L"replacement", WS_CHILD, 0, 0, 10, 10, frame->m_hWnd,
+                                         nullptr, nullptr, nullptr);
+    ASSERT_NE(replacement, nullptr);
+    bool answered = false;
+    bool layoutAsked = false;
+    bool groupInvalidated = false;
+    frame->onShow = [&](int id) {
+        if (id != 4000 || answered)
+            return;
+        answered = true;
+        HWND group = Holder(bottom)->m_hWnd;
+        frame->m_nIdleFlags &= ~CFrameWnd::idleLayout;
+        ::ValidateRect(group, nullptr);
+        bottom->AttachWindow(replacement);
+        layoutAsked = (frame->m_nIdleFlags & CFrameWnd::idleLayout) != 0;
+        CRect pending;
+        groupInvalidated = ::GetUpdateRect(group, &pending, FALSE) != FALSE;
+    };
+    frame->RecalcLayout();
+    frame->onShow = nullptr;
+    ASSERT_TRUE(answered) << "pane 4000 was not shown by the layout";
+    EXPECT_TRUE(layoutAsked) << "no frame layout asked for while the answer ran";
+    EXPECT_TRUE(groupInvalidated) << "pane 4001's group was not invalidated while the answer ran";
+    Idle();
+    EXPECT_EQ(bottom->GetChild(), replacement);
+    EXPECT_TRUE(::IsWindowVisible(replacement));
+}
+
 // The containers tile the site and keep their place in the z-order when they move; the bars,
 // which may reach over their neighbours' edges, stay above the containers beside them however
 // often the frame is resized.
