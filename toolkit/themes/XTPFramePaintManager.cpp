@@ -289,9 +289,14 @@ void CXTPFramePaintManager::RefreshMetrics()
     m_clrCaptionTextActive = color(L"CaptionTextActive");
     m_nFlatFrame = images ? images->GetInt(L"Window", L"FlatFrame", 0) : 0;
 
+    // A failed read leaves the record zero-filled, and the font is made from it as from any
+    // other read: a font that follows the system stands for this refresh's metrics, never for
+    // those of an earlier one.
     NONCLIENTMETRICSW metrics{};
-    if (!GetNonClientMetrics(&metrics))
-        return;
+    if (m_pPaintManager)
+        (void)m_pPaintManager->ReadNonClientMetrics(&metrics);
+    else
+        (void)GetNonClientMetrics(&metrics);
     LOGFONTW font = metrics.lfCaptionFont;
     font.lfWeight = FW_NORMAL;
     if (m_pPaintManager && m_pPaintManager->m_bClearTypeFonts) {
