@@ -103,46 +103,6 @@ void FrameFill(CDC* dc, int left, int top, int right, int bottom, COLORREF color
         dc->FillSolidRect(left, top, right - left, bottom - top, color);
 }
 
-// A memory context over a bitmap compatible with the target; falls back to the target itself.
-class CFrameCaptionBuffer {
-public:
-    CFrameCaptionBuffer(CDC* target, CSize size) : m_target(target), m_size(size)
-    {
-        HDC hdc = target->GetSafeHdc();
-        m_bitmap = ::CreateCompatibleBitmap(hdc, size.cx, size.cy);
-        m_memory = m_bitmap ? ::CreateCompatibleDC(hdc) : nullptr;
-        if (m_memory) {
-            m_old = ::SelectObject(m_memory, m_bitmap);
-            ::SetLayout(m_memory, ::GetLayout(hdc));
-            m_dc.Attach(m_memory);
-        }
-    }
-    CFrameCaptionBuffer(const CFrameCaptionBuffer&) = delete;
-    CFrameCaptionBuffer& operator=(const CFrameCaptionBuffer&) = delete;
-    ~CFrameCaptionBuffer()
-    {
-        if (!m_memory) {
-            if (m_bitmap)
-                ::DeleteObject(m_bitmap);
-            return;
-        }
-        ::BitBlt(m_target->GetSafeHdc(), 0, 0, m_size.cx, m_size.cy, m_memory, 0, 0, SRCCOPY);
-        m_dc.Detach();
-        ::SelectObject(m_memory, m_old);
-        ::DeleteDC(m_memory);
-        ::DeleteObject(m_bitmap);
-    }
-    CDC* Get() { return m_memory ? &m_dc : m_target; }
-
-private:
-    CDC* m_target;    // not owned
-    CSize m_size;
-    HBITMAP m_bitmap = nullptr;
-    HDC m_memory = nullptr;
-    HGDIOBJ m_old = nullptr;
-    CDC m_dc;
-};
-
 }    // namespace
 
 CXTPResourceImage* GetSharedResourceImage(const wchar_t* name)
@@ -289,9 +249,14 @@ void CXTPFramePaintManager::RefreshMetrics()
     m_clrCaptionTextActive = color(L"CaptionTextActive");
     m_nFlatFrame = images ? images->GetInt(L"Window", L"FlatFrame", 0) : 0;
 
+    // A failed read leaves the record zero-filled, and the font is made from it as from any
+    // other read: a font that follows the system stands for this refresh's metrics, never for
+    // those of an earlier one.
     NONCLIENTMETRICSW metrics{};
-    if (!GetNonClientMetrics(&metrics))
-        return;
+    if (m_pPaintManager)
+        (void)m_pPaintManager->ReadNonClientMetrics(&metrics);
+    else
+        (void)GetNonClientMetrics(&metrics);
     LOGFONTW font = metrics.lfCaptionFont;
     font.lfWeight = FW_NORMAL;
     if (m_pPaintManager && m_pPaintManager->m_bClearTypeFonts) {
@@ -405,8 +370,8 @@ void CXTPFramePaintManager::DrawFrame(CDC* dc, CXTPFrameSkinHook* hook)
     CXTPResourceImage* topRight = GetSharedResourceImage(L"FRAMETOPRIGHT");
     CXTPResourceImage* topCenter = GetSharedResourceImage(L"FRAMETOPCENTER");
     if (hook->IsCaptionStandard()) {
-        CFrameCaptionBuffer buffer(dc, CSize(w, captionHeight));
-        CDC* caption = buffer.Get();
+        CXTPBufferDC buffer(dc->GetSafeHdc(), CRect(0, 0, w, captionHeight));
+        CDC* caption = &buffer;
         int left = 0;
         int right = w;
         if (topLeft) {
@@ -605,9 +570,9 @@ void CXTPRibbonSystemFrameTheme::DrawFrame(CDC* dc, CXTPFrameSkinHook* hook)
     DrawBorders(dc, hook, size, FALSE);
     const CRect captionRect(0, 0, w, captionHeight);
     if (hook->IsCaptionStandard()) {
-        CFrameCaptionBuffer buffer(dc, CSize(w, captionHeight));
-        RenderMarkupString(buffer.Get(), captionRect, captionMarkup);
-        DrawCaptionContent(buffer.Get(), hook, size);
+        CXTPBufferDC buffer(dc->GetSafeHdc(), captionRect);
+        RenderMarkupString(&buffer, captionRect, captionMarkup);
+        DrawCaptionContent(&buffer, hook, size);
         return;
     }
     {

@@ -166,9 +166,10 @@ void CXTPNativeXPTheme::RefreshMetrics()
                            : GetColor(COLOR_BTNTEXT);
 
     if (!m_bFlatMenus) {
-        // Asked of an open class only: without a theme the answer would be the classic one anyway.
-        CXTPWinThemeWrapper* any = m_themeMenu->GetThemeHandle() ? m_themeMenu.get() : m_themeToolbar.get();
-        m_bFlatMenus = any->GetThemeHandle() ? any->GetThemeSysBool(kNativeFlatMenusSysBool) : FALSE;
+        // The boolean is the style's, not a class's: any wrapper may ask it. One without an open
+        // class still asks, and the library answers for the system as it stands.
+        CXTPWinThemeWrapper* style = m_themeMenu->GetThemeHandle() ? m_themeMenu.get() : m_themeToolbar.get();
+        m_bFlatMenus = style->GetThemeSysBool(kNativeFlatMenusSysBool);
         if (!m_bFlatMenus)
             m_arrColor[COLOR_MENUHILIGHT].SetStandardValue(GetColor(COLOR_HIGHLIGHT));
     }

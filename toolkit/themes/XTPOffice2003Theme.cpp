@@ -569,10 +569,10 @@ void CXTPOffice2003Theme::DrawStatusPaneBorder(CDC* dc, CRect rect, CXTPStatusBa
 
 void CXTPOffice2003Theme::FillDockBarBackground(CDC* dc, CXTPDockBar* dockBar)
 {
-    CRect client(0, 0, 0, 0);
-    if (!dockBar || !dockBar->GetSafeHwnd())
+    if (!dockBar)
         return;
-    dockBar->GetClientRect(&client);
+    CRect client(0, 0, 0, 0);
+    InitClientRectOfWnd(client, dockBar);
     CXTPCommandBars* commandBars = dockBar->GetCommandBars();
     if (dockBar->GetPosition() == xtpBarTop && commandBars && commandBars->IsFrameHookActive()) {
         // The skinned frame's caption continues into the top dock bar.

@@ -254,6 +254,8 @@ public:
     CFont* GetCommandBarVerticalFont() { return &m_fontCommandBarVert; }
     CFont* GetCommandBarVerticalBoldFont() { return &m_fontCommandBarVertBold; }
     void SetNonClientMetricsSource(NonClientMetricsSource source) { m_nonClientMetrics = std::move(source); }
+    // The system's non-client metrics, through the source above when one is set.
+    BOOL ReadNonClientMetrics(NONCLIENTMETRICSW* metrics) const;
     void SetAnimationFrameObserver(AnimationFrameObserver observer) { m_animationFrameObserver = std::move(observer); }
 
     // ---- metrics -----------------------------------------------------------------------------
@@ -419,7 +421,6 @@ public:
 protected:
     // Quality 5 when ClearType is asked for and the system has it (Windows XP or later).
     void ApplyClearType(LOGFONTW& logFont) const;
-    BOOL ReadNonClientMetrics(NONCLIENTMETRICSW* metrics) const;
     // A status-bar switch's icon (looked up by its command id) centred in its slot: the disabled
     // picture when not enabled, the checked one when checked. Nothing without icons or an icon.
     static void DrawStatusSwitchIcon(CDC* dc, const CRect& slot, CXTPImageManager* icons, UINT id, BOOL enabled,

@@ -177,6 +177,29 @@ TEST_F(SkinnedFrameTest, FrameImagesAndBorderColoursByActiveState)
     }
 }
 
+// The caption is drawn only through a buffered context over it. A target that no memory context
+// can be made for (an old-style metafile handed to WM_PRINT) therefore records the borders, drawn
+// straight on it, and no caption: the buffered context paints nothing there.
+TEST_F(SkinnedFrameTest, CaptionIsDrawnOnlyThroughItsBuffer)
+{
+    m_hook->SetActive(TRUE);
+    const CSize size = WindowSize();
+    const int caption = m_hook->GetCaptionHeight();
+    HDC recorder = ::CreateMetaFileW(nullptr);
+    ASSERT_NE(recorder, nullptr);
+    ::SendMessageW(Hwnd(), WM_PRINT, reinterpret_cast<WPARAM>(recorder), PRF_NONCLIENT);
+    HMETAFILE metafile = ::CloseMetaFile(recorder);
+    ASSERT_NE(metafile, nullptr);
+    DibCanvas played(size.cx, size.cy);
+    const COLORREF background = played.At(size.cx / 2, 2);
+    ASSERT_NE(background, kTopCenter[0]);
+    EXPECT_TRUE(::PlayMetaFile(played.DC(), metafile));
+    ::DeleteMetaFile(metafile);
+    EXPECT_EQ(played.At(0, caption + 20), kActiveBorder[0]) << "the borders";
+    EXPECT_EQ(played.At(size.cx / 2, 2), background) << "no caption centre image";
+    EXPECT_EQ(played.At(2, caption / 2), background) << "no caption left image";
+}
+
 TEST_F(SkinnedFrameTest, BottomCornerImagesOnlyWithRoundedBottomAndKeyedAtTheOuterPixel)
 {
     m_hook->SetActive(TRUE);

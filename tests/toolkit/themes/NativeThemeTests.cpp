@@ -182,6 +182,14 @@ BOOL WINAPI NativeNoSysBool(HTHEME, int)
     return FALSE;
 }
 
+// A style that asks for flat menus; the handles it was asked with are kept.
+std::vector<HTHEME> g_nativeSysBoolAsked;
+BOOL WINAPI NativeFlatSysBool(HTHEME theme, int id)
+{
+    g_nativeSysBoolAsked.push_back(theme);
+    return id == 1001;
+}
+
 // A wrapper over the system's library with one entry replaced.
 std::unique_ptr<CXTPWinThemeWrapper> NativeWrapperWith(CXTPWinThemeTable::Entry entry, FARPROC replacement)
 {
@@ -421,6 +429,44 @@ TEST(NativeThemeStates, RefreshReadsTheStyleAndKeepsMenuOnlyWithPopupParts)
         EXPECT_FALSE(notFlat.m_bFlatMenus);
         EXPECT_EQ(NativeHex(notFlat.GetColor(COLOR_HIGHLIGHT)), NativeHex(notFlat.GetColor(COLOR_MENUHILIGHT)));
     }
+}
+
+// With visual styles off neither "MENU" nor "TOOLBAR" opens, and the style's flat-menus boolean
+// is still asked (the library answers a wrapper without a class for the system as it stands).
+// Played by a library that asks for flat menus, so that its answer shows.
+TEST(NativeThemeStates, ClassicLookStillAsksTheStyleForFlatMenus)
+{
+    if (!ClassicLookRequested())
+        GTEST_SKIP() << "runs with visual styles off (the classic-look pass)";
+    // The system's own setting comes first and the prefix's style turns it on: off for this case
+    // (this session only), and put back afterwards. The classic-look pass has the prefix to itself.
+    BOOL systemFlat = FALSE;
+    ::SystemParametersInfoW(SPI_GETFLATMENU, 0, &systemFlat, 0);
+    auto setFlat = [](BOOL flat) {
+        return ::SystemParametersInfoW(SPI_SETFLATMENU, 0, reinterpret_cast<PVOID>(static_cast<INT_PTR>(flat)), 0);
+    };
+    ASSERT_TRUE(setFlat(FALSE));
+    struct RestoreFlat {
+        decltype(setFlat)& set;
+        BOOL value;
+        ~RestoreFlat() { set(value); }
+    } restore{setFlat, systemFlat};
+    CXTPNativeXPTheme theme;
+    theme.m_themeMenu = NativeWrapperWith(CXTPWinThemeTable::EntryGetThemeSysBool, NativeProc(&NativeFlatSysBool));
+    theme.m_themeToolbar = NativeWrapperWith(CXTPWinThemeTable::EntryGetThemeSysBool, NativeProc(&NativeFlatSysBool));
+    g_nativeSysBoolAsked.clear();
+    theme.RefreshMetrics();
+
+    ASSERT_EQ(nullptr, theme.m_themeMenu->GetThemeHandle());
+    ASSERT_EQ(nullptr, theme.m_themeToolbar->GetThemeHandle());
+    EXPECT_TRUE(theme.m_bFlatMenus) << "the style asks for flat menus";
+    ASSERT_EQ(1u, g_nativeSysBoolAsked.size());
+    EXPECT_EQ(nullptr, g_nativeSysBoolAsked[0]) << "asked without an open class";
+    // Flat menus keep colour 29 as the Default refresh left it; only non-flat menus take the highlight.
+    CXTPDefaultTheme reference;
+    reference.RefreshMetrics();
+    EXPECT_EQ(NativeHex(reference.GetColor(COLOR_MENUHILIGHT)), NativeHex(theme.GetColor(COLOR_MENUHILIGHT)));
+    g_nativeSysBoolAsked.clear();
 }
 
 // MDI buttons of the menu bar: the "WINDOW" part by command and the state by the control; when

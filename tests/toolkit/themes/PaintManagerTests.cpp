@@ -203,6 +203,49 @@ TEST(PaintManagerFonts, FontsOfTheApplicationSurviveRefresh)
     EXPECT_EQ(FW_BOLD, LogFontOf(&paintManager.m_fontSecondBold).lfWeight);
 }
 
+// The frame painter's caption font is made anew from the system's caption font at every refresh
+// of its paint manager: weight 400, a tiny height raised to -11. A read that fails leaves the
+// record zero-filled and the font is made from that record too: the font of an earlier read is
+// not kept in its place.
+TEST(PaintManagerFonts, FrameCaptionFontFollowsEveryReadOfTheMetrics)
+{
+    TestPaintManager paintManager;
+    // No face of the paint manager's own takes the caption face's place.
+    paintManager.m_strFaceName = L"No Such Face";
+    CXTPFramePaintManager* frame = paintManager.GetFramePaintManager();
+    struct Row {
+        const char* what;
+        BOOL read;
+        LONG height;
+        LONG weight;
+        LONG expectedHeight;
+        const wchar_t* expectedFace;
+    } rows[] = {
+        {"the caption font at weight 400", TRUE, -20, FW_BOLD, -20, L"Courier New"},
+        {"a tiny height raised", TRUE, -5, FW_NORMAL, -11, L"Courier New"},
+        {"a failed read: the zero-filled record", FALSE, 0, 0, 0, L""},
+    };
+    for (const Row& row : rows) {
+        paintManager.SetNonClientMetricsSource([&row](NONCLIENTMETRICSW* metrics) {
+            if (!row.read) {
+                *metrics = {};
+                return FALSE;
+            }
+            if (!GetNonClientMetrics(metrics))
+                return FALSE;
+            metrics->lfCaptionFont.lfHeight = row.height;
+            metrics->lfCaptionFont.lfWeight = row.weight;
+            ::lstrcpyW(metrics->lfCaptionFont.lfFaceName, L"Courier New");
+            return TRUE;
+        });
+        paintManager.RefreshMetrics();
+        const LOGFONTW font = LogFontOf(frame->GetCaptionFont());
+        EXPECT_EQ(row.expectedHeight, font.lfHeight) << row.what;
+        EXPECT_EQ(FW_NORMAL, font.lfWeight) << row.what;
+        EXPECT_STREQ(row.expectedFace, font.lfFaceName) << row.what;
+    }
+}
+
 TEST(PaintManagerMetrics, FollowTheMeasuredTextHeight)
 {
     // A small menu font (a positive cell height is taken as it is), the system's, and font-height
