@@ -367,6 +367,47 @@ TEST(TabVisio, BarsAfterTheSelectedOneSitAtTheBottom)
     EXPECT_EQ(CRect(1, 59, 100, 79), strip.GetItem(2)->GetRect());
 }
 
+// The frame parts, drawn one after the other into one rectangle: part 1 paints nothing and moves
+// the rectangle for the parts after it (grown by 2, or only its top raised by one with the static
+// frame); parts 2 and 3 fill it, the static frame with a frame line along the right or bottom edge.
+TEST(TabFrameParts, PartOneMovesTheRectangleForThePartsAfterIt)
+{
+    constexpr COLORREF kFrame = RGB(200, 20, 20);
+    constexpr COLORREF kFace = RGB(20, 20, 200);
+    struct PartCase {
+        const char* what;
+        BOOL staticFrame;
+        int part;
+        CRect after;          // the rectangle (10, 10, 30, 40) after the call
+        COLORREF inside;      // the pixel (15, 20), or the white canvas when nothing is drawn
+        COLORREF edge;        // the pixel (29, 20) by the right edge
+    };
+    const PartCase cases[] = {
+        {"part 1 grows by 2", FALSE, 1, CRect(8, 8, 32, 42), RGB(255, 255, 255), RGB(255, 255, 255)},
+        {"part 2 fills with the header colour", FALSE, 2, CRect(10, 10, 30, 40), kHeader, kHeader},
+        {"static: part 1 raises the top", TRUE, 1, CRect(10, 9, 30, 40), RGB(255, 255, 255), RGB(255, 255, 255)},
+        {"static: part 2 with a right edge line", TRUE, 2, CRect(10, 10, 30, 40), kFace, kFrame},
+        {"static: part 3 without one", TRUE, 3, CRect(10, 10, 30, 40), kFace, kFace},
+    };
+    CXTPTabPaintManager paint;
+    CXTPTabPaintManagerColorSet* colours = paint.GetColorSet();
+    colours->m_clrHeaderFace.clrLight.SetCustomValue(kHeader);
+    colours->m_clrFrameBorder.SetCustomValue(kFrame);
+    colours->m_clrControlFace.SetCustomValue(kFace);
+    DibCanvas canvas(64, 64);
+    CDC* dc = CDC::FromHandle(canvas.DC());
+    for (const PartCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        canvas.Clear();
+        paint.m_bStaticFrame = c.staticFrame;
+        CRect rc(10, 10, 30, 40);
+        paint.GetAppearanceSet()->FillFramePart(dc, rc, c.part);
+        EXPECT_EQ(c.after, rc);
+        EXPECT_EQ(Hex(c.inside), Hex(canvas.At(15, 20)));
+        EXPECT_EQ(Hex(c.edge), Hex(canvas.At(29, 20)));
+    }
+}
+
 // What each set paints on the page and the header, by client frame: the 2003 set's frame 1 is an
 // edge line alone, the flat set's fills the page too, and the image sets draw nothing without
 // their images (the background shows).
