@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using testsupport::DibCanvas;
 
@@ -365,6 +366,36 @@ TEST(TabVisio, BarsAfterTheSelectedOneSitAtTheBottom)
     EXPECT_EQ(CRect(1, 21, 99, 41), strip.GetClientRect());
     EXPECT_EQ(CRect(1, 41, 100, 61), strip.GetItem(1)->GetRect());
     EXPECT_EQ(CRect(1, 59, 100, 79), strip.GetItem(2)->GetRect());
+}
+
+// Visio bars are laid out without measuring their content: the caption is drawn from the bar's
+// start, not shrunk away around the middle of a length never measured.
+TEST(TabVisio, BarsShowTheirCaptions)
+{
+    CXTPTabPaintManager paint;
+    paint.SetAppearance(xtpTabAppearanceVisio);
+    ShapeStrip strip(&paint);
+    strip.AddTabs({0, 0, 0});
+    strip.SetSelectedItem(strip.GetItem(0));
+    strip.Layout(CRect(0, 0, 160, 200));
+    CXTPTabManagerItem* bar = strip.GetItem(1);
+    ASSERT_EQ(0, bar->GetContentLength());
+    const CRect area = bar->GetRect();
+    ASSERT_FALSE(area.IsRectEmpty());
+    // The bar once with its caption and once without: the caption's ink is the difference.
+    auto drawBar = [&](const wchar_t* caption) {
+        bar->SetCaption(caption);
+        DibCanvas canvas(160, 200);
+        paint.DrawTabControl(&strip, CDC::FromHandle(canvas.DC()), CRect(0, 0, 160, 200));
+        std::vector<COLORREF> pixels;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.left + area.Width() / 2; ++x)
+                pixels.push_back(canvas.At(x, y));
+        return pixels;
+    };
+    const std::vector<COLORREF> withCaption = drawBar(L"MMMM");
+    const std::vector<COLORREF> without = drawBar(L"");
+    EXPECT_NE(withCaption, without) << "no caption ink in the first half of the bar";
 }
 
 // The frame parts, drawn one after the other into one rectangle: part 1 paints nothing and moves
