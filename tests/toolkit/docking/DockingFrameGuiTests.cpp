@@ -343,6 +343,34 @@ TEST_F(DockingFrameTest, ContainersSplittersAndViewFollowTheFrameSize)
     EXPECT_EQ(RectIn(frame->m_hWnd, Holder(left)->m_hWnd), CRect(0, 0, client.Width(), client.Height() - 124));
 }
 
+// The paint manager's client adjustment says whether a tab strip took its part: a group of one
+// pane shows only its caption, a group of two its tabs as well.
+TEST_F(DockingFrameTest, TheClientAdjustmentTellsWhetherTheTabsTookTheirPart)
+{
+    CXTPDockingPane* extra = frame->manager.CreatePane(4002, CRect(0, 0, 200, 120), xtpPaneDockRight);
+    ASSERT_NE(extra, nullptr);
+    frame->manager.AttachPane(extra, left);
+    Idle();
+    ASSERT_EQ(extra->GetContainer(), left->GetContainer());
+    CXTPDockingPanePaintManager* paint = frame->manager.GetPaintManager();
+    const int caption = paint->GetCaptionBarThickness();
+    struct AdjustCase {
+        const char* what;
+        CXTPDockingPaneTabbedContainer* group;
+        BOOL tabs;
+    };
+    const AdjustCase cases[] = {{"one pane", Holder(bottom), FALSE}, {"two panes", Holder(left), TRUE}};
+    for (const AdjustCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.group->IsTabsVisible(), c.tabs);
+        const CRect whole = c.group->GetPaneWindowRect();
+        CRect rect = whole;
+        EXPECT_EQ(paint->AdjustClientRect(c.group, rect, FALSE), c.tabs);
+        EXPECT_EQ(rect.top, whole.top + caption);
+        EXPECT_EQ(rect.bottom < whole.bottom, c.tabs != FALSE);
+    }
+}
+
 // An owner that answers notification 1 by laying the frame out at once, by showing and
 // activating the pane, or by attaching its window again, reaches the pane's placement (or its
 // showing) from inside the answer: that must not ask again, and the layouts must come to rest.
