@@ -488,9 +488,16 @@ void CXTPControlComboBoxList::SelectItemAt(LPARAM lParam)
 LRESULT CXTPControlComboBoxList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_MOUSEMOVE:
+    case WM_MOUSEMOVE: {
         SelectItemAt(lParam);
+        // Then the popup bar's own move, which lights the combo on its bar again when the bar's
+        // hot control went elsewhere while the list stayed open (a menu keeps its combo's list
+        // open when its selection moves on). Lighting it tells the site, whose answer may take
+        // the list away: it is held for the call.
+        CXTPReferenceHold<CXTPCommandBar> hold(this);
+        CXTPPopupBar::OnMouseMove(static_cast<UINT>(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
         return 0;
+    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         return 0;

@@ -18,8 +18,6 @@
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPResourceManager.h"
-#include "toolkit/themes/XTPDefaultTheme.h"
-#include "toolkit/themes/XTPOfficeTheme.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include <algorithm>
@@ -606,57 +604,6 @@ void CXTPControlEdit::SetRect(int left, int top, int right, int bottom)
                        (IsWindowShowable() ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
     ClearLabelWidthChanged();
     m_bReplacePending = FALSE;
-}
-
-void CXTPControlEdit::Draw(CDC* dc)
-{
-    // The paint manager draws the label and the field; the Default family (the classic themes and
-    // the native one) its frame, icon, spin and buddy buttons too, which nothing may paint over.
-    CXTPControl::Draw(dc);
-    CXTPCommandBar* bar = GetParent();
-    if (!bar || bar->GetType() == xtpBarTypePopup)
-        return;
-    CXTPPaintManager* paintManager = ResolvePaintManager();
-    if (dynamic_cast<CXTPDefaultTheme*>(paintManager))
-        return;
-    CRect field = m_rcControl;
-    field.left += GetLabelWidth();
-    if (dynamic_cast<CXTPOfficeTheme*>(paintManager)) {
-        // The Office family draws the whole field, spin and buddy buttons included.
-        if (m_nEditIconId > 0)
-            DrawEditIcon(dc, field.left + 3, field.top, field.right, field.bottom);
-        return;
-    }
-    // A paint manager of the program's own draws only the label: a plain field for it.
-    const COLORREF background = paintManager ? paintManager->GetEditBackgroundColor(this) : ::GetSysColor(COLOR_WINDOW);
-    const BOOL hot = GetSelectionState() != xtpNotSelected || m_bFocused;
-    dc->FillSolidRect(&field, background);
-    const COLORREF frame = ::GetSysColor(hot ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW);
-    dc->Draw3dRect(&field, frame, frame);
-    if (m_nEditIconId > 0)
-        DrawEditIcon(dc, field.left + 3, field.top, field.right, field.bottom);
-    auto drawButton = [&](CRect button, BOOL pressed, BOOL up) {
-        dc->FillSolidRect(&button, ::GetSysColor(pressed ? COLOR_BTNSHADOW : COLOR_BTNFACE));
-        const CPoint centre = button.CenterPoint();
-        const COLORREF ink = ::GetSysColor(GetEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
-        for (int row = 0; row < 3; ++row) {
-            const int y = up ? centre.y - 1 + row : centre.y + 1 - row;
-            dc->FillSolidRect(centre.x - row, y, row * 2 + 1, 1, ink);
-        }
-    };
-    const CRect spin = GetSpinButtonsRect();
-    if (!spin.IsRectEmpty()) {
-        const CRect upper(spin.left, spin.top, spin.right, spin.CenterPoint().y);
-        const CRect lower(spin.left, spin.CenterPoint().y, spin.right, spin.bottom);
-        drawButton(upper, m_nPressed && m_nSelected == xtpEditSpinUp, TRUE);
-        drawButton(lower, m_nPressed && m_nSelected == xtpEditSpinDown, FALSE);
-    }
-    const CRect buddy = GetBuddyButtonRect();
-    if (!buddy.IsRectEmpty()) {
-        dc->FillSolidRect(&buddy, ::GetSysColor(m_nPressed && m_nSelected == xtpEditBuddy ? COLOR_BTNSHADOW : COLOR_BTNFACE));
-        if (paintManager)
-            paintManager->DrawEditBuddyIcon(dc, this, m_nBuddyButtonId, buddy);
-    }
 }
 
 void CXTPControlEdit::OnEnabledChanged()

@@ -151,7 +151,6 @@ public:
     BOOL IsEqual(CXTPControl* other) const override;
     void SetHideFlags(DWORD flags) override;
     void OnBeforeLayout(DWORD layoutFlags) override;
-    void Draw(CDC* dc) override;
     void ExchangeProperties(CXTPPropExchange* px) override;
     void ActivateByKeyboardTip() override;
     void OnThemeChanged() override { m_bReplacePending = TRUE; }

@@ -358,25 +358,3 @@ void CXTPDialogBar::OnIdleUpdate(WPARAM wParam, LPARAM lParam)
     }
     CXTPToolBar::OnIdleUpdate(wParam, lParam);
 }
-
-void CXTPDialogBar::DrawBar(CDC* dc, CRect clip)
-{
-    if (!dc)
-        return;
-    CXTPPaintManager* paintManager = ResolvePaintManager();
-    FillBackground(dc);
-    if (paintManager && m_bCaptionVisible) {
-        CXTPFontDC font(dc, paintManager->GetCommandBarFont(this));
-        paintManager->DrawDialogBarGripper(dc, this, TRUE);
-    }
-    dc->SetBkMode(TRANSPARENT);
-    CFont* oldFont = paintManager ? dc->SelectObject(paintManager->GetCommandBarFont(this)) : nullptr;
-    for (int i = 0; i < GetControlCount(); ++i) {
-        CXTPControl* control = GetControl(i);
-        CRect meet;
-        if (control->GetParent() == this && control->IsVisible() && meet.IntersectRect(control->GetRect(), clip))
-            control->Draw(dc);
-    }
-    if (oldFont)
-        dc->SelectObject(oldFont);
-}

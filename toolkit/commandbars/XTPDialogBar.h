@@ -96,7 +96,6 @@ public:
     // window is the program's, and ends the bar's tracking like any click outside it.
     int HitTestBar(CPoint screenPoint) const override;
     void OnIdleUpdate(WPARAM = 0, LPARAM = 0) override;
-    void DrawBar(CDC* dc, CRect clip) override;
     // A dialog bar with the toolbar's copy and this bar's margins, sizes, caption and caption
     // menu; not its hosted window, which the program shows in one bar only.
     CXTPCommandBar* CloneBar(BOOL recursive = FALSE) override;

@@ -528,6 +528,10 @@ CSize CXTPOfficeTheme::DrawControlEdit(CDC* dc, CXTPControl* control, BOOL draw)
         else if (bar && bar->GetType() == xtpBarTypePopup)
             FillRectAndFrame(dc, field, 53, -1);
     }
+    // The text box draws the text; the icon left of it is the control's, drawn on the field's
+    // fill as the classic look draws it: no other step puts it there.
+    if (edit)
+        edit->DrawEditIcon(dc, field.left + 3, field.top + 1, field.right - 3, field.bottom - 1);
     if (spin)
         DrawOfficeSpinButtons(dc, edit, field);
     if (edit && edit->GetBuddyButtonId() > 0)

@@ -1,11 +1,13 @@
 // Combo boxes on a toolbar of the sample's frame under real input: opening the list from the
 // keyboard, first-letter selection in the list style, completion while typing, Escape giving back
-// text and selection, the wheel on a focused combo, the list's height, the list drawing the
-// selected text, the combo's saved keys for each schema, the item list read from a damaged store,
-// lists restored from a saved state or a reset that take keys before their first drop-down, and a
-// site that takes the combo's toolbar or frame away while Escape closes the list.
+// text and selection, the wheel on a focused combo, the pointer in the open list of a combo on a
+// menu, the list's height, the list drawing the selected text, the combo's saved keys for each
+// schema, the item list read from a damaged store, lists restored from a saved state or a reset
+// that take keys before their first drop-down, and a site that takes the combo's toolbar or frame
+// away while Escape closes the list.
 
 #include "toolkit/commandbars/XTPControlComboBox.h"
+#include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -287,6 +289,56 @@ TEST_F(ComboBoxTest, Bug_AReleaseInTheOpenListTakesTheItemTheButtonWentUpOver)
     EXPECT_TRUE(PumpUntil([&] { return !ListShown(combo); })) << "taking an item closes the list";
     EXPECT_EQ(2, combo->GetCurSel());
     EXPECT_EQ(commandsBefore + 1, frame->CommandCount(ID_TEST_PLAIN)) << "and runs the combo's command";
+}
+
+// While a combo's list is open the pointer does not move the hot control of the menu beneath it,
+// but the program may (SelectControl); the pointer moving in the list then lights the combo on the
+// menu again, as the pointer on any popup lights the control that opened it, and the list stays.
+TEST_F(ComboBoxTest, MovingInTheOpenListOfAComboOnAMenuLightsTheComboAgain)
+{
+    CXTPToolBar* bar = commandBars->CreateToolBar(L"Menus", xtpBarTop);
+    auto* opener = static_cast<CXTPControlPopup*>(bar->GetControls()->Add(xtpControlPopup, 0));
+    opener->SetCaption(L"Menu");
+    opener->SetStyle(xtpButtonCaption);
+    CXTPCommandBar* menu = opener->GetSubBar();
+    ASSERT_NE(nullptr, menu);
+    CXTPControl* button = menu->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+    auto* combo = static_cast<CXTPControlComboBox*>(menu->GetControls()->Add(xtpControlComboBox, ID_TEST_CHECKED));
+    ASSERT_TRUE(button && combo);
+    combo->SetWidth(160);
+    combo->SetDropDownListStyle(FALSE);
+    for (const wchar_t* item : {L"alpha", L"bravo", L"charlie"})
+        combo->AddString(item);
+    commandBars->RelayoutFrame(FALSE);
+    PumpPending();
+
+    POINT menuPoint = opener->GetRect().CenterPoint();
+    ::ClientToScreen(bar->GetSafeHwnd(), &menuPoint);
+    ASSERT_TRUE(ClickAt(menuPoint));
+    ASSERT_TRUE(PumpUntil([&] { return opener->IsPopupOpen() && menu->GetSafeHwnd() && ::IsWindowVisible(menu->GetSafeHwnd()); }));
+    ASSERT_TRUE(ClickAt(ScreenPointOf(combo, 20)));
+    ASSERT_TRUE(PumpUntil([&] { return ListShown(combo); }));
+    ASSERT_EQ(combo->GetIndex(), menu->GetHotIndex());
+
+    const HWND list = ListWindow(combo);
+    auto itemPoint = [list](int index) {
+        RECT rect{};
+        ::SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect));
+        POINT point = {rect.left + 5, (rect.top + rect.bottom) / 2};
+        ::ClientToScreen(list, &point);
+        return point;
+    };
+    ASSERT_TRUE(MovePointerTo(itemPoint(0)));
+    ASSERT_TRUE(PumpUntil([&] { return ::SendMessageW(list, LB_GETCURSEL, 0, 0) == 0; })) << "the move selects";
+
+    menu->SelectControl(button->GetIndex(), FALSE);
+    ASSERT_EQ(button->GetIndex(), menu->GetHotIndex());
+    // (at once: the button, hot for long enough, would close the list as any hovered item does)
+    ASSERT_TRUE(MovePointerTo(itemPoint(1)));
+    ASSERT_TRUE(PumpUntil([&] { return ::SendMessageW(list, LB_GETCURSEL, 0, 0) == 1; })) << "the move selects";
+    EXPECT_TRUE(PumpUntil([&] { return menu->GetHotIndex() == combo->GetIndex(); }))
+        << "hot on the menu: " << menu->GetHotIndex() << ", the combo is " << combo->GetIndex();
+    EXPECT_TRUE(ListShown(combo));
 }
 
 TEST_F(ComboBoxTest, TypingAPrefixCompletesFromTheListAndBackspaceDoesNotCompleteAgain)

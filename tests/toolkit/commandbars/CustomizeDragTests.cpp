@@ -1,7 +1,7 @@
 // Customisation by drag and drop on the sample's frame: where a dropped control would go (a table
 // of bar shapes), the drop itself, the drag loop under real input (move, copy with Ctrl, Esc and
 // the right button, a control dropped on itself), the customize dialog's context menu, the fade
-// of a changed button, and the dialog bar: its resizing, its clone and its hit test.
+// of a changed button, and the dialog bar: its resizing, its clone, its hit test and its gripper.
 
 #include "ToolBarTestSupport.h"
 
@@ -994,6 +994,59 @@ INSTANTIATE_TEST_SUITE_P(
         GripperCornerRow{"Office2003", [] { return static_cast<CXTPPaintManager*>(new CXTPOffice2003Theme); },
                          [](int t) { return CRect(3, 0, 4 + 8, 2 + std::max(t + 6, 25)); }}),
     [](const ::testing::TestParamInfo<GripperCornerRow>& info) { return std::string(info.param.name); });
+
+// The classic look, counting the dialog-bar grippers it draws.
+class GripperCountingTheme : public CXTPDefaultTheme {
+public:
+    CSize DrawDialogBarGripper(CDC* dc, CXTPCommandBar* bar, BOOL draw) override
+    {
+        if (dc && draw)
+            ++drawn;
+        return CXTPDefaultTheme::DrawDialogBarGripper(dc, bar, draw);
+    }
+    int drawn = 0;
+};
+
+// A dialog bar draws as every bar does: its gripper, the strip where the move cursor shows, when
+// its style asks for one or it floats, whether or not its caption is shown; a bar whose style
+// drops the gripper has none drawn beside its caption either.
+TEST_F(DialogBarTest, TheGripperIsDrawnWhenTheStyleAsksForItOrTheBarFloats)
+{
+    auto* theme = new GripperCountingTheme;
+    commandBars->SetPaintManager(theme);
+    theme->InternalRelease();    // the command bars hold it now
+    const struct {
+        const char* what;
+        int position;
+        bool gripperStyle;
+        BOOL caption;
+        bool drawn;
+    } rows[] = {
+        {"docked, gripper style, caption", xtpBarTop, true, TRUE, true},
+        {"docked, no gripper style, caption", xtpBarTop, false, TRUE, false},
+        {"docked, gripper style, no caption", xtpBarTop, true, FALSE, true},
+        {"docked, no gripper style, no caption", xtpBarTop, false, FALSE, false},
+        {"floating, no gripper style, no caption", xtpBarFloating, false, FALSE, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto* bar = static_cast<CXTPDialogBar*>(
+            commandBars->CreateToolBar(L"Properties", row.position, RUNTIME_CLASS(CXTPDialogBar)));
+        ASSERT_NE(nullptr, bar);
+        const DWORD style = bar->GetBarStyle();
+        bar->SetBarStyle(row.gripperStyle ? (style | XTP_CBRS_GRIPPER) : (style & ~XTP_CBRS_GRIPPER));
+        bar->SetCaptionVisible(row.caption);
+        Relayout();
+        bar->RecalcLayout();
+        PumpPending();
+        ASSERT_EQ(row.position == xtpBarFloating, bar->IsFloating() != FALSE);
+        theme->drawn = 0;
+        (void)CaptureClient(bar->GetSafeHwnd(), CaptureMethod::Print);
+        EXPECT_EQ(row.drawn, theme->drawn > 0) << theme->drawn << " grippers drawn";
+        commandBars->RemoveToolBar(bar);
+        PumpPending();
+    }
+}
 
 TEST_F(DialogBarTest, FloatingBarHostsItsWindowAndRefusesToShrinkBelowFiftyPixels)
 {

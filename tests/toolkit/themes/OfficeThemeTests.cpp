@@ -11,6 +11,7 @@
 #include "toolkit/commandbars/XTPControlEdit.h"
 #include "toolkit/commandbars/XTPMessageBar.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
+#include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPOfficeBorder.h"
 #include "toolkit/foundation/XTPOsVersion.h"
 #include "toolkit/foundation/XTPScrollBase.h"
@@ -19,6 +20,7 @@
 #include "tests/support/DibCanvas.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/toolkit/foundation/ImageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -902,6 +904,36 @@ TEST(OfficeThemes, EditFieldFrameAndSpinButtonsByState)
         EXPECT_GT(CountColour(image, CRect(108, 2, 115, 10), theme->GetColor(c.enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT)),
                   2)
             << "the up arrow";
+        edit.SetParentBar(nullptr);
+    }
+}
+
+// An edit's own icon (its edit icon id) stands in its field left of the text box, on the field's
+// fill, in every theme of the family, as in the classic look.
+TEST(OfficeThemes, TheEditIconStandsInTheFieldLeftOfTheText)
+{
+    constexpr UINT kEditIcon = 47131;
+    constexpr COLORREF kIconColour = RGB(12, 140, 34);
+    HICON icon = imagetest::SolidIcon(16, kIconColour);
+    ASSERT_NE(nullptr, icon);
+    // (a bar of no command bars takes its icons from the global image manager; the id is this test's)
+    ASSERT_TRUE(GetGlobalImageManager()->SetIcon(icon, kEditIcon, 16, 16));
+    ::DestroyIcon(icon);
+    for (int number : {xtpThemeOffice, xtpThemeOffice2003, xtpThemeWhidbey}) {
+        SCOPED_TRACE(number);
+        ThemePtr theme = MakeTheme(number);
+        CXTPCommandBar bar;
+        bar.SetType(xtpBarTypeNormal);
+        bar.SetPosition(xtpBarTop);
+        CXTPControlEdit edit;
+        edit.SetParentBar(&bar);
+        edit.SetRect(0, 0, 120, 22);
+        edit.SetEditIconId(static_cast<int>(kEditIcon));
+        auto canvas = Canvas(120, 22);
+        theme->DrawControl(DcOf(*canvas), &edit, TRUE);
+        // (16 pixels from the field's left + 3, centred in its height)
+        EXPECT_EQ(Hex(kIconColour), Hex(canvas->At(3 + 8, 11))) << "the edit icon";
+        EXPECT_EQ(Hex(theme->GetEditBackgroundColor(&edit)), Hex(canvas->At(60, 11))) << "the field beside it";
         edit.SetParentBar(nullptr);
     }
 }

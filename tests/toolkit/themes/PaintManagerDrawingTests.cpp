@@ -11,6 +11,7 @@
 
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPControlEdit.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
 
@@ -426,6 +427,36 @@ TEST(PaintManagerDrawing, MenuBarPopupDrawsNoArrowButAToolbarPopupDoes)
         else
             EXPECT_GE(black, 5);
     }
+}
+
+// The edit control draws itself through its paint manager alone: a paint manager of the program's
+// own that keeps the base drawing (the label only) gets nothing else on the field, neither a
+// fill, a frame, nor spin or buddy buttons, enabled or hot.
+TEST(PaintManagerDrawing, AnEditDrawsOnlyWhatItsPaintManagerDraws)
+{
+    constexpr COLORREF kUntouched = RGB(255, 0, 255);
+    BarFixture fixture(xtpBarTypeNormal, xtpBarTop);
+    auto* paintManager = new FixedTextPaintManager;
+    paintManager->RefreshMetrics();
+    fixture.Bar()->SetPaintManager(paintManager);
+    paintManager->InternalRelease();    // the bar holds it now
+    auto* edit = new CXTPControlEdit;
+    edit->SetParentBar(fixture.Bar());
+    edit->ShowSpinButtons(TRUE);
+    edit->SetBuddyButtonId(kIconId);
+    edit->SetEditIconId(kIconId);
+    edit->SetRect(0, 0, 120, 22);
+    for (int selection : {xtpNotSelected, xtpSelectedByMouse}) {
+        SCOPED_TRACE(selection == xtpNotSelected ? "plain" : "hot");
+        edit->SetSelectionState(selection);
+        testsupport::DibCanvas canvas(120, 22);
+        CanvasDC dc(canvas);
+        dc->FillSolidRect(0, 0, 120, 22, kUntouched);
+        edit->Draw(dc.Get());
+        EXPECT_EQ(120 * 22, canvas.Count(kUntouched)) << "pixels the control painted of its own";
+    }
+    edit->SetParentBar(nullptr);
+    edit->InternalRelease();
 }
 
 TEST(PaintManagerDrawing, TwoWordCaptionBelowTheIconGoesOnTwoLines)
