@@ -800,6 +800,10 @@ void CXTPCommandBars::MergeLoadedBars(CXTPCommandBarList* list, BOOL silent)
                 merged.push_back(existing);
                 continue;
             }
+            // A toolbar the running bars lack goes where the stream says it stood, docked at its
+            // side or floating; the placements read next move it when they name it. A state that
+            // names it nowhere (cut short, or made by hand) would otherwise leave it a bare child
+            // window of the site, in no dock bar, that nothing ever places.
             int position = loaded->GetPosition();
             if (position < xtpBarTop || position > xtpBarFloating)
                 position = xtpBarTop;
