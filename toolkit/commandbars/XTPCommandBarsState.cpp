@@ -774,8 +774,8 @@ void CXTPCommandBars::MergeLoadedBars(CXTPCommandBarList* list, BOOL silent)
     // reference each, since what they tell the site may take them off.
     std::vector<CXTPToolBar*> merged;
     // A stream may hold thousands of bars: each is looked up by id once, in maps made here (the
-    // first bar of an id is the one found, as GetToolBarById and FindById find it), and the frame
-    // is laid out once at the end rather than again for every toolbar added.
+    // first bar of an id is the one found, as GetToolBarById and FindById find it). The frame's
+    // layout is the caller's: loading the state lays it out once the placements are applied.
     std::unordered_map<int, CXTPToolBar*> toolBars;
     for (int i = GetCount() - 1; i >= 0; --i) {
         if (GetAt(i)->GetBarID() != 0)
@@ -784,8 +784,6 @@ void CXTPCommandBars::MergeLoadedBars(CXTPCommandBarList* list, BOOL silent)
     std::unordered_map<int, CXTPCommandBar*> contextMenus;
     for (int i = m_pContextMenus->GetCount() - 1; i >= 0; --i)
         contextMenus[m_pContextMenus->GetAt(i)->GetBarID()] = m_pContextMenus->GetAt(i);
-    const BOOL wasLocked = m_bLayoutLocked;
-    m_bLayoutLocked = TRUE;
     for (int i = 0; i < list->GetCount(); ++i) {
         CXTPCommandBar* bar = list->GetAt(i);
         if (bar->IsKindOf(RUNTIME_CLASS(CXTPToolBar))) {
@@ -800,6 +798,10 @@ void CXTPCommandBars::MergeLoadedBars(CXTPCommandBarList* list, BOOL silent)
                 merged.push_back(existing);
                 continue;
             }
+            // A toolbar the running bars lack goes where the stream says it stood, docked at its
+            // side or floating; the placements read next move it when they name it. A state that
+            // names it nowhere (cut short, or made by hand) would otherwise leave it a bare child
+            // window of the site, in no dock bar, that nothing ever places.
             int position = loaded->GetPosition();
             if (position < xtpBarTop || position > xtpBarFloating)
                 position = xtpBarTop;
@@ -837,8 +839,6 @@ void CXTPCommandBars::MergeLoadedBars(CXTPCommandBarList* list, BOOL silent)
                 bar->GetControls()->CreateOriginalControls();
         }
     }
-    m_bLayoutLocked = wasLocked;
-    RelayoutFrame(TRUE);
     for (CXTPToolBar* toolBar : merged) {
         toolBar->OnLoaded();
         toolBar->InternalRelease();

@@ -246,33 +246,41 @@ WrapResult FitWidth(Records& records, const XTP_LAYOUT_GAPS& gaps, int length, D
 // How a trial layout compares with the shape searched for.
 enum class Trial { TooTall, Exact, LowEnough };
 
-// Bisection on the wrap length between the narrowest layout (wrapped at 0) and the single row: a
-// layout too tall raises the lower bound; one low enough lowers the upper bound to its own width,
-// since every length from there up to the trial's gives that same layout.
+// Bisection on the wrap length between the narrowest layout (wrapped at 0) and the single row,
+// moving each bound to the width of the trial that moved it: a layout too tall raises the lower
+// bound, one low enough lowers the upper bound. The search stops at an exact trial, or when a too
+// tall trial repeats the lower bound's width and height (the next trial would be the same), and
+// the records are then wrapped at the upper bound: the narrowest low-enough layout found.
+//
+// It ends: a trial wrapped at middle >= lower is never narrower than the widest control and never
+// wider than middle, and a wider wrap length never gives a narrower layout, so the upper bound
+// only falls and the lower bound settles on a width whose trial repeats.
 template <typename Judge>
 WrapResult BisectWrapLength(Records& records, const XTP_LAYOUT_GAPS& gaps, DWORD flags, Judge judge)
 {
-    int low = WrapAndPosition(records, gaps, 0, flags).cx;
+    const CSize narrowest = WrapAndPosition(records, gaps, 0, flags);
+    int low = narrowest.cx;
+    int lowHeight = narrowest.cy;
     int high = WrapAndPosition(records, gaps, kNoWrapLength, flags).cx;
-    int chosen = high;
     while (low < high) {
         const int middle = low + (high - low) / 2;
         const CSize size = WrapAndPosition(records, gaps, middle, flags);
         const Trial trial = judge(size);
-        if (trial == Trial::Exact) {
-            chosen = middle;
-            break;
+        if (trial == Trial::Exact)
+            return Wrap(records, gaps, middle, flags);
+        if (trial == Trial::LowEnough) {
+            high = size.cx;
+            continue;
         }
-        if (trial == Trial::TooTall)
-            low = middle + 1;
-        else
-            high = std::max(low, std::min(middle, static_cast<int>(size.cx)));
-        chosen = high;
+        if (size.cx == low && size.cy == lowHeight)
+            break;
+        low = size.cx;
+        lowHeight = size.cy;
     }
-    return Wrap(records, gaps, chosen, flags);
+    return Wrap(records, gaps, high, flags);
 }
 
-// The narrowest layout no taller than `height`; the single row when none is.
+// The narrowest layout the search finds no taller than `height`; the single row when it finds none.
 WrapResult FitHeight(Records& records, const XTP_LAYOUT_GAPS& gaps, int height, DWORD flags)
 {
     return BisectWrapLength(records, gaps, flags, [height](CSize size) {
@@ -280,7 +288,8 @@ WrapResult FitHeight(Records& records, const XTP_LAYOUT_GAPS& gaps, int height, 
     });
 }
 
-// The most nearly square layout: width and height meet, or the last layout not taller than wide.
+// A layout as nearly square as the search finds: width and height meet, else the narrowest one
+// found that is not taller than wide.
 WrapResult SizeToFit(Records& records, const XTP_LAYOUT_GAPS& gaps, DWORD flags)
 {
     return BisectWrapLength(records, gaps, flags, [](CSize size) {

@@ -75,23 +75,6 @@ CXTPMenuBar::CControlMDISysMenuPopup* FindMdiSysPopup(CXTPControls* controls)
     return nullptr;
 }
 
-// Takes the MDI controls out of a control set (before the set is stored away for another menu).
-BOOL RemoveMdiControls(CXTPControls* controls)
-{
-    BOOL removed = FALSE;
-    if (CXTPControl* popup = FindMdiSysPopup(controls)) {
-        controls->Remove(popup);
-        removed = TRUE;
-    }
-    for (const MdiButtonKind& kind : kMdiButtons) {
-        if (CXTPControl* button = FindMdiButton(controls, kind.id)) {
-            controls->Remove(button);
-            removed = TRUE;
-        }
-    }
-    return removed;
-}
-
 // The multi-document template whose resource id is the menu id, else null.
 CDocTemplate* FindTemplateOfMenuId(UINT menuId)
 {
@@ -709,10 +692,8 @@ void CXTPMenuBar::SwitchMDIMenu(UINT menuId, CMenu* menu)
     const BOOL customizable = m_pCommandBars && m_pCommandBars->IsCustomizeAvail();
     if (!customizable && !target) {
         // Nothing the user changes needs keeping: rebuild in place.
-        if (menu) {
-            RemoveMdiControls(m_pControls);
+        if (menu)
             BuildFromMenu(menu, TRUE);
-        }
         m_nCurrentMenuId = menuId;
         RecalcLayout();
         return;
@@ -720,8 +701,10 @@ void CXTPMenuBar::SwitchMDIMenu(UINT menuId, CMenu* menu)
     if (!menu && !target)
         return;
 
-    // Store the shown set under its menu id, without the MDI controls (they follow the child).
-    RemoveMdiControls(m_pControls);
+    // Store the shown set under its menu id as it is, MDI controls included: they are temporary
+    // (never saved, copied or compared with the originals), and the MDI refresh that follows a
+    // switch adds, rebuilds or removes them for whichever child is active when the set is shown
+    // again.
     CXTPControls* outgoing = m_pControls;
     CXTPMenuBarMDIMenuInfo* current = m_pMDIMenus->Lookup(m_nCurrentMenuId);
     if (!current) {

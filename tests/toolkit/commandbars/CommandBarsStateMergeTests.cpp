@@ -2,11 +2,13 @@
 // program's own toolbar changed since the state was saved, the user is asked (string 9177) before
 // a customised toolbar replaces it; a silent load or an uncustomised saved toolbar keeps the new
 // one without asking. The message box is answered from a helper thread. A context menu goes
-// through the controls stream and back, and a damaged custom icon inside it fails the load.
+// through the controls stream and back, and a damaged custom icon inside it fails the load. A
+// toolbar only the stream holds comes back at its stored side.
 
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPDockBar.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 
@@ -268,4 +270,68 @@ TEST_F(CommandBarsStateMergeTest, ADocumentTemplateSetWithAnImpossibleCountFails
     BOOL excluded = FALSE;
     EXPECT_TRUE(running->GetControls()->GetAt(1)->GetDocTemplatesExcluded().Lookup(static_cast<UINT>(kTemplateId), excluded));
     bars->RemoveToolBar(running);
+}
+
+// A toolbar of the user's own that only the controls stream holds (no placement record and no
+// dock-bar row names it: a state cut short or made by hand) comes back where the stream says it
+// stood, in the dock bar of its side or floating, and is laid out there. Nothing read after the
+// controls would ever place a toolbar left as a bare child window of the frame.
+TEST_F(CommandBarsStateMergeTest, AToolbarOnlyTheStreamHoldsComesBackAtItsStoredSide)
+{
+    constexpr int kOwnBarId = 650;
+    struct Case {
+        const char* name;
+        int position;
+    };
+    const Case cases[] = {{"docked left", xtpBarLeft}, {"floating", xtpBarFloating}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTPToolBar* own = bars->CreateToolBar(L"Own", xtpBarTop);
+        ASSERT_NE(nullptr, own);
+        own->SetBarID(kOwnBarId);
+        own->SetBuiltIn(FALSE);
+        const UINT ids[] = {ID_SAMPLE_COUNT, ID_SAMPLE_ALT};
+        own->BuildFromCommandIds(ids, 2);
+        if (c.position == xtpBarFloating) {
+            ASSERT_TRUE(bars->FloatCommandBar(own));
+            ASSERT_TRUE(own->CreateBarWindow(frame, TRUE));
+        } else {
+            ASSERT_TRUE(bars->DockCommandBarAt(own, c.position));
+        }
+        frame->RecalcLayout();
+        const std::vector<BYTE> bytes = SavedControls();
+        ASSERT_FALSE(bytes.empty());
+        bars->RemoveToolBar(own);
+        ASSERT_EQ(nullptr, bars->GetToolBarById(kOwnBarId));
+
+        CMemFile stream(const_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+        ASSERT_TRUE(bars->LoadControlsFromFile(&stream, TRUE));
+        frame->RecalcLayout();
+        testsupport::PumpPending();
+
+        CXTPToolBar* loaded = bars->GetToolBarById(kOwnBarId);
+        ASSERT_NE(nullptr, loaded);
+        const HWND window = loaded->GetSafeHwnd();
+        ASSERT_NE(nullptr, window);
+        EXPECT_EQ(c.position, loaded->GetPosition());
+        EXPECT_NE(frame->GetSafeHwnd(), ::GetAncestor(window, GA_PARENT)) << "left a child window of the frame";
+        CRect placed;
+        loaded->GetWindowRect(&placed);
+        if (c.position == xtpBarFloating) {
+            EXPECT_NE(0u, loaded->GetStyle() & WS_POPUP);
+            EXPECT_EQ(nullptr, loaded->GetDockBar());
+        } else {
+            CXTPDockBar* side = bars->GetDockBar(c.position);
+            ASSERT_NE(nullptr, side);
+            EXPECT_EQ(side, loaded->GetDockBar());
+            EXPECT_EQ(side->GetSafeHwnd(), ::GetAncestor(window, GA_PARENT));
+            CRect dock;
+            side->GetWindowRect(&dock);
+            CRect both;
+            both.IntersectRect(&placed, &dock);
+            EXPECT_FALSE(placed.IsRectEmpty());
+            EXPECT_EQ(placed, both) << "laid out outside its dock bar";
+        }
+        bars->RemoveToolBar(loaded);
+    }
 }

@@ -279,6 +279,43 @@ TEST_F(ControlsLayoutTest, AFloatingBarIsShapedFromItsGroups)
     EXPECT_EQ(Describe(CRect(44, 44, 66, 66)), Describe(At(8)->GetRect()));
 }
 
+// The searches for a floating bar's shape move each bound to the width of the trial that moved it
+// and stop once a too tall trial repeats the lower bound's width and height; the records are then
+// wrapped at the upper bound, the narrowest low-enough layout found so far, even where a wrap
+// length between the bounds would give a narrower one.
+TEST_F(ControlsLayoutTest, AShapeSearchStopsWhenATooTallTrialRepeatsTheLowerBound)
+{
+    const Item wide{30, 22};
+    struct Case {
+        const char* name;
+        std::vector<Item> items;
+        DWORD flags;
+        int length;
+        std::vector<CRect> rects;
+        CSize size;
+    };
+    const Case cases[] = {
+        // Bounds 30 and 96: 63 gives 52 x 44 (upper 52); 41 gives 30 x 88, the lower bound again.
+        // (44 would give 44 x 66, also within the height.)
+        {"fitting to a height", {A, A, A, wide}, xtpLayoutLengthIsHeight | xtpLayoutCommit, 66,
+         {{0, 0, 22, 22}, {22, 0, 44, 22}, {0, 22, 22, 44}, {22, 22, 52, 44}}, {52, 44}},
+        // A tall new floating bar: bounds 30 and 118: 74 gives 74 x 44 (upper 74); 52 gives
+        // 52 x 66 (lower 52); 63 gives 52 x 66 again. (66 would give 66 x 44.)
+        {"sizing a new floating bar to fit", {wide, A, A, A, A}, xtpLayoutFloatShape | xtpLayoutCommit, 0,
+         {{0, 0, 30, 22}, {30, 0, 52, 22}, {52, 0, 74, 22}, {0, 22, 22, 44}, {22, 22, 44, 44}}, {74, 44}},
+    };
+    bar->SetMRUWidth(0);
+    for (const Case& c : cases) {
+        Fill(c.items);
+        DWORD flags = c.flags;
+        CSize size;
+        Controls()->CalcLayout(size, nullptr, c.length, flags, CRect(0, 0, 0, 0));
+        EXPECT_EQ(c.size.cx, size.cx) << c.name;
+        EXPECT_EQ(c.size.cy, size.cy) << c.name;
+        ExpectRects(c.rects, c.name);
+    }
+}
+
 // The stacked layout: large buttons each in a column, shrinking from the end in runs of three
 // until the bar fits, then hiding what still does not.
 TEST_F(ControlsLayoutTest, StackedLayoutShrinksFromTheEndUntilItFits)

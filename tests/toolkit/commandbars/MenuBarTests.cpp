@@ -376,6 +376,37 @@ TEST_F(MenuBarTest, EachDocumentMenuKeepsItsOwnControlSet)
     EXPECT_EQ(titles, menuBar->GetControlCount());
 }
 
+// A set put away while a child is maximized keeps its MDI controls: they come back with it, first
+// and last as before, without waiting for the MDI refresh, and as temporary controls they make
+// neither set look changed.
+TEST_F(MenuBarTest, ASetPutAwayUnderAMaximizedChildComesBackWithItsMdiControls)
+{
+    menuBar->ModifyFlags(xtpFlagAddMDISysPopup, 0);
+    CRecordingChild* child = NewChild();
+    ASSERT_NE(nullptr, child);
+    frame->MDIMaximize(child);
+    ASSERT_TRUE(PumpUntil([&] { return menuBar->GetControlCount() == titles + 4; }));
+    const std::vector<int> shown = ControlIds();
+    CMenu document;
+    ASSERT_TRUE(document.LoadMenu(IDR_MB_DOCUMENT));
+
+    menuBar->SwitchMDIMenu(IDR_MB_DOCUMENT, &document);
+    CXTPMenuBarMDIMenuInfo* stored = menuBar->GetMDIMenus()->Lookup(IDR_MB_MDIFRAME);
+    ASSERT_NE(nullptr, stored);
+    EXPECT_EQ(titles + 4, stored->m_pControls->GetCount()) << "the frame's set was stored without its MDI controls";
+    EXPECT_FALSE(stored->m_pControls->IsChanged());
+
+    menuBar->SwitchMDIMenu(IDR_MB_MDIFRAME, nullptr);
+    EXPECT_EQ(shown, ControlIds());
+    EXPECT_FALSE(menuBar->NeedsSaving());
+    // The refresh finds them in place for the same child and changes nothing.
+    menuBar->UpdateMdiButtons();
+    EXPECT_EQ(shown, ControlIds());
+
+    frame->MDIRestore(child);
+    ASSERT_TRUE(PumpUntil([&] { return menuBar->GetControlCount() == titles; }));
+}
+
 // The site hears of a reset menu bar (0x2864) and removes the bar in its answer: the reset
 // touches nothing of it afterwards, on both roads (the controls' originals, or the current menu
 // when the bar has no originals).
