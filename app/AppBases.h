@@ -49,13 +49,3 @@ using AppPropertySheet = CPropertySheet;
 using AppPropertyPage = CPropertyPage;
 using AppFileDialog = CFileDialog;
 using AppBrowseDialog = CXTPBrowseDialog;
-
-// A property sheet opens where comctl32 puts it, at its owner's top-left corner; the program's
-// sheets open centred on their owner as its dialogs do. Called from a page while the sheet is
-// still hidden (its first page being made), so a later page or a tab change moves nothing.
-inline void CentreHiddenSheetOnOwner(CWnd* page)
-{
-    CWnd* sheet = page ? page->GetParent() : nullptr;
-    if (sheet && sheet->m_hWnd && !sheet->IsWindowVisible())
-        sheet->CenterWindow();
-}

@@ -121,7 +121,5 @@ BOOL CAboutDialog::OnInitDialog()
     CDialog::OnInitDialog();
     SetDlgItemText(IDC_ABOUT_BUILD, AboutBuildText());
     SetWindowText(kProductNameWithEdition);
-    // on its owner, as the program's other dialogs open
-    CenterWindow();
     return TRUE;
 }

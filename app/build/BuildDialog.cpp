@@ -44,8 +44,6 @@ void CBuildDialog::DoDataExchange(CDataExchange* pDX)
 BOOL CBuildDialog::OnInitDialog()
 {
     AppDialog::OnInitDialog();
-    // a dialog template without DS_CENTER opens at its owner's top-left corner
-    CenterWindow();
     if (auto* kind = static_cast<AppComboBox*>(GetDlgItem(IDC_DEPLOYMENT_METHOD))) {
         kind->AddString(L"MSI Setup Package");
         kind->AddString(L"Administrative installation point");

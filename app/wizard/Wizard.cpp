@@ -66,7 +66,6 @@ BOOL CStartPropertyPage::OnSetActive()
 {
     // Back is offered by no page before this one
     PostButtons(PSWIZB_NEXT);
-    CentreHiddenSheetOnOwner(this);
     if (m_bFirstSetActive) {
         auto* combo = static_cast<AppComboBox*>(GetDlgItem(IDC_PACKAGE_CHOICE));
         if (combo) {

@@ -34,21 +34,6 @@ size_t StyleOffset(const BYTE* data)
     return version == 1 && signature == 0xFFFF ? 12 : 0;
 }
 
-void CentreOnScreen(HWND hWnd)
-{
-    RECT window;
-    ::GetWindowRect(hWnd, &window);
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof(monitor);
-    ::GetMonitorInfoW(::MonitorFromWindow(hWnd, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT& work = monitor.rcWork;
-    const int width = window.right - window.left;
-    const int height = window.bottom - window.top;
-    ::SetWindowPos(hWnd, nullptr, work.left + (work.right - work.left - width) / 2,
-                   work.top + (work.bottom - work.top - height) / 2, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 } // namespace
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
@@ -207,12 +192,27 @@ void CDialog::EndDialog(int nResult)
 
 LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
 {
-    if (!(GetStyle() & WS_CHILD)) {
-        HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
-        if (!owner || !::IsWindowVisible(owner))
-            CentreOnScreen(m_hWnd);
+    // A template places its dialog by the owner's top-left corner, where the user does not look:
+    // a modal dialog (or one whose owner is missing or hidden) that its initialisation leaves
+    // there, and does not show, comes up centred on its owner, or on the work area when the owner
+    // is hidden. A dialog that placed or showed itself in OnInitDialog stays as it made itself.
+    const HWND hWnd = m_hWnd;
+    bool centre = false;
+    RECT placed = {};
+    if (!(GetStyle() & (WS_CHILD | WS_VISIBLE))) {
+        const HWND owner = ::GetWindow(hWnd, GW_OWNER);
+        centre = m_bModal || !owner || !::IsWindowVisible(owner);
+        ::GetWindowRect(hWnd, &placed);
     }
-    return OnInitDialog();
+    const BOOL result = OnInitDialog();
+    // OnInitDialog may have destroyed the window, and an object that deletes itself with it.
+    if (!centre || !::IsWindow(hWnd) || CWnd::FromHandlePermanent(hWnd) != this || ::IsWindowVisible(hWnd))
+        return result;
+    RECT now = {};
+    ::GetWindowRect(hWnd, &now);
+    if (now.left == placed.left && now.top == placed.top)
+        CenterWindow();
+    return result;
 }
 
 BOOL CDialog::OnInitDialog()

@@ -5,8 +5,13 @@
 // framework's own modal loop (RunModalLoop), so every key goes through the thread's
 // PreTranslateMessage walk and reaches the dialog's and its controls' objects. The owner (the
 // main window unless one is given) is disabled while the loop runs and enabled again before the
-// dialog is destroyed, so activation and the focus return to it. A dialog whose owner is missing
-// or still hidden comes up centred on the screen.
+// dialog is destroyed, so activation and the focus return to it.
+//
+// Placement: a modal dialog that OnInitDialog neither moves nor shows comes up centred on its
+// owner (kept within the owner's monitor), not where its template puts it by the owner's top-left
+// corner; so does a modeless one whose owner is missing or hidden. A hidden or minimised owner
+// gives the middle of the work area. A modeless dialog of a shown owner stays where its template
+// puts it.
 //
 // Create makes a modeless dialog, a WS_CHILD template included (a panel inside another window).
 // A child dialog's default OnOK and OnCancel do nothing: Enter and Esc in a panel must neither

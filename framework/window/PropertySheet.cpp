@@ -63,19 +63,6 @@ int CALLBACK HideSheetTemplate(HWND, UINT message, LPARAM lParam)
     return 0;
 }
 
-void CentreOnWorkArea(HWND hWnd)
-{
-    RECT window;
-    ::GetWindowRect(hWnd, &window);
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof(monitor);
-    ::GetMonitorInfoW(::MonitorFromWindow(hWnd, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT& work = monitor.rcWork;
-    ::SetWindowPos(hWnd, nullptr, work.left + (work.right - work.left - (window.right - window.left)) / 2,
-                   work.top + (work.bottom - work.top - (window.bottom - window.top)) / 2, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 bool SameTemplate(const wchar_t* a, const wchar_t* b)
 {
     if (IS_INTRESOURCE(a) || IS_INTRESOURCE(b))
@@ -522,6 +509,16 @@ BOOL CPropertySheet::ContinueModal()
 
 LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_INITDIALOG) {
+        // comctl32 sizes the sheet and makes its first page while it handles WM_INITDIALOG, and
+        // leaves it at its owner's top-left corner: a sheet comes up centred on its owner instead
+        // (on the work area when the owner is hidden), before it is first shown.
+        const HWND hWnd = m_hWnd;
+        const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+        if (::IsWindow(hWnd) && CWnd::FromHandlePermanent(hWnd) == this && !(GetStyle() & WS_CHILD))
+            CenterWindow();
+        return result;
+    }
     int ending = 0;
     if (message == WM_COMMAND)
         ending = EndingButtonOfCommand(wParam);
@@ -558,8 +555,6 @@ INT_PTR CPropertySheet::DoModal()
         m_pEndedWith = nullptr;
         return -1;
     }
-    if (!hWndOwner || !::IsWindowVisible(hWndOwner))
-        CentreOnWorkArea(hWnd);
     // RunModalLoop disables the owner, shows the sheet once its first messages are handled,
     // asks ContinueModal after every message, and enables the owner again before the sheet is
     // destroyed so the activation goes back to it.

@@ -14,6 +14,10 @@
 // each page's window its page object from WM_INITDIALOG on, so a page's GetParent() is the sheet
 // object.
 //
+// A sheet (modal or not, unless it is a child window) comes up centred on its owner, kept within
+// the owner's monitor, rather than at the owner's top-left corner where comctl32 puts it; with a
+// hidden or minimised owner, or none, in the middle of the work area.
+//
 // A wizard's title bar shows the current page's caption (its template's, or the page's own
 // title), not the sheet's caption.
 //

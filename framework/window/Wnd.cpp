@@ -1109,12 +1109,20 @@ int CWnd::MessageBox(const wchar_t* lpszText, const wchar_t* lpszCaption, UINT n
     return ::MessageBoxW(m_hWnd, lpszText, lpszCaption, nType);
 }
 
+// A popup goes to the middle of its owner (or pAlternateOwner), kept within that monitor's work
+// area, or to the middle of the work area when the owner is missing, hidden or minimised; a child
+// to the middle of its parent's client area.
 void CWnd::CenterWindow(CWnd* pAlternateOwner)
 {
+    const bool popup = !(GetStyle() & WS_CHILD);
     HWND center = pAlternateOwner ? pAlternateOwner->m_hWnd
-                                  : ((GetStyle() & WS_CHILD) ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER));
+                                  : (popup ? ::GetWindow(m_hWnd, GW_OWNER) : ::GetParent(m_hWnd));
+    // A hidden or minimised owner is not where the user looks (a minimised one lies far off the
+    // screen): the window goes to the middle of the work area instead.
+    if (popup && center && (!::IsWindowVisible(center) || ::IsIconic(center)))
+        center = nullptr;
     RECT area;
-    if (center && !(GetStyle() & WS_CHILD))
+    if (center && popup)
         ::GetWindowRect(center, &area);
     else if (center)
         ::GetClientRect(center, &area);
@@ -1126,7 +1134,7 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
     const int height = own.bottom - own.top;
     int left = (area.left + area.right - width) / 2;
     int top = (area.top + area.bottom - height) / 2;
-    if (!(GetStyle() & WS_CHILD)) {
+    if (popup) {
         // An owner near a screen edge would push the window partly off the screen: keep it within
         // the work area of the owner's monitor, its top-left corner first when it is larger.
         MONITORINFO monitor{};

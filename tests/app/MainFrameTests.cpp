@@ -420,22 +420,30 @@ TEST_F(FrameTest, TheSlidOutOutputStaysOutWhileTheListHasTheFocusOrTheFrameIsIna
     Close(frame);
 }
 
-TEST_F(FrameTest, TheBuildDialogAndTheAboutBoxOpenCentredOnTheMainWindow)
+// The build dialog, the About box and the new-project wizard open as the framework opens any modal
+// dialog or sheet: centred on their owner, the main window.
+TEST_F(FrameTest, TheBuildDialogTheAboutBoxAndTheWizardOpenCentredOnTheMainWindow)
 {
     CMainFrame* frame = Open();
     ASSERT_NE(frame, nullptr);
     frame->Tree().SelectItem(FindTreeItem(frame->Tree(), L"Repack"));
     ASSERT_TRUE(Enabled(frame, ID_BUILD_PACKAGE));
+    // the main window away from the screen's corner and middle, so that each place tells
+    ASSERT_TRUE(frame->SetWindowPos(nullptr, 120, 90, 760, 560, SWP_NOZORDER));
 
     struct Case {
         const char* title;
         std::function<void()> open;
+        bool sheet = false;
     };
     const Case cases[] = {
         {"Build Office",
          [&] { ::PostMessageW(frame->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_BUILD_PACKAGE, 0), 0); }},
         // the application object runs the About box on the main window
         {"Tarnwick Professional", [] { CAboutDialog().DoModal(); }},
+        // (a wizard sheet shows its page's caption)
+        {"Tarnwick - New Project",
+         [&] { ::PostMessageW(frame->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_NEW_PROJECT, 0), 0); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -446,7 +454,10 @@ TEST_F(FrameTest, TheBuildDialogAndTheAboutBoxOpenCentredOnTheMainWindow)
             title = WindowText(window);
             ::GetWindowRect(window, &dialog);
             ::GetWindowRect(::GetWindow(window, GW_OWNER), &owner);
-            PostClick(window, IDCANCEL);
+            if (c.sheet)
+                ::PostMessageW(window, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+            else
+                PostClick(window, IDCANCEL);
         });
         c.open();
         ASSERT_TRUE(PumpThroughFrameworkUntil([&] { return driver.Wait(0); }));

@@ -1,20 +1,27 @@
 #pragma once
-// Where a dialog of a template opens by its owner when nothing moves it: the same template made as
-// a plain dialog of the same owner shows the place. Tests of dialogs that must not move themselves
-// compare their window with it.
+// Where the framework opens a modal dialog or a property sheet: centred on its owner (kept within
+// the owner's monitor, which the tests' owners never leave). Tests of such windows check the place
+// they opened at with CentredOn.
 
-#include "framework/window/Dialog.h"
+#include <gtest/gtest.h>
 
 #include <windows.h>
 
-// The plain dialog's window rectangle; empty when it could not be made.
-inline RECT PlainDialogPlace(UINT templateId, CWnd* owner)
+#include <cstdlib>
+
+// Whether the window rectangle is centred on the owner's window, two pixels either way for the
+// halves that do not divide evenly.
+inline ::testing::AssertionResult CentredOn(const RECT& window, HWND owner)
 {
-    RECT placed = {};
-    CDialog plain(templateId);
-    if (plain.Create(templateId, owner)) {
-        ::GetWindowRect(plain.m_hWnd, &placed);
-        plain.DestroyWindow();
-    }
-    return placed;
+    RECT around = {};
+    if (!::GetWindowRect(owner, &around))
+        return ::testing::AssertionFailure() << "the owner has no window";
+    const long dx = (window.left + window.right) / 2 - (around.left + around.right) / 2;
+    const long dy = (window.top + window.bottom) / 2 - (around.top + around.bottom) / 2;
+    if (std::labs(dx) <= 2 && std::labs(dy) <= 2)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "opened at " << window.left << "," << window.top << " to " << window.right
+                                         << "," << window.bottom << ", its middle " << dx << "," << dy
+                                         << " off the middle of its owner at " << around.left << "," << around.top
+                                         << " to " << around.right << "," << around.bottom;
 }

@@ -11,6 +11,7 @@
 
 #include "resources/app/AppResource.h"
 
+#include "tests/support/DialogPlacement.h"
 #include "tests/support/GuiSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -197,30 +198,19 @@ TEST_F(MonitorSettingsTest, ThePageEditsItsListAndOkWritesOnlyThatPageBack)
         << "the registry page was never made, so its list stays exactly as it was";
 }
 
-// The sheet opens where a property sheet of its owner opens: a plain sheet of the same page,
-// made by the same owner, shows the place.
-TEST_F(MonitorSettingsTest, TheSheetOpensWhereAnyPropertySheetOfItsOwnerOpens)
+// The sheet opens as any property sheet does: centred on its owner.
+TEST_F(MonitorSettingsTest, TheSheetOpensCentredOnItsOwner)
 {
     CWnd owner;
     ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 260, 180, 460,
                                360, nullptr, nullptr));
-    RECT placed = {};
-    {
-        CPropertySheet plain(L"Plain Sheet", &owner);
-        CPropertyPage page(IDD_FILE_FILTERS);
-        plain.AddPage(&page);
-        ASSERT_TRUE(plain.Create(&owner));
-        ::GetWindowRect(plain.m_hWnd, &placed);
-        plain.DestroyWindow();
-    }
     RECT opened = {};
     const INT_PTR result = RunSheet([&](HWND sheet) {
         ::GetWindowRect(sheet, &opened);
         ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
     }, &owner);
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(placed.left, opened.left) << "the sheet was moved from where its owner opens it";
-    EXPECT_EQ(placed.top, opened.top) << "the sheet was moved from where its owner opens it";
+    EXPECT_TRUE(CentredOn(opened, owner.m_hWnd));
     owner.DestroyWindow();
 }
 

@@ -296,23 +296,19 @@ protected:
 
 } // namespace
 
-// The dialog opens where its template puts it by its owner: the same template made as a plain
-// dialog of the same owner shows the place.
-TEST_F(UninstallerDialogTest, OpensWhereAnyDialogOfItsTemplateOpens)
+// The dialog opens as any modal dialog does: centred on its owner.
+TEST_F(UninstallerDialogTest, OpensCentredOnItsOwner)
 {
     CWnd owner;
     ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 900,
                                700, nullptr, nullptr));
-    const RECT placed = PlainDialogPlace(IDD_INSTALLED_PROGRAMS, &owner);
-    ASSERT_FALSE(::IsRectEmpty(&placed)) << "no plain dialog of the template could be made";
     RECT opened = {};
     CUninstallerDialog dialog(&owner);
     RunDialog(dialog, [&](HWND window, HWND) {
         ::GetWindowRect(window, &opened);
         ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
     });
-    EXPECT_EQ(placed.left, opened.left) << "the dialog was moved from where its template opens it";
-    EXPECT_EQ(placed.top, opened.top) << "the dialog was moved from where its template opens it";
+    EXPECT_TRUE(CentredOn(opened, owner.m_hWnd));
     owner.DestroyWindow();
 }
 

@@ -163,10 +163,7 @@ TEST_F(RecorderTest, FramesTheControlUnderThePointerThinAndThickWhileCtrlIsHeld)
     ASSERT_TRUE(main.CreateEx(0, AfxRegisterWndClass(0), L"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 600, 40, 300, 200,
                               nullptr, nullptr));
     app.m_pMainWnd = &main;
-    // The recorder opens where its dialog template and owner put it, as any dialog of the
-    // template would: the same template made as a plain dialog of the same owner shows where.
-    const RECT placed = PlainDialogPlace(IDD_SCRIPT_FINDER, &main);
-    ASSERT_FALSE(::IsRectEmpty(&placed)) << "no plain dialog of the template could be made";
+    // The recorder opens as any modal dialog does: centred on its owner, the main window.
     RECT opened = {};
     bool mainHidden = false;
     bool topmost = false;
@@ -202,8 +199,7 @@ TEST_F(RecorderTest, FramesTheControlUnderThePointerThinAndThickWhileCtrlIsHeld)
              << (answers ? "answers" : "does not answer");
         afterRelease = seen.str();
     });
-    EXPECT_EQ(placed.left, opened.left) << "the recorder was moved from where its dialog opens";
-    EXPECT_EQ(placed.top, opened.top) << "the recorder was moved from where its dialog opens";
+    EXPECT_TRUE(CentredOn(opened, main.m_hWnd));
     EXPECT_TRUE(mainHidden) << "the main window stays visible while recording";
     EXPECT_TRUE(topmost);
     EXPECT_TRUE(thin) << "no 4 px light red frame on the edit";

@@ -258,21 +258,90 @@ TEST_F(DialogTest, TextThatIsNoIntShowsThePromptAndKeepsTheDialogWithTheEditSele
     }
 }
 
-TEST_F(DialogTest, DialogWithAHiddenOwnerComesUpCentredOnTheScreen)
+// ---- where a dialog comes up ----
+
+// A dialog that may place itself in its initialisation.
+class CPlacingDialog : public CExchangeDialog {
+public:
+    bool placeItself = false;
+    static constexpr POINT kOwnPlace = {20, 30};
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        const BOOL result = CExchangeDialog::OnInitDialog();
+        if (placeItself)
+            SetWindowPos(nullptr, kOwnPlace.x, kOwnPlace.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return result;
+    }
+};
+
+POINT Middle(const RECT& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+
+// A template places its dialog by the owner's top-left corner. A modal dialog that its
+// initialisation leaves there comes up centred on its owner, or in the middle of the work area
+// while the owner is hidden; one that placed itself keeps its place; a modeless dialog of a shown
+// owner stays where its template put it.
+TEST_F(DialogTest, AModalDialogComesUpCentredOnItsOwnerUnlessItPlacedItself)
 {
-    frame.ShowWindow(SW_HIDE);
-    CExchangeDialog dialog;
-    RECT placed = {};
-    ModalDriver driver({L"#32770", L"Exchange Test"}, [&](HWND dlg) {
-        ::GetWindowRect(dlg, &placed);
-        ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
-    });
-    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-    ASSERT_TRUE(driver.Wait());
+    // the owner away from the screen's corner and middle, so that each place tells
+    ASSERT_TRUE(frame.SetWindowPos(nullptr, 300, 260, 460, 340, SWP_NOZORDER | SWP_NOACTIVATE));
+    RECT owner = {};
+    ::GetWindowRect(frame.m_hWnd, &owner);
     RECT work = {};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    EXPECT_NEAR((placed.left + placed.right) / 2, (work.left + work.right) / 2, 2);
-    EXPECT_NEAR((placed.top + placed.bottom) / 2, (work.top + work.bottom) / 2, 2);
+
+    CExchangeDialog modeless;
+    ASSERT_TRUE(modeless.Create(IDD_EXCHANGE, &frame));
+    RECT modelessPlace = {};
+    ::GetWindowRect(modeless.m_hWnd, &modelessPlace);
+    modeless.DestroyWindow();
+    // (a template at 0, 0: by the owner's top-left corner, a pixel or so in)
+    EXPECT_NEAR(modelessPlace.left, owner.left, 4) << "a modeless dialog was moved from its template's place";
+    EXPECT_NEAR(modelessPlace.top, owner.top, 4) << "a modeless dialog was moved from its template's place";
+
+    enum class Place { ownersMiddle, workAreasMiddle, itsOwn };
+    struct Case {
+        const char* what;
+        bool placeItself;
+        bool hideOwner;
+        Place expected;
+    };
+    const Case cases[] = {
+        {"left where its template put it", false, false, Place::ownersMiddle},
+        {"placed by its own initialisation", true, false, Place::itsOwn},
+        {"its owner hidden", false, true, Place::workAreasMiddle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.hideOwner)
+            frame.ShowWindow(SW_HIDE);
+        CPlacingDialog dialog;
+        dialog.placeItself = c.placeItself;
+        RECT placed = {};
+        ModalDriver driver({L"#32770", L"Exchange Test"}, [&](HWND dlg) {
+            ::GetWindowRect(dlg, &placed);
+            ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        ASSERT_TRUE(driver.Wait());
+        const POINT middle = Middle(placed);
+        const std::string at = std::to_string(placed.left) + "," + std::to_string(placed.top);
+        switch (c.expected) {
+        case Place::ownersMiddle:
+            EXPECT_NEAR(middle.x, Middle(owner).x, 2) << "opened at " << at;
+            EXPECT_NEAR(middle.y, Middle(owner).y, 2) << "opened at " << at;
+            break;
+        case Place::workAreasMiddle:
+            EXPECT_NEAR(middle.x, Middle(work).x, 2) << "opened at " << at;
+            EXPECT_NEAR(middle.y, Middle(work).y, 2) << "opened at " << at;
+            break;
+        case Place::itsOwn:
+            EXPECT_EQ(placed.left, CPlacingDialog::kOwnPlace.x);
+            EXPECT_EQ(placed.top, CPlacingDialog::kOwnPlace.y);
+            break;
+        }
+    }
 }
 
 // ---- notifications while the data is loaded ----

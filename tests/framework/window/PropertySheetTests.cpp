@@ -702,4 +702,62 @@ TEST_F(PropertySheetTest, PagesHaveTheSheetObjectAsParentAndLeaveWhenTheSheetClo
     EXPECT_EQ(third.m_hWnd, nullptr);
 }
 
+// ---- where a sheet comes up ----
+
+POINT Middle(const RECT& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+
+// comctl32 puts a sheet at its owner's top-left corner: the sheet comes up centred on its owner
+// instead, modal or not, tabbed or a wizard, and in the middle of the work area while its owner is
+// hidden.
+TEST_F(PropertySheetTest, TheSheetComesUpCentredOnItsOwnerOrOnTheWorkAreaWhileTheOwnerIsHidden)
+{
+    // the owner away from the screen's corner and middle, so that each place tells
+    ASSERT_TRUE(frame.SetWindowPos(nullptr, 300, 260, 460, 340, SWP_NOZORDER | SWP_NOACTIVATE));
+    RECT owner = {};
+    ::GetWindowRect(frame.m_hWnd, &owner);
+    RECT work = {};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    struct Case {
+        const char* what;
+        bool modal;
+        bool wizard;
+        bool hideOwner;
+    };
+    const Case cases[] = {
+        {"modal", true, false, false},
+        {"modal wizard", true, true, false},
+        {"modeless", false, false, false},
+        {"modal, its owner hidden", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.hideOwner)
+            frame.ShowWindow(SW_HIDE);
+        CThirdPage page;
+        CPropertySheet local(kSheetCaption, &frame);
+        local.AddPage(&page);
+        if (c.wizard)
+            local.SetWizardMode();
+        RECT opened = {};
+        if (c.modal) {
+            ModalDriver driver(SheetQuery(), [&](HWND hSheet) {
+                ::GetWindowRect(hSheet, &opened);
+                ::PostMessageW(hSheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+                CloseSheet(hSheet);
+            });
+            EXPECT_EQ(local.DoModal(), IDCANCEL);
+            ASSERT_TRUE(driver.Wait());
+        } else {
+            ASSERT_TRUE(local.Create(&frame));
+            ::GetWindowRect(local.m_hWnd, &opened);
+            local.DestroyWindow();
+        }
+        const POINT middle = Middle(opened);
+        const POINT expected = Middle(c.hideOwner ? work : owner);
+        const std::string at = std::to_string(opened.left) + "," + std::to_string(opened.top);
+        EXPECT_NEAR(middle.x, expected.x, 2) << "opened at " << at;
+        EXPECT_NEAR(middle.y, expected.y, 2) << "opened at " << at;
+    }
+}
+
 } // namespace
