@@ -56,8 +56,10 @@ CSize CXTPRibbonBar::CalcDockedSize(int length, DWORD layoutFlags)
     CRect siteRect;
     if (site && site->GetSafeHwnd())
         site->GetWindowRect(&siteRect);
+    // A site with no height yet (or none at all) is below the minimum like any short frame; the
+    // layout that follows its sizing shows the ribbon.
     const int minHeight = m_nMinVisibleHeight == -1 ? m_nMinVisibleWidth : m_nMinVisibleHeight;
-    const BOOL visible = (siteRect.IsRectEmpty() || siteRect.Height() >= minHeight) && length >= m_nMinVisibleWidth;
+    const BOOL visible = siteRect.Height() >= minHeight && length >= m_nMinVisibleWidth;
     if (visible != m_bRibbonBarVisible) {
         m_bRibbonBarVisible = visible;
         if (m_pFrameHook)
