@@ -547,7 +547,7 @@ BOOL CXTPDockingPaneLayout::LoadFromProfile(const wchar_t* name)
     if (!name)
         return FALSE;
     try {
-        ProfileExchangeHolder profile(TRUE, L"DockingPaneLayouts", true);
+        ProfileExchangeHolder profile(TRUE, L"DockingPaneLayouts");
         if (!profile.Get())
             return FALSE;
         CXTPPropExchangeSection section(profile->GetSection(name));

@@ -10,8 +10,8 @@
 // key does not exist (loading never makes it).
 class ProfileExchangeHolder {
 public:
-    // cacheTree: a registry section read or rewritten whole again and again works from the
-    // process's watched copy of its tree (CXTPPropExchangeRegistry::UseTreeCache).
+    // cacheTree: a registry section rewritten whole again and again compares against the
+    // process's watched copy of its tree (CXTPPropExchangeRegistry::UseTreeCache); loads ignore it.
     ProfileExchangeHolder(BOOL loading, const wchar_t* section, bool cacheTree = false);
     ProfileExchangeHolder(const ProfileExchangeHolder&) = delete;
     ProfileExchangeHolder& operator=(const ProfileExchangeHolder&) = delete;

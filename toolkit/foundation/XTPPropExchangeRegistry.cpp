@@ -72,7 +72,8 @@ void CXTPPropExchangeRegistry::SetApplicationKey(const wchar_t* subKey)
 
 void CXTPPropExchangeRegistry::UseTreeCache(const wchar_t* parentPath)
 {
-    if (!parentPath || !m_hParentKey || m_bInitialized)
+    // A load asks the registry for each value as it comes: only rewrites work from the copy.
+    if (!parentPath || !m_hParentKey || m_bInitialized || m_bLoading)
         return;
     m_treeSource = std::make_shared<TreeSource>();
     m_treeSource->parentKey = m_hParentKey;
@@ -126,20 +127,11 @@ BOOL CXTPPropExchangeRegistry::OpenStore()
 {
     if (!m_bInitialized) {
         m_bInitialized = TRUE;
-        const RegistryTreeNode* copied = nullptr;
-        if (m_treeSource && (m_bLoading || m_rewrite) && !m_emptiedInRewrite && m_treeSource->Get()) {
-            // The copy is the registry as it stands: a key it lacks is not there either.
-            copied = CopiedNode();
-            if (m_bLoading) {
-                if (copied)
-                    m_contents = std::shared_ptr<const KeyContents>(m_treeSource->tree, &copied->contents);
-                return copied != nullptr;
-            }
-            if (copied) {
-                m_openOnChange = true;
-                EnterRewrite(false);
-                return TRUE;
-            }
+        // A rewrite of a key the copy holds opens it only when a value differs.
+        if (m_treeSource && m_rewrite && !m_emptiedInRewrite && CopiedNode()) {
+            m_openOnChange = true;
+            EnterRewrite(false);
+            return TRUE;
         }
         // Loading only opens: a load that created every section it looked for would write a key
         // for each, and a missing section loads its defaults all the same.
@@ -147,19 +139,11 @@ BOOL CXTPPropExchangeRegistry::OpenStore()
         DWORD disposition = 0;
         if (OpenSectionKey(key, &disposition) == ERROR_SUCCESS) {
             m_sectionKey.Reset(key);
-            if (m_bLoading) {
-                // Sections are small and most of their values are asked for, present or not:
-                // reading the key whole costs a call per value that is there, where asking costs
-                // one per value asked for.
-                auto contents = std::make_shared<KeyContents>();
-                if (ReadRegistryKeyContents(key, *contents, false))
-                    m_contents = std::move(contents);
-            } else if (m_rewrite) {
+            if (m_rewrite)
                 EnterRewrite(disposition == REG_CREATED_NEW_KEY);
-            }
         }
     }
-    return m_sectionKey.IsValid() || m_contents || m_openOnChange;
+    return m_sectionKey.IsValid() || m_openOnChange;
 }
 
 HKEY CXTPPropExchangeRegistry::KeyForChange()
@@ -178,18 +162,6 @@ void CXTPPropExchangeRegistry::DeleteSectionTree()
         RegDeleteTreeW(m_hParentKey, m_strSectionName);
     else if (m_treeSource && !m_treePath.empty())
         RegDeleteTreeW(m_treeSource->parentKey, PathBelowCachedParent().c_str());
-}
-
-bool CXTPPropExchangeRegistry::FindValue(const wchar_t* name, std::vector<BYTE>& bytes, DWORD& type) const
-{
-    if (!m_contents)
-        return QueryBytes(name, bytes, type);
-    const auto at = m_contents->values.find(name ? std::wstring(name) : std::wstring());
-    if (at == m_contents->values.end())
-        return false;
-    bytes = at->second.bytes;
-    type = at->second.type;
-    return true;
 }
 
 CXTPPropExchange* CXTPPropExchangeRegistry::GetSection(const wchar_t* name)
@@ -230,7 +202,6 @@ void CXTPPropExchangeRegistry::EmptySection()
         }
         m_emptiedInRewrite = true;
     }
-    m_contents.reset();
     m_openOnChange = false;
     m_bEmptySection = TRUE;
     m_sectionKey.Reset();
@@ -279,18 +250,10 @@ BOOL CXTPPropExchangeRegistry::LoadStoredValue(const wchar_t* name, VARTYPE type
     case VT_I2: case VT_I4: case VT_BOOL: case VT_UI1: {
         // Any value of at most four bytes; the low bytes that the type needs are taken.
         DWORD number = 0;
-        if (m_contents) {
-            std::vector<BYTE> bytes;
-            DWORD regType = 0;
-            if (!FindValue(name, bytes, regType) || bytes.size() > sizeof(number))
-                return CopyDefault(type, value, defaultValue);
-            std::memcpy(&number, bytes.data(), bytes.size());
-        } else {
-            DWORD size = sizeof(number);
-            if (RegQueryValueExW(m_sectionKey.Get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(&number),
-                                 &size) != ERROR_SUCCESS)
-                return CopyDefault(type, value, defaultValue);
-        }
+        DWORD size = sizeof(number);
+        if (RegQueryValueExW(m_sectionKey.Get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size) !=
+            ERROR_SUCCESS)
+            return CopyDefault(type, value, defaultValue);
         std::memcpy(value, &number, GetValueSize(type));
         return TRUE;
     }
@@ -298,7 +261,7 @@ BOOL CXTPPropExchangeRegistry::LoadStoredValue(const wchar_t* name, VARTYPE type
         // Read back what SaveValue writes: the raw bytes as REG_BINARY of exactly the type's size.
         std::vector<BYTE> bytes;
         DWORD regType = 0;
-        if (!FindValue(name, bytes, regType) || regType != REG_BINARY || bytes.size() != GetValueSize(type))
+        if (!QueryBytes(name, bytes, regType) || regType != REG_BINARY || bytes.size() != GetValueSize(type))
             return CopyDefault(type, value, defaultValue);
         std::memcpy(value, bytes.data(), bytes.size());
         return TRUE;
@@ -306,7 +269,7 @@ BOOL CXTPPropExchangeRegistry::LoadStoredValue(const wchar_t* name, VARTYPE type
     case VT_XTP_STRING: case VT_XTP_RECT: case VT_XTP_SIZE: {
         std::vector<BYTE> bytes;
         DWORD regType = 0;
-        if (!FindValue(name, bytes, regType))
+        if (!QueryBytes(name, bytes, regType))
             return CopyDefault(type, value, defaultValue);
         // The stored text need not end with a zero.
         const int units = static_cast<int>(bytes.size() / sizeof(wchar_t));
@@ -375,7 +338,7 @@ BOOL CXTPPropExchangeRegistry::ExchangeBlob(const wchar_t* name, BYTE*& data, DW
 
     std::vector<BYTE> bytes;
     DWORD regType = 0;
-    if (!FindValue(name, bytes, regType))
+    if (!QueryBytes(name, bytes, regType))
         return FALSE;
     return HandOutBlob(bytes, data, size);
 }
@@ -395,7 +358,6 @@ void CXTPPropExchangeRegistry::BeginRewrite()
     }
     // Values equal to their defaults are not written, and so go at the end if they are there.
     m_bEmptySection = TRUE;
-    m_contents.reset();
     m_rewrite = std::make_shared<Rewrite>();
     m_rewritePath.clear();
     if (m_bInitialized && (m_sectionKey.IsValid() || m_openOnChange)) {

@@ -4,8 +4,9 @@
 // their raw bytes, texts, rectangles and sizes as REG_SZ. The section key is opened (created when
 // saving; a loading exchange never creates one, and a missing section loads its defaults) on the
 // first value and held until the exchange dies or the section is emptied; sections never outlive
-// the exchange that made them. Working from the process's copy of a tree (UseTreeCache), a load
-// opens no key and a rewrite opens only the keys whose values it changes.
+// the exchange that made them. A load asks the key for each value as the value is asked for, so
+// it reads what the registry holds at that moment. Working from the process's copy of a tree
+// (UseTreeCache), a rewrite opens only the keys whose values it changes.
 
 #include "framework/Handle.h"
 #include "toolkit/foundation/XTPPropExchange.h"
@@ -29,10 +30,10 @@ public:
     // start-up; an exchange made without a parent key stores there. Empty: such exchanges fail.
     static void SetApplicationKey(const wchar_t* subKey);
 
-    // Loads and rewrites of this section and the sections under it work from the process's copy
-    // of the section's tree (CXTPRegistryTreeCache) instead of asking the registry key by key:
-    // a load reads nothing the copy holds, a rewrite opens only the keys it changes. parentPath
-    // is the parent key's path below HKEY_CURRENT_USER. Call it before anything is exchanged.
+    // Rewrites of this section and the sections under it compare against the process's copy of
+    // the section's tree (CXTPRegistryTreeCache) instead of reading each key: a rewrite opens only
+    // the keys it changes. parentPath is the parent key's path below HKEY_CURRENT_USER. Call it
+    // before anything is exchanged; a loading exchange ignores it.
     void UseTreeCache(const wchar_t* parentPath);
 
     BOOL OpenStore() override;
@@ -58,10 +59,9 @@ private:
     BOOL LoadStoredValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault) override;
     BOOL WriteStoredValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault) override;
     void RemoveStoredValue(const wchar_t* name) override;
-    // The value's bytes; false when it is absent or cannot be read.
+    // The value's bytes and type, asked of the section's key; false when it is absent or cannot
+    // be read.
     bool QueryBytes(const wchar_t* name, std::vector<BYTE>& bytes, DWORD& type) const;
-    // The value's bytes and type, from what was read when the key opened when it was.
-    bool FindValue(const wchar_t* name, std::vector<BYTE>& bytes, DWORD& type) const;
     // Writes a value unless a rewrite knows the key holds it already.
     bool SetValue(const wchar_t* name, DWORD type, const BYTE* data, DWORD size);
 
@@ -116,10 +116,6 @@ private:
     HKEY m_hParentKey;           // not owned unless m_ownedParentKey holds it
     UniqueRegKey m_ownedParentKey;
     CString m_strSectionName;
-    // Loading: the key read whole when it opened (or as the copied tree holds it), so that each
-    // value, and each value that is not there, costs no further call; null when it could not be
-    // read (values are then asked for one by one).
-    std::shared_ptr<const KeyContents> m_contents;
     std::shared_ptr<TreeSource> m_treeSource;    // null without UseTreeCache
     std::wstring m_treePath;                     // this key's path below the cached section
     // Rewriting a key the copy holds: nothing is opened until a value differs.

@@ -1,16 +1,15 @@
 #pragma once
 // CXTPRegistryTreeCache: a process-wide copy of registry trees below HKEY_CURRENT_USER, for
-// stores that read and rewrite one tree again and again (the docking layouts: each save compares
-// every value, each load reads every value, some hundred keys and values each time). A call to
-// the registry is a round trip to the system; with the copy, a load or a save of what is there
-// already asks the registry nothing. Each copied tree is watched with a change notification on
-// its key (the whole subtree), armed before the tree is read: a change by anyone, this process
-// included, signals it, and the next use reads the tree again. A rename of the key or of a key
-// above it moves the watched key away from its path without a change inside it (and signals
-// nothing under Wine): each use compares the key's full name with the one it had when it was
-// read. Every copy is bounded (keys, bytes, depth) before it is read, and a failure to allocate
-// makes no copy: the registry is then asked directly. A copy is never patched: it is
-// immutable while it is shared, and whoever holds one keeps it whole.
+// stores that rewrite one tree again and again (the docking layouts: each save compares every
+// value, some hundred keys and values each time). A call to the registry is a round trip to the
+// system; with the copy, a save of what is there already asks the registry nothing. Each copied
+// tree is watched with a change notification on its key (the whole subtree), armed before the
+// tree is read: a change by anyone, this process included, signals it, and the next use reads the
+// tree again. A rename of the key or of a key above it moves the watched key away from its path
+// without a change inside it (and signals nothing under Wine): each use compares the key's full
+// name with the one it had when it was read. Every copy is bounded (keys, bytes, depth) before it
+// is read, and a failure to allocate makes no copy: the registry is then asked directly. A copy
+// is never patched: it is immutable while it is shared, and whoever holds one keeps it whole.
 
 #include "framework/Handle.h"
 

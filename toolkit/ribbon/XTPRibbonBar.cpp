@@ -1074,8 +1074,8 @@ void CXTPRibbonBar::OnLButtonDblClk(UINT flags, CPoint point)
         }
         return;
     }
-    if (hit)
-        return;
+    // Any other double click is the toolbar's, on a tab too: the strip control takes it as the
+    // press on it that it stands for.
     CXTPMenuBar::OnLButtonDblClk(flags, point);
 }
 

@@ -56,8 +56,10 @@ CSize CXTPRibbonBar::CalcDockedSize(int length, DWORD layoutFlags)
     CRect siteRect;
     if (site && site->GetSafeHwnd())
         site->GetWindowRect(&siteRect);
+    // A site with no height yet (or none at all) is below the minimum like any short frame; the
+    // layout that follows its sizing shows the ribbon.
     const int minHeight = m_nMinVisibleHeight == -1 ? m_nMinVisibleWidth : m_nMinVisibleHeight;
-    const BOOL visible = (siteRect.IsRectEmpty() || siteRect.Height() >= minHeight) && length >= m_nMinVisibleWidth;
+    const BOOL visible = siteRect.Height() >= minHeight && length >= m_nMinVisibleWidth;
     if (visible != m_bRibbonBarVisible) {
         m_bRibbonBarVisible = visible;
         if (m_pFrameHook)
@@ -412,8 +414,13 @@ void CXTPRibbonBar::LayoutCaptionArea()
     textWidth = std::min(textWidth, static_cast<int>(area.Width()));
     CRect text(m_rcCaption.CenterPoint().x - textWidth / 2, area.top, 0, area.bottom);
     text.right = text.left + textWidth;
+    // After a quick-access band above the ribbon its customize (or more) button stands left of the
+    // part kept for the title, reaching 10 pixels into it: a title starting left of that part,
+    // though clear of the band, would have its text drawn over the button, so it moves into the
+    // part as it does off the band (where its text then starts at the button's right edge).
+    const BOOL buttonLeftOfArea = m_bShowQuickAccessToolBar && !m_bQuickAccessBelow;
     CRect meet;
-    if (meet.IntersectRect(text, avoid) || text.left < area.left) {
+    if (meet.IntersectRect(text, avoid) || (buttonLeftOfArea && text.left < area.left)) {
         text.left = area.left + (area.Width() - textWidth) / 2;
         text.right = text.left + textWidth;
     }

@@ -31,9 +31,6 @@
 
 namespace {
 
-// Beyond this many kept documents the cache starts again: formatted documents (the quick-access
-// shape) could otherwise pile up with every width the caption takes.
-constexpr size_t kSysThemeMaxKeptDocuments = 64;
 // The round system button's area inside its control.
 constexpr int kSysThemeSystemButtonWidth = 46;
 constexpr int kSysThemeSystemButtonHeight = 45;
@@ -358,17 +355,12 @@ CXTPRibbonSystemTheme::CXTPRibbonSystemTheme(CXTPPaintManager* owner)
 
 CXTPRibbonSystemTheme::~CXTPRibbonSystemTheme()
 {
-    ClearParsedDocuments();
-    ReleaseGroupsAreaBitmap();
     ReleaseMarkupContext(&m_pMarkupContext);
 }
 
 void CXTPRibbonSystemTheme::RefreshMetrics()
 {
     CXTPRibbonPaintManager::RefreshMetrics();
-    // The documents bound their system colours when they were parsed.
-    ClearParsedDocuments();
-    ReleaseGroupsAreaBitmap();
 
     m_clrRibbonFace = SysThemeColor(COLOR_BTNFACE);
     m_clrMinimizedFrameEdgeShadow = SysThemeColor(COLOR_BTNSHADOW);
@@ -385,51 +377,16 @@ void CXTPRibbonSystemTheme::RefreshMetrics()
 
 // ---- documents -----------------------------------------------------------------------------------
 
-void CXTPRibbonSystemTheme::SetKeepParsedDocuments(BOOL keep)
-{
-    m_bKeepParsed = keep;
-    if (!keep) {
-        ClearParsedDocuments();
-        ReleaseGroupsAreaBitmap();
-    }
-}
-
-void CXTPRibbonSystemTheme::ReleaseGroupsAreaBitmap()
-{
-    if (m_hGroupsArea)
-        ::DeleteObject(m_hGroupsArea);
-    m_hGroupsArea = nullptr;
-    m_szGroupsArea = CSize(0, 0);
-}
-
-void CXTPRibbonSystemTheme::ClearParsedDocuments()
-{
-    for (auto& entry : m_parsed)
-        ReleaseMarkupElement(&entry.second);
-    m_parsed.clear();
-}
-
 void CXTPRibbonSystemTheme::RenderMarkup(CDC* dc, CRect rect, const wchar_t* markup)
 {
     if (!dc || !markup || !m_pMarkupContext || rect.IsRectEmpty())
         return;
-    if (!m_bKeepParsed) {
-        CXTPMarkupUIElement* element = ParseMarkupText(m_pMarkupContext, markup);
-        if (!element)
-            return;
-        RenderMarkupElement(element, dc->GetSafeHdc(), &rect);
-        ReleaseMarkupElement(&element);
+    // Parsed at every draw: a document binds the system colours as they are when it is parsed.
+    CXTPMarkupUIElement* element = ParseMarkupText(m_pMarkupContext, markup);
+    if (!element)
         return;
-    }
-    auto found = m_parsed.find(markup);
-    if (found == m_parsed.end()) {
-        if (m_parsed.size() >= kSysThemeMaxKeptDocuments)
-            ClearParsedDocuments();
-        // A document that does not parse is kept as null, so it is not parsed again either.
-        found = m_parsed.emplace(markup, ParseMarkupText(m_pMarkupContext, markup)).first;
-    }
-    if (found->second)
-        RenderMarkupElement(found->second, dc->GetSafeHdc(), &rect);
+    RenderMarkupElement(element, dc->GetSafeHdc(), &rect);
+    ReleaseMarkupElement(&element);
 }
 
 // ---- the bar -------------------------------------------------------------------------------------
@@ -439,39 +396,7 @@ void CXTPRibbonSystemTheme::FillRibbonGroupsArea(CDC* dc, CRect rect, int)
     // One look for every tab: context colours show only on the tabs and headers.
     if (!dc || rect.IsRectEmpty())
         return;
-    if (!m_bKeepParsed) {
-        RenderMarkup(dc, rect, kSysThemeGroupsArea);
-        return;
-    }
-    // The area always lies on the bar's RibbonFace fill, and its gradients are the costliest of
-    // the documents, so it is rendered once over that face and copied while its size stays.
-    HDC target = dc->GetSafeHdc();
-    HDC memory = ::CreateCompatibleDC(target);
-    if (!memory) {
-        RenderMarkup(dc, rect, kSysThemeGroupsArea);
-        return;
-    }
-    if (!m_hGroupsArea || m_szGroupsArea != rect.Size()) {
-        ReleaseGroupsAreaBitmap();
-        m_hGroupsArea = ::CreateCompatibleBitmap(target, rect.Width(), rect.Height());
-        if (m_hGroupsArea) {
-            m_szGroupsArea = rect.Size();
-            SysThemeScopedSelect select(memory, m_hGroupsArea);
-            CDC area;
-            area.Attach(memory);
-            const CRect local(0, 0, rect.Width(), rect.Height());
-            area.FillSolidRect(local, m_clrRibbonFace);
-            RenderMarkup(&area, local, kSysThemeGroupsArea);
-            area.Detach();
-        }
-    }
-    if (m_hGroupsArea) {
-        SysThemeScopedSelect select(memory, m_hGroupsArea);
-        ::BitBlt(target, rect.left, rect.top, rect.Width(), rect.Height(), memory, 0, 0, SRCCOPY);
-    } else {
-        RenderMarkup(dc, rect, kSysThemeGroupsArea);
-    }
-    ::DeleteDC(memory);
+    RenderMarkup(dc, rect, kSysThemeGroupsArea);
 }
 
 void CXTPRibbonSystemTheme::FillRibbonBar(CDC* dc, CXTPRibbonBar* bar)

@@ -7,13 +7,9 @@
 // draws nothing for them without a style.
 //
 // The documents are constants of this file; each draw parses one, renders it over the piece's
-// rectangle and lets it go again, unless the parsed tree is still in the theme's small cache (the
-// trees depend on the system colours, so a refresh empties it).
+// rectangle and lets it go again.
 
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
-
-#include <map>
-#include <string>
 
 class CXTPMarkupContext;
 class CXTPMarkupUIElement;
@@ -51,26 +47,11 @@ public:
     void RenderMarkup(CDC* dc, CRect rect, const wchar_t* markup);
     CXTPMarkupContext* GetMarkupContext() const { return m_pMarkupContext; }
 
-    // Whether parsed documents are kept between draws (on by default); switching it off empties
-    // the cache, so every draw parses again.
-    void SetKeepParsedDocuments(BOOL keep);
-    int GetKeptDocumentCount() const { return static_cast<int>(m_parsed.size()); }
-
 private:
     // The tab strip's state for a plain tab, with the minimised-ribbon rules applied.
     void DrawQuickAccessShape(CDC* dc, CXTPRibbonBar* bar, int top, int bottom);
     void DrawCaptionBackground(CDC* dc, CRect rect, BOOL active);
     void DrawGroupCaptionText(CDC* dc, CXTPRibbonGroup* group);
-    void ClearParsedDocuments();
-    void ReleaseGroupsAreaBitmap();
 
     CXTPMarkupContext* m_pMarkupContext;    // one reference
-    BOOL m_bKeepParsed = TRUE;
-    // Parsed trees by document text, one reference each. The text is the key rather than its
-    // address because several documents are formatted at draw time.
-    std::map<std::wstring, CXTPMarkupUIElement*> m_parsed;
-    // The groups area as last rendered over RibbonFace (its document is the largest and the same
-    // for every tab): reused while the size stays, dropped by a refresh. Owned.
-    HBITMAP m_hGroupsArea = nullptr;
-    CSize m_szGroupsArea;
 };

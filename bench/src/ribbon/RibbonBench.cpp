@@ -3,10 +3,9 @@
 // width from 1600 down to 300 pixels in 10-pixel steps, so each step shrinks the groups a little
 // more. Then the same ribbon, on command-bar theme 0 (whose ribbon painter draws from the system
 // colours through markup documents), is painted whole 100 times, each of its tabs in turn, into a
-// memory bitmap through WM_PRINTCLIENT: once parsing every document at every draw, once with the
-// parsed documents kept. The last line is
+// memory bitmap through WM_PRINTCLIENT, every document parsed at every draw. The last line is
 // "ribbon: layout <mean> ms, worst <ms> ms; paint <ms> ms (system theme)", the paint figure being
-// the mean with the documents kept.
+// that mean.
 //
 // The ribbon is loaded from its saved state, ribbon-bench-state.xml next to the program (as a
 // program brings its ribbon back), so the loaded ribbon is what is measured. `--write-state
@@ -221,14 +220,10 @@ int wmain(int argc, wchar_t** argv)
         host.DestroyWindow();
         return 6;
     }
-    systemTheme->SetKeepParsedDocuments(FALSE);
     const double parsing = MeanPaint(ribbon);
-    systemTheme->SetKeepParsedDocuments(TRUE);
-    const double kept = MeanPaint(ribbon);
-    std::printf("ribbon: paint %.2f ms parsing every document, %.2f ms keeping them (%d documents); %.2f ms without "
-                "ribbon pieces\n",
-                parsing, kept, systemTheme->GetKeptDocumentCount(), bare);
-    std::printf("ribbon: layout %.2f ms, worst %.2f ms; paint %.2f ms (system theme)\n", total / layouts, worst, kept);
+    std::printf("ribbon: paint %.2f ms parsing every document; %.2f ms without ribbon pieces\n", parsing, bare);
+    std::printf("ribbon: layout %.2f ms, worst %.2f ms; paint %.2f ms (system theme)\n", total / layouts, worst,
+                parsing);
     ribbon->DestroyWindow();
     ribbon->InternalRelease();
     host.DestroyWindow();

@@ -395,8 +395,8 @@ TEST_F(DockingLayoutTest, RichLayoutComesBackFromEveryStore)
     ::DeleteFileW(iniPath);
 }
 
-// A failure to allocate anywhere in a load from the application's profile (the copied registry
-// tree, the store, the layout's own objects) ends that load: it never leaves LoadFromProfile, and
+// A failure to allocate anywhere in a load from the application's profile (the store, the
+// layout's own objects) ends that load: it never leaves LoadFromProfile, and
 // a layout loaded in part is not taken for valid.
 TEST_F(DockingLayoutTest, AnAllocationFailingInAProfileLoadEndsTheLoad)
 {
@@ -409,9 +409,8 @@ TEST_F(DockingLayoutTest, AnAllocationFailingInAProfileLoadEndsTheLoad)
     saved->SaveToProfile(L"Layout");
     saved->InternalRelease();
 
-    // How many allocations a whole load makes, the tree read anew as after a change.
+    // How many allocations a whole load makes.
     const auto load = [&](size_t failAt, BOOL& result, std::string& loaded) {
-        CXTPRegistryTreeCache::Clear();
         auto* layout = new CXTPDockingPaneLayout(&manager);
         allocwatch::Arm(failAt);
         try {
@@ -447,7 +446,7 @@ TEST_F(DockingLayoutTest, AnAllocationFailingInAProfileLoadEndsTheLoad)
             ++failedLoads;
     }
     EXPECT_GT(failedLoads, 0u);
-    CXTPRegistryTreeCache::Clear();
+    CXTPRegistryTreeCache::Clear();    // the copy the save left
     ExpectNodesBackAtStart();
 }
 

@@ -460,7 +460,8 @@ TEST(PropExchangeRegistry, ValuesOnEitherSideOfTheFirstReadComeBackWhole)
     }
 }
 
-// What a section under the copied tree loads: its "N" value and its "Inner" section's "Text".
+// What a section of a tree whose saves work from a copy loads: its "N" value and its "Inner"
+// section's "Text".
 struct CopiedLoad {
     long n = -1;
     CString text = L"(default)";
@@ -593,6 +594,66 @@ TEST(PropExchangeRegistry, ATreeTooLargeToCopyLoadsAndSavesAsAnyOther)
     loaded = LoadThroughTheCopy(key);
     EXPECT_EQ(loaded.n, 9);
     EXPECT_EQ(loaded.text, CString(L"(default)")) << "the rewrite removed what it did not write";
+}
+
+// A load asks the registry for each value when the value is asked for: what another writer
+// changes, adds or removes once the section is open (its first value read) is what the load gets,
+// numbers and texts alike, also in a section of a tree whose saves work from a copy of it.
+TEST(PropExchangeRegistry, EachValueLoadsAsTheRegistryHoldsItWhenAskedFor)
+{
+    const DWORD five = 5, six = 6;
+    struct Change {
+        const char* what;
+        const wchar_t* name;
+        std::function<void(HKEY)> make;    // through another handle on the section's key
+        long number;                       // loaded as a number (default -1) ...
+        const wchar_t* text;               // ... or, when set, as a text (default "(default)")
+    };
+    const Change changes[] = {
+        {"a number changed", L"Changed",
+         [&](HKEY k) { RegSetValueExW(k, L"Changed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&six), 4); }, 6,
+         nullptr},
+        {"a number added", L"Added",
+         [&](HKEY k) { RegSetValueExW(k, L"Added", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&six), 4); }, 6,
+         nullptr},
+        {"a number removed", L"Removed", [](HKEY k) { RegDeleteValueW(k, L"Removed"); }, -1, nullptr},
+        {"a text changed", L"Text",
+         [](HKEY k) { RegSetValueExW(k, L"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"second"), 14); }, 0,
+         L"second"},
+        {"a text removed", L"Text", [](HKEY k) { RegDeleteValueW(k, L"Text"); }, 0, L"(default)"},
+    };
+    for (const bool copied : {false, true}) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(testing::Message() << change.what << (copied ? ", saves from a copy" : ""));
+            ScratchRegistryKey key(L"AskedFor");
+            const std::wstring path = L"Layouts\\Section";
+            SetRegistryValue(key.Get(), path, L"First", REG_DWORD, &five, 4);
+            SetRegistryValue(key.Get(), path, L"Changed", REG_DWORD, &five, 4);
+            SetRegistryValue(key.Get(), path, L"Removed", REG_DWORD, &five, 4);
+            SetRegistryValue(key.Get(), path, L"Text", REG_SZ, L"first", 12);
+            CXTPPropExchangeRegistry layouts(TRUE, key.Get(), L"Layouts");
+            if (copied)
+                layouts.UseTreeCache(key.Path());
+            CXTPPropExchangeSection section(layouts.GetSection(L"Section"));
+            long first = -1;
+            ExchangeLongPropertyDefault(section.Get(), L"First", first, -1);
+            ASSERT_EQ(first, 5);
+
+            HKEY other = nullptr;
+            ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(key.Get(), path.c_str(), 0, KEY_SET_VALUE, &other));
+            const UniqueRegKey ownedOther(other);
+            change.make(other);
+            if (change.text) {
+                CString text = L"unchanged";
+                ExchangeStringPropertyDefault(section.Get(), change.name, text, L"(default)");
+                EXPECT_EQ(text, CString(change.text));
+            } else {
+                long number = 0;
+                ExchangeLongPropertyDefault(section.Get(), change.name, number, -1);
+                EXPECT_EQ(number, change.number);
+            }
+        }
+    }
 }
 
 // ---- the copied tree: where it stands, who asks, how large it may be -------------------------

@@ -1,9 +1,10 @@
 // The ribbon as part of its frame: on a skinned frame its caption strip is the only caption (its
 // buttons run the frame), answers the frame's hit codes (sizing band, system menu, caption), passes
 // double clicks to the frame and a real drag of it moves the frame; the caption area after the
-// quick-access toolbar and the title's box; the sizing cursor comes from the frame; the top dock
-// bar holding the ribbon lets hit tests through, and its size refreshes the frame-skin hook; a
-// press on the selected tab is the toolbar's; a right-button release asks the site, then the
+// quick-access toolbar and the title's box, off what stands left of its space; the sizing cursor
+// comes from the frame; the top dock bar holding the ribbon lets hit tests through, and its size
+// refreshes the frame-skin hook; a press on the selected tab, and a double click on a tab that
+// minimises nothing, are the toolbar's; a right-button release asks the site, then the
 // control, then opens the context menu for the right control; the tab strip as an accessibility
 // client sees it; separators before controls that begin a group; the customize frame; and the
 // system popup's background and the painter's icons in pixels.
@@ -121,6 +122,45 @@ protected:
         CRect client;
         frame->GetClientRect(&client);
         return client.Width();
+    }
+
+    // The title's box as the caption lays it out before it moves it anywhere: the title's width in
+    // the frame's caption font + 20 (at most the width kept for the title), centred in the caption.
+    CRect CentredTitleBox(const CString& title) const
+    {
+        CFont* font = ribbon->ResolvePaintManager()->GetFramePaintManager()->GetCaptionFont();
+        HDC screen = ::GetDC(nullptr);
+        const HGDIOBJ old = ::SelectObject(screen, font->GetSafeHandle());
+        SIZE extent{};
+        ::GetTextExtentPoint32W(screen, title, title.GetLength(), &extent);
+        ::SelectObject(screen, old);
+        ::ReleaseDC(nullptr, screen);
+        const CRect area = ribbon->GetCaptionClientRect();
+        const int width = std::min<int>(extent.cx + 20, area.Width());
+        const int left = ribbon->GetCaptionRect().CenterPoint().x - width / 2;
+        return CRect(left, area.top, left + width, area.bottom);
+    }
+
+    // Gives the frame a title whose centred box (CentredTitleBox) starts at from or after it and
+    // before to, and lays the ribbon out; false when no length of title does. The context tabs
+    // become plain ones first: the title gives way to their headers, wherever it was placed.
+    bool SetTitleStartingBetween(int from, int to, CRect& box)
+    {
+        for (int i = 0; i < ribbon->GetTabCount(); i++)
+            ribbon->GetTab(i)->SetContextTab(0, L"");
+        ribbon->CalcDockedSize(FrameClientWidth(), xtpLayoutCommit | xtpLayoutHorz);
+        if (ribbon->GetContextHeaders()->GetCount() != 0)
+            return false;
+        CString title = L"Title ";
+        for (int letters = 0; letters < 400; ++letters, title += L'a') {
+            box = CentredTitleBox(title);
+            if (box.left >= from && box.left < to) {
+                frame->SetWindowTextW(title);
+                ribbon->CalcDockedSize(FrameClientWidth(), xtpLayoutCommit | xtpLayoutHorz);
+                return ribbon->GetLayoutTitle() == title;
+            }
+        }
+        return false;
     }
 
     // A point of the caption strip at height y that lies on no control and no context header,
@@ -520,6 +560,79 @@ TEST_F(RibbonFrameGuiTest, CaptionAreaAfterTheQuickAccessToolbarAndTitleInTheCap
     EXPECT_EQ(ribbon->GetCaptionRect().CenterPoint().x - (extent.cx + 20) / 2, text.left);
 }
 
+// After a quick-access toolbar above the ribbon its customize button stands left of the space kept
+// for the title (12 pixels after the last command, reaching 10 pixels into the space). A title is
+// drawn 10 pixels into its box (its width + 20): one whose centred box would start left of the
+// space, though clear of the band of commands, is centred in the space instead, so that its text
+// starts no further left than the button's right edge.
+TEST_F(RibbonFrameGuiTest, ATitleIsNeverDrawnOverTheCustomizeButton)
+{
+    SkinFrame();
+    CXTPControl* customize = ribbon->GetControlQuickAccess();
+    ASSERT_TRUE(customize->IsVisible());
+    const CRect button = customize->GetRect();
+    const CRect band = ribbon->GetQuickAccessRect();
+    const CRect area = ribbon->GetCaptionClientRect();
+    ASSERT_LE(band.right, button.left);
+    CRect box;
+    // (a box starting there has its text start over the button)
+    ASSERT_TRUE(SetTitleStartingBetween(band.right, button.right - 10, box))
+        << "band ends at " << band.right << ", button " << button.left << ".." << button.right;
+    const CRect text = ribbon->GetCaptionTextRect();
+    EXPECT_GE(text.left + 10, button.right) << "the title's text starts over the customize button (" << button.left
+                                            << ".." << button.right << ")";
+    EXPECT_EQ(area.left + (area.Width() - box.Width()) / 2, text.left);
+    EXPECT_EQ(box.Width(), text.Width());
+}
+
+// Where no button stands left of the space kept for the title, a title centred in the caption that
+// starts left of the space, clear of the system button, stays centred: beside a round system button
+// with the quick-access toolbar below the ribbon, and with no system button and the toolbar hidden
+// (the frame's icon takes less than the 10 pixels before the title's text). The frame has no
+// minimise and maximise boxes (and in the second case no system menu, so no caption button): with
+// them, a title clipped to the space kept for it could never start left of it.
+TEST_F(RibbonFrameGuiTest, ATitleBesideNoButtonStaysCentredInTheCaption)
+{
+    frame->ModifyStyle(WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0);
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        int spaceLeft;
+    } cases[] = {
+        {"beside a round system button",
+         [&] {
+             ASSERT_NE(nullptr, ribbon->AddSystemButton(ID_RIBBON_SMALL_FIRST + 90));
+             ribbon->SetQuickAccessBelow(TRUE);
+             SkinFrame();
+         },
+         70},
+        {"with no system button",
+         [&] {
+             ribbon->GetControls()->Remove(ribbon->GetSystemButton());
+             ASSERT_EQ(nullptr, ribbon->GetSystemButton());
+             frame->ModifyStyle(WS_SYSMENU, 0);
+             ribbon->SetQuickAccessBelow(FALSE);
+             ribbon->ShowQuickAccess(FALSE);
+             ribbon->CalcDockedSize(FrameClientWidth(), xtpLayoutCommit | xtpLayoutHorz);
+         },
+         30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(nullptr, CaptionButton(ribbon, SC_MINIMIZE));
+        const int from = ribbon->GetSystemButton() ? ribbon->GetSystemButton()->GetRect().right : 0;
+        const CRect area = ribbon->GetCaptionClientRect();
+        ASSERT_EQ(c.spaceLeft, area.left);
+        CRect box;
+        ASSERT_TRUE(SetTitleStartingBetween(from, area.left, box))
+            << "from " << from << ", the title's space starts at " << area.left;
+        EXPECT_EQ(box, ribbon->GetCaptionTextRect());
+    }
+}
+
 // A press on another tab is the tab strip's (the tab is selected); a press on the selected tab
 // goes to the toolbar's handling, where the strip control is pressed and runs as a button does:
 // its command (9604) reaches the site.
@@ -560,6 +673,32 @@ TEST_F(RibbonFrameGuiTest, PressOnTheSelectedTabGoesToTheToolbarsHandling)
         EXPECT_EQ(selectsAnother ? changed + 1 : changed, frame->changedNotifications);
         EXPECT_FALSE(ribbon->IsMinimized());
     }
+}
+
+// A double click on the selected tab of a ribbon that may not be minimised is the toolbar's as a
+// press there is: each of its two clicks presses the strip control, whose command (9604) reaches
+// the site once for each, and the ribbon stays as it was.
+TEST_F(RibbonFrameGuiTest, DoubleClickOnATabThatMinimisesNothingIsTheToolbars)
+{
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    ribbon->AllowMinimize(FALSE);
+    ribbon->CalcDockedSize(FrameClientWidth(), xtpLayoutCommit | xtpLayoutHorz);
+    testsupport::PumpPending();
+    const UINT stripId = static_cast<UINT>(ribbon->GetControlTab()->GetID());
+    auto stripCommands = [&] {
+        return std::count(frame->commands.begin(), frame->commands.end(), stripId);
+    };
+    frame->commands.clear();
+    CXTPRibbonTab* selected = ribbon->GetSelectedTab();
+    ASSERT_NE(nullptr, selected);
+    const POINT point = ScreenOf(selected->GetRect().CenterPoint());
+    ASSERT_TRUE(testsupport::ClickAt(point));
+    ASSERT_TRUE(testsupport::ClickAt(point));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return stripCommands() >= 2; }));
+    testsupport::PumpPending();
+    EXPECT_EQ(2, stripCommands());
+    EXPECT_EQ(selected, ribbon->GetSelectedTab());
+    EXPECT_FALSE(ribbon->IsMinimized());
 }
 
 // A skinned window that is a maximised child window has no minimise, maximise or restore button

@@ -10,6 +10,7 @@
 #include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/markup/XTPMarkupObject.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
 #include "toolkit/ribbon/XTPRibbonSystemTheme.h"
 #include "toolkit/themes/XTPPaintManager.h"
@@ -404,40 +405,27 @@ TEST_P(RibbonSystemThemeTest, MetricsOptionButtonAndGroupingBackground)
     dc.Detach();
 }
 
-// Keeping parsed documents (and the rendered groups area) is only a saving: the bar looks the same
-// to the pixel as when every document is parsed at every draw, and a refresh lets them all go, so
-// that a changed colour scheme shows.
-TEST_P(RibbonSystemThemeTest, KeptDocumentsDrawLikeFreshOnes)
+// Each drawing parses its documents, renders them and lets them go: a paint of the whole ribbon
+// leaves no markup object alive that was not alive before it (the first paint has made what the
+// markup shares between documents), also after a refresh, and paints the same pixels again.
+TEST_P(RibbonSystemThemeTest, EachPaintLetsItsDocumentsGo)
 {
-    if (ClassicLookRequested())
-        GTEST_SKIP() << "the styled look only";
-    ASSERT_TRUE(testsupport::VisualStyleOn());
     MakeSystemRibbon(TRUE);
-    painter->SetKeepParsedDocuments(TRUE);
-    auto kept = Snapshot();
-    EXPECT_GT(painter->GetKeptDocumentCount(), 0);
-    auto again = Snapshot();
-    painter->SetKeepParsedDocuments(FALSE);
-    EXPECT_EQ(painter->GetKeptDocumentCount(), 0);
-    auto fresh = Snapshot();
-    painter->SetKeepParsedDocuments(TRUE);
+    auto first = Snapshot();
+    const LONG afterFirst = CXTPMarkupObject::GetLiveObjectCount();
+    painter->RefreshMetrics();
+    const LONG before = CXTPMarkupObject::GetLiveObjectCount();
+    EXPECT_EQ(before, afterFirst) << "a refresh let go of markup objects the paint had kept";
+    auto second = Snapshot();
+    EXPECT_EQ(CXTPMarkupObject::GetLiveObjectCount(), before) << "markup objects a paint kept alive";
     CRect client;
     ribbon->GetClientRect(&client);
     int different = 0;
-    int differentAgain = 0;
     for (int y = 0; y < client.Height(); ++y) {
-        for (int x = 0; x < client.Width(); ++x) {
-            different += kept->At(x, y) != fresh->At(x, y);
-            differentAgain += kept->At(x, y) != again->At(x, y);
-        }
+        for (int x = 0; x < client.Width(); ++x)
+            different += first->At(x, y) != second->At(x, y);
     }
-    EXPECT_EQ(different, 0) << "pixels that differ between kept and freshly parsed documents";
-    EXPECT_EQ(differentAgain, 0) << "pixels that differ between the first and the second kept draw";
-
-    Snapshot();
-    ASSERT_GT(painter->GetKeptDocumentCount(), 0);
-    painter->RefreshMetrics();
-    EXPECT_EQ(painter->GetKeptDocumentCount(), 0) << "a refresh parses again";
+    EXPECT_EQ(different, 0) << "pixels that differ between two paints";
 }
 
 // Theme 5 keeps the image painter; the others get the system theme, made once and kept.

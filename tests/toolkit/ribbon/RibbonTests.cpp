@@ -29,12 +29,24 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Lets a frame take any size, no height at all included: the system otherwise keeps a frame at
+// least as large as its minimum tracking size.
+LRESULT CALLBACK TakeAnySize(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    const LRESULT result = ::DefSubclassProc(window, message, wParam, lParam);
+    if (message == WM_GETMINMAXINFO)
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{0, 0};
+    return result;
+}
 
 bool SendWheel(int delta)
 {
@@ -236,13 +248,26 @@ TEST_F(RibbonFrameTest, Bug_AReductionThatWidensAGroupKeepsItsWidthWithItsLevels
     EXPECT_TRUE(levelsChanged) << "no width made the three large buttons small: the case is not reached";
 }
 
+// A frame lower than the minimum height (here the minimum width, 250) hides the ribbon, down to a
+// frame with no height at all, as a frame is before it is first sized; one tall enough shows it.
 TEST_F(RibbonTest, ShortFrameHidesTheRibbon)
 {
-    frame->SetWindowPos(nullptr, 0, 0, 1000, 200, SWP_NOZORDER);
-    EXPECT_EQ(0, ribbon->CalcDockedSize(900, xtpLayoutCommit | xtpLayoutHorz).cy);
-    EXPECT_FALSE(ribbon->IsRibbonBarVisible());
-    frame->SetWindowPos(nullptr, 0, 0, 1000, 600, SWP_NOZORDER);
-    EXPECT_GT(ribbon->CalcDockedSize(900, xtpLayoutCommit | xtpLayoutHorz).cy, 0);
+    ASSERT_TRUE(::SetWindowSubclass(frame->m_hWnd, TakeAnySize, 1, 0));
+    const struct {
+        int height;
+        bool visible;
+    } frames[] = {{200, false}, {600, true}, {0, false}, {250, true}, {249, false}, {600, true}};
+    for (const auto& size : frames) {
+        SCOPED_TRACE(testing::Message() << "frame height " << size.height);
+        frame->SetWindowPos(nullptr, 0, 0, 1000, size.height, SWP_NOZORDER);
+        CRect window;
+        frame->GetWindowRect(&window);
+        ASSERT_EQ(window.Height(), size.height) << "the frame took the height";
+        const int height = ribbon->CalcDockedSize(900, xtpLayoutCommit | xtpLayoutHorz).cy;
+        EXPECT_EQ(height > 0, size.visible) << "docked height " << height;
+        EXPECT_EQ(ribbon->IsRibbonBarVisible() != FALSE, size.visible);
+    }
+    ::RemoveWindowSubclass(frame->m_hWnd, TakeAnySize, 1);
 }
 
 TEST_F(RibbonTest, QuickAccessCommandsHideFromTheFirstThatDoesNotFit)
