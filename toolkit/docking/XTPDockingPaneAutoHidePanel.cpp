@@ -208,7 +208,10 @@ void CXTPDockingPaneAutoHidePanel::Copy(CXTPDockingPaneBase* source, CXTPPaneToP
 void CXTPDockingPaneAutoHidePanel::OnChildContainerChanged(CXTPDockingPaneBase*)
 {
     CXTPDockingPaneManager* manager = GetManager();
-    CloseSlideOut(manager && manager->m_bAttachingPane);
+    if (m_pActiveWnd && m_pActiveWnd->m_pContainer && m_pActiveWnd->m_pContainer->IsEmpty())
+        m_pActiveWnd->Close();    // nothing left to show, and nothing the owner could keep out
+    else
+        CloseSlideOut(manager && manager->m_bAttachingPane);
     if (manager)
         manager->RecalcFrameLayout(this, TRUE);
 }
@@ -336,19 +339,19 @@ void CXTPDockingPaneAutoHidePanel::OnSizeParentPanel(CWnd* site, CRect& rect, AF
     CRect strip = rect;
     switch (m_direction) {
     case xtpPaneDockLeft:
-        strip.right = strip.left + size;
+        strip.right = std::min(strip.left + size, rect.right);
         rect.left = strip.right;
         break;
     case xtpPaneDockRight:
-        strip.left = strip.right - size;
+        strip.left = std::max(strip.right - size, rect.left);
         rect.right = strip.left;
         break;
     case xtpPaneDockTop:
-        strip.bottom = strip.top + size;
+        strip.bottom = std::min(strip.top + size, rect.bottom);
         rect.top = strip.bottom;
         break;
     default:
-        strip.top = strip.bottom - size;
+        strip.top = std::max(strip.bottom - size, rect.top);
         rect.bottom = strip.top;
         break;
     }

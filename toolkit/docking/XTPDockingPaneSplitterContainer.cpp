@@ -30,7 +30,7 @@ constexpr long long SplitterLimitCeiling = 1 << 28;
 MINMAXINFO SplitterMinMax(const CXTPDockingPaneBase* node)
 {
     MINMAXINFO info{};
-    node->GetMinMaxInfo(&info);
+    node->GetMinMaxInfoInPass(&info);
     return info;
 }
 
@@ -591,6 +591,7 @@ CRect CXTPDockingPaneSplitterContainer::CalcChildRect(CXTPDockingPaneManager* ma
                                                       const CXTPDockingPaneBaseList& children, CRect rect,
                                                       CXTPDockingPaneBase* target)
 {
+    CXTPDockingPaneLayout::MinMaxPass pass(children.empty() ? nullptr : children.front()->GetLayout());
     // The distribution writes only scratch lengths without apply; keep them as they were.
     std::vector<int> saved;
     for (CXTPDockingPaneBase* child : children)
@@ -684,6 +685,7 @@ void CXTPDockingPaneSplitterContainer::OnSizeParent(CWnd* parent, CRect rect, AF
         return;
 
     ScopedValue inLayout(m_bRecalcLayout, TRUE);
+    CXTPDockingPaneLayout::MinMaxPass pass(layout);
     long long total = 0;
     int available = 0;
     Distribute(manager, children, rect, m_bHorizontal, TRUE, total, available);
