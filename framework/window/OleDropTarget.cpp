@@ -48,6 +48,17 @@ COleDropTarget::~COleDropTarget()
     Revoke();
 }
 
+namespace {
+
+// The target registered for a window, found again when the window goes. The system keeps the
+// registration (a marshalled reference to the target and a section handle) in the window's
+// properties, and only RevokeDragDrop on the live window gives them back: a window destroyed
+// first, by its owner or by its parent's end, would leak both and leave a reference to a target
+// that is about to be freed.
+const wchar_t kDropTargetProperty[] = L"Tarnwick.DropTarget";
+
+} // namespace
+
 BOOL COleDropTarget::Register(CWnd* pWnd)
 {
     if (m_hWnd || !pWnd || !pWnd->m_hWnd)
@@ -55,6 +66,7 @@ BOOL COleDropTarget::Register(CWnd* pWnd)
     if (FAILED(::RegisterDragDrop(pWnd->m_hWnd, &m_xDropTarget)))
         return FALSE;
     m_hWnd = pWnd->m_hWnd;
+    ::SetPropW(m_hWnd, kDropTargetProperty, this);
     return TRUE;
 }
 
@@ -62,12 +74,21 @@ void COleDropTarget::Revoke()
 {
     if (!m_hWnd)
         return;
+    if (::GetPropW(m_hWnd, kDropTargetProperty) == this)
+        ::RemovePropW(m_hWnd, kDropTargetProperty);
     ::RevokeDragDrop(m_hWnd);
     m_hWnd = nullptr;
     if (m_lpDataObject) {
         m_lpDataObject->Release();
         m_lpDataObject = nullptr;
     }
+}
+
+void AfxRevokeDropTargetOf(HWND hWnd)
+{
+    auto* target = static_cast<COleDropTarget*>(::GetPropW(hWnd, kDropTargetProperty));
+    if (target && target->m_hWnd == hWnd)
+        target->Revoke();
 }
 
 DROPEFFECT COleDropTarget::OnDragEnter(CWnd*, COleDataObject*, DWORD, CPoint) { return DROPEFFECT_NONE; }

@@ -2,7 +2,8 @@
 // COleDropTarget: makes a window a target of OLE drag and drop. Register hands the system the
 // object's IDropTarget for the window; the drag's events arrive as the virtual OnDragEnter,
 // OnDragOver, OnDragLeave and OnDrop with the point in the window's client coordinates. The
-// object must outlive its registration: Revoke (or the window's end) first.
+// object must outlive its registration: Revoke (or the window's end) first. A window of the
+// framework that ends while registered revokes its target on the way (WM_NCDESTROY).
 
 #include "framework/CmdTarget.h"
 #include "framework/Rect.h"
@@ -58,3 +59,6 @@ private:
     // The point in client coordinates of the registered window.
     CPoint ClientPoint(POINTL pt) const;
 };
+
+// Revokes the target registered for the window, if any (the framework calls it as the window ends).
+void AfxRevokeDropTargetOf(HWND hWnd);

@@ -8,6 +8,7 @@
 #include "framework/window/Gdi.h"
 #include "framework/window/Menu.h"
 #include "framework/window/OleControlSite.h"
+#include "framework/window/OleDropTarget.h"
 #include "framework/window/ThreadState.h"
 #include "framework/window/WinApp.h"
 #include "framework/window/WinThread.h"
@@ -587,8 +588,13 @@ const wchar_t* AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbr
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
-    if (!pWnd)
+    if (!pWnd) {
+        // A window detached from its object still ends here: one handed between owners, or
+        // waiting for a new one, can end with its parent while it has none.
+        if (message == WM_NCDESTROY)
+            AfxRevokeDropTargetOf(hWnd);
         return ::DefWindowProcW(hWnd, message, wParam, lParam);
+    }
     return AfxCallWndProc(pWnd, hWnd, message, wParam, lParam);
 }
 
@@ -605,6 +611,9 @@ LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM l
     const DWORD pos = static_cast<DWORD>(::GetMessagePos());
     state.m_lastSentMsg.pt = {GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
     ++state.m_nDispatchDepth;
+    // Last chance to give a drop registration back: after this message the window is gone.
+    if (nMsg == WM_NCDESTROY)
+        AfxRevokeDropTargetOf(hWnd);
     const LRESULT result = pWnd->WindowProc(nMsg, wParam, lParam);
     // The framework's cleanup comes after every handler of WM_NCDESTROY has run.
     if (nMsg == WM_NCDESTROY && CWnd::FromHandlePermanent(hWnd) == pWnd)

@@ -135,9 +135,10 @@ CXTPDockingPaneAutoHidePanel::~CXTPDockingPaneAutoHidePanel()
         wnd->Close();
     }
     m_lstTabManagers.RemoveAll();
+    // Revoked while the window lives: the registration is given back only through it.
+    m_pDropTarget->Revoke();
     if (m_hWnd)
         DestroyWindow();
-    m_pDropTarget->Revoke();
     m_pDropTarget->InternalRelease();
 }
 

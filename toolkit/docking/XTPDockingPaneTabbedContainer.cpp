@@ -41,10 +41,11 @@ CXTPDockingPaneTabbedContainer::CXTPDockingPaneTabbedContainer(CXTPDockingPaneLa
 CXTPDockingPaneTabbedContainer::~CXTPDockingPaneTabbedContainer()
 {
     AttachTabPaintManager(nullptr);
-    if (m_hWnd)
-        DestroyWindow();
+    // Revoked while the window lives: the registration is given back only through it.
     if (m_pDropTarget)
         m_pDropTarget->Revoke();
+    if (m_hWnd)
+        DestroyWindow();
 }
 
 // ---- Children and selection ------------------------------------------------------------------

@@ -857,4 +857,37 @@ TEST_F(WindowTest, DropTargetRegistersAndRoutesTheInterfaceToItsVirtuals)
     EXPECT_FALSE(frame.CreateControl(L"Some.Control", L"", WS_CHILD, CRect(0, 0, 10, 10), &frame, 5));
 }
 
+// The system holds a registered target (a reference, and the registration's section in the
+// window's properties) until the registration is revoked on the live window. A window that ends
+// while registered gives all of it back: by its own destruction, by its parent's, or by its
+// parent's while it is detached from its object (a window handed from one owner to the next).
+// One layout applied after another destroys and makes such windows by the thousand.
+TEST_F(WindowTest, AWindowThatEndsWhileRegisteredGivesItsDropRegistrationBack)
+{
+    ASSERT_TRUE(AfxOleInit());
+    enum class End { Itself, WithItsParent, DetachedWithItsParent };
+    for (const End end : {End::Itself, End::WithItsParent, End::DetachedWithItsParent}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        CWnd parent;
+        CWnd child;
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr));
+        ASSERT_TRUE(child.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), &parent, 1));
+        CRecordingDropTarget target;
+        const LONG unregistered = target.m_dwRef;
+        ASSERT_TRUE(target.Register(&child));
+        ASSERT_GT(target.m_dwRef, unregistered);
+        if (end == End::Itself) {
+            child.DestroyWindow();
+        } else {
+            if (end == End::DetachedWithItsParent)
+                child.Detach();
+            parent.DestroyWindow();
+        }
+        EXPECT_EQ(target.m_hWnd, nullptr);
+        EXPECT_EQ(target.m_dwRef, unregistered);
+        if (parent.m_hWnd)
+            parent.DestroyWindow();
+    }
+}
+
 } // namespace
