@@ -209,10 +209,7 @@ void CXTPDockingPaneAutoHidePanel::Copy(CXTPDockingPaneBase* source, CXTPPaneToP
 void CXTPDockingPaneAutoHidePanel::OnChildContainerChanged(CXTPDockingPaneBase*)
 {
     CXTPDockingPaneManager* manager = GetManager();
-    if (m_pActiveWnd && m_pActiveWnd->m_pContainer && m_pActiveWnd->m_pContainer->IsEmpty())
-        m_pActiveWnd->Close();    // nothing left to show, and nothing the owner could keep out
-    else
-        CloseSlideOut(manager && manager->m_bAttachingPane);
+    CloseSlideOut(manager && manager->m_bAttachingPane);
     if (manager)
         manager->RecalcFrameLayout(this, TRUE);
 }
@@ -340,19 +337,19 @@ void CXTPDockingPaneAutoHidePanel::OnSizeParentPanel(CWnd* site, CRect& rect, AF
     CRect strip = rect;
     switch (m_direction) {
     case xtpPaneDockLeft:
-        strip.right = std::min(strip.left + size, rect.right);
+        strip.right = strip.left + size;
         rect.left = strip.right;
         break;
     case xtpPaneDockRight:
-        strip.left = std::max(strip.right - size, rect.left);
+        strip.left = strip.right - size;
         rect.right = strip.left;
         break;
     case xtpPaneDockTop:
-        strip.bottom = std::min(strip.top + size, rect.bottom);
+        strip.bottom = strip.top + size;
         rect.top = strip.bottom;
         break;
     default:
-        strip.top = std::max(strip.bottom - size, rect.top);
+        strip.top = strip.bottom - size;
         rect.bottom = strip.top;
         break;
     }

@@ -100,20 +100,6 @@ void CXTPDockingPaneBase::GetMinMaxInfo(LPMINMAXINFO info) const
     info->ptMaxTrackSize = CPoint(32000, 32000);
 }
 
-void CXTPDockingPaneBase::GetMinMaxInfoInPass(LPMINMAXINFO info) const
-{
-    const unsigned pass = m_pLayout ? m_pLayout->GetMinMaxPass() : 0;
-    if (pass != 0 && m_nMinMaxPass == pass) {
-        *info = m_minMaxInPass;
-        return;
-    }
-    GetMinMaxInfo(info);
-    if (pass != 0) {
-        m_minMaxInPass = *info;
-        m_nMinMaxPass = pass;
-    }
-}
-
 void CXTPDockingPaneBase::Refresh(BOOL reposition)
 {
     if (m_pParentContainer)

@@ -115,11 +115,6 @@ public:
 
     // Nodes alive in the process: a load that fails must give back every node it made.
     static long GetLiveNodeCount() { return s_nLiveNodes; }
-    // GetMinMaxInfo, answered once per layout pass of the node's layout (see
-    // CXTPDockingPaneLayout::MinMaxPass): a splitter's limits are the sum of its subtree's, and
-    // every level of a layout asks for them again.
-    void GetMinMaxInfoInPass(LPMINMAXINFO info) const;
-
     XTPDockingPaneType GetType() const { return m_type; }
     CXTPDockingPaneLayout* GetLayout() const { return m_pLayout; }
     CXTPDockingPaneBase* GetContainer() const { return m_pParentContainer; }
@@ -145,8 +140,6 @@ public:
     CXTPDockingPaneCaptionButtons m_arrCaptionButtons;    // owned
     int m_nLength = 0;                        // scratch length of the splitter distribution
     int m_nIndex = 0;                         // number in a saved layout while saving or loading
-    mutable MINMAXINFO m_minMaxInPass{};      // GetMinMaxInfoInPass's answer in pass m_nMinMaxPass
-    mutable unsigned m_nMinMaxPass = 0;
 
 private:
     static long s_nLiveNodes;    // the UI thread's nodes; nodes live on that thread only

@@ -241,7 +241,11 @@ HRGN CXTPDockingPaneContextStickers::GetRegion(int code, CSize size)
                     runs.push_back({start, y, x, y + 1});
                 }
             }
-            if (!runs.empty()) {
+            // Nothing drawn (images that did not load) gives an empty region: the window is made
+            // all the same, and shows and takes nothing.
+            if (runs.empty()) {
+                region = ::CreateRectRgn(0, 0, 0, 0);
+            } else {
                 std::vector<BYTE> data(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT));
                 auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
                 header->dwSize = sizeof(RGNDATAHEADER);
@@ -256,7 +260,7 @@ HRGN CXTPDockingPaneContextStickers::GetRegion(int code, CSize size)
         }
     }
     ::ReleaseDC(nullptr, screen);
-    // A code whose images did not load caches "no region" as well, so it is not drawn again.
+    // (a code whose drawing bitmap could not be made caches "no region", so it is not tried again)
     m_regions[code] = region;
     return region;
 }
@@ -267,7 +271,7 @@ CXTPDockingPaneContextStickerWnd* CXTPDockingPaneContextStickers::CreateSticker(
         return nullptr;
     HRGN cached = GetRegion(code, rect.Size());
     if (!cached)
-        return nullptr;    // nothing of it could be drawn: a window would show an empty frame
+        return nullptr;    // no bitmap to draw it in: a window without a region would show its whole rectangle
     auto* sticker = new CXTPDockingPaneContextStickerWnd(this);
     sticker->m_typeSticker = code;
     const wchar_t* windowClass = AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW));

@@ -96,8 +96,9 @@ public:
     // frame-edge size, anything else the cross size.
     static CSize StickerSize(int code, int style);
 
-    // A shown sticker window over the rectangle, or null for code 0, a cross without parts, or
-    // a sticker none of whose images loaded.
+    // A shown sticker window over the rectangle, shaped as its drawing (empty when none of its
+    // images loaded), or null for code 0, a cross without parts, or when no bitmap could be made
+    // to draw it in.
     CXTPDockingPaneContextStickerWnd* CreateSticker(const CRect& rect, int code);
     void DestroyStickers();
     // Forgets the cached regions (the end of a drag).

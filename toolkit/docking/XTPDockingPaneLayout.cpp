@@ -111,27 +111,6 @@ void CXTPDockingPaneLayout::Free()
     }
 }
 
-CXTPDockingPaneLayout::MinMaxPass::MinMaxPass(CXTPDockingPaneLayout* layout)
-    : m_pLayout(layout && !layout->m_bMinMaxPassOpen ? layout : nullptr)
-{
-    if (!m_pLayout)
-        return;
-    // A pass lays panes out, and showing a pane asks the owner, who may end the manager.
-    m_pLayout->InternalAddRef();
-    m_pLayout->m_bMinMaxPassOpen = TRUE;
-    // (0 stands for no pass: a number that wraps round skips it)
-    if (++m_pLayout->m_nMinMaxPass == 0)
-        m_pLayout->m_nMinMaxPass = 1;
-}
-
-CXTPDockingPaneLayout::MinMaxPass::~MinMaxPass()
-{
-    if (!m_pLayout)
-        return;
-    m_pLayout->m_bMinMaxPassOpen = FALSE;
-    m_pLayout->InternalRelease();
-}
-
 BOOL CXTPDockingPaneLayout::IsValid() const
 {
     return m_pTopContainer && m_pClient && m_pClient->GetType() == xtpPaneTypeClient && m_pManager;
@@ -304,30 +283,16 @@ CRect CXTPDockingPaneLayout::MeasureRoom(CWnd* site, CRect area, std::vector<XTP
 
 void CXTPDockingPaneLayout::Copy(CXTPDockingPaneLayout* source)
 {
-    // Applying a layout mostly rebuilds the arrangement it replaces: the windows of the old
-    // containers go to the new ones, instead of one window destroyed and one created for each.
-    if (!m_bUserLayout && source) {
-        for (CXTPDockingPaneBase* node : m_lstObjects) {
-            if (node->GetType() == xtpPaneTypeTabbedContainer) {
-                CCmdTarget* dropTarget = nullptr;
-                if (HWND window = static_cast<CXTPDockingPaneTabbedContainer*>(node)->ParkWindow(&dropTarget))
-                    m_spareTabbedWindows.push_back({window, dropTarget});
-            }
-        }
-    }
     Free();
-    if (!source) {
-        DestroySpareWindows();
+    if (!source)
         return;
-    }
     // A floating window made for a clone is sized as it is made, and would lay its panes out at
     // once: each pane shown asks the owner for its window, and the owner would find neither the
     // panes nor their records yet, nor could it close the frame or apply another layout without
     // pulling the copy from under this loop. The windows lay out once the copy is whole (each
-    // floating window has asked for its idle time). Both the mark and the parked windows are
-    // undone on every way out: a clone that throws (memory running out) must not leave every
-    // floating window of this layout deferring its layout for good.
-    ScopeGuard destroySpares([this] { DestroySpareWindows(); });
+    // floating window has asked for its idle time). The mark is undone on every way out: a clone
+    // that throws (memory running out) must not leave every floating window of this layout
+    // deferring its layout for good.
     ScopedValue copying(m_bCopying, static_cast<BOOL>(!m_bUserLayout));
     CXTPPaneToPaneMap clones;
     // Cloning a root clones what it holds; a copy of the list guards against nodes that a clone
@@ -365,31 +330,6 @@ void CXTPDockingPaneLayout::Copy(CXTPDockingPaneLayout* source)
                 static_cast<CXTPDockingPaneSplitterContainer*>(node)->UpdateSplitters();
         }
     }
-}
-
-void CXTPDockingPaneLayout::DestroySpareWindows()
-{
-    std::vector<SpareTabbedWindow> windows;
-    windows.swap(m_spareTabbedWindows);
-    for (const SpareTabbedWindow& spare : windows) {
-        delete spare.pDropTarget;    // (revokes its registration)
-        if (::IsWindow(spare.hWnd))
-            ::DestroyWindow(spare.hWnd);
-    }
-}
-
-HWND CXTPDockingPaneLayout::TakeSpareTabbedWindow(HWND parent, CCmdTarget** dropTarget)
-{
-    *dropTarget = nullptr;
-    for (auto at = m_spareTabbedWindows.begin(); at != m_spareTabbedWindows.end(); ++at) {
-        if (::IsWindow(at->hWnd) && ::GetParent(at->hWnd) == parent) {
-            const SpareTabbedWindow spare = *at;
-            m_spareTabbedWindows.erase(at);
-            *dropTarget = spare.pDropTarget;
-            return spare.hWnd;
-        }
-    }
-    return nullptr;
 }
 
 void CXTPDockingPaneLayout::MoveObjectToEnd(CXTPDockingPaneBase* object)

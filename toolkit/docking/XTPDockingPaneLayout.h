@@ -53,9 +53,6 @@ public:
 
     // Forgets top and client and releases every node; the layout is empty afterwards.
     void Free();
-    // During Copy of a live layout: a spare window for a new tabbed container in that parent
-    // with the drop target registered on it (both then owned by the caller), or null.
-    HWND TakeSpareTabbedWindow(HWND parent, CCmdTarget** dropTarget);
     BOOL IsValid() const;
     CXTPDockingPaneManager* GetManager() const { return m_pManager; }
     // Told by the manager as it ends: this layout (held past it) has no manager from here on.
@@ -115,23 +112,6 @@ public:
     BOOL LoadFromProfile(const wchar_t* name);
     void SaveToProfile(const wchar_t* name);
 
-    // A layout pass: while one is open, each node's limits are worked out once
-    // (CXTPDockingPaneBase::GetMinMaxInfoInPass) and kept to its end. Open one only around work
-    // that changes no limit: placing the tree, or measuring where a pane would land. Passes nest;
-    // the outermost decides.
-    class MinMaxPass {
-    public:
-        explicit MinMaxPass(CXTPDockingPaneLayout* layout);
-        MinMaxPass(const MinMaxPass&) = delete;
-        MinMaxPass& operator=(const MinMaxPass&) = delete;
-        ~MinMaxPass();
-
-    private:
-        CXTPDockingPaneLayout* m_pLayout;    // not owned; null when an outer pass decides
-    };
-    // The open pass's number, 0 when none is open.
-    unsigned GetMinMaxPass() const { return m_bMinMaxPassOpen ? m_nMinMaxPass : 0; }
-
     // Whether container may take node as a child while a layout loads: node exists, has no parent
     // yet and is neither container itself nor above it, so that what loads stays a tree, and the
     // tree would not nest deeper than LayoutMaximumDepth levels.
@@ -152,7 +132,6 @@ public:
     CXTPDockingPaneAutoHidePanel* m_wndPanels[4] = {};    // not owned (in the object list)
 
 protected:
-    void DestroySpareWindows();
     BOOL SaveLayout(CXTPPropExchange* px);
     BOOL LoadLayout(CXTPPropExchange* px);
     // The rules a loaded arrangement must keep beyond what each node checked.
@@ -162,16 +141,5 @@ protected:
     CXTPDockingPaneBaseList m_lstObjects;  // each holds one reference taken by this layout
     CXTPDockingPaneInfoList m_lstPanes;
     CXTPDockingPaneSplitterWnd* m_wndMargins[4] = {};    // owned: left, right, top, bottom
-    // While Copy rebuilds a live layout: the windows of the tabbed containers it frees (detached
-    // from their objects, owned here), which the new containers take over instead of making
-    // windows of their own. What is left over is destroyed at the end of Copy; empty at any other
-    // time.
-    struct SpareTabbedWindow {
-        HWND hWnd;
-        CCmdTarget* pDropTarget;    // owned: the container's drop target, still registered on hWnd
-    };
-    std::vector<SpareTabbedWindow> m_spareTabbedWindows;
-    unsigned m_nMinMaxPass = 0;    // the last pass's number; each pass takes a new one
-    BOOL m_bMinMaxPassOpen = FALSE;
     BOOL m_bCopying = FALSE;
 };

@@ -249,10 +249,6 @@ void CXTPDockingPaneManager::RedrawPanes()
 {
     if (!GetSafeHwnd() || !m_pLayout)
         return;
-    if (m_nSizeParentDepth > 0) {
-        m_bRedrawPanesPending = TRUE;
-        return;
-    }
     for (XTP_DOCKINGPANE_INFO& info : m_pLayout->GetPaneList()) {
         CXTPDockingPane* pane = info.pPane;
         // A site that is no frame (the manager in a dialog or a plain window) is laid out by the
@@ -395,8 +391,6 @@ BOOL CXTPDockingPaneManager::DockPaneInternal(CXTPDockingPaneBase* object, int d
     if (!neighbour || object->ContainsPane(neighbour))
         return FALSE;
     CWnd* site = neighbour->GetDockingSite();
-    if (!site)
-        site = m_pSite;
     const BOOL horizontal = direction == xtpPaneDockLeft || direction == xtpPaneDockRight;
     const BOOL after = direction == xtpPaneDockRight || direction == xtpPaneDockBottom;
 
@@ -424,9 +418,9 @@ BOOL CXTPDockingPaneManager::DockPaneInternal(CXTPDockingPaneBase* object, int d
             splitter->Insert(object, neighbour, after);
         } else {
             auto* inner = static_cast<CXTPDockingPaneSplitterContainer*>(CreatePaneObject(xtpPaneTypeSplitterContainer, m_pLayout));
-            splitter->Replace(neighbour, inner);
             inner->Init(neighbour, horizontal, site);
             inner->Insert(object, neighbour, after);
+            splitter->Replace(neighbour, inner);
         }
     }
     RecalcFrameLayout(neighbour, TRUE);
@@ -543,11 +537,9 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
             // Panes shown by the layout ask the owner for their windows; one that closes the
             // frame there ends this manager.
             const std::shared_ptr<bool> alive = m_pAlive;
-            ++m_nSizeParentDepth;
             m_pLayout->RecalcLayout(m_pSite, CRect(params->rect), params);
             if (!*alive)
                 return 0;
-            --m_nSizeParentDepth;
             // The layout brought the groups, bars and side panels it placed to the top of the
             // site's z-order; a window out of an auto-hide panel lies over them and goes back
             // above them, last in the batch.
@@ -561,8 +553,6 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
             }
             UpdateHolders();
             m_bLayoutCreated = TRUE;
-            if (m_nSizeParentDepth == 0 && std::exchange(m_bRedrawPanesPending, FALSE))
-                RedrawPanes();
         }
         return 0;
     case 0x0363:    // WM_IDLEUPDATECMDUI

@@ -257,10 +257,6 @@ protected:
     CXTPDockingPane* m_pActivePane = nullptr;             // a reference held
     HWND m_hwndLastFocus = nullptr;
     BOOL m_bLayoutCreated = FALSE;                        // laid out by a WM_SIZEPARENT
-    // While a WM_SIZEPARENT lays the panes out, RedrawPanes (which every window attached on the
-    // way asks for) is kept for the end: once, not once per attached window.
-    int m_nSizeParentDepth = 0;
-    BOOL m_bRedrawPanesPending = FALSE;
     CString m_strMove = L"&Move";
     BOOL m_bOleInitialized = FALSE;    // this manager's OleInitialize, undone by its destructor
     std::vector<CXTPDockingPaneLayout*> m_lstLayouts;    // not owned: the layouts made for this manager

@@ -10,6 +10,7 @@
 #include "toolkit/docking/XTPDockingPaneManager.h"
 
 #include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneMiniWnd.h"
 #include "toolkit/docking/XTPDockingPaneSidePanel.h"
@@ -48,17 +49,23 @@ BOOL DockOpsIsInLayout(CXTPDockingPaneLayout* layout, CXTPDockingPaneBase* node)
     return node && std::find(objects.begin(), objects.end(), node) != objects.end();
 }
 
-// A node floats when its docking site is the window of one of the layout's floating frames.
-BOOL DockOpsIsOnFloatingFrame(CXTPDockingPaneLayout* layout, const CXTPDockingPaneBase* node)
+// The floating frame whose window is node's docking site, or null.
+CXTPDockingPaneMiniWnd* DockOpsFloatingFrameOf(CXTPDockingPaneLayout* layout, const CXTPDockingPaneBase* node)
 {
     CWnd* site = node->GetDockingSite();
     if (!layout || !site || !site->GetSafeHwnd())
-        return FALSE;
+        return nullptr;
     for (CXTPDockingPaneBase* object : layout->GetObjects()) {
         if (object->GetType() == xtpPaneTypeMiniWnd && object->GetPaneHwnd() == site->GetSafeHwnd())
-            return TRUE;
+            return static_cast<CXTPDockingPaneMiniWnd*>(object);
     }
-    return FALSE;
+    return nullptr;
+}
+
+// A node floats when its docking site is the window of one of the layout's floating frames.
+BOOL DockOpsIsOnFloatingFrame(CXTPDockingPaneLayout* layout, const CXTPDockingPaneBase* node)
+{
+    return DockOpsFloatingFrameOf(layout, node) != nullptr;
 }
 
 CXTPDockingPaneBaseList DockOpsPanesOf(CXTPDockingPaneBase* object)
@@ -456,17 +463,31 @@ void CXTPDockingPaneManager::ActivateContainer(CXTPDockingPaneBase* object)
 {
     if (!m_pLayout || !object)
         return;
+    // Showing reaches the owner (a pane shown asks for its window, a slide-out or a collapsed
+    // window asks before it opens), who may take the object out of the layout or end this manager.
+    CXTPDockingPaneNodeHold heldObject(object);
+    const std::shared_ptr<bool> alive = m_pAlive;
     if (object->GetType() == xtpPaneTypeDockingPane) {
         ShowPane(static_cast<CXTPDockingPane*>(object), FALSE);
+        if (!*alive || !object->IsInOwnLayout())
+            return;
         object = object->GetContainer();
         if (!object)
             return;
     }
-    // Showing the group's selected pane brings the group out wherever it lives (an auto-hide
-    // panel slides it out).
+    CXTPDockingPaneNodeHold heldContainer(object);
     if (object->GetType() == xtpPaneTypeTabbedContainer) {
-        if (CXTPDockingPane* selected = object->GetSelectedPane())
-            ShowPane(selected, FALSE);
+        // The group shows itself: its auto-hide panel slides it out, or the floating window that
+        // holds it grows back from its caption.
+        CXTPDockingPaneBase* holder = object->GetContainer();
+        if (holder && holder->GetType() == xtpPaneTypeAutoHidePanel) {
+            if (CXTPDockingPane* selected = object->GetSelectedPane())
+                static_cast<CXTPDockingPaneAutoHidePanel*>(holder)->ShowSlideOut(selected, FALSE);
+        } else if (CXTPDockingPaneMiniWnd* floating = DockOpsFloatingFrameOf(m_pLayout, object)) {
+            floating->Expand();
+        }
+        if (!*alive || !m_pLayout || !object->IsInOwnLayout())
+            return;
     }
     if (DockOpsIsOnFloatingFrame(m_pLayout, object)) {
         if (CWnd* site = object->GetDockingSite())

@@ -659,14 +659,12 @@ LRESULT CXTPDockingPaneMiniWnd::OnNcHitTest(CPoint point)
         return HTLEFT;
     if (right)
         return HTRIGHT;
-    CRect client;
-    ::GetClientRect(m_hWnd, &client);
-    ::MapWindowPoints(m_hWnd, HWND_DESKTOP, reinterpret_cast<LPPOINT>(&client), 2);
-    client.NormalizeRect();
-    if (client.PtInRect(point))
-        return HTCLIENT;
-    // The system would find its own caption buttons here: the caption is all drawn.
-    if (local.y < GetCaptionHeight() + 4 + MiniWndBorder)
+    // The system's answer covers the client area; with the caption style bits gone (the frame is
+    // drawn) it finds no caption of its own and answers HTNOWHERE there.
+    const LRESULT standard = CMiniFrameWnd::WindowProc(WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y));
+    if (standard != HTNOWHERE)
+        return standard;
+    if (local.y < GetCaptionHeight() + 4)
         return HTCAPTION;
     return HTNOWHERE;
 }
@@ -984,13 +982,6 @@ LRESULT CXTPDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
     case WM_CLOSE:
         OnClose();
         return 0;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) {
-            if (m_bCloseEnabled)
-                OnClose();
-            return 0;
-        }
-        break;
     case WM_TIMER:
         if (wParam == kCollapseTimerCheck || wParam == kCollapseTimerAnimate || wParam == MiniWndTimerHotTrack) {
             OnTimer(wParam);

@@ -4,6 +4,7 @@
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "toolkit/docking/XTPTabPaintManager.h"
+#include "toolkit/foundation/XTPAuxData.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPResourceManager.h"
 #include "toolkit/foundation/XTPWinThemeWrapper.h"
@@ -210,8 +211,7 @@ void CXTPDockingPanePaintManager::RefreshMetrics()
 
     if (m_bUseStandardFont) {
         NONCLIENTMETRICSW metrics{};
-        metrics.cbSize = sizeof(metrics);
-        if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+        if (GetNonClientMetrics(&metrics)) {
             LOGFONTW font = metrics.lfSmCaptionFont;
             if (!m_bBoldCaption)
                 font.lfWeight = FW_NORMAL;
@@ -554,12 +554,12 @@ void CXTPDockingPanePaintManager::AdjustCaptionRect(const CXTPDockingPaneTabbedC
         rect.top += GetCaptionBarThickness();
 }
 
-void CXTPDockingPanePaintManager::AdjustClientRect(CXTPDockingPaneTabbedContainer* container, CRect& rect,
+BOOL CXTPDockingPanePaintManager::AdjustClientRect(CXTPDockingPaneTabbedContainer* container, CRect& rect,
                                                    BOOL reposition)
 {
     AdjustCaptionRect(container, rect);
     if (!container->IsTabsVisible())
-        return;
+        return FALSE;
     // The strip lays out, and keeps its place, in the container's own coordinates; rect is in
     // the docking site's. Taking the strip's edge off a rectangle in the site's coordinates
     // would cut every container below the site's top at the strip's local place, leaving its
@@ -574,6 +574,7 @@ void CXTPDockingPanePaintManager::AdjustClientRect(CXTPDockingPaneTabbedContaine
     m_pTabPaintManager->AdjustClientRect(container, local);
     local.OffsetRect(origin);
     rect = local;
+    return TRUE;
 }
 
 CRect CXTPDockingPanePaintManager::GetCaptionRect(const CXTPDockingPaneTabbedContainer* container)

@@ -81,7 +81,8 @@ public:
     virtual void DrawPane(CDC* pDC, CXTPDockingPaneTabbedContainer* container, CRect rect);
     virtual void DrawCaption(CDC* pDC, CXTPDockingPaneTabbedContainer* container, CRect rect) = 0;
     // Takes caption and tab strip off rect; with reposition the tabs are laid out in it first.
-    virtual void AdjustClientRect(CXTPDockingPaneTabbedContainer* container, CRect& rect, BOOL reposition);
+    // TRUE when the tab strip took its part, FALSE for a container that shows no tabs.
+    virtual BOOL AdjustClientRect(CXTPDockingPaneTabbedContainer* container, CRect& rect, BOOL reposition);
     virtual void AdjustCaptionRect(const CXTPDockingPaneTabbedContainer* container, CRect& rect);
     virtual CRect GetCaptionRect(const CXTPDockingPaneTabbedContainer* container);
     // Thickness of the caption bar with its margins.

@@ -30,7 +30,7 @@ constexpr long long SplitterLimitCeiling = 1 << 28;
 MINMAXINFO SplitterMinMax(const CXTPDockingPaneBase* node)
 {
     MINMAXINFO info{};
-    node->GetMinMaxInfoInPass(&info);
+    node->GetMinMaxInfo(&info);
     return info;
 }
 
@@ -591,7 +591,6 @@ CRect CXTPDockingPaneSplitterContainer::CalcChildRect(CXTPDockingPaneManager* ma
                                                       const CXTPDockingPaneBaseList& children, CRect rect,
                                                       CXTPDockingPaneBase* target)
 {
-    CXTPDockingPaneLayout::MinMaxPass pass(children.empty() ? nullptr : children.front()->GetLayout());
     // The distribution writes only scratch lengths without apply; keep them as they were.
     std::vector<int> saved;
     for (CXTPDockingPaneBase* child : children)
@@ -685,7 +684,6 @@ void CXTPDockingPaneSplitterContainer::OnSizeParent(CWnd* parent, CRect rect, AF
         return;
 
     ScopedValue inLayout(m_bRecalcLayout, TRUE);
-    CXTPDockingPaneLayout::MinMaxPass pass(layout);
     long long total = 0;
     int available = 0;
     Distribute(manager, children, rect, m_bHorizontal, TRUE, total, available);

@@ -2,6 +2,7 @@
 #include "toolkit/docking/XTPDockingPaneContext.h"
 
 #include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
 #include "toolkit/docking/XTPDockingPanePaintManager.h"
@@ -71,53 +72,14 @@ void CXTPDockingPaneTabbedContainer::CreateContainer()
     CWnd* site = m_pDockingSite;
     if (!site || !site->GetSafeHwnd())
         return;
-    CCmdTarget* keptTarget = nullptr;
-    if (HWND spare = layout->TakeSpareTabbedWindow(site->GetSafeHwnd(), &keptTarget)) {
-        // A window a replaced container left: it is placed and repainted whole at the next layout
-        // (AddPane forces that), and shown again if its container had been hidden.
-        if (!Attach(spare)) {
-            delete keptTarget;
-            ::DestroyWindow(spare);
-            return;
-        }
-        if (!(::GetWindowLongW(m_hWnd, GWL_STYLE) & WS_VISIBLE))
-            ::ShowWindow(m_hWnd, SW_SHOWNA);
-        if (keptTarget) {
-            m_pDropTarget.reset(static_cast<CContainerDropTarget*>(keptTarget));
-            m_pDropTarget->m_pContainer = this;
-            m_pDropTarget->m_dwHoverStart = 0;
-            m_pDropTarget->m_ptLast = CPoint(-1, -1);
-        }
-    } else if (!CreateEx(0, L"XTPDockingPaneTabbedContainer", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                         CRect(0, 0, 0, 0), site, 0)) {
+    if (!CreateEx(0, L"XTPDockingPaneTabbedContainer", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                  CRect(0, 0, 0, 0), site, 0))
         return;
-    }
     AttachTabPaintManager(GetPaintManager());
     if (!m_pDropTarget)
         m_pDropTarget = std::make_unique<CContainerDropTarget>(this);
     // (fails quietly on a thread without OLE: the drag-over selection is then simply absent)
-    if (!keptTarget)
-        m_pDropTarget->Register(this);
-}
-
-HWND CXTPDockingPaneTabbedContainer::ParkWindow(CCmdTarget** dropTarget)
-{
-    *dropTarget = nullptr;
-    if (!m_hWnd)
-        return nullptr;
-    AttachTabPaintManager(nullptr);
-    // The registration goes with the window: registering anew costs the platform far more.
-    if (m_pDropTarget && m_pDropTarget->m_hWnd == m_hWnd)
-        *dropTarget = m_pDropTarget.release();
-    else if (m_pDropTarget)
-        m_pDropTarget->Revoke();
-    // A focused window that goes away hands the focus to its parent; one that changes hands
-    // does the same, so that no new container starts out focused by accident.
-    if (::GetFocus() == m_hWnd)
-        ::SetFocus(::GetParent(m_hWnd));
-    if (::GetCapture() == m_hWnd)
-        ::ReleaseCapture();
-    return Detach();
+    m_pDropTarget->Register(this);
 }
 
 DROPEFFECT CXTPDockingPaneTabbedContainer::CContainerDropTarget::OnDragOver(CWnd*, COleDataObject*, DWORD, CPoint point)
@@ -388,8 +350,8 @@ BOOL CXTPDockingPaneTabbedContainer::IsTabsVisible() const
 {
     if (!m_hWnd)
         return FALSE;
-    // Slid out of an auto-hide panel the panel's tabs stand for the strip.
-    if (IsHidden())
+    // In a slide-out window the auto-hide panel's tabs stand for the strip.
+    if (dynamic_cast<CXTPDockingPaneAutoHideWnd*>(CWnd::FromHandlePermanent(::GetParent(m_hWnd))))
         return FALSE;
     CXTPDockingPanePaintManager* paint = CXTPDockingPaneBase::GetPaintManager();
     return m_lstPanes.size() > 1 || (paint && paint->m_bDrawSingleTab);

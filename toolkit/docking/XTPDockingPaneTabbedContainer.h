@@ -62,10 +62,6 @@ public:
     BOOL IsCaptionButtonVisible(CXTPDockingPaneCaptionButton* button) const override;
     void Release() override { InternalRelease(); }
     void CreateContainer() override;
-    // Gives up this container's window, with the drop target registered on it (both then owned
-    // by the caller), and leaves the container without them: the layout is about to free it and
-    // hands them to a new container (see CXTPDockingPaneLayout::Copy). Null without a window.
-    HWND ParkWindow(CCmdTarget** dropTarget);
     void GetMinMaxInfo(LPMINMAXINFO info) const override;
     CXTPDockingPane* GetSelectedPane() const override { return m_pSelectedPane; }
     BOOL IsActive() const override { return m_bActive; }

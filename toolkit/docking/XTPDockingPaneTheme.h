@@ -134,7 +134,7 @@ public:
     CXTPDockingPaneOffice2007WordTheme();
     void RefreshMetrics() override;
     void DrawPane(CDC* pDC, CXTPDockingPaneTabbedContainer* container, CRect rect) override;
-    void AdjustClientRect(CXTPDockingPaneTabbedContainer* container, CRect& rect, BOOL reposition) override;
+    BOOL AdjustClientRect(CXTPDockingPaneTabbedContainer* container, CRect& rect, BOOL reposition) override;
     void DrawCaption(CDC* pDC, CXTPDockingPaneTabbedContainer* container, CRect rect) override;
     void DrawCaptionPart(CDC* pDC, CXTPDockingPaneBase* owner, CRect rect, const CString& text,
                          BOOL active, BOOL vertical) override;

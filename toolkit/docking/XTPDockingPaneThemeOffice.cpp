@@ -514,12 +514,12 @@ void CXTPDockingPaneOffice2007WordTheme::DrawPane(CDC* pDC, CXTPDockingPaneTabbe
     CXTPDockingPaneOffice2003Theme::DrawPane(pDC, container, rect);
 }
 
-void CXTPDockingPaneOffice2007WordTheme::AdjustClientRect(CXTPDockingPaneTabbedContainer* container, CRect& rect,
+BOOL CXTPDockingPaneOffice2007WordTheme::AdjustClientRect(CXTPDockingPaneTabbedContainer* container, CRect& rect,
                                                          BOOL reposition)
 {
     if (container->IsCaptionVisible())
         rect.DeflateRect(3, 3);
-    CXTPDockingPaneOffice2003Theme::AdjustClientRect(container, rect, reposition);
+    return CXTPDockingPaneOffice2003Theme::AdjustClientRect(container, rect, reposition);
 }
 
 void CXTPDockingPaneOffice2007WordTheme::DrawCaption(CDC* pDC, CXTPDockingPaneTabbedContainer* container, CRect rect)

@@ -156,13 +156,9 @@ void CXTPTabManagerNavigateButton::TrackClick(HWND hwnd, CPoint point)
                 break;
         }
         MSG msg;
-        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            // Sleep until input arrives or the next repeat is due; never spin on the queue.
-            const DWORD elapsed = ::GetTickCount() - lastRepeat;
-            const DWORD wait = elapsed > kNavigateRepeatMs ? 0 : kNavigateRepeatMs + 1 - elapsed;
-            ::MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        // Polled: a GetMessage with nothing queued would hold the repeats back until input came.
+        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
             continue;
-        }
         if (!NextLoopMessage(msg, quit))
             break;
         if (::GetCapture() != hwnd) {

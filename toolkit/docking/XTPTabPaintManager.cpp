@@ -349,7 +349,7 @@ void CXTPTabPaintManagerAppearanceSet::AdjustClientRect(CXTPTabManager* manager,
         DeflateRectForTabPosition(rc, 0, 2, 0, 0, position);
 }
 
-void CXTPTabPaintManagerAppearanceSet::FillFramePart(CDC* pDC, CRect rc, int part)
+void CXTPTabPaintManagerAppearanceSet::FillFramePart(CDC* pDC, CRect& rc, int part)
 {
     CXTPTabPaintManagerColorSet* colours = m_pPaintManager->GetColorSet();
     if (!m_pPaintManager->m_bStaticFrame) {
@@ -366,6 +366,9 @@ void CXTPTabPaintManagerAppearanceSet::FillFramePart(CDC* pDC, CRect rc, int par
         Frame3dSafe(pDC, rc, colours->m_clrFrameBorder, colours->m_clrFrameBorder);
         break;
     }
+    case 1:
+        rc.top -= 1;
+        break;
     case 2:
         FillRectSafe(pDC, rc, colours->m_clrControlFace);
         FillPixels(pDC, rc.right - 1, rc.top, 1, rc.Height(), colours->m_clrFrameBorder);

@@ -109,7 +109,9 @@ public:
     virtual void RepositionTabs(CXTPTabManager* manager, CDC* pDC, CRect rc);
     virtual void AdjustClientRect(CXTPTabManager* manager, CRect& rc);
     virtual void DrawSingleTab(CDC*, CXTPTabManagerItem*) {}
-    virtual void FillFramePart(CDC* pDC, CRect rc, int part);
+    // Draws part 0..3 of a frame in rc; part 1 only moves rc (grown by 2, or its top raised by one
+    // with the static frame) for the parts drawn after it.
+    virtual void FillFramePart(CDC* pDC, CRect& rc, int part);
     virtual int GetSupportedColorSets() const { return 95; }
     virtual int GetPreferredColorSet() const { return xtpTabColorDefault; }
     virtual void DrawText(CDC* pDC, CXTPTabManager* manager, const CString& text, LPRECT rc, UINT format);

@@ -270,6 +270,71 @@ TEST_F(AutoHideTest, ThePinOfASlidOutGroupDocksItBackWhereItWas)
     EXPECT_TRUE(Panel(xtpPaneDockBottom) == nullptr || Panel(xtpPaneDockBottom)->GetTabGroups().GetSize() == 0);
 }
 
+// The pin of a group that is out docks it back while the manager attaches its panes: the emptied
+// window gives the group back at once but ends only at its destroy timer, a moment later.
+TEST_F(AutoHideTest, AGroupDockedBackWhileOutLeavesItsWindowToTheDestroyTimer)
+{
+    Idle();
+    frame->RecalcLayout();
+    ClickPin(Holder(bottom));
+    ASSERT_TRUE(PumpUntil([&] { return bottom->IsHidden(); }));
+    Idle();
+    frame->RecalcLayout();
+    ASSERT_TRUE(ClickAt(TabOnScreen(bottom)));
+    CXTPDockingPaneAutoHideWnd* out = WaitFullyOut(xtpPaneDockBottom);
+    ASSERT_NE(out, nullptr);
+    const HWND window = out->m_hWnd;
+
+    // (the pin's command itself, with no message pumped until the checks)
+    CXTPDockingPaneTabbedContainer* group = Holder(bottom);
+    group->OnCaptionButtonClick(group->FindCaptionButton(XTP_IDS_DOCKINGPANE_AUTOHIDE));
+    ASSERT_FALSE(bottom->IsHidden());
+    EXPECT_TRUE(Panel(xtpPaneDockBottom) == nullptr || Panel(xtpPaneDockBottom)->GetActiveWnd() == nullptr);
+    EXPECT_NE(::GetParent(Holder(bottom)->m_hWnd), window);
+    EXPECT_TRUE(::IsWindowVisible(window));
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(window); }));
+    Idle();
+    frame->RecalcLayout();
+    EXPECT_TRUE(::IsWindowVisible(Holder(bottom)->m_hWnd));
+}
+
+// A panel always takes a strip of its full size off the room it is given, even a room smaller
+// than the strip: the room left is what the strip leaves of it.
+TEST_F(AutoHideTest, APanelTakesItsWholeStripFromARoomSmallerThanIt)
+{
+    ClickPin(Holder(bottom));
+    ASSERT_TRUE(PumpUntil([&] { return bottom->IsHidden(); }));
+    ClickPin(Holder(left));
+    ASSERT_TRUE(PumpUntil([&] { return left->IsHidden(); }));
+    Idle();
+    frame->RecalcLayout();
+    const int S = Panel(xtpPaneDockLeft)->GetPanelSize();
+    ASSERT_GT(S, 2);
+    struct StripCase {
+        const char* what;
+        int side;
+        CRect room;
+        CRect strip;
+        CRect left;
+    };
+    const int half = S / 2;
+    const StripCase cases[] = {
+        {"left, room wide enough", xtpPaneDockLeft, CRect(0, 0, 300, 200), CRect(0, 0, S, 200), CRect(S, 0, 300, 200)},
+        {"left, narrower room", xtpPaneDockLeft, CRect(0, 0, half, 200), CRect(0, 0, S, 200), CRect(S, 0, half, 200)},
+        {"bottom, lower room", xtpPaneDockBottom, CRect(0, 0, 300, half), CRect(0, half - S, 300, half),
+         CRect(0, 0, 300, half - S)},
+    };
+    for (const StripCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        AFX_SIZEPARENTPARAMS params{};    // measuring: nothing moves
+        CRect room = c.room;
+        Panel(c.side)->OnSizeParentPanel(frame, room, &params);
+        EXPECT_EQ(Panel(c.side)->GetPaneWindowRect(), c.strip);
+        EXPECT_EQ(room, c.left);
+    }
+    frame->RecalcLayout();
+}
+
 TEST_F(AutoHideTest, HoveredTabSlidesOutStaysUnderThePointerAndSlidesInAfterwards)
 {
     frame->manager.HidePaneById(4001);
@@ -317,6 +382,39 @@ TEST_F(AutoHideTest, HoveredTabSlidesOutStaysUnderThePointerAndSlidesInAfterward
     }));
     EXPECT_EQ(Panel(xtpPaneDockBottom)->GetActiveWnd(), out);
     EXPECT_EQ(frame->Count(11, 4001), 1);
+}
+
+// A group of two panes hidden into a panel keeps its tab strip while its window waits with the
+// frame; only inside the slide-out window do the panel's tabs stand for it.
+TEST_F(AutoHideTest, AHiddenGroupHidesItsTabStripOnlyInsideTheSlideOutWindow)
+{
+    CXTPDockingPane* third = frame->manager.CreatePane(4002, CRect(0, 0, 150, 120), xtpPaneDockBottom);
+    ASSERT_NE(third, nullptr);
+    frame->manager.AttachPane(third, bottom);
+    Idle();
+    frame->RecalcLayout();
+    ASSERT_EQ(Holder(bottom), Holder(third));
+    EXPECT_TRUE(Holder(bottom)->IsTabsVisible());
+
+    frame->manager.HidePaneById(4001);
+    Idle();
+    frame->RecalcLayout();
+    ASSERT_TRUE(bottom->IsHidden() && third->IsHidden());
+    CXTPDockingPaneTabbedContainer* group = Holder(bottom);
+    ASSERT_EQ(group, Holder(third));
+    ASSERT_NE(group->m_hWnd, nullptr);
+    EXPECT_EQ(::GetParent(group->m_hWnd), frame->m_hWnd);
+    EXPECT_TRUE(group->IsTabsVisible()) << "in the panel, its window with the frame";
+
+    frame->manager.ShowPane(bottom, FALSE);
+    CXTPDockingPaneAutoHideWnd* out = WaitFullyOut(xtpPaneDockBottom);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(::GetParent(group->m_hWnd), out->m_hWnd);
+    EXPECT_FALSE(group->IsTabsVisible()) << "in the slide-out window";
+
+    frame->manager.HidePane(bottom);
+    ASSERT_TRUE(PumpUntil([&] { return ::GetParent(group->m_hWnd) == frame->m_hWnd; }));
+    EXPECT_TRUE(group->IsTabsVisible()) << "back with the frame";
 }
 
 TEST_F(AutoHideTest, NoHoverOptionOpensOnClickOnlyAndClickFocusesThePane)

@@ -196,6 +196,16 @@ TEST_F(DockingFloatingTest, ClosingTheWindowAsksEveryClosablePane)
     EXPECT_FALSE(window->FindCaptionButton(XTP_IDS_DOCKINGPANE_CLOSE)->IsVisible());
     EXPECT_EQ(::GetMenuState(menu, SC_MINIMIZE, MF_BYCOMMAND), static_cast<UINT>(-1));
     EXPECT_EQ(::GetMenuState(menu, SC_MAXIMIZE, MF_BYCOMMAND), static_cast<UINT>(-1));
+    // The system's Close (Alt+F4 too, whatever the menu shows) is the window's close: here it
+    // closes nothing, and the caption buttons lose their hot state as for WM_CLOSE.
+    CXTPDockingPaneCaptionButton* pin = window->FindCaptionButton(XTP_IDS_DOCKINGPANE_AUTOHIDE);
+    ASSERT_NE(pin, nullptr);
+    pin->m_bSelected = TRUE;
+    frame->records.clear();
+    ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_FALSE(pin->IsHot());
+    EXPECT_TRUE(frame->records.empty());
+    EXPECT_TRUE(::IsWindow(hwnd));
 
     // One pane may close; the owner vetoes it first.
     Pane(4001)->SetOptions(0);
@@ -359,6 +369,47 @@ TEST_F(DockingFloatingTest, CollapseModeShrinksToTheCaptionAndGrowsOnHover)
     EXPECT_TRUE(Pane(4003)->IsFloating());
     EXPECT_EQ(WindowRect(hwnd).Height(), full);
     EXPECT_EQ(frame->records, (std::vector<FloatRecord>{{12, 4003}, {13, 4003}, {0, 4003}, {8, 4003}, {9, 4003}}));
+}
+
+// A drawn frame answers hit tests itself: its 3-pixel border sizes, the client area is the
+// client, the caption runs caption height + 4 pixels from the window's top, and the row left
+// between it and the client is nowhere.
+TEST_F(DockingFloatingTest, DrawnFramesHitTestTheirBorderCaptionAndClient)
+{
+    Manager().SetThemedFloatingFrames(TRUE);
+    CXTPDockingPaneMiniWnd* window = FloatGroup(4003, CRect(420, 200, 640, 420));
+    ASSERT_NE(window, nullptr);
+    const HWND hwnd = window->m_hWnd;
+    const CRect outer = WindowRect(hwnd);
+    CRect client;
+    ::GetClientRect(hwnd, &client);
+    ::MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    const int caption = Manager().GetPaintManager()->GetCaptionHeight();
+    ASSERT_EQ(client.top - outer.top, caption + 5);    // border 3, caption, 2 below it
+    const int w = outer.Width();
+    const int h = outer.Height();
+    const int middle = w / 2;
+    struct HitCase {
+        const char* what;
+        int x;    // from the window's top-left corner
+        int y;
+        LRESULT expected;
+    };
+    const HitCase cases[] = {
+        {"top-left corner", 1, 1, HTTOPLEFT},
+        {"top edge", middle, 2, HTTOP},
+        {"right edge", w - 1, h / 2, HTRIGHT},
+        {"bottom-right corner", w - 2, h - 1, HTBOTTOMRIGHT},
+        {"first caption row", middle, 3, HTCAPTION},
+        {"last caption row", middle, caption + 3, HTCAPTION},
+        {"row above the client", middle, caption + 4, HTNOWHERE},
+        {"client", middle, caption + 5, HTCLIENT},
+    };
+    for (const HitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LPARAM at = MAKELPARAM(outer.left + c.x, outer.top + c.y);
+        EXPECT_EQ(::SendMessageW(hwnd, WM_NCHITTEST, 0, at), c.expected);
+    }
 }
 
 TEST_F(DockingFloatingTest, AWindowInCollapseModeComesBackFromASavedLayout)

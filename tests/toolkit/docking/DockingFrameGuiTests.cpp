@@ -343,6 +343,34 @@ TEST_F(DockingFrameTest, ContainersSplittersAndViewFollowTheFrameSize)
     EXPECT_EQ(RectIn(frame->m_hWnd, Holder(left)->m_hWnd), CRect(0, 0, client.Width(), client.Height() - 124));
 }
 
+// The paint manager's client adjustment says whether a tab strip took its part: a group of one
+// pane shows only its caption, a group of two its tabs as well.
+TEST_F(DockingFrameTest, TheClientAdjustmentTellsWhetherTheTabsTookTheirPart)
+{
+    CXTPDockingPane* extra = frame->manager.CreatePane(4002, CRect(0, 0, 200, 120), xtpPaneDockRight);
+    ASSERT_NE(extra, nullptr);
+    frame->manager.AttachPane(extra, left);
+    Idle();
+    ASSERT_EQ(extra->GetContainer(), left->GetContainer());
+    CXTPDockingPanePaintManager* paint = frame->manager.GetPaintManager();
+    const int caption = paint->GetCaptionBarThickness();
+    struct AdjustCase {
+        const char* what;
+        CXTPDockingPaneTabbedContainer* group;
+        BOOL tabs;
+    };
+    const AdjustCase cases[] = {{"one pane", Holder(bottom), FALSE}, {"two panes", Holder(left), TRUE}};
+    for (const AdjustCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.group->IsTabsVisible(), c.tabs);
+        const CRect whole = c.group->GetPaneWindowRect();
+        CRect rect = whole;
+        EXPECT_EQ(paint->AdjustClientRect(c.group, rect, FALSE), c.tabs);
+        EXPECT_EQ(rect.top, whole.top + caption);
+        EXPECT_EQ(rect.bottom < whole.bottom, c.tabs != FALSE);
+    }
+}
+
 // An owner that answers notification 1 by laying the frame out at once, by showing and
 // activating the pane, or by attaching its window again, reaches the pane's placement (or its
 // showing) from inside the answer: that must not ask again, and the layouts must come to rest.
@@ -378,6 +406,39 @@ TEST_F(DockingFrameTest, AnOwnerThatLaysOutOrAttachesInItsAnswerComesToRest)
     frame->onShow = nullptr;
     EXPECT_TRUE(::IsWindowVisible(left->GetChild()));
     EXPECT_TRUE(::IsWindowVisible(bottom->GetChild()));
+}
+
+// A redraw of the panes asked for while the frame lays them out (the owner, answering for one
+// pane, gives another pane a new window) is done there and then: the frame is asked for a layout
+// at its idle time and the other pane's group repaints, before the answer returns.
+TEST_F(DockingFrameTest, PanesRedrawnDuringALayoutPassAreRedrawnAtOnce)
+{
+    HWND replacement = ::CreateWindowExW(0, L"STATIC", L"replacement", WS_CHILD, 0, 0, 10, 10, frame->m_hWnd,
+                                         nullptr, nullptr, nullptr);
+    ASSERT_NE(replacement, nullptr);
+    bool answered = false;
+    bool layoutAsked = false;
+    bool groupInvalidated = false;
+    frame->onShow = [&](int id) {
+        if (id != 4000 || answered)
+            return;
+        answered = true;
+        HWND group = Holder(bottom)->m_hWnd;
+        frame->m_nIdleFlags &= ~CFrameWnd::idleLayout;
+        ::ValidateRect(group, nullptr);
+        bottom->AttachWindow(replacement);
+        layoutAsked = (frame->m_nIdleFlags & CFrameWnd::idleLayout) != 0;
+        CRect pending;
+        groupInvalidated = ::GetUpdateRect(group, &pending, FALSE) != FALSE;
+    };
+    frame->RecalcLayout();
+    frame->onShow = nullptr;
+    ASSERT_TRUE(answered) << "pane 4000 was not shown by the layout";
+    EXPECT_TRUE(layoutAsked) << "no frame layout asked for while the answer ran";
+    EXPECT_TRUE(groupInvalidated) << "pane 4001's group was not invalidated while the answer ran";
+    Idle();
+    EXPECT_EQ(bottom->GetChild(), replacement);
+    EXPECT_TRUE(::IsWindowVisible(replacement));
 }
 
 // The containers tile the site and keep their place in the z-order when they move; the bars,

@@ -956,12 +956,12 @@ CRect LayoutSite(CXTPDockingPaneManager& manager, CWnd& site)
     return params.rect;
 }
 
-// Applying a layout over one of the same shape hands the windows of the old containers to the
-// new ones, while the new splitters make their bars anew and the old bars go. What that must not
-// cost: every container and bar has a window that is its own and routes to it, hidden groups stay
-// hidden, a container whose rectangle stays but whose selection changed still repaints, and a
-// smaller layout leaves no window behind.
-TEST_F(DamagedLayoutTest, ApplyingAgainHandsWindowsOverWithoutStaleOrLeftoverWindows)
+// Applying a layout over one of the same shape frees the old containers with their windows and
+// bars: the new containers and splitters make windows of their own. Every container and bar has
+// a window that is its own and routes to it, hidden groups stay hidden, a container whose
+// rectangle stays but whose selection changed still repaints, and a smaller layout leaves no
+// window behind.
+TEST_F(DamagedLayoutTest, ApplyingAgainMakesNewWindowsAndLeavesNoStaleOrLeftoverWindow)
 {
     site.ShowWindow(SW_SHOWNOACTIVATE);
     CXTPDockingPaneLayout* small = new CXTPDockingPaneLayout(&manager);
@@ -988,7 +988,12 @@ TEST_F(DamagedLayoutTest, ApplyingAgainHandsWindowsOverWithoutStaleOrLeftoverWin
     }
     manager.ApplyLayout(reselected);
     LayoutSite(manager, site);
-    EXPECT_EQ(LayoutChildWindows(site.GetSafeHwnd(), L"XTPDockingPaneTabbedContainer"), groups);
+    const std::set<HWND> newGroups = LayoutChildWindows(site.GetSafeHwnd(), L"XTPDockingPaneTabbedContainer");
+    EXPECT_EQ(newGroups.size(), groups.size());
+    for (HWND group : groups) {
+        EXPECT_EQ(newGroups.count(group), 0u) << "a window of the old containers went on to a new one";
+        EXPECT_FALSE(::IsWindow(group));
+    }
     const std::set<HWND> newBars = LayoutChildWindows(site.GetSafeHwnd(), L"XTPDockingPaneSplitter");
     EXPECT_EQ(newBars.size(), bars.size());
     for (HWND bar : bars) {
@@ -1022,7 +1027,7 @@ TEST_F(DamagedLayoutTest, ApplyingAgainHandsWindowsOverWithoutStaleOrLeftoverWin
             EXPECT_TRUE(::GetUpdateRect(window, &pending, FALSE));
         }
     }
-    EXPECT_EQ(owned.size(), groups.size() + newBars.size());
+    EXPECT_EQ(owned.size(), newGroups.size() + newBars.size());
 
     // Choosing another tab for later keeps the group where it is; the next layout still shows
     // the new content.

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using testsupport::DibCanvas;
@@ -109,7 +111,15 @@ public:
     }
     BOOL IsEmpty() const override { return empty; }
     // Like a tabbed container: the placement is kept, the frame's rectangle left to the client.
-    void OnSizeParent(CWnd*, CRect rect, AFX_SIZEPARENTPARAMS*) override { m_rcWindow = rect; }
+    // onPlaced stands for an owner answering the pane shown there (it may change other nodes).
+    void OnSizeParent(CWnd*, CRect rect, AFX_SIZEPARENTPARAMS*) override
+    {
+        m_rcWindow = rect;
+        if (onPlaced) {
+            const std::function<void()> run = std::exchange(onPlaced, nullptr);
+            run();
+        }
+    }
     void OnChildContainerChanged(CXTPDockingPaneBase*) override { ++childChanges; }
     BOOL IsCaptionButtonVisible(CXTPDockingPaneCaptionButton* button) const override
     {
@@ -125,6 +135,7 @@ public:
     CSize maximum = CSize(32000, 32000);
     BOOL empty = FALSE;
     mutable int limitQuestions = 0;    // GetMinMaxInfo calls
+    std::function<void()> onPlaced;    // run once, at the next placement
 };
 
 // A manager without window whose site is a recording window, and a layout that owns the nodes.
@@ -1040,33 +1051,30 @@ TEST_F(SplitterTest, ContradictoryAndHugeLimitsStillGiveEachChildAPlaceInside)
     }
 }
 
-// A splitter's limits are the sum of its subtree's, and each level of the layout asks for them;
-// asked afresh at every level, a chain of nested splitters costs the square of its depth.
-TEST_F(SplitterTest, ALayoutAsksEachChildForItsLimitsOnceHoweverDeepTheSplittersNest)
+// Each splitter asks its children for their limits as it divides its length, so a limit that
+// changes while the tree is placed (an owner, answering for the pane placed first, sets another
+// pane's minimum) holds for a splitter that divides after it in the same pass.
+TEST_F(SplitterTest, ALimitChangedWhileTheTreeIsPlacedHoldsForASplitterThatDividesAfterIt)
 {
-    constexpr int kLevels = 24;
     manager.GetPaintManager()->m_nSplitterSize = 4;
     auto* top = new CXTPDockingPaneSplitterContainer(layout);
-    std::vector<TestContainer*> leaves;
-    CXTPDockingPaneSplitterContainer* level = top;
-    for (int depth = 0; depth < kLevels; ++depth) {
-        level->SetHorizontal(depth % 2 == 0);
-        TestContainer* leaf = NewChild(20, 20);
-        level->Insert(leaf, nullptr, TRUE);
-        leaves.push_back(leaf);
-        auto* inner = new CXTPDockingPaneSplitterContainer(layout);
-        level->Insert(inner, nullptr, TRUE);
-        level = inner;
-    }
-    level->Insert(NewChild(20, 20), nullptr, TRUE);
-    Place(top, CRect(0, 0, 2000, 2000));
-    for (size_t depth = 0; depth < leaves.size(); ++depth)
-        EXPECT_EQ(leaves[depth]->limitQuestions, 1) << "the leaf at level " << depth + 1;
-    // The layout's answers are its own: a later question is answered afresh.
-    leaves.back()->minimum = CSize(300, 300);
-    MINMAXINFO info{};
-    top->GetMinMaxInfo(&info);
-    EXPECT_GE(info.ptMinTrackSize.y, 300);
+    top->SetHorizontal(TRUE);
+    TestContainer* first = NewChild(200, 100);
+    auto* column = new CXTPDockingPaneSplitterContainer(layout);
+    column->SetHorizontal(FALSE);
+    column->m_szDocking = CSize(800, 600);
+    TestContainer* upper = NewChild(100, 300);
+    TestContainer* lower = NewChild(100, 300);
+    column->Insert(upper, nullptr, TRUE);
+    column->Insert(lower, nullptr, TRUE);
+    top->Insert(first, nullptr, TRUE);
+    top->Insert(column, nullptr, TRUE);
+    first->onPlaced = [&] { lower->minimum = CSize(0, 500); };
+    Place(top, CRect(0, 0, 1000, 600));
+    // 596 pixels of height: the lower child is fixed at its new minimum, the upper one takes the rest.
+    EXPECT_EQ(lower->GetPaneWindowRect().Height(), 500) << "the column divided with the limit from before the pass";
+    EXPECT_EQ(upper->GetPaneWindowRect().Height(), 96);
+    EXPECT_EQ(column->GetPaneWindowRect(), CRect(203, 0, 1000, 600));
 }
 
 TEST_F(SplitterTest, TopContainerLeavesTheClientRectangleForTheView)

@@ -431,8 +431,9 @@ TEST_F(DockingStickerTest, OliveSchemePaintsOliveAndHitsOnBlueShapes)
     EXPECT_EQ(0x4, part);
 }
 
-// Without its images a sticker is not made at all: no window drawing nothing, no hit.
-TEST_F(DockingStickerTest, MissingImagesGiveNoSticker)
+// Without its images a sticker is still made, with the shape of what it drew: nothing. Its
+// window has an empty region, the system finds no window of it under the pointer, and nothing hits.
+TEST_F(DockingStickerTest, MissingImagesGiveStickersWithAnEmptyShape)
 {
     AfxSetResourceHandle(GetModuleHandleW(L"kernel32.dll"));
     CXTPDockingPaneContextStickers::Options options;
@@ -440,10 +441,24 @@ TEST_F(DockingStickerTest, MissingImagesGiveNoSticker)
     CXTPDockingPaneContextStickers stickers(options);
     stickers.UpdateStickers(MakeUpdate(&tabbed, FALSE));
     AfxSetResourceHandle(nullptr);
-    EXPECT_EQ(0, stickers.GetStickerCount());
+    ASSERT_EQ(5, stickers.GetStickerCount()) << "the cross and the four frame-edge arrows";
+    for (int i = 0; i < stickers.GetStickerCount(); ++i) {
+        const HWND window = stickers.GetSticker(i)->GetSafeHwnd();
+        SCOPED_TRACE("sticker " + std::to_string(stickers.GetSticker(i)->GetCode()));
+        ASSERT_TRUE(IsWindow(window));
+        EXPECT_TRUE(IsWindowVisible(window));
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(NULLREGION, GetWindowRgn(window, region)) << "the window's region is not empty";
+        DeleteObject(region);
+        CRect rect;
+        GetWindowRect(window, &rect);
+        EXPECT_NE(window, WindowFromPoint(rect.CenterPoint()));
+    }
     int part = -1;
     EXPECT_EQ(nullptr, stickers.HitTest(targetRect.CenterPoint(), &part));
     EXPECT_EQ(0, part);
+    stickers.DestroyStickers();
+    EXPECT_EQ(0, stickers.GetStickerCount());
 }
 
 }  // namespace

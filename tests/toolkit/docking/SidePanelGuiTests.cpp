@@ -460,6 +460,29 @@ TEST_F(SidePanelTest, PinCollapsesToTheCaptionAndHoverExpands)
     EXPECT_EQ(frame->records, expected);
 }
 
+// Bringing a folded panel's group forward (as a drop beside it does) leaves the panel folded:
+// a group shows itself out of an auto-hide panel or a collapsed floating window only. Its pane
+// brought forward is shown, and that grows the panel back, the owner asked (actions 12 and 13).
+TEST_F(SidePanelTest, ActivatingAFoldedPanelsGroupLeavesItFoldedAndActivatingItsPaneGrowsItBack)
+{
+    CXTPDockingPaneSidePanel* panel = MakePanel(4000, xtpPaneDockLeft, CRect(0, 30, 180, 280));
+    ASSERT_NE(panel, nullptr);
+    FocusView();
+    ASSERT_TRUE(MovePointerTo(CPoint(WindowRect(view->m_hWnd).right - 30, WindowRect(view->m_hWnd).bottom - 30)));
+    panel->Collapse(FALSE);
+    ASSERT_TRUE(panel->IsCollapsed());
+    ASSERT_FALSE(panel->IsExpanded());
+    frame->records.clear();
+
+    Manager().ActivateContainer(panel->GetContainer());
+    EXPECT_FALSE(panel->IsExpanded()) << "the group brought forward grew its panel back";
+    EXPECT_TRUE(frame->records.empty());
+
+    Manager().ActivateContainer(Pane(4000));
+    EXPECT_TRUE(panel->IsExpanded());
+    EXPECT_EQ(frame->records, (std::vector<ActionRecord>{{12, 4000}, {13, 4000}}));
+}
+
 // A panel pinned off and grown back under the pointer folds to its caption strip again as soon as
 // what it holds changes, here when the user closes one of its tabs with the tab's close button,
 // though the pointer and the focus are still in it.

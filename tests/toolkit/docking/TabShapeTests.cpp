@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using testsupport::DibCanvas;
 
@@ -365,6 +366,77 @@ TEST(TabVisio, BarsAfterTheSelectedOneSitAtTheBottom)
     EXPECT_EQ(CRect(1, 21, 99, 41), strip.GetClientRect());
     EXPECT_EQ(CRect(1, 41, 100, 61), strip.GetItem(1)->GetRect());
     EXPECT_EQ(CRect(1, 59, 100, 79), strip.GetItem(2)->GetRect());
+}
+
+// Visio bars are laid out without measuring their content: the caption is drawn from the bar's
+// start, not shrunk away around the middle of a length never measured.
+TEST(TabVisio, BarsShowTheirCaptions)
+{
+    CXTPTabPaintManager paint;
+    paint.SetAppearance(xtpTabAppearanceVisio);
+    ShapeStrip strip(&paint);
+    strip.AddTabs({0, 0, 0});
+    strip.SetSelectedItem(strip.GetItem(0));
+    strip.Layout(CRect(0, 0, 160, 200));
+    CXTPTabManagerItem* bar = strip.GetItem(1);
+    ASSERT_EQ(0, bar->GetContentLength());
+    const CRect area = bar->GetRect();
+    ASSERT_FALSE(area.IsRectEmpty());
+    // The bar once with its caption and once without: the caption's ink is the difference.
+    auto drawBar = [&](const wchar_t* caption) {
+        bar->SetCaption(caption);
+        DibCanvas canvas(160, 200);
+        paint.DrawTabControl(&strip, CDC::FromHandle(canvas.DC()), CRect(0, 0, 160, 200));
+        std::vector<COLORREF> pixels;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.left + area.Width() / 2; ++x)
+                pixels.push_back(canvas.At(x, y));
+        return pixels;
+    };
+    const std::vector<COLORREF> withCaption = drawBar(L"MMMM");
+    const std::vector<COLORREF> without = drawBar(L"");
+    EXPECT_NE(withCaption, without) << "no caption ink in the first half of the bar";
+}
+
+// The frame parts, drawn one after the other into one rectangle: part 1 paints nothing and moves
+// the rectangle for the parts after it (grown by 2, or only its top raised by one with the static
+// frame); parts 2 and 3 fill it, the static frame with a frame line along the right or bottom edge.
+TEST(TabFrameParts, PartOneMovesTheRectangleForThePartsAfterIt)
+{
+    constexpr COLORREF kFrame = RGB(200, 20, 20);
+    constexpr COLORREF kFace = RGB(20, 20, 200);
+    struct PartCase {
+        const char* what;
+        BOOL staticFrame;
+        int part;
+        CRect after;          // the rectangle (10, 10, 30, 40) after the call
+        COLORREF inside;      // the pixel (15, 20), or the white canvas when nothing is drawn
+        COLORREF edge;        // the pixel (29, 20) by the right edge
+    };
+    const PartCase cases[] = {
+        {"part 1 grows by 2", FALSE, 1, CRect(8, 8, 32, 42), RGB(255, 255, 255), RGB(255, 255, 255)},
+        {"part 2 fills with the header colour", FALSE, 2, CRect(10, 10, 30, 40), kHeader, kHeader},
+        {"static: part 1 raises the top", TRUE, 1, CRect(10, 9, 30, 40), RGB(255, 255, 255), RGB(255, 255, 255)},
+        {"static: part 2 with a right edge line", TRUE, 2, CRect(10, 10, 30, 40), kFace, kFrame},
+        {"static: part 3 without one", TRUE, 3, CRect(10, 10, 30, 40), kFace, kFace},
+    };
+    CXTPTabPaintManager paint;
+    CXTPTabPaintManagerColorSet* colours = paint.GetColorSet();
+    colours->m_clrHeaderFace.clrLight.SetCustomValue(kHeader);
+    colours->m_clrFrameBorder.SetCustomValue(kFrame);
+    colours->m_clrControlFace.SetCustomValue(kFace);
+    DibCanvas canvas(64, 64);
+    CDC* dc = CDC::FromHandle(canvas.DC());
+    for (const PartCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        canvas.Clear();
+        paint.m_bStaticFrame = c.staticFrame;
+        CRect rc(10, 10, 30, 40);
+        paint.GetAppearanceSet()->FillFramePart(dc, rc, c.part);
+        EXPECT_EQ(c.after, rc);
+        EXPECT_EQ(Hex(c.inside), Hex(canvas.At(15, 20)));
+        EXPECT_EQ(Hex(c.edge), Hex(canvas.At(29, 20)));
+    }
 }
 
 // What each set paints on the page and the header, by client frame: the 2003 set's frame 1 is an
