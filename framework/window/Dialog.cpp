@@ -193,17 +193,14 @@ void CDialog::EndDialog(int nResult)
 LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
 {
     // A template places its dialog by the owner's top-left corner, where the user does not look:
-    // a modal dialog (or one whose owner is missing or hidden) that its initialisation leaves
-    // there, and does not show, comes up centred on its owner, or on the work area when the owner
-    // is hidden. A dialog that placed or showed itself in OnInitDialog stays as it made itself.
+    // a modal dialog that its initialisation leaves there, and does not show, comes up centred on
+    // its owner, or on the work area when the owner is hidden. A dialog that placed or showed
+    // itself in OnInitDialog stays as it made itself; a modeless one stays where its template put it.
     const HWND hWnd = m_hWnd;
-    bool centre = false;
+    const bool centre = m_bModal && !(GetStyle() & (WS_CHILD | WS_VISIBLE));
     RECT placed = {};
-    if (!(GetStyle() & (WS_CHILD | WS_VISIBLE))) {
-        const HWND owner = ::GetWindow(hWnd, GW_OWNER);
-        centre = m_bModal || !owner || !::IsWindowVisible(owner);
+    if (centre)
         ::GetWindowRect(hWnd, &placed);
-    }
     const BOOL result = OnInitDialog();
     // OnInitDialog may have destroyed the window, and an object that deletes itself with it.
     if (!centre || !::IsWindow(hWnd) || CWnd::FromHandlePermanent(hWnd) != this || ::IsWindowVisible(hWnd))

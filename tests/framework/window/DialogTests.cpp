@@ -280,8 +280,8 @@ POINT Middle(const RECT& rect) { return {(rect.left + rect.right) / 2, (rect.top
 
 // A template places its dialog by the owner's top-left corner. A modal dialog that its
 // initialisation leaves there comes up centred on its owner, or in the middle of the work area
-// while the owner is hidden; one that placed itself keeps its place; a modeless dialog of a shown
-// owner stays where its template put it.
+// while the owner is hidden; one that placed itself keeps its place; a modeless dialog stays
+// where its template put it, whether its owner is shown or hidden.
 TEST_F(DialogTest, AModalDialogComesUpCentredOnItsOwnerUnlessItPlacedItself)
 {
     // the owner away from the screen's corner and middle, so that each place tells
@@ -291,14 +291,20 @@ TEST_F(DialogTest, AModalDialogComesUpCentredOnItsOwnerUnlessItPlacedItself)
     RECT work = {};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
 
-    CExchangeDialog modeless;
-    ASSERT_TRUE(modeless.Create(IDD_EXCHANGE, &frame));
-    RECT modelessPlace = {};
-    ::GetWindowRect(modeless.m_hWnd, &modelessPlace);
-    modeless.DestroyWindow();
-    // (a template at 0, 0: by the owner's top-left corner, a pixel or so in)
-    EXPECT_NEAR(modelessPlace.left, owner.left, 4) << "a modeless dialog was moved from its template's place";
-    EXPECT_NEAR(modelessPlace.top, owner.top, 4) << "a modeless dialog was moved from its template's place";
+    // A modeless dialog stays where its template put it, its owner shown or hidden.
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "owner hidden" : "owner shown");
+        frame.ShowWindow(hidden ? SW_HIDE : SW_SHOWNA);
+        CExchangeDialog modeless;
+        ASSERT_TRUE(modeless.Create(IDD_EXCHANGE, &frame));
+        RECT modelessPlace = {};
+        ::GetWindowRect(modeless.m_hWnd, &modelessPlace);
+        modeless.DestroyWindow();
+        // (a template at 0, 0: by the owner's top-left corner, a pixel or so in)
+        EXPECT_NEAR(modelessPlace.left, owner.left, 4) << "a modeless dialog was moved from its template's place";
+        EXPECT_NEAR(modelessPlace.top, owner.top, 4) << "a modeless dialog was moved from its template's place";
+    }
+    frame.ShowWindow(SW_SHOWNA);
 
     enum class Place { ownersMiddle, workAreasMiddle, itsOwn };
     struct Case {
