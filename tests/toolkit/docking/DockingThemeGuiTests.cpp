@@ -359,7 +359,7 @@ protected:
             }
             return true;
         };
-        if (testsupport::PumpUntil(matches, 3000))
+        if (testsupport::PumpUntil(matches))
             return;
         ASSERT_FALSE(image.IsEmpty()) << "no capture of the " << what;
         for (const EdgeProbe& probe : probes) {
