@@ -280,7 +280,10 @@ CSize CXTPDefaultTheme::DrawDockedGripper(CDC* dc, CXTPCommandBar* bar, BOOL dra
 {
     // A dialog bar's gripper is the strip beside its caption, whatever the bar's gripper style:
     // the move cursor's area is measured through here.
-    if (bar && bar->IsDialogBar())
+    // Without a bar there is no position to put a gripper at.
+    if (!bar)
+        return CSize(0, 0);
+    if (bar->IsDialogBar())
         return DrawDialogBarGripper(dc, bar, draw);
     const int position = bar->GetPosition();
     if (position == xtpBarFloating)
@@ -329,7 +332,8 @@ CSize CXTPDefaultTheme::DrawCommandBarSeparator(CDC* dc, CXTPCommandBar* bar, CX
 {
     const BOOL popup = bar && bar->GetType() == xtpBarTypePopup;
     const CSize size = popup ? CSize(8, 8) : CSize(6, 6);
-    if (!dc || !draw || !control)
+    // Without a bar there is no row to draw the line across.
+    if (!dc || !draw || !control || !bar)
         return size;
 
     const CRect c = control->GetRect();

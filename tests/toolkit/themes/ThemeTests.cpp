@@ -311,6 +311,28 @@ TEST(DefaultTheme, GrippersReserveSixPixelsAndVisualStudio6TenForItsDoubleGrippe
     }
 }
 
+// A gripper or separator asked for without a bar (a caller that has none yet, or a theme handing
+// the call on to its base) has no position to draw at: every theme answers no space and draws
+// nothing, where reading the bar's position took the program down.
+TEST(ThemeFactory, Bug_GrippersAndSeparatorsWithoutABarDrawNothing)
+{
+    for (int number = xtpThemeDefault; number <= xtpThemeVisualStudio2010; ++number) {
+        SCOPED_TRACE(testing::Message() << "theme " << number);
+        ThemePtr theme = MakeTheme(number);
+        auto canvas = Canvas(60, 40);
+        EXPECT_EQ(CSize(0, 0), theme->DrawCommandBarGripper(nullptr, nullptr, FALSE)) << "measured";
+        EXPECT_EQ(CSize(0, 0), theme->DrawCommandBarGripper(DcOf(*canvas), nullptr, TRUE)) << "drawn";
+        CXTPControl control;
+        control.SetRect(20, 10, 40, 30);
+        control.SetLayoutRect(CRect(2, 8, 58, 32));
+        for (const BOOL wrap : {FALSE, TRUE}) {
+            control.SetWrap(wrap);
+            theme->DrawCommandBarSeparator(DcOf(*canvas), nullptr, &control, TRUE);
+        }
+        EXPECT_TRUE(RegionIs(ImageOf(*canvas), CRect(0, 0, 60, 40), kUntouched)) << "nothing is drawn";
+    }
+}
+
 TEST(DefaultTheme, BarMetricsMarginsAndSeparators)
 {
     ThemePtr theme = MakeTheme(0);
