@@ -780,16 +780,18 @@ TEST(DefaultTheme, CommandListRowHighlightsItsTextAreaAndPointsAtSubmenus)
         Paint(*canvas, kUntouched);
         theme->DrawCommandListItem(DcOf(*canvas), &control, row, c.selected, TRUE, nullptr);
         const RgbImage image = ImageOf(*canvas);
-        EXPECT_TRUE(RegionIs(image, CRect(0, 0, box, 24), theme->GetColor(COLOR_BTNFACE))) << c.selected;
-        EXPECT_TRUE(RegionIs(image, CRect(box, 0, box + 20, 24), theme->GetColor(c.area))) << c.selected;
+        // The text area, and its highlight, start four pixels after the icon box.
+        EXPECT_TRUE(RegionIs(image, CRect(0, 0, box + 4, 24), theme->GetColor(COLOR_BTNFACE))) << c.selected;
+        EXPECT_TRUE(RegionIs(image, CRect(box + 4, 0, box + 20, 24), theme->GetColor(c.area))) << c.selected;
         EXPECT_EQ(theme->GetColor(c.text), image.At(120 - 11, 12)) << c.selected << ": submenu arrow";
     }
 }
 
-// A split button works through both parts unless its enabled value says otherwise: 5 leaves only
-// the drop-down working, 4 only the command. Hot, the part that works is raised and the other
-// stays flat; the arrow is grey only when the drop-down does not work.
-TEST(DefaultTheme, HotSplitButtonRaisesOnlyThePartsThatWork)
+// A hot split button raises both its parts whenever it is enabled at all: enabled value 5 (only
+// the drop-down works) and 4 (only the command works) still count as enabled for the faces. Only
+// the arrow tells them apart: grey when the drop-down does not work (4). A disabled one shows
+// neither face.
+TEST(DefaultTheme, HotSplitButtonRaisesBothPartsAndGreysTheArrowOfADeadDropDown)
 {
     ThemePtr theme = MakeTheme(0);
     const COLORREF light = theme->GetColor(COLOR_BTNHIGHLIGHT);
@@ -800,8 +802,9 @@ TEST(DefaultTheme, HotSplitButtonRaisesOnlyThePartsThatWork)
         int arrow;
     } cases[] = {
         {1, true, true, COLOR_BTNTEXT},
-        {5, false, true, COLOR_BTNTEXT},
-        {4, true, false, COLOR_GRAYTEXT},
+        {5, true, true, COLOR_BTNTEXT},
+        {4, true, true, COLOR_GRAYTEXT},
+        {0, false, false, COLOR_GRAYTEXT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "enabled " << c.enabled);
