@@ -8,6 +8,7 @@
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPMessageBar.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/foundation/XTPImageManager.h"
 
 #include "tests/support/DibCanvas.h"
@@ -676,6 +677,49 @@ TEST(PaintManagerSurroundings, Bug_AnimationWithoutStepsOrWithNegativeTimeDrawsN
             EXPECT_LT(elapsed, 1000) << "type " << type << ", steps " << c.steps << ", time " << c.time;
         }
     }
+}
+
+// A popup with nothing to show still runs its animation: unfold and slide copy nothing in each of
+// their frames and wait as usual, and unrolling a menu without an area takes its steps and
+// answers their number. Only the fade, which cannot make images of no size, is skipped.
+TEST(PaintManagerSurroundings, AnEmptyPopupStillTakesEveryFrameAndItsWait)
+{
+    ThemePtr theme = MakeTheme(0);
+    theme->m_nAnimationSteps = 4;
+    theme->m_nAnimationTime = 40;
+    auto source = PopupImage(8, 8);
+    const struct {
+        int type;
+        std::vector<int> frames;
+    } cases[] = {{2, {1, 2, 3, 4}}, {3, {1, 2, 3, 4}}, {4, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type);
+        auto window = Canvas(8, 8);
+        std::vector<int> shown;
+        theme->SetAnimationFrameObserver([&shown](int step) { shown.push_back(step); });
+        const auto start = std::chrono::steady_clock::now();
+        theme->AnimatePopupBar(DcOf(*window), DcOf(*source), CRect(4, 4, 4, 4), c.type);
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        theme->SetAnimationFrameObserver(nullptr);
+        EXPECT_EQ(c.frames, shown);
+        EXPECT_TRUE(RegionIs(ImageOf(*window), CRect(0, 0, 8, 8), kUntouched)) << "nothing is copied";
+        if (!c.frames.empty()) {
+            EXPECT_GE(elapsed, 30) << "each frame waits its share";
+        }
+    }
+
+    // A popup bar with no window has no area: the steps still run.
+    auto* popup = static_cast<CXTPPopupBar*>(RUNTIME_CLASS(CXTPPopupBar)->CreateObject());
+    ASSERT_NE(nullptr, popup);
+    auto window = Canvas(8, 8);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(4, theme->AnimateExpanding(popup, DcOf(*window), DcOf(*source), TRUE));
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(elapsed, 30) << "each step waits its share";
+    EXPECT_TRUE(RegionIs(ImageOf(*window), CRect(0, 0, 8, 8), kUntouched));
+    popup->InternalRelease();
 }
 
 // ---- popups and fields ---------------------------------------------------------------------------
