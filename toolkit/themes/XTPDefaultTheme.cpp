@@ -277,11 +277,11 @@ CSize CXTPDefaultTheme::GetButtonSize(CXTPCommandBar* bar)
 
 CSize CXTPDefaultTheme::DrawDockedGripper(CDC* dc, CXTPCommandBar* bar, BOOL draw, int count)
 {
-    // A dialog bar's gripper is the strip beside its caption, whatever the bar's gripper style:
-    // the move cursor's area is measured through here.
     // Without a bar there is no position to put a gripper at.
     if (!bar)
         return CSize(0, 0);
+    // A dialog bar's gripper is the strip beside its caption, whatever the bar's gripper style:
+    // the move cursor's area is measured through here.
     if (bar->IsDialogBar())
         return DrawDialogBarGripper(dc, bar, draw);
     const int position = bar->GetPosition();

@@ -296,11 +296,11 @@ CSize CXTPOfficeTheme::DrawDialogBarGripper(CDC* dc, CXTPCommandBar*, BOOL draw)
 
 CSize CXTPOfficeTheme::DrawCommandBarGripper(CDC* dc, CXTPCommandBar* bar, BOOL draw)
 {
-    // A dialog bar's gripper is the strip beside its caption: the move cursor's area is measured
-    // through here.
     // Without a bar there is no position to put a gripper at.
     if (!bar)
         return CSize(0, 0);
+    // A dialog bar's gripper is the strip beside its caption: the move cursor's area is measured
+    // through here.
     if (bar->IsDialogBar())
         return DrawDialogBarGripper(dc, bar, draw);
     const CRect client = ClientRectOf(bar);
