@@ -15,6 +15,8 @@ namespace {
 constexpr UINT kStatusBarId = 59393;
 // A composed (glass) frame that is not maximized keeps this sizing border.
 constexpr int kGlassFrameBorder = 4;
+// The caption text keeps this far from a close button's side of the caption.
+constexpr int kFrameHookCloseTextGap = 18;
 
 } // namespace
 
@@ -217,4 +219,32 @@ void CXTPFrameSkinHook::UpdateFrameRegion(BOOL force)
     RECT rect;
     ::GetWindowRect(m_pWindow->GetSafeHwnd(), &rect);
     SetFrameRegion(rect.right - rect.left, rect.bottom - rect.top, force);
+}
+
+// ---- caption helpers ----------------------------------------------------------------------------------
+
+XTP_FRAME_CAPTION_BUTTON* FindCaptionButton(CXTPFrameSkinHook* hook, UINT id)
+{
+    if (!hook)
+        return nullptr;
+    for (XTP_FRAME_CAPTION_BUTTON& button : hook->GetCaptionButtons()) {
+        if (button.nId == id)
+            return &button;
+    }
+    return nullptr;
+}
+
+CRect GetFrameCaptionTextRect(CXTPFrameSkinHook* hook)
+{
+    if (!hook)
+        return CRect(0, 0, 0, 0);
+    CRect rect(0, 0, 0, 0);
+    CWnd* window = hook->GetSkinnedWindow();
+    if (window && window->GetSafeHwnd())
+        ::GetClientRect(window->GetSafeHwnd(), &rect);
+    const CRect borders = hook->GetBorders();
+    rect.DeflateRect(borders.left, borders.top, borders.right, borders.bottom);
+    if (FindCaptionButton(hook, SC_CLOSE))
+        rect.right -= kFrameHookCloseTextGap;
+    return rect;
 }

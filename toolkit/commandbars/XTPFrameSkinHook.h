@@ -91,6 +91,11 @@ public:
     std::vector<XTP_FRAME_CAPTION_BUTTON>& GetCaptionButtons() { return m_arrButtons; }
     const std::vector<XTP_FRAME_CAPTION_BUTTON>& GetCaptionButtons() const { return m_arrButtons; }
 
+    // The border margins of the skinned frame (left, top, right, bottom), which whoever sizes the
+    // frame's non-client area keeps here; none until then.
+    CRect GetBorders() const { return m_rcBorders; }
+    void SetBorders(const CRect& borders) { m_rcBorders = borders; }
+
 protected:
     // ---- the ribbon that paints the caption (the registered bar's answers) ----
     // A ribbon that is visible, shows its caption and sits at the top.
@@ -128,4 +133,12 @@ private:
     BOOL m_bSkinEnabled = TRUE;
     BOOL m_bActive = TRUE;
     std::vector<XTP_FRAME_CAPTION_BUTTON> m_arrButtons;
+    CRect m_rcBorders{0, 0, 0, 0};
 };
+
+// The hook's caption button with that command id, or null (also for a null hook).
+XTP_FRAME_CAPTION_BUTTON* FindCaptionButton(CXTPFrameSkinHook* hook, UINT id);
+// Where a skinned frame's caption text goes: the hook window's client rectangle inset by the
+// hook's border margins, and 18 pixels more on the right when the hook has a close button
+// (SC_CLOSE). Empty for a null hook; a hook without a window starts from an empty client area.
+CRect GetFrameCaptionTextRect(CXTPFrameSkinHook* hook);

@@ -235,12 +235,11 @@ void CXTPDefaultTheme::DrawSplitButtonFrame(CDC* dc, CXTPControl* control, CRect
         dropDown.left = command.right;
     }
 
-    // Enabled value 5 leaves only the drop-down working and 4 only the command: the part that
-    // does not work is drawn as disabled, so it shows no hot or pressed frame.
-    DrawRectangle(dc, command, selectedOrPopuped, pressed, enabled && enabledValue != 5, checked, FALSE,
-                  xtpBarTypeNormal, position);
+    // Both faces follow the control's enabled state: the values 4 and 5 (one part working) count as
+    // enabled here; only the arrow below shows a drop-down that does not work.
+    DrawRectangle(dc, command, selectedOrPopuped, pressed, enabled, checked, FALSE, xtpBarTypeNormal, position);
     if ((selected || pressed || popuped) && enabled)
-        DrawRectangle(dc, dropDown, TRUE, FALSE, enabledValue != 4, FALSE, popuped, xtpBarTypeNormal, position);
+        DrawRectangle(dc, dropDown, TRUE, FALSE, enabled, FALSE, popuped, xtpBarTypeNormal, position);
     if (!captionBelow) {
         // Enabled value 4 keeps the command working while the drop-down is disabled.
         DrawDropDownArrow(dc, control, CPoint(rect.right - 7, rect.CenterPoint().y), selectedOrPopuped, popuped,
@@ -278,9 +277,12 @@ CSize CXTPDefaultTheme::GetButtonSize(CXTPCommandBar* bar)
 
 CSize CXTPDefaultTheme::DrawDockedGripper(CDC* dc, CXTPCommandBar* bar, BOOL draw, int count)
 {
+    // Without a bar there is no position to put a gripper at.
+    if (!bar)
+        return CSize(0, 0);
     // A dialog bar's gripper is the strip beside its caption, whatever the bar's gripper style:
     // the move cursor's area is measured through here.
-    if (bar && bar->IsDialogBar())
+    if (bar->IsDialogBar())
         return DrawDialogBarGripper(dc, bar, draw);
     const int position = bar->GetPosition();
     if (position == xtpBarFloating)
@@ -329,7 +331,8 @@ CSize CXTPDefaultTheme::DrawCommandBarSeparator(CDC* dc, CXTPCommandBar* bar, CX
 {
     const BOOL popup = bar && bar->GetType() == xtpBarTypePopup;
     const CSize size = popup ? CSize(8, 8) : CSize(6, 6);
-    if (!dc || !draw || !control)
+    // Without a bar there is no row to draw the line across.
+    if (!dc || !draw || !control || !bar)
         return size;
 
     const CRect c = control->GetRect();
@@ -656,10 +659,9 @@ CSize CXTPDefaultTheme::DrawCommandListItem(CDC* dc, CXTPControl* control, CRect
         }
     }
 
-    CRect text(rect.left + box, rect.top, rect.right, rect.bottom);
+    CRect text(rect.left + box + 4, rect.top, rect.right, rect.bottom);
     if (selected)
         FillRectAndFrame(dc, text, COLOR_HIGHLIGHT, COLOR_HIGHLIGHT);
-    text.left += 4;
 
     CString caption = control->GetCaption();
     StripCaptionAmpersands(caption);

@@ -297,9 +297,12 @@ void CXTPNativeXPTheme::DrawSplitButtonFrame(CDC* dc, CXTPControl* control, CRec
 void CXTPNativeXPTheme::FillBandBackground(CDC* dc, CWnd* wnd, CWnd* reference)
 {
     const CRect client = NativeClientRectOf(wnd);
-    // Styles may leave parts of the band transparent: what shows through is the face colour.
-    dc->FillSolidRect(&client, GetColor(COLOR_BTNFACE));
-    if (!IsToolBarThemed() || !reference || !reference->GetSafeHwnd())
+    if (!IsToolBarThemed()) {
+        dc->FillSolidRect(&client, GetColor(COLOR_BTNFACE));
+        return;
+    }
+    // The themed band is the style's alone; without a reference window there is none to continue.
+    if (!reference || !reference->GetSafeHwnd())
         return;
     CRect band;
     reference->GetWindowRect(&band);

@@ -402,7 +402,10 @@ void CXTPOffice2003Theme::DrawCommandBarFrame(CDC* dc, CXTPCommandBar* bar)
 
 CSize CXTPOffice2003Theme::DrawCommandBarGripper(CDC* dc, CXTPCommandBar* bar, BOOL draw)
 {
-    if (bar && bar->IsDialogBar())
+    // Without a bar there is no position to put a gripper at.
+    if (!bar)
+        return CSize(0, 0);
+    if (bar->IsDialogBar())
         return DrawDialogBarGripper(dc, bar, draw);
     const int position = bar->GetPosition();
     if ((bar->GetType() == xtpBarTypePopup && position == xtpBarPopup) || position == xtpBarFloating)
@@ -442,7 +445,8 @@ CSize CXTPOffice2003Theme::DrawCommandBarSeparator(CDC* dc, CXTPCommandBar* bar,
             return CSize(6, 0);
         return CXTPOfficeTheme::DrawCommandBarSeparator(dc, bar, control, draw);
     }
-    if (!control)
+    // Without a bar there is no row to draw the line across.
+    if (!control || !bar)
         return CSize(0, 0);
     const BOOL horizontalBar = position == xtpBarTop || position == xtpBarBottom || position == xtpBarFloating;
     if (popup || (!horizontalBar && !IsSideDocked(position)))

@@ -296,9 +296,12 @@ CSize CXTPOfficeTheme::DrawDialogBarGripper(CDC* dc, CXTPCommandBar*, BOOL draw)
 
 CSize CXTPOfficeTheme::DrawCommandBarGripper(CDC* dc, CXTPCommandBar* bar, BOOL draw)
 {
+    // Without a bar there is no position to put a gripper at.
+    if (!bar)
+        return CSize(0, 0);
     // A dialog bar's gripper is the strip beside its caption: the move cursor's area is measured
     // through here.
-    if (bar && bar->IsDialogBar())
+    if (bar->IsDialogBar())
         return DrawDialogBarGripper(dc, bar, draw);
     const CRect client = ClientRectOf(bar);
     const int position = bar->GetPosition();
@@ -346,7 +349,8 @@ CSize CXTPOfficeTheme::DrawCommandBarSeparator(CDC* dc, CXTPCommandBar* bar, CXT
     const BOOL popup = bar && bar->GetType() == xtpBarTypePopup;
     if (!dc || !draw)
         return popup ? CSize(3, 3) : CSize(6, 6);
-    if (!control)
+    // Without a bar there is no row to draw the line across.
+    if (!control || !bar)
         return CSize(0, 0);
 
     const CRect c = control->GetRect();

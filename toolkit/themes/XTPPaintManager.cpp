@@ -573,6 +573,11 @@ void CXTPPaintManager::DrawSmoothCircle(CDC* dc, LPCRECT rect, COLORREF rim, COL
     ::DrawSmoothCircle(dc, rect, rim, fill);
 }
 
+COLORREF CXTPPaintManager::MixPixelColor(CDC* dc, int x, int y, COLORREF base, COLORREF other, double factor)
+{
+    return ::MixPixelColor(dc, x, y, base, other, factor);
+}
+
 void CXTPPaintManager::FillRectAndFrame(CDC* dc, CRect rect, COLORREF frameColor, COLORREF fillColor)
 {
     constexpr COLORREF kNone = static_cast<COLORREF>(-1);

@@ -310,6 +310,10 @@ public:
     // round buttons of every theme. The drawing itself is the foundation's, which the slider
     // draws its buttons with too.
     static void DrawSmoothCircle(CDC* dc, LPCRECT rect, COLORREF rim, COLORREF fill);
+    // Per channel base + |factor| x (other - base), other being the pixel at (x, y) for a factor
+    // of 0 or more, else the given colour; sets the pixel to it and answers it (the foundation's
+    // mix, which the circles above are drawn with).
+    static COLORREF MixPixelColor(CDC* dc, int x, int y, COLORREF base, COLORREF other, double factor);
     // Splits at the space nearest the middle; the whole caption is the first line when none fits.
     static void SplitCaption(const CString& caption, CString& first, CString& second);
     // A caption beside (or, vertically, below) an icon of button size, or centred without one.

@@ -620,7 +620,13 @@ CSize CXTPPaintManager::DrawControlOnBar(CDC* dc, CXTPControl* control, BOOL dra
             else if (type == xtpControlPopup || type == xtpControlSplitButtonPopup)
                 point = CPoint(rect.left + 3, centre.y - scaled.cy / 2);
         }
+        // On a glass caption a plain icon goes through the alpha paths, or it would lose its
+        // alpha there; the icon is shared by every bar that shows the command, so it gets its
+        // earlier setting back once drawn.
+        const BOOL wasComposited = icon->IsDrawComposited();
+        icon->SetDrawComposited(control->IsOnGlass());
         drawIcon(point);
+        icon->SetDrawComposited(wasComposited);
     }
 
     CSize size;

@@ -327,7 +327,8 @@ void CXTPPaintManager::AnimatePopupBar(CDC* destination, CDC* source, CRect rect
 {
     const int steps = m_nAnimationSteps;
     const int time = m_nAnimationTime;
-    if (steps <= 0 || time < 0 || rect.IsRectEmpty())
+    // A negative time would make each wait about 49 days; an empty popup still takes its frames.
+    if (steps <= 0 || time < 0)
         return;
     const int width = rect.Width();
     const int height = rect.Height();
@@ -410,13 +411,13 @@ int CXTPPaintManager::AnimateExpanding(CXTPPopupBar* popupBar, CDC* destination,
 {
     const int steps = m_nAnimationSteps;
     const int time = m_nAnimationTime;
-    if (steps <= 0 || time < 0 || !popupBar || !destination || !source || !popupBar->GetSafeHwnd())
+    if (steps <= 0 || time < 0 || !popupBar || !destination || !source)
         return 0;
-    CRect client;
-    popupBar->GetClientRect(&client);
+    // A bar without a window or without an area still takes its steps, copying nothing.
+    CRect client(0, 0, 0, 0);
+    if (popupBar->GetSafeHwnd())
+        popupBar->GetClientRect(&client);
     const int width = client.Width();
-    if (width <= 0 || client.Height() <= 0)
-        return 0;
 
     // The runs of the final layout: consecutive visible controls with the same rarely-used flag,
     // as vertical spans of the source, in the order the menu unrolls (down: from the top).

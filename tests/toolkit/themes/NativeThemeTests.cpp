@@ -138,10 +138,14 @@ std::vector<NativeDrawCall> g_nativeDraws;
 // column's offset from the rectangle's left edge, green its 256s), so that a band started anew
 // shows as a step, where the style's own band may be transparent and show nothing.
 bool g_nativeRampBand = false;
+// Set: "REBAR" part 0 draws nothing, as a style whose band is transparent would.
+bool g_nativeBlankBand = false;
 
 HRESULT WINAPI NativeRecordingDraw(HTHEME theme, HDC dc, int part, int state, const RECT* rect, const RECT* clip)
 {
     g_nativeDraws.push_back({part, state, rect ? *rect : RECT{}});
+    if (g_nativeBlankBand && part == 0)
+        return S_OK;
     if (!g_nativeRampBand || part != 0 || !rect)
         return ::DrawThemeBackground(theme, dc, part, state, rect, clip);
     RECT area = *rect;
@@ -897,6 +901,7 @@ protected:
     void TearDown() override
     {
         g_nativeRampBand = false;
+        g_nativeBlankBand = false;
         ToolBarFrameTest::TearDown();
         ReleaseGlobalPaintManager();
     }
@@ -930,12 +935,10 @@ TEST_F(NativeThemeFrameTest, TwoToolbarsInOneRowShowOneBand)
     Relayout();
     ASSERT_EQ(1u, Rows(top).size()) << "both toolbars share the row";
 
-    // The band as the style draws it over the dock bar, on the face colour that shows through
-    // where the band is transparent.
+    // The band as the style draws it over the dock bar, on a canvas as fresh as the dock bar's.
     CRect dockClient;
     top->GetClientRect(&dockClient);
     DibCanvas band(dockClient.Width(), dockClient.Height());
-    CDC::FromHandle(band.DC())->FillSolidRect(&dockClient, theme->GetColor(COLOR_BTNFACE));
     DrawStylePart(band, L"REBAR", 0, 0, dockClient);
 
     DibCanvas dock(dockClient.Width(), dockClient.Height());
@@ -1047,6 +1050,52 @@ TEST_F(NativeThemeFrameTest, TwoToolbarsInOneRowContinueOneRampedBand)
     EXPECT_TRUE(separator) << "the separator part left of the group's first button";
     g_nativeRampBand = false;
     g_nativeDraws.clear();
+}
+
+// With the toolbar themed the band is the style's own and nothing else: where a style leaves it
+// transparent, what was there shows through; no face colour is put under it. Without the toolbar
+// themed the band is the face colour.
+TEST_F(NativeThemeFrameTest, ThemedBandIsTheStylesAloneWithNoFaceUnderIt)
+{
+    if (ClassicLookRequested())
+        GTEST_SKIP() << "visual styles are off in this process";
+    ASSERT_TRUE(testsupport::VisualStyleOn());
+    for (const wchar_t* name : {L"REBAR", L"TOOLBAR"}) {
+        if (!StyleHasClass(name))
+            GTEST_SKIP() << "the style has no \"" << NativeNarrow(name) << "\" class: no band";
+    }
+    auto* theme = new CXTPNativeXPTheme();
+    theme->m_themeRebar = NativeRecordingWrapper();
+    SetCustomPaintManager(theme);
+    ASSERT_TRUE(theme->IsToolBarThemed());
+    ASSERT_NE(nullptr, AddBar(L"First", 3));
+    CXTPDockBar* top = commandBars->GetDockBar(xtpBarTop);
+    CRect dockClient;
+    top->GetClientRect(&dockClient);
+    ASSERT_FALSE(dockClient.IsRectEmpty());
+    const COLORREF before = RGB(255, 0, 255);
+
+    g_nativeBlankBand = true;
+    g_nativeDraws.clear();
+    DibCanvas dock(dockClient.Width(), dockClient.Height());
+    CDC::FromHandle(dock.DC())->FillSolidRect(&dockClient, before);
+    theme->FillDockBarBackground(CDC::FromHandle(dock.DC()), top);
+    g_nativeBlankBand = false;
+    bool band = false;
+    for (const NativeDrawCall& call : g_nativeDraws)
+        band |= call.part == 0;
+    EXPECT_TRUE(band) << "the band part is asked for";
+    std::string first;
+    DibCanvas untouched(dock.Width(), dock.Height());
+    CDC::FromHandle(untouched.DC())->FillSolidRect(&dockClient, before);
+    EXPECT_EQ(0, NativeDifferences(dock, untouched, dockClient, &first)) << "under a transparent band " << first;
+
+    // The toolbar not themed: the face colour.
+    theme->m_themeToolbar->CloseThemeData();
+    ASSERT_FALSE(theme->IsToolBarThemed());
+    DibCanvas face(dockClient.Width(), dockClient.Height());
+    theme->FillDockBarBackground(CDC::FromHandle(face.DC()), top);
+    EXPECT_EQ(NativeHex(theme->GetColor(COLOR_BTNFACE)), NativeHex(face.At(dockClient.Width() / 2, 1)));
 }
 
 // With visual styles off, docked toolbars (band, gripper, separator, edge frame, buttons) and the

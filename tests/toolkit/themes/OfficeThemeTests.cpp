@@ -640,6 +640,31 @@ TEST(OfficeThemes, Bug_CornerExclusionKeepsTheCallersClipRegion)
     dc->SelectClipRgn(nullptr);
 }
 
+// A docked toolbar's frame leaves its left columns (top row on side bars) and rounded corners out
+// of the clipping while it fills; afterwards the caller's own clipping is back, not taken away:
+// the gripper, separators and controls drawn after the frame must not spill past it.
+TEST(OfficeThemes, Bug_DockedToolbarFrameGivesTheCallersClipBack)
+{
+    for (const int number : {2, 7}) {
+        ThemePtr theme = MakeTheme(number);
+        for (const int position : {xtpBarTop, xtpBarBottom, xtpBarLeft, xtpBarRight}) {
+            SCOPED_TRACE(testing::Message() << "theme " << number << ", position " << position);
+            CXTPCommandBar bar;
+            bar.SetPosition(position);
+            auto canvas = Canvas(20, 20);
+            CDC* dc = DcOf(*canvas);
+            dc->IntersectClipRect(0, 0, 10, 20);
+            theme->DrawCommandBarFrame(dc, &bar);
+            CRect box;
+            EXPECT_EQ(SIMPLEREGION, dc->GetClipBox(&box));
+            EXPECT_EQ(CRect(0, 0, 10, 20), box) << "the caller's clip";
+            dc->FillSolidRect(0, 0, 20, 20, RGB(0, 0, 0));
+            EXPECT_TRUE(RegionIs(ImageOf(*canvas), CRect(10, 0, 20, 20), kUntouched)) << "nothing spills past it";
+            dc->SelectClipRgn(nullptr);
+        }
+    }
+}
+
 // ---- Visual Studio 2008 faces --------------------------------------------------------------------
 
 TEST(OfficeThemes, VisualStudio2008HotItemsAreFramedWithBlendedCorners)

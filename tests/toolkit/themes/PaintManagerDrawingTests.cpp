@@ -66,7 +66,9 @@ public:
 // A bar (no window) with an image manager holding one 16 x 16 icon, and controls on it.
 class BarFixture {
 public:
-    BarFixture(int barType, int position) : m_bar(new CXTPCommandBar), m_images(new CXTPImageManager)
+    // bar: a bar of the test's own (owned from here on), else a plain one.
+    BarFixture(int barType, int position, CXTPCommandBar* bar = nullptr)
+        : m_bar(bar ? bar : new CXTPCommandBar), m_images(new CXTPImageManager)
     {
         m_bar->SetType(barType);
         m_bar->SetPosition(position);
@@ -106,6 +108,24 @@ private:
     CXTPImageManager* m_images;
     HICON m_icon = nullptr;
     std::vector<CXTPControl*> m_controls;
+};
+
+// A bar whose whole area lies on a glass caption (the ribbon's quick-access row on a composed frame).
+class GlassCaptionBar : public CXTPCommandBar {
+public:
+    BOOL IsRectOnGlassCaption(const CRect&) const override { return TRUE; }
+};
+
+// Records, for each icon drawn, whether the icon was set to draw composited at that moment.
+class IconRecordingPaintManager : public FixedTextPaintManager {
+public:
+    void DrawControlIcon(CDC*, CPoint, CSize, CXTPImageManagerIcon* icon, BOOL, BOOL, BOOL, BOOL, BOOL,
+                         BOOL) override
+    {
+        composited.push_back(icon ? icon->IsDrawComposited() : -1);
+    }
+
+    std::vector<int> composited;
 };
 
 // A CDC over a DIB canvas for the scope.
@@ -426,6 +446,32 @@ TEST(PaintManagerDrawing, MenuBarPopupDrawsNoArrowButAToolbarPopupDoes)
             EXPECT_EQ(0, black);
         else
             EXPECT_GE(black, 5);
+    }
+}
+
+// An icon beside (or without) its caption on a bar is drawn knowing whether the control sits on a
+// glass caption, so that a plain icon keeps its alpha there; the icon has its earlier setting back
+// afterwards, for the other bars that share it. Off glass it is drawn the plain way.
+TEST(PaintManagerDrawing, IconOfAControlOnAGlassCaptionIsDrawnComposited)
+{
+    for (const bool glass : {true, false}) {
+        SCOPED_TRACE(glass ? "on glass" : "off glass");
+        testsupport::DibCanvas canvas(60, 22);
+        CanvasDC dc(canvas);
+        IconRecordingPaintManager paintManager;
+        paintManager.RefreshMetrics();
+        BarFixture fixture(xtpBarTypeNormal, xtpBarTop, glass ? new GlassCaptionBar : nullptr);
+        for (const int style : {xtpButtonIcon, xtpButtonIconAndCaption}) {
+            CXTPControl* button = fixture.Add(xtpControlButton, L"Open", style, true);
+            button->SetRect(0, 0, 60, 22);
+            ASSERT_EQ(glass, button->IsOnGlass() != FALSE);
+            paintManager.composited.clear();
+            paintManager.DrawControl(dc.Get(), button, TRUE);
+            EXPECT_EQ(std::vector<int>{glass ? 1 : 0}, paintManager.composited) << "style " << style;
+            CXTPImageManagerIcon* icon = button->GetIcon(16);
+            ASSERT_NE(nullptr, icon);
+            EXPECT_FALSE(icon->IsDrawComposited()) << "the icon has its earlier setting back";
+        }
     }
 }
 

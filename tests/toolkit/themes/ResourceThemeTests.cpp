@@ -7,9 +7,12 @@
 #include "toolkit/themes/XTPResourceTheme.h"
 
 #include "toolkit/commandbars/XTPCommandBar.h"
+#include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/commandbars/XTPMessageBar.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPResourceImage.h"
+
+#include "framework/window/Wnd.h"
 
 #include "tests/support/DibCanvas.h"
 #include "tests/support/TestSupport.h"
@@ -283,6 +286,49 @@ TEST_F(ResourceThemeTest, CaptionButtonGlyphStateAndFaceByButtonState)
     EXPECT_EQ(CXTPFramePaintManager::GetCaptionGlyphSize(15), 17);
     EXPECT_EQ(CXTPFramePaintManager::GetCaptionGlyphSize(26), 17);
     EXPECT_EQ(CXTPFramePaintManager::GetCaptionGlyphSize(27), 23);
+}
+
+// The caption helpers of a skinned frame: a caption button by its command id, and the caption
+// text's place, the window's client area less the hook's border margins and 18 pixels more on
+// the right while a close button is among the caption buttons.
+TEST(FrameCaptionHelpers, CaptionButtonByIdAndTheCaptionTextRectangle)
+{
+    CWnd window;
+    ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0), L"Skinned", WS_OVERLAPPEDWINDOW, CRect(40, 40, 440, 340),
+                                nullptr, 0));
+    CRect client;
+    window.GetClientRect(&client);
+    ASSERT_FALSE(client.IsRectEmpty());
+    CXTPFrameSkinHook hook(&window, nullptr);
+    EXPECT_EQ(nullptr, FindCaptionButton(&hook, SC_CLOSE)) << "no buttons yet";
+    EXPECT_EQ(client, GetFrameCaptionTextRect(&hook)) << "no margins, no close button";
+
+    hook.SetBorders(CRect(4, 30, 5, 6));
+    const CRect inset(client.left + 4, client.top + 30, client.right - 5, client.bottom - 6);
+    EXPECT_EQ(inset, GetFrameCaptionTextRect(&hook));
+
+    for (const UINT id : {static_cast<UINT>(SC_MINIMIZE), static_cast<UINT>(SC_MAXIMIZE)}) {
+        XTP_FRAME_CAPTION_BUTTON button;
+        button.nId = id;
+        button.rect = CRect(300 + static_cast<int>(id & 0xF0), 4, 320 + static_cast<int>(id & 0xF0), 24);
+        hook.GetCaptionButtons().push_back(button);
+    }
+    EXPECT_EQ(nullptr, FindCaptionButton(&hook, SC_CLOSE));
+    EXPECT_EQ(inset, GetFrameCaptionTextRect(&hook)) << "only a close button narrows it";
+    XTP_FRAME_CAPTION_BUTTON* maximize = FindCaptionButton(&hook, SC_MAXIMIZE);
+    ASSERT_NE(nullptr, maximize);
+    EXPECT_EQ(&hook.GetCaptionButtons()[1], maximize) << "the hook's own button, found by its id";
+
+    XTP_FRAME_CAPTION_BUTTON close;
+    close.nId = SC_CLOSE;
+    close.bVisible = FALSE;    // hidden or not, the hook has one
+    hook.GetCaptionButtons().push_back(close);
+    EXPECT_EQ(&hook.GetCaptionButtons()[2], FindCaptionButton(&hook, SC_CLOSE));
+    EXPECT_EQ(CRect(inset.left, inset.top, inset.right - 18, inset.bottom), GetFrameCaptionTextRect(&hook));
+
+    EXPECT_EQ(nullptr, FindCaptionButton(nullptr, SC_CLOSE));
+    EXPECT_EQ(CRect(0, 0, 0, 0), GetFrameCaptionTextRect(nullptr));
+    window.DestroyWindow();
 }
 
 TEST_F(ResourceThemeTest, StatusBarAndSizeGripFromTheSkinColours)

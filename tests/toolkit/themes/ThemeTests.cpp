@@ -8,6 +8,7 @@
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPMessageBar.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/foundation/XTPImageManager.h"
 
 #include "tests/support/DibCanvas.h"
@@ -308,6 +309,28 @@ TEST(DefaultTheme, GrippersReserveSixPixelsAndVisualStudio6TenForItsDoubleGrippe
         EXPECT_EQ(c.classic, classic->DrawCommandBarGripper(nullptr, &bar, FALSE)) << "position " << c.position;
         EXPECT_EQ(c.visualStudio6, visualStudio6->DrawCommandBarGripper(nullptr, &bar, FALSE))
             << "position " << c.position;
+    }
+}
+
+// A gripper or separator asked for without a bar (a caller that has none yet, or a theme handing
+// the call on to its base) has no position to draw at: every theme answers no space and draws
+// nothing, where reading the bar's position took the program down.
+TEST(ThemeFactory, Bug_GrippersAndSeparatorsWithoutABarDrawNothing)
+{
+    for (int number = xtpThemeDefault; number <= xtpThemeVisualStudio2010; ++number) {
+        SCOPED_TRACE(testing::Message() << "theme " << number);
+        ThemePtr theme = MakeTheme(number);
+        auto canvas = Canvas(60, 40);
+        EXPECT_EQ(CSize(0, 0), theme->DrawCommandBarGripper(nullptr, nullptr, FALSE)) << "measured";
+        EXPECT_EQ(CSize(0, 0), theme->DrawCommandBarGripper(DcOf(*canvas), nullptr, TRUE)) << "drawn";
+        CXTPControl control;
+        control.SetRect(20, 10, 40, 30);
+        control.SetLayoutRect(CRect(2, 8, 58, 32));
+        for (const BOOL wrap : {FALSE, TRUE}) {
+            control.SetWrap(wrap);
+            theme->DrawCommandBarSeparator(DcOf(*canvas), nullptr, &control, TRUE);
+        }
+        EXPECT_TRUE(RegionIs(ImageOf(*canvas), CRect(0, 0, 60, 40), kUntouched)) << "nothing is drawn";
     }
 }
 
@@ -656,6 +679,49 @@ TEST(PaintManagerSurroundings, Bug_AnimationWithoutStepsOrWithNegativeTimeDrawsN
     }
 }
 
+// A popup with nothing to show still runs its animation: unfold and slide copy nothing in each of
+// their frames and wait as usual, and unrolling a menu without an area takes its steps and
+// answers their number. Only the fade, which cannot make images of no size, is skipped.
+TEST(PaintManagerSurroundings, AnEmptyPopupStillTakesEveryFrameAndItsWait)
+{
+    ThemePtr theme = MakeTheme(0);
+    theme->m_nAnimationSteps = 4;
+    theme->m_nAnimationTime = 40;
+    auto source = PopupImage(8, 8);
+    const struct {
+        int type;
+        std::vector<int> frames;
+    } cases[] = {{2, {1, 2, 3, 4}}, {3, {1, 2, 3, 4}}, {4, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type);
+        auto window = Canvas(8, 8);
+        std::vector<int> shown;
+        theme->SetAnimationFrameObserver([&shown](int step) { shown.push_back(step); });
+        const auto start = std::chrono::steady_clock::now();
+        theme->AnimatePopupBar(DcOf(*window), DcOf(*source), CRect(4, 4, 4, 4), c.type);
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        theme->SetAnimationFrameObserver(nullptr);
+        EXPECT_EQ(c.frames, shown);
+        EXPECT_TRUE(RegionIs(ImageOf(*window), CRect(0, 0, 8, 8), kUntouched)) << "nothing is copied";
+        if (!c.frames.empty()) {
+            EXPECT_GE(elapsed, 30) << "each frame waits its share";
+        }
+    }
+
+    // A popup bar with no window has no area: the steps still run.
+    auto* popup = static_cast<CXTPPopupBar*>(RUNTIME_CLASS(CXTPPopupBar)->CreateObject());
+    ASSERT_NE(nullptr, popup);
+    auto window = Canvas(8, 8);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(4, theme->AnimateExpanding(popup, DcOf(*window), DcOf(*source), TRUE));
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(elapsed, 30) << "each step waits its share";
+    EXPECT_TRUE(RegionIs(ImageOf(*window), CRect(0, 0, 8, 8), kUntouched));
+    popup->InternalRelease();
+}
+
 // ---- popups and fields ---------------------------------------------------------------------------
 
 TEST(DefaultTheme, PopupExclusionRectFollowsTheBarOfTheOpeningControl)
@@ -758,16 +824,18 @@ TEST(DefaultTheme, CommandListRowHighlightsItsTextAreaAndPointsAtSubmenus)
         Paint(*canvas, kUntouched);
         theme->DrawCommandListItem(DcOf(*canvas), &control, row, c.selected, TRUE, nullptr);
         const RgbImage image = ImageOf(*canvas);
-        EXPECT_TRUE(RegionIs(image, CRect(0, 0, box, 24), theme->GetColor(COLOR_BTNFACE))) << c.selected;
-        EXPECT_TRUE(RegionIs(image, CRect(box, 0, box + 20, 24), theme->GetColor(c.area))) << c.selected;
+        // The text area, and its highlight, start four pixels after the icon box.
+        EXPECT_TRUE(RegionIs(image, CRect(0, 0, box + 4, 24), theme->GetColor(COLOR_BTNFACE))) << c.selected;
+        EXPECT_TRUE(RegionIs(image, CRect(box + 4, 0, box + 20, 24), theme->GetColor(c.area))) << c.selected;
         EXPECT_EQ(theme->GetColor(c.text), image.At(120 - 11, 12)) << c.selected << ": submenu arrow";
     }
 }
 
-// A split button works through both parts unless its enabled value says otherwise: 5 leaves only
-// the drop-down working, 4 only the command. Hot, the part that works is raised and the other
-// stays flat; the arrow is grey only when the drop-down does not work.
-TEST(DefaultTheme, HotSplitButtonRaisesOnlyThePartsThatWork)
+// A hot split button raises both its parts whenever it is enabled at all: enabled value 5 (only
+// the drop-down works) and 4 (only the command works) still count as enabled for the faces. Only
+// the arrow tells them apart: grey when the drop-down does not work (4). A disabled one shows
+// neither face.
+TEST(DefaultTheme, HotSplitButtonRaisesBothPartsAndGreysTheArrowOfADeadDropDown)
 {
     ThemePtr theme = MakeTheme(0);
     const COLORREF light = theme->GetColor(COLOR_BTNHIGHLIGHT);
@@ -778,8 +846,9 @@ TEST(DefaultTheme, HotSplitButtonRaisesOnlyThePartsThatWork)
         int arrow;
     } cases[] = {
         {1, true, true, COLOR_BTNTEXT},
-        {5, false, true, COLOR_BTNTEXT},
-        {4, true, false, COLOR_GRAYTEXT},
+        {5, true, true, COLOR_BTNTEXT},
+        {4, true, true, COLOR_GRAYTEXT},
+        {0, false, false, COLOR_GRAYTEXT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "enabled " << c.enabled);
