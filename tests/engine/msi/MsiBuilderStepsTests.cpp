@@ -1213,9 +1213,15 @@ TEST_F(CustomActionTest, WrappedProjectsGetActionsInOrder)
     CFeature repackaged = Project(L"Repackaged");
     repackaged.m_conversionMode = CFeature::modeRepackage;
     m_package.m_projects.Add(repackaged);
-    AddWrapped(L"setup", L"Temp\\SETUP.exe");     // the same key as the first: a key of its own
-    AddWrapped(L"Setup One", L"Temp\\setup.exe"); // no identifier: a key of its own
+    AddWrapped(L"setup", L"Temp\\SETUP.exe"); // the same key as the first: a key of its own
+    // The upper-cased name is the key, blanks and all (an installation runs such an action)...
+    AddWrapped(L"Setup One", L"Temp\\setup.exe");
+    AddWrapped(L"Tool-Kit 2.0 (x64)", L"Temp\\setup.exe");
+    // ...but an empty key is refused, and the installer never calls an action whose name holds an
+    // apostrophe or a closing bracket, while the installation still succeeds: keys of their own.
     AddWrapped(L"", L"Temp\\setup.exe");
+    AddWrapped(L"John's Setup", L"Temp\\setup.exe");
+    AddWrapped(L"[Tools]", L"Temp\\setup.exe");
 
     ASSERT_EQ(0, Build()) << Join(m_sink.lines);
     EXPECT_EQ("Temp\\setup.exe", testsupport::Utf8(Added(0).m_installerPath.View()));
@@ -1223,14 +1229,16 @@ TEST_F(CustomActionTest, WrappedProjectsGetActionsInOrder)
     std::map<std::string, Row> byTarget;
     for (const Row& row : Actions())
         byTarget[row[3]] = row;
-    ASSERT_EQ(5u, byTarget.size()) << "INSTALLAction0 to 3 and UNINSTALLAction";
+    ASSERT_EQ(8u, byTarget.size()) << "INSTALLAction0 to 6 and UNINSTALLAction";
     EXPECT_EQ((Row{"SETUP", "3073", binaryKey, "INSTALLAction0"}), byTarget["INSTALLAction0"]);
-    const int projectOf[] = {0, 2, 3, 4};
-    for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ((Row{"SETUP ONE", "3073", binaryKey, "INSTALLAction2"}), byTarget["INSTALLAction2"]);
+    EXPECT_EQ((Row{"TOOL-KIT 2.0 (X64)", "3073", binaryKey, "INSTALLAction3"}), byTarget["INSTALLAction3"]);
+    const int projectOf[] = {0, 2, 3, 4, 5, 6, 7};
+    for (int k = 0; k < 7; ++k) {
         const std::string target = "INSTALLAction" + std::to_string(k);
         const std::string key = byTarget[target][0];
-        if (k > 0) {
-            EXPECT_EQ("CA_", key.substr(0, 3)) << target;
+        if (k == 1 || k > 3) {
+            EXPECT_EQ("CA_", key.substr(0, 3)) << target << ": " << key;
             EXPECT_EQ(35u, key.size()) << key;
         }
         EXPECT_EQ((Rows{{"$" + Key(L"C_", Added(projectOf[k]).m_files[1]) + ">2", std::to_string(5990 + k)}}),
