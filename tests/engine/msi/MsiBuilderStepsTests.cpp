@@ -359,6 +359,28 @@ TEST_F(BuildTest, ServiceKeyInTwoCasesIsOneService)
         << "the display name went into the service row";
 }
 
+// An image path of a bare file name (the service control manager finds it on the search path)
+// names the project's file of that name; a name that merely ends alike is not it. Read by two
+// components only, the bare name would name no file, and the service whose program the project
+// carries would not be installed.
+TEST_F(BuildTest, ServiceProgramNamedWithoutAFolder)
+{
+    CFeature project = Project(L"P");
+    project.m_files.Add(Root(L"SystemFolder\\"));
+    project.m_files.Add(File(L"SystemFolder\\svc.exe"));
+    project.m_files.Add(File(L"SystemFolder\\mytool.exe"));
+    project.m_registry.Add(Value(CString(kServices) + L"Svc", L"ImagePath", CRegistryEntry::typeString, L"svc.exe -run"));
+    project.m_registry.Add(Value(CString(kServices) + L"Tool", L"ImagePath", CRegistryEntry::typeString, L"tool.exe"));
+    m_package.m_projects.Add(project);
+
+    ASSERT_EQ(0, Build()) << Join(m_sink.lines);
+    EXPECT_EQ((Rows{{"Svc", "-run", Key(L"C_", project.m_files[1])}}),
+              Query(OutputPath(), L"SELECT `Name`, `Arguments`, `Component_` FROM `ServiceInstall`"));
+    EXPECT_NE(m_sink.lines.end(),
+              std::find(m_sink.lines.begin(), m_sink.lines.end(), "Can't find ImagePath file for service: tool.exe"))
+        << Join(m_sink.lines);
+}
+
 // ---- registry values --------------------------------------------------------------------------
 
 TEST_F(BuildTest, RegistryValuesOfEveryTypeAndRoot)
