@@ -357,19 +357,19 @@ void CMsiTools::ClearOutput()
     m_output->Clear();
 }
 
-void CMsiTools::AppendOutputString(const CString& line)
+LRESULT CMsiTools::AppendOutputString(const CString& line)
 {
-    m_output->AppendLine(line);
+    return m_output->AppendLine(line);
 }
 
-void CMsiTools::AppendOutputFormat(const wchar_t* format, ...)
+LRESULT CMsiTools::AppendOutputFormat(const wchar_t* format, ...)
 {
     CString line;
     va_list args;
     va_start(args, format);
     line.FormatV(format, args);
     va_end(args);
-    AppendOutputString(line);
+    return AppendOutputString(line);
 }
 
 CString BuildResultText(int result)
