@@ -33,15 +33,25 @@ CRegistryEntry Value(const wchar_t* keyPath, const wchar_t* name, int type, cons
 
 // Gives this process a temporary folder of its own while it lives, so that a test can see that
 // the builder deleted its temporary files (other test programs share the prefix's folder).
+// With a sub-folder path, the temporary folder is that folder inside it.
 class PrivateTempFolder {
 public:
-    PrivateTempFolder()
+    explicit PrivateTempFolder(const CString& subFolder = CString())
     {
+        CString folder = m_folder.Path();
+        for (int start = 0; start < subFolder.GetLength();) {
+            int end = subFolder.Find(L'\\', start);
+            if (end < 0)
+                end = subFolder.GetLength();
+            folder += L"\\" + subFolder.Mid(start, end - start);
+            EXPECT_TRUE(CreateDirectoryW(folder, nullptr)) << GetLastError();
+            start = end + 1;
+        }
         for (const wchar_t* name : {L"TMP", L"TEMP"}) {
             wchar_t value[MAX_PATH + 1] = {};
             GetEnvironmentVariableW(name, value, MAX_PATH);
             m_saved.emplace_back(name, value);
-            SetEnvironmentVariableW(name, m_folder.Path());
+            SetEnvironmentVariableW(name, folder);
         }
     }
     ~PrivateTempFolder()
@@ -1138,6 +1148,22 @@ TEST_F(PackingTest, MissingSourceStopsTheCabinet)
         << m_sink.lines[m_sink.lines.size() - 2];
     EXPECT_EQ("> PackFiles failed: ", m_sink.lines.back());
     EXPECT_FALSE(testsupport::FileExists(OutputPath()));
+}
+
+// A cabinet that cannot be created fails the step with a code of its own and no line of its own:
+// the step's failure line follows. Here the temporary folder's path is too long in UTF-8 for the
+// cabinet writer's fixed path field (256 bytes), though short enough for a temporary file.
+TEST_F(PackingTest, CabinetThatCannotBeCreatedFailsWithoutALineOfItsOwn)
+{
+    AddProjects();
+    // (a file-system name holds at most 255 bytes: two folders of 130)
+    const std::wstring name(65, L'\u00e4');
+    const PrivateTempFolder temp(CString((name + L"\\" + name).c_str()));
+    EXPECT_EQ(1003, Build()) << Join(m_sink.lines);
+    ASSERT_GE(m_sink.lines.size(), 2u);
+    EXPECT_EQ("> Write package file: " + testsupport::Utf8(OutputPath().View()) + " ...",
+              m_sink.lines[m_sink.lines.size() - 2]);
+    EXPECT_EQ(0u, m_sink.lines.back().find("> PackFiles failed: ")) << Join(m_sink.lines);
 }
 
 TEST_F(PackingTest, NoFilesNoMedia)
