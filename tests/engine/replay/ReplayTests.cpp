@@ -791,6 +791,44 @@ TEST_F(Replay, HighlightFrameIsDrawnAndRemoved)
     DestroyWindow(window);
 }
 
+// The frame is drawn on the screen, so where another window stands in front of the highlighted
+// one it lands on that window too: removing the frame repaints what the screen shows there, not
+// only the highlighted window and its parent.
+TEST_F(Replay, Bug_TheFrameLeavesNoTraceOnAWindowInFront)
+{
+    HWND window = CreateWindowExW(WS_EX_TOPMOST, L"Static", L"", WS_POPUP | WS_VISIBLE, 100, 100, 120, 80, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, window);
+    // in front of the window's top edge
+    HWND front = CreateWindowExW(WS_EX_TOPMOST, L"Static", L"", WS_POPUP | WS_VISIBLE, 150, 90, 100, 40, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, front);
+    UpdateWindow(window);
+    UpdateWindow(front);
+    auto pixel = [](int x, int y) {
+        const testsupport::RgbImage image = testsupport::CaptureScreen(RECT{x, y, x + 1, y + 1});
+        return image.IsEmpty() ? CLR_INVALID : image.At(0, 0);
+    };
+    auto pump = [] {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+    };
+    const COLORREF background = GetSysColor(COLOR_3DFACE);
+    ASSERT_TRUE(WaitFor([&] { return pixel(160, 101) == background; }, kWaitLimitMs)) << std::hex << pixel(160, 101);
+    CScriptActions engine;
+    engine.HighlightWindow(window);
+    ASSERT_TRUE(WaitFor([&] { return pixel(160, 101) == RGB(255, 16, 16); }, kWaitLimitMs))
+        << "no frame on the window in front: " << std::hex << pixel(160, 101);
+    RepaintWindowArea(window);
+    EXPECT_TRUE(WaitFor([&] {
+        pump(); // the window in front repaints on this thread
+        return pixel(160, 101) == background;
+    }, kWaitLimitMs)) << "the frame stayed on the window in front: " << std::hex << pixel(160, 101);
+    DestroyWindow(front);
+    DestroyWindow(window);
+}
+
 // The frame of a replay that highlights lands on the setup program's own window, a window of
 // another process: read what the screen shows of the button while the step waits with its frame
 // up, then after the click.
