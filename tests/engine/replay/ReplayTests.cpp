@@ -365,6 +365,36 @@ TEST_F(Replay, TreeItemIsCheckedAndUncheckedAloneAmongItsNeighbours)
     EXPECT_EQ("0", result["feature.Samples"]);
 }
 
+// A tree step that hits no item, or whose item changes neither on the click nor on the space key,
+// fails: reported "ok", the script would go on as if the feature were chosen.
+TEST_F(Replay, TreeItemNotHitOrNotChangedFailsTheStep)
+{
+    {
+        SetupProgramRun run;
+        HWND wizard = run.WaitForMainWindow();
+        ASSERT_NE(nullptr, wizard);
+        RECT client = {};
+        ASSERT_TRUE(GetClientRect(GetDlgItem(wizard, IDC_FEATURES), &client));
+        const POINT below{5, client.bottom - 3}; // under the last item
+        CScriptActions engine;
+        CMsgAction step = Step(CMsgAction::kindSelect, CMsgAction::controlTreeview, kFeaturesPath, L"Samples", below);
+        EXPECT_EQ(1, engine.PlayAction(step));
+        EXPECT_EQ("Treeview 'Samples' was not found at 5, " + std::to_string(below.y),
+                  testsupport::Utf8(step.m_result.View()));
+        EXPECT_EQ("0", run.CloseAndRead()["feature.Samples"]);
+    }
+    SetupProgramRun run(L"/lockfeatures");
+    HWND wizard = run.WaitForMainWindow();
+    ASSERT_NE(nullptr, wizard);
+    const POINT samples = TreeStateIconPoint(GetDlgItem(wizard, IDC_FEATURES), L"Samples");
+    ASSERT_NE(-1, samples.x);
+    CScriptActions engine;
+    CMsgAction step = Step(CMsgAction::kindSelect, CMsgAction::controlTreeview, kFeaturesPath, L"Samples", samples);
+    EXPECT_EQ(1, engine.PlayAction(step));
+    EXPECT_EQ("Treeview 'Samples' did not change", testsupport::Utf8(step.m_result.View()));
+    EXPECT_EQ("0", run.CloseAndRead()["feature.Samples"]);
+}
+
 TEST_F(Replay, TreeOfAnotherBitnessIsNotWrittenInto)
 {
     SetupProgramRun run;

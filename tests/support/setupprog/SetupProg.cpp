@@ -21,6 +21,8 @@
 //   /pressacts         the Next button acts on the press, as an owner-drawn button can: the press
 //                      goes on to the next page at once, is never handed to the button and so never
 //                      takes the capture (result key presses.next: how many presses it had)
+//   /lockfeatures      the feature tree never changes: the presses, releases and keys posted to
+//                      it are dropped unread, as a program that keeps its features as they are
 //   /lock:<file>       hold the file open with no sharing until the program ends; while another
 //                      program has it open the lock is tried again, for up to 30 s (result key
 //                      locked: 1 once held, 0 when it never was)
@@ -81,6 +83,7 @@ struct Options {
     int dropPresses = 0;
     int loseReleases = 0;
     bool pressActs = false;
+    bool lockFeatures = false;
     std::wstring readyEvent; // /ready:<name>: the event a /hang child sets once it runs
     std::wstring lockFile;
     std::wstring installFolder;
@@ -180,6 +183,8 @@ void ParseOptions()
             g_options.loseReleases = _wtoi(value.c_str());
         else if (StartsWithSwitch(arg, L"pressacts", value))
             g_options.pressActs = true;
+        else if (StartsWithSwitch(arg, L"lockfeatures", value))
+            g_options.lockFeatures = true;
         else if (StartsWithSwitch(arg, L"lock", value))
             g_options.lockFile = value;
         else if (StartsWithSwitch(arg, L"install", value))
@@ -777,6 +782,10 @@ void RunWizard()
                          reinterpret_cast<LPARAM>(message.hwnd));
             continue;
         }
+        if (g_options.lockFeatures && message.hwnd && GetDlgCtrlID(message.hwnd) == IDC_FEATURES &&
+            (message.message == WM_LBUTTONDOWN || message.message == WM_LBUTTONUP ||
+             message.message == WM_KEYDOWN || message.message == WM_KEYUP || message.message == WM_CHAR))
+            continue;
         if (message.message == WM_LBUTTONUP && g_options.loseReleases > 0) {
             --g_options.loseReleases;
             SetFocus(GetDlgItem(g_mainDialog, IDC_NAME));
