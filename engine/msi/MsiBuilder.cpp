@@ -28,16 +28,6 @@ std::mutex& BuildMutex()
     return mutex;
 }
 
-// The running program's folder with its trailing backslash. The module's own path, not argument 0
-// of the command line, which may be relative or name no folder at all.
-CString ProgramFolder()
-{
-    wchar_t path[MAX_PATH + 1] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return CString();
-    return GetFolderPartWithSlash(path);
-}
 
 // Windows Installer keeps a product version in 8.8.16 bits (a fourth field is ignored but must
 // still be a number); anything else makes msiexec refuse the package or compare versions wrongly.
@@ -110,7 +100,9 @@ CMsiTools::CMsiTools(CProjectSettings* package, MsiBuildOptions options)
 {
     m_options.output = m_output;
     if (m_options.programFolder.IsEmpty())
-        m_options.programFolder = ProgramFolder();
+        // The module's own path, not argument 0 of the command line, which may be relative or
+        // name no folder at all.
+        m_options.programFolder = GetModuleFolderWithSlash(nullptr);
     // Read once, here: the steps run on the build thread and must not read the package list
     // while the editor changes it.
     if (m_options.packageFolder.IsEmpty())
