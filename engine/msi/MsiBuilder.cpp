@@ -291,8 +291,14 @@ DWORD CMsiTools::PutBuildInPlace(CFileReplacement& package)
     if (error == 0) {
         error = package.Commit();
         if (error == 0) {
-            for (const std::unique_ptr<CFileReplacement>& file : m_looseFiles)
-                file->DropPrevious();
+            // The build stands. An earlier file that cannot go (a program runs from it) stays
+            // beside the package under its temporary name: the line says which.
+            for (const std::unique_ptr<CFileReplacement>& file : m_looseFiles) {
+                if (const DWORD dropError = file->DropPrevious())
+                    AppendOutputFormat(L"! The earlier file '%s' could not be deleted and is kept as '%s'. Error:(%d)%s ...",
+                                       file->Target().GetString(), file->KeptPath().GetString(),
+                                       static_cast<int>(dropError), FormatSystemErrorText(dropError).GetString());
+            }
             return 0;
         }
         AppendOutputFormat(L"> Replace package file failed. Error:(%d)%s ...", static_cast<int>(error),

@@ -918,6 +918,34 @@ TEST_F(PackingTest, Bug_APackageHeldOpenKeepsTheEarlierPackageWithItsLooseFiles)
         EXPECT_EQ((std::vector<uint8_t>{'n', 'e', 'w'}), Bytes(path)) << testsupport::Utf8(path.View());
 }
 
+// An earlier loose file in use as a program (here a library loaded from it) can be moved aside
+// but not deleted: the build stands, and a line names the file it stays as beside the package,
+// rather than leaving it there unmentioned.
+TEST_F(PackingTest, Bug_AnEarlierLooseFileThatCannotBeDeletedIsNamed)
+{
+    AddProjects();
+    m_package.m_packageFiles = CProjectSettings::filesLoose;
+    ASSERT_TRUE(CopyFileW(FixturePath(L"msi-velt-standin.dll"), Added(0).m_files[2].m_sourcePath, FALSE));
+    ASSERT_EQ(0, Build()) << Join(m_sink.lines);
+    const CString placed = m_scratch / L"ProgramFilesFolder\\App\\a.txt";
+    const HMODULE loaded = LoadLibraryW(placed);
+    ASSERT_NE(nullptr, loaded) << GetLastError();
+    m_sink.lines.clear();
+    EXPECT_EQ(0, Build()) << Join(m_sink.lines);
+    FreeLibrary(loaded);
+    const std::string start = "! The earlier file '" + testsupport::Utf8(placed.View()) + "' could not be deleted and is kept as '";
+    const auto line = std::find_if(m_sink.lines.begin(), m_sink.lines.end(),
+                                   [&](const std::string& text) { return text.rfind(start, 0) == 0; });
+    ASSERT_NE(m_sink.lines.end(), line) << Join(m_sink.lines);
+    const std::string rest = line->substr(start.size());
+    const std::string kept = rest.substr(0, rest.find('\''));
+    EXPECT_EQ(0u, rest.find(kept + "'. Error:(5)")) << *line;
+    const CString keptPath = CString(std::wstring(kept.begin(), kept.end()).c_str());
+    EXPECT_TRUE(testsupport::FileExists(keptPath)) << kept;
+    EXPECT_EQ("> The MSI Package file was created successfully!", m_sink.lines.back());
+    DeleteFileW(keptPath);
+}
+
 // A loose build that fails once its copies have begun changes nothing of the earlier package:
 // its loose files keep their bytes and their read-only and hidden bits, and no folder that the
 // build made for its own files is left.
