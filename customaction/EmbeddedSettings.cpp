@@ -4,6 +4,8 @@
 #include "engine/storage/PackageFile.h"
 #include "framework/Handle.h"
 
+#include <atomic>
+
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace {
@@ -21,7 +23,14 @@ DWORD ErrorOrUnreadable(DWORD error)
 
 CProjectSettings g_package;
 
+std::atomic<SettingsWriteFunction> g_settingsWrite{nullptr};
+
 } // namespace
+
+void SetSettingsWriteForTests(SettingsWriteFunction write)
+{
+    g_settingsWrite.store(write);
+}
 
 CProjectSettings& GlobalPackage()
 {
@@ -54,10 +63,13 @@ DWORD ExtractSettingsResource(wchar_t (&path)[MAX_PATH])
     {
         UniqueKernelHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         DWORD written = 0;
+        const SettingsWriteFunction write = g_settingsWrite.load();
         if (!file)
             error = GetLastError();
-        else if (!WriteFile(file.Get(), bytes, size, &written, nullptr))
+        else if (!(write ? write : WriteFile)(file.Get(), bytes, size, &written, nullptr))
             error = GetLastError();
+        else if (written != size)
+            error = ERROR_DISK_FULL; // a short write without an error: the volume is full
     }
     if (error) {
         DeleteFileW(path);

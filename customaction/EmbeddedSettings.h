@@ -19,8 +19,16 @@ inline constexpr DWORD kSettingsUnreadable = ERROR_INVALID_DATA;
 CProjectSettings& GlobalPackage();
 
 // Writes the settings resource of this module to a new temporary file whose name goes into path.
-// 0, or the Windows error of the failing step (the temporary file is then removed).
+// 0, or the Windows error of the failing step (the temporary file is then removed). A write that
+// reports success but wrote less than the whole resource (a full disk, as Wine answers one) is a
+// failure too: a cut package file must never be taken for the package.
 [[nodiscard]] DWORD ExtractSettingsResource(wchar_t (&path)[MAX_PATH]);
+
+// The write of the temporary copy: WriteFile, or a test's stand-in for a full disk, which the
+// tests cannot make (null restores WriteFile).
+using SettingsWriteFunction = BOOL(WINAPI*)(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
+                                            LPOVERLAPPED overlapped);
+void SetSettingsWriteForTests(SettingsWriteFunction write);
 
 // Loads the settings resource into the global package; 0, or a Windows error (never 0 on failure).
 // The temporary copy is removed after the load. On failure the global package stays as it was.

@@ -42,9 +42,9 @@ public:
     // Bound to the calling thread; temporary files go to the user's temporary folder.
     CCompress();
     // Completes an open cabinet (FlushAndClose). On a foreign thread the cabinet is left
-    // unwritten, but the compression context and its temporary files are still released.
-    // Virtual because the file operations invite derived writers, which must be deleted whole.
-    virtual ~CCompress();
+    // unwritten, but the compression context and its temporary files are still released. Not
+    // virtual: a derived writer is destroyed as itself (on the stack), never through the base.
+    ~CCompress();
     CCompress(const CCompress&) = delete;
     CCompress& operator=(const CCompress&) = delete;
 

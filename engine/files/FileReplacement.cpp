@@ -29,11 +29,12 @@ CString NewFileBeside(const CString& target, DWORD& error)
     return CString(name);
 }
 
-// A file copied from a read-only source is read-only too, which would refuse the deletion.
-void DeleteEvenReadOnly(const CString& path)
+// A file copied from a read-only source is read-only too, which would refuse the deletion. 0, or
+// the Windows error of the deletion.
+DWORD DeleteEvenReadOnly(const CString& path)
 {
     ::SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-    ::DeleteFileW(path);
+    return ::DeleteFileW(path) ? 0 : LastErrorOr(ERROR_ACCESS_DENIED);
 }
 
 } // namespace
@@ -51,8 +52,10 @@ CFileReplacement::CFileReplacement(const wchar_t* target, ReadOnlyTarget readOnl
 
 CFileReplacement::~CFileReplacement()
 {
+    // The new file was never placed: this holder made it and its writer has closed it, so nothing
+    // else holds it, and there is no one left to tell.
     if (!m_path.IsEmpty())
-        DeleteEvenReadOnly(m_path);
+        (void)DeleteEvenReadOnly(m_path);
 }
 
 DWORD CFileReplacement::Commit()
@@ -119,12 +122,15 @@ DWORD CFileReplacement::Revert()
     return 0;
 }
 
-void CFileReplacement::DropPrevious()
+DWORD CFileReplacement::DropPrevious()
 {
-    if (!m_kept.IsEmpty())
-        DeleteEvenReadOnly(m_kept);
-    m_kept.Empty();
     m_placedKeeping = false;
+    if (m_kept.IsEmpty())
+        return 0;
+    if (const DWORD error = DeleteEvenReadOnly(m_kept))
+        return error; // still at m_kept, for the caller to name
+    m_kept.Empty();
+    return 0;
 }
 
 CString CFileReplacement::Release()

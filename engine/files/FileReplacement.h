@@ -53,10 +53,12 @@ public:
     // there was none, the new file is deleted. 0, or the Windows error; the kept file then stays
     // at KeptPath(), never deleted, so that the earlier file can still be recovered.
     [[nodiscard]] DWORD Revert();
-    // Ends CommitKeepingPrevious for good: the kept file is deleted (read-only or not).
-    void DropPrevious();
+    // Ends CommitKeepingPrevious for good: the kept file is deleted (read-only or not). 0, or the
+    // Windows error of the deletion (ERROR_ACCESS_DENIED for a program that runs from the earlier
+    // file): the kept file then stays at KeptPath() for the caller to name.
+    [[nodiscard]] DWORD DropPrevious();
     // The earlier file kept by CommitKeepingPrevious; empty when there was none, or after Revert
-    // or DropPrevious. The holder never deletes it on its own.
+    // or a DropPrevious that deleted it. The holder never deletes it on its own.
     const CString& KeptPath() const { return m_kept; }
 
     // Hands the new file on: it is no longer deleted when the holder goes. Its path, or empty

@@ -56,7 +56,13 @@ void ClearOutput()
     GetOutputSink().Clear();
 }
 
-LRESULT AppendOutputLine(const wchar_t* line)
+LRESULT AppendOutputText(const wchar_t* text)
 {
-    return GetOutputSink().AppendLine(line);
+    return GetOutputSink().AppendLine(text);
+}
+
+LRESULT AppendOutputString(const CString& line)
+{
+    // The string owns its buffer (nothing shares it), and the reference holds it for the call.
+    return GetOutputSink().AppendLine(line.GetString());
 }

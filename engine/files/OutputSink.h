@@ -13,6 +13,7 @@
 // options.
 
 #include "framework/Base.h"
+#include "framework/String.h"
 
 constexpr UINT WM_OUTPUT_CLEAR = WM_USER + 1;
 constexpr UINT WM_OUTPUT_APPEND = WM_USER + 2;
@@ -35,6 +36,8 @@ HWND GetOutputWindow();
 IOutputSink* SetOutputSink(IOutputSink* sink);
 IOutputSink& GetOutputSink();
 
-// Shorthands for the current sink.
+// Shorthands for the current sink. The two appends write one line and return what the receiver
+// answers (the window's answer to WM_OUTPUT_APPEND for the default sink, 0 without a window).
 void ClearOutput();
-LRESULT AppendOutputLine(const wchar_t* line);
+LRESULT AppendOutputText(const wchar_t* text);
+LRESULT AppendOutputString(const CString& line);

@@ -4,8 +4,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -137,4 +139,22 @@ CString MakeTempFileName(DWORD* error)
     if (error)
         *error = failure;
     return failure ? CString() : CString(name);
+}
+
+CString GetModuleFolderWithSlash(HMODULE module)
+{
+    // A module's path may be as long as the system's longest (32767 units): the buffer grows until
+    // the path fits, since a cut path would name another folder, or none.
+    constexpr DWORD kLongestPath = 32768;
+    std::vector<wchar_t> path(MAX_PATH + 1);
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return CString();
+        if (length < path.size() - 1)
+            return GetFolderPartWithSlash(CString(path.data(), static_cast<int>(length)));
+        if (path.size() >= kLongestPath)
+            return CString();
+        path.resize(std::min<size_t>(path.size() * 2, kLongestPath));
+    }
 }

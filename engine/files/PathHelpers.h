@@ -45,6 +45,10 @@ int ReplaceNoCase(CString& text, const wchar_t* search, const wchar_t* replaceme
 // or trailing spaces after them ("nul.txt", "COM1 "). A file or folder cannot have such a name.
 bool IsDeviceName(const CString& name);
 
+// The folder of a loaded module (null: the running program), up to and including its last
+// backslash; empty when the system cannot name the module.
+CString GetModuleFolderWithSlash(HMODULE module = nullptr);
+
 // The full name of a new, empty file in the user's temporary folder (made with the prefix "0");
 // empty when the folder cannot be read or no name can be made, with the Windows error in *error
 // when given.

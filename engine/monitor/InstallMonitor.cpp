@@ -257,7 +257,14 @@ DWORD CInstallMonitor::CopyChangedFiles(const CString& projectFolder)
         for (auto it = copied.rbegin(); it != copied.rend(); ++it) {
             CopiedFile& copy = *it;
             if (!copy.previous) {
-                DeleteFileW(copy.target);
+                // A copy that cannot go (the installed application opened it meanwhile) stays: the
+                // line says which, since the user chose to discard the copies.
+                if (!DeleteFileW(copy.target)) {
+                    const DWORD error = GetLastError();
+                    CString line;
+                    line.Format(L"!Error Deleting File: (%d). %s", static_cast<int>(error), copy.target.GetString());
+                    m_output->AppendLine(line);
+                }
             } else if (const DWORD error = copy.previous->Commit()) {
                 // The target is held open: the copy stays there, and the file it replaced stays
                 // beside it under the name the line gives, never deleted, so that neither is lost.

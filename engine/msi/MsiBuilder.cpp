@@ -28,16 +28,6 @@ std::mutex& BuildMutex()
     return mutex;
 }
 
-// The running program's folder with its trailing backslash. The module's own path, not argument 0
-// of the command line, which may be relative or name no folder at all.
-CString ProgramFolder()
-{
-    wchar_t path[MAX_PATH + 1] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return CString();
-    return GetFolderPartWithSlash(path);
-}
 
 // Windows Installer keeps a product version in 8.8.16 bits (a fourth field is ignored but must
 // still be a number); anything else makes msiexec refuse the package or compare versions wrongly.
@@ -110,7 +100,9 @@ CMsiTools::CMsiTools(CProjectSettings* package, MsiBuildOptions options)
 {
     m_options.output = m_output;
     if (m_options.programFolder.IsEmpty())
-        m_options.programFolder = ProgramFolder();
+        // The module's own path, not argument 0 of the command line, which may be relative or
+        // name no folder at all.
+        m_options.programFolder = GetModuleFolderWithSlash(nullptr);
     // Read once, here: the steps run on the build thread and must not read the package list
     // while the editor changes it.
     if (m_options.packageFolder.IsEmpty())
@@ -299,8 +291,14 @@ DWORD CMsiTools::PutBuildInPlace(CFileReplacement& package)
     if (error == 0) {
         error = package.Commit();
         if (error == 0) {
-            for (const std::unique_ptr<CFileReplacement>& file : m_looseFiles)
-                file->DropPrevious();
+            // The build stands. An earlier file that cannot go (a program runs from it) stays
+            // beside the package under its temporary name: the line says which.
+            for (const std::unique_ptr<CFileReplacement>& file : m_looseFiles) {
+                if (const DWORD dropError = file->DropPrevious())
+                    AppendOutputFormat(L"! The earlier file '%s' could not be deleted and is kept as '%s'. Error:(%d)%s ...",
+                                       file->Target().GetString(), file->KeptPath().GetString(),
+                                       static_cast<int>(dropError), FormatSystemErrorText(dropError).GetString());
+            }
             return 0;
         }
         AppendOutputFormat(L"> Replace package file failed. Error:(%d)%s ...", static_cast<int>(error),
@@ -357,19 +355,19 @@ void CMsiTools::ClearOutput()
     m_output->Clear();
 }
 
-void CMsiTools::AppendOutputString(const CString& line)
+LRESULT CMsiTools::AppendOutputString(const CString& line)
 {
-    m_output->AppendLine(line);
+    return m_output->AppendLine(line);
 }
 
-void CMsiTools::AppendOutputFormat(const wchar_t* format, ...)
+LRESULT CMsiTools::AppendOutputFormat(const wchar_t* format, ...)
 {
     CString line;
     va_list args;
     va_start(args, format);
     line.FormatV(format, args);
     va_end(args);
-    AppendOutputString(line);
+    return AppendOutputString(line);
 }
 
 CString BuildResultText(int result)

@@ -37,10 +37,9 @@ UINT CMsiTools::CompressFiles()
     const std::vector<PackageFile> files = PackageFiles();
     {
         Cabinet::CCompress writer;
-        if (!writer.CreateCabinet(cabinet.Path())) {
-            AppendOutputFormat(L"> I/O error: '%s'", writer.GetErrorText());
+        // No line of its own here: the step's failure line follows.
+        if (!writer.CreateCabinet(cabinet.Path()))
             return CabinetError(writer);
-        }
         for (const PackageFile& file : files) {
             AppendOutputFormat(L"> CompressFile: '%s'", file.source.GetString());
             if (!writer.AddFile(file.source, L"F_" + file.entry->m_id)) {

@@ -32,19 +32,14 @@ DWORD LastErrorOr(DWORD fallback)
     return error != 0 ? error : fallback;
 }
 
-// An MSI identifier: a letter or "_" first, then letters, digits, "_" and "."; at most 72.
-bool IsIdentifier(const CString& text)
+// Whether the installer runs an action under this key. An empty key is refused as a row; and the
+// installer finds an action by a query that holds its name in quotes, so a name with an
+// apostrophe or a closing bracket is never called, while the installation reports success
+// (measured with msiexec: "JOHN'S SETUP", "A]B" and "[X]" never ran; blanks, digits first,
+// quotes, "%", "[", "{", "\\" and 80 characters ran).
+bool IsRunnableActionKey(const CString& key)
 {
-    if (text.IsEmpty() || text.GetLength() > 72)
-        return false;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        const wchar_t ch = text[i];
-        const bool letter = (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z') || ch == L'_';
-        const bool other = (ch >= L'0' && ch <= L'9') || ch == L'.';
-        if (!(letter || (i > 0 && other)))
-            return false;
-    }
-    return true;
+    return !key.IsEmpty() && key.Find(L'\'') < 0 && key.Find(L']') < 0;
 }
 
 CString NewActionKey()
@@ -135,11 +130,11 @@ UINT CMsiTools::AddCustomActionRec()
             AppendOutputFormat(kSetupOutsideTempLine, project.m_installerPath.GetString());
             return ERROR_INVALID_DATA;
         }
-        // The project's name makes a readable key; a name that cannot be a key, or that another
-        // project's action has, would lose the action.
+        // The project's name, upper-cased, is the key; one the installer would not run, or one
+        // that another project's action has (its row would be refused), gets a key of its own.
         CString key = project.m_name;
         key.MakeUpper();
-        if (!IsIdentifier(key) || usedKeys.count(key.GetString()) != 0)
+        if (!IsRunnableActionKey(key) || usedKeys.count(key.GetString()) != 0)
             key = NewActionKey();
         usedKeys.insert(key.GetString());
 

@@ -79,7 +79,8 @@ void SplitImagePath(const CString& imagePath, CString& program, CString& argumen
 
 // The project file that an image path names. A path in the bracketed folder form
 // ("[ProgramFilesFolder]App\svc.exe") names a tree path exactly; any other path is matched by its
-// folder and file name, whole components only ("MyApp\svc.exe" is not "App\svc.exe").
+// folder and file name, whole components only ("MyApp\svc.exe" is not "App\svc.exe"); a bare file
+// name, which the service control manager looks for on the search path, by the file name alone.
 const CFileEntry* FindServiceProgram(const CFileEntries& files, const CString& program)
 {
     if (program.Left(1) == L"[") {

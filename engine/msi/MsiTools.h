@@ -152,10 +152,11 @@ public:
     // The Feature key of a project: "_" and the project id without braces and dashes.
     static CString MakeFeatureKey(const CString& projectId);
 
-    // Sends one line to the output sink; ClearOutput empties it.
-    void AppendOutputString(const CString& line);
+    // Sends one line to the build's output sink and returns what the sink answers (the output
+    // window's answer for the default sink); ClearOutput empties it.
+    LRESULT AppendOutputString(const CString& line);
     void ClearOutput();
-    void AppendOutputFormat(const wchar_t* format, ...);
+    LRESULT AppendOutputFormat(const wchar_t* format, ...);
 
     // State the later steps read.
     MSIHANDLE Database() const { return m_database.Get(); }

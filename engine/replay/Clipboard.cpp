@@ -11,10 +11,11 @@ bool IsOwnersOnly(UINT id)
            (id >= CF_GDIOBJFIRST && id <= CF_GDIOBJLAST);
 }
 
-// A block of global memory holding the bytes, for the clipboard to own; null when it cannot be made.
+// A block of shared global memory holding the bytes, for the clipboard to own; null when it
+// cannot be made.
 HGLOBAL GlobalCopy(const void* data, size_t size)
 {
-    UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, size ? size : 1));
+    UniqueGlobal block(GlobalAlloc(GMEM_DDESHARE, size ? size : 1));
     if (!block)
         return nullptr;
     {

@@ -44,19 +44,61 @@ CString RemoteWindowText(HWND window)
     return CString(buffer.data());
 }
 
+// Room for a text whose length the writer does not learn: the room sits at the very end of
+// committed memory, right before a page that is reserved and never committed. A text longer than
+// the room runs into that page instead of into whatever memory would follow a heap buffer; the
+// system's copy of a reply from another process stops there and the message answers the fault
+// (measured under Wine: 0xC0000005), so the answer is then no length within the room.
+class CCaptureTextRoom {
+public:
+    explicit CCaptureTextRoom(size_t chars)
+    {
+        SYSTEM_INFO system = {};
+        GetSystemInfo(&system);
+        const size_t page = system.dwPageSize;
+        const size_t bytes = chars * sizeof(wchar_t);
+        const size_t committed = (bytes + page - 1) / page * page;
+        m_base = VirtualAlloc(nullptr, committed + page, MEM_RESERVE, PAGE_NOACCESS);
+        if (m_base && VirtualAlloc(m_base, committed, MEM_COMMIT, PAGE_READWRITE))
+            m_text = reinterpret_cast<wchar_t*>(static_cast<BYTE*>(m_base) + committed - bytes);
+    }
+    ~CCaptureTextRoom()
+    {
+        if (m_base)
+            VirtualFree(m_base, 0, MEM_RELEASE);
+    }
+    CCaptureTextRoom(const CCaptureTextRoom&) = delete;
+    CCaptureTextRoom& operator=(const CCaptureTextRoom&) = delete;
+
+    // Null when the memory could not be had.
+    wchar_t* Text() const { return m_text; }
+
+private:
+    void* m_base = nullptr;
+    wchar_t* m_text = nullptr; // inside the region
+};
+
 // Item text of a list or combo box through its length and text messages. The text message has no
-// buffer size: the system copies back as much as the item holds when it is asked, so an item
-// longer than the cap is not read at all, and the buffer always has room for the cap (an item
-// that grows between the two questions still fits, unless it grows past the cap).
+// buffer size: the system copies back as much as the item holds when it is asked, which may be
+// more than the length answered just before (the item changed in between). So an item longer
+// than the cap is not read at all, the room always holds the cap, and an item that grew past it
+// meanwhile runs into the guard page behind the room: its answer is no length within the cap, and
+// the text is not taken.
 CString RemoteItemText(HWND window, UINT lengthMessage, UINT textMessage, LRESULT index)
 {
     const LRESULT length = SendRemote(window, lengthMessage, static_cast<WPARAM>(index), 0, -1);
     if (length < 0 || length > kMaxCapturedTextChars)
         return CString();
-    std::vector<wchar_t> buffer(static_cast<size_t>(kMaxCapturedTextChars) + 1, L'\0');
-    SendRemote(window, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
-    buffer.back() = L'\0';
-    return CString(buffer.data());
+    const CCaptureTextRoom room(static_cast<size_t>(kMaxCapturedTextChars) + 1);
+    wchar_t* text = room.Text();
+    if (!text)
+        return CString();
+    text[0] = L'\0';
+    const LRESULT copied = SendRemote(window, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text), -1);
+    if (copied < 0 || copied > kMaxCapturedTextChars)
+        return CString();
+    text[copied] = L'\0';
+    return CString(text);
 }
 
 CString RemoteText(const CRemoteBlock& block, int chars)

@@ -12,12 +12,6 @@ CFileEx::CFileEx()
 
 CFileEx::~CFileEx() = default;
 
-bool CFileEx::Open(const wchar_t* fileName, UINT openFlags, CFileException* error)
-{
-    m_plainNext = m_plainEnd = 0;
-    return CFile::Open(fileName, openFlags, error);
-}
-
 void CFileEx::ThrowBadData() const
 {
     AfxThrowFileException(CFileException::invalidFile, ERROR_INVALID_DATA, GetFilePath());

@@ -27,13 +27,13 @@ public:
     CFileEx();
     ~CFileEx() override;
 
-    // Set these after construction and before opening; the file never frees a context.
+    // Set these after construction and before opening; the file never frees a context. A CFileEx
+    // serves one opening: its read buffer starts empty with the object.
     FileFilter m_writeFilter = nullptr;
     FileFilter m_readFilter = nullptr;
     void* m_writeContext = nullptr;   // not owned
     void* m_readContext = nullptr;    // not owned
 
-    bool Open(const wchar_t* fileName, UINT openFlags, CFileException* error = nullptr) override;
     UINT Read(void* buffer, UINT count) override;
     void Write(const void* buffer, UINT count) override;
 

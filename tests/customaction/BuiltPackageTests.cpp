@@ -86,11 +86,13 @@ protected:
     }
 
     // Adds the one wrapped project: the test setup program under fileName in the project's
-    // "Temp\" tree, as a recorded project keeps its setup program.
-    CFeature& AddWrappedProject(int mode, const wchar_t* fileName, const CString& arguments)
+    // "Temp\" tree, as a recorded project keeps its setup program. Its custom action is keyed by
+    // the upper-cased name, or by a key of its own for a name the installer would not run.
+    CFeature& AddWrappedProject(int mode, const wchar_t* fileName, const CString& arguments,
+                                const wchar_t* name = L"Wrapped Setup")
     {
         CFeature project;
-        project.m_name = L"Wrapped Setup";
+        project.m_name = name;
         project.m_conversionMode = mode;
         project.m_installerPath = CString(L"Temp\\") + fileName;
         project.m_installerArguments = arguments;
@@ -145,6 +147,21 @@ protected:
         if (platform != "Intel;0")
             return ::testing::AssertionFailure() << "Template " << platform << ", expected Intel;0";
         return ::testing::AssertionSuccess();
+    }
+
+    // The key of the custom action calling the export, as built.
+    std::string ActionKey(const wchar_t* target) const
+    {
+        UniqueMsiHandle database;
+        if (MsiOpenDatabaseW(m_scratch / L"wrapped.msi", MSIDBOPEN_READONLY, database.Put()) != ERROR_SUCCESS)
+            return "<no package>";
+        std::string error;
+        for (const auto& row : buildtest::platformcheck::Rows(database.Get(),
+                 L"SELECT `Action`, `Target` FROM `CustomAction`", error)) {
+            if (row.at(1) == testsupport::Utf8(target))
+                return row.at(0);
+        }
+        return "<no action calling " + testsupport::Utf8(target) + ">" + error;
     }
 
     // msiexec /i or /x of the built package; the log's text.
@@ -219,6 +236,7 @@ TEST_F(BuiltPackageTest, RecordedScriptDrivesTheWizardOnTheHiddenDesktopAndTheKe
         project.m_installScript.Add(ScriptStep(CMsgAction::kindClick, CMsgAction::controlButton, L"gui setup.exe",
                                                L"#32770--1\\button-4\\-0", L"Next >"));
     ASSERT_TRUE(Build());
+    EXPECT_EQ("WRAPPED SETUP", ActionKey(L"INSTALLAction0")) << "the action below runs under its blank";
 
     const std::string log = Run(L"/i", L"install.log");
     Result result = ReadResultFile(resultFile);
@@ -262,9 +280,11 @@ TEST_F(BuiltPackageTest, SilentSwitchesRunTheQuotedProgramAndUninstallArgumentsR
     const CString arguments = L"/silent /install:" + Quoted(app) + L" /result:" + Quoted(resultFile);
     m_package.m_productName = L"Built Command Setup";
     m_package.m_packageFiles = CProjectSettings::filesLoose;
-    CFeature& project = AddWrappedProject(CFeature::modeCommandLine, L"Command Setup.exe", arguments);
+    // An apostrophe in the name: an action under that name would never be called.
+    CFeature& project = AddWrappedProject(CFeature::modeCommandLine, L"Command Setup.exe", arguments, L"Jane's Tools");
     project.m_uninstallArguments = L"/uninstall:" + Quoted(app) + L" /silent /result:" + Quoted(uninstallFile);
     ASSERT_TRUE(Build());
+    EXPECT_EQ("CA_", ActionKey(L"INSTALLAction0").substr(0, 3));
     // A program named after the path's first word lies beside the setup program: an unquoted
     // command line would start it instead (Wine quotes a path it had to search for, so only this
     // shows the missing quotes).

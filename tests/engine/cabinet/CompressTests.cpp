@@ -11,8 +11,10 @@
 #include <winioctl.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 using namespace testsupport;
@@ -359,16 +361,20 @@ TEST(CabinetWriter, OtherThreadsAreRefusedAndLeaveTheCabinetAlone)
     ASSERT_EQ(1u, layout.files.size()) << "the other thread's file was not added";
 }
 
+// The writer's virtual operations are its six file operations alone: its destructor is not one
+// of them, so a derived writer is destroyed as itself, never through the base.
+static_assert(!std::has_virtual_destructor_v<CCompress>);
+
 TEST(CabinetWriter, DestroyedOnAnotherThreadItLeavesNoTemporaryFiles)
 {
     ScratchFolder scratch;
     WriteText(scratch / L"a.txt", 5000);
-    auto* writer = new CCompress;
+    std::optional<CCompress> writer(std::in_place);
     ASSERT_TRUE(writer->SetTempFolder(scratch / L"temp"));
     ASSERT_TRUE(writer->CreateCabinet(scratch / L"out.cab"));
     ASSERT_TRUE(writer->AddFile(scratch / L"a.txt", L"a.txt"));
     EXPECT_EQ(2u, TempFilesIn(scratch / L"temp").size());
-    std::thread other([&] { delete writer; });
+    std::thread other([&] { writer.reset(); });
     other.join();
     EXPECT_TRUE(TempFilesIn(scratch / L"temp").empty());
     EXPECT_FALSE(FileExists(scratch / L"out.cab"));

@@ -26,10 +26,11 @@ TEST(OutputSink, AnInstalledSinkReceivesEverything)
     RecordingSink sink;
     IOutputSink* previous = SetOutputSink(&sink);
     ClearOutput();
-    EXPECT_EQ(5, AppendOutputLine(L"> Validating data.."));
+    EXPECT_EQ(5, AppendOutputText(L"> Validating data.."));
+    EXPECT_EQ(5, AppendOutputString(CString(L"> ok!")));
     EXPECT_EQ(&sink, SetOutputSink(previous));
-    AppendOutputLine(L"> after the sink was removed");
-    EXPECT_EQ((std::vector<std::wstring>{L"<clear>", L"> Validating data.."}), sink.lines);
+    AppendOutputText(L"> after the sink was removed");
+    EXPECT_EQ((std::vector<std::wstring>{L"<clear>", L"> Validating data..", L"> ok!"}), sink.lines);
 }
 
 // A window standing in for the main frame: it records the two output messages.
@@ -75,7 +76,8 @@ TEST(OutputSink, TheDefaultSinkSendsTheTwoMessagesToTheOutputWindow)
     OutputWindow window;
     ASSERT_NE(nullptr, window.handle);
     SetOutputWindow(nullptr);
-    EXPECT_EQ(0, AppendOutputLine(L"> nowhere")) << "no window, no line";
+    EXPECT_EQ(0, AppendOutputText(L"> nowhere")) << "no window, no line";
+    EXPECT_EQ(0, AppendOutputString(CString(L"> nowhere"))) << "no window, no line";
 
     SetOutputWindow(window.handle);
     // A worker reports as the builder does, while this thread pumps as the user interface does.
@@ -83,10 +85,14 @@ TEST(OutputSink, TheDefaultSinkSendsTheTwoMessagesToTheOutputWindow)
     std::thread worker([&done] {
         ClearOutput();
         std::wstring line = L"> Creating features..";
-        const LRESULT answer = AppendOutputLine(line.c_str());
+        const LRESULT answer = AppendOutputText(line.c_str());
         line.assign(line.size(), L'x'); // the window must have copied the line already
-        AppendOutputLine(answer == 0x402 ? L"> answer passed on" : L"> answer lost");
-        AppendOutputLine(nullptr); // passed on as it is; the window decides what it shows
+        AppendOutputText(answer == 0x402 ? L"> answer passed on" : L"> answer lost");
+        CString text(L"> the string's answer");
+        const LRESULT stringAnswer = AppendOutputString(text);
+        text = L"xxx";
+        AppendOutputText(stringAnswer == 0x402 ? L"> its answer passed on" : L"> its answer lost");
+        AppendOutputText(nullptr); // passed on as it is; the window decides what it shows
         done = true;
         PostThreadMessageW(0, 0, 0, 0);
     });
@@ -100,7 +106,8 @@ TEST(OutputSink, TheDefaultSinkSendsTheTwoMessagesToTheOutputWindow)
     worker.join();
     SetOutputWindow(nullptr);
     EXPECT_TRUE(done) << "the worker did not finish within 10 s";
-    EXPECT_EQ((std::vector<std::wstring>{L"<clear>", L"> Creating features..", L"> answer passed on", L"<null>"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"<clear>", L"> Creating features..", L"> answer passed on",
+                                         L"> the string's answer", L"> its answer passed on", L"<null>"}),
               OutputWindow::Lines());
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(PathHelpers, TrimBackslashes)
@@ -117,6 +119,45 @@ TEST(PathHelpers, MakeTempFileNameReportsWhyItMadeNoName)
     EXPECT_FALSE(made.IsEmpty());
     EXPECT_EQ(0u, error);
     DeleteFileW(made);
+}
+
+// A program installed deep down (a path of MAX_PATH characters or more) still finds the files
+// beside it: its folder is never cut to nothing, which would send the builder looking for
+// "schema.bin" in the current folder.
+TEST(PathHelpers, ModuleFolderOfAnyLength)
+{
+    testsupport::ScratchFolder scratch;
+#if defined(_WIN64)
+    const CString fixture = testsupport::ModuleFolder() + L"\\fixtures\\library-x86_64.dll";
+#else
+    const CString fixture = testsupport::ModuleFolder() + L"\\fixtures\\library-i686.dll";
+#endif
+    const CString level(std::wstring(60, L'd').c_str());
+    for (int depth : {1, 5}) {
+        CString folder = L"\\\\?\\" + scratch.Path();
+        std::vector<CString> made;
+        for (int i = 0; i < depth; ++i) {
+            folder += L"\\" + level;
+            ASSERT_TRUE(CreateDirectoryW(folder, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) << GetLastError();
+            made.push_back(folder);
+        }
+        const CString library = folder + L"\\library.dll";
+        ASSERT_TRUE(CopyFileW(fixture, library, FALSE)) << GetLastError();
+        const HMODULE module = LoadLibraryW(library);
+        ASSERT_NE(nullptr, module) << GetLastError();
+        CString found = GetModuleFolderWithSlash(module);
+        FreeLibrary(module);
+        DeleteFileW(library);
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            RemoveDirectoryW(*it);
+        // (the system may name the module with or without the long-path prefix)
+        if (found.Left(4) != L"\\\\?\\")
+            found = L"\\\\?\\" + found;
+        EXPECT_EQ(testsupport::Utf8((folder + L"\\").View()), testsupport::Utf8(found.View())) << "depth " << depth;
+        if (depth == 5) {
+            EXPECT_GE(library.GetLength() - 4, MAX_PATH) << "the deep case is not deep enough";
+        }
+    }
 }
 
 } // namespace

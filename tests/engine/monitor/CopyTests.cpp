@@ -172,6 +172,27 @@ TEST_F(CopyFiles, CancelDeletesTheCopiesAndKeepsEveryFileReachable)
     EXPECT_EQ(testsupport::Utf8((source / L"b.txt").View()), Source(3));
 }
 
+// A copy that the cancel cannot delete (the installed application opened it meanwhile) stays, and
+// a line names it: the user chose to discard the copies and must learn which one is still there.
+TEST_F(CopyFiles, Bug_ACopyTheCancelCannotDeleteIsNamed)
+{
+    const CString copy = Target(L"ProgramFilesFolder\\App\\a.txt");
+    UniqueKernelHandle held;
+    monitor.SetRetryQuestion([&](const CString&) {
+        held.Reset(CreateFileW(copy, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        EXPECT_TRUE(held);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(DWORD(ERROR_SHARING_VIOLATION), monitor.CopyChangedFiles(project_folder.Path()));
+    held.Reset();
+    EXPECT_FALSE(FileExists(Target(L"ProgramFilesFolder\\App\\Sub\\b.txt")));
+    const std::string line = "!Error Deleting File: (32). " + testsupport::Utf8(copy.View());
+    EXPECT_NE(sink.lines.end(), std::find(sink.lines.begin(), sink.lines.end(), line))
+        << ::testing::PrintToString(sink.lines);
+    EXPECT_TRUE(FileExists(copy));
+    EXPECT_EQ(testsupport::Utf8((source / L"a.txt").View()), Source(1));
+}
+
 // A package folder can already hold a file at a captured path (another project of the package
 // captured it): a cancelled copy puts that file back as it was rather than deleting it, and no
 // file of the copy is left beside it.

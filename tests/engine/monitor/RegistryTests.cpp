@@ -281,6 +281,9 @@ TEST(RegistryKeyText, RootsMapToTheirNames)
         {HKEY_CURRENT_USER, L"Software\\Classes\\.abc\\", 0, "HKEY_CURRENT_USER\\Software\\Classes\\.abc\\"},
         {HKEY_LOCAL_MACHINE, L"Software\\Wow6432Node\\Vendor\\", 0, "HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Vendor\\"},
         {HKEY_LOCAL_MACHINE, L"Software\\WOW6432Node\\Vendor\\", 1, "HKEY_LOCAL_MACHINE\\Software\\Vendor\\"},
+        // only the whole folder name is the 32-bit view's: a key named alike is another key
+        {HKEY_LOCAL_MACHINE, L"Software\\Wow6432NodeTools\\Vendor\\", 1,
+         "HKEY_LOCAL_MACHINE\\Software\\Wow6432NodeTools\\Vendor\\"},
         {HKEY_LOCAL_MACHINE, L"", 0, "HKEY_LOCAL_MACHINE\\"},
     };
     for (const auto& c : cases) {

@@ -33,15 +33,25 @@ CRegistryEntry Value(const wchar_t* keyPath, const wchar_t* name, int type, cons
 
 // Gives this process a temporary folder of its own while it lives, so that a test can see that
 // the builder deleted its temporary files (other test programs share the prefix's folder).
+// With a sub-folder path, the temporary folder is that folder inside it.
 class PrivateTempFolder {
 public:
-    PrivateTempFolder()
+    explicit PrivateTempFolder(const CString& subFolder = CString())
     {
+        CString folder = m_folder.Path();
+        for (int start = 0; start < subFolder.GetLength();) {
+            int end = subFolder.Find(L'\\', start);
+            if (end < 0)
+                end = subFolder.GetLength();
+            folder += L"\\" + subFolder.Mid(start, end - start);
+            EXPECT_TRUE(CreateDirectoryW(folder, nullptr)) << GetLastError();
+            start = end + 1;
+        }
         for (const wchar_t* name : {L"TMP", L"TEMP"}) {
             wchar_t value[MAX_PATH + 1] = {};
             GetEnvironmentVariableW(name, value, MAX_PATH);
             m_saved.emplace_back(name, value);
-            SetEnvironmentVariableW(name, m_folder.Path());
+            SetEnvironmentVariableW(name, folder);
         }
     }
     ~PrivateTempFolder()
@@ -357,6 +367,28 @@ TEST_F(BuildTest, ServiceKeyInTwoCasesIsOneService)
     EXPECT_EQ((Rows{{"SYSTEM\\CurrentControlSet\\Services\\Svc", "ImagePath"}}),
               Query(OutputPath(), L"SELECT `Key`, `Name` FROM `Registry`"))
         << "the display name went into the service row";
+}
+
+// An image path of a bare file name (the service control manager finds it on the search path)
+// names the project's file of that name; a name that merely ends alike is not it. Read by two
+// components only, the bare name would name no file, and the service whose program the project
+// carries would not be installed.
+TEST_F(BuildTest, ServiceProgramNamedWithoutAFolder)
+{
+    CFeature project = Project(L"P");
+    project.m_files.Add(Root(L"SystemFolder\\"));
+    project.m_files.Add(File(L"SystemFolder\\svc.exe"));
+    project.m_files.Add(File(L"SystemFolder\\mytool.exe"));
+    project.m_registry.Add(Value(CString(kServices) + L"Svc", L"ImagePath", CRegistryEntry::typeString, L"svc.exe -run"));
+    project.m_registry.Add(Value(CString(kServices) + L"Tool", L"ImagePath", CRegistryEntry::typeString, L"tool.exe"));
+    m_package.m_projects.Add(project);
+
+    ASSERT_EQ(0, Build()) << Join(m_sink.lines);
+    EXPECT_EQ((Rows{{"Svc", "-run", Key(L"C_", project.m_files[1])}}),
+              Query(OutputPath(), L"SELECT `Name`, `Arguments`, `Component_` FROM `ServiceInstall`"));
+    EXPECT_NE(m_sink.lines.end(),
+              std::find(m_sink.lines.begin(), m_sink.lines.end(), "Can't find ImagePath file for service: tool.exe"))
+        << Join(m_sink.lines);
 }
 
 // ---- registry values --------------------------------------------------------------------------
@@ -886,6 +918,34 @@ TEST_F(PackingTest, Bug_APackageHeldOpenKeepsTheEarlierPackageWithItsLooseFiles)
         EXPECT_EQ((std::vector<uint8_t>{'n', 'e', 'w'}), Bytes(path)) << testsupport::Utf8(path.View());
 }
 
+// An earlier loose file in use as a program (here a library loaded from it) can be moved aside
+// but not deleted: the build stands, and a line names the file it stays as beside the package,
+// rather than leaving it there unmentioned.
+TEST_F(PackingTest, Bug_AnEarlierLooseFileThatCannotBeDeletedIsNamed)
+{
+    AddProjects();
+    m_package.m_packageFiles = CProjectSettings::filesLoose;
+    ASSERT_TRUE(CopyFileW(FixturePath(L"msi-velt-standin.dll"), Added(0).m_files[2].m_sourcePath, FALSE));
+    ASSERT_EQ(0, Build()) << Join(m_sink.lines);
+    const CString placed = m_scratch / L"ProgramFilesFolder\\App\\a.txt";
+    const HMODULE loaded = LoadLibraryW(placed);
+    ASSERT_NE(nullptr, loaded) << GetLastError();
+    m_sink.lines.clear();
+    EXPECT_EQ(0, Build()) << Join(m_sink.lines);
+    FreeLibrary(loaded);
+    const std::string start = "! The earlier file '" + testsupport::Utf8(placed.View()) + "' could not be deleted and is kept as '";
+    const auto line = std::find_if(m_sink.lines.begin(), m_sink.lines.end(),
+                                   [&](const std::string& text) { return text.rfind(start, 0) == 0; });
+    ASSERT_NE(m_sink.lines.end(), line) << Join(m_sink.lines);
+    const std::string rest = line->substr(start.size());
+    const std::string kept = rest.substr(0, rest.find('\''));
+    EXPECT_EQ(0u, rest.find(kept + "'. Error:(5)")) << *line;
+    const CString keptPath = CString(std::wstring(kept.begin(), kept.end()).c_str());
+    EXPECT_TRUE(testsupport::FileExists(keptPath)) << kept;
+    EXPECT_EQ("> The MSI Package file was created successfully!", m_sink.lines.back());
+    DeleteFileW(keptPath);
+}
+
 // A loose build that fails once its copies have begun changes nothing of the earlier package:
 // its loose files keep their bytes and their read-only and hidden bits, and no folder that the
 // build made for its own files is left.
@@ -1118,6 +1178,22 @@ TEST_F(PackingTest, MissingSourceStopsTheCabinet)
     EXPECT_FALSE(testsupport::FileExists(OutputPath()));
 }
 
+// A cabinet that cannot be created fails the step with a code of its own and no line of its own:
+// the step's failure line follows. Here the temporary folder's path is too long in UTF-8 for the
+// cabinet writer's fixed path field (256 bytes), though short enough for a temporary file.
+TEST_F(PackingTest, CabinetThatCannotBeCreatedFailsWithoutALineOfItsOwn)
+{
+    AddProjects();
+    // (a file-system name holds at most 255 bytes: two folders of 130)
+    const std::wstring name(65, L'\u00e4');
+    const PrivateTempFolder temp(CString((name + L"\\" + name).c_str()));
+    EXPECT_EQ(1003, Build()) << Join(m_sink.lines);
+    ASSERT_GE(m_sink.lines.size(), 2u);
+    EXPECT_EQ("> Write package file: " + testsupport::Utf8(OutputPath().View()) + " ...",
+              m_sink.lines[m_sink.lines.size() - 2]);
+    EXPECT_EQ(0u, m_sink.lines.back().find("> PackFiles failed: ")) << Join(m_sink.lines);
+}
+
 TEST_F(PackingTest, NoFilesNoMedia)
 {
     m_package.m_projects.Add(Project(L"Nothing"));
@@ -1213,9 +1289,15 @@ TEST_F(CustomActionTest, WrappedProjectsGetActionsInOrder)
     CFeature repackaged = Project(L"Repackaged");
     repackaged.m_conversionMode = CFeature::modeRepackage;
     m_package.m_projects.Add(repackaged);
-    AddWrapped(L"setup", L"Temp\\SETUP.exe");     // the same key as the first: a key of its own
-    AddWrapped(L"Setup One", L"Temp\\setup.exe"); // no identifier: a key of its own
+    AddWrapped(L"setup", L"Temp\\SETUP.exe"); // the same key as the first: a key of its own
+    // The upper-cased name is the key, blanks and all (an installation runs such an action)...
+    AddWrapped(L"Setup One", L"Temp\\setup.exe");
+    AddWrapped(L"Tool-Kit 2.0 (x64)", L"Temp\\setup.exe");
+    // ...but an empty key is refused, and the installer never calls an action whose name holds an
+    // apostrophe or a closing bracket, while the installation still succeeds: keys of their own.
     AddWrapped(L"", L"Temp\\setup.exe");
+    AddWrapped(L"John's Setup", L"Temp\\setup.exe");
+    AddWrapped(L"[Tools]", L"Temp\\setup.exe");
 
     ASSERT_EQ(0, Build()) << Join(m_sink.lines);
     EXPECT_EQ("Temp\\setup.exe", testsupport::Utf8(Added(0).m_installerPath.View()));
@@ -1223,14 +1305,16 @@ TEST_F(CustomActionTest, WrappedProjectsGetActionsInOrder)
     std::map<std::string, Row> byTarget;
     for (const Row& row : Actions())
         byTarget[row[3]] = row;
-    ASSERT_EQ(5u, byTarget.size()) << "INSTALLAction0 to 3 and UNINSTALLAction";
+    ASSERT_EQ(8u, byTarget.size()) << "INSTALLAction0 to 6 and UNINSTALLAction";
     EXPECT_EQ((Row{"SETUP", "3073", binaryKey, "INSTALLAction0"}), byTarget["INSTALLAction0"]);
-    const int projectOf[] = {0, 2, 3, 4};
-    for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ((Row{"SETUP ONE", "3073", binaryKey, "INSTALLAction2"}), byTarget["INSTALLAction2"]);
+    EXPECT_EQ((Row{"TOOL-KIT 2.0 (X64)", "3073", binaryKey, "INSTALLAction3"}), byTarget["INSTALLAction3"]);
+    const int projectOf[] = {0, 2, 3, 4, 5, 6, 7};
+    for (int k = 0; k < 7; ++k) {
         const std::string target = "INSTALLAction" + std::to_string(k);
         const std::string key = byTarget[target][0];
-        if (k > 0) {
-            EXPECT_EQ("CA_", key.substr(0, 3)) << target;
+        if (k == 1 || k > 3) {
+            EXPECT_EQ("CA_", key.substr(0, 3)) << target << ": " << key;
             EXPECT_EQ(35u, key.size()) << key;
         }
         EXPECT_EQ((Rows{{"$" + Key(L"C_", Added(projectOf[k]).m_files[1]) + ">2", std::to_string(5990 + k)}}),

@@ -73,6 +73,25 @@ INSTANTIATE_TEST_SUITE_P(Fields, ValidationTest, ::testing::Values(
         "> !Invalid Package Code '{6D1A8F00-3C2B-4E55-9A77-0123456789AG}' (expected a GUID in braces, such as {12345678-9ABC-DEF0-1234-56789ABCDEF0})"}),
     [](const ::testing::TestParamInfo<ValidationCase>& info) { return std::string(info.param.name); });
 
+// The builder's output lines pass the receiver's answer back to the step that sent them.
+TEST(BuilderOutput, LinesReturnWhatTheSinkAnswers)
+{
+    struct AnsweringSink : RecordingOutput {
+        LRESULT AppendLine(const wchar_t* line) override
+        {
+            RecordingOutput::AppendLine(line);
+            return 0x402;
+        }
+    } sink;
+    CProjectSettings package;
+    MsiBuildOptions options;
+    options.output = &sink;
+    CMsiTools builder(&package, options);
+    EXPECT_EQ(0x402, builder.AppendOutputString(L"> one"));
+    EXPECT_EQ(0x402, builder.AppendOutputFormat(L"> %s", L"two"));
+    EXPECT_EQ((std::vector<std::string>{"> one", "> two"}), sink.lines);
+}
+
 TEST_F(BuildTest, ValidationTrimsInPlaceAndStopsAtTheFirstBadField)
 {
     m_package.m_productName = L"  ";

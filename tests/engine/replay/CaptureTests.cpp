@@ -182,6 +182,35 @@ TEST_F(Capture, LongItemTextsAreCutToTheirBuffers)
     EXPECT_EQ(std::string(99, 'L'), testsupport::Utf8(treeStep.m_controlText.View()));
 }
 
+// List and combo box items are read with a length question and a text question that carries no
+// buffer size. An item that grows between the two is read whole while it stays within the capture
+// cap; one that grows past it is not read, and nothing is written past the reader's buffer (under
+// the heap check, an overrun ends the test program).
+TEST_F(Capture, Bug_AnItemGrowingBetweenItsTwoQuestionsIsNeverWrittenPastTheBuffer)
+{
+    {
+        SetupProgramRun run(L"/growitems:100000");
+        HWND wizard = run.WaitForMainWindow();
+        ASSERT_NE(nullptr, wizard);
+        HWND folders = GetDlgItem(wizard, IDC_FOLDERS);
+        const CMsgAction listStep = CaptureAt(folders, ListBoxItemPoint(folders, 2));
+        EXPECT_EQ(CMsgAction::controlListbox, listStep.m_controlType);
+        EXPECT_EQ(2, listStep.m_controlId);
+        EXPECT_EQ("", testsupport::Utf8(listStep.m_controlText.View()));
+        HWND combo = GetDlgItem(wizard, IDC_LANGUAGE);
+        SendMessageW(combo, CB_SETCURSEL, 1, 0);
+        const CMsgAction comboStep = CaptureAt(combo, Middle(combo));
+        EXPECT_EQ(1, comboStep.m_controlId);
+        EXPECT_EQ("", testsupport::Utf8(comboStep.m_controlText.View()));
+    }
+    SetupProgramRun run(L"/growitems:1000");
+    HWND wizard = run.WaitForMainWindow();
+    ASSERT_NE(nullptr, wizard);
+    HWND folders = GetDlgItem(wizard, IDC_FOLDERS);
+    const CMsgAction listStep = CaptureAt(folders, ListBoxItemPoint(folders, 2));
+    EXPECT_EQ(std::string(1000, 'x'), testsupport::Utf8(listStep.m_controlText.View()));
+}
+
 TEST_F(Capture, WindowsOutsideTheJobOrGoneAreNotCaptured)
 {
     SetupProgramRun run;

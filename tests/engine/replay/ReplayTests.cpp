@@ -365,6 +365,36 @@ TEST_F(Replay, TreeItemIsCheckedAndUncheckedAloneAmongItsNeighbours)
     EXPECT_EQ("0", result["feature.Samples"]);
 }
 
+// A tree step that hits no item, or whose item changes neither on the click nor on the space key,
+// fails: reported "ok", the script would go on as if the feature were chosen.
+TEST_F(Replay, TreeItemNotHitOrNotChangedFailsTheStep)
+{
+    {
+        SetupProgramRun run;
+        HWND wizard = run.WaitForMainWindow();
+        ASSERT_NE(nullptr, wizard);
+        RECT client = {};
+        ASSERT_TRUE(GetClientRect(GetDlgItem(wizard, IDC_FEATURES), &client));
+        const POINT below{5, client.bottom - 3}; // under the last item
+        CScriptActions engine;
+        CMsgAction step = Step(CMsgAction::kindSelect, CMsgAction::controlTreeview, kFeaturesPath, L"Samples", below);
+        EXPECT_EQ(1, engine.PlayAction(step));
+        EXPECT_EQ("Treeview 'Samples' was not found at 5, " + std::to_string(below.y),
+                  testsupport::Utf8(step.m_result.View()));
+        EXPECT_EQ("0", run.CloseAndRead()["feature.Samples"]);
+    }
+    SetupProgramRun run(L"/lockfeatures");
+    HWND wizard = run.WaitForMainWindow();
+    ASSERT_NE(nullptr, wizard);
+    const POINT samples = TreeStateIconPoint(GetDlgItem(wizard, IDC_FEATURES), L"Samples");
+    ASSERT_NE(-1, samples.x);
+    CScriptActions engine;
+    CMsgAction step = Step(CMsgAction::kindSelect, CMsgAction::controlTreeview, kFeaturesPath, L"Samples", samples);
+    EXPECT_EQ(1, engine.PlayAction(step));
+    EXPECT_EQ("Treeview 'Samples' did not change", testsupport::Utf8(step.m_result.View()));
+    EXPECT_EQ("0", run.CloseAndRead()["feature.Samples"]);
+}
+
 TEST_F(Replay, TreeOfAnotherBitnessIsNotWrittenInto)
 {
     SetupProgramRun run;
@@ -788,6 +818,44 @@ TEST_F(Replay, HighlightFrameIsDrawnAndRemoved)
     RepaintWindowArea(window);
     EXPECT_TRUE(WaitFor([&] { return pixel(2, 2) == background; }, kWaitLimitMs))
         << "the frame stayed after the repaint: " << std::hex << pixel(2, 2);
+    DestroyWindow(window);
+}
+
+// The frame is drawn on the screen, so where another window stands in front of the highlighted
+// one it lands on that window too: removing the frame repaints what the screen shows there, not
+// only the highlighted window and its parent.
+TEST_F(Replay, Bug_TheFrameLeavesNoTraceOnAWindowInFront)
+{
+    HWND window = CreateWindowExW(WS_EX_TOPMOST, L"Static", L"", WS_POPUP | WS_VISIBLE, 100, 100, 120, 80, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, window);
+    // in front of the window's top edge
+    HWND front = CreateWindowExW(WS_EX_TOPMOST, L"Static", L"", WS_POPUP | WS_VISIBLE, 150, 90, 100, 40, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, front);
+    UpdateWindow(window);
+    UpdateWindow(front);
+    auto pixel = [](int x, int y) {
+        const testsupport::RgbImage image = testsupport::CaptureScreen(RECT{x, y, x + 1, y + 1});
+        return image.IsEmpty() ? CLR_INVALID : image.At(0, 0);
+    };
+    auto pump = [] {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+    };
+    const COLORREF background = GetSysColor(COLOR_3DFACE);
+    ASSERT_TRUE(WaitFor([&] { return pixel(160, 101) == background; }, kWaitLimitMs)) << std::hex << pixel(160, 101);
+    CScriptActions engine;
+    engine.HighlightWindow(window);
+    ASSERT_TRUE(WaitFor([&] { return pixel(160, 101) == RGB(255, 16, 16); }, kWaitLimitMs))
+        << "no frame on the window in front: " << std::hex << pixel(160, 101);
+    RepaintWindowArea(window);
+    EXPECT_TRUE(WaitFor([&] {
+        pump(); // the window in front repaints on this thread
+        return pixel(160, 101) == background;
+    }, kWaitLimitMs)) << "the frame stayed on the window in front: " << std::hex << pixel(160, 101);
+    DestroyWindow(front);
     DestroyWindow(window);
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <cstring>
 #include <vector>
 
@@ -93,6 +95,14 @@ Bytes UnitsOf(const std::vector<Bytes>& pieces)
     }
     return out;
 }
+
+// The layer replaces the file's Read and Write (and its destructor) and nothing else: opening,
+// seeking and closing are the plain file's.
+static_assert(!std::is_same_v<decltype(&CFileEx::Read), decltype(&CFile::Read)> &&
+              !std::is_same_v<decltype(&CFileEx::Write), decltype(&CFile::Write)>);
+static_assert(std::is_same_v<decltype(&CFileEx::Open), decltype(&CFile::Open)> &&
+              std::is_same_v<decltype(&CFileEx::Close), decltype(&CFile::Close)> &&
+              std::is_same_v<decltype(&CFileEx::Seek), decltype(&CFile::Seek)>);
 
 TEST(FileEx, ArchiveWritesOneUnitPerPieceAndReadsBack)
 {

@@ -21,6 +21,11 @@
 //   /pressacts         the Next button acts on the press, as an owner-drawn button can: the press
 //                      goes on to the next page at once, is never handed to the button and so never
 //                      takes the capture (result key presses.next: how many presses it had)
+//   /growitems:<n>     the first time another program asks the folders list or the language box
+//                      the length of an item, it answers and then makes that item n characters
+//                      long, as a program that changes its items between a reader's two questions
+//   /lockfeatures      the feature tree never changes: the presses, releases and keys posted to
+//                      it are dropped unread, as a program that keeps its features as they are
 //   /lock:<file>       hold the file open with no sharing until the program ends; while another
 //                      program has it open the lock is tried again, for up to 30 s (result key
 //                      locked: 1 once held, 0 when it never was)
@@ -81,6 +86,8 @@ struct Options {
     int dropPresses = 0;
     int loseReleases = 0;
     bool pressActs = false;
+    bool lockFeatures = false;
+    int growItems = 0;
     std::wstring readyEvent; // /ready:<name>: the event a /hang child sets once it runs
     std::wstring lockFile;
     std::wstring installFolder;
@@ -180,6 +187,10 @@ void ParseOptions()
             g_options.loseReleases = _wtoi(value.c_str());
         else if (StartsWithSwitch(arg, L"pressacts", value))
             g_options.pressActs = true;
+        else if (StartsWithSwitch(arg, L"growitems", value))
+            g_options.growItems = _wtoi(value.c_str());
+        else if (StartsWithSwitch(arg, L"lockfeatures", value))
+            g_options.lockFeatures = true;
         else if (StartsWithSwitch(arg, L"lock", value))
             g_options.lockFile = value;
         else if (StartsWithSwitch(arg, L"install", value))
@@ -536,6 +547,49 @@ struct Wizard {
     bool primary = false;
 };
 
+// /growitems: the list and combo box grow the item whose length they were first asked for.
+WNDPROC g_folderProc = nullptr;
+WNDPROC g_languageProc = nullptr;
+
+LRESULT GrowAfterAnswer(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT lengthMessage,
+                        UINT deleteMessage, UINT insertMessage, bool& grown)
+{
+    const LRESULT answer = CallWindowProcW(proc, window, message, wParam, lParam);
+    // only a question from another thread: the program's own reads (CollectState) stay whole
+    if (message == lengthMessage && !grown && answer >= 0 && InSendMessage()) {
+        grown = true;
+        const std::wstring item(static_cast<size_t>(g_options.growItems), L'x');
+        CallWindowProcW(proc, window, deleteMessage, wParam, 0);
+        CallWindowProcW(proc, window, insertMessage, wParam, reinterpret_cast<LPARAM>(item.c_str()));
+    }
+    return answer;
+}
+
+LRESULT CALLBACK GrowingFoldersProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    static bool grown = false;
+    return GrowAfterAnswer(g_folderProc, window, message, wParam, lParam, LB_GETTEXTLEN, LB_DELETESTRING,
+                           LB_INSERTSTRING, grown);
+}
+
+LRESULT CALLBACK GrowingLanguageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    static bool grown = false;
+    return GrowAfterAnswer(g_languageProc, window, message, wParam, lParam, CB_GETLBTEXTLEN, CB_DELETESTRING,
+                           CB_INSERTSTRING, grown);
+}
+
+// The text of a list or combo box item, however long.
+std::wstring ItemText(HWND window, UINT lengthMessage, UINT textMessage, LRESULT index)
+{
+    const LRESULT length = SendMessageW(window, lengthMessage, static_cast<WPARAM>(index), 0);
+    if (length < 0)
+        return std::wstring();
+    std::vector<wchar_t> text(static_cast<size_t>(length) + 1, L'\0');
+    SendMessageW(window, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    return text.data();
+}
+
 void FillControls(HWND dialog)
 {
     HWND combo = GetDlgItem(dialog, IDC_LANGUAGE);
@@ -545,6 +599,13 @@ void FillControls(HWND dialog)
     HWND folders = GetDlgItem(dialog, IDC_FOLDERS);
     for (const wchar_t* folder : {L"Program Files", L"Desktop", L"Start Menu", L"Documents"})
         SendMessageW(folders, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(folder));
+
+    if (g_options.growItems > 0 && !g_folderProc) {
+        g_folderProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(folders, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GrowingFoldersProc)));
+        g_languageProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GrowingLanguageProc)));
+    }
 
     HWND list = GetDlgItem(dialog, IDC_COMPONENTS);
     LVCOLUMNW column = {};
@@ -607,22 +668,16 @@ void CollectState(HWND dialog, Wizard& wizard)
 
     HWND combo = GetDlgItem(dialog, IDC_LANGUAGE);
     LRESULT language = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-    wchar_t text[260] = {};
-    if (language >= 0)
-        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(language), reinterpret_cast<LPARAM>(text));
-    g_result["language"] = ToUtf8(text);
+    g_result["language"] = language >= 0 ? ToUtf8(ItemText(combo, CB_GETLBTEXTLEN, CB_GETLBTEXT, language)) : "";
 
     HWND folders = GetDlgItem(dialog, IDC_FOLDERS);
     LRESULT folder = SendMessageW(folders, LB_GETCURSEL, 0, 0);
-    text[0] = 0;
-    if (folder >= 0)
-        SendMessageW(folders, LB_GETTEXT, static_cast<WPARAM>(folder), reinterpret_cast<LPARAM>(text));
-    g_result["folders"] = ToUtf8(text);
+    g_result["folders"] = folder >= 0 ? ToUtf8(ItemText(folders, LB_GETTEXTLEN, LB_GETTEXT, folder)) : "";
     g_result["folders.index"] = std::to_string(folder);
 
     HWND list = GetDlgItem(dialog, IDC_COMPONENTS);
     LRESULT component = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
-    text[0] = 0;
+    wchar_t text[260] = {};
     if (component >= 0) {
         LVITEMW item = {};
         item.pszText = text;
@@ -777,6 +832,10 @@ void RunWizard()
                          reinterpret_cast<LPARAM>(message.hwnd));
             continue;
         }
+        if (g_options.lockFeatures && message.hwnd && GetDlgCtrlID(message.hwnd) == IDC_FEATURES &&
+            (message.message == WM_LBUTTONDOWN || message.message == WM_LBUTTONUP ||
+             message.message == WM_KEYDOWN || message.message == WM_KEYUP || message.message == WM_CHAR))
+            continue;
         if (message.message == WM_LBUTTONUP && g_options.loseReleases > 0) {
             --g_options.loseReleases;
             SetFocus(GetDlgItem(g_mainDialog, IDC_NAME));
