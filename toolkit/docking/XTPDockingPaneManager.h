@@ -3,6 +3,7 @@
 // paint manager that draws every pane and container, and the image manager of the pane icons,
 // and it reports every state change of a pane to its owner with one synchronous message.
 #include "toolkit/docking/XTPDockingPaneBase.h"
+#include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/foundation/XTPAccessible.h"
 #include "framework/window/Wnd.h"
 
@@ -155,6 +156,9 @@ public:
     // Copies the current arrangement into layout, for saving.
     void CopyLayoutTo(CXTPDockingPaneLayout* layout);
     void RedrawPanes();
+    // Lays every floating window of the current layout out again (a floating window asks this
+    // after its own layout). A call made while one runs does nothing.
+    void RefreshFloatingFrames();
     // Lays out the frame that holds node now, or at the next idle update with delay.
     void RecalcFrameLayout(CXTPDockingPaneBase* node, BOOL delay = FALSE);
 
@@ -182,6 +186,12 @@ public:
     // For tests and embedders that place the site themselves rather than through InstallInFrame.
     void SetSite(CWnd* site) { m_pSite = site; }
     CXTPDockingPaneLayout* GetLayout() const { return m_pLayout; }
+    // The current layout's nodes (every pane and container), its pane records, its client
+    // container and its top container; empty lists and null before a layout exists.
+    const CXTPDockingPaneBaseList& GetContainerList() const;
+    const CXTPDockingPaneInfoList& GetPaneInfoList() const;
+    CXTPDockingPaneBase* GetClientContainer() const;
+    CXTPDockingPaneSplitterContainer* GetTopContainer() const;
     CXTPDockingPanePaintManager* GetPaintManager() const { return m_pPaintManager; }
     CXTPImageManager* GetImageManager() const { return m_pImageManager; }
     // The tips of every container's caption buttons, caption and tabs.
@@ -257,6 +267,7 @@ protected:
     CXTPDockingPane* m_pActivePane = nullptr;             // a reference held
     HWND m_hwndLastFocus = nullptr;
     BOOL m_bLayoutCreated = FALSE;                        // laid out by a WM_SIZEPARENT
+    BOOL m_bRefreshingFloatingFrames = FALSE;             // RefreshFloatingFrames runs
     CString m_strMove = L"&Move";
     BOOL m_bOleInitialized = FALSE;    // this manager's OleInitialize, undone by its destructor
     std::vector<CXTPDockingPaneLayout*> m_lstLayouts;    // not owned: the layouts made for this manager

@@ -287,7 +287,7 @@ BOOL CXTPDockingPaneMiniWnd::Create(CRect rect)
         ::DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
         ::DeleteMenu(menu, SC_RESTORE, MF_BYCOMMAND);
         CString hide;
-        if (hide.LoadString(MiniWndHideStringId) && !hide.IsEmpty())
+        if (GetResourceManager()->LoadStringTo(hide, MiniWndHideStringId) && !hide.IsEmpty())
             ::ModifyMenuW(menu, SC_CLOSE, MF_BYCOMMAND | MF_STRING, SC_CLOSE, hide);
     }
     m_bCloseEnabled = TRUE;
@@ -415,6 +415,10 @@ void CXTPDockingPaneMiniWnd::RecalcLayout(BOOL)
         if (params.hDWP)
             ::EndDeferWindowPos(params.hDWP);
     }
+    // The other floating windows follow (this one is still marked as being laid out). The
+    // owner's answers to what was laid out may have taken this window away.
+    if (CXTPDockingPaneManager* manager = IsInOwnLayout() ? GetManager() : nullptr)
+        manager->RefreshFloatingFrames();
 }
 
 void CXTPDockingPaneMiniWnd::OnFocusChanged()
@@ -706,9 +710,9 @@ BOOL CXTPDockingPaneMiniWnd::OnNcLButtonDown(UINT hit, CPoint point)
     if (!IsThemed())
         return hit == HTCAPTION && StartCaptionDrag(point);
     const CPoint local = ScreenToWindowPoint(point);
-    if (CXTPDockingPaneCaptionButton* button = HitTestCaptionButton(local)) {
-        if (!button->IsEnabled())
-            return TRUE;
+    // A disabled button is part of the caption: a press there drags the window.
+    CXTPDockingPaneCaptionButton* button = HitTestCaptionButton(local);
+    if (button && button->IsEnabled()) {
         CXTPDockingPaneNodeHold hold(this);
         if (!OnCaptionButtonDown(button) && button->Click(this, local, FALSE))
             OnCaptionButtonClick(button);
