@@ -92,7 +92,8 @@ public:
     virtual int ContainsPane(CXTPDockingPaneBase* node) const;
     virtual void FindPane(XTPDockingPaneType type, CXTPDockingPaneBaseList* list);
     virtual void GetMinMaxInfo(LPMINMAXINFO info) const;
-    virtual BOOL IsEmpty() const { return FALSE; }
+    // False; the client container is empty while the manager hides the client.
+    virtual BOOL IsEmpty() const;
     virtual CWnd* GetDockingSite() const { return m_pDockingSite; }
     virtual BOOL IsHidden() const { return FALSE; }
     virtual HWND GetPaneHwnd() const { return nullptr; }
@@ -183,7 +184,5 @@ class CXTPDockingPaneClientContainer : public CCmdTarget, public CXTPDockingPane
 public:
     explicit CXTPDockingPaneClientContainer(CXTPDockingPaneLayout* layout);
 
-    void GetMinMaxInfo(LPMINMAXINFO info) const override;
-    BOOL IsEmpty() const override;
     void Release() override { InternalRelease(); }
 };

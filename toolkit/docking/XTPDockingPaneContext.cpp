@@ -1026,7 +1026,9 @@ void CXTPDockingPaneContext::SnapRect(CRect& rect)
     for (CXTPDockingPaneBase* object : layout->GetObjects()) {
         if (object->GetType() != xtpPaneTypeMiniWnd || !::IsWindowVisible(object->GetPaneHwnd()))
             continue;
-        if (m_pPane && (object == m_pPane || object->ContainsPane(m_pPane) ||
+        // (not the window that holds the dragged object)
+        CXTPDockingPaneBase* top = static_cast<CXTPDockingPaneMiniWnd*>(object)->GetTopContainer();
+        if (m_pPane && (object == m_pPane || (top && top->ContainsPane(m_pPane)) ||
                         (m_pPane->GetDockingSite() && m_pPane->GetDockingSite()->GetSafeHwnd() == object->GetPaneHwnd())))
             continue;
         SnapToWindow(rect, DragCtxWindowRect(object->GetPaneHwnd()));

@@ -739,6 +739,10 @@ BOOL CXTPDockingPaneManager::ShowPaneMenu()
 
 UINT CXTPDockingPaneManager::TrackPaneMenu(HMENU menu, CPoint point)
 {
+    if (m_fnTrackPaneMenu) {
+        const std::function<UINT(HMENU, CPoint)> track = m_fnTrackPaneMenu;    // (this manager may go in it)
+        return track(menu, point);
+    }
     HWND owner = m_pSite ? m_pSite->GetSafeHwnd() : m_hWnd;
     return static_cast<UINT>(
         ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, point.x, point.y, 0, owner, nullptr));

@@ -7,6 +7,7 @@
 #include "toolkit/foundation/XTPAccessible.h"
 #include "framework/window/Wnd.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,7 +64,11 @@ public:
     CXTPDockingPaneManager();
     ~CXTPDockingPaneManager() override;
 
+    // The virtual operations, in slot order: CreateLayout, UpdateFocus, NotifyOwner,
+    // CreatePaneObject, SetActivePane.
     virtual CXTPDockingPaneLayout* CreateLayout();
+    // Every container checks whether it holds the focus now.
+    virtual void UpdateFocus();
     // A layout made for this manager (its own, or one the application keeps) says so when it
     // begins and ends: at this manager's end, every layout still alive forgets it.
     void OnLayoutLife(CXTPDockingPaneLayout* layout, BOOL alive);
@@ -81,8 +86,6 @@ public:
     BOOL NotifyAction(int action, CXTPDockingPane* pane, CXTPDockingPaneBase* container = nullptr,
                       int direction = 0);
     virtual void SetActivePane(BOOL activate, CXTPDockingPane* pane);
-    // Every container checks whether it holds the focus now.
-    virtual void UpdateFocus();
 
     // Makes the manager's window (a hidden child of frame, id 1300) and its current layout; fails
     // for a frame without window and for a second call. With addClipping the frame gets
@@ -247,13 +250,17 @@ public:
     int m_nStickyGap = 15;                         // pixels within which they snap
     BOOL m_bSideDocking = FALSE;                   // a drop near the view's edge makes a side panel
     DWORD m_dwKeyboardNavigation = 0;
+    // Tracks the pane menu in place of the system's menu loop (an embedder's own menus, tests);
+    // answers the chosen command or 0. Empty: TrackPopupMenu.
+    std::function<UINT(HMENU menu, CPoint point)> m_fnTrackPaneMenu;
     // Class of the Ctrl+Tab selector (a CXTPDockingPaneWindowSelect); null for that class itself.
     const CRuntimeClass* m_pWindowSelectClass = nullptr;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // Tracks menu at point (screen) for the site frame and answers the chosen command or 0.
-    virtual UINT TrackPaneMenu(HMENU menu, CPoint point);
+    // Tracks menu at point (screen) for the site frame and answers the chosen command or 0,
+    // through m_fnTrackPaneMenu when one is set.
+    UINT TrackPaneMenu(HMENU menu, CPoint point);
     // Takes every tab strip of the current layout off the theme's tab paint manager, before that
     // goes (a theme change, this manager's end); answers the strips.
     std::vector<CXTPDockingPaneTabbedContainer*> DetachTabStrips();

@@ -106,24 +106,12 @@ void CXTPDockingPaneMiniWnd::RedrawFrame()
         ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
 }
 
-int CXTPDockingPaneMiniWnd::ContainsPane(CXTPDockingPaneBase* node) const
-{
-    if (node == this)
-        return 1;
-    return m_pTopContainer && m_pTopContainer->ContainsPane(node) ? 1 : 0;
-}
-
 void CXTPDockingPaneMiniWnd::FindPane(XTPDockingPaneType type, CXTPDockingPaneBaseList* list)
 {
     if (type == xtpPaneTypeMiniWnd)
         list->push_back(this);
     else if (m_pTopContainer)
         m_pTopContainer->FindPane(type, list);
-}
-
-BOOL CXTPDockingPaneMiniWnd::IsEmpty() const
-{
-    return !m_pTopContainer || m_pTopContainer->IsEmpty();
 }
 
 void CXTPDockingPaneMiniWnd::GetMinMaxInfo(LPMINMAXINFO info) const

@@ -705,12 +705,6 @@ void CXTPDockingPaneTabbedContainer::RedrawControl(const RECT* rc, BOOL)
     ::InvalidateRect(m_hWnd, rc, FALSE);
 }
 
-void CXTPDockingPaneTabbedContainer::Invalidate()
-{
-    if (m_hWnd)
-        ::InvalidateRect(m_hWnd, nullptr, FALSE);
-}
-
 BOOL CXTPDockingPaneTabbedContainer::DrawIcon(CDC* pDC, CPoint pt, CXTPTabManagerItem* item, BOOL bDraw,
                                               CSize& szIcon) const
 {

@@ -63,9 +63,10 @@ public:
     void Release() override { InternalRelease(); }
     void CreateContainer() override;
     void GetMinMaxInfo(LPMINMAXINFO info) const override;
+    // (the node's Invalidate, not the window's of the same name)
+    using CXTPDockingPaneBase::Invalidate;
     CXTPDockingPane* GetSelectedPane() const override { return m_pSelectedPane; }
     BOOL IsActive() const override { return m_bActive; }
-    void Invalidate() override;
 
     using CXTPDockingPaneBase::GetLayout;
     using CXTPDockingPaneBase::IsActive;

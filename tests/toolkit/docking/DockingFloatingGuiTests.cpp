@@ -74,7 +74,8 @@ protected:
     CXTPDockingPaneMiniWnd* WindowOf(int id)
     {
         for (CXTPDockingPaneMiniWnd* window : Windows()) {
-            if (window->ContainsPane(Pane(id)) && ::IsWindowVisible(window->m_hWnd))
+            CXTPDockingPaneBase* top = window->GetTopContainer();
+            if (top && top->ContainsPane(Pane(id)) && ::IsWindowVisible(window->m_hWnd))
                 return window;
         }
         return nullptr;

@@ -100,8 +100,13 @@ public:
     // Run while the menu is up, as a message the menu's loop dispatches: it may end this manager.
     std::function<void()> whileTracking;
 
-protected:
-    UINT TrackPaneMenu(HMENU menu, CPoint point) override
+    CDockTestManager()
+    {
+        m_fnTrackPaneMenu = [this](HMENU menu, CPoint point) { return Track(menu, point); };
+    }
+
+private:
+    UINT Track(HMENU menu, CPoint point)
     {
         ++menus;
         menuPoint = point;

@@ -1369,7 +1369,12 @@ TEST_F(AppliedLayoutTest, FloatingWindowsAndSidePanelsShowTheirPanesNewTextsInEv
     Settle();
     auto holder = [&](int id, XTPDockingPaneType type) -> CXTPDockingPaneBase* {
         for (CXTPDockingPaneBase* node : manager.GetLayout()->GetObjects()) {
-            if (node->GetType() == type && node->ContainsPane(manager.FindPaneById(id)))
+            if (node->GetType() != type)
+                continue;
+            // (a floating window holds its panes through its top container)
+            CXTPDockingPaneBase* inside =
+                type == xtpPaneTypeMiniWnd ? static_cast<CXTPDockingPaneMiniWnd*>(node)->GetTopContainer() : node;
+            if (inside && inside->ContainsPane(manager.FindPaneById(id)))
                 return node;
         }
         return nullptr;
