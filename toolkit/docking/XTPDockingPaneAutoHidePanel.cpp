@@ -142,12 +142,6 @@ CXTPDockingPaneAutoHidePanel::~CXTPDockingPaneAutoHidePanel()
     m_pDropTarget->InternalRelease();
 }
 
-void CXTPDockingPaneAutoHidePanel::Invalidate()
-{
-    if (m_hWnd)
-        ::InvalidateRect(m_hWnd, nullptr, FALSE);
-}
-
 void CXTPDockingPaneAutoHidePanel::AddContainer(CXTPDockingPaneTabbedContainer* container)
 {
     if (!container)

@@ -80,7 +80,8 @@ public:
     void OnChildContainerChanged(CXTPDockingPaneBase* child) override;
     BOOL IsCaptionButtonVisible(CXTPDockingPaneCaptionButton*) const override { return TRUE; }
     void Release() override { InternalRelease(); }
-    void Invalidate() override;
+    // (the node's Invalidate, not the window's of the same name)
+    using CXTPDockingPaneBase::Invalidate;
 
     using CXTPDockingPaneBase::GetLayout;
     using CXTPDockingPaneBase::IsActive;

@@ -23,6 +23,13 @@ long XTPDockingPaneScreenExtent(int metric)
     return extent > 0 ? std::min<long>(extent, XTP_DOCKINGPANE_MAX_EXTENT) : XTP_DOCKINGPANE_MAX_EXTENT;
 }
 
+BOOL XTPDockingPanePrimaryButtonDown()
+{
+    if (::GetKeyState(VK_LBUTTON) < 0)
+        return TRUE;
+    return ::GetSystemMetrics(SM_SWAPBUTTON) && ::GetKeyState(VK_RBUTTON) < 0;
+}
+
 RECT XTPDockingPaneLoadedRect(const RECT& rect)
 {
     const long limit = XTP_DOCKINGPANE_MAX_EXTENT;
@@ -98,6 +105,20 @@ void CXTPDockingPaneBase::GetMinMaxInfo(LPMINMAXINFO info) const
 {
     *info = MINMAXINFO{};
     info->ptMaxTrackSize = CPoint(32000, 32000);
+    // The view's place keeps the manager's minimum size while it shows.
+    if (m_type == xtpPaneTypeClient) {
+        CXTPDockingPaneManager* manager = GetManager();
+        if (manager && !manager->IsClientHidden())
+            info->ptMinTrackSize = CPoint(manager->m_szClientMin.cx, manager->m_szClientMin.cy);
+    }
+}
+
+BOOL CXTPDockingPaneBase::IsEmpty() const
+{
+    if (m_type != xtpPaneTypeClient)
+        return FALSE;
+    CXTPDockingPaneManager* manager = GetManager();
+    return manager && manager->IsClientHidden();
 }
 
 void CXTPDockingPaneBase::Refresh(BOOL reposition)
@@ -238,16 +259,3 @@ CXTPDockingPaneClientContainer::CXTPDockingPaneClientContainer(CXTPDockingPaneLa
 {
 }
 
-void CXTPDockingPaneClientContainer::GetMinMaxInfo(LPMINMAXINFO info) const
-{
-    CXTPDockingPaneBase::GetMinMaxInfo(info);
-    CXTPDockingPaneManager* manager = GetManager();
-    if (manager && !manager->IsClientHidden())
-        info->ptMinTrackSize = CPoint(manager->m_szClientMin.cx, manager->m_szClientMin.cy);
-}
-
-BOOL CXTPDockingPaneClientContainer::IsEmpty() const
-{
-    CXTPDockingPaneManager* manager = GetManager();
-    return manager && manager->IsClientHidden();
-}

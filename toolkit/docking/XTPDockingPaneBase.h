@@ -67,6 +67,12 @@ long XTPDockingPaneScreenExtent(int metric);
 // A rectangle read from a saved layout: corners within the largest extent either side of 0, no
 // side before its opposite one, and no wider or taller than the largest extent.
 RECT XTPDockingPaneLoadedRect(const RECT& rect);
+// Whether the user's primary mouse button is still held, as the thread's key state tells it (a
+// press that ended before its message was handled is a click, not a drag). With the buttons
+// swapped the primary button's messages are the left button's, while the key state names the
+// physical button (the right one) on Windows and the left one on Wine, which does not swap
+// buttons: either counts then.
+BOOL XTPDockingPanePrimaryButtonDown();
 
 using CXTPDockingPaneBaseList = std::vector<CXTPDockingPaneBase*>;    // pointers not owned
 using CXTPDockingPaneCaptionButtons = std::vector<CXTPDockingPaneCaptionButton*>;
@@ -86,7 +92,8 @@ public:
     virtual int ContainsPane(CXTPDockingPaneBase* node) const;
     virtual void FindPane(XTPDockingPaneType type, CXTPDockingPaneBaseList* list);
     virtual void GetMinMaxInfo(LPMINMAXINFO info) const;
-    virtual BOOL IsEmpty() const { return FALSE; }
+    // False; the client container is empty while the manager hides the client.
+    virtual BOOL IsEmpty() const;
     virtual CWnd* GetDockingSite() const { return m_pDockingSite; }
     virtual BOOL IsHidden() const { return FALSE; }
     virtual HWND GetPaneHwnd() const { return nullptr; }
@@ -177,7 +184,5 @@ class CXTPDockingPaneClientContainer : public CCmdTarget, public CXTPDockingPane
 public:
     explicit CXTPDockingPaneClientContainer(CXTPDockingPaneLayout* layout);
 
-    void GetMinMaxInfo(LPMINMAXINFO info) const override;
-    BOOL IsEmpty() const override;
     void Release() override { InternalRelease(); }
 };

@@ -368,8 +368,8 @@ void CXTPDockingPaneContext::StartDrag(CXTPDockingPaneBase* object, CPoint point
     const std::shared_ptr<bool> alive = m_pAlive;
     for (CXTPDockingPaneBase* node : PanesOfObject()) {
         auto* pane = static_cast<CXTPDockingPane*>(node);
-        const DWORD options = pane->GetOptions();
-        const BOOL refused = (options & xtpPaneNoFloatable) || m_pManager->NotifyAction(DragCtxActionFloating, pane);
+        // Every pane is asked, also one whose options forbid floating anyway.
+        const BOOL refused = m_pManager->NotifyAction(DragCtxActionFloating, pane) != FALSE;
         if (!*alive)
             return;
         if (!IsInLayout(m_pPane)) {
@@ -377,7 +377,8 @@ void CXTPDockingPaneContext::StartDrag(CXTPDockingPaneBase* object, CPoint point
             m_holdObject.Reset();
             return;
         }
-        if (refused)
+        const DWORD options = pane->GetOptions();
+        if (refused || (options & xtpPaneNoFloatable))
             m_bFloatable = FALSE;
         if (options & xtpPaneNoDockable)
             m_bDockable = FALSE;
@@ -718,12 +719,15 @@ void CXTPDockingPaneContext::ApplyStickerHit(CPoint point)
     update.topContainer = top;
     update.topRect = top ? top->GetScreenRect() : CRect();
     update.site = this;
-    m_stickers.UpdateStickers(update);
+    const std::shared_ptr<bool> alive = m_pAlive;
+    // (alive first: once it is false, this context is gone)
+    update.siteGone = [this, alive] { return !*alive || m_bObjectGone; };
+    if (!m_stickers.UpdateStickers(update))
+        return;
 
     int part = 0;
     CXTPDockingPaneContextStickerWnd* hit = m_stickers.HitTest(point, &part);
     int kept = 0;
-    const std::shared_ptr<bool> alive = m_pAlive;
     if (hit && part) {
         CXTPDockingPaneBase* target = (hit->GetCode() & xtpStickerCross) ? m_pStickerPane : top;
         m_pContainer = nullptr;
@@ -821,11 +825,15 @@ void CXTPDockingPaneContext::FindTarget(CPoint point)
                 m_rcSticker.SetRectEmpty();
                 return;
             }
+            // Refused here: the strips count as the group's edges again.
+            rect = group->GetScreenRect();
         }
-        rect = group->GetScreenRect();
+        // Otherwise the edge test measures from the group's content (the test moved the edges
+        // past the caption and the tab strip); a sticker covers the whole group.
         if (parent->GetType() == xtpPaneTypeSidePanel)
             continue;
         if (m_bUseDockingStickers) {
+            rect = group->GetScreenRect();
             if (!rect.PtInRect(point))
                 continue;
             CXTPDockingPaneMiniWnd* frame = DragCtxFloatingFrameOf(layout, group);
@@ -1018,7 +1026,9 @@ void CXTPDockingPaneContext::SnapRect(CRect& rect)
     for (CXTPDockingPaneBase* object : layout->GetObjects()) {
         if (object->GetType() != xtpPaneTypeMiniWnd || !::IsWindowVisible(object->GetPaneHwnd()))
             continue;
-        if (m_pPane && (object == m_pPane || object->ContainsPane(m_pPane) ||
+        // (not the window that holds the dragged object)
+        CXTPDockingPaneBase* top = static_cast<CXTPDockingPaneMiniWnd*>(object)->GetTopContainer();
+        if (m_pPane && (object == m_pPane || (top && top->ContainsPane(m_pPane)) ||
                         (m_pPane->GetDockingSite() && m_pPane->GetDockingSite()->GetSafeHwnd() == object->GetPaneHwnd())))
             continue;
         SnapToWindow(rect, DragCtxWindowRect(object->GetPaneHwnd()));

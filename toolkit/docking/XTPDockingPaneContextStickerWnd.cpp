@@ -312,12 +312,12 @@ void CXTPDockingPaneContextStickers::EmptyRegionCache()
     m_images.clear();
 }
 
-void CXTPDockingPaneContextStickers::UpdateStickers(const Update& update)
+BOOL CXTPDockingPaneContextStickers::UpdateStickers(const Update& update)
 {
     if (!update.stickerRect) {
         m_pShownFor = nullptr;
         DestroyStickers();
-        return;
+        return TRUE;
     }
     const CRect& target = *update.stickerRect;
     const CSize crossSize = StickerSize(xtpStickerCross, GetStyle());
@@ -325,22 +325,36 @@ void CXTPDockingPaneContextStickers::UpdateStickers(const Update& update)
                              (target.top + target.bottom) / 2 - crossSize.cy / 2);
     // Re-creating the windows on every move over the same target would make them flicker.
     if (update.target == m_pShownFor && !m_stickers.empty())
-        return;
+        return TRUE;
     DestroyStickers();
     IXTPDockingPaneStickerSite* site = update.site;
+    // Each question reaches the owner, whose answer may end the drag (and this object with the
+    // drag context): nothing is touched after such an answer.
+    auto ask = [&update](BOOL answer, BOOL& gone) {
+        gone = update.siteGone && update.siteGone();
+        return !gone && answer;
+    };
+    BOOL gone = FALSE;
     if (update.target && site) {
         int code = xtpStickerCross;
-        if (site->CanDock(update.target, xtpPaneDockLeft))
-            code |= xtpStickerLeft;
-        if (site->CanDock(update.target, xtpPaneDockRight))
-            code |= xtpStickerRight;
-        if (site->CanDock(update.target, xtpPaneDockBottom))
-            code |= xtpStickerBottom;
-        if (site->CanDock(update.target, xtpPaneDockTop))
-            code |= xtpStickerTop;
+        const struct {
+            XTPDockingPaneDirection direction;
+            int part;
+        } arrows[] = {{xtpPaneDockLeft, xtpStickerLeft}, {xtpPaneDockRight, xtpStickerRight},
+                      {xtpPaneDockBottom, xtpStickerBottom}, {xtpPaneDockTop, xtpStickerTop}};
+        for (const auto& arrow : arrows) {
+            if (ask(site->CanDock(update.target, arrow.direction), gone))
+                code |= arrow.part;
+            if (gone)
+                return FALSE;
+        }
         // Attaching to the client container means nothing: it holds no tabs.
-        if (!update.targetIsClient && site->CanAttach(update.target))
-            code |= xtpStickerCenter;
+        if (!update.targetIsClient) {
+            if (ask(site->CanAttach(update.target), gone))
+                code |= xtpStickerCenter;
+            if (gone)
+                return FALSE;
+        }
         CreateSticker(CRect(crossOrigin, crossSize), code);
     }
     if (update.topContainer && site) {
@@ -353,7 +367,10 @@ void CXTPDockingPaneContextStickers::UpdateStickers(const Update& update)
         const EdgeSticker edges[] = {{xtpPaneDockTop, xtpStickerTop}, {xtpPaneDockLeft, xtpStickerLeft},
                                      {xtpPaneDockBottom, xtpStickerBottom}, {xtpPaneDockRight, xtpStickerRight}};
         for (const EdgeSticker& edge : edges) {
-            if (!site->CanDock(update.topContainer, edge.direction))
+            const BOOL allowed = ask(site->CanDock(update.topContainer, edge.direction), gone);
+            if (gone)
+                return FALSE;
+            if (!allowed)
                 continue;
             const CSize size = StickerSize(edge.part, GetStyle());
             CPoint origin;
@@ -369,6 +386,7 @@ void CXTPDockingPaneContextStickers::UpdateStickers(const Update& update)
         }
     }
     m_pShownFor = update.target;
+    return TRUE;
 }
 
 CXTPDockingPaneContextStickerWnd* CXTPDockingPaneContextStickers::HitTest(CPoint screenPoint, int* part)

@@ -6,6 +6,7 @@
 // non-black pixels of its parts drawn on black.
 #include "framework/window/Wnd.h"
 #include "toolkit/docking/XTPDockingPaneBase.h"
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -78,6 +79,10 @@ public:
         CXTPDockingPaneBase* topContainer = nullptr; // the layout's top container
         CRect topRect;                               // its screen rectangle
         IXTPDockingPaneStickerSite* site = nullptr;  // CanDock / CanAttach answers
+        // True once the site's answers ended the drag: the owner asked may close the frame,
+        // which takes the site and these stickers with it, or take the dragged object away.
+        // Null: the site never ends.
+        std::function<bool()> siteGone;
     };
 
     CXTPDockingPaneContextStickers() = default;
@@ -104,8 +109,9 @@ public:
     // Forgets the cached regions (the end of a drag).
     void EmptyRegionCache();
     // Called on every move with stickers on: shows the cross over the target and the frame-edge
-    // arrows, and keeps the windows as they are while the target stays the same.
-    void UpdateStickers(const Update& update);
+    // arrows, and keeps the windows as they are while the target stays the same. FALSE when an
+    // answer of the site ended the drag: then nothing of this object was touched after it.
+    [[nodiscard]] BOOL UpdateStickers(const Update& update);
 
     // The first window whose HitTest answers a part, with that part; null and 0 otherwise.
     CXTPDockingPaneContextStickerWnd* HitTest(CPoint screenPoint, int* part);

@@ -294,6 +294,18 @@ void CXTPDockingPaneLayout::Copy(CXTPDockingPaneLayout* source)
     // that throws (memory running out) must not leave every floating window of this layout
     // deferring its layout for good.
     ScopedValue copying(m_bCopying, static_cast<BOOL>(!m_bUserLayout));
+    // A copy that throws leaves this layout empty, never half made: a half copy has no top
+    // container, and saved or applied it would stand for an arrangement nobody made.
+    try {
+        CopyNodes(source);
+    } catch (...) {
+        Free();
+        throw;
+    }
+}
+
+void CXTPDockingPaneLayout::CopyNodes(CXTPDockingPaneLayout* source)
+{
     CXTPPaneToPaneMap clones;
     // Cloning a root clones what it holds; a copy of the list guards against nodes that a clone
     // appends to the source (none should, but the walk must not depend on it).

@@ -94,7 +94,8 @@ public:
 
     // Makes this layout a copy of source: every root of source is cloned with all it holds, and
     // top, client and the pane records point at the clones. Nodes of a detached layout get no
-    // windows; panes come without client windows.
+    // windows; panes come without client windows. A copy that throws (memory running out)
+    // leaves this layout empty, and the exception goes on to the caller.
     void Copy(CXTPDockingPaneLayout* source);
     // Copy is putting this live layout together: windows made for its nodes meanwhile lay out
     // nothing yet (a pane shown would ask the owner for its window in a layout half made).
@@ -132,6 +133,9 @@ public:
     CXTPDockingPaneAutoHidePanel* m_wndPanels[4] = {};    // not owned (in the object list)
 
 protected:
+    // Copy's work once this layout is empty.
+    void CopyNodes(CXTPDockingPaneLayout* source);
+
     BOOL SaveLayout(CXTPPropExchange* px);
     BOOL LoadLayout(CXTPPropExchange* px);
     // The rules a loaded arrangement must keep beyond what each node checked.

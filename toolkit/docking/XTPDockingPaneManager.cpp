@@ -21,19 +21,6 @@
 
 namespace {
 
-// The floating frame whose window is node's docking site, or null.
-CXTPDockingPaneMiniWnd* ManagerFloatingFrameOf(CXTPDockingPaneLayout* layout, const CXTPDockingPaneBase* node)
-{
-    CWnd* site = node ? node->GetDockingSite() : nullptr;
-    if (!layout || !site || !site->GetSafeHwnd())
-        return nullptr;
-    for (CXTPDockingPaneBase* object : layout->GetObjects()) {
-        if (object->GetType() == xtpPaneTypeMiniWnd && object->GetPaneHwnd() == site->GetSafeHwnd())
-            return static_cast<CXTPDockingPaneMiniWnd*>(object);
-    }
-    return nullptr;
-}
-
 // Whether node is still one of the layout's objects (an owner's answer may release nodes).
 bool ManagerHoldsNode(CXTPDockingPaneLayout* layout, const CXTPDockingPaneBase* node)
 {
@@ -263,6 +250,27 @@ void CXTPDockingPaneManager::RedrawPanes()
     }
 }
 
+void CXTPDockingPaneManager::RefreshFloatingFrames()
+{
+    // Each window laid out here asks again at its end: the walk that runs already covers it.
+    if (m_bRefreshingFloatingFrames || !m_pLayout)
+        return;
+    m_bRefreshingFloatingFrames = TRUE;
+    // Laying a window out shows its panes, which ask the owner for their windows: the owner may
+    // end this manager or apply another layout there.
+    const std::shared_ptr<bool> alive = m_pAlive;
+    for (CXTPDockingPaneMiniWnd* frame : ManagerFloatingFrames(m_pLayout)) {
+        if (!m_pLayout || !ManagerHoldsNode(m_pLayout, frame))
+            continue;
+        CXTPDockingPaneNodeHold hold(frame);
+        if (frame->GetSafeHwnd())
+            frame->RecalcLayout();
+        if (!*alive)
+            return;
+    }
+    m_bRefreshingFloatingFrames = FALSE;
+}
+
 void CXTPDockingPaneManager::RecalcFrameLayout(CXTPDockingPaneBase* node, BOOL delay)
 {
     CWnd* site = node ? node->GetDockingSite() : m_pSite;
@@ -284,7 +292,7 @@ void CXTPDockingPaneManager::RecalcFrameLayout(CXTPDockingPaneBase* node, BOOL d
     }
     auto* frame = static_cast<CFrameWnd*>(site);
     if (delay) {
-        frame->DelayRecalcLayout();
+        frame->DelayRecalcLayout(FALSE);
         // The idle message lays the frame out once the queue reaches it, also where the
         // application's idle time does not come (a modal loop, a floating window).
         ::PostMessageW(frame->GetSafeHwnd(), 0x0363, 0, 0);
@@ -296,21 +304,55 @@ void CXTPDockingPaneManager::RecalcFrameLayout(CXTPDockingPaneBase* node, BOOL d
 void CXTPDockingPaneManager::SetActivePane(BOOL activate, CXTPDockingPane* pane)
 {
     if (activate && pane && pane != m_pActivePane) {
-        pane->InternalAddRef();
-        if (CXTPDockingPane* old = std::exchange(m_pActivePane, pane)) {
+        // The pane that loses the activation hears it while it is still the active one, and is
+        // let go before the new one is stored.
+        if (CXTPDockingPane* old = m_pActivePane) {
             // (an owner that ends this manager here hears of no activation)
             const std::shared_ptr<bool> alive = m_pAlive;
             NotifyAction(xtpPaneActionDeactivated, old);
-            old->InternalRelease();
             if (!*alive)
                 return;
+            if (m_pActivePane == old) {
+                m_pActivePane = nullptr;
+                old->InternalRelease();
+            } else if (m_pActivePane) {
+                return;    // the owner's answer activated a pane itself: that one stands
+            }
+            // (an answer that cleared the activation itself released the old pane already)
         }
+        pane->InternalAddRef();
+        m_pActivePane = pane;
         NotifyAction(xtpPaneActionActivated, pane);
     } else if (!activate && pane && pane == m_pActivePane) {
         CXTPDockingPane* old = std::exchange(m_pActivePane, nullptr);
         NotifyAction(xtpPaneActionDeactivated, old);
         old->InternalRelease();
     }
+}
+
+namespace {
+const CXTPDockingPaneBaseList kManagerNoNodes;
+const CXTPDockingPaneInfoList kManagerNoPanes;
+}    // namespace
+
+const CXTPDockingPaneBaseList& CXTPDockingPaneManager::GetContainerList() const
+{
+    return m_pLayout ? m_pLayout->GetObjects() : kManagerNoNodes;
+}
+
+const CXTPDockingPaneInfoList& CXTPDockingPaneManager::GetPaneInfoList() const
+{
+    return m_pLayout ? m_pLayout->GetPaneList() : kManagerNoPanes;
+}
+
+CXTPDockingPaneBase* CXTPDockingPaneManager::GetClientContainer() const
+{
+    return m_pLayout ? m_pLayout->m_pClient : nullptr;
+}
+
+CXTPDockingPaneSplitterContainer* CXTPDockingPaneManager::GetTopContainer() const
+{
+    return m_pLayout ? m_pLayout->GetTopContainer() : nullptr;
 }
 
 void CXTPDockingPaneManager::UpdateFocus()
@@ -463,25 +505,15 @@ void CXTPDockingPaneManager::ShowPane(CXTPDockingPane* pane, BOOL activate)
     CXTPDockingPaneNodeHold hold(pane);
     const std::shared_ptr<bool> alive = m_pAlive;
     if (CXTPDockingPaneBase* parent = pane->GetContainer()) {
-        CXTPDockingPaneBase* holder = parent->GetContainer();
-        if (holder && holder->GetType() == xtpPaneTypeAutoHidePanel) {
-            // A hidden pane is shown by sliding it out; that also gives it the focus.
-            static_cast<CXTPDockingPaneAutoHidePanel*>(holder)->ShowSlideOut(pane, activate);
+        if (parent->GetType() != xtpPaneTypeTabbedContainer)
             return;
-        }
-        if (parent->GetType() == xtpPaneTypeTabbedContainer) {
-            static_cast<CXTPDockingPaneTabbedContainer*>(parent)->SelectPane(pane, activate, TRUE);
-            if (!*alive || !pane->IsInOwnLayout() || pane->GetContainer() != parent)
-                return;
-        }
-        // A floating window collapsed to its caption shows what it holds again.
-        if (CXTPDockingPaneMiniWnd* floating = ManagerFloatingFrameOf(m_pLayout, parent)) {
-            floating->Expand();
-            if (!*alive || !pane->IsInOwnLayout() || pane->GetContainer() != parent)
-                return;
-        }
-        if (holder && holder == parent->GetContainer() && holder->GetType() == xtpPaneTypeSidePanel)
-            static_cast<CXTPDockingPaneSidePanel*>(holder)->Expand();
+        CXTPDockingPaneBase* holder = parent->GetContainer();
+        const bool hidden = holder && holder->GetType() == xtpPaneTypeAutoHidePanel;
+        static_cast<CXTPDockingPaneTabbedContainer*>(parent)->ShowPane(pane, activate);
+        // A hidden pane is shown by sliding it out, which also gives it the focus when asked: a
+        // slide-out the owner refused leaves the group hidden, and no focus goes into it.
+        if (hidden || !*alive || !pane->IsInOwnLayout() || pane->GetContainer() != parent)
+            return;
     } else {
         // A closed pane goes back to the tab group it was last in; a holder that is gone or is
         // no tab group leaves it closed rather than guessing a place.
@@ -707,6 +739,10 @@ BOOL CXTPDockingPaneManager::ShowPaneMenu()
 
 UINT CXTPDockingPaneManager::TrackPaneMenu(HMENU menu, CPoint point)
 {
+    if (m_fnTrackPaneMenu) {
+        const std::function<UINT(HMENU, CPoint)> track = m_fnTrackPaneMenu;    // (this manager may go in it)
+        return track(menu, point);
+    }
     HWND owner = m_pSite ? m_pSite->GetSafeHwnd() : m_hWnd;
     return static_cast<UINT>(
         ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, point.x, point.y, 0, owner, nullptr));
@@ -740,6 +776,11 @@ void CXTPDockingPaneManager::ApplyLayout(CXTPDockingPaneLayout* layout)
         if (!*alive || !active->IsInOwnLayout())
             return;
     }
+    // What stands now, kept aside: a copy that throws part way (memory running out) puts it back,
+    // so that the frame never keeps a half-built arrangement. (Made before anything changes: a
+    // failure here changes nothing.)
+    const auto before = CXTPCmdTargetRef<CXTPDockingPaneLayout>::Adopt(CreateLayout());
+    before->Copy(m_pLayout);
     // Every pane hands its window back, whatever the layout holds: the panes made from it ask the
     // owner again as they first show.
     for (XTP_DOCKINGPANE_INFO& info : m_pLayout->GetPaneList()) {
@@ -757,7 +798,16 @@ void CXTPDockingPaneManager::ApplyLayout(CXTPDockingPaneLayout* layout)
         pane->m_hwndChild = nullptr;
     }
     m_hwndLastFocus = nullptr;
-    m_pLayout->Copy(layout);
+    try {
+        m_pLayout->Copy(layout);
+    } catch (...) {
+        // The arrangement that stood comes back (its panes ask for their windows again); when
+        // even that cannot be made the layout stays empty. The caller hears of the failure.
+        m_pLayout->Copy(before.Get());
+        RecalcFrameLayout(nullptr, TRUE);
+        RedrawPanes();
+        throw;
+    }
     RecalcFrameLayout(nullptr, TRUE);
     RedrawPanes();
 }

@@ -3,9 +3,11 @@
 // paint manager that draws every pane and container, and the image manager of the pane icons,
 // and it reports every state change of a pane to its owner with one synchronous message.
 #include "toolkit/docking/XTPDockingPaneBase.h"
+#include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/foundation/XTPAccessible.h"
 #include "framework/window/Wnd.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,7 +64,11 @@ public:
     CXTPDockingPaneManager();
     ~CXTPDockingPaneManager() override;
 
+    // The virtual operations, in slot order: CreateLayout, UpdateFocus, NotifyOwner,
+    // CreatePaneObject, SetActivePane.
     virtual CXTPDockingPaneLayout* CreateLayout();
+    // Every container checks whether it holds the focus now.
+    virtual void UpdateFocus();
     // A layout made for this manager (its own, or one the application keeps) says so when it
     // begins and ends: at this manager's end, every layout still alive forgets it.
     void OnLayoutLife(CXTPDockingPaneLayout* layout, BOOL alive);
@@ -80,8 +86,6 @@ public:
     BOOL NotifyAction(int action, CXTPDockingPane* pane, CXTPDockingPaneBase* container = nullptr,
                       int direction = 0);
     virtual void SetActivePane(BOOL activate, CXTPDockingPane* pane);
-    // Every container checks whether it holds the focus now.
-    virtual void UpdateFocus();
 
     // Makes the manager's window (a hidden child of frame, id 1300) and its current layout; fails
     // for a frame without window and for a second call. With addClipping the frame gets
@@ -155,6 +159,9 @@ public:
     // Copies the current arrangement into layout, for saving.
     void CopyLayoutTo(CXTPDockingPaneLayout* layout);
     void RedrawPanes();
+    // Lays every floating window of the current layout out again (a floating window asks this
+    // after its own layout). A call made while one runs does nothing.
+    void RefreshFloatingFrames();
     // Lays out the frame that holds node now, or at the next idle update with delay.
     void RecalcFrameLayout(CXTPDockingPaneBase* node, BOOL delay = FALSE);
 
@@ -182,6 +189,12 @@ public:
     // For tests and embedders that place the site themselves rather than through InstallInFrame.
     void SetSite(CWnd* site) { m_pSite = site; }
     CXTPDockingPaneLayout* GetLayout() const { return m_pLayout; }
+    // The current layout's nodes (every pane and container), its pane records, its client
+    // container and its top container; empty lists and null before a layout exists.
+    const CXTPDockingPaneBaseList& GetContainerList() const;
+    const CXTPDockingPaneInfoList& GetPaneInfoList() const;
+    CXTPDockingPaneBase* GetClientContainer() const;
+    CXTPDockingPaneSplitterContainer* GetTopContainer() const;
     CXTPDockingPanePaintManager* GetPaintManager() const { return m_pPaintManager; }
     CXTPImageManager* GetImageManager() const { return m_pImageManager; }
     // The tips of every container's caption buttons, caption and tabs.
@@ -237,13 +250,17 @@ public:
     int m_nStickyGap = 15;                         // pixels within which they snap
     BOOL m_bSideDocking = FALSE;                   // a drop near the view's edge makes a side panel
     DWORD m_dwKeyboardNavigation = 0;
+    // Tracks the pane menu in place of the system's menu loop (an embedder's own menus, tests);
+    // answers the chosen command or 0. Empty: TrackPopupMenu.
+    std::function<UINT(HMENU menu, CPoint point)> m_fnTrackPaneMenu;
     // Class of the Ctrl+Tab selector (a CXTPDockingPaneWindowSelect); null for that class itself.
     const CRuntimeClass* m_pWindowSelectClass = nullptr;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // Tracks menu at point (screen) for the site frame and answers the chosen command or 0.
-    virtual UINT TrackPaneMenu(HMENU menu, CPoint point);
+    // Tracks menu at point (screen) for the site frame and answers the chosen command or 0,
+    // through m_fnTrackPaneMenu when one is set.
+    UINT TrackPaneMenu(HMENU menu, CPoint point);
     // Takes every tab strip of the current layout off the theme's tab paint manager, before that
     // goes (a theme change, this manager's end); answers the strips.
     std::vector<CXTPDockingPaneTabbedContainer*> DetachTabStrips();
@@ -257,6 +274,7 @@ protected:
     CXTPDockingPane* m_pActivePane = nullptr;             // a reference held
     HWND m_hwndLastFocus = nullptr;
     BOOL m_bLayoutCreated = FALSE;                        // laid out by a WM_SIZEPARENT
+    BOOL m_bRefreshingFloatingFrames = FALSE;             // RefreshFloatingFrames runs
     CString m_strMove = L"&Move";
     BOOL m_bOleInitialized = FALSE;    // this manager's OleInitialize, undone by its destructor
     std::vector<CXTPDockingPaneLayout*> m_lstLayouts;    // not owned: the layouts made for this manager

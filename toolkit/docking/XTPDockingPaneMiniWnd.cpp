@@ -106,24 +106,12 @@ void CXTPDockingPaneMiniWnd::RedrawFrame()
         ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
 }
 
-int CXTPDockingPaneMiniWnd::ContainsPane(CXTPDockingPaneBase* node) const
-{
-    if (node == this)
-        return 1;
-    return m_pTopContainer && m_pTopContainer->ContainsPane(node) ? 1 : 0;
-}
-
 void CXTPDockingPaneMiniWnd::FindPane(XTPDockingPaneType type, CXTPDockingPaneBaseList* list)
 {
     if (type == xtpPaneTypeMiniWnd)
         list->push_back(this);
     else if (m_pTopContainer)
         m_pTopContainer->FindPane(type, list);
-}
-
-BOOL CXTPDockingPaneMiniWnd::IsEmpty() const
-{
-    return !m_pTopContainer || m_pTopContainer->IsEmpty();
 }
 
 void CXTPDockingPaneMiniWnd::GetMinMaxInfo(LPMINMAXINFO info) const
@@ -287,7 +275,7 @@ BOOL CXTPDockingPaneMiniWnd::Create(CRect rect)
         ::DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
         ::DeleteMenu(menu, SC_RESTORE, MF_BYCOMMAND);
         CString hide;
-        if (hide.LoadString(MiniWndHideStringId) && !hide.IsEmpty())
+        if (GetResourceManager()->LoadStringTo(hide, MiniWndHideStringId) && !hide.IsEmpty())
             ::ModifyMenuW(menu, SC_CLOSE, MF_BYCOMMAND | MF_STRING, SC_CLOSE, hide);
     }
     m_bCloseEnabled = TRUE;
@@ -415,6 +403,10 @@ void CXTPDockingPaneMiniWnd::RecalcLayout(BOOL)
         if (params.hDWP)
             ::EndDeferWindowPos(params.hDWP);
     }
+    // The other floating windows follow (this one is still marked as being laid out). The
+    // owner's answers to what was laid out may have taken this window away.
+    if (CXTPDockingPaneManager* manager = IsInOwnLayout() ? GetManager() : nullptr)
+        manager->RefreshFloatingFrames();
 }
 
 void CXTPDockingPaneMiniWnd::OnFocusChanged()
@@ -706,9 +698,9 @@ BOOL CXTPDockingPaneMiniWnd::OnNcLButtonDown(UINT hit, CPoint point)
     if (!IsThemed())
         return hit == HTCAPTION && StartCaptionDrag(point);
     const CPoint local = ScreenToWindowPoint(point);
-    if (CXTPDockingPaneCaptionButton* button = HitTestCaptionButton(local)) {
-        if (!button->IsEnabled())
-            return TRUE;
+    // A disabled button is part of the caption: a press there drags the window.
+    CXTPDockingPaneCaptionButton* button = HitTestCaptionButton(local);
+    if (button && button->IsEnabled()) {
         CXTPDockingPaneNodeHold hold(this);
         if (!OnCaptionButtonDown(button) && button->Click(this, local, FALSE))
             OnCaptionButtonClick(button);

@@ -21,10 +21,8 @@ public:
 
     // Base operations.
     void Invalidate() override;
-    int ContainsPane(CXTPDockingPaneBase* node) const override;
     void FindPane(XTPDockingPaneType type, CXTPDockingPaneBaseList* list) override;
     void GetMinMaxInfo(LPMINMAXINFO info) const override;
-    BOOL IsEmpty() const override;
     HWND GetPaneHwnd() const override { return m_hWnd; }
     void Refresh(BOOL reposition) override;
     void OnFocusChanged() override;
@@ -40,12 +38,14 @@ public:
 
     // Puts object (a pane, which gets a tab group of its own, or a container) into this window
     // at rect (screen), making the window when it has none.
-    void Init(CXTPDockingPaneBase* object, CRect rect);
-    BOOL Create(CRect rect);
-    void OnCaptionButtonClick(CXTPDockingPaneCaptionButton* button);
+    // The window's virtual operations after the mini frame's, in slot order: Init, Create,
+    // OnCaptionButtonClick, OnCaptionButtonDown, UpdateTransparency.
+    virtual void Init(CXTPDockingPaneBase* object, CRect rect);
+    virtual BOOL Create(CRect rect);
+    virtual void OnCaptionButtonClick(CXTPDockingPaneCaptionButton* button);
     // TRUE when the press was handled here (the menu button), without a click loop.
-    BOOL OnCaptionButtonDown(CXTPDockingPaneCaptionButton* button);
-    void UpdateTransparency();
+    virtual BOOL OnCaptionButtonDown(CXTPDockingPaneCaptionButton* button);
+    virtual void UpdateTransparency();
     // The manager's themed-frames option changed: the frame switches between drawn and system.
     void OnThemedFramesChanged();
 

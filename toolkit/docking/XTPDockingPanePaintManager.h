@@ -77,44 +77,41 @@ public:
     CXTPDockingPanePaintManager(const CXTPDockingPanePaintManager&) = delete;
     CXTPDockingPanePaintManager& operator=(const CXTPDockingPanePaintManager&) = delete;
 
+    // The virtual operations, in slot order.
     // Fills the container, draws its tab strip and then its caption over rect (client coordinates).
     virtual void DrawPane(CDC* pDC, CXTPDockingPaneTabbedContainer* container, CRect rect);
-    virtual void DrawCaption(CDC* pDC, CXTPDockingPaneTabbedContainer* container, CRect rect) = 0;
-    // Takes caption and tab strip off rect; with reposition the tabs are laid out in it first.
-    // TRUE when the tab strip took its part, FALSE for a container that shows no tabs.
-    virtual BOOL AdjustClientRect(CXTPDockingPaneTabbedContainer* container, CRect& rect, BOOL reposition);
-    virtual void AdjustCaptionRect(const CXTPDockingPaneTabbedContainer* container, CRect& rect);
-    virtual CRect GetCaptionRect(const CXTPDockingPaneTabbedContainer* container);
-    // Thickness of the caption bar with its margins.
-    int GetCaptionBarThickness() const { return m_nTitleHeight + m_rcCaptionMargin.top + m_rcCaptionMargin.bottom; }
-    // Lays out buttons from the far end of rect towards its start and draws them; rect's far
-    // edge then stops where the buttons begin, so the caption text ends before them.
-    virtual void DrawCaptionButtons(CDC* pDC, CXTPDockingPaneCaptionButtons* buttons, CRect& rect,
-                                    COLORREF glyphColor, int buttonSize, int gap, BOOL vertical);
-    virtual void DrawCaptionButton(CDC* pDC, CXTPDockingPaneCaptionButton* button, COLORREF glyphColor);
-    virtual void RefreshMetrics();
-    virtual void DrawCaptionButtonGlyph(CDC* pDC, CXTPDockingPaneCaptionButton* button, CPoint centre,
-                                        COLORREF color);
-    // The inside of a caption bar: buttons, icon and title.
-    virtual void DrawCaptionPart(CDC* pDC, CXTPDockingPaneBase* owner, CRect rect, const CString& text,
-                                 BOOL active, BOOL vertical) = 0;
-
-    virtual void DrawSplitter(CDC* pDC, CXTPDockingPaneSplitterWnd* splitter);
-
     // Side panels and floating windows are drawn from what the owner node answers (its caption
     // buttons, selected pane, activity and window text) plus the arguments: the panel's edge
     // (direction 0 left, 1 right, 2 top, 3 bottom) and the rectangle to draw in.
     virtual void DrawSidePanel(CDC* pDC, CXTPDockingPaneBase* panel, CRect rect, int direction);
     // The caption strip of a side panel whose client rectangle is client.
     virtual CRect GetSidePanelCaptionRect(CRect client, int direction);
+    virtual void DrawCaption(CDC* pDC, CXTPDockingPaneTabbedContainer* container, CRect rect) = 0;
+    // Lays out buttons from the far end of rect towards its start and draws them; rect's far
+    // edge then stops where the buttons begin, so the caption text ends before them.
+    virtual void DrawCaptionButtons(CDC* pDC, CXTPDockingPaneCaptionButtons* buttons, CRect& rect,
+                                    COLORREF glyphColor, int buttonSize, int gap, BOOL vertical);
+    virtual void DrawCaptionButton(CDC* pDC, CXTPDockingPaneCaptionButton* button, COLORREF glyphColor);
+    virtual void RefreshMetrics();
+    // Takes caption and tab strip off rect; with reposition the tabs are laid out in it first.
+    // TRUE when the tab strip took its part, FALSE for a container that shows no tabs.
+    virtual BOOL AdjustClientRect(CXTPDockingPaneTabbedContainer* container, CRect& rect, BOOL reposition);
     virtual void AdjustSidePanelClientRect(CRect& rect, int direction);
+    virtual void AdjustCaptionRect(const CXTPDockingPaneTabbedContainer* container, CRect& rect);
     // Takes the caption strip off rect on the panel's edge; the strip's thickness.
     virtual int AdjustSidePanelCaptionRect(CRect& rect, int direction);
+    virtual CRect GetCaptionRect(const CXTPDockingPaneTabbedContainer* container);
     // Where a caption shows the four-way move cursor when the manager asks for it, in the
     // container's client coordinates; none unless a theme draws a gripper there.
     virtual CRect GetCaptionGripperRect(const CXTPDockingPaneTabbedContainer* container);
     // The frame and caption of a floating window; rect is its window rectangle at the origin.
     virtual void DrawFloatingFrame(CDC* pDC, CXTPDockingPaneBase* miniWnd, CRect rect);
+    virtual void DrawSplitter(CDC* pDC, CXTPDockingPaneSplitterWnd* splitter);
+    virtual void DrawCaptionButtonGlyph(CDC* pDC, CXTPDockingPaneCaptionButton* button, CPoint centre,
+                                        COLORREF color);
+
+    // Thickness of the caption bar with its margins.
+    int GetCaptionBarThickness() const { return m_nTitleHeight + m_rcCaptionMargin.top + m_rcCaptionMargin.bottom; }
     // Draws a splitter bar whose client rectangle is rect. rcInParent is its place in the
     // parent window's client area and parentSize that area's size; the gradient styles continue
     // across the parent so that neighbouring bars join up.

@@ -297,7 +297,10 @@ void CXTPDockingPaneSidePanel::GetMinMaxInfo(LPMINMAXINFO info) const
     CXTPDockingPaneBase::GetMinMaxInfo(info);
     if (CXTPDockingPaneTabbedContainer* container = GetContainer())
         container->GetMinMaxInfo(info);
-    const int caption = GetCaptionSize();
+    // The caption strip that the paint manager takes from the group's place (without the 2 pixels
+    // of GetCaptionSize, which places and folds the panel).
+    CXTPDockingPanePaintManager* paint = GetPaintManager();
+    const int caption = paint ? paint->GetCaptionHeight() : GetCaptionSize();
     // Along the edge the frame around the group; across it the caption strip as well.
     const CSize extra = IsHorizontalEdge() ? CSize(SidePanelFrameExtra, caption + SidePanelFrameExtra)
                                            : CSize(caption + SidePanelFrameExtra, SidePanelFrameExtra);
@@ -560,7 +563,7 @@ void CXTPDockingPaneSidePanel::PlacePanel(const SidePanelRecord& record, CRect a
     case xtpPaneDockTop: x = area.left + record.position; break;
     default: x = area.left + record.position; y = area.bottom - height; break;
     }
-    ::SetWindowPos(m_hWnd, HWND_TOP, x, y, width, height, SWP_SHOWWINDOW | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(m_hWnd, HWND_TOP, x, y, width, height, SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
     PlaceContainer();
 }
 
@@ -787,8 +790,9 @@ void CXTPDockingPaneSidePanel::OnLButtonDown(CPoint point)
     // (the activation reaches the owner, who may apply another layout or end the manager)
     if (!m_hWnd || !IsInOwnLayout())
         return;
-    if (CXTPDockingPaneCaptionButton* button = HitTestCaptionButton(point)) {
-        if (button->IsEnabled() && button->Click(this, point, TRUE))
+    // A disabled button is part of the caption: a press there drags.
+    if (CXTPDockingPaneCaptionButton* button = HitTestCaptionButton(point); button && button->IsEnabled()) {
+        if (button->Click(this, point, TRUE))
             OnCaptionButtonClick(button);
         return;
     }
@@ -798,7 +802,7 @@ void CXTPDockingPaneSidePanel::OnLButtonDown(CPoint point)
     // context, which takes the panel's tab group from here. The ghost is the panel as it stands,
     // so a panel moved along its edge keeps the size the user gave it (the group's docking size
     // is the size it had before it came here).
-    if ((::GetKeyState(VK_LBUTTON) & 0x8000) && !NotifyPanes(SidePanelActionDragging)) {
+    if (XTPDockingPanePrimaryButtonDown() && !NotifyPanes(SidePanelActionDragging)) {
         CXTPDockingPaneTabbedContainer* container = GetContainer();
         if (CXTPDockingPaneContext* context = GetManager()->GetDockingContext(); context && container && m_hWnd) {
             CPoint screen = point;

@@ -5,7 +5,9 @@
 #include "toolkit/docking/XTPDockingPaneAutoHidePanel.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPDockingPaneMiniWnd.h"
 #include "toolkit/docking/XTPDockingPanePaintManager.h"
+#include "toolkit/docking/XTPDockingPaneSidePanel.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPTabPaintManager.h"
 #include "toolkit/foundation/XTPCmdTargetRef.h"
@@ -243,6 +245,38 @@ CXTPDockingPane* CXTPDockingPaneTabbedContainer::GetItemPane(int index) const
 CString CXTPDockingPaneTabbedContainer::GetTitle() const
 {
     return m_pSelectedPane ? m_pSelectedPane->GetTitle() : CString();
+}
+
+void CXTPDockingPaneTabbedContainer::ShowPane(CXTPDockingPane* pane, BOOL activate)
+{
+    if (!pane || pane->GetContainer() != this)
+        return;
+    CXTPDockingPaneBase* holder = GetContainer();
+    if (holder && holder->GetType() == xtpPaneTypeAutoHidePanel) {
+        static_cast<CXTPDockingPaneAutoHidePanel*>(holder)->ShowSlideOut(pane, activate);
+        return;
+    }
+    // Selecting tells the owner, who may apply another layout or end the manager.
+    CXTPDockingPaneNodeHold keepThis(this);
+    CXTPDockingPaneNodeHold keepPane(pane);
+    SelectPane(pane, activate, TRUE);
+    if (!IsInOwnLayout() || pane->GetContainer() != this)
+        return;
+    // A floating window collapsed to its caption shows what it holds again.
+    if (m_pDockingSite && CXTPDockingPaneBase::GetLayout()) {
+        for (CXTPDockingPaneBase* node : CXTPDockingPaneBase::GetLayout()->GetObjects()) {
+            if (node->GetType() == xtpPaneTypeMiniWnd && node->GetPaneHwnd() &&
+                node->GetPaneHwnd() == m_pDockingSite->GetSafeHwnd()) {
+                static_cast<CXTPDockingPaneMiniWnd*>(node)->Expand();
+                break;
+            }
+        }
+        if (!IsInOwnLayout() || pane->GetContainer() != this)
+            return;
+    }
+    holder = GetContainer();
+    if (holder && holder->GetType() == xtpPaneTypeSidePanel)
+        static_cast<CXTPDockingPaneSidePanel*>(holder)->Expand();
 }
 
 void CXTPDockingPaneTabbedContainer::OnChildContainerChanged(CXTPDockingPaneBase*)
@@ -671,12 +705,6 @@ void CXTPDockingPaneTabbedContainer::RedrawControl(const RECT* rc, BOOL)
     ::InvalidateRect(m_hWnd, rc, FALSE);
 }
 
-void CXTPDockingPaneTabbedContainer::Invalidate()
-{
-    if (m_hWnd)
-        ::InvalidateRect(m_hWnd, nullptr, FALSE);
-}
-
 BOOL CXTPDockingPaneTabbedContainer::DrawIcon(CDC* pDC, CPoint pt, CXTPTabManagerItem* item, BOOL bDraw,
                                               CSize& szIcon) const
 {
@@ -894,7 +922,7 @@ void CXTPDockingPaneTabbedContainer::StartCaptionDrag(CPoint point)
     manager->UpdateFocus();
     if (!IsInOwnLayout())
         return;
-    if (::GetKeyState(::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) >= 0)
+    if (!XTPDockingPanePrimaryButtonDown())
         return;    // released meanwhile: a click, not a drag
     CXTPDockingPane* selected = m_pSelectedPane;
     if (!selected || GetContainer() == nullptr)
@@ -1006,7 +1034,10 @@ void CXTPDockingPaneTabbedContainer::OnRButtonDown(CPoint point)
     if (!m_hWnd || !IsInOwnLayout())
         return;
     ::SetFocus(m_hWnd);
-    OnFocusChanged();
+    // Every group checks the focus, not this one alone: the group that had it must not go on
+    // drawing an active caption while the owner shows its menu. (The checks reach the owner.)
+    if (CXTPDockingPaneManager* live = IsInOwnLayout() ? GetManager() : nullptr)
+        live->UpdateFocus();
     if (CXTPDockingPaneManager* live = IsInOwnLayout() ? GetManager() : nullptr)
         live->NotifyOwner(XTP_DPN_RCLICK, reinterpret_cast<LPARAM>(static_cast<CXTPDockingPaneBase*>(this)));
 }

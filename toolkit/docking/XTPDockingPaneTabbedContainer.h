@@ -63,9 +63,10 @@ public:
     void Release() override { InternalRelease(); }
     void CreateContainer() override;
     void GetMinMaxInfo(LPMINMAXINFO info) const override;
+    // (the node's Invalidate, not the window's of the same name)
+    using CXTPDockingPaneBase::Invalidate;
     CXTPDockingPane* GetSelectedPane() const override { return m_pSelectedPane; }
     BOOL IsActive() const override { return m_bActive; }
-    void Invalidate() override;
 
     using CXTPDockingPaneBase::GetLayout;
     using CXTPDockingPaneBase::IsActive;
@@ -84,6 +85,10 @@ public:
     // here, and source keeps a selected tab when panes stay.
     void MovePanesFrom(CXTPDockingPaneTabbedContainer* source, DWORD keep);
     CString GetTitle() const;
+    // Shows pane, one of this group's: slid out of the auto-hide panel that holds the group,
+    // otherwise selected (delayed), and a collapsed floating window or side panel holding the
+    // group grows back. The manager's ShowPane shows placed panes through here.
+    void ShowPane(CXTPDockingPane* pane, BOOL activate);
     // -2 on the caption, the index of the tab under point, else -1 (client coordinates).
     int HitTest(CPoint point) const;
     BOOL IsCaptionVisible() const;

@@ -300,9 +300,16 @@ void CXTPDockingPaneWinExplorerTheme::DrawCaptionPart(CDC* pDC, CXTPDockingPaneB
             ::GetClientRect(window, &whole);
         themed = SUCCEEDED(rebar->DrawThemeBackground(pDC->GetSafeHdc(), 0, 0, &whole, &rect));
     }
+    // The Default fill stands in for the rebar's background only where that could not be drawn:
+    // painted over it, the background would never show.
     if (!themed)
         GetDrawHelpers()->GradientFillColorGradient(pDC, &rect, active ? m_clrActiveCaption : m_clrNormalCaption,
                                                     !vertical);
+    // Then as the Default theme: the bar's end shrinks by 2.
+    if (vertical)
+        rect.bottom -= 2;
+    else
+        rect.right -= 2;
     DrawCaptionButtonsAndTitle(pDC, owner, rect, text, GetColor(COLOR_BTNTEXT), GetCaptionTextColor(owner, active), 16,
                                2, vertical);
 }

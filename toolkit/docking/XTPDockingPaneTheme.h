@@ -15,10 +15,12 @@ public:
 
     void RefreshMetrics() override;
     void DrawCaption(CDC* pDC, CXTPDockingPaneTabbedContainer* container, CRect rect) override;
-    void DrawCaptionPart(CDC* pDC, CXTPDockingPaneBase* owner, CRect rect, const CString& text,
-                         BOOL active, BOOL vertical) override;
     void DrawSidePanel(CDC* pDC, CXTPDockingPaneBase* panel, CRect rect, int direction) override;
     void DrawFloatingFrame(CDC* pDC, CXTPDockingPaneBase* miniWnd, CRect rect) override;
+    // The slot every theme adds: the inside of a caption bar (buttons, icon, title, the theme's
+    // marks); every caption drawer ends with it.
+    virtual void DrawCaptionPart(CDC* pDC, CXTPDockingPaneBase* owner, CRect rect, const CString& text,
+                                 BOOL active, BOOL vertical);
 
     // The usual end of a caption bar: its buttons (glyph colour, size, gap) at the far end, then
     // the selected pane's icon and the title in textColor; rect is left as the title's place.

@@ -34,9 +34,10 @@ public:
     ~CXTPDockingPaneWindowSelect() override;
 
     // Shows the selector until a choice or a cancel; FALSE when it could not be shown.
-    virtual BOOL DoModal();
+    BOOL DoModal();
     // Builds the items and places the window.
-    virtual BOOL Reposition();
+    BOOL Reposition();
+    // The virtual operations, in slot order.
     virtual CString GetItemText(const CItem* item) const;
     virtual CString GetItemDescription(const CItem* item) const;
     virtual CString GetItemPath(const CItem* item) const;

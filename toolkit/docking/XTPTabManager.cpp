@@ -175,12 +175,10 @@ void CXTPTabManagerNavigateButton::TrackClick(HWND hwnd, CPoint point)
             done = true;
             break;
         case WM_KEYDOWN:
-            if (msg.wParam == VK_ESCAPE) {
+            if (msg.wParam == VK_ESCAPE)
                 done = true;
-            } else {
-                ::TranslateMessage(&msg);
+            else
                 ::DispatchMessageW(&msg);
-            }
             break;
         case WM_LBUTTONUP:
             point = PointFromLParam(msg.lParam);
@@ -188,7 +186,7 @@ void CXTPTabManagerNavigateButton::TrackClick(HWND hwnd, CPoint point)
             done = true;
             break;
         default:
-            ::TranslateMessage(&msg);
+            // Dispatched untranslated: no character message is made of a key pressed meanwhile.
             ::DispatchMessageW(&msg);
             break;
         }
@@ -988,7 +986,7 @@ void CXTPTabManager::TrackClick(HWND hwnd, CPoint point, CXTPTabManagerItem* ite
             done = true;
             break;
         default:
-            ::TranslateMessage(&msg);
+            // Dispatched untranslated: no character message is made of a key pressed meanwhile.
             ::DispatchMessageW(&msg);
             break;
         }
@@ -1076,7 +1074,7 @@ void CXTPTabManager::TrackReorder(HWND hwnd, CPoint point, CXTPTabManagerItem* i
             follow(point);
             break;
         default:
-            ::TranslateMessage(&msg);
+            // Dispatched untranslated: no character message is made of a key pressed meanwhile.
             ::DispatchMessageW(&msg);
             break;
         }

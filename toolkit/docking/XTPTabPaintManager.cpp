@@ -826,7 +826,7 @@ CString CXTPTabPaintManager::EllipsisCaption(CDC* pDC, const CString& text, int 
     const int full = std::max(MeasureCaption(pDC, text, format), 1);
     int n = std::clamp(static_cast<int>(static_cast<long long>(room) * length / full), 0, length);
     auto partsWidth = [&](int count) { return MeasureCaption(pDC, MiddleCut(text, count), format) - dots; };
-    while (n < length && partsWidth(n + 1) < room)
+    while (n < length && partsWidth(n) < room)
         ++n;
     while (n > 0 && partsWidth(n) > room)
         --n;

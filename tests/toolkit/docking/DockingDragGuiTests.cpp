@@ -650,6 +650,8 @@ TEST_F(DockingDragTest, APaneThatCannotFloatMapsEveryPointOverAGroupToItsNearest
     const CRect frameRect = ScreenRectOf(frame->m_hWnd);
     const CPoint away(frameRect.right + 60, frameRect.top + 100);
     Drag(CaptionPoint(4000), {overWide, away});
+    // The owner is asked whether the pane may float all the same (here it would let it).
+    EXPECT_EQ(frame->Only({0}), (std::vector<ActionRecord>{{0, FALSE, 4000, nullptr, 0}}));
     ASSERT_GE(moves.size(), 2u);
     const DragTestMove& over = moves[moves.size() - 2];
     EXPECT_EQ(over.state.target, Group(4001));
@@ -663,6 +665,25 @@ TEST_F(DockingDragTest, APaneThatCannotFloatMapsEveryPointOverAGroupToItsNearest
     // Dropped over the wide group it docks at that edge.
     Drag(CaptionPoint(4000, 50), {CPoint(overWide.x + 10, overWide.y), overWide});
     EXPECT_EQ(Tree(), "H[V[H[C],T(4000),T(4001)],T(4002,4003)]");
+}
+
+// Over a group, away from its caption and tab strips, the edge test measures from the group's
+// content: a point just below the caption is near the top edge there, though far from the top of
+// the whole group.
+TEST_F(DockingDragTest, TheEdgeTestOfAGroupMeasuresFromBelowItsCaption)
+{
+    const CRect group = GroupScreen(4000);
+    const int strip = Manager().GetPaintManager()->GetCaptionHeight() + 3;
+    ASSERT_GT(strip + 6, 20) << "the point must be out of reach of the whole group's top";
+    const CPoint below(group.CenterPoint().x, group.top + strip + 6);
+    Drag(CaptionPoint(4001), {below + CPoint(0, 30), below});
+    ASSERT_FALSE(moves.empty());
+    const DragTestMove& over = moves.back();
+    EXPECT_EQ(over.state.target, Group(4000));
+    EXPECT_EQ(over.state.direction, xtpPaneDockTop);
+    EXPECT_FALSE(over.state.attach);
+    EXPECT_FALSE(Pane(4001)->IsFloating());
+    EXPECT_EQ(frame->Only({DragTestDocked}).size(), 1u);
 }
 
 TEST_F(DockingDragTest, FloatingWindowsSnapToEachOtherAndToTheWorkArea)

@@ -74,7 +74,8 @@ protected:
     CXTPDockingPaneMiniWnd* WindowOf(int id)
     {
         for (CXTPDockingPaneMiniWnd* window : Windows()) {
-            if (window->ContainsPane(Pane(id)) && ::IsWindowVisible(window->m_hWnd))
+            CXTPDockingPaneBase* top = window->GetTopContainer();
+            if (top && top->ContainsPane(Pane(id)) && ::IsWindowVisible(window->m_hWnd))
                 return window;
         }
         return nullptr;
@@ -85,6 +86,13 @@ protected:
         for (CXTPDockingPaneBase* node : group->GetPanes())
             ids.push_back(static_cast<CXTPDockingPane*>(node)->GetID());
         return ids;
+    }
+    // The child's rectangle in the parent's client coordinates.
+    static CRect RectIn(HWND parent, HWND child)
+    {
+        CRect rect = WindowRect(child);
+        ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
     }
     // A point on the floating window's caption, left of any caption button.
     static CPoint CaptionPoint(HWND window)
@@ -193,6 +201,9 @@ TEST_F(DockingFloatingTest, ClosingTheWindowAsksEveryClosablePane)
     window->Refresh(TRUE);
     HMENU menu = ::GetSystemMenu(hwnd, FALSE);
     EXPECT_TRUE(::GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
+    wchar_t closeText[64] = L"";
+    ::GetMenuStringW(menu, SC_CLOSE, closeText, 64, MF_BYCOMMAND);
+    EXPECT_STREQ(closeText, L"&Hide") << "the system menu's Close hides the panes";
     EXPECT_FALSE(window->FindCaptionButton(XTP_IDS_DOCKINGPANE_CLOSE)->IsVisible());
     EXPECT_EQ(::GetMenuState(menu, SC_MINIMIZE, MF_BYCOMMAND), static_cast<UINT>(-1));
     EXPECT_EQ(::GetMenuState(menu, SC_MAXIMIZE, MF_BYCOMMAND), static_cast<UINT>(-1));
@@ -410,6 +421,55 @@ TEST_F(DockingFloatingTest, DrawnFramesHitTestTheirBorderCaptionAndClient)
         const LPARAM at = MAKELPARAM(outer.left + c.x, outer.top + c.y);
         EXPECT_EQ(::SendMessageW(hwnd, WM_NCHITTEST, 0, at), c.expected);
     }
+}
+
+// A press on a caption button that is disabled (its pane allows no actions) is a press on the
+// caption: it starts the caption drag, which asks whether the panes may float.
+TEST_F(DockingFloatingTest, APressOnADisabledCaptionButtonDragsTheWindow)
+{
+    Manager().SetThemedFloatingFrames(TRUE);
+    CXTPDockingPaneMiniWnd* window = FloatGroup(4003, CRect(420, 200, 640, 420));
+    ASSERT_NE(window, nullptr);
+    const HWND hwnd = window->m_hWnd;
+    CXTPDockingPaneCaptionButton* close = window->FindCaptionButton(XTP_IDS_DOCKINGPANE_CLOSE);
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return !close->GetRect().IsRectEmpty();
+    }));
+    Pane(4003)->SetEnabled(1);    // no actions: the buttons are disabled
+    ASSERT_FALSE(close->IsEnabled());
+    frame->records.clear();
+    const CPoint at = WindowRect(hwnd).TopLeft() + close->GetRect().CenterPoint();
+    ASSERT_TRUE(MovePointerTo(at));
+    EXPECT_TRUE(testsupport::HoldLeftButtonWhile(frame->m_hWnd, [&] { MovePointerTo(at + CPoint(-60, 40)); }))
+        << "the press started no drag";
+    Idle();
+    ASSERT_FALSE(frame->records.empty());
+    EXPECT_EQ(frame->records.front(), (FloatRecord{0, 4003})) << "the drag asks whether the pane may float";
+    for (const FloatRecord& record : frame->records)
+        EXPECT_TRUE(record.action == 0 || record.action == 4 || record.action == 6)
+            << "the pane allows no action, yet action " << record.action << " followed";
+    EXPECT_TRUE(::IsWindow(hwnd));
+    EXPECT_FALSE(Pane(4003)->IsClosed());
+}
+
+// Laying one floating window out lays the others out too: a window whose layout waits for its idle
+// time (its group shows a caption now) is placed at once.
+TEST_F(DockingFloatingTest, LayingOneFloatingWindowOutLaysTheOthersOut)
+{
+    CXTPDockingPaneMiniWnd* first = FloatGroup(4000, CRect(380, 150, 620, 400));
+    CXTPDockingPaneMiniWnd* second = FloatGroup(4003, CRect(120, 180, 340, 400));
+    ASSERT_TRUE(first && second);
+    HWND list = Pane(4003)->GetChild();
+    ASSERT_TRUE(list);
+    ASSERT_FALSE(Group(4003)->IsCaptionVisible()) << "one group: the window's caption names it";
+    const CRect before = RectIn(second->m_hWnd, list);
+    Group(4003)->SetShowCaption(TRUE);    // laid out at the window's idle time, which does not come
+    ASSERT_EQ(RectIn(second->m_hWnd, list), before);
+    first->RecalcLayout();
+    const int caption = Manager().GetPaintManager()->GetCaptionRect(Group(4003)).Height();
+    ASSERT_GT(caption, 0);
+    EXPECT_EQ(RectIn(second->m_hWnd, list).top, before.top + caption) << "the other window was not laid out";
 }
 
 TEST_F(DockingFloatingTest, AWindowInCollapseModeComesBackFromASavedLayout)

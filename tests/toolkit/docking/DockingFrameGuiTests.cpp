@@ -100,8 +100,13 @@ public:
     // Run while the menu is up, as a message the menu's loop dispatches: it may end this manager.
     std::function<void()> whileTracking;
 
-protected:
-    UINT TrackPaneMenu(HMENU menu, CPoint point) override
+    CDockTestManager()
+    {
+        m_fnTrackPaneMenu = [this](HMENU menu, CPoint point) { return Track(menu, point); };
+    }
+
+private:
+    UINT Track(HMENU menu, CPoint point)
     {
         ++menus;
         menuPoint = point;
@@ -135,6 +140,7 @@ public:
     std::function<void(int action)> onAction;
     static constexpr int MenuAsked = -1;          // no action: a menu asked for (code 5)
     static constexpr int MenuTracked = -2;        // no action: the pane menu's loop ran a message
+    static constexpr int RightClicked = -3;       // no action: a right press on a group (code 2)
     std::function<void(int id)> onShow;           // run after a pane asking for its window got it
 
     // The actions of code 4 below the activation ones, in order.
@@ -193,6 +199,10 @@ protected:
             return 0;
         }
         notes.push_back({wParam, 0});
+        if (wParam == XTP_DPN_RCLICK && onAction) {
+            auto run = onAction;
+            run(RightClicked);
+        }
         if (wParam == XTP_DPN_CONTEXTMENU) {
             clicks.push_back(*reinterpret_cast<XTP_DOCKINGPANE_CLICK*>(lParam));
             if (onAction) {
@@ -552,7 +562,7 @@ TEST_F(DockingFrameTest, ADelayedLayoutPostsTheIdleMessageAndFontOrDisplayChange
     }
     frame->m_nIdleFlags = 0;
     frame->manager.RecalcFrameLayout(nullptr, TRUE);
-    EXPECT_TRUE(frame->m_nIdleFlags & CFrameWnd::idleLayout);
+    EXPECT_EQ(frame->m_nIdleFlags, static_cast<UINT>(CFrameWnd::idleLayout)) << "the layout bit alone";
     EXPECT_TRUE(::PeekMessageW(&waiting, frame->m_hWnd, DockFrameIdleMessage, DockFrameIdleMessage, PM_NOREMOVE))
         << "no idle message waits for the main frame";
     Idle();
@@ -820,6 +830,63 @@ TEST_F(DockingFrameTest, NextWindowCommandWrapsAndClickedPaneDrawsAnActiveCaptio
     }
 }
 
+// A right press on a group hands it the focus and lets the manager check the focus everywhere
+// before the owner hears of it: while the owner's menu is up, the group that had the focus no
+// longer draws an active caption.
+TEST_F(DockingFrameTest, ARightPressLeavesOnlyThePressedGroupActiveWhileTheOwnerAnswers)
+{
+    ASSERT_TRUE(testsupport::ClickCentre(left->GetChild()));
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return frame->manager.GetActivePane() == left && Holder(left)->IsActive();
+    }));
+    struct Seen {
+        int code;
+        BOOL leftActive;
+        BOOL bottomActive;
+        CXTPDockingPane* active;
+    };
+    std::vector<Seen> seen;
+    frame->onAction = [&](int code) {
+        if (code == CDockTestFrame::RightClicked || code == CDockTestFrame::MenuAsked)
+            seen.push_back({code, Holder(left)->IsActive(), Holder(bottom)->IsActive(), frame->manager.GetActivePane()});
+    };
+    CRect group;
+    ::GetWindowRect(Holder(bottom)->m_hWnd, &group);
+    const CPoint caption(group.left + 24, group.top + frame->manager.GetPaintManager()->GetCaptionHeight() / 2 + 2);
+    ASSERT_TRUE(ClickAt(caption, testsupport::MouseButton::Right));
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 2; }));
+    frame->onAction = nullptr;
+    for (const Seen& at : seen) {
+        SCOPED_TRACE(at.code == CDockTestFrame::RightClicked ? "code 2" : "code 5");
+        EXPECT_FALSE(at.leftActive) << "the group that lost the focus still drew an active caption";
+        EXPECT_TRUE(at.bottomActive);
+        EXPECT_EQ(at.active, bottom);
+    }
+}
+
+// A change of the active pane: the pane that loses it hears 15 while it is still the active one,
+// then the new one is stored and hears 14.
+TEST_F(DockingFrameTest, TheOldActivePaneHearsItLostTheActivationBeforeTheNewOneIsStored)
+{
+    frame->manager.ShowPane(left);
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return frame->manager.GetActivePane() == left;
+    }));
+    std::vector<std::pair<int, CXTPDockingPane*>> heard;    // action, the active pane meanwhile
+    frame->onAction = [&](int action) {
+        if (action == xtpPaneActionActivated || action == xtpPaneActionDeactivated)
+            heard.push_back({action, frame->manager.GetActivePane()});
+    };
+    frame->manager.SetActivePane(TRUE, bottom);
+    frame->onAction = nullptr;
+    const std::vector<std::pair<int, CXTPDockingPane*>> expected{{xtpPaneActionDeactivated, left},
+                                                                  {xtpPaneActionActivated, bottom}};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(frame->manager.GetActivePane(), bottom);
+}
+
 TEST_F(DockingFrameTest, HelpHitTestAndMaximiseBesideANeighbour)
 {
     // Without a help id the pane id answers, offset by 0x10000.
@@ -1076,6 +1143,24 @@ public:
         const CPoint start = CentreOnScreen(Holder(bottom)->m_hWnd);
         Manager().GetDockingContext()->Drag(Holder(bottom), start);
     }
+    // Translucent previews with docking stickers; false where layered windows are missing.
+    bool UseStickers()
+    {
+        Manager().m_bAlphaDockingContext = TRUE;
+        Manager().m_bShowDockingContextStickers = TRUE;
+        return Manager().m_pfnSetLayeredWindowAttributes != nullptr;
+    }
+    // Drags the bottom group over the middle of the left group (clear of its caption) and drops
+    // it there: the drag's own loop takes the moves and the release queued for the frame.
+    void DragBottomGroupOverLeftBody()
+    {
+        const CPoint over = RectIn(frame->m_hWnd, Holder(left)->m_hWnd).CenterPoint();
+        const HWND site = frame->m_hWnd;
+        ::PostMessageW(site, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(over.x, over.y + 20));
+        ::PostMessageW(site, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(over.x, over.y));
+        ::PostMessageW(site, WM_LBUTTONUP, 0, MAKELPARAM(over.x, over.y));
+        Manager().GetDockingContext()->Drag(Holder(bottom), CentreOnScreen(Holder(bottom)->m_hWnd));
+    }
     // A point on the bottom group's caption, clear of its buttons.
     CPoint BottomCaption()
     {
@@ -1292,6 +1377,14 @@ const OwnerAnswerPlace kOwnerAnswerPlaces[] = {
          CPoint start = CentreOnScreen(t.Holder(t.bottom)->m_hWnd);
          t.Manager().GetDockingContext()->Drag(t.Holder(t.bottom), start);
      }},
+    // With docking stickers the drag asks, for the group under the pointer, where the cross may
+    // show an arrow (docking) and its centre (attaching), then for the frame's edge arrows.
+    {"AGroupDraggedOverAnotherWithStickers", 4,    // may it dock there: an arrow of the cross
+     [](DockingOwnerAnswerTest& t) { return t.UseStickers(); },
+     [](DockingOwnerAnswerTest& t) { t.DragBottomGroupOverLeftBody(); }},
+    {"AGroupDraggedOverAnotherWithStickersMayAttach", 6,    // the cross's centre
+     [](DockingOwnerAnswerTest& t) { return t.UseStickers(); },
+     [](DockingOwnerAnswerTest& t) { t.DragBottomGroupOverLeftBody(); }},
     // A group that holds the active pane moves by cloning: its panes leave it one by one, and the
     // last one leaving tells the owner that the pane is no longer active.
     {"TheActiveGroupsPin", xtpPaneActionDeactivated, [](DockingOwnerAnswerTest& t) { return t.ActivateBottom(); },
@@ -1832,6 +1925,30 @@ protected:
     }
 };
 
+// A group shows one of its panes: selected (the layout follows at idle), and slid out of its
+// auto-hide panel once the group is hidden there.
+TEST_F(DockingTabGroupTest, TheGroupShowsItsPanesSelectedOrSlidOut)
+{
+    CXTPDockingPaneTabbedContainer* group = Holder(bottom);
+    group->ShowPane(bottom, FALSE);
+    EXPECT_EQ(group->GetSelectedPane(), bottom);
+    group->ShowPane(second, FALSE);
+    EXPECT_EQ(group->GetSelectedPane(), second);
+    group->ShowPane(left, FALSE);    // not one of its panes: nothing
+    EXPECT_EQ(group->GetSelectedPane(), second);
+    Idle();
+    EXPECT_TRUE(::IsWindowVisible(second->GetChild()));
+
+    frame->manager.HidePane(bottom);
+    Idle();
+    CXTPDockingPaneAutoHidePanel* panel = frame->manager.GetLayout()->m_wndPanels[xtpPaneDockBottom];
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->GetActiveWnd(), nullptr);
+    Holder(bottom)->ShowPane(bottom, FALSE);
+    ASSERT_NE(panel->GetActiveWnd(), nullptr) << "the hidden group did not slide out";
+    EXPECT_EQ(Holder(bottom)->GetSelectedPane(), bottom);
+}
+
 // A group whose tab strip shows measures the strip where the strip was laid out: its minimum does
 // not depend on the size the last layout gave it, so the group keeps the height it asked for and
 // layouts repeated at one frame size keep every rectangle; and the room its panes get is taken
@@ -2316,6 +2433,20 @@ TEST_F(DockingFrameTest, PaneCloseHideSelectAndTheManagersPaneQueries)
     EXPECT_EQ(frame->manager.GetPaneDirection(Holder(bottom)), xtpPaneDockBottom);
     CXTPDockingPaneManager unplaced;    // no layout before it is installed
     EXPECT_EQ(unplaced.GetPaneDirection(nullptr), xtpPaneDockTop);
+    EXPECT_TRUE(unplaced.GetContainerList().empty());
+    EXPECT_TRUE(unplaced.GetPaneInfoList().empty());
+    EXPECT_EQ(unplaced.GetClientContainer(), nullptr);
+    EXPECT_EQ(unplaced.GetTopContainer(), nullptr);
+
+    // The current layout's lists and its two fixed nodes, reached through the manager.
+    CXTPDockingPaneLayout* layout = frame->manager.GetLayout();
+    EXPECT_EQ(&frame->manager.GetContainerList(), &layout->GetObjects());
+    EXPECT_EQ(&frame->manager.GetPaneInfoList(), &layout->GetPaneList());
+    ASSERT_EQ(frame->manager.GetPaneInfoList().size(), 2u);
+    EXPECT_EQ(frame->manager.GetPaneInfoList().front().pPane, left);
+    EXPECT_EQ(frame->manager.GetClientContainer(), layout->m_pClient);
+    EXPECT_EQ(frame->manager.GetClientContainer()->GetType(), xtpPaneTypeClient);
+    EXPECT_EQ(frame->manager.GetTopContainer(), layout->m_pTopContainer);
 
     EXPECT_EQ(frame->manager.GetPaneIcon(4000, 16), nullptr);
     HICON icon = static_cast<HICON>(::LoadImageW(nullptr, MAKEINTRESOURCEW(32512), IMAGE_ICON, 16, 16, LR_SHARED));

@@ -837,12 +837,16 @@ class CFailingManager : public CXTPDockingPaneManager {
 public:
     int nodesLeft = -1;    // nodes made before the next one throws; -1: never
     int nodesMade = 0;
+    bool once = false;     // the heap recovers after that one failure
 
     CXTPDockingPaneBase* CreatePaneObject(int type, CXTPDockingPaneLayout* layout) override
     {
         ++nodesMade;
-        if (nodesLeft == 0)
+        if (nodesLeft == 0) {
+            if (once)
+                nodesLeft = -1;
             throw std::bad_alloc();
+        }
         if (nodesLeft > 0)
             --nodesLeft;
         return CXTPDockingPaneManager::CreatePaneObject(type, layout);
@@ -874,6 +878,8 @@ TEST(DockingLayoutCopy, Bug_AnApplyEndedByAFailedCloneLeavesTheLiveLayoutNotCopy
 
     for (int made = 0; made < nodes; ++made) {
         SCOPED_TRACE(made);
+        // (from the same arrangement each time: an apply needs as many nodes as the first did)
+        manager.ApplyLayout(saved);
         manager.nodesLeft = made;
         EXPECT_THROW(manager.ApplyLayout(saved), std::bad_alloc);
         manager.nodesLeft = -1;
@@ -896,6 +902,69 @@ TEST(DockingLayoutCopy, Bug_AnApplyEndedByAFailedCloneLeavesTheLiveLayoutNotCopy
                CRect(group->GetPaneWindowRect()).Width() > 0;
     })) << "the floating window never laid its pane out";
     saved->InternalRelease();
+    site.DestroyWindow();
+}
+
+// An apply that a failed clone ends leaves the frame's arrangement as it was, whole: never the
+// half-built copy (no top container, some groups made, the rest missing). The exception still
+// tells the caller that the layout was not applied.
+TEST(DockingLayoutCopy, Bug_AnApplyEndedByAFailedCloneLeavesTheArrangementItHad)
+{
+    ComApartment com;
+    CWnd site;
+    ASSERT_TRUE(site.CreateEx(0, L"STATIC", L"site", WS_POPUP, CRect(0, 0, 600, 400), nullptr, 0));
+    CFailingManager manager;
+    ASSERT_TRUE(manager.InstallInFrame(&site));
+    ASSERT_NE(manager.CreatePane(21, CRect(0, 0, 200, 120), xtpPaneDockLeft), nullptr);
+    ASSERT_NE(manager.CreatePane(22, CRect(0, 0, 150, 120), xtpPaneDockBottom), nullptr);
+    ASSERT_NE(manager.CreatePane(23, CRect(0, 0, 150, 120), xtpPaneDockRight), nullptr);
+    // The layout applied: 22 floating, 23 at the top; the arrangement on screen keeps them docked.
+    ASSERT_NE(manager.FloatPane(manager.FindPaneById(22)->GetContainer(), CRect(100, 100, 320, 260)), nullptr);
+    manager.DockPane(manager.FindPaneById(23), xtpPaneDockTop);
+    auto* applied = new CXTPDockingPaneLayout(&manager);
+    manager.CopyLayoutTo(applied);
+    manager.ToggleDocking(manager.FindPaneById(22));
+    manager.DockPane(manager.FindPaneById(23), xtpPaneDockRight);
+    manager.GetLayout()->Normalize();
+    const std::string before = DescribeLayout(manager.GetLayout());
+    ASSERT_NE(before, DescribeLayout(applied));
+    auto* kept = new CXTPDockingPaneLayout(&manager);
+    manager.CopyLayoutTo(kept);
+
+    manager.nodesMade = 0;
+    manager.ApplyLayout(applied);
+    const int nodes = manager.nodesMade;
+    ASSERT_GT(nodes, 6);
+    for (int made = 0; made < nodes; ++made) {
+        SCOPED_TRACE(made);
+        manager.ApplyLayout(kept);
+        ASSERT_EQ(DescribeLayout(manager.GetLayout()), before);
+        manager.nodesLeft = made;
+        manager.once = true;
+        EXPECT_THROW(manager.ApplyLayout(applied), std::bad_alloc);
+        manager.nodesLeft = -1;
+        EXPECT_TRUE(manager.GetLayout()->IsValid());
+        EXPECT_EQ(DescribeLayout(manager.GetLayout()), before) << "the failed apply left another arrangement";
+        for (int id : {21, 22, 23}) {
+            CXTPDockingPane* pane = manager.FindPaneById(id);
+            ASSERT_NE(pane, nullptr) << "pane " << id;
+            ASSERT_NE(pane->GetContainer(), nullptr) << "pane " << id;
+            EXPECT_NE(pane->GetContainer()->GetPaneHwnd(), nullptr) << "pane " << id << "'s group has no window";
+        }
+    }
+
+    // Copied out, a failed clone leaves the copy empty (never taken for valid), not half made.
+    auto* copy = new CXTPDockingPaneLayout(&manager);
+    manager.nodesLeft = 3;
+    manager.once = true;
+    EXPECT_THROW(manager.CopyLayoutTo(copy), std::bad_alloc);
+    EXPECT_TRUE(copy->GetObjects().empty());
+    EXPECT_TRUE(copy->GetPaneList().empty());
+    EXPECT_FALSE(copy->IsValid());
+    copy->InternalRelease();
+
+    kept->InternalRelease();
+    applied->InternalRelease();
     site.DestroyWindow();
 }
 
@@ -1300,7 +1369,12 @@ TEST_F(AppliedLayoutTest, FloatingWindowsAndSidePanelsShowTheirPanesNewTextsInEv
     Settle();
     auto holder = [&](int id, XTPDockingPaneType type) -> CXTPDockingPaneBase* {
         for (CXTPDockingPaneBase* node : manager.GetLayout()->GetObjects()) {
-            if (node->GetType() == type && node->ContainsPane(manager.FindPaneById(id)))
+            if (node->GetType() != type)
+                continue;
+            // (a floating window holds its panes through its top container)
+            CXTPDockingPaneBase* inside =
+                type == xtpPaneTypeMiniWnd ? static_cast<CXTPDockingPaneMiniWnd*>(node)->GetTopContainer() : node;
+            if (inside && inside->ContainsPane(manager.FindPaneById(id)))
                 return node;
         }
         return nullptr;

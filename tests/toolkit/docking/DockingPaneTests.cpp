@@ -21,6 +21,7 @@
 
 using testsupport::DibCanvas;
 using XTPDockingPanePaintThemes::CXTPDockingPaneDefaultTheme;
+using XTPDockingPanePaintThemes::CXTPDockingPaneWinExplorerTheme;
 
 namespace {
 
@@ -759,6 +760,34 @@ TEST(DockingPaintManagerTest, CaptionPartFillsTheBarAndMeasuresItsText)
             for (int x = 0; x < 80; ++x)
                 textPixels += canvas.At(x, y) == text ? 1 : 0;
         EXPECT_GT(textPixels, 10) << "active " << active;
+    }
+}
+
+// The explorer theme draws its caption bar as the Default theme does, the bar's end shrunk by 2,
+// with its own 16-pixel buttons 2 apart (the bar's background is the rebar's with visual styles).
+TEST(DockingPaintManagerTest, ExplorerCaptionButtonsEndTwoPixelsBeforeTheBarsEnd)
+{
+    CXTPDockingPaneWinExplorerTheme theme;
+    theme.RefreshMetrics();
+    ButtonOwner owner;
+    for (int id : {XTP_IDS_DOCKINGPANE_CLOSE, XTP_IDS_DOCKINGPANE_AUTOHIDE})
+        owner.m_arrCaptionButtons.push_back(new CXTPDockingPaneCaptionButton(id, &owner));
+    for (BOOL vertical : {FALSE, TRUE}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        DibCanvas canvas(200, 200);
+        const CRect bar = vertical ? CRect(0, 0, 20, 200) : CRect(0, 0, 200, 20);
+        theme.DrawCaptionPart(CDC::FromHandle(canvas.DC()), &owner, bar, CString(L"Packages"), FALSE, vertical);
+        const CRect close = owner.m_arrCaptionButtons[0]->GetRect();
+        const CRect pin = owner.m_arrCaptionButtons[1]->GetRect();
+        if (vertical) {
+            EXPECT_EQ(close.bottom, bar.bottom - 2);
+            EXPECT_EQ(close.Height(), 16);
+            EXPECT_EQ(pin.bottom, close.top - 2);
+        } else {
+            EXPECT_EQ(close.right, bar.right - 2);
+            EXPECT_EQ(close.Width(), 16);
+            EXPECT_EQ(pin.right, close.left - 2);
+        }
     }
 }
 

@@ -217,7 +217,7 @@ TEST_F(DockingStickerTest, RegionsAndHitsFollowThePngsInBothStyles)
         options.colorScheme = 1;
         options.ownerFrame = frame;
         CXTPDockingPaneContextStickers stickers(options);
-        stickers.UpdateStickers(MakeUpdate(&tabbed, FALSE));
+        EXPECT_TRUE(stickers.UpdateStickers(MakeUpdate(&tabbed, FALSE)));
         ASSERT_EQ(5, stickers.GetStickerCount());
 
         const int crossSide = style == 0 ? 93 : 89;
@@ -325,7 +325,7 @@ TEST_F(DockingStickerTest, VetoedPartsAreNeitherShownNorHit)
             options.style = style;
             options.ownerFrame = frame;
             CXTPDockingPaneContextStickers stickers(options);
-            stickers.UpdateStickers(MakeUpdate(c.target, c.isClient));
+            EXPECT_TRUE(stickers.UpdateStickers(MakeUpdate(c.target, c.isClient)));
             ASSERT_EQ(c.vetoedDirection >= 0 ? 4 : 5, stickers.GetStickerCount()) << "style " << style;
             CXTPDockingPaneContextStickerWnd* cross = stickers.GetSticker(0);
             ASSERT_EQ(c.expectedCode, cross->GetCode()) << "style " << style;
@@ -352,7 +352,7 @@ TEST_F(DockingStickerTest, StickersAreMadeOncePerTarget)
     CXTPDockingPaneContextStickers::Options options;
     options.ownerFrame = frame;
     CXTPDockingPaneContextStickers stickers(options);
-    stickers.UpdateStickers(MakeUpdate(&tabbed, FALSE));
+    EXPECT_TRUE(stickers.UpdateStickers(MakeUpdate(&tabbed, FALSE)));
     ASSERT_EQ(5, stickers.GetStickerCount());
     const HWND first = stickers.GetSticker(0)->GetSafeHwnd();
     const int questions = site.questions;
@@ -361,14 +361,14 @@ TEST_F(DockingStickerTest, StickersAreMadeOncePerTarget)
     moved.OffsetRect(3, 2);
     CXTPDockingPaneContextStickers::Update again = MakeUpdate(&tabbed, FALSE);
     again.stickerRect = &moved;
-    stickers.UpdateStickers(again);
+    EXPECT_TRUE(stickers.UpdateStickers(again));
     EXPECT_EQ(5, stickers.GetStickerCount());
     EXPECT_EQ(first, stickers.GetSticker(0)->GetSafeHwnd());
     EXPECT_TRUE(IsWindow(first));
     EXPECT_EQ(questions, site.questions) << "the second move asked again";
     EXPECT_EQ(&tabbed, stickers.GetStickersShownFor());
 
-    stickers.UpdateStickers(MakeUpdate(&client, TRUE));
+    EXPECT_TRUE(stickers.UpdateStickers(MakeUpdate(&client, TRUE)));
     EXPECT_FALSE(IsWindow(first));
     ASSERT_EQ(5, stickers.GetStickerCount());
     EXPECT_EQ(0x2F, stickers.GetSticker(0)->GetCode());
@@ -376,7 +376,7 @@ TEST_F(DockingStickerTest, StickersAreMadeOncePerTarget)
     CXTPDockingPaneContextStickers::Update none = MakeUpdate(nullptr, FALSE);
     none.stickerRect = nullptr;
     const HWND last = stickers.GetSticker(0)->GetSafeHwnd();
-    stickers.UpdateStickers(none);
+    EXPECT_TRUE(stickers.UpdateStickers(none));
     EXPECT_EQ(0, stickers.GetStickerCount());
     EXPECT_FALSE(IsWindow(last));
     EXPECT_EQ(nullptr, stickers.GetStickersShownFor());
@@ -391,7 +391,7 @@ TEST_F(DockingStickerTest, OliveSchemePaintsOliveAndHitsOnBlueShapes)
     options.colorScheme = 2;
     options.ownerFrame = frame;
     CXTPDockingPaneContextStickers stickers(options);
-    stickers.UpdateStickers(MakeUpdate(&tabbed, FALSE));
+    EXPECT_TRUE(stickers.UpdateStickers(MakeUpdate(&tabbed, FALSE)));
     CXTPDockingPaneContextStickerWnd* cross = FindSticker(stickers, 0x3F);
     ASSERT_NE(nullptr, cross);
     ExpectRegionMatches(cross->GetSafeHwnd(), 0, 0x3F, "olive cross");
@@ -439,7 +439,7 @@ TEST_F(DockingStickerTest, MissingImagesGiveStickersWithAnEmptyShape)
     CXTPDockingPaneContextStickers::Options options;
     options.ownerFrame = frame;
     CXTPDockingPaneContextStickers stickers(options);
-    stickers.UpdateStickers(MakeUpdate(&tabbed, FALSE));
+    EXPECT_TRUE(stickers.UpdateStickers(MakeUpdate(&tabbed, FALSE)));
     AfxSetResourceHandle(nullptr);
     ASSERT_EQ(5, stickers.GetStickerCount()) << "the cross and the four frame-edge arrows";
     for (int i = 0; i < stickers.GetStickerCount(); ++i) {

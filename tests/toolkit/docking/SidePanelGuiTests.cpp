@@ -11,8 +11,10 @@
 #include "tests/support/TestSupport.h"
 #include "tests/toolkit/docking/DockingTestFrame.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 using dockingtests::ActionRecord;
@@ -563,6 +565,171 @@ TEST_F(SidePanelTest, CaptionClicksAskForTheMenuAndFloatTheGroup)
     // second is the double click that floats it (0, 1).
     EXPECT_EQ(frame->records, (std::vector<ActionRecord>{{17, 4000}, {0, 4000}, {0, 4000}, {1, 4000}}));
     EXPECT_FALSE(::IsWindow(panel->GetSafeHwnd()));
+}
+
+// A press on a caption button that is disabled (its pane allows no actions) is a press on the
+// caption: the panel asks whether its group may be dragged (here the pane refuses every action).
+TEST_F(SidePanelTest, APressOnADisabledCaptionButtonAsksForACaptionDrag)
+{
+    CXTPDockingPaneSidePanel* panel = MakePanel(4000, xtpPaneDockRight, CRect(0, 40, 160, 260));
+    ASSERT_NE(panel, nullptr);
+    const CPoint close = ButtonPoint(panel, XTP_IDS_DOCKINGPANE_CLOSE);
+    Pane(4000)->SetEnabled(1);
+    ASSERT_FALSE(panel->FindCaptionButton(XTP_IDS_DOCKINGPANE_CLOSE)->IsEnabled());
+    frame->records.clear();
+    ASSERT_TRUE(ClickAt(close));
+    EXPECT_TRUE(PumpUntil([&] { return !frame->records.empty(); }, 5000));
+    EXPECT_EQ(frame->records, (std::vector<ActionRecord>{{17, 4000}}));
+    EXPECT_EQ(Pane(4000)->GetContainer(), panel->GetContainer()) << "nothing closed";
+}
+
+// With the mouse buttons swapped the user's primary button is the physical right one. Its press
+// reaches a caption as WM_LBUTTONDOWN while the key state names the button held: the physical
+// right one on Windows; Wine does not swap, and a left press arrives with the left button held.
+// Either way a press on the caption of a side panel or of a docked group drags (the owner hears
+// 17, the frame takes the capture). The Windows arrival is made here by posting the left press
+// while the physical right button is held.
+TEST_F(SidePanelTest, CaptionsDragWithSwappedMouseButtons)
+{
+    CXTPDockingPaneSidePanel* panel = MakePanel(4000, xtpPaneDockLeft, CRect(0, 30, 180, 280));
+    ASSERT_NE(panel, nullptr);
+    CRect client;
+    ::GetClientRect(panel->m_hWnd, &client);
+    const CRect strip = Manager().GetPaintManager()->GetSidePanelCaptionRect(client, xtpPaneDockLeft);
+    ::UpdateWindow(panel->m_hWnd);
+    const CPoint onStrip(strip.CenterPoint().x, strip.top + strip.Height() / 3);
+    for (int id : {XTP_IDS_DOCKINGPANE_CLOSE, XTP_IDS_DOCKINGPANE_AUTOHIDE})
+        ASSERT_FALSE(panel->FindCaptionButton(id)->GetRect().PtInRect(onStrip)) << "a button lies on the point";
+    CXTPDockingPaneTabbedContainer* group = static_cast<CXTPDockingPaneTabbedContainer*>(Pane(4001)->GetContainer());
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(group->IsCaptionVisible());
+    struct Place {
+        const char* name;
+        HWND window;
+        CPoint client;
+        int pane;    // the pane whose drag the owner hears of (the selected one)
+    };
+    const Place places[] = {
+        {"side panel", panel->m_hWnd, onStrip, 4000},
+        {"docked group", group->m_hWnd, CPoint(24, Manager().GetPaintManager()->GetCaptionHeight() / 2 + 2),
+         group->GetSelectedPane()->GetID()},
+    };
+    const BOOL wasSwapped = ::SwapMouseButton(TRUE);
+    struct Unswap {
+        BOOL swapped;
+        ~Unswap() { ::SwapMouseButton(swapped); }
+    } unswap{wasSwapped};
+    const HWND site = frame->m_hWnd;
+    const DWORD thread = ::GetCurrentThreadId();
+    for (const Place& place : places) {
+        for (const bool posted : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << place.name << (posted ? ", as Windows sends it" : ", as Wine sends it"));
+            CPoint screen = place.client;
+            ::ClientToScreen(place.window, &screen);
+            ASSERT_TRUE(MovePointerTo(screen));
+            frame->records.clear();
+            // A hand on another thread ends the drag once it holds the capture: a move away, then
+            // Escape, queued for the frame (nothing moves: the next case finds the same places).
+            std::atomic<bool> captured{false};
+            std::atomic<bool> done{false};
+            std::thread hand([&] {
+                const DWORD start = ::GetTickCount();
+                GUITHREADINFO info{};
+                info.cbSize = sizeof(info);
+                while (::GetTickCount() - start < 5000) {
+                    if (::GetGUIThreadInfo(thread, &info) && info.hwndCapture == site) {
+                        captured = true;
+                        break;
+                    }
+                    ::Sleep(5);
+                }
+                CPoint away = screen + CPoint(160, 120);
+                ::ScreenToClient(site, &away);
+                ::PostMessageW(site, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(away.x, away.y));
+                ::PostMessageW(site, WM_KEYDOWN, VK_ESCAPE, 0);
+                done = true;
+            });
+            const testsupport::MouseButton held = posted ? testsupport::MouseButton::Right : testsupport::MouseButton::Left;
+            bool pressed = testsupport::PressButton(held, true);
+            if (posted) {
+                // The right button's own message is taken first (the key state follows it).
+                PumpUntil([] { return false; }, 100);
+                ::PostMessageW(place.window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(place.client.x, place.client.y));
+            }
+            const bool finished = PumpUntil([&] { return done.load(); });
+            hand.join();
+            pressed = testsupport::PressButton(held, false) && pressed;
+            PumpUntil([] { return ::GetCapture() == nullptr; });
+            Settle();
+            ASSERT_TRUE(pressed && finished);
+            EXPECT_TRUE(captured.load()) << "the primary button's press started no drag";
+            EXPECT_EQ((frame->records.empty() ? ActionRecord{0, 0} : frame->records.front()), (ActionRecord{17, place.pane}));
+            ASSERT_TRUE(panel->IsInOwnLayout() && Pane(4000)->GetContainer() == panel->GetContainer());
+        }
+    }
+}
+
+// A panel's limits are its group's with the frame and caption it draws around the group: 6
+// pixels along its edge, the caption height and 6 across it; each minimum at least twice the
+// caption height.
+TEST_F(SidePanelTest, LimitsAddTheFrameAndTheCaptionHeight)
+{
+    for (int direction : {xtpPaneDockLeft, xtpPaneDockBottom}) {
+        SCOPED_TRACE(direction);
+        const int id = direction == xtpPaneDockLeft ? 4000 : 4001;
+        Pane(id)->SetMinTrackSize(CSize(120, 140));
+        CXTPDockingPaneSidePanel* panel = MakePanel(id, direction, CRect(0, 30, 180, 280));
+        ASSERT_NE(panel, nullptr);
+        MINMAXINFO group{};
+        group.ptMaxTrackSize = CPoint(32000, 32000);
+        panel->GetContainer()->GetMinMaxInfo(&group);
+        MINMAXINFO limits{};
+        limits.ptMaxTrackSize = CPoint(32000, 32000);
+        panel->GetMinMaxInfo(&limits);
+        const int caption = Manager().GetPaintManager()->GetCaptionHeight();
+        const bool across = direction == xtpPaneDockLeft;    // the caption lies across the width
+        EXPECT_EQ(limits.ptMinTrackSize.x, group.ptMinTrackSize.x + 6 + (across ? caption : 0));
+        EXPECT_EQ(limits.ptMinTrackSize.y, group.ptMinTrackSize.y + 6 + (across ? 0 : caption));
+
+        Pane(id)->SetMinTrackSize(CSize(0, 0));
+        group = MINMAXINFO{};
+        group.ptMaxTrackSize = CPoint(32000, 32000);
+        panel->GetContainer()->GetMinMaxInfo(&group);
+        limits = MINMAXINFO{};
+        limits.ptMaxTrackSize = CPoint(32000, 32000);
+        panel->GetMinMaxInfo(&limits);
+        EXPECT_EQ(limits.ptMinTrackSize.x, std::max<LONG>(group.ptMinTrackSize.x + 6 + (across ? caption : 0), 2 * caption));
+        EXPECT_EQ(limits.ptMinTrackSize.y, std::max<LONG>(group.ptMinTrackSize.y + 6 + (across ? 0 : caption), 2 * caption));
+    }
+}
+
+// Placing a panel does not ask the system to keep it from being activated: as a child window it
+// hears WM_CHILDACTIVATE when it is placed.
+TEST_F(SidePanelTest, APlacedPanelHearsItWasActivatedAsAChild)
+{
+    static HWND watched = nullptr;
+    static int heard = 0;
+    struct Hook {
+        HHOOK handle;
+        ~Hook() { ::UnhookWindowsHookEx(handle); }
+        static LRESULT CALLBACK Seen(int code, WPARAM wParam, LPARAM lParam)
+        {
+            const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+            if (code == HC_ACTION && message->message == WM_CHILDACTIVATE && message->hwnd == watched)
+                ++heard;
+            return ::CallNextHookEx(nullptr, code, wParam, lParam);
+        }
+    };
+    CXTPDockingPaneSidePanel* panel = MakePanel(4000, xtpPaneDockRight, CRect(0, 40, 160, 260));
+    ASSERT_NE(panel, nullptr);
+    watched = panel->m_hWnd;
+    heard = 0;
+    Hook hook{::SetWindowsHookExW(WH_CALLWNDPROC, &Hook::Seen, nullptr, ::GetCurrentThreadId())};
+    ASSERT_NE(hook.handle, nullptr);
+    panel->SetPanelPosition(xtpPaneDockRight, CRect(0, 60, 160, 280));
+    Settle();
+    EXPECT_GT(heard, 0);
+    watched = nullptr;
 }
 
 // Every theme draws the panel on screen: its frame line, the fill between the frame and the

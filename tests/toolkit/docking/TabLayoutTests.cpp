@@ -652,6 +652,42 @@ TEST_F(TabLayout, PerTabCloseButtonsFollowModeSelectionAndClosable)
     EXPECT_TRUE(strip.IsNavigateButtonVisible(close));
 }
 
+// A compressed tab that shows no caption is a few pixels long (here 8): it gets no button. A
+// 14-pixel close button would cover the whole tab and reach over the one before it, and a click
+// meant to select the tab would close it. The selected tab, with its caption, shows its button
+// inside itself.
+TEST_F(TabLayout, ACompressedTabWithoutCaptionGetsNoButtonReachingOverItsNeighbour)
+{
+    strip.SetCloseButtonMode(xtpTabNavigateButtonAlways);
+    strip.AddTabs({60, 80, 40});
+    paint.SetLayout(xtpTabLayoutCompressed);
+    strip.SetSelectedIndex(2);
+    strip.Layout(CRect(0, 0, 300, 60));
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 300, 60);
+    HGDIOBJ oldBitmap = ::SelectObject(memory, bitmap);
+    paint.DrawTabControl(&strip, CDC::FromHandle(memory), strip.control);
+    ::SelectObject(memory, oldBitmap);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+
+    const CRect second = strip.GetItem(1)->GetRect();
+    CXTPTabManagerNavigateButton* secondClose = strip.GetItem(1)->GetNavigateButtons()[0];
+    ASSERT_TRUE(strip.IsNavigateButtonVisible(secondClose));
+    ASSERT_LT(second.Width(), secondClose->GetSize().cx) << "the button would not fit";
+    EXPECT_TRUE(secondClose->GetRect().IsRectEmpty());
+    const CPoint onSecond = second.CenterPoint();
+    EXPECT_EQ(strip.HitTestNavigateButton(onSecond, FALSE, nullptr), nullptr);
+    EXPECT_EQ(strip.HitTest(onSecond), strip.GetItem(1));
+
+    const CRect selected = strip.GetItem(2)->GetRect();
+    const CRect selectedClose = strip.GetItem(2)->GetNavigateButtons()[0]->GetRect();
+    EXPECT_FALSE(selectedClose.IsRectEmpty());
+    EXPECT_TRUE(selectedClose.left >= selected.left && selectedClose.right <= selected.right);
+}
+
 TEST_F(TabLayout, ArrowTooltipsFollowTheStripsOrientation)
 {
     strip.AddTabs({60, 60, 60, 60, 60, 60, 60, 60, 60, 60});
@@ -744,6 +780,38 @@ TEST(TabCaptions, MiddleEllipsisKeepsBothEndsAndWholeCharacters)
         EXPECT_EQ(0, dots % 2) << "head cut inside a pair at width " << w;
         EXPECT_EQ(0, (cut.GetLength() - dots - 3) % 2) << "tail cut inside a pair at width " << w;
     }
+    ::SelectObject(screen, old);
+    ::ReleaseDC(nullptr, screen);
+}
+
+// The cut keeps as many characters as its two parts can hold: n grows while the parts at n are
+// narrower than the room, so parts that fill the room exactly are kept whole.
+TEST(TabCaptions, MiddleEllipsisKeepsPartsThatFillTheRoomExactly)
+{
+    CXTPTabPaintManager paint;
+    HDC screen = ::GetDC(nullptr);
+    CDC* dc = CDC::FromHandle(screen);
+    HGDIOBJ old = ::SelectObject(screen, static_cast<HFONT>(*paint.GetFont(FALSE)));
+    auto width = [&](const CString& text) {
+        SIZE size = {};
+        ::GetTextExtentPoint32W(screen, text.GetString(), text.GetLength(), &size);
+        return static_cast<int>(size.cx);
+    };
+    const UINT format = DT_SINGLELINE | DT_NOPREFIX;
+    const CString text(L"Installation monitor settings and filters");
+    const int length = text.GetLength();
+    const int dots = width(CString(L"..."));
+    // The width of the two parts of a cut that keeps n characters.
+    auto parts = [&](int n) { return width(text.Left(n - n / 2) + CString(L"...") + text.Right(n / 2)) - dots; };
+    int checked = 0;
+    for (int n = 2; n < length; ++n) {
+        if (parts(n) == parts(n - 1) || parts(n) + dots >= width(text))
+            continue;    // (no cut where the whole caption fits)
+        const CString cut = paint.EllipsisCaption(dc, text, parts(n) + dots, format);
+        EXPECT_EQ(cut.GetLength(), n + 3) << "room for exactly " << n << " characters";
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
     ::SelectObject(screen, old);
     ::ReleaseDC(nullptr, screen);
 }

@@ -110,6 +110,10 @@ public:
     }
     // Left presses handled so far (each returns when its loop is over).
     int Presses() const { return m_presses.load(); }
+    // Key downs of the letter Q (with Alt or without) and character messages that reached the
+    // window.
+    int Letters() const { return m_letters.load(); }
+    int Chars() const { return m_chars.load(); }
     // Releases the held left button from the host thread's timer once until() holds.
     std::function<bool(TestStrip&)> releaseWhen;
     // Deletes the strip (on the host thread), as a host does whose strip goes with its last tab.
@@ -175,7 +179,20 @@ private:
             strip.OnMouseMove(hwnd, point);
             return 0;
         case WM_KEYDOWN:
+            if (wParam == 'Q')
+                ++self->m_letters;
             strip.PerformKeyDown(hwnd, static_cast<UINT>(wParam));
+            return 0;
+        // (kept from the default handling: Alt and a letter would look for a menu)
+        case WM_SYSKEYDOWN:
+            if (wParam == 'Q')
+                ++self->m_letters;
+            return 0;
+        case WM_SYSKEYUP:
+            return 0;
+        case WM_CHAR:
+        case WM_SYSCHAR:
+            ++self->m_chars;
             return 0;
         case WM_TIMER:
             if (wParam == kReleaseTimer && self->releaseWhen && self->releaseWhen(strip)) {
@@ -202,6 +219,8 @@ private:
     CXTPTabPaintManager* m_paint = nullptr;    // owned by the host thread
     TestStrip* m_strip = nullptr;              // owned by the host thread
     std::atomic<int> m_presses{0};
+    std::atomic<int> m_letters{0};
+    std::atomic<int> m_chars{0};
     std::atomic<bool> m_finished{false};
     std::atomic<int> m_quitCode{-1};
 };
@@ -438,6 +457,53 @@ TEST(TabStripInput, AKeyPressedWhileAnArrowIsHeldReachesTheWindow)
     EXPECT_TRUE(host.Captured()) << "the key ended the press";
     ASSERT_TRUE(PressButton(MouseButton::Left, false));
     ASSERT_TRUE(PumpUntil([&] { return host.Presses() == 1; }));
+}
+
+// The strip's three mouse loops dispatch the messages they do not take, untranslated: a letter
+// typed (with Alt or without) while a button or a tab is held reaches the window as its key, and
+// no character message is made of it.
+TEST(TabStripInput, KeysTypedWhileALoopRunsAreDispatchedUntranslated)
+{
+    struct LoopCase {
+        const char* name;
+        std::function<POINT(TestStrip&, CXTPTabPaintManager&)> arrange;    // answers the point to press
+    };
+    const LoopCase cases[] = {
+        {"a navigate button held",
+         [](TestStrip& strip, CXTPTabPaintManager&) {
+             strip.AddTabs({60, 60, 60, 60, 60, 60, 60, 60, 60, 60});
+             return POINT(strip.FindNavigateButton(xtpTabNavigateButtonRight)->GetRect().CenterPoint());
+         }},
+        {"a tab clicked",
+         [](TestStrip& strip, CXTPTabPaintManager& paint) {
+             strip.AddTabs({60, 60, 60});
+             strip.SetReorderAllowed(FALSE);
+             paint.m_bSelectOnButtonDown = FALSE;
+             return TabCentre(1);
+         }},
+        {"a tab dragged",
+         [](TestStrip& strip, CXTPTabPaintManager&) {
+             strip.AddTabs({60, 60, 60});
+             strip.SetReorderAllowed(TRUE);
+             return TabCentre(1);
+         }},
+    };
+    for (const LoopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StripWindow host;
+        POINT press{};
+        host.Run([&](TestStrip& strip, CXTPTabPaintManager& paint) { press = c.arrange(strip, paint); });
+        ASSERT_TRUE(MovePointerTo(host.Screen(press)));
+        ASSERT_TRUE(PressButton(MouseButton::Left, true));
+        ASSERT_TRUE(PumpUntil([&] { return host.Captured(); })) << "the press started no loop";
+        ASSERT_TRUE(PressKeys({'Q'}));
+        ASSERT_TRUE(PressKeys({VK_MENU, 'Q'}));
+        EXPECT_TRUE(PumpUntil([&] { return host.Letters() == 2; }, 5000)) << "the keys did not reach the window";
+        EXPECT_TRUE(host.Captured()) << "a key ended the loop";
+        ASSERT_TRUE(PressButton(MouseButton::Left, false));
+        ASSERT_TRUE(PumpUntil([&] { return host.Presses() == 1; }));
+        EXPECT_EQ(host.Chars(), 0) << "the loop translated the keys it dispatched";
+    }
 }
 
 // A reorder drag ended by WM_CANCELMODE (which carries no point) follows the pointer's last place:

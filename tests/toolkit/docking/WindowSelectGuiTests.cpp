@@ -55,10 +55,9 @@ std::vector<SelectorRecord> g_selectorRecords;
 class CRecordingSelect : public CXTPDockingPaneWindowSelect {
     DECLARE_DYNCREATE(CRecordingSelect)
 public:
-    BOOL Reposition() override
+    // What the selector shows as it comes up: its placing (the end of Reposition) shows it.
+    void RecordShown()
     {
-        if (!CXTPDockingPaneWindowSelect::Reposition())
-            return FALSE;
         SelectorRecord record;
         record.mode = m_nMode;
         for (const auto& item : GetItems()) {
@@ -72,7 +71,6 @@ public:
         ::GetWindowRect(m_site, &record.frame);
         record.itemHeight = GetItemHeight();
         g_selectorRecords.push_back(record);
-        return TRUE;
     }
     ~CRecordingSelect() override
     {
@@ -86,6 +84,8 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        if (message == WM_WINDOWPOSCHANGED && (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW))
+            RecordShown();
         if ((message == WM_KEYDOWN || message == WM_KEYUP) && !g_selectorRecords.empty())
             g_selectorRecords.back().frameDisabledWhileOpen = !::IsWindowEnabled(m_site);
         return CXTPDockingPaneWindowSelect::WindowProc(message, wParam, lParam);

@@ -284,7 +284,11 @@ protected:
     CXTPDockingPaneMiniWnd* FloatingWindowOf(CXTPDockingPane* pane)
     {
         for (CXTPDockingPaneBase* node : manager.GetLayout()->GetObjects()) {
-            if (pane && node->GetType() == xtpPaneTypeMiniWnd && node->ContainsPane(pane))
+            if (!pane || node->GetType() != xtpPaneTypeMiniWnd)
+                continue;
+            // (a floating window holds its panes through its top container)
+            CXTPDockingPaneBase* top = static_cast<CXTPDockingPaneMiniWnd*>(node)->GetTopContainer();
+            if (top && top->ContainsPane(pane))
                 return static_cast<CXTPDockingPaneMiniWnd*>(node);
         }
         return nullptr;
