@@ -1251,9 +1251,8 @@ void CXTPCommandBar::OnTimer(UINT_PTR id)
         m_pAnimation->OnAnimationTimer();
         break;
     case XTP_TID_SHOWKEYBOARDTIPS: {
-        KillTimer(id);
-        // Only the bar the keys go to shows tips, and only when none of its own are up: a
-        // deeper level the user already reached stays.
+        // (a posted message, never an armed timer) Only the bar the keys go to shows tips, and
+        // only when none of its own are up: a deeper level the user already reached stays.
         CXTPMouseManager* mouse = XTPMouseManager();
         const int tracked = mouse->GetTrackedCount();
         CXTPCommandBars* commandBars = FindCommandBars();

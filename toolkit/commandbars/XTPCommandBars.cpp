@@ -726,9 +726,10 @@ void CXTPCommandBars::OnTrackingChanged(CXTPCommandBar*, BOOL tracking)
     if (m_nKeyboardTipsLevel > 0 && m_pOptions->bShowKeyboardTips) {
         CloseKeyboardTips();
         if (mouse->GetTrackedCount() > 0) {
+            // A message, not a timer: it arrives once, after the change has run its course.
             CXTPCommandBar* last = mouse->GetTrackedAt(mouse->GetTrackedCount() - 1);
             if (last->GetSafeHwnd())
-                last->SetTimer(XTP_TID_SHOWKEYBOARDTIPS, 0);
+                last->PostMessage(WM_TIMER, XTP_TID_SHOWKEYBOARDTIPS, 0);
         }
     }
     if (m_pToolTipContext)

@@ -696,6 +696,48 @@ TEST_F(KeyboardTipsTest, TheTipsTimerServesOnlyTheLastTrackedBarWithoutTips)
     sub->InternalRelease();
 }
 
+// A tracking change while tips show closes them and brings them back on the bar the keys now go
+// to: a WM_TIMER message posted to that bar, no timer armed on it (one would fire again until
+// killed, and a bar that kills it in its handler drops a second change's reopening).
+TEST_F(KeyboardTipsTest, ATrackingChangeWithTipsShownPostsTheirReturnToTheLastTrackedBar)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"&Save"}));
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    bars->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
+    bars->GetCommandBarsOptions()->animationType = xtpAnimateNone;
+    CXTPPopupBar* sub = CXTPCommandBars::CreatePopupBar(bars);
+    CXTPPopupBar* menu = CXTPCommandBars::CreatePopupBar(bars);
+    ASSERT_TRUE(sub && menu);
+    sub->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"&Alpha");
+    menu->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"&Plain");
+    CXTPControl* more = menu->GetControls()->Add(xtpControlPopup, 0);
+    more->SetCaption(L"&More");
+    static_cast<CXTPControlPopup*>(more)->SetCommandBar(sub);
+    ASSERT_TRUE(menu->TrackAt(200, 200));
+    ASSERT_TRUE(menu->OpenControlPopup(more->GetIndex(), TRUE));
+    ASSERT_TRUE(PumpUntil([&] { return menu->IsVisible() && sub->IsVisible(); }));
+    bars->OpenKeyboardTips(sub, 1);
+    ASSERT_EQ(sub, bars->GetKeyboardTipsBar());
+
+    // The submenu closes: its tips go, and the menu below it is the last bar tracked.
+    ASSERT_TRUE(menu->OpenControlPopup(-1));
+    EXPECT_EQ(nullptr, bars->GetKeyboardTipsBar());
+    EXPECT_FALSE(::KillTimer(menu->GetSafeHwnd(), XTP_TID_SHOWKEYBOARDTIPS)) << "a timer was armed on the menu";
+    MSG posted{};
+    EXPECT_TRUE(::PeekMessageW(&posted, menu->GetSafeHwnd(), WM_TIMER, WM_TIMER, PM_NOREMOVE)
+                && posted.wParam == XTP_TID_SHOWKEYBOARDTIPS)
+        << "no WM_TIMER waits in the menu's queue";
+    PumpPending();
+    EXPECT_EQ(menu, bars->GetKeyboardTipsBar()) << "the tips did not come back on the menu";
+    EXPECT_EQ(1, bars->GetKeyboardTipsLevel());
+
+    bars->CloseKeyboardTips();
+    CXTPCommandBars::EndAllTracking();
+    PumpPending();
+    menu->InternalRelease();
+    sub->InternalRelease();
+}
+
 // Every tip of a group stays reachable: a counter never repeats a character a caption gave, and
 // more members than digits go on with letters.
 TEST_F(KeyboardTipsTest, TipsOfOneGroupAreAlwaysDistinct)
