@@ -1206,13 +1206,11 @@ BOOL CXTPCommandBars::PreTranslateFrameMessage(MSG* msg)
     if (message == WM_MOUSEWHEEL && XTPKeyboardManager()->GetHookTargetCount() > 0)
         return XTPKeyboardManager()->ProcessKeyboardHooks(message, msg->wParam, msg->lParam);
     if (message == WM_MOUSEWHEEL) {
-        // A ribbon turns its tabs with the wheel while the pointer is over it.
+        // A ribbon (the menu bar of its site) turns its tabs with the wheel.
         const BOOL forward = GET_WHEEL_DELTA_WPARAM(msg->wParam) <= 0;
-        for (int i = 0; i < GetCount(); ++i) {
-            CXTPToolBar* bar = GetAt(i);
-            if (bar->GetType() == kRibbonBarTypeForWheel && bar->OnRibbonMouseWheel(forward))
-                return TRUE;
-        }
+        CXTPMenuBar* menuBar = GetMenuBar();
+        if (menuBar && menuBar->GetType() == kRibbonBarTypeForWheel && menuBar->OnRibbonMouseWheel(forward))
+            return TRUE;
     }
 
     if (message >= WM_KEYDOWN && message <= WM_SYSDEADCHAR && m_pShortcutManager->TranslateShortcut(msg))

@@ -376,7 +376,7 @@ public:
 
     // ---- keyboard navigation ----
     // Alt+letter (or a letter in a tracking toolbar): TRUE when a control was reached.
-    virtual BOOL OnAltLetter(UINT virtualKey);
+    BOOL OnAltLetter(UINT virtualKey);
     // Starts keyboard navigation in the toolbar, or (direction 1 or -1) in the next shown one.
     BOOL SetToolBarFocus(CXTPCommandBar* toolBar, int direction = 0);
     // The next toolbar that is shown and not empty, walking from start by step and wrapping
