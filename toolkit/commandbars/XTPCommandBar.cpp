@@ -1460,16 +1460,28 @@ void CXTPCommandBar::OnCustomizeDragLeave()
 
 int CXTPCommandBar::OnCustomizeDragOver(CXTPControl* control, CPoint point)
 {
-    if (!FindCommandBars() || !IsCustomizable() || !IsVisible() || !control)
+    CXTPCommandBars* commandBars = FindCommandBars();
+    if (!commandBars || !(IsCustomizable() || commandBars->IsCustomizeAllBarsEnabled()) || !IsVisible() || !control)
         return 0;
     CRect marker;
     int index = -1;
     BOOL after = FALSE;
     FindInsertPosition(control, point, marker, index, after);
     if (CXTPControl* hit = m_pControls->HitTest(point)) {
+        // Ending the tracking closes popups, whose handlers may take the control under the point
+        // or this bar away: both are held, and the drag passes over a bar that went.
+        CXTPReferenceHold<CXTPCommandBar> hold(this);
+        CXTPReferenceHold<CXTPControl> holdHit(hit);
+        const HWND window = m_hWnd;
+        const auto gone = [this, window] { return window && (!::IsWindow(window) || m_hWnd != window); };
         if (!GetParentBar() && hit->GetIndex() != m_nPopuped)
             CXTPCommandBars::EndAllTracking();
-        hit->OnCustomizeDragOverControl(control, point);
+        if (gone())
+            return 0;
+        if (hit->GetParent() == this)
+            hit->OnCustomizeDragOverControl(control, point);
+        if (gone())
+            return 0;
     }
     int effect = xtpDropMove;
     if (!control->CanDropOnBar(this, point, effect) || effect == 0) {

@@ -352,6 +352,10 @@ public:
     // ---- customize mode ----
     void SetCustomizeMode(BOOL customize);
     BOOL IsCustomizeMode() const { return m_bCustomizeMode; }
+    // Every bar and control may then be customized, whatever the bar's own setting or the
+    // control's lock says; off unless a program turns it on (this one does not).
+    void EnableCustomizeAllBars(BOOL enable = TRUE) { m_bCustomizeAllBars = enable; }
+    BOOL IsCustomizeAllBarsEnabled() const { return m_bCustomizeAllBars; }
     void SetCustomizeSelection(CXTPControl* control);
     CXTPControl* GetCustomizeSelection() const { return m_pCustomizeSelection; }
 
@@ -457,4 +461,5 @@ private:
     BOOL m_bRightToLeft = FALSE;
     BOOL m_bPreviewMode = FALSE;
     CString m_strControlsFileName;
+    BOOL m_bCustomizeAllBars = FALSE;
 };

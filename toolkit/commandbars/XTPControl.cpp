@@ -690,7 +690,10 @@ void CXTPControl::ExchangeProperties(CXTPPropExchange* px)
 
 BOOL CXTPControl::CanBeCustomized() const
 {
-    return m_pParent && m_pParent->IsCustomizable() && !(m_dwFlags & xtpFlagNoMovable);
+    if (m_pParent && m_pParent->IsCustomizable() && !(m_dwFlags & xtpFlagNoMovable))
+        return TRUE;
+    const CXTPCommandBars* commandBars = GetCommandBars();
+    return commandBars && commandBars->IsCustomizeAllBarsEnabled();
 }
 
 // ---- where it lives -------------------------------------------------------------------------------------

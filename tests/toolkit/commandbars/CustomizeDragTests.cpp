@@ -244,6 +244,38 @@ TEST_F(InsertPositionTest, HiddenOrNotCustomizableBarsRefuseTheDrag)
     dragged->InternalRelease();
 }
 
+// Command bars that let every bar be customized override a bar's own refusal and a control's lock:
+// such a bar takes the drag with its marker, and its locked control is a drop place and can be
+// customized. A hidden bar still refuses.
+TEST_F(InsertPositionTest, CommandBarsAllowingEveryBarOverrideTheBarAndTheLock)
+{
+    CXTPToolBar* bar = AddBar(L"Target", 3);
+    ASSERT_NE(nullptr, bar);
+    CXTPControl* locked = bar->GetControl(1);
+    locked->SetFlags(locked->GetFlags() | xtpFlagNoMovable);
+    bar->SetCustomizable(FALSE);
+    CXTPControlButton* dragged = new CXTPControlButton;
+    const CRect second = locked->GetRect();
+    const CPoint point(second.left + 2, second.CenterPoint().y);
+    ASSERT_FALSE(commandBars->IsCustomizeAllBarsEnabled()) << "off unless a program turns it on";
+    EXPECT_FALSE(bar->GetControl(0)->CanBeCustomized());
+    EXPECT_FALSE(locked->CanBeCustomized());
+    EXPECT_EQ(0, bar->OnCustomizeDragEnter(dragged, point));
+
+    commandBars->EnableCustomizeAllBars(TRUE);
+    EXPECT_TRUE(bar->GetControl(0)->CanBeCustomized());
+    EXPECT_TRUE(locked->CanBeCustomized());
+    EXPECT_NE(0, bar->OnCustomizeDragEnter(dragged, point));
+    EXPECT_EQ(CRect(second.left, second.top, second.left + 6, second.bottom), bar->GetInsertionMarker())
+        << "before the locked control";
+    bar->OnCustomizeDragLeave();
+    bar->SetVisible(FALSE);
+    EXPECT_EQ(0, bar->OnCustomizeDragEnter(dragged, point)) << "a hidden bar";
+
+    commandBars->EnableCustomizeAllBars(FALSE);
+    dragged->InternalRelease();
+}
+
 // The insertion marker belongs to customize mode: a marker left set outside it is not drawn.
 TEST_F(InsertPositionTest, TheMarkerIsDrawnOnlyInCustomizeMode)
 {
