@@ -1218,6 +1218,24 @@ BOOL CXTPCommandBars::PreTranslateFrameMessage(MSG* msg)
     return FALSE;
 }
 
+// ---- questions ---------------------------------------------------------------------------------------------
+
+int XTPCommandBarsQuestion(HWND owner, const wchar_t* text, UINT flags)
+{
+    CString title = AfxGetAppName();
+    if (title.IsEmpty()) {
+        wchar_t path[MAX_PATH] = {};
+        const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+        if (length > 0 && length < MAX_PATH) {
+            title = path;
+            title = title.Mid(title.ReverseFind(L'\\') + 1);
+            if (const int dot = title.ReverseFind(L'.'); dot > 0)
+                title = title.Left(dot);
+        }
+    }
+    return ::MessageBoxW(owner, text, title, flags);
+}
+
 // ---- popup runs ---------------------------------------------------------------------------------------------
 
 int CXTPCommandBars::RunPopupBar(CXTPPopupBar* popupBar, UINT flags, int x, int y, CWnd* owner, LPCRECT exclude,

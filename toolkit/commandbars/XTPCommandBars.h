@@ -74,6 +74,11 @@ constexpr UINT XTPWM_SHELLAUTOCOMPLETESTART = 0x2872;   // 0, 0 (posted to a con
 // The command a site handles when it offers customisation.
 constexpr UINT XTP_ID_CUSTOMIZE = 35001;
 
+// A question of the bars to the user (a reset, a changed toolbar), owned by the window given and
+// titled with the program's name (the application's, else its file's), as the framework's
+// message boxes are: a box without a title would read "Error". The button pressed.
+int XTPCommandBarsQuestion(HWND owner, const wchar_t* text, UINT flags);
+
 // A key arriving while a bar tracks (XTPWM_TRACKINGKEYDOWN).
 struct XTP_COMMANDBARS_KEY {
     UINT key = 0;

@@ -422,8 +422,7 @@ void CXTPToolBar::MergeLoadedState(CXTPToolBar* loaded, BOOL silent)
         CString question;
         question.Format(format, static_cast<const wchar_t*>(m_strTitle));
         CWnd* site = GetSiteWindow();
-        if (::MessageBoxW(site ? site->GetSafeHwnd() : nullptr, question, nullptr, MB_YESNO | MB_ICONQUESTION) ==
-            IDYES)
+        if (XTPCommandBarsQuestion(site ? site->GetSafeHwnd() : nullptr, question, MB_YESNO | MB_ICONQUESTION) == IDYES)
             return;
         keepNewOriginals = TRUE;
     } else if (mine && !theirs) {

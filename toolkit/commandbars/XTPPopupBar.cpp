@@ -642,8 +642,8 @@ CSize CXTPPopupBar::ComputeLayout(int length, DWORD)
             borders.bottom += m_nExpandHeight;
             if (!expand) {
                 expand = new CControlExpandButton;
+                // (its tip from string 9150)
                 m_pControls->AddPrepared(expand, XTP_ID_POPUPBAR_EXPAND, L"", -1, TRUE);
-                expand->SetCaption(L"\nExpand");
             }
         }
         // The column layout must not place the expand button among the controls: it is kept out

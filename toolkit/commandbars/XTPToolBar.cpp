@@ -49,11 +49,10 @@ constexpr int kToolBarFloatingBorder = 3;
 
 CXTPToolBar::CControlButtonExpand::CControlButtonExpand()
 {
+    // (caption and tip from string 9148)
     SetID(XTP_ID_TOOLBAR_EXPAND);
     SetType(xtpControlButtonPopup);
-    SetType(xtpControlButtonPopup);
     SetFlags(xtpFlagManualUpdate | xtpFlagNoMovable | 0x4);
-    SetTooltip(L"Toolbar Options");
     SetTemporary(TRUE);
 }
 
@@ -114,7 +113,6 @@ BOOL CXTPToolBar::CControlButtonExpand::SetPopupOpen(BOOL open)
                 const int before = popup->GetControlCount();
                 CXTPControl* addRemove = popup->GetControls()->Add(xtpControlPopup, XTP_ID_TOOLBAR_ADDREMOVE);
                 if (addRemove && addRemove->IsKindOf(RUNTIME_CLASS(CXTPControlPopup))) {
-                    addRemove->SetCaption(L"&Add or Remove Buttons");
                     addRemove->SetFlags(addRemove->GetFlags() | xtpFlagManualUpdate);
                     addRemove->SetBeginGroup(before > 1);
                     if (CXTPPopupBar* submenu = CXTPCommandBars::CreatePopupBar(commandBars)) {
@@ -137,7 +135,6 @@ CXTPToolBar::CControlButtonHide::CControlButtonHide()
 {
     SetID(XTP_ID_TOOLBAR_HIDE);
     SetFlags(26);
-    SetTooltip(L"Close");
     SetTemporary(TRUE);
 }
 
@@ -287,7 +284,6 @@ void CXTPToolBar::FillAddRemoveButtons(CXTPCommandBar* popup)
     if (m_bBuiltIn && !m_bTearOff && originalControls) {
         auto* reset = new CControlButtonCustomize(this, nullptr);
         items->InsertAt(reset);
-        reset->SetCaption(L"&Reset Toolbar");
         reset->SetBeginGroup(TRUE);
     }
 }
@@ -448,7 +444,7 @@ void CXTPToolBar::Reset(BOOL ask)
         CString question;
         question.Format(format, static_cast<const wchar_t*>(m_strTitle));
         const HWND owner = site ? site->GetSafeHwnd() : nullptr;
-        if (::MessageBoxW(owner, question, nullptr, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK ||
+        if (XTPCommandBarsQuestion(owner, question, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK ||
             (window && !::IsWindow(window)))
             return;
     }

@@ -126,7 +126,7 @@ TEST_F(CommandBarsStateMergeTest, AChangedProgramToolbarAsksBeforeTheSavedOneRep
         if (c.savedCustomized)
             loaded->GetControls()->Add(xtpControlButton, ID_SAMPLE_ALT);
 
-        std::wstring question;
+        std::wstring question, title;
         bool asked = false;
         testsupport::ModalDriver driver({L"#32770", nullptr}, [&](HWND box) {
             asked = true;
@@ -135,6 +135,9 @@ TEST_F(CommandBarsStateMergeTest, AChangedProgramToolbarAsksBeforeTheSavedOneRep
                 question = testsupport::MessageBoxText(box);
                 return !question.empty();
             }, 5000);
+            wchar_t caption[256] = {};
+            ::GetWindowTextW(box, caption, 256);
+            title = caption;
             const int button = c.answer ? c.answer : IDNO;
             ::PostMessageW(::GetDlgItem(box, button), BM_CLICK, 0, 0);
         }, c.answer ? testsupport::kGuiTimeoutMs : 1500);
@@ -146,6 +149,7 @@ TEST_F(CommandBarsStateMergeTest, AChangedProgramToolbarAsksBeforeTheSavedOneRep
             EXPECT_EQ(L"Due to a software update the toolbar 'Merged' has changed. Would you like to reset your "
                       L"customized toolbar and load the new one?",
                       question);
+            EXPECT_EQ(std::wstring(AfxGetAppName()), title) << "the program's name titles the question";
         }
         EXPECT_EQ(c.expected, MergeTestIds(running->GetControls()));
         EXPECT_EQ(program, MergeTestIds(running->GetControls()->GetOriginalControls()))

@@ -471,6 +471,9 @@ TEST_F(PopupBarTest, HiddenCommandsWaitBehindTheExpandButtonUntilCtrlDown)
     CXTPControl* expand = popup->GetControls()->FindControlById(XTP_ID_POPUPBAR_EXPAND);
     ASSERT_NE(nullptr, expand);
     EXPECT_TRUE(expand->IsVisible());
+    // Its texts come from string 9150, "\nExpand": a tip and a name without a line break.
+    EXPECT_EQ(L"Expand", std::wstring(expand->GetTooltip().GetString()));
+    EXPECT_EQ(L"Expand", std::wstring(expand->GetCaption().GetString()));
     EXPECT_GE(expand->GetRect().top, popup->GetControl(3)->GetRect().bottom) << "below the controls";
     CRect client;
     popup->GetClientRect(&client);
