@@ -2221,14 +2221,16 @@ void CXTPCommandBar::CollectShortcutTexts()
     CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(commandBars);
     if (!options || !options->bAutoUpdateShortcuts)
         return;
-    // A command without a shortcut keeps the text its caption brought after a tab.
+    // Whatever the manager gives: a command without a shortcut shows none, even when its caption
+    // brought a text after a tab (the manager leaves the text as it was only when it has no
+    // accelerators to look in).
     CXTPShortcutManager* shortcuts = commandBars->GetShortcutManager();
     for (int i = 0; shortcuts && i < GetControlCount(); ++i) {
         CXTPControl* control = GetControl(i);
-        if (!control->IsVisible() || control->GetID() <= 0)
+        if (!control->IsVisible())
             continue;
         CString text = control->GetShortcutTextAuto();
-        if (shortcuts->GetShortcutText(control->GetID(), text))
-            control->SetShortcutTextAuto(text);
+        shortcuts->GetShortcutText(control->GetID(), text);
+        control->SetShortcutTextAuto(text);
     }
 }

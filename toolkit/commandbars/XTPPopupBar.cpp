@@ -365,9 +365,8 @@ BOOL CXTPPopupBar::Popup(CXTPControl* parentControl, BOOL selectFirst)
     AnimatePopup();
     GetMenuSoundPlayer().Play(CXTPMenuSoundPlayer::SoundPopup);
 
-    // 9. shadows
+    // 9. the popup's own shadow (the one along the parent control is the control's to lay)
     UpdateShadows();
-    ParentUpdateShadow();
 
     // 10. the next idle update lays the popup out again (its command UI may have changed items)
     m_dwPendingWork |= 1;
@@ -393,7 +392,9 @@ void CXTPPopupBar::UpdatePopupDirection()
                                  (static_cast<CXTPPopupBar*>(parentBar)->m_popupFlags & xtpPopupLeft);
     BOOL beside = FALSE;
     if ((parentBar->GetFlags() & kBarFlagDropDownPopups) && position == xtpBarPopup) {
+        // Below its control, but the control sits in a popup: for the exclusion it opens beside it.
         direction |= xtpPopupDown;
+        beside = TRUE;
     } else if (position == xtpBarRight) {
         direction = xtpPopupLeft;
         beside = TRUE;
@@ -1134,7 +1135,7 @@ void CXTPPopupBar::OnMouseMove(UINT flags, CPoint point)
 
 void CXTPPopupBar::OnLButtonDown(UINT flags, CPoint point)
 {
-    const BOOL onTearOff = m_bTearOffPopup && !InCustomizeMode() && m_rcTearOffGripper.PtInRect(point);
+    const BOOL onTearOff = m_bTearOffPopup && m_rcTearOffGripper.PtInRect(point);
     const BOOL onResize = m_nResizeMode && m_rcResizeGripper.PtInRect(point);
     if (!onTearOff && !onResize) {
         CXTPCommandBar::OnLButtonDown(flags, point);
@@ -1572,7 +1573,6 @@ void CXTPPopupBar::CopyFrom(CXTPCommandBar* other, BOOL recursive)
     m_bShowShadow = popup->m_bShowShadow;
     m_rcBorders = popup->m_rcBorders;
     m_bContextMenu = popup->m_bContextMenu;
-    m_bDoubleGripper = popup->m_bDoubleGripper;
 }
 
 void CXTPPopupBar::SetDoubleGripper(BOOL on)

@@ -316,24 +316,26 @@ TEST_F(KeyboardNavigationTest, UpAndDownFromAControlTheKeysPassByEndInABarOfOneR
 }
 
 // Menu items show the shortcut of their command: the frame's accelerator table while the
-// shortcut manager holds none, its own records once it does; a caption's own text after a tab
-// stays for a command without one.
+// shortcut manager holds none, its own records once it does; a command without a shortcut shows
+// none, whatever its caption brought after a tab (a key that runs nothing is not shown).
 TEST_F(KeyboardNavigationTest, MenuItemsShowTheirShortcuts)
 {
     CXTPPopupBar* popup = MakePopup({L"&Count", L"Tabbed\tF9"}, ID_TEST_PLAIN);
     popup->GetControl(0)->SetID(ID_SAMPLE_COUNT);
     ASSERT_TRUE(Open(popup));
     EXPECT_EQ(L"Ctrl+K", std::wstring(popup->GetControl(0)->GetShortcutTextAuto().GetString()));
-    EXPECT_EQ(L"F9", std::wstring(popup->GetControl(1)->GetShortcutTextAuto().GetString()));
+    EXPECT_EQ(L"", std::wstring(popup->GetControl(1)->GetShortcutTextAuto().GetString()));
     CXTPCommandBars::EndAllTracking();
 
     XTP_SHORTCUTMANAGER_ACCEL own;
     own.cmd = ID_SAMPLE_COUNT;
     own.key[0] = {FVIRTKEY | FCONTROL | FSHIFT, 0, 'N'};
     frame->GetCommandBars()->GetShortcutManager()->SetShortcutRecords(&own, 1);
+    popup->GetControl(1)->SetCaption(L"Tabbed\tF9");
+    ASSERT_EQ(L"F9", std::wstring(popup->GetControl(1)->GetShortcutTextAuto().GetString()));
     ASSERT_TRUE(Open(popup));
     EXPECT_EQ(L"Ctrl+Shift+N", std::wstring(popup->GetControl(0)->GetShortcutTextAuto().GetString()));
-    EXPECT_EQ(L"F9", std::wstring(popup->GetControl(1)->GetShortcutTextAuto().GetString()));
+    EXPECT_EQ(L"", std::wstring(popup->GetControl(1)->GetShortcutTextAuto().GetString()));
     frame->GetCommandBars()->GetShortcutManager()->SetShortcutRecords(nullptr, 0);
 }
 
