@@ -954,8 +954,13 @@ void CXTPControl::OnHoverOpen()
     CXTPCommandBar* bar = m_pParent;
     if (!bar)
         return;
+    // The closed popup's handlers may remove the bar: held, and left alone once its window went.
+    CXTPReferenceHold<CXTPCommandBar> hold(bar);
+    const HWND window = bar->GetSafeHwnd();
     const BOOL closed = bar->GetPopupedIndex() != -1;
     bar->OpenControlPopup(-1);
+    if (window && (!::IsWindow(window) || bar->GetSafeHwnd() != window))
+        return;
     if (closed && bar->GetTrackingMode() == 2 && !bar->IsPopupBar())
         bar->SetTrackingState(0);
 }
@@ -1037,10 +1042,23 @@ void CXTPControl::CustomizeStartDrag(CPoint point)
     CXTPCommandBar* bar = m_pParent;
     if (!bar)
         return;
-    const int open = bar->GetPopupedIndex();
-    if (open != -1 && open != m_nIndex)
-        bar->OpenControlPopup(-1);
-    bar->ClearSelection();
+    {
+        // Closing the other popup and the selection reach the site, which may take this control
+        // or its bar away, or close the frame: then there is nothing to drag.
+        CXTPReferenceHold<CXTPControl> hold(this);
+        CXTPReferenceHold<CXTPCommandBar> holdBar(bar);
+        const HWND window = bar->GetSafeHwnd();
+        const auto gone = [this, bar, window] {
+            return m_pParent != bar || (window && (!::IsWindow(window) || bar->GetSafeHwnd() != window));
+        };
+        const int open = bar->GetPopupedIndex();
+        if (open != -1 && open != m_nIndex)
+            bar->OpenControlPopup(-1);
+        if (!gone())
+            bar->ClearSelection();
+        if (gone())
+            return;
+    }
 
     CXTPCommandBars* commandBars = GetCommandBars();
     if (!commandBars)

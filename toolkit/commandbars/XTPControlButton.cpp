@@ -57,11 +57,15 @@ void CXTPControlButton::OnClick(BOOL keyboard, CPoint point)
         return;
     CXTPCommandBar* bar = GetParent();
     if (IsParentInCustomizeMode()) {
+        // The closing and the selection reach the site, which may take this control away.
+        CXTPReferenceHold<CXTPControl> hold(this);
         if (bar) {
             bar->OpenControlPopup(-1);
-            bar->SelectControl(-1);
+            if (GetParent() == bar)
+                bar->SelectControl(-1);
         }
-        CustomizeStartDrag(point);
+        if (GetParent() == bar)
+            CustomizeStartDrag(point);
         return;
     }
     if (keyboard) {

@@ -280,11 +280,16 @@ void CXTPControlPopup::OnClick(BOOL keyboard, CPoint point)
         return;
     CXTPCommandBar* bar = m_pParent;
     const BOOL customize = IsParentInCustomizeMode();
+    // The customize selection's notice and what follows reach the site and the customize dialog,
+    // which may take this control away: held, and gone no further then.
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (customize) {
         CXTPCommandBars* commandBars = GetCommandBars();
         if (!bar || !commandBars)
             return;
         commandBars->SetCustomizeSelection(this);
+        if (m_pParent != bar)
+            return;
     }
     // Without a popup it is a plain button.
     if (!m_pCommandBar && !customize) {
@@ -294,7 +299,6 @@ void CXTPControlPopup::OnClick(BOOL keyboard, CPoint point)
     if (!bar)
         return;
 
-    CXTPReferenceHold<CXTPControl> hold(this);
     if (m_bPopup && bar->GetPosition() != xtpBarPopup) {
         // A click on the open drop-down closes it instead of opening it again.
         bar->SetTrackingState(0);
@@ -393,6 +397,8 @@ void CXTPControlPopup::OnMouseMove(CPoint point)
 
 BOOL CXTPControlPopup::SetSelectionState(int state)
 {
+    // The selection's notice may take this control away (its bar then is null): held meanwhile.
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (!CXTPControlButton::SetSelectionState(state))
         return FALSE;
     CXTPCommandBar* bar = m_pParent;

@@ -245,6 +245,7 @@ void CXTPPopupBar::SetTearOffPopup(const wchar_t* caption, UINT id, int width)
 
 BOOL CXTPPopupBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
 {
+    // (a start whose first selection closed the site answers FALSE: the popup is gone with it)
     if (!CXTPCommandBar::SetTrackingState(mode, selectFirst, keyboard))
         return FALSE;
     // The site's answer to the popup's end may close it (a frame deletes itself with its window):
@@ -279,8 +280,14 @@ BOOL CXTPPopupBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
 
 BOOL CXTPPopupBar::SelectControl(int index, BOOL keyboard)
 {
+    // The site hears of the selection and may remove this popup or close the frame with its
+    // command bars: the popup is held, and goes no further once its window is gone.
+    CXTPReferenceHold<CXTPCommandBar> hold(this);
+    const HWND window = m_hWnd;
     if (!CXTPCommandBar::SelectControl(index, keyboard))
         return FALSE;
+    if (!window || !::IsWindow(window) || m_hWnd != window)
+        return TRUE;
     CXTPControl* selected = GetControl(index);
     CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(FindCommandBars());
     if (m_hWnd) {
@@ -350,8 +357,13 @@ BOOL CXTPPopupBar::Popup(CXTPControl* parentControl, BOOL selectFirst)
         return FALSE;
     }
 
-    // 7. tracking and the first command-UI update
+    // 7. tracking and the first command-UI update (the first selection of a keyboard start is
+    // told to the site, which may close itself and its command bars there)
     SetTrackingState(1, selectFirst, selectFirst);
+    if (!::IsWindow(window) || m_hWnd != window) {
+        UnlockRedraw();
+        return TRUE;
+    }
     m_dwPendingWork &= ~1u;
     // (not OnIdleUpdate: that skips hidden windows, and an animated popup is still hidden here)
     UpdateDocTemplateVisibility();

@@ -730,6 +730,97 @@ TEST_F(PopupBarTest, ClickingAnItemRunsItsCommandAndClosesTheMenu)
     EXPECT_FALSE(popup->GetSafeHwnd());
 }
 
+namespace {
+
+// A site that closes itself when it hears of the first selected control: the frame, its command
+// bars and the popup's window go in the middle of the popup's start of tracking.
+LRESULT CALLBACK CloseOnSelection(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    if (message == XTPWM_CONTROLSELECTED && wParam) {
+        ++*reinterpret_cast<int*>(data);
+        ::RemoveWindowSubclass(window, CloseOnSelection, 1);
+        ::DestroyWindow(window);
+        return 0;
+    }
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+// A site that takes a control away from a popup toolbar when a submenu of it closes.
+struct ControlTaker {
+    CXTPCommandBar* bar = nullptr;
+    CXTPControl* control = nullptr;
+    int taken = 0;
+};
+
+LRESULT CALLBACK TakeControlOnPopupClose(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                         DWORD_PTR data)
+{
+    auto* taker = reinterpret_cast<ControlTaker*>(data);
+    if (message == XTPWM_UNINITCOMMANDSPOPUP && taker->control) {
+        ++taker->taken;
+        taker->bar->GetControls()->Remove(taker->control);
+        taker->control = nullptr;
+    }
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+} // namespace
+
+// A menu opened from the keyboard selects its first item, and the site hears of the selection; a
+// site that closes itself there takes the command bars with it, and the menu touches them no more
+// (its start of tracking, its own selection step and the first command-UI update).
+TEST_F(PopupBarTest, Bug_ASiteClosedByTheFirstSelectionOfAKeyboardMenuIsNotTouchedAfterwards)
+{
+    CXTPPopupBar* popup = MakePopup(3);
+    const HWND site = frame->GetSafeHwnd();
+    int heard = 0;
+    ASSERT_TRUE(::SetWindowSubclass(site, CloseOnSelection, 1, reinterpret_cast<DWORD_PTR>(&heard)));
+    popup->Popup(nullptr, TRUE);
+    EXPECT_EQ(1, heard);
+    EXPECT_FALSE(::IsWindow(site));
+    frame = nullptr;   // deleted itself with its window
+    popup->SetCommandBars(nullptr);
+    PumpPending();
+    EXPECT_FALSE(popup->GetSafeHwnd());
+    EXPECT_FALSE(popup->IsTrackingMode());
+    EXPECT_EQ(0, XTPMouseManager()->GetTrackedCount());
+}
+
+// A press in a popup toolbar away from its open submenu closes the submenu first; a site that
+// takes the pressed control away when the submenu closes leaves the press with nothing to press.
+TEST_F(PopupBarTest, Bug_AControlTakenAwayWhileAPopupToolBarClosesItsSubmenuIsNotPressed)
+{
+    auto* toolBar = static_cast<CXTPPopupBar*>(RUNTIME_CLASS(CXTPPopupToolBar)->CreateObject());
+    ASSERT_NE(nullptr, toolBar);
+    toolBar->SetCommandBars(frame->GetCommandBars());
+    popups.push_back(toolBar);
+    // (the pointer on its way to the button must not open or close anything by hovering)
+    toolBar->SetHotTrackDuringPopup(FALSE);
+    CXTPControl* button = toolBar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+    button->SetCaption(L"Pressed");
+    auto* more = static_cast<CXTPControlPopup*>(toolBar->GetControls()->Add(xtpControlPopup, 0));
+    more->SetCaption(L"More");
+    CXTPPopupBar* sub = MakePopup(2);
+    more->SetCommandBar(sub);
+    ASSERT_TRUE(OpenAt(toolBar, 200, 200));
+    ASSERT_TRUE(toolBar->OpenControlPopup(more->GetIndex(), FALSE));
+    ASSERT_TRUE(PumpUntil([&] { return sub->IsVisible() == TRUE; }));
+    const POINT target = ScreenCentre(toolBar, button->GetRect());
+    ASSERT_EQ(toolBar->GetSafeHwnd(), ::WindowFromPoint(target)) << "the submenu covers the button";
+
+    ControlTaker taker{toolBar, button};
+    const HWND site = frame->GetSafeHwnd();
+    ASSERT_TRUE(::SetWindowSubclass(site, TakeControlOnPopupClose, 2, reinterpret_cast<DWORD_PTR>(&taker)));
+    button = nullptr;   // the toolbar's collection holds the only reference
+    ASSERT_TRUE(ClickAt(target));
+    EXPECT_TRUE(PumpUntil([&] { return taker.taken == 1; })) << "the submenu did not close";
+    PumpPending();
+    ::RemoveWindowSubclass(site, TakeControlOnPopupClose, 2);
+    EXPECT_FALSE(sub->IsVisible());
+    EXPECT_EQ(1, toolBar->GetControlCount());
+    EXPECT_EQ(0u, frame->CommandCount(ID_TEST_PLAIN)) << "a control taken away ran its command";
+}
+
 // ---- tear-off ----------------------------------------------------------------------------------------------
 
 TEST_F(PopupBarTest, DraggingTheTearOffGripperAwayHidesThePopupAndBackShowsIt)
