@@ -1143,6 +1143,43 @@ TEST_F(DialogBarTest, WithoutCloseButtonTheCaptionReachesTheRightMargin)
     }
 }
 
+// A dialog bar with its caption is never longer than the length it is laid out for, stretched or
+// not: horizontal layouts cut its width, the others its height. Without the caption it keeps the
+// size of its client and margins.
+TEST_F(DialogBarTest, ACaptionedBarIsCutToTheLengthStretchedOrNot)
+{
+    auto* bar = static_cast<CXTPDialogBar*>(
+        commandBars->CreateToolBar(L"Properties", xtpBarTop, RUNTIME_CLASS(CXTPDialogBar)));
+    ASSERT_NE(nullptr, bar);
+    bar->SetDockingClientSize(CSize(200, 150));
+    const CRect margins = bar->GetClientMargins();
+    const int fullWidth = 200 + margins.left + margins.right;
+    const struct {
+        const char* what;
+        BOOL caption;
+        DWORD flags;
+        int length;
+        CSize expected;   // 0: the full extent that way
+    } rows[] = {
+        {"horizontal, not stretched", TRUE, xtpLayoutHorz | xtpLayoutHorzDock, 120, {120, 0}},
+        {"horizontal, stretched", TRUE, xtpLayoutHorz | xtpLayoutHorzDock | xtpLayoutStretch, 120, {120, 0}},
+        {"vertical, not stretched", TRUE, xtpLayoutVertDock, 100, {0, 100}},
+        {"horizontal without caption", FALSE, xtpLayoutHorz | xtpLayoutHorzDock, 120, {0, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        bar->SetCaptionVisible(row.caption);
+        const CSize size = bar->CalcDockedSize(row.length, row.flags);
+        EXPECT_EQ(row.expected.cx ? row.expected.cx : fullWidth, size.cx);
+        if (row.expected.cy) {
+            EXPECT_EQ(row.expected.cy, size.cy);
+        } else {
+            EXPECT_GT(size.cy, 150);
+        }
+    }
+    bar->SetCaptionVisible(TRUE);
+}
+
 // The texts a control draws, recorded through a metafile in drawing order.
 std::vector<std::wstring> DrawnTexts(CXTPControl* control)
 {
