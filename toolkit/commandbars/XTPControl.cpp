@@ -1157,13 +1157,17 @@ private:
 // when it was WM_QUIT, which is then posted again for the loop outside.
 bool PumpOtherMessage()
 {
-    CWinThread* thread = GetCurrentThreadOrApp();
-    if (!thread)
-        return AfxPumpMessage() != FALSE;    // posts a WM_QUIT it takes again itself
-    if (thread->PumpMessage())
-        return true;
-    ::PostQuitMessage(static_cast<int>(thread->m_msgCur.wParam));
-    return false;
+    // Dispatched as it comes, untranslated (a key typed meanwhile makes no character); a quit is
+    // handed on to the loop outside.
+    MSG msg;
+    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) {
+        ::PostQuitMessage(static_cast<int>(msg.wParam));
+        return false;
+    }
+    if (got != -1)
+        ::DispatchMessageW(&msg);
+    return true;
 }
 
 } // namespace

@@ -103,7 +103,6 @@ void CXTPControlButton::TrackPress(CRect rect)
     BOOL releasedInside = FALSE;
     BOOL quit = FALSE;
     WPARAM quitCode = 0;
-    CWinThread* thread = GetCurrentThreadOrApp();
     while (::GetCapture() == barWindow && ::IsWindow(barWindow)) {
         MSG msg;
         const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
@@ -137,10 +136,9 @@ void CXTPControlButton::TrackPress(CRect rect)
             }
             continue;
         }
-        if (!thread || !thread->PreTranslateMessage(&msg)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
+        // Everything else is dispatched as it comes (no translation: a key typed meanwhile
+        // makes no character).
+        ::DispatchMessageW(&msg);
     }
 
     const BOOL barAlive = ::IsWindow(barWindow);

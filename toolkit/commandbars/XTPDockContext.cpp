@@ -168,7 +168,7 @@ BOOL CXTPDockContext::Track()
                     OnResizeToolBar(point);
             }
         } else {
-            ::TranslateMessage(&msg);
+            // (dispatched as it comes, untranslated: a key typed meanwhile makes no character)
             ::DispatchMessageW(&msg);
             // A close of the frame dispatched here takes the command bars and this bar's window.
             if (!::IsWindow(window))

@@ -1391,7 +1391,6 @@ void CXTPPopupBar::TrackTearOff()
             break;
         if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST))
             continue;
-        ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
     if (::GetCapture() == window)
