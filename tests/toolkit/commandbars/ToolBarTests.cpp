@@ -762,6 +762,16 @@ TEST_F(ToolBarTest, TheSpecialControlsTakeTheirTextsFromTheToolkitStrings)
     EXPECT_EQ(L"Close", std::wstring(close->GetCaption().GetString()));
     EXPECT_EQ(L"Close", std::wstring(close->GetTooltip().GetString()));
 
+    // The expand popup's add-or-remove item (9122).
+    ASSERT_TRUE(bar->OpenControlPopup(expand->GetIndex(), FALSE));
+    CXTPCommandBar* expandPopup = expand->GetSubBar();
+    ASSERT_NE(nullptr, expandPopup);
+    CXTPControl* addRemove = expandPopup->GetControls()->FindControlById(XTP_ID_TOOLBAR_ADDREMOVE);
+    ASSERT_NE(nullptr, addRemove);
+    EXPECT_EQ(L"&Add or Remove Buttons", std::wstring(addRemove->GetCaption().GetString()));
+    CXTPCommandBars::EndAllTracking();
+    PumpPending();
+
     ASSERT_TRUE(bar->LoadToolBarResource(IDR_TOOLBAR16, FALSE));
     auto* menu = new CXTPCommandBar;
     bar->FillAddRemoveButtons(menu);
