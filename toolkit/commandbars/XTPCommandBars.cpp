@@ -1319,7 +1319,7 @@ int CXTPCommandBars::RunMenuAsPopup(CMenu* menu, UINT flags, int x, int y, CWnd*
 
 namespace {
 
-BOOL IsToolBarShownAndNotEmpty(const CXTPToolBar* toolBar)
+BOOL IsBarShownAndNotEmpty(const CXTPToolBar* toolBar)
 {
     return toolBar && toolBar->IsVisible() && toolBar->GetSafeHwnd() && toolBar->GetControls()->GetVisibleCount() > 0;
 }
@@ -1340,7 +1340,7 @@ int CXTPCommandBars::FindNextVisibleToolBar(int start, int step) const
             wrapped = TRUE;
             index = index >= count ? 0 : count - 1;
         }
-        if (IsToolBarShownAndNotEmpty(GetAt(index)))
+        if (IsBarShownAndNotEmpty(GetAt(index)))
             return index;
         if (index == start)
             return start;

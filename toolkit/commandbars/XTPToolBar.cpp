@@ -195,7 +195,7 @@ void CXTPToolBar::CControlButtonCustomize::Execute()
 namespace {
 
 // The index of the first control from 'from' on with the id and type of 'control', else -1.
-int MatchingControlFrom(const std::vector<CXTPControl*>& controls, const CXTPControl* control, size_t from)
+int FindMatchingControlIndex(const std::vector<CXTPControl*>& controls, const CXTPControl* control, size_t from)
 {
     for (size_t i = from; i < controls.size(); ++i) {
         if (controls[i]->GetID() == control->GetID() && controls[i]->GetType() == control->GetType())
@@ -234,7 +234,7 @@ void CXTPToolBar::FillAddRemoveButtons(CXTPCommandBar* popup)
     while (index < m_pControls->GetCount() || original < originals.size()) {
         const std::vector<CXTPControl*> current = ToolBarControlList(m_pControls);
         if (original < originals.size() &&
-            MatchingControlFrom(current, originals[original], static_cast<size_t>(index)) == -1) {
+            FindMatchingControlIndex(current, originals[original], static_cast<size_t>(index)) == -1) {
             // Deleted by the user: back in its place, hidden by the user.
             CXTPControl* copy = m_pControls->AddCopyOf(originals[original], index);
             if (copy) {
@@ -256,7 +256,7 @@ void CXTPToolBar::FillAddRemoveButtons(CXTPCommandBar* popup)
             continue;
         }
         // Another control: an original it matches further on is not inserted later.
-        const int later = MatchingControlFrom(originals, control, original + 1);
+        const int later = FindMatchingControlIndex(originals, control, original + 1);
         if (later != -1)
             originals.erase(originals.begin() + later);
     }
@@ -278,7 +278,7 @@ void CXTPToolBar::FillAddRemoveButtons(CXTPCommandBar* popup)
         if (control->GetType() >= xtpControlButton && control->GetType() <= xtpControlSplitButtonPopup)
             item->SetIconId(control->GetIconIdUsed());
         item->SetShortcutText(control->GetShortcutLabelOrKeys());
-        item->SetEnabled(MatchingControlFrom(allOriginals, control, 0) != -1);
+        item->SetEnabled(FindMatchingControlIndex(allOriginals, control, 0) != -1);
         item->SetChecked((control->GetHideFlags() & xtpHideCustomize) ? 0 : 1);
     }
     if (m_bBuiltIn && !m_bTearOff && originalControls) {
