@@ -692,10 +692,17 @@ BOOL CXTPCommandBar::OpenControlPopup(int index, BOOL keyboard)
     CXTPControl* control = GetControl(index);
     if (!control || !control->GetEnabled())
         return FALSE;
+    // The start of tracking and the selection reach the site too, which may take the control
+    // away: it is held, and opened only while it is still on this bar.
+    CXTPReferenceHold<CXTPControl> holdControl(control);
     m_nPopuped = index;
     SetTrackingState(2, FALSE, keyboard);
     SelectControl(index, keyboard);
-    if (!m_nTrackingMode) {
+    if (window && (!::IsWindow(window) || m_hWnd != window)) {
+        m_nPopuped = -1;
+        return FALSE;
+    }
+    if (!m_nTrackingMode || control->GetParent() != this) {
         SelectControl(-1);
         m_nPopuped = -1;
         return FALSE;
@@ -759,6 +766,10 @@ BOOL CXTPCommandBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
         if (selectFirst) {
             const int first = m_pControls->FindNextNavigable(-1, 1);
             SelectControl(first, xtpSelectedByKeyboardForward);
+            // The site heard of the selection (0x2856 and the status text) and may have removed
+            // this bar or closed the frame with its command bars: tracking ended with the window.
+            if (gone())
+                return FALSE;
         }
     } else {
         m_nTrackingMode = 0;
@@ -1084,14 +1095,25 @@ void CXTPCommandBar::OnNcMouseMove(UINT, CPoint)
 
 void CXTPCommandBar::OnLButtonDown(UINT flags, CPoint point)
 {
+    // Closing the open popup (and the Alt-drag's closing below) runs the site's handlers, which
+    // may take the pressed control away, remove this bar or close the frame: both are held, and
+    // the press goes no further once either is gone.
+    CXTPReferenceHold<CXTPCommandBar> hold(this);
+    const HWND window = m_hWnd;
     CXTPControl* control = m_pControls->HitTest(point);
+    CXTPReferenceHold<CXTPControl> holdControl(control);
+    const auto gone = [this, window, control] {
+        return !::IsWindow(window) || m_hWnd != window || (control && control->GetParent() != this);
+    };
     if (m_barPosition == xtpBarPopup && m_barType == xtpBarTypeNormal && m_nPopuped != -1) {
         CXTPControl* open = GetControl(m_nPopuped);
         if (open && open != control) {
             const BOOL openWasHot = m_nPopuped == m_nSelected;
             OpenControlPopup(-1);
-            if (openWasHot)
+            if (openWasHot && !gone())
                 SelectControl(-1);
+            if (gone())
+                return;
         }
     }
     if (!control) {
@@ -1108,8 +1130,10 @@ void CXTPCommandBar::OnLButtonDown(UINT flags, CPoint point)
         const HWND siteWindow = site ? site->GetSafeHwnd() : nullptr;
         commandBars->SetCustomizeMode(TRUE);
         OpenControlPopup(-1);
-        SelectControl(-1);
-        control->CustomizeStartDrag(point);
+        if (!gone())
+            SelectControl(-1);
+        if (!gone())
+            control->CustomizeStartDrag(point);
         // A key the drag's loop dispatched may have closed the frame (Alt+F4 with Alt held), and
         // the command bars and this bar went with it.
         if (::IsWindow(siteWindow)) {
@@ -1149,8 +1173,16 @@ void CXTPCommandBar::OnRButtonDown(UINT flags, CPoint point)
     CXTPCommandBars* commandBars = FindCommandBars();
     if (IsCustomizable() && InCustomizeMode() && commandBars) {
         if (control && control->IsVisible() && control->CanBeCustomized()) {
+            // Closing the popup and the selection reach the site, which may take the control or
+            // this bar away, or close the frame with the command bars: held, and left alone then.
+            CXTPReferenceHold<CXTPCommandBar> hold(this);
+            CXTPReferenceHold<CXTPControl> holdControl(control);
+            const HWND window = m_hWnd;
             OpenControlPopup(-1);
-            SelectControl(-1);
+            if (::IsWindow(window) && m_hWnd == window)
+                SelectControl(-1);
+            if (!::IsWindow(window) || m_hWnd != window || control->GetParent() != this)
+                return;
             commandBars->SetCustomizeSelection(control);
             if (commandBars->GetDragTracker()->GetCustomizeDialog()) {
                 CPoint screen = point;
@@ -1251,9 +1283,8 @@ void CXTPCommandBar::OnTimer(UINT_PTR id)
         m_pAnimation->OnAnimationTimer();
         break;
     case XTP_TID_SHOWKEYBOARDTIPS: {
-        KillTimer(id);
-        // Only the bar the keys go to shows tips, and only when none of its own are up: a
-        // deeper level the user already reached stays.
+        // (a posted message, never an armed timer) Only the bar the keys go to shows tips, and
+        // only when none of its own are up: a deeper level the user already reached stays.
         CXTPMouseManager* mouse = XTPMouseManager();
         const int tracked = mouse->GetTrackedCount();
         CXTPCommandBars* commandBars = FindCommandBars();
@@ -1461,16 +1492,28 @@ void CXTPCommandBar::OnCustomizeDragLeave()
 
 int CXTPCommandBar::OnCustomizeDragOver(CXTPControl* control, CPoint point)
 {
-    if (!FindCommandBars() || !IsCustomizable() || !IsVisible() || !control)
+    CXTPCommandBars* commandBars = FindCommandBars();
+    if (!commandBars || !(IsCustomizable() || commandBars->IsCustomizeAllBarsEnabled()) || !IsVisible() || !control)
         return 0;
     CRect marker;
     int index = -1;
     BOOL after = FALSE;
     FindInsertPosition(control, point, marker, index, after);
     if (CXTPControl* hit = m_pControls->HitTest(point)) {
+        // Ending the tracking closes popups, whose handlers may take the control under the point
+        // or this bar away: both are held, and the drag passes over a bar that went.
+        CXTPReferenceHold<CXTPCommandBar> hold(this);
+        CXTPReferenceHold<CXTPControl> holdHit(hit);
+        const HWND window = m_hWnd;
+        const auto gone = [this, window] { return window && (!::IsWindow(window) || m_hWnd != window); };
         if (!GetParentBar() && hit->GetIndex() != m_nPopuped)
             CXTPCommandBars::EndAllTracking();
-        hit->OnCustomizeDragOverControl(control, point);
+        if (gone())
+            return 0;
+        if (hit->GetParent() == this)
+            hit->OnCustomizeDragOverControl(control, point);
+        if (gone())
+            return 0;
     }
     int effect = xtpDropMove;
     if (!control->CanDropOnBar(this, point, effect) || effect == 0) {
@@ -1500,8 +1543,18 @@ void CXTPCommandBar::OnCustomizeDrop(CXTPControl* control, int& dropEffect, CPoi
     } else if (target != control) {
         if (after)
             ++index;
+        // Closing a popup runs the site's handlers, which may remove this bar: held, and no drop
+        // lands on a bar whose window went.
+        CXTPReferenceHold<CXTPCommandBar> hold(this);
+        const HWND window = m_hWnd;
+        const auto gone = [this, window] { return window && (!::IsWindow(window) || m_hWnd != window); };
         OpenControlPopup(-1);
-        SelectControl(-1);
+        if (!gone())
+            SelectControl(-1);
+        if (gone()) {
+            dropEffect = 0;
+            return;
+        }
         CXTPControl* before = index >= 0 ? GetControl(index) : nullptr;
         BOOL beginGroup = FALSE;
         if (before && before->GetBeginGroup()) {
@@ -1761,9 +1814,15 @@ BOOL CXTPCommandBar::LoadToolBarResource(UINT id, BOOL loadIcons)
 
 void CXTPCommandBar::BuildFromCommandIds(const UINT* ids, int count)
 {
-    CWnd* site = GetSiteWindow();
-    if (site && !site->GetSafeHwnd())
-        site = nullptr;
+    // The site is asked about every control and may close itself in an answer: it is reached
+    // through its window handle alone, this bar is held, and the building stops once either goes.
+    CXTPReferenceHold<CXTPCommandBar> hold(this);
+    const HWND window = m_hWnd;
+    CWnd* siteObject = GetSiteWindow();
+    const HWND site = siteObject ? siteObject->GetSafeHwnd() : nullptr;
+    const auto stopped = [this, window, site] {
+        return (site && !::IsWindow(site)) || (window && (!::IsWindow(window) || m_hWnd != window));
+    };
     BOOL beginGroup = FALSE;
     for (int i = 0; i < count; ++i) {
         if (ids[i] == 0) {
@@ -1775,8 +1834,14 @@ void CXTPCommandBar::BuildFromCommandIds(const UINT* ids, int count)
         record.nIndex = i;
         record.pCommandBar = this;
         record.controlType = xtpControlButton;
-        if (site)
-            site->SendMessage(XTPWM_BEFORECREATECONTROL, 0, reinterpret_cast<LPARAM>(&record));
+        if (site) {
+            ::SendMessageW(site, XTPWM_BEFORECREATECONTROL, 0, reinterpret_cast<LPARAM>(&record));
+            if (stopped()) {
+                if (record.pControl)
+                    record.pControl->InternalRelease();   // (the site's control, never inserted)
+                return;
+            }
+        }
         CXTPControl* control = nullptr;
         if (record.pControl) {
             control = m_pControls->InsertAt(record.pControl);
@@ -1794,7 +1859,9 @@ void CXTPCommandBar::BuildFromCommandIds(const UINT* ids, int count)
         beginGroup = FALSE;
         if (site) {
             record.pControl = control;
-            site->SendMessage(XTPWM_AFTERCREATECONTROL, 0, reinterpret_cast<LPARAM>(&record));
+            ::SendMessageW(site, XTPWM_AFTERCREATECONTROL, 0, reinterpret_cast<LPARAM>(&record));
+            if (stopped())
+                return;
         }
     }
 }
@@ -2021,12 +2088,16 @@ BOOL CXTPCommandBar::HandleNavigationKey(int keyClass)
         }
         return TRUE;
     }
-    case 5:
+    case 5: {
         if (!hot)
             return TRUE;
+        // The selection's notice may take the control away: it is clicked only while it stays.
+        CXTPReferenceHold<CXTPControl> holdHot(hot);
         hot->SetSelectionState(xtpSelectedByKeyboardForward);
-        hot->OnClick(TRUE);
+        if (hot->GetParent() == this)
+            hot->OnClick(TRUE);
         return TRUE;
+    }
     case 6:
     case 7: {
         const int index = keyClass == 6 ? m_pControls->FindNextNavigable(-1, 1)
@@ -2210,14 +2281,16 @@ void CXTPCommandBar::CollectShortcutTexts()
     CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(commandBars);
     if (!options || !options->bAutoUpdateShortcuts)
         return;
-    // A command without a shortcut keeps the text its caption brought after a tab.
+    // Whatever the manager gives: a command without a shortcut shows none, even when its caption
+    // brought a text after a tab (the manager leaves the text as it was only when it has no
+    // accelerators to look in).
     CXTPShortcutManager* shortcuts = commandBars->GetShortcutManager();
     for (int i = 0; shortcuts && i < GetControlCount(); ++i) {
         CXTPControl* control = GetControl(i);
-        if (!control->IsVisible() || control->GetID() <= 0)
+        if (!control->IsVisible())
             continue;
         CString text = control->GetShortcutTextAuto();
-        if (shortcuts->GetShortcutText(control->GetID(), text))
-            control->SetShortcutTextAuto(text);
+        shortcuts->GetShortcutText(control->GetID(), text);
+        control->SetShortcutTextAuto(text);
     }
 }

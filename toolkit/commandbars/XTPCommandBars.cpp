@@ -726,9 +726,10 @@ void CXTPCommandBars::OnTrackingChanged(CXTPCommandBar*, BOOL tracking)
     if (m_nKeyboardTipsLevel > 0 && m_pOptions->bShowKeyboardTips) {
         CloseKeyboardTips();
         if (mouse->GetTrackedCount() > 0) {
+            // A message, not a timer: it arrives once, after the change has run its course.
             CXTPCommandBar* last = mouse->GetTrackedAt(mouse->GetTrackedCount() - 1);
             if (last->GetSafeHwnd())
-                last->SetTimer(XTP_TID_SHOWKEYBOARDTIPS, 0);
+                last->PostMessage(WM_TIMER, XTP_TID_SHOWKEYBOARDTIPS, 0);
         }
     }
     if (m_pToolTipContext)
@@ -1205,18 +1206,34 @@ BOOL CXTPCommandBars::PreTranslateFrameMessage(MSG* msg)
     if (message == WM_MOUSEWHEEL && XTPKeyboardManager()->GetHookTargetCount() > 0)
         return XTPKeyboardManager()->ProcessKeyboardHooks(message, msg->wParam, msg->lParam);
     if (message == WM_MOUSEWHEEL) {
-        // A ribbon turns its tabs with the wheel while the pointer is over it.
+        // A ribbon (the menu bar of its site) turns its tabs with the wheel.
         const BOOL forward = GET_WHEEL_DELTA_WPARAM(msg->wParam) <= 0;
-        for (int i = 0; i < GetCount(); ++i) {
-            CXTPToolBar* bar = GetAt(i);
-            if (bar->GetType() == kRibbonBarTypeForWheel && bar->OnRibbonMouseWheel(forward))
-                return TRUE;
-        }
+        CXTPMenuBar* menuBar = GetMenuBar();
+        if (menuBar && menuBar->GetType() == kRibbonBarTypeForWheel && menuBar->OnRibbonMouseWheel(forward))
+            return TRUE;
     }
 
     if (message >= WM_KEYDOWN && message <= WM_SYSDEADCHAR && m_pShortcutManager->TranslateShortcut(msg))
         return TRUE;
     return FALSE;
+}
+
+// ---- questions ---------------------------------------------------------------------------------------------
+
+int XTPCommandBarsQuestion(HWND owner, const wchar_t* text, UINT flags)
+{
+    CString title = AfxGetAppName();
+    if (title.IsEmpty()) {
+        wchar_t path[MAX_PATH] = {};
+        const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+        if (length > 0 && length < MAX_PATH) {
+            title = path;
+            title = title.Mid(title.ReverseFind(L'\\') + 1);
+            if (const int dot = title.ReverseFind(L'.'); dot > 0)
+                title = title.Left(dot);
+        }
+    }
+    return ::MessageBoxW(owner, text, title, flags);
 }
 
 // ---- popup runs ---------------------------------------------------------------------------------------------
@@ -1302,7 +1319,7 @@ int CXTPCommandBars::RunMenuAsPopup(CMenu* menu, UINT flags, int x, int y, CWnd*
 
 namespace {
 
-BOOL IsToolBarShownAndNotEmpty(const CXTPToolBar* toolBar)
+BOOL IsBarShownAndNotEmpty(const CXTPToolBar* toolBar)
 {
     return toolBar && toolBar->IsVisible() && toolBar->GetSafeHwnd() && toolBar->GetControls()->GetVisibleCount() > 0;
 }
@@ -1323,7 +1340,7 @@ int CXTPCommandBars::FindNextVisibleToolBar(int start, int step) const
             wrapped = TRUE;
             index = index >= count ? 0 : count - 1;
         }
-        if (IsToolBarShownAndNotEmpty(GetAt(index)))
+        if (IsBarShownAndNotEmpty(GetAt(index)))
             return index;
         if (index == start)
             return start;

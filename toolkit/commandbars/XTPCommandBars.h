@@ -74,6 +74,11 @@ constexpr UINT XTPWM_SHELLAUTOCOMPLETESTART = 0x2872;   // 0, 0 (posted to a con
 // The command a site handles when it offers customisation.
 constexpr UINT XTP_ID_CUSTOMIZE = 35001;
 
+// A question of the bars to the user (a reset, a changed toolbar), owned by the window given and
+// titled with the program's name (the application's, else its file's), as the framework's
+// message boxes are: a box without a title would read "Error". The button pressed.
+int XTPCommandBarsQuestion(HWND owner, const wchar_t* text, UINT flags);
+
 // A key arriving while a bar tracks (XTPWM_TRACKINGKEYDOWN).
 struct XTP_COMMANDBARS_KEY {
     UINT key = 0;
@@ -352,6 +357,10 @@ public:
     // ---- customize mode ----
     void SetCustomizeMode(BOOL customize);
     BOOL IsCustomizeMode() const { return m_bCustomizeMode; }
+    // Every bar and control may then be customized, whatever the bar's own setting or the
+    // control's lock says; off unless a program turns it on (this one does not).
+    void EnableCustomizeAllBars(BOOL enable = TRUE) { m_bCustomizeAllBars = enable; }
+    BOOL IsCustomizeAllBarsEnabled() const { return m_bCustomizeAllBars; }
     void SetCustomizeSelection(CXTPControl* control);
     CXTPControl* GetCustomizeSelection() const { return m_pCustomizeSelection; }
 
@@ -376,7 +385,7 @@ public:
 
     // ---- keyboard navigation ----
     // Alt+letter (or a letter in a tracking toolbar): TRUE when a control was reached.
-    virtual BOOL OnAltLetter(UINT virtualKey);
+    BOOL OnAltLetter(UINT virtualKey);
     // Starts keyboard navigation in the toolbar, or (direction 1 or -1) in the next shown one.
     BOOL SetToolBarFocus(CXTPCommandBar* toolBar, int direction = 0);
     // The next toolbar that is shown and not empty, walking from start by step and wrapping
@@ -457,4 +466,5 @@ private:
     BOOL m_bRightToLeft = FALSE;
     BOOL m_bPreviewMode = FALSE;
     CString m_strControlsFileName;
+    BOOL m_bCustomizeAllBars = FALSE;
 };

@@ -191,7 +191,13 @@ void CXTPToolBarInfo::FromToolBar(CXTPToolBar* bar)
         rectMRUDockPos = context->GetRememberedDockRect();
         pointMRUFloatPos = context->GetRememberedFloatPos();
     }
-    bDialogBar = bar->GetDialogBarSizes(szDialogBarDockingClient, szDialogBarFloatingClient);
+    // (the client sizes travel with a dialog bar's placement)
+    bDialogBar = bar->IsDialogBar();
+    if (bDialogBar) {
+        const auto* dialogBar = static_cast<const CXTPDialogBar*>(bar);
+        szDialogBarDockingClient = dialogBar->GetDockingClientSize();
+        szDialogBarFloatingClient = dialogBar->GetFloatingClientSize();
+    }
 }
 
 void CXTPToolBarInfo::SaveState(const wchar_t* profileName, int index) const
@@ -355,7 +361,9 @@ void CXTPBarStateInfo::LoadState(const wchar_t* profileName)
         CXTPToolBarInfo info;
         if (!info.LoadState(profileName, i))
             break;
-        if (info.bFloating)
+        // Docked positions too: a dock bar grows and shrinks with the frame on the screen. The
+        // markers of an unknown place (-1, -1 and 0, 0) stay what they are.
+        if (info.pointPos != CPoint(XTP_BARINFO_NO_POS, XTP_BARINFO_NO_POS))
             ScalePoint(info.pointPos);
         if (info.pointMRUFloatPos != CPoint(0, 0))
             ScalePoint(info.pointMRUFloatPos);
@@ -384,8 +392,11 @@ void CXTPDockBar::SetEntries(const std::vector<CXTPToolBar*>& entries)
 void CXTPToolBar::ApplyPlacement(const CXTPToolBarInfo& info)
 {
     m_nMRUWidth = info.nMRUWidth;
-    if (info.bDialogBar)
-        SetDialogBarSizes(info.szDialogBarDockingClient, info.szDialogBarFloatingClient);
+    if (info.bDialogBar && IsDialogBar()) {
+        auto* dialogBar = static_cast<CXTPDialogBar*>(this);
+        dialogBar->SetDockingClientSize(info.szDialogBarDockingClient);
+        dialogBar->SetFloatingClientSize(info.szDialogBarFloatingClient);
+    }
     if (m_pDockContext) {
         if (info.uMRUDockPosition >= xtpBarTop && info.uMRUDockPosition <= xtpBarRight)
             m_pDockContext->SetRememberedDockSide(info.uMRUDockPosition);
@@ -422,8 +433,7 @@ void CXTPToolBar::MergeLoadedState(CXTPToolBar* loaded, BOOL silent)
         CString question;
         question.Format(format, static_cast<const wchar_t*>(m_strTitle));
         CWnd* site = GetSiteWindow();
-        if (::MessageBoxW(site ? site->GetSafeHwnd() : nullptr, question, nullptr, MB_YESNO | MB_ICONQUESTION) ==
-            IDYES)
+        if (XTPCommandBarsQuestion(site ? site->GetSafeHwnd() : nullptr, question, MB_YESNO | MB_ICONQUESTION) == IDYES)
             return;
         keepNewOriginals = TRUE;
     } else if (mine && !theirs) {
@@ -1009,9 +1019,11 @@ void CXTPCommandBars::LoadDockBarsState(const wchar_t* profileName)
             if (!bar)
                 continue;
             if (!bar->GetSafeHwnd() || ::GetParent(bar->GetSafeHwnd()) != dockBar->GetSafeHwnd()) {
+                // A floating window takes the child style first, then the dock bar as its parent:
+                // the style alone leaves it a window of its own beside the frame.
                 if (bar->IsFloating() || !bar->GetSafeHwnd())
                     bar->CreateBarWindow(dockBar, FALSE);
-                else
+                if (bar->GetSafeHwnd() && ::GetParent(bar->GetSafeHwnd()) != dockBar->GetSafeHwnd())
                     bar->SetParent(dockBar);
             }
             bar->SetDockBar(dockBar);

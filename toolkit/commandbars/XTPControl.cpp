@@ -157,6 +157,36 @@ void CXTPControl::CDocTemplateMap::Copy(const CDocTemplateMap& other)
     }
 }
 
+void CXTPControl::CDocTemplateMap::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteCount(static_cast<DWORD>(GetCount()));
+        POSITION position = GetStartPosition();
+        while (position) {
+            UINT id = 0;
+            BOOL value = FALSE;
+            GetNextAssoc(position, id, value);
+            ar << id;
+            ar << value;
+        }
+        return;
+    }
+    RemoveAll();
+    const DWORD count = ar.ReadCount();
+    // An id and its value per entry: a count beyond the bytes left is damage, not data.
+    if (count > ar.GetLoadingBytesLeft() / (sizeof(UINT) + sizeof(BOOL)))
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    if (count > 0)
+        InitHashTable((count + count / 2) | 1u);   // (the map never grows its table by itself)
+    for (DWORD i = 0; i < count; ++i) {
+        UINT id = 0;
+        BOOL value = FALSE;
+        ar >> id;
+        ar >> value;
+        SetAt(id, value);
+    }
+}
+
 // ---- life -----------------------------------------------------------------------------------------------
 
 CXTPControl::CXTPControl() = default;
@@ -567,51 +597,17 @@ void ExchangeControlLong(CXTPPropExchange* px, const wchar_t* name, T& field, lo
         field = static_cast<T>(value);
 }
 
-// A set of document-template menu ids: its count, then each id. A count larger than the bytes
-// left in a positional stream is damage, not data.
+// A set of document-template menu ids, serialized whole through the exchange (an object in a
+// property): written always in a positional store, in a keyed one only when not empty. A set that
+// does not read back fails a positional store's load, whose later values would be read from the
+// wrong place; a keyed store keeps what it has.
 void ExchangeControlTemplateSet(CXTPPropExchange* px, const wchar_t* name, CXTPControl::CDocTemplateMap& map)
 {
-    if (!px->IsBinaryStore() && px->IsStoring() && map.GetCount() == 0)
+    const BOOL keyed = px->AllowsOmittedValues();
+    if (keyed && px->IsStoring() && map.GetCount() == 0)
         return;
-    CXTPPropExchangeSection section(px->GetSection(name));
-    if (!section)
-        return;
-    if (px->IsStoring()) {
-        long count = static_cast<long>(map.GetCount());
-        ExchangeLongPropertyDefault(section.Get(), L"Count", count, 0);
-        POSITION position = map.GetStartPosition();
-        for (long i = 0; position; ++i) {
-            UINT id = 0;
-            BOOL value = FALSE;
-            map.GetNextAssoc(position, id, value);
-            long stored = static_cast<long>(id);
-            CString key;
-            key.Format(L"Id%ld", i);
-            ExchangeLongPropertyDefault(section.Get(), key, stored, 0);
-        }
-        return;
-    }
-    map.RemoveAll();
-    long count = 0;
-    ExchangeLongPropertyDefault(section.Get(), L"Count", count, 0);
-    if (count == 0)
-        return;
-    if (count < 0 || count > 0xFFFF || !XTPCountFits(section.Get(), static_cast<DWORD>(count), 0xFFFF)) {
-        // A keyed store simply has no set; a positional one cannot pass over the ids it does not
-        // read, and whatever followed them would be read from the wrong place.
-        if (!section->AllowsOmittedValues())
-            AfxThrowArchiveException(CArchiveException::badIndex);
-        return;
-    }
-    // Room for every id the count promises (the map never grows its table by itself).
-    map.InitHashTable(static_cast<UINT>(count + count / 2) | 1u);
-    for (long i = 0; i < count; ++i) {
-        long id = 0;
-        CString key;
-        key.Format(L"Id%ld", i);
-        ExchangeLongPropertyDefault(section.Get(), key, id, 0);
-        map.SetAt(static_cast<UINT>(id), TRUE);
-    }
+    if (!ExchangeSerializedObject(px, name, &map) && px->IsLoading() && !keyed)
+        AfxThrowArchiveException(CArchiveException::badIndex);
 }
 
 } // namespace
@@ -681,7 +677,8 @@ void CXTPControl::ExchangeProperties(CXTPPropExchange* px)
     if (!px->IsLoading())
         return;
     m_szIcon = XTPBoundedStoredSize(m_szIcon);
-    if (params && params->pCommandBars && params->pCommandBars->IsActionsEnabled()) {
+    // The command bars' action of the id, whether or not they make actions for new controls.
+    if (params && params->pCommandBars) {
         if (CXTPControlAction* action = params->pCommandBars->FindAction(m_nId))
             SetAction(action);
     }
@@ -690,7 +687,10 @@ void CXTPControl::ExchangeProperties(CXTPPropExchange* px)
 
 BOOL CXTPControl::CanBeCustomized() const
 {
-    return m_pParent && m_pParent->IsCustomizable() && !(m_dwFlags & xtpFlagNoMovable);
+    if (m_pParent && m_pParent->IsCustomizable() && !(m_dwFlags & xtpFlagNoMovable))
+        return TRUE;
+    const CXTPCommandBars* commandBars = GetCommandBars();
+    return commandBars && commandBars->IsCustomizeAllBarsEnabled();
 }
 
 // ---- where it lives -------------------------------------------------------------------------------------
@@ -954,8 +954,13 @@ void CXTPControl::OnHoverOpen()
     CXTPCommandBar* bar = m_pParent;
     if (!bar)
         return;
+    // The closed popup's handlers may remove the bar: held, and left alone once its window went.
+    CXTPReferenceHold<CXTPCommandBar> hold(bar);
+    const HWND window = bar->GetSafeHwnd();
     const BOOL closed = bar->GetPopupedIndex() != -1;
     bar->OpenControlPopup(-1);
+    if (window && (!::IsWindow(window) || bar->GetSafeHwnd() != window))
+        return;
     if (closed && bar->GetTrackingMode() == 2 && !bar->IsPopupBar())
         bar->SetTrackingState(0);
 }
@@ -1037,10 +1042,23 @@ void CXTPControl::CustomizeStartDrag(CPoint point)
     CXTPCommandBar* bar = m_pParent;
     if (!bar)
         return;
-    const int open = bar->GetPopupedIndex();
-    if (open != -1 && open != m_nIndex)
-        bar->OpenControlPopup(-1);
-    bar->ClearSelection();
+    {
+        // Closing the other popup and the selection reach the site, which may take this control
+        // or its bar away, or close the frame: then there is nothing to drag.
+        CXTPReferenceHold<CXTPControl> hold(this);
+        CXTPReferenceHold<CXTPCommandBar> holdBar(bar);
+        const HWND window = bar->GetSafeHwnd();
+        const auto gone = [this, bar, window] {
+            return m_pParent != bar || (window && (!::IsWindow(window) || bar->GetSafeHwnd() != window));
+        };
+        const int open = bar->GetPopupedIndex();
+        if (open != -1 && open != m_nIndex)
+            bar->OpenControlPopup(-1);
+        if (!gone())
+            bar->ClearSelection();
+        if (gone())
+            return;
+    }
 
     CXTPCommandBars* commandBars = GetCommandBars();
     if (!commandBars)
@@ -1139,13 +1157,17 @@ private:
 // when it was WM_QUIT, which is then posted again for the loop outside.
 bool PumpOtherMessage()
 {
-    CWinThread* thread = GetCurrentThreadOrApp();
-    if (!thread)
-        return AfxPumpMessage() != FALSE;    // posts a WM_QUIT it takes again itself
-    if (thread->PumpMessage())
-        return true;
-    ::PostQuitMessage(static_cast<int>(thread->m_msgCur.wParam));
-    return false;
+    // Dispatched as it comes, untranslated (a key typed meanwhile makes no character); a quit is
+    // handed on to the loop outside.
+    MSG msg;
+    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) {
+        ::PostQuitMessage(static_cast<int>(msg.wParam));
+        return false;
+    }
+    if (got != -1)
+        ::DispatchMessageW(&msg);
+    return true;
 }
 
 } // namespace

@@ -141,6 +141,9 @@ public:
     public:
         CDocTemplateMap() : CMap<UINT, UINT, BOOL, BOOL>(10) {}
         void Copy(const CDocTemplateMap& other);
+        // The framework's form: the count, then each id with its value. A count beyond the bytes
+        // left raises the archive exception for a bad index.
+        void Serialize(CArchive& ar) override;
     };
 
     CXTPControl();

@@ -57,11 +57,15 @@ void CXTPControlButton::OnClick(BOOL keyboard, CPoint point)
         return;
     CXTPCommandBar* bar = GetParent();
     if (IsParentInCustomizeMode()) {
+        // The closing and the selection reach the site, which may take this control away.
+        CXTPReferenceHold<CXTPControl> hold(this);
         if (bar) {
             bar->OpenControlPopup(-1);
-            bar->SelectControl(-1);
+            if (GetParent() == bar)
+                bar->SelectControl(-1);
         }
-        CustomizeStartDrag(point);
+        if (GetParent() == bar)
+            CustomizeStartDrag(point);
         return;
     }
     if (keyboard) {
@@ -99,7 +103,6 @@ void CXTPControlButton::TrackPress(CRect rect)
     BOOL releasedInside = FALSE;
     BOOL quit = FALSE;
     WPARAM quitCode = 0;
-    CWinThread* thread = GetCurrentThreadOrApp();
     while (::GetCapture() == barWindow && ::IsWindow(barWindow)) {
         MSG msg;
         const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
@@ -133,10 +136,9 @@ void CXTPControlButton::TrackPress(CRect rect)
             }
             continue;
         }
-        if (!thread || !thread->PreTranslateMessage(&msg)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
+        // Everything else is dispatched as it comes (no translation: a key typed meanwhile
+        // makes no character).
+        ::DispatchMessageW(&msg);
     }
 
     const BOOL barAlive = ::IsWindow(barWindow);

@@ -20,5 +20,5 @@ public:
 
 protected:
     // The press loop over the rectangle (the control's own when empty).
-    virtual void TrackPress(CRect rect);
+    void TrackPress(CRect rect);
 };

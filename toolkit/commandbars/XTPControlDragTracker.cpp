@@ -218,7 +218,6 @@ int CXTPControlDragTracker::TrackLoop()
         case WM_RBUTTONDOWN:
             return xtpDropCancelled;
         default:
-            ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
             // A close of the frame dispatched here ends the command bars and this tracker.
             if (!::IsWindow(captureWindow))

@@ -210,12 +210,12 @@ BOOL CXTPControlPopup::SetPopupOpen(BOOL open)
     CXTPReferenceHold<CXTPControl> holdControl(this);
     CXTPCommandBar* popupBar = m_pCommandBar;
     CXTPReferenceHold<CXTPCommandBar> holdPopup(popupBar);
-    // The popup bar runs UpdateShadow itself once its own shadow is in place: a second call here
-    // would lay a second shadow over the control's.
     if (!popupBar->Popup(this, IsKeyboardState(m_nSelected))) {
         m_bPopup = FALSE;
         return FALSE;
     }
+    // The shadow along this control, now that the popup cast its own.
+    UpdateShadow();
     return TRUE;
 }
 
@@ -234,13 +234,17 @@ void CXTPControlPopup::UpdateShadow()
     // A torn-off menu opens its submenus like a menu: their shadows leave its items alone.
     if (bar->GetPosition() == xtpBarFloating && bar->GetType() == xtpBarTypePopup)
         return;
-    CXTPPaintManager* paintManager = ResolvePaintManager();
+    // Both windows first: a popup whose opening ran handlers that closed the frame has neither,
+    // and the bar's command bars went with the frame.
     CXTPPopupBar* popupBar = AsPopupBar(m_pCommandBar);
-    if (!paintManager || !popupBar || !popupBar->GetShowShadow() || !m_bShowShadow ||
-        !paintManager->m_bPopupShadows || bar->InCustomizeMode() || !bar->GetSafeHwnd())
+    if (!popupBar || !popupBar->GetSafeHwnd() || !bar->GetSafeHwnd())
+        return;
+    CXTPPaintManager* paintManager = ResolvePaintManager();
+    if (!paintManager || !popupBar->GetShowShadow() || !m_bShowShadow || !paintManager->m_bPopupShadows ||
+        bar->InCustomizeMode())
         return;
     CXTPShadowManager* shadows = paintManager->GetShadowManager();
-    if (!shadows || !popupBar->GetSafeHwnd())
+    if (!shadows)
         return;
     CRect rect = m_rcControl;
     bar->ClientToScreen(&rect);
@@ -276,11 +280,16 @@ void CXTPControlPopup::OnClick(BOOL keyboard, CPoint point)
         return;
     CXTPCommandBar* bar = m_pParent;
     const BOOL customize = IsParentInCustomizeMode();
+    // The customize selection's notice and what follows reach the site and the customize dialog,
+    // which may take this control away: held, and gone no further then.
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (customize) {
         CXTPCommandBars* commandBars = GetCommandBars();
         if (!bar || !commandBars)
             return;
         commandBars->SetCustomizeSelection(this);
+        if (m_pParent != bar)
+            return;
     }
     // Without a popup it is a plain button.
     if (!m_pCommandBar && !customize) {
@@ -290,7 +299,6 @@ void CXTPControlPopup::OnClick(BOOL keyboard, CPoint point)
     if (!bar)
         return;
 
-    CXTPReferenceHold<CXTPControl> hold(this);
     if (m_bPopup && bar->GetPosition() != xtpBarPopup) {
         // A click on the open drop-down closes it instead of opening it again.
         bar->SetTrackingState(0);
@@ -389,6 +397,8 @@ void CXTPControlPopup::OnMouseMove(CPoint point)
 
 BOOL CXTPControlPopup::SetSelectionState(int state)
 {
+    // The selection's notice may take this control away (its bar then is null): held meanwhile.
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (!CXTPControlButton::SetSelectionState(state))
         return FALSE;
     CXTPCommandBar* bar = m_pParent;

@@ -764,8 +764,12 @@ CXTPControl* CXTPControls::AddMenuItem(CMenu* menu, int position)
     InsertAt(control, -1);
 
     if (site && site->GetSafeHwnd()) {
+        // The site may take the new control away in its answer: none is returned then.
+        CXTPReferenceHold<CXTPControl> hold(control);
         record.pControl = control;
         site->SendMessage(XTPWM_AFTERCREATECONTROL, 0, reinterpret_cast<LPARAM>(&record));
+        if (control->GetControls() != this)
+            return nullptr;
     }
     return control;
 }

@@ -72,7 +72,8 @@ CSize BoundedSize(CSize size)
     return CSize(std::clamp(static_cast<int>(size.cx), 0, kMaxExtent), std::clamp(static_cast<int>(size.cy), 0, kMaxExtent));
 }
 
-// a + b + c for a position already within kMaxAdvance and steps of at most kMaxExtent each.
+// a + b + c, computed wide and held at kMaxAdvance: a gap may be anything the paint manager or the
+// bar gives, and a row of many wide controls adds up past int.
 int Advance(int position, int step, int more = 0)
 {
     return static_cast<int>(std::min<long long>(static_cast<long long>(position) + step + more, kMaxAdvance));
@@ -128,7 +129,7 @@ WrapResult Wrap(Records& records, const XTP_LAYOUT_GAPS& gaps, int maxLength, DW
             ++result.rows;
             continue;
         }
-        const int newPosition = position + GapInRow(gaps, record) + extent;
+        const int newPosition = Advance(position, GapInRow(gaps, record), extent);
         if (newPosition <= maxLength && !(groupPerRow && record.bBeginGroup)) {
             position = newPosition;
             continue;
@@ -345,9 +346,10 @@ CSize StackColumns(Records& records, int maxColumnHeight)
     return CSize(x + columnWidth, tallest);
 }
 
-// From the end, the last run of three visible controls of one group with the style (and, when
-// asked, equal heights) changes to the smaller style. False when there is no such run.
-bool ShrinkLastRun(Records& records, int from, int to, bool equalHeights, CDC* dc, int CXTPControl::*styleField)
+// From the end, the last run of three visible controls with the style changes to the smaller
+// style: large buttons only within one group, captioned buttons only of equal heights (wherever
+// the groups begin). False when there is no such run.
+bool ShrinkLastRun(Records& records, int from, int to, bool captioned, CDC* dc, int CXTPControl::*styleField)
 {
     std::vector<int> visible;
     for (int i = 0; i < static_cast<int>(records.size()); ++i) {
@@ -358,8 +360,9 @@ bool ShrinkLastRun(Records& records, int from, int to, bool equalHeights, CDC* d
         bool run = true;
         for (int k = 0; k < kStackedShrinkRun && run; ++k) {
             const XTP_LAYOUT_RECORD& record = records[visible[j - k]];
-            run = record.nStyle == from && (k == kStackedShrinkRun - 1 || !record.bBeginGroup)
-                  && (!equalHeights || record.szControl.cy == records[visible[j]].szControl.cy);
+            run = record.nStyle == from &&
+                  (captioned ? record.szControl.cy == records[visible[j]].szControl.cy
+                             : k == kStackedShrinkRun - 1 || !record.bBeginGroup);
         }
         if (!run)
             continue;
@@ -636,9 +639,11 @@ void CXTPControls::CalcLayout(CSize& size, CDC* dc, int length, DWORD& layoutFla
     } else {
         ctllayout::WrapResult wrap;
         if (layoutFlags & xtpLayoutFloatShape) {
-            const int mruWidth = bar ? bar->GetMRUWidth() : ctllayout::kNoWrapLength;
+            // (a stored most-recently-used width can be anything an int holds, as the length)
+            const int mruWidth = std::clamp(bar ? bar->GetMRUWidth() : ctllayout::kNoWrapLength,
+                                            -ctllayout::kMaxExtent, ctllayout::kMaxExtent);
             const CSize shape = ctllayout::WrapAndPosition(records, gaps, mruWidth, layoutFlags);
-            if (3 * shape.cx < shape.cy && mruWidth <= 0)
+            if (3LL * shape.cx < shape.cy && mruWidth <= 0)
                 wrap = ctllayout::SizeToFit(records, gaps, layoutFlags);
             else
                 wrap = ctllayout::Wrap(records, gaps, shape.cx, layoutFlags);

@@ -189,12 +189,14 @@ CSize CXTPDialogBar::CalcLayout(int length, DWORD layoutFlags, int clientWidth, 
             size.cy = std::max(static_cast<int>(size.cy), length);
         else
             size.cx = std::max(static_cast<int>(size.cx), length);
-        if (m_bCaptionVisible) {
-            if (layoutFlags & xtpLayoutHorz)
-                size.cx = std::min(static_cast<int>(size.cx), length);
-            else
-                size.cy = std::min(static_cast<int>(size.cy), length);
-        }
+    }
+    // With a caption the bar never runs past the length (stretched or not), so that the caption
+    // and its close button stay where the row shows them.
+    if (m_bCaptionVisible) {
+        if (layoutFlags & xtpLayoutHorz)
+            size.cx = std::min(static_cast<int>(size.cx), length);
+        else
+            size.cy = std::min(static_cast<int>(size.cy), length);
     }
     CXTPControl* close = DialogBarFindControl(m_pControls, XTP_ID_TOOLBAR_HIDE);
     auto* caption = static_cast<CControlCaptionPopup*>(DialogBarFindControl(m_pControls, XTP_ID_DIALOGBAR_CAPTION));

@@ -78,18 +78,6 @@ public:
 
     // ---- overrides ----
     BOOL IsDialogBar() const override { return TRUE; }
-    // The client sizes travel with the bar's saved placement.
-    BOOL GetDialogBarSizes(CSize& docked, CSize& floating) const override
-    {
-        docked = m_szDockingClient;
-        floating = m_szFloatingClient;
-        return TRUE;
-    }
-    void SetDialogBarSizes(CSize docked, CSize floating) override
-    {
-        m_szDockingClient = docked;
-        m_szFloatingClient = floating;
-    }
     CSize ComputeLayout(int length, DWORD layoutFlags) override;
     CSize CalcDockedSize(int length, DWORD layoutFlags) override;
     // Only the caption strip belongs to the bar for the mouse manager: a click in the hosted

@@ -43,6 +43,12 @@ CSize DockSwapXY(CSize size)
     return CSize(size.cy, size.cx);
 }
 
+// The order of a row's bars: by left edge (a strict order; the sort keeps ties in the row's order).
+bool CompareDockInfoByLeft(const CXTPDockBar::DOCK_INFO& a, const CXTPDockBar::DOCK_INFO& b)
+{
+    return a.rcBar.left < b.rcBar.left;
+}
+
 } // namespace
 
 CXTPDockBar::CXTPDockBar()
@@ -361,8 +367,7 @@ int CXTPDockBar::AdjustRow(const std::vector<CXTPToolBar*>& row, int originX, in
     }
 
     // By left edge, ties in the row's order.
-    std::stable_sort(records.begin(), records.end(),
-                     [](const DOCK_INFO& a, const DOCK_INFO& b) { return a.rcBar.left < b.rcBar.left; });
+    std::stable_sort(records.begin(), records.end(), CompareDockInfoByLeft);
     const int count = static_cast<int>(records.size());
 
     // Push right: a later bar dropped onto an earlier one moves right of it.

@@ -168,7 +168,7 @@ BOOL CXTPDockContext::Track()
                     OnResizeToolBar(point);
             }
         } else {
-            ::TranslateMessage(&msg);
+            // (dispatched as it comes, untranslated: a key typed meanwhile makes no character)
             ::DispatchMessageW(&msg);
             // A close of the frame dispatched here takes the command bars and this bar's window.
             if (!::IsWindow(window))
@@ -240,8 +240,11 @@ void CXTPDockContext::OnResizeDialogBar(CPoint point)
         m_rectTracking.bottom += delta.cy;
     if (m_rectTracking.Size() == before.Size())
         return;
+    // The work area of the bar's monitor, as for a toolbar (the pointer may be on another one).
+    CRect window;
+    bar->GetWindowRect(&window);
     CRect meet;
-    if (!meet.IntersectRect(m_rectTracking, WorkAreaAt(point)))
+    if (!meet.IntersectRect(m_rectTracking, WorkAreaAt(window.CenterPoint())))
         return;
     // The tracking rectangle keeps following the pointer; the bar refuses the sizes below its
     // minimum and takes the next one it accepts.

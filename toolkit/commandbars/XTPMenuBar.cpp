@@ -98,7 +98,7 @@ BOOL ConfirmMenuBarReset(CWnd* site, const CString& title)
     CString question;
     question.Format(format, static_cast<const wchar_t*>(title));
     const HWND owner = site ? site->GetSafeHwnd() : nullptr;
-    return ::MessageBoxW(owner, question, nullptr, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
+    return XTPCommandBarsQuestion(owner, question, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
 }
 
 // The icon that stands for an MDI child: the one the child offers, its window icons, its class's,

@@ -150,15 +150,15 @@ public:
     BOOL HookSiteWindows();
     // Hooks the site windows, adds the system commands' icons and takes the frame's menu away.
     void AttachToFrame();
-    // The hook callback for the frame, its MDI client and the hooked child: 0 passes the message
-    // on, 1 answers it with lResult.
-    virtual int OnSiteMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
+    // What the hook callback (OnHookMessage) does for the frame, its MDI client and the hooked
+    // child: 0 passes the message on, 1 answers it with lResult.
+    int OnSiteMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
     // Follows the active MDI child and, while the bar shows, updates the MDI controls.
     void RefreshMdiState();
     void HookActiveMdiChild();
     // Starts keyboard navigation of the bar: tracking by keyboard with the first control that is
     // not an MDI control selected. FALSE when nothing could be selected.
-    virtual BOOL StartKeyboardNavigation();
+    BOOL StartKeyboardNavigation();
 
     // Switches the per-template sets back to the default menu for saving and answers whether any
     // set differs from its originals; RestoreActiveMdiMenu undoes the switch.

@@ -245,6 +245,7 @@ void CXTPPopupBar::SetTearOffPopup(const wchar_t* caption, UINT id, int width)
 
 BOOL CXTPPopupBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
 {
+    // (a start whose first selection closed the site answers FALSE: the popup is gone with it)
     if (!CXTPCommandBar::SetTrackingState(mode, selectFirst, keyboard))
         return FALSE;
     // The site's answer to the popup's end may close it (a frame deletes itself with its window):
@@ -279,8 +280,14 @@ BOOL CXTPPopupBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
 
 BOOL CXTPPopupBar::SelectControl(int index, BOOL keyboard)
 {
+    // The site hears of the selection and may remove this popup or close the frame with its
+    // command bars: the popup is held, and goes no further once its window is gone.
+    CXTPReferenceHold<CXTPCommandBar> hold(this);
+    const HWND window = m_hWnd;
     if (!CXTPCommandBar::SelectControl(index, keyboard))
         return FALSE;
+    if (!window || !::IsWindow(window) || m_hWnd != window)
+        return TRUE;
     CXTPControl* selected = GetControl(index);
     CXTPCommandBarsOptions* options = CXTPCommandBars::OptionsOf(FindCommandBars());
     if (m_hWnd) {
@@ -350,8 +357,13 @@ BOOL CXTPPopupBar::Popup(CXTPControl* parentControl, BOOL selectFirst)
         return FALSE;
     }
 
-    // 7. tracking and the first command-UI update
+    // 7. tracking and the first command-UI update (the first selection of a keyboard start is
+    // told to the site, which may close itself and its command bars there)
     SetTrackingState(1, selectFirst, selectFirst);
+    if (!::IsWindow(window) || m_hWnd != window) {
+        UnlockRedraw();
+        return TRUE;
+    }
     m_dwPendingWork &= ~1u;
     // (not OnIdleUpdate: that skips hidden windows, and an animated popup is still hidden here)
     UpdateDocTemplateVisibility();
@@ -365,9 +377,8 @@ BOOL CXTPPopupBar::Popup(CXTPControl* parentControl, BOOL selectFirst)
     AnimatePopup();
     GetMenuSoundPlayer().Play(CXTPMenuSoundPlayer::SoundPopup);
 
-    // 9. shadows
+    // 9. the popup's own shadow (the one along the parent control is the control's to lay)
     UpdateShadows();
-    ParentUpdateShadow();
 
     // 10. the next idle update lays the popup out again (its command UI may have changed items)
     m_dwPendingWork |= 1;
@@ -393,7 +404,9 @@ void CXTPPopupBar::UpdatePopupDirection()
                                  (static_cast<CXTPPopupBar*>(parentBar)->m_popupFlags & xtpPopupLeft);
     BOOL beside = FALSE;
     if ((parentBar->GetFlags() & kBarFlagDropDownPopups) && position == xtpBarPopup) {
+        // Below its control, but the control sits in a popup: for the exclusion it opens beside it.
         direction |= xtpPopupDown;
+        beside = TRUE;
     } else if (position == xtpBarRight) {
         direction = xtpPopupLeft;
         beside = TRUE;
@@ -642,8 +655,8 @@ CSize CXTPPopupBar::ComputeLayout(int length, DWORD)
             borders.bottom += m_nExpandHeight;
             if (!expand) {
                 expand = new CControlExpandButton;
+                // (its tip from string 9150)
                 m_pControls->AddPrepared(expand, XTP_ID_POPUPBAR_EXPAND, L"", -1, TRUE);
-                expand->SetCaption(L"\nExpand");
             }
         }
         // The column layout must not place the expand button among the controls: it is kept out
@@ -1134,7 +1147,7 @@ void CXTPPopupBar::OnMouseMove(UINT flags, CPoint point)
 
 void CXTPPopupBar::OnLButtonDown(UINT flags, CPoint point)
 {
-    const BOOL onTearOff = m_bTearOffPopup && !InCustomizeMode() && m_rcTearOffGripper.PtInRect(point);
+    const BOOL onTearOff = m_bTearOffPopup && m_rcTearOffGripper.PtInRect(point);
     const BOOL onResize = m_nResizeMode && m_rcResizeGripper.PtInRect(point);
     if (!onTearOff && !onResize) {
         CXTPCommandBar::OnLButtonDown(flags, point);
@@ -1378,7 +1391,6 @@ void CXTPPopupBar::TrackTearOff()
             break;
         if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST))
             continue;
-        ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
     if (::GetCapture() == window)
@@ -1572,7 +1584,6 @@ void CXTPPopupBar::CopyFrom(CXTPCommandBar* other, BOOL recursive)
     m_bShowShadow = popup->m_bShowShadow;
     m_rcBorders = popup->m_rcBorders;
     m_bContextMenu = popup->m_bContextMenu;
-    m_bDoubleGripper = popup->m_bDoubleGripper;
 }
 
 void CXTPPopupBar::SetDoubleGripper(BOOL on)

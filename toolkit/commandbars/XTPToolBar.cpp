@@ -49,11 +49,10 @@ constexpr int kToolBarFloatingBorder = 3;
 
 CXTPToolBar::CControlButtonExpand::CControlButtonExpand()
 {
+    // (caption and tip from string 9148)
     SetID(XTP_ID_TOOLBAR_EXPAND);
     SetType(xtpControlButtonPopup);
-    SetType(xtpControlButtonPopup);
     SetFlags(xtpFlagManualUpdate | xtpFlagNoMovable | 0x4);
-    SetTooltip(L"Toolbar Options");
     SetTemporary(TRUE);
 }
 
@@ -114,7 +113,6 @@ BOOL CXTPToolBar::CControlButtonExpand::SetPopupOpen(BOOL open)
                 const int before = popup->GetControlCount();
                 CXTPControl* addRemove = popup->GetControls()->Add(xtpControlPopup, XTP_ID_TOOLBAR_ADDREMOVE);
                 if (addRemove && addRemove->IsKindOf(RUNTIME_CLASS(CXTPControlPopup))) {
-                    addRemove->SetCaption(L"&Add or Remove Buttons");
                     addRemove->SetFlags(addRemove->GetFlags() | xtpFlagManualUpdate);
                     addRemove->SetBeginGroup(before > 1);
                     if (CXTPPopupBar* submenu = CXTPCommandBars::CreatePopupBar(commandBars)) {
@@ -137,7 +135,6 @@ CXTPToolBar::CControlButtonHide::CControlButtonHide()
 {
     SetID(XTP_ID_TOOLBAR_HIDE);
     SetFlags(26);
-    SetTooltip(L"Close");
     SetTemporary(TRUE);
 }
 
@@ -198,7 +195,7 @@ void CXTPToolBar::CControlButtonCustomize::Execute()
 namespace {
 
 // The index of the first control from 'from' on with the id and type of 'control', else -1.
-int MatchingControlFrom(const std::vector<CXTPControl*>& controls, const CXTPControl* control, size_t from)
+int FindMatchingControlIndex(const std::vector<CXTPControl*>& controls, const CXTPControl* control, size_t from)
 {
     for (size_t i = from; i < controls.size(); ++i) {
         if (controls[i]->GetID() == control->GetID() && controls[i]->GetType() == control->GetType())
@@ -237,7 +234,7 @@ void CXTPToolBar::FillAddRemoveButtons(CXTPCommandBar* popup)
     while (index < m_pControls->GetCount() || original < originals.size()) {
         const std::vector<CXTPControl*> current = ToolBarControlList(m_pControls);
         if (original < originals.size() &&
-            MatchingControlFrom(current, originals[original], static_cast<size_t>(index)) == -1) {
+            FindMatchingControlIndex(current, originals[original], static_cast<size_t>(index)) == -1) {
             // Deleted by the user: back in its place, hidden by the user.
             CXTPControl* copy = m_pControls->AddCopyOf(originals[original], index);
             if (copy) {
@@ -259,7 +256,7 @@ void CXTPToolBar::FillAddRemoveButtons(CXTPCommandBar* popup)
             continue;
         }
         // Another control: an original it matches further on is not inserted later.
-        const int later = MatchingControlFrom(originals, control, original + 1);
+        const int later = FindMatchingControlIndex(originals, control, original + 1);
         if (later != -1)
             originals.erase(originals.begin() + later);
     }
@@ -281,13 +278,12 @@ void CXTPToolBar::FillAddRemoveButtons(CXTPCommandBar* popup)
         if (control->GetType() >= xtpControlButton && control->GetType() <= xtpControlSplitButtonPopup)
             item->SetIconId(control->GetIconIdUsed());
         item->SetShortcutText(control->GetShortcutLabelOrKeys());
-        item->SetEnabled(MatchingControlFrom(allOriginals, control, 0) != -1);
+        item->SetEnabled(FindMatchingControlIndex(allOriginals, control, 0) != -1);
         item->SetChecked((control->GetHideFlags() & xtpHideCustomize) ? 0 : 1);
     }
     if (m_bBuiltIn && !m_bTearOff && originalControls) {
         auto* reset = new CControlButtonCustomize(this, nullptr);
         items->InsertAt(reset);
-        reset->SetCaption(L"&Reset Toolbar");
         reset->SetBeginGroup(TRUE);
     }
 }
@@ -448,7 +444,7 @@ void CXTPToolBar::Reset(BOOL ask)
         CString question;
         question.Format(format, static_cast<const wchar_t*>(m_strTitle));
         const HWND owner = site ? site->GetSafeHwnd() : nullptr;
-        if (::MessageBoxW(owner, question, nullptr, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK ||
+        if (XTPCommandBarsQuestion(owner, question, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK ||
             (window && !::IsWindow(window)))
             return;
     }

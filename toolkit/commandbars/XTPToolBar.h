@@ -133,12 +133,9 @@ public:
     void ExchangeProperties(CXTPPropExchange* px) override;
 
     // ---- saved placement (XTPCommandBarsState.cpp) ----
-    // Applies a placement record: widths, the dock context's memory, the window's place and
-    // visibility, without activating it or changing its z-order.
-    virtual void ApplyPlacement(const CXTPToolBarInfo& info);
-    // The client sizes a dialog bar keeps (docked, floating); FALSE for every other toolbar.
-    virtual BOOL GetDialogBarSizes(CSize& /*docked*/, CSize& /*floating*/) const { return FALSE; }
-    virtual void SetDialogBarSizes(CSize /*docked*/, CSize /*floating*/) {}
+    // Applies a placement record: widths, a dialog bar's client sizes, the dock context's memory,
+    // the window's place and visibility, without activating it or changing its z-order.
+    void ApplyPlacement(const CXTPToolBarInfo& info);
 
     // ---- state ----
     CXTPDockBar* GetDockBar() const { return m_pDockBar; }

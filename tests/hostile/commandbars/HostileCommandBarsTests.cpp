@@ -365,21 +365,26 @@ TEST(HostileCommandBarsTest, HandMadeStatesLoadOrFailCleanly)
     }
 
     // A control's set of document templates as large as its count allows, every id a new one:
-    // each is kept, and copying the control copies them all again.
+    // each is kept, and copying the control copies them all again. The two sets stand serialized
+    // whole just before the control's "DefaultItem", each an empty 16-bit count in the seed; the
+    // first becomes the escape and a 32-bit count, followed by its ids and their values.
     {
-        const int set = FindSection(state.map, "DocTemplatesExcluded");
-        ASSERT_GE(set, 0);
-        const BinaryField* count = FieldIn(state.map, state.map.sections[static_cast<size_t>(set)], "Count");
-        ASSERT_NE(nullptr, count);
-        ASSERT_EQ(0u, FieldValue(state.stream, *count)) << "the seed's controls have no templates";
+        const int defaultItem = FindField(state.map, "DefaultItem");
+        ASSERT_GE(defaultItem, 0);
+        const uint32_t excluded = state.map.fields[static_cast<size_t>(defaultItem)].offset - 4;
+        ASSERT_EQ(0, state.stream[excluded] | state.stream[excluded + 1] | state.stream[excluded + 2] |
+                         state.stream[excluded + 3])
+            << "the seed's controls have no templates";
         constexpr uint32_t kIds = 0xFFFF;
-        std::vector<uint8_t> many = state.stream;
-        PutField(many, *count, kIds);
-        std::vector<uint8_t> ids;
-        for (uint32_t id = 1; id <= kIds; ++id)
+        std::vector<uint8_t> set = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0};
+        for (uint32_t id = 1; id <= kIds; ++id) {
             for (int i = 0; i < 4; ++i)
-                ids.push_back(static_cast<uint8_t>((id * 7919u) >> (8 * i)));
-        many.insert(many.begin() + count->offset + count->size, ids.begin(), ids.end());
+                set.push_back(static_cast<uint8_t>((id * 7919u) >> (8 * i)));
+            set.insert(set.end(), {1, 0, 0, 0});
+        }
+        std::vector<uint8_t> many(state.stream.begin(), state.stream.begin() + excluded);
+        many.insert(many.end(), set.begin(), set.end());
+        many.insert(many.end(), state.stream.begin() + excluded + 2, state.stream.end());
         cases.push_back({"DocTemplatesExcluded with 65,535 ids", [&, many] {
                              return LoadCommandBarsStream(state.profile, many, FrameCheck());
                          }});

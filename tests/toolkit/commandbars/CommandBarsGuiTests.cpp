@@ -5,6 +5,8 @@
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPDialogBase.h"
 #include "toolkit/commandbars/XTPDockBar.h"
+#include "toolkit/commandbars/XTPMenuBar.h"
+#include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/foundation/XTPResize.h"
 
 #include "framework/window/FrameWnd.h"
@@ -32,6 +34,20 @@ public:
     BOOL PreCreateWindow(CREATESTRUCTW&) override { return FALSE; }
 };
 IMPLEMENT_DYNCREATE(CRefusedDockBar, CXTPDockBar)
+
+// Bars that count the wheel turns offered to them as a ribbon's.
+template <class TBar>
+class CWheelCountingBar : public TBar {
+public:
+    BOOL OnRibbonMouseWheel(BOOL forward) override
+    {
+        ++turns;
+        lastForward = forward;
+        return TRUE;
+    }
+    int turns = 0;
+    BOOL lastForward = FALSE;
+};
 
 // The sample's frame, loaded from its resources with its command bars made; the frame deletes itself
 // when its window goes. Its profile is a registry key of the test's own.
@@ -283,6 +299,31 @@ TEST_F(CommandBarsFrameTest, ThemeRedrawAndRemovingAllToolBarsLeaveTheLayoutUnlo
     EXPECT_EQ(0, bars->GetCount());
     EXPECT_EQ(static_cast<UINT>(CFrameWnd::idleLayout), frame->m_nIdleFlags & CFrameWnd::idleLayout)
         << "the frame is laid out again at idle time";
+}
+
+// The wheel outside a tracking bar goes to the menu bar when it is a ribbon (bar type 3), never to
+// another toolbar of that type: the ribbon is the site's menu bar.
+TEST_F(CommandBarsFrameTest, TheWheelGoesToARibbonMenuBarOnly)
+{
+    auto* other = new CWheelCountingBar<CXTPToolBar>;
+    ASSERT_TRUE(bars->AddToolBar(other, L"Other", xtpBarTop));
+    other->SetType(3);
+    auto* menuBar = new CWheelCountingBar<CXTPMenuBar>;
+    ASSERT_TRUE(bars->AddToolBar(menuBar, L"Menu", xtpBarTop));
+    ASSERT_EQ(menuBar, bars->GetMenuBar());
+
+    MSG wheel{hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(200, 200), 0, {}};
+    menuBar->SetType(xtpBarTypeMenuBar);
+    EXPECT_FALSE(bars->PreTranslateFrameMessage(&wheel)) << "a menu bar that is no ribbon";
+    EXPECT_EQ(0, other->turns) << "a toolbar of the ribbon's type that is not the menu bar";
+
+    menuBar->SetType(3);
+    EXPECT_TRUE(bars->PreTranslateFrameMessage(&wheel));
+    EXPECT_EQ(1, menuBar->turns);
+    EXPECT_TRUE(menuBar->lastForward) << "a wheel turned towards the user";
+    EXPECT_EQ(0, other->turns);
+    bars->RemoveToolBar(menuBar);
+    bars->RemoveToolBar(other);
 }
 
 TEST_F(CommandBarsFrameTest, CustomizeModeShowsTheCuesAndMarksTheOptions)

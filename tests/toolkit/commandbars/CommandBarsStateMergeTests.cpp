@@ -5,7 +5,9 @@
 // through the controls stream and back, and a damaged custom icon inside it fails the load. A
 // toolbar only the stream holds comes back at its stored side.
 
+#include "toolkit/commandbars/XTPBarState.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPControlAction.h"
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPDockBar.h"
@@ -126,7 +128,7 @@ TEST_F(CommandBarsStateMergeTest, AChangedProgramToolbarAsksBeforeTheSavedOneRep
         if (c.savedCustomized)
             loaded->GetControls()->Add(xtpControlButton, ID_SAMPLE_ALT);
 
-        std::wstring question;
+        std::wstring question, title;
         bool asked = false;
         testsupport::ModalDriver driver({L"#32770", nullptr}, [&](HWND box) {
             asked = true;
@@ -135,6 +137,9 @@ TEST_F(CommandBarsStateMergeTest, AChangedProgramToolbarAsksBeforeTheSavedOneRep
                 question = testsupport::MessageBoxText(box);
                 return !question.empty();
             }, 5000);
+            wchar_t caption[256] = {};
+            ::GetWindowTextW(box, caption, 256);
+            title = caption;
             const int button = c.answer ? c.answer : IDNO;
             ::PostMessageW(::GetDlgItem(box, button), BM_CLICK, 0, 0);
         }, c.answer ? testsupport::kGuiTimeoutMs : 1500);
@@ -146,6 +151,7 @@ TEST_F(CommandBarsStateMergeTest, AChangedProgramToolbarAsksBeforeTheSavedOneRep
             EXPECT_EQ(L"Due to a software update the toolbar 'Merged' has changed. Would you like to reset your "
                       L"customized toolbar and load the new one?",
                       question);
+            EXPECT_EQ(std::wstring(AfxGetAppName()), title) << "the program's name titles the question";
         }
         EXPECT_EQ(c.expected, MergeTestIds(running->GetControls()));
         EXPECT_EQ(program, MergeTestIds(running->GetControls()->GetOriginalControls()))
@@ -234,10 +240,11 @@ TEST_F(CommandBarsStateMergeTest, ADamagedCustomIconFailsTheControlsStreamAndMer
     bars->RemoveToolBar(running);
 }
 
-// The document-template sets of a control sit in the middle of its positional data as a count
-// and that many ids. A count beyond any set fails the whole load, instead of the ids being passed
-// over unread and what follows being read from their place (here nothing follows the count but the
-// control's remaining keys, so a reader that gave up on the set would merge the stream as whole).
+// The document-template sets of a control sit in the middle of its positional data, serialized
+// whole: a count, then each id with its value. A count beyond any set fails the whole load,
+// instead of the entries being passed over unread and what follows being read from their place
+// (here nothing follows the count but the control's remaining keys, so a reader that gave up on
+// the set would merge the stream as whole).
 TEST_F(CommandBarsStateMergeTest, ADocumentTemplateSetWithAnImpossibleCountFailsTheControlsStream)
 {
     constexpr LONG kTemplateId = 0x7B5A;
@@ -248,15 +255,16 @@ TEST_F(CommandBarsStateMergeTest, ADocumentTemplateSetWithAnImpossibleCountFails
     const std::vector<BYTE> bytes = SavedControls();
     ASSERT_FALSE(bytes.empty());
 
-    // "Count" 1 and "Id0": the count becomes 65537 and the id goes.
-    const BYTE set[8] = {1, 0, 0, 0, 0x5A, 0x7B, 0, 0};
+    // The count 1 (a 16-bit count), the id and TRUE: the count becomes 65537 (the escape 0xFFFF
+    // and a 32-bit count) and the entry goes.
+    const BYTE set[10] = {1, 0, 0x5A, 0x7B, 0, 0, 1, 0, 0, 0};
     const auto found = std::search(bytes.begin(), bytes.end(), std::begin(set), std::end(set));
     ASSERT_NE(bytes.end(), found) << "the stream holds no template set";
     const size_t at = static_cast<size_t>(found - bytes.begin());
     std::vector<BYTE> damaged(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
-    const BYTE count[4] = {1, 0, 1, 0};
+    const BYTE count[6] = {0xFF, 0xFF, 1, 0, 1, 0};
     damaged.insert(damaged.end(), std::begin(count), std::end(count));
-    damaged.insert(damaged.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at + 8), bytes.end());
+    damaged.insert(damaged.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at + 10), bytes.end());
 
     running->GetControls()->Remove(running->GetControls()->GetAt(2));
     const std::vector<int> before = MergeTestIds(running->GetControls());
@@ -334,4 +342,86 @@ TEST_F(CommandBarsStateMergeTest, AToolbarOnlyTheStreamHoldsComesBackAtItsStored
         }
         bars->RemoveToolBar(loaded);
     }
+}
+
+// A state saved on a screen of another size scales every position it read, the docked bars' too
+// (a docked bar's position is read in its dock bar's coordinates, which grow and shrink with the
+// frame on the screen), not only those of floating bars.
+TEST_F(CommandBarsStateMergeTest, ASavedScreenSizeScalesDockedPositionsToo)
+{
+    CWinApp* profile = AfxGetApp();
+    ASSERT_NE(nullptr, profile);
+    const int cx = ::GetSystemMetrics(SM_CXSCREEN);
+    const int cy = ::GetSystemMetrics(SM_CYSCREEN);
+    profile->WriteProfileInt(L"Scaled-Summary", L"Bars", 2);
+    profile->WriteProfileInt(L"Scaled-Summary", L"ScreenCX", 2 * cx);
+    profile->WriteProfileInt(L"Scaled-Summary", L"ScreenCY", 2 * cy);
+    profile->WriteProfileInt(L"Scaled-Bar0", L"BarID", 501);
+    profile->WriteProfileInt(L"Scaled-Bar0", L"XPos", 400);
+    profile->WriteProfileInt(L"Scaled-Bar0", L"YPos", 60);
+    profile->WriteProfileInt(L"Scaled-Bar1", L"BarID", 502);
+    profile->WriteProfileInt(L"Scaled-Bar1", L"Floating", 1);
+    profile->WriteProfileInt(L"Scaled-Bar1", L"XPos", 600);
+    profile->WriteProfileInt(L"Scaled-Bar1", L"YPos", 300);
+
+    CXTPBarStateInfo state;
+    state.LoadState(L"Scaled");
+    ASSERT_TRUE(state.IsScaling());
+    ASSERT_EQ(2u, state.m_arrBarInfo.size());
+    EXPECT_EQ(CPoint(200, 30), state.m_arrBarInfo[0].pointPos) << "the docked bar's position";
+    EXPECT_EQ(CPoint(300, 150), state.m_arrBarInfo[1].pointPos) << "the floating bar's position";
+}
+
+// A toolbar floating now that the saved state names in a dock row becomes a child window of that
+// dock bar: a floating window that only took the child style would stay a window of its own
+// beside the frame, where the dock bar's layout cannot place it.
+TEST_F(CommandBarsStateMergeTest, AFloatingToolbarNamedInASavedDockRowBecomesTheDockBarsChild)
+{
+    CXTPToolBar* bar = MergeTarget(L"Rowed");
+    ASSERT_NE(nullptr, bar);
+    frame->RecalcLayout();
+    bars->SaveBarStateProfile(L"Rowed");
+
+    ASSERT_TRUE(bars->FloatCommandBar(bar));
+    ASSERT_TRUE(bar->CreateBarWindow(frame, TRUE));
+    ASSERT_NE(0u, bar->GetStyle() & WS_POPUP);
+    bars->LoadBarStateProfile(L"Rowed", TRUE);
+    frame->RecalcLayout();
+    testsupport::PumpPending();
+
+    CXTPDockBar* top = bars->GetDockBar(xtpBarTop);
+    EXPECT_EQ(top, bar->GetDockBar());
+    EXPECT_EQ(xtpBarTop, bar->GetPosition());
+    EXPECT_EQ(top->GetSafeHwnd(), ::GetAncestor(bar->GetSafeHwnd(), GA_PARENT)) << "not a child of its dock bar";
+    EXPECT_EQ(0u, bar->GetStyle() & WS_POPUP);
+    CRect placed, dock, both;
+    bar->GetWindowRect(&placed);
+    top->GetWindowRect(&dock);
+    both.IntersectRect(&placed, &dock);
+    EXPECT_FALSE(placed.IsRectEmpty());
+    EXPECT_EQ(placed, both) << "laid out outside its dock bar";
+    bars->RemoveToolBar(bar);
+}
+
+// A control read from the controls stream joins the command bars' action of its id, whether or
+// not the command bars make actions for new controls themselves.
+TEST_F(CommandBarsStateMergeTest, ALoadedControlJoinsTheActionOfItsId)
+{
+    ASSERT_FALSE(bars->IsActionsEnabled());
+    CXTPToolBar* running = MergeTarget(L"Acting");
+    ASSERT_NE(nullptr, running);
+    const std::vector<BYTE> bytes = SavedControls();
+    ASSERT_FALSE(bytes.empty());
+    CXTPControlAction* action = bars->CreateAction(ID_SAMPLE_ORPHAN);
+    ASSERT_NE(nullptr, action);
+    action->SetCaption(L"Orphan action");
+
+    CMemFile stream(const_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+    ASSERT_TRUE(bars->LoadControlsFromFile(&stream, TRUE));
+    CXTPControl* loaded = running->GetControls()->FindControlById(ID_SAMPLE_ORPHAN);
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_EQ(action, loaded->GetAction());
+    EXPECT_EQ(L"Orphan action", std::wstring(loaded->GetCaption().GetString()));
+    EXPECT_EQ(nullptr, running->GetControls()->FindControlById(ID_SAMPLE_COUNT)->GetAction()) << "an id without action";
+    bars->RemoveToolBar(running);
 }

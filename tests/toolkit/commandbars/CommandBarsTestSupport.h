@@ -7,6 +7,9 @@
 #include "framework/window/WinApp.h"
 #include "toolkit/foundation/XTPToolTipContext.h"
 
+#include <commctrl.h>
+
+#include <atomic>
 #include <set>
 #include <string>
 
@@ -61,3 +64,42 @@ inline std::wstring ShownTipText(CXTPToolTipContext* tips)
     CXTPToolTipContextToolTip::TOOLITEM tool = *tip->GetShownTool();
     return std::wstring(tip->GetToolText(tool).GetString());
 }
+
+// A focused edit box of the test's own that counts the key releases and characters dispatched to
+// it: a mouse loop of the bars that dispatches the messages it does not take hands the box
+// WM_KEYDOWN and WM_KEYUP of a key typed meanwhile, and a WM_CHAR only when it translates them.
+class KeyCountingEdit {
+public:
+    // A child edit box of parent, given the focus; false when it cannot be made.
+    bool Make(HWND parent)
+    {
+        m_window = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 60, 20, parent, nullptr,
+                                     ::GetModuleHandleW(nullptr), nullptr);
+        if (!m_window || !::SetWindowSubclass(m_window, Count, 1, reinterpret_cast<DWORD_PTR>(this)))
+            return false;
+        ::SetFocus(m_window);
+        return ::GetFocus() == m_window;
+    }
+    ~KeyCountingEdit()
+    {
+        if (m_window && ::IsWindow(m_window)) {
+            ::RemoveWindowSubclass(m_window, Count, 1);
+            ::DestroyWindow(m_window);
+        }
+    }
+    HWND Window() const { return m_window; }
+    std::atomic<int> keyUps{0};
+    std::atomic<int> chars{0};
+
+private:
+    static LRESULT CALLBACK Count(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+    {
+        auto* self = reinterpret_cast<KeyCountingEdit*>(data);
+        if (message == WM_KEYUP)
+            ++self->keyUps;
+        else if (message == WM_CHAR)
+            ++self->chars;
+        return ::DefSubclassProc(window, message, wParam, lParam);
+    }
+    HWND m_window = nullptr;
+};

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -357,6 +358,41 @@ TEST_F(ControlsLayoutTest, StackedLayoutShrinksFromTheEndUntilItFits)
     EXPECT_EQ(0u, At(0)->GetHideFlags() & xtpHideWrap);
     EXPECT_EQ(static_cast<DWORD>(xtpHideWrap), At(5)->GetHideFlags());
     EXPECT_LE(size.cx, 30);
+}
+
+// Large buttons shrink three at a time within one group; buttons with the caption beside the icon
+// shrink to the icon alone three of equal height at a time wherever the groups begin.
+TEST_F(ControlsLayoutTest, StackedLayoutShrinksCaptionButtonsAcrossAGroupStart)
+{
+    bar->ModifyFlags(xtpBarFlagStackedLayout, 0);
+    // No large icons: every button starts with its caption beside the icon (80 x 22).
+    Fill({A, A, Group, A});
+    for (int i = 0; i < 4; ++i)
+        At(i)->m_followStyle = true;
+    DWORD flags = kDockedCommit;
+    CSize size;
+    Controls()->CalcLayout(size, nullptr, 100, flags, CRect(0, 0, 0, 0));
+    EXPECT_EQ(xtpButtonIconAndCaption, At(0)->GetEffectiveStyle());
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(xtpButtonIcon, At(i)->GetEffectiveStyle()) << "control " << i;
+    // The first column keeps the wide button; the group's column holds two small ones.
+    EXPECT_EQ(80 + 6 + 22, size.cx);
+}
+
+// Sums along a row saturate: a most-recently-used width read from a saved state (any int) and
+// gaps that add up past the range of int shape a floating bar without overflowing.
+TEST_F(ControlsLayoutTest, Bug_AFloatingShapeOfHugeExtentsDoesNotOverflow)
+{
+    bar->SetControlSpacing(CSize(0x40000000, 0));
+    Fill({A, A, A, A});
+    bar->SetMRUWidth(INT_MAX);
+    DWORD flags = xtpLayoutFloatShape | xtpLayoutHorz | xtpLayoutCommit;
+    CSize size;
+    Controls()->CalcLayout(size, nullptr, 0, flags, CRect(0, 0, 0, 0));
+    EXPECT_GT(size.cx, 0);
+    EXPECT_LE(size.cx, 32767);
+    EXPECT_GT(size.cy, 0);
+    EXPECT_LE(size.cy, 32767);
 }
 
 // ---- popups ----

@@ -880,7 +880,8 @@ TEST_F(ControlsTest, ExecuteOutlivesACommandThatTakesTheBarAway)
 constexpr UINT kReleaseCaptureMessage = WM_APP + 1;
 
 // A window at the top left of the screen, away from the pointer, that drops the capture when
-// asked through a posted message (so the loop has to dispatch what it does not own).
+// asked through a posted message (so the loop has to dispatch what it does not own), and counts
+// the characters it receives (the loop dispatches keys untranslated: none).
 class CResizeWindow : public CWnd {
 public:
     BOOL Make()
@@ -888,6 +889,7 @@ public:
         return CreateEx(WS_EX_TOPMOST, nullptr, L"resize", WS_POPUP | WS_VISIBLE, 20, 20, 300, 100, nullptr,
                         nullptr);
     }
+    int chars = 0;
 
 protected:
     LRESULT OnReleaseCapture(WPARAM, LPARAM)
@@ -895,11 +897,17 @@ protected:
         ::ReleaseCapture();
         return 0;
     }
+    LRESULT OnCharMessage(WPARAM, LPARAM)
+    {
+        ++chars;
+        return 0;
+    }
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CResizeWindow, CWnd)
     ON_MESSAGE(kReleaseCaptureMessage, OnReleaseCapture)
+    ON_MESSAGE(WM_CHAR, OnCharMessage)
 END_MESSAGE_MAP()
 
 TEST_F(ControlsTest, CustomizeResizeLoop)
@@ -958,6 +966,11 @@ TEST_F(ControlsTest, CustomizeResizeLoop)
             ::PostQuitMessage(c.quitCode);
 
         EXPECT_EQ(c.result, TrackCustomizeResize(track));
+        // (a character made of a key would wait behind the messages the loop took; a quit posted
+        // again is left for the check below)
+        for (MSG character; c.quitCode < 0 && ::PeekMessageW(&character, hwnd, WM_CHAR, WM_CHAR, PM_REMOVE);)
+            ::DispatchMessageW(&character);
+        EXPECT_EQ(0, window.chars) << "the loop made a character of a key it dispatched";
         CRect expected(c.left, 10, c.right, 40);
         window.ClientToScreen(&expected);
         EXPECT_EQ(expected, track.screenRect);

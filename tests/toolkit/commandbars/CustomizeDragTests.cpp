@@ -244,6 +244,38 @@ TEST_F(InsertPositionTest, HiddenOrNotCustomizableBarsRefuseTheDrag)
     dragged->InternalRelease();
 }
 
+// Command bars that let every bar be customized override a bar's own refusal and a control's lock:
+// such a bar takes the drag with its marker, and its locked control is a drop place and can be
+// customized. A hidden bar still refuses.
+TEST_F(InsertPositionTest, CommandBarsAllowingEveryBarOverrideTheBarAndTheLock)
+{
+    CXTPToolBar* bar = AddBar(L"Target", 3);
+    ASSERT_NE(nullptr, bar);
+    CXTPControl* locked = bar->GetControl(1);
+    locked->SetFlags(locked->GetFlags() | xtpFlagNoMovable);
+    bar->SetCustomizable(FALSE);
+    CXTPControlButton* dragged = new CXTPControlButton;
+    const CRect second = locked->GetRect();
+    const CPoint point(second.left + 2, second.CenterPoint().y);
+    ASSERT_FALSE(commandBars->IsCustomizeAllBarsEnabled()) << "off unless a program turns it on";
+    EXPECT_FALSE(bar->GetControl(0)->CanBeCustomized());
+    EXPECT_FALSE(locked->CanBeCustomized());
+    EXPECT_EQ(0, bar->OnCustomizeDragEnter(dragged, point));
+
+    commandBars->EnableCustomizeAllBars(TRUE);
+    EXPECT_TRUE(bar->GetControl(0)->CanBeCustomized());
+    EXPECT_TRUE(locked->CanBeCustomized());
+    EXPECT_NE(0, bar->OnCustomizeDragEnter(dragged, point));
+    EXPECT_EQ(CRect(second.left, second.top, second.left + 6, second.bottom), bar->GetInsertionMarker())
+        << "before the locked control";
+    bar->OnCustomizeDragLeave();
+    bar->SetVisible(FALSE);
+    EXPECT_EQ(0, bar->OnCustomizeDragEnter(dragged, point)) << "a hidden bar";
+
+    commandBars->EnableCustomizeAllBars(FALSE);
+    dragged->InternalRelease();
+}
+
 // The insertion marker belongs to customize mode: a marker left set outside it is not drawn.
 TEST_F(InsertPositionTest, TheMarkerIsDrawnOnlyInCustomizeMode)
 {
@@ -1109,6 +1141,43 @@ TEST_F(DialogBarTest, WithoutCloseButtonTheCaptionReachesTheRightMargin)
             EXPECT_EQ(L"Own caption", CString(control->GetCaption()));
         }
     }
+}
+
+// A dialog bar with its caption is never longer than the length it is laid out for, stretched or
+// not: horizontal layouts cut its width, the others its height. Without the caption it keeps the
+// size of its client and margins.
+TEST_F(DialogBarTest, ACaptionedBarIsCutToTheLengthStretchedOrNot)
+{
+    auto* bar = static_cast<CXTPDialogBar*>(
+        commandBars->CreateToolBar(L"Properties", xtpBarTop, RUNTIME_CLASS(CXTPDialogBar)));
+    ASSERT_NE(nullptr, bar);
+    bar->SetDockingClientSize(CSize(200, 150));
+    const CRect margins = bar->GetClientMargins();
+    const int fullWidth = 200 + margins.left + margins.right;
+    const struct {
+        const char* what;
+        BOOL caption;
+        DWORD flags;
+        int length;
+        CSize expected;   // 0: the full extent that way
+    } rows[] = {
+        {"horizontal, not stretched", TRUE, xtpLayoutHorz | xtpLayoutHorzDock, 120, {120, 0}},
+        {"horizontal, stretched", TRUE, xtpLayoutHorz | xtpLayoutHorzDock | xtpLayoutStretch, 120, {120, 0}},
+        {"vertical, not stretched", TRUE, xtpLayoutVertDock, 100, {0, 100}},
+        {"horizontal without caption", FALSE, xtpLayoutHorz | xtpLayoutHorzDock, 120, {0, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        bar->SetCaptionVisible(row.caption);
+        const CSize size = bar->CalcDockedSize(row.length, row.flags);
+        EXPECT_EQ(row.expected.cx ? row.expected.cx : fullWidth, size.cx);
+        if (row.expected.cy) {
+            EXPECT_EQ(row.expected.cy, size.cy);
+        } else {
+            EXPECT_GT(size.cy, 150);
+        }
+    }
+    bar->SetCaptionVisible(TRUE);
 }
 
 // The texts a control draws, recorded through a metafile in drawing order.

@@ -316,24 +316,26 @@ TEST_F(KeyboardNavigationTest, UpAndDownFromAControlTheKeysPassByEndInABarOfOneR
 }
 
 // Menu items show the shortcut of their command: the frame's accelerator table while the
-// shortcut manager holds none, its own records once it does; a caption's own text after a tab
-// stays for a command without one.
+// shortcut manager holds none, its own records once it does; a command without a shortcut shows
+// none, whatever its caption brought after a tab (a key that runs nothing is not shown).
 TEST_F(KeyboardNavigationTest, MenuItemsShowTheirShortcuts)
 {
     CXTPPopupBar* popup = MakePopup({L"&Count", L"Tabbed\tF9"}, ID_TEST_PLAIN);
     popup->GetControl(0)->SetID(ID_SAMPLE_COUNT);
     ASSERT_TRUE(Open(popup));
     EXPECT_EQ(L"Ctrl+K", std::wstring(popup->GetControl(0)->GetShortcutTextAuto().GetString()));
-    EXPECT_EQ(L"F9", std::wstring(popup->GetControl(1)->GetShortcutTextAuto().GetString()));
+    EXPECT_EQ(L"", std::wstring(popup->GetControl(1)->GetShortcutTextAuto().GetString()));
     CXTPCommandBars::EndAllTracking();
 
     XTP_SHORTCUTMANAGER_ACCEL own;
     own.cmd = ID_SAMPLE_COUNT;
     own.key[0] = {FVIRTKEY | FCONTROL | FSHIFT, 0, 'N'};
     frame->GetCommandBars()->GetShortcutManager()->SetShortcutRecords(&own, 1);
+    popup->GetControl(1)->SetCaption(L"Tabbed\tF9");
+    ASSERT_EQ(L"F9", std::wstring(popup->GetControl(1)->GetShortcutTextAuto().GetString()));
     ASSERT_TRUE(Open(popup));
     EXPECT_EQ(L"Ctrl+Shift+N", std::wstring(popup->GetControl(0)->GetShortcutTextAuto().GetString()));
-    EXPECT_EQ(L"F9", std::wstring(popup->GetControl(1)->GetShortcutTextAuto().GetString()));
+    EXPECT_EQ(L"", std::wstring(popup->GetControl(1)->GetShortcutTextAuto().GetString()));
     frame->GetCommandBars()->GetShortcutManager()->SetShortcutRecords(nullptr, 0);
 }
 
@@ -688,6 +690,48 @@ TEST_F(KeyboardTipsTest, TheTipsTimerServesOnlyTheLastTrackedBarWithoutTips)
     timerFires(sub);
     EXPECT_EQ(sub, bars->GetKeyboardTipsBar());
     EXPECT_EQ(2, bars->GetKeyboardTipsLevel()) << "the level reached was dropped";
+
+    bars->CloseKeyboardTips();
+    CXTPCommandBars::EndAllTracking();
+    PumpPending();
+    menu->InternalRelease();
+    sub->InternalRelease();
+}
+
+// A tracking change while tips show closes them and brings them back on the bar the keys now go
+// to: a WM_TIMER message posted to that bar, no timer armed on it (one would fire again until
+// killed, and a bar that kills it in its handler drops a second change's reopening).
+TEST_F(KeyboardTipsTest, ATrackingChangeWithTipsShownPostsTheirReturnToTheLastTrackedBar)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeBar({L"&Save"}));
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    bars->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
+    bars->GetCommandBarsOptions()->animationType = xtpAnimateNone;
+    CXTPPopupBar* sub = CXTPCommandBars::CreatePopupBar(bars);
+    CXTPPopupBar* menu = CXTPCommandBars::CreatePopupBar(bars);
+    ASSERT_TRUE(sub && menu);
+    sub->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"&Alpha");
+    menu->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"&Plain");
+    CXTPControl* more = menu->GetControls()->Add(xtpControlPopup, 0);
+    more->SetCaption(L"&More");
+    static_cast<CXTPControlPopup*>(more)->SetCommandBar(sub);
+    ASSERT_TRUE(menu->TrackAt(200, 200));
+    ASSERT_TRUE(menu->OpenControlPopup(more->GetIndex(), TRUE));
+    ASSERT_TRUE(PumpUntil([&] { return menu->IsVisible() && sub->IsVisible(); }));
+    bars->OpenKeyboardTips(sub, 1);
+    ASSERT_EQ(sub, bars->GetKeyboardTipsBar());
+
+    // The submenu closes: its tips go, and the menu below it is the last bar tracked.
+    ASSERT_TRUE(menu->OpenControlPopup(-1));
+    EXPECT_EQ(nullptr, bars->GetKeyboardTipsBar());
+    EXPECT_FALSE(::KillTimer(menu->GetSafeHwnd(), XTP_TID_SHOWKEYBOARDTIPS)) << "a timer was armed on the menu";
+    MSG posted{};
+    EXPECT_TRUE(::PeekMessageW(&posted, menu->GetSafeHwnd(), WM_TIMER, WM_TIMER, PM_NOREMOVE)
+                && posted.wParam == XTP_TID_SHOWKEYBOARDTIPS)
+        << "no WM_TIMER waits in the menu's queue";
+    PumpPending();
+    EXPECT_EQ(menu, bars->GetKeyboardTipsBar()) << "the tips did not come back on the menu";
+    EXPECT_EQ(1, bars->GetKeyboardTipsLevel());
 
     bars->CloseKeyboardTips();
     CXTPCommandBars::EndAllTracking();

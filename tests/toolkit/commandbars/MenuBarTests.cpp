@@ -18,6 +18,7 @@
 #include "framework/window/WinApp.h"
 
 #include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -445,6 +446,31 @@ TEST_F(MenuBarTest, Bug_AMenuBarRemovedByTheSiteWhenItIsResetIsNotTouchedAfterwa
         menuBar = nullptr;
         PumpPending();
     }
+}
+
+// A menu bar without originals is reset from its menu after the question of string 9173, titled
+// with the program's name (a message box without a title is titled "Error").
+TEST_F(MenuBarTest, ResetWithoutOriginalsAsksUnderTheProgramsName)
+{
+    CWinApp app(L"Menu Bar Reset");
+    menuBar->GetControls()->SetOriginalControls(nullptr);
+    menuBar->GetControls()->Remove(menuBar->GetControl(0));
+    std::wstring text, title;
+    ModalDriver driver({L"#32770", nullptr}, [&](HWND box) {
+        WaitFor([&] {
+            text = MessageBoxText(box);
+            return !text.empty();
+        }, 5000);
+        wchar_t caption[256] = {};
+        ::GetWindowTextW(box, caption, 256);
+        title = caption;
+        ::PostMessageW(::GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    });
+    menuBar->Reset(TRUE);
+    ASSERT_TRUE(driver.Wait()) << "no question";
+    EXPECT_EQ(L"Are you sure you want to reset the changes made to the 'Menu Bar' toolbar?", text);
+    EXPECT_EQ(L"Menu Bar Reset", title);
+    EXPECT_EQ(titles, menuBar->GetControlCount()) << "not reset from the menu";
 }
 
 TEST_F(MenuBarTest, ADocumentOfATemplateShowsThatTemplatesMenuAndClosingItTheFramesAgain)

@@ -11,6 +11,7 @@
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
+#include "toolkit/foundation/XTPPropExchangeIniFile.h"
 #include "toolkit/foundation/XTPShadowManager.h"
 #include "toolkit/themes/XTPDefaultTheme.h"
 #include "toolkit/themes/XTPPaintManager.h"
@@ -58,6 +59,29 @@ public:
     int GetCustomizeMinWidth() const override { return 40; }
     CSize Measure(CDC*) override { return CSize(GetWidth() > 0 ? GetWidth() : 100, GetHeight() > 0 ? GetHeight() : 60); }
 };
+
+// A popup that records what the exclusion hook was told: beside its control (TRUE) or below it.
+class CExcludeRecordingPopup : public CXTPPopupBar {
+public:
+    void AdjustExcludeRect(CRect& rect, BOOL beside) override
+    {
+        besides.push_back(beside);
+        CXTPPopupBar::AdjustExcludeRect(rect, beside);
+    }
+    std::vector<BOOL> besides;
+};
+
+// The shadows the manager lays along a control's rectangle (not along a popup window).
+int ControlShadowCount(CXTPShadowManager* shadows)
+{
+    int count = 0;
+    POSITION pos = shadows->GetShadows().GetHeadPosition();
+    while (pos) {
+        const auto* shadow = static_cast<const CXTPShadowManager::CShadowWnd*>(shadows->GetShadows().GetNext(pos));
+        count += shadow->m_bForRect ? 1 : 0;
+    }
+    return count;
+}
 
 class PopupBarTest : public BarTest {
 protected:
@@ -415,6 +439,61 @@ TEST_F(PopupBarTest, APopupOfABarControlOpensByTheBarsPosition)
     }
 }
 
+// A control in a popup whose bar drops its popups down (bar flag 0x200000) opens its popup below
+// it, and the exclusion hook hears that the popup opens beside it: its bar is a popup.
+TEST_F(PopupBarTest, APopupBarThatDropsItsPopupsDownStillCountsAsBesideForTheExclusion)
+{
+    bar->SetPosition(xtpBarPopup);
+    bar->ModifyFlags(0x200000, 0);
+    auto* popup = new CExcludeRecordingPopup;
+    popup->SetCommandBars(frame->GetCommandBars());
+    popups.push_back(popup);
+    popup->GetControls()->Add(xtpControlButton, kFirstItemId)->SetCaption(L"Item");
+    CXTPControl* parent = bar->GetControl(1);
+    ASSERT_TRUE(popup->Popup(parent, FALSE));
+    ASSERT_TRUE(PumpUntil([&] { return popup->IsVisible() == TRUE; }));
+    EXPECT_EQ(xtpPopupDown, popup->GetDirection() & xtpPopupDown);
+    ASSERT_FALSE(popup->besides.empty());
+    EXPECT_TRUE(popup->besides.front()) << "told it opens below a control of a popup";
+    CXTPCommandBars::EndAllTracking();
+    PumpPending();
+    bar->ModifyFlags(0, 0x200000);
+    bar->SetPosition(7);
+}
+
+// The popup itself casts its shadow when it opens; the shadow along the control that opened it is
+// the control's to lay once its popup is open: a popup opened for a control directly lays none,
+// the control's own opening lays one (bottom and right strips), not two.
+TEST_F(PopupBarTest, TheShadowAlongTheOpeningControlIsLaidOnceByTheControl)
+{
+    paint()->m_bPopupShadows = TRUE;
+    CXTPShadowManager* shadows = paint()->GetShadowManager();
+    const BOOL layered = shadows->IsLayered();
+    shadows->SetLayered(FALSE);
+    shadows->m_nOptions = 3;
+    CXTPPopupBar* menu = MakePopup(3);
+    auto* control = static_cast<CXTPControlPopup*>(bar->GetControls()->Add(xtpControlPopup, 0));
+    ASSERT_NE(nullptr, control);
+    control->SetCaption(L"Menu");
+    control->SetCommandBar(menu);
+    bar->RecalcLayout();
+    PumpPending();
+
+    ASSERT_TRUE(menu->Popup(control, FALSE));
+    ASSERT_TRUE(PumpUntil([&] { return menu->IsVisible() == TRUE; }));
+    EXPECT_EQ(0, ControlShadowCount(shadows)) << "the popup laid the control's shadow itself";
+    CXTPCommandBars::EndAllTracking();
+    PumpPending();
+
+    ASSERT_TRUE(bar->OpenControlPopup(control->GetIndex(), FALSE));
+    ASSERT_TRUE(PumpUntil([&] { return menu->IsVisible() == TRUE; }));
+    EXPECT_EQ(2, ControlShadowCount(shadows)) << "one bottom and one right strip along the control";
+    CXTPCommandBars::EndAllTracking();
+    PumpPending();
+    EXPECT_EQ(0, ControlShadowCount(shadows)) << "the control's shadow went with its popup";
+    shadows->SetLayered(layered);
+}
+
 TEST_F(PopupBarTest, ClickingADropDownOnABarNearTheScreenBottomOpensItsMenuAboveIt)
 {
     const CRect work = WorkArea();
@@ -471,6 +550,9 @@ TEST_F(PopupBarTest, HiddenCommandsWaitBehindTheExpandButtonUntilCtrlDown)
     CXTPControl* expand = popup->GetControls()->FindControlById(XTP_ID_POPUPBAR_EXPAND);
     ASSERT_NE(nullptr, expand);
     EXPECT_TRUE(expand->IsVisible());
+    // Its texts come from string 9150, "\nExpand": a tip and a name without a line break.
+    EXPECT_EQ(L"Expand", std::wstring(expand->GetTooltip().GetString()));
+    EXPECT_EQ(L"Expand", std::wstring(expand->GetCaption().GetString()));
     EXPECT_GE(expand->GetRect().top, popup->GetControl(3)->GetRect().bottom) << "below the controls";
     CRect client;
     popup->GetClientRect(&client);
@@ -648,6 +730,97 @@ TEST_F(PopupBarTest, ClickingAnItemRunsItsCommandAndClosesTheMenu)
     EXPECT_FALSE(popup->GetSafeHwnd());
 }
 
+namespace {
+
+// A site that closes itself when it hears of the first selected control: the frame, its command
+// bars and the popup's window go in the middle of the popup's start of tracking.
+LRESULT CALLBACK CloseOnSelection(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    if (message == XTPWM_CONTROLSELECTED && wParam) {
+        ++*reinterpret_cast<int*>(data);
+        ::RemoveWindowSubclass(window, CloseOnSelection, 1);
+        ::DestroyWindow(window);
+        return 0;
+    }
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+// A site that takes a control away from a popup toolbar when a submenu of it closes.
+struct ControlTaker {
+    CXTPCommandBar* bar = nullptr;
+    CXTPControl* control = nullptr;
+    int taken = 0;
+};
+
+LRESULT CALLBACK TakeControlOnPopupClose(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                         DWORD_PTR data)
+{
+    auto* taker = reinterpret_cast<ControlTaker*>(data);
+    if (message == XTPWM_UNINITCOMMANDSPOPUP && taker->control) {
+        ++taker->taken;
+        taker->bar->GetControls()->Remove(taker->control);
+        taker->control = nullptr;
+    }
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+} // namespace
+
+// A menu opened from the keyboard selects its first item, and the site hears of the selection; a
+// site that closes itself there takes the command bars with it, and the menu touches them no more
+// (its start of tracking, its own selection step and the first command-UI update).
+TEST_F(PopupBarTest, Bug_ASiteClosedByTheFirstSelectionOfAKeyboardMenuIsNotTouchedAfterwards)
+{
+    CXTPPopupBar* popup = MakePopup(3);
+    const HWND site = frame->GetSafeHwnd();
+    int heard = 0;
+    ASSERT_TRUE(::SetWindowSubclass(site, CloseOnSelection, 1, reinterpret_cast<DWORD_PTR>(&heard)));
+    popup->Popup(nullptr, TRUE);
+    EXPECT_EQ(1, heard);
+    EXPECT_FALSE(::IsWindow(site));
+    frame = nullptr;   // deleted itself with its window
+    popup->SetCommandBars(nullptr);
+    PumpPending();
+    EXPECT_FALSE(popup->GetSafeHwnd());
+    EXPECT_FALSE(popup->IsTrackingMode());
+    EXPECT_EQ(0, XTPMouseManager()->GetTrackedCount());
+}
+
+// A press in a popup toolbar away from its open submenu closes the submenu first; a site that
+// takes the pressed control away when the submenu closes leaves the press with nothing to press.
+TEST_F(PopupBarTest, Bug_AControlTakenAwayWhileAPopupToolBarClosesItsSubmenuIsNotPressed)
+{
+    auto* toolBar = static_cast<CXTPPopupBar*>(RUNTIME_CLASS(CXTPPopupToolBar)->CreateObject());
+    ASSERT_NE(nullptr, toolBar);
+    toolBar->SetCommandBars(frame->GetCommandBars());
+    popups.push_back(toolBar);
+    // (the pointer on its way to the button must not open or close anything by hovering)
+    toolBar->SetHotTrackDuringPopup(FALSE);
+    CXTPControl* button = toolBar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+    button->SetCaption(L"Pressed");
+    auto* more = static_cast<CXTPControlPopup*>(toolBar->GetControls()->Add(xtpControlPopup, 0));
+    more->SetCaption(L"More");
+    CXTPPopupBar* sub = MakePopup(2);
+    more->SetCommandBar(sub);
+    ASSERT_TRUE(OpenAt(toolBar, 200, 200));
+    ASSERT_TRUE(toolBar->OpenControlPopup(more->GetIndex(), FALSE));
+    ASSERT_TRUE(PumpUntil([&] { return sub->IsVisible() == TRUE; }));
+    const POINT target = ScreenCentre(toolBar, button->GetRect());
+    ASSERT_EQ(toolBar->GetSafeHwnd(), ::WindowFromPoint(target)) << "the submenu covers the button";
+
+    ControlTaker taker{toolBar, button};
+    const HWND site = frame->GetSafeHwnd();
+    ASSERT_TRUE(::SetWindowSubclass(site, TakeControlOnPopupClose, 2, reinterpret_cast<DWORD_PTR>(&taker)));
+    button = nullptr;   // the toolbar's collection holds the only reference
+    ASSERT_TRUE(ClickAt(target));
+    EXPECT_TRUE(PumpUntil([&] { return taker.taken == 1; })) << "the submenu did not close";
+    PumpPending();
+    ::RemoveWindowSubclass(site, TakeControlOnPopupClose, 2);
+    EXPECT_FALSE(sub->IsVisible());
+    EXPECT_EQ(1, toolBar->GetControlCount());
+    EXPECT_EQ(0u, frame->CommandCount(ID_TEST_PLAIN)) << "a control taken away ran its command";
+}
+
 // ---- tear-off ----------------------------------------------------------------------------------------------
 
 TEST_F(PopupBarTest, DraggingTheTearOffGripperAwayHidesThePopupAndBackShowsIt)
@@ -691,6 +864,35 @@ TEST_F(PopupBarTest, DraggingTheTearOffGripperAwayHidesThePopupAndBackShowsIt)
     EXPECT_EQ(nullptr, ::GetCapture());
     EXPECT_TRUE(popup->IsVisible()) << "released on the gripper: the menu stays open";
     EXPECT_EQ(nullptr, popup->GetTearOffBar());
+}
+
+// Customize mode keeps the gripper dark under the pointer, but a press on it still tears the menu
+// off.
+TEST_F(PopupBarTest, InCustomizeModeAPressOnTheTearOffGripperStillTearsTheMenuOff)
+{
+    CXTPPopupBar* popup = MakePopup(4);
+    popup->SetTearOffPopup(L"Torn", 0xE811, 200);
+    ASSERT_TRUE(OpenAt(popup, 300, 200));
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    bars->SetCustomizeMode(TRUE);
+    const CRect gripper = popup->GetTearOffGripperRect();
+    ASSERT_FALSE(gripper.IsRectEmpty());
+    const HWND window = popup->GetSafeHwnd();
+    const POINT start = ScreenCentre(popup, gripper);
+    std::atomic<bool> torn{false};
+    DragFrom(start, window, [&] {
+        MovePointerTo({start.x + 40, start.y + 60});
+        torn = WaitFor(
+            [&] {
+                CXTPCommandBar* bar = popup->GetTearOffBar();
+                return bar && ::IsWindowVisible(bar->GetSafeHwnd());
+            },
+            kGuiTimeoutMs);
+    });
+    bars->SetCustomizeMode(FALSE);
+    EXPECT_TRUE(torn) << "the press on the gripper started no tear-off";
+    EXPECT_NE(nullptr, bars->GetToolBarById(0xE811));
+    EXPECT_EQ(nullptr, ::GetCapture());
 }
 
 namespace {
@@ -1270,6 +1472,29 @@ TEST_F(PopupBarTest, CopiesCarryThePopupsOwnPropertiesAndTheCheckedCommandIsFoun
     EXPECT_TRUE(clone->IsContextMenu());
     EXPECT_EQ(4, clone->GetControlCount());
     copy->InternalRelease();
+
+    // The double-gripper mark belongs to the saved state alone: a popup loaded with it saves it
+    // again, a copy of that popup does not take it.
+    {
+        ScratchFolder folder;
+        const CString ini = folder / L"popups.ini";
+        ASSERT_TRUE(::WritePrivateProfileStringW(L"Loaded", L"DoubleGripper", L"1", ini));
+        auto* marked = static_cast<CXTPPopupBar*>(RUNTIME_CLASS(CXTPPopupBar)->CreateObject());
+        auto* copied = static_cast<CXTPPopupBar*>(RUNTIME_CLASS(CXTPPopupBar)->CreateObject());
+        const auto exchange = [&](CXTPPopupBar* bar, BOOL loading, const wchar_t* section) {
+            CXTPPropExchangeIniFile store(loading, nullptr, section);
+            store.AssignFile(ini);
+            bar->ExchangeProperties(&store);
+        };
+        exchange(marked, TRUE, L"Loaded");
+        copied->CopyFrom(marked, FALSE);
+        exchange(marked, FALSE, L"Marked");
+        exchange(copied, FALSE, L"Copied");
+        EXPECT_EQ(1u, ::GetPrivateProfileIntW(L"Marked", L"DoubleGripper", 0, ini)) << "the loaded mark";
+        EXPECT_EQ(0u, ::GetPrivateProfileIntW(L"Copied", L"DoubleGripper", 0, ini)) << "the copy took the mark";
+        marked->InternalRelease();
+        copied->InternalRelease();
+    }
 
     EXPECT_EQ(-1, popup->GetSelectedCommand());
     popup->GetControl(2)->SetChecked(1);

@@ -209,6 +209,42 @@ TEST_F(ToolBarInputTest, EscapeEndsADragWhereTheLastMoveLeftTheBar)
     EXPECT_TRUE(bar->IsFloating());
 }
 
+// The mouse loops of a toolbar (its drag, a held button) dispatch what they do not take as it
+// comes: a letter typed meanwhile reaches the focused window as its key down and up, with no
+// character made of it.
+TEST_F(ToolBarInputTest, AKeyTypedInsideABarsMouseLoopIsDispatchedUntranslated)
+{
+    CXTPToolBar* bar = AddBar(L"Floating", 3, xtpBarFloating);
+    ASSERT_NE(nullptr, bar);
+    const CRect client = FrameClientOnScreen();
+    bar->SetWindowPos(nullptr, client.left + 150, client.top + 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const struct {
+        const char* loop;
+        std::function<POINT()> from;
+    } loops[] = {
+        {"the drag", [&] { return GripPoint(bar); }},
+        {"a held button",
+         [&] {
+             const CRect rect = bar->GetControl(0)->GetRect();
+             POINT point = {rect.CenterPoint().x, rect.CenterPoint().y};
+             ::ClientToScreen(bar->GetSafeHwnd(), &point);
+             return point;
+         }},
+    };
+    for (const auto& loop : loops) {
+        SCOPED_TRACE(loop.loop);
+        KeyCountingEdit edit;
+        ASSERT_TRUE(edit.Make(frame->GetSafeHwnd()));
+        const POINT from = loop.from();
+        Drag(bar, from, [&] {
+            PressKeys({'A'});
+            WaitFor([&] { return edit.keyUps.load() > 0; }, kGuiTimeoutMs);
+        });
+        EXPECT_EQ(1, edit.keyUps.load()) << "the key never reached the focused window";
+        EXPECT_EQ(0, edit.chars.load()) << "the loop made a character of the key";
+    }
+}
+
 // The release carries the pointer's last place, and the system need not send a move before it: a
 // drag whose only report of the new place is the release ends with the bar there.
 TEST_F(ToolBarInputTest, Bug_ADragEndsWhereTheButtonWentUpWithNoMoveBeforeIt)

@@ -13,6 +13,7 @@
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include "tests/support/DibCanvas.h"
+#include "tests/support/TestSupport.h"
 
 using namespace testsupport;
 
@@ -682,6 +683,102 @@ TEST_F(ToolBarTest, ResetBringsBackTheResourceButtonsOfABuiltInBarOnly)
     EXPECT_EQ(nullptr, bar->GetControls()->FindControlById(7200));
     EXPECT_TRUE(bar->GetControls()->FindControlById(ID_TB16_SECOND)->GetBeginGroup());
     EXPECT_FALSE(bar->NeedsSaving());
+}
+
+// The reset question names the bar in the text of string 9173 and carries the program's name as
+// its title (a message box without one is titled "Error"); Cancel leaves the bar as it is, OK
+// resets it.
+TEST_F(ToolBarTest, ResetAsksWithTheProgramsNameAsTitle)
+{
+    RegistryApp app{L"ToolBarReset"};
+    CXTPToolBar* bar = AddBar(L"Resource", 0);
+    ASSERT_NE(nullptr, bar);
+    ASSERT_TRUE(bar->LoadToolBarResource(IDR_TOOLBAR16, FALSE));
+    for (int answer : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(answer == IDOK ? "OK" : "Cancel");
+        bar->GetControls()->Remove(bar->GetControls()->FindControlById(ID_TB16_FIRST));
+        std::wstring text, title;
+        ModalDriver driver({L"#32770", nullptr}, [&](HWND box) {
+            WaitFor([&] {
+                text = MessageBoxText(box);
+                return !text.empty();
+            }, 5000);
+            wchar_t caption[256] = {};
+            ::GetWindowTextW(box, caption, 256);
+            title = caption;
+            ::PostMessageW(::GetDlgItem(box, answer), BM_CLICK, 0, 0);
+        });
+        bar->Reset(TRUE);
+        ASSERT_TRUE(driver.Wait()) << "no question";
+        EXPECT_EQ(L"Are you sure you want to reset the changes made to the 'Resource' toolbar?", text);
+        EXPECT_EQ(std::wstring(AfxGetAppName()), title);
+        EXPECT_EQ(answer == IDOK, bar->GetControls()->FindControlById(ID_TB16_FIRST) != nullptr);
+    }
+}
+
+// The toolbar's own controls take their texts from the toolkit's string table: the expand button
+// its caption and tip "Toolbar Options", the close button "Close", the reset item "&Reset Toolbar";
+// and every string the bars name is there with its text.
+TEST_F(ToolBarTest, TheSpecialControlsTakeTheirTextsFromTheToolkitStrings)
+{
+    const struct {
+        UINT id;
+        const wchar_t* text;
+    } strings[] = {
+        {9122, L"\n&Add or Remove Buttons"},
+        {9123, L"\n&Reset Toolbar"},
+        {9148, L"\nToolbar Options"},
+        {9149, L"\nClose"},
+        {9150, L"\nExpand"},
+        {9151, L"\nClose Window"},
+        {9152, L"\nRestore Window"},
+        {9153, L"\nMinimize Window"},
+        {9173, L"Are you sure you want to reset the changes made to the '%s' toolbar?"},
+        {9177, L"Due to a software update the toolbar '%s' has changed. Would you like to reset your customized "
+               L"toolbar and load the new one?"},
+        {9179, L"(System default)"},
+        {9180, L"Random"},
+        {9181, L"Unfold"},
+        {9182, L"Slide"},
+        {9183, L"Fade"},
+        {9184, L"None"},
+    };
+    for (const auto& s : strings) {
+        CString text;
+        EXPECT_TRUE(text.LoadString(s.id)) << s.id;
+        EXPECT_EQ(std::wstring(s.text), std::wstring(text.GetString())) << s.id;
+    }
+
+    CXTPToolBar* bar = AddBar(L"Floating", 3, xtpBarFloating);
+    ASSERT_NE(nullptr, bar);
+    bar->SetCloseable(TRUE);
+    commandBars->GetCommandBarsOptions()->bShowExpandButtonAlways = TRUE;
+    bar->RecalcLayout();
+    CXTPControl* expand = bar->FindExpandButton();
+    CXTPControl* close = bar->FindHideButton();
+    ASSERT_TRUE(expand && close);
+    EXPECT_EQ(L"Toolbar Options", std::wstring(expand->GetCaption().GetString()));
+    EXPECT_EQ(L"Toolbar Options", std::wstring(expand->GetTooltip().GetString()));
+    EXPECT_EQ(L"Close", std::wstring(close->GetCaption().GetString()));
+    EXPECT_EQ(L"Close", std::wstring(close->GetTooltip().GetString()));
+
+    // The expand popup's add-or-remove item (9122).
+    ASSERT_TRUE(bar->OpenControlPopup(expand->GetIndex(), FALSE));
+    CXTPCommandBar* expandPopup = expand->GetSubBar();
+    ASSERT_NE(nullptr, expandPopup);
+    CXTPControl* addRemove = expandPopup->GetControls()->FindControlById(XTP_ID_TOOLBAR_ADDREMOVE);
+    ASSERT_NE(nullptr, addRemove);
+    EXPECT_EQ(L"&Add or Remove Buttons", std::wstring(addRemove->GetCaption().GetString()));
+    CXTPCommandBars::EndAllTracking();
+    PumpPending();
+
+    ASSERT_TRUE(bar->LoadToolBarResource(IDR_TOOLBAR16, FALSE));
+    auto* menu = new CXTPCommandBar;
+    bar->FillAddRemoveButtons(menu);
+    CXTPControl* reset = menu->GetControls()->FindControlById(XTP_ID_TOOLBAR_RESET);
+    ASSERT_NE(nullptr, reset);
+    EXPECT_EQ(L"&Reset Toolbar", std::wstring(reset->GetCaption().GetString()));
+    menu->InternalRelease();
 }
 
 TEST_F(ToolBarTest, AddOrRemoveButtonsBringsBackDeletedOriginalsHiddenAndListsAddedButtonsDisabled)
