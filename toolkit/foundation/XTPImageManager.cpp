@@ -527,12 +527,15 @@ bool DecodeIconImage(const void* data, size_t size, int width, int height, XTPLo
         out.height = made.cy;
         return true;
     }
+    // The image is taken at the size asked (the directory's), whatever its own header gives; its
+    // data is laid out by the header's sides, so the bounds are checked against those.
     BITMAPINFOHEADER header;
     std::memcpy(&header, data, sizeof(header));
     if (header.biSize != sizeof(BITMAPINFOHEADER) || header.biPlanes != 1 || header.biWidth <= 0 ||
-        header.biHeight <= 0 || header.biWidth > kMaxSide || header.biHeight / 2 > kMaxSide ||
-        header.biWidth != width || header.biHeight / 2 != height)
+        header.biHeight <= 1 || header.biWidth > kMaxSide || header.biHeight / 2 > kMaxSide || width <= 0 ||
+        height <= 0)
         return false;
+    const long long ownWidth = header.biWidth, ownHeight = header.biHeight / 2;
     if (header.biBitCount == 32) {
         out.alphaBitmap = CreateAlphaDibFromPackedDib(data, size, true);
         out.width = width;
@@ -545,9 +548,10 @@ bool DecodeIconImage(const void* data, size_t size, int width, int height, XTPLo
         return false;
     const unsigned long long colours =
         bitCount <= 8 ? (header.biClrUsed ? header.biClrUsed : (1ull << bitCount)) : 0;
-    const unsigned long long xorStride = ((static_cast<unsigned long long>(width) * bitCount + 31) / 32) * 4;
-    const unsigned long long andStride = ((static_cast<unsigned long long>(width) + 31) / 32) * 4;
-    const unsigned long long needed = sizeof(BITMAPINFOHEADER) + colours * 4 + (xorStride + andStride) * height;
+    const unsigned long long xorStride = ((static_cast<unsigned long long>(ownWidth) * bitCount + 31) / 32) * 4;
+    const unsigned long long andStride = ((static_cast<unsigned long long>(ownWidth) + 31) / 32) * 4;
+    const unsigned long long needed =
+        sizeof(BITMAPINFOHEADER) + colours * 4 + (xorStride + andStride) * static_cast<unsigned long long>(ownHeight);
     if (colours > 256 || needed > size)
         return false;
     HICON icon = CreateIconFromResourceEx(static_cast<PBYTE>(const_cast<void*>(data)), static_cast<DWORD>(size), TRUE,

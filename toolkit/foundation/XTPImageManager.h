@@ -83,7 +83,9 @@ struct XTPLoadedIconImage {
 };
 
 // Decodes one icon image (the bytes of an RT_ICON resource or .ico entry). width and height are
-// the size the directory gives. PNG data goes through the PNG class. False for anything damaged.
+// the size the directory gives, and the image is taken at that size whatever its own header
+// gives (a 32-bit one keeps its header's pixels). PNG data goes through the PNG class. False for
+// anything damaged.
 bool DecodeIconImage(const void* data, size_t size, int width, int height, XTPLoadedIconImage& out);
 
 // The images of an .ico file whose size equals width x height (every image for 0 x 0). A

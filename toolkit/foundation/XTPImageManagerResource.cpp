@@ -239,7 +239,9 @@ void CXTPImageManagerResource::DrawSlot(HDC dc, const XTPImageSlot* slot, int x,
         GetGlobalImageManager()->AlphaBlend(dc, &target, m_dc, &source);
         return;
     }
-    const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
+    // The target keeps colour-on-colour stretching: a plain slot's mask and colour must not be
+    // blended into each other when the size changes.
+    SetStretchBltMode(dc, COLORONCOLOR);
     const COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0));
     const COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 255));
     if (mirrored) {
@@ -258,7 +260,6 @@ void CXTPImageManagerResource::DrawSlot(HDC dc, const XTPImageSlot* slot, int x,
     }
     SetTextColor(dc, oldText);
     SetBkColor(dc, oldBack);
-    SetStretchBltMode(dc, oldMode);
 }
 
 void CXTPImageManagerResource::DrawSlotMirrored(HDC dc, const XTPImageSlot* slot, int x, int y, int cx, int cy)
@@ -337,9 +338,8 @@ void CXTPImageManagerResource::DrawSlot(HDC dc, const XTPImageSlot* slot, int x,
     if (!slot->alpha && composited) {
         // Mirrored like the plain drawing, so that a picture looks the same whichever way it is
         // drawn.
-        const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
+        SetStretchBltMode(dc, COLORONCOLOR);
         DrawSlotComposited(dc, slot, x, y, cx, cy, manager->IsDrawMirrored(dc) != FALSE);
-        SetStretchBltMode(dc, oldMode);
         return;
     }
     DrawSlot(dc, slot, x, y, cx, cy, !slot->alpha && manager->IsDrawMirrored(dc));

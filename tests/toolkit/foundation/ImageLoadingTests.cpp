@@ -241,6 +241,33 @@ TEST(ImageLoading, IcoFilesGiveTheirImagesBySize)
     FreeImages(images);
 }
 
+// An entry is taken at the size its directory gives, whatever the size its own bitmap header
+// gives: the picture comes from the header's sides (its data is laid out by them) and is stored
+// at the directory's size.
+TEST(ImageLoading, AnIcoEntryWhoseHeaderGivesAnotherSizeIsTakenAtTheDirectorysSize)
+{
+    auto bytes = imagetest::ReadFixture(L"two-sizes.ico");
+    ASSERT_GE(bytes.size(), 6u + 32u);
+    ASSERT_EQ(16, bytes[6]) << "the first entry is the 16 x 16 image";
+    bytes[6] = 20;
+    bytes[7] = 20;
+    imagetest::GuardedBuffer file(bytes);
+    std::vector<XTPLoadedIconImage> images;
+    ASSERT_TRUE(LoadIcoImagesFromMemory(file.Data(), file.Size(), 0, 0, images));
+    ASSERT_EQ(2u, images.size());
+    EXPECT_EQ(20, images[0].width);
+    EXPECT_EQ(20, images[0].height);
+    ASSERT_NE(nullptr, images[0].alphaBitmap);
+    EXPECT_EQ(16, BitmapSize(images[0].alphaBitmap).cx) << "the header's own sides";
+    EXPECT_EQ(32, images[1].width);
+    FreeImages(images);
+    ASSERT_TRUE(LoadIcoImagesFromMemory(file.Data(), file.Size(), 20, 20, images));
+    ASSERT_EQ(1u, images.size());
+    FreeImages(images);
+    EXPECT_FALSE(LoadIcoImagesFromMemory(file.Data(), file.Size(), 16, 16, images)) << "the directory says 20";
+    FreeImages(images);
+}
+
 TEST(ImageLoading, CutAndFlippedIcoFilesLoadOrFailWithinTheirData)
 {
     const auto original = imagetest::ReadFixture(L"two-sizes.ico");

@@ -173,6 +173,47 @@ TEST(ImageStrip, PlainSlotsDrawWithTheirMaskOverTheBackground)
     DestroyIcon(icon);
 }
 
+// Drawing a plain slot leaves its target stretching colour on colour, plain, mirrored or
+// composited; an alpha slot leaves the target's mode as it was.
+TEST(ImageStrip, APlainSlotLeavesItsTargetStretchingColourOnColour)
+{
+    XTPSetComCtlVersionOverride(0x50051);
+    CXTPImageManager manager;
+    CXTPImageManagerResource strip(&manager, 16, 16);
+    HICON icon = StripIcon(0x00204060);
+    XTPImageSlot* plain = strip.AddIcon(icon);
+    ASSERT_NE(nullptr, plain);
+    ASSERT_FALSE(plain->alpha);
+    const struct {
+        const char* name;
+        int mirroring;
+        BOOL composited;
+    } cases[] = {{"plain", 0, FALSE}, {"mirrored", 1, FALSE}, {"composited", 0, TRUE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager.SetMirroringMode(c.mirroring);
+        Canvas canvas(20, 20, 0x00C0C0C0);
+        SetStretchBltMode(canvas.dc, HALFTONE);
+        strip.DrawSlot(canvas.dc, plain, 2, 2, 16, 16, c.composited);
+        EXPECT_EQ(COLORONCOLOR, GetStretchBltMode(canvas.dc));
+    }
+    XTPSetComCtlVersionOverride(0);
+    DestroyIcon(icon);
+
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateAlphaDibSection(nullptr, 16, 16, &bits);
+    for (int i = 0; i < 256; ++i)
+        static_cast<DWORD*>(bits)[i] = 0xFF204060;
+    XTPImageSlot* alpha = strip.AddAlphaBitmap(bitmap);
+    DeleteObject(bitmap);
+    ASSERT_NE(nullptr, alpha);
+    ASSERT_TRUE(alpha->alpha);
+    Canvas canvas(20, 20, 0x00C0C0C0);
+    SetStretchBltMode(canvas.dc, HALFTONE);
+    strip.DrawSlot(canvas.dc, alpha, 2, 2, 16, 16, FALSE);
+    EXPECT_EQ(HALFTONE, GetStretchBltMode(canvas.dc));
+}
+
 TEST(ImageStrip, AlphaIconsArePackedAsAlphaSlotsOnlyWithCommonControls6)
 {
     HICON icon = StripIcon(0x80804000, false); // alpha 128, not premultiplied: r 0x80, g 0x40, b 0
