@@ -2,6 +2,7 @@
 
 #include "framework/window/ControlBar.h"
 
+#include "framework/ResourceHandle.h"
 #include "framework/window/Dc.h"
 #include "framework/window/WinApp.h"
 
@@ -618,8 +619,12 @@ void CToolBar::SetSizes(SIZE sizeButton, SIZE sizeImage)
 
 BOOL CToolBar::LoadBitmap(UINT nIDResource)
 {
-    HBITMAP bitmap = static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(nIDResource),
-                                                       IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS | LR_CREATEDIBSECTION));
+    // The resource handle first (a resource library), then the program.
+    HINSTANCE instance = AfxFindResourceHandle(MAKEINTRESOURCEW(nIDResource), RT_BITMAP);
+    HBITMAP bitmap = instance ? static_cast<HBITMAP>(::LoadImageW(instance, MAKEINTRESOURCEW(nIDResource),
+                                                                  IMAGE_BITMAP, 0, 0,
+                                                                  LR_LOADMAP3DCOLORS | LR_CREATEDIBSECTION))
+                              : nullptr;
     if (!bitmap)
         return FALSE;
     BITMAP info{};
@@ -665,8 +670,10 @@ BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount)
 
 BOOL CToolBar::LoadToolBar(UINT nIDResource)
 {
-    HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    HRSRC found = ::FindResourceW(instance, MAKEINTRESOURCEW(nIDResource), MAKEINTRESOURCEW(kRtToolbar));
+    // The resource handle first (a resource library), then the program.
+    HINSTANCE instance = AfxFindResourceHandle(MAKEINTRESOURCEW(nIDResource), MAKEINTRESOURCEW(kRtToolbar));
+    HRSRC found = instance ? ::FindResourceW(instance, MAKEINTRESOURCEW(nIDResource), MAKEINTRESOURCEW(kRtToolbar))
+                           : nullptr;
     if (!found)
         return FALSE;
     const DWORD size = ::SizeofResource(instance, found);

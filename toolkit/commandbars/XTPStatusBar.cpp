@@ -152,7 +152,6 @@ void CXTPStatusBarPane::OnClick(CPoint)
             break;
         }
         default:
-            ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
             break;
         }
@@ -1227,7 +1226,12 @@ BOOL CXTPStatusBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
     case WM_LBUTTONDBLCLK: {
         result = DefWindowProc(message, wParam, lParam);
         const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        // The owner's answer may close the bar (and delete it with its window) or remove the pane:
+        // the pane is held, and the bar is read again only when its window is still this bar's.
+        const HWND barWindow = m_hWnd;
         CXTPStatusBarPane* hot = m_pHighlightedPane;
+        if (hot)
+            hot->InternalAddRef();
         NMMOUSE notify = {};
         notify.hdr.hwndFrom = m_hWnd;
         notify.hdr.idFrom = static_cast<UINT_PTR>(::GetDlgCtrlID(m_hWnd));
@@ -1241,8 +1245,11 @@ BOOL CXTPStatusBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
             owner = GetParent();
         const LRESULT answer =
             owner ? owner->SendMessage(WM_NOTIFY, notify.hdr.idFrom, reinterpret_cast<LPARAM>(&notify)) : 0;
-        if (answer == 0 && m_pHighlightedPane == hot && hot)
+        const bool barStays = ::IsWindow(barWindow) && CWnd::FromHandlePermanent(barWindow) == this;
+        if (answer == 0 && barStays && hot && m_pHighlightedPane == hot)
             hot->OnClick(point);
+        if (hot)
+            hot->InternalRelease();
         return TRUE;
     }
     case WM_RBUTTONUP: {

@@ -10,6 +10,7 @@
 #include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPResourceManager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -130,7 +131,12 @@ const CXTPDockingPaneContextStickers::Pixels& CXTPDockingPaneContextStickers::Ge
         return found->second;
     Pixels& pixels = m_images[id];    // stays empty when the image does not load
     BOOL alpha = FALSE;
-    HBITMAP bitmap = LoadResourceBitmap(MAKEINTRESOURCEW(id), &alpha);
+    HBITMAP bitmap = nullptr;
+    {
+        // A resource library's stickers come first, as its other resources do.
+        CXTPResourceScope scope;
+        bitmap = LoadResourceBitmap(MAKEINTRESOURCEW(id), &alpha);
+    }
     if (!bitmap)
         return pixels;
     BITMAP info = {};

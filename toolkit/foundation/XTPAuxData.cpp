@@ -73,7 +73,7 @@ void CXTPAuxData::UpdateAuxMetrics()
 
 HCURSOR CXTPAuxData::LoadResourceCursor(UINT id)
 {
-    return GetResourceManager()->LoadCursor(id);
+    return m_cursorReader ? m_cursorReader(id) : GetResourceManager()->LoadCursor(id);
 }
 
 BOOL CXTPAuxData::LoadAuxCursors()
@@ -118,6 +118,8 @@ BOOL CXTPAuxData::CreateFontFrom(const LOGFONTW& logFont, CFont& font, int weigh
 BOOL CXTPAuxData::CreateAuxFont(const LOGFONTW& logFont, CFont& font, int weight, BYTE underline, int orientation,
                                 int escapement)
 {
+    if (m_fontMaker)
+        return m_fontMaker(logFont, font, weight, underline, orientation, escapement);
     return CreateFontFrom(logFont, font, weight, underline, orientation, escapement);
 }
 

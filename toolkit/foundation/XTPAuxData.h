@@ -8,6 +8,7 @@
 #include "framework/window/Gdi.h"
 
 #include <windows.h>
+#include <functional>
 #include <commctrl.h>
 
 class CXTPAuxData {
@@ -56,13 +57,18 @@ public:
     // font is Tahoma or Arial is missing).
     const wchar_t* GetVerticalFace() const { return m_verticalFace; }
 
+    // What reads a resource cursor (the resource manager when empty) and what makes one of the
+    // shared fonts (CreateFontFrom when empty): a test plays a module without some cursors, or a
+    // GDI that refuses a font, by setting one before LoadAuxCursors or UpdateFonts.
+    std::function<HCURSOR(UINT id)> m_cursorReader;
+    std::function<BOOL(const LOGFONTW& logFont, CFont& font, int weight, BYTE underline, int orientation,
+                       int escapement)>
+        m_fontMaker;
+
 protected:
-    // The resource cursor of an id (through the resource manager); tests answer for a module
-    // without some cursors.
-    virtual HCURSOR LoadResourceCursor(UINT id);
-    // Makes one of the shared fonts (CreateFontFrom); tests answer for a GDI that refuses one.
-    virtual BOOL CreateAuxFont(const LOGFONTW& logFont, CFont& font, int weight = -1, BYTE underline = 0xFF,
-                               int orientation = -1, int escapement = -1);
+    HCURSOR LoadResourceCursor(UINT id);
+    BOOL CreateAuxFont(const LOGFONTW& logFont, CFont& font, int weight = -1, BYTE underline = 0xFF,
+                       int orientation = -1, int escapement = -1);
 
     wchar_t m_verticalFace[LF_FACESIZE] = {};
 

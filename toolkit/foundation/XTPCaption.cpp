@@ -249,7 +249,10 @@ HICON CXTPCaption::LoadCloseGlyph()
         return nullptr;
     const CXTPColorManager* colors = GetColorManager();
     const int scheme = colors->IsLunaColorsDisabled() ? 0 : colors->GetCurrentSystemTheme();
-    return m_imageList.ExtractIcon(scheme == kSchemeAero ? kGlyphCloseAero : kGlyphClose);
+    HICON glyph = m_imageList.ExtractIcon(scheme == kSchemeAero ? kGlyphCloseAero : kGlyphClose);
+    if (m_closeGlyphTaken)
+        m_closeGlyphTaken(glyph);
+    return glyph;
 }
 
 BOOL CXTPCaption::CreateCaption(CWnd* parent, const wchar_t* text, DWORD captionStyle, DWORD windowStyle,

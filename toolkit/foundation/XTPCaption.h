@@ -21,6 +21,8 @@
 #include "framework/window/ImageList.h"
 #include "toolkit/foundation/XTPButton.h"
 
+#include <functional>
+
 // Sent with SendMessage, wParam and lParam 0: by the pop-up to its caption, and by the caption on
 // to its owner.
 constexpr UINT WM_CAPTION_PIN = 10046;             // the push pin was pressed
@@ -132,10 +134,13 @@ public:
     // AttachPopupChild, else the parent.
     HWND GetNotifyWindow() const;
 
+    // Told the close glyph that creation took from the strip (tests follow the handle).
+    std::function<void(HICON glyph)> m_closeGlyphTaken;
+
 protected:
     // The close glyph of the strip as a new icon the caller destroys; null when the strip cannot
-    // be loaded. A separate step so tests can follow the handle.
-    virtual HICON LoadCloseGlyph();
+    // be loaded.
+    HICON LoadCloseGlyph();
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 

@@ -17,7 +17,6 @@ class CXTPPaintManagerColor {
 public:
     CXTPPaintManagerColor() = default;
     explicit CXTPPaintManagerColor(COLORREF standard) : m_clrStandardValue(standard) {}
-    virtual ~CXTPPaintManagerColor() = default;
 
     // Standard, then override, each a 32-bit value.
     virtual void Serialize(CArchive& ar);
@@ -36,7 +35,6 @@ public:
 class CXTPPaintManagerColorGradient {
 public:
     CXTPPaintManagerColorGradient() = default;
-    virtual ~CXTPPaintManagerColorGradient() = default;
 
     // First colour, second colour, then the factor's 32-bit float bits.
     virtual void Serialize(CArchive& ar);

@@ -25,27 +25,6 @@ constexpr unsigned long long kMaxPixelBytes = CXTPGraphicBitmapPng::kMaxPixelByt
 
 std::atomic<DWORD> g_comCtlVersionOverride{0};
 
-// A bitmap's 32-bit pixels, bottom-up, read through GetDIBits. False when it is not 32 bits.
-bool ReadBitmap32(HBITMAP bitmap, BITMAP& description, std::vector<BYTE>& pixels)
-{
-    if (!bitmap || GetObjectW(bitmap, sizeof(description), &description) != sizeof(description) ||
-        description.bmBitsPixel != 32 || description.bmWidth <= 0 || description.bmHeight <= 0)
-        return false;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = description.bmWidth;
-    info.bmiHeader.biHeight = description.bmHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    pixels.assign(static_cast<size_t>(description.bmWidth) * static_cast<size_t>(description.bmHeight) * 4, 0);
-    HDC screen = GetDC(nullptr);
-    const int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(description.bmHeight), pixels.data(), &info,
-                               DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    return rows == description.bmHeight;
-}
-
 HBITMAP DibFromPixels(int width, int height, const BYTE* pixels, BYTE** bits)
 {
     void* target = nullptr;
@@ -240,27 +219,66 @@ BOOL IsSameBitmapFormat(const BITMAP& first, const BITMAP& second)
            first.bmPlanes == second.bmPlanes && first.bmBitsPixel == second.bmBitsPixel;
 }
 
+BOOL GetBitmap32Bits(HDC dc, HBITMAP bitmap, XTP_BITMAP32_HEADER& header, std::unique_ptr<BYTE[]>& pixels, UINT& size)
+{
+    pixels.reset();
+    size = 0;
+    header = XTP_BITMAP32_HEADER{};
+    BITMAP description = {};
+    if (!bitmap || GetObjectW(bitmap, sizeof(description), &description) != sizeof(description) ||
+        description.bmBitsPixel != 32 || description.bmWidth <= 0 || description.bmHeight <= 0)
+        return FALSE;
+    const unsigned long long bytes =
+        static_cast<unsigned long long>(description.bmWidth) * static_cast<unsigned long long>(description.bmHeight) * 4;
+    if (bytes > kMaxPixelBytes)
+        return FALSE;
+    // The rows are asked for as plain 32-bit BI_RGB, bottom-up, whatever the bitmap was made as:
+    // a header of its own (GDI answers BI_BITFIELDS for a 32-bit bitmap) would have Wine write its
+    // masks after the header, where the room for them is.
+    header.header.biSize = sizeof(BITMAPINFOHEADER);
+    header.header.biWidth = description.bmWidth;
+    header.header.biHeight = description.bmHeight;
+    header.header.biPlanes = 1;
+    header.header.biBitCount = 32;
+    header.header.biCompression = BI_RGB;
+    std::unique_ptr<BYTE[]> rows(new (std::nothrow) BYTE[static_cast<size_t>(bytes)]());
+    if (!rows)
+        return FALSE;
+    HDC screen = dc ? nullptr : GetDC(nullptr);
+    const int read = GetDIBits(dc ? dc : screen, bitmap, 0, static_cast<UINT>(description.bmHeight), rows.get(),
+                               reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    if (read != description.bmHeight)
+        return FALSE;
+    pixels = std::move(rows);
+    size = static_cast<UINT>(bytes);
+    return TRUE;
+}
+
 HBITMAP CopyAlphaBitmap(HBITMAP bitmap, BYTE** bits)
 {
     if (bits)
         *bits = nullptr;
-    BITMAP description = {};
-    std::vector<BYTE> pixels;
-    if (!ReadBitmap32(bitmap, description, pixels))
+    XTP_BITMAP32_HEADER header;
+    std::unique_ptr<BYTE[]> pixels;
+    UINT size = 0;
+    if (!GetBitmap32Bits(nullptr, bitmap, header, pixels, size))
         return nullptr;
-    return DibFromPixels(description.bmWidth, description.bmHeight, pixels.data(), bits);
+    return DibFromPixels(header.header.biWidth, header.header.biHeight, pixels.get(), bits);
 }
 
 HBITMAP PremultiplyAlphaBitmap(HBITMAP bitmap, int* alphaTest, BYTE** bits)
 {
     if (bits)
         *bits = nullptr;
-    BITMAP description = {};
-    std::vector<BYTE> pixels;
-    if (!ReadBitmap32(bitmap, description, pixels))
+    XTP_BITMAP32_HEADER header;
+    std::unique_ptr<BYTE[]> pixels;
+    UINT size = 0;
+    if (!GetBitmap32Bits(nullptr, bitmap, header, pixels, size))
         return nullptr;
     bool anyAlpha = false;
-    for (size_t i = 0; i < pixels.size(); i += 4) {
+    for (size_t i = 0; i < size; i += 4) {
         const unsigned alpha = pixels[i + 3];
         if (alpha > 0)
             anyAlpha = true;
@@ -269,7 +287,7 @@ HBITMAP PremultiplyAlphaBitmap(HBITMAP bitmap, int* alphaTest, BYTE** bits)
     }
     if (alphaTest && anyAlpha)
         *alphaTest = 1;
-    return DibFromPixels(description.bmWidth, description.bmHeight, pixels.data(), bits);
+    return DibFromPixels(header.header.biWidth, header.header.biHeight, pixels.get(), bits);
 }
 
 void XTPSetComCtlVersionOverride(DWORD version)
@@ -283,6 +301,16 @@ BOOL IsComCtl6OrLater()
     return (forced ? forced : GetComCtlVersion()) > 0x5FFFF;
 }
 
+BYTE IsWin2000OrLaterTest()
+{
+    return IsWin2000OrLaterTest(GetOsVersionCache());
+}
+
+BYTE IsWin2000OrLaterTest(const CXTPOsVersionCache& os)
+{
+    return os.IsWin2000OrLater() ? 1 : 0;
+}
+
 BOOL IsAlphaIcon(HICON icon)
 {
     if (!icon)
@@ -294,10 +322,11 @@ BOOL IsAlphaIcon(HICON icon)
     if (!GetIconInfo(icon, &info))
         return FALSE;
     BOOL result = FALSE;
-    BITMAP description = {};
-    std::vector<BYTE> pixels;
-    if (info.hbmColor && ReadBitmap32(info.hbmColor, description, pixels)) {
-        for (size_t i = 3; i < pixels.size() && !result; i += 4)
+    XTP_BITMAP32_HEADER header;
+    std::unique_ptr<BYTE[]> pixels;
+    UINT size = 0;
+    if (info.hbmColor && GetBitmap32Bits(nullptr, info.hbmColor, header, pixels, size)) {
+        for (size_t i = 3; i < size && !result; i += 4)
             result = pixels[i] > 0;
     }
     if (info.hbmColor)
@@ -472,13 +501,15 @@ HBITMAP LoadImageFileAsBitmap(const wchar_t* path, BOOL* alpha)
 
 BOOL CXTPImageManager::SplitAlphaBitmap(HBITMAP bitmap, int count, HBITMAP* parts)
 {
-    BITMAP description = {};
-    std::vector<BYTE> pixels;
-    if (count <= 0 || !parts || !ReadBitmap32(bitmap, description, pixels) || description.bmWidth < count)
+    XTP_BITMAP32_HEADER header;
+    std::unique_ptr<BYTE[]> pixels;
+    UINT size = 0;
+    if (count <= 0 || !parts || !GetBitmap32Bits(nullptr, bitmap, header, pixels, size) ||
+        header.header.biWidth < count)
         return FALSE;
-    const int width = description.bmWidth / count;
-    const int height = description.bmHeight;
-    const size_t sourceStride = static_cast<size_t>(description.bmWidth) * 4;
+    const int width = header.header.biWidth / count;
+    const int height = header.header.biHeight;
+    const size_t sourceStride = static_cast<size_t>(header.header.biWidth) * 4;
     for (int i = 0; i < count; ++i) {
         void* bits = nullptr;
         parts[i] = CreateAlphaDibSection(nullptr, width, height, &bits);
@@ -491,7 +522,7 @@ BOOL CXTPImageManager::SplitAlphaBitmap(HBITMAP bitmap, int count, HBITMAP* part
         }
         for (int y = 0; y < height; ++y)
             std::memcpy(static_cast<BYTE*>(bits) + static_cast<size_t>(y) * width * 4,
-                        pixels.data() + y * sourceStride + static_cast<size_t>(i) * width * 4,
+                        pixels.get() + y * sourceStride + static_cast<size_t>(i) * width * 4,
                         static_cast<size_t>(width) * 4);
     }
     return TRUE;
@@ -527,12 +558,15 @@ bool DecodeIconImage(const void* data, size_t size, int width, int height, XTPLo
         out.height = made.cy;
         return true;
     }
+    // The image is taken at the size asked (the directory's), whatever its own header gives; its
+    // data is laid out by the header's sides, so the bounds are checked against those.
     BITMAPINFOHEADER header;
     std::memcpy(&header, data, sizeof(header));
     if (header.biSize != sizeof(BITMAPINFOHEADER) || header.biPlanes != 1 || header.biWidth <= 0 ||
-        header.biHeight <= 0 || header.biWidth > kMaxSide || header.biHeight / 2 > kMaxSide ||
-        header.biWidth != width || header.biHeight / 2 != height)
+        header.biHeight <= 1 || header.biWidth > kMaxSide || header.biHeight / 2 > kMaxSide || width <= 0 ||
+        height <= 0)
         return false;
+    const long long ownWidth = header.biWidth, ownHeight = header.biHeight / 2;
     if (header.biBitCount == 32) {
         out.alphaBitmap = CreateAlphaDibFromPackedDib(data, size, true);
         out.width = width;
@@ -545,9 +579,10 @@ bool DecodeIconImage(const void* data, size_t size, int width, int height, XTPLo
         return false;
     const unsigned long long colours =
         bitCount <= 8 ? (header.biClrUsed ? header.biClrUsed : (1ull << bitCount)) : 0;
-    const unsigned long long xorStride = ((static_cast<unsigned long long>(width) * bitCount + 31) / 32) * 4;
-    const unsigned long long andStride = ((static_cast<unsigned long long>(width) + 31) / 32) * 4;
-    const unsigned long long needed = sizeof(BITMAPINFOHEADER) + colours * 4 + (xorStride + andStride) * height;
+    const unsigned long long xorStride = ((static_cast<unsigned long long>(ownWidth) * bitCount + 31) / 32) * 4;
+    const unsigned long long andStride = ((static_cast<unsigned long long>(ownWidth) + 31) / 32) * 4;
+    const unsigned long long needed =
+        sizeof(BITMAPINFOHEADER) + colours * 4 + (xorStride + andStride) * static_cast<unsigned long long>(ownHeight);
     if (colours > 256 || needed > size)
         return false;
     HICON icon = CreateIconFromResourceEx(static_cast<PBYTE>(const_cast<void*>(data)), static_cast<DWORD>(size), TRUE,
@@ -682,11 +717,13 @@ bool CXTPImageManager::LoadToolBarResource(HMODULE module, UINT id, std::vector<
     const ResourceBytes bytes = FindResourceBytes(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(241));
     if (!bytes.data || bytes.size < 8)
         return false;
+    const auto* resource = reinterpret_cast<const XTP_TOOLBAR_RESOURCE_HEADER*>(bytes.data);
     const size_t count = ReadLE<WORD>(bytes.data + 6);
     if (8 + 2 * count > bytes.size)
         return false;
+    const auto* items = reinterpret_cast<const BYTE*>(ToolBarResourceItems(resource));
     for (size_t i = 0; i < count; ++i) {
-        const WORD command = ReadLE<WORD>(bytes.data + 8 + 2 * i);
+        const WORD command = ReadLE<WORD>(items + 2 * i);
         if (command != 0 || keepSeparators)
             ids.push_back(command);
     }
@@ -694,62 +731,61 @@ bool CXTPImageManager::LoadToolBarResource(HMODULE module, UINT id, std::vector<
     return true;
 }
 
-namespace {
-
-// The bitmap's DIB header and rows as GDI gives them: the header GDI reports for a zeroed query
-// (its own depth and compression; 32- and 16-bit pictures come back as BI_BITFIELDS), a colour
-// table of 16 entries for 4 bits, 256 for 8 and three DWORDs (masks, or a mask's two entries)
-// for any other depth, and every row bottom-up. False when GDI cannot describe or read it.
-bool GetBitmapDibData(HBITMAP bitmap, std::vector<BYTE>& info, std::vector<BYTE>& pixels)
+// The header GDI reports for a zeroed query (its own depth and compression; 32- and 16-bit
+// pictures come back as BI_BITFIELDS) and every row bottom-up.
+BOOL GetBitmapDibData(HBITMAP bitmap, std::unique_ptr<BYTE[]>& pixels, DWORD& pixelSize,
+                      std::unique_ptr<BYTE[]>& header, DWORD& headerSize)
 {
-    info.clear();
-    pixels.clear();
+    pixels.reset();
+    header.reset();
+    pixelSize = headerSize = 0;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     bool ok = false;
-    BITMAPINFOHEADER header = {};
-    header.biSize = sizeof(BITMAPINFOHEADER);
-    if (memory && GetDIBits(memory, bitmap, 0, 0, nullptr, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS) &&
-        header.biWidth > 0 && header.biHeight != 0) {
-        const unsigned long long rows = static_cast<unsigned long long>(std::llabs(header.biHeight));
+    BITMAPINFOHEADER query = {};
+    query.biSize = sizeof(BITMAPINFOHEADER);
+    if (memory && bitmap &&
+        GetDIBits(memory, bitmap, 0, 0, nullptr, reinterpret_cast<BITMAPINFO*>(&query), DIB_RGB_COLORS) &&
+        query.biWidth > 0 && query.biHeight != 0) {
+        const unsigned long long rows = static_cast<unsigned long long>(std::llabs(query.biHeight));
         const unsigned long long size =
-            header.biSizeImage ? header.biSizeImage : static_cast<unsigned long long>(header.biWidth) * rows * 4;
-        const size_t colours = header.biBitCount == 4 ? 16 : header.biBitCount == 8 ? 256 : 3;
+            query.biSizeImage ? query.biSizeImage : static_cast<unsigned long long>(query.biWidth) * rows * 4;
+        const size_t colours = query.biBitCount == 4 ? 16 : query.biBitCount == 8 ? 256 : 3;
+        const size_t infoSize = sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD);
         if (size > 0 && size <= kMaxPixelBytes) {
-            try {
-                info.assign(sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD), 0);
-                pixels.assign(static_cast<size_t>(size), 0);
-                std::memcpy(info.data(), &header, sizeof(header));
-                ok = GetDIBits(memory, bitmap, 0, static_cast<UINT>(rows), pixels.data(),
-                               reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS) != 0;
-            } catch (const std::bad_alloc&) {
-                ok = false;
+            std::unique_ptr<BYTE[]> info(new (std::nothrow) BYTE[infoSize]());
+            std::unique_ptr<BYTE[]> bits(new (std::nothrow) BYTE[static_cast<size_t>(size)]());
+            if (info && bits) {
+                std::memcpy(info.get(), &query, sizeof(query));
+                ok = GetDIBits(memory, bitmap, 0, static_cast<UINT>(rows), bits.get(),
+                               reinterpret_cast<BITMAPINFO*>(info.get()), DIB_RGB_COLORS) != 0;
+                if (ok) {
+                    pixels = std::move(bits);
+                    header = std::move(info);
+                    pixelSize = static_cast<DWORD>(size);
+                    headerSize = static_cast<DWORD>(infoSize);
+                }
             }
         }
     }
     if (memory)
         DeleteDC(memory);
     ReleaseDC(nullptr, screen);
-    if (!ok) {
-        info.clear();
-        pixels.clear();
-    }
-    return ok;
+    return ok ? TRUE : FALSE;
 }
-
-} // namespace
 
 void CXTPImageManagerIcon::WriteArchiveBitmap(CArchive& archive, HBITMAP bitmap)
 {
-    std::vector<BYTE> info, pixels;
-    if (!bitmap || !GetBitmapDibData(bitmap, info, pixels)) {
+    std::unique_ptr<BYTE[]> pixels, header;
+    DWORD pixelSize = 0, headerSize = 0;
+    if (!bitmap || !GetBitmapDibData(bitmap, pixels, pixelSize, header, headerSize)) {
         archive.WriteCount(0);
         return;
     }
-    archive.WriteCount(static_cast<DWORD>(info.size()));
-    archive.Write(info.data(), static_cast<UINT>(info.size()));
-    archive.WriteCount(static_cast<DWORD>(pixels.size()));
-    archive.Write(pixels.data(), static_cast<UINT>(pixels.size()));
+    archive.WriteCount(headerSize);
+    archive.Write(header.get(), static_cast<UINT>(headerSize));
+    archive.WriteCount(pixelSize);
+    archive.Write(pixels.get(), static_cast<UINT>(pixelSize));
 }
 
 namespace {

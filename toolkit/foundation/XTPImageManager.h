@@ -18,6 +18,7 @@
 #include <vector>
 
 class CArchive;
+class CXTPOsVersionCache;
 
 // A 32-bit bottom-up DIB section (BI_RGB; bytes blue, green, red, alpha) of the size, its pixels
 // zeroed, made for dc (the screen when null); *bits (when given) receives the pixel pointer, null
@@ -26,6 +27,17 @@ HBITMAP CreateAlphaDibSection(HDC dc, int width, int height, void** bits = nullp
 
 // True when width, height, planes and bits per pixel are equal.
 BOOL IsSameBitmapFormat(const BITMAP& first, const BITMAP& second);
+
+// The header GetBitmap32Bits reads: the 40-byte BITMAPINFOHEADER with room for three colour masks.
+struct XTP_BITMAP32_HEADER {
+    BITMAPINFOHEADER header;
+    DWORD masks[3];
+};
+// Reads a 32-bit bitmap through dc (the screen when null): its header, and all its rows bottom-up
+// (width x height x 4 bytes, newly allocated) with their size. FALSE when the bitmap is not 32
+// bits per pixel or cannot be read; nothing is allocated then.
+BOOL GetBitmap32Bits(HDC dc, HBITMAP bitmap, XTP_BITMAP32_HEADER& header, std::unique_ptr<BYTE[]>& pixels,
+                     UINT& size);
 
 // A new DIB section with the same 32-bit pixels (bottom-up), or null (not 32 bits, no bitmap).
 HBITMAP CopyAlphaBitmap(HBITMAP bitmap, BYTE** bits = nullptr);
@@ -37,6 +49,9 @@ HBITMAP PremultiplyAlphaBitmap(HBITMAP bitmap, int* alphaTest = nullptr, BYTE** 
 // the system here reports 5.81, and alpha icons are only treated as such from 6.0 on.
 void XTPSetComCtlVersionOverride(DWORD version);
 BOOL IsComCtl6OrLater();
+// The Windows 2000-or-later test of the version record as a byte (the process's record by default).
+BYTE IsWin2000OrLaterTest();
+BYTE IsWin2000OrLaterTest(const CXTPOsVersionCache& os);
 // True when common controls 6 or Windows XP are present and the icon's colour bitmap has a pixel
 // whose alpha is above 0.
 BOOL IsAlphaIcon(HICON icon);
@@ -83,7 +98,9 @@ struct XTPLoadedIconImage {
 };
 
 // Decodes one icon image (the bytes of an RT_ICON resource or .ico entry). width and height are
-// the size the directory gives. PNG data goes through the PNG class. False for anything damaged.
+// the size the directory gives, and the image is taken at that size whatever its own header
+// gives (a 32-bit one keeps its header's pixels). PNG data goes through the PNG class. False for
+// anything damaged.
 bool DecodeIconImage(const void* data, size_t size, int width, int height, XTPLoadedIconImage& out);
 
 // The images of an .ico file whose size equals width x height (every image for 0 x 0). A
@@ -101,6 +118,26 @@ bool LoadIconResourceImage(HMODULE module, LPCWSTR name, int width, int height, 
 // Every image of an icon group whose size equals width x height (all for 0 x 0).
 bool LoadIconGroupImages(HMODULE module, LPCWSTR name, int width, int height,
                          std::vector<XTPLoadedIconImage>& out);
+
+// A bitmap as GDI describes it, for the archive form: its pixels (the header's image size, or
+// width x height x 4 when that is 0) and its header with its colour table (16 entries at 4 bits
+// per pixel, 256 at 8, else three DWORDs), each with its size. FALSE when GDI cannot describe or
+// read it, or memory runs out; nothing is kept then.
+BOOL GetBitmapDibData(HBITMAP bitmap, std::unique_ptr<BYTE[]>& pixels, DWORD& pixelSize,
+                      std::unique_ptr<BYTE[]>& header, DWORD& headerSize);
+
+// A toolbar resource (type 241): its header, then count command ids (0: a separator).
+struct XTP_TOOLBAR_RESOURCE_HEADER {
+    WORD version;
+    WORD width;
+    WORD height;
+    WORD count;
+};
+// The command ids after the 8-byte header.
+inline const WORD* ToolBarResourceItems(const XTP_TOOLBAR_RESOURCE_HEADER* resource)
+{
+    return reinterpret_cast<const WORD*>(resource + 1);
+}
 
 // Each colour byte of the result is s + d x (255 - s.alpha) / 255: source over target, with the
 // source premultiplied. The three must be 32-bit DIB sections of one size; the mirrored flags
@@ -146,7 +183,7 @@ HBITMAP LoadOlePictureAsBitmap(const wchar_t* path);
 
 class CXTPImageManager;
 class CXTPImageManagerResource;
-struct XTPImageSlot;
+struct XTP_IMAGERESOURCE_INFO;
 
 class CXTPIconImage {
 public:
@@ -176,7 +213,7 @@ public:
     HBITMAP GetBitmap() const;
     // The premultiplied pixels of an alpha bitmap, converting a straight-alpha bitmap on first use.
     BYTE* GetBits();
-    XTPImageSlot* GetSlot() const { return m_slot; }
+    XTP_IMAGERESOURCE_INFO* GetSlot() const { return m_slot; }
     BOOL IsPackable() const { return m_packable; }
     void SetPackable(BOOL packable) { m_packable = packable; }
     CXTPImageManager* GetManager() const { return m_manager; }
@@ -205,7 +242,7 @@ private:
     BYTE* m_bits = nullptr;
     BOOL m_owns = FALSE;
     CXTPImageManager* m_manager = nullptr;
-    XTPImageSlot* m_slot = nullptr;
+    XTP_IMAGERESOURCE_INFO* m_slot = nullptr;
     int m_width = 0;
     int m_height = 0;
     BOOL m_packable = TRUE;

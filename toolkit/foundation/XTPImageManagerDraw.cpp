@@ -88,7 +88,7 @@ BOOL CXTPImageManager::AlphaBlend(HDC target, LPCRECT targetRect, HDC source, LP
     const CXTPOsVersionCache& os = OsVersion();
     PFNXTPALPHABLEND blend = DrawHelpers()->m_pfnAlphaBlend;
     const bool fallback = (GetDeviceLayout(target) != 0 && os.IsWin9x()) || !blend ||
-                          (!os.IsWin2000OrLater() &&
+                          (!IsWin2000OrLaterTest(os) &&
                            (sourceRect->left != 0 || sourceRect->top != 0 || targetRect->top < 0));
     if (fallback)
         return AlphaBlendFallback(target, targetRect->left, targetRect->top, cx, cy, source, sourceRect->left,
@@ -139,7 +139,7 @@ BOOL CXTPImageManager::TransparentBlt(HDC target, LPCRECT targetRect, HDC source
     const int sw = sourceRect->right - sourceRect->left;
     const int sh = sourceRect->bottom - sourceRect->top;
     PFNXTPTRANSPARENTBLT blt = DrawHelpers()->m_pfnTransparentBlt;
-    if (blt && OsVersion().IsWin2000OrLater())
+    if (blt && IsWin2000OrLaterTest(OsVersion()))
         return blt(target, targetRect->left, targetRect->top, cx, cy, source, sourceRect->left, sourceRect->top, sw,
                    sh, key);
     return MaskedTransparentBlt(target, targetRect->left, targetRect->top, cx, cy, source, sourceRect->left,

@@ -203,7 +203,8 @@ void CXTPIconImage::Draw(HDC dc, int x, int y, int cx, int cy, BOOL composited)
             x += cx;
             cx = -cx;
         }
-        // DrawIconEx does not draw to a negative width everywhere; the blended path mirrors itself.
+        // Wine's DrawIconEx draws to a negative width one pixel right of the place (over the
+        // pixel beside the icon, its first column missing); the blended path mirrors in memory.
         if (composited || mirrored)
             DrawIconAlphaBlended(dc, x, y, cx, cy, m_icon);
         else

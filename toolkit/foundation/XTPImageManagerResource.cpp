@@ -63,7 +63,7 @@ void CXTPImageManagerResource::ClearLocked()
     m_usedWidth = 0;
 }
 
-XTPImageSlot* CXTPImageManagerResource::AllocateSlot()
+XTP_IMAGERESOURCE_INFO* CXTPImageManagerResource::AllocateSlot()
 {
     CXTPLockGuard guard(m_lock);
     if (!m_free.empty()) {
@@ -100,7 +100,7 @@ XTPImageSlot* CXTPImageManagerResource::AllocateSlot()
     m_colour = colour;
     m_colourBits = static_cast<BYTE*>(bits);
     m_mask = mask;
-    auto slot = std::make_unique<XTPImageSlot>();
+    auto slot = std::make_unique<XTP_IMAGERESOURCE_INFO>();
     slot->strip = this;
     slot->rect = RECT{m_usedWidth, 0, newWidth, m_iconHeight};
     m_usedWidth = newWidth;
@@ -108,7 +108,7 @@ XTPImageSlot* CXTPImageManagerResource::AllocateSlot()
     return m_used.back().get();
 }
 
-void CXTPImageManagerResource::FreeSlot(XTPImageSlot* slot)
+void CXTPImageManagerResource::FreeSlot(XTP_IMAGERESOURCE_INFO* slot)
 {
     CXTPLockGuard guard(m_lock);
     auto found = std::find_if(m_used.begin(), m_used.end(), [slot](const auto& s) { return s.get() == slot; });
@@ -121,13 +121,13 @@ void CXTPImageManagerResource::FreeSlot(XTPImageSlot* slot)
         ClearLocked();
 }
 
-XTPImageSlot* CXTPImageManagerResource::AddIcon(HICON icon)
+XTP_IMAGERESOURCE_INFO* CXTPImageManagerResource::AddIcon(HICON icon)
 {
     const SIZE size = GetIconPixelSize(icon);
     if (!icon || size.cx != m_iconWidth || size.cy != m_iconHeight)
         return nullptr;
     CXTPLockGuard guard(m_lock);
-    XTPImageSlot* slot = AllocateSlot();
+    XTP_IMAGERESOURCE_INFO* slot = AllocateSlot();
     if (!slot)
         return nullptr;
     if (IsComCtl6OrLater()) {
@@ -169,7 +169,7 @@ XTPImageSlot* CXTPImageManagerResource::AddIcon(HICON icon)
     return slot;
 }
 
-XTPImageSlot* CXTPImageManagerResource::AddAlphaBitmap(HBITMAP bitmap)
+XTP_IMAGERESOURCE_INFO* CXTPImageManagerResource::AddAlphaBitmap(HBITMAP bitmap)
 {
     BITMAP description = {};
     if (!bitmap || !GetObjectW(bitmap, sizeof(description), &description) || description.bmWidth != m_iconWidth ||
@@ -180,7 +180,7 @@ XTPImageSlot* CXTPImageManagerResource::AddAlphaBitmap(HBITMAP bitmap)
     if (!copy)
         return nullptr;
     CXTPLockGuard guard(m_lock);
-    XTPImageSlot* slot = AllocateSlot();
+    XTP_IMAGERESOURCE_INFO* slot = AllocateSlot();
     if (slot) {
         for (int y = 0; y < m_iconHeight; ++y)
             std::memcpy(m_colourBits + (static_cast<size_t>(y) * m_usedWidth + slot->rect.left) * 4,
@@ -191,7 +191,7 @@ XTPImageSlot* CXTPImageManagerResource::AddAlphaBitmap(HBITMAP bitmap)
     return slot;
 }
 
-XTPSlotImage CXTPImageManagerResource::CopySlotToImage(const XTPImageSlot* slot)
+XTPSlotImage CXTPImageManagerResource::CopySlotToImage(const XTP_IMAGERESOURCE_INFO* slot)
 {
     XTPSlotImage image;
     CXTPLockGuard guard(m_lock);
@@ -227,7 +227,7 @@ XTPSlotImage CXTPImageManagerResource::CopySlotToImage(const XTPImageSlot* slot)
     return image;
 }
 
-void CXTPImageManagerResource::DrawSlot(HDC dc, const XTPImageSlot* slot, int x, int y, int cx, int cy, bool mirrored)
+void CXTPImageManagerResource::DrawSlot(HDC dc, const XTP_IMAGERESOURCE_INFO* slot, int x, int y, int cx, int cy, bool mirrored)
 {
     CXTPLockGuard guard(m_lock);
     if (!dc || !slot || !m_colour)
@@ -239,7 +239,9 @@ void CXTPImageManagerResource::DrawSlot(HDC dc, const XTPImageSlot* slot, int x,
         GetGlobalImageManager()->AlphaBlend(dc, &target, m_dc, &source);
         return;
     }
-    const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
+    // The target keeps colour-on-colour stretching: a plain slot's mask and colour must not be
+    // blended into each other when the size changes.
+    SetStretchBltMode(dc, COLORONCOLOR);
     const COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0));
     const COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 255));
     if (mirrored) {
@@ -258,10 +260,9 @@ void CXTPImageManagerResource::DrawSlot(HDC dc, const XTPImageSlot* slot, int x,
     }
     SetTextColor(dc, oldText);
     SetBkColor(dc, oldBack);
-    SetStretchBltMode(dc, oldMode);
 }
 
-void CXTPImageManagerResource::DrawSlotMirrored(HDC dc, const XTPImageSlot* slot, int x, int y, int cx, int cy)
+void CXTPImageManagerResource::DrawSlotMirrored(HDC dc, const XTP_IMAGERESOURCE_INFO* slot, int x, int y, int cx, int cy)
 {
     // The slot's mask and colour are turned round in memory and then drawn like any other slot:
     // a blit to a negative width is not mirrored by every GDI.
@@ -305,7 +306,7 @@ void CXTPImageManagerResource::DrawSlotMirrored(HDC dc, const XTPImageSlot* slot
         DeleteObject(colour);
 }
 
-XTPImageSlot* CXTPImageManagerResource::AddImage(CXTPIconImage& image)
+XTP_IMAGERESOURCE_INFO* CXTPImageManagerResource::AddImage(CXTPIconImage& image)
 {
     const SIZE size = image.GetSize();
     if (image.IsEmpty() || size.cx != m_iconWidth || size.cy != m_iconHeight)
@@ -317,7 +318,7 @@ XTPImageSlot* CXTPImageManagerResource::AddImage(CXTPIconImage& image)
     return nullptr;
 }
 
-void CXTPImageManagerResource::CopySlotToImage(CXTPIconImage& image, const XTPImageSlot* slot)
+void CXTPImageManagerResource::CopySlotToImage(CXTPIconImage& image, const XTP_IMAGERESOURCE_INFO* slot)
 {
     image.Clear();
     const XTPSlotImage copy = CopySlotToImage(slot);
@@ -327,7 +328,7 @@ void CXTPImageManagerResource::CopySlotToImage(CXTPIconImage& image, const XTPIm
         image.SetIcon(copy.icon);
 }
 
-void CXTPImageManagerResource::DrawSlot(HDC dc, const XTPImageSlot* slot, int x, int y, int cx, int cy,
+void CXTPImageManagerResource::DrawSlot(HDC dc, const XTP_IMAGERESOURCE_INFO* slot, int x, int y, int cx, int cy,
                                         BOOL composited)
 {
     CXTPLockGuard guard(m_lock);
@@ -337,15 +338,14 @@ void CXTPImageManagerResource::DrawSlot(HDC dc, const XTPImageSlot* slot, int x,
     if (!slot->alpha && composited) {
         // Mirrored like the plain drawing, so that a picture looks the same whichever way it is
         // drawn.
-        const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
+        SetStretchBltMode(dc, COLORONCOLOR);
         DrawSlotComposited(dc, slot, x, y, cx, cy, manager->IsDrawMirrored(dc) != FALSE);
-        SetStretchBltMode(dc, oldMode);
         return;
     }
     DrawSlot(dc, slot, x, y, cx, cy, !slot->alpha && manager->IsDrawMirrored(dc));
 }
 
-void CXTPImageManagerResource::DrawSlotComposited(HDC dc, const XTPImageSlot* slot, int x, int y, int cx, int cy,
+void CXTPImageManagerResource::DrawSlotComposited(HDC dc, const XTP_IMAGERESOURCE_INFO* slot, int x, int y, int cx, int cy,
                                                   bool mirrored)
 {
     CXTPLockGuard guard(m_lock);

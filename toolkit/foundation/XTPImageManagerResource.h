@@ -15,7 +15,9 @@ class CXTPImageManager;
 class CXTPIconImage;
 class CXTPImageManagerResource;
 
-struct XTPImageSlot {
+// A slot of a strip: alpha (its colour pixels are premultiplied; clear: colour on black plus a
+// mask), its rectangle in the strip (one icon wide and high, top 0), the strip.
+struct XTP_IMAGERESOURCE_INFO {
     bool alpha = false;
     RECT rect = {0, 0, 0, 0};
     CXTPImageManagerResource* strip = nullptr;
@@ -41,37 +43,37 @@ public:
     HBITMAP GetColorStrip() const { return m_colour; }
     HBITMAP GetMaskStrip() const { return m_mask; }
 
-    XTPImageSlot* AllocateSlot();
-    void FreeSlot(XTPImageSlot* slot);
+    XTP_IMAGERESOURCE_INFO* AllocateSlot();
+    void FreeSlot(XTP_IMAGERESOURCE_INFO* slot);
     void Clear();
 
     // Packs an icon: as an alpha slot when common controls 6 are present and its colour bitmap
     // has real alpha, else as colour on black plus mask. Null when its size is not the strip's.
-    XTPImageSlot* AddIcon(HICON icon);
+    XTP_IMAGERESOURCE_INFO* AddIcon(HICON icon);
     // Packs a 32-bit bitmap of the strip's size; its pixels are taken as premultiplied.
-    XTPImageSlot* AddAlphaBitmap(HBITMAP bitmap);
+    XTP_IMAGERESOURCE_INFO* AddAlphaBitmap(HBITMAP bitmap);
 
     // Packs a record of the strip's size: an icon as AddIcon, a bitmap by its premultiplied
     // pixels. Null for an empty record or one of another size.
-    XTPImageSlot* AddImage(CXTPIconImage& image);
+    XTP_IMAGERESOURCE_INFO* AddImage(CXTPIconImage& image);
 
-    XTPSlotImage CopySlotToImage(const XTPImageSlot* slot);
+    XTPSlotImage CopySlotToImage(const XTP_IMAGERESOURCE_INFO* slot);
     // The record is cleared and owns a standalone copy of the slot: a DIB section with its pixel
     // pointer for an alpha slot, an icon for a plain one.
-    void CopySlotToImage(CXTPIconImage& image, const XTPImageSlot* slot);
+    void CopySlotToImage(CXTPIconImage& image, const XTP_IMAGERESOURCE_INFO* slot);
     // Alpha slots are alpha-blended; plain slots stretched with the mask (SRCAND) then the
     // colour (SRCINVERT). mirrored draws right to left.
-    void DrawSlot(HDC dc, const XTPImageSlot* slot, int x, int y, int cx, int cy, bool mirrored = false);
+    void DrawSlot(HDC dc, const XTP_IMAGERESOURCE_INFO* slot, int x, int y, int cx, int cy, bool mirrored = false);
     // As above, plain slots mirrored by the manager's rule (the global manager's without one),
     // and with composited the plain slot drawn with real alpha through DrawSlotComposited.
-    void DrawSlot(HDC dc, const XTPImageSlot* slot, int x, int y, int cx, int cy, BOOL composited);
+    void DrawSlot(HDC dc, const XTP_IMAGERESOURCE_INFO* slot, int x, int y, int cx, int cy, BOOL composited);
     // A plain slot as a 32-bit picture: opaque where the mask is, transparent elsewhere, blended.
     // mirrored turns the picture round, as plain slots are under the manager's mirroring rule.
-    void DrawSlotComposited(HDC dc, const XTPImageSlot* slot, int x, int y, int cx, int cy, bool mirrored = false);
+    void DrawSlotComposited(HDC dc, const XTP_IMAGERESOURCE_INFO* slot, int x, int y, int cx, int cy, bool mirrored = false);
 
 private:
     void ClearLocked();
-    void DrawSlotMirrored(HDC dc, const XTPImageSlot* slot, int x, int y, int cx, int cy);
+    void DrawSlotMirrored(HDC dc, const XTP_IMAGERESOURCE_INFO* slot, int x, int y, int cx, int cy);
 
     CXTPImageManager* m_manager = nullptr;
     int m_iconWidth;
@@ -81,7 +83,7 @@ private:
     BYTE* m_colourBits = nullptr;
     HBITMAP m_mask = nullptr;
     HDC m_dc = nullptr;
-    std::vector<std::unique_ptr<XTPImageSlot>> m_used;
-    std::vector<std::unique_ptr<XTPImageSlot>> m_free;
+    std::vector<std::unique_ptr<XTP_IMAGERESOURCE_INFO>> m_used;
+    std::vector<std::unique_ptr<XTP_IMAGERESOURCE_INFO>> m_free;
     CRITICAL_SECTION m_lock; // entered again by the drawing paths that call each other
 };

@@ -139,8 +139,13 @@ RECT GetPrimaryScreenRect()
 
 RECT GetPrimaryWorkArea()
 {
+    return GetPrimaryWorkAreaThrough(::SystemParametersInfoW);
+}
+
+RECT GetPrimaryWorkAreaThrough(BOOL(WINAPI* readSetting)(UINT, UINT, PVOID, UINT))
+{
     RECT area{};
-    if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
+    if (!readSetting || !readSetting(SPI_GETWORKAREA, 0, &area, 0))
         area = GetPrimaryScreenRect();
     return area;
 }

@@ -64,3 +64,7 @@ CXTPMonitorApi& GetMonitorApi();
 // The primary screen, for callers and tests: (0, 0, SM_CXSCREEN, SM_CYSCREEN) and SPI_GETWORKAREA.
 RECT GetPrimaryScreenRect();
 RECT GetPrimaryWorkArea();
+// The same through the given reader of SPI_GETWORKAREA (a test plays a system whose reading
+// fails). A failed reading gives the whole screen: an empty work area would put every tip and
+// popup kept inside it at the screen's corner.
+RECT GetPrimaryWorkAreaThrough(BOOL(WINAPI* readSetting)(UINT, UINT, PVOID, UINT));

@@ -123,17 +123,38 @@ protected:
     // The default that a keyed store applies in the current direction (null when switched off).
     const void* EffectiveDefault(const void* defaultValue) const;
 
-    // The rules that every keyed store (registry, ini file, XML) follows; the store supplies the
-    // operations below. Loading: a store that cannot be opened gives the default. Saving: see
-    // SaveKeyedValue.
-    BOOL ExchangeKeyedValue(const wchar_t* name, VARTYPE type, void* value, const void* defaultValue);
-    // Opens the store (FALSE when it cannot be); a value equal to its default is not written and a
-    // stored one is removed unless the section was emptied; any other value is written.
-    virtual BOOL SaveKeyedValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault);
-    // With the store open: load the value (the default when it is absent), write it, remove it.
-    virtual BOOL LoadStoredValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault);
-    virtual BOOL WriteStoredValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault);
-    virtual void RemoveStoredValue(const wchar_t* name);
+    // The rules that every keyed store (registry, ini file, XML) follows. The store supplies, as
+    // plain members reached through its own type (not virtual operations): SaveKeyedValue, and with
+    // the store open LoadStoredValue (the value, or the default when it is absent), WriteStoredValue
+    // and RemoveStoredValue. Loading: a store that cannot be opened gives the default.
+    template <class TStore>
+    static BOOL ExchangeKeyedValue(TStore& store, const wchar_t* name, VARTYPE type, void* value,
+                                   const void* defaultValue)
+    {
+        if (!value)
+            return FALSE;
+        const void* effectiveDefault = store.EffectiveDefault(defaultValue);
+        if (store.m_bLoading)
+            return store.OpenStore() ? store.LoadStoredValue(name, type, value, effectiveDefault)
+                                     : store.CopyDefault(type, value, effectiveDefault);
+        return store.SaveKeyedValue(name, type, value, effectiveDefault);
+    }
+    // Saving as the registry and ini stores do: opens the store (FALSE when it cannot be); a value
+    // equal to its default is not written and a stored one is removed unless the section was
+    // emptied; any other value is written.
+    template <class TStore>
+    static BOOL SaveKeyedValueOf(TStore& store, const wchar_t* name, VARTYPE type, void* value,
+                                 const void* effectiveDefault)
+    {
+        if (!store.OpenStore())
+            return FALSE;
+        if (store.IsSameValue(type, value, effectiveDefault)) {
+            if (!store.m_bEmptySection)
+                store.RemoveStoredValue(name);
+            return TRUE;
+        }
+        return store.WriteStoredValue(name, type, value, effectiveDefault);
+    }
 };
 
 // Walks numbered sections prefix0, prefix1 ... with their count in "Count".

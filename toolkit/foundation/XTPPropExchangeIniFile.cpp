@@ -163,7 +163,7 @@ bool CXTPPropExchangeIniFile::ReadKey(const wchar_t* name, CString& text) const
 
 BOOL CXTPPropExchangeIniFile::ExchangeValue(const wchar_t* name, VARTYPE type, void* value, const void* defaultValue)
 {
-    return ExchangeKeyedValue(name, type, value, defaultValue);
+    return ExchangeKeyedValue(*this, name, type, value, defaultValue);
 }
 
 BOOL CXTPPropExchangeIniFile::LoadStoredValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault)

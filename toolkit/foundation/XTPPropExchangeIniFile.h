@@ -28,9 +28,15 @@ public:
     BOOL ExchangeValue(const wchar_t* name, VARTYPE type, void* value, const void* defaultValue) override;
 
 private:
-    BOOL LoadStoredValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault) override;
-    BOOL WriteStoredValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault) override;
-    void RemoveStoredValue(const wchar_t* name) override;
+    // The keyed stores' rules reach these through this store's type.
+    friend class CXTPPropExchange;
+    BOOL SaveKeyedValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault)
+    {
+        return SaveKeyedValueOf(*this, name, type, value, effectiveDefault);
+    }
+    BOOL LoadStoredValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault);
+    BOOL WriteStoredValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault);
+    void RemoveStoredValue(const wchar_t* name);
     // The key's text; false when it is absent or empty.
     bool ReadKey(const wchar_t* name, CString& text) const;
     std::vector<wchar_t> ReadSectionNames() const;

@@ -326,7 +326,7 @@ BOOL CXTPPropExchangeRegistry::WriteStoredValue(const wchar_t* name, VARTYPE typ
 
 BOOL CXTPPropExchangeRegistry::ExchangeValue(const wchar_t* name, VARTYPE type, void* value, const void* defaultValue)
 {
-    return ExchangeKeyedValue(name, type, value, defaultValue);
+    return ExchangeKeyedValue(*this, name, type, value, defaultValue);
 }
 
 BOOL CXTPPropExchangeRegistry::ExchangeBlob(const wchar_t* name, BYTE*& data, DWORD& size)

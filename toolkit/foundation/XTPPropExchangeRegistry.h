@@ -56,9 +56,15 @@ private:
     struct SectionTag {};
     CXTPPropExchangeRegistry(SectionTag, BOOL loading, HKEY parentKey, const wchar_t* section);
 
-    BOOL LoadStoredValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault) override;
-    BOOL WriteStoredValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault) override;
-    void RemoveStoredValue(const wchar_t* name) override;
+    // The keyed stores' rules reach these through this store's type.
+    friend class CXTPPropExchange;
+    BOOL SaveKeyedValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault)
+    {
+        return SaveKeyedValueOf(*this, name, type, value, effectiveDefault);
+    }
+    BOOL LoadStoredValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault);
+    BOOL WriteStoredValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault);
+    void RemoveStoredValue(const wchar_t* name);
     // The value's bytes and type, asked of the section's key; false when it is absent or cannot
     // be read.
     bool QueryBytes(const wchar_t* name, std::vector<BYTE>& bytes, DWORD& type) const;

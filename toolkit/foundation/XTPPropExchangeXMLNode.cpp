@@ -213,7 +213,7 @@ CXTPComPtr<IXMLDOMNode> CXTPPropExchangeXMLNode::FindValueNode(const wchar_t* na
 
 BOOL CXTPPropExchangeXMLNode::ExchangeValue(const wchar_t* name, VARTYPE type, void* value, const void* defaultValue)
 {
-    return ExchangeKeyedValue(name, type, value, defaultValue);
+    return ExchangeKeyedValue(*this, name, type, value, defaultValue);
 }
 
 BOOL CXTPPropExchangeXMLNode::SaveKeyedValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault)

@@ -56,9 +56,11 @@ public:
     };
 
 private:
-    BOOL SaveKeyedValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault) override;
-    BOOL LoadStoredValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault) override;
-    BOOL WriteStoredValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault) override;
+    // The keyed stores' rules reach these through this store's type.
+    friend class CXTPPropExchange;
+    BOOL SaveKeyedValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault);
+    BOOL LoadStoredValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault);
+    BOOL WriteStoredValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault);
     bool CreateDocument();
     // A new element of the name appended to the parent, or an empty holder.
     CXTPComPtr<IXMLDOMNode> AppendElement(IXMLDOMNode* parent, const wchar_t* name);

@@ -1,6 +1,7 @@
 #include "toolkit/foundation/XTPResourceManager.h"
 
 #include "framework/ResourceHandle.h"
+#include "framework/window/ControlBar.h"
 #include "framework/window/Gdi.h"
 #include "framework/window/Menu.h"
 #include "framework/window/WinApp.h"
@@ -190,6 +191,11 @@ void BeginResourceScope(XTP_RESOURCE_SCOPE& scope)
 
 void EndResourceScope(XTP_RESOURCE_SCOPE& scope)
 {
+    RestoreModuleResourceHandle(scope);
+}
+
+void RestoreModuleResourceHandle(XTP_RESOURCE_SCOPE& scope)
+{
     if (!scope.armed)
         return;
     ::AfxSetResourceHandle(scope.saved);
@@ -249,6 +255,14 @@ BOOL CXTPResourceManager::LoadMenu(CMenu* menu, UINT id)
         return FALSE;
     const HMENU loaded = LoadModuleFirst<HMENU>(id, MAKEINTRESOURCEW(4) /* RT_MENU */, ::LoadMenuW);
     return loaded && menu->Attach(loaded);
+}
+
+BOOL CXTPResourceManager::LoadToolBar(CToolBar* toolBar, UINT id)
+{
+    if (!toolBar)
+        return FALSE;
+    CXTPResourceScope scope;
+    return toolBar->LoadToolBar(id) ? TRUE : FALSE;
 }
 
 BOOL CXTPResourceManager::LoadBitmap(CBitmap* bitmap, UINT id)
@@ -428,19 +442,25 @@ int CXTPResourceManager::GetMenuItemText(CMenu* menu, UINT item, CString& out, U
     return menu->GetMenuString(item, out, flags);
 }
 
-std::unique_ptr<char[]> CXTPResourceManager::ToNarrowTextBuffer(const wchar_t* text) const
-{
-    const UINT codePage = m_languageInfo ? m_languageInfo->nCodePage : CP_ACP;
-    const int size = text ? ::WideCharToMultiByte(codePage, 0, text, -1, nullptr, 0, nullptr, nullptr) : 0;
-    auto buffer = std::make_unique<char[]>(size > 0 ? size : 1);
-    buffer[0] = '\0';
-    if (size > 0)
-        ::WideCharToMultiByte(codePage, 0, text, -1, buffer.get(), size, nullptr, nullptr);
-    return buffer;
-}
-
 CXTPResourceManager* GetResourceManager()
 {
     static CXTPResourceManager manager;
     return &manager;
+}
+
+char* ToNarrowTextBuffer(const wchar_t* text)
+{
+    const XTP_RESOURCEMANAGER_LANGINFO* language = GetResourceManager()->GetLanguageInfo();
+    const UINT codePage = language ? language->nCodePage : CP_ACP;
+    const int size = text ? ::WideCharToMultiByte(codePage, 0, text, -1, nullptr, 0, nullptr, nullptr) : 0;
+    char* buffer = new char[static_cast<size_t>(size > 0 ? size : 1)];
+    buffer[0] = '\0';
+    if (size > 0)
+        ::WideCharToMultiByte(codePage, 0, text, -1, buffer, size, nullptr, nullptr);
+    return buffer;
+}
+
+void FreeNarrowTextBuffer(char* buffer)
+{
+    delete[] buffer;
 }

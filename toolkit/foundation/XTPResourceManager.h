@@ -15,6 +15,7 @@
 
 class CBitmap;
 class CMenu;
+class CToolBar;
 
 // One row of the language table.
 struct XTP_RESOURCEMANAGER_LANGINFO {
@@ -57,6 +58,8 @@ struct XTP_RESOURCE_SCOPE {
 };
 void BeginResourceScope(XTP_RESOURCE_SCOPE& scope);
 void EndResourceScope(XTP_RESOURCE_SCOPE& scope);
+// The end's work: the saved handle back when the scope is armed, then disarmed.
+void RestoreModuleResourceHandle(XTP_RESOURCE_SCOPE& scope);
 
 // The same for a C++ scope: ended on every way out of it.
 class CXTPResourceScope {
@@ -91,19 +94,11 @@ public:
     // Module first (RT_MENU there), else the program's menu; TRUE when the object holds a menu.
     // An object that already holds one is left as it is and FALSE comes back.
     virtual BOOL LoadMenu(CMenu* menu, UINT id);
+    // Runs the framework toolbar's own loading of its resource inside a resource scope, so that
+    // it finds the resource module's toolbar first; its result. FALSE for a null toolbar.
+    virtual BOOL LoadToolBar(CToolBar* toolBar, UINT id);
     // The same for a bitmap (RT_BITMAP).
     virtual BOOL LoadBitmap(CBitmap* bitmap, UINT id);
-    // Runs the toolbar's own loading of its resource (any type with LoadToolBar(UINT), the
-    // framework's toolbar among them) inside a resource scope, so that it finds the resource
-    // module's toolbar first; its result. FALSE for a null toolbar.
-    template <class TToolBar>
-    BOOL LoadToolBar(TToolBar* toolBar, UINT id)
-    {
-        if (!toolBar)
-            return FALSE;
-        CXTPResourceScope scope;
-        return toolBar->LoadToolBar(id) ? TRUE : FALSE;
-    }
     virtual HCURSOR LoadCursor(UINT id);
     virtual LPCDLGTEMPLATE LoadDialogTemplate(UINT id);
     virtual HGLOBAL FindDialogTemplate(LPCWSTR name);
@@ -134,8 +129,6 @@ public:
     int GetMenuItemText(HMENU menu, UINT item, CString& out, UINT flags) const;
     // The same for a framework menu; 0 for a null object or one without a menu.
     int GetMenuItemText(CMenu* menu, UINT item, CString& out, UINT flags) const;
-    // The text in the current language's code page, zero-terminated.
-    std::unique_ptr<char[]> ToNarrowTextBuffer(const wchar_t* text) const;
 
 private:
     BOOL m_valid = TRUE;
@@ -147,3 +140,25 @@ private:
 
 // The process-wide manager, made on first use.
 CXTPResourceManager* GetResourceManager();
+
+// The text as a new zero-terminated 8-bit string (array new) in the code page of the process-wide
+// manager's language (the system's ANSI code page for English); an empty string for null. The
+// caller frees it with FreeNarrowTextBuffer.
+char* ToNarrowTextBuffer(const wchar_t* text);
+void FreeNarrowTextBuffer(char* buffer);
+
+// Holds one such text for a scope and frees it; its first member is the text, which
+// ReturnFirstMember gives.
+class CXTPNarrowTextBuffer {
+public:
+    explicit CXTPNarrowTextBuffer(const wchar_t* text) : m_text(ToNarrowTextBuffer(text)) {}
+    CXTPNarrowTextBuffer(const CXTPNarrowTextBuffer&) = delete;
+    CXTPNarrowTextBuffer& operator=(const CXTPNarrowTextBuffer&) = delete;
+    ~CXTPNarrowTextBuffer() { FreeNarrowTextBuffer(m_text); }
+
+    char* m_text;    // owned
+};
+inline const char* ReturnFirstMember(const CXTPNarrowTextBuffer& buffer)
+{
+    return buffer.m_text;
+}

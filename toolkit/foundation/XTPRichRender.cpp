@@ -93,12 +93,11 @@ LRESULT CXTPRichRender::SetText(const wchar_t* text)
         return 0;
     }
     if (text[0] == L'{') {
-        std::unique_ptr<char[]> narrow = GetResourceManager()->ToNarrowTextBuffer(text);
-        if (narrow) {
-            const LRESULT read = StreamIn(narrow.get(), static_cast<UINT>(std::strlen(narrow.get())), SF_RTF);
-            if (read > 0)
-                return read;
-        }
+        const CXTPNarrowTextBuffer narrow(text);
+        const char* rtf = ReturnFirstMember(narrow);
+        const LRESULT read = StreamIn(rtf, static_cast<UINT>(std::strlen(rtf)), SF_RTF);
+        if (read > 0)
+            return read;
     }
     return StreamIn(text, static_cast<UINT>(std::wcslen(text) * sizeof(wchar_t)), SF_TEXT | SF_UNICODE);
 }

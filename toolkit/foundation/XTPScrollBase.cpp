@@ -794,6 +794,8 @@ void CXTPSliderPaintManager::DrawScrollBar(CDC* dc, CXTPScrollBase* bar)
             POINT inner[5] = {{x + 1, y + 1}, {x + 7, y + 1}, {x + 7, y + 9}, {x + 4, y + 12}, {x + 1, y + 9}};
             CXTPPenDC pen(dc->GetSafeHdc(), highlight);
             dc->Polyline(inner, 5);
+            dc->MoveTo(inner[4]);
+            dc->LineTo(inner[0]);
         }
     }
 }

@@ -194,6 +194,7 @@ CXTPToolTipContext::CXTPToolTipContext()
 
 CXTPToolTipContext::~CXTPToolTipContext()
 {
+    *m_pAlive = false;
     DestroyToolTip();
     if (m_hFont)
         ::DeleteObject(m_hFont);
@@ -449,6 +450,17 @@ void CXTPToolTipContext::FilterToolTipMessage(CWnd* wnd, UINT message, WPARAM wP
         msg.pt = cursor;
         msg.time = ::GetMessageTime();
 
+        // From here on every message to the tip may reach the owner (the tip shows the tool and
+        // tells it, asks it for the text, or hides), whose answer may end this context, or its tip
+        // (a new style): after each, only locals are touched until both are known to be there.
+        const std::shared_ptr<bool> alive = m_pAlive;
+        CWnd* const tip = m_pToolTip;
+        const auto tipStays = [&] { return *alive && m_pToolTip == tip; };
+        const auto sendToTip = [&](UINT tipMessage, WPARAM tipWParam, LPARAM tipLParam) {
+            tip->SendMessage(tipMessage, tipWParam, tipLParam);
+            return tipStays();
+        };
+
         // 5. The same tool again.
         const bool sameTool = ToolRecordsEqual(&ti, &m_lastTool) != FALSE;
         if (sameTool && ::EqualRect(&ti.rect, &m_lastTool.rect)) {
@@ -458,46 +470,66 @@ void CXTPToolTipContext::FilterToolTipMessage(CWnd* wnd, UINT message, WPARAM wP
             return;
         }
         if (sameTool && m_lastTool.hwnd) {
-            m_pToolTip->SendMessage(TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&m_lastTool));
+            TOOLINFOW last = m_lastTool;
             m_lastTool = TOOLINFOW{};
+            if (!sendToTip(TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&last))) {
+                FreeToolInfoTexts(ti);
+                return;
+            }
         }
 
         // 6. A new tool, or none.
+        bool going = true;
         if (hit == -1) {
-            m_pToolTip->SendMessage(TTM_ACTIVATE, FALSE);
+            going = sendToTip(TTM_ACTIVATE, FALSE, 0);
         } else {
             const UINT flags = ti.uFlags;
             ti.uFlags &= ~0xC0000000u;
             const bool hasDescription = ext.lpszTitle && ext.lpszDescription;
-            m_pToolTip->SendMessage(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-            if (m_nStyle != xtpToolTipRTF && m_nStyle != xtpToolTipHTML && m_nStyle != xtpToolTipMarkup &&
+            going = sendToTip(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+            if (going && m_nStyle != xtpToolTipRTF && m_nStyle != xtpToolTipHTML && m_nStyle != xtpToolTipMarkup &&
                 (m_dwComCtlVersion > 0x5004F || m_nStyle != xtpToolTipStandard)) {
                 if (m_bShowTitleAndDescription && hasDescription) {
-                    m_pToolTip->SendMessage(TTM_SETTITLEW, m_nTitleIcon, reinterpret_cast<LPARAM>(ext.lpszTitle));
                     TOOLINFOW update = ti;
                     update.lpszText = ext.lpszDescription;
-                    m_pToolTip->SendMessage(TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&update));
+                    going = sendToTip(TTM_SETTITLEW, static_cast<WPARAM>(m_nTitleIcon),
+                                      reinterpret_cast<LPARAM>(ext.lpszTitle)) &&
+                            sendToTip(TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&update));
                 } else {
-                    m_pToolTip->SendMessage(TTM_SETTITLEW, 0, 0);
+                    going = sendToTip(TTM_SETTITLEW, 0, 0);
                 }
             }
-            if (m_bShowImage) {
+            if (going && m_bShowImage) {
                 CXTPImageManagerIcon* icon = nullptr;
                 if (auto* images = reinterpret_cast<CXTPImageManager*>(ext.dwItemData))
                     icon = images->LookupIcon(static_cast<UINT>(m_nImageBase + hit), m_nImageWidth);
-                m_pToolTip->SendMessage(WM_XTP_TOOLTIP_SETIMAGE, 0, reinterpret_cast<LPARAM>(icon));
+                going = sendToTip(WM_XTP_TOOLTIP_SETIMAGE, 0, reinterpret_cast<LPARAM>(icon));
             }
-            if ((flags & TTF_ALWAYSTIP) || IsTopLevelActive(hWnd)) {
-                m_pToolTip->SendMessage(TTM_ACTIVATE, TRUE);
-                ::SetWindowPos(m_pToolTip->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0,
-                               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            if (going && ((flags & TTF_ALWAYSTIP) || IsTopLevelActive(hWnd))) {
+                going = sendToTip(TTM_ACTIVATE, TRUE, 0);
+                if (going)
+                    ::SetWindowPos(tip->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             }
         }
+        if (!going) {
+            FreeToolInfoTexts(ti);
+            return;
+        }
 
-        // 7. Relay, then forget the previous tool.
+        // 7. Relay, then forget the previous tool. The relay may show the tool at once (moving on
+        // from a tip within the reshow delay), and the tip tells the owner.
         RelayToolTipMessage(msg);
-        if (m_lastTool.hwnd && !sameTool)
-            m_pToolTip->SendMessage(TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&m_lastTool));
+        if (!tipStays()) {
+            FreeToolInfoTexts(ti);
+            return;
+        }
+        if (m_lastTool.hwnd && !sameTool) {
+            const TOOLINFOW last = m_lastTool;
+            if (!sendToTip(TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&last))) {
+                FreeToolInfoTexts(ti);
+                return;
+            }
+        }
         FreeToolInfoTexts(ti);
         m_lastTool = ti;
         m_lastTool.lpszText = nullptr;

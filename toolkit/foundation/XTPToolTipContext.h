@@ -146,6 +146,10 @@ protected:
     HFONT m_hFont = nullptr;
     HFONT m_hBoldFont = nullptr;
     BOOL m_bStripEllipsis = TRUE;
+    // Cleared by the destructor. A message sent to the tip can reach the owner (the tip shows a
+    // tool and says so, asks for its text, or hides), and an owner may end its tips there: the
+    // filter holds a copy and touches nothing of the context once it reads false.
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };
 
 // The toolkit's own tip window.

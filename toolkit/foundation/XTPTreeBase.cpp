@@ -869,13 +869,14 @@ void CXTPTreeBase::DoAction(HTREEITEM hItem, BOOL bLeft, UINT nFlags, CPoint poi
         }
         if (got == -1)
             break;
+        bool taken = false;
         switch (msg.message) {
         case WM_MOUSEMOVE:
         case WM_LBUTTONUP:
         case WM_RBUTTONUP: {
             // The release carries the pointer's last place, and the system need not send a move
             // before it: a release beyond the drag distance is a drag, as a move there would have
-            // made it, and only one within it is a click.
+            // made it, and only one within it is a click. A move within it is not taken.
             POINT at = {GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
             if (msg.hwnd && msg.hwnd != hwnd)
                 ::MapWindowPoints(msg.hwnd, hwnd, &at, 1);
@@ -883,13 +884,14 @@ void CXTPTreeBase::DoAction(HTREEITEM hItem, BOOL bLeft, UINT nFlags, CPoint poi
                 outcome = Drag;
             else if (msg.message != WM_MOUSEMOVE)
                 outcome = Click;
+            taken = outcome != Neither;
             break;
         }
         default:
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
             break;
         }
+        if (!taken)
+            ::DispatchMessageW(&msg);
     }
     if (::GetCapture() == hwnd)
         ::ReleaseCapture();
@@ -1000,7 +1002,6 @@ void CXTPTreeBase::SelectMarquee(UINT nFlags, CPoint point)
                 SelectAll(FALSE);
                 bEnd = TRUE;
             } else {
-                ::TranslateMessage(&msg);
                 ::DispatchMessageW(&msg);
             }
             break;
@@ -1028,7 +1029,6 @@ void CXTPTreeBase::SelectMarquee(UINT nFlags, CPoint point)
             bEnd = TRUE;
             break;
         default:
-            ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
             break;
         }

@@ -13,36 +13,37 @@ namespace {
 
 // The key of the name map: the property's name (static text) and the type it is found under.
 // Names compare character by character, so "background" is not "Background".
-struct NameKey {
+struct CXTPMarkupFromNameKey {
     const wchar_t* name;
     const CXTPMarkupType* owner;
 };
 
-struct NameKeyHash {
-    size_t operator()(const NameKey& key) const
+struct CXTPMarkupFromNameKeyHash {
+    size_t operator()(const CXTPMarkupFromNameKey& key) const
     {
         return std::hash<std::wstring_view>{}(key.name) ^ (reinterpret_cast<size_t>(key.owner) >> 4);
     }
 };
 
-struct NameKeyEqual {
-    bool operator()(const NameKey& a, const NameKey& b) const
+struct CXTPMarkupFromNameKeyEqual {
+    bool operator()(const CXTPMarkupFromNameKey& a, const CXTPMarkupFromNameKey& b) const
     {
         return a.owner == b.owner && wcscmp(a.name, b.name) == 0;
     }
 };
 
 // Each entry holds one reference to its property. Made on first use, emptied at exit.
-using NameMap = std::unordered_map<NameKey, CXTPMarkupDependencyProperty*, NameKeyHash, NameKeyEqual>;
-NameMap* g_pNameMap = nullptr;
+using CXTPMarkupPropertyFromNameMap = std::unordered_map<CXTPMarkupFromNameKey, CXTPMarkupDependencyProperty*,
+                                                         CXTPMarkupFromNameKeyHash, CXTPMarkupFromNameKeyEqual>;
+CXTPMarkupPropertyFromNameMap* g_pNameMap = nullptr;
 
 // The next store slot; events take none.
 int g_nNextPropertyIndex = 0;
 
-NameMap& GetNameMap()
+CXTPMarkupPropertyFromNameMap& GetNameMap()
 {
     if (!g_pNameMap)
-        g_pNameMap = new NameMap();
+        g_pNameMap = new CXTPMarkupPropertyFromNameMap();
     return *g_pNameMap;
 }
 
@@ -50,7 +51,7 @@ NameMap& GetNameMap()
 // replaces.
 void EnterInNameMap(const wchar_t* name, const CXTPMarkupType* owner, CXTPMarkupDependencyProperty* property)
 {
-    CXTPMarkupDependencyProperty*& entry = GetNameMap()[NameKey{name, owner}];
+    CXTPMarkupDependencyProperty*& entry = GetNameMap()[CXTPMarkupFromNameKey{name, owner}];
     CXTPMarkupDependencyProperty* replaced = entry;
     entry = property;
     if (replaced)
@@ -142,7 +143,7 @@ CXTPMarkupDependencyProperty* CXTPMarkupDependencyProperty::FindProperty(const C
     if (name[0] == L'x' && name[1] == L':')
         name += 2;
     for (const CXTPMarkupType* walk = type; walk; walk = walk->GetBaseType()) {
-        auto found = g_pNameMap->find(NameKey{name, walk});
+        auto found = g_pNameMap->find(CXTPMarkupFromNameKey{name, walk});
         if (found != g_pNameMap->end())
             return found->second;
     }
@@ -171,7 +172,7 @@ std::vector<MarkupPropertyName> GetMarkupPropertyNames()
 
 void ReleaseMarkupPropertyMap()
 {
-    NameMap* map = g_pNameMap;
+    CXTPMarkupPropertyFromNameMap* map = g_pNameMap;
     g_pNameMap = nullptr;
     if (map) {
         for (auto& entry : *map)

@@ -293,10 +293,10 @@ void CXTPMarkupDeviceContext::DrawTextLine(const wchar_t* text, int length, cons
         ExtTextOutW(m_hDC, rc.left, rc.top, 0, &rc, text, static_cast<UINT>(length), nullptr);
         return;
     }
-    DrawTextWithAttributeAdvances(text, length, rc);
+    ComputeAdvances(text, length, rc);
 }
 
-void CXTPMarkupDeviceContext::DrawTextWithAttributeAdvances(const wchar_t* text, int length, const RECT& rc)
+void CXTPMarkupDeviceContext::ComputeAdvances(const wchar_t* text, int length, const RECT& rc)
 {
     TEXTMETRICW target = {}, attribute = {};
     GetTextMetricsW(m_hDC, &target);

@@ -110,7 +110,7 @@ protected:
 private:
     // The characters to output and their advances, so that a line drawn on the target ends where
     // the attribute DC measured it.
-    void DrawTextWithAttributeAdvances(const wchar_t* text, int length, const RECT& rc);
+    void ComputeAdvances(const wchar_t* text, int length, const RECT& rc);
 };
 
 class CXTPMarkupGdiPlusDeviceContext : public CXTPMarkupDeviceContext {

@@ -98,7 +98,7 @@ protected:
     void InvokeHandlers(CXTPMarkupRoutedEventArgs* args);
 
     // The element's style's value for the property, else that of its type's default style.
-    virtual CXTPMarkupObject* GetStyleValue(CXTPMarkupDependencyProperty* property) const;
+    CXTPMarkupObject* GetStyleValue(CXTPMarkupDependencyProperty* property) const;
     // Makes style (sealed first) the element's style; null forgets it.
     void SetStyleObject(CXTPMarkupObject* style);
 

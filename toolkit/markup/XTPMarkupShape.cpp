@@ -450,19 +450,25 @@ CXTPMarkupInputElement* CXTPMarkupLine::InputHitTestOverride(int x, int y) const
 
 // ---- Polyline and polygon
 
-const CXTPMarkupPointCollection* CXTPMarkupPointsShape::GetPointsValue() const
+const CXTPMarkupPointCollection* CXTPMarkupShape::GetPointsOf(CXTPMarkupDependencyProperty* pointsProperty) const
 {
-    return MarkupDynamicCast<CXTPMarkupPointCollection>(GetValue(PointsProperty()));
+    return MarkupDynamicCast<CXTPMarkupPointCollection>(GetValue(pointsProperty));
 }
 
-void CXTPMarkupPointsShape::SetPointsValue(CXTPMarkupPointCollection* points)
+void CXTPMarkupPolyline::SetPointsValue(CXTPMarkupPointCollection* points)
 {
-    SetValue(PointsProperty(), points);
+    SetValue(m_pPointsProperty, points);
 }
 
-SIZE CXTPMarkupPointsShape::MeasurePoints(int availableWidth, int availableHeight, BOOL strokeWidensFlat) const
+void CXTPMarkupPolygon::SetPointsValue(CXTPMarkupPointCollection* points)
 {
-    const CXTPMarkupPointCollection* points = GetPointsValue();
+    SetValue(m_pPointsProperty, points);
+}
+
+SIZE CXTPMarkupShape::MeasurePoints(CXTPMarkupDependencyProperty* pointsProperty, int availableWidth,
+                                    int availableHeight, BOOL strokeWidensFlat) const
+{
+    const CXTPMarkupPointCollection* points = GetPointsOf(pointsProperty);
     if (!points)
         return SIZE{0, 0};
     SIZE size = SizeFromBounds(points->GetBounds());
@@ -476,9 +482,9 @@ SIZE CXTPMarkupPointsShape::MeasurePoints(int availableWidth, int availableHeigh
     return ApplyStretch(size, availableWidth, availableHeight);
 }
 
-BOOL CXTPMarkupPointsShape::GetFittedPoints(std::vector<POINT>& points) const
+BOOL CXTPMarkupShape::GetFittedPoints(CXTPMarkupDependencyProperty* pointsProperty, std::vector<POINT>& points) const
 {
-    const CXTPMarkupPointCollection* collection = GetPointsValue();
+    const CXTPMarkupPointCollection* collection = GetPointsOf(pointsProperty);
     if (!collection)
         return FALSE;
     points = collection->GetPoints();
@@ -506,7 +512,7 @@ void CXTPMarkupPolyline::RegisterMarkupClass()
 
 SIZE CXTPMarkupPolyline::MeasureOverride(CXTPMarkupDrawingContext*, int availableWidth, int availableHeight)
 {
-    return MeasurePoints(availableWidth, availableHeight, TRUE);
+    return MeasurePoints(m_pPointsProperty, availableWidth, availableHeight, TRUE);
 }
 
 void CXTPMarkupPolyline::OnRender(CXTPMarkupDrawingContext* dc)
@@ -514,7 +520,7 @@ void CXTPMarkupPolyline::OnRender(CXTPMarkupDrawingContext* dc)
     CXTPMarkupStrokeStyle stroke;
     GetStrokeStyle(&stroke);
     std::vector<POINT> points;
-    if (stroke.nStrokeThickness == 0 || !GetFittedPoints(points) || points.empty())
+    if (stroke.nStrokeThickness == 0 || !GetFittedPoints(m_pPointsProperty, points) || points.empty())
         return;
     dc->DrawPolyline(points.data(), static_cast<int>(points.size()), &stroke);
 }
@@ -528,7 +534,7 @@ void CXTPMarkupPolygon::RegisterMarkupClass()
 
 SIZE CXTPMarkupPolygon::MeasureOverride(CXTPMarkupDrawingContext*, int availableWidth, int availableHeight)
 {
-    return MeasurePoints(availableWidth, availableHeight, FALSE);
+    return MeasurePoints(m_pPointsProperty, availableWidth, availableHeight, FALSE);
 }
 
 void CXTPMarkupPolygon::OnRender(CXTPMarkupDrawingContext* dc)
@@ -539,7 +545,7 @@ void CXTPMarkupPolygon::OnRender(CXTPMarkupDrawingContext* dc)
     CXTPMarkupStrokeStyle stroke;
     GetStrokeStyle(&stroke);
     std::vector<POINT> points;
-    if (!GetFittedPoints(points) || points.empty())
+    if (!GetFittedPoints(m_pPointsProperty, points) || points.empty())
         return;
     dc->DrawPolygon(points.data(), static_cast<int>(points.size()), &stroke, fill);
 }

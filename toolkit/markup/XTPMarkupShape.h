@@ -68,6 +68,14 @@ protected:
     SIZE ApplyStretch(SIZE size, int availableWidth, int availableHeight) const;
     // The figure's size from its bounds: (max(r, r - l), max(b, b - t)).
     static SIZE SizeFromBounds(const RECT& bounds);
+
+    // What polylines and polygons share, for the "Points" property of either: the list, its
+    // measured size, and its points fitted to the render size when Stretch is not None (false
+    // without a list).
+    const CXTPMarkupPointCollection* GetPointsOf(CXTPMarkupDependencyProperty* pointsProperty) const;
+    SIZE MeasurePoints(CXTPMarkupDependencyProperty* pointsProperty, int availableWidth, int availableHeight,
+                       BOOL strokeWidensFlat) const;
+    BOOL GetFittedPoints(CXTPMarkupDependencyProperty* pointsProperty, std::vector<POINT>& points) const;
 };
 
 class CXTPMarkupRectangle : public CXTPMarkupShape {
@@ -118,48 +126,36 @@ protected:
     void GetFittedPoints(int& x1, int& y1, int& x2, int& y2) const;
 };
 
-// What polylines and polygons share: the "Points" list and its fitting to the render size.
-class CXTPMarkupPointsShape : public CXTPMarkupShape {
-public:
-    const CXTPMarkupPointCollection* GetPointsValue() const;
-    // Takes over the reference.
-    void SetPointsValue(CXTPMarkupPointCollection* points);
-
-protected:
-    virtual CXTPMarkupDependencyProperty* PointsProperty() const = 0;
-    SIZE MeasurePoints(int availableWidth, int availableHeight, BOOL strokeWidensFlat) const;
-    // The points fitted to the render size when Stretch is not None; false without "Points".
-    BOOL GetFittedPoints(std::vector<POINT>& points) const;
-};
-
-class CXTPMarkupPolyline : public CXTPMarkupPointsShape {
+class CXTPMarkupPolyline : public CXTPMarkupShape {
     DECLARE_MARKUPCLASS(CXTPMarkupPolyline)
 public:
     CXTPMarkupPolyline() = default;
 
+    const CXTPMarkupPointCollection* GetPointsValue() const { return GetPointsOf(m_pPointsProperty); }
+    // Takes over the reference.
+    void SetPointsValue(CXTPMarkupPointCollection* points);
+
     SIZE MeasureOverride(CXTPMarkupDrawingContext* dc, int availableWidth, int availableHeight) override;
     void OnRender(CXTPMarkupDrawingContext* dc) override;
 
     static CXTPMarkupDependencyProperty* m_pPointsProperty;
     static void RegisterMarkupClass();
-
-protected:
-    CXTPMarkupDependencyProperty* PointsProperty() const override { return m_pPointsProperty; }
 };
 
-class CXTPMarkupPolygon : public CXTPMarkupPointsShape {
+class CXTPMarkupPolygon : public CXTPMarkupShape {
     DECLARE_MARKUPCLASS(CXTPMarkupPolygon)
 public:
     CXTPMarkupPolygon() = default;
 
+    const CXTPMarkupPointCollection* GetPointsValue() const { return GetPointsOf(m_pPointsProperty); }
+    // Takes over the reference.
+    void SetPointsValue(CXTPMarkupPointCollection* points);
+
     SIZE MeasureOverride(CXTPMarkupDrawingContext* dc, int availableWidth, int availableHeight) override;
     void OnRender(CXTPMarkupDrawingContext* dc) override;
 
     static CXTPMarkupDependencyProperty* m_pPointsProperty;
     static void RegisterMarkupClass();
-
-protected:
-    CXTPMarkupDependencyProperty* PointsProperty() const override { return m_pPointsProperty; }
 };
 
 class CXTPMarkupPath : public CXTPMarkupShape {

@@ -61,7 +61,7 @@ MARKUP_TEXT_PIECE::~MARKUP_TEXT_PIECE()
 }
 
 // The state of one layout pass.
-struct CXTPMarkupTextBlock::Layout {
+struct CXTPMarkupTextBlock::MARKUP_TEXT_LAYOUT {
     int available = 0;         // A: the width the lines have to fit
     int x = 0;                 // used on the current line
     int y = 0;                 // height of the finished lines
@@ -225,7 +225,8 @@ SIZE CXTPMarkupTextBlock::MeasureOverride(CXTPMarkupDrawingContext* dc, int avai
                 MarkupClampLength(static_cast<long long>(t) + b + m_nLayoutHeight)};
 }
 
-void CXTPMarkupTextBlock::MeasurePiece(Layout& layout, MARKUP_TEXT_PIECE& piece, MarkupTextPosition until) const
+void CXTPMarkupTextBlock::MeasurePiece(MARKUP_TEXT_LAYOUT& layout, MARKUP_TEXT_PIECE& piece,
+                                       MarkupTextPosition until) const
 {
     const SIZE size =
         piece.pInline->MeasureRange(layout.dc, piece.from, until == XTP_MARKUP_NO_POSITION ? piece.to : until);
@@ -234,7 +235,7 @@ void CXTPMarkupTextBlock::MeasurePiece(Layout& layout, MARKUP_TEXT_PIECE& piece,
     piece.descent = piece.pInline->GetBaselineOffset();
 }
 
-CXTPMarkupTextBlock::PrefixFit CXTPMarkupTextBlock::FitPrefix(Layout& layout, CXTPMarkupInline* inl,
+CXTPMarkupTextBlock::PrefixFit CXTPMarkupTextBlock::FitPrefix(MARKUP_TEXT_LAYOUT& layout, CXTPMarkupInline* inl,
                                                               MarkupTextPosition from, MarkupTextPosition to,
                                                               int room) const
 {
@@ -286,7 +287,7 @@ CXTPMarkupTextBlock::PrefixFit CXTPMarkupTextBlock::FitPrefix(Layout& layout, CX
 
 void CXTPMarkupTextBlock::LayoutLines(CXTPMarkupDrawingContext* dc, int available)
 {
-    Layout layout;
+    MARKUP_TEXT_LAYOUT layout;
     layout.dc = dc;
     layout.available = available;
     layout.wrapping = GetEnumValue(m_pTextWrappingProperty);
@@ -378,7 +379,7 @@ void CXTPMarkupTextBlock::LayoutLines(CXTPMarkupDrawingContext* dc, int availabl
     m_nLayoutHeight = layout.y;
 }
 
-void CXTPMarkupTextBlock::Flush(Layout& layout)
+void CXTPMarkupTextBlock::Flush(MARKUP_TEXT_LAYOUT& layout)
 {
     if (layout.hasPiece && (layout.piece.from != layout.piece.to || layout.piece.afterLineFeed)) {
         MeasurePiece(layout, layout.piece);
@@ -460,7 +461,7 @@ void CXTPMarkupTextBlock::Flush(Layout& layout)
     }
 }
 
-void CXTPMarkupTextBlock::FinishLine(Layout& layout)
+void CXTPMarkupTextBlock::FinishLine(MARKUP_TEXT_LAYOUT& layout)
 {
     MARKUP_TEXT_LINE& line = layout.line;
     if (line.pieces.empty())
@@ -484,7 +485,7 @@ void CXTPMarkupTextBlock::FinishLine(Layout& layout)
     layout.line = MARKUP_TEXT_LINE();
 }
 
-void CXTPMarkupTextBlock::Trim(Layout& layout)
+void CXTPMarkupTextBlock::Trim(MARKUP_TEXT_LAYOUT& layout)
 {
     MARKUP_TEXT_LINE& line = layout.line;
     const int A = layout.available;

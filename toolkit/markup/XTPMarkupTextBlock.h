@@ -93,20 +93,21 @@ protected:
     ~CXTPMarkupTextBlock() override;
 
 private:
-    struct Layout;
+    struct MARKUP_TEXT_LAYOUT;
     void LayoutLines(CXTPMarkupDrawingContext* dc, int available);
-    void Flush(Layout& layout);
-    void FinishLine(Layout& layout);
-    void Trim(Layout& layout);
+    void Flush(MARKUP_TEXT_LAYOUT& layout);
+    void FinishLine(MARKUP_TEXT_LAYOUT& layout);
+    void Trim(MARKUP_TEXT_LAYOUT& layout);
     // Measures [from, to) of the piece, or [from, until) when until is a position.
-    void MeasurePiece(Layout& layout, MARKUP_TEXT_PIECE& piece, MarkupTextPosition until = XTP_MARKUP_NO_POSITION) const;
+    void MeasurePiece(MARKUP_TEXT_LAYOUT& layout, MARKUP_TEXT_PIECE& piece,
+                      MarkupTextPosition until = XTP_MARKUP_NO_POSITION) const;
     struct PrefixFit {
         MarkupTextPosition end = XTP_MARKUP_NO_POSITION; // the longest start of at least one character that fits
         bool whole = false;                              // no start was found too wide: measure it whole
         int exceeded = 0;                                // when not whole: the width of a start that does not fit
     };
     // The longest start of [from, to) that is at most room wide, but at least one character.
-    PrefixFit FitPrefix(Layout& layout, CXTPMarkupInline* inl, MarkupTextPosition from, MarkupTextPosition to,
+    PrefixFit FitPrefix(MARKUP_TEXT_LAYOUT& layout, CXTPMarkupInline* inl, MarkupTextPosition from, MarkupTextPosition to,
                         int room) const;
     // A run of the given text bound like the block's own content, logical parent this block.
     CXTPMarkupRun* CreateHelperRun(const wchar_t* text);

@@ -51,6 +51,7 @@ public:
     };
     std::vector<Notification> notifications;
     LRESULT answerDoubleClick = 0;
+    std::function<void()> onNotify;    // run before the answer (an owner that closes the bar, say)
 
 protected:
     void OnPaneCommand(UINT id) { commands.push_back(id); }
@@ -65,6 +66,8 @@ protected:
         if (header && header->idFrom == AFX_IDW_STATUS_BAR) {
             const auto* mouse = reinterpret_cast<const NMMOUSE*>(lParam);
             notifications.push_back({header->code, mouse->dwItemSpec});
+            if (onNotify)
+                onNotify();
             *result = answerDoubleClick;
             return TRUE;
         }
@@ -603,6 +606,136 @@ TEST_F(StatusBarInputTest, DoubleClickNotifiesTheOwnerWithThePaneIndex)
     EXPECT_EQ(static_cast<DWORD_PTR>(button->GetIndex()), frame->notifications[0].item);
     // The first click of the two is a click of its own.
     EXPECT_EQ(std::vector<UINT>{ID_PANE_BUTTON}, frame->commands);
+}
+
+namespace {
+
+// A status bar in pages of its own. Ending it destroys its window, runs its destructor and takes
+// the pages away, so that any later read of the bar faults at once (freed heap memory, even under
+// the heap check, reads as a pattern that a pointer comparison passes over without a fault).
+class GuardedStatusBar {
+public:
+    GuardedStatusBar()
+    {
+        SYSTEM_INFO system{};
+        ::GetSystemInfo(&system);
+        m_size = (sizeof(CXTPStatusBar) + system.dwPageSize - 1) / system.dwPageSize * system.dwPageSize;
+        m_base = ::VirtualAlloc(nullptr, m_size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        m_bar = ::new (m_base) CXTPStatusBar;
+    }
+    GuardedStatusBar(const GuardedStatusBar&) = delete;
+    GuardedStatusBar& operator=(const GuardedStatusBar&) = delete;
+    ~GuardedStatusBar()
+    {
+        if (m_bar)
+            End();
+        ::VirtualFree(m_base, 0, MEM_RELEASE);
+    }
+    CXTPStatusBar* Get() const { return m_bar; }
+    void End()
+    {
+        CXTPStatusBar* bar = m_bar;
+        m_bar = nullptr;
+        if (bar->GetSafeHwnd())
+            bar->DestroyWindow();
+        bar->~CXTPStatusBar();
+        DWORD old = 0;
+        ::VirtualProtect(m_base, m_size, PAGE_NOACCESS, &old);
+    }
+
+private:
+    void* m_base = nullptr;
+    SIZE_T m_size = 0;
+    CXTPStatusBar* m_bar = nullptr;
+};
+
+// Counts the keys and characters a window of the test hears.
+struct RecorderHeard {
+    int keys = 0;
+    int chars = 0;
+};
+RecorderHeard g_recorderHeard;
+
+LRESULT CALLBACK RecordKeyMessages(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SYSKEYDOWN) {
+        ++g_recorderHeard.keys;
+        return 0;
+    }
+    if (message == WM_SYSCHAR || message == WM_CHAR) {
+        ++g_recorderHeard.chars;
+        return 0;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace
+
+// An owner that closes the bar in its answer to the double click (answering 0, so that a click
+// would follow) leaves the bar untouched once the notification returns.
+TEST_F(StatusBarTest, Bug_AnOwnerThatClosesTheBarOnADoubleClickLeavesItUntouched)
+{
+    MakeFrame();
+    bar->DestroyWindow();
+    delete bar;
+    bar = nullptr;
+    GuardedStatusBar guarded;
+    CXTPStatusBar* own = guarded.Get();
+    ASSERT_TRUE(own->Create(frame));
+    frame->RecalcLayout();
+    CXTPStatusBarPane* button = own->AddPane(ID_PANE_BUTTON);
+    button->SetText(L"Button");
+    button->SetButton();
+    own->UpdateWindow();
+    ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+    const HWND barWindow = own->m_hWnd;
+    const CPoint centre = button->GetRect().CenterPoint();
+    const POINT at = {centre.x, centre.y};
+    ASSERT_TRUE(MovePointerToClient(barWindow, at));
+    ASSERT_TRUE(PumpUntil([&] { return own->GetHotPane() == button; }));
+
+    bool closed = false;
+    frame->onNotify = [&] {
+        guarded.End();
+        closed = true;
+    };
+    ASSERT_TRUE(ClickClient(barWindow, at));
+    ASSERT_TRUE(ClickClient(barWindow, at));
+    ASSERT_TRUE(PumpUntil([&] { return closed; }));
+    frame->onNotify = nullptr;
+    PumpPending();
+    EXPECT_FALSE(::IsWindow(barWindow));
+    EXPECT_EQ(std::vector<UINT>{ID_PANE_BUTTON}, frame->commands) << "only the first click of the two";
+}
+
+// The press loop dispatches what it does not handle itself, untranslated: a key that goes by while
+// the button is held (an Alt chord, which the loop does not drop) reaches its window as it came,
+// without a character message made of it.
+TEST_F(StatusBarInputTest, ThePressLoopDispatchesWithoutTranslating)
+{
+    WNDCLASSW windowClass{};
+    g_recorderHeard = RecorderHeard{};
+    windowClass.lpfnWndProc = RecordKeyMessages;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"StatusBarKeyRecorder";
+    ::RegisterClassW(&windowClass);
+    const HWND recorder = ::CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                            nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(nullptr, recorder);
+
+    const POINT inside = PaneCentre(button);
+    ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, inside));
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetHotPane() == button; }));
+    const UINT scan = ::MapVirtualKeyW('A', MAPVK_VK_TO_VSC);
+    ::PostMessageW(recorder, WM_SYSKEYDOWN, 'A', static_cast<LPARAM>(1 | (scan << 16) | (1u << 29)));
+    ::PostMessageW(bar->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(inside.x, inside.y));
+    ::SendMessageW(bar->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
+    EXPECT_EQ(1, g_recorderHeard.keys) << "the key was dispatched";
+    MSG made{};
+    EXPECT_FALSE(::PeekMessageW(&made, recorder, WM_CHAR, WM_SYSDEADCHAR, PM_REMOVE)) << "a character was made of it";
+    EXPECT_EQ(0, g_recorderHeard.chars);
+    EXPECT_EQ(std::vector<UINT>{ID_PANE_BUTTON}, frame->commands);
+    ::DestroyWindow(recorder);
 }
 
 // A pane's tip goes when the pointer leaves the bar for a window of another program (the bare

@@ -1498,11 +1498,13 @@ public:
     }
     BOOL ExchangeValue(const wchar_t* name, VARTYPE type, void* value, const void* defaultValue) override
     {
-        return ExchangeKeyedValue(name, type, value, defaultValue);
+        return ExchangeKeyedValue(*this, name, type, value, defaultValue);
     }
 
 private:
-    BOOL LoadStoredValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault) override
+    friend class CXTPPropExchange;
+    BOOL SaveKeyedValue(const wchar_t*, VARTYPE, void*, const void*) { return FALSE; }    // loads only
+    BOOL LoadStoredValue(const wchar_t* name, VARTYPE type, void* value, const void* effectiveDefault)
     {
         const auto section = m_values->find(m_path);
         if (section == m_values->end() || section->second.find(name) == section->second.end())

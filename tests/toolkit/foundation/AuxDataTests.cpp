@@ -5,6 +5,7 @@
 
 #include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
+#include "toolkit/foundation/XTPResourceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,6 @@
 
 namespace {
 
-// A resource module that lacks cursor 9308.
-class AuxDataWithout9308 : public CXTPAuxData {
-protected:
-    HCURSOR LoadResourceCursor(UINT id) override { return id == 9308 ? nullptr : CXTPAuxData::LoadResourceCursor(id); }
-};
 
 LOGFONTW LogFontOf(const CFont& font)
 {
@@ -85,7 +81,9 @@ TEST(AuxData, ColoursAndMetrics)
 // One missing cursor used to stop the loading: the splitter cursors after it stayed unloaded.
 TEST(AuxData, MissingCursorLeavesTheOthersLoaded)
 {
-    AuxDataWithout9308 data;
+    // A resource module that lacks cursor 9308.
+    CXTPAuxData data;
+    data.m_cursorReader = [](UINT id) { return id == 9308 ? nullptr : GetResourceManager()->LoadCursor(id); };
     EXPECT_FALSE(data.LoadAuxCursors());
     EXPECT_EQ(nullptr, data.hcurDragCopy);
     EXPECT_NE(nullptr, data.hcurDragMove);
@@ -124,20 +122,19 @@ namespace {
 // accepts any LOGFONT it is given (it fails only without handle room), so the refusal is made here.
 class AuxDataRefusingFont : public CXTPAuxData {
 public:
-    explicit AuxDataRefusingFont(int refused) : m_refused(refused) {}
+    explicit AuxDataRefusingFont(int refused) : m_refused(refused)
+    {
+        m_fontMaker = [this](const LOGFONTW& logFont, CFont& made, int weight, BYTE underline, int orientation,
+                             int escapement) {
+            if (m_calls++ == m_refused) {
+                made.DeleteObject();
+                return FALSE;
+            }
+            return CreateFontFrom(logFont, made, weight, underline, orientation, escapement);
+        };
+    }
     int m_refused;
     int m_calls = 0;
-
-protected:
-    BOOL CreateAuxFont(const LOGFONTW& logFont, CFont& font, int weight, BYTE underline, int orientation,
-                       int escapement) override
-    {
-        if (m_calls++ == m_refused) {
-            font.DeleteObject();
-            return FALSE;
-        }
-        return CXTPAuxData::CreateAuxFont(logFont, font, weight, underline, orientation, escapement);
-    }
 };
 
 }    // namespace

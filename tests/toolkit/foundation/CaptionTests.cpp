@@ -303,14 +303,11 @@ struct ButtonRefusal {
 // Keeps the close glyph the caption takes from its strip, to see what became of it.
 class GlyphWatchingCaption : public CXTPCaption {
 public:
-    HICON glyph = nullptr;
-
-protected:
-    HICON LoadCloseGlyph() override
+    GlyphWatchingCaption()
     {
-        glyph = CXTPCaption::LoadCloseGlyph();
-        return glyph;
+        m_closeGlyphTaken = [this](HICON taken) { glyph = taken; };
     }
+    HICON glyph = nullptr;
 };
 
 } // namespace

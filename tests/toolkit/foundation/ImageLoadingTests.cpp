@@ -4,6 +4,7 @@
 
 #include "tests/toolkit/foundation/ImageTestSupport.h"
 #include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/foundation/XTPOsVersion.h"
 
 #include "framework/Archive.h"
 #include "framework/Exception.h"
@@ -241,6 +242,33 @@ TEST(ImageLoading, IcoFilesGiveTheirImagesBySize)
     FreeImages(images);
 }
 
+// An entry is taken at the size its directory gives, whatever the size its own bitmap header
+// gives: the picture comes from the header's sides (its data is laid out by them) and is stored
+// at the directory's size.
+TEST(ImageLoading, AnIcoEntryWhoseHeaderGivesAnotherSizeIsTakenAtTheDirectorysSize)
+{
+    auto bytes = imagetest::ReadFixture(L"two-sizes.ico");
+    ASSERT_GE(bytes.size(), 6u + 32u);
+    ASSERT_EQ(16, bytes[6]) << "the first entry is the 16 x 16 image";
+    bytes[6] = 20;
+    bytes[7] = 20;
+    imagetest::GuardedBuffer file(bytes);
+    std::vector<XTPLoadedIconImage> images;
+    ASSERT_TRUE(LoadIcoImagesFromMemory(file.Data(), file.Size(), 0, 0, images));
+    ASSERT_EQ(2u, images.size());
+    EXPECT_EQ(20, images[0].width);
+    EXPECT_EQ(20, images[0].height);
+    ASSERT_NE(nullptr, images[0].alphaBitmap);
+    EXPECT_EQ(16, BitmapSize(images[0].alphaBitmap).cx) << "the header's own sides";
+    EXPECT_EQ(32, images[1].width);
+    FreeImages(images);
+    ASSERT_TRUE(LoadIcoImagesFromMemory(file.Data(), file.Size(), 20, 20, images));
+    ASSERT_EQ(1u, images.size());
+    FreeImages(images);
+    EXPECT_FALSE(LoadIcoImagesFromMemory(file.Data(), file.Size(), 16, 16, images)) << "the directory says 20";
+    FreeImages(images);
+}
+
 TEST(ImageLoading, CutAndFlippedIcoFilesLoadOrFailWithinTheirData)
 {
     const auto original = imagetest::ReadFixture(L"two-sizes.ico");
@@ -315,6 +343,47 @@ TEST(ImageLoading, ToolbarResourcesDropSeparatorsAndRefuseShortData)
     EXPECT_TRUE(ids.empty());
     EXPECT_FALSE(CXTPImageManager::LoadToolBarResource(module, 0, ids, button));
     EXPECT_FALSE(CXTPImageManager::LoadToolBarResource(module, 999, ids, button));
+}
+
+// The bitmap routines the loaders share: a 32-bit bitmap's rows read whole, a bitmap's DIB data
+// as the archive form keeps it, the toolbar resource's id array, and the version test as a byte.
+TEST(ImageLoading, BitmapRoutinesReadRowsDibDataAndToolbarItems)
+{
+    void* bits = nullptr;
+    HBITMAP picture = CreateAlphaDibSection(nullptr, 5, 4, &bits);
+    for (int i = 0; i < 20; ++i)
+        static_cast<DWORD*>(bits)[i] = 0x80000000u | static_cast<DWORD>(i);
+    XTP_BITMAP32_HEADER header;
+    std::unique_ptr<BYTE[]> pixels;
+    UINT size = 0;
+    ASSERT_TRUE(GetBitmap32Bits(nullptr, picture, header, pixels, size));
+    EXPECT_EQ(80u, size);
+    EXPECT_EQ(5, header.header.biWidth);
+    EXPECT_EQ(4, header.header.biHeight) << "bottom-up";
+    EXPECT_EQ(32, header.header.biBitCount);
+    EXPECT_EQ(0x80000007u, reinterpret_cast<const DWORD*>(pixels.get())[7]);
+
+    std::unique_ptr<BYTE[]> dibPixels, dibHeader;
+    DWORD pixelSize = 0, headerSize = 0;
+    ASSERT_TRUE(GetBitmapDibData(picture, dibPixels, pixelSize, dibHeader, headerSize));
+    EXPECT_EQ(80u, pixelSize);
+    EXPECT_EQ(sizeof(BITMAPINFOHEADER) + 3 * sizeof(DWORD), headerSize) << "three DWORDs after a 32-bit header";
+    DeleteObject(picture);
+
+    HBITMAP plain = CreateBitmap(4, 4, 1, 24, nullptr);
+    EXPECT_FALSE(GetBitmap32Bits(nullptr, plain, header, pixels, size)) << "not 32 bits per pixel";
+    EXPECT_EQ(nullptr, pixels.get());
+    EXPECT_EQ(0u, size);
+    DeleteObject(plain);
+    EXPECT_FALSE(GetBitmapDibData(nullptr, dibPixels, pixelSize, dibHeader, headerSize));
+    EXPECT_EQ(0u, pixelSize);
+
+    const WORD resource[] = {1, 16, 15, 3, 100, 0, 101};
+    const WORD* items = ToolBarResourceItems(reinterpret_cast<const XTP_TOOLBAR_RESOURCE_HEADER*>(resource));
+    EXPECT_EQ(resource + 4, items);
+    EXPECT_EQ(100, items[0]);
+
+    EXPECT_EQ(GetOsVersionCache().IsWin2000OrLater() ? 1 : 0, IsWin2000OrLaterTest());
 }
 
 TEST(ImageLoading, SplittingAStripRefusesZeroCountsAndTooNarrowBitmaps)

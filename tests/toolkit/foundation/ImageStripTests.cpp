@@ -65,7 +65,7 @@ TEST(ImageStrip, SlotsAreReusedMostRecentlyFreedFirstAndTheStripEmpties)
 {
     CXTPImageManagerResource strip(16, 16);
     HICON icon = StripIcon(0x00204060);
-    XTPImageSlot* slots[3] = {};
+    XTP_IMAGERESOURCE_INFO* slots[3] = {};
     for (auto& slot : slots)
         slot = strip.AddIcon(icon);
     ASSERT_TRUE(slots[0] && slots[1] && slots[2]);
@@ -78,7 +78,7 @@ TEST(ImageStrip, SlotsAreReusedMostRecentlyFreedFirstAndTheStripEmpties)
 
     strip.FreeSlot(slots[1]);
     strip.FreeSlot(slots[0]);
-    XTPImageSlot* again = strip.AddIcon(icon);
+    XTP_IMAGERESOURCE_INFO* again = strip.AddIcon(icon);
     ASSERT_NE(nullptr, again);
     EXPECT_EQ(0, again->rect.left) << "the last freed slot comes first";
     again = strip.AddIcon(icon);
@@ -118,15 +118,15 @@ TEST(ImageStrip, FreeingEverySlotDeletesBothStrips)
 {
     CXTPImageManagerResource strip(16, 16);
     HICON icon = StripIcon(0x00204060);
-    std::vector<XTPImageSlot*> slots;
+    std::vector<XTP_IMAGERESOURCE_INFO*> slots;
     for (int i = 0; i < 3; ++i)
         slots.push_back(strip.AddIcon(icon));
-    for (XTPImageSlot* slot : slots)
+    for (XTP_IMAGERESOURCE_INFO* slot : slots)
         strip.FreeSlot(slot);
     EXPECT_EQ(nullptr, strip.GetColorStrip());
     EXPECT_EQ(nullptr, strip.GetMaskStrip());
     EXPECT_EQ(0, strip.GetUsedWidth());
-    XTPImageSlot* next = strip.AddIcon(icon);
+    XTP_IMAGERESOURCE_INFO* next = strip.AddIcon(icon);
     ASSERT_NE(nullptr, next);
     EXPECT_EQ(0, next->rect.left);
     EXPECT_EQ(16, BitmapSize(strip.GetColorStrip()).cx);
@@ -138,7 +138,7 @@ TEST(ImageStrip, PlainSlotsDrawWithTheirMaskOverTheBackground)
     XTPSetComCtlVersionOverride(0x50051);
     CXTPImageManagerResource strip(16, 16);
     HICON icon = StripIcon(0x00204060);
-    XTPImageSlot* slot = strip.AddIcon(icon);
+    XTP_IMAGERESOURCE_INFO* slot = strip.AddIcon(icon);
     ASSERT_NE(nullptr, slot);
     EXPECT_FALSE(slot->alpha);
     Canvas canvas(20, 20, 0x00C0C0C0);
@@ -173,12 +173,53 @@ TEST(ImageStrip, PlainSlotsDrawWithTheirMaskOverTheBackground)
     DestroyIcon(icon);
 }
 
+// Drawing a plain slot leaves its target stretching colour on colour, plain, mirrored or
+// composited; an alpha slot leaves the target's mode as it was.
+TEST(ImageStrip, APlainSlotLeavesItsTargetStretchingColourOnColour)
+{
+    XTPSetComCtlVersionOverride(0x50051);
+    CXTPImageManager manager;
+    CXTPImageManagerResource strip(&manager, 16, 16);
+    HICON icon = StripIcon(0x00204060);
+    XTP_IMAGERESOURCE_INFO* plain = strip.AddIcon(icon);
+    ASSERT_NE(nullptr, plain);
+    ASSERT_FALSE(plain->alpha);
+    const struct {
+        const char* name;
+        int mirroring;
+        BOOL composited;
+    } cases[] = {{"plain", 0, FALSE}, {"mirrored", 1, FALSE}, {"composited", 0, TRUE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager.SetMirroringMode(c.mirroring);
+        Canvas canvas(20, 20, 0x00C0C0C0);
+        SetStretchBltMode(canvas.dc, HALFTONE);
+        strip.DrawSlot(canvas.dc, plain, 2, 2, 16, 16, c.composited);
+        EXPECT_EQ(COLORONCOLOR, GetStretchBltMode(canvas.dc));
+    }
+    XTPSetComCtlVersionOverride(0);
+    DestroyIcon(icon);
+
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateAlphaDibSection(nullptr, 16, 16, &bits);
+    for (int i = 0; i < 256; ++i)
+        static_cast<DWORD*>(bits)[i] = 0xFF204060;
+    XTP_IMAGERESOURCE_INFO* alpha = strip.AddAlphaBitmap(bitmap);
+    DeleteObject(bitmap);
+    ASSERT_NE(nullptr, alpha);
+    ASSERT_TRUE(alpha->alpha);
+    Canvas canvas(20, 20, 0x00C0C0C0);
+    SetStretchBltMode(canvas.dc, HALFTONE);
+    strip.DrawSlot(canvas.dc, alpha, 2, 2, 16, 16, FALSE);
+    EXPECT_EQ(HALFTONE, GetStretchBltMode(canvas.dc));
+}
+
 TEST(ImageStrip, AlphaIconsArePackedAsAlphaSlotsOnlyWithCommonControls6)
 {
     HICON icon = StripIcon(0x80804000, false); // alpha 128, not premultiplied: r 0x80, g 0x40, b 0
     XTPSetComCtlVersionOverride(0x60000);
     CXTPImageManagerResource strip(16, 16);
-    XTPImageSlot* slot = strip.AddIcon(icon);
+    XTP_IMAGERESOURCE_INFO* slot = strip.AddIcon(icon);
     ASSERT_NE(nullptr, slot);
     EXPECT_TRUE(slot->alpha);
     Canvas canvas(16, 16, 0x00C8C8C8);
@@ -195,7 +236,7 @@ TEST(ImageStrip, AlphaIconsArePackedAsAlphaSlotsOnlyWithCommonControls6)
     DeleteObject(copy.alphaBitmap);
 
     HICON flat = StripIcon(0x00204060, false); // every alpha byte 0
-    XTPImageSlot* plain = strip.AddIcon(flat);
+    XTP_IMAGERESOURCE_INFO* plain = strip.AddIcon(flat);
     ASSERT_NE(nullptr, plain);
     EXPECT_FALSE(plain->alpha) << "alpha bytes all 0: packed as a plain icon";
     XTPSetComCtlVersionOverride(0);

@@ -82,6 +82,23 @@ TEST(MonitorApi, QueriesOfTheOneScreen)
     EXPECT_EQ(sizeof(MONITORINFO), info.cbSize);
 }
 
+namespace {
+
+BOOL WINAPI FailingSettingReader(UINT, UINT, PVOID, UINT)
+{
+    return FALSE;
+}
+
+} // namespace
+
+// A system whose work area cannot be read: the whole screen stands for it, not an empty rectangle
+// that would put every tip kept inside it at the screen's corner.
+TEST(MonitorApi, AWorkAreaThatCannotBeReadIsTheWholeScreen)
+{
+    EXPECT_TRUE(SameRect(GetPrimaryScreenRect(), GetPrimaryWorkAreaThrough(FailingSettingReader)));
+    EXPECT_TRUE(SameRect(GetPrimaryWorkArea(), GetPrimaryWorkAreaThrough(::SystemParametersInfoW)));
+}
+
 TEST(MonitorApi, WithoutMonitorFunctionsEveryQueryAnswersForThePrimaryScreen)
 {
     XTP_MONITOR_ENTRIES partial;

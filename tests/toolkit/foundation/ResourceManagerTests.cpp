@@ -4,6 +4,7 @@
 
 #include "toolkit/foundation/XTPResourceManager.h"
 
+#include "framework/window/ControlBar.h"
 #include "framework/window/Gdi.h"
 #include "framework/window/Menu.h"
 #include "framework/window/WinApp.h"
@@ -147,28 +148,22 @@ TEST(ResourceManager, WithoutAModuleStringsComeThroughTheFrameworksLookup)
     EXPECT_FALSE(manager.LoadStringTo(text, 100));
 }
 
-// Stands in for the framework's toolbar: notes where its resource lookup looks.
-struct CRecordingToolBar {
-    HINSTANCE lookedIn = nullptr;
-    BOOL LoadToolBar(UINT id)
-    {
-        lookedIn = AfxGetResourceHandle();
-        return FindResourceW(lookedIn, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(241)) != nullptr;
-    }
-};
-
 TEST(ResourceManager, ToolbarsLoadInsideAResourceScope)
 {
     CXTPResourceManager manager;
     const HINSTANCE program = AfxGetResourceHandle();
-    CRecordingToolBar toolBar;
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), L"toolbar parent", WS_POPUP, 0, 0, 200, 60, nullptr,
+                                nullptr));
+    CToolBar toolBar;
+    ASSERT_TRUE(toolBar.Create(&parent));
     EXPECT_FALSE(manager.LoadToolBar(&toolBar, 800)) << "the program has no toolbar 800";
-    EXPECT_EQ(program, toolBar.lookedIn) << "no resource module: nothing changes";
-    EXPECT_FALSE(manager.LoadToolBar(static_cast<CRecordingToolBar*>(nullptr), 800));
+    EXPECT_FALSE(manager.LoadToolBar(nullptr, 800));
     {
         ResourceModuleScope module(L"toolkit-resources-english.dll");
-        EXPECT_TRUE(manager.LoadToolBar(&toolBar, 800));
-        EXPECT_EQ(module.Get(), toolBar.lookedIn) << "the toolbar looked in the resource module";
+        EXPECT_TRUE(manager.LoadToolBar(&toolBar, 800)) << "the toolbar looked in the resource module";
+        EXPECT_EQ(801u, toolBar.GetItemID(0));
+        EXPECT_EQ(803u, toolBar.GetItemID(2));
         EXPECT_EQ(program, AfxGetResourceHandle()) << "and the framework's handle came back";
 
         XTP_RESOURCE_SCOPE scope;
@@ -180,12 +175,18 @@ TEST(ResourceManager, ToolbarsLoadInsideAResourceScope)
         EXPECT_EQ(program, AfxGetResourceHandle());
         EndResourceScope(scope);   // disarmed: nothing more
         EXPECT_EQ(program, AfxGetResourceHandle());
+        BeginResourceScope(scope);
+        RestoreModuleResourceHandle(scope);
+        EXPECT_FALSE(scope.armed);
+        EXPECT_EQ(program, AfxGetResourceHandle());
     }
     XTP_RESOURCE_SCOPE unarmed;
     BeginResourceScope(unarmed);
     EXPECT_FALSE(unarmed.armed) << "no resource module, nothing to arm";
     EndResourceScope(unarmed);
     EXPECT_EQ(program, AfxGetResourceHandle());
+    toolBar.DestroyWindow();
+    parent.DestroyWindow();
 }
 
 TEST(ResourceManager, LanguageOfTheResourcesInUse)
@@ -255,12 +256,21 @@ TEST(ResourceManager, LanguageTableAndWhatTheLanguageChanges)
         EXPECT_EQ(c.expected | MB_ICONSTOP, manager.GetMessageBoxFlags(MB_OK | MB_ICONSTOP)) << c.language;
     }
 
-    manager.SetResourceLanguage(0x0419);
-    const auto russian = manager.ToNarrowTextBuffer(L"\x041F\x0440\x0438");   // "При"
-    EXPECT_STREQ("\xCF\xF0\xE8", russian.get()) << "converted in code page 1251";
-    manager.SetResourceLanguage(0x0409);
-    EXPECT_STREQ("Tarnwick", manager.ToNarrowTextBuffer(L"Tarnwick").get());
-    EXPECT_STREQ("", manager.ToNarrowTextBuffer(nullptr).get());
+    // Narrow texts follow the process-wide manager's language.
+    CXTPResourceManager* global = GetResourceManager();
+    const WORD before = global->GetResourcesLangID();
+    global->SetResourceLanguage(0x0419);
+    char* russian = ToNarrowTextBuffer(L"\x041F\x0440\x0438");   // "При"
+    EXPECT_STREQ("\xCF\xF0\xE8", russian) << "converted in code page 1251";
+    FreeNarrowTextBuffer(russian);
+    global->SetResourceLanguage(0x0409);
+    {
+        const CXTPNarrowTextBuffer plain(L"Tarnwick");
+        EXPECT_STREQ("Tarnwick", ReturnFirstMember(plain));
+        const CXTPNarrowTextBuffer none(nullptr);
+        EXPECT_STREQ("", ReturnFirstMember(none));
+    }
+    global->SetResourceLanguage(before);
 }
 
 TEST(ResourceManager, HtmlPagesAreCutAtTheirFirstZero)

@@ -323,6 +323,43 @@ TEST(SliderTicks, QuarterAndThreeQuartersOfTheNarrowedChannel)
     ::DeleteObject(dib);
 }
 
+// The slider's pointer, not pressed: filled in face, outlined in shadow, and an inner outline one
+// pixel in, in highlight, closed on all its five sides.
+TEST(SliderThumb, ThePointersInnerOutlineIsClosed)
+{
+    CXTPSliderPaintManager slider;
+    TestBar bar(&slider, CRect(0, 0, 200, 20), FALSE);
+    bar.SetInfo(0, 200, 0, 100);
+    const SCROLLBARPOSINFO& g = bar.GetGeometry();
+    const int x = (g.pxThumbTop + g.pxThumbBottom) / 2 - 4;
+    const int y = (20 - 2) / 2 + 1 - 13 / 2;
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 200, -20, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    DWORD* bits = nullptr;
+    HBITMAP dib = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), dib);
+    dc.FillSolidRect(0, 0, 200, 20, RGB(1, 2, 3));
+    slider.DrawScrollBar(&dc, &bar);
+    ::GdiFlush();
+    auto at = [bits](int px, int py) {
+        DWORD v = bits[py * 200 + px];
+        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    };
+    const COLORREF shadow = GetColorManager()->GetColor(COLOR_BTNSHADOW);
+    const COLORREF highlight = GetColorManager()->GetColor(COLOR_BTNHIGHLIGHT);
+    const COLORREF face = GetColorManager()->GetColor(COLOR_BTNFACE);
+    EXPECT_EQ(shadow, at(x, y + 5)) << "outer left side";
+    EXPECT_EQ(shadow, at(x + 8, y + 5)) << "outer right side";
+    EXPECT_EQ(highlight, at(x + 1, y + 5)) << "inner left side";
+    EXPECT_EQ(highlight, at(x + 7, y + 5)) << "inner right side";
+    EXPECT_EQ(highlight, at(x + 4, y + 1)) << "inner top side";
+    EXPECT_EQ(face, at(x + 4, y + 5)) << "fill";
+    ::SelectObject(dc.GetSafeHdc(), old);
+    ::DeleteObject(dib);
+}
+
 // Ticks and ranges are stored values: a tick far outside the range lies off the channel, found so
 // before it is made a pixel, and the widest range an int allows places its ticks as well.
 TEST(SliderTicks, FarTicksAndTheWidestRangeStayInTheirArithmetic)

@@ -285,6 +285,32 @@ TEST_F(SplitterTest, Bug_ADragEndsWhereTheButtonWentUpWithNoMoveBeforeIt)
     }
 }
 
+// A second press while a bar is dragged (a second pointing device: a touch beside the mouse)
+// changes nothing of the drag: the bar pressed first follows the pointer and is the one let go,
+// and the bar under the second press is not dragged (its column keeps its width).
+TEST_F(SplitterTest, Bug_APressWhileABarIsDraggedKeepsDraggingThatBar)
+{
+    Open();
+    ASSERT_TRUE(Splitter().IsFullDragActive());
+    const HWND splitter = Splitter().m_hWnd;
+    const int paneBefore = PaneWidth(0);
+    const int middleBefore = ColumnSize(1);
+    const CPoint start = BarRect(CSplitterWnd::hSplitterBar1).CenterPoint();
+    const CPoint other = BarRect(CSplitterWnd::hSplitterBar1 + 1).CenterPoint();
+    ASSERT_EQ(Splitter().HitTest(other), CSplitterWnd::hSplitterBar1 + 1);
+    ASSERT_TRUE(MoveTo(start));
+    testsupport::PumpPending();
+    ::SendMessageW(splitter, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start.x, start.y));
+    ASSERT_TRUE(Splitter().m_bTracking);
+    ::SendMessageW(splitter, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(other.x, other.y));
+    ::SendMessageW(splitter, WM_LBUTTONUP, 0, MAKELPARAM(start.x + 30, start.y));
+    EXPECT_FALSE(Splitter().m_bTracking);
+    testsupport::PumpPending();
+    EXPECT_EQ(PaneWidth(0), paneBefore + 30) << "the bar pressed first followed the pointer";
+    EXPECT_EQ(ColumnSize(1), middleBefore) << "the middle column keeps its width: the bar under the second press "
+                                              "was not dragged";
+}
+
 TEST_F(SplitterTest, FullDragFollowsTheStyleBitAndTheSettingReadOnSettingChange)
 {
     g_fullDrag = FALSE;

@@ -355,6 +355,54 @@ TEST_F(ToolTipTest, Bug_AnOwnerThatEndsTheTipsWhileItHearsFromThemIsNotTouchedAf
     }
 }
 
+// The same owner on the reshow road: moving on from a shown tip within the reshow delay, the
+// context's own relay of the move shows the next tool at once, and the owner hears of it (and is
+// asked for its text) while the context is still inside its filter. An owner that ends its tips
+// there leaves the context touching nothing of itself once the relay returns (under the heap
+// check the filter read its freed last tool and sent through its freed tip).
+TEST_F(ToolTipTest, Bug_AnOwnerThatEndsTheTipsOnTheReshowRoadIsNotTouchedAfter)
+{
+    const struct {
+        const char* name;
+        UINT code;
+        UINT from, to;    // shown first, then moved onto within the reshow delay
+    } cases[] = {
+        {"ending them while told the next tip shows", static_cast<UINT>(TTN_SHOW), 1, 2},
+        {"ending them while asked for the next tip's text", static_cast<UINT>(TTN_GETDISPINFOW), 1, 8},
+    };
+    for (const int style : {xtpToolTipOffice, xtpToolTipLuna, xtpToolTipRTF, xtpToolTipMarkup}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", style " + std::to_string(style));
+            TearDown();
+            MovePointerTo(POINT{5, 5});
+            m_context = std::make_unique<CXTPToolTipContext>();
+            m_context->SetStyle(style);
+            m_context->SetDelayTime(TTDT_RESHOW, 5000);    // "at once" on a loaded machine too
+            MakeHost();
+            Hover(c.from);
+            ASSERT_TRUE(PumpUntil([&] { return TipVisible(); }));
+            const int shows = m_host->m_shows;
+            bool ended = false;
+            m_host->m_onNotify = [&, code = c.code](UINT heard) {
+                if (heard != code)
+                    return false;
+                m_host->m_context = nullptr;
+                m_context.reset();
+                ended = true;
+                return true;
+            };
+            // One move, no pumping before it is taken: the reshow is the relay's own doing.
+            MovePointerTo(m_host->CentreOf(c.to));
+            ASSERT_TRUE(PumpUntil([&] { return ended; }));
+            EXPECT_EQ(m_host->m_shows, c.code == static_cast<UINT>(TTN_SHOW) ? shows + 1 : shows);
+            testsupport::PumpPending();
+            Hover(c.from);
+            testsupport::PumpPending();
+            EXPECT_TRUE(::IsWindow(m_host->GetSafeHwnd()));
+        }
+    }
+}
+
 TEST_F(ToolTipTest, ASmallIconSitsBesideTheTitleAndALargeOneBesideTheText)
 {
     CXTPImageManager images;

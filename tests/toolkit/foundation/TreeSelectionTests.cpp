@@ -323,6 +323,91 @@ TEST_F(TreeSelectionTest, Bug_APressOnAnItemIsAClickOrADragByWhereTheButtonWentU
     }
 }
 
+namespace {
+
+// What the press loops dispatched: keys and characters to a window of the test, and the tree's
+// own moves (seen ahead of the framework's procedure, through a subclass).
+struct TreeLoopHeard {
+    int keys = 0;
+    int chars = 0;
+    std::vector<LPARAM> treeMoves;
+};
+TreeLoopHeard g_treeLoopHeard;
+
+LRESULT CALLBACK RecordTreeLoopKeys(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_KEYDOWN) {
+        ++g_treeLoopHeard.keys;
+        return 0;
+    }
+    if (message == WM_CHAR) {
+        ++g_treeLoopHeard.chars;
+        return 0;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK RecordTreeLoopMoves(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_MOUSEMOVE)
+        g_treeLoopHeard.treeMoves.push_back(lParam);
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+}    // namespace
+
+// The two press loops pass on what they do not take themselves as it came, untranslated: a key
+// that goes by makes no character. The click-or-drag wait takes only a move beyond the drag
+// distance (a drag) and the release (a click); a move within the distance is passed on.
+TEST_F(TreeSelectionTest, ThePressLoopsDispatchWithoutTranslatingAndPassOnShortMoves)
+{
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = RecordTreeLoopKeys;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"TreeLoopKeyRecorder";
+    ::RegisterClassW(&windowClass);
+    const HWND recorder = ::CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                            nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(nullptr, recorder);
+    HWND hwnd = tree.GetSafeHwnd();
+    ASSERT_TRUE(::SetWindowSubclass(hwnd, RecordTreeLoopMoves, 1, 0));
+    const UINT scan = ::MapVirtualKeyW('A', MAPVK_VK_TO_VSC);
+    const LPARAM keyData = static_cast<LPARAM>(1 | (scan << 16));
+
+    // The click-or-drag wait on an item, let go where it was pressed.
+    g_treeLoopHeard = TreeLoopHeard{};
+    POINT at = LabelPoint(L"Bravo");
+    ASSERT_TRUE(treetest::SettlePointerAt(at));
+    ::ScreenToClient(hwnd, &at);
+    const LPARAM shortMove = MAKELPARAM(at.x + 1, at.y);
+    ::PostMessageW(recorder, WM_KEYDOWN, 'A', keyData);
+    ::PostMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, shortMove);
+    ::PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    g_treeLoopHeard.treeMoves.clear();
+    ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(host.Count(static_cast<int>(NM_CLICK)), 1) << "still a click";
+    EXPECT_EQ(1, g_treeLoopHeard.keys) << "the key was dispatched";
+    EXPECT_EQ(1, std::count(g_treeLoopHeard.treeMoves.begin(), g_treeLoopHeard.treeMoves.end(), shortMove))
+        << "the move within the drag distance was passed on";
+    MSG made{};
+    EXPECT_FALSE(::PeekMessageW(&made, recorder, WM_CHAR, WM_CHAR, PM_REMOVE)) << "a character was made of the key";
+
+    // The marquee on empty space, let go where it was pressed.
+    g_treeLoopHeard = TreeLoopHeard{};
+    const POINT start = {280, RowMiddle(L"Alpha one")};
+    ASSERT_TRUE(treetest::SettlePointerAt(TreeScreen(start.x, start.y)));
+    ::PostMessageW(recorder, WM_KEYDOWN, 'A', keyData);
+    ::PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(start.x, start.y));
+    ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start.x, start.y));
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_EQ(1, g_treeLoopHeard.keys) << "the key was dispatched";
+    EXPECT_FALSE(::PeekMessageW(&made, recorder, WM_CHAR, WM_CHAR, PM_REMOVE)) << "a character was made of the key";
+    EXPECT_EQ(0, g_treeLoopHeard.chars);
+
+    ::RemoveWindowSubclass(hwnd, RecordTreeLoopMoves, 1);
+    ::DestroyWindow(recorder);
+}
+
 TEST_F(TreeSelectionTest, EscapeInTheMiddleOfAMarqueeClearsEverySelection)
 {
     ASSERT_TRUE(tree.SetItemState((*this)[L"Charlie"], TVIS_SELECTED, TVIS_SELECTED));
