@@ -74,7 +74,7 @@ BOOL CXTPControlComboBoxEditCtrl::OnChildNotify(UINT message, WPARAM wParam, LPA
     return NotifyChangeTo(m_pCombo, message, wParam, lParam, pResult);
 }
 
-LRESULT CXTPControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CXTPControlComboBoxEditCtrl::RouteMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (CXTPControlComboBox* combo = m_pCombo) {
         // A right click and the shell's own suggestions both take the place of the open list.
@@ -652,20 +652,28 @@ CXTPControlComboBox::~CXTPControlComboBox()
         if (list->IsTrackingMode())
             list->SetTrackingState(0);
     }
-    DestroyEditWindow();
+    EndEditWindow(FALSE);
     delete m_pAutoComplete;
     m_pAutoComplete = nullptr;
 }
 
-void CXTPControlComboBox::DestroyEditWindow()
+void CXTPControlComboBox::EndEditWindow(BOOL keepObject)
 {
     if (!m_pEdit)
         return;
-    if (m_pEdit->GetSafeHwnd())
-        m_pEdit->DestroyWindow();
-    m_pEdit->m_pCombo = nullptr;
-    delete m_pEdit;
-    m_pEdit = nullptr;
+    OnWindowDestroyed();   // the text stays in the cache
+    if (m_pEdit->EndWindow()) {
+        m_pEdit->m_pCombo = nullptr;
+        m_pEdit = nullptr;
+        if (keepObject) {
+            m_pEdit = CreateEditControl();
+            m_pEdit->m_pCombo = this;
+        }
+    } else if (!keepObject) {
+        m_pEdit->m_pCombo = nullptr;
+        delete m_pEdit;
+        m_pEdit = nullptr;
+    }
 }
 
 CXTPControl* CXTPControlComboBox::Clone(BOOL recursive)
@@ -836,13 +844,16 @@ void CXTPControlComboBox::SetDropDownListStyle(BOOL editable)
             m_pEdit->m_pCombo = this;
         }
     } else {
-        DestroyEditWindow();
+        EndEditWindow(FALSE);
     }
     RequestBarLayout();
 }
 
 void CXTPControlComboBox::OnSelChanged()
 {
+    // The new text in a focused text box and CBN_SELCHANGE both reach the site, whose answer may
+    // remove the combo.
+    CXTPReferenceHold<CXTPControl> hold(this);
     {
         ScopedValue fromList(m_bUpdatingFromList, TRUE);
         SetDisplayedText(GetListSelectionText());
@@ -855,6 +866,9 @@ void CXTPControlComboBox::OnSelChanged()
 
 void CXTPControlComboBox::OnEditChanged()
 {
+    // The completed text is a change of its own that reaches the site (CBN_EDITCHANGE), whose
+    // answer may remove the combo or its text box: both are looked up again after it.
+    CXTPReferenceHold<CXTPControl> hold(this);
     CXTPControlComboBoxList* list = GetComboList();
     if (!m_bUpdatingFromList && m_bAutoComplete && !m_bIgnoreAutoComplete && HasTextBox() && list) {
         const CString typed = GetEditText();
@@ -866,12 +880,11 @@ void CXTPControlComboBox::OnEditChanged()
             if (found >= 0) {
                 CString completed;
                 list->GetText(found, completed);
-                {
-                    ScopedValue fromList(m_bUpdatingFromList, TRUE);
-                    SetDisplayedText(completed);
+                SetDisplayedText(completed);
+                if (HasTextBox()) {
+                    m_pEdit->SetSel(typed.GetLength(), -1);
+                    m_pEdit->SendMessage(EM_SCROLLCARET);
                 }
-                m_pEdit->SetSel(typed.GetLength(), -1);
-                m_pEdit->SendMessage(EM_SCROLLCARET);
             }
         }
         m_bIgnoreAutoComplete = TRUE;
@@ -915,6 +928,8 @@ CString CXTPControlComboBox::GetDisplayedText() const
 
 void CXTPControlComboBox::SetDisplayedText(const CString& text)
 {
+    // A focused text box tells the site of the new text, and its answer may remove the combo.
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (HasTextBox() && m_pEdit->GetEditWindowText() != text)
         m_pEdit->SetTextSilently(text);
     m_strEditText = text;
@@ -932,6 +947,7 @@ CString CXTPControlComboBox::GetEditText() const
 
 void CXTPControlComboBox::SetEditText(const CString& text)
 {
+    CXTPReferenceHold<CXTPControl> hold(this);   // the new text may reach the site (above)
     const CString hint = GetEditHint();
     if (text.IsEmpty() && !hint.IsEmpty() && HasTextBox() && !IsEditFocused()) {
         m_bHintShowing = TRUE;
@@ -985,13 +1001,12 @@ void CXTPControlComboBox::ApplyColours()
 
 void CXTPControlComboBox::OnWindowChanged()
 {
+    // The site's answer to the change may remove the combo (while the user types): held to the
+    // end, the text box looked up again after it.
+    CXTPReferenceHold<CXTPControl> hold(this);
     m_bTextStale = TRUE;
-    if (m_pEdit->IsSettingText())
-        return;
-    if (IsEditFocused() && !m_bHintShowing) {
-        CXTPReferenceHold<CXTPControl> hold(this);
+    if (HasTextBox() && !m_pEdit->IsSettingText() && IsEditFocused() && !m_bHintShowing)
         OnEditChanged();
-    }
     if (HasTextBox()) {
         m_pEdit->SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
         ApplyColours();
@@ -1072,7 +1087,7 @@ void CXTPControlComboBox::SetRect(int left, int top, int right, int bottom)
     if (m_pEdit->GetSafeHwnd() &&
         ((::GetWindowLongW(m_pEdit->GetSafeHwnd(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) ||
          ::GetParent(m_pEdit->GetSafeHwnd()) != barWindow)) {
-        m_pEdit->DestroyWindow();
+        EndEditWindow(TRUE);
     }
     const BOOL labelMoved = IsLabelWidthChanged();
     if (rect == m_rcControl && m_pEdit->GetSafeHwnd() && !m_bReplacePending && !labelMoved)
@@ -1114,7 +1129,7 @@ void CXTPControlComboBox::SetRect(int left, int top, int right, int bottom)
 void CXTPControlComboBox::SetParentBar(CXTPCommandBar* bar)
 {
     if (!bar && m_pEdit && m_pEdit->GetSafeHwnd())
-        m_pEdit->DestroyWindow();
+        EndEditWindow(TRUE);
     if (bar && bar != m_pParent) {
         CWnd* site = bar->GetSiteWindow();
         if (CXTPControlComboBoxList* list = GetComboList())
@@ -1134,7 +1149,7 @@ void CXTPControlComboBox::OnRemoved()
     if (HasTextBox()) {
         m_pEdit->ShowWindow(SW_HIDE);
         if (!GetControls())
-            m_pEdit->DestroyWindow();
+            EndEditWindow(TRUE);
     }
     CXTPControlPopup::OnRemoved();
 }
@@ -1277,8 +1292,12 @@ void CXTPControlComboBox::SetFocused(BOOL focused)
 void CXTPControlComboBox::OnSetFocus(HWND previous)
 {
     if (m_bHintShowing) {
+        // The hint was never the user's text: it goes without a change notice.
         m_bHintShowing = FALSE;
-        SetDisplayedText(CString());
+        if (HasTextBox())
+            m_pEdit->EmptyTextSilently();
+        m_strEditText.Empty();
+        m_bTextStale = FALSE;
         ApplyColours();
     }
     m_strLastText = GetEditText();
@@ -1297,6 +1316,8 @@ void CXTPControlComboBox::OnSetFocus(HWND previous)
 
 void CXTPControlComboBox::OnKillFocus()
 {
+    // The focus leaving tells the site, whose answer may remove the combo.
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (GetDisplayedText().IsEmpty())
         SetEditText(CString());
     SetFocused(FALSE);

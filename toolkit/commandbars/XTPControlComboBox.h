@@ -30,7 +30,7 @@ public:
     CXTPControlComboBox* m_pCombo = nullptr;   // not owned; cleared by the combo before it goes
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT RouteMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
@@ -226,7 +226,9 @@ public:
 
 protected:
     void ApplyColours();
-    void DestroyEditWindow();
+    // As the edit control's (EndWindow): a text box that ends itself later is let go of, and a
+    // new object without window takes its place when keepObject is set.
+    void EndEditWindow(BOOL keepObject);
     BOOL IsWindowShowable() const;
     BOOL IsEditFocused() const;
     void SelectAllText();

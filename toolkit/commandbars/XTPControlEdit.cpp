@@ -217,6 +217,57 @@ BOOL CXTPCommandBarEditCtrl::CreateEdit(DWORD style, CWnd* parent)
     return TRUE;
 }
 
+LRESULT CXTPCommandBarEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // While the count is above 0 this object lives: its control lets go of it rather than delete
+    // it (EndWindow), and one that ends itself is deleted only here or once its window is gone.
+    const BOOL withhold = message == WM_DESTROY && m_nHandling > 0;
+    ++m_nHandling;
+    if (withhold)
+        m_bWithholdDestroy = TRUE;
+    const LRESULT result = RouteMessage(message, wParam, lParam);
+    if (withhold)
+        m_bWithholdDestroy = FALSE;
+    if (--m_nHandling == 0 && m_bEndsItself && !m_bEnding) {
+        m_bEnding = TRUE;
+        if (m_hWnd)
+            ::DestroyWindow(m_hWnd);   // PostNcDestroy deletes this object
+        else
+            delete this;
+    }
+    return result;
+}
+
+LRESULT CXTPCommandBarEditCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY && m_bWithholdDestroy)
+        return 0;
+    return CEdit::DefWindowProc(message, wParam, lParam);
+}
+
+void CXTPCommandBarEditCtrl::PostNcDestroy()
+{
+    // (a window destroyed while one of its messages runs leaves the end to WindowProc)
+    if (m_bEndsItself && m_nHandling == 0)
+        delete this;
+}
+
+BOOL CXTPCommandBarEditCtrl::EndWindow()
+{
+    if (m_nHandling == 0) {
+        if (m_hWnd)
+            DestroyWindow();
+        return FALSE;
+    }
+    m_bEndsItself = TRUE;
+    if (m_hWnd) {
+        // Off the bar, so that the bar's end does not take the window with it.
+        ::ShowWindow(m_hWnd, SW_HIDE);
+        ::SetParent(m_hWnd, HWND_MESSAGE);
+    }
+    return TRUE;
+}
+
 BOOL CXTPCommandBarEditCtrl::IsEditCommandEnabled(UINT id) const
 {
     if (!m_hWnd)
@@ -266,12 +317,20 @@ BOOL CXTPCommandBarEditCtrl::ForwardEditKey(UINT key, LPARAM keyData)
     return TRUE;
 }
 
-void CXTPCommandBarEditCtrl::SetTextSilently(const CString& text)
+void CXTPCommandBarEditCtrl::EmptyTextSilently()
 {
-    // Both steps are the program's, not the user's: neither may reach the control as a change.
     ScopedValue setting(m_bSettingText, TRUE);
     ::SetWindowTextW(m_hWnd, L"");
-    ::SetWindowTextW(m_hWnd, text);
+}
+
+void CXTPCommandBarEditCtrl::SetTextSilently(const CString& text)
+{
+    // Only the emptying is kept from the control: the new text is the window's change like any
+    // other, told to the site while the box has the focus. The site's answer may remove the box
+    // and this window object with it, so nothing of it is touched after the second step.
+    const HWND window = m_hWnd;
+    EmptyTextSilently();
+    ::SetWindowTextW(window, text);
 }
 
 CString CXTPCommandBarEditCtrl::GetEditWindowText() const
@@ -310,7 +369,7 @@ BOOL CXTPCommandBarEditCtrl::ShowContextMenu(CXTPControl* control, CPoint point)
     const HWND editWindow = m_hWnd;
     const HWND barWindow = bar ? bar->GetSafeHwnd() : nullptr;
     const auto editAlive = [this, editWindow] {
-        return ::IsWindow(editWindow) && CWnd::FromHandlePermanent(editWindow) == this;
+        return ::IsWindow(editWindow) && CWnd::FromHandlePermanent(editWindow) == this && !IsEnding();
     };
     CXTPMouseManager* mouse = XTPMouseManager();
     mouse->LockTrackingMode(FALSE);
@@ -361,7 +420,7 @@ BOOL CXTPControlEditCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lPar
     return NotifyChangeTo(m_pControl, message, wParam, lParam, pResult);
 }
 
-LRESULT CXTPControlEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CXTPControlEditCtrl::RouteMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     return RouteToControl(m_pControl, message, wParam, lParam);
 }
@@ -376,23 +435,28 @@ CXTPControlEdit::CXTPControlEdit()
 
 CXTPControlEdit::~CXTPControlEdit()
 {
-    DestroyEditWindow();
-    delete m_pEdit;
-    m_pEdit = nullptr;
+    EndEditWindow(FALSE);
     delete m_pAutoComplete;
     m_pAutoComplete = nullptr;
 }
 
-void CXTPControlEdit::DestroyEditWindow()
+void CXTPControlEdit::EndEditWindow(BOOL keepObject)
 {
     if (!m_pEdit)
         return;
-    if (m_pEdit->GetSafeHwnd()) {
-        m_pEdit->DestroyWindow();
+    OnWindowDestroyed();   // the text stays in the cache
+    if (m_pEdit->EndWindow()) {
+        m_pEdit->m_pControl = nullptr;
+        m_pEdit = nullptr;
+        if (keepObject) {
+            m_pEdit = CreateEditControl();
+            m_pEdit->m_pControl = this;
+        }
+    } else if (!keepObject) {
+        m_pEdit->m_pControl = nullptr;
+        delete m_pEdit;
+        m_pEdit = nullptr;
     }
-    m_pEdit->m_pControl = nullptr;
-    delete m_pEdit;
-    m_pEdit = nullptr;
 }
 
 BOOL CXTPControlEdit::HasEditWindow() const
@@ -429,6 +493,8 @@ CString CXTPControlEdit::GetDisplayedText() const
 
 void CXTPControlEdit::SetDisplayedText(const CString& text)
 {
+    // A focused box tells the site of the new text, and its answer may remove the box.
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (HasEditWindow() && m_pEdit->GetEditWindowText() != text)
         m_pEdit->SetTextSilently(text);
     m_strEditText = text;
@@ -444,6 +510,7 @@ CString CXTPControlEdit::GetEditText() const
 
 void CXTPControlEdit::SetEditText(const CString& text)
 {
+    CXTPReferenceHold<CXTPControl> hold(this);   // the new text may reach the site (above)
     const CString hint = GetEditHint();
     const BOOL focused = HasEditWindow() && ::GetFocus() == m_pEdit->GetSafeHwnd();
     if (text.IsEmpty() && !hint.IsEmpty() && HasEditWindow() && !focused) {
@@ -564,7 +631,7 @@ void CXTPControlEdit::SetRect(int left, int top, int right, int bottom)
     if (m_pEdit->GetSafeHwnd() &&
         ((::GetWindowLongW(m_pEdit->GetSafeHwnd(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) ||
          ::GetParent(m_pEdit->GetSafeHwnd()) != barWindow)) {
-        m_pEdit->DestroyWindow();
+        EndEditWindow(TRUE);
     }
     const BOOL labelMoved = IsLabelWidthChanged();
     if (rect == m_rcControl && m_pEdit->GetSafeHwnd() && !m_bReplacePending && !labelMoved)
@@ -783,8 +850,12 @@ void CXTPControlEdit::SetFocused(BOOL focused)
 void CXTPControlEdit::OnSetFocus(HWND previous)
 {
     if (m_bHintShowing) {
+        // The hint was never the user's text: it goes without a change notice.
         m_bHintShowing = FALSE;
-        SetDisplayedText(CString());
+        if (HasEditWindow())
+            m_pEdit->EmptyTextSilently();
+        m_strEditText.Empty();
+        m_bTextStale = FALSE;
         ApplyColours();
     }
     m_strLastText = GetEditText();
@@ -799,6 +870,8 @@ void CXTPControlEdit::OnSetFocus(HWND previous)
 
 void CXTPControlEdit::OnKillFocus()
 {
+    // The focus leaving tells the site, whose answer may remove the box.
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (GetDisplayedText().IsEmpty())
         SetEditText(CString());
     SetFocused(FALSE);
@@ -808,13 +881,12 @@ void CXTPControlEdit::OnKillFocus()
 
 void CXTPControlEdit::OnWindowChanged()
 {
+    // The site's answer to the change may remove the box (while the user types): held to the
+    // end, the window looked up again after it.
+    CXTPReferenceHold<CXTPControl> hold(this);
     m_bTextStale = TRUE;
-    if (m_pEdit->IsSettingText())
-        return;
-    if (::GetFocus() == m_pEdit->GetSafeHwnd() && !m_bHintShowing) {
-        CXTPReferenceHold<CXTPControl> hold(this);
+    if (HasEditWindow() && !m_pEdit->IsSettingText() && ::GetFocus() == m_pEdit->GetSafeHwnd() && !m_bHintShowing)
         OnEditChanged();
-    }
     if (HasEditWindow()) {
         m_pEdit->SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
         ApplyColours();
@@ -881,7 +953,7 @@ int CXTPControlEdit::OnHookKeyDown(UINT key, LPARAM keyData)
 void CXTPControlEdit::SetParentBar(CXTPCommandBar* bar)
 {
     if (!bar && m_pEdit && m_pEdit->GetSafeHwnd())
-        m_pEdit->DestroyWindow();
+        EndEditWindow(TRUE);
     CXTPControl::SetParentBar(bar);
 }
 
@@ -915,6 +987,8 @@ void CXTPControlEdit::OnHoverOpen()
 
 BOOL CXTPControlEdit::SetSelectionState(int state)
 {
+    // Losing the focus here tells the site, whose answer may remove the box.
+    CXTPReferenceHold<CXTPControl> hold(this);
     const BOOL result = CXTPControl::SetSelectionState(state);
     if (state == xtpNotSelected)
         SetFocused(FALSE);
@@ -933,7 +1007,7 @@ void CXTPControlEdit::OnRemoved()
     if (HasEditWindow()) {
         m_pEdit->ShowWindow(SW_HIDE);
         if (!GetControls())
-            m_pEdit->DestroyWindow();
+            EndEditWindow(TRUE);
     }
     CXTPControl::OnRemoved();
 }

@@ -79,10 +79,26 @@ private:
 };
 
 // The window of every command-bar text box.
+//
+// Its window procedure counts the messages of its own under way. The system's rich edit goes on
+// with its freed editor when its window is destroyed inside one of them (a typed character's
+// change notice, to which a site may answer by removing the box; a click whose focus change ends
+// another box's editing): while one runs, EndWindow hides the window and takes it off its bar,
+// and the window and this object end once the message is through. A window destroyed by its
+// parent inside one of its own messages (the frame closed in answer to a change) cannot wait:
+// its WM_DESTROY is kept from the rich edit, which then keeps its editor (a small leak, where the
+// freed one would be written to).
 class CXTPCommandBarEditCtrl : public CEdit {
     DECLARE_DYNAMIC(CXTPCommandBarEditCtrl)
 public:
     CXTPCommandBarEditCtrl() = default;
+
+    // Destroys the window now, or (inside one of its own messages) once that message is through,
+    // this object with it. TRUE when the object now ends itself: the caller lets go of it and
+    // must not delete it; FALSE when the window is gone and the object is the caller's still.
+    BOOL EndWindow();
+    // The object ends itself (EndWindow): its control has let go of it.
+    BOOL IsEnding() const { return m_bEndsItself; }
 
     // The cut, copy and paste menu at the screen point, its choice run on this window. FALSE
     // when the program has no cut prompt (0xE123) to show.
@@ -95,8 +111,11 @@ public:
     BOOL IsEditCommandEnabled(UINT id) const;
     // Editing keys given to the window while its bar tracks the keyboard. TRUE when handled.
     BOOL ForwardEditKey(UINT key, LPARAM keyData);
-    // Replaces the text without the change notification reaching the control.
+    // Empties the window without the change reaching the control, then sets the text (a change
+    // the control hears of as any other).
     void SetTextSilently(const CString& text);
+    // Empties the window without the change reaching the control.
+    void EmptyTextSilently();
     CString GetEditWindowText() const;
     BOOL IsImeComposing() const { return m_bImeComposing; }
     void SetOnGlass(BOOL onGlass) { m_bOnGlass = onGlass; }
@@ -105,9 +124,25 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
 protected:
+    // Counts the message, routes it (RouteMessage), and ends a window that EndWindow left for
+    // the end of its own messages.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) final;
+    // The box's own handling of a message; the default is the system control's.
+    virtual LRESULT RouteMessage(UINT message, WPARAM wParam, LPARAM lParam) { return DefaultMessage(message, wParam, lParam); }
+    LRESULT DefaultMessage(UINT message, WPARAM wParam, LPARAM lParam) { return CEdit::WindowProc(message, wParam, lParam); }
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The control owns the object; one that ends itself goes with its window.
+    void PostNcDestroy() override;
+
     BOOL m_bImeComposing = FALSE;
     BOOL m_bOnGlass = FALSE;
     BOOL m_bSettingText = FALSE;
+
+private:
+    int m_nHandling = 0;          // messages of this window under way (nested)
+    BOOL m_bEndsItself = FALSE;   // EndWindow left the end to this object
+    BOOL m_bEnding = FALSE;       // the deferred end is under way
+    BOOL m_bWithholdDestroy = FALSE;   // a WM_DESTROY inside another message of the window
 };
 
 // The edit control's window: routes focus, changes, keys and the mouse to its control.
@@ -130,10 +165,9 @@ protected:
     template <class Control>
     BOOL NotifyChangeTo(Control* control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT RouteMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The reflected EN_CHANGE.
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-    void PostNcDestroy() override {}
 };
 
 class CXTPControlEdit : public CXTPControl {
@@ -217,7 +251,9 @@ public:
 
 protected:
     void ApplyColours();
-    void DestroyEditWindow();
+    // Ends the box's window (EndWindow); a window that ends itself later is let go of, and a
+    // new object without window takes its place when keepObject is set.
+    void EndEditWindow(BOOL keepObject);
     BOOL IsWindowShowable() const;
 
     CXTPControlEditCtrl* m_pEdit = nullptr;                        // owned

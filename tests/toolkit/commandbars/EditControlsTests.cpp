@@ -189,11 +189,14 @@ TEST_F(EditControlsTest, ClickFocusesAndSelectsAllTypingNotifiesAndEscapeRestore
     ASSERT_TRUE(PumpUntil([&] { return edit->GetEditText() == L"new"; }));
     EXPECT_GE(frame->NoteCount(XTP_FN_CHANGE), 1u) << "typing is a user change";
 
-    // Programmatic changes are silent, focused or not.
-    const size_t changes = frame->NoteCount(XTP_FN_CHANGE);
+    // A text the program sets is a change of the focused box's window like a typed one: only the
+    // emptying before it is kept from the site.
+    size_t changes = frame->NoteCount(XTP_FN_CHANGE);
     edit->SetEditText(L"set by the program");
     PumpPending();
-    EXPECT_EQ(changes, frame->NoteCount(XTP_FN_CHANGE));
+    EXPECT_EQ(changes + 1, frame->NoteCount(XTP_FN_CHANGE)) << "the new text, once";
+    EXPECT_EQ(L"set by the program", edit->GetEditText());
+    changes = frame->NoteCount(XTP_FN_CHANGE);
     ASSERT_TRUE(TypeText(L"x"));
     ASSERT_TRUE(PumpUntil([&] { return frame->NoteCount(XTP_FN_CHANGE) > changes; }));
 
@@ -202,6 +205,12 @@ TEST_F(EditControlsTest, ClickFocusesAndSelectsAllTypingNotifiesAndEscapeRestore
     EXPECT_EQ(L"old", edit->GetEditText()) << "Escape brings back the text from before editing";
     EXPECT_EQ(1u, frame->NoteCount(XTP_FN_KILLFOCUS));
     EXPECT_FALSE(XTPMouseManager()->IsTrackingModeLocked()) << "the hover lock is given back";
+    // Without the focus the box is no one's input: the program's text is not a change.
+    changes = frame->NoteCount(XTP_FN_CHANGE);
+    edit->SetEditText(L"unfocused");
+    PumpPending();
+    EXPECT_EQ(changes, frame->NoteCount(XTP_FN_CHANGE));
+    EXPECT_EQ(L"unfocused", WindowText(window));
 }
 
 // A box that took the focus from another window (a docking pane's list, say) gives it back there
@@ -797,6 +806,126 @@ TEST_F(EditControlsTest, Bug_ABoxTakenAwayByTheSiteWhenEscapeTakesItsFocusIsNotT
             EXPECT_EQ(c.taken == Taken::Box, ::IsWindow(barWindow) != FALSE);
             if (c.taken == Taken::Box)
                 commandBars->RemoveToolBar(bar);
+            PumpPending();
+        }
+        EXPECT_FALSE(XTPMouseManager()->IsTrackingModeLocked()) << "the box's hover lock is given back";
+    }
+}
+
+// Focus leaving a box and typing into it reach the site while the box's own handling of them is
+// under way: a click into another box of the same bar takes the focus first (the box hears of it
+// in its window's kill-focus), a click outside the bar ends the bar's tracking first (the box
+// loses its selection), and every typed character changes the text (the box's change notice). A
+// site that takes the box, its toolbar or the frame away in its answer (0x200, 0x300,
+// CBN_KILLFOCUS, CBN_EDITCHANGE) leaves nothing for that handling to touch, nor for the rich edit
+// of the box being typed into or clicked, whose own handling goes on after the answer: the heap
+// check makes a slip crash here.
+TEST_F(EditControlsTest, Bug_ABoxTakenAwayByTheSiteWhenTheFocusLeavesOrWhileTypingIsNotTouchedAfterIt)
+{
+    enum class Kind { Edit, Combo };
+    enum class Road { ClickIntoTheBarsOtherBox, ClickOutsideTheBar, Typing };
+    enum class Taken { Box, ToolBar, Frame };
+    struct Case {
+        Kind kind;
+        Road road;
+        Taken taken;
+    };
+    std::vector<Case> cases;
+    for (const Kind kind : {Kind::Edit, Kind::Combo}) {
+        for (const Road road : {Road::ClickIntoTheBarsOtherBox, Road::ClickOutsideTheBar, Road::Typing}) {
+            for (const Taken taken : {Taken::Box, Taken::ToolBar, Taken::Frame})
+                cases.push_back({kind, road, taken});
+        }
+    }
+    for (const Case& c : cases) {
+        static const char* const kinds[] = {"an edit box", "a combo box"};
+        static const char* const roads[] = {"a click into the bar's other box", "a click outside the bar", "typing"};
+        static const char* const takings[] = {"the box removed", "the toolbar removed", "the frame closed"};
+        SCOPED_TRACE(std::string(kinds[static_cast<int>(c.kind)]) + ", " + roads[static_cast<int>(c.road)] + ", " +
+                     takings[static_cast<int>(c.taken)]);
+        if (!frame) {
+            ASSERT_NO_FATAL_FAILURE(OpenFrame());
+        }
+        CXTPToolBar* bar = AddToolBar();
+        CXTPControl* box = nullptr;
+        if (c.kind == Kind::Edit) {
+            box = AddEdit(bar, L"text");
+        } else {
+            auto* combo = static_cast<CXTPControlComboBox*>(bar->GetControls()->Add(xtpControlComboBox, ID_TEST_PLAIN));
+            combo->SetWidth(160);
+            combo->SetDropDownListStyle(TRUE);
+            for (const wchar_t* item : {L"one", L"two"})
+                combo->AddString(item);
+            combo->SetEditText(L"text");
+            box = combo;
+        }
+        CXTPControlEdit* other = AddEdit(bar, L"other");
+        CRect client;
+        frame->GetClientRect(&client);
+        const HWND list = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY,
+                                            client.left + 40, client.CenterPoint().y, 200, 80, frame->m_hWnd,
+                                            nullptr, nullptr, nullptr);
+        ASSERT_NE(nullptr, list);
+        Relayout();
+        const HWND window = c.kind == Kind::Edit ? EditWindow(static_cast<CXTPControlEdit*>(box))
+                                                 : static_cast<CXTPControlComboBox*>(box)->GetEditCtrl()->GetSafeHwnd();
+        ASSERT_NE(nullptr, window);
+        ASSERT_NE(nullptr, EditWindow(other));
+        ASSERT_TRUE(ClickCentre(window));
+        ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == window && box->IsFocused(); }));
+
+        const UINT code = c.road == Road::Typing ? (c.kind == Kind::Edit ? XTP_FN_CHANGE : CBN_EDITCHANGE)
+                                                 : (c.kind == Kind::Edit ? XTP_FN_KILLFOCUS : CBN_KILLFOCUS);
+        const HWND barWindow = bar->GetSafeHwnd();
+        const HWND frameWindow = frame->GetSafeHwnd();
+        CEditTestFrame* site = frame;
+        const Taken taken = c.taken;
+        bool done = false;
+        frame->onNote = [site, bar, box, taken, code, &done](UINT note) {
+            if (note != code)
+                return;
+            // Copied first: clearing the hook destroys this lambda's captures.
+            CEditTestFrame* owner = site;
+            CXTPToolBar* toolBar = bar;
+            CXTPControl* removed = box;
+            const Taken what = taken;
+            bool& finished = done;
+            owner->onNote = nullptr;
+            if (what == Taken::Frame)
+                owner->DestroyWindow();
+            else if (what == Taken::ToolBar)
+                owner->GetCommandBars()->RemoveToolBar(toolBar);
+            else
+                toolBar->GetControls()->Remove(removed);
+            finished = true;
+        };
+        switch (c.road) {
+        case Road::ClickIntoTheBarsOtherBox:
+            ASSERT_TRUE(ClickCentre(EditWindow(other)));
+            break;
+        case Road::ClickOutsideTheBar:
+            ASSERT_TRUE(ClickCentre(list));
+            break;
+        case Road::Typing:
+            ASSERT_TRUE(TypeText(L"x"));
+            break;
+        }
+        EXPECT_TRUE(PumpUntil([&] { return done; })) << "the site heard of it";
+        PumpPending();
+        if (c.taken == Taken::Frame) {
+            EXPECT_FALSE(::IsWindow(frameWindow));
+            frame = nullptr;   // deleted itself with its window
+            commandBars = nullptr;
+        } else {
+            frame->onNote = nullptr;
+            EXPECT_EQ(c.taken == Taken::Box, ::IsWindow(barWindow) != FALSE);
+            if (c.taken == Taken::Box) {
+                for (int i = 0; i < bar->GetControls()->GetCount(); ++i) {
+                    EXPECT_NE(box, bar->GetControls()->GetAt(i)) << "the box is off its bar";
+                }
+                commandBars->RemoveToolBar(bar);
+            }
+            ::DestroyWindow(list);
             PumpPending();
         }
         EXPECT_FALSE(XTPMouseManager()->IsTrackingModeLocked()) << "the box's hover lock is given back";
