@@ -964,6 +964,130 @@ TEST_F(EditControlsTest, Bug_AFrameGoneWhileTheBoxsContextMenuIsOpenIsNotTouched
     }
 }
 
+// ---- boxes on a popup bar ------------------------------------------------------------------------
+
+// A popup bar tracks the keyboard while it is open, and a box on it that has the focus keeps the
+// keys the bar leaves to it: letters and the editing keys reach an edit box and an editable
+// combo in a menu as on a toolbar. The menu's own keys stay the menu's: Down and Up move through
+// it, Ctrl+Down expands its hidden items and then moves on, Return runs the item and Escape
+// closes it; in customize mode every key goes on to the window that has the focus.
+TEST_F(EditControlsTest, KeysReachTheFocusedBoxOfAPopupBarAndTheMenuKeepsItsOwn)
+{
+    CXTPCommandBarsOptions* options = commandBars->GetCommandBarsOptions();
+    struct RestoreOptions {
+        CXTPCommandBarsOptions* options;
+        ~RestoreOptions()
+        {
+            options->animationType = xtpAnimateWindowsDefault;
+            options->bAlwaysShowFullMenus = TRUE;
+            options->m_mapHiddenCommands.RemoveAll();
+        }
+    } restore{options};
+    options->animationType = xtpAnimateNone;
+    const auto makePopup = [&](std::vector<CXTPPopupBar*>& made) {
+        CXTPPopupBar* popup = CXTPCommandBars::CreatePopupBar(commandBars);
+        made.push_back(popup);
+        return popup;
+    };
+    std::vector<CXTPPopupBar*> popups;
+    struct ReleasePopups {
+        std::vector<CXTPPopupBar*>& popups;
+        ~ReleasePopups()
+        {
+            CXTPCommandBars::EndAllTracking();
+            for (CXTPPopupBar* popup : popups)
+                popup->InternalRelease();
+        }
+    } release{popups};
+
+    // Typing into the boxes of an open menu.
+    CXTPPopupBar* popup = makePopup(popups);
+    popup->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"Plain");
+    auto* edit = static_cast<CXTPControlEdit*>(popup->GetControls()->Add(xtpControlEdit, ID_TEST_CHECKED));
+    edit->SetCaption(L"Find");
+    auto* combo = static_cast<CXTPControlComboBox*>(popup->GetControls()->Add(xtpControlComboBox, ID_TEST_RENAMED));
+    combo->SetCaption(L"Look in");
+    combo->SetDropDownListStyle(TRUE);
+    for (const wchar_t* item : {L"one", L"two"})
+        combo->AddString(item);
+    ASSERT_TRUE(popup->TrackAt(200, 160));
+    ASSERT_TRUE(PumpUntil([&] { return popup->IsVisible() == TRUE && EditWindow(edit) && combo->GetEditCtrl()->GetSafeHwnd(); }));
+    PumpPending();
+    struct Box {
+        const char* what;
+        CXTPControl* control;
+        HWND window;
+        std::function<CString()> text;
+    };
+    const Box boxes[] = {
+        {"the edit box", edit, EditWindow(edit), [&] { return edit->GetEditText(); }},
+        {"the editable combo", combo, combo->GetEditCtrl()->GetSafeHwnd(), [&] { return combo->GetEditText(); }},
+    };
+    for (const Box& box : boxes) {
+        SCOPED_TRACE(box.what);
+        ASSERT_TRUE(::IsWindowVisible(box.window));
+        ASSERT_TRUE(ClickCentre(box.window));
+        ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == box.window && box.control->IsFocused(); }));
+        ASSERT_TRUE(popup->IsTrackingMode()) << "the menu stays open and tracks";
+        ASSERT_TRUE(TypeText(L"abc"));
+        EXPECT_TRUE(PumpUntil([&] { return box.text() == L"abc"; }, 5000))
+            << "the box holds \"" << static_cast<const wchar_t*>(box.text()) << "\"";
+        ASSERT_TRUE(PressKeys({VK_BACK}));
+        ASSERT_TRUE(PressKeys({'D'}));
+        EXPECT_TRUE(PumpUntil([&] { return box.text() == L"abd"; }, 5000))
+            << "the box holds \"" << static_cast<const wchar_t*>(box.text()) << "\"";
+        EXPECT_TRUE(box.control->IsFocused());
+        EXPECT_TRUE(popup->IsTrackingMode());
+    }
+    ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+    EXPECT_TRUE(PumpUntil([&] { return !combo->IsFocused(); })) << "Escape ends the editing";
+    EXPECT_EQ(L"", combo->GetEditText()) << "and gives back the text from before it";
+    CXTPCommandBars::EndAllTracking();
+    PumpPending();
+
+    // The menu's own keys, on a menu with a hidden item.
+    options->bAlwaysShowFullMenus = FALSE;
+    options->bShowFullAfterDelay = FALSE;
+    options->m_mapHiddenCommands.SetAt(ID_TEST_CHECKED, TRUE);
+    CXTPPopupBar* menu = makePopup(popups);
+    for (UINT id : {static_cast<UINT>(ID_TEST_PLAIN), static_cast<UINT>(ID_TEST_CHECKED), static_cast<UINT>(ID_TEST_NO_HANDLER)}) {
+        CXTPControl* item = menu->GetControls()->Add(xtpControlButton, static_cast<int>(id));
+        item->SetCaption(L"Item");
+    }
+    ASSERT_TRUE(menu->TrackAt(200, 160));
+    ASSERT_TRUE(PumpUntil([&] { return menu->IsVisible() == TRUE; }));
+    PumpPending();
+    ASSERT_TRUE(menu->HasHiddenItems());
+    ASSERT_TRUE(PressKeys({VK_DOWN}));
+    ASSERT_TRUE(PumpUntil([&] { return menu->GetHotIndex() == 0; })) << "Down selects the first item";
+    ASSERT_TRUE(PressKeys({VK_CONTROL, VK_DOWN}));
+    ASSERT_TRUE(PumpUntil([&] { return menu->IsExpanded() == TRUE; })) << "Ctrl+Down expands the hidden item";
+    // Expanding leaves nothing selected, and the menu's Down goes on from there.
+    EXPECT_TRUE(PumpUntil([&] { return menu->GetHotIndex() == 0; }, 5000))
+        << "the hot item is " << menu->GetHotIndex();
+    ASSERT_TRUE(PressKeys({VK_DOWN}));
+    EXPECT_TRUE(PumpUntil([&] { return menu->GetHotIndex() == 1; })) << "Down reaches the item that was hidden";
+    ASSERT_TRUE(PressKeys({VK_UP}));
+    EXPECT_TRUE(PumpUntil([&] { return menu->GetHotIndex() == 0; }));
+    const size_t commands = frame->CommandCount(ID_TEST_PLAIN);
+    ASSERT_TRUE(PressKeys({VK_RETURN}));
+    EXPECT_TRUE(PumpUntil([&] { return frame->CommandCount(ID_TEST_PLAIN) == commands + 1 && !menu->IsTrackingMode(); }))
+        << "Return runs the item and closes the menu";
+
+    ASSERT_TRUE(menu->TrackAt(200, 160));
+    ASSERT_TRUE(PumpUntil([&] { return menu->IsVisible() == TRUE; }));
+    ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+    EXPECT_TRUE(PumpUntil([&] { return !menu->IsTrackingMode(); })) << "Escape closes the menu";
+
+    // In customize mode the open menu leaves every key to the focused window.
+    ASSERT_TRUE(menu->TrackAt(200, 160));
+    ASSERT_TRUE(PumpUntil([&] { return menu->IsVisible() == TRUE; }));
+    commandBars->SetCustomizeMode(TRUE);
+    for (UINT key : {static_cast<UINT>('A'), static_cast<UINT>(VK_DOWN), static_cast<UINT>(VK_ESCAPE)})
+        EXPECT_EQ(2, menu->HandleTrackingKey(key, 0)) << "key " << key;
+    commandBars->SetCustomizeMode(FALSE);
+}
+
 TEST_F(EditControlsTest, AHyperlinkOpensItsTooltipTargetAndNothingWithoutOne)
 {
     static std::vector<std::wstring> opened;
