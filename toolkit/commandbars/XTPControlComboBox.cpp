@@ -112,8 +112,10 @@ BOOL CXTPControlComboBoxPopupBar::HandleTrackingKey(UINT key, LPARAM keyData)
     if (!combo)
         return CXTPPopupBar::HandleTrackingKey(key, keyData);
     if (key == VK_ESCAPE) {
+        // The combo's answer stands: 2 (its text box composing with the IME) leaves the key to
+        // the box.
         if (combo->IsFocused())
-            return combo->OnHookKeyDown(key, keyData) != 0;
+            return combo->OnHookKeyDown(key, keyData);
         // The bar's own Escape: the list closes and the bar it opened from keeps tracking, the
         // combo still hot, as after a menu closed with Escape.
         return HandleNavigationKey(4);
@@ -1205,9 +1207,17 @@ void CXTPControlComboBox::OnClick(BOOL keyboard, CPoint point)
         return;
     CXTPCommandBar* bar = GetParent();
     if (IsParentInCustomizeMode()) {
+        // Closing the open popup reaches the site (a list's close-up), whose answer may take the
+        // combo or its bar away: both are held, and the drag starts only from the bar it is on.
+        CXTPReferenceHold<CXTPControl> hold(this);
+        CXTPReferenceHold<CXTPCommandBar> holdBar(bar);
         if (bar) {
             bar->OpenControlPopup(-1);
+            if (GetParent() != bar || !bar->GetSafeHwnd())
+                return;
             bar->ClearSelection();
+            if (GetParent() != bar || !bar->GetSafeHwnd())
+                return;
         }
         CustomizeStartDrag(point);
         return;
@@ -1303,11 +1313,16 @@ void CXTPControlComboBox::OnSetFocus(HWND previous)
     m_strLastText = GetEditText();
     m_bIgnoreAutoComplete = TRUE;
     SyncListSelection();
+    // As the edit control's: a combo the site took off its bar on the popup's close stays
+    // unfocused.
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (CXTPCommandBar* bar = GetParent()) {
         bar->RememberFocusWindow(previous);
         const BOOL ownListOpen = m_pCommandBar && m_pCommandBar->IsTrackingMode();
         if (!ownListOpen)
             bar->OpenControlPopup(-1);
+        if (GetParent() != bar)
+            return;
     }
     SetFocused(TRUE);
     if (m_pAutoComplete)

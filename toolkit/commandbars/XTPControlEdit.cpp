@@ -859,9 +859,14 @@ void CXTPControlEdit::OnSetFocus(HWND previous)
         ApplyColours();
     }
     m_strLastText = GetEditText();
+    // Closing the bar's open popup and the focus notice reach the site, whose answer may take the
+    // box off its bar: a box no longer there does not take the focus (nor the hover lock).
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (CXTPCommandBar* bar = GetParent()) {
         bar->RememberFocusWindow(previous);
         bar->OpenControlPopup(-1);
+        if (GetParent() != bar)
+            return;
     }
     SetFocused(TRUE);
     if (m_pAutoComplete)
@@ -1038,6 +1043,8 @@ CXTPControl* CXTPControlEdit::Clone(BOOL recursive)
 
 void CXTPControlEdit::OnSpin(int step, int direction)
 {
+    // The site hears of the step before the text changes, and may remove the box.
+    CXTPReferenceHold<CXTPControl> hold(this);
     NMXTPUPDOWN record;
     record.iDelta = step * direction;
     if (NotifySiteWithRecord(direction > 0 ? XTP_FN_SPINUP : XTP_FN_SPINDOWN, &record))

@@ -341,9 +341,13 @@ void CXTPControlWindowList::Expand(DWORD)
 
 void CXTPControlToolbar::Execute()
 {
+    // Ending the tracking closes the menus, which tells the site; its answer may close the frame
+    // with its command bars: the toolbar is flipped only while their site is there.
     CXTPCommandBars* commandBars = GetCommandBars();
+    CWnd* site = commandBars ? commandBars->GetSite() : nullptr;
+    const HWND siteWindow = site ? site->GetSafeHwnd() : nullptr;
     CXTPCommandBars::EndAllTracking();
-    if (commandBars)
+    if (commandBars && (!siteWindow || ::IsWindow(siteWindow)))
         commandBars->ToggleVisible(static_cast<int>(GetTag()));
 }
 
@@ -845,6 +849,8 @@ void CXTPControlSelector::OnMouseMove(CPoint point)
 
 BOOL CXTPControlSelector::SetSelectionState(int state)
 {
+    // The selection's notice reaches the site, whose answer may remove the selector.
+    CXTPReferenceHold<CXTPControl> hold(this);
     const BOOL result = CXTPControl::SetSelectionState(state);
     CXTPCommandBar* bar = GetParent();
     if (state != xtpNotSelected || !bar || !bar->GetSafeHwnd() || !(::GetKeyState(VK_LBUTTON) & 0x8000))

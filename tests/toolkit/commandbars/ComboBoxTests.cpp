@@ -398,6 +398,19 @@ TEST_F(ComboBoxTest, EscapeInTheOpenListRestoresTextAndSelectionFromTheFocus)
     ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 2; })) << combo->GetCurSel();
     EXPECT_EQ(CString(L"banana"), combo->GetEditText()) << "the list's keys take the item into the text";
 
+    // While the text box composes with the input method, Escape is the composition's: the list
+    // leaves it to the box (answer 2) and the combo keeps its list, text and focus.
+    // (the caret at the end first: a composition replaces the selected text)
+    ::SendMessageW(EditWindow(combo), EM_SETSEL, static_cast<WPARAM>(-1), -1);
+    ::SendMessageW(EditWindow(combo), WM_IME_STARTCOMPOSITION, 0, 0);
+    ASSERT_TRUE(combo->GetEditCtrl()->IsImeComposing());
+    EXPECT_EQ(2, combo->GetList()->HandleTrackingKey(VK_ESCAPE, 0));
+    EXPECT_TRUE(ListShown(combo));
+    EXPECT_TRUE(combo->IsFocused());
+    EXPECT_EQ(CString(L"banana"), combo->GetEditText());
+    ::SendMessageW(EditWindow(combo), WM_IME_ENDCOMPOSITION, 0, 0);
+    ASSERT_FALSE(combo->GetEditCtrl()->IsImeComposing());
+
     ASSERT_TRUE(PressKeys({VK_ESCAPE}));
     ASSERT_TRUE(PumpUntil([&] { return !ListShown(combo) && !combo->IsFocused(); }));
     EXPECT_EQ(CString(L"cherry"), combo->GetEditText());
