@@ -167,10 +167,6 @@ public:
     BOOL m_bUseSystemKeyNameText = FALSE;
     int m_nDisableShortcuts = 0;
     BOOL m_bIgnoreWhenCaptured = TRUE;
-    // Milliseconds the wait for a second chord goes on without any key or mouse input before it
-    // gives up as a click would: input that is lost (a keyboard that went to another window, a
-    // desktop switched meanwhile) must not leave the thread in the wait for good.
-    static DWORD s_nSecondChordIdleLimitMs;
 
 private:
     // The wait for the second chord; the matching record, or null. It dispatches messages, so the
