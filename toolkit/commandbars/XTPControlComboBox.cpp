@@ -17,6 +17,7 @@
 #include "toolkit/commandbars/XTPControlAction.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPPropExchange.h"
@@ -987,7 +988,7 @@ void CXTPControlComboBox::GetCharFormat(CHARFORMAT2W& format)
     format = CHARFORMAT2W{};
     format.cbSize = GetRichEditLibrary().version2 ? sizeof(CHARFORMAT2W) : sizeof(CHARFORMATW);
     format.dwMask = CFM_COLOR | CFM_BACKCOLOR;
-    format.crTextColor = ::GetSysColor(!GetEnabled() || m_bHintShowing ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+    format.crTextColor = ManagerColour(!GetEnabled() || m_bHintShowing ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
     CXTPPaintManager* paintManager = ResolvePaintManager();
     format.crBackColor = paintManager ? paintManager->GetEditBackgroundColor(this) : ::GetSysColor(COLOR_WINDOW);
 }
@@ -1113,6 +1114,7 @@ void CXTPControlComboBox::SetRect(int left, int top, int right, int bottom)
     if (!IsEditFocused())
         SetEditText(text);
     ApplyColours();
+    m_pEdit->SetOnGlass(IsOnGlass());
 
     CRect window = rect;
     window.left += GetLabelWidth() + 4;

@@ -655,6 +655,7 @@ void CXTPControlEdit::SetRect(int left, int top, int right, int bottom)
     if (::GetFocus() != m_pEdit->GetSafeHwnd())
         SetEditText(text);
     ApplyColours();
+    m_pEdit->SetOnGlass(IsOnGlass());
     m_pEdit->SendMessage(EM_SETREADONLY, m_bReadOnly);
 
     CRect window = rect;

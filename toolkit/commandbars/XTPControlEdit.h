@@ -118,7 +118,9 @@ public:
     void EmptyTextSilently();
     CString GetEditWindowText() const;
     BOOL IsImeComposing() const { return m_bImeComposing; }
+    // The bar draws the box on a glass frame (each layout of its control sets it).
     void SetOnGlass(BOOL onGlass) { m_bOnGlass = onGlass; }
+    BOOL IsOnGlass() const { return m_bOnGlass; }
     BOOL IsSettingText() const { return m_bSettingText; }
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;

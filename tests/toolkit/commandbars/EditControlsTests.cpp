@@ -431,7 +431,8 @@ TEST_F(EditControlsTest, SpinStepsGoToTheNextMultipleAndSaturate)
 }
 
 // The box's text colours come from the toolkit's colour manager, so a colour the program set
-// there (a theme's own text colour) reaches the box as it reaches every bar.
+// there (a theme's own text colour) reaches the box as it reaches every bar: an edit box's and an
+// editable combo's alike.
 TEST_F(EditControlsTest, TheBoxsTextColoursComeFromTheColourManager)
 {
     CXTPColorManager* colours = GetColorManager();
@@ -449,24 +450,40 @@ TEST_F(EditControlsTest, TheBoxsTextColoursComeFromTheColourManager)
     colours->SetCustomColor(COLOR_GRAYTEXT, grey);
     CXTPToolBar* bar = AddToolBar();
     CXTPControlEdit* edit = AddEdit(bar, L"abc");
+    auto* combo = static_cast<CXTPControlComboBox*>(bar->GetControls()->Add(xtpControlComboBox, ID_TEST_RENAMED));
+    combo->SetDropDownListStyle(TRUE);
+    combo->SetEditText(L"abc");
     Relayout();
-    const HWND window = EditWindow(edit);
-    ASSERT_NE(nullptr, window);
-    const auto boxColour = [&] {
-        CHARFORMAT2W format = {};
-        format.cbSize = sizeof(CHARFORMATW);
-        ::SendMessageW(window, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
-        return format.crTextColor;
+    struct Box {
+        const char* what;
+        CXTPControl* control;
+        HWND window;
+        std::function<void(CHARFORMAT2W&)> format;
     };
-    CHARFORMAT2W format;
-    edit->GetCharFormat(format);
-    EXPECT_EQ(text, format.crTextColor);
-    edit->SetEnabled(FALSE);
-    edit->GetCharFormat(format);
-    EXPECT_EQ(grey, format.crTextColor);
-    EXPECT_EQ(grey, boxColour());
-    edit->SetEnabled(TRUE);
-    EXPECT_EQ(text, boxColour());
+    const Box boxes[] = {
+        {"the edit box", edit, EditWindow(edit), [&](CHARFORMAT2W& format) { edit->GetCharFormat(format); }},
+        {"the editable combo", combo, combo->GetEditCtrl()->GetSafeHwnd(),
+         [&](CHARFORMAT2W& format) { combo->GetCharFormat(format); }},
+    };
+    for (const Box& box : boxes) {
+        SCOPED_TRACE(box.what);
+        ASSERT_NE(nullptr, box.window);
+        const auto boxColour = [&] {
+            CHARFORMAT2W format = {};
+            format.cbSize = sizeof(CHARFORMATW);
+            ::SendMessageW(box.window, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+            return format.crTextColor;
+        };
+        CHARFORMAT2W format;
+        box.format(format);
+        EXPECT_EQ(text, format.crTextColor);
+        box.control->SetEnabled(FALSE);
+        box.format(format);
+        EXPECT_EQ(grey, format.crTextColor);
+        EXPECT_EQ(grey, boxColour());
+        box.control->SetEnabled(TRUE);
+        EXPECT_EQ(text, boxColour());
+    }
 }
 
 // With Alt held, a focused box first offers the key to the command bars' mnemonics: a letter
@@ -1255,6 +1272,41 @@ TEST_F(EditControlsTest, AHyperlinkOnGlassDrawsItsCaptionThroughThePaintManager)
         EXPECT_EQ(link->GetRect(), CRect(call.rect));
     }
     hook->SetDwmEnabled(FALSE);
+    commandBars->SetFrameHook(nullptr);
+}
+
+// The text boxes of a bar drawn on a glass frame know it: each layout of an edit box or an
+// editable combo gives its window the control's on-glass state.
+TEST_F(EditControlsTest, ABoxsWindowKnowsWhenItsBarIsOnGlass)
+{
+    CXTPToolBar* bar = AddToolBar();
+    ASSERT_NE(nullptr, bar);
+    CXTPControlEdit* edit = AddEdit(bar, L"text");
+    auto* combo = static_cast<CXTPControlComboBox*>(bar->GetControls()->Add(xtpControlComboBox, ID_TEST_RENAMED));
+    combo->SetDropDownListStyle(TRUE);
+    auto* hook = new CXTPFrameSkinHook(frame, commandBars);
+    commandBars->SetFrameHook(hook);    // owned by the command bars
+    hook->SetSkinEnabled(TRUE);
+    hook->SetActive(TRUE);
+    Relayout();
+    CXTPCommandBarEditCtrl* const windows[] = {edit->GetEditCtrl(), combo->GetEditCtrl()};
+    for (CXTPCommandBarEditCtrl* window : windows) {
+        ASSERT_NE(nullptr, window);
+        ASSERT_NE(nullptr, window->GetSafeHwnd());
+        EXPECT_FALSE(window->IsOnGlass());
+    }
+    hook->SetDwmEnabled(TRUE);
+    commandBars->RedrawCommandBars();   // (a theme change lays every control out again)
+    PumpPending();
+    ASSERT_TRUE(edit->IsOnGlass());
+    ASSERT_TRUE(combo->IsOnGlass());
+    EXPECT_TRUE(edit->GetEditCtrl()->IsOnGlass()) << "the edit box";
+    EXPECT_TRUE(combo->GetEditCtrl()->IsOnGlass()) << "the combo's text box";
+    hook->SetDwmEnabled(FALSE);
+    commandBars->RedrawCommandBars();
+    PumpPending();
+    EXPECT_FALSE(edit->GetEditCtrl()->IsOnGlass());
+    EXPECT_FALSE(combo->GetEditCtrl()->IsOnGlass());
     commandBars->SetFrameHook(nullptr);
 }
 
