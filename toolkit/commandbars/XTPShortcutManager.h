@@ -149,9 +149,6 @@ public:
     void LoadFromProfile(const wchar_t* section);
     BOOL ParseShortcutText(const wchar_t* text, XTP_SHORTCUTMANAGER_ACCEL* accel);
 
-    // Keeps a copy of the current list for ResetShortcuts; from then on the manager owns the
-    // site's accelerators and the profile keeps them.
-    void CreateInitialShortcuts();
     CXTPShortcutList* GetInitialShortcuts() const { return m_pInitialShortcuts; }
     CXTPShortcutKeyNames* GetKeyNames() const { return m_pKeyNames; }
 
@@ -169,6 +166,12 @@ public:
     BOOL m_bIgnoreWhenCaptured = TRUE;
 
 private:
+    // Keeps a copy of the current list for ResetShortcuts; from then on the manager owns the
+    // site's accelerators and the profile keeps them. Nothing in the program makes the copy: the
+    // roads that need it are reached by the tests alone, through their access.
+    void CreateInitialShortcuts();
+    friend struct CXTPShortcutManagerTestAccess;
+
     // The wait for the second chord; the matching record, or null. It dispatches messages, so the
     // site may close meanwhile: the caller holds a reference on this manager across it.
     const XTP_SHORTCUTMANAGER_ACCEL* WaitForSecondChord(const XTP_SHORTCUTMANAGER_ACCEL* pending);
