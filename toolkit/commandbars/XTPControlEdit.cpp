@@ -161,7 +161,7 @@ LRESULT CALLBACK CXTPControlComboBoxAutoCompleteWnd::CallWndProcHook(int code, W
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-BOOL CXTPControlComboBoxAutoCompleteWnd::HandleKey(UINT key, LPARAM)
+BOOL CXTPControlComboBoxAutoCompleteWnd::HandleKey(UINT key, LPARAM keyData)
 {
     if (!m_hwndSuggestions || !::IsWindowVisible(m_hwndSuggestions) || (::GetKeyState(VK_MENU) & 0x8000))
         return FALSE;
@@ -170,7 +170,8 @@ BOOL CXTPControlComboBoxAutoCompleteWnd::HandleKey(UINT key, LPARAM)
     HWND list = ::GetWindow(::GetWindow(m_hwndSuggestions, GW_CHILD), GW_HWNDNEXT);
     if (!list)
         return FALSE;
-    ::SendMessageW(list, WM_KEYDOWN, key, 0);
+    MSG message = {list, WM_KEYDOWN, key, keyData, 0, {0, 0}};
+    ::IsDialogMessageW(list, &message);
     return TRUE;
 }
 

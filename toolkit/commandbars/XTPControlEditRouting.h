@@ -94,13 +94,13 @@ LRESULT CXTPControlEditCtrl::RouteToControl(Control* control, UINT message, WPAR
         }
         break;
     case WM_LBUTTONDOWN:
-        if (customize) {
-            if (control->CanBeCustomized()) {
-                CXTPCommandBar* bar = control->GetParent();
-                POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-                ::MapWindowPoints(m_hWnd, bar ? bar->GetSafeHwnd() : nullptr, &point, 1);
-                control->OnClick(FALSE, CPoint(point.x, point.y));
-            }
+        // In customize mode a press selects a control that can be customized; a box that cannot
+        // be is edited as always.
+        if (customize && control->CanBeCustomized()) {
+            CXTPCommandBar* bar = control->GetParent();
+            POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ::MapWindowPoints(m_hWnd, bar ? bar->GetSafeHwnd() : nullptr, &point, 1);
+            control->OnClick(FALSE, CPoint(point.x, point.y));
             return 0;
         }
         break;

@@ -348,6 +348,37 @@ TEST_F(EditControlsTest, InContextHelpModeTheBarLeavesTheKeysToTheFocusedWindow)
     EXPECT_TRUE(frame->trackingKeys.empty()) << "help mode answers before the site's notice";
 }
 
+// In customize mode a press on a box that can be customized selects the control for customizing;
+// a box that cannot be is edited as always: the press puts the caret in it and typing reaches it.
+TEST_F(EditControlsTest, InCustomizeModeABoxThatCannotBeCustomizedIsEditedNormally)
+{
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControlEdit* movable = AddEdit(bar, L"");
+    CXTPControlEdit* locked = AddEdit(bar, L"");
+    locked->SetFlags(locked->GetFlags() | xtpFlagNoMovable);
+    Relayout();
+    ASSERT_NE(nullptr, EditWindow(movable));
+    ASSERT_NE(nullptr, EditWindow(locked));
+    ASSERT_TRUE(movable->CanBeCustomized());
+    ASSERT_FALSE(locked->CanBeCustomized());
+    commandBars->SetCustomizeMode(TRUE);
+    struct EndCustomize {
+        CXTPCommandBars* commandBars;
+        ~EndCustomize() { commandBars->SetCustomizeMode(FALSE); }
+    } end{commandBars};
+
+    ASSERT_TRUE(ClickCentre(EditWindow(locked)));
+    EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() == EditWindow(locked); })) << "the focus is on " << ::GetFocus();
+    ASSERT_TRUE(TypeText(L"ab"));
+    EXPECT_TRUE(PumpUntil([&] { return WindowText(EditWindow(locked)) == L"ab"; }))
+        << "the box holds \"" << Utf8(WindowText(EditWindow(locked))) << "\"";
+
+    ASSERT_TRUE(ClickCentre(EditWindow(movable)));
+    EXPECT_TRUE(PumpUntil([&] { return commandBars->GetCustomizeSelection() == movable; }))
+        << "the press selects the control for customizing";
+    EXPECT_NE(EditWindow(movable), ::GetFocus());
+}
+
 TEST_F(EditControlsTest, TheHintShowsGreyWhileEmptyAndUnfocusedAndIsNeverTheText)
 {
     CXTPToolBar* bar = AddToolBar();
@@ -1440,7 +1471,7 @@ TEST_F(EditControlsTest, TheShellSuggestionWindowIsTakenAsTheBoxsOwn)
     ASSERT_NE(nullptr, suggestions.Get());
     ASSERT_NE(nullptr, suggestions.List());
     MessageRecorder boxMessages(window, {XTP_WM_SHELLAUTOCOMPLETESTART, WM_KEYDOWN});
-    MessageRecorder listKeys(suggestions.List(), {WM_KEYDOWN});
+    MessageRecorder listKeys(suggestions.List(), {WM_KEYDOWN, WM_GETDLGCODE});
     ::ShowWindow(suggestions.Get(), SW_SHOWNOACTIVATE);
     ASSERT_TRUE(PumpUntil([&] { return boxMessages.Contains(XTP_WM_SHELLAUTOCOMPLETESTART); }))
         << "the box hears that the suggestions opened";
@@ -1452,13 +1483,15 @@ TEST_F(EditControlsTest, TheShellSuggestionWindowIsTakenAsTheBoxsOwn)
     EXPECT_TRUE(bar->IsTrackingMode()) << "the suggestions do not end the box's editing";
     EXPECT_EQ(::GetFocus(), window);
 
-    // Page and arrow keys go to the list while it shows; other keys stay the box's.
+    // Page and arrow keys go to the list while it shows, through its dialog-message handling
+    // (which asks the list which keys it wants); other keys stay the box's.
     for (WORD key : {VK_DOWN, VK_NEXT, VK_UP, VK_PRIOR}) {
         listKeys.Clear();
         boxMessages.Clear();
         ASSERT_TRUE(PressKeys({key}));
         EXPECT_TRUE(PumpUntil([&] { return listKeys.Count(WM_KEYDOWN) == 1; })) << "key " << key;
         EXPECT_EQ(listKeys.Last(WM_KEYDOWN).value_or(RecordedMessage{}).wParam, key);
+        EXPECT_TRUE(listKeys.Contains(WM_GETDLGCODE)) << "key " << key;
         EXPECT_FALSE(boxMessages.Contains(WM_KEYDOWN)) << "key " << key;
     }
     listKeys.Clear();
