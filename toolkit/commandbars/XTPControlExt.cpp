@@ -123,9 +123,11 @@ BOOL SiteHandlesCommand(CWnd* site, UINT id)
     return site->OnCmdMsg(id, CN_COMMAND, nullptr, &info);
 }
 
+// The paint manager's regular font (the small-caption font, which the program may set): the
+// hyperlink's and the markup label's, where the other captions take the command-bar font.
 CFont* RegularFontOf(CXTPPaintManager* paintManager)
 {
-    return paintManager ? paintManager->GetCommandBarRegularFont() : nullptr;
+    return paintManager ? &paintManager->m_fontRegular : nullptr;
 }
 
 int OpenWithShell(const wchar_t* target)
@@ -586,7 +588,7 @@ void CXTPControlMarkupLabel::OnCaptionChanged()
 }
 
 namespace {
-// The markup context takes the bar's regular font (the stock GUI font without a paint manager).
+// The markup context takes the paint manager's regular font (the stock GUI font without one).
 void ApplyMarkupFont(CXTPMarkupContext* context, CXTPPaintManager* paintManager)
 {
     LOGFONTW font = {};

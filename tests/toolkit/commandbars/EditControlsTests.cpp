@@ -17,9 +17,11 @@
 #include "framework/window/MdiFrame.h"
 #include "framework/window/WinApp.h"
 #include "toolkit/foundation/XTPColorManager.h"
+#include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPToolTipContext.h"
 #include "toolkit/foundation/XTPWinThemeWrapper.h"
+#include "toolkit/themes/XTPPaintManager.h"
 
 #include "BarTestSupport.h"
 
@@ -1842,6 +1844,49 @@ TEST_F(EditControlsTest, AMarkupLabelMeasuresItsRunsAndUnparsableTextDrawsPlain)
     EXPECT_GT(regularSize.cy, 0);
     EXPECT_EQ(plain->Measure(&dc), broken->Measure(&dc)) << "no element: measured as the plain label";
     EXPECT_EQ(xtpNotSelected, plain->GetSelectionState());
+}
+
+// A hyperlink and a markup label measure their captions in the paint manager's regular font (the
+// small-caption font, which a program may set), not in the command-bar font of the other captions.
+TEST_F(EditControlsTest, AHyperlinkAndAMarkupLabelMeasureInThePaintManagersRegularFont)
+{
+    CXTPPaintManager* paintManager = commandBars->ResolvePaintManager();
+    ASSERT_NE(nullptr, paintManager);
+    LOGFONTW large = {};
+    large.lfHeight = -40;
+    large.lfWeight = FW_NORMAL;
+    wcscpy_s(large.lfFaceName, L"Tahoma");
+    paintManager->m_fontRegular.SetCustomFont(&large);
+    struct Restore {
+        CXTPPaintManager* paintManager;
+        ~Restore()
+        {
+            paintManager->m_fontRegular.SetCustomFont(nullptr);
+            paintManager->RefreshMetrics();
+        }
+    } restore{paintManager};
+
+    CXTPToolBar* bar = AddToolBar();
+    auto* link = new CXTPControlHyperlink;
+    bar->GetControls()->AddPrepared(link, 0);
+    link->SetCaption(L"Home page");
+    auto* label = new CXTPControlMarkupLabel;
+    bar->GetControls()->AddPrepared(label, 0);
+    label->SetCaption(L"<TextBlock>Home page</TextBlock>");
+    Relayout();
+    ASSERT_TRUE(label->HasMarkupElement());
+
+    CClientDC dc(bar);
+    RECT expected = {0, 0, 0, 0};
+    {
+        CXTPFontDC font(&dc, &paintManager->m_fontRegular);
+        ::DrawTextW(dc.GetSafeHdc(), L"Home page", -1, &expected, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    }
+    ASSERT_GE(expected.bottom, 40) << "the test font is large";
+    EXPECT_EQ(CSize(expected.right, expected.bottom), link->Measure(&dc));
+    const CSize labelSize = label->Measure(&dc);
+    EXPECT_GE(labelSize.cy, expected.bottom * 9 / 10) << "the label's runs in the regular font";
+    EXPECT_GE(labelSize.cx, expected.right * 9 / 10);
 }
 
 TEST_F(EditControlsTest, DraggingTheSelectorPastItsRightEdgeGrowsItUpToTheMaximum)
