@@ -710,9 +710,10 @@ void CXTPControlHyperlink::Draw(CDC* dc)
 
 void CXTPControlHyperlink::OnClick(BOOL keyboard, CPoint point)
 {
-    if (IsParentInCustomizeMode()) {
-        if (!keyboard && CanBeCustomized())
-            CustomizeStartDrag(point);
+    // In customize mode a mouse click on a link that can be customized drags it; anything else
+    // follows the link.
+    if (IsParentInCustomizeMode() && !keyboard && CanBeCustomized()) {
+        CustomizeStartDrag(point);
         return;
     }
     if (GetEnabled())

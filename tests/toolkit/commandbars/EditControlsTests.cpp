@@ -1157,6 +1157,17 @@ TEST_F(EditControlsTest, AHyperlinkOpensItsTooltipTargetAndNothingWithoutOne)
     link->OnClick(TRUE);
     ASSERT_EQ(1u, opened.size());
     EXPECT_EQ(L"https://example.invalid/", opened[0]) << "the target is the tooltip, not the caption";
+
+    // In customize mode only a mouse click on a link that can be customized starts a drag
+    // instead: keyboard activation, and a click on a link that cannot be, open the target.
+    opened.clear();
+    link->SetFlags(link->GetFlags() | xtpFlagNoMovable);
+    ASSERT_FALSE(link->CanBeCustomized());
+    commandBars->SetCustomizeMode(TRUE);
+    link->OnClick(TRUE);
+    link->OnClick(FALSE, link->GetRect().CenterPoint());
+    commandBars->SetCustomizeMode(FALSE);
+    EXPECT_EQ(2u, opened.size()) << "opened " << opened.size() << " times";
     CXTPControlHyperlink::s_openTarget = saved;
 }
 
