@@ -168,7 +168,8 @@ BOOL CXTPControlComboBoxList::CreateListWindow()
         ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, (current & ~static_cast<LONG_PTR>(WS_CHILD)) | WS_POPUP);
         ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(siteWindow));
     } else {
-        const DWORD style = WS_POPUP | WS_VSCROLL | WS_CLIPCHILDREN | (m_dwListStyle & ~0x400000u);
+        // The other list styles are for owner-drawn lists only.
+        const DWORD style = WS_POPUP | WS_VSCROLL | WS_CLIPCHILDREN;
         if (!CreateEx(exStyle, L"LISTBOX", L"", style, 0, 0, 0, 50, nullptr, nullptr))
             return FALSE;
     }

@@ -99,7 +99,8 @@ public:
     int GetItemHeight() const;
 
     // LBS_* style bits of the window; LBS_OWNERDRAWFIXED or LBS_OWNERDRAWVARIABLE make the items
-    // owner drawn (the combo's DrawListItem). Takes effect when the window is made again.
+    // owner drawn (the combo's DrawListItem), and only such a list takes the other bits. Takes
+    // effect when the window is made again.
     void SetListStyle(DWORD style) { m_dwListStyle = style; }
     DWORD GetListStyle() const { return m_dwListStyle; }
     int GetListIconId() const { return m_nListIconId; }

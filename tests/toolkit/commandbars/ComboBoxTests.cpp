@@ -741,6 +741,17 @@ TEST_F(ComboBoxTest, AnOwnerDrawnListIsMadeUnderTheSiteAndDrawsItsItemsThroughTh
     })) << "the combo draws the items' texts: " << inked << " ink pixels";
     ASSERT_TRUE(PressKeys({VK_ESCAPE}));
     ASSERT_TRUE(PumpUntil([&] { return !ListShown(combo); }));
+
+    // A list that is not owner drawn is a plain popup list box without owner, whatever other list
+    // style the list holds.
+    list->DestroyListWindow();
+    list->SetListStyle(LBS_SORT | LBS_HASSTRINGS);
+    ASSERT_TRUE(list->CreateListWindow());
+    const LONG_PTR style = ::GetWindowLongPtrW(list->GetSafeHwnd(), GWL_STYLE);
+    // (the list box itself drops WS_VSCROLL while it has no scroll bar to show)
+    EXPECT_EQ(static_cast<LONG_PTR>(WS_POPUP | WS_CLIPCHILDREN), style & (WS_POPUP | WS_CHILD | WS_CLIPCHILDREN | 0xFFFF))
+        << std::hex << style;
+    EXPECT_EQ(nullptr, ::GetWindow(list->GetSafeHwnd(), GW_OWNER));
 }
 
 // The list icon id names the first item's icon, id 0 included; only -1 means none. Items take
