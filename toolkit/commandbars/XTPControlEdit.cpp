@@ -40,7 +40,7 @@ constexpr UINT kSpinInterval = 100;
 
 // The process's rich-edit library, freed when the process ends.
 struct RichEditLibraryHolder {
-    XTP_RICHEDIT_LIBRARY library;
+    RichEditLibrary library;
     RichEditLibraryHolder()
     {
         if ((library.module = ::LoadLibraryW(L"RICHED20.DLL")) != nullptr) {
@@ -65,7 +65,7 @@ thread_local HHOOK t_autoCompleteHook = nullptr;
 
 }  // namespace
 
-const XTP_RICHEDIT_LIBRARY& GetRichEditLibrary()
+const RichEditLibrary& GetRichEditLibrary()
 {
     static RichEditLibraryHolder holder;
     return holder.library;
@@ -207,7 +207,7 @@ int CXTPControlComboBoxAutoCompleteWnd::OnHookMessage(HWND, UINT message, WPARAM
 
 BOOL CXTPCommandBarEditCtrl::CreateEdit(DWORD style, CWnd* parent)
 {
-    const XTP_RICHEDIT_LIBRARY& library = GetRichEditLibrary();
+    const RichEditLibrary& library = GetRichEditLibrary();
     const RECT empty = {0, 0, 0, 0};
     if (!CreateEx(0, library.className, L"", style, empty, parent, 0))
         return FALSE;
@@ -1118,7 +1118,7 @@ void CXTPControlEdit::TrackSpinButtons(CPoint point)
             }
             continue;
         }
-        ::TranslateMessage(&message);
+        // Untranslated: a key typed while the button is held makes no character.
         ::DispatchMessageW(&message);
     }
     ::KillTimer(barWindow, XTP_TID_SPIN);
@@ -1167,7 +1167,7 @@ void CXTPControlEdit::TrackBuddyButton()
                 break;
             continue;
         }
-        ::TranslateMessage(&message);
+        // Untranslated: a key typed while the button is held makes no character.
         ::DispatchMessageW(&message);
     }
     const BOOL clicked = m_nSelected == xtpEditBuddy;

@@ -46,12 +46,12 @@ struct NMXTPUPDOWN : NMXTPCONTROL {
 
 // The rich-edit library of the process, loaded on first use: version 2 ("RichEdit20W"), else
 // version 1 ("RICHEDIT"); without either, plain EDIT windows are made.
-struct XTP_RICHEDIT_LIBRARY {
+struct RichEditLibrary {
     HMODULE module = nullptr;
     const wchar_t* className = L"EDIT";
     BOOL version2 = FALSE;
 };
-const XTP_RICHEDIT_LIBRARY& GetRichEditLibrary();
+const RichEditLibrary& GetRichEditLibrary();
 
 // The link between a text box and the shell's auto-complete, and the watch for the shell's
 // suggestion window while the box has the focus.

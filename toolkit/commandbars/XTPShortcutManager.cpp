@@ -546,7 +546,6 @@ const XTP_SHORTCUTMANAGER_ACCEL* CXTPShortcutManager::WaitForSecondChord(const X
                 ::MessageBeep(MB_ICONEXCLAMATION);
             break;
         }
-        ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
         switch (msg.message) {
         case WM_COMMAND:

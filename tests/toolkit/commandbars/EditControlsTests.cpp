@@ -587,6 +587,44 @@ TEST_F(EditControlsTest, Bug_TheBuddyButtonDecidesByWhereTheButtonWentUp)
     }
 }
 
+// The buddy and spin buttons' press loops dispatch the messages they do not take untranslated: a
+// key typed into the focused box while the button is held reaches the box as a key, and makes no
+// character there.
+TEST_F(EditControlsTest, Bug_AKeyTypedWhileTheBuddyButtonIsHeldMakesNoCharacter)
+{
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControlEdit* edit = AddEdit(bar, L"text");
+    edit->SetBuddyButtonId(ID_TEST_PLAIN);
+    Relayout();
+    const HWND window = EditWindow(edit);
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(ClickCentre(window));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == window && edit->IsFocused(); }));
+    ASSERT_TRUE(PressKeys({VK_END}));
+    PumpPending();
+
+    static std::atomic<bool> keyUpSeen;
+    keyUpSeen = false;
+    const SUBCLASSPROC watch = [](HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) -> LRESULT {
+        if (message == WM_KEYUP && wParam == 'X')
+            keyUpSeen = true;
+        return ::DefSubclassProc(hWnd, message, wParam, lParam);
+    };
+    ASSERT_TRUE(::SetWindowSubclass(window, watch, 1, 0));
+    const CRect buddy = edit->GetBuddyButtonRect();
+    ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, {buddy.CenterPoint().x, buddy.CenterPoint().y}));
+    const bool held = HoldLeftButtonWhile(bar->m_hWnd, [&] {
+        PressKeys({'X'});
+        WaitFor([&] { return keyUpSeen.load(); }, kGuiTimeoutMs);
+    });
+    ::RemoveWindowSubclass(window, watch, 1);
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == nullptr; }));
+    PumpPending();
+    EXPECT_TRUE(keyUpSeen.load()) << "the key reached the box";
+    EXPECT_EQ(L"text", edit->GetEditText()) << "the key made a character";
+}
+
 TEST_F(EditControlsTest, AHeldSpinButtonStepsAtOnceThenAfterAboutHalfASecondThenFaster)
 {
     CXTPToolBar* bar = AddToolBar();
