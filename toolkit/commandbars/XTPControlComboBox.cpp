@@ -30,7 +30,6 @@
 #include <string>
 #include <type_traits>
 
-IMPLEMENT_DYNAMIC(CXTPControlComboBoxEditCtrl, CXTPControlEditCtrl)
 IMPLEMENT_SERIAL(CXTPControlComboBoxPopupBar, CXTPPopupBar, VERSIONABLE_SCHEMA | 38)
 IMPLEMENT_SERIAL(CXTPControlComboBoxList, CXTPControlComboBoxPopupBar, VERSIONABLE_SCHEMA | 38)
 IMPLEMENT_SERIAL(CXTPControlComboBox, CXTPControlPopup, XTP_CONTROL_SCHEMA)

@@ -21,9 +21,8 @@ class CXTPControlComboBox;
 constexpr int xtpComboDropDownButton = 5;
 
 // The text box of an editable combo: the edit control's window with its messages routed to the
-// combo instead.
+// combo instead (and the same run-time class).
 class CXTPControlComboBoxEditCtrl : public CXTPControlEditCtrl {
-    DECLARE_DYNAMIC(CXTPControlComboBoxEditCtrl)
 public:
     CXTPControlComboBoxEditCtrl() = default;
 

@@ -27,7 +27,6 @@
 #include <string>
 
 IMPLEMENT_DYNAMIC(CXTPCommandBarEditCtrl, CEdit)
-IMPLEMENT_DYNAMIC(CXTPControlEditCtrl, CXTPCommandBarEditCtrl)
 IMPLEMENT_SERIAL(CXTPControlEdit, CXTPControl, XTP_CONTROL_SCHEMA)
 
 namespace {

@@ -147,9 +147,9 @@ private:
     BOOL m_bWithholdDestroy = FALSE;   // a WM_DESTROY inside another message of the window
 };
 
-// The edit control's window: routes focus, changes, keys and the mouse to its control.
+// The edit control's window: routes focus, changes, keys and the mouse to its control. (Its
+// run-time class is the command-bar text box's.)
 class CXTPControlEditCtrl : public CXTPCommandBarEditCtrl {
-    DECLARE_DYNAMIC(CXTPControlEditCtrl)
 public:
     CXTPControlEditCtrl() = default;
     // Colours (and the format record of the loaded rich edit) from the control.

@@ -1376,6 +1376,8 @@ TEST_F(EditControlsTest, ABoxsWindowKnowsWhenItsBarIsOnGlass)
         ASSERT_NE(nullptr, window);
         ASSERT_NE(nullptr, window->GetSafeHwnd());
         EXPECT_FALSE(window->IsOnGlass());
+        // (both boxes' windows are of the command-bar text box's run-time class)
+        EXPECT_EQ(RUNTIME_CLASS(CXTPCommandBarEditCtrl), window->GetRuntimeClass());
     }
     hook->SetDwmEnabled(TRUE);
     commandBars->RedrawCommandBars();   // (a theme change lays every control out again)
