@@ -74,18 +74,20 @@ BOOL CXTPControlComboBoxEditCtrl::OnChildNotify(UINT message, WPARAM wParam, LPA
     return NotifyChangeTo(m_pCombo, message, wParam, lParam, pResult);
 }
 
-LRESULT CXTPControlComboBoxEditCtrl::RouteMessage(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CXTPControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (CXTPControlComboBox* combo = m_pCombo) {
-        // A right click and the shell's own suggestions both take the place of the open list.
-        if (message == WM_RBUTTONDOWN || message == XTP_WM_SHELLAUTOCOMPLETESTART) {
-            if (CXTPCommandBar* list = combo->GetList(); list && list->IsTrackingMode())
-                list->EndTracking();
+    return HandleCounted(message, [&]() -> LRESULT {
+        if (CXTPControlComboBox* combo = m_pCombo) {
+            // A right click and the shell's own suggestions both take the place of the open list.
+            if (message == WM_RBUTTONDOWN || message == XTP_WM_SHELLAUTOCOMPLETESTART) {
+                if (CXTPCommandBar* list = combo->GetList(); list && list->IsTrackingMode())
+                    list->EndTracking();
+            }
+            if (message == XTP_WM_SHELLAUTOCOMPLETESTART)
+                return 0;
         }
-        if (message == XTP_WM_SHELLAUTOCOMPLETESTART)
-            return 0;
-    }
-    return RouteToControl(m_pCombo, message, wParam, lParam);
+        return RouteToControl(m_pCombo, message, wParam, lParam);
+    });
 }
 
 // ---- the common drop-down bar -------------------------------------------------------------------------

@@ -29,7 +29,7 @@ public:
     CXTPControlComboBox* m_pCombo = nullptr;   // not owned; cleared by the combo before it goes
 
 protected:
-    LRESULT RouteMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 

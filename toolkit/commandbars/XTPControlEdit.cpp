@@ -217,25 +217,13 @@ BOOL CXTPCommandBarEditCtrl::CreateEdit(DWORD style, CWnd* parent)
     return TRUE;
 }
 
-LRESULT CXTPCommandBarEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+void CXTPCommandBarEditCtrl::EndAfterMessages()
 {
-    // While the count is above 0 this object lives: its control lets go of it rather than delete
-    // it (EndWindow), and one that ends itself is deleted only here or once its window is gone.
-    const BOOL withhold = message == WM_DESTROY && m_nHandling > 0;
-    ++m_nHandling;
-    if (withhold)
-        m_bWithholdDestroy = TRUE;
-    const LRESULT result = RouteMessage(message, wParam, lParam);
-    if (withhold)
-        m_bWithholdDestroy = FALSE;
-    if (--m_nHandling == 0 && m_bEndsItself && !m_bEnding) {
-        m_bEnding = TRUE;
-        if (m_hWnd)
-            ::DestroyWindow(m_hWnd);   // PostNcDestroy deletes this object
-        else
-            delete this;
-    }
-    return result;
+    m_bEnding = TRUE;
+    if (m_hWnd)
+        ::DestroyWindow(m_hWnd);   // PostNcDestroy deletes this object
+    else
+        delete this;
 }
 
 LRESULT CXTPCommandBarEditCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -420,9 +408,9 @@ BOOL CXTPControlEditCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lPar
     return NotifyChangeTo(m_pControl, message, wParam, lParam, pResult);
 }
 
-LRESULT CXTPControlEditCtrl::RouteMessage(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CXTPControlEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return RouteToControl(m_pControl, message, wParam, lParam);
+    return HandleCounted(message, [&] { return RouteToControl(m_pControl, message, wParam, lParam); });
 }
 
 // ---- the control ---------------------------------------------------------------------------------

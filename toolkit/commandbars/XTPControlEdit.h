@@ -126,11 +126,10 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
 protected:
-    // Counts the message, routes it (RouteMessage), and ends a window that EndWindow left for
-    // the end of its own messages.
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) final;
-    // The box's own handling of a message; the default is the system control's.
-    virtual LRESULT RouteMessage(UINT message, WPARAM wParam, LPARAM lParam) { return DefaultMessage(message, wParam, lParam); }
+    // A window procedure's whole handling of one message (route: the box's own handling): counts
+    // it, and ends a window that EndWindow left for the end of its own messages.
+    template <class Route>
+    LRESULT HandleCounted(UINT message, Route&& route);
     LRESULT DefaultMessage(UINT message, WPARAM wParam, LPARAM lParam) { return CEdit::WindowProc(message, wParam, lParam); }
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The control owns the object; one that ends itself goes with its window.
@@ -141,6 +140,9 @@ protected:
     BOOL m_bSettingText = FALSE;
 
 private:
+    // The deferred end, once the outermost message is through: this object goes with it.
+    void EndAfterMessages();
+
     int m_nHandling = 0;          // messages of this window under way (nested)
     BOOL m_bEndsItself = FALSE;   // EndWindow left the end to this object
     BOOL m_bEnding = FALSE;       // the deferred end is under way
@@ -167,10 +169,27 @@ protected:
     template <class Control>
     BOOL NotifyChangeTo(Control* control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 
-    LRESULT RouteMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The reflected EN_CHANGE.
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
+
+template <class Route>
+LRESULT CXTPCommandBarEditCtrl::HandleCounted(UINT message, Route&& route)
+{
+    // While the count is above 0 this object lives: its control lets go of it rather than delete
+    // it (EndWindow), and one that ends itself is deleted only here or once its window is gone.
+    const BOOL withhold = message == WM_DESTROY && m_nHandling > 0;
+    ++m_nHandling;
+    if (withhold)
+        m_bWithholdDestroy = TRUE;
+    const LRESULT result = route();
+    if (withhold)
+        m_bWithholdDestroy = FALSE;
+    if (--m_nHandling == 0 && m_bEndsItself && !m_bEnding)
+        EndAfterMessages();   // nothing of this object is touched after it
+    return result;
+}
 
 class CXTPControlEdit : public CXTPControl {
     DECLARE_SERIAL(CXTPControlEdit)
