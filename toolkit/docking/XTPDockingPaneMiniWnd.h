@@ -10,8 +10,6 @@
 // panes and is made again at the remembered rectangle when panes come back to it.
 #include "toolkit/docking/XTPDockingPaneBase.h"
 #include "toolkit/docking/XTPDockingPaneCollapsible.h"
-
-#include <commctrl.h>
 #include "framework/window/MiniFrame.h"
 
 class CXTPDockingPaneSplitterContainer;
