@@ -777,9 +777,13 @@ BOOL CXTPCommandBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
         mouse->RemoveTracked(this);
         keyboardManager->RemoveHookTarget(this);
         OpenControlPopup(-1);
-        const bool removed = gone();
-        if (selectFirst && !removed)
+        bool removed = gone();
+        if (selectFirst && !removed) {
             SelectControl(-1);
+            // The control losing its selection tells the site (a focused text box its focus's
+            // end), whose answer may remove this bar or close the frame with its command bars.
+            removed = gone();
+        }
         if (m_hwndFocus) {
             if (::IsWindow(m_hwndFocus))
                 ::ShowCaret(m_hwndFocus);

@@ -17,6 +17,7 @@
 #include "toolkit/commandbars/XTPControlAction.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPPropExchange.h"
@@ -29,7 +30,6 @@
 #include <string>
 #include <type_traits>
 
-IMPLEMENT_DYNAMIC(CXTPControlComboBoxEditCtrl, CXTPControlEditCtrl)
 IMPLEMENT_SERIAL(CXTPControlComboBoxPopupBar, CXTPPopupBar, VERSIONABLE_SCHEMA | 38)
 IMPLEMENT_SERIAL(CXTPControlComboBoxList, CXTPControlComboBoxPopupBar, VERSIONABLE_SCHEMA | 38)
 IMPLEMENT_SERIAL(CXTPControlComboBox, CXTPControlPopup, XTP_CONTROL_SCHEMA)
@@ -76,16 +76,18 @@ BOOL CXTPControlComboBoxEditCtrl::OnChildNotify(UINT message, WPARAM wParam, LPA
 
 LRESULT CXTPControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (CXTPControlComboBox* combo = m_pCombo) {
-        // A right click and the shell's own suggestions both take the place of the open list.
-        if (message == WM_RBUTTONDOWN || message == XTP_WM_SHELLAUTOCOMPLETESTART) {
-            if (CXTPCommandBar* list = combo->GetList(); list && list->IsTrackingMode())
-                list->EndTracking();
+    return HandleCounted(message, [&]() -> LRESULT {
+        if (CXTPControlComboBox* combo = m_pCombo) {
+            // A right click and the shell's own suggestions both take the place of the open list.
+            if (message == WM_RBUTTONDOWN || message == XTP_WM_SHELLAUTOCOMPLETESTART) {
+                if (CXTPCommandBar* list = combo->GetList(); list && list->IsTrackingMode())
+                    list->EndTracking();
+            }
+            if (message == XTP_WM_SHELLAUTOCOMPLETESTART)
+                return 0;
         }
-        if (message == XTP_WM_SHELLAUTOCOMPLETESTART)
-            return 0;
-    }
-    return RouteToControl(m_pCombo, message, wParam, lParam);
+        return RouteToControl(m_pCombo, message, wParam, lParam);
+    });
 }
 
 // ---- the common drop-down bar -------------------------------------------------------------------------
@@ -112,8 +114,10 @@ BOOL CXTPControlComboBoxPopupBar::HandleTrackingKey(UINT key, LPARAM keyData)
     if (!combo)
         return CXTPPopupBar::HandleTrackingKey(key, keyData);
     if (key == VK_ESCAPE) {
+        // The combo's answer stands: 2 (its text box composing with the IME) leaves the key to
+        // the box.
         if (combo->IsFocused())
-            return combo->OnHookKeyDown(key, keyData) != 0;
+            return combo->OnHookKeyDown(key, keyData);
         // The bar's own Escape: the list closes and the bar it opened from keeps tracking, the
         // combo still hot, as after a menu closed with Escape.
         return HandleNavigationKey(4);
@@ -165,7 +169,8 @@ BOOL CXTPControlComboBoxList::CreateListWindow()
         ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, (current & ~static_cast<LONG_PTR>(WS_CHILD)) | WS_POPUP);
         ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(siteWindow));
     } else {
-        const DWORD style = WS_POPUP | WS_VSCROLL | WS_CLIPCHILDREN | (m_dwListStyle & ~0x400000u);
+        // The other list styles are for owner-drawn lists only.
+        const DWORD style = WS_POPUP | WS_VSCROLL | WS_CLIPCHILDREN;
         if (!CreateEx(exStyle, L"LISTBOX", L"", style, 0, 0, 0, 50, nullptr, nullptr))
             return FALSE;
     }
@@ -652,20 +657,28 @@ CXTPControlComboBox::~CXTPControlComboBox()
         if (list->IsTrackingMode())
             list->SetTrackingState(0);
     }
-    DestroyEditWindow();
+    EndEditWindow(FALSE);
     delete m_pAutoComplete;
     m_pAutoComplete = nullptr;
 }
 
-void CXTPControlComboBox::DestroyEditWindow()
+void CXTPControlComboBox::EndEditWindow(BOOL keepObject)
 {
     if (!m_pEdit)
         return;
-    if (m_pEdit->GetSafeHwnd())
-        m_pEdit->DestroyWindow();
-    m_pEdit->m_pCombo = nullptr;
-    delete m_pEdit;
-    m_pEdit = nullptr;
+    OnWindowDestroyed();   // the text stays in the cache
+    if (m_pEdit->EndWindow()) {
+        m_pEdit->m_pCombo = nullptr;
+        m_pEdit = nullptr;
+        if (keepObject) {
+            m_pEdit = CreateEditControl();
+            m_pEdit->m_pCombo = this;
+        }
+    } else if (!keepObject) {
+        m_pEdit->m_pCombo = nullptr;
+        delete m_pEdit;
+        m_pEdit = nullptr;
+    }
 }
 
 CXTPControl* CXTPControlComboBox::Clone(BOOL recursive)
@@ -836,13 +849,16 @@ void CXTPControlComboBox::SetDropDownListStyle(BOOL editable)
             m_pEdit->m_pCombo = this;
         }
     } else {
-        DestroyEditWindow();
+        EndEditWindow(FALSE);
     }
     RequestBarLayout();
 }
 
 void CXTPControlComboBox::OnSelChanged()
 {
+    // The new text in a focused text box and CBN_SELCHANGE both reach the site, whose answer may
+    // remove the combo.
+    CXTPReferenceHold<CXTPControl> hold(this);
     {
         ScopedValue fromList(m_bUpdatingFromList, TRUE);
         SetDisplayedText(GetListSelectionText());
@@ -855,6 +871,9 @@ void CXTPControlComboBox::OnSelChanged()
 
 void CXTPControlComboBox::OnEditChanged()
 {
+    // The completed text is a change of its own that reaches the site (CBN_EDITCHANGE), whose
+    // answer may remove the combo or its text box: both are looked up again after it.
+    CXTPReferenceHold<CXTPControl> hold(this);
     CXTPControlComboBoxList* list = GetComboList();
     if (!m_bUpdatingFromList && m_bAutoComplete && !m_bIgnoreAutoComplete && HasTextBox() && list) {
         const CString typed = GetEditText();
@@ -866,12 +885,11 @@ void CXTPControlComboBox::OnEditChanged()
             if (found >= 0) {
                 CString completed;
                 list->GetText(found, completed);
-                {
-                    ScopedValue fromList(m_bUpdatingFromList, TRUE);
-                    SetDisplayedText(completed);
+                SetDisplayedText(completed);
+                if (HasTextBox()) {
+                    m_pEdit->SetSel(typed.GetLength(), -1);
+                    m_pEdit->SendMessage(EM_SCROLLCARET);
                 }
-                m_pEdit->SetSel(typed.GetLength(), -1);
-                m_pEdit->SendMessage(EM_SCROLLCARET);
             }
         }
         m_bIgnoreAutoComplete = TRUE;
@@ -915,6 +933,8 @@ CString CXTPControlComboBox::GetDisplayedText() const
 
 void CXTPControlComboBox::SetDisplayedText(const CString& text)
 {
+    // A focused text box tells the site of the new text, and its answer may remove the combo.
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (HasTextBox() && m_pEdit->GetEditWindowText() != text)
         m_pEdit->SetTextSilently(text);
     m_strEditText = text;
@@ -932,6 +952,7 @@ CString CXTPControlComboBox::GetEditText() const
 
 void CXTPControlComboBox::SetEditText(const CString& text)
 {
+    CXTPReferenceHold<CXTPControl> hold(this);   // the new text may reach the site (above)
     const CString hint = GetEditHint();
     if (text.IsEmpty() && !hint.IsEmpty() && HasTextBox() && !IsEditFocused()) {
         m_bHintShowing = TRUE;
@@ -969,7 +990,7 @@ void CXTPControlComboBox::GetCharFormat(CHARFORMAT2W& format)
     format = CHARFORMAT2W{};
     format.cbSize = GetRichEditLibrary().version2 ? sizeof(CHARFORMAT2W) : sizeof(CHARFORMATW);
     format.dwMask = CFM_COLOR | CFM_BACKCOLOR;
-    format.crTextColor = ::GetSysColor(!GetEnabled() || m_bHintShowing ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+    format.crTextColor = ManagerColour(!GetEnabled() || m_bHintShowing ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
     CXTPPaintManager* paintManager = ResolvePaintManager();
     format.crBackColor = paintManager ? paintManager->GetEditBackgroundColor(this) : ::GetSysColor(COLOR_WINDOW);
 }
@@ -985,13 +1006,12 @@ void CXTPControlComboBox::ApplyColours()
 
 void CXTPControlComboBox::OnWindowChanged()
 {
+    // The site's answer to the change may remove the combo (while the user types): held to the
+    // end, the text box looked up again after it.
+    CXTPReferenceHold<CXTPControl> hold(this);
     m_bTextStale = TRUE;
-    if (m_pEdit->IsSettingText())
-        return;
-    if (IsEditFocused() && !m_bHintShowing) {
-        CXTPReferenceHold<CXTPControl> hold(this);
+    if (HasTextBox() && !m_pEdit->IsSettingText() && IsEditFocused() && !m_bHintShowing)
         OnEditChanged();
-    }
     if (HasTextBox()) {
         m_pEdit->SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
         ApplyColours();
@@ -1072,7 +1092,7 @@ void CXTPControlComboBox::SetRect(int left, int top, int right, int bottom)
     if (m_pEdit->GetSafeHwnd() &&
         ((::GetWindowLongW(m_pEdit->GetSafeHwnd(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) ||
          ::GetParent(m_pEdit->GetSafeHwnd()) != barWindow)) {
-        m_pEdit->DestroyWindow();
+        EndEditWindow(TRUE);
     }
     const BOOL labelMoved = IsLabelWidthChanged();
     if (rect == m_rcControl && m_pEdit->GetSafeHwnd() && !m_bReplacePending && !labelMoved)
@@ -1096,6 +1116,7 @@ void CXTPControlComboBox::SetRect(int left, int top, int right, int bottom)
     if (!IsEditFocused())
         SetEditText(text);
     ApplyColours();
+    m_pEdit->SetOnGlass(IsOnGlass());
 
     CRect window = rect;
     window.left += GetLabelWidth() + 4;
@@ -1114,7 +1135,7 @@ void CXTPControlComboBox::SetRect(int left, int top, int right, int bottom)
 void CXTPControlComboBox::SetParentBar(CXTPCommandBar* bar)
 {
     if (!bar && m_pEdit && m_pEdit->GetSafeHwnd())
-        m_pEdit->DestroyWindow();
+        EndEditWindow(TRUE);
     if (bar && bar != m_pParent) {
         CWnd* site = bar->GetSiteWindow();
         if (CXTPControlComboBoxList* list = GetComboList())
@@ -1134,7 +1155,7 @@ void CXTPControlComboBox::OnRemoved()
     if (HasTextBox()) {
         m_pEdit->ShowWindow(SW_HIDE);
         if (!GetControls())
-            m_pEdit->DestroyWindow();
+            EndEditWindow(TRUE);
     }
     CXTPControlPopup::OnRemoved();
 }
@@ -1190,9 +1211,17 @@ void CXTPControlComboBox::OnClick(BOOL keyboard, CPoint point)
         return;
     CXTPCommandBar* bar = GetParent();
     if (IsParentInCustomizeMode()) {
+        // Closing the open popup reaches the site (a list's close-up), whose answer may take the
+        // combo or its bar away: both are held, and the drag starts only from the bar it is on.
+        CXTPReferenceHold<CXTPControl> hold(this);
+        CXTPReferenceHold<CXTPCommandBar> holdBar(bar);
         if (bar) {
             bar->OpenControlPopup(-1);
+            if (GetParent() != bar || !bar->GetSafeHwnd())
+                return;
             bar->ClearSelection();
+            if (GetParent() != bar || !bar->GetSafeHwnd())
+                return;
         }
         CustomizeStartDrag(point);
         return;
@@ -1277,18 +1306,27 @@ void CXTPControlComboBox::SetFocused(BOOL focused)
 void CXTPControlComboBox::OnSetFocus(HWND previous)
 {
     if (m_bHintShowing) {
+        // The hint was never the user's text: it goes without a change notice.
         m_bHintShowing = FALSE;
-        SetDisplayedText(CString());
+        if (HasTextBox())
+            m_pEdit->EmptyTextSilently();
+        m_strEditText.Empty();
+        m_bTextStale = FALSE;
         ApplyColours();
     }
     m_strLastText = GetEditText();
     m_bIgnoreAutoComplete = TRUE;
     SyncListSelection();
+    // As the edit control's: a combo the site took off its bar on the popup's close stays
+    // unfocused.
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (CXTPCommandBar* bar = GetParent()) {
         bar->RememberFocusWindow(previous);
         const BOOL ownListOpen = m_pCommandBar && m_pCommandBar->IsTrackingMode();
         if (!ownListOpen)
             bar->OpenControlPopup(-1);
+        if (GetParent() != bar)
+            return;
     }
     SetFocused(TRUE);
     if (m_pAutoComplete)
@@ -1297,6 +1335,8 @@ void CXTPControlComboBox::OnSetFocus(HWND previous)
 
 void CXTPControlComboBox::OnKillFocus()
 {
+    // The focus leaving tells the site, whose answer may remove the combo.
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (GetDisplayedText().IsEmpty())
         SetEditText(CString());
     SetFocused(FALSE);

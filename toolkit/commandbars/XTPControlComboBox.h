@@ -21,9 +21,8 @@ class CXTPControlComboBox;
 constexpr int xtpComboDropDownButton = 5;
 
 // The text box of an editable combo: the edit control's window with its messages routed to the
-// combo instead.
+// combo instead (and the same run-time class).
 class CXTPControlComboBoxEditCtrl : public CXTPControlEditCtrl {
-    DECLARE_DYNAMIC(CXTPControlComboBoxEditCtrl)
 public:
     CXTPControlComboBoxEditCtrl() = default;
 
@@ -99,7 +98,8 @@ public:
     int GetItemHeight() const;
 
     // LBS_* style bits of the window; LBS_OWNERDRAWFIXED or LBS_OWNERDRAWVARIABLE make the items
-    // owner drawn (the combo's DrawListItem). Takes effect when the window is made again.
+    // owner drawn (the combo's DrawListItem), and only such a list takes the other bits. Takes
+    // effect when the window is made again.
     void SetListStyle(DWORD style) { m_dwListStyle = style; }
     DWORD GetListStyle() const { return m_dwListStyle; }
     int GetListIconId() const { return m_nListIconId; }
@@ -226,7 +226,9 @@ public:
 
 protected:
     void ApplyColours();
-    void DestroyEditWindow();
+    // As the edit control's (EndWindow): a text box that ends itself later is let go of, and a
+    // new object without window takes its place when keepObject is set.
+    void EndEditWindow(BOOL keepObject);
     BOOL IsWindowShowable() const;
     BOOL IsEditFocused() const;
     void SelectAllText();

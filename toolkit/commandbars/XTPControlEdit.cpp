@@ -27,7 +27,6 @@
 #include <string>
 
 IMPLEMENT_DYNAMIC(CXTPCommandBarEditCtrl, CEdit)
-IMPLEMENT_DYNAMIC(CXTPControlEditCtrl, CXTPCommandBarEditCtrl)
 IMPLEMENT_SERIAL(CXTPControlEdit, CXTPControl, XTP_CONTROL_SCHEMA)
 
 namespace {
@@ -40,7 +39,7 @@ constexpr UINT kSpinInterval = 100;
 
 // The process's rich-edit library, freed when the process ends.
 struct RichEditLibraryHolder {
-    XTP_RICHEDIT_LIBRARY library;
+    RichEditLibrary library;
     RichEditLibraryHolder()
     {
         if ((library.module = ::LoadLibraryW(L"RICHED20.DLL")) != nullptr) {
@@ -65,7 +64,7 @@ thread_local HHOOK t_autoCompleteHook = nullptr;
 
 }  // namespace
 
-const XTP_RICHEDIT_LIBRARY& GetRichEditLibrary()
+const RichEditLibrary& GetRichEditLibrary()
 {
     static RichEditLibraryHolder holder;
     return holder.library;
@@ -161,7 +160,7 @@ LRESULT CALLBACK CXTPControlComboBoxAutoCompleteWnd::CallWndProcHook(int code, W
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-BOOL CXTPControlComboBoxAutoCompleteWnd::HandleKey(UINT key, LPARAM)
+BOOL CXTPControlComboBoxAutoCompleteWnd::HandleKey(UINT key, LPARAM keyData)
 {
     if (!m_hwndSuggestions || !::IsWindowVisible(m_hwndSuggestions) || (::GetKeyState(VK_MENU) & 0x8000))
         return FALSE;
@@ -170,7 +169,8 @@ BOOL CXTPControlComboBoxAutoCompleteWnd::HandleKey(UINT key, LPARAM)
     HWND list = ::GetWindow(::GetWindow(m_hwndSuggestions, GW_CHILD), GW_HWNDNEXT);
     if (!list)
         return FALSE;
-    ::SendMessageW(list, WM_KEYDOWN, key, 0);
+    MSG message = {list, WM_KEYDOWN, key, keyData, 0, {0, 0}};
+    ::IsDialogMessageW(list, &message);
     return TRUE;
 }
 
@@ -206,13 +206,52 @@ int CXTPControlComboBoxAutoCompleteWnd::OnHookMessage(HWND, UINT message, WPARAM
 
 BOOL CXTPCommandBarEditCtrl::CreateEdit(DWORD style, CWnd* parent)
 {
-    const XTP_RICHEDIT_LIBRARY& library = GetRichEditLibrary();
+    const RichEditLibrary& library = GetRichEditLibrary();
     const RECT empty = {0, 0, 0, 0};
     if (!CreateEx(0, library.className, L"", style, empty, parent, 0))
         return FALSE;
     if (library.module) {
         SendMessage(EM_SETEVENTMASK, 0, ENM_CHANGE);
         SendMessage(EM_SETTEXTMODE, TM_PLAINTEXT | TM_SINGLELEVELUNDO, 0);
+    }
+    return TRUE;
+}
+
+void CXTPCommandBarEditCtrl::EndAfterMessages()
+{
+    m_bEnding = TRUE;
+    if (m_hWnd)
+        ::DestroyWindow(m_hWnd);   // PostNcDestroy deletes this object
+    else
+        delete this;
+}
+
+LRESULT CXTPCommandBarEditCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY && m_bWithholdDestroy)
+        return 0;
+    return CEdit::DefWindowProc(message, wParam, lParam);
+}
+
+void CXTPCommandBarEditCtrl::PostNcDestroy()
+{
+    // (a window destroyed while one of its messages runs leaves the end to WindowProc)
+    if (m_bEndsItself && m_nHandling == 0)
+        delete this;
+}
+
+BOOL CXTPCommandBarEditCtrl::EndWindow()
+{
+    if (m_nHandling == 0) {
+        if (m_hWnd)
+            DestroyWindow();
+        return FALSE;
+    }
+    m_bEndsItself = TRUE;
+    if (m_hWnd) {
+        // Off the bar, so that the bar's end does not take the window with it.
+        ::ShowWindow(m_hWnd, SW_HIDE);
+        ::SetParent(m_hWnd, HWND_MESSAGE);
     }
     return TRUE;
 }
@@ -266,12 +305,20 @@ BOOL CXTPCommandBarEditCtrl::ForwardEditKey(UINT key, LPARAM keyData)
     return TRUE;
 }
 
-void CXTPCommandBarEditCtrl::SetTextSilently(const CString& text)
+void CXTPCommandBarEditCtrl::EmptyTextSilently()
 {
-    // Both steps are the program's, not the user's: neither may reach the control as a change.
     ScopedValue setting(m_bSettingText, TRUE);
     ::SetWindowTextW(m_hWnd, L"");
-    ::SetWindowTextW(m_hWnd, text);
+}
+
+void CXTPCommandBarEditCtrl::SetTextSilently(const CString& text)
+{
+    // Only the emptying is kept from the control: the new text is the window's change like any
+    // other, told to the site while the box has the focus. The site's answer may remove the box
+    // and this window object with it, so nothing of it is touched after the second step.
+    const HWND window = m_hWnd;
+    EmptyTextSilently();
+    ::SetWindowTextW(window, text);
 }
 
 CString CXTPCommandBarEditCtrl::GetEditWindowText() const
@@ -310,7 +357,7 @@ BOOL CXTPCommandBarEditCtrl::ShowContextMenu(CXTPControl* control, CPoint point)
     const HWND editWindow = m_hWnd;
     const HWND barWindow = bar ? bar->GetSafeHwnd() : nullptr;
     const auto editAlive = [this, editWindow] {
-        return ::IsWindow(editWindow) && CWnd::FromHandlePermanent(editWindow) == this;
+        return ::IsWindow(editWindow) && CWnd::FromHandlePermanent(editWindow) == this && !IsEnding();
     };
     CXTPMouseManager* mouse = XTPMouseManager();
     mouse->LockTrackingMode(FALSE);
@@ -363,7 +410,7 @@ BOOL CXTPControlEditCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lPar
 
 LRESULT CXTPControlEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return RouteToControl(m_pControl, message, wParam, lParam);
+    return HandleCounted(message, [&] { return RouteToControl(m_pControl, message, wParam, lParam); });
 }
 
 // ---- the control ---------------------------------------------------------------------------------
@@ -376,23 +423,28 @@ CXTPControlEdit::CXTPControlEdit()
 
 CXTPControlEdit::~CXTPControlEdit()
 {
-    DestroyEditWindow();
-    delete m_pEdit;
-    m_pEdit = nullptr;
+    EndEditWindow(FALSE);
     delete m_pAutoComplete;
     m_pAutoComplete = nullptr;
 }
 
-void CXTPControlEdit::DestroyEditWindow()
+void CXTPControlEdit::EndEditWindow(BOOL keepObject)
 {
     if (!m_pEdit)
         return;
-    if (m_pEdit->GetSafeHwnd()) {
-        m_pEdit->DestroyWindow();
+    OnWindowDestroyed();   // the text stays in the cache
+    if (m_pEdit->EndWindow()) {
+        m_pEdit->m_pControl = nullptr;
+        m_pEdit = nullptr;
+        if (keepObject) {
+            m_pEdit = CreateEditControl();
+            m_pEdit->m_pControl = this;
+        }
+    } else if (!keepObject) {
+        m_pEdit->m_pControl = nullptr;
+        delete m_pEdit;
+        m_pEdit = nullptr;
     }
-    m_pEdit->m_pControl = nullptr;
-    delete m_pEdit;
-    m_pEdit = nullptr;
 }
 
 BOOL CXTPControlEdit::HasEditWindow() const
@@ -429,6 +481,8 @@ CString CXTPControlEdit::GetDisplayedText() const
 
 void CXTPControlEdit::SetDisplayedText(const CString& text)
 {
+    // A focused box tells the site of the new text, and its answer may remove the box.
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (HasEditWindow() && m_pEdit->GetEditWindowText() != text)
         m_pEdit->SetTextSilently(text);
     m_strEditText = text;
@@ -444,6 +498,7 @@ CString CXTPControlEdit::GetEditText() const
 
 void CXTPControlEdit::SetEditText(const CString& text)
 {
+    CXTPReferenceHold<CXTPControl> hold(this);   // the new text may reach the site (above)
     const CString hint = GetEditHint();
     const BOOL focused = HasEditWindow() && ::GetFocus() == m_pEdit->GetSafeHwnd();
     if (text.IsEmpty() && !hint.IsEmpty() && HasEditWindow() && !focused) {
@@ -564,7 +619,7 @@ void CXTPControlEdit::SetRect(int left, int top, int right, int bottom)
     if (m_pEdit->GetSafeHwnd() &&
         ((::GetWindowLongW(m_pEdit->GetSafeHwnd(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) ||
          ::GetParent(m_pEdit->GetSafeHwnd()) != barWindow)) {
-        m_pEdit->DestroyWindow();
+        EndEditWindow(TRUE);
     }
     const BOOL labelMoved = IsLabelWidthChanged();
     if (rect == m_rcControl && m_pEdit->GetSafeHwnd() && !m_bReplacePending && !labelMoved)
@@ -588,6 +643,7 @@ void CXTPControlEdit::SetRect(int left, int top, int right, int bottom)
     if (::GetFocus() != m_pEdit->GetSafeHwnd())
         SetEditText(text);
     ApplyColours();
+    m_pEdit->SetOnGlass(IsOnGlass());
     m_pEdit->SendMessage(EM_SETREADONLY, m_bReadOnly);
 
     CRect window = rect;
@@ -783,14 +839,23 @@ void CXTPControlEdit::SetFocused(BOOL focused)
 void CXTPControlEdit::OnSetFocus(HWND previous)
 {
     if (m_bHintShowing) {
+        // The hint was never the user's text: it goes without a change notice.
         m_bHintShowing = FALSE;
-        SetDisplayedText(CString());
+        if (HasEditWindow())
+            m_pEdit->EmptyTextSilently();
+        m_strEditText.Empty();
+        m_bTextStale = FALSE;
         ApplyColours();
     }
     m_strLastText = GetEditText();
+    // Closing the bar's open popup and the focus notice reach the site, whose answer may take the
+    // box off its bar: a box no longer there does not take the focus (nor the hover lock).
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (CXTPCommandBar* bar = GetParent()) {
         bar->RememberFocusWindow(previous);
         bar->OpenControlPopup(-1);
+        if (GetParent() != bar)
+            return;
     }
     SetFocused(TRUE);
     if (m_pAutoComplete)
@@ -799,6 +864,8 @@ void CXTPControlEdit::OnSetFocus(HWND previous)
 
 void CXTPControlEdit::OnKillFocus()
 {
+    // The focus leaving tells the site, whose answer may remove the box.
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (GetDisplayedText().IsEmpty())
         SetEditText(CString());
     SetFocused(FALSE);
@@ -808,13 +875,12 @@ void CXTPControlEdit::OnKillFocus()
 
 void CXTPControlEdit::OnWindowChanged()
 {
+    // The site's answer to the change may remove the box (while the user types): held to the
+    // end, the window looked up again after it.
+    CXTPReferenceHold<CXTPControl> hold(this);
     m_bTextStale = TRUE;
-    if (m_pEdit->IsSettingText())
-        return;
-    if (::GetFocus() == m_pEdit->GetSafeHwnd() && !m_bHintShowing) {
-        CXTPReferenceHold<CXTPControl> hold(this);
+    if (HasEditWindow() && !m_pEdit->IsSettingText() && ::GetFocus() == m_pEdit->GetSafeHwnd() && !m_bHintShowing)
         OnEditChanged();
-    }
     if (HasEditWindow()) {
         m_pEdit->SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
         ApplyColours();
@@ -881,7 +947,7 @@ int CXTPControlEdit::OnHookKeyDown(UINT key, LPARAM keyData)
 void CXTPControlEdit::SetParentBar(CXTPCommandBar* bar)
 {
     if (!bar && m_pEdit && m_pEdit->GetSafeHwnd())
-        m_pEdit->DestroyWindow();
+        EndEditWindow(TRUE);
     CXTPControl::SetParentBar(bar);
 }
 
@@ -915,6 +981,8 @@ void CXTPControlEdit::OnHoverOpen()
 
 BOOL CXTPControlEdit::SetSelectionState(int state)
 {
+    // Losing the focus here tells the site, whose answer may remove the box.
+    CXTPReferenceHold<CXTPControl> hold(this);
     const BOOL result = CXTPControl::SetSelectionState(state);
     if (state == xtpNotSelected)
         SetFocused(FALSE);
@@ -933,7 +1001,7 @@ void CXTPControlEdit::OnRemoved()
     if (HasEditWindow()) {
         m_pEdit->ShowWindow(SW_HIDE);
         if (!GetControls())
-            m_pEdit->DestroyWindow();
+            EndEditWindow(TRUE);
     }
     CXTPControl::OnRemoved();
 }
@@ -964,6 +1032,8 @@ CXTPControl* CXTPControlEdit::Clone(BOOL recursive)
 
 void CXTPControlEdit::OnSpin(int step, int direction)
 {
+    // The site hears of the step before the text changes, and may remove the box.
+    CXTPReferenceHold<CXTPControl> hold(this);
     NMXTPUPDOWN record;
     record.iDelta = step * direction;
     if (NotifySiteWithRecord(direction > 0 ? XTP_FN_SPINUP : XTP_FN_SPINDOWN, &record))
@@ -1035,7 +1105,7 @@ void CXTPControlEdit::TrackSpinButtons(CPoint point)
             }
             continue;
         }
-        ::TranslateMessage(&message);
+        // Untranslated: a key typed while the button is held makes no character.
         ::DispatchMessageW(&message);
     }
     ::KillTimer(barWindow, XTP_TID_SPIN);
@@ -1084,7 +1154,7 @@ void CXTPControlEdit::TrackBuddyButton()
                 break;
             continue;
         }
-        ::TranslateMessage(&message);
+        // Untranslated: a key typed while the button is held makes no character.
         ::DispatchMessageW(&message);
     }
     const BOOL clicked = m_nSelected == xtpEditBuddy;

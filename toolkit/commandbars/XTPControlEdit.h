@@ -46,12 +46,12 @@ struct NMXTPUPDOWN : NMXTPCONTROL {
 
 // The rich-edit library of the process, loaded on first use: version 2 ("RichEdit20W"), else
 // version 1 ("RICHEDIT"); without either, plain EDIT windows are made.
-struct XTP_RICHEDIT_LIBRARY {
+struct RichEditLibrary {
     HMODULE module = nullptr;
     const wchar_t* className = L"EDIT";
     BOOL version2 = FALSE;
 };
-const XTP_RICHEDIT_LIBRARY& GetRichEditLibrary();
+const RichEditLibrary& GetRichEditLibrary();
 
 // The link between a text box and the shell's auto-complete, and the watch for the shell's
 // suggestion window while the box has the focus.
@@ -79,10 +79,26 @@ private:
 };
 
 // The window of every command-bar text box.
+//
+// Its window procedure counts the messages of its own under way. The system's rich edit goes on
+// with its freed editor when its window is destroyed inside one of them (a typed character's
+// change notice, to which a site may answer by removing the box; a click whose focus change ends
+// another box's editing): while one runs, EndWindow hides the window and takes it off its bar,
+// and the window and this object end once the message is through. A window destroyed by its
+// parent inside one of its own messages (the frame closed in answer to a change) cannot wait:
+// its WM_DESTROY is kept from the rich edit, which then keeps its editor (a small leak, where the
+// freed one would be written to).
 class CXTPCommandBarEditCtrl : public CEdit {
     DECLARE_DYNAMIC(CXTPCommandBarEditCtrl)
 public:
     CXTPCommandBarEditCtrl() = default;
+
+    // Destroys the window now, or (inside one of its own messages) once that message is through,
+    // this object with it. TRUE when the object now ends itself: the caller lets go of it and
+    // must not delete it; FALSE when the window is gone and the object is the caller's still.
+    BOOL EndWindow();
+    // The object ends itself (EndWindow): its control has let go of it.
+    BOOL IsEnding() const { return m_bEndsItself; }
 
     // The cut, copy and paste menu at the screen point, its choice run on this window. FALSE
     // when the program has no cut prompt (0xE123) to show.
@@ -95,24 +111,47 @@ public:
     BOOL IsEditCommandEnabled(UINT id) const;
     // Editing keys given to the window while its bar tracks the keyboard. TRUE when handled.
     BOOL ForwardEditKey(UINT key, LPARAM keyData);
-    // Replaces the text without the change notification reaching the control.
+    // Empties the window without the change reaching the control, then sets the text (a change
+    // the control hears of as any other).
     void SetTextSilently(const CString& text);
+    // Empties the window without the change reaching the control.
+    void EmptyTextSilently();
     CString GetEditWindowText() const;
     BOOL IsImeComposing() const { return m_bImeComposing; }
+    // The bar draws the box on a glass frame (each layout of its control sets it).
     void SetOnGlass(BOOL onGlass) { m_bOnGlass = onGlass; }
+    BOOL IsOnGlass() const { return m_bOnGlass; }
     BOOL IsSettingText() const { return m_bSettingText; }
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
 protected:
+    // A window procedure's whole handling of one message (route: the box's own handling): counts
+    // it, and ends a window that EndWindow left for the end of its own messages.
+    template <class Route>
+    LRESULT HandleCounted(UINT message, Route&& route);
+    LRESULT DefaultMessage(UINT message, WPARAM wParam, LPARAM lParam) { return CEdit::WindowProc(message, wParam, lParam); }
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The control owns the object; one that ends itself goes with its window.
+    void PostNcDestroy() override;
+
     BOOL m_bImeComposing = FALSE;
     BOOL m_bOnGlass = FALSE;
     BOOL m_bSettingText = FALSE;
+
+private:
+    // The deferred end, once the outermost message is through: this object goes with it.
+    void EndAfterMessages();
+
+    int m_nHandling = 0;          // messages of this window under way (nested)
+    BOOL m_bEndsItself = FALSE;   // EndWindow left the end to this object
+    BOOL m_bEnding = FALSE;       // the deferred end is under way
+    BOOL m_bWithholdDestroy = FALSE;   // a WM_DESTROY inside another message of the window
 };
 
-// The edit control's window: routes focus, changes, keys and the mouse to its control.
+// The edit control's window: routes focus, changes, keys and the mouse to its control. (Its
+// run-time class is the command-bar text box's.)
 class CXTPControlEditCtrl : public CXTPCommandBarEditCtrl {
-    DECLARE_DYNAMIC(CXTPControlEditCtrl)
 public:
     CXTPControlEditCtrl() = default;
     // Colours (and the format record of the loaded rich edit) from the control.
@@ -133,8 +172,24 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The reflected EN_CHANGE.
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-    void PostNcDestroy() override {}
 };
+
+template <class Route>
+LRESULT CXTPCommandBarEditCtrl::HandleCounted(UINT message, Route&& route)
+{
+    // While the count is above 0 this object lives: its control lets go of it rather than delete
+    // it (EndWindow), and one that ends itself is deleted only here or once its window is gone.
+    const BOOL withhold = message == WM_DESTROY && m_nHandling > 0;
+    ++m_nHandling;
+    if (withhold)
+        m_bWithholdDestroy = TRUE;
+    const LRESULT result = route();
+    if (withhold)
+        m_bWithholdDestroy = FALSE;
+    if (--m_nHandling == 0 && m_bEndsItself && !m_bEnding)
+        EndAfterMessages();   // nothing of this object is touched after it
+    return result;
+}
 
 class CXTPControlEdit : public CXTPControl {
     DECLARE_SERIAL(CXTPControlEdit)
@@ -217,7 +272,9 @@ public:
 
 protected:
     void ApplyColours();
-    void DestroyEditWindow();
+    // Ends the box's window (EndWindow); a window that ends itself later is let go of, and a
+    // new object without window takes its place when keepObject is set.
+    void EndEditWindow(BOOL keepObject);
     BOOL IsWindowShowable() const;
 
     CXTPControlEditCtrl* m_pEdit = nullptr;                        // owned

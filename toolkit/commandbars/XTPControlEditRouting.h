@@ -29,13 +29,22 @@ template <class Control>
 LRESULT CXTPControlEditCtrl::RouteToControl(Control* control, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!control)
-        return CXTPCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-    CXTPCommandBar* bar = control->GetParent();
+        return DefaultMessage(message, wParam, lParam);
+    // The control's handlers below tell the site that the focus came or went, and the tooltip
+    // filter tells the bar's owner of its tips: an answer may remove the control or its bar, and
+    // this window with them. The control is held for the message (a control that is being
+    // destroyed is not), the bar looked up again after each such call, and once this window is
+    // ending (this object lives to the end of the message: WindowProc) the message ends there.
+    CXTPReferenceHold<CXTPControl> hold(control);
+    const HWND self = m_hWnd;
+    const auto gone = [this, self] {
+        return IsEnding() || !::IsWindow(self) || CWnd::FromHandlePermanent(self) != this;
+    };
     const BOOL customize = control->IsParentInCustomizeMode();
     // Every message of the box first passes the bar's tooltip filter, as the bar's own do: a
     // button pressed on the box or a key puts the tip away. The filter works in the bar's client
     // coordinates. Mouse moves pass it when they go on to the bar below.
-    if (message != WM_MOUSEMOVE && bar && bar->GetSafeHwnd()) {
+    if (CXTPCommandBar* bar = control->GetParent(); message != WM_MOUSEMOVE && bar && bar->GetSafeHwnd()) {
         if (CXTPToolTipContext* tips = bar->GetToolTipContext()) {
             LPARAM filtered = lParam;
             if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && message != WM_MOUSEWHEEL &&
@@ -47,13 +56,17 @@ LRESULT CXTPControlEditCtrl::RouteToControl(Control* control, UINT message, WPAR
             POINT cursor{};
             ::GetCursorPos(&cursor);
             tips->FilterToolTipMessage(bar, message, wParam, filtered, cursor);
+            if (gone())
+                return 0;
         }
     }
     switch (message) {
     case WM_SETFOCUS:
         if (!customize) {
             control->OnSetFocus(reinterpret_cast<HWND>(wParam));
-            const LRESULT result = CXTPCommandBarEditCtrl::WindowProc(message, wParam, lParam);
+            if (gone())
+                return 0;
+            const LRESULT result = DefaultMessage(message, wParam, lParam);
             // The caret at the start first, so that a long text shows its beginning, then all
             // of it selected once the focus change is through.
             SendMessage(EM_SETSEL, 0, 0);
@@ -65,6 +78,8 @@ LRESULT CXTPControlEditCtrl::RouteToControl(Control* control, UINT message, WPAR
     case WM_KILLFOCUS:
         m_bImeComposing = FALSE;
         control->OnKillFocus();
+        if (gone())
+            return 0;
         break;
     case WM_IME_STARTCOMPOSITION:
         m_bImeComposing = TRUE;
@@ -79,28 +94,31 @@ LRESULT CXTPControlEditCtrl::RouteToControl(Control* control, UINT message, WPAR
         }
         break;
     case WM_LBUTTONDOWN:
-        if (customize) {
-            if (control->CanBeCustomized()) {
-                POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-                ::MapWindowPoints(m_hWnd, bar ? bar->GetSafeHwnd() : nullptr, &point, 1);
-                control->OnClick(FALSE, CPoint(point.x, point.y));
-            }
+        // In customize mode a press selects a control that can be customized; a box that cannot
+        // be is edited as always.
+        if (customize && control->CanBeCustomized()) {
+            CXTPCommandBar* bar = control->GetParent();
+            POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ::MapWindowPoints(m_hWnd, bar ? bar->GetSafeHwnd() : nullptr, &point, 1);
+            control->OnClick(FALSE, CPoint(point.x, point.y));
             return 0;
         }
         break;
     case WM_RBUTTONDOWN: {
         POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         if (customize) {
-            if (bar && bar->GetSafeHwnd()) {
+            if (CXTPCommandBar* bar = control->GetParent(); bar && bar->GetSafeHwnd()) {
                 ::MapWindowPoints(m_hWnd, bar->GetSafeHwnd(), &point, 1);
                 bar->SendMessage(WM_RBUTTONDOWN, wParam, MAKELPARAM(point.x, point.y));
             }
             return 0;
         }
-        if (::GetFocus() != m_hWnd)
+        if (::GetFocus() != m_hWnd) {
             SetFocus();
+            if (gone())
+                return 0;
+        }
         ::ClientToScreen(m_hWnd, &point);
-        CXTPReferenceHold<CXTPControl> hold(control);
         if (ShowContextMenu(control, CPoint(point.x, point.y)))
             return 0;
         break;
@@ -108,8 +126,8 @@ LRESULT CXTPControlEditCtrl::RouteToControl(Control* control, UINT message, WPAR
     case WM_CONTEXTMENU:
         return 0;
     case WM_MOUSEMOVE: {
-        const LRESULT result = CXTPCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-        if (bar && bar->GetSafeHwnd()) {
+        const LRESULT result = DefaultMessage(message, wParam, lParam);
+        if (CXTPCommandBar* bar = control->GetParent(); bar && bar->GetSafeHwnd() && !gone()) {
             POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             ::MapWindowPoints(m_hWnd, bar->GetSafeHwnd(), &point, 1);
             bar->SendMessage(WM_MOUSEMOVE, wParam, MAKELPARAM(point.x, point.y));
@@ -124,5 +142,5 @@ LRESULT CXTPControlEditCtrl::RouteToControl(Control* control, UINT message, WPAR
     default:
         break;
     }
-    return CXTPCommandBarEditCtrl::WindowProc(message, wParam, lParam);
+    return DefaultMessage(message, wParam, lParam);
 }

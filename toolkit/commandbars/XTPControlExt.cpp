@@ -123,9 +123,11 @@ BOOL SiteHandlesCommand(CWnd* site, UINT id)
     return site->OnCmdMsg(id, CN_COMMAND, nullptr, &info);
 }
 
+// The paint manager's regular font (the small-caption font, which the program may set): the
+// hyperlink's and the markup label's, where the other captions take the command-bar font.
 CFont* RegularFontOf(CXTPPaintManager* paintManager)
 {
-    return paintManager ? paintManager->GetCommandBarRegularFont() : nullptr;
+    return paintManager ? &paintManager->m_fontRegular : nullptr;
 }
 
 int OpenWithShell(const wchar_t* target)
@@ -341,9 +343,13 @@ void CXTPControlWindowList::Expand(DWORD)
 
 void CXTPControlToolbar::Execute()
 {
+    // Ending the tracking closes the menus, which tells the site; its answer may close the frame
+    // with its command bars: the toolbar is flipped only while their site is there.
     CXTPCommandBars* commandBars = GetCommandBars();
+    CWnd* site = commandBars ? commandBars->GetSite() : nullptr;
+    const HWND siteWindow = site ? site->GetSafeHwnd() : nullptr;
     CXTPCommandBars::EndAllTracking();
-    if (commandBars)
+    if (commandBars && (!siteWindow || ::IsWindow(siteWindow)))
         commandBars->ToggleVisible(static_cast<int>(GetTag()));
 }
 
@@ -582,7 +588,7 @@ void CXTPControlMarkupLabel::OnCaptionChanged()
 }
 
 namespace {
-// The markup context takes the bar's regular font (the stock GUI font without a paint manager).
+// The markup context takes the paint manager's regular font (the stock GUI font without one).
 void ApplyMarkupFont(CXTPMarkupContext* context, CXTPPaintManager* paintManager)
 {
     LOGFONTW font = {};
@@ -704,9 +710,10 @@ void CXTPControlHyperlink::Draw(CDC* dc)
 
 void CXTPControlHyperlink::OnClick(BOOL keyboard, CPoint point)
 {
-    if (IsParentInCustomizeMode()) {
-        if (!keyboard && CanBeCustomized())
-            CustomizeStartDrag(point);
+    // In customize mode a mouse click on a link that can be customized drags it; anything else
+    // follows the link.
+    if (IsParentInCustomizeMode() && !keyboard && CanBeCustomized()) {
+        CustomizeStartDrag(point);
         return;
     }
     if (GetEnabled())
@@ -845,6 +852,8 @@ void CXTPControlSelector::OnMouseMove(CPoint point)
 
 BOOL CXTPControlSelector::SetSelectionState(int state)
 {
+    // The selection's notice reaches the site, whose answer may remove the selector.
+    CXTPReferenceHold<CXTPControl> hold(this);
     const BOOL result = CXTPControl::SetSelectionState(state);
     CXTPCommandBar* bar = GetParent();
     if (state != xtpNotSelected || !bar || !bar->GetSafeHwnd() || !(::GetKeyState(VK_LBUTTON) & 0x8000))

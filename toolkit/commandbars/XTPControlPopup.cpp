@@ -397,7 +397,8 @@ void CXTPControlPopup::OnMouseMove(CPoint point)
 
 BOOL CXTPControlPopup::SetSelectionState(int state)
 {
-    // The selection's notice may take this control away (its bar then is null): held meanwhile.
+    // The selection's notice reaches the site, whose answer may remove this control: held, and
+    // its bar read afterwards (null once it is off its bar).
     CXTPReferenceHold<CXTPControl> hold(this);
     if (!CXTPControlButton::SetSelectionState(state))
         return FALSE;
@@ -459,9 +460,12 @@ void CXTPControlPopup::OnCustomizeDragOverControl(CXTPControl* dragged, CPoint)
         return;
     if (dragged && dragged->IsKindOf(RUNTIME_CLASS(CXTPControlPopup)) &&
         static_cast<CXTPControlPopup*>(dragged)->SharesPopupWith(this)) {
-        // Opening this submenu would put the dragged menu inside itself.
+        // Opening this submenu would put the dragged menu inside itself. Closing it reaches the
+        // site, whose answer may take the bar away.
+        CXTPReferenceHold<CXTPCommandBar> holdBar(bar);
         bar->OpenControlPopup(-1);
-        bar->ClearSelection();
+        if (bar->GetSafeHwnd())
+            bar->ClearSelection();
         return;
     }
     bar->OpenControlPopup(m_nIndex);

@@ -1283,36 +1283,15 @@ BOOL CXTPPopupBar::HandleTrackingKey(UINT key, LPARAM keyData)
         const BOOL control = ::GetKeyState(VK_CONTROL) < 0;
         const int next = m_pControls->FindNextNavigable(m_nSelected, 1);
         const BOOL wraps = m_nSelected != -1 && next != -1 && next <= m_nSelected;
-        if ((control || wraps) && Expand())
+        // Expanding lays the popup out again with the command-UI update, whose handlers may end
+        // it: held for the key, which goes no further then.
+        CXTPReferenceHold<CXTPCommandBar> hold(this);
+        if ((control || wraps) && Expand() && !m_hWnd)
             return TRUE;
     }
-    if (CXTPCommandBar::HandleTrackingKey(key, keyData))
-        return TRUE;
-    // The plain menu keys, for as long as the bars answer no key of their own.
-    switch (key) {
-    case VK_DOWN:
-    case VK_UP: {
-        const int step = key == VK_DOWN ? 1 : -1;
-        const int next = m_pControls->FindNextNavigable(m_nSelected, step);
-        if (next != -1)
-            SelectControl(next, key == VK_DOWN ? xtpSelectedByKeyboardForward : xtpSelectedByKeyboardBackward);
-        return TRUE;
-    }
-    case VK_ESCAPE:
-        if (CXTPCommandBar* parent = GetParentBar(); parent && parent->IsPopupBar())
-            parent->OpenControlPopup(-1);
-        else if (m_bKeepOtherPopups)
-            EndTracking();    // a run nested above other popups closes only itself
-        else
-            CXTPCommandBars::EndAllTracking();
-        return TRUE;
-    case VK_RETURN:
-        if (CXTPControl* selected = GetSelected(); selected && selected->GetEnabled())
-            selected->OnClick(TRUE);
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    // Then the bars' own handling, whose answer stands: 2 leaves the key to the focused window (a
+    // box on this popup being typed into, customize and help mode), 0 to the other hook targets.
+    return CXTPCommandBar::HandleTrackingKey(key, keyData);
 }
 
 // ---- shortcut texts ------------------------------------------------------------------------------------

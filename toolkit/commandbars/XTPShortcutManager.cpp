@@ -500,10 +500,6 @@ BOOL CXTPShortcutManager::ChordMatches(const XTP_SHORTCUTMANAGER_ACCEL::CHORD& c
     return (chord.fVirt & FALT) == (modifiers & FALT);
 }
 
-// Long enough for anyone still deciding on the second key (and for a test's hand on a loaded
-// machine); the wait starts again with each input.
-DWORD CXTPShortcutManager::s_nSecondChordIdleLimitMs = 30000;
-
 const XTP_SHORTCUTMANAGER_ACCEL* CXTPShortcutManager::WaitForSecondChord(const XTP_SHORTCUTMANAGER_ACCEL* pending)
 {
     CWnd* site = m_pCommandBars->GetSite();
@@ -521,15 +517,12 @@ const XTP_SHORTCUTMANAGER_ACCEL* CXTPShortcutManager::WaitForSecondChord(const X
     ::SetCapture(siteWindow);
     const XTP_SHORTCUTMANAGER_ACCEL* result = nullptr;
     const XTP_SHORTCUTMANAGER_ACCEL::CHORD first = pending->key[0];
-    ULONGLONG lastInput = ::GetTickCount64();
+    // The wait lasts as long as the user takes: it ends with the next key or click, or when the
+    // site loses the capture (the check runs again whenever anything, a sent message too, comes).
     while (::GetCapture() == siteWindow) {
         MSG msg;
         if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            const ULONGLONG idle = ::GetTickCount64() - lastInput;
-            if (idle >= s_nSecondChordIdleLimitMs)
-                break;
-            ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(s_nSecondChordIdleLimitMs - idle), QS_ALLINPUT,
-                                          MWMO_INPUTAVAILABLE);
+            ::MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
             continue;
         }
         if (msg.message == WM_QUIT) {
@@ -537,9 +530,6 @@ const XTP_SHORTCUTMANAGER_ACCEL* CXTPShortcutManager::WaitForSecondChord(const X
             ::PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
-        if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
-            (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST))
-            lastInput = ::GetTickCount64();
         if (IsKeyDownMessage(msg.message)) {
             if (msg.wParam >= VK_SHIFT && msg.wParam <= VK_MENU)
                 continue;
@@ -556,7 +546,6 @@ const XTP_SHORTCUTMANAGER_ACCEL* CXTPShortcutManager::WaitForSecondChord(const X
                 ::MessageBeep(MB_ICONEXCLAMATION);
             break;
         }
-        ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
         switch (msg.message) {
         case WM_COMMAND:

@@ -149,9 +149,6 @@ public:
     void LoadFromProfile(const wchar_t* section);
     BOOL ParseShortcutText(const wchar_t* text, XTP_SHORTCUTMANAGER_ACCEL* accel);
 
-    // Keeps a copy of the current list for ResetShortcuts; from then on the manager owns the
-    // site's accelerators and the profile keeps them.
-    void CreateInitialShortcuts();
     CXTPShortcutList* GetInitialShortcuts() const { return m_pInitialShortcuts; }
     CXTPShortcutKeyNames* GetKeyNames() const { return m_pKeyNames; }
 
@@ -167,12 +164,14 @@ public:
     BOOL m_bUseSystemKeyNameText = FALSE;
     int m_nDisableShortcuts = 0;
     BOOL m_bIgnoreWhenCaptured = TRUE;
-    // Milliseconds the wait for a second chord goes on without any key or mouse input before it
-    // gives up as a click would: input that is lost (a keyboard that went to another window, a
-    // desktop switched meanwhile) must not leave the thread in the wait for good.
-    static DWORD s_nSecondChordIdleLimitMs;
 
 private:
+    // Keeps a copy of the current list for ResetShortcuts; from then on the manager owns the
+    // site's accelerators and the profile keeps them. Nothing in the program makes the copy: the
+    // roads that need it are reached by the tests alone, through their access.
+    void CreateInitialShortcuts();
+    friend struct CXTPShortcutManagerTestAccess;
+
     // The wait for the second chord; the matching record, or null. It dispatches messages, so the
     // site may close meanwhile: the caller holds a reference on this manager across it.
     const XTP_SHORTCUTMANAGER_ACCEL* WaitForSecondChord(const XTP_SHORTCUTMANAGER_ACCEL* pending);

@@ -797,7 +797,7 @@ void CXTPTabClientWnd::TrackSplitter(int index, CPoint point)
                 break;
             continue;
         }
-        ::TranslateMessage(&msg);
+        // Untranslated, as in the tab drag: a key typed meanwhile makes no character.
         ::DispatchMessageW(&msg);
         // What ran may have closed the frame, or one of the two groups.
         if (!::IsWindow(window) || FindWorkspaceIndex(first) < 0 || FindWorkspaceIndex(second) < 0)

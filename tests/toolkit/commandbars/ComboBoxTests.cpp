@@ -398,6 +398,19 @@ TEST_F(ComboBoxTest, EscapeInTheOpenListRestoresTextAndSelectionFromTheFocus)
     ASSERT_TRUE(PumpUntil([&] { return combo->GetCurSel() == 2; })) << combo->GetCurSel();
     EXPECT_EQ(CString(L"banana"), combo->GetEditText()) << "the list's keys take the item into the text";
 
+    // While the text box composes with the input method, Escape is the composition's: the list
+    // leaves it to the box (answer 2) and the combo keeps its list, text and focus.
+    // (the caret at the end first: a composition replaces the selected text)
+    ::SendMessageW(EditWindow(combo), EM_SETSEL, static_cast<WPARAM>(-1), -1);
+    ::SendMessageW(EditWindow(combo), WM_IME_STARTCOMPOSITION, 0, 0);
+    ASSERT_TRUE(combo->GetEditCtrl()->IsImeComposing());
+    EXPECT_EQ(2, combo->GetList()->HandleTrackingKey(VK_ESCAPE, 0));
+    EXPECT_TRUE(ListShown(combo));
+    EXPECT_TRUE(combo->IsFocused());
+    EXPECT_EQ(CString(L"banana"), combo->GetEditText());
+    ::SendMessageW(EditWindow(combo), WM_IME_ENDCOMPOSITION, 0, 0);
+    ASSERT_FALSE(combo->GetEditCtrl()->IsImeComposing());
+
     ASSERT_TRUE(PressKeys({VK_ESCAPE}));
     ASSERT_TRUE(PumpUntil([&] { return !ListShown(combo) && !combo->IsFocused(); }));
     EXPECT_EQ(CString(L"cherry"), combo->GetEditText());
@@ -728,6 +741,17 @@ TEST_F(ComboBoxTest, AnOwnerDrawnListIsMadeUnderTheSiteAndDrawsItsItemsThroughTh
     })) << "the combo draws the items' texts: " << inked << " ink pixels";
     ASSERT_TRUE(PressKeys({VK_ESCAPE}));
     ASSERT_TRUE(PumpUntil([&] { return !ListShown(combo); }));
+
+    // A list that is not owner drawn is a plain popup list box without owner, whatever other list
+    // style the list holds.
+    list->DestroyListWindow();
+    list->SetListStyle(LBS_SORT | LBS_HASSTRINGS);
+    ASSERT_TRUE(list->CreateListWindow());
+    const LONG_PTR style = ::GetWindowLongPtrW(list->GetSafeHwnd(), GWL_STYLE);
+    // (the list box itself drops WS_VSCROLL while it has no scroll bar to show)
+    EXPECT_EQ(static_cast<LONG_PTR>(WS_POPUP | WS_CLIPCHILDREN), style & (WS_POPUP | WS_CHILD | WS_CLIPCHILDREN | 0xFFFF))
+        << std::hex << style;
+    EXPECT_EQ(nullptr, ::GetWindow(list->GetSafeHwnd(), GW_OWNER));
 }
 
 // The list icon id names the first item's icon, id 0 included; only -1 means none. Items take

@@ -17,9 +17,11 @@
 #include "framework/window/MdiFrame.h"
 #include "framework/window/WinApp.h"
 #include "toolkit/foundation/XTPColorManager.h"
+#include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPToolTipContext.h"
 #include "toolkit/foundation/XTPWinThemeWrapper.h"
+#include "toolkit/themes/XTPPaintManager.h"
 
 #include "BarTestSupport.h"
 
@@ -189,11 +191,14 @@ TEST_F(EditControlsTest, ClickFocusesAndSelectsAllTypingNotifiesAndEscapeRestore
     ASSERT_TRUE(PumpUntil([&] { return edit->GetEditText() == L"new"; }));
     EXPECT_GE(frame->NoteCount(XTP_FN_CHANGE), 1u) << "typing is a user change";
 
-    // Programmatic changes are silent, focused or not.
-    const size_t changes = frame->NoteCount(XTP_FN_CHANGE);
+    // A text the program sets is a change of the focused box's window like a typed one: only the
+    // emptying before it is kept from the site.
+    size_t changes = frame->NoteCount(XTP_FN_CHANGE);
     edit->SetEditText(L"set by the program");
     PumpPending();
-    EXPECT_EQ(changes, frame->NoteCount(XTP_FN_CHANGE));
+    EXPECT_EQ(changes + 1, frame->NoteCount(XTP_FN_CHANGE)) << "the new text, once";
+    EXPECT_EQ(L"set by the program", edit->GetEditText());
+    changes = frame->NoteCount(XTP_FN_CHANGE);
     ASSERT_TRUE(TypeText(L"x"));
     ASSERT_TRUE(PumpUntil([&] { return frame->NoteCount(XTP_FN_CHANGE) > changes; }));
 
@@ -202,6 +207,12 @@ TEST_F(EditControlsTest, ClickFocusesAndSelectsAllTypingNotifiesAndEscapeRestore
     EXPECT_EQ(L"old", edit->GetEditText()) << "Escape brings back the text from before editing";
     EXPECT_EQ(1u, frame->NoteCount(XTP_FN_KILLFOCUS));
     EXPECT_FALSE(XTPMouseManager()->IsTrackingModeLocked()) << "the hover lock is given back";
+    // Without the focus the box is no one's input: the program's text is not a change.
+    changes = frame->NoteCount(XTP_FN_CHANGE);
+    edit->SetEditText(L"unfocused");
+    PumpPending();
+    EXPECT_EQ(changes, frame->NoteCount(XTP_FN_CHANGE));
+    EXPECT_EQ(L"unfocused", WindowText(window));
 }
 
 // A box that took the focus from another window (a docking pane's list, say) gives it back there
@@ -339,6 +350,37 @@ TEST_F(EditControlsTest, InContextHelpModeTheBarLeavesTheKeysToTheFocusedWindow)
     EXPECT_TRUE(frame->trackingKeys.empty()) << "help mode answers before the site's notice";
 }
 
+// In customize mode a press on a box that can be customized selects the control for customizing;
+// a box that cannot be is edited as always: the press puts the caret in it and typing reaches it.
+TEST_F(EditControlsTest, InCustomizeModeABoxThatCannotBeCustomizedIsEditedNormally)
+{
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControlEdit* movable = AddEdit(bar, L"");
+    CXTPControlEdit* locked = AddEdit(bar, L"");
+    locked->SetFlags(locked->GetFlags() | xtpFlagNoMovable);
+    Relayout();
+    ASSERT_NE(nullptr, EditWindow(movable));
+    ASSERT_NE(nullptr, EditWindow(locked));
+    ASSERT_TRUE(movable->CanBeCustomized());
+    ASSERT_FALSE(locked->CanBeCustomized());
+    commandBars->SetCustomizeMode(TRUE);
+    struct EndCustomize {
+        CXTPCommandBars* commandBars;
+        ~EndCustomize() { commandBars->SetCustomizeMode(FALSE); }
+    } end{commandBars};
+
+    ASSERT_TRUE(ClickCentre(EditWindow(locked)));
+    EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() == EditWindow(locked); })) << "the focus is on " << ::GetFocus();
+    ASSERT_TRUE(TypeText(L"ab"));
+    EXPECT_TRUE(PumpUntil([&] { return WindowText(EditWindow(locked)) == L"ab"; }))
+        << "the box holds \"" << Utf8(WindowText(EditWindow(locked))) << "\"";
+
+    ASSERT_TRUE(ClickCentre(EditWindow(movable)));
+    EXPECT_TRUE(PumpUntil([&] { return commandBars->GetCustomizeSelection() == movable; }))
+        << "the press selects the control for customizing";
+    EXPECT_NE(EditWindow(movable), ::GetFocus());
+}
+
 TEST_F(EditControlsTest, TheHintShowsGreyWhileEmptyAndUnfocusedAndIsNeverTheText)
 {
     CXTPToolBar* bar = AddToolBar();
@@ -422,7 +464,8 @@ TEST_F(EditControlsTest, SpinStepsGoToTheNextMultipleAndSaturate)
 }
 
 // The box's text colours come from the toolkit's colour manager, so a colour the program set
-// there (a theme's own text colour) reaches the box as it reaches every bar.
+// there (a theme's own text colour) reaches the box as it reaches every bar: an edit box's and an
+// editable combo's alike.
 TEST_F(EditControlsTest, TheBoxsTextColoursComeFromTheColourManager)
 {
     CXTPColorManager* colours = GetColorManager();
@@ -440,24 +483,40 @@ TEST_F(EditControlsTest, TheBoxsTextColoursComeFromTheColourManager)
     colours->SetCustomColor(COLOR_GRAYTEXT, grey);
     CXTPToolBar* bar = AddToolBar();
     CXTPControlEdit* edit = AddEdit(bar, L"abc");
+    auto* combo = static_cast<CXTPControlComboBox*>(bar->GetControls()->Add(xtpControlComboBox, ID_TEST_RENAMED));
+    combo->SetDropDownListStyle(TRUE);
+    combo->SetEditText(L"abc");
     Relayout();
-    const HWND window = EditWindow(edit);
-    ASSERT_NE(nullptr, window);
-    const auto boxColour = [&] {
-        CHARFORMAT2W format = {};
-        format.cbSize = sizeof(CHARFORMATW);
-        ::SendMessageW(window, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
-        return format.crTextColor;
+    struct Box {
+        const char* what;
+        CXTPControl* control;
+        HWND window;
+        std::function<void(CHARFORMAT2W&)> format;
     };
-    CHARFORMAT2W format;
-    edit->GetCharFormat(format);
-    EXPECT_EQ(text, format.crTextColor);
-    edit->SetEnabled(FALSE);
-    edit->GetCharFormat(format);
-    EXPECT_EQ(grey, format.crTextColor);
-    EXPECT_EQ(grey, boxColour());
-    edit->SetEnabled(TRUE);
-    EXPECT_EQ(text, boxColour());
+    const Box boxes[] = {
+        {"the edit box", edit, EditWindow(edit), [&](CHARFORMAT2W& format) { edit->GetCharFormat(format); }},
+        {"the editable combo", combo, combo->GetEditCtrl()->GetSafeHwnd(),
+         [&](CHARFORMAT2W& format) { combo->GetCharFormat(format); }},
+    };
+    for (const Box& box : boxes) {
+        SCOPED_TRACE(box.what);
+        ASSERT_NE(nullptr, box.window);
+        const auto boxColour = [&] {
+            CHARFORMAT2W format = {};
+            format.cbSize = sizeof(CHARFORMATW);
+            ::SendMessageW(box.window, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+            return format.crTextColor;
+        };
+        CHARFORMAT2W format;
+        box.format(format);
+        EXPECT_EQ(text, format.crTextColor);
+        box.control->SetEnabled(FALSE);
+        box.format(format);
+        EXPECT_EQ(grey, format.crTextColor);
+        EXPECT_EQ(grey, boxColour());
+        box.control->SetEnabled(TRUE);
+        EXPECT_EQ(text, boxColour());
+    }
 }
 
 // With Alt held, a focused box first offers the key to the command bars' mnemonics: a letter
@@ -526,6 +585,44 @@ TEST_F(EditControlsTest, Bug_TheBuddyButtonDecidesByWhereTheButtonWentUp)
         PumpPending();
         EXPECT_EQ(frame->NoteCount(XTP_FN_BUDDYBUTTONCLICK) - before, c.clicks);
     }
+}
+
+// The buddy and spin buttons' press loops dispatch the messages they do not take untranslated: a
+// key typed into the focused box while the button is held reaches the box as a key, and makes no
+// character there.
+TEST_F(EditControlsTest, Bug_AKeyTypedWhileTheBuddyButtonIsHeldMakesNoCharacter)
+{
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControlEdit* edit = AddEdit(bar, L"text");
+    edit->SetBuddyButtonId(ID_TEST_PLAIN);
+    Relayout();
+    const HWND window = EditWindow(edit);
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(ClickCentre(window));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == window && edit->IsFocused(); }));
+    ASSERT_TRUE(PressKeys({VK_END}));
+    PumpPending();
+
+    static std::atomic<bool> keyUpSeen;
+    keyUpSeen = false;
+    const SUBCLASSPROC watch = [](HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) -> LRESULT {
+        if (message == WM_KEYUP && wParam == 'X')
+            keyUpSeen = true;
+        return ::DefSubclassProc(hWnd, message, wParam, lParam);
+    };
+    ASSERT_TRUE(::SetWindowSubclass(window, watch, 1, 0));
+    const CRect buddy = edit->GetBuddyButtonRect();
+    ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, {buddy.CenterPoint().x, buddy.CenterPoint().y}));
+    const bool held = HoldLeftButtonWhile(bar->m_hWnd, [&] {
+        PressKeys({'X'});
+        WaitFor([&] { return keyUpSeen.load(); }, kGuiTimeoutMs);
+    });
+    ::RemoveWindowSubclass(window, watch, 1);
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == nullptr; }));
+    PumpPending();
+    EXPECT_TRUE(keyUpSeen.load()) << "the key reached the box";
+    EXPECT_EQ(L"text", edit->GetEditText()) << "the key made a character";
 }
 
 TEST_F(EditControlsTest, AHeldSpinButtonStepsAtOnceThenAfterAboutHalfASecondThenFaster)
@@ -803,6 +900,126 @@ TEST_F(EditControlsTest, Bug_ABoxTakenAwayByTheSiteWhenEscapeTakesItsFocusIsNotT
     }
 }
 
+// Focus leaving a box and typing into it reach the site while the box's own handling of them is
+// under way: a click into another box of the same bar takes the focus first (the box hears of it
+// in its window's kill-focus), a click outside the bar ends the bar's tracking first (the box
+// loses its selection), and every typed character changes the text (the box's change notice). A
+// site that takes the box, its toolbar or the frame away in its answer (0x200, 0x300,
+// CBN_KILLFOCUS, CBN_EDITCHANGE) leaves nothing for that handling to touch, nor for the rich edit
+// of the box being typed into or clicked, whose own handling goes on after the answer: the heap
+// check makes a slip crash here.
+TEST_F(EditControlsTest, Bug_ABoxTakenAwayByTheSiteWhenTheFocusLeavesOrWhileTypingIsNotTouchedAfterIt)
+{
+    enum class Kind { Edit, Combo };
+    enum class Road { ClickIntoTheBarsOtherBox, ClickOutsideTheBar, Typing };
+    enum class Taken { Box, ToolBar, Frame };
+    struct Case {
+        Kind kind;
+        Road road;
+        Taken taken;
+    };
+    std::vector<Case> cases;
+    for (const Kind kind : {Kind::Edit, Kind::Combo}) {
+        for (const Road road : {Road::ClickIntoTheBarsOtherBox, Road::ClickOutsideTheBar, Road::Typing}) {
+            for (const Taken taken : {Taken::Box, Taken::ToolBar, Taken::Frame})
+                cases.push_back({kind, road, taken});
+        }
+    }
+    for (const Case& c : cases) {
+        static const char* const kinds[] = {"an edit box", "a combo box"};
+        static const char* const roads[] = {"a click into the bar's other box", "a click outside the bar", "typing"};
+        static const char* const takings[] = {"the box removed", "the toolbar removed", "the frame closed"};
+        SCOPED_TRACE(std::string(kinds[static_cast<int>(c.kind)]) + ", " + roads[static_cast<int>(c.road)] + ", " +
+                     takings[static_cast<int>(c.taken)]);
+        if (!frame) {
+            ASSERT_NO_FATAL_FAILURE(OpenFrame());
+        }
+        CXTPToolBar* bar = AddToolBar();
+        CXTPControl* box = nullptr;
+        if (c.kind == Kind::Edit) {
+            box = AddEdit(bar, L"text");
+        } else {
+            auto* combo = static_cast<CXTPControlComboBox*>(bar->GetControls()->Add(xtpControlComboBox, ID_TEST_PLAIN));
+            combo->SetWidth(160);
+            combo->SetDropDownListStyle(TRUE);
+            for (const wchar_t* item : {L"one", L"two"})
+                combo->AddString(item);
+            combo->SetEditText(L"text");
+            box = combo;
+        }
+        CXTPControlEdit* other = AddEdit(bar, L"other");
+        CRect client;
+        frame->GetClientRect(&client);
+        const HWND list = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY,
+                                            client.left + 40, client.CenterPoint().y, 200, 80, frame->m_hWnd,
+                                            nullptr, nullptr, nullptr);
+        ASSERT_NE(nullptr, list);
+        Relayout();
+        const HWND window = c.kind == Kind::Edit ? EditWindow(static_cast<CXTPControlEdit*>(box))
+                                                 : static_cast<CXTPControlComboBox*>(box)->GetEditCtrl()->GetSafeHwnd();
+        ASSERT_NE(nullptr, window);
+        ASSERT_NE(nullptr, EditWindow(other));
+        ASSERT_TRUE(ClickCentre(window));
+        ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == window && box->IsFocused(); }));
+
+        const UINT code = c.road == Road::Typing ? (c.kind == Kind::Edit ? XTP_FN_CHANGE : CBN_EDITCHANGE)
+                                                 : (c.kind == Kind::Edit ? XTP_FN_KILLFOCUS : CBN_KILLFOCUS);
+        const HWND barWindow = bar->GetSafeHwnd();
+        const HWND frameWindow = frame->GetSafeHwnd();
+        CEditTestFrame* site = frame;
+        const Taken taken = c.taken;
+        bool done = false;
+        frame->onNote = [site, bar, box, taken, code, &done](UINT note) {
+            if (note != code)
+                return;
+            // Copied first: clearing the hook destroys this lambda's captures.
+            CEditTestFrame* owner = site;
+            CXTPToolBar* toolBar = bar;
+            CXTPControl* removed = box;
+            const Taken what = taken;
+            bool& finished = done;
+            owner->onNote = nullptr;
+            if (what == Taken::Frame)
+                owner->DestroyWindow();
+            else if (what == Taken::ToolBar)
+                owner->GetCommandBars()->RemoveToolBar(toolBar);
+            else
+                toolBar->GetControls()->Remove(removed);
+            finished = true;
+        };
+        switch (c.road) {
+        case Road::ClickIntoTheBarsOtherBox:
+            ASSERT_TRUE(ClickCentre(EditWindow(other)));
+            break;
+        case Road::ClickOutsideTheBar:
+            ASSERT_TRUE(ClickCentre(list));
+            break;
+        case Road::Typing:
+            ASSERT_TRUE(TypeText(L"x"));
+            break;
+        }
+        EXPECT_TRUE(PumpUntil([&] { return done; })) << "the site heard of it";
+        PumpPending();
+        if (c.taken == Taken::Frame) {
+            EXPECT_FALSE(::IsWindow(frameWindow));
+            frame = nullptr;   // deleted itself with its window
+            commandBars = nullptr;
+        } else {
+            frame->onNote = nullptr;
+            EXPECT_EQ(c.taken == Taken::Box, ::IsWindow(barWindow) != FALSE);
+            if (c.taken == Taken::Box) {
+                for (int i = 0; i < bar->GetControls()->GetCount(); ++i) {
+                    EXPECT_NE(box, bar->GetControls()->GetAt(i)) << "the box is off its bar";
+                }
+                commandBars->RemoveToolBar(bar);
+            }
+            ::DestroyWindow(list);
+            PumpPending();
+        }
+        EXPECT_FALSE(XTPMouseManager()->IsTrackingModeLocked()) << "the box's hover lock is given back";
+    }
+}
+
 TEST_F(EditControlsTest, Bug_AFrameGoneWhileTheBoxsContextMenuIsOpenIsNotTouchedAfterTheMenu)
 {
     // The menu runs its own loop on this thread, so the frame is reached from a helper thread
@@ -835,6 +1052,130 @@ TEST_F(EditControlsTest, Bug_AFrameGoneWhileTheBoxsContextMenuIsOpenIsNotTouched
     }
 }
 
+// ---- boxes on a popup bar ------------------------------------------------------------------------
+
+// A popup bar tracks the keyboard while it is open, and a box on it that has the focus keeps the
+// keys the bar leaves to it: letters and the editing keys reach an edit box and an editable
+// combo in a menu as on a toolbar. The menu's own keys stay the menu's: Down and Up move through
+// it, Ctrl+Down expands its hidden items and then moves on, Return runs the item and Escape
+// closes it; in customize mode every key goes on to the window that has the focus.
+TEST_F(EditControlsTest, KeysReachTheFocusedBoxOfAPopupBarAndTheMenuKeepsItsOwn)
+{
+    CXTPCommandBarsOptions* options = commandBars->GetCommandBarsOptions();
+    struct RestoreOptions {
+        CXTPCommandBarsOptions* options;
+        ~RestoreOptions()
+        {
+            options->animationType = xtpAnimateWindowsDefault;
+            options->bAlwaysShowFullMenus = TRUE;
+            options->m_mapHiddenCommands.RemoveAll();
+        }
+    } restore{options};
+    options->animationType = xtpAnimateNone;
+    const auto makePopup = [&](std::vector<CXTPPopupBar*>& made) {
+        CXTPPopupBar* popup = CXTPCommandBars::CreatePopupBar(commandBars);
+        made.push_back(popup);
+        return popup;
+    };
+    std::vector<CXTPPopupBar*> popups;
+    struct ReleasePopups {
+        std::vector<CXTPPopupBar*>& popups;
+        ~ReleasePopups()
+        {
+            CXTPCommandBars::EndAllTracking();
+            for (CXTPPopupBar* popup : popups)
+                popup->InternalRelease();
+        }
+    } release{popups};
+
+    // Typing into the boxes of an open menu.
+    CXTPPopupBar* popup = makePopup(popups);
+    popup->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"Plain");
+    auto* edit = static_cast<CXTPControlEdit*>(popup->GetControls()->Add(xtpControlEdit, ID_TEST_CHECKED));
+    edit->SetCaption(L"Find");
+    auto* combo = static_cast<CXTPControlComboBox*>(popup->GetControls()->Add(xtpControlComboBox, ID_TEST_RENAMED));
+    combo->SetCaption(L"Look in");
+    combo->SetDropDownListStyle(TRUE);
+    for (const wchar_t* item : {L"one", L"two"})
+        combo->AddString(item);
+    ASSERT_TRUE(popup->TrackAt(200, 160));
+    ASSERT_TRUE(PumpUntil([&] { return popup->IsVisible() == TRUE && EditWindow(edit) && combo->GetEditCtrl()->GetSafeHwnd(); }));
+    PumpPending();
+    struct Box {
+        const char* what;
+        CXTPControl* control;
+        HWND window;
+        std::function<CString()> text;
+    };
+    const Box boxes[] = {
+        {"the edit box", edit, EditWindow(edit), [&] { return edit->GetEditText(); }},
+        {"the editable combo", combo, combo->GetEditCtrl()->GetSafeHwnd(), [&] { return combo->GetEditText(); }},
+    };
+    for (const Box& box : boxes) {
+        SCOPED_TRACE(box.what);
+        ASSERT_TRUE(::IsWindowVisible(box.window));
+        ASSERT_TRUE(ClickCentre(box.window));
+        ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == box.window && box.control->IsFocused(); }));
+        ASSERT_TRUE(popup->IsTrackingMode()) << "the menu stays open and tracks";
+        ASSERT_TRUE(TypeText(L"abc"));
+        EXPECT_TRUE(PumpUntil([&] { return box.text() == L"abc"; }, 5000))
+            << "the box holds \"" << static_cast<const wchar_t*>(box.text()) << "\"";
+        ASSERT_TRUE(PressKeys({VK_BACK}));
+        ASSERT_TRUE(PressKeys({'D'}));
+        EXPECT_TRUE(PumpUntil([&] { return box.text() == L"abd"; }, 5000))
+            << "the box holds \"" << static_cast<const wchar_t*>(box.text()) << "\"";
+        EXPECT_TRUE(box.control->IsFocused());
+        EXPECT_TRUE(popup->IsTrackingMode());
+    }
+    ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+    EXPECT_TRUE(PumpUntil([&] { return !combo->IsFocused(); })) << "Escape ends the editing";
+    EXPECT_EQ(L"", combo->GetEditText()) << "and gives back the text from before it";
+    CXTPCommandBars::EndAllTracking();
+    PumpPending();
+
+    // The menu's own keys, on a menu with a hidden item.
+    options->bAlwaysShowFullMenus = FALSE;
+    options->bShowFullAfterDelay = FALSE;
+    options->m_mapHiddenCommands.SetAt(ID_TEST_CHECKED, TRUE);
+    CXTPPopupBar* menu = makePopup(popups);
+    for (UINT id : {static_cast<UINT>(ID_TEST_PLAIN), static_cast<UINT>(ID_TEST_CHECKED), static_cast<UINT>(ID_TEST_NO_HANDLER)}) {
+        CXTPControl* item = menu->GetControls()->Add(xtpControlButton, static_cast<int>(id));
+        item->SetCaption(L"Item");
+    }
+    ASSERT_TRUE(menu->TrackAt(200, 160));
+    ASSERT_TRUE(PumpUntil([&] { return menu->IsVisible() == TRUE; }));
+    PumpPending();
+    ASSERT_TRUE(menu->HasHiddenItems());
+    ASSERT_TRUE(PressKeys({VK_DOWN}));
+    ASSERT_TRUE(PumpUntil([&] { return menu->GetHotIndex() == 0; })) << "Down selects the first item";
+    ASSERT_TRUE(PressKeys({VK_CONTROL, VK_DOWN}));
+    ASSERT_TRUE(PumpUntil([&] { return menu->IsExpanded() == TRUE; })) << "Ctrl+Down expands the hidden item";
+    // Expanding leaves nothing selected, and the menu's Down goes on from there.
+    EXPECT_TRUE(PumpUntil([&] { return menu->GetHotIndex() == 0; }, 5000))
+        << "the hot item is " << menu->GetHotIndex();
+    ASSERT_TRUE(PressKeys({VK_DOWN}));
+    EXPECT_TRUE(PumpUntil([&] { return menu->GetHotIndex() == 1; })) << "Down reaches the item that was hidden";
+    ASSERT_TRUE(PressKeys({VK_UP}));
+    EXPECT_TRUE(PumpUntil([&] { return menu->GetHotIndex() == 0; }));
+    const size_t commands = frame->CommandCount(ID_TEST_PLAIN);
+    ASSERT_TRUE(PressKeys({VK_RETURN}));
+    EXPECT_TRUE(PumpUntil([&] { return frame->CommandCount(ID_TEST_PLAIN) == commands + 1 && !menu->IsTrackingMode(); }))
+        << "Return runs the item and closes the menu";
+
+    ASSERT_TRUE(menu->TrackAt(200, 160));
+    ASSERT_TRUE(PumpUntil([&] { return menu->IsVisible() == TRUE; }));
+    ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+    EXPECT_TRUE(PumpUntil([&] { return !menu->IsTrackingMode(); })) << "Escape closes the menu";
+
+    // In customize mode the open menu leaves every key to the focused window.
+    ASSERT_TRUE(menu->TrackAt(200, 160));
+    ASSERT_TRUE(PumpUntil([&] { return menu->IsVisible() == TRUE; }));
+    commandBars->SetCustomizeMode(TRUE);
+    for (UINT key : {static_cast<UINT>('A'), static_cast<UINT>(VK_DOWN), static_cast<UINT>(VK_ESCAPE)})
+        EXPECT_EQ(2, menu->HandleTrackingKey(key, 0)) << "key " << key;
+    commandBars->SetCustomizeMode(FALSE);
+}
+
 TEST_F(EditControlsTest, AHyperlinkOpensItsTooltipTargetAndNothingWithoutOne)
 {
     static std::vector<std::wstring> opened;
@@ -854,6 +1195,17 @@ TEST_F(EditControlsTest, AHyperlinkOpensItsTooltipTargetAndNothingWithoutOne)
     link->OnClick(TRUE);
     ASSERT_EQ(1u, opened.size());
     EXPECT_EQ(L"https://example.invalid/", opened[0]) << "the target is the tooltip, not the caption";
+
+    // In customize mode only a mouse click on a link that can be customized starts a drag
+    // instead: keyboard activation, and a click on a link that cannot be, open the target.
+    opened.clear();
+    link->SetFlags(link->GetFlags() | xtpFlagNoMovable);
+    ASSERT_FALSE(link->CanBeCustomized());
+    commandBars->SetCustomizeMode(TRUE);
+    link->OnClick(TRUE);
+    link->OnClick(FALSE, link->GetRect().CenterPoint());
+    commandBars->SetCustomizeMode(FALSE);
+    EXPECT_EQ(2u, opened.size()) << "opened " << opened.size() << " times";
     CXTPControlHyperlink::s_openTarget = saved;
 }
 
@@ -1005,6 +1357,43 @@ TEST_F(EditControlsTest, AHyperlinkOnGlassDrawsItsCaptionThroughThePaintManager)
     commandBars->SetFrameHook(nullptr);
 }
 
+// The text boxes of a bar drawn on a glass frame know it: each layout of an edit box or an
+// editable combo gives its window the control's on-glass state.
+TEST_F(EditControlsTest, ABoxsWindowKnowsWhenItsBarIsOnGlass)
+{
+    CXTPToolBar* bar = AddToolBar();
+    ASSERT_NE(nullptr, bar);
+    CXTPControlEdit* edit = AddEdit(bar, L"text");
+    auto* combo = static_cast<CXTPControlComboBox*>(bar->GetControls()->Add(xtpControlComboBox, ID_TEST_RENAMED));
+    combo->SetDropDownListStyle(TRUE);
+    auto* hook = new CXTPFrameSkinHook(frame, commandBars);
+    commandBars->SetFrameHook(hook);    // owned by the command bars
+    hook->SetSkinEnabled(TRUE);
+    hook->SetActive(TRUE);
+    Relayout();
+    CXTPCommandBarEditCtrl* const windows[] = {edit->GetEditCtrl(), combo->GetEditCtrl()};
+    for (CXTPCommandBarEditCtrl* window : windows) {
+        ASSERT_NE(nullptr, window);
+        ASSERT_NE(nullptr, window->GetSafeHwnd());
+        EXPECT_FALSE(window->IsOnGlass());
+        // (both boxes' windows are of the command-bar text box's run-time class)
+        EXPECT_EQ(RUNTIME_CLASS(CXTPCommandBarEditCtrl), window->GetRuntimeClass());
+    }
+    hook->SetDwmEnabled(TRUE);
+    commandBars->RedrawCommandBars();   // (a theme change lays every control out again)
+    PumpPending();
+    ASSERT_TRUE(edit->IsOnGlass());
+    ASSERT_TRUE(combo->IsOnGlass());
+    EXPECT_TRUE(edit->GetEditCtrl()->IsOnGlass()) << "the edit box";
+    EXPECT_TRUE(combo->GetEditCtrl()->IsOnGlass()) << "the combo's text box";
+    hook->SetDwmEnabled(FALSE);
+    commandBars->RedrawCommandBars();
+    PumpPending();
+    EXPECT_FALSE(edit->GetEditCtrl()->IsOnGlass());
+    EXPECT_FALSE(combo->GetEditCtrl()->IsOnGlass());
+    commandBars->SetFrameHook(nullptr);
+}
+
 // An opaque square icon of one colour and side; the caller destroys it.
 HICON SolidSquareIcon(COLORREF colour, int side)
 {
@@ -1135,7 +1524,7 @@ TEST_F(EditControlsTest, TheShellSuggestionWindowIsTakenAsTheBoxsOwn)
     ASSERT_NE(nullptr, suggestions.Get());
     ASSERT_NE(nullptr, suggestions.List());
     MessageRecorder boxMessages(window, {XTP_WM_SHELLAUTOCOMPLETESTART, WM_KEYDOWN});
-    MessageRecorder listKeys(suggestions.List(), {WM_KEYDOWN});
+    MessageRecorder listKeys(suggestions.List(), {WM_KEYDOWN, WM_GETDLGCODE});
     ::ShowWindow(suggestions.Get(), SW_SHOWNOACTIVATE);
     ASSERT_TRUE(PumpUntil([&] { return boxMessages.Contains(XTP_WM_SHELLAUTOCOMPLETESTART); }))
         << "the box hears that the suggestions opened";
@@ -1147,13 +1536,15 @@ TEST_F(EditControlsTest, TheShellSuggestionWindowIsTakenAsTheBoxsOwn)
     EXPECT_TRUE(bar->IsTrackingMode()) << "the suggestions do not end the box's editing";
     EXPECT_EQ(::GetFocus(), window);
 
-    // Page and arrow keys go to the list while it shows; other keys stay the box's.
+    // Page and arrow keys go to the list while it shows, through its dialog-message handling
+    // (which asks the list which keys it wants); other keys stay the box's.
     for (WORD key : {VK_DOWN, VK_NEXT, VK_UP, VK_PRIOR}) {
         listKeys.Clear();
         boxMessages.Clear();
         ASSERT_TRUE(PressKeys({key}));
         EXPECT_TRUE(PumpUntil([&] { return listKeys.Count(WM_KEYDOWN) == 1; })) << "key " << key;
         EXPECT_EQ(listKeys.Last(WM_KEYDOWN).value_or(RecordedMessage{}).wParam, key);
+        EXPECT_TRUE(listKeys.Contains(WM_GETDLGCODE)) << "key " << key;
         EXPECT_FALSE(boxMessages.Contains(WM_KEYDOWN)) << "key " << key;
     }
     listKeys.Clear();
@@ -1504,6 +1895,49 @@ TEST_F(EditControlsTest, AMarkupLabelMeasuresItsRunsAndUnparsableTextDrawsPlain)
     EXPECT_GT(regularSize.cy, 0);
     EXPECT_EQ(plain->Measure(&dc), broken->Measure(&dc)) << "no element: measured as the plain label";
     EXPECT_EQ(xtpNotSelected, plain->GetSelectionState());
+}
+
+// A hyperlink and a markup label measure their captions in the paint manager's regular font (the
+// small-caption font, which a program may set), not in the command-bar font of the other captions.
+TEST_F(EditControlsTest, AHyperlinkAndAMarkupLabelMeasureInThePaintManagersRegularFont)
+{
+    CXTPPaintManager* paintManager = commandBars->ResolvePaintManager();
+    ASSERT_NE(nullptr, paintManager);
+    LOGFONTW large = {};
+    large.lfHeight = -40;
+    large.lfWeight = FW_NORMAL;
+    wcscpy_s(large.lfFaceName, L"Tahoma");
+    paintManager->m_fontRegular.SetCustomFont(&large);
+    struct Restore {
+        CXTPPaintManager* paintManager;
+        ~Restore()
+        {
+            paintManager->m_fontRegular.SetCustomFont(nullptr);
+            paintManager->RefreshMetrics();
+        }
+    } restore{paintManager};
+
+    CXTPToolBar* bar = AddToolBar();
+    auto* link = new CXTPControlHyperlink;
+    bar->GetControls()->AddPrepared(link, 0);
+    link->SetCaption(L"Home page");
+    auto* label = new CXTPControlMarkupLabel;
+    bar->GetControls()->AddPrepared(label, 0);
+    label->SetCaption(L"<TextBlock>Home page</TextBlock>");
+    Relayout();
+    ASSERT_TRUE(label->HasMarkupElement());
+
+    CClientDC dc(bar);
+    RECT expected = {0, 0, 0, 0};
+    {
+        CXTPFontDC font(&dc, &paintManager->m_fontRegular);
+        ::DrawTextW(dc.GetSafeHdc(), L"Home page", -1, &expected, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    }
+    ASSERT_GE(expected.bottom, 40) << "the test font is large";
+    EXPECT_EQ(CSize(expected.right, expected.bottom), link->Measure(&dc));
+    const CSize labelSize = label->Measure(&dc);
+    EXPECT_GE(labelSize.cy, expected.bottom * 9 / 10) << "the label's runs in the regular font";
+    EXPECT_GE(labelSize.cx, expected.right * 9 / 10);
 }
 
 TEST_F(EditControlsTest, DraggingTheSelectorPastItsRightEdgeGrowsItUpToTheMaximum)

@@ -419,9 +419,6 @@ TEST_F(MenuBarKeysTest, AChordPairTypedForRealWaitsInTheStatusBar)
     ASSERT_NO_FATAL_FAILURE(MakeChordFrame());
     CXTPShortcutManager* manager = chordManager;
     const std::wstring& waiting = chordWaiting;
-    // A wait that the hand's keys never reach gives up after this long without input: the case
-    // fails instead of hanging, and a slow hand is still waited for.
-    ASSERT_GT(CXTPShortcutManager::s_nSecondChordIdleLimitMs, kGuiTimeoutMs);
 
     struct Case {
         const char* what;
@@ -594,11 +591,12 @@ TEST(MenuBarKeysMdi, TheKeysPassTheMaximizedChildsControlsBy)
     PumpPending();
 }
 
-// Ctrl+K typed for real and then nothing: the wait for the second key gives up by itself once no
-// input has come for its limit (shortened here), as if the user had clicked: no command runs, the
-// status bar is cleared, the capture is let go and the shortcuts work again. A hand ends a wait
-// that does not give up with a click, so that the case fails instead of hanging.
-TEST_F(MenuBarKeysTest, AChordWaitThatNoKeyEndsGivesUpAfterItsIdleLimit)
+// Ctrl+K typed for real and then nothing: the wait for the second key lasts as long as the user
+// takes: seconds without input leave it waiting, and a click then ends it with no command run,
+// the status bar cleared, the capture let go and the shortcuts working again. The hand ends the
+// wait with its click in every case, so that a wait its keys never reached fails the case
+// instead of hanging.
+TEST_F(MenuBarKeysTest, AChordWaitWithoutInputWaitsUntilAClickEndsIt)
 {
     ASSERT_NO_FATAL_FAILURE(MakeChordFrame());
     CXTPShortcutManager* manager = chordManager;
@@ -614,16 +612,16 @@ TEST_F(MenuBarKeysTest, AChordWaitThatNoKeyEndsGivesUpAfterItsIdleLimit)
         else if (shown)
             ended = true;
     };
-    const DWORD savedLimit = CXTPShortcutManager::s_nSecondChordIdleLimitMs;
-    CXTPShortcutManager::s_nSecondChordIdleLimitMs = 3000;
+    // How long the hand leaves the wait alone: a pause any user may take.
+    constexpr DWORD kIdleMs = 5000;
     std::atomic<bool> done{false};
     bool sawWait = false;
-    bool gaveUp = false;
+    bool endedByItself = false;
     std::thread hand([&] {
         sawWait = WaitFor([&] { return shown.load(); }, kGuiTimeoutMs);
         if (sawWait) {
-            gaveUp = WaitFor([&] { return ended.load(); }, 20000);
-            if (!gaveUp && PressButton(MouseButton::Left, true))
+            endedByItself = WaitFor([&] { return ended.load(); }, kIdleMs);
+            if (PressButton(MouseButton::Left, true))
                 PressButton(MouseButton::Left, false);
         }
         done = true;
@@ -632,11 +630,11 @@ TEST_F(MenuBarKeysTest, AChordWaitThatNoKeyEndsGivesUpAfterItsIdleLimit)
     const bool finished = apppump::RunUntil([&] { return done.load(); }, 60000);
     hand.join();
     frame->onMessageText = nullptr;
-    CXTPShortcutManager::s_nSecondChordIdleLimitMs = savedLimit;
     ASSERT_TRUE(pressed);
     ASSERT_TRUE(finished);
     EXPECT_TRUE(sawWait) << "the status bar was never given the wait's text";
-    EXPECT_TRUE(gaveUp) << "the wait went on without input";
+    EXPECT_FALSE(endedByItself) << "the wait ended with no key or click";
+    EXPECT_TRUE(PumpUntil([&] { return ended.load(); })) << "the click ended the wait";
     PumpPending();
     EXPECT_EQ(0u, frame->CommandCount(ID_MK_RUN));
     EXPECT_EQ(0, manager->m_nDisableShortcuts);
@@ -672,9 +670,6 @@ TEST_F(MenuBarKeysTest, AFrameThatGoesWhileAChordWaitsEndsTheWait)
         ASSERT_NO_FATAL_FAILURE(MakeChordFrame());
         const HWND frameWindow = frame->m_hWnd;
         ASSERT_TRUE(::SetWindowSubclass(frameWindow, DestroyFrameOnRequest, 1, 0));
-        const DWORD savedLimit = CXTPShortcutManager::s_nSecondChordIdleLimitMs;
-        // (far beyond the hand's limits: only the frame's going can end the wait in time)
-        CXTPShortcutManager::s_nSecondChordIdleLimitMs = 120000;
         std::atomic<bool> done{false};
         bool sawWait = false;
         bool gone = false;
@@ -691,7 +686,6 @@ TEST_F(MenuBarKeysTest, AFrameThatGoesWhileAChordWaitsEndsTheWait)
         const bool finished = apppump::RunUntil([&] { return done.load(); }, 60000);
         const ULONGLONG took = ::GetTickCount64() - started;
         hand.join();
-        CXTPShortcutManager::s_nSecondChordIdleLimitMs = savedLimit;
         if (!::IsWindow(frameWindow)) {
             frame = nullptr;    // deleted itself with its window
             bars = nullptr;

@@ -43,6 +43,19 @@ std::string Narrow(const CString& text)
     return testsupport::Utf8(text.View());
 }
 
+} // namespace
+
+// The copy of the list kept for a reset, which no window of the program makes: the profile and
+// reset roads are reached through it.
+struct CXTPShortcutManagerTestAccess {
+    static void CreateInitialShortcuts(CXTPShortcutManager& manager) { manager.CreateInitialShortcuts(); }
+};
+template <class Manager>
+concept CanMakeInitialShortcuts = requires(Manager& manager) { manager.CreateInitialShortcuts(); };
+static_assert(!CanMakeInitialShortcuts<CXTPShortcutManager>, "a caller of the program can make no initial shortcuts");
+
+namespace {
+
 // Text in the stored (built-in, language-independent) form.
 CString StoredText(CXTPShortcutManager& manager, const XTP_SHORTCUTMANAGER_ACCEL& record)
 {
@@ -154,7 +167,7 @@ TEST_F(ShortcutManagerTest, AnEmptyListShowsTheFrameAccelerators)
     EXPECT_TRUE(text.IsEmpty());
 
     // A manager that owns the accelerators and holds none shows none.
-    manager.CreateInitialShortcuts();
+    CXTPShortcutManagerTestAccess::CreateInitialShortcuts(manager);
     text = L"kept";
     EXPECT_FALSE(manager.GetShortcutText(100, text));
     EXPECT_EQ("kept", Narrow(text));
@@ -362,7 +375,7 @@ TEST_F(ShortcutManagerTest, TheProfileKeepsShortcutsInBothVersions)
     manager.SaveToProfile(L"Keys");
     EXPECT_EQ(0u, winApp->GetProfileInt(L"Keys", L"AcceleratorsVersion", 0));
 
-    manager.CreateInitialShortcuts();
+    CXTPShortcutManagerTestAccess::CreateInitialShortcuts(manager);
     EXPECT_TRUE(bars->ShortcutManagerOwnsAccelerators());
     manager.SaveToProfile(L"Keys");
     EXPECT_EQ(1u, winApp->GetProfileInt(L"Keys", L"AcceleratorsVersion", 0));
