@@ -9,6 +9,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -472,6 +473,37 @@ HTREEITEM NextTreeItem(HWND tree, HTREEITEM item, UINT code)
     return reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
 }
 
+namespace {
+
+// The last row the helpers below clicked once, and when.
+POINT g_lastRowClick{};
+ULONGLONG g_lastRowClickTick = 0;
+
+// A single click on a row must not pair with the helpers' previous one into a double click, which
+// opens the row's editor: two roads that each begin by selecting the same row, with only messages
+// driving what lies between (a file dialog, a list command), can click it twice inside the
+// double-click time. Within the system's double-click rectangle of the last click, the click waits
+// out what is left of that time.
+void KeepApartFromTheLastRowClick(POINT at)
+{
+    const int halfWidth = ::GetSystemMetrics(SM_CXDOUBLECLK) / 2 + 1;
+    const int halfHeight = ::GetSystemMetrics(SM_CYDOUBLECLK) / 2 + 1;
+    if (std::abs(at.x - g_lastRowClick.x) > halfWidth || std::abs(at.y - g_lastRowClick.y) > halfHeight)
+        return;
+    const ULONGLONG apart = ::GetDoubleClickTime() + 50ULL;
+    const ULONGLONG since = ::GetTickCount64() - g_lastRowClickTick;
+    if (since < apart)
+        ::Sleep(static_cast<DWORD>(apart - since));
+}
+
+void RememberRowClick(POINT at)
+{
+    g_lastRowClick = at;
+    g_lastRowClickTick = ::GetTickCount64();
+}
+
+} // namespace
+
 bool ClickTreeItem(HWND tree, HTREEITEM item)
 {
     ::SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
@@ -489,7 +521,10 @@ bool ClickTreeItem(HWND tree, HTREEITEM item)
     // take the click, and the tree would never hear of it: click only once the tree is there.
     if (!WaitUntil([&] { return ::WindowFromPoint(centre) == tree; }, kGuiTimeoutMs))
         return false;
-    return ClickAt(centre);
+    KeepApartFromTheLastRowClick(centre);
+    const bool clicked = ClickAt(centre);
+    RememberRowClick(centre);
+    return clicked;
 }
 
 std::vector<std::wstring> ReadListViewColumn(HWND list, int column)
@@ -557,7 +592,10 @@ bool ClickListViewRow(HWND list, int row, bool twice)
         clicks[i].type = INPUT_MOUSE;
         clicks[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
     }
-    return ::SendInput(count, clicks, sizeof(INPUT)) == count;
+    KeepApartFromTheLastRowClick(at);
+    const bool sent = ::SendInput(count, clicks, sizeof(INPUT)) == count;
+    RememberRowClick(at);
+    return sent;
 }
 
 std::vector<std::wstring> ReadListBoxItems(HWND list)
