@@ -886,10 +886,12 @@ int RowOf(HWND list, const wchar_t* text)
     return -1;
 }
 
+// Makes row the list's only selected row, as a plain click on it does.
 void SelectRow(HWND list, int row)
 {
     LVITEMW state{};
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
     state.state = LVIS_SELECTED | LVIS_FOCUSED;
     ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
 }
