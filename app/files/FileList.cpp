@@ -188,7 +188,7 @@ void CFileList::OnAddFiles()
         return;
     std::vector<wchar_t> buffer(kAddFilesBufferChars, L'\0');
     AppFileDialog dialog(TRUE, nullptr, nullptr,
-                         OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER,
+                         OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_EXPLORER,
                          L"All Files (*.*)|*.*||", this);
     dialog.m_ofn.lpstrFile = buffer.data();
     dialog.m_ofn.nMaxFile = kAddFilesBufferChars;

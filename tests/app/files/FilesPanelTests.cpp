@@ -24,8 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dlgs.h>
+
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <climits>
 #include <string>
 #include <thread>
@@ -1461,6 +1464,79 @@ TEST(ListImageLists, ThePickersListsLeaveTheirImagesToTheirDialogs)
         EXPECT_TRUE(shown.style & LVS_SHAREIMAGELISTS) << name;
         ASSERT_NE(shown.images, nullptr) << name;
         EXPECT_TRUE(IsLiveImageList(shown.images)) << name << ": the list destroyed its dialog's image list";
+    }
+}
+
+// ---- the file-open dialogs ----
+
+// Whether a file-open dialog shows its "Open as read-only" box.
+bool OffersOpenAsReadOnly(HWND dialog)
+{
+    HWND box = ::GetDlgItem(dialog, chx1);
+    return box && ::IsWindowVisible(box);
+}
+
+// Each file-open dialog of the editor is the system's plain one with only the options its command
+// asks for: "Add &File...", the icon picker's "Browse..." and the shortcut dialog's icon button
+// (with a target that offers no icon) all show the dialog's "Open as read-only" box.
+TEST_F(FilesPanelTest, EveryFileOpenDialogOfTheEditorShowsItsReadOnlyBox)
+{
+    ShowApp();
+    struct Seen {
+        bool opened = false;
+        bool readOnlyBox = false;
+    };
+    // Answers the next "Open" dialog with Cancel, noting what it showed.
+    const auto watchOpen = [](Seen& seen) {
+        return std::make_unique<ModalDriver>(WindowQuery{L"#32770", L"Open"}, [&seen](HWND dialog) {
+            seen.readOnlyBox = OffersOpenAsReadOnly(dialog);
+            seen.opened = true;
+            ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+    };
+    // Clicks button in the dialog of that title, waits for the "Open" dialog to be seen and to
+    // close, then cancels the dialog.
+    const auto pressThenCancel = [](const wchar_t* title, int button, Seen& seen) {
+        return std::make_unique<ModalDriver>(WindowQuery{L"#32770", title}, [&seen, button](HWND dialog) {
+            PostClick(dialog, button);
+            WaitFor([&] { return seen.opened; }, kGuiTimeoutMs);
+            WaitFor([&] { return ::GetLastActivePopup(dialog) == dialog; }, kGuiTimeoutMs);
+            ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+    };
+
+    {
+        SCOPED_TRACE("Add File");
+        Seen seen;
+        auto open = watchOpen(seen);
+        List().SendMessage(WM_COMMAND, ID_FILES_ADD_FILES);
+        EXPECT_TRUE(open->Wait());
+        EXPECT_TRUE(seen.readOnlyBox);
+    }
+    {
+        SCOPED_TRACE("the icon picker's Browse");
+        Seen seen;
+        auto open = watchOpen(seen);
+        auto outer = pressThenCancel(L"Icon", IDC_ICON_BROWSE, seen);
+        CSelectIcoDlg picker;
+        EXPECT_EQ(picker.DoModal(), IDCANCEL);
+        EXPECT_TRUE(outer->Wait());
+        EXPECT_TRUE(open->Wait());
+        EXPECT_TRUE(seen.readOnlyBox);
+    }
+    {
+        SCOPED_TRACE("the shortcut's icon button");
+        Seen seen;
+        auto open = watchOpen(seen);
+        auto outer = pressThenCancel(L"Edit Shortcut", IDC_SHORTCUT_ICON, seen);
+        CFileEntry shortcut = Entry(L"ProgramFilesFolder\\App\\New Shortcut", CFileEntry::kindShortcut);
+        CShortcutDlg dialog;
+        dialog.m_outputFolder = scratch.Path();
+        dialog.InitNew(&Files(), &shortcut, shortcut.m_path);
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_TRUE(outer->Wait());
+        EXPECT_TRUE(open->Wait());
+        EXPECT_TRUE(seen.readOnlyBox);
     }
 }
 
