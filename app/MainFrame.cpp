@@ -23,6 +23,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -71,6 +72,18 @@ constexpr DWORD kOutputPaneOptions = xtpPaneNoFloatable;
 SavedLayoutState SavedLayoutOf(CXTPDockingPaneLayout& layout, CWnd* frame, const CRect& area)
 {
     SavedLayoutState state;
+    for (const CXTPDockingPaneBase* node : layout.GetObjects()) {
+        if (node)
+            state.largestDockingExtent = std::max<long long>(
+                {state.largestDockingExtent, node->m_szDocking.cx, node->m_szDocking.cy});
+    }
+    state.screenExtent = std::max(XTPDockingPaneScreenExtent(SM_CXVIRTUALSCREEN),
+                                  XTPDockingPaneScreenExtent(SM_CYVIRTUALSCREEN));
+    if (const CXTPDockingPaneManager* manager = layout.GetManager()) {
+        state.minimumPaneRoom = manager->m_nMinTrackExtent;
+        state.minimumViewWidth = static_cast<int>(manager->m_szClientMin.cx);
+        state.minimumViewHeight = static_cast<int>(manager->m_szClientMin.cy);
+    }
     std::vector<XTP_DOCKINGPANE_ROOM> rooms;
     const CRect view = layout.MeasureRoom(frame, area, &rooms);
     state.viewWidth = view.Width();
