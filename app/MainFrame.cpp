@@ -150,8 +150,8 @@ bool CMainFrame::CreateBars()
     if (!standard || !standard->LoadToolBarResource(IDR_MAINFRAME, FALSE))
         return false;
     if (CXTPImageManager* images = bars->ResolveImageManager()) {
-        images->SetTransparentColor(kToolbarMask);
         images->AddToolBarIcons(IDR_MAINFRAME, IDB_TOOLBAR_ICONS);
+        images->SetTransparentColor(kToolbarMask);
     }
     SetGlobalPaintTheme(kFrameTheme);
     LoadCommandBars(kCommandBarsProfile);
