@@ -543,6 +543,6 @@ void CProjectsTree::OnContextMenu(CWnd* window, CPoint point)
             popup->DeleteMenu(static_cast<UINT>(last), MF_BYPOSITION);
     }
     if (popup)
-        bars->RunMenuAsPopup(popup, TPM_RIGHTBUTTON, point.x, point.y, owner);
+        bars->RunMenuAsPopup(popup, TPM_RIGHTBUTTON, point.x, point.y);
     menu.DestroyMenu();
 }
