@@ -104,10 +104,9 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
-    // Enter and Esc in a panel must neither end nor hide it. Enter on the step list edits the
-    // selected step (see OnOK).
+    // Enter on the step list edits the selected step (see OnOK); elsewhere, as Esc, it neither
+    // ends nor hides the panel (a child dialog's OK and Cancel do nothing).
     void OnOK() override;
-    void OnCancel() override {}
 
     void OnTimer(UINT_PTR nIDEvent);
     void OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult);
