@@ -344,7 +344,7 @@ constexpr DWORD kControlBits = 0xFFFF | WS_BORDER | WS_VSCROLL | WS_HSCROLL;
 // An edit's own bits: the Parts call an edit's box an edit box, which has its frame.
 constexpr DWORD kEditBits = 0xFFFF | WS_VSCROLL | WS_HSCROLL;
 constexpr DWORD kTemplateBits = WS_POPUP | WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME |
-                                DS_FIXEDSYS;
+                                DS_FIXEDSYS | DS_CONTROL | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 
 } // namespace
 
@@ -360,9 +360,14 @@ TEST(DialogTemplateStyles, TemplatesAndTheirControlsCarryTheirGivenStyles)
         DWORD expected;
     };
     const Row rows[] = {
-        // the install-script panel: a child dialog; its step list shares its image list, which
-        // the panel owns (a list that did not would destroy it with itself, and the panel again)
-        {IDD_SCRIPT_PANEL, 0, kTemplateBits, WS_CHILD},
+        // the panels: child dialogs that are controls of the window hosting them (a panel that
+        // were not would take the focus as a dialog of its own: a box's selection is lost when
+        // the main window comes back to the front, and typed text lands beside it)
+        {IDD_PACKAGE_PANEL, 0, kTemplateBits, WS_CHILD | DS_CONTROL},
+        {IDD_PROJECT_PANEL, 0, kTemplateBits, WS_CHILD | DS_CONTROL},
+        // the install-script panel's step list shares its image list, which the panel owns (a
+        // list that did not would destroy it with itself, and the panel again)
+        {IDD_SCRIPT_PANEL, 0, kTemplateBits, WS_CHILD | DS_CONTROL},
         {IDD_SCRIPT_PANEL, IDC_SCRIPT_STEPS, kControlBits,
          LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | WS_BORDER},
         {IDD_SCRIPT_PANEL, IDC_SCRIPT_HEADER, kControlBits, SS_LEFT | SS_NOTIFY},
