@@ -191,14 +191,12 @@ bool CMainFrame::CreatePanes()
     if (layout.LoadFromProfile(kLayoutName) && layout.IsValid() &&
         IsUsableMainLayout(SavedLayoutOf(layout, this, area))) {
         m_paneManager.ApplyLayout(&layout);
-        // A saved layout carries the pane titles and options of the build that saved it: this
-        // build's own win (the titles are the strings with the pane ids), so that no saved value
-        // makes the tree closable.
+        // A saved layout carries the pane options of the build that saved it, or of whoever wrote
+        // the profile: this build's own win, so that no saved value makes the tree closable (no
+        // command of the program shows a closed tree again).
         for (int id : {kTreePaneId, kOutputPaneId}) {
-            if (CXTPDockingPane* pane = m_paneManager.FindPaneById(id)) {
-                pane->SetID(id);
+            if (CXTPDockingPane* pane = m_paneManager.FindPaneById(id))
                 pane->SetOptions(id == kTreePaneId ? kTreePaneOptions : kOutputPaneOptions);
-            }
         }
     } else {
         m_paneManager.HidePaneById(kOutputPaneId);    // a first start shows only the output's tab
