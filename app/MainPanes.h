@@ -53,12 +53,12 @@ struct SavedLayoutState {
 // Whether a saved layout that loaded may replace the frame's own. A layout passes the toolkit's
 // own checks as long as its tree of containers holds together and its sizes can be summed; it
 // may still name other panes than the program's, lack one, name one twice, keep the tree closed,
-// want more room than the screens have, or leave a pane or the view less room than a drag can. Applied, any
-// of those would leave the frame without its tree, without its output pane or without a usable
-// view, and the frame saves what it shows when it closes, so the next start would be the same. A
-// layout that holds each of the program's two panes exactly once, and nothing else, with sizes the
-// screens can hold and at least the room the manager's drags leave the view and every pane it
-// places, is taken: whatever a user arranged with the mouse comes back. The output pane may be
-// closed: the user closes it with its caption button, and the View menu's command or the next
-// output line shows it again in the tab group it was last in.
+// want more room than the screens have, or leave a pane or the view less room than a drag can.
+// Applied, any of those would leave the frame without its tree, without its output pane or
+// without a usable view, and the frame saves what it shows when it closes, so the next start
+// would be the same. A layout that holds each of the program's two panes exactly once, and
+// nothing else, with sizes the screens can hold and at least the room the manager's drags leave
+// the view and every pane it places, is taken: whatever a user arranged with the mouse comes
+// back. The output pane may be closed: the user closes it with its caption button, and the View
+// menu's command or the next output line shows it again in the tab group it was last in.
 bool IsUsableMainLayout(const SavedLayoutState& layout);
