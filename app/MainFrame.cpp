@@ -23,6 +23,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -71,6 +72,18 @@ constexpr DWORD kOutputPaneOptions = xtpPaneNoFloatable;
 SavedLayoutState SavedLayoutOf(CXTPDockingPaneLayout& layout, CWnd* frame, const CRect& area)
 {
     SavedLayoutState state;
+    for (const CXTPDockingPaneBase* node : layout.GetObjects()) {
+        if (node)
+            state.largestDockingExtent = std::max<long long>(
+                {state.largestDockingExtent, node->m_szDocking.cx, node->m_szDocking.cy});
+    }
+    state.screenExtent = std::max(XTPDockingPaneScreenExtent(SM_CXVIRTUALSCREEN),
+                                  XTPDockingPaneScreenExtent(SM_CYVIRTUALSCREEN));
+    if (const CXTPDockingPaneManager* manager = layout.GetManager()) {
+        state.minimumPaneRoom = manager->m_nMinTrackExtent;
+        state.minimumViewWidth = static_cast<int>(manager->m_szClientMin.cx);
+        state.minimumViewHeight = static_cast<int>(manager->m_szClientMin.cy);
+    }
     std::vector<XTP_DOCKINGPANE_ROOM> rooms;
     const CRect view = layout.MeasureRoom(frame, area, &rooms);
     state.viewWidth = view.Width();
@@ -137,8 +150,8 @@ bool CMainFrame::CreateBars()
     if (!standard || !standard->LoadToolBarResource(IDR_MAINFRAME, FALSE))
         return false;
     if (CXTPImageManager* images = bars->ResolveImageManager()) {
-        images->SetTransparentColor(kToolbarMask);
         images->AddToolBarIcons(IDR_MAINFRAME, IDB_TOOLBAR_ICONS);
+        images->SetTransparentColor(kToolbarMask);
     }
     SetGlobalPaintTheme(kFrameTheme);
     LoadCommandBars(kCommandBarsProfile);
@@ -178,14 +191,12 @@ bool CMainFrame::CreatePanes()
     if (layout.LoadFromProfile(kLayoutName) && layout.IsValid() &&
         IsUsableMainLayout(SavedLayoutOf(layout, this, area))) {
         m_paneManager.ApplyLayout(&layout);
-        // A saved layout carries the pane titles and options of the build that saved it: this
-        // build's own win (the titles are the strings with the pane ids), so that no saved value
-        // makes the tree closable.
+        // A saved layout carries the pane options of the build that saved it, or of whoever wrote
+        // the profile: this build's own win, so that no saved value makes the tree closable (no
+        // command of the program shows a closed tree again).
         for (int id : {kTreePaneId, kOutputPaneId}) {
-            if (CXTPDockingPane* pane = m_paneManager.FindPaneById(id)) {
-                pane->SetID(id);
+            if (CXTPDockingPane* pane = m_paneManager.FindPaneById(id))
                 pane->SetOptions(id == kTreePaneId ? kTreePaneOptions : kOutputPaneOptions);
-            }
         }
     } else {
         m_paneManager.HidePaneById(kOutputPaneId);    // a first start shows only the output's tab

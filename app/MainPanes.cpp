@@ -14,7 +14,9 @@ MainPaneWindow PaneWindowFor(int paneId)
 
 bool IsUsableMainLayout(const SavedLayoutState& layout)
 {
-    if (layout.viewWidth < kMinimumViewWidth || layout.viewHeight < kMinimumViewHeight)
+    if (layout.largestDockingExtent > layout.screenExtent)
+        return false;
+    if (layout.viewWidth < layout.minimumViewWidth || layout.viewHeight < layout.minimumViewHeight)
         return false;
     int tree = 0;
     int output = 0;
@@ -28,7 +30,7 @@ bool IsUsableMainLayout(const SavedLayoutState& layout)
         // the output may be closed: it comes back through the View menu (or with the next line)
         if (!pane.placed && pane.id == kOutputPaneId)
             continue;
-        if (!pane.placed || pane.width < kMinimumPaneRoom || pane.height < kMinimumPaneRoom)
+        if (!pane.placed || pane.width < layout.minimumPaneRoom || pane.height < layout.minimumPaneRoom)
             return false;
     }
     return tree == 1 && output == 1;

@@ -26,30 +26,39 @@ struct SavedPaneState {
     int height = 0;
 };
 
-// A layout read back from the profile, as it would come out in the frame: its panes, and the
-// size it would leave the view.
+// The least room the docking manager's own drags leave: a pane dragged as small as its splitter
+// lets it (the manager's least track extent), the view as small as its least size. A layout that
+// gives a pane or the view less was not made on screen.
+constexpr int kMinimumPaneRoom = 22;
+constexpr int kMinimumViewWidth = 60;
+constexpr int kMinimumViewHeight = 60;
+
+// A layout read back from the profile, as it would come out in the frame: its panes, the size it
+// would leave the view, the largest docking size any of its nodes carries against the extent of
+// all screens together (no drag makes a pane want more room than the screens have: a larger size
+// is a saved value that went wrong, two billion pixels brought down to the toolkit's largest
+// extent as it loaded, which the layout would squeeze the view against), and the least room the
+// manager's drags leave a pane and the view.
 struct SavedLayoutState {
     std::vector<SavedPaneState> panes;
     int viewWidth = 0;
     int viewHeight = 0;
+    long long largestDockingExtent = 0;
+    long long screenExtent = 0;
+    int minimumPaneRoom = kMinimumPaneRoom;
+    int minimumViewWidth = kMinimumViewWidth;
+    int minimumViewHeight = kMinimumViewHeight;
 };
-
-// The least a layout must leave. A pane needs its caption and a line of its tree or list, the
-// view the first lines of the start page or of a panel. A user who drags a splitter cannot go
-// below the toolkit's 22 pixels for a pane or 60 for the view, and on a frame of the size the
-// program opens at, an arrangement made by hand keeps well above these; what does not comes from
-// a saved value that went wrong (a zero width, a maximum below zero, a size of two billion).
-constexpr int kMinimumPaneRoom = 32;
-constexpr int kMinimumViewWidth = 120;
-constexpr int kMinimumViewHeight = 90;
 
 // Whether a saved layout that loaded may replace the frame's own. A layout passes the toolkit's
 // own checks as long as its tree of containers holds together and its sizes can be summed; it
 // may still name other panes than the program's, lack one, name one twice, keep the tree closed,
-// or leave a pane or the view without room. Applied, any of those would leave the frame without
-// its tree, without its output pane or without a usable view, and the frame saves what it shows
-// when it closes, so the next start would be the same. A layout that holds each of the program's
-// two panes exactly once, and nothing else, with room for the view and for every pane it places,
-// is taken. The output pane may be closed: the user closes it with its caption button, and the
-// View menu's command or the next output line shows it again in the tab group it was last in.
+// want more room than the screens have, or leave a pane or the view less room than a drag can.
+// Applied, any of those would leave the frame without its tree, without its output pane or
+// without a usable view, and the frame saves what it shows when it closes, so the next start
+// would be the same. A layout that holds each of the program's two panes exactly once, and
+// nothing else, with sizes the screens can hold and at least the room the manager's drags leave
+// the view and every pane it places, is taken: whatever a user arranged with the mouse comes
+// back. The output pane may be closed: the user closes it with its caption button, and the View
+// menu's command or the next output line shows it again in the tab group it was last in.
 bool IsUsableMainLayout(const SavedLayoutState& layout);

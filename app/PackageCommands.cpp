@@ -50,8 +50,9 @@ OpenResult OpenPackageFromUser(HWND owner, CProjects& projects, CString* message
     // the room is checked first: choosing a file only to be told the list is full wastes a step
     if (!HasRoomForPackage(projects, message))
         return OpenResult::failed;
-    // the framework's dialog, so that it opens centred on the owner as the program's dialogs do
-    AppFileDialog dialog(TRUE, L"tkpj", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST,
+    // The framework's dialog, offering the package files by the name "*.tkpj". It does not check
+    // that the chosen file exists: a name that names none closes it, and the open says so.
+    AppFileDialog dialog(TRUE, L"tkpj", L"*.tkpj", OFN_HIDEREADONLY,
                          L"Tarnwick Project|*.tkpj|All Files (*.*)|*.*||", owner ? CWnd::FromHandle(owner) : nullptr);
     dialog.m_ofn.lpstrInitialDir = DataFolder.GetString();
     if (dialog.DoModal() != IDOK) {

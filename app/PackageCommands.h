@@ -17,7 +17,7 @@ enum class OpenResult {
 // already listed, or a file that does not load gives failed with a message naming the file.
 OpenResult OpenPackageAt(const CString& path, CProjects& projects, CString* message);
 // Asks for a package file with the system's file dialog (owned by owner, starting in the data
-// folder), then OpenPackageAt.
+// folder with the name "*.tkpj"), then OpenPackageAt.
 OpenResult OpenPackageFromUser(HWND owner, CProjects& projects, CString* message);
 
 // Removes package index and its path together; false for an index outside the list.

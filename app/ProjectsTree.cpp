@@ -30,6 +30,10 @@ constexpr DWORD kTreeStyle = 0x54000027;    // child, visible, clip siblings, bu
 constexpr wchar_t kConfirmDeletePackage[] =
     L"Are you sure you want to delete this project?\nClick NO to remove item from tree\nClick YES to permanently "
     L"delete files.";
+// The package list was saved, but not the file that marks the packages opened from elsewhere.
+constexpr wchar_t kOpenedListNotSaved[] =
+    L"The list of the packages opened from other folders could not be saved:\n%s\nAt the next start, deleting "
+    L"one of them with Yes may take its whole folder.";
 
 // The tree as the selection-memory walks see it.
 struct TreeWalk {
@@ -421,9 +425,18 @@ bool CProjectsTree::SaveProjects()
         return false;
     }
     const bool saved = SaveDataFile(dataFile, *m_projects);
-    // the opened marks follow the list that was saved; a failed save leaves the old list on disk,
-    // and the old marks with it
-    return saved && m_opened.Save(COpenedPackages::ListPathFor(dataFile), *m_projects);
+    // The opened marks follow the list that was saved; a failed save leaves the old list on disk,
+    // and the old marks with it. The marks' own file failing loses no package: the save answers
+    // for the list, and the user hears what was not kept.
+    if (saved) {
+        const CString openedList = COpenedPackages::ListPathFor(dataFile);
+        if (!m_opened.Save(openedList, *m_projects)) {
+            CString text;
+            text.Format(kOpenedListNotSaved, openedList.GetString());
+            AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+        }
+    }
+    return saved;
 }
 
 bool CProjectsTree::OpenPackage()
@@ -530,6 +543,6 @@ void CProjectsTree::OnContextMenu(CWnd* window, CPoint point)
             popup->DeleteMenu(static_cast<UINT>(last), MF_BYPOSITION);
     }
     if (popup)
-        bars->RunMenuAsPopup(popup, TPM_RIGHTBUTTON, point.x, point.y, owner);
+        bars->RunMenuAsPopup(popup, TPM_RIGHTBUTTON, point.x, point.y);
     menu.DestroyMenu();
 }

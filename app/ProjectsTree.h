@@ -78,7 +78,9 @@ public:
     const COpenedPackages& OpenedPackages() const { return m_opened; }
 
     // Remembers the selection, writes the shown panel back and saves the data file and every
-    // package file; false when the save failed (the caller tells the user).
+    // package file; false when the save failed (the caller tells the user). The list of packages
+    // opened from elsewhere is saved beside it; when only that fails, the user is told here and
+    // the answer is still true.
     bool SaveProjects();
 
     bool IsPackageSelected() const;

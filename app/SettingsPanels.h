@@ -31,9 +31,7 @@ public:
     void SetSite(CPanelSite* site) { m_site = site; }
 
 protected:
-    // Enter and Esc in a panel must neither end nor hide it.
-    void OnOK() override {}
-    void OnCancel() override {}
+    // (Enter and Esc neither end nor hide the panel: a child dialog's OK and Cancel do nothing.)
 
     // The name box's edit-change: stores the fields, then the unique name, and renames the item.
     void RenameFromBox(int nameBox, CString* storedName, const CString& uniqueName);

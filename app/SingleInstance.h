@@ -23,3 +23,9 @@ private:
     UniqueKernelHandle m_handle;
     DWORD m_creationError = 0;
 };
+
+// The program's single-instance mutex, which start-up reads: the global that the program's entry
+// file constructs right after the application object, told here by that file's initialisers (a
+// test tells its own). Null until told: start-up then finds no other instance.
+void UseInstanceMutex(const CInstanceMutex* mutex);
+const CInstanceMutex* ProgramInstanceMutex();

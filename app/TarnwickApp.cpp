@@ -22,11 +22,9 @@ BEGIN_MESSAGE_MAP(CtarnwickApp, CWinApp)
     ON_COMMAND(ID_HELP_INDEX, OnHelpContents)
 END_MESSAGE_MAP()
 
-CtarnwickApp::CtarnwickApp(const CInstanceMutex* instanceMutex) : m_instanceMutex(instanceMutex) {}
-
 BOOL CtarnwickApp::InitInstance()
 {
-    if (m_instanceMutex && m_instanceMutex->AnotherInstanceRuns())
+    if (const CInstanceMutex* mutex = ProgramInstanceMutex(); mutex && mutex->AnotherInstanceRuns())
         return FALSE;
 
     INITCOMMONCONTROLSEX controls{sizeof(controls), 0xFF};

@@ -17,11 +17,11 @@ inline constexpr wchar_t kProductNameWithEdition[] = L"Tarnwick Professional";
 // The maker's registry key: the saved window state lives under HKCU\Software\Morvalund\tarnwick.
 inline constexpr wchar_t kRegistryCompany[] = L"Morvalund";
 
+// The application object keeps no data of its own: start-up reads the single-instance mutex
+// through ProgramInstanceMutex (SingleInstance.h).
 class CtarnwickApp : public CWinApp {
 public:
-    // The mutex is the global constructed right after the application object; it is only read
-    // once start-up runs.
-    explicit CtarnwickApp(const CInstanceMutex* instanceMutex);
+    CtarnwickApp() = default;
 
     BOOL InitInstance() override;
     int ExitInstance() override;
@@ -29,13 +29,10 @@ public:
     void OnAppAbout();
     void OnHelpContents();
 
-protected:
+private:
     // Makes the single-document template and processes the command line, which creates the
     // document, the main frame and the view and sets m_pMainWnd; FALSE ends start-up.
-    virtual BOOL CreateMainWindow();
-
-private:
-    const CInstanceMutex* m_instanceMutex;  // not owned
+    BOOL CreateMainWindow();
 
     DECLARE_MESSAGE_MAP()
 };

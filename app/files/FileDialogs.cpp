@@ -16,7 +16,7 @@
 #include <shellapi.h>
 
 namespace {
-const wchar_t kIconFilter[] = L"Executable Files (*.exe)|*.exe|DLL Files (*.dll)|*.dll|Icon Files (*.ico)|*.ico|| ";
+const wchar_t kShortcutIconFilter[] = L"Executable Files (*.exe)|*.exe|DLL Files (*.dll)|*.dll|Icon Files (*.ico)|*.ico|| ";
 
 // The icon at index of the file, or null; ExtractIconW answers 1 for a file that is no module,
 // and for the index -1 (which a package file may hold) the module's icon count.
@@ -244,7 +244,7 @@ void CShortcutDlg::OnChooseIcon()
         choice.source = suggested;
         chosen = true;
         if (choice.source.IsEmpty()) {
-            AppFileDialog files(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kIconFilter, this);
+            AppFileDialog files(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, kShortcutIconFilter, this);
             chosen = files.DoModal() == IDOK;
             if (chosen)
                 choice.source = files.GetPathName();

@@ -96,6 +96,8 @@ void CFileList::ShowFolder(CFileEntries* entries, CFileTree* tree, const CString
         args.folder = folder;
         args.baseFolder = m_context ? m_context->PackageFolder() : CString();
         // the source column names the output folder "[ProjectDirectory]", wherever the file lies
+        // An empty output folder names nothing: replacing a lone backslash would turn every folder
+        // separator of every source path into the name.
         const CString outputFolder = m_context ? m_context->OutputFolder() : CString();
         const CString projectDirectory = outputFolder + L"\\";
         const std::vector<FolderRow> rows = ListFolderRows(*m_entries, args);
@@ -117,7 +119,7 @@ void CFileList::ShowFolder(CFileEntries* entries, CFileTree* tree, const CString
                 list.SetItemText(index, columnSize, FormatFileSize(static_cast<DWORD>(entry.m_fileSize)));
                 CString source = entry.GetSourcePath(args.baseFolder);
                 if (!outputFolder.IsEmpty())
-                    ReplaceNoCase(source, projectDirectory, L"[ProjectDirectory]");
+                    source.Replace(projectDirectory, L"[ProjectDirectory]");
                 list.SetItemText(index, columnSource, source);
             } else if (row.image != imageFolder) {
                 list.SetItemText(index, columnSource, entry.m_sourcePath);
@@ -188,7 +190,7 @@ void CFileList::OnAddFiles()
         return;
     std::vector<wchar_t> buffer(kAddFilesBufferChars, L'\0');
     AppFileDialog dialog(TRUE, nullptr, nullptr,
-                         OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER,
+                         OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_EXPLORER,
                          L"All Files (*.*)|*.*||", this);
     dialog.m_ofn.lpstrFile = buffer.data();
     dialog.m_ofn.nMaxFile = kAddFilesBufferChars;
@@ -218,11 +220,11 @@ void CFileList::AddFiles(const std::vector<CString>& paths)
         // a file that cannot be read keeps the new entry's defaults: it is still listed, and the
         // build reports the missing file
         static_cast<void>(entry.ReadFileAttributes());
+        // the row stands for every entry of the path, whatever the case of their names: the new
+        // file replaces them all, or one the row hid would stay in the package beside it
         int row = -1;
-        if (CFileEntry* existing = m_entries->FindByPath(entry.m_path)) {
-            m_entries->RemoveAt(static_cast<int>(existing - m_entries->GetData()));
+        if (RemoveEntriesAtPath(*m_entries, entry.m_path) > 0)
             row = FindRow(name);
-        }
         m_entries->Add(entry);
         if (row < 0)
             row = list.InsertItem(list.GetItemCount(), name, imageFile);
@@ -264,10 +266,8 @@ void CFileList::OnNewShortcut()
         return;
 
     int row = -1;
-    if (CFileEntry* existing = m_entries->FindByPath(entry.m_path)) {
-        m_entries->RemoveAt(static_cast<int>(existing - m_entries->GetData()));
+    if (RemoveEntriesAtPath(*m_entries, entry.m_path) > 0)
         row = FindRow(GetNamePart(entry.m_path));
-    }
     m_entries->Add(entry);
     if (row < 0)
         row = list.InsertItem(list.GetItemCount(), GetNamePart(entry.m_path), imageShortcut);
@@ -338,7 +338,7 @@ void CFileList::OnDelete()
 {
     if (FirstSelected() < 0 || !m_entries)
         return;
-    if (AfxMessageBox(L"Delete selected?", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (AfxMessageBox(L"Delete selected?", MB_YESNO) != IDYES)
         return;
     CListCtrl& list = GetListCtrl();
     std::vector<int> selected;
@@ -358,12 +358,12 @@ void CFileList::OnDelete()
             if (project && !project->m_installerPath.IsEmpty() && SamePathNoCase(path, project->m_installerPath)) {
                 CString question;
                 question.Format(kSetupProgramQuestion, path.GetString());
-                if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+                if (AfxMessageBox(question, MB_YESNO) != IDYES)
                     continue;
                 project->m_installerPath.Empty();
             }
-            if (CFileEntry* entry = m_entries->FindByPath(path))
-                m_entries->RemoveAt(static_cast<int>(entry - m_entries->GetData()));
+            // every entry the row shows goes, whatever the case of its name
+            RemoveEntriesAtPath(*m_entries, path);
             gone.push_back(selected[i]);
         } else if (types[i] == L"Folder") {
             if (m_tree)

@@ -131,6 +131,18 @@ bool HoldsFolderNamed(const CFileEntries& entries, const CString& folder, const 
     return false;
 }
 
+int RemoveEntriesAtPath(CFileEntries& entries, const CString& path)
+{
+    int removed = 0;
+    for (INT_PTR i = entries.GetSize(); i-- > 0;) {
+        if (SamePathNoCase(entries[i].m_path, path)) {
+            entries.RemoveAt(i);
+            ++removed;
+        }
+    }
+    return removed;
+}
+
 CString RenamedPath(const CFileEntries& entries, const CString& entryPath, const CString& startPath,
                     const CString& typedName, bool refuseNonShortcuts)
 {

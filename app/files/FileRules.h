@@ -72,6 +72,10 @@ bool IsInstallableName(const CString& name);
 // package would hold a file and a folder of one name.
 bool HoldsFolderNamed(const CFileEntries& entries, const CString& folder, const CString& name);
 
+// Removes every entry whose path equals path without regard to case: the file list shows them as
+// one row, so deleting or replacing that row takes them all. Answers how many went.
+int RemoveEntriesAtPath(CFileEntries& entries, const CString& path);
+
 // The path an entry gets when renamed to name (its folder kept); empty when the name is refused:
 // empty after cleaning, not installable (IsInstallableName), the path of another entry than the one
 // at startPath, or the name of a folder of that directory. With

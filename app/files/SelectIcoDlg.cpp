@@ -5,7 +5,7 @@
 #include "resources/app/AppResource.h"
 
 namespace {
-const wchar_t kIconFilter[] = L"Executable Files (*.exe)|*.exe|DLL Files (*.dll)|*.dll|Icon Files (*.ico)|*.ico|| ";
+const wchar_t kIconPickerFilter[] = L"Executable Files (*.exe)|*.exe|DLL Files (*.dll)|*.dll|Icon Files (*.ico)|*.ico|| ";
 
 BOOL CALLBACK CollectGroup(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param)
 {
@@ -90,7 +90,7 @@ void CSelectIcoDlg::FillIcons()
 
 void CSelectIcoDlg::OnBrowse()
 {
-    AppFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kIconFilter, this);
+    AppFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, kIconPickerFilter, this);
     if (dialog.DoModal() != IDOK)
         return;
     m_file = dialog.GetPathName();

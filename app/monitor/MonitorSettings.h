@@ -46,7 +46,7 @@ class CFilterPage : public CPropertyPage {
 public:
     CFilterPage(UINT nIDTemplate, CExludeList& filter) : CPropertyPage(nIDTemplate), m_filter(filter) {}
 
-    // Writes the list box back into the filter (blank entries left out).
+    // Writes the list box back into the filter, every entry in list order (blank ones too).
     void OnOK() override;
 
 protected:

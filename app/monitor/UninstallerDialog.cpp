@@ -151,6 +151,14 @@ void CUninstallerDialog::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult)
     m_list.SendMessage(LVM_SORTITEMS, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&CompareNames));
 }
 
+void CUninstallerDialog::OnOK()
+{
+    if (m_pickMode)
+        OnUninstall();
+    else
+        AppResizeDialog::OnOK();
+}
+
 void CUninstallerDialog::OnUninstall()
 {
     const int selected = m_list.GetNextItem(-1, LVNI_SELECTED);

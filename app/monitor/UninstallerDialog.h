@@ -24,6 +24,9 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    // Enter: in pick mode the pick of the selected row, as the button does (nothing without one),
+    // so that the dialog never ends with an empty command; otherwise the framework's.
+    void OnOK() override;
 
     void OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
     void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);

@@ -3,6 +3,8 @@
 #include "app/registry/RegistryRules.h"
 
 #include "framework/window/DataExchange.h"
+#include "framework/window/FrameworkPrompts.h"
+#include "framework/window/WinApp.h"
 
 #include "resources/app/AppResource.h"
 
@@ -162,10 +164,19 @@ void CRegValueDlg::DoDataExchange(CDataExchange* pDX)
             pDX->Fail();
         break;
     case CRegistryEntry::typeDword: {
-        // the framework refuses anything but 0 to 4294967295 with its own prompt
-        DWORD number = 0;
-        DDX_Text(pDX, IDC_REG_VALUE, number);
-        value.Format(L"%lu", static_cast<unsigned long>(number));
+        CString typed;
+        DDX_Text(pDX, IDC_REG_VALUE, typed);
+        switch (ReadDwordText(typed, &value)) {
+        case DwordText::accepted:
+            break;
+        case DwordText::negative:
+            pDX->Fail();    // without a message; the box keeps the focus
+            break;
+        case DwordText::notInteger:
+            AfxMessageBox(FrameworkPrompt(IDP_FW_PARSE_INT), MB_ICONEXCLAMATION);
+            pDX->Fail();
+            break;
+        }
         break;
     }
     default:

@@ -89,16 +89,19 @@ bool IsBinaryText(const CString& text)
     return text.SpanIncluding(L"1234567890ABCDEFabcdef").GetLength() == text.GetLength();
 }
 
-bool ParseDwordText(const CString& text, CString* stored)
+DwordText ReadDwordText(const CString& text, CString* stored)
 {
-    // The framework's DWORD parsing is what the dialog's box uses, so the rule and the box agree
-    // on spaces and signs.
+    // The framework's integer parsing, as the dialog's own boxes read numbers: the rule and the
+    // framework agree on blanks and signs.
+    int signedValue = 0;
+    if (AfxParseInt(text, signedValue) && signedValue < 0)
+        return DwordText::negative;
     DWORD value = 0;
     if (!AfxParseDword(text, value))
-        return false;
+        return DwordText::notInteger;
     if (stored)
         stored->Format(L"%lu", static_cast<unsigned long>(value));
-    return true;
+    return DwordText::accepted;
 }
 
 CString ShownDwordText(const CString& stored)

@@ -51,9 +51,12 @@ CString LinesToMultiString(const CString& lines);
 // Binary data: only hexadecimal digits (an empty text passes; an odd count passes too, the
 // builder pads it).
 bool IsBinaryText(const CString& text);
-// DWORD data: the decimal text of 0 to 4294967295 as stored, for a text the box may hold; false
-// for anything else (signs, other characters, numbers past 32 bits).
-bool ParseDwordText(const CString& text, CString* stored);
+// DWORD data typed into the value box. An integer from 0 to 4294967295 (the whole range a
+// DWORD value holds) is accepted and stored as its decimal text; a negative integer is refused;
+// anything else, a number past 32 bits included, is no integer. Blanks around the text are
+// allowed.
+enum class DwordText { accepted, negative, notInteger };
+DwordText ReadDwordText(const CString& text, CString* stored);
 // A stored DWORD text as shown: "-1" captured by the monitor becomes "4294967295".
 CString ShownDwordText(const CString& stored);
 

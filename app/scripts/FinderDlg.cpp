@@ -100,6 +100,7 @@ BEGIN_MESSAGE_MAP(CFinderDlg, AppDialog)
     ON_WM_SHOWWINDOW()
     ON_WM_TIMER()
     ON_WM_DESTROY()
+    ON_COMMAND(IDCANCEL, OnStopRecord)
 END_MESSAGE_MAP()
 
 CFinderDlg::CFinderDlg(CMsgActions* script, CWnd* parent) : AppDialog(IDD_SCRIPT_FINDER, parent), m_pScript(script)
@@ -312,11 +313,6 @@ void CFinderDlg::StopRecording(int result)
 void CFinderDlg::OnStopRecord()
 {
     StopRecording(IDCANCEL);
-}
-
-void CFinderDlg::OnCancel()
-{
-    OnStopRecord();
 }
 
 void CFinderDlg::OnOK()

@@ -40,12 +40,11 @@ protected:
     BOOL OnInitDialog() override;
     // Enter: stops recording like "Stop Record", ending with IDOK.
     void OnOK() override;
-    // Esc and "Stop Record" (the cancel id).
-    void OnCancel() override;
 
     void OnShowWindow(BOOL bShow, UINT nStatus);
     void OnTimer(UINT_PTR nIDEvent);
     void OnDestroy();
+    // "Stop Record", Esc and the window's Close: all send the cancel id.
     void OnStopRecord();
 
     static LRESULT CALLBACK MouseHookProc(int code, WPARAM message, LPARAM data);

@@ -34,6 +34,10 @@ constexpr wchar_t kInvalidUninstallerPath[] = L"Invalid uninstaller path.";
 constexpr wchar_t kPlayPickQuestion[] = L"Please, select program to uninstall";
 constexpr wchar_t kRecordPickQuestion[] = L"Please, select the program to uninstall.";
 constexpr wchar_t kAutodetect[] = L"autodetect";
+constexpr wchar_t kLastTestEndingMessage[] =
+    L"The last play of the install script has not ended yet.\nTry again in a moment.";
+constexpr wchar_t kTestNotStartedMessage[] =
+    L"The setup program was started, but the install script could not be played.";
 
 constexpr int kActionColumnWidth = 450;
 constexpr int kResultColumnWidth = 240;
@@ -94,7 +98,7 @@ CScriptPanel::~CScriptPanel()
     // The thread only posts to the window and holds its own share of the run, so a thread still
     // in a click when the wait ends is no harm to anything that dies here; the wait only lets
     // its engine finish with the setup program first.
-    (void)WaitForTestThread(kStopWaitMs);
+    (void)WaitForTestThread(m_stopWaitMs);
 }
 
 bool CScriptPanel::WaitForTestThread(DWORD timeoutMs)
@@ -115,8 +119,13 @@ void CScriptPanel::StopTest()
         return;
     if (m_run)
         m_run->Cancel();
-    (void)WaitForTestThread(kStopWaitMs);
+    (void)WaitForTestThread(m_stopWaitMs);
     FinishTest();
+}
+
+bool CScriptPanel::LastTestHasEnded()
+{
+    return WaitForTestThread(0);
 }
 
 BOOL CScriptPanel::CreatePanel(CWnd* parent)
@@ -352,6 +361,16 @@ bool CScriptPanel::RefuseWhileTesting()
     return true;
 }
 
+bool CScriptPanel::RefuseWhileLastTestEnds()
+{
+    // A setup program started now would have the stopped thread's clicks land on its windows, or,
+    // for Play, no test of its own: the thread holds the one test a panel runs at a time.
+    if (LastTestHasEnded())
+        return false;
+    AfxMessageBox(kLastTestEndingMessage, MB_OK | MB_ICONINFORMATION);
+    return true;
+}
+
 bool CScriptPanel::StartShownSetup(const wchar_t* pickQuestion)
 {
     if (m_mode == kUninstallScriptMode) {
@@ -380,11 +399,11 @@ void CScriptPanel::OnPlay()
         StopTest();
         return;
     }
-    if (!m_project)
+    if (!m_project || RefuseWhileLastTestEnds())
         return;
     UpdateData(TRUE);
-    if (StartShownSetup(kPlayPickQuestion))
-        StartTest();
+    if (StartShownSetup(kPlayPickQuestion) && !StartTest())
+        AfxMessageBox(kTestNotStartedMessage, MB_OK | MB_ICONERROR);
 }
 
 bool CScriptPanel::StartTest()
@@ -392,9 +411,9 @@ bool CScriptPanel::StartTest()
     CMsgActions* script = ShownScript();
     if (IsTesting() || !script || !m_hWnd)
         return false;
-    // The last run posted its end already; its thread is at most returning, or (stopped while it
-    // was in a click the stop's wait gave up on) finishing that click.
-    if (m_testThread && !WaitForTestThread(kStopWaitMs))
+    // The last run posted its end already; its thread is at most returning. (A thread that a stop
+    // gave up on refuses Play and Record before they start anything.)
+    if (m_testThread && !WaitForTestThread(m_stopWaitMs))
         return false;
     for (CMsgAction& step : *script)
         step.m_result.Empty();
@@ -492,7 +511,7 @@ void CScriptPanel::OnTimer(UINT_PTR nIDEvent)
 
 void CScriptPanel::OnRecord()
 {
-    if (!m_project || RefuseWhileTesting())
+    if (!m_project || RefuseWhileTesting() || RefuseWhileLastTestEnds())
         return;
     UpdateData(TRUE);
     if (!StartShownSetup(kRecordPickQuestion))

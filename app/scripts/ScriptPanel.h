@@ -67,12 +67,18 @@ public:
     // false when a test already runs or no script is shown. While it runs the Play button reads
     // "Stop" and stops it.
     bool StartTest();
-    // Stops a running test: the thread is told to stop, waited for (at most kStopWaitMs, answering
-    // what other threads send meanwhile) and the results it handed over are taken. Nothing when
-    // no test runs.
+    // Stops a running test: the thread is told to stop, waited for (at most the stop wait,
+    // answering what other threads send meanwhile) and the results it handed over are taken.
+    // Nothing when no test runs. A thread still in a step when the wait gives up goes on to that
+    // step's end; the test shows as ended meanwhile, but nothing starts until the thread has left
+    // (LastTestHasEnded).
     void StopTest();
     // How long a stop waits for the test thread: a click in progress ends within its patience.
     static constexpr DWORD kStopWaitMs = 30000;
+    // The stop wait (kStopWaitMs unless a test shortens it).
+    void SetStopWait(DWORD ms) { m_stopWaitMs = ms; }
+    // Whether the thread of the last test has left (there is none, or it has ended).
+    bool LastTestHasEnded();
 
     // The commands; public so the tests can call them as the buttons and the menu do.
     void OnBrowseSetup();
@@ -98,10 +104,9 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
-    // Enter and Esc in a panel must neither end nor hide it. Enter on the step list edits the
-    // selected step (see OnOK).
+    // Enter on the step list edits the selected step (see OnOK); elsewhere, as Esc, it neither
+    // ends nor hides the panel (a child dialog's OK and Cancel do nothing).
     void OnOK() override;
-    void OnCancel() override {}
 
     void OnTimer(UINT_PTR nIDEvent);
     void OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult);
@@ -119,6 +124,8 @@ private:
     void ShowStepMenu(CPoint screen);
     // Tells the user that a running test refuses what was asked; true when one runs.
     bool RefuseWhileTesting();
+    // Tells the user that the thread of a stopped test is still replaying; true while it is.
+    bool RefuseWhileLastTestEnds();
     // Record off and Play as "Stop" while a test runs; both as the resource has them otherwise.
     void SetTestButtons(bool enabled);
     // Waits for the test thread to leave, at most timeoutMs; true when it did (or there is none).
@@ -149,6 +156,7 @@ private:
     AppListCtrl m_list;
     int m_testing = 0;
     UINT m_runNumber = 0;                     // of the last run started
+    DWORD m_stopWaitMs = kStopWaitMs;
 
     std::shared_ptr<CScriptTestRun> m_run;    // shared with the test thread
     UniqueKernelHandle m_testThread;

@@ -114,7 +114,7 @@ void CStartPropertyPage::OnBrowseLocation()
 void CStartPropertyPage::OnBrowseInstaller()
 {
     UpdateData(TRUE);
-    AppFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kExecutableFilter, this);
+    AppFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, kExecutableFilter, this);
     if (dialog.DoModal() != IDOK)
         return;
     TakeInstaller(dialog.GetPathName());

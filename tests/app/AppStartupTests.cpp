@@ -19,19 +19,28 @@ TEST(Startup, ASecondInstanceEndsStartUpAtOnceWithoutAWindow)
     CInstanceMutex first(name);
     CInstanceMutex second(name);
     ASSERT_TRUE(second.AnotherInstanceRuns());
-    CtarnwickApp app(&second);
+    CtarnwickApp app;
+    UseInstanceMutex(&second);
     ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
     EXPECT_FALSE(app.InitInstance());
+    UseInstanceMutex(nullptr);
     EXPECT_EQ(app.m_pMainWnd, nullptr);
     EXPECT_STRNE(AfxGetAppName(), kProductNameWithEdition) << "start-up went past its first step";
 }
 
 TEST(Startup, TheEndClosesTheInstallScriptJob)
 {
-    CtarnwickApp app(nullptr);
+    CtarnwickApp app;
     ASSERT_TRUE(AfxWinInit(::GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOW));
     SetScriptJob(UniqueKernelHandle(::CreateJobObjectW(nullptr, nullptr)));
     ASSERT_NE(DuplicateScriptJob().Get(), nullptr);
     app.ExitInstance();
     EXPECT_EQ(DuplicateScriptJob().Get(), nullptr);
+}
+
+// The application object is the framework's with start-up and shutdown of its own: it keeps no
+// data of its own (the mutex, the data folder and the package list are globals of their own).
+TEST(Startup, TheApplicationObjectAddsNoDataToTheFrameworks)
+{
+    EXPECT_EQ(sizeof(CtarnwickApp), sizeof(CWinApp));
 }

@@ -4,9 +4,11 @@
 // boxes, check boxes, radio and push buttons) is measured with the font the dialog gave its
 // controls, with the line breaking the control itself uses, and must fit its control; and no two
 // shown controls overlap, but for a group box and what it holds and an up-down control on its
-// buddy's edge.
+// buddy's edge. The templates' own styles, and those of their lists, trees, edits and buttons,
+// are read from the template bytes.
 
 #include "resources/app/AppResource.h"
+#include "resources/app/ScriptsResource.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -16,6 +18,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -253,4 +257,177 @@ TEST_F(DialogLabelTest, EveryCaptionOfEveryDialogFitsItsControlAndNoControlsOver
     EXPECT_GT(measured, 50) << "the walk found too few captions to mean anything";
 }
 
+// ---- styles read from the template bytes ----
+
+// What a template gives a window: its styles, and for a control its class (the name, or the
+// predefined class's number as "#0x80").
+struct TemplateStyle {
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    std::wstring className;
+};
+
+// Steps over a name-or-number field of a template; the name's text, or "#<number>" for a number.
+std::wstring ReadNameOrNumber(const BYTE*& at)
+{
+    const auto* words = reinterpret_cast<const WORD*>(at);
+    if (words[0] == 0) {
+        at += sizeof(WORD);
+        return {};
+    }
+    if (words[0] == 0xFFFF) {
+        at += 2 * sizeof(WORD);
+        return L"#" + std::to_wstring(words[1]);
+    }
+    std::wstring text(reinterpret_cast<const wchar_t*>(at));
+    at += (text.size() + 1) * sizeof(wchar_t);
+    return text;
+}
+
+const BYTE* AlignToDword(const BYTE* at, const BYTE* base)
+{
+    return base + ((at - base + 3) & ~static_cast<ptrdiff_t>(3));
+}
+
+// The extended template's own styles under id 0, and each control's under its id.
+std::map<int, TemplateStyle> ReadTemplateStyles(const void* bytes)
+{
+    std::map<int, TemplateStyle> styles;
+    const auto* base = static_cast<const BYTE*>(bytes);
+    const auto* words = reinterpret_cast<const WORD*>(base);
+    if (words[0] != 1 || words[1] != 0xFFFF)
+        return styles;    // the program's templates are all extended ones
+    TemplateStyle dialog;
+    std::memcpy(&dialog.exStyle, base + 8, sizeof(DWORD));
+    std::memcpy(&dialog.style, base + 12, sizeof(DWORD));
+    WORD count = 0;
+    std::memcpy(&count, base + 16, sizeof(WORD));
+    const BYTE* at = base + 26;
+    ReadNameOrNumber(at);    // menu
+    ReadNameOrNumber(at);    // class
+    ReadNameOrNumber(at);    // title
+    if (dialog.style & (DS_SETFONT | DS_SHELLFONT)) {
+        at += 2 * sizeof(WORD) + 2;    // point size, weight, italic, character set
+        ReadNameOrNumber(at);          // typeface
+    }
+    styles[0] = dialog;
+    for (WORD i = 0; i < count; ++i) {
+        at = AlignToDword(at, base);
+        TemplateStyle control;
+        std::memcpy(&control.exStyle, at + 4, sizeof(DWORD));
+        std::memcpy(&control.style, at + 8, sizeof(DWORD));
+        DWORD id = 0;
+        std::memcpy(&id, at + 20, sizeof(DWORD));
+        at += 24;
+        control.className = ReadNameOrNumber(at);
+        ReadNameOrNumber(at);    // text
+        WORD extra = 0;
+        std::memcpy(&extra, at, sizeof(WORD));
+        at += sizeof(WORD) + extra;
+        styles[static_cast<int>(id)] = control;
+    }
+    return styles;
+}
+
+const void* TemplateBytes(int id)
+{
+    HMODULE module = ::GetModuleHandleW(nullptr);
+    HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(id), RT_DIALOG);
+    HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
+    return loaded ? ::LockResource(loaded) : nullptr;
+}
+
+// The bits each check compares. A control's own style bits are the low word; the frame and
+// scroll bars are the window's. Whether a control is shown, takes the focus by Tab or starts a
+// group is the template's layout, not a style of the control, and is left out.
+constexpr DWORD kControlBits = 0xFFFF | WS_BORDER | WS_VSCROLL | WS_HSCROLL;
+// An edit's own bits: the Parts call an edit's box an edit box, which has its frame.
+constexpr DWORD kEditBits = 0xFFFF | WS_VSCROLL | WS_HSCROLL;
+constexpr DWORD kTemplateBits = WS_POPUP | WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME |
+                                DS_FIXEDSYS | DS_CONTROL | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+
 } // namespace
+
+// The styles that the templates' descriptions give their windows and controls, bit for bit
+// within the bits compared; nothing more and nothing less. Where a template carries a bit more,
+// the row says what it keeps from going wrong.
+TEST(DialogTemplateStyles, TemplatesAndTheirControlsCarryTheirGivenStyles)
+{
+    struct Row {
+        int dialog;
+        int control;    // 0: the template's own style
+        DWORD bits;
+        DWORD expected;
+    };
+    const Row rows[] = {
+        // the panels: child dialogs that are controls of the window hosting them (a panel that
+        // were not would take the focus as a dialog of its own: a box's selection is lost when
+        // the main window comes back to the front, and typed text lands beside it)
+        {IDD_PACKAGE_PANEL, 0, kTemplateBits, WS_CHILD | DS_CONTROL},
+        {IDD_PROJECT_PANEL, 0, kTemplateBits, WS_CHILD | DS_CONTROL},
+        // the install-script panel's step list shares its image list, which the panel owns (a
+        // list that did not would destroy it with itself, and the panel again)
+        {IDD_SCRIPT_PANEL, 0, kTemplateBits, WS_CHILD | DS_CONTROL},
+        {IDD_SCRIPT_PANEL, IDC_SCRIPT_STEPS, kControlBits,
+         LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | WS_BORDER},
+        {IDD_SCRIPT_PANEL, IDC_SCRIPT_HEADER, kControlBits, SS_LEFT | SS_NOTIFY},
+        // the recorder and the step editor: popups with a caption, a system menu and a modal frame
+        {IDD_SCRIPT_FINDER, 0, kTemplateBits, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME},
+        {IDD_SCRIPT_ACTION, 0, kTemplateBits, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME},
+        {IDD_SCRIPT_ACTION, IDC_ACTION_CLICK, BS_TYPEMASK, BS_AUTORADIOBUTTON},
+        {IDD_SCRIPT_ACTION, IDC_ACTION_SET_TEXT, BS_TYPEMASK, BS_AUTORADIOBUTTON},
+        {IDD_SCRIPT_ACTION, IDC_ACTION_SELECT, BS_TYPEMASK, BS_AUTORADIOBUTTON},
+        {IDD_SCRIPT_ACTION, IDC_ACTION_UNSELECT, BS_TYPEMASK, BS_AUTORADIOBUTTON},
+        // typed text runs on past the box's width (a box without it takes no more than it shows)
+        {IDD_SCRIPT_ACTION, IDC_ACTION_TEXT, kEditBits, ES_LEFT | ES_AUTOHSCROLL},
+        {IDD_SCRIPT_ACTION, IDC_ACTION_DELAY, kEditBits, ES_LEFT | ES_NUMBER | ES_AUTOHSCROLL},
+        {IDD_SCRIPT_ACTION, IDC_ACTION_DELAY_SPIN, kControlBits,
+         UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS},
+        {IDD_SCRIPT_ACTION, IDC_ACTION_CONTINUE, BS_TYPEMASK, BS_AUTOCHECKBOX},
+        {IDD_SCRIPT_ACTION, IDC_ACTION_CONTROL_TYPE, kEditBits, ES_LEFT | ES_READONLY},
+        // the registry dialogs; the large editor is a sizable tool window whose box also scrolls
+        // down (a box without it takes no line past the last one it shows)
+        {IDD_REG_KEY, 0, kTemplateBits, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME},
+        {IDD_REG_KEY, IDC_REG_ALWAYS_CREATE, BS_TYPEMASK, BS_AUTOCHECKBOX},
+        {IDD_REG_KEY, IDC_REG_DELETE_AT_UNINSTALL, BS_TYPEMASK, BS_AUTOCHECKBOX},
+        {IDD_REG_VALUE, 0, kTemplateBits, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME},
+        {IDD_EDIT_VALUE, 0, kTemplateBits, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME},
+        {IDD_EDIT_VALUE, IDC_EDIT_VALUE_TEXT, kControlBits,
+         ES_LEFT | ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL | WS_BORDER | WS_VSCROLL},
+        {IDD_EDIT_VALUE, IDOK, BS_TYPEMASK, BS_PUSHBUTTON},
+        {IDD_EDIT_VALUE, IDCANCEL, BS_TYPEMASK, BS_PUSHBUTTON},
+        // the monitoring filters: unsorted lists that notify
+        {IDD_FILE_FILTERS, IDC_FILTER_LIST, kControlBits, LBS_NOTIFY},
+        {IDD_REGISTRY_FILTERS, IDC_FILTER_LIST, kControlBits, LBS_NOTIFY},
+        // the lists below share the image lists their dialogs own (see the step list)
+        {IDD_INSTALLED_PROGRAMS, IDC_PROGRAMS_LIST, kControlBits,
+         LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SORTASCENDING | LVS_SHAREIMAGELISTS},
+        {IDD_BROWSE_FILES, IDC_PICKER_TREE, kControlBits, TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS},
+        {IDD_BROWSE_FILES, IDC_PICKER_LIST, kControlBits,
+         LVS_REPORT | LVS_SINGLESEL | LVS_SORTASCENDING | LVS_SHAREIMAGELISTS},
+        {IDD_BROWSE_FOLDER, IDC_PICKER_TREE, kControlBits, TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS},
+        {IDD_SELECT_ICON, IDC_ICON_LIST, kControlBits, LVS_ICON | LVS_ALIGNLEFT | LVS_SHAREIMAGELISTS},
+        {IDD_SELECT_ICON, IDC_ICON_FILE, kEditBits, ES_LEFT | ES_READONLY},
+    };
+    std::map<int, std::map<int, TemplateStyle>> templates;
+    for (const Row& row : rows) {
+        if (!templates.count(row.dialog)) {
+            const void* bytes = TemplateBytes(row.dialog);
+            ASSERT_NE(bytes, nullptr) << "dialog " << row.dialog << " is not linked in";
+            templates[row.dialog] = ReadTemplateStyles(bytes);
+        }
+        const auto& controls = templates[row.dialog];
+        const auto found = controls.find(row.control);
+        if (found == controls.end()) {
+            ADD_FAILURE() << "dialog " << row.dialog << " has no control " << row.control;
+            continue;
+        }
+        const DWORD shown = found->second.style & row.bits;
+        EXPECT_EQ(shown, row.expected) << "dialog " << row.dialog << ", control " << row.control << std::hex
+                                       << ": has 0x" << shown << ", is given 0x" << row.expected << " (more: 0x"
+                                       << (shown & ~row.expected) << ", missing: 0x" << (row.expected & ~shown)
+                                       << ")";
+    }
+    // the large value editor is a tool window
+    EXPECT_TRUE(templates[IDD_EDIT_VALUE][0].exStyle & WS_EX_TOOLWINDOW);
+}

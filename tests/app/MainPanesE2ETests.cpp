@@ -623,3 +623,75 @@ TEST(MainPanes, TheTreePaneIsTitledProjectAndAClosedOutputPaneStaysClosedUntilTh
     EXPECT_TRUE(WaitForOutputShown(main, list));
     ASSERT_TRUE(again.Close());
 }
+
+// An arrangement made with the mouse comes back at the next start, also at the ends a drag can
+// reach: the tree's pane dragged as narrow as the bar lets it, or so wide that the view keeps only
+// the least the bar leaves it.
+TEST(MainPanes, Bug_ATreeOrViewDraggedToItsSmallestComesBackAfterARestart)
+{
+    struct Row {
+        const char* name;
+        bool towardsLeft;    // the bar dragged to the frame's left edge, else to its right edge
+    };
+    for (const Row& row : {Row{"the tree at its narrowest", true}, Row{"the view at its narrowest", false}}) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(AppDriver::ResetDataFolder());
+        int width = 0;
+        {
+            AppDriver program;
+            ASSERT_TRUE(program.Start());
+            HWND main = program.MainWindowPastTheWizard();
+            ASSERT_NE(main, nullptr);
+            HWND tree = nullptr;
+            ASSERT_TRUE(WaitFor([&] { return (tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1})) != nullptr; },
+                                20000));
+            std::string problems;
+            ASSERT_TRUE(WaitFor([&] { return (problems = FirstRunLookProblems(main)).empty(); }, 20000)) << problems;
+            ASSERT_TRUE(BringToForeground(main));
+            CRect before;
+            HWND splitter = nullptr;
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    before = PanesScreenRect(tree);
+                    splitter = PanesFindWindow(main, L"XTPDockingPaneSplitter", [&](const CRect& rect) {
+                        return rect.Height() > rect.Width() && rect.left >= before.right - 2 &&
+                               rect.left <= before.right + 8;
+                    });
+                    return splitter != nullptr;
+                },
+                20000))
+                << "no splitter beside the tree at " << PanesRectText(before);
+            const CRect area = WorkArea(main);
+            const POINT from = PanesScreenRect(splitter).CenterPoint();
+            const POINT to = {row.towardsLeft ? area.left + 1 : area.right - 1, from.y};
+            ASSERT_TRUE(MovePointerTo(from));
+            ASSERT_TRUE(PressButton(MouseButton::Left, true));
+            ASSERT_TRUE(MovePointerTo({(from.x + to.x) / 2, from.y}));
+            ASSERT_TRUE(MovePointerTo(to));
+            ASSERT_TRUE(PressButtonAt(to, MouseButton::Left, false));
+            ReleaseHeldButtons();
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    const int now = PanesScreenRect(tree).Width();
+                    return row.towardsLeft ? now < 60 : now > area.Width() - 200;
+                },
+                20000))
+                << "the drag left the tree " << PanesScreenRect(tree).Width() << " wide in " << PanesRectText(area);
+            width = PanesScreenRect(tree).Width();
+            ASSERT_TRUE(program.Close());
+        }
+        AppDriver again;
+        ASSERT_TRUE(again.Start());
+        HWND main = again.MainWindowPastTheWizard();
+        ASSERT_NE(main, nullptr);
+        HWND tree = nullptr;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+                return tree && PanesScreenRect(tree).Width() == width;
+            },
+            20000))
+            << "the tree came back " << (tree ? PanesScreenRect(tree).Width() : 0) << " wide, not " << width;
+        ASSERT_TRUE(again.Close());
+    }
+}

@@ -24,9 +24,19 @@ void PrintTo(const SavedLayoutCase& c, std::ostream* out)
 constexpr SavedPaneState kTree{kTreePaneId, true, 200, 400};
 constexpr SavedPaneState kOutput{kOutputPaneId, true, 600, 120};
 
-SavedLayoutState Layout(std::vector<SavedPaneState> panes, int viewWidth = 600, int viewHeight = 400)
+// Screens of 1024 by 768 together.
+constexpr long long kScreenExtent = 1024;
+
+SavedLayoutState Layout(std::vector<SavedPaneState> panes, int viewWidth = 600, int viewHeight = 400,
+                        long long largestDockingExtent = 600)
 {
-    return {std::move(panes), viewWidth, viewHeight};
+    SavedLayoutState layout;
+    layout.screenExtent = kScreenExtent;
+    layout.panes = std::move(panes);
+    layout.viewWidth = viewWidth;
+    layout.viewHeight = viewHeight;
+    layout.largestDockingExtent = largestDockingExtent;
+    return layout;
 }
 
 SavedPaneState Sized(SavedPaneState pane, int width, int height)
@@ -58,17 +68,24 @@ INSTANTIATE_TEST_SUITE_P(
         SavedLayoutCase{"output closed and tree twice", Layout({kTree, kTree, {kOutputPaneId, false, 0, 0}}), false},
         SavedLayoutCase{"tree twice", Layout({kTree, kTree, kOutput}), false},
         SavedLayoutCase{"a pane the program does not have", Layout({kTree, kOutput, {4002, true, 200, 200}}), false},
-        // what a user can make by dragging, on a frame of the size the program opens at
-        SavedLayoutCase{"tree and output at their smallest", Layout({Sized(kTree, 32, 400), Sized(kOutput, 600, 32)}),
+        // what a user can make by dragging: a pane or the view as small as the drags leave them
+        SavedLayoutCase{"tree and output at their smallest",
+                        Layout({Sized(kTree, kMinimumPaneRoom, 400), Sized(kOutput, 600, kMinimumPaneRoom)}), true},
+        SavedLayoutCase{"view at its smallest", Layout({kTree, kOutput}, kMinimumViewWidth, kMinimumViewHeight),
                         true},
-        SavedLayoutCase{"view at its smallest", Layout({kTree, kOutput}, 120, 90), true},
         // a maximum width below zero, or a tab group 0 wide: the tree gets its border only
         SavedLayoutCase{"tree without width", Layout({Sized(kTree, 2, 400), kOutput}), false},
         SavedLayoutCase{"output without height", Layout({kTree, Sized(kOutput, 600, 0)}), false},
-        SavedLayoutCase{"tree a pixel too narrow", Layout({Sized(kTree, 31, 400), kOutput}), false},
-        // a tree two billion wide leaves the view the toolkit's least
-        SavedLayoutCase{"view squeezed to its least", Layout({kTree, kOutput}, 60, 400), false},
-        SavedLayoutCase{"view without height", Layout({kTree, kOutput}, 600, 89), false}),
+        SavedLayoutCase{"tree a pixel below what a drag leaves",
+                        Layout({Sized(kTree, kMinimumPaneRoom - 1, 400), kOutput}), false},
+        SavedLayoutCase{"view a pixel narrower than a drag leaves", Layout({kTree, kOutput}, kMinimumViewWidth - 1, 400),
+                        false},
+        SavedLayoutCase{"view without height", Layout({kTree, kOutput}, 600, 0), false},
+        // a tree two billion wide (brought down to the toolkit's largest extent as it loaded)
+        // leaves the view the least a drag leaves: no drag makes a pane want more than the screens
+        SavedLayoutCase{"a node wider than the screens", Layout({kTree, kOutput}, kMinimumViewWidth, 400, 32000),
+                        false},
+        SavedLayoutCase{"a node as wide as the screens", Layout({kTree, kOutput}, 600, 400, kScreenExtent), true}),
     [](const ::testing::TestParamInfo<SavedLayoutCase>& info) {
         std::string name = info.param.name;
         for (char& c : name)

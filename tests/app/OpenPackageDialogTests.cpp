@@ -57,3 +57,66 @@ TEST_F(OpenPackageDialogTest, CancellingReportsNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A window procedure's calling convention: a lambda would not be one on 32-bit Windows.
+BOOL CALLBACK FindEditChild(HWND child, LPARAM param)
+{
+    wchar_t name[16] = {};
+    ::GetClassNameW(child, name, 16);
+    if (::lstrcmpiW(name, L"Edit") != 0)
+        return TRUE;
+    *reinterpret_cast<HWND*>(param) = child;
+    return FALSE;
+}
+
+// The dialog's name box: 0x480 in one form of the dialog, the edit of combo 0x47c in the other.
+HWND NameBox(HWND dialog)
+{
+    if (HWND name = ::GetDlgItem(dialog, 0x480))
+        return name;
+    HWND combo = ::GetDlgItem(dialog, 0x47C);
+    if (!combo)
+        return nullptr;
+    // the edit may sit in a combo box inside a ComboBoxEx
+    HWND found = nullptr;
+    ::EnumChildWindows(combo, FindEditChild, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+} // namespace
+
+// The dialog offers the package files of the data folder by the name "*.tkpj"; a name typed for a
+// file that does not exist closes it like any other choice, and the open that follows says the
+// file could not be opened.
+TEST_F(OpenPackageDialogTest, OffersThePackageFilesByNameAndAMissingFileTypedIsToldAfterTheDialog)
+{
+    std::wstring offered;
+    const CString missing = folder / L"Missing.tkpj";
+    ModalDriver driver({L"#32770", nullptr}, [&](HWND dialog) {
+        HWND name = NameBox(dialog);
+        if (!name) {
+            ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        offered = WindowText(name);
+        ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(missing.GetString()));
+        ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        // a dialog that refuses the name itself stays up with its own message: cancel both
+        if (!WaitFor([&] { return !::IsWindow(dialog); }, 5000)) {
+            for (HWND box = ::GetLastActivePopup(dialog); box && box != dialog; box = ::GetLastActivePopup(dialog)) {
+                ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+                WaitFor([&] { return !::IsWindow(box); }, 5000);
+            }
+            ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    CProjects projects;
+    CString message;
+    EXPECT_EQ(OpenPackageFromUser(frame.m_hWnd, projects, &message), OpenResult::failed);
+    ASSERT_TRUE(driver.Wait());
+    EXPECT_EQ(offered, L"*.tkpj");
+    EXPECT_NE(message.Find(L"could not be opened"), -1) << Utf8(message.GetString());
+    EXPECT_EQ(projects.GetSize(), 0);
+}

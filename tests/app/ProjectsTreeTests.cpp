@@ -445,3 +445,34 @@ TEST_F(TreeTest, Bug_ABuildThatThrowsIsToldAsAFailureAndBuildIsOfferedAgain)
     }
     Stop(host);
 }
+
+// The list of the packages opened from other folders lives in a file of its own beside the data
+// file. When only that file cannot be written, the package list was saved: the save answers so,
+// and the user is told what was not kept.
+TEST_F(TreeTest, Bug_ASaveThatFailsOnlyForTheOpenedListSavesTheListAndSaysWhatWasNotKept)
+{
+    CProjects projects;
+    CHost host;
+    Start(host, projects);
+    // a folder where the opened list's file would be: it can be neither written nor removed
+    const CString openedList = scratch / L"tarnwick.opened";
+    ASSERT_TRUE(::CreateDirectoryW(openedList, nullptr));
+    projects[0].m_productName = L"Renamed";
+
+    std::wstring told;
+    bool saved = false;
+    {
+        ModalDriver box({L"#32770", L"Tarnwick Professional"}, [&](HWND window) {
+            told = MessageBoxText(window);
+            AppDriver::PressButton(window, IDOK);
+        });
+        saved = host.tree.SaveProjects();
+        EXPECT_TRUE(box.Wait()) << "nothing was said";
+    }
+    EXPECT_TRUE(saved) << "the list was saved, but the save says it failed";
+    EXPECT_EQ(Reload()[0].m_productName, L"Renamed");
+    EXPECT_EQ(told.find(L"package list could not be saved"), std::wstring::npos) << Utf8(told);
+    EXPECT_NE(told.find(L"opened from other folders"), std::wstring::npos) << Utf8(told);
+    ::RemoveDirectoryW(openedList);
+    Stop(host);
+}

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace testsupport;
@@ -105,8 +106,17 @@ TEST(Resources, StringsPicturesAndPanelTemplatesAreThere)
     EXPECT_EQ(String(57344), L"tarnwick");
     EXPECT_EQ(String(128), L"tarnwick\n\ntarnwick\n\n\ntarnwick.Document\ntarnwick.Document");
     EXPECT_EQ(String(0xE001), L"Ready");
-    EXPECT_EQ(String(32784), L"Build MSI Package");
-    EXPECT_EQ(String(32783), L"Show Installed Programs Control panel");
+    // the status-bar prompts of the commands
+    const std::pair<UINT, const wchar_t*> prompts[] = {
+        {32779, L"Add New Project"}, {32775, L"Open Project"},  {32783, L"Show Installed Programs Control panel"},
+        {57666, L"Help"},            {57664, L"About"},         {32780, L"Delete Item"},
+        {32784, L"Build MSI Package"}, {32776, L"Add new MSI Package"},
+    };
+    for (const auto& [id, text] : prompts)
+        EXPECT_EQ(String(id), text) << id;
+    // the panes' titles
+    EXPECT_EQ(String(4000), L"Project");
+    EXPECT_EQ(String(4001), L"Output");
 
     struct Picture {
         UINT id;

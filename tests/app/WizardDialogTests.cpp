@@ -468,3 +468,34 @@ TEST_F(WizardWindows, TheMonitorPageComesThirdForRepackagingWithTheFolderTheStar
         ASSERT_TRUE(PumpUntil([&] { return open.Active() == expected; })) << "Back to page " << expected;
     }
 }
+
+// The installer's "..." opens the system's plain file-open dialog, its "Open as read-only" box
+// shown; and choosing a package in the combo box keeps a project name the user typed before.
+TEST_F(WizardWindows, TheInstallerBrowseShowsTheReadOnlyBoxAndAPackageChoiceKeepsTheTypedName)
+{
+    CFeature project;
+    CProjects projects;
+    ASSERT_TRUE(CreatePackage(L"Existing", scratch.Path(), projects));
+    OpenWizard open(project, projects);
+    ASSERT_TRUE(open.created);
+    CStartPropertyPage& start = open.wizard.StartPage();
+
+    bool readOnlyBox = false;
+    ModalDriver files({L"#32770", L"Open"}, [&](HWND dialog) {
+        HWND box = ::GetDlgItem(dialog, 0x410);   // the read-only check box
+        readOnlyBox = box && ::IsWindowVisible(box);
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    start.SendMessage(WM_COMMAND, IDC_BROWSE_INSTALLER);
+    ASSERT_TRUE(files.Wait());
+    EXPECT_TRUE(readOnlyBox);
+
+    start.SetDlgItemText(IDC_PROJECT_NAME, L"Typed");
+    auto* combo = static_cast<CComboBox*>(start.GetDlgItem(IDC_PACKAGE_CHOICE));
+    ASSERT_NE(combo, nullptr);
+    combo->SetCurSel(1);
+    start.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PACKAGE_CHOICE, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(combo->m_hWnd));
+    EXPECT_EQ(WindowText(start.GetDlgItem(IDC_PROJECT_NAME)->m_hWnd), L"Typed");
+    EXPECT_EQ(open.wizard.m_location, scratch / L"Existing");
+}

@@ -24,8 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dlgs.h>
+
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <climits>
 #include <string>
 #include <thread>
@@ -337,6 +340,23 @@ TEST_F(FilesPanelTest, FilesWithoutASourcePathLieBesideThePackageFileWhereverThe
                             }));
 }
 
+// The source column names the output folder "[ProjectDirectory]" where a source path begins with
+// it as it is spelled; a path that spells it otherwise is shown whole.
+TEST_F(FilesPanelTest, TheSourceColumnNamesTheOutputFolderOnlyWhereItIsSpelledSo)
+{
+    ASSERT_TRUE(WriteAllBytes(scratch / L"a.exe", std::vector<uint8_t>(10, 'a')));
+    CString upper = scratch.Path();
+    upper.MakeUpper();
+    upper += L"\\A.EXE";
+    CFileEntries& files = Files();
+    files.Add(Entry(L"App\\a.exe", CFileEntry::kindFile, scratch / L"a.exe"));
+    files.Add(Entry(L"App\\upper.exe", CFileEntry::kindFile, upper));
+    files.m_lastShownFolder = L"App\\";
+    panel.ShowFiles(&files);
+    EXPECT_EQ(ReadListViewColumn(List().m_hWnd, 3),
+              (std::vector<std::wstring>{L"[ProjectDirectory]a.exe", upper.GetString()}));
+}
+
 TEST_F(FilesPanelTest, RenamingAFolderMovesEverythingBelowItWhateverItsCase)
 {
     CFileEntries& files = Files();
@@ -468,6 +488,46 @@ TEST_F(FilesPanelTest, DeletingTheSetupProgramAsksWhateverTheCaseOfItsPath)
     EXPECT_EQ(files.GetSize(), 0);
     EXPECT_TRUE(Project().m_installerPath.IsEmpty());
     EXPECT_EQ(List().GetItemCount(), 0);
+}
+
+// A row stands for every entry of its path, whatever the case of their names: Delete takes them
+// all, and a file added over the row replaces them all, so that nothing the row hid stays in the
+// package.
+TEST_F(FilesPanelTest, Bug_DeleteAndAddFilesTakeEveryEntryTheRowStandsFor)
+{
+    ASSERT_TRUE(WriteAllBytes(scratch / L"new.exe", std::vector<uint8_t>(10, 'n')));
+    CFileEntries& files = Files();
+    files.Add(Entry(L"ProgramFilesFolder\\App\\a.exe", CFileEntry::kindFile, L"C:\\one\\a.exe"));
+    files.Add(Entry(L"PROGRAMFILESFOLDER\\APP\\A.EXE", CFileEntry::kindFile, L"C:\\two\\A.EXE"));
+    files.Add(Entry(L"ProgramFilesFolder\\App\\b.txt", CFileEntry::kindFile, L"C:\\one\\b.txt"));
+    files.Add(Entry(L"programfilesfolder\\app\\B.TXT", CFileEntry::kindFile, L"C:\\two\\B.TXT"));
+    files.Add(Entry(L"ProgramFilesFolder\\App\\c.dll", CFileEntry::kindFile, L"C:\\one\\c.dll"));
+    Project().m_installerPath = L"ProgramFilesFolder\\App\\c.dll";
+    files.m_lastShownFolder = L"ProgramFilesFolder\\App\\";
+    panel.ShowFiles(&files);
+    ASSERT_EQ(SortedRowNames(), (std::vector<std::wstring>{L"a.exe", L"b.txt", L"c.dll"}));
+
+    // a file added over b.txt takes the place of both entries
+    SelectRows({});
+    ASSERT_TRUE(::CopyFileW(scratch / L"new.exe", scratch / L"B.TXT", FALSE));
+    panel.List()->AddFiles({scratch / L"B.TXT"});
+    EXPECT_EQ(SortedRowNames(), (std::vector<std::wstring>{L"a.exe", L"b.txt", L"c.dll"}));
+    int sameName = 0;
+    for (INT_PTR i = 0; i < files.GetSize(); ++i)
+        sameName += files[i].m_path.CompareNoCase(L"ProgramFilesFolder\\App\\b.txt") == 0 ? 1 : 0;
+    EXPECT_EQ(sameName, 1) << "an entry the row hid stayed beside the added file";
+
+    SelectRows({L"a.exe", L"c.dll"});
+    {
+        BoxAnswers boxes({{L"Delete selected?", IDYES}, {L"Install Script", IDYES}});
+        panel.List()->SendMessage(WM_COMMAND, ID_PANEL_DELETE);
+        ASSERT_EQ(boxes.Join().size(), 2u);
+    }
+    EXPECT_EQ(Paths(files).size(), 1u) << "what the deleted rows showed stays in the package";
+    EXPECT_EQ(SortedRowNames(), (std::vector<std::wstring>{L"b.txt"}));
+    // shown again from the entries: the one left is the file added, under the name it was added as
+    panel.ShowFiles(&files);
+    EXPECT_EQ(SortedRowNames(), (std::vector<std::wstring>{L"B.TXT"})) << "a deleted row comes back";
 }
 
 TEST_F(FilesPanelTest, DeleteFolderAsksAndTakesOnlyWhatLiesBelowTheFolder)
@@ -886,10 +946,12 @@ int RowOf(HWND list, const wchar_t* text)
     return -1;
 }
 
+// Makes row the list's only selected row, as a plain click on it does.
 void SelectRow(HWND list, int row)
 {
     LVITEMW state{};
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
     state.state = LVIS_SELECTED | LVIS_FOCUSED;
     ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
 }
@@ -1459,6 +1521,79 @@ TEST(ListImageLists, ThePickersListsLeaveTheirImagesToTheirDialogs)
         EXPECT_TRUE(shown.style & LVS_SHAREIMAGELISTS) << name;
         ASSERT_NE(shown.images, nullptr) << name;
         EXPECT_TRUE(IsLiveImageList(shown.images)) << name << ": the list destroyed its dialog's image list";
+    }
+}
+
+// ---- the file-open dialogs ----
+
+// Whether a file-open dialog shows its "Open as read-only" box.
+bool OffersOpenAsReadOnly(HWND dialog)
+{
+    HWND box = ::GetDlgItem(dialog, chx1);
+    return box && ::IsWindowVisible(box);
+}
+
+// Each file-open dialog of the editor is the system's plain one with only the options its command
+// asks for: "Add &File...", the icon picker's "Browse..." and the shortcut dialog's icon button
+// (with a target that offers no icon) all show the dialog's "Open as read-only" box.
+TEST_F(FilesPanelTest, EveryFileOpenDialogOfTheEditorShowsItsReadOnlyBox)
+{
+    ShowApp();
+    struct Seen {
+        bool opened = false;
+        bool readOnlyBox = false;
+    };
+    // Answers the next "Open" dialog with Cancel, noting what it showed.
+    const auto watchOpen = [](Seen& seen) {
+        return std::make_unique<ModalDriver>(WindowQuery{L"#32770", L"Open"}, [&seen](HWND dialog) {
+            seen.readOnlyBox = OffersOpenAsReadOnly(dialog);
+            seen.opened = true;
+            ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+    };
+    // Clicks button in the dialog of that title, waits for the "Open" dialog to be seen and to
+    // close, then cancels the dialog.
+    const auto pressThenCancel = [](const wchar_t* title, int button, Seen& seen) {
+        return std::make_unique<ModalDriver>(WindowQuery{L"#32770", title}, [&seen, button](HWND dialog) {
+            PostClick(dialog, button);
+            WaitFor([&] { return seen.opened; }, kGuiTimeoutMs);
+            WaitFor([&] { return ::GetLastActivePopup(dialog) == dialog; }, kGuiTimeoutMs);
+            ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+    };
+
+    {
+        SCOPED_TRACE("Add File");
+        Seen seen;
+        auto open = watchOpen(seen);
+        List().SendMessage(WM_COMMAND, ID_FILES_ADD_FILES);
+        EXPECT_TRUE(open->Wait());
+        EXPECT_TRUE(seen.readOnlyBox);
+    }
+    {
+        SCOPED_TRACE("the icon picker's Browse");
+        Seen seen;
+        auto open = watchOpen(seen);
+        auto outer = pressThenCancel(L"Icon", IDC_ICON_BROWSE, seen);
+        CSelectIcoDlg picker;
+        EXPECT_EQ(picker.DoModal(), IDCANCEL);
+        EXPECT_TRUE(outer->Wait());
+        EXPECT_TRUE(open->Wait());
+        EXPECT_TRUE(seen.readOnlyBox);
+    }
+    {
+        SCOPED_TRACE("the shortcut's icon button");
+        Seen seen;
+        auto open = watchOpen(seen);
+        auto outer = pressThenCancel(L"Edit Shortcut", IDC_SHORTCUT_ICON, seen);
+        CFileEntry shortcut = Entry(L"ProgramFilesFolder\\App\\New Shortcut", CFileEntry::kindShortcut);
+        CShortcutDlg dialog;
+        dialog.m_outputFolder = scratch.Path();
+        dialog.InitNew(&Files(), &shortcut, shortcut.m_path);
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_TRUE(outer->Wait());
+        EXPECT_TRUE(open->Wait());
+        EXPECT_TRUE(seen.readOnlyBox);
     }
 }
 

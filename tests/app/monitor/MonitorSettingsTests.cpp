@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -52,18 +54,24 @@ HWND CurrentPage(HWND sheet)
     return reinterpret_cast<HWND>(::SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
 }
 
+// Longer than any entry these tests put in a list (the item dialog takes 255 characters at most).
+constexpr size_t kLongestTestEntry = 1024;
+
 std::vector<std::wstring> ListTexts(HWND list)
 {
     std::vector<std::wstring> texts;
     const int count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
-        // The page may be removing entries while this reads them.
+        // The page may be removing entries while this reads them: between the two messages the
+        // entry at i can become a longer one, so the buffer is not cut to the length read first.
         const LRESULT length = ::SendMessageW(list, LB_GETTEXTLEN, i, 0);
         if (length < 0)
             break;
-        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-        ::SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
-        text.resize(text.size() - 1);
+        std::wstring text(std::max<size_t>(static_cast<size_t>(length), kLongestTestEntry) + 1, L'\0');
+        const LRESULT copied = ::SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+        if (copied < 0)
+            break;
+        text.resize(static_cast<size_t>(copied));
         texts.push_back(text);
     }
     return texts;

@@ -470,3 +470,30 @@ TEST_F(UninstallerDialogTest, PickModeReturnsTheChosenCommandWithoutRunningIt)
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(std::wstring(dialog.m_chosenCommand), L"MsiExec.exe /X{0A1B2C3D-1111-2222-3333-444455556666}");
 }
+
+// Enter in the list of the dialog in pick mode picks the selected row as its OK button does; with
+// no row selected it ends nothing, so the caller never gets an empty command.
+TEST_F(UninstallerDialogTest, Bug_EnterInPickModePicksTheSelectedRowAndWithoutOneEndsNothing)
+{
+    CUninstallerDialog dialog;
+    dialog.m_pickMode = TRUE;
+    bool stayedWithoutRow = false;
+    const INT_PTR result = RunDialog(dialog, [&](HWND window, HWND list) {
+        ASSERT_TRUE(ClickRow(window, list, kCharlie));
+        // no row selected: Enter leaves the dialog up
+        LVITEMW none{};
+        none.stateMask = LVIS_SELECTED;
+        ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+        ASSERT_TRUE(BringToForeground(window));
+        ASSERT_TRUE(PressKeys({VK_RETURN}));
+        stayedWithoutRow = !WaitFor([&] { return !::IsWindow(window); }, 1500);
+        if (!stayedWithoutRow)
+            return;
+        ASSERT_TRUE(ClickRow(window, list, kCharlie));
+        ASSERT_TRUE(PressKeys({VK_RETURN}));
+        WaitFor([&] { return !::IsWindow(window); }, kGuiTimeoutMs);
+    });
+    EXPECT_TRUE(stayedWithoutRow) << "Enter without a selected row ended the dialog";
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(std::wstring(dialog.m_chosenCommand), runCommand);
+}

@@ -163,20 +163,25 @@ TEST_F(RegistryDialogTest, BinaryTextsAreStoredAsTypedOrRefusedSilently)
     }
 }
 
+// A DWORD value takes 0 to 4294967295 (a value of the full unsigned range, as the registry holds
+// it); text that is no integer is refused with the framework's "Enter an integer.", and a
+// negative number is refused without a message, the box keeping the focus.
 TEST_F(RegistryDialogTest, DwordTextsAreUnsignedAndACapturedNegativeShowsAndStoresUnsigned)
 {
     struct Row {
         const wchar_t* stored;    // before the dialog
         const wchar_t* typed;     // null: the box as shown
-        const wchar_t* result;    // null: refused with the framework's message
+        const wchar_t* result;    // null: refused
+        const wchar_t* message;   // the refusal's message; null: refused silently
     };
     const Row rows[] = {
-        {L"-1", nullptr, L"4294967295"},   // captured by the monitor; only the condition changes
-        {L"5", L"0", L"0"},
-        {L"5", L"4294967295", L"4294967295"},
-        {L"5", L"4294967296", nullptr},
-        {L"5", L"abc", nullptr},
-        {L"5", L"-1", nullptr},
+        {L"-1", nullptr, L"4294967295", nullptr},   // captured by the monitor; only the condition changes
+        {L"5", L"0", L"0", nullptr},
+        {L"5", L"4294967295", L"4294967295", nullptr},
+        {L"5", L"4294967296", nullptr, L"Enter an integer."},
+        {L"5", L"abc", nullptr, L"Enter an integer."},
+        {L"5", L"-1", nullptr, nullptr},
+        {L"5", L" -7 ", nullptr, nullptr},
     };
     records.Add(ValueUnderKey(L"dw", CRegistryEntry::typeDword, L""));
     CRegistryEntry& record = records[records.GetSize() - 1];
@@ -186,12 +191,31 @@ TEST_F(RegistryDialogTest, DwordTextsAreUnsignedAndACapturedNegativeShowsAndStor
         record.m_condition.Empty();
         std::wstring shown;
         Outcome outcome;
+        bool focused = false;
         RunValueDialog(L"dw", L"Edit DWORD", [&](HWND dialog) {
             shown = WindowText(::GetDlgItem(dialog, IDC_REG_VALUE));
             if (row.typed)
                 SetText(::GetDlgItem(dialog, IDC_REG_VALUE), row.typed);
             SetText(::GetDlgItem(dialog, IDC_REG_CONDITION), L"VersionNT");
-            outcome = PressOk(dialog);
+            if (row.result || row.message) {
+                outcome = PressOk(dialog);
+            } else {
+                // a refusal with a message would hold the sent OK in the message box's loop: the
+                // send gives up after a while and the box is answered
+                DWORD_PTR answer = 0;
+                ::SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                                      reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)), SMTO_NORMAL, 5000, &answer);
+                outcome.closed = !::IsWindow(dialog);
+                if (HWND box = OwnedWindow(dialog)) {
+                    outcome.message = MessageBoxText(box);
+                    PostClick(box, IDOK);
+                    WaitFor([&] { return !::IsWindow(box); }, kGuiTimeoutMs);
+                }
+                GUITHREADINFO info{};
+                info.cbSize = sizeof(info);
+                focused = ::GetGUIThreadInfo(::GetWindowThreadProcessId(dialog, nullptr), &info) &&
+                          info.hwndFocus == ::GetDlgItem(dialog, IDC_REG_VALUE);
+            }
         });
         if (!row.typed) {
             EXPECT_EQ(L"4294967295", shown);
@@ -200,12 +224,15 @@ TEST_F(RegistryDialogTest, DwordTextsAreUnsignedAndACapturedNegativeShowsAndStor
             EXPECT_TRUE(outcome.closed) << Utf8(outcome.message);
             EXPECT_EQ(CString(row.result), record.m_value);
             EXPECT_EQ(CString(L"VersionNT"), record.m_condition);
-        } else {
-            EXPECT_FALSE(outcome.closed);
-            EXPECT_EQ(L"Enter a positive integer.", outcome.message);
-            EXPECT_EQ(CString(row.stored), record.m_value);
-            EXPECT_EQ(CString(), record.m_condition);
+            continue;
         }
+        EXPECT_FALSE(outcome.closed);
+        EXPECT_EQ(row.message ? std::wstring(row.message) : std::wstring(), outcome.message);
+        if (!row.message) {
+            EXPECT_TRUE(focused) << "the refused box has the focus";
+        }
+        EXPECT_EQ(CString(row.stored), record.m_value);
+        EXPECT_EQ(CString(), record.m_condition);
     }
 }
 

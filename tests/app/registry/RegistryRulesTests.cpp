@@ -79,30 +79,31 @@ TEST(RegistryValueText, DwordTextsAreUnsigned32BitNumbersStoredInDecimal)
 {
     struct Row {
         const wchar_t* text;
-        const wchar_t* stored;    // null: refused
+        DwordText read;
+        const wchar_t* stored;    // when accepted
     };
     const Row rows[] = {
-        {L"0", L"0"},
-        {L"4294967295", L"4294967295"},
-        {L"2147483648", L"2147483648"},   // past the signed range
-        {L" 12 ", L"12"},
-        {L"007", L"7"},
-        {L"4294967296", nullptr},         // 33 bits
-        {L"99999999999999999999", nullptr},
-        {L"-1", nullptr},                 // typed, a sign is refused
-        {L"abc", nullptr},
-        {L"", nullptr},
-        {L"0x10", nullptr},
-        {L"1 2", nullptr},
+        {L"0", DwordText::accepted, L"0"},
+        {L"4294967295", DwordText::accepted, L"4294967295"},
+        {L"2147483648", DwordText::accepted, L"2147483648"},   // past the signed range
+        {L" 12 ", DwordText::accepted, L"12"},
+        {L"007", DwordText::accepted, L"7"},
+        {L"-1", DwordText::negative, nullptr},
+        {L" -7 ", DwordText::negative, nullptr},
+        {L"-2147483648", DwordText::negative, nullptr},
+        {L"4294967296", DwordText::notInteger, nullptr},         // 33 bits
+        {L"99999999999999999999", DwordText::notInteger, nullptr},
+        {L"-99999999999", DwordText::notInteger, nullptr},       // no int
+        {L"abc", DwordText::notInteger, nullptr},
+        {L"", DwordText::notInteger, nullptr},
+        {L"0x10", DwordText::notInteger, nullptr},
+        {L"1 2", DwordText::notInteger, nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(Utf8(row.text));
         CString stored = L"unchanged";
-        const bool accepted = ParseDwordText(row.text, &stored);
-        EXPECT_EQ(row.stored != nullptr, accepted);
-        if (row.stored) {
-            EXPECT_EQ(CString(row.stored), stored);
-        }
+        EXPECT_EQ(static_cast<int>(row.read), static_cast<int>(ReadDwordText(row.text, &stored)));
+        EXPECT_EQ(CString(row.stored ? row.stored : L"unchanged"), stored);
     }
 }
 
@@ -124,7 +125,7 @@ TEST(RegistryValueText, CapturedNegativeDwordsShowAsTheirUnsignedEqual)
         EXPECT_EQ(CString(row.shown), ShownDwordText(row.stored)) << Utf8(row.stored);
     // what the box shows for a captured value passes the box's own check unchanged
     CString stored;
-    EXPECT_TRUE(ParseDwordText(ShownDwordText(L"-1"), &stored));
+    EXPECT_EQ(static_cast<int>(DwordText::accepted), static_cast<int>(ReadDwordText(ShownDwordText(L"-1"), &stored)));
     EXPECT_EQ(CString(L"4294967295"), stored);
     EXPECT_EQ(CString(L"4294967295"), ShownValueText(Value(kSoftware, L"d", CRegistryEntry::typeDword, L"-1")));
 }

@@ -23,6 +23,8 @@
 #include "resources/app/ScriptsResource.h"
 
 #include "tests/app/MarkupTreeSupport.h"
+#include "tests/engine/replay/SetupProgramRun.h"
+#include "engine/replay/JobProcess.h"
 #include "tests/app/ProjectsTreeHost.h"
 #include "tests/support/AppDriver.h"
 #include "tests/support/GuiSupport.h"
@@ -664,4 +666,68 @@ TEST_F(ScriptPanelTest, PlayTellsWhatCannotStart)
         EXPECT_EQ(cancel.text, L"Please, select the program to uninstall.");
     }
     EXPECT_FALSE(panel.IsTesting());
+}
+
+// A Stop whose wait for the replaying thread gives up (the thread is in a step it cannot leave at
+// once: here the highlight frame it keeps up before a click) ends the test on the screen while the
+// thread goes on. Play then starts nothing, neither a setup program nor a test, and says why,
+// until that thread has really ended: a setup program started meanwhile would run with no test.
+TEST_F(ScriptPanelTest, Bug_APlayAfterAStopThatGaveUpStartsNothingUntilTheLastTestHasEnded)
+{
+    constexpr wchar_t kNextButtonPath[] = L"#32770--1\\button-4\\-0";   // the setup program's Next
+    ReplayTiming timing;
+    timing.attempts = 20;
+    timing.attemptPauseMs = 300;
+    timing.highlightMs = 8000;   // not cut short by a stop
+    SetReplayTimingForTests(timing);
+    replaytest::SetupProgramRun run;
+    HWND wizard = run.WaitForMainWindow();
+    ASSERT_NE(wizard, nullptr);
+    HWND next = ::GetDlgItem(wizard, 1011);
+    ASSERT_NE(next, nullptr);
+    std::vector<DWORD> before;
+    ASSERT_EQ(QueryJobProcessIds(DuplicateScriptJob().Get(), before), 0u);
+    ASSERT_FALSE(before.empty());
+
+    CMsgActions& script = projects[1].m_projects[0].m_installScript;
+    script.RemoveAll();
+    script.Add(replaytest::ScriptStep(CMsgAction::kindClick, CMsgAction::controlButton, L"setupprog.exe",
+                                      kNextButtonPath));
+    SelectScript(L"One", L"Install Script");
+    CScriptPanel& panel = Panel();
+    panel.SetStopWait(300);
+    ASSERT_TRUE(panel.StartTest());
+    // the thread is in its frame's wait once the frame shows on the button
+    RECT button{};
+    ASSERT_TRUE(::GetWindowRect(next, &button));
+    ASSERT_TRUE(PumpUntil([&] {
+        const RgbImage shown = CaptureScreen(button);
+        return !shown.IsEmpty() && CountColour(shown, RECT{0, 0, 3, button.bottom - button.top}, RGB(255, 16, 16)) > 0;
+    }, 30000)) << "the replay never framed the setup program's button";
+
+    // Stop gives up waiting, and the panel shows no test
+    panel.OnPlay();
+    ASSERT_FALSE(panel.IsTesting());
+    ASSERT_FALSE(panel.LastTestHasEnded()) << "the thread ended within the stop's wait: frame it longer";
+
+    {
+        BoxAnswer ok(IDOK);
+        panel.OnPlay();
+        // (Record, tried next, would open its recorder over whatever Play started)
+        ASSERT_TRUE(ok.driver.Wait()) << "Play said nothing";
+        EXPECT_EQ(ok.text, L"The last play of the install script has not ended yet.\nTry again in a moment.");
+    }
+    EXPECT_FALSE(panel.IsTesting());
+    std::vector<DWORD> after;
+    EXPECT_EQ(QueryJobProcessIds(DuplicateScriptJob().Get(), after), 0u);
+    EXPECT_EQ(after, before) << "a setup program was started in a new script job";
+    {
+        BoxAnswer ok(IDOK);
+        panel.OnRecord();
+        EXPECT_TRUE(ok.driver.Wait()) << "Record said nothing";
+        EXPECT_EQ(ok.text, L"The last play of the install script has not ended yet.\nTry again in a moment.");
+    }
+
+    // once the thread has ended, Play is free again
+    EXPECT_TRUE(PumpUntil([&] { return panel.LastTestHasEnded(); }, 60000));
 }
