@@ -125,13 +125,8 @@ protected:
         const int row = Row(text);
         if (row < 0)
             return ::testing::AssertionFailure() << "no row " << Utf8(text) << " among " << Joined(Rows());
-        // A click soon after the last one, on the same row, would make a double click of the two
-        // (a file dialog opened and closed between them takes less than the double-click time),
-        // and the list would open the row's dialog: the click waits until the first is past that.
-        WaitFor([&] { return ::GetTickCount64() - lastClick > ::GetDoubleClickTime(); }, 20000);
         if (!BringToForeground(main) || !ClickListViewRow(list, row, twice))
             return ::testing::AssertionFailure() << "the row " << Utf8(text) << " could not be clicked";
-        lastClick = ::GetTickCount64();
         if (twice)
             return ::testing::AssertionSuccess();
         if (!WaitFor([&] {
@@ -184,7 +179,6 @@ protected:
     HWND packages = nullptr;
     HWND tree = nullptr;
     HWND list = nullptr;
-    ULONGLONG lastClick = 0;   // when Select last clicked a row
 };
 
 // The same project wrapping a setup program: a.exe is the setup program of its install script.
