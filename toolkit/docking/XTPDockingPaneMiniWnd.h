@@ -11,6 +11,7 @@
 #include "toolkit/docking/XTPDockingPaneBase.h"
 #include "toolkit/docking/XTPDockingPaneCollapsible.h"
 #include "framework/window/MiniFrame.h"
+#include <commctrl.h>
 
 class CXTPDockingPaneSplitterContainer;
 
