@@ -66,7 +66,7 @@ public:
     void RecalcLayout(BOOL notify = TRUE) override;
     // Tips of the drawn caption's buttons: point and the tool's rectangle in client coordinates
     // (the caption lies above the client area, at negative y).
-    INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* ti) const override;
+    INT_PTR OnToolHitTest(CPoint point, tagTOOLINFOW* ti) const override;
 
     // Show the pin on floating windows (every window of the process).
     static int m_bShowPinButton;

@@ -120,7 +120,7 @@ public:
     CCmdTarget* GetCmdTarget() override { return this; }
     // Tips: a caption button's name, the tab under the point, else the selected pane's tooltip
     // over the caption.
-    INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* ti) const override;
+    INT_PTR OnToolHitTest(CPoint point, tagTOOLINFOW* ti) const override;
     DECLARE_INTERFACE_MAP()
 public:
 
