@@ -35,7 +35,7 @@ constexpr UINT XTPWM_RIBBON_LOADED = 0x2864;
 constexpr UINT XTPWM_RIBBON_CONTROL_RBUTTONUP = 10329;
 
 class CXTPRibbonBar : public CXTPMenuBar, public CXTPRibbonScrollableBar {
-    DECLARE_DYNCREATE(CXTPRibbonBar)
+    DECLARE_SERIAL(CXTPRibbonBar)
 public:
     // The popup button that opens the quick-access commands that did not fit.
     class CControlQuickAccessMorePopup : public CXTPControlPopup {

@@ -96,7 +96,7 @@ struct XTP_RIBBON_GROUP_LAYOUT {
 };
 
 class CXTPRibbonGroup : public CCmdTarget {
-    DECLARE_DYNCREATE(CXTPRibbonGroup)
+    DECLARE_SERIAL(CXTPRibbonGroup)
 public:
     CXTPRibbonGroup();
     ~CXTPRibbonGroup() override;

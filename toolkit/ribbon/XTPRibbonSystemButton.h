@@ -126,7 +126,7 @@ public:
 
 // One recent file of the list (known to the list as CControlFileItem).
 class CXTPRibbonControlSystemRecentFileItem : public CXTPRibbonControlSystemPopupBarListItem {
-    DECLARE_SERIAL(CXTPRibbonControlSystemRecentFileItem)
+    DECLARE_DYNCREATE(CXTPRibbonControlSystemRecentFileItem)
 public:
     CXTPRibbonControlSystemRecentFileItem();
 };
@@ -134,7 +134,7 @@ public:
 // One pinnable recent file (known to the list as CControlPinableFileItem): its pin is the pinned
 // flag of its entry in the list.
 class CXTPRibbonControlSystemRecentPinableFileItem : public CXTPRibbonControlSystemPopupBarPinableListItem {
-    DECLARE_SERIAL(CXTPRibbonControlSystemRecentPinableFileItem)
+    DECLARE_DYNCREATE(CXTPRibbonControlSystemRecentPinableFileItem)
 public:
     CXTPRibbonControlSystemRecentPinableFileItem();
     void CopyFrom(CXTPControl* other, BOOL recursive = FALSE) override;

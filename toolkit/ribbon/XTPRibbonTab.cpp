@@ -15,8 +15,8 @@
 
 #include <oleacc.h>
 
-IMPLEMENT_DYNCREATE(CXTPRibbonTab, CXTPTabManagerItem)
-IMPLEMENT_DYNCREATE(CXTPRibbonControlTab, CXTPControlPopup)
+IMPLEMENT_SERIAL(CXTPRibbonTab, CXTPTabManagerItem, XTP_CONTROL_SCHEMA)
+IMPLEMENT_SERIAL(CXTPRibbonControlTab, CXTPControlPopup, XTP_CONTROL_SCHEMA)
 
 namespace {
 
