@@ -336,9 +336,8 @@ int CXTPControlGallery::FindItem(int start, const wchar_t* text, BOOL exact) con
     if (count == 0 || !text || !*text)
         return -1;
     const int length = static_cast<int>(wcslen(text));
-    int index = start + 1;
-    if (index < 0 || index >= count)
-        index = 0;
+    // (the start is the caller's: its range is checked before it is stepped past)
+    int index = start >= -1 && start < count - 1 ? start + 1 : 0;
     for (int visited = 0; visited < count; ++visited, index = (index + 1) % count) {
         const CString& caption = list->GetItem(index)->GetCaption();
         if (exact) {
@@ -1012,7 +1011,9 @@ void CXTPControlGallery::SetSelectedItem(int index)
     m_bKeyboardSelected = TRUE;
     EnsureVisible(index);
     RedrawSelectionChange(old, index);
-    if (index != -1 && m_pParent && m_pParent->GetSafeHwnd())
+    // (a child id only for an item there is: the index is the caller's)
+    CXTPGalleryItemList* items = GetItems();
+    if (index >= 0 && items && index < items->GetItemCount() && m_pParent && m_pParent->GetSafeHwnd())
         RaiseWinEvent(EVENT_OBJECT_FOCUS, m_pParent->GetSafeHwnd(), GetID(), index + 1);
     if (index != -1) {
         StartPreview();
@@ -1192,7 +1193,14 @@ int CXTPControlGallery::FindNextItem(int from, int step) const
     const int count = list ? list->GetItemCount() : 0;
     if (count == 0)
         return -1;
-    int index = from == -1 && step < 0 ? count - 1 : from + step;
+    // The start is the caller's (a selection stored as given): the step is taken in 64 bits and
+    // a result past an end counts as just past it, so an index at the end of int wraps as any
+    // step past that end does.
+    int index = count - 1;
+    if (from != -1 || step >= 0) {
+        const long long next = static_cast<long long>(from) + step;
+        index = next < -1 ? -1 : next > count ? count : static_cast<int>(next);
+    }
     BOOL wrapped = FALSE;
     for (int guard = 0; guard <= 2 * count + 1; ++guard) {
         if (index >= count || index < 0) {

@@ -570,6 +570,8 @@ TEST_F(GalleryTest, FindItemSearchesCaptionsAfterTheStartAndWraps)
         {kRed + 2, L"bl", FALSE, 11},       // after the start: "Black"
         {11, L"BL", FALSE, kRed + 2},       // wrapping round
         {40, L"red", FALSE, kRed},          // a start out of range begins at 0
+        {INT_MAX, L"red", FALSE, kRed},     // (the start after the last int is out of range too)
+        {INT_MIN, L"red", FALSE, kRed},
         {-1, L"BLUE", TRUE, kRed + 2},
         {-1, L"Blu", TRUE, -1},             // exact wants the whole caption
         {-1, L"Yellowish", FALSE, -1},      // a caption shorter than the text
@@ -579,6 +581,34 @@ TEST_F(GalleryTest, FindItemSearchesCaptionsAfterTheStartAndWraps)
         SCOPED_TRACE(::testing::Message() << row.start << " " << testsupport::Utf8(row.text));
         EXPECT_EQ(row.expected, gallery->FindItem(row.start, row.text, row.exact));
     }
+}
+
+// Bug: an index at the end of int, given by a caller as a start or a selection (the combo's
+// list calls pass theirs on), was stepped past before its range was checked: an overflow.
+TEST_F(GalleryTest, Bug_AnIndexAtTheEndOfIntIsOutOfRangeNotAnOverflow)
+{
+    auto* gallery = new CXTPControlGallery;
+    ASSERT_TRUE(MakeToolBar(gallery, 200, 100));
+    const struct {
+        int from;
+        int step;
+        int expected;
+    } rows[] = {
+        {INT_MAX, 1, kRed},      // past the end: wraps once to the first item
+        {INT_MIN, -1, kLast},    // before the start: wraps to the last
+        {kLast, 1, kRed},
+        {-1, -1, kLast},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.from << " by " << row.step);
+        EXPECT_EQ(row.expected, gallery->FindNextItem(row.from, row.step));
+    }
+    // A selection stored out of range: selecting it raises no focus event for a child that does
+    // not exist, and the row keys start again from the ends.
+    gallery->SetSelectedItem(INT_MAX);
+    EXPECT_EQ(INT_MAX, gallery->GetSelectedItemIndex());
+    gallery->SetSelectedItem(kRed);
+    EXPECT_EQ(kRed, gallery->GetSelectedItemIndex());
 }
 
 TEST_F(GalleryTest, TheWheelScrollsThreeRowsAndAGalleryWithoutItemsAnswersNothing)
