@@ -301,6 +301,21 @@ void CXTPRibbonTheme::RefreshMetrics()
     CreateGlyphImage();
 }
 
+int XTPRibbonSpinArrowState(int buttonFrame)
+{
+    switch (buttonFrame) {
+    case 1:    // selected
+    case 2:    // the mouse over this half
+        return 1;
+    case 3:    // pressed on this half
+        return 2;
+    case 4:    // disabled
+        return 3;
+    default:
+        return 0;
+    }
+}
+
 // ---- split buttons -------------------------------------------------------------------------------
 
 void CXTPRibbonTheme::DrawSplitButtonFrame(CDC* dc, CXTPControl* control, CRect rect)
@@ -575,7 +590,9 @@ CSize CXTPRibbonTheme::DrawControlEdit(CDC* dc, CXTPControl* control, BOOL draw)
             const BOOL small = halves[half].Width() < kRibbonThemeSmallSpin || halves[half].Height() < kRibbonThemeSmallSpin;
             const wchar_t* glyphs = small ? L"CONTROLGALLERYSCROLLARROWGLYPHS" : L"TOOLBARBUTTONSPINARROWGLYPHS";
             if (CXTPResourceImage* glyph = GetImage(glyphs)) {
-                const int glyphFrame = frame + 4 * half;
+                // The arrow strip holds four directions (up, down, left, right) of four states
+                // each (normal, hot, pressed, disabled); the button's five frames map onto them.
+                const int glyphFrame = 4 * half + XTPRibbonSpinArrowState(frame);
                 const CSize glyphSize = RibbonThemeFrameSize(glyph, 16);
                 DrawThemeImage(dc, glyphs, RibbonThemeCentred(halves[half], glyphSize), glyphFrame, 16,
                                CRect(0, 0, 0, 0), kImageKeyed);

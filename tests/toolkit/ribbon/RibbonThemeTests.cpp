@@ -539,6 +539,62 @@ TEST_F(RibbonThemeTest, EditSpinButtonsWithoutTheirImageAreTheOfficeOnes)
     EXPECT_EQ(canvas.At(20, 11), m_theme->GetEditBackgroundColor(edit.get()));
 }
 
+// An edit whose selection and pressed states the test sets directly.
+class StateEdit : public CXTPControlEdit {
+public:
+    int GetSelectionState() const override { return m_selection; }
+    int GetPressed() const override { return m_pressedState; }
+
+    int m_selection = 0;
+    int m_pressedState = 0;
+};
+
+// Bug: the arrows of the spin buttons were taken from their 16-frame strip (four directions of
+// four states: normal, hot, pressed, disabled) at 4 per half over the buttons' five frames, so a
+// disabled upper button showed the down arrow. Each half takes its own arrow in the state of its
+// button; a half lower than 13 pixels takes the gallery's arrows.
+TEST_F(RibbonThemeTest, Bug_SpinButtonsShowTheirOwnArrowInEachState)
+{
+    Make(TRUE);
+    const struct {
+        const char* what;
+        BOOL enabled;
+        int selection;
+        int pressed;
+        int upButton, downButton;    // frames of the buttons' image
+        int upArrow, downArrow;      // frames of the arrow strip
+    } rows[] = {
+        {"normal", TRUE, 0, 0, 0, 5, 0, 4},
+        {"selected", TRUE, 1, 0, 1, 6, 1, 5},
+        {"over the upper half", TRUE, xtpEditSpinUp, 0, 2, 6, 1, 5},
+        {"pressed on the lower half", TRUE, xtpEditSpinDown, 1, 1, 8, 1, 6},
+        {"disabled", FALSE, 0, 0, 4, 9, 3, 7},
+    };
+    for (int height : {22, 40}) {
+        const int glyphs = height < 2 * 13 ? kSkinGalleryArrowGlyphs : kSkinSpinGlyphs;
+        for (const auto& row : rows) {
+            SCOPED_TRACE(::testing::Message() << row.what << ", " << height << " pixels high");
+            std::unique_ptr<StateEdit, ReleaseTarget> edit(new StateEdit);
+            edit->SetRect(0, 0, 80, height);
+            edit->ShowSpinButtons(TRUE);
+            edit->SetEnabled(row.enabled);
+            edit->m_selection = row.selection;
+            edit->m_pressedState = row.pressed;
+            DibCanvas canvas(84, height + 2);
+            CanvasDC dc(canvas);
+            m_theme->DrawControlEdit(dc.get(), edit.get(), TRUE);
+            // The 18-pixel column one pixel in from the field's right, split in two halves.
+            const int left = 80 - 18, right = 80 - 1, top = 1, bottom = height - 1, middle = top + (bottom - top) / 2;
+            const int x = (left + right) / 2;
+            EXPECT_EQ(RibbonSkinColor(kSkinSpinArrows, row.upButton), canvas.At(left + 1, top + 1)) << "upper button";
+            EXPECT_EQ(RibbonSkinColor(kSkinSpinArrows, row.downButton), canvas.At(left + 1, bottom - 2))
+                << "lower button";
+            EXPECT_EQ(RibbonSkinColor(glyphs, row.upArrow), canvas.At(x, (top + middle) / 2)) << "upper arrow";
+            EXPECT_EQ(RibbonSkinColor(glyphs, row.downArrow), canvas.At(x, (middle + bottom) / 2)) << "lower arrow";
+        }
+    }
+}
+
 // The field's fill comes first, then what the edit draws in the field: its edit icon stays on it.
 TEST_F(RibbonThemeTest, TheEditIconIsDrawnOverTheFieldsFill)
 {
