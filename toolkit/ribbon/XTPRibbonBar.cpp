@@ -621,6 +621,17 @@ CXTPRibbonGroup* CXTPRibbonBar::FindGroup(int id) const
     return nullptr;
 }
 
+CXTPRibbonGroup* CXTPRibbonBar::FindGroupBySerial(unsigned serial) const
+{
+    for (int i = 0; i < GetTabCount() && serial; i++) {
+        CXTPRibbonGroups* groups = GetTab(i)->GetGroups();
+        for (int g = 0; g < groups->GetCount(); g++)
+            if (groups->GetAt(g)->GetSerial() == serial)
+                return groups->GetAt(g);
+    }
+    return nullptr;
+}
+
 CXTPControl* CXTPRibbonBar::AddSystemButton(int id)
 {
     if (m_pControlSystemButton)

@@ -133,6 +133,8 @@ public:
     void SetSelectedTab(CXTPRibbonTab* tab);
     CXTPRibbonTab* FindTab(int id) const;
     CXTPRibbonGroup* FindGroup(int id) const;
+    // The group of the ribbon's tabs that carries the serial number (CXTPRibbonGroup::GetSerial).
+    CXTPRibbonGroup* FindGroupBySerial(unsigned serial) const;
     CXTPRibbonControlTab* GetControlTab() const { return m_pControlTab; }
     CXTPRibbonTabContextHeaders* GetContextHeaders() { return &m_contextHeaders; }
     CXTPRibbonQuickAccessControls* GetQuickAccessControls() const { return m_pQuickAccessControls; }

@@ -98,7 +98,13 @@ CXTPRibbonGroup* CXTPRibbonGroupControlPopup::GetTargetGroup() const
     if (!m_bGroupById)
         return nullptr;
     CXTPRibbonBar* ribbon = ::GetRibbonBar(const_cast<CXTPRibbonGroupControlPopup*>(this));
-    return ribbon ? ribbon->FindGroup(GetID()) : nullptr;
+    if (!ribbon)
+        return nullptr;
+    // The group copied from, while it is in this ribbon: of two groups that share an id, the
+    // copy stands for its own. Gone (or in another ribbon), the group of the button's id.
+    if (CXTPRibbonGroup* copiedFrom = ribbon->FindGroupBySerial(m_nGroupSerial))
+        return copiedFrom;
+    return ribbon->FindGroup(GetID());
 }
 
 BOOL CXTPRibbonGroupControlPopup::IsVisible(DWORD mask) const
@@ -118,14 +124,31 @@ void CXTPRibbonGroupControlPopup::CopyFrom(CXTPControl* other, BOOL recursive)
     if (!source || CXTPControl::GetRibbonGroup())
         return;
     // A copy keeps no pointer to the group: it lives apart from it (on the quick-access toolbar
-    // a group's removal leaves it in place), so it finds the group of its id when asked.
-    m_bGroupById = source->GetTargetGroup() != nullptr || source->m_bGroupById;
+    // a group's removal leaves it in place), so it finds the group again when asked, by the
+    // group's serial number and else by its id.
+    CXTPRibbonGroup* group = source->GetTargetGroup();
+    m_bGroupById = group != nullptr || source->m_bGroupById;
+    m_nGroupSerial = group ? group->GetSerial() : source->m_nGroupSerial;
 }
 
 // ---- CXTPRibbonGroup ---------------------------------------------------------------------------------------
 
+namespace {
+
+unsigned RibbonGroupNextSerial()
+{
+    // (user-interface thread only, as every ribbon object; 0 stands for none)
+    static unsigned last = 0;
+    if (++last == 0)
+        ++last;
+    return last;
+}
+
+}    // namespace
+
 CXTPRibbonGroup::CXTPRibbonGroup()
-    : m_pControlGroupOption(new CXTPRibbonGroupOption), m_pControlGroupPopup(new CXTPRibbonGroupControlPopup(this))
+    : m_pControlGroupOption(new CXTPRibbonGroupOption), m_pControlGroupPopup(new CXTPRibbonGroupControlPopup(this)),
+      m_nSerial(RibbonGroupNextSerial())
 {
 }
 
