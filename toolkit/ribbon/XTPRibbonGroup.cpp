@@ -154,6 +154,7 @@ CXTPRibbonGroup::CXTPRibbonGroup()
 
 CXTPRibbonGroup::~CXTPRibbonGroup()
 {
+    SetCopiedCollection(nullptr);
     RemoveAllControls();
     m_pControlGroupOption->SetRibbonGroup(nullptr);
     m_pControlGroupPopup->SetRibbonGroup(nullptr);
@@ -373,9 +374,12 @@ void CXTPRibbonGroup::OnAdded()
 void CXTPRibbonGroup::OnRemoved()
 {
     RemoveAllControls();
-    if (m_pRibbonBar && m_pParent == m_pRibbonBar && m_pRibbonBar->GetHotGroup() == this)
-        m_pRibbonBar->SetHotGroup(nullptr);
-    GroupRemoveFromBar(m_pControlGroupPopup);
+    // A copy in a popup leaves its popup button there: the popup goes with the copy.
+    if (m_pRibbonBar && m_pParent == m_pRibbonBar) {
+        if (m_pRibbonBar->GetHotGroup() == this)
+            m_pRibbonBar->SetHotGroup(nullptr);
+        GroupRemoveFromBar(m_pControlGroupPopup);
+    }
     GroupRemoveFromBar(m_pControlGroupOption);
 }
 
@@ -475,6 +479,11 @@ void CXTPRibbonGroup::CopyFrom(CXTPRibbonGroup* other)
     m_bAlignEditLabels = other->m_bAlignEditLabels;
     m_bVisible = other->m_bVisible;
     m_nAllowReduce = other->m_nAllowReduce;
+    // The collection, and with it the tab the group draws its context images for. A group that a
+    // collection holds keeps that one (the tab popup's copies belong to the copy of the tab);
+    // a copy that none holds (a collapsed group's popup shows one) takes the other's.
+    if (!m_pGroups || m_bHoldsCopiedCollection)
+        SetCopiedCollection(other->m_pGroups);
     if (m_pParent) {
         for (CXTPControl* source : other->m_arrControls) {
             CXTPControl* copy = source->Clone(FALSE);
@@ -493,6 +502,19 @@ void CXTPRibbonGroup::CopyFrom(CXTPRibbonGroup* other)
     m_pControlGroupPopup->SetHideFlags(m_pControlGroupPopup->GetHideFlags() & ~xtpHideRibbonTab);
     m_pControlGroupPopup->SetRibbonGroup(this);
     m_pControlGroupOption->SetRibbonGroup(this);
+}
+
+void CXTPRibbonGroup::SetCopiedCollection(CXTPRibbonGroups* groups)
+{
+    // A reference: the copy may outlive the other group's tab (the application removes it while
+    // the popup shows), and the collection then stays, its tab forgotten.
+    if (groups)
+        groups->InternalAddRef();
+    CXTPRibbonGroups* old = m_bHoldsCopiedCollection ? m_pGroups : nullptr;
+    m_pGroups = groups;
+    m_bHoldsCopiedCollection = groups != nullptr;
+    if (old)
+        old->InternalRelease();
 }
 
 void CXTPRibbonGroup::ExchangeProperties(CXTPPropExchange* px)
@@ -594,6 +616,7 @@ void CXTPRibbonGroups::Adopt(int index, CXTPRibbonGroup* group)
 {
     if (index < 0 || index > GetCount())
         index = GetCount();
+    group->SetCopiedCollection(nullptr);
     group->m_pGroups = this;
     group->m_pRibbonBar = m_pRibbonBarForNew;
     group->m_pParent = m_pParentForNew;

@@ -189,6 +189,8 @@ protected:
     int GetBarInsertIndex(int groupIndex) const;
     // Hide flag 0x80 on the group's controls unless the group shows on the selected tab.
     void UpdateControlsVisibility();
+    // A copy that no collection holds takes the collection of the group it copies (a reference).
+    void SetCopiedCollection(CXTPRibbonGroups* groups);
 
     // ---- layout helpers (XTPRibbonGroupLayout.cpp) ----
     int GetAvailableHeight() const;
@@ -206,7 +208,9 @@ public:
     BOOL m_bControlsGrouping = FALSE;
     CString m_strCaption;
     int m_nIndex = -1;
-    CXTPRibbonGroups* m_pGroups = nullptr;     // not owned: holds this group
+    // Not owned: holds this group; for a copy that no collection holds, the copied group's
+    // collection, with one reference (m_bHoldsCopiedCollection).
+    CXTPRibbonGroups* m_pGroups = nullptr;
     CRect m_rcGroup;
     std::vector<CXTPControl*> m_arrControls;   // one reference each
     CXTPCommandBar* m_pParent = nullptr;       // not owned
@@ -223,6 +227,7 @@ public:
     BOOL m_bAlignEditLabels = TRUE;
     std::unique_ptr<XTP_RIBBON_GROUP_LAYOUT> m_pLayoutInfo;
     const unsigned m_nSerial;
+    BOOL m_bHoldsCopiedCollection = FALSE;
 };
 
 class CXTPRibbonGroups : public CCmdTarget {

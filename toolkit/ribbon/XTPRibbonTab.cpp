@@ -35,6 +35,8 @@ CXTPRibbonTab::CXTPRibbonTab() : m_pGroups(new CXTPRibbonGroups)
 CXTPRibbonTab::~CXTPRibbonTab()
 {
     m_pGroups->RemoveAll();
+    // A copy of one of the groups may hold the collection beyond this tab: it names no tab then.
+    m_pGroups->SetParentTab(nullptr);
     m_pGroups->InternalRelease();
 }
 

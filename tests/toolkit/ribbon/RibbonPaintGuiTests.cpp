@@ -15,6 +15,7 @@
 #include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
+#include "toolkit/ribbon/XTPRibbonPopups.h"
 #include "toolkit/ribbon/XTPRibbonTab.h"
 #include "toolkit/themes/XTPResourceTheme.h"
 
@@ -374,6 +375,49 @@ TEST_F(RibbonPaintGuiTest, CollapsedGroupButtonNormalAndHot)
     }
     // (The open state, frame 2, is a row of the rules tests: a collapsed group opens no popup
     // toolbar here yet.)
+}
+
+// A collapsed group of a context tab opens as a popup whose copy of the group draws as the
+// group does on the ribbon: with its tab's context images (the copy belongs to the tab's groups).
+// The tab may go while the popup shows; the copy then draws without a tab, never from it.
+TEST_F(RibbonPaintGuiTest, ACollapsedContextGroupsPopupDrawsItsTabsImages)
+{
+    MakeRibbon(TRUE);
+    CXTPRibbonGroup* group = Tab(kTabDesign)->GetGroups()->GetAt(0);
+    // (so many that even as icons in columns of three they are wider than the narrowest ribbon)
+    for (int i = 0; i < 40; ++i)
+        ASSERT_NE(nullptr, group->Add(xtpControlButton, ID_PAINT_BUTTON_FIRST + 800 + i, L"A button with a long caption"));
+    SelectByClick(kTabDesign);
+    for (int width = 880; width >= 200 && !group->IsReduced(); width -= 20)
+        Layout(width);
+    ASSERT_TRUE(group->IsReduced()) << "no width collapsed the group";
+    CXTPRibbonGroupControlPopup* button = group->GetControlGroupPopup();
+    ASSERT_TRUE(testsupport::ClickClient(ribbon->GetSafeHwnd(), Centre(button->GetRect())));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return button->GetSubBar() && button->GetSubBar()->IsTrackingMode(); }))
+        << "the group's popup did not open";
+    auto* popup = dynamic_cast<CXTPRibbonGroupPopupToolBar*>(button->GetSubBar());
+    ASSERT_NE(nullptr, popup);
+    CXTPReferenceHold<CXTPCommandBar> holdPopup(popup);
+    EXPECT_EQ(Tab(kTabDesign), popup->GetGroup()->GetRibbonTab());
+    const CRect copy = popup->GetGroup()->GetRect();
+    {
+        auto canvas = testsupport::PrintClient(popup->GetSafeHwnd());
+        EXPECT_EQ(canvas->At(copy.left + 2, copy.top + 2), RibbonSkinColor(kSkinContextBlueGroupClient, 0))
+            << "the copy drew the plain group client";
+    }
+    // The tab goes (its removal ends the tracking; the popup is held here): the copy then draws
+    // without a tab, never from the freed one (read under the heap check).
+    Tab(kTabDesign)->Remove();
+    ASSERT_NE(nullptr, popup->GetGroup());
+    EXPECT_EQ(nullptr, popup->GetGroup()->GetRibbonTab());
+    {
+        DibCanvas canvas(copy.right + 4, copy.bottom + 4);
+        CanvasDC dc(canvas);
+        popup->GetGroup()->Draw(dc.get(), CRect(0, 0, canvas.Width(), canvas.Height()));
+        EXPECT_EQ(canvas.At(copy.left + 2, copy.top + 2), RibbonSkinColor(kSkinGroupClient, 0));
+    }
+    CXTPCommandBars::EndAllTracking();
+    testsupport::PumpPending();
 }
 
 // A collapsed group's button shows the group's own icon: none while the group has no icon id, even

@@ -248,6 +248,78 @@ TEST_F(RibbonFrameTest, Bug_AReductionThatWidensAGroupKeepsItsWidthWithItsLevels
     EXPECT_TRUE(levelsChanged) << "no width made the three large buttons small: the case is not reached";
 }
 
+// The steps of one group's layout where a reading of them could slip, on a group of the test
+// frame's ribbon: a collapse answers whether the group became narrower; a control that starts a
+// row of a grouping group and begins a group keeps the 3 pixels before it; a collapsed group's
+// hidden controls keep the rectangle of their record.
+TEST_F(RibbonFrameTest, GroupLayoutStepsCollapseRowsAndHiddenRecords)
+{
+    MakeFrame(1000, 600);
+    CXTPRibbonTab* tab = ribbon->AddTab(L"&Home", 1);
+    // Two icon-only buttons in one column are narrower than the button a collapsed group shows.
+    CXTPRibbonGroup* tiny = tab->GetGroups()->Add(L"", 100);
+    for (int i = 0; i < 2; i++)
+        AddSmallButton(tiny, i)->SetStyle(xtpButtonIcon);
+    // A grouping group whose third control starts a row (control flag 0x80) and begins a group.
+    CXTPRibbonGroup* rows = tab->GetGroups()->Add(L"Rows", 101);
+    rows->SetControlsGrouping(TRUE);
+    for (int i = 0; i < 3; i++)
+        AddSmallButton(rows, 10 + i)->SetStyle(xtpButtonIcon);
+    CXTPControl* third = rows->GetAt(2);
+    third->SetBeginGroup(TRUE);
+    third->SetFlags(third->GetFlags() | xtpFlagWrapRow);
+    ribbon->SetSelectedTab(tab);
+    Relayout();
+
+    CClientDC dc(ribbon);
+    tiny->BeginLayout(&dc);
+    const int before = tiny->CalcWidth(&dc);
+    EXPECT_FALSE(tiny->Reduce(&dc, 3, 100)) << "the collapse made the group no narrower, but it answered TRUE";
+    EXPECT_TRUE(tiny->IsReduced());
+    EXPECT_GE(tiny->CalcWidth(&dc), before);
+    tiny->Position(&dc, tiny->CalcWidth(&dc), 0, 0);
+    tiny->EndLayout(&dc);
+    for (int i = 0; i < tiny->GetCount(); i++) {
+        EXPECT_FALSE(tiny->GetAt(i)->IsVisible()) << "control " << i;
+        EXPECT_FALSE(tiny->GetAt(i)->GetRect().IsRectEmpty()) << "control " << i << " lost its record's rectangle";
+    }
+
+    Relayout();
+    ASSERT_TRUE(third->GetWrap());
+    EXPECT_EQ(rows->GetAt(0)->GetRect().left + 3, third->GetRect().left)
+        << "the row starts without the gap before a control that begins a group";
+    EXPECT_GT(third->GetRect().top, rows->GetAt(0)->GetRect().top);
+}
+
+// The popup button of a group goes with its group only on the ribbon itself: a copy of the group
+// in a popup leaves it on the popup, which goes with it. The option button goes in every case.
+TEST_F(RibbonFrameTest, RemovedGroupTakesItsPopupButtonOffOnlyOnTheRibbon)
+{
+    MakeFrame(1000, 600);
+    CXTPRibbonGroup* onRibbon = ribbon->AddTab(L"&Home", 1)->GetGroups()->Add(L"Clipboard", 100);
+    AddLargeButton(onRibbon, 0);
+    auto* popup = new CXTPPopupToolBar;
+    popup->SetCommandBars(frame->GetCommandBars());
+    auto* copy = new CXTPRibbonGroup;
+    copy->m_pParent = popup;
+    copy->m_pRibbonBar = ribbon;
+    copy->OnAdded();
+    copy->CopyFrom(onRibbon);
+    ASSERT_NE(-1, copy->GetControlGroupPopup()->GetIndex());
+    ASSERT_NE(-1, copy->GetControlGroupOption()->GetIndex());
+    copy->OnRemoved();
+    EXPECT_EQ(popup, copy->GetControlGroupPopup()->GetParent()) << "the copy took its popup button off the popup";
+    EXPECT_EQ(nullptr, copy->GetControlGroupOption()->GetParent());
+    copy->InternalRelease();
+    popup->InternalRelease();
+
+    CXTPControl* button = onRibbon->GetControlGroupPopup();
+    CXTPReferenceHold<CXTPControl> hold(button);
+    ribbon->GetTab(0)->GetGroups()->Remove(0);
+    for (int i = 0; i < ribbon->GetControlCount(); i++)
+        EXPECT_NE(button, ribbon->GetControl(i)) << "the ribbon kept the popup button of a removed group";
+}
+
 // A frame lower than the minimum height (here the minimum width, 250) hides the ribbon, down to a
 // frame with no height at all, as a frame is before it is first sized; one tall enough shows it.
 TEST_F(RibbonTest, ShortFrameHidesTheRibbon)
