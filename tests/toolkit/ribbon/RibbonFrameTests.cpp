@@ -1001,6 +1001,13 @@ TEST_F(RibbonFrameGuiTest, TabStripSeenByAnAccessibilityClient)
     ASSERT_EQ(S_OK, strip->accHitTest(insert.CenterPoint().x, insert.CenterPoint().y, &hit));
     ASSERT_EQ(VT_I4, hit.vt);
     EXPECT_EQ(2, hit.lVal);
+    // A point outside the strip (in the groups area) answers the strip itself.
+    CRect groups = ribbon->GetGroupsRect();
+    ribbon->ClientToScreen(&groups);
+    ::VariantInit(&hit);
+    ASSERT_EQ(S_OK, strip->accHitTest(groups.CenterPoint().x, groups.CenterPoint().y, &hit));
+    ASSERT_EQ(VT_I4, hit.vt);
+    EXPECT_EQ(CHILDID_SELF, hit.lVal);
 
     // The default action and selection switch tabs, each with a focus event for the new tab.
     g_ribbonFocusEvents.clear();

@@ -838,6 +838,39 @@ TEST_F(RibbonTest, TabChangeEndsTheTrackingOfEveryBar)
     EXPECT_FALSE(other->IsTrackingMode());
 }
 
+// The tab strip selected from the keyboard closes the ribbon's open popup, but not on a minimised
+// ribbon (there the strip's own tab popup is the one that shows): a menu beside the tabs stays.
+TEST_F(RibbonTest, KeyboardOnTheTabStripClosesTheOpenPopupUnlessMinimised)
+{
+    // A menu in the tab row, beside the tabs.
+    CXTPControl* opener = ribbon->GetControls()->Add(xtpControlPopup, ID_RIBBON_SMALL_FIRST + 90);
+    ASSERT_NE(nullptr, opener);
+    opener->SetCaption(L"Menu");
+    opener->SetFlags(opener->GetFlags() | xtpFlagManualUpdate);
+    auto* menu = new CXTPPopupBar;
+    menu->SetCommandBars(frame->GetCommandBars());
+    menu->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 91, L"Item");
+    static_cast<CXTPControlPopup*>(opener)->SetCommandBar(menu);
+    menu->InternalRelease();
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    CXTPRibbonControlTab* strip = ribbon->GetControlTab();
+    for (const BOOL minimised : {TRUE, FALSE}) {
+        SCOPED_TRACE(minimised ? "minimised" : "not minimised");
+        ribbon->SetMinimized(minimised);
+        Relayout();
+        ASSERT_TRUE(opener->IsVisible());
+        strip->SetSelectionState(xtpNotSelected);
+        ASSERT_TRUE(ribbon->SetTrackingState(1, FALSE, TRUE));
+        ASSERT_TRUE(ribbon->OpenControlPopup(opener->GetIndex(), TRUE));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return opener->GetSubBar() && opener->GetSubBar()->IsTrackingMode(); }));
+        strip->SetSelectionState(xtpSelectedByKeyboardForward);
+        testsupport::PumpPending();
+        EXPECT_EQ(minimised, opener->IsPopupOpen()) << "the menu beside the tabs";
+        CXTPCommandBars::EndAllTracking();
+        testsupport::PumpPending();
+    }
+}
+
 // Scrolling the groups and minimising the ribbon end the tracking of every bar, not only the
 // ribbon's: a menu open on another toolbar closes.
 TEST_F(RibbonTest, GroupScrollAndMinimisingEndTheTrackingOfEveryBar)
