@@ -849,8 +849,9 @@ void CXTPRibbonPaintManager::DrawSystemButton(CDC* dc, CXTPControl* control, CRe
     CXTPRibbonBar* bar = RibbonBarOf(control->GetParent());
     const XTPRibbonControlPaintState state = RibbonControlState(control);
     const int buttonState = XTPRibbonSystemButtonState(state);
+    // (round by the button's effective style, as the layout places it: a custom style makes it plain)
     const BOOL round = bar && (bar->GetFrameHook() || bar->IsCaptionVisible()) && bar->IsTabsVisible() &&
-                       control->GetStyle() == xtpButtonAutomatic;
+                       control->GetEffectiveStyle() == xtpButtonAutomatic;
 
     if (round) {
         CXTPImageManagerIcon* icon = control->GetIcon(32);
@@ -1052,7 +1053,7 @@ void CXTPRibbonPaintManager::DrawRibbonQuickAccessArea(CDC* dc, CXTPRibbonBar* b
     // Only above the ribbon, with commands to show, next to the round system button.
     CXTPControl* systemButton = bar->GetSystemButton();
     if (!bar->IsQuickAccessVisible() || bar->IsQuickAccessBelowRibbon() || !systemButton ||
-        systemButton->GetStyle() != xtpButtonAutomatic)
+        systemButton->GetEffectiveStyle() != xtpButtonAutomatic)
         return;
     CXTPControls* commands = bar->GetQuickAccessControls();
     BOOL anyVisible = FALSE;
@@ -1101,7 +1102,7 @@ void CXTPRibbonPaintManager::DrawRibbonFrameCaption(CDC* dc, CXTPRibbonBar* bar,
 
     CXTPControl* systemButton = bar->GetSystemButton();
     CWnd* frameWindow = RibbonFrameWindow(bar);
-    if (hook && (!systemButton || systemButton->GetStyle() != xtpButtonAutomatic)) {
+    if (hook && (!systemButton || systemButton->GetEffectiveStyle() != xtpButtonAutomatic)) {
         const int border = hook->GetFrameBorder();
         const int glassBorder = glass ? border : 0;
         const int cx = ::GetSystemMetrics(SM_CXSMICON);

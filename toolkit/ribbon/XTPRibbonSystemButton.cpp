@@ -363,7 +363,7 @@ BOOL CXTPRibbonControlSystemPopupBarPinableListItem::SetSelectionState(int state
 
 void CXTPRibbonControlSystemPopupBarPinableListItem::OnLButtonUp(CPoint point)
 {
-    if (GetEnabled() && GetPinRect().PtInRect(point)) {
+    if (GetPinRect().PtInRect(point)) {
         TogglePin();
         return;
     }
@@ -439,7 +439,7 @@ void CXTPRibbonControlSystemPopupBarListCaption::Draw(CDC* dc)
     dc->SetTextColor(paintManager->GetControlTextColor(this));
     CRect text(rect.left + 7, rect.top + 4, rect.right, rect.bottom - 5);
     CString caption = GetCaption();
-    dc->DrawText(caption, &text, DT_SINGLELINE | DT_VCENTER);
+    dc->DrawText(caption, &text, DT_SINGLELINE);
 
     CXTPRibbonPaintManager* painter = SystemMenuRibbonPainter(this);
     const COLORREF shadow = painter ? painter->m_clrRecentFileListEdgeShadow : static_cast<COLORREF>(-1);

@@ -62,6 +62,8 @@ public:
     CSize GetIconSize() const override { return CSize(16, 16); }
     CSize Measure(CDC* dc) override;
     void Draw(CDC* dc) override;
+    // Inside an application menu the button is transparent (the menu's bottom band shows through).
+    BOOL IsTransparent() const override { return IsInSystemPopup(); }
 
     // Whether the button sits in an application menu (elsewhere it is a plain button).
     BOOL IsInSystemPopup() const;

@@ -692,8 +692,9 @@ void CXTPRibbonSystemTheme::DrawSystemButton(CDC* dc, CXTPControl* control, CRec
     if (!dc || !control)
         return;
     CXTPRibbonBar* bar = dynamic_cast<CXTPRibbonBar*>(control->GetParent());
+    // (round by the button's effective style, as the layout places it: a custom style makes it plain)
     const BOOL round = bar && (bar->GetFrameHook() || bar->IsCaptionVisible()) && bar->IsTabsVisible() &&
-                       control->GetStyle() == xtpButtonAutomatic;
+                       control->GetEffectiveStyle() == xtpButtonAutomatic;
     if (!round) {
         if (m_pPaintManager)
             m_pPaintManager->DrawControlOnBar(dc, control, TRUE);

@@ -136,6 +136,69 @@ TEST_F(RibbonSystemTest, RoundButtonMeasuresAsAPopupControlWhateverItsRectangle)
     button->SetRect(placed.left, placed.top, placed.right, placed.bottom);
 }
 
+// The button counts as a plain "file" button by its effective style: a style the user gave it
+// (its custom style) makes it one as much as its own style does.
+TEST_F(RibbonSystemTest, ACustomStyleMakesThePlainFileButton)
+{
+    ASSERT_FALSE(button->IsSimpleButton());
+    button->SetCustomStyle(xtpButtonCaption);
+    EXPECT_TRUE(button->IsSimpleButton()) << "a custom style left the button round";
+    CClientDC dc(ribbon);
+    const CSize measured = button->Measure(&dc);
+    EXPECT_GE(measured.cx, 56);
+    EXPECT_GE(measured.cy, 23);
+    button->SetCustomStyle(-1);
+    EXPECT_FALSE(button->IsSimpleButton());
+}
+
+// A list caption's text is one line from 4 pixels below its top, 7 in from its left, in the bold
+// command-bar font: drawn as DrawText draws it there, not centred between top + 4 and bottom - 5.
+TEST_F(RibbonSystemTest, ListCaptionTextStartsFourPixelsBelowTheTop)
+{
+    CXTPRibbonSystemPopupBar* menu = MakeMenu();
+    auto* caption = new CXTPRibbonControlSystemPopupBarListCaption;
+    menu->GetControls()->AddPrepared(caption, 0);
+    caption->SetCaption(L"Recent Documents");
+    caption->SetRect(0, 0, 300, 27);
+    CXTPPaintManager* paintManager = caption->ResolvePaintManager();
+    ASSERT_NE(nullptr, paintManager);
+
+    testsupport::DibCanvas drawn(300, 27);
+    {
+        CDC dc;
+        dc.Attach(drawn.DC());
+        caption->Draw(&dc);
+        dc.Detach();
+    }
+    testsupport::DibCanvas expected(300, 27);
+    {
+        HDC hdc = expected.DC();
+        HGDIOBJ old = ::SelectObject(hdc, paintManager->GetCommandBarBoldFont()->GetSafeHandle());
+        ::SetBkMode(hdc, TRANSPARENT);
+        ::SetTextColor(hdc, paintManager->GetControlTextColor(caption));
+        RECT text = {7, 4, 300, 27 - 5};
+        ::DrawTextW(hdc, L"Recent Documents", -1, &text, DT_SINGLELINE);
+        ::SelectObject(hdc, old);
+    }
+    int differing = 0;
+    for (int y = 0; y < 27 - 6; ++y)
+        for (int x = 0; x < 300; ++x)
+            differing += drawn.At(x, y) != expected.At(x, y);
+    EXPECT_EQ(0, differing) << "the caption is not where one line from top + 4 puts it";
+}
+
+// A bottom button is transparent inside the application menu, and a plain button elsewhere.
+TEST_F(RibbonSystemTest, BottomButtonIsTransparentOnlyInTheApplicationMenu)
+{
+    CXTPRibbonSystemPopupBar* menu = MakeMenu();
+    CXTPControl* inMenu = menu->GetControls()->AddPrepared(new CXTPRibbonControlSystemPopupBarButton, ID_RIBBON_QUICK_FIRST);
+    EXPECT_TRUE(inMenu->IsTransparent());
+    auto* popup = CXTPCommandBars::CreatePopupBar(frame->GetCommandBars());
+    CXTPControl* elsewhere = popup->GetControls()->AddPrepared(new CXTPRibbonControlSystemPopupBarButton, ID_RIBBON_QUICK_FIRST);
+    EXPECT_FALSE(elsewhere->IsTransparent());
+    popup->InternalRelease();
+}
+
 TEST_F(RibbonSystemTest, RoundButtonOpensMenuWithBottomButtonsRightToLeft)
 {
     CXTPRibbonSystemPopupBar* menu = MakeMenu();
@@ -473,6 +536,21 @@ TEST_F(RibbonSystemTest, PinClickTogglesPinWithoutOpening)
                           static_cast<UINT>(XTP_ID_RIBBON_RECENTFILE_FIRST + 1)) == 1;
     }));
     EXPECT_TRUE(testsupport::PumpUntil([menu] { return !menu->GetSafeHwnd(); }));
+}
+
+// A release on the pin toggles it whether or not the item is enabled (a disabled file can still be
+// pinned and unpinned); a release on the text of a disabled item does nothing.
+TEST(RibbonPinnableItem, ReleaseOnThePinTogglesADisabledItemToo)
+{
+    CXTPRibbonControlSystemRecentFileList::CControlPinableFileItem item;
+    item.SetRect(0, 0, 300, 21);
+    item.SetEnabled(FALSE);
+    ASSERT_FALSE(item.GetEnabled());
+    const CPoint pin = item.GetPinRect().CenterPoint();
+    item.OnLButtonUp(pin);
+    EXPECT_EQ(1, item.GetChecked()) << "the pin of a disabled item did not toggle";
+    item.OnLButtonUp(pin);
+    EXPECT_EQ(0, item.GetChecked());
 }
 
 // An item whose entry has no record (an empty entry, or beyond the list) toggles only itself.
