@@ -314,6 +314,24 @@ TEST_F(RibbonPaintGuiTest, GroupsTheHotGroupAndTheBarBackground)
     }
 }
 
+// The hot group follows the pointer only where no control of the bar is hot: the pointer moving on
+// from a group's empty strip onto one of its controls leaves the group hot.
+TEST_F(RibbonPaintGuiTest, TheHotGroupStaysWhileOneOfItsControlsIsHot)
+{
+    MakeRibbon(TRUE);
+    CXTPRibbonGroup* group = Tab(kTabHome)->GetGroups()->GetAt(1);
+    const CRect rect = group->GetRect();
+    PointerTo({rect.left + 3, rect.bottom - 3}, [&] { return ribbon->GetHotGroup() == group; });
+    CXTPControl* control = group->GetAt(0);
+    ASSERT_TRUE(control->IsVisible());
+    PointerTo(Centre(control->GetRect()), [&] { return ribbon->GetHotIndex() == control->GetIndex(); });
+    // (a further move over the control, as the pointer resting there gives)
+    PointerTo({control->GetRect().CenterPoint().x + 1, control->GetRect().CenterPoint().y},
+              [&] { return ribbon->GetHotIndex() == control->GetIndex(); });
+    testsupport::PumpPending();
+    EXPECT_EQ(group, ribbon->GetHotGroup()) << "the hot control cleared its group's highlight";
+}
+
 TEST_F(RibbonPaintGuiTest, MinimisedRibbonClosesWithItsEdgeLines)
 {
     MakeRibbon(TRUE);

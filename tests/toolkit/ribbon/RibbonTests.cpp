@@ -291,6 +291,40 @@ TEST_F(RibbonFrameTest, GroupLayoutStepsCollapseRowsAndHiddenRecords)
     EXPECT_GT(third->GetRect().top, rows->GetAt(0)->GetRect().top);
 }
 
+// Scrolling a control of a group into view takes both of its ends into account: a control that
+// starts left of the left scroll button and ends right of the groups area (wider than the area)
+// first moves right by what its left end lacks, then left until its right end shows.
+TEST_F(RibbonFrameTest, EnsureVisibleMovesForTheLeftEndThenForTheRightEnd)
+{
+    MakeFrame(800, 600);
+    CXTPRibbonTab* tab = ribbon->AddTab(L"&Home", 1);
+    AddLargeButton(tab->GetGroups()->Add(L"Clipboard", 100), 0);
+    CXTPRibbonGroup* wide = tab->GetGroups()->Add(L"Find", 101);
+    CXTPControl* edit = wide->Add(xtpControlEdit, ID_RIBBON_SMALL_FIRST + 50, L"Find:");
+    ASSERT_NE(nullptr, edit);
+    edit->SetWidth(1500);
+    wide->SetAllowReduce(0);
+    CXTPRibbonGroup* after = tab->GetGroups()->Add(L"After", 102);
+    AddLargeButton(after, 1);
+    ribbon->SetSelectedTab(tab);
+    Relayout();
+    const int start = edit->GetRect().left;
+    // Scrolled so that the edit starts 5 pixels into the groups area: both scroll buttons show.
+    ribbon->SetScrollOffset(start - 5);
+    Relayout();
+    ASSERT_FALSE(ribbon->GetScrollButtonLeft()->GetHideFlags() & xtpHideScroll);
+    ASSERT_FALSE(ribbon->GetScrollButtonRight()->GetHideFlags() & xtpHideScroll);
+    const int offset = ribbon->GetScrollOffset();
+    const CRect rect = edit->GetRect();
+    const CRect groups = ribbon->GetGroupsRect();
+    ASSERT_LT(rect.left, 12);
+    ASSERT_GT(rect.right, groups.right);
+    const int expected = std::max(0, offset - (12 - static_cast<int>(rect.left))) + rect.right - groups.right + groups.left + 12;
+    ribbon->EnsureVisible(edit);
+    EXPECT_EQ(std::clamp(expected, 0, tab->GetGroups()->GetNeededWidth() - groups.Width()), ribbon->GetScrollOffset())
+        << "offset before " << offset;
+}
+
 // The popup button of a group goes with its group only on the ribbon itself: a copy of the group
 // in a popup leaves it on the popup, which goes with it. The option button goes in every case.
 TEST_F(RibbonFrameTest, RemovedGroupTakesItsPopupButtonOffOnlyOnTheRibbon)
