@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -792,6 +793,74 @@ TEST_F(RibbonBackstageTest, CoversClientHidesWindowsKeysAndEscRestores)
     // The page survives the view, back with the frame.
     EXPECT_TRUE(::IsWindow(page2));
     EXPECT_EQ(frameWindow, ::GetParent(page2));
+}
+
+// Up and Down move through every navigable item, a disabled command included (it cannot run:
+// Return on it does nothing), wrapping at the ends.
+TEST_F(RibbonBackstageTest, UpAndDownReachADisabledCommand)
+{
+    exitCommand->SetEnabled(FALSE);
+    ASSERT_TRUE(OpenView());
+    ASSERT_EQ(info, view->GetFocusedItem());
+    ASSERT_TRUE(testsupport::PressKeys({VK_DOWN}));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return view->GetFocusedItem() == recent; }));
+    ASSERT_TRUE(testsupport::PressKeys({VK_DOWN}));
+    EXPECT_TRUE(testsupport::PumpUntil([this] { return view->GetFocusedItem() != recent; }));
+    EXPECT_EQ(exitCommand, view->GetFocusedItem()) << "the disabled command was passed over";
+    const size_t commands = frame->commands.size();
+    ASSERT_TRUE(testsupport::PressKeys({VK_RETURN}));
+    testsupport::PumpPending();
+    EXPECT_EQ(commands, frame->commands.size()) << "a disabled command ran";
+    EXPECT_TRUE(view->GetSafeHwnd() != nullptr);
+    ASSERT_TRUE(testsupport::PressKeys({VK_DOWN}));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return view->GetFocusedItem() == save; }));
+    ASSERT_TRUE(testsupport::PressKeys({VK_UP}));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return view->GetFocusedItem() == exitCommand; }));
+    ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return !view->GetSafeHwnd(); }));
+}
+
+// The program's activation changing either way gives the view the focus (the frame's
+// WM_ACTIVATEAPP through its hook); another program that takes the foreground meanwhile keeps it.
+TEST_F(RibbonBackstageTest, ActivationGivesTheViewTheFocusAndTakesNoForeground)
+{
+    ASSERT_TRUE(OpenView());
+    ASSERT_EQ(view->GetSafeHwnd(), ::GetFocus());
+    for (const BOOL active : {FALSE, TRUE}) {
+        SCOPED_TRACE(active ? "activated" : "deactivated");
+        ::SetFocus(page1);
+        ASSERT_EQ(page1, ::GetFocus());
+        frame->SendMessage(WM_ACTIVATEAPP, active, 0);
+        EXPECT_EQ(view->GetSafeHwnd(), ::GetFocus()) << "the focus stayed on the page";
+    }
+    // The other program: a window of a thread of its own (activation between threads is what
+    // WM_ACTIVATEAPP reports).
+    HWND otherWindow = nullptr;
+    HANDLE shown = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE quit = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread otherThread([&] {
+        otherWindow = ::CreateWindowExW(0, L"STATIC", L"other program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 100, 300,
+                                        200, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        ::SetForegroundWindow(otherWindow);
+        ::SetEvent(shown);
+        while (::MsgWaitForMultipleObjects(1, &quit, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                ::DispatchMessageW(&msg);
+        }
+        ::DestroyWindow(otherWindow);
+    });
+    ::WaitForSingleObject(shown, 10000);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return ::GetForegroundWindow() == otherWindow; }));
+    // (what the frame's thread does with its deactivation has come through once its queue is empty)
+    testsupport::PumpPending();
+    EXPECT_EQ(otherWindow, ::GetForegroundWindow()) << "the frame took the foreground back";
+    EXPECT_NE(frame->GetSafeHwnd(), ::GetActiveWindow()) << "the frame is active again";
+    ::SetEvent(quit);
+    otherThread.join();
+    ::CloseHandle(shown);
+    ::CloseHandle(quit);
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
 }
 
 // The menu column is as wide as its widest item: a command's text plus 33 pixels without an icon,
