@@ -1013,7 +1013,12 @@ void CXTPRibbonBar::OnLButtonDown(UINT flags, CPoint point)
     }
     const int code = HitTestCaption(point);
     if (code == HTCAPTION || code == HTSYSMENU || (code >= HTLEFT && code <= HTBOTTOMRIGHT)) {
-        SetTrackingState(0);
+        // Every bar's tracking ends, not only the ribbon's (a bar driven from the keyboard lets go);
+        // the ribbon is held across it, as the site may answer the tracking's end.
+        CXTPReferenceHold<CXTPCommandBar> holdSelf(this);
+        CXTPCommandBars::EndAllTracking();
+        if (!m_hWnd)
+            return;
         CWnd* site = GetSiteWindow();
         if (site && site->GetSafeHwnd()) {
             if (code == HTSYSMENU) {

@@ -825,6 +825,45 @@ TEST_F(RibbonFrameGuiTest, PressOnTheSystemMenuCornerOpensTheMenuBelowTheCaption
     EXPECT_TRUE(nonClientPresses.empty());
 }
 
+// A press on the caption strip ends the tracking of every bar, not only the ribbon's: a toolbar
+// driven from the keyboard lets go.
+TEST_F(RibbonFrameGuiTest, PressOnTheCaptionEndsTheTrackingOfEveryBar)
+{
+    SkinFrame();
+    CXTPToolBar* other = frame->GetCommandBars()->CreateToolBar(L"Other", xtpBarBottom);
+    ASSERT_NE(nullptr, other);
+    other->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 90)->SetCaption(L"Other");
+    frame->RecalcLayout();
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    std::vector<POINT> systemMenus;
+    MessageAnswerer answerer(frame->GetSafeHwnd(), [&](UINT message, WPARAM, LPARAM lParam, LRESULT&) {
+        // (eaten: the system menu's own loop would hold the test)
+        if (message == kPopupSystemMenu) {
+            systemMenus.push_back(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return true;
+        }
+        return false;
+    });
+    ASSERT_TRUE(answerer.Subclassed());
+    ASSERT_TRUE(other->SetTrackingState(1, TRUE, TRUE));
+    ASSERT_TRUE(other->IsTrackingMode());
+
+    const CPoint corner(3, ribbon->GetCaptionRect().CenterPoint().y);
+    ASSERT_EQ(HTSYSMENU, ribbon->HitTestCaption(corner));
+    // First a press that reaches the ribbon alone (sent, as a program drives it: the mouse
+    // manager, which ends the tracking for a press it sees elsewhere, does not see it), then a
+    // real one.
+    ribbon->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(corner.x, corner.y));
+    ribbon->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(corner.x, corner.y));
+    EXPECT_EQ(1u, systemMenus.size());
+    EXPECT_FALSE(other->IsTrackingMode()) << "the toolbar kept tracking";
+    ASSERT_TRUE(other->SetTrackingState(1, TRUE, TRUE));
+    ASSERT_TRUE(testsupport::ClickAt(ScreenOf(corner)));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return systemMenus.size() == 2u; }));
+    EXPECT_FALSE(other->IsTrackingMode()) << "the toolbar kept tracking";
+    CXTPCommandBars::EndAllTracking();
+}
+
 // A right-button release: on the caption the frame's system menu; on a control the site first
 // (10329 with the point and the control: 1 ends it), then the context menu for that control; in a
 // group's caption strip the menu of the group's popup button; in the empty tab row the tab strip's.

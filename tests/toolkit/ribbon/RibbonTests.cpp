@@ -354,6 +354,22 @@ TEST_F(RibbonFrameTest, RemovedGroupTakesItsPopupButtonOffOnlyOnTheRibbon)
         EXPECT_NE(button, ribbon->GetControl(i)) << "the ribbon kept the popup button of a removed group";
 }
 
+// The selected tab's groups are laid out whenever a tab is selected and the backstage view is
+// closed, also while the groups area is not shown: narrowed then, the groups shrink as they would
+// shown. (A minimised ribbon hides its groups' controls: they are laid out with none.)
+TEST_F(RibbonTest, GroupsNotShownAreLaidOutToo)
+{
+    CXTPRibbonGroup* last = HomeGroups()->GetAt(HomeGroups()->GetCount() - 1);
+    ribbon->CalcDockedSize(1400, xtpLayoutCommit | xtpLayoutHorz);
+    ASSERT_FALSE(last->IsReduced());
+    ribbon->SetGroupsVisible(FALSE);
+    ribbon->CalcDockedSize(400, xtpLayoutCommit | xtpLayoutHorz);
+    EXPECT_TRUE(last->IsReduced()) << "the groups were left as they were";
+    ribbon->SetGroupsVisible(TRUE);
+    ribbon->CalcDockedSize(400, xtpLayoutCommit | xtpLayoutHorz);
+    EXPECT_TRUE(last->IsReduced());
+}
+
 // A frame lower than the minimum height (here the minimum width, 250) hides the ribbon, down to a
 // frame with no height at all, as a frame is before it is first sized; one tall enough shows it.
 TEST_F(RibbonTest, ShortFrameHidesTheRibbon)
