@@ -69,22 +69,6 @@ BSTR GalleryAllocBstr(const CString& text)
     return ::SysAllocString(static_cast<const wchar_t*>(text));
 }
 
-CString GalleryStripAmpersands(const CString& text)
-{
-    CString result;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        if (text[i] == L'&') {
-            if (i + 1 < text.GetLength() && text[i + 1] == L'&') {
-                result += L'&';
-                ++i;
-            }
-            continue;
-        }
-        result += text[i];
-    }
-    return result;
-}
-
 }    // namespace
 
 // ---- items -------------------------------------------------------------------------------------------
@@ -967,6 +951,8 @@ INT_PTR CXTPControlGallery::OnToolHitTest(CPoint point, tagTOOLINFOW* toolInfo) 
 
 void CXTPControlGallery::StartPreview()
 {
+    // (each notice reaches the site, whose answer may remove the gallery: held between them)
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (!m_bPreview) {
         m_bPreview = TRUE;
         NotifySite(XTP_GN_PREVIEWSTART);
@@ -1004,6 +990,9 @@ void CXTPControlGallery::RedrawSelectionChange(int oldIndex, int newIndex)
 
 void CXTPControlGallery::SetSelectedItem(int index)
 {
+    // The preview's notices and the selection's reach the site, whose answer may remove the
+    // gallery: it is held to the end.
+    CXTPReferenceHold<CXTPControl> hold(this);
     const int old = m_nSelectedItem;
     m_nSelectedItem = index;
     m_bHideSelection = FALSE;
@@ -1026,6 +1015,7 @@ void CXTPControlGallery::SetSelectedItem(int index)
 
 void CXTPControlGallery::Deselect()
 {
+    CXTPReferenceHold<CXTPControl> hold(this);    // the notices reach the site
     m_bHideSelection = TRUE;
     m_bKeyboardSelected = FALSE;
     RedrawSelectionChange(m_nSelectedItem, -1);
@@ -1039,6 +1029,8 @@ void CXTPControlGallery::Deselect()
 
 void CXTPControlGallery::OnMouseMove(CPoint point)
 {
+    // The selection's and the preview's notices reach the site on the way: held to the end.
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (IsShownAsButton()) {
         CXTPControlPopup::OnMouseMove(point);
         return;
@@ -1083,6 +1075,7 @@ void CXTPControlGallery::OnMouseMove(CPoint point)
 
 void CXTPControlGallery::OnHoverOpen()
 {
+    CXTPReferenceHold<CXTPControl> hold(this);    // the preview's start reaches the site
     if (!IsShownAsButton() && IsItemSelected() && !m_bPreview && GetSelectionState() != xtpNotSelected)
         StartPreview();
     if (m_pParent && m_pParent->IsTrackingMode())
@@ -1091,12 +1084,14 @@ void CXTPControlGallery::OnHoverOpen()
 
 BOOL CXTPControlGallery::SetSelectionState(int state)
 {
+    // Deselecting and selecting tell the site, whose answer may remove the gallery: it is held to
+    // the end of its own state change.
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (!IsShownAsButton()) {
         if (state == xtpNotSelected) {
             m_bPressed = FALSE;
             m_spi.ht = XTP_HTSCROLLNONE;
-            if (m_nSelectedItem != -1 && !m_bHideSelection)
-                Deselect();
+            Deselect();
         } else if ((state == xtpSelectedByKeyboardForward || state == xtpSelectedByKeyboardBackward) &&
                    !IsItemSelected() && !m_pCommandBar) {
             const int first = FindNextItem(-1, state == xtpSelectedByKeyboardForward ? 1 : -1);
@@ -1109,6 +1104,7 @@ BOOL CXTPControlGallery::SetSelectionState(int state)
 
 BOOL CXTPControlGallery::SetPopupOpen(BOOL open)
 {
+    CXTPReferenceHold<CXTPControl> hold(this);    // the preview's end reaches the site
     if (m_bPreview)
         EndPreview(XTP_GN_PREVIEWCANCEL);
     return CXTPControlPopup::SetPopupOpen(open);
@@ -1482,7 +1478,9 @@ HRESULT CXTPControlGallery::get_accName(VARIANT childId, BSTR* name)
     CXTPGalleryItem* item = list ? list->GetItem(GalleryItemIndexOfChild(id)) : nullptr;
     if (!item)
         return E_INVALIDARG;
-    CString text = GalleryStripAmpersands(item->GetCaption());
+    // The caption without any "&" (a doubled one too), as the ribbon's tab names are.
+    CString text = item->GetCaption();
+    text.Remove(L'&');
     if (text.IsEmpty())
         text = item->GetToolTip();
     return GalleryAnswerText(name, text);
