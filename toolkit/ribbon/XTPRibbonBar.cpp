@@ -821,7 +821,10 @@ void CXTPRibbonBar::DrawBar(CDC* dc, CRect clip)
         CXTPControl* control = m_pControls->GetAt(i);
         if (control == static_cast<CXTPControl*>(m_pControlTab) || control->GetRibbonGroup() || !control->IsVisible())
             continue;
-        if (dynamic_cast<CXTPRibbonGroupOption*>(control) || dynamic_cast<CXTPRibbonGroupControlPopup*>(control))
+        // A group's own buttons are drawn by their group; a copy on the quick-access toolbar is
+        // one of its commands.
+        if ((dynamic_cast<CXTPRibbonGroupOption*>(control) || dynamic_cast<CXTPRibbonGroupControlPopup*>(control)) &&
+            control->GetControls() != static_cast<CXTPControls*>(m_pQuickAccessControls))
             continue;
         if (control->GetBeginGroup() && !firstOutsideGroups && paintManager)
             paintManager->DrawCommandBarSeparator(dc, this, control, TRUE);

@@ -614,10 +614,9 @@ CSize CXTPRibbonPaintManager::DrawGroupPopupButton(CDC* dc, CXTPControl* control
             image = RibbonImage(L"RIBBONGROUPBUTTON");
         RibbonDrawImageFrame(dc, image, rc, frame, 3, CRect(5, 5, 5, 5));
     }
-    if (onQuickAccess)
-        return CSize(size.cx, size.cy);
 
-    // The group's own icon near the top (the button's command id names no picture of the group);
+    // The group's own icon near the top (on the quick-access toolbar too: only the background
+    // differs there) (the button's command id names no picture of the group);
     // a small one sits on its plate.
     CXTPImageManager* images = control->ResolveImageManager();
     const int iconId = group ? group->GetIconId() : 0;

@@ -438,6 +438,37 @@ TEST_F(RibbonPaintGuiTest, ACollapsedContextGroupsPopupDrawsItsTabsImages)
     testsupport::PumpPending();
 }
 
+// Bug: a copy of a group's button on the quick-access toolbar was never drawn (the bar passed over
+// every group button, its group draws its own), and drew only its background image when it was.
+// It shows the group's icon and caption as the button does in the groups (only its background
+// image is the toolbar's): without a style, which has no image for it, the icon still shows.
+TEST_F(RibbonPaintGuiTest, Bug_AGroupButtonOnTheQuickAccessToolbarShowsItsGroupsIcon)
+{
+    MakeRibbon(FALSE);
+    CXTPRibbonGroup* last = Tab(kTabHome)->GetGroups()->GetAt(5);
+    constexpr COLORREF kGroupColour = RGB(10, 200, 10);
+    constexpr int kGroupIcon = ID_PAINT_BUTTON_FIRST + 611;
+    HICON icon = SolidIcon(32, kGroupColour);
+    ASSERT_NE(nullptr, icon);
+    ASSERT_TRUE(frame->GetCommandBars()->ResolveImageManager()->SetIcon(icon, kGroupIcon, 32, 32));
+    ::DestroyIcon(icon);
+    last->SetIconId(kGroupIcon);
+    CXTPControl* copy = ribbon->AddQuickAccessCopy(last->GetControlGroupPopup());
+    ASSERT_NE(nullptr, copy);
+    CRect client;
+    ribbon->GetClientRect(&client);
+    Layout(client.Width());
+    ASSERT_TRUE(copy->IsVisible());
+    const CRect rc = copy->GetRect();
+    ASSERT_FALSE(rc.IsRectEmpty());
+    auto canvas = Snapshot();
+    int iconPixels = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+            iconPixels += canvas->At(x, y) == kGroupColour;
+    EXPECT_GT(iconPixels, 0) << "the button on the toolbar drew nothing of its group";
+}
+
 // A collapsed group's button shows the group's own icon: none while the group has no icon id, even
 // where the image manager holds a picture for the button's command id; a small one 9 pixels down on
 // its plate.
