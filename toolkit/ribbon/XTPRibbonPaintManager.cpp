@@ -714,20 +714,25 @@ void CXTPRibbonPaintManager::DrawGroupsScrollButton(CDC* dc, CXTPControl* contro
     }
 }
 
+CXTPControl* XTPRibbonNextInGroupedRun(CXTPControl* control)
+{
+    CXTPControls* controls = control ? control->GetControls() : nullptr;
+    if (!controls || control->GetIndex() < 0)
+        return nullptr;
+    const int next = controls->FindNextNavigable(control->GetIndex(), 1);
+    CXTPControl* following = next > control->GetIndex() ? controls->GetAt(next) : nullptr;
+    if (!following || following->GetRibbonGroup() != control->GetRibbonGroup() ||
+        dynamic_cast<CXTPRibbonGroupOption*>(following) || dynamic_cast<CXTPRibbonGroupControlPopup*>(following))
+        return nullptr;
+    return following;
+}
+
 BOOL CXTPRibbonPaintManager::GetControlGroupingPiece(CXTPControl* control, XTPRibbonGroupingPiece* piece)
 {
     CXTPRibbonGroup* group = control ? control->GetRibbonGroup() : nullptr;
     if (!group || !group->IsControlsGrouping() || control->GetType() == xtpControlSplitButtonPopup)
         return FALSE;
-    const int index = group->IndexOf(control);
-    if (index < 0)
-        return FALSE;
-    CXTPControl* next = nullptr;
-    for (int i = index + 1; i < group->GetCount() && !next; ++i) {
-        CXTPControl* candidate = group->GetAt(i);
-        if (candidate && candidate->IsVisible())
-            next = candidate;
-    }
+    CXTPControl* next = XTPRibbonNextInGroupedRun(control);
     auto begins = [](const CXTPControl* c) { return c->GetBeginGroup() || c->GetWrap(); };
     *piece = XTPRibbonGroupingPieceOf(begins(control), !next || begins(next));
     return TRUE;

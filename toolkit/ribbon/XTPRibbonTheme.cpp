@@ -330,12 +330,8 @@ void CXTPRibbonTheme::DrawSplitButtonFrame(CDC* dc, CXTPControl* control, CRect 
     if (grouped) {
         commandName = RibbonThemeBeginsRun(control) ? L"TOOLBARBUTTONSSPECIALSPLITLEFT"
                                                     : L"TOOLBARBUTTONSSPECIALSPLITCENTER";
-        BOOL endsRun = TRUE;
-        if (CXTPControls* controls = control->GetControls()) {
-            const int next = controls->FindNextNavigable(control->GetIndex(), 1);
-            CXTPControl* following = next > control->GetIndex() ? controls->GetAt(next) : nullptr;
-            endsRun = !following || RibbonThemeBeginsRun(following);
-        }
+        CXTPControl* following = XTPRibbonNextInGroupedRun(control);
+        const BOOL endsRun = !following || RibbonThemeBeginsRun(following);
         dropDownName = endsRun ? L"TOOLBARBUTTONSSPECIALSPLITDROPDOWNRIGHT" : L"TOOLBARBUTTONSSPECIALSPLITDROPDOWNCENTER";
     } else if (stacked) {
         commandName = L"TOOLBARBUTTONSSPLIT50";

@@ -556,10 +556,14 @@ TEST_F(RibbonPaintGuiTest, GroupedControlsDrawTheirRunsPieces)
         ASSERT_NE(nullptr, controls[i]);
     }
     controls[2]->SetBeginGroup(TRUE);
+    // The option button that follows the group's controls on the bar ends the last run as the
+    // group's end does: it is none of the run.
+    grouping->ShowOptionButton(TRUE);
     ribbon->SetSelectedTab(Tab(kTabView));
     CRect client;
     ribbon->GetClientRect(&client);
     Layout(client.Width());
+    ASSERT_TRUE(grouping->GetControlGroupOption()->IsVisible());
     const struct {
         int index;
         int image;

@@ -180,9 +180,12 @@ TEST_F(RibbonThemeTest, GroupedSplitButtonsTakeTheRunImagesAndAnExtraFrame)
     StateControl* second = new StateControl;
     controls->AddPrepared(first, 1);
     controls->AddPrepared(second, 2);
+    // The group's option button follows its controls on the bar: it is none of their run.
+    CXTPControl* option = controls->AddPrepared(new CXTPRibbonGroupOption, 3);
     first->SetBeginGroup(TRUE);
     first->SetRibbonGroup(group.get());
     second->SetRibbonGroup(group.get());
+    option->SetRibbonGroup(group.get());
     const int split = m_theme->m_nSplitWidthOnBars;
     const CRect rect(0, 0, 60, 22);
 
@@ -194,7 +197,8 @@ TEST_F(RibbonThemeTest, GroupedSplitButtonsTakeTheRunImagesAndAnExtraFrame)
     } rows[] = {
         // The first begins the run and has a navigable control after it; idle parts draw frame 0.
         {first, 0, kSkinSpecialSplitLeft, 0, kSkinSpecialSplitDropDownCenter, 0},
-        // The second continues the run and ends it; hot over the command part: n 0 and 4, plus 1.
+        // The second continues the run and ends it (the option button after it is none of the
+        // run); hot over the command part: n 0 and 4, plus 1.
         {second, 4, kSkinSpecialSplitCenter, 1, kSkinSpecialSplitDropDownRight, 5},
     };
     for (const Row& row : rows) {
@@ -208,6 +212,7 @@ TEST_F(RibbonThemeTest, GroupedSplitButtonsTakeTheRunImagesAndAnExtraFrame)
     }
     first->SetRibbonGroup(nullptr);
     second->SetRibbonGroup(nullptr);
+    option->SetRibbonGroup(nullptr);
 }
 
 // ---- text colours ------------------------------------------------------------------------------
