@@ -869,8 +869,11 @@ void CXTPRibbonPaintManager::DrawSystemButton(CDC* dc, CXTPControl* control, CRe
             image = RibbonImage(L"FRAMESYSTEMBUTTON52");
         if (!image)
             image = RibbonImage(L"FRAMESYSTEMBUTTON");
-        if (rect.top < 0)
-            rect.OffsetRect(0, -rect.top);
+        // A button that starts above its bar (over the frame's caption) is drawn lower, as far as
+        // it is cut. Its own place on the bar decides: drawn again in its menu, the rectangle
+        // given starts above the menu, where the button is not cut at all.
+        if (control->GetRect().top < 0)
+            rect.OffsetRect(0, -control->GetRect().top);
         if (image) {
             const CSize natural(image->GetExtent().cx, image->GetExtent().cy / 3);
             RibbonDrawImageFrame(dc, image, RibbonCentred(rect, natural), XTPRibbonSystemButtonFrame(buttonState), 3,

@@ -707,9 +707,11 @@ void CXTPRibbonSystemTheme::DrawSystemButton(CDC* dc, CXTPControl* control, CRec
         icon->Draw(dc->GetSafeHdc(), x, y, icon->GetNormalImage(), icon->GetWidth(), icon->GetHeight());
         return;
     }
-    // A button that starts above the bar (over the frame's caption) is drawn lower, as far as it is cut.
-    if (rect.top < 0)
-        rect.OffsetRect(0, -rect.top);
+    // A button that starts above its bar (over the frame's caption) is drawn lower, as far as it is
+    // cut. Its own place on the bar decides: drawn again in its menu, the rectangle given starts
+    // above the menu, where the button is not cut at all.
+    if (control->GetRect().top < 0)
+        rect.OffsetRect(0, -control->GetRect().top);
     const SysThemeControlState state = SysThemeStateOf(control);
     const CPoint centre = rect.CenterPoint();
     const CRect button(centre.x - kSysThemeSystemButtonWidth / 2, centre.y - kSysThemeSystemButtonHeight / 2,
@@ -767,12 +769,11 @@ void CXTPRibbonSystemTheme::FillSystemPopupBar(CDC* dc, CXTPPopupBar* popupBar)
     popupBar->GetClientRect(&client);
     RenderMarkup(dc, client, kSysThemeSystemPopup);
 
-    // The system button of a ribbon that paints its frame overlaps the popup's top: drawn again
-    // there, so that the popup does not cut it in half.
+    // The system button overlaps the popup's top (on any ribbon with a caption, skinned frame or
+    // not): drawn again there, so that the popup does not cut it in half.
     CXTPControl* parent = popupBar->GetParentControl();
     CXTPRibbonBar* ribbon = parent ? dynamic_cast<CXTPRibbonBar*>(parent->GetParent()) : nullptr;
-    if (ribbon && ribbon->GetSystemButton() == parent && ribbon->GetFrameHook() && ribbon->GetSafeHwnd() &&
-        popupBar->GetSafeHwnd()) {
+    if (ribbon && ribbon->GetSystemButton() == parent && ribbon->GetSafeHwnd() && popupBar->GetSafeHwnd()) {
         CRect button = parent->GetRect();
         ::MapWindowPoints(ribbon->GetSafeHwnd(), popupBar->GetSafeHwnd(), reinterpret_cast<POINT*>(&button), 2);
         CRect common;

@@ -20,6 +20,7 @@
 #include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
+#include "toolkit/ribbon/XTPRibbonSystemButton.h"
 #include "toolkit/ribbon/XTPRibbonTab.h"
 #include "toolkit/themes/XTPFramePaintManager.h"
 #include "toolkit/themes/XTPPaintManager.h"
@@ -1219,6 +1220,46 @@ TEST_F(RibbonFrameGuiTest, CustomizeSelectionIsFramed)
 
 // The system popup's background with the test skin: the menu image over the client rectangle and
 // the recent-file colour over the first control that begins a group; without a style nothing.
+// The round button of a skinned frame straddles the caption and the tab row; its application menu
+// overlaps its lower part and draws it again there, at the button's place (not lowered as a
+// button cut by the top of its bar is).
+TEST_F(RibbonFrameGuiTest, TheApplicationMenuDrawsTheButtonAtItsPlace)
+{
+    RibbonSkinScope skin(TRUE);
+    ribbon->GetOwnerPaintManager()->RefreshMetrics();
+    std::vector<BYTE> andBits(32 * 32 / 8, 0xFF), xorBits(32 * 32 / 8, 0x00);
+    HICON clear = ::CreateIcon(nullptr, 32, 32, 1, 1, andBits.data(), xorBits.data());
+    ASSERT_NE(nullptr, clear);
+    constexpr int kButtonId = ID_RIBBON_LARGE_FIRST + 91;
+    ASSERT_TRUE(frame->GetCommandBars()->ResolveImageManager()->SetIcon(clear, kButtonId, 32, 32));
+    ::DestroyIcon(clear);
+    auto* button = static_cast<CXTPControlPopup*>(ribbon->AddSystemButton(kButtonId));
+    ASSERT_NE(nullptr, button);
+    auto* menu = new CXTPRibbonSystemPopupBar;
+    menu->SetCommandBars(frame->GetCommandBars());
+    menu->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST);
+    button->SetCommandBar(menu);
+    menu->InternalRelease();
+    SkinFrame();
+    Relayout();
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    ASSERT_TRUE(testsupport::ClickClient(ribbon->GetSafeHwnd(), {button->GetRect().CenterPoint().x, button->GetRect().CenterPoint().y}));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return menu->GetSafeHwnd() && menu->IsWindowVisible(); }));
+    testsupport::PumpPending();
+    CPoint centre = button->GetRect().CenterPoint();
+    ribbon->ClientToScreen(&centre);
+    menu->ScreenToClient(&centre);
+    ASSERT_LT(centre.y, 0) << "the menu overlaps the button's lower half only";
+    // The image (30 pixels, centred on the button) reaches 15 pixels below the centre, the menu's
+    // top 18 pixels above the button's bottom: the menu's first rows show the image there.
+    auto canvas = testsupport::PrintClient(menu->GetSafeHwnd());
+    const int row = std::max<int>(1, centre.y + 15 - 4);
+    EXPECT_EQ(RibbonSkinColor(kSkinSystemButton, 2), canvas->At(centre.x, row)) << "row " << row;
+    CXTPCommandBars::EndAllTracking();
+    testsupport::PumpPending();
+    ribbon->GetOwnerPaintManager()->RefreshMetrics();
+}
+
 TEST_F(RibbonFrameGuiTest, SystemPopupBackgroundInPixels)
 {
     for (const BOOL skinned : {TRUE, FALSE}) {
