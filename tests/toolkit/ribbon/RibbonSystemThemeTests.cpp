@@ -13,6 +13,7 @@
 #include "toolkit/markup/XTPMarkupObject.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
 #include "toolkit/ribbon/XTPRibbonSystemButton.h"
+#include "toolkit/docking/XTPTabPaintManager.h"
 #include "toolkit/ribbon/XTPRibbonSystemTheme.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
@@ -404,6 +405,55 @@ TEST_P(RibbonSystemThemeTest, MetricsOptionButtonAndGroupingBackground)
     for (int i = 0; i < group->GetCount(); ++i)
         EXPECT_FALSE(painter->DrawControlGroupingBackground(&dc, group->GetAt(i))) << "control " << i;
     dc.Detach();
+}
+
+// A tab's figure is drawn for a strip on top, open towards the groups below; on a strip at another
+// position it is turned so that its open side faces the client area. The selected tab's outline
+// runs along its sides, straight to the open side and rounded into the header side.
+TEST_P(RibbonSystemThemeTest, TheTabFigureTurnsWithTheStripsPosition)
+{
+    if (ClassicLookRequested())
+        GTEST_SKIP() << "the styled look only";
+    MakeSystemRibbon();
+    CXTPRibbonTab* tab = Tab(0);
+    ASSERT_TRUE(tab->IsSelected());
+    CXTPTabPaintManager* strip = ribbon->GetControlTab()->GetPaintManager();
+    ASSERT_NE(nullptr, strip);
+    const COLORREF dark = ::GetSysColor(COLOR_BTNSHADOW);
+    const int side = 30;    // a square tab: every position keeps its shape
+    // A point of the figure as drawn for a strip on top (u across, v from the header side),
+    // turned to the position: left mirrors it across the diagonal, bottom flips it, right turns
+    // it a quarter clockwise.
+    auto turned = [&](int position, int u, int v) -> POINT {
+        switch (position) {
+        case 1:
+            return {v, u};
+        case 2:
+            return {u, side - 1 - v};
+        case 3:
+            return {side - 1 - v, u};
+        default:
+            return {u, v};
+        }
+    };
+    const int old = strip->GetPosition();
+    for (int position = 0; position < 4; ++position) {
+        SCOPED_TRACE(testing::Message() << "position " << position);
+        strip->SetPosition(position);
+        tab->SetRect(CRect(0, 0, side, side));
+        DibCanvas canvas(side, side);
+        CDC dc;
+        dc.Attach(canvas.DC());
+        painter->DrawRibbonTab(&dc, tab);
+        dc.Detach();
+        // (the right side of the figure: where its left side falls is the markup's rounding)
+        const POINT straight = turned(position, side - 2, side - 3);
+        const POINT corner = turned(position, side - 2, 2);
+        EXPECT_LE(ChannelDistance(dark, canvas.At(straight.x, straight.y)), 12) << "no straight side to the open side";
+        EXPECT_GT(ChannelDistance(dark, canvas.At(corner.x, corner.y)), 12) << "a square corner on the header side";
+    }
+    strip->SetPosition(old);
+    Relayout();
 }
 
 // The application menu overlaps the lower part of the round button; the button is drawn again in
