@@ -222,7 +222,12 @@ BOOL CXTPRibbonTheme::IsPopupBarRectOnGlass(CXTPCommandBar* bar, CRect rect)
         if (hook && hook->IsDwmEnabled())
             return TRUE;
     }
-    return IsRectOnGlass(bar, rect);
+    // A ribbon's caption on glass: the caption rectangle itself (the flat frame's tab row, which
+    // the ribbon painter adds to it, is no part of this theme's rule).
+    auto* ribbon = dynamic_cast<CXTPRibbonBar*>(bar);
+    CXTPFrameSkinHook* hook = ribbon ? ribbon->GetFrameHook() : nullptr;
+    CRect common;
+    return hook && hook->IsDwmEnabled() && common.IntersectRect(ribbon->GetCaptionRect(), rect);
 }
 
 // ---- fonts and metrics ---------------------------------------------------------------------------
@@ -456,7 +461,7 @@ COLORREF CXTPRibbonTheme::GetControlTextColor(CXTPControl* control)
     const BOOL collapsedGroup = dynamic_cast<CXTPRibbonGroupControlPopup*>(control) != nullptr;
     if (collapsedGroup || (enabled && (type == xtpControlCheckBox || type == xtpControlRadioButton)) ||
         (enabled && idle)) {
-        if (RibbonThemeIsQuickAccessControl(ribbon, control) && IsControlOnGlass(control)) {
+        if (RibbonThemeIsQuickAccessControl(ribbon, control) && control->IsOnGlass()) {
             CWnd* site = ribbon->GetSiteWindow();
             const BOOL maximized = site && site->GetSafeHwnd() && ::IsZoomed(site->GetSafeHwnd());
             return maximized && !RibbonThemeWindows7OrLater() ? RGB(255, 255, 255) : RGB(0, 0, 0);
@@ -531,7 +536,7 @@ CSize CXTPRibbonTheme::DrawControlComboBox(CDC* dc, CXTPControl* control, BOOL d
     if (auto* combo = dynamic_cast<CXTPControlComboBox*>(control))
         combo->DrawText(dc, CRect(field.left + 3, field.top + 1, arrowRect.left + 1, field.bottom - 1));
     DrawDropDownArrow(dc, control, arrowRect.CenterPoint(), selected, dropped, enabled, FALSE);
-    if (IsControlOnGlass(control))
+    if (control->IsOnGlass())
         MakeRectOpaque(dc, control->GetRect());
     return CSize(0, 0);
 }
@@ -598,7 +603,7 @@ CSize CXTPRibbonTheme::DrawControlEdit(CDC* dc, CXTPControl* control, BOOL draw)
     // The edit icon's button, over the fill too.
     if (edit && edit->GetBuddyButtonId() > 0)
         DrawOfficeBuddyButton(dc, edit);
-    if (IsControlOnGlass(control))
+    if (control->IsOnGlass())
         MakeRectOpaque(dc, field);
     return size;
 }

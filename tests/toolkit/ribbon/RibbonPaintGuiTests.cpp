@@ -17,6 +17,7 @@
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
 #include "toolkit/ribbon/XTPRibbonPopups.h"
 #include "toolkit/ribbon/XTPRibbonTab.h"
+#include "toolkit/ribbon/XTPRibbonTheme.h"
 #include "toolkit/themes/XTPResourceTheme.h"
 
 #include "barsample/BarSampleFrame.h"
@@ -660,6 +661,65 @@ TEST_F(RibbonPaintGuiTest, ControlsOnAGlassCaptionAreOnGlass)
     frameHook->SetDwmEnabled(TRUE);
     EXPECT_TRUE(onTop->IsOnGlass());
     commandBars->SetFrameHook(nullptr);
+    hook->SetDwmEnabled(FALSE);
+}
+
+// The alpha byte of a canvas pixel (the canvas reads RGB only).
+BYTE RibbonPaintAlphaAt(DibCanvas& canvas, int x, int y)
+{
+    ::GdiFlush();
+    DIBSECTION section = {};
+    if (!::GetObjectW(::GetCurrentObject(canvas.DC(), OBJ_BITMAP), sizeof(section), &section) || !section.dsBm.bmBits)
+        return 0;
+    const auto* bits = static_cast<const DWORD*>(section.dsBm.bmBits);
+    return static_cast<BYTE>(bits[y * canvas.Width() + x] >> 24);
+}
+
+// Theme 6 draws a piece on glass where the control is on glass by the control's own rule: an edit
+// on a toolbar at the top of a frame skinned on glass makes its field opaque. The ribbon's own
+// rule for a rectangle of its bar is its glass caption, without the tab row that the flat frame
+// adds for the ribbon painter.
+TEST_F(RibbonPaintGuiTest, ThemeSixTakesGlassFromTheControlsRule)
+{
+    MakeRibbon(TRUE, 900, xtpThemeRibbon);
+    CXTPCommandBars* commandBars = frame->GetCommandBars();
+    CXTPToolBar* top = commandBars->CreateToolBar(L"Top", xtpBarTop);
+    ASSERT_NE(nullptr, top);
+    CXTPControl* edit = top->GetControls()->Add(xtpControlEdit, ID_PAINT_BUTTON_FIRST + 710);
+    ASSERT_NE(nullptr, edit);
+    edit->SetWidth(120);
+    frame->RecalcLayout();
+    auto* frameHook = new CXTPFrameSkinHook(frame, commandBars);
+    commandBars->SetFrameHook(frameHook);    // owned by the command bars
+    frameHook->SetSkinEnabled(TRUE);
+    frameHook->SetActive(TRUE);
+    frameHook->SetDwmEnabled(TRUE);
+    ASSERT_TRUE(edit->IsOnGlass());
+    const CRect rc = edit->GetRect();
+    ASSERT_FALSE(rc.IsRectEmpty());
+    {
+        DibCanvas canvas(rc.right + 4, rc.bottom + 4);
+        CDC dc;
+        dc.Attach(canvas.DC());
+        top->ResolvePaintManager()->DrawControlEdit(&dc, edit, TRUE);
+        dc.Detach();
+        EXPECT_EQ(0xFF, RibbonPaintAlphaAt(canvas, rc.right - 10, rc.CenterPoint().y)) << "the field is not opaque";
+    }
+    commandBars->SetFrameHook(nullptr);
+
+    auto* hook = new CXTPFrameSkinHook(frame, commandBars);
+    ribbon->SetFrameHook(hook);    // owned by the ribbon from here on
+    CRect client;
+    ribbon->GetClientRect(&client);
+    Layout(client.Width());
+    hook->SetDwmEnabled(TRUE);
+    ASSERT_TRUE(painter->IsFlatFrame());
+    const CRect caption = ribbon->GetCaptionRect();
+    const CRect tabRow = ribbon->GetTabControlRect();
+    ASSERT_GE(tabRow.top, caption.bottom);
+    EXPECT_TRUE(CXTPRibbonTheme::IsPopupBarRectOnGlass(ribbon, CRect(10, caption.top, 20, caption.top + 4)));
+    EXPECT_FALSE(CXTPRibbonTheme::IsPopupBarRectOnGlass(ribbon, CRect(10, tabRow.top + 2, 20, tabRow.top + 6)))
+        << "the tab row of a flat frame counted as glass";
     hook->SetDwmEnabled(FALSE);
 }
 
