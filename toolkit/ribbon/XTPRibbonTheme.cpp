@@ -36,6 +36,12 @@ constexpr int kRibbonThemeTallButton = 33;
 // The split button's text colours, enabled and disabled.
 constexpr COLORREF kRibbonThemeSplitText = 0x8B4215;
 constexpr COLORREF kRibbonThemeSplitGrayText = 0x8D8D8D;
+// The base colours the refresh fixes.
+constexpr COLORREF kRibbonThemeStatusText = 0x8D8D8D;
+constexpr COLORREF kRibbonThemeStatusGrayText = 0xA7A7A7;
+constexpr COLORREF kRibbonThemeInfoText = 0x868686;
+constexpr COLORREF kRibbonThemeFloatingCaptionText = 0xFAFAFA;
+constexpr COLORREF kRibbonThemeDisabledIconTone = 0xEEEEE9;
 // The light line beside popup separators and the icon column.
 constexpr COLORREF kRibbonThemeLightLine = 0xF5F5F5;
 constexpr COLORREF kRibbonThemeLabelLine = 0xC5C5C5;
@@ -303,6 +309,14 @@ void CXTPRibbonTheme::RefreshMetrics()
     m_clrRibbonGrayText = color(L"Ribbon", L"RibbonGrayText", RGB(141, 141, 141));
     m_clrPopupGripperShadow = color(L"Ribbon", L"MenuPopupGripperShadow", RGB(197, 197, 197));
     m_clrEditDisabledBorder = color(L"Toolbar", L"ControlEditDisabledBorder", GetColor(53));
+    // Base colours this look fixes whatever the style says: the status bar's texts (normal, grey
+    // and the message bar's), the floating caption's text, and the tones of generated disabled
+    // icons.
+    m_clrStatusTextColor = kRibbonThemeStatusText;
+    m_clrGrayTextColor = kRibbonThemeStatusGrayText;
+    m_clrInfoTextColor = kRibbonThemeInfoText;
+    m_clrFloatingCaptionText.SetStandardValue(kRibbonThemeFloatingCaptionText);
+    m_grcFace.SetStandardValue(kRibbonThemeDisabledIconTone, kRibbonThemeDisabledIconTone, 0.5f);
     CreateGlyphImage();
 }
 

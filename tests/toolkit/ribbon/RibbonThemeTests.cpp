@@ -689,6 +689,26 @@ TEST_F(RibbonThemeTest, KeyboardTipTextIsGreyOnlyWhenDisabled)
 
 // ---- fonts ---------------------------------------------------------------------------------------
 
+// The theme's refresh fixes base colours of the paint manager after the resource look's, style or
+// none: the status text 0x8D8D8D, the grey status text 0xA7A7A7, the info text 0x868686, the
+// floating caption's text 0xFAFAFA, and the gradient of generated disabled icons 0xEEEEE9 to
+// 0xEEEEE9 at 0.5.
+TEST_F(RibbonThemeTest, RefreshFixesTheBaseColours)
+{
+    for (const BOOL skin : {FALSE, TRUE}) {
+        SCOPED_TRACE(skin ? "test skin" : "no style");
+        Make(skin);
+        EXPECT_EQ(static_cast<COLORREF>(0x8D8D8D), m_theme->m_clrStatusTextColor);
+        EXPECT_EQ(static_cast<COLORREF>(0xA7A7A7), m_theme->m_clrGrayTextColor);
+        EXPECT_EQ(static_cast<COLORREF>(0x868686), m_theme->m_clrInfoTextColor);
+        EXPECT_EQ(static_cast<COLORREF>(0xFAFAFA), m_theme->m_clrFloatingCaptionText.GetEffective());
+        EXPECT_EQ(static_cast<COLORREF>(0xEEEEE9), m_theme->m_grcFace.clrLight.GetEffective());
+        EXPECT_EQ(static_cast<COLORREF>(0xEEEEE9), m_theme->m_grcFace.clrDark.GetEffective());
+        EXPECT_FLOAT_EQ(0.5f, m_theme->m_grcFace.fGradientFactor);
+        TearDown();
+    }
+}
+
 TEST_F(RibbonThemeTest, FontsScaleFromTheMenuFont)
 {
     Make(FALSE);
