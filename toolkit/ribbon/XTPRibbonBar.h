@@ -209,7 +209,7 @@ public:
     // tab strip anywhere in the tab row; null for none.
     CXTPControl* HitTestContextMenuControl(CPoint point) const;
     // Builds the ribbon context menu for the control and runs it at the screen point.
-    virtual void ShowContextMenu(CPoint screen, CXTPControl* control);
+    void ShowContextMenu(CPoint screen, CXTPControl* control);
 
     // ---- the quick-access toolbar (XTPRibbonQuickAccess.cpp) ----
     // A right-button release inside one of the ribbon's popups (screen point): the menu for the
