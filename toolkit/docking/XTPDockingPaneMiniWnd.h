@@ -11,7 +11,6 @@
 #include "toolkit/docking/XTPDockingPaneBase.h"
 #include "toolkit/docking/XTPDockingPaneCollapsible.h"
 #include "framework/window/MiniFrame.h"
-#include <commctrl.h>
 
 class CXTPDockingPaneSplitterContainer;
 
