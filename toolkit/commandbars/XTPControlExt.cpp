@@ -31,7 +31,9 @@
 
 IMPLEMENT_SERIAL(CXTPControlWindowList, CXTPControlButton, XTP_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CXTPControlToolbars, CXTPControlButton, XTP_CONTROL_SCHEMA)
-IMPLEMENT_SERIAL(CXTPControlToolbar, CXTPControlButton, XTP_CONTROL_SCHEMA)
+// The toolbars list makes these items as temporary controls, never saved: made by class (Clone),
+// not registered as serialisable.
+IMPLEMENT_DYNCREATE(CXTPControlToolbar, CXTPControlButton)
 IMPLEMENT_SERIAL(CXTPControlOleItems, CXTPControlButton, XTP_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CXTPControlRecentFileList, CXTPControlButton, XTP_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CXTPControlWorkspaceActions, CXTPControlButton, XTP_CONTROL_SCHEMA)

@@ -80,7 +80,7 @@ public:
 // One item of the toolbars list: executing it shows or hides the toolbar whose index is its tag.
 // (Known to the list as CXTPControlToolbars::CXTPControlToolbar.)
 class CXTPControlToolbar : public CXTPControlButton {
-    DECLARE_SERIAL(CXTPControlToolbar)
+    DECLARE_DYNCREATE(CXTPControlToolbar)
 public:
     CXTPControlToolbar() = default;
     void Execute() override;

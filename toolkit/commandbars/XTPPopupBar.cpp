@@ -34,7 +34,9 @@
 
 IMPLEMENT_SERIAL(CXTPPopupBar, CXTPCommandBar, VERSIONABLE_SCHEMA | 38)
 IMPLEMENT_SERIAL(CXTPPopupToolBar, CXTPPopupBar, VERSIONABLE_SCHEMA | 38)
-IMPLEMENT_SERIAL(CXTPPopupBarExpandButton, CXTPControlButton, XTP_CONTROL_SCHEMA)
+// The expand button is made by the popup's layout, never saved: made by class, not registered as
+// serialisable.
+IMPLEMENT_DYNCREATE(CXTPPopupBarExpandButton, CXTPControlButton)
 
 BEGIN_MESSAGE_MAP(CXTPPopupBar, CXTPCommandBar)
     ON_WM_DESTROY()

@@ -47,7 +47,7 @@ enum XTPAnimationType : int {
 // The expand button of a popup (command id 9150): drawn as the paint manager's special control of
 // kind 1; executing it expands the popup that holds it.
 class CXTPPopupBarExpandButton : public CXTPControlButton {
-    DECLARE_SERIAL(CXTPPopupBarExpandButton)
+    DECLARE_DYNCREATE(CXTPPopupBarExpandButton)
 public:
     CXTPPopupBarExpandButton();
     void Draw(CDC* dc) override;

@@ -19,7 +19,7 @@
 
 IMPLEMENT_SERIAL(CXTPRibbonBackstageCommand, CXTPControl, XTP_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CXTPRibbonBackstageTab, CXTPControl, XTP_CONTROL_SCHEMA)
-IMPLEMENT_SERIAL(CXTPRibbonBackstageView, CXTPCommandBar, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CXTPRibbonBackstageView, CXTPCommandBar, VERSIONABLE_SCHEMA | 38)
 
 namespace {
 
@@ -419,18 +419,13 @@ void CXTPRibbonBackstageView::OnKey(UINT key)
         break;
     case VK_UP:
     case VK_DOWN: {
-        const int count = GetControlCount();
+        // The next navigable item, wrapping; a disabled command too (it takes the focus, not a
+        // Return: ExecuteItem refuses it).
         CXTPControl* from = m_pFocusedItem ? m_pFocusedItem : m_pActiveTab;
-        const int step = key == VK_DOWN ? 1 : -1;
-        int index = from ? from->GetIndex() : (step > 0 ? -1 : count);
-        for (int n = 0; n < count; ++n) {
-            index = (index + step + count) % count;
-            CXTPControl* item = GetControl(index);
-            if (item->IsVisible() && item->GetEnabled() && !(item->GetFlags() & xtpFlagSkipFocus)) {
-                SetFocusedItem(item);
-                break;
-            }
-        }
+        const int start = from ? from->GetIndex() : -1;
+        const int index = m_pControls->FindNextNavigable(start, key == VK_DOWN ? 1 : -1);
+        if (CXTPControl* item = GetControl(index))
+            SetFocusedItem(item);
         break;
     }
     default:
@@ -579,8 +574,7 @@ int CXTPRibbonBackstageView::OnHookMessage(HWND hWnd, UINT message, WPARAM& wPar
         SetTrackingState(0);
         return 0;
     case WM_ACTIVATEAPP:
-        if (wParam)
-            SetFocus();
+        SetFocus();
         return 0;
     case WM_WINDOWPOSCHANGED:
         if (hWnd == m_hwndFrame)

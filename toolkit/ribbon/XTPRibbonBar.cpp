@@ -24,7 +24,7 @@
 
 #include <algorithm>
 
-IMPLEMENT_DYNCREATE(CXTPRibbonBar, CXTPMenuBar)
+IMPLEMENT_SERIAL(CXTPRibbonBar, CXTPMenuBar, VERSIONABLE_SCHEMA | 38)
 
 BEGIN_MESSAGE_MAP(CXTPRibbonBar, CXTPMenuBar)
     ON_WM_CREATE()
@@ -621,6 +621,17 @@ CXTPRibbonGroup* CXTPRibbonBar::FindGroup(int id) const
     return nullptr;
 }
 
+CXTPRibbonGroup* CXTPRibbonBar::FindGroupBySerial(unsigned serial) const
+{
+    for (int i = 0; i < GetTabCount() && serial; i++) {
+        CXTPRibbonGroups* groups = GetTab(i)->GetGroups();
+        for (int g = 0; g < groups->GetCount(); g++)
+            if (groups->GetAt(g)->GetSerial() == serial)
+                return groups->GetAt(g);
+    }
+    return nullptr;
+}
+
 CXTPControl* CXTPRibbonBar::AddSystemButton(int id)
 {
     if (m_pControlSystemButton)
@@ -810,7 +821,10 @@ void CXTPRibbonBar::DrawBar(CDC* dc, CRect clip)
         CXTPControl* control = m_pControls->GetAt(i);
         if (control == static_cast<CXTPControl*>(m_pControlTab) || control->GetRibbonGroup() || !control->IsVisible())
             continue;
-        if (dynamic_cast<CXTPRibbonGroupOption*>(control) || dynamic_cast<CXTPRibbonGroupControlPopup*>(control))
+        // A group's own buttons are drawn by their group; a copy on the quick-access toolbar is
+        // one of its commands.
+        if ((dynamic_cast<CXTPRibbonGroupOption*>(control) || dynamic_cast<CXTPRibbonGroupControlPopup*>(control)) &&
+            control->GetControls() != static_cast<CXTPControls*>(m_pQuickAccessControls))
             continue;
         if (control->GetBeginGroup() && !firstOutsideGroups && paintManager)
             paintManager->DrawCommandBarSeparator(dc, this, control, TRUE);
@@ -1002,7 +1016,12 @@ void CXTPRibbonBar::OnLButtonDown(UINT flags, CPoint point)
     }
     const int code = HitTestCaption(point);
     if (code == HTCAPTION || code == HTSYSMENU || (code >= HTLEFT && code <= HTBOTTOMRIGHT)) {
-        SetTrackingState(0);
+        // Every bar's tracking ends, not only the ribbon's (a bar driven from the keyboard lets go);
+        // the ribbon is held across it, as the site may answer the tracking's end.
+        CXTPReferenceHold<CXTPCommandBar> holdSelf(this);
+        CXTPCommandBars::EndAllTracking();
+        if (!m_hWnd)
+            return;
         CWnd* site = GetSiteWindow();
         if (site && site->GetSafeHwnd()) {
             if (code == HTSYSMENU) {

@@ -35,7 +35,7 @@ constexpr UINT XTPWM_RIBBON_LOADED = 0x2864;
 constexpr UINT XTPWM_RIBBON_CONTROL_RBUTTONUP = 10329;
 
 class CXTPRibbonBar : public CXTPMenuBar, public CXTPRibbonScrollableBar {
-    DECLARE_DYNCREATE(CXTPRibbonBar)
+    DECLARE_SERIAL(CXTPRibbonBar)
 public:
     // The popup button that opens the quick-access commands that did not fit.
     class CControlQuickAccessMorePopup : public CXTPControlPopup {
@@ -133,6 +133,8 @@ public:
     void SetSelectedTab(CXTPRibbonTab* tab);
     CXTPRibbonTab* FindTab(int id) const;
     CXTPRibbonGroup* FindGroup(int id) const;
+    // The group of the ribbon's tabs that carries the serial number (CXTPRibbonGroup::GetSerial).
+    CXTPRibbonGroup* FindGroupBySerial(unsigned serial) const;
     CXTPRibbonControlTab* GetControlTab() const { return m_pControlTab; }
     CXTPRibbonTabContextHeaders* GetContextHeaders() { return &m_contextHeaders; }
     CXTPRibbonQuickAccessControls* GetQuickAccessControls() const { return m_pQuickAccessControls; }
@@ -207,7 +209,7 @@ public:
     // tab strip anywhere in the tab row; null for none.
     CXTPControl* HitTestContextMenuControl(CPoint point) const;
     // Builds the ribbon context menu for the control and runs it at the screen point.
-    virtual void ShowContextMenu(CPoint screen, CXTPControl* control);
+    void ShowContextMenu(CPoint screen, CXTPControl* control);
 
     // ---- the quick-access toolbar (XTPRibbonQuickAccess.cpp) ----
     // A right-button release inside one of the ribbon's popups (screen point): the menu for the

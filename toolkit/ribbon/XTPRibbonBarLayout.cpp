@@ -328,7 +328,10 @@ void CXTPRibbonBar::LayoutGroups()
 {
     CXTPRibbonTab* tab = GetSelectedTab();
     m_pGroups = tab ? tab->GetGroups() : nullptr;
-    if (!tab || !IsGroupsVisible() || IsBackstageViewVisible()) {
+    // A minimised ribbon's groups and hidden groups are laid out too (in an area of no height).
+    // Without a layout the scroll buttons are hidden: their last place would stay clickable
+    // over what follows the tab row.
+    if (!tab || IsBackstageViewVisible()) {
         ShowScrollButtons(FALSE, FALSE);
         return;
     }

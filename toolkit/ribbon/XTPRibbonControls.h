@@ -118,7 +118,7 @@ public:
     CSize Measure(CDC* dc) override;
     void Draw(CDC* dc) override;
     // Drawn as an ordinary button (the file-button style) rather than the round one.
-    BOOL IsSimpleButton() const { return GetStyle() != xtpButtonAutomatic; }
+    BOOL IsSimpleButton() const { return GetEffectiveStyle() != xtpButtonAutomatic; }
 
     // (XTPRibbonSystemButton.cpp) The round button's menu overlaps its lower part.
     void AdjustExcludeRect(CRect& rect, BOOL vertical) override;

@@ -69,22 +69,6 @@ BSTR GalleryAllocBstr(const CString& text)
     return ::SysAllocString(static_cast<const wchar_t*>(text));
 }
 
-CString GalleryStripAmpersands(const CString& text)
-{
-    CString result;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        if (text[i] == L'&') {
-            if (i + 1 < text.GetLength() && text[i + 1] == L'&') {
-                result += L'&';
-                ++i;
-            }
-            continue;
-        }
-        result += text[i];
-    }
-    return result;
-}
-
 }    // namespace
 
 // ---- items -------------------------------------------------------------------------------------------
@@ -336,9 +320,8 @@ int CXTPControlGallery::FindItem(int start, const wchar_t* text, BOOL exact) con
     if (count == 0 || !text || !*text)
         return -1;
     const int length = static_cast<int>(wcslen(text));
-    int index = start + 1;
-    if (index < 0 || index >= count)
-        index = 0;
+    // (the start is the caller's: its range is checked before it is stepped past)
+    int index = start >= -1 && start < count - 1 ? start + 1 : 0;
     for (int visited = 0; visited < count; ++visited, index = (index + 1) % count) {
         const CString& caption = list->GetItem(index)->GetCaption();
         if (exact) {
@@ -968,6 +951,8 @@ INT_PTR CXTPControlGallery::OnToolHitTest(CPoint point, tagTOOLINFOW* toolInfo) 
 
 void CXTPControlGallery::StartPreview()
 {
+    // (each notice reaches the site, whose answer may remove the gallery: held between them)
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (!m_bPreview) {
         m_bPreview = TRUE;
         NotifySite(XTP_GN_PREVIEWSTART);
@@ -1005,6 +990,9 @@ void CXTPControlGallery::RedrawSelectionChange(int oldIndex, int newIndex)
 
 void CXTPControlGallery::SetSelectedItem(int index)
 {
+    // The preview's notices and the selection's reach the site, whose answer may remove the
+    // gallery: it is held to the end.
+    CXTPReferenceHold<CXTPControl> hold(this);
     const int old = m_nSelectedItem;
     m_nSelectedItem = index;
     m_bHideSelection = FALSE;
@@ -1012,7 +1000,9 @@ void CXTPControlGallery::SetSelectedItem(int index)
     m_bKeyboardSelected = TRUE;
     EnsureVisible(index);
     RedrawSelectionChange(old, index);
-    if (index != -1 && m_pParent && m_pParent->GetSafeHwnd())
+    // (a child id only for an item there is: the index is the caller's)
+    CXTPGalleryItemList* items = GetItems();
+    if (index >= 0 && items && index < items->GetItemCount() && m_pParent && m_pParent->GetSafeHwnd())
         RaiseWinEvent(EVENT_OBJECT_FOCUS, m_pParent->GetSafeHwnd(), GetID(), index + 1);
     if (index != -1) {
         StartPreview();
@@ -1025,6 +1015,7 @@ void CXTPControlGallery::SetSelectedItem(int index)
 
 void CXTPControlGallery::Deselect()
 {
+    CXTPReferenceHold<CXTPControl> hold(this);    // the notices reach the site
     m_bHideSelection = TRUE;
     m_bKeyboardSelected = FALSE;
     RedrawSelectionChange(m_nSelectedItem, -1);
@@ -1038,6 +1029,8 @@ void CXTPControlGallery::Deselect()
 
 void CXTPControlGallery::OnMouseMove(CPoint point)
 {
+    // The selection's and the preview's notices reach the site on the way: held to the end.
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (IsShownAsButton()) {
         CXTPControlPopup::OnMouseMove(point);
         return;
@@ -1082,6 +1075,7 @@ void CXTPControlGallery::OnMouseMove(CPoint point)
 
 void CXTPControlGallery::OnHoverOpen()
 {
+    CXTPReferenceHold<CXTPControl> hold(this);    // the preview's start reaches the site
     if (!IsShownAsButton() && IsItemSelected() && !m_bPreview && GetSelectionState() != xtpNotSelected)
         StartPreview();
     if (m_pParent && m_pParent->IsTrackingMode())
@@ -1090,12 +1084,14 @@ void CXTPControlGallery::OnHoverOpen()
 
 BOOL CXTPControlGallery::SetSelectionState(int state)
 {
+    // Deselecting and selecting tell the site, whose answer may remove the gallery: it is held to
+    // the end of its own state change.
+    CXTPReferenceHold<CXTPControl> hold(this);
     if (!IsShownAsButton()) {
         if (state == xtpNotSelected) {
             m_bPressed = FALSE;
             m_spi.ht = XTP_HTSCROLLNONE;
-            if (m_nSelectedItem != -1 && !m_bHideSelection)
-                Deselect();
+            Deselect();
         } else if ((state == xtpSelectedByKeyboardForward || state == xtpSelectedByKeyboardBackward) &&
                    !IsItemSelected() && !m_pCommandBar) {
             const int first = FindNextItem(-1, state == xtpSelectedByKeyboardForward ? 1 : -1);
@@ -1108,6 +1104,7 @@ BOOL CXTPControlGallery::SetSelectionState(int state)
 
 BOOL CXTPControlGallery::SetPopupOpen(BOOL open)
 {
+    CXTPReferenceHold<CXTPControl> hold(this);    // the preview's end reaches the site
     if (m_bPreview)
         EndPreview(XTP_GN_PREVIEWCANCEL);
     return CXTPControlPopup::SetPopupOpen(open);
@@ -1192,7 +1189,14 @@ int CXTPControlGallery::FindNextItem(int from, int step) const
     const int count = list ? list->GetItemCount() : 0;
     if (count == 0)
         return -1;
-    int index = from == -1 && step < 0 ? count - 1 : from + step;
+    // The start is the caller's (a selection stored as given): the step is taken in 64 bits and
+    // a result past an end counts as just past it, so an index at the end of int wraps as any
+    // step past that end does.
+    int index = count - 1;
+    if (from != -1 || step >= 0) {
+        const long long next = static_cast<long long>(from) + step;
+        index = next < -1 ? -1 : next > count ? count : static_cast<int>(next);
+    }
     BOOL wrapped = FALSE;
     for (int guard = 0; guard <= 2 * count + 1; ++guard) {
         if (index >= count || index < 0) {
@@ -1474,7 +1478,9 @@ HRESULT CXTPControlGallery::get_accName(VARIANT childId, BSTR* name)
     CXTPGalleryItem* item = list ? list->GetItem(GalleryItemIndexOfChild(id)) : nullptr;
     if (!item)
         return E_INVALIDARG;
-    CString text = GalleryStripAmpersands(item->GetCaption());
+    // The caption without any "&" (a doubled one too), as the ribbon's tab names are.
+    CString text = item->GetCaption();
+    text.Remove(L'&');
     if (text.IsEmpty())
         text = item->GetToolTip();
     return GalleryAnswerText(name, text);

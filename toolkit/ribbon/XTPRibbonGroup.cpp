@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-IMPLEMENT_DYNCREATE(CXTPRibbonGroup, CCmdTarget)
+IMPLEMENT_SERIAL(CXTPRibbonGroup, CCmdTarget, XTP_CONTROL_SCHEMA)
 IMPLEMENT_DYNCREATE(CXTPRibbonGroups, CCmdTarget)
 IMPLEMENT_SERIAL(CXTPRibbonGroupOption, CXTPControlButton, XTP_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CXTPRibbonGroupControlPopup, CXTPControlPopup, XTP_CONTROL_SCHEMA)
@@ -98,7 +98,13 @@ CXTPRibbonGroup* CXTPRibbonGroupControlPopup::GetTargetGroup() const
     if (!m_bGroupById)
         return nullptr;
     CXTPRibbonBar* ribbon = ::GetRibbonBar(const_cast<CXTPRibbonGroupControlPopup*>(this));
-    return ribbon ? ribbon->FindGroup(GetID()) : nullptr;
+    if (!ribbon)
+        return nullptr;
+    // The group copied from, while it is in this ribbon: of two groups that share an id, the
+    // copy stands for its own. Gone (or in another ribbon), the group of the button's id.
+    if (CXTPRibbonGroup* copiedFrom = ribbon->FindGroupBySerial(m_nGroupSerial))
+        return copiedFrom;
+    return ribbon->FindGroup(GetID());
 }
 
 BOOL CXTPRibbonGroupControlPopup::IsVisible(DWORD mask) const
@@ -118,19 +124,37 @@ void CXTPRibbonGroupControlPopup::CopyFrom(CXTPControl* other, BOOL recursive)
     if (!source || CXTPControl::GetRibbonGroup())
         return;
     // A copy keeps no pointer to the group: it lives apart from it (on the quick-access toolbar
-    // a group's removal leaves it in place), so it finds the group of its id when asked.
-    m_bGroupById = source->GetTargetGroup() != nullptr || source->m_bGroupById;
+    // a group's removal leaves it in place), so it finds the group again when asked, by the
+    // group's serial number and else by its id.
+    CXTPRibbonGroup* group = source->GetTargetGroup();
+    m_bGroupById = group != nullptr || source->m_bGroupById;
+    m_nGroupSerial = group ? group->GetSerial() : source->m_nGroupSerial;
 }
 
 // ---- CXTPRibbonGroup ---------------------------------------------------------------------------------------
 
+namespace {
+
+unsigned RibbonGroupNextSerial()
+{
+    // (user-interface thread only, as every ribbon object; 0 stands for none)
+    static unsigned last = 0;
+    if (++last == 0)
+        ++last;
+    return last;
+}
+
+}    // namespace
+
 CXTPRibbonGroup::CXTPRibbonGroup()
-    : m_pControlGroupOption(new CXTPRibbonGroupOption), m_pControlGroupPopup(new CXTPRibbonGroupControlPopup(this))
+    : m_pControlGroupOption(new CXTPRibbonGroupOption), m_pControlGroupPopup(new CXTPRibbonGroupControlPopup(this)),
+      m_nSerial(RibbonGroupNextSerial())
 {
 }
 
 CXTPRibbonGroup::~CXTPRibbonGroup()
 {
+    SetCopiedCollection(nullptr);
     RemoveAllControls();
     m_pControlGroupOption->SetRibbonGroup(nullptr);
     m_pControlGroupPopup->SetRibbonGroup(nullptr);
@@ -350,9 +374,12 @@ void CXTPRibbonGroup::OnAdded()
 void CXTPRibbonGroup::OnRemoved()
 {
     RemoveAllControls();
-    if (m_pRibbonBar && m_pParent == m_pRibbonBar && m_pRibbonBar->GetHotGroup() == this)
-        m_pRibbonBar->SetHotGroup(nullptr);
-    GroupRemoveFromBar(m_pControlGroupPopup);
+    // A copy in a popup leaves its popup button there: the popup goes with the copy.
+    if (m_pRibbonBar && m_pParent == m_pRibbonBar) {
+        if (m_pRibbonBar->GetHotGroup() == this)
+            m_pRibbonBar->SetHotGroup(nullptr);
+        GroupRemoveFromBar(m_pControlGroupPopup);
+    }
     GroupRemoveFromBar(m_pControlGroupOption);
 }
 
@@ -452,6 +479,11 @@ void CXTPRibbonGroup::CopyFrom(CXTPRibbonGroup* other)
     m_bAlignEditLabels = other->m_bAlignEditLabels;
     m_bVisible = other->m_bVisible;
     m_nAllowReduce = other->m_nAllowReduce;
+    // The collection, and with it the tab the group draws its context images for. A group that a
+    // collection holds keeps that one (the tab popup's copies belong to the copy of the tab);
+    // a copy that none holds (a collapsed group's popup shows one) takes the other's.
+    if (!m_pGroups || m_bHoldsCopiedCollection)
+        SetCopiedCollection(other->m_pGroups);
     if (m_pParent) {
         for (CXTPControl* source : other->m_arrControls) {
             CXTPControl* copy = source->Clone(FALSE);
@@ -470,6 +502,19 @@ void CXTPRibbonGroup::CopyFrom(CXTPRibbonGroup* other)
     m_pControlGroupPopup->SetHideFlags(m_pControlGroupPopup->GetHideFlags() & ~xtpHideRibbonTab);
     m_pControlGroupPopup->SetRibbonGroup(this);
     m_pControlGroupOption->SetRibbonGroup(this);
+}
+
+void CXTPRibbonGroup::SetCopiedCollection(CXTPRibbonGroups* groups)
+{
+    // A reference: the copy may outlive the other group's tab (the application removes it while
+    // the popup shows), and the collection then stays, its tab forgotten.
+    if (groups)
+        groups->InternalAddRef();
+    CXTPRibbonGroups* old = m_bHoldsCopiedCollection ? m_pGroups : nullptr;
+    m_pGroups = groups;
+    m_bHoldsCopiedCollection = groups != nullptr;
+    if (old)
+        old->InternalRelease();
 }
 
 void CXTPRibbonGroup::ExchangeProperties(CXTPPropExchange* px)
@@ -571,6 +616,7 @@ void CXTPRibbonGroups::Adopt(int index, CXTPRibbonGroup* group)
 {
     if (index < 0 || index > GetCount())
         index = GetCount();
+    group->SetCopiedCollection(nullptr);
     group->m_pGroups = this;
     group->m_pRibbonBar = m_pRibbonBarForNew;
     group->m_pParent = m_pParentForNew;

@@ -62,7 +62,8 @@ public:
     void ActivateByKeyboardTip() override;
     // The group the button stands for and opens: the group it belongs to (the control's group
     // link, which its group sets), or, for a copy (on the quick-access toolbar, in another
-    // ribbon), the group of its id in the copy's ribbon, looked up at each call: the group may be
+    // ribbon), the group it was copied from when that group is in the copy's ribbon, else the
+    // group of its id there. Both are looked up at each call, never held: the group may be
     // removed, with its tab or by a loaded state, while the copy stays. A copy belongs to no
     // group: the ribbon shows and hides it with the bar it stands on, not with the group.
     CXTPRibbonGroup* GetTargetGroup() const;
@@ -71,6 +72,7 @@ private:
     // The group link is the control's own (CXTPControl::GetRibbonGroup): a second one here would
     // let the ribbon take the button for a control outside every group.
     BOOL m_bGroupById = FALSE;          // a copy: the group is found by the button's id
+    unsigned m_nGroupSerial = 0;        // a copy: the serial number of the group copied from
 };
 
 // One control's place in a group layout.
@@ -96,7 +98,7 @@ struct XTP_RIBBON_GROUP_LAYOUT {
 };
 
 class CXTPRibbonGroup : public CCmdTarget {
-    DECLARE_DYNCREATE(CXTPRibbonGroup)
+    DECLARE_SERIAL(CXTPRibbonGroup)
 public:
     CXTPRibbonGroup();
     ~CXTPRibbonGroup() override;
@@ -162,6 +164,9 @@ public:
     int GetIconId() const { return m_nIconId; }
     void SetIconId(int id) { m_nIconId = id; }
     int GetIndex() const { return m_nIndex; }
+    // A number no other group of the process carries: what a copy of the group's button finds
+    // the group by again (ids may repeat; a pointer could outlive the group).
+    unsigned GetSerial() const { return m_nSerial; }
     CRect GetRect() const { return m_rcGroup; }
     CRect GetCaptionRect() const;
     CXTPRibbonGroups* GetGroups() const { return m_pGroups; }
@@ -184,6 +189,8 @@ protected:
     int GetBarInsertIndex(int groupIndex) const;
     // Hide flag 0x80 on the group's controls unless the group shows on the selected tab.
     void UpdateControlsVisibility();
+    // A copy that no collection holds takes the collection of the group it copies (a reference).
+    void SetCopiedCollection(CXTPRibbonGroups* groups);
 
     // ---- layout helpers (XTPRibbonGroupLayout.cpp) ----
     int GetAvailableHeight() const;
@@ -201,7 +208,9 @@ public:
     BOOL m_bControlsGrouping = FALSE;
     CString m_strCaption;
     int m_nIndex = -1;
-    CXTPRibbonGroups* m_pGroups = nullptr;     // not owned: holds this group
+    // Not owned: holds this group; for a copy that no collection holds, the copied group's
+    // collection, with one reference (m_bHoldsCopiedCollection).
+    CXTPRibbonGroups* m_pGroups = nullptr;
     CRect m_rcGroup;
     std::vector<CXTPControl*> m_arrControls;   // one reference each
     CXTPCommandBar* m_pParent = nullptr;       // not owned
@@ -217,6 +226,8 @@ public:
     int m_nGroupingRows = 2;
     BOOL m_bAlignEditLabels = TRUE;
     std::unique_ptr<XTP_RIBBON_GROUP_LAYOUT> m_pLayoutInfo;
+    const unsigned m_nSerial;
+    BOOL m_bHoldsCopiedCollection = FALSE;
 };
 
 class CXTPRibbonGroups : public CCmdTarget {

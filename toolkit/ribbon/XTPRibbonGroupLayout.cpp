@@ -187,9 +187,9 @@ int CXTPRibbonGroup::RowsWidth(int rowsHeight)
         if (record.bWrap) {
             y += rowHeight;
             x = kContentLeft;
-        } else if (record.bBeginGroup && i > 0) {
-            x += kRowBeginGroupGap;
         }
+        if (record.bBeginGroup && i > 0)
+            x += kRowBeginGroupGap;
         record.rcControl = CRect(x, y, x + record.szControl.cx, y + record.szControl.cy);
         x += record.szControl.cx;
         rowHeight = std::max(rowHeight, static_cast<int>(record.szControl.cy));
@@ -361,13 +361,13 @@ BOOL CXTPRibbonGroup::Reduce(CDC* dc, int level, int excess)
             for (XTP_RIBBON_CONTROL_LAYOUT& record : records)
                 record.bHidden = TRUE;
             m_bReduced = TRUE;
-            return TRUE;
+            changed = TRUE;
         }
     }
     if (!changed)
         return FALSE;
-    // Only a narrower group counts: a step that did not help must not keep the reduction loop
-    // going for ever.
+    // Only a narrower group counts, a collapse too: a step that did not help must not keep the
+    // reduction loop going for ever. (A collapsed group stays so: it cannot collapse again.)
     return CalcWidth(dc) < before;
 }
 
@@ -471,10 +471,7 @@ void CXTPRibbonGroup::EndLayout(CDC* /*dc*/)
         const DWORD flags = control->GetHideFlags();
         control->SetHideFlags(record.bHidden ? flags | xtpHideWrap : flags & ~xtpHideWrap);
         control->SetLayoutRect(record.rcGroup);
-        if (record.bHidden)
-            control->SetRect(0, 0, 0, 0);
-        else
-            control->SetRect(record.rcControl.left, record.rcControl.top, record.rcControl.right, record.rcControl.bottom);
+        control->SetRect(record.rcControl.left, record.rcControl.top, record.rcControl.right, record.rcControl.bottom);
         control->SetWrap(record.bWrap);
     }
     if (m_pLayoutInfo->bCollapsedAtStart && !m_bReduced && m_pRibbonBar)

@@ -293,7 +293,8 @@ BOOL CXTPRibbonScrollableBar::ActivateControlKeyboardTip(CXTPCommandBarKeyboardT
             scrollable->EnsureVisibleGroupControl(button);
         bar->OpenControlPopup(button->GetIndex(), TRUE);
         auto* popup = dynamic_cast<CXTPRibbonGroupPopupToolBar*>(button->GetSubBar());
-        if (!popup || !popup->IsTrackingMode() || index < 0 || index >= popup->GetGroup()->GetCount())
+        if (!popup || !popup->GetGroup() || !popup->IsTrackingMode() || index < 0 ||
+            index >= popup->GetGroup()->GetCount())
             return TRUE;
         CXTPReferenceHold<CXTPCommandBar> holdPopup(popup);
         KeyTipOpenNow(popup->FindCommandBars(), popup, 1);

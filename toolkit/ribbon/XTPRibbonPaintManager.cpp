@@ -614,10 +614,9 @@ CSize CXTPRibbonPaintManager::DrawGroupPopupButton(CDC* dc, CXTPControl* control
             image = RibbonImage(L"RIBBONGROUPBUTTON");
         RibbonDrawImageFrame(dc, image, rc, frame, 3, CRect(5, 5, 5, 5));
     }
-    if (onQuickAccess)
-        return CSize(size.cx, size.cy);
 
-    // The group's own icon near the top (the button's command id names no picture of the group);
+    // The group's own icon near the top (on the quick-access toolbar too: only the background
+    // differs there) (the button's command id names no picture of the group);
     // a small one sits on its plate.
     CXTPImageManager* images = control->ResolveImageManager();
     const int iconId = group ? group->GetIconId() : 0;
@@ -715,20 +714,25 @@ void CXTPRibbonPaintManager::DrawGroupsScrollButton(CDC* dc, CXTPControl* contro
     }
 }
 
+CXTPControl* XTPRibbonNextInGroupedRun(CXTPControl* control)
+{
+    CXTPControls* controls = control ? control->GetControls() : nullptr;
+    if (!controls || control->GetIndex() < 0)
+        return nullptr;
+    const int next = controls->FindNextNavigable(control->GetIndex(), 1);
+    CXTPControl* following = next > control->GetIndex() ? controls->GetAt(next) : nullptr;
+    if (!following || following->GetRibbonGroup() != control->GetRibbonGroup() ||
+        dynamic_cast<CXTPRibbonGroupOption*>(following) || dynamic_cast<CXTPRibbonGroupControlPopup*>(following))
+        return nullptr;
+    return following;
+}
+
 BOOL CXTPRibbonPaintManager::GetControlGroupingPiece(CXTPControl* control, XTPRibbonGroupingPiece* piece)
 {
     CXTPRibbonGroup* group = control ? control->GetRibbonGroup() : nullptr;
     if (!group || !group->IsControlsGrouping() || control->GetType() == xtpControlSplitButtonPopup)
         return FALSE;
-    const int index = group->IndexOf(control);
-    if (index < 0)
-        return FALSE;
-    CXTPControl* next = nullptr;
-    for (int i = index + 1; i < group->GetCount() && !next; ++i) {
-        CXTPControl* candidate = group->GetAt(i);
-        if (candidate && candidate->IsVisible())
-            next = candidate;
-    }
+    CXTPControl* next = XTPRibbonNextInGroupedRun(control);
     auto begins = [](const CXTPControl* c) { return c->GetBeginGroup() || c->GetWrap(); };
     *piece = XTPRibbonGroupingPieceOf(begins(control), !next || begins(next));
     return TRUE;
@@ -849,8 +853,9 @@ void CXTPRibbonPaintManager::DrawSystemButton(CDC* dc, CXTPControl* control, CRe
     CXTPRibbonBar* bar = RibbonBarOf(control->GetParent());
     const XTPRibbonControlPaintState state = RibbonControlState(control);
     const int buttonState = XTPRibbonSystemButtonState(state);
+    // (round by the button's effective style, as the layout places it: a custom style makes it plain)
     const BOOL round = bar && (bar->GetFrameHook() || bar->IsCaptionVisible()) && bar->IsTabsVisible() &&
-                       control->GetStyle() == xtpButtonAutomatic;
+                       control->GetEffectiveStyle() == xtpButtonAutomatic;
 
     if (round) {
         CXTPImageManagerIcon* icon = control->GetIcon(32);
@@ -864,8 +869,11 @@ void CXTPRibbonPaintManager::DrawSystemButton(CDC* dc, CXTPControl* control, CRe
             image = RibbonImage(L"FRAMESYSTEMBUTTON52");
         if (!image)
             image = RibbonImage(L"FRAMESYSTEMBUTTON");
-        if (rect.top < 0)
-            rect.OffsetRect(0, -rect.top);
+        // A button that starts above its bar (over the frame's caption) is drawn lower, as far as
+        // it is cut. Its own place on the bar decides: drawn again in its menu, the rectangle
+        // given starts above the menu, where the button is not cut at all.
+        if (control->GetRect().top < 0)
+            rect.OffsetRect(0, -control->GetRect().top);
         if (image) {
             const CSize natural(image->GetExtent().cx, image->GetExtent().cy / 3);
             RibbonDrawImageFrame(dc, image, RibbonCentred(rect, natural), XTPRibbonSystemButtonFrame(buttonState), 3,
@@ -1052,7 +1060,7 @@ void CXTPRibbonPaintManager::DrawRibbonQuickAccessArea(CDC* dc, CXTPRibbonBar* b
     // Only above the ribbon, with commands to show, next to the round system button.
     CXTPControl* systemButton = bar->GetSystemButton();
     if (!bar->IsQuickAccessVisible() || bar->IsQuickAccessBelowRibbon() || !systemButton ||
-        systemButton->GetStyle() != xtpButtonAutomatic)
+        systemButton->GetEffectiveStyle() != xtpButtonAutomatic)
         return;
     CXTPControls* commands = bar->GetQuickAccessControls();
     BOOL anyVisible = FALSE;
@@ -1101,7 +1109,7 @@ void CXTPRibbonPaintManager::DrawRibbonFrameCaption(CDC* dc, CXTPRibbonBar* bar,
 
     CXTPControl* systemButton = bar->GetSystemButton();
     CWnd* frameWindow = RibbonFrameWindow(bar);
-    if (hook && (!systemButton || systemButton->GetStyle() != xtpButtonAutomatic)) {
+    if (hook && (!systemButton || systemButton->GetEffectiveStyle() != xtpButtonAutomatic)) {
         const int border = hook->GetFrameBorder();
         const int glassBorder = glass ? border : 0;
         const int cx = ::GetSystemMetrics(SM_CXSMICON);

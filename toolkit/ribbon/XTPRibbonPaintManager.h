@@ -31,6 +31,11 @@ class CXTPRibbonTabContextHeaders;
 // Whether the rectangle of a ribbon bar lies on its glass caption (never for other bars).
 BOOL IsRectOnGlass(CXTPCommandBar* bar, CRect rect);
 BOOL IsControlOnGlass(CXTPControl* control);
+// The control that continues a grouped run after this one: the next control of its collection
+// that the keys reach, when it stands in the same group and is none of the group's own option and
+// popup buttons (those follow the group's controls on the bar, and a run ends at the group's end
+// as at a control that begins a group or a row); null at the end of a run.
+CXTPControl* XTPRibbonNextInGroupedRun(CXTPControl* control);
 
 class CXTPRibbonPaintManager : public CCmdTarget {
 public:

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+IMPLEMENT_SERIAL(CXTPRibbonGroupPopupToolBar, CXTPPopupToolBar, VERSIONABLE_SCHEMA | 38)
+
 BEGIN_MESSAGE_MAP(CXTPRibbonTabPopupToolBar, CXTPPopupToolBar)
     ON_WM_MOUSEMOVE()
     ON_WM_MOUSELEAVE()
@@ -288,6 +290,13 @@ void CXTPRibbonTabPopupToolBar::OnMouseLeave()
 
 // ---- the group popup ---------------------------------------------------------------------------------------
 
+CXTPRibbonGroupPopupToolBar::CXTPRibbonGroupPopupToolBar()
+{
+    CXTPRibbonScrollableBar::m_pParent = this;
+    // (the caption height of a ribbon painter with no style, 17, as the bottom border)
+    SetBorders(CRect(2, 2, 3, 17 + 1));
+}
+
 CXTPRibbonGroupPopupToolBar::CXTPRibbonGroupPopupToolBar(CXTPRibbonGroup* group)
 {
     CXTPRibbonScrollableBar::m_pParent = this;
@@ -318,7 +327,8 @@ CXTPRibbonGroupPopupToolBar::~CXTPRibbonGroupPopupToolBar()
         m_pRibbonGroup->InternalRelease();
         m_pRibbonGroup = nullptr;
     }
-    m_pParentGroup->InternalRelease();
+    if (m_pParentGroup)
+        m_pParentGroup->InternalRelease();
     m_pParentGroup = nullptr;
 }
 
@@ -326,7 +336,7 @@ CSize CXTPRibbonGroupPopupToolBar::ComputeLayout(int, DWORD)
 {
     const CRect borders = GetBorders();
     int width = 0;
-    if (m_hWnd) {
+    if (m_hWnd && m_pRibbonGroup) {
         CClientDC dc(this);
         RibbonPopupFont font(&dc, this);
         m_pRibbonGroup->BeginLayout(&dc);
@@ -347,7 +357,8 @@ void CXTPRibbonGroupPopupToolBar::DrawBar(CDC* dc, CRect clip)
     ::SetBkMode(dc->GetSafeHdc(), TRANSPARENT);
     CXTPRibbonTab* tab = m_pParentGroup ? m_pParentGroup->GetRibbonTab() : nullptr;
     painter->FillGroupPopupToolBar(dc, tab ? tab->GetContextColor() : 0, this);
-    m_pRibbonGroup->Draw(dc, clip);
+    if (m_pRibbonGroup)
+        m_pRibbonGroup->Draw(dc, clip);
 }
 
 void CXTPRibbonGroupPopupToolBar::CollectKeyboardTips()
@@ -356,7 +367,7 @@ void CXTPRibbonGroupPopupToolBar::CollectKeyboardTips()
     CXTPRibbonTab* tab = m_pParentGroup ? m_pParentGroup->GetRibbonTab() : nullptr;
     if (tab)
         AddGroupsKeyboardTips(tab, m_pParentGroup, m_pRibbonGroup);
-    else
+    else if (m_pRibbonGroup)
         AddGroupKeyboardTips(m_pRibbonGroup, TRUE);
 }
 

@@ -59,7 +59,10 @@ protected:
 };
 
 class CXTPRibbonGroupPopupToolBar : public CXTPPopupToolBar, public CXTPRibbonScrollableBar {
+    DECLARE_SERIAL(CXTPRibbonGroupPopupToolBar)
 public:
+    // Made by name, the popup shows no group: an empty popup toolbar.
+    CXTPRibbonGroupPopupToolBar();
     explicit CXTPRibbonGroupPopupToolBar(CXTPRibbonGroup* group);
     ~CXTPRibbonGroupPopupToolBar() override;
 
@@ -84,8 +87,8 @@ protected:
     void OnMouseLeave();
     DECLARE_MESSAGE_MAP()
 
-    CXTPRibbonGroup* m_pRibbonGroup = nullptr;   // one reference: the copy shown
-    // One reference: the ribbon's group. The application may remove it (or its tab) while this
+    CXTPRibbonGroup* m_pRibbonGroup = nullptr;   // one reference: the copy shown; null made by name
+    // One reference: the ribbon's group (null made by name). The application may remove it (or its tab) while this
     // popup is open, from a quick-access copy of its button; it then stays readable, detached.
     CXTPRibbonGroup* m_pParentGroup = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
+#include "toolkit/ribbon/XTPRibbonPopups.h"
 #include "toolkit/ribbon/XTPRibbonSystemTheme.h"
 #include "toolkit/ribbon/XTPRibbonTab.h"
 #include "toolkit/ribbon/XTPRibbonTheme.h"
@@ -123,6 +124,7 @@ extern "C" const CRuntimeClass* const XTPRibbonLinkAnchor[] = {
     RUNTIME_CLASS(CXTPRibbonControlSystemButton),
     RUNTIME_CLASS(CXTPRibbonGroupOption),
     RUNTIME_CLASS(CXTPRibbonGroupControlPopup),
+    RUNTIME_CLASS(CXTPRibbonGroupPopupToolBar),
     RUNTIME_CLASS(CXTPRibbonBarControlQuickAccessPopup),
     RUNTIME_CLASS(CXTPRibbonSystemPopupBar),
     RUNTIME_CLASS(CXTPRibbonSystemPopupBarPage),

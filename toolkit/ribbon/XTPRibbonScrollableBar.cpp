@@ -107,9 +107,10 @@ void CXTPRibbonScrollableBar::EnsureVisibleGroupControl(CXTPControl* control)
     int offset = old;
     const BOOL leftShown = m_pControlScrollGroupsLeft && !(m_pControlScrollGroupsLeft->GetHideFlags() & xtpHideScroll);
     const BOOL rightShown = m_pControlScrollGroupsRight && !(m_pControlScrollGroupsRight->GetHideFlags() & xtpHideScroll);
+    // Two rules, one after the other: a control wider than the area moves for both of its ends.
     if (rect.left < kScrollButtonWidth && leftShown)
         offset = std::max(0, offset - (kScrollButtonWidth - static_cast<int>(rect.left)));
-    else if (rect.right > groups.right && rightShown)
+    if (rect.right > groups.right && rightShown)
         offset += rect.right - groups.right + groups.left + kScrollButtonWidth;
     if (offset == old)
         return;
@@ -152,11 +153,11 @@ void CXTPRibbonScrollableBar::TrackHotGroup(CPoint point)
     CXTPRibbonPaintManager* painter = m_pParent->GetOwnerPaintManager();
     CXTPMouseManager* mouse = XTPMouseManager();
     const BOOL active = ::GetActiveWindow() != nullptr;
+    // Outside these conditions the hot group stays as it is (over one of its controls it stays
+    // lit); mouse leave and the start or end of tracking clear it.
     if (!painter || !painter->IsHotTrackingGroups() || !active || (mouse && mouse->GetTrackedCount() > 0) ||
-        m_pParent->IsTrackingMode() || m_pParent->GetHotIndex() != -1) {
-        SetHotGroup(nullptr);
+        m_pParent->IsTrackingMode() || m_pParent->GetHotIndex() != -1)
         return;
-    }
     SetHotGroup(HitTestGroup(point));
 }
 
@@ -192,7 +193,7 @@ void CXTPRibbonScrollableBar::TrackScrollButton(CControlGroupsScroll* button)
         }
         if (msg.message == WM_LBUTTONUP)
             break;
-        ::TranslateMessage(&msg);
+        // (dispatched as they come: a key pressed meanwhile is not turned into a character)
         ::DispatchMessageW(&msg);
     }
     ::KillTimer(window, XTP_TID_RIBBON_GROUPS_SCROLL);

@@ -38,7 +38,6 @@ public:
     static constexpr int kScrollButtonWidth = 12;
 
     CXTPRibbonScrollableBar();
-    virtual ~CXTPRibbonScrollableBar();
     CXTPRibbonScrollableBar(const CXTPRibbonScrollableBar&) = delete;
     CXTPRibbonScrollableBar& operator=(const CXTPRibbonScrollableBar&) = delete;
 
@@ -91,4 +90,9 @@ protected:
     CXTPRibbonGroups* m_pGroups = nullptr;              // not owned: the shown groups
     CXTPRibbonBar* m_pRibbonBar = nullptr;              // not owned
     CRect m_rcGroups;
+
+protected:
+    // Not a slot of its own: the bars that mix this in are deleted through their bar's destructor,
+    // never through this part.
+    ~CXTPRibbonScrollableBar();
 };

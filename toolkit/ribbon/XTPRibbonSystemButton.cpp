@@ -17,17 +17,18 @@
 
 #include <algorithm>
 
-IMPLEMENT_SERIAL(CXTPRibbonSystemPopupBar, CXTPPopupBar, VERSIONABLE_SCHEMA | 1)
-IMPLEMENT_SERIAL(CXTPRibbonSystemPopupBarPage, CXTPPopupBar, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CXTPRibbonSystemPopupBar, CXTPPopupBar, VERSIONABLE_SCHEMA | 38)
+IMPLEMENT_SERIAL(CXTPRibbonSystemPopupBarPage, CXTPPopupBar, VERSIONABLE_SCHEMA | 38)
 IMPLEMENT_SERIAL(CXTPRibbonControlSystemPopupBarButton, CXTPControlButton, XTP_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CXTPRibbonControlSystemPopupBarListItem, CXTPControlButton, XTP_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CXTPRibbonControlSystemPopupBarPinableListItem, CXTPRibbonControlSystemPopupBarListItem,
                  XTP_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CXTPRibbonControlSystemPopupBarListCaption, CXTPControl, XTP_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CXTPRibbonControlSystemRecentFileList, CXTPRibbonControlSystemPopupBarListCaption, XTP_CONTROL_SCHEMA)
-IMPLEMENT_SERIAL(CXTPRibbonControlSystemRecentFileItem, CXTPRibbonControlSystemPopupBarListItem, XTP_CONTROL_SCHEMA)
-IMPLEMENT_SERIAL(CXTPRibbonControlSystemRecentPinableFileItem, CXTPRibbonControlSystemPopupBarPinableListItem,
-                 XTP_CONTROL_SCHEMA)
+// The recent files' items are made by the list and copied by class (Clone), never saved: made by
+// class, but not registered as serialisable.
+IMPLEMENT_DYNCREATE(CXTPRibbonControlSystemRecentFileItem, CXTPRibbonControlSystemPopupBarListItem)
+IMPLEMENT_DYNCREATE(CXTPRibbonControlSystemRecentPinableFileItem, CXTPRibbonControlSystemPopupBarPinableListItem)
 
 namespace {
 
@@ -362,7 +363,7 @@ BOOL CXTPRibbonControlSystemPopupBarPinableListItem::SetSelectionState(int state
 
 void CXTPRibbonControlSystemPopupBarPinableListItem::OnLButtonUp(CPoint point)
 {
-    if (GetEnabled() && GetPinRect().PtInRect(point)) {
+    if (GetPinRect().PtInRect(point)) {
         TogglePin();
         return;
     }
@@ -438,7 +439,7 @@ void CXTPRibbonControlSystemPopupBarListCaption::Draw(CDC* dc)
     dc->SetTextColor(paintManager->GetControlTextColor(this));
     CRect text(rect.left + 7, rect.top + 4, rect.right, rect.bottom - 5);
     CString caption = GetCaption();
-    dc->DrawText(caption, &text, DT_SINGLELINE | DT_VCENTER);
+    dc->DrawText(caption, &text, DT_SINGLELINE);
 
     CXTPRibbonPaintManager* painter = SystemMenuRibbonPainter(this);
     const COLORREF shadow = painter ? painter->m_clrRecentFileListEdgeShadow : static_cast<COLORREF>(-1);

@@ -62,6 +62,8 @@ public:
     CSize GetIconSize() const override { return CSize(16, 16); }
     CSize Measure(CDC* dc) override;
     void Draw(CDC* dc) override;
+    // Inside an application menu the button is transparent (the menu's bottom band shows through).
+    BOOL IsTransparent() const override { return IsInSystemPopup(); }
 
     // Whether the button sits in an application menu (elsewhere it is a plain button).
     BOOL IsInSystemPopup() const;
@@ -126,7 +128,7 @@ public:
 
 // One recent file of the list (known to the list as CControlFileItem).
 class CXTPRibbonControlSystemRecentFileItem : public CXTPRibbonControlSystemPopupBarListItem {
-    DECLARE_SERIAL(CXTPRibbonControlSystemRecentFileItem)
+    DECLARE_DYNCREATE(CXTPRibbonControlSystemRecentFileItem)
 public:
     CXTPRibbonControlSystemRecentFileItem();
 };
@@ -134,7 +136,7 @@ public:
 // One pinnable recent file (known to the list as CControlPinableFileItem): its pin is the pinned
 // flag of its entry in the list.
 class CXTPRibbonControlSystemRecentPinableFileItem : public CXTPRibbonControlSystemPopupBarPinableListItem {
-    DECLARE_SERIAL(CXTPRibbonControlSystemRecentPinableFileItem)
+    DECLARE_DYNCREATE(CXTPRibbonControlSystemRecentPinableFileItem)
 public:
     CXTPRibbonControlSystemRecentPinableFileItem();
     void CopyFrom(CXTPControl* other, BOOL recursive = FALSE) override;

@@ -270,6 +270,43 @@ BOOL SysThemeHasVisibleQuickAccess(CXTPRibbonBar* bar)
     return FALSE;
 }
 
+// A 32-bit top-down DIB section selected into a memory context of its own, for turning a drawing.
+struct SysThemeDib {
+    SysThemeDib(int width, int height)
+    {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        dc = ::CreateCompatibleDC(nullptr);
+        void* pixels = nullptr;
+        bitmap = dc ? ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0) : nullptr;
+        if (bitmap) {
+            old = ::SelectObject(dc, bitmap);
+            bits = static_cast<DWORD*>(pixels);
+        }
+    }
+    ~SysThemeDib()
+    {
+        if (old)
+            ::SelectObject(dc, old);
+        if (bitmap)
+            ::DeleteObject(bitmap);
+        if (dc)
+            ::DeleteDC(dc);
+    }
+    SysThemeDib(const SysThemeDib&) = delete;
+    SysThemeDib& operator=(const SysThemeDib&) = delete;
+
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    DWORD* bits = nullptr;
+};
+
 // Selects a GDI object for the life of the scope.
 class SysThemeScopedSelect {
 public:
@@ -449,8 +486,60 @@ void CXTPRibbonSystemTheme::DrawRibbonTab(CDC* dc, CXTPRibbonTab* tab)
         document = kSysThemeTabSelectedHot;
     else if (state.selected)
         document = kSysThemeTabSelected;
-    // The ribbon's strip always stands on top of the groups, so the tab's rectangle needs no turning.
-    RenderMarkup(dc, tab->GetRect(), document);
+    CXTPTabManager* strip = tab->GetTabManager();
+    RenderTabMarkup(dc, tab->GetRect(), document, strip ? strip->GetPosition() : 0);
+}
+
+// The documents of the tabs are drawn for a strip on top, open towards the client area below. On a
+// strip at another position the same figure is turned so that its open side faces the client: it
+// is rendered upright into a bitmap over what the target holds there (turned upright too), and the
+// pixels are turned back into place (left: mirrored across the diagonal, the top edge becoming the
+// left edge; bottom: flipped top to bottom; right: a quarter turn clockwise).
+void CXTPRibbonSystemTheme::RenderTabMarkup(CDC* dc, CRect rect, const wchar_t* markup, int position)
+{
+    if (position < 1 || position > 3) {
+        RenderMarkup(dc, rect, markup);
+        return;
+    }
+    const int width = rect.Width();
+    const int height = rect.Height();
+    if (width <= 0 || height <= 0 || !dc)
+        return;
+    const BOOL vertical = position == 1 || position == 3;
+    const int uprightWidth = vertical ? height : width;
+    const int uprightHeight = vertical ? width : height;
+    // Where the upright pixel (u, v) lands in the tab's rectangle.
+    auto place = [&](int u, int v) -> CPoint {
+        switch (position) {
+        case 1:
+            return CPoint(v, u);
+        case 2:
+            return CPoint(u, uprightHeight - 1 - v);
+        default:
+            return CPoint(uprightHeight - 1 - v, u);
+        }
+    };
+    SysThemeDib target(width, height);
+    SysThemeDib upright(uprightWidth, uprightHeight);
+    if (!target.bits || !upright.bits)
+        return;
+    ::BitBlt(target.dc, 0, 0, width, height, dc->GetSafeHdc(), rect.left, rect.top, SRCCOPY);
+    for (int v = 0; v < uprightHeight; ++v)
+        for (int u = 0; u < uprightWidth; ++u) {
+            const CPoint p = place(u, v);
+            upright.bits[v * uprightWidth + u] = target.bits[p.y * width + p.x];
+        }
+    CDC uprightDc;
+    uprightDc.Attach(upright.dc);
+    RenderMarkup(&uprightDc, CRect(0, 0, uprightWidth, uprightHeight), markup);
+    uprightDc.Detach();
+    ::GdiFlush();
+    for (int v = 0; v < uprightHeight; ++v)
+        for (int u = 0; u < uprightWidth; ++u) {
+            const CPoint p = place(u, v);
+            target.bits[p.y * width + p.x] = upright.bits[v * uprightWidth + u];
+        }
+    ::BitBlt(dc->GetSafeHdc(), rect.left, rect.top, width, height, target.dc, 0, 0, SRCCOPY);
 }
 
 // ---- groups --------------------------------------------------------------------------------------
@@ -692,8 +781,9 @@ void CXTPRibbonSystemTheme::DrawSystemButton(CDC* dc, CXTPControl* control, CRec
     if (!dc || !control)
         return;
     CXTPRibbonBar* bar = dynamic_cast<CXTPRibbonBar*>(control->GetParent());
+    // (round by the button's effective style, as the layout places it: a custom style makes it plain)
     const BOOL round = bar && (bar->GetFrameHook() || bar->IsCaptionVisible()) && bar->IsTabsVisible() &&
-                       control->GetStyle() == xtpButtonAutomatic;
+                       control->GetEffectiveStyle() == xtpButtonAutomatic;
     if (!round) {
         if (m_pPaintManager)
             m_pPaintManager->DrawControlOnBar(dc, control, TRUE);
@@ -706,9 +796,11 @@ void CXTPRibbonSystemTheme::DrawSystemButton(CDC* dc, CXTPControl* control, CRec
         icon->Draw(dc->GetSafeHdc(), x, y, icon->GetNormalImage(), icon->GetWidth(), icon->GetHeight());
         return;
     }
-    // A button that starts above the bar (over the frame's caption) is drawn lower, as far as it is cut.
-    if (rect.top < 0)
-        rect.OffsetRect(0, -rect.top);
+    // A button that starts above its bar (over the frame's caption) is drawn lower, as far as it is
+    // cut. Its own place on the bar decides: drawn again in its menu, the rectangle given starts
+    // above the menu, where the button is not cut at all.
+    if (control->GetRect().top < 0)
+        rect.OffsetRect(0, -control->GetRect().top);
     const SysThemeControlState state = SysThemeStateOf(control);
     const CPoint centre = rect.CenterPoint();
     const CRect button(centre.x - kSysThemeSystemButtonWidth / 2, centre.y - kSysThemeSystemButtonHeight / 2,
@@ -766,12 +858,11 @@ void CXTPRibbonSystemTheme::FillSystemPopupBar(CDC* dc, CXTPPopupBar* popupBar)
     popupBar->GetClientRect(&client);
     RenderMarkup(dc, client, kSysThemeSystemPopup);
 
-    // The system button of a ribbon that paints its frame overlaps the popup's top: drawn again
-    // there, so that the popup does not cut it in half.
+    // The system button overlaps the popup's top (on any ribbon with a caption, skinned frame or
+    // not): drawn again there, so that the popup does not cut it in half.
     CXTPControl* parent = popupBar->GetParentControl();
     CXTPRibbonBar* ribbon = parent ? dynamic_cast<CXTPRibbonBar*>(parent->GetParent()) : nullptr;
-    if (ribbon && ribbon->GetSystemButton() == parent && ribbon->GetFrameHook() && ribbon->GetSafeHwnd() &&
-        popupBar->GetSafeHwnd()) {
+    if (ribbon && ribbon->GetSystemButton() == parent && ribbon->GetSafeHwnd() && popupBar->GetSafeHwnd()) {
         CRect button = parent->GetRect();
         ::MapWindowPoints(ribbon->GetSafeHwnd(), popupBar->GetSafeHwnd(), reinterpret_cast<POINT*>(&button), 2);
         CRect common;

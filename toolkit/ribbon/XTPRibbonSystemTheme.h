@@ -45,6 +45,8 @@ public:
     // Parses the document in the theme's markup context and renders it into rect; nothing for a
     // document that does not parse.
     void RenderMarkup(CDC* dc, CRect rect, const wchar_t* markup);
+    // A tab's document, drawn for a strip on top, turned to the strip's tab position.
+    void RenderTabMarkup(CDC* dc, CRect rect, const wchar_t* markup, int position);
     CXTPMarkupContext* GetMarkupContext() const { return m_pMarkupContext; }
 
 private:

@@ -15,8 +15,8 @@
 
 #include <oleacc.h>
 
-IMPLEMENT_DYNCREATE(CXTPRibbonTab, CXTPTabManagerItem)
-IMPLEMENT_DYNCREATE(CXTPRibbonControlTab, CXTPControlPopup)
+IMPLEMENT_SERIAL(CXTPRibbonTab, CXTPTabManagerItem, XTP_CONTROL_SCHEMA)
+IMPLEMENT_SERIAL(CXTPRibbonControlTab, CXTPControlPopup, XTP_CONTROL_SCHEMA)
 
 namespace {
 
@@ -35,6 +35,8 @@ CXTPRibbonTab::CXTPRibbonTab() : m_pGroups(new CXTPRibbonGroups)
 CXTPRibbonTab::~CXTPRibbonTab()
 {
     m_pGroups->RemoveAll();
+    // A copy of one of the groups may hold the collection beyond this tab: it names no tab then.
+    m_pGroups->SetParentTab(nullptr);
     m_pGroups->InternalRelease();
 }
 
@@ -343,9 +345,20 @@ BOOL CXTPRibbonControlTab::SetSelectionState(int state)
 {
     CXTPRibbonBar* ribbon = GetRibbonBar();
     const BOOL keyboard = state == xtpSelectedByKeyboardForward || state == xtpSelectedByKeyboardBackward;
-    if (keyboard && ribbon && !ribbon->IsMinimized() && ribbon->GetPopupedIndex() != -1)
-        ribbon->SetTrackingState(1, FALSE, TRUE);
-    const BOOL result = CXTPControl::SetSelectionState(state);
+    // Closing the open popup and the selection's notice reach the site, whose answer may remove the
+    // strip or the ribbon: both are held, and the ribbon hears of the selection only while the
+    // strip is still on it. (Not the control's own rule, which closes another control's popup on
+    // a minimised ribbon too: there the popup beside the strip stays.)
+    CXTPReferenceHold<CXTPControl> hold(this);
+    CXTPReferenceHold<CXTPCommandBar> holdRibbon(ribbon);
+    const BOOL result = m_nSelected != state;
+    if (result) {
+        if (keyboard && ribbon && !ribbon->IsMinimized() && ribbon->GetPopupedIndex() != -1)
+            ribbon->OpenControlPopup(-1);
+        m_nSelected = state;
+        if (ribbon && m_pParent == ribbon)
+            ribbon->OnControlSelected(state != xtpNotSelected, this);
+    }
     if (keyboard)
         m_bFocused = TRUE;
     else if (state == xtpNotSelected) {
@@ -593,6 +606,7 @@ HRESULT CXTPRibbonControlTab::accLocation(long* left, long* top, long* width, lo
 {
     if (!left || !top || !width || !height)
         return E_POINTER;
+    *left = *top = *width = *height = 0;
     CXTPRibbonBar* ribbon = GetRibbonBar();
     if (!ribbon || !ribbon->GetSafeHwnd() || !IsVisible())
         return S_FALSE;
@@ -611,14 +625,16 @@ HRESULT CXTPRibbonControlTab::accHitTest(long left, long top, VARIANT* child)
     if (!child)
         return E_POINTER;
     CXTPRibbonBar* ribbon = GetRibbonBar();
-    if (!ribbon || !ribbon->GetSafeHwnd())
+    if (!ribbon || !ribbon->GetSafeHwnd()) {
+        // (no place on the screen yet: nothing is there, and the answer says so)
+        child->vt = VT_EMPTY;
         return S_FALSE;
+    }
     CPoint point(left, top);
     ribbon->ScreenToClient(&point);
-    if (!GetRect().PtInRect(point))
-        return S_FALSE;
+    // A tab under a point inside the strip, else the strip.
+    CXTPTabManagerItem* tab = GetRect().PtInRect(point) ? HitTest(point) : nullptr;
     child->vt = VT_I4;
-    CXTPTabManagerItem* tab = HitTest(point);
     child->lVal = tab ? tab->GetIndex() + 1 : CHILDID_SELF;
     return S_OK;
 }

@@ -26,7 +26,7 @@ constexpr int XTP_ID_RIBBONCONTROLTAB = 9604;
 constexpr UINT XTP_RIBBON_TCN_SELCHANGED = 100;
 
 class CXTPRibbonTab : public CXTPTabManagerItem {
-    DECLARE_DYNCREATE(CXTPRibbonTab)
+    DECLARE_SERIAL(CXTPRibbonTab)
 public:
     CXTPRibbonTab();
     ~CXTPRibbonTab() override;
@@ -103,7 +103,7 @@ private:
 };
 
 class CXTPRibbonControlTab : public CXTPControlPopup, public CXTPTabManager {
-    DECLARE_DYNCREATE(CXTPRibbonControlTab)
+    DECLARE_SERIAL(CXTPRibbonControlTab)
 public:
     CXTPRibbonControlTab();
     ~CXTPRibbonControlTab() override;

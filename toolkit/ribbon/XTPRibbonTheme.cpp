@@ -36,6 +36,12 @@ constexpr int kRibbonThemeTallButton = 33;
 // The split button's text colours, enabled and disabled.
 constexpr COLORREF kRibbonThemeSplitText = 0x8B4215;
 constexpr COLORREF kRibbonThemeSplitGrayText = 0x8D8D8D;
+// The base colours the refresh fixes.
+constexpr COLORREF kRibbonThemeStatusText = 0x8D8D8D;
+constexpr COLORREF kRibbonThemeStatusGrayText = 0xA7A7A7;
+constexpr COLORREF kRibbonThemeInfoText = 0x868686;
+constexpr COLORREF kRibbonThemeFloatingCaptionText = 0xFAFAFA;
+constexpr COLORREF kRibbonThemeDisabledIconTone = 0xEEEEE9;
 // The light line beside popup separators and the icon column.
 constexpr COLORREF kRibbonThemeLightLine = 0xF5F5F5;
 constexpr COLORREF kRibbonThemeLabelLine = 0xC5C5C5;
@@ -222,7 +228,12 @@ BOOL CXTPRibbonTheme::IsPopupBarRectOnGlass(CXTPCommandBar* bar, CRect rect)
         if (hook && hook->IsDwmEnabled())
             return TRUE;
     }
-    return IsRectOnGlass(bar, rect);
+    // A ribbon's caption on glass: the caption rectangle itself (the flat frame's tab row, which
+    // the ribbon painter adds to it, is no part of this theme's rule).
+    auto* ribbon = dynamic_cast<CXTPRibbonBar*>(bar);
+    CXTPFrameSkinHook* hook = ribbon ? ribbon->GetFrameHook() : nullptr;
+    CRect common;
+    return hook && hook->IsDwmEnabled() && common.IntersectRect(ribbon->GetCaptionRect(), rect);
 }
 
 // ---- fonts and metrics ---------------------------------------------------------------------------
@@ -298,7 +309,30 @@ void CXTPRibbonTheme::RefreshMetrics()
     m_clrRibbonGrayText = color(L"Ribbon", L"RibbonGrayText", RGB(141, 141, 141));
     m_clrPopupGripperShadow = color(L"Ribbon", L"MenuPopupGripperShadow", RGB(197, 197, 197));
     m_clrEditDisabledBorder = color(L"Toolbar", L"ControlEditDisabledBorder", GetColor(53));
+    // Base colours this look fixes whatever the style says: the status bar's texts (normal, grey
+    // and the message bar's), the floating caption's text, and the tones of generated disabled
+    // icons.
+    m_clrStatusTextColor = kRibbonThemeStatusText;
+    m_clrGrayTextColor = kRibbonThemeStatusGrayText;
+    m_clrInfoTextColor = kRibbonThemeInfoText;
+    m_clrFloatingCaptionText.SetStandardValue(kRibbonThemeFloatingCaptionText);
+    m_grcFace.SetStandardValue(kRibbonThemeDisabledIconTone, kRibbonThemeDisabledIconTone, 0.5f);
     CreateGlyphImage();
+}
+
+int XTPRibbonSpinArrowState(int buttonFrame)
+{
+    switch (buttonFrame) {
+    case 1:    // selected
+    case 2:    // the mouse over this half
+        return 1;
+    case 3:    // pressed on this half
+        return 2;
+    case 4:    // disabled
+        return 3;
+    default:
+        return 0;
+    }
 }
 
 // ---- split buttons -------------------------------------------------------------------------------
@@ -315,12 +349,8 @@ void CXTPRibbonTheme::DrawSplitButtonFrame(CDC* dc, CXTPControl* control, CRect 
     if (grouped) {
         commandName = RibbonThemeBeginsRun(control) ? L"TOOLBARBUTTONSSPECIALSPLITLEFT"
                                                     : L"TOOLBARBUTTONSSPECIALSPLITCENTER";
-        BOOL endsRun = TRUE;
-        if (CXTPControls* controls = control->GetControls()) {
-            const int next = controls->FindNextNavigable(control->GetIndex(), 1);
-            CXTPControl* following = next > control->GetIndex() ? controls->GetAt(next) : nullptr;
-            endsRun = !following || RibbonThemeBeginsRun(following);
-        }
+        CXTPControl* following = XTPRibbonNextInGroupedRun(control);
+        const BOOL endsRun = !following || RibbonThemeBeginsRun(following);
         dropDownName = endsRun ? L"TOOLBARBUTTONSSPECIALSPLITDROPDOWNRIGHT" : L"TOOLBARBUTTONSSPECIALSPLITDROPDOWNCENTER";
     } else if (stacked) {
         commandName = L"TOOLBARBUTTONSSPLIT50";
@@ -445,7 +475,7 @@ COLORREF CXTPRibbonTheme::GetControlTextColor(CXTPControl* control)
     const BOOL collapsedGroup = dynamic_cast<CXTPRibbonGroupControlPopup*>(control) != nullptr;
     if (collapsedGroup || (enabled && (type == xtpControlCheckBox || type == xtpControlRadioButton)) ||
         (enabled && idle)) {
-        if (RibbonThemeIsQuickAccessControl(ribbon, control) && IsControlOnGlass(control)) {
+        if (RibbonThemeIsQuickAccessControl(ribbon, control) && control->IsOnGlass()) {
             CWnd* site = ribbon->GetSiteWindow();
             const BOOL maximized = site && site->GetSafeHwnd() && ::IsZoomed(site->GetSafeHwnd());
             return maximized && !RibbonThemeWindows7OrLater() ? RGB(255, 255, 255) : RGB(0, 0, 0);
@@ -520,7 +550,7 @@ CSize CXTPRibbonTheme::DrawControlComboBox(CDC* dc, CXTPControl* control, BOOL d
     if (auto* combo = dynamic_cast<CXTPControlComboBox*>(control))
         combo->DrawText(dc, CRect(field.left + 3, field.top + 1, arrowRect.left + 1, field.bottom - 1));
     DrawDropDownArrow(dc, control, arrowRect.CenterPoint(), selected, dropped, enabled, FALSE);
-    if (IsControlOnGlass(control))
+    if (control->IsOnGlass())
         MakeRectOpaque(dc, control->GetRect());
     return CSize(0, 0);
 }
@@ -575,7 +605,9 @@ CSize CXTPRibbonTheme::DrawControlEdit(CDC* dc, CXTPControl* control, BOOL draw)
             const BOOL small = halves[half].Width() < kRibbonThemeSmallSpin || halves[half].Height() < kRibbonThemeSmallSpin;
             const wchar_t* glyphs = small ? L"CONTROLGALLERYSCROLLARROWGLYPHS" : L"TOOLBARBUTTONSPINARROWGLYPHS";
             if (CXTPResourceImage* glyph = GetImage(glyphs)) {
-                const int glyphFrame = frame + 4 * half;
+                // The arrow strip holds four directions (up, down, left, right) of four states
+                // each (normal, hot, pressed, disabled); the button's five frames map onto them.
+                const int glyphFrame = 4 * half + XTPRibbonSpinArrowState(frame);
                 const CSize glyphSize = RibbonThemeFrameSize(glyph, 16);
                 DrawThemeImage(dc, glyphs, RibbonThemeCentred(halves[half], glyphSize), glyphFrame, 16,
                                CRect(0, 0, 0, 0), kImageKeyed);
@@ -585,7 +617,7 @@ CSize CXTPRibbonTheme::DrawControlEdit(CDC* dc, CXTPControl* control, BOOL draw)
     // The edit icon's button, over the fill too.
     if (edit && edit->GetBuddyButtonId() > 0)
         DrawOfficeBuddyButton(dc, edit);
-    if (IsControlOnGlass(control))
+    if (control->IsOnGlass())
         MakeRectOpaque(dc, field);
     return size;
 }

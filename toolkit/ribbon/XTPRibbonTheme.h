@@ -32,6 +32,10 @@ int XTPRibbonSplitCommandFrame(const XTPRibbonSplitStates& s);
 // The number n of the drop-down part (frame n + G of 5 + G), -1 for none.
 int XTPRibbonSplitDropDownFrame(const XTPRibbonSplitStates& s);
 
+// The state of a spin button's arrow (0 normal, 1 hot, 2 pressed, 3 disabled) for the frame its
+// button takes (0 normal, 1 selected, 2 mouse over it, 3 pressed on it, 4 disabled).
+int XTPRibbonSpinArrowState(int buttonFrame);
+
 // The status bar's background split: the x where the light part ends, from the left edges of the
 // panes in order (hidden panes as INT_MIN), the divider index and the client width. A bar without
 // panes, or without a shown pane from the divider on, splits by the width rule.

@@ -20,6 +20,7 @@
 #include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
+#include "toolkit/ribbon/XTPRibbonSystemButton.h"
 #include "toolkit/ribbon/XTPRibbonTab.h"
 #include "toolkit/themes/XTPFramePaintManager.h"
 #include "toolkit/themes/XTPPaintManager.h"
@@ -825,6 +826,45 @@ TEST_F(RibbonFrameGuiTest, PressOnTheSystemMenuCornerOpensTheMenuBelowTheCaption
     EXPECT_TRUE(nonClientPresses.empty());
 }
 
+// A press on the caption strip ends the tracking of every bar, not only the ribbon's: a toolbar
+// driven from the keyboard lets go.
+TEST_F(RibbonFrameGuiTest, PressOnTheCaptionEndsTheTrackingOfEveryBar)
+{
+    SkinFrame();
+    CXTPToolBar* other = frame->GetCommandBars()->CreateToolBar(L"Other", xtpBarBottom);
+    ASSERT_NE(nullptr, other);
+    other->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 90)->SetCaption(L"Other");
+    frame->RecalcLayout();
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    std::vector<POINT> systemMenus;
+    MessageAnswerer answerer(frame->GetSafeHwnd(), [&](UINT message, WPARAM, LPARAM lParam, LRESULT&) {
+        // (eaten: the system menu's own loop would hold the test)
+        if (message == kPopupSystemMenu) {
+            systemMenus.push_back(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return true;
+        }
+        return false;
+    });
+    ASSERT_TRUE(answerer.Subclassed());
+    ASSERT_TRUE(other->SetTrackingState(1, TRUE, TRUE));
+    ASSERT_TRUE(other->IsTrackingMode());
+
+    const CPoint corner(3, ribbon->GetCaptionRect().CenterPoint().y);
+    ASSERT_EQ(HTSYSMENU, ribbon->HitTestCaption(corner));
+    // First a press that reaches the ribbon alone (sent, as a program drives it: the mouse
+    // manager, which ends the tracking for a press it sees elsewhere, does not see it), then a
+    // real one.
+    ribbon->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(corner.x, corner.y));
+    ribbon->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(corner.x, corner.y));
+    EXPECT_EQ(1u, systemMenus.size());
+    EXPECT_FALSE(other->IsTrackingMode()) << "the toolbar kept tracking";
+    ASSERT_TRUE(other->SetTrackingState(1, TRUE, TRUE));
+    ASSERT_TRUE(testsupport::ClickAt(ScreenOf(corner)));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return systemMenus.size() == 2u; }));
+    EXPECT_FALSE(other->IsTrackingMode()) << "the toolbar kept tracking";
+    CXTPCommandBars::EndAllTracking();
+}
+
 // A right-button release: on the caption the frame's system menu; on a control the site first
 // (10329 with the point and the control: 1 ends it), then the context menu for that control; in a
 // group's caption strip the menu of the group's popup button; in the empty tab row the tab strip's.
@@ -1001,6 +1041,13 @@ TEST_F(RibbonFrameGuiTest, TabStripSeenByAnAccessibilityClient)
     ASSERT_EQ(S_OK, strip->accHitTest(insert.CenterPoint().x, insert.CenterPoint().y, &hit));
     ASSERT_EQ(VT_I4, hit.vt);
     EXPECT_EQ(2, hit.lVal);
+    // A point outside the strip (in the groups area) answers the strip itself.
+    CRect groups = ribbon->GetGroupsRect();
+    ribbon->ClientToScreen(&groups);
+    ::VariantInit(&hit);
+    ASSERT_EQ(S_OK, strip->accHitTest(groups.CenterPoint().x, groups.CenterPoint().y, &hit));
+    ASSERT_EQ(VT_I4, hit.vt);
+    EXPECT_EQ(CHILDID_SELF, hit.lVal);
 
     // The default action and selection switch tabs, each with a focus event for the new tab.
     g_ribbonFocusEvents.clear();
@@ -1173,6 +1220,46 @@ TEST_F(RibbonFrameGuiTest, CustomizeSelectionIsFramed)
 
 // The system popup's background with the test skin: the menu image over the client rectangle and
 // the recent-file colour over the first control that begins a group; without a style nothing.
+// The round button of a skinned frame straddles the caption and the tab row; its application menu
+// overlaps its lower part and draws it again there, at the button's place (not lowered as a
+// button cut by the top of its bar is).
+TEST_F(RibbonFrameGuiTest, TheApplicationMenuDrawsTheButtonAtItsPlace)
+{
+    RibbonSkinScope skin(TRUE);
+    ribbon->GetOwnerPaintManager()->RefreshMetrics();
+    std::vector<BYTE> andBits(32 * 32 / 8, 0xFF), xorBits(32 * 32 / 8, 0x00);
+    HICON clear = ::CreateIcon(nullptr, 32, 32, 1, 1, andBits.data(), xorBits.data());
+    ASSERT_NE(nullptr, clear);
+    constexpr int kButtonId = ID_RIBBON_LARGE_FIRST + 91;
+    ASSERT_TRUE(frame->GetCommandBars()->ResolveImageManager()->SetIcon(clear, kButtonId, 32, 32));
+    ::DestroyIcon(clear);
+    auto* button = static_cast<CXTPControlPopup*>(ribbon->AddSystemButton(kButtonId));
+    ASSERT_NE(nullptr, button);
+    auto* menu = new CXTPRibbonSystemPopupBar;
+    menu->SetCommandBars(frame->GetCommandBars());
+    menu->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST);
+    button->SetCommandBar(menu);
+    menu->InternalRelease();
+    SkinFrame();
+    Relayout();
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    ASSERT_TRUE(testsupport::ClickClient(ribbon->GetSafeHwnd(), {button->GetRect().CenterPoint().x, button->GetRect().CenterPoint().y}));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return menu->GetSafeHwnd() && menu->IsWindowVisible(); }));
+    testsupport::PumpPending();
+    CPoint centre = button->GetRect().CenterPoint();
+    ribbon->ClientToScreen(&centre);
+    menu->ScreenToClient(&centre);
+    ASSERT_LT(centre.y, 0) << "the menu overlaps the button's lower half only";
+    // The image (30 pixels, centred on the button) reaches 15 pixels below the centre, the menu's
+    // top 18 pixels above the button's bottom: the menu's first rows show the image there.
+    auto canvas = testsupport::PrintClient(menu->GetSafeHwnd());
+    const int row = std::max<int>(1, centre.y + 15 - 4);
+    EXPECT_EQ(RibbonSkinColor(kSkinSystemButton, 2), canvas->At(centre.x, row)) << "row " << row;
+    CXTPCommandBars::EndAllTracking();
+    testsupport::PumpPending();
+    ribbon->GetOwnerPaintManager()->RefreshMetrics();
+}
+
 TEST_F(RibbonFrameGuiTest, SystemPopupBackgroundInPixels)
 {
     for (const BOOL skinned : {TRUE, FALSE}) {

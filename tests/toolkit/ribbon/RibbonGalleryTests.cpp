@@ -476,6 +476,7 @@ TEST_F(GalleryTest, HoverStartsThePreviewAndLeavingEndsIt)
         XTP_GN_PREVIEWSTART, XTP_GN_PREVIEWCHANGE,               // the hover timer
         XTP_GN_PREVIEWCHANGE, XTP_GN_SELCHANGE,                  // on to Green
         XTP_GN_PREVIEWCHANGE, XTP_GN_PREVIEWCANCEL, XTP_GN_SELCHANGE,    // left the bar
+        XTP_GN_SELCHANGE,    // and the bar deselects the control: state 0 deselects again
     };
     EXPECT_EQ(expected, GalleryNotifications());
     EXPECT_TRUE(frame->commands.empty()) << "a preview runs no command";
@@ -570,6 +571,8 @@ TEST_F(GalleryTest, FindItemSearchesCaptionsAfterTheStartAndWraps)
         {kRed + 2, L"bl", FALSE, 11},       // after the start: "Black"
         {11, L"BL", FALSE, kRed + 2},       // wrapping round
         {40, L"red", FALSE, kRed},          // a start out of range begins at 0
+        {INT_MAX, L"red", FALSE, kRed},     // (the start after the last int is out of range too)
+        {INT_MIN, L"red", FALSE, kRed},
         {-1, L"BLUE", TRUE, kRed + 2},
         {-1, L"Blu", TRUE, -1},             // exact wants the whole caption
         {-1, L"Yellowish", FALSE, -1},      // a caption shorter than the text
@@ -579,6 +582,74 @@ TEST_F(GalleryTest, FindItemSearchesCaptionsAfterTheStartAndWraps)
         SCOPED_TRACE(::testing::Message() << row.start << " " << testsupport::Utf8(row.text));
         EXPECT_EQ(row.expected, gallery->FindItem(row.start, row.text, row.exact));
     }
+}
+
+// Bug: an index at the end of int, given by a caller as a start or a selection (the combo's
+// list calls pass theirs on), was stepped past before its range was checked: an overflow.
+TEST_F(GalleryTest, Bug_AnIndexAtTheEndOfIntIsOutOfRangeNotAnOverflow)
+{
+    auto* gallery = new CXTPControlGallery;
+    ASSERT_TRUE(MakeToolBar(gallery, 200, 100));
+    const struct {
+        int from;
+        int step;
+        int expected;
+    } rows[] = {
+        {INT_MAX, 1, kRed},      // past the end: wraps once to the first item
+        {INT_MIN, -1, kLast},    // before the start: wraps to the last
+        {kLast, 1, kRed},
+        {-1, -1, kLast},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.from << " by " << row.step);
+        EXPECT_EQ(row.expected, gallery->FindNextItem(row.from, row.step));
+    }
+    // A selection stored out of range: selecting it raises no focus event for a child that does
+    // not exist, and the row keys start again from the ends.
+    gallery->SetSelectedItem(INT_MAX);
+    EXPECT_EQ(INT_MAX, gallery->GetSelectedItemIndex());
+    gallery->SetSelectedItem(kRed);
+    EXPECT_EQ(kRed, gallery->GetSelectedItemIndex());
+}
+
+// Deselecting (selection state 0) deselects whether or not an item shows selected: the selection
+// is hidden and the site hears that the selected item changed.
+TEST_F(GalleryTest, StateZeroDeselectsEvenWithNothingSelected)
+{
+    auto* gallery = new CXTPControlGallery;
+    ASSERT_TRUE(MakeToolBar(gallery, 200, 100));
+    ASSERT_EQ(-1, gallery->GetSelectedItemIndex());
+    frame->notifications.clear();
+    gallery->SetSelectionState(xtpNotSelected);
+    EXPECT_EQ(std::vector<int>{0x1015}, GalleryNotifications());
+    // A selection hidden already is deselected again.
+    gallery->SetSelectedItem(kRed);
+    gallery->SetSelectionState(xtpNotSelected);
+    frame->notifications.clear();
+    gallery->SetSelectionState(xtpNotSelected);
+    EXPECT_EQ(std::vector<int>{0x1015}, GalleryNotifications());
+}
+
+// A site that removes the gallery when it hears that the selection changed, while the gallery
+// is being deselected: the gallery finishes its deselection on itself, held (read under the heap
+// check).
+TEST_F(GalleryTest, ASiteRemovingTheGalleryAsItIsDeselectedLeavesNothingBehind)
+{
+    auto* gallery = new CXTPControlGallery;
+    CXTPToolBar* bar = MakeToolBar(gallery, 200, 100);
+    ASSERT_TRUE(bar);
+    gallery->SetSelectedItem(kRed);
+    bool removed = false;
+    frame->onControlNotify = [&](const NMXTPCONTROL& record) -> LRESULT {
+        if (record.hdr.code == 0x1015 && !removed) {
+            removed = true;
+            bar->GetControls()->Remove(gallery);
+        }
+        return 0;
+    };
+    gallery->SetSelectionState(xtpNotSelected);
+    frame->onControlNotify = nullptr;
+    EXPECT_TRUE(removed);
 }
 
 TEST_F(GalleryTest, TheWheelScrollsThreeRowsAndAGalleryWithoutItemsAnswersNothing)
@@ -842,6 +913,12 @@ TEST_F(GalleryTest, AnAccessibilityClientSeesTheItemsAsAListWithNamesAndStates)
     }
     BSTR name = nullptr;
     EXPECT_EQ(E_INVALIDARG, accessible->get_accName(child(15), &name));
+    // Every ampersand goes, a doubled one too.
+    list->GetItem(kYellow)->SetCaption(L"Yel&&low & &gold");
+    ASSERT_EQ(S_OK, accessible->get_accName(child(kYellow + 1), &name));
+    EXPECT_STREQ(L"Yellow  gold", name);
+    ::SysFreeString(name);
+    name = nullptr;
 
     // Bug: child n is item (or control) n - 1, and LONG_MIN has none: the subtraction overflowed.
     // Ids that name nothing, the ends of the range included, are refused by the gallery and its bar.

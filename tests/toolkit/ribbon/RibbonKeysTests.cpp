@@ -71,8 +71,24 @@ std::vector<std::pair<ULONGLONG, int>> g_scrollSamples;
 std::atomic<int> g_scrollChanges{0};
 CXTPRibbonBar* g_scrollSampled = nullptr;
 
+// A key that comes while the button is held: the press loop dispatches it as it comes, without
+// translating it into characters.
+std::atomic<int> g_charsDuringHold{0};
+bool g_keyPostedDuringHold = false;
+
+LRESULT CALLBACK CountCharsDuringHold(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_CHAR)
+        ++g_charsDuringHold;
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
 void CALLBACK SampleScrollOffset(HWND, UINT, UINT_PTR, DWORD)
 {
+    if (!g_keyPostedDuringHold && g_scrollSampled->GetSafeHwnd()) {
+        g_keyPostedDuringHold = true;
+        ::PostMessageW(g_scrollSampled->GetSafeHwnd(), WM_KEYDOWN, 'A', 0x001E0001);
+    }
     const int offset = g_scrollSampled->GetScrollOffset();
     if (g_scrollSamples.empty() || g_scrollSamples.back().second != offset) {
         g_scrollSamples.emplace_back(::GetTickCount64(), offset);
@@ -782,12 +798,18 @@ TEST_F(RibbonKeysTest, HeldScrollButtonRepeatsWithTheTimings)
     samples.emplace_back(::GetTickCount64(), 0);
     g_scrollChanges = 1;
     g_scrollSampled = ribbon;
+    g_charsDuringHold = 0;
+    g_keyPostedDuringHold = false;
+    ASSERT_TRUE(::SetWindowSubclass(ribbon->GetSafeHwnd(), CountCharsDuringHold, 1, 0));
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 5, SampleScrollOffset);
     ASSERT_TRUE(testsupport::HoldLeftButtonWhile(ribbon->GetSafeHwnd(), [] {
         testsupport::WaitFor([] { return g_scrollChanges.load() >= 5; }, 20000);
     }));
     ::KillTimer(nullptr, timer);
     testsupport::PumpPending();
+    ::RemoveWindowSubclass(ribbon->GetSafeHwnd(), CountCharsDuringHold, 1);
+    EXPECT_TRUE(g_keyPostedDuringHold);
+    EXPECT_EQ(0, g_charsDuringHold.load()) << "the press loop translated a key into a character";
 
     ASSERT_GE(samples.size(), 5u) << "the held button did not repeat";
     const UINT doubleClick = ::GetDoubleClickTime();

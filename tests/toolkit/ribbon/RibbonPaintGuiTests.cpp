@@ -15,7 +15,9 @@
 #include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
+#include "toolkit/ribbon/XTPRibbonPopups.h"
 #include "toolkit/ribbon/XTPRibbonTab.h"
+#include "toolkit/ribbon/XTPRibbonTheme.h"
 #include "toolkit/themes/XTPResourceTheme.h"
 
 #include "barsample/BarSampleFrame.h"
@@ -313,6 +315,24 @@ TEST_F(RibbonPaintGuiTest, GroupsTheHotGroupAndTheBarBackground)
     }
 }
 
+// The hot group follows the pointer only where no control of the bar is hot: the pointer moving on
+// from a group's empty strip onto one of its controls leaves the group hot.
+TEST_F(RibbonPaintGuiTest, TheHotGroupStaysWhileOneOfItsControlsIsHot)
+{
+    MakeRibbon(TRUE);
+    CXTPRibbonGroup* group = Tab(kTabHome)->GetGroups()->GetAt(1);
+    const CRect rect = group->GetRect();
+    PointerTo({rect.left + 3, rect.bottom - 3}, [&] { return ribbon->GetHotGroup() == group; });
+    CXTPControl* control = group->GetAt(0);
+    ASSERT_TRUE(control->IsVisible());
+    PointerTo(Centre(control->GetRect()), [&] { return ribbon->GetHotIndex() == control->GetIndex(); });
+    // (a further move over the control, as the pointer resting there gives)
+    PointerTo({control->GetRect().CenterPoint().x + 1, control->GetRect().CenterPoint().y},
+              [&] { return ribbon->GetHotIndex() == control->GetIndex(); });
+    testsupport::PumpPending();
+    EXPECT_EQ(group, ribbon->GetHotGroup()) << "the hot control cleared its group's highlight";
+}
+
 TEST_F(RibbonPaintGuiTest, MinimisedRibbonClosesWithItsEdgeLines)
 {
     MakeRibbon(TRUE);
@@ -374,6 +394,80 @@ TEST_F(RibbonPaintGuiTest, CollapsedGroupButtonNormalAndHot)
     }
     // (The open state, frame 2, is a row of the rules tests: a collapsed group opens no popup
     // toolbar here yet.)
+}
+
+// A collapsed group of a context tab opens as a popup whose copy of the group draws as the
+// group does on the ribbon: with its tab's context images (the copy belongs to the tab's groups).
+// The tab may go while the popup shows; the copy then draws without a tab, never from it.
+TEST_F(RibbonPaintGuiTest, ACollapsedContextGroupsPopupDrawsItsTabsImages)
+{
+    MakeRibbon(TRUE);
+    CXTPRibbonGroup* group = Tab(kTabDesign)->GetGroups()->GetAt(0);
+    // (so many that even as icons in columns of three they are wider than the narrowest ribbon)
+    for (int i = 0; i < 40; ++i)
+        ASSERT_NE(nullptr, group->Add(xtpControlButton, ID_PAINT_BUTTON_FIRST + 800 + i, L"A button with a long caption"));
+    SelectByClick(kTabDesign);
+    for (int width = 880; width >= 200 && !group->IsReduced(); width -= 20)
+        Layout(width);
+    ASSERT_TRUE(group->IsReduced()) << "no width collapsed the group";
+    CXTPRibbonGroupControlPopup* button = group->GetControlGroupPopup();
+    ASSERT_TRUE(testsupport::ClickClient(ribbon->GetSafeHwnd(), Centre(button->GetRect())));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return button->GetSubBar() && button->GetSubBar()->IsTrackingMode(); }))
+        << "the group's popup did not open";
+    auto* popup = dynamic_cast<CXTPRibbonGroupPopupToolBar*>(button->GetSubBar());
+    ASSERT_NE(nullptr, popup);
+    CXTPReferenceHold<CXTPCommandBar> holdPopup(popup);
+    EXPECT_EQ(Tab(kTabDesign), popup->GetGroup()->GetRibbonTab());
+    const CRect copy = popup->GetGroup()->GetRect();
+    {
+        auto canvas = testsupport::PrintClient(popup->GetSafeHwnd());
+        EXPECT_EQ(canvas->At(copy.left + 2, copy.top + 2), RibbonSkinColor(kSkinContextBlueGroupClient, 0))
+            << "the copy drew the plain group client";
+    }
+    // The tab goes (its removal ends the tracking; the popup is held here): the copy then draws
+    // without a tab, never from the freed one (read under the heap check).
+    Tab(kTabDesign)->Remove();
+    ASSERT_NE(nullptr, popup->GetGroup());
+    EXPECT_EQ(nullptr, popup->GetGroup()->GetRibbonTab());
+    {
+        DibCanvas canvas(copy.right + 4, copy.bottom + 4);
+        CanvasDC dc(canvas);
+        popup->GetGroup()->Draw(dc.get(), CRect(0, 0, canvas.Width(), canvas.Height()));
+        EXPECT_EQ(canvas.At(copy.left + 2, copy.top + 2), RibbonSkinColor(kSkinGroupClient, 0));
+    }
+    CXTPCommandBars::EndAllTracking();
+    testsupport::PumpPending();
+}
+
+// Bug: a copy of a group's button on the quick-access toolbar was never drawn (the bar passed over
+// every group button, its group draws its own), and drew only its background image when it was.
+// It shows the group's icon and caption as the button does in the groups (only its background
+// image is the toolbar's): without a style, which has no image for it, the icon still shows.
+TEST_F(RibbonPaintGuiTest, Bug_AGroupButtonOnTheQuickAccessToolbarShowsItsGroupsIcon)
+{
+    MakeRibbon(FALSE);
+    CXTPRibbonGroup* last = Tab(kTabHome)->GetGroups()->GetAt(5);
+    constexpr COLORREF kGroupColour = RGB(10, 200, 10);
+    constexpr int kGroupIcon = ID_PAINT_BUTTON_FIRST + 611;
+    HICON icon = SolidIcon(32, kGroupColour);
+    ASSERT_NE(nullptr, icon);
+    ASSERT_TRUE(frame->GetCommandBars()->ResolveImageManager()->SetIcon(icon, kGroupIcon, 32, 32));
+    ::DestroyIcon(icon);
+    last->SetIconId(kGroupIcon);
+    CXTPControl* copy = ribbon->AddQuickAccessCopy(last->GetControlGroupPopup());
+    ASSERT_NE(nullptr, copy);
+    CRect client;
+    ribbon->GetClientRect(&client);
+    Layout(client.Width());
+    ASSERT_TRUE(copy->IsVisible());
+    const CRect rc = copy->GetRect();
+    ASSERT_FALSE(rc.IsRectEmpty());
+    auto canvas = Snapshot();
+    int iconPixels = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+            iconPixels += canvas->At(x, y) == kGroupColour;
+    EXPECT_GT(iconPixels, 0) << "the button on the toolbar drew nothing of its group";
 }
 
 // A collapsed group's button shows the group's own icon: none while the group has no icon id, even
@@ -463,10 +557,14 @@ TEST_F(RibbonPaintGuiTest, GroupedControlsDrawTheirRunsPieces)
         ASSERT_NE(nullptr, controls[i]);
     }
     controls[2]->SetBeginGroup(TRUE);
+    // The option button that follows the group's controls on the bar ends the last run as the
+    // group's end does: it is none of the run.
+    grouping->ShowOptionButton(TRUE);
     ribbon->SetSelectedTab(Tab(kTabView));
     CRect client;
     ribbon->GetClientRect(&client);
     Layout(client.Width());
+    ASSERT_TRUE(grouping->GetControlGroupOption()->IsVisible());
     const struct {
         int index;
         int image;
@@ -563,6 +661,65 @@ TEST_F(RibbonPaintGuiTest, ControlsOnAGlassCaptionAreOnGlass)
     frameHook->SetDwmEnabled(TRUE);
     EXPECT_TRUE(onTop->IsOnGlass());
     commandBars->SetFrameHook(nullptr);
+    hook->SetDwmEnabled(FALSE);
+}
+
+// The alpha byte of a canvas pixel (the canvas reads RGB only).
+BYTE RibbonPaintAlphaAt(DibCanvas& canvas, int x, int y)
+{
+    ::GdiFlush();
+    DIBSECTION section = {};
+    if (!::GetObjectW(::GetCurrentObject(canvas.DC(), OBJ_BITMAP), sizeof(section), &section) || !section.dsBm.bmBits)
+        return 0;
+    const auto* bits = static_cast<const DWORD*>(section.dsBm.bmBits);
+    return static_cast<BYTE>(bits[y * canvas.Width() + x] >> 24);
+}
+
+// Theme 6 draws a piece on glass where the control is on glass by the control's own rule: an edit
+// on a toolbar at the top of a frame skinned on glass makes its field opaque. The ribbon's own
+// rule for a rectangle of its bar is its glass caption, without the tab row that the flat frame
+// adds for the ribbon painter.
+TEST_F(RibbonPaintGuiTest, ThemeSixTakesGlassFromTheControlsRule)
+{
+    MakeRibbon(TRUE, 900, xtpThemeRibbon);
+    CXTPCommandBars* commandBars = frame->GetCommandBars();
+    CXTPToolBar* top = commandBars->CreateToolBar(L"Top", xtpBarTop);
+    ASSERT_NE(nullptr, top);
+    CXTPControl* edit = top->GetControls()->Add(xtpControlEdit, ID_PAINT_BUTTON_FIRST + 710);
+    ASSERT_NE(nullptr, edit);
+    edit->SetWidth(120);
+    frame->RecalcLayout();
+    auto* frameHook = new CXTPFrameSkinHook(frame, commandBars);
+    commandBars->SetFrameHook(frameHook);    // owned by the command bars
+    frameHook->SetSkinEnabled(TRUE);
+    frameHook->SetActive(TRUE);
+    frameHook->SetDwmEnabled(TRUE);
+    ASSERT_TRUE(edit->IsOnGlass());
+    const CRect rc = edit->GetRect();
+    ASSERT_FALSE(rc.IsRectEmpty());
+    {
+        DibCanvas canvas(rc.right + 4, rc.bottom + 4);
+        CDC dc;
+        dc.Attach(canvas.DC());
+        top->ResolvePaintManager()->DrawControlEdit(&dc, edit, TRUE);
+        dc.Detach();
+        EXPECT_EQ(0xFF, RibbonPaintAlphaAt(canvas, rc.right - 10, rc.CenterPoint().y)) << "the field is not opaque";
+    }
+    commandBars->SetFrameHook(nullptr);
+
+    auto* hook = new CXTPFrameSkinHook(frame, commandBars);
+    ribbon->SetFrameHook(hook);    // owned by the ribbon from here on
+    CRect client;
+    ribbon->GetClientRect(&client);
+    Layout(client.Width());
+    hook->SetDwmEnabled(TRUE);
+    ASSERT_TRUE(painter->IsFlatFrame());
+    const CRect caption = ribbon->GetCaptionRect();
+    const CRect tabRow = ribbon->GetTabControlRect();
+    ASSERT_GE(tabRow.top, caption.bottom);
+    EXPECT_TRUE(CXTPRibbonTheme::IsPopupBarRectOnGlass(ribbon, CRect(10, caption.top, 20, caption.top + 4)));
+    EXPECT_FALSE(CXTPRibbonTheme::IsPopupBarRectOnGlass(ribbon, CRect(10, tabRow.top + 2, 20, tabRow.top + 6)))
+        << "the tab row of a flat frame counted as glass";
     hook->SetDwmEnabled(FALSE);
 }
 

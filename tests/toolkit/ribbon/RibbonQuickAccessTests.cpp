@@ -772,4 +772,45 @@ TEST_F(RibbonQuickAccessTest, Bug_TheCopyOfACollapsedGroupsButtonOutlivesItsGrou
     }
 }
 
+// Bug: the quick-access copy of a collapsed group's button found its group by id alone, so of
+// two groups that share an id it opened (and drew) the first. The copy opens the group it was
+// copied from; the other group of that id stays closed.
+TEST_F(RibbonQuickAccessTest, Bug_TheCopyOfAGroupsButtonOpensItsOwnGroupOfTwoSharingAnId)
+{
+    CXTPRibbonTab* pages = ribbon->AddTab(L"&Pages", 3);
+    constexpr int kSharedId = 301;
+    CXTPRibbonGroup* first = nullptr;
+    CXTPRibbonGroup* last = nullptr;
+    for (int g = 0; g < 5; g++) {
+        last = pages->GetGroups()->Add(g == 0 ? L"First" : L"Pages", g == 0 || g == 4 ? kSharedId : 302 + g);
+        if (g == 0)
+            first = last;
+        for (int i = 0; i < 3; i++)
+            AddLargeButton(last, 10 + g * 3 + i)->SetCaption(L"Cover");
+    }
+    last->SetCaption(L"Last");
+    ribbon->SetSelectedTab(pages);
+    for (int width = 900; width >= 300 && !last->IsReduced(); width -= 20) {
+        frame->SetWindowPos(nullptr, 0, 0, width, 600, SWP_NOZORDER | SWP_NOMOVE);
+        Relayout();
+    }
+    ASSERT_TRUE(last->IsReduced()) << "no width collapsed the group";
+    auto* copy = dynamic_cast<CXTPRibbonGroupControlPopup*>(ribbon->AddQuickAccessCopy(last->GetControlGroupPopup()));
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(last, copy->GetTargetGroup());
+    ASSERT_EQ(first, ribbon->FindGroup(kSharedId)) << "the id alone names the first group";
+    Show();
+    ASSERT_TRUE(copy->IsVisible()) << "the copy has no room on the toolbar";
+
+    ASSERT_TRUE(ClickClient(ribbon->GetSafeHwnd(), copy->GetRect().CenterPoint()));
+    ASSERT_TRUE(PumpUntil([&] { return copy->GetSubBar() && copy->GetSubBar()->IsTrackingMode(); }))
+        << "the copy's popup did not open";
+    auto* popup = dynamic_cast<CXTPRibbonGroupPopupToolBar*>(copy->GetSubBar());
+    ASSERT_NE(nullptr, popup);
+    EXPECT_EQ(last, popup->GetSourceGroup()) << "the popup shows " << testsupport::Utf8(popup->GetSourceGroup()->GetCaption().GetString());
+    EXPECT_STREQ(L"Last", popup->GetGroup()->GetCaption());
+    CXTPCommandBars::EndAllTracking();
+    testsupport::PumpPending();
+}
+
 }    // namespace

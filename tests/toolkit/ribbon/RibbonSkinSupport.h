@@ -80,16 +80,22 @@ enum RibbonSkinImage : int {
     kSkinStatusGripper,
     kSkinStatusSwitches,
     kSkinMenuCheckMark,
+    // Images of more than 12 frames.
+    kSkinSpinArrows,
+    kSkinSpinGlyphs,
+    kSkinGalleryArrowGlyphs,
 };
 
 // The colour of frame `frame` of an image (and of piece `piece` of an image made of pieces side by
 // side). The images after the ribbon painter's take a second rule, which has room for more images
-// and frames.
+// and frames, and those of more than 12 frames a third.
 inline COLORREF RibbonSkinColor(int image, int frame, int piece = 0)
 {
     if (image <= kSkinGroupPopupBackground)
         return RGB(5 * image, 30 + 25 * frame, 90);
-    return RGB(5 * (image - kSkinGroupPopupBackground), 10 + 20 * frame, 160 + 20 * piece);
+    if (image <= kSkinMenuCheckMark)
+        return RGB(5 * (image - kSkinGroupPopupBackground), 10 + 20 * frame, 160 + 20 * piece);
+    return RGB(5 * (image - kSkinMenuCheckMark), 10 + 15 * frame, 40);
 }
 
 // The style's colours (style.txt).

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -134,6 +135,69 @@ TEST_F(RibbonSystemTest, RoundButtonMeasuresAsAPopupControlWhateverItsRectangle)
     EXPECT_EQ(measured, button->Measure(&dc)) << "the measure followed the rectangle";
     EXPECT_NE(CSize(200, 120), button->Measure(&dc));
     button->SetRect(placed.left, placed.top, placed.right, placed.bottom);
+}
+
+// The button counts as a plain "file" button by its effective style: a style the user gave it
+// (its custom style) makes it one as much as its own style does.
+TEST_F(RibbonSystemTest, ACustomStyleMakesThePlainFileButton)
+{
+    ASSERT_FALSE(button->IsSimpleButton());
+    button->SetCustomStyle(xtpButtonCaption);
+    EXPECT_TRUE(button->IsSimpleButton()) << "a custom style left the button round";
+    CClientDC dc(ribbon);
+    const CSize measured = button->Measure(&dc);
+    EXPECT_GE(measured.cx, 56);
+    EXPECT_GE(measured.cy, 23);
+    button->SetCustomStyle(-1);
+    EXPECT_FALSE(button->IsSimpleButton());
+}
+
+// A list caption's text is one line from 4 pixels below its top, 7 in from its left, in the bold
+// command-bar font: drawn as DrawText draws it there, not centred between top + 4 and bottom - 5.
+TEST_F(RibbonSystemTest, ListCaptionTextStartsFourPixelsBelowTheTop)
+{
+    CXTPRibbonSystemPopupBar* menu = MakeMenu();
+    auto* caption = new CXTPRibbonControlSystemPopupBarListCaption;
+    menu->GetControls()->AddPrepared(caption, 0);
+    caption->SetCaption(L"Recent Documents");
+    caption->SetRect(0, 0, 300, 27);
+    CXTPPaintManager* paintManager = caption->ResolvePaintManager();
+    ASSERT_NE(nullptr, paintManager);
+
+    testsupport::DibCanvas drawn(300, 27);
+    {
+        CDC dc;
+        dc.Attach(drawn.DC());
+        caption->Draw(&dc);
+        dc.Detach();
+    }
+    testsupport::DibCanvas expected(300, 27);
+    {
+        HDC hdc = expected.DC();
+        HGDIOBJ old = ::SelectObject(hdc, paintManager->GetCommandBarBoldFont()->GetSafeHandle());
+        ::SetBkMode(hdc, TRANSPARENT);
+        ::SetTextColor(hdc, paintManager->GetControlTextColor(caption));
+        RECT text = {7, 4, 300, 27 - 5};
+        ::DrawTextW(hdc, L"Recent Documents", -1, &text, DT_SINGLELINE);
+        ::SelectObject(hdc, old);
+    }
+    int differing = 0;
+    for (int y = 0; y < 27 - 6; ++y)
+        for (int x = 0; x < 300; ++x)
+            differing += drawn.At(x, y) != expected.At(x, y);
+    EXPECT_EQ(0, differing) << "the caption is not where one line from top + 4 puts it";
+}
+
+// A bottom button is transparent inside the application menu, and a plain button elsewhere.
+TEST_F(RibbonSystemTest, BottomButtonIsTransparentOnlyInTheApplicationMenu)
+{
+    CXTPRibbonSystemPopupBar* menu = MakeMenu();
+    CXTPControl* inMenu = menu->GetControls()->AddPrepared(new CXTPRibbonControlSystemPopupBarButton, ID_RIBBON_QUICK_FIRST);
+    EXPECT_TRUE(inMenu->IsTransparent());
+    auto* popup = CXTPCommandBars::CreatePopupBar(frame->GetCommandBars());
+    CXTPControl* elsewhere = popup->GetControls()->AddPrepared(new CXTPRibbonControlSystemPopupBarButton, ID_RIBBON_QUICK_FIRST);
+    EXPECT_FALSE(elsewhere->IsTransparent());
+    popup->InternalRelease();
 }
 
 TEST_F(RibbonSystemTest, RoundButtonOpensMenuWithBottomButtonsRightToLeft)
@@ -475,6 +539,21 @@ TEST_F(RibbonSystemTest, PinClickTogglesPinWithoutOpening)
     EXPECT_TRUE(testsupport::PumpUntil([menu] { return !menu->GetSafeHwnd(); }));
 }
 
+// A release on the pin toggles it whether or not the item is enabled (a disabled file can still be
+// pinned and unpinned); a release on the text of a disabled item does nothing.
+TEST(RibbonPinnableItem, ReleaseOnThePinTogglesADisabledItemToo)
+{
+    CXTPRibbonControlSystemRecentFileList::CControlPinableFileItem item;
+    item.SetRect(0, 0, 300, 21);
+    item.SetEnabled(FALSE);
+    ASSERT_FALSE(item.GetEnabled());
+    const CPoint pin = item.GetPinRect().CenterPoint();
+    item.OnLButtonUp(pin);
+    EXPECT_EQ(1, item.GetChecked()) << "the pin of a disabled item did not toggle";
+    item.OnLButtonUp(pin);
+    EXPECT_EQ(0, item.GetChecked());
+}
+
 // An item whose entry has no record (an empty entry, or beyond the list) toggles only itself.
 TEST(RibbonPinnableItem, WithoutEntryRecordTogglesOnlyItself)
 {
@@ -714,6 +793,74 @@ TEST_F(RibbonBackstageTest, CoversClientHidesWindowsKeysAndEscRestores)
     // The page survives the view, back with the frame.
     EXPECT_TRUE(::IsWindow(page2));
     EXPECT_EQ(frameWindow, ::GetParent(page2));
+}
+
+// Up and Down move through every navigable item, a disabled command included (it cannot run:
+// Return on it does nothing), wrapping at the ends.
+TEST_F(RibbonBackstageTest, UpAndDownReachADisabledCommand)
+{
+    exitCommand->SetEnabled(FALSE);
+    ASSERT_TRUE(OpenView());
+    ASSERT_EQ(info, view->GetFocusedItem());
+    ASSERT_TRUE(testsupport::PressKeys({VK_DOWN}));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return view->GetFocusedItem() == recent; }));
+    ASSERT_TRUE(testsupport::PressKeys({VK_DOWN}));
+    EXPECT_TRUE(testsupport::PumpUntil([this] { return view->GetFocusedItem() != recent; }));
+    EXPECT_EQ(exitCommand, view->GetFocusedItem()) << "the disabled command was passed over";
+    const size_t commands = frame->commands.size();
+    ASSERT_TRUE(testsupport::PressKeys({VK_RETURN}));
+    testsupport::PumpPending();
+    EXPECT_EQ(commands, frame->commands.size()) << "a disabled command ran";
+    EXPECT_TRUE(view->GetSafeHwnd() != nullptr);
+    ASSERT_TRUE(testsupport::PressKeys({VK_DOWN}));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return view->GetFocusedItem() == save; }));
+    ASSERT_TRUE(testsupport::PressKeys({VK_UP}));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return view->GetFocusedItem() == exitCommand; }));
+    ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return !view->GetSafeHwnd(); }));
+}
+
+// The program's activation changing either way gives the view the focus (the frame's
+// WM_ACTIVATEAPP through its hook); another program that takes the foreground meanwhile keeps it.
+TEST_F(RibbonBackstageTest, ActivationGivesTheViewTheFocusAndTakesNoForeground)
+{
+    ASSERT_TRUE(OpenView());
+    ASSERT_EQ(view->GetSafeHwnd(), ::GetFocus());
+    for (const BOOL active : {FALSE, TRUE}) {
+        SCOPED_TRACE(active ? "activated" : "deactivated");
+        ::SetFocus(page1);
+        ASSERT_EQ(page1, ::GetFocus());
+        frame->SendMessage(WM_ACTIVATEAPP, active, 0);
+        EXPECT_EQ(view->GetSafeHwnd(), ::GetFocus()) << "the focus stayed on the page";
+    }
+    // The other program: a window of a thread of its own (activation between threads is what
+    // WM_ACTIVATEAPP reports).
+    HWND otherWindow = nullptr;
+    HANDLE shown = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE quit = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread otherThread([&] {
+        otherWindow = ::CreateWindowExW(0, L"STATIC", L"other program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 100, 300,
+                                        200, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        ::SetForegroundWindow(otherWindow);
+        ::SetEvent(shown);
+        while (::MsgWaitForMultipleObjects(1, &quit, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                ::DispatchMessageW(&msg);
+        }
+        ::DestroyWindow(otherWindow);
+    });
+    ::WaitForSingleObject(shown, 10000);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return ::GetForegroundWindow() == otherWindow; }));
+    // (what the frame's thread does with its deactivation has come through once its queue is empty)
+    testsupport::PumpPending();
+    EXPECT_EQ(otherWindow, ::GetForegroundWindow()) << "the frame took the foreground back";
+    EXPECT_NE(frame->GetSafeHwnd(), ::GetActiveWindow()) << "the frame is active again";
+    ::SetEvent(quit);
+    otherThread.join();
+    ::CloseHandle(shown);
+    ::CloseHandle(quit);
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
 }
 
 // The menu column is as wide as its widest item: a command's text plus 33 pixels without an icon,

@@ -12,6 +12,8 @@
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/markup/XTPMarkupObject.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
+#include "toolkit/ribbon/XTPRibbonSystemButton.h"
+#include "toolkit/docking/XTPTabPaintManager.h"
 #include "toolkit/ribbon/XTPRibbonSystemTheme.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
@@ -403,6 +405,106 @@ TEST_P(RibbonSystemThemeTest, MetricsOptionButtonAndGroupingBackground)
     for (int i = 0; i < group->GetCount(); ++i)
         EXPECT_FALSE(painter->DrawControlGroupingBackground(&dc, group->GetAt(i))) << "control " << i;
     dc.Detach();
+}
+
+// A tab's figure is drawn for a strip on top, open towards the groups below; on a strip at another
+// position it is turned so that its open side faces the client area. The selected tab's outline
+// runs along its sides, straight to the open side and rounded into the header side.
+TEST_P(RibbonSystemThemeTest, TheTabFigureTurnsWithTheStripsPosition)
+{
+    if (ClassicLookRequested())
+        GTEST_SKIP() << "the styled look only";
+    MakeSystemRibbon();
+    CXTPRibbonTab* tab = Tab(0);
+    ASSERT_TRUE(tab->IsSelected());
+    CXTPTabPaintManager* strip = ribbon->GetControlTab()->GetPaintManager();
+    ASSERT_NE(nullptr, strip);
+    const COLORREF dark = ::GetSysColor(COLOR_BTNSHADOW);
+    const int side = 30;    // a square tab: every position keeps its shape
+    // A point of the figure as drawn for a strip on top (u across, v from the header side),
+    // turned to the position: left mirrors it across the diagonal, bottom flips it, right turns
+    // it a quarter clockwise.
+    auto turned = [&](int position, int u, int v) -> POINT {
+        switch (position) {
+        case 1:
+            return {v, u};
+        case 2:
+            return {u, side - 1 - v};
+        case 3:
+            return {side - 1 - v, u};
+        default:
+            return {u, v};
+        }
+    };
+    const int old = strip->GetPosition();
+    for (int position = 0; position < 4; ++position) {
+        SCOPED_TRACE(testing::Message() << "position " << position);
+        strip->SetPosition(position);
+        tab->SetRect(CRect(0, 0, side, side));
+        DibCanvas canvas(side, side);
+        CDC dc;
+        dc.Attach(canvas.DC());
+        painter->DrawRibbonTab(&dc, tab);
+        dc.Detach();
+        // (the right side of the figure: where its left side falls is the markup's rounding)
+        const POINT straight = turned(position, side - 2, side - 3);
+        const POINT corner = turned(position, side - 2, 2);
+        EXPECT_LE(ChannelDistance(dark, canvas.At(straight.x, straight.y)), 12) << "no straight side to the open side";
+        EXPECT_GT(ChannelDistance(dark, canvas.At(corner.x, corner.y)), 12) << "a square corner on the header side";
+    }
+    strip->SetPosition(old);
+    Relayout();
+}
+
+// The application menu overlaps the lower part of the round button; the button is drawn again in
+// the menu where they overlap, on a ribbon that shows its own caption without painting the frame
+// too: the overlap shows the button as the ribbon shows it.
+TEST_P(RibbonSystemThemeTest, TheApplicationMenuShowsTheButtonWhereItOverlapsIt)
+{
+    MakeSystemRibbon(TRUE);
+    CXTPControl* button = ribbon->GetSystemButton();
+    ASSERT_NE(nullptr, button);
+    auto* menu = new CXTPRibbonSystemPopupBar;
+    menu->SetCommandBars(frame->GetCommandBars());
+    menu->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 50);
+    static_cast<CXTPControlPopup*>(button)->SetCommandBar(menu);
+    menu->InternalRelease();
+    ASSERT_FALSE(ribbon->GetFrameHook());
+    ASSERT_TRUE(ribbon->IsCaptionVisible());
+    ASSERT_TRUE(testsupport::ClickClient(ribbon->GetSafeHwnd(), Centre(button->GetRect())));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return menu->GetSafeHwnd() && menu->IsWindowVisible(); }));
+    testsupport::PumpPending();
+
+    // The overlap, in both windows' client coordinates.
+    CRect onRibbon = button->GetRect();
+    ribbon->ClientToScreen(&onRibbon);
+    CRect menuWindow;
+    menu->GetWindowRect(&menuWindow);
+    CRect overlap;
+    ASSERT_TRUE(overlap.IntersectRect(onRibbon, menuWindow)) << "the menu does not overlap the button";
+    auto ribbonCanvas = Snapshot();
+    auto menuCanvas = testsupport::PrintClient(menu->GetSafeHwnd());
+    CPoint ribbonOrigin(0, 0), menuOrigin(0, 0);
+    ribbon->ClientToScreen(&ribbonOrigin);
+    menu->ClientToScreen(&menuOrigin);
+    // The open button's face is Highlight (under the glass overlay's thin white near its middle):
+    // the overlap shows about as much of it in the menu as in the ribbon.
+    const COLORREF face = ::GetSysColor(COLOR_HIGHLIGHT);
+    int onRibbonFace = 0;
+    int inMenuFace = 0;
+    for (int y = overlap.top; y < overlap.bottom; ++y) {
+        for (int x = overlap.left; x < overlap.right; ++x) {
+            if (x < menuOrigin.x || y < menuOrigin.y)
+                continue;
+            onRibbonFace += ChannelDistance(ribbonCanvas->At(x - ribbonOrigin.x, y - ribbonOrigin.y), face) <= 48;
+            inMenuFace += ChannelDistance(menuCanvas->At(x - menuOrigin.x, y - menuOrigin.y), face) <= 48;
+        }
+    }
+    ASSERT_GT(onRibbonFace, 20) << "the open button shows too little of its face in the overlap";
+    EXPECT_GT(inMenuFace * 2, onRibbonFace) << inMenuFace << " pixels of the face in the menu, " << onRibbonFace
+                                            << " on the ribbon";
+    CXTPCommandBars::EndAllTracking();
+    testsupport::PumpPending();
 }
 
 // Each drawing parses its documents, renders them and lets them go: a paint of the whole ribbon

@@ -248,6 +248,128 @@ TEST_F(RibbonFrameTest, Bug_AReductionThatWidensAGroupKeepsItsWidthWithItsLevels
     EXPECT_TRUE(levelsChanged) << "no width made the three large buttons small: the case is not reached";
 }
 
+// The steps of one group's layout where a reading of them could slip, on a group of the test
+// frame's ribbon: a collapse answers whether the group became narrower; a control that starts a
+// row of a grouping group and begins a group keeps the 3 pixels before it; a collapsed group's
+// hidden controls keep the rectangle of their record.
+TEST_F(RibbonFrameTest, GroupLayoutStepsCollapseRowsAndHiddenRecords)
+{
+    MakeFrame(1000, 600);
+    CXTPRibbonTab* tab = ribbon->AddTab(L"&Home", 1);
+    // Two icon-only buttons in one column are narrower than the button a collapsed group shows.
+    CXTPRibbonGroup* tiny = tab->GetGroups()->Add(L"", 100);
+    for (int i = 0; i < 2; i++)
+        AddSmallButton(tiny, i)->SetStyle(xtpButtonIcon);
+    // A grouping group whose third control starts a row (control flag 0x80) and begins a group.
+    CXTPRibbonGroup* rows = tab->GetGroups()->Add(L"Rows", 101);
+    rows->SetControlsGrouping(TRUE);
+    for (int i = 0; i < 3; i++)
+        AddSmallButton(rows, 10 + i)->SetStyle(xtpButtonIcon);
+    CXTPControl* third = rows->GetAt(2);
+    third->SetBeginGroup(TRUE);
+    third->SetFlags(third->GetFlags() | xtpFlagWrapRow);
+    ribbon->SetSelectedTab(tab);
+    Relayout();
+
+    CClientDC dc(ribbon);
+    tiny->BeginLayout(&dc);
+    const int before = tiny->CalcWidth(&dc);
+    EXPECT_FALSE(tiny->Reduce(&dc, 3, 100)) << "the collapse made the group no narrower, but it answered TRUE";
+    EXPECT_TRUE(tiny->IsReduced());
+    EXPECT_GE(tiny->CalcWidth(&dc), before);
+    tiny->Position(&dc, tiny->CalcWidth(&dc), 0, 0);
+    tiny->EndLayout(&dc);
+    for (int i = 0; i < tiny->GetCount(); i++) {
+        EXPECT_FALSE(tiny->GetAt(i)->IsVisible()) << "control " << i;
+        EXPECT_FALSE(tiny->GetAt(i)->GetRect().IsRectEmpty()) << "control " << i << " lost its record's rectangle";
+    }
+
+    Relayout();
+    ASSERT_TRUE(third->GetWrap());
+    EXPECT_EQ(rows->GetAt(0)->GetRect().left + 3, third->GetRect().left)
+        << "the row starts without the gap before a control that begins a group";
+    EXPECT_GT(third->GetRect().top, rows->GetAt(0)->GetRect().top);
+}
+
+// Scrolling a control of a group into view takes both of its ends into account: a control that
+// starts left of the left scroll button and ends right of the groups area (wider than the area)
+// first moves right by what its left end lacks, then left until its right end shows.
+TEST_F(RibbonFrameTest, EnsureVisibleMovesForTheLeftEndThenForTheRightEnd)
+{
+    MakeFrame(800, 600);
+    CXTPRibbonTab* tab = ribbon->AddTab(L"&Home", 1);
+    AddLargeButton(tab->GetGroups()->Add(L"Clipboard", 100), 0);
+    CXTPRibbonGroup* wide = tab->GetGroups()->Add(L"Find", 101);
+    CXTPControl* edit = wide->Add(xtpControlEdit, ID_RIBBON_SMALL_FIRST + 50, L"Find:");
+    ASSERT_NE(nullptr, edit);
+    edit->SetWidth(1500);
+    wide->SetAllowReduce(0);
+    CXTPRibbonGroup* after = tab->GetGroups()->Add(L"After", 102);
+    AddLargeButton(after, 1);
+    ribbon->SetSelectedTab(tab);
+    Relayout();
+    const int start = edit->GetRect().left;
+    // Scrolled so that the edit starts 5 pixels into the groups area: both scroll buttons show.
+    ribbon->SetScrollOffset(start - 5);
+    Relayout();
+    ASSERT_FALSE(ribbon->GetScrollButtonLeft()->GetHideFlags() & xtpHideScroll);
+    ASSERT_FALSE(ribbon->GetScrollButtonRight()->GetHideFlags() & xtpHideScroll);
+    const int offset = ribbon->GetScrollOffset();
+    const CRect rect = edit->GetRect();
+    const CRect groups = ribbon->GetGroupsRect();
+    ASSERT_LT(rect.left, 12);
+    ASSERT_GT(rect.right, groups.right);
+    const int expected = std::max(0, offset - (12 - static_cast<int>(rect.left))) + rect.right - groups.right + groups.left + 12;
+    ribbon->EnsureVisible(edit);
+    EXPECT_EQ(std::clamp(expected, 0, tab->GetGroups()->GetNeededWidth() - groups.Width()), ribbon->GetScrollOffset())
+        << "offset before " << offset;
+}
+
+// The popup button of a group goes with its group only on the ribbon itself: a copy of the group
+// in a popup leaves it on the popup, which goes with it. The option button goes in every case.
+TEST_F(RibbonFrameTest, RemovedGroupTakesItsPopupButtonOffOnlyOnTheRibbon)
+{
+    MakeFrame(1000, 600);
+    CXTPRibbonGroup* onRibbon = ribbon->AddTab(L"&Home", 1)->GetGroups()->Add(L"Clipboard", 100);
+    AddLargeButton(onRibbon, 0);
+    auto* popup = new CXTPPopupToolBar;
+    popup->SetCommandBars(frame->GetCommandBars());
+    auto* copy = new CXTPRibbonGroup;
+    copy->m_pParent = popup;
+    copy->m_pRibbonBar = ribbon;
+    copy->OnAdded();
+    copy->CopyFrom(onRibbon);
+    ASSERT_NE(-1, copy->GetControlGroupPopup()->GetIndex());
+    ASSERT_NE(-1, copy->GetControlGroupOption()->GetIndex());
+    copy->OnRemoved();
+    EXPECT_EQ(popup, copy->GetControlGroupPopup()->GetParent()) << "the copy took its popup button off the popup";
+    EXPECT_EQ(nullptr, copy->GetControlGroupOption()->GetParent());
+    copy->InternalRelease();
+    popup->InternalRelease();
+
+    CXTPControl* button = onRibbon->GetControlGroupPopup();
+    CXTPReferenceHold<CXTPControl> hold(button);
+    ribbon->GetTab(0)->GetGroups()->Remove(0);
+    for (int i = 0; i < ribbon->GetControlCount(); i++)
+        EXPECT_NE(button, ribbon->GetControl(i)) << "the ribbon kept the popup button of a removed group";
+}
+
+// The selected tab's groups are laid out whenever a tab is selected and the backstage view is
+// closed, also while the groups area is not shown: narrowed then, the groups shrink as they would
+// shown. (A minimised ribbon hides its groups' controls: they are laid out with none.)
+TEST_F(RibbonTest, GroupsNotShownAreLaidOutToo)
+{
+    CXTPRibbonGroup* last = HomeGroups()->GetAt(HomeGroups()->GetCount() - 1);
+    ribbon->CalcDockedSize(1400, xtpLayoutCommit | xtpLayoutHorz);
+    ASSERT_FALSE(last->IsReduced());
+    ribbon->SetGroupsVisible(FALSE);
+    ribbon->CalcDockedSize(400, xtpLayoutCommit | xtpLayoutHorz);
+    EXPECT_TRUE(last->IsReduced()) << "the groups were left as they were";
+    ribbon->SetGroupsVisible(TRUE);
+    ribbon->CalcDockedSize(400, xtpLayoutCommit | xtpLayoutHorz);
+    EXPECT_TRUE(last->IsReduced());
+}
+
 // A frame lower than the minimum height (here the minimum width, 250) hides the ribbon, down to a
 // frame with no height at all, as a frame is before it is first sized; one tall enough shows it.
 TEST_F(RibbonTest, ShortFrameHidesTheRibbon)
@@ -764,6 +886,39 @@ TEST_F(RibbonTest, TabChangeEndsTheTrackingOfEveryBar)
     EXPECT_EQ(ribbon->GetTab(1), ribbon->GetSelectedTab());
     EXPECT_FALSE(opener->GetSubBar()->IsTrackingMode()) << "the other toolbar's menu stayed open";
     EXPECT_FALSE(other->IsTrackingMode());
+}
+
+// The tab strip selected from the keyboard closes the ribbon's open popup, but not on a minimised
+// ribbon (there the strip's own tab popup is the one that shows): a menu beside the tabs stays.
+TEST_F(RibbonTest, KeyboardOnTheTabStripClosesTheOpenPopupUnlessMinimised)
+{
+    // A menu in the tab row, beside the tabs.
+    CXTPControl* opener = ribbon->GetControls()->Add(xtpControlPopup, ID_RIBBON_SMALL_FIRST + 90);
+    ASSERT_NE(nullptr, opener);
+    opener->SetCaption(L"Menu");
+    opener->SetFlags(opener->GetFlags() | xtpFlagManualUpdate);
+    auto* menu = new CXTPPopupBar;
+    menu->SetCommandBars(frame->GetCommandBars());
+    menu->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST + 91, L"Item");
+    static_cast<CXTPControlPopup*>(opener)->SetCommandBar(menu);
+    menu->InternalRelease();
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    CXTPRibbonControlTab* strip = ribbon->GetControlTab();
+    for (const BOOL minimised : {TRUE, FALSE}) {
+        SCOPED_TRACE(minimised ? "minimised" : "not minimised");
+        ribbon->SetMinimized(minimised);
+        Relayout();
+        ASSERT_TRUE(opener->IsVisible());
+        strip->SetSelectionState(xtpNotSelected);
+        ASSERT_TRUE(ribbon->SetTrackingState(1, FALSE, TRUE));
+        ASSERT_TRUE(ribbon->OpenControlPopup(opener->GetIndex(), TRUE));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return opener->GetSubBar() && opener->GetSubBar()->IsTrackingMode(); }));
+        strip->SetSelectionState(xtpSelectedByKeyboardForward);
+        testsupport::PumpPending();
+        EXPECT_EQ(minimised, opener->IsPopupOpen()) << "the menu beside the tabs";
+        CXTPCommandBars::EndAllTracking();
+        testsupport::PumpPending();
+    }
 }
 
 // Scrolling the groups and minimising the ribbon end the tracking of every bar, not only the

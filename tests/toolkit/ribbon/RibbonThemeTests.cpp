@@ -180,9 +180,12 @@ TEST_F(RibbonThemeTest, GroupedSplitButtonsTakeTheRunImagesAndAnExtraFrame)
     StateControl* second = new StateControl;
     controls->AddPrepared(first, 1);
     controls->AddPrepared(second, 2);
+    // The group's option button follows its controls on the bar: it is none of their run.
+    CXTPControl* option = controls->AddPrepared(new CXTPRibbonGroupOption, 3);
     first->SetBeginGroup(TRUE);
     first->SetRibbonGroup(group.get());
     second->SetRibbonGroup(group.get());
+    option->SetRibbonGroup(group.get());
     const int split = m_theme->m_nSplitWidthOnBars;
     const CRect rect(0, 0, 60, 22);
 
@@ -194,7 +197,8 @@ TEST_F(RibbonThemeTest, GroupedSplitButtonsTakeTheRunImagesAndAnExtraFrame)
     } rows[] = {
         // The first begins the run and has a navigable control after it; idle parts draw frame 0.
         {first, 0, kSkinSpecialSplitLeft, 0, kSkinSpecialSplitDropDownCenter, 0},
-        // The second continues the run and ends it; hot over the command part: n 0 and 4, plus 1.
+        // The second continues the run and ends it (the option button after it is none of the
+        // run); hot over the command part: n 0 and 4, plus 1.
         {second, 4, kSkinSpecialSplitCenter, 1, kSkinSpecialSplitDropDownRight, 5},
     };
     for (const Row& row : rows) {
@@ -208,6 +212,7 @@ TEST_F(RibbonThemeTest, GroupedSplitButtonsTakeTheRunImagesAndAnExtraFrame)
     }
     first->SetRibbonGroup(nullptr);
     second->SetRibbonGroup(nullptr);
+    option->SetRibbonGroup(nullptr);
 }
 
 // ---- text colours ------------------------------------------------------------------------------
@@ -539,6 +544,62 @@ TEST_F(RibbonThemeTest, EditSpinButtonsWithoutTheirImageAreTheOfficeOnes)
     EXPECT_EQ(canvas.At(20, 11), m_theme->GetEditBackgroundColor(edit.get()));
 }
 
+// An edit whose selection and pressed states the test sets directly.
+class StateEdit : public CXTPControlEdit {
+public:
+    int GetSelectionState() const override { return m_selection; }
+    int GetPressed() const override { return m_pressedState; }
+
+    int m_selection = 0;
+    int m_pressedState = 0;
+};
+
+// Bug: the arrows of the spin buttons were taken from their 16-frame strip (four directions of
+// four states: normal, hot, pressed, disabled) at 4 per half over the buttons' five frames, so a
+// disabled upper button showed the down arrow. Each half takes its own arrow in the state of its
+// button; a half lower than 13 pixels takes the gallery's arrows.
+TEST_F(RibbonThemeTest, Bug_SpinButtonsShowTheirOwnArrowInEachState)
+{
+    Make(TRUE);
+    const struct {
+        const char* what;
+        BOOL enabled;
+        int selection;
+        int pressed;
+        int upButton, downButton;    // frames of the buttons' image
+        int upArrow, downArrow;      // frames of the arrow strip
+    } rows[] = {
+        {"normal", TRUE, 0, 0, 0, 5, 0, 4},
+        {"selected", TRUE, 1, 0, 1, 6, 1, 5},
+        {"over the upper half", TRUE, xtpEditSpinUp, 0, 2, 6, 1, 5},
+        {"pressed on the lower half", TRUE, xtpEditSpinDown, 1, 1, 8, 1, 6},
+        {"disabled", FALSE, 0, 0, 4, 9, 3, 7},
+    };
+    for (int height : {22, 40}) {
+        const int glyphs = height < 2 * 13 ? kSkinGalleryArrowGlyphs : kSkinSpinGlyphs;
+        for (const auto& row : rows) {
+            SCOPED_TRACE(::testing::Message() << row.what << ", " << height << " pixels high");
+            std::unique_ptr<StateEdit, ReleaseTarget> edit(new StateEdit);
+            edit->SetRect(0, 0, 80, height);
+            edit->ShowSpinButtons(TRUE);
+            edit->SetEnabled(row.enabled);
+            edit->m_selection = row.selection;
+            edit->m_pressedState = row.pressed;
+            DibCanvas canvas(84, height + 2);
+            CanvasDC dc(canvas);
+            m_theme->DrawControlEdit(dc.get(), edit.get(), TRUE);
+            // The 18-pixel column one pixel in from the field's right, split in two halves.
+            const int left = 80 - 18, right = 80 - 1, top = 1, bottom = height - 1, middle = top + (bottom - top) / 2;
+            const int x = (left + right) / 2;
+            EXPECT_EQ(RibbonSkinColor(kSkinSpinArrows, row.upButton), canvas.At(left + 1, top + 1)) << "upper button";
+            EXPECT_EQ(RibbonSkinColor(kSkinSpinArrows, row.downButton), canvas.At(left + 1, bottom - 2))
+                << "lower button";
+            EXPECT_EQ(RibbonSkinColor(glyphs, row.upArrow), canvas.At(x, (top + middle) / 2)) << "upper arrow";
+            EXPECT_EQ(RibbonSkinColor(glyphs, row.downArrow), canvas.At(x, (middle + bottom) / 2)) << "lower arrow";
+        }
+    }
+}
+
 // The field's fill comes first, then what the edit draws in the field: its edit icon stays on it.
 TEST_F(RibbonThemeTest, TheEditIconIsDrawnOverTheFieldsFill)
 {
@@ -627,6 +688,26 @@ TEST_F(RibbonThemeTest, KeyboardTipTextIsGreyOnlyWhenDisabled)
 }
 
 // ---- fonts ---------------------------------------------------------------------------------------
+
+// The theme's refresh fixes base colours of the paint manager after the resource look's, style or
+// none: the status text 0x8D8D8D, the grey status text 0xA7A7A7, the info text 0x868686, the
+// floating caption's text 0xFAFAFA, and the gradient of generated disabled icons 0xEEEEE9 to
+// 0xEEEEE9 at 0.5.
+TEST_F(RibbonThemeTest, RefreshFixesTheBaseColours)
+{
+    for (const BOOL skin : {FALSE, TRUE}) {
+        SCOPED_TRACE(skin ? "test skin" : "no style");
+        Make(skin);
+        EXPECT_EQ(static_cast<COLORREF>(0x8D8D8D), m_theme->m_clrStatusTextColor);
+        EXPECT_EQ(static_cast<COLORREF>(0xA7A7A7), m_theme->m_clrGrayTextColor);
+        EXPECT_EQ(static_cast<COLORREF>(0x868686), m_theme->m_clrInfoTextColor);
+        EXPECT_EQ(static_cast<COLORREF>(0xFAFAFA), m_theme->m_clrFloatingCaptionText.GetEffective());
+        EXPECT_EQ(static_cast<COLORREF>(0xEEEEE9), m_theme->m_grcFace.clrLight.GetEffective());
+        EXPECT_EQ(static_cast<COLORREF>(0xEEEEE9), m_theme->m_grcFace.clrDark.GetEffective());
+        EXPECT_FLOAT_EQ(0.5f, m_theme->m_grcFace.fGradientFactor);
+        TearDown();
+    }
+}
 
 TEST_F(RibbonThemeTest, FontsScaleFromTheMenuFont)
 {
