@@ -11,6 +11,7 @@
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/docking/XTPTabPaintHelpers.h"
 #include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/markup/XTPMarkupContext.h"
@@ -270,43 +271,6 @@ BOOL SysThemeHasVisibleQuickAccess(CXTPRibbonBar* bar)
     return FALSE;
 }
 
-// A 32-bit top-down DIB section selected into a memory context of its own, for turning a drawing.
-struct SysThemeDib {
-    SysThemeDib(int width, int height)
-    {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        dc = ::CreateCompatibleDC(nullptr);
-        void* pixels = nullptr;
-        bitmap = dc ? ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0) : nullptr;
-        if (bitmap) {
-            old = ::SelectObject(dc, bitmap);
-            bits = static_cast<DWORD*>(pixels);
-        }
-    }
-    ~SysThemeDib()
-    {
-        if (old)
-            ::SelectObject(dc, old);
-        if (bitmap)
-            ::DeleteObject(bitmap);
-        if (dc)
-            ::DeleteDC(dc);
-    }
-    SysThemeDib(const SysThemeDib&) = delete;
-    SysThemeDib& operator=(const SysThemeDib&) = delete;
-
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    DWORD* bits = nullptr;
-};
-
 // Selects a GDI object for the life of the scope.
 class SysThemeScopedSelect {
 public:
@@ -505,41 +469,20 @@ void CXTPRibbonSystemTheme::RenderTabMarkup(CDC* dc, CRect rect, const wchar_t* 
     const int height = rect.Height();
     if (width <= 0 || height <= 0 || !dc)
         return;
-    const BOOL vertical = position == 1 || position == 3;
-    const int uprightWidth = vertical ? height : width;
-    const int uprightHeight = vertical ? width : height;
-    // Where the upright pixel (u, v) lands in the tab's rectangle.
-    auto place = [&](int u, int v) -> CPoint {
-        switch (position) {
-        case 1:
-            return CPoint(v, u);
-        case 2:
-            return CPoint(u, uprightHeight - 1 - v);
-        default:
-            return CPoint(uprightHeight - 1 - v, u);
-        }
-    };
-    SysThemeDib target(width, height);
-    SysThemeDib upright(uprightWidth, uprightHeight);
-    if (!target.bits || !upright.bits)
+    // The tab strip's painter keeps the figures the same way: its turn of the pixels is this one.
+    const CSize uprightSize = tabpaint::UprightSize(rect, position);
+    tabpaint::OffscreenDib target(width, height);
+    tabpaint::OffscreenDib upright(uprightSize.cx, uprightSize.cy);
+    if (!target.Valid() || !upright.Valid())
         return;
-    ::BitBlt(target.dc, 0, 0, width, height, dc->GetSafeHdc(), rect.left, rect.top, SRCCOPY);
-    for (int v = 0; v < uprightHeight; ++v)
-        for (int u = 0; u < uprightWidth; ++u) {
-            const CPoint p = place(u, v);
-            upright.bits[v * uprightWidth + u] = target.bits[p.y * width + p.x];
-        }
-    CDC uprightDc;
-    uprightDc.Attach(upright.dc);
-    RenderMarkup(&uprightDc, CRect(0, 0, uprightWidth, uprightHeight), markup);
-    uprightDc.Detach();
-    ::GdiFlush();
-    for (int v = 0; v < uprightHeight; ++v)
-        for (int u = 0; u < uprightWidth; ++u) {
-            const CPoint p = place(u, v);
-            target.bits[p.y * width + p.x] = upright.bits[v * uprightWidth + u];
-        }
-    ::BitBlt(dc->GetSafeHdc(), rect.left, rect.top, width, height, target.dc, 0, 0, SRCCOPY);
+    ::BitBlt(target.DC(), 0, 0, width, height, dc->GetSafeHdc(), rect.left, rect.top, SRCCOPY);
+    tabpaint::UnturnPixels(target, upright, position);
+    {
+        tabpaint::BorrowedDC uprightDc(upright.DC());
+        RenderMarkup(uprightDc.get(), CRect(0, 0, uprightSize.cx, uprightSize.cy), markup);
+    }
+    tabpaint::TurnPixels(upright, target, position);
+    ::BitBlt(dc->GetSafeHdc(), rect.left, rect.top, width, height, target.DC(), 0, 0, SRCCOPY);
 }
 
 // ---- groups --------------------------------------------------------------------------------------
