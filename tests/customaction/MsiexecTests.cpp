@@ -116,4 +116,47 @@ TEST(Msiexec, InstallRunsTheWrappedSetupProgramsAndRemovalRunsTheirUninstallers)
     RemoveSetupTraces(commandId);
 }
 
+// Why the builder gives an action a key of its own when its name holds an apostrophe or a closing
+// bracket: the installer never finds an action under such a key, and the installation reports
+// success all the same. Each package carries one action that fails the installation (type 19),
+// keyed by the name: it fails only where the installer runs it. A key with blanks runs.
+TEST(Msiexec, AnActionKeyedWithAnApostropheOrBracketNeverRunsWhileTheInstallSucceeds)
+{
+    struct Case {
+        const wchar_t* key;
+        bool runs;
+    };
+    const Case cases[] = {
+        {L"JANE'S TOOLS", false},
+        {L"TOOLS [X64]", false},
+        {L"JANE S TOOLS", true},
+    };
+    testsupport::ScratchFolder scratch;
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testsupport::Utf8(c.key));
+        CString name;
+        name.Format(L"keyed%d", index++);
+        const CString msi = scratch / (name + L".msi");
+        ASSERT_EQ(0u, CreateTestPackage(msi, NewGuidString(), L"Action Keys"));
+        {
+            UniqueMsiHandle database;
+            ASSERT_EQ(0u, MsiOpenDatabaseW(msi, MSIDBOPEN_DIRECT, database.Put()));
+            ASSERT_EQ(0u, RunSql(database.Get(),
+                                 L"INSERT INTO `CustomAction` (`Action`, `Type`, `Target`) VALUES (?, 19, 'stopped here')",
+                                 {c.key}));
+            ASSERT_EQ(0u, RunSql(database.Get(),
+                                 L"INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES (?, 1450)", {c.key}));
+            ASSERT_EQ(0u, MsiDatabaseCommit(database.Get()));
+        }
+        const DWORD installed = RunMsiexec(L"/i", msi, scratch / (name + L"-install.log"));
+        if (c.runs) {
+            EXPECT_EQ(static_cast<DWORD>(ERROR_INSTALL_FAILURE), installed);
+        } else {
+            EXPECT_EQ(0u, installed) << "the action under this key ran";
+            EXPECT_EQ(0u, RunMsiexec(L"/x", msi, scratch / (name + L"-remove.log")));
+        }
+    }
+}
+
 } // namespace
