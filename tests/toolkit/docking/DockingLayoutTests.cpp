@@ -18,7 +18,6 @@
 #include "toolkit/foundation/XTPPropExchangeIniFile.h"
 #include "toolkit/foundation/XTPPropExchangeRegistry.h"
 #include "toolkit/foundation/XTPPropExchangeXMLNode.h"
-#include "toolkit/foundation/XTPRegistryTreeCache.h"
 
 #include "framework/Archive.h"
 #include "framework/File.h"
@@ -446,7 +445,6 @@ TEST_F(DockingLayoutTest, AnAllocationFailingInAProfileLoadEndsTheLoad)
             ++failedLoads;
     }
     EXPECT_GT(failedLoads, 0u);
-    CXTPRegistryTreeCache::Clear();    // the copy the save left
     ExpectNodesBackAtStart();
 }
 
