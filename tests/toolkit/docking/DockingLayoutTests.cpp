@@ -1040,8 +1040,10 @@ TEST_F(DamagedLayoutTest, ApplyingAgainMakesNewWindowsAndLeavesNoStaleOrLeftover
     const std::set<HWND> bars = LayoutChildWindows(site.GetSafeHwnd(), L"XTPDockingPaneSplitter");
     std::map<int, CRect> placed;    // id of the selected pane -> its group's rectangle
     for (CXTPDockingPaneBase* node : manager.GetLayout()->GetObjects()) {
-        if (node->GetType() == xtpPaneTypeTabbedContainer && node->GetSelectedPane())
-            placed[node->GetSelectedPane()->GetID()] = node->GetPaneWindowRect();
+        if (node->GetType() != xtpPaneTypeTabbedContainer)
+            continue;
+        if (CXTPDockingPane* selected = static_cast<CXTPDockingPaneTabbedContainer*>(node)->GetSelectedPane())
+            placed[selected->GetID()] = node->GetPaneWindowRect();
     }
     ::RedrawWindow(site.GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 
