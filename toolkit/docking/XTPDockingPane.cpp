@@ -167,7 +167,9 @@ BOOL CXTPDockingPane::IsHidden() const
 
 BOOL CXTPDockingPane::IsSelected() const
 {
-    return m_pParentContainer && m_pParentContainer->GetSelectedPane() == this;
+    // (a pane's parent is a tab group)
+    return m_pParentContainer && m_pParentContainer->GetType() == xtpPaneTypeTabbedContainer &&
+           static_cast<CXTPDockingPaneTabbedContainer*>(m_pParentContainer)->GetSelectedPane() == this;
 }
 
 BOOL CXTPDockingPane::IsFloating() const

@@ -84,7 +84,6 @@ public:
     using CXTPDockingPaneBase::Invalidate;
 
     using CXTPDockingPaneBase::GetLayout;
-    using CXTPDockingPaneBase::IsActive;
     // Tab strip operations (the panel's own strip holds no tabs, only the two scroll buttons).
     void Reposition() override;
     int GetItemsLength() const override { return m_nItemsLength; }

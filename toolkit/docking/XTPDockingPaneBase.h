@@ -115,10 +115,6 @@ public:
     virtual BOOL IsCaptionButtonVisible(CXTPDockingPaneCaptionButton*) const { return TRUE; }
     virtual void Release() = 0;
     virtual void CreateContainer();
-    // The pane whose caption this node shows (tabbed containers, side panels); none by default.
-    virtual CXTPDockingPane* GetSelectedPane() const { return nullptr; }
-    // Whether this node's caption counts as active (it holds the focused pane).
-    virtual BOOL IsActive() const { return FALSE; }
 
     // Nodes alive in the process: a load that fails must give back every node it made.
     static long GetLiveNodeCount() { return s_nLiveNodes; }

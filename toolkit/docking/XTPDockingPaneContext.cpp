@@ -308,8 +308,9 @@ void CXTPDockingPaneContext::Drag(CXTPDockingPaneBase* object, CPoint point)
         // the drop puts the window exactly where the ghost was and snapping sees real edges.
         rect = DragCtxWindowRect(floating->GetSafeHwnd());
     } else if ((type == xtpPaneTypeDockingPane || type == xtpPaneTypeTabbedContainer) && !floating) {
-        CXTPDockingPane* pane = type == xtpPaneTypeDockingPane ? static_cast<CXTPDockingPane*>(object)
-                                                               : object->GetSelectedPane();
+        CXTPDockingPane* pane = type == xtpPaneTypeDockingPane
+                                    ? static_cast<CXTPDockingPane*>(object)
+                                    : static_cast<CXTPDockingPaneTabbedContainer*>(object)->GetSelectedPane();
         if (pane) {
             XTP_DOCKINGPANE_INFO* info = layout->FindPaneInfo(pane);
             CXTPDockingPaneBase* holder = info ? info->pFloatingHolder : nullptr;

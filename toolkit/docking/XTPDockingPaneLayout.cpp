@@ -577,7 +577,7 @@ BOOL CXTPDockingPaneLayout::LoadFromProfile(const wchar_t* name)
 
 void CXTPDockingPaneLayout::SaveToProfile(const wchar_t* name)
 {
-    ProfileExchangeHolder profile(FALSE, L"DockingPaneLayouts", true);
+    ProfileExchangeHolder profile(FALSE, L"DockingPaneLayouts");
     if (!profile.Get() || !name)
         return;
     CXTPPropExchangeSection section(profile->GetSection(name));

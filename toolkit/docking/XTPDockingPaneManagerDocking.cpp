@@ -384,7 +384,9 @@ void CXTPDockingPaneManager::ToggleDocking(CXTPDockingPaneBase* object)
             return;
     } else if (type == xtpPaneTypeTabbedContainer || type == xtpPaneTypeSplitterContainer) {
         const CXTPDockingPaneBaseList panes = DockOpsPanesOf(object);
-        CXTPDockingPane* selected = object->GetSelectedPane();
+        CXTPDockingPane* selected = type == xtpPaneTypeTabbedContainer
+                                        ? static_cast<CXTPDockingPaneTabbedContainer*>(object)->GetSelectedPane()
+                                        : nullptr;
         CXTPDockingPane* focused = nullptr;
         std::vector<CCmdTarget*> held;
         for (CXTPDockingPaneBase* node : panes) {
@@ -481,7 +483,7 @@ void CXTPDockingPaneManager::ActivateContainer(CXTPDockingPaneBase* object)
         // holds it grows back from its caption.
         CXTPDockingPaneBase* holder = object->GetContainer();
         if (holder && holder->GetType() == xtpPaneTypeAutoHidePanel) {
-            if (CXTPDockingPane* selected = object->GetSelectedPane())
+            if (CXTPDockingPane* selected = static_cast<CXTPDockingPaneTabbedContainer*>(object)->GetSelectedPane())
                 static_cast<CXTPDockingPaneAutoHidePanel*>(holder)->ShowSlideOut(selected, FALSE);
         } else if (CXTPDockingPaneMiniWnd* floating = DockOpsFloatingFrameOf(m_pLayout, object)) {
             floating->Expand();

@@ -37,8 +37,6 @@ constexpr int MiniWndActionPinned = 19;
 constexpr int MiniWndBorder = 3;            // drawn frame: border on every side
 constexpr int MiniWndMinThemedWidth = 46;   // room for the caption buttons
 constexpr int MiniWndCollapsedExtra = 8;    // collapsed height beyond the caption
-constexpr int MiniWndStepDuration = 128;    // collapse animation: total ms
-constexpr int MiniWndStepLength = 16;       // ms per step
 constexpr int MiniWndKeepOnScreen = 10;     // pixels that stay on the work area
 constexpr UINT MiniWndHideStringId = 61457; // "&Hide"
 
@@ -50,7 +48,7 @@ int CXTPDockingPaneMiniWnd::m_bShowPinButton = 1;
 CXTPDockingPaneMiniWnd::CXTPDockingPaneMiniWnd(CXTPDockingPaneLayout* layout)
     : CXTPDockingPaneBase(xtpPaneTypeMiniWnd, layout)
 {
-    m_nStepsCount = std::max(1, MiniWndStepDuration / MiniWndStepLength);
+    m_nStepsCount = dockingcollapse::StepCount();
     m_arrCaptionButtons.push_back(new CXTPDockingPaneCaptionButton(XTP_IDS_DOCKINGPANE_CLOSE, this));
     m_arrCaptionButtons.push_back(new CXTPDockingPaneCaptionButton(XTP_IDS_DOCKINGPANE_AUTOHIDE, this));
     m_arrCaptionButtons.push_back(new CXTPDockingPaneCaptionButton(XTP_IDS_DOCKINGPANE_MENU, this));
@@ -141,7 +139,8 @@ CXTPDockingPane* CXTPDockingPaneMiniWnd::GetSelectedPane() const
         return nullptr;
     CXTPDockingPaneBaseList groups;
     m_pTopContainer->FindPane(xtpPaneTypeTabbedContainer, &groups);
-    return groups.size() == 1 ? groups.front()->GetSelectedPane() : nullptr;
+    return groups.size() == 1 ? static_cast<CXTPDockingPaneTabbedContainer*>(groups.front())->GetSelectedPane()
+                              : nullptr;
 }
 
 BOOL CXTPDockingPaneMiniWnd::IsCaptionButtonVisible(CXTPDockingPaneCaptionButton* button) const
@@ -574,17 +573,25 @@ void CXTPDockingPaneMiniWnd::ToggleCollapsed()
     }
     m_bCollapsed = m_bExpanded = m_bCollapsing = FALSE;
     if (m_hWnd) {
-        KillTimer(kCollapseTimerCheck);
-        KillTimer(kCollapseTimerAnimate);
+        KillTimer(dockingcollapse::kTimerCheck);
+        KillTimer(dockingcollapse::kTimerAnimate);
     }
     RedrawFrame();
     NotifyActionForPanes(MiniWndActionUnpinned);
 }
 
+void CXTPDockingPaneMiniWnd::Collapse(BOOL keepExpanded)
+{
+    dockingcollapse::Steps<CXTPDockingPaneMiniWnd>::Collapse(*this, keepExpanded);
+}
+
+void CXTPDockingPaneMiniWnd::Expand()
+{
+    dockingcollapse::Steps<CXTPDockingPaneMiniWnd>::Expand(*this);
+}
+
 void CXTPDockingPaneMiniWnd::OnCollapseFromFullSize(BOOL enteringCollapseMode)
 {
-    // The full height comes back on expanding; on entering collapse mode the window's place is
-    // also what the layout remembers.
     CRect window;
     ::GetWindowRect(m_hWnd, &window);
     if (enteringCollapseMode)
@@ -594,7 +601,7 @@ void CXTPDockingPaneMiniWnd::OnCollapseFromFullSize(BOOL enteringCollapseMode)
 
 void CXTPDockingPaneMiniWnd::OnTimer(UINT_PTR id)
 {
-    if (OnCollapseTimer(id))
+    if (dockingcollapse::Steps<CXTPDockingPaneMiniWnd>::OnTimer(*this, id))
         return;
     if (id == MiniWndTimerHotTrack) {
         CPoint cursor;
@@ -818,7 +825,8 @@ void CXTPDockingPaneMiniWnd::OnContextMenu(CPoint point)
     if (!pane && m_pTopContainer) {
         CXTPDockingPaneBaseList groups;
         m_pTopContainer->FindPane(xtpPaneTypeTabbedContainer, &groups);
-        for (CXTPDockingPaneBase* group : groups) {
+        for (CXTPDockingPaneBase* node : groups) {
+            auto* group = static_cast<CXTPDockingPaneTabbedContainer*>(node);
             if (group->IsActive())
                 pane = group->GetSelectedPane();
         }
@@ -975,7 +983,7 @@ LRESULT CXTPDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
         OnClose();
         return 0;
     case WM_TIMER:
-        if (wParam == kCollapseTimerCheck || wParam == kCollapseTimerAnimate || wParam == MiniWndTimerHotTrack) {
+        if (wParam == dockingcollapse::kTimerCheck || wParam == dockingcollapse::kTimerAnimate || wParam == MiniWndTimerHotTrack) {
             OnTimer(wParam);
             return 0;
         }
@@ -1002,7 +1010,7 @@ LRESULT CXTPDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
     }
     case WM_DESTROY:
         ::GetWindowRect(m_hWnd, &m_rcWindow);
-        for (UINT_PTR timer : {kCollapseTimerCheck, kCollapseTimerAnimate, MiniWndTimerHotTrack})
+        for (UINT_PTR timer : {dockingcollapse::kTimerCheck, dockingcollapse::kTimerAnimate, MiniWndTimerHotTrack})
             ::KillTimer(m_hWnd, timer);
         m_bActive = FALSE;
         break;

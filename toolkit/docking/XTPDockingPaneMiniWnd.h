@@ -9,12 +9,12 @@
 // The layout owns the object (one reference); the window lives while the top container holds
 // panes and is made again at the remembered rectangle when panes come back to it.
 #include "toolkit/docking/XTPDockingPaneBase.h"
-#include "toolkit/docking/XTPDockingPaneCollapsible.h"
+#include "toolkit/docking/XTPDockingPaneCollapseSteps.h"
 #include "framework/window/MiniFrame.h"
 
 class CXTPDockingPaneSplitterContainer;
 
-class CXTPDockingPaneMiniWnd : public CMiniFrameWnd, public CXTPDockingPaneBase, public CXTPDockingPaneCollapsible {
+class CXTPDockingPaneMiniWnd : public CMiniFrameWnd, public CXTPDockingPaneBase {
 public:
     explicit CXTPDockingPaneMiniWnd(CXTPDockingPaneLayout* layout);
     ~CXTPDockingPaneMiniWnd() override;
@@ -33,8 +33,6 @@ public:
     BOOL IsCaptionButtonVisible(CXTPDockingPaneCaptionButton* button) const override;
     void Release() override;
     void CreateContainer() override;
-    CXTPDockingPane* GetSelectedPane() const override;
-    BOOL IsActive() const override { return m_bActive; }
 
     // Puts object (a pane, which gets a tab group of its own, or a container) into this window
     // at rect (screen), making the window when it has none.
@@ -50,9 +48,21 @@ public:
     void OnThemedFramesChanged();
 
     // ---- Collapse to caption ----
+    // Shows a collapsed window at full size, when the owner agrees.
+    void Expand();
+    // Turns collapse mode on. keepExpanded leaves the window at full size for now (it shrinks
+    // after the usual wait); otherwise it shrinks at once unless the owner refuses.
+    void Collapse(BOOL keepExpanded);
     void ToggleCollapsed();
+    // Sizes the window for m_nStep of m_nStepsCount, never below its caption.
     void SetCollapsedHeight(BOOL activate);
+    BOOL IsCollapsed() const { return m_bCollapsed; }
+    BOOL IsExpanded() const { return m_bExpanded; }
     int GetExpandedHeight() const { return m_nExpandedHeight; }
+    // The selected pane of the single tab group inside; none with more groups or none.
+    CXTPDockingPane* GetSelectedPane() const;
+    // Whether the window holds the focus.
+    BOOL IsActive() const { return m_bActive; }
     // Asks the owner about action for every pane inside; TRUE when one cancelled it.
     BOOL NotifyActionForPanes(int action);
 
@@ -73,6 +83,12 @@ public:
     CXTPDockingPaneSplitterContainer* m_pTopContainer = nullptr;    // not owned (a node of the layout)
     BOOL m_bCloseEnabled = TRUE;    // some pane may close
     int m_nExpandedHeight = 0;
+    int m_nStepsCount = 1;
+    int m_nStep = 0;               // steps * current height / expanded height
+    int m_nCountdown = 0;          // checks left before the window shrinks
+    BOOL m_bCollapsed = FALSE;     // collapse mode on
+    BOOL m_bExpanded = FALSE;      // in collapse mode, shown full size
+    BOOL m_bCollapsing = FALSE;    // the shrinking animation runs
     BOOL m_bDelayInvalidate = FALSE;    // panes changed: Refresh at the next idle message
     BOOL m_bActive = FALSE;
 
@@ -99,13 +115,13 @@ protected:
     // Hands a mouse message to the manager's tooltip context; moves over the drawn caption go as
     // client moves, the only moves a tip window follows.
     void RelayToToolTips(UINT message, WPARAM wParam, LPARAM lParam);
-    BOOL HasFocusInside() const override;
-    // Collapse to caption.
-    HWND GetCollapsingHwnd() const override { return m_hWnd; }
-    CCmdTarget* GetCollapsingTarget() override { return this; }
-    BOOL NotifyCollapseAction(int action) override { return NotifyActionForPanes(action); }
-    void SetCollapsedExtent(BOOL activate) override { SetCollapsedHeight(activate); }
-    void OnCollapseFromFullSize(BOOL enteringCollapseMode) override;
+    BOOL HasFocusInside() const;
+    // Collapse to caption: the steps run through these.
+    friend struct dockingcollapse::Steps<CXTPDockingPaneMiniWnd>;
+    void SizeForStep(BOOL activate) { SetCollapsedHeight(activate); }
+    // The window leaves its full size: its height comes back on expanding, and on entering
+    // collapse mode its place is also what the layout remembers.
+    void OnCollapseFromFullSize(BOOL enteringCollapseMode);
 
     BOOL m_bInRecalc = FALSE;
     BOOL m_bInRefresh = FALSE;

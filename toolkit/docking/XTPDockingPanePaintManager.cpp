@@ -1,8 +1,11 @@
 #include "toolkit/docking/XTPDockingPanePaintManager.h"
 
 #include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneMiniWnd.h"
+#include "toolkit/docking/XTPDockingPaneSidePanel.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
+#include "toolkit/docking/XTPDockingPaneTheme.h"
 #include "toolkit/docking/XTPTabPaintManager.h"
 #include "toolkit/foundation/XTPAuxData.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
@@ -54,7 +57,7 @@ BOOL CXTPDockingPaneCaptionButton::IsVisible() const
 
 BOOL CXTPDockingPaneCaptionButton::IsEnabled() const
 {
-    CXTPDockingPane* pane = m_pPane ? m_pPane->GetSelectedPane() : nullptr;
+    CXTPDockingPane* pane = XTPDockingPanePaintThemes::CXTPDockingPaneDefaultTheme::GetSelectedPane(m_pPane);
     return !pane || (pane->GetEnabledState() & 0x2) != 0;
 }
 
@@ -256,7 +259,18 @@ void CXTPDockingPanePaintManager::SetCaptionFontIndirect(const LOGFONTW* font, B
 
 BOOL CXTPDockingPanePaintManager::IsCaptionActive(const CXTPDockingPaneBase* owner) const
 {
-    return m_bHighlightActiveCaption && owner && owner->IsActive();
+    if (!m_bHighlightActiveCaption || !owner)
+        return FALSE;
+    switch (owner->GetType()) {
+    case xtpPaneTypeTabbedContainer:
+        return static_cast<const CXTPDockingPaneTabbedContainer*>(owner)->IsActive();
+    case xtpPaneTypeMiniWnd:
+        return static_cast<const CXTPDockingPaneMiniWnd*>(owner)->IsActive();
+    case xtpPaneTypeSidePanel:
+        return static_cast<const CXTPDockingPaneSidePanel*>(owner)->IsActive();
+    default:
+        return FALSE;
+    }
 }
 
 void CXTPDockingPanePaintManager::DrawCaptionButtons(CDC* pDC, CXTPDockingPaneCaptionButtons* buttons, CRect& rect,
@@ -273,7 +287,7 @@ void CXTPDockingPanePaintManager::DrawCaptionButtons(CDC* pDC, CXTPDockingPaneCa
     for (size_t i = 0; i < buttons->size(); ++i) {
         CXTPDockingPaneCaptionButton* button = (*buttons)[i];
         if (i == 0) {
-            CXTPDockingPane* pane = button->GetPane() ? button->GetPane()->GetSelectedPane() : nullptr;
+            CXTPDockingPane* pane = XTPDockingPanePaintThemes::CXTPDockingPaneDefaultTheme::GetSelectedPane(button->GetPane());
             if (pane && (pane->GetEnabledState() & 0x2) == 0)
                 glyphColor = m_clrDisabledCaptionText;
         }

@@ -21,10 +21,6 @@ namespace {
 
 constexpr UINT SidePanelIdleMessage = 0x0363;    // the framework's idle update
 
-// Collapse timers, as a floating window in collapse mode has them.
-constexpr int SidePanelStepDuration = 128;      // collapse animation: total ms
-constexpr int SidePanelStepLength = 16;         // ms per step
-
 // Actions reported to the owner.
 constexpr int SidePanelActionClosing = 2;
 constexpr int SidePanelActionClosed = 3;
@@ -60,7 +56,7 @@ void SidePanelSortByPosition(std::vector<CXTPDockingPaneSidePanel::SidePanelReco
 CXTPDockingPaneSidePanel::CXTPDockingPaneSidePanel(CXTPDockingPaneLayout* layout)
     : CXTPDockingPaneBaseContainer(xtpPaneTypeSidePanel, layout)
 {
-    m_nStepsCount = std::max(1, SidePanelStepDuration / SidePanelStepLength);
+    m_nStepsCount = dockingcollapse::StepCount();
     m_nStep = m_nStepsCount;
     m_arrCaptionButtons.push_back(new CXTPDockingPaneCaptionButton(XTP_IDS_DOCKINGPANE_CLOSE, this));
     m_arrCaptionButtons.push_back(new CXTPDockingPaneCaptionButton(XTP_IDS_DOCKINGPANE_AUTOHIDE, this));
@@ -535,7 +531,7 @@ void CXTPDockingPaneSidePanel::StopCollapsing()
         return;
     m_nStep = 0;
     m_bExpanded = FALSE;
-    EndCollapsing();
+    dockingcollapse::Steps<CXTPDockingPaneSidePanel>::EndCollapsing(*this);
 }
 
 void CXTPDockingPaneSidePanel::PlacePanel(const SidePanelRecord& record, CRect area)
@@ -612,8 +608,8 @@ void CXTPDockingPaneSidePanel::TogglePin()
     m_bCollapsed = m_bExpanded = m_bCollapsing = FALSE;
     m_nStep = m_nStepsCount;
     if (m_hWnd) {
-        KillTimer(kCollapseTimerCheck);
-        KillTimer(kCollapseTimerAnimate);
+        KillTimer(dockingcollapse::kTimerCheck);
+        KillTimer(dockingcollapse::kTimerAnimate);
         if (!fullyExpanded)
             SetCollapsedSize(FALSE);
     }
@@ -621,9 +617,19 @@ void CXTPDockingPaneSidePanel::TogglePin()
     NotifyPanes(SidePanelActionUnpinned);
 }
 
+void CXTPDockingPaneSidePanel::Collapse(BOOL keepExpanded)
+{
+    dockingcollapse::Steps<CXTPDockingPaneSidePanel>::Collapse(*this, keepExpanded);
+}
+
+void CXTPDockingPaneSidePanel::Expand()
+{
+    dockingcollapse::Steps<CXTPDockingPaneSidePanel>::Expand(*this);
+}
+
 void CXTPDockingPaneSidePanel::OnTimer(UINT_PTR id)
 {
-    (void)OnCollapseTimer(id);
+    (void)dockingcollapse::Steps<CXTPDockingPaneSidePanel>::OnTimer(*this, id);
 }
 
 // ---- Mouse ------------------------------------------------------------------------------------
@@ -966,7 +972,7 @@ LRESULT CXTPDockingPaneSidePanel::WindowProc(UINT message, WPARAM wParam, LPARAM
         return 0;
     }
     case WM_TIMER:
-        if (wParam == kCollapseTimerCheck || wParam == kCollapseTimerAnimate) {
+        if (wParam == dockingcollapse::kTimerCheck || wParam == dockingcollapse::kTimerAnimate) {
             OnTimer(wParam);
             return 0;
         }
@@ -975,7 +981,7 @@ LRESULT CXTPDockingPaneSidePanel::WindowProc(UINT message, WPARAM wParam, LPARAM
         Refresh(TRUE);
         break;
     case WM_DESTROY:
-        for (UINT_PTR timer : {kCollapseTimerCheck, kCollapseTimerAnimate})
+        for (UINT_PTR timer : {dockingcollapse::kTimerCheck, dockingcollapse::kTimerAnimate})
             ::KillTimer(m_hWnd, timer);
         m_bActive = FALSE;
         m_bCollapsing = FALSE;

@@ -10,14 +10,14 @@
 //
 // The layout owns the object (one reference); the window lives while the panel holds panes.
 #include "toolkit/docking/XTPDockingPaneBase.h"
-#include "toolkit/docking/XTPDockingPaneCollapsible.h"
+#include "toolkit/docking/XTPDockingPaneCollapseSteps.h"
 #include "framework/window/MiniFrame.h"
 
 #include <vector>
 
 class CXTPDockingPaneTabbedContainer;
 
-class CXTPDockingPaneSidePanel : public CMiniFrameWnd, public CXTPDockingPaneBaseContainer, public CXTPDockingPaneCollapsible {
+class CXTPDockingPaneSidePanel : public CMiniFrameWnd, public CXTPDockingPaneBaseContainer {
 public:
     // One panel's place along its edge while the panels of that edge are laid out. Position and
     // length run along the edge (from the docking area's start), depth across it.
@@ -46,8 +46,6 @@ public:
     BOOL IsCaptionButtonVisible(CXTPDockingPaneCaptionButton* button) const override;
     void Release() override;
     void CreateContainer() override;
-    CXTPDockingPane* GetSelectedPane() const override;
-    BOOL IsActive() const override { return m_bActive; }
 
     // Puts the panes of object (a pane or a container) into a new tab group of this panel at
     // direction, with rect relative to the docking area. FALSE, with nothing moved, when the
@@ -57,6 +55,10 @@ public:
     void SetPanelPosition(int direction, CRect rect);
     void AddContainer(CXTPDockingPaneBase* container);
     CXTPDockingPaneTabbedContainer* GetContainer() const;
+    // The tab group's selected pane; none without a group.
+    CXTPDockingPane* GetSelectedPane() const;
+    // Whether the panel's tab group holds the focus.
+    BOOL IsActive() const { return m_bActive; }
     CString GetTitle() const;
     // Thickness of the caption strip across the edge, with its margin.
     int GetCaptionSize() const;
@@ -66,8 +68,16 @@ public:
     BOOL IsHorizontalEdge() const { return m_direction == 2 || m_direction == 3; }
 
     // ---- Collapse to caption ----
+    // Shows a collapsed panel at full depth, when the owner agrees.
+    void Expand();
+    // Turns collapse mode on. keepExpanded leaves the panel at full depth for now (it shrinks
+    // after the usual wait); otherwise it shrinks at once unless the owner refuses.
+    void Collapse(BOOL keepExpanded);
     void TogglePin();
+    // Sizes the panel for m_nStep of m_nStepsCount, never below its caption.
     void SetCollapsedSize(BOOL activate);
+    BOOL IsCollapsed() const { return m_bCollapsed; }
+    BOOL IsExpanded() const { return m_bExpanded; }
 
     // Places the panel at its record inside area (site client coordinates).
     void PlacePanel(const SidePanelRecord& record, CRect area);
@@ -84,6 +94,12 @@ public:
 
     int m_direction = 3;        // 0 left, 1 right, 2 top, 3 bottom edge
     int m_nOrder = 0;           // rank on its edge after the last layout
+    int m_nStepsCount = 1;
+    int m_nStep = 0;               // steps * current depth / full depth
+    int m_nCountdown = 0;          // checks left before the panel shrinks
+    BOOL m_bCollapsed = FALSE;     // collapse mode on (pinned off)
+    BOOL m_bExpanded = FALSE;      // in collapse mode, shown full size
+    BOOL m_bCollapsing = FALSE;    // the shrinking animation runs
     BOOL m_bActive = FALSE;
     BOOL m_bInLayout = FALSE;
     // m_rcWindow (the base rectangle) holds the panel's full rectangle relative to the docking
@@ -107,12 +123,11 @@ protected:
     void ClosePanes();
     CRect GetCaptionRect() const;
     CXTPDockingPaneCaptionButton* HitTestCaptionButton(CPoint point) const;
-    BOOL HasFocusInside() const override;
-    // Collapse to caption (pinned off).
-    HWND GetCollapsingHwnd() const override { return m_hWnd; }
-    CCmdTarget* GetCollapsingTarget() override { return this; }
-    BOOL NotifyCollapseAction(int action) override { return NotifyActionForPanes(action); }
-    void SetCollapsedExtent(BOOL activate) override { SetCollapsedSize(activate); }
+    BOOL HasFocusInside() const;
+    // Collapse to caption (pinned off): the steps run through these.
+    friend struct dockingcollapse::Steps<CXTPDockingPaneSidePanel>;
+    void SizeForStep(BOOL activate) { SetCollapsedSize(activate); }
+    void OnCollapseFromFullSize(BOOL) {}
     void PlaceContainer();
     // Asks the owner about action for every pane inside; TRUE when one cancelled it.
     BOOL NotifyPanes(int action) { return NotifyActionForPanes(action); }

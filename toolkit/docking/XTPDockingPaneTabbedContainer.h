@@ -65,11 +65,11 @@ public:
     void GetMinMaxInfo(LPMINMAXINFO info) const override;
     // (the node's Invalidate, not the window's of the same name)
     using CXTPDockingPaneBase::Invalidate;
-    CXTPDockingPane* GetSelectedPane() const override { return m_pSelectedPane; }
-    BOOL IsActive() const override { return m_bActive; }
+    CXTPDockingPane* GetSelectedPane() const { return m_pSelectedPane; }
+    // Whether the group holds the focused pane (the tab manager's own flag is another).
+    BOOL IsActive() const { return m_bActive; }
 
     using CXTPDockingPaneBase::GetLayout;
-    using CXTPDockingPaneBase::IsActive;
     // Tab strip operations.
     void Reposition() override;
     CXTPTabPaintManager* GetPaintManager() const override;

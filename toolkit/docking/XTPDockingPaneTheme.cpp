@@ -3,6 +3,8 @@
 #include "toolkit/docking/XTPDockingPaneTheme.h"
 
 #include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneMiniWnd.h"
+#include "toolkit/docking/XTPDockingPaneSidePanel.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "toolkit/docking/XTPTabPaintManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
@@ -47,7 +49,18 @@ void CXTPDockingPaneDefaultTheme::RefreshMetrics()
 
 CXTPDockingPane* CXTPDockingPaneDefaultTheme::GetSelectedPane(CXTPDockingPaneBase* owner)
 {
-    return owner ? owner->GetSelectedPane() : nullptr;
+    if (!owner)
+        return nullptr;
+    switch (owner->GetType()) {
+    case xtpPaneTypeTabbedContainer:
+        return static_cast<CXTPDockingPaneTabbedContainer*>(owner)->GetSelectedPane();
+    case xtpPaneTypeSidePanel:
+        return static_cast<CXTPDockingPaneSidePanel*>(owner)->GetSelectedPane();
+    case xtpPaneTypeMiniWnd:
+        return static_cast<CXTPDockingPaneMiniWnd*>(owner)->GetSelectedPane();
+    default:
+        return nullptr;
+    }
 }
 
 COLORREF CXTPDockingPaneDefaultTheme::GetCaptionTextColor(CXTPDockingPaneBase* owner, BOOL active) const

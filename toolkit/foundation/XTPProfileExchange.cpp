@@ -4,23 +4,17 @@
 #include "toolkit/foundation/XTPPropExchangeIniFile.h"
 #include "toolkit/foundation/XTPPropExchangeRegistry.h"
 
-ProfileExchangeHolder::ProfileExchangeHolder(BOOL loading, const wchar_t* section, bool cacheTree)
+ProfileExchangeHolder::ProfileExchangeHolder(BOOL loading, const wchar_t* section)
 {
     CWinApp* app = AfxGetApp();
     if (!app)
         return;
     if (app->m_pszRegistryKey && *app->m_pszRegistryKey) {
-        CString path;
-        path.Format(L"Software\\%s\\%s", app->m_pszRegistryKey, app->m_pszProfileName ? app->m_pszProfileName : L"");
         // Loading and saving alike: a first run loads from the (new, empty) key, so every value
         // takes its default there, as it does from a key that holds no such section.
         m_hAppKey = app->GetAppRegistryKey();
-        if (m_hAppKey) {
-            auto* registry = new CXTPPropExchangeRegistry(loading, m_hAppKey, section);
-            if (cacheTree)
-                registry->UseTreeCache(path);
-            m_pExchange = registry;
-        }
+        if (m_hAppKey)
+            m_pExchange = new CXTPPropExchangeRegistry(loading, m_hAppKey, section);
         return;
     }
     auto* ini = new CXTPPropExchangeIniFile(loading, nullptr, section);

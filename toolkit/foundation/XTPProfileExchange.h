@@ -10,9 +10,7 @@
 // key does not exist (loading never makes it).
 class ProfileExchangeHolder {
 public:
-    // cacheTree: a registry section rewritten whole again and again compares against the
-    // process's watched copy of its tree (CXTPPropExchangeRegistry::UseTreeCache); loads ignore it.
-    ProfileExchangeHolder(BOOL loading, const wchar_t* section, bool cacheTree = false);
+    ProfileExchangeHolder(BOOL loading, const wchar_t* section);
     ProfileExchangeHolder(const ProfileExchangeHolder&) = delete;
     ProfileExchangeHolder& operator=(const ProfileExchangeHolder&) = delete;
     ~ProfileExchangeHolder();

@@ -10,12 +10,65 @@
 
 IMPLEMENT_DYNAMIC(CXTPPropExchangeRegistry, CXTPPropExchange)
 
-namespace {
+bool RegistryReadBudget::Take(size_t moreKeys, size_t moreBytes)
+{
+    if (moreKeys > keys || moreBytes > bytes)
+        return false;
+    keys -= moreKeys;
+    bytes -= moreBytes;
+    return true;
+}
 
-// How many times the end of a rewrite reads its keys again while someone else changes them: each
-// reading that finds a key not as written repairs it and reads once more. Two writers saving the
-// same section at once settle in one or two; past this the save is reported as failed.
-constexpr int kSettleRounds = 3;
+bool ReadRegistryKeyContents(HKEY key, RegistryKeyContents& contents, bool withSubkeys, RegistryReadBudget& budget)
+{
+    DWORD subkeys = 0;
+    DWORD longestSubkey = 0;
+    DWORD values = 0;
+    DWORD longestName = 0;
+    DWORD longestData = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &longestSubkey, nullptr, &values, &longestName,
+                         &longestData, nullptr, nullptr) != ERROR_SUCCESS)
+        return false;
+    // Refused on what the key says it holds, before a buffer is made: every entry costs at
+    // least its bookkeeping, the longest name and data must fit what is left, and the subkeys
+    // count against the keys.
+    const size_t entries = size_t{values} + (withSubkeys ? size_t{subkeys} : 0);
+    if (entries > budget.bytes / RegistryReadBudget::kEntryCost ||
+        (withSubkeys && subkeys > budget.keys) ||
+        size_t{std::max(longestName, longestSubkey)} * sizeof(wchar_t) > budget.bytes || longestData > budget.bytes)
+        return false;
+    try {
+        // The lengths are in characters without the terminating zero; data in bytes.
+        std::vector<wchar_t> name(std::max(longestName, longestSubkey) + 1);
+        std::vector<BYTE> data(std::max<DWORD>(longestData, 1));
+        for (DWORD i = 0; i < values; ++i) {
+            DWORD nameLength = static_cast<DWORD>(name.size());
+            DWORD dataSize = static_cast<DWORD>(data.size());
+            DWORD type = REG_NONE;
+            // A key that changes while it is read (ERROR_MORE_DATA, ERROR_NO_MORE_ITEMS) is not
+            // known whole.
+            if (RegEnumValueW(key, i, name.data(), &nameLength, nullptr, &type, data.data(), &dataSize) != ERROR_SUCCESS ||
+                !budget.Take(0, RegistryReadBudget::kEntryCost + nameLength * sizeof(wchar_t) + dataSize))
+                return false;
+            RegistryStoredValue& stored = contents.values[std::wstring(name.data(), nameLength)];
+            stored.type = type;
+            stored.bytes.assign(data.begin(), data.begin() + dataSize);
+        }
+        for (DWORD i = 0; withSubkeys && i < subkeys; ++i) {
+            DWORD nameLength = static_cast<DWORD>(name.size());
+            if (RegEnumKeyExW(key, i, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+                !budget.Take(0, RegistryReadBudget::kEntryCost + nameLength * sizeof(wchar_t)))
+                return false;
+            contents.subkeys.insert(std::wstring(name.data(), nameLength));
+        }
+    } catch (const std::bad_alloc&) {
+        // Within the limits and still no memory: the key is not read, as if it were too large.
+        return false;
+    }
+    return true;
+}
+
+namespace {
 
 // A key's path below the rewritten section split into its parent's path ("" for a key right
 // under the section) and its own name.
@@ -70,56 +123,17 @@ void CXTPPropExchangeRegistry::SetApplicationKey(const wchar_t* subKey)
     ApplicationKey() = subKey;
 }
 
-void CXTPPropExchangeRegistry::UseTreeCache(const wchar_t* parentPath)
-{
-    // A load asks the registry for each value as it comes: only rewrites work from the copy.
-    if (!parentPath || !m_hParentKey || m_bInitialized || m_bLoading)
-        return;
-    m_treeSource = std::make_shared<TreeSource>();
-    m_treeSource->parentKey = m_hParentKey;
-    m_treeSource->section = m_strSectionName.GetString();
-    m_treeSource->path = std::wstring(parentPath) + L"\\" + m_strSectionName.GetString();
-    m_treePath.clear();
-}
-
-const RegistryTreeNode* CXTPPropExchangeRegistry::TreeSource::Get()
-{
-    if (!asked) {
-        asked = true;
-        tree = CXTPRegistryTreeCache::Acquire(path);
-    }
-    return tree.get();
-}
-
-const RegistryTreeNode* CXTPPropExchangeRegistry::CopiedNode() const
-{
-    const RegistryTreeNode* tree = m_treeSource ? m_treeSource->Get() : nullptr;
-    return tree ? tree->Find(m_treePath) : nullptr;
-}
-
-std::wstring CXTPPropExchangeRegistry::PathBelowCachedParent() const
-{
-    return m_treePath.empty() ? m_treeSource->section : m_treeSource->section + L"\\" + m_treePath;
-}
-
 LONG CXTPPropExchangeRegistry::OpenSectionKey(HKEY& key, DWORD* disposition)
 {
     key = nullptr;
-    HKEY parent = m_hParentKey;
-    std::wstring name = m_strSectionName.GetString();
-    if (!parent && m_treeSource && !m_treePath.empty()) {
-        // The parent stood on the copy unopened: reach this key from the cached section's parent.
-        parent = m_treeSource->parentKey;
-        name = PathBelowCachedParent();
-    }
-    if (!parent)
+    if (!m_hParentKey)
         return ERROR_INVALID_HANDLE;
     if (m_bLoading)
-        return RegOpenKeyExW(parent, name.c_str(), 0, KEY_READ, &key);
+        return RegOpenKeyExW(m_hParentKey, m_strSectionName, 0, KEY_READ, &key);
     // A save only writes, and asks for no more, so a key that may be written but not read takes
     // it; a rewrite also reads what the key held, to leave alone what it writes again unchanged.
     const REGSAM access = m_rewrite ? KEY_READ | KEY_WRITE : KEY_WRITE;
-    return RegCreateKeyExW(parent, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key,
+    return RegCreateKeyExW(m_hParentKey, m_strSectionName, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key,
                            disposition);
 }
 
@@ -127,12 +141,6 @@ BOOL CXTPPropExchangeRegistry::OpenStore()
 {
     if (!m_bInitialized) {
         m_bInitialized = TRUE;
-        // A rewrite of a key the copy holds opens it only when a value differs.
-        if (m_treeSource && m_rewrite && !m_emptiedInRewrite && CopiedNode()) {
-            m_openOnChange = true;
-            EnterRewrite(false);
-            return TRUE;
-        }
         // Loading only opens: a load that created every section it looked for would write a key
         // for each, and a missing section loads its defaults all the same.
         HKEY key = nullptr;
@@ -143,25 +151,7 @@ BOOL CXTPPropExchangeRegistry::OpenStore()
                 EnterRewrite(disposition == REG_CREATED_NEW_KEY);
         }
     }
-    return m_sectionKey.IsValid() || m_openOnChange;
-}
-
-HKEY CXTPPropExchangeRegistry::KeyForChange()
-{
-    if (!m_sectionKey.IsValid() && m_openOnChange) {
-        HKEY key = nullptr;
-        if (OpenSectionKey(key, nullptr) == ERROR_SUCCESS)
-            m_sectionKey.Reset(key);
-    }
-    return m_sectionKey.Get();
-}
-
-void CXTPPropExchangeRegistry::DeleteSectionTree()
-{
-    if (m_hParentKey)
-        RegDeleteTreeW(m_hParentKey, m_strSectionName);
-    else if (m_treeSource && !m_treePath.empty())
-        RegDeleteTreeW(m_treeSource->parentKey, PathBelowCachedParent().c_str());
+    return m_sectionKey.IsValid();
 }
 
 CXTPPropExchange* CXTPPropExchangeRegistry::GetSection(const wchar_t* name)
@@ -170,14 +160,9 @@ CXTPPropExchange* CXTPPropExchangeRegistry::GetSection(const wchar_t* name)
     // A section whose parent could not be opened has a null parent key and fails on its own.
     auto* section = new CXTPPropExchangeRegistry(SectionTag{}, m_bLoading, m_sectionKey.Get(), name);
     section->InitSection(this);
-    if (m_treeSource) {
-        section->m_treeSource = m_treeSource;
-        section->m_treePath = m_treePath.empty() ? std::wstring(name) : m_treePath + L"\\" + name;
-    }
     if (m_rewrite) {
         section->m_rewrite = m_rewrite;
         section->m_rewritePath = m_rewritePath.empty() ? std::wstring(name) : m_rewritePath + L"\\" + name;
-        section->m_emptiedInRewrite = m_emptiedInRewrite;
     }
     return section;
 }
@@ -200,19 +185,18 @@ void CXTPPropExchangeRegistry::EmptySection()
             if (at != m_rewrite->keys.end())
                 at->second.opened.erase(name);
         }
-        m_emptiedInRewrite = true;
     }
-    m_openOnChange = false;
     m_bEmptySection = TRUE;
     m_sectionKey.Reset();
-    DeleteSectionTree();
+    if (m_hParentKey)
+        RegDeleteTreeW(m_hParentKey, m_strSectionName);
     m_bInitialized = FALSE;
 }
 
 bool CXTPPropExchangeRegistry::QueryBytes(const wchar_t* name, std::vector<BYTE>& bytes, DWORD& type) const
 {
-    // A value larger than a whole copied tree may be is stored state gone wrong: it is not read.
-    constexpr DWORD kLargestValue = static_cast<DWORD>(CXTPRegistryTreeCache::kMaxBytes);
+    // A value larger than a whole key may hold is stored state gone wrong: it is not read.
+    constexpr DWORD kLargestValue = static_cast<DWORD>(RegistryReadBudget::kMaxBytes);
     // Most values are short: one call reads them into a small buffer, where asking for the size
     // first would make two round trips to the registry for each.
     bytes.assign(256, 0);
@@ -291,13 +275,7 @@ BOOL CXTPPropExchangeRegistry::LoadStoredValue(const wchar_t* name, VARTYPE type
 
 void CXTPPropExchangeRegistry::RemoveStoredValue(const wchar_t* name)
 {
-    if (m_openOnChange && !m_sectionKey.IsValid()) {
-        // Nothing to remove when the copy has no such value.
-        const RegistryTreeNode* copied = CopiedNode();
-        if (!copied || !copied->contents.values.count(name ? std::wstring(name) : std::wstring()))
-            return;
-    }
-    RegDeleteValueW(KeyForChange(), name);
+    RegDeleteValueW(m_sectionKey.Get(), name);
 }
 
 BOOL CXTPPropExchangeRegistry::WriteStoredValue(const wchar_t* name, VARTYPE type, void* value, const void* defaultValue)
@@ -360,7 +338,7 @@ void CXTPPropExchangeRegistry::BeginRewrite()
     m_bEmptySection = TRUE;
     m_rewrite = std::make_shared<Rewrite>();
     m_rewritePath.clear();
-    if (m_bInitialized && (m_sectionKey.IsValid() || m_openOnChange)) {
+    if (m_bInitialized && m_sectionKey.IsValid()) {
         EnterRewrite(false);
     } else {
         m_bInitialized = FALSE;
@@ -375,11 +353,10 @@ void CXTPPropExchangeRegistry::EnterRewrite(bool created)
         // A second visit (a section opened again): the key holds what this rewrite wrote into it
         // since, which is no reason to read it again, and a read that failed now must not cost
         // what was written.
-    } else if (const RegistryTreeNode* copied = m_openOnChange ? CopiedNode() : nullptr) {
-        record.before = std::shared_ptr<const KeyContents>(m_treeSource->tree, &copied->contents);
     } else {
         auto before = std::make_shared<KeyContents>();
-        if (!created && !ReadRegistryKeyContents(m_sectionKey.Get(), *before, true)) {
+        RegistryReadBudget budget;
+        if (!created && !ReadRegistryKeyContents(m_sectionKey.Get(), *before, true, budget)) {
             // Not known whole: emptied as an ordinary save would, and written in full.
             *before = KeyContents();
             RegDeleteTreeW(m_sectionKey.Get(), nullptr);
@@ -398,127 +375,54 @@ BOOL CXTPPropExchangeRegistry::EndRewrite()
         return TRUE;
     std::shared_ptr<Rewrite> rewrite;
     rewrite.swap(m_rewrite);
-    m_emptiedInRewrite = false;
-    if (!m_sectionKey.IsValid() && !m_openOnChange)
+    if (!m_sectionKey.IsValid())
         return FALSE;    // the section never opened: nothing of the rewrite landed
     const RewrittenKey& root = rewrite->keys[std::wstring()];
     if (root.written.empty() && root.opened.empty()) {
         // Nothing written: as after emptying, the section is gone.
         m_sectionKey.Reset();
-        m_openOnChange = false;
-        DeleteSectionTree();
+        if (m_hParentKey)
+            RegDeleteTreeW(m_hParentKey, m_strSectionName);
         m_bInitialized = FALSE;
         return TRUE;
     }
-    if (SettleRewrite(*rewrite, false) == Settled::Failed)
-        return FALSE;
-    // The rewrite compared against the copy as it was when the rewrite began: whoever changed
-    // the tree since (another process saving the same section) may have left values that this
-    // rewrite took for its own and did not write, or keys it never saw. When the watch says
-    // nothing changed, the copy is the registry and all is said; otherwise the keys are read
-    // again, and again after each repair, until one reading finds them as written.
-    if (!m_treeSource || !m_treeSource->asked || !m_treeSource->tree ||
-        CXTPRegistryTreeCache::IsCurrent(m_treeSource->path, m_treeSource->tree))
-        return TRUE;
-    for (int round = 0; round < kSettleRounds; ++round) {
-        switch (SettleRewrite(*rewrite, true)) {
-        case Settled::Already:
-            return TRUE;
-        case Settled::Failed:
-            return FALSE;
-        case Settled::Changed:
-            break;
-        }
-    }
-    return FALSE;    // someone else keeps writing the same keys: this save is not known whole
+    return SettleRewrite(*rewrite) ? TRUE : FALSE;
 }
 
-CXTPPropExchangeRegistry::Settled CXTPPropExchangeRegistry::SettleRewrite(const Rewrite& rewrite, bool readAgain)
+bool CXTPPropExchangeRegistry::SettleRewrite(const Rewrite& rewrite)
 {
-    Settled result = Settled::Already;
-    // Parents come before the keys below them (a path sorts before its extensions), so a key
-    // that a repair makes anew has its parent.
+    // Parents come before the keys below them (a path sorts before its extensions).
     for (const auto& [path, record] : rewrite.keys) {
         if (!record.before)
             continue;
-        KeyContents now;
-        const KeyContents* held = record.before.get();
-        UniqueRegKey opened;
-        HKEY key = nullptr;
-        // Opens (or makes) the key for a change once; null when it cannot be.
-        const auto keyForChange = [&]() -> HKEY {
-            if (key)
-                return key;
-            HKEY rootKey = KeyForChange();
-            if (!rootKey || path.empty())
-                return key = rootKey;
-            HKEY sub = nullptr;
-            if (RegCreateKeyExW(rootKey, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
-                                nullptr, &sub, nullptr) != ERROR_SUCCESS)
-                return nullptr;
-            opened.Reset(sub);
-            return key = sub;
-        };
-        if (readAgain) {
-            held = &now;
-            HKEY rootKey = KeyForChange();
-            if (!rootKey)
-                return Settled::Failed;
-            HKEY sub = rootKey;
-            if (!path.empty() && RegOpenKeyExW(rootKey, path.c_str(), 0, KEY_READ | KEY_WRITE, &sub) != ERROR_SUCCESS) {
-                // Gone: made anew below.
-                if (!keyForChange())
-                    return Settled::Failed;
-                result = Settled::Changed;
-            } else {
-                if (sub != rootKey)
-                    opened.Reset(sub);
-                key = sub;
-                if (!ReadRegistryKeyContents(key, now, true)) {
-                    // Not known whole (changing as it was read, or grown past what may be read):
-                    // emptied and written in full.
-                    now = KeyContents();
-                    RegDeleteTreeW(key, nullptr);
-                    result = Settled::Changed;
-                }
-            }
-        }
         std::vector<std::wstring> staleValues;
-        for (const auto& [name, value] : held->values) {
+        for (const auto& [name, value] : record.before->values) {
             if (!record.written.count(name))
                 staleValues.push_back(name);
         }
         std::vector<std::wstring> staleKeys;
-        for (const std::wstring& name : held->subkeys) {
+        for (const std::wstring& name : record.before->subkeys) {
             if (!record.opened.count(name))
                 staleKeys.push_back(name);
         }
-        std::vector<const std::pair<const std::wstring, RegistryStoredValue>*> differing;
-        for (const auto& written : record.written) {
-            if (!readAgain)
-                break;    // written as they came
-            const auto at = held->values.find(written.first);
-            if (at == held->values.end() || at->second.type != written.second.type ||
-                at->second.bytes != written.second.bytes)
-                differing.push_back(&written);
-        }
-        if (staleValues.empty() && staleKeys.empty() && differing.empty())
+        if (staleValues.empty() && staleKeys.empty())
             continue;
-        result = Settled::Changed;
-        if (!keyForChange())
-            return Settled::Failed;
+        UniqueRegKey opened;
+        HKEY key = m_sectionKey.Get();
+        if (!path.empty()) {
+            HKEY sub = nullptr;
+            if (RegCreateKeyExW(key, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr,
+                                &sub, nullptr) != ERROR_SUCCESS)
+                return false;
+            opened.Reset(sub);
+            key = sub;
+        }
         for (const std::wstring& name : staleValues)
             RegDeleteValueW(key, name.c_str());
         for (const std::wstring& name : staleKeys)
             RegDeleteTreeW(key, name.c_str());
-        for (const auto* written : differing) {
-            const RegistryStoredValue& value = written->second;
-            if (RegSetValueExW(key, written->first.c_str(), 0, value.type, value.bytes.data(),
-                               static_cast<DWORD>(value.bytes.size())) != ERROR_SUCCESS)
-                return Settled::Failed;
-        }
     }
-    return result;
+    return true;
 }
 
 bool CXTPPropExchangeRegistry::SetValue(const wchar_t* name, DWORD type, const BYTE* data, DWORD size)
@@ -536,5 +440,5 @@ bool CXTPPropExchangeRegistry::SetValue(const wchar_t* name, DWORD type, const B
                 return true;
         }
     }
-    return RegSetValueExW(KeyForChange(), name, 0, type, data, size) == ERROR_SUCCESS;
+    return RegSetValueExW(m_sectionKey.Get(), name, 0, type, data, size) == ERROR_SUCCESS;
 }

@@ -5,18 +5,59 @@
 // saving; a loading exchange never creates one, and a missing section loads its defaults) on the
 // first value and held until the exchange dies or the section is emptied; sections never outlive
 // the exchange that made them. A load asks the key for each value as the value is asked for, so
-// it reads what the registry holds at that moment. Working from the process's copy of a tree
-// (UseTreeCache), a rewrite opens only the keys whose values it changes.
+// it reads what the registry holds at that moment.
 
 #include "framework/Handle.h"
 #include "toolkit/foundation/XTPPropExchange.h"
-#include "toolkit/foundation/XTPRegistryTreeCache.h"
+
+#include <windows.h>
 
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+// Registry names compare without regard to case.
+struct RegistryNameLess {
+    bool operator()(const std::wstring& a, const std::wstring& b) const { return _wcsicmp(a.c_str(), b.c_str()) < 0; }
+};
+using RegistryNameSet = std::set<std::wstring, RegistryNameLess>;
+
+struct RegistryStoredValue {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> bytes;
+};
+
+// What a key holds: values by name, with their type and bytes, and the names of its subkeys.
+struct RegistryKeyContents {
+    std::map<std::wstring, RegistryStoredValue, RegistryNameLess> values;
+    RegistryNameSet subkeys;
+};
+
+// What a reading may still take before it is refused: keys, and bytes. A value costs its name
+// and data, a subkey its name, and each of them kEntryCost more for what keeping it costs, so that
+// a key of a million empty values is as large as its memory says. Counts and lengths come from
+// RegQueryInfoKey and are checked before anything is read: a key that says it holds more than is
+// left is refused whole, without a buffer made for it.
+struct RegistryReadBudget {
+    static constexpr size_t kEntryCost = 64;
+    // What one key may hold: its subkeys, and the bytes of its names and data. Stored state past
+    // them has gone wrong; a single value larger than kMaxBytes is not read either.
+    static constexpr size_t kMaxKeys = 4096;
+    static constexpr size_t kMaxBytes = 4 * 1024 * 1024;
+
+    size_t keys = kMaxKeys;
+    size_t bytes = kMaxBytes;
+
+    // Takes what is asked when it is left; false (and nothing taken) when it is not.
+    bool Take(size_t moreKeys, size_t moreBytes);
+};
+
+// Reads the key's values, and the names of its subkeys when asked, within the budget; false when
+// the key changed under the reading (a value or subkey more or less, one grown), could not be
+// read, or holds more than the budget has left (the budget may then have been drawn on).
+bool ReadRegistryKeyContents(HKEY key, RegistryKeyContents& contents, bool withSubkeys, RegistryReadBudget& budget);
 
 class CXTPPropExchangeRegistry : public CXTPPropExchange {
     DECLARE_DYNAMIC(CXTPPropExchangeRegistry)
@@ -30,21 +71,12 @@ public:
     // start-up; an exchange made without a parent key stores there. Empty: such exchanges fail.
     static void SetApplicationKey(const wchar_t* subKey);
 
-    // Rewrites of this section and the sections under it compare against the process's copy of
-    // the section's tree (CXTPRegistryTreeCache) instead of reading each key: a rewrite opens only
-    // the keys it changes. parentPath is the parent key's path below HKEY_CURRENT_USER. Call it
-    // before anything is exchanged; a loading exchange ignores it.
-    void UseTreeCache(const wchar_t* parentPath);
-
     BOOL OpenStore() override;
     CXTPPropExchange* GetSection(const wchar_t* name) override;
     void EmptySection() override;
     // Reads what the section holds (its values and the names of its subkeys) as each key opens,
     // writes only the values that differ and, at the end, removes what was not written again:
-    // saving what the registry already holds then costs reads, not a deleted tree written anew.
-    // A rewrite that worked from the copied tree checks the copy's watch at the end: when anything
-    // changed the tree since the copy was read (another process saving the same section, or this
-    // rewrite itself), the rewritten keys are read again and brought to what was written.
+    // a save cut short leaves what the section held, never a tree deleted and half written anew.
     void BeginRewrite() override;
     BOOL EndRewrite() override;
     BOOL ExchangeValue(const wchar_t* name, VARTYPE type, void* value, const void* defaultValue) override;
@@ -84,51 +116,20 @@ private:
     struct Rewrite {
         std::map<std::wstring, RewrittenKey> keys;
     };
-    // The key as it opened for a rewrite: read whole (a new key holds nothing; a key of the copied
-    // tree holds what the copy says), entered as opened in its parent's record. A key entered
-    // before in the same rewrite keeps what it held then.
+    // The key as it opened for a rewrite: read whole (a new key holds nothing), entered as opened
+    // in its parent's record. A key entered before in the same rewrite keeps what it held then.
     void EnterRewrite(bool created);
-    // How a rewritten key stands now, and what bringing it to what the rewrite wrote took.
-    enum class Settled { Already, Changed, Failed };
-    // Brings every key of the rewrite to what it wrote: from what each held when it was entered
-    // (the values were written as they came: only what was not written again goes), or, with
-    // readAgain, from what each holds now (values that differ are written as well).
-    Settled SettleRewrite(const Rewrite& rewrite, bool readAgain);
-
-    // The copied tree of the section UseTreeCache was called on, shared by it and every section
-    // made under it, asked for once: null when the registry is to be asked instead.
-    struct TreeSource {
-        HKEY parentKey = nullptr;    // the cached section's parent: not owned, outlives the sections
-        std::wstring section;        // the cached section's name under it
-        std::wstring path;           // and its path below HKEY_CURRENT_USER
-        bool asked = false;
-        std::shared_ptr<const RegistryTreeNode> tree;
-        const RegistryTreeNode* Get();
-    };
-    // This key's path below the cached section's parent (UseTreeCache was called).
-    std::wstring PathBelowCachedParent() const;
-    // This key in the copied tree; null when there is no copy or the copy has no such key.
-    const RegistryTreeNode* CopiedNode() const;
-    // Opens (creating it when saving) this section's key: under the parent's key, or from the
-    // cached section's parent by path when the parent was never opened (its values were all in
-    // the copy).
+    // Brings every key of the rewrite to what it wrote, from what each held when it was entered
+    // (the values were written as they came: only what was not written again goes); false when a
+    // key could not be reached.
+    bool SettleRewrite(const Rewrite& rewrite);
+    // Opens (creating it when saving) this section's key under the parent's key.
     LONG OpenSectionKey(HKEY& key, DWORD* disposition);
-    // The key for a change: a section that stood unopened on the copy opens it now.
-    HKEY KeyForChange();
-    // Deletes this section's key and all below it.
-    void DeleteSectionTree();
 
     UniqueRegKey m_sectionKey;
     HKEY m_hParentKey;           // not owned unless m_ownedParentKey holds it
     UniqueRegKey m_ownedParentKey;
     CString m_strSectionName;
-    std::shared_ptr<TreeSource> m_treeSource;    // null without UseTreeCache
-    std::wstring m_treePath;                     // this key's path below the cached section
-    // Rewriting a key the copy holds: nothing is opened until a value differs.
-    bool m_openOnChange = false;
     std::shared_ptr<Rewrite> m_rewrite;    // shared with the rewritten section; null outside one
     std::wstring m_rewritePath;            // this key's path below the rewritten section's key
-    // Emptied inside a rewrite (itself or a section above it): the copied tree no longer says
-    // what it holds.
-    bool m_emptiedInRewrite = false;
 };

@@ -18,7 +18,6 @@
 #include "toolkit/foundation/XTPPropExchangeIniFile.h"
 #include "toolkit/foundation/XTPPropExchangeRegistry.h"
 #include "toolkit/foundation/XTPPropExchangeXMLNode.h"
-#include "toolkit/foundation/XTPRegistryTreeCache.h"
 
 #include "framework/Archive.h"
 #include "framework/File.h"
@@ -446,7 +445,6 @@ TEST_F(DockingLayoutTest, AnAllocationFailingInAProfileLoadEndsTheLoad)
             ++failedLoads;
     }
     EXPECT_GT(failedLoads, 0u);
-    CXTPRegistryTreeCache::Clear();    // the copy the save left
     ExpectNodesBackAtStart();
 }
 
@@ -1042,8 +1040,10 @@ TEST_F(DamagedLayoutTest, ApplyingAgainMakesNewWindowsAndLeavesNoStaleOrLeftover
     const std::set<HWND> bars = LayoutChildWindows(site.GetSafeHwnd(), L"XTPDockingPaneSplitter");
     std::map<int, CRect> placed;    // id of the selected pane -> its group's rectangle
     for (CXTPDockingPaneBase* node : manager.GetLayout()->GetObjects()) {
-        if (node->GetType() == xtpPaneTypeTabbedContainer && node->GetSelectedPane())
-            placed[node->GetSelectedPane()->GetID()] = node->GetPaneWindowRect();
+        if (node->GetType() != xtpPaneTypeTabbedContainer)
+            continue;
+        if (CXTPDockingPane* selected = static_cast<CXTPDockingPaneTabbedContainer*>(node)->GetSelectedPane())
+            placed[selected->GetID()] = node->GetPaneWindowRect();
     }
     ::RedrawWindow(site.GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 

@@ -145,7 +145,14 @@ public:    // the case tables act through a reference to the fixture
     CXTPDockingPaneManager& Manager() { return frame->manager; }
     CXTPDockingPaneLayout* Layout() { return frame->manager.GetLayout(); }
     CXTPDockingPane* Pane(int id) { return Manager().FindPaneById(id); }
-    CXTPDockingPaneBase* Group(int id) { return Pane(id)->GetContainer(); }
+    // A pane's tab group (its parent): null when it has none.
+    CXTPDockingPaneTabbedContainer* Group(int id)
+    {
+        CXTPDockingPaneBase* parent = Pane(id)->GetContainer();
+        return parent && parent->GetType() == xtpPaneTypeTabbedContainer
+                   ? static_cast<CXTPDockingPaneTabbedContainer*>(parent)
+                   : nullptr;
+    }
     // What the application's idle time would do: delayed layouts and the focus check.
     void Idle()
     {
@@ -450,7 +457,7 @@ TEST_F(DockingOperationsTest, ToggleReportsActionsHonoursVetoesAndKeepsGroupsTog
         EXPECT_EQ(frame->Records(), c.records(*this));
         EXPECT_EQ(Tree(), c.tree);
         ASSERT_NE(selected->GetContainer(), nullptr);
-        EXPECT_EQ(selected->GetContainer()->GetSelectedPane(), selected);
+        EXPECT_EQ(static_cast<CXTPDockingPaneTabbedContainer*>(selected->GetContainer())->GetSelectedPane(), selected);
         // A pane the owner kept behind is no longer the one brought forward at the end.
         if (c.vetoPane <= 0 || selected->GetID() != c.vetoPane) {
             EXPECT_EQ(::GetFocus(), selected->GetChild());
@@ -568,7 +575,7 @@ TEST_F(DockingOperationsTest, AGroupMovedWholeKeepsItsSelectedTabAndActivatesNot
             Manager().AttachPane(Manager().CreatePane(id, CRect(0, 0, 100, 100), xtpPaneDockRight, Pane(4000)), Pane(4000));
         Manager().ShowPane(Pane(4000), TRUE);
         Idle();
-        CXTPDockingPaneBase* group = Group(4000);
+        CXTPDockingPaneTabbedContainer* group = Group(4000);
         ASSERT_EQ(DockOpsDescribe(group), "T(4000,4002,4003)");
         ASSERT_EQ(group->GetSelectedPane(), Pane(4000));
         ASSERT_EQ(::GetFocus(), Pane(4000)->GetChild());

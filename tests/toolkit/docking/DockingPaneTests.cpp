@@ -8,6 +8,7 @@
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
+#include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "toolkit/docking/XTPDockingPaneTheme.h"
 #include "toolkit/docking/XTPTabPaintManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
@@ -81,7 +82,7 @@ HWND MakeRecorderWindow(Recorder* recorder, HWND parent = nullptr)
     return window;
 }
 
-// A tabbed container reduced to what panes ask of it: a window, a selected pane, a child list.
+// A container reduced to what panes ask of it: a window and a child list.
 class TestContainer : public CCmdTarget, public CXTPDockingPaneBaseContainer {
 public:
     TestContainer(CXTPDockingPaneLayout* layout, HWND site, XTPDockingPaneType type = xtpPaneTypeTabbedContainer)
@@ -102,7 +103,6 @@ public:
         child->SetParentContainer(this);
     }
     HWND GetPaneHwnd() const override { return m_hwnd; }
-    CXTPDockingPane* GetSelectedPane() const override { return selected; }
     void GetMinMaxInfo(LPMINMAXINFO info) const override
     {
         ++limitQuestions;
@@ -129,7 +129,6 @@ public:
     void Release() override { InternalRelease(); }
 
     HWND m_hwnd = nullptr;
-    CXTPDockingPane* selected = nullptr;    // not owned
     int childChanges = 0;
     int hiddenButton = 0;
     CSize minimum = CSize(0, 0);
@@ -137,6 +136,18 @@ public:
     BOOL empty = FALSE;
     mutable int limitQuestions = 0;    // GetMinMaxInfo calls
     std::function<void()> onPlaced;    // run once, at the next placement
+};
+
+// A tab group whose selected pane the test sets directly: no window, no layout pass.
+class TestGroup : public CXTPDockingPaneTabbedContainer {
+public:
+    using CXTPDockingPaneTabbedContainer::CXTPDockingPaneTabbedContainer;
+    void Hold(CXTPDockingPane* pane)
+    {
+        m_lstPanes.push_back(pane);
+        pane->SetParentContainer(this);
+    }
+    void Select(CXTPDockingPane* pane) { m_pSelectedPane = pane; }
 };
 
 // A manager without window whose site is a recording window, and a layout that owns the nodes.
@@ -319,7 +330,6 @@ TEST_F(DockingPaneTest, PlacementShowsHidesAndAsksAgainAfterAnEmptyRectangle)
     CXTPDockingPane* pane = NewPane(0);
     pane->AttachWindow(window);
     holder->Add(pane);
-    holder->selected = pane;
     ASSERT_EQ(::GetParent(window), holder->m_hwnd);
 
     AFX_SIZEPARENTPARAMS measure;    // no deferred positions: only a measuring pass
@@ -431,9 +441,9 @@ TEST_F(DockingPaneTest, AccessibleAnswersOfAPane)
     EXPECT_EQ(value.lVal, ROLE_SYSTEM_PAGETAB);
     ASSERT_EQ(pane->get_accState(self, &value), S_OK);
     EXPECT_EQ(value.lVal, STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_INVISIBLE);
-    TestContainer* holder = new TestContainer(layout, nullptr);
-    holder->Add(pane);
-    holder->selected = pane;
+    TestGroup* holder = new TestGroup(layout);
+    holder->Hold(pane);
+    holder->Select(pane);
     ASSERT_EQ(pane->get_accState(self, &value), S_OK);
     EXPECT_EQ(value.lVal, STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_SELECTED);
     EXPECT_EQ(pane->accHitTest(0, 0, &value), S_FALSE);
@@ -581,21 +591,19 @@ TEST(DockingPaintManagerTest, MetricsFontsAndTabManagers)
     EXPECT_EQ(std::wstring(made.lfFaceName), IsFontInstalled(L"Tahoma") ? L"Tahoma" : L"Arial");
 }
 
-// A captioned owner for the button row: visibility and the selected pane come from the test.
+// A captioned owner for the button row, without a selected pane: visibility comes from the test.
 class ButtonOwner : public CCmdTarget, public CXTPDockingPaneBase {
 public:
-    ButtonOwner() : CXTPDockingPaneBase(xtpPaneTypeTabbedContainer, nullptr) {}
+    ButtonOwner() : CXTPDockingPaneBase(xtpPaneTypeClient, nullptr) {}
     BOOL IsCaptionButtonVisible(CXTPDockingPaneCaptionButton* button) const override
     {
         return button->GetID() != hiddenButton;
     }
-    CXTPDockingPane* GetSelectedPane() const override { return selected; }
     HWND GetPaneHwnd() const override { return window; }
     void OnCaptionButtonRectChanged(CXTPDockingPaneCaptionButton*) override { ++rectChanges; }
     void Release() override { InternalRelease(); }
 
     int hiddenButton = 0;
-    CXTPDockingPane* selected = nullptr;    // not owned
     HWND window = nullptr;                  // not owned
     int rectChanges = 0;
 };
@@ -714,9 +722,11 @@ TEST(DockingPaintManagerTest, DisabledPaneGreysGlyphsAndCaptionText)
     CXTPDockingPaneManager manager;
     CXTPDockingPaneLayout* layout = new CXTPDockingPaneLayout(&manager);
     auto* pane = new CXTPDockingPane(layout);
-    ButtonOwner owner;
-    owner.selected = pane;
-    owner.m_arrCaptionButtons.push_back(new CXTPDockingPaneCaptionButton(XTP_IDS_DOCKINGPANE_CLOSE, &owner));
+    // A tab group showing the pane: its first caption button is the close button.
+    TestGroup* owner = new TestGroup(layout);
+    owner->Select(pane);
+    CXTPDockingPaneCaptionButtons& buttons = *owner->GetCaptionButtons();
+    ASSERT_EQ(buttons[0]->GetID(), XTP_IDS_DOCKINGPANE_CLOSE);
 
     const COLORREF ink = RGB(0, 0, 0);
     const COLORREF grey = theme.m_clrDisabledCaptionText;
@@ -724,16 +734,16 @@ TEST(DockingPaintManagerTest, DisabledPaneGreysGlyphsAndCaptionText)
         pane->SetEnabled(state);
         DibCanvas canvas(60, 20);
         CRect rect(0, 0, 60, 20);
-        theme.DrawCaptionButtons(CDC::FromHandle(canvas.DC()), &owner.m_arrCaptionButtons, rect, ink, 14, 0, FALSE);
-        CPoint centre = owner.m_arrCaptionButtons[0]->GetRect().CenterPoint();
+        theme.DrawCaptionButtons(CDC::FromHandle(canvas.DC()), &buttons, rect, ink, 14, 0, FALSE);
+        CPoint centre = buttons[0]->GetRect().CenterPoint();
         EXPECT_EQ(canvas.At(centre.x - 4, centre.y - 4), state == 3 ? ink : grey) << "state " << state;
-        EXPECT_EQ(owner.m_arrCaptionButtons[0]->IsEnabled(), state == 3);
+        EXPECT_EQ(buttons[0]->IsEnabled(), state == 3);
     }
     pane->SetEnabled(2);    // content disabled: the title is grey whatever the state
-    EXPECT_EQ(theme.GetCaptionTextColor(&owner, TRUE), grey);
+    EXPECT_EQ(theme.GetCaptionTextColor(owner, TRUE), grey);
     pane->SetEnabled(7);
-    EXPECT_EQ(theme.GetCaptionTextColor(&owner, TRUE), COLORREF(theme.m_clrActiveCaptionText));
-    EXPECT_EQ(theme.GetCaptionTextColor(&owner, FALSE), COLORREF(theme.m_clrNormalCaptionText));
+    EXPECT_EQ(theme.GetCaptionTextColor(owner, TRUE), COLORREF(theme.m_clrActiveCaptionText));
+    EXPECT_EQ(theme.GetCaptionTextColor(owner, FALSE), COLORREF(theme.m_clrNormalCaptionText));
     layout->InternalRelease();
 }
 

@@ -7,6 +7,10 @@
 #include "tests/support/TestSupport.h"
 
 #include "toolkit/docking/XTPDockingPane.h"
+#include "toolkit/docking/XTPDockingPaneLayout.h"
+#include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPDockingPaneMiniWnd.h"
+#include "toolkit/docking/XTPDockingPaneSidePanel.h"
 #include "toolkit/docking/XTPDockingPaneTheme.h"
 #include "toolkit/docking/XTPTabPaintManager.h"
 #include "toolkit/foundation/XTPColorManager.h"
@@ -573,15 +577,27 @@ TEST(DockingThemeTest, GripperAndSidePanelRectangles)
 
 namespace {
 
-// A floating window or side panel stand-in: a window for its title, activity set by the test.
-class FrameOwner : public CCmdTarget, public CXTPDockingPaneBase {
+// A floating window or side panel of a layout of its own, with no window, no panes and no caption
+// buttons: its frame and caption draw bare, in the state its active flag says.
+template <class Node>
+class BareFrame {
 public:
-    explicit FrameOwner(XTPDockingPaneType type) : CXTPDockingPaneBase(type, nullptr) {}
-    HWND GetPaneHwnd() const override { return window; }
-    BOOL IsActive() const override { return active; }
-    void Release() override { InternalRelease(); }
-    HWND window = nullptr;
-    BOOL active = FALSE;
+    BareFrame() : m_layout(new CXTPDockingPaneLayout(&m_manager)), node(new Node(m_layout))
+    {
+        for (CXTPDockingPaneCaptionButton* button : *node->GetCaptionButtons())
+            delete button;
+        node->GetCaptionButtons()->clear();
+    }
+    BareFrame(const BareFrame&) = delete;
+    BareFrame& operator=(const BareFrame&) = delete;
+    ~BareFrame() { m_layout->InternalRelease(); }
+
+private:
+    CXTPDockingPaneManager m_manager;
+    CXTPDockingPaneLayout* m_layout;
+
+public:
+    Node* node;    // owned by the layout
 };
 
 }    // namespace
@@ -590,7 +606,8 @@ public:
 TEST(DockingThemeTest, FloatingFramesDrawTheirBorders)
 {
     ThemeSchemeScope blue(L"NormalColor");
-    FrameOwner owner(xtpPaneTypeMiniWnd);
+    BareFrame<CXTPDockingPaneMiniWnd> frame;
+    CXTPDockingPaneMiniWnd& owner = *frame.node;
     DibCanvas canvas(200, 120);
     CDC* dc = CDC::FromHandle(canvas.DC());
     const CRect all(0, 0, 200, 120);
@@ -625,12 +642,12 @@ TEST(DockingThemeTest, FloatingFramesDrawTheirBorders)
     }
     {
         ThemePtr theme = MakeTheme(5);
-        owner.active = TRUE;
+        owner.m_bActive = TRUE;
         canvas.Clear();
         theme->DrawFloatingFrame(dc, &owner, all);
         EXPECT_EQ(canvas.At(100, 0), theme->GetColor(31));
         EXPECT_EQ(canvas.At(199, 60), RGB(0, 0, 0));
-        owner.active = FALSE;
+        owner.m_bActive = FALSE;
     }
 }
 
@@ -638,7 +655,8 @@ TEST(DockingThemeTest, FloatingFramesDrawTheirBorders)
 TEST(DockingThemeTest, SidePanelsDrawFrameAndCaptionStrip)
 {
     ThemeSchemeScope blue(L"NormalColor");
-    FrameOwner panel(xtpPaneTypeSidePanel);
+    BareFrame<CXTPDockingPaneSidePanel> frame;
+    CXTPDockingPaneSidePanel& panel = *frame.node;
     DibCanvas canvas(120, 200);
     CDC* dc = CDC::FromHandle(canvas.DC());
     const CRect all(0, 0, 120, 200);

@@ -15,7 +15,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace exchangetests;
@@ -264,30 +263,27 @@ void SaveAfterRewrite(CXTPPropExchange* px)
     ExchangeLongPropertyDefault(inner.Get(), L"N", same, 0);
 }
 
-// How a rewritten section is reached: straight under a key; through the copy of its own tree
-// (the rewrite starts where the copy does); through the copy of the tree it lies in, as the
-// docking layouts are saved (the section is one of the copied section's own).
-enum class RewriteWay { Direct, CopiedSection, SectionOfACopy };
+// How a rewritten section is reached: straight under a key, or as a section of another exchange,
+// as the docking layouts are saved (each layout is a section of the profile's).
+enum class RewriteWay { Direct, Section };
 
 // A rewrite ends where emptying the section and saving the same values ends, and a key whose
 // values were all there already is not written at all.
 TEST(PropExchangeRegistry, ARewriteEndsAsEmptyingAndSavingWouldWritingOnlyWhatDiffers)
 {
-    for (const RewriteWay way : {RewriteWay::Direct, RewriteWay::CopiedSection, RewriteWay::SectionOfACopy}) {
+    for (const RewriteWay way : {RewriteWay::Direct, RewriteWay::Section}) {
         SCOPED_TRACE(static_cast<int>(way));
         ScratchRegistryKey key(L"Rewrite");
         const std::wstring emptied = L"Emptied";
-        const std::wstring rewritten = way == RewriteWay::SectionOfACopy ? L"Layouts\\Rewritten" : L"Rewritten";
+        const std::wstring rewritten = way == RewriteWay::Section ? L"Layouts\\Rewritten" : L"Rewritten";
         FillBeforeRewrite(key.Get(), rewritten);
         FillBeforeRewrite(key.Get(), emptied);
         // The rewritten section reached this test's way, rewritten with what write saves.
         const auto rewrite = [&](const std::function<void(CXTPPropExchange*)>& write) {
-            const bool underCopy = way == RewriteWay::SectionOfACopy;
-            CXTPPropExchangeRegistry outer(FALSE, key.Get(), underCopy ? L"Layouts" : rewritten.c_str());
-            if (way != RewriteWay::Direct)
-                outer.UseTreeCache(key.Path());
-            CXTPPropExchangeSection inner(underCopy ? outer.GetSection(L"Rewritten") : nullptr);
-            CXTPPropExchange* px = underCopy ? inner.Get() : &outer;
+            const bool asSection = way == RewriteWay::Section;
+            CXTPPropExchangeRegistry outer(FALSE, key.Get(), asSection ? L"Layouts" : rewritten.c_str());
+            CXTPPropExchangeSection inner(asSection ? outer.GetSection(L"Rewritten") : nullptr);
+            CXTPPropExchange* px = asSection ? inner.Get() : &outer;
             px->BeginRewrite();
             write(px);
             EXPECT_TRUE(px->EndRewrite());
@@ -460,145 +456,9 @@ TEST(PropExchangeRegistry, ValuesOnEitherSideOfTheFirstReadComeBackWhole)
     }
 }
 
-// What a section of a tree whose saves work from a copy loads: its "N" value and its "Inner"
-// section's "Text".
-struct CopiedLoad {
-    long n = -1;
-    CString text = L"(default)";
-};
-
-CopiedLoad LoadThroughTheCopy(const ScratchRegistryKey& key)
-{
-    CXTPPropExchangeRegistry layouts(TRUE, key.Get(), L"Layouts");
-    layouts.UseTreeCache(key.Path());
-    CXTPPropExchangeSection section(layouts.GetSection(L"Section"));
-    CopiedLoad loaded;
-    ExchangeLongPropertyDefault(section.Get(), L"N", loaded.n, -1);
-    CXTPPropExchangeSection inner(section->GetSection(L"Inner"));
-    ExchangeStringPropertyDefault(inner.Get(), L"Text", loaded.text, L"(default)");
-    return loaded;
-}
-
-// Runs the registry console tool of the system (another process) and waits for it.
-bool RunRegTool(const std::wstring& arguments)
-{
-    wchar_t system[MAX_PATH] = {};
-    ::GetSystemDirectoryW(system, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(system) + L"\\reg.exe\" " + arguments;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!testsupport::CreateProcessForTest(nullptr, command.data(), FALSE, CREATE_NO_WINDOW, nullptr, &startup, &process))
-        return false;
-    UniqueKernelHandle thread(process.hThread);
-    UniqueKernelHandle owned(process.hProcess);
-    DWORD code = 1;
-    return ::WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0 &&
-           ::GetExitCodeProcess(process.hProcess, &code) && code == 0;
-}
-
-// Whoever changes the copied tree (another key handle, another process, a deletion of a value, a
-// key, or of the copied section itself), the next load sees the registry as it is then; while
-// nothing changes, each acquisition hands out the same copy instead of reading the tree again.
-TEST(PropExchangeRegistry, LoadsThroughTheCopySeeEveryChangeMadeSince)
-{
-    ScratchRegistryKey key(L"Copied");
-    const std::wstring section = L"Layouts\\Section";
-    const std::wstring layoutsPath = std::wstring(key.Path().GetString()) + L"\\Layouts";
-    const DWORD five = 5, six = 6, seven = 7;
-    SetRegistryValue(key.Get(), section, L"N", REG_DWORD, &five, 4);
-    SetRegistryValue(key.Get(), section + L"\\Inner", L"Text", REG_SZ, L"first", 12);
-
-    CopiedLoad loaded = LoadThroughTheCopy(key);
-    EXPECT_EQ(loaded.n, 5);
-    EXPECT_EQ(loaded.text, CString(L"first"));
-    const std::shared_ptr<const RegistryTreeNode> copy = CXTPRegistryTreeCache::Acquire(layoutsPath);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(CXTPRegistryTreeCache::Acquire(layoutsPath), copy) << "nothing changed: the same copy";
-
-    struct Change {
-        const char* what;
-        std::function<void()> make;
-        long n;
-        const wchar_t* text;
-    };
-    const Change changes[] = {
-        {"a value written through another handle", [&] { SetRegistryValue(key.Get(), section, L"N", REG_DWORD, &six, 4); },
-         6, L"first"},
-        {"a value written by another process",
-         [&] {
-             EXPECT_TRUE(RunRegTool(L"add \"HKCU\\" + std::wstring(key.Path().GetString()) +
-                                    L"\\Layouts\\Section\\Inner\" /v Text /t REG_SZ /d second /f"));
-         },
-         6, L"second"},
-        {"a value removed",
-         [&] {
-             HKEY inner = nullptr;
-             ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(key.Get(), (section + L"\\Inner").c_str(), 0, KEY_SET_VALUE, &inner));
-             RegDeleteValueW(inner, L"Text");
-             RegCloseKey(inner);
-         },
-         6, L"(default)"},
-        {"a value the copy has and a key below it made again",
-         [&] { SetRegistryValue(key.Get(), section + L"\\Inner", L"Text", REG_SZ, L"third", 12); }, 6, L"third"},
-        {"a key deleted", [&] { RegDeleteTreeW(key.Get(), (section + L"\\Inner").c_str()); }, 6, L"(default)"},
-        {"the copied section deleted", [&] { RegDeleteTreeW(key.Get(), L"Layouts"); }, -1, L"(default)"},
-        {"the copied section made anew",
-         [&] {
-             SetRegistryValue(key.Get(), section, L"N", REG_DWORD, &seven, 4);
-             SetRegistryValue(key.Get(), section + L"\\Inner", L"Text", REG_SZ, L"fourth", 14);
-         },
-         7, L"fourth"},
-    };
-    for (const Change& change : changes) {
-        SCOPED_TRACE(change.what);
-        change.make();
-        loaded = LoadThroughTheCopy(key);
-        EXPECT_EQ(loaded.n, change.n);
-        EXPECT_EQ(loaded.text, CString(change.text));
-    }
-    EXPECT_NE(CXTPRegistryTreeCache::Acquire(layoutsPath), copy);
-}
-
-// A tree larger than a copy may be is not copied: loads ask the registry and get it all the same,
-// and saves through it still write what differs.
-TEST(PropExchangeRegistry, ATreeTooLargeToCopyLoadsAndSavesAsAnyOther)
-{
-    ScratchRegistryKey key(L"Large");
-    const std::wstring layoutsPath = std::wstring(key.Path().GetString()) + L"\\Layouts";
-    const DWORD five = 5;
-    SetRegistryValue(key.Get(), L"Layouts\\Section", L"N", REG_DWORD, &five, 4);
-    SetRegistryValue(key.Get(), L"Layouts\\Section\\Inner", L"Text", REG_SZ, L"first", 12);
-    HKEY layouts = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(key.Get(), L"Layouts", 0, KEY_ALL_ACCESS, &layouts));
-    const UniqueRegKey ownedLayouts(layouts);
-    for (size_t i = 0; i < CXTPRegistryTreeCache::kMaxKeys; ++i) {
-        HKEY extra = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(layouts, (L"Extra" + std::to_wstring(i)).c_str(), 0, nullptr, 0,
-                                                 KEY_ALL_ACCESS, nullptr, &extra, nullptr));
-        RegCloseKey(extra);
-    }
-    EXPECT_EQ(CXTPRegistryTreeCache::Acquire(layoutsPath), nullptr);
-    CopiedLoad loaded = LoadThroughTheCopy(key);
-    EXPECT_EQ(loaded.n, 5);
-    EXPECT_EQ(loaded.text, CString(L"first"));
-    {
-        CXTPPropExchangeRegistry px(FALSE, key.Get(), L"Layouts");
-        px.UseTreeCache(key.Path());
-        CXTPPropExchangeSection section(px.GetSection(L"Section"));
-        section->BeginRewrite();
-        long n = 9;
-        ExchangeLongPropertyDefault(section.Get(), L"N", n, -1);
-        EXPECT_TRUE(section->EndRewrite());
-    }
-    loaded = LoadThroughTheCopy(key);
-    EXPECT_EQ(loaded.n, 9);
-    EXPECT_EQ(loaded.text, CString(L"(default)")) << "the rewrite removed what it did not write";
-}
-
 // A load asks the registry for each value when the value is asked for: what another writer
 // changes, adds or removes once the section is open (its first value read) is what the load gets,
-// numbers and texts alike, also in a section of a tree whose saves work from a copy of it.
+// numbers and texts alike.
 TEST(PropExchangeRegistry, EachValueLoadsAsTheRegistryHoldsItWhenAskedFor)
 {
     const DWORD five = 5, six = 6;
@@ -622,176 +482,38 @@ TEST(PropExchangeRegistry, EachValueLoadsAsTheRegistryHoldsItWhenAskedFor)
          L"second"},
         {"a text removed", L"Text", [](HKEY k) { RegDeleteValueW(k, L"Text"); }, 0, L"(default)"},
     };
-    for (const bool copied : {false, true}) {
-        for (const Change& change : changes) {
-            SCOPED_TRACE(testing::Message() << change.what << (copied ? ", saves from a copy" : ""));
-            ScratchRegistryKey key(L"AskedFor");
-            const std::wstring path = L"Layouts\\Section";
-            SetRegistryValue(key.Get(), path, L"First", REG_DWORD, &five, 4);
-            SetRegistryValue(key.Get(), path, L"Changed", REG_DWORD, &five, 4);
-            SetRegistryValue(key.Get(), path, L"Removed", REG_DWORD, &five, 4);
-            SetRegistryValue(key.Get(), path, L"Text", REG_SZ, L"first", 12);
-            CXTPPropExchangeRegistry layouts(TRUE, key.Get(), L"Layouts");
-            if (copied)
-                layouts.UseTreeCache(key.Path());
-            CXTPPropExchangeSection section(layouts.GetSection(L"Section"));
-            long first = -1;
-            ExchangeLongPropertyDefault(section.Get(), L"First", first, -1);
-            ASSERT_EQ(first, 5);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        ScratchRegistryKey key(L"AskedFor");
+        const std::wstring path = L"Layouts\\Section";
+        SetRegistryValue(key.Get(), path, L"First", REG_DWORD, &five, 4);
+        SetRegistryValue(key.Get(), path, L"Changed", REG_DWORD, &five, 4);
+        SetRegistryValue(key.Get(), path, L"Removed", REG_DWORD, &five, 4);
+        SetRegistryValue(key.Get(), path, L"Text", REG_SZ, L"first", 12);
+        CXTPPropExchangeRegistry layouts(TRUE, key.Get(), L"Layouts");
+        CXTPPropExchangeSection section(layouts.GetSection(L"Section"));
+        long first = -1;
+        ExchangeLongPropertyDefault(section.Get(), L"First", first, -1);
+        ASSERT_EQ(first, 5);
 
-            HKEY other = nullptr;
-            ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(key.Get(), path.c_str(), 0, KEY_SET_VALUE, &other));
-            const UniqueRegKey ownedOther(other);
-            change.make(other);
-            if (change.text) {
-                CString text = L"unchanged";
-                ExchangeStringPropertyDefault(section.Get(), change.name, text, L"(default)");
-                EXPECT_EQ(text, CString(change.text));
-            } else {
-                long number = 0;
-                ExchangeLongPropertyDefault(section.Get(), change.name, number, -1);
-                EXPECT_EQ(number, change.number);
-            }
+        HKEY other = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(key.Get(), path.c_str(), 0, KEY_SET_VALUE, &other));
+        const UniqueRegKey ownedOther(other);
+        change.make(other);
+        if (change.text) {
+            CString text = L"unchanged";
+            ExchangeStringPropertyDefault(section.Get(), change.name, text, L"(default)");
+            EXPECT_EQ(text, CString(change.text));
+        } else {
+            long number = 0;
+            ExchangeLongPropertyDefault(section.Get(), change.name, number, -1);
+            EXPECT_EQ(number, change.number);
         }
     }
 }
 
-// ---- the copied tree: where it stands, who asks, how large it may be -------------------------
-
-DWORD CopiedNumber(const std::shared_ptr<const RegistryTreeNode>& copy, const std::wstring& path, const wchar_t* name)
-{
-    const RegistryTreeNode* node = copy ? copy->Find(path) : nullptr;
-    if (!node)
-        return 0;
-    const auto at = node->contents.values.find(name);
-    if (at == node->contents.values.end() || at->second.bytes.size() != sizeof(DWORD))
-        return 0;
-    DWORD number = 0;
-    std::memcpy(&number, at->second.bytes.data(), sizeof(number));
-    return number;
-}
-
-// A key renamed (the copied one, or one above it) leaves its path: the copy of what it held is not
-// what the path holds any more, though nothing inside the key changed (and under Wine a rename of a
-// key above signals no watch at all).
-TEST(PropExchangeRegistry, ARenamedTreeIsNotServedFromItsOldCopy)
-{
-    using RenameFn = LONG(WINAPI*)(HKEY, const wchar_t*, const wchar_t*);
-    const auto rename = reinterpret_cast<RenameFn>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"advapi32.dll"), "RegRenameKey")));
-    if (!rename)
-        GTEST_SKIP() << "this system has no RegRenameKey";
-    struct Case {
-        const char* what;
-        const wchar_t* renamedParent;    // below the scratch key
-        const wchar_t* from;
-    };
-    const Case cases[] = {
-        {"the copied key", L"Above", L"Layouts"},
-        {"a key above it", L"", L"Above"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScratchRegistryKey key(L"Renamed");
-        const std::wstring path = std::wstring(key.Path().GetString()) + L"\\Above\\Layouts";
-        const DWORD five = 5, six = 6;
-        SetRegistryValue(key.Get(), L"Above\\Layouts\\Section", L"N", REG_DWORD, &five, 4);
-        const std::shared_ptr<const RegistryTreeNode> first = CXTPRegistryTreeCache::Acquire(path);
-        ASSERT_EQ(CopiedNumber(first, L"Section", L"N"), 5u);
-
-        HKEY parent = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(key.Get(), c.renamedParent, 0, KEY_ALL_ACCESS, &parent));
-        const UniqueRegKey ownedParent(parent);
-        ASSERT_EQ(ERROR_SUCCESS, rename(parent, c.from, L"Moved"));
-        EXPECT_EQ(CXTPRegistryTreeCache::Acquire(path), nullptr) << "nothing is at the path now";
-
-        // Made anew at the path: the copy is of the new key.
-        SetRegistryValue(key.Get(), L"Above\\Layouts\\Section", L"N", REG_DWORD, &six, 4);
-        EXPECT_EQ(CopiedNumber(CXTPRegistryTreeCache::Acquire(path), L"Section", L"N"), 6u);
-        CXTPPropExchangeRegistry layouts(TRUE, key.Get(), L"Above\\Layouts");
-        layouts.UseTreeCache(key.Path());
-        CXTPPropExchangeSection section(layouts.GetSection(L"Section"));
-        long n = -1;
-        ExchangeLongPropertyDefault(section.Get(), L"N", n, -1);
-        EXPECT_EQ(n, 6);
-    }
-}
-
-// Threads acquiring the same trees at once each get a whole copy, the same one while nothing
-// changes; more trees than the copies kept push the one used longest ago out, and copies handed
-// out before stay whole for their holders.
-TEST(PropExchangeRegistry, CopiesStayWholeForEveryHolder)
-{
-    ScratchRegistryKey key(L"Holders");
-    constexpr size_t kTrees = CXTPRegistryTreeCache::kMaxTrees + 1;
-    std::vector<std::wstring> paths;
-    for (DWORD i = 0; i < kTrees; ++i) {
-        const std::wstring name = L"Tree" + std::to_wstring(i);
-        SetRegistryValue(key.Get(), name + L"\\Section", L"N", REG_DWORD, &i, 4);
-        paths.push_back(std::wstring(key.Path().GetString()) + L"\\" + name);
-    }
-    CXTPRegistryTreeCache::Clear();
-
-    // Two threads, each asking for the first two trees in turn.
-    std::vector<std::shared_ptr<const RegistryTreeNode>> seen[2];
-    const auto ask = [&](int thread) {
-        for (int round = 0; round < 40; ++round)
-            seen[thread].push_back(CXTPRegistryTreeCache::Acquire(paths[round % 2]));
-    };
-    std::thread other(ask, 1);
-    ask(0);
-    other.join();
-    for (int round = 0; round < 40; ++round) {
-        SCOPED_TRACE(round);
-        EXPECT_EQ(CopiedNumber(seen[0][round], L"Section", L"N"), static_cast<DWORD>(round % 2));
-        EXPECT_EQ(seen[0][round], seen[1][round]) << "nothing changed: one copy for both";
-    }
-
-    std::vector<std::shared_ptr<const RegistryTreeNode>> held;
-    for (const std::wstring& path : paths)
-        held.push_back(CXTPRegistryTreeCache::Acquire(path));
-    for (DWORD i = 0; i < kTrees; ++i)
-        EXPECT_EQ(CopiedNumber(held[i], L"Section", L"N"), i) << "copy " << i << " as it was handed out";
-    EXPECT_EQ(CXTPRegistryTreeCache::Acquire(paths.back()), held.back()) << "the latest is kept";
-    const std::shared_ptr<const RegistryTreeNode> again = CXTPRegistryTreeCache::Acquire(paths[0]);
-    EXPECT_NE(again, held[0]) << "the one used longest ago made room, and is read anew";
-    EXPECT_EQ(CopiedNumber(again, L"Section", L"N"), 0u);
-    EXPECT_EQ(CopiedNumber(held[0], L"Section", L"N"), 0u);
-}
-
-// A change made while a tree is read makes no copy: the next acquisition reads it again and has it.
-TEST(PropExchangeRegistry, AChangeWhileTheTreeIsReadIsNotCopiedHalf)
-{
-    ScratchRegistryKey key(L"ReadChange");
-    const std::wstring path = std::wstring(key.Path().GetString()) + L"\\Layouts";
-    const DWORD five = 5;
-    SetRegistryValue(key.Get(), L"Layouts\\A", L"N", REG_DWORD, &five, 4);
-    SetRegistryValue(key.Get(), L"Layouts\\B", L"N", REG_DWORD, &five, 4);
-    CXTPRegistryTreeCache::Clear();
-    struct Writer {
-        HKEY root;
-        int calls = 0;
-    } writer{key.Get()};
-    CXTPRegistryTreeCache::SetKeyReadHook(
-        [](void* context) {
-            auto* w = static_cast<Writer*>(context);
-            if (++w->calls == 2) {    // the first key below the copied one is read, the second is not yet
-                const DWORD six = 6;
-                SetRegistryValue(w->root, L"Layouts\\B", L"N", REG_DWORD, &six, 4);
-            }
-        },
-        &writer);
-    const std::shared_ptr<const RegistryTreeNode> during = CXTPRegistryTreeCache::Acquire(path);
-    CXTPRegistryTreeCache::SetKeyReadHook(nullptr, nullptr);
-    ASSERT_GE(writer.calls, 2);
-    EXPECT_EQ(during, nullptr) << "read while it changed: not known whole";
-    const std::shared_ptr<const RegistryTreeNode> after = CXTPRegistryTreeCache::Acquire(path);
-    EXPECT_EQ(CopiedNumber(after, L"B", L"N"), 6u);
-    EXPECT_EQ(CopiedNumber(after, L"A", L"N"), 5u);
-}
-
-// Each limit of a reading: keys, bytes of one value or of many, and the depth of a copy. Whatever
-// a key says it holds past what is left is refused before a buffer is made for it.
+// Each limit of reading a key: its subkeys, the bytes of one value or of many. Whatever a key says
+// it holds past what is left is refused before a buffer is made for it.
 TEST(PropExchangeRegistry, ReadingsStopAtTheirLimits)
 {
     ScratchRegistryKey key(L"Limits");
@@ -799,125 +521,71 @@ TEST(PropExchangeRegistry, ReadingsStopAtTheirLimits)
         HKEY opened = nullptr;
         EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExW(key.Get(), path, 0, KEY_READ, &opened));
         const UniqueRegKey owned(opened);
-        RegistryTreeNode node;
+        RegistryKeyContents contents;
         RegistryReadBudget budget{keys, bytes};
-        return ReadRegistryTree(opened, node, budget);
+        return ReadRegistryKeyContents(opened, contents, true, budget);
     };
     constexpr size_t kEntry = RegistryReadBudget::kEntryCost;
 
-    // Five keys: the key and four below it.
+    // Four subkeys of one-character names.
     const DWORD one = 1;
-    for (const wchar_t* sub : {L"Keys\\A", L"Keys\\B", L"Keys\\C", L"Keys\\C\\D"})
+    for (const wchar_t* sub : {L"Keys\\A", L"Keys\\B", L"Keys\\C", L"Keys\\D"})
         SetRegistryValue(key.Get(), sub, L"N", REG_DWORD, &one, 4);
-    const size_t keysBytes = 4 * (kEntry + 2) + 4 * (kEntry + 2 + 4);    // four names, four values "N"
-    EXPECT_TRUE(readWithin(L"Keys", 5, keysBytes));
-    EXPECT_FALSE(readWithin(L"Keys", 4, keysBytes)) << "a key too many";
-    EXPECT_FALSE(readWithin(L"Keys", 5, keysBytes - 1)) << "a byte too many";
+    const size_t keysBytes = 4 * (kEntry + 2);
+    EXPECT_TRUE(readWithin(L"Keys", 4, keysBytes));
+    EXPECT_FALSE(readWithin(L"Keys", 3, keysBytes)) << "a key too many";
+    EXPECT_FALSE(readWithin(L"Keys", 4, keysBytes - 1)) << "a byte too many";
 
     // Ten values of 100 bytes: each fits, all of them do not.
     const std::vector<BYTE> hundred(100, 7);
     for (int i = 0; i < 10; ++i)
         SetRegistryValue(key.Get(), L"Values", (L"V" + std::to_wstring(i)).c_str(), REG_BINARY, hundred.data(), 100);
     const size_t valuesBytes = 10 * (kEntry + 2 * sizeof(wchar_t) + 100);
-    EXPECT_TRUE(readWithin(L"Values", 1, valuesBytes));
-    EXPECT_FALSE(readWithin(L"Values", 1, valuesBytes - 1));
+    EXPECT_TRUE(readWithin(L"Values", 0, valuesBytes));
+    EXPECT_FALSE(readWithin(L"Values", 0, valuesBytes - 1));
 
     // One value of 64 KiB against a kilobyte: refused on its length, without reading it.
     const std::vector<BYTE> large(64 * 1024, 3);
     SetRegistryValue(key.Get(), L"Large", L"Blob", REG_BINARY, large.data(), static_cast<DWORD>(large.size()));
     allocwatch::Arm();
-    EXPECT_FALSE(readWithin(L"Large", 1, 1024));
+    EXPECT_FALSE(readWithin(L"Large", 0, 1024));
     const allocwatch::Result seen = allocwatch::Disarm();
     EXPECT_LT(seen.largest, large.size()) << "a buffer for the value was made";
-
-    // Depth: the copied key and kMaxDepth levels below it are copied, one level more is not.
-    std::wstring chain = L"Deep";
-    for (int level = 0; level < CXTPRegistryTreeCache::kMaxDepth; ++level)
-        chain += L"\\L";
-    SetRegistryValue(key.Get(), chain, L"N", REG_DWORD, &one, 4);
-    const std::wstring deepPath = std::wstring(key.Path().GetString()) + L"\\Deep";
-    EXPECT_NE(CXTPRegistryTreeCache::Acquire(deepPath), nullptr);
-    SetRegistryValue(key.Get(), chain + L"\\L", L"N", REG_DWORD, &one, 4);
-    EXPECT_EQ(CXTPRegistryTreeCache::Acquire(deepPath), nullptr) << "one level too deep";
 }
 
-// ---- a rewrite ends whole ----------------------------------------------------------------------
-
-// What happens while a section is rewritten, in the rewrite and around it. The rewritten section
-// must end exactly as another section emptied first and saved the same way (`also` runs in both).
-struct RewriteEvent {
-    const char* what;
-    std::vector<RewriteWay> ways;
-    // Once, in the middle: root is the scratch key, at its path below HKEY_CURRENT_USER.
-    std::function<void(HKEY root, const std::wstring& rootPath, const std::wstring& section)> interfere;
-    std::function<void(CXTPPropExchange* px)> also;                          // after the save
-};
-
-TEST(PropExchangeRegistry, ARewriteEndsWholeWhateverHappensWhileItRuns)
+// A section emptied and written again inside a rewrite: the rewritten section ends exactly as
+// another section emptied first and saved the same way, reached either way.
+TEST(PropExchangeRegistry, ASectionEmptiedInsideARewriteEndsAsEmptyingAndSavingWould)
 {
-    const std::vector<RewriteWay> allWays = {RewriteWay::Direct, RewriteWay::CopiedSection, RewriteWay::SectionOfACopy};
-    const std::vector<RewriteWay> copyWays = {RewriteWay::CopiedSection, RewriteWay::SectionOfACopy};
-    // What another writer saving the same section leaves: a value this save holds too (taken
-    // from the copy as unchanged) changed, one removed, a value and a key this save never wrote.
-    const auto anotherSave = [](HKEY root, const std::wstring&, const std::wstring& section) {
-        const DWORD nine = 9;
-        SetRegistryValue(root, section, L"Same", REG_DWORD, &nine, 4);
-        SetRegistryValue(root, section, L"Foreign", REG_SZ, L"x", 4);
-        SetRegistryValue(root, section + L"\\Steady\\Extra", L"N", REG_DWORD, &nine, 4);
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(root, section.c_str(), 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-            RegDeleteValueW(key, L"title");
-            RegCloseKey(key);
-        }
+    const auto emptyGoneAndWrite = [](CXTPPropExchange* px) {
+        CXTPPropExchangeSection gone(px->GetSection(L"Gone"));
+        gone->EmptySection();
+        long three = 3;
+        ExchangeLongPropertyDefault(gone.Get(), L"M", three, 0);
     };
-    const RewriteEvent events[] = {
-        {"another handle writing the same section", copyWays, anotherSave, nullptr},
-        {"another process writing the same section", copyWays,
-         [](HKEY, const std::wstring& rootPath, const std::wstring& section) {
-             const std::wstring at = L"\"HKCU\\" + rootPath + L"\\" + section;
-             EXPECT_TRUE(RunRegTool(L"add " + at + L"\" /v Same /t REG_DWORD /d 9 /f"));
-             EXPECT_TRUE(RunRegTool(L"add " + at + L"\\Steady\\Extra\" /v N /t REG_DWORD /d 9 /f"));
-         },
-         nullptr},
-        {"a section emptied and written inside the rewrite", allWays, nullptr,
-         [](CXTPPropExchange* px) {
-             CXTPPropExchangeSection gone(px->GetSection(L"Gone"));
-             gone->EmptySection();
-             long three = 3;
-             ExchangeLongPropertyDefault(gone.Get(), L"M", three, 0);
-         }},
-    };
-    for (const RewriteEvent& event : events) {
-        for (const RewriteWay way : event.ways) {
-            SCOPED_TRACE(std::string(event.what) + ", way " + std::to_string(static_cast<int>(way)));
-            ScratchRegistryKey key(L"RewriteWhole");
-            const bool underCopy = way == RewriteWay::SectionOfACopy;
-            const std::wstring rewritten = underCopy ? L"Layouts\\Rewritten" : L"Rewritten";
-            FillBeforeRewrite(key.Get(), rewritten);
-            FillBeforeRewrite(key.Get(), L"Emptied");
-            {
-                CXTPPropExchangeRegistry px(FALSE, key.Get(), L"Emptied");
-                px.EmptySection();
-                SaveAfterRewrite(&px);
-                if (event.also)
-                    event.also(&px);
-            }
-            {
-                CXTPPropExchangeRegistry outer(FALSE, key.Get(), underCopy ? L"Layouts" : rewritten.c_str());
-                if (way != RewriteWay::Direct)
-                    outer.UseTreeCache(key.Path());
-                CXTPPropExchangeSection inner(underCopy ? outer.GetSection(L"Rewritten") : nullptr);
-                CXTPPropExchange* px = underCopy ? inner.Get() : &outer;
-                px->BeginRewrite();
-                SaveAfterRewrite(px);
-                if (event.interfere)
-                    event.interfere(key.Get(), key.Path().GetString(), rewritten);
-                if (event.also)
-                    event.also(px);
-                EXPECT_TRUE(px->EndRewrite());
-            }
-            EXPECT_EQ(DumpRegistryTree(key.Get(), rewritten), DumpRegistryTree(key.Get(), L"Emptied"));
+    for (const RewriteWay way : {RewriteWay::Direct, RewriteWay::Section}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        ScratchRegistryKey key(L"RewriteWhole");
+        const bool asSection = way == RewriteWay::Section;
+        const std::wstring rewritten = asSection ? L"Layouts\\Rewritten" : L"Rewritten";
+        FillBeforeRewrite(key.Get(), rewritten);
+        FillBeforeRewrite(key.Get(), L"Emptied");
+        {
+            CXTPPropExchangeRegistry px(FALSE, key.Get(), L"Emptied");
+            px.EmptySection();
+            SaveAfterRewrite(&px);
+            emptyGoneAndWrite(&px);
         }
+        {
+            CXTPPropExchangeRegistry outer(FALSE, key.Get(), asSection ? L"Layouts" : rewritten.c_str());
+            CXTPPropExchangeSection inner(asSection ? outer.GetSection(L"Rewritten") : nullptr);
+            CXTPPropExchange* px = asSection ? inner.Get() : &outer;
+            px->BeginRewrite();
+            SaveAfterRewrite(px);
+            emptyGoneAndWrite(px);
+            EXPECT_TRUE(px->EndRewrite());
+        }
+        EXPECT_EQ(DumpRegistryTree(key.Get(), rewritten), DumpRegistryTree(key.Get(), L"Emptied"));
     }
 }
 
@@ -932,7 +600,7 @@ TEST(PropExchangeRegistry, ASecondVisitOfAKeyKeepsWhatTheFirstWrote)
         CXTPPropExchangeRegistry px(FALSE, key.Get(), L"Rewritten");
         px.BeginRewrite();
         SaveAfterRewrite(&px);
-        const std::vector<BYTE> huge(CXTPRegistryTreeCache::kMaxBytes + 1, 1);
+        const std::vector<BYTE> huge(RegistryReadBudget::kMaxBytes + 1, 1);
         SetRegistryValue(key.Get(), L"Rewritten\\Steady", L"Huge", REG_BINARY, huge.data(),
                          static_cast<DWORD>(huge.size()));
         {
@@ -947,19 +615,15 @@ TEST(PropExchangeRegistry, ASecondVisitOfAKeyKeepsWhatTheFirstWrote)
     EXPECT_TRUE(ReadRegistryValue(HKEY_CURRENT_USER, steady, L"N").present) << "written on the first visit";
 }
 
-// A rewrite that has values to remove at the end and cannot open its section then (deleted with
-// the key it lay under) says so.
-TEST(PropExchangeRegistry, ARewriteThatCannotReachItsSectionAtTheEndFails)
+// A rewrite whose section cannot be opened (its parent could not be) lands nothing, and says so.
+TEST(PropExchangeRegistry, ARewriteThatCannotReachItsSectionFails)
 {
-    ScratchRegistryKey key(L"RewriteLost");
-    FillBeforeRewrite(key.Get(), L"Layouts\\Rewritten");
-    CXTPPropExchangeRegistry outer(FALSE, key.Get(), L"Layouts");
-    outer.UseTreeCache(key.Path());
+    CXTPPropExchangeRegistry::SetApplicationKey(L"");
+    CXTPPropExchangeRegistry outer(FALSE, nullptr, L"Layouts");
     CXTPPropExchangeSection inner(outer.GetSection(L"Rewritten"));
     inner->BeginRewrite();
     long same = 5;
-    ExchangeLongPropertyDefault(inner.Get(), L"Same", same, 0);    // as the copy has it: nothing opened
-    RegDeleteTreeW(key.Get(), L"Layouts");
+    EXPECT_FALSE(ExchangeLongPropertyDefault(inner.Get(), L"Same", same, 0));
     EXPECT_FALSE(inner->EndRewrite());
 }
 
