@@ -2043,6 +2043,7 @@ TEST_F(EditControlsTest, Bug_ASelectorTakenAwayWhenThePointerLeavesItIsNotTouche
     const CRect grid = selector->GetRect();
     selector->OnMouseMove(CPoint(grid.left + 25, grid.top + 5));
     ASSERT_EQ(CSize(2, 1), selector->GetSelection());
+    const int controls = bar->GetControlCount();
     int taken = 0;
     frame->onNote = [&](UINT code) {
         if (code != XTP_SLN_SELCHANGE || !selector)
@@ -2055,7 +2056,7 @@ TEST_F(EditControlsTest, Bug_ASelectorTakenAwayWhenThePointerLeavesItIsNotTouche
     EXPECT_TRUE(bar->SelectControl(next->GetIndex()));
     frame->onNote = nullptr;
     EXPECT_EQ(1, taken);
-    EXPECT_EQ(1, bar->GetControlCount());
+    EXPECT_EQ(controls - 1, bar->GetControlCount());
     EXPECT_EQ(next, bar->GetSelected());
 }
 
