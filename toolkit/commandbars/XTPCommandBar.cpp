@@ -641,6 +641,9 @@ BOOL CXTPCommandBar::SelectControl(int index, BOOL keyboard)
     const HWND window = m_hWnd;
     auto gone = [this, window] { return !::IsWindow(window) || m_hWnd != window; };
     if (CXTPControl* old = GetControl(m_nSelected)) {
+        // The pointer leaving it already reaches the site (a selector or gallery clearing its
+        // selection), whose answer may take the control away before its deselection: held.
+        CXTPReferenceHold<CXTPControl> holdOld(old);
         old->OnMouseMove(CPoint(-1, -1));
         old->SetSelectionState(xtpNotSelected);
         if (gone())

@@ -858,7 +858,7 @@ BOOL CXTPControlSelector::SetSelectionState(int state)
     CXTPReferenceHold<CXTPControl> hold(this);
     const BOOL result = CXTPControl::SetSelectionState(state);
     CXTPCommandBar* bar = GetParent();
-    if (state != xtpNotSelected || !bar || !bar->GetSafeHwnd() || !(::GetKeyState(VK_LBUTTON) & 0x8000))
+    if (state != xtpNotSelected || !bar || !bar->GetSafeHwnd() || !IsPrimaryMouseButtonDown())
         return result;
     // Leaving the grid with the button held grows it towards the pointer, up to the maximum.
     CPoint point;

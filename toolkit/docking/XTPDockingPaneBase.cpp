@@ -23,13 +23,6 @@ long XTPDockingPaneScreenExtent(int metric)
     return extent > 0 ? std::min<long>(extent, XTP_DOCKINGPANE_MAX_EXTENT) : XTP_DOCKINGPANE_MAX_EXTENT;
 }
 
-BOOL XTPDockingPanePrimaryButtonDown()
-{
-    if (::GetKeyState(VK_LBUTTON) < 0)
-        return TRUE;
-    return ::GetSystemMetrics(SM_SWAPBUTTON) && ::GetKeyState(VK_RBUTTON) < 0;
-}
-
 RECT XTPDockingPaneLoadedRect(const RECT& rect)
 {
     const long limit = XTP_DOCKINGPANE_MAX_EXTENT;

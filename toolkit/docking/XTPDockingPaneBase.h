@@ -67,12 +67,6 @@ long XTPDockingPaneScreenExtent(int metric);
 // A rectangle read from a saved layout: corners within the largest extent either side of 0, no
 // side before its opposite one, and no wider or taller than the largest extent.
 RECT XTPDockingPaneLoadedRect(const RECT& rect);
-// Whether the user's primary mouse button is still held, as the thread's key state tells it (a
-// press that ended before its message was handled is a click, not a drag). With the buttons
-// swapped the primary button's messages are the left button's, while the key state names the
-// physical button (the right one) on Windows and the left one on Wine, which does not swap
-// buttons: either counts then.
-BOOL XTPDockingPanePrimaryButtonDown();
 
 using CXTPDockingPaneBaseList = std::vector<CXTPDockingPaneBase*>;    // pointers not owned
 using CXTPDockingPaneCaptionButtons = std::vector<CXTPDockingPaneCaptionButton*>;

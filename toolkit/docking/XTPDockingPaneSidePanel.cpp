@@ -808,7 +808,7 @@ void CXTPDockingPaneSidePanel::OnLButtonDown(CPoint point)
     // context, which takes the panel's tab group from here. The ghost is the panel as it stands,
     // so a panel moved along its edge keeps the size the user gave it (the group's docking size
     // is the size it had before it came here).
-    if (XTPDockingPanePrimaryButtonDown() && !NotifyPanes(SidePanelActionDragging)) {
+    if (IsPrimaryMouseButtonDown() && !NotifyPanes(SidePanelActionDragging)) {
         CXTPDockingPaneTabbedContainer* container = GetContainer();
         if (CXTPDockingPaneContext* context = GetManager()->GetDockingContext(); context && container && m_hWnd) {
             CPoint screen = point;

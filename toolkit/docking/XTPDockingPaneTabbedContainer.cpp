@@ -922,7 +922,7 @@ void CXTPDockingPaneTabbedContainer::StartCaptionDrag(CPoint point)
     manager->UpdateFocus();
     if (!IsInOwnLayout())
         return;
-    if (!XTPDockingPanePrimaryButtonDown())
+    if (!IsPrimaryMouseButtonDown())
         return;    // released meanwhile: a click, not a drag
     CXTPDockingPane* selected = m_pSelectedPane;
     if (!selected || GetContainer() == nullptr)

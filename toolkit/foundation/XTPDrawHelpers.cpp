@@ -601,6 +601,13 @@ BOOL IsTopLevelWindowActive(HWND window)
     return ::GetForegroundWindow() == ::GetLastActivePopup(top);
 }
 
+BOOL IsPrimaryMouseButtonDown()
+{
+    if (::GetKeyState(VK_LBUTTON) < 0)
+        return TRUE;
+    return ::GetSystemMetrics(SM_SWAPBUTTON) && ::GetKeyState(VK_RBUTTON) < 0;
+}
+
 BOOL GetIconTitleLogFont(LOGFONTW* logFont)
 {
     ::SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof(LOGFONTW), logFont, 0);

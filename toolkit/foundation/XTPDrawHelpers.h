@@ -3,7 +3,7 @@
 // blending entry points, two-colour gradients with their fallbacks, scope objects that select a
 // font, pen, brush or bitmap and put the previous one back, the double-buffering context, integer
 // colour arithmetic (its exact rounding is relied on by every paint manager), right-to-left
-// helpers, small window and font helpers, and the modal drag tracker of splitter bars.
+// helpers, small window, mouse and font helpers, and the modal drag tracker of splitter bars.
 // Everything here runs on the user-interface thread.
 
 #include "framework/Rect.h"
@@ -171,6 +171,12 @@ void GetWindowTextDirect(HWND window, CString& text);
 BOOL RegisterWndClass(HINSTANCE instance, const wchar_t* className, UINT style, HICON icon = nullptr,
                       HBRUSH background = nullptr);
 BOOL IsTopLevelWindowActive(HWND window);
+// Whether the user's primary mouse button is still held, as the thread's key state tells it (the
+// mouse loops ask it: a press that ended before its message was handled is a click, not a drag).
+// With the buttons swapped the primary button's messages are the left button's, while the key
+// state names the physical button held, the right one, on Windows; Wine does not swap and names
+// the left one: either counts then. Without the swap only the left button counts.
+BOOL IsPrimaryMouseButtonDown();
 BOOL GetIconTitleLogFont(LOGFONTW* logFont);
 BOOL IsFontInstalled(const wchar_t* faceName);
 void GetDefaultUIFontFace(CString& face, BOOL preferTahoma);

@@ -463,7 +463,7 @@ void CXTPScrollBase::ThumbHandler(UINT message, POINT point)
         pixel = g.pxStart;    // strayed too far: back to where the drag began
     if (!MoveThumb(pixel))
         return;
-    if (message == WM_LBUTTONUP || !(::GetKeyState(VK_LBUTTON) & 0x8000))
+    if (message == WM_LBUTTONUP || !IsPrimaryMouseButtonDown())
         EndTracking(FALSE);
 }
 

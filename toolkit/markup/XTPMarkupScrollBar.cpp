@@ -3,6 +3,7 @@
 #include "toolkit/markup/XTPMarkupContext.h"
 #include "toolkit/markup/XTPMarkupDrawingContext.h"
 #include "toolkit/markup/XTPMarkupScrollViewer.h"
+#include "toolkit/foundation/XTPDrawHelpers.h"
 
 #include <algorithm>
 #include <vssym32.h>
@@ -417,7 +418,7 @@ void CXTPMarkupScrollBar::DragStep(UINT message, POINT point)
     m_spi.pxThumbTop = pixel;
     m_spi.pxThumbBottom = pixel + m_spi.cpxThumb;
     InvalidateVisual();
-    if (message == WM_LBUTTONUP || GetKeyState(VK_LBUTTON) >= 0)
+    if (message == WM_LBUTTONUP || !IsPrimaryMouseButtonDown())
         EndTracking();
 }
 

@@ -1675,8 +1675,10 @@ BOOL CXTPControlComboBoxGalleryPopupBar::HandleTrackingKey(UINT key, LPARAM keyD
     CXTPControlComboBox* combo = GetCombo();
     if (!combo)
         return CXTPControlComboBoxPopupBar::HandleTrackingKey(key, keyData);
+    // The combo's answer stands: 2 (its text box composing with the IME) leaves the key to the
+    // box, which 'eaten' would keep from it.
     if (CXTPControlComboBoxEditCtrl* edit = combo->GetEditCtrl(); edit && edit->IsImeComposing())
-        return combo->OnHookKeyDown(key, keyData) != 0;
+        return combo->OnHookKeyDown(key, keyData);
     if (key == VK_ESCAPE && combo->IsFocused())
         return FALSE;
     if (key == VK_ESCAPE)

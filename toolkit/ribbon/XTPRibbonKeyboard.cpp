@@ -57,15 +57,13 @@ CXTPRibbonGroup* KeyTipGroupOf(CXTPControl* control)
     return control ? control->GetRibbonGroup() : nullptr;
 }
 
-// Opens the bar's tips at the level now, and drops the level-1 opening that starting to track may
-// have scheduled, which would replace them.
+// Opens the bar's tips at the level now. The level-1 return of tips that starting to track posts
+// to the bar comes after them and leaves them standing: it opens tips only for a bar that shows none.
 void KeyTipOpenNow(CXTPCommandBars* commandBars, CXTPCommandBar* bar, int level)
 {
     if (!commandBars || !bar)
         return;
     commandBars->OpenKeyboardTips(bar, level);
-    if (bar->GetSafeHwnd())
-        ::KillTimer(bar->GetSafeHwnd(), XTP_TID_SHOWKEYBOARDTIPS);
 }
 
 // The n-th (from 1) visible quick-access command, or null.

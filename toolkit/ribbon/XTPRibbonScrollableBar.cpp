@@ -9,6 +9,7 @@
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonPaintManager.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/foundation/XTPDrawHelpers.h"
 
 #include <algorithm>
 
@@ -33,7 +34,7 @@ void CXTPRibbonScrollableBar::CControlGroupsScroll::OnClick(BOOL keyboard, CPoin
     if (!owner)
         return;
     // A held button scrolls on; a click from the keyboard scrolls once.
-    if (keyboard || !(::GetKeyState(VK_LBUTTON) & 0x8000))
+    if (keyboard || !IsPrimaryMouseButtonDown())
         owner->OnScroll(m_bScrollToStart);
     else
         owner->TrackScrollButton(this);

@@ -2025,6 +2025,41 @@ TEST_F(EditControlsTest, Bug_TheSelectorTakesTheGridUpToWhereTheButtonWentUp)
     EXPECT_EQ(CSize(3, 2), selector->GetResult());
 }
 
+// Moving the hot state on from a selector first moves the pointer off it, which clears its
+// selection and tells the site (0x1006); a site that takes the selector away in its answer leaves
+// the bar to deselect it and select the next control without touching it again (under the heap
+// check a freed selector's deselection crashes).
+TEST_F(EditControlsTest, Bug_ASelectorTakenAwayWhenThePointerLeavesItIsNotTouchedAfterIt)
+{
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControl* next = bar->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED);
+    next->SetCaption(L"Next");
+    auto* selector = new CXTPControlSelector;
+    selector->m_szItemsCount = CSize(3, 2);
+    selector->m_szItem = CSize(20, 12);
+    bar->GetControls()->AddPrepared(selector, ID_TEST_PLAIN);
+    Relayout();
+    ASSERT_TRUE(bar->SelectControl(selector->GetIndex()));
+    const CRect grid = selector->GetRect();
+    selector->OnMouseMove(CPoint(grid.left + 25, grid.top + 5));
+    ASSERT_EQ(CSize(2, 1), selector->GetSelection());
+    const int controls = bar->GetControlCount();
+    int taken = 0;
+    frame->onNote = [&](UINT code) {
+        if (code != XTP_SLN_SELCHANGE || !selector)
+            return;
+        ++taken;
+        CXTPControl* leaving = selector;
+        selector = nullptr;    // the bar's collection holds the only reference
+        bar->GetControls()->Remove(leaving);
+    };
+    EXPECT_TRUE(bar->SelectControl(next->GetIndex()));
+    frame->onNote = nullptr;
+    EXPECT_EQ(1, taken);
+    EXPECT_EQ(controls - 1, bar->GetControlCount());
+    EXPECT_EQ(next, bar->GetSelected());
+}
+
 // Id 0 is an id like any other: the site's child that has it is found.
 TEST_F(EditControlsTest, FindingAHostedWindowByIdTakesIdZeroToo)
 {

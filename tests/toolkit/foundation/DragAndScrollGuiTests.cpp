@@ -329,6 +329,20 @@ private:
     CXTPScrollBarPaintManager m_paint;
 };
 
+// Swaps the mouse buttons for the scope (SwapMouseButton is the setting that SM_SWAPBUTTON
+// reports) and afterwards puts the setting back and lets go of any button a test left held.
+struct SwappedButtons {
+    explicit SwappedButtons(BOOL swap) : was(::SwapMouseButton(swap)) {}
+    SwappedButtons(const SwappedButtons&) = delete;
+    SwappedButtons& operator=(const SwappedButtons&) = delete;
+    ~SwappedButtons()
+    {
+        testsupport::ReleaseHeldButtons();
+        ::SwapMouseButton(was);
+    }
+    BOOL was;
+};
+
 struct ScrollFixture : testing::Test {
     ScrollFixture() : host(100, 100, 300, 300), bar(host.hwnd, CRect(200, 20, 217, 220), TRUE)
     {
@@ -479,6 +493,63 @@ TEST_F(ScrollBarGui, Bug_AWheelDuringAThumbDragLeavesTheThumbUnderThePointer)
         if (bar.calls[i].first == SB_THUMBTRACK) {
             EXPECT_LE(bar.calls[i].second, finalPosition) << "the thumb went beyond the pointer at call " << i;
         }
+    }
+}
+
+// With the buttons swapped the primary button's press reaches the bar as WM_LBUTTONDOWN while the
+// key state names the button held: the physical right one on Windows (made here by posting the
+// press while the right button is held), the left one on Wine. Either way the thumb follows the
+// pointer until that button is let go; read as the left button alone, the Windows press ended
+// the drag at its first look.
+TEST_F(ScrollBarGui, ThumbDragWithSwappedButtonsLastsWhileThePrimaryButtonIsHeld)
+{
+    SwappedButtons swapped(TRUE);
+    ASSERT_TRUE(::GetSystemMetrics(SM_SWAPBUTTON));
+    for (const bool asWindows : {true, false}) {
+        SCOPED_TRACE(asWindows ? "the right button held, as Windows reports it" : "the left button held, as Wine reports it");
+        bar.position = 20;
+        bar.lastThumb = -1;
+        bar.RecalcLayout();
+        {
+            std::lock_guard<std::mutex> lock(bar.mutex);
+            bar.calls.clear();
+        }
+        trackingDone = false;
+        const int startTop = bar.GetGeometry().pxThumbTop;
+        const POINT gripClient = {208, startTop + 5};
+        const POINT grip = host.Screen(gripClient);
+        const POINT along = host.Screen({208, startTop + 45});
+        MovePointerTo(grip);
+        ASSERT_TRUE(testsupport::PumpUntil([&] {
+            POINT at{};
+            return ::GetCursorPos(&at) && at.x == grip.x && at.y == grip.y;
+        }));
+        const MouseButton held = asWindows ? MouseButton::Right : MouseButton::Left;
+        if (asWindows) {
+            // The right button's own message is taken first (the key state follows it).
+            ASSERT_TRUE(PressButton(MouseButton::Right, true));
+            ASSERT_TRUE(testsupport::PumpUntil([] { return ::GetKeyState(VK_RBUTTON) < 0; }));
+            ::PostMessageW(host.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(gripClient.x, gripClient.y));
+        }
+        std::atomic<bool> began{false}, followed{false};
+        std::thread driver([&] {
+            if (!asWindows)
+                PressButton(MouseButton::Left, true);
+            began = WaitFromDriver([&] { return bar.lastThumb.load() == 20; });
+            MovePointerTo(along);
+            followed = testsupport::WaitWithPointerAt(along, [&] { return bar.thumbTop.load() == startTop + 40; }, 5000);
+            PressButton(held, false);
+        });
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return trackingDone.load(); }, 2 * kGuiTimeoutMs));
+        driver.join();
+        EXPECT_TRUE(began) << "no drag began";
+        EXPECT_TRUE(followed) << "thumb top " << bar.thumbTop << ", started at " << startTop;
+        std::lock_guard<std::mutex> lock(bar.mutex);
+        ASSERT_GE(bar.calls.size(), 2u);
+        EXPECT_EQ(std::make_pair(int(SB_THUMBPOSITION), bar.PositionFromPixel(startTop + 40)),
+                  bar.calls[bar.calls.size() - 2]);
+        EXPECT_EQ(SB_ENDSCROLL, bar.calls.back().first);
+        EXPECT_EQ(nullptr, ::GetCapture());
     }
 }
 
@@ -747,6 +818,48 @@ TEST(TopLevelWindowActive, FollowsTheForegroundWindow)
     ASSERT_TRUE(testsupport::BringToForeground(other.hwnd));
     EXPECT_FALSE(IsTopLevelWindowActive(child));
     EXPECT_FALSE(IsTopLevelWindowActive(nullptr));
+}
+
+// The mouse loops ask whether the primary button is still held. Unswapped it is the left button;
+// swapped it is the physical right one, whose press arrives as the left button's, and the left
+// one counts too: Wine does not swap, and there the left button's press is the primary one.
+TEST(PrimaryMouseButton, FollowsTheSwappedButtons)
+{
+    Host host(100, 100, 200, 150);
+    ASSERT_TRUE(testsupport::BringToForeground(host.hwnd));
+    ASSERT_TRUE(MovePointerTo(host.Screen({100, 75})));
+    enum class Held { Nothing, Left, Right };
+    const struct {
+        const char* name;
+        BOOL swapped;
+        Held held;
+        BOOL primary;
+    } cases[] = {
+        {"nothing held", FALSE, Held::Nothing, FALSE},
+        {"the left button", FALSE, Held::Left, TRUE},
+        {"the right button", FALSE, Held::Right, FALSE},
+        {"swapped, nothing held", TRUE, Held::Nothing, FALSE},
+        {"swapped, the right button", TRUE, Held::Right, TRUE},
+        {"swapped, the left button", TRUE, Held::Left, TRUE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwappedButtons swapped(c.swapped);
+        ASSERT_EQ(c.swapped != FALSE, ::GetSystemMetrics(SM_SWAPBUTTON) != 0);
+        const int key = c.held == Held::Right ? VK_RBUTTON : VK_LBUTTON;
+        const MouseButton button = c.held == Held::Right ? MouseButton::Right : MouseButton::Left;
+        if (c.held != Held::Nothing) {
+            ASSERT_TRUE(PressButton(button, true));
+            // (the key state follows the button's message as this thread takes it)
+            ASSERT_TRUE(testsupport::PumpUntil([&] { return ::GetKeyState(key) < 0; }));
+        }
+        EXPECT_EQ(c.primary, IsPrimaryMouseButtonDown());
+        if (c.held != Held::Nothing) {
+            ASSERT_TRUE(PressButton(button, false));
+            ASSERT_TRUE(testsupport::PumpUntil([&] { return ::GetKeyState(key) >= 0; }));
+            EXPECT_FALSE(IsPrimaryMouseButtonDown()) << "after the release";
+        }
+    }
 }
 
 TEST(ScrollBarLoop, Bug_ABarDeletedInsideItsTrackingLoopIsNotTouchedAfterIt)

@@ -853,6 +853,60 @@ TEST_F(GalleryTest, AComboWhoseListIsAGalleryTakesTheClickedItemsText)
     EXPECT_TRUE(PumpUntil([&] { return dropDown->IsVisible() == FALSE; }));
 }
 
+// While the text box of an editable combo whose list is a gallery composes with the input method,
+// the keys are the composition's: the open drop-down leaves them to the box (answer 2) rather than
+// eating them. A typed letter lands in the box; Escape and Down leave the list, its selection, the
+// text and the focus as they were. Once the composition ends, Down is the list's again.
+TEST_F(GalleryTest, Bug_KeysOfAComposingGalleryComboReachItsTextBox)
+{
+    GalleryCombo made;
+    ASSERT_NO_FATAL_FAILURE(MakeGalleryCombo(&made));
+    CXTPControlComboBox* combo = made.combo;
+    CXTPControlComboBoxGalleryPopupBar* dropDown = made.dropDown;
+    CXTPControlGallery* gallery = made.gallery;
+    combo->SetDropDownListStyle(TRUE);
+    frame->RecalcLayout();
+    PumpPending();
+    const HWND edit = combo->GetEditCtrl() ? combo->GetEditCtrl()->GetSafeHwnd() : nullptr;
+    ASSERT_NE(nullptr, edit);
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    ASSERT_TRUE(testsupport::ClickCentre(edit));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == edit && combo->IsFocused(); }));
+    ASSERT_TRUE(PressKeys({VK_F4}));
+    ASSERT_TRUE(PumpUntil([&] { return dropDown->IsVisible() == TRUE; })) << "F4 opens the drop-down";
+    PumpPending();
+    ASSERT_TRUE(testsupport::TypeText(L"ab"));
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetEditText() == L"ab"; }))
+        << "text " << testsupport::Utf8(combo->GetEditText().GetString());
+    const int selected = gallery->GetSelectedItemIndex();
+
+    // (the caret at the end first: a composition replaces the selected text)
+    ::SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(-1), -1);
+    ::SendMessageW(edit, WM_IME_STARTCOMPOSITION, 0, 0);
+    ASSERT_TRUE(combo->GetEditCtrl()->IsImeComposing());
+    for (UINT key : {static_cast<UINT>('C'), static_cast<UINT>(VK_ESCAPE), static_cast<UINT>(VK_DOWN)})
+        EXPECT_EQ(2, dropDown->HandleTrackingKey(key, 0)) << "key " << key;
+    ASSERT_TRUE(PressKeys({'C'}));
+    EXPECT_TRUE(PumpUntil([&] { return combo->GetEditText() == L"abc"; }, 5000))
+        << "the letter was eaten: text " << testsupport::Utf8(combo->GetEditText().GetString());
+    ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(PressKeys({VK_DOWN}));
+    // (Escape and Down went by once the letter typed after them is in)
+    ASSERT_TRUE(PressKeys({'D'}));
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetEditText() == L"abcd"; }, 5000))
+        << "text " << testsupport::Utf8(combo->GetEditText().GetString());
+    EXPECT_TRUE(dropDown->IsVisible());
+    EXPECT_TRUE(combo->IsFocused());
+    EXPECT_EQ(edit, ::GetFocus());
+    EXPECT_EQ(selected, gallery->GetSelectedItemIndex()) << "Down moved the gallery";
+    ::SendMessageW(edit, WM_IME_ENDCOMPOSITION, 0, 0);
+    ASSERT_FALSE(combo->GetEditCtrl()->IsImeComposing());
+
+    ASSERT_TRUE(PressKeys({VK_DOWN}));
+    EXPECT_TRUE(PumpUntil([&] { return gallery->GetSelectedItemIndex() != selected; }, 5000))
+        << "Down is the list's again once the composition ends";
+}
+
 // ---- accessibility, saved state, painting -------------------------------------------------------------------
 
 TEST_F(GalleryTest, AnAccessibilityClientSeesTheItemsAsAListWithNamesAndStates)
