@@ -33,10 +33,8 @@ OpenResult OpenPackageAt(const CString& path, CProjects& projects, CString* mess
     CString text;
     if (!HasRoomForPackage(projects, &text))
         return Failed(message, text);
-    if (IsListed(projects, path)) {
-        text.Format(L"The package file\n%s\nis already in the list.", path.GetString());
-        return Failed(message, text);
-    }
+    if (IsListed(projects, path))
+        return OpenResult::listed;
     if (!OpenPackageFile(path, projects)) {
         text.Format(L"The package file\n%s\ncould not be opened: it is missing, unreadable or not a package file.",
                     path.GetString());

@@ -454,6 +454,7 @@ bool CProjectsTree::OpenPackage()
         AfxMessageBox(message, MB_OK | MB_ICONWARNING);
         return false;
     case OpenResult::cancelled:
+    case OpenResult::listed:
         break;
     }
     return false;
@@ -464,8 +465,14 @@ bool CProjectsTree::ListPackageFile(const CString& path)
     if (m_host)
         m_host->Panels().Commit();
     CString message;
-    if (OpenPackageAt(path, *m_projects, &message) != OpenResult::opened) {
+    switch (OpenPackageAt(path, *m_projects, &message)) {
+    case OpenResult::opened:
+        break;
+    case OpenResult::failed:
         AfxMessageBox(message, MB_OK | MB_ICONWARNING);
+        return false;
+    case OpenResult::cancelled:
+    case OpenResult::listed:
         return false;
     }
     ShowAddedPackage();

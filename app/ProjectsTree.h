@@ -61,11 +61,13 @@ public:
     // also recycles its files; Yes/No for a project); then saves. False when nothing was removed.
     bool DeleteSelected();
     // Open: asks for a package file and lists it (ListPackageFile). A cancelled dialog is no
-    // failure; a failure is told. The data file is saved later, with the rest of the list.
+    // failure, nor a file listed already; a failure is told. The data file is saved later, with
+    // the rest of the list.
     bool OpenPackage();
     // Lists the package file at path: its nodes go last, the shown nodes collapse and the new
     // package node is expanded and selected. The package counts as opened from then on, also in
-    // later runs. A failure is told and changes nothing.
+    // later runs. A failure is told and changes nothing; a file listed already changes nothing
+    // either, and nothing is told.
     bool ListPackageFile(const CString& path);
     // Open in Explorer: opens the output folder of the selected node's package; nothing when no
     // node is selected, a message when the folder is not an existing folder.

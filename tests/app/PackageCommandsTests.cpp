@@ -1,5 +1,6 @@
 // Opening and removing packages and projects as the packages tree asks for them: every
-// failure comes with a message, and a refused change leaves the list whole.
+// failure comes with a message, a file listed already is refused without one, and a refused
+// change leaves the list whole.
 
 #include "app/PackageCommands.h"
 
@@ -12,7 +13,7 @@
 
 using namespace testsupport;
 
-TEST(PackageCommands, OpeningAPackageFileSaysWhyItFailed)
+TEST(PackageCommands, OpeningAPackageFileSaysWhyItFailedAndRefusesAListedOneSilently)
 {
     ScratchFolder scratch;
     const CString good = scratch / L"Good.tkpj";
@@ -29,19 +30,24 @@ TEST(PackageCommands, OpeningAPackageFileSaysWhyItFailed)
     struct Row {
         const char* name;
         CString path;
-        const wchar_t* says;
+        OpenResult result;
+        const wchar_t* says;    // null: no message
     };
     const Row rows[] = {
-        {"already listed", good, L"already in the list"},
-        {"already listed, spelled otherwise", scratch.Path() + L"\\.\\GOOD.tkpj", L"already in the list"},
-        {"damaged", damaged, L"could not be opened"},
-        {"missing", scratch / L"Missing.tkpj", L"could not be opened"},
+        {"already listed", good, OpenResult::listed, nullptr},
+        {"already listed, spelled otherwise", scratch.Path() + L"\\.\\GOOD.tkpj", OpenResult::listed, nullptr},
+        {"damaged", damaged, OpenResult::failed, L"could not be opened"},
+        {"missing", scratch / L"Missing.tkpj", OpenResult::failed, L"could not be opened"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         message.Empty();
-        EXPECT_EQ(OpenPackageAt(row.path, projects, &message), OpenResult::failed);
-        EXPECT_NE(message.Find(row.says), -1) << Utf8(message.GetString());
+        EXPECT_EQ(OpenPackageAt(row.path, projects, &message), row.result);
+        if (row.says) {
+            EXPECT_NE(message.Find(row.says), -1) << Utf8(message.GetString());
+        } else {
+            EXPECT_TRUE(message.IsEmpty()) << Utf8(message.GetString());
+        }
         EXPECT_EQ(projects.GetSize(), 1);
         EXPECT_EQ(projects.m_packagePaths.GetSize(), 1);
     }

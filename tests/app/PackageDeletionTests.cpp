@@ -100,7 +100,7 @@ TEST(PackageDeletion, YesTakesACreatedPackagesFolderButAnOpenedPackageLeavesItsN
     EXPECT_TRUE(FileExists(shared + L"\\notes.txt")) << "an opened package took its neighbour along";
 }
 
-TEST(ShellFiles, DeletesAFolderTreeToTheRecycleBinOrPermanently)
+TEST(ShellFiles, DeletesAFolderTreeToTheRecycleBinOrPermanentlyAndReportsOneItCouldNotDelete)
 {
     for (bool permanently : {false, true}) {
         SCOPED_TRACE(permanently ? "permanently" : "to the Recycle Bin");
@@ -115,6 +115,19 @@ TEST(ShellFiles, DeletesAFolderTreeToTheRecycleBinOrPermanently)
         EXPECT_TRUE(FileExists(scratch / L"stays.txt"));
     }
     EXPECT_FALSE(DeleteFolderThroughShell(CString(), false)) << "an empty path names nothing to delete";
+
+    // A file that another handle holds without sharing its deletion stops the shell, which says
+    // nothing itself: the failure is the answer, and the folder stays.
+    ScratchFolder scratch;
+    const CString folder = scratch / L"held";
+    ASSERT_TRUE(::CreateDirectoryW(folder, nullptr));
+    Touch(folder + L"\\open.txt");
+    const HANDLE held = ::CreateFileW(folder + L"\\open.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                      nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(DeleteFolderThroughShell(folder, true));
+    EXPECT_TRUE(FileExists(folder + L"\\open.txt"));
+    ::CloseHandle(held);
 }
 
 // ---- the opened packages, remembered beside the data file -----------------------------------

@@ -256,11 +256,13 @@ TEST_F(TreeTest, AnOpenedPackageIsSelectedAndItsDeletionNeverTakesItsNeighboursA
         EXPECT_EQ(CurrentPackageIndex, 2);
         EXPECT_TRUE(host.tree.OpenedPackages().Contains(packageFile));
 
-        // the same file again is refused with a message, and nothing changes
-        ModalDriver told({L"#32770", L"Tarnwick Professional"}, [](HWND box) { AppDriver::PressButton(box, IDOK); });
+        // the same file again is refused without a message, and nothing changes
+        ModalDriver told({L"#32770", L"Tarnwick Professional"}, [](HWND box) { AppDriver::PressButton(box, IDOK); },
+                         1500);
         EXPECT_FALSE(host.tree.ListPackageFile(packageFile));
-        ASSERT_TRUE(told.Wait());
+        EXPECT_FALSE(told.Wait()) << "a message box came up";
         EXPECT_EQ(projects.GetSize(), 3);
+        EXPECT_EQ(ReadSelectedTreeItem(host.tree.m_hWnd), L"Shared");
         ASSERT_TRUE(host.tree.SaveProjects());
         Stop(host);
     }

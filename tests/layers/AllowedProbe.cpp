@@ -6,6 +6,7 @@
 
 #ifdef PROBE_EXCHANGE
 #include "toolkit/foundation/XTPComPtr.h"
+#include "toolkit/foundation/XTPNarrowText.h"
 #include "toolkit/foundation/XTPPropExchange.h"
 #include "toolkit/foundation/XTPPropExchangeXMLNode.h"
 #include "toolkit/foundation/XTPZipMemFile.h"

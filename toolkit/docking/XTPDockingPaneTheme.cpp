@@ -305,20 +305,16 @@ void CXTPDockingPaneWinExplorerTheme::DrawCaptionPart(CDC* pDC, CXTPDockingPaneB
                                                       const CString& text, BOOL active, BOOL vertical)
 {
     CXTPWinThemeWrapper* rebar = m_themes[DefaultThemeRebarClass].get();
-    BOOL themed = FALSE;
     if (rebar->IsAppThemed()) {
         // The rebar's background belongs to the whole window; the bar shows its slice of it.
         CRect whole = rect;
         if (HWND window = owner ? owner->GetPaneHwnd() : nullptr)
             ::GetClientRect(window, &whole);
-        themed = SUCCEEDED(rebar->DrawThemeBackground(pDC->GetSafeHdc(), 0, 0, &whole, &rect));
+        rebar->DrawThemeBackground(pDC->GetSafeHdc(), 0, 0, &whole, &rect);
     }
-    // The Default fill stands in for the rebar's background only where that could not be drawn:
-    // painted over it, the background would never show.
-    if (!themed)
-        GetDrawHelpers()->GradientFillColorGradient(pDC, &rect, active ? m_clrActiveCaption : m_clrNormalCaption,
-                                                    !vertical);
-    // Then as the Default theme: the bar's end shrinks by 2.
+    // Then as the Default theme: the bar's fill, and its end shrinks by 2.
+    GetDrawHelpers()->GradientFillColorGradient(pDC, &rect, active ? m_clrActiveCaption : m_clrNormalCaption,
+                                                !vertical);
     if (vertical)
         rect.bottom -= 2;
     else

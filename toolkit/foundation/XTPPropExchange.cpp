@@ -1,6 +1,7 @@
 #include "toolkit/foundation/XTPPropExchange.h"
 
 #include "framework/File.h"
+#include "toolkit/foundation/XTPNarrowText.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -391,7 +392,10 @@ BOOL CXTPPropExchange::ExchangeRuntimeClass(const wchar_t* name, const CRuntimeC
         runtimeClass = defaultClass;
         return TRUE;
     }
-    runtimeClass = CRuntimeClass::FromName(className.GetString());
+    // Class names are 8-bit text: the stored name is looked up as its 8-bit form in the resource
+    // language's code page.
+    const CXTPNarrowTextBuffer narrowName(className.GetString());
+    runtimeClass = CRuntimeClass::FromName(ReturnFirstMember(narrowName));
     return runtimeClass != nullptr;
 }
 

@@ -442,25 +442,22 @@ int CXTPResourceManager::GetMenuItemText(CMenu* menu, UINT item, CString& out, U
     return menu->GetMenuString(item, out, flags);
 }
 
+namespace {
+
+// The code page of the process-wide manager's language, for the 8-bit text conversions.
+UINT ResourceCodePage()
+{
+    const XTP_RESOURCEMANAGER_LANGINFO* language = GetResourceManager()->GetLanguageInfo();
+    return language ? language->nCodePage : CP_ACP;
+}
+
+} // namespace
+
 CXTPResourceManager* GetResourceManager()
 {
     static CXTPResourceManager manager;
+    // (before the first call the conversions read the system's ANSI code page, English's)
+    static const bool converting = (SetNarrowTextCodePageSource(&ResourceCodePage), true);
+    (void)converting;
     return &manager;
-}
-
-char* ToNarrowTextBuffer(const wchar_t* text)
-{
-    const XTP_RESOURCEMANAGER_LANGINFO* language = GetResourceManager()->GetLanguageInfo();
-    const UINT codePage = language ? language->nCodePage : CP_ACP;
-    const int size = text ? ::WideCharToMultiByte(codePage, 0, text, -1, nullptr, 0, nullptr, nullptr) : 0;
-    char* buffer = new char[static_cast<size_t>(size > 0 ? size : 1)];
-    buffer[0] = '\0';
-    if (size > 0)
-        ::WideCharToMultiByte(codePage, 0, text, -1, buffer, size, nullptr, nullptr);
-    return buffer;
-}
-
-void FreeNarrowTextBuffer(char* buffer)
-{
-    delete[] buffer;
 }

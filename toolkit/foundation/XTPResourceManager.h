@@ -10,6 +10,7 @@
 
 #include "framework/Base.h"
 #include "framework/String.h"
+#include "toolkit/foundation/XTPNarrowText.h"
 
 #include <memory>
 
@@ -141,24 +142,5 @@ private:
 // The process-wide manager, made on first use.
 CXTPResourceManager* GetResourceManager();
 
-// The text as a new zero-terminated 8-bit string (array new) in the code page of the process-wide
-// manager's language (the system's ANSI code page for English); an empty string for null. The
-// caller frees it with FreeNarrowTextBuffer.
-char* ToNarrowTextBuffer(const wchar_t* text);
-void FreeNarrowTextBuffer(char* buffer);
-
-// Holds one such text for a scope and frees it; its first member is the text, which
-// ReturnFirstMember gives.
-class CXTPNarrowTextBuffer {
-public:
-    explicit CXTPNarrowTextBuffer(const wchar_t* text) : m_text(ToNarrowTextBuffer(text)) {}
-    CXTPNarrowTextBuffer(const CXTPNarrowTextBuffer&) = delete;
-    CXTPNarrowTextBuffer& operator=(const CXTPNarrowTextBuffer&) = delete;
-    ~CXTPNarrowTextBuffer() { FreeNarrowTextBuffer(m_text); }
-
-    char* m_text;    // owned
-};
-inline const char* ReturnFirstMember(const CXTPNarrowTextBuffer& buffer)
-{
-    return buffer.m_text;
-}
+// ToNarrowTextBuffer, FreeNarrowTextBuffer and CXTPNarrowTextBuffer convert in the code page of
+// this manager's language (toolkit/foundation/XTPNarrowText.h).

@@ -1366,15 +1366,6 @@ void CXTPTreeBase::OnPaintMsg()
     DrawTree(&dc, TRUE);
 }
 
-LRESULT CXTPTreeBase::OnPrintClientMsg(HDC hdc)
-{
-    CDC dc;
-    dc.Attach(hdc);
-    DrawTree(&dc, TRUE);
-    dc.Detach();
-    return 0;
-}
-
 void CXTPTreeBase::DrawTree(CDC* pDC, BOOL bOwnerDrawLabels)
 {
     HWND hwnd = TreeHwnd();

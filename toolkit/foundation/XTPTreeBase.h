@@ -158,7 +158,6 @@ public:
     void OnKillFocusMsg();
     void OnKeyDownMsg(UINT nChar);
     void OnPaintMsg();
-    LRESULT OnPrintClientMsg(HDC hdc);
     void OnSizeMsg();
     void OnMouseMoveMsg(CPoint point);
     void OnNcMouseMoveMsg();
@@ -315,7 +314,6 @@ protected:
     LRESULT OnKeyDownRaw(WPARAM w, LPARAM) { OnKeyDownMsg(UINT(w)); return 0; }
     LRESULT OnEraseBkgndRaw(WPARAM, LPARAM) { return TRUE; }
     LRESULT OnPaintRaw(WPARAM, LPARAM) { OnPaintMsg(); return 0; }
-    LRESULT OnPrintClientRaw(WPARAM w, LPARAM) { return OnPrintClientMsg(reinterpret_cast<HDC>(w)); }
     LRESULT OnSizeRaw(WPARAM, LPARAM) { OnSizeMsg(); return 0; }
     LRESULT OnTimerRaw(WPARAM w, LPARAM) { OnTimerMsg(UINT_PTR(w)); return 0; }
     // The reflected notifications go on to the parent as well (FALSE).
@@ -341,7 +339,6 @@ BEGIN_TEMPLATE_MESSAGE_MAP(CXTPTreeT, TBase, TBase)
     ON_MESSAGE(WM_KEYDOWN, OnKeyDownRaw)
     ON_MESSAGE(WM_ERASEBKGND, OnEraseBkgndRaw)
     ON_MESSAGE(WM_PAINT, OnPaintRaw)
-    ON_MESSAGE(WM_PRINTCLIENT, OnPrintClientRaw)
     ON_MESSAGE(WM_SIZE, OnSizeRaw)
     ON_MESSAGE(WM_MOUSEMOVE, OnMouseMoveRaw)
     ON_MESSAGE(WM_NCMOUSEMOVE, OnNcMouseMoveRaw)

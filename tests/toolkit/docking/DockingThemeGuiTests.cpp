@@ -538,7 +538,8 @@ TEST_F(DockingThemeFrameTest, Office2007WithAndWithoutASkin)
 }
 
 // The visual-style themes with the platform's style on: WinNative's captions are the style's small
-// caption, WinExplorer's the rebar's background.
+// caption; WinExplorer lays the rebar's background under its bar and then fills the bar as the
+// Default theme does, in the grippered themes' face colour.
 TEST_F(DockingThemeFrameTest, VisualStyleThemesDrawThePlatformsParts)
 {
     if (testsupport::ClassicLookRequested())
@@ -565,15 +566,18 @@ TEST_F(DockingThemeFrameTest, VisualStyleThemesDrawThePlatformsParts)
         EXPECT_EQ(canvas.At(area.Width() / 2, y), expected.At(area.Width() / 2, y)) << "active " << active;
     }
     ShowTheme(8);
-    const CSize size = ClientSize(bottom);
-    DibCanvas canvas(size.cx, size.cy);
-    Print(bottom, canvas);
-    DibCanvas expected(size.cx, size.cy);
-    const CRect whole(0, 0, size.cx, size.cy);
-    rebar.DrawThemeBackground(expected.DC(), 0, 0, &whole, nullptr);
-    const CRect area = frame->manager.GetPaintManager()->GetCaptionRect(Holder(bottom));
-    EXPECT_EQ(canvas.At(size.cx / 2, area.top + area.Height() / 2), expected.At(size.cx / 2, area.top + area.Height() / 2));
-    EXPECT_EQ(frame->manager.GetPaintManager()->GetTabPaintManager()->GetColor(), xtpTabColorWinNative);
+    CXTPDockingPanePaintManager* paint = frame->manager.GetPaintManager();
+    for (CXTPDockingPane* pane : {left, bottom}) {
+        const BOOL active = pane == left;
+        const CSize size = ClientSize(pane);
+        DibCanvas canvas(size.cx, size.cy);
+        Print(pane, canvas);
+        const CRect area = paint->GetCaptionRect(Holder(pane));
+        const int y = area.top + area.Height() / 2;
+        EXPECT_EQ(ColourText(canvas.At(size.cx / 2, y)), ColourText(paint->GetColor(COLOR_BTNFACE)))
+            << "active " << active << ": the bar is not filled";
+    }
+    EXPECT_EQ(paint->GetTabPaintManager()->GetColor(), xtpTabColorWinNative);
 }
 
 // The same two themes with visual styles off: WinNative falls back to the gradient captions,

@@ -4,6 +4,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/toolkit/foundation/ExchangeTestSupport.h"
 #include "toolkit/foundation/XTPPropExchangeIniFile.h"
+#include "toolkit/foundation/XTPResourceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -343,6 +344,65 @@ TEST(PropExchangeObjects, RuntimeClassesTravelByName)
     EXPECT_EQ(RUNTIME_CLASS(CUnrelatedShape), loaded);
     EXPECT_FALSE(ExchangeRuntimeClassProperty(&load, L"Unknown", loaded, RUNTIME_CLASS(CObject)));
     EXPECT_EQ(nullptr, loaded);
+}
+
+// A store that holds one class name under every name.
+class CClassNameStore : public CXTPPropExchange {
+public:
+    explicit CClassNameStore(const CString& stored) : m_stored(stored) { m_bLoading = TRUE; }
+    BOOL ExchangeValue(const wchar_t*, VARTYPE type, void* value, const void*) override
+    {
+        if (type != VT_XTP_STRING)
+            return FALSE;
+        *static_cast<CString*>(value) = m_stored;
+        return TRUE;
+    }
+    CXTPPropExchange* GetSection(const wchar_t*) override { return nullptr; }
+
+private:
+    CString m_stored;
+};
+
+// A class whose 8-bit name is "CKlass" in Cyrillic letters of code page 1251.
+CRuntimeClass g_cyrillicClass = {"C\xCA\xEB\xE0\xF1\xF1", static_cast<int>(sizeof(CObject)), 0xFFFF, nullptr,
+                                 RUNTIME_CLASS(CObject), nullptr};
+CRuntimeClassRegistration g_registerCyrillicClass(&g_cyrillicClass);
+
+// A stored class name is looked up by its 8-bit form in the resource language's code page; a name
+// that has no such form, or is no class's, finds nothing.
+TEST(PropExchangeObjects, AStoredClassNameIsLookedUpInTheResourceLanguagesCodePage)
+{
+    CXTPResourceManager* manager = GetResourceManager();
+    const WORD before = manager->GetResourcesLangID();
+    const CString cyrillic = L"C\x041A\x043B\x0430\x0441\x0441";
+    CString huge;
+    for (int i = 0; i < 20000; ++i)
+        huge += L"CObject";
+    struct Row {
+        const char* what;
+        WORD language;
+        CString stored;
+        const CRuntimeClass* expected;
+    } const rows[] = {
+        {"plain name", 0x0409, L"CCountedShape", RUNTIME_CLASS(CCountedShape)},
+        {"plain name under another language", 0x0419, L"CCountedShape", RUNTIME_CLASS(CCountedShape)},
+        {"Cyrillic name in Russian", 0x0419, cyrillic, &g_cyrillicClass},
+        {"Cyrillic name in Greek, which has no such letters", 0x0408, cyrillic, nullptr},
+        {"letter case counts", 0x0409, L"ccountedshape", nullptr},
+        {"empty name", 0x0409, L"", nullptr},
+        {"unpaired surrogate", 0x0409, L"CObj\xD800" L"ect", nullptr},
+        {"name past its class's", 0x0409, L"CObject\x00A0", nullptr},
+        {"very long name", 0x0409, huge, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        manager->SetResourceLanguage(row.language);
+        CClassNameStore store(row.stored);
+        const CRuntimeClass* loaded = RUNTIME_CLASS(CUnrelatedShape);
+        EXPECT_EQ(row.expected != nullptr, ExchangeRuntimeClassProperty(&store, L"Kind", loaded, RUNTIME_CLASS(CObject)));
+        EXPECT_EQ(row.expected, loaded);
+    }
+    manager->SetResourceLanguage(before);
 }
 
 TEST(PropExchangeEnumerator, NumberedSectionsCarryTheirCount)

@@ -1,6 +1,6 @@
-// The tree's owner painting, printed (WM_PRINT) into a DIB: an item's own colours, the selected
-// highlight, a bold label, and the hot-tracking colour that goes once the pointer has left.
-// Colours are read from the system through the colour manager.
+// The tree's owner painting as the screen shows it, copied into a DIB: an item's own colours, the
+// selected highlight, a bold label, and the hot-tracking colour that goes once the pointer has
+// left. Colours are read from the system through the colour manager.
 
 #include "TreeTestSupport.h"
 
@@ -15,7 +15,19 @@ namespace {
 struct TreePaintTest : treetest::TreeFixture {
     TreePaintTest() : treetest::TreeFixture(TVS_TRACKSELECT) {}
 
-    // Prints the tree's client area into a canvas of its size.
+    // What the screen shows of the tree's client area once it has painted, copied into a canvas
+    // of its size (the host stays uncovered on top).
+    void Capture(testsupport::DibCanvas& canvas)
+    {
+        canvas.Clear();
+        const HWND window = tree.GetSafeHwnd();
+        ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        HDC screen = ::GetDC(window);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(::BitBlt(canvas.DC(), 0, 0, canvas.Width(), canvas.Height(), screen, 0, 0, SRCCOPY));
+        ::ReleaseDC(window, screen);
+    }
+    // What the tree prints of its client area (WM_PRINT, which asks for WM_PRINTCLIENT).
     void Print(testsupport::DibCanvas& canvas)
     {
         canvas.Clear();
@@ -64,16 +76,21 @@ TEST_F(TreePaintTest, AnItemsOwnColoursShowUntilItIsSelected)
     EXPECT_EQ(tree.GetItemColor((*this)[L"Charlie"]), static_cast<COLORREF>(-1));
 
     testsupport::DibCanvas canvas(300, 320);
-    Print(canvas);
+    Capture(canvas);
     const CRect label = Label(L"Bravo");
     CRect wide = label;
     wide.right += 6;
     EXPECT_GT(Count(canvas, wide, back), label.Width()) << "no label background in the item's colour";
     EXPECT_GT(Count(canvas, wide, text, 60), 0) << "no text in the item's colour";
+    // Printing is left to the platform's control, which draws its items without their own colours.
+    Print(canvas);
+    EXPECT_EQ(Count(canvas, wide, back), 0) << "the printed tree shows the item's own background";
+    EXPECT_GT(InkWidth(canvas, CRect(label.left, label.top, 300, label.bottom), GetColorManager()->GetColor(COLOR_WINDOW)), 10)
+        << "the platform printed no label";
 
     // Selected (the tree has the focus): the highlight wins over the item's colours.
     ASSERT_TRUE(tree.SelectItem((*this)[L"Bravo"]));
-    Print(canvas);
+    Capture(canvas);
     const COLORREF highlight = GetColorManager()->GetColor(COLOR_HIGHLIGHT);
     EXPECT_EQ(Count(canvas, wide, back), 0) << "the item's background shows while it is selected";
     EXPECT_GT(Count(canvas, label, highlight), label.Width() * label.Height() / 3)
@@ -81,7 +98,7 @@ TEST_F(TreePaintTest, AnItemsOwnColoursShowUntilItIsSelected)
 
     // A second selected item (not the caret) gets the same highlight.
     ASSERT_TRUE(tree.SetItemState((*this)[L"Alpha two"], TVIS_SELECTED, TVIS_SELECTED));
-    Print(canvas);
+    Capture(canvas);
     const CRect second = Label(L"Alpha two");
     EXPECT_GT(Count(canvas, second, highlight), second.Width() * second.Height() / 3);
 
@@ -101,7 +118,7 @@ TEST_F(TreePaintTest, ABoldLabelIsWiderThanThePlainOne)
     ASSERT_TRUE(tree.SelectItem((*this)[L"Alpha"]));
 
     testsupport::DibCanvas canvas(300, 320);
-    Print(canvas);
+    Capture(canvas);
     const COLORREF window = GetColorManager()->GetColor(COLOR_WINDOW);
     const CRect plain = Label(L"Bravo one"), bold = Label(L"Bravo two");
     const int plainWidth = InkWidth(canvas, CRect(plain.left, plain.top, 300, plain.bottom), window);
@@ -118,17 +135,17 @@ TEST_F(TreePaintTest, TheHotColourGoesOnceThePointerHasLeft)
     CRect wide = label;
     wide.right += 6;
     testsupport::DibCanvas canvas(300, 320);
-    Print(canvas);
+    Capture(canvas);
     ASSERT_EQ(Count(canvas, wide, hot, 30), 0) << "hot colour before the pointer came";
 
     ASSERT_TRUE(testsupport::MovePointerTo(LabelPoint(L"Charlie")));
     ASSERT_TRUE(PumpUntil([&] { return tree.GetHotItem() == (*this)[L"Charlie"]; })) << "no hot item under the pointer";
-    Print(canvas);
+    Capture(canvas);
     EXPECT_GT(Count(canvas, wide, hot, 30), 0) << "the hot item is not drawn in the hot colour";
 
     // Leave the tree and its host altogether: the timer notices without any further message.
     ASSERT_TRUE(testsupport::MovePointerTo({700, 700}));
     ASSERT_TRUE(PumpUntil([&] { return tree.GetHotItem() == nullptr; })) << "the hot item stayed";
-    Print(canvas);
+    Capture(canvas);
     EXPECT_EQ(Count(canvas, wide, hot, 30), 0) << "the hot colour stayed after the pointer left";
 }
