@@ -122,9 +122,11 @@ void CXTPControlButton::TrackPress(CRect rect)
             releasedInside = rect.PtInRect(at);
             break;
         }
-        if (msg.message == WM_TIMER && msg.hwnd == barWindow && msg.wParam == XTP_TID_PRESS_REPEAT) {
-            if (m_nSelected != xtpNotSelected)
-                ExecuteCommand(this, bar->GetCommandRoutingWindow());
+        // The repeat is this loop's only while the pointer is on the button; a tick with the
+        // pointer off it goes to the bar as any other timer does.
+        if (msg.message == WM_TIMER && msg.hwnd == barWindow && msg.wParam == XTP_TID_PRESS_REPEAT &&
+            m_nSelected != xtpNotSelected) {
+            ExecuteCommand(this, bar->GetCommandRoutingWindow());
             continue;
         }
         if (msg.message == WM_MOUSEMOVE && msg.hwnd == barWindow) {

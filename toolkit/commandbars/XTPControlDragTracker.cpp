@@ -141,6 +141,19 @@ int CXTPControlDragTracker::DoDragDrop(CXTPControl* control, BOOL copyOnly)
     return result;
 }
 
+namespace {
+
+// Dispatches a message the drag loop does not take (untranslated: a key makes no character) and
+// answers whether the capture window is still there: a close of the frame dispatched here (Alt+F4,
+// a key the frame's own handling turns into a close) ends the command bars and this tracker.
+bool DispatchInLoop(const MSG& msg, HWND captureWindow)
+{
+    ::DispatchMessageW(&msg);
+    return ::IsWindow(captureWindow) != FALSE;
+}
+
+}    // namespace
+
 int CXTPControlDragTracker::TrackLoop()
 {
     CXTPControl* control = m_pDragged;
@@ -170,13 +183,20 @@ int CXTPControlDragTracker::TrackLoop()
             if (msg.wParam == VK_CONTROL && m_bMove) {
                 m_bMove = FALSE;
                 UpdateCursor();
+                break;
             }
+            // Any other key goes on to the window it was meant for.
+            if (!DispatchInLoop(msg, captureWindow))
+                return xtpDropCancelled;
             break;
         case WM_KEYUP:
             if (msg.wParam == VK_CONTROL && !m_bMove) {
                 m_bMove = TRUE;
                 UpdateCursor();
+                break;
             }
+            if (!DispatchInLoop(msg, captureWindow))
+                return xtpDropCancelled;
             break;
         case WM_LBUTTONUP:
         case WM_MOUSEMOVE: {
@@ -218,9 +238,7 @@ int CXTPControlDragTracker::TrackLoop()
         case WM_RBUTTONDOWN:
             return xtpDropCancelled;
         default:
-            ::DispatchMessageW(&msg);
-            // A close of the frame dispatched here ends the command bars and this tracker.
-            if (!::IsWindow(captureWindow))
+            if (!DispatchInLoop(msg, captureWindow))
                 return xtpDropCancelled;
             break;
         }

@@ -1075,8 +1075,11 @@ void CXTPControlEdit::TrackSpinButtons(CPoint point)
             ::PostQuitMessage(static_cast<int>(message.wParam));
             break;
         }
-        if (message.message == WM_LBUTTONUP)
+        if (message.message == WM_LBUTTONUP) {
+            // The bar hears of the release as of any other: only the moves are this loop's alone.
+            ::DispatchMessageW(&message);
             break;
+        }
         if (message.message == WM_MOUSEMOVE) {
             const CPoint at(GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam));
             CPoint client = at;
@@ -1103,7 +1106,7 @@ void CXTPControlEdit::TrackSpinButtons(CPoint point)
                 ::SetTimer(barWindow, XTP_TID_SPIN, kSpinInterval, nullptr);
                 fastInterval = TRUE;
             }
-            continue;
+            // (and the tick goes on to the bar below, as every message but a move does)
         }
         // Untranslated: a key typed while the button is held makes no character.
         ::DispatchMessageW(&message);

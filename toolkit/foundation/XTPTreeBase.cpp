@@ -871,22 +871,26 @@ void CXTPTreeBase::DoAction(HTREEITEM hItem, BOOL bLeft, UINT nFlags, CPoint poi
             break;
         bool taken = false;
         switch (msg.message) {
-        case WM_MOUSEMOVE:
-        case WM_LBUTTONUP:
-        case WM_RBUTTONUP: {
-            // The release carries the pointer's last place, and the system need not send a move
-            // before it: a release beyond the drag distance is a drag, as a move there would have
-            // made it, and only one within it is a click. A move within it is not taken.
+        case WM_MOUSEMOVE: {
+            // Only a move beyond the drag distance is taken; one within it is passed on.
             POINT at = {GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
             if (msg.hwnd && msg.hwnd != hwnd)
                 ::MapWindowPoints(msg.hwnd, hwnd, &at, 1);
-            if (std::abs(at.x - point.x) > dragX || std::abs(at.y - point.y) > dragY)
+            if (std::abs(at.x - point.x) > dragX || std::abs(at.y - point.y) > dragY) {
                 outcome = Drag;
-            else if (msg.message != WM_MOUSEMOVE)
-                outcome = Click;
-            taken = outcome != Neither;
+                taken = true;
+            }
             break;
         }
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+            // A release with no drag before it is a click, wherever it came: a drag is begun only
+            // while the button is still down, for the owner's drag loop to take over. (Real input
+            // brings the move to the release's point ahead of the release, so a pointer let go far
+            // away has begun its drag already.)
+            outcome = Click;
+            taken = true;
+            break;
         default:
             break;
         }

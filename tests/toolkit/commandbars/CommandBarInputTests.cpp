@@ -159,6 +159,41 @@ TEST_F(CommandBarInputTest, HeldAutoRepeatButtonExecutesAtOnceAndThenEveryInterv
     EXPECT_EQ(held, frame->CommandCount(ID_TEST_PLAIN)) << "nothing more after the release";
 }
 
+// Held down with the pointer moved off it, an auto-repeat button executes no more; its timer's
+// ticks go on to the bar meanwhile, as the bar's other timers do, and letting go off it runs
+// nothing.
+TEST_F(CommandBarInputTest, AHeldAutoRepeatButtonLeavesItsTicksToTheBarWhileThePointerIsOffIt)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeForegroundBar({L"Repeat", L"Other"}));
+    bar->GetControl(0)->SetExecuteOnPressInterval(100);
+    const CRect second = bar->GetControl(1)->GetRect();
+    POINT off = {second.right + 40, second.CenterPoint().y};
+    ::ClientToScreen(bar->m_hWnd, &off);
+    static std::atomic<int> ticksToBar;
+    ticksToBar = 0;
+    const SUBCLASSPROC watch = [](HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) -> LRESULT {
+        if (message == WM_TIMER && wParam == XTP_TID_PRESS_REPEAT)
+            ++ticksToBar;
+        return ::DefSubclassProc(hWnd, message, wParam, lParam);
+    };
+    ASSERT_TRUE(::SetWindowSubclass(bar->m_hWnd, watch, 1, 0));
+    int onTheButton = 0;
+    bool ticked = false;
+    int offTheButton = 0;
+    HoldButtonOn(0, [&] {
+        WaitFor([&] { return frame->commandsSeen.load() >= 2; }, kGuiTimeoutMs);
+        onTheButton = frame->commandsSeen.load();
+        // (a tick reaches the bar only once the loop has taken the move off the button)
+        ticked = WaitWithPointerAt(off, [&] { return ticksToBar.load() >= 3; }, 5000);
+        offTheButton = frame->commandsSeen.load();
+    });
+    ::RemoveWindowSubclass(bar->m_hWnd, watch, 1);
+    EXPECT_GE(onTheButton, 2);
+    EXPECT_TRUE(ticked) << ticksToBar.load() << " ticks reached the bar";
+    EXPECT_EQ(offTheButton, frame->commandsSeen.load()) << "a command ran with the pointer off the button";
+    EXPECT_EQ(0, bar->GetControl(0)->GetPressed());
+}
+
 // The control under the pointer is hot; a client sees it focused, hot-tracked and selected.
 TEST_F(CommandBarInputTest, ControlUnderThePointerIsHotForAnAccessibilityClient)
 {

@@ -744,6 +744,50 @@ TEST_F(CustomizeDragTest, CtrlShowsTheCopyCursorAndCopies)
     EXPECT_EQ((std::vector<UINT>{7101, 7003, 7102, 7103, 7104}), Ids(target));
 }
 
+// Keys other than Esc and Ctrl belong to the window with the focus during a drag too: they reach
+// it (untranslated, so they type nothing), and the drag goes on to its drop.
+TEST_F(CustomizeDragTest, OtherKeysGoToTheFocusedWindowAndTheDragGoesOn)
+{
+    // A hidden edit of the frame holds the focus; it counts the key's messages that reach it.
+    const HWND edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 40, 20, frame->GetSafeHwnd(), nullptr,
+                                        ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, edit);
+    ::SetFocus(edit);
+    ASSERT_EQ(edit, ::GetFocus());
+    static std::atomic<int> keyDowns, keyUps;
+    keyDowns = 0;
+    keyUps = 0;
+    const SUBCLASSPROC watch = [](HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) -> LRESULT {
+        if (message == WM_KEYDOWN && wParam == 'Q')
+            ++keyDowns;
+        if (message == WM_KEYUP && wParam == 'Q')
+            ++keyUps;
+        return ::DefSubclassProc(hWnd, message, wParam, lParam);
+    };
+    ASSERT_TRUE(::SetWindowSubclass(edit, watch, 1, 0));
+    CRect expected;
+    const POINT to = DropPoint(&expected);
+    const POINT from = Centre(source, 1);
+    CXTPControlDragTracker* tracker = commandBars->GetDragTracker();
+    bool overTarget = false;
+    bool keyHeard = false;
+    bool stillDragging = false;
+    Drag(from, [&] {
+        overTarget = MoveAndWait(from, to, [&] { return tracker->GetTarget() == target; });
+        PressKeys({'Q'});
+        keyHeard = WaitFor([&] { return keyDowns.load() == 1 && keyUps.load() == 1; }, kGuiTimeoutMs);
+        stillDragging = tracker->IsDragging();
+    });
+    ::RemoveWindowSubclass(edit, watch, 1);
+    EXPECT_TRUE(overTarget);
+    EXPECT_TRUE(keyHeard) << "the key's down and up reached the focused window: " << keyDowns.load() << " down, "
+                          << keyUps.load() << " up";
+    EXPECT_TRUE(stillDragging);
+    EXPECT_EQ(L"", WindowText(edit)) << "the key typed a character";
+    EXPECT_EQ((std::vector<UINT>{7001, 7003, 7004}), Ids(source));
+    EXPECT_EQ((std::vector<UINT>{7101, 7002, 7102, 7103, 7104}), Ids(target));
+}
+
 // Esc or the right button in the middle of a drag: nothing changes on either bar.
 void CustomizeDragTest::ExpectCancelledBy(const std::function<void()>& cancel, int fromIndex)
 {

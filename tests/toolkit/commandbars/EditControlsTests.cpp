@@ -658,6 +658,44 @@ TEST_F(EditControlsTest, AHeldSpinButtonStepsAtOnceThenAfterAboutHalfASecondThen
     EXPECT_FALSE(edit->GetPressed());
 }
 
+// The held spin button's loop keeps only the moves to itself: the timer's ticks, after each step,
+// and the release go on to the bar's window as well.
+TEST_F(EditControlsTest, AHeldSpinButtonPassesItsTicksAndTheReleaseOnToTheBar)
+{
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControlEdit* edit = AddEdit(bar, L"0");
+    edit->ShowSpinButtons(TRUE);
+    Relayout();
+    const CRect spin = edit->GetSpinButtonsRect();
+    ASSERT_TRUE(MovePointerToClient(bar->m_hWnd, {spin.CenterPoint().x, spin.top + spin.Height() / 4}));
+    static std::atomic<int> ticks, releases;
+    ticks = 0;
+    releases = 0;
+    const SUBCLASSPROC watch = [](HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) -> LRESULT {
+        if (message == WM_TIMER && wParam == XTP_TID_SPIN)
+            ++ticks;
+        if (message == WM_LBUTTONUP)
+            ++releases;
+        return ::DefSubclassProc(hWnd, message, wParam, lParam);
+    };
+    ASSERT_TRUE(::SetWindowSubclass(bar->m_hWnd, watch, 1, 0));
+    // Three steps: the one at the press and two from the timer.
+    const bool held = HoldLeftButtonWhile(bar->m_hWnd, [&] { WaitFor([&] { return frame->executes.load() >= 3; }, kGuiTimeoutMs); });
+    const bool ended = PumpUntil([&] { return ::GetCapture() == nullptr; });
+    PumpPending();
+    ::RemoveWindowSubclass(bar->m_hWnd, watch, 1);
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(ended);
+    const int steps = frame->executes.load();
+    ASSERT_GE(steps, 3);
+    EXPECT_GE(ticks.load(), steps - 1) << "every step the timer made reached the bar";
+    EXPECT_EQ(1, releases.load());
+    CString expected;
+    expected.Format(L"%d", steps);
+    EXPECT_EQ(expected, edit->GetEditText()) << "the bar's own handling of the ticks and the release added nothing";
+    EXPECT_FALSE(edit->GetPressed());
+}
+
 TEST_F(EditControlsTest, AQuitDuringSpinTrackingEndsTheLoopAndIsPostedAgain)
 {
     CXTPToolBar* bar = AddToolBar();

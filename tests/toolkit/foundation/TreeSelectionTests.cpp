@@ -282,24 +282,28 @@ TEST_F(TreeSelectionTest, Bug_AMarqueeEndsWhereTheButtonWentUpWithNoMoveBeforeIt
     EXPECT_EQ(Selected(), (Labels{L"Alpha one", L"Alpha two", L"Alpha two a", L"Alpha two b"}));
 }
 
-// The release carries the pointer's last place, and the system need not send a move before it: a
-// press on an item let go beyond the drag distance is a drag, even when the only move before the
-// release stayed within it; let go within the distance it is a click.
-TEST_F(TreeSelectionTest, Bug_APressOnAnItemIsAClickOrADragByWhereTheButtonWentUp)
+// A press on an item is a drag once a move goes beyond the drag distance, while the button is
+// still down; a release before that is a click on the item, wherever the button went up. Real
+// input brings the move to the release's point ahead of the release, so letting go far away in
+// one input is still a drag.
+TEST_F(TreeSelectionTest, APressOnAnItemIsADragOnlyAfterAMoveBeyondTheDistance)
 {
     const int dragX = ::GetSystemMetrics(SM_CXDRAG);
     const int drag = static_cast<int>(TVN_BEGINDRAGW), click = static_cast<int>(NM_CLICK);
     struct Case {
         const char* what;
-        std::vector<POINT> moves;    // offsets from the press, before the release
+        bool realInput;              // one SendInput batch: press, then a move with the release
+        std::vector<POINT> moves;    // posted, offsets from the press, before the release
         POINT release;               // offset from the press
         int expected;
         int notExpected;
     };
     const Case cases[] = {
-        {"let go far below with no move", {}, {0, 60}, drag, click},
-        {"let go far aside after a move within the distance", {{1, 0}}, {120, 0}, drag, click},
-        {"let go within the distance with no move", {}, {dragX, 0}, click, drag},
+        {"a release far below with no move before it", false, {}, {0, 60}, click, drag},
+        {"a release far aside after a move within the distance", false, {{1, 0}}, {120, 0}, click, drag},
+        {"a release within the distance", false, {}, {dragX, 0}, click, drag},
+        {"a move beyond the distance, then the release", false, {{0, 60}}, {0, 60}, drag, click},
+        {"pressed and let go far below in one real input", true, {}, {0, 60}, drag, click},
     };
     HWND hwnd = tree.GetSafeHwnd();
     for (const Case& c : cases) {
@@ -310,16 +314,36 @@ TEST_F(TreeSelectionTest, Bug_APressOnAnItemIsAClickOrADragByWhereTheButtonWentU
         POINT at = LabelPoint(L"Bravo");
         // The pointer rests at the press: a move the capture may bring changes nothing.
         ASSERT_TRUE(treetest::SettlePointerAt(at));
-        at.x -= press.x;
-        at.y -= press.y;
-        for (const POINT& move : c.moves)
-            ::PostMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x + move.x, at.y + move.y));
-        ::PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(at.x + c.release.x, at.y + c.release.y));
-        ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        if (c.realInput) {
+            // Absolute coordinates at the pixel's middle, so that Wine's cut-off maps them back.
+            const auto absolute = [](int value, int extent) {
+                return static_cast<LONG>((static_cast<long long>(value) * 65536 + 32768) / extent);
+            };
+            const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+            INPUT inputs[2]{};
+            inputs[0].type = inputs[1].type = INPUT_MOUSE;
+            inputs[0].mi.dx = absolute(at.x, width);
+            inputs[0].mi.dy = absolute(at.y, height);
+            inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
+            inputs[1].mi.dx = absolute(at.x + c.release.x, width);
+            inputs[1].mi.dy = absolute(at.y + c.release.y, height);
+            inputs[1].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
+            ASSERT_EQ(2u, ::SendInput(2, inputs, sizeof(INPUT)));
+            ASSERT_TRUE(PumpUntil([&] { return host.Count(drag) + host.Count(click) > 0; }));
+        } else {
+            at.x -= press.x;
+            at.y -= press.y;
+            for (const POINT& move : c.moves)
+                ::PostMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x + move.x, at.y + move.y));
+            ::PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(at.x + c.release.x, at.y + c.release.y));
+            ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        }
         EXPECT_EQ(::GetCapture(), nullptr);
         EXPECT_EQ(host.Count(c.expected), 1);
         EXPECT_EQ(host.Count(c.notExpected), 0);
         EXPECT_EQ(Selected(), Labels{L"Bravo"});
+        // (a release the wait left behind after a drag goes by here, before the next case)
+        testsupport::PumpPending();
     }
 }
 
