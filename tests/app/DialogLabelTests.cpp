@@ -4,8 +4,9 @@
 // boxes, check boxes, radio and push buttons) is measured with the font the dialog gave its
 // controls, with the line breaking the control itself uses, and must fit its control; and no two
 // shown controls overlap, but for a group box and what it holds and an up-down control on its
-// buddy's edge. The templates' own styles, and those of their lists, trees, edits and buttons,
-// are read from the template bytes.
+// buddy's edge. Every writable single-line box takes a typed text far wider than itself. The
+// templates' own styles, and those of their lists, trees, edits and buttons, are read from the
+// template bytes.
 
 #include "resources/app/AppResource.h"
 #include "resources/app/ScriptsResource.h"
@@ -257,6 +258,54 @@ TEST_F(DialogLabelTest, EveryCaptionOfEveryDialogFitsItsControlAndNoControlsOver
     EXPECT_GT(measured, 50) << "the walk found too few captions to mean anything";
 }
 
+// ---- typing into the single-line boxes ----
+
+// The writable single-line boxes of the templates, by template. Each is given a text as a user
+// types it (WM_CHAR, character by character) that is far wider than the box: a single-line box
+// without automatic horizontal scrolling refuses every character that would run past its right
+// edge, so a path or a condition longer than the box could not be entered at all (the list-item
+// box could not reach its 255 characters).
+struct TypedBoxes {
+    int dialog;
+    std::vector<int> boxes;
+};
+
+const TypedBoxes kTypedBoxes[] = {
+    {IDD_SCRIPT_PANEL, {IDC_SCRIPT_SETUP_PATH, IDC_SCRIPT_ARGUMENTS}},
+    {IDD_PACKAGE_PANEL,
+     {IDC_PRODUCT_NAME, IDC_PRODUCT_VERSION, IDC_COMPANY_NAME, IDC_SUPPORT_URL, IDC_SUPPORT_PHONE, IDC_COMMENT,
+      IDC_LAUNCH_CONDITION}},
+    {IDD_ARGS_DIALOG, {IDC_ARGUMENTS}},
+    {IDD_BUILD_DIALOG, {IDC_OUTPUT_FOLDER, IDC_OUTPUT_FILE_NAME}},
+    {IDD_SCRIPT_ACTION, {IDC_ACTION_TEXT, IDC_ACTION_DELAY}},
+    {IDD_FILE_DIALOG, {IDC_ENTRY_NAME, IDC_FILE_CONDITION}},
+    {IDD_SHORTCUT_DIALOG, {IDC_ENTRY_NAME, IDC_SHORTCUT_TARGET, IDC_SHORTCUT_DIRECTORY, IDC_SHORTCUT_ARGUMENTS}},
+    {IDD_PROJECT_PANEL, {IDC_PROJECT_NAME, IDC_PROJECT_CONDITIONS, IDC_PROJECT_DESCRIPTION}},
+    {IDD_REG_KEY, {IDC_REG_NAME, IDC_REG_CONDITION}},
+    {IDD_REG_VALUE, {IDC_REG_NAME, IDC_REG_VALUE, IDC_REG_CONDITION}},
+    {IDD_WIZARD_START, {IDC_PROJECT_NAME, IDC_PROJECT_LOCATION, IDC_INSTALLER_PATH}},
+    {IDD_WIZARD_PARAMS, {IDC_INSTALL_ARGUMENTS, IDC_UNINSTALL_ARGUMENTS}},
+    {IDD_EDIT_ITEM, {IDC_ITEM_TEXT}},
+};
+
+bool IsWritableSingleLineBox(HWND control)
+{
+    const LONG style = ::GetWindowLongW(control, GWL_STYLE);
+    return ::lstrcmpiW(ClassOf(control).c_str(), WC_EDITW) == 0 && !(style & (ES_MULTILINE | ES_READONLY));
+}
+
+// Pixels a text takes in the box's own font.
+int TextWidth(HWND box, const std::wstring& text)
+{
+    HDC dc = ::GetDC(box);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(box, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(box, dc);
+    return size.cx;
+}
+
 // ---- styles read from the template bytes ----
 
 // What a template gives a window: its styles, and for a control its class (the name, or the
@@ -348,6 +397,51 @@ constexpr DWORD kTemplateBits = WS_POPUP | WS_CHILD | WS_CAPTION | WS_SYSMENU | 
 
 } // namespace
 
+TEST_F(DialogLabelTest, EverySingleLineBoxTakesTypedTextFarWiderThanItself)
+{
+    // digits, which the number box takes as well
+    std::wstring typed;
+    for (int i = 0; i < 300; ++i)
+        typed += static_cast<wchar_t>(L'0' + i % 10);
+    std::vector<DialogTemplate> templates;
+    ::EnumResourceNamesW(::GetModuleHandleW(nullptr), RT_DIALOG, CollectDialog,
+                         reinterpret_cast<LONG_PTR>(&templates));
+    for (const TypedBoxes& entry : kTypedBoxes)
+        EXPECT_TRUE(std::any_of(templates.begin(), templates.end(),
+                                [&](const DialogTemplate& t) { return t.id == entry.dialog; }))
+            << "dialog " << entry.dialog << " is not linked in";
+    for (const DialogTemplate& entry : templates) {
+        const auto listed = std::find_if(std::begin(kTypedBoxes), std::end(kTypedBoxes),
+                                         [&](const TypedBoxes& boxes) { return boxes.dialog == entry.id; });
+        const std::vector<int> boxes = listed != std::end(kTypedBoxes) ? listed->boxes : std::vector<int>{};
+        HWND dialog = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr),
+                                                   static_cast<LPCDLGTEMPLATEW>(entry.bytes), host, InertDialogProc, 0);
+        ASSERT_NE(dialog, nullptr) << "dialog " << entry.id;
+        // every writable single-line box of the template is one of the list
+        for (HWND control = ::GetWindow(dialog, GW_CHILD); control; control = ::GetWindow(control, GW_HWNDNEXT))
+            EXPECT_TRUE(!IsWritableSingleLineBox(control) ||
+                        std::find(boxes.begin(), boxes.end(), ::GetDlgCtrlID(control)) != boxes.end())
+                << "dialog " << entry.id << ": box " << ::GetDlgCtrlID(control) << " is not in the list";
+        for (int id : boxes) {
+            HWND box = ::GetDlgItem(dialog, id);
+            if (!box || !IsWritableSingleLineBox(box)) {
+                ADD_FAILURE() << "dialog " << entry.id << " has no writable single-line box " << id;
+                continue;
+            }
+            RECT client{};
+            ::GetClientRect(box, &client);
+            ASSERT_GT(TextWidth(box, typed), 2 * client.right)
+                << "dialog " << entry.id << ", box " << id << ": the text is not wider than the box";
+            for (wchar_t c : typed)
+                ::SendMessageW(box, WM_CHAR, c, 1);
+            EXPECT_EQ(::GetWindowTextLengthW(box), static_cast<int>(typed.size()))
+                << "dialog " << entry.id << ", box " << id << " (" << client.right
+                << " px wide) took only what fits in it";
+        }
+        ::DestroyWindow(dialog);
+    }
+}
+
 // The styles that the templates' descriptions give their windows and controls, bit for bit
 // within the bits compared; nothing more and nothing less. Where a template carries a bit more,
 // the row says what it keeps from going wrong.
@@ -361,8 +455,8 @@ TEST(DialogTemplateStyles, TemplatesAndTheirControlsCarryTheirGivenStyles)
     };
     const Row rows[] = {
         // the panels: child dialogs that are controls of the window hosting them (a panel that
-        // were not would take the focus as a dialog of its own: a box's selection is lost when
-        // the main window comes back to the front, and typed text lands beside it)
+        // were not would take the focus into its first box as it is made, hidden: the keys typed
+        // next would land in a box nobody sees)
         {IDD_PACKAGE_PANEL, 0, kTemplateBits, WS_CHILD | DS_CONTROL},
         {IDD_PROJECT_PANEL, 0, kTemplateBits, WS_CHILD | DS_CONTROL},
         // the install-script panel's step list shares its image list, which the panel owns (a
@@ -396,6 +490,11 @@ TEST(DialogTemplateStyles, TemplatesAndTheirControlsCarryTheirGivenStyles)
          ES_LEFT | ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL | WS_BORDER | WS_VSCROLL},
         {IDD_EDIT_VALUE, IDOK, BS_TYPEMASK, BS_PUSHBUTTON},
         {IDD_EDIT_VALUE, IDCANCEL, BS_TYPEMASK, BS_PUSHBUTTON},
+        // the system folders in the table's order; the dropped list shows fewer rows than there
+        // are folders, and its scroll bar brings the last ones to the mouse
+        {IDD_SYSTEM_FOLDER, IDC_SYSTEM_FOLDER_NAME, kControlBits, CBS_DROPDOWNLIST | WS_VSCROLL},
+        // the monitor page's progress bar: a marquee, and no frame of its own
+        {IDD_MONITOR_PAGE, IDC_MONITOR_PROGRESS, kControlBits, PBS_MARQUEE},
         // the monitoring filters: unsorted lists that notify
         {IDD_FILE_FILTERS, IDC_FILTER_LIST, kControlBits, LBS_NOTIFY},
         {IDD_REGISTRY_FILTERS, IDC_FILTER_LIST, kControlBits, LBS_NOTIFY},

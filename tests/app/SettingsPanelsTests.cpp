@@ -1,8 +1,10 @@
 // The package and project panels hosted in a plain window, driven with real input: loading and
 // saving their records, the check box that disables another at once, live renaming with unique
-// names, stretching with the host, and Enter and Esc leaving a panel as it was.
+// names, stretching with the host, Enter and Esc leaving a panel as it was, and making a panel
+// (the install-script panel too) leaving the focus where it was.
 
 #include "app/SettingsPanels.h"
+#include "app/scripts/ScriptPanel.h"
 
 #include "engine/files/Globals.h"
 #include "engine/storage/Projects.h"
@@ -16,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 using namespace testsupport;
 
@@ -340,5 +344,35 @@ TEST_F(PanelTest, EnterAndEscInAPanelNeitherEndNorHideIt)
         EXPECT_EQ(::GetFocus(), edit);
         panel.DestroyWindow();
         host.panel = nullptr;
+    }
+}
+
+// The program makes its panels hidden, once, beside whatever has the focus then. A panel that took
+// the focus into its first box as it was made would leave the keys typed next in a box nobody sees
+// (at the program's start, the hidden install-script panel's setup-program box took them).
+TEST_F(PanelTest, MakingAPanelLeavesTheFocusAndTheTypedKeysWhereTheyWere)
+{
+    HWND box = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"Edit", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 300,
+                                 24, host.m_hWnd, reinterpret_cast<HMENU>(500), nullptr, nullptr);
+    ASSERT_NE(box, nullptr);
+    FocusEdit(box);
+    CProjectPanel packagePanel(projects);
+    CFeaturePanel projectPanel(projects);
+    CScriptPanel scriptPanel(projects);
+    const std::pair<const char*, std::function<BOOL()>> panels[] = {
+        {"package panel", [&] { return packagePanel.CreatePanel(&host); }},
+        {"project panel", [&] { return projectPanel.CreatePanel(&host); }},
+        {"install-script panel", [&] { return scriptPanel.CreatePanel(&host); }},
+    };
+    for (const auto& [name, make] : panels) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(make());
+        EXPECT_EQ(::GetFocus(), box) << "the focus went to " << DescribeWindow(::GetFocus());
+        const std::wstring before = WindowText(box);
+        ASSERT_TRUE(TypeText(L"k"));
+        EXPECT_TRUE(PumpUntil([&] { return WindowText(box) == before + L"k"; }, 5000))
+            << "the box holds '" << Utf8(WindowText(box)) << "', the focus is on " << DescribeWindow(::GetFocus());
+        // each panel on its own: a focus taken by one is given back before the next is made
+        ::SetFocus(box);
     }
 }

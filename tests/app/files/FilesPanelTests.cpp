@@ -1178,6 +1178,90 @@ TEST(SystemFolderDialog, LabelsFollowTheChosenFolderAndOnlyOkTakesIt)
     }
 }
 
+// The dropped list shows fewer rows than there are folders (its height is the template's, the
+// rows' the font's): the last folders are brought into view with the list's scroll bar and taken
+// with a click, the mouse alone. A list without one would show its last rows to the keys and the
+// wheel only.
+TEST(SystemFolderDialog, TheLastFolderIsReachedAndTakenWithTheMouseAlone)
+{
+    CTestApp app;
+    CString message;
+    ASSERT_EQ(InitGlobals(&message), 0u) << Utf8(message.GetString());
+    CFolderDialog dialog;
+    std::wstring last;
+    std::string trouble;
+    const auto pickLast = [&](HWND window) {
+        HWND combo = ::GetDlgItem(window, IDC_SYSTEM_FOLDER_NAME);
+        const int rows = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+        wchar_t text[128] = {};
+        if (rows > 0 && ::SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(rows - 1), 0) < 128)
+            ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(rows - 1), reinterpret_cast<LPARAM>(text));
+        last = text;
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof(info);
+        if (!BringToForeground(window) || !::GetComboBoxInfo(combo, &info)) {
+            trouble = "the dialog did not come to the front";
+            return;
+        }
+        HWND list = info.hwndList;
+        RECT button = info.rcButton;
+        ::MapWindowPoints(combo, nullptr, reinterpret_cast<POINT*>(&button), 2);
+        ClickAt({(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+        if (!WaitFor([&] { return ::IsWindowVisible(list) != FALSE; }, kGuiTimeoutMs)) {
+            trouble = "the list did not drop";
+            return;
+        }
+        RECT client{};
+        ::GetClientRect(list, &client);
+        const auto lastRowShown = [&](RECT& row) {
+            return ::SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(rows - 1), reinterpret_cast<LPARAM>(&row)) !=
+                       LB_ERR &&
+                   row.top >= 0 && row.bottom <= client.bottom;
+        };
+        RECT row{};
+        const int itemHeight = static_cast<int>(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+        if (lastRowShown(row)) {
+            trouble = "the dropped list shows all " + std::to_string(rows) + " rows: nothing to scroll";
+            return;
+        }
+        SCROLLBARINFO bar{};
+        bar.cbSize = sizeof(bar);
+        if (!(::GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) || !::GetScrollBarInfo(list, OBJID_VSCROLL, &bar)) {
+            trouble = "the dropped list shows " + std::to_string(itemHeight > 0 ? client.bottom / itemHeight : 0) +
+                      " of " + std::to_string(rows) + " rows and has no scroll bar";
+            return;
+        }
+        // the bar's down arrow, clicked until the last row shows
+        const POINT arrow{(bar.rcScrollBar.left + bar.rcScrollBar.right) / 2,
+                          bar.rcScrollBar.bottom - ::GetSystemMetrics(SM_CYVSCROLL) / 2};
+        for (int click = 0; click < rows && !lastRowShown(row); ++click) {
+            const LRESULT top = ::SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+            ClickAt(arrow);
+            WaitFor([&] { return ::SendMessageW(list, LB_GETTOPINDEX, 0, 0) != top; }, 5000);
+        }
+        if (!lastRowShown(row)) {
+            trouble = "the scroll bar's arrow did not bring the last row into view";
+            return;
+        }
+        ::MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&row), 2);
+        ClickAt({row.left + 20, (row.top + row.bottom) / 2});
+        if (!WaitFor([&] { return WindowText(combo) == last; }, kGuiTimeoutMs))
+            trouble = "the click on the last row chose '" + Utf8(WindowText(combo)) + "'";
+    };
+    ModalDriver driver({L"#32770", L"System Folder Properties"}, [&](HWND window) {
+        pickLast(window);
+        // a list left dropped closes with the dialog
+        PostClick(window, IDOK);
+        if (!WaitFor([&] { return !::IsWindow(window); }, kGuiTimeoutMs))
+            ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    });
+    const INT_PTR result = dialog.DoModal();
+    EXPECT_TRUE(driver.Wait());
+    EXPECT_EQ(trouble, "");
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(Utf8(dialog.m_folderName.GetString()), Utf8(last));
+}
+
 // Drags with real input from one screen point to another in six steps, each waited for until the
 // system reports the pointer there and the bar's thread has taken the move, so that the bar sees
 // every move before the release.
