@@ -155,7 +155,6 @@ const CRuntimeClass* const* XTPCommandBarsStreamClasses(int* count)
         RUNTIME_CLASS(CXTPControlCheckBox),
         RUNTIME_CLASS(CXTPControlRadioButton),
         RUNTIME_CLASS(CXTPControlSelector),
-        RUNTIME_CLASS(CXTPPopupBarExpandButton),
         RUNTIME_CLASS(CXTPControlTabWorkspace),
     };
     if (count)

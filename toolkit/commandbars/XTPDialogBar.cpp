@@ -262,10 +262,9 @@ BOOL CXTPDialogBar::ResizeToRect(CRect rect, int hitTest)
 
 CXTPCommandBar* CXTPDialogBar::CloneBar(BOOL recursive)
 {
-    CXTPCommandBar* clone = CXTPToolBar::CloneBar(recursive);
-    auto* bar = dynamic_cast<CXTPDialogBar*>(clone);
-    if (!bar)
-        return clone;
+    // (the toolbar's clone is a plain toolbar: a dialog bar makes its own)
+    auto* bar = new CXTPDialogBar;
+    bar->CopyFrom(this, recursive);
     bar->m_rcMargins = m_rcMargins;
     bar->m_bResizable = m_bResizable;
     bar->m_szMinSize = m_szMinSize;
@@ -276,7 +275,7 @@ CXTPCommandBar* CXTPDialogBar::CloneBar(BOOL recursive)
     bar->m_strCaption = m_strCaption;
     if (m_pCaptionPopupBar && bar->m_pCaptionPopupBar)
         bar->m_pCaptionPopupBar->GetControls()->CopyFrom(m_pCaptionPopupBar->GetControls(), recursive);
-    return clone;
+    return bar;
 }
 
 // ---- mouse and activity ---------------------------------------------------------------------------------

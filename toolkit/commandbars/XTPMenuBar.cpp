@@ -817,6 +817,13 @@ void CXTPMenuBar::RestoreActiveMdiMenu()
     m_bSwitchedBack = FALSE;
 }
 
+CXTPCommandBar* CXTPMenuBar::CloneBar(BOOL recursive)
+{
+    auto* clone = new CXTPMenuBar;
+    clone->CopyFrom(this, recursive);
+    return clone;
+}
+
 void CXTPMenuBar::CopyFrom(CXTPCommandBar* other, BOOL recursive)
 {
     CXTPToolBar::CopyFrom(other, recursive);

@@ -140,6 +140,8 @@ public:
     void Reset(BOOL ask) override;
     BOOL NeedsSaving() const override;
     void CopyFrom(CXTPCommandBar* other, BOOL recursive = FALSE) override;
+    // A new menu bar with this bar copied into it (as the toolbar's clone).
+    CXTPCommandBar* CloneBar(BOOL recursive = FALSE) override;
     void ExchangeProperties(CXTPPropExchange* px) override;
     void CollectBarsForSaving(void* list) override;
     void RestoreCommandBarReferences(void* list) override;

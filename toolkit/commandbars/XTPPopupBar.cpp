@@ -34,9 +34,6 @@
 
 IMPLEMENT_SERIAL(CXTPPopupBar, CXTPCommandBar, VERSIONABLE_SCHEMA | 38)
 IMPLEMENT_SERIAL(CXTPPopupToolBar, CXTPPopupBar, VERSIONABLE_SCHEMA | 38)
-// The expand button is made by the popup's layout, never saved: made by class, not registered as
-// serialisable.
-IMPLEMENT_DYNCREATE(CXTPPopupBarExpandButton, CXTPControlButton)
 
 BEGIN_MESSAGE_MAP(CXTPPopupBar, CXTPCommandBar)
     ON_WM_DESTROY()
@@ -95,19 +92,19 @@ CXTPCommandBar* AsBar(CXTPToolBar* toolBar)
 
 // ---- the expand button ----------------------------------------------------------------------------
 
-CXTPPopupBarExpandButton::CXTPPopupBarExpandButton()
+CXTPPopupBar::CControlExpandButton::CControlExpandButton()
 {
     SetType(xtpControlButton);
     SetFlags(xtpFlagSkipFocus | xtpFlagManualUpdate | xtpFlagNoMovable | xtpFlagShowPopupBarTip);
 }
 
-void CXTPPopupBarExpandButton::Draw(CDC* dc)
+void CXTPPopupBar::CControlExpandButton::Draw(CDC* dc)
 {
     if (CXTPPaintManager* paintManager = ResolvePaintManager())
         paintManager->DrawSpecialControl(dc, 1, this, GetParent(), TRUE, nullptr);
 }
 
-void CXTPPopupBarExpandButton::Execute()
+void CXTPPopupBar::CControlExpandButton::Execute()
 {
     if (CXTPCommandBar* bar = GetParent(); bar && bar->IsKindOf(RUNTIME_CLASS(CXTPPopupBar)))
         static_cast<CXTPPopupBar*>(bar)->Expand();
@@ -606,7 +603,7 @@ CXTPControl* CXTPPopupBar::FindExpandButton() const
 {
     for (int i = GetControlCount() - 1; i >= 0; --i) {
         CXTPControl* control = GetControl(i);
-        if (control->IsKindOf(RUNTIME_CLASS(CXTPPopupBarExpandButton)))
+        if (dynamic_cast<CControlExpandButton*>(control))
             return control;
     }
     return nullptr;

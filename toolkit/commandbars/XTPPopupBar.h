@@ -44,21 +44,19 @@ enum XTPAnimationType : int {
     xtpAnimateNone = 5,
 };
 
-// The expand button of a popup (command id 9150): drawn as the paint manager's special control of
-// kind 1; executing it expands the popup that holds it.
-class CXTPPopupBarExpandButton : public CXTPControlButton {
-    DECLARE_DYNCREATE(CXTPPopupBarExpandButton)
-public:
-    CXTPPopupBarExpandButton();
-    void Draw(CDC* dc) override;
-    void Execute() override;
-};
-
 class CXTPPopupBar : public CXTPCommandBar {
     DECLARE_SERIAL(CXTPPopupBar)
 public:
-    // The expand button at the bottom of a menu whose rarely used controls are hidden.
-    using CControlExpandButton = CXTPPopupBarExpandButton;
+    // The expand button at the bottom of a menu whose rarely used controls are hidden (command id
+    // 9150): drawn as the paint manager's special control of kind 1; executing it expands the
+    // popup that holds it. Made by the popup's layout as a temporary control, so it is never saved
+    // and no stored class name makes one.
+    class CControlExpandButton : public CXTPControlButton {
+    public:
+        CControlExpandButton();
+        void Draw(CDC* dc) override;
+        void Execute() override;
+    };
 
     // One scroll area of a scrolling popup: where it is and its timer.
     struct SCROLLINFO {

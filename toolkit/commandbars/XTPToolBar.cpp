@@ -520,6 +520,13 @@ void CXTPToolBar::CopyFrom(CXTPCommandBar* other, BOOL recursive)
     }
 }
 
+CXTPCommandBar* CXTPToolBar::CloneBar(BOOL recursive)
+{
+    auto* clone = new CXTPToolBar;
+    clone->CopyFrom(this, recursive);
+    return clone;
+}
+
 void CXTPToolBar::OnSetPreviewMode(BOOL preview)
 {
     if (preview) {

@@ -130,6 +130,9 @@ public:
     BOOL HandleTrackingKey(UINT key, LPARAM keyData) override;
     CSize ComputeLayout(int length, DWORD layoutFlags) override;
     void CopyFrom(CXTPCommandBar* other, BOOL recursive = FALSE) override;
+    // A new toolbar with this bar copied into it, whatever class derived from the toolbar this
+    // bar is of (a derived bar that must stay of its class clones itself).
+    CXTPCommandBar* CloneBar(BOOL recursive = FALSE) override;
     void ExchangeProperties(CXTPPropExchange* px) override;
 
     // ---- saved placement (XTPCommandBarsState.cpp) ----

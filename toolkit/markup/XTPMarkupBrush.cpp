@@ -8,7 +8,7 @@ IMPLEMENT_MARKUPCLASS(L"SolidColorBrush", CXTPMarkupSolidColorBrush, CXTPMarkupB
 IMPLEMENT_MARKUPCLASS(nullptr, CXTPMarkupPoint, CXTPMarkupObject, &CreateMarkupObject<CXTPMarkupPoint>, nullptr)
 IMPLEMENT_MARKUPCLASS(L"GradientStop", CXTPMarkupGradientStop, CXTPMarkupObject,
                       &CreateMarkupObject<CXTPMarkupGradientStop>, &CXTPMarkupGradientStop::RegisterMarkupClass)
-IMPLEMENT_MARKUPCLASS(L"", CXTPMarkupGradientStops, CXTPMarkupCollection, &CreateMarkupObject<CXTPMarkupGradientStops>,
+IMPLEMENT_MARKUPCLASS(nullptr, CXTPMarkupGradientStops, CXTPMarkupCollection, &CreateMarkupObject<CXTPMarkupGradientStops>,
                       nullptr)
 IMPLEMENT_MARKUPCLASS(L"LinearGradientBrush", CXTPMarkupLinearGradientBrush, CXTPMarkupBrush,
                       &CreateMarkupObject<CXTPMarkupLinearGradientBrush>,

@@ -19,7 +19,6 @@
 #include <algorithm>
 
 IMPLEMENT_SERIAL(CXTPRibbonGroup, CCmdTarget, XTP_CONTROL_SCHEMA)
-IMPLEMENT_DYNCREATE(CXTPRibbonGroups, CCmdTarget)
 IMPLEMENT_SERIAL(CXTPRibbonGroupOption, CXTPControlButton, XTP_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CXTPRibbonGroupControlPopup, CXTPControlPopup, XTP_CONTROL_SCHEMA)
 

@@ -230,8 +230,8 @@ public:
     BOOL m_bHoldsCopiedCollection = FALSE;
 };
 
+// Made by its tab only: no runtime class of its own, so no stored class name makes one.
 class CXTPRibbonGroups : public CCmdTarget {
-    DECLARE_DYNCREATE(CXTPRibbonGroups)
 public:
     CXTPRibbonGroups();
     ~CXTPRibbonGroups() override;

@@ -117,7 +117,6 @@ extern "C" const CRuntimeClass* const XTPRibbonLinkAnchor[] = {
     RUNTIME_CLASS(CXTPRibbonBar),
     RUNTIME_CLASS(CXTPRibbonTab),
     RUNTIME_CLASS(CXTPRibbonGroup),
-    RUNTIME_CLASS(CXTPRibbonGroups),
     RUNTIME_CLASS(CXTPRibbonControlTab),
     RUNTIME_CLASS(CXTPRibbonControls),
     RUNTIME_CLASS(CXTPRibbonQuickAccessControls),

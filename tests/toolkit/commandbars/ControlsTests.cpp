@@ -11,7 +11,9 @@
 #include "toolkit/commandbars/XTPControlAction.h"
 #include "toolkit/commandbars/XTPControlButton.h"
 #include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/foundation/XTPPropExchangeXMLNode.h"
 
+#include "framework/Exception.h"
 #include "framework/window/Menu.h"
 #include "framework/window/Wnd.h"
 
@@ -434,6 +436,64 @@ TEST_F(ControlsTest, CopiesLeaveTemporaryControlsAndLayoutFlagsBehind)
     EXPECT_TRUE(controls->IsChanged());
     target->InternalRelease();
     copy->InternalRelease();
+}
+
+// A saved control entry names the class to make; only a control class the run-time class list
+// knows by name is made, anything else fails the load. The popup's expand button is made by the
+// popup's own layout and never saved, so no saved entry can make one.
+TEST_F(ControlsTest, ASavedControlIsMadeOnlyFromAControlClassKnownByName)
+{
+    const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    AddButton(controls, 21, L"Saved");
+    CString xml;
+    {
+        CXTPPropExchangeXMLNode px(FALSE, nullptr, L"Controls");
+        controls->ExchangeProperties(&px);
+        xml = px.GetXML();
+    }
+    ASSERT_NE(-1, xml.Find(L"CXTPControlButton")) << Text(xml);
+
+    const struct {
+        const wchar_t* className;
+        bool made;
+    } cases[] = {
+        {L"CXTPControlButton", true},
+        {L"CXTPControlPopup", true},
+        {L"CXTPPopupBarExpandButton", false},
+        {L"CXTPNoSuchControl", false},
+        {L"CXTPCommandBars", false},   // known, but no control
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.className));
+        CString edited = xml;
+        edited.Replace(L"CXTPControlButton", c.className);
+        auto* loaded = new CXTPControls;
+        loaded->SetCommandBars(bars);
+        bool refused = false;
+        {
+            CXTPPropExchangeXMLNode px(TRUE, nullptr, L"Controls");
+            ASSERT_TRUE(px.LoadFromString(Text(edited).c_str()));
+            try {
+                loaded->ExchangeProperties(&px);
+            } catch (const CArchiveException& e) {
+                refused = true;
+                EXPECT_EQ(CArchiveException::badClass, e.m_cause);
+            }
+        }
+        if (c.made) {
+            EXPECT_FALSE(refused);
+            ASSERT_EQ(1, loaded->GetCount());
+            EXPECT_EQ(Utf8(c.className), loaded->GetAt(0)->GetRuntimeClass()->m_lpszClassName);
+            EXPECT_EQ(21, loaded->GetAt(0)->GetID());
+        } else {
+            EXPECT_TRUE(refused);
+            EXPECT_EQ(0, loaded->GetCount());
+        }
+        loaded->InternalRelease();
+    }
+    EXPECT_EQ(nullptr, CRuntimeClass::FromName("CXTPPopupBarExpandButton"));
+    if (SUCCEEDED(com))
+        ::CoUninitialize();
 }
 
 TEST_F(ControlsTest, ChangeTypeAtAnIndexOutsideChangesNothing)

@@ -5,7 +5,10 @@
 #include "ToolBarTestSupport.h"
 #include "ToolBarTestsResource.h"
 
+#include "toolkit/commandbars/XTPControlPopup.h"
+#include "toolkit/commandbars/XTPMenuBar.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPToolTipContext.h"
 
@@ -971,6 +974,77 @@ TEST(ToolBarContextMenu, TheRightButtonOnABarOrADockBarAsksForTheToolbarsMenu)
     bars->SetCustomizeMode(FALSE);
     site->DestroyWindow();
     PumpPending();
+}
+
+// ---- clones ---------------------------------------------------------------------------------------------
+
+// A program's own toolbar and menu bar classes that leave cloning to the toolkit.
+class CProgramToolBar : public CXTPToolBar {
+    DECLARE_DYNCREATE(CProgramToolBar)
+};
+IMPLEMENT_DYNCREATE(CProgramToolBar, CXTPToolBar)
+
+class CProgramMenuBar : public CXTPMenuBar {
+    DECLARE_DYNCREATE(CProgramMenuBar)
+};
+IMPLEMENT_DYNCREATE(CProgramMenuBar, CXTPMenuBar)
+
+// A clone of a toolbar is a toolbar and a clone of a menu bar a menu bar, whatever class derived
+// from them the original is of; it holds copies of the original's controls (with copies of their
+// popups' bars when recursive) and the bar's own settings.
+TEST_F(ToolBarTest, AToolbarOrMenuBarClonesIntoAToolbarOrMenuBarWithCopiesOfItsControls)
+{
+    const struct {
+        const char* name;
+        CXTPToolBar* (*make)();
+        const CRuntimeClass* cloneClass;
+    } cases[] = {
+        {"toolbar", []() -> CXTPToolBar* { return new CXTPToolBar; }, RUNTIME_CLASS(CXTPToolBar)},
+        {"program's toolbar", []() -> CXTPToolBar* { return new CProgramToolBar; }, RUNTIME_CLASS(CXTPToolBar)},
+        {"menu bar", []() -> CXTPToolBar* { return new CXTPMenuBar; }, RUNTIME_CLASS(CXTPMenuBar)},
+        {"program's menu bar", []() -> CXTPToolBar* { return new CProgramMenuBar; }, RUNTIME_CLASS(CXTPMenuBar)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CXTPToolBar* source = c.make();
+        source->SetCommandBars(commandBars);
+        source->SetTitle(L"Source");
+        source->SetBuiltIn(FALSE);
+        source->SetCloseable(TRUE);
+        source->GetControls()->Add(xtpControlButton, 7301)->SetCaption(L"One");
+        auto* popup = static_cast<CXTPControlPopup*>(source->GetControls()->Add(xtpControlPopup, 7302));
+        ASSERT_NE(nullptr, popup);
+        CXTPPopupBar* sub = CXTPCommandBars::CreatePopupBar(commandBars);
+        sub->GetControls()->Add(xtpControlButton, 7303);
+        popup->SetCommandBar(sub);
+        sub->InternalRelease();
+
+        CXTPCommandBar* clone = source->CloneBar(TRUE);
+        ASSERT_NE(nullptr, clone);
+        EXPECT_STREQ(c.cloneClass->m_lpszClassName, clone->GetRuntimeClass()->m_lpszClassName);
+        ASSERT_TRUE(clone->IsKindOf(RUNTIME_CLASS(CXTPToolBar)));
+        auto* copy = static_cast<CXTPToolBar*>(clone);
+        EXPECT_EQ(CString(L"Source"), copy->GetTitle());
+        EXPECT_EQ(source->GetType(), copy->GetType());
+        EXPECT_EQ(commandBars, copy->GetCommandBars());
+        EXPECT_FALSE(copy->IsBuiltIn());
+        EXPECT_TRUE(copy->IsCloseable());
+        ASSERT_EQ(2, copy->GetControls()->GetCount());
+        CXTPControl* button = copy->GetControls()->GetAt(0);
+        EXPECT_NE(source->GetControls()->GetAt(0), button);
+        EXPECT_EQ(7301, button->GetID());
+        EXPECT_EQ(CString(L"One"), button->GetCaption());
+        EXPECT_EQ(copy, button->GetParent());
+        CXTPControl* copiedPopup = copy->GetControls()->GetAt(1);
+        EXPECT_EQ(7302, copiedPopup->GetID());
+        CXTPCommandBar* copiedSub = copiedPopup->GetSubBar();
+        ASSERT_NE(nullptr, copiedSub);
+        EXPECT_NE(sub, copiedSub);
+        ASSERT_EQ(1, copiedSub->GetControlCount());
+        EXPECT_EQ(7303, copiedSub->GetControl(0)->GetID());
+        clone->InternalRelease();
+        source->InternalRelease();
+    }
 }
 
 // ---- tooltips -------------------------------------------------------------------------------------------

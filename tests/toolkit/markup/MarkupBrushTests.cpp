@@ -4,6 +4,8 @@
 #include "tests/toolkit/markup/MarkupTestSupport.h"
 #include "toolkit/markup/XTPMarkupBrush.h"
 #include "toolkit/markup/XTPMarkupBuilder.h"
+#include "toolkit/markup/XTPMarkupParser.h"
+#include "toolkit/markup/XTPMarkupPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,64 @@ TEST_F(MarkupBrush, TagsAndProperties)
     EXPECT_NE(CXTPMarkupDependencyProperty::FindProperty(CXTPMarkupSolidColorBrush::MarkupType(), L"Color"),
               CXTPMarkupDependencyProperty::FindProperty(CXTPMarkupGradientStop::MarkupType(), L"Color"));
     EXPECT_EQ(nullptr, CXTPMarkupSolidColorBrush::m_pColorProperty->GetMetadata()) << "no metadata, flags 0";
+}
+
+// Of the brush family only the brushes and the stop are written as elements: the plain brush,
+// the point and the stop collection have no tag at all (and the empty text finds nothing). Stops
+// are written inside a gradient, directly or under its GradientStops property, and fill the
+// gradient's own collection either way.
+TEST_F(MarkupBrush, OnlyTheWritableTypesHaveTagsAndStopsAreReadInBothForms)
+{
+    const struct {
+        CXTPMarkupType* type;
+        const wchar_t* tag;   // null: none
+    } tags[] = {
+        {CXTPMarkupBrush::MarkupType(), nullptr},
+        {CXTPMarkupSolidColorBrush::MarkupType(), L"SolidColorBrush"},
+        {CXTPMarkupPoint::MarkupType(), nullptr},
+        {CXTPMarkupGradientStop::MarkupType(), L"GradientStop"},
+        {CXTPMarkupGradientStops::MarkupType(), nullptr},
+        {CXTPMarkupLinearGradientBrush::MarkupType(), L"LinearGradientBrush"},
+    };
+    for (const auto& entry : tags) {
+        SCOPED_TRACE(Utf8(entry.type->GetTypeName()));
+        if (!entry.tag) {
+            EXPECT_EQ(nullptr, entry.type->GetTag());
+            continue;
+        }
+        EXPECT_STREQ(entry.tag, entry.type->GetTag());
+        EXPECT_EQ(entry.type, FindMarkupType(entry.tag));
+    }
+    EXPECT_EQ(nullptr, FindMarkupType(L""));
+    EXPECT_EQ(nullptr, FindMarkupType(L"GradientStops"));
+
+    const wchar_t* documents[] = {
+        L"<StackPanel><StackPanel.Background><LinearGradientBrush>"
+        L"<GradientStop Color='#800000FF' Offset='1'/><GradientStop Color='Lime' Offset='0'/>"
+        L"</LinearGradientBrush></StackPanel.Background></StackPanel>",
+        L"<StackPanel><StackPanel.Background><LinearGradientBrush><LinearGradientBrush.GradientStops>"
+        L"<GradientStop Color='#800000FF' Offset='1'/><GradientStop Color='Lime' Offset='0'/>"
+        L"</LinearGradientBrush.GradientStops></LinearGradientBrush></StackPanel.Background></StackPanel>",
+    };
+    for (const wchar_t* text : documents) {
+        SCOPED_TRACE(Utf8(text));
+        CXTPMarkupParser parser;
+        parser.SetBuffer(text, text + wcslen(text));
+        CXTPMarkupBuilder builder(nullptr);
+        CXTPMarkupUIElement* root = builder.Parse(&parser);
+        ASSERT_NE(nullptr, root) << Utf8(builder.GetLastError().View());
+        auto* gradient =
+            MarkupDynamicCast<CXTPMarkupLinearGradientBrush>(root->GetValue(CXTPMarkupPanel::m_pBackgroundProperty));
+        ASSERT_NE(nullptr, gradient);
+        CXTPMarkupGradientStops* stops = gradient->GetGradientStops();
+        ASSERT_NE(nullptr, stops);
+        ASSERT_EQ(2, stops->GetCount());
+        EXPECT_EQ(0x80FF0000u, stops->GetStop(0)->GetColor());
+        EXPECT_EQ(1.0, stops->GetStop(0)->GetOffset());
+        EXPECT_EQ(0xFF00FF00u, stops->GetStop(1)->GetColor());
+        EXPECT_EQ(0xFF0000u, gradient->GetColor()) << "the first written stop, without alpha";
+        root->Release();
+    }
 }
 
 } // namespace

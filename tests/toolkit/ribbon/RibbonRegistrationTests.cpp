@@ -124,3 +124,13 @@ TEST(RibbonRegistrations, NoOtherToolkitClassIsRegisteredAsSerialisable)
     }
     EXPECT_EQ(static_cast<int>(listed.size()), seen);
 }
+
+TEST(RibbonRegistrations, HelperObjectsOfTheBarsAreNotKnownByName)
+{
+    // A tab makes its group collection and a popup its expand button; a stored class name must
+    // not make either.
+    for (const char* name : {"CXTPRibbonGroups", "CXTPPopupBarExpandButton"}) {
+        EXPECT_EQ(nullptr, CRuntimeClass::FromName(name)) << name;
+        EXPECT_EQ(nullptr, CRuntimeClass::CreateObject(name)) << name;
+    }
+}
