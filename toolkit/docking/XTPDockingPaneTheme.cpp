@@ -28,6 +28,17 @@ BOOL DefaultThemeIsVertical(int direction)
 {
     return direction == xtpPaneDockLeft || direction == xtpPaneDockRight;
 }
+
+// The Default theme's caption bar: the fill in the caption's gradient, then the bar's end shrinks by
+// 2 before the buttons are placed. The explorer caption draws its bar this way too.
+void FillDefaultCaptionBar(CDC* pDC, CRect& rect, const CXTPPaintManagerColorGradient& fill, BOOL vertical)
+{
+    GetDrawHelpers()->GradientFillColorGradient(pDC, &rect, fill, !vertical);
+    if (vertical)
+        rect.bottom -= 2;
+    else
+        rect.right -= 2;
+}
 }    // namespace
 
 CXTPDockingPaneDefaultTheme::CXTPDockingPaneDefaultTheme()
@@ -158,12 +169,7 @@ void CXTPDockingPaneDefaultTheme::DrawCaption(CDC* pDC, CXTPDockingPaneTabbedCon
 void CXTPDockingPaneDefaultTheme::DrawCaptionPart(CDC* pDC, CXTPDockingPaneBase* owner, CRect rect,
                                                   const CString& text, BOOL active, BOOL vertical)
 {
-    GetDrawHelpers()->GradientFillColorGradient(pDC, &rect, active ? m_clrActiveCaption : m_clrNormalCaption,
-                                                !vertical);
-    if (vertical)
-        rect.bottom -= 2;
-    else
-        rect.right -= 2;
+    FillDefaultCaptionBar(pDC, rect, active ? m_clrActiveCaption : m_clrNormalCaption, vertical);
     DrawCaptionButtonsAndTitle(pDC, owner, rect, text, GetColor(COLOR_BTNTEXT), GetCaptionTextColor(owner, active),
                                DefaultThemeButtonSize, 0, vertical);
 }
@@ -312,13 +318,8 @@ void CXTPDockingPaneWinExplorerTheme::DrawCaptionPart(CDC* pDC, CXTPDockingPaneB
             ::GetClientRect(window, &whole);
         rebar->DrawThemeBackground(pDC->GetSafeHdc(), 0, 0, &whole, &rect);
     }
-    // Then as the Default theme: the bar's fill, and its end shrinks by 2.
-    GetDrawHelpers()->GradientFillColorGradient(pDC, &rect, active ? m_clrActiveCaption : m_clrNormalCaption,
-                                                !vertical);
-    if (vertical)
-        rect.bottom -= 2;
-    else
-        rect.right -= 2;
+    // Then as the Default theme.
+    FillDefaultCaptionBar(pDC, rect, active ? m_clrActiveCaption : m_clrNormalCaption, vertical);
     DrawCaptionButtonsAndTitle(pDC, owner, rect, text, GetColor(COLOR_BTNTEXT), GetCaptionTextColor(owner, active), 16,
                                2, vertical);
 }
