@@ -113,6 +113,8 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs)
     return TRUE;
 }
 
+// The caption stays the product's title: the framework's update would add the active document's
+// name to it whenever the view or the document title changes.
 void CMainFrame::OnUpdateFrameTitle(BOOL)
 {
 }
