@@ -1468,8 +1468,10 @@ void CXTPPopupBar::TrackResize()
     OpenControlPopup(-1);
     SelectControl(-1);
     SetCapture();
-    CPoint start;
-    ::GetCursorPos(&start);
+    // The sizes follow the pointer from where the button went down (the press this runs for): the
+    // pointer may be elsewhere already when the loop begins, after a quick drag or on a busy thread.
+    const DWORD pressedAt = ::GetMessagePos();
+    const CPoint start(static_cast<short>(LOWORD(pressedAt)), static_cast<short>(HIWORD(pressedAt)));
     const int startWidth = gallery->GetWidth() > 0 ? gallery->GetWidth() : gallery->GetRect().Width();
     const int startHeight = gallery->GetHeight() > 0 ? gallery->GetHeight() : gallery->GetRect().Height();
     const int minWidth = std::max(gallery->GetCustomizeMinWidth(), 0);

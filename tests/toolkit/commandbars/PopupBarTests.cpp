@@ -1188,6 +1188,57 @@ TEST_F(PopupBarTest, Bug_AGalleryResizeEndsWhereTheButtonWentUpWithNoMoveBeforeI
     EXPECT_TRUE(::IsWindowVisible(window)) << "the resize ends, not the menu";
 }
 
+// The press and a move go into the input in one batch: when the popup takes the press the pointer
+// is 30 and 20 pixels on already, and the gallery grows by that much from where the button went down.
+TEST_F(PopupBarTest, Bug_AGalleryResizeFollowsThePointerFromThePressWhereverThePointerIsWhenItBegins)
+{
+    CXTPPopupBar* popup = MakePopup(1);
+    auto* gallery = new CTestGallery;
+    popup->GetControls()->AddPrepared(gallery, 7000);
+    ASSERT_TRUE(OpenAt(popup, 200, 200));
+    const CRect gripper = popup->GetResizeGripperRect();
+    ASSERT_FALSE(gripper.IsRectEmpty());
+    const CSize before = gallery->GetRect().Size();
+    const HWND window = popup->GetSafeHwnd();
+    POINT press = {gripper.right - 3, gripper.CenterPoint().y};
+    ::ClientToScreen(window, &press);
+    ASSERT_TRUE(MovePointerTo(press));
+    PumpPending();
+    // Absolute coordinates at the pixel's middle, so that the system maps them back to the pixel.
+    const auto absolute = [](int value, int extent) {
+        return static_cast<LONG>((static_cast<long long>(value) * 65536 + 32768) / extent);
+    };
+    const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+    const CSize grown = before + CSize(30, 20);
+    // The resize loop runs inside the press's dispatch on this thread: another thread presses,
+    // watches the gallery and lets go.
+    std::atomic<bool> sent{false}, followed{false}, done{false};
+    std::thread hand([&] {
+        INPUT inputs[2]{};
+        inputs[0].type = inputs[1].type = INPUT_MOUSE;
+        inputs[0].mi.dx = absolute(press.x, width);
+        inputs[0].mi.dy = absolute(press.y, height);
+        inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
+        inputs[1].mi.dx = absolute(press.x + 30, width);
+        inputs[1].mi.dy = absolute(press.y + 20, height);
+        inputs[1].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        sent = ::SendInput(2, inputs, sizeof(INPUT)) == 2;
+        followed = WaitFor([&] { return CSize(gallery->GetWidth(), gallery->GetHeight()) == grown; }, kGuiTimeoutMs);
+        // The release goes with the pointer's place, so that no late echo of the press point moves it.
+        inputs[1].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
+        ::SendInput(1, &inputs[1], sizeof(INPUT));
+        done = true;
+    });
+    PumpUntil([&] { return done.load(); });
+    hand.join();
+    PumpUntil([] { return ::GetCapture() == nullptr; });
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(followed) << "gallery " << gallery->GetWidth() << "x" << gallery->GetHeight() << ", expected "
+                          << grown.cx << "x" << grown.cy;
+    EXPECT_EQ(grown, CSize(gallery->GetWidth(), gallery->GetHeight()));
+    EXPECT_EQ(nullptr, ::GetCapture());
+}
+
 // ---- animation and shadows -------------------------------------------------------------------------------
 
 // How frame compares with step k of steps of the opening animation from what lay under the popup
