@@ -390,7 +390,7 @@ const void* TemplateBytes(int id)
 // scroll bars are the window's. Whether a control is shown, takes the focus by Tab or starts a
 // group is the template's layout, not a style of the control, and is left out.
 constexpr DWORD kControlBits = 0xFFFF | WS_BORDER | WS_VSCROLL | WS_HSCROLL;
-// An edit's own bits: the Parts call an edit's box an edit box, which has its frame.
+// An edit's own bits: an edit box always has its frame, so the border is not compared.
 constexpr DWORD kEditBits = 0xFFFF | WS_VSCROLL | WS_HSCROLL;
 constexpr DWORD kTemplateBits = WS_POPUP | WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME |
                                 DS_FIXEDSYS | DS_CONTROL | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
