@@ -155,6 +155,25 @@ protected:
         PumpPending();
     }
 
+    // A menu holding one resizable gallery, opened at (200, 200), and the point of its resize
+    // gripper (client coordinates) where the resize tests press; an empty point when it did not open.
+    struct GalleryMenu {
+        CXTPPopupBar* popup = nullptr;
+        CTestGallery* gallery = nullptr;
+        CPoint grip;
+    };
+    GalleryMenu OpenGalleryMenu()
+    {
+        GalleryMenu menu;
+        menu.popup = MakePopup(1);
+        menu.gallery = new CTestGallery;
+        menu.popup->GetControls()->AddPrepared(menu.gallery, 7000);
+        const CRect gripper = OpenAt(menu.popup, 200, 200) ? menu.popup->GetResizeGripperRect() : CRect();
+        if (!gripper.IsRectEmpty())
+            menu.grip = CPoint(gripper.right - 3, gripper.CenterPoint().y);
+        return menu;
+    }
+
     std::vector<CXTPPopupBar*> popups;
 };
 
@@ -1166,15 +1185,12 @@ TEST_F(PopupBarTest, DraggingTheResizeGripperSizesTheGalleryNeverBelowItsMinimum
 // resize whose only report of the new size is the release ends at that size.
 TEST_F(PopupBarTest, Bug_AGalleryResizeEndsWhereTheButtonWentUpWithNoMoveBeforeIt)
 {
-    CXTPPopupBar* popup = MakePopup(1);
-    auto* gallery = new CTestGallery;
-    popup->GetControls()->AddPrepared(gallery, 7000);
-    ASSERT_TRUE(OpenAt(popup, 200, 200));
-    const CRect gripper = popup->GetResizeGripperRect();
-    ASSERT_FALSE(gripper.IsRectEmpty());
+    const GalleryMenu menu = OpenGalleryMenu();
+    ASSERT_NE(CPoint(), menu.grip);
+    CTestGallery* gallery = menu.gallery;
     const CSize before = gallery->GetRect().Size();
-    const HWND window = popup->GetSafeHwnd();
-    const CPoint press(gripper.right - 3, gripper.CenterPoint().y);
+    const HWND window = menu.popup->GetSafeHwnd();
+    const CPoint press = menu.grip;
     POINT screen = press;
     ::ClientToScreen(window, &screen);
     // The pointer rests at the press: a move the capture may bring changes nothing.
@@ -1192,15 +1208,12 @@ TEST_F(PopupBarTest, Bug_AGalleryResizeEndsWhereTheButtonWentUpWithNoMoveBeforeI
 // is 30 and 20 pixels on already, and the gallery grows by that much from where the button went down.
 TEST_F(PopupBarTest, Bug_AGalleryResizeFollowsThePointerFromThePressWhereverThePointerIsWhenItBegins)
 {
-    CXTPPopupBar* popup = MakePopup(1);
-    auto* gallery = new CTestGallery;
-    popup->GetControls()->AddPrepared(gallery, 7000);
-    ASSERT_TRUE(OpenAt(popup, 200, 200));
-    const CRect gripper = popup->GetResizeGripperRect();
-    ASSERT_FALSE(gripper.IsRectEmpty());
+    const GalleryMenu menu = OpenGalleryMenu();
+    ASSERT_NE(CPoint(), menu.grip);
+    CTestGallery* gallery = menu.gallery;
     const CSize before = gallery->GetRect().Size();
-    const HWND window = popup->GetSafeHwnd();
-    POINT press = {gripper.right - 3, gripper.CenterPoint().y};
+    const HWND window = menu.popup->GetSafeHwnd();
+    POINT press = menu.grip;
     ::ClientToScreen(window, &press);
     ASSERT_TRUE(MovePointerTo(press));
     PumpPending();
