@@ -34,6 +34,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPFrameWnd)
     ON_WM_CREATE()
     ON_MESSAGE(XTPWM_BEFORECREATECONTROL, OnCreateControl)
     ON_WM_CLOSE()
+    ON_WM_ACTIVATE()
     ON_WM_CONTEXTMENU()
     ON_MESSAGE(WM_APP_CLEAR_OUTPUT, OnClearOutput)
     ON_MESSAGE(WM_APP_APPEND_OUTPUT, OnAppendOutput)
@@ -384,6 +385,27 @@ void CMainFrame::OnBuildPackage()
 void CMainFrame::OnUpdateBuildPackage(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(m_tree.m_hWnd && m_tree.CanBuild());
+}
+
+void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
+{
+    if (nState == WA_INACTIVE) {
+        // still the window that had the focus: it moves only after this message
+        const HWND focus = ::GetFocus();
+        m_focusLeft = focus && ::IsChild(m_hWnd, focus) ? focus : nullptr;
+        AppFrameBase::OnActivate(nState, pWndOther, bMinimized);
+        return;
+    }
+    // the default activation puts the focus on the frame, which hands it to the view
+    AppFrameBase::OnActivate(nState, pWndOther, bMinimized);
+    const HWND left = m_focusLeft;
+    m_focusLeft = nullptr;
+    // only a window still there, shown and usable, below this frame (a panel hidden since, a
+    // closed pane's window, a disabled box keep the default)
+    if (bMinimized || !left || !::IsWindow(left) || !::IsChild(m_hWnd, left) || !::IsWindowVisible(left) ||
+        !::IsWindowEnabled(left))
+        return;
+    ::SetFocus(left);
 }
 
 void CMainFrame::OnClose()

@@ -62,6 +62,10 @@ protected:
     BOOL OnCreateClient(LPCREATESTRUCTW lpcs, CCreateContext* pContext) override;
     int OnCreate(LPCREATESTRUCTW lpcs);
     void OnClose();
+    // Leaving the front, the frame remembers which of its windows had the focus; coming back, the
+    // focus returns there rather than to the view, so what the user types next lands in the box
+    // they left.
+    void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
     void OnContextMenu(CWnd* pWnd, CPoint point);
     LRESULT OnClearOutput(WPARAM wParam, LPARAM lParam);
     LRESULT OnAppendOutput(WPARAM wParam, LPARAM lParam);
@@ -107,6 +111,7 @@ private:
     CXTPOfficeBorder<COutputList, 1> m_output;
     CXTPOfficeBorder<CProjectsTree, 1> m_tree;
     CtarnwickView* m_view = nullptr;   // not owned: a view deletes itself
+    HWND m_focusLeft = nullptr;        // not owned: the focused window when the frame left the front
 
     DECLARE_MESSAGE_MAP()
 };

@@ -7,6 +7,7 @@
 #include "app/PackageDeletion.h"
 #include "app/SelectionMemory.h"
 #include "app/TarnwickView.h"
+#include "app/registry/RegistryTree.h"
 
 #include "engine/files/Globals.h"
 #include "engine/files/PathHelpers.h"
@@ -239,6 +240,9 @@ void CProjectsTree::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
     if (!m_handleSelection)
         return;
     const auto* change = reinterpret_cast<const NMTREEVIEWW*>(pNMHDR);
+    // a name half typed into a panel tree's label is the old node's, and is taken before the
+    // editors let that node go
+    FinishLabelEdits();
     // leaving "Files": the list's folder is remembered in the project's entries
     if (change->itemOld.hItem && m_filesPanel &&
         NodeKindOf(GetItemData(change->itemOld.hItem)) == NodeKind::files)
@@ -247,14 +251,6 @@ void CProjectsTree::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
         return;
     if (change->itemOld.hItem && NodeKindOf(GetItemData(change->itemOld.hItem)) == NodeKind::registry)
         LeaveRegistry(change->itemOld.hItem);
-    // from one script node to another the panel stays shown, so the hosting writes nothing back:
-    // its fields are written here, under the old indexes
-    if (change->itemOld.hItem && m_host && m_host->Panels().Current() == m_scriptPanel.get() &&
-        m_scriptPanel->m_hWnd) {
-        const NodeKind oldKind = NodeKindOf(GetItemData(change->itemOld.hItem));
-        if (oldKind == NodeKind::installScript || oldKind == NodeKind::uninstallScript)
-            m_scriptPanel->UpdateData(TRUE);
-    }
     const DWORD data = static_cast<DWORD>(GetItemData(change->itemNew.hItem));
     const int package = NodePackageOf(data);
     const int project = NodeProjectOf(data);
@@ -293,9 +289,17 @@ void CProjectsTree::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
     default:
         break;
     }
-    // the old panel writes back under the old indexes; the new one loads under the new ones
-    if (m_host)
+    // The old panel writes back under the old indexes; the new one loads under the new ones. From
+    // one node to another of the same kind (two packages, two projects, two scripts) the panel
+    // stays shown and the hosting, seeing no switch, writes nothing back: what was typed for the
+    // old node is written here, while the indexes and the record the panel bound still name it,
+    // or the new node's load would overwrite it in the boxes.
+    if (m_host) {
+        CDialog* shown = m_host->Panels().CurrentDialog();
+        if (change->itemOld.hItem && shown && shown == panel)
+            shown->UpdateData(TRUE);
         m_host->Panels().Show(panel);
+    }
     CurrentPackageIndex = package;
     CurrentProjectIndex = project;
     if (settings && settings->m_hWnd)
@@ -309,6 +313,21 @@ void CProjectsTree::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
                                  &(*m_projects)[package]);
     if (kind == NodeKind::customActions && m_customActionsPanel->m_hWnd)
         m_customActionsPanel->ShowActions(&(*m_projects)[package].m_projects[project].m_customActions);
+}
+
+void CProjectsTree::FinishLabelEdits()
+{
+    const auto finish = [](AppTreeView* view) {
+        // The control ends an open label edit only when its edit box loses the focus, and not at
+        // all when the items go first: a click on this tree selects (and the editor empties its
+        // tree) before that, and closing the program or a command's dialog never asks.
+        if (view && view->m_hWnd && view->GetTreeCtrl().GetEditControl())
+            view->GetTreeCtrl().EndEditLabelNow(FALSE);
+    };
+    if (m_filesPanel && m_filesPanel->m_hWnd)
+        finish(m_filesPanel->Tree());
+    if (m_registryPanel && m_registryPanel->m_hWnd)
+        finish(m_registryPanel->Tree());
 }
 
 void CProjectsTree::ReleaseEditors()
@@ -386,6 +405,7 @@ bool CProjectsTree::DeleteSelected()
     }
 
     // the shown panel writes back while its indexes still name its record, then lets go
+    FinishLabelEdits();
     if (m_host)
         m_host->Panels().Commit();
     LeaveRegistry(node);
@@ -415,6 +435,7 @@ CString CProjectsTree::DataFilePath() const
 bool CProjectsTree::SaveProjects()
 {
     RememberSelection();
+    FinishLabelEdits();
     if (m_host)
         m_host->Panels().Commit();
     const CString dataFile = DataFilePath();
@@ -442,6 +463,7 @@ bool CProjectsTree::SaveProjects()
 bool CProjectsTree::OpenPackage()
 {
     // the edits of the shown panel are in the records before the list grows under it
+    FinishLabelEdits();
     if (m_host)
         m_host->Panels().Commit();
     CString message;
@@ -462,6 +484,7 @@ bool CProjectsTree::OpenPackage()
 
 bool CProjectsTree::ListPackageFile(const CString& path)
 {
+    FinishLabelEdits();
     if (m_host)
         m_host->Panels().Commit();
     CString message;

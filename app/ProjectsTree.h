@@ -161,6 +161,9 @@ private:
     // The registry editor lets go of the project it shows, remembering its key in the project that
     // node names (while the node's indexes still name that project).
     void LeaveRegistry(HTREEITEM node);
+    // Ends a label edit still open in the files or the registry editor's tree, taking the typed
+    // name as Enter would, while that tree is still bound to the records it names.
+    void FinishLabelEdits();
 
     ProjectsTreeArgs m_args;
     CProjects* m_projects = &Projects;  // not owned

@@ -11,6 +11,8 @@
 
 void CProjectsTree::NewProject()
 {
+    // the wizard takes the focus, and may add a project to the package an editor shows
+    FinishLabelEdits();
     CFeature project;
     project.m_name = L"New Project";
     // the page outlives the sheet: its destructor still waits for a worker the sheet left running

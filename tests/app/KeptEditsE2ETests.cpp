@@ -1,0 +1,566 @@
+// What a user types into the program's editors is still there when they come back, whichever way
+// they left: the program itself, driven with real clicks on its tree and real keys.
+//
+// One table: its rows are the editors (a panel field, reached through a node of the packages
+// tree), its columns the ways of leaving. Each cell types a value of its own into the field, leaves,
+// comes back and reads the field; a column that makes no sense for a row says so. The closing and
+// the restart come last, once per row, and read the saved file as well as the field.
+
+#include "engine/storage/Projects.h"
+#include "engine/storage/PackageFile.h"
+
+#include "tests/support/AppDriver.h"
+#include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <commctrl.h>
+
+using namespace testsupport;
+
+namespace {
+
+// Commands of the main window.
+constexpr UINT kOpenProjectCommand = 32775;
+constexpr UINT kNewProjectCommand = 32779;
+constexpr UINT kDeleteItemCommand = 32780;
+constexpr UINT kBuildCommand = 32784;
+
+// Fields of the panels, by control id.
+constexpr int kPackageVersion = 1010;
+constexpr int kPackageCompany = 1012;
+constexpr int kPackagePerUser = 1098;
+constexpr int kProjectDescription = 1016;
+constexpr int kProjectConditions = 1019;
+constexpr int kScriptArguments = 1002;
+// The splitter panels' first pane (the registry's key tree, the files' folder tree), and the
+// commands that open a label edit on a new node there.
+constexpr int kPanelTree = 0xE900;
+constexpr UINT kNewRegistryKey = 32804;
+constexpr UINT kNewFilesFolder = 32792;
+
+// A node of the packages tree by position: the package, then the child indexes below it
+// ({1} the second package, {0, 0, 2} the first project's third node, "Install Script").
+using NodePath = std::vector<int>;
+
+HTREEITEM NodeAt(HWND tree, const NodePath& path)
+{
+    HTREEITEM node = NextTreeItem(tree, nullptr, TVGN_ROOT);
+    for (size_t level = 0; node && level < path.size(); ++level) {
+        if (level > 0)
+            node = NextTreeItem(tree, node, TVGN_CHILD);
+        for (int i = 0; node && i < path[level]; ++i)
+            node = NextTreeItem(tree, node, TVGN_NEXT);
+    }
+    return node;
+}
+
+HTREEITEM SelectedNode(HWND tree)
+{
+    return reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+// An edit box, a check box, or the label edit of a new node in a panel's own tree (its field is
+// the command that opens it, on the panel tree's root node panelRoot).
+enum class FieldKind { edit, check, label };
+
+struct Editor {
+    const char* name;
+    NodePath node;
+    int field;
+    FieldKind kind;
+    // where the ways of leaving go; empty: that way makes no sense for this editor
+    NodePath samePanelOtherPackage;
+    NodePath otherProjectSamePackage;
+    NodePath otherKind;
+    // whether a package list loaded from the saved file holds the value
+    std::function<bool(const CProjects&, const std::wstring&)> stored;
+    int panelRoot = 0;
+};
+
+bool HasKeyNamed(const CRegistryEntries& records, const std::wstring& name)
+{
+    for (const CRegistryEntry& record : records) {
+        const std::wstring path = record.m_keyPath.GetString();
+        if (path.find(L"\\" + name + L"\\") != std::wstring::npos)
+            return true;
+    }
+    return false;
+}
+
+bool HasFolderNamed(const CFileEntries& entries, const std::wstring& name)
+{
+    for (const CFileEntry& entry : entries) {
+        const std::wstring path = entry.m_path.GetString();
+        if (path.find(L"\\" + name + L"\\") != std::wstring::npos)
+            return true;
+    }
+    return false;
+}
+
+// The fixture's packages: "Alpha" with the projects "One" and "Two", "Beta" with "Three", all
+// three with scripts, and one more package per editor, each deleted by one row of the table.
+// Nodes below a script project: 0 "Files", 1 "Registry", 2 "Install Script", 3 "Uninstall Script".
+const std::vector<Editor>& Editors()
+{
+    static const std::vector<Editor> editors = {
+        {"package settings: version (edit)", {0}, kPackageVersion, FieldKind::edit, {1}, {}, {0, 0},
+         [](const CProjects& p, const std::wstring& v) { return p[0].m_productVersion.GetString() == v; }},
+        {"package settings: company (edit)", {0}, kPackageCompany, FieldKind::edit, {1}, {}, {0, 0},
+         [](const CProjects& p, const std::wstring& v) { return p[0].m_companyName.GetString() == v; }},
+        {"package settings: per-user (check box)", {0}, kPackagePerUser, FieldKind::check, {1}, {}, {0, 0},
+         [](const CProjects& p, const std::wstring& v) { return (p[0].m_perUser ? L"1" : L"0") == v; }},
+        {"project settings: description (edit)", {0, 0}, kProjectDescription, FieldKind::edit, {1, 0}, {0, 1},
+         {0, 0, 0}, [](const CProjects& p, const std::wstring& v) { return p[0].m_projects[0].m_description.GetString() == v; }},
+        {"project settings: conditions (edit)", {0, 0}, kProjectConditions, FieldKind::edit, {1, 0}, {0, 1},
+         {0, 0, 1}, [](const CProjects& p, const std::wstring& v) { return p[0].m_projects[0].m_conditions.GetString() == v; }},
+        {"install script: arguments (edit)", {0, 0, 2}, kScriptArguments, FieldKind::edit, {1, 0, 2}, {0, 1, 2},
+         {0, 0, 0},
+         [](const CProjects& p, const std::wstring& v) { return p[0].m_projects[0].m_installerArguments.GetString() == v; }},
+        {"uninstall script: arguments (edit)", {0, 0, 3}, kScriptArguments, FieldKind::edit, {1, 0, 3}, {0, 1, 3},
+         {0, 0, 2},
+         [](const CProjects& p, const std::wstring& v) { return p[0].m_projects[0].m_uninstallArguments.GetString() == v; }},
+        {"registry: new key (label edit)", {0, 0, 1}, static_cast<int>(kNewRegistryKey), FieldKind::label, {1, 0, 1},
+         {0, 1, 1}, {0, 0, 0},
+         [](const CProjects& p, const std::wstring& v) { return HasKeyNamed(p[0].m_projects[0].m_registry, v); }, 1},
+        {"files: new folder (label edit)", {0, 0, 0}, static_cast<int>(kNewFilesFolder), FieldKind::label, {1, 0, 0},
+         {0, 1, 0}, {0, 0, 1},
+         [](const CProjects& p, const std::wstring& v) { return HasFolderNamed(p[0].m_projects[0].m_files, v); }, 0},
+    };
+    return editors;
+}
+
+// The ways of leaving an editor, in the order the table walks them.
+enum class Way {
+    samePanelOtherPackage,
+    otherProjectSamePackage,
+    otherKind,
+    treeKeys,
+    build,
+    addNewProject,
+    openProject,
+    deleteOtherPackage,
+    backAndFront,
+    closeAndRestart,
+};
+
+struct WayInfo {
+    Way way;
+    const char* name;
+};
+constexpr WayInfo kWays[] = {
+    {Way::samePanelOtherPackage, "same kind, another package"},
+    {Way::otherProjectSamePackage, "another project, same package"},
+    {Way::otherKind, "a node of another kind"},
+    {Way::treeKeys, "the tree's keys"},
+    {Way::build, "Build (cancelled)"},
+    {Way::addNewProject, "Add New Project (cancelled)"},
+    {Way::openProject, "Open Project (cancelled)"},
+    {Way::deleteOtherPackage, "deleting another package"},
+    {Way::backAndFront, "window to the back and front"},
+    {Way::closeAndRestart, "closing, then a restart"},
+};
+
+CFeature ScriptProject(const wchar_t* name)
+{
+    CFeature project;
+    project.m_name = name;
+    project.m_conversionMode = CFeature::modeGuiScript;
+    // a root folder, where the files editor makes new folders
+    CFileEntry root;
+    root.m_path = L"ProgramFilesFolder\\";
+    root.m_kind = CFileEntry::kindRoot;
+    project.m_files.Add(root);
+    return project;
+}
+
+bool SaveFixture(const ScratchFolder& scratch)
+{
+    if (!AppDriver::ResetDataFolder())
+        return false;
+    CProjects made;
+    if (!CreatePackage(L"Alpha", scratch.Path(), made) || !CreatePackage(L"Beta", scratch.Path(), made))
+        return false;
+    made[0].m_projects.Add(ScriptProject(L"One"));
+    made[0].m_projects.Add(ScriptProject(L"Two"));
+    made[1].m_projects.Add(ScriptProject(L"Three"));
+    for (size_t i = 0; i < Editors().size(); ++i) {
+        CString name;
+        name.Format(L"Spare%d", static_cast<int>(i));
+        if (!CreatePackage(name, scratch.Path(), made))
+            return false;
+        made[made.GetSize() - 1].m_projects.Add(ScriptProject(L"Only"));
+    }
+    return SaveDataFile(AppDriver::DataFolder() + L"\\tarnwick.dat", made);
+}
+
+// A plain window of this process that takes the front from the program.
+class OtherWindow {
+public:
+    OtherWindow()
+    {
+        m_window = ::CreateWindowExW(0, L"STATIC", L"elsewhere", WS_POPUP | WS_VISIBLE | WS_BORDER, 700, 500, 200,
+                                     100, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~OtherWindow()
+    {
+        if (m_window)
+            ::DestroyWindow(m_window);
+    }
+    HWND Handle() const { return m_window; }
+
+private:
+    HWND m_window = nullptr;
+};
+
+// The program on the fixture, and the moves a user makes in it.
+class EditsProgram {
+public:
+    bool Start()
+    {
+        if (!m_program.Start() || !(m_main = m_program.WaitForMainWindow()))
+            return false;
+        // the packages tree has id 0; the panels' own trees are splitter panes
+        WaitFor([&] { return (m_tree = FindDescendant(m_main, {L"SysTreeView32", nullptr, 0})) != nullptr; }, 20000);
+        return m_tree != nullptr;
+    }
+    AppDriver& Program() { return m_program; }
+    HWND Main() const { return m_main; }
+    HWND Tree() const { return m_tree; }
+
+    // Selects a node with a click on its label; true once the tree has it selected.
+    bool Select(const NodePath& path)
+    {
+        HTREEITEM node = NodeAt(m_tree, path);
+        if (!node)
+            return false;
+        if (SelectedNode(m_tree) == node)
+            return true;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!BringToForeground(m_main) || !ClickTreeItem(m_tree, node))
+                continue;
+            if (WaitFor([&] { return SelectedNode(m_tree) == node; }, 10000))
+                return true;
+        }
+        return false;
+    }
+
+    // The shown field of the editor (for a label edit: the panel's tree); null when it does not show.
+    HWND Field(const Editor& editor) const
+    {
+        const AppWindowQuery query = editor.kind == FieldKind::label
+                                         ? AppWindowQuery{L"SysTreeView32", nullptr, kPanelTree}
+                                         : AppWindowQuery{nullptr, nullptr, editor.field};
+        HWND field = nullptr;
+        WaitFor([&] { return (field = FindDescendant(m_main, query)) != nullptr; }, 20000);
+        return field;
+    }
+
+    // What the field shows: an edit's text, "1" or "0" for a check box, a tree's labels (one a line).
+    std::wstring Shown(const Editor& editor) const
+    {
+        HWND field = Field(editor);
+        if (!field)
+            return L"(no field)";
+        switch (editor.kind) {
+        case FieldKind::edit:
+            return WindowText(field);
+        case FieldKind::check: {
+            DWORD_PTR state = 0;
+            ::SendMessageTimeoutW(field, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 10000, &state);
+            return state == BST_CHECKED ? L"1" : L"0";
+        }
+        case FieldKind::label:
+            break;
+        }
+        std::wstring lines;
+        for (const std::wstring& item : ReadTreeItems(field))
+            lines += item.substr(item.find_first_not_of(L' ')) + L"\n";
+        return lines;
+    }
+    bool Shows(const Editor& editor, const std::wstring& value) const
+    {
+        const std::wstring shown = Shown(editor);
+        return editor.kind == FieldKind::label ? shown.find(L"\n" + value + L"\n") != std::wstring::npos ||
+                                                     shown.compare(0, value.size() + 1, value + L"\n") == 0
+                                               : shown == value;
+    }
+
+    // Puts value into the field as a user does: a click in the box, every character selected by
+    // the keyboard and typed over; a check box is clicked until it shows the value; a label edit
+    // is opened by its command and typed into, and left open. False when the input did not land.
+    bool Enter(const Editor& editor, const std::wstring& value)
+    {
+        HWND field = Field(editor);
+        if (!field || !BringToForeground(m_main))
+            return false;
+        switch (editor.kind) {
+        case FieldKind::check:
+            if (!Shows(editor, value) && !ClickCentre(field))
+                return false;
+            return WaitFor([&] { return Shows(editor, value); }, 20000);
+        case FieldKind::label: {
+            HTREEITEM root = NextTreeItem(field, nullptr, TVGN_ROOT);
+            for (int i = 0; root && i < editor.panelRoot; ++i)
+                root = NextTreeItem(field, root, TVGN_NEXT);
+            DWORD_PTR selected = 0;
+            if (!root || !::SendMessageTimeoutW(field, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root),
+                                                SMTO_ABORTIFHUNG, 10000, &selected))
+                return false;
+            ::PostMessageW(field, WM_COMMAND, static_cast<WPARAM>(editor.field), 0);
+            HWND edit = nullptr;
+            if (!WaitFor([&] { return (edit = reinterpret_cast<HWND>(::SendMessageW(field, TVM_GETEDITCONTROL, 0, 0))) != nullptr; },
+                         20000) ||
+                !BringToForeground(m_main) || !WaitFor([&] { return FocusOfThread(m_main) == edit; }, 20000))
+                return false;
+            if (!PressKeys({VK_END}) || !PressKeys({VK_SHIFT, VK_HOME}) || !TypeText(value))
+                return false;
+            return WaitFor([&] { return WindowText(edit) == value; }, 20000);
+        }
+        case FieldKind::edit:
+            break;
+        }
+        bool focused = false;
+        for (int attempt = 0; attempt < 3 && !focused; ++attempt) {
+            if (!BringToForeground(m_main) || !ClickCentre(field))
+                continue;
+            focused = WaitFor([&] { return FocusOfThread(m_main) == field; }, 5000);
+        }
+        if (!focused || !PressKeys({VK_END}) || !PressKeys({VK_SHIFT, VK_HOME}) || !TypeText(value))
+            return false;
+        return WaitFor([&] { return WindowText(field) == value; }, 20000);
+    }
+
+    // A dialog of the program other than the main window, waiting for it.
+    HWND WaitForDialog(DWORD timeoutMs = 30000) const
+    {
+        return m_program.WaitForTopLevel({L"#32770", nullptr, -1}, timeoutMs);
+    }
+    bool Cancel(HWND dialog) const
+    {
+        return dialog && ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0) &&
+               WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, 30000);
+    }
+
+    bool Close() { return m_program.Close(); }
+
+private:
+    AppDriver m_program;
+    HWND m_main = nullptr;
+    HWND m_tree = nullptr;
+};
+
+// Leaves the editor (shown, with its value typed) by way, and comes back to it. Returns an empty
+// text when done, else the step that did not come; "n/a" when the way makes no sense here.
+std::string LeaveAndComeBack(EditsProgram& program, const Editor& editor, Way way, size_t row)
+{
+    const auto via = [&](const NodePath& elsewhere) -> std::string {
+        if (elsewhere.empty())
+            return "n/a";
+        if (!program.Select(elsewhere))
+            return "the other node was not selected";
+        return program.Select(editor.node) ? "" : "the editor's node was not selected again";
+    };
+    switch (way) {
+    case Way::samePanelOtherPackage:
+        return via(editor.samePanelOtherPackage);
+    case Way::otherProjectSamePackage:
+        return via(editor.otherProjectSamePackage);
+    case Way::otherKind:
+        return via(editor.otherKind);
+    case Way::treeKeys: {
+        // a click on the node already selected puts the keys in the tree; Down leaves, Up comes back
+        HTREEITEM node = NodeAt(program.Tree(), editor.node);
+        if (!BringToForeground(program.Main()) || !ClickTreeItem(program.Tree(), node) ||
+            !WaitFor([&] { return FocusOfThread(program.Main()) == program.Tree(); }, 20000))
+            return "the tree took no focus";
+        if (!PressKeys({VK_DOWN}) || !WaitFor([&] { return SelectedNode(program.Tree()) != node; }, 20000))
+            return "Down did not leave";
+        if (!PressKeys({VK_UP}) || !WaitFor([&] { return SelectedNode(program.Tree()) == node; }, 20000))
+            return "Up did not come back";
+        return "";
+    }
+    case Way::build:
+    case Way::addNewProject:
+    case Way::openProject: {
+        const UINT command = way == Way::build ? kBuildCommand
+                             : way == Way::addNewProject ? kNewProjectCommand
+                                                         : kOpenProjectCommand;
+        if (!program.Program().PostCommand(command))
+            return "the command was not posted";
+        HWND dialog = program.WaitForDialog();
+        if (!dialog)
+            return "no dialog came";
+        return program.Cancel(dialog) ? "" : "the dialog stayed";
+    }
+    case Way::deleteOtherPackage: {
+        // the spare package of this row, unlisted with No (its files stay)
+        const NodePath spare = {static_cast<int>(2 + (Editors().size() - 1 - row))};
+        if (!program.Select(spare))
+            return "the spare package was not selected";
+        if (!program.Program().PostCommand(kDeleteItemCommand))
+            return "the command was not posted";
+        HWND box = program.Program().WaitForMessageBox(L"Tarnwick Professional");
+        if (!box || !AppDriver::PressButton(box, IDNO))
+            return "no question came";
+        if (!WaitFor([&] { return !::IsWindow(box); }, 30000))
+            return "the question stayed";
+        return program.Select(editor.node) ? "" : "the editor's node was not selected again";
+    }
+    case Way::backAndFront: {
+        OtherWindow other;
+        if (!other.Handle() || !BringToForeground(other.Handle()))
+            return "the other window did not come to the front";
+        return BringToForeground(program.Main()) ? "" : "the program did not come back to the front";
+    }
+    case Way::closeAndRestart:
+        break;
+    }
+    return "n/a";
+}
+
+// The value a cell types: short, its own, and as a user would type it; a check box turns over.
+std::wstring CellValue(const EditsProgram& program, const Editor& editor, size_t row, size_t column)
+{
+    if (editor.kind == FieldKind::check)
+        return program.Shows(editor, L"1") ? L"0" : L"1";
+    return L"v" + std::to_wstring(row) + L"." + std::to_wstring(column) + L"-typed";
+}
+
+} // namespace
+
+TEST(KeptEdits, Bug_AVersionTypedForOnePackageSurvivesAClickOnAnotherPackage)
+{
+    ScratchFolder scratch;
+    ASSERT_TRUE(SaveFixture(scratch));
+    EditsProgram program;
+    ASSERT_TRUE(program.Start());
+    const Editor& version = Editors()[0];
+    ASSERT_TRUE(program.Select({0}));
+    ASSERT_TRUE(program.Enter(version, L"9.8.7"));
+    ASSERT_TRUE(program.Select({1})) << "the second package was not selected";
+    EXPECT_NE(Utf8(program.Shown(version)), "9.8.7") << "the second package shows the first one's version";
+    ASSERT_TRUE(program.Select({0})) << "the first package was not selected again";
+    EXPECT_TRUE(WaitFor([&] { return program.Shows(version, L"9.8.7"); }, 10000))
+        << "the first package's version box shows '" << Utf8(program.Shown(version)) << "'";
+    ASSERT_TRUE(program.Close());
+    CProjects saved;
+    ASSERT_TRUE(LoadDataFile(AppDriver::DataFolder() + L"\\tarnwick.dat", saved));
+    ASSERT_GE(saved.GetSize(), 2);
+    EXPECT_EQ(Utf8(saved[0].m_productVersion.GetString()), "9.8.7");
+    EXPECT_NE(Utf8(saved[1].m_productVersion.GetString()), "9.8.7");
+}
+
+TEST(KeptEdits, Bug_KeysTypedAfterTheWindowComesBackToTheFrontGoToTheBoxTheUserLeft)
+{
+    ScratchFolder scratch;
+    ASSERT_TRUE(SaveFixture(scratch));
+    EditsProgram program;
+    ASSERT_TRUE(program.Start());
+    const Editor& description = Editors()[3];
+    ASSERT_TRUE(program.Select(description.node));
+    ASSERT_TRUE(program.Enter(description, L"left here"));
+    HWND box = program.Field(description);
+    ASSERT_EQ(FocusOfThread(program.Main()), box);
+    {
+        OtherWindow other;
+        ASSERT_NE(other.Handle(), nullptr);
+        ASSERT_TRUE(BringToForeground(other.Handle()));
+        ASSERT_TRUE(BringToForeground(program.Main()));
+    }
+    EXPECT_TRUE(WaitFor([&] { return FocusOfThread(program.Main()) == box; }, 10000))
+        << "the focus came back to " << DescribeWindow(FocusOfThread(program.Main()));
+    ASSERT_TRUE(PressKeys({VK_END}));
+    ASSERT_TRUE(TypeText(L"!"));
+    EXPECT_TRUE(WaitFor([&] { return WindowText(box) == L"left here!"; }, 10000))
+        << "the box shows '" << Utf8(WindowText(box)) << "'";
+    ASSERT_TRUE(program.Close());
+}
+
+// Every editor, left every way and come back to; what each cell found is printed as a grid.
+TEST(KeptEdits, Bug_EveryEditorKeepsWhatWasTypedWhicheverWayTheUserLeavesAndComesBack)
+{
+    ScratchFolder scratch;
+    ASSERT_TRUE(SaveFixture(scratch));
+    const std::vector<Editor>& editors = Editors();
+    std::map<std::pair<size_t, size_t>, std::string> grid;
+
+    {
+        EditsProgram program;
+        ASSERT_TRUE(program.Start());
+        for (size_t column = 0; column < std::size(kWays); ++column) {
+            const WayInfo& way = kWays[column];
+            if (way.way == Way::closeAndRestart)
+                continue;
+            for (size_t row = 0; row < editors.size(); ++row) {
+                const Editor& editor = editors[row];
+                SCOPED_TRACE(std::string(editor.name) + " / " + way.name);
+                ASSERT_TRUE(program.Select(editor.node)) << "the editor's node was not selected";
+                const std::wstring value = CellValue(program, editor, row, column);
+                ASSERT_TRUE(program.Enter(editor, value)) << "'" << Utf8(value) << "' could not be typed";
+                const std::string step = LeaveAndComeBack(program, editor, way.way, row);
+                if (step == "n/a") {
+                    grid[{row, column}] = "n/a";
+                    continue;
+                }
+                ASSERT_EQ(step, "");
+                const bool kept = WaitFor([&] { return program.Shows(editor, value); }, 5000);
+                grid[{row, column}] = kept ? "kept" : "LOST";
+                EXPECT_TRUE(kept) << "typed '" << Utf8(value) << "', shown '" << Utf8(program.Shown(editor)) << "'";
+            }
+        }
+        ASSERT_TRUE(program.Close());
+    }
+
+    // Closing: each row types once more and the program closes with the field still focused (a
+    // label edit still open); the saved file holds the value, and the next start shows it.
+    const size_t column = std::size(kWays) - 1;
+    std::wstring typed;
+    for (size_t row = 0; row <= editors.size(); ++row) {
+        EditsProgram program;
+        ASSERT_TRUE(program.Start());
+        if (row > 0) {
+            const Editor& before = editors[row - 1];
+            SCOPED_TRACE(std::string(before.name) + " / after a restart");
+            ASSERT_TRUE(program.Select(before.node));
+            const bool shown = WaitFor([&] { return program.Shows(before, typed); }, 5000);
+            EXPECT_TRUE(shown) << "typed '" << Utf8(typed) << "', shown '" << Utf8(program.Shown(before)) << "'";
+            if (!shown)
+                grid[{row - 1, column}] = "LOST";
+        }
+        if (row == editors.size()) {
+            ASSERT_TRUE(program.Close());
+            break;
+        }
+        const Editor& editor = editors[row];
+        SCOPED_TRACE(std::string(editor.name) + " / closing");
+        ASSERT_TRUE(program.Select(editor.node));
+        typed = CellValue(program, editor, row, column);
+        ASSERT_TRUE(program.Enter(editor, typed));
+        ASSERT_TRUE(program.Close());
+        CProjects saved;
+        ASSERT_TRUE(LoadDataFile(AppDriver::DataFolder() + L"\\tarnwick.dat", saved));
+        ASSERT_GE(saved.GetSize(), 1);
+        ASSERT_GE(saved[0].m_projects.GetSize(), 1);
+        const bool inFile = editor.stored(saved, typed);
+        EXPECT_TRUE(inFile) << "typed '" << Utf8(typed) << "', not in the saved file";
+        grid[{row, column}] = inFile ? "kept" : "LOST";
+    }
+
+    std::string table = "\n";
+    for (size_t row = 0; row < editors.size(); ++row) {
+        table += editors[row].name;
+        table += ":";
+        for (size_t column = 0; column < std::size(kWays); ++column)
+            table += std::string(" [") + kWays[column].name + ": " + grid[{row, column}] + "]";
+        table += "\n";
+    }
+    std::printf("%s", table.c_str());
+}
