@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -563,4 +564,220 @@ TEST(KeptEdits, Bug_EveryEditorKeepsWhatWasTypedWhicheverWayTheUserLeavesAndCome
         table += "\n";
     }
     std::printf("%s", table.c_str());
+}
+
+namespace {
+
+constexpr UINT kMonitorSettingsCommand = 32812;
+constexpr UINT kNewStringValue = 32805;
+constexpr UINT kEnterCommand = 32785;
+constexpr int kPanelList = 0xE901;
+constexpr int kFilterList = 1000;
+constexpr int kFilterAdd = 1039;
+constexpr int kItemText = 1090;
+constexpr int kRegistryValue = 1081;
+constexpr int kOutputFolder = 1036;
+
+// Types text over everything in a dialog's box, as a user does; false when it did not land.
+bool TypeIntoBox(HWND dialog, HWND box, const std::wstring& text)
+{
+    if (!box)
+        return false;
+    bool focused = false;
+    for (int attempt = 0; attempt < 3 && !focused; ++attempt) {
+        if (!BringToForeground(dialog) || !ClickCentre(box))
+            continue;
+        focused = WaitFor([&] { return FocusOfThread(dialog) == box; }, 5000);
+    }
+    return focused && PressKeys({VK_END}) && PressKeys({VK_SHIFT, VK_HOME}) && TypeText(text) &&
+           WaitFor([&] { return WindowText(box) == text; }, 20000);
+}
+
+// Ends a dialog with a click on its OK or Cancel button; true once it is gone.
+bool ClickButtonAndWait(HWND dialog, int id)
+{
+    HWND button = ::GetDlgItem(dialog, id);
+    if (!button || !BringToForeground(dialog) || !ClickCentre(button))
+        return false;
+    // a sheet's modal loop ends only once another message comes after its button
+    ::PostMessageW(dialog, WM_NULL, 0, 0);
+    return WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, 30000);
+}
+
+// One dialog of the table: how it opens over the program, which box a value goes into, and what
+// the program shows of the value once the dialog is gone (read through the program's windows).
+struct DialogRow {
+    const char* name;
+    std::function<HWND(EditsProgram&)> open;
+    std::function<HWND(HWND dialog)> box;
+    std::function<std::wstring(EditsProgram&)> shown;
+    // whether a package list loaded from the saved file holds the value
+    std::function<bool(const CProjects&, const std::wstring&)> stored;
+};
+
+bool ContainsLine(const std::vector<std::wstring>& lines, const std::wstring& text)
+{
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+std::wstring Joined(const std::vector<std::wstring>& lines)
+{
+    std::wstring joined;
+    for (const std::wstring& line : lines)
+        joined += line + L"\n";
+    return joined;
+}
+
+// The registry editor of the first project, with one string value of HKEY_CURRENT_USER listed.
+bool ShowOneRegistryValue(EditsProgram& program)
+{
+    if (!program.Select({0, 0, 1}))
+        return false;
+    HWND keys = nullptr;
+    HWND values = nullptr;
+    if (!WaitFor([&] {
+            keys = FindDescendant(program.Main(), {L"SysTreeView32", nullptr, kPanelTree});
+            values = FindDescendant(program.Main(), {L"SysListView32", nullptr, kPanelList});
+            return keys && values;
+        }, 20000))
+        return false;
+    HTREEITEM user = NextTreeItem(keys, NextTreeItem(keys, nullptr, TVGN_ROOT), TVGN_NEXT);
+    DWORD_PTR done = 0;
+    if (!user || !::SendMessageTimeoutW(keys, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(user),
+                                        SMTO_ABORTIFHUNG, 10000, &done))
+        return false;
+    if (::SendMessageW(values, LVM_GETITEMCOUNT, 0, 0) == 0) {
+        ::PostMessageW(keys, WM_COMMAND, kNewStringValue, 0);
+        if (!WaitFor([&] { return ::SendMessageW(values, LVM_GETITEMCOUNT, 0, 0) == 1; }, 20000))
+            return false;
+    }
+    return BringToForeground(program.Main()) && ClickListViewRow(values, 0) &&
+           WaitFor([&] { return ::SendMessageW(values, LVM_GETITEMSTATE, 0, LVIS_SELECTED) != 0; }, 20000);
+}
+
+const std::vector<DialogRow>& DialogRows()
+{
+    static const std::vector<DialogRow> rows = {
+        {"monitoring settings: a filter row (through Edit Item, then the sheet's button)",
+         [](EditsProgram& program) -> HWND {
+             if (!program.Program().PostCommand(kMonitorSettingsCommand))
+                 return nullptr;
+             HWND sheet = program.Program().WaitForTopLevel({nullptr, L"Installation Monitoring Settings"});
+             if (!sheet)
+                 return nullptr;
+             HWND page = CurrentPage(sheet);
+             ::PostMessageW(page, WM_COMMAND, MAKEWPARAM(kFilterAdd, BN_CLICKED), 0);
+             HWND item = program.Program().WaitForTopLevel({nullptr, L"Edit Item"});
+             return item ? sheet : nullptr;
+         },
+         [](HWND) -> HWND { return nullptr; },
+         [](EditsProgram& program) -> std::wstring {
+             if (!program.Program().PostCommand(kMonitorSettingsCommand))
+                 return L"(no sheet)";
+             HWND sheet = program.Program().WaitForTopLevel({nullptr, L"Installation Monitoring Settings"});
+             if (!sheet)
+                 return L"(no sheet)";
+             const std::wstring lines = Joined(ReadListBoxItems(::GetDlgItem(CurrentPage(sheet), kFilterList)));
+             ::PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+             WaitFor([&] { return !::IsWindow(sheet); }, 30000);
+             return lines;
+         },
+         [](const CProjects& p, const std::wstring& v) {
+             for (POSITION at = p.m_fileFilter.GetHeadPosition(); at;)
+                 if (std::wstring(p.m_fileFilter.GetNext(at).GetString()) == v)
+                     return true;
+             return false;
+         }},
+        {"registry: a string value (Edit String)",
+         [](EditsProgram& program) -> HWND {
+             if (!ShowOneRegistryValue(program))
+                 return nullptr;
+             HWND values = FindDescendant(program.Main(), {L"SysListView32", nullptr, kPanelList});
+             ::PostMessageW(values, WM_COMMAND, kEnterCommand, 0);
+             return program.Program().WaitForTopLevel({L"#32770", L"Edit String", -1});
+         },
+         [](HWND dialog) { return ::GetDlgItem(dialog, kRegistryValue); },
+         [](EditsProgram& program) -> std::wstring {
+             HWND values = FindDescendant(program.Main(), {L"SysListView32", nullptr, kPanelList});
+             return values ? Joined(ReadListViewColumn(values, 2)) : L"(no list)";
+         },
+         [](const CProjects& p, const std::wstring& v) {
+             for (const CRegistryEntry& record : p[0].m_projects[0].m_registry)
+                 if (std::wstring(record.m_value.GetString()) == v)
+                     return true;
+             return false;
+         }},
+        {"build dialog: the output folder",
+         [](EditsProgram& program) -> HWND {
+             if (!program.Select({0}) || !program.Program().PostCommand(kBuildCommand))
+                 return nullptr;
+             return program.WaitForDialog();
+         },
+         [](HWND dialog) { return ::GetDlgItem(dialog, kOutputFolder); },
+         [](EditsProgram& program) -> std::wstring {
+             if (!program.Select({0}) || !program.Program().PostCommand(kBuildCommand))
+                 return L"(no dialog)";
+             HWND dialog = program.WaitForDialog();
+             if (!dialog)
+                 return L"(no dialog)";
+             const std::wstring folder = WindowText(::GetDlgItem(dialog, kOutputFolder)) + L"\n";
+             ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+             WaitFor([&] { return !::IsWindow(dialog); }, 30000);
+             return folder;
+         },
+         nullptr},
+    };
+    return rows;
+}
+
+} // namespace
+
+// Every dialog of the editors: a value typed and Cancel leaves nothing changed; typed and OK is
+// shown, and saved. (The build dialog's OK builds: its choices reaching the package file have a
+// test of their own.)
+TEST(KeptEdits, EveryDialogKeepsWhatOkTookAndNothingOfACancel)
+{
+    ScratchFolder scratch;
+    ASSERT_TRUE(SaveFixture(scratch));
+    EditsProgram program;
+    ASSERT_TRUE(program.Start());
+    std::vector<std::pair<const DialogRow*, std::wstring>> kept;
+    for (const DialogRow& row : DialogRows()) {
+        for (int button : {IDCANCEL, IDOK}) {
+            if (button == IDOK && !row.stored)
+                continue;
+            SCOPED_TRACE(std::string(row.name) + (button == IDOK ? " / OK" : " / Cancel"));
+            const std::wstring value = std::wstring(button == IDOK ? L"ok-" : L"cancel-") + L"typed";
+            HWND dialog = row.open(program);
+            ASSERT_NE(dialog, nullptr) << "the dialog did not open";
+            HWND box = row.box(dialog);
+            if (!box) {
+                // the list row comes through the item dialog, whose OK puts it in the list
+                HWND item = program.Program().WaitForTopLevel({nullptr, L"Edit Item"});
+                ASSERT_NE(item, nullptr);
+                ASSERT_TRUE(TypeIntoBox(item, ::GetDlgItem(item, kItemText), value));
+                ASSERT_TRUE(ClickButtonAndWait(item, IDOK));
+                ASSERT_TRUE(WaitFor([&] {
+                    return ContainsLine(ReadListBoxItems(::GetDlgItem(CurrentPage(dialog), kFilterList)), value);
+                }, 20000));
+            } else {
+                ASSERT_TRUE(TypeIntoBox(dialog, box, value));
+            }
+            // The sheet's buttons are those of the sheet; the rest end their own dialog.
+            ASSERT_TRUE(ClickButtonAndWait(dialog, button)) << "the dialog stayed";
+            const std::wstring shown = row.shown(program);
+            const bool there = shown.find(value + L"\n") != std::wstring::npos;
+            EXPECT_EQ(there, button == IDOK) << "shown afterwards: '" << Utf8(shown) << "'";
+            if (button == IDOK)
+                kept.emplace_back(&row, value);
+        }
+    }
+    ASSERT_TRUE(program.Close());
+    CProjects saved;
+    ASSERT_TRUE(LoadDataFile(AppDriver::DataFolder() + L"\\tarnwick.dat", saved));
+    ASSERT_GE(saved.GetSize(), 1);
+    for (const auto& [row, value] : kept) {
+        EXPECT_TRUE(row->stored(saved, value)) << row->name << ": '" << Utf8(value) << "' not saved";
+        EXPECT_FALSE(row->stored(saved, L"cancel-typed")) << row->name << ": a cancelled value was saved";
+    }
 }
