@@ -41,6 +41,8 @@ constexpr int kPackagePerUser = 1098;
 constexpr int kProjectDescription = 1016;
 constexpr int kProjectConditions = 1019;
 constexpr int kScriptArguments = 1002;
+constexpr int kPlayButton = 1007;
+constexpr int kRecordButton = 1008;
 // The splitter panels' first pane (the registry's key tree, the files' folder tree), and the
 // commands that open a label edit on a new node there.
 constexpr int kPanelTree = 0xE900;
@@ -145,6 +147,8 @@ enum class Way {
     otherKind,
     treeKeys,
     build,
+    play,
+    record,
     addNewProject,
     openProject,
     deleteOtherPackage,
@@ -162,6 +166,8 @@ constexpr WayInfo kWays[] = {
     {Way::otherKind, "a node of another kind"},
     {Way::treeKeys, "the tree's keys"},
     {Way::build, "Build (cancelled)"},
+    {Way::play, "Play (no setup program: refused)"},
+    {Way::record, "Record (no setup program: refused)"},
     {Way::addNewProject, "Add New Project (cancelled)"},
     {Way::openProject, "Open Project (cancelled)"},
     {Way::deleteOtherPackage, "deleting another package"},
@@ -400,6 +406,24 @@ std::string LeaveAndComeBack(EditsProgram& program, const Editor& editor, Way wa
         if (!dialog)
             return "no dialog came";
         return program.Cancel(dialog) ? "" : "the dialog stayed";
+    }
+    case Way::play:
+    case Way::record: {
+        // the buttons are the script panel's; with no setup program the program says so (or
+        // asks which installed program to run) and nothing starts
+        if (editor.field != kScriptArguments)
+            return "n/a";
+        HWND button = FindDescendant(program.Main(), {L"Button", nullptr, way == Way::play ? kPlayButton : kRecordButton});
+        if (!button || !BringToForeground(program.Main()) || !ClickCentre(button))
+            return "the button was not clicked";
+        if (!program.WaitForDialog())
+            return "nothing was said";
+        // every box and dialog it opens is cancelled, until none comes again
+        while (HWND dialog = program.WaitForDialog(3000)) {
+            if (!program.Cancel(dialog))
+                return "a dialog stayed";
+        }
+        return "";
     }
     case Way::deleteOtherPackage: {
         // the spare package of this row, unlisted with No (its files stay)
