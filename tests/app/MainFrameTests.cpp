@@ -734,6 +734,8 @@ TEST_F(FrameTest, AClickOnAToolbarButtonRunsItsCommand)
     // the command opens the system's file dialog, which the driver cancels
     std::wstring title;
     ModalDriver dialog({L"#32770", nullptr}, [&](HWND window) {
+        // the dialog can be shown a moment before its caption is set
+        WaitFor([&] { return !WindowText(window).empty(); }, 10000);
         title = WindowText(window);
         PostClick(window, IDCANCEL);
     });
