@@ -805,3 +805,63 @@ TEST(KeptEdits, EveryDialogKeepsWhatOkTookAndNothingOfACancel)
         EXPECT_FALSE(row->stored(saved, L"cancel-typed")) << row->name << ": a cancelled value was saved";
     }
 }
+
+// The new-project wizard's pages keep what was typed on them over Back and Next: the start page's
+// setup program and name, the mode page's choice, the parameters page's arguments; Cancel then
+// adds nothing to the packages.
+TEST(KeptEdits, TheWizardsPagesKeepWhatWasTypedOverBackAndNextAndCancelAddsNothing)
+{
+    constexpr int kNameBox = 1068, kSetupBox = 1069, kCommandLineChoice = 1089, kInstallArguments = 1002;
+    constexpr int kBackButton = 0x3023, kNextButton = 0x3024;
+    ScratchFolder scratch;
+    ASSERT_TRUE(SaveFixture(scratch));
+    const CString setup = scratch / L"keptsetup.exe";
+    ASSERT_TRUE(::CopyFileW(ModuleFolder() + L"\\setupprog.exe", setup, FALSE));
+    EditsProgram program;
+    ASSERT_TRUE(program.Start());
+    const std::vector<std::wstring> before = ReadTreeItems(program.Tree());
+    ASSERT_TRUE(program.Program().PostCommand(kNewProjectCommand));
+    HWND sheet = program.Program().WaitForTopLevel({L"#32770", L"Tarnwick - New Project", -1}, 30000);
+    ASSERT_NE(sheet, nullptr) << "no wizard";
+    const auto pageWith = [&](int id) {
+        HWND control = nullptr;
+        WaitFor([&] { return (control = FindDescendant(sheet, {nullptr, nullptr, id})) != nullptr; }, 30000);
+        return control;
+    };
+    const auto click = [&](int button) {
+        HWND control = ::GetDlgItem(sheet, button);
+        return control && BringToForeground(sheet) && ClickCentre(control);
+    };
+
+    ASSERT_TRUE(TypeIntoBox(sheet, pageWith(kSetupBox), setup.GetString()));
+    ASSERT_TRUE(TypeIntoBox(sheet, pageWith(kNameBox), L"Kept Project"));
+    ASSERT_TRUE(click(kNextButton));
+    HWND commandLine = pageWith(kCommandLineChoice);
+    ASSERT_NE(commandLine, nullptr) << "the mode page did not come";
+    ASSERT_TRUE(BringToForeground(sheet) && ClickCentre(commandLine));
+    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(commandLine, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 20000));
+    ASSERT_TRUE(click(kNextButton));
+    ASSERT_TRUE(TypeIntoBox(sheet, pageWith(kInstallArguments), L"/kept"));
+
+    // Back twice, to the start page
+    ASSERT_TRUE(click(kBackButton));
+    ASSERT_NE(pageWith(kCommandLineChoice), nullptr) << "Back did not show the mode page";
+    EXPECT_EQ(::SendMessageW(commandLine, BM_GETCHECK, 0, 0), BST_CHECKED) << "the mode page lost its choice";
+    ASSERT_TRUE(click(kBackButton));
+    HWND name = pageWith(kNameBox);
+    ASSERT_NE(name, nullptr) << "Back did not show the start page";
+    EXPECT_EQ(Utf8(WindowText(name)), "Kept Project");
+    EXPECT_EQ(Utf8(WindowText(pageWith(kSetupBox))), Utf8(setup.GetString()));
+
+    // and Next twice, to the arguments
+    ASSERT_TRUE(click(kNextButton));
+    ASSERT_NE(pageWith(kCommandLineChoice), nullptr);
+    ASSERT_TRUE(click(kNextButton));
+    HWND arguments = pageWith(kInstallArguments);
+    ASSERT_NE(arguments, nullptr) << "the parameters page did not come again";
+    EXPECT_EQ(Utf8(WindowText(arguments)), "/kept");
+
+    ASSERT_TRUE(ClickButtonAndWait(sheet, IDCANCEL)) << "Cancel did not end the wizard";
+    EXPECT_EQ(ReadTreeItems(program.Tree()), before) << "a cancelled wizard changed the packages";
+    ASSERT_TRUE(program.Close());
+}
