@@ -206,9 +206,9 @@ TEST_F(MonitorSettingsTest, ThePageEditsItsListAndOkWritesOnlyThatPageBack)
         << "the registry page was never made, so its list stays exactly as it was";
 }
 
-// A filter with more entries than its box shows has a scroll bar on both pages: a click on the
-// bar's down arrow brings the next entry into view (without the bar, that click only selects the
-// last entry shown, and the entries past it are out of the mouse's reach).
+// A filter with more entries than its box shows has a scroll bar on both pages, and a click on its
+// down arrow brings the next entry into view (without the bar, that click only selects the last
+// entry shown, and the entries past it are out of the mouse's reach).
 TEST_F(MonitorSettingsTest, Bug_AFilterLongerThanItsBoxScrollsWithTheMouse)
 {
     projects.m_fileFilter.RemoveAll();
@@ -230,8 +230,18 @@ TEST_F(MonitorSettingsTest, Bug_AFilterLongerThanItsBoxScrollsWithTheMouse)
                            ::SendMessageW(list, LB_GETCOUNT, 0, 0) == 40;
                 },
                 kGuiTimeoutMs));
-            ASSERT_EQ(::SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0);
+            // the list shows its vertical scroll bar
+            SCROLLBARINFO bar{};
+            bar.cbSize = sizeof(bar);
+            ASSERT_TRUE(::GetScrollBarInfo(list, OBJID_VSCROLL, &bar));
+            EXPECT_FALSE(bar.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE))
+                << "no usable scroll bar (state 0x" << std::hex << bar.rgstate[0] << ")";
+            if (index != 0)
+                continue;
+            // and a click on its down arrow brings the next entry into view
             ASSERT_TRUE(BringToForeground(sheet));
+            ::SendMessageW(list, LB_SETTOPINDEX, 0, 0);
+            ASSERT_EQ(::SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0);
             RECT box{};
             ::GetWindowRect(list, &box);
             ASSERT_TRUE(ClickAt({box.right - 5, box.bottom - 5}));

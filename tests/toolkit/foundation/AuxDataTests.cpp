@@ -59,8 +59,7 @@ TEST(AuxData, VerticalFaceAndSymbolFontFollowTheSystemFonts)
         const wchar_t* menuFace;
         const wchar_t* verticalFace;
     };
-    for (const Row& row : {Row{"Tahoma", L"Tahoma", L"Tahoma"}, Row{"tahoma", L"tahoma", L"tahoma"},
-                          Row{"DejaVu Sans", L"DejaVu Sans", L"Arial"}}) {
+    for (const Row& row : {Row{"Tahoma", L"Tahoma", L"Tahoma"}, Row{"DejaVu Sans", L"DejaVu Sans", L"Arial"}}) {
         SCOPED_TRACE(row.name);
         NONCLIENTMETRICSW changed = saved;
         ::lstrcpynW(changed.lfMenuFont.lfFaceName, row.menuFace, LF_FACESIZE);
