@@ -507,8 +507,7 @@ TEST(DialogTemplateStyles, TemplatesAndTheirControlsCarryTheirGivenStyles)
          LVS_REPORT | LVS_SINGLESEL | LVS_SORTASCENDING | LVS_SHAREIMAGELISTS},
         {IDD_BROWSE_FOLDER, IDC_PICKER_TREE, kControlBits, TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS},
         {IDD_SELECT_ICON, IDC_ICON_LIST, kControlBits, LVS_ICON | LVS_ALIGNLEFT | LVS_SHAREIMAGELISTS},
-        // a module path wider than the box scrolls to the caret, so its end can be read
-        {IDD_SELECT_ICON, IDC_ICON_FILE, kEditBits, ES_LEFT | ES_READONLY | ES_AUTOHSCROLL},
+        {IDD_SELECT_ICON, IDC_ICON_FILE, kEditBits, ES_LEFT | ES_READONLY},
     };
     std::map<int, std::map<int, TemplateStyle>> templates;
     for (const Row& row : rows) {

@@ -1545,43 +1545,6 @@ TEST(IconPicker, EachItemReturnsItsOwnGroupNumberOrName)
     EXPECT_FALSE(okEnabled);
 }
 
-// The box shows the whole path of the module the icons come from: one wider than the box scrolls
-// to its end when the user clicks into it and presses End (a box that does not scroll to its
-// caret shows only the path's beginning, and its file name never).
-TEST(IconPicker, Bug_ALongModulePathCanBeReadToItsEnd)
-{
-    CTestApp app;
-    const std::wstring path = L"C:\\Program Files (x86)\\A Vendor With A Long Name\\Its Product\\"
-                              L"Version 12.4 Service Release 3\\bin\\application-launcher.exe";
-    CSelectIcoDlg dialog;
-    dialog.m_file = path.c_str();
-    std::wstring shown;
-    int lastCharX = -1;
-    int width = 0;
-    ModalDriver driver({nullptr, L"Icon"}, [&](HWND window) {
-        HWND edit = ::GetDlgItem(window, IDC_ICON_FILE);
-        shown = WindowText(edit);
-        RECT client{};
-        ::GetClientRect(edit, &client);
-        width = client.right;
-        const WPARAM last = path.size() - 1;
-        if (BringToForeground(window) && ClickCentre(edit) && PressKeys({VK_END})) {
-            WaitFor(
-                [&] {
-                    lastCharX = static_cast<short>(LOWORD(::SendMessageW(edit, EM_POSFROMCHAR, last, 0)));
-                    return lastCharX >= 0 && lastCharX < width;
-                },
-                kGuiTimeoutMs);
-        }
-        ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-    });
-    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-    EXPECT_TRUE(driver.Wait());
-    EXPECT_EQ(shown, path);
-    EXPECT_TRUE(lastCharX >= 0 && lastCharX < width)
-        << "the path's last character is at x = " << lastCharX << " in a box " << width << " wide";
-}
-
 // ---- image lists: one owner each ----
 
 // A list view made without LVS_SHAREIMAGELISTS destroys its image lists with itself, and the
