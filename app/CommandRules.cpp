@@ -20,18 +20,6 @@ bool CanBuild(const CProjects& projects, const TreeSelection& selection, bool bu
     return package < projects.GetSize() && projects[package].m_projects.GetSize() > 0;
 }
 
-bool IsCommandEnabled(UINT id, const CProjects& projects, const TreeSelection& selection, bool buildBusy)
-{
-    switch (id) {
-    case ID_DELETE_ITEM:
-        return CanDelete(selection);
-    case ID_BUILD_PACKAGE:
-        return CanBuild(projects, selection, buildBusy);
-    default:
-        return true;
-    }
-}
-
 bool CanCloseNow(const RunningWork& work, CString* message)
 {
     const wchar_t* what = work.building     ? L"A package is being built"

@@ -25,10 +25,6 @@ bool CanDelete(const TreeSelection& selection);
 // A node is selected whose package exists and has a project, and no build runs.
 bool CanBuild(const CProjects& projects, const TreeSelection& selection, bool buildBusy);
 
-// Whether the command is enabled, by the main window's command table; commands the table does not
-// name are always enabled (the framework's own commands enable themselves).
-bool IsCommandEnabled(UINT id, const CProjects& projects, const TreeSelection& selection, bool buildBusy);
-
 // Open in Explorer: the output folder of the selected node's package, opened only when it is an
 // existing folder. A package file may come from anywhere, and the shell's "open" on a path that
 // names a program would run it, so anything but a folder is refused with a message. With nothing

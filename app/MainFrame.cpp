@@ -68,18 +68,32 @@ constexpr int kFrameTheme = 7;
 constexpr DWORD kTreePaneOptions = xtpPaneNoCloseable | xtpPaneNoHideable | xtpPaneNoFloatable | xtpPaneNoCaption;
 constexpr DWORD kOutputPaneOptions = xtpPaneNoFloatable;
 
+// Brings every docking size of a loaded layout within the screens of this start, width within
+// their width and height within their height: a layout arranged on a frame stretched over two
+// monitors, one since unplugged, is kept with its sizes fitted rather than thrown away for one
+// size the screens left now cannot show. Gives the largest size as it loaded.
+long long FitToScreens(CXTPDockingPaneLayout& layout)
+{
+    const long width = XTPDockingPaneScreenExtent(SM_CXVIRTUALSCREEN);
+    const long height = XTPDockingPaneScreenExtent(SM_CYVIRTUALSCREEN);
+    long long largest = 0;
+    for (CXTPDockingPaneBase* node : layout.GetObjects()) {
+        if (!node)
+            continue;
+        largest = std::max<long long>({largest, node->m_szDocking.cx, node->m_szDocking.cy});
+        node->m_szDocking.cx = std::min(node->m_szDocking.cx, width);
+        node->m_szDocking.cy = std::min(node->m_szDocking.cy, height);
+    }
+    return largest;
+}
+
 // What the loaded layout would show in the frame's area for panes (its client area less the
-// command bars and the status bar).
+// command bars and the status bar), its sizes fitted to the screens first.
 SavedLayoutState SavedLayoutOf(CXTPDockingPaneLayout& layout, CWnd* frame, const CRect& area)
 {
     SavedLayoutState state;
-    for (const CXTPDockingPaneBase* node : layout.GetObjects()) {
-        if (node)
-            state.largestDockingExtent = std::max<long long>(
-                {state.largestDockingExtent, node->m_szDocking.cx, node->m_szDocking.cy});
-    }
-    state.screenExtent = std::max(XTPDockingPaneScreenExtent(SM_CXVIRTUALSCREEN),
-                                  XTPDockingPaneScreenExtent(SM_CYVIRTUALSCREEN));
+    state.largestDockingExtent = FitToScreens(layout);
+    state.damagedExtent = XTP_DOCKINGPANE_MAX_EXTENT;
     if (const CXTPDockingPaneManager* manager = layout.GetManager()) {
         state.minimumPaneRoom = manager->m_nMinTrackExtent;
         state.minimumViewWidth = static_cast<int>(manager->m_szClientMin.cx);

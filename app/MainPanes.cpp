@@ -14,7 +14,7 @@ MainPaneWindow PaneWindowFor(int paneId)
 
 bool IsUsableMainLayout(const SavedLayoutState& layout)
 {
-    if (layout.largestDockingExtent > layout.screenExtent)
+    if (layout.largestDockingExtent >= layout.damagedExtent)
         return false;
     if (layout.viewWidth < layout.minimumViewWidth || layout.viewHeight < layout.minimumViewHeight)
         return false;
@@ -35,3 +35,4 @@ bool IsUsableMainLayout(const SavedLayoutState& layout)
     }
     return tree == 1 && output == 1;
 }
+

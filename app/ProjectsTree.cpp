@@ -482,26 +482,6 @@ bool CProjectsTree::OpenPackage()
     return false;
 }
 
-bool CProjectsTree::ListPackageFile(const CString& path)
-{
-    FinishLabelEdits();
-    if (m_host)
-        m_host->Panels().Commit();
-    CString message;
-    switch (OpenPackageAt(path, *m_projects, &message)) {
-    case OpenResult::opened:
-        break;
-    case OpenResult::failed:
-        AfxMessageBox(message, MB_OK | MB_ICONWARNING);
-        return false;
-    case OpenResult::cancelled:
-    case OpenResult::listed:
-        return false;
-    }
-    ShowAddedPackage();
-    return true;
-}
-
 void CProjectsTree::ShowAddedPackage()
 {
     const int index = static_cast<int>(m_projects->GetSize()) - 1;

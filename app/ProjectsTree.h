@@ -60,15 +60,12 @@ public:
     // Deletes the selected package or project after asking (Yes/No/Cancel for a package, whose Yes
     // also recycles its files; Yes/No for a project); then saves. False when nothing was removed.
     bool DeleteSelected();
-    // Open: asks for a package file and lists it (ListPackageFile). A cancelled dialog is no
-    // failure, nor a file listed already; a failure is told. The data file is saved later, with
-    // the rest of the list.
+    // Open: asks for a package file and lists it: its nodes go last, the shown nodes collapse and
+    // the new package node is expanded and selected. The package counts as opened from then on,
+    // also in later runs. A cancelled dialog is no failure; a failure is told and changes nothing;
+    // a file listed already changes nothing either, and nothing is told. The data file is saved
+    // later, with the rest of the list.
     bool OpenPackage();
-    // Lists the package file at path: its nodes go last, the shown nodes collapse and the new
-    // package node is expanded and selected. The package counts as opened from then on, also in
-    // later runs. A failure is told and changes nothing; a file listed already changes nothing
-    // either, and nothing is told.
-    bool ListPackageFile(const CString& path);
     // Open in Explorer: opens the output folder of the selected node's package; nothing when no
     // node is selected, a message when the folder is not an existing folder.
     void OpenOutputFolder();
@@ -120,7 +117,7 @@ public:
     // with its nodes, selects its "Install Script" node (or the project for a repackaged one) and
     // saves. A package that cannot be made is reported and the project is dropped.
     virtual void NewProject();
-    // Called with each wizard before it runs (the monitor page is added here).
+    // Called with each wizard before it runs, its monitor page added (tests drive the wizard here).
     void SetWizardPreparation(std::function<void(CWizard&)> prepare) { m_prepareWizard = std::move(prepare); }
 
     // Loads the program's start page into the main view, in place of the page it showed; when the

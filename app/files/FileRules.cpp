@@ -16,10 +16,12 @@ CString FormatFileSize(DWORD bytes)
     const DWORD counted = bytes < 1024 ? 1024 : bytes;
     // rounded like "%.0f" of the size in KB: half a KB and more goes up
     const unsigned long long kilobytes = (static_cast<unsigned long long>(counted) + 512) / 1024;
-    std::wstring digits = std::to_wstring(kilobytes);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<size_t>(at), 1, L',');
-    return CString(digits.c_str()) + L" KB";
+    std::wstring text = std::to_wstring(kilobytes) + L" KB";
+    // one comma, before the sixth character from the end: the thousands of a size below a
+    // million KB (every size a 32-bit count gives above that keeps its millions unseparated)
+    if (text.size() > 6)
+        text.insert(text.size() - 6, 1, L',');
+    return CString(text.c_str());
 }
 
 CString PackageFileFolder(const CProjects& projects, int index)

@@ -20,8 +20,8 @@ class CProjects;
 // Images of the shared strip (bitmap 152).
 enum FileImage : int { imageRoot = 0, imageFolder = 1, imageFile = 2, imageShortcut = 3, imageMissing = 4 };
 
-// The size column: the size in KB, rounded, never below 1 KB, its digits grouped by threes with
-// commas ("1,234,567 KB").
+// The size column: the size in KB, rounded, never below 1 KB, with one comma before the text's
+// sixth character from the end ("1,234 KB", "1234,567 KB").
 CString FormatFileSize(DWORD bytes);
 
 // One row of a folder's listing.

@@ -94,11 +94,15 @@ DwordText ReadDwordText(const CString& text, CString* stored)
     // The framework's integer parsing, as the dialog's own boxes read numbers: the rule and the
     // framework agree on blanks and signs.
     int signedValue = 0;
-    if (AfxParseInt(text, signedValue) && signedValue < 0)
-        return DwordText::negative;
     DWORD value = 0;
-    if (!AfxParseDword(text, value))
+    if (AfxParseInt(text, signedValue)) {
+        if (signedValue < 0)
+            return DwordText::negative;
+        value = static_cast<DWORD>(signedValue);    // "-0" too: an integer, and not below zero
+    } else if (!AfxParseDword(text, value)) {
+        // (a number past the signed range is read unsigned)
         return DwordText::notInteger;
+    }
     if (stored)
         stored->Format(L"%lu", static_cast<unsigned long>(value));
     return DwordText::accepted;

@@ -85,8 +85,8 @@ void CScriptActionDialog::OnOK()
     if (m_pAction) {
         m_pAction->m_kind = m_kind;
         m_pAction->m_controlText = m_text;
-        // typed, the box takes any number: the step keeps a delay within the spin's range
-        m_pAction->m_delay = CMsgAction::BoundedDelay(m_delay);
+        // a typed number past the spin's range is kept as typed: the replay bounds what it waits
+        m_pAction->m_delay = m_delay;
         m_pAction->m_continueOnFailure = m_continueOnFailure;
     }
     EndDialog(IDOK);

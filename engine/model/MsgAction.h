@@ -53,7 +53,7 @@ public:
     }
 
     int m_kind = kindClick;
-    int m_delay = 1;                // seconds to wait before the step, 0 to kMaxDelaySeconds
+    int m_delay = 1;                // seconds to wait before the step (bounded where read and played)
     int m_continueOnFailure = 0;    // flag
     CString m_result;               // outcome of the last replay; not stored
     CString m_processName;          // the process that owns the window

@@ -76,13 +76,17 @@ bool WaitForTreeState(HWND tree, CRemoteBlock& block, HTREEITEM item, int before
 // that took over a second, and a release posted before the press was taken clicked nothing once
 // the next step moved the focus. A press can also be lost outright (a modal loop of the program
 // that takes input messages and drops them, a filter that reads the press away): such a control
-// is pressed again every kRepressMs until it takes the press, within its patience
-// (ReplayTiming::buttonClickPatienceMs), and the step fails when it never does. A control that
-// acts on the press itself and never captures is told by what its press changed (PressEffects):
-// it is not pressed again, since each press would act again. A second press of
-// a button that took the first one meanwhile changes nothing: it holds the capture already, and
-// only the one release clicks. Any other control may never capture: it is pressed once and
-// clicked as it is after about a second, since pressing it again might act twice.
+// is waited for within its patience (ReplayTiming::buttonClickPatienceMs), and the step fails when
+// it never takes the press. It is pressed again only when its own state can show that the first
+// press never landed: a check box or radio button that checks itself and must change (nothing of
+// its check, its pushed state or its window changed, and it never took the capture), pressed again
+// every kRepressMs. A push button shows nothing of the sort: one that acts on the press itself and
+// never captures (an owner-drawn button that runs its command on the press) may show what it did
+// only later, after work it started ends, and a second press would act again. It is told by what
+// its press changed (PressEffects), however late within its patience. A second press of a check
+// box that took the first one meanwhile changes nothing: it holds the capture already, and only
+// the one release clicks. Any other control may never capture: it is pressed once and clicked as
+// it is after about a second, since pressing it again might act twice.
 //
 // A press that was taken can still be lost before its release: the program's late activation of
 // its dialog puts the dialog's remembered focus back, the control lets its capture go, and the
@@ -227,12 +231,12 @@ bool HoldsCapture(DWORD thread, HWND window)
 // still wait in the queue), or no press was taken at all (nothing posted after it).
 enum class PressOutcome { released, actedUnseen, notTaken };
 
-// Posts a press, pressed again while a control that captures on every press has neither taken it
-// nor changed anything a press changes, then the release once the press was taken. notTaken, with
-// no release posted, when such a control never took a press within its patience: a release posted
-// then would click it should the press still be taken after the step has reported that nothing
-// was clicked. A control that acted on the press without capturing is pressed once: the release
-// follows, and the click is done.
+// Posts a press, pressed again (when repress) while a control that captures on every press has
+// neither taken it nor changed anything a press changes, then the release once the press was
+// taken. notTaken, with no release posted, when such a control never took a press within its
+// patience: a release posted then would click it should the press still be taken after the step
+// has reported that nothing was clicked. A control that acted on the press without capturing is
+// pressed once: the release follows, and the click is done.
 //
 // What a press changes is read while the program goes on: the control can take the press (its
 // focus, its pushed state, its capture) between the look at the capture and the read of the
@@ -240,16 +244,19 @@ enum class PressOutcome { released, actedUnseen, notTaken };
 // checked against the capture once more: a control that holds it now took the press, and its
 // release is waited for as usual; judged "acted" instead, its release went unwatched and the check
 // box it clicked was read before the click, and clicked twice more.
-PressOutcome PressAndRelease(HWND window, DWORD thread, LPARAM point, bool capturing, DWORD patience)
+PressOutcome PressAndRelease(HWND window, DWORD thread, LPARAM point, bool capturing, bool repress, DWORD patience)
 {
     const ULONGLONG start = GetTickCount64();
     const PressEffects before = capturing ? ReadPressEffects(window, thread) : PressEffects();
     bool pressed = false;
     bool acted = false;
-    for (;;) {
+    for (bool first = true;; first = false) {
         const ULONGLONG pressedAt = GetTickCount64();
-        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
-        SendRemote(window, WM_USER, 0, 0);
+        // a control whose state cannot show a lost press is only waited for again
+        if (first || repress) {
+            PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
+            SendRemote(window, WM_USER, 0, 0);
+        }
         const ULONGLONG spent = GetTickCount64() - start;
         const DWORD left = spent < patience ? static_cast<DWORD>(patience - spent) : 0;
         const DWORD interval = capturing ? std::min(left, kRepressMs) : left;
@@ -272,7 +279,7 @@ PressOutcome PressAndRelease(HWND window, DWORD thread, LPARAM point, bool captu
         }
         if (acted || pressed || !capturing || !IsWindow(window))
             break;
-        // The wait gives up at once on a hung thread: the presses still come kRepressMs apart.
+        // The wait gives up at once on a hung thread: the looks still come kRepressMs apart.
         const ULONGLONG waited = GetTickCount64() - pressedAt;
         if (waited < interval)
             Sleep(static_cast<DWORD>(interval - waited));
@@ -456,7 +463,8 @@ bool CScriptActions::ClickControl(const CMsgAction& action, CString& outcome)
         if (attempt > 1)
             SetFocus(window); // what took the focus from it may keep it (the step's input is attached)
         (void)WaitForClickFocus(thread, window, patience);
-        const PressOutcome press = PressAndRelease(window, thread, PointParam(action), capturing, patience);
+        // only a box whose check must change can show that a press never landed
+        const PressOutcome press = PressAndRelease(window, thread, PointParam(action), capturing, changes, patience);
         if (press == PressOutcome::notTaken)
             break;
         if (!changes)

@@ -495,9 +495,10 @@ TEST(DialogTemplateStyles, TemplatesAndTheirControlsCarryTheirGivenStyles)
         {IDD_SYSTEM_FOLDER, IDC_SYSTEM_FOLDER_NAME, kControlBits, CBS_DROPDOWNLIST | WS_VSCROLL},
         // the monitor page's progress bar: a marquee, and no frame of its own
         {IDD_MONITOR_PAGE, IDC_MONITOR_PROGRESS, kControlBits, PBS_MARQUEE},
-        // the monitoring filters: unsorted lists that notify
-        {IDD_FILE_FILTERS, IDC_FILTER_LIST, kControlBits, LBS_NOTIFY},
-        {IDD_REGISTRY_FILTERS, IDC_FILTER_LIST, kControlBits, LBS_NOTIFY},
+        // the monitoring filters: unsorted lists that notify; a filter longer than the box shows a
+        // scroll bar that brings its last entries to the mouse
+        {IDD_FILE_FILTERS, IDC_FILTER_LIST, kControlBits, LBS_NOTIFY | WS_VSCROLL},
+        {IDD_REGISTRY_FILTERS, IDC_FILTER_LIST, kControlBits, LBS_NOTIFY | WS_VSCROLL},
         // the lists below share the image lists their dialogs own (see the step list)
         {IDD_INSTALLED_PROGRAMS, IDC_PROGRAMS_LIST, kControlBits,
          LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SORTASCENDING | LVS_SHAREIMAGELISTS},

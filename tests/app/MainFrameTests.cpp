@@ -222,8 +222,9 @@ TEST_F(FrameTest, ShowsBarsTheTreeBesideTheViewAndEnablesCommandsBySelection)
     // for its list
     const CRect treeRect = WindowRect(tree.m_hWnd);
     const CRect viewRect = WindowRect(view->m_hWnd);
-    EXPECT_LE(treeRect.Width(), CMainFrame::kTreeWidth);
-    EXPECT_GE(treeRect.Width(), CMainFrame::kTreeWidth - 12) << "the pane's frame takes a few pixels";
+    // the tree's pane starts 200 pixels wide
+    EXPECT_LE(treeRect.Width(), 200);
+    EXPECT_GE(treeRect.Width(), 200 - 12) << "the pane's frame takes a few pixels";
     EXPECT_LE(treeRect.right, viewRect.left);
     EXPECT_GT(viewRect.Width(), 400);
     EXPECT_EQ(frame->OutputList().m_hWnd, nullptr);

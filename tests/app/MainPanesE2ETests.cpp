@@ -695,3 +695,69 @@ TEST(MainPanes, Bug_ATreeOrViewDraggedToItsSmallestComesBackAfterARestart)
         ASSERT_TRUE(again.Close());
     }
 }
+
+// A frame stretched over two monitors saves sizes wider and taller than one screen; started again
+// with one of them unplugged, the arrangement comes back with those sizes fitted to the screen
+// left, not as a first start's.
+TEST(MainPanes, Bug_ALayoutSavedOnWiderScreensComesBackFittedToTheScreenLeft)
+{
+    ASSERT_TRUE(AppDriver::ResetDataFolder());
+    int width = 0;
+    {
+        AppDriver program;
+        ASSERT_TRUE(program.Start());
+        HWND main = program.MainWindowPastTheWizard();
+        ASSERT_NE(main, nullptr);
+        HWND tree = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1})) != nullptr; },
+                            20000));
+        std::string problems;
+        ASSERT_TRUE(WaitFor([&] { return (problems = FirstRunLookProblems(main)).empty(); }, 20000)) << problems;
+        ASSERT_TRUE(BringToForeground(main));
+        CRect before;
+        HWND splitter = nullptr;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                before = PanesScreenRect(tree);
+                splitter = PanesFindWindow(main, L"XTPDockingPaneSplitter", [&](const CRect& rect) {
+                    return rect.Height() > rect.Width() && rect.left >= before.right - 2 && rect.left <= before.right + 8;
+                });
+                return splitter != nullptr;
+            },
+            20000))
+            << "no splitter beside the tree at " << PanesRectText(before);
+        const POINT from = PanesScreenRect(splitter).CenterPoint();
+        const POINT to = {from.x + 90, from.y};
+        ASSERT_TRUE(MovePointerTo(from));
+        ASSERT_TRUE(PressButton(MouseButton::Left, true));
+        ASSERT_TRUE(MovePointerTo({from.x + 30, from.y}));
+        ASSERT_TRUE(MovePointerTo(to));
+        ASSERT_TRUE(PressButtonAt(to, MouseButton::Left, false));
+        ReleaseHeldButtons();
+        ASSERT_TRUE(WaitFor([&] { return PanesScreenRect(tree).Width() > before.Width() + 60; }, 20000))
+            << "the tree is " << PanesScreenRect(tree).Width() << " wide, was " << before.Width();
+        width = PanesScreenRect(tree).Width();
+        ASSERT_TRUE(program.Close());
+    }
+    // what the two monitors had room for: the output as wide as both, the tree's group as tall
+    // as a portrait screen (the screen here is 1024 by 768)
+    ASSERT_TRUE(WriteSavedNumber(FindSavedPane(4001).pane, L"DockingCX", 2560));
+    ASSERT_TRUE(WriteSavedNumber(FindSavedPane(4000).group, L"DockingCY", 1920));
+    AppDriver again;
+    ASSERT_TRUE(again.Start());
+    HWND main = again.MainWindowPastTheWizard();
+    ASSERT_NE(main, nullptr);
+    HWND tree = nullptr;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+            return tree && PanesScreenRect(tree).Width() == width;
+        },
+        20000))
+        << "the tree came back " << (tree ? PanesScreenRect(tree).Width() : 0) << " wide, not " << width
+        << ": the saved arrangement was thrown away";
+    HWND view = FindDescendant(main, {nullptr, nullptr, 0xE900});
+    ASSERT_NE(view, nullptr);
+    EXPECT_GE(PanesScreenRect(view).Width(), 200) << "the view is at " << PanesRectText(PanesScreenRect(view));
+    ASSERT_TRUE(again.Close());
+}

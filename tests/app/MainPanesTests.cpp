@@ -24,14 +24,14 @@ void PrintTo(const SavedLayoutCase& c, std::ostream* out)
 constexpr SavedPaneState kTree{kTreePaneId, true, 200, 400};
 constexpr SavedPaneState kOutput{kOutputPaneId, true, 600, 120};
 
-// Screens of 1024 by 768 together.
-constexpr long long kScreenExtent = 1024;
+// The toolkit's largest extent: a saved size beyond it is brought down to it as it loads.
+constexpr long long kDamagedExtent = 32000;
 
 SavedLayoutState Layout(std::vector<SavedPaneState> panes, int viewWidth = 600, int viewHeight = 400,
                         long long largestDockingExtent = 600)
 {
     SavedLayoutState layout;
-    layout.screenExtent = kScreenExtent;
+    layout.damagedExtent = kDamagedExtent;
     layout.panes = std::move(panes);
     layout.viewWidth = viewWidth;
     layout.viewHeight = viewHeight;
@@ -82,10 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
                         false},
         SavedLayoutCase{"view without height", Layout({kTree, kOutput}, 600, 0), false},
         // a tree two billion wide (brought down to the toolkit's largest extent as it loaded)
-        // leaves the view the least a drag leaves: no drag makes a pane want more than the screens
-        SavedLayoutCase{"a node wider than the screens", Layout({kTree, kOutput}, kMinimumViewWidth, 400, 32000),
+        // would leave the view the least a drag leaves
+        SavedLayoutCase{"a size brought down as it loaded", Layout({kTree, kOutput}, kMinimumViewWidth, 400, 32000),
                         false},
-        SavedLayoutCase{"a node as wide as the screens", Layout({kTree, kOutput}, 600, 400, kScreenExtent), true}),
+        // sizes made on wider screens than this start's are fitted to them before they count
+        SavedLayoutCase{"a size below the toolkit's largest", Layout({kTree, kOutput}, 600, 400, kDamagedExtent - 1),
+                        true}),
     [](const ::testing::TestParamInfo<SavedLayoutCase>& info) {
         std::string name = info.param.name;
         for (char& c : name)

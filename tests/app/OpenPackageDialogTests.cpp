@@ -58,35 +58,6 @@ TEST_F(OpenPackageDialogTest, CancellingReportsNothing)
 
 } // namespace
 
-namespace {
-
-// A window procedure's calling convention: a lambda would not be one on 32-bit Windows.
-BOOL CALLBACK FindEditChild(HWND child, LPARAM param)
-{
-    wchar_t name[16] = {};
-    ::GetClassNameW(child, name, 16);
-    if (::lstrcmpiW(name, L"Edit") != 0)
-        return TRUE;
-    *reinterpret_cast<HWND*>(param) = child;
-    return FALSE;
-}
-
-// The dialog's name box: 0x480 in one form of the dialog, the edit of combo 0x47c in the other.
-HWND NameBox(HWND dialog)
-{
-    if (HWND name = ::GetDlgItem(dialog, 0x480))
-        return name;
-    HWND combo = ::GetDlgItem(dialog, 0x47C);
-    if (!combo)
-        return nullptr;
-    // the edit may sit in a combo box inside a ComboBoxEx
-    HWND found = nullptr;
-    ::EnumChildWindows(combo, FindEditChild, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-} // namespace
-
 // The dialog offers the package files of the data folder by the name "*.tkpj"; a name typed for a
 // file that does not exist closes it like any other choice, and the open that follows says the
 // file could not be opened.
@@ -95,7 +66,7 @@ TEST_F(OpenPackageDialogTest, OffersThePackageFilesByNameAndAMissingFileTypedIsT
     std::wstring offered;
     const CString missing = folder / L"Missing.tkpj";
     ModalDriver driver({L"#32770", nullptr}, [&](HWND dialog) {
-        HWND name = NameBox(dialog);
+        HWND name = FileDialogNameBox(dialog);
         if (!name) {
             ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
             return;

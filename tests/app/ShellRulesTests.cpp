@@ -251,11 +251,6 @@ TEST(CommandRules, DeleteAndBuildFollowTheSelectedNodeAndTheBuildThread)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(CanDelete(row.selection), row.canDelete);
         EXPECT_EQ(CanBuild(projects, row.selection, row.buildBusy), row.canBuild);
-        EXPECT_EQ(IsCommandEnabled(ID_DELETE_ITEM, projects, row.selection, row.buildBusy), row.canDelete);
-        EXPECT_EQ(IsCommandEnabled(ID_BUILD_PACKAGE, projects, row.selection, row.buildBusy), row.canBuild);
-        for (UINT always : {ID_NEW_PROJECT, ID_OPEN_PROJECT, ID_OPEN_IN_EXPLORER, ID_VIEW_OUTPUT, ID_VIEW_START_PAGE,
-                            ID_INSTALLED_PROGRAMS, ID_MONITOR_SETTINGS, ID_ADD_MSI_PACKAGE})
-            EXPECT_TRUE(IsCommandEnabled(always, projects, row.selection, row.buildBusy)) << always;
     }
 }
 

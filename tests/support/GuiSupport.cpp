@@ -1085,6 +1085,34 @@ void PostClick(HWND dialog, int id)
     ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
 }
 
+namespace {
+
+// A window procedure's calling convention: a lambda would not be one on 32-bit Windows.
+BOOL CALLBACK FindEditChild(HWND child, LPARAM param)
+{
+    wchar_t name[16] = {};
+    ::GetClassNameW(child, name, 16);
+    if (::lstrcmpiW(name, L"Edit") != 0)
+        return TRUE;
+    *reinterpret_cast<HWND*>(param) = child;
+    return FALSE;
+}
+
+} // namespace
+
+HWND FileDialogNameBox(HWND dialog)
+{
+    if (HWND name = ::GetDlgItem(dialog, 0x480))
+        return name;
+    HWND combo = ::GetDlgItem(dialog, 0x47C);
+    if (!combo)
+        return nullptr;
+    // the edit may sit in a combo box inside a ComboBoxEx
+    HWND found = nullptr;
+    ::EnumChildWindows(combo, FindEditChild, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 bool IsLiveImageList(HIMAGELIST handle)
 {
     int width = 0, height = 0;

@@ -256,6 +256,9 @@ private:
 // while the dialog runs modally.
 void PostClick(HWND dialog, int id);
 
+// A file dialog's name box: 0x480 in one form of the dialog, the edit of combo 0x47c in the other.
+HWND FileDialogNameBox(HWND dialog);
+
 // Whether handle still names an image list of this process: one that a window destroyed with
 // itself answers false (comctl32 checks the handle it is given before it reads the list).
 bool IsLiveImageList(HIMAGELIST handle);

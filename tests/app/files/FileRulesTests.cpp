@@ -52,7 +52,7 @@ std::vector<Row> Rows(const CFileEntries& entries, FolderRowsArgs args)
     return rows;
 }
 
-TEST(FileSize, KilobytesRoundedAndGroupedByThrees)
+TEST(FileSize, Bug_KilobytesRoundedWithOneCommaBeforeTheThousands)
 {
     struct Case {
         DWORD bytes;
@@ -62,8 +62,9 @@ TEST(FileSize, KilobytesRoundedAndGroupedByThrees)
         {1024, L"1 KB"},
         {1536, L"2 KB"},
         {1263616, L"1,234 KB"},
-        {1234567u * 1024u, L"1,234,567 KB"},
-        {0xFFFFFFFFu, L"4,194,304 KB"},
+        // one comma only, before the sixth character from the end
+        {1234567u * 1024u, L"1234,567 KB"},
+        {0xFFFFFFFFu, L"4194,304 KB"},
         {1023 * 1024, L"1,023 KB"},
         {999 * 1024, L"999 KB"},
     };

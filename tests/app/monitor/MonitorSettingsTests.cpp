@@ -206,6 +206,54 @@ TEST_F(MonitorSettingsTest, ThePageEditsItsListAndOkWritesOnlyThatPageBack)
         << "the registry page was never made, so its list stays exactly as it was";
 }
 
+// A filter with more entries than its box shows has a scroll bar on both pages, and a click on its
+// down arrow brings the next entry into view (without the bar, that click only selects the last
+// entry shown, and the entries past it are out of the mouse's reach).
+TEST_F(MonitorSettingsTest, Bug_AFilterLongerThanItsBoxScrollsWithTheMouse)
+{
+    projects.m_fileFilter.RemoveAll();
+    projects.m_registryFilter.RemoveAll();
+    for (int i = 0; i < 40; ++i) {
+        projects.m_fileFilter.AddTail((L"WindowsFolder\\Folder" + std::to_wstring(i)).c_str());
+        projects.m_registryFilter.AddTail((L"HKEY_CURRENT_USER\\Key" + std::to_wstring(i)).c_str());
+    }
+    const INT_PTR result = RunSheet([](HWND sheet) {
+        for (int index : {0, 1}) {
+            SCOPED_TRACE(index == 0 ? "File Filters" : "Registry Filters");
+            ::PostMessageW(sheet, PSM_SETCURSEL, index, 0);
+            HWND list = nullptr;
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    HWND page = CurrentPage(sheet);
+                    list = page ? ::GetDlgItem(page, IDC_FILTER_LIST) : nullptr;
+                    return list && ::IsWindowVisible(list) &&
+                           ::SendMessageW(list, LB_GETCOUNT, 0, 0) == 40;
+                },
+                kGuiTimeoutMs));
+            // the list shows its vertical scroll bar
+            SCROLLBARINFO bar{};
+            bar.cbSize = sizeof(bar);
+            ASSERT_TRUE(::GetScrollBarInfo(list, OBJID_VSCROLL, &bar));
+            EXPECT_FALSE(bar.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE))
+                << "no usable scroll bar (state 0x" << std::hex << bar.rgstate[0] << ")";
+            if (index != 0)
+                continue;
+            // and a click on its down arrow brings the next entry into view
+            ASSERT_TRUE(BringToForeground(sheet));
+            ::SendMessageW(list, LB_SETTOPINDEX, 0, 0);
+            ASSERT_EQ(::SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0);
+            RECT box{};
+            ::GetWindowRect(list, &box);
+            ASSERT_TRUE(ClickAt({box.right - 5, box.bottom - 5}));
+            EXPECT_TRUE(WaitFor([&] { return ::SendMessageW(list, LB_GETTOPINDEX, 0, 0) > 0; }, kGuiTimeoutMs))
+                << "the first entry shown is still " << ::SendMessageW(list, LB_GETTOPINDEX, 0, 0)
+                << "; the selection is " << Selection(list);
+        }
+        ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+}
+
 // The sheet opens as any property sheet does: centred on its owner.
 TEST_F(MonitorSettingsTest, TheSheetOpensCentredOnItsOwner)
 {

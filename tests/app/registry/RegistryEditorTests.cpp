@@ -173,7 +173,11 @@ TEST_F(RegistryEditorTest, TheTreeGroupsKeyPathsUnderSortedRootsAndSelectsTheFir
     EXPECT_EQ(1, ImageOf(ItemAt({L"HKEY_CURRENT_USER", L"Software"})));
     EXPECT_EQ(L"HKEY_CLASSES_ROOT", ReadSelectedTreeItem(Tree().m_hWnd));
     EXPECT_EQ(CString(L"HKEY_CLASSES_ROOT\\"), list->ShownKeyPath());
-    EXPECT_EQ(CRegistryTree::kStyle, tree->GetStyle() & 0xFFFF00FF & ~WS_VSCROLL & ~WS_HSCROLL);
+    // child, visible, clip siblings, has buttons, lines at root, edit labels, always show selection
+    // (the bits the tree view sets itself, and its scroll bars, left out)
+    constexpr DWORD kGivenStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TVS_HASBUTTONS | TVS_LINESATROOT |
+                                  TVS_EDITLABELS | TVS_SHOWSELALWAYS;
+    EXPECT_EQ(kGivenStyle, tree->GetStyle() & 0xFFFF00FF & ~WS_VSCROLL & ~WS_HSCROLL);
 }
 
 // The view's member owns the list's image list: when the window goes, the list must leave it

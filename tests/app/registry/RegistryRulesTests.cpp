@@ -75,7 +75,7 @@ TEST(RegistryValueText, BinaryTextsTakeOnlyHexadecimalDigits)
         EXPECT_EQ(row.accepted, IsBinaryText(row.text)) << Utf8(row.text);
 }
 
-TEST(RegistryValueText, DwordTextsAreUnsigned32BitNumbersStoredInDecimal)
+TEST(RegistryValueText, Bug_DwordTextsAreUnsigned32BitNumbersStoredInDecimal)
 {
     struct Row {
         const wchar_t* text;
@@ -88,6 +88,9 @@ TEST(RegistryValueText, DwordTextsAreUnsigned32BitNumbersStoredInDecimal)
         {L"2147483648", DwordText::accepted, L"2147483648"},   // past the signed range
         {L" 12 ", DwordText::accepted, L"12"},
         {L"007", DwordText::accepted, L"7"},
+        // minus zero is an integer, and not a negative one
+        {L"-0", DwordText::accepted, L"0"},
+        {L" -00 ", DwordText::accepted, L"0"},
         {L"-1", DwordText::negative, nullptr},
         {L" -7 ", DwordText::negative, nullptr},
         {L"-2147483648", DwordText::negative, nullptr},

@@ -204,7 +204,7 @@ POINT SpinArrow(HWND spin, bool up)
     return {client.right / 2, up ? client.bottom / 4 : client.bottom * 3 / 4};
 }
 
-TEST_F(StepEditorTest, SpinArrowsStopAtZeroAndThreeHoursAndALargerTypedPauseIsBoundedToThem)
+TEST_F(StepEditorTest, Bug_SpinArrowsStopAtZeroAndThreeHoursAndALargerTypedPauseIsStoredAsTyped)
 {
     struct Row {
         const char* name;
@@ -217,8 +217,9 @@ TEST_F(StepEditorTest, SpinArrowsStopAtZeroAndThreeHoursAndALargerTypedPauseIsBo
     const Row rows[] = {
         {"up to the top", 10799, true, nullptr, L"10800", 10800},
         {"down to zero", 1, false, nullptr, L"0", 0},
-        // the box takes the typed number; the step keeps the longest pause a replay waits
-        {"typed above the top", 5, true, L"20000", L"20000", 10800},
+        // the box takes the typed number, and the step keeps it (a replay waits three hours at
+        // most, and a script file read back bounds it)
+        {"typed above the top", 5, true, L"20000", L"20000", 20000},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -294,6 +294,28 @@ TEST_F(Replay, Bug_AButtonThatActsOnThePressIsPressedOnce)
     EXPECT_EQ("1", result["clicks.next"]);
 }
 
+// A button that acts on the press, never takes the capture and shows it only later (it starts
+// work whose end moves the page on after longer than a press is given to show itself) is pressed
+// once: nothing in a push button's state tells a press it took from one it never saw, and a
+// second press would act again.
+TEST_F(Replay, Bug_AButtonThatActsOnThePressAndShowsItLateIsPressedOnce)
+{
+    SetupProgramRun run(L"/pressacts:3500");
+    ASSERT_NE(nullptr, run.WaitForMainWindow());
+    ReplayTiming timing = GenerousTiming();
+    timing.buttonClickPatienceMs = 9000; // room for the late page and for three more presses
+    SetReplayTimingForTests(timing);
+    CMsgActions script = Script({
+        Step(CMsgAction::kindClick, CMsgAction::controlButton, kNextPath, L"Next"),
+    });
+    CScriptActions engine;
+    EXPECT_EQ(0, engine.PlayActions(script, false));
+    EXPECT_EQ("ok", testsupport::Utf8(script[0].m_result.View()));
+    Result result = run.CloseAndRead();
+    EXPECT_EQ("1", result["presses.next"]) << "pressed again before its press showed";
+    EXPECT_EQ("1", result["clicks.next"]);
+}
+
 // A press taken and then lost (the focus moved before the release) leaves a check box as it was:
 // it is clicked again until it checks.
 TEST_F(Replay, ACheckBoxWhoseClickWasLostIsClickedAgain)

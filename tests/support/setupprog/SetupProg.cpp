@@ -18,9 +18,11 @@
 //   /losereleases:<n> before each of the first n left releases posted to it, the wizard gives the
 //                      focus to the name box, as a late activation of its dialog does: the
 //                      pressed control lets its capture go and the release clicks nothing
-//   /pressacts         the Next button acts on the press, as an owner-drawn button can: the press
-//                      goes on to the next page at once, is never handed to the button and so never
-//                      takes the capture (result key presses.next: how many presses it had)
+//   /pressacts[:<ms>]  the Next button acts on the press, as an owner-drawn button can: the press
+//                      goes on to the next page (at once, or that long after the press, as a
+//                      button that starts work whose end shows later), is never handed to the
+//                      button and so never takes the capture (result key presses.next: how many
+//                      presses it had)
 //   /growitems:<n>     the first time another program asks the folders list or the language box
 //                      the length of an item, it answers and then makes that item n characters
 //                      long, as a program that changes its items between a reader's two questions
@@ -86,6 +88,7 @@ struct Options {
     int dropPresses = 0;
     int loseReleases = 0;
     bool pressActs = false;
+    DWORD pressShowsAfterMs = 0; // with pressActs: how long after the press the next page shows
     bool lockFeatures = false;
     int growItems = 0;
     std::wstring readyEvent; // /ready:<name>: the event a /hang child sets once it runs
@@ -185,8 +188,10 @@ void ParseOptions()
             g_options.dropPresses = _wtoi(value.c_str());
         else if (StartsWithSwitch(arg, L"losereleases", value))
             g_options.loseReleases = _wtoi(value.c_str());
-        else if (StartsWithSwitch(arg, L"pressacts", value))
+        else if (StartsWithSwitch(arg, L"pressacts", value)) {
             g_options.pressActs = true;
+            g_options.pressShowsAfterMs = static_cast<DWORD>(wcstoul(value.c_str(), nullptr, 10));
+        }
         else if (StartsWithSwitch(arg, L"growitems", value))
             g_options.growItems = _wtoi(value.c_str());
         else if (StartsWithSwitch(arg, L"lockfeatures", value))
@@ -792,6 +797,14 @@ LRESULT CALLBACK FocusBusyHook(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// The late effect of a press of /pressacts:<ms>: the Next button's command, once.
+void CALLBACK NextAfterPress(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    if (HWND next = GetDlgItem(g_mainDialog, IDC_NEXT))
+        SendMessageW(g_mainDialog, WM_COMMAND, MAKEWPARAM(IDC_NEXT, BN_CLICKED), reinterpret_cast<LPARAM>(next));
+}
+
 void RunWizard()
 {
     if (g_options.slowPressMs)
@@ -828,8 +841,11 @@ void RunWizard()
             GetDlgCtrlID(message.hwnd) == IDC_NEXT) {
             static int presses = 0;
             g_result["presses.next"] = std::to_string(++presses);
-            SendMessageW(GetParent(message.hwnd), WM_COMMAND, MAKEWPARAM(IDC_NEXT, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(message.hwnd));
+            if (g_options.pressShowsAfterMs)
+                SetTimer(nullptr, 0, g_options.pressShowsAfterMs, NextAfterPress);    // one per press
+            else
+                SendMessageW(GetParent(message.hwnd), WM_COMMAND, MAKEWPARAM(IDC_NEXT, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(message.hwnd));
             continue;
         }
         if (g_options.lockFeatures && message.hwnd && GetDlgCtrlID(message.hwnd) == IDC_FEATURES &&

@@ -50,11 +50,30 @@ TEST(AuxData, VerticalFaceAndSymbolFontFollowTheSystemFonts)
     NONCLIENTMETRICSW metrics;
     ASSERT_TRUE(GetNonClientMetrics(&metrics));
     EXPECT_EQ(kNonClientMetricsSize, metrics.cbSize);
-    const bool menuIsTahoma = _wcsicmp(metrics.lfMenuFont.lfFaceName, L"Tahoma") == 0;
-    const wchar_t* expected = !menuIsTahoma && IsFontInstalled(L"Arial") ? L"Arial" : metrics.lfMenuFont.lfFaceName;
-    EXPECT_STREQ(expected, data.GetVerticalFace());
-    EXPECT_STREQ(expected, LogFontOf(data.fontVert).lfFaceName);
-    EXPECT_STREQ(metrics.lfMenuFont.lfFaceName, LogFontOf(data.font).lfFaceName);
+    // A menu font in Tahoma keeps Tahoma for the vertical fonts; another menu font gives them
+    // Arial (installed in the test prefix, as a replacement face).
+    ASSERT_TRUE(IsFontInstalled(L"Arial"));
+    const NONCLIENTMETRICSW saved = metrics;
+    struct Row {
+        const char* name;
+        const wchar_t* menuFace;
+        const wchar_t* verticalFace;
+    };
+    for (const Row& row : {Row{"Tahoma", L"Tahoma", L"Tahoma"}, Row{"DejaVu Sans", L"DejaVu Sans", L"Arial"}}) {
+        SCOPED_TRACE(row.name);
+        NONCLIENTMETRICSW changed = saved;
+        ::lstrcpynW(changed.lfMenuFont.lfFaceName, row.menuFace, LF_FACESIZE);
+        ASSERT_TRUE(::SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof(changed), &changed, 0));
+        ASSERT_TRUE(data.UpdateFonts());
+        EXPECT_STREQ(row.verticalFace, data.GetVerticalFace());
+        EXPECT_STREQ(row.verticalFace, LogFontOf(data.fontVert).lfFaceName);
+        EXPECT_STREQ(row.menuFace, LogFontOf(data.font).lfFaceName);
+    }
+    NONCLIENTMETRICSW restore = saved;
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof(restore), &restore, 0));
+    ASSERT_TRUE(data.UpdateFonts());
+    ASSERT_TRUE(GetNonClientMetrics(&metrics));
+    EXPECT_STREQ(saved.lfMenuFont.lfFaceName, metrics.lfMenuFont.lfFaceName);
 
     LOGFONTW iconTitle;
     GetIconTitleLogFont(&iconTitle);
