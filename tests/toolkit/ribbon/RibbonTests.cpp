@@ -972,6 +972,10 @@ TEST_F(RibbonTest, KeyboardOnTheTabStripClosesTheOpenPopupUnlessMinimised)
     static_cast<CXTPControlPopup*>(opener)->SetCommandBar(menu);
     menu->InternalRelease();
     ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    // The pointer off the ribbon: resting over a tab (where an earlier program may leave it) it
+    // takes the strip's selection by the pointer as the windows move, and the case no longer
+    // tests the keyboard's.
+    ASSERT_TRUE(ParkPointer());
     CXTPRibbonControlTab* strip = ribbon->GetControlTab();
     for (const BOOL minimised : {TRUE, FALSE}) {
         SCOPED_TRACE(minimised ? "minimised" : "not minimised");
