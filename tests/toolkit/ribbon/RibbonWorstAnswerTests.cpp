@@ -248,7 +248,7 @@ protected:
     }
 };
 
-TEST_F(RibbonWorstAnswerTest, EveryNoticeOfARoadAnsweredAtWorstFreesNothingTheRibbonStillReads)
+TEST_F(RibbonWorstAnswerTest, Bug_EveryNoticeOfARoadAnsweredAtWorstFreesNothingTheRibbonStillReads)
 {
     const Road roads[] = {Road::tabClick, Road::galleryPressMoveRelease, Road::quickAccessClick};
     const Answer answers[] = {Answer::removeSender, Answer::removeGroup, Answer::destroyBarWindow,
