@@ -1067,10 +1067,17 @@ void CXTPCommandBar::HotTrackAt(CPoint point)
     int candidate = m_nTrackingMode ? m_nSelected : -1;
     if (IsPopupBar() && m_nPopuped == -1 && !m_nSelectedByKeyboard)
         candidate = -1;
+    // The control's move may tell the site (a gallery's item under the pointer), whose answer may
+    // remove the control, end this bar's window or close the whole frame: both are held, and the
+    // bar selects nothing once its window went or the control left it.
+    CXTPReferenceHold<CXTPCommandBar> holdBar(this);
     if (CXTPControl* hit = m_pControls->HitTest(point)) {
-        candidate = hit->GetIndex();
+        CXTPReferenceHold<CXTPControl> holdHit(hit);
         mouse->TrackMouseLeave(m_hWnd);
         hit->OnMouseMove(point);
+        if (!GetSafeHwnd() || hit->GetParent() != this)
+            return;
+        candidate = hit->GetIndex();
     }
     SelectControl(candidate, FALSE);
 }

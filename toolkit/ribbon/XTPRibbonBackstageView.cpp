@@ -335,11 +335,32 @@ void CXTPRibbonBackstageView::SetFocusedItem(CXTPControl* item)
 {
     if (item == m_pFocusedItem)
         return;
+    // A tab that becomes active tells the site, whose answer may release this view (another popup
+    // for the system button) or remove items: the view is held to the end.
+    CXTPReferenceHold<CXTPCommandBar> holdSelf(this);
     m_pFocusedItem = item;
     if (item && BackstageIsTab(item) && item->GetEnabled())
         SetActiveTab(item);
     if (m_hWnd)
         Invalidate(FALSE);
+}
+
+BOOL CXTPRibbonBackstageView::HasItem(const CXTPControl* item) const
+{
+    for (int i = 0; item && i < GetControlCount(); ++i)
+        if (GetControl(i) == item)
+            return TRUE;
+    return FALSE;
+}
+
+void CXTPRibbonBackstageView::ForgetRemovedItems()
+{
+    if (!HasItem(m_pActiveTab))
+        m_pActiveTab = nullptr;
+    if (!HasItem(m_pFocusedItem))
+        m_pFocusedItem = nullptr;
+    if (!HasItem(m_pHotItem))
+        m_pHotItem = nullptr;
 }
 
 void CXTPRibbonBackstageView::SetActiveTab(CXTPControl* tab)
@@ -348,6 +369,11 @@ void CXTPRibbonBackstageView::SetActiveTab(CXTPControl* tab)
         RecalcLayout();
         return;
     }
+    // The site hears of the new tab: its answer may release this view (another popup for the
+    // system button) or remove the tab or other items. The view and the tab are held to the end,
+    // and the items that left the view are forgotten before the layout.
+    CXTPReferenceHold<CXTPCommandBar> holdSelf(this);
+    CXTPReferenceHold<CXTPControl> holdTab(tab);
     auto* previous = dynamic_cast<CXTPRibbonBackstageTab*>(m_pActiveTab);
     auto* next = dynamic_cast<CXTPRibbonBackstageTab*>(tab);
     const HWND oldPage = previous ? previous->GetControlPane() : nullptr;
@@ -375,6 +401,13 @@ void CXTPRibbonBackstageView::SetActiveTab(CXTPControl* tab)
     m_pActiveTab = tab;
     if (tab)
         tab->NotifySite(XTP_BACKSTAGE_TABACTIVATED);
+    // A tab the site removed in its answer leaves its page to the program, as a closing view does.
+    if (tab && !HasItem(tab) && newPage && ::IsWindow(newPage) && m_hWnd && ::GetParent(newPage) == m_hWnd) {
+        ::ShowWindow(newPage, SW_HIDE);
+        if (site && ::IsWindow(site))
+            ::SetParent(newPage, site);
+    }
+    ForgetRemovedItems();
     RecalcLayout();
 }
 

@@ -67,6 +67,10 @@ public:
 
     void SetFocusedItem(CXTPControl* item);
     void SetActiveTab(CXTPControl* tab);
+    BOOL HasItem(const CXTPControl* item) const;
+    // Clears the active, focused and hot items that are no longer the view's (the site's answer
+    // to a notice removed them).
+    void ForgetRemovedItems();
     CXTPControl* GetFocusedItem() const { return m_pFocusedItem; }
     CXTPControl* GetHotItem() const { return m_pHotItem; }
     CXTPControl* GetActiveTab() const { return m_pActiveTab; }

@@ -4,7 +4,9 @@
 
 #include "toolkit/ribbon/XTPRibbonBar.h"
 
+#include "framework/ScopeGuard.h"
 #include "framework/window/Dc.h"
+#include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/ribbon/XTPRibbonControls.h"
@@ -91,6 +93,28 @@ void CXTPRibbonBar::RecalcLayout()
         return;
     CRect client;
     GetClientRect(&client);
+    // A change of state (minimised, quick access below, a loaded state, tabs or caption shown)
+    // can change the ribbon's height, and everything docked below it moves with it: the frame
+    // lays its bars out again, which gives the ribbon its new band and lays it out there. The
+    // frame's layout reaching back here (a control's update) finds the flag set and stays inside.
+    if (!m_bInRecalcLayout && m_pCommandBars && m_bVisible && m_barPosition == xtpBarTop && client.Width() > 0 &&
+        CalcDockedSize(client.Width(), xtpLayoutHorz | xtpLayoutHorzDock).cy != client.Height()) {
+        CXTPReferenceHold<CXTPCommandBar> hold(this);    // the bars' layout reaches their sites
+        const HWND window = m_hWnd;
+        {
+            ScopedValue inLayout(m_bInRecalcLayout, TRUE);
+            m_pCommandBars->RelayoutFrame(FALSE);
+        }
+        if (m_hWnd != window || !::IsWindow(window))
+            return;
+        GetClientRect(&client);
+        // A frame whose layout is locked (or running) left the band as it was: the ribbon is
+        // laid out inside it, as before.
+        if (CalcDockedSize(client.Width(), xtpLayoutHorz | xtpLayoutHorzDock).cy == client.Height()) {
+            Redraw();
+            return;
+        }
+    }
     if (client.Width() > 0) {
         LayoutRibbon(client.Width(), client.Height());
         RunPendingUpdate();

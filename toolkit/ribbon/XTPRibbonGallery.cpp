@@ -1134,11 +1134,23 @@ void CXTPControlGallery::OnClick(BOOL keyboard, CPoint point)
     }
     if (!GetEnabled() || keyboard || !bar || !bar->GetSafeHwnd())
         return;
-    // The scroll bar's loop and the popup may remove this control from its bar.
+    // Closing the open popup, the selection and the move each reach the site, whose answer may
+    // remove this control or its bar (and the scroll bar's loop and the popup may too): both are
+    // held, and the click goes no further once the control has left the bar.
     CXTPReferenceHold<CXTPControl> hold(this);
+    CXTPReferenceHold<CXTPCommandBar> holdBar(bar);
+    const auto onBar = [this, bar] {
+        return m_pParent == bar && bar->GetSafeHwnd() && bar->GetControl(m_nIndex) == this;
+    };
     bar->OpenControlPopup(-1);
+    if (!onBar())
+        return;
     bar->SelectControl(m_nIndex, FALSE);
+    if (!onBar())
+        return;
     OnMouseMove(point);
+    if (!onBar())
+        return;
     const int part = m_spi.ht;
     if (part == XTP_HTSCROLLPOPUP) {
         bar->OpenControlPopup(m_nIndex, FALSE);
@@ -1159,9 +1171,14 @@ void CXTPControlGallery::OnLButtonUp(CPoint point)
     }
     // The release carries the pointer's last place, and the system need not send a move before
     // it: the item is the one the button went up over, as if a move had come first (one that
-    // left the pressed item has let go of the press).
+    // left the pressed item has let go of the press). The move tells the site of the new item,
+    // whose answer may remove this control: it is held, and a control that left its bar runs
+    // nothing.
+    CXTPReferenceHold<CXTPControl> hold(this);
     OnMouseMove(point);
     CXTPCommandBar* bar = m_pParent;
+    if (!bar)
+        return;
     if (m_bPressed || (bar && bar->GetPosition() == xtpBarPopup && IsItemSelected())) {
         m_bPressed = FALSE;
         InvalidateOnBar();

@@ -120,7 +120,7 @@ public:
     virtual void BeginLayout(CDC* dc);
     virtual void EndLayout(CDC* dc);
     virtual int CalcWidth(CDC* dc);
-    // TRUE only when the group became narrower (or, at level 3, collapsed).
+    // TRUE only when the group became narrower; a level-3 collapse answers by that rule too.
     virtual BOOL Reduce(CDC* dc, int level, int excess);
     virtual BOOL Expand(CDC* dc, int spare);
     virtual void Position(CDC* dc, int width, int x, int y);

@@ -818,12 +818,11 @@ void CXTPRibbonPaintManager::FillSystemPopupBar(CDC* dc, CXTPPopupBar* popupBar)
     popupBar->GetClientRect(&client);
     RibbonDrawImageFrame(dc, RibbonImage(L"RIBBONSYSTEMMENU"), client, 0, 1, popupBar->GetBorders());
 
-    // The system button of a ribbon that paints its frame overlaps the popup's top: drawn again
-    // there, so that the popup does not cut it in half.
+    // The system button overlaps the popup's top (on any ribbon with a caption, skinned frame or
+    // not): drawn again there, so that the popup does not cut it in half.
     CXTPControl* parent = popupBar->GetParentControl();
     CXTPRibbonBar* ribbon = parent ? RibbonBarOf(parent->GetParent()) : nullptr;
-    if (ribbon && ribbon->GetSystemButton() == parent && ribbon->GetFrameHook() && ribbon->GetSafeHwnd() &&
-        popupBar->GetSafeHwnd()) {
+    if (ribbon && ribbon->GetSystemButton() == parent && ribbon->GetSafeHwnd() && popupBar->GetSafeHwnd()) {
         CRect button = parent->GetRect();
         ::MapWindowPoints(ribbon->GetSafeHwnd(), popupBar->GetSafeHwnd(), reinterpret_cast<POINT*>(&button), 2);
         CRect common;

@@ -1218,15 +1218,13 @@ TEST_F(RibbonFrameGuiTest, CustomizeSelectionIsFramed)
     ribbon->GetOwnerPaintManager()->RefreshMetrics();
 }
 
-// The system popup's background with the test skin: the menu image over the client rectangle and
-// the recent-file colour over the first control that begins a group; without a style nothing.
-// The round button of a skinned frame straddles the caption and the tab row; its application menu
-// overlaps its lower part and draws it again there, at the button's place (not lowered as a
-// button cut by the top of its bar is).
-TEST_F(RibbonFrameGuiTest, TheApplicationMenuDrawsTheButtonAtItsPlace)
+// The round button straddles the caption and the tab row; its application menu overlaps its lower
+// part and draws it again there, at the button's place (not lowered as a button cut by the top of
+// its bar is), on both image themes and whether the ribbon skins its frame or only shows its own
+// caption.
+TEST_F(RibbonFrameGuiTest, Bug_TheApplicationMenuDrawsTheButtonAtItsPlaceWithOrWithoutAFrameHook)
 {
     RibbonSkinScope skin(TRUE);
-    ribbon->GetOwnerPaintManager()->RefreshMetrics();
     std::vector<BYTE> andBits(32 * 32 / 8, 0xFF), xorBits(32 * 32 / 8, 0x00);
     HICON clear = ::CreateIcon(nullptr, 32, 32, 1, 1, andBits.data(), xorBits.data());
     ASSERT_NE(nullptr, clear);
@@ -1240,26 +1238,55 @@ TEST_F(RibbonFrameGuiTest, TheApplicationMenuDrawsTheButtonAtItsPlace)
     menu->GetControls()->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST);
     button->SetCommandBar(menu);
     menu->InternalRelease();
-    SkinFrame();
-    Relayout();
-    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
-    ASSERT_TRUE(testsupport::ClickClient(ribbon->GetSafeHwnd(), {button->GetRect().CenterPoint().x, button->GetRect().CenterPoint().y}));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return menu->GetSafeHwnd() && menu->IsWindowVisible(); }));
-    testsupport::PumpPending();
-    CPoint centre = button->GetRect().CenterPoint();
-    ribbon->ClientToScreen(&centre);
-    menu->ScreenToClient(&centre);
-    ASSERT_LT(centre.y, 0) << "the menu overlaps the button's lower half only";
-    // The image (30 pixels, centred on the button) reaches 15 pixels below the centre, the menu's
-    // top 18 pixels above the button's bottom: the menu's first rows show the image there.
-    auto canvas = testsupport::PrintClient(menu->GetSafeHwnd());
-    const int row = std::max<int>(1, centre.y + 15 - 4);
-    EXPECT_EQ(RibbonSkinColor(kSkinSystemButton, 2), canvas->At(centre.x, row)) << "row " << row;
-    CXTPCommandBars::EndAllTracking();
-    testsupport::PumpPending();
+    // (the frame is skinned last: its hook stays with the frame)
+    const struct {
+        const char* what;
+        XTPPaintTheme theme;
+        bool skinned;
+    } cases[] = {
+        {"theme 5, the ribbon's own caption", xtpThemeResource, false},
+        {"theme 6, the ribbon's own caption", xtpThemeRibbon, false},
+        {"theme 5, a skinned frame", xtpThemeResource, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CXTPPaintManager* theme = CreatePaintTheme(c.theme);
+        frame->GetCommandBars()->SetPaintManager(theme);
+        theme->InternalRelease();
+        ribbon->GetOwnerPaintManager()->RefreshMetrics();
+        if (c.skinned) {
+            ASSERT_NO_FATAL_FAILURE(SkinFrame());
+        }
+        Relayout();
+        ASSERT_EQ(c.skinned, ribbon->GetFrameHook() != nullptr);
+        ASSERT_TRUE(ribbon->IsCaptionVisible());
+        ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+        // A click elsewhere first: two clicks on the button in a row would be a double click.
+        CRect below;
+        frame->GetWindowRect(&below);
+        ASSERT_TRUE(testsupport::ClickAt({below.CenterPoint().x, below.bottom - 40}));
+        ASSERT_TRUE(testsupport::ClickClient(ribbon->GetSafeHwnd(),
+                                             {button->GetRect().CenterPoint().x, button->GetRect().CenterPoint().y}));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return menu->GetSafeHwnd() && menu->IsWindowVisible(); }));
+        testsupport::PumpPending();
+        CPoint centre = button->GetRect().CenterPoint();
+        ribbon->ClientToScreen(&centre);
+        menu->ScreenToClient(&centre);
+        ASSERT_LT(centre.y, 0) << "the menu overlaps the button's lower half only";
+        // The image (30 pixels, centred on the button) reaches 15 pixels below the centre, the
+        // menu's top 18 pixels above the button's bottom: the menu's first rows show the image.
+        auto canvas = testsupport::PrintClient(menu->GetSafeHwnd());
+        const int row = std::max<int>(1, centre.y + 15 - 4);
+        EXPECT_EQ(RibbonSkinColor(kSkinSystemButton, 2), canvas->At(centre.x, row)) << "row " << row;
+        CXTPCommandBars::EndAllTracking();
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return !menu->IsWindowVisible(); }));
+        testsupport::PumpPending();
+    }
     ribbon->GetOwnerPaintManager()->RefreshMetrics();
 }
 
+// The system popup's background with the test skin: the menu image over the client rectangle and
+// the recent-file colour over the first control that begins a group; without a style nothing.
 TEST_F(RibbonFrameGuiTest, SystemPopupBackgroundInPixels)
 {
     for (const BOOL skinned : {TRUE, FALSE}) {

@@ -652,6 +652,102 @@ TEST_F(GalleryTest, ASiteRemovingTheGalleryAsItIsDeselectedLeavesNothingBehind)
     EXPECT_TRUE(removed);
 }
 
+// A release over another item than the pressed one tells the site of the new item (0x1015) on its
+// way: a site that removes the gallery then frees it, and the release must neither read it nor run
+// it, on a toolbar and in a popup bar (where a release over a selected item executes).
+TEST_F(GalleryTest, Bug_ASiteRemovingTheGalleryAsTheReleaseChangesItsItemRunsNothing)
+{
+    for (const bool inPopup : {false, true}) {
+        SCOPED_TRACE(inPopup ? "in a popup bar" : "on a toolbar");
+        auto* gallery = new CXTPControlGallery;
+        CXTPCommandBar* bar = nullptr;
+        if (inPopup) {
+            CXTPPopupBar* popup = MakePopup(gallery, 200, 100);
+            ASSERT_TRUE(OpenAt(popup, 100, 100));
+            bar = popup;
+        } else {
+            bar = MakeToolBar(gallery, 200, 100);
+            ASSERT_TRUE(bar);
+        }
+        ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+        const HWND window = bar->GetSafeHwnd();
+        const POINT yellow = ItemCentre(gallery, kYellow);
+        const POINT red = ItemCentre(gallery, kRed);
+        ASSERT_TRUE(MovePointerToClient(window, yellow));
+        ASSERT_TRUE(PumpUntil([&] { return gallery->GetSelectedItemIndex() == kYellow; }));
+        bool removed = false;
+        frame->onControlNotify = [&](const NMXTPCONTROL& record) -> LRESULT {
+            if (record.hdr.code == XTP_GN_SELCHANGE && record.pControl == gallery && !removed) {
+                removed = true;
+                bar->GetControls()->Remove(gallery);
+            }
+            return 0;
+        };
+        frame->commands.clear();
+        // Pressed on the selected item, let go over another with no move between (as a release
+        // that the system sends without a move before it).
+        ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(yellow.x, yellow.y));
+        ::SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(red.x, red.y));
+        PumpPending();
+        frame->onControlNotify = nullptr;
+        EXPECT_TRUE(removed) << "the release told the site of the new item";
+        EXPECT_TRUE(frame->commands.empty()) << "a removed gallery ran its command";
+        CXTPCommandBars::EndAllTracking();
+        PumpPending();
+    }
+}
+
+// A click on the gallery's popup button with an item selected by the pointer ends that selection
+// on its way (0x1015) before it opens the popup. A site that removes the gallery then leaves its
+// old place to the next control: the click opens nothing, neither the gallery's popup nor the
+// popup of the control that took its index.
+TEST_F(GalleryTest, Bug_AClickThatLosesTheGalleryOnItsWayOpensNothingInItsPlace)
+{
+    auto* gallery = new CXTPControlGallery;
+    CXTPToolBar* bar = commandBars->CreateToolBar(L"Gallery", xtpBarTop);
+    ASSERT_NE(nullptr, bar);
+    Place(bar, gallery, 200, 100);
+    CXTPPopupBar* own = CXTPCommandBars::CreatePopupBar(commandBars);
+    own->GetControls()->Add(xtpControlButton, kAfterId + 1)->SetCaption(L"Own");
+    gallery->SetCommandBar(own);
+    own->InternalRelease();
+    // The control after the gallery drops a menu of its own.
+    auto* next = static_cast<CXTPControlPopup*>(bar->GetControls()->Add(xtpControlPopup, kAfterId));
+    ASSERT_NE(nullptr, next);
+    next->SetCaption(L"Next");
+    next->SetFlags(next->GetFlags() | xtpFlagManualUpdate);
+    CXTPPopupBar* nextMenu = CXTPCommandBars::CreatePopupBar(commandBars);
+    nextMenu->GetControls()->Add(xtpControlButton, kAfterId + 2)->SetCaption(L"Item");
+    next->SetCommandBar(nextMenu);
+    nextMenu->InternalRelease();
+    frame->RecalcLayout();
+    PumpPending();
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    const HWND window = bar->GetSafeHwnd();
+    ASSERT_TRUE(MovePointerToClient(window, ItemCentre(gallery, kRed)));
+    ASSERT_TRUE(PumpUntil([&] { return gallery->GetSelectedItemIndex() == kRed; }));
+    const CRect column = gallery->GetScrollBarRect();
+    const POINT popupButton = {column.CenterPoint().x, column.bottom - 4};
+    ASSERT_EQ(XTP_HTSCROLLPOPUP, gallery->HitTest(popupButton));
+    bool removed = false;
+    frame->onControlNotify = [&](const NMXTPCONTROL& record) -> LRESULT {
+        if (record.hdr.code == XTP_GN_SELCHANGE && record.pControl == gallery && !removed) {
+            removed = true;
+            bar->GetControls()->Remove(gallery);
+        }
+        return 0;
+    };
+    ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(popupButton.x, popupButton.y));
+    ::SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(popupButton.x, popupButton.y));
+    PumpPending();
+    frame->onControlNotify = nullptr;
+    ASSERT_TRUE(removed) << "the click told the site the selection ended";
+    EXPECT_FALSE(next->IsPopupOpen()) << "the next control's menu opened in the gallery's place";
+    EXPECT_FALSE(nextMenu->IsVisible());
+    CXTPCommandBars::EndAllTracking();
+    PumpPending();
+}
+
 TEST_F(GalleryTest, TheWheelScrollsThreeRowsAndAGalleryWithoutItemsAnswersNothing)
 {
     auto* gallery = new CXTPControlGallery;

@@ -530,7 +530,6 @@ TEST_F(RibbonKeysTest, Bug_AGroupsOptionButtonGoesWithItsGroup)
     ribbon->SetSelectedTab(home);
     editing->SetVisible(TRUE);
     ribbon->SetMinimized(TRUE);
-    Relayout();
     EXPECT_TRUE(option->GetHideFlags() & xtpHideRibbonTab);
     ASSERT_TRUE(testsupport::ClickAt(screenCentre(home->GetRect())));
     CXTPRibbonControlTab* strip = ribbon->GetControlTab();
@@ -720,7 +719,6 @@ TEST_F(RibbonKeysTest, MinimisedTabOpensItsPopupAcrossTheRibbon)
     commandBars->GetCommandBarsOptions()->bDisableCommandIfNoHandler = TRUE;
     Show();
     ribbon->SetMinimized(TRUE);
-    Relayout();
     const int ribbonControls = ribbon->GetControlCount();
     auto openTab = [&](int index) -> CXTPRibbonTabPopupToolBar* {
         CRect tab = ribbon->GetTab(index)->GetRect();

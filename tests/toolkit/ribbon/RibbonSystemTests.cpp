@@ -958,7 +958,6 @@ TEST_F(RibbonBackstageTest, PressOnATabOfAMinimisedRibbonClosesTheViewAndOpensTh
     CXTPRibbonTab* view2 = ribbon->AddTab(L"&View", 2);
     AddLargeButton(view2->GetGroups()->Add(L"Show", 101), 1);
     ribbon->SetMinimized(TRUE);
-    Relayout();
     CXTPRibbonControlTab* strip = ribbon->GetControlTab();
     struct Row {
         const char* what;
@@ -1026,6 +1025,77 @@ TEST_F(RibbonBackstageTest, ReleasedWhileOpenGoesOnce)
     ASSERT_EQ(menu, OpenMenu());
     ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
     EXPECT_TRUE(testsupport::PumpUntil([menu] { return !menu->IsWindowVisible(); }));
+}
+
+// A tab that becomes active tells the site (0x1100), by a press and by the arrow keys. A site that
+// answers by giving the system button another popup releases the view, one that removes the tab
+// takes it from the view: the view goes on with neither freed (it lays out, forgets the tab and
+// gives its page back to the frame), and the released view goes with its window.
+TEST_F(RibbonBackstageTest, Bug_ASiteAnsweringATabsActivationByReplacingTheViewOrRemovingTheTabFreesNothing)
+{
+    enum class Answer { anotherPopup, removeTab };
+    enum class Road { press, downKey };
+    const struct {
+        const char* what;
+        Road road;
+        Answer answer;
+    } cases[] = {
+        {"pressed, the button given another popup", Road::press, Answer::anotherPopup},
+        {"by Down, the button given another popup", Road::downKey, Answer::anotherPopup},
+        {"pressed, the tab removed", Road::press, Answer::removeTab},
+        {"by Down, the tab removed", Road::downKey, Answer::removeTab},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A fresh view for each case: Info (the default) and Recent.
+        view = new CXTPRibbonBackstageView;
+        view->SetCommandBars(frame->GetCommandBars());
+        info = view->AddTab(page1, ID_RIBBON_SMALL_FIRST + 2, L"Info");
+        info->SetDefaultItem(TRUE);
+        recent = view->AddTab(page2, ID_RIBBON_SMALL_FIRST + 3, L"Recent");
+        button->SetCommandBar(view);
+        view->InternalRelease();
+        // A click elsewhere first: two clicks on the button in a row would be a double click.
+        ASSERT_TRUE(testsupport::ClickAt(ScreenCentre(CWnd::FromHandle(standIn), CRect(0, 0, 20, 20))));
+        ASSERT_TRUE(OpenView());
+        ASSERT_EQ(info, view->GetActiveTab());
+        const HWND viewWindow = view->GetSafeHwnd();
+        bool answered = false;
+        CXTPCommandBar* replacement = nullptr;
+        frame->onControlNotify = [&](const NMXTPCONTROL& record) -> LRESULT {
+            if (record.hdr.code != XTP_BACKSTAGE_TABACTIVATED || record.pControl != recent || answered)
+                return 0;
+            answered = true;
+            if (c.answer == Answer::anotherPopup)
+                replacement = MakeMenu();
+            else
+                view->GetControls()->Remove(recent);
+            return 0;
+        };
+        if (c.road == Road::press) {
+            ASSERT_TRUE(testsupport::ClickAt(ScreenCentre(view, recent->GetRect())));
+        } else {
+            ASSERT_TRUE(testsupport::PressKeys({VK_DOWN}));
+        }
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return answered; })) << "the site heard of the tab";
+        testsupport::PumpPending();
+        frame->onControlNotify = nullptr;
+        if (c.answer == Answer::anotherPopup) {
+            EXPECT_FALSE(::IsWindow(viewWindow)) << "the released view kept its window";
+            EXPECT_EQ(replacement, button->GetSubBar());
+            EXPECT_FALSE(button->IsPopupOpen());
+            EXPECT_TRUE(::IsWindowVisible(StatusBar()));
+            view = nullptr;
+        } else {
+            ASSERT_TRUE(::IsWindow(viewWindow));
+            EXPECT_EQ(nullptr, view->GetActiveTab());
+            EXPECT_EQ(nullptr, view->GetFocusedItem());
+            EXPECT_EQ(frame->GetSafeHwnd(), ::GetParent(page2)) << "the removed tab's page stays the program's";
+            EXPECT_FALSE(::IsWindowVisible(page2));
+            ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+            EXPECT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(viewWindow); }));
+        }
+    }
 }
 
 }    // namespace

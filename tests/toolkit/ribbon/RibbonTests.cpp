@@ -13,6 +13,7 @@
 #include "toolkit/foundation/XTPPropExchangeArchive.h"
 #include "toolkit/foundation/XTPPropExchangeRegistry.h"
 #include "toolkit/foundation/XTPPropExchangeXMLNode.h"
+#include "toolkit/ribbon/XTPRibbonBackstageView.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
@@ -787,7 +788,6 @@ TEST_F(RibbonTest, LoadedCommandBarsStateTellsTheSiteAndLaysOutTheRibbon)
     params.bSaveOnlyCustomized = FALSE;
     ASSERT_TRUE(commandBars->SaveControlsStream(&file, params));
     ribbon->SetQuickAccessBelow(FALSE);
-    Relayout();
     ASSERT_LT(ribbon->GetQuickAccessRect().top, ribbon->GetGroupsRect().top);
 
     frame->ribbonsLoaded.clear();
@@ -795,6 +795,75 @@ TEST_F(RibbonTest, LoadedCommandBarsStateTellsTheSiteAndLaysOutTheRibbon)
     EXPECT_EQ(std::vector<LPARAM>{reinterpret_cast<LPARAM>(ribbon)}, frame->ribbonsLoaded);
     EXPECT_TRUE(ribbon->IsQuickAccessBelowRibbon());
     EXPECT_GE(ribbon->GetQuickAccessRect().top, ribbon->GetGroupsRect().bottom) << "not laid out again";
+}
+
+// The ribbon's band in the frame after a change of its own state, with no layout of the frame by
+// hand: minimised it keeps the tab row alone (no empty band where the groups were), restored the
+// whole groups (not clipped at the old bottom), with the quick access below a band for it, and a
+// loaded state brings its height with it. The band is the Part's sum: tab row, caption, the groups
+// when they show, and the quick-access row below (+1) or the 2-pixel closing edge without groups.
+TEST_F(RibbonTest, Bug_AChangeOfTheRibbonsHeightLaysTheFrameOutAgain)
+{
+    CXTPCommandBars* commandBars = frame->GetCommandBars();
+    const HWND topDock = ::GetDlgItem(frame->GetSafeHwnd(), XTP_ID_DOCKBAR_TOP);
+    ASSERT_TRUE(topDock);
+    // The state to load at the end: minimised, quick access below.
+    ribbon->SetBarID(100);
+    ribbon->SetCustomizable(TRUE);
+    ribbon->SetQuickAccessBelow(TRUE);
+    ribbon->SetMinimized(TRUE);
+    CMemFile file;
+    XTP_COMMANDBARS_PROPEXCHANGE_PARAM params;
+    params.bSaveOnlyCustomized = FALSE;
+    ASSERT_TRUE(commandBars->SaveControlsStream(&file, params));
+    ribbon->SetQuickAccessBelow(FALSE);
+    ribbon->SetMinimized(FALSE);
+    Relayout();
+    const auto expectedBand = [this] {
+        int height = ribbon->GetTabsHeight() + ribbon->GetCaptionHeight() + ribbon->GetFrameTopBorder();
+        if (!ribbon->IsMinimized())
+            height += ribbon->GetGroupsHeight();
+        if (ribbon->IsQuickAccessBelowRibbon())
+            height += ribbon->GetQuickAccessHeight() + 1;
+        else if (ribbon->IsMinimized())
+            height += 2;
+        return height;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"minimised", [this] { ribbon->SetMinimized(TRUE); }},
+        {"restored", [this] { ribbon->SetMinimized(FALSE); }},
+        {"quick access below", [this] { ribbon->SetQuickAccessBelow(TRUE); }},
+        {"quick access below, minimised", [this] { ribbon->SetMinimized(TRUE); }},
+        {"quick access above, minimised", [this] { ribbon->SetQuickAccessBelow(FALSE); }},
+        {"loaded minimised with the quick access below",
+         [&] { ASSERT_TRUE(commandBars->LoadControlsFromFile(&file, TRUE)); }},
+        {"restored after the load", [this] { ribbon->SetMinimized(FALSE); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        testsupport::PumpPending();
+        CRect band;
+        ribbon->GetWindowRect(&band);
+        CRect dock;
+        ::GetWindowRect(topDock, &dock);
+        EXPECT_EQ(expectedBand(), band.Height()) << "the ribbon's band";
+        EXPECT_EQ(band.Height(), dock.Height()) << "the top dock bar around it";
+        CRect client;
+        ribbon->GetClientRect(&client);
+        if (!ribbon->IsMinimized()) {
+            EXPECT_LE(ribbon->GetGroupsRect().bottom, client.bottom) << "the groups are clipped";
+            EXPECT_GT(ribbon->GetGroupsRect().Height(), 0);
+        }
+        if (ribbon->IsQuickAccessBelowRibbon()) {
+            const CRect quick = ribbon->GetQuickAccessRect();
+            EXPECT_GT(quick.Height(), 0);
+            EXPECT_LE(quick.bottom, client.bottom) << "the quick access below has no band";
+        }
+    }
 }
 
 // A ribbon that counts its loaded step.
@@ -903,11 +972,14 @@ TEST_F(RibbonTest, KeyboardOnTheTabStripClosesTheOpenPopupUnlessMinimised)
     static_cast<CXTPControlPopup*>(opener)->SetCommandBar(menu);
     menu->InternalRelease();
     ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    // The pointer off the ribbon: resting over a tab (where an earlier program may leave it) it
+    // takes the strip's selection by the pointer as the windows move, and the case no longer
+    // tests the keyboard's.
+    ASSERT_TRUE(ParkPointer());
     CXTPRibbonControlTab* strip = ribbon->GetControlTab();
     for (const BOOL minimised : {TRUE, FALSE}) {
         SCOPED_TRACE(minimised ? "minimised" : "not minimised");
         ribbon->SetMinimized(minimised);
-        Relayout();
         ASSERT_TRUE(opener->IsVisible());
         strip->SetSelectionState(xtpNotSelected);
         ASSERT_TRUE(ribbon->SetTrackingState(1, FALSE, TRUE));

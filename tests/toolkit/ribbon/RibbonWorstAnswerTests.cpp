@@ -1,0 +1,312 @@
+// The worst a site can answer the ribbon with: for each road of real input (a tab click, a press,
+// move and release on a gallery in a group, a quick-access button click), every notice that road
+// sends to the frame (each control notification by its code, each other message of the command
+// bars' range by its number) is answered in turn by removing what sent it, removing its group,
+// destroying the ribbon's window or closing the whole frame. The program runs under the heap check,
+// so a case where the ribbon reads what the answer freed crashes at once; the cases that live on
+// check that the ribbon still lays out and that nothing was left holding the pointer.
+
+#include "toolkit/commandbars/XTPCommandBars.h"
+#include "toolkit/commandbars/XTPControlAction.h"
+#include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/ribbon/XTPRibbonBar.h"
+#include "toolkit/ribbon/XTPRibbonControls.h"
+#include "toolkit/ribbon/XTPRibbonGallery.h"
+#include "toolkit/ribbon/XTPRibbonGroup.h"
+#include "toolkit/ribbon/XTPRibbonTab.h"
+
+#include "RibbonTestFrame.h"
+#include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWorstGalleryId = 6550;
+constexpr int kWorstQuickId = ID_RIBBON_QUICK_FIRST;
+
+enum class Road { tabClick, galleryPressMoveRelease, quickAccessClick };
+enum class Answer { removeSender, removeGroup, destroyBarWindow, closeFrame };
+
+const char* RoadName(Road road)
+{
+    switch (road) {
+    case Road::tabClick: return "tab click";
+    case Road::galleryPressMoveRelease: return "gallery press, move, release";
+    case Road::quickAccessClick: return "quick access click";
+    }
+    return "?";
+}
+
+const char* AnswerName(Answer answer)
+{
+    switch (answer) {
+    case Answer::removeSender: return "sender removed";
+    case Answer::removeGroup: return "its group removed";
+    case Answer::destroyBarWindow: return "ribbon window destroyed";
+    case Answer::closeFrame: return "frame closed";
+    }
+    return "?";
+}
+
+// A notice as the site tells it apart: a control notification by its code, any other message by
+// its number.
+using Notice = std::uint64_t;
+
+Notice NoticeOf(UINT message, LPARAM lParam)
+{
+    if (message == XTPWM_CONTROLNOTIFY && lParam)
+        return (Notice(message) << 32) | reinterpret_cast<const NMXTPCONTROL*>(lParam)->hdr.code;
+    return Notice(message) << 32;
+}
+
+std::string NoticeName(Notice notice)
+{
+    char text[48];
+    if (UINT(notice >> 32) == XTPWM_CONTROLNOTIFY)
+        snprintf(text, sizeof text, "notification %d", int(UINT(notice)));
+    else
+        snprintf(text, sizeof text, "message 0x%X", unsigned(notice >> 32));
+    return text;
+}
+
+// What the frame's window procedure does while a road runs: records the notices, or answers one.
+struct Site {
+    WNDPROC original = nullptr;
+    bool recording = false;
+    std::vector<Notice> heard;
+    bool answering = false;
+    Notice target = 0;
+    bool answered = false;
+    std::function<void()> answer;
+};
+Site g_site;
+
+LRESULT CALLBACK SiteProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const WNDPROC original = g_site.original;
+    if (message >= 0x2800 && message <= 0x28FF) {
+        const Notice notice = NoticeOf(message, lParam);
+        if (g_site.recording && std::find(g_site.heard.begin(), g_site.heard.end(), notice) == g_site.heard.end())
+            g_site.heard.push_back(notice);
+        if (g_site.answering && !g_site.answered && notice == g_site.target) {
+            g_site.answered = true;
+            g_site.answering = false;
+            const std::function<void()> answer = g_site.answer;
+            answer();
+            return 0;
+        }
+    }
+    return ::CallWindowProcW(original, window, message, wParam, lParam);
+}
+
+CXTPGalleryItemList* MakeWorstList()
+{
+    auto* list = new CXTPGalleryItemList;
+    list->m_szItem = CSize(40, 30);
+    for (int i = 0; i < 8; ++i) {
+        auto* item = new CXTPGalleryItem;
+        item->SetID(300 + i);
+        item->SetCaption(L"Item");
+        list->AddItem(item);
+    }
+    return list;
+}
+
+class RibbonWorstAnswerTest : public RibbonFrameTest {
+protected:
+    CXTPRibbonTab* home = nullptr;
+    CXTPRibbonTab* insert = nullptr;
+    CXTPRibbonGroup* styles = nullptr;
+    CXTPControlGallery* gallery = nullptr;
+    CXTPControl* quick = nullptr;
+    HWND frameWindow = nullptr;
+
+    // A fresh frame for each case: two tabs, a gallery in the first one's group, a quick-access
+    // button; the frame's window procedure is the test site's.
+    void Build()
+    {
+        MakeFrame(1000, 600);
+        CXTPCommandBars* commandBars = frame->GetCommandBars();
+        CXTPGalleryItemList* list = MakeWorstList();
+        CXTPControlAction* action = commandBars->GetActions()->CreateAction(kWorstGalleryId);
+        ASSERT_NE(nullptr, action);
+        action->SetTarget(list);
+        list->InternalRelease();
+        home = ribbon->AddTab(L"&Home", 1);
+        styles = home->GetGroups()->Add(L"Styles", 100);
+        AddLargeButton(styles, 0)->SetCaption(L"Paste");
+        gallery = dynamic_cast<CXTPControlGallery*>(styles->Add(xtpControlGallery, kWorstGalleryId, L"Styles"));
+        ASSERT_NE(nullptr, gallery);
+        gallery->SetAction(action);
+        gallery->SetFlags(gallery->GetFlags() | xtpFlagManualUpdate);
+        gallery->SetWidth(200);
+        insert = ribbon->AddTab(L"&Insert", 2);
+        AddLargeButton(insert->GetGroups()->Add(L"Tables", 200), 1)->SetCaption(L"Table");
+        quick = ribbon->GetQuickAccessControls()->Add(xtpControlButton, kWorstQuickId);
+        ribbon->SetSelectedTab(home);
+        Relayout();
+        ASSERT_FALSE(gallery->IsShownAsButton());
+        ASSERT_FALSE(quick->GetRect().IsRectEmpty());
+        frameWindow = frame->GetSafeHwnd();
+        ASSERT_TRUE(testsupport::BringToForeground(frameWindow));
+        ASSERT_TRUE(ParkPointer());
+        // The park's own move is handled before the site listens: it is no part of the road.
+        testsupport::PumpPending();
+        g_site = Site();
+        g_site.original = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrW(frameWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SiteProc)));
+    }
+
+    POINT OnRibbon(const CRect& rect) const
+    {
+        POINT point = rect.CenterPoint();
+        ::ClientToScreen(ribbon->GetSafeHwnd(), &point);
+        return point;
+    }
+
+    // The road's input, sent in full (what the answer ends, the input's rest falls on the frame's
+    // client area or on nothing).
+    void Drive(Road road)
+    {
+        switch (road) {
+        case Road::tabClick:
+            EXPECT_TRUE(testsupport::ClickAt(OnRibbon(insert->GetRect())));
+            break;
+        case Road::galleryPressMoveRelease: {
+            const POINT first = OnRibbon(gallery->GetItemRect(0));
+            const POINT second = OnRibbon(gallery->GetItemRect(2));
+            EXPECT_TRUE(testsupport::MovePointerTo(first));
+            EXPECT_TRUE(testsupport::PressButtonAt(first, testsupport::MouseButton::Left, true));
+            EXPECT_TRUE(testsupport::MovePointerTo(second));
+            EXPECT_TRUE(testsupport::PressButtonAt(second, testsupport::MouseButton::Left, false));
+            break;
+        }
+        case Road::quickAccessClick:
+            EXPECT_TRUE(testsupport::ClickAt(OnRibbon(quick->GetRect())));
+            break;
+        }
+    }
+
+    std::function<void()> AnswerFor(Road road, Answer answer)
+    {
+        CRibbonTestFrame* site = frame;
+        CXTPRibbonBar* bar = ribbon;
+        CXTPRibbonTab* tab = insert;
+        CXTPRibbonGroup* group = styles;
+        CXTPControlGallery* control = gallery;
+        CXTPControl* button = quick;
+        switch (answer) {
+        case Answer::removeSender:
+            if (road == Road::tabClick)
+                return [tab] { tab->Remove(); };
+            if (road == Road::galleryPressMoveRelease)
+                return [group, control] { group->RemoveControl(control); };
+            return [bar, button] { bar->GetQuickAccessControls()->Remove(button); };
+        case Answer::removeGroup:
+            if (road == Road::tabClick)
+                return [tab] { tab->GetGroups()->RemoveAll(); };
+            if (road == Road::galleryPressMoveRelease)
+                return [group] { group->GetGroups()->Remove(group->GetIndex()); };
+            return [bar, button] { bar->GetQuickAccessControls()->RemoveAll(); };
+        case Answer::destroyBarWindow:
+            return [bar] { bar->DestroyWindow(); };
+        case Answer::closeFrame:
+            return [site] { site->DestroyWindow(); };
+        }
+        return [] {};
+    }
+
+    // Lets the road's input and what follows it run out, the button let go.
+    void Settle()
+    {
+        testsupport::PumpPending();
+        testsupport::ReleaseHeldButtons();
+        testsupport::PumpPending();
+    }
+
+    void EndCase(bool frameClosed)
+    {
+        if (frameClosed) {
+            frame = nullptr;    // deleted itself with its window
+            ribbon = nullptr;
+        } else if (::IsWindow(frameWindow)) {
+            ::SetWindowLongPtrW(frameWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_site.original));
+        }
+        CXTPCommandBars::EndAllTracking();
+        testsupport::PumpPending();
+        TearDown();
+        g_site = Site();
+    }
+};
+
+TEST_F(RibbonWorstAnswerTest, Bug_EveryNoticeOfARoadAnsweredAtWorstFreesNothingTheRibbonStillReads)
+{
+    const Road roads[] = {Road::tabClick, Road::galleryPressMoveRelease, Road::quickAccessClick};
+    const Answer answers[] = {Answer::removeSender, Answer::removeGroup, Answer::destroyBarWindow,
+        Answer::closeFrame};
+    int rows = 0;
+    for (const Road road : roads) {
+        SCOPED_TRACE(RoadName(road));
+        // What the road tells the site, answered plainly.
+        Build();
+        g_site.recording = true;
+        Drive(road);
+        Settle();
+        g_site.recording = false;
+        // The notices the road itself sends, every time: the tab change's three, the gallery's
+        // new item, the quick-access command's execution. (The selection messages that follow the
+        // pointer's hover come or not by where the system last saw it, so they have no row.)
+        const auto notify = [](int code) { return (Notice(XTPWM_CONTROLNOTIFY) << 32) | UINT(code); };
+        std::vector<Notice> notices;
+        if (road == Road::tabClick)
+            notices = {notify(XTP_RIBBON_TCN_SELCHANGING), notify(XTP_RIBBON_TCN_SELCHANGED_SITE),
+                notify(XTP_RIBBON_TCN_SELCHANGED)};
+        else if (road == Road::galleryPressMoveRelease)
+            notices = {notify(XTP_GN_SELCHANGE)};
+        else
+            notices = {notify(XTP_CN_EXECUTE)};
+        for (const Notice notice : notices)
+            EXPECT_NE(g_site.heard.end(), std::find(g_site.heard.begin(), g_site.heard.end(), notice))
+                << NoticeName(notice) << " never reached the site";
+        EndCase(false);
+        for (const Notice notice : notices) {
+            for (const Answer answer : answers) {
+                const std::string what = NoticeName(notice) + ", " + AnswerName(answer);
+                SCOPED_TRACE(what);
+                // Named before it runs: a case that crashes takes the trace with it.
+                fprintf(stderr, "case: %s, %s\n", RoadName(road), what.c_str());
+                ++rows;
+                Build();
+                g_site.answering = true;
+                g_site.target = notice;
+                g_site.answer = AnswerFor(road, answer);
+                Drive(road);
+                EXPECT_TRUE(testsupport::PumpUntil([] { return g_site.answered; })) << "the notice came again";
+                Settle();
+                const bool closed = !::IsWindow(frameWindow);
+                if (answer == Answer::closeFrame && g_site.answered) {
+                    EXPECT_TRUE(closed);
+                } else if (!closed) {
+                    EXPECT_EQ(nullptr, ::GetCapture()) << "something kept the pointer";
+                    if (::IsWindow(ribbon->GetSafeHwnd())) {
+                        Relayout();
+                        testsupport::PumpPending();
+                    }
+                }
+                EndCase(closed);
+            }
+        }
+    }
+    RecordProperty("rows", rows);
+}
+
+}    // namespace
