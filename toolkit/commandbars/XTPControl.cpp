@@ -901,11 +901,14 @@ void ExecuteCommand(CXTPControl* control, CWnd* window)
         window = RoutingWindowOf(control);
     if (!window || !window->GetSafeHwnd())
         return;
+    // The notification's handler may close the window, and a frame deletes its object with it, or
+    // remove the control: the command goes on through the handle and id copied before it.
+    const HWND target = window->GetSafeHwnd();
+    const WPARAM id = static_cast<WPARAM>(control->GetID());
     if (SendControlNotification(control, window, XTP_CN_EXECUTE) != 0)
         return;
-    // The notification may have destroyed the window (a handler that closes it and answers 0).
-    if (window->GetSafeHwnd())
-        window->SendMessage(WM_COMMAND, static_cast<WPARAM>(control->GetID()), 0);
+    if (::IsWindow(target))
+        ::SendMessageW(target, WM_COMMAND, id, 0);
 }
 
 // ---- selection and mouse ------------------------------------------------------------------------------------

@@ -1278,13 +1278,13 @@ BOOL CXTPPopupBar::HandleTrackingKey(UINT key, LPARAM keyData)
         }
         return TRUE;
     }
+    // Expanding lays the popup out again with the command-UI update, whose handlers may end it or
+    // let go of it: held until the key is handled, and the key goes no further when it closed.
+    CXTPReferenceHold<CXTPCommandBar> hold(this);
     if (key == VK_DOWN && m_bHiddenItems && !m_bExpanded) {
         const BOOL control = ::GetKeyState(VK_CONTROL) < 0;
         const int next = m_pControls->FindNextNavigable(m_nSelected, 1);
         const BOOL wraps = m_nSelected != -1 && next != -1 && next <= m_nSelected;
-        // Expanding lays the popup out again with the command-UI update, whose handlers may end
-        // it: held for the key, which goes no further then.
-        CXTPReferenceHold<CXTPCommandBar> hold(this);
         if ((control || wraps) && Expand() && !m_hWnd)
             return TRUE;
     }
