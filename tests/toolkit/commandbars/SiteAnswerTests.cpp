@@ -119,6 +119,23 @@ bool PopupWindowShown()
     return shown;
 }
 
+// The visible popup bar windows of a thread.
+int ShownPopupCount(DWORD thread)
+{
+    int count = 0;
+    ::EnumThreadWindows(
+        thread,
+        [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
+            wchar_t name[32] = {};
+            ::GetClassNameW(window, name, 32);
+            if (::IsWindowVisible(window) && std::wcscmp(name, L"XTPPopupBar") == 0)
+                ++*reinterpret_cast<int*>(parameter);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
 // Presses the left button where the pointer is and, from a thread of its own once this thread
 // holds a capture (a press, drag or tear-off loop runs here) or after a short while without one,
 // runs the hand; the button goes up afterwards.
@@ -317,19 +334,35 @@ TEST_F(SiteAnswerTest, Bug_ASubmenuFreedWhenTheNestedMenuAboveAClickClosesIsNotE
 
     ASSERT_TRUE(ClickAt(fileTitle.CenterPoint()));
     ASSERT_TRUE(RunUntil([&] { return file->GetSafeHwnd() && file->IsWindowVisible(); })) << "File did not open";
-    frame->PostMessageW(kRunNestedMenu);
-    ASSERT_TRUE(RunUntil([&] { return nested->GetSafeHwnd() && nested->IsWindowVisible(); }))
-        << "the nested menu did not open";
-    ASSERT_TRUE(PressKeys({VK_DOWN}));
-    ASSERT_TRUE(PressKeys({VK_DOWN}));
-    ASSERT_TRUE(PressKeys({VK_RIGHT}));
-    ASSERT_TRUE(RunUntil([&] { return submenu->GetSafeHwnd() && submenu->IsWindowVisible(); }))
-        << "the submenu did not open";
-    // A click on the File menu, below both.
     CRect fileRect;
     file->GetWindowRect(&fileRect);
-    ASSERT_TRUE(ClickAt({fileRect.left + 10, fileRect.bottom - 6}));
-    EXPECT_TRUE(RunUntil([&] { return rebuilt && !nested->IsTrackingMode(); })) << "the nested menus did not close";
+    // The nested menu runs its own loop on this thread: the keys and the click come from a hand
+    // of their own once the menus they are meant for show.
+    const DWORD thread = ::GetCurrentThreadId();
+    std::atomic<bool> clicked{false};
+    std::thread hand([&] {
+        // (a menu that never shows: Escapes end the nested loop, which nothing else would)
+        const auto giveUp = [] {
+            for (int i = 0; i < 4; ++i)
+                PressKeys({VK_ESCAPE});
+        };
+        if (!WaitFor([&] { return ShownPopupCount(thread) >= 2; }, kGuiTimeoutMs))
+            return giveUp();
+        PressKeys({VK_DOWN});
+        PressKeys({VK_DOWN});
+        PressKeys({VK_RIGHT});
+        if (!WaitFor([&] { return ShownPopupCount(thread) >= 3; }, kGuiTimeoutMs))
+            return giveUp();
+        // A click on the File menu, below both.
+        ClickAt({fileRect.left + 10, fileRect.bottom - 6});
+        clicked = true;
+    });
+    frame->PostMessageW(kRunNestedMenu);
+    const bool closed = RunUntil([&] { return clicked && rebuilt && !nested->IsTrackingMode(); });
+    CXTPCommandBars::EndAllTracking();
+    hand.join();
+    EXPECT_TRUE(clicked.load()) << "the submenu did not open";
+    EXPECT_TRUE(closed) << "the nested menus did not close";
     RunUntil([] { return false; }, 200);
     CloseCase();
     nested->InternalRelease();
