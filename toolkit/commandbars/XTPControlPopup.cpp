@@ -193,8 +193,12 @@ BOOL CXTPControlPopup::SetPopupOpen(BOOL open)
     m_bPopup = open;
 
     if (!open) {
+        // The popup's close reaches the site (0x285D), whose answer may rebuild the menu this
+        // control is on: held, and drawn only while it is still on its bar.
+        CXTPReferenceHold<CXTPControl> holdControl(this);
         m_pCommandBar->SetTrackingState(0);
-        InvalidateOnBar(TRUE);
+        if (m_pParent == bar && bar->GetSafeHwnd())
+            InvalidateOnBar(TRUE);
         return TRUE;
     }
 
