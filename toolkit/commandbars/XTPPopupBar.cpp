@@ -325,8 +325,20 @@ BOOL CXTPPopupBar::Popup(CXTPControl* parentControl, BOOL selectFirst)
     LockRedraw();
 
     // 3. the program may fill or adjust the popup now
-    if (CWnd* routing = GetCommandRoutingWindow(); routing && routing->GetSafeHwnd())
+    if (CWnd* routing = GetCommandRoutingWindow(); routing && routing->GetSafeHwnd()) {
+        const HWND routingWindow = routing->GetSafeHwnd();
         routing->SendMessage(XTPWM_INITCOMMANDSPOPUP, 0, reinterpret_cast<LPARAM>(this));
+        // The answer may close the frame (and its command bars, which the layout below reads) or
+        // take the opening control or its bar away: the popup does not open then.
+        CXTPCommandBar* parentBar = parentControl ? parentControl->GetParent() : nullptr;
+        if (!::IsWindow(routingWindow) || (parentControl && (!parentBar || !parentBar->GetSafeHwnd()))) {
+            UnlockRedraw();
+            if (::IsWindow(window) && m_hWnd == window)
+                DestroyWindow();
+            m_pControlPopup = nullptr;
+            return FALSE;
+        }
+    }
 
     // 4. adaptive state: a popup of a tracking that already expanded one opens expanded
     m_bTearOffSelected = FALSE;
