@@ -832,10 +832,14 @@ void CXTPControl::Execute()
     CXTPReferenceHold<CXTPCommandBar> holdBar(bar);
     const HWND barWindow = bar ? bar->GetSafeHwnd() : nullptr;
 
+    // Ending the tracking closes popups, whose close reaches the site (0x285D): an answer that
+    // closed the routing frame leaves no window for the command, nor its object to ask.
+    CWnd* routing = bar ? bar->GetCommandRoutingWindow() : nullptr;
+    const HWND routingWindow = routing ? routing->GetSafeHwnd() : nullptr;
     if (m_bCloseSubMenuOnClick)
         EndTrackingForCommand(rootBar);
-    if (m_nId != 0)
-        ExecuteCommand(this, bar ? bar->GetCommandRoutingWindow() : nullptr);
+    if (m_nId != 0 && (!routingWindow || ::IsWindow(routingWindow)))
+        ExecuteCommand(this, routingWindow ? routing : (bar ? bar->GetCommandRoutingWindow() : nullptr));
 
     if (!m_bCloseSubMenuOnClick || m_nPressed) {
         m_nPressed = 0;
