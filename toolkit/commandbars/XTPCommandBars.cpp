@@ -429,7 +429,15 @@ CXTPToolBar* CXTPCommandBars::CreateCustomToolBar(const wchar_t* title, int id, 
         record.bTearOffBar = tearOff;
         record.lpcstrCaption = title;
         record.nID = id;
+        // The site's answer may close the frame, and these command bars with it: the new bar is
+        // then let go without them, and nothing of them is touched.
+        const HWND frameWindow = m_pFrame->GetSafeHwnd();
         m_pFrame->SendMessage(XTPWM_CREATECOMMANDBAR, 0, reinterpret_cast<LPARAM>(&record));
+        if (!::IsWindow(frameWindow)) {
+            toolBar->SetCommandBars(nullptr);
+            toolBar->InternalRelease();
+            return nullptr;
+        }
     }
     toolBar->SetTitle(title);
     if (!toolBar->CanDockAt(tearOff ? xtpBarFloating : xtpBarTop)) {

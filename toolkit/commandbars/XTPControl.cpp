@@ -1072,7 +1072,16 @@ void CXTPControl::CustomizeStartDrag(CPoint point)
         return;
     if (commandBars->GetCustomizeSelection() == this && IsCustomizeResizable() && CustomizeResize(point))
         return;
-    commandBars->SetCustomizeSelection(this);
+    {
+        // The site hears of the new selection, and its answer may take this control or its bar
+        // away, or close the frame with the command bars: then nothing is dragged.
+        CXTPReferenceHold<CXTPControl> hold(this);
+        CXTPReferenceHold<CXTPCommandBar> holdBar(bar);
+        const HWND window = bar->GetSafeHwnd();
+        commandBars->SetCustomizeSelection(this);
+        if (m_pParent != bar || (window && (!::IsWindow(window) || bar->GetSafeHwnd() != window)))
+            return;
+    }
     // A locked control can be framed but not moved.
     if (m_dwFlags & xtpFlagNoMovable)
         return;

@@ -65,6 +65,10 @@ CXTPControlPopup::CXTPControlPopup()
 
 CXTPControlPopup::~CXTPControlPopup()
 {
+    // The popup may outlive its control (held by a loop still running in it, or torn off): it
+    // must not find its way back here, nor to the bar this control was on.
+    if (auto* popup = dynamic_cast<CXTPPopupBar*>(m_pCommandBar); popup && popup->GetParentControl() == this)
+        popup->SetParentControl(nullptr);
     if (m_pCommandBar)
         m_pCommandBar->InternalRelease();
     m_pCommandBar = nullptr;

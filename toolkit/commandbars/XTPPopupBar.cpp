@@ -259,6 +259,8 @@ BOOL CXTPPopupBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
             ::NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPEND, m_hWnd, OBJID_MENU, CHILDID_SELF);
         // The object outlives its window: this popup opens again later from the same control.
         CXTPReferenceHold<CXTPCommandBar> hold(this);
+        // (a control that went with the site's earlier answer has let go of this popup already)
+        CXTPReferenceHold<CXTPControl> holdControl(m_pControlPopup);
         DestroyWindow();
         if (CXTPCommandBar* parent = GetParentBar();
             parent && m_pControlPopup && parent->m_nPopuped == m_pControlPopup->GetIndex())

@@ -488,9 +488,7 @@ const char* AnswerName(Answer answer)
 // answered, at its first coming, with each worst answer in a run of its own on a new frame. A run
 // passes when nothing crashes (the heap check turns a read of freed memory into one), no loop is
 // left holding the capture and the thread's loop goes on.
-// (Off until each crash it finds has its mend: its first run found the popup laid out after a
-// 0x285B answer that closed the frame.)
-TEST_F(SiteAnswerTest, DISABLED_EveryNoticeOfEveryRoadAnsweredWithTheWorst)
+TEST_F(SiteAnswerTest, EveryNoticeOfEveryRoadAnsweredWithTheWorst)
 {
     struct Road {
         const char* name;
