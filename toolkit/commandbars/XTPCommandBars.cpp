@@ -429,7 +429,15 @@ CXTPToolBar* CXTPCommandBars::CreateCustomToolBar(const wchar_t* title, int id, 
         record.bTearOffBar = tearOff;
         record.lpcstrCaption = title;
         record.nID = id;
+        // The site's answer may close the frame, and these command bars with it: the new bar is
+        // then let go without them, and nothing of them is touched.
+        const HWND frameWindow = m_pFrame->GetSafeHwnd();
         m_pFrame->SendMessage(XTPWM_CREATECOMMANDBAR, 0, reinterpret_cast<LPARAM>(&record));
+        if (!::IsWindow(frameWindow)) {
+            toolBar->SetCommandBars(nullptr);
+            toolBar->InternalRelease();
+            return nullptr;
+        }
     }
     toolBar->SetTitle(title);
     if (!toolBar->CanDockAt(tearOff ? xtpBarFloating : xtpBarTop)) {
@@ -1181,8 +1189,12 @@ BOOL CXTPCommandBars::PreTranslateFrameMessage(MSG* msg)
             return FALSE;
         }
         // Alt+letter goes to the bars' mnemonics (Shift or Ctrl alone give no character there).
+        // The control it reaches may run a command that closes the frame, and these command bars
+        // go with it: nothing of them is touched then.
+        const HWND site = m_pFrame->GetSafeHwnd();
         if (OnAltLetter(static_cast<UINT>(msg->wParam))) {
-            m_bEatAltRelease = TRUE;
+            if (::IsWindow(site))
+                m_bEatAltRelease = TRUE;
             return TRUE;
         }
     }
@@ -1410,17 +1422,29 @@ BOOL CXTPCommandBars::OnAltLetter(UINT virtualKey)
     if (index == -1)
         return FALSE;
 
+    // Ending the other tracking (a closed popup), the start of tracking and the selection each
+    // reach the site, whose answer may remove the control or its bar, or close the frame with
+    // these command bars: both are held, and each step goes on only while the frame lives and the
+    // control is still on its bar.
     CXTPReferenceHold<CXTPCommandBar> hold(bar);
-    if (!bar->IsTrackingMode())
+    CXTPReferenceHold<CXTPControl> holdControl(control);
+    const HWND site = m_pFrame ? m_pFrame->GetSafeHwnd() : nullptr;
+    const auto gone = [&] { return (site && !::IsWindow(site)) || control->GetParent() != bar || !bar->GetSafeHwnd(); };
+    if (!bar->IsTrackingMode()) {
         EndAllTracking();
+        if (gone())
+            return TRUE;
+    }
     SetKeyboardCuesShown(TRUE);
     m_nKeyboardTipsLevel = 1;
     bar->SetTrackingState(1, FALSE, TRUE);
-    bar->SelectControl(index, TRUE);
-    if (!ambiguous) {
-        CXTPReferenceHold<CXTPControl> holdControl(control);
+    if (gone())
+        return TRUE;
+    bar->SelectControl(control->GetIndex(), TRUE);
+    if (gone())
+        return TRUE;
+    if (!ambiguous)
         control->ActivateByKeyboardTip();
-    }
     return TRUE;
 }
 

@@ -360,10 +360,18 @@ void CXTPBarStateInfo::LoadState(const wchar_t* profileName)
         CXTPToolBarInfo info;
         if (!info.LoadState(profileName, i))
             break;
-        // Docked positions too: a dock bar grows and shrinks with the frame on the screen. The
-        // markers of an unknown place (-1, -1 and 0, 0) stay what they are.
-        if (info.pointPos != CPoint(XTP_BARINFO_NO_POS, XTP_BARINFO_NO_POS))
-            ScalePoint(info.pointPos);
+        // Docked positions are scaled too (a dock bar grows and shrinks with the frame on the
+        // screen), but they are places in the dock bar, not on a screen: no monitor's work area
+        // limits them (a task bar at the top would push a bar docked at row 0 down by its height).
+        // The markers of an unknown place (-1, -1 and 0, 0) stay what they are.
+        if (info.pointPos != CPoint(XTP_BARINFO_NO_POS, XTP_BARINFO_NO_POS)) {
+            if (info.bFloating) {
+                ScalePoint(info.pointPos);
+            } else if (m_bScaling) {
+                info.pointPos.x = ::MulDiv(info.pointPos.x, m_sizeScreen.cx, m_sizeSaved.cx);
+                info.pointPos.y = ::MulDiv(info.pointPos.y, m_sizeScreen.cy, m_sizeSaved.cy);
+            }
+        }
         if (info.pointMRUFloatPos != CPoint(0, 0))
             ScalePoint(info.pointMRUFloatPos);
         ScaleRect(info.rectMRUDockPos);

@@ -832,10 +832,14 @@ void CXTPControl::Execute()
     CXTPReferenceHold<CXTPCommandBar> holdBar(bar);
     const HWND barWindow = bar ? bar->GetSafeHwnd() : nullptr;
 
+    // Ending the tracking closes popups, whose close reaches the site (0x285D): an answer that
+    // closed the routing frame leaves no window for the command, nor its object to ask.
+    CWnd* routing = bar ? bar->GetCommandRoutingWindow() : nullptr;
+    const HWND routingWindow = routing ? routing->GetSafeHwnd() : nullptr;
     if (m_bCloseSubMenuOnClick)
         EndTrackingForCommand(rootBar);
-    if (m_nId != 0)
-        ExecuteCommand(this, bar ? bar->GetCommandRoutingWindow() : nullptr);
+    if (m_nId != 0 && (!routingWindow || ::IsWindow(routingWindow)))
+        ExecuteCommand(this, routingWindow ? routing : (bar ? bar->GetCommandRoutingWindow() : nullptr));
 
     if (!m_bCloseSubMenuOnClick || m_nPressed) {
         m_nPressed = 0;
@@ -901,11 +905,14 @@ void ExecuteCommand(CXTPControl* control, CWnd* window)
         window = RoutingWindowOf(control);
     if (!window || !window->GetSafeHwnd())
         return;
+    // The notification's handler may close the window, and a frame deletes its object with it, or
+    // remove the control: the command goes on through the handle and id copied before it.
+    const HWND target = window->GetSafeHwnd();
+    const WPARAM id = static_cast<WPARAM>(control->GetID());
     if (SendControlNotification(control, window, XTP_CN_EXECUTE) != 0)
         return;
-    // The notification may have destroyed the window (a handler that closes it and answers 0).
-    if (window->GetSafeHwnd())
-        window->SendMessage(WM_COMMAND, static_cast<WPARAM>(control->GetID()), 0);
+    if (::IsWindow(target))
+        ::SendMessageW(target, WM_COMMAND, id, 0);
 }
 
 // ---- selection and mouse ------------------------------------------------------------------------------------
@@ -1065,7 +1072,16 @@ void CXTPControl::CustomizeStartDrag(CPoint point)
         return;
     if (commandBars->GetCustomizeSelection() == this && IsCustomizeResizable() && CustomizeResize(point))
         return;
-    commandBars->SetCustomizeSelection(this);
+    {
+        // The site hears of the new selection, and its answer may take this control or its bar
+        // away, or close the frame with the command bars: then nothing is dragged.
+        CXTPReferenceHold<CXTPControl> hold(this);
+        CXTPReferenceHold<CXTPCommandBar> holdBar(bar);
+        const HWND window = bar->GetSafeHwnd();
+        commandBars->SetCustomizeSelection(this);
+        if (m_pParent != bar || (window && (!::IsWindow(window) || bar->GetSafeHwnd() != window)))
+            return;
+    }
     // A locked control can be framed but not moved.
     if (m_dwFlags & xtpFlagNoMovable)
         return;

@@ -873,6 +873,10 @@ void CXTPControlComboBox::OnEditChanged()
 {
     // The completed text is a change of its own that reaches the site (CBN_EDITCHANGE), whose
     // answer may remove the combo or its text box: both are looked up again after it.
+    // The completed text reaches the box as a change of its own: that change is this one, told
+    // once below, after the completed part is selected.
+    if (m_bCompleting)
+        return;
     CXTPReferenceHold<CXTPControl> hold(this);
     CXTPControlComboBoxList* list = GetComboList();
     if (!m_bUpdatingFromList && m_bAutoComplete && !m_bIgnoreAutoComplete && HasTextBox() && list) {
@@ -885,7 +889,10 @@ void CXTPControlComboBox::OnEditChanged()
             if (found >= 0) {
                 CString completed;
                 list->GetText(found, completed);
-                SetDisplayedText(completed);
+                {
+                    ScopedValue completing(m_bCompleting, TRUE);
+                    SetDisplayedText(completed);
+                }
                 if (HasTextBox()) {
                     m_pEdit->SetSel(typed.GetLength(), -1);
                     m_pEdit->SendMessage(EM_SCROLLCARET);
@@ -1200,9 +1207,17 @@ BOOL CXTPControlComboBox::SetPopupOpen(BOOL open)
             SetCurSel(m_nLastSel);
         NotifySite(CBN_SELENDCANCEL);
     }
-    if (open && HasTextBox() && !IsEditFocused())
+    if (open && HasTextBox() && !IsEditFocused()) {
+        // The open flag is stored before the focus moves: the focus's own handling closes the
+        // bar's open popup unless it is this combo's list, and the bar has already taken this
+        // combo as its open popup.
+        m_bPopup = TRUE;
         m_pEdit->SetFocus();
-    return CXTPControlPopup::SetPopupOpen(open);
+    }
+    const BOOL done = CXTPControlPopup::SetPopupOpen(open);
+    if (open && !done)
+        m_bPopup = FALSE;
+    return done;
 }
 
 void CXTPControlComboBox::OnClick(BOOL keyboard, CPoint point)
@@ -1322,7 +1337,8 @@ void CXTPControlComboBox::OnSetFocus(HWND previous)
     CXTPReferenceHold<CXTPControl> hold(this);
     if (CXTPCommandBar* bar = GetParent()) {
         bar->RememberFocusWindow(previous);
-        const BOOL ownListOpen = m_pCommandBar && m_pCommandBar->IsTrackingMode();
+        // (open, or opening: the list takes its tracking only after the focus came)
+        const BOOL ownListOpen = m_bPopup || (m_pCommandBar && m_pCommandBar->IsTrackingMode());
         if (!ownListOpen)
             bar->OpenControlPopup(-1);
         if (GetParent() != bar)

@@ -255,4 +255,5 @@ protected:
     int m_nCurSel = -1;
     BOOL m_bUpdatingFromList = FALSE;
     BOOL m_bHintShowing = FALSE;
+    BOOL m_bCompleting = FALSE;   // while the completed text replaces the typed one
 };

@@ -1050,8 +1050,15 @@ void CXTPControlEdit::TrackSpinButtons(CPoint point)
     if (!bar || !bar->GetSafeHwnd())
         return;
     CXTPReferenceHold<CXTPControl> hold(this);
+    // The selection and the first step reach the site, whose answer may take the bar or its window
+    // away: without them there is no window to capture the mouse or to carry the repeat timer (a
+    // timer set on no window belongs to the thread and is never killed here), so the press ends.
+    const HWND barWindow = bar->GetSafeHwnd();
+    const auto barGone = [&] { return GetParent() != bar || !::IsWindow(barWindow) || bar->GetSafeHwnd() != barWindow; };
     bar->SelectControl(-1);
     bar->SelectControl(GetIndex());
+    if (barGone())
+        return;
     const CRect spin = GetSpinButtonsRect();
     const BOOL up = point.y < spin.CenterPoint().y;
     const CRect half = up ? CRect(spin.left, spin.top, spin.right, spin.CenterPoint().y)
@@ -1062,8 +1069,12 @@ void CXTPControlEdit::TrackSpinButtons(CPoint point)
     m_nSelected = pressedState;
     InvalidateOnBar();
     OnSpin(1, direction);
+    if (barGone()) {
+        m_nPressed = FALSE;
+        m_nSelected = xtpNotSelected;
+        return;
+    }
 
-    HWND barWindow = bar->GetSafeHwnd();
     ::SetCapture(barWindow);
     ::SetTimer(barWindow, XTP_TID_SPIN, kFirstSpinInterval, nullptr);
     DWORD start = ::GetTickCount();
@@ -1129,12 +1140,17 @@ void CXTPControlEdit::TrackBuddyButton()
     if (!bar || !bar->GetSafeHwnd())
         return;
     CXTPReferenceHold<CXTPControl> hold(this);
+    // The selection reaches the site, whose answer may take the bar or its window away: without
+    // them there is no window to hold the capture, and a loop without one would eat the thread's
+    // moves until some release.
+    const HWND barWindow = bar->GetSafeHwnd();
     bar->SelectControl(GetIndex());
+    if (GetParent() != bar || !::IsWindow(barWindow) || bar->GetSafeHwnd() != barWindow)
+        return;
     const CRect buddy = GetBuddyButtonRect();
     m_nPressed = TRUE;
     m_nSelected = xtpEditBuddy;
     InvalidateOnBar();
-    HWND barWindow = bar->GetSafeHwnd();
     ::SetCapture(barWindow);
     while (::GetCapture() == barWindow) {
         MSG message;

@@ -65,6 +65,10 @@ CXTPControlPopup::CXTPControlPopup()
 
 CXTPControlPopup::~CXTPControlPopup()
 {
+    // The popup may outlive its control (held by a loop still running in it, or torn off): it
+    // must not find its way back here, nor to the bar this control was on.
+    if (auto* popup = dynamic_cast<CXTPPopupBar*>(m_pCommandBar); popup && popup->GetParentControl() == this)
+        popup->SetParentControl(nullptr);
     if (m_pCommandBar)
         m_pCommandBar->InternalRelease();
     m_pCommandBar = nullptr;
@@ -193,8 +197,12 @@ BOOL CXTPControlPopup::SetPopupOpen(BOOL open)
     m_bPopup = open;
 
     if (!open) {
+        // The popup's close reaches the site (0x285D), whose answer may rebuild the menu this
+        // control is on: held, and drawn only while it is still on its bar.
+        CXTPReferenceHold<CXTPControl> holdControl(this);
         m_pCommandBar->SetTrackingState(0);
-        InvalidateOnBar(TRUE);
+        if (m_pParent == bar && bar->GetSafeHwnd())
+            InvalidateOnBar(TRUE);
         return TRUE;
     }
 

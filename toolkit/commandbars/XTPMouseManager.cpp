@@ -147,8 +147,12 @@ void CXTPMouseManager::EndUnlockedTracking()
         if (m_arrTracked[i]->GetMouseMoveLockCount() == 0)
             unlocked.Add(m_arrTracked[i]);
     }
-    for (INT_PTR i = 0; i < unlocked.GetSize(); ++i)
-        unlocked[i]->EndTracking();
+    // Each end reaches the site (a closed popup's 0x285D), whose answer may rebuild the menu and
+    // free the next bar of the copy: only bars still tracked are ended.
+    for (INT_PTR i = 0; i < unlocked.GetSize(); ++i) {
+        if (IsTracked(unlocked[i]))
+            unlocked[i]->EndTracking();
+    }
 }
 
 BOOL CXTPMouseManager::IsTrackedOtherThan(const CXTPCommandBar* bar) const

@@ -259,6 +259,8 @@ BOOL CXTPPopupBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
             ::NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPEND, m_hWnd, OBJID_MENU, CHILDID_SELF);
         // The object outlives its window: this popup opens again later from the same control.
         CXTPReferenceHold<CXTPCommandBar> hold(this);
+        // (a control that went with the site's earlier answer has let go of this popup already)
+        CXTPReferenceHold<CXTPControl> holdControl(m_pControlPopup);
         DestroyWindow();
         if (CXTPCommandBar* parent = GetParentBar();
             parent && m_pControlPopup && parent->m_nPopuped == m_pControlPopup->GetIndex())
@@ -325,8 +327,20 @@ BOOL CXTPPopupBar::Popup(CXTPControl* parentControl, BOOL selectFirst)
     LockRedraw();
 
     // 3. the program may fill or adjust the popup now
-    if (CWnd* routing = GetCommandRoutingWindow(); routing && routing->GetSafeHwnd())
+    if (CWnd* routing = GetCommandRoutingWindow(); routing && routing->GetSafeHwnd()) {
+        const HWND routingWindow = routing->GetSafeHwnd();
         routing->SendMessage(XTPWM_INITCOMMANDSPOPUP, 0, reinterpret_cast<LPARAM>(this));
+        // The answer may close the frame (and its command bars, which the layout below reads) or
+        // take the opening control or its bar away: the popup does not open then.
+        CXTPCommandBar* parentBar = parentControl ? parentControl->GetParent() : nullptr;
+        if (!::IsWindow(routingWindow) || (parentControl && (!parentBar || !parentBar->GetSafeHwnd()))) {
+            UnlockRedraw();
+            if (::IsWindow(window) && m_hWnd == window)
+                DestroyWindow();
+            m_pControlPopup = nullptr;
+            return FALSE;
+        }
+    }
 
     // 4. adaptive state: a popup of a tracking that already expanded one opens expanded
     m_bTearOffSelected = FALSE;
@@ -1278,13 +1292,13 @@ BOOL CXTPPopupBar::HandleTrackingKey(UINT key, LPARAM keyData)
         }
         return TRUE;
     }
+    // Expanding lays the popup out again with the command-UI update, whose handlers may end it or
+    // let go of it: held until the key is handled, and the key goes no further when it closed.
+    CXTPReferenceHold<CXTPCommandBar> hold(this);
     if (key == VK_DOWN && m_bHiddenItems && !m_bExpanded) {
         const BOOL control = ::GetKeyState(VK_CONTROL) < 0;
         const int next = m_pControls->FindNextNavigable(m_nSelected, 1);
         const BOOL wraps = m_nSelected != -1 && next != -1 && next <= m_nSelected;
-        // Expanding lays the popup out again with the command-UI update, whose handlers may end
-        // it: held for the key, which goes no further then.
-        CXTPReferenceHold<CXTPCommandBar> hold(this);
         if ((control || wraps) && Expand() && !m_hWnd)
             return TRUE;
     }

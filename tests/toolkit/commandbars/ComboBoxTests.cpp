@@ -384,6 +384,54 @@ TEST_F(ComboBoxTest, TypingAPrefixCompletesFromTheListAndBackspaceDoesNotComplet
     EXPECT_EQ(0, combo->GetCurSel());
 }
 
+// A key that completes the text is one change for the site: one CBN_EDITCHANGE, and it comes when
+// the completed tail is already selected (a second one came first, before the selection, from
+// the completed text itself).
+TEST_F(ComboBoxTest, Bug_ACompletedKeyIsOneEditChangeToldAfterTheTailIsSelected)
+{
+    CXTPControlComboBox* combo = AddCombo(TRUE, {L"cherry", L"Apple", L"banana"});
+    combo->SetAutoComplete(TRUE);
+    const HWND edit = EditWindow(combo);
+    ASSERT_TRUE(FocusEditable(combo));
+    std::vector<std::pair<int, int>> selections;   // the box's selection at each CBN_EDITCHANGE
+    frame->onNote = [&](UINT code) {
+        if (code == CBN_EDITCHANGE)
+            selections.push_back(Selection(edit));
+    };
+    frame->events.clear();
+    ASSERT_TRUE(TypeText(L"a"));
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetEditText() == L"Apple"; })) << Utf8(combo->GetEditText().View());
+    PumpPending();
+    ASSERT_TRUE(TypeText(L"p"));
+    ASSERT_TRUE(PumpUntil([&] { return selections.size() >= 2; }));
+    PumpPending();
+    frame->onNote = nullptr;
+    EXPECT_EQ(2u, NoteCount(CBN_EDITCHANGE)) << "one per key typed";
+    ASSERT_FALSE(selections.empty());
+    EXPECT_EQ(1, selections[0].first) << "the completed tail \"pple\" selected when the site hears of it";
+    EXPECT_GE(selections[0].second, 5);
+}
+
+// An editable combo that does not have the focus opens with a click on its arrow: the bar knows
+// it as its open popup, so a second click on the arrow closes the list (the focus the first click
+// gave the text box made the bar forget it, and the second click could not close it).
+TEST_F(ComboBoxTest, Bug_ASecondClickOnTheArrowOfAnUnfocusedEditableComboClosesItsList)
+{
+    CXTPControlComboBox* combo = AddCombo(TRUE, {L"cherry", L"apple", L"banana"});
+    ASSERT_FALSE(combo->IsFocused());
+    CXTPCommandBar* bar = combo->GetParent();
+    const CRect rect = combo->GetRect();
+    const POINT arrow = ScreenPointOf(combo, rect.Width() - 6);
+    ASSERT_TRUE(ClickAt(arrow));
+    ASSERT_TRUE(PumpUntil([&] { return ListShown(combo); })) << "the list did not open";
+    PumpPending();
+    EXPECT_EQ(::GetFocus(), EditWindow(combo)) << "the text box takes the focus";
+    EXPECT_EQ(combo->GetIndex(), bar->GetPopupedIndex()) << "the bar knows its open popup";
+    ASSERT_TRUE(ClickAt(arrow));
+    EXPECT_TRUE(PumpUntil([&] { return !ListShown(combo); })) << "the second click did not close the list";
+    EXPECT_EQ(-1, bar->GetPopupedIndex());
+}
+
 TEST_F(ComboBoxTest, EscapeInTheOpenListRestoresTextAndSelectionFromTheFocus)
 {
     CXTPControlComboBox* combo = AddCombo(TRUE, {L"cherry", L"apple", L"banana"});

@@ -372,6 +372,47 @@ TEST_F(CommandBarsStateMergeTest, ASavedScreenSizeScalesDockedPositionsToo)
     EXPECT_EQ(CPoint(300, 150), state.m_arrBarInfo[1].pointPos) << "the floating bar's position";
 }
 
+// A docked bar's position is a place in its dock bar, not on a screen: no monitor's work area
+// limits it, scaled or not (a dock bar wider than the screen, under a frame that spans two, kept
+// its bars only up to the screen's right edge less an icon). A floating bar's still stays inside
+// the work area.
+TEST_F(CommandBarsStateMergeTest, Bug_ADockedPositionIsNotLimitedToAScreensWorkArea)
+{
+    CWinApp* profile = AfxGetApp();
+    ASSERT_NE(nullptr, profile);
+    const int cx = ::GetSystemMetrics(SM_CXSCREEN);
+    const int cy = ::GetSystemMetrics(SM_CYSCREEN);
+    RECT work{};
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    struct Case {
+        const char* what;
+        int savedCx, savedCy;   // the saved screen size
+        BOOL floating;
+        CPoint saved, loaded;
+    };
+    const Case cases[] = {
+        {"docked, same screen", cx, cy, FALSE, {cx + 200, 0}, {cx + 200, 0}},
+        {"docked, row 0 at the left", cx, cy, FALSE, {0, 0}, {0, 0}},
+        {"docked, a screen twice as large", 2 * cx, 2 * cy, FALSE, {2 * cx + 400, 2 * cy}, {cx + 200, cy}},
+        {"floating, same screen", cx, cy, TRUE, {cx + 200, 10},
+         {work.right - ::GetSystemMetrics(SM_CXICON), std::max<int>(work.top, 10)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        profile->WriteProfileInt(L"Placed-Summary", L"Bars", 1);
+        profile->WriteProfileInt(L"Placed-Summary", L"ScreenCX", c.savedCx);
+        profile->WriteProfileInt(L"Placed-Summary", L"ScreenCY", c.savedCy);
+        profile->WriteProfileInt(L"Placed-Bar0", L"BarID", 501);
+        profile->WriteProfileInt(L"Placed-Bar0", L"Floating", c.floating);
+        profile->WriteProfileInt(L"Placed-Bar0", L"XPos", c.saved.x);
+        profile->WriteProfileInt(L"Placed-Bar0", L"YPos", c.saved.y);
+        CXTPBarStateInfo state;
+        state.LoadState(L"Placed");
+        ASSERT_EQ(1u, state.m_arrBarInfo.size());
+        EXPECT_EQ(c.loaded, state.m_arrBarInfo[0].pointPos);
+    }
+}
+
 // A toolbar floating now that the saved state names in a dock row becomes a child window of that
 // dock bar: a floating window that only took the child style would stay a window of its own
 // beside the frame, where the dock bar's layout cannot place it.

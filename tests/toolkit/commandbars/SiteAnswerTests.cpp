@@ -1,0 +1,824 @@
+// A site that answers with the worst: the command bars tell their site of nearly everything they do
+// (a bar tracking, a popup about to show or closed, a control selected, executed, focused, typed
+// into, spun, a combo's list dropped or closed, a popup torn off, the customize selection), and the
+// site may answer any of these by removing the control that sent it, removing its bar, destroying
+// the bar's window, rebuilding the menu or closing the frame. Whatever was asked next must touch
+// nothing of what the answer freed. The roads are driven by real input on the sample's frame, each
+// notice a road sends is answered in turn with each worst answer, and the program runs under
+// Wine's heap check (scripts/lib/wine-exec), where a read of a freed object crashes.
+//
+// The faults the table found first have tests of their own in front of it.
+
+#include "BarTestSupport.h"
+
+#include "toolkit/commandbars/XTPCommandBarsOptions.h"
+#include "toolkit/commandbars/XTPControlComboBox.h"
+#include "toolkit/commandbars/XTPControlEdit.h"
+#include "toolkit/commandbars/XTPControlPopup.h"
+#include "toolkit/commandbars/XTPMenuBar.h"
+#include "toolkit/commandbars/XTPMouseManager.h"
+#include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/commandbars/XTPToolBar.h"
+
+#include "framework/window/Wnd.h"
+
+#include "tests/framework/window/AppPump.h"
+#include "tests/support/GuiSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr UINT kRunNested = 0x1;   // RunPopupBar: keep the popups already open
+constexpr UINT kRunNestedMenu = WM_APP + 0x61;   // posted: the frame runs its nested menu
+
+// What the site heard: the message and, for a control notice, its code.
+struct Notice {
+    UINT message = 0;
+    UINT code = 0;
+    bool operator==(const Notice& other) const { return message == other.message && code == other.code; }
+};
+
+std::string NoticeName(const Notice& notice)
+{
+    char text[48];
+    if (notice.message == XTPWM_CONTROLNOTIFY)
+        std::snprintf(text, sizeof(text), "0x2862 code 0x%X", notice.code);
+    else if (notice.message == WM_COMMAND)
+        std::snprintf(text, sizeof(text), "WM_COMMAND %u", notice.code);
+    else
+        std::snprintf(text, sizeof(text), "0x%X", notice.message);
+    return text;
+}
+
+// The sample's frame, telling a hand of every command-bar message, control notice and command it
+// gets. The hand answers true when it closed the frame: nothing of the frame is touched then.
+class CAnswerFrame : public CBarTestFrame {
+public:
+    std::vector<Notice> heard;
+    std::function<bool(const Notice&, WPARAM, LPARAM)> hand;
+    std::function<void()> nestedMenu;   // run for kRunNestedMenu
+
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
+    {
+        if (message == kRunNestedMenu && nestedMenu) {
+            const auto run = nestedMenu;
+            run();
+            return TRUE;
+        }
+        const bool barMessage = message >= XTPWM_TOOLBARVISIBLECHANGED && message <= XTPWM_TEAROFFPOPUP;
+        const bool command = message == WM_COMMAND && lParam == 0 && HIWORD(wParam) == 0;
+        if (barMessage || command) {
+            Notice notice{message, 0};
+            if (message == XTPWM_CONTROLNOTIFY && lParam)
+                notice.code = reinterpret_cast<const NMXTPCONTROL*>(lParam)->hdr.code;
+            if (command)
+                notice.code = LOWORD(wParam);
+            heard.push_back(notice);
+            if (hand) {
+                // (copied: the hand may end itself, and the frame with it)
+                const auto answer = hand;
+                if (answer(notice, wParam, lParam)) {
+                    if (result)
+                        *result = 0;
+                    return TRUE;
+                }
+            }
+        }
+        return CBarTestFrame::OnWndMsg(message, wParam, lParam, result);
+    }
+};
+
+// A visible popup bar window of this thread (menus, lists and popup toolbars are such windows).
+bool PopupWindowShown()
+{
+    bool shown = false;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
+            wchar_t name[32] = {};
+            ::GetClassNameW(window, name, 32);
+            if (::IsWindowVisible(window) && (std::wcscmp(name, L"XTPPopupBar") == 0 || std::wcscmp(name, L"ListBox") == 0)) {
+                *reinterpret_cast<bool*>(parameter) = true;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&shown));
+    return shown;
+}
+
+// The visible popup bar windows of a thread.
+int ShownPopupCount(DWORD thread)
+{
+    int count = 0;
+    ::EnumThreadWindows(
+        thread,
+        [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
+            wchar_t name[32] = {};
+            ::GetClassNameW(window, name, 32);
+            if (::IsWindowVisible(window) && std::wcscmp(name, L"XTPPopupBar") == 0)
+                ++*reinterpret_cast<int*>(parameter);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+// Presses the left button where the pointer is and, from a thread of its own once this thread
+// holds a capture (a press, drag or tear-off loop runs here) or after a short while without one,
+// runs the hand; the button goes up afterwards.
+void HoldWhile(const std::function<void()>& whileHeld)
+{
+    const DWORD thread = ::GetCurrentThreadId();
+    std::atomic<bool> done{false};
+    std::thread hand([&] {
+        WaitFor(
+            [&] {
+                GUITHREADINFO info{};
+                info.cbSize = sizeof(info);
+                return ::GetGUIThreadInfo(thread, &info) && info.hwndCapture;
+            },
+            2000);
+        whileHeld();
+        PressButton(MouseButton::Left, false);
+        done = true;
+    });
+    PressButton(MouseButton::Left, true);
+    PumpUntil([&] { return done.load(); });
+    hand.join();
+}
+
+class SiteAnswerTest : public ::testing::Test {
+public:
+    void TearDown() override
+    {
+        CloseCase();
+        if (pointerMoved)
+            MovePointerTo(pointerBefore);
+    }
+    // A new frame with the menu bar from the sample's menu, placed and in front.
+    void OpenFrame()
+    {
+        std::string why;
+        frame = LoadBarSampleFrame(new CAnswerFrame, WS_OVERLAPPEDWINDOW, &why);
+        ASSERT_NE(nullptr, frame) << why;
+        frameWindow = frame->m_hWnd;
+        frame->m_hAccelTable = nullptr;
+        bars = frame->GetCommandBars();
+        bars->GetCommandBarsOptions()->animationType = xtpAnimateNone;
+        menuBar = bars->CreateMenuBar(L"Menu Bar", IDR_MAINFRAME);
+        ASSERT_NE(nullptr, menuBar);
+        frame->SetWindowPos(nullptr, 100, 80, 640, 420, SWP_NOZORDER | SWP_SHOWWINDOW);
+        if (!pointerMoved)
+            pointerMoved = ::GetCursorPos(&pointerBefore) != FALSE;
+        ASSERT_TRUE(MovePointerTo({20, 20}));
+        ASSERT_TRUE(BringToForeground(frameWindow));
+    }
+    // Lays the frame out and lets it draw.
+    void Relayout()
+    {
+        bars->RelayoutFrame(FALSE);
+        PumpPending();
+    }
+    bool FrameAlive() const { return frameWindow && ::IsWindow(frameWindow); }
+    // Ends what a case left: its tracking, held buttons, the frame.
+    void CloseCase()
+    {
+        CXTPCommandBars::EndAllTracking();
+        ReleaseHeldButtons();
+        if (FrameAlive()) {
+            frame->hand = nullptr;
+            frame->nestedMenu = nullptr;
+            frame->DestroyWindow();
+        }
+        frame = nullptr;
+        frameWindow = nullptr;
+        bars = nullptr;
+        menuBar = nullptr;
+        PumpPending();
+    }
+    // Runs the framework's own loop until the condition holds or the frame is gone.
+    bool RunUntil(const std::function<bool()>& condition, DWORD timeoutMs = kGuiTimeoutMs)
+    {
+        return apppump::RunUntil([&] { return !FrameAlive() || condition(); }, timeoutMs);
+    }
+    static POINT ScreenCentre(CXTPControl* control)
+    {
+        const CRect rect = control->GetRect();
+        POINT point = rect.CenterPoint();
+        ::ClientToScreen(control->GetParent()->GetSafeHwnd(), &point);
+        return point;
+    }
+
+    RegistryApp app{L"SiteAnswers"};
+    CAnswerFrame* frame = nullptr;   // deletes itself with its window
+    HWND frameWindow = nullptr;
+    CXTPCommandBars* bars = nullptr;
+    CXTPMenuBar* menuBar = nullptr;
+    POINT pointerBefore{};
+    bool pointerMoved = false;
+};
+
+} // namespace
+
+// ---- the faults found first ----------------------------------------------------------------------------
+
+// A toolbar button's execute notice whose handler closes the frame and opens another answers 0:
+// the command that follows goes to the closed frame's window, which is gone, and to no other one.
+// (It was sent through the closed frame's object, whose memory the new frame may have taken.)
+TEST_F(SiteAnswerTest, Bug_AnExecuteNoticeThatReplacesTheFrameSendsTheCommandToNoOtherFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    CXTPToolBar* bar = bars->CreateToolBar(L"Buttons", xtpBarTop);
+    ASSERT_NE(nullptr, bar);
+    CXTPControl* button = bar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+    button->SetCaption(L"Go");
+    button->SetStyle(xtpButtonCaption);
+    Relayout();
+    std::vector<CAnswerFrame*> replacements;
+    frame->hand = [&](const Notice& notice, WPARAM, LPARAM) {
+        if (notice.message != XTPWM_CONTROLNOTIFY || notice.code != XTP_CN_EXECUTE)
+            return false;
+        frame->hand = nullptr;
+        frame->DestroyWindow();
+        // The program's next main window, made at once (a few, to take the freed memory back).
+        for (int i = 0; i < 4; ++i) {
+            std::string why;
+            if (CAnswerFrame* next = LoadBarSampleFrame(new CAnswerFrame, WS_OVERLAPPEDWINDOW, &why))
+                replacements.push_back(next);
+        }
+        return true;
+    };
+    ASSERT_TRUE(ClickAt(ScreenCentre(button)));
+    EXPECT_TRUE(apppump::RunUntil([&] { return !::IsWindow(frameWindow); })) << "the notice never came";
+    PumpPending();
+    ASSERT_FALSE(replacements.empty());
+    for (CAnswerFrame* next : replacements) {
+        EXPECT_EQ(0u, next->CommandCount(ID_TEST_PLAIN)) << "the command reached a new frame";
+        next->DestroyWindow();
+    }
+    frame = nullptr;
+    frameWindow = nullptr;
+}
+
+// Alt+letter on a menu-bar button runs its command at once; a command that closes the frame takes
+// the command bars with it, and the key's handling writes nothing into them afterwards.
+TEST_F(SiteAnswerTest, Bug_AnAltLetterWhoseCommandClosesTheFrameTouchesNothingAfterIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    CXTPControl* button = menuBar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+    button->SetCaption(L"&Quit");
+    Relayout();
+    ASSERT_TRUE(button->IsCaptionVisible());
+    frame->hand = [&](const Notice& notice, WPARAM, LPARAM) {
+        if (notice.message != WM_COMMAND || notice.code != ID_TEST_PLAIN)
+            return false;
+        frame->hand = nullptr;
+        frame->DestroyWindow();
+        return true;
+    };
+    ASSERT_TRUE(PressKeys({VK_MENU, 'Q'}));
+    EXPECT_TRUE(apppump::RunUntil([&] { return !::IsWindow(frameWindow); })) << "the command never ran";
+    apppump::RunUntil([] { return false; }, 200);
+    frame = nullptr;
+    frameWindow = nullptr;
+}
+
+// A click on a menu below a nested menu closes the nested menus above it, one after the other;
+// a site that rebuilds the nested menu when its submenu closes frees that submenu, which is not
+// ended a second time.
+TEST_F(SiteAnswerTest, Bug_ASubmenuFreedWhenTheNestedMenuAboveAClickClosesIsNotEndedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    Relayout();
+    CXTPCommandBar* file = menuBar->GetControl(0)->GetSubBar();
+    ASSERT_NE(nullptr, file);
+
+    // The nested menu: an item and a submenu with one item.
+    CXTPPopupBar* nested = CXTPCommandBars::CreatePopupBar(bars);
+    nested->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"&Plain");
+    CXTPControl* more = nested->GetControls()->Add(xtpControlPopup, ID_TEST_CHECKED);
+    more->SetCaption(L"&More");
+    CXTPCommandBar* submenu = more->GetSubBar();
+    ASSERT_NE(nullptr, submenu);
+    submenu->GetControls()->Add(xtpControlButton, ID_TEST_RENAMED)->SetCaption(L"&Inner");
+
+    CRect fileTitle = menuBar->GetControl(0)->GetRect();
+    menuBar->ClientToScreen(&fileTitle);
+    frame->nestedMenu = [&] {
+        CXTPCommandBars::RunPopupBar(nested, kRunNested, fileTitle.left + 200, fileTitle.bottom + 40);
+    };
+    bool rebuilt = false;
+    frame->hand = [&](const Notice& notice, WPARAM, LPARAM lParam) {
+        if (notice.message == XTPWM_UNINITCOMMANDSPOPUP && reinterpret_cast<CXTPCommandBar*>(lParam) == submenu) {
+            // The nested menu made anew: its submenu goes with its old items.
+            frame->hand = nullptr;
+            nested->GetControls()->RemoveAll();
+            nested->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"&Again");
+            rebuilt = true;
+        }
+        return false;
+    };
+
+    ASSERT_TRUE(ClickAt(fileTitle.CenterPoint()));
+    ASSERT_TRUE(RunUntil([&] { return file->GetSafeHwnd() && file->IsWindowVisible(); })) << "File did not open";
+    CRect fileRect;
+    file->GetWindowRect(&fileRect);
+    // The nested menu runs its own loop on this thread: the keys and the click come from a hand
+    // of their own once the menus they are meant for show.
+    const DWORD thread = ::GetCurrentThreadId();
+    std::atomic<bool> clicked{false};
+    std::thread hand([&] {
+        // (a menu that never shows: Escapes end the nested loop, which nothing else would)
+        const auto giveUp = [] {
+            for (int i = 0; i < 4; ++i)
+                PressKeys({VK_ESCAPE});
+        };
+        if (!WaitFor([&] { return ShownPopupCount(thread) >= 2; }, kGuiTimeoutMs))
+            return giveUp();
+        PressKeys({VK_DOWN});
+        PressKeys({VK_DOWN});
+        PressKeys({VK_RIGHT});
+        if (!WaitFor([&] { return ShownPopupCount(thread) >= 3; }, kGuiTimeoutMs))
+            return giveUp();
+        // A click on the File menu, below both.
+        ClickAt({fileRect.left + 10, fileRect.bottom - 6});
+        clicked = true;
+    });
+    frame->PostMessageW(kRunNestedMenu);
+    const bool closed = RunUntil([&] { return clicked && rebuilt && !nested->IsTrackingMode(); });
+    CXTPCommandBars::EndAllTracking();
+    hand.join();
+    EXPECT_TRUE(clicked.load()) << "the submenu did not open";
+    EXPECT_TRUE(closed) << "the nested menus did not close";
+    RunUntil([] { return false; }, 200);
+    CloseCase();
+    nested->InternalRelease();
+}
+
+// The first step of a held spin button tells the site, which removes the toolbar: the press ends
+// there, with no loop left running without the capture and no timer of the thread left behind.
+TEST_F(SiteAnswerTest, Bug_ASpinButtonWhoseFirstStepRemovesTheBarLeavesNoLoopNorTimer)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    CXTPToolBar* bar = bars->CreateToolBar(L"Fields", xtpBarTop);
+    auto* edit = static_cast<CXTPControlEdit*>(bar->GetControls()->Add(xtpControlEdit, ID_TEST_PLAIN));
+    edit->SetEditText(L"3");
+    edit->ShowSpinButtons(TRUE);
+    Relayout();
+    const CRect spin = edit->GetSpinButtonsRect();
+    const HWND barWindow = bar->GetSafeHwnd();
+    ASSERT_TRUE(MovePointerToClient(barWindow, {spin.CenterPoint().x, spin.top + spin.Height() / 4}));
+    frame->hand = [&](const Notice& notice, WPARAM, LPARAM) {
+        if (notice.message == XTPWM_CONTROLNOTIFY && notice.code == XTP_FN_SPINUP) {
+            frame->hand = nullptr;
+            bars->RemoveToolBar(bar);
+        }
+        return false;
+    };
+    HoldWhile([&] { WaitFor([&] { return !::IsWindow(barWindow); }, 5000); });
+    EXPECT_FALSE(::IsWindow(barWindow));
+    EXPECT_EQ(nullptr, ::GetCapture());
+    // A second and a half of the thread's own messages: a timer of no window ticks in them.
+    int threadTicks = 0;
+    const ULONGLONG end = ::GetTickCount64() + 1500;
+    while (::GetTickCount64() < end) {
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_TIMER && !message.hwnd)
+                ++threadTicks;
+            else
+                ::DispatchMessageW(&message);
+        }
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    EXPECT_EQ(0, threadTicks) << "a timer of the thread was left running";
+}
+
+// A menu item that, when the menu is laid out again, takes the menu away from the control that
+// opened it (a program rebuilding its menus from their items' layout): the opening control's
+// reference was the menu's last one but for the hold of the key that expanded it.
+class CDetachingButton : public CXTPControlButton {
+public:
+    CXTPControlPopup* owner = nullptr;   // not owned
+    bool armed = false;
+
+    void OnBeforeLayout(DWORD layoutFlags) override
+    {
+        CXTPControlButton::OnBeforeLayout(layoutFlags);
+        if (armed && owner) {
+            armed = false;
+            owner->SetCommandBar(nullptr);
+        }
+    }
+};
+
+// Ctrl+Down expands a menu with hidden items; the layout that follows takes the menu away from
+// its control, and the key's handling goes on with the menu held until it is done.
+TEST_F(SiteAnswerTest, Bug_AMenuLetGoWhileCtrlDownExpandsItIsHeldUntilTheKeyIsHandled)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    CXTPCommandBarsOptions* options = bars->GetCommandBarsOptions();
+    options->bAlwaysShowFullMenus = FALSE;
+    options->bShowFullAfterDelay = FALSE;
+    options->m_mapHiddenCommands.SetAt(ID_TEST_CHECKED, TRUE);
+    CXTPToolBar* bar = bars->CreateToolBar(L"Menus", xtpBarTop);
+    auto* popup = static_cast<CXTPControlPopup*>(bar->GetControls()->Add(xtpControlPopup, ID_TEST_RENAMED));
+    popup->SetCaption(L"Menu");
+    CXTPCommandBar* menu = popup->GetSubBar();
+    ASSERT_NE(nullptr, menu);
+    auto* detaching = new CDetachingButton;
+    detaching->owner = popup;
+    menu->GetControls()->AddPrepared(detaching, ID_TEST_PLAIN);
+    detaching->SetCaption(L"&Plain");
+    menu->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED)->SetCaption(L"&Hidden");
+    menu->GetControls()->Add(xtpControlButton, ID_TEST_MANUAL)->SetCaption(L"&Last");
+    Relayout();
+    ASSERT_TRUE(ClickAt(ScreenCentre(popup)));
+    ASSERT_TRUE(RunUntil([&] { return menu->GetSafeHwnd() && menu->IsWindowVisible(); })) << "the menu did not open";
+    ASSERT_TRUE(static_cast<CXTPPopupBar*>(menu)->HasHiddenItems());
+    const HWND menuWindow = menu->GetSafeHwnd();
+    detaching->armed = true;
+    ASSERT_TRUE(PressKeys({VK_CONTROL, VK_DOWN}));
+    EXPECT_TRUE(RunUntil([&] { return popup->GetSubBar() == nullptr; })) << "the menu was not let go";
+    RunUntil([&] { return !::IsWindow(menuWindow); }, 2000);
+    EXPECT_FALSE(::IsWindow(menuWindow)) << "the menu let go of is still shown";
+}
+
+// ---- the table ---------------------------------------------------------------------------------------
+
+namespace {
+
+enum class Answer { RemoveSender, RemoveBar, DestroyBarWindow, RebuildMenu, CloseFrame };
+constexpr Answer kAnswers[] = {Answer::RemoveSender, Answer::RemoveBar, Answer::DestroyBarWindow, Answer::RebuildMenu,
+                               Answer::CloseFrame};
+
+const char* AnswerName(Answer answer)
+{
+    switch (answer) {
+    case Answer::RemoveSender:
+        return "the sender removed";
+    case Answer::RemoveBar:
+        return "its bar removed";
+    case Answer::DestroyBarWindow:
+        return "its bar's window destroyed";
+    case Answer::RebuildMenu:
+        return "its menu rebuilt";
+    case Answer::CloseFrame:
+        return "the frame closed";
+    }
+    return "?";
+}
+
+} // namespace
+
+// Every road of real input is run once to learn the notices it sends its site; then each notice is
+// answered, at its first coming, with each worst answer in a run of its own on a new frame. A run
+// passes when nothing crashes (the heap check turns a read of freed memory into one), no loop is
+// left holding the capture and the thread's loop goes on.
+TEST_F(SiteAnswerTest, EveryNoticeOfEveryRoadAnsweredWithTheWorst)
+{
+    struct Road {
+        const char* name;
+        // Builds what the road needs on the open frame; the control the road works on.
+        std::function<CXTPControl*(SiteAnswerTest&)> make;
+        // The input; waits use the fixture's RunUntil with the hand's mark (fired): once the
+        // answer came, what a wait waits for may never come.
+        std::function<void(SiteAnswerTest&, CXTPControl*, const bool& fired)> drive;
+    };
+    // (the waits between steps: what they wait for comes at once on an idle machine)
+    const DWORD stepMs = 3000;
+    auto quiet = [] { return !::GetCapture() && !PopupWindowShown(); };
+    auto waitShown = [&](SiteAnswerTest& t, const bool& fired) {
+        t.RunUntil([&] { return PopupWindowShown() || (fired && quiet()); }, stepMs);
+    };
+    auto waitQuiet = [&](SiteAnswerTest& t) { t.RunUntil([&] { return quiet(); }, stepMs); };
+    auto toolbarWith = [](SiteAnswerTest& t, int type, const wchar_t* caption) {
+        CXTPToolBar* bar = t.bars->CreateToolBar(L"Road", xtpBarTop);
+        CXTPControl* control = bar->GetControls()->Add(type, ID_TEST_PLAIN);
+        control->SetCaption(caption);
+        return control;
+    };
+
+    const std::vector<Road> roads = {
+        {"a menu by the mouse", [](SiteAnswerTest& t) { t.Relayout(); return t.menuBar->GetControl(0); },
+         [&](SiteAnswerTest& t, CXTPControl* title, const bool& fired) {
+             const POINT at = ScreenCentre(title);
+             CXTPCommandBar* file = title->GetSubBar();
+             ClickAt(at);
+             waitShown(t, fired);
+             if (!t.FrameAlive() || fired || !file->GetSafeHwnd())
+                 return;
+             POINT item = ScreenCentre(file->GetControl(0));
+             MovePointerTo({item.x + 5, item.y});
+             ClickAt(item);
+             waitQuiet(t);
+         }},
+        {"Alt+letter into a menu", [](SiteAnswerTest& t) { t.Relayout(); return t.menuBar->GetControl(0); },
+         [&](SiteAnswerTest& t, CXTPControl*, const bool& fired) {
+             PressKeys({VK_MENU, 'F'});
+             waitShown(t, fired);
+             if (!t.FrameAlive())
+                 return;
+             PressKeys({'C'});
+             waitQuiet(t);
+         }},
+        {"Alt+letter on a menu-bar button",
+         [](SiteAnswerTest& t) {
+             CXTPControl* button = t.menuBar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+             button->SetCaption(L"&Quick");
+             t.Relayout();
+             return button;
+         },
+         [&](SiteAnswerTest& t, CXTPControl*, const bool&) {
+             PressKeys({VK_MENU, 'Q'});
+             t.RunUntil([&] { return !t.frame->heard.empty() && quiet(); }, stepMs);
+         }},
+        {"a popup toolbar",
+         [&](SiteAnswerTest& t) {
+             CXTPControl* popup = toolbarWith(t, xtpControlPopup, L"Tools");
+             auto* tools = new CXTPPopupToolBar;
+             tools->SetCommandBars(t.bars);
+             tools->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"One");
+             tools->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED)->SetCaption(L"Two");
+             static_cast<CXTPControlPopup*>(popup)->SetCommandBar(tools);
+             tools->InternalRelease();
+             t.Relayout();
+             return popup;
+         },
+         [&](SiteAnswerTest& t, CXTPControl* popup, const bool& fired) {
+             CXTPCommandBar* tools = popup->GetSubBar();
+             ClickAt(ScreenCentre(popup));
+             waitShown(t, fired);
+             if (!t.FrameAlive() || fired || !tools->GetSafeHwnd())
+                 return;
+             ClickAt(ScreenCentre(tools->GetControl(0)));
+             waitQuiet(t);
+         }},
+        {"a tear-off",
+         [&](SiteAnswerTest& t) {
+             CXTPControl* popup = toolbarWith(t, xtpControlPopup, L"Tear");
+             auto* menu = static_cast<CXTPPopupBar*>(popup->GetSubBar());
+             menu->SetTearOffPopup(L"Torn", 7001, 200);
+             menu->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"One");
+             t.Relayout();
+             return popup;
+         },
+         [&](SiteAnswerTest& t, CXTPControl* popup, const bool& fired) {
+             auto* menu = static_cast<CXTPPopupBar*>(popup->GetSubBar());
+             ClickAt(ScreenCentre(popup));
+             waitShown(t, fired);
+             if (!t.FrameAlive() || fired || !menu->GetSafeHwnd())
+                 return;
+             CRect gripper = menu->GetTearOffGripperRect();
+             menu->ClientToScreen(&gripper);
+             const POINT from = gripper.CenterPoint();
+             MovePointerTo(from);
+             HoldWhile([&] {
+                 for (int i = 1; i <= 6; ++i) {
+                     MovePointerTo({from.x + 30 * i, from.y + 25 * i});
+                     ::Sleep(30);
+                 }
+             });
+             waitQuiet(t);
+         }},
+        {"a customize drag",
+         [&](SiteAnswerTest& t) {
+             CXTPControl* first = toolbarWith(t, xtpControlButton, L"Drag");
+             first->GetParent()->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED)->SetCaption(L"Stay");
+             CXTPToolBar* other = t.bars->CreateToolBar(L"Other", xtpBarTop);
+             other->GetControls()->Add(xtpControlButton, ID_TEST_RENAMED)->SetCaption(L"Target");
+             t.Relayout();
+             t.bars->SetCustomizeMode(TRUE);
+             return first;
+         },
+         [&](SiteAnswerTest& t, CXTPControl* first, const bool&) {
+             const POINT from = ScreenCentre(first);
+             CXTPControl* target = t.bars->GetAt(t.bars->GetCount() - 1)->GetControl(0);
+             const POINT to = ScreenCentre(target);
+             MovePointerTo(from);
+             HoldWhile([&] {
+                 for (int i = 1; i <= 5; ++i) {
+                     MovePointerTo({from.x + (to.x - from.x) * i / 5, from.y + (to.y - from.y) * i / 5});
+                     ::Sleep(30);
+                 }
+             });
+             waitQuiet(t);
+             if (t.FrameAlive())
+                 t.bars->SetCustomizeMode(FALSE);
+         }},
+        {"typing in an edit box",
+         [&](SiteAnswerTest& t) {
+             CXTPControl* edit = toolbarWith(t, xtpControlEdit, L"");
+             t.Relayout();
+             return edit;
+         },
+         [&](SiteAnswerTest& t, CXTPControl* edit, const bool&) {
+             ClickAt(ScreenCentre(edit));
+             t.RunUntil([&] { return !t.frame->heard.empty(); }, stepMs);
+             TypeText(L"12");
+             PressKeys({VK_RETURN});
+             t.RunUntil([] { return false; }, 150);
+             PressKeys({VK_ESCAPE});
+             waitQuiet(t);
+         }},
+        {"typing in a combo box",
+         [&](SiteAnswerTest& t) {
+             auto* combo = static_cast<CXTPControlComboBox*>(toolbarWith(t, xtpControlComboBox, L""));
+             combo->SetWidth(140);
+             combo->SetDropDownListStyle(TRUE);
+             combo->SetAutoComplete(TRUE);
+             for (const wchar_t* item : {L"cherry", L"apple", L"banana"})
+                 combo->AddString(item);
+             t.Relayout();
+             return combo;
+         },
+         [&](SiteAnswerTest& t, CXTPControl* combo, const bool& fired) {
+             const CRect rect = combo->GetRect();
+             POINT text = {rect.left + 20, rect.CenterPoint().y};
+             ::ClientToScreen(combo->GetParent()->GetSafeHwnd(), &text);
+             ClickAt(text);
+             t.RunUntil([&] { return !t.frame->heard.empty(); }, stepMs);
+             TypeText(L"ap");
+             PressKeys({VK_MENU, VK_DOWN});
+             waitShown(t, fired);
+             PressKeys({VK_DOWN});
+             PressKeys({VK_RETURN});
+             t.RunUntil([] { return false; }, 150);
+             PressKeys({VK_ESCAPE});
+             waitQuiet(t);
+         }},
+        {"a combo's list by the mouse",
+         [&](SiteAnswerTest& t) {
+             auto* combo = static_cast<CXTPControlComboBox*>(toolbarWith(t, xtpControlComboBox, L""));
+             combo->SetWidth(140);
+             combo->SetDropDownListStyle(FALSE);
+             for (const wchar_t* item : {L"cherry", L"apple", L"banana"})
+                 combo->AddString(item);
+             t.Relayout();
+             return combo;
+         },
+         [&](SiteAnswerTest& t, CXTPControl* combo, const bool& fired) {
+             const CRect rect = combo->GetRect();
+             POINT arrow = {rect.right - 6, rect.CenterPoint().y};
+             ::ClientToScreen(combo->GetParent()->GetSafeHwnd(), &arrow);
+             ClickAt(arrow);
+             waitShown(t, fired);
+             if (!t.FrameAlive())
+                 return;
+             // The second item of the list, below the field.
+             ClickAt({arrow.x - 40, arrow.y + rect.Height() + 12});
+             waitQuiet(t);
+         }},
+        {"a held spin button",
+         [&](SiteAnswerTest& t) {
+             auto* edit = static_cast<CXTPControlEdit*>(toolbarWith(t, xtpControlEdit, L""));
+             edit->SetEditText(L"5");
+             edit->ShowSpinButtons(TRUE);
+             t.Relayout();
+             return edit;
+         },
+         [&](SiteAnswerTest& t, CXTPControl* control, const bool&) {
+             auto* edit = static_cast<CXTPControlEdit*>(control);
+             const CRect spin = edit->GetSpinButtonsRect();
+             POINT up = {spin.CenterPoint().x, spin.top + spin.Height() / 4};
+             ::ClientToScreen(edit->GetParent()->GetSafeHwnd(), &up);
+             MovePointerTo(up);
+             // (past the first repeat, 530 ms after the press)
+             HoldWhile([] { ::Sleep(700); });
+             waitQuiet(t);
+         }},
+    };
+
+    // The answer, given the notice: who sent it (a control, else a bar), found from the message.
+    auto apply = [&](Answer answer, const Notice& notice, WPARAM wParam, LPARAM lParam, CXTPControl* roadControl) {
+        CXTPControl* control = nullptr;
+        CXTPCommandBar* bar = nullptr;
+        switch (notice.message) {
+        case XTPWM_CONTROLNOTIFY:
+            control = reinterpret_cast<const NMXTPCONTROL*>(lParam)->pControl;
+            break;
+        case XTPWM_CONTROLSELECTED:
+            control = reinterpret_cast<CXTPControl*>(wParam);
+            break;
+        case XTPWM_CONTROLRBUTTONUP:
+            control = reinterpret_cast<CXTPControl*>(lParam);
+            break;
+        case XTPWM_TRACKINGMODECHANGED:
+        case XTPWM_TOOLBARVISIBLECHANGED:
+            bar = reinterpret_cast<CXTPCommandBar*>(wParam);
+            break;
+        case XTPWM_TRACKINGKEYDOWN:
+        case XTPWM_INITCOMMANDSPOPUP:
+        case XTPWM_UNINITCOMMANDSPOPUP:
+        case XTPWM_TEAROFFPOPUP:
+        case XTPWM_TOOLBARRESET:
+            bar = reinterpret_cast<CXTPCommandBar*>(lParam);
+            break;
+        case XTPWM_CUSTOMIZESELECTIONCHANGED:
+            control = bars->GetCustomizeSelection();
+            break;
+        default:   // commands, and the records of bars and controls being made
+            control = roadControl;
+        }
+        if (auto* popup = dynamic_cast<CXTPPopupBar*>(bar); popup && !control)
+            control = popup->GetParentControl();
+        if (bar && !control && bar->GetHotIndex() >= 0)
+            control = bar->GetControl(bar->GetHotIndex());
+        if (control && !bar)
+            bar = control->GetParent();
+        switch (answer) {
+        case Answer::RemoveSender:
+            if (control && control->GetControls())
+                control->GetControls()->Remove(control);
+            return false;
+        case Answer::RemoveBar: {
+            // The toolbar the sender is on, or that its menus open from.
+            CXTPCommandBar* root = bar;
+            while (auto* popup = dynamic_cast<CXTPPopupBar*>(root)) {
+                CXTPControl* parent = popup->GetParentControl();
+                if (!parent || !parent->GetParent())
+                    break;
+                root = parent->GetParent();
+            }
+            if (auto* toolBar = dynamic_cast<CXTPToolBar*>(root); toolBar && bars->FindIndex(toolBar) >= 0)
+                bars->RemoveToolBar(toolBar);
+            return false;
+        }
+        case Answer::DestroyBarWindow:
+            if (bar && bar->GetSafeHwnd())
+                bar->DestroyWindow();
+            return false;
+        case Answer::RebuildMenu:
+            if (bar && bar->GetControls()) {
+                bar->GetControls()->RemoveAll();
+                bar->GetControls()->Add(xtpControlButton, ID_TEST_RENAMED)->SetCaption(L"Rebuilt");
+            }
+            return false;
+        case Answer::CloseFrame:
+            frame->DestroyWindow();
+            return true;
+        }
+        return false;
+    };
+
+    size_t runs = 0;
+    std::vector<std::string> sizes;
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        // The notices the road sends, in the order they first come.
+        ASSERT_NO_FATAL_FAILURE(OpenFrame());
+        CXTPControl* control = road.make(*this);
+        const bool never = false;
+        road.drive(*this, control, never);
+        std::vector<Notice> notices;
+        for (const Notice& notice : frame->heard) {
+            if (std::find(notices.begin(), notices.end(), notice) == notices.end())
+                notices.push_back(notice);
+        }
+        CloseCase();
+        std::string list;
+        for (const Notice& notice : notices)
+            list += " " + NoticeName(notice);
+        sizes.push_back(std::string(road.name) + ": " + std::to_string(notices.size()) + " notices:" + list);
+
+        for (const Notice& chosen : notices) {
+            for (Answer answer : kAnswers) {
+                SCOPED_TRACE(NoticeName(chosen) + ", " + AnswerName(answer));
+                ASSERT_NO_FATAL_FAILURE(OpenFrame());
+                CXTPControl* roadControl = road.make(*this);
+                bool fired = false;
+                frame->hand = [&](const Notice& notice, WPARAM wParam, LPARAM lParam) {
+                    if (fired || !(notice == chosen))
+                        return false;
+                    fired = true;
+                    frame->hand = nullptr;
+                    return apply(answer, notice, wParam, lParam, roadControl);
+                };
+                road.drive(*this, roadControl, fired);
+                // The thread's loop goes on, with no capture left behind.
+                RunUntil([&] { return quiet(); }, stepMs);
+                EXPECT_EQ(nullptr, ::GetCapture());
+                if (FrameAlive())
+                    bars->SetCustomizeMode(FALSE);
+                CloseCase();
+                ++runs;
+            }
+        }
+    }
+    std::printf("site answers: %zu roads, %zu runs\n", roads.size(), runs);
+    for (const std::string& line : sizes)
+        std::printf("  %s\n", line.c_str());
+}
