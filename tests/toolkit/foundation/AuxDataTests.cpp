@@ -50,10 +50,11 @@ TEST(AuxData, VerticalFaceAndSymbolFontFollowTheSystemFonts)
     NONCLIENTMETRICSW metrics;
     ASSERT_TRUE(GetNonClientMetrics(&metrics));
     EXPECT_EQ(kNonClientMetricsSize, metrics.cbSize);
-    const bool menuIsTahoma = _wcsicmp(metrics.lfMenuFont.lfFaceName, L"Tahoma") == 0;
-    const wchar_t* expected = !menuIsTahoma && IsFontInstalled(L"Arial") ? L"Arial" : metrics.lfMenuFont.lfFaceName;
-    EXPECT_STREQ(expected, data.GetVerticalFace());
-    EXPECT_STREQ(expected, LogFontOf(data.fontVert).lfFaceName);
+    // The test prefix's menu font is Tahoma, and a Tahoma menu keeps Tahoma for the vertical fonts
+    // whether Arial is installed or not.
+    ASSERT_STREQ(L"Tahoma", metrics.lfMenuFont.lfFaceName) << "the test prefix's menu font";
+    EXPECT_STREQ(L"Tahoma", data.GetVerticalFace());
+    EXPECT_STREQ(L"Tahoma", LogFontOf(data.fontVert).lfFaceName);
     EXPECT_STREQ(metrics.lfMenuFont.lfFaceName, LogFontOf(data.font).lfFaceName);
 
     LOGFONTW iconTitle;
