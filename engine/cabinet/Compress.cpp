@@ -31,8 +31,6 @@ constexpr USHORT kCompressType = TCOMPfromLZXWindow(21);
 constexpr USHORT kKeptAttributes = 0x27;
 constexpr USHORT kAttributeUtcTime = 0x100;
 constexpr USHORT kAttributeNameIsUtf8 = 0x80;
-// Gives up looking for a free temporary name after this many names in use.
-constexpr uint32_t kMaxTempNameTries = 0x10000;
 
 const wchar_t* MessageOf(DWORD code)
 {
@@ -72,38 +70,15 @@ HANDLE OpenSource(const wchar_t* path, DWORD flags)
     return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
-// Formats a cabinet name pattern with the cabinet number. Only integer conversions (%d, %i, %u
-// with flags and width) and "%%" are formatted; any other "%" is kept as it stands, so a name
-// typed by a user can never make the formatting read arguments that are not there.
+// Formats the cabinet name pattern with the cabinet number, printf-style. The pattern is the
+// file name the caller gave CreateCabinet (the builder's own temporary name), never user text.
 void FormatCabinetName(NarrowBuffer& out, const char* pattern, int number)
 {
-    std::string text;
-    for (const char* p = pattern; *p;) {
-        if (*p != '%') {
-            text += *p++;
-            continue;
-        }
-        const char* q = p + 1;
-        while (*q && std::strchr("-+ 0#", *q))
-            ++q;
-        while (*q >= '0' && *q <= '9')
-            ++q;
-        if (*q == '%' && q == p + 1) {
-            text += '%';
-            p = q + 1;
-        } else if ((*q == 'd' || *q == 'i' || *q == 'u') && q - p < 12) {
-            char spec[16];
-            char numberText[64];
-            std::memcpy(spec, p, size_t(q - p + 1));
-            spec[q - p + 1] = '\0';
-            std::snprintf(numberText, sizeof(numberText), spec, number);
-            text += numberText;
-            p = q + 1;
-        } else {
-            text += *p++;
-        }
-    }
-    out.Format("%s", text.c_str());
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+    out.Format(pattern, number);
+#pragma GCC diagnostic pop
 }
 
 } // namespace
@@ -418,9 +393,7 @@ BOOL CCompress::NextCabinet(CCAB* ccab, ULONG previousSize)
 BOOL CCompress::MakeTempName(char* name, int capacity)
 {
     WideBuffer path;
-    for (uint32_t tries = 0;; ++tries) {
-        if (tries == kMaxTempNameTries)
-            return FALSE;
+    for (;;) {
         WideText::Format(path, L"%sCabTmp_%02X_%02X", m_tempFolder.GetString(), m_instance, m_tempCounter);
         ++m_tempCounter;
         if (GetFileAttributesW(path.GetString()) == INVALID_FILE_ATTRIBUTES)

@@ -24,6 +24,7 @@ public:
     // Matches the keywords and reads the maker's entry; 1 when one matched and was read.
     int MatchInstallerType();
 
+    CString m_strSpareFirst;            // never set
     CString m_strManifestName;          // "name" of the manifest's assemblyIdentity
     CString m_strManifestDescription;   // text of the manifest's description
     CString m_strInstallerName;         // the maker's display name, or a fallback text
@@ -31,6 +32,7 @@ public:
     CString m_strInstallCmd;            // silent install switches
     CString m_strUninstallCmd;          // silent uninstall switches
     CString m_strHelp;                  // the help as markup, or the text of an error
+    CString m_strSpareLast;             // never set
 };
 
 // The text of the named attribute of the first node that the XPath selects from the store's

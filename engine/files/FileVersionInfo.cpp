@@ -3,7 +3,16 @@
 #include "framework/ResourceHandle.h"
 
 #include <cwchar>
+#include <iterator>
 #include <vector>
+
+namespace {
+
+// The query paths of every call are built here: one caller at a time (the user-interface thread).
+// A name too long for it is cut, and so finds nothing.
+wchar_t g_queryPath[256];
+
+} // namespace
 
 CString CFileVersionInfo::GetFileVersion() const
 {
@@ -30,19 +39,23 @@ CString CFileVersionInfo::GetStringValue(const wchar_t* name) const
 
     void* translation = nullptr;
     UINT translationSize = 0;
-    CString path;
+    constexpr size_t kRoom = std::size(g_queryPath) - 1;
+    int made = 0;
     if (VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &translation, &translationSize) &&
         translation && translationSize >= 4) {
         const WORD* pair = static_cast<const WORD*>(translation);
-        path.Format(L"\\StringFileInfo\\%04X%04X\\%s", pair[0], pair[1], name);
+        made = _snwprintf(g_queryPath, kRoom, L"\\StringFileInfo\\%04X%04X\\%s", pair[0], pair[1], name ? name : L"");
     } else {
-        path.Format(L"\\StringFileInfo\\%04X04B0\\%s", GetUserDefaultLangID(), name);
+        made = _snwprintf(g_queryPath, kRoom, L"\\StringFileInfo\\%04X04B0\\%s", GetUserDefaultLangID(), name ? name : L"");
     }
+    g_queryPath[kRoom] = L'\0';
+    if (made < 0 || static_cast<size_t>(made) >= kRoom)
+        return CString();
 
     void* value = nullptr;
     UINT length = 0;
     CString text;
-    if (VerQueryValueW(block.data(), path, &value, &length) && value && length > 0)
+    if (VerQueryValueW(block.data(), g_queryPath, &value, &length) && value && length > 0)
         text = CString(static_cast<const wchar_t*>(value),
                        static_cast<int>(wcsnlen(static_cast<const wchar_t*>(value), length)));
     text.Trim();

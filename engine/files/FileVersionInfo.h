@@ -22,4 +22,9 @@ public:
     // "3, 6, 0, 1" becomes "3.6.0.1": trailing white space removed, and a text with commas split
     // at them, each part trimmed and the parts joined with dots.
     static CString FormatVersion(const CString& text);
+
+private:
+    // Two texts the object carries from construction to destruction; nothing sets or reads them.
+    CString m_spare1;
+    CString m_spare2;
 };

@@ -113,11 +113,15 @@ CString CFileEntries::GetSourcePathOf(const CString& path, const CString& output
 
 const CFileEntry* CFileEntries::FindPathSuffix(const CString& text) const
 {
-    // Compare the end itself: testing only the first occurrence of the text would miss
-    // "a.exe.d\a.exe", where it also appears earlier.
+    // The first occurrence of the text, both in lower case, must be the one that ends the path
+    // (so "a.exe.d\a.exe" is not found by "a.exe", and an empty text finds only an empty path).
+    CString lowerText(text);
+    lowerText.MakeLower();
     return FindFirst(*this, [&](const CFileEntry& entry) {
-        return entry.m_path.GetLength() >= text.GetLength() &&
-               EqualsNoCase(entry.m_path.Right(text.GetLength()), text);
+        CString lowerPath(entry.m_path);
+        lowerPath.MakeLower();
+        const int at = lowerPath.Find(lowerText);
+        return at >= 0 && at + lowerText.GetLength() == lowerPath.GetLength();
     });
 }
 

@@ -46,10 +46,12 @@ bool FindFileName(const BYTE* record, size_t recordBytes, CString& name, ULONGLO
         return false;
     }
     size_t offset = Get<WORD>(record, ntfs::kRecordFirstAttribute);
-    while (offset + 8 <= recordBytes) {
+    while (offset + 4 <= recordBytes) {
         const DWORD type = Get<DWORD>(record, offset + ntfs::kAttributeType);
         if (type == ntfs::kAttributeEnd)
             return false;
+        if (offset + 8 > recordBytes)
+            break;
         const DWORD length = Get<DWORD>(record, offset + ntfs::kAttributeLength);
         // A zero or short length would walk in place for ever; a long one past the record.
         if (length < ntfs::kAttributeResidentHeaderSize - 8 || length > recordBytes - offset) {
@@ -81,6 +83,8 @@ bool FindFileName(const BYTE* record, size_t recordBytes, CString& name, ULONGLO
         }
         offset += length;
     }
+    // The walk left the record without meeting the end marker: a damaged record.
+    error = ERROR_FILE_CORRUPT;
     return false;
 }
 
@@ -124,7 +128,12 @@ DWORD ReadFileRecordName(IVolumeDevice& volume, ULONGLONG reference, CString& na
     DWORD error = 0;
     if (FindFileName(record, recordBytes, name, parentReference, error))
         return 0;
-    return error ? error : ERROR_FILE_NOT_FOUND;
+    if (error)
+        return error;
+    // Only a short name (or none): the parent is 0 and the name stays as it was. The path built
+    // from it names no existing place, and the existence test drops its records later.
+    parentReference = 0;
+    return 0;
 }
 
 DWORD ResolveFolderPath(IVolumeDevice& volume, ULONGLONG reference, CString& path)

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-IMPLEMENT_DYNAMIC(CFileEx, CFile)
-
 CFileEx::CFileEx()
     : m_work(new BYTE[kFileExWorkBytes]), m_plain(new BYTE[kFileExUnitBytes])
 {

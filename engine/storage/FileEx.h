@@ -22,7 +22,6 @@ constexpr UINT kFileExUnitBytes = 4096;  // largest unit on disk, and the size r
 constexpr UINT kFileExWorkBytes = 4112;  // the filter's room: one unit plus a spare block
 
 class CFileEx : public CFile {
-    DECLARE_DYNAMIC(CFileEx)
 public:
     CFileEx();
     ~CFileEx() override;

@@ -706,6 +706,14 @@ void CXTPStatusBar::CalcInnerRect(CRect& rect, BOOL horizontal) const
         rect.right -= 2 * ::GetSystemMetrics(SM_CXBORDER) + m_cxRightBorder + ::GetSystemMetrics(SM_CXVSCROLL);
 }
 
+// Only the border bits shape the bar's frame; the bar is laid out by its frame's own code, so a
+// change of its alignment bits asks nothing of the frame.
+void CXTPStatusBar::OnBarStyleChange(DWORD oldStyle, DWORD newStyle)
+{
+    if (((oldStyle ^ newStyle) & CBRS_BORDER_ANY) && m_hWnd)
+        SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
 void CXTPStatusBar::CalcInsideRect(CRect& rect, BOOL horizontal) const
 {
     CalcInnerRect(rect, horizontal);

@@ -283,6 +283,7 @@ public:
     void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
     INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* toolInfo) const override;
+    void OnBarStyleChange(DWORD oldStyle, DWORD newStyle) override;
 
     // ---- saved state --------------------------------------------------------------------------
     void SaveState(const wchar_t* section);

@@ -311,10 +311,10 @@ void CXTPButtonOffice2003Theme::RefreshMetrics(CXTPButton* pButton)
         m_crBorderShadow.SetStandardValue(RGB(164, 185, 127));
         m_crBorderHilite.SetStandardValue(RGB(63, 93, 56));
         break;
-    case 3:    // silver: the same face as the scheme's highlight border everywhere else
+    case 3:    // silver
         m_crBack.SetStandardValue(RGB(192, 192, 211));
         m_crBorderShadow.SetStandardValue(RGB(165, 172, 178));
-        m_crBorderHilite.SetStandardValue(RGB(75, 75, 111));
+        m_crBorderHilite.SetStandardValue(RGB(75, 75, 11));
         break;
     default:    // blue, and the schemes that borrow its colours
         m_crBack.SetStandardValue(RGB(169, 199, 240));

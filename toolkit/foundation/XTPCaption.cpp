@@ -541,10 +541,6 @@ CXTPCaptionPopupWnd::~CXTPCaptionPopupWnd()
     // Destroyed here, while this class's handlers still run: WM_DESTROY gives the body back.
     if (GetSafeHwnd())
         DestroyWindow();
-    if (m_hPin)
-        ::DestroyIcon(m_hPin);
-    if (m_hPinHot)
-        ::DestroyIcon(m_hPinHot);
 }
 
 BOOL CXTPCaptionPopupWnd::CreatePopup(const CRect& rect, CXTPCaption* caption, CWnd* child)
@@ -573,8 +569,8 @@ BOOL CXTPCaptionPopupWnd::CreatePopup(const CRect& rect, CXTPCaption* caption, C
     CImageList glyphs;
     if (!LoadGlyphStrip(glyphs, ILC_COLOR8 | ILC_MASK))
         return FALSE;
-    m_hPin = glyphs.ExtractIcon(kGlyphPin);
-    m_hPinHot = glyphs.ExtractIcon(kGlyphPinHot);
+    m_hPin.SetIcon(glyphs.ExtractIcon(kGlyphPin));
+    m_hPinHot.SetIcon(glyphs.ExtractIcon(kGlyphPinHot));
     m_btnPin.SetIcon(CSize(kGlyphWidth, kGlyphHeight), m_hPin, m_hPinHot, TRUE);
     glyphs.DeleteImageList();
 

@@ -20,6 +20,7 @@
 #include "framework/window/Controls.h"
 #include "framework/window/ImageList.h"
 #include "toolkit/foundation/XTPButton.h"
+#include "toolkit/foundation/XTPIconHandle.h"
 
 #include <functional>
 
@@ -222,8 +223,8 @@ protected:
     HWND m_hChildParent = nullptr;    // not owned: the body's parent before
     CXTPCaption m_wndCaption;
     CXTPCaptionButton m_btnPin;
-    HICON m_hPin = nullptr;           // owned
-    HICON m_hPinHot = nullptr;        // owned
+    CXTPIconHandle m_hPin;            // the pin glyph, destroyed with the pop-up (before the button)
+    CXTPIconHandle m_hPinHot;         // its hot image, likewise
 
     DECLARE_MESSAGE_MAP()
 };

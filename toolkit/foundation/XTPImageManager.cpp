@@ -575,10 +575,12 @@ bool DecodeIconImage(const void* data, size_t size, int width, int height, XTPLo
     }
     // The colour table, the XOR rows and the AND rows must all be there before the system sees them.
     const unsigned bitCount = header.biBitCount;
-    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24)
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24)
         return false;
+    // (a 16-bit image with bit fields carries its three masks where a colour table would be)
     const unsigned long long colours =
-        bitCount <= 8 ? (header.biClrUsed ? header.biClrUsed : (1ull << bitCount)) : 0;
+        bitCount <= 8 ? (header.biClrUsed ? header.biClrUsed : (1ull << bitCount))
+                      : (bitCount == 16 && header.biCompression == BI_BITFIELDS ? 3 : 0);
     const unsigned long long xorStride = ((static_cast<unsigned long long>(ownWidth) * bitCount + 31) / 32) * 4;
     const unsigned long long andStride = ((static_cast<unsigned long long>(ownWidth) + 31) / 32) * 4;
     const unsigned long long needed =
@@ -981,6 +983,7 @@ BOOL CXTPImageManager::AddIconsFromBitmap(HBITMAP bitmap, const UINT* ids, int c
     // No division by a zero count, and no icon wider than the strip.
     if (width <= 0 || count <= 0 || width > description.bmWidth)
         return FALSE;
+    // A width with height 0: icons as tall as the strip (0 pixels high they would never be drawn).
     if (height <= 0)
         height = description.bmHeight;
 

@@ -6,8 +6,9 @@
 #include <windows.h>
 
 // The registry store under the application's key when it has a registry key, else the ini store
-// on its profile file. Null (Get) without an application, and for loading when the application's
-// key does not exist (loading never makes it).
+// on its profile file. Null (Get) without an application, or when the application's key can be
+// neither opened nor made (it is made when missing, for loading too: a first run loads defaults
+// from the new, empty key).
 class ProfileExchangeHolder {
 public:
     ProfileExchangeHolder(BOOL loading, const wchar_t* section);

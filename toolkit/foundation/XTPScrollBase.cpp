@@ -285,7 +285,18 @@ void CXTPScrollBase::TrackMouse(POINT point, HWND window, SCROLLBARPOSINFO* geom
     }
     if (thumb) {
         if (geometry->cpxThumb >= geometry->pxDownArrow - geometry->pxUpArrow) {
-            delete track;    // a thumb as long as the track cannot be dragged
+            // A thumb as long as the track cannot be dragged: tracking ends at once, as any
+            // other (SB_ENDSCROLL), and the hit code follows the pointer again.
+            m_pSBTrack = track;
+            const std::shared_ptr<bool> alive = m_pAlive;
+            EndTracking(FALSE);
+            if (*alive && ::IsWindow(window)) {
+                POINT cursor = {};
+                ::GetCursorPos(&cursor);
+                ::ScreenToClient(window, &cursor);
+                m_spi.ht = HitTest(cursor);
+                RedrawScrollBar();
+            }
             return;
         }
         track->bTrackThumb = TRUE;

@@ -563,10 +563,10 @@ void CXTPSplitterWnd::OnMouseMove(UINT nFlags, CPoint pt)
         CSplitterWnd::OnMouseMove(nFlags, pt);
         return;
     }
-    if (m_bTracking && ::GetCapture() != m_hWnd) {
+    // A drag whose capture went elsewhere ends unaccepted, and the move then sets the cursor as
+    // any move outside a drag does.
+    if (::GetCapture() != m_hWnd)
         StopTracking(FALSE);
-        return;
-    }
     if (!m_bTracking) {
         SetSplitCursor(HitTest(pt));
         return;

@@ -449,15 +449,26 @@ TEST(CabinetWriter, SourceFailingMidwayGivesCodeTwoAndNoCabinet)
     EXPECT_FALSE(HasCabinetHeader(scratch / L"out.cab"));
 }
 
-TEST(CabinetWriter, PercentSignsInTheCabinetNameAreKeptAsTyped)
+TEST(CabinetWriter, TheCabinetNameIsAPrintfPatternOfTheCabinetNumber)
 {
     ScratchFolder scratch;
     WriteText(scratch / L"a.txt", 10);
-    CCompress writer;
-    ASSERT_TRUE(writer.CreateCabinet(scratch / L"100%s%n%d.cab"));
-    ASSERT_TRUE(writer.AddFile(scratch / L"a.txt", L"a.txt"));
-    ASSERT_TRUE(writer.FlushAndClose());
-    EXPECT_TRUE(HasCabinetHeader(scratch / L"100%s%n1.cab")) << "only the number conversion is formatted";
+    const struct {
+        const wchar_t* pattern;
+        const wchar_t* made;
+    } cases[] = {
+        {L"plain.cab", L"plain.cab"},
+        {L"disk%d.cab", L"disk1.cab"},
+        {L"disk%03x.cab", L"disk001.cab"},
+        {L"100%%-%u.cab", L"100%-1.cab"},
+    };
+    for (const auto& c : cases) {
+        CCompress writer;
+        ASSERT_TRUE(writer.CreateCabinet(scratch / c.pattern)) << Utf8(c.pattern);
+        ASSERT_TRUE(writer.AddFile(scratch / L"a.txt", L"a.txt"));
+        ASSERT_TRUE(writer.FlushAndClose()) << Utf8(writer.GetErrorText());
+        EXPECT_TRUE(HasCabinetHeader(scratch / c.made)) << Utf8(c.pattern) << " should make " << Utf8(c.made);
+    }
 }
 
 TEST(CabinetWriter, ErrorTextsOfTheCabinetLayer)

@@ -38,6 +38,8 @@ TEST(CFileVersionInfo, ReadsTheStringsUnderTheTranslation)
         EXPECT_EQ(CString(L"3.6.0"), info.GetProductVersion()) << fixture << ": written with blanks around it";
         EXPECT_EQ(CString(L"Morvalund"), info.GetStringValue(L"CompanyName")) << fixture;
         EXPECT_TRUE(info.GetStringValue(L"LegalCopyright").IsEmpty()) << fixture;
+        EXPECT_TRUE(info.GetStringValue(CString(L'x', 300)).IsEmpty()) << fixture << ": a name longer than any path";
+        EXPECT_EQ(CString(L"Morvalund"), info.GetStringValue(L"CompanyName")) << fixture;
     }
 }
 

@@ -299,14 +299,12 @@ TEST_F(JournalScan, RecordsUnderAFolderThatCannotBeNamedAreDropped)
     const ULONGLONG kFailing = 43;   // the lookup itself fails
     const ULONGLONG kZeroLength = 44; // an attribute of length 0
     const ULONGLONG kLoop = 45;      // names itself as its own parent
-    const ULONGLONG kDosOnly = 46;   // only a DOS short name
     volume.records[kReused] = FolderRecord(L"Reused", Ref(kApp), 2);
     volume.failingSegments[kFailing] = true;
     std::vector<BYTE> zero = FolderRecord(L"Zero", Ref(kApp));
     Put<DWORD>(zero, ntfs::kRecordHeaderSize + ntfs::kAttributeLength, 0);
     volume.records[kZeroLength] = zero;
     volume.records[kLoop] = FolderRecord(L"Loop", Ref(kLoop));
-    volume.records[kDosOnly] = FileRecord({{L"DOSNAM~1", Ref(kApp), 2}});
     VolumeScope scope(volume);
 
     volume.AddJournal(UsnRecord(L"a.txt", Ref(kFreed), kStart + 1));
@@ -314,10 +312,22 @@ TEST_F(JournalScan, RecordsUnderAFolderThatCannotBeNamedAreDropped)
     volume.AddJournal(UsnRecord(L"c.txt", Ref(kFailing), kStart + 3));
     volume.AddJournal(UsnRecord(L"d.txt", Ref(kZeroLength), kStart + 4));
     volume.AddJournal(UsnRecord(L"e.txt", Ref(kLoop), kStart + 5));
-    volume.AddJournal(UsnRecord(L"f.txt", Ref(kDosOnly), kStart + 6));
     volume.AddJournal(UsnRecord(L"kept.txt", Ref(kReused, 2), kStart + 7)); // the current owner of 42
 
     const std::vector<std::string> expected = {drive + "\\Program Files\\App\\Reused\\kept.txt"};
+    EXPECT_EQ(expected, Scan());
+}
+
+// A folder with only a short name reads as a nameless folder under segment 0 (the volume's own
+// record table, itself under the root): the path is built, and names nothing that exists.
+TEST_F(JournalScan, AFolderWithOnlyAShortNameReadsAsANamelessFolderUnderSegmentZero)
+{
+    const ULONGLONG kDosOnly = 46;
+    volume.records[0] = FileRecord({{L"$MFT", Ref(ntfs::kRootSegment, 5), 1}});
+    volume.records[kDosOnly] = FileRecord({{L"DOSNAM~1", Ref(kApp), 2}});
+    VolumeScope scope(volume);
+    volume.AddJournal(UsnRecord(L"f.txt", Ref(kDosOnly), kStart + 1));
+    const std::vector<std::string> expected = {drive + "\\$MFT\\\\f.txt"};
     EXPECT_EQ(expected, Scan());
 }
 
@@ -332,7 +342,7 @@ TEST_F(JournalScan, FileRecordNameSkipsTheDosNameAndChecksEveryLength)
     } cases[] = {
         {"intact", [](std::vector<BYTE>&) {}, 0},
         {"first attribute past the record", [](std::vector<BYTE>& r) { Put<WORD>(r, ntfs::kRecordFirstAttribute, 0x7FF0); },
-         ERROR_FILE_NOT_FOUND},
+         ERROR_FILE_CORRUPT},
         {"attribute longer than the record",
          [](std::vector<BYTE>& r) { Put<DWORD>(r, ntfs::kRecordHeaderSize + ntfs::kAttributeLength, 0x10000); },
          ERROR_FILE_CORRUPT},

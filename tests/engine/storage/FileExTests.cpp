@@ -102,7 +102,14 @@ static_assert(!std::is_same_v<decltype(&CFileEx::Read), decltype(&CFile::Read)> 
               !std::is_same_v<decltype(&CFileEx::Write), decltype(&CFile::Write)>);
 static_assert(std::is_same_v<decltype(&CFileEx::Open), decltype(&CFile::Open)> &&
               std::is_same_v<decltype(&CFileEx::Close), decltype(&CFile::Close)> &&
-              std::is_same_v<decltype(&CFileEx::Seek), decltype(&CFile::Seek)>);
+              std::is_same_v<decltype(&CFileEx::Seek), decltype(&CFile::Seek)> &&
+              std::is_same_v<decltype(&CFileEx::GetRuntimeClass), decltype(&CFile::GetRuntimeClass)>);
+
+TEST(FileEx, IsAPlainFileToTheRuntimeClassQuery)
+{
+    const CFileEx file;
+    EXPECT_EQ(RUNTIME_CLASS(CFile), file.GetRuntimeClass()) << "the layer adds no runtime class of its own";
+}
 
 TEST(FileEx, ArchiveWritesOneUnitPerPieceAndReadsBack)
 {

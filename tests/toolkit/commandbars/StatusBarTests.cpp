@@ -466,6 +466,49 @@ TEST_F(StatusBarTest, GripperBandAnswersTheBottomCornerHitTest)
     EXPECT_EQ(HTCLIENT, hit(window.right - 1));
 }
 
+namespace {
+
+HWND g_countedWindow = nullptr;
+int g_frameRecomputes = 0;
+
+LRESULT CALLBACK CountFrameRecomputes(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && message->hwnd == g_countedWindow && message->message == WM_NCCALCSIZE)
+        ++g_frameRecomputes;
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+} // namespace
+
+// A change of the border bits makes the bar recompute its frame; a change of any other bar-style
+// bit (the 3-D border flag, the alignment) does not.
+TEST_F(StatusBarTest, OnlyABorderBitChangeRecomputesTheFrame)
+{
+    MakeFrameWithPanes({0, ID_PANE_CAP});
+    g_countedWindow = bar->m_hWnd;
+    HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROC, CountFrameRecomputes, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
+    const DWORD style = bar->GetBarStyle();
+    const struct {
+        const char* change;
+        DWORD style;
+        bool recomputes;
+    } cases[] = {
+        {"3-D border flag", style ^ CBRS_BORDER_3D, false},
+        {"alignment", (style & ~CBRS_ALIGN_ANY) | CBRS_ALIGN_TOP, false},
+        {"top border", style ^ CBRS_BORDER_TOP, true},
+    };
+    for (const auto& c : cases) {
+        g_frameRecomputes = 0;
+        bar->SetBarStyle(c.style);
+        EXPECT_EQ(c.recomputes, g_frameRecomputes > 0) << c.change;
+        bar->SetBarStyle(style);
+    }
+    ::UnhookWindowsHookEx(hook);
+    g_countedWindow = nullptr;
+}
+
 TEST_F(StatusBarTest, NoGripperWithoutASizingFrame)
 {
     MakeFrame(WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU);

@@ -310,7 +310,7 @@ TEST(ImageDrawing, BitmapPixelsAndLightenedColoursComeFromTheDrawingLayer)
     DeleteObject(copy);
     // int(f x 255 + (1 - f) x c): 0.3 x 255 + 0.7 x 100 = 146.5.
     EXPECT_EQ(RGB(146, 255, 76), CXTPImageManagerIcon::LightenColor(RGB(100, 255, 0), 0.3));
-    // 63.75 + 0.75 x (7, 8, 9) = 69, 69.75, 70.5: cut, not rounded
+    // 0.25 x 255 + 0.75 x (7, 8, 9) = (69, 69.75, 70.5), each cut to an integer.
     EXPECT_EQ(RGB(69, 69, 70), CXTPImageManagerIcon::LightenColor(RGB(7, 8, 9), 0.25));
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 using imagetest::BitmapSize;
@@ -266,6 +267,46 @@ TEST(ImageLoading, AnIcoEntryWhoseHeaderGivesAnotherSizeIsTakenAtTheDirectorysSi
     ASSERT_EQ(1u, images.size());
     FreeImages(images);
     EXPECT_FALSE(LoadIcoImagesFromMemory(file.Data(), file.Size(), 16, 16, images)) << "the directory says 20";
+    FreeImages(images);
+}
+
+// Every depth but 32 bits becomes an icon through the system's reader: 16 bits as well.
+TEST(ImageLoading, ASixteenBitIcoImageBecomesAnIcon)
+{
+    constexpr int kSide = 4;
+    constexpr size_t kXorBytes = kSide * 2 * kSide;    // 8 bytes a row, already a multiple of 4
+    constexpr size_t kAndBytes = 4 * kSide;            // one 32-bit word a row
+    constexpr size_t kImageBytes = sizeof(BITMAPINFOHEADER) + kXorBytes + kAndBytes;
+    std::vector<BYTE> bytes(6 + 16 + kImageBytes, 0);
+    bytes[2] = 1;    // icons
+    bytes[4] = 1;    // one entry
+    BYTE* entry = bytes.data() + 6;
+    entry[0] = kSide;
+    entry[1] = kSide;
+    entry[4] = 1;     // planes
+    entry[6] = 16;    // bits
+    const DWORD imageBytes = static_cast<DWORD>(kImageBytes), offset = 6 + 16;
+    std::memcpy(entry + 8, &imageBytes, 4);
+    std::memcpy(entry + 12, &offset, 4);
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof(header);
+    header.biWidth = kSide;
+    header.biHeight = 2 * kSide;
+    header.biPlanes = 1;
+    header.biBitCount = 16;
+    std::memcpy(bytes.data() + offset, &header, sizeof(header));
+    // every pixel pure red in 5-5-5 (0x7C00), none masked out
+    for (size_t i = 0; i < kXorBytes; i += 2) {
+        bytes[offset + sizeof(header) + i] = 0x00;
+        bytes[offset + sizeof(header) + i + 1] = 0x7C;
+    }
+    imagetest::GuardedBuffer file(bytes);
+    std::vector<XTPLoadedIconImage> images;
+    ASSERT_TRUE(LoadIcoImagesFromMemory(file.Data(), file.Size(), 0, 0, images));
+    ASSERT_EQ(1u, images.size());
+    ASSERT_NE(nullptr, images[0].icon);
+    EXPECT_EQ(kSide, images[0].width);
+    EXPECT_EQ(kSide, GetIconPixelSize(images[0].icon).cx);
     FreeImages(images);
 }
 

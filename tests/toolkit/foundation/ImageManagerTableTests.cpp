@@ -189,6 +189,13 @@ TEST(ImageManagerTable, AlphaStripsMustDivideExactlyAndZeroCountsAreRefused)
     EXPECT_FALSE(refused.AddIconsFromBitmap(even, nullptr, 0, 200, 16, FALSE));
     EXPECT_FALSE(refused.AddIconsFromBitmap(even, nullptr, 0, 200, 16, TRUE));
     EXPECT_FALSE(refused.AddIconsFromBitmap(even, nullptr, 200, 0, 0, TRUE)) << "icons narrower than a pixel";
+    // A width with height 0: icons as tall as the strip, through the image list or split.
+    for (const BOOL alphaStrip : {FALSE, TRUE}) {
+        CXTPImageManager tall;
+        ASSERT_TRUE(tall.AddIconsFromBitmap(even, nullptr, 0, 16, 0, alphaStrip));
+        ASSERT_TRUE(tall.HasIcon(5, 16)) << alphaStrip;
+        EXPECT_EQ(16, tall.LookupIcon(5, 16)->GetHeight()) << alphaStrip;
+    }
     DeleteObject(even);
     DeleteObject(alphaStrip);
 }

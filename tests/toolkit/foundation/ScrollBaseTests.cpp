@@ -224,7 +224,7 @@ TEST_F(ScrollGeometry, JumpCentresTheThumbOnThePress)
     EXPECT_EQ(0, CXTPScrollBase::GetTrackingDepth());
 }
 
-TEST_F(ScrollGeometry, ThumbAsLongAsTheTrackCannotBeDragged)
+TEST_F(ScrollGeometry, ThumbAsLongAsTheTrackCannotBeDraggedAndItsPressEndsWithEndScroll)
 {
     TrackWindow window;
     TestBar bar(&paint, CRect(0, 0, 17, 200), TRUE);
@@ -232,8 +232,11 @@ TEST_F(ScrollGeometry, ThumbAsLongAsTheTrackCannotBeDragged)
     POINT press = {5, 100};
     ASSERT_EQ(XTP_HTSCROLLTHUMB, bar.HitTest(press));
     bar.TrackMouse(press, window.hwnd, &bar.GetGeometry(), FALSE);
-    EXPECT_TRUE(bar.calls.empty());
+    const std::vector<std::pair<int, int>> calls = {{SB_ENDSCROLL, 0}};
+    EXPECT_EQ(calls, bar.calls) << "the press ends its tracking at once, as every tracking ends";
+    EXPECT_EQ(nullptr, bar.GetTrackInfo());
     EXPECT_EQ(nullptr, ::GetCapture());
+    EXPECT_EQ(0, CXTPScrollBase::GetTrackingDepth());
 }
 
 // A press on no part (outside the bar, or on the extra part beyond the track) runs the loop

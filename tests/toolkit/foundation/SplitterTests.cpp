@@ -311,6 +311,25 @@ TEST_F(SplitterTest, Bug_APressWhileABarIsDraggedKeepsDraggingThatBar)
                                               "was not dragged";
 }
 
+// A drag that finds the capture gone at a move (taken without the notice reaching the splitter)
+// ends there unaccepted, and that same move sets the sizing cursor of the bar under the pointer.
+TEST_F(SplitterTest, AMoveThatFindsTheCaptureGoneEndsTheDragAndSetsTheBarsCursor)
+{
+    Open();
+    ASSERT_TRUE(Splitter().IsFullDragActive());
+    const int paneBefore = PaneWidth(0);
+    const CPoint bar = BarRect(CSplitterWnd::hSplitterBar1).CenterPoint();
+    Splitter().m_htTrack = CSplitterWnd::hSplitterBar1;
+    Splitter().m_bTracking = TRUE;
+    ASSERT_NE(::GetCapture(), Splitter().m_hWnd);
+    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    ::SendMessageW(Splitter().m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(bar.x, bar.y));
+    EXPECT_FALSE(Splitter().m_bTracking);
+    EXPECT_EQ(::GetCursor(), GetAuxData().hcurHSplitBar) << "the move outside a drag shows the bar's cursor";
+    testsupport::PumpPending();
+    EXPECT_EQ(PaneWidth(0), paneBefore) << "the drag ended without moving the bar";
+}
+
 TEST_F(SplitterTest, FullDragFollowsTheStyleBitAndTheSettingReadOnSettingChange)
 {
     g_fullDrag = FALSE;
