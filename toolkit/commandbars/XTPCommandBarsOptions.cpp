@@ -61,6 +61,12 @@ void CXTPCommandBarsOptions::ExchangeCommandMap(CXTPPropExchange* px, const wcha
         } else {
             set.RemoveAll();
             const DWORD count = px->ReadCount();
+            // An id and its value per entry: a count beyond the bytes left is damage, not data.
+            const ULONGLONG left = static_cast<CXTPPropExchangeArchive*>(px)->GetArchive().GetLoadingBytesLeft();
+            if (count > left / (sizeof(UINT) + sizeof(BOOL)))
+                AfxThrowArchiveException(CArchiveException::badIndex);
+            if (count > 0)
+                set.InitHashTable((count + count / 2) | 1u);   // (the set never grows its table by itself)
             for (DWORD i = 0; i < count; i++) {
                 UINT id = 0;
                 BOOL value = FALSE;

@@ -145,9 +145,13 @@ HRESULT AnswerNumber(const VARIANT& childId, VARIANT* out, long value)
 void CXTPControl::CDocTemplateMap::Copy(const CDocTemplateMap& other)
 {
     RemoveAll();
-    // A table of the other's size: the default one, filled with thousands of ids, makes every
-    // insert walk a chain of hundreds, and controls are copied again and again.
-    InitHashTable(other.GetHashTableSize());
+    // A table for the other's entries: the default one, filled with thousands of ids, makes every
+    // insert walk a chain of hundreds, and controls are copied again and again. Sized by what the
+    // other holds, not by its table, which a damaged count may have made far larger than its ids
+    // (every copy would clear and walk all of it).
+    const UINT entries = static_cast<UINT>(other.GetCount());
+    if (entries > 0)
+        InitHashTable(std::max<UINT>(17u, (entries + entries / 2) | 1u));
     POSITION pos = other.GetStartPosition();
     while (pos) {
         UINT id = 0;

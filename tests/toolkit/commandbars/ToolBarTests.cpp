@@ -697,15 +697,27 @@ TEST_F(ToolBarTest, ResetAsksWithTheProgramsNameAsTitle)
     CXTPToolBar* bar = AddBar(L"Resource", 0);
     ASSERT_NE(nullptr, bar);
     ASSERT_TRUE(bar->LoadToolBarResource(IDR_TOOLBAR16, FALSE));
+    // Each pass answers its own box: the one before may still be on its way out when the next
+    // search starts (hidden and destroyed by the loop that showed it, after the click was posted),
+    // and a box found then reads no text and has no button to click. The driver takes a box only
+    // once it is alive, not the previous pass's, and shows its message.
+    HWND previous = nullptr;
     for (int answer : {IDCANCEL, IDOK}) {
         SCOPED_TRACE(answer == IDOK ? "OK" : "Cancel");
         bar->GetControls()->Remove(bar->GetControls()->FindControlById(ID_TB16_FIRST));
         std::wstring text, title;
-        ModalDriver driver({L"#32770", nullptr}, [&](HWND box) {
+        HWND answered = nullptr;
+        ModalDriver driver({L"#32770", nullptr}, [&](HWND found) {
+            HWND box = found;
             WaitFor([&] {
+                if (!box || box == previous || !::IsWindow(box) || !::IsWindowVisible(box))
+                    box = FindProcessWindow({L"#32770", nullptr});
+                if (!box || box == previous)
+                    return false;
                 text = MessageBoxText(box);
-                return !text.empty();
-            }, 5000);
+                return !text.empty() && ::GetDlgItem(box, answer) != nullptr;
+            });
+            answered = box;
             wchar_t caption[256] = {};
             ::GetWindowTextW(box, caption, 256);
             title = caption;
@@ -713,6 +725,9 @@ TEST_F(ToolBarTest, ResetAsksWithTheProgramsNameAsTitle)
         });
         bar->Reset(TRUE);
         ASSERT_TRUE(driver.Wait()) << "no question";
+        // The box is gone once the question is answered; the next pass looks for a new one.
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(answered); })) << DescribeWindow(answered);
+        previous = answered;
         EXPECT_EQ(L"Are you sure you want to reset the changes made to the 'Resource' toolbar?", text);
         EXPECT_EQ(std::wstring(AfxGetAppName()), title);
         EXPECT_EQ(answer == IDOK, bar->GetControls()->FindControlById(ID_TB16_FIRST) != nullptr);
