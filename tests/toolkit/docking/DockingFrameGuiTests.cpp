@@ -1530,14 +1530,18 @@ const OwnerAnswerPlace kOwnerAnswerPlaces[] = {
      [](DockingOwnerAnswerTest& t) { return t.ActivateBottom(); },
      [](DockingOwnerAnswerTest& t) {
          const HWND manager = t.Manager().m_hWnd;
-         ClickAt(CentreOnScreen(t.left->GetChild()));
+         const HWND list = t.left->GetChild();
+         ClickAt(CentreOnScreen(list));
+         // The idle time after the click finds the focus moved.
+         PumpUntil([&] { return ::GetFocus() == list; });
          ::SendMessageW(manager, DockFrameIdleMessage, 0, 0);    // (gone with the frame: nothing)
      }},
     // A frame layout that comes while a side panel is shrinking ends the shrink where it is: the
     // owner hears that the panel collapsed from inside the layout.
     {"AFrameLaidOutWhileASidePanelShrinks", 11,    // collapsed
      [](DockingOwnerAnswerTest& t) {
-         if (!t.ShowSidePanel() || !MovePointerTo(CPoint(60, 700)))
+         // (the focus outside the panel: a panel that holds it stays at full depth)
+         if (!t.ShowSidePanel() || !t.ActivateLeft() || !MovePointerTo(CPoint(60, 700)))
              return false;
          t.sidePanel->Collapse(TRUE);
          return true;

@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -704,6 +705,7 @@ TEST_P(DockingWorstAnswerTest, Bug_EveryNoticeOfTheRoadAnsweredTheWorstWayEndsCl
     for (const Notice& notice : notices)
         names += NoticeName(notice) + "; ";
     RecordProperty("notices", names);
+    printf("%s: %zu notices: %s\n", road.name, notices.size(), names.c_str());
     for (const Notice& notice : notices) {
         SCOPED_TRACE(NoticeName(notice));
         bool answered = false;
