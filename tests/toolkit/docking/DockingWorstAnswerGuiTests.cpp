@@ -45,7 +45,7 @@ using testsupport::PumpUntil;
 namespace {
 
 constexpr UINT WorstIdleMessage = 0x0363;    // the framework's idle update
-constexpr UINT HandPeriodMs = 30;            // one step of the hand per tick
+constexpr UINT HandPeriodMs = 20;            // one step of the hand per tick
 
 class CWorstApp : public CWinApp {
 public:
@@ -86,6 +86,7 @@ class CWorstFrame : public CFrameWnd {
 public:
     CXTPDockingPaneManager manager;
     std::vector<Notice> heard;
+    CString lastTitle;    // of the last pane named
     // Run after a notice is recorded, with the pane it names (null when none); it may end this
     // frame.
     std::function<void(const Notice&, CXTPDockingPane*)> onNotice;
@@ -122,6 +123,9 @@ protected:
         default: break;
         }
         heard.push_back(notice);
+        // As an application's owner does, it looks at the pane it is told about.
+        if (pane)
+            lastTitle = pane->GetTitle();
         if (onNotice) {
             const auto run = onNotice;    // (this frame may go with it)
             run(notice, pane);
@@ -281,6 +285,11 @@ CPoint CentreOnScreen(HWND window)
     CRect rect;
     ::GetWindowRect(window, &rect);
     return rect.CenterPoint();
+}
+
+Notice ActionNotice(int action)
+{
+    return {XTP_DPN_ACTION, action};
 }
 
 // ---- one walk of a road -------------------------------------------------------------------------
@@ -450,6 +459,14 @@ public:
         frame->RecalcLayout();
         return Layout()->m_wndPanels[xtpPaneDockBottom] != nullptr && PanelTab(bottom) != CPoint();
     }
+    // The bottom group out of its panel, fully, with the pointer over it.
+    bool SlideBottomOut()
+    {
+        Manager().ShowPane(bottom, FALSE);
+        if (!IdleUntil([&] { return SlidOut(xtpPaneDockBottom) && Heard(ActionNotice(13)); }))
+            return false;
+        return testsupport::MovePointerTo(CentreOnScreen(Holder(bottom)->m_hWnd));
+    }
     bool ShowSidePanel()
     {
         sidePanel = static_cast<CXTPDockingPaneSidePanel*>(
@@ -485,10 +502,6 @@ struct Road {
     std::function<bool(Walk&)> complete;
 };
 
-Notice ActionNotice(int action)
-{
-    return {XTP_DPN_ACTION, action};
-}
 
 const Road kRoads[] = {
     {"FocusClickedFromOneGroupIntoAnother", [](Walk& w) { return w.Activate(w.bottom); },
@@ -515,17 +528,11 @@ const Road kRoads[] = {
      [](Walk& w) { return Click(w.PanelTab(w.bottom)); },
      [](Walk& w) { return w.Heard(ActionNotice(13)); }},
     {"ASlidOutGroupSlidesInWhenThePointerLeaves",
-     [](Walk& w) {
-         return w.HideBottom() && testsupport::MovePointerTo(w.PanelTab(w.bottom)) &&
-                w.IdleUntil([&] { return w.SlidOut(xtpPaneDockBottom) && w.Heard(ActionNotice(13)); });
-     },
+     [](Walk& w) { return w.HideBottom() && w.SlideBottomOut(); },
      [](Walk& w) { return std::vector<HandStep>{MoveTo(w.ViewCentre())}; },
      [](Walk& w) { return w.Heard(ActionNotice(11)) && !w.SlidOut(xtpPaneDockBottom); }},
     {"ThePinOfASlidOutGroupDocksItBack",
-     [](Walk& w) {
-         return w.HideBottom() && testsupport::MovePointerTo(w.PanelTab(w.bottom)) &&
-                w.IdleUntil([&] { return w.SlidOut(xtpPaneDockBottom) && w.Heard(ActionNotice(13)); });
-     },
+     [](Walk& w) { return w.HideBottom() && w.SlideBottomOut(); },
      [](Walk& w) { return Click(w.ButtonOnScreen(w.Holder(w.bottom), XTP_IDS_DOCKINGPANE_AUTOHIDE)); },
      [](Walk& w) { return w.Heard(ActionNotice(9)); }},
     {"ThePinOfADockedGroupHidesIt", [](Walk&) { return true; },
@@ -538,10 +545,11 @@ const Road kRoads[] = {
          ::GetWindowRect(w.sidePanel->m_hWnd, &panel);
          // Collapsed, the panel keeps the caption strip at the frame's edge.
          const CPoint strip(panel.right - 6, panel.CenterPoint().y);
-         return Click(w.ButtonOnScreen(w.sidePanel, XTP_IDS_DOCKINGPANE_AUTOHIDE)) +
-                std::vector<HandStep>{MoveTo(w.ViewCentre()), WaitMs(1400), MoveTo(strip), MoveTo(strip + CPoint(0, 2))};
+         // (the focus goes to the view: a panel that holds it stays at full depth)
+         return Click(w.ButtonOnScreen(w.sidePanel, XTP_IDS_DOCKINGPANE_AUTOHIDE)) + Click(w.ViewCentre()) +
+                std::vector<HandStep>{WaitMs(1400), MoveTo(strip), MoveTo(strip + CPoint(0, 2))};
      },
-     [](Walk& w) { return w.Heard(ActionNotice(13)); }},
+     [](Walk& w) { return w.Heard(ActionNotice(11)); }},
     {"AGroupDraggedOverAnotherWithStickers",
      [](Walk& w) {
          w.Manager().m_bAlphaDockingContext = TRUE;
@@ -672,7 +680,7 @@ protected:
             PumpUntil([&] {
                 walk.Idle();
                 return false;
-            }, 400);
+            }, 250);
             testsupport::ReleaseHeldButtons();
             walk.Idle();
             EXPECT_EQ(::GetCapture(), nullptr) << road.name << ", " << NoticeName(*answerAt);
