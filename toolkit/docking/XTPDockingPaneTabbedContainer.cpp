@@ -896,6 +896,13 @@ void CXTPDockingPaneTabbedContainer::OnLButtonDown(CPoint point)
             m_lstRects.push_back(GetItem(i)->GetRect());
         m_pTrackingPane = pane;
         SelectPane(pane, TRUE, FALSE);
+        // Selecting shows the pane and activates it: an owner that closes it there ended the tab
+        // drag already, and a capture taken now would wait for a release that ends nothing.
+        if (m_pTrackingPane != pane || pane->GetContainer() != this || !m_hWnd || !IsInOwnLayout()) {
+            if (m_pTrackingPane == pane)
+                m_pTrackingPane = nullptr;
+            return;
+        }
         ::SetCapture(m_hWnd);
         return;
     }
