@@ -203,7 +203,12 @@ void CXTPDockingPaneAutoHidePanel::Copy(CXTPDockingPaneBase* source, CXTPPaneToP
 void CXTPDockingPaneAutoHidePanel::OnChildContainerChanged(CXTPDockingPaneBase*)
 {
     CXTPDockingPaneManager* manager = GetManager();
+    // Closing the window out tells the owner, who may apply another layout there: that releases
+    // this panel, which then lays nothing out.
+    CXTPDockingPaneNodeHold keepThis(this);
     CloseSlideOut(manager && manager->m_bAttachingPane);
+    if (!IsInOwnLayout())
+        return;
     if (manager)
         manager->RecalcFrameLayout(this, TRUE);
 }
@@ -733,6 +738,8 @@ void CXTPDockingPaneAutoHidePanel::CloseSlideOut(BOOL delayed)
         if (!IsInOwnLayout())
             return;
         manager->NotifyAction(AutoHideActionCollapsed, pane);
+        if (!IsInOwnLayout())
+            return;
     }
     if (m_pActiveWnd != wnd)
         return;    // the owner closed it meanwhile
