@@ -6,9 +6,9 @@
 // that sent the notice goes with it), the frame closed. Whatever sent the notice must touch
 // nothing that the answer ended; the program runs under the heap check, so a slip crashes it.
 //
-// Each case is one road with one answer. It first walks the road once with an owner that only
-// listens, to learn which notices the road sends, then walks it again once per notice, answering
-// that notice the first time it comes. The input is real (SendInput), given by a "hand" that a
+// Each case is one road with one answer. The road's first case walks it once with an owner that
+// only listens, to learn which notices the road sends; every case then walks it again once per
+// notice, answering that notice the first time it comes. The input is real (SendInput), given by a "hand" that a
 // thread timer drives one step at a time, so that the steps also reach the modal loops of drags,
 // caption buttons and sizing, which dispatch the timer.
 #include "toolkit/docking/XTPDockingPane.h"
@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -149,7 +150,7 @@ const char* AnswerName(Answer answer)
 // ---- the hand ---------------------------------------------------------------------------------
 
 struct HandStep {
-    enum Kind { Move, LeftDown, LeftUp, RightDown, RightUp, Keys, Wait };
+    enum Kind { Move, LeftDown, LeftUp, RightDown, RightUp, DoubleClick, Keys, Wait };
     explicit HandStep(Kind k) : kind(k) {}
     Kind kind;
     CPoint point;               // screen, for the mouse steps
@@ -175,6 +176,22 @@ void SendMouseAt(CPoint screen, DWORD event)
     input.mi.dy = static_cast<LONG>((static_cast<long long>(screen.y) * 65536 + 32768) / ::GetSystemMetrics(SM_CYSCREEN));
     input.mi.dwFlags = event | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     ::SendInput(1, &input, sizeof(input));
+}
+
+// Both clicks in one input batch: they carry the same time and point, so the second one is a
+// double click however late the queue reads them.
+void SendDoubleClickAt(CPoint screen)
+{
+    INPUT inputs[4]{};
+    const DWORD events[4] = {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+    for (int i = 0; i < 4; ++i) {
+        inputs[i].type = INPUT_MOUSE;
+        inputs[i].mi.dx = static_cast<LONG>((static_cast<long long>(screen.x) * 65536 + 32768) / ::GetSystemMetrics(SM_CXSCREEN));
+        inputs[i].mi.dy = static_cast<LONG>((static_cast<long long>(screen.y) * 65536 + 32768) / ::GetSystemMetrics(SM_CYSCREEN));
+        inputs[i].mi.dwFlags = events[i] | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        inputs[i].mi.time = ::GetTickCount();
+    }
+    ::SendInput(4, inputs, sizeof(INPUT));
 }
 
 void SendKeys(const std::vector<int>& keys)
@@ -207,6 +224,7 @@ void CALLBACK HandTick(HWND, UINT, UINT_PTR, DWORD)
     case HandStep::LeftUp: SendMouseAt(step.point, MOUSEEVENTF_LEFTUP); break;
     case HandStep::RightDown: SendMouseAt(step.point, MOUSEEVENTF_RIGHTDOWN); break;
     case HandStep::RightUp: SendMouseAt(step.point, MOUSEEVENTF_RIGHTUP); break;
+    case HandStep::DoubleClick: SendDoubleClickAt(step.point); break;
     case HandStep::Keys: SendKeys(step.keys); break;
     case HandStep::Wait: g_hand.waitUntil = ::GetTickCount() + step.ms; break;
     }
@@ -241,8 +259,7 @@ std::vector<HandStep> Click(CPoint at)
 }
 std::vector<HandStep> DoubleClick(CPoint at)
 {
-    return {MouseStep(HandStep::Move, at), MouseStep(HandStep::LeftDown, at), MouseStep(HandStep::LeftUp, at),
-            MouseStep(HandStep::LeftDown, at), MouseStep(HandStep::LeftUp, at)};
+    return {MouseStep(HandStep::Move, at), MouseStep(HandStep::DoubleClick, at)};
 }
 std::vector<HandStep> RightClick(CPoint at)
 {
@@ -701,13 +718,20 @@ TEST_P(DockingWorstAnswerTest, Bug_EveryNoticeOfTheRoadAnsweredTheWorstWayEndsCl
 {
     const Road& road = std::get<0>(GetParam());
     const Answer answer = std::get<1>(GetParam());
-    const std::vector<Notice> heard = WalkRoad(road, nullptr, answer, nullptr);
-    ASSERT_FALSE(HasFailure());
-    std::vector<Notice> notices;
-    for (const Notice& notice : heard) {
-        if (std::find(notices.begin(), notices.end(), notice) == notices.end())
-            notices.push_back(notice);
+    // A road's notices do not depend on the answer: it is walked listening once, by its first case.
+    static std::map<std::string, std::vector<Notice>> noticesOfRoad;
+    auto known = noticesOfRoad.find(road.name);
+    if (known == noticesOfRoad.end()) {
+        const std::vector<Notice> heard = WalkRoad(road, nullptr, answer, nullptr);
+        ASSERT_FALSE(HasFailure());
+        std::vector<Notice> distinct;
+        for (const Notice& notice : heard) {
+            if (std::find(distinct.begin(), distinct.end(), notice) == distinct.end())
+                distinct.push_back(notice);
+        }
+        known = noticesOfRoad.emplace(road.name, distinct).first;
     }
+    const std::vector<Notice> notices = known->second;
     ASSERT_FALSE(notices.empty()) << road.name << " sends nothing";
     std::string names;
     for (const Notice& notice : notices)
@@ -721,9 +745,25 @@ TEST_P(DockingWorstAnswerTest, Bug_EveryNoticeOfTheRoadAnsweredTheWorstWayEndsCl
     }
 }
 
+// The table runs in a few programs side by side (each has its own desktop): program part of parts
+// takes every parts-th road.
+#ifndef WORST_ANSWER_PARTS
+#define WORST_ANSWER_PARTS 1
+#define WORST_ANSWER_PART 0
+#endif
+std::vector<Road> RoadsOfThisProgram()
+{
+    std::vector<Road> roads;
+    for (size_t i = 0; i < std::size(kRoads); ++i) {
+        if (i % WORST_ANSWER_PARTS == WORST_ANSWER_PART)
+            roads.push_back(kRoads[i]);
+    }
+    return roads;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Roads, DockingWorstAnswerTest,
-    ::testing::Combine(::testing::ValuesIn(kRoads), ::testing::Values(Answer::ApplyLayout, Answer::ClosePane,
+    ::testing::Combine(::testing::ValuesIn(RoadsOfThisProgram()), ::testing::Values(Answer::ApplyLayout, Answer::ClosePane,
                                                                       Answer::CloseGroup, Answer::CloseFrame)),
     [](const ::testing::TestParamInfo<DockingWorstAnswerTest::ParamType>& info) {
         return std::string(std::get<0>(info.param).name) + "_TheOwner" + AnswerName(std::get<1>(info.param));
