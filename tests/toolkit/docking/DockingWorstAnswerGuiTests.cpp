@@ -150,12 +150,13 @@ const char* AnswerName(Answer answer)
 // ---- the hand ---------------------------------------------------------------------------------
 
 struct HandStep {
-    enum Kind { Move, LeftDown, LeftUp, RightDown, RightUp, DoubleClick, Keys, Wait };
+    enum Kind { Move, LeftDown, LeftUp, RightDown, RightUp, DoubleClick, Keys, Wait, Until };
     explicit HandStep(Kind k) : kind(k) {}
     Kind kind;
     CPoint point;               // screen, for the mouse steps
     std::vector<int> keys;      // for Keys: positive codes go down, negative ones come up
     DWORD ms = 0;               // for Wait
+    std::function<bool()> until;    // for Until: the hand goes on once it holds (or the walk ended)
 };
 
 struct Hand {
@@ -217,6 +218,8 @@ void CALLBACK HandTick(HWND, UINT, UINT_PTR, DWORD)
             return;
         g_hand.waitUntil = 0;
     }
+    if (g_hand.steps[g_hand.next].kind == HandStep::Until && !g_hand.steps[g_hand.next].until())
+        return;
     const HandStep& step = g_hand.steps[g_hand.next++];
     switch (step.kind) {
     case HandStep::Move: SendMouseAt(step.point, 0); break;
@@ -227,6 +230,7 @@ void CALLBACK HandTick(HWND, UINT, UINT_PTR, DWORD)
     case HandStep::DoubleClick: SendDoubleClickAt(step.point); break;
     case HandStep::Keys: SendKeys(step.keys); break;
     case HandStep::Wait: g_hand.waitUntil = ::GetTickCount() + step.ms; break;
+    case HandStep::Until: break;
     }
 }
 
@@ -279,6 +283,13 @@ HandStep WaitMs(DWORD ms)
 {
     HandStep step{HandStep::Wait};
     step.ms = ms;
+    return step;
+}
+// Holds the hand until condition holds; it must hold too once an answer ended the walk.
+HandStep UntilStep(std::function<bool()> condition)
+{
+    HandStep step{HandStep::Until};
+    step.until = std::move(condition);
     return step;
 }
 HandStep MoveTo(CPoint at)
@@ -562,9 +573,22 @@ const Road kRoads[] = {
          ::GetWindowRect(w.sidePanel->m_hWnd, &panel);
          // Collapsed, the panel keeps the caption strip at the frame's edge.
          const CPoint strip(panel.right - 6, panel.CenterPoint().y);
-         // (the focus goes to the view: a panel that holds it stays at full depth)
-         return Click(w.ButtonOnScreen(w.sidePanel, XTP_IDS_DOCKINGPANE_AUTOHIDE)) + Click(w.ViewCentre()) +
-                std::vector<HandStep>{WaitMs(1400), MoveTo(strip), MoveTo(strip + CPoint(0, 2))};
+         // (the focus goes to the view once the pin's click was handled: a panel that holds it
+         // stays at full depth)
+         const HWND site = w.site;
+         const HWND panelWnd = w.sidePanel->m_hWnd;
+         const HWND view = ::GetDlgItem(site, AFX_IDW_PANE_FIRST);
+         CXTPDockingPaneSidePanel* sidePanel = w.sidePanel;
+         auto ended = [site, panelWnd] { return !::IsWindow(site) || !::IsWindow(panelWnd); };
+         auto pinned = [ended, &w] { return ended() || w.Heard(ActionNotice(19)); };
+         auto focusOut = [ended, view] { return ended() || ::GetFocus() == view; };
+         // (the panel shrinks to its strip after the pointer stayed away a while)
+         auto shrunk = [ended, sidePanel, &w] {
+             return ended() || w.Heard(ActionNotice(11)) || (sidePanel->IsCollapsed() && sidePanel->m_nStep == 0);
+         };
+         return Click(w.ButtonOnScreen(w.sidePanel, XTP_IDS_DOCKINGPANE_AUTOHIDE)) + std::vector<HandStep>{UntilStep(pinned)} +
+                Click(w.ViewCentre()) +
+                std::vector<HandStep>{UntilStep(focusOut), UntilStep(shrunk), MoveTo(strip), MoveTo(strip + CPoint(0, 2))};
      },
      [](Walk& w) { return w.Heard(ActionNotice(11)); }},
     {"AGroupDraggedOverAnotherWithStickers",
@@ -685,8 +709,22 @@ protected:
         StartHand(std::move(steps));
         EXPECT_TRUE(PumpUntil([&] { return g_hand.Done(); })) << road.name << ": the hand did not finish";
         if (!answerAt) {
-            EXPECT_TRUE(walk.IdleUntil([&] { return road.complete(walk); }))
-                << road.name << ": the road did not complete";
+            const bool complete = walk.IdleUntil([&] { return road.complete(walk); });
+            std::string seen;
+            for (const Notice& notice : walk.frame ? walk.frame->heard : std::vector<Notice>{})
+                seen += NoticeName(notice) + "; ";
+            EXPECT_TRUE(complete) << road.name << ": the road did not complete; heard " << seen;
+            if (!complete && walk.sidePanel && walk.Alive()) {
+                CRect panel;
+                ::GetWindowRect(walk.sidePanel->m_hWnd, &panel);
+                CPoint cursor;
+                ::GetCursorPos(&cursor);
+                ADD_FAILURE() << "side panel collapsed " << walk.sidePanel->IsCollapsed() << " expanded "
+                              << walk.sidePanel->IsExpanded() << " step " << walk.sidePanel->m_nStep << " focus in "
+                              << (::GetFocus() && (::GetFocus() == walk.sidePanel->m_hWnd || ::IsChild(walk.sidePanel->m_hWnd, ::GetFocus()))) << " cursor in " << panel.PtInRect(cursor)
+                              << " capture " << ::GetCapture() << " rect " << panel.left << "," << panel.top << ","
+                              << panel.right << "," << panel.bottom << " cursor " << cursor.x << "," << cursor.y;
+            }
             heard = walk.frame->heard;
         } else {
             EXPECT_TRUE(PumpUntil([&] {
