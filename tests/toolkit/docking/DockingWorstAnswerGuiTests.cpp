@@ -710,7 +710,7 @@ protected:
             };
         }
         StartHand(std::move(steps));
-        EXPECT_TRUE(PumpUntil([&] { return g_hand.Done(); })) << road.name << ": the hand did not finish";
+        EXPECT_TRUE(PumpUntil([&] { return g_hand.Done(); })) << road.name << ": the hand did not finish, held at step " << g_hand.next << " of " << g_hand.steps.size();
         if (!answerAt) {
             const bool complete = walk.IdleUntil([&] { return road.complete(walk); });
             std::string seen;
