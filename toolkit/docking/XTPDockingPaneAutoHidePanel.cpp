@@ -203,7 +203,12 @@ void CXTPDockingPaneAutoHidePanel::Copy(CXTPDockingPaneBase* source, CXTPPaneToP
 void CXTPDockingPaneAutoHidePanel::OnChildContainerChanged(CXTPDockingPaneBase*)
 {
     CXTPDockingPaneManager* manager = GetManager();
+    // Closing the window out tells the owner, who may apply another layout there: that releases
+    // this panel, which then lays nothing out.
+    CXTPDockingPaneNodeHold keepThis(this);
     CloseSlideOut(manager && manager->m_bAttachingPane);
+    if (!IsInOwnLayout())
+        return;
     if (manager)
         manager->RecalcFrameLayout(this, TRUE);
 }
@@ -733,6 +738,8 @@ void CXTPDockingPaneAutoHidePanel::CloseSlideOut(BOOL delayed)
         if (!IsInOwnLayout())
             return;
         manager->NotifyAction(AutoHideActionCollapsed, pane);
+        if (!IsInOwnLayout())
+            return;
     }
     if (m_pActiveWnd != wnd)
         return;    // the owner closed it meanwhile
@@ -1075,11 +1082,15 @@ void CXTPDockingPaneAutoHideWnd::CheckMouse()
     if (--m_nCloseCountdown > 0)
         return;
     CXTPDockingPaneManager* manager = GetManager();
+    // (an owner that closes the frame here releases the panel: held, it can still be asked
+    // whether this window is its current one)
+    CXTPDockingPaneNodeHold keepPanel(m_pPanel);
     if (!manager || manager->NotifyAction(AutoHideActionCollapsing, m_pContainer->GetSelectedPane())) {
-        m_nCloseCountdown = AutoHideCloseCountdown;
+        if (IsCurrent())
+            m_nCloseCountdown = AutoHideCloseCountdown;
         return;
     }
-    if (!IsCurrent())
+    if (!IsCurrent() || !m_pPanel->IsInOwnLayout())
         return;
     m_bSlidingIn = TRUE;
     KillTimer(AutoHideTimerSlideOut);
@@ -1105,8 +1116,20 @@ void CXTPDockingPaneAutoHideWnd::OnTimerSlide(UINT_PTR id)
         } else {
             m_bSlidingIn = FALSE;
             KillTimer(AutoHideTimerSlideIn);
+            // The owner hears the window went in; an answer that closes the frame releases the
+            // panel and the group (held here, the panel only): the group is not given back then.
+            CXTPDockingPaneNodeHold keepPanel(m_pPanel);
             if (CXTPDockingPaneManager* manager = GetManager())
                 manager->NotifyAction(AutoHideActionCollapsed, m_pContainer->GetSelectedPane());
+            if (m_pPanel && !m_pPanel->IsInOwnLayout()) {
+                m_pContainer = nullptr;
+                if (m_pPanel->m_pActiveWnd == this)
+                    m_pPanel->m_pActiveWnd = nullptr;
+                m_pPanel = nullptr;
+                if (m_hWnd)
+                    ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+                return;
+            }
             Close();
         }
         break;

@@ -61,10 +61,14 @@ struct Steps {
     {
         if (!w.m_hWnd)
             return;
+        // (an answer may close the window or release it with its layout)
+        CXTPCmdTargetRef<CCmdTarget> hold(&w);
         w.OnCollapseFromFullSize(TRUE);
         w.m_nStepsCount = w.m_nStep = StepCount();
         w.m_bCollapsed = w.m_bExpanded = TRUE;
         if (!keepExpanded && !w.NotifyActionForPanes(kActionCollapsing)) {
+            if (!w.m_hWnd)
+                return;
             w.m_nStep = 0;
             w.m_bExpanded = FALSE;
             w.m_bCollapsing = FALSE;

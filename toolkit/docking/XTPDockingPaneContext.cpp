@@ -223,10 +223,11 @@ BOOL CXTPDockingPaneContext::IsPartOfObject(CXTPDockingPaneBase* node) const
 BOOL CXTPDockingPaneContext::IsInLayout(CXTPDockingPaneBase* node) const
 {
     CXTPDockingPaneLayout* layout = m_pManager ? m_pManager->GetLayout() : nullptr;
-    if (!layout || !node || node->GetLayout() != layout)
+    if (!layout || !node)
         return FALSE;
+    // The list first: a node an owner's answer released is asked nothing (it may be freed).
     const CXTPDockingPaneBaseList& objects = layout->GetObjects();
-    if (std::find(objects.begin(), objects.end(), node) == objects.end())
+    if (std::find(objects.begin(), objects.end(), node) == objects.end() || node->GetLayout() != layout)
         return FALSE;
     if (node == layout->m_pClient || node == layout->m_pTopContainer)
         return TRUE;
@@ -248,6 +249,9 @@ void CXTPDockingPaneContext::NotifyPanes(int action, CXTPDockingPaneBase* target
 BOOL CXTPDockingPaneContext::AskOwner(int action, CXTPDockingPaneBase* target, int direction)
 {
     const std::shared_ptr<bool> alive = m_pAlive;
+    // An answer that rearranges (a normalised layout drops an emptied group) may release the
+    // target: held, it is still the object the check below looks for, not a new one at its address.
+    CXTPDockingPaneNodeHold holdTarget(target);
     for (CXTPDockingPaneBase* pane : PanesOfObject()) {
         const BOOL refused = m_pManager->NotifyAction(action, static_cast<CXTPDockingPane*>(pane), target, direction);
         if (!*alive)
@@ -723,7 +727,18 @@ void CXTPDockingPaneContext::ApplyStickerHit(CPoint point)
     const std::shared_ptr<bool> alive = m_pAlive;
     // (alive first: once it is false, this context is gone)
     update.siteGone = [this, alive] { return !*alive || m_bObjectGone; };
-    if (!m_stickers.UpdateStickers(update))
+    // Up to nine questions about the same two nodes follow: an answer may release them.
+    CXTPDockingPaneNodeHold holdTarget(m_pStickerPane);
+    CXTPDockingPaneNodeHold holdTop(top);
+    const BOOL shown = m_stickers.UpdateStickers(update);
+    if (!*alive)
+        return;
+    if (m_pStickerPane && !IsInLayout(m_pStickerPane)) {
+        // (released by an answer: the next move looks for a target again)
+        m_pStickerPane = nullptr;
+        m_rcSticker.SetRectEmpty();
+    }
+    if (!shown)
         return;
 
     int part = 0;

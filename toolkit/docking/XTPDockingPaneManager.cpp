@@ -28,17 +28,26 @@ bool ManagerHoldsNode(CXTPDockingPaneLayout* layout, const CXTPDockingPaneBase* 
     return std::find(objects.begin(), objects.end(), node) != objects.end();
 }
 
-// The layout's floating frames that have a window now.
-std::vector<CXTPDockingPaneMiniWnd*> ManagerFloatingFrames(CXTPDockingPaneLayout* layout)
-{
+// The layout's floating frames that have a window now, each held: a walk over them reaches the
+// owner, whose answer may release the arrangement; a held frame keeps its address, so that it
+// cannot be mistaken for a new node born there (ManagerHoldsNode then tells that it left).
+struct ManagerHeldFrames {
     std::vector<CXTPDockingPaneMiniWnd*> frames;
+    std::vector<CXTPDockingPaneNodeHold> holds;
+};
+
+ManagerHeldFrames ManagerFloatingFrames(CXTPDockingPaneLayout* layout)
+{
+    ManagerHeldFrames held;
     if (!layout)
-        return frames;
+        return held;
     for (CXTPDockingPaneBase* object : layout->GetObjects()) {
-        if (object->GetType() == xtpPaneTypeMiniWnd && object->GetPaneHwnd())
-            frames.push_back(static_cast<CXTPDockingPaneMiniWnd*>(object));
+        if (object->GetType() == xtpPaneTypeMiniWnd && object->GetPaneHwnd()) {
+            held.frames.push_back(static_cast<CXTPDockingPaneMiniWnd*>(object));
+            held.holds.emplace_back(object);
+        }
     }
-    return frames;
+    return held;
 }
 
 }    // namespace
@@ -259,10 +268,10 @@ void CXTPDockingPaneManager::RefreshFloatingFrames()
     // Laying a window out shows its panes, which ask the owner for their windows: the owner may
     // end this manager or apply another layout there.
     const std::shared_ptr<bool> alive = m_pAlive;
-    for (CXTPDockingPaneMiniWnd* frame : ManagerFloatingFrames(m_pLayout)) {
+    const ManagerHeldFrames held = ManagerFloatingFrames(m_pLayout);
+    for (CXTPDockingPaneMiniWnd* frame : held.frames) {
         if (!m_pLayout || !ManagerHoldsNode(m_pLayout, frame))
             continue;
-        CXTPDockingPaneNodeHold hold(frame);
         if (frame->GetSafeHwnd())
             frame->RecalcLayout();
         if (!*alive)
@@ -307,10 +316,12 @@ void CXTPDockingPaneManager::SetActivePane(BOOL activate, CXTPDockingPane* pane)
         // The pane that loses the activation hears it while it is still the active one, and is
         // let go before the new one is stored.
         if (CXTPDockingPane* old = m_pActivePane) {
-            // (an owner that ends this manager here hears of no activation)
+            // (an owner that ends this manager here hears of no activation; one that applies
+            // another layout frees the new pane with the arrangement it was in, unless held)
             const std::shared_ptr<bool> alive = m_pAlive;
+            CXTPDockingPaneNodeHold hold(pane);
             NotifyAction(xtpPaneActionDeactivated, old);
-            if (!*alive)
+            if (!*alive || !pane->IsInOwnLayout())
                 return;
             if (m_pActivePane == old) {
                 m_pActivePane = nullptr;
@@ -599,7 +610,8 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
         // reaches the windows of the panes they hold.
         if (m_bSendInitialUpdate) {
             const std::shared_ptr<bool> alive = m_pAlive;
-            for (CXTPDockingPaneMiniWnd* floating : ManagerFloatingFrames(m_pLayout)) {
+            const ManagerHeldFrames held = ManagerFloatingFrames(m_pLayout);
+            for (CXTPDockingPaneMiniWnd* floating : held.frames) {
                 // (laying one out shows its panes: the owner, asked for their windows, may change
                 // the layout meanwhile or close the frame)
                 if (!*alive)
@@ -639,7 +651,8 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
         // (laying one out may show its panes: the owner, asked for their windows, may change the
         // layout meanwhile or close the frame)
         const std::shared_ptr<bool> alive = m_pAlive;
-        for (CXTPDockingPaneMiniWnd* floating : ManagerFloatingFrames(m_pLayout)) {
+        const ManagerHeldFrames held = ManagerFloatingFrames(m_pLayout);
+        for (CXTPDockingPaneMiniWnd* floating : held.frames) {
             if (!*alive)
                 return 0;
             if (!m_pLayout || !ManagerHoldsNode(m_pLayout, floating))

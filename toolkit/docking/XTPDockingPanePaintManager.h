@@ -66,9 +66,11 @@ public:
     CXTPDockingPaneBase* m_pPane;    // not owned: the owner
     BOOL m_bPressed = FALSE;
     BOOL m_bSelected = FALSE;        // hot
-    DWORD m_dwState = 0;             // 4: the pin shows its pinned form
+    DWORD m_dwState = 0;             // bit 0x2: the pin shows its pinned form
 };
-constexpr DWORD xtpPanePinPushed = 4;
+// The pin's pinned (lying) form: a group in an auto-hide panel sets its pin's state to 3, a
+// collapsed floating window or side panel to this bit alone.
+constexpr DWORD xtpPanePinPushed = 2;
 
 class CXTPDockingPanePaintManager : public CCmdTarget {
 public:

@@ -493,10 +493,12 @@ void CXTPDockingPaneSidePanel::RepositionSidePanels(CXTPDockingPaneManager* mana
     if (!layout)
         return;
     std::vector<CXTPDockingPaneSidePanel*> groups[4];
+    std::vector<CXTPDockingPaneNodeHold> holds;
     for (CXTPDockingPaneBase* node : layout->GetObjects()) {
         if (node->GetType() != xtpPaneTypeSidePanel || node->IsEmpty())
             continue;
         auto* panel = static_cast<CXTPDockingPaneSidePanel*>(node);
+        holds.emplace_back(panel);
         if (panel->m_direction >= 0 && panel->m_direction < 4)
             groups[panel->m_direction].push_back(panel);
     }
@@ -521,6 +523,10 @@ void CXTPDockingPaneSidePanel::RepositionSidePanels(CXTPDockingPaneManager* mana
         for (size_t k = 0; k < records.size(); ++k) {
             records[k].panel->m_nOrder = static_cast<int>(k);
             records[k].panel->PlacePanel(records[k], area);
+            // Placing a panel may end its shrink, which tells the owner: an answer that applies
+            // another layout or closes the frame releases the panels listed here (held above).
+            if (!records[k].panel->IsInOwnLayout())
+                return;
         }
     }
 }
@@ -538,9 +544,15 @@ void CXTPDockingPaneSidePanel::PlacePanel(const SidePanelRecord& record, CRect a
 {
     if (!m_hWnd)
         return;
+    // (declared first: the flag below is restored before the hold lets go)
+    CXTPDockingPaneNodeHold hold(this);
     ScopedValue inLayout(m_bInLayout, TRUE);
     m_rcArea = area;
+    // A running shrink ends here and the owner hears that the panel collapsed: its answer may
+    // release this panel (another layout, the frame closed).
     StopCollapsing();
+    if (!m_hWnd || !IsInOwnLayout())
+        return;
     const int caption = GetCaptionSize();
     int depth = record.depth;
     if (!m_bCollapsed || m_bExpanded)

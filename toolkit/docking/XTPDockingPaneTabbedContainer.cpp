@@ -166,16 +166,23 @@ void CXTPDockingPaneTabbedContainer::RemovePane(CXTPDockingPaneBase* child)
     pane->SetParentContainer(nullptr);
     if (m_pParentContainer)
         m_pParentContainer->OnChildContainerChanged(this);
+    // An auto-hide panel closes its window out there and the owner hears it: an answer that
+    // applied another layout released the window this container was in, so the recorded site is
+    // no longer read; the focus goes to the top window instead.
+    const BOOL inLayout = IsInOwnLayout();
 
     if (m_lstPanes.empty()) {
         if (m_bActive) {
-            if (CWnd* site = GetDockingSite(); site && site->GetSafeHwnd())
+            CWnd* site = inLayout ? GetDockingSite() : nullptr;
+            if (site && site->GetSafeHwnd())
                 ::SetFocus(site->GetSafeHwnd());
+            else if (HWND top = m_hWnd ? ::GetAncestor(m_hWnd, GA_ROOT) : nullptr; !inLayout && top && top != m_hWnd)
+                ::SetFocus(top);
             m_bActive = FALSE;
             // The focus left with the last pane: no pane is active now. Left standing, the
             // closed or hidden pane would stay the active one, so showing it again would not
             // activate it and the keyboard hook would keep keys for a pane that has no place.
-            CXTPDockingPaneManager* manager = IsInOwnLayout() ? GetManager() : nullptr;
+            CXTPDockingPaneManager* manager = inLayout ? GetManager() : nullptr;
             if (manager && manager->GetActivePane())
                 manager->SetActivePane(FALSE, manager->GetActivePane());
         }
@@ -211,8 +218,12 @@ void CXTPDockingPaneTabbedContainer::SelectPane(CXTPDockingPane* pane, BOOL acti
             m_bForcePlacement = TRUE;
             if (manager)
                 manager->RecalcFrameLayout(this, TRUE);
-            if (m_pParentContainer)
+            if (m_pParentContainer) {
                 m_pParentContainer->OnChildContainerChanged(this);
+                // (a panel closes its window out there and the owner hears it)
+                if (!IsInOwnLayout())
+                    return;
+            }
         } else {
             Refresh(TRUE);
             if (!IsInOwnLayout())
@@ -896,6 +907,13 @@ void CXTPDockingPaneTabbedContainer::OnLButtonDown(CPoint point)
             m_lstRects.push_back(GetItem(i)->GetRect());
         m_pTrackingPane = pane;
         SelectPane(pane, TRUE, FALSE);
+        // Selecting shows the pane and activates it: an owner that closes it there ended the tab
+        // drag already, and a capture taken now would wait for a release that ends nothing.
+        if (m_pTrackingPane != pane || pane->GetContainer() != this || !m_hWnd || !IsInOwnLayout()) {
+            if (m_pTrackingPane == pane)
+                m_pTrackingPane = nullptr;
+            return;
+        }
         ::SetCapture(m_hWnd);
         return;
     }

@@ -270,6 +270,55 @@ TEST_F(AutoHideTest, ThePinOfASlidOutGroupDocksItBackWhereItWas)
     EXPECT_TRUE(Panel(xtpPaneDockBottom) == nullptr || Panel(xtpPaneDockBottom)->GetTabGroups().GetSize() == 0);
 }
 
+// A group out of its auto-hide panel shows the pin lying (the pinned form: pressing it pins the
+// group back), a docked group the pin upright; the glyph's pixels are the ones the pin's form
+// draws around the button's centre.
+TEST_F(AutoHideTest, Bug_ASlidOutGroupsPinLiesWhereADockedGroupsStandsUpright)
+{
+    auto pinPixels = [&](CXTPDockingPaneTabbedContainer* holder, DWORD* state) {
+        CXTPDockingPaneCaptionButton* pin = holder->FindCaptionButton(XTP_IDS_DOCKINGPANE_AUTOHIDE);
+        EXPECT_NE(pin, nullptr);
+        EXPECT_TRUE(PumpUntil([&] {
+            Idle();
+            ::UpdateWindow(holder->m_hWnd);
+            return pin && !pin->GetRect().IsRectEmpty();
+        }));
+        *state = pin ? pin->GetState() : 0;
+        const CPoint c = pin ? pin->GetRect().CenterPoint() : CPoint();
+        const testsupport::RgbImage image = testsupport::CaptureClient(holder->m_hWnd);
+        EXPECT_FALSE(image.IsEmpty());
+        struct Pixels {
+            COLORREF ground, lyingNeedle, lyingHead, lyingBar, uprightNeedle, uprightHead;
+        };
+        if (image.IsEmpty() || c.x < 6 || c.y < 6 || c.x + 6 > image.width || c.y + 6 > image.height)
+            return Pixels{};
+        // (x-4, y+3) belongs to neither form: the button's face.
+        return Pixels{image.At(c.x - 4, c.y + 3), image.At(c.x - 4, c.y - 1), image.At(c.x + 3, c.y - 3),
+                      image.At(c.x - 1, c.y + 2), image.At(c.x, c.y + 3),     image.At(c.x - 2, c.y - 5)};
+    };
+
+    DWORD state = 0;
+    auto docked = pinPixels(Holder(bottom), &state);
+    EXPECT_EQ(state, 1u);
+    EXPECT_NE(docked.uprightNeedle, docked.ground) << "a docked group's pin stands upright";
+    EXPECT_EQ(docked.uprightHead, docked.uprightNeedle);
+    EXPECT_EQ(docked.lyingNeedle, docked.ground);
+
+    ClickPin(Holder(bottom));
+    ASSERT_TRUE(PumpUntil([&] { return bottom->IsHidden(); }));
+    Idle();
+    frame->RecalcLayout();
+    ASSERT_TRUE(ClickAt(TabOnScreen(bottom)));
+    ASSERT_NE(WaitFullyOut(xtpPaneDockBottom), nullptr);
+    auto out = pinPixels(Holder(bottom), &state);
+    EXPECT_EQ(state, 3u);
+    EXPECT_NE(out.lyingNeedle, out.ground) << "the pin of a group out of its panel lies";
+    EXPECT_EQ(out.lyingHead, out.lyingNeedle);
+    EXPECT_EQ(out.lyingBar, out.lyingNeedle);
+    EXPECT_EQ(out.uprightNeedle, out.ground);
+    EXPECT_EQ(out.uprightHead, out.ground);
+}
+
 // The pin of a group that is out docks it back while the manager attaches its panes: the emptied
 // window gives the group back at once but ends only at its destroy timer, a moment later.
 TEST_F(AutoHideTest, AGroupDockedBackWhileOutLeavesItsWindowToTheDestroyTimer)

@@ -1524,6 +1524,34 @@ const OwnerAnswerPlace kOwnerAnswerPlaces[] = {
          }
          ADD_FAILURE() << "no tab of pane 4001 in the group";
      }},
+    // The focus moves from one group into another by a click: the pane that had it hears it is
+    // no longer active before the pane clicked is stored.
+    {"TheFocusClickedIntoAnotherGroup", xtpPaneActionDeactivated,
+     [](DockingOwnerAnswerTest& t) { return t.ActivateBottom(); },
+     [](DockingOwnerAnswerTest& t) {
+         const HWND manager = t.Manager().m_hWnd;
+         const HWND list = t.left->GetChild();
+         ClickAt(CentreOnScreen(list));
+         // The idle time after the click finds the focus moved.
+         PumpUntil([&] { return ::GetFocus() == list; });
+         ::SendMessageW(manager, DockFrameIdleMessage, 0, 0);    // (gone with the frame: nothing)
+     }},
+    // A frame layout that comes while a side panel is shrinking ends the shrink where it is: the
+    // owner hears that the panel collapsed from inside the layout.
+    {"AFrameLaidOutWhileASidePanelShrinks", 11,    // collapsed
+     [](DockingOwnerAnswerTest& t) {
+         // (the focus outside the panel: a panel that holds it stays at full depth)
+         if (!t.ShowSidePanel() || !t.ActivateLeft() || !MovePointerTo(CPoint(60, 700)))
+             return false;
+         t.sidePanel->Collapse(TRUE);
+         return true;
+     },
+     [](DockingOwnerAnswerTest& t) {
+         // The shrink starts once the pointer has stayed away; the layout comes at its first
+         // step, before the next one.
+         ASSERT_TRUE(PumpUntil([&] { return t.sidePanel->m_bCollapsing != FALSE; }));
+         t.frame->RecalcLayout();
+     }},
     {"ASplitterBarReleased", xtpPaneActionSplitterResized,
      [](DockingOwnerAnswerTest& t) { return t.SideBar() != nullptr; },
      [](DockingOwnerAnswerTest& t) { ClickAt(CentreOnScreen(t.SideBar()->m_hWnd)); }},
