@@ -1075,13 +1075,21 @@ void CXTPTreeBase::SelectMarquee(UINT nFlags, CPoint point)
         focusRect = rect;
         ::DrawFocusRect(hdc, &focusRect);
     }
+    if (!*alive) {
+        // The window went with its timer and capture, and its DC went back to the system's cache
+        // when it was destroyed: the handle may already be another window's, which a rectangle
+        // drawn or a release made now would hit.
+        if (bQuit)
+            RepostQuit(msg);
+        return;
+    }
     ::KillTimer(hwnd, kMarqueeTimer);
     if (::GetCapture() == hwnd)
         ::ReleaseCapture();
     if (bTracking)
         ::DrawFocusRect(hdc, &focusRect);
     ::ReleaseDC(hwnd, hdc);
-    if (!bTracking && !bModifier && !bQuit && *alive)
+    if (!bTracking && !bModifier && !bQuit)
         SelectAll(FALSE);    // a click on empty space
     if (bQuit)
         RepostQuit(msg);
