@@ -529,11 +529,15 @@ BOOL CXTPTreeBase::ChangeItemState(HTREEITEM hItem, UINT nState, UINT nStateMask
     if (nStateMask & TVIS_SELECTED) {
         const BOOL bSelect = (nState & TVIS_SELECTED) != 0;
         if (bSelect != IsSelected(hItem)) {
+            const unsigned deleted = m_nItemsDeleted;
             if (NotifySelection(TVN_SELCHANGINGW, hItem, nState, nStateMask) || !*alive)
+                return FALSE;
+            // The answer may have removed the item: a gone handle is neither marked nor sent.
+            if (m_nItemsDeleted != deleted && !IsItem(hItem))
                 return FALSE;
             MarkSelected(hItem, bSelect);
             NotifySelection(TVN_SELCHANGEDW, hItem, nState, nStateMask);
-            if (!*alive)
+            if (!*alive || (m_nItemsDeleted != deleted && !IsItem(hItem)))
                 return FALSE;
         }
     }
@@ -632,11 +636,15 @@ void CXTPTreeBase::SelectAll(BOOL bSelect, HTREEITEM hStart)
         return;
     const std::shared_ptr<bool> alive = m_pAlive;
     CBulkChange bulk(*this);
-    for (HTREEITEM hItem = hStart ? hStart : FirstVisibleFromRoot(); hItem; hItem = NextVisible(hItem)) {
+    for (HTREEITEM hItem = hStart ? hStart : FirstVisibleFromRoot(); hItem;) {
+        const unsigned deleted = m_nItemsDeleted;
         if (IsSelected(hItem) != bSelect)
             ChangeItemState(hItem, bSelect ? TVIS_SELECTED : 0, TVIS_SELECTED);
         if (!*alive)
             return;
+        // An item removed in the owner's answer ends the walk's handle: walk again from the top
+        // (items already in the wanted state are passed over).
+        hItem = m_nItemsDeleted != deleted ? FirstVisibleFromRoot() : NextVisible(hItem);
     }
 }
 
@@ -646,11 +654,13 @@ BOOL CXTPTreeBase::SelectAllExcept(BOOL bSelect, HTREEITEM hSkip)
         return 0;
     const std::shared_ptr<bool> alive = m_pAlive;
     CBulkChange bulk(*this);
-    for (HTREEITEM hItem = FirstVisibleFromRoot(); hItem; hItem = NextVisible(hItem)) {
+    for (HTREEITEM hItem = FirstVisibleFromRoot(); hItem;) {
+        const unsigned deleted = m_nItemsDeleted;
         if (hItem != hSkip && IsSelected(hItem) != bSelect)
             ChangeItemState(hItem, bSelect ? TVIS_SELECTED : 0, TVIS_SELECTED);
         if (!*alive)
             break;
+        hItem = m_nItemsDeleted != deleted ? FirstVisibleFromRoot() : NextVisible(hItem);
     }
     return 0;
 }
@@ -670,6 +680,7 @@ void CXTPTreeBase::SelectRange(HTREEITEM hFirst, HTREEITEM hLast, BOOL bClearOth
             phase = Inside;
             hEnd = hItem == hFirst ? hLast : hFirst;
         }
+        const unsigned deleted = m_nItemsDeleted;
         if (phase == Inside) {
             if (!IsSelected(hItem))
                 ChangeItemState(hItem, TVIS_SELECTED, TVIS_SELECTED);
@@ -678,7 +689,8 @@ void CXTPTreeBase::SelectRange(HTREEITEM hFirst, HTREEITEM hLast, BOOL bClearOth
         } else if (bClearOthers && IsSelected(hItem)) {
             ChangeItemState(hItem, 0, TVIS_SELECTED);
         }
-        if (!*alive)
+        // An item removed in the owner's answer ends the walk: its handle is gone.
+        if (!*alive || m_nItemsDeleted != deleted)
             return;
     }
 }
@@ -692,9 +704,10 @@ BOOL CXTPTreeBase::SelectChildren(HTREEITEM hParent, BOOL bSelect, BOOL bRecurse
     for (HTREEITEM hChild = GetNextItem(hParent, TVGN_CHILD); hChild; hChild = GetNextItem(hChild, TVGN_NEXT)) {
         if (hChild == hCaret)
             bCaretFound = TRUE;
+        const unsigned deleted = m_nItemsDeleted;
         if (IsSelected(hChild) != bSelect)
             ChangeItemState(hChild, bSelect ? TVIS_SELECTED : 0, TVIS_SELECTED);
-        if (!*alive)
+        if (!*alive || m_nItemsDeleted != deleted)
             return bCaretFound;
         if (bRecurse && (PlatformState(hChild, TVIS_EXPANDED) & TVIS_EXPANDED)) {
             if (SelectChildren(hChild, bSelect, TRUE))
@@ -1102,10 +1115,13 @@ void CXTPTreeBase::SelectRect(const CRect& rect, UINT nFlags, CXTPTreeItemList& 
     const std::shared_ptr<bool> alive = m_pAlive;
     {
         CBulkChange bulk(*this);    // one repaint for the whole rectangle, below
-        for (HTREEITEM hItem = FirstVisibleFromRoot(); hItem; hItem = NextVisible(hItem)) {
+        for (HTREEITEM hItem = FirstVisibleFromRoot(), hNext = nullptr; hItem; hItem = hNext) {
+            const unsigned deleted = m_nItemsDeleted;
             CRect itemRect;
-            if (!ItemRect(hItem, &itemRect, m_bTextOnlyRects))
+            if (!ItemRect(hItem, &itemRect, m_bTextOnlyRects)) {
+                hNext = NextVisible(hItem);
                 continue;
+            }
             CRect overlap;
             const BOOL bInside = overlap.IntersectRect(&itemRect, &rect);
             const BOOL bInList = listSelected.count(hItem) != 0;
@@ -1125,6 +1141,9 @@ void CXTPTreeBase::SelectRect(const CRect& rect, UINT nFlags, CXTPTreeItemList& 
             }
             if (!*alive)
                 break;
+            // An item removed in the owner's answer ends the walk's handle: walk again from the top
+            // (items already in their state are passed over).
+            hNext = m_nItemsDeleted != deleted ? FirstVisibleFromRoot() : NextVisible(hItem);
         }
     }
     if (*alive)
@@ -1356,6 +1375,7 @@ void CXTPTreeBase::OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult)
     if (m_hEditLabel == hItem)
         m_hEditLabel = nullptr;
     m_selected.erase(hItem);
+    ++m_nItemsDeleted;
     *pResult = 0;
 }
 

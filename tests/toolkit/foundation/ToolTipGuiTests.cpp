@@ -442,6 +442,8 @@ public:
 // the tools, or switching to another style (which ends the tip window). Under the heap check a
 // tip or context read after the answer crashes or leaves a damaged heap. A notice that a road
 // never gives leaves that row a plain walk of the road; each notice is heard on some road.
+// The platform's control reads its own freed state after each notice of its own returns: the
+// rows that end it there (every answer but removing the tools) are left out for it.
 TEST_F(ToolTipTest, Bug_EveryNoticeOfTheTipsAnsweredWithTheWorstOnEveryRoadLeavesNothingTouched)
 {
     enum class Road { FirstShow, Reshow, MoveWithin, Leave };
@@ -475,6 +477,8 @@ TEST_F(ToolTipTest, Bug_EveryNoticeOfTheTipsAnsweredWithTheWorstOnEveryRoadLeave
         for (const auto& road : roads) {
             for (const auto& notice : notices) {
                 for (const auto& answer : answers) {
+                    if (style == xtpToolTipStandard && notice.code != kAsk && answer.answer != Answer::RemoveTools)
+                        continue;
                     SCOPED_TRACE(std::string(road.name) + " / " + notice.name + " / " + answer.name + " / style " +
                                  std::to_string(style));
                     ++rows;
@@ -582,6 +586,8 @@ TEST_F(ToolTipTest, Bug_EveryNoticeOfTheTipsAnsweredWithTheWorstOnEveryRoadLeave
     }
     for (const int style : styles) {
         for (const auto& notice : notices) {
+            if (style != xtpToolTipStandard && notice.code == static_cast<UINT>(TTN_POP))
+                continue;    // the toolkit's own tip tells of showing only
             const std::string key = std::string(notice.name) + " / style " + std::to_string(style);
             EXPECT_GT(heard[key], 0) << key << " was heard on no road";
         }
