@@ -529,15 +529,23 @@ BOOL CXTPTreeBase::ChangeItemState(HTREEITEM hItem, UINT nState, UINT nStateMask
     if (nStateMask & TVIS_SELECTED) {
         const BOOL bSelect = (nState & TVIS_SELECTED) != 0;
         if (bSelect != IsSelected(hItem)) {
-            const unsigned deleted = m_nItemsDeleted;
-            if (NotifySelection(TVN_SELCHANGINGW, hItem, nState, nStateMask) || !*alive)
+            // The answer may remove the item: a gone handle is neither marked nor sent, nor asked
+            // about (the platform would read its freed item to answer).
+            CItemWatch watch{hItem, FALSE, m_pItemWatches};
+            m_pItemWatches = &watch;
+            const BOOL bVetoed = NotifySelection(TVN_SELCHANGINGW, hItem, nState, nStateMask) != 0;
+            if (!*alive)
+                return FALSE;    // the watch went with the tree
+            if (bVetoed || watch.bGone) {
+                m_pItemWatches = watch.pNext;
                 return FALSE;
-            // The answer may have removed the item: a gone handle is neither marked nor sent.
-            if (m_nItemsDeleted != deleted && !IsItem(hItem))
-                return FALSE;
+            }
             MarkSelected(hItem, bSelect);
             NotifySelection(TVN_SELCHANGEDW, hItem, nState, nStateMask);
-            if (!*alive || (m_nItemsDeleted != deleted && !IsItem(hItem)))
+            if (!*alive)
+                return FALSE;
+            m_pItemWatches = watch.pNext;
+            if (watch.bGone)
                 return FALSE;
         }
     }
@@ -1376,6 +1384,10 @@ void CXTPTreeBase::OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult)
         m_hEditLabel = nullptr;
     m_selected.erase(hItem);
     ++m_nItemsDeleted;
+    for (CItemWatch* watch = m_pItemWatches; watch; watch = watch->pNext) {
+        if (watch->hItem == hItem)
+            watch->bGone = TRUE;
+    }
     *pResult = 0;
 }
 

@@ -1086,7 +1086,7 @@ public:
 
 }    // namespace
 
-TEST(TreeOwnerAnswers, DISABLED_Bug_EveryNoticeOfTheTreeAnsweredWithTheWorstOnEveryRoadLeavesNothingTouched)
+TEST(TreeOwnerAnswers, Bug_EveryNoticeOfTheTreeAnsweredWithTheWorstOnEveryRoadLeavesNothingTouched)
 {
     // Each notification the tree gives its owner on the marquee and on a label edit ended by
     // Enter, Escape or a click on another control, answered by closing the tree, its parent or
