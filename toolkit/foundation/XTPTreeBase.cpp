@@ -1072,8 +1072,13 @@ void CXTPTreeBase::SelectMarquee(UINT nFlags, CPoint point)
                 SelectAll(FALSE);
                 if (!*alive)
                     break;
-                ::UpdateWindow(hwnd);
             }
+            // Whatever waits to be painted is painted now, with or without a modifier: a paint
+            // after the first rectangle would cover part of it, and the next draw, which inverts,
+            // would leave that part behind on the screen.
+            ::UpdateWindow(hwnd);
+            if (!*alive)
+                break;    // the platform's paint tells the owner (custom draw), who may close the tree
             focusRect = CRect(point, point);
             ::DrawFocusRect(hdc, &focusRect);
         }

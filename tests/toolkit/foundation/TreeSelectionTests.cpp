@@ -891,6 +891,66 @@ TEST(TreePressLoops, Bug_AMarqueeWhoseTreeWasClosedLeavesTheDCsOthersTookSinceAl
     testsupport::PumpPending();
 }
 
+namespace {
+
+// Invalidates the tree when told (WM_APP) and, at the first selection change the tree tells it,
+// notes whether the tree still waited to be painted.
+class PaintWatchingHost : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_APP)
+            ::InvalidateRect(tree, nullptr, FALSE);
+        if (message == WM_NOTIFY && !noted && reinterpret_cast<NMHDR*>(lParam)->hwndFrom == tree &&
+            reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(TVN_SELCHANGINGW)) {
+            noted = true;
+            pendingPaint = ::GetUpdateRect(tree, nullptr, FALSE) != FALSE;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+
+    HWND tree = nullptr;    // not owned
+    bool noted = false;
+    bool pendingPaint = false;
+};
+
+}    // namespace
+
+TEST(TreePressLoops, Bug_AMarqueeWithAModifierPaintsWhatWaitsBeforeItsFirstRectangle)
+{
+    // The marquee's rectangle is drawn by inverting; a paint that comes after its first rectangle
+    // covers part of it, and the next inversion leaves that part on the screen. So as tracking
+    // starts the tree paints what waits, with Ctrl or Shift held as without: by the time the
+    // rectangle selects its first item nothing waits. Here the tree is invalidated just before
+    // the move that starts tracking (posted messages come before a paint).
+    for (const WPARAM keys : {static_cast<WPARAM>(MK_CONTROL), static_cast<WPARAM>(MK_SHIFT), static_cast<WPARAM>(0)}) {
+        SCOPED_TRACE(keys == MK_CONTROL ? "Ctrl" : keys == MK_SHIFT ? "Shift" : "no modifier");
+        PaintWatchingHost host;
+        ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"tree host", WS_POPUP | WS_VISIBLE, 60, 60, 320, 420,
+                                  nullptr, nullptr));
+        auto* tree = new CSelfDeletingTree;
+        ASSERT_TRUE(tree->Create(WS_CHILD | WS_VISIBLE | TVS_HASLINES, CRect(0, 0, 300, 320), &host, 100));
+        tree->EnableMultiSelect(TRUE);
+        tree->InsertItem(L"Alpha", TVI_ROOT);
+        tree->InsertItem(L"Bravo", TVI_ROOT);
+        const HWND window = tree->GetSafeHwnd();
+        ::SetFocus(window);
+        testsupport::PumpPending();
+        tree->SelectAll(FALSE);
+        ::UpdateWindow(window);
+        host.tree = window;
+        ::PostMessageW(host.GetSafeHwnd(), WM_APP, 0, 0);
+        ::PostMessageW(window, WM_MOUSEMOVE, MK_LBUTTON | keys, MAKELPARAM(10, 5));
+        ::PostMessageW(window, WM_LBUTTONUP, keys, MAKELPARAM(10, 5));
+        ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(150, 300));
+        ASSERT_TRUE(host.noted) << "the marquee selected nothing";
+        EXPECT_FALSE(host.pendingPaint) << "the tree still waited to be painted when the rectangle selected";
+        EXPECT_EQ(nullptr, ::GetCapture());
+        host.DestroyWindow();
+        testsupport::PumpPending();
+    }
+}
+
 // ---- a tree closed by its owner in answer to a selection change that real input made ----
 
 namespace {
