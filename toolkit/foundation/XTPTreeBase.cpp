@@ -93,14 +93,20 @@ BOOL CXTPTreeBase::MoveCaret(HTREEITEM hItem)
     HTREEITEM hOld = Caret();
     const std::shared_ptr<bool> alive = m_pAlive;
     ++m_nOwnCaretMove;
-    // The platform tells the owner of the move, who may close the tree.
+    // The platform tells the owner of the move, who may close the tree or remove either item.
+    CItemWatch newWatch{hItem, FALSE, m_pItemWatches};
+    CItemWatch oldWatch{hOld, FALSE, &newWatch};
+    m_pItemWatches = &oldWatch;
     const BOOL bMoved = static_cast<BOOL>(SendTree(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(hItem)));
     if (!*alive)
         return FALSE;
+    m_pItemWatches = newWatch.pNext;
     --m_nOwnCaretMove;
-    // The focus rectangle goes with the caret.
-    InvalidateItem(hOld);
-    InvalidateItem(hItem);
+    // The focus rectangle goes with the caret (a removed item's row was repainted by its removal).
+    if (!oldWatch.bGone)
+        InvalidateItem(hOld);
+    if (!newWatch.bGone)
+        InvalidateItem(hItem);
     return bMoved;
 }
 
@@ -512,17 +518,23 @@ BOOL CXTPTreeBase::ChangeItemState(HTREEITEM hItem, UINT nState, UINT nStateMask
     if (bFocusInMask) {
         // The caret move leaves the selection set as it is.
         HTREEITEM hCaret = Caret();
+        // The owner's answer to the move may remove either item: a gone one is not sent again.
+        CItemWatch itemWatch{hItem, FALSE, m_pItemWatches};
+        CItemWatch caretWatch{hCaret, FALSE, &itemWatch};
+        m_pItemWatches = &caretWatch;
+        BOOL bMoved = TRUE;
         if (bFocusSet && hItem != hCaret) {
-            if (!MoveCaret(hItem)) {
-                // Refused (the owner vetoed the move): give the caret back so nothing has changed.
-                if (*alive && hCaret && Caret() != hCaret)
-                    MoveCaret(hCaret);
-                return FALSE;
-            }
+            bMoved = MoveCaret(hItem);
+            // Refused (the owner vetoed the move): give the caret back so nothing has changed.
+            if (!bMoved && *alive && hCaret && !caretWatch.bGone && Caret() != hCaret)
+                MoveCaret(hCaret);
         } else if (!bFocusSet && hItem == hCaret) {
             MoveCaret(nullptr);
         }
         if (!*alive)
+            return FALSE;    // the watches went with the tree
+        m_pItemWatches = itemWatch.pNext;
+        if (!bMoved || itemWatch.bGone)
             return FALSE;
     }
 

@@ -951,6 +951,66 @@ TEST(TreePressLoops, Bug_AMarqueeWithAModifierPaintsWhatWaitsBeforeItsFirstRecta
     }
 }
 
+namespace {
+
+// Removes one item in its answer to the platform's caret move onto it (the platform's records
+// carry TVIF_STATE), then counts the selection notices that still name it.
+class CaretRemovingHost : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->hwndFrom == tree) {
+            const auto* notify = reinterpret_cast<const NMTREEVIEWW*>(lParam);
+            const UINT code = notify->hdr.code;
+            if (code == static_cast<UINT>(TVN_SELCHANGINGW) || code == static_cast<UINT>(TVN_SELCHANGEDW)) {
+                if (removed && notify->itemNew.hItem == victim)
+                    ++namedAfter;
+                if (!removed && code == static_cast<UINT>(TVN_SELCHANGEDW) && notify->itemNew.hItem == victim &&
+                    (notify->itemNew.mask & TVIF_STATE)) {
+                    removed = true;
+                    ::SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(victim));
+                }
+            }
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+
+    HWND tree = nullptr;    // not owned
+    HTREEITEM victim = nullptr;
+    bool removed = false;
+    int namedAfter = 0;
+};
+
+}    // namespace
+
+TEST(TreeOwnerAnswers, Bug_AnItemRemovedInTheAnswerToTheCaretMovingOntoItIsNeitherToldOfNorSelected)
+{
+    // Making an item the caret and selecting it at once: the owner removes it when the caret
+    // arrives. Its handle is freed (and may come back as the next inserted item's), so the tree
+    // neither tells the owner of its selection nor keeps it in the selection.
+    CaretRemovingHost host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"tree host", WS_POPUP | WS_VISIBLE, 60, 60, 320, 420,
+                              nullptr, nullptr));
+    auto* tree = new CSelfDeletingTree;
+    ASSERT_TRUE(tree->Create(WS_CHILD | WS_VISIBLE | TVS_HASLINES, CRect(0, 0, 300, 320), &host, 100));
+    tree->EnableMultiSelect(TRUE);
+    const HTREEITEM alpha = tree->InsertItem(L"Alpha", TVI_ROOT);
+    const HTREEITEM bravo = tree->InsertItem(L"Bravo", TVI_ROOT);
+    tree->InsertItem(L"Charlie", TVI_ROOT);
+    const HWND window = tree->GetSafeHwnd();
+    tree->SetItemState(alpha, TVIS_FOCUSED, TVIS_FOCUSED);
+    tree->SelectAll(FALSE);
+    testsupport::PumpPending();
+    host.tree = window;
+    host.victim = bravo;
+    EXPECT_FALSE(tree->SetItemState(bravo, TVIS_FOCUSED | TVIS_SELECTED, TVIS_FOCUSED | TVIS_SELECTED));
+    ASSERT_TRUE(host.removed) << "the caret never moved onto the item";
+    EXPECT_EQ(0, host.namedAfter) << "the owner was told of the removed item's selection";
+    EXPECT_EQ(0u, tree->GetSelectedCount()) << "the removed item stayed in the selection";
+    host.DestroyWindow();
+    testsupport::PumpPending();
+}
+
 // ---- a tree closed by its owner in answer to a selection change that real input made ----
 
 namespace {
