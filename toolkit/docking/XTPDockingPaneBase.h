@@ -104,7 +104,7 @@ public:
     virtual CXTPDockingPaneBase* Clone(CXTPDockingPaneLayout* layout, CXTPPaneToPaneMap* map, DWORD flags);
     virtual void Copy(CXTPDockingPaneBase* source, CXTPPaneToPaneMap* map, DWORD flags);
     virtual void RemovePane(CXTPDockingPaneBase*) {}
-    // Told when one of its caption buttons moved (the tabbed container re-arms its tooltips).
+    // Told when one of its caption buttons moved; no node overrides it.
     virtual void OnCaptionButtonRectChanged(CXTPDockingPaneCaptionButton*) {}
     virtual BOOL IsCaptionButtonVisible(CXTPDockingPaneCaptionButton*) const { return TRUE; }
     virtual void Release() = 0;

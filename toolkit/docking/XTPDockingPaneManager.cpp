@@ -307,7 +307,7 @@ void CXTPDockingPaneManager::RecalcFrameLayout(CXTPDockingPaneBase* node, BOOL d
         ::PostMessageW(frame->GetSafeHwnd(), 0x0363, 0, 0);
     }
     else
-        frame->RecalcLayout();
+        frame->RecalcLayout(FALSE);
 }
 
 void CXTPDockingPaneManager::SetActivePane(BOOL activate, CXTPDockingPane* pane)

@@ -97,7 +97,8 @@ void CXTPDockingPaneTabbedContainer::CContainerDropTarget::Hover(CPoint point, D
     if (mode == 0 || !m_pContainer->GetSafeHwnd())
         return;
     const DWORD fire = static_cast<DWORD>(-1);
-    if (mode == 1 || m_dwHoverStart == fire) {
+    // Only mode 2 waits for the pointer to rest; every other mode but 0 selects at once.
+    if (mode != 2 || m_dwHoverStart == fire) {
         const int hit = m_pContainer->IsTabsVisible() ? m_pContainer->HitTest(point) : -1;
         if (hit < 0) {
             m_dwHoverStart = 0;

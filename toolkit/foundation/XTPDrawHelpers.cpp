@@ -871,9 +871,14 @@ BOOL CXTPSplitterDragTracker::Track(CWnd* owner, const CRect& bounds, CRect& rec
         }
     }
 
-    if (!::IsRectEmpty(&m_rcAdditional))
-        DrawFeedback(m_rcAdditional);
-    DrawFeedback(rect);
+    // A dispatched message may have closed the owner, whose DC then went back to the system's
+    // cache with it and may be another window's by now: neither drawn on nor released then.
+    const bool targetGone = !m_hLayered && !::IsWindow(m_hTarget);
+    if (!targetGone) {
+        if (!::IsRectEmpty(&m_rcAdditional))
+            DrawFeedback(m_rcAdditional);
+        DrawFeedback(rect);
+    }
     if (::GetCapture() == ownerWnd)
         ::ReleaseCapture();
     if (m_hLayered) {
@@ -882,7 +887,8 @@ BOOL CXTPSplitterDragTracker::Track(CWnd* owner, const CRect& bounds, CRect& rec
     } else {
         if (locked)
             ::LockWindowUpdate(nullptr);
-        ::ReleaseDC(m_hTarget, feedbackDC.m_hDC);
+        if (!targetGone)
+            ::ReleaseDC(m_hTarget, feedbackDC.m_hDC);
         feedbackDC.m_hDC = feedbackDC.m_hAttribDC = nullptr;
     }
     m_pDC = nullptr;

@@ -355,8 +355,14 @@ void CXTPToolTipContext::RelayToolTipMessage(const MSG& original)
         return;
     MSG msg = original;
     POINT cursor = msg.pt;
-    const HWND under = reinterpret_cast<HWND>(
-        m_pToolTip->SendMessage(TTM_WINDOWFROMPOINT, 0, reinterpret_cast<LPARAM>(&cursor)));
+    // Finding the window under the point asks the children there whether they let tips through
+    // (10824, sent on this thread); a child's answer may end this context or its tip.
+    const std::shared_ptr<bool> alive = m_pAlive;
+    CWnd* const tip = m_pToolTip;
+    const HWND tipWindow = tip->GetSafeHwnd();
+    const HWND under = reinterpret_cast<HWND>(tip->SendMessage(TTM_WINDOWFROMPOINT, 0, reinterpret_cast<LPARAM>(&cursor)));
+    if (!*alive || m_pToolTip != tip || !::IsWindow(tipWindow))
+        return;
     if (under)
         msg.hwnd = under;
     if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST && msg.hwnd) {
@@ -662,7 +668,13 @@ CXTPToolTipContextToolTip::TOOLITEM* CXTPToolTipContextToolTip::FindTool(bool ig
             continue;
         if (tool->uFlags & TTF_IDISHWND)
             return tool;
-        if (WindowFromPointRule(m_hWnd, cursor) == tool->hWnd)
+        // The child under the point is asked whether it lets tips through, and its answer may
+        // end this tip (its list with it): nothing of it is read once it is gone.
+        const std::shared_ptr<bool> alive = m_pAlive;
+        const HWND under = WindowFromPointRule(m_hWnd, cursor);
+        if (!*alive)
+            return nullptr;
+        if (under == tool->hWnd)
             return tool;
     }
     return nullptr;
@@ -738,12 +750,17 @@ void CXTPToolTipContextToolTip::RelayEvent(const MSG* msg)
         return;
     // 1. The tool under the cursor; a pressed tool keeps quiet while the pointer stays on it.
     TOOLITEM* tool = nullptr;
+    const std::shared_ptr<bool> alive = m_pAlive;
     if (message == WM_LBUTTONDOWN) {
         // The button is down during the press itself: look through it to name the pressed tool.
         TOOLITEM* pressed = FindTool(true);
+        if (!*alive)
+            return;
         m_pressedTool = pressed ? *pressed : TOOLITEM{};
     } else {
         tool = FindTool();
+        if (!*alive)
+            return;
         if (tool && !m_pressedTool.IsEmpty() && tool->IsSame(m_pressedTool))
             tool = nullptr;
     }
@@ -905,7 +922,9 @@ LRESULT CALLBACK CXTPToolTipContextToolTip::MouseHookProc(int code, WPARAM wPara
     CXTPToolTipContextToolTip* tip = g_hookOwner;
     if (code == HC_ACTION && tip && !tip->m_shownTool.IsEmpty() && lParam) {
         const auto* info = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam);
-        if (WindowFromPointRule(tip->m_hWnd, info->pt) != tip->m_shownTool.hWnd) {
+        const std::shared_ptr<bool> alive = tip->m_pAlive;
+        const HWND under = WindowFromPointRule(tip->m_hWnd, info->pt);
+        if (*alive && g_hookOwner == tip && under != tip->m_shownTool.hWnd) {
             MSG msg{};
             msg.hwnd = tip->m_shownTool.hWnd;
             msg.message = WM_MOUSEMOVE;
@@ -1051,10 +1070,12 @@ void CXTPToolTipContextToolTip::OnTimerTip(UINT_PTR id)
 {
     if (id == kPendingTimer) {
         if (!m_pendingTool.IsEmpty()) {
+            const std::shared_ptr<bool> alive = m_pAlive;
             TOOLITEM* now = FindTool();
+            if (!*alive)
+                return;
             if (now && now->IsSame(m_pendingTool)) {
                 const TOOLITEM pending = m_pendingTool;
-                const std::shared_ptr<bool> alive = m_pAlive;
                 ShowTool(&pending);
                 if (!*alive)
                     return;

@@ -93,14 +93,20 @@ BOOL CXTPTreeBase::MoveCaret(HTREEITEM hItem)
     HTREEITEM hOld = Caret();
     const std::shared_ptr<bool> alive = m_pAlive;
     ++m_nOwnCaretMove;
-    // The platform tells the owner of the move, who may close the tree.
+    // The platform tells the owner of the move, who may close the tree or remove either item.
+    CItemWatch newWatch{hItem, FALSE, m_pItemWatches};
+    CItemWatch oldWatch{hOld, FALSE, &newWatch};
+    m_pItemWatches = &oldWatch;
     const BOOL bMoved = static_cast<BOOL>(SendTree(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(hItem)));
     if (!*alive)
         return FALSE;
+    m_pItemWatches = newWatch.pNext;
     --m_nOwnCaretMove;
-    // The focus rectangle goes with the caret.
-    InvalidateItem(hOld);
-    InvalidateItem(hItem);
+    // The focus rectangle goes with the caret (a removed item's row was repainted by its removal).
+    if (!oldWatch.bGone)
+        InvalidateItem(hOld);
+    if (!newWatch.bGone)
+        InvalidateItem(hItem);
     return bMoved;
 }
 
@@ -512,28 +518,46 @@ BOOL CXTPTreeBase::ChangeItemState(HTREEITEM hItem, UINT nState, UINT nStateMask
     if (bFocusInMask) {
         // The caret move leaves the selection set as it is.
         HTREEITEM hCaret = Caret();
+        // The owner's answer to the move may remove either item: a gone one is not sent again.
+        CItemWatch itemWatch{hItem, FALSE, m_pItemWatches};
+        CItemWatch caretWatch{hCaret, FALSE, &itemWatch};
+        m_pItemWatches = &caretWatch;
+        BOOL bMoved = TRUE;
         if (bFocusSet && hItem != hCaret) {
-            if (!MoveCaret(hItem)) {
-                // Refused (the owner vetoed the move): give the caret back so nothing has changed.
-                if (*alive && hCaret && Caret() != hCaret)
-                    MoveCaret(hCaret);
-                return FALSE;
-            }
+            bMoved = MoveCaret(hItem);
+            // Refused (the owner vetoed the move): give the caret back so nothing has changed.
+            if (!bMoved && *alive && hCaret && !caretWatch.bGone && Caret() != hCaret)
+                MoveCaret(hCaret);
         } else if (!bFocusSet && hItem == hCaret) {
             MoveCaret(nullptr);
         }
         if (!*alive)
+            return FALSE;    // the watches went with the tree
+        m_pItemWatches = itemWatch.pNext;
+        if (!bMoved || itemWatch.bGone)
             return FALSE;
     }
 
     if (nStateMask & TVIS_SELECTED) {
         const BOOL bSelect = (nState & TVIS_SELECTED) != 0;
         if (bSelect != IsSelected(hItem)) {
-            if (NotifySelection(TVN_SELCHANGINGW, hItem, nState, nStateMask) || !*alive)
+            // The answer may remove the item: a gone handle is neither marked nor sent, nor asked
+            // about (the platform would read its freed item to answer).
+            CItemWatch watch{hItem, FALSE, m_pItemWatches};
+            m_pItemWatches = &watch;
+            const BOOL bVetoed = NotifySelection(TVN_SELCHANGINGW, hItem, nState, nStateMask) != 0;
+            if (!*alive)
+                return FALSE;    // the watch went with the tree
+            if (bVetoed || watch.bGone) {
+                m_pItemWatches = watch.pNext;
                 return FALSE;
+            }
             MarkSelected(hItem, bSelect);
             NotifySelection(TVN_SELCHANGEDW, hItem, nState, nStateMask);
             if (!*alive)
+                return FALSE;
+            m_pItemWatches = watch.pNext;
+            if (watch.bGone)
                 return FALSE;
         }
     }
@@ -632,11 +656,15 @@ void CXTPTreeBase::SelectAll(BOOL bSelect, HTREEITEM hStart)
         return;
     const std::shared_ptr<bool> alive = m_pAlive;
     CBulkChange bulk(*this);
-    for (HTREEITEM hItem = hStart ? hStart : FirstVisibleFromRoot(); hItem; hItem = NextVisible(hItem)) {
+    for (HTREEITEM hItem = hStart ? hStart : FirstVisibleFromRoot(); hItem;) {
+        const unsigned deleted = m_nItemsDeleted;
         if (IsSelected(hItem) != bSelect)
             ChangeItemState(hItem, bSelect ? TVIS_SELECTED : 0, TVIS_SELECTED);
         if (!*alive)
             return;
+        // An item removed in the owner's answer ends the walk's handle: walk again from the top
+        // (items already in the wanted state are passed over).
+        hItem = m_nItemsDeleted != deleted ? FirstVisibleFromRoot() : NextVisible(hItem);
     }
 }
 
@@ -646,11 +674,13 @@ BOOL CXTPTreeBase::SelectAllExcept(BOOL bSelect, HTREEITEM hSkip)
         return 0;
     const std::shared_ptr<bool> alive = m_pAlive;
     CBulkChange bulk(*this);
-    for (HTREEITEM hItem = FirstVisibleFromRoot(); hItem; hItem = NextVisible(hItem)) {
+    for (HTREEITEM hItem = FirstVisibleFromRoot(); hItem;) {
+        const unsigned deleted = m_nItemsDeleted;
         if (hItem != hSkip && IsSelected(hItem) != bSelect)
             ChangeItemState(hItem, bSelect ? TVIS_SELECTED : 0, TVIS_SELECTED);
         if (!*alive)
             break;
+        hItem = m_nItemsDeleted != deleted ? FirstVisibleFromRoot() : NextVisible(hItem);
     }
     return 0;
 }
@@ -670,6 +700,7 @@ void CXTPTreeBase::SelectRange(HTREEITEM hFirst, HTREEITEM hLast, BOOL bClearOth
             phase = Inside;
             hEnd = hItem == hFirst ? hLast : hFirst;
         }
+        const unsigned deleted = m_nItemsDeleted;
         if (phase == Inside) {
             if (!IsSelected(hItem))
                 ChangeItemState(hItem, TVIS_SELECTED, TVIS_SELECTED);
@@ -678,7 +709,8 @@ void CXTPTreeBase::SelectRange(HTREEITEM hFirst, HTREEITEM hLast, BOOL bClearOth
         } else if (bClearOthers && IsSelected(hItem)) {
             ChangeItemState(hItem, 0, TVIS_SELECTED);
         }
-        if (!*alive)
+        // An item removed in the owner's answer ends the walk: its handle is gone.
+        if (!*alive || m_nItemsDeleted != deleted)
             return;
     }
 }
@@ -692,9 +724,10 @@ BOOL CXTPTreeBase::SelectChildren(HTREEITEM hParent, BOOL bSelect, BOOL bRecurse
     for (HTREEITEM hChild = GetNextItem(hParent, TVGN_CHILD); hChild; hChild = GetNextItem(hChild, TVGN_NEXT)) {
         if (hChild == hCaret)
             bCaretFound = TRUE;
+        const unsigned deleted = m_nItemsDeleted;
         if (IsSelected(hChild) != bSelect)
             ChangeItemState(hChild, bSelect ? TVIS_SELECTED : 0, TVIS_SELECTED);
-        if (!*alive)
+        if (!*alive || m_nItemsDeleted != deleted)
             return bCaretFound;
         if (bRecurse && (PlatformState(hChild, TVIS_EXPANDED) & TVIS_EXPANDED)) {
             if (SelectChildren(hChild, bSelect, TRUE))
@@ -1051,8 +1084,13 @@ void CXTPTreeBase::SelectMarquee(UINT nFlags, CPoint point)
                 SelectAll(FALSE);
                 if (!*alive)
                     break;
-                ::UpdateWindow(hwnd);
             }
+            // Whatever waits to be painted is painted now, with or without a modifier: a paint
+            // after the first rectangle would cover part of it, and the next draw, which inverts,
+            // would leave that part behind on the screen.
+            ::UpdateWindow(hwnd);
+            if (!*alive)
+                break;    // the platform's paint tells the owner (custom draw), who may close the tree
             focusRect = CRect(point, point);
             ::DrawFocusRect(hdc, &focusRect);
         }
@@ -1075,13 +1113,21 @@ void CXTPTreeBase::SelectMarquee(UINT nFlags, CPoint point)
         focusRect = rect;
         ::DrawFocusRect(hdc, &focusRect);
     }
+    if (!*alive) {
+        // The window went with its timer and capture, and its DC went back to the system's cache
+        // when it was destroyed: the handle may already be another window's, which a rectangle
+        // drawn or a release made now would hit.
+        if (bQuit)
+            RepostQuit(msg);
+        return;
+    }
     ::KillTimer(hwnd, kMarqueeTimer);
     if (::GetCapture() == hwnd)
         ::ReleaseCapture();
     if (bTracking)
         ::DrawFocusRect(hdc, &focusRect);
     ::ReleaseDC(hwnd, hdc);
-    if (!bTracking && !bModifier && !bQuit && *alive)
+    if (!bTracking && !bModifier && !bQuit)
         SelectAll(FALSE);    // a click on empty space
     if (bQuit)
         RepostQuit(msg);
@@ -1094,10 +1140,13 @@ void CXTPTreeBase::SelectRect(const CRect& rect, UINT nFlags, CXTPTreeItemList& 
     const std::shared_ptr<bool> alive = m_pAlive;
     {
         CBulkChange bulk(*this);    // one repaint for the whole rectangle, below
-        for (HTREEITEM hItem = FirstVisibleFromRoot(); hItem; hItem = NextVisible(hItem)) {
+        for (HTREEITEM hItem = FirstVisibleFromRoot(), hNext = nullptr; hItem; hItem = hNext) {
+            const unsigned deleted = m_nItemsDeleted;
             CRect itemRect;
-            if (!ItemRect(hItem, &itemRect, m_bTextOnlyRects))
+            if (!ItemRect(hItem, &itemRect, m_bTextOnlyRects)) {
+                hNext = NextVisible(hItem);
                 continue;
+            }
             CRect overlap;
             const BOOL bInside = overlap.IntersectRect(&itemRect, &rect);
             const BOOL bInList = listSelected.count(hItem) != 0;
@@ -1117,6 +1166,9 @@ void CXTPTreeBase::SelectRect(const CRect& rect, UINT nFlags, CXTPTreeItemList& 
             }
             if (!*alive)
                 break;
+            // An item removed in the owner's answer ends the walk's handle: walk again from the top
+            // (items already in their state are passed over).
+            hNext = m_nItemsDeleted != deleted ? FirstVisibleFromRoot() : NextVisible(hItem);
         }
     }
     if (*alive)
@@ -1348,6 +1400,11 @@ void CXTPTreeBase::OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult)
     if (m_hEditLabel == hItem)
         m_hEditLabel = nullptr;
     m_selected.erase(hItem);
+    ++m_nItemsDeleted;
+    for (CItemWatch* watch = m_pItemWatches; watch; watch = watch->pNext) {
+        if (watch->hItem == hItem)
+            watch->bGone = TRUE;
+    }
     *pResult = 0;
 }
 

@@ -243,6 +243,18 @@ protected:
     int m_nBulk = 0;
     BOOL m_bBulkDirty = FALSE;
     int m_nOwnCaretMove = 0;    // inside a caret move or a notification of our own
+    // Counts the items deleted: an owner's answer to a change may remove the very item changed,
+    // or the next one of a walk, whose handle the platform then no longer knows.
+    unsigned m_nItemsDeleted = 0;
+    // An item whose change is being told to the owner: marked gone when the answer removes it.
+    // Asking the platform about the handle afterwards would read the freed item (and a handle
+    // reused by a later insertion would pass for it), so only the removal itself tells.
+    struct CItemWatch {
+        HTREEITEM hItem;
+        BOOL bGone;
+        CItemWatch* pNext;
+    };
+    CItemWatch* m_pItemWatches = nullptr;    // the innermost first; each lives on a caller's stack
     BYTE m_bActionDone = 0;
     BYTE m_bEditPending = 1;
     // False once this object is destroyed: the press loops dispatch messages, and every selection

@@ -7,6 +7,7 @@
 #include "toolkit/markup/XTPMarkupContext.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -121,10 +122,22 @@ CXTPMarkupDeviceContext::CXTPMarkupDeviceContext(HDC target, HDC attributeDC)
     m_szViewportExt = {std::abs(viewport.cx), std::abs(viewport.cy)};
 }
 
+namespace {
+
+// A logical offset in device units. The product is taken in 64 bits: a document's offsets times a
+// printer's scale pass the int range long before the quotient does. A quotient past it is clamped.
+int ScaleToDevice(int value, LONG numerator, LONG denominator)
+{
+    const long long scaled = static_cast<long long>(value) * numerator / denominator;
+    return static_cast<int>(std::clamp<long long>(scaled, INT_MIN, INT_MAX));
+}
+
+} // namespace
+
 void CXTPMarkupDeviceContext::OffsetViewport(int x, int y)
 {
-    OffsetViewportOrgEx(m_hDC, x * m_szViewportExt.cx / m_szWindowExt.cx, y * m_szViewportExt.cy / m_szWindowExt.cy,
-                        nullptr);
+    OffsetViewportOrgEx(m_hDC, ScaleToDevice(x, m_szViewportExt.cx, m_szWindowExt.cx),
+                        ScaleToDevice(y, m_szViewportExt.cy, m_szWindowExt.cy), nullptr);
 }
 
 void CXTPMarkupDeviceContext::FillRectangle(const RECT& rc, CXTPMarkupBrush* brush)

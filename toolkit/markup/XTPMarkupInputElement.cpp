@@ -388,16 +388,29 @@ void CXTPMarkupInputElement::UpdateTriggersPass(CXTPMarkupDependencyProperty* pr
         return;
     // Kept alive while the change is worked out: a handler may drop the last outside reference.
     AddRef();
-    std::vector<std::pair<CXTPMarkupDependencyProperty*, CXTPMarkupObject*>> changed; // old value, one ref
+    // Per property whose trigger value changes: the old trigger value and the old effective value,
+    // one reference each, taken before that trigger value first changes. The element hears the
+    // effective values (a local value hides the triggers' own): the old one must be the value it
+    // had, not the trigger's, or a change that changes nothing is announced (a check box with its
+    // own IsChecked and a hover trigger on it would be told it was checked at each hover).
+    struct Changed {
+        CXTPMarkupDependencyProperty* property;
+        CXTPMarkupObject* oldTrigger;
+        CXTPMarkupObject* oldEffective;
+    };
+    std::vector<Changed> changed;
     auto remember = [&](CXTPMarkupDependencyProperty* changedProperty) {
         for (const auto& entry : changed) {
-            if (entry.first == changedProperty)
+            if (entry.property == changedProperty)
                 return;
         }
         CXTPMarkupObject* old = m_pTriggerProperties ? m_pTriggerProperties->Get(changedProperty->GetIndex()) : nullptr;
         if (old)
             old->AddRef();
-        changed.emplace_back(changedProperty, old);
+        CXTPMarkupObject* oldEffective = GetValue(changedProperty);
+        if (oldEffective)
+            oldEffective->AddRef();
+        changed.push_back({changedProperty, old, oldEffective});
     };
 
     bool anything = false;
@@ -445,14 +458,15 @@ void CXTPMarkupInputElement::UpdateTriggersPass(CXTPMarkupDependencyProperty* pr
     }
 
     for (auto& entry : changed) {
-        CXTPMarkupObject* now = m_pTriggerProperties ? m_pTriggerProperties->Get(entry.first->GetIndex()) : nullptr;
-        if (entry.second || now) {
-            CXTPMarkupObject* effective = GetValue(entry.first);
-            OnPropertyChanged(entry.first, entry.second, effective);
-            if (entry.first->GetFlags() & CXTPMarkupPropertyMetadata::flagInherited)
-                NotifyInheritedChange(entry.first, entry.second, effective);
+        CXTPMarkupObject* now = m_pTriggerProperties ? m_pTriggerProperties->Get(entry.property->GetIndex()) : nullptr;
+        if (entry.oldTrigger || now) {
+            CXTPMarkupObject* effective = GetValue(entry.property);
+            OnPropertyChanged(entry.property, entry.oldEffective, effective);
+            if (entry.property->GetFlags() & CXTPMarkupPropertyMetadata::flagInherited)
+                NotifyInheritedChange(entry.property, entry.oldEffective, effective);
         }
-        MarkupRelease(entry.second);
+        MarkupRelease(entry.oldTrigger);
+        MarkupRelease(entry.oldEffective);
     }
     Release();
 }

@@ -2247,16 +2247,21 @@ TEST_F(DockingTabGroupTest, DragRestingOnATabSelectsItAfter300Milliseconds)
     target->Hover(onSecond, start + 610);
     EXPECT_EQ(holder->GetSelectedPane(), bottom);
 
-    // With drag-over selection 1 a tab is taken at once; with 0 never.
+    // With drag-over selection 1 (or any value but 0 and 2) a tab is taken at once; with 0 never.
     CXTPTabPaintManager* tabs = holder->GetPaintManager();
     const int saved = tabs->m_nDragOverSelection;
     tabs->m_nDragOverSelection = 0;
     target->m_dwHoverStart = static_cast<DWORD>(-1);
     target->Hover(onSecond, start + 2000);
     EXPECT_EQ(holder->GetSelectedPane(), bottom);
-    tabs->m_nDragOverSelection = 1;
-    target->Hover(onSecond, start + 2001);
-    EXPECT_EQ(holder->GetSelectedPane(), second);
+    for (const int other : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << "drag-over selection " << other);
+        holder->SelectPane(bottom, FALSE, FALSE);
+        target->m_dwHoverStart = 0;
+        tabs->m_nDragOverSelection = other;
+        target->Hover(onSecond, start + 2001);
+        EXPECT_EQ(holder->GetSelectedPane(), second);
+    }
     tabs->m_nDragOverSelection = saved;
 }
 

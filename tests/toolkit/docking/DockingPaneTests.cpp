@@ -475,6 +475,29 @@ TEST_F(DockingPaneTest, ASiteThatIsNoFrameIsToldToLayOutBySize)
     EXPECT_EQ(recorder.sizes, std::vector<LPARAM>{size}) << "one message for both requests";
 }
 
+// A frame site lays out at once when asked for it now, and without notifying its children.
+TEST(DockingPaneFrameSite, Bug_AFrameSiteAskedToLayOutNowLaysOutWithoutNotification)
+{
+    class CRecordingFrame : public CFrameWnd {
+    public:
+        void RecalcLayout(BOOL bNotify = TRUE) override
+        {
+            notify.push_back(bNotify);
+            CFrameWnd::RecalcLayout(bNotify);
+        }
+        std::vector<BOOL> notify;
+    };
+    auto* frame = new CRecordingFrame;    // deletes itself with its window
+    ASSERT_TRUE(frame->Create(nullptr, L"site", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+    CXTPDockingPaneManager manager;
+    manager.SetSite(frame);
+    frame->notify.clear();
+    manager.RecalcFrameLayout(nullptr, FALSE);
+    EXPECT_EQ(frame->notify, std::vector<BOOL>{FALSE});
+    manager.SetSite(nullptr);
+    frame->DestroyWindow();
+}
+
 TEST_F(DockingPaneTest, ContainersFindContainAndAnswerEmpty)
 {
     auto* splitter = new CXTPDockingPaneSplitterContainer(layout);

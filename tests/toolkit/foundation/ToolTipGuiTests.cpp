@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -401,6 +403,197 @@ TEST_F(ToolTipTest, Bug_AnOwnerThatEndsTheTipsOnTheReshowRoadIsNotTouchedAfter)
             EXPECT_TRUE(::IsWindow(m_host->GetSafeHwnd()));
         }
     }
+}
+
+// ---- an owner that answers the tips' notices with the worst it can do ----
+
+namespace {
+
+// A child over the host's whole client area that lets the tips through (it answers 10824 with 1)
+// and passes its pointer messages to the host's context as the host's own. Asked whether it lets
+// the tips through, it may first run the test's answer.
+class PassThroughChild : public CWnd {
+public:
+    explicit PassThroughChild(TipHost* host) : m_host(host) {}
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_XTP_TOOLTIP_TRANSPARENT) {
+            if (m_onAsk) {
+                auto action = m_onAsk;
+                if (action())
+                    m_onAsk = nullptr;
+            }
+            return 1;
+        }
+        if (((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_MOUSELEAVE) && m_host->m_context)
+            m_host->m_context->RelayMouseMessage(m_host, message, wParam, lParam);    // same client origin
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+
+    TipHost* m_host;    // not owned
+    std::function<bool()> m_onAsk;
+};
+
+}    // namespace
+
+// Every notice the tips give their owner on every road that gives it, answered with each of the
+// worst answers an owner has: ending the tips, closing the window the tools belong to, removing
+// the tools, or switching to another style (which ends the tip window). Under the heap check a
+// tip or context read after the answer crashes or leaves a damaged heap. A notice that a road
+// never gives leaves that row a plain walk of the road; each notice is heard on some road.
+// The platform's control reads its own freed state after each notice of its own returns: the
+// rows that end it there (every answer but removing the tools) are left out for it.
+TEST_F(ToolTipTest, Bug_EveryNoticeOfTheTipsAnsweredWithTheWorstOnEveryRoadLeavesNothingTouched)
+{
+    enum class Road { FirstShow, Reshow, MoveWithin, Leave };
+    enum class Answer { EndTips, CloseOwner, RemoveTools, NewStyle };
+    const struct {
+        const char* name;
+        Road road;
+    } roads[] = {{"first show after the delay", Road::FirstShow},
+                 {"reshow on the next tool", Road::Reshow},
+                 {"moves within the shown tool", Road::MoveWithin},
+                 {"leaving for empty space", Road::Leave}};
+    const UINT kAsk = WM_XTP_TOOLTIP_TRANSPARENT;
+    const struct {
+        const char* name;
+        UINT code;
+    } notices[] = {{"TTN_SHOW", static_cast<UINT>(TTN_SHOW)},
+                   {"TTN_GETDISPINFOW", static_cast<UINT>(TTN_GETDISPINFOW)},
+                   {"TTN_POP", static_cast<UINT>(TTN_POP)},
+                   {"the pass-through ask", kAsk}};
+    const struct {
+        const char* name;
+        Answer answer;
+    } answers[] = {{"ending the tips", Answer::EndTips},
+                   {"closing the tools' window", Answer::CloseOwner},
+                   {"removing the tools", Answer::RemoveTools},
+                   {"another style", Answer::NewStyle}};
+    const int styles[] = {xtpToolTipStandard, xtpToolTipOffice};
+    std::map<std::string, int> heard;    // notice and style -> rows that heard it
+    int rows = 0;
+    for (const int style : styles) {
+        for (const auto& road : roads) {
+            for (const auto& notice : notices) {
+                for (const auto& answer : answers) {
+                    if (style == xtpToolTipStandard && notice.code != kAsk && answer.answer != Answer::RemoveTools)
+                        continue;
+                    SCOPED_TRACE(std::string(road.name) + " / " + notice.name + " / " + answer.name + " / style " +
+                                 std::to_string(style));
+                    ++rows;
+                    TearDown();
+                    MovePointerTo(POINT{5, 5});
+                    m_context = std::make_unique<CXTPToolTipContext>();
+                    m_context->SetStyle(style);
+                    m_context->SetDelayTime(TTDT_INITIAL, 30);
+                    m_context->SetDelayTime(TTDT_RESHOW, 5000);    // "at once" on a loaded machine too
+                    MakeHost();
+                    PassThroughChild child(m_host.get());
+                    CRect client;
+                    m_host->GetClientRect(&client);
+                    ASSERT_TRUE(child.CreateEx(0, AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW)), L"",
+                                               WS_CHILD | WS_VISIBLE, client, m_host.get(), 1));
+                    const HWND hostWindow = m_host->GetSafeHwnd();
+
+                    bool ended = false;
+                    auto act = [&] {
+                        ended = true;
+                        switch (answer.answer) {
+                        case Answer::EndTips:
+                            m_host->m_context = nullptr;
+                            m_context.reset();
+                            break;
+                        case Answer::CloseOwner:
+                            ::DestroyWindow(hostWindow);
+                            break;
+                        case Answer::RemoveTools:
+                            m_host->m_tools.clear();
+                            break;
+                        case Answer::NewStyle:
+                            m_context->SetStyle(style == xtpToolTipOffice ? xtpToolTipLuna : xtpToolTipOffice);
+                            break;
+                        }
+                    };
+                    auto arm = [&] {
+                        if (notice.code == kAsk) {
+                            child.m_onAsk = [&] {
+                                act();
+                                return true;
+                            };
+                        } else {
+                            m_host->m_onNotify = [&, code = notice.code](UINT code2) {
+                                if (code2 != code)
+                                    return false;
+                                act();
+                                return true;
+                            };
+                        }
+                    };
+                    auto shows = [&] { return m_host->m_shows; };
+                    // The tools with callback texts, so that every show asks for its text.
+                    const POINT first = m_host->CentreOf(7), second = m_host->CentreOf(8);
+                    if (road.road != Road::FirstShow) {
+                        MovePointerTo(first);
+                        testsupport::PumpPending();
+                        MovePointerTo(POINT{first.x + 1, first.y});
+                        ASSERT_TRUE(PumpUntil([&] { return TipVisible() && shows() > 0; }));
+                    }
+                    const int shownBefore = shows();
+                    arm();
+                    switch (road.road) {
+                    case Road::FirstShow:
+                        MovePointerTo(first);
+                        testsupport::PumpPending();
+                        MovePointerTo(POINT{first.x + 1, first.y});
+                        PumpUntil([&] { return ended || (TipVisible() && shows() > shownBefore); });
+                        break;
+                    case Road::Reshow:
+                        MovePointerTo(second);
+                        PumpUntil([&] { return ended || (TipVisible() && shows() > shownBefore); });
+                        break;
+                    case Road::MoveWithin:
+                        for (int step = 1; step <= 4 && !ended; ++step) {
+                            MovePointerTo(POINT{first.x + 1 + step, first.y});
+                            testsupport::PumpPending();
+                        }
+                        break;
+                    case Road::Leave: {
+                        POINT empty{380, 240};    // inside the host, on no tool
+                        ::ClientToScreen(hostWindow, &empty);
+                        MovePointerTo(empty);
+                        PumpUntil([&] { return ended || !TipVisible(); });
+                        break;
+                    }
+                    }
+                    testsupport::PumpPending();
+                    if (ended)
+                        ++heard[std::string(notice.name) + " / style " + std::to_string(style)];
+                    // The host goes on taking the pointer's messages, tips or none.
+                    MovePointerTo(second);
+                    testsupport::PumpPending();
+                    MovePointerTo(first);
+                    testsupport::PumpPending();
+                    EXPECT_EQ(answer.answer != Answer::CloseOwner || !ended, ::IsWindow(hostWindow) != FALSE);
+                    child.m_onAsk = nullptr;
+                    if (m_host)
+                        m_host->m_onNotify = nullptr;
+                    if (::IsWindow(child.GetSafeHwnd()))
+                        child.DestroyWindow();
+                }
+            }
+        }
+    }
+    for (const int style : styles) {
+        for (const auto& notice : notices) {
+            if (style != xtpToolTipStandard && notice.code == static_cast<UINT>(TTN_POP))
+                continue;    // the toolkit's own tip tells of showing only
+            const std::string key = std::string(notice.name) + " / style " + std::to_string(style);
+            EXPECT_GT(heard[key], 0) << key << " was heard on no road";
+        }
+    }
+    std::printf("[ table ] %d rows (%zu roads x %zu notices x %zu answers x %zu styles)\n", rows, std::size(roads),
+                std::size(notices), std::size(answers), std::size(styles));
 }
 
 TEST_F(ToolTipTest, ASmallIconSitsBesideTheTitleAndALargeOneBesideTheText)

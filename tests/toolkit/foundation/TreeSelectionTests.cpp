@@ -7,6 +7,7 @@
 #include "TreeTestSupport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <thread>
 
 using testsupport::PumpUntil;
@@ -832,6 +833,184 @@ TEST(TreePressLoops, Bug_ATreeClosedInsideItsPressLoopsIsNotTouchedAfterThem)
     }
 }
 
+namespace {
+
+// Closes the tree in its answer to one notification code, then takes DCs of its own window and
+// keeps them: the closed tree's DC went back to the system's cache, and one of these is it again.
+class ClosingDCTakingHost : public ClosingHost {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        const bool closing = message == WM_NOTIFY && ::IsWindow(tree) &&
+                             reinterpret_cast<NMHDR*>(lParam)->code == closeOnCode;
+        const LRESULT result = ClosingHost::WindowProc(message, wParam, lParam);
+        if (closing && !::IsWindow(tree)) {
+            for (HDC& dc : taken)
+                dc = ::GetDC(m_hWnd);
+        }
+        return result;
+    }
+
+    HDC taken[32] = {};
+};
+
+}    // namespace
+
+TEST(TreePressLoops, Bug_AMarqueeWhoseTreeWasClosedLeavesTheDCsOthersTookSinceAlone)
+{
+    // The marquee holds a DC of the tree while it runs. When the owner closes the tree in its
+    // answer to the marquee's selection, that DC is given back with the window and may be handed
+    // to the next window asking for one; the marquee must then neither draw its rectangle on it
+    // nor release it (the owner's own DC would be taken from under it).
+    ClosingDCTakingHost host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"tree host", WS_POPUP | WS_VISIBLE, 60, 60, 320, 420,
+                              nullptr, nullptr));
+    auto* tree = new CSelfDeletingTree;
+    ASSERT_TRUE(tree->Create(WS_CHILD | WS_VISIBLE | TVS_HASLINES, CRect(0, 0, 300, 320), &host, 100));
+    tree->EnableMultiSelect(TRUE);
+    const HTREEITEM first = tree->InsertItem(L"Alpha", TVI_ROOT);
+    tree->InsertItem(L"Bravo", TVI_ROOT);
+    const HWND window = tree->GetSafeHwnd();
+    ::SetFocus(window);
+    tree->SetItemState(first, TVIS_FOCUSED, TVIS_FOCUSED);
+    testsupport::PumpPending();
+    tree->SelectAll(FALSE);
+    host.tree = window;
+    host.closeOnCode = static_cast<UINT>(TVN_SELCHANGEDW);
+    // A move past the drag distance that covers the first item, taken by the marquee's loop.
+    ::PostMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, 5));
+    ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 300));
+    ASSERT_FALSE(::IsWindow(window)) << "the owner never closed the tree";
+    int lost = 0;
+    for (HDC dc : host.taken) {
+        ASSERT_NE(nullptr, dc);
+        lost += ::ReleaseDC(host.GetSafeHwnd(), dc) ? 0 : 1;
+    }
+    EXPECT_EQ(0, lost) << "DCs of the host released by someone else";
+    host.DestroyWindow();
+    testsupport::PumpPending();
+}
+
+namespace {
+
+// Invalidates the tree when told (WM_APP) and, at the first selection change the tree tells it,
+// notes whether the tree still waited to be painted.
+class PaintWatchingHost : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_APP)
+            ::InvalidateRect(tree, nullptr, FALSE);
+        if (message == WM_NOTIFY && !noted && reinterpret_cast<NMHDR*>(lParam)->hwndFrom == tree &&
+            reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(TVN_SELCHANGINGW)) {
+            noted = true;
+            pendingPaint = ::GetUpdateRect(tree, nullptr, FALSE) != FALSE;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+
+    HWND tree = nullptr;    // not owned
+    bool noted = false;
+    bool pendingPaint = false;
+};
+
+}    // namespace
+
+TEST(TreePressLoops, Bug_AMarqueeWithAModifierPaintsWhatWaitsBeforeItsFirstRectangle)
+{
+    // The marquee's rectangle is drawn by inverting; a paint that comes after its first rectangle
+    // covers part of it, and the next inversion leaves that part on the screen. So as tracking
+    // starts the tree paints what waits, with Ctrl or Shift held as without: by the time the
+    // rectangle selects its first item nothing waits. Here the tree is invalidated just before
+    // the move that starts tracking (posted messages come before a paint).
+    for (const WPARAM keys : {static_cast<WPARAM>(MK_CONTROL), static_cast<WPARAM>(MK_SHIFT), static_cast<WPARAM>(0)}) {
+        SCOPED_TRACE(keys == MK_CONTROL ? "Ctrl" : keys == MK_SHIFT ? "Shift" : "no modifier");
+        PaintWatchingHost host;
+        ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"tree host", WS_POPUP | WS_VISIBLE, 60, 60, 320, 420,
+                                  nullptr, nullptr));
+        auto* tree = new CSelfDeletingTree;
+        ASSERT_TRUE(tree->Create(WS_CHILD | WS_VISIBLE | TVS_HASLINES, CRect(0, 0, 300, 320), &host, 100));
+        tree->EnableMultiSelect(TRUE);
+        tree->InsertItem(L"Alpha", TVI_ROOT);
+        tree->InsertItem(L"Bravo", TVI_ROOT);
+        const HWND window = tree->GetSafeHwnd();
+        ::SetFocus(window);
+        testsupport::PumpPending();
+        tree->SelectAll(FALSE);
+        ::UpdateWindow(window);
+        host.tree = window;
+        ::PostMessageW(host.GetSafeHwnd(), WM_APP, 0, 0);
+        ::PostMessageW(window, WM_MOUSEMOVE, MK_LBUTTON | keys, MAKELPARAM(10, 5));
+        ::PostMessageW(window, WM_LBUTTONUP, keys, MAKELPARAM(10, 5));
+        ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(150, 300));
+        ASSERT_TRUE(host.noted) << "the marquee selected nothing";
+        EXPECT_FALSE(host.pendingPaint) << "the tree still waited to be painted when the rectangle selected";
+        EXPECT_EQ(nullptr, ::GetCapture());
+        host.DestroyWindow();
+        testsupport::PumpPending();
+    }
+}
+
+namespace {
+
+// Removes one item in its answer to the platform's caret move onto it (the platform's records
+// carry TVIF_STATE), then counts the selection notices that still name it.
+class CaretRemovingHost : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->hwndFrom == tree) {
+            const auto* notify = reinterpret_cast<const NMTREEVIEWW*>(lParam);
+            const UINT code = notify->hdr.code;
+            if (code == static_cast<UINT>(TVN_SELCHANGINGW) || code == static_cast<UINT>(TVN_SELCHANGEDW)) {
+                if (removed && notify->itemNew.hItem == victim)
+                    ++namedAfter;
+                if (!removed && code == static_cast<UINT>(TVN_SELCHANGEDW) && notify->itemNew.hItem == victim &&
+                    (notify->itemNew.mask & TVIF_STATE)) {
+                    removed = true;
+                    ::SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(victim));
+                }
+            }
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+
+    HWND tree = nullptr;    // not owned
+    HTREEITEM victim = nullptr;
+    bool removed = false;
+    int namedAfter = 0;
+};
+
+}    // namespace
+
+TEST(TreeOwnerAnswers, Bug_AnItemRemovedInTheAnswerToTheCaretMovingOntoItIsNeitherToldOfNorSelected)
+{
+    // Making an item the caret and selecting it at once: the owner removes it when the caret
+    // arrives. Its handle is freed (and may come back as the next inserted item's), so the tree
+    // neither tells the owner of its selection nor keeps it in the selection.
+    CaretRemovingHost host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"tree host", WS_POPUP | WS_VISIBLE, 60, 60, 320, 420,
+                              nullptr, nullptr));
+    auto* tree = new CSelfDeletingTree;
+    ASSERT_TRUE(tree->Create(WS_CHILD | WS_VISIBLE | TVS_HASLINES, CRect(0, 0, 300, 320), &host, 100));
+    tree->EnableMultiSelect(TRUE);
+    const HTREEITEM alpha = tree->InsertItem(L"Alpha", TVI_ROOT);
+    const HTREEITEM bravo = tree->InsertItem(L"Bravo", TVI_ROOT);
+    tree->InsertItem(L"Charlie", TVI_ROOT);
+    const HWND window = tree->GetSafeHwnd();
+    tree->SetItemState(alpha, TVIS_FOCUSED, TVIS_FOCUSED);
+    tree->SelectAll(FALSE);
+    testsupport::PumpPending();
+    host.tree = window;
+    host.victim = bravo;
+    EXPECT_FALSE(tree->SetItemState(bravo, TVIS_FOCUSED | TVIS_SELECTED, TVIS_FOCUSED | TVIS_SELECTED));
+    ASSERT_TRUE(host.removed) << "the caret never moved onto the item";
+    EXPECT_EQ(0, host.namedAfter) << "the owner was told of the removed item's selection";
+    EXPECT_EQ(0u, tree->GetSelectedCount()) << "the removed item stayed in the selection";
+    host.DestroyWindow();
+    testsupport::PumpPending();
+}
+
 // ---- a tree closed by its owner in answer to a selection change that real input made ----
 
 namespace {
@@ -974,4 +1153,186 @@ TEST(TreeOwnerAnswers, Bug_ATreeClosedInTheOwnersAnswerToAClicksSelectionIsNotTo
         host.DestroyWindow();
         testsupport::PumpPending();
     }
+}
+
+// ---- an owner that answers the tree's notices with the worst it can do ----
+
+namespace {
+
+enum class WorstAnswer { CloseTree, CloseParent, CloseFrame, RemoveItem };
+
+// The tree's parent: answers one notification code of the tree, once, with one worst answer.
+class WorstAnswerPanel : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFY && armed && ::IsWindow(tree)) {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header->hwndFrom == tree && header->code == code) {
+                armed = false;
+                heard = true;
+                HTREEITEM item = nullptr;
+                if (code == static_cast<UINT>(TVN_BEGINLABELEDITW) || code == static_cast<UINT>(TVN_ENDLABELEDITW))
+                    item = reinterpret_cast<const NMTVDISPINFOW*>(lParam)->item.hItem;
+                else if (code == static_cast<UINT>(TVN_SELCHANGINGW) || code == static_cast<UINT>(TVN_SELCHANGEDW))
+                    item = reinterpret_cast<const NMTREEVIEWW*>(lParam)->itemNew.hItem
+                               ? reinterpret_cast<const NMTREEVIEWW*>(lParam)->itemNew.hItem
+                               : reinterpret_cast<const NMTREEVIEWW*>(lParam)->itemOld.hItem;
+                if (!item)
+                    item = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+                switch (answer) {
+                case WorstAnswer::CloseTree: ::DestroyWindow(tree); break;
+                case WorstAnswer::CloseParent: ::DestroyWindow(m_hWnd); break;
+                case WorstAnswer::CloseFrame: ::DestroyWindow(frame); break;
+                case WorstAnswer::RemoveItem:
+                    if (item)
+                        ::SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item));
+                    break;
+                }
+                // An accepted edit, an allowed change.
+                return header->code == static_cast<UINT>(TVN_ENDLABELEDITW) ? TRUE : 0;
+            }
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+
+    HWND tree = nullptr;     // not owned
+    HWND frame = nullptr;    // not owned
+    UINT code = 0;
+    WorstAnswer answer = WorstAnswer::CloseTree;
+    bool armed = false;
+    std::atomic<bool> heard{false};
+};
+
+}    // namespace
+
+TEST(TreeOwnerAnswers, Bug_EveryNoticeOfTheTreeAnsweredWithTheWorstOnEveryRoadLeavesNothingTouched)
+{
+    // Each notification the tree gives its owner on the marquee and on a label edit ended by
+    // Enter, Escape or a click on another control, answered by closing the tree, its parent or
+    // the frame, or by removing the item it names. Under the heap check a tree read or written
+    // after the answer crashes or leaves a damaged heap. A notice a road never gives leaves its
+    // row a plain walk of the road; each notice is heard on some road.
+    // The label edit's own two notices (TVN_BEGINLABELEDIT, TVN_ENDLABELEDIT) are left out: Wine's
+    // tree reads its freed state and the edited item after they return, whatever this tree does.
+    enum class Road { Marquee, EditEnter, EditEscape, EditClickAway };
+    const struct {
+        const char* name;
+        Road road;
+    } roads[] = {{"the marquee", Road::Marquee},
+                 {"a label edit ended by Enter", Road::EditEnter},
+                 {"a label edit ended by Escape", Road::EditEscape},
+                 {"a label edit ended by a click on another control", Road::EditClickAway}};
+    const struct {
+        const char* name;
+        UINT code;
+    } notices[] = {{"TVN_SELCHANGING", static_cast<UINT>(TVN_SELCHANGINGW)},
+                   {"TVN_SELCHANGED", static_cast<UINT>(TVN_SELCHANGEDW)},
+                   {"NM_SETFOCUS", static_cast<UINT>(NM_SETFOCUS)},
+                   {"NM_KILLFOCUS", static_cast<UINT>(NM_KILLFOCUS)}};
+    const struct {
+        const char* name;
+        WorstAnswer answer;
+    } answers[] = {{"closing the tree", WorstAnswer::CloseTree},
+                   {"closing its parent", WorstAnswer::CloseParent},
+                   {"closing the frame", WorstAnswer::CloseFrame},
+                   {"removing the item", WorstAnswer::RemoveItem}};
+    std::map<std::string, int> heard;
+    int rows = 0;
+    for (const auto& road : roads) {
+        for (const auto& notice : notices) {
+            for (const auto& answer : answers) {
+                SCOPED_TRACE(std::string(road.name) + " / " + notice.name + " / " + answer.name);
+                ++rows;
+                CWnd frame;
+                ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW),
+                                                                  reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)),
+                                           L"tree frame", WS_POPUP | WS_VISIBLE, 60, 60, 340, 440, nullptr, nullptr));
+                WorstAnswerPanel panel;
+                ASSERT_TRUE(panel.CreateEx(0, AfxRegisterWndClass(0), L"", WS_CHILD | WS_VISIBLE, 0, 0, 320, 340,
+                                           frame.GetSafeHwnd(), nullptr));
+                auto* tree = new CSelfDeletingTree;
+                ASSERT_TRUE(tree->Create(WS_CHILD | WS_VISIBLE | TVS_HASLINES | TVS_EDITLABELS | TVS_SHOWSELALWAYS,
+                                         CRect(0, 0, 300, 320), &panel, 100));
+                tree->EnableMultiSelect(TRUE);
+                const HTREEITEM alpha = tree->InsertItem(L"Alpha", TVI_ROOT);
+                tree->InsertItem(L"Bravo", TVI_ROOT);
+                const HTREEITEM charlie = tree->InsertItem(L"Charlie", TVI_ROOT);
+                const HWND window = tree->GetSafeHwnd();
+                const HWND away = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 350, 300, 30,
+                                                    frame.GetSafeHwnd(), nullptr, nullptr, nullptr);
+                ASSERT_TRUE(testsupport::BringToForeground(frame.GetSafeHwnd()));
+                ::SetFocus(window);
+                tree->SetItemState(alpha, TVIS_FOCUSED, TVIS_FOCUSED);
+                testsupport::PumpPending();
+                tree->SelectAll(FALSE);
+                ASSERT_TRUE(tree->SetItemState(alpha, TVIS_SELECTED, TVIS_SELECTED));
+                const RECT alphaRect = treetest::ItemRect(window, alpha, FALSE);
+                const RECT charlieRect = treetest::ItemRect(window, charlie, FALSE);
+                auto screen = [&](int x, int y) {
+                    POINT p{x, y};
+                    ::ClientToScreen(window, &p);
+                    return p;
+                };
+                const POINT start = screen(280, (alphaRect.top + alphaRect.bottom) / 2);
+                const POINT end = screen(5, (charlieRect.top + charlieRect.bottom) / 2);
+                POINT awayPoint{40, 10};
+                ::ClientToScreen(away, &awayPoint);
+                if (road.road == Road::Marquee) {
+                    ASSERT_TRUE(treetest::SettlePointerAt(start));
+                    ::SetFocus(away);    // the press takes the focus back and tells the owner
+                }
+
+                panel.tree = window;
+                panel.frame = frame.GetSafeHwnd();
+                panel.code = notice.code;
+                panel.answer = answer.answer;
+                panel.armed = true;
+                auto gone = [&] { return !::IsWindow(window); };
+                if (road.road == Road::Marquee) {
+                    EXPECT_TRUE(Drive([&](HeldInput& input) -> const char* {
+                        if (!input.Press(MouseButton::Left))
+                            return "the press";
+                        testsupport::MovePointerTo({start.x - 20, start.y + 5});
+                        MoveUntil(end, [&] {
+                            return panel.heard.load() || !::IsWindow(window) || SelectedFromDriver(window, charlie);
+                        });
+                        return input.Release(MouseButton::Left) ? nullptr : "the release";
+                    }));
+                } else {
+                    const HWND edit = reinterpret_cast<HWND>(
+                        ::SendMessageW(window, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(alpha)));
+                    testsupport::PumpPending();
+                    if (edit && ::IsWindow(edit) && ::GetFocus() == edit) {
+                        testsupport::TypeText(L"Zulu");
+                        testsupport::PumpPending();
+                        if (::IsWindow(edit)) {
+                            if (road.road == Road::EditEnter)
+                                testsupport::PressKeys({VK_RETURN});
+                            else if (road.road == Road::EditEscape)
+                                testsupport::PressKeys({VK_ESCAPE});
+                            else
+                                testsupport::ClickAt(awayPoint);
+                        }
+                        PumpUntil([&] { return !::IsWindow(edit); });
+                    }
+                }
+                testsupport::PumpPending();
+                EXPECT_EQ(nullptr, ::GetCapture());
+                if (panel.heard)
+                    ++heard[notice.name];
+                if (answer.answer != WorstAnswer::RemoveItem && panel.heard) {
+                    EXPECT_TRUE(gone()) << "the answer closed the tree";
+                }
+                panel.armed = false;
+                if (::IsWindow(frame.GetSafeHwnd()))
+                    frame.DestroyWindow();
+                testsupport::PumpPending();
+            }
+        }
+    }
+    for (const auto& notice : notices)
+        EXPECT_GT(heard[notice.name], 0) << notice.name << " was heard on no road";
+    std::printf("[ table ] %d rows (%zu roads x %zu notices x %zu answers)\n", rows, std::size(roads),
+                std::size(notices), std::size(answers));
 }

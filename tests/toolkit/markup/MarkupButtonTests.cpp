@@ -11,6 +11,7 @@
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/markup/XTPMarkupBuilder.h"
 #include "toolkit/markup/XTPMarkupParser.h"
+#include "toolkit/markup/XTPMarkupValues.h"
 
 #include <uxtheme.h>
 
@@ -245,6 +246,46 @@ TEST_F(MarkupButtonTest, EachChangeOfIsCheckedRaisesExactlyOneEventAndNoChangeNo
     box->SetChecked(CXTPMarkupToggleButton::checked);
     box->SetChecked(5); // any other value counts as indeterminate
     EXPECT_EQ((Strings{"box:Indeterminate", "box:Unchecked", "box:Checked", "box:Indeterminate"}), m_log.entries);
+}
+
+// A hover trigger that sets IsChecked: the box is told what its check state was and what it is,
+// so an event comes only when the state it shows changes (its own value hides the trigger's; a
+// style's value is what the trigger's replaces).
+TEST_F(MarkupButtonTest, Bug_AHoverTriggerOnIsCheckedRaisesAnEventOnlyWhenTheStateShownChanges)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* styleSetter;    // the style's own IsChecked, or none
+        const wchar_t* localValue;     // the box's own IsChecked attribute, or none
+        Strings events;                // over one hover and its leave
+    };
+    const Case cases[] = {
+        {"the box's own value hides the trigger", L"", L" IsChecked='True'", {}},
+        {"the trigger over the default", L"", L"", {"box:Checked", "box:Unchecked"}},
+        {"the trigger over the style's value", L"<Setter Property='IsChecked' Value='True'/>", L"",
+         {"box:Unchecked", "box:Checked"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool overDefault = std::wstring(c.styleSetter).empty() && std::wstring(c.localValue).empty();
+        const std::wstring text = std::wstring(L"<CheckBox x:Name='box'") + c.localValue +
+                                  L"><CheckBox.Style><Style TargetType='CheckBox'>" + c.styleSetter +
+                                  L"<Style.Triggers><Trigger Property='IsMouseOver' Value='True'><Trigger.Setters>"
+                                  L"<Setter Property='IsChecked' Value='" +
+                                  (overDefault ? L"True" : L"False") +
+                                  L"'/></Trigger.Setters></Trigger></Style.Triggers></Style></CheckBox.Style></CheckBox>";
+        ASSERT_TRUE(Load(text.c_str())) << m_strError;
+        CButtonEventLog log;
+        log.RecordContext(m_pContext);
+        CXTPMarkupToggleButton* box = Named(L"box");
+        ASSERT_NE(nullptr, box);
+        box->SetValue(CXTPMarkupInputElement::m_pIsMouseOverProperty, MarkupTrue());
+        box->SetValue(CXTPMarkupInputElement::m_pIsMouseOverProperty, nullptr);
+        EXPECT_EQ(c.events, log.entries);
+        MarkupRelease(m_pRoot);
+        ReleaseMarkupContext(&m_pContext); // drops the handlers that point at this case's log
+        m_pContext = CreateMarkupContext(nullptr);
+    }
 }
 
 TEST_F(MarkupButtonTest, RadioButtonUnchecksOnlyTheRadioButtonsOfItsVisualParent)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -565,6 +566,39 @@ TEST_F(MarkupDrawing, OriginAndClipNestAndRestore)
             MarkupGdiPlus::AddRef(false);
     }
     halfRed->Release();
+}
+
+// A scaling map mode turns a logical offset into device units. A far offset times the scale
+// leaves the int range while the result does not: the origin still lands there (the test build
+// traps an overflowing multiply).
+TEST_F(MarkupDrawing, Bug_AFarOffsetUnderAScalingMapModeLandsWhereTheScaleSays)
+{
+    struct Case {
+        const char* name;
+        int offset;
+        int windowExt, viewportExt;
+        int expected;    // the device origin after the offset
+    };
+    const Case cases[] = {
+        {"product past the int range, quotient inside", 3000000, 1500, 1000, 2000000},
+        {"negative, the same", -3000000, 1500, 1000, -2000000},
+        {"quotient past the int range: clamped", 2000000000, 1, 2, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(10, 10);
+        SetMapMode(canvas.DC(), MM_ANISOTROPIC);
+        SetWindowExtEx(canvas.DC(), c.windowExt, c.windowExt, nullptr);
+        SetViewportExtEx(canvas.DC(), c.viewportExt, c.viewportExt, nullptr);
+        {
+            CXTPMarkupDrawingContext dc(canvas.DC(), nullptr, FALSE);
+            dc.OffsetViewport({c.offset, 0});
+            POINT origin{};
+            GetViewportOrgEx(canvas.DC(), &origin);
+            EXPECT_EQ(c.expected, origin.x);
+            EXPECT_EQ(0, origin.y);
+        }
+    }
 }
 
 TEST_F(MarkupDrawing, PathSquareFillsExactlyItsPixelsOnGdi)
