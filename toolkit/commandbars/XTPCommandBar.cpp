@@ -448,7 +448,7 @@ BOOL CXTPCommandBar::IsRightToLeft() const
 BOOL CXTPCommandBar::IsTopBarOfSkinnedFrame() const
 {
     CXTPCommandBars* commandBars = FindCommandBars();
-    return m_barPosition == xtpBarTop && commandBars && commandBars->IsFrameHookActive();
+    return m_barPosition == xtpBarTop && commandBars && commandBars->IsFrameHookActive() && !IsAccessibleEmbedded();
 }
 
 int CXTPCommandBar::GetKeyboardTipsLevel() const

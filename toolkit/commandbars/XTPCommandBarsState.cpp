@@ -828,6 +828,8 @@ void CXTPCommandBars::MergeLoadedBars(CXTPCommandBarList* list, BOOL silent)
             if (AddToolBar(loaded, title, position)) {
                 // (a floating bar sizes its window; a docked one waits for the frame's layout)
                 loaded->RecalcLayout();
+                // told as any new toolbar is: a frame with a rebar takes it as a band
+                AddToolBarBand(loaded);
                 if (loaded->GetBarID() != 0)
                     toolBars.emplace(loaded->GetBarID(), loaded);
                 loaded->InternalAddRef();

@@ -710,10 +710,7 @@ CXTPCommandBars* CXTPControl::GetCommandBars() const
 
 void CXTPControl::RequestBarLayout()
 {
-    // The bar lays itself out at its next idle update; controls change in batches. What this
-    // control measured before the change is of no use to that layout.
-    if (m_pControls)
-        m_pControls->ForgetMeasuredSize(this);
+    // The bar lays itself out at its next idle update; controls change in batches.
     if (m_pParent)
         m_pParent->m_dwPendingWork |= 1;
 }

@@ -93,10 +93,11 @@ enum : int {
     xtpActionChecked = 1,
     xtpActionVisible = 2,
     xtpActionCaption = 3,
-    xtpActionTooltip = 4,
-    xtpActionDescription = 5,
-    xtpActionIcon = 6,
-    xtpActionShortcut = 7,
+    xtpActionEditHint = 4,
+    xtpActionTooltip = 5,
+    xtpActionDescription = 6,
+    xtpActionIcon = 7,
+    xtpActionShortcut = 8,
 };
 
 // The command-target query (id, code) that redraws a control: the command bars send it to the

@@ -126,6 +126,11 @@ void CXTPControlAction::SetTooltip(const wchar_t* tooltip)
     ChangeProperty(m_strTooltip, tooltip, xtpActionTooltip);
 }
 
+void CXTPControlAction::SetEditHint(const wchar_t* hint)
+{
+    ChangeProperty(m_strEditHint, hint, xtpActionEditHint);
+}
+
 void CXTPControlAction::SetDescription(const wchar_t* description)
 {
     ChangeProperty(m_strDescription, description, xtpActionDescription);

@@ -40,7 +40,8 @@ public:
     const CString& GetShortcutText() const { return m_strShortcutText; }
     void SetShortcutText(const wchar_t* text);
     const CString& GetEditHint() const { return m_strEditHint; }
-    void SetEditHint(const wchar_t* hint) { m_strEditHint = hint; }
+    // Tells the edit and combo boxes of the action, which show the hint while empty.
+    void SetEditHint(const wchar_t* hint);
     const CString& GetKeyboardTip() const { return m_strKeyboardTip; }
     void SetKeyboardTip(const wchar_t* tip) { m_strKeyboardTip = tip; }
     // "description\ntooltip\ncaption\nkeyboard tip": tooltip and description always, caption and

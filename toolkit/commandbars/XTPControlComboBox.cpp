@@ -560,11 +560,14 @@ BOOL CXTPControlComboBoxList::OnChildNotify(UINT message, WPARAM wParam, LPARAM 
 void CXTPControlComboBoxList::ExchangeProperties(CXTPPropExchange* px)
 {
     CXTPPopupBar::ExchangeProperties(px);
-    if (!px || px->m_nSchema < kComboListIconSchema)
+    if (!px)
         return;
-    long iconId = m_nListIconId;
-    ExchangeLongPropertyDefault(px, L"ListIconId", iconId, -1);
-    m_nListIconId = static_cast<int>(iconId);
+    // (only the icon id came with a later schema: the items were always stored)
+    if (px->m_nSchema >= kComboListIconSchema) {
+        long iconId = m_nListIconId;
+        ExchangeLongPropertyDefault(px, L"ListIconId", iconId, -1);
+        m_nListIconId = static_cast<int>(iconId);
+    }
 
     CXTPPropExchangeSection items(px->GetSection(L"Items"));
     CXTPPropExchange* section = items.operator->();
@@ -1179,13 +1182,13 @@ void CXTPControlComboBox::OnActionChanged(int property)
     CXTPControlPopup::OnActionChanged(property);
     if (property == xtpActionVisible && HasTextBox())
         m_pEdit->ShowWindow(IsWindowShowable() ? SW_SHOWNA : SW_HIDE);
-    if (property == xtpActionTooltip && GetEditText().IsEmpty())
+    if (property == xtpActionEditHint && GetEditText().IsEmpty())
         SetEditText(CString());
 }
 
 void CXTPControlComboBox::OnActionChanging(int property)
 {
-    if (property == xtpActionTooltip && m_bHintShowing) {
+    if (property == xtpActionEditHint && m_bHintShowing) {
         m_bHintShowing = FALSE;
         SetDisplayedText(CString());
     }

@@ -109,6 +109,14 @@ CSize CXTPControlCustom::Measure(CDC* dc)
     return CXTPControlButton::Measure(dc);
 }
 
+BOOL CXTPControlCustom::IsCaptionVisible() const
+{
+    if (!IsWindowShown() && GetEffectiveStyle() == xtpButtonAutomatic && !GetCaption().IsEmpty() &&
+        !(m_pParent && m_pParent->GetType() == xtpBarTypePopup))
+        return GetIcon(0) == nullptr;
+    return CXTPControlButton::IsCaptionVisible();
+}
+
 void CXTPControlCustom::Draw(CDC* dc)
 {
     if (!IsWindowShown())

@@ -24,6 +24,8 @@ public:
     void SetRect(int left, int top, int right, int bottom) override;
     void SetHideFlags(DWORD flags) override;
     CSize Measure(CDC* dc) override;
+    // Standing in as a button (no window on show), it shows its caption as a button would.
+    BOOL IsCaptionVisible() const override;
     void Draw(CDC* dc) override;
     void OnBeforeLayout(DWORD layoutFlags) override;
     void ExchangeProperties(CXTPPropExchange* px) override;

@@ -1011,13 +1011,13 @@ void CXTPControlEdit::OnActionChanged(int property)
     CXTPControl::OnActionChanged(property);
     if (property == xtpActionVisible && HasEditWindow())
         m_pEdit->ShowWindow(IsWindowShowable() ? SW_SHOWNA : SW_HIDE);
-    if (property == xtpActionTooltip && GetEditText().IsEmpty())
+    if (property == xtpActionEditHint && GetEditText().IsEmpty())
         SetEditText(CString());
 }
 
 void CXTPControlEdit::OnActionChanging(int property)
 {
-    if (property == xtpActionTooltip && m_bHintShowing) {
+    if (property == xtpActionEditHint && m_bHintShowing) {
         m_bHintShowing = FALSE;
         SetDisplayedText(CString());
     }
@@ -1169,8 +1169,11 @@ void CXTPControlEdit::TrackBuddyButton()
                 InvalidateOnBar(TRUE);
             }
             // The release decides by its own point: the system need not send a move before it.
-            if (message.message == WM_LBUTTONUP)
+            // Only the moves are this loop's alone; the bar hears of the release as of any other.
+            if (message.message == WM_LBUTTONUP) {
+                ::DispatchMessageW(&message);
                 break;
+            }
             continue;
         }
         // Untranslated: a key typed while the button is held makes no character.

@@ -242,39 +242,8 @@ CXTPCommandBars* CXTPControls::GetCommandBars() const
     return m_pCommandBars;
 }
 
-void CXTPControls::HoldMeasuredSizes()
-{
-    ++m_nMeasureHolds;
-}
-
-void CXTPControls::ReleaseMeasuredSizes()
-{
-    if (m_nMeasureHolds > 0 && --m_nMeasureHolds == 0)
-        m_measuredSizes.clear();
-}
-
-void CXTPControls::ForgetMeasuredSize(const CXTPControl* control)
-{
-    m_measuredSizes.erase(control);
-}
-
-CSize CXTPControls::MeasureForLayout(CXTPControl* control, CDC* dc)
-{
-    if (m_nMeasureHolds <= 0)
-        return control->Measure(dc);
-    const int style = control->GetEffectiveStyle();
-    const auto found = m_measuredSizes.find(control);
-    if (found != m_measuredSizes.end() && found->second.style == style)
-        return found->second.size;
-    const CSize size = control->Measure(dc);
-    m_measuredSizes[control] = MeasuredSize{style, size};
-    return size;
-}
-
 void CXTPControls::Renumber()
 {
-    // A control that left may be followed by a new one at its address.
-    m_measuredSizes.clear();
     for (int i = 0; i < GetCount(); i++) {
         CXTPControl* control = GetAt(i);
         control->SetIndex(i);

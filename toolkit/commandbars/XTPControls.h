@@ -10,8 +10,6 @@
 #include "framework/Rect.h"
 #include "framework/String.h"
 
-#include <unordered_map>
-
 class CDC;
 class CMenu;
 class CWnd;
@@ -140,15 +138,6 @@ public:
     // control with xtpFlagWrapRow; fixedWidth 1..29999 sets the last column's outer width.
     void CalcPopupLayout(CSize& size, CDC* dc, int maxHeight, int fixedWidth, const CRect& borders);
     void ApplyLayoutRecord(const XTP_LAYOUT_RECORD& record);
-    // While held (the calls nest), each control's measured size is kept and used again: a dock
-    // bar lays a toolbar out several times for one placement, at other lengths, never with other
-    // sizes of its controls. A control that changes what it measures (RequestBarLayout) is
-    // measured afresh; releasing the last hold forgets every size.
-    void HoldMeasuredSizes();
-    void ReleaseMeasuredSizes();
-    void ForgetMeasuredSize(const CXTPControl* control);
-    // The control's size for the layout: kept while measured sizes are held, else measured now.
-    CSize MeasureForLayout(CXTPControl* control, CDC* dc);
     // The visible controls of this bar in first..end-1 get the width, their left edges kept.
     void SetColumnWidth(int first, int end, int width);
 
@@ -166,40 +155,6 @@ protected:
     CXTPCommandBars* m_pCommandBars = nullptr;  // not owned
     CXTPOriginalControls* m_pOriginalControls = nullptr; // reference held
     BOOL m_bOriginalControls = FALSE;
-    struct MeasuredSize {
-        int style;    // the effective style it was measured in (the stacked layout switches it)
-        CSize size;
-    };
-    int m_nMeasureHolds = 0;
-    std::unordered_map<const CXTPControl*, MeasuredSize> m_measuredSizes;   // while held; keys not owned
-};
-
-// Holds the measured sizes of a collection, and a reference on it, for the scope.
-class CXTPMeasuredSizesHold {
-public:
-    explicit CXTPMeasuredSizesHold(CXTPControls* controls) : m_pControls(controls)
-    {
-        if (m_pControls) {
-            m_pControls->InternalAddRef();
-            m_pControls->HoldMeasuredSizes();
-        }
-    }
-    CXTPMeasuredSizesHold(const CXTPMeasuredSizesHold&) = delete;
-    CXTPMeasuredSizesHold& operator=(const CXTPMeasuredSizesHold&) = delete;
-    CXTPMeasuredSizesHold(CXTPMeasuredSizesHold&& other) noexcept : m_pControls(other.m_pControls)
-    {
-        other.m_pControls = nullptr;
-    }
-    ~CXTPMeasuredSizesHold()
-    {
-        if (m_pControls) {
-            m_pControls->ReleaseMeasuredSizes();
-            m_pControls->InternalRelease();
-        }
-    }
-
-private:
-    CXTPControls* m_pControls;   // reference held
 };
 
 class CXTPOriginalControls : public CXTPControls {

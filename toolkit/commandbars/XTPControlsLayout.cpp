@@ -618,7 +618,7 @@ void CXTPControls::CalcLayout(CSize& size, CDC* dc, int length, DWORD& layoutFla
         record.bBeginGroup = record.pControl->GetBeginGroup();
         record.nStyle = record.pControl->GetEffectiveStyle();
         if (record.bVisible)
-            record.szControl = ctllayout::BoundedSize(MeasureForLayout(record.pControl, dc));
+            record.szControl = ctllayout::BoundedSize(record.pControl->Measure(dc));
     }
     if ((layoutFlags & xtpLayoutMRUWidth) && bar)
         length = bar->GetMRUWidth();

@@ -273,15 +273,6 @@ CSize CXTPDockBar::CalcDockBarSize(int length, DWORD layoutFlags, AFX_SIZEPARENT
         else
             size.cy = kDockStretchedLength;
     }
-    // Each bar of a row is laid out several times for one placement (its full length, its most
-    // compact one, its share of the row, the committed one); its controls measure the same each
-    // time, and measuring is most of the work.
-    std::vector<CXTPMeasuredSizesHold> holds;
-    holds.reserve(static_cast<size_t>(GetEntryCount()));
-    for (int i = 0; i < GetEntryCount(); ++i) {
-        if (CXTPToolBar* bar = m_arrBars[i])
-            holds.emplace_back(bar->GetControls());
-    }
     HDWP hdwp = params && params->hDWP ? ::BeginDeferWindowPos(GetEntryCount()) : nullptr;
     int origin = 0;
     m_nLaidOutRows = 0;

@@ -770,19 +770,14 @@ void CXTPMenuBar::Reset(BOOL ask)
     RecalcLayout();
 }
 
-BOOL CXTPMenuBar::NeedsSaving() const
+BOOL CXTPMenuBar::NeedsSaving()
 {
     if (!IsCustomizable())
         return FALSE;
-    // Asked without switching the shown set, so that asking changes nothing on the screen.
-    POSITION position = m_pMDIMenus->GetStartPosition();
-    while (position) {
-        UINT menuId = 0;
-        CXTPMenuBarMDIMenuInfo* info = nullptr;
-        m_pMDIMenus->GetNextAssoc(position, menuId, info);
-        if (info && info->m_pControls && info->m_pControls->IsChanged())
-            return TRUE;
-    }
+    // Asked while saving: the bar goes back to the default menu's set, as writing it would, and
+    // the command bars switch back to the active menu once the state is stored.
+    if (CheckMdiMenusChanged())
+        return TRUE;
     return !m_pControls->GetOriginalControls() || m_pControls->IsChanged();
 }
 

@@ -138,7 +138,7 @@ public:
 
     // ---- overrides ----
     void Reset(BOOL ask) override;
-    BOOL NeedsSaving() const override;
+    BOOL NeedsSaving() override;
     void CopyFrom(CXTPCommandBar* other, BOOL recursive = FALSE) override;
     // A new menu bar with this bar copied into it (as the toolbar's clone).
     CXTPCommandBar* CloneBar(BOOL recursive = FALSE) override;

@@ -22,6 +22,7 @@
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPShortcutManager.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
+#include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPMenuSoundPlayer.h"
 #include "toolkit/foundation/XTPMonitorApi.h"
 #include "toolkit/foundation/XTPPropExchange.h"
@@ -167,9 +168,13 @@ BOOL CXTPPopupBar::CreatePopupWindow()
     if (commandBars) {
         if (commandBars->IsRightToLeftLayout())
             exStyle |= WS_EX_LAYOUTRTL;
-    } else if (site && site->GetSafeHwnd() && (site->GetExStyle() & WS_EX_LAYOUTRTL)) {
-        // (the image manager keeps no right-to-left setting here: the site's layout decides)
-        exStyle |= WS_EX_LAYOUTRTL;
+    } else {
+        // Without command bars the bar's image manager set to mirror always, or the site's own
+        // layout, says the popup reads right to left.
+        CXTPImageManager* images = ResolveImageManager();
+        if ((images && images->GetMirroringMode() == 1) ||
+            (site && site->GetSafeHwnd() && (site->GetExStyle() & WS_EX_LAYOUTRTL)))
+            exStyle |= WS_EX_LAYOUTRTL;
     }
     const DWORD style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | kBarStyleBit;
     if (!CreateEx(exStyle, kPopupClassName, m_strTitle, style, 0, 0, 0, 0, site ? site->GetSafeHwnd() : nullptr,

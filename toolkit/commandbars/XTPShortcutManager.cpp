@@ -664,9 +664,11 @@ void CXTPShortcutManager::ExchangeProperties(CXTPPropExchange* px)
 {
     if (!px)
         return;
-    constexpr long kSchemaWithRecords = 33;
-    long schema = kSchemaWithRecords;
-    ExchangeLongPropertyDefault(px, L"Schema", schema, 32);
+    constexpr int kSchemaWithRecords = 33;
+    // The store's own schema, in its own form (an archive marks it): a store written by anything
+    // that exchanged its schema the same way reads back, and sections below inherit it.
+    px->ExchangeSchema();
+    const int schema = px->m_nSchema;
     const BOOL binary = px->IsBinaryStore();
 
     if (px->IsStoring()) {

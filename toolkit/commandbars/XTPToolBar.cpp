@@ -103,7 +103,16 @@ BOOL CXTPToolBar::CControlButtonExpand::SetPopupOpen(BOOL open)
             return FALSE;
         }
         if (!popup) {
-            popup = new CXTPPopupToolBar;
+            // Made from the process-wide popup-toolbar class, as popup bars are from theirs.
+            const CRuntimeClass* popupClass = GetCommandBarsClasses().pPopupToolBarClass;
+            CObject* object = popupClass ? popupClass->CreateObject() : nullptr;
+            if (object && !object->IsKindOf(RUNTIME_CLASS(CXTPPopupBar))) {
+                delete object;
+                object = nullptr;
+            }
+            if (!object)
+                return FALSE;
+            popup = static_cast<CXTPPopupBar*>(object);
             popup->SetCommandBars(commandBars);
         }
         popup->SetCustomizable(FALSE);
@@ -484,7 +493,7 @@ BOOL CXTPToolBar::TellSiteOfReset()
     return !window || ::IsWindow(window);
 }
 
-BOOL CXTPToolBar::NeedsSaving() const
+BOOL CXTPToolBar::NeedsSaving()
 {
     if (!m_bCustomizable)
         return FALSE;

@@ -108,7 +108,7 @@ public:
     // floating. FALSE only when the window cannot be made.
     virtual BOOL CreateBarWindow(CWnd* parent, BOOL floating);
     virtual void OnStateChanged() {}
-    virtual BOOL NeedsSaving() const;
+    virtual BOOL NeedsSaving();
     // Takes over a toolbar read from the saved state (XTPCommandBarsState.cpp).
     virtual void MergeLoadedState(CXTPToolBar* loaded, BOOL silent);
     virtual void OnLayoutChanged(int /*reason*/) {}

@@ -63,6 +63,10 @@ public:
     LRESULT MakeGetObjectResult(REFIID iid, WPARAM wParam, IUnknown* object);
     // The IAccessible interface of this object (no reference added).
     IAccessible* GetAccessible() { return &m_xAccessible; }
+    // Marks an object that lives embedded in another window's content (a bar hosted inside
+    // another control): such a bar is not part of its frame's caption area.
+    void SetAccessibleEmbedded(BOOL embedded) { m_bAccessibleEmbedded = embedded; }
+    BOOL IsAccessibleEmbedded() const { return m_bAccessibleEmbedded; }
 
     // The module fields: null until first asked (and oleacc's while it does not load),
     // kUnavailable when user32's entry or oleacc's export is missing.
@@ -112,6 +116,7 @@ protected:
     // that lacks them.
     const wchar_t* m_user32Name = L"user32.dll";
     const wchar_t* m_oleaccName = L"oleacc.dll";
+    BOOL m_bAccessibleEmbedded = FALSE;
 
 private:
     // An oleacc entry, bound on first use: loads the library when this object has not yet (a

@@ -139,10 +139,8 @@ void CXTPOffice2003Theme::RefreshOffice2003Colors()
 {
     // The status bar follows the main window's visual style.
     m_themeStatus->CloseThemeData();
-    if (m_bUseStatusBarTheme) {
-        CWnd* mainWindow = AfxGetMainWnd();
-        m_themeStatus->OpenThemeData(mainWindow ? mainWindow->GetSafeHwnd() : nullptr, L"STATUS");
-    }
+    CWnd* mainWindow = AfxGetMainWnd();
+    m_themeStatus->OpenThemeData(mainWindow ? mainWindow->GetSafeHwnd() : nullptr, L"STATUS");
 
     const COLORREF window = GetColor(COLOR_WINDOW);
     const COLORREF face = GetColor(COLOR_BTNFACE);
@@ -706,7 +704,7 @@ CSize CXTPOffice2003Theme::DrawSpecialControl(CDC* dc, int kind, CXTPControl* co
             ::LineTo(dc->GetSafeHdc(), cx, rect.top + 7 + dy);
             ::LineTo(dc->GetSafeHdc(), cx + 3, rect.top + 4 + dy);
         }
-        return CSize(0, 0);
+        return CSize(0, kExpandItemHeight);
     }
     return CXTPOfficeTheme::DrawSpecialControl(dc, kind, control, bar, draw, parameter);
 }

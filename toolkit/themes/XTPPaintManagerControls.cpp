@@ -663,6 +663,10 @@ CSize CXTPPaintManager::DrawControlOnBar(CDC* dc, CXTPControl* control, BOOL dra
     case xtpControlButtonPopup:
     case xtpControlLabel:
     case xtpControlGallery:
+    // A custom control reaches here only without its window on show (it measures and draws that
+    // window itself otherwise), and then it stands in as a button with its caption: measured (0, 0)
+    // it would vanish from the bar and leave its command out of reach.
+    case xtpControlCustom:
         if (!captionVisible) {
             size = button;
         } else {

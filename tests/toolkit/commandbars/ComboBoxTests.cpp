@@ -1039,12 +1039,15 @@ TEST_F(ComboBoxTest, ItemsLoadStopsAtTheFirstMissingItemAndANegativeCountLoadsNo
         long count;
         std::vector<const wchar_t*> items;   // nullptr: the item is missing from the store
         std::vector<std::wstring> expected;
+        int schema = 38;
     };
     const Stored cases[] = {
         {"complete", 3, {L"one", L"two", L"three"}, {L"one", L"two", L"three"}},
         {"gap", 4, {L"one", L"two", nullptr, L"four"}, {L"one", L"two"}},
         {"count beyond the items", 1000, {L"one"}, {L"one"}},
         {"negative count", -5, {L"one", L"two"}, {}},
+        // the list icon id came later; the items were always there
+        {"older than the list icon id", 2, {L"one", L"two"}, {L"one", L"two"}, 23},
     };
     for (const Stored& stored : cases) {
         CString xml;
@@ -1069,6 +1072,7 @@ TEST_F(ComboBoxTest, ItemsLoadStopsAtTheFirstMissingItemAndANegativeCountLoadsNo
         {
             CXTPPropExchangeXMLNode px(TRUE, nullptr, L"List");
             ASSERT_TRUE(px.LoadFromString(Utf8(xml.View()).c_str()));
+            px.m_nSchema = stored.schema;
             list->ExchangeProperties(&px);
         }
         std::vector<std::wstring> loaded;

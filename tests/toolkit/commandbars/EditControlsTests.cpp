@@ -3,6 +3,7 @@
 // placeholders' expansions on an MDI frame and with recent-file lists; the markup label, the
 // selector's growth under a held drag and a hosted window's visibility.
 
+#include "toolkit/commandbars/XTPControlAction.h"
 #include "toolkit/commandbars/XTPControlComboBox.h"
 #include "toolkit/commandbars/XTPControlCustom.h"
 #include "toolkit/commandbars/XTPControlEdit.h"
@@ -422,6 +423,47 @@ TEST_F(EditControlsTest, TheHintShowsGreyWhileEmptyAndUnfocusedAndIsNeverTheText
     EXPECT_EQ(L"", edit->GetEditText());
 }
 
+// The boxes of one command share its action's hint: a new hint reaches every empty box at once,
+// and the tooltip, a separate text of the action, leaves the hint alone.
+TEST_F(EditControlsTest, AnActionsNewHintReachesEveryEmptyBoxOfTheAction)
+{
+    CXTPToolBar* bar = AddToolBar();
+    CXTPControlEdit* edit = AddEdit(bar, L"");
+    auto* combo = static_cast<CXTPControlComboBox*>(bar->GetControls()->Add(xtpControlComboBox, ID_TEST_PLAIN));
+    combo->SetWidth(120);
+    combo->SetDropDownListStyle(TRUE);
+    CXTPControlAction* action = commandBars->CreateAction(ID_TEST_PLAIN);
+    ASSERT_NE(nullptr, action);
+    edit->SetAction(action);
+    combo->SetAction(action);
+    action->SetEditHint(L"Find");
+    Relayout();
+    const HWND editWindow = EditWindow(edit);
+    const HWND comboWindow = combo->GetEditCtrl() ? combo->GetEditCtrl()->GetSafeHwnd() : nullptr;
+    ASSERT_NE(nullptr, editWindow);
+    ASSERT_NE(nullptr, comboWindow);
+    EXPECT_EQ(L"Find", WindowText(editWindow));
+    EXPECT_EQ(L"Find", WindowText(comboWindow));
+
+    action->SetEditHint(L"Look up");
+    EXPECT_EQ(L"Look up", WindowText(editWindow)) << "the edit box keeps the old hint";
+    EXPECT_EQ(L"Look up", WindowText(comboWindow)) << "the combo's box keeps the old hint";
+    EXPECT_EQ(L"", edit->GetEditText());
+    EXPECT_EQ(L"", combo->GetEditText());
+
+    action->SetTooltip(L"Search the list");
+    EXPECT_EQ(L"Look up", WindowText(editWindow)) << "a tooltip change touched the hint";
+    EXPECT_EQ(L"Look up", WindowText(comboWindow)) << "a tooltip change touched the hint";
+
+    // A box with text of its own keeps it; it shows the new hint once emptied.
+    edit->SetEditText(L"abc");
+    action->SetEditHint(L"Seek");
+    EXPECT_EQ(L"abc", WindowText(editWindow));
+    EXPECT_EQ(L"Seek", WindowText(comboWindow));
+    edit->SetEditText(L"");
+    EXPECT_EQ(L"Seek", WindowText(editWindow));
+}
+
 TEST_F(EditControlsTest, SpinStepsGoToTheNextMultipleAndSaturate)
 {
     struct Case {
@@ -569,9 +611,19 @@ TEST_F(EditControlsTest, Bug_TheBuddyButtonDecidesByWhereTheButtonWentUp)
         {"let go off it", {}, off, 0},
         {"moved off and let go back on it", {off}, press, 1},
     };
+    // The loop keeps the moves to itself; the release goes on to the bar's window as well.
+    static int releases;
+    const SUBCLASSPROC watch = [](HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) -> LRESULT {
+        if (message == WM_LBUTTONUP)
+            ++releases;
+        return ::DefSubclassProc(hWnd, message, wParam, lParam);
+    };
+    ASSERT_TRUE(::SetWindowSubclass(bar->m_hWnd, watch, 1, 0));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t before = frame->NoteCount(XTP_FN_BUDDYBUTTONCLICK);
+        const int executesBefore = frame->executes.load();
+        releases = 0;
         // The pointer rests at the press: a move the capture may bring changes nothing.
         CPoint screen = press;
         ::ClientToScreen(bar->m_hWnd, &screen);
@@ -584,7 +636,10 @@ TEST_F(EditControlsTest, Bug_TheBuddyButtonDecidesByWhereTheButtonWentUp)
         EXPECT_EQ(nullptr, ::GetCapture());
         PumpPending();
         EXPECT_EQ(frame->NoteCount(XTP_FN_BUDDYBUTTONCLICK) - before, c.clicks);
+        EXPECT_EQ(1, releases) << "the bar never heard of the release";
+        EXPECT_EQ(executesBefore, frame->executes.load()) << "the release ran a command on the bar";
     }
+    ::RemoveWindowSubclass(bar->m_hWnd, watch, 1);
 }
 
 // The buddy and spin buttons' press loops dispatch the messages they do not take untranslated: a
@@ -1432,6 +1487,30 @@ TEST_F(EditControlsTest, ABoxsWindowKnowsWhenItsBarIsOnGlass)
     commandBars->SetFrameHook(nullptr);
 }
 
+// A bar at the top of a skinned frame is part of the frame's caption area (its controls on glass),
+// unless it is marked as embedded in other content: then it stays an ordinary bar.
+TEST_F(EditControlsTest, ABarMarkedEmbeddedIsNotTheTopBarOfTheSkinnedFrame)
+{
+    CXTPToolBar* bar = AddToolBar();
+    ASSERT_NE(nullptr, bar);
+    CXTPControlEdit* edit = AddEdit(bar, L"text");
+    auto* hook = new CXTPFrameSkinHook(frame, commandBars);
+    commandBars->SetFrameHook(hook);    // owned by the command bars
+    hook->SetSkinEnabled(TRUE);
+    hook->SetActive(TRUE);
+    hook->SetDwmEnabled(TRUE);
+    Relayout();
+    EXPECT_TRUE(bar->IsTopBarOfSkinnedFrame());
+    EXPECT_TRUE(edit->IsOnGlass());
+    bar->SetAccessibleEmbedded(TRUE);
+    EXPECT_FALSE(bar->IsTopBarOfSkinnedFrame()) << "an embedded bar taken for the frame's top bar";
+    EXPECT_FALSE(edit->IsOnGlass());
+    bar->SetAccessibleEmbedded(FALSE);
+    EXPECT_TRUE(bar->IsTopBarOfSkinnedFrame());
+    hook->SetDwmEnabled(FALSE);
+    commandBars->SetFrameHook(nullptr);
+}
+
 // An opaque square icon of one colour and side; the caller destroys it.
 HICON SolidSquareIcon(COLORREF colour, int side)
 {
@@ -2146,10 +2225,18 @@ TEST_F(EditControlsTest, AHostedWindowFollowsVerticalOptionsAndSurvivesRemoval)
         ::GetWindowRect(hosted, &placed);
         EXPECT_EQ(CSize(40, 20), placed.Size());
 
+        // A plain button with the same caption beside it: what "shows as a button" looks like.
+        CXTPControl* plain = bar->GetControls()->Add(xtpControlButton, custom->GetID());
+        plain->SetCaption(L"Hosted");
         ASSERT_TRUE(commandBars->DockCommandBarAt(bar, xtpBarLeft));
         Relayout();
         EXPECT_EQ(c.controlVisible, custom->IsVisible());
         EXPECT_EQ(c.windowVisible, ::IsWindowVisible(hosted) != FALSE);
+        if (c.controlVisible && !c.windowVisible) {
+            EXPECT_FALSE(custom->GetRect().IsRectEmpty()) << "the control vanished instead of showing as a button";
+            EXPECT_EQ(plain->GetRect().Size(), custom->GetRect().Size()) << "not the size of a plain button";
+        }
+        bar->GetControls()->Remove(plain);
 
         bar->GetControls()->Remove(custom);
         PumpPending();

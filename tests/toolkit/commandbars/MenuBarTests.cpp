@@ -341,6 +341,11 @@ TEST_F(MenuBarTest, EachDocumentMenuKeepsItsOwnControlSet)
     ASSERT_EQ(3, menuBar->GetControlCount());
     EXPECT_EQ(CString(L"&Edit"), menuBar->GetControl(1)->GetCaption());
     EXPECT_FALSE(menuBar->NeedsSaving());
+    // Asking looks at every set from the default menu's, as saving does; saving switches back.
+    EXPECT_EQ(static_cast<UINT>(IDR_MB_MDIFRAME), menuBar->GetCurrentMenuId());
+    EXPECT_TRUE(menuBar->IsSwitchedBackForSaving());
+    menuBar->SwitchMDIMenu(IDR_MB_DOCUMENT, nullptr);
+    ASSERT_EQ(3, menuBar->GetControlCount());
 
     // The user changes the document's set; the frame's set stays as it was.
     menuBar->GetControls()->Remove(menuBar->GetControl(1));
@@ -354,6 +359,7 @@ TEST_F(MenuBarTest, EachDocumentMenuKeepsItsOwnControlSet)
     ASSERT_EQ(2, menuBar->GetControlCount());
     EXPECT_EQ(CString(L"&Window"), menuBar->GetControl(1)->GetCaption());
     EXPECT_TRUE(menuBar->NeedsSaving());
+    EXPECT_TRUE(menuBar->GetMDIMenus()->Lookup(IDR_MB_DOCUMENT)->m_bChanged) << "asking marks the changed set";
 
     // Saving looks at the default menu's set and marks the changed template set.
     EXPECT_TRUE(menuBar->CheckMdiMenusChanged());

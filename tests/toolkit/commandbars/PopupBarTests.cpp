@@ -11,6 +11,7 @@
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
+#include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPPropExchangeIniFile.h"
 #include "toolkit/foundation/XTPShadowManager.h"
 #include "toolkit/themes/XTPDefaultTheme.h"
@@ -202,6 +203,40 @@ TEST_F(PopupBarTest, CreatedByTheCommandBarsAsAToolWindowOwnedByTheSite)
     EXPECT_EQ(frame->m_hWnd, ::GetWindow(window, GW_OWNER));
     EXPECT_NE(window, ::GetForegroundWindow()) << "a menu never takes the activation";
     EXPECT_TRUE(popup->IsTrackingMode());
+}
+
+// A popup with no command bars reads right to left when its image manager is set to mirror every
+// image, or when its site is laid out right to left; otherwise left to right.
+TEST_F(PopupBarTest, APopupWithoutCommandBarsReadsRightToLeftWhenItsImagesMirror)
+{
+    struct Case {
+        const char* name;
+        int mirroring;
+        BOOL siteRightToLeft;
+        BOOL expected;
+    };
+    const Case cases[] = {
+        {"images mirrored always", 1, FALSE, TRUE},
+        {"images never mirrored", 0, FALSE, FALSE},
+        {"images mirrored with the context", 2, FALSE, FALSE},
+        {"site right to left", 0, TRUE, TRUE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.siteRightToLeft)
+            frame->ModifyStyleEx(0, WS_EX_LAYOUTRTL);
+        CXTPPopupBar* popup = CXTPCommandBars::CreatePopupBar(nullptr);
+        ASSERT_NE(nullptr, popup);
+        popup->SetOwnerWindow(frame);
+        auto* images = new CXTPImageManager;
+        images->SetMirroringMode(c.mirroring);
+        popup->SetImageManager(images);
+        images->InternalRelease();   // the bar holds its own reference
+        ASSERT_TRUE(popup->CreatePopupWindow());
+        EXPECT_EQ(c.expected, (::GetWindowLongPtrW(popup->GetSafeHwnd(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0);
+        popup->InternalRelease();
+        frame->ModifyStyleEx(WS_EX_LAYOUTRTL, 0);
+    }
 }
 
 // ---- placement ---------------------------------------------------------------------------------------

@@ -122,6 +122,39 @@ TEST_F(ReBarTest, ToolBarsBecomeBandsThatAreFoundReadBackAndRemovedWithTheirBars
     EXPECT_EQ(0, reBar->GetBandCount());
 }
 
+// A toolbar only the saved controls hold is added back as the bars load: the rebar is told of it
+// as of any new toolbar, so it comes back as a band, not loose in a dock bar beside the rebar.
+TEST_F(ReBarTest, AToolbarOnlyTheSavedStateHoldsComesBackAsABand)
+{
+    CXTPReBar* reBar = AddReBar();
+    ASSERT_NE(nullptr, reBar);
+    constexpr int kOwnBarId = 650;
+    CXTPToolBar* own = AddBar(L"Own", 2);
+    ASSERT_NE(nullptr, own);
+    own->SetBarID(kOwnBarId);
+    own->SetBuiltIn(FALSE);
+    CMemFile saved;
+    XTP_COMMANDBARS_PROPEXCHANGE_PARAM params;
+    params.bSaveOnlyCustomized = FALSE;
+    params.pCommandBars = commandBars;
+    ASSERT_TRUE(commandBars->SaveControlsStream(&saved, params));
+    const std::vector<BYTE> bytes = saved.Data();
+    commandBars->RemoveToolBar(own);
+    ASSERT_EQ(nullptr, commandBars->GetToolBarById(kOwnBarId));
+    ASSERT_EQ(0, reBar->GetBandCount());
+
+    CMemFile stream(const_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+    ASSERT_TRUE(commandBars->LoadControlsFromFile(&stream, TRUE));
+    Relayout();
+    CXTPToolBar* loaded = commandBars->GetToolBarById(kOwnBarId);
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_EQ(0, reBar->FindBand(loaded)) << "the rebar was not told of the loaded toolbar";
+    EXPECT_EQ(reBar->GetSafeHwnd(), ::GetParent(loaded->GetSafeHwnd()));
+    EXPECT_EQ(nullptr, loaded->GetDockBar());
+    commandBars->RemoveToolBar(loaded);
+    EXPECT_EQ(0, reBar->GetBandCount());
+}
+
 TEST_F(ReBarTest, OnlyTheToolkitsRebarTakesBands)
 {
     // The framework's own rebar at the same id is no place for command bars.

@@ -267,6 +267,44 @@ TEST_F(ShortcutManagerTest, TheListGoesThroughEveryStore)
     }
 }
 
+// The schema is the store's own, exchanged as the store does it: an archive marks it, and a list
+// stored behind such a mark loads; loading leaves the store at the schema it read.
+TEST_F(ShortcutManagerTest, TheStoresOwnSchemaComesFirst)
+{
+    const XTP_SHORTCUTMANAGER_ACCEL records[] = {Record(100, FVIRTKEY | FCONTROL, 'N'), Record(101, FVIRTKEY, VK_F2)};
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        CXTPPropExchangeArchive px(ar);
+        px.ExchangeSchema();   // the mark and the current schema
+        long count = 2;
+        ExchangeLongProperty(&px, L"Count", count);
+        BYTE* data = reinterpret_cast<BYTE*>(const_cast<XTP_SHORTCUTMANAGER_ACCEL*>(records));
+        DWORD size = sizeof(records);
+        px.ExchangeBlob(L"Data", data, size);
+        ar.Close();
+    }
+    file.SeekToBegin();
+    {
+        CArchive ar(&file, CArchive::load);
+        CXTPPropExchangeArchive px(ar);
+        px.m_nSchema = 0;
+        manager.ExchangeProperties(&px);
+        EXPECT_EQ(38, px.m_nSchema) << "the store was not given the schema it holds";
+    }
+    EXPECT_EQ((std::vector<std::pair<int, std::string>>{{100, "Ctrl+N"}, {101, "F2"}}), ListTexts());
+
+    // A text store carries the store's schema as its "Schema" value.
+    testsupport::ScratchFolder folder;
+    const CString path = folder / L"keys.ini";
+    {
+        CXTPPropExchangeIniFile px(FALSE, nullptr, L"Keys");
+        px.AssignFile(path);
+        manager.ExchangeProperties(&px);
+    }
+    EXPECT_EQ(38u, ::GetPrivateProfileIntW(L"Keys", L"Schema", 0, path));
+}
+
 // The export is a new array in list order, also for an empty list: a caller that takes null for a
 // failed allocation must not see one for a list that simply holds nothing.
 TEST_F(ShortcutManagerTest, ExportCopiesTheRecordsInListOrder)

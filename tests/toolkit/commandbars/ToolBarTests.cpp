@@ -24,6 +24,12 @@ namespace {
 
 class ToolBarTest : public ToolBarFrameTest {};
 
+// A popup toolbar of the test's own class.
+class CMarkedPopupToolBar : public CXTPPopupToolBar {
+    DECLARE_DYNCREATE(CMarkedPopupToolBar)
+};
+IMPLEMENT_DYNCREATE(CMarkedPopupToolBar, CXTPPopupToolBar)
+
 // ---- toolbar resources ----------------------------------------------------------------------------
 
 TEST_F(ToolBarTest, LoadToolBarResourceBuildsButtonsWithGroupsAndIconsOfTheResourceWidth)
@@ -87,6 +93,27 @@ TEST_F(ToolBarTest, LoadToolBarResourceRefusesDamagedOrMissingResources)
 }
 
 // ---- docked layout ----------------------------------------------------------------------------------
+
+// The expand button's popup is a popup toolbar of the process-wide popup-toolbar class.
+TEST_F(ToolBarTest, TheExpandButtonsPopupIsMadeFromThePopupToolBarClass)
+{
+    XTP_COMMANDBARS_CLASSES& classes = GetCommandBarsClasses();
+    const CRuntimeClass* original = classes.pPopupToolBarClass;
+    classes.pPopupToolBarClass = RUNTIME_CLASS(CMarkedPopupToolBar);
+    CXTPToolBar* bar = AddBar(L"Wide", 3);
+    CXTPControl* expand = bar ? bar->FindExpandButton() : nullptr;
+    const BOOL opened = expand && expand->SetPopupOpen(TRUE);
+    CXTPCommandBar* popup = opened ? expand->GetSubBar() : nullptr;
+    const bool marked = popup && popup->IsKindOf(RUNTIME_CLASS(CMarkedPopupToolBar));
+    if (opened)
+        expand->SetPopupOpen(FALSE);
+    CXTPCommandBars::EndAllTracking();
+    PumpPending();
+    classes.pPopupToolBarClass = original;
+    ASSERT_TRUE(opened);
+    ASSERT_NE(nullptr, popup);
+    EXPECT_TRUE(marked) << "the popup is of another class";
+}
 
 TEST_F(ToolBarTest, NarrowingTheFrameHidesTheLastButtonsBehindAMarkedExpandButton)
 {

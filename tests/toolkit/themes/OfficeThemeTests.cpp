@@ -16,6 +16,7 @@
 #include "toolkit/foundation/XTPOsVersion.h"
 #include "toolkit/foundation/XTPScrollBase.h"
 #include "toolkit/foundation/XTPShadowManager.h"
+#include "toolkit/foundation/XTPWinThemeWrapper.h"
 
 #include "tests/support/DibCanvas.h"
 #include "tests/support/GuiSupport.h"
@@ -564,6 +565,25 @@ TEST(OfficeThemes, Office2003MessageBarIsTheDockBarGradientWithAFramedInfoArea)
     EXPECT_TRUE(RegionIs(image, CRect(6, 6, 54, 24), theme->GetColor(COLOR_INFOBK)));
 }
 
+// The status bar's visual style is opened at every refresh, whether or not the status bar is
+// drawn with it: the drawing decides by the switch, the style stays at hand.
+TEST(OfficeThemes, Office2003OpensTheStatusStyleEvenWhenItsStatusBarDoesNotUseIt)
+{
+    {
+        CXTPWinThemeWrapper globals;
+        if (!globals.OpenThemeData(nullptr, L"GLOBALS"))
+            GTEST_SKIP() << "no visual style in this prefix";
+    }
+    class CPlainStatusTheme : public CXTPOffice2003Theme {
+    public:
+        CPlainStatusTheme() { m_bUseStatusBarTheme = FALSE; }
+    };
+    auto* theme = new CPlainStatusTheme;
+    theme->RefreshMetrics();
+    EXPECT_NE(nullptr, theme->GetStatusTheme()->GetThemeHandle());
+    theme->InternalRelease();
+}
+
 TEST(OfficeThemes, ExpandButtonTakesTheFarEndOfTheBar)
 {
     ThemePtr theme = MakeTheme(2);
@@ -585,6 +605,10 @@ TEST(OfficeThemes, ExpandButtonTakesTheFarEndOfTheBar)
     }
     CXTPControl item;
     EXPECT_EQ(CSize(0, 18), theme->DrawSpecialControl(nullptr, 1, &item, nullptr, FALSE, nullptr));
+    // Drawn, the item answers the same size as measured.
+    auto canvas = Canvas(40, 20);
+    item.SetRect(0, 0, 40, 18);
+    EXPECT_EQ(CSize(0, 18), theme->DrawSpecialControl(DcOf(*canvas), 1, &item, nullptr, TRUE, nullptr));
 }
 
 // ---- corners, outlines and clipping --------------------------------------------------------------
