@@ -471,8 +471,14 @@ void CXTPDockingPaneContext::EndLoop()
         m_wndAttachedTab.DestroyWindow();
     m_stickers.DestroyStickers();
     m_stickers.EmptyRegionCache();
-    if (!m_bUseAlphaContext && !m_bScreenDCReleased && m_hScreenDC)
-        DrawXorFrame(CRect(), FALSE, TRUE);
+    // The preview is removed through its virtual, so that a context drawing its own preview takes
+    // it away too.
+    if (!m_bUseAlphaContext && !m_bScreenDCReleased && m_hScreenDC) {
+        if (m_pManager)
+            UpdatePreview(TRUE);
+        else
+            DrawXorFrame(CRect(), FALSE, TRUE);
+    }
     // Whatever happened in the loop, the desktop is unlocked and its DC goes back.
     ReleaseScreenDC();
     m_rectLast.SetRectEmpty();

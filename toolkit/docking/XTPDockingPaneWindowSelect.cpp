@@ -9,6 +9,7 @@
 #include "toolkit/docking/XTPDockingPaneManager.h"
 #include "toolkit/docking/XTPDockingPanePaintManager.h"
 #include "toolkit/docking/XTPTabPaintManager.h"
+#include "toolkit/foundation/XTPOsVersion.h"
 #include "toolkit/foundation/XTPColorManager.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPResourceManager.h"
@@ -113,7 +114,9 @@ BOOL CXTPDockingPaneWindowSelect::DoModal()
     wc.lpfnWndProc = ::DefWindowProcW;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.hCursor = m_hCursorArrow;
-    wc.style = (rtl ? 0 : CS_OWNDC | CS_SAVEBITS) | CS_DROPSHADOW;
+    wc.style = rtl ? 0 : CS_OWNDC | CS_SAVEBITS;
+    if (GetOsVersionCache().IsWinXPOrLater())
+        wc.style |= CS_DROPSHADOW;
     wc.lpszClassName = SelectorClassName;
     ::RegisterClassExW(&wc);    // fails harmlessly when registered before
 

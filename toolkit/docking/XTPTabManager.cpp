@@ -463,9 +463,6 @@ void CXTPTabManagerItem::DrawIcon(CDC* pDC, CRect rc, CXTPImageManagerIcon* icon
             image = &icon->GetCheckedImage();
         else
             image = &icon->GetNormalImage();
-        // (an icon that cannot make the picture of the state shows its normal one)
-        if (image->IsEmpty())
-            image = &icon->GetNormalImage();
     }
     // Draws the picture at (x, y) of dc in the rectangle's size.
     auto draw = [&](HDC dc, int x, int y) {
