@@ -285,13 +285,6 @@ HandStep WaitMs(DWORD ms)
     step.ms = ms;
     return step;
 }
-// Holds the hand until condition holds; it must hold too once an answer ended the walk.
-HandStep UntilStep(std::function<bool()> condition)
-{
-    HandStep step{HandStep::Until};
-    step.until = std::move(condition);
-    return step;
-}
 HandStep MoveTo(CPoint at)
 {
     return MouseStep(HandStep::Move, at);
@@ -301,11 +294,6 @@ HandStep KeysStep(std::vector<int> keys)
     HandStep step{HandStep::Keys};
     step.keys = std::move(keys);
     return step;
-}
-std::vector<HandStep> operator+(std::vector<HandStep> a, const std::vector<HandStep>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 CPoint CentreOnScreen(HWND window)
