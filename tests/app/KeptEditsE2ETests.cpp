@@ -198,6 +198,21 @@ bool SaveFixture(const ScratchFolder& scratch)
     made[0].m_projects.Add(ScriptProject(L"One"));
     made[0].m_projects.Add(ScriptProject(L"Two"));
     made[1].m_projects.Add(ScriptProject(L"Three"));
+    // the first project's root folder lists one file and one shortcut to it, for their dialogs
+    const CString source = scratch / L"kept.txt";
+    if (!WriteAllBytes(source, {'k', 'e', 'p', 't'}))
+        return false;
+    CFileEntry file;
+    file.m_path = L"ProgramFilesFolder\\kept.txt";
+    file.m_kind = CFileEntry::kindFile;
+    file.m_sourcePath = source;
+    made[0].m_projects[0].m_files.Add(file);
+    CFileEntry shortcut;
+    shortcut.m_path = L"ProgramFilesFolder\\Kept";
+    shortcut.m_kind = CFileEntry::kindShortcut;
+    shortcut.m_attributes = 0;
+    shortcut.m_sourcePath = L"ProgramFilesFolder\\kept.txt";
+    made[0].m_projects[0].m_files.Add(shortcut);
     for (size_t i = 0; i < Editors().size(); ++i) {
         CString name;
         name.Format(L"Spare%d", static_cast<int>(i));
@@ -601,6 +616,8 @@ constexpr int kFilterAdd = 1039;
 constexpr int kItemText = 1090;
 constexpr int kRegistryValue = 1081;
 constexpr int kOutputFolder = 1036;
+constexpr int kEntryName = 1068;
+constexpr int kShortcutArguments = 1002;
 
 // Types text over everything in a dialog's box, as a user does; false when it did not land.
 bool TypeIntoBox(HWND dialog, HWND box, const std::wstring& text)
@@ -679,6 +696,59 @@ bool ShowOneRegistryValue(EditsProgram& program)
            WaitFor([&] { return ::SendMessageW(values, LVM_GETITEMSTATE, 0, LVIS_SELECTED) != 0; }, 20000);
 }
 
+// The files editor of the first project showing its root folder, with the row of that type
+// ("File", "Shortcut") selected and its dialog opened by Enter; null when it did not come.
+HWND OpenFileRow(EditsProgram& program, const std::wstring& type)
+{
+    if (!program.Select({0, 0, 0}))
+        return nullptr;
+    HWND folders = nullptr;
+    HWND list = nullptr;
+    if (!WaitFor([&] {
+            folders = FindDescendant(program.Main(), {L"SysTreeView32", nullptr, kPanelTree});
+            list = FindDescendant(program.Main(), {L"SysListView32", nullptr, kPanelList});
+            return folders && list;
+        }, 20000))
+        return nullptr;
+    HTREEITEM root = NextTreeItem(folders, nullptr, TVGN_ROOT);
+    DWORD_PTR done = 0;
+    if (!root || !::SendMessageTimeoutW(folders, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root),
+                                        SMTO_ABORTIFHUNG, 10000, &done))
+        return nullptr;
+    int row = -1;
+    WaitFor([&] {
+        const std::vector<std::wstring> types = ReadListViewColumn(list, 1);
+        const auto at = std::find(types.begin(), types.end(), type);
+        row = at == types.end() ? -1 : static_cast<int>(at - types.begin());
+        return row >= 0;
+    }, 20000);
+    if (row < 0 || !BringToForeground(program.Main()) || !ClickListViewRow(list, row) ||
+        !WaitFor([&] { return ::SendMessageW(list, LVM_GETITEMSTATE, row, LVIS_SELECTED) != 0; }, 20000))
+        return nullptr;
+    ::PostMessageW(list, WM_COMMAND, kEnterCommand, 0);
+    return program.WaitForDialog();
+}
+
+// What a dialog's box shows when it opens again (it is then cancelled), one line.
+std::wstring ShownOnReopening(EditsProgram& program, const std::function<HWND(EditsProgram&)>& open, int box)
+{
+    HWND dialog = open(program);
+    if (!dialog)
+        return L"(no dialog)";
+    const std::wstring text = WindowText(::GetDlgItem(dialog, box)) + L"\n";
+    ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    WaitFor([&] { return !::IsWindow(dialog); }, 30000);
+    return text;
+}
+
+const CFileEntry* FileOfKind(const CProjects& p, int kind)
+{
+    for (const CFileEntry& entry : p[0].m_projects[0].m_files)
+        if (entry.m_kind == kind)
+            return &entry;
+    return nullptr;
+}
+
 const std::vector<DialogRow>& DialogRows()
 {
     static const std::vector<DialogRow> rows = {
@@ -750,6 +820,28 @@ const std::vector<DialogRow>& DialogRows()
              return folder;
          },
          nullptr},
+        {"files: a file's name (Edit File)",
+         [](EditsProgram& program) { return OpenFileRow(program, L"File"); },
+         [](HWND dialog) { return ::GetDlgItem(dialog, kEntryName); },
+         [](EditsProgram& program) -> std::wstring {
+             HWND list = FindDescendant(program.Main(), {L"SysListView32", nullptr, kPanelList});
+             return list ? Joined(ReadListViewColumn(list, 0)) : L"(no list)";
+         },
+         [](const CProjects& p, const std::wstring& v) {
+             const CFileEntry* file = FileOfKind(p, CFileEntry::kindFile);
+             return file && std::wstring(file->m_path.GetString()) == L"ProgramFilesFolder\\" + v;
+         }},
+        {"files: a shortcut's arguments (Edit Shortcut)",
+         [](EditsProgram& program) { return OpenFileRow(program, L"Shortcut"); },
+         [](HWND dialog) { return ::GetDlgItem(dialog, kShortcutArguments); },
+         [](EditsProgram& program) {
+             return ShownOnReopening(program, [](EditsProgram& p) { return OpenFileRow(p, L"Shortcut"); },
+                                     kShortcutArguments);
+         },
+         [](const CProjects& p, const std::wstring& v) {
+             const CFileEntry* shortcut = FileOfKind(p, CFileEntry::kindShortcut);
+             return shortcut && std::wstring(shortcut->m_arguments.GetString()) == v;
+         }},
     };
     return rows;
 }
