@@ -448,9 +448,10 @@ private:
     bool m_made = false;
 };
 
-// Leaves the editor (shown, with its value typed) by way, and comes back to it. Returns an empty
-// text when done, else the step that did not come; "n/a" when the way makes no sense here.
-std::string LeaveAndComeBack(EditsProgram& program, const Editor& editor, Way way, size_t row)
+// Leaves the editor (shown, with value typed) by way, and comes back to it. Returns an empty text
+// when done, else the step that did not come; "n/a" when the way makes no sense here.
+std::string LeaveAndComeBack(EditsProgram& program, const Editor& editor, Way way, size_t row,
+                              const std::wstring& value)
 {
     const auto via = [&](const NodePath& elsewhere) -> std::string {
         if (elsewhere.empty())
@@ -579,6 +580,15 @@ std::string LeaveAndComeBack(EditsProgram& program, const Editor& editor, Way wa
         // of its own: brought back before it read that, it would never have been at the back
         if (!WaitFor([&] { return ActiveOfThread(program.Main()) != program.Main(); }, 20000))
             return "the program did not see its window go to the back";
+        // an open label edit ends, accepted, when its window goes to the back: the name typed is
+        // the folder's or key's while the program is behind (a new folder beside files too)
+        if (editor.kind == FieldKind::label) {
+            HWND tree = program.Field(editor);
+            if (!WaitFor([&] { return ::SendMessageW(tree, TVM_GETEDITCONTROL, 0, 0) == 0; }, 20000))
+                return "the label edit stayed open at the back";
+            if (!program.Shows(editor, value))
+                return "at the back, the tree shows '" + Utf8(program.Shown(editor)) + "'";
+        }
         return BringToForeground(program.Main()) ? "" : "the program did not come back to the front";
     }
     case Way::closeAndRestart:
@@ -668,7 +678,7 @@ TEST(KeptEdits, Bug_EveryEditorKeepsWhatWasTypedWhicheverWayTheUserLeavesAndCome
                 ASSERT_TRUE(program.Select(editor.node)) << "the editor's node was not selected";
                 const std::wstring value = CellValue(program, editor, row, column);
                 ASSERT_TRUE(program.Enter(editor, value)) << "'" << Utf8(value) << "' could not be typed";
-                const std::string step = LeaveAndComeBack(program, editor, way.way, row);
+                const std::string step = LeaveAndComeBack(program, editor, way.way, row, value);
                 if (step == "n/a") {
                     grid[{row, column}] = "n/a";
                     continue;
