@@ -379,7 +379,7 @@ bool CScriptPanel::StartShownSetup(const wchar_t* pickQuestion)
             return false;
         // Play and Record alike: a command that cannot start is said so, rather than nothing
         // happening
-        if (StartSetupProgram(command, m_project->m_uninstallArguments) != 0) {
+        if (StartSetupProgram(command, UninstallCommandArguments(command, m_project->m_uninstallArguments)) != 0) {
             AfxMessageBox(kInvalidUninstallerPath, MB_OK);
             return false;
         }

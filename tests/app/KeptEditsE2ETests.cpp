@@ -6,6 +6,7 @@
 // comes back and reads the field; a column that makes no sense for a row says so. The closing and
 // the restart come last, once per row, and read the saved file as well as the field.
 
+#include "engine/model/MsgAction.h"
 #include "engine/storage/Projects.h"
 #include "engine/storage/PackageFile.h"
 
@@ -42,6 +43,8 @@ constexpr int kProjectDescription = 1016;
 constexpr int kProjectConditions = 1019;
 constexpr int kScriptArguments = 1002;
 constexpr int kPlayButton = 1007;
+constexpr int kProgramsList = 1056;
+constexpr int kPickButton = 1039;
 constexpr int kRecordButton = 1008;
 // The splitter panels' first pane (the registry's key tree, the files' folder tree), and the
 // commands that open a label edit on a new node there.
@@ -63,6 +66,15 @@ HTREEITEM NodeAt(HWND tree, const NodePath& path)
             node = NextTreeItem(tree, node, TVGN_NEXT);
     }
     return node;
+}
+
+// The active window of the thread that owns window, as that thread last set it.
+HWND ActiveOfThread(HWND window)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info);
+    return info.hwndActive;
 }
 
 HTREEITEM SelectedNode(HWND tree)
@@ -149,6 +161,7 @@ enum class Way {
     build,
     play,
     record,
+    playPicked,
     addNewProject,
     openProject,
     deleteOtherPackage,
@@ -168,6 +181,7 @@ constexpr WayInfo kWays[] = {
     {Way::build, "Build (cancelled)"},
     {Way::play, "Play (no setup program: refused)"},
     {Way::record, "Record (no setup program: refused)"},
+    {Way::playPicked, "Play, a program picked from the installed programs (OK)"},
     {Way::addNewProject, "Add New Project (cancelled)"},
     {Way::openProject, "Open Project (cancelled)"},
     {Way::deleteOtherPackage, "deleting another package"},
@@ -198,6 +212,34 @@ bool SaveFixture(const ScratchFolder& scratch)
     made[0].m_projects.Add(ScriptProject(L"One"));
     made[0].m_projects.Add(ScriptProject(L"Two"));
     made[1].m_projects.Add(ScriptProject(L"Three"));
+    // the first project's root folder lists one file and one shortcut to it, for their dialogs
+    const CString source = scratch / L"kept.txt";
+    if (!WriteAllBytes(source, {'k', 'e', 'p', 't'}))
+        return false;
+    CFileEntry file;
+    file.m_path = L"ProgramFilesFolder\\kept.txt";
+    file.m_kind = CFileEntry::kindFile;
+    file.m_sourcePath = source;
+    made[0].m_projects[0].m_files.Add(file);
+    CFileEntry shortcut;
+    shortcut.m_path = L"ProgramFilesFolder\\Kept";
+    shortcut.m_kind = CFileEntry::kindShortcut;
+    shortcut.m_attributes = 0;
+    shortcut.m_sourcePath = L"ProgramFilesFolder\\kept.txt";
+    made[0].m_projects[0].m_files.Add(shortcut);
+    // project Two's install script has one step, for the step editor; project Three has a setup
+    // program whose maker is recognised (its arguments button then opens the arguments dialog)
+    CMsgAction step;
+    step.m_kind = CMsgAction::kindSetText;
+    step.m_controlType = CMsgAction::controlEdit;
+    step.m_controlText = L"step-text";
+    made[0].m_projects[1].m_installScript.Add(step);
+    CFileEntry setup;
+    setup.m_path = L"ProgramFilesFolder\\setup.exe";
+    setup.m_kind = CFileEntry::kindFile;
+    setup.m_sourcePath = FixturePath(L"detect_innosetup.exe");
+    made[1].m_projects[0].m_files.Add(setup);
+    made[1].m_projects[0].m_installerPath = setup.m_path;
     for (size_t i = 0; i < Editors().size(); ++i) {
         CString name;
         name.Format(L"Spare%d", static_cast<int>(i));
@@ -364,9 +406,52 @@ private:
     HWND m_tree = nullptr;
 };
 
-// Leaves the editor (shown, with its value typed) by way, and comes back to it. Returns an empty
-// text when done, else the step that did not come; "n/a" when the way makes no sense here.
-std::string LeaveAndComeBack(EditsProgram& program, const Editor& editor, Way way, size_t row)
+// An installed program for the uninstall script's picker: the test setup program, which writes
+// its command line to a result file and ends.
+constexpr wchar_t kPickedName[] = L"Tarnwick Kept Edits Pick";
+constexpr wchar_t kPickedKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TarnwickKeptEditsPick";
+
+std::wstring PickedResultPath()
+{
+    wchar_t folder[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, folder);
+    return std::wstring(folder) + L"tarnwick-kept-picked.txt";
+}
+
+// Lists the program among the installed ones for its lifetime.
+class PickableProgram {
+public:
+    PickableProgram()
+    {
+        const std::wstring command = L"\"" + std::wstring(ModuleFolder().GetString()) +
+                                     L"\\setupprog.exe\" /silent /result:\"" + PickedResultPath() + L"\"";
+        HKEY key = nullptr;
+        if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kPickedKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+            ERROR_SUCCESS)
+            return;
+        m_made = SetString(key, L"DisplayName", kPickedName) && SetString(key, L"UninstallString", command);
+        ::RegCloseKey(key);
+    }
+    ~PickableProgram()
+    {
+        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, kPickedKey);
+        ::DeleteFileW(PickedResultPath().c_str());
+    }
+    bool Made() const { return m_made; }
+
+private:
+    static bool SetString(HKEY key, const wchar_t* name, const std::wstring& value)
+    {
+        return ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    }
+    bool m_made = false;
+};
+
+// Leaves the editor (shown, with value typed) by way, and comes back to it. Returns an empty text
+// when done, else the step that did not come; "n/a" when the way makes no sense here.
+std::string LeaveAndComeBack(EditsProgram& program, const Editor& editor, Way way, size_t row,
+                              const std::wstring& value)
 {
     const auto via = [&](const NodePath& elsewhere) -> std::string {
         if (elsewhere.empty())
@@ -425,6 +510,54 @@ std::string LeaveAndComeBack(EditsProgram& program, const Editor& editor, Way wa
         }
         return "";
     }
+    case Way::playPicked: {
+        // the uninstall script's Play asks which installed program to run: the one picked starts
+        // with the arguments typed, and the panel goes on showing them
+        if (editor.field != kScriptArguments || editor.node != NodePath{0, 0, 3})
+            return "n/a";
+        ::DeleteFileW(PickedResultPath().c_str());
+        HWND play = FindDescendant(program.Main(), {L"Button", nullptr, kPlayButton});
+        HWND record = FindDescendant(program.Main(), {L"Button", nullptr, kRecordButton});
+        if (!play || !record || !BringToForeground(program.Main()) || !ClickCentre(play))
+            return "the button was not clicked";
+        HWND question = program.Program().WaitForMessageBox(L"Tarnwick Professional");
+        if (!question || !AppDriver::PressButton(question, IDOK))
+            return "no question came";
+        HWND picker = program.Program().WaitForTopLevel({L"#32770", L"Installed Programs", -1});
+        if (!picker)
+            return "the installed programs did not come";
+        HWND list = ::GetDlgItem(picker, kProgramsList);
+        int pickedRow = -1;
+        WaitFor([&] {
+            const std::vector<std::wstring> names = ReadListViewColumn(list, 0);
+            const auto at = std::find(names.begin(), names.end(), std::wstring(kPickedName));
+            pickedRow = at == names.end() ? -1 : static_cast<int>(at - names.begin());
+            return pickedRow >= 0;
+        }, 20000);
+        if (pickedRow < 0 || !BringToForeground(picker) || !ClickListViewRow(list, pickedRow) ||
+            !WaitFor([&] { return ::IsWindowEnabled(::GetDlgItem(picker, kPickButton)) != FALSE; }, 20000))
+            return "the program was not picked";
+        HWND pick = ::GetDlgItem(picker, kPickButton);
+        if (!BringToForeground(picker) || !ClickCentre(pick) || !WaitFor([&] { return !::IsWindow(picker); }, 30000))
+            return "the picker stayed";
+        // the picked program has ended once its result says so; the panel's test of its empty
+        // script has ended once Record is offered again
+        std::string result;
+        const std::string typed = Utf8(program.Shown(editor));
+        if (!WaitFor([&] {
+                std::vector<uint8_t> bytes;
+                if (!ReadAllBytes(PickedResultPath().c_str(), bytes))
+                    return false;
+                result.assign(bytes.begin(), bytes.end());
+                return result.find("state=ended") != std::string::npos;
+            }, 30000))
+            return "the picked program did not run";
+        if (result.find(typed) == std::string::npos)
+            return "the picked program did not get the arguments typed: " + result;
+        if (!WaitFor([&] { return ::IsWindowEnabled(record) != FALSE; }, 30000))
+            return "the test did not end";
+        return "";
+    }
     case Way::deleteOtherPackage: {
         // the spare package of this row, unlisted with No (its files stay)
         const NodePath spare = {static_cast<int>(2 + (Editors().size() - 1 - row))};
@@ -443,6 +576,19 @@ std::string LeaveAndComeBack(EditsProgram& program, const Editor& editor, Way wa
         OtherWindow other;
         if (!other.Handle() || !BringToForeground(other.Handle()))
             return "the other window did not come to the front";
+        // the system has the other window in front at once, the program learns it from a message
+        // of its own: brought back before it read that, it would never have been at the back
+        if (!WaitFor([&] { return ActiveOfThread(program.Main()) != program.Main(); }, 20000))
+            return "the program did not see its window go to the back";
+        // an open label edit ends, accepted, when its window goes to the back: the name typed is
+        // the folder's or key's while the program is behind (a new folder beside files too)
+        if (editor.kind == FieldKind::label) {
+            HWND tree = program.Field(editor);
+            if (!WaitFor([&] { return ::SendMessageW(tree, TVM_GETEDITCONTROL, 0, 0) == 0; }, 20000))
+                return "the label edit stayed open at the back";
+            if (!program.Shows(editor, value))
+                return "at the back, the tree shows '" + Utf8(program.Shown(editor)) + "'";
+        }
         return BringToForeground(program.Main()) ? "" : "the program did not come back to the front";
     }
     case Way::closeAndRestart:
@@ -514,6 +660,8 @@ TEST(KeptEdits, Bug_EveryEditorKeepsWhatWasTypedWhicheverWayTheUserLeavesAndCome
 {
     ScratchFolder scratch;
     ASSERT_TRUE(SaveFixture(scratch));
+    PickableProgram picked;
+    ASSERT_TRUE(picked.Made());
     const std::vector<Editor>& editors = Editors();
     std::map<std::pair<size_t, size_t>, std::string> grid;
 
@@ -530,7 +678,7 @@ TEST(KeptEdits, Bug_EveryEditorKeepsWhatWasTypedWhicheverWayTheUserLeavesAndCome
                 ASSERT_TRUE(program.Select(editor.node)) << "the editor's node was not selected";
                 const std::wstring value = CellValue(program, editor, row, column);
                 ASSERT_TRUE(program.Enter(editor, value)) << "'" << Utf8(value) << "' could not be typed";
-                const std::string step = LeaveAndComeBack(program, editor, way.way, row);
+                const std::string step = LeaveAndComeBack(program, editor, way.way, row, value);
                 if (step == "n/a") {
                     grid[{row, column}] = "n/a";
                     continue;
@@ -601,6 +749,14 @@ constexpr int kFilterAdd = 1039;
 constexpr int kItemText = 1090;
 constexpr int kRegistryValue = 1081;
 constexpr int kOutputFolder = 1036;
+constexpr int kEntryName = 1068;
+constexpr int kShortcutArguments = 1002;
+constexpr UINT kAddSystemFolder = 32795;
+constexpr int kSystemFolderName = 1076;
+constexpr int kArgumentsButton = 1004;
+constexpr int kArguments = 1002;
+constexpr int kScriptSteps = 1000;
+constexpr int kStepText = 1051;
 
 // Types text over everything in a dialog's box, as a user does; false when it did not land.
 bool TypeIntoBox(HWND dialog, HWND box, const std::wstring& text)
@@ -628,16 +784,73 @@ bool ClickButtonAndWait(HWND dialog, int id)
     return WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, 30000);
 }
 
-// One dialog of the table: how it opens over the program, which box a value goes into, and what
-// the program shows of the value once the dialog is gone (read through the program's windows).
+// One dialog of the table: how it opens over the program, how a user puts a value into it, and
+// what the program shows of the value once the dialog is gone (read through the program's windows,
+// going first to the node that shows it).
 struct DialogRow {
     const char* name;
     std::function<HWND(EditsProgram&)> open;
-    std::function<HWND(HWND dialog)> box;
+    // puts a value into the open dialog, which then ends with button; gives the value, or an empty
+    // text when the input did not land
+    std::function<std::wstring(EditsProgram&, HWND dialog, int button)> enter;
+    // the values shown, one a line
     std::function<std::wstring(EditsProgram&)> shown;
     // whether a package list loaded from the saved file holds the value
     std::function<bool(const CProjects&, const std::wstring&)> stored;
 };
+
+// The value a cell of the dialog table types: its own for OK and for Cancel.
+std::wstring TypedFor(int button)
+{
+    return std::wstring(button == IDOK ? L"ok-" : L"cancel-") + L"typed";
+}
+
+// An enter function that types the cell's value into the dialog's box of that id.
+std::function<std::wstring(EditsProgram&, HWND, int)> TypeInto(int id)
+{
+    return [id](EditsProgram&, HWND dialog, int button) -> std::wstring {
+        const std::wstring value = TypedFor(button);
+        return TypeIntoBox(dialog, ::GetDlgItem(dialog, id), value) ? value : std::wstring();
+    };
+}
+
+// The text of a combo box's entry (read across processes through the message itself).
+std::wstring ComboEntry(HWND combo, int index)
+{
+    DWORD_PTR length = 0;
+    if (!::SendMessageTimeoutW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0, SMTO_ABORTIFHUNG, 10000,
+                               &length) ||
+        static_cast<LONG_PTR>(length) <= 0 || length > 1024)
+        return std::wstring();
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!::SendMessageTimeoutW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()),
+                               SMTO_ABORTIFHUNG, 10000, &copied))
+        return std::wstring();
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    return text;
+}
+
+// Chooses the entry of a drop-down list as a user does with the keyboard (Home, then Down); gives
+// the entry's text once the box shows it.
+std::wstring ChooseInList(HWND dialog, HWND combo, int index)
+{
+    const std::wstring entry = ComboEntry(combo, index);
+    if (entry.empty() || !BringToForeground(dialog))
+        return std::wstring();
+    if (FocusOfThread(dialog) != combo) {
+        // a click opens the list; Escape closes it and leaves the focus in the box
+        if (!ClickCentre(combo) || !WaitFor([&] { return ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; }, 20000) ||
+            !PressKeys({VK_ESCAPE}) || !WaitFor([&] { return FocusOfThread(dialog) == combo; }, 20000))
+            return std::wstring();
+    }
+    if (!PressKeys({VK_HOME}))
+        return std::wstring();
+    for (int i = 0; i < index; ++i)
+        if (!PressKeys({VK_DOWN}))
+            return std::wstring();
+    return WaitFor([&] { return WindowText(combo) == entry; }, 20000) ? entry : std::wstring();
+}
 
 bool ContainsLine(const std::vector<std::wstring>& lines, const std::wstring& text)
 {
@@ -679,6 +892,104 @@ bool ShowOneRegistryValue(EditsProgram& program)
            WaitFor([&] { return ::SendMessageW(values, LVM_GETITEMSTATE, 0, LVIS_SELECTED) != 0; }, 20000);
 }
 
+// The files editor of the first project showing its root folder, with the row of that type
+// ("File", "Shortcut") selected and its dialog opened by Enter; null when it did not come.
+HWND OpenFileRow(EditsProgram& program, const std::wstring& type)
+{
+    if (!program.Select({0, 0, 0}))
+        return nullptr;
+    HWND folders = nullptr;
+    HWND list = nullptr;
+    if (!WaitFor([&] {
+            folders = FindDescendant(program.Main(), {L"SysTreeView32", nullptr, kPanelTree});
+            list = FindDescendant(program.Main(), {L"SysListView32", nullptr, kPanelList});
+            return folders && list;
+        }, 20000))
+        return nullptr;
+    HTREEITEM root = NextTreeItem(folders, nullptr, TVGN_ROOT);
+    DWORD_PTR done = 0;
+    if (!root || !::SendMessageTimeoutW(folders, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root),
+                                        SMTO_ABORTIFHUNG, 10000, &done))
+        return nullptr;
+    int row = -1;
+    WaitFor([&] {
+        const std::vector<std::wstring> types = ReadListViewColumn(list, 1);
+        const auto at = std::find(types.begin(), types.end(), type);
+        row = at == types.end() ? -1 : static_cast<int>(at - types.begin());
+        return row >= 0;
+    }, 20000);
+    if (row < 0 || !BringToForeground(program.Main()) || !ClickListViewRow(list, row) ||
+        !WaitFor([&] { return ::SendMessageW(list, LVM_GETITEMSTATE, row, LVIS_SELECTED) != 0; }, 20000))
+        return nullptr;
+    ::PostMessageW(list, WM_COMMAND, kEnterCommand, 0);
+    return program.WaitForDialog();
+}
+
+// What a dialog's box shows when it opens again (it is then cancelled), one line.
+std::wstring ShownOnReopening(EditsProgram& program, const std::function<HWND(EditsProgram&)>& open, int box)
+{
+    HWND dialog = open(program);
+    if (!dialog)
+        return L"(no dialog)";
+    const std::wstring text = WindowText(::GetDlgItem(dialog, box)) + L"\n";
+    ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    WaitFor([&] { return !::IsWindow(dialog); }, 30000);
+    return text;
+}
+
+const CFileEntry* FileOfKind(const CProjects& p, int kind)
+{
+    for (const CFileEntry& entry : p[0].m_projects[0].m_files)
+        if (entry.m_kind == kind)
+            return &entry;
+    return nullptr;
+}
+
+// The files editor of the first project showing its root folder; its list, or null.
+HWND ShowFilesRoot(EditsProgram& program)
+{
+    if (!program.Select({0, 0, 0}))
+        return nullptr;
+    HWND folders = nullptr;
+    HWND list = nullptr;
+    if (!WaitFor([&] {
+            folders = FindDescendant(program.Main(), {L"SysTreeView32", nullptr, kPanelTree});
+            list = FindDescendant(program.Main(), {L"SysListView32", nullptr, kPanelList});
+            return folders && list;
+        }, 20000))
+        return nullptr;
+    HTREEITEM root = NextTreeItem(folders, nullptr, TVGN_ROOT);
+    DWORD_PTR done = 0;
+    if (!root || !::SendMessageTimeoutW(folders, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root),
+                                        SMTO_ABORTIFHUNG, 10000, &done))
+        return nullptr;
+    return list;
+}
+
+// The script editor of a node, its steps list; null when it does not show.
+HWND ShowScriptSteps(EditsProgram& program, const NodePath& node)
+{
+    if (!program.Select(node))
+        return nullptr;
+    HWND steps = nullptr;
+    WaitFor([&] { return (steps = FindDescendant(program.Main(), {L"SysListView32", nullptr, kScriptSteps})) != nullptr; },
+            20000);
+    return steps;
+}
+
+// The text between the quotes of each step row ("Set Text Edit 'text'"), one a line.
+std::wstring StepTexts(const std::vector<std::wstring>& rows)
+{
+    std::wstring texts;
+    for (const std::wstring& row : rows) {
+        const size_t first = row.find(L'\'');
+        const size_t last = row.rfind(L'\'');
+        if (first != std::wstring::npos && last > first)
+            texts += row.substr(first + 1, last - first - 1) + L"\n";
+    }
+    return texts;
+}
+
 const std::vector<DialogRow>& DialogRows()
 {
     static const std::vector<DialogRow> rows = {
@@ -686,15 +997,19 @@ const std::vector<DialogRow>& DialogRows()
          [](EditsProgram& program) -> HWND {
              if (!program.Program().PostCommand(kMonitorSettingsCommand))
                  return nullptr;
-             HWND sheet = program.Program().WaitForTopLevel({nullptr, L"Installation Monitoring Settings"});
-             if (!sheet)
-                 return nullptr;
-             HWND page = CurrentPage(sheet);
-             ::PostMessageW(page, WM_COMMAND, MAKEWPARAM(kFilterAdd, BN_CLICKED), 0);
-             HWND item = program.Program().WaitForTopLevel({nullptr, L"Edit Item"});
-             return item ? sheet : nullptr;
+             return program.Program().WaitForTopLevel({nullptr, L"Installation Monitoring Settings"});
          },
-         [](HWND) -> HWND { return nullptr; },
+         // the list row comes through the item dialog, whose OK puts it in the list
+         [](EditsProgram& program, HWND sheet, int button) -> std::wstring {
+             const std::wstring value = TypedFor(button);
+             ::PostMessageW(CurrentPage(sheet), WM_COMMAND, MAKEWPARAM(kFilterAdd, BN_CLICKED), 0);
+             HWND item = program.Program().WaitForTopLevel({nullptr, L"Edit Item"});
+             if (!item || !TypeIntoBox(item, ::GetDlgItem(item, kItemText), value) || !ClickButtonAndWait(item, IDOK) ||
+                 !WaitFor([&] { return ContainsLine(ReadListBoxItems(::GetDlgItem(CurrentPage(sheet), kFilterList)), value); },
+                          20000))
+                 return std::wstring();
+             return value;
+         },
          [](EditsProgram& program) -> std::wstring {
              if (!program.Program().PostCommand(kMonitorSettingsCommand))
                  return L"(no sheet)";
@@ -720,8 +1035,10 @@ const std::vector<DialogRow>& DialogRows()
              ::PostMessageW(values, WM_COMMAND, kEnterCommand, 0);
              return program.Program().WaitForTopLevel({L"#32770", L"Edit String", -1});
          },
-         [](HWND dialog) { return ::GetDlgItem(dialog, kRegistryValue); },
+         TypeInto(kRegistryValue),
          [](EditsProgram& program) -> std::wstring {
+             if (!ShowOneRegistryValue(program))
+                 return L"(no list)";
              HWND values = FindDescendant(program.Main(), {L"SysListView32", nullptr, kPanelList});
              return values ? Joined(ReadListViewColumn(values, 2)) : L"(no list)";
          },
@@ -737,73 +1054,176 @@ const std::vector<DialogRow>& DialogRows()
                  return nullptr;
              return program.WaitForDialog();
          },
-         [](HWND dialog) { return ::GetDlgItem(dialog, kOutputFolder); },
+         TypeInto(kOutputFolder),
          [](EditsProgram& program) -> std::wstring {
-             if (!program.Select({0}) || !program.Program().PostCommand(kBuildCommand))
-                 return L"(no dialog)";
-             HWND dialog = program.WaitForDialog();
-             if (!dialog)
-                 return L"(no dialog)";
-             const std::wstring folder = WindowText(::GetDlgItem(dialog, kOutputFolder)) + L"\n";
-             ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-             WaitFor([&] { return !::IsWindow(dialog); }, 30000);
-             return folder;
+             return ShownOnReopening(program, [](EditsProgram& p) -> HWND {
+                 return p.Select({0}) && p.Program().PostCommand(kBuildCommand) ? p.WaitForDialog() : nullptr;
+             }, kOutputFolder);
          },
          nullptr},
+        {"files list: a file row's name (Edit File)",
+         [](EditsProgram& program) { return OpenFileRow(program, L"File"); },
+         TypeInto(kEntryName),
+         [](EditsProgram& program) -> std::wstring {
+             HWND list = ShowFilesRoot(program);
+             return list ? Joined(ReadListViewColumn(list, 0)) : L"(no list)";
+         },
+         [](const CProjects& p, const std::wstring& v) {
+             const CFileEntry* file = FileOfKind(p, CFileEntry::kindFile);
+             return file && std::wstring(file->m_path.GetString()) == L"ProgramFilesFolder\\" + v;
+         }},
+        {"files list: a shortcut row's arguments (Edit Shortcut)",
+         [](EditsProgram& program) { return OpenFileRow(program, L"Shortcut"); },
+         TypeInto(kShortcutArguments),
+         [](EditsProgram& program) {
+             return ShownOnReopening(program, [](EditsProgram& p) { return OpenFileRow(p, L"Shortcut"); },
+                                     kShortcutArguments);
+         },
+         [](const CProjects& p, const std::wstring& v) {
+             const CFileEntry* shortcut = FileOfKind(p, CFileEntry::kindShortcut);
+             return shortcut && std::wstring(shortcut->m_arguments.GetString()) == v;
+         }},
+        {"files tree: a system folder (System Folder Properties, a drop-down list)",
+         [](EditsProgram& program) -> HWND {
+             if (!ShowFilesRoot(program))
+                 return nullptr;
+             HWND folders = FindDescendant(program.Main(), {L"SysTreeView32", nullptr, kPanelTree});
+             ::PostMessageW(folders, WM_COMMAND, kAddSystemFolder, 0);
+             return program.Program().WaitForTopLevel({L"#32770", L"System Folder Properties", -1});
+         },
+         // Cancel and OK each choose an entry of their own, neither a root already
+         [](EditsProgram&, HWND dialog, int button) {
+             return ChooseInList(dialog, ::GetDlgItem(dialog, kSystemFolderName), button == IDOK ? 3 : 2);
+         },
+         [](EditsProgram& program) -> std::wstring {
+             if (!ShowFilesRoot(program))
+                 return L"(no tree)";
+             HWND folders = FindDescendant(program.Main(), {L"SysTreeView32", nullptr, kPanelTree});
+             // the roots are the lines not indented
+             std::wstring roots;
+             for (const std::wstring& item : ReadTreeItems(folders))
+                 if (!item.empty() && item[0] != L' ')
+                     roots += item + L"\n";
+             return roots;
+         },
+         [](const CProjects& p, const std::wstring& v) {
+             for (const CFileEntry& entry : p[0].m_projects[0].m_files)
+                 if (std::wstring(entry.m_path.GetString()) == v + L"\\")
+                     return true;
+             return false;
+         }},
+        {"install script: the arguments (Edit Command line parameters)",
+         [](EditsProgram& program) -> HWND {
+             if (!program.Select({1, 0, 2}))
+                 return nullptr;
+             HWND button = nullptr;
+             WaitFor([&] { return (button = FindDescendant(program.Main(), {L"Button", nullptr, kArgumentsButton})) != nullptr; },
+                     20000);
+             // enabled once the panel has recognised the setup program's maker
+             if (!button || !WaitFor([&] { return ::IsWindowEnabled(button) != FALSE; }, 20000) ||
+                 !BringToForeground(program.Main()) || !ClickCentre(button))
+                 return nullptr;
+             return program.Program().WaitForTopLevel({L"#32770", L"Edit Command line parameters", -1});
+         },
+         TypeInto(kArguments),
+         [](EditsProgram& program) -> std::wstring {
+             if (!program.Select({1, 0, 2}))
+                 return L"(no panel)";
+             HWND box = nullptr;
+             WaitFor([&] { return (box = FindDescendant(program.Main(), {L"Edit", nullptr, kScriptArguments})) != nullptr; },
+                     20000);
+             return box ? WindowText(box) + L"\n" : L"(no box)";
+         },
+         [](const CProjects& p, const std::wstring& v) {
+             return p.GetSize() > 1 && p[1].m_projects.GetSize() > 0 &&
+                    std::wstring(p[1].m_projects[0].m_installerArguments.GetString()) == v;
+         }},
+        {"install script: a step's text (Action Properties, from the steps list)",
+         [](EditsProgram& program) -> HWND {
+             HWND steps = ShowScriptSteps(program, {0, 1, 2});
+             if (!steps || !BringToForeground(program.Main()) || !ClickListViewRow(steps, 0) ||
+                 !WaitFor([&] { return ::SendMessageW(steps, LVM_GETITEMSTATE, 0, LVIS_SELECTED) != 0; }, 20000))
+                 return nullptr;
+             ::PostMessageW(::GetParent(steps), WM_COMMAND, kEnterCommand, 0);
+             return program.Program().WaitForTopLevel({L"#32770", L"Action Properties", -1});
+         },
+         TypeInto(kStepText),
+         [](EditsProgram& program) -> std::wstring {
+             HWND steps = ShowScriptSteps(program, {0, 1, 2});
+             return steps ? StepTexts(ReadListViewColumn(steps, 0)) : L"(no list)";
+         },
+         [](const CProjects& p, const std::wstring& v) {
+             const CMsgActions& script = p[0].m_projects[1].m_installScript;
+             return script.GetSize() > 0 && std::wstring(script[0].m_controlText.GetString()) == v;
+         }},
     };
     return rows;
 }
 
+bool ShowsLine(const std::wstring& shown, const std::wstring& value)
+{
+    return (L"\n" + shown).find(L"\n" + value + L"\n") != std::wstring::npos;
+}
+
 } // namespace
 
-// Every dialog of the editors: a value typed and Cancel leaves nothing changed; typed and OK is
-// shown, and saved. (The build dialog's OK builds: its choices reaching the package file have a
-// test of their own.)
+// Every dialog of the editors: a value put in and Cancel leaves nothing changed; put in and OK is
+// shown, still shown once the user left its node and came back, saved, and shown after a restart.
+// (The build dialog's OK builds: its choices reaching the package file have a test of their own.)
 TEST(KeptEdits, EveryDialogKeepsWhatOkTookAndNothingOfACancel)
 {
     ScratchFolder scratch;
     ASSERT_TRUE(SaveFixture(scratch));
-    EditsProgram program;
-    ASSERT_TRUE(program.Start());
-    std::vector<std::pair<const DialogRow*, std::wstring>> kept;
-    for (const DialogRow& row : DialogRows()) {
-        for (int button : {IDCANCEL, IDOK}) {
-            if (button == IDOK && !row.stored)
-                continue;
-            SCOPED_TRACE(std::string(row.name) + (button == IDOK ? " / OK" : " / Cancel"));
-            const std::wstring value = std::wstring(button == IDOK ? L"ok-" : L"cancel-") + L"typed";
-            HWND dialog = row.open(program);
-            ASSERT_NE(dialog, nullptr) << "the dialog did not open";
-            HWND box = row.box(dialog);
-            if (!box) {
-                // the list row comes through the item dialog, whose OK puts it in the list
-                HWND item = program.Program().WaitForTopLevel({nullptr, L"Edit Item"});
-                ASSERT_NE(item, nullptr);
-                ASSERT_TRUE(TypeIntoBox(item, ::GetDlgItem(item, kItemText), value));
-                ASSERT_TRUE(ClickButtonAndWait(item, IDOK));
-                ASSERT_TRUE(WaitFor([&] {
-                    return ContainsLine(ReadListBoxItems(::GetDlgItem(CurrentPage(dialog), kFilterList)), value);
-                }, 20000));
-            } else {
-                ASSERT_TRUE(TypeIntoBox(dialog, box, value));
+    struct Kept {
+        const DialogRow* row;
+        std::wstring ok;
+        std::wstring cancelled;
+    };
+    std::vector<Kept> kept;
+    {
+        EditsProgram program;
+        ASSERT_TRUE(program.Start());
+        for (const DialogRow& row : DialogRows()) {
+            std::wstring cancelled;
+            for (int button : {IDCANCEL, IDOK}) {
+                if (button == IDOK && !row.stored)
+                    continue;
+                SCOPED_TRACE(std::string(row.name) + (button == IDOK ? " / OK" : " / Cancel"));
+                HWND dialog = row.open(program);
+                ASSERT_NE(dialog, nullptr) << "the dialog did not open";
+                const std::wstring value = row.enter(program, dialog, button);
+                ASSERT_FALSE(value.empty()) << "the value did not land";
+                // the sheet's buttons are those of the sheet; the rest end their own dialog
+                ASSERT_TRUE(ClickButtonAndWait(dialog, button)) << "the dialog stayed";
+                std::wstring shown = row.shown(program);
+                EXPECT_EQ(ShowsLine(shown, value), button == IDOK) << "shown afterwards: '" << Utf8(shown) << "'";
+                if (button == IDCANCEL) {
+                    cancelled = value;
+                    continue;
+                }
+                kept.push_back({&row, value, cancelled});
+                // leaving for another package's node and coming back
+                ASSERT_TRUE(program.Select({1}));
+                shown = row.shown(program);
+                EXPECT_TRUE(ShowsLine(shown, value)) << "once left and come back: '" << Utf8(shown) << "'";
             }
-            // The sheet's buttons are those of the sheet; the rest end their own dialog.
-            ASSERT_TRUE(ClickButtonAndWait(dialog, button)) << "the dialog stayed";
-            const std::wstring shown = row.shown(program);
-            const bool there = shown.find(value + L"\n") != std::wstring::npos;
-            EXPECT_EQ(there, button == IDOK) << "shown afterwards: '" << Utf8(shown) << "'";
-            if (button == IDOK)
-                kept.emplace_back(&row, value);
         }
+        ASSERT_TRUE(program.Close());
     }
-    ASSERT_TRUE(program.Close());
     CProjects saved;
     ASSERT_TRUE(LoadDataFile(AppDriver::DataFolder() + L"\\tarnwick.dat", saved));
-    ASSERT_GE(saved.GetSize(), 1);
-    for (const auto& [row, value] : kept) {
-        EXPECT_TRUE(row->stored(saved, value)) << row->name << ": '" << Utf8(value) << "' not saved";
-        EXPECT_FALSE(row->stored(saved, L"cancel-typed")) << row->name << ": a cancelled value was saved";
+    ASSERT_GE(saved.GetSize(), 2);
+    for (const Kept& cell : kept) {
+        EXPECT_TRUE(cell.row->stored(saved, cell.ok)) << cell.row->name << ": '" << Utf8(cell.ok) << "' not saved";
+        EXPECT_FALSE(cell.row->stored(saved, cell.cancelled)) << cell.row->name << ": a cancelled value was saved";
     }
+    EditsProgram restarted;
+    ASSERT_TRUE(restarted.Start());
+    for (const Kept& cell : kept) {
+        const std::wstring shown = cell.row->shown(restarted);
+        EXPECT_TRUE(ShowsLine(shown, cell.ok)) << cell.row->name << ", after a restart: '" << Utf8(shown) << "'";
+    }
+    ASSERT_TRUE(restarted.Close());
 }
 
 // The new-project wizard's pages keep what was typed on them over Back and Next: the start page's

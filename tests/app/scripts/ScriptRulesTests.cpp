@@ -6,6 +6,7 @@
 #include "app/scripts/ScriptRules.h"
 
 #include "engine/model/MsgAction.h"
+#include "engine/replay/JobProcess.h"
 #include "engine/replay/ScriptActions.h"
 
 #include "ScriptSteps.h"
@@ -69,6 +70,34 @@ TEST(ScriptRows, ActionColumnAndImageFollowKindAndType)
         const CMsgAction step = Step(row.kind, row.type, row.text, 0);
         EXPECT_EQ(Utf8(StepRowText(step).GetString()), row.shown);
         EXPECT_EQ(StepRowImage(row.kind), row.image);
+    }
+}
+
+// The command line an uninstall command picked for the uninstall script starts with: its own
+// switches stay, the arguments typed for the script follow them.
+TEST(ScriptUninstallCommand, Bug_ThePickedCommandKeepsItsOwnSwitchesBeforeTheTypedArguments)
+{
+    struct Case {
+        const wchar_t* command;
+        const wchar_t* typed;
+        const wchar_t* commandLine;
+    };
+    const Case cases[] = {
+        {L"MsiExec.exe /X{12345678-1234-1234-1234-123456789012}", L"/qn",
+         L"MsiExec.exe /X{12345678-1234-1234-1234-123456789012} /qn"},
+        {L"\"C:\\Program Files\\App\\unins000.exe\" /LOG", L" /SILENT ",
+         L"\"C:\\Program Files\\App\\unins000.exe\" /LOG /SILENT"},
+        // no switches of its own: as before, the typed arguments alone, or the command unchanged
+        {L"\"C:\\Program Files\\App\\unins000.exe\"", L"/S", L"\"C:\\Program Files\\App\\unins000.exe\" /S"},
+        {L"\"C:\\Program Files\\App\\unins000.exe\"", L"", L"\"C:\\Program Files\\App\\unins000.exe\""},
+        {L"C:\\App\\remove.EXE /quiet", L"", L"C:\\App\\remove.EXE /quiet"},
+        {L"C:\\App\\remove", L"/x", L"C:\\App\\remove /x"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(Utf8(row.command));
+        const SetupCommand command =
+            MakeSetupCommand(row.command, UninstallCommandArguments(row.command, row.typed));
+        EXPECT_EQ(Utf8(command.commandLine.GetString()), Utf8(row.commandLine));
     }
 }
 
