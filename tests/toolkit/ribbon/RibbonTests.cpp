@@ -696,6 +696,12 @@ TEST_F(RibbonTest, TabClicksVetoAndDoubleClicks)
     ASSERT_TRUE(mirrored) << "selected: " << ribbon->GetSelectedTab()->GetIndex();
     ASSERT_TRUE(SendWheel(-WHEEL_DELTA));
     ASSERT_TRUE(apppump::RunUntil([this] { return ribbon->GetSelectedTab() == ribbon->GetTab(1); }));
+    // The command bars reach the ribbon's wheel as any bar's: the slot is the command bar's own.
+    CXTPCommandBar* asBar = ribbon;
+    EXPECT_TRUE(asBar->OnMouseWheel(TRUE));
+    EXPECT_EQ(ribbon->GetTab(2), ribbon->GetSelectedTab());
+    EXPECT_TRUE(asBar->OnMouseWheel(FALSE));
+    EXPECT_EQ(ribbon->GetTab(1), ribbon->GetSelectedTab());
 
     ASSERT_TRUE(testsupport::ClickAt(tabCentre(1)));
     ASSERT_TRUE(testsupport::ClickAt(tabCentre(1)));
