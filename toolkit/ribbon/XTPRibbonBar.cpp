@@ -648,7 +648,13 @@ BOOL CXTPRibbonBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
         m_pControlTab->ClearHotTab();
     if (mode || IsTrackingMode())
         SetHotGroup(nullptr);
+    // Ending the tracking takes the focus from a group's edit box, whose site may answer by
+    // closing the frame: the bar is held, and left alone once its window is gone.
+    CXTPReferenceHold<CXTPCommandBar> holdSelf(this);
+    const HWND self = m_hWnd;
     const BOOL result = CXTPMenuBar::SetTrackingState(mode, selectFirst, keyboard);
+    if (self && !::IsWindow(self))
+        return result;
     if (!mode && m_pControlSystemButton && m_pControlSystemButton->IsPopupOpen())
         m_pControlSystemButton->SetPopupOpen(FALSE);
     return result;
