@@ -1241,7 +1241,7 @@ void CXTPCommandBar::OnRButtonUp(UINT flags, CPoint point)
     if (root != this) {
         CPoint screen = point;
         ClientToScreen(&screen);
-        root->OnChildRButtonUp(this, screen);
+        root->OnBarContextMenu(this, screen);
         return;
     }
     CWnd::OnRButtonUp(flags, point);

@@ -156,11 +156,14 @@ public:
     // is empty when the nearest control is the dragged one. TRUE when a place was found.
     virtual BOOL FindInsertPosition(CXTPControl* dragged, CPoint point, CRect& marker, int& index, BOOL& after);
     virtual void OnIdleUpdate(WPARAM = 0, LPARAM = 0);
-    virtual BOOL TakesKey(UINT /*key*/) const { return FALSE; }
-    virtual void OnChildRButtonUp(CXTPCommandBar* /*child*/, CPoint /*point*/) {}
+    // The frame's Alt key processing offered to the bar first (a ribbon's key tips); TRUE takes it.
+    virtual BOOL OnSystemKey(UINT /*key*/) { return FALSE; }
+    // A right-button release inside one of this root bar's popups (screen point).
+    virtual void OnBarContextMenu(CXTPCommandBar* /*bar*/, CPoint /*screen*/) {}
     virtual CXTPCommandBar* CloneBar(BOOL recursive = FALSE);
     // The wheel offered to a ribbon bar (forward: the wheel turned towards the user); TRUE takes it.
-    virtual BOOL OnRibbonMouseWheel(BOOL /*forward*/) { return FALSE; }
+    virtual BOOL OnMouseWheel(BOOL /*forward*/) { return FALSE; }
+    using CWnd::OnMouseWheel;
     // After the command bars merged a loaded bar list into this bar (or added it from the list).
     virtual void OnLoaded() {}
     // Whether a rectangle of the bar lies on a caption the bar draws on desktop glass (a ribbon's).

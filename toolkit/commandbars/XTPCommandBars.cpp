@@ -1221,7 +1221,7 @@ BOOL CXTPCommandBars::PreTranslateFrameMessage(MSG* msg)
         // A ribbon (the menu bar of its site) turns its tabs with the wheel.
         const BOOL forward = GET_WHEEL_DELTA_WPARAM(msg->wParam) <= 0;
         CXTPMenuBar* menuBar = GetMenuBar();
-        if (menuBar && menuBar->GetType() == kRibbonBarTypeForWheel && menuBar->OnRibbonMouseWheel(forward))
+        if (menuBar && menuBar->GetType() == kRibbonBarTypeForWheel && menuBar->OnMouseWheel(forward))
             return TRUE;
     }
 
@@ -1412,7 +1412,7 @@ BOOL CXTPCommandBars::OnAltLetter(UINT virtualKey)
     }
     if (!target || !target->IsVisible())
         return FALSE;
-    if (target->TakesKey(virtualKey))
+    if (target->OnSystemKey(virtualKey))
         return TRUE;
 
     BOOL ambiguous = FALSE;

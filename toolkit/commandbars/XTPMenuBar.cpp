@@ -653,7 +653,7 @@ int CXTPMenuBar::OnSiteMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lP
             return 0;
         if (m_pCommandBars && m_pCommandBars->GetThreadMouseManager()->IsTrackingModeLocked())
             return 0;
-        if (!TakesKey(VK_MENU))
+        if (!OnSystemKey(VK_MENU))
             StartKeyboardNavigation();
         lResult = 0;
         return 1;

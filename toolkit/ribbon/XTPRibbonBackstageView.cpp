@@ -365,10 +365,9 @@ void CXTPRibbonBackstageView::ForgetRemovedItems()
 
 void CXTPRibbonBackstageView::SetActiveTab(CXTPControl* tab)
 {
-    if (tab == m_pActiveTab) {
-        RecalcLayout();
-        return;
-    }
+    // The active tab given again (the focus back on it) tells the site again; its page neither
+    // leaves nor arrives.
+    const BOOL arrives = tab != m_pActiveTab;
     // The site hears of the new tab: its answer may release this view (another popup for the
     // system button) or remove the tab or other items. The view and the tab are held to the end,
     // and the items that left the view are forgotten before the layout.
@@ -395,7 +394,8 @@ void CXTPRibbonBackstageView::SetActiveTab(CXTPControl* tab)
         const LONG_PTR exStyle = ::GetWindowLongPtrW(newPage, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_CONTROLPARENT);
         ::SetWindowLongPtrW(newPage, GWL_EXSTYLE, exStyle);
         ::SetParent(newPage, m_hWnd);
-        if (auto* page = dynamic_cast<CPropertyPage*>(CWnd::FromHandlePermanent(newPage)))
+        auto* page = dynamic_cast<CPropertyPage*>(CWnd::FromHandlePermanent(newPage));
+        if (page && arrives)
             page->OnSetActive();
     }
     m_pActiveTab = tab;
@@ -437,9 +437,11 @@ void CXTPRibbonBackstageView::OnKey(UINT key)
     case VK_TAB: {
         auto* active = dynamic_cast<CXTPRibbonBackstageTab*>(m_pActiveTab);
         const HWND page = active ? active->GetControlPane() : nullptr;
+        // Through the page's dialog manager, which also selects an edit box's text and moves the
+        // default button as a dialog's own Tab does.
         if (page && ::IsWindow(page)) {
-            const HWND first = ::GetNextDlgTabItem(page, nullptr, FALSE);
-            ::SetFocus(first ? first : page);
+            if (const HWND first = ::GetNextDlgTabItem(page, nullptr, FALSE))
+                ::SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
         }
         break;
     }

@@ -648,7 +648,13 @@ BOOL CXTPRibbonBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
         m_pControlTab->ClearHotTab();
     if (mode || IsTrackingMode())
         SetHotGroup(nullptr);
+    // Ending the tracking takes the focus from a group's edit box, whose site may answer by
+    // closing the frame: the bar is held, and left alone once its window is gone.
+    CXTPReferenceHold<CXTPCommandBar> holdSelf(this);
+    const HWND self = m_hWnd;
     const BOOL result = CXTPMenuBar::SetTrackingState(mode, selectFirst, keyboard);
+    if (self && !::IsWindow(self))
+        return result;
     if (!mode && m_pControlSystemButton && m_pControlSystemButton->IsPopupOpen())
         m_pControlSystemButton->SetPopupOpen(FALSE);
     return result;
@@ -804,8 +810,17 @@ void CXTPRibbonBar::DrawBar(CDC* dc, CRect clip)
     }
     if (IsGroupsVisible())
         painter->FillRibbonGroupsArea(dc, m_rcGroups, GetSelectedTab() ? GetSelectedTab()->GetContextColor() : 0);
-    if (m_pControlTab->IsVisible() && meet.IntersectRect(m_pControlTab->GetRect(), clip))
-        m_pControlTab->Draw(dc);
+    // The tab strip, drawn by the bar through the tab paint manager: the mnemonics are underlined
+    // only while the keyboard cues show (Alt held, keyboard navigation); the tab paint manager is
+    // shared, so the switch lasts for this drawing only.
+    if (m_pControlTab->IsVisible() && meet.IntersectRect(m_pControlTab->GetRect(), clip)) {
+        if (CXTPTabPaintManager* tabPainter = m_pControlTab->GetPaintManager()) {
+            const BOOL hidePrefix = tabPainter->m_bDrawTextHidePrefix;
+            tabPainter->m_bDrawTextHidePrefix = !AreKeyboardCuesShown();
+            tabPainter->DrawTabControl(m_pControlTab, dc, m_pControlTab->GetRect());
+            tabPainter->m_bDrawTextHidePrefix = hidePrefix;
+        }
+    }
     if (CXTPRibbonTab* tab = GetSelectedTab()) {
         if (IsGroupsVisible()) {
             CXTPRibbonGroups* groups = tab->GetGroups();

@@ -103,8 +103,7 @@ public:
 
     // The wheel: the next (forward) or previous tab while the pointer is over the bar. TRUE when
     // taken.
-    virtual BOOL OnMouseWheel(BOOL forward);
-    BOOL OnRibbonMouseWheel(BOOL forward) override { return OnMouseWheel(forward); }
+    BOOL OnMouseWheel(BOOL forward) override;
     // After the command bars loaded a bar list or the bar was reset: the site hears of it
     // (0x2864), then the MDI state, the command-UI update and the layout follow what was loaded.
     void OnLoaded() override;
@@ -119,8 +118,7 @@ public:
     BOOL HandleNavigationKey(int keyClass) override;
     // The frame's Alt processing: Alt alone, Alt+digit (a quick-access command), Alt+a tab's
     // mnemonic. TRUE when the ribbon took the key.
-    virtual BOOL OnSystemKey(UINT key);
-    BOOL TakesKey(UINT key) const override;
+    BOOL OnSystemKey(UINT key) override;
     // While tracking: the keyboard context menu, the wheel over the tabs and F10.
     int OnHookMessage(HWND hWnd, UINT message, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
 
@@ -214,8 +212,7 @@ public:
     // ---- the quick-access toolbar (XTPRibbonQuickAccess.cpp) ----
     // A right-button release inside one of the ribbon's popups (screen point): the menu for the
     // control under it, or for the group whose caption strip holds it.
-    virtual void OnBarContextMenu(CXTPCommandBar* bar, CPoint screen);
-    void OnChildRButtonUp(CXTPCommandBar* child, CPoint screen) override { OnBarContextMenu(child, screen); }
+    void OnBarContextMenu(CXTPCommandBar* bar, CPoint screen) override;
     // Appends a copy of the control to the quick-access commands (kept with the bar's state) and
     // re-lays out; the copy, or null.
     CXTPControl* AddQuickAccessCopy(CXTPControl* source);

@@ -551,11 +551,15 @@ void CXTPRibbonBar::LayoutContextHeaders()
 
 BOOL CXTPRibbonBar::SpreadContextHeaders(int left, int right)
 {
+    // Only headers pushed in from an edge take the 40 pixels: one that lies inside the area keeps
+    // its tabs' width. The headers run left to right, so each pass stops at the first header that
+    // needs no move.
     int a = left;
     for (int i = 0; i < m_contextHeaders.GetCount(); i++) {
         CRect& rect = m_contextHeaders.GetAt(i)->m_rcRect;
-        if (rect.left < a)
-            rect.left = a;
+        if (rect.left >= a)
+            break;
+        rect.left = a;
         if (rect.Width() < kRibbonMinHeaderWidth)
             rect.right = rect.left + kRibbonMinHeaderWidth;
         a = rect.right;
@@ -563,11 +567,11 @@ BOOL CXTPRibbonBar::SpreadContextHeaders(int left, int right)
     int b = right;
     for (int i = m_contextHeaders.GetCount() - 1; i >= 0; i--) {
         CRect& rect = m_contextHeaders.GetAt(i)->m_rcRect;
-        if (rect.right > b) {
-            rect.right = b;
-            if (rect.Width() < kRibbonMinHeaderWidth)
-                rect.left = rect.right - kRibbonMinHeaderWidth;
-        }
+        if (rect.right <= b)
+            break;
+        rect.right = b;
+        if (rect.Width() < kRibbonMinHeaderWidth)
+            rect.left = rect.right - kRibbonMinHeaderWidth;
         b = rect.left;
         if (b < left) {
             RemoveContextHeaders();

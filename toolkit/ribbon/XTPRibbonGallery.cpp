@@ -940,6 +940,8 @@ INT_PTR CXTPControlGallery::OnToolHitTest(CPoint point, tagTOOLINFOW* toolInfo) 
     CXTPGalleryItem* item = self->HitTestItem(point, &rect);
     if (!item)
         return 0;
+    // The tip covers what shows of the item, not the part scrolled out of the item area.
+    rect.IntersectRect(CRect(rect), self->GetItemsRect());
     const int id = item->GetToolTipID();
     CXTPToolTipContext::SetToolInfoEx(toolInfo, m_pParent ? m_pParent->GetSafeHwnd() : nullptr, id, rect,
                                       item->GetToolTip(), item->GetToolTip(), item->GetDescription(),
@@ -1049,14 +1051,13 @@ void CXTPControlGallery::OnMouseMove(CPoint point)
         m_bKeyboardSelected = FALSE;
         m_bPressed = FALSE;
         RedrawSelectionChange(old, hit);
-        if (hit != -1) {
-            if (m_bPreview)
-                NotifySite(XTP_GN_PREVIEWCHANGE);
-            else if (m_pParent && m_pParent->GetSafeHwnd())
-                m_pParent->SetTimer(XTP_TID_HOVER, kGalleryHoverMs, nullptr);
-        } else {
+        // A live preview hears the change, to none too, before an ended selection ends it.
+        if (m_bPreview)
+            NotifySite(XTP_GN_PREVIEWCHANGE);
+        else if (hit != -1 && m_pParent && m_pParent->GetSafeHwnd())
+            m_pParent->SetTimer(XTP_TID_HOVER, kGalleryHoverMs, nullptr);
+        if (hit == -1)
             EndPreview(XTP_GN_PREVIEWCANCEL);
-        }
         OnSelectedItemChanged();
     }
     if (m_bPressed && m_ptPressed != CPoint(0, 0) && m_nSelectedItem != -1 &&

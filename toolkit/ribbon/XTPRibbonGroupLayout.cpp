@@ -483,14 +483,21 @@ void CXTPRibbonGroup::EndLayout(CDC* /*dc*/)
 
 void CXTPRibbonGroups::Layout(CDC* dc, int width, CRect margins)
 {
+    // Every group is an entry of the row, a hidden one with width 0: the gap follows each entry with
+    // a width but the row's last, so a hidden group at the end leaves the shown one before it its gap.
     std::vector<CXTPRibbonGroup*> visible;
-    for (CXTPRibbonGroup* group : m_arrGroups)
-        if (group->IsVisible())
+    std::vector<size_t> entry;    // the entry of each shown group
+    std::vector<int> widths;
+    for (CXTPRibbonGroup* group : m_arrGroups) {
+        if (group->IsVisible()) {
             visible.push_back(group);
-    std::vector<int> widths(visible.size(), 0);
+            entry.push_back(widths.size());
+        }
+        widths.push_back(0);
+    }
     for (size_t i = 0; i < visible.size(); i++) {
         visible[i]->BeginLayout(dc);
-        widths[i] = visible[i]->CalcWidth(dc);
+        widths[entry[i]] = visible[i]->CalcWidth(dc);
     }
     auto total = [&widths]() {
         int sum = 0;
@@ -511,7 +518,7 @@ void CXTPRibbonGroups::Layout(CDC* dc, int width, CRect margins)
                     // A step may change size levels and still not make the group narrower (a
                     // large button whose long caption wraps under its icon is wider on one line):
                     // the width kept here must be that of the levels kept.
-                    widths[i] = visible[i]->CalcWidth(dc);
+                    widths[entry[i]] = visible[i]->CalcWidth(dc);
                     current = total();
                     if (narrower) {
                         reduced = TRUE;
@@ -523,7 +530,7 @@ void CXTPRibbonGroups::Layout(CDC* dc, int width, CRect margins)
     } else if (current < available) {
         for (size_t i = visible.size(); i-- > 0;) {
             if (visible[i]->Expand(dc, available - current)) {
-                widths[i] = visible[i]->CalcWidth(dc);
+                widths[entry[i]] = visible[i]->CalcWidth(dc);
                 break;
             }
         }
@@ -533,8 +540,8 @@ void CXTPRibbonGroups::Layout(CDC* dc, int width, CRect margins)
         m_pParentForNew ? m_pParentForNew->GetOwnerPaintManager() : nullptr;
     const int spacing = painter ? painter->GetGroupSpacing() : 2;
     int needed = -kGroupGap;
-    for (int w : widths)
-        needed += spacing + w + kGroupTrail;
+    for (size_t i : entry)
+        needed += spacing + widths[i] + kGroupTrail;
     m_nNeededWidth = needed;
     if (needed <= available)
         m_nGroupsScrollPos = 0;
@@ -545,8 +552,8 @@ void CXTPRibbonGroups::Layout(CDC* dc, int width, CRect margins)
 
     int x = margins.left - m_nGroupsScrollPos;
     for (size_t i = 0; i < visible.size(); i++) {
-        visible[i]->Position(dc, widths[i], x, margins.top);
-        x += spacing + widths[i] + kGroupTrail;
+        visible[i]->Position(dc, widths[entry[i]], x, margins.top);
+        x += spacing + widths[entry[i]] + kGroupTrail;
     }
     for (CXTPRibbonGroup* group : visible)
         group->EndLayout(dc);

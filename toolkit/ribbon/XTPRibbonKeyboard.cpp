@@ -490,12 +490,6 @@ BOOL CXTPRibbonBar::HandleNavigationKey(int keyClass)
 
 // ---- Alt keys from the frame -------------------------------------------------------------------------------
 
-BOOL CXTPRibbonBar::TakesKey(UINT key) const
-{
-    // The command bars ask through a query; answering it is acting on it.
-    return const_cast<CXTPRibbonBar*>(this)->OnSystemKey(key);
-}
-
 BOOL CXTPRibbonBar::OnSystemKey(UINT key)
 {
     CXTPCommandBars* commandBars = FindCommandBars();

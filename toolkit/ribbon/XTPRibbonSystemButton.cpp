@@ -172,9 +172,8 @@ CSize CXTPRibbonSystemPopupBar::ComputeLayout(int length, DWORD layoutFlags)
     int right = size.cx - borders.right + 1;
     for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
         CXTPControl* button = *it;
+        // A button the program hides keeps its place: showing it again moves none of the others.
         button->SetHideFlags(button->GetHideFlags() & ~xtpHideDockingPosition);
-        if (!button->IsVisible())
-            continue;
         const CSize measured = button->Measure(&dc);
         const CRect rect(right - measured.cx, size.cy - borders.bottom + 4, right, size.cy - 3);
         button->SetRect(rect.left, rect.top, rect.right, rect.bottom);

@@ -109,7 +109,7 @@ public:
 
 protected:
     // Flips the checked state: the item's own, or its action's when the item's is -1.
-    virtual void TogglePin();
+    void TogglePin();
 
 private:
     BOOL IsPointerOnPin() const;
@@ -167,7 +167,7 @@ public:
 
     // The application's list (null: nothing to show).
     virtual CRecentFileList* GetRecentFileList();
-    virtual int GetFirstCommandId() const { return XTP_ID_RIBBON_RECENTFILE_FIRST; }
+    int GetFirstCommandId() const { return XTP_ID_RIBBON_RECENTFILE_FIRST; }
 
     // Removes the items of the last expansion and adds one per recent file.
     void Expand();

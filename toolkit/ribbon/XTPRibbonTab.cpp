@@ -371,20 +371,6 @@ BOOL CXTPRibbonControlTab::SetSelectionState(int state)
     return result;
 }
 
-void CXTPRibbonControlTab::Draw(CDC* dc)
-{
-    CXTPTabPaintManager* painter = GetPaintManager();
-    CXTPRibbonBar* ribbon = GetRibbonBar();
-    if (!painter || !ribbon || !ribbon->GetOwnerPaintManager())
-        return;
-    // The mnemonics are underlined only while the keyboard cues show (Alt held, keyboard
-    // navigation); the tab paint manager is shared, so the switch lasts for this drawing only.
-    const BOOL hidePrefix = painter->m_bDrawTextHidePrefix;
-    painter->m_bDrawTextHidePrefix = !ribbon->AreKeyboardCuesShown();
-    painter->DrawTabControl(this, dc, GetRect());
-    painter->m_bDrawTextHidePrefix = hidePrefix;
-}
-
 // ---- the tab manager's side ---------------------------------------------------------------------------------
 
 void CXTPRibbonControlTab::Reposition()

@@ -119,8 +119,6 @@ public:
     BOOL SetSelectionState(int state) override;
     CXTPControl* Clone(BOOL recursive = FALSE) override;
     void AdjustExcludeRect(CRect& rect, BOOL vertical) override;
-    void Draw(CDC* dc) override;
-    CSize Measure(CDC* dc) override { return GetRect().Size(); }
 
     // ---- tab-manager slots ----
     void Reposition() override;

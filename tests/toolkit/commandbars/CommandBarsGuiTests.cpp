@@ -39,7 +39,7 @@ IMPLEMENT_DYNCREATE(CRefusedDockBar, CXTPDockBar)
 template <class TBar>
 class CWheelCountingBar : public TBar {
 public:
-    BOOL OnRibbonMouseWheel(BOOL forward) override
+    BOOL OnMouseWheel(BOOL forward) override
     {
         ++turns;
         lastForward = forward;

@@ -16,6 +16,7 @@
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include <climits>
+#include <cstdlib>
 
 #include "RibbonTestFrame.h"
 #include "tests/support/GuiSupport.h"
@@ -480,6 +481,51 @@ TEST_F(GalleryTest, HoverStartsThePreviewAndLeavingEndsIt)
     };
     EXPECT_EQ(expected, GalleryNotifications());
     EXPECT_TRUE(frame->commands.empty()) << "a preview runs no command";
+}
+
+// A pointer that leaves the items for the gallery's empty space during a preview ends the selection
+// as leaving the control does: the site hears the previewed item change (to none), then the end.
+TEST_F(GalleryTest, APreviewEndsWithAChangeWhenThePointerReachesEmptySpace)
+{
+    auto* gallery = new CXTPControlGallery;
+    CXTPToolBar* bar = MakeToolBar(gallery, 200, 100);
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(testsupport::BringToForeground(frame->GetSafeHwnd()));
+    ASSERT_TRUE(testsupport::MovePointerTo({500, 500}));
+    ASSERT_TRUE(PumpUntil([&] { return !bar->GetSelected() && !gallery->IsItemSelected(); }));
+    ASSERT_TRUE(MovePointerToClient(bar->GetSafeHwnd(), ItemCentre(gallery, kYellow)));
+    ASSERT_TRUE(PumpUntil([&] { return gallery->IsPreviewActive(); })) << "the hover timer starts the preview";
+    PumpPending();
+    frame->notifications.clear();
+
+    // The second row holds two items of four: right of Yellow is the gallery's empty space.
+    const CRect yellow = gallery->GetItemRect(kYellow);
+    const POINT empty = {yellow.right + kItemWidth / 2, yellow.CenterPoint().y};
+    ASSERT_EQ(nullptr, gallery->HitTestItem(CPoint(empty.x, empty.y)));
+    ASSERT_TRUE(MovePointerToClient(bar->GetSafeHwnd(), empty));
+    ASSERT_TRUE(PumpUntil([&] { return !gallery->IsPreviewActive(); })) << "the preview went on over empty space";
+    PumpPending();
+    const std::vector<int> expected = {XTP_GN_PREVIEWCHANGE, XTP_GN_PREVIEWCANCEL, XTP_GN_SELCHANGE};
+    EXPECT_EQ(expected, GalleryNotifications());
+}
+
+// An item's tooltip covers what the gallery shows of it: an item the scroll position cuts at the
+// top gives a tool rectangle that starts at the item area's top.
+TEST_F(GalleryTest, AnItemsToolRectangleIsItsVisiblePart)
+{
+    auto* gallery = new CXTPControlGallery;
+    ASSERT_TRUE(MakeToolBar(gallery, 200, 100));
+    const CRect area = gallery->GetItemsRect();
+    gallery->SetScrollPos(30);    // the first row (20 to 50 in the items) loses its top 10 pixels
+    ASSERT_EQ(30, gallery->GetScrollPos());
+    const CRect red = gallery->GetItemPositions()[static_cast<size_t>(kRed)].rcItem;
+    const CPoint point(red.left + 5, area.top + 5);
+    TOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    ASSERT_NE(0, gallery->OnToolHitTest(point, &info)) << "no item under the point";
+    EXPECT_EQ(CRect(red.left, area.top, red.right, red.bottom - 30), CRect(info.rect));
+    if (info.lpszText && info.lpszText != LPSTR_TEXTCALLBACKW && !IS_INTRESOURCE(info.lpszText))
+        std::free(info.lpszText);
 }
 
 TEST_F(GalleryTest, ClickingAnItemExecutesAndAppliesAPreview)

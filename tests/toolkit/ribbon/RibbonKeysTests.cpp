@@ -946,7 +946,7 @@ TEST_F(RibbonFrameTest, TabCaptionsUnderlineTheirMnemonicOnlyWhileTheCuesShow)
         {
             CDC dc;
             dc.Attach(memory);
-            ribbon->GetControlTab()->Draw(&dc);
+            ribbon->DrawBar(&dc, client);
             dc.Detach();
         }
         ::SelectObject(memory, old);

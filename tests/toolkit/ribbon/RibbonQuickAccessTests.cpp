@@ -500,6 +500,28 @@ TEST_F(RibbonQuickAccessTest, CustomizeButtonTogglesOfferedCommands)
         << "the checked command was not removed";
 }
 
+// Asked to open again while its menu is still on the screen (tracking), the customize button keeps
+// that menu: making a fresh one would let go of the menu the user is in, and free it under its
+// own window.
+TEST_F(RibbonQuickAccessTest, Bug_OpeningAgainKeepsTheMenuStillTracking)
+{
+    Show();
+    CXTPControlPopup* button = dynamic_cast<CXTPControlPopup*>(ribbon->GetControlQuickAccess());
+    ASSERT_NE(nullptr, button);
+    ASSERT_TRUE(ClickClient(ribbon->GetSafeHwnd(), button->GetRect().CenterPoint()));
+    ASSERT_TRUE(PumpUntil([&] { return button->GetSubBar() && button->GetSubBar()->IsTrackingMode(); }));
+    CXTPCommandBar* menu = button->GetSubBar();
+    button->SetPopupOpen(TRUE);
+    testsupport::PumpPending();
+    EXPECT_EQ(menu, button->GetSubBar()) << "the menu the user is in was replaced";
+    EXPECT_TRUE(menu->IsTrackingMode());
+    // Esc closes the menu, and a second one the ribbon's keyboard tracking that the first leaves.
+    ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(PumpUntil([&] { return !menu->IsTrackingMode(); })) << "the menu no longer closes";
+    ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(PumpUntil([&] { return !ribbon->IsTrackingMode(); }));
+}
+
 // Moving the toolbar below or above the ribbon (commands 9608 and 9610) ends the tracking of every
 // bar of the frame, not only the ribbon's.
 TEST_F(RibbonQuickAccessTest, MovingTheToolbarEndsEveryBarsTracking)

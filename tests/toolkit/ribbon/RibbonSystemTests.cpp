@@ -236,6 +236,34 @@ TEST_F(RibbonSystemTest, RoundButtonOpensMenuWithBottomButtonsRightToLeft)
     ASSERT_TRUE(testsupport::PumpUntil([menu] { return !menu->GetSafeHwnd(); }));
 }
 
+// A hidden bottom button keeps its place in the row: it is measured and placed like the others, so
+// the buttons left of it stand where they would with it shown (the program shows it again without
+// the row moving).
+TEST_F(RibbonSystemTest, AHiddenBottomButtonKeepsItsPlaceInTheRow)
+{
+    CXTPRibbonSystemPopupBar* menu = MakeMenu();
+    auto* options = menu->GetControls()->AddPrepared(new CXTPRibbonControlSystemPopupBarButton, ID_RIBBON_QUICK_FIRST);
+    options->SetCaption(L"Options");
+    auto* hidden = menu->GetControls()->AddPrepared(new CXTPRibbonControlSystemPopupBarButton, ID_RIBBON_QUICK_FIRST + 2);
+    hidden->SetCaption(L"Resources");
+    hidden->SetVisible(FALSE);
+    auto* exitButton = menu->GetControls()->AddPrepared(new CXTPRibbonControlSystemPopupBarButton, ID_RIBBON_QUICK_FIRST + 1);
+    exitButton->SetCaption(L"Exit the program");
+
+    ASSERT_NE(nullptr, OpenMenu());
+    EXPECT_FALSE(hidden->IsVisible());
+    const CRect last = exitButton->GetRect();
+    const CRect middle = hidden->GetRect();
+    const CRect first = options->GetRect();
+    EXPECT_GT(middle.Width(), 0) << "the hidden button was not measured";
+    EXPECT_EQ(last.left - 6, middle.right);
+    EXPECT_EQ(middle.left - 6, first.right) << "the hidden button left no room";
+    EXPECT_EQ(last.top, middle.top);
+
+    ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(testsupport::PumpUntil([menu] { return !menu->GetSafeHwnd(); }));
+}
+
 // The application menu under the plain command-bar themes 0 and 7, whose ribbon painter draws from
 // the system colours.
 class RibbonSystemMenuThemeTest : public RibbonSystemTest, public ::testing::WithParamInterface<int> {
@@ -816,6 +844,53 @@ TEST_F(RibbonBackstageTest, UpAndDownReachADisabledCommand)
     ASSERT_TRUE(testsupport::PumpUntil([this] { return view->GetFocusedItem() == save; }));
     ASSERT_TRUE(testsupport::PressKeys({VK_UP}));
     ASSERT_TRUE(testsupport::PumpUntil([this] { return view->GetFocusedItem() == exitCommand; }));
+    ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return !view->GetSafeHwnd(); }));
+}
+
+// Coming back onto the active tab from a command (Up or Down) activates it again: the site hears
+// 0x1100 once more, and the page stays where it is.
+TEST_F(RibbonBackstageTest, BackOntoTheActiveTabTellsTheSiteAgain)
+{
+    ASSERT_TRUE(OpenView());
+    ASSERT_EQ(info, view->GetActiveTab());
+    ASSERT_EQ(1, Activations());
+    ASSERT_TRUE(testsupport::PressKeys({VK_UP}));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return view->GetFocusedItem() == save; }));
+    EXPECT_EQ(info, view->GetActiveTab()) << "a command takes the focus, not the page";
+    ASSERT_TRUE(testsupport::PressKeys({VK_DOWN}));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return view->GetFocusedItem() == info; }));
+    EXPECT_EQ(2, Activations()) << "the active tab focused again did not tell the site";
+    EXPECT_EQ(view->GetSafeHwnd(), ::GetParent(page1));
+    EXPECT_TRUE(::IsWindowVisible(page1));
+    ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return !view->GetSafeHwnd(); }));
+}
+
+// Tab moves the focus into the active page as the dialog manager does: onto its first tab stop,
+// an edit box's text selected whole (what a user then types replaces it).
+TEST_F(RibbonBackstageTest, TabEntersThePageAtItsFirstTabStopAsADialogDoes)
+{
+    const HWND dialog = ::CreateWindowExW(WS_EX_CONTROLPARENT, L"#32770", L"", WS_POPUP, 0, 0, 300, 200,
+                                          frame->GetSafeHwnd(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(dialog);
+    other = dialog;    // destroyed by TearDown
+    const HWND edit = ::CreateWindowExW(0, L"EDIT", L"hello", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
+                                        10, 10, 120, 20, dialog, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(edit);
+    info->SetDefaultItem(FALSE);
+    CXTPRibbonBackstageTab* options = view->AddTab(dialog, ID_RIBBON_SMALL_FIRST + 5, L"Options");
+    options->SetDefaultItem(TRUE);
+
+    ASSERT_TRUE(OpenView());
+    ASSERT_EQ(options, view->GetActiveTab());
+    ASSERT_EQ(view->GetSafeHwnd(), ::GetFocus());
+    ASSERT_TRUE(testsupport::PressKeys({VK_TAB}));
+    ASSERT_TRUE(testsupport::PumpUntil([edit] { return ::GetFocus() == edit; })) << "the focus stayed out of the page";
+    DWORD start = 1, end = 0;
+    ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(0u, start);
+    EXPECT_EQ(5u, end) << "the edit box's text is not selected as the dialog manager selects it";
     ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
     ASSERT_TRUE(testsupport::PumpUntil([this] { return !view->GetSafeHwnd(); }));
 }

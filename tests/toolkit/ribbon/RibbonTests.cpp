@@ -249,6 +249,50 @@ TEST_F(RibbonFrameTest, Bug_AReductionThatWidensAGroupKeepsItsWidthWithItsLevels
     EXPECT_TRUE(levelsChanged) << "no width made the three large buttons small: the case is not reached";
 }
 
+// The 7 pixels between groups follow every group with a width but the last entry of the row, and a
+// hidden group is an entry of width 0: a hidden group at the end of the row leaves the last shown
+// group its gap, so the groups start giving up room 7 pixels earlier than without that entry.
+TEST_F(RibbonFrameTest, AHiddenLastGroupKeepsTheGapBeforeIt)
+{
+    MakeFrame(1000, 600);
+    CXTPRibbonTab* tab = ribbon->AddTab(L"&Home", 1);
+    for (int g = 0; g < 2; g++) {
+        CXTPRibbonGroup* group = tab->GetGroups()->Add(L"Group", 100 + g);
+        for (int i = 0; i < 4; i++)
+            AddLargeButton(group, g * 4 + i);
+    }
+    CXTPRibbonGroup* hidden = tab->GetGroups()->Add(L"Hidden", 102);
+    AddLargeButton(hidden, 8);
+    hidden->SetVisible(FALSE);
+    ribbon->SetSelectedTab(tab);
+    Relayout();
+
+    // The widest bar width at which the shown groups together are narrower than at full width.
+    auto firstReducedWidth = [this, tab]() {
+        auto sum = [tab]() {
+            int total = 0;
+            for (int i = 0; i < tab->GetGroups()->GetCount(); i++)
+                if (tab->GetGroups()->GetAt(i)->IsVisible())
+                    total += tab->GetGroups()->GetAt(i)->GetRect().Width();
+            return total;
+        };
+        ribbon->CalcDockedSize(1400, xtpLayoutCommit | xtpLayoutHorz);
+        const int full = sum();
+        for (int width = 1000; width >= 250; width--) {
+            ribbon->CalcDockedSize(width, xtpLayoutCommit | xtpLayoutHorz);
+            if (sum() < full)
+                return width;
+        }
+        return -1;
+    };
+    const int withHiddenLast = firstReducedWidth();
+    ASSERT_GT(withHiddenLast, 250) << "the groups never shrank: the case is not reached";
+    tab->GetGroups()->Remove(2);
+    const int withoutIt = firstReducedWidth();
+    ASSERT_GT(withoutIt, 250);
+    EXPECT_EQ(withoutIt + 7, withHiddenLast) << "the hidden last group did not keep the gap before it";
+}
+
 // The steps of one group's layout where a reading of them could slip, on a group of the test
 // frame's ribbon: a collapse answers whether the group became narrower; a control that starts a
 // row of a grouping group and begins a group keeps the 3 pixels before it; a collapsed group's
@@ -424,6 +468,48 @@ TEST_F(RibbonTest, ContextTabsOfOneRunShareAHeader)
     EXPECT_EQ(ribbon->GetTab(2), headers->GetAt(0)->m_pFirstTab);
     EXPECT_EQ(ribbon->GetTab(3), headers->GetAt(0)->m_pLastTab);
     EXPECT_GE(headers->GetAt(0)->m_rcRect.Width(), 40);
+}
+
+// Spreading the context headers over the caption area: forward, only while a header starts left of
+// the running left edge is it moved there and widened to 40 pixels; backward, only while a header
+// ends right of the running right edge is it cut there (keeping 40 pixels); headers that no longer
+// fit inside the area are all dropped. A narrow header that lies inside the area keeps its tabs'
+// width, so it never reaches over the next tab of the caption strip.
+TEST_F(RibbonFrameTest, ContextHeadersSpreadOnlyWhereTheyLeaveTheArea)
+{
+    MakeFrame(1000, 600);    // a ribbon without tabs: no tab names a header of the table
+    const struct {
+        const char* name;
+        std::vector<CRect> headers;
+        int left, right;
+        bool fits;
+        std::vector<CRect> expected;
+    } cases[] = {
+        {"narrow, inside", {{100, 0, 120, 20}}, 50, 400, true, {{100, 0, 120, 20}}},
+        {"two narrow, inside", {{100, 0, 120, 20}, {200, 0, 210, 20}}, 50, 400, true,
+         {{100, 0, 120, 20}, {200, 0, 210, 20}}},
+        {"starts left of the area", {{30, 0, 50, 20}}, 50, 400, true, {{50, 0, 90, 20}}},
+        {"pushed in turn", {{30, 0, 45, 20}, {45, 0, 60, 20}, {300, 0, 310, 20}}, 50, 400, true,
+         {{50, 0, 90, 20}, {90, 0, 130, 20}, {300, 0, 310, 20}}},
+        {"ends right of the area", {{350, 0, 420, 20}}, 50, 400, true, {{350, 0, 400, 20}}},
+        {"cut to 40 at the right", {{380, 0, 420, 20}}, 50, 400, true, {{360, 0, 400, 20}}},
+        {"no room for 40", {{30, 0, 45, 20}}, 50, 80, false, {}},
+    };
+    CXTPRibbonTabContextHeaders* headers = ribbon->GetContextHeaders();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ribbon->RemoveContextHeaders();
+        for (const CRect& rect : c.headers) {
+            auto* header = new CXTPRibbonTabContextHeader;
+            header->m_rcRect = rect;
+            headers->Add(header);
+        }
+        EXPECT_EQ(c.fits, ribbon->SpreadContextHeaders(c.left, c.right) != FALSE);
+        ASSERT_EQ(c.expected.size(), static_cast<size_t>(headers->GetCount()));
+        for (size_t i = 0; i < c.expected.size(); i++)
+            EXPECT_EQ(c.expected[i], headers->GetAt(static_cast<int>(i))->m_rcRect) << "header " << i;
+    }
+    ribbon->RemoveContextHeaders();
 }
 
 // A context header names the first and last tab of its run. Every road that frees tabs (a load into
@@ -610,6 +696,12 @@ TEST_F(RibbonTest, TabClicksVetoAndDoubleClicks)
     ASSERT_TRUE(mirrored) << "selected: " << ribbon->GetSelectedTab()->GetIndex();
     ASSERT_TRUE(SendWheel(-WHEEL_DELTA));
     ASSERT_TRUE(apppump::RunUntil([this] { return ribbon->GetSelectedTab() == ribbon->GetTab(1); }));
+    // The command bars reach the ribbon's wheel as any bar's: the slot is the command bar's own.
+    CXTPCommandBar* asBar = ribbon;
+    EXPECT_TRUE(asBar->OnMouseWheel(TRUE));
+    EXPECT_EQ(ribbon->GetTab(2), ribbon->GetSelectedTab());
+    EXPECT_TRUE(asBar->OnMouseWheel(FALSE));
+    EXPECT_EQ(ribbon->GetTab(1), ribbon->GetSelectedTab());
 
     ASSERT_TRUE(testsupport::ClickAt(tabCentre(1)));
     ASSERT_TRUE(testsupport::ClickAt(tabCentre(1)));

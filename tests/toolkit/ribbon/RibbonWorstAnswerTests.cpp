@@ -1,5 +1,7 @@
 // The worst a site can answer the ribbon with: for each road of real input (a tab click, a press,
-// move and release on a gallery in a group, a quick-access button click), every notice that road
+// move and release on a gallery in a group, the gallery's hover preview ended by leaving or by a
+// click, a drag started on a gallery item, typing into a group's edit box and leaving it, a
+// quick-access button click, the backstage view opened and its tabs clicked), every notice that road
 // sends to the frame (each control notification by its code, each other message of the command
 // bars' range by its number) is answered in turn by removing what sent it, removing its group,
 // destroying the ribbon's window or closing the whole frame. The program runs under the heap check,
@@ -9,6 +11,9 @@
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControlAction.h"
 #include "toolkit/commandbars/XTPControls.h"
+#include "toolkit/commandbars/XTPControlEdit.h"
+#include "toolkit/commandbars/XTPControlPopup.h"
+#include "toolkit/ribbon/XTPRibbonBackstageView.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonGallery.h"
@@ -32,8 +37,19 @@ namespace {
 
 constexpr int kWorstGalleryId = 6550;
 constexpr int kWorstQuickId = ID_RIBBON_QUICK_FIRST;
+constexpr int kWorstEditId = 6551;
+constexpr int kWorstSystemId = 6552;
 
-enum class Road { tabClick, galleryPressMoveRelease, quickAccessClick };
+enum class Road {
+    tabClick,
+    galleryPressMoveRelease,
+    galleryHoverLeave,
+    galleryHoverClick,
+    galleryDrag,
+    editTyping,
+    quickAccessClick,
+    backstageTabs,
+};
 enum class Answer { removeSender, removeGroup, destroyBarWindow, closeFrame };
 
 const char* RoadName(Road road)
@@ -41,7 +57,12 @@ const char* RoadName(Road road)
     switch (road) {
     case Road::tabClick: return "tab click";
     case Road::galleryPressMoveRelease: return "gallery press, move, release";
+    case Road::galleryHoverLeave: return "gallery hover preview, pointer leaves";
+    case Road::galleryHoverClick: return "gallery hover preview, click";
+    case Road::galleryDrag: return "gallery item dragged";
+    case Road::editTyping: return "edit box typed into and left";
     case Road::quickAccessClick: return "quick access click";
+    case Road::backstageTabs: return "backstage view opened, tab clicked";
     }
     return "?";
 }
@@ -87,6 +108,8 @@ struct Site {
     Notice target = 0;
     bool answered = false;
     std::function<void()> answer;
+    int previewChanges = 0;    // 0x1013 heard, answered or not: the preview runs
+    int tabActivations = 0;    // 0x1100 heard
 };
 Site g_site;
 
@@ -95,6 +118,13 @@ LRESULT CALLBACK SiteProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     const WNDPROC original = g_site.original;
     if (message >= 0x2800 && message <= 0x28FF) {
         const Notice notice = NoticeOf(message, lParam);
+        if (message == XTPWM_CONTROLNOTIFY && lParam) {
+            const UINT code = reinterpret_cast<const NMXTPCONTROL*>(lParam)->hdr.code;
+            if (code == XTP_GN_PREVIEWCHANGE)
+                ++g_site.previewChanges;
+            if (code == XTP_BACKSTAGE_TABACTIVATED)
+                ++g_site.tabActivations;
+        }
         if (g_site.recording && std::find(g_site.heard.begin(), g_site.heard.end(), notice) == g_site.heard.end())
             g_site.heard.push_back(notice);
         if (g_site.answering && !g_site.answered && notice == g_site.target) {
@@ -128,6 +158,11 @@ protected:
     CXTPRibbonGroup* styles = nullptr;
     CXTPControlGallery* gallery = nullptr;
     CXTPControl* quick = nullptr;
+    CXTPControlEdit* edit = nullptr;
+    CXTPControlPopup* systemButton = nullptr;
+    CXTPRibbonBackstageView* view = nullptr;     // held by the system button
+    CXTPControl* secondTab = nullptr;
+    HWND pages[2] = {};
     HWND frameWindow = nullptr;
 
     // A fresh frame for each case: two tabs, a gallery in the first one's group, a quick-access
@@ -149,9 +184,25 @@ protected:
         gallery->SetAction(action);
         gallery->SetFlags(gallery->GetFlags() | xtpFlagManualUpdate);
         gallery->SetWidth(200);
+        edit = dynamic_cast<CXTPControlEdit*>(styles->Add(xtpControlEdit, kWorstEditId, L"Find"));
+        ASSERT_NE(nullptr, edit);
+        edit->SetFlags(edit->GetFlags() | xtpFlagManualUpdate);
+        edit->SetWidth(120);
         insert = ribbon->AddTab(L"&Insert", 2);
         AddLargeButton(insert->GetGroups()->Add(L"Tables", 200), 1)->SetCaption(L"Table");
         quick = ribbon->GetQuickAccessControls()->Add(xtpControlButton, kWorstQuickId);
+        // The system button opens a backstage view of two tabs, each with a page.
+        systemButton = dynamic_cast<CXTPControlPopup*>(ribbon->AddSystemButton(kWorstSystemId));
+        ASSERT_NE(nullptr, systemButton);
+        for (HWND& page : pages)
+            page = ::CreateWindowExW(0, L"STATIC", L"page", WS_POPUP, 0, 0, 50, 50, frame->GetSafeHwnd(), nullptr,
+                                     ::GetModuleHandleW(nullptr), nullptr);
+        view = new CXTPRibbonBackstageView;
+        view->SetCommandBars(commandBars);
+        view->AddTab(pages[0], ID_RIBBON_SMALL_FIRST + 1, L"Info")->SetDefaultItem(TRUE);
+        secondTab = view->AddTab(pages[1], ID_RIBBON_SMALL_FIRST + 2, L"Recent");
+        systemButton->SetCommandBar(view);
+        view->InternalRelease();
         ribbon->SetSelectedTab(home);
         Relayout();
         ASSERT_FALSE(gallery->IsShownAsButton());
@@ -190,9 +241,65 @@ protected:
             EXPECT_TRUE(testsupport::PressButtonAt(second, testsupport::MouseButton::Left, false));
             break;
         }
+        case Road::galleryHoverLeave:
+        case Road::galleryHoverClick: {
+            // The hover timer starts the preview; the pointer then leaves the bar, or clicks.
+            const POINT item = OnRibbon(gallery->GetItemRect(1));
+            EXPECT_TRUE(testsupport::MovePointerTo(item));
+            EXPECT_TRUE(testsupport::PumpUntil([] { return g_site.answered || g_site.previewChanges > 0; }));
+            if (road == Road::galleryHoverLeave) {
+                // (the frame's client area below the ribbon, or where it was when the answer closed it)
+                if (::IsWindow(frameWindow))
+                    EXPECT_TRUE(ParkPointer());
+                else
+                    EXPECT_TRUE(testsupport::MovePointerTo({500, 500}));
+                // The bar hears the pointer leave through a posted notice: the preview ends then.
+                CXTPControlGallery* control = gallery;
+                EXPECT_TRUE(testsupport::PumpUntil([control] { return g_site.answered || !control->IsPreviewActive(); }));
+            } else {
+                EXPECT_TRUE(testsupport::ClickAt(item));
+            }
+            break;
+        }
+        case Road::galleryDrag: {
+            // Pressed and moved inside one item by more than the drag slack.
+            const CRect rect = gallery->GetItemRect(0);
+            const POINT from = OnRibbon(CRect(rect.left + 4, rect.top + 4, rect.left + 6, rect.top + 6));
+            const POINT to = {from.x + 20, from.y + 10};
+            EXPECT_TRUE(testsupport::MovePointerTo(from));
+            EXPECT_TRUE(testsupport::PressButtonAt(from, testsupport::MouseButton::Left, true));
+            EXPECT_TRUE(testsupport::MovePointerTo(to));
+            EXPECT_TRUE(testsupport::PressButtonAt(to, testsupport::MouseButton::Left, false));
+            break;
+        }
+        case Road::editTyping: {
+            const POINT box = OnRibbon(edit->GetRect());
+            EXPECT_TRUE(testsupport::ClickAt(box));
+            EXPECT_TRUE(testsupport::PumpUntil([] { return g_site.answered || ::GetFocus() != nullptr; }));
+            EXPECT_TRUE(testsupport::TypeText(L"ab"));
+            testsupport::PumpPending();
+            // Leaving the box: a click on the frame's empty client area.
+            POINT away = {500, 500};
+            if (::IsWindow(frameWindow))
+                ::ClientToScreen(frameWindow, &away);
+            EXPECT_TRUE(testsupport::ClickAt(away));
+            break;
+        }
         case Road::quickAccessClick:
             EXPECT_TRUE(testsupport::ClickAt(OnRibbon(quick->GetRect())));
             break;
+        case Road::backstageTabs: {
+            EXPECT_TRUE(testsupport::ClickAt(OnRibbon(systemButton->GetRect())));
+            EXPECT_TRUE(testsupport::PumpUntil([] { return g_site.answered || g_site.tabActivations > 0; }));
+            testsupport::PumpPending();
+            // The second tab, clicked in the view (what is left of it after the answer).
+            if (!g_site.answered && ::IsWindow(view->GetSafeHwnd())) {
+                POINT second = secondTab->GetRect().CenterPoint();
+                ::ClientToScreen(view->GetSafeHwnd(), &second);
+                EXPECT_TRUE(testsupport::ClickAt(second));
+            }
+            break;
+        }
         }
     }
 
@@ -204,18 +311,31 @@ protected:
         CXTPRibbonGroup* group = styles;
         CXTPControlGallery* control = gallery;
         CXTPControl* button = quick;
+        CXTPControl* box = edit;
+        CXTPControlPopup* system = systemButton;
+        CXTPRibbonBackstageView* backstage = view;
+        const bool onGallery = road == Road::galleryPressMoveRelease || road == Road::galleryHoverLeave ||
+                               road == Road::galleryHoverClick || road == Road::galleryDrag;
         switch (answer) {
         case Answer::removeSender:
             if (road == Road::tabClick)
                 return [tab] { tab->Remove(); };
-            if (road == Road::galleryPressMoveRelease)
+            if (onGallery)
                 return [group, control] { group->RemoveControl(control); };
+            if (road == Road::editTyping)
+                return [group, box] { group->RemoveControl(box); };
+            if (road == Road::backstageTabs)
+                // every tab of the view goes, the one that told its activation among them
+                return [backstage] { backstage->GetControls()->RemoveAll(); };
             return [bar, button] { bar->GetQuickAccessControls()->Remove(button); };
         case Answer::removeGroup:
             if (road == Road::tabClick)
                 return [tab] { tab->GetGroups()->RemoveAll(); };
-            if (road == Road::galleryPressMoveRelease)
+            if (onGallery || road == Road::editTyping)
                 return [group] { group->GetGroups()->Remove(group->GetIndex()); };
+            if (road == Road::backstageTabs)
+                // the view itself goes: the system button takes another popup
+                return [system] { system->SetCommandBar(nullptr); };
             return [bar, button] { bar->GetQuickAccessControls()->RemoveAll(); };
         case Answer::destroyBarWindow:
             return [bar] { bar->DestroyWindow(); };
@@ -235,6 +355,11 @@ protected:
 
     void EndCase(bool frameClosed)
     {
+        for (HWND& page : pages) {
+            if (page && ::IsWindow(page))
+                ::DestroyWindow(page);
+            page = nullptr;
+        }
         if (frameClosed) {
             frame = nullptr;    // deleted itself with its window
             ribbon = nullptr;
@@ -250,7 +375,8 @@ protected:
 
 TEST_F(RibbonWorstAnswerTest, Bug_EveryNoticeOfARoadAnsweredAtWorstFreesNothingTheRibbonStillReads)
 {
-    const Road roads[] = {Road::tabClick, Road::galleryPressMoveRelease, Road::quickAccessClick};
+    const Road roads[] = {Road::tabClick, Road::galleryPressMoveRelease, Road::galleryHoverLeave,
+        Road::galleryHoverClick, Road::galleryDrag, Road::editTyping, Road::quickAccessClick, Road::backstageTabs};
     const Answer answers[] = {Answer::removeSender, Answer::removeGroup, Answer::destroyBarWindow,
         Answer::closeFrame};
     int rows = 0;
@@ -272,6 +398,16 @@ TEST_F(RibbonWorstAnswerTest, Bug_EveryNoticeOfARoadAnsweredAtWorstFreesNothingT
                 notify(XTP_RIBBON_TCN_SELCHANGED)};
         else if (road == Road::galleryPressMoveRelease)
             notices = {notify(XTP_GN_SELCHANGE)};
+        else if (road == Road::galleryHoverLeave)
+            notices = {notify(XTP_GN_PREVIEWSTART), notify(XTP_GN_PREVIEWCHANGE), notify(XTP_GN_PREVIEWCANCEL)};
+        else if (road == Road::galleryHoverClick)
+            notices = {notify(XTP_GN_PREVIEWAPPLY)};
+        else if (road == Road::galleryDrag)
+            notices = {notify(XTP_GN_STARTDRAG)};
+        else if (road == Road::editTyping)
+            notices = {notify(XTP_FN_SETFOCUS), notify(XTP_FN_CHANGE), notify(XTP_FN_KILLFOCUS)};
+        else if (road == Road::backstageTabs)
+            notices = {notify(XTP_BACKSTAGE_TABACTIVATED)};
         else
             notices = {notify(XTP_CN_EXECUTE)};
         for (const Notice notice : notices)
