@@ -471,8 +471,10 @@ void CXTPDockingPaneContext::EndLoop()
         m_wndAttachedTab.DestroyWindow();
     m_stickers.DestroyStickers();
     m_stickers.EmptyRegionCache();
-    if (!m_bUseAlphaContext && !m_bScreenDCReleased && m_hScreenDC)
-        DrawXorFrame(CRect(), FALSE, TRUE);
+    // The preview is taken away through its own operation, so that a context drawing another
+    // preview removes that one too.
+    if (!m_bUseAlphaContext)
+        UpdatePreview(TRUE);
     // Whatever happened in the loop, the desktop is unlocked and its DC goes back.
     ReleaseScreenDC();
     m_rectLast.SetRectEmpty();
@@ -723,7 +725,11 @@ void CXTPDockingPaneContext::ApplyStickerHit(CPoint point)
     update.targetIsClient = m_pStickerPane && m_pStickerPane == layout->m_pClient;
     update.topContainer = top;
     update.topRect = top ? top->GetScreenRect() : CRect();
-    update.site = this;
+    // (only asked while this context lives: the stickers stop once siteGone says so)
+    update.canDock = [this](CXTPDockingPaneBase* target, XTPDockingPaneDirection direction) {
+        return CanDock(target, direction);
+    };
+    update.canAttach = [this](CXTPDockingPaneBase* target) { return CanAttach(target); };
     const std::shared_ptr<bool> alive = m_pAlive;
     // (alive first: once it is false, this context is gone)
     update.siteGone = [this, alive] { return !*alive || m_bObjectGone; };
