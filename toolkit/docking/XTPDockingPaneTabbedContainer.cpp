@@ -168,13 +168,16 @@ void CXTPDockingPaneTabbedContainer::RemovePane(CXTPDockingPaneBase* child)
     if (m_pParentContainer)
         m_pParentContainer->OnChildContainerChanged(this);
     // An auto-hide panel closes its window out there and the owner hears it: an answer that
-    // applied another layout released the window this container was in, so the recorded site is
-    // no longer read; the focus goes to the top window instead.
+    // applied another layout released the window this container was in, so the manager is no
+    // longer asked; the focus goes to the top window instead.
     const BOOL inLayout = IsInOwnLayout();
 
     if (m_lstPanes.empty()) {
         if (m_bActive) {
-            CWnd* site = inLayout ? GetDockingSite() : nullptr;
+            // The frame, not the container's own site: a floating window or a slide-out that
+            // held this group is about to hide.
+            CXTPDockingPaneManager* siteManager = inLayout ? GetManager() : nullptr;
+            CWnd* site = siteManager ? siteManager->GetSite() : nullptr;
             if (site && site->GetSafeHwnd())
                 ::SetFocus(site->GetSafeHwnd());
             else if (HWND top = m_hWnd ? ::GetAncestor(m_hWnd, GA_ROOT) : nullptr; !inLayout && top && top != m_hWnd)

@@ -218,6 +218,54 @@ TEST_F(SidePanelTest, OverlappingPanelsArePushedAside)
     }
 }
 
+// The edge's passes on records alone, three overlapping panels each: the later one in the list
+// keeps its place and pushes the earlier ones, one passed over on the way is left where it is;
+// then the ends are kept inside the edge and an excess is shared out.
+TEST(SidePanelRecordsTest, ThreeOverlappingPanelsOnOneEdge)
+{
+    struct Span {
+        int index, position, length;
+    };
+    const struct {
+        const char* what;
+        int areaLength;
+        std::vector<Span> records;    // in list order
+        std::vector<Span> arranged;   // in position order
+    } cases[] = {
+        {"each pushes the ones before it back, then all move inside", 300,
+         {{0, 0, 100}, {1, 50, 100}, {2, 120, 100}},
+         {{0, 0, 100}, {1, 100, 100}, {2, 200, 100}}},
+        {"the walk back stops at a panel clear of the pushed one", 1000,
+         {{0, 300, 100}, {1, 100, 100}, {2, 350, 100}},
+         {{1, 100, 100}, {0, 250, 100}, {2, 350, 100}}},
+        {"a later panel is passed over, then pushes both ways itself", 1000,
+         {{0, 0, 100}, {1, 80, 50}, {2, 60, 30}},
+         {{0, 0, 100}, {2, 100, 30}, {1, 130, 50}}},
+        {"too long together: each gives up its share", 150,
+         {{0, 0, 100}, {1, 80, 50}, {2, 60, 30}},
+         {{0, 0, 84}, {2, 84, 25}, {1, 109, 41}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CXTPDockingPaneSidePanel::SidePanelRecord> records;
+        for (const Span& span : c.records) {
+            CXTPDockingPaneSidePanel::SidePanelRecord record;
+            record.index = span.index;
+            record.position = span.position;
+            record.length = span.length;
+            records.push_back(record);
+        }
+        CXTPDockingPaneSidePanel::ArrangeRecords(records, c.areaLength);
+        ASSERT_EQ(records.size(), c.arranged.size());
+        for (size_t k = 0; k < records.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(records[k].index, c.arranged[k].index);
+            EXPECT_EQ(records[k].position, c.arranged[k].position);
+            EXPECT_EQ(records[k].length, c.arranged[k].length);
+        }
+    }
+}
+
 // Three panels longer together than the edge: all three share it, abutting, in proportion to the
 // lengths they asked for.
 TEST_F(SidePanelTest, PanelsLongerThanTheEdgeShrinkToFit)
