@@ -535,6 +535,20 @@ void CXTPDockingPaneTabbedContainer::GetMinMaxInfo(LPMINMAXINFO info) const
             info->ptMaxTrackSize.y = std::min(info->ptMaxTrackSize.y, limits.ptMaxTrackSize.y);
         }
     }
+    AddFrameToLimits(info);
+}
+
+void CXTPDockingPaneTabbedContainer::GetSelectedPaneMinMaxInfo(LPMINMAXINFO info) const
+{
+    CXTPDockingPaneBase::GetMinMaxInfo(info);
+    if (!m_pSelectedPane)
+        return;
+    m_pSelectedPane->GetMinMaxInfo(info);
+    AddFrameToLimits(info);
+}
+
+void CXTPDockingPaneTabbedContainer::AddFrameToLimits(LPMINMAXINFO info) const
+{
     // Caption and tab strip come on top of what the panes need. The strip's place is known only
     // from its last layout: measured in any other rectangle, the strip's thickness would come
     // out as the difference between the two sizes, and each layout would then demand the size of
