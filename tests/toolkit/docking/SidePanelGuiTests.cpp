@@ -7,6 +7,7 @@
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "toolkit/docking/XTPDockingPaneTheme.h"
 #include "toolkit/foundation/XTPPropExchangeXMLNode.h"
+#include "toolkit/foundation/XTPWinThemeWrapper.h"
 
 #include "tests/support/TestSupport.h"
 #include "tests/toolkit/docking/DockingTestFrame.h"
@@ -778,6 +779,62 @@ TEST_F(SidePanelTest, APlacedPanelHearsItWasActivatedAsAChild)
     Settle();
     EXPECT_GT(heard, 0);
     watched = nullptr;
+}
+
+// The visual-style close button of a caption: (part, state) of every EXPLORERBAR draw.
+std::vector<std::pair<int, int>> g_sidePanelThemeDraws;
+FARPROC g_sidePanelRealDraw = nullptr;
+
+HRESULT WINAPI SidePanelRecordingDraw(HTHEME theme, HDC dc, int part, int state, const RECT* rect, const RECT* clip)
+{
+    g_sidePanelThemeDraws.emplace_back(part, state);
+    using Draw = HRESULT(WINAPI*)(HTHEME, HDC, int, int, const RECT*, const RECT*);
+    auto real = reinterpret_cast<Draw>(reinterpret_cast<void*>(g_sidePanelRealDraw));
+    return real ? real(theme, dc, part, state, rect, clip) : E_FAIL;
+}
+
+// A side panel's caption is drawn active while it holds the focus, but its close button is not:
+// the buttons' active look belongs to a focused tab group or an active floating window.
+TEST_F(SidePanelTest, AnActiveSidePanelsCloseButtonKeepsItsInactiveLook)
+{
+    CXTPDockingPaneSidePanel* panel = MakePanel(4000, xtpPaneDockBottom, CRect(60, 0, 420, 140));
+    ASSERT_NE(panel, nullptr);
+    CXTPDockingPanePaintManager* paint = nullptr;
+    for (int number = 0; number <= 18 && !paint; ++number) {
+        Manager().SetTheme(number);
+        paint = dynamic_cast<XTPDockingPanePaintThemes::CXTPDockingPaneWinNativeTheme*>(Manager().GetPaintManager());
+    }
+    ASSERT_NE(paint, nullptr);
+    ASSERT_EQ(paint->m_nCaptionButtonStyle, 3);
+    if (!paint->GetThemeWrapper(0)->IsAppThemed())
+        GTEST_SKIP() << "no visual style: the close button falls back to the plain look";
+    CXTPDockingPaneCaptionButton* close = panel->FindCaptionButton(XTP_IDS_DOCKINGPANE_CLOSE);
+    ASSERT_NE(close, nullptr);
+    CXTPWinThemeTable& table = GetWinThemeTableB();
+    g_sidePanelRealDraw = table.GetEntry(CXTPWinThemeTable::EntryDrawThemeBackground);
+    table.SetEntry(CXTPWinThemeTable::EntryDrawThemeBackground,
+                   reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&SidePanelRecordingDraw)));
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 64, 64);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    const BOOL wasActive = panel->m_bActive;
+    std::vector<std::pair<int, int>> seen[2];
+    for (BOOL active : {FALSE, TRUE}) {
+        panel->m_bActive = active;
+        g_sidePanelThemeDraws.clear();
+        paint->DrawCaptionButton(CDC::FromHandle(memory), close, RGB(0, 0, 0));
+        seen[active] = g_sidePanelThemeDraws;
+    }
+    panel->m_bActive = wasActive;
+    table.SetEntry(CXTPWinThemeTable::EntryDrawThemeBackground, g_sidePanelRealDraw);
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    const std::vector<std::pair<int, int>> normal{{2, 1}};
+    EXPECT_EQ(seen[0], normal) << "inactive panel";
+    EXPECT_EQ(seen[1], normal) << "active panel";
 }
 
 // Every theme draws the panel on screen: its frame line, the fill between the frame and the
