@@ -894,7 +894,7 @@ void CXTPDockingPaneAutoHideWnd::GetMinMaxInfo(LPMINMAXINFO info, BOOL withSplit
     *info = MINMAXINFO{};
     info->ptMaxTrackSize = CPoint(32000, 32000);
     if (m_pContainer)
-        m_pContainer->GetMinMaxInfo(info);
+        m_pContainer->GetSelectedPaneMinMaxInfo(info);
     if (withSplitter) {
         LONG& minimum = m_bVertical ? info->ptMinTrackSize.y : info->ptMinTrackSize.x;
         LONG& maximum = m_bVertical ? info->ptMaxTrackSize.y : info->ptMaxTrackSize.x;

@@ -729,7 +729,11 @@ void CXTPDockingPaneContext::ApplyStickerHit(CPoint point)
     update.targetIsClient = m_pStickerPane && m_pStickerPane == layout->m_pClient;
     update.topContainer = top;
     update.topRect = top ? top->GetScreenRect() : CRect();
-    update.site = this;
+    // (only asked while this context lives: the stickers stop once siteGone says so)
+    update.canDock = [this](CXTPDockingPaneBase* target, XTPDockingPaneDirection direction) {
+        return CanDock(target, direction);
+    };
+    update.canAttach = [this](CXTPDockingPaneBase* target) { return CanAttach(target); };
     const std::shared_ptr<bool> alive = m_pAlive;
     // (alive first: once it is false, this context is gone)
     update.siteGone = [this, alive] { return !*alive || m_bObjectGone; };

@@ -26,7 +26,7 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
-class CXTPDockingPaneContext : public IXTPDockingPaneStickerSite {
+class CXTPDockingPaneContext {
 public:
     CXTPDockingPaneContext();
     CXTPDockingPaneContext(const CXTPDockingPaneContext&) = delete;
@@ -47,8 +47,9 @@ public:
     virtual void FindTarget(CPoint point);
     virtual void SnapRect(CRect& rect);
 
-    BOOL CanDock(CXTPDockingPaneBase* target, XTPDockingPaneDirection direction) override;
-    BOOL CanAttach(CXTPDockingPaneBase* target) override;
+    // Asks the owner (actions 4 and 6) for every pane of the dragged object; FALSE when one refused.
+    BOOL CanDock(CXTPDockingPaneBase* target, XTPDockingPaneDirection direction);
+    BOOL CanAttach(CXTPDockingPaneBase* target);
 
     void StartDrag(CXTPDockingPaneBase* object, CPoint point, CRect rect);
     // Moves the rectangle (whole) onto window's edges where they are within the snap distance.

@@ -333,7 +333,6 @@ BOOL CXTPDockingPaneContextStickers::UpdateStickers(const Update& update)
     if (update.target == m_pShownFor && !m_stickers.empty())
         return TRUE;
     DestroyStickers();
-    IXTPDockingPaneStickerSite* site = update.site;
     // Each question reaches the owner, whose answer may end the drag (and this object with the
     // drag context): nothing is touched after such an answer.
     auto ask = [&update](BOOL answer, BOOL& gone) {
@@ -341,7 +340,7 @@ BOOL CXTPDockingPaneContextStickers::UpdateStickers(const Update& update)
         return !gone && answer;
     };
     BOOL gone = FALSE;
-    if (update.target && site) {
+    if (update.target && update.canDock) {
         int code = xtpStickerCross;
         const struct {
             XTPDockingPaneDirection direction;
@@ -349,21 +348,21 @@ BOOL CXTPDockingPaneContextStickers::UpdateStickers(const Update& update)
         } arrows[] = {{xtpPaneDockLeft, xtpStickerLeft}, {xtpPaneDockRight, xtpStickerRight},
                       {xtpPaneDockBottom, xtpStickerBottom}, {xtpPaneDockTop, xtpStickerTop}};
         for (const auto& arrow : arrows) {
-            if (ask(site->CanDock(update.target, arrow.direction), gone))
+            if (ask(update.canDock(update.target, arrow.direction), gone))
                 code |= arrow.part;
             if (gone)
                 return FALSE;
         }
         // Attaching to the client container means nothing: it holds no tabs.
-        if (!update.targetIsClient) {
-            if (ask(site->CanAttach(update.target), gone))
+        if (!update.targetIsClient && update.canAttach) {
+            if (ask(update.canAttach(update.target), gone))
                 code |= xtpStickerCenter;
             if (gone)
                 return FALSE;
         }
         CreateSticker(CRect(crossOrigin, crossSize), code);
     }
-    if (update.topContainer && site) {
+    if (update.topContainer && update.canDock) {
         const CRect& frame = update.topRect;
         const int middleX = (frame.left + frame.right) / 2, middleY = (frame.top + frame.bottom) / 2;
         struct EdgeSticker {
@@ -373,7 +372,7 @@ BOOL CXTPDockingPaneContextStickers::UpdateStickers(const Update& update)
         const EdgeSticker edges[] = {{xtpPaneDockTop, xtpStickerTop}, {xtpPaneDockLeft, xtpStickerLeft},
                                      {xtpPaneDockBottom, xtpStickerBottom}, {xtpPaneDockRight, xtpStickerRight}};
         for (const EdgeSticker& edge : edges) {
-            const BOOL allowed = ask(site->CanDock(update.topContainer, edge.direction), gone);
+            const BOOL allowed = ask(update.canDock(update.topContainer, edge.direction), gone);
             if (gone)
                 return FALSE;
             if (!allowed)

@@ -22,16 +22,6 @@ enum XTPDockingPaneStickerPart {
     xtpStickerCross = 0x20,
 };
 
-// What the stickers ask of the drag that shows them.
-class IXTPDockingPaneStickerSite {
-public:
-    virtual BOOL CanDock(CXTPDockingPaneBase* target, XTPDockingPaneDirection direction) = 0;
-    virtual BOOL CanAttach(CXTPDockingPaneBase* target) = 0;
-
-protected:
-    ~IXTPDockingPaneStickerSite() = default;
-};
-
 class CXTPDockingPaneContextStickers;
 
 class CXTPDockingPaneContextStickerWnd : public CWnd {
@@ -78,7 +68,10 @@ public:
         BOOL targetIsClient = FALSE;                 // the target is the client container
         CXTPDockingPaneBase* topContainer = nullptr; // the layout's top container
         CRect topRect;                               // its screen rectangle
-        IXTPDockingPaneStickerSite* site = nullptr;  // CanDock / CanAttach answers
+        // What the drag answers: may the object dock at the target's side, be attached to it.
+        // Either missing: no arrows and no centre.
+        std::function<BOOL(CXTPDockingPaneBase* target, XTPDockingPaneDirection direction)> canDock;
+        std::function<BOOL(CXTPDockingPaneBase* target)> canAttach;
         // True once the site's answers ended the drag: the owner asked may close the frame,
         // which takes the site and these stickers with it, or take the dragged object away.
         // Null: the site never ends.

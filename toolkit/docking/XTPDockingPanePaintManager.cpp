@@ -315,7 +315,10 @@ void CXTPDockingPanePaintManager::DrawCaptionButton(CDC* pDC, CXTPDockingPaneCap
     CPoint centre = rect.CenterPoint();
     BOOL pressed = button->IsPressed();
     BOOL hot = button->IsHot();
-    BOOL active = IsCaptionActive(button->GetPane());
+    // A side panel's caption shows its focus, its buttons do not: their active look is for a
+    // focused tab group or an active floating window only.
+    const CXTPDockingPaneBase* owner = button->GetPane();
+    BOOL active = owner && owner->GetType() != xtpPaneTypeSidePanel && IsCaptionActive(owner);
     int style = m_nCaptionButtonStyle;
     // The visual-style looks need an active visual style; without one they look like style 1.
     if (style >= 3 && style <= 6 && !m_themes[DockingThemeButton]->IsAppThemed())

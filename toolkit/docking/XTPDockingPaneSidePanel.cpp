@@ -45,9 +45,12 @@ int SidePanelClampInt(int value, int low, int high)
     return std::max(low, std::min(value, std::max(low, high)));
 }
 
-void SidePanelSortByPosition(std::vector<CXTPDockingPaneSidePanel::SidePanelRecord>& records)
+// Sorts records [first, last) by position; equal positions keep their order.
+void SidePanelSortByPosition(std::vector<CXTPDockingPaneSidePanel::SidePanelRecord>& records, size_t first,
+                             size_t last)
 {
-    std::stable_sort(records.begin(), records.end(),
+    std::stable_sort(records.begin() + static_cast<std::ptrdiff_t>(first),
+                     records.begin() + static_cast<std::ptrdiff_t>(last),
                      [](const auto& a, const auto& b) { return a.position < b.position; });
 }
 
@@ -419,7 +422,7 @@ void CXTPDockingPaneSidePanel::ArrangeRecords(std::vector<SidePanelRecord>& reco
     const size_t count = records.size();
     if (count == 0)
         return;
-    SidePanelSortByPosition(records);
+    SidePanelSortByPosition(records, 0, count);
     auto at = [&records](int index) {
         for (size_t k = 0; k < records.size(); ++k) {
             if (records[k].index == index)
@@ -429,28 +432,34 @@ void CXTPDockingPaneSidePanel::ArrangeRecords(std::vector<SidePanelRecord>& reco
     };
 
     // Each panel in list order pushes the panels before it in the list out of its way; a panel
-    // later in the list was moved there later and keeps its place.
+    // later in the list was moved there later and keeps its place. Only the records a walk went
+    // over are sorted again: the others did not move.
     for (int i = 1; i < static_cast<int>(count); ++i) {
         const size_t k = at(i);
         int start = records[k].position;
+        size_t first = k;
         for (size_t j = k; j-- > 0;) {
             SidePanelRecord& other = records[j];
             if (other.End() <= start)
                 break;
+            first = j;
             if (other.index < i) {
                 other.position = start - other.length;
                 start = other.position;
             }
         }
         int end = records[k].End();
+        size_t last = k + 1;
         for (size_t j = k + 1; j < count && records[j].position < end; ++j) {
             SidePanelRecord& other = records[j];
+            last = j + 1;
             if (other.index < i) {
                 other.position = end;
                 end = other.End();
             }
         }
-        SidePanelSortByPosition(records);
+        SidePanelSortByPosition(records, first, k);
+        SidePanelSortByPosition(records, k + 1, last);
     }
 
     // Back inside the far end, then inside the near end.

@@ -168,13 +168,16 @@ void CXTPDockingPaneTabbedContainer::RemovePane(CXTPDockingPaneBase* child)
     if (m_pParentContainer)
         m_pParentContainer->OnChildContainerChanged(this);
     // An auto-hide panel closes its window out there and the owner hears it: an answer that
-    // applied another layout released the window this container was in, so the recorded site is
-    // no longer read; the focus goes to the top window instead.
+    // applied another layout released the window this container was in, so the manager is no
+    // longer asked; the focus goes to the top window instead.
     const BOOL inLayout = IsInOwnLayout();
 
     if (m_lstPanes.empty()) {
         if (m_bActive) {
-            CWnd* site = inLayout ? GetDockingSite() : nullptr;
+            // The frame, not the container's own site: a floating window or a slide-out that
+            // held this group is about to hide.
+            CXTPDockingPaneManager* siteManager = inLayout ? GetManager() : nullptr;
+            CWnd* site = siteManager ? siteManager->GetSite() : nullptr;
             if (site && site->GetSafeHwnd())
                 ::SetFocus(site->GetSafeHwnd());
             else if (HWND top = m_hWnd ? ::GetAncestor(m_hWnd, GA_ROOT) : nullptr; !inLayout && top && top != m_hWnd)
@@ -532,6 +535,20 @@ void CXTPDockingPaneTabbedContainer::GetMinMaxInfo(LPMINMAXINFO info) const
             info->ptMaxTrackSize.y = std::min(info->ptMaxTrackSize.y, limits.ptMaxTrackSize.y);
         }
     }
+    AddFrameToLimits(info);
+}
+
+void CXTPDockingPaneTabbedContainer::GetSelectedPaneMinMaxInfo(LPMINMAXINFO info) const
+{
+    CXTPDockingPaneBase::GetMinMaxInfo(info);
+    if (!m_pSelectedPane)
+        return;
+    m_pSelectedPane->GetMinMaxInfo(info);
+    AddFrameToLimits(info);
+}
+
+void CXTPDockingPaneTabbedContainer::AddFrameToLimits(LPMINMAXINFO info) const
+{
     // Caption and tab strip come on top of what the panes need. The strip's place is known only
     // from its last layout: measured in any other rectangle, the strip's thickness would come
     // out as the difference between the two sizes, and each layout would then demand the size of

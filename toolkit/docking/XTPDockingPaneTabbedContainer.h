@@ -63,6 +63,9 @@ public:
     void Release() override { InternalRelease(); }
     void CreateContainer() override;
     void GetMinMaxInfo(LPMINMAXINFO info) const override;
+    // The selected pane's limits with the caption and tab strip around them (a group shown
+    // out of its auto-hide panel shows that pane only).
+    void GetSelectedPaneMinMaxInfo(LPMINMAXINFO info) const;
     // (the node's Invalidate, not the window's of the same name)
     using CXTPDockingPaneBase::Invalidate;
     CXTPDockingPane* GetSelectedPane() const { return m_pSelectedPane; }
@@ -130,6 +133,8 @@ public:
 public:
 
 protected:
+    // Grows the limits by the caption and the tab strip.
+    void AddFrameToLimits(LPMINMAXINFO info) const;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnLButtonDown(CPoint point);
     void OnMouseMoveInside(CPoint point);

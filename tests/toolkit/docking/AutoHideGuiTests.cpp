@@ -270,6 +270,40 @@ TEST_F(AutoHideTest, ThePinOfASlidOutGroupDocksItBackWhereItWas)
     EXPECT_TRUE(Panel(xtpPaneDockBottom) == nullptr || Panel(xtpPaneDockBottom)->GetTabGroups().GetSize() == 0);
 }
 
+// A group of two panes slid out: the window's limits are those of the pane it shows, so each
+// pane's own minimum height holds while it is out, not the larger one of the other pane.
+TEST_F(AutoHideTest, TheWindowOutTakesTheLimitsOfThePaneItShows)
+{
+    CXTPDockingPane* second = frame->manager.CreatePane(4002, CRect(0, 0, 150, 120), xtpPaneDockBottom);
+    ASSERT_NE(second, nullptr);
+    frame->manager.AttachPane(second, bottom);
+    bottom->SetMinTrackSize(CSize(0, 40));
+    second->SetMinTrackSize(CSize(0, 200));
+    frame->manager.HidePane(Holder(bottom));
+    Idle();
+    frame->RecalcLayout();
+    ASSERT_TRUE(bottom->IsHidden() && second->IsHidden());
+    LONG minimum[2] = {};
+    CXTPDockingPane* panes[2] = {bottom, second};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(panes[i]->GetID());
+        ASSERT_TRUE(ClickAt(TabOnScreen(panes[i])));
+        CXTPDockingPaneAutoHideWnd* out = nullptr;
+        ASSERT_TRUE(PumpUntil([&] {
+            out = WaitFullyOut(xtpPaneDockBottom);
+            return out && out->GetContainer()->GetSelectedPane() == panes[i];
+        }));
+        MINMAXINFO info{};
+        out->GetMinMaxInfo(&info, FALSE);
+        minimum[i] = info.ptMinTrackSize.y;
+        Panel(xtpPaneDockBottom)->CloseSlideOut(FALSE);
+        Idle();
+    }
+    // The same caption and strip around both: the difference is the panes' own.
+    EXPECT_EQ(minimum[1] - minimum[0], 160);
+    EXPECT_GE(minimum[0], 40);
+}
+
 // A group out of its auto-hide panel shows the pin lying (the pinned form: pressing it pins the
 // group back), a docked group the pin upright; the glyph's pixels are the ones the pin's form
 // draws around the button's centre.

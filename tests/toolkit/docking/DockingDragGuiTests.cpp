@@ -802,3 +802,79 @@ TEST_F(DockingDragTest, Bug_AFrameClosedDuringAPaneDragIsNotTouchedAfterIt)
 }
 
 } // namespace
+
+namespace {
+
+// A context that draws its own preview: it hears every call of the preview operation.
+class PreviewRecordingContext : public CXTPDockingPaneContext {
+public:
+    void UpdatePreview(BOOL remove) override
+    {
+        calls.push_back(remove);
+        CXTPDockingPaneContext::UpdatePreview(remove);
+    }
+    std::vector<BOOL> calls;
+};
+
+TEST_F(DockingDragTest, TheEndOfADragTakesThePreviewAwayThroughItsOwnOperation)
+{
+    const struct {
+        const char* name;
+        BOOL alpha;
+        std::vector<BOOL> expected;    // the calls of the preview operation: two moves, then the end
+    } cases[] = {
+        {"inverted frame: the end removes the preview", FALSE, {FALSE, FALSE, TRUE}},
+        {"translucent windows: the end destroys them itself", TRUE, {FALSE, FALSE}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Manager().m_bAlphaDockingContext = c.alpha;
+        Manager().m_bShowDockingContextStickers = FALSE;
+        PreviewRecordingContext context;
+        context.m_pManager = &Manager();
+        const CPoint from = CaptionPoint(4001);
+        ASSERT_TRUE(MovePointerTo(from));
+        // Two moves past the threshold over the view, then Escape: no drop, nothing moves.
+        CPoint over = ClientScreen().CenterPoint();
+        ::ScreenToClient(frame->m_hWnd, &over);
+        ::PostMessageW(frame->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(over.x, over.y + 20));
+        ::PostMessageW(frame->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(over.x, over.y));
+        ::PostMessageW(frame->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+        context.Drag(Group(4001), from);
+        EXPECT_EQ(::GetCapture(), nullptr);
+        EXPECT_EQ(context.calls, c.expected);
+        EXPECT_FALSE(context.GetState().screenDCHeld);
+        Idle();
+        EXPECT_EQ(Tree(), StartTree);
+    }
+}
+
+// Whether the dragged object may dock or attach is the context's own question to the owner: a
+// derived context cannot answer it in the owner's place.
+class AnsweringContext : public CXTPDockingPaneContext {
+public:
+    BOOL CanDock(CXTPDockingPaneBase*, XTPDockingPaneDirection)
+    {
+        ++answers;
+        return FALSE;
+    }
+    BOOL CanAttach(CXTPDockingPaneBase*)
+    {
+        ++answers;
+        return FALSE;
+    }
+    int answers = 0;
+};
+
+TEST_F(DockingDragTest, DockingQuestionsAreNoOperationADerivedContextTakesOver)
+{
+    AnsweringContext derived;
+    derived.m_pManager = &Manager();
+    CXTPDockingPaneContext& context = derived;
+    // No drag: no pane to ask, so the context's own answer is yes.
+    EXPECT_TRUE(context.CanDock(Group(4000), xtpPaneDockLeft));
+    EXPECT_TRUE(context.CanAttach(Group(4000)));
+    EXPECT_EQ(derived.answers, 0);
+}
+
+}    // namespace

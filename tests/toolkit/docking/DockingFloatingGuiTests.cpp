@@ -191,6 +191,27 @@ TEST_F(DockingFloatingTest, AFloatingPaneThatNeverDockedFloatsAgainInANewWindow)
     EXPECT_EQ(Windows().size(), 1u);
 }
 
+// The last pane of a floating group goes while the group has the focus: the focus goes to the
+// frame, not to the floating window that is about to hide.
+TEST_F(DockingFloatingTest, ClosingTheFocusedLastPaneOfAFloatingGroupGivesTheFocusToTheFrame)
+{
+    CXTPDockingPaneMiniWnd* window = FloatGroup(4003, CRect(400, 200, 620, 380));
+    ASSERT_NE(window, nullptr);
+    Manager().ShowPane(4003, TRUE);
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return Manager().GetActivePane() == Pane(4003) && Group(4003)->IsActive();
+    }));
+    const HWND windowHwnd = window->m_hWnd;
+    ASSERT_TRUE(::IsChild(windowHwnd, ::GetFocus()));
+    Manager().ClosePane(Pane(4003));
+    // (the frame hands the focus on to its view)
+    const HWND focus = ::GetFocus();
+    EXPECT_TRUE(focus == frame->m_hWnd || ::IsChild(frame->m_hWnd, focus)) << focus;
+    EXPECT_FALSE(focus == windowHwnd || ::IsChild(windowHwnd, focus));
+    EXPECT_EQ(Manager().GetActivePane(), nullptr);
+}
+
 TEST_F(DockingFloatingTest, ClosingTheWindowAsksEveryClosablePane)
 {
     CXTPDockingPaneMiniWnd* window = FloatGroup(4000, CRect(380, 150, 620, 400));

@@ -28,14 +28,14 @@ public:
 };
 
 // Answers CanDock and CanAttach from veto lists and counts the questions.
-class StickerTestSite : public IXTPDockingPaneStickerSite {
+class StickerTestSite {
 public:
-    BOOL CanDock(CXTPDockingPaneBase* target, XTPDockingPaneDirection direction) override
+    BOOL CanDock(CXTPDockingPaneBase* target, XTPDockingPaneDirection direction)
     {
         ++questions;
         return vetoedDocks.count({target, direction}) == 0;
     }
-    BOOL CanAttach(CXTPDockingPaneBase* target) override
+    BOOL CanAttach(CXTPDockingPaneBase* target)
     {
         ++questions;
         return vetoedAttach.count(target) == 0;
@@ -186,7 +186,10 @@ protected:
         update.targetIsClient = isClient;
         update.topContainer = &top;
         update.topRect = topRect;
-        update.site = &site;
+        update.canDock = [this](CXTPDockingPaneBase* target, XTPDockingPaneDirection direction) {
+            return site.CanDock(target, direction);
+        };
+        update.canAttach = [this](CXTPDockingPaneBase* target) { return site.CanAttach(target); };
         return update;
     }
     CXTPDockingPaneContextStickerWnd* FindSticker(CXTPDockingPaneContextStickers& stickers, int code)

@@ -7,6 +7,7 @@
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 #include "toolkit/docking/XTPDockingPaneTheme.h"
 #include "toolkit/foundation/XTPPropExchangeXMLNode.h"
+#include "toolkit/foundation/XTPWinThemeWrapper.h"
 
 #include "tests/support/TestSupport.h"
 #include "tests/toolkit/docking/DockingTestFrame.h"
@@ -215,6 +216,54 @@ TEST_F(SidePanelTest, OverlappingPanelsArePushedAside)
             Manager().DockPane(Pane(id), xtpPaneDockLeft);
         Layout()->Normalize();
         Settle();
+    }
+}
+
+// The edge's passes on records alone, three overlapping panels each: the later one in the list
+// keeps its place and pushes the earlier ones, one passed over on the way is left where it is;
+// then the ends are kept inside the edge and an excess is shared out.
+TEST(SidePanelRecordsTest, ThreeOverlappingPanelsOnOneEdge)
+{
+    struct Span {
+        int index, position, length;
+    };
+    const struct {
+        const char* what;
+        int areaLength;
+        std::vector<Span> records;    // in list order
+        std::vector<Span> arranged;   // in position order
+    } cases[] = {
+        {"each pushes the ones before it back, then all move inside", 300,
+         {{0, 0, 100}, {1, 50, 100}, {2, 120, 100}},
+         {{0, 0, 100}, {1, 100, 100}, {2, 200, 100}}},
+        {"the walk back stops at a panel clear of the pushed one", 1000,
+         {{0, 300, 100}, {1, 100, 100}, {2, 350, 100}},
+         {{1, 100, 100}, {0, 250, 100}, {2, 350, 100}}},
+        {"a later panel is passed over, then pushes both ways itself", 1000,
+         {{0, 0, 100}, {1, 80, 50}, {2, 60, 30}},
+         {{0, 0, 100}, {2, 100, 30}, {1, 130, 50}}},
+        {"too long together: each gives up its share", 150,
+         {{0, 0, 100}, {1, 80, 50}, {2, 60, 30}},
+         {{0, 0, 84}, {2, 84, 25}, {1, 109, 41}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CXTPDockingPaneSidePanel::SidePanelRecord> records;
+        for (const Span& span : c.records) {
+            CXTPDockingPaneSidePanel::SidePanelRecord record;
+            record.index = span.index;
+            record.position = span.position;
+            record.length = span.length;
+            records.push_back(record);
+        }
+        CXTPDockingPaneSidePanel::ArrangeRecords(records, c.areaLength);
+        ASSERT_EQ(records.size(), c.arranged.size());
+        for (size_t k = 0; k < records.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(records[k].index, c.arranged[k].index);
+            EXPECT_EQ(records[k].position, c.arranged[k].position);
+            EXPECT_EQ(records[k].length, c.arranged[k].length);
+        }
     }
 }
 
@@ -730,6 +779,62 @@ TEST_F(SidePanelTest, APlacedPanelHearsItWasActivatedAsAChild)
     Settle();
     EXPECT_GT(heard, 0);
     watched = nullptr;
+}
+
+// The visual-style close button of a caption: (part, state) of every EXPLORERBAR draw.
+std::vector<std::pair<int, int>> g_sidePanelThemeDraws;
+FARPROC g_sidePanelRealDraw = nullptr;
+
+HRESULT WINAPI SidePanelRecordingDraw(HTHEME theme, HDC dc, int part, int state, const RECT* rect, const RECT* clip)
+{
+    g_sidePanelThemeDraws.emplace_back(part, state);
+    using Draw = HRESULT(WINAPI*)(HTHEME, HDC, int, int, const RECT*, const RECT*);
+    auto real = reinterpret_cast<Draw>(reinterpret_cast<void*>(g_sidePanelRealDraw));
+    return real ? real(theme, dc, part, state, rect, clip) : E_FAIL;
+}
+
+// A side panel's caption is drawn active while it holds the focus, but its close button is not:
+// the buttons' active look belongs to a focused tab group or an active floating window.
+TEST_F(SidePanelTest, AnActiveSidePanelsCloseButtonKeepsItsInactiveLook)
+{
+    CXTPDockingPaneSidePanel* panel = MakePanel(4000, xtpPaneDockBottom, CRect(60, 0, 420, 140));
+    ASSERT_NE(panel, nullptr);
+    CXTPDockingPanePaintManager* paint = nullptr;
+    for (int number = 0; number <= 18 && !paint; ++number) {
+        Manager().SetTheme(number);
+        paint = dynamic_cast<XTPDockingPanePaintThemes::CXTPDockingPaneWinNativeTheme*>(Manager().GetPaintManager());
+    }
+    ASSERT_NE(paint, nullptr);
+    ASSERT_EQ(paint->m_nCaptionButtonStyle, 3);
+    if (!paint->GetThemeWrapper(0)->IsAppThemed())
+        GTEST_SKIP() << "no visual style: the close button falls back to the plain look";
+    CXTPDockingPaneCaptionButton* close = panel->FindCaptionButton(XTP_IDS_DOCKINGPANE_CLOSE);
+    ASSERT_NE(close, nullptr);
+    CXTPWinThemeTable& table = GetWinThemeTableB();
+    g_sidePanelRealDraw = table.GetEntry(CXTPWinThemeTable::EntryDrawThemeBackground);
+    table.SetEntry(CXTPWinThemeTable::EntryDrawThemeBackground,
+                   reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&SidePanelRecordingDraw)));
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 64, 64);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    const BOOL wasActive = panel->m_bActive;
+    std::vector<std::pair<int, int>> seen[2];
+    for (BOOL active : {FALSE, TRUE}) {
+        panel->m_bActive = active;
+        g_sidePanelThemeDraws.clear();
+        paint->DrawCaptionButton(CDC::FromHandle(memory), close, RGB(0, 0, 0));
+        seen[active] = g_sidePanelThemeDraws;
+    }
+    panel->m_bActive = wasActive;
+    table.SetEntry(CXTPWinThemeTable::EntryDrawThemeBackground, g_sidePanelRealDraw);
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    const std::vector<std::pair<int, int>> normal{{2, 1}};
+    EXPECT_EQ(seen[0], normal) << "inactive panel";
+    EXPECT_EQ(seen[1], normal) << "active panel";
 }
 
 // Every theme draws the panel on screen: its frame line, the fill between the frame and the
