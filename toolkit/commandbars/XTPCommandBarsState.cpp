@@ -34,6 +34,7 @@
 #include "toolkit/foundation/XTPZipMemFile.h"
 
 #include "framework/Archive.h"
+#include "framework/ScopeGuard.h"
 #include "framework/window/FrameWnd.h"
 #include "framework/window/WinApp.h"
 
@@ -1121,6 +1122,10 @@ void CXTPCommandBars::LoadBarStateProfile(const wchar_t* profileName, BOOL silen
     CWinApp* app = AfxGetApp();
     if (app && profileName && *profileName) {
         try {
+            // The merge and the placements ask for the frame's layout at every bar they change
+            // (a merged toolbar, a docked or moved one): held here, the frame is laid out once,
+            // below, when the whole state is in.
+            ScopedValue holdLayout(m_bLayoutLocked, TRUE);
             LoadBarStateSections(app, profileName, silent);
         } catch (const CException&) {
             // Out of memory part way (the framework's form or the standard one): the load ends
