@@ -547,3 +547,66 @@ TEST(CommandBarsStateLoadLayout, Bug_LoadingAStateLaysTheFrameOutOnceItIsIn)
         frame->DestroyWindow();
     testsupport::PumpPending();
 }
+
+// The question about a changed program toolbar runs a message loop in the middle of a state's
+// load. A frame closed there (the user closing the program, a site's answer) takes its command
+// bars with it: the load ends without writing into them or laying the closed frame out.
+TEST(CommandBarsStateLoadLayout, Bug_AFrameClosedWhileTheLoadAsksAboutAChangedToolbarIsLeftAlone)
+{
+    RegistryApp app{L"CommandBarsStateClosed"};
+    // (closed by a posted message: a disabled frame refuses WM_CLOSE while the question is up)
+    class CClosingFrame : public CLayoutCountingFrame {
+    public:
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_APP + 7) {
+                DestroyWindow();
+                return 0;
+            }
+            return CLayoutCountingFrame::WindowProc(message, wParam, lParam);
+        }
+    };
+    auto* frame = new CClosingFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+    frame->SetWindowPos(nullptr, 100, 100, 700, 500, SWP_NOZORDER | SWP_SHOWWINDOW);
+    const HWND window = frame->GetSafeHwnd();
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    ASSERT_NE(nullptr, bars);
+    ASSERT_TRUE(bars->IsCustomizeAvail());
+
+    // The program's toolbar as it was when the state was saved (Count), customised by the user
+    // (Alt added); then the program's toolbar changes (Count and Orphan).
+    CXTPToolBar* saved = bars->CreateToolBar(L"Merged", xtpBarTop);
+    ASSERT_NE(nullptr, saved);
+    saved->SetBarID(kMergedBarId);
+    const UINT before[] = {ID_SAMPLE_COUNT};
+    saved->BuildFromCommandIds(before, 1);
+    saved->GetControls()->CreateOriginalControls();
+    saved->GetControls()->Add(xtpControlButton, ID_SAMPLE_ALT);
+    bars->SaveBarStateProfile(L"Closed", FALSE);
+    bars->RemoveToolBar(saved);
+    CXTPToolBar* running = bars->CreateToolBar(L"Merged", xtpBarTop);
+    ASSERT_NE(nullptr, running);
+    running->SetBarID(kMergedBarId);
+    const UINT now[] = {ID_SAMPLE_COUNT, ID_SAMPLE_ORPHAN};
+    running->BuildFromCommandIds(now, 2);
+    running->GetControls()->CreateOriginalControls();
+    testsupport::PumpPending();
+
+    bool asked = false;
+    testsupport::ModalDriver driver({L"#32770", nullptr}, [&](HWND box) {
+        asked = true;
+        // The frame closes while the question is up; the box goes with its owner or is answered.
+        ::PostMessageW(window, WM_APP + 7, 0, 0);
+        testsupport::WaitFor([&] { return !::IsWindow(window); }, 5000);
+        if (::IsWindow(box))
+            ::PostMessageW(::GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
+    });
+    bars->LoadBarStateProfile(L"Closed", FALSE);
+    driver.Wait();
+    EXPECT_TRUE(asked) << "no question about the changed toolbar";
+    EXPECT_FALSE(::IsWindow(window)) << "the frame did not close during the question";
+    testsupport::PumpPending();
+    if (::IsWindow(window))
+        frame->DestroyWindow();
+}
