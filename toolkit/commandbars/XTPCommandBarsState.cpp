@@ -34,6 +34,7 @@
 #include "toolkit/foundation/XTPZipMemFile.h"
 
 #include "framework/Archive.h"
+#include "framework/ScopeGuard.h"
 #include "framework/window/FrameWnd.h"
 #include "framework/window/WinApp.h"
 
@@ -1119,13 +1120,28 @@ void CXTPCommandBars::SaveBarStateProfile(const wchar_t* profileName, BOOL onlyC
 void CXTPCommandBars::LoadBarStateProfile(const wchar_t* profileName, BOOL silent)
 {
     CWinApp* app = AfxGetApp();
+    // The question about a changed toolbar runs a message loop: a frame closed there releases
+    // these command bars with it. Held for the call; once the frame is gone nothing more is
+    // applied and the frame's object is not asked for.
+    CXTPReferenceHold<CXTPCommandBars> hold(this);
+    const HWND site = m_pFrame ? m_pFrame->GetSafeHwnd() : nullptr;
+    const auto siteGone = [&] { return site && !::IsWindow(site); };
     if (app && profileName && *profileName) {
         try {
+            // The merge and the placements ask for the frame's layout at every bar they change
+            // (a merged toolbar, a docked or moved one): held here, the frame is laid out once,
+            // below, when the whole state is in.
+            ScopedValue holdLayout(m_bLayoutLocked, TRUE);
             LoadBarStateSections(app, profileName, silent);
         } catch (const CException&) {
             // Out of memory part way (the framework's form or the standard one): the load ends
             // as a failed one. What was applied before stays; the bars stay whole either way.
         } catch (const std::exception&) {
+        }
+        if (siteGone()) {
+            // (the frame's object went with its window: these bars, let go below, must not reach it)
+            m_pFrame = nullptr;
+            return;
         }
         RelayoutFrame(TRUE);
         m_pOptions->bDirtyState = FALSE;
@@ -1157,8 +1173,12 @@ void CXTPCommandBars::LoadBarStateSections(CWinApp* app, const wchar_t* profileN
                 std::free(data);
             }
         }
+        const HWND site = m_pFrame ? m_pFrame->GetSafeHwnd() : nullptr;
         if (haveData && file.GetLength() > 0)
             (void)LoadControlsFromFile(&file, silent);
+        // (a frame closed during the merge's question has no bars left to place)
+        if (site && !::IsWindow(site))
+            return;
     }
     CXTPBarStateInfo state;
     state.LoadState(profileName);

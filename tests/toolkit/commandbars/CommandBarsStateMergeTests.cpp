@@ -466,3 +466,147 @@ TEST_F(CommandBarsStateMergeTest, ALoadedControlJoinsTheActionOfItsId)
     EXPECT_EQ(nullptr, running->GetControls()->FindControlById(ID_SAMPLE_COUNT)->GetAction()) << "an id without action";
     bars->RemoveToolBar(running);
 }
+
+namespace {
+
+// The sample's frame offering customisation (so that its state carries the controls stream) and
+// counting the layouts it is asked for.
+class CLayoutCountingFrame : public CBarSampleFrame {
+public:
+    int m_nLayouts = 0;
+    void RecalcLayout(BOOL notify = TRUE) override
+    {
+        ++m_nLayouts;
+        CBarSampleFrame::RecalcLayout(notify);
+    }
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override
+    {
+        if (id == XTP_ID_CUSTOMIZE && code == CN_COMMAND)
+            return TRUE;
+        return CBarSampleFrame::OnCmdMsg(id, code, extra, handlerInfo);
+    }
+};
+
+} // namespace
+
+// Loading a whole state (the controls stream merged into the running toolbars, toolbars only the
+// stream holds, the dock rows and the placements) asks for one delayed layout of the frame at its
+// end, not one at once for every toolbar merged, docked or placed: a state of many toolbars laid
+// the whole frame out again for each of them. The bars are where the state put them once the
+// frame is laid out.
+TEST(CommandBarsStateLoadLayout, Bug_LoadingAStateLaysTheFrameOutOnceItIsIn)
+{
+    RegistryApp app{L"CommandBarsStateLayout"};
+    auto* frame = new CLayoutCountingFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+    frame->SetWindowPos(nullptr, 100, 100, 700, 500, SWP_NOZORDER | SWP_SHOWWINDOW);
+    const HWND window = frame->GetSafeHwnd();
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    ASSERT_NE(nullptr, bars);
+    ASSERT_TRUE(bars->IsCustomizeAvail());
+
+    // Six toolbars of the user's own, two on each of three sides.
+    constexpr int kFirstOwnId = 700;
+    const int sides[] = {xtpBarTop, xtpBarTop, xtpBarLeft, xtpBarLeft, xtpBarBottom, xtpBarBottom};
+    for (int i = 0; i < 6; ++i) {
+        CXTPToolBar* own = bars->CreateToolBar(L"Own", sides[i]);
+        ASSERT_NE(nullptr, own);
+        own->SetBarID(kFirstOwnId + i);
+        own->SetBuiltIn(FALSE);
+        const UINT ids[] = {ID_SAMPLE_COUNT, ID_SAMPLE_ALT};
+        own->BuildFromCommandIds(ids, 2);
+    }
+    frame->RecalcLayout();
+    bars->SaveBarStateProfile(L"Layout", FALSE);
+    for (int i = 0; i < 6; ++i)
+        bars->RemoveToolBar(bars->GetToolBarById(kFirstOwnId + i));
+    frame->RecalcLayout();
+    testsupport::PumpPending();
+
+    frame->m_nLayouts = 0;
+    bars->LoadBarStateProfile(L"Layout", TRUE);
+    EXPECT_EQ(0, frame->m_nLayouts) << "the frame was laid out while the state was going in";
+    EXPECT_FALSE(bars->IsLayoutLocked());
+
+    frame->RecalcLayout();
+    testsupport::PumpPending();
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        CXTPToolBar* own = bars->GetToolBarById(kFirstOwnId + i);
+        ASSERT_NE(nullptr, own);
+        CXTPDockBar* dockBar = bars->GetDockBar(sides[i]);
+        EXPECT_EQ(dockBar, own->GetDockBar());
+        CRect placed, dock, both;
+        own->GetWindowRect(&placed);
+        dockBar->GetWindowRect(&dock);
+        both.IntersectRect(&placed, &dock);
+        EXPECT_FALSE(placed.IsRectEmpty());
+        EXPECT_EQ(placed, both) << "laid out outside its dock bar";
+    }
+    if (::IsWindow(window))
+        frame->DestroyWindow();
+    testsupport::PumpPending();
+}
+
+// The question about a changed program toolbar runs a message loop in the middle of a state's
+// load. A frame closed there (the user closing the program, a site's answer) takes its command
+// bars with it: the load ends without writing into them or laying the closed frame out.
+TEST(CommandBarsStateLoadLayout, Bug_AFrameClosedWhileTheLoadAsksAboutAChangedToolbarIsLeftAlone)
+{
+    RegistryApp app{L"CommandBarsStateClosed"};
+    // (closed by a posted message: a disabled frame refuses WM_CLOSE while the question is up)
+    class CClosingFrame : public CLayoutCountingFrame {
+    public:
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_APP + 7) {
+                DestroyWindow();
+                return 0;
+            }
+            return CLayoutCountingFrame::WindowProc(message, wParam, lParam);
+        }
+    };
+    auto* frame = new CClosingFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+    frame->SetWindowPos(nullptr, 100, 100, 700, 500, SWP_NOZORDER | SWP_SHOWWINDOW);
+    const HWND window = frame->GetSafeHwnd();
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    ASSERT_NE(nullptr, bars);
+    ASSERT_TRUE(bars->IsCustomizeAvail());
+
+    // The program's toolbar as it was when the state was saved (Count), customised by the user
+    // (Alt added); then the program's toolbar changes (Count and Orphan).
+    CXTPToolBar* saved = bars->CreateToolBar(L"Merged", xtpBarTop);
+    ASSERT_NE(nullptr, saved);
+    saved->SetBarID(kMergedBarId);
+    const UINT before[] = {ID_SAMPLE_COUNT};
+    saved->BuildFromCommandIds(before, 1);
+    saved->GetControls()->CreateOriginalControls();
+    saved->GetControls()->Add(xtpControlButton, ID_SAMPLE_ALT);
+    bars->SaveBarStateProfile(L"Closed", FALSE);
+    bars->RemoveToolBar(saved);
+    CXTPToolBar* running = bars->CreateToolBar(L"Merged", xtpBarTop);
+    ASSERT_NE(nullptr, running);
+    running->SetBarID(kMergedBarId);
+    const UINT now[] = {ID_SAMPLE_COUNT, ID_SAMPLE_ORPHAN};
+    running->BuildFromCommandIds(now, 2);
+    running->GetControls()->CreateOriginalControls();
+    testsupport::PumpPending();
+
+    bool asked = false;
+    testsupport::ModalDriver driver({L"#32770", nullptr}, [&](HWND box) {
+        asked = true;
+        // The frame closes while the question is up; the box goes with its owner or is answered.
+        ::PostMessageW(window, WM_APP + 7, 0, 0);
+        testsupport::WaitFor([&] { return !::IsWindow(window); }, 5000);
+        if (::IsWindow(box))
+            ::PostMessageW(::GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
+    });
+    bars->LoadBarStateProfile(L"Closed", FALSE);
+    driver.Wait();
+    EXPECT_TRUE(asked) << "no question about the changed toolbar";
+    EXPECT_FALSE(::IsWindow(window)) << "the frame did not close during the question";
+    testsupport::PumpPending();
+    if (::IsWindow(window))
+        frame->DestroyWindow();
+}
