@@ -812,16 +812,17 @@ TEST_F(DockingDragTest, Bug_AFrameClosedDuringAPaneDragIsNotTouchedAfterIt)
 class DockingDragReleaseTest : public DockingDragTest {
 public:
     bool UnmapNodesOnFree() const override { return true; }
-    // The owner closes pane id's only pane and lays the panes out again: the emptied group goes.
-    void CloseGroupOf(int id)
+    // The owner moves pane 4000 into the group at the right and tidies the layout: the group it
+    // leaves, empty and holding no pane's place, goes.
+    void MoveLeftPaneAway()
     {
-        Manager().ClosePane(Pane(id));
+        Manager().AttachPane(Pane(4000), Group(4002));
         Layout()->Normalize();
     }
 };
 
-// Asked whether the dragged group may attach to the group under the pointer, the owner closes
-// that group's pane and lets the group go: the drag takes it as a refusal and asks nothing more
+// Asked whether the dragged group may attach to the group under the pointer, the owner moves
+// that group's pane away and lets the group go: the drag takes it as a refusal and asks nothing more
 // about that group, neither on this move nor at the drop, which lands as if it were never there.
 TEST_F(DockingDragReleaseTest, Bug_AGroupTheAnswerLetGoIsNoTargetAndIsAskedNothingMore)
 {
@@ -832,7 +833,7 @@ TEST_F(DockingDragReleaseTest, Bug_AGroupTheAnswerLetGoIsNoTargetAndIsAskedNothi
         if (record.pDockContainer != asked)
             return false;
         if (answers++ == 0)
-            CloseGroupOf(4000);
+            MoveLeftPaneAway();
         else
             ++askedAfter;
         return false;
@@ -843,16 +844,16 @@ TEST_F(DockingDragReleaseTest, Bug_AGroupTheAnswerLetGoIsNoTargetAndIsAskedNothi
     frame->veto = nullptr;
     EXPECT_EQ(answers, 1) << "the owner was never asked about the group under the pointer";
     EXPECT_EQ(askedAfter, 0) << "questions about the group the answer let go";
-    EXPECT_TRUE(Pane(4000)->IsClosed());
+    EXPECT_EQ(Pane(4000)->GetContainer(), Pane(4002)->GetContainer());
     EXPECT_TRUE(frame->Only({DragTestAttached}).empty()) << "attached to a group that is gone";
     ASSERT_NE(Pane(4001)->GetContainer(), nullptr);
-    EXPECT_EQ(Tree().find("4000"), std::string::npos) << Tree();
+    EXPECT_NE(Pane(4001)->GetContainer(), Pane(4000)->GetContainer());
     EXPECT_EQ(::GetCapture(), nullptr);
 }
 
 // With stickers, the group under the pointer is asked about up to five times while its sticker
 // is made, and the frame's edges four times more. The owner lets the group go at the first
-// question: the rest of them must not reach into it, the sticker made for it takes no drop, and
+// question (its pane moved away): the rest of them must not reach into it, the sticker made for it takes no drop, and
 // the next move looks for a target afresh.
 TEST_F(DockingDragReleaseTest, Bug_AStickerGroupTheAnswerLetGoIsForgottenAcrossItsQuestions)
 {
@@ -864,7 +865,7 @@ TEST_F(DockingDragReleaseTest, Bug_AStickerGroupTheAnswerLetGoIsForgottenAcrossI
     int answers = 0;
     frame->veto = [&](const XTP_DOCKINGPANE_ACTION& record) {
         if (record.pDockContainer == asked && answers++ == 0)
-            CloseGroupOf(4000);
+            MoveLeftPaneAway();
         return false;
     };
     // The middle of the group's body, where its sticker's centre part comes up.
@@ -873,10 +874,10 @@ TEST_F(DockingDragReleaseTest, Bug_AStickerGroupTheAnswerLetGoIsForgottenAcrossI
     Drag(CaptionPoint(4001), {view, middle, middle + CPoint(1, 1), view});
     frame->veto = nullptr;
     EXPECT_GE(answers, 1) << "the owner was never asked about the group under the pointer";
-    EXPECT_TRUE(Pane(4000)->IsClosed());
+    EXPECT_EQ(Pane(4000)->GetContainer(), Pane(4002)->GetContainer());
     EXPECT_TRUE(frame->Only({DragTestAttached}).empty()) << "attached to a group that is gone";
     ASSERT_NE(Pane(4001)->GetContainer(), nullptr);
-    EXPECT_EQ(Tree().find("4000"), std::string::npos) << Tree();
+    EXPECT_NE(Pane(4001)->GetContainer(), Pane(4000)->GetContainer());
     EXPECT_EQ(Context()->GetStickers().GetStickerCount(), 0);
     EXPECT_EQ(::GetCapture(), nullptr);
 }
