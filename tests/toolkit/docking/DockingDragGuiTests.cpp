@@ -822,20 +822,26 @@ public:
 };
 
 // Asked whether the dragged group may attach to the group under the pointer, the owner moves
-// that group's pane away and lets the group go: the drag takes it as a refusal and asks nothing more
+// that group's pane away, which lets the group go, and opens a new pane (whose group may take the
+// old one's memory): the drag takes it as a refusal and asks nothing more
 // about that group, neither on this move nor at the drop, which lands as if it were never there.
 TEST_F(DockingDragReleaseTest, Bug_AGroupTheAnswerLetGoIsNoTargetAndIsAskedNothingMore)
 {
     CXTPDockingPaneBase* const asked = Group(4000);
     int answers = 0;
     int askedAfter = 0;
+    bool sameAddress = false;
     frame->veto = [&](const XTP_DOCKINGPANE_ACTION& record) {
         if (record.pDockContainer != asked)
             return false;
-        if (answers++ == 0)
+        if (answers++ == 0) {
             MoveLeftPaneAway();
-        else
+            // and opens a new pane at the right, whose group the heap may place where the old one was
+            Manager().CreatePane(4010, CRect(0, 0, 120, 120), xtpPaneDockRight);
+            sameAddress = Pane(4010) && Pane(4010)->GetContainer() == asked;
+        } else {
             ++askedAfter;
+        }
         return false;
     };
     // Over the group's caption, where a drop attaches.
@@ -848,6 +854,8 @@ TEST_F(DockingDragReleaseTest, Bug_AGroupTheAnswerLetGoIsNoTargetAndIsAskedNothi
     EXPECT_TRUE(frame->Only({DragTestAttached}).empty()) << "attached to a group that is gone";
     ASSERT_NE(Pane(4001)->GetContainer(), nullptr);
     EXPECT_NE(Pane(4001)->GetContainer(), Pane(4000)->GetContainer());
+    EXPECT_NE(Pane(4001)->GetContainer(), Pane(4010)->GetContainer()) << "dropped onto the new group"
+                                                                       << (sameAddress ? " made where the old one was" : "");
     EXPECT_EQ(::GetCapture(), nullptr);
 }
 
