@@ -848,7 +848,7 @@ TEST_F(DockingDragReleaseTest, Bug_AGroupTheAnswerLetGoIsNoTargetAndIsAskedNothi
     const CPoint onCaption = CaptionPoint(4000, 20);
     Drag(CaptionPoint(4001), {ClientScreen().CenterPoint(), onCaption});
     frame->veto = nullptr;
-    EXPECT_EQ(answers, 1) << "the owner was never asked about the group under the pointer";
+    EXPECT_EQ(answers, 1) << "the owner was not asked once about the group under the pointer";
     EXPECT_EQ(askedAfter, 0) << "questions about the group the answer let go";
     EXPECT_EQ(Pane(4000)->GetContainer(), Pane(4002)->GetContainer());
     EXPECT_TRUE(frame->Only({DragTestAttached}).empty()) << "attached to a group that is gone";
