@@ -78,7 +78,9 @@ public:
     // 4000 left of the view, 4001 below both, 4002 and 4003 as tabs of one group at the right.
     void SetUp() override
     {
-        frame = dockingtest::MakeFrame(CRect(20, 20, 840, 640), [](CXTPDockingPaneManager& manager) {
+        const bool unmap = UnmapNodesOnFree();
+        frame = dockingtest::MakeFrame(CRect(20, 20, 840, 640), [unmap](CXTPDockingPaneManager& manager) {
+            static_cast<dockingtest::CTestManager&>(manager).unmapOnFree = unmap;
             manager.CreatePane(4000, CRect(0, 0, 200, 120), xtpPaneDockLeft);
             manager.CreatePane(4001, CRect(0, 0, 150, 120), xtpPaneDockBottom);
             CXTPDockingPane* right = manager.CreatePane(4002, CRect(0, 0, 180, 120), xtpPaneDockRight);
@@ -109,6 +111,8 @@ public:
         AfxDeleteTempMaps();
     }
 
+    // Tab groups and floating windows whose memory goes back to the system when they are freed.
+    virtual bool UnmapNodesOnFree() const { return false; }
     static constexpr const char* StartTree = "H[V[H[T(4000),C],T(4001)],T(4002,4003)]";
     CXTPDockingPaneManager& Manager() { return frame->manager; }
     CXTPDockingPaneContext* Context() { return frame->manager.GetDockingContext(); }
@@ -799,6 +803,123 @@ TEST_F(DockingDragTest, Bug_AFrameClosedDuringAPaneDragIsNotTouchedAfterIt)
     EXPECT_FALSE(::IsWindow(site)) << "the close went through inside the drag";
     frame = nullptr;   // deleted itself with its window
     EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+
+// The owner's answers below release the node they are asked about: the tab group the drag points
+// at, the floating window being collapsed. Those nodes give their memory back to the system when
+// freed, so whatever asked touches them afterwards faults.
+class DockingDragReleaseTest : public DockingDragTest {
+public:
+    bool UnmapNodesOnFree() const override { return true; }
+    // The owner moves pane 4000 into the group at the right and tidies the layout: the group it
+    // leaves, empty and holding no pane's place, goes.
+    void MoveLeftPaneAway()
+    {
+        Manager().AttachPane(Pane(4000), Group(4002));
+        Layout()->Normalize();
+    }
+};
+
+// Asked whether the dragged group may attach to the group under the pointer, the owner moves
+// that group's pane away, which lets the group go, and opens a new pane (whose group may take the
+// old one's memory): the drag takes it as a refusal and asks nothing more
+// about that group, neither on this move nor at the drop, which lands as if it were never there.
+TEST_F(DockingDragReleaseTest, Bug_AGroupTheAnswerLetGoIsNoTargetAndIsAskedNothingMore)
+{
+    CXTPDockingPaneBase* const asked = Group(4000);
+    int answers = 0;
+    int askedAfter = 0;
+    bool sameAddress = false;
+    frame->veto = [&](const XTP_DOCKINGPANE_ACTION& record) {
+        if (record.pDockContainer != asked)
+            return false;
+        if (answers++ == 0) {
+            MoveLeftPaneAway();
+            // and opens a new pane at the right, whose group the heap may place where the old one was
+            Manager().CreatePane(4010, CRect(0, 0, 120, 120), xtpPaneDockRight);
+            sameAddress = Pane(4010) && Pane(4010)->GetContainer() == asked;
+        } else {
+            ++askedAfter;
+        }
+        return false;
+    };
+    // Over the group's caption, where a drop attaches.
+    const CPoint onCaption = CaptionPoint(4000, 20);
+    Drag(CaptionPoint(4001), {ClientScreen().CenterPoint(), onCaption});
+    frame->veto = nullptr;
+    EXPECT_EQ(answers, 1) << "the owner was not asked once about the group under the pointer";
+    EXPECT_EQ(askedAfter, 0) << "questions about the group the answer let go";
+    EXPECT_EQ(Pane(4000)->GetContainer(), Pane(4002)->GetContainer());
+    EXPECT_TRUE(frame->Only({DragTestAttached}).empty()) << "attached to a group that is gone";
+    ASSERT_NE(Pane(4001)->GetContainer(), nullptr);
+    EXPECT_NE(Pane(4001)->GetContainer(), Pane(4000)->GetContainer());
+    EXPECT_NE(Pane(4001)->GetContainer(), Pane(4010)->GetContainer()) << "dropped onto the new group"
+                                                                       << (sameAddress ? " made where the old one was" : "");
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+// With stickers, the group under the pointer is asked about up to five times while its sticker
+// is made, and the frame's edges four times more. The owner lets the group go at the first
+// question (its pane moved away): the rest of them must not reach into it, the sticker made for it takes no drop, and
+// the next move looks for a target afresh.
+TEST_F(DockingDragReleaseTest, Bug_AStickerGroupTheAnswerLetGoIsForgottenAcrossItsQuestions)
+{
+    Manager().m_bAlphaDockingContext = TRUE;
+    Manager().m_bShowDockingContextStickers = TRUE;
+    if (!Manager().m_pfnSetLayeredWindowAttributes)
+        GTEST_SKIP() << "no layered windows";
+    CXTPDockingPaneBase* const asked = Group(4000);
+    int answers = 0;
+    frame->veto = [&](const XTP_DOCKINGPANE_ACTION& record) {
+        if (record.pDockContainer == asked && answers++ == 0)
+            MoveLeftPaneAway();
+        return false;
+    };
+    // The middle of the group's body, where its sticker's centre part comes up.
+    const CPoint middle = GroupScreen(4000).CenterPoint();
+    const CPoint view = ClientScreen().CenterPoint();
+    Drag(CaptionPoint(4001), {view, middle, middle + CPoint(1, 1), view});
+    frame->veto = nullptr;
+    EXPECT_GE(answers, 1) << "the owner was never asked about the group under the pointer";
+    EXPECT_EQ(Pane(4000)->GetContainer(), Pane(4002)->GetContainer());
+    EXPECT_TRUE(frame->Only({DragTestAttached}).empty()) << "attached to a group that is gone";
+    ASSERT_NE(Pane(4001)->GetContainer(), nullptr);
+    EXPECT_NE(Pane(4001)->GetContainer(), Pane(4000)->GetContainer());
+    EXPECT_EQ(Context()->GetStickers().GetStickerCount(), 0);
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+// A floating window told to shrink to its caption asks the owner first (action 10); an owner that
+// answers by putting back a layout without the window ends it there. The shrinking stops: nothing
+// of the window is set or sized afterwards, and the owner hears no "collapsed" of it.
+TEST_F(DockingDragReleaseTest, Bug_ACollapseWhoseAnswerEndedTheFloatingWindowStopsThere)
+{
+    CXTPDockingPaneLayout* docked = Manager().CreateLayout();
+    Manager().CopyLayoutTo(docked);
+    auto* floating = static_cast<CXTPDockingPaneMiniWnd*>(Manager().FloatPane(Group(4001), CRect(420, 240, 640, 420)));
+    ASSERT_NE(floating, nullptr);
+    const HWND window = floating->GetSafeHwnd();
+    ASSERT_TRUE(PumpUntil([&] {
+        Idle();
+        return ::IsWindowVisible(window);
+    }));
+    frame->records.clear();
+    int answers = 0;
+    frame->veto = [&](const XTP_DOCKINGPANE_ACTION& record) {
+        if (record.action == dockingcollapse::kActionCollapsing && answers++ == 0)
+            Manager().ApplyLayout(docked);
+        return false;
+    };
+    floating->Collapse(FALSE);
+    frame->veto = nullptr;
+    Idle();
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_TRUE(frame->Only({dockingcollapse::kActionCollapsed}).empty()) << "a collapse went on after its window";
+    EXPECT_FALSE(Pane(4001)->IsFloating());
+    EXPECT_EQ(Tree(), StartTree);
+    docked->InternalRelease();
 }
 
 } // namespace

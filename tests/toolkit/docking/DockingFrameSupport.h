@@ -6,6 +6,7 @@
 #include "toolkit/docking/XTPDockingPane.h"
 #include "toolkit/docking/XTPDockingPaneLayout.h"
 #include "toolkit/docking/XTPDockingPaneManager.h"
+#include "toolkit/docking/XTPDockingPaneMiniWnd.h"
 #include "toolkit/docking/XTPDockingPaneSplitterContainer.h"
 #include "toolkit/docking/XTPDockingPaneTabbedContainer.h"
 
@@ -62,10 +63,40 @@ inline void PrintTo(const ActionRecord& record, std::ostream* out)
          << record.container << ", direction " << record.direction << "}";
 }
 
+// Nodes whose memory the heap takes straight from the system and gives back to it the moment the
+// node is freed (a block this large is no heap block of its own): a read through a pointer kept
+// past the node's end faults at once, where a freed small block would still read as something.
+constexpr size_t UnmappedOnFreeBallast = size_t(1) << 20;
+class CUnmappedOnFreeTabbedContainer : public CXTPDockingPaneTabbedContainer {
+public:
+    using CXTPDockingPaneTabbedContainer::CXTPDockingPaneTabbedContainer;
+    char ballast[UnmappedOnFreeBallast] = {};
+};
+class CUnmappedOnFreeMiniWnd : public CXTPDockingPaneMiniWnd {
+public:
+    using CXTPDockingPaneMiniWnd::CXTPDockingPaneMiniWnd;
+    char ballast[UnmappedOnFreeBallast] = {};
+};
+
+// The manager of the test frame: with unmapOnFree, it makes its tab groups and floating windows
+// as the nodes above.
+class CTestManager : public CXTPDockingPaneManager {
+public:
+    bool unmapOnFree = false;
+    CXTPDockingPaneBase* CreatePaneObject(int type, CXTPDockingPaneLayout* layout) override
+    {
+        if (unmapOnFree && layout && type == xtpPaneTypeTabbedContainer)
+            return new CUnmappedOnFreeTabbedContainer(layout);
+        if (unmapOnFree && layout && type == xtpPaneTypeMiniWnd)
+            return new CUnmappedOnFreeMiniWnd(layout);
+        return CXTPDockingPaneManager::CreatePaneObject(type, layout);
+    }
+};
+
 // The owner. veto(action record) answers whether to cancel; null vetoes nothing.
 class CTestFrame : public CFrameWnd {
 public:
-    CXTPDockingPaneManager manager;
+    CTestManager manager;
     std::vector<ActionRecord> records;    // actions below 14 (no activation noise)
     std::vector<ActionRecord> activations;    // actions 14 and 15, kept apart
     std::function<bool(const XTP_DOCKINGPANE_ACTION&)> veto;
