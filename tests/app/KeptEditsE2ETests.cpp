@@ -751,6 +751,8 @@ constexpr int kRegistryValue = 1081;
 constexpr int kOutputFolder = 1036;
 constexpr int kEntryName = 1068;
 constexpr int kShortcutArguments = 1002;
+constexpr int kIconButton = 1041;
+constexpr int kIconList = 1000;
 constexpr UINT kAddSystemFolder = 32795;
 constexpr int kSystemFolderName = 1076;
 constexpr int kArgumentsButton = 1004;
@@ -797,6 +799,9 @@ struct DialogRow {
     std::function<std::wstring(EditsProgram&)> shown;
     // whether a package list loaded from the saved file holds the value
     std::function<bool(const CProjects&, const std::wstring&)> stored;
+    // for a dialog opened from another dialog: ends that one once the row's own dialog is gone;
+    // false when it stayed
+    std::function<bool(EditsProgram&, int button)> thenOpener = nullptr;
 };
 
 // The value a cell of the dialog table types: its own for OK and for Cancel.
@@ -990,6 +995,65 @@ std::wstring StepTexts(const std::vector<std::wstring>& rows)
     return texts;
 }
 
+// The module whose icon groups the icon row chooses from: group 1 (16 and 32 pixels), then group
+// 2 (32 pixels), each of its own image.
+CString IconModule()
+{
+    return FixturePath(L"msi-iconic.exe");
+}
+
+// The group of the icon module whose images an .ico file holds ("1", "2"), read from the module's
+// own resources; empty when the file is missing or holds no group of it whole.
+std::wstring IconGroupOfFile(const std::wstring& icoPath)
+{
+    std::vector<uint8_t> ico;
+    if (!ReadAllBytes(icoPath.c_str(), ico) || ico.size() < 6)
+        return std::wstring();
+    const unsigned icoCount = ico[4] | (ico[5] << 8);
+    HMODULE module = ::LoadLibraryExW(IconModule(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module)
+        return std::wstring();
+    const auto resource = [&](const wchar_t* name, const wchar_t* type) -> std::vector<uint8_t> {
+        HRSRC found = ::FindResourceW(module, name, type);
+        HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
+        const auto* bytes = loaded ? static_cast<const uint8_t*>(::LockResource(loaded)) : nullptr;
+        return bytes ? std::vector<uint8_t>(bytes, bytes + ::SizeofResource(module, found)) : std::vector<uint8_t>();
+    };
+    std::wstring group;
+    for (WORD id : {WORD(1), WORD(2)}) {
+        // the group's directory: a 6-byte header with the count, then 14 bytes an image whose last
+        // two are the image's own resource number
+        const std::vector<uint8_t> directory = resource(MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(14));
+        if (directory.size() < 6)
+            continue;
+        const unsigned count = directory[4] | (directory[5] << 8);
+        if (count != icoCount || directory.size() < 6 + 14 * size_t(count))
+            continue;
+        bool whole = true;
+        for (unsigned i = 0; i < count && whole; ++i) {
+            const uint8_t* entry = directory.data() + 6 + 14 * i;
+            const WORD imageId = static_cast<WORD>(entry[12] | (entry[13] << 8));
+            const std::vector<uint8_t> image = resource(MAKEINTRESOURCEW(imageId), MAKEINTRESOURCEW(3));
+            whole = !image.empty() && std::search(ico.begin(), ico.end(), image.begin(), image.end()) != ico.end();
+        }
+        if (whole) {
+            group = std::to_wstring(id);
+            break;
+        }
+    }
+    ::FreeLibrary(module);
+    return group;
+}
+
+// The icon file the shortcut of the saved packages has in the output folder.
+std::wstring ShortcutIconFile(const CProjects& p)
+{
+    const CFileEntry* shortcut = p.GetSize() > 0 ? FileOfKind(p, CFileEntry::kindShortcut) : nullptr;
+    if (!shortcut)
+        return std::wstring();
+    return std::wstring(p[0].m_outputFolder.GetString()) + L"\\resources\\I" + shortcut->m_id.GetString() + L".ico";
+}
+
 const std::vector<DialogRow>& DialogRows()
 {
     static const std::vector<DialogRow> rows = {
@@ -1156,6 +1220,47 @@ const std::vector<DialogRow>& DialogRows()
              const CMsgActions& script = p[0].m_projects[1].m_installScript;
              return script.GetSize() > 0 && std::wstring(script[0].m_controlText.GetString()) == v;
          }},
+        {"files list: a shortcut's icon (Icon, from Edit Shortcut's icon button and a module chosen)",
+         [](EditsProgram& program) -> HWND {
+             HWND shortcut = OpenFileRow(program, L"Shortcut");
+             // the shortcut's target has no icon: the button asks for a module first
+             if (!shortcut || !program.Program().BrowseForFile(shortcut, ::GetDlgItem(shortcut, kIconButton), IconModule()))
+                 return nullptr;
+             return program.Program().WaitForTopLevel({L"#32770", L"Icon", -1}, 30000);
+         },
+         // a click chooses the first group for Cancel, the second (not the one chosen at opening) for OK
+         [](EditsProgram&, HWND dialog, int button) -> std::wstring {
+             HWND list = ::GetDlgItem(dialog, kIconList);
+             const int item = button == IDOK ? 1 : 0;
+             std::vector<std::wstring> captions;
+             if (!WaitFor([&] { return (captions = ReadListViewColumn(list, 0)).size() == 2; }, 20000) ||
+                 !BringToForeground(dialog) || !ClickListViewRow(list, item) ||
+                 !WaitFor([&] { return ::SendMessageW(list, LVM_GETITEMSTATE, item, LVIS_SELECTED) != 0; }, 20000) ||
+                 !WaitFor([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, IDOK)) != FALSE; }, 20000))
+                 return std::wstring();
+             return captions[static_cast<size_t>(item)];
+         },
+         // the icon button shows an icon, and the icon file named for the shortcut holds the group
+         [](EditsProgram& program) -> std::wstring {
+             HWND shortcut = OpenFileRow(program, L"Shortcut");
+             if (!shortcut)
+                 return L"(no dialog)";
+             const std::wstring caption = WindowText(::GetDlgItem(shortcut, kIconButton));
+             ::PostMessageW(shortcut, WM_COMMAND, IDCANCEL, 0);
+             WaitFor([&] { return !::IsWindow(shortcut); }, 30000);
+             if (!caption.empty())
+                 return L"(no icon shown: '" + caption + L"')\n";
+             CProjects listed;
+             if (!LoadDataFile(AppDriver::DataFolder() + L"\\tarnwick.dat", listed))
+                 return L"(no packages)";
+             return IconGroupOfFile(ShortcutIconFile(listed)) + L"\n";
+         },
+         [](const CProjects& p, const std::wstring& v) { return IconGroupOfFile(ShortcutIconFile(p)) == v; },
+         // then the shortcut dialog's own OK, after either button of the icon's
+         [](EditsProgram& program, int) {
+             HWND shortcut = program.Program().WaitForTopLevel({L"#32770", L"Edit Shortcut", -1}, 30000);
+             return shortcut && ClickButtonAndWait(shortcut, IDOK);
+         }},
     };
     return rows;
 }
@@ -1195,6 +1300,9 @@ TEST(KeptEdits, EveryDialogKeepsWhatOkTookAndNothingOfACancel)
                 ASSERT_FALSE(value.empty()) << "the value did not land";
                 // the sheet's buttons are those of the sheet; the rest end their own dialog
                 ASSERT_TRUE(ClickButtonAndWait(dialog, button)) << "the dialog stayed";
+                if (row.thenOpener) {
+                    ASSERT_TRUE(row.thenOpener(program, button)) << "the dialog it was opened from stayed";
+                }
                 std::wstring shown = row.shown(program);
                 EXPECT_EQ(ShowsLine(shown, value), button == IDOK) << "shown afterwards: '" << Utf8(shown) << "'";
                 if (button == IDCANCEL) {
