@@ -751,6 +751,7 @@ constexpr int kRegistryValue = 1081;
 constexpr int kOutputFolder = 1036;
 constexpr int kEntryName = 1068;
 constexpr int kShortcutArguments = 1002;
+constexpr int kFileReadOnly = 1072, kFileHidden = 1073;
 constexpr int kIconButton = 1041;
 constexpr int kIconList = 1000;
 constexpr UINT kAddSystemFolder = 32795;
@@ -759,6 +760,7 @@ constexpr int kArgumentsButton = 1004;
 constexpr int kArguments = 1002;
 constexpr int kScriptSteps = 1000;
 constexpr int kStepText = 1051;
+constexpr int kStepDelay = 1060, kStepContinue = 1061;
 
 // Types text over everything in a dialog's box, as a user does; false when it did not land.
 bool TypeIntoBox(HWND dialog, HWND box, const std::wstring& text)
@@ -950,6 +952,17 @@ const CFileEntry* FileOfKind(const CProjects& p, int kind)
     return nullptr;
 }
 
+// The Edit File dialog's two attribute boxes, as "read only 1, hidden 0".
+std::wstring FileChecks(HWND dialog)
+{
+    const auto checked = [dialog](int id) {
+        DWORD_PTR state = 0;
+        ::SendMessageTimeoutW(::GetDlgItem(dialog, id), BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 10000, &state);
+        return state == BST_CHECKED ? L"1" : L"0";
+    };
+    return std::wstring(L"read only ") + checked(kFileReadOnly) + L", hidden " + checked(kFileHidden);
+}
+
 // The files editor of the first project showing its root folder; its list, or null.
 HWND ShowFilesRoot(EditsProgram& program)
 {
@@ -1054,6 +1067,26 @@ std::wstring ShortcutIconFile(const CProjects& p)
     return std::wstring(p[0].m_outputFolder.GetString()) + L"\\resources\\I" + shortcut->m_id.GetString() + L".ico";
 }
 
+// The step editor over the first step of project Two's install script; null when it did not open.
+HWND OpenFirstStep(EditsProgram& program)
+{
+    HWND steps = ShowScriptSteps(program, {0, 1, 2});
+    if (!steps || !BringToForeground(program.Main()) || !ClickListViewRow(steps, 0) ||
+        !WaitFor([&] { return ::SendMessageW(steps, LVM_GETITEMSTATE, 0, LVIS_SELECTED) != 0; }, 20000))
+        return nullptr;
+    ::PostMessageW(::GetParent(steps), WM_COMMAND, kEnterCommand, 0);
+    return program.Program().WaitForTopLevel({L"#32770", L"Action Properties", -1});
+}
+
+// The step editor's delay and check box, as "delay 9, continue 1".
+std::wstring StepOptions(HWND dialog)
+{
+    DWORD_PTR state = 0;
+    ::SendMessageTimeoutW(::GetDlgItem(dialog, kStepContinue), BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 10000, &state);
+    return L"delay " + WindowText(::GetDlgItem(dialog, kStepDelay)) + L", continue " +
+           (state == BST_CHECKED ? L"1" : L"0");
+}
+
 const std::vector<DialogRow>& DialogRows()
 {
     static const std::vector<DialogRow> rows = {
@@ -1136,6 +1169,35 @@ const std::vector<DialogRow>& DialogRows()
              const CFileEntry* file = FileOfKind(p, CFileEntry::kindFile);
              return file && std::wstring(file->m_path.GetString()) == L"ProgramFilesFolder\\" + v;
          }},
+        {"files list: a file row's check boxes (Edit File: Read Only, Hidden)",
+         [](EditsProgram& program) { return OpenFileRow(program, L"File"); },
+         // Cancel ticks Hidden, OK ticks Read Only, each with a click: the value is the two boxes
+         [](EditsProgram&, HWND dialog, int button) -> std::wstring {
+             HWND box = ::GetDlgItem(dialog, button == IDOK ? kFileReadOnly : kFileHidden);
+             if (!box || !BringToForeground(dialog) || !ClickCentre(box) ||
+                 !WaitFor([&] { return ::SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 20000))
+                 return std::wstring();
+             return FileChecks(dialog);
+         },
+         [](EditsProgram& program) -> std::wstring {
+             HWND dialog = OpenFileRow(program, L"File");
+             if (!dialog)
+                 return L"(no dialog)";
+             const std::wstring shown = FileChecks(dialog) + L"\n";
+             ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+             WaitFor([&] { return !::IsWindow(dialog); }, 30000);
+             return shown;
+         },
+         [](const CProjects& p, const std::wstring& v) {
+             const CFileEntry* file = FileOfKind(p, CFileEntry::kindFile);
+             if (!file)
+                 return false;
+             const int attributes = file->m_attributes;
+             const std::wstring stored =
+                 std::wstring(L"read only ") + ((attributes & CFileEntry::attrReadOnly) ? L"1" : L"0") +
+                 L", hidden " + ((attributes & CFileEntry::attrHidden) ? L"1" : L"0");
+             return stored == v;
+         }},
         {"files list: a shortcut row's arguments (Edit Shortcut)",
          [](EditsProgram& program) { return OpenFileRow(program, L"Shortcut"); },
          TypeInto(kShortcutArguments),
@@ -1203,14 +1265,7 @@ const std::vector<DialogRow>& DialogRows()
                     std::wstring(p[1].m_projects[0].m_installerArguments.GetString()) == v;
          }},
         {"install script: a step's text (Action Properties, from the steps list)",
-         [](EditsProgram& program) -> HWND {
-             HWND steps = ShowScriptSteps(program, {0, 1, 2});
-             if (!steps || !BringToForeground(program.Main()) || !ClickListViewRow(steps, 0) ||
-                 !WaitFor([&] { return ::SendMessageW(steps, LVM_GETITEMSTATE, 0, LVIS_SELECTED) != 0; }, 20000))
-                 return nullptr;
-             ::PostMessageW(::GetParent(steps), WM_COMMAND, kEnterCommand, 0);
-             return program.Program().WaitForTopLevel({L"#32770", L"Action Properties", -1});
-         },
+         [](EditsProgram& program) { return OpenFirstStep(program); },
          TypeInto(kStepText),
          [](EditsProgram& program) -> std::wstring {
              HWND steps = ShowScriptSteps(program, {0, 1, 2});
@@ -1219,6 +1274,33 @@ const std::vector<DialogRow>& DialogRows()
          [](const CProjects& p, const std::wstring& v) {
              const CMsgActions& script = p[0].m_projects[1].m_installScript;
              return script.GetSize() > 0 && std::wstring(script[0].m_controlText.GetString()) == v;
+         }},
+        {"install script: a step's delay and check box (Action Properties)",
+         [](EditsProgram& program) { return OpenFirstStep(program); },
+         // each types a delay of its own and ticks "Continue script if action fails" with a click
+         [](EditsProgram&, HWND dialog, int button) -> std::wstring {
+             const std::wstring delay = button == IDOK ? L"9" : L"7";
+             HWND box = ::GetDlgItem(dialog, kStepContinue);
+             if (!TypeIntoBox(dialog, ::GetDlgItem(dialog, kStepDelay), delay) || !box || !BringToForeground(dialog) ||
+                 !ClickCentre(box) ||
+                 !WaitFor([&] { return ::SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 20000))
+                 return std::wstring();
+             return StepOptions(dialog);
+         },
+         [](EditsProgram& program) -> std::wstring {
+             HWND dialog = OpenFirstStep(program);
+             if (!dialog)
+                 return L"(no dialog)";
+             const std::wstring shown = StepOptions(dialog) + L"\n";
+             ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+             WaitFor([&] { return !::IsWindow(dialog); }, 30000);
+             return shown;
+         },
+         [](const CProjects& p, const std::wstring& v) {
+             const CMsgActions& script = p[0].m_projects[1].m_installScript;
+             return script.GetSize() > 0 && L"delay " + std::to_wstring(script[0].m_delay) + L", continue " +
+                                                    (script[0].m_continueOnFailure ? L"1" : L"0") ==
+                                                v;
          }},
         {"files list: a shortcut's icon (Icon, from Edit Shortcut's icon button and a module chosen)",
          [](EditsProgram& program) -> HWND {
