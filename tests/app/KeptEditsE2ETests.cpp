@@ -899,9 +899,8 @@ bool ShowOneRegistryValue(EditsProgram& program)
            WaitFor([&] { return ::SendMessageW(values, LVM_GETITEMSTATE, 0, LVIS_SELECTED) != 0; }, 20000);
 }
 
-// The files editor of the first project showing its root folder, with the row of that type
-// ("File", "Shortcut") selected and its dialog opened by Enter; null when it did not come.
-HWND OpenFileRow(EditsProgram& program, const std::wstring& type)
+// The files editor of the first project showing its root folder; its list, or null.
+HWND ShowFilesRoot(EditsProgram& program)
 {
     if (!program.Select({0, 0, 0}))
         return nullptr;
@@ -917,6 +916,16 @@ HWND OpenFileRow(EditsProgram& program, const std::wstring& type)
     DWORD_PTR done = 0;
     if (!root || !::SendMessageTimeoutW(folders, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root),
                                         SMTO_ABORTIFHUNG, 10000, &done))
+        return nullptr;
+    return list;
+}
+
+// The files editor of the first project showing its root folder, with the row of that type
+// ("File", "Shortcut") selected and its dialog opened by Enter; null when it did not come.
+HWND OpenFileRow(EditsProgram& program, const std::wstring& type)
+{
+    HWND list = ShowFilesRoot(program);
+    if (!list)
         return nullptr;
     int row = -1;
     WaitFor([&] {
@@ -963,26 +972,6 @@ std::wstring FileChecks(HWND dialog)
     return std::wstring(L"read only ") + checked(kFileReadOnly) + L", hidden " + checked(kFileHidden);
 }
 
-// The files editor of the first project showing its root folder; its list, or null.
-HWND ShowFilesRoot(EditsProgram& program)
-{
-    if (!program.Select({0, 0, 0}))
-        return nullptr;
-    HWND folders = nullptr;
-    HWND list = nullptr;
-    if (!WaitFor([&] {
-            folders = FindDescendant(program.Main(), {L"SysTreeView32", nullptr, kPanelTree});
-            list = FindDescendant(program.Main(), {L"SysListView32", nullptr, kPanelList});
-            return folders && list;
-        }, 20000))
-        return nullptr;
-    HTREEITEM root = NextTreeItem(folders, nullptr, TVGN_ROOT);
-    DWORD_PTR done = 0;
-    if (!root || !::SendMessageTimeoutW(folders, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root),
-                                        SMTO_ABORTIFHUNG, 10000, &done))
-        return nullptr;
-    return list;
-}
 
 // The script editor of a node, its steps list; null when it does not show.
 HWND ShowScriptSteps(EditsProgram& program, const NodePath& node)
