@@ -445,6 +445,13 @@ BOOL CXTPCommandBar::IsRightToLeft() const
     return m_hWnd && (GetExStyle() & (WS_EX_LAYOUTRTL | WS_EX_RTLREADING)) != 0;
 }
 
+BOOL CXTPCommandBar::IsRibbonBar() const
+{
+    // The ribbon is built above the command bars and registers its class by name at start-up.
+    const CRuntimeClass* ribbon = CRuntimeClass::FromName("CXTPRibbonBar");
+    return ribbon && GetRuntimeClass()->IsDerivedFrom(ribbon);
+}
+
 BOOL CXTPCommandBar::IsTopBarOfSkinnedFrame() const
 {
     CXTPCommandBars* commandBars = FindCommandBars();

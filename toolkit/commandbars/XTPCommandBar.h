@@ -166,19 +166,21 @@ public:
     using CWnd::OnMouseWheel;
     // After the command bars merged a loaded bar list into this bar (or added it from the list).
     virtual void OnLoaded() {}
-    // Whether a rectangle of the bar lies on a caption the bar draws on desktop glass (a ribbon's).
-    virtual BOOL IsRectOnGlassCaption(const CRect& /*rect*/) const { return FALSE; }
-    // The ribbon query: TRUE only for a ribbon bar (the top dock bar holding one lets hit tests
-    // through to the frame).
-    virtual BOOL IsRibbonBar() const { return FALSE; }
-    // What a skinned frame asks of the bar that paints its caption (a ribbon, registered with the
-    // frame-skin hook): whether it paints it now (visible, showing its caption strip, at the top),
-    // the caption's and the tab row's heights, and the caption drawn on the frame window's context
-    // in window coordinates, where the strip reaches over the frame's borders.
+    // What the command bars ask of a bar that may paint the frame's caption (a ribbon, which lives
+    // in a library built above this one and answers by overriding these; any other bar paints no
+    // caption). IsRectOnGlass: whether the bar draws the rectangle on a caption on desktop glass
+    // (the controls' glass test). PaintsFrameCaption: whether it paints the caption now (visible,
+    // showing its caption strip, docked at the top). GetCaptionHeight and GetTabsHeight: the
+    // caption strip's and the tab row's heights. DrawFrameCaption: the caption drawn on the frame
+    // window's context in window coordinates, where the strip reaches over the frame's borders.
+    virtual BOOL IsRectOnGlass(const CRect& /*rect*/) const { return FALSE; }
     virtual BOOL PaintsFrameCaption() const { return FALSE; }
-    virtual int GetFrameCaptionHeight() const { return 0; }
-    virtual int GetFrameTabsHeight() const { return 0; }
+    virtual int GetCaptionHeight() const { return 0; }
+    virtual int GetTabsHeight() const { return 0; }
     virtual void DrawFrameCaption(CDC* /*dc*/, BOOL /*active*/) {}
+    // The ribbon query: TRUE only for a ribbon bar, known by its registered run-time class (the top
+    // dock bar holding one lets hit tests through to the frame).
+    BOOL IsRibbonBar() const;
 
     void OnFinalRelease() override;
     // The tip of the control under the point: none while a popup of the bar is open, while the bar

@@ -418,7 +418,7 @@ BOOL CXTPControl::IsOnGlass() const
 {
     if (!m_pParent)
         return FALSE;
-    if (m_pParent->IsRectOnGlassCaption(GetRect()))
+    if (m_pParent->IsRectOnGlass(GetRect()))
         return TRUE;
     if (!m_pParent->IsTopBarOfSkinnedFrame())
         return FALSE;

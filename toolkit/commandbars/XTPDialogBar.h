@@ -65,7 +65,8 @@ public:
     void SetCaption(const wchar_t* caption) { m_strCaption = caption; }
     const CString& GetCaption() const { return m_strCaption; }
     CCaptionPopupBar* GetCaptionPopupBar() const { return m_pCaptionPopupBar; }
-    int GetCaptionHeight() const { return m_nCaptionHeight; }
+    // The height of the bar's own caption row (not the frame's caption: see CXTPCommandBar).
+    int GetTitleHeight() const { return m_nCaptionHeight; }
     void SetDockingClientSize(CSize size) { m_szDockingClient = size; }
     CSize GetDockingClientSize() const { return m_szDockingClient; }
     void SetFloatingClientSize(CSize size) { m_szFloatingClient = size; }

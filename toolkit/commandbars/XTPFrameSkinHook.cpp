@@ -90,12 +90,12 @@ BOOL CXTPFrameSkinHook::HasRibbon() const
 
 int CXTPFrameSkinHook::GetRibbonCaptionHeight() const
 {
-    return m_pRibbonBar ? m_pRibbonBar->GetFrameCaptionHeight() : 0;
+    return m_pRibbonBar ? m_pRibbonBar->GetCaptionHeight() : 0;
 }
 
 int CXTPFrameSkinHook::GetRibbonTabsHeight() const
 {
-    return m_pRibbonBar ? m_pRibbonBar->GetFrameTabsHeight() : 0;
+    return m_pRibbonBar ? m_pRibbonBar->GetTabsHeight() : 0;
 }
 
 void CXTPFrameSkinHook::DrawRibbonCaption(CDC* dc)

@@ -523,71 +523,82 @@ void CXTPRibbonBackstageView::Paint(CDC* dc)
     }
 }
 
-BOOL CXTPRibbonBackstageView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+// ---- messages ------------------------------------------------------------------------------------------
+// The view's own handlers; every other message goes to the command bar's table (tooltips, help mode).
+
+void CXTPRibbonBackstageView::OnPaint()
 {
-    LRESULT result = 0;
-    const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-    switch (message) {
-    case WM_PAINT: {
-        CPaintDC paintDC(this);
-        CXTPBufferDC buffer(paintDC);
-        Paint(&buffer);
-        break;
-    }
-    case WM_PRINTCLIENT: {
-        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
-        if (dc)
-            Paint(dc);
-        break;
-    }
-    case WM_ERASEBKGND:
-        result = TRUE;
-        break;
-    case WM_MOUSEMOVE:
-        SetHotItem(ItemAt(point));
-        break;
-    case WM_MOUSELEAVE:
-        m_bMouseLeaveTracked = FALSE;
-        SetHotItem(nullptr);
-        break;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        SetFocus();
-        SetFocusedItem(ItemAt(point));
-        break;
-    case WM_LBUTTONUP: {
-        CXTPControl* item = ItemAt(point);
-        if (item && item == m_pFocusedItem)
-            ExecuteItem(item);
-        break;
-    }
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_NCHITTEST:
-        result = message == WM_NCHITTEST ? HTCLIENT : 0;
-        break;
-    case WM_KEYDOWN:
-        OnKey(static_cast<UINT>(wParam));
-        break;
-    case WM_GETDLGCODE:
-        result = DLGC_WANTALLKEYS;
-        break;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDCANCEL) {
-            SetTrackingState(0);
-            break;
-        }
-        return CWnd::OnWndMsg(message, wParam, lParam, pResult);
-    case WM_DESTROY:
-        OnViewDestroyed();
-        return CWnd::OnWndMsg(message, wParam, lParam, pResult);
-    default:
-        return CXTPCommandBar::OnWndMsg(message, wParam, lParam, pResult);
-    }
-    if (pResult)
-        *pResult = result;
-    return TRUE;
+    CPaintDC paintDC(this);
+    CXTPBufferDC buffer(paintDC);
+    Paint(&buffer);
 }
+
+LRESULT CXTPRibbonBackstageView::OnPrintClient(WPARAM wParam, LPARAM)
+{
+    if (CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam)))
+        Paint(dc);
+    return 0;
+}
+
+void CXTPRibbonBackstageView::OnMouseMove(UINT, CPoint point)
+{
+    SetHotItem(ItemAt(point));
+}
+
+void CXTPRibbonBackstageView::OnMouseLeave()
+{
+    m_bMouseLeaveTracked = FALSE;
+    SetHotItem(nullptr);
+}
+
+void CXTPRibbonBackstageView::OnLButtonDown(UINT, CPoint point)
+{
+    SetFocus();
+    SetFocusedItem(ItemAt(point));
+}
+
+void CXTPRibbonBackstageView::OnLButtonUp(UINT, CPoint point)
+{
+    CXTPControl* item = ItemAt(point);
+    if (item && item == m_pFocusedItem)
+        ExecuteItem(item);
+}
+
+void CXTPRibbonBackstageView::OnKeyDown(UINT key, UINT, UINT)
+{
+    OnKey(key);
+}
+
+UINT CXTPRibbonBackstageView::OnGetDlgCode()
+{
+    return DLGC_WANTALLKEYS;
+}
+
+void CXTPRibbonBackstageView::OnCancel()
+{
+    SetTrackingState(0);
+}
+
+void CXTPRibbonBackstageView::OnDestroy()
+{
+    OnViewDestroyed();
+    CXTPCommandBar::OnDestroy();
+}
+
+BEGIN_MESSAGE_MAP(CXTPRibbonBackstageView, CXTPCommandBar)
+    ON_WM_PAINT()
+    ON_MESSAGE(WM_PRINTCLIENT, OnPrintClient)
+    ON_WM_MOUSEMOVE()
+    ON_WM_MOUSELEAVE()
+    ON_WM_LBUTTONDOWN()
+    // The second press of a double click is a press like the first.
+    TARNWICK_WND_ENTRY(WM_LBUTTONDBLCLK, self->OnLButtonDown(static_cast<UINT>(call.wParam), TARNWICK_POINT_LPARAM); return 0;)
+    ON_WM_LBUTTONUP()
+    ON_WM_KEYDOWN()
+    ON_WM_GETDLGCODE()
+    ON_COMMAND(IDCANCEL, OnCancel)
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
 
 int CXTPRibbonBackstageView::OnHookMessage(HWND hWnd, UINT message, WPARAM& wParam, LPARAM&, LRESULT&)
 {

@@ -58,7 +58,6 @@ public:
     BOOL Popup(CXTPControl* control, BOOL keyboard = FALSE) override;
     void EndTracking() override { SetTrackingState(0); }
     CXTPCommandBar* CloneBar(BOOL recursive = FALSE) override;
-    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     int OnHookMessage(HWND hWnd, UINT message, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
     void RecalcLayout() override;
 
@@ -92,6 +91,17 @@ protected:
     CXTPControl* ItemAt(CPoint point) const;
     CWnd* GetFrame() const;
 
+    void OnPaint();
+    LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnMouseLeave();
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    UINT OnGetDlgCode();
+    void OnCancel();
+    void OnDestroy();
+
     // ---- fields, in order ----
     int m_nMenuWidth = 0;
     CFont m_fntCommand;
@@ -104,4 +114,6 @@ protected:
     HWND m_hwndFrame = nullptr;               // the frame hooked while the view is open
     BOOL m_bFrameDying = FALSE;               // the hooked frame got WM_DESTROY
     BOOL m_bMouseLeaveTracked = FALSE;
+
+    DECLARE_MESSAGE_MAP()
 };

@@ -757,9 +757,9 @@ void CXTPRibbonBar::UpdateMdiButtons()
         m_dwPendingWork |= 1;
 }
 
-BOOL CXTPRibbonBar::IsRectOnGlassCaption(const CRect& rect) const
+BOOL CXTPRibbonBar::IsRectOnGlass(const CRect& rect) const
 {
-    return IsRectOnGlass(const_cast<CXTPRibbonBar*>(this), rect);
+    return ::IsRectOnGlass(const_cast<CXTPRibbonBar*>(this), rect);
 }
 
 BOOL CXTPRibbonBar::PaintsFrameCaption() const

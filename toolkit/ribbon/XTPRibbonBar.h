@@ -56,7 +56,6 @@ public:
 
     // ---- virtual slots added to the menu bar's, in order ----
     virtual void SetMinimized(BOOL minimized);
-    virtual int GetTabsHeight() const;
     virtual int GetVisibleGroupsHeight() const;
     virtual int GetGroupRowHeight() const;
     virtual int GetGroupsHeight() const;
@@ -89,14 +88,15 @@ public:
     BOOL CanDockAt(int position) override;
     void RecalcLayout() override;
     void UpdateMdiButtons() override;
-    // On a frame composed on glass: the caption strip (and the tab row of a flat frame).
-    BOOL IsRectOnGlassCaption(const CRect& rect) const override;
-    // The frame's questions about the caption the ribbon paints (the frame-skin hook asks them).
-    BOOL IsRibbonBar() const override { return TRUE; }
+    // The command bars' questions about the caption the ribbon paints (the frame-skin hook and the
+    // controls' glass test ask them). IsRectOnGlass: on a frame composed on glass, the caption
+    // strip (and the tab row of a flat frame).
+    BOOL IsRectOnGlass(const CRect& rect) const override;
     // Visible (by the bar's flag and by size), captioned, docked at the top.
     BOOL PaintsFrameCaption() const override;
-    int GetFrameCaptionHeight() const override { return GetCaptionHeight(); }
-    int GetFrameTabsHeight() const override { return GetTabsHeight(); }
+    int GetCaptionHeight() const override;
+    // The tab row: the ribbon paint manager's tab-row height with the tabs shown, else 2.
+    int GetTabsHeight() const override;
     // The frame caption and the flat frame's edges, drawn on the frame window's context: the
     // caption strip reaches over the frame's top and side borders, which only that context shows.
     void DrawFrameCaption(CDC* dc, BOOL active) override;
@@ -171,7 +171,6 @@ public:
     BOOL IsUpdatePending() const { return m_bGroupReducedChanged; }
 
     // ---- heights and caption ----
-    int GetCaptionHeight() const;
     int GetFrameTopBorder() const;
     int GetQuickAccessHeight() const { return m_nQuickAccessHeight; }
     int CalcQuickAccessHeight();

@@ -1313,7 +1313,7 @@ TEST_F(DialogBarTest, AClickInTheHostedWindowEndsTheBarsTracking)
     ASSERT_NE(nullptr, bar);
     ASSERT_TRUE(BringToForeground(frame->GetSafeHwnd()));
     const CRect window = ScreenRect(bar);
-    const CPoint inCaption(window.CenterPoint().x, window.top + bar->GetCaptionHeight() - 2);
+    const CPoint inCaption(window.CenterPoint().x, window.top + bar->GetTitleHeight() - 2);
     const CPoint inHosted = ScreenRect(&child).CenterPoint();
     EXPECT_EQ(XTP_HITTEST_BAR, bar->HitTestBar(inCaption));
     EXPECT_EQ(XTP_HITTEST_NOT_MINE, bar->HitTestBar(inHosted));

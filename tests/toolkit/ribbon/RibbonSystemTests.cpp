@@ -1102,6 +1102,64 @@ TEST_F(RibbonBackstageTest, ReleasedWhileOpenGoesOnce)
     EXPECT_TRUE(testsupport::PumpUntil([menu] { return !menu->IsWindowVisible(); }));
 }
 
+// A command added while the view is open gets its line at the next idle update, as the frame's
+// other bars lay out changed controls: it is drawn and a click on it runs it. Laid out only when
+// the frame moves or a tab changes, it would stay without a rectangle, out of reach.
+TEST_F(RibbonBackstageTest, ACommandAddedWhileOpenIsLaidOutAtTheIdleUpdate)
+{
+    ASSERT_TRUE(OpenView());
+    CXTPControl* print = view->AddCommand(ID_RIBBON_SMALL_FIRST + 5, L"Print");
+    print->SetFlags(print->GetFlags() | xtpFlagManualUpdate);
+    view->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+
+    const CRect exitRect = exitCommand->GetRect();
+    const CRect printRect = print->GetRect();
+    ASSERT_FALSE(printRect.IsRectEmpty());
+    EXPECT_EQ(exitRect.bottom + 2, printRect.top);
+    EXPECT_EQ(exitRect.left, printRect.left);
+    EXPECT_EQ(exitRect.Height(), printRect.Height());
+
+    ASSERT_TRUE(testsupport::ClickAt(ScreenCentre(view, printRect)));
+    EXPECT_TRUE(testsupport::PumpUntil([this, print] {
+        return std::count(frame->commands.begin(), frame->commands.end(), static_cast<UINT>(print->GetID())) == 1;
+    }));
+    EXPECT_FALSE(view->GetSafeHwnd());
+}
+
+namespace {
+
+// Counts the right-button notices (0x2859) that reach a frame, whatever its own table does.
+int g_rightButtonNotices = 0;
+WNDPROC g_frameProc = nullptr;
+
+LRESULT CALLBACK CountRightButtonNotices(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == XTPWM_CONTROLRBUTTONUP)
+        ++g_rightButtonNotices;
+    return ::CallWindowProcW(g_frameProc, window, message, wParam, lParam);
+}
+
+}    // namespace
+
+// The view answers the messages it has its own use for; the rest reach the command bar's handling,
+// as on any bar: a right-button release on a command asks the site first (0x2859), and the view
+// stays open.
+TEST_F(RibbonBackstageTest, ARightReleaseOnACommandAsksTheSiteAsOnAnyBar)
+{
+    ASSERT_TRUE(OpenView());
+    const HWND frameWindow = frame->GetSafeHwnd();
+    g_rightButtonNotices = 0;
+    g_frameProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+        frameWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountRightButtonNotices)));
+    const bool clicked = testsupport::ClickAt(ScreenCentre(view, save->GetRect()), testsupport::MouseButton::Right);
+    const bool heard = testsupport::PumpUntil([] { return g_rightButtonNotices == 1; });
+    ::SetWindowLongPtrW(frameWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(heard);
+    EXPECT_TRUE(view->GetSafeHwnd() && view->IsWindowVisible());
+    EXPECT_TRUE(frame->commands.empty());
+}
+
 // A tab that becomes active tells the site (0x1100), by a press and by the arrow keys. A site that
 // answers by giving the system button another popup releases the view, one that removes the tab
 // takes it from the view: the view goes on with neither freed (it lays out, forgets the tab and

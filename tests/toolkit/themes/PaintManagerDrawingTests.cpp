@@ -113,7 +113,7 @@ private:
 // A bar whose whole area lies on a glass caption (the ribbon's quick-access row on a composed frame).
 class GlassCaptionBar : public CXTPCommandBar {
 public:
-    BOOL IsRectOnGlassCaption(const CRect&) const override { return TRUE; }
+    BOOL IsRectOnGlass(const CRect&) const override { return TRUE; }
 };
 
 // Records, for each icon drawn, whether the icon was set to draw composited at that moment.
