@@ -134,3 +134,23 @@ TEST(RibbonRegistrations, HelperObjectsOfTheBarsAreNotKnownByName)
         EXPECT_EQ(nullptr, CRuntimeClass::CreateObject(name)) << name;
     }
 }
+
+// The command bars know a ribbon by its registered class: of every bar made by name, only the
+// ribbon bar answers the ribbon query (the ribbon's own popup bars do not).
+TEST(RibbonRegistrations, OnlyTheRibbonBarAnswersTheRibbonQuery)
+{
+    int bars = 0;
+    for (const RegisteredClass& listed : kRegisteredClasses) {
+        CObject* made = CRuntimeClass::CreateObject(listed.name);
+        ASSERT_NE(nullptr, made) << listed.name;
+        if (auto* bar = dynamic_cast<CXTPCommandBar*>(made)) {
+            ++bars;
+            EXPECT_EQ(std::strcmp(listed.name, "CXTPRibbonBar") == 0, bar->IsRibbonBar() != FALSE) << listed.name;
+        }
+        if (auto* target = dynamic_cast<CCmdTarget*>(made))
+            target->InternalRelease();
+        else
+            delete made;
+    }
+    EXPECT_GE(bars, 6);
+}
