@@ -59,9 +59,6 @@ public:
     virtual void AdjustExcludeRect(CRect& rect, BOOL vertical);
     // Lets the popup's drop shadow run along this control too (drop-downs on bars).
     virtual void UpdateShadow();
-    // Whether the popup bar this control opened lets the pointer through at the screen point, to
-    // the control beneath it (a control its popup overlaps stays clickable). FALSE here.
-    virtual BOOL IsPopupTransparentAt(CPoint /*screen*/) const { return FALSE; }
 
     // Releases the current popup bar and holds a reference on the new one (null allowed).
     void SetCommandBar(CXTPCommandBar* bar);

@@ -218,15 +218,35 @@ CXTPCommandBar* CXTPPopupBar::GetParentBar() const
     return m_pControlPopup ? m_pControlPopup->GetParent() : nullptr;
 }
 
+namespace {
+
+// Whether the control is the ribbon's application button. The ribbon is built on the command
+// bars, so they know the button only by its class name (it is creatable by name); classes register
+// during static initialisation, so the first popup's look-up is final (none without the ribbon).
+BOOL PopupParentIsSystemButton(const CXTPControl* control)
+{
+    static const CRuntimeClass* const systemButton = CRuntimeClass::FromName("CXTPRibbonControlSystemButton");
+    return control && systemButton && control->IsKindOf(systemButton);
+}
+
+}    // namespace
+
 BOOL CXTPPopupBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_NCHITTEST) {
-        auto* parent = dynamic_cast<CXTPControlPopup*>(m_pControlPopup);
-        const CPoint screen(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-        if (parent && parent->IsPopupTransparentAt(screen)) {
-            if (pResult)
-                *pResult = HTTRANSPARENT;
-            return TRUE;
+    // Any popup of the ribbon's application button lets the pointer through over the button, which
+    // its menu overlaps: the button stays clickable (a second press closes the menu, a double
+    // click the frame).
+    if (message == WM_NCHITTEST && PopupParentIsSystemButton(m_pControlPopup)) {
+        CXTPCommandBar* ribbon = m_pControlPopup->GetParent();
+        if (ribbon && ribbon->GetSafeHwnd()) {
+            const CPoint screen(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+            CRect button = m_pControlPopup->GetRect();
+            ribbon->ClientToScreen(&button);
+            if (button.PtInRect(screen)) {
+                if (pResult)
+                    *pResult = HTTRANSPARENT;
+                return TRUE;
+            }
         }
     }
     return CXTPCommandBar::OnWndMsg(message, wParam, lParam, pResult);

@@ -76,14 +76,23 @@ void CXTPRibbonControls::OnControlRemoved(CXTPControl* control)
     if (CXTPRibbonBar* ribbon = GetRibbonBar()) {
         if (ribbon->GetSystemButton() == control)
             ribbon->SetSystemButtonRaw(nullptr);
-        if (CXTPRibbonQuickAccessControls* quickAccess = ribbon->GetQuickAccessControls()) {
-            if (control->GetControls() != quickAccess) {
-                if (CXTPControl* command = quickAccess->FindDuplicate(control))
-                    if (command == control)
-                        quickAccess->Remove(command);
-            }
+    }
+}
+
+void CXTPRibbonControls::Remove(CXTPControl* control)
+{
+    // A quick-access command sits here as well but belongs to its own collection, which the base
+    // would not touch: removed from the bar, it leaves the quick-access toolbar (which takes it
+    // out of this collection too).
+    if (control && RibbonFindPointer(m_arrControls, control) != -1) {
+        CXTPRibbonBar* ribbon = GetRibbonBar();
+        CXTPRibbonQuickAccessControls* quickAccess = ribbon ? ribbon->GetQuickAccessControls() : nullptr;
+        if (quickAccess && control->GetControls() == quickAccess) {
+            quickAccess->Remove(control);
+            return;
         }
     }
+    CXTPControls::Remove(control);
 }
 
 void CXTPRibbonControls::Renumber()

@@ -51,6 +51,8 @@ class CXTPRibbonControls : public CXTPControls {
 public:
     CXTPRibbonControls() = default;
 
+    // Also takes a quick-access command off the quick-access toolbar (RemoveAll too).
+    void Remove(CXTPControl* control) override;
     void OnControlRemoved(CXTPControl* control) override;
     BOOL KeepsControl(CXTPControl* control) const override;
     BOOL ShouldSaveControl(CXTPControl* control) const override;
@@ -122,9 +124,6 @@ public:
 
     // (XTPRibbonSystemButton.cpp) The round button's menu overlaps its lower part.
     void AdjustExcludeRect(CRect& rect, BOOL vertical) override;
-    // Over the button's own rectangle: whatever popup bar it opened lets the pointer through, so
-    // the button stays clickable (a second press closes the menu, a double click the frame).
-    BOOL IsPopupTransparentAt(CPoint screen) const override;
     // Closes a top-level frame, else runs the button.
     BOOL OnLButtonDblClk(CPoint point) override;
     void CopyFrom(CXTPControl* other, BOOL recursive = FALSE) override;

@@ -1042,7 +1042,8 @@ void CXTPControlGallery::OnMouseMove(CPoint point)
     if (hit == -1 && m_bKeyboardSelected) {
         // A keyboard selection stays while the pointer crosses empty space.
     } else if (hit == -1 && point == CPoint(-1, -1)) {
-        if (m_nSelectedItem != -1 && !m_bHideSelection)
+        // The pointer left: a selection deselects, a hidden one too (the site hears it again).
+        if (m_nSelectedItem != -1)
             Deselect();
     } else if (hit != m_nSelectedItem || m_bHideSelection || m_bKeyboardSelected) {
         const int old = m_nSelectedItem;

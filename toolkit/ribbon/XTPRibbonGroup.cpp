@@ -457,7 +457,7 @@ void CXTPRibbonGroup::ArrangeInRow(CDC* dc)
     int x = m_rcGroup.left + 4;
     const int y = m_rcGroup.top + (painter ? painter->GetGroupCaptionHeight() : 17);
     for (CXTPControl* control : m_arrControls) {
-        if (!control->IsVisible(xtpHideWrap))
+        if (!control->IsVisible())
             continue;
         const CSize size = control->Measure(dc);
         control->SetRect(x, y, x + size.cx, y + size.cy);

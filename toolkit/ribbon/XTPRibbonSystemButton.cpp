@@ -96,16 +96,6 @@ void CXTPRibbonControlSystemButton::AdjustExcludeRect(CRect& rect, BOOL vertical
     CXTPControlPopup::AdjustExcludeRect(rect, vertical);
 }
 
-BOOL CXTPRibbonControlSystemButton::IsPopupTransparentAt(CPoint screen) const
-{
-    CXTPCommandBar* ribbon = GetParent();
-    if (!ribbon || !ribbon->GetSafeHwnd())
-        return FALSE;
-    CRect rect = GetRect();
-    ribbon->ClientToScreen(&rect);
-    return rect.PtInRect(screen);
-}
-
 BOOL CXTPRibbonControlSystemButton::OnLButtonDblClk(CPoint)
 {
     CXTPCommandBar* bar = GetParent();

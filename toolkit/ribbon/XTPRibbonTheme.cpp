@@ -685,9 +685,11 @@ CSize CXTPRibbonTheme::DrawCommandBarSeparator(CDC* dc, CXTPCommandBar* bar, CXT
     }
     if (draw && dc && bar && control && bar->IsTopBarOfSkinnedFrame()) {
         if (!control->GetWrap()) {
-            const CRect row = control->GetRect();
+            // Across the control's row, as the other bars' separators are, not its own height.
+            const CRect rect = control->GetRect();
+            const CRect row = control->GetLayoutRect();
             DrawThemeImage(dc, L"SYSTEMICONSEPARATOR",
-                           CRect(row.left - 4, row.top + m_nSeparatorInset + 1, row.left - 1,
+                           CRect(rect.left - 4, row.top + m_nSeparatorInset + 1, rect.left - 1,
                                  row.bottom - m_nSeparatorInset + 1),
                            0, 1, CRect(0, 0, 0, 0), kImageStretch);
         }

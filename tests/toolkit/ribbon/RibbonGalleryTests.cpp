@@ -676,6 +676,32 @@ TEST_F(GalleryTest, StateZeroDeselectsEvenWithNothingSelected)
     EXPECT_EQ(std::vector<int>{0x1015}, GalleryNotifications());
 }
 
+// The pointer leaving the gallery (the point (-1, -1)) deselects whatever is selected, a selection
+// hidden already included, as state 0 does; with nothing selected it is silent.
+TEST_F(GalleryTest, TheLeavePointDeselectsASelectionEvenAHiddenOne)
+{
+    auto* gallery = new CXTPControlGallery;
+    ASSERT_TRUE(MakeToolBar(gallery, 200, 100));
+    frame->notifications.clear();
+    gallery->OnMouseMove(CPoint(-1, -1));
+    EXPECT_TRUE(GalleryNotifications().empty()) << "nothing was selected";
+
+    // (selected by the pointer: a keyboard selection stays while the pointer is off the items)
+    const POINT red = ItemCentre(gallery, kRed);
+    gallery->OnMouseMove(CPoint(red.x, red.y));
+    ASSERT_TRUE(gallery->IsItemSelected());
+    ASSERT_EQ(kRed, gallery->GetSelectedItemIndex());
+    frame->notifications.clear();
+    gallery->OnMouseMove(CPoint(-1, -1));
+    EXPECT_EQ(std::vector<int>{0x1015}, GalleryNotifications()) << "a shown selection";
+    EXPECT_FALSE(gallery->IsItemSelected());
+
+    frame->notifications.clear();
+    gallery->OnMouseMove(CPoint(-1, -1));
+    EXPECT_EQ(std::vector<int>{0x1015}, GalleryNotifications()) << "a hidden selection";
+    EXPECT_EQ(kRed, gallery->GetSelectedItemIndex()) << "deselecting only hides the selection";
+}
+
 // A site that removes the gallery when it hears that the selection changed, while the gallery
 // is being deselected: the gallery finishes its deselection on itself, held (read under the heap
 // check).

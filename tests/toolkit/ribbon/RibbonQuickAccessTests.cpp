@@ -339,6 +339,38 @@ TEST_F(RibbonQuickAccessTest, RightClickAddsAGroupControlAndRemovesItAgain)
     EXPECT_EQ(1, withPasteId) << "a copy stayed on the bar";
 }
 
+// The quick-access commands sit among the ribbon's controls: removing one there takes it off the
+// toolbar, and removing all the ribbon's controls empties the toolbar; the fixed controls stay,
+// and the commands the customize menu offers are still offered.
+TEST_F(RibbonQuickAccessTest, RemovingTheRibbonsControlsTakesTheQuickAccessCommandsOff)
+{
+    CXTPRibbonQuickAccessControls* quick = ribbon->GetQuickAccessControls();
+    ASSERT_EQ((std::vector<int>{ID_RIBBON_QUICK_FIRST, ID_RIBBON_QUICK_FIRST + 1, ID_RIBBON_QUICK_FIRST + 2}),
+              QuickAccessIds());
+    CXTPControl* undo = quick->GetAt(1);
+    ASSERT_EQ(undo, ribbon->GetControl(undo->GetIndex())) << "the command sits on the bar";
+    const int barCount = ribbon->GetControlCount();
+    ribbon->GetControls()->Remove(undo);
+    EXPECT_EQ((std::vector<int>{ID_RIBBON_QUICK_FIRST, ID_RIBBON_QUICK_FIRST + 2}), QuickAccessIds());
+    EXPECT_EQ(barCount - 1, ribbon->GetControlCount());
+    for (int i = 0; i < ribbon->GetControlCount(); i++)
+        EXPECT_NE(ID_RIBBON_QUICK_FIRST + 1, ribbon->GetControl(i)->GetID()) << "still on the bar at " << i;
+
+    ribbon->GetControls()->RemoveAll();
+    EXPECT_TRUE(QuickAccessIds().empty());
+    EXPECT_NE(-1, ribbon->GetControlQuickAccess()->GetIndex()) << "the customize button is fixed";
+    EXPECT_NE(-1, ribbon->GetControlQuickAccessMore()->GetIndex()) << "the more button is fixed";
+    EXPECT_NE(-1, static_cast<CXTPControl*>(ribbon->GetControlTab())->GetIndex()) << "the tab strip is fixed";
+    EXPECT_NE(-1, clipboard->GetControlGroupPopup()->GetIndex()) << "a group's popup button is fixed";
+    for (int i = 0; i < ribbon->GetControlCount(); i++)
+        EXPECT_FALSE(ribbon->GetControl(i)->GetID() >= ID_RIBBON_QUICK_FIRST &&
+                     ribbon->GetControl(i)->GetID() < ID_RIBBON_QUICK_FIRST + 4)
+            << "a command stayed on the bar at " << i;
+    ASSERT_NE(nullptr, quick->GetOriginalControls());
+    EXPECT_EQ(4, quick->GetOriginalControls()->GetCount());
+    Relayout();
+}
+
 // A right click inside a collapsed group's popup shows the menu for the popup's copy of the
 // control; "Add" ends every tracking, which closes the popup, and still adds the command.
 TEST_F(RibbonQuickAccessTest, RightClickInsideAGroupPopupAddsTheControl)

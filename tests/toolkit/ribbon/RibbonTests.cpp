@@ -1129,6 +1129,37 @@ TEST_F(RibbonTest, GroupScrollAndMinimisingEndTheTrackingOfEveryBar)
 
 // A stored tab, group or control whose class is not the expected kind fails the load before an
 // object of it is made; a bar left by the failure keeps nothing half-loaded.
+// Arranging a group in one row places only the controls that show, side by side from the group's
+// left edge + 4 below its caption height: one hidden for want of room (flag 2) takes no place, as
+// one hidden by its owner does not.
+TEST_F(RibbonTest, ArrangingInARowSkipsEveryHiddenControl)
+{
+    CXTPRibbonGroup* group = HomeGroups()->Add(L"Row", 950);
+    ASSERT_NE(nullptr, group);
+    CXTPControl* shown[2] = {AddSmallButton(group, 70), nullptr};
+    CXTPControl* wrapped = AddSmallButton(group, 71);
+    CXTPControl* hidden = AddSmallButton(group, 72);
+    shown[1] = AddSmallButton(group, 73);
+    Relayout();
+    wrapped->SetHideFlags(xtpHideWrap);
+    hidden->SetHideFlags(xtpHideGeneric);
+    const CRect before[2] = {wrapped->GetRect(), hidden->GetRect()};
+
+    CClientDC dc(ribbon);
+    group->ArrangeInRow(&dc);
+    CXTPRibbonPaintManager* painter = ribbon->GetOwnerPaintManager();
+    ASSERT_NE(nullptr, painter);
+    int x = group->GetRect().left + 4;
+    const int y = group->GetRect().top + painter->GetGroupCaptionHeight();
+    for (CXTPControl* control : shown) {
+        const CSize size = control->Measure(&dc);
+        EXPECT_EQ(CRect(x, y, x + size.cx, y + size.cy), control->GetRect()) << control->GetID();
+        x += size.cx;
+    }
+    EXPECT_EQ(before[0], wrapped->GetRect()) << "a control hidden for want of room was placed";
+    EXPECT_EQ(before[1], hidden->GetRect()) << "a hidden control was placed";
+}
+
 TEST_F(RibbonTest, ForeignClassesFailTheLoad)
 {
     ribbon->SetCustomizable(TRUE);

@@ -6,11 +6,14 @@
 #include "toolkit/ribbon/XTPRibbonTheme.h"
 
 #include "toolkit/commandbars/XTPCommandBar.h"
+#include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControl.h"
 #include "toolkit/commandbars/XTPControlEdit.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/commandbars/XTPKeyboardTip.h"
 #include "toolkit/commandbars/XTPStatusBar.h"
+#include "toolkit/commandbars/XTPToolBar.h"
+#include "toolkit/commandbars/XTPFrameSkinHook.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
@@ -441,6 +444,53 @@ TEST_F(RibbonThemeTest, StatusPaneSeparatorsGripperAndSwitchesByState)
     EXPECT_EQ(switchCanvas.At(58, 3), kWhite);
 }
 
+// ---- separators on the top bar of a skinned frame ----------------------------------------------
+
+// The separator before a control on the frame's top bar spans the control's row, not the control:
+// x from the control's left - 4 to left - 1, y from row top + 4 + 1 to row bottom - 4 + 1 (the
+// default inset 4); a control that starts a row gets none.
+TEST_F(RibbonThemeTest, TopBarSeparatorsOfASkinnedFrameSpanTheRow)
+{
+    Make(TRUE);
+    auto* commandBars = new CXTPCommandBars;
+    auto* hook = new CXTPFrameSkinHook(nullptr, commandBars);
+    commandBars->SetFrameHook(hook);    // owned by the command bars
+    hook->SetSkinEnabled(TRUE);
+    hook->SetActive(TRUE);
+    auto* bar = new CXTPToolBar;
+    bar->SetCommandBars(commandBars);
+    bar->SetPosition(xtpBarTop);
+    ASSERT_TRUE(bar->IsTopBarOfSkinnedFrame());
+    CXTPControl* control = bar->GetControls()->Add(xtpControlButton, 1);
+    ASSERT_NE(nullptr, control);
+    control->SetRect(20, 8, 40, 20);
+    control->SetLayoutRect(CRect(0, 2, 200, 30));
+
+    DibCanvas canvas(60, 40);
+    {
+        CanvasDC dc(canvas);
+        EXPECT_EQ(CSize(0, 0), m_theme->DrawCommandBarSeparator(dc.get(), bar, control, TRUE));
+    }
+    const COLORREF separator = RibbonSkinColor(kSkinSystemIconSeparator, 0);
+    CRect drawn;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (canvas.At(x, y) == separator)
+                drawn.UnionRect(drawn, CRect(x, y, x + 1, y + 1));
+    EXPECT_EQ(CRect(16, 7, 19, 27), drawn);
+    EXPECT_EQ(drawn.Width() * drawn.Height(), canvas.Count(separator));
+
+    DibCanvas wrapCanvas(60, 40);
+    control->SetWrap(TRUE);
+    {
+        CanvasDC dc(wrapCanvas);
+        m_theme->DrawCommandBarSeparator(dc.get(), bar, control, TRUE);
+    }
+    EXPECT_EQ(60 * 40, wrapCanvas.Count(kWhite)) << "a control that starts a row";
+    bar->InternalRelease();
+    commandBars->InternalRelease();
+}
+
 // ---- without the skin ----------------------------------------------------------------------------
 
 TEST_F(RibbonThemeTest, WithoutImagesTheImagePiecesDrawNothing)
@@ -472,6 +522,48 @@ TEST_F(RibbonThemeTest, WithoutImagesTheImagePiecesDrawNothing)
     switches->GetStatusSwitchAt(0)->nWidth = 19;
     m_theme->DrawStatusBarSwitchPane(d, CRect(60, 30, 80, 50), switches);
     EXPECT_EQ(canvas.Count(kWhite), 120 * 60);
+}
+
+// Theme 6 as the toolkit ships it has no arrow images (the test skin has none either): the
+// drop-down arrow and a popup item's sub-menu arrow are the base look's triangles, in their own
+// places only, so combo boxes, drop-down buttons and sub-menu items keep their arrows.
+TEST_F(RibbonThemeTest, ArrowsWithoutTheirImagesAreTheBaseTriangles)
+{
+    for (const BOOL skin : {TRUE, FALSE}) {
+        SCOPED_TRACE(skin ? "skinned" : "no skin");
+        Make(skin);
+        ASSERT_EQ(nullptr, m_theme->GetImage(L"TOOLBARBUTTONDROPDOWNGLYPH"));
+        ASSERT_EQ(nullptr, m_theme->GetImage(L"MENUPOPUPGLYPH"));
+        ControlPtr item(new StateControl);
+        item->SetType(xtpControlPopup);
+        item->SetRect(0, 20, 30, 40);
+        DibCanvas canvas(40, 44);
+        {
+            CanvasDC dc(canvas);
+            // Drop-down arrow around (10, 10): (8, 9)-(12, 9) down to (10, 11).
+            m_theme->DrawDropDownArrow(dc.get(), nullptr, CPoint(10, 10), FALSE, FALSE, TRUE, FALSE);
+            // Sub-menu arrow of the item: tip at (right - 8, middle), base at right - 11, 3 up and down.
+            m_theme->DrawSubmenuArrow(dc.get(), item.get(), item->GetRect(), FALSE, TRUE);
+        }
+        const CRect dropDown(7, 8, 14, 13);
+        const CRect subMenu(18, 26, 24, 35);
+        int inDropDown = 0;
+        int inSubMenu = 0;
+        int elsewhere = 0;
+        for (int y = 0; y < 44; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                if (canvas.At(x, y) == kWhite)
+                    continue;
+                const CPoint point(x, y);
+                (dropDown.PtInRect(point) ? inDropDown : subMenu.PtInRect(point) ? inSubMenu : elsewhere)++;
+            }
+        }
+        EXPECT_GE(inDropDown, 3);
+        EXPECT_GE(inSubMenu, 4);
+        EXPECT_EQ(0, elsewhere);
+        m_theme.reset();
+        m_skin.reset();
+    }
 }
 
 TEST_F(RibbonThemeTest, MenuCheckMarkAndExpandButtonFallBackToTheOfficeLookAndSwitchesToTheButtonFace)
