@@ -291,20 +291,28 @@ CXTPCommandBars::~CXTPCommandBars()
         dockBar = nullptr;
     }
     m_pDragTracker.reset();
+    // Each let go of and forgotten: a bar held across the call that closed the frame (a popup
+    // whose key handling closed it) outlives this object, and what the actions below tell its
+    // controls resolves the managers through here; it then finds the global ones.
     if (m_pPaintManager)
         m_pPaintManager->InternalRelease();
+    m_pPaintManager = nullptr;
     if (m_pImageManager)
         m_pImageManager->InternalRelease();
+    m_pImageManager = nullptr;
     m_pToolTipContext->InternalRelease();
+    m_pToolTipContext = nullptr;
     // Nothing after this point reads shortcuts: the actions and the tips only let go of controls.
     m_pShortcutManager->InternalRelease();
     m_pShortcutManager = nullptr;
-    m_pOptions->InternalRelease();
     GetMenuSoundPlayer().StopThread();
-    // Each action lets go of its controls first, so that none keeps a pointer to it.
+    // Each action lets go of its controls first, so that none keeps a pointer to it; a control
+    // still on a held bar lays itself out as it lets go, reading the options.
     m_pActions->RemoveAll();
     m_pActions->InternalRelease();
     m_pActions = nullptr;
+    m_pOptions->InternalRelease();
+    m_pOptions = nullptr;
     delete m_pFrameHook;
     m_pFrameHook = nullptr;
     m_arrToolBars.RemoveAll();

@@ -778,8 +778,11 @@ void CXTPDockingPaneContext::ApplyStickerHit(CPoint point)
             const BOOL allowed = CanDock(target, static_cast<XTPDockingPaneDirection>(direction));
             if (!*alive || m_bObjectGone)
                 return;
-            if (allowed) {
-                m_rectContainer = m_pManager->GetDockingRect(m_pPane, direction, target);
+            // A place that computes empty is no place, as at a container's edge: the pane would
+            // be docked where nothing of it shows.
+            const CRect place = allowed ? m_pManager->GetDockingRect(m_pPane, direction, target) : CRect();
+            if (!place.IsRectEmpty()) {
+                m_rectContainer = place;
                 m_pContainer = target;
                 m_containDirection = direction;
                 kept = part;

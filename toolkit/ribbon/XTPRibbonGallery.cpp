@@ -269,6 +269,11 @@ void CXTPControlGallery::SetParentBar(CXTPCommandBar* bar)
 void CXTPControlGallery::OnRemoved()
 {
     StopAnimation(TRUE);
+    // A bar whose window is gone (its frame closed, its command bars and site with it) lets go of
+    // its controls as it dies: the preview's end is told to no one then.
+    CXTPCommandBar* bar = GetParent();
+    if (m_bPreview && bar && !bar->GetSafeHwnd())
+        m_bPreview = FALSE;
     if (m_bPreview)
         EndPreview(XTP_GN_PREVIEWCANCEL);
     CXTPControlPopup::OnRemoved();
@@ -951,13 +956,34 @@ INT_PTR CXTPControlGallery::OnToolHitTest(CPoint point, tagTOOLINFOW* toolInfo) 
 
 // ---- selection and preview ----------------------------------------------------------------------------
 
+namespace {
+
+// The bar's window, read before a notice: a site that closed the frame in its answer took the
+// window (a popup bar is owned by the frame) and the command bars the bar would ask next, though
+// the bar object is still held. Nothing more is told or asked after that.
+HWND GalleryBarWindow(const CXTPControlGallery* gallery)
+{
+    CXTPCommandBar* bar = gallery->GetParent();
+    return bar ? bar->GetSafeHwnd() : nullptr;
+}
+
+bool GalleryBarWindowGone(HWND barWindow)
+{
+    return barWindow && !::IsWindow(barWindow);
+}
+
+}    // namespace
+
 void CXTPControlGallery::StartPreview()
 {
     // (each notice reaches the site, whose answer may remove the gallery: held between them)
     CXTPReferenceHold<CXTPControl> hold(this);
+    const HWND barWindow = GalleryBarWindow(this);
     if (!m_bPreview) {
         m_bPreview = TRUE;
         NotifySite(XTP_GN_PREVIEWSTART);
+        if (GalleryBarWindowGone(barWindow))
+            return;
     }
     NotifySite(XTP_GN_PREVIEWCHANGE);
 }
@@ -1006,12 +1032,17 @@ void CXTPControlGallery::SetSelectedItem(int index)
     CXTPGalleryItemList* items = GetItems();
     if (index >= 0 && items && index < items->GetItemCount() && m_pParent && m_pParent->GetSafeHwnd())
         RaiseWinEvent(EVENT_OBJECT_FOCUS, m_pParent->GetSafeHwnd(), GetID(), index + 1);
+    const HWND barWindow = GalleryBarWindow(this);
     if (index != -1) {
         StartPreview();
     } else if (m_bPreview) {
         NotifySite(XTP_GN_PREVIEWCHANGE);
+        if (GalleryBarWindowGone(barWindow))
+            return;
         EndPreview(XTP_GN_PREVIEWCANCEL);
     }
+    if (GalleryBarWindowGone(barWindow))
+        return;
     OnSelectedItemChanged();
 }
 
@@ -1021,10 +1052,15 @@ void CXTPControlGallery::Deselect()
     m_bHideSelection = TRUE;
     m_bKeyboardSelected = FALSE;
     RedrawSelectionChange(m_nSelectedItem, -1);
+    const HWND barWindow = GalleryBarWindow(this);
     if (m_bPreview) {
         if (m_nSelectedItem != -1)
             NotifySite(XTP_GN_PREVIEWCHANGE);
+        if (GalleryBarWindowGone(barWindow))
+            return;
         EndPreview(XTP_GN_PREVIEWCANCEL);
+        if (GalleryBarWindowGone(barWindow))
+            return;
     }
     OnSelectedItemChanged();
 }
@@ -1089,6 +1125,7 @@ BOOL CXTPControlGallery::SetSelectionState(int state)
     // Deselecting and selecting tell the site, whose answer may remove the gallery: it is held to
     // the end of its own state change.
     CXTPReferenceHold<CXTPControl> hold(this);
+    const HWND barWindow = GalleryBarWindow(this);
     if (!IsShownAsButton()) {
         if (state == xtpNotSelected) {
             m_bPressed = FALSE;
@@ -1100,6 +1137,8 @@ BOOL CXTPControlGallery::SetSelectionState(int state)
             if (first != -1)
                 SetSelectedItem(first);
         }
+        if (GalleryBarWindowGone(barWindow))
+            return FALSE;
     }
     return CXTPControlPopup::SetSelectionState(state);
 }
@@ -1191,8 +1230,11 @@ void CXTPControlGallery::OnLButtonUp(CPoint point)
 void CXTPControlGallery::Execute()
 {
     CXTPReferenceHold<CXTPControl> hold(this);
+    const HWND barWindow = GalleryBarWindow(this);
     if (m_bPreview)
         EndPreview(XTP_GN_PREVIEWAPPLY);
+    if (GalleryBarWindowGone(barWindow))
+        return;
     CXTPGalleryItemList* list = GetItems();
     CXTPGalleryItem* item = list ? list->GetItem(m_nSelectedItem) : nullptr;
     if (item && item->OnClick())

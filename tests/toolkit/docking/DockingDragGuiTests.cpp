@@ -671,6 +671,42 @@ TEST_F(DockingDragTest, APaneThatCannotFloatMapsEveryPointOverAGroupToItsNearest
     EXPECT_EQ(Tree(), "H[V[H[C],T(4000),T(4001)],T(4002,4003)]");
 }
 
+// A pane made at the bottom with no width asked for has no width to take beside a group: its place
+// at the group's left computes empty. Neither road offers that place, the edge of the group nor
+// its sticker's left arrow: the drop there floats the pane, where before the sticker docked it into
+// a place that shows nothing.
+TEST_F(DockingDragTest, Bug_NeitherTheEdgeNorTheStickerOffersAPlaceThatComputesEmpty)
+{
+    const struct {
+        const char* name;
+        BOOL stickers;
+        int id;
+    } cases[] = {{"the group's left edge", FALSE, 4005}, {"the left arrow of the group's sticker", TRUE, 4006}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Manager().m_bAlphaDockingContext = c.stickers;
+        Manager().m_bShowDockingContextStickers = c.stickers;
+        if (c.stickers && !Manager().m_pfnSetLayeredWindowAttributes)
+            GTEST_SKIP() << "no layered windows";
+        ASSERT_NE(nullptr, Manager().CreatePane(c.id, CRect(0, 0, 0, 100), xtpPaneDockBottom));
+        Idle();
+        ASSERT_FALSE(Pane(c.id)->IsFloating());
+        ASSERT_TRUE(Manager().GetDockingRect(Group(c.id), xtpPaneDockLeft, Group(4002)).IsRectEmpty());
+        const CRect group = GroupScreen(4002);
+        const CPoint middle = group.CenterPoint();
+        // (the cross sticker sits in the middle of the group, its left arrow 30 pixels left of it)
+        const CPoint place = c.stickers ? CPoint(middle.x - 30, middle.y) : CPoint(group.left + 5, middle.y);
+        Drag(CaptionPoint(c.id), {middle, middle + CPoint(1, 1), place});
+        ASSERT_FALSE(moves.empty());
+        EXPECT_EQ(nullptr, moves.back().state.target) << "an empty place was offered";
+        EXPECT_EQ(0, moves.back().highlighted) << "the arrow of an empty place lights up";
+        EXPECT_TRUE(Pane(c.id)->IsFloating()) << "docked where nothing shows: " << Tree();
+        // (closed: its floating window would lie over the next case's group)
+        Manager().ClosePane(Pane(c.id));
+        Idle();
+    }
+}
+
 // Over a group, away from its caption and tab strips, the edge test measures from the group's
 // content: a point just below the caption is near the top edge there, though far from the top of
 // the whole group.
