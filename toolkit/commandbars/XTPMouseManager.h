@@ -62,7 +62,8 @@ public:
 
     // The last point the thread's mouse hook saw (-1, -1 after a reset).
     static CPoint GetLastMousePosition();
-    // The last position becomes (-1, -1) and the cursor is put where it is (a fresh move).
+    // The last position becomes (-1, -1) and this thread's window under the cursor gets a fresh
+    // move there (posted; the cursor itself is not moved).
     static void ResetMousePosition();
 
     // Routing of a hooked mouse message while bars are tracked.
