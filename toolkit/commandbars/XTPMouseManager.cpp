@@ -234,23 +234,10 @@ void CXTPMouseManager::ResetMousePosition()
 {
     g_lastMouseX = -1;
     g_lastMouseY = -1;
-    // A fresh move, so that hover states are worked out again: posted to this thread's window
-    // under the pointer (or holding the capture). Not by putting the cursor where it is: the
-    // position read back can be an old one (Wine asks the display, which lags behind the input
-    // already taken), and the display's late echo of that warp came after the user's next press
-    // and moved its release off the button pressed, which then never ran its command.
+    // Putting the cursor where it is makes a fresh move, so hover states are worked out again.
     POINT cursor{};
-    if (!::GetCursorPos(&cursor))
-        return;
-    HWND target = ::GetCapture();
-    if (!target)
-        target = ::WindowFromPoint(cursor);
-    if (!target || ::GetWindowThreadProcessId(target, nullptr) != ::GetCurrentThreadId())
-        return;
-    POINT client = cursor;
-    if (!::ScreenToClient(target, &client))
-        return;
-    ::PostMessageW(target, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+    if (::GetCursorPos(&cursor))
+        ::SetCursorPos(cursor.x, cursor.y);
 }
 
 void CALLBACK CXTPMouseManager::MouseLeaveTimerProc(HWND window, UINT, UINT_PTR id, DWORD)

@@ -62,8 +62,7 @@ public:
 
     // The last point the thread's mouse hook saw (-1, -1 after a reset).
     static CPoint GetLastMousePosition();
-    // The last position becomes (-1, -1) and this thread's window under the cursor gets a fresh
-    // move there (posted; the cursor itself is not moved).
+    // The last position becomes (-1, -1) and the cursor is put where it is (a fresh move).
     static void ResetMousePosition();
 
     // Routing of a hooked mouse message while bars are tracked.

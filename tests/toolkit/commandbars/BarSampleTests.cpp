@@ -172,9 +172,10 @@ TEST(BarSampleTest, TheMenuBarAndAToolbarTakeClicks)
     ASSERT_TRUE(onCount) << "no item of the popup showed the prompt of Count";
     ASSERT_TRUE(testsupport::ClickAt(item));
     EXPECT_TRUE(WaitFor([&] { return !::IsWindowVisible(popup); }, 20000));
-    // The popup goes before its command runs: the next click waits for the command. (Read from
-    // the frame's count: the status bar shows "Count 1" only until the next prompt, and the end of
-    // the menu's tracking gives the toolbar button under the menu item a fresh move at once.)
+    // The popup goes before its command runs and the menu's tracking ends: a click sent then,
+    // while the sample still works on the menu's end, lost its release (the button was pressed,
+    // the release came outside it). The next click waits for the command. (Read from the
+    // frame's count: the status bar shows "Count 1" only until the next prompt.)
     EXPECT_TRUE(WaitFor([&] { return CountsOf(frame) == 1; }, 20000))
         << "the menu's Count did not count: " << testsupport::Utf8(WindowText(status).c_str());
 
