@@ -24,6 +24,12 @@ CString SamplePath()
     return testsupport::ModuleFolder() + L"\\toolkit_commandbars_sample.exe";
 }
 
+// The sample frame's count of Count commands (its window property; 0 before the first).
+int CountsOf(HWND frame)
+{
+    return static_cast<int>(reinterpret_cast<INT_PTR>(::GetPropW(frame, BARSAMPLE_COUNT_PROP)));
+}
+
 bool ToForeground(HWND window)
 {
     return WaitFor(
@@ -142,7 +148,10 @@ TEST(BarSampleTest, TheMenuBarAndAToolbarTakeClicks)
 
     // The "&Count" item, the popup's first: found by moving down the popup until the status bar
     // shows its prompt. A busy popup may see the pointer only once it is past Count; the prompt of
-    // the item below ("&Orphan") then sends it back up, a pixel at a time.
+    // the item below ("&Orphan") then sends it back up, a pixel at a time. The status bar shows
+    // the prompt of the last move the sample took, which need not be the last one made: each
+    // point waits long for a prompt, so that the pointer is not taken on down past Count before
+    // the prompt of a point on it arrives (a click there would go to the item below).
     POINT item = {placed.left + 40, placed.top + 2};
     bool onCount = false;
     bool past = false;
@@ -154,7 +163,7 @@ TEST(BarSampleTest, TheMenuBarAndAToolbarTakeClicks)
                 shown = WindowText(status);
                 return shown == L"Counts one more" || (!past && shown == L"Has no handler");
             },
-            300);
+            past ? 300 : 3000);
         onCount = shown == L"Counts one more";
         past = past || shown == L"Has no handler";
         if (!onCount)
@@ -163,13 +172,19 @@ TEST(BarSampleTest, TheMenuBarAndAToolbarTakeClicks)
     ASSERT_TRUE(onCount) << "no item of the popup showed the prompt of Count";
     ASSERT_TRUE(testsupport::ClickAt(item));
     EXPECT_TRUE(WaitFor([&] { return !::IsWindowVisible(popup); }, 20000));
+    // The popup goes before its command runs and the menu's tracking ends: a click sent then,
+    // while the sample still works on the menu's end, lost its release (the button was pressed,
+    // the release came outside it). The next click waits for the command. (Read from the
+    // frame's count: the status bar shows "Count 1" only until the next prompt.)
+    EXPECT_TRUE(WaitFor([&] { return CountsOf(frame) == 1; }, 20000))
+        << "the menu's Count did not count: " << testsupport::Utf8(WindowText(status).c_str());
 
-    // The first button of "Standard" counts as well: two commands in all (the status bar shows
-    // the second; the exit code counts both).
+    // The first button of "Standard" counts as well: two commands in all (the frame's count and
+    // the exit code count both).
     RECT buttons{};
     ::GetWindowRect(standard, &buttons);
     ASSERT_TRUE(testsupport::ClickAt({buttons.left + 20, (buttons.top + buttons.bottom) / 2}));
-    EXPECT_TRUE(WaitFor([&] { return WindowText(status) == L"Count 2"; }, 20000))
+    EXPECT_TRUE(WaitFor([&] { return CountsOf(frame) == 2; }, 20000))
         << "the button did not count: " << testsupport::Utf8(WindowText(status).c_str());
 
     ASSERT_TRUE(sample.Close());

@@ -45,6 +45,7 @@ int CBarSampleFrame::OnCreate(LPCREATESTRUCTW cs)
 
 void CBarSampleFrame::OnClose()
 {
+    ::RemovePropW(m_hWnd, BARSAMPLE_COUNT_PROP);
     SaveCommandBars(BARSAMPLE_PROFILE_NAME);
     CXTPFrameWnd::OnClose();
 }
@@ -56,6 +57,7 @@ void CBarSampleFrame::OnCount()
     wchar_t text[32];
     swprintf_s(text, L"Count %d", m_nCount);
     SetMessageText(text);
+    ::SetPropW(m_hWnd, BARSAMPLE_COUNT_PROP, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(m_nCount)));
 }
 
 void CBarSampleFrame::OnAlt()

@@ -14,6 +14,10 @@
 #define BARSAMPLE_EXIT_BASE 0x5B000000
 #define BARSAMPLE_EXIT_NO_START 0x5B0F0003
 
+// The frame's window property holding its count of ID_SAMPLE_COUNT commands: another process
+// reads it at any time, where the status bar shows the count only until the next prompt.
+#define BARSAMPLE_COUNT_PROP L"BarSample.Count"
+
 // Where the sample keeps its profile (HKEY_CURRENT_USER\Software\<key>\<application>).
 #define BARSAMPLE_REGISTRY_KEY L"Tarnwick Tests"
 #define BARSAMPLE_APP_NAME L"BarSample"
