@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 IMPLEMENT_DYNAMIC(CMemFile, CFile)
@@ -232,5 +233,11 @@ void CMemFile::Close()
 void CMemFile::Attach(const BYTE* data, UINT size)
 {
     m_data.assign(data, data + size);
+    m_position = 0;
+}
+
+void CMemFile::Attach(std::vector<BYTE>&& data)
+{
+    m_data = std::move(data);
     m_position = 0;
 }

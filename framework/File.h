@@ -88,6 +88,8 @@ public:
 
     // Replaces the contents with a copy of the bytes and rewinds.
     void Attach(const BYTE* data, UINT size);
+    // Replaces the contents with the bytes given, taken over without a copy, and rewinds.
+    void Attach(std::vector<BYTE>&& data);
     const std::vector<BYTE>& Data() const { return m_data; }
 
 private:

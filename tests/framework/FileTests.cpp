@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(CFile, CreatesWritesSeeksAndReads)
@@ -73,6 +75,21 @@ TEST(CMemFile, GrowsAndSeeks)
     EXPECT_EQ('\0', buffer[3]);
     EXPECT_EQ('z', buffer[5]);
     EXPECT_THROW(file.Seek(-1, CFile::begin), CFileException);
+}
+
+// Contents handed over whole replace what was there and are read from the start, as copied ones.
+TEST(CMemFile, AttachedContentsReplaceTheOldAndRewind)
+{
+    CMemFile file;
+    file.Write("old contents", 12);
+    file.Attach(std::vector<BYTE>{'n', 'e', 'w'});
+    EXPECT_EQ(3u, file.GetLength());
+    EXPECT_EQ(0u, file.GetPosition());
+    char buffer[8] = {};
+    EXPECT_EQ(3u, file.Read(buffer, sizeof(buffer)));
+    EXPECT_STREQ("new", buffer);
+    file.Attach(std::vector<BYTE>());
+    EXPECT_EQ(0u, file.GetLength());
 }
 
 } // namespace

@@ -133,12 +133,21 @@ struct Result {
     // out what the harness does around it: writing the input where the load reads it, compressing
     // a stream, comparing the registry); below 0, the whole call is timed.
     double ms = -1;
-    static Result Loaded() { return {kLoaded, {}}; }
-    static Result Refused() { return {kRefused, {}}; }
-    static Result Fault(std::string what) { return {kFault, std::move(what)}; }
+    // What the load left, as text, when the loader describes it (the bars, their controls and
+    // places): bench runs given --outcomes write a digest of it per input, so that two builds of a
+    // loader can be shown to load every input alike.
+    std::string state;
+    static Result Loaded() { return {kLoaded, {}, -1, {}}; }
+    static Result Refused() { return {kRefused, {}, -1, {}}; }
+    static Result Fault(std::string what) { return {kFault, std::move(what), -1, {}}; }
     Result& Took(double loadMs)
     {
         ms = loadMs;
+        return *this;
+    }
+    Result& Left(std::string loadedState)
+    {
+        state = std::move(loadedState);
         return *this;
     }
 };
@@ -200,8 +209,10 @@ std::vector<Failure> RunCase(const std::string& name, const std::function<Result
 // side, starts a new worker after a crash or after killing one that hangs, goes on with the next
 // input, and prints the loader's line with every run added up. Options: --inputs N (default
 // 10000), --hang-ms N (default 10000), --workers N (default half the processors, at most 4),
-// --loader NAME, --replay NAME NUMBER (one input in this process, with its description and
-// outcome).
+// --loader NAME, --replay NAME NUMBER [TIMES] (one input in this process, with its description
+// and outcome, loaded TIMES times), --slowest N (a line naming the N slowest inputs with their times), --outcomes FILE
+// (a line per input: its number, outcome and a digest of the state it left, sorted by number;
+// the loader's name is added to FILE when several loaders run).
 int BenchMain(int argc, wchar_t** argv, const std::vector<Loader>& loaders);
 
 // ---- helpers for loaders ------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace hostile {
 
@@ -292,6 +293,18 @@ uint64_t PlannedWorkerStop()
     return stop;
 }
 
+// A 64-bit FNV-1a digest of a loaded state's text: equal texts give equal digests, and two
+// builds whose digests differ for an input loaded it differently.
+unsigned long long Digest(const std::string& text)
+{
+    unsigned long long hash = 14695981039346656037ull;
+    for (const unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 int Worker(const Loader& loader, uint64_t first, uint64_t count)
 {
     InstallCrashReport();
@@ -317,6 +330,8 @@ int Worker(const Loader& loader, uint64_t first, uint64_t count)
         const double ms = result.ms >= 0 ? result.ms : Now() - started;
         g_loading = 0;
         const char kind = result.kind == Result::kLoaded ? 'L' : result.kind == Result::kRefused ? 'R' : 'F';
+        if (!result.state.empty())
+            std::printf("state %llu %016llx\n", static_cast<unsigned long long>(n), Digest(result.state));
         std::printf("end %llu %.1f %c %s\n", static_cast<unsigned long long>(n), ms, kind, OneLine(result.fault).c_str());
         std::fflush(stdout);
     }
@@ -381,9 +396,24 @@ private:
     std::thread m_thread;
 };
 
+// One input's outcome, kept when the run lists its slowest inputs or writes the outcomes.
+struct Outcome {
+    uint64_t number = 0;
+    double ms = 0;
+    char kind = '?';            // L loaded, R refused, F fault, C crash, H hang
+    std::string state;          // the digest of what it left ("-" when the loader gave none)
+    std::string fault;
+};
+
 struct Tally {
     uint64_t inputs = 0, crashes = 0, hangs = 0, faults = 0, slow = 0, loaded = 0, refused = 0;
     double slowest = 0;
+    std::vector<Outcome> outcomes; // only when asked for
+};
+
+// What the run keeps of each input beyond the counts.
+struct Keep {
+    bool outcomes = false;
 };
 
 // Starts this program as a worker over [first, first + count); its stdout is the returned pipe.
@@ -477,6 +507,7 @@ void Add(Tally& total, const Tally& part)
     total.loaded += part.loaded;
     total.refused += part.refused;
     total.slowest = std::max(total.slowest, part.slowest);
+    total.outcomes.insert(total.outcomes.end(), part.outcomes.begin(), part.outcomes.end());
 }
 
 // What the workers of one loader share: its name, the count of lines about single inputs, and
@@ -509,7 +540,7 @@ private:
 
 // Inputs [first, last) through workers one after another: a new worker goes on after the input
 // that crashed or hung the one before. Answers 0, or 1 when no worker could be run at all.
-int SuperviseShare(Reporter& reporter, uint64_t first, uint64_t last, DWORD hangMs, Tally& tally)
+int SuperviseShare(Reporter& reporter, uint64_t first, uint64_t last, DWORD hangMs, const Keep& keep, Tally& tally)
 {
     uint64_t next = first;
     int failedStarts = 0;   // in a row
@@ -539,6 +570,7 @@ int SuperviseShare(Reporter& reporter, uint64_t first, uint64_t last, DWORD hang
         bool inInput = false;
         uint64_t current = 0;
         std::string currentText;
+        std::string currentState = "-";
         for (;;) {
             std::string line;
             bool ended = false;
@@ -558,6 +590,8 @@ int SuperviseShare(Reporter& reporter, uint64_t first, uint64_t last, DWORD hang
                     if (inInput) {
                         tally.crashes++;
                         tally.inputs++;
+                        if (keep.outcomes)
+                            tally.outcomes.push_back({current, 0, 'C', "-", {}});
                         reporter.Input("crash: " + currentText);
                         next = current + 1;
                     } else {
@@ -576,6 +610,8 @@ int SuperviseShare(Reporter& reporter, uint64_t first, uint64_t last, DWORD hang
                 }
                 tally.hangs++;
                 tally.inputs++;
+                if (keep.outcomes)
+                    tally.outcomes.push_back({current, static_cast<double>(hangMs), 'H', "-", {}});
                 reporter.Input("hang: " + currentText);
                 next = current + 1;
                 break;
@@ -594,6 +630,11 @@ int SuperviseShare(Reporter& reporter, uint64_t first, uint64_t last, DWORD hang
                 inInput = true;
                 current = std::strtoull(line.c_str() + 6, nullptr, 10);
                 currentText = line.substr(6);
+                currentState = "-";
+            } else if (line.rfind("state ", 0) == 0) {
+                const size_t blank = line.find(' ', 6);
+                if (blank != std::string::npos)
+                    currentState = line.substr(blank + 1);
             } else if (line.rfind("end ", 0) == 0) {
                 char* rest = nullptr;
                 const uint64_t number = std::strtoull(line.c_str() + 4, &rest, 10);
@@ -605,6 +646,8 @@ int SuperviseShare(Reporter& reporter, uint64_t first, uint64_t last, DWORD hang
                 inInput = false;
                 tally.inputs++;
                 tally.slowest = std::max(tally.slowest, ms);
+                if (keep.outcomes)
+                    tally.outcomes.push_back({number, ms, kind, currentState, fault});
                 if (kind == 'L')
                     tally.loaded++;
                 else if (kind == 'R')
@@ -654,8 +697,11 @@ unsigned DefaultWorkers()
 // The loader's inputs in as many shares as there are workers, each a run of its own (every
 // worker makes its own seeds and keeps its state under its own process's key), added up into the
 // loader's lines.
-int Supervise(const Loader& loader, uint64_t inputs, DWORD hangMs, unsigned workers)
+int Supervise(const Loader& loader, uint64_t inputs, DWORD hangMs, unsigned workers, size_t slowestListed,
+              const std::string& outcomesPath)
 {
+    Keep keep;
+    keep.outcomes = slowestListed > 0 || !outcomesPath.empty();
     workers = static_cast<unsigned>(std::clamp<uint64_t>(workers, 1, std::max<uint64_t>(1, inputs)));
     Reporter reporter(loader.name);
     std::vector<Tally> tallies(workers);
@@ -664,7 +710,7 @@ int Supervise(const Loader& loader, uint64_t inputs, DWORD hangMs, unsigned work
     for (unsigned k = 0; k < workers; ++k) {
         const uint64_t first = inputs * k / workers;
         const uint64_t last = inputs * (k + 1) / workers;
-        threads.emplace_back([&, k, first, last] { statuses[k] = SuperviseShare(reporter, first, last, hangMs, tallies[k]); });
+        threads.emplace_back([&, k, first, last] { statuses[k] = SuperviseShare(reporter, first, last, hangMs, keep, tallies[k]); });
     }
     for (std::thread& thread : threads)
         thread.join();
@@ -673,6 +719,32 @@ int Supervise(const Loader& loader, uint64_t inputs, DWORD hangMs, unsigned work
         Add(tally, part);
     if (std::find(statuses.begin(), statuses.end(), 1) != statuses.end())
         return 1;
+    if (!outcomesPath.empty()) {
+        std::sort(tally.outcomes.begin(), tally.outcomes.end(),
+                  [](const Outcome& a, const Outcome& b) { return a.number < b.number; });
+        if (FILE* file = std::fopen(outcomesPath.c_str(), "w")) {
+            for (const Outcome& outcome : tally.outcomes)
+                std::fprintf(file, "%llu %c %s %s\n", static_cast<unsigned long long>(outcome.number), outcome.kind,
+                             outcome.state.c_str(), outcome.fault.c_str());
+            std::fclose(file);
+        } else {
+            reporter.Say("cannot write the outcomes to " + outcomesPath);
+        }
+    }
+    if (slowestListed > 0) {
+        std::vector<Outcome> slowest = tally.outcomes;
+        const size_t listed = std::min(slowestListed, slowest.size());
+        std::partial_sort(slowest.begin(), slowest.begin() + static_cast<std::ptrdiff_t>(listed), slowest.end(),
+                          [](const Outcome& a, const Outcome& b) { return a.ms > b.ms; });
+        std::string text = "slowest inputs:";
+        for (size_t i = 0; i < listed; ++i) {
+            char item[64];
+            std::snprintf(item, sizeof(item), " %llu (%.0f ms)", static_cast<unsigned long long>(slowest[i].number),
+                          slowest[i].ms);
+            text += item;
+        }
+        reporter.Say(text);
+    }
     std::printf("hostile %s: %llu loaded, %llu refused, %llu faults, %llu over 1000 ms\n", loader.name.c_str(),
                 static_cast<unsigned long long>(tally.loaded), static_cast<unsigned long long>(tally.refused),
                 static_cast<unsigned long long>(tally.faults), static_cast<unsigned long long>(tally.slow));
@@ -683,7 +755,7 @@ int Supervise(const Loader& loader, uint64_t inputs, DWORD hangMs, unsigned work
     return tally.crashes || tally.hangs || tally.faults ? 1 : 0;
 }
 
-int Replay(const Loader& loader, uint64_t number)
+int Replay(const Loader& loader, uint64_t number, uint64_t times)
 {
     InstallCrashReport();
     const std::vector<Seed> seeds = loader.makeSeeds();
@@ -695,15 +767,23 @@ int Replay(const Loader& loader, uint64_t number)
     std::printf("hostile %s: %s\n", loader.name.c_str(), input.description.c_str());
     std::fflush(stdout);
     SetCurrent(input.description);
-    g_loading = 1;
-    const double started = Now();
-    const Result result = LoadOne(loader, seeds[input.seed], input.bytes);
-    const double ms = result.ms >= 0 ? result.ms : Now() - started;
-    g_loading = 0;
-    const char* kind = result.kind == Result::kLoaded ? "loaded" : result.kind == Result::kRefused ? "refused" : "fault";
-    std::printf("hostile %s: %s in %.1f ms%s%s\n", loader.name.c_str(), kind, ms, result.fault.empty() ? "" : ": ",
-                result.fault.c_str());
-    return result.kind == Result::kFault ? 1 : 0;
+    bool faulted = false;
+    // (loaded again and again, the input's times show what the machine's load adds to one)
+    for (uint64_t time = 0; time < std::max<uint64_t>(times, 1); ++time) {
+        g_loading = 1;
+        const double started = Now();
+        const Result result = LoadOne(loader, seeds[input.seed], input.bytes);
+        const double ms = result.ms >= 0 ? result.ms : Now() - started;
+        g_loading = 0;
+        const char* kind = result.kind == Result::kLoaded ? "loaded" : result.kind == Result::kRefused ? "refused" : "fault";
+        std::printf("hostile %s: %s in %.1f ms%s%s\n", loader.name.c_str(), kind, ms, result.fault.empty() ? "" : ": ",
+                    result.fault.c_str());
+        if (!result.state.empty())
+            std::printf("hostile %s: state %016llx\n", loader.name.c_str(), Digest(result.state));
+        std::fflush(stdout);
+        faulted = faulted || result.kind == Result::kFault;
+    }
+    return faulted ? 1 : 0;
 }
 
 } // namespace
@@ -797,6 +877,8 @@ int BenchMain(int argc, wchar_t** argv, const std::vector<Loader>& loaders)
     DWORD hangMs = 10000;
     unsigned workers = DefaultWorkers();
     std::string only;
+    size_t slowestListed = 0;
+    std::string outcomesPath;
     for (int i = 1; i < argc; ++i) {
         const std::wstring argument = argv[i];
         // A worker's arguments are exactly what its supervisor wrote: the loader, its first input
@@ -827,11 +909,13 @@ int BenchMain(int argc, wchar_t** argv, const std::vector<Loader>& loaders)
         if (argument == L"--replay" && i + 2 < argc) {
             const Loader* loader = FindLoader(loaders, Narrow(argv[i + 1]));
             uint64_t number = 0;
-            if (!loader || !ParseNumber(argv[i + 2], number)) {
-                std::fprintf(stderr, "hostile: --replay takes a loader's name and an input's number\n");
+            uint64_t times = 1;
+            if (!loader || !ParseNumber(argv[i + 2], number) || (i + 3 < argc && !ParseNumber(argv[i + 3], times))) {
+                std::fprintf(stderr, "hostile: --replay takes a loader's name, an input's number and how many times to"
+                                     " load it (once when left out)\n");
                 return 2;
             }
-            return Replay(*loader, number);
+            return Replay(*loader, number, times);
         }
         if (argument == L"--inputs" && i + 1 < argc)
             inputs = std::wcstoull(argv[++i], nullptr, 10);
@@ -841,12 +925,20 @@ int BenchMain(int argc, wchar_t** argv, const std::vector<Loader>& loaders)
             workers = static_cast<unsigned>(std::wcstoul(argv[++i], nullptr, 10));
         else if (argument == L"--loader" && i + 1 < argc)
             only = Narrow(argv[++i]);
+        else if (argument == L"--slowest" && i + 1 < argc)
+            slowestListed = static_cast<size_t>(std::wcstoul(argv[++i], nullptr, 10));
+        else if (argument == L"--outcomes" && i + 1 < argc)
+            outcomesPath = Narrow(argv[++i]);
     }
     int status = 0;
     for (const Loader& loader : loaders) {
         if (!only.empty() && loader.name != only)
             continue;
-        if (Supervise(loader, inputs, hangMs, workers) != 0)
+        // (several loaders write files of their own)
+        std::string path = outcomesPath;
+        if (!path.empty() && only.empty() && loaders.size() > 1)
+            path += "." + loader.name;
+        if (Supervise(loader, inputs, hangMs, workers, slowestListed, path) != 0)
             status = 1;
     }
     return status;

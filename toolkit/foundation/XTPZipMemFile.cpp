@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CXTPZipMemFile, CMemFile)
@@ -49,6 +50,12 @@ bool Inflate(const BYTE* block, UINT size, std::vector<BYTE>& raw)
     return true;
 }
 
+// A stored block rather than plain contents.
+bool IsBlock(const BYTE* bytes, UINT size)
+{
+    return bytes && size >= kSmallestBlock && ReadDword(bytes) == kMagic;
+}
+
 } // namespace
 
 CXTPZipMemFile::CXTPZipMemFile(const BYTE* bytes, UINT size)
@@ -58,11 +65,13 @@ CXTPZipMemFile::CXTPZipMemFile(const BYTE* bytes, UINT size)
 
 void CXTPZipMemFile::AttachCompressed(BYTE* bytes, UINT size, BOOL owned)
 {
-    if (bytes && size >= kSmallestBlock && ReadDword(bytes) == kMagic) {
+    if (IsBlock(bytes, size)) {
+        // (inflated in place and handed over whole: a stored block may state hundreds of megabytes,
+        // which a second copy would double in memory and time)
         std::vector<BYTE> raw;
         if (!Inflate(bytes, size, raw))
-            raw.clear();
-        Attach(raw.data(), static_cast<UINT>(raw.size()));
+            raw = std::vector<BYTE>(); // (nor its room kept)
+        Attach(std::move(raw));
     } else {
         Attach(bytes, bytes ? size : 0);
     }
@@ -81,7 +90,12 @@ bool CXTPZipMemFile::LoadFromFile(const wchar_t* path)
             return false;
         std::vector<BYTE> bytes(static_cast<size_t>(length));
         const UINT read = file.Read(bytes.data(), static_cast<UINT>(length));
-        AttachCompressed(bytes.data(), read, FALSE);
+        bytes.resize(read);
+        // (plain contents are taken over as read, not copied again)
+        if (IsBlock(bytes.data(), read))
+            AttachCompressed(bytes.data(), read, FALSE);
+        else
+            Attach(std::move(bytes));
     } catch (const CException&) {
         return false;
     }

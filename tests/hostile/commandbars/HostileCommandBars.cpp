@@ -24,6 +24,7 @@
 #include "framework/Archive.h"
 #include "framework/window/WinApp.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 #include <set>
@@ -273,6 +274,62 @@ std::string Signature(CHostileBarsFrame* frame)
     return text;
 }
 
+// Everything the load left that the user sees, as text (for comparing two builds' loads): each
+// toolbar with its place and its window's rectangle, each dock bar's rows, and every bar's
+// controls, menus included, as far as the menu check walks them.
+std::string LoadedState(CHostileBarsFrame* frame)
+{
+    std::string text;
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    if (!bars)
+        return "no command bars";
+    const auto rect = [](HWND window) {
+        CRect r;
+        if (!window || !::GetWindowRect(window, &r))
+            return std::string("-");
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    std::vector<CXTPCommandBar*> pending;
+    for (int i = 0; i < bars->GetCount(); ++i) {
+        CXTPToolBar* bar = bars->GetAt(i);
+        text += "toolbar " + std::to_string(bar->GetBarID()) + " " + bar->GetRuntimeClass()->m_lpszClassName + " '" +
+                Utf8(bar->GetTitle().GetString()) + "' visible " + std::to_string(bar->IsVisible()) + " shown " +
+                std::to_string(bar->GetSafeHwnd() && bar->IsWindowVisible()) + " position " +
+                std::to_string(bar->GetPosition()) + " window " + rect(bar->GetSafeHwnd()) + "\n";
+        pending.push_back(bar);
+    }
+    for (int side = 0; side < 4; ++side) {
+        CXTPDockBar* dock = bars->GetDockBar(side);
+        text += "dock " + std::to_string(side) + ":";
+        for (int i = 0; dock && i < dock->GetEntryCount(); ++i)
+            text += " " + (dock->GetEntry(i) ? std::to_string(dock->GetEntry(i)->GetBarID()) : std::string("|"));
+        text += "\n";
+    }
+    for (int i = 0; i < bars->GetContextMenus()->GetCount(); ++i)
+        pending.push_back(bars->GetContextMenus()->GetAt(i));
+    std::reverse(pending.begin(), pending.end());
+    std::set<CXTPCommandBar*> seen;
+    while (!pending.empty() && seen.size() < kMaxCheckedPopups) {
+        CXTPCommandBar* bar = pending.back();
+        pending.pop_back();
+        if (!bar || !seen.insert(bar).second)
+            continue;
+        text += "bar " + std::to_string(bar->GetBarID()) + ":";
+        for (int i = 0; i < bar->GetControlCount(); ++i) {
+            CXTPControl* control = bar->GetControl(i);
+            text += " [" + std::to_string(control->GetType()) + " " + std::to_string(control->GetID()) + " '" +
+                    Utf8(control->GetCaption().GetString()) + "' " + std::to_string(control->GetFlags()) + " " +
+                    std::to_string(control->GetHideFlags()) + " " + std::to_string(control->GetBeginGroup()) + " " +
+                    std::to_string(control->GetStyle()) + " " + std::to_string(control->GetIconId()) + "]";
+            if (CXTPCommandBar* sub = control->GetSubBar())
+                pending.push_back(sub);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
 const std::string& FreshSignature()
 {
     static const std::string signature = [] {
@@ -310,6 +367,7 @@ Result LoadAndCheck(const FrameCheck& extra = FrameCheck())
     if (ExportProfile() != before)
         fault = "the load wrote to the registry";
     const bool changed = Signature(frame) != fresh;
+    const std::string loaded = LoadedState(frame);
     // Closing saves the state again, as the program does.
     if (::IsWindow(window))
         ::SendMessageW(window, WM_CLOSE, 0, 0);
@@ -317,8 +375,8 @@ Result LoadAndCheck(const FrameCheck& extra = FrameCheck())
     if (::IsWindow(window))
         ::DestroyWindow(window);
     if (!fault.empty())
-        return Result::Fault(fault).Took(ms);
-    return (changed ? Result::Loaded() : Result::Refused()).Took(ms);
+        return Result::Fault(fault).Took(ms).Left(loaded);
+    return (changed ? Result::Loaded() : Result::Refused()).Took(ms).Left(loaded);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPPropExchangeXMLNode.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
+#include "toolkit/ribbon/XTPRibbonControls.h"
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 #include "toolkit/ribbon/XTPRibbonTab.h"
 #include "toolkit/themes/XTPPaintManager.h"
@@ -220,6 +221,53 @@ std::string Signature(CHostileRibbonFrame* frame)
     return text;
 }
 
+// Everything the load left that the user sees, as text (for comparing two builds' loads): the
+// ribbon's tabs, groups and their controls, its quick-access commands, and the frame's toolbars.
+std::string LoadedState(CHostileRibbonFrame* frame)
+{
+    std::string text;
+    const auto describe = [](CXTPControl* control) {
+        return " [" + std::to_string(control->GetType()) + " " + std::to_string(control->GetID()) + " '" +
+               Utf8(control->GetCaption().GetString()) + "' " + std::to_string(control->GetFlags()) + " " +
+               std::to_string(control->GetHideFlags()) + " " + std::to_string(control->GetBeginGroup()) + "]";
+    };
+    if (CXTPCommandBars* bars = frame->GetCommandBars()) {
+        for (int i = 0; i < bars->GetCount(); ++i) {
+            CXTPToolBar* bar = bars->GetAt(i);
+            CRect rect;
+            if (bar->GetSafeHwnd())
+                bar->GetWindowRect(&rect);
+            text += "toolbar " + std::to_string(bar->GetBarID()) + " " + bar->GetRuntimeClass()->m_lpszClassName +
+                    " visible " + std::to_string(bar->IsVisible()) + " position " + std::to_string(bar->GetPosition()) +
+                    " window " + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+                    std::to_string(rect.right) + "," + std::to_string(rect.bottom) + "\n";
+        }
+    }
+    CXTPRibbonBar* ribbon = frame->Ribbon();
+    if (!ribbon)
+        return text + "no ribbon\n";
+    text += "minimised " + std::to_string(ribbon->IsMinimized()) + "\n";
+    for (int t = 0; t < ribbon->GetTabCount(); ++t) {
+        CXTPRibbonTab* tab = ribbon->GetTab(t);
+        text += "tab " + std::to_string(tab->GetID()) + " '" + Utf8(tab->GetCaption().GetString()) + "' visible " +
+                std::to_string(tab->IsVisible()) + "\n";
+        for (int g = 0; g < tab->GetGroups()->GetCount(); ++g) {
+            CXTPRibbonGroup* group = tab->GetGroups()->GetAt(g);
+            text += " group " + std::to_string(group->GetID()) + " '" + Utf8(group->GetCaption().GetString()) + "':";
+            for (int c = 0; c < group->GetCount(); ++c)
+                text += describe(group->GetAt(c));
+            text += "\n";
+        }
+    }
+    if (CXTPControls* quick = ribbon->GetQuickAccessControls()) {
+        text += "quick access:";
+        for (int i = 0; i < quick->GetCount(); ++i)
+            text += describe(quick->GetAt(i));
+        text += "\n";
+    }
+    return text;
+}
+
 // Creates a frame over the profile in the registry now (the XML state, when given, then goes into
 // its ribbon), checks it and closes it.
 Result LoadAndCheck(const std::vector<uint8_t>* xml, const RibbonCheck& check = {})
@@ -265,10 +313,11 @@ Result LoadAndCheck(const std::vector<uint8_t>* xml, const RibbonCheck& check = 
     if (ExportCommandBarsProfile() != before)
         fault = "the load wrote to the registry";
     const bool changed = Signature(frame) != fresh;
+    const std::string loaded = LoadedState(frame);
     Close(frame);
     if (!fault.empty())
-        return Result::Fault(fault).Took(ms);
-    return (changed ? Result::Loaded() : Result::Refused()).Took(ms);
+        return Result::Fault(fault).Took(ms).Left(loaded);
+    return (changed ? Result::Loaded() : Result::Refused()).Took(ms).Left(loaded);
 }
 
 // The XML state with a chain of control tabs in its first group's controls, each holding a tab whose
