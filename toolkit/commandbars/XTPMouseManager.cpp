@@ -421,6 +421,7 @@ LRESULT CALLBACK CXTPKeyboardManager::KeyboardHookProc(int code, WPARAM wParam, 
     if (code != HC_ACTION || !manager || manager->m_arrTargets.GetSize() == 0 || !press)
         return ::CallNextHookEx(nullptr, code, wParam, lParam);
     CXTPMouseManager* mouse = XTPMouseManager();
+    const HWND captureBefore = ::GetCapture();
     BOOL eaten = FALSE;
     if (lParam & 0x20000000) {
         if (wParam == VK_MENU && !mouse->IsTrackingModeLocked()) {
@@ -428,14 +429,17 @@ LRESULT CALLBACK CXTPKeyboardManager::KeyboardHookProc(int code, WPARAM wParam, 
                 return ::CallNextHookEx(nullptr, code, wParam, lParam);
             // Alt pressed alone leaves the menus, as it does in every Windows program.
             mouse->SendTrackLost();
+            XTPWakeLoopWhoseCaptureEnded(captureBefore);
             return 1;
         }
         eaten = manager->ProcessKeyboardHooks(WM_KEYDOWN, wParam, lParam);
     } else {
         eaten = manager->ProcessKeyboardHooks(WM_KEYDOWN, wParam, lParam);
     }
-    if (eaten)
+    if (eaten) {
+        XTPWakeLoopWhoseCaptureEnded(captureBefore);
         return 1;
+    }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 

@@ -4,6 +4,7 @@
 #include "toolkit/docking/XTPDockingPaneManager.h"
 #include "toolkit/docking/XTPDockingPaneMiniWnd.h"
 #include "toolkit/docking/XTPDockingPaneWindowSelect.h"
+#include "toolkit/foundation/XTPHookManager.h"
 #include "framework/ScopeGuard.h"
 
 #include <memory>
@@ -156,7 +157,12 @@ LRESULT CALLBACK CXTPDockingPaneKeyboardHook::KeyboardProc(int code, WPARAM wPar
         if (keyDown && wParam == self->m_echoKey && lParam == self->m_echoFlags)
             return 1;
     }
-    if (self && code == HC_ACTION && keyDown && self->ProcessKeyDown(wParam, lParam))
-        return 1;
+    if (self && code == HC_ACTION && keyDown) {
+        const HWND captureBefore = ::GetCapture();
+        if (self->ProcessKeyDown(wParam, lParam)) {
+            XTPWakeLoopWhoseCaptureEnded(captureBefore);
+            return 1;
+        }
+    }
     return ::CallNextHookEx(next, code, wParam, lParam);
 }

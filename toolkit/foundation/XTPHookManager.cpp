@@ -57,6 +57,12 @@ int FindPointerInArray(const CPtrArray& array, const void* pointer)
     return -1;
 }
 
+void XTPWakeLoopWhoseCaptureEnded(HWND captureBefore)
+{
+    if (captureBefore && ::GetCapture() != captureBefore)
+        ::PostThreadMessageW(::GetCurrentThreadId(), WM_NULL, 0, 0);
+}
+
 CXTPHookManager* GetHookManager()
 {
     static CXTPHookManager manager;

@@ -29,6 +29,15 @@ public:
 // The index of the first element equal to the pointer, or -1.
 int FindPointerInArray(const CPtrArray& array, const void* pointer);
 
+// For a thread keyboard hook that took a key: a key taken by the hook never comes out of the
+// GetMessage that ran the hook. A loop that holds the mouse capture while it waits there (a held
+// button, a tear-off, a drag) ends when the capture goes, but looks only when a message comes; a
+// key whose handling took the capture away (a site that closed the frame in its answer took the
+// capturing window with it) would leave that loop waiting for input that may never reach this
+// thread. When the capture held before the key (captureBefore) is gone, an empty thread message
+// wakes the loop to look again.
+void XTPWakeLoopWhoseCaptureEnded(HWND captureBefore);
+
 // Registered at start-up; wParam = the window procedure of the sink going away, lParam = the
 // procedure it had replaced. A sink above it in the chain adopts lParam and answers 1.
 extern const UINT WM_HOOKMANAGER_SINKREMOVED;

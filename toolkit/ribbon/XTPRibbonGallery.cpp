@@ -1088,19 +1088,30 @@ void CXTPControlGallery::OnMouseMove(CPoint point)
         m_bKeyboardSelected = FALSE;
         m_bPressed = FALSE;
         RedrawSelectionChange(old, hit);
+        const HWND barWindow = GalleryBarWindow(this);
         // A live preview hears the change, to none too, before an ended selection ends it.
         if (m_bPreview)
             NotifySite(XTP_GN_PREVIEWCHANGE);
         else if (hit != -1 && m_pParent && m_pParent->GetSafeHwnd())
             m_pParent->SetTimer(XTP_TID_HOVER, kGalleryHoverMs, nullptr);
-        if (hit == -1)
+        if (GalleryBarWindowGone(barWindow))
+            return;
+        if (hit == -1) {
             EndPreview(XTP_GN_PREVIEWCANCEL);
+            if (GalleryBarWindowGone(barWindow))
+                return;
+        }
         OnSelectedItemChanged();
+        if (GalleryBarWindowGone(barWindow))
+            return;
     }
     if (m_bPressed && m_ptPressed != CPoint(0, 0) && m_nSelectedItem != -1 &&
         (std::abs(point.x - m_ptPressed.x) > kGalleryDragSlack || std::abs(point.y - m_ptPressed.y) > kGalleryDragSlack)) {
         m_ptPressed = CPoint(0, 0);
+        const HWND barWindow = GalleryBarWindow(this);
         NotifySite(XTP_GN_STARTDRAG);
+        if (GalleryBarWindowGone(barWindow))
+            return;
     }
     if (!m_pSBTrack) {
         const int part = m_bShowScrollBar ? HitTest(point) : XTP_HTSCROLLNONE;

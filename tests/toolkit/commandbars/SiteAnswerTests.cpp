@@ -407,6 +407,69 @@ TEST_F(SiteAnswerTest, Bug_ASpinButtonWhoseFirstStepRemovesTheBarLeavesNoLoopNor
     EXPECT_EQ(0, threadTicks) << "a timer of the thread was left running";
 }
 
+// A key typed into a box while its buddy button is held is taken by the keyboard hook, inside the
+// wait of the button's press loop. A site that closes the frame in answer to the key's spin step
+// takes the capture away with the bar's window: the press ends then, rather than waiting on for a
+// message that no window of this thread will get any more.
+TEST_F(SiteAnswerTest, Bug_AFrameClosedByAKeyTypedWhileTheBuddyButtonIsHeldEndsThePress)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    CXTPToolBar* bar = bars->CreateToolBar(L"Fields", xtpBarTop);
+    auto* edit = static_cast<CXTPControlEdit*>(bar->GetControls()->Add(xtpControlEdit, ID_TEST_PLAIN));
+    edit->SetWidth(140);
+    edit->SetEditText(L"57");
+    edit->ShowSpinButtons(TRUE);
+    edit->SetBuddyButtonId(ID_TEST_CHECKED);
+    Relayout();
+    const HWND barWindow = bar->GetSafeHwnd();
+    POINT text = {edit->GetRect().left + 30, edit->GetRect().CenterPoint().y};
+    POINT buddy = edit->GetBuddyButtonRect().CenterPoint();
+    ::ClientToScreen(barWindow, &text);
+    ::ClientToScreen(barWindow, &buddy);
+    ASSERT_TRUE(ClickAt(text));
+    ASSERT_TRUE(RunUntil([&] { return edit->IsFocused() != FALSE; }));
+    ASSERT_TRUE(MovePointerTo(buddy));
+    frame->hand = [&](const Notice& notice, WPARAM, LPARAM) {
+        if (notice.message != XTPWM_CONTROLNOTIFY || notice.code != XTP_FN_SPINUP)
+            return false;
+        frame->hand = nullptr;
+        frame->DestroyWindow();
+        return true;
+    };
+    // The hand presses Up once the press holds the capture, lets the button go and waits for this
+    // thread to come back from the press; one that does not come back is woken, and the test fails.
+    const DWORD thread = ::GetCurrentThreadId();
+    std::atomic<bool> released{false};
+    std::atomic<bool> back{false};
+    std::atomic<bool> woken{false};
+    std::thread hand([&] {
+        WaitFor(
+            [&] {
+                GUITHREADINFO info{};
+                info.cbSize = sizeof(info);
+                return ::GetGUIThreadInfo(thread, &info) && info.hwndCapture;
+            },
+            5000);
+        PressKeys({VK_UP});
+        PressButton(MouseButton::Left, false);
+        released = true;
+        if (!WaitFor([&] { return back.load(); }, 20000)) {
+            woken = true;
+            ::PostThreadMessageW(thread, WM_NULL, 0, 0);
+        }
+    });
+    PressButton(MouseButton::Left, true);
+    PumpUntil([&] {
+        if (released)
+            back = true;
+        return back.load();
+    }, 60000);
+    hand.join();
+    EXPECT_FALSE(woken) << "the press went on waiting after the frame had closed";
+    EXPECT_FALSE(FrameAlive());
+    EXPECT_EQ(nullptr, ::GetCapture());
+}
+
 // A menu item that, when the menu is laid out again, takes the menu away from the control that
 // opened it (a program rebuilding its menus from their items' layout): the opening control's
 // reference was the menu's last one but for the hold of the key that expanded it.
@@ -499,8 +562,6 @@ TEST_F(SiteAnswerTest, EveryNoticeOfEveryRoadAnsweredWithTheWorst)
         std::function<void(SiteAnswerTest&, CXTPControl*, const bool& fired)> drive;
         // Notices the road must send (a road that sends none of what it is for walks nothing).
         std::vector<Notice> expected = {};
-        // Cells not walked, each with its reason where the road is defined.
-        std::function<bool(const Notice&, Answer)> leftOut = {};
     };
     // (the waits between steps: what they wait for comes at once on an idle machine)
     const DWORD stepMs = 3000;
@@ -739,18 +800,11 @@ TEST_F(SiteAnswerTest, EveryNoticeOfEveryRoadAnsweredWithTheWorst)
              });
              waitQuiet(t);
          },
-         // (the step, the change and the end of the editing, all from inside the loop)
+         // (the step, the change and the end of the editing, all from inside the loop; the step's
+         // key is taken by the keyboard hook, so a frame closed in answer to it leaves that loop
+         // with nothing to wake it but what the hook posts)
          {{XTPWM_CONTROLNOTIFY, XTP_FN_SPINUP}, {XTPWM_CONTROLNOTIFY, XTP_FN_CHANGE},
-          {XTPWM_CONTROLNOTIFY, XTP_FN_KILLFOCUS}},
-         // Left out, an open fault: the frame closed in answer to the spin step sent from inside
-         // the held button's loop leaves the thread waiting in a message loop for good (seen on
-         // the step; the change, the command and the end of the editing, sent from the same
-         // place, are left out with it until it is mended).
-         [](const Notice& notice, Answer answer) {
-             return answer == Answer::CloseFrame && notice.message == XTPWM_CONTROLNOTIFY &&
-                    (notice.code == XTP_FN_SPINUP || notice.code == XTP_FN_CHANGE || notice.code == XTP_CN_EXECUTE ||
-                     notice.code == XTP_FN_KILLFOCUS);
-         }},
+          {XTPWM_CONTROLNOTIFY, XTP_FN_KILLFOCUS}}},
     };
 
     // The answer, given the notice: who sent it (a control, else a bar), found from the message.
@@ -850,8 +904,6 @@ TEST_F(SiteAnswerTest, EveryNoticeOfEveryRoadAnsweredWithTheWorst)
 
         for (const Notice& chosen : notices) {
             for (Answer answer : kAnswers) {
-                if (road.leftOut && road.leftOut(chosen, answer))
-                    continue;
                 SCOPED_TRACE(NoticeName(chosen) + ", " + AnswerName(answer));
                 ASSERT_NO_FATAL_FAILURE(OpenFrame());
                 CXTPControl* roadControl = road.make(*this);
