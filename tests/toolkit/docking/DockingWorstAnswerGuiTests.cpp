@@ -285,6 +285,13 @@ HandStep WaitMs(DWORD ms)
     step.ms = ms;
     return step;
 }
+// Holds the hand until condition holds; it must hold too once an answer ended the walk.
+HandStep UntilStep(std::function<bool()> condition)
+{
+    HandStep step{HandStep::Until};
+    step.until = std::move(condition);
+    return step;
+}
 HandStep MoveTo(CPoint at)
 {
     return MouseStep(HandStep::Move, at);
@@ -294,6 +301,11 @@ HandStep KeysStep(std::vector<int> keys)
     HandStep step{HandStep::Keys};
     step.keys = std::move(keys);
     return step;
+}
+std::vector<HandStep> operator+(std::vector<HandStep> a, const std::vector<HandStep>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
 CPoint CentreOnScreen(HWND window)
@@ -554,6 +566,34 @@ const Road kRoads[] = {
     {"ThePinOfADockedGroupHidesIt", [](Walk&) { return true; },
      [](Walk& w) { return Click(w.ButtonOnScreen(w.Holder(w.bottom), XTP_IDS_DOCKINGPANE_AUTOHIDE)); },
      [](Walk& w) { return w.Heard(ActionNotice(19)); }},
+    {"ASidePanelPinnedOffShrinksAndExpandsUnderThePointer",
+     [](Walk& w) { return w.ShowSidePanel() && w.Activate(w.left); },
+     [](Walk& w) {
+         CRect panel;
+         ::GetWindowRect(w.sidePanel->m_hWnd, &panel);
+         // Collapsed, the panel keeps the caption strip at the frame's edge.
+         const CPoint strip(panel.right - 6, panel.CenterPoint().y);
+         // (the focus goes to the left pane once the pin's click and the activation it brings
+         // were handled: a panel that holds the focus stays at full depth)
+         const HWND site = w.site;
+         const HWND panelWnd = w.sidePanel->m_hWnd;
+         const CPoint leftPane = CentreOnScreen(w.left->GetChild());
+         CXTPDockingPaneSidePanel* sidePanel = w.sidePanel;
+         auto ended = [site, panelWnd] { return !::IsWindow(site) || !::IsWindow(panelWnd); };
+         auto pinned = [ended, &w] { return ended() || (w.Heard(ActionNotice(19)) && w.Heard(ActionNotice(14))); };
+         auto focusOut = [ended, panelWnd] {
+             const HWND focus = ::GetFocus();
+             return ended() || (focus && focus != panelWnd && !::IsChild(panelWnd, focus));
+         };
+         // (the panel shrinks to its strip after the pointer stayed away a while)
+         auto shrunk = [ended, sidePanel, &w] {
+             return ended() || w.Heard(ActionNotice(11)) || (sidePanel->IsCollapsed() && sidePanel->m_nStep == 0);
+         };
+         return Click(w.ButtonOnScreen(w.sidePanel, XTP_IDS_DOCKINGPANE_AUTOHIDE)) + std::vector<HandStep>{UntilStep(pinned)} +
+                Click(leftPane) +
+                std::vector<HandStep>{UntilStep(focusOut), UntilStep(shrunk), MoveTo(strip), MoveTo(strip + CPoint(0, 2))};
+     },
+     [](Walk& w) { return w.Heard(ActionNotice(11)); }},
     {"AGroupDraggedOverAnotherWithStickers",
      [](Walk& w) {
          w.Manager().m_bAlphaDockingContext = TRUE;
