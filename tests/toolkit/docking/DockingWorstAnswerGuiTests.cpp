@@ -573,8 +573,10 @@ const Road kRoads[] = {
          ::GetWindowRect(w.sidePanel->m_hWnd, &panel);
          // Collapsed, the panel keeps the caption strip at the frame's edge.
          const CPoint strip(panel.right - 6, panel.CenterPoint().y);
-         // (the focus goes to the left pane once the pin's click and the activation it brings
-         // were handled: a panel that holds the focus stays at full depth)
+         // The pin's click activates the panel's pane (the manager hears of the focus on idle);
+         // then the focus goes to the left pane, since a panel that holds the focus stays at full
+         // depth. (An owner that closed the left pane meanwhile leaves the view under that click,
+         // which takes the focus as well.)
          const HWND site = w.site;
          const HWND panelWnd = w.sidePanel->m_hWnd;
          const CPoint leftPane = CentreOnScreen(w.left->GetChild());
@@ -589,11 +591,13 @@ const Road kRoads[] = {
          auto shrunk = [ended, sidePanel, &w] {
              return ended() || w.Heard(ActionNotice(11)) || (sidePanel->IsCollapsed() && sidePanel->m_nStep == 0);
          };
+         // Then the pointer comes to rest on the strip, and the panel grows back when the hover
+         // time passed.
          return Click(w.ButtonOnScreen(w.sidePanel, XTP_IDS_DOCKINGPANE_AUTOHIDE)) + std::vector<HandStep>{UntilStep(pinned)} +
                 Click(leftPane) +
                 std::vector<HandStep>{UntilStep(focusOut), UntilStep(shrunk), MoveTo(strip), MoveTo(strip + CPoint(0, 2))};
      },
-     [](Walk& w) { return w.Heard(ActionNotice(11)); }},
+     [](Walk& w) { return w.Heard(ActionNotice(11)) && w.Heard(ActionNotice(13)); }},
     {"AGroupDraggedOverAnotherWithStickers",
      [](Walk& w) {
          w.Manager().m_bAlphaDockingContext = TRUE;
@@ -710,7 +714,16 @@ protected:
             };
         }
         StartHand(std::move(steps));
-        EXPECT_TRUE(PumpUntil([&] { return g_hand.Done(); })) << road.name << ": the hand did not finish, held at step " << g_hand.next << " of " << g_hand.steps.size();
+        if (!PumpUntil([&] {
+                walk.Idle();
+                return g_hand.Done();
+            })) {
+            std::string seen;
+            for (const Notice& notice : walk.Alive() ? walk.frame->heard : std::vector<Notice>{})
+                seen += NoticeName(notice) + "; ";
+            ADD_FAILURE() << road.name << ": the hand did not finish, held at step " << g_hand.next << " of "
+                          << g_hand.steps.size() << "; heard " << seen;
+        }
         if (!answerAt) {
             const bool complete = walk.IdleUntil([&] { return road.complete(walk); });
             std::string seen;
